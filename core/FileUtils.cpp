@@ -1,0 +1,218 @@
+#include "core/FileUtils.h"
+
+#include "core/Globals.h"
+#include "core/Log.h"
+#include "core/Strings.h"
+
+#include <cwctype>
+#include <filesystem>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+std::wstring NormalizePath(const std::wstring& path)
+{
+    std::wstring out = path;
+    for (auto& c : out)
+        if (c == L'\\')
+            c = L'/';
+    return out;
+}
+
+bool IsAbsolutePath(const std::wstring& path)
+{
+    if (path.empty())
+        return false;
+    if (path[0] == L'/' || path[0] == L'\\')
+        return true;
+    return path.size() >= 2 && path[1] == L':' && std::iswalpha(path[0]);
+}
+
+std::string ResolvePath(const std::wstring& path)
+{
+    const std::string native = PathToNative(NormalizePath(path));
+    std::error_code ec;
+    if (native.empty() || fs::exists(native, ec))
+        return native;
+
+    // Walk the components, fixing the letter case of those that do not exist as written.
+    fs::path p(native);
+    fs::path built;
+    bool matching = true;
+    for (const auto& part : p) {
+        if (built.empty()) {
+            built = part;
+            continue;
+        }
+        fs::path candidate = built / part;
+        if (!matching || fs::exists(candidate, ec)) {
+            built = candidate;
+            continue;
+        }
+        bool found = false;
+        if (fs::is_directory(built, ec)) {
+            const std::wstring want = ToLower(Utf8ToWide(part.string()));
+            for (const auto& entry : fs::directory_iterator(built, ec)) {
+                if (ToLower(Utf8ToWide(entry.path().filename().string())) == want) {
+                    built = entry.path();
+                    found = true;
+                    break;
+                }
+            }
+        }
+        if (!found) {
+            built = candidate;
+            matching = false;
+        }
+    }
+    return built.string();
+}
+
+std::wstring AppFolderPath(const std::wstring& path)
+{
+    if (IsAbsolutePath(path))
+        return {};
+    return AppFolder() + path;
+}
+
+bool FileExists(const std::wstring& path, uint64_t* lastWriteTime)
+{
+    for (const std::wstring& candidate : {path, AppFolderPath(path)}) {
+        if (candidate.empty())
+            continue;
+        platform::FileInfo info = platform::Stat(ResolvePath(candidate));
+        if (info.exists && !info.isDirectory) {
+            if (lastWriteTime)
+                *lastWriteTime = info.lastWriteTime;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool PathExists(const std::wstring& path) { return !path.empty() && platform::Stat(ResolvePath(path)).exists; }
+
+bool OpenFileForRead(const std::wstring& path, platform::File& file)
+{
+    if (path.find(L':') == std::wstring::npos) {
+        const std::wstring inApp = AppFolderPath(path);
+        if (!inApp.empty() && file.OpenRead(ResolvePath(inApp)))
+            return true;
+    }
+    return file.OpenRead(ResolvePath(path));
+}
+
+bool ReadFileBytes(std::vector<unsigned char>& out, const std::wstring& path)
+{
+    out.clear();
+    platform::File file;
+    if (!OpenFileForRead(path, file))
+        return false;
+    long long size = file.Size();
+    if (size <= 0)
+        return false;
+    out.resize(static_cast<size_t>(size));
+    long long got = file.Read(out.data(), out.size());
+    if (got != size) {
+        out.clear();
+        return false;
+    }
+    return true;
+}
+
+bool ReadTextFile(const std::wstring& path, std::wstring& out)
+{
+    std::string bytes;
+    if (!ReadFileToStringA(bytes, path))
+        return false;
+    out = Utf8ToWide(bytes);
+    return true;
+}
+
+bool ReadFileToStringA(std::string& out, const std::wstring& path)
+{
+    std::vector<unsigned char> bytes;
+    if (!ReadFileBytes(bytes, path))
+        return false;
+    out.assign(bytes.begin(), bytes.end());
+    return true;
+}
+
+bool OpenFileForWrite(const std::wstring& path, platform::File& file)
+{
+    const std::wstring inApp = AppFolderPath(path);
+    if (!inApp.empty() && file.OpenWriteExclusive(ResolvePath(inApp)))
+        return true;
+    return file.OpenWriteExclusive(ResolvePath(path));
+}
+
+bool WriteFileBytes(const std::wstring& path, const void* bytes, size_t count)
+{
+    platform::File file;
+    if (!OpenFileForWrite(path, file))
+        return false;
+    if (count > 0 && !file.Write(bytes, count))
+        throw FileException("write failed: " + file.Path());
+    return true;
+}
+
+bool WriteStringToFile(const std::wstring& path, const std::string& text)
+{
+    return WriteFileBytes(path, text.data(), text.size());
+}
+
+namespace {
+size_t fileNameStart(const std::wstring& path)
+{
+    size_t sep = path.find_last_of(L"\\/");
+    return sep == std::wstring::npos ? 0 : sep + 1;
+}
+}  // namespace
+
+std::wstring GetFileBaseName(const std::wstring& path)
+{
+    const size_t start = fileNameStart(path);
+    const size_t dot = path.find_last_of(L'.');
+    if (dot == std::wstring::npos || dot < start)
+        return path.substr(start);
+    return path.substr(start, dot - start);
+}
+
+std::wstring GetFileExtUpper(const std::wstring& path)
+{
+    const size_t start = fileNameStart(path);
+    const size_t dot = path.find_last_of(L'.');
+    if (dot == std::wstring::npos || dot < start)
+        return L"";
+    return ToUpper(path.substr(dot + 1));
+}
+
+std::string& QhullProgram()
+{
+    static std::string program = "qhull";
+    return program;
+}
+
+bool RunQhull(const std::wstring& params, const std::wstring& workDir)
+{
+    // Triangulated facets ("Qt") listed as vertex indices ("i"), read from qhull.in ("TI") and
+    // written to the hull file ("TO"): the same files the hull loader expects.
+    const std::vector<std::string> args = {QhullProgram(), "Qt", "i", "TI", "qhull.in", "TO",
+                                           ResolvePath(params)};
+    platform::ProcessResult r = platform::RunProcess(QhullProgram(), args, ResolvePath(workDir), kQhullTimeoutMs);
+    if (!r.started) {
+        WriteLog(L"ERROR - ShellExecuteExWait : %s - %s", Utf8ToWide(QhullProgram()).c_str(), params.c_str());
+        return false;
+    }
+    if (r.timedOut) {
+        WriteLog(L"ERROR - RunQhull : %s did not end within %ld ms and was stopped",
+                 Utf8ToWide(QhullProgram()).c_str(), kQhullTimeoutMs);
+        return false;
+    }
+    if (r.exitCode != 0) {
+        WriteLog(L"ERROR - RunQhull : %s - %s ended with status %d", Utf8ToWide(QhullProgram()).c_str(),
+                 params.c_str(), r.exitCode);
+        return false;
+    }
+    return true;
+}

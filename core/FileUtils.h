@@ -1,0 +1,64 @@
+#pragma once
+// Whole-file input and output and the few path manipulations of the program.
+//
+// Relative paths are looked for under the program folder (AppFolder) as well as as given; the order
+// differs between functions and is part of their behaviour. Paths may use '\' separators (as the
+// data files and settings write them); they are converted, and each component is matched without
+// regard to case when the exact spelling does not exist.
+
+#include "platform/Platform.h"
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+// Raised when a write to an open file fails.
+class FileException : public std::runtime_error {
+public:
+    explicit FileException(const std::string& what) : std::runtime_error(what) {}
+};
+
+// '\' separators become '/'.
+std::wstring NormalizePath(const std::wstring& path);
+// True for paths that must never be prefixed with the program folder ('/...' or a drive letter).
+bool IsAbsolutePath(const std::wstring& path);
+// The native path for path: separators converted and, where the exact spelling of a component does
+// not exist, the first entry of its folder that matches without regard to case. Components that
+// match nothing are kept as written (so a file about to be created keeps its name).
+std::string ResolvePath(const std::wstring& path);
+// AppFolder + path; empty for absolute paths.
+std::wstring AppFolderPath(const std::wstring& path);
+
+// True when path (as given, then under the program folder) is an existing file; folders do not
+// count. lastWriteTime receives the last-write time (100-ns units since 1601, UTC).
+bool FileExists(const std::wstring& path, uint64_t* lastWriteTime = nullptr);
+// True when the path as given exists (file or folder).
+bool PathExists(const std::wstring& path);
+// Program folder first (unless the path is absolute or holds ':'), then the path as given.
+bool OpenFileForRead(const std::wstring& path, platform::File& file);
+// The whole file; false when it cannot be opened, is empty or is read short.
+bool ReadFileBytes(std::vector<unsigned char>& out, const std::wstring& path);
+// ReadFileBytes decoded as UTF-8 (a byte-order mark stays as U+FEFF).
+bool ReadTextFile(const std::wstring& path, std::wstring& out);
+// ReadFileBytes into a narrow text, unchanged.
+bool ReadFileToStringA(std::string& out, const std::wstring& path);
+// Program folder first, then the path as given. Created anew; other writers refused.
+bool OpenFileForWrite(const std::wstring& path, platform::File& file);
+// False when the file cannot be created; throws FileException when a write fails.
+bool WriteFileBytes(const std::wstring& path, const void* bytes, size_t count);
+bool WriteStringToFile(const std::wstring& path, const std::string& text);
+// The text between the last separator and the last '.' of the file part.
+std::wstring GetFileBaseName(const std::wstring& path);
+// The text after the last '.' of the file part, upper-cased; "" without a '.'.
+std::wstring GetFileExtUpper(const std::wstring& path);
+
+// The hull program and its time limit.
+constexpr long kQhullTimeoutMs = 3000;
+// Starts the hull program in workDir: it reads "qhull.in" there and writes the triangulated convex
+// hull (facet count, then three 0-based point indices per facet) to the file named by params.
+// Waits at most 3000 ms; a program still running then is ended and the result is false, as is a
+// program that could not be started or failed.
+bool RunQhull(const std::wstring& params, const std::wstring& workDir);
+// The program RunQhull starts ("qhull" on the PATH unless changed, for tests).
+std::string& QhullProgram();

@@ -1,0 +1,121 @@
+#include "core/Globals.h"
+
+#include "core/Strings.h"
+#include "platform/Platform.h"
+
+#include <cstdlib>
+
+bool BatchMode = false;
+int LogMuted = 0;
+float OsVersionNumber = 0.0f;
+
+std::wstring& AppFolder()
+{
+    static std::wstring folder;
+    return folder;
+}
+
+void InitAppFolder()
+{
+    std::wstring exe = Utf8ToWide(platform::ExecutablePath());
+    size_t slash = exe.find_last_of(L'/');
+    AppFolder() = (slash == std::wstring::npos) ? std::wstring(L"./") : exe.substr(0, slash + 1);
+}
+
+std::wstring& LanguageCode()
+{
+    static std::wstring value;
+    return value;
+}
+
+std::wstring& SolarBaseName()
+{
+    static std::wstring value;
+    return value;
+}
+
+std::wstring& DecimalSeparator()
+{
+    static std::wstring value = L".";
+    return value;
+}
+
+std::wstring& ThousandSeparator()
+{
+    static std::wstring value;
+    return value;
+}
+
+void InitLocaleSeparators()
+{
+    std::string dec, thou;
+    platform::LocaleSeparators(dec, thou);
+    DecimalSeparator() = Utf8ToWide(dec);
+    ThousandSeparator() = Utf8ToWide(thou);
+    std::string rel = platform::OsRelease();
+    OsVersion() = Utf8ToWide(rel);
+    OsVersionNumber = static_cast<float>(std::strtod(rel.c_str(), nullptr));
+}
+
+std::vector<std::wstring>& FilterOperators()
+{
+    static std::vector<std::wstring> value;
+    return value;
+}
+
+std::vector<std::wstring>& LanguageStrings()
+{
+    static std::vector<std::wstring> value;
+    return value;
+}
+
+std::wstring& OsVersion()
+{
+    static std::wstring value;
+    return value;
+}
+
+std::wstring& DocumentMessageText()
+{
+    static std::wstring value;
+    return value;
+}
+
+const std::array<std::wstring, 12>& MonthNames()
+{
+    static const std::array<std::wstring, 12> names = {L"gennaio", L"febbraio", L"marzo",     L"aprile",
+                                                       L"maggio",  L"giugno",   L"luglio",    L"agosto",
+                                                       L"settembre", L"ottobre", L"novembre", L"dicembre"};
+    return names;
+}
+
+const std::array<std::wstring, 7>& WeekdayNames()
+{
+    static const std::array<std::wstring, 7> names = {L"lunedi", L"martedi", L"mercoledi", L"giovedi",
+                                                      L"venerdi", L"sabato", L"domenica"};
+    return names;
+}
+
+const std::array<std::wstring, 12>& ShortMonthNames()
+{
+    static const std::array<std::wstring, 12> names = {L"Gen", L"Feb", L"Mar", L"Apr", L"Mag", L"Giu",
+                                                       L"Lug", L"Ago", L"Set", L"Ott", L"Nov", L"Dic"};
+    return names;
+}
+
+int GetModuleBit(const std::wstring& key)
+{
+    struct Entry {
+        const wchar_t* key;
+        int bit;
+    };
+    static const Entry table[] = {
+        {L"solar", MODULE_SOLAR}, {L"pyr-x", MODULE_PYRX}, {L"veltar", MODULE_VELTAR},
+        {L"solar-v", MODULE_SOLAR_V}, {L"tar-q", MODULE_TARQ}, {L"zin-do", MODULE_ZINDO},
+        {L"sim", MODULE_SIM}, {L"plant", MODULE_SIM}, {L"equation", MODULE_SIM},
+    };
+    for (const auto& e : table)
+        if (key == e.key)
+            return e.bit;
+    return 0;
+}

@@ -1,0 +1,176 @@
+#include "core/Log.h"
+
+#include "core/FileUtils.h"
+#include "core/Globals.h"
+#include "core/Strings.h"
+#include "core/UiServices.h"
+#include "platform/Platform.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <mutex>
+
+namespace {
+
+struct LogState {
+    std::mutex mutex;
+    platform::File file;
+};
+
+LogState& logState()
+{
+    static LogState state;
+    return state;
+}
+
+// Names of 256 or more characters count as unreadable.
+std::wstring systemName(const std::string& name)
+{
+    std::wstring w = Utf8ToWide(name);
+    return w.size() >= 256 ? std::wstring() : w;
+}
+
+bool openLog(const std::wstring& name)
+{
+    LogState& s = logState();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    if (s.file.IsOpen())
+        return true;
+    return OpenFileForWrite(name, s.file);
+}
+
+void writeLine(const std::wstring& text)
+{
+    LogState& s = logState();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    if (!s.file.IsOpen())
+        return;
+    std::string bytes;
+    bytes.reserve(text.size() + 2);
+    for (wchar_t c : text)
+        bytes += (static_cast<unsigned>(c) <= 0xFF) ? static_cast<char>(static_cast<unsigned char>(c)) : '?';
+    bytes += "\r\n";
+    s.file.Write(bytes.data(), bytes.size());
+}
+
+}  // namespace
+
+int OpenLogFile()
+{
+    const std::wstring computer = systemName(platform::ComputerName());
+    const std::wstring user = systemName(platform::UserName());
+    for (unsigned n = 0; n < 255; ++n) {
+        if (openLog(FormatText(L"Log.%s.%s.%X.txt", computer.c_str(), user.c_str(), n)))
+            break;
+    }
+    return 1;
+}
+
+bool OpenLogFileNamed(const std::wstring& name) { return openLog(name); }
+
+void CloseLogFile()
+{
+    LogState& s = logState();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.file.Close();
+}
+
+bool IsLogOpen()
+{
+    LogState& s = logState();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    return s.file.IsOpen();
+}
+
+std::wstring GetLogFilePath()
+{
+    LogState& s = logState();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    return s.file.IsOpen() ? Utf8ToWide(s.file.Path()) : std::wstring();
+}
+
+std::wstring GetLogFileName()
+{
+    const std::wstring path = GetLogFilePath();
+    if (path.empty())
+        return L"1";
+    size_t slash = path.find_last_of(L'/');
+    return slash == std::wstring::npos ? path : path.substr(slash + 1);
+}
+
+int LogFileDescriptor() { return logState().file.Descriptor(); }
+
+void WriteLog(const wchar_t* format, ...)
+{
+    if (LogMuted != 0 || !IsLogOpen())
+        return;
+    va_list args;
+    va_start(args, format);
+    std::wstring text = FormatTextV(format, args);
+    va_end(args);
+    writeLine(text);
+}
+
+void WriteLogText(const std::wstring& text)
+{
+    if (LogMuted != 0)
+        return;
+    writeLine(text);
+}
+
+std::wstring GetLanguageString(int id)
+{
+    const auto& strings = LanguageStrings();
+    if (id >= 0 && static_cast<size_t>(id) < strings.size())
+        return strings[static_cast<size_t>(id)];
+    return FormatText(L"No language is available (String ID:%i).", id);
+}
+
+void ShowErrorById(int id, ...)
+{
+    const std::wstring format = GetLanguageString(id);
+    va_list args;
+    va_start(args, id);
+    std::wstring text = FormatTextV(format.c_str(), args);
+    va_end(args);
+    if (!text.empty())
+        ShowError(text);
+}
+
+void ShowError(const std::wstring& text)
+{
+    if (!IsLogOpen()) {
+        // Nothing may be lost: with no log the error goes to standard error.
+        std::fprintf(stderr, "%s\n", WideToUtf8(text).c_str());
+        return;
+    }
+    // The error line is written even while the log is muted.
+    writeLine(L": " + text);
+    if (!BatchMode)
+        Ui().MessageBox(text, L"", MB_OK | MB_ICONERROR);
+}
+
+void SetStatusProgress(int mode, const std::wstring& text, float value)
+{
+    UiServices& ui = Ui();
+    if (!ui.HasMainFrame())
+        return;
+    switch (mode) {
+    case 0:
+        ui.StatusProgress(0, text, 0);
+        break;
+    case 1:
+        ui.StatusProgress(1, text, 0);
+        break;
+    case 2:
+        ui.StatusProgress(2, L"Ready", 0);
+        break;
+    case 3: {
+        float v = value < 0.0f ? 0.0f : (value > 100.0f ? 100.0f : value);
+        ui.StatusProgress(3, text, static_cast<int>(v));
+        break;
+    }
+    default:
+        break;
+    }
+}

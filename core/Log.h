@@ -1,0 +1,43 @@
+#pragma once
+// The run's text log and the error messages shown to the user.
+//
+// One log per run, opened once at start-up and kept open to the end. Lines are written in the
+// 8-bit code page (characters above U+00FF as '?') and end with CR LF; each line is flushed at once.
+// There is no time stamp or level column: callers put "ERROR", "WARNING - " ... into the text.
+
+#include <string>
+
+// Opens the interactive log "Log.<computer>.<user>.<n>.txt", n = 0..254 in upper-case hexadecimal,
+// the first name that can be opened for writing (program folder first, then as given). A name held
+// open by another running instance is skipped. Always returns 1; the log stays closed when every
+// name fails.
+int OpenLogFile();
+// Opens the log with the given name (program folder first, then as given); false when it fails.
+bool OpenLogFileNamed(const std::wstring& name);
+// Closes the log (at process end; tests use it to start again).
+void CloseLogFile();
+bool IsLogOpen();
+// Full path of the open log; empty when closed.
+std::wstring GetLogFilePath();
+// File title of the open log (its name without folder), or "1" when the log is not open.
+std::wstring GetLogFileName();
+// Descriptor of the open log, -1 when closed (for the fault handler).
+int LogFileDescriptor();
+
+// printf-style line (see FormatText: "%s" takes const wchar_t*). Nothing happens while the log is
+// closed or LogMuted is set. A text that is not a format goes through WriteLogText or "%s".
+void WriteLog(const wchar_t* format, ...);
+void WriteLogText(const std::wstring& text);
+
+// The language text of id; "No language is available (String ID:%i)." outside the table.
+std::wstring GetLanguageString(int id);
+// Formats the language text of id with the further arguments and shows it with ShowError; an empty
+// result shows nothing.
+void ShowErrorById(int id, ...);
+// While the log is open: the line ": " + text, then (unless BatchMode) an error message box with an
+// empty caption. While the log is closed the text goes to standard error instead, so no error is
+// lost.
+void ShowError(const std::wstring& text);
+// Status bar of the main frame: 0 text, 1 start progress, 2 end progress ("Ready"), 3 text and
+// position (value in percent, clamped to 0..100). Nothing without a main frame.
+void SetStatusProgress(int mode, const std::wstring& text, float value);

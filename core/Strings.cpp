@@ -1,0 +1,270 @@
+#include "core/Strings.h"
+
+#include <algorithm>
+#include <cwchar>
+#include <cwctype>
+
+std::wstring ToGlibcWideFormat(const wchar_t* format)
+{
+    std::wstring out;
+    if (!format)
+        return out;
+    const wchar_t* p = format;
+    while (*p) {
+        if (*p != L'%') {
+            out += *p++;
+            continue;
+        }
+        out += *p++;
+        if (*p == L'%') {
+            out += *p++;
+            continue;
+        }
+        // flags, width, precision
+        while (*p && std::wcschr(L"-+ #0", *p))
+            out += *p++;
+        while (*p && (std::iswdigit(*p) || *p == L'*'))
+            out += *p++;
+        if (*p == L'.') {
+            out += *p++;
+            while (*p && (std::iswdigit(*p) || *p == L'*'))
+                out += *p++;
+        }
+        // length modifiers
+        bool hasLength = false;
+        if (p[0] == L'I' && p[1] == L'6' && p[2] == L'4') {
+            out += L"ll";
+            p += 3;
+            hasLength = true;
+        } else if (p[0] == L'I' && p[1] == L'3' && p[2] == L'2') {
+            p += 3;
+            hasLength = true;
+        } else {
+            while (*p && std::wcschr(L"hlLqjzt", *p)) {
+                out += *p++;
+                hasLength = true;
+            }
+        }
+        if (!*p)
+            break;
+        wchar_t conv = *p++;
+        if ((conv == L's' || conv == L'c') && !hasLength) {
+            out += L'l';
+            out += conv;
+        } else if (conv == L'S' && !hasLength) {
+            out += L's';
+        } else if (conv == L'C' && !hasLength) {
+            out += L'c';
+        } else {
+            out += conv;
+        }
+    }
+    return out;
+}
+
+std::wstring FormatTextV(const wchar_t* format, va_list args)
+{
+    if (!format)
+        return {};
+    const std::wstring fmt = ToGlibcWideFormat(format);
+    std::vector<wchar_t> buf(256);
+    for (;;) {
+        va_list copy;
+        va_copy(copy, args);
+        int n = std::vswprintf(buf.data(), buf.size(), fmt.c_str(), copy);
+        va_end(copy);
+        if (n >= 0)
+            return std::wstring(buf.data(), static_cast<size_t>(n));
+        // vswprintf returns -1 both when the buffer is too small and on an encoding error
+        if (buf.size() >= (1u << 24))
+            return fmt;
+        buf.resize(buf.size() * 4);
+    }
+}
+
+std::wstring FormatText(const wchar_t* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    std::wstring s = FormatTextV(format, args);
+    va_end(args);
+    return s;
+}
+
+std::string WideToUtf8(const std::wstring& text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (wchar_t wc : text) {
+        auto c = static_cast<uint32_t>(wc);
+        if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
+            c = 0xFFFD;
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (c < 0x800) {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            out += static_cast<char>(0xE0 | (c >> 12));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (c >> 18));
+            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+std::wstring Utf8ToWide(const std::string& text)
+{
+    std::wstring out;
+    out.reserve(text.size());
+    const auto* s = reinterpret_cast<const unsigned char*>(text.data());
+    const size_t n = text.size();
+    size_t i = 0;
+    while (i < n) {
+        unsigned char b = s[i];
+        if (b < 0x80) {
+            out += static_cast<wchar_t>(b);
+            ++i;
+            continue;
+        }
+        int len = 0;
+        uint32_t c = 0;
+        if ((b & 0xE0) == 0xC0) {
+            len = 2;
+            c = b & 0x1F;
+        } else if ((b & 0xF0) == 0xE0) {
+            len = 3;
+            c = b & 0x0F;
+        } else if ((b & 0xF8) == 0xF0) {
+            len = 4;
+            c = b & 0x07;
+        } else {
+            out += static_cast<wchar_t>(0xFFFD);
+            ++i;
+            continue;
+        }
+        if (i + static_cast<size_t>(len) > n) {
+            out += static_cast<wchar_t>(0xFFFD);
+            ++i;
+            continue;
+        }
+        bool ok = true;
+        for (int k = 1; k < len; ++k) {
+            unsigned char cb = s[i + static_cast<size_t>(k)];
+            if ((cb & 0xC0) != 0x80) {
+                ok = false;
+                break;
+            }
+            c = (c << 6) | (cb & 0x3F);
+        }
+        const uint32_t minimum[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (!ok || c < minimum[len] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
+            out += static_cast<wchar_t>(0xFFFD);
+            ++i;
+            continue;
+        }
+        out += static_cast<wchar_t>(c);
+        i += static_cast<size_t>(len);
+    }
+    return out;
+}
+
+namespace {
+// Windows-1252 code points for the bytes 0x80..0x9F (0 = unassigned, kept as the C1 control).
+const wchar_t kCp1252High[32] = {
+    0x20AC, 0, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0, 0x017D, 0,
+    0, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0, 0x017E, 0x0178};
+}  // namespace
+
+std::wstring AnsiToWide(const std::string& text)
+{
+    std::wstring out;
+    out.reserve(text.size());
+    for (char ch : text) {
+        auto b = static_cast<unsigned char>(ch);
+        if (b >= 0x80 && b <= 0x9F && kCp1252High[b - 0x80] != 0)
+            out += kCp1252High[b - 0x80];
+        else
+            out += static_cast<wchar_t>(b);
+    }
+    return out;
+}
+
+std::string WideToAnsi(const std::wstring& text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (wchar_t wc : text) {
+        if (wc < 0x80 || (wc >= 0xA0 && wc <= 0xFF)) {
+            out += static_cast<char>(static_cast<unsigned char>(wc));
+            continue;
+        }
+        char mapped = '?';
+        for (int k = 0; k < 32; ++k) {
+            if (kCp1252High[k] != 0 && kCp1252High[k] == wc) {
+                mapped = static_cast<char>(0x80 + k);
+                break;
+            }
+        }
+        if (mapped == '?' && wc >= 0x80 && wc <= 0x9F)
+            mapped = static_cast<char>(static_cast<unsigned char>(wc));
+        out += mapped;
+    }
+    return out;
+}
+
+std::string PathToNative(const std::wstring& path) { return WideToUtf8(path); }
+
+std::wstring ToUpper(std::wstring text)
+{
+    std::transform(text.begin(), text.end(), text.begin(), [](wchar_t c) { return static_cast<wchar_t>(std::towupper(c)); });
+    return text;
+}
+
+std::wstring ToLower(std::wstring text)
+{
+    std::transform(text.begin(), text.end(), text.begin(), [](wchar_t c) { return static_cast<wchar_t>(std::towlower(c)); });
+    return text;
+}
+
+bool EqualsNoCase(const std::wstring& a, const std::wstring& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (std::towlower(a[i]) != std::towlower(b[i]))
+            return false;
+    return true;
+}
+
+std::wstring Trim(const std::wstring& text, const wchar_t* chars)
+{
+    size_t b = text.find_first_not_of(chars);
+    if (b == std::wstring::npos)
+        return {};
+    size_t e = text.find_last_not_of(chars);
+    return text.substr(b, e - b + 1);
+}
+
+template <class S>
+static int replaceAllImpl(S& text, const S& what, const S& with)
+{
+    if (what.empty())
+        return 0;
+    int count = 0;
+    size_t pos = 0;
+    while ((pos = text.find(what, pos)) != S::npos) {
+        text.replace(pos, what.size(), with);
+        pos += with.size();
+        ++count;
+    }
+    return count;
+}
+
+int ReplaceAll(std::wstring& text, const std::wstring& what, const std::wstring& with) { return replaceAllImpl(text, what, with); }
+int ReplaceAll(std::string& text, const std::string& what, const std::string& with) { return replaceAllImpl(text, what, with); }

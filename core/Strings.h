@@ -1,0 +1,35 @@
+#pragma once
+// Text helpers shared by the program and the calculation library. Inside, text is std::wstring;
+// UTF-8 is used at the XML, SQLite and file-system boundaries, and the 8-bit "system code page"
+// (Windows-1252) where files and reports are written byte by byte.
+
+#include <cstdarg>
+#include <string>
+#include <vector>
+
+// printf-style formatting into a wide string. "%s" and "%c" take wide arguments (const wchar_t*,
+// wchar_t) as in the program's format texts; "%S" takes a narrow const char*. "%I64d" style
+// lengths are accepted. Never call swprintf with "%s" directly: glibc reads it as narrow.
+std::wstring FormatText(const wchar_t* format, ...);
+std::wstring FormatTextV(const wchar_t* format, va_list args);
+// Rewrites a format text into glibc's wide-printf conventions (see FormatText).
+std::wstring ToGlibcWideFormat(const wchar_t* format);
+
+std::string WideToUtf8(const std::wstring& text);
+// Invalid byte sequences become U+FFFD.
+std::wstring Utf8ToWide(const std::string& text);
+// Windows-1252 (the 8-bit code page of report and template files).
+std::wstring AnsiToWide(const std::string& text);
+// Characters outside Windows-1252 become '?'.
+std::string WideToAnsi(const std::wstring& text);
+// File-system path from wide text (UTF-8 on Linux).
+std::string PathToNative(const std::wstring& path);
+
+std::wstring ToUpper(std::wstring text);
+std::wstring ToLower(std::wstring text);
+bool EqualsNoCase(const std::wstring& a, const std::wstring& b);
+std::wstring Trim(const std::wstring& text, const wchar_t* chars = L" \t\r\n");
+// Replaces every occurrence of what by with (left to right, not re-scanning the replacement);
+// returns the number of replacements.
+int ReplaceAll(std::wstring& text, const std::wstring& what, const std::wstring& with);
+int ReplaceAll(std::string& text, const std::string& what, const std::string& with);

@@ -1,0 +1,381 @@
+#include "platform/Platform.h"
+
+#include <cerrno>
+#include <csignal>
+#include <clocale>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <langinfo.h>
+#include <locale.h>
+#include <pwd.h>
+#include <spawn.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/utsname.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace platform {
+
+std::string ExecutablePath()
+{
+    std::vector<char> buf(4096);
+    for (;;) {
+        ssize_t n = readlink("/proc/self/exe", buf.data(), buf.size());
+        if (n < 0)
+            return {};
+        if (static_cast<size_t>(n) < buf.size())
+            return std::string(buf.data(), static_cast<size_t>(n));
+        buf.resize(buf.size() * 2);
+    }
+}
+
+std::string ComputerName()
+{
+    char name[512] = {};
+    if (gethostname(name, sizeof(name) - 1) != 0)
+        return {};
+    return name;
+}
+
+std::string UserName()
+{
+    struct passwd pw;
+    struct passwd* result = nullptr;
+    std::vector<char> buf(16384);
+    if (getpwuid_r(geteuid(), &pw, buf.data(), buf.size(), &result) == 0 && result && pw.pw_name)
+        return pw.pw_name;
+    if (const char* env = getenv("USER"))
+        return env;
+    return {};
+}
+
+uint32_t TickCount()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    uint64_t ms = static_cast<uint64_t>(ts.tv_sec) * 1000u + static_cast<uint64_t>(ts.tv_nsec) / 1000000u;
+    return static_cast<uint32_t>(ms);
+}
+
+void LocaleSeparators(std::string& decimalSep, std::string& thousandSep)
+{
+    decimalSep = ".";
+    thousandSep = "";
+    // Read the user's numeric locale without changing the process locale.
+    locale_t loc = newlocale(LC_NUMERIC_MASK, "", static_cast<locale_t>(0));
+    if (loc == static_cast<locale_t>(0))
+        return;
+    const char* dp = nl_langinfo_l(RADIXCHAR, loc);
+    const char* ts = nl_langinfo_l(THOUSEP, loc);
+    if (dp && *dp)
+        decimalSep = dp;
+    if (ts)
+        thousandSep = ts;
+    freelocale(loc);
+}
+
+std::string OsRelease()
+{
+    struct utsname u{};
+    if (uname(&u) != 0)
+        return {};
+    std::string rel = u.release;
+    // keep "major.minor"
+    size_t first = rel.find('.');
+    if (first == std::string::npos)
+        return rel;
+    size_t second = rel.find_first_not_of("0123456789", first + 1);
+    return rel.substr(0, second);
+}
+
+FileInfo Stat(const std::string& path)
+{
+    FileInfo info;
+    struct stat st{};
+    if (path.empty() || stat(path.c_str(), &st) != 0)
+        return info;
+    info.exists = true;
+    info.isDirectory = S_ISDIR(st.st_mode);
+    info.size = static_cast<uint64_t>(st.st_size);
+    // 100-ns intervals between 1601-01-01 and 1970-01-01
+    constexpr uint64_t kEpochDelta = 11644473600ULL;
+    info.lastWriteTime = (static_cast<uint64_t>(st.st_mtim.tv_sec) + kEpochDelta) * 10000000ULL +
+                         static_cast<uint64_t>(st.st_mtim.tv_nsec) / 100ULL;
+    return info;
+}
+
+// ---- File --------------------------------------------------------------------------------------
+
+File::~File() { Close(); }
+
+File::File(File&& other) noexcept : m_fd(other.m_fd), m_path(std::move(other.m_path)) { other.m_fd = -1; }
+
+File& File::operator=(File&& other) noexcept
+{
+    if (this != &other) {
+        Close();
+        m_fd = other.m_fd;
+        m_path = std::move(other.m_path);
+        other.m_fd = -1;
+    }
+    return *this;
+}
+
+bool File::OpenRead(const std::string& path)
+{
+    Close();
+    if (path.empty())
+        return false;
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat st{};
+    if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        return false;
+    }
+    m_fd = fd;
+    m_path = path;
+    return true;
+}
+
+bool File::OpenWriteExclusive(const std::string& path)
+{
+    Close();
+    if (path.empty())
+        return false;
+    // Open without truncating first: the file may be held by another writer, whose content must
+    // stay untouched.
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return false;
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0 || ftruncate(fd, 0) != 0) {
+        ::close(fd);
+        return false;
+    }
+    m_fd = fd;
+    m_path = path;
+    return true;
+}
+
+void File::Close()
+{
+    if (m_fd >= 0) {
+        ::close(m_fd);  // also releases the lock
+        m_fd = -1;
+    }
+    m_path.clear();
+}
+
+long long File::Read(void* buf, size_t count)
+{
+    if (m_fd < 0)
+        return -1;
+    size_t done = 0;
+    auto* p = static_cast<char*>(buf);
+    while (done < count) {
+        ssize_t n = ::read(m_fd, p + done, count - done);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return -1;
+        }
+        if (n == 0)
+            break;
+        done += static_cast<size_t>(n);
+    }
+    return static_cast<long long>(done);
+}
+
+bool File::Write(const void* buf, size_t count)
+{
+    if (m_fd < 0)
+        return false;
+    size_t done = 0;
+    const auto* p = static_cast<const char*>(buf);
+    while (done < count) {
+        ssize_t n = ::write(m_fd, p + done, count - done);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+bool File::Flush() { return m_fd >= 0 && fdatasync(m_fd) == 0; }
+
+long long File::Size() const
+{
+    struct stat st{};
+    if (m_fd < 0 || fstat(m_fd, &st) != 0)
+        return -1;
+    return static_cast<long long>(st.st_size);
+}
+
+// ---- processes ---------------------------------------------------------------------------------
+
+ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& args,
+                         const std::string& workDir, long timeoutMs)
+{
+    ProcessResult result;
+    std::vector<std::string> argStore = args;
+    if (argStore.empty())
+        argStore.push_back(program);
+    std::vector<char*> argv;
+    for (auto& a : argStore)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    if (!workDir.empty())
+        posix_spawn_file_actions_addchdir_np(&actions, workDir.c_str());
+
+    pid_t pid = 0;
+    int rc = posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) {
+        result.error = std::strerror(rc);
+        return result;
+    }
+
+    auto reap = [&](int status) {
+        if (WIFEXITED(status))
+            result.exitCode = WEXITSTATUS(status);
+        else if (WIFSIGNALED(status))
+            result.exitCode = 128 + WTERMSIG(status);
+    };
+
+    const uint32_t start = TickCount();
+    for (;;) {
+        int status = 0;
+        pid_t w = waitpid(pid, &status, WNOHANG);
+        if (w == pid) {
+            reap(status);
+            break;
+        }
+        if (w < 0 && errno != EINTR) {
+            result.error = std::strerror(errno);
+            return result;
+        }
+        if (timeoutMs >= 0 && static_cast<long>(TickCount() - start) >= timeoutMs) {
+            kill(pid, SIGKILL);
+            while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+            }
+            result.timedOut = true;
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+
+    // posix_spawnp reports a missing program only through the child's exit status 127.
+    result.started = !(result.exitCode == 127 && !result.timedOut);
+    if (!result.started)
+        result.error = "program could not be executed";
+    result.finished = result.started && !result.timedOut;
+    return result;
+}
+
+// ---- single instance ---------------------------------------------------------------------------
+
+namespace {
+int g_instanceFd = -1;
+}
+
+bool AcquireInstanceLock(const std::string& lockPath)
+{
+    if (g_instanceFd >= 0)
+        return true;
+    int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return false;
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        return false;
+    }
+    g_instanceFd = fd;
+    return true;
+}
+
+void ReleaseInstanceLock()
+{
+    if (g_instanceFd >= 0) {
+        ::close(g_instanceFd);
+        g_instanceFd = -1;
+    }
+}
+
+// ---- faults ------------------------------------------------------------------------------------
+
+namespace {
+FaultCallback g_faultCallback = nullptr;
+
+void faultHandler(int signo, siginfo_t* info, void*)
+{
+    uint32_t code = FaultCodeFromSignal(signo, info ? info->si_code : 0);
+    auto address = reinterpret_cast<uintptr_t>(info ? info->si_addr : nullptr);
+    if (g_faultCallback)
+        g_faultCallback(code, address);
+    _exit(3);
+}
+}  // namespace
+
+uint32_t FaultCodeFromSignal(int signo, int siCode)
+{
+    switch (signo) {
+    case SIGSEGV:
+        return 0xC0000005u;  // ACCESS_VIOLATION
+    case SIGBUS:
+        return siCode == BUS_ADRALN ? 0x80000002u   // DATATYPE_MISALIGNMENT
+                                    : 0xC0000006u;  // IN_PAGE_ERROR
+    case SIGILL:
+        return siCode == ILL_PRVOPC ? 0xC0000096u   // PRIV_INSTRUCTION
+                                    : 0xC000001Du;  // ILLEGAL_INSTRUCTION
+    case SIGFPE:
+        switch (siCode) {
+        case FPE_INTDIV: return 0xC0000094u;  // INT_DIVIDE_BY_ZERO
+        case FPE_INTOVF: return 0xC0000095u;  // INT_OVERFLOW
+        case FPE_FLTDIV: return 0xC000008Eu;  // FLT_DIVIDE_BY_ZERO
+        case FPE_FLTOVF: return 0xC0000091u;  // FLT_OVERFLOW
+        case FPE_FLTUND: return 0xC0000093u;  // FLT_UNDERFLOW
+        case FPE_FLTRES: return 0xC000008Fu;  // FLT_INEXACT_RESULT
+        case FPE_FLTSUB: return 0xC000008Cu;  // ARRAY_BOUNDS_EXCEEDED
+        default: return 0xC0000090u;          // FLT_INVALID_OPERATION
+        }
+    case SIGTRAP:
+        return 0x80000003u;  // BREAKPOINT
+    default:
+        return 0;
+    }
+}
+
+void InstallFaultHandlers(FaultCallback callback)
+{
+    g_faultCallback = callback;
+    static std::vector<char> altStack(64 * 1024);
+    stack_t ss{};
+    ss.ss_sp = altStack.data();
+    ss.ss_size = altStack.size();
+    sigaltstack(&ss, nullptr);
+
+    struct sigaction sa{};
+    sa.sa_sigaction = faultHandler;
+    sa.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_RESETHAND;
+    sigemptyset(&sa.sa_mask);
+    for (int sig : {SIGSEGV, SIGFPE, SIGBUS, SIGILL})
+        sigaction(sig, &sa, nullptr);
+}
+
+}  // namespace platform

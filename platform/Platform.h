@@ -1,0 +1,98 @@
+#pragma once
+// Operating-system services behind plain functions. Narrow strings here are file-system paths in
+// the platform's encoding (UTF-8); callers convert from wide text.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// ---- system information ----------------------------------------------------------------------
+// Full path of the running executable (from /proc/self/exe); empty when it cannot be read.
+std::string ExecutablePath();
+// Host name; "" when it cannot be read.
+std::string ComputerName();
+// Login name of the user running the process; "" when it cannot be read.
+std::string UserName();
+// Milliseconds since the system started (monotonic clock), truncated to 32 bits.
+uint32_t TickCount();
+// Decimal and thousands separators of the user's locale (LC_NUMERIC from the environment).
+// Falls back to "." and "" when the locale gives nothing.
+void LocaleSeparators(std::string& decimalSep, std::string& thousandSep);
+// Operating-system release ("6.1" style: major.minor of the kernel).
+std::string OsRelease();
+
+// ---- files -----------------------------------------------------------------------------------
+struct FileInfo {
+    bool exists = false;
+    bool isDirectory = false;
+    uint64_t size = 0;
+    // Last-write time as 100-ns units since 1601-01-01 UTC.
+    uint64_t lastWriteTime = 0;
+};
+FileInfo Stat(const std::string& path);
+
+// A file opened by descriptor. Readers share with everyone; a writer refuses other writers
+// (an exclusive advisory lock held until Close), so a second instance cannot write the same file.
+class File {
+public:
+    File() = default;
+    ~File();
+    File(const File&) = delete;
+    File& operator=(const File&) = delete;
+    File(File&& other) noexcept;
+    File& operator=(File&& other) noexcept;
+
+    bool OpenRead(const std::string& path);
+    // Creates the file or empties an existing one; fails when another writer holds it.
+    bool OpenWriteExclusive(const std::string& path);
+    bool IsOpen() const { return m_fd >= 0; }
+    void Close();
+    // Whole bytes read into buf; returns the count (0 at end, -1 on error).
+    long long Read(void* buf, size_t count);
+    // Writes all bytes; false on error.
+    bool Write(const void* buf, size_t count);
+    bool Flush();
+    long long Size() const;
+    int Descriptor() const { return m_fd; }
+    const std::string& Path() const { return m_path; }
+
+private:
+    int m_fd = -1;
+    std::string m_path;
+};
+
+// ---- processes -------------------------------------------------------------------------------
+struct ProcessResult {
+    bool started = false;   // the program could be started
+    bool finished = false;  // it ended within the time limit
+    bool timedOut = false;  // it was still running at the limit and was ended
+    int exitCode = -1;      // exit status when finished (128 + signal when killed by a signal)
+    std::string error;      // why it could not be started
+};
+// Starts program (searched on PATH when it has no '/') with the argument vector args (args[0] is
+// the program name as the child sees it), in workDir when not empty, with standard input from
+// /dev/null and standard output and error discarded (the hidden start). Waits at most
+// timeoutMs milliseconds (negative: without limit); a program still running then is killed.
+ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& args,
+                         const std::string& workDir, long timeoutMs);
+
+// ---- single instance -------------------------------------------------------------------------
+// A process-wide lock file; held until ReleaseInstanceLock or process end.
+// Returns true when this process now holds the lock named by lockPath, false when another
+// process holds it (or the file cannot be created).
+bool AcquireInstanceLock(const std::string& lockPath);
+void ReleaseInstanceLock();
+
+// ---- faults ----------------------------------------------------------------------------------
+// Called from the signal handler with a fault code in the system's exception-code numbering and
+// the faulting address. It must not return normally for fatal faults; after it returns the
+// process ends with exit status 3.
+using FaultCallback = void (*)(uint32_t code, uintptr_t address);
+// Installs handlers for SIGSEGV, SIGFPE, SIGBUS and SIGILL on an alternate stack.
+void InstallFaultHandlers(FaultCallback callback);
+// Maps a signal and its si_code to the exception code used in fault texts.
+uint32_t FaultCodeFromSignal(int signo, int siCode);
+
+}  // namespace platform
