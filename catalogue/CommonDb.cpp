@@ -1,0 +1,562 @@
+#include "catalogue/CommonDb.h"
+
+#include "catalogue/Language.h"
+#include "core/Globals.h"
+#include "core/Log.h"
+#include "core/Strings.h"
+
+#include <sqlite3.h>
+
+#include <cwchar>
+
+namespace {
+
+// A statement text with the values of its '?' placeholders.
+struct BoundStatement {
+    std::wstring sql;
+    std::vector<DbValue> params;
+};
+
+// Formats the one conversion that starts at format[i] ('%', not "%%") with the next argument(s)
+// of ap and moves i past it. Each argument is read with the type its conversion names, so the
+// arguments stay in step however the format is cut into pieces.
+std::wstring formatConversion(const wchar_t* format, size_t& i, va_list* ap)
+{
+    std::wstring spec = L"%";
+    ++i;
+    while (format[i] && std::wcschr(L"-+ #0", format[i]))
+        spec += format[i++];
+    if (format[i] == L'*') {
+        spec += std::to_wstring(va_arg(*ap, int));
+        ++i;
+    } else {
+        while (format[i] >= L'0' && format[i] <= L'9')
+            spec += format[i++];
+    }
+    if (format[i] == L'.') {
+        spec += format[i++];
+        if (format[i] == L'*') {
+            spec += std::to_wstring(va_arg(*ap, int));
+            ++i;
+        } else {
+            while (format[i] >= L'0' && format[i] <= L'9')
+                spec += format[i++];
+        }
+    }
+    bool wide = false;      // 64-bit integer argument
+    bool longDouble = false;
+    if (std::wcsncmp(format + i, L"I64", 3) == 0) {
+        spec += L"I64";
+        i += 3;
+        wide = true;
+    } else {
+        while (format[i] && std::wcschr(L"hlLqjzt", format[i])) {
+            if (format[i] == L'L')
+                longDouble = true;
+            else if (format[i] != L'h')
+                wide = true;
+            spec += format[i++];
+        }
+    }
+    const wchar_t conversion = format[i];
+    if (!conversion)
+        return spec;
+    spec += conversion;
+    ++i;
+    switch (conversion) {
+    case L'd': case L'i': case L'o': case L'u': case L'x': case L'X':
+        if (wide)
+            return FormatText(spec.c_str(), va_arg(*ap, long long));
+        return FormatText(spec.c_str(), va_arg(*ap, int));
+    case L'c':
+    case L'C':
+        return FormatText(spec.c_str(), va_arg(*ap, int));
+    case L'e': case L'E': case L'f': case L'F': case L'g': case L'G': case L'a': case L'A':
+        if (longDouble)
+            return FormatText(spec.c_str(), va_arg(*ap, long double));
+        return FormatText(spec.c_str(), va_arg(*ap, double));
+    case L's': {
+        const wchar_t* text = va_arg(*ap, const wchar_t*);
+        return FormatText(spec.c_str(), text ? text : L"(null)");
+    }
+    case L'S': {
+        const char* text = va_arg(*ap, const char*);
+        return FormatText(spec.c_str(), text ? text : "(null)");
+    }
+    case L'p':
+        return FormatText(spec.c_str(), va_arg(*ap, void*));
+    default:
+        // "%n" and unknown conversions are never formatted.
+        return spec;
+    }
+}
+
+// Formats a piece of format text that holds no literal delimiters: "%%" gives '%'.
+std::wstring expandPiece(const std::wstring& piece, va_list* ap)
+{
+    std::wstring out;
+    const wchar_t* f = piece.c_str();
+    size_t i = 0;
+    while (f[i]) {
+        if (f[i] == L'%') {
+            if (f[i + 1] == L'%') {
+                out += L'%';
+                i += 2;
+            } else {
+                out += formatConversion(f, i, ap);
+            }
+        } else {
+            out += f[i++];
+        }
+    }
+    return out;
+}
+
+// Cuts the format into literals and the rest. A literal '...' that holds conversions becomes one
+// '?' whose value is the formatted literal: the statement keeps its shape whatever the arguments
+// hold. Literals without conversions stay literals (in apostrophes, so they are texts even where a
+// column has the same name). Identifiers in double quotes and everything else are formatted in
+// place.
+BoundStatement formatBound(const wchar_t* format, va_list* ap)
+{
+    BoundStatement out;
+    if (!format)
+        return out;
+    std::wstring plain;
+    auto flushPlain = [&]() {
+        out.sql += expandPiece(plain, ap);
+        plain.clear();
+    };
+    size_t i = 0;
+    while (format[i]) {
+        const wchar_t c = format[i];
+        if (c != L'\'' && c != L'"') {
+            plain += c;
+            ++i;
+            continue;
+        }
+        // Find the closing delimiter; a doubled delimiter is part of the literal.
+        size_t j = i + 1;
+        std::wstring body;
+        bool hasConversion = false;
+        bool closed = false;
+        while (format[j]) {
+            if (format[j] == c) {
+                if (format[j + 1] == c) {
+                    body += c;
+                    body += c;
+                    j += 2;
+                    continue;
+                }
+                closed = true;
+                break;
+            }
+            if (format[j] == L'%' && format[j + 1] == L'%') {
+                body += L"%%";
+                j += 2;
+                continue;
+            }
+            if (format[j] == L'%' && format[j + 1])
+                hasConversion = true;
+            body += format[j++];
+        }
+        if (!closed) {
+            plain += c;
+            ++i;
+            continue;
+        }
+        if (c == L'\'' && hasConversion) {
+            flushPlain();
+            std::wstring unescaped = body;
+            ReplaceAll(unescaped, L"''", L"'");
+            out.sql += L"?";
+            out.params.emplace_back(expandPiece(unescaped, ap));
+        } else {
+            plain += c;
+            plain += body;
+            plain += c;
+        }
+        i = j + 1;
+    }
+    flushPlain();
+    return out;
+}
+
+// Binds the values to the statement's parameters in order; false when SQLite refuses one.
+bool bindValues(sqlite3_stmt* statement, const std::vector<DbValue>& values)
+{
+    int index = 1;
+    for (const DbValue& value : values) {
+        int rc;
+        if (value.isNull) {
+            rc = sqlite3_bind_null(statement, index);
+        } else {
+            std::string utf8 = WideToUtf8(value.text);
+            rc = sqlite3_bind_text(statement, index, utf8.c_str(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
+        }
+        if (rc != SQLITE_OK)
+            return false;
+        ++index;
+    }
+    return true;
+}
+
+// The statement as a message shows it: its text, then the bound values.
+std::wstring describeStatement(const std::wstring& sql, const std::vector<DbValue>& values)
+{
+    if (values.empty())
+        return sql;
+    std::wstring text = sql + L" [";
+    for (size_t k = 0; k < values.size(); ++k) {
+        if (k)
+            text += L", ";
+        text += values[k].isNull ? std::wstring(L"NULL") : QuoteLiteral(values[k].text);
+    }
+    return text + L"]";
+}
+
+std::wstring cellText(const unsigned char* text)
+{
+    return text ? Utf8ToWide(reinterpret_cast<const char*>(text)) : std::wstring();
+}
+
+} // namespace
+
+std::wstring UnescapeLineBreaks(const std::wstring& text)
+{
+    std::wstring out = text;
+    ReplaceAll(out, L"\\n", L"\n");
+    ReplaceAll(out, L"\\t", L"\t");
+    return out;
+}
+
+std::wstring UnescapeCellText(const std::wstring& text)
+{
+    std::wstring out = text;
+    ReplaceAll(out, L"\"", L"\"\"");
+    return UnescapeLineBreaks(out);
+}
+
+std::wstring QuoteIdentifier(const std::wstring& name)
+{
+    std::wstring out = name;
+    ReplaceAll(out, L"\"", L"\"\"");
+    return L"\"" + out + L"\"";
+}
+
+std::wstring QuoteLiteral(const std::wstring& value)
+{
+    std::wstring out = value;
+    ReplaceAll(out, L"'", L"''");
+    return L"'" + out + L"'";
+}
+
+// ---------------------------------------------------------------------------------------------
+// DbConnection
+
+DbConnection::~DbConnection()
+{
+    Close();
+}
+
+void DbConnection::Close()
+{
+    if (db) {
+        sqlite3_close_v2(db);
+        db = nullptr;
+    }
+}
+
+bool DbConnection::Open(const char* pathUtf8)
+{
+    Close();
+    path = pathUtf8 ? pathUtf8 : "";
+    auto tryOpen = [this](int flags) {
+        sqlite3* handle = nullptr;
+        if (sqlite3_open_v2(path.c_str(), &handle, flags, nullptr) == SQLITE_OK) {
+            db = handle;
+            return true;
+        }
+        // SQLite allocates a handle even when the open fails.
+        if (handle)
+            sqlite3_close_v2(handle);
+        return false;
+    };
+    if (!BatchMode) {
+        if (!tryOpen(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) && !tryOpen(SQLITE_OPEN_READONLY)) {
+            ShowErrorById(840, Utf8ToWide(path).c_str());
+            return false;
+        }
+    } else if (!tryOpen(SQLITE_OPEN_READONLY)) {
+        return false;
+    }
+    ExecText(L"PRAGMA synchronous=OFF");
+    ExecText(L"PRAGMA locking_mode=NORMAL");
+    ExecText(L"PRAGMA temp_store = MEMORY");
+    WriteLog(L"Apertura database : completata.");
+    return true;
+}
+
+bool DbConnection::Exec(const char* statementUtf8)
+{
+    if (!statementUtf8)
+        return false;
+    char* error = nullptr;
+    const int rc = sqlite3_exec(db, statementUtf8, nullptr, nullptr, &error);
+    if (rc == SQLITE_OK)
+        return true;
+    if (error) {
+        ShowErrorById(841, Utf8ToWide(statementUtf8).c_str(), Utf8ToWide(error).c_str());
+        sqlite3_free(error);
+    }
+    return false;
+}
+
+bool DbConnection::ExecText(const std::wstring& statement)
+{
+    return Exec(WideToUtf8(statement).c_str());
+}
+
+bool DbConnection::ExecFormat(const wchar_t* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    BoundStatement statement = formatBound(format, &args);
+    va_end(args);
+    if (statement.params.empty())
+        return ExecText(statement.sql);
+    return ExecBound(statement.sql, statement.params);
+}
+
+bool DbConnection::ExecBound(const std::wstring& statement, const std::vector<DbValue>& values)
+{
+    const std::string sql = WideToUtf8(statement);
+    sqlite3_stmt* prepared = nullptr;
+    int rc = sqlite3_prepare_v2(db, sql.c_str(), -1, &prepared, nullptr);
+    if (rc == SQLITE_OK && prepared) {
+        if (!bindValues(prepared, values)) {
+            rc = SQLITE_RANGE;
+        } else {
+            do {
+                rc = sqlite3_step(prepared);
+            } while (rc == SQLITE_ROW);
+        }
+    }
+    if (rc == SQLITE_OK || rc == SQLITE_DONE) {
+        sqlite3_finalize(prepared);
+        return true;
+    }
+    if (db) {
+        ShowErrorById(841, describeStatement(statement, values).c_str(), Utf8ToWide(sqlite3_errmsg(db)).c_str());
+    }
+    sqlite3_finalize(prepared);
+    return false;
+}
+
+int DbConnection::LastInsertId() const
+{
+    return db ? static_cast<int>(static_cast<uint32_t>(sqlite3_last_insert_rowid(db))) : 0;
+}
+
+int DbConnection::runRowStatement(const wchar_t* verb, const std::wstring& table,
+                                  const std::vector<std::wstring>& values, bool unescape)
+{
+    if (values.empty())
+        return 0;
+    std::wstring sql = std::wstring(verb) + L" INTO " + QuoteIdentifier(table) + L" VALUES (";
+    std::vector<DbValue> bound;
+    bound.reserve(values.size());
+    for (size_t k = 0; k < values.size(); ++k) {
+        sql += k ? L",?" : L"?";
+        const std::wstring& value = values[k];
+        if (value.empty() || value == L"NULL")
+            bound.push_back(DbValue::Null());
+        else
+            bound.emplace_back(unescape ? UnescapeLineBreaks(value) : value);
+    }
+    sql += L")";
+    if (!ExecBound(sql, bound))
+        return 0;
+    return LastInsertId();
+}
+
+int DbConnection::ReplaceInto(const std::wstring& table, const std::vector<std::wstring>& values)
+{
+    return runRowStatement(L"REPLACE", table, values, false);
+}
+
+int DbConnection::InsertInto(const std::wstring& table, const std::vector<std::wstring>& values)
+{
+    return runRowStatement(L"INSERT", table, values, true);
+}
+
+bool DbConnection::TableExists(const std::wstring& name)
+{
+    DbResult result(this);
+    return result.QueryBound(L"SELECT name FROM sqlite_master WHERE type='table' AND name=?", {ToLower(name)}) &&
+           result.rowCount > 0;
+}
+
+void DbConnection::DropTempTables()
+{
+    // Exactly the prefix "temp_" (LIKE would take '_' as a wildcard and ignore case, and drop
+    // tables such as "template" or "Temp1").
+    DbResult result(this);
+    if (result.QueryText(L"SELECT name FROM sqlite_master WHERE type='table' AND substr(name,1,5)='temp_'")) {
+        for (int row = 0; row < result.rowCount; ++row)
+            ExecText(L"DROP TABLE IF EXISTS " + QuoteIdentifier(result.values[static_cast<size_t>(row)]) + L";");
+    }
+    ExecText(L"VACUUM");
+}
+
+// ---------------------------------------------------------------------------------------------
+// CommonDb
+
+CommonDb& TheCommonDb()
+{
+    static CommonDb db;
+    return db;
+}
+
+bool CommonDb::LoadLanguage(const std::wstring& code)
+{
+    const std::wstring failure =
+        FormatText(L"ERROR CommonDb::LoadLanguage - Exec(SELECT id,%s FROM language) : ", code.c_str());
+    // The column comes from the settings: it must name a column of the table (SQLite matches
+    // column names without regard to case), and the statement names it quoted.
+    DbResult columns(this);
+    std::wstring column;
+    if (columns.QueryText(L"PRAGMA table_info(language)")) {
+        for (int row = 0; row < columns.rowCount; ++row) {
+            const std::wstring& name = columns.values[static_cast<size_t>(row * columns.columnCount + 1)];
+            if (name != L"id" && EqualsNoCase(name, code)) {
+                column = name;
+                break;
+            }
+        }
+    }
+    if (column.empty()) {
+        WriteLogText(failure);
+        return false;
+    }
+    DbResult result(this);
+    if (!result.QueryText(L"SELECT id," + QuoteIdentifier(column) + L" FROM language")) {
+        WriteLogText(failure);
+        return false;
+    }
+    auto& strings = LanguageStrings();
+    for (int row = 0; row < result.rowCount; ++row) {
+        const std::wstring& idText = result.values[static_cast<size_t>(row * result.columnCount)];
+        int id = 0;
+        if (!ParseLanguageId(idText, id)) {
+            WriteLog(L"WARNING - CommonDb::LoadLanguage - row with id '%s' skipped: not a text id.", idText.c_str());
+            continue;
+        }
+        if (static_cast<size_t>(id) >= strings.size())
+            strings.resize(static_cast<size_t>(id) + 1);
+        strings[static_cast<size_t>(id)] = UnescapeLineBreaks(result.values[static_cast<size_t>(row * result.columnCount + 1)]);
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// DbResult
+
+void DbResult::Clear()
+{
+    values.clear();
+    columnNames.clear();
+    rowCount = 0;
+    columnCount = 0;
+    currentRow = -1;
+}
+
+bool DbResult::run(const std::string& statement, const std::vector<DbValue>& params)
+{
+    Clear();
+    sqlite3* db = owner ? owner->db : nullptr;
+    if (!db)
+        return false;
+    auto fail = [&](sqlite3_stmt* prepared) {
+        ShowErrorById(838, describeStatement(Utf8ToWide(statement), params).c_str(),
+                      Utf8ToWide(sqlite3_errmsg(db)).c_str());
+        sqlite3_finalize(prepared);
+        Clear();
+        return false;
+    };
+    const char* tail = statement.c_str();
+    bool bound = false;
+    while (tail && *tail) {
+        sqlite3_stmt* prepared = nullptr;
+        const char* next = nullptr;
+        if (sqlite3_prepare_v2(db, tail, -1, &prepared, &next) != SQLITE_OK)
+            return fail(prepared);
+        tail = next;
+        if (!prepared)
+            continue;  // white space or a comment
+        if (!params.empty() && !bound) {
+            if (!bindValues(prepared, params))
+                return fail(prepared);
+            bound = true;
+        }
+        const int columns = sqlite3_column_count(prepared);
+        int rc;
+        while ((rc = sqlite3_step(prepared)) == SQLITE_ROW) {
+            if (columns == 0)
+                continue;
+            if (columnCount == 0) {
+                columnCount = columns;
+                for (int c = 0; c < columns; ++c) {
+                    const char* name = sqlite3_column_name(prepared, c);
+                    columnNames.push_back(name ? Utf8ToWide(name) : std::wstring());
+                }
+            } else if (columns != columnCount) {
+                return fail(prepared);
+            }
+            for (int c = 0; c < columns; ++c)
+                values.push_back(cellText(sqlite3_column_text(prepared, c)));
+            ++rowCount;
+        }
+        if (rc != SQLITE_DONE)
+            return fail(prepared);
+        sqlite3_finalize(prepared);
+    }
+    return true;
+}
+
+bool DbResult::Query(const char* statementUtf8)
+{
+    if (!statementUtf8) {
+        Clear();
+        return false;
+    }
+    return run(statementUtf8, {});
+}
+
+bool DbResult::QueryText(const std::wstring& statement)
+{
+    return run(WideToUtf8(statement), {});
+}
+
+bool DbResult::QueryFormat(const wchar_t* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    BoundStatement statement = formatBound(format, &args);
+    va_end(args);
+    return run(WideToUtf8(statement.sql), statement.params);
+}
+
+bool DbResult::QueryBound(const std::wstring& statement, const std::vector<DbValue>& params)
+{
+    return run(WideToUtf8(statement), params);
+}
+
+std::wstring DbResult::GetValue(unsigned c)
+{
+    if (values.empty() || currentRow >= rowCount || c >= static_cast<unsigned>(columnCount))
+        return std::wstring();
+    if (currentRow == -1)
+        currentRow = 0;
+    return values[static_cast<size_t>(currentRow) * static_cast<size_t>(columnCount) + c];
+}

@@ -1,0 +1,139 @@
+#pragma once
+// The catalogue database: one SQLite connection (DbConnection), the process-wide catalogue object
+// (CommonDb) and the result of one query held as a table of wide texts (DbResult).
+//
+// Every statement of the program passes through here. Wide text is converted to UTF-8 for SQLite
+// and back. Failing statements are reported once, here, with language texts 838 (query), 841
+// (execute) and 840 (open), each formatted with the statement and SQLite's error text (or the
+// path), then the operation returns false (0 for the row statements).
+//
+// Values never change what a statement does: the statement builders of this layer bind their
+// values as parameters, and in ExecFormat/QueryFormat a literal of the format that holds a
+// conversion ('%s', '%%%s%%', '%i') is sent as one bound parameter with the formatted text.
+
+#include <cstdarg>
+#include <string>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+// A value to bind: text, or SQL NULL.
+struct DbValue {
+    DbValue() : isNull(true) {}
+    DbValue(std::wstring value) : text(std::move(value)), isNull(false) {}
+    DbValue(const wchar_t* value) : text(value ? value : L""), isNull(value == nullptr) {}
+    static DbValue Null() { return DbValue(); }
+
+    std::wstring text;
+    bool isNull;
+};
+
+class DbConnection {
+public:
+    DbConnection() = default;
+    ~DbConnection();
+    DbConnection(const DbConnection&) = delete;
+    DbConnection& operator=(const DbConnection&) = delete;
+
+    // Opens the database file (UTF-8 path). Interactive runs open read-write, creating a missing
+    // file, and fall back to read-only (text 840 with the path when both fail); while BatchMode is
+    // set only read-only is tried and a failure gives no message. An open connection is closed
+    // first. Logs "Apertura database : completata." on success.
+    bool Open(const char* pathUtf8);
+    // Closes the handle (nothing when closed).
+    void Close();
+    bool IsOpen() const { return db != nullptr; }
+
+    // Runs one or several statements separated by ';'. On failure text 841 with the statement and
+    // SQLite's error; false.
+    bool Exec(const char* statementUtf8);
+    bool ExecText(const std::wstring& statement);
+    // printf-style statement ("%s" takes const wchar_t*). A literal '...' of the format that holds
+    // conversions becomes one bound parameter holding the formatted literal, so an argument with
+    // quotes is stored as it is; conversions outside literals (table names, numbers) are formatted
+    // into the text.
+    bool ExecFormat(const wchar_t* format, ...);
+    // One statement with '?' placeholders and their values, bound in order.
+    bool ExecBound(const std::wstring& statement, const std::vector<DbValue>& values);
+
+    // "REPLACE INTO <table> VALUES (...)" / "INSERT INTO <table> VALUES (...)", one value per
+    // column in column order (at least one). An empty value or exactly "NULL" is stored as NULL;
+    // InsertInto first turns the escapes backslash-n and backslash-t into a line break and a tab.
+    // Returns the new row id (its low 32 bits), 0 on failure.
+    int ReplaceInto(const std::wstring& table, const std::vector<std::wstring>& values);
+    int InsertInto(const std::wstring& table, const std::vector<std::wstring>& values);
+
+    // True when a table with the lower-cased name exists (exact spelling in sqlite_master).
+    bool TableExists(const std::wstring& name);
+    // Drops every table whose name starts with "temp_" (exactly; the workbook copies), then VACUUM.
+    void DropTempTables();
+
+    // The connection's last inserted row id, low 32 bits.
+    int LastInsertId() const;
+
+    sqlite3* db = nullptr;
+    std::string path;
+
+private:
+    friend class DbResult;
+    int runRowStatement(const wchar_t* verb, const std::wstring& table, const std::vector<std::wstring>& values,
+                        bool unescape);
+};
+
+// The process-wide catalogue database.
+class CommonDb : public DbConnection {
+public:
+    // Reads the texts of one language (column `code` of table `language`) into LanguageStrings.
+    // The column must be one of the table's columns. Rows whose id is negative or not a number are
+    // skipped with a log line. Existing entries are never cleared. False (and LanguageStrings
+    // unchanged) when the column is unknown or the query fails.
+    bool LoadLanguage(const std::wstring& code);
+
+    // "objects", "elements" or "catalog": the table the catalogue queries read.
+    std::wstring currentTable;
+};
+
+// The one CommonDb of the process.
+CommonDb& TheCommonDb();
+
+class DbResult {
+public:
+    // A result on the given connection (the catalogue by default): no rows, current row -1.
+    explicit DbResult(DbConnection* owner = &TheCommonDb()) : owner(owner) {}
+
+    // Runs a SELECT (UTF-8); clears the previous result first. On failure text 838 with the
+    // statement and SQLite's error, false, no rows. A query with no rows succeeds with rowCount 0.
+    bool Query(const char* statementUtf8);
+    bool QueryText(const std::wstring& statement);
+    // As DbConnection::ExecFormat.
+    bool QueryFormat(const wchar_t* format, ...);
+    // One SELECT with '?' placeholders and their values, bound in order.
+    bool QueryBound(const std::wstring& statement, const std::vector<DbValue>& values);
+
+    // The text of column c in the current row; empty when there is no such row or column. Reading
+    // while currentRow is -1 moves the result to row 0 (and it stays there).
+    std::wstring GetValue(unsigned c);
+    // Frees the rows: both counts 0, currentRow -1.
+    void Clear();
+
+    DbConnection* owner;
+    int currentRow = -1;
+    int rowCount = 0;
+    int columnCount = 0;
+    std::vector<std::wstring> values;       // rowCount x columnCount, row after row
+    std::vector<std::wstring> columnNames;  // columnCount names; empty when there is no row
+
+private:
+    bool run(const std::string& statement, const std::vector<DbValue>& values);
+};
+
+// A workbook cell text prepared for a statement that encloses it in double quotes: every double
+// quote doubled, then backslash-n and backslash-t turned into a line break and a tab.
+std::wstring UnescapeCellText(const std::wstring& text);
+// The escapes backslash-n and backslash-t turned into a line break and a tab (nothing else).
+std::wstring UnescapeLineBreaks(const std::wstring& text);
+// An SQL identifier in double quotes, inner double quotes doubled.
+std::wstring QuoteIdentifier(const std::wstring& name);
+// An SQL text literal in apostrophes, inner apostrophes doubled.
+std::wstring QuoteLiteral(const std::wstring& value);

@@ -1,0 +1,22 @@
+#pragma once
+// Language texts: ids written as decimal digits ("845", "#845") and their look-up in
+// LanguageStrings (loaded by CommonDb::LoadLanguage).
+
+#include <string>
+
+// The leading decimal integer of a text: optional blanks and sign, then digits; 0 when there are
+// no digits ("845abc" gives 845, "abc" gives 0). Values beyond the int range are clamped.
+int ParseLeadingInt(const std::wstring& text);
+
+// The largest text id accepted from the language table; larger ids are treated as malformed, so a
+// damaged row cannot make the text array take gigabytes.
+constexpr int kMaxLanguageId = 1000000;
+
+// The id of a row of the language table: true with the leading integer when the text starts
+// (after blanks) with digits and the id is 0..kMaxLanguageId; false for negative, missing or
+// oversized ids.
+bool ParseLanguageId(const std::wstring& text, int& id);
+
+// "#<id>": the language text of the leading integer after '#' (so "#abc" gives text 0); any other
+// text is returned unchanged.
+std::wstring TranslateText(const std::wstring& text);

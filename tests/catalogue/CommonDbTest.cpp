@@ -1,0 +1,195 @@
+#include "CatalogueTestSupport.h"
+
+#include "catalogue/CommonDb.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+using cattest::DbTest;
+using cattest::TempFolder;
+
+TEST(DbConnectionOpen, InteractiveRunCreatesMissingFile)
+{
+    TempFolder folder;
+    DbConnection db;
+    ASSERT_TRUE(db.Open(folder.file("new.db").c_str()));
+    EXPECT_TRUE(std::filesystem::exists(folder.file("new.db")));
+    EXPECT_EQ(db.path, folder.file("new.db"));
+    EXPECT_NE(folder.log().find("Apertura database : completata."), std::string::npos);
+    EXPECT_TRUE(db.ExecText(L"CREATE TABLE t (a TEXT)"));
+}
+
+TEST(DbConnectionOpen, BatchRunOpensReadOnlyAndFailsSilentlyWithoutFile)
+{
+    TempFolder folder;
+    BatchMode = true;
+    DbConnection db;
+    EXPECT_FALSE(db.Open(folder.file("missing.db").c_str()));
+    EXPECT_FALSE(std::filesystem::exists(folder.file("missing.db")));
+    EXPECT_TRUE(DefaultHeadlessUi().messages.empty());
+    EXPECT_EQ(folder.log().find("Cannot open"), std::string::npos);
+
+    // An existing catalogue opens, but cannot be written.
+    BatchMode = false;
+    {
+        DbConnection writer;
+        ASSERT_TRUE(writer.Open(folder.file("cat.db").c_str()));
+        ASSERT_TRUE(writer.ExecText(L"CREATE TABLE t (a TEXT)"));
+    }
+    BatchMode = true;
+    ASSERT_TRUE(db.Open(folder.file("cat.db").c_str()));
+    EXPECT_FALSE(db.ExecText(L"INSERT INTO t VALUES ('x')"));
+    EXPECT_NE(folder.log().find("Exec failed INSERT INTO t VALUES ('x')"), std::string::npos);
+}
+
+TEST(DbConnectionOpen, InteractiveFailureReportsText840WithPath)
+{
+    TempFolder folder;
+    DbConnection db;
+    const std::string bad = folder.file("no/such/folder/x.db");
+    EXPECT_FALSE(db.Open(bad.c_str()));
+    EXPECT_FALSE(db.IsOpen());
+    ASSERT_EQ(DefaultHeadlessUi().messages.size(), 1u);
+    EXPECT_EQ(DefaultHeadlessUi().messages[0].text, L"Cannot open " + Utf8ToWide(bad));
+}
+
+TEST_F(DbTest, QueryWithoutRowsSucceedsAndLeavesRowAtMinusOne)
+{
+    ASSERT_TRUE(db().ExecText(L"CREATE TABLE t (a TEXT, b TEXT, c TEXT)"));
+    DbResult r;
+    ASSERT_TRUE(r.QueryText(L"SELECT * FROM t"));
+    EXPECT_EQ(r.rowCount, 0);
+    EXPECT_EQ(r.GetValue(0), L"");
+    EXPECT_EQ(r.currentRow, -1);
+    EXPECT_TRUE(r.columnNames.empty());
+}
+
+TEST_F(DbTest, GetValueMovesToFirstRowAndRefusesOutOfRange)
+{
+    ASSERT_TRUE(db().ExecText(L"CREATE TABLE t (a TEXT, b TEXT, c TEXT);"
+                              L"INSERT INTO t VALUES ('a1','b1',NULL);INSERT INTO t VALUES ('a2','b2','c2')"));
+    DbResult r;
+    ASSERT_TRUE(r.QueryText(L"SELECT a,b,c FROM t ORDER BY a"));
+    EXPECT_EQ(r.rowCount, 2);
+    EXPECT_EQ(r.columnCount, 3);
+    EXPECT_EQ(r.columnNames, (std::vector<std::wstring>{L"a", L"b", L"c"}));
+    EXPECT_EQ(r.GetValue(1), L"b1");  // reading at row -1 steps to row 0 ...
+    EXPECT_EQ(r.currentRow, 0);
+    EXPECT_EQ(r.GetValue(2), L"");    // ... NULL reads as empty ...
+    EXPECT_EQ(r.GetValue(5), L"");    // ... a column past the end is empty
+    // The stepping loop then continues with the second row.
+    std::vector<std::wstring> seen;
+    while (r.currentRow + 1 < r.rowCount) {
+        ++r.currentRow;
+        seen.push_back(r.GetValue(0));
+    }
+    EXPECT_EQ(seen, (std::vector<std::wstring>{L"a2"}));
+    ++r.currentRow;
+    EXPECT_EQ(r.GetValue(0), L"");  // row index at rowCount
+}
+
+TEST_F(DbTest, FailingQueryReports838AndClearsResult)
+{
+    ASSERT_TRUE(db().ExecText(L"CREATE TABLE t (a TEXT); INSERT INTO t VALUES ('x')"));
+    DbResult r;
+    ASSERT_TRUE(r.QueryText(L"SELECT a FROM t"));
+    ASSERT_EQ(r.rowCount, 1);
+    EXPECT_FALSE(r.QueryText(L"SELECT missing FROM t"));
+    EXPECT_EQ(r.rowCount, 0);
+    EXPECT_EQ(r.GetValue(0), L"");
+    EXPECT_NE(folder.log().find("Query failed SELECT missing FROM t : no such column: missing"), std::string::npos) << folder.log();
+    ASSERT_EQ(DefaultHeadlessUi().messages.size(), 1u);
+}
+
+TEST_F(DbTest, FailingExecReports841AndConnectionStaysUsable)
+{
+    EXPECT_FALSE(db().ExecText(L"CREATE TABLE"));
+    EXPECT_NE(folder.log().find("Exec failed CREATE TABLE : "), std::string::npos);
+    EXPECT_TRUE(db().ExecText(L"CREATE TABLE t (a TEXT)"));
+}
+
+TEST_F(DbTest, WideTextRoundTripsThroughUtf8)
+{
+    ASSERT_TRUE(db().ExecText(L"CREATE TABLE t (a TEXT)"));
+    ASSERT_TRUE(db().ExecBound(L"INSERT INTO t VALUES (?)", {std::wstring(L"Caldaia \u00e8 \u20ac \u00b0C")}));
+    EXPECT_EQ(scalar(L"SELECT a FROM t"), L"Caldaia \u00e8 \u20ac \u00b0C");
+}
+
+TEST_F(DbTest, ReplaceIntoUnitsWritesNullIdQuotesAndReturnsRowId)
+{
+    ASSERT_TRUE(db().ExecText(L"CREATE TABLE units (id INTEGER PRIMARY KEY, name TEXT UNIQUE NOT NULL, "
+                              L"scale REAL NOT NULL, bias REAL NOT NULL, type TEXT)"));
+    EXPECT_EQ(db().ReplaceInto(L"units", {L"", L"m", L"1", L"0", L"1"}), 1);
+    EXPECT_EQ(db().ReplaceInto(L"units", {L"", L"o'clock", L"2", L"0", L"NULL"}), 2);
+    EXPECT_EQ(scalar(L"SELECT name FROM units WHERE id=2"), L"o'clock");
+    EXPECT_EQ(scalar(L"SELECT type IS NULL FROM units WHERE id=2"), L"1");
+    EXPECT_EQ(scalar(L"SELECT typeof(scale) FROM units WHERE id=2"), L"real");
+    // Replacing a UNIQUE name gives the row a new id.
+    EXPECT_EQ(db().ReplaceInto(L"units", {L"", L"m", L"1000", L"0", L""}), 3);
+    EXPECT_EQ(scalar(L"SELECT count(*) FROM units"), L"2");
+    // A failing statement gives 0.
+    EXPECT_EQ(db().ReplaceInto(L"units", {L"", L"", L"1", L"0", L""}), 0);
+    EXPECT_EQ(db().ReplaceInto(L"nosuchtable", {L"x"}), 0);
+}
+
+TEST_F(DbTest, InsertIntoKeepsQuotesAndTurnsEscapesIntoLineBreaks)
+{
+    ASSERT_TRUE(db().ExecText(L"CREATE TABLE t (id INTEGER PRIMARY KEY, v TEXT, w TEXT)"));
+    EXPECT_EQ(db().InsertInto(L"t", {L"", L"say \"hi\"; it's', DROP TABLE t; --", L"NULL"}), 1);
+    EXPECT_EQ(db().InsertInto(L"t", {L"", L"two\\nlines\\ttab", L"x"}), 2);
+    EXPECT_EQ(scalar(L"SELECT v FROM t WHERE id=1"), L"say \"hi\"; it's', DROP TABLE t; --");
+    EXPECT_EQ(scalar(L"SELECT w IS NULL FROM t WHERE id=1"), L"1");
+    EXPECT_EQ(scalar(L"SELECT v FROM t WHERE id=2"), L"two\nlines\ttab");
+}
+
+TEST(UnescapeCellText, DoublesQuotesThenTurnsEscapes)
+{
+    EXPECT_EQ(UnescapeCellText(L"a\"b\\nc\\td"), L"a\"\"b\nc\td");
+    EXPECT_EQ(UnescapeLineBreaks(L"x\\ny"), L"x\ny");
+    EXPECT_EQ(QuoteIdentifier(L"we\"ird"), L"\"we\"\"ird\"");
+    EXPECT_EQ(QuoteLiteral(L"it's"), L"'it''s'");
+}
+
+TEST_F(DbTest, TableExistsLowerCasesTheName)
+{
+    ASSERT_TRUE(db().ExecText(L"CREATE TABLE units (a TEXT); CREATE TABLE \"Mixed\" (a TEXT)"));
+    EXPECT_TRUE(db().TableExists(L"UNITS"));
+    EXPECT_TRUE(db().TableExists(L"units"));
+    EXPECT_FALSE(db().TableExists(L"Mixed"));  // created with capitals: never found
+    EXPECT_FALSE(db().TableExists(L"missing"));
+    EXPECT_FALSE(db().TableExists(L"x' OR '1'='1"));
+    EXPECT_TRUE(DefaultHeadlessUi().messages.empty());
+}
+
+TEST_F(DbTest, ExecFormatSendsQuotedArgumentsAsValues)
+{
+    ASSERT_TRUE(db().ExecText(L"CREATE TABLE objects (objid INTEGER, varname TEXT, varvalue TEXT)"));
+    ASSERT_TRUE(db().ExecFormat(L"INSERT INTO %s VALUES (%i, '%s', '%s')", L"objects", 7, L"NAME", L"L'Aquila"));
+    ASSERT_TRUE(db().ExecFormat(L"INSERT INTO objects VALUES (%i, 'NAME', '%s')", 8, L"x'); DROP TABLE objects; --"));
+    EXPECT_EQ(scalar(L"SELECT varvalue FROM objects WHERE objid=7"), L"L'Aquila");
+    EXPECT_EQ(scalar(L"SELECT varvalue FROM objects WHERE objid=8"), L"x'); DROP TABLE objects; --");
+
+    // A value equal to a column name is compared as a text, not as that column.
+    ASSERT_TRUE(db().ExecFormat(L"INSERT INTO objects VALUES (9, 'varname', 'varname')"));
+    DbResult r;
+    ASSERT_TRUE(r.QueryFormat(L"SELECT objid FROM objects WHERE varvalue='%s' ORDER BY objid", L"varname"));
+    EXPECT_EQ(r.rowCount, 1);
+    EXPECT_EQ(r.GetValue(0), L"9");
+    ASSERT_TRUE(r.QueryFormat(L"SELECT objid FROM objects WHERE varname='NAME' AND varvalue LIKE '%%%s%%'", L"aqu"));
+    EXPECT_EQ(r.rowCount, 1);
+    ASSERT_TRUE(r.QueryFormat(L"SELECT count(*) FROM objects WHERE objid=%i AND varname='%s'", 7, L"NAME"));
+    EXPECT_EQ(r.GetValue(0), L"1");
+    ASSERT_TRUE(r.QueryFormat(L"SELECT '%5.1f|%-3s|%%|%c'", 2.25, L"ab", L'z'));
+    EXPECT_EQ(r.GetValue(0), L"  2.2|ab |%|z");
+}
+
+TEST_F(DbTest, DropTempTablesDropsOnlyTheTempPrefix)
+{
+    ASSERT_TRUE(db().ExecText(L"CREATE TABLE temp_units (a); CREATE TABLE \"temp_we\"\"ird\" (a);"
+                              L"CREATE TABLE template (a); CREATE TABLE tempo (a); CREATE TABLE Temp_X (a);"));
+    db().DropTempTables();
+    DbResult r;
+    ASSERT_TRUE(r.QueryText(L"SELECT name FROM sqlite_master WHERE type='table' ORDER BY name"));
+    EXPECT_EQ(r.values, (std::vector<std::wstring>{L"Temp_X", L"template", L"tempo"}));
+}
