@@ -1,0 +1,138 @@
+#include "CatalogueTestSupport.h"
+
+#include "catalogue/CommonDb.h"
+#include "catalogue/Language.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class LanguageTest : public cattest::DbTest {
+protected:
+    void SetUp() override
+    {
+        DbTest::SetUp();
+        LanguageStrings().clear();
+        ASSERT_TRUE(db().ExecText(L"CREATE TABLE language (id TEXT, ITA TEXT, ENG TEXT)"));
+    }
+    void addRow(const std::wstring& id, const std::wstring& ita, const std::wstring& eng)
+    {
+        ASSERT_TRUE(db().ExecBound(L"INSERT INTO language VALUES (?,?,?)", {id, ita, eng}));
+    }
+    CommonDb& cdb() { return TheCommonDb(); }
+};
+
+TEST_F(LanguageTest, SparseIdsGrowTheTableToTheLargestId)
+{
+    addRow(L"1", L"uno", L"one");
+    addRow(L"5", L"cinque", L"five");
+    addRow(L"2000", L"duemila", L"two thousand");
+    ASSERT_TRUE(cdb().LoadLanguage(L"ITA"));
+    EXPECT_EQ(LanguageStrings().size(), 2001u);
+    EXPECT_EQ(GetLanguageString(1), L"uno");
+    EXPECT_EQ(GetLanguageString(3), L"");
+    EXPECT_EQ(GetLanguageString(2000), L"duemila");
+    EXPECT_EQ(GetLanguageString(2001), L"No language is available (String ID:2001).");
+}
+
+TEST_F(LanguageTest, EscapesBecomeLineBreaksAndTabs)
+{
+    addRow(L"1", L"riga 1\\nriga 2", L"");
+    addRow(L"2", L"a\\tb", L"");
+    addRow(L"3", L"vera\ninterruzione", L"");
+    ASSERT_TRUE(cdb().LoadLanguage(L"ITA"));
+    EXPECT_EQ(GetLanguageString(1), L"riga 1\nriga 2");
+    EXPECT_EQ(GetLanguageString(2), L"a\tb");
+    EXPECT_EQ(GetLanguageString(3), L"vera\ninterruzione");
+}
+
+TEST_F(LanguageTest, SecondLanguageKeepsTextsItLacks)
+{
+    ASSERT_TRUE(db().ExecText(L"CREATE TABLE extra (x)"));
+    addRow(L"1", L"uno", L"one");
+    addRow(L"2", L"due", L"");
+    ASSERT_TRUE(cdb().LoadLanguage(L"ita"));  // column names match without regard to case
+    ASSERT_TRUE(db().ExecText(L"DELETE FROM language WHERE id='2'"));
+    ASSERT_TRUE(cdb().LoadLanguage(L"ENG"));
+    EXPECT_EQ(GetLanguageString(1), L"one");
+    EXPECT_EQ(GetLanguageString(2), L"due");
+}
+
+TEST_F(LanguageTest, NegativeOrMalformedIdsAreSkippedWithALogLine)
+{
+    addRow(L"-3", L"negativo", L"");
+    addRow(L"abc", L"senza numero", L"");
+    addRow(L"99999999999", L"enorme", L"");
+    addRow(L"845abc", L"ottocento", L"");
+    addRow(L"7", L"sette", L"");
+    ASSERT_TRUE(cdb().LoadLanguage(L"ITA"));
+    EXPECT_EQ(LanguageStrings().size(), 846u);
+    EXPECT_EQ(GetLanguageString(845), L"ottocento");
+    EXPECT_EQ(GetLanguageString(7), L"sette");
+    const std::string log = folder.log();
+    EXPECT_NE(log.find("WARNING - CommonDb::LoadLanguage - row with id '-3' skipped"), std::string::npos) << log;
+    EXPECT_NE(log.find("row with id 'abc' skipped"), std::string::npos);
+    EXPECT_NE(log.find("row with id '99999999999' skipped"), std::string::npos);
+}
+
+TEST_F(LanguageTest, UnknownOrHostileColumnFailsAndLeavesEverythingAsItWas)
+{
+    addRow(L"1", L"uno", L"one");
+    LanguageStrings() = {L"zero", L"keep"};
+    for (const wchar_t* code : {L"DEU", L"ITA FROM language; DROP TABLE language; --", L"id"}) {
+        EXPECT_FALSE(cdb().LoadLanguage(code)) << WideToUtf8(code);
+        EXPECT_NE(folder.log().find("ERROR CommonDb::LoadLanguage - Exec(SELECT id," + WideToUtf8(code) +
+                                    " FROM language) : "),
+                  std::string::npos);
+    }
+    EXPECT_EQ(LanguageStrings(), (std::vector<std::wstring>{L"zero", L"keep"}));
+    EXPECT_TRUE(db().TableExists(L"language"));
+}
+
+TEST_F(LanguageTest, MissingTableFails)
+{
+    ASSERT_TRUE(db().ExecText(L"DROP TABLE language"));
+    EXPECT_FALSE(cdb().LoadLanguage(L"ITA"));
+}
+
+struct IdCase {
+    const char* name;
+    std::wstring text;
+    int leading;
+};
+
+class LeadingIntTest : public ::testing::TestWithParam<IdCase> {};
+
+TEST_P(LeadingIntTest, ReadsTheLeadingInteger)
+{
+    EXPECT_EQ(ParseLeadingInt(GetParam().text), GetParam().leading);
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, LeadingIntTest,
+                         ::testing::ValuesIn(std::vector<IdCase>{
+                             {"Digits", L"845", 845},
+                             {"DigitsThenBlank", L"845 ", 845},
+                             {"DigitsThenLetters", L"845abc", 845},
+                             {"LeadingBlanksAndSign", L"  +12", 12},
+                             {"Negative", L"-7x", -7},
+                             {"Letters", L"abc", 0},
+                             {"Empty", L"", 0},
+                             {"Huge", L"99999999999999", 2147483647},
+                         }),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(TranslateText, HashIdsAreLookedUp)
+{
+    auto saved = LanguageStrings();
+    LanguageStrings() = {L"testo zero", L"", L"", L"tre"};
+    EXPECT_EQ(TranslateText(L"#3"), L"tre");
+    EXPECT_EQ(TranslateText(L"#3 e altro"), L"tre");
+    EXPECT_EQ(TranslateText(L"#abc"), L"testo zero");
+    EXPECT_EQ(TranslateText(L"#9"), L"No language is available (String ID:9).");
+    EXPECT_EQ(TranslateText(L"3"), L"3");
+    EXPECT_EQ(TranslateText(L"a#3"), L"a#3");
+    EXPECT_EQ(TranslateText(L""), L"");
+    LanguageStrings() = saved;
+}
+
+} // namespace
