@@ -1,0 +1,312 @@
+#include "core/Vars.h"
+
+#include "core/FileUtils.h"
+#include "core/Globals.h"
+#include "core/GridCell.h"
+#include "core/ListText.h"
+#include "core/Log.h"
+#include "core/Strings.h"
+#include "core/Xml.h"
+
+Vars::Vars(const Vars& source)
+{
+    Assign(source);
+}
+
+Vars& Vars::operator=(const Vars& source)
+{
+    CopyNonEmptyNames(source, *this);
+    return *this;
+}
+
+bool Vars::Assign(const Vars& source)
+{
+    if (this != &source) {
+        names = source.names;
+        values = source.values;
+    }
+    return true;
+}
+
+void Vars::CopyNonEmptyNames(const Vars& source, Vars& target)
+{
+    // Built aside first so that a set assigned to itself keeps its entries.
+    std::vector<std::wstring> names;
+    std::vector<std::wstring> values;
+    names.reserve(source.names.size());
+    values.reserve(source.values.size());
+    for (size_t i = 0; i < source.names.size(); ++i) {
+        if (source.names[i].empty())
+            continue;
+        names.push_back(source.names[i]);
+        values.push_back(source.values[i]);
+    }
+    target.names = std::move(names);
+    target.values = std::move(values);
+}
+
+bool Vars::AssignWithPrefix(const std::wstring& prefix, const Vars& source)
+{
+    Vars copy(source);
+    for (std::wstring& name : copy.names)
+        name = prefix + name;
+    names = std::move(copy.names);
+    values = std::move(copy.values);
+    return true;
+}
+
+void Vars::Set(const std::wstring& name, const std::wstring& value)
+{
+    const int index = IndexOf(name);
+    if (index >= 0) {
+        values[static_cast<size_t>(index)] = value;
+        return;
+    }
+    if (name.empty())
+        return;
+    names.push_back(name);
+    values.push_back(value);
+}
+
+std::wstring Vars::Get(const std::wstring& name, const std::wstring& defaultValue)
+{
+    for (size_t i = 0; i < names.size(); ++i)
+        if (EqualsNoCase(names[i], name))
+            return values[i];
+    if (!name.empty()) {
+        names.push_back(name);
+        values.push_back(defaultValue);
+    }
+    return defaultValue;
+}
+
+std::wstring Vars::GetText(const std::wstring& name)
+{
+    return Get(name, std::wstring());
+}
+
+std::wstring Vars::GetLocalized(const std::wstring& name)
+{
+    const std::wstring localized = name + L"." + LanguageCode();
+    if (Contains(localized))
+        return Get(localized, std::wstring());
+    return Get(name, std::wstring());
+}
+
+void Vars::Remove(const std::wstring& name)
+{
+    const int index = IndexOf(name);
+    if (index < 0)
+        return;
+    names.erase(names.begin() + index);
+    values.erase(values.begin() + index);
+}
+
+void Vars::RemoveAll()
+{
+    names.clear();
+    values.clear();
+}
+
+bool Vars::Contains(const std::wstring& name) const
+{
+    return IndexOf(name) >= 0;
+}
+
+int Vars::IndexOf(const std::wstring& name) const
+{
+    for (size_t i = 0; i < names.size(); ++i)
+        if (names[i] == name)
+            return static_cast<int>(i);
+    return -1;
+}
+
+void Vars::Merge(const Vars& source)
+{
+    const Vars copy(source);  // source may be this set
+    for (size_t i = 0; i < copy.names.size(); ++i)
+        Set(copy.names[i], copy.values[i]);
+}
+
+void Vars::MergeNonEmpty(const Vars& source)
+{
+    const Vars copy(source);
+    for (size_t i = 0; i < copy.names.size(); ++i)
+        if (!copy.values[i].empty())
+            Set(copy.names[i], copy.values[i]);
+}
+
+std::wstring Vars::ToText() const
+{
+    std::wstring text;
+    for (size_t i = 0; i < names.size(); ++i) {
+        text += names[i];
+        text += L' ';
+        text += values[i];
+        text += L'\n';
+    }
+    return text;
+}
+
+int Vars::AppendToValue(const std::wstring& name, const std::wstring& text)
+{
+    Set(name, GetText(name) + text);
+    return 1;
+}
+
+std::wstring Vars::GetLabel()
+{
+    std::wstring label = Get(LanguageCode(), std::wstring());
+    if (label.empty())
+        label = Get(L"ID", std::wstring());
+    return label;
+}
+
+std::wstring Vars::GetLabelById(const std::wstring& id)
+{
+    if (IsEmpty())
+        return id;
+    const std::wstring idText = GetText(L"ID");
+    const std::wstring labelText = GetLabel();
+    StringArray ids;
+    StringArray labels;
+    if (!SplitList(idText, L"\r\n", false, ids) || !SplitList(labelText, L"\r\n", false, labels) ||
+        ids.size() != labels.size())
+        return id;
+    const int index = FindInArray(id, ids);
+    return index < 0 ? id : labels[static_cast<size_t>(index)];
+}
+
+std::wstring Vars::GetComboId(const GridCell& cell, const std::wstring& label)
+{
+    if (IsEmpty())
+        return label;
+    const std::wstring idText = GetText(L"ID");
+    const std::wstring& type = cell.Type();
+    if (type != L"combobox" && type != L"comboboxfit")
+        return idText;
+    const std::wstring labelText = GetLabel();
+    StringArray ids;
+    StringArray labels;
+    if (!SplitList(idText, L"\r\n", false, ids) || !SplitList(labelText, L"\r\n", false, labels) ||
+        ids.size() != labels.size())
+        return label;
+    const int index = FindInArray(label, labels);
+    return index < 0 ? label : ids[static_cast<size_t>(index)];
+}
+
+bool Vars::WriteXml(XmlNode* element) const
+{
+    if (!element)
+        return false;
+    // A failed entry is reported by AddChild; the others are still written.
+    for (size_t i = 0; i < names.size(); ++i)
+        XmlNode::AddChild(element, names[i], values[i]);
+    return true;
+}
+
+bool Vars::ReadXml(XmlNode* element)
+{
+    if (!element)
+        return false;
+    for (XmlNode* child = XmlNode::FirstChild(element); child; child = XmlNode::Next(child))
+        Set(XmlNode::GetName(child), XmlNode::GetText(child));
+    return true;
+}
+
+bool Vars::ReadFile(const std::wstring& path, Vars& vars)
+{
+    if (!FileExists(path))
+        return false;
+    XmlTree tree;
+    if (!tree.Load(path))
+        return false;
+    vars.ReadXml(tree.root);
+    tree.Free();
+    return true;
+}
+
+int VarsArray::Add(const Vars& vars)
+{
+    emplace_back();
+    Vars::CopyNonEmptyNames(vars, back());
+    return static_cast<int>(size()) - 1;
+}
+
+bool WriteVarsArrayXml(const std::wstring& group, const std::wstring& item, const VarsArray* array,
+                       XmlNode* parent)
+{
+    if (group.empty() || item.empty() || !array || !parent)
+        return false;
+    XmlNode* groupNode = XmlNode::AddChildUtf8(parent, WideToUtf8(group).c_str(), nullptr);
+    if (!groupNode)
+        return false;
+    const std::string itemName = WideToUtf8(item);
+    for (const Vars& vars : *array) {
+        XmlNode* itemNode = XmlNode::AddChildUtf8(groupNode, itemName.c_str(), nullptr);
+        if (!itemNode) {
+            ShowErrorById(857, L"xmlNewChild");
+            return false;
+        }
+        vars.WriteXml(itemNode);
+    }
+    return true;
+}
+
+bool ReadVarsArrayXml(const std::wstring& item, VarsArray* array, XmlNode* element)
+{
+    if (item.empty() || !array || !element)
+        return false;
+    Vars vars;
+    for (XmlNode* child = XmlNode::FirstChild(element); child; child = XmlNode::Next(child)) {
+        if (XmlNode::GetName(child) != item)
+            continue;
+        vars.RemoveAll();
+        if (!vars.ReadXml(child))
+            return false;
+        array->Add(vars);
+    }
+    return true;
+}
+
+int IsDigits(const std::wstring& text)
+{
+    for (wchar_t c : text)
+        if (c < L'0' || c > L'9')
+            return 0;
+    return 1;
+}
+
+int IsNumber(const std::wstring& text)
+{
+    std::wstring digits;
+    int dots = 0;
+    int exponents = 0;
+    int pluses = 0;
+    int minuses = 0;
+    for (wchar_t c : text) {
+        switch (c) {
+        case L'.':
+            ++dots;
+            break;
+        case L'e':
+        case L'E':
+            ++exponents;
+            break;
+        case L'+':
+            ++pluses;
+            break;
+        case L'-':
+            ++minuses;
+            break;
+        default:
+            digits += c;
+        }
+    }
+    return IsDigits(digits) && dots <= 1 && exponents <= 1 && pluses <= 1 && minuses <= 2 ? 1 : 0;
+}
+
+std::wstring FormatFloatShort(float value)
+{
+    return FormatText(L"%g", static_cast<double>(value));
+}

@@ -1,0 +1,536 @@
+#include "core/Xml.h"
+
+#include "core/FileUtils.h"
+#include "core/Globals.h"
+#include "core/ListText.h"
+#include "core/Log.h"
+#include "core/Strings.h"
+
+#include <libxml/parser.h>
+#include <libxml/xmlsave.h>
+
+#include <cstdarg>
+#include <cstring>
+
+namespace {
+
+// Entity substitution (XML_PARSE_NOENT) is deliberately left out: files come from outside
+// (projects, workbooks) and must not expand entities or pull in other files. XML_PARSE_NONET
+// keeps the parser off the network; no DTD is loaded.
+constexpr int kParseOptions = XML_PARSE_NOBLANKS | XML_PARSE_NONET | XML_PARSE_NSCLEAN |
+                              XML_PARSE_NOCDATA | XML_PARSE_NOXINCNODE | XML_PARSE_COMPACT;
+constexpr int kBatchParseOptions = kParseOptions | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
+
+const xmlChar* toXml(const char* text)
+{
+    return reinterpret_cast<const xmlChar*>(text);
+}
+
+const char* fromXml(const xmlChar* text)
+{
+    return reinterpret_cast<const char*>(text);
+}
+
+// The stored texts use the two characters backslash-n for a line break (grid and settings files
+// are written by hand that way); readers turn them into real newlines.
+std::wstring expandNewlines(std::wstring text)
+{
+    ReplaceAll(text, L"\\n", L"\n");
+    return text;
+}
+
+bool isTextNode(const xmlNode* node)
+{
+    return node->type == XML_TEXT_NODE || node->type == XML_CDATA_SECTION_NODE;
+}
+
+// xmlNewTextChild escapes '&', '<' and '>' in the content when the document is written, so the
+// text is kept literally (xmlNewChild would read "&amp;" in it as a reference and refuse a lone
+// '&').
+XmlNode* addChild(XmlNode* parent, const char* name, const char* utf8Text)
+{
+    xmlNode* child = nullptr;
+    if (parent && name && *name)
+        child = xmlNewTextChild(XmlNode::Raw(parent), nullptr, toXml(name), toXml(utf8Text));
+    if (!child) {
+        ShowErrorById(857, L"xmlNewChild");
+        return nullptr;
+    }
+    return XmlNode::Wrap(child);
+}
+
+xmlAttr* findAttribute(const xmlNode* element, const char* name)
+{
+    if (!element || !name || element->type != XML_ELEMENT_NODE)
+        return nullptr;
+    for (xmlAttr* attr = element->properties; attr; attr = attr->next)
+        if (attr->name && std::strcmp(fromXml(attr->name), name) == 0)
+            return attr;
+    return nullptr;
+}
+
+std::wstring attributeValue(const xmlAttr* attr)
+{
+    xmlChar* value = xmlNodeGetContent(reinterpret_cast<const xmlNode*>(attr));
+    std::wstring text = Utf8ToString(value);
+    xmlFree(value);
+    return text;
+}
+
+bool attributeHasValue(const xmlAttr* attr)
+{
+    return attr && attr->children && attr->children->content && attr->children->content[0];
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// XmlNode
+
+XmlNode* XmlNode::FirstChild(const XmlNode* node)
+{
+    return node ? Wrap(Raw(node)->children) : nullptr;
+}
+
+XmlNode* XmlNode::Next(const XmlNode* node)
+{
+    return node ? Wrap(Raw(node)->next) : nullptr;
+}
+
+bool XmlNode::IsElement(const XmlNode* node)
+{
+    return node && Raw(node)->type == XML_ELEMENT_NODE;
+}
+
+XmlNode* XmlNode::AddChildUtf8(XmlNode* parent, const char* name, const char* utf8Text)
+{
+    return addChild(parent, name, utf8Text);
+}
+
+XmlNode* XmlNode::AddChildText(XmlNode* parent, const char* name, const std::wstring& text)
+{
+    return addChild(parent, name, WideToUtf8(text).c_str());
+}
+
+XmlNode* XmlNode::AddChild(XmlNode* parent, const std::wstring& name, const std::wstring& text)
+{
+    return addChild(parent, WideToUtf8(name).c_str(), WideToUtf8(text).c_str());
+}
+
+XmlNode* XmlNode::AddChildFormat(XmlNode* parent, const char* name, const wchar_t* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    std::wstring text = FormatTextV(format, args);
+    va_end(args);
+    return AddChildText(parent, name, text);
+}
+
+XmlNode* XmlNode::AddChildInt(XmlNode* parent, const char* name, int value)
+{
+    return AddChildText(parent, name, FormatText(L"%i", value));
+}
+
+XmlNode* XmlNode::AddChildFloat(XmlNode* parent, const char* name, float value)
+{
+    return AddChildText(parent, name, FormatText(L"%.15g", static_cast<double>(value)));
+}
+
+XmlNode* XmlNode::AddChildMatrix(XmlNode* parent, const char* name, const double values[16])
+{
+    std::wstring text;
+    for (int i = 0; i < 16; ++i) {
+        if (i > 0)
+            text += L' ';
+        text += FormatText(L"%.15g", values[i]);
+    }
+    return AddChildText(parent, name, text);
+}
+
+bool XmlNode::SetAttribute(XmlNode* element, const char* name, const char* utf8Value)
+{
+    if (!utf8Value || !*utf8Value)
+        return true;
+    xmlNode* node = Raw(element);
+    if (findAttribute(node, name)) {
+        // xmlSetProp stores the value literally (it is escaped on output).
+        if (!xmlSetProp(node, toXml(name), toXml(utf8Value))) {
+            ShowErrorById(857, L"xmlSetProp");
+            return false;
+        }
+        return true;
+    }
+    if (!node || !name || !*name || !xmlNewProp(node, toXml(name), toXml(utf8Value))) {
+        ShowErrorById(857, L"xmlNewProp");
+        return false;
+    }
+    return true;
+}
+
+bool XmlNode::SetAttributeText(XmlNode* element, const char* name, const std::wstring& value)
+{
+    return SetAttribute(element, name, WideToUtf8(value).c_str());
+}
+
+bool XmlNode::SetAttributeFormat(XmlNode* element, const char* name, const wchar_t* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    std::wstring text = FormatTextV(format, args);
+    va_end(args);
+    return SetAttributeText(element, name, text);
+}
+
+bool XmlNode::SetAttributeInt(XmlNode* element, const char* name, int value)
+{
+    return SetAttribute(element, name, std::to_string(value).c_str());
+}
+
+bool XmlNode::SetId(XmlNode* element, int id)
+{
+    return SetAttributeInt(element, "id", id);
+}
+
+int XmlNode::ChildCount(const XmlNode* node)
+{
+    int count = 0;
+    for (XmlNode* child = FirstChild(node); child; child = Next(child))
+        ++count;
+    return count;
+}
+
+std::wstring XmlNode::GetName(const XmlNode* node)
+{
+    return node ? Utf8ToString(Raw(node)->name) : std::wstring();
+}
+
+XmlNode* XmlNode::FindChild(const XmlNode* node, const std::wstring& name)
+{
+    const std::string utf8 = WideToUtf8(name);
+    for (XmlNode* child = FirstChild(node); child; child = Next(child)) {
+        const xmlChar* childName = Raw(child)->name;
+        if (childName && utf8 == fromXml(childName))
+            return child;
+    }
+    return nullptr;
+}
+
+int XmlNode::FindChildren(const XmlNode* node, const std::vector<std::wstring>& names,
+                          std::vector<XmlNode*>& out)
+{
+    out.clear();
+    for (XmlNode* child = FirstChild(node); child; child = Next(child)) {
+        const std::wstring childName = GetName(child);
+        for (const std::wstring& name : names)
+            if (childName.find(name) != std::wstring::npos)
+                out.push_back(child);
+    }
+    return static_cast<int>(out.size());
+}
+
+std::wstring XmlNode::GetText(const XmlNode* node)
+{
+    if (!node)
+        return std::wstring();
+    const xmlNode* child = Raw(node)->children;
+    if (!child || child->next || !isTextNode(child))
+        return std::wstring();
+    return expandNewlines(Utf8ToString(child->content));
+}
+
+std::wstring XmlNode::GetAttribute(const XmlNode* element, const char* name)
+{
+    const xmlAttr* attr = findAttribute(Raw(element), name);
+    if (!attributeHasValue(attr))
+        return std::wstring();
+    return expandNewlines(attributeValue(attr));
+}
+
+xmlAttr* XmlNode::HasAttribute(const XmlNode* element, const char* name)
+{
+    xmlAttr* attr = findAttribute(Raw(element), name);
+    return attributeHasValue(attr) ? attr : nullptr;
+}
+
+bool XmlNode::ReadAttribute(const XmlNode* element, const char* name, std::wstring& out)
+{
+    const xmlAttr* attr = HasAttribute(element, name);
+    if (!attr)
+        return false;
+    out = expandNewlines(attributeValue(attr));
+    return true;
+}
+
+bool XmlNode::ReadAttributeInt(const XmlNode* element, const char* name, int& out)
+{
+    std::wstring text;
+    if (!ReadAttribute(element, name, text))
+        return false;
+    out = ReadLeadingInt(text);
+    return true;
+}
+
+std::wstring XmlNode::GetChildText(const XmlNode* element, const std::wstring& name)
+{
+    XmlNode* child = FindChild(element, name);
+    return child ? GetText(child) : std::wstring();
+}
+
+bool XmlNode::ReadChildText(const XmlNode* element, const std::wstring& name, std::wstring& out)
+{
+    XmlNode* child = FindChild(element, name);
+    if (!child)
+        return false;
+    out = GetText(child);
+    return true;
+}
+
+bool XmlNode::ReadChildInt(const XmlNode* element, const std::wstring& name, int& out)
+{
+    std::wstring text;
+    if (!ReadChildText(element, name, text))
+        return false;
+    out = ReadLeadingInt(text);
+    return true;
+}
+
+bool XmlNode::ReadChildBool(const XmlNode* element, const std::wstring& name, bool& out)
+{
+    std::wstring text;
+    if (!ReadChildText(element, name, text))
+        return false;
+    out = ReadLeadingInt(text) != 0;
+    return true;
+}
+
+bool XmlNode::ReadChildFloat(const XmlNode* element, const std::wstring& name, float& out)
+{
+    std::wstring text;
+    if (!ReadChildText(element, name, text))
+        return false;
+    out = static_cast<float>(ReadLeadingDouble(text));
+    return true;
+}
+
+bool XmlNode::ReadPosition(const XmlNode* element, Vec3& out)
+{
+    std::wstring text;
+    if (!ReadChildText(element, L"position", text))
+        return false;
+    double values[3] = {out.x, out.y, out.z};
+    ScanDoubles(text, values, 3);
+    out = Vec3(values[0], values[1], values[2]);
+    return true;
+}
+
+bool XmlNode::ReadOrientation(const XmlNode* element, Vec4& out)
+{
+    std::wstring text;
+    if (!ReadChildText(element, L"orientation", text))
+        return false;
+    double values[4] = {out.x, out.y, out.z, out.w};
+    ScanDoubles(text, values, 4);
+    out = Vec4(values[0], values[1], values[2], values[3]);
+    return true;
+}
+
+bool XmlNode::ReadMatrix(const XmlNode* element, const std::wstring& name, double out[16])
+{
+    std::wstring text;
+    if (!ReadChildText(element, name, text))
+        return false;
+    ScanDoubles(text, out, 16);
+    return true;
+}
+
+bool XmlNode::SetChildText(XmlNode* element, const std::wstring& name, const std::wstring& value)
+{
+    XmlNode* child = FindChild(element, name);
+    if (!child) {
+        AddChild(element, name, value);
+        return true;
+    }
+    // Replace the content by one literal text node: xmlNodeSetContent would read entity
+    // references in the value (and refuse a lone '&'), so the children are dropped first and the
+    // text added as plain content, which is escaped on output.
+    xmlNode* raw = Raw(child);
+    xmlNodeSetContent(raw, nullptr);
+    const std::string utf8 = WideToUtf8(value);
+    if (!utf8.empty())
+        xmlNodeAddContentLen(raw, toXml(utf8.c_str()), static_cast<int>(utf8.size()));
+    return true;
+}
+
+int XmlNode::SetNodeContent(XmlNode* parent, const std::wstring& rowName,
+                            const std::wstring& keyName, const std::wstring& keyValue,
+                            const std::wstring& fieldName, const std::wstring& value, bool log)
+{
+    for (XmlNode* row = FirstChild(parent); row; row = Next(row)) {
+        XmlNode* key = FindChild(row, keyName);
+        if (key && GetText(key) == keyValue) {
+            SetChildText(row, fieldName, value);
+            return 1;
+        }
+    }
+    if (log)
+        WriteLogText(L"\tXmlNode::SetNodeContent NOT FOUND (" + rowName + L"," + keyName + L"," +
+                     keyValue + L"," + fieldName + L")");
+    return 0;
+}
+
+int XmlNode::SetNodeContent(XmlNode* parent, const std::wstring& rowName,
+                            const std::wstring& keyName, const std::wstring& keyValue,
+                            const std::wstring& fieldName, float value, bool log)
+{
+    return SetNodeContent(parent, rowName, keyName, keyValue, fieldName,
+                          FormatText(L"%f", static_cast<double>(value)), log);
+}
+
+// ---------------------------------------------------------------------------------------------
+// XmlTree
+
+XmlNode* XmlTree::New(const char* rootName)
+{
+    doc = xmlNewDoc(toXml("1.0"));
+    if (!doc) {
+        ShowErrorById(857, L"xmlNewDoc");
+        root = nullptr;
+        return nullptr;
+    }
+    xmlNode* node = xmlNewDocNode(doc, nullptr, toXml(rootName), nullptr);
+    if (!node) {
+        ShowErrorById(857, L"xmlNewDoc");
+        xmlFreeDoc(doc);
+        doc = nullptr;
+        root = nullptr;
+        return nullptr;
+    }
+    xmlDocSetRootElement(doc, node);
+    root = XmlNode::Wrap(node);
+    return root;
+}
+
+bool XmlTree::Parse(const char* bytes, int length)
+{
+    root = nullptr;
+    doc = (bytes && length > 0)
+              ? xmlReadMemory(bytes, length, nullptr, nullptr,
+                              BatchMode ? kBatchParseOptions : kParseOptions)
+              : nullptr;
+    if (!doc) {
+        ShowErrorById(857, L"xmlReadMemory");
+        return false;
+    }
+    doc->_private = this;
+    xmlNode* node = xmlDocGetRootElement(doc);
+    if (!node) {
+        ShowErrorById(857, L"xmlDocGetRootElement");
+        return false;
+    }
+    root = XmlNode::Wrap(node);
+    return true;
+}
+
+bool XmlTree::Load(const std::wstring& path)
+{
+    std::string bytes;
+    if (!ReadFileToStringA(bytes, path) || bytes.empty())
+        return false;
+    if (!Parse(bytes.data(), static_cast<int>(bytes.size()))) {
+        ShowErrorById(846, path.c_str());
+        return false;
+    }
+    return true;
+}
+
+void XmlTree::Free()
+{
+    if (doc && doc->_private) {
+        xmlFreeDoc(doc);
+        doc = nullptr;
+        root = nullptr;
+    }
+}
+
+void XmlTree::FreeBuilt()
+{
+    if (doc) {
+        xmlFreeDoc(doc);
+        doc = nullptr;
+        root = nullptr;
+    }
+}
+
+bool XmlTree::Save(const std::wstring& path)
+{
+    xmlIndentTreeOutput = 1;
+    xmlChar* memory = nullptr;
+    int size = 0;
+    if (doc)
+        xmlDocDumpFormatMemoryEnc(doc, &memory, &size, "UTF-8", 1);
+    if (!memory || size < 1) {
+        if (memory)
+            xmlFree(memory);
+        ShowErrorById(857, L"xmlDocDumpFormatMemory");
+        return false;
+    }
+    bool written = false;
+    try {
+        written = WriteFileBytes(path, memory, static_cast<size_t>(size));
+    } catch (const FileException&) {
+        written = false;
+    }
+    xmlFree(memory);
+    return written;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Conversions
+
+Utf8Buffer ToUtf8(const std::wstring& text)
+{
+    const std::string utf8 = WideToUtf8(text);
+    Utf8Buffer buffer(new char[utf8.size() + 1]);
+    std::memcpy(buffer.get(), utf8.c_str(), utf8.size() + 1);
+    return buffer;
+}
+
+std::wstring Utf8ToString(const char* bytes)
+{
+    return bytes ? Utf8ToWide(bytes) : std::wstring();
+}
+
+std::wstring Utf8ToString(const xmlChar* bytes)
+{
+    return Utf8ToString(fromXml(bytes));
+}
+
+std::wstring Utf8ToStringN(int length, const char* bytes)
+{
+    if (!bytes || length <= 0)
+        return std::wstring();
+    return Utf8ToWide(std::string(bytes, static_cast<size_t>(length)));
+}
+
+// ---------------------------------------------------------------------------------------------
+
+bool LogOfferList(XmlTree& tree, const std::wstring& path, const std::wstring& prefix)
+{
+    if (!tree.Load(path))
+        return false;
+    XmlNode* node = tree.root;
+    for (const wchar_t* level : {L"projects", L"project", L"offerList", L"result"}) {
+        node = XmlNode::FindChild(node, level);
+        if (!node)
+            return false;
+    }
+    for (XmlNode* row = XmlNode::FirstChild(node); row; row = XmlNode::Next(row)) {
+        std::wstring line = prefix + L"\t";
+        for (XmlNode* col = XmlNode::FirstChild(row); col; col = XmlNode::Next(col))
+            if (XmlNode::GetName(col) == L"col")
+                line += XmlNode::GetText(col) + L"\t";
+        // Written verbatim: a '%' in the values is no format directive.
+        WriteLogText(line);
+    }
+    return true;
+}

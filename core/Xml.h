@@ -1,0 +1,163 @@
+#pragma once
+// The XML layer every file of the system goes through: one document (XmlTree) and the readers
+// and writers of one element (XmlNode), over libxml2.
+//
+// Text is wide on the program side and UTF-8 on the libxml2 side. Library failures are reported
+// with ShowErrorById (text 857 with the failing function's name, 846 with a file path) and answered
+// with false or null; no exception leaves this layer.
+//
+// Safety: documents are parsed without entity substitution and without network access, so a file
+// cannot pull in other files or expand entities into its text. Text and attribute values are
+// escaped when written, so "A & B" or "<x>" is stored as such and reads back unchanged.
+
+#include "core/maths/Geometry.h"
+
+#include <libxml/tree.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+// One element node of a libxml2 document. XmlNode is never instantiated: an XmlNode* is the
+// address of a libxml2 xmlNode (use Wrap/Raw to convert), and the operations are static functions
+// that take the node as their first argument.
+class XmlNode {
+public:
+    XmlNode() = delete;
+
+    static XmlNode* Wrap(xmlNode* node) { return reinterpret_cast<XmlNode*>(node); }
+    static const XmlNode* Wrap(const xmlNode* node) { return reinterpret_cast<const XmlNode*>(node); }
+    static xmlNode* Raw(XmlNode* node) { return reinterpret_cast<xmlNode*>(node); }
+    static const xmlNode* Raw(const XmlNode* node) { return reinterpret_cast<const xmlNode*>(node); }
+    // First child of any kind, and the next sibling; null at the end (or for a null node).
+    static XmlNode* FirstChild(const XmlNode* node);
+    static XmlNode* Next(const XmlNode* node);
+    // True for an element node (not text, comment, ...).
+    static bool IsElement(const XmlNode* node);
+
+    // Element writers. Each appends a new element (no namespace) as the last child of parent and
+    // returns it; null after ShowErrorById(857, "xmlNewChild") (also for a null parent). The text
+    // is stored literally: markup characters are escaped on output.
+    static XmlNode* AddChildUtf8(XmlNode* parent, const char* name, const char* utf8Text);
+    static XmlNode* AddChildText(XmlNode* parent, const char* name, const std::wstring& text);
+    static XmlNode* AddChild(XmlNode* parent, const std::wstring& name, const std::wstring& text);
+    // The printf-formatted text (see FormatText: "%s" takes const wchar_t*).
+    static XmlNode* AddChildFormat(XmlNode* parent, const char* name, const wchar_t* format, ...);
+    static XmlNode* AddChildInt(XmlNode* parent, const char* name, int value);
+    // "%.15g" of the value widened to double.
+    static XmlNode* AddChildFloat(XmlNode* parent, const char* name, float value);
+    // Sixteen "%.15g" values separated by blanks (a Matrice, row by row).
+    static XmlNode* AddChildMatrix(XmlNode* parent, const char* name, const double values[16]);
+
+    // Attribute writers. A null or empty value does nothing and returns true (an existing
+    // attribute keeps its value). Otherwise the attribute is replaced or added; false after
+    // ShowErrorById(857, "xmlSetProp" / "xmlNewProp").
+    static bool SetAttribute(XmlNode* element, const char* name, const char* utf8Value);
+    static bool SetAttributeText(XmlNode* element, const char* name, const std::wstring& value);
+    static bool SetAttributeFormat(XmlNode* element, const char* name, const wchar_t* format, ...);
+    static bool SetAttributeInt(XmlNode* element, const char* name, int value);
+    // SetAttributeInt with the name "id".
+    static bool SetId(XmlNode* element, int id);
+
+    // Readers. The two-character sequence backslash-n in a read text becomes a newline.
+    // Number of children of every kind (0 for null).
+    static int ChildCount(const XmlNode* node);
+    // Node name from UTF-8 (text nodes are named "text"); "" for null.
+    static std::wstring GetName(const XmlNode* node);
+    // First child of any kind whose name equals name exactly; null when none.
+    static XmlNode* FindChild(const XmlNode* node, const std::wstring& name);
+    // out emptied, then for every child in order and every name in order, the child is appended
+    // when its name contains that name (case-sensitive); returns out's size.
+    static int FindChildren(const XmlNode* node, const std::vector<std::wstring>& names,
+                            std::vector<XmlNode*>& out);
+    // The content of the node's only child when that is a text node; "" otherwise.
+    static std::wstring GetText(const XmlNode* node);
+    // Value of the first attribute of that name; "" when missing or without value.
+    static std::wstring GetAttribute(const XmlNode* element, const char* name);
+    // The first attribute of that name when it has a value, else null.
+    static xmlAttr* HasAttribute(const XmlNode* element, const char* name);
+    // As GetAttribute; false (out untouched) when missing or without value.
+    static bool ReadAttribute(const XmlNode* element, const char* name, std::wstring& out);
+    // ReadAttribute, then the leading integer of the text (0 when none).
+    static bool ReadAttributeInt(const XmlNode* element, const char* name, int& out);
+    // GetText of FindChild(name); "" when there is no such child.
+    static std::wstring GetChildText(const XmlNode* element, const std::wstring& name);
+    // False (out untouched) when there is no such child; else out = its text, true.
+    static bool ReadChildText(const XmlNode* element, const std::wstring& name, std::wstring& out);
+    // ReadChildText, then the leading integer (0 when none).
+    static bool ReadChildInt(const XmlNode* element, const std::wstring& name, int& out);
+    // ReadChildText, then the leading integer not 0.
+    static bool ReadChildBool(const XmlNode* element, const std::wstring& name, bool& out);
+    // ReadChildText, then the leading decimal number ('.' decimal point; 0 when none).
+    static bool ReadChildFloat(const XmlNode* element, const std::wstring& name, float& out);
+    // The child "position" read as "%lf %lf %lf" (x, y, z) and the child "orientation" as
+    // "%lf %lf %lf %lf" (x, y, z, w); components the text does not supply keep their previous
+    // value. True whenever the child exists.
+    static bool ReadPosition(const XmlNode* element, Vec3& out);
+    static bool ReadOrientation(const XmlNode* element, Vec4& out);
+    // The child name read as up to sixteen blank-separated numbers; values the text does not
+    // supply keep their previous value. True whenever the child exists.
+    static bool ReadMatrix(const XmlNode* element, const std::wstring& name, double out[16]);
+
+    // Element update. Replaces the text of the child name (stored literally) or adds that child.
+    // Always true.
+    static bool SetChildText(XmlNode* element, const std::wstring& name, const std::wstring& value);
+    // The first child of parent that has a child keyName whose text equals keyValue exactly gets
+    // SetChildText(fieldName, value); returns 1. rowName is not used for matching. When no row
+    // matches returns 0 and, when log is set, writes a "NOT FOUND" log line naming all four.
+    static int SetNodeContent(XmlNode* parent, const std::wstring& rowName,
+                              const std::wstring& keyName, const std::wstring& keyValue,
+                              const std::wstring& fieldName, const std::wstring& value, bool log);
+    // The same with the value formatted "%f".
+    static int SetNodeContent(XmlNode* parent, const std::wstring& rowName,
+                              const std::wstring& keyName, const std::wstring& keyValue,
+                              const std::wstring& fieldName, float value, bool log);
+};
+
+// One XML document and its root element. The layout (doc, root) is shared with the calculation
+// library, which receives a tree by pointer: keep it.
+struct XmlTree {
+    xmlDoc* doc = nullptr;     // the document; freed by Free only when it came from Parse
+    XmlNode* root = nullptr;   // its root element, inside doc
+
+    // New document (version "1.0") with a root element of that name; returns the root, or null
+    // after ShowErrorById(857, "xmlNewDoc"). The document is not freed by Free: whoever built it
+    // releases it with xmlFreeDoc (or FreeBuilt).
+    XmlNode* New(const char* rootName);
+    // Parses length bytes (encoding from the declaration, else UTF-8). False after
+    // ShowErrorById(857, "xmlReadMemory") for a malformed document (doc is then null) or
+    // ShowErrorById(857, "xmlDocGetRootElement") when there is no root.
+    bool Parse(const char* bytes, int length);
+    // Reads the whole file (program folder first for relative paths) and parses it. False without
+    // a message when the file cannot be read or is empty; false after the parse's message and
+    // ShowErrorById(846, path) when it does not parse.
+    bool Load(const std::wstring& path);
+    // Frees the document when it came from Parse (a second call does nothing).
+    void Free();
+    // Frees a document built with New (the caller's release of a built tree).
+    void FreeBuilt();
+    // Writes the document indented, as UTF-8 (program folder first, then the path as given).
+    // False after ShowErrorById(857, "xmlDocDumpFormatMemory") for an empty dump, or when the file
+    // cannot be created.
+    bool Save(const std::wstring& path);
+};
+
+// Frees a buffer returned by ToUtf8.
+struct Utf8Deleter {
+    void operator()(char* p) const { delete[] p; }
+};
+using Utf8Buffer = std::unique_ptr<char[], Utf8Deleter>;
+
+// A new zero-terminated UTF-8 buffer holding the whole text.
+Utf8Buffer ToUtf8(const std::wstring& text);
+// Zero-terminated UTF-8 text to wide text; "" for null.
+std::wstring Utf8ToString(const char* bytes);
+std::wstring Utf8ToString(const xmlChar* bytes);
+// The first length bytes of a UTF-8 text to wide text.
+std::wstring Utf8ToStringN(int length, const char* bytes);
+
+// Loads path into tree and writes one log line per row of
+// root/projects/project/offerList/result: prefix, a tab, then the text of each "col" child of the
+// row followed by a tab. False when the file does not load or a level is missing. The tree stays
+// loaded; the caller frees it.
+bool LogOfferList(XmlTree& tree, const std::wstring& path, const std::wstring& prefix);

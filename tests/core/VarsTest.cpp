@@ -1,0 +1,421 @@
+#include "core/GridCell.h"
+#include "core/Globals.h"
+#include "core/Vars.h"
+#include "core/Xml.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using Entries = std::vector<std::pair<std::wstring, std::wstring>>;
+
+Vars makeVars(const Entries& entries)
+{
+    Vars vars;
+    for (const auto& [name, value] : entries) {
+        vars.names.push_back(name);
+        vars.values.push_back(value);
+    }
+    return vars;
+}
+
+Entries entriesOf(const Vars& vars)
+{
+    Entries entries;
+    EXPECT_EQ(vars.names.size(), vars.values.size());
+    for (size_t i = 0; i < vars.names.size(); ++i)
+        entries.emplace_back(vars.names[i], vars.values[i]);
+    return entries;
+}
+
+// Sets LanguageCode for one test and restores it.
+class LanguageScope {
+public:
+    explicit LanguageScope(const std::wstring& code) : m_saved(LanguageCode()) { LanguageCode() = code; }
+    ~LanguageScope() { LanguageCode() = m_saved; }
+
+private:
+    std::wstring m_saved;
+};
+
+// One look-up or update on a set: the set before, the operation (returning its text result, or ""
+// for operations without one), the expected result and the set after.
+struct LookupCase {
+    const char* name;
+    Entries before;
+    std::function<std::wstring(Vars&)> operation;
+    std::wstring result;
+    Entries after;
+};
+
+class VarsLookup : public testing::TestWithParam<LookupCase> {};
+
+TEST_P(VarsLookup, ResultAndSideEffects)
+{
+    const LookupCase& c = GetParam();
+    LanguageScope language(L"ITA");
+    Vars vars = makeVars(c.before);
+    EXPECT_EQ(c.operation(vars), c.result);
+    EXPECT_EQ(entriesOf(vars), c.after);
+    EXPECT_EQ(vars.found, 0);
+}
+
+const std::vector<LookupCase> kLookupCases = {
+    {"SetEmptyNameOnSetWithoutEmptyNameChangesNothing",
+     {{L"A", L"1"}},
+     [](Vars& v) { v.Set(L"", L"x"); return std::wstring(); },
+     L"",
+     {{L"A", L"1"}}},
+    {"SetEmptyNameReplacesValueOfExistingEmptyName",
+     {{L"A", L"1"}, {L"", L"old"}},
+     [](Vars& v) { v.Set(L"", L"new"); return std::wstring(); },
+     L"",
+     {{L"A", L"1"}, {L"", L"new"}}},
+    {"SetMatchesExactlySoOtherCaseIsAppended",
+     {{L"ABC", L"2"}},
+     [](Vars& v) { v.Set(L"abc", L"1"); return v.Get(L"abc", L"9"); },
+     L"2",
+     {{L"ABC", L"2"}, {L"abc", L"1"}}},
+    {"SetChangesFirstExactMatchOnly",
+     {{L"A", L"1"}, {L"A", L"2"}},
+     [](Vars& v) { v.Set(L"A", L"3"); return std::wstring(); },
+     L"",
+     {{L"A", L"3"}, {L"A", L"2"}}},
+    {"GetMissingNameAppendsDefault",
+     {},
+     [](Vars& v) { return v.Get(L"x", L"5"); },
+     L"5",
+     {{L"x", L"5"}}},
+    {"GetSecondCallKeepsFirstDefault",
+     {},
+     [](Vars& v) { v.Get(L"x", L"5"); return v.Get(L"x", L"7"); },
+     L"5",
+     {{L"x", L"5"}}},
+    {"GetEmptyNameReturnsDefaultAndAppendsNothing",
+     {{L"A", L"1"}},
+     [](Vars& v) { return v.Get(L"", L"d"); },
+     L"d",
+     {{L"A", L"1"}}},
+    {"GetIgnoresCaseAndTakesFirstMatch",
+     {{L"Lang", L"ita"}, {L"LANG", L"eng"}},
+     [](Vars& v) { return v.Get(L"lang", L"x"); },
+     L"ita",
+     {{L"Lang", L"ita"}, {L"LANG", L"eng"}}},
+    {"GetTextAppendsEmptyValue",
+     {},
+     [](Vars& v) { return v.GetText(L"NAME"); },
+     L"",
+     {{L"NAME", L""}}},
+    {"GetLocalizedPrefersLanguageEntry",
+     {{L"DESC", L"x"}, {L"DESC.ITA", L"y"}},
+     [](Vars& v) { return v.GetLocalized(L"DESC"); },
+     L"y",
+     {{L"DESC", L"x"}, {L"DESC.ITA", L"y"}}},
+    {"GetLocalizedFallsBackToPlainName",
+     {{L"DESC", L"x"}},
+     [](Vars& v) { return v.GetLocalized(L"DESC"); },
+     L"x",
+     {{L"DESC", L"x"}}},
+    {"GetLocalizedOfMissingNameAppendsEmptyEntry",
+     {},
+     [](Vars& v) { return v.GetLocalized(L"DESC"); },
+     L"",
+     {{L"DESC", L""}}},
+    {"GetLocalizedLanguageEntryMustMatchExactly",
+     {{L"DESC", L"x"}, {L"desc.ita", L"y"}},
+     [](Vars& v) { return v.GetLocalized(L"DESC"); },
+     L"x",
+     {{L"DESC", L"x"}, {L"desc.ita", L"y"}}},
+    {"RemoveTakesFirstExactMatch",
+     {{L"a", L"1"}, {L"A", L"2"}, {L"A", L"3"}},
+     [](Vars& v) { v.Remove(L"A"); return std::wstring(); },
+     L"",
+     {{L"a", L"1"}, {L"A", L"3"}}},
+    {"RemoveOfAbsentNameDoesNothing",
+     {{L"a", L"1"}},
+     [](Vars& v) { v.Remove(L"A"); return std::wstring(); },
+     L"",
+     {{L"a", L"1"}}},
+    {"ContainsAndIndexOfAreExact",
+     {{L"a", L"1"}, {L"B", L"2"}},
+     [](Vars& v) {
+         return std::to_wstring(v.IndexOf(L"B")) + std::to_wstring(v.IndexOf(L"b")) +
+                (v.Contains(L"a") ? L"y" : L"n") + (v.Contains(L"A") ? L"y" : L"n");
+     },
+     L"1-1yn",
+     {{L"a", L"1"}, {L"B", L"2"}}},
+    {"MergeSetsEveryEntryExactly",
+     {{L"A", L"1"}, {L"b", L"2"}},
+     [](Vars& v) {
+         v.Merge(makeVars({{L"A", L"9"}, {L"B", L""}, {L"", L"e"}}));
+         return std::wstring();
+     },
+     L"",
+     {{L"A", L"9"}, {L"b", L"2"}, {L"B", L""}}},
+    {"MergeNonEmptySkipsEmptyValues",
+     {{L"A", L"1"}},
+     [](Vars& v) {
+         v.MergeNonEmpty(makeVars({{L"A", L""}, {L"C", L"3"}}));
+         return std::wstring();
+     },
+     L"",
+     {{L"A", L"1"}, {L"C", L"3"}}},
+    {"AppendToValueReadsIgnoringCaseAndWritesExactly",
+     {{L"NOTE", L"ab"}},
+     [](Vars& v) { return std::to_wstring(v.AppendToValue(L"note", L"c")); },
+     L"1",
+     {{L"NOTE", L"ab"}, {L"note", L"abc"}}},
+    {"AssignWithPrefixRenamesEveryEntry",
+     {{L"old", L"0"}},
+     [](Vars& v) {
+         v.AssignWithPrefix(L"P_", makeVars({{L"A", L"1"}, {L"", L"2"}}));
+         return std::wstring();
+     },
+     L"",
+     {{L"P_A", L"1"}, {L"P_", L"2"}}},
+    {"ToTextListsEveryEntry",
+     {{L"A", L"1"}, {L"B", L""}},
+     [](Vars& v) { return v.ToText(); },
+     L"A 1\nB \n",
+     {{L"A", L"1"}, {L"B", L""}}},
+    {"GetLabelUsesLanguageEntry",
+     {{L"ID", L"1\r\n2"}, {L"ITA", L"uno\r\ndue"}},
+     [](Vars& v) { return v.GetLabel(); },
+     L"uno\r\ndue",
+     {{L"ID", L"1\r\n2"}, {L"ITA", L"uno\r\ndue"}}},
+    {"GetLabelFallsBackToIdsAndAppendsLanguageEntry",
+     {{L"ID", L"1\r\n2"}},
+     [](Vars& v) { return v.GetLabel(); },
+     L"1\r\n2",
+     {{L"ID", L"1\r\n2"}, {L"ITA", L""}}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Rules, VarsLookup, testing::ValuesIn(kLookupCases),
+                         [](const testing::TestParamInfo<LookupCase>& info) { return info.param.name; });
+
+TEST(VarsCopy, CopyConstructionKeepsEmptyNamesAssignmentDropsThem)
+{
+    const Vars source = makeVars({{L"A", L"1"}, {L"", L"e"}, {L"A", L"2"}});
+    const Vars copy(source);
+    EXPECT_EQ(entriesOf(copy), entriesOf(source));
+
+    Vars assigned = makeVars({{L"old", L"x"}});
+    assigned = source;
+    EXPECT_EQ(entriesOf(assigned), (Entries{{L"A", L"1"}, {L"A", L"2"}}));
+
+    Vars exact;
+    EXPECT_TRUE(exact.Assign(source));
+    EXPECT_EQ(entriesOf(exact), entriesOf(source));
+}
+
+TEST(VarsCopy, SelfAssignmentKeepsNamedEntries)
+{
+    Vars vars = makeVars({{L"A", L"1"}, {L"", L"e"}});
+    Vars& alias = vars;
+    vars = alias;
+    EXPECT_EQ(entriesOf(vars), (Entries{{L"A", L"1"}}));
+}
+
+TEST(VarsCopy, ArrayAddDropsEmptyNames)
+{
+    VarsArray array;
+    EXPECT_EQ(array.Add(makeVars({{L"", L"e"}, {L"B", L"2"}})), 0);
+    EXPECT_EQ(array.Add(makeVars({{L"C", L"3"}})), 1);
+    ASSERT_EQ(array.size(), 2u);
+    EXPECT_EQ(entriesOf(array[0]), (Entries{{L"B", L"2"}}));
+}
+
+TEST(VarsLayout, FieldsAreNamesValuesFound)
+{
+    // The calculation library reads these fields by position.
+    EXPECT_EQ(offsetof(Vars, names), 0u);
+    EXPECT_EQ(offsetof(Vars, values), sizeof(std::vector<std::wstring>));
+    EXPECT_EQ(offsetof(Vars, found), 2 * sizeof(std::vector<std::wstring>));
+    EXPECT_EQ(sizeof(Vars::found), 4u);
+}
+
+// Choice lists: "ID" and the language entry are "\r\n" lists that correspond by position.
+struct ChoiceCase {
+    const char* name;
+    Entries vars;
+    std::wstring cellType;  // empty: the look-up is GetLabelById
+    std::wstring argument;
+    std::wstring expected;
+};
+
+class VarsChoice : public testing::TestWithParam<ChoiceCase> {};
+
+TEST_P(VarsChoice, LabelAndIdLookups)
+{
+    const ChoiceCase& c = GetParam();
+    LanguageScope language(L"ITA");
+    Vars vars = makeVars(c.vars);
+    if (c.cellType.empty()) {
+        EXPECT_EQ(vars.GetLabelById(c.argument), c.expected);
+    } else {
+        GridCell cell;
+        cell.attributes.texts[GridAttributes::kType] = c.cellType;
+        EXPECT_EQ(vars.GetComboId(cell, c.argument), c.expected);
+    }
+}
+
+const Entries kUnoDue = {{L"ID", L"1\r\n2"}, {L"ITA", L"uno\r\ndue"}};
+
+const std::vector<ChoiceCase> kChoiceCases = {
+    {"LabelOfKnownId", kUnoDue, L"", L"2", L"due"},
+    {"LabelOfUnknownIdIsTheId", kUnoDue, L"", L"3", L"3"},
+    {"LabelWhenListsDifferInLengthIsTheId", {{L"ID", L"1\r\n2"}, {L"ITA", L"uno"}}, L"", L"2", L"2"},
+    {"LabelOnEmptySetIsTheId", {}, L"", L"2", L"2"},
+    {"LabelRunsOfSeparatorsCountAsOne", {{L"ID", L"1\r\n\r\n2"}, {L"ITA", L"uno\r\ndue\r\n"}}, L"", L"2", L"due"},
+    {"LabelFallsBackToIdList", {{L"ID", L"1\r\n2"}}, L"", L"2", L"2"},
+    {"ComboIdOfLabelForCombobox", kUnoDue, L"combobox", L"due", L"2"},
+    {"ComboIdOfLabelForComboboxfit", kUnoDue, L"comboboxfit", L"uno", L"1"},
+    {"ComboIdForOtherCellTypeIsWholeIdText", kUnoDue, L"editbox", L"due", L"1\r\n2"},
+    {"ComboIdOfUnknownLabelIsTheLabel", kUnoDue, L"combobox", L"tre", L"tre"},
+    {"ComboIdWhenListsDifferIsTheLabel", {{L"ID", L"1"}, {L"ITA", L"uno\r\ndue"}}, L"combobox", L"due", L"due"},
+    {"ComboIdOnEmptySetIsTheLabel", {}, L"combobox", L"due", L"due"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Lists, VarsChoice, testing::ValuesIn(kChoiceCases),
+                         [](const testing::TestParamInfo<ChoiceCase>& info) { return info.param.name; });
+
+TEST(VarsChoiceSideEffects, ComboIdOnOtherCellAppendsMissingId)
+{
+    Vars vars = makeVars({{L"X", L"1"}});
+    GridCell cell;  // type "" (an edit box)
+    EXPECT_EQ(vars.GetComboId(cell, L"a"), L"");
+    EXPECT_EQ(entriesOf(vars), (Entries{{L"X", L"1"}, {L"ID", L""}}));
+}
+
+struct NumberCase {
+    const char* name;
+    std::wstring text;
+    int isNumber;
+    int isDigits;
+};
+
+class VarsNumberText : public testing::TestWithParam<NumberCase> {};
+
+TEST_P(VarsNumberText, IsNumberAndIsDigits)
+{
+    EXPECT_EQ(IsNumber(GetParam().text), GetParam().isNumber);
+    EXPECT_EQ(IsDigits(GetParam().text), GetParam().isDigits);
+}
+
+const std::vector<NumberCase> kNumberCases = {
+    {"Integer", L"42", 1, 1},
+    {"Empty", L"", 1, 1},
+    {"NegativeDecimal", L"-2.5", 1, 0},
+    {"ExponentWithSign", L"1e-5", 1, 0},
+    {"PositionsAreNotChecked", L"1-2", 1, 0},
+    {"TwoMinusSigns", L"--1", 1, 0},
+    {"ThreeMinusSigns", L"1-2-3-4", 0, 0},
+    {"TwoPoints", L"1.2.3", 0, 0},
+    {"TwoExponents", L"1e5E", 0, 0},
+    {"TwoPlusSigns", L"+1+", 0, 0},
+    {"LeadingBlank", L" 1", 0, 0},
+    {"Letters", L"abc", 0, 0},
+    {"Comma", L"1,5", 0, 0},
+};
+
+INSTANTIATE_TEST_SUITE_P(Texts, VarsNumberText, testing::ValuesIn(kNumberCases),
+                         [](const testing::TestParamInfo<NumberCase>& info) { return info.param.name; });
+
+TEST(VarsFormat, FormatFloatShortUsesPercentG)
+{
+    EXPECT_EQ(FormatFloatShort(2.5f), L"2.5");
+    EXPECT_EQ(FormatFloatShort(0.1234567f), L"0.123457");
+    EXPECT_EQ(FormatFloatShort(1e7f), L"1e+07");
+    EXPECT_EQ(FormatFloatShort(-3.0f), L"-3");
+}
+
+// XML form of a set and of an array of sets.
+TEST(VarsXml, SetRoundTripKeepsOrderSpecialCharactersAndEmptyValues)
+{
+    const Vars source = makeVars({{L"A", L"A & B"}, {L"B", L""}, {L"C", L"<x> \"q\" 'a'"},
+                                  {L"D", L"riga1\nriga2"}, {L"E", L"\u00e8\u20ac"}});
+    XmlTree tree;
+    XmlNode* root = tree.New("vars");
+    ASSERT_NE(root, nullptr);
+    EXPECT_TRUE(source.WriteXml(root));
+    xmlChar* bytes = nullptr;
+    int size = 0;
+    xmlDocDumpMemory(tree.doc, &bytes, &size);
+    tree.FreeBuilt();
+
+    XmlTree parsed;
+    ASSERT_TRUE(parsed.Parse(reinterpret_cast<const char*>(bytes), size));
+    xmlFree(bytes);
+    Vars read;
+    EXPECT_TRUE(read.ReadXml(parsed.root));
+    parsed.Free();
+    EXPECT_EQ(entriesOf(read), entriesOf(source));
+}
+
+TEST(VarsXml, ReadXmlSetsExactlySoLaterDuplicatesWin)
+{
+    const std::string xml = "<v><A>1</A><a>2</a><A>3</A></v>";
+    XmlTree tree;
+    ASSERT_TRUE(tree.Parse(xml.data(), static_cast<int>(xml.size())));
+    Vars vars = makeVars({{L"a", L"0"}});
+    EXPECT_TRUE(vars.ReadXml(tree.root));
+    tree.Free();
+    EXPECT_EQ(entriesOf(vars), (Entries{{L"a", L"2"}, {L"A", L"3"}}));
+    EXPECT_FALSE(vars.ReadXml(nullptr));
+    EXPECT_FALSE(vars.WriteXml(nullptr));
+}
+
+TEST(VarsXml, ArrayOfSetsHasThePartsShapeAndReadsBack)
+{
+    VarsArray rows;
+    rows.Add(makeVars({{L"A", L"1"}, {L"B", L"x"}}));
+    rows.Add(makeVars({{L"A", L"2"}}));
+    XmlTree tree;
+    XmlNode* root = tree.New("doc");
+    ASSERT_TRUE(WriteVarsArrayXml(L"rows", L"row", &rows, root));
+
+    XmlNode* group = XmlNode::FindChild(root, L"rows");
+    ASSERT_NE(group, nullptr);
+    ASSERT_EQ(XmlNode::ChildCount(group), 2);
+    XmlNode* first = XmlNode::FirstChild(group);
+    EXPECT_EQ(XmlNode::GetName(first), L"row");
+    EXPECT_EQ(XmlNode::ChildCount(first), 2);
+    EXPECT_EQ(XmlNode::GetChildText(first, L"B"), L"x");
+    EXPECT_EQ(XmlNode::GetChildText(XmlNode::Next(first), L"A"), L"2");
+
+    // The array is appended to, not emptied; other children of the group are ignored.
+    XmlNode::AddChildText(group, "other", L"z");
+    VarsArray read;
+    read.Add(makeVars({{L"K", L"0"}}));
+    EXPECT_TRUE(ReadVarsArrayXml(L"row", &read, group));
+    tree.FreeBuilt();
+    ASSERT_EQ(read.size(), 3u);
+    EXPECT_EQ(entriesOf(read[1]), (Entries{{L"A", L"1"}, {L"B", L"x"}}));
+    EXPECT_EQ(entriesOf(read[2]), (Entries{{L"A", L"2"}}));
+}
+
+TEST(VarsXml, ArrayFunctionsRefuseMissingArguments)
+{
+    VarsArray rows;
+    XmlTree tree;
+    XmlNode* root = tree.New("doc");
+    EXPECT_FALSE(WriteVarsArrayXml(L"", L"row", &rows, root));
+    EXPECT_FALSE(WriteVarsArrayXml(L"rows", L"", &rows, root));
+    EXPECT_FALSE(WriteVarsArrayXml(L"rows", L"row", nullptr, root));
+    EXPECT_FALSE(WriteVarsArrayXml(L"rows", L"row", &rows, nullptr));
+    EXPECT_EQ(XmlNode::ChildCount(root), 0);
+    EXPECT_FALSE(ReadVarsArrayXml(L"", &rows, root));
+    EXPECT_FALSE(ReadVarsArrayXml(L"row", nullptr, root));
+    EXPECT_FALSE(ReadVarsArrayXml(L"row", &rows, nullptr));
+    // An empty array still gives its group element.
+    EXPECT_TRUE(WriteVarsArrayXml(L"rows", L"row", &rows, root));
+    EXPECT_EQ(XmlNode::ChildCount(XmlNode::FindChild(root, L"rows")), 0);
+    tree.FreeBuilt();
+}
+
+}  // namespace

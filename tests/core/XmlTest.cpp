@@ -1,0 +1,370 @@
+#include "core/Globals.h"
+#include "core/Log.h"
+#include "core/Strings.h"
+#include "core/UiServices.h"
+#include "core/Xml.h"
+#include "core/VarsTestSupport.h"
+
+#include <gtest/gtest.h>
+#include <libxml/parser.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+using TempAppFolder = varstest::TempProgramFolder;
+
+namespace {
+
+// A temporary program folder with an open log, the interactive mode and the two language texts of
+// this layer, so every error message can be read back from the recording UI.
+struct XmlFixture : testing::Test {
+    TempAppFolder app;
+    HeadlessUi ui;
+
+    void SetUp() override
+    {
+        SetUi(&ui);
+        BatchMode = false;
+        LanguageStrings().assign(900, L"");
+        LanguageStrings()[846] = L"Cannot read file %s";
+        LanguageStrings()[857] = L"XML failure in %s";
+        ASSERT_TRUE(OpenLogFileNamed(L"xml.log"));
+        xmlSetGenericErrorFunc(nullptr, &XmlFixture::quiet);
+    }
+    void TearDown() override
+    {
+        xmlSetGenericErrorFunc(nullptr, nullptr);
+        CloseLogFile();
+        SetUi(nullptr);
+        BatchMode = false;
+        LanguageStrings().clear();
+    }
+    static void quiet(void*, const char*, ...) { ++libraryReports; }
+
+    std::vector<std::wstring> messages() const
+    {
+        std::vector<std::wstring> texts;
+        for (const auto& m : ui.messages)
+            texts.push_back(m.text);
+        return texts;
+    }
+    std::string logText() const { return TempAppFolder::read(PathToNative(GetLogFilePath())); }
+
+    static bool parse(XmlTree& tree, const std::string& xml)
+    {
+        return tree.Parse(xml.data(), static_cast<int>(xml.size()));
+    }
+
+    static inline int libraryReports = 0;
+};
+
+// GetText of the root element of a small document.
+struct TextCase {
+    const char* name;
+    std::string xml;
+    std::wstring expected;
+};
+
+class XmlGetText : public XmlFixture, public testing::WithParamInterface<TextCase> {};
+
+TEST_P(XmlGetText, ReadsOnlyASingleTextChild)
+{
+    XmlTree tree;
+    ASSERT_TRUE(parse(tree, GetParam().xml));
+    EXPECT_EQ(XmlNode::GetText(tree.root), GetParam().expected);
+    tree.Free();
+}
+
+const std::vector<TextCase> kTextCases = {
+    {"PlainText", "<a>abc</a>", L"abc"},
+    {"NoChild", "<a/>", L""},
+    {"EscapedMarkupIsDecoded", "<a>A &amp; B &lt;x&gt;</a>", L"A & B <x>"},
+    {"BackslashNBecomesNewline", "<a>riga1\\nriga2</a>", L"riga1\nriga2"},
+    {"RealNewlineStays", "<a>riga1\nriga2</a>", L"riga1\nriga2"},
+    {"CharacterReferenceDecoded", "<a>&#233;&#x20AC;</a>", L"\u00e9\u20ac"},
+    {"CdataArrivesAsText", "<a><![CDATA[x < y]]></a>", L"x < y"},
+    {"BlankOnlyTextIsKept", "<a>  </a>", L"  "},
+    {"TextWithCommentIsEmpty", "<a>abc<!-- note --></a>", L""},
+    {"TwoTextPiecesAroundElementAreEmpty", "<a>ab<b/>cd</a>", L""},
+    {"SingleElementChildIsEmpty", "<a><b>x</b></a>", L""},
+    {"Latin1DeclarationIsHonoured", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a>\xe8</a>", L"\u00e8"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Texts, XmlGetText, testing::ValuesIn(kTextCases),
+                         [](const testing::TestParamInfo<TextCase>& info) { return info.param.name; });
+
+TEST_F(XmlFixture, EntitiesAreNeitherSubstitutedNorFetched)
+{
+    const auto secret = app.write("secret.txt", "TOP-SECRET-CONTENT");
+    const std::string xml = "<?xml version=\"1.0\"?>\n<!DOCTYPE config [\n"
+                            "<!ENTITY secret SYSTEM \"file://" + secret.string() + "\">\n"
+                            "<!ENTITY word \"expanded\">\n]>\n"
+                            "<config><leak>&secret;</leak><internal>&word;</internal></config>";
+    const auto path = app.write("config.xml", xml);
+    XmlTree tree;
+    ASSERT_TRUE(tree.Load(path.wstring()));
+    EXPECT_EQ(XmlNode::GetChildText(tree.root, L"leak"), L"");
+    EXPECT_EQ(XmlNode::GetChildText(tree.root, L"internal"), L"");
+    xmlChar* dump = nullptr;
+    int size = 0;
+    xmlDocDumpMemory(tree.doc, &dump, &size);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(dump), static_cast<size_t>(size)).find("TOP-SECRET"),
+              std::string::npos);
+    xmlFree(dump);
+    tree.Free();
+}
+
+TEST_F(XmlFixture, SpecialCharactersSurviveSaveAndLoad)
+{
+    const std::wstring values[] = {L"A & B", L"<x>", L"&amp;", L"riga1\nriga2", L"\"q\" 'a' > <",
+                                   L"\u00e8 \u20ac \u4e2d", L""};
+    XmlTree tree;
+    XmlNode* root = tree.New("config");
+    ASSERT_NE(root, nullptr);
+    int i = 0;
+    for (const std::wstring& value : values) {
+        XmlNode* child = XmlNode::AddChild(root, L"v" + std::to_wstring(i++), value);
+        ASSERT_NE(child, nullptr);
+        EXPECT_TRUE(XmlNode::SetAttributeText(child, "attr", value));
+    }
+    ASSERT_TRUE(tree.Save(L"saved.xml"));
+    tree.FreeBuilt();
+
+    XmlTree loaded;
+    ASSERT_TRUE(loaded.Load(L"saved.xml")) << "relative paths are under the program folder";
+    i = 0;
+    for (const std::wstring& value : values) {
+        XmlNode* child = XmlNode::FindChild(loaded.root, L"v" + std::to_wstring(i++));
+        ASSERT_NE(child, nullptr);
+        EXPECT_EQ(XmlNode::GetText(child), value);
+        if (!value.empty()) {
+            EXPECT_EQ(XmlNode::GetAttribute(child, "attr"), value);
+        } else {
+            EXPECT_EQ(XmlNode::HasAttribute(child, "attr"), nullptr);
+        }
+    }
+    loaded.Free();
+    EXPECT_TRUE(messages().empty());
+}
+
+TEST_F(XmlFixture, SavedFileIsIndentedUtf8)
+{
+    XmlTree tree;
+    ASSERT_TRUE(parse(tree, "<config><a>1</a><b>\xc3\xa8</b></config>"));
+    ASSERT_TRUE(tree.Save(L"out.xml"));
+    tree.Free();
+    const std::string text = TempAppFolder::read(app.path() / "out.xml");
+    EXPECT_NE(text.find("<config>\n  <a>1</a>\n  <b>\xc3\xa8</b>\n</config>"), std::string::npos) << text;
+}
+
+TEST_F(XmlFixture, ParseDropsBlankTextBetweenElements)
+{
+    XmlTree tree;
+    ASSERT_TRUE(parse(tree, "<a>\n  <b>1</b>\n  <c/>\n</a>"));
+    EXPECT_EQ(XmlNode::ChildCount(tree.root), 2);
+    tree.Free();
+}
+
+TEST_F(XmlFixture, MalformedFileReportsBothTextsAndLeavesNoDocument)
+{
+    const auto path = app.write("broken.xml", "<config><a>1</config>");
+    XmlTree tree;
+    EXPECT_FALSE(tree.Load(path.wstring()));
+    EXPECT_EQ(tree.doc, nullptr);
+    EXPECT_EQ(messages(), (std::vector<std::wstring>{L"XML failure in xmlReadMemory",
+                                                      L"Cannot read file " + path.wstring()}));
+}
+
+TEST_F(XmlFixture, UnreadableOrEmptyFileIsFalseWithoutMessage)
+{
+    const auto empty = app.write("empty.xml", "");
+    XmlTree tree;
+    EXPECT_FALSE(tree.Load(empty.wstring()));
+    EXPECT_FALSE(tree.Load(L"missing.xml"));
+    EXPECT_TRUE(messages().empty());
+}
+
+TEST_F(XmlFixture, ParserReportsOnlyOutsideBatchMode)
+{
+    const std::string bad = "<a><b></a>";
+    XmlTree tree;
+    libraryReports = 0;
+    BatchMode = true;
+    EXPECT_FALSE(parse(tree, bad));
+    EXPECT_EQ(libraryReports, 0);
+    BatchMode = false;
+    EXPECT_FALSE(parse(tree, bad));
+    EXPECT_GT(libraryReports, 0);
+}
+
+TEST_F(XmlFixture, FreeReleasesOnlyParsedDocuments)
+{
+    XmlTree built;
+    ASSERT_NE(built.New("root"), nullptr);
+    built.Free();
+    EXPECT_NE(built.doc, nullptr);
+    EXPECT_EQ(built.doc->_private, nullptr);
+    built.FreeBuilt();
+    EXPECT_EQ(built.doc, nullptr);
+
+    XmlTree parsed;
+    ASSERT_TRUE(parse(parsed, "<root/>"));
+    EXPECT_EQ(parsed.doc->_private, &parsed);
+    parsed.Free();
+    EXPECT_EQ(parsed.doc, nullptr);
+    parsed.Free();
+    EXPECT_EQ(parsed.doc, nullptr);
+}
+
+TEST_F(XmlFixture, AttributeWritersKeepOldValueOnEmptyAndReplaceOtherwise)
+{
+    XmlTree tree;
+    XmlNode* root = tree.New("r");
+    EXPECT_TRUE(XmlNode::SetAttribute(root, "a", "old"));
+    EXPECT_TRUE(XmlNode::SetAttribute(root, "a", ""));
+    EXPECT_TRUE(XmlNode::SetAttribute(root, "a", nullptr));
+    EXPECT_EQ(XmlNode::GetAttribute(root, "a"), L"old");
+    EXPECT_TRUE(XmlNode::SetAttributeText(root, "a", L"new"));
+    EXPECT_EQ(XmlNode::GetAttribute(root, "a"), L"new");
+    EXPECT_TRUE(XmlNode::SetAttributeInt(root, "n", -42));
+    EXPECT_TRUE(XmlNode::SetId(root, 7));
+    EXPECT_TRUE(XmlNode::SetAttributeFormat(root, "f", L"%s-%i", L"x", 3));
+    int n = 0;
+    EXPECT_TRUE(XmlNode::ReadAttributeInt(root, "n", n));
+    EXPECT_EQ(n, -42);
+    EXPECT_EQ(XmlNode::GetAttribute(root, "id"), L"7");
+    EXPECT_EQ(XmlNode::GetAttribute(root, "f"), L"x-3");
+    std::wstring out = L"untouched";
+    EXPECT_FALSE(XmlNode::ReadAttribute(root, "missing", out));
+    EXPECT_EQ(out, L"untouched");
+    EXPECT_EQ(XmlNode::GetAttribute(root, "missing"), L"");
+    tree.FreeBuilt();
+}
+
+TEST_F(XmlFixture, NumericElementWritersUseCFormats)
+{
+    XmlTree tree;
+    XmlNode* root = tree.New("r");
+    XmlNode::AddChildInt(root, "i", -5);
+    XmlNode::AddChildFloat(root, "f", 0.1f);
+    XmlNode::AddChildFormat(root, "fmt", L"%s=%.2f", L"k", 1.5);
+    const double m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0.5, -2, 3.25, 1};
+    XmlNode::AddChildMatrix(root, "m", m);
+    EXPECT_EQ(XmlNode::GetChildText(root, L"i"), L"-5");
+    EXPECT_EQ(XmlNode::GetChildText(root, L"f"), L"0.100000001490116");
+    EXPECT_EQ(XmlNode::GetChildText(root, L"fmt"), L"k=1.50");
+    EXPECT_EQ(XmlNode::GetChildText(root, L"m"), L"1 0 0 0 0 1 0 0 0 0 1 0 0.5 -2 3.25 1");
+    double back[16] = {};
+    EXPECT_TRUE(XmlNode::ReadMatrix(root, L"m", back));
+    for (int k = 0; k < 16; ++k)
+        EXPECT_DOUBLE_EQ(back[k], m[k]) << k;
+    tree.FreeBuilt();
+}
+
+TEST_F(XmlFixture, ChildReadersTakeLeadingNumbersAndLeaveOutputOnMissingChild)
+{
+    XmlTree tree;
+    ASSERT_TRUE(parse(tree, "<r><i> 12abc</i><b>0</b><t>x</t><f>2.5e1kg</f><n>none</n>"
+                            "<position>1 2</position><orientation>0 0 1 0.5</orientation></r>"));
+    int i = -1;
+    bool b = true;
+    float f = -1;
+    EXPECT_TRUE(XmlNode::ReadChildInt(tree.root, L"i", i));
+    EXPECT_EQ(i, 12);
+    EXPECT_TRUE(XmlNode::ReadChildBool(tree.root, L"b", b));
+    EXPECT_FALSE(b);
+    EXPECT_TRUE(XmlNode::ReadChildFloat(tree.root, L"f", f));
+    EXPECT_FLOAT_EQ(f, 25.0f);
+    EXPECT_TRUE(XmlNode::ReadChildFloat(tree.root, L"n", f));
+    EXPECT_FLOAT_EQ(f, 0.0f);
+    i = 99;
+    EXPECT_FALSE(XmlNode::ReadChildInt(tree.root, L"missing", i));
+    EXPECT_EQ(i, 99);
+
+    Vec3 p(7, 8, 9);
+    EXPECT_TRUE(XmlNode::ReadPosition(tree.root, p));
+    EXPECT_EQ(p, Vec3(1, 2, 9)) << "components the text does not supply keep their value";
+    Vec4 q;
+    EXPECT_TRUE(XmlNode::ReadOrientation(tree.root, q));
+    EXPECT_EQ(q, Vec4(0, 0, 1, 0.5));
+    tree.Free();
+}
+
+TEST_F(XmlFixture, FindChildIsExactAndFindChildrenMatchesSubstringsPerName)
+{
+    XmlTree tree;
+    ASSERT_TRUE(parse(tree, "<r><Ab/><ab/><xb/><c/></r>"));
+    EXPECT_EQ(XmlNode::GetName(XmlNode::FindChild(tree.root, L"ab")), L"ab");
+    EXPECT_EQ(XmlNode::FindChild(tree.root, L"a"), nullptr);
+    std::vector<XmlNode*> found{tree.root};
+    EXPECT_EQ(XmlNode::FindChildren(tree.root, {L"ab", L"b"}, found), 4);
+    std::vector<std::wstring> names;
+    for (XmlNode* node : found)
+        names.push_back(XmlNode::GetName(node));
+    EXPECT_EQ(names, (std::vector<std::wstring>{L"Ab", L"ab", L"ab", L"xb"}));
+    tree.Free();
+}
+
+TEST_F(XmlFixture, SetChildTextReplacesLiterallyOrAdds)
+{
+    XmlTree tree;
+    ASSERT_TRUE(parse(tree, "<r><a>old<b/></a></r>"));
+    EXPECT_TRUE(XmlNode::SetChildText(tree.root, L"a", L"x &amp; y < z"));
+    EXPECT_EQ(XmlNode::GetChildText(tree.root, L"a"), L"x &amp; y < z");
+    EXPECT_TRUE(XmlNode::SetChildText(tree.root, L"new", L"1"));
+    EXPECT_EQ(XmlNode::GetChildText(tree.root, L"new"), L"1");
+    EXPECT_TRUE(XmlNode::SetChildText(tree.root, L"a", L""));
+    EXPECT_EQ(XmlNode::ChildCount(XmlNode::FindChild(tree.root, L"a")), 0);
+    tree.Free();
+}
+
+TEST_F(XmlFixture, SetNodeContentFillsFirstMatchingRowOrLogs)
+{
+    XmlTree tree;
+    ASSERT_TRUE(parse(tree, "<t><Expression><Name>X</Name><Expr/></Expression>"
+                            "<Expression><Name>MACS</Name><Expr>0</Expr></Expression></t>"));
+    EXPECT_EQ(XmlNode::SetNodeContent(tree.root, L"Any", L"Name", L"MACS", L"Expr", L"a+b", true), 1);
+    XmlNode* second = XmlNode::Next(XmlNode::FirstChild(tree.root));
+    EXPECT_EQ(XmlNode::GetChildText(second, L"Expr"), L"a+b");
+    EXPECT_EQ(XmlNode::SetNodeContent(tree.root, L"Expression", L"Name", L"X", L"Expr", 1.5f, false), 1);
+    EXPECT_EQ(XmlNode::GetChildText(XmlNode::FirstChild(tree.root), L"Expr"), L"1.500000");
+    EXPECT_EQ(XmlNode::SetNodeContent(tree.root, L"Expression", L"Name", L"macs", L"Expr", L"1", true), 0);
+    EXPECT_NE(logText().find("\tXmlNode::SetNodeContent NOT FOUND (Expression,Name,macs,Expr)\r\n"),
+              std::string::npos);
+    tree.Free();
+}
+
+TEST_F(XmlFixture, WritersOnNullParentReportTheFunction)
+{
+    EXPECT_EQ(XmlNode::AddChild(nullptr, L"a", L"b"), nullptr);
+    EXPECT_EQ(messages(), (std::vector<std::wstring>{L"XML failure in xmlNewChild"}));
+}
+
+TEST(XmlConversions, Utf8BuffersHoldTheWholeText)
+{
+    const std::wstring text = L"\u20ac\u4e2d\u00e8a";
+    Utf8Buffer utf8 = ToUtf8(text);
+    EXPECT_EQ(std::strlen(utf8.get()), 3u + 3u + 2u + 1u);
+    EXPECT_EQ(Utf8ToString(utf8.get()), text);
+    EXPECT_EQ(Utf8ToString(static_cast<const char*>(nullptr)), L"");
+    EXPECT_EQ(Utf8ToStringN(3, utf8.get()), L"\u20ac");
+}
+
+TEST_F(XmlFixture, LogOfferListWritesOneVerbatimLinePerRow)
+{
+    XmlTree tree;
+    ASSERT_TRUE(LogOfferList(tree, Utf8ToWide(TOVRA_FIXTURES_DIR "/core/offer_list_rows.xml"), L"OFFER"));
+    EXPECT_NE(tree.doc, nullptr) << "the tree stays loaded";
+    tree.Free();
+    const std::string log = logText();
+    EXPECT_NE(log.find("OFFER\tCODE1\tCaldaia 100%\t2\t\r\nOFFER\tCODE2\t\t\r\n"), std::string::npos) << log;
+
+    const auto partial = app.write("partial.xml", "<document><projects><project/></projects></document>");
+    XmlTree other;
+    EXPECT_FALSE(LogOfferList(other, partial.wstring(), L"X"));
+    other.Free();
+    EXPECT_FALSE(LogOfferList(other, L"missing.xml", L"X"));
+}
+
+}  // namespace
