@@ -361,6 +361,19 @@ uint32_t FaultCodeFromSignal(int signo, int siCode)
     }
 }
 
+void WriteRaw(int fd, const char* bytes, size_t count)
+{
+    while (count > 0) {
+        ssize_t n = ::write(fd, bytes, count);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return;
+        bytes += n;
+        count -= static_cast<size_t>(n);
+    }
+}
+
 void InstallFaultHandlers(FaultCallback callback)
 {
     g_faultCallback = callback;

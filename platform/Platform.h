@@ -92,6 +92,8 @@ void ReleaseInstanceLock();
 using FaultCallback = void (*)(uint32_t code, uintptr_t address);
 // Installs handlers for SIGSEGV, SIGFPE, SIGBUS and SIGILL on an alternate stack.
 void InstallFaultHandlers(FaultCallback callback);
+// Writes bytes to a descriptor with the raw system call (safe inside a signal handler).
+void WriteRaw(int fd, const char* bytes, size_t count);
 // Maps a signal and its si_code to the exception code used in fault texts.
 uint32_t FaultCodeFromSignal(int signo, int siCode);
 

@@ -1,0 +1,165 @@
+#include "core/TextConv.h"
+
+#include "core/Globals.h"
+#include "core/Strings.h"
+
+#include <charconv>
+#include <cstdio>
+#include <cwctype>
+
+std::wstring FormatInt(int value) { return FormatText(L"%i", value); }
+std::wstring BoolToText(unsigned char value) { return FormatText(L"%i", static_cast<int>(value)); }
+std::wstring FormatFloat(float value) { return FormatText(L"%f", static_cast<double>(value)); }
+std::wstring FormatFloatG(float value) { return FormatText(L"%g", static_cast<double>(value)); }
+std::wstring FormatFloatPrec(float value, int decimals)
+{
+    return FormatText(L"%.*f", decimals, static_cast<double>(value));
+}
+
+double ParseLeadingDouble(const std::wstring& text, size_t* consumed)
+{
+    size_t i = 0;
+    while (i < text.size() && std::iswspace(text[i]))
+        ++i;
+    // Only the characters a decimal number can hold; from_chars is locale-independent.
+    std::string narrow;
+    if (i < text.size() && text[i] == L'+')
+        ++i;
+    for (size_t k = i; k < text.size(); ++k) {
+        wchar_t c = text[k];
+        if ((c >= L'0' && c <= L'9') || c == L'.' || c == L'-' || c == L'+' || c == L'e' || c == L'E')
+            narrow += static_cast<char>(c);
+        else
+            break;
+    }
+    double value = 0.0;
+    auto res = std::from_chars(narrow.data(), narrow.data() + narrow.size(), value);
+    if (res.ec != std::errc()) {
+        if (consumed)
+            *consumed = 0;
+        return 0.0;
+    }
+    if (consumed)
+        *consumed = i + static_cast<size_t>(res.ptr - narrow.data());
+    return value;
+}
+
+float ParseLocaleFloat(const std::wstring& text)
+{
+    std::wstring t = text;
+    if (!ThousandSeparator().empty())
+        ReplaceAll(t, ThousandSeparator(), L"");
+    if (!DecimalSeparator().empty() && DecimalSeparator() != L".")
+        ReplaceAll(t, DecimalSeparator(), L".");
+    return static_cast<float>(ParseLeadingDouble(t));
+}
+
+namespace {
+
+int hexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+bool startsWith(const std::string& s, size_t pos, const char* what)
+{
+    return s.compare(pos, std::char_traits<char>::length(what), what) == 0;
+}
+
+// True when every '}' closes a '{' of the text itself and all groups are closed at the end
+// (escaped braces "\{" "\}" and "\\" pairs are skipped).
+bool groupsBalanced(const std::string& s)
+{
+    int depth = 0;
+    for (size_t i = 0; i < s.size(); ++i) {
+        char c = s[i];
+        if (c == '\\') {
+            ++i;  // the escaped character
+            continue;
+        }
+        if (c == '{')
+            ++depth;
+        else if (c == '}' && --depth < 0)
+            return false;
+    }
+    return depth == 0;
+}
+
+}  // namespace
+
+std::wstring RtfToText(const std::string& rtf)
+{
+    // One left-to-right pass, so an escaped backslash followed by "par " or "'e9" stays literal text.
+    std::wstring out;
+    std::string run;  // 8-bit text waiting for conversion
+    auto flush = [&]() {
+        out += AnsiToWide(run);
+        run.clear();
+    };
+    for (size_t i = 0; i < rtf.size();) {
+        if (rtf[i] != '\\') {
+            run += rtf[i++];
+            continue;
+        }
+        if (i + 3 < rtf.size() && rtf[i + 1] == '\'' && hexValue(rtf[i + 2]) >= 0 && hexValue(rtf[i + 3]) >= 0) {
+            run += static_cast<char>(hexValue(rtf[i + 2]) * 16 + hexValue(rtf[i + 3]));
+            i += 4;
+        } else if (startsWith(rtf, i, "\\\\")) {
+            run += '\\';
+            i += 2;
+        } else if (startsWith(rtf, i, "\\rquote ")) {
+            run += '\'';
+            i += 8;
+        } else if (startsWith(rtf, i, "\\par ")) {
+            flush();
+            out += L'\n';
+            i += 5;
+        } else if (startsWith(rtf, i, "\\{") || startsWith(rtf, i, "\\}")) {
+            run += rtf[i + 1];
+            i += 2;
+        } else {
+            run += rtf[i++];
+        }
+    }
+    flush();
+    return out;
+}
+
+std::string TextToRtf(const std::string& text)
+{
+    const bool rtfGroup = text.size() > 4 && startsWith(text, 0, "{\\*\\");
+    if (rtfGroup && groupsBalanced(text))
+        return text;
+
+    const bool keepControlWords = !rtfGroup &&
+                                  (text.find("\\tab ") != std::string::npos || text.find("\\highlight") != std::string::npos) &&
+                                  groupsBalanced(text);
+    std::string out;
+    out.reserve(text.size() + 16);
+    for (char ch : text) {
+        auto c = static_cast<unsigned char>(ch);
+        if (ch == '\\') {
+            out += keepControlWords ? "\\" : "\\\\";
+        } else if ((ch == '{' || ch == '}') && !keepControlWords) {
+            out += '\\';
+            out += ch;
+        } else if (ch == '\'') {
+            out += "\\rquote ";
+        } else if (ch == '\n') {
+            out += "\\par ";
+        } else if (c >= 0xA1) {
+            char buf[8];
+            std::snprintf(buf, sizeof(buf), "\\'%02x", c);
+            out += buf;
+        } else {
+            out += ch;
+        }
+    }
+    return out;
+}

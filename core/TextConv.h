@@ -1,0 +1,27 @@
+#pragma once
+// Number formats and the conversions between plain text, RTF fragments and locale numbers.
+
+#include <string>
+
+std::wstring FormatInt(int value);                          // "%i"
+std::wstring BoolToText(unsigned char value);               // "%i" of the byte: "1" / "0"
+std::wstring FormatFloat(float value);                      // "%f"
+std::wstring FormatFloatG(float value);                     // "%g"
+std::wstring FormatFloatPrec(float value, int decimals);    // "%.*f"
+
+// A number typed in the user's locale: every ThousandSeparator removed, DecimalSeparator turned into
+// '.', then the leading decimal number (0 when there is none).
+float ParseLocaleFloat(const std::wstring& text);
+// Leading decimal number of a text in the "C" format (leading blanks allowed); 0 when none.
+// consumed, when given, receives the number of characters read (0 when none).
+double ParseLeadingDouble(const std::wstring& text, size_t* consumed = nullptr);
+
+// RTF fragment (8-bit, Windows-1252) to plain text: "\'hh" gives the character hh, "\\" a
+// backslash, "\rquote " an apostrophe, "\par " a line break, "\{" and "\}" braces.
+std::wstring RtfToText(const std::string& rtf);
+// Plain text (8-bit, Windows-1252) to an RTF fragment: backslashes doubled, braces escaped,
+// apostrophes as "\rquote ", line feeds as "\par ", characters 0xA1..0xFF as "\'hh".
+// A text that is RTF already (longer than 4 characters and starting "{\*\", or carrying "\tab " or
+// "\highlight") keeps its control words, as long as its groups are balanced; a text whose braces
+// would close groups of the surrounding document is escaped like plain text.
+std::string TextToRtf(const std::string& text);

@@ -1,0 +1,172 @@
+#include "core/Globals.h"
+#include "core/Log.h"
+#include "core/Strings.h"
+#include "core/UiServices.h"
+#include "platform/Platform.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+using testsupport::TempAppFolder;
+
+namespace {
+
+struct LogFixture : ::testing::Test {
+    TempAppFolder app;
+    HeadlessUi ui;
+    void SetUp() override
+    {
+        SetUi(&ui);
+        BatchMode = false;
+        LogMuted = 0;
+        LanguageStrings().clear();
+    }
+    void TearDown() override
+    {
+        SetUi(nullptr);
+        LogMuted = 0;
+        BatchMode = false;
+        LanguageStrings().clear();
+    }
+    std::string logText() const { return TempAppFolder::read(PathToNative(GetLogFilePath())); }
+    static std::string interactiveName(unsigned n)
+    {
+        return WideToUtf8(FormatText(L"Log.%s.%s.%X.txt", Utf8ToWide(platform::ComputerName()).c_str(),
+                                     Utf8ToWide(platform::UserName()).c_str(), n));
+    }
+};
+
+}  // namespace
+
+TEST_F(LogFixture, ClosedLogHasTitleOneAndWritesNothing)
+{
+    EXPECT_FALSE(IsLogOpen());
+    EXPECT_EQ(GetLogFileName(), L"1");
+    WriteLog(L"nothing %i", 1);  // must not crash or create anything
+    EXPECT_TRUE(std::filesystem::is_empty(app.path()));
+}
+
+TEST_F(LogFixture, InteractiveLogIsNamedAfterComputerUserAndNumber)
+{
+    OpenLogFile();
+    ASSERT_TRUE(IsLogOpen());
+    EXPECT_EQ(WideToUtf8(GetLogFileName()), interactiveName(0));
+    EXPECT_EQ(GetLogFilePath(), app.folder() + GetLogFileName());  // program folder first
+}
+
+TEST_F(LogFixture, SecondInstanceTakesTheNextNumberAndLeavesTheFirstLogAlone)
+{
+    // Another running instance, started from the program folder, holds log number 0 open.
+    testsupport::CurrentFolder here(app.path());
+    const std::string first = (app.path() / interactiveName(0)).string();
+    platform::File other;
+    ASSERT_TRUE(other.OpenWriteExclusive(first));
+    ASSERT_TRUE(other.Write("first instance\r\n", 16));
+
+    OpenLogFile();
+    EXPECT_EQ(WideToUtf8(GetLogFileName()), interactiveName(1));
+    WriteLog(L"second");
+    EXPECT_EQ(TempAppFolder::read(first), "first instance\r\n");
+}
+
+TEST_F(LogFixture, LinesEndWithCrLfAndWideCharactersBecomeBytes)
+{
+    ASSERT_TRUE(OpenLogFileNamed(L"Plant.log"));
+    WriteLog(L"START - %s : %d", L"Caldaia \u00e8", 5);
+    WriteLog(L"%s", L"100% sure \u4e2d");  // a text that is not a format
+    WriteLogText(L"raw %d");
+    EXPECT_EQ(logText(), "START - Caldaia \xe8 : 5\r\n100% sure ?\r\nraw %d\r\n");
+    EXPECT_EQ(GetLogFileName(), L"Plant.log");
+}
+
+TEST_F(LogFixture, MutedLogSkipsWriteLogButKeepsErrors)
+{
+    LanguageStrings() = {L"", L"File %s not found"};
+    ASSERT_TRUE(OpenLogFileNamed(L"muted.log"));
+    LogMuted = 1;
+    WriteLog(L"hidden");
+    ShowErrorById(1, L"a.xml");
+    EXPECT_EQ(logText(), ": File a.xml not found\r\n");
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].text, L"File a.xml not found");
+    EXPECT_EQ(ui.messages[0].caption, L"");
+    EXPECT_EQ(ui.messages[0].flags, MB_OK | MB_ICONERROR);
+}
+
+TEST_F(LogFixture, ErrorsInBatchModeAreLoggedNotShown)
+{
+    BatchMode = true;
+    ASSERT_TRUE(OpenLogFileNamed(L"batch.log"));
+    ShowError(L"disk full");
+    EXPECT_EQ(logText(), ": disk full\r\n");
+    EXPECT_TRUE(ui.messages.empty());
+}
+
+TEST_F(LogFixture, EmptyLanguageTextShowsNothing)
+{
+    LanguageStrings() = {L"", L""};
+    ASSERT_TRUE(OpenLogFileNamed(L"empty.log"));
+    ShowErrorById(1);
+    EXPECT_EQ(logText(), "");
+    EXPECT_TRUE(ui.messages.empty());
+}
+
+TEST_F(LogFixture, ErrorWithClosedLogGoesToStandardError)
+{
+    ::testing::internal::CaptureStderr();
+    ShowError(L"catalogue missing");
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("catalogue missing"), std::string::npos);
+    EXPECT_TRUE(ui.messages.empty());
+}
+
+struct LanguageCase {
+    const char* name;
+    int id;
+    const wchar_t* expected;
+};
+
+class LanguageStringLookup : public ::testing::TestWithParam<LanguageCase> {};
+
+TEST_P(LanguageStringLookup, OutOfTableIdsGiveTheNoLanguageText)
+{
+    LanguageStrings() = {L"zero", L"", L"two"};
+    EXPECT_EQ(GetLanguageString(GetParam().id), GetParam().expected);
+    LanguageStrings().clear();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ids, LanguageStringLookup,
+    ::testing::Values(LanguageCase{"First", 0, L"zero"}, LanguageCase{"MissingRowIsEmpty", 1, L""},
+                      LanguageCase{"Last", 2, L"two"},
+                      LanguageCase{"Negative", -1, L"No language is available (String ID:-1)."},
+                      LanguageCase{"PastTheEnd", 3, L"No language is available (String ID:3)."}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+namespace {
+struct FramedUi : HeadlessUi {
+    bool HasMainFrame() const override { return true; }
+};
+}  // namespace
+
+TEST(StatusProgress, ClampsPositionAndNeedsAMainFrame)
+{
+    HeadlessUi noFrame;
+    SetUi(&noFrame);
+    SetStatusProgress(0, L"hidden", 0);
+    EXPECT_TRUE(noFrame.statuses.empty());
+
+    FramedUi ui;
+    SetUi(&ui);
+    SetStatusProgress(3, L"full", 150.0f);
+    SetStatusProgress(3, L"empty", -5.0f);
+    SetStatusProgress(3, L"half", 49.9f);
+    SetStatusProgress(2, L"ignored", 0);
+    SetStatusProgress(9, L"unknown mode", 0);
+    SetUi(nullptr);
+    ASSERT_EQ(ui.statuses.size(), 4u);
+    EXPECT_EQ(ui.statuses[0].position, 100);
+    EXPECT_EQ(ui.statuses[1].position, 0);
+    EXPECT_EQ(ui.statuses[2].position, 49);
+    EXPECT_EQ(ui.statuses[3].text, L"Ready");
+}

@@ -1,0 +1,98 @@
+#include "core/Globals.h"
+#include "core/Strings.h"
+#include "core/TextConv.h"
+
+#include <gtest/gtest.h>
+
+TEST(NumberFormats, FixedPrintfForms)
+{
+    EXPECT_EQ(FormatInt(-12), L"-12");
+    EXPECT_EQ(BoolToText(1), L"1");
+    EXPECT_EQ(BoolToText(0), L"0");
+    EXPECT_EQ(FormatFloat(1.5f), L"1.500000");
+    EXPECT_EQ(FormatFloatG(0.1f), L"0.1");
+    EXPECT_EQ(FormatFloatG(1234567.0f), L"1.23457e+06");
+    EXPECT_EQ(FormatFloatPrec(2.345f, 1), L"2.3");
+}
+
+struct LocaleCase {
+    const char* name;
+    const wchar_t* decimal;
+    const wchar_t* thousand;
+    const wchar_t* text;
+    float expected;
+};
+
+class LocaleNumbers : public ::testing::TestWithParam<LocaleCase> {};
+
+TEST_P(LocaleNumbers, ReadWithTheUsersSeparators)
+{
+    const std::wstring savedDec = DecimalSeparator(), savedThou = ThousandSeparator();
+    DecimalSeparator() = GetParam().decimal;
+    ThousandSeparator() = GetParam().thousand;
+    EXPECT_FLOAT_EQ(ParseLocaleFloat(GetParam().text), GetParam().expected);
+    DecimalSeparator() = savedDec;
+    ThousandSeparator() = savedThou;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Locales, LocaleNumbers,
+    ::testing::Values(LocaleCase{"ItalianGrouped", L",", L".", L"1.234,5", 1234.5f},
+                      LocaleCase{"ItalianDotIsGrouping", L",", L".", L"1.5", 15.0f},
+                      LocaleCase{"EnglishGrouped", L".", L",", L"1,234.5", 1234.5f},
+                      LocaleCase{"LeadingBlanksAndSign", L".", L"", L"  -2.5e1 m", -25.0f},
+                      LocaleCase{"NoNumber", L".", L"", L"abc", 0.0f},
+                      LocaleCase{"Empty", L",", L".", L"", 0.0f}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct RtfCase {
+    const char* name;
+    const char* rtf;
+    const wchar_t* text;
+};
+
+class RtfToPlain : public ::testing::TestWithParam<RtfCase> {};
+
+TEST_P(RtfToPlain, Decodes) { EXPECT_EQ(RtfToText(GetParam().rtf), GetParam().text); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Fragments, RtfToPlain,
+    ::testing::Values(RtfCase{"HexEscape", "caff\\'e9", L"caff\u00e9"},
+                      RtfCase{"Rquote", "l\\rquote acqua", L"l'acqua"},
+                      RtfCase{"Par", "a\\par b", L"a\nb"},
+                      RtfCase{"DoubledBackslash", "C:\\\\dir", L"C:\\dir"},
+                      RtfCase{"EscapedBackslashBeforePar", "x\\\\par y", L"x\\par y"},
+                      RtfCase{"Braces", "\\{a\\}", L"{a}"},
+                      RtfCase{"Cp1252Byte", "\x80", L"\u20ac"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct ToRtfCase {
+    const char* name;
+    const char* text;
+    const char* rtf;
+};
+
+class PlainToRtf : public ::testing::TestWithParam<ToRtfCase> {};
+
+TEST_P(PlainToRtf, Encodes) { EXPECT_EQ(TextToRtf(GetParam().text), GetParam().rtf); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, PlainToRtf,
+    ::testing::Values(ToRtfCase{"Backslash", "a\\b", "a\\\\b"},
+                      ToRtfCase{"TabKeepsBackslashes", "a\\tab b\\c", "a\\tab b\\c"},
+                      ToRtfCase{"AccentedByte", "\xe8", "\\'e8"},
+                      ToRtfCase{"ApostropheAndLineFeed", "l'a\nb", "l\\rquote a\\par b"},
+                      ToRtfCase{"BracesEscaped", "{\\b x}", "\\{\\\\b x\\}"},
+                      ToRtfCase{"RtfGroupPassesUnchanged", "{\\*\\x y}", "{\\*\\x y}"},
+                      ToRtfCase{"UnbalancedRtfGroupEscaped", "{\\*\\x}}{\\rtf1", "\\{\\\\*\\\\x\\}\\}\\{\\\\rtf1"},
+                      ToRtfCase{"UnbalancedTabTextEscaped", "\\tab }", "\\\\tab \\}"},
+                      ToRtfCase{"ShortBracePrefixIsText", "{\\*\\", "\\{\\\\*\\\\"},
+                      ToRtfCase{"LowBytesUntouched", "\xa0" "a", "\xa0" "a"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(RtfRoundTrip, PlainTextSurvives)
+{
+    for (const char* text : {"C:\\par x\\'e9 {y}", "l'acqua\ne \xe8 \\rquote", "}{", "100% \\\\ ok"}) {
+        EXPECT_EQ(RtfToText(TextToRtf(text)), AnsiToWide(text)) << text;
+    }
+}
