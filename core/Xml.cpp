@@ -50,7 +50,9 @@ bool isTextNode(const xmlNode* node)
 XmlNode* addChild(XmlNode* parent, const char* name, const char* utf8Text)
 {
     xmlNode* child = nullptr;
-    if (parent && name && *name)
+    // A name that is not an XML name ("POWER [kW]", "1a") would be written as is and make the whole
+    // file unreadable; such an element is refused like any other that cannot be created.
+    if (parent && name && *name && xmlValidateName(toXml(name), 0) == 0)
         child = xmlNewTextChild(XmlNode::Raw(parent), nullptr, toXml(name), toXml(utf8Text));
     if (!child) {
         ShowErrorById(857, L"xmlNewChild");

@@ -36,8 +36,9 @@ public:
     static bool IsElement(const XmlNode* node);
 
     // Element writers. Each appends a new element (no namespace) as the last child of parent and
-    // returns it; null after ShowErrorById(857, "xmlNewChild") (also for a null parent). The text
-    // is stored literally: markup characters are escaped on output.
+    // returns it; null after ShowErrorById(857, "xmlNewChild") (also for a null parent or a name
+    // that is not a valid XML name). The text is stored literally: markup characters are escaped
+    // on output.
     static XmlNode* AddChildUtf8(XmlNode* parent, const char* name, const char* utf8Text);
     static XmlNode* AddChildText(XmlNode* parent, const char* name, const std::wstring& text);
     static XmlNode* AddChild(XmlNode* parent, const std::wstring& name, const std::wstring& text);

@@ -2,6 +2,7 @@
 #include "core/Log.h"
 #include "core/Strings.h"
 #include "core/UiServices.h"
+#include "core/Vars.h"
 #include "core/Xml.h"
 #include "core/VarsTestSupport.h"
 
@@ -339,6 +340,28 @@ TEST_F(XmlFixture, WritersOnNullParentReportTheFunction)
 {
     EXPECT_EQ(XmlNode::AddChild(nullptr, L"a", L"b"), nullptr);
     EXPECT_EQ(messages(), (std::vector<std::wstring>{L"XML failure in xmlNewChild"}));
+}
+
+TEST_F(XmlFixture, InvalidElementNamesAreRefusedSoTheFileStaysReadable)
+{
+    Vars vars;
+    vars.Set(L"A", L"1");
+    vars.Set(L"POWER [kW]", L"24");
+    vars.Set(L"1x", L"2");
+    vars.Set(L"DESC.ITA", L"ok");
+    XmlTree tree;
+    XmlNode* root = tree.New("vars");
+    EXPECT_TRUE(vars.WriteXml(root));
+    ASSERT_TRUE(tree.Save(L"vars.xml"));
+    tree.FreeBuilt();
+    EXPECT_EQ(messages(), (std::vector<std::wstring>{L"XML failure in xmlNewChild", L"XML failure in xmlNewChild"}));
+
+    XmlTree loaded;
+    ASSERT_TRUE(loaded.Load(L"vars.xml"));
+    Vars read;
+    read.ReadXml(loaded.root);
+    loaded.Free();
+    EXPECT_EQ(read.names, (std::vector<std::wstring>{L"A", L"DESC.ITA"}));
 }
 
 TEST(XmlConversions, Utf8BuffersHoldTheWholeText)
