@@ -13,9 +13,41 @@ Vars::Vars(const Vars& source)
     Assign(source);
 }
 
+Vars::Vars(Vars&& source) noexcept : names(std::move(source.names)), values(std::move(source.values))
+{
+    source.names.clear();
+    source.values.clear();
+}
+
 Vars& Vars::operator=(const Vars& source)
 {
     CopyNonEmptyNames(source, *this);
+    return *this;
+}
+
+Vars& Vars::operator=(Vars&& source) noexcept
+{
+    if (this == &source) {
+        CopyNonEmptyNames(source, *this);
+        return *this;
+    }
+    names = std::move(source.names);
+    values = std::move(source.values);
+    source.names.clear();
+    source.values.clear();
+    // Keep the assignment rule: entries whose name is empty are dropped.
+    size_t kept = 0;
+    for (size_t i = 0; i < names.size(); ++i) {
+        if (names[i].empty())
+            continue;
+        if (kept != i) {
+            names[kept] = std::move(names[i]);
+            values[kept] = std::move(values[i]);
+        }
+        ++kept;
+    }
+    names.resize(kept);
+    values.resize(kept);
     return *this;
 }
 

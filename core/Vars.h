@@ -25,8 +25,12 @@ public:
     Vars() = default;
     // An exact copy, entries with empty names included.
     Vars(const Vars& source);
+    // Takes over source's entries exactly (source is left empty).
+    Vars(Vars&& source) noexcept;
     // Assignment is CopyNonEmptyNames: entries whose name is empty are dropped.
     Vars& operator=(const Vars& source);
+    // The same rule when assigning from a temporary.
+    Vars& operator=(Vars&& source) noexcept;
     ~Vars() = default;
 
     // Exact copy of source (entries with empty names included). Always true.

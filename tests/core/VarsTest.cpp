@@ -213,6 +213,20 @@ TEST(VarsCopy, CopyConstructionKeepsEmptyNamesAssignmentDropsThem)
     EXPECT_EQ(entriesOf(exact), entriesOf(source));
 }
 
+TEST(VarsCopy, MoveKeepsEverythingMoveAssignmentDropsEmptyNames)
+{
+    Vars source = makeVars({{L"A", L"1"}, {L"", L"e"}, {L"B", L"2"}});
+    const Entries all = entriesOf(source);
+    Vars moved(std::move(source));
+    EXPECT_EQ(entriesOf(moved), all);
+
+    Vars assigned = makeVars({{L"old", L"x"}});
+    assigned = std::move(moved);
+    EXPECT_EQ(entriesOf(assigned), (Entries{{L"A", L"1"}, {L"B", L"2"}}));
+    assigned = makeVars({{L"", L"only"}});
+    EXPECT_TRUE(assigned.IsEmpty());
+}
+
 TEST(VarsCopy, SelfAssignmentKeepsNamedEntries)
 {
     Vars vars = makeVars({{L"A", L"1"}, {L"", L"e"}});
