@@ -21,7 +21,7 @@ public:
         std::setlocale(LC_ALL, "C");
         std::random_device rd;
         m_path = std::filesystem::temp_directory_path() /
-                 ("tovra_test_" + std::to_string(rd()) + "_" + std::to_string(rd()));
+                 ("tovra-test-" + std::to_string(rd()) + "-" + std::to_string(rd()));
         std::filesystem::create_directories(m_path);
         m_savedAppFolder = AppFolder();
         AppFolder() = m_path.wstring() + L"/";
