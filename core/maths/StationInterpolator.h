@@ -134,5 +134,6 @@ private:
     MeshTriangleSet m_triangles;
     MeshEdgeSet m_edges;
     InterpPoint m_work;
+    bool m_hasWork = false; // m_work is in m_points (left there by the last query)
     std::wstring m_lastError;
 };

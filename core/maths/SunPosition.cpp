@@ -1,5 +1,8 @@
 #include "core/maths/SunPosition.h"
 
+#include "core/ListText.h"
+#include "core/Strings.h"
+
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -26,6 +29,25 @@ float incidence(float phi, float gamma, float delta, float beta, float omega, fl
     const float cosTheta = sd * sp * cb - sd * cp * sb * cg + cd * cp * cb * co + cd * sp * sb * cg * co + cd * sb * sg * so;
     // Rounding can take the cosine a hair beyond +-1, where acos has no value.
     return std::acos(std::clamp(cosTheta, -1.0f, 1.0f)) / k;
+}
+
+constexpr int kDaysInMonth[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+constexpr int kBinLowest = -15;
+constexpr int kBinHighest = 30;
+// Bins less likely than this are not counted at all.
+constexpr float kBinCutoff = 0.015f;
+
+// "%g" of a value; a value without a number (NaN, infinity) is written as 0 so that the text always
+// reads back as numbers.
+std::wstring formatG(float v)
+{
+    return FormatText(L"%g", std::isfinite(v) ? static_cast<double>(v) : 0.0);
+}
+
+void trimTrailingCommas(std::wstring& text)
+{
+    while (!text.empty() && text.back() == L',')
+        text.pop_back();
 }
 
 int toCount(double v)
@@ -210,4 +232,58 @@ int CalcCollectorRows(float L, float W, float betaS, float betaC, float lc, floa
     rows = rowCount;
     pitch = P;
     return static_cast<int>(std::min<long long>(static_cast<long long>(rowCount) * columnCount, INT_MAX));
+}
+
+float BinProbability(float T, int month, const std::vector<float>& meanTemps, const std::vector<float>& irradiation,
+                     float designT)
+{
+    const float tm = meanTemps[month];
+    const float tm1 = meanTemps[0];
+    const float r = irradiation[month];
+    const float r1 = irradiation[0];
+    const float k = month == 0 ? 1.0f : (month == 1 ? 0.5f : 0.0f);
+    const float d = tm1 - designT;
+    const float sigma = k * (0.06375f * d * d - 0.15825f * d - 0.502f - 0.16f * r1) + 0.16f * r + 1.8f;
+    const float z = (T - tm) / sigma;
+    return std::exp(-z * z / 2.0f) / (std::sqrt(6.28318530718f) * sigma) * 1.0f;
+}
+
+void CalcMonthValues(int month, float hours, const std::vector<float>& meanTemps,
+                     const std::vector<float>& irradiation, float designT, std::wstring& binTemps,
+                     std::wstring& binHours)
+{
+    std::vector<float> weights;
+    float sum = 0.0f;
+    for (int t = kBinLowest; t <= kBinHighest; ++t) {
+        binTemps += formatG(static_cast<float>(t)) + L",";
+        const float p = BinProbability(static_cast<float>(t), month, meanTemps, irradiation, designT);
+        // A spread of 0 or below (odd irradiation data) gives no usable density: such bins count 0.
+        const float w = std::isfinite(p) && p >= kBinCutoff ? p * hours : 0.0f;
+        weights.push_back(w);
+        sum += w;
+    }
+    trimTrailingCommas(binTemps);
+    for (float w : weights)
+        binHours += formatG(sum > 0.0f ? w * hours / sum : 0.0f) + L",";
+    trimTrailingCommas(binHours);
+}
+
+bool BuildMonthlyTables(std::wstring& binTemps, const std::wstring& monthlyTemps,
+                        const std::wstring& monthlyIrradiation, float designT, std::wstring& binHours)
+{
+    std::vector<float> temps, irradiation;
+    if (!ParseFloatList(monthlyTemps, temps) || !ParseFloatList(monthlyIrradiation, irradiation) ||
+        temps.size() != 12 || irradiation.size() != 12)
+        return false;
+    std::wstring t = L"(", h = L"(";
+    for (int month = 0; month < 12; ++month) {
+        if (month > 0) {
+            t += L";";
+            h += L";";
+        }
+        CalcMonthValues(month, static_cast<float>(kDaysInMonth[month] * 24), temps, irradiation, designT, t, h);
+    }
+    binTemps = t + L")";
+    binHours = h + L")";
+    return true;
 }

@@ -4,6 +4,7 @@
 // the energy unit of the daily value given (J/m2 where it is compared with the extraterrestrial one).
 
 #include <string>
+#include <vector>
 
 // Declination delta = 23.45 sin((284 + n) * 360/365) of day n. Returns 0, or -1 when n < 0 or n > 365
 // (the value is written anyway).
@@ -46,3 +47,21 @@ int CalcSunPosition(float phi, float n, float t, float beta, float gamma, float 
 // negative tilts or gap, a sun that never clears the collector rows, or a zero row spacing.
 int CalcCollectorRows(float L, float W, float betaS, float betaC, float lc, float wc, float g, float phi, int& columns,
                       int& rows, float& pitch);
+
+// Probability of the 1-degree outdoor-temperature bin centred on T in month (0 = January): a normal
+// density around the month's mean temperature whose spread grows with the month's irradiation, and in
+// January and February with the distance of January's mean from the design temperature designT (C).
+// meanTemps and irradiation hold the twelve monthly values.
+float BinProbability(float T, int month, const std::vector<float>& meanTemps, const std::vector<float>& irradiation,
+                     float designT);
+// Appends month's 46 bin temperatures (-15 .. 30 C, "%g" each, comma-separated) to binTemps and the
+// hours of the month (hours in all) spent in each bin to binHours. Bins with a probability below
+// 0.015 get 0 hours; the others share the month's hours in proportion (all 0 when none qualifies).
+void CalcMonthValues(int month, float hours, const std::vector<float>& meanTemps,
+                     const std::vector<float>& irradiation, float designT, std::wstring& binTemps,
+                     std::wstring& binHours);
+// The monthly outdoor-temperature bins of the solar solver: binTemps and binHours become
+// "(t,t,...;t,...)" and "(h,h,...;h,...)", one group of 46 values a month. Returns false and writes
+// nothing unless monthlyTemps and monthlyIrradiation are lists of exactly 12 numbers.
+bool BuildMonthlyTables(std::wstring& binTemps, const std::wstring& monthlyTemps,
+                        const std::wstring& monthlyIrradiation, float designT, std::wstring& binHours);

@@ -329,3 +329,105 @@ INSTANTIATE_TEST_SUITE_P(Maths, CalcCollectorRowsRefusal,
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
+
+// ---- temperature bins ----------------------------------------------------------------------------------
+
+namespace {
+
+const std::vector<float> kTemps = {5, 7, 10, 14, 18, 22, 25, 25, 21, 16, 10, 6};
+const std::vector<float> kIrradiation = {6, 8, 12, 16, 20, 22, 23, 20, 15, 10, 6, 5};
+const wchar_t* kTempsText = L"(5,7,10,14,18,22,25,25,21,16,10,6)";
+const wchar_t* kIrradiationText = L"(6,8,12,16,20,22,23,20,15,10,6,5)";
+
+std::vector<std::wstring> Split(const std::wstring& text, wchar_t sep)
+{
+    std::vector<std::wstring> parts;
+    size_t start = 0;
+    for (;;) {
+        const size_t at = text.find(sep, start);
+        parts.push_back(text.substr(start, at - start));
+        if (at == std::wstring::npos)
+            return parts;
+        start = at + 1;
+    }
+}
+
+TEST(BinProbability, SpreadGrowsWithIrradiationAndWinterDesignGap)
+{
+    // January: delta = 5 - (-5) = 10, sigma = 6.375 - 1.5825 - 0.502 - 0.96 + 0.96 + 1.8 = 6.0905.
+    EXPECT_NEAR(BinProbability(5, 0, kTemps, kIrradiation, -5), 0.0655024, 1e-6);
+    // February: half the winter term, sigma = 4.74525, 7 degrees below the mean.
+    EXPECT_NEAR(BinProbability(0, 1, kTemps, kIrradiation, -5), 0.0283216, 1e-6);
+    // July: no winter term, sigma = 0.16 * 23 + 1.8.
+    const double sigma = 0.16 * 23 + 1.8;
+    EXPECT_NEAR(BinProbability(25, 6, kTemps, kIrradiation, -5), 1 / (std::sqrt(2 * M_PI) * sigma), 1e-6);
+}
+
+TEST(BuildMonthlyTables, WritesFortySixBinsForEveryMonth)
+{
+    std::wstring temps, hours;
+    ASSERT_TRUE(BuildMonthlyTables(temps, kTempsText, kIrradiationText, -5, hours));
+    ASSERT_EQ(temps.front(), L'(');
+    ASSERT_EQ(temps.back(), L')');
+    ASSERT_EQ(hours.front(), L'(');
+    ASSERT_EQ(hours.back(), L')');
+    const auto tMonths = Split(temps.substr(1, temps.size() - 2), L';');
+    const auto hMonths = Split(hours.substr(1, hours.size() - 2), L';');
+    ASSERT_EQ(tMonths.size(), 12u);
+    ASSERT_EQ(hMonths.size(), 12u);
+    const int days[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    for (int m = 0; m < 12; ++m) {
+        SCOPED_TRACE(m);
+        const auto t = Split(tMonths[m], L',');
+        const auto h = Split(hMonths[m], L',');
+        ASSERT_EQ(t.size(), 46u);
+        ASSERT_EQ(h.size(), 46u);
+        EXPECT_EQ(t.front(), L"-15");
+        EXPECT_EQ(t[15], L"0");
+        EXPECT_EQ(t.back(), L"30");
+        double sum = 0;
+        size_t peak = 0;
+        for (size_t i = 0; i < h.size(); ++i) {
+            const double v = std::stod(h[i]);
+            EXPECT_GE(v, 0);
+            sum += v;
+            if (v > std::stod(h[peak]))
+                peak = i;
+        }
+        EXPECT_NEAR(sum, days[m] * 24, 0.05);
+        EXPECT_NEAR(static_cast<double>(peak) - 15, kTemps[m], 1.0); // the most hours near the mean
+    }
+    // Far from July's mean the probability is under the cut-off: exactly 0 hours.
+    EXPECT_EQ(Split(hMonths[6], L',').front(), L"0");
+}
+
+TEST(BuildMonthlyTables, RefusesListsThatAreNotTwelveNumbers)
+{
+    std::wstring temps = L"keep", hours = L"keep";
+    EXPECT_FALSE(BuildMonthlyTables(temps, L"(5,7,10,14,18,22,25,25,21,16,10)", kIrradiationText, -5, hours));
+    EXPECT_FALSE(BuildMonthlyTables(temps, kTempsText, L"(6,8,12,16,20,22,23,20,15,10,6,5,1)", -5, hours));
+    EXPECT_FALSE(BuildMonthlyTables(temps, L"(5,7,10", kIrradiationText, -5, hours));
+    EXPECT_EQ(temps, L"keep");
+    EXPECT_EQ(hours, L"keep");
+}
+
+TEST(BuildMonthlyTables, DegenerateSpreadWritesZerosNotNaN)
+{
+    // Irradiation of -20 makes the spread negative from March on: no bin qualifies there.
+    std::wstring temps, hours;
+    ASSERT_TRUE(BuildMonthlyTables(temps, kTempsText, L"(6,8,-20,-20,-20,-20,-20,-20,-20,-20,-20,-11.25)", -5, hours));
+    for (const auto* bad : {L"nan", L"inf", L"NAN", L"INF"}) {
+        EXPECT_EQ(hours.find(bad), std::wstring::npos);
+        EXPECT_EQ(temps.find(bad), std::wstring::npos);
+    }
+    const auto march = Split(Split(hours.substr(1, hours.size() - 2), L';')[2], L',');
+    ASSERT_EQ(march.size(), 46u);
+    for (const auto& v : march)
+        EXPECT_EQ(v, L"0");
+    // December's spread is exactly 0 (0.16 * -11.25 + 1.8): the density has no value there either.
+    const auto december = Split(Split(hours.substr(1, hours.size() - 2), L';')[11], L',');
+    for (const auto& v : december)
+        EXPECT_EQ(v, L"0");
+}
+
+} // namespace
