@@ -1,0 +1,42 @@
+#pragma once
+// Reader of Excel 2003 XML workbooks (SpreadsheetML): every sheet as its title row and its data
+// rows of texts, and the copy of a workbook's sheets into temporary tables of the catalogue.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class DbConnection;
+
+// One sheet. Cell texts never hold a line break: a newline is stored as the two characters
+// backslash-n and a tab as backslash-t (UnescapeLineBreaks turns them back).
+struct XmlWorksheet {
+    int rowCount = -1;  // data rows; -1 while no title row has been read
+    int columnCount = 0;  // cells of the title row
+    std::wstring name;  // the Worksheet's ss:Name
+    std::vector<std::wstring> columnNames;  // the title row
+    std::vector<std::wstring> cells;  // rowCount x columnCount texts, row after row
+
+    // The text of data row r, column c ("" outside the sheet).
+    std::wstring Cell(int row, int column) const;
+
+    // Reads the workbook at path into sheets (in document order, appended). True when the file
+    // parsed, holds at least one Worksheet and every sheet was read; false otherwise (the sheets
+    // read so far stay in the array). A data row with more cells than the title row fails with
+    // the log line "Il numero di colonne dell'intestazione è diverso dal numero di colonne dei
+    // dati.\n".
+    static bool ReadWorkbook(std::vector<std::unique_ptr<XmlWorksheet>>& sheets, const std::wstring& path);
+};
+
+using Worksheets = std::vector<std::unique_ptr<XmlWorksheet>>;
+
+// Deletes every sheet of the array.
+void FreeWorksheets(Worksheets& sheets);
+
+// Reads the workbook and copies every sheet into the table "temp_<sheet name>" (lower case), its
+// titles upper-cased as TEXT columns, every cell a text (empty cells empty, not NULL). A workbook
+// that cannot be read: text 87 with the path, false.
+bool ImportWorkbook(const std::wstring& path, DbConnection& db);
+// The copying step of ImportWorkbook. All or nothing: when a statement fails (a sheet without
+// titles, a repeated title) every table of this call is rolled back and the result is false.
+bool ImportWorksheets(DbConnection& db, const Worksheets& sheets);

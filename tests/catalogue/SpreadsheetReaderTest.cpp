@@ -1,0 +1,154 @@
+#include "CatalogueTestSupport.h"
+
+#include "catalogue/CommonDb.h"
+#include "catalogue/SpreadsheetReader.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace {
+
+std::wstring fixture(const char* name)
+{
+    return Utf8ToWide(std::string(TOVRA_FIXTURES_DIR) + "/catalogue/" + name);
+}
+
+using Row = std::vector<std::wstring>;
+
+std::vector<Row> rowsOf(const XmlWorksheet& sheet)
+{
+    std::vector<Row> rows;
+    for (int r = 0; r < sheet.rowCount; ++r) {
+        Row row;
+        for (int c = 0; c < sheet.columnCount; ++c)
+            row.push_back(sheet.Cell(r, c));
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+TEST(ReadWorkbook, IndexGapsPaddingAndEmptyRows)
+{
+    cattest::TempFolder folder;
+    Worksheets sheets;
+    ASSERT_TRUE(XmlWorksheet::ReadWorkbook(sheets, fixture("workbook_index_gaps_padding_and_empty_rows.xml")));
+    ASSERT_EQ(sheets.size(), 1u);
+    const XmlWorksheet& sheet = *sheets[0];
+    EXPECT_EQ(sheet.name, L"Units");
+    EXPECT_EQ(sheet.columnCount, 4);
+    EXPECT_EQ(sheet.columnNames, (Row{L"name", L"scale", L"bias", L"type"}));
+    ASSERT_EQ(sheet.rowCount, 3);
+    EXPECT_EQ(rowsOf(sheet), (std::vector<Row>{
+                                 {L"m", L"", L"", L"length"},            // ss:Index 4 skips two columns
+                                 {L"mm", L"1000", L"", L""},             // a short row is padded
+                                 {L"it's \"quoted\"", L"1", L"0", L""},  // an Index at or before the position is ignored
+                             }));
+    EXPECT_EQ(sheet.cells.size(), 12u);
+    FreeWorksheets(sheets);
+    EXPECT_TRUE(sheets.empty());
+}
+
+TEST(ReadWorkbook, NestedSheetsLineBreaksAndRichText)
+{
+    cattest::TempFolder folder;
+    Worksheets sheets;
+    ASSERT_TRUE(XmlWorksheet::ReadWorkbook(sheets, fixture("workbook_nested_sheets_line_breaks_and_rich_text.xml")));
+    ASSERT_EQ(sheets.size(), 2u);
+    EXPECT_EQ(sheets[0]->name, L"Texts");
+    EXPECT_EQ(rowsOf(*sheets[0]), (std::vector<Row>{
+                                      {L"1", L"first line\\nsecond line"},
+                                      {L"2", L"col1\\tcol2"},
+                                      {L"3", L"Bold and plain"},  // formatted runs keep their text
+                                  }));
+    EXPECT_EQ(sheets[1]->name, L"Sheet & More");
+    EXPECT_EQ(sheets[1]->columnNames, (Row{L"only", L""}));  // empty titles are kept
+    EXPECT_EQ(rowsOf(*sheets[1]), (std::vector<Row>{{L"x", L""}}));
+}
+
+TEST(ReadWorkbook, RowLongerThanTitlesStopsTheWorkbook)
+{
+    cattest::TempFolder folder;
+    Worksheets sheets;
+    EXPECT_FALSE(XmlWorksheet::ReadWorkbook(sheets, fixture("workbook_row_longer_than_titles.xml")));
+    ASSERT_EQ(sheets.size(), 2u);  // the sheets read so far stay for the caller
+    EXPECT_EQ(sheets[0]->rowCount, 1);
+    EXPECT_NE(folder.log().find("Il numero di colonne dell'intestazione \xe8 diverso dal numero di colonne dei dati."),
+              std::string::npos)
+        << folder.log();
+}
+
+TEST(ReadWorkbook, FilesThatAreNotWorkbooks)
+{
+    cattest::TempFolder folder;
+    Worksheets sheets;
+    EXPECT_FALSE(XmlWorksheet::ReadWorkbook(sheets, fixture("not_a_workbook.xml")));
+    EXPECT_TRUE(sheets.empty());
+    EXPECT_FALSE(XmlWorksheet::ReadWorkbook(sheets, Utf8ToWide(folder.file("missing.xml"))));
+    std::ofstream(folder.file("broken.xml")) << "<Workbook><Worksheet>";
+    EXPECT_FALSE(XmlWorksheet::ReadWorkbook(sheets, Utf8ToWide(folder.file("broken.xml"))));
+    EXPECT_TRUE(sheets.empty());
+}
+
+class ImportWorkbookTest : public cattest::DbTest {
+protected:
+    void SetUp() override
+    {
+        DbTest::SetUp();
+        LanguageStrings()[87] = L"Cannot read workbook %s";
+    }
+    std::vector<std::wstring> tables()
+    {
+        DbResult r(&db());
+        EXPECT_TRUE(r.QueryText(L"SELECT name FROM sqlite_master WHERE type='table' ORDER BY name"));
+        return r.values;
+    }
+};
+
+TEST_F(ImportWorkbookTest, SheetsBecomeTempTablesWithUpperCaseColumns)
+{
+    ASSERT_TRUE(ImportWorkbook(fixture("workbook_index_gaps_padding_and_empty_rows.xml"), db()));
+    DbResult r(&db());
+    ASSERT_TRUE(r.QueryText(L"SELECT * FROM temp_units"));
+    EXPECT_EQ(r.columnNames, (std::vector<std::wstring>{L"NAME", L"SCALE", L"BIAS", L"TYPE"}));
+    EXPECT_EQ(r.values, (std::vector<std::wstring>{L"m", L"", L"", L"length", L"mm", L"1000", L"", L"",
+                                                   L"it's \"quoted\"", L"1", L"0", L""}));
+    // Titles are found without regard to case, empty cells are texts, not NULL.
+    EXPECT_EQ(scalar(L"SELECT count(*) FROM temp_units WHERE bias IS NULL"), L"0");
+    EXPECT_EQ(scalar(L"SELECT name FROM temp_units WHERE scale='1000'"), L"mm");
+    // A second import replaces the table.
+    ASSERT_TRUE(ImportWorkbook(fixture("workbook_index_gaps_padding_and_empty_rows.xml"), db()));
+    EXPECT_EQ(scalar(L"SELECT count(*) FROM temp_units"), L"3");
+}
+
+TEST_F(ImportWorkbookTest, EscapedLineBreaksBecomeRealAgainAndOddNamesAreQuoted)
+{
+    ASSERT_TRUE(ImportWorkbook(fixture("workbook_nested_sheets_line_breaks_and_rich_text.xml"), db()));
+    EXPECT_EQ(scalar(L"SELECT TEXT FROM temp_texts WHERE ID='1'"), L"first line\nsecond line");
+    EXPECT_EQ(scalar(L"SELECT TEXT FROM temp_texts WHERE ID='2'"), L"col1\tcol2");
+    EXPECT_EQ(scalar(L"SELECT ONLY FROM \"temp_sheet & more\""), L"x");
+}
+
+TEST_F(ImportWorkbookTest, FailuresLeaveTheDatabaseAsItWas)
+{
+    ASSERT_TRUE(db().ExecText(L"CREATE TABLE temp_good (A TEXT); INSERT INTO temp_good VALUES ('old')"));
+    // A sheet without titles makes a table without columns, which SQLite refuses.
+    EXPECT_FALSE(ImportWorkbook(fixture("workbook_sheet_without_titles.xml"), db()));
+    EXPECT_EQ(scalar(L"SELECT A FROM temp_good"), L"old");
+    EXPECT_EQ(tables(), (std::vector<std::wstring>{L"temp_good"}));
+
+    DefaultHeadlessUi().messages.clear();
+    EXPECT_FALSE(ImportWorkbook(fixture("not_a_workbook.xml"), db()));
+    ASSERT_EQ(DefaultHeadlessUi().messages.size(), 1u);
+    EXPECT_EQ(DefaultHeadlessUi().messages[0].text, L"Cannot read workbook " + fixture("not_a_workbook.xml"));
+    EXPECT_FALSE(ImportWorkbook(fixture("workbook_row_longer_than_titles.xml"), db()));
+    EXPECT_EQ(tables(), (std::vector<std::wstring>{L"temp_good"}));
+
+    // Inside a caller's transaction the failed copy is undone alone.
+    ASSERT_TRUE(db().ExecText(L"BEGIN TRANSACTION; INSERT INTO temp_good VALUES ('new')"));
+    EXPECT_FALSE(ImportWorkbook(fixture("workbook_sheet_without_titles.xml"), db()));
+    ASSERT_TRUE(db().ExecText(L"COMMIT TRANSACTION"));
+    EXPECT_EQ(scalar(L"SELECT count(*) FROM temp_good"), L"2");
+}
+
+} // namespace
