@@ -187,6 +187,7 @@ void StationInterpolator::LoadStations()
     m_triangles.clear();
     m_neighbours.clear();
     m_points.clear();
+    m_hasWork = false;
     if (!m_source)
         return;
     while (m_source->NextRow()) {
