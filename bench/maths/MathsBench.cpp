@@ -8,7 +8,8 @@
 #include <cmath>
 #include <vector>
 
-namespace {
+namespace
+{
 
 void BM_CalcFrictionFactor(benchmark::State& state)
 {

@@ -4,7 +4,8 @@
 
 #include <fstream>
 
-namespace {
+namespace
+{
 
 uint32_t readLe32(const DibBlock& b, size_t at)
 {

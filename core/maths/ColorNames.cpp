@@ -1,6 +1,7 @@
 #include "core/maths/ColorNames.h"
 
-namespace {
+namespace
+{
 
 struct NamedColor {
     const wchar_t* name;
@@ -9,12 +10,12 @@ struct NamedColor {
 
 // Tested in this order; the first exact match wins.
 constexpr NamedColor kColors[] = {
-    {L"WHITE", 255, 255, 255}, {L"BLACK", 0, 0, 0},         {L"RED", 255, 0, 0},        {L"LTRED", 255, 92, 92},
-    {L"ROSE", 255, 128, 128},  {L"PINK", 255, 192, 192},    {L"CORAL", 255, 0, 128},    {L"MAROON", 128, 0, 0},
-    {L"OLIVE", 128, 128, 0},   {L"TEAL", 0, 128, 128},      {L"GREEN", 0, 128, 0},      {L"SEAGREEN", 0, 255, 128},
-    {L"LIME", 0, 255, 0},      {L"LTGREEN", 128, 255, 0},   {L"BLUE", 0, 0, 255},       {L"MIDNIGHT", 0, 0, 128},
-    {L"SKY", 0, 128, 255},     {L"PURPLE", 128, 0, 128},    {L"VIOLET", 128, 0, 255},   {L"BEIGE", 255, 128, 0},
-    {L"CYAN", 0, 255, 255},    {L"MAGENTA", 255, 0, 255},   {L"YELLOW", 255, 255, 0},   {L"GRAY10", 230, 230, 230},
+    {L"WHITE", 255, 255, 255},  {L"BLACK", 0, 0, 0},        {L"RED", 255, 0, 0},        {L"LTRED", 255, 92, 92},
+    {L"ROSE", 255, 128, 128},   {L"PINK", 255, 192, 192},   {L"CORAL", 255, 0, 128},    {L"MAROON", 128, 0, 0},
+    {L"OLIVE", 128, 128, 0},    {L"TEAL", 0, 128, 128},     {L"GREEN", 0, 128, 0},      {L"SEAGREEN", 0, 255, 128},
+    {L"LIME", 0, 255, 0},       {L"LTGREEN", 128, 255, 0},  {L"BLUE", 0, 0, 255},       {L"MIDNIGHT", 0, 0, 128},
+    {L"SKY", 0, 128, 255},      {L"PURPLE", 128, 0, 128},   {L"VIOLET", 128, 0, 255},   {L"BEIGE", 255, 128, 0},
+    {L"CYAN", 0, 255, 255},     {L"MAGENTA", 255, 0, 255},  {L"YELLOW", 255, 255, 0},   {L"GRAY10", 230, 230, 230},
     {L"GRAY20", 205, 205, 205}, {L"GRAY30", 179, 179, 179}, {L"GRAY40", 152, 152, 152}, {L"GRAY50", 128, 128, 128},
     {L"GRAY60", 102, 102, 102}, {L"GRAY70", 76, 76, 76},    {L"GRAY80", 51, 51, 51},    {L"GRAY90", 25, 25, 25},
 };

@@ -6,7 +6,8 @@
 #include <cmath>
 #include <cstring>
 
-namespace {
+namespace
+{
 
 // pi/180 and the other angle constants are single-precision values; the rotations the program has
 // always produced depend on them, so they are kept exactly.
@@ -32,14 +33,20 @@ void snapAxis(Vec3& v)
 
 } // namespace
 
-double Dot(const Vec3& a, const Vec3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+double Dot(const Vec3& a, const Vec3& b)
+{
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
 
 Vec3 Cross(const Vec3& a, const Vec3& b)
 {
     return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
 
-double Length(const Vec3& v) { return std::sqrt(Dot(v, v)); }
+double Length(const Vec3& v)
+{
+    return std::sqrt(Dot(v, v));
+}
 
 void Vec3::Normalize()
 {
@@ -55,9 +62,15 @@ void Vec3::Normalize()
     snapAxis(*this);
 }
 
-Vec3 Vec3Max(const Vec3& a, const Vec3& b) { return {std::max(a.x, b.x), std::max(a.y, b.y), std::max(a.z, b.z)}; }
+Vec3 Vec3Max(const Vec3& a, const Vec3& b)
+{
+    return {std::max(a.x, b.x), std::max(a.y, b.y), std::max(a.z, b.z)};
+}
 
-Vec3 Vec3Min(const Vec3& a, const Vec3& b) { return {std::min(a.x, b.x), std::min(a.y, b.y), std::min(a.z, b.z)}; }
+Vec3 Vec3Min(const Vec3& a, const Vec3& b)
+{
+    return {std::min(a.x, b.x), std::min(a.y, b.y), std::min(a.z, b.z)};
+}
 
 Plane Plane::FromPoints(const Vec3& p0, const Vec3& p1, const Vec3& p2)
 {
@@ -73,7 +86,10 @@ Matrice::Matrice()
             m[r][c] = r == c ? 1.0 : 0.0;
 }
 
-bool Matrice::operator==(const Matrice& o) const { return std::memcmp(m, o.m, sizeof m) == 0; }
+bool Matrice::operator==(const Matrice& o) const
+{
+    return std::memcmp(m, o.m, sizeof m) == 0;
+}
 
 Matrice Matrice::Translation(double x, double y, double z)
 {
@@ -84,12 +100,18 @@ Matrice Matrice::Translation(double x, double y, double z)
     return r;
 }
 
-Matrice Matrice::TranslationV(const Vec3& v) { return Translation(v.x, v.y, v.z); }
+Matrice Matrice::TranslationV(const Vec3& v)
+{
+    return Translation(v.x, v.y, v.z);
+}
 
-Matrice Matrice::TranslationXYZ(double x, double y, double z) { return Translation(x, y, z); }
+Matrice Matrice::TranslationXYZ(double x, double y, double z)
+{
+    return Translation(x, y, z);
+}
 
-Matrice Matrice::Set(double xx, double xy, double xz, double yx, double yy, double yz, double zx, double zy,
-                     double zz, double ox, double oy, double oz)
+Matrice Matrice::Set(double xx, double xy, double xz, double yx, double yy, double yz, double zx, double zy, double zz,
+                     double ox, double oy, double oz)
 {
     Matrice r;
     const double v[4][3] = {{xx, xy, xz}, {yx, yy, yz}, {zx, zy, zz}, {ox, oy, oz}};
@@ -177,7 +199,10 @@ Matrice Matrice::Product(const Matrice& a, const Matrice& b)
     return r;
 }
 
-void Matrice::PreMultiply(const Matrice& other) { *this = Product(*this, other); }
+void Matrice::PreMultiply(const Matrice& other)
+{
+    *this = Product(*this, other);
+}
 
 void Matrice::Translate(double x, double y, double z)
 {
@@ -193,7 +218,10 @@ void Matrice::RotateX(double angle)
     PreMultiply(RotationX(angle));
 }
 
-void Matrice::ScaleTranslationY(double f) { m[3][1] *= f; }
+void Matrice::ScaleTranslationY(double f)
+{
+    m[3][1] *= f;
+}
 
 Vec4 Matrice::Transform(const Vec4& v) const
 {
@@ -219,7 +247,10 @@ Matrice Matrice::InverseRigid() const
     return r;
 }
 
-void Matrice::InvertRigid(const Matrice& source, Matrice& destination) { destination = source.InverseRigid(); }
+void Matrice::InvertRigid(const Matrice& source, Matrice& destination)
+{
+    destination = source.InverseRigid();
+}
 
 bool Matrice::Inverse(Matrice& result) const
 {
@@ -261,8 +292,7 @@ Vec4 Matrice::ToQuaternion() const
     const double trace = m[0][0] + m[1][1] + m[2][2];
     if (trace > 0) {
         const double s = std::sqrt(trace + 1.0);
-        return {(m[2][1] - m[1][2]) * 0.5 / s, (m[0][2] - m[2][0]) * 0.5 / s, (m[1][0] - m[0][1]) * 0.5 / s,
-                s / 2};
+        return {(m[2][1] - m[1][2]) * 0.5 / s, (m[0][2] - m[2][0]) * 0.5 / s, (m[1][0] - m[0][1]) * 0.5 / s, s / 2};
     }
     int i = 0;
     if (m[1][1] > m[0][0])

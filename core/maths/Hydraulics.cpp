@@ -2,7 +2,8 @@
 
 #include <cmath>
 
-namespace {
+namespace
+{
 
 // Propylene-glycol/water mixture: P = A1 + A2 x + A3 tau + A4 x tau + A5 tau^2 with tau = 273.15 / T,
 // x the glycol mass fraction and T in kelvin; for the viscosity P is ln(Pa s).
@@ -61,8 +62,7 @@ float GlycolProperty(int kind, float x, float T)
     return kind == 3 ? std::exp(p) : p;
 }
 
-float CalcTankLossCoeff(float R, float thickness, float conductivity, float surface, float D, float H, float a,
-                        float b)
+float CalcTankLossCoeff(float R, float thickness, float conductivity, float surface, float D, float H, float a, float b)
 {
     if (!(R > 0.0f)) {
         if (thickness < 0.0f || !(conductivity > 0.0f))

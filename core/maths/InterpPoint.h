@@ -6,9 +6,9 @@
 #include <vector>
 
 struct InterpPoint {
-    double x = 0;   // height above sea level where the point is a place; no part in plane geometry
-    double y = 0;   // first plane coordinate (latitude in degrees for places)
-    double z = 0;   // second plane coordinate (longitude in degrees for places)
+    double x = 0;      // height above sea level where the point is a place; no part in plane geometry
+    double y = 0;      // first plane coordinate (latitude in degrees for places)
+    double z = 0;      // second plane coordinate (longitude in degrees for places)
     int32_t index = 0; // station id (0 for places that are not stations)
     std::vector<float> values;
 

@@ -1,13 +1,14 @@
 #include "core/maths/IsoLines.h"
 
-namespace {
+namespace
+{
 
 enum Edge { AB, BC, CD, AD, None };
 
 // Segment of each corner case (bit 1 = A, 2 = B, 4 = C, 8 = D at or above the level).
 constexpr Edge kCaseEdges[16][2] = {
-    {None, None}, {AD, AB}, {AB, BC}, {AD, BC}, {BC, CD}, {None, None}, {AB, CD}, {AD, CD},
-    {AD, CD},     {AB, CD}, {None, None}, {BC, CD}, {AD, BC}, {AB, BC}, {AD, AB}, {None, None},
+    {None, None}, {AD, AB}, {AB, BC},     {AD, BC}, {BC, CD}, {None, None}, {AB, CD}, {AD, CD},
+    {AD, CD},     {AB, CD}, {None, None}, {BC, CD}, {AD, BC}, {AB, BC},     {AD, AB}, {None, None},
 };
 
 InterpPoint midpoint(Edge e, const Vec3& a, const Vec3& b, const Vec3& c, const Vec3& d)
@@ -41,8 +42,8 @@ InterpPoint midpoint(Edge e, const Vec3& a, const Vec3& b, const Vec3& c, const 
 
 } // namespace
 
-int ExtractIsoLines(const std::vector<std::vector<Vec3>>& grid, const std::vector<std::vector<float>>& values,
-                    int rows, int columns, float level, std::vector<IsoSegment>& out)
+int ExtractIsoLines(const std::vector<std::vector<Vec3>>& grid, const std::vector<std::vector<float>>& values, int rows,
+                    int columns, float level, std::vector<IsoSegment>& out)
 {
     if (rows < 2 || columns < 2)
         return 1;

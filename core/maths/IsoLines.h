@@ -19,8 +19,8 @@ struct IsoSegment {
 // counts as above it; the two saddle cases give nothing. Coordinates are computed in single precision.
 // Returns 1; nothing happens when rows < 2 or columns < 2. Returns 0 and appends nothing when grid or
 // values hold fewer than rows x columns nodes.
-int ExtractIsoLines(const std::vector<std::vector<Vec3>>& grid, const std::vector<std::vector<float>>& values,
-                    int rows, int columns, float level, std::vector<IsoSegment>& out);
+int ExtractIsoLines(const std::vector<std::vector<Vec3>>& grid, const std::vector<std::vector<float>>& values, int rows,
+                    int columns, float level, std::vector<IsoSegment>& out);
 
 // False colour (r, g, b) of t in [0, 1] in four equal bands: blue (0) - cyan (0.25) - green (0.5) -
 // yellow (0.75) - red (1). Above 1 the colour is red; below 0 the green component goes negative.

@@ -7,16 +7,20 @@
 #include <climits>
 #include <cmath>
 
-namespace {
+namespace
+{
 
 // The constants are those of the published formulas as the plant calculation has always used them:
 // a double pi for the day-based formulas, a single-precision pi for the incidence on a vertical plane.
 constexpr double kPi = 3.14159265359;
 constexpr float kPiF = 3.1415927f;
-constexpr double kDegPerDay = 0.98630136; // 360 / 365
+constexpr double kDegPerDay = 0.98630136;   // 360 / 365
 constexpr double kSolarConstant = 1353.055; // W/m2
 
-double rad(double deg) { return deg * kPi / 180.0; }
+double rad(double deg)
+{
+    return deg * kPi / 180.0;
+}
 
 float incidence(float phi, float gamma, float delta, float beta, float omega, float pi)
 {
@@ -26,7 +30,8 @@ float incidence(float phi, float gamma, float delta, float beta, float omega, fl
     const float sb = std::sin(beta * k), cb = std::cos(beta * k);
     const float sg = std::sin(gamma * k), cg = std::cos(gamma * k);
     const float so = std::sin(omega * k), co = std::cos(omega * k);
-    const float cosTheta = sd * sp * cb - sd * cp * sb * cg + cd * cp * cb * co + cd * sp * sb * cg * co + cd * sb * sg * so;
+    const float cosTheta =
+        sd * sp * cb - sd * cp * sb * cg + cd * cp * cb * co + cd * sp * sb * cg * co + cd * sb * sg * so;
     // Rounding can take the cosine a hair beyond +-1, where acos has no value.
     return std::acos(std::clamp(cosTheta, -1.0f, 1.0f)) / k;
 }
@@ -95,8 +100,8 @@ int HourlyGlobalFraction(float omega, float omegaS, float& rt)
         return -1;
     const double a = 0.409 + 0.5016 * std::sin(rad(omegaS - 60.0));
     const double b = 0.6609 - 0.4767 * std::sin(rad(omegaS - 60.0));
-    rt = static_cast<float>(kPi / 24.0 * (a + b * std::cos(rad(omega))) * (std::cos(rad(omega)) - std::cos(rad(omegaS))) /
-                            den);
+    rt = static_cast<float>(kPi / 24.0 * (a + b * std::cos(rad(omega))) *
+                            (std::cos(rad(omega)) - std::cos(rad(omegaS))) / den);
     return 1;
 }
 
@@ -248,9 +253,8 @@ float BinProbability(float T, int month, const std::vector<float>& meanTemps, co
     return std::exp(-z * z / 2.0f) / (std::sqrt(6.28318530718f) * sigma) * 1.0f;
 }
 
-void CalcMonthValues(int month, float hours, const std::vector<float>& meanTemps,
-                     const std::vector<float>& irradiation, float designT, std::wstring& binTemps,
-                     std::wstring& binHours)
+void CalcMonthValues(int month, float hours, const std::vector<float>& meanTemps, const std::vector<float>& irradiation,
+                     float designT, std::wstring& binTemps, std::wstring& binHours)
 {
     std::vector<float> weights;
     float sum = 0.0f;

@@ -57,9 +57,8 @@ float BinProbability(float T, int month, const std::vector<float>& meanTemps, co
 // Appends month's 46 bin temperatures (-15 .. 30 C, "%g" each, comma-separated) to binTemps and the
 // hours of the month (hours in all) spent in each bin to binHours. Bins with a probability below
 // 0.015 get 0 hours; the others share the month's hours in proportion (all 0 when none qualifies).
-void CalcMonthValues(int month, float hours, const std::vector<float>& meanTemps,
-                     const std::vector<float>& irradiation, float designT, std::wstring& binTemps,
-                     std::wstring& binHours);
+void CalcMonthValues(int month, float hours, const std::vector<float>& meanTemps, const std::vector<float>& irradiation,
+                     float designT, std::wstring& binTemps, std::wstring& binHours);
 // The monthly outdoor-temperature bins of the solar solver: binTemps and binHours become
 // "(t,t,...;t,...)" and "(h,h,...;h,...)", one group of 46 values a month. Returns false and writes
 // nothing unless monthlyTemps and monthlyIrradiation are lists of exactly 12 numbers.

@@ -53,7 +53,8 @@ float InterpolateTable2D(float x, float y, const std::wstring& table, const std:
     return InterpolateTable(y, column);
 }
 
-namespace {
+namespace
+{
 
 // Groups of at most s collectors summing to n, as even as possible, larger ones first.
 std::vector<int> seriesGroups(int n, int s)

@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace
+{
 
 constexpr double kTol = 1e-9;
 // Rotations use a single-precision pi/180, so angles land within about 1e-7 of the exact value.
@@ -58,7 +59,9 @@ struct NormalizeCase {
     bool exact; // the snapped result must be bit-exact
 };
 
-class NormalizeTest : public ::testing::TestWithParam<NormalizeCase> {};
+class NormalizeTest : public ::testing::TestWithParam<NormalizeCase>
+{
+};
 
 TEST_P(NormalizeTest, SnapsNearlyAxisAlignedDirections)
 {
@@ -94,7 +97,9 @@ struct RotationCase {
     Vec3 to;
 };
 
-class RotationTest : public ::testing::TestWithParam<RotationCase> {};
+class RotationTest : public ::testing::TestWithParam<RotationCase>
+{
+};
 
 TEST_P(RotationTest, TurnsRightHandedForRowVectors)
 {
@@ -110,9 +115,10 @@ INSTANTIATE_TEST_SUITE_P(
         {"ZTakesXToY", Matrice::RotationZ(90), {1, 0, 0}, {0, 1, 0}},
         {"AxisZMatchesRotationZ", Matrice::RotationAxis(90, 0, 0, 1), {1, 0, 0}, {0, 1, 0}},
         {"AxisXMatchesRotationX", Matrice::RotationAxis(90, 1, 0, 0), {0, 1, 0}, {0, 0, 1}},
-        {"AxisDiagonalCyclesAxes", Matrice::RotationAxis(120, 1 / std::sqrt(3.0), 1 / std::sqrt(3.0),
-                                                         1 / std::sqrt(3.0)),
-         {1, 0, 0}, {0, 1, 0}},
+        {"AxisDiagonalCyclesAxes",
+         Matrice::RotationAxis(120, 1 / std::sqrt(3.0), 1 / std::sqrt(3.0), 1 / std::sqrt(3.0)),
+         {1, 0, 0},
+         {0, 1, 0}},
         {"TranslationMovesPoint", Matrice::Translation(1, 2, 3), {1, 1, 1}, {2, 3, 4}},
         {"TranslationVMovesPoint", Matrice::TranslationV({-1, 0, 5}), {1, 1, 1}, {0, 1, 6}},
         {"SetMapsAxesAndOrigin", Matrice::Set(0, 1, 0, -1, 0, 0, 0, 0, 1, 10, 20, 30), {1, 2, 3}, {8, 21, 33}},
@@ -252,7 +258,9 @@ struct QuaternionCase {
     Matrice rotation;
 };
 
-class QuaternionRoundTrip : public ::testing::TestWithParam<QuaternionCase> {};
+class QuaternionRoundTrip : public ::testing::TestWithParam<QuaternionCase>
+{
+};
 
 TEST_P(QuaternionRoundTrip, FromQuaternionGivesBackRotation)
 {
@@ -260,17 +268,16 @@ TEST_P(QuaternionRoundTrip, FromQuaternionGivesBackRotation)
     ExpectMatNear(Matrice::FromQuaternion(m.ToQuaternion()), m, 1e-9);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Geometry, QuaternionRoundTrip,
-    ::testing::ValuesIn(std::vector<QuaternionCase>{
-        {"Identity", Matrice()},
-        {"SmallTurnPositiveTrace", Matrice::RotationAxis(40, 0.6, 0, 0.8)},
-        {"HalfTurnAboutXLargestM00", Matrice::RotationX(180)},
-        {"HalfTurnAboutYLargestM11", Matrice::RotationY(180)},
-        {"HalfTurnAboutZLargestM22", Matrice::RotationZ(180)},
-        {"LargeTurnAboutDiagonal", Matrice::RotationAxis(170, 0.48, 0.6, 0.64)},
-    }),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Geometry, QuaternionRoundTrip,
+                         ::testing::ValuesIn(std::vector<QuaternionCase>{
+                             {"Identity", Matrice()},
+                             {"SmallTurnPositiveTrace", Matrice::RotationAxis(40, 0.6, 0, 0.8)},
+                             {"HalfTurnAboutXLargestM00", Matrice::RotationX(180)},
+                             {"HalfTurnAboutYLargestM11", Matrice::RotationY(180)},
+                             {"HalfTurnAboutZLargestM22", Matrice::RotationZ(180)},
+                             {"LargeTurnAboutDiagonal", Matrice::RotationAxis(170, 0.48, 0.6, 0.64)},
+                         }),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct FromToCase {
     const char* name;
@@ -278,7 +285,9 @@ struct FromToCase {
     Vec3 b;
 };
 
-class QuaternionFromToTest : public ::testing::TestWithParam<FromToCase> {};
+class QuaternionFromToTest : public ::testing::TestWithParam<FromToCase>
+{
+};
 
 TEST_P(QuaternionFromToTest, TurnsAOntoB)
 {
@@ -288,17 +297,16 @@ TEST_P(QuaternionFromToTest, TurnsAOntoB)
     ExpectVecNear(RotateByQuaternion(q, c.a), c.b, 1e-6);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Geometry, QuaternionFromToTest,
-    ::testing::ValuesIn(std::vector<FromToCase>{
-        {"SameDirectionIsIdentity", {0, 0, 1}, {0, 0, 1}},
-        {"QuarterTurnXToY", {1, 0, 0}, {0, 1, 0}},
-        {"OppositeAlongX", {1, 0, 0}, {-1, 0, 0}},
-        {"OppositeAlongZ", {0, 0, 1}, {0, 0, -1}},
-        {"OppositeOblique", {0.48, 0.6, 0.64}, {-0.48, -0.6, -0.64}},
-        {"ObliqueToAxis", {0.6, 0.8, 0}, {0, 0, 1}},
-    }),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Geometry, QuaternionFromToTest,
+                         ::testing::ValuesIn(std::vector<FromToCase>{
+                             {"SameDirectionIsIdentity", {0, 0, 1}, {0, 0, 1}},
+                             {"QuarterTurnXToY", {1, 0, 0}, {0, 1, 0}},
+                             {"OppositeAlongX", {1, 0, 0}, {-1, 0, 0}},
+                             {"OppositeAlongZ", {0, 0, 1}, {0, 0, -1}},
+                             {"OppositeOblique", {0.48, 0.6, 0.64}, {-0.48, -0.6, -0.64}},
+                             {"ObliqueToAxis", {0.6, 0.8, 0}, {0, 0, 1}},
+                         }),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(QuaternionFromTo, OppositeDirectionsGiveHalfTurnNotIdentity)
 {
@@ -329,7 +337,9 @@ TEST(Plane, FromPointsFollowsRightHandRule)
     EXPECT_NEAR(tilted.d, -k, kTol);
 }
 
-class PerpendicularTest : public ::testing::TestWithParam<FromToCase> {};
+class PerpendicularTest : public ::testing::TestWithParam<FromToCase>
+{
+};
 
 TEST_P(PerpendicularTest, GivesUnitVectorAtRightAngles)
 {
@@ -341,16 +351,15 @@ TEST_P(PerpendicularTest, GivesUnitVectorAtRightAngles)
     ExpectVecNear(p, GetParam().b, 1e-9);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Geometry, PerpendicularTest,
-    ::testing::ValuesIn(std::vector<FromToCase>{
-        {"AlongXPicksY", {1, 0, 0}, {0, 1, 0}},
-        {"AlongYPicksX", {0, 1, 0}, {1, 0, 0}},
-        {"AlongZPicksX", {0, 0, 1}, {1, 0, 0}},
-        {"SmallestComponentZ", {0.6, 0.8, 0}, {0, 0, 1}},
-        {"SmallestComponentX", {0, 0.6, 0.8}, {1, 0, 0}},
-    }),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Geometry, PerpendicularTest,
+                         ::testing::ValuesIn(std::vector<FromToCase>{
+                             {"AlongXPicksY", {1, 0, 0}, {0, 1, 0}},
+                             {"AlongYPicksX", {0, 1, 0}, {1, 0, 0}},
+                             {"AlongZPicksX", {0, 0, 1}, {1, 0, 0}},
+                             {"SmallestComponentZ", {0.6, 0.8, 0}, {0, 0, 1}},
+                             {"SmallestComponentX", {0, 0.6, 0.8}, {1, 0, 0}},
+                         }),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct AngleCase {
     const char* name;
@@ -358,26 +367,27 @@ struct AngleCase {
     double want;
 };
 
-class AngleFromXAxisTest : public ::testing::TestWithParam<AngleCase> {};
+class AngleFromXAxisTest : public ::testing::TestWithParam<AngleCase>
+{
+};
 
 TEST_P(AngleFromXAxisTest, MeasuresCounterClockwiseInRadians)
 {
     EXPECT_NEAR(AngleFromXAxis(GetParam().v), GetParam().want, 1e-6);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Geometry, AngleFromXAxisTest,
-    ::testing::ValuesIn(std::vector<AngleCase>{
-        {"AlongX", {2, 0, 0}, 0},
-        {"AlongY", {0, 3, 0}, M_PI / 2},
-        {"AlongMinusX", {-1, 0, 0}, M_PI},
-        {"AlongMinusY", {0, -1, 0}, 3 * M_PI / 2},
-        {"FourthQuadrant", {1, -1, 0}, 7 * M_PI / 4},
-        {"TinyVectorIsZero", {0.0000001, 0, 0}, 0},
-        {"ZCountsInLength", {0, 1, 1}, M_PI / 2},
-        {"ZeroVector", {0, 0, 0}, 0},
-    }),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Geometry, AngleFromXAxisTest,
+                         ::testing::ValuesIn(std::vector<AngleCase>{
+                             {"AlongX", {2, 0, 0}, 0},
+                             {"AlongY", {0, 3, 0}, M_PI / 2},
+                             {"AlongMinusX", {-1, 0, 0}, M_PI},
+                             {"AlongMinusY", {0, -1, 0}, 3 * M_PI / 2},
+                             {"FourthQuadrant", {1, -1, 0}, 7 * M_PI / 4},
+                             {"TinyVectorIsZero", {0.0000001, 0, 0}, 0},
+                             {"ZCountsInLength", {0, 1, 1}, M_PI / 2},
+                             {"ZeroVector", {0, 0, 0}, 0},
+                         }),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SnapToGrid, RoundsHalvesUpAndIgnoresZeroStep)
 {

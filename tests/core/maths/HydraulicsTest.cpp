@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace
+{
 
 struct FrictionCase {
     const char* name;
@@ -18,7 +19,9 @@ struct FrictionCase {
     float tol;
 };
 
-class CalcFrictionFactorTest : public ::testing::TestWithParam<FrictionCase> {};
+class CalcFrictionFactorTest : public ::testing::TestWithParam<FrictionCase>
+{
+};
 
 TEST_P(CalcFrictionFactorTest, GivesDarcyFactor)
 {
@@ -29,21 +32,20 @@ TEST_P(CalcFrictionFactorTest, GivesDarcyFactor)
 }
 
 // Turbulent references: the Colebrook-White equation solved to full double precision.
-INSTANTIATE_TEST_SUITE_P(
-    Maths, CalcFrictionFactorTest,
-    ::testing::ValuesIn(std::vector<FrictionCase>{
-        {"ReOneIsTinyConstant", 1.0f, 0.0001f, 1e-6f, 0.00001f, 0},
-        {"ReZeroIsTinyConstant", 0.0f, 0.0001f, 1e-6f, 0.00001f, 0},
-        {"Re2000Laminar", 2000.0f, 0.0001f, 1e-6f, 0.032f, 1e-9f},
-        {"Re3000StillLaminar", 3000.0f, 0.0001f, 1e-6f, 64.0f / 3000.0f, 1e-9f},
-        {"NegativeReIsZero", -5.0f, 0.0001f, 1e-6f, 0.0f, 0},
-        {"Colebrook1e5Rough1e4", 1e5f, 0.0001f, 1e-6f, 0.0185125f, 2e-6f},
-        {"ColebrookZeroToleranceMeans1e6", 1e5f, 0.0001f, 0.0f, 0.0185125f, 2e-6f},
-        {"ColebrookSmooth1e4", 1e4f, 0.0f, 1e-6f, 0.0308830f, 2e-6f},
-        {"ColebrookRough1e6", 1e6f, 0.001f, 1e-6f, 0.0199312f, 2e-6f},
-        {"ColebrookJustTurbulent", 5000.0f, 0.01f, 1e-6f, 0.0472352f, 2e-6f},
-    }),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Maths, CalcFrictionFactorTest,
+                         ::testing::ValuesIn(std::vector<FrictionCase>{
+                             {"ReOneIsTinyConstant", 1.0f, 0.0001f, 1e-6f, 0.00001f, 0},
+                             {"ReZeroIsTinyConstant", 0.0f, 0.0001f, 1e-6f, 0.00001f, 0},
+                             {"Re2000Laminar", 2000.0f, 0.0001f, 1e-6f, 0.032f, 1e-9f},
+                             {"Re3000StillLaminar", 3000.0f, 0.0001f, 1e-6f, 64.0f / 3000.0f, 1e-9f},
+                             {"NegativeReIsZero", -5.0f, 0.0001f, 1e-6f, 0.0f, 0},
+                             {"Colebrook1e5Rough1e4", 1e5f, 0.0001f, 1e-6f, 0.0185125f, 2e-6f},
+                             {"ColebrookZeroToleranceMeans1e6", 1e5f, 0.0001f, 0.0f, 0.0185125f, 2e-6f},
+                             {"ColebrookSmooth1e4", 1e4f, 0.0f, 1e-6f, 0.0308830f, 2e-6f},
+                             {"ColebrookRough1e6", 1e6f, 0.001f, 1e-6f, 0.0199312f, 2e-6f},
+                             {"ColebrookJustTurbulent", 5000.0f, 0.01f, 1e-6f, 0.0472352f, 2e-6f},
+                         }),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CalcFrictionFactor, TurbulentResultSatisfiesColebrook)
 {
@@ -82,7 +84,9 @@ struct GlycolCase {
     float tol;
 };
 
-class GlycolPropertyTest : public ::testing::TestWithParam<GlycolCase> {};
+class GlycolPropertyTest : public ::testing::TestWithParam<GlycolCase>
+{
+};
 
 TEST_P(GlycolPropertyTest, EvaluatesCorrelation)
 {
@@ -111,7 +115,9 @@ struct TankCase {
     float want;
 };
 
-class CalcTankLossCoeffTest : public ::testing::TestWithParam<TankCase> {};
+class CalcTankLossCoeffTest : public ::testing::TestWithParam<TankCase>
+{
+};
 
 TEST_P(CalcTankLossCoeffTest, DividesSurfaceByResistance)
 {
@@ -125,7 +131,8 @@ INSTANTIATE_TEST_SUITE_P(Maths, CalcTankLossCoeffTest,
                          ::testing::ValuesIn(std::vector<TankCase>{
                              {"CylinderFromInsulation", 0, 0.1f, 0.04f, 0, 0.5f, 1.5f, 0, 0, kCylinder / 2.8333333f},
                              {"GivenResistanceAndSurface", 1.0f, 9, 9, 4.0f, 9, 9, 9, 9, 3.0f},
-                             {"BoxWhenSideGiven", 2.0f, 0, 0, 0, 0, 2.0f, 1.0f, 0.5f, 2 * (1.5f * 2 + 0.5f) / 2.3333333f},
+                             {"BoxWhenSideGiven", 2.0f, 0, 0, 0, 0, 2.0f, 1.0f, 0.5f,
+                              2 * (1.5f * 2 + 0.5f) / 2.3333333f},
                              {"NegativeThicknessGivesZero", 0, -0.1f, 0.04f, 4.0f, 0, 0, 0, 0, 0},
                              {"ZeroConductivityGivesZero", 0, 0.1f, 0.0f, 4.0f, 0, 0, 0, 0, 0},
                              {"NoDiameterGivesZero", 1.0f, 0, 0, 0, 0, 1.5f, 0, 0, 0},
@@ -140,7 +147,9 @@ struct DhwCase {
     float want;
 };
 
-class CalcDhwDailyVolumeTest : public ::testing::TestWithParam<DhwCase> {};
+class CalcDhwDailyVolumeTest : public ::testing::TestWithParam<DhwCase>
+{
+};
 
 TEST_P(CalcDhwDailyVolumeTest, FollowsAreaBands)
 {

@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace
+{
 
 // One cell: A = (0,0) at y 0, z 0; B = (0,1) at z 2; C = (1,1) at y 4, z 2; D = (1,0) at y 4, z 0.
 // Edge midpoints: AB (0, 1), BC (2, 2), CD (4, 1), AD (2, 0) as (y, z).
@@ -23,7 +24,9 @@ struct CellCase {
     std::optional<std::pair<YZ, YZ>> want;
 };
 
-class IsoCellTest : public ::testing::TestWithParam<CellCase> {};
+class IsoCellTest : public ::testing::TestWithParam<CellCase>
+{
+};
 
 TEST_P(IsoCellTest, CaseGivesSegmentBetweenEdgeMidpoints)
 {
@@ -112,7 +115,9 @@ struct ColorCase {
     Vec3 want;
 };
 
-class ValueToColorTest : public ::testing::TestWithParam<ColorCase> {};
+class ValueToColorTest : public ::testing::TestWithParam<ColorCase>
+{
+};
 
 TEST_P(ValueToColorTest, FourBandsFromBlueToRed)
 {

@@ -5,7 +5,8 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace
+{
 
 struct CombinationCase {
     const char* name;
@@ -17,7 +18,9 @@ struct CombinationCase {
     std::vector<LengthCounts> want;
 };
 
-class FindLengthCombinationTest : public ::testing::TestWithParam<CombinationCase> {};
+class FindLengthCombinationTest : public ::testing::TestWithParam<CombinationCase>
+{
+};
 
 TEST_P(FindLengthCombinationTest, AcceptsExactlyTheseVectorsInOrder)
 {
@@ -52,7 +55,9 @@ struct RefusalCase {
     std::vector<float> sizes;
 };
 
-class FindLengthCombinationRefusal : public ::testing::TestWithParam<RefusalCase> {};
+class FindLengthCombinationRefusal : public ::testing::TestWithParam<RefusalCase>
+{
+};
 
 TEST_P(FindLengthCombinationRefusal, ReturnsZeroAndLeavesResult)
 {

@@ -16,7 +16,8 @@
 
 namespace fs = std::filesystem;
 
-namespace {
+namespace
+{
 
 struct ColorCase {
     const char* name;
@@ -24,7 +25,9 @@ struct ColorCase {
     uint32_t want;
 };
 
-class ColorFromNameTest : public ::testing::TestWithParam<ColorCase> {};
+class ColorFromNameTest : public ::testing::TestWithParam<ColorCase>
+{
+};
 
 TEST_P(ColorFromNameTest, GivesRedInLowestByte)
 {
@@ -48,8 +51,9 @@ INSTANTIATE_TEST_SUITE_P(Maths, ColorFromNameTest,
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A temporary program folder of the test's own; AppFolder is restored afterwards.
-class TempFolder : public ::testing::Test {
-protected:
+class TempFolder : public ::testing::Test
+{
+  protected:
     void SetUp() override
     {
         m_dir = fs::temp_directory_path() /

@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace
+{
 
 // ---- declination, eccentricity, sunset -----------------------------------------------------------
 
@@ -17,7 +18,9 @@ struct DayCase {
     int wantStatus;
 };
 
-class SolarDeclinationTest : public ::testing::TestWithParam<DayCase> {};
+class SolarDeclinationTest : public ::testing::TestWithParam<DayCase>
+{
+};
 
 TEST_P(SolarDeclinationTest, FollowsCooperFormula)
 {
@@ -33,7 +36,8 @@ INSTANTIATE_TEST_SUITE_P(Maths, SolarDeclinationTest,
                              {"EquinoxDay81", 81, 0.0f, 0},
                              // Duffie & Beckman, Example 1.10.1: April 15 gives 9.41.
                              {"April15", 105, 9.41f, 0},
-                             {"Day400StillWrittenButFlagged", 400, 23.45f * std::sin((284 + 400) * 0.98630136f * 3.14159265f / 180), -1},
+                             {"Day400StillWrittenButFlagged", 400,
+                              23.45f * std::sin((284 + 400) * 0.98630136f * 3.14159265f / 180), -1},
                              {"NegativeDayFlagged", -1, 23.45f * std::sin(283 * 0.98630136f * 3.14159265f / 180), -1},
                          }),
                          [](const auto& info) { return std::string(info.param.name); });
@@ -56,7 +60,9 @@ struct SunsetCase {
     float want;
 };
 
-class SunsetHourAngleTest : public ::testing::TestWithParam<SunsetCase> {};
+class SunsetHourAngleTest : public ::testing::TestWithParam<SunsetCase>
+{
+};
 
 TEST_P(SunsetHourAngleTest, GivesDegrees)
 {
@@ -135,7 +141,9 @@ struct IncidenceCase {
     float tol;
 };
 
-class IncidenceTest : public ::testing::TestWithParam<IncidenceCase> {};
+class IncidenceTest : public ::testing::TestWithParam<IncidenceCase>
+{
+};
 
 TEST_P(IncidenceTest, BothEntryPointsAgree)
 {
@@ -169,7 +177,9 @@ struct DiffuseCase {
     float want;
 };
 
-class DiffuseFractionTest : public ::testing::TestWithParam<DiffuseCase> {};
+class DiffuseFractionTest : public ::testing::TestWithParam<DiffuseCase>
+{
+};
 
 TEST_P(DiffuseFractionTest, AppliesCorrelation)
 {
@@ -263,7 +273,9 @@ struct RowsCase {
     float wantPitch;
 };
 
-class CalcCollectorRowsTest : public ::testing::TestWithParam<RowsCase> {};
+class CalcCollectorRowsTest : public ::testing::TestWithParam<RowsCase>
+{
+};
 
 TEST_P(CalcCollectorRowsTest, FitsRowsWithoutShading)
 {
@@ -301,7 +313,9 @@ struct RowsRefusal {
     float L, W, betaS, betaC, lc, wc, g, phi;
 };
 
-class CalcCollectorRowsRefusal : public ::testing::TestWithParam<RowsRefusal> {};
+class CalcCollectorRowsRefusal : public ::testing::TestWithParam<RowsRefusal>
+{
+};
 
 TEST_P(CalcCollectorRowsRefusal, ReturnsZeroAndLeavesOutputs)
 {
@@ -332,7 +346,8 @@ INSTANTIATE_TEST_SUITE_P(Maths, CalcCollectorRowsRefusal,
 
 // ---- temperature bins ----------------------------------------------------------------------------------
 
-namespace {
+namespace
+{
 
 const std::vector<float> kTemps = {5, 7, 10, 14, 18, 22, 25, 25, 21, 16, 10, 6};
 const std::vector<float> kIrradiation = {6, 8, 12, 16, 20, 22, 23, 20, 15, 10, 6, 5};

@@ -5,7 +5,8 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace
+{
 
 struct InterpCase {
     const char* name;
@@ -14,7 +15,9 @@ struct InterpCase {
     float want;
 };
 
-class InterpolateTableTest : public ::testing::TestWithParam<InterpCase> {};
+class InterpolateTableTest : public ::testing::TestWithParam<InterpCase>
+{
+};
 
 TEST_P(InterpolateTableTest, InterpolatesAndExtends)
 {
@@ -48,7 +51,9 @@ struct Interp2DCase {
     float want;
 };
 
-class InterpolateTable2DTest : public ::testing::TestWithParam<Interp2DCase> {};
+class InterpolateTable2DTest : public ::testing::TestWithParam<Interp2DCase>
+{
+};
 
 TEST_P(InterpolateTable2DTest, InterpolatesRowsThenKeys)
 {
@@ -59,22 +64,21 @@ TEST_P(InterpolateTable2DTest, InterpolatesRowsThenKeys)
 // Rows at keys 20 and 40: f(x, 20) = 10 x, f(x, 40) = 10 x + 10.
 const wchar_t* kTable = L"((0,0,10,100);(0,10,10,110))";
 
-INSTANTIATE_TEST_SUITE_P(
-    Maths, InterpolateTable2DTest,
-    ::testing::ValuesIn(std::vector<Interp2DCase>{
-        {"Middle", 5, 30, kTable, L"(20,40)", 55},
-        {"OnFirstKey", 5, 20, kTable, L"(20,40)", 50},
-        {"ExtendsAlongKeys", 5, 60, kTable, L"(20,40)", 70},
-        {"ExtendsAlongRowsAndKeys", 20, 0, kTable, L"(20,40)", 190},
-        {"RowsWithoutInnerParentheses", 5, 30, L"(0,0,10,100;0,10,10,110)", L"(20,40)", 55},
-        {"EqualKeysGiveFirstRow", 5, 20, kTable, L"(20,20)", 50},
-        {"SingleRow", 5, 99, L"((0,0,10,100))", L"(20)", 50},
-        {"RowCountDiffers", 5, 30, kTable, L"(20,40,60)", 0},
-        {"KeysUnparsable", 5, 30, kTable, L"(20,40", 0},
-        {"TableWithoutParentheses", 5, 30, L"0,0,10,100", L"(20)", 0},
-        {"InfiniteRowValueGivesZero", 5, 30, L"((0,0,10,1e39);(0,10,10,110))", L"(20,40)", 0},
-    }),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Maths, InterpolateTable2DTest,
+                         ::testing::ValuesIn(std::vector<Interp2DCase>{
+                             {"Middle", 5, 30, kTable, L"(20,40)", 55},
+                             {"OnFirstKey", 5, 20, kTable, L"(20,40)", 50},
+                             {"ExtendsAlongKeys", 5, 60, kTable, L"(20,40)", 70},
+                             {"ExtendsAlongRowsAndKeys", 20, 0, kTable, L"(20,40)", 190},
+                             {"RowsWithoutInnerParentheses", 5, 30, L"(0,0,10,100;0,10,10,110)", L"(20,40)", 55},
+                             {"EqualKeysGiveFirstRow", 5, 20, kTable, L"(20,20)", 50},
+                             {"SingleRow", 5, 99, L"((0,0,10,100))", L"(20)", 50},
+                             {"RowCountDiffers", 5, 30, kTable, L"(20,40,60)", 0},
+                             {"KeysUnparsable", 5, 30, kTable, L"(20,40", 0},
+                             {"TableWithoutParentheses", 5, 30, L"0,0,10,100", L"(20)", 0},
+                             {"InfiniteRowValueGivesZero", 5, 30, L"((0,0,10,1e39);(0,10,10,110))", L"(20,40)", 0},
+                         }),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct LayoutCase {
     const char* name;
@@ -83,7 +87,9 @@ struct LayoutCase {
     int wantGroups;
 };
 
-class BuildPanelLayoutTextTest : public ::testing::TestWithParam<LayoutCase> {};
+class BuildPanelLayoutTextTest : public ::testing::TestWithParam<LayoutCase>
+{
+};
 
 TEST_P(BuildPanelLayoutTextTest, GroupsAndRows)
 {
