@@ -1,0 +1,239 @@
+#include "solver/api/FloorLayout.h"
+
+#include "core/Strings.h"
+#include "solver/api/ExportReader.h"
+#include "solver/api/LibraryLog.h"
+#include "solver/api/RunState.h"
+#include "solver/api/VarsAccess.h"
+#include "solver/physics/CalcState.h"
+
+namespace dravix {
+
+namespace {
+
+// The entry of list with the best distance among those whose distance is accepted: greatest
+// (chimney order) or smallest of at least 1 (slots); ties go to the first in the list. -1 when
+// no entry qualifies.
+int pickIndex(const std::vector<int>& distances, bool greatest)
+{
+    int best = -1;
+    for (size_t i = 0; i < distances.size(); ++i) {
+        const int d = distances[i];
+        if (greatest ? d <= -1 : d < 1)
+            continue;
+        if (best < 0 || (greatest ? d > distances[best] : d < distances[best]))
+            best = static_cast<int>(i);
+    }
+    return best;
+}
+
+// Fills one floor's slots from list by the smallest distance to the floor's chimney segment.
+void fillSlots(const std::vector<int>& list, int chimney, int floor, std::vector<int>& slots, const wchar_t* logTitle,
+               const wchar_t* kind)
+{
+    std::vector<int> distances(list.size());
+    for (size_t i = 0; i < list.size(); ++i)
+        distances[i] = GraphDistance(chimney, list[i]);
+    std::wstring line = FormatText(L"%s%d index/ID : ", logTitle, floor);
+    for (size_t s = 0; s < slots.size(); ++s) {
+        int i = pickIndex(distances, false);
+        if (i < 0) {
+            // The graph does not lead from any remaining object of this kind to the floor's
+            // segment: the first of the list stands in, and the layout is then doubtful.
+            i = 0;
+            LogLine(L"\tWARNING (SetSolutore) : %s non collegato al camino ID %d: piano %d posizione %d assegnata a ID %d",
+                    kind, chimney, floor, static_cast<int>(s), list[0]);
+        }
+        slots[s] = list[i];
+        distances[i] = -1;
+        line += FormatText(L"%d/%d, ", static_cast<int>(s), slots[s]);
+    }
+    LogText(line);
+}
+
+}  // namespace
+
+int ListObjectsByVar(const std::wstring& name, const std::wstring& value, std::vector<int>* list)
+{
+    if (list)
+        list->clear();
+    int count = 0;
+    ObjectMap().ForEach([&](int key, const Vars& vars) {
+        if (vars::Peek(vars, name) == value) {
+            if (list)
+                list->push_back(key);
+            ++count;
+        }
+    });
+    return count;
+}
+
+int SetSolutoreImpl()
+{
+    LogLine(L"START - SetSolutore ...");
+    LogLine(L"\tVerifica dati minimi per il calcolo");
+    Layout().valid = 0;
+
+    FloorLayout next;
+    ListObjectsByVar(L"0_GROUP", L"PYRX_BOILER", &next.listBoiler);
+    ListObjectsByVar(L"0_SOLAR_TYPE", L"PYRX_CONN_PIPE", &next.listCdf);
+    ListObjectsByVar(L"0_SOLAR_TYPE", L"PYRX_CONN_PIPE_COAX", &next.listCdfCoax);
+    ListObjectsByVar(L"0_SOLAR_TYPE", L"PYRX_CONN_PIPE_A", &next.listCdfAir);
+    ListObjectsByVar(L"0_GROUP", L"PYRX_CHIMNEY", &next.listCamino);
+    ListObjectsByVar(L"0_GROUP", L"PYRX_CAVEDIO_1", &next.listCavCamino);
+    next.countCamCxB = ListObjectsByVar(L"0_SOLAR_TYPE", L"PYRX_CHIM_SHUNT", nullptr) +
+                       ListObjectsByVar(L"0_SOLAR_TYPE", L"PYRX_CHIM_SHUNT_TER", nullptr);
+    next.countCamCxC = ListObjectsByVar(L"0_SOLAR_TYPE", L"PYRX_CHIM_SEGM_COAX", nullptr) +
+                       ListObjectsByVar(L"0_SOLAR_TYPE", L"PYRX_CHIM_SEGM_TER_COAX", nullptr);
+    next.countBalCxC = ListObjectsByVar(L"0_SOLAR_TYPE", L"PYRX_CHIM_SEGM_BAL", nullptr) +
+                       ListObjectsByVar(L"0_SOLAR_TYPE", L"PYRX_CHIM_SEGM_BAL_TER", nullptr);
+    next.countCamCcrB = ListObjectsByVar(L"0_SOLAR_TYPE", L"PYRX_CHIM_CCR", nullptr) +
+                        ListObjectsByVar(L"0_SOLAR_TYPE", L"PYRX_CHIM_CCR_TER", nullptr);
+    ListObjectsByVar(L"0_GROUP", L"PYRX_COLLECTOR", &next.listColl);
+    ListObjectsByVar(L"0_GROUP", L"PYRX_FUEL", &next.listFuel);
+    ListObjectsByVar(L"0_GROUP", L"PYRX_BUILDING", &next.listAmb);
+    ListObjectsByVar(L"0_GROUP", L"PYRX_BASE", &next.listBase);
+    ListObjectsByVar(L"0_GROUP", L"PYRX_TERMINAL", &next.listTerm);
+
+    const int boilers = static_cast<int>(next.listBoiler.size());
+    const int cdf = static_cast<int>(next.listCdf.size());
+    const int cdfCoax = static_cast<int>(next.listCdfCoax.size());
+    const int cdfAir = static_cast<int>(next.listCdfAir.size());
+    const int segments = static_cast<int>(next.listCamino.size());
+    const int collectors = static_cast<int>(next.listColl.size());
+    const int fuels = static_cast<int>(next.listFuel.size());
+    const int buildings = static_cast<int>(next.listAmb.size());
+    const int bases = static_cast<int>(next.listBase.size());
+    const int terminals = static_cast<int>(next.listTerm.size());
+
+    LogLine(L"\tSetSolutore  : Load List Result --------------------------");
+    LogLine(L"\tlistBoiler : %d", boilers);
+    LogLine(L"\tlistCdf    : %d", cdf);
+    LogLine(L"\tlistCdfCoax: %d", cdfCoax);
+    LogLine(L"\tlistCdfAir : %d", cdfAir);
+    LogLine(L"\tlistCamino : %d", segments);
+    LogLine(L"\tlistCavCamino : %d", static_cast<int>(next.listCavCamino.size()));
+    LogLine(L"\tlistCamCxB : %d", next.countCamCxB);
+    LogLine(L"\tlistCamCcrB: %d", next.countCamCcrB);
+    LogLine(L"\tlistCamCxC : %d", next.countCamCxC);
+    LogLine(L"\tlistBalCxC : %d", next.countBalCxC);
+    LogLine(L"\tlistColl   : %d", collectors);
+    LogLine(L"\tlistFuel   : %d", fuels);
+    LogLine(L"\tlistAmb    : %d", buildings);
+    LogLine(L"\tlistBase   : %d", bases);
+    LogLine(L"\tlistTerm   : %d", terminals);
+
+    if (boilers == 0 || (cdf == 0 && cdfCoax == 0) || segments == 0 || fuels != 1 || buildings != 1 || bases == 0 ||
+        terminals == 0) {
+        LogLine(L"\tERROR (SetSolutore) : Oggetti non sufficienti per poter procedere al calcolo");
+        return 0;
+    }
+    auto kindMismatch = [segments](int count) { return count > 0 && count != segments; };
+    if ((cdf > 0 && cdf != boilers) || (cdfCoax > 0 && cdfCoax != boilers) || (collectors == 0 && boilers != segments) ||
+        (collectors > 0 && collectors != boilers) || (cdfAir > 0 && cdfAir != cdf) || bases != 1 || terminals != 1 ||
+        kindMismatch(next.countCamCxB) || kindMismatch(next.countCamCxC) || kindMismatch(next.countBalCxC) ||
+        kindMismatch(next.countCamCcrB)) {
+        LogLine(L"\tERROR (SetSolutore) : Oggetti non compatibili con il calcolo ad oggi attivo");
+        return 0;
+    }
+
+    next.floors = segments;
+    next.GenPerFloor = boilers / segments;
+    // The calculation state holds 20 floors of 11 generators: a larger system is refused rather
+    // than written past the tables.
+    if (next.floors > kMaxFloors) {
+        LogLine(L"\tERROR (SetSolutore) : Piani oltre la capacit\u00E0 del calcolo: %d (massimo %d)", next.floors,
+                kMaxFloors);
+        return 0;
+    }
+    if (next.GenPerFloor > kMaxGenerators) {
+        LogLine(L"\tERROR (SetSolutore) : Generatori per piano oltre la capacit\u00E0 del calcolo: %d (massimo %d)",
+                next.GenPerFloor, kMaxGenerators);
+        return 0;
+    }
+    // Every floor has the same number of slots; a generator that does not fit them would silently
+    // drop out of the calculation.
+    const int leftOver = boilers - next.GenPerFloor * next.floors;
+    if (leftOver != 0) {
+        LogLine(L"\tERROR (SetSolutore) : Generatori non ripartibili sui piani: %d generatori su %d piani, %d senza piano",
+                boilers, next.floors, leftOver);
+        return 0;
+    }
+
+    const int floors = next.floors;
+    const int slots = next.GenPerFloor;
+    next.FloorChimney.assign(floors, 0);
+    next.FloorShaft.assign(floors, 0);
+    next.FloorBoilers.assign(floors, std::vector<int>(slots, 0));
+    next.FloorFlues.assign(floors, std::vector<int>(slots, 0));
+    next.FloorAirPipes.assign(floors, std::vector<int>(slots, 0));
+    next.FloorCollectors.assign(floors, std::vector<int>(slots, 0));
+    next.TerminalId = next.listTerm[0];
+    next.BaseId = next.listBase[0];
+    next.BuildingId = next.listAmb[0];
+
+    // Chimney order: the segment farthest from the terminal is the lowest.
+    std::vector<int> distances(segments);
+    for (int i = 0; i < segments; ++i)
+        distances[i] = GraphDistance(next.TerminalId, next.listCamino[i]);
+    std::wstring chimneyLine = L"\tCamino index/ID : ";
+    for (int f = 0; f < floors; ++f) {
+        int i = pickIndex(distances, true);
+        if (i < 0) {
+            i = 0;
+            LogLine(L"\tWARNING (SetSolutore) : camino non collegato al terminale ID %d: piano %d assegnato a ID %d",
+                    next.TerminalId, f, next.listCamino[0]);
+        }
+        next.FloorChimney[f] = next.listCamino[i];
+        distances[i] = -1;
+        chimneyLine += FormatText(L"%d/%d, ", f, next.FloorChimney[f]);
+    }
+    LogText(chimneyLine);
+
+    // Shafts: the last shaft object of the list whose floor number matches.
+    for (int k = 0; k < floors; ++k) {
+        for (int shaft : next.listCavCamino) {
+            Vars* shaftVars = ObjectVars(shaft);
+            if (!shaftVars)
+                continue;
+            const int floorNumber = vars::GetInt(*shaftVars, L"iPiano", -99);
+            const int objectId = vars::GetInt(*shaftVars, L"objectID", 0);
+            if (floorNumber == k + 1) {
+                next.FloorShaft[k] = objectId;
+                LogLine(L"\tCavedio piano/ID : %d/%d", k, objectId);
+            }
+        }
+    }
+
+    for (int k = 0; k < floors; ++k) {
+        const int chimney = next.FloorChimney[k];
+        fillSlots(next.listBoiler, chimney, k, next.FloorBoilers[k], L"\tBoiler N.piano-", L"generatore");
+        if (cdf > 0)
+            fillSlots(next.listCdf, chimney, k, next.FloorFlues[k], L"\tCdFumo N.piano-", L"canale da fumo");
+        if (cdfCoax > 0)
+            fillSlots(next.listCdfCoax, chimney, k, next.FloorFlues[k], L"\tCdFumo coax N.piano-",
+                      L"canale da fumo coassiale");
+        if (cdfAir > 0) {
+            std::wstring line = FormatText(L"\tCdAria N.piano-%d index/ID : ", k);
+            for (int s = 0; s < slots; ++s) {
+                for (int air : next.listCdfAir) {
+                    if (GraphDistance(next.FloorBoilers[k][s], air) == 1) {
+                        next.FloorAirPipes[k][s] = air;
+                        line += FormatText(L"%d/%d, ", s, air);
+                        break;
+                    }
+                }
+            }
+            LogText(line);
+        }
+        if (collectors > 0)
+            fillSlots(next.listColl, chimney, k, next.FloorCollectors[k], L"\tColl.  N.piano-", L"collettore");
+    }
+
+    next.valid = 1;
+    Layout() = std::move(next);
+    LogLine(L"FINISH - SetSolutore ...");
+    return 1;
+}
+
+}  // namespace dravix

@@ -1,0 +1,25 @@
+#pragma once
+// The calculation library's own log: one text file per loaded library, opened by InitSolver and
+// kept open until the library is unloaded. Lines are written as single bytes (Windows-1252; every
+// text of the library lies in U+0000..U+00FF) with CR LF, and each line is flushed at once.
+
+#include <string>
+
+namespace dravix {
+
+// Opens the log "<prefix>_Export_Dravix_100.txt": first in hostFolder, then the bare name
+// (relative to the current folder, or as given when the prefix is a full path). Both attempts
+// create the file anew. Closes any log opened before. False when both fail: the library then runs
+// without a log.
+bool OpenLibraryLog(const std::wstring& hostFolder, const std::wstring& prefix);
+void CloseLibraryLog();
+bool IsLibraryLogOpen();
+// Path of the open log; empty when closed.
+std::wstring LibraryLogPath();
+
+// printf-style line ("%s" takes const wchar_t*, as FormatText). Nothing while the log is closed.
+void LogLine(const wchar_t* format, ...);
+// One line written literally.
+void LogText(const std::wstring& text);
+
+}  // namespace dravix

@@ -1,0 +1,131 @@
+#include "solver/api/Utilities.h"
+
+#include "core/Strings.h"
+
+#include <charconv>
+#include <climits>
+#include <cmath>
+#include <cwctype>
+
+namespace dravix {
+
+namespace {
+
+// One reading of the list grammar shared by both ParseVector forms. Positions are kept as
+// size_t; "one past the end" (an item that ran to the end of the text) is len + 1, which makes
+// the next reading fail exactly as the list grammar requires, without reading past the text.
+template <typename Append>
+bool readList(const std::wstring& text, size_t start, const std::wstring& separators, Append append)
+{
+    const size_t len = text.size();
+    auto isSeparator = [&separators](wchar_t c) { return separators.find(c) != std::wstring::npos; };
+    size_t pos = start;
+    while (pos != len) {
+        while (pos < len && isSeparator(text[pos]))
+            ++pos;
+        if (pos >= len)
+            return false;
+        size_t end = pos;
+        while (end < len && !isSeparator(text[end]))
+            ++end;
+        append(text.substr(pos, end - pos));
+        pos = end + 1;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool ParseVector(const std::wstring& text, std::vector<float>& values)
+{
+    values.clear();
+    size_t start = 0;
+    if (!text.empty() && text.front() == L'(') {
+        if (text.back() != L')' || text.size() < 2)
+            return false;
+        start = 1;
+    }
+    return readList(text, start, L",;)", [&values](const std::wstring& item) { values.push_back(LeadingFloat(item)); });
+}
+
+bool ParseVector(std::vector<std::wstring>& items, const std::wstring& text, const std::wstring& separators)
+{
+    items.clear();
+    const std::wstring seps = separators.empty() ? std::wstring(L",;)") : separators;
+    size_t start = 0;
+    if (seps != L"\r\n" && seps != L" ") {
+        if (text.size() < 2 || text.front() != L'(' || text.back() != L')')
+            return false;
+        start = 1;
+    }
+    return readList(text, start, seps, [&items](const std::wstring& item) { items.push_back(item); });
+}
+
+float LeadingFloat(const std::wstring& text)
+{
+    size_t i = 0;
+    while (i < text.size() && std::iswspace(text[i]))
+        ++i;
+    std::string narrow;
+    if (i < text.size() && text[i] == L'+')
+        ++i;
+    for (; i < text.size() && text[i] < 128; ++i)
+        narrow += static_cast<char>(text[i]);
+    double value = 0.0;
+    const auto result = std::from_chars(narrow.data(), narrow.data() + narrow.size(), value);
+    if (result.ec == std::errc::result_out_of_range)
+        return narrow[0] == '-' ? -HUGE_VALF : HUGE_VALF;
+    if (result.ec != std::errc())
+        return 0.0f;
+    return static_cast<float>(value);
+}
+
+int LeadingInt(const std::wstring& text)
+{
+    size_t i = 0;
+    while (i < text.size() && std::iswspace(text[i]))
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == L'+' || text[i] == L'-')) {
+        negative = text[i] == L'-';
+        ++i;
+    }
+    long long value = 0;
+    for (; i < text.size() && text[i] >= L'0' && text[i] <= L'9'; ++i) {
+        value = value * 10 + (text[i] - L'0');
+        if (value > static_cast<long long>(INT_MAX) + 1)
+            break;
+    }
+    if (negative)
+        value = -value;
+    if (value > INT_MAX)
+        return INT_MAX;
+    if (value < INT_MIN)
+        return INT_MIN;
+    return static_cast<int>(value);
+}
+
+std::wstring FormatInt(int value) { return FormatText(L"%i", value); }
+std::wstring FormatFloatG(float value) { return FormatText(L"%g", static_cast<double>(value)); }
+std::wstring FormatFloat(float value) { return FormatText(L"%f", static_cast<double>(value)); }
+std::wstring FormatFloatPrec(float value, int decimals) { return FormatText(L"%.*f", decimals, static_cast<double>(value)); }
+
+std::wstring VerdictText(int flag) { return flag != 0 ? L"SI" : L""; }
+
+std::wstring TimeStamp(std::time_t time)
+{
+    std::tm local{};
+    if (!localtime_r(&time, &local))
+        return std::wstring();
+    char buffer[128];
+    const size_t n = std::strftime(buffer, sizeof buffer, "%H:%M:%S - %d/%m/%y", &local);
+    if (n == 0)
+        return std::wstring();
+    return Utf8ToWide(std::string(buffer, n));
+}
+
+std::wstring Utf8ToText(const char* text) { return text ? Utf8ToWide(text) : std::wstring(); }
+
+float FloatAbs(float x) { return std::fabs(x); }
+
+}  // namespace dravix

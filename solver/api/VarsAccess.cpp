@@ -1,0 +1,137 @@
+#include "solver/api/VarsAccess.h"
+
+#include "core/Strings.h"
+#include "solver/api/LibraryLog.h"
+#include "solver/api/Utilities.h"
+#include "solver/api/XmlRead.h"
+
+namespace dravix::vars {
+
+namespace {
+
+int findNoCase(const Vars& vars, const std::wstring& name)
+{
+    for (size_t i = 0; i < vars.names.size(); ++i)
+        if (EqualsNoCase(vars.names[i], name))
+            return static_cast<int>(i);
+    return -1;
+}
+
+int findExact(const Vars& vars, const std::wstring& name)
+{
+    for (size_t i = 0; i < vars.names.size(); ++i)
+        if (vars.names[i] == name)
+            return static_cast<int>(i);
+    return -1;
+}
+
+}  // namespace
+
+void Set(Vars& vars, const std::wstring& name, const std::wstring& value)
+{
+    const int i = findExact(vars, name);
+    if (i >= 0) {
+        vars.values[i] = value;
+        vars.found = 1;
+        return;
+    }
+    vars.found = 0;
+    if (name.empty())
+        return;
+    vars.names.push_back(name);
+    vars.values.push_back(value);
+}
+
+std::wstring Get(Vars& vars, const std::wstring& name, const std::wstring& defaultValue)
+{
+    const int i = findNoCase(vars, name);
+    if (i >= 0) {
+        vars.found = 1;
+        return vars.values[i];
+    }
+    vars.found = 0;
+    if (!name.empty()) {
+        vars.names.push_back(name);
+        vars.values.push_back(defaultValue);
+    }
+    return defaultValue;
+}
+
+std::wstring GetLogged(Vars& vars, const std::wstring& name, const std::wstring& defaultValue,
+                       const std::wstring& logText)
+{
+    std::wstring value = Get(vars, name, defaultValue);
+    if (!vars.found)
+        LogText(logText);
+    return value;
+}
+
+float GetFloat(Vars& vars, const std::wstring& name, float defaultValue)
+{
+    return LeadingFloat(Get(vars, name, FormatFloat(defaultValue)));
+}
+
+float GetFloatLogged(Vars& vars, const std::wstring& name, float defaultValue, const std::wstring& logText)
+{
+    return LeadingFloat(GetLogged(vars, name, FormatFloat(defaultValue), logText));
+}
+
+int GetInt(Vars& vars, const std::wstring& name, int defaultValue)
+{
+    return LeadingInt(Get(vars, name, FormatInt(defaultValue)));
+}
+
+bool GetBool(Vars& vars, const std::wstring& name)
+{
+    return LeadingInt(Get(vars, name, L"")) != 0;
+}
+
+void SetFloat(Vars& vars, const std::wstring& name, float value)
+{
+    Set(vars, name, FormatFloatG(value));
+}
+
+void SetInt(Vars& vars, const std::wstring& name, int value)
+{
+    Set(vars, name, FormatInt(value));
+}
+
+int IndexOf(Vars& vars, const std::wstring& name)
+{
+    const int i = findExact(vars, name);
+    vars.found = i >= 0 ? 1 : 0;
+    return i;
+}
+
+void Merge(Vars& vars, const Vars& other)
+{
+    // other may be vars itself: iterate over a copy of its entries.
+    const std::vector<std::wstring> names = other.names;
+    const std::vector<std::wstring> values = other.values;
+    for (size_t i = 0; i < names.size(); ++i)
+        Set(vars, names[i], values[i]);
+}
+
+bool ReadXml(Vars& vars, const XmlNode* node, const std::wstring& prefix)
+{
+    if (!node)
+        return false;
+    for (const XmlNode* child = xml::FirstChildElement(node); child; child = xml::NextElement(child))
+        Set(vars, prefix + xml::GetName(child), xml::GetText(child));
+    return true;
+}
+
+void LogAll(const Vars& vars, const std::wstring& header)
+{
+    LogText(header);
+    for (size_t i = 0; i < vars.names.size(); ++i)
+        LogText(L"    " + vars.names[i] + L" : " + vars.values[i]);
+}
+
+std::wstring Peek(const Vars& vars, const std::wstring& name)
+{
+    const int i = findNoCase(vars, name);
+    return i >= 0 ? vars.values[i] : std::wstring();
+}
+
+}  // namespace dravix::vars

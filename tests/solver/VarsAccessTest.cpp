@@ -1,0 +1,112 @@
+#include "solver/api/VarsAccess.h"
+
+#include "core/Xml.h"
+#include "solver/LogCapture.h"
+
+namespace {
+
+namespace vars = dravix::vars;
+
+Vars MakeVars(std::initializer_list<std::pair<const wchar_t*, const wchar_t*>> entries)
+{
+    Vars v;
+    for (const auto& [name, value] : entries) {
+        v.names.push_back(name);
+        v.values.push_back(value);
+    }
+    return v;
+}
+
+TEST(LibraryVars, GetMatchesWithoutCaseAndReportsFound)
+{
+    Vars v = MakeVars({{L"METHOD", L"UNI 10640"}});
+    EXPECT_EQ(vars::Get(v, L"method", L"x"), L"UNI 10640");
+    EXPECT_EQ(v.found, 1);
+    EXPECT_EQ(v.Count(), 1);
+}
+
+TEST(LibraryVars, GetFloatStoresTheDefaultAsPercentF)
+{
+    Vars v;
+    EXPECT_EQ(vars::GetFloat(v, L"AREA", 0.0f), 0.0f);
+    EXPECT_EQ(v.found, 0);
+    ASSERT_EQ(v.Count(), 1);
+    EXPECT_EQ(v.values[0], L"0.000000");
+    vars::GetFloat(v, L"AREA", 5.0f);
+    EXPECT_EQ(v.found, 1);
+    EXPECT_NEAR(vars::GetFloat(v, L"T", 293.15f), 293.15f, 1e-4);
+    EXPECT_EQ(v.values[1], L"293.149994");
+}
+
+TEST(LibraryVars, SetMatchesExactlyAndAppends)
+{
+    Vars v = MakeVars({{L"method", L"a"}});
+    vars::Set(v, L"METHOD", L"x");
+    EXPECT_EQ(v.found, 0);
+    ASSERT_EQ(v.Count(), 2);
+    EXPECT_EQ(v.values[0], L"a");
+    vars::Set(v, L"method", L"b");
+    EXPECT_EQ(v.found, 1);
+    EXPECT_EQ(v.values[0], L"b");
+    vars::Set(v, L"", L"ignored");
+    EXPECT_EQ(v.Count(), 2);
+}
+
+TEST(LibraryVars, TypedReadersAndWriters)
+{
+    Vars v = MakeVars({{L"N", L"12abc"}, {L"B", L"0"}});
+    EXPECT_EQ(vars::GetInt(v, L"n", 3), 12);
+    EXPECT_FALSE(vars::GetBool(v, L"B"));
+    EXPECT_FALSE(vars::GetBool(v, L"MISSING"));
+    EXPECT_EQ(v.values.back(), L"");
+    vars::SetFloat(v, L"F", 0.25f);
+    vars::SetInt(v, L"I", 7);
+    EXPECT_EQ(vars::Peek(v, L"f"), L"0.25");
+    EXPECT_EQ(vars::Peek(v, L"I"), L"7");
+    EXPECT_EQ(vars::IndexOf(v, L"i"), -1);
+    EXPECT_EQ(v.found, 0);
+    EXPECT_EQ(vars::IndexOf(v, L"I"), v.Count() - 1);
+    EXPECT_EQ(v.found, 1);
+}
+
+TEST(LibraryVars, LoggedReadersWriteTheirTextOnlyWhenMissing)
+{
+    solvertest::LogCapture log;
+    Vars v = MakeVars({{L"ALTEZZA", L"3"}});
+    vars::GetFloatLogged(v, L"ALTEZZA", 1.0f, L"\tWARNING present");
+    vars::GetFloatLogged(v, L"SVILUPPO", 1.0f, L"\tWARNING SVILUPPO iPiano/iGen:1/1");
+    vars::LogAll(v, L"HEADER");
+    const auto lines = log.lines();
+    EXPECT_FALSE(solvertest::HasLine(lines, "\tWARNING present"));
+    EXPECT_TRUE(solvertest::HasLine(lines, "\tWARNING SVILUPPO iPiano/iGen:1/1"));
+    EXPECT_TRUE(solvertest::HasLine(lines, "HEADER"));
+    EXPECT_TRUE(solvertest::HasLine(lines, "    SVILUPPO : 1.000000"));
+}
+
+TEST(LibraryVars, ReadXmlPrefixesChildNames)
+{
+    XmlTree tree;
+    const std::string text = "<vars><GROUP>PYRX_BOILER</GROUP><!-- c --><SOLAR_TYPE>T</SOLAR_TYPE></vars>";
+    ASSERT_TRUE(tree.Parse(text.data(), static_cast<int>(text.size())));
+    Vars v = MakeVars({{L"0_GROUP", L"old"}});
+    EXPECT_TRUE(vars::ReadXml(v, tree.root, L"0_"));
+    EXPECT_EQ(v.Count(), 2);
+    EXPECT_EQ(vars::Peek(v, L"0_GROUP"), L"PYRX_BOILER");
+    EXPECT_EQ(vars::Peek(v, L"0_SOLAR_TYPE"), L"T");
+    EXPECT_FALSE(vars::ReadXml(v, nullptr, L""));
+    tree.Free();
+}
+
+TEST(LibraryVars, MergeSetsEveryVariableInOrder)
+{
+    Vars a = MakeVars({{L"X", L"1"}, {L"Y", L"2"}});
+    const Vars b = MakeVars({{L"Y", L"3"}, {L"Z", L"4"}});
+    vars::Merge(a, b);
+    EXPECT_EQ(a.names, (std::vector<std::wstring>{L"X", L"Y", L"Z"}));
+    EXPECT_EQ(a.values, (std::vector<std::wstring>{L"1", L"3", L"4"}));
+    EXPECT_EQ(a.found, 0);
+    vars::Merge(a, a);
+    EXPECT_EQ(a.Count(), 3);
+}
+
+}  // namespace
