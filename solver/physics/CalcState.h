@@ -126,4 +126,12 @@ struct CalcState {
 // The one state of the loaded library.
 CalcState& State();
 
+// Number of load cases of a method: 4 for the codes 1 to 10, 2 G + 2 for EN 13384-2 (codes 11 and
+// 12) with G generators in all, 0 for any other code.
+int CaseCount(int method, int totalGenerators);
+// 1 when the cases of the method fit the case table (at most kMaxCases); otherwise logs
+// "\tERROR (<caller>) : ..." with the count and the capacity and answers 0. For the input
+// allocation, before the case table is built.
+int CheckCaseCapacity(int method, int totalGenerators, const wchar_t* caller);
+
 }  // namespace dravix

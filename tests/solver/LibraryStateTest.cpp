@@ -1,0 +1,106 @@
+#include "core/Xml.h"
+#include "solver/ExportBuilder.h"
+#include "solver/LogCapture.h"
+#include "solver/api/ExportReader.h"
+#include "solver/api/LibraryFiles.h"
+#include "solver/api/LibraryLog.h"
+#include "solver/physics/CalcState.h"
+#include "solver/physics/Messages.h"
+
+#include <fstream>
+#include <map>
+
+namespace {
+
+using namespace dravix;
+
+TEST(LibraryLog, MadeInTheProgramFolderAndEmptiedOnReopen)
+{
+    solvertest::TempFolder folder;
+    ASSERT_TRUE(OpenLibraryLog(folder.folder(), L"Run1"));
+    const auto path = folder.path() / "Run1_Export_Dravix_100.txt";
+    EXPECT_EQ(LibraryLogPath(), path.wstring());
+    LogLine(L"\tWARNING %s n\u00B0%d", L"x", 3);
+    LogText(L"two\nlines");
+    EXPECT_EQ(solvertest::ReadBytes(path), "\tWARNING x n\xB0" "3\r\ntwo\r\nlines\r\n");
+    ASSERT_TRUE(OpenLibraryLog(folder.folder(), L"Run1"));
+    EXPECT_EQ(solvertest::ReadBytes(path), "");
+    CloseLibraryLog();
+}
+
+TEST(LibraryLog, WithoutAnyLogTheCallsStillWork)
+{
+    EXPECT_FALSE(OpenLibraryLog(L"/nonexistent-dravix-folder/", L"/nonexistent-dravix-folder/Run1"));
+    EXPECT_FALSE(IsLibraryLogOpen());
+    LogLine(L"nothing happens");
+    const std::string xml = solvertest::SystemXml({});
+    XmlTree tree;
+    ASSERT_TRUE(tree.Parse(xml.data(), static_cast<int>(xml.size())));
+    EXPECT_EQ(SetXmlTreeImpl(&tree), 1);
+    tree.Free();
+}
+
+struct CaseCapacity {
+    const char* name;
+    int method;
+    int generators;
+    int cases;
+    int fits;
+};
+
+class CaseCapacities : public ::testing::TestWithParam<CaseCapacity> {};
+
+TEST_P(CaseCapacities, CountAndCheck)
+{
+    solvertest::LogCapture log;
+    EXPECT_EQ(CaseCount(GetParam().method, GetParam().generators), GetParam().cases);
+    EXPECT_EQ(CheckCaseCapacity(GetParam().method, GetParam().generators, L"AllocSolver"), GetParam().fits);
+    EXPECT_EQ(solvertest::CountLinesStartingWith(log.lines(), "\tERROR (AllocSolver) : Casi di carico"),
+              GetParam().fits ? 0 : 1);
+}
+
+const CaseCapacity kCaseCapacities[] = {
+    {"FourCasesForEN13384_1", kMethodEN13384_1, 200, 4, 1},
+    {"EN13384_2TwoFloorsOfThree", kMethodEN13384_2, 6, 14, 1},
+    {"EN13384_2TwentyGeneratorsFillTheTable", kMethodEN13384_2, 20, 42, 1},
+    {"EN13384_2TwentyOneGeneratorsRefused", kMethodEN13384_2, 21, 44, 0},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, CaseCapacities, ::testing::ValuesIn(kCaseCapacities),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Every language id the results carry as a verification title or description has its Italian and
+// English wording in the texts shipped for the language table.
+TEST(VerificationTexts, EveryIdHasItsWording)
+{
+    std::ifstream in(std::string(TOVRA_SOURCE_DIR) + "/solver/LanguageTexts.tsv");
+    ASSERT_TRUE(in);
+    std::map<std::string, std::pair<std::string, std::string>> texts;
+    std::string line;
+    std::getline(in, line);
+    EXPECT_EQ(line, "id\tita\teng");
+    while (std::getline(in, line)) {
+        const size_t a = line.find('\t');
+        const size_t b = line.find('\t', a + 1);
+        ASSERT_NE(b, std::string::npos) << line;
+        texts[line.substr(0, a)] = {line.substr(a + 1, b - a - 1), line.substr(b + 1)};
+    }
+    auto state = std::make_unique<CalcState>();
+    for (int mode : {0, 1}) {
+        state->pressureMode = mode;
+        SetVerificationTexts(*state);
+        for (int v = 0; v < kVerificationCount; ++v)
+            for (int m = 0; m < kMethodCodes; ++m)
+                for (const std::wstring& id : {state->verificationTexts.title[v][m], state->verificationTexts.description[v][m]}) {
+                    if (id.empty())
+                        continue;
+                    ASSERT_EQ(id[0], L'#');
+                    const std::string key(id.begin() + 1, id.end());
+                    ASSERT_EQ(texts.count(key), 1u) << key;
+                    EXPECT_FALSE(texts[key].first.empty()) << key;
+                    EXPECT_FALSE(texts[key].second.empty()) << key;
+                }
+    }
+}
+
+}  // namespace
