@@ -238,9 +238,12 @@ void FormatInUnitSystem(unsigned quantity, int decimals, std::wstring& output, f
         if (reference) {
             const float ratio = static_cast<float>(reference->scale) / static_cast<float>(u->scale);
             const float lg = static_cast<float>(std::log10(ratio));
-            places = decimals + static_cast<int>(std::ceil(lg));
-            if (places < 0)
-                places = 0;
+            // A unit of scale 0 has no ratio; it keeps the given decimals.
+            if (std::isfinite(lg)) {
+                places = decimals + static_cast<int>(std::ceil(lg));
+                if (places < 0)
+                    places = 0;
+            }
         }
         const float number = static_cast<float>(value * u->scale + u->bias);
         output += FormatText(L"%.*f %s", places, static_cast<double>(number), u->name.c_str());

@@ -140,6 +140,16 @@ TEST_F(UnitsTest, FormatInUnitSystemAdjustsDecimalsToTheReference)
     EXPECT_EQ(out, L"");
 }
 
+TEST_F(UnitsTest, UnitWithScaleZeroKeepsTheGivenDecimals)
+{
+    addUnit(L"broken", L"0", L"0", mask({0}));
+    addSystem(L"SI", {{0, L"m;broken;"}});
+    ASSERT_TRUE(InitUnits());
+    std::wstring out;
+    FormatInUnitSystem(0, 2, out, 2.5f, FindUnit(L"m"));
+    EXPECT_EQ(out, L"2.50 m\n0.00 broken");
+}
+
 struct NumberCase {
     const char* name;
     float value;

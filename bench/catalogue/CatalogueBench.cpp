@@ -1,0 +1,83 @@
+// Speed of the catalogue layer on catalogue-sized data: copying a workbook sheet into a
+// temporary table row by row, reading a whole table back as text, building filter clauses and
+// evaluating a formula.
+
+#include "catalogue/CommonDb.h"
+#include "catalogue/SpreadsheetReader.h"
+#include "core/FilterSql.h"
+#include "core/Formula.h"
+#include "core/Vars.h"
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+// A sheet of rows x 6 texts, as a manufacturer's workbook gives them.
+Worksheets makeSheet(int rows)
+{
+    auto sheet = std::make_unique<XmlWorksheet>();
+    sheet->name = L"Objects";
+    sheet->columnNames = {L"NAME", L"CODE", L"POWER [kW]", L"D", L"TYPE", L"NOTE"};
+    sheet->columnCount = 6;
+    sheet->rowCount = rows;
+    for (int r = 0; r < rows; ++r) {
+        sheet->cells.insert(sheet->cells.end(), {L"Item " + std::to_wstring(r), L"C" + std::to_wstring(r * 7),
+                                                 std::to_wstring(10 + r % 90), std::to_wstring(80 + (r % 5) * 20),
+                                                 L"GAS", L"a text\\nwith a line break"});
+    }
+    Worksheets sheets;
+    sheets.push_back(std::move(sheet));
+    return sheets;
+}
+
+void BM_ImportWorksheets(benchmark::State& state)
+{
+    DbConnection db;
+    db.Open(":memory:");
+    const Worksheets sheets = makeSheet(static_cast<int>(state.range(0)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ImportWorksheets(db, sheets));
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_ImportWorksheets)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+void BM_QueryWholeTable(benchmark::State& state)
+{
+    DbConnection db;
+    db.Open(":memory:");
+    ImportWorksheets(db, makeSheet(static_cast<int>(state.range(0))));
+    for (auto _ : state) {
+        DbResult result(&db);
+        benchmark::DoNotOptimize(result.QueryText(L"SELECT * FROM temp_objects"));
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_QueryWholeTable)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+void BM_BuildConditionQuery(benchmark::State& state)
+{
+    InitFilterOperators();
+    Vars vars;
+    vars.Set(L"MINPOWER", L"24");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(
+            BuildConditionQuery(L"(POWER>=MINPOWER;TYPE=GAS;D BETWEEN 80 AND 120;NAME LIKE %Item%)", &vars));
+}
+BENCHMARK(BM_BuildConditionQuery);
+
+void BM_EvaluateFormula(benchmark::State& state)
+{
+    Vars vars;
+    vars.Set(L"POWER", L"24.5");
+    vars.Set(L"TYPE", L"GAS");
+    const std::wstring formula = ReplaceQuotedNames(L"if(TYPE == \"GAS\" AND POWER > 20, rint(POWER * 1.1), 0)");
+    for (auto _ : state) {
+        FormulaParser parser;
+        DefineParserConstants(vars, parser);
+        parser.SetFormula(formula);
+        benchmark::DoNotOptimize(parser.Eval());
+    }
+}
+BENCHMARK(BM_EvaluateFormula);
+
+} // namespace
