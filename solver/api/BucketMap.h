@@ -15,9 +15,9 @@
 #include <utility>
 #include <vector>
 
-template <typename Value>
-class BucketMap {
-public:
+template <typename Value> class BucketMap
+{
+  public:
     static constexpr int kBucketCount = 17;
 
     static int BucketOf(int key) { return static_cast<int>((static_cast<uint32_t>(key) >> 4) % kBucketCount); }
@@ -83,15 +83,13 @@ public:
     bool IsEmpty() const { return m_count == 0; }
 
     // Calls fn(key, value) for every entry in iteration order.
-    template <typename Fn>
-    void ForEach(Fn&& fn)
+    template <typename Fn> void ForEach(Fn&& fn)
     {
         for (auto& bucket : m_buckets)
             for (auto& entry : bucket)
                 fn(entry.first, entry.second);
     }
-    template <typename Fn>
-    void ForEach(Fn&& fn) const
+    template <typename Fn> void ForEach(Fn&& fn) const
     {
         for (const auto& bucket : m_buckets)
             for (const auto& entry : bucket)
@@ -107,7 +105,7 @@ public:
         return keys;
     }
 
-private:
+  private:
     // A variable set is copied exactly (Assign), empty names included, like every copy the library
     // stores; other values use their assignment.
     static void assignValue(Value& target, const Value& source)

@@ -18,13 +18,15 @@ struct XmlTree;
 
 #define DRAVIX_API __attribute__((visibility("default")))
 
-namespace Drvx_AP {
+namespace Drvx_AP
+{
 
 // Object id to that object's variable set, key 0 the project's; iterated in bucket order.
 using VarsMap = BucketMap<Vars>;
 
-class DRAVIX_API CDravix_AP {
-public:
+class DRAVIX_API CDravix_AP
+{
+  public:
     CDravix_AP() = delete;
 
     // Keeps pathPrefix for every file name of the library, opens the library log
@@ -48,4 +50,4 @@ public:
     static int CalcolaCO2(float o2, Vars* fuel, Vars* output);
 };
 
-}  // namespace Drvx_AP
+} // namespace Drvx_AP

@@ -9,9 +9,11 @@
 
 #include <algorithm>
 
-namespace dravix {
+namespace dravix
+{
 
-namespace {
+namespace
+{
 
 int positionOf(int id)
 {
@@ -146,7 +148,7 @@ bool loadJoint(const XmlNode* node)
     return true;
 }
 
-}  // namespace
+} // namespace
 
 int LoadXmlTree(const XmlTree* tree)
 {
@@ -221,4 +223,4 @@ int SetXmlTreeImpl(const XmlTree* tree)
     return 1;
 }
 
-}  // namespace dravix
+} // namespace dravix

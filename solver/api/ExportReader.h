@@ -3,7 +3,8 @@
 
 struct XmlTree;
 
-namespace dravix {
+namespace dravix
+{
 
 // SetXmlTree's work: empties the project, loads the tree and builds the joint graph. 1 on
 // success; 0 (with an ERROR line) for a null tree, a wrong root or a missing project element.
@@ -17,4 +18,4 @@ int AllocGraph();
 // GraphDistance(toId, fromId): see JointGraph::Distance.
 int GraphDistance(int toId, int fromId);
 
-}  // namespace dravix
+} // namespace dravix

@@ -12,16 +12,17 @@
 
 #include <exception>
 
-namespace Drvx_AP {
+namespace Drvx_AP
+{
 
-namespace {
+namespace
+{
 
 using namespace dravix;
 
 // Every export runs its work through this guard: whatever escapes becomes a logged 0, so that no
 // exception crosses into the program.
-template <typename Work>
-int guarded(const wchar_t* name, Work&& work) noexcept
+template <typename Work> int guarded(const wchar_t* name, Work&& work) noexcept
 {
     try {
         return work();
@@ -46,7 +47,7 @@ int notAvailable(const wchar_t* name)
     return 0;
 }
 
-}  // namespace
+} // namespace
 
 int CDravix_AP::InitSolver(const std::wstring& pathPrefix)
 {
@@ -91,4 +92,4 @@ int CDravix_AP::CalcolaCO2(float o2, Vars* fuel, Vars* output)
     return guarded(L"CalcolaCO2", [] { return notAvailable(L"CalcolaCO2"); });
 }
 
-}  // namespace Drvx_AP
+} // namespace Drvx_AP

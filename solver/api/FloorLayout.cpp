@@ -7,9 +7,11 @@
 #include "solver/api/VarsAccess.h"
 #include "solver/physics/CalcState.h"
 
-namespace dravix {
+namespace dravix
+{
 
-namespace {
+namespace
+{
 
 // The entry of list with the best distance among those whose distance is accepted: greatest
 // (chimney order) or smallest of at least 1 (slots); ties go to the first in the list. -1 when
@@ -41,8 +43,9 @@ void fillSlots(const std::vector<int>& list, int chimney, int floor, std::vector
             // The graph does not lead from any remaining object of this kind to the floor's
             // segment: the first of the list stands in, and the layout is then doubtful.
             i = 0;
-            LogLine(L"\tWARNING (SetSolutore) : %s non collegato al camino ID %d: piano %d posizione %d assegnata a ID %d",
-                    kind, chimney, floor, static_cast<int>(s), list[0]);
+            LogLine(
+                L"\tWARNING (SetSolutore) : %s non collegato al camino ID %d: piano %d posizione %d assegnata a ID %d",
+                kind, chimney, floor, static_cast<int>(s), list[0]);
         }
         slots[s] = list[i];
         distances[i] = -1;
@@ -51,7 +54,7 @@ void fillSlots(const std::vector<int>& list, int chimney, int floor, std::vector
     LogText(line);
 }
 
-}  // namespace
+} // namespace
 
 int ListObjectsByVar(const std::wstring& name, const std::wstring& value, std::vector<int>* list)
 {
@@ -129,10 +132,10 @@ int SetSolutoreImpl()
         return 0;
     }
     auto kindMismatch = [segments](int count) { return count > 0 && count != segments; };
-    if ((cdf > 0 && cdf != boilers) || (cdfCoax > 0 && cdfCoax != boilers) || (collectors == 0 && boilers != segments) ||
-        (collectors > 0 && collectors != boilers) || (cdfAir > 0 && cdfAir != cdf) || bases != 1 || terminals != 1 ||
-        kindMismatch(next.countCamCxB) || kindMismatch(next.countCamCxC) || kindMismatch(next.countBalCxC) ||
-        kindMismatch(next.countCamCcrB)) {
+    if ((cdf > 0 && cdf != boilers) || (cdfCoax > 0 && cdfCoax != boilers) ||
+        (collectors == 0 && boilers != segments) || (collectors > 0 && collectors != boilers) ||
+        (cdfAir > 0 && cdfAir != cdf) || bases != 1 || terminals != 1 || kindMismatch(next.countCamCxB) ||
+        kindMismatch(next.countCamCxC) || kindMismatch(next.countBalCxC) || kindMismatch(next.countCamCcrB)) {
         LogLine(L"\tERROR (SetSolutore) : Oggetti non compatibili con il calcolo ad oggi attivo");
         return 0;
     }
@@ -155,8 +158,9 @@ int SetSolutoreImpl()
     // drop out of the calculation.
     const int leftOver = boilers - next.GenPerFloor * next.floors;
     if (leftOver != 0) {
-        LogLine(L"\tERROR (SetSolutore) : Generatori non ripartibili sui piani: %d generatori su %d piani, %d senza piano",
-                boilers, next.floors, leftOver);
+        LogLine(
+            L"\tERROR (SetSolutore) : Generatori non ripartibili sui piani: %d generatori su %d piani, %d senza piano",
+            boilers, next.floors, leftOver);
         return 0;
     }
 
@@ -236,4 +240,4 @@ int SetSolutoreImpl()
     return 1;
 }
 
-}  // namespace dravix
+} // namespace dravix

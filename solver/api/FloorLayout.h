@@ -4,7 +4,8 @@
 #include <string>
 #include <vector>
 
-namespace dravix {
+namespace dravix
+{
 
 // Empties list (when given), then takes, in ObjectMap's iteration order, every object whose
 // variable name (matched without regard to case; missing = "") equals value exactly; appends
@@ -16,4 +17,4 @@ int ListObjectsByVar(const std::wstring& name, const std::wstring& value, std::v
 // leave generators without a floor. After a 0 the layout tables keep their previous content.
 int SetSolutoreImpl();
 
-}  // namespace dravix
+} // namespace dravix

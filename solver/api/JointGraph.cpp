@@ -6,9 +6,11 @@
 #include <algorithm>
 #include <climits>
 
-namespace dravix {
+namespace dravix
+{
 
-namespace {
+namespace
+{
 using Graph = boost::adjacency_list<boost::listS, boost::vecS, boost::directedS, boost::no_property,
                                     boost::property<boost::edge_weight_t, int>>;
 }
@@ -46,11 +48,11 @@ int JointGraph::Distance(int toId, int fromId) const
     const auto source = static_cast<Graph::vertex_descriptor>(from - ids.begin());
     boost::dijkstra_shortest_paths(
         *m_impl->graph, source,
-        boost::distance_map(boost::make_iterator_property_map(distances.begin(),
-                                                              boost::get(boost::vertex_index, *m_impl->graph)))
+        boost::distance_map(
+            boost::make_iterator_property_map(distances.begin(), boost::get(boost::vertex_index, *m_impl->graph)))
             .distance_inf(INT_MAX));
     const int d = distances[static_cast<size_t>(to - ids.begin())];
     return d == INT_MAX ? -1 : d;
 }
 
-}  // namespace dravix
+} // namespace dravix

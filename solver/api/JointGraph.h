@@ -4,7 +4,8 @@
 #include <memory>
 #include <vector>
 
-namespace dravix {
+namespace dravix
+{
 
 // One kept joint, oriented from the object whose connection is female to the object whose
 // connection is male (the way the flue gas flows).
@@ -13,14 +14,15 @@ struct typeJoint {
     int node1 = 0;
     int object2 = 0;
     int node2 = 0;
-    int vertex1 = 0;  // index of object1 in the object id list
-    int vertex2 = 0;  // index of object2 in the object id list
-    int weight = 1;   // 1, or 100 between two chimney segments
+    int vertex1 = 0; // index of object1 in the object id list
+    int vertex2 = 0; // index of object2 in the object id list
+    int weight = 1;  // 1, or 100 between two chimney segments
 };
 
 // Vertex i stands for ids[i]; one edge per joint from vertex1 to vertex2 with the joint's weight.
-class JointGraph {
-public:
+class JointGraph
+{
+  public:
     JointGraph();
     ~JointGraph();
     JointGraph(const JointGraph&) = delete;
@@ -33,9 +35,9 @@ public:
     // or toId cannot be reached. Computed afresh on every call.
     int Distance(int toId, int fromId) const;
 
-private:
+  private:
     struct Impl;
     std::unique_ptr<Impl> m_impl;
 };
 
-}  // namespace dravix
+} // namespace dravix

@@ -3,9 +3,11 @@
 #include "core/Strings.h"
 #include "platform/Platform.h"
 
-namespace dravix {
+namespace dravix
+{
 
-namespace {
+namespace
+{
 
 std::wstring folderOfProgram()
 {
@@ -15,7 +17,7 @@ std::wstring folderOfProgram()
     return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash + 1);
 }
 
-}  // namespace
+} // namespace
 
 std::wstring& HostFolder()
 {
@@ -29,4 +31,4 @@ std::wstring& PathPrefix()
     return prefix;
 }
 
-}  // namespace dravix
+} // namespace dravix

@@ -4,7 +4,8 @@
 
 #include <string>
 
-namespace dravix {
+namespace dravix
+{
 
 // Folder of the running program (from /proc/self/exe), ending with '/'; empty when the path of
 // the program cannot be read. Set once when the library is loaded; tests may replace it.
@@ -12,4 +13,4 @@ std::wstring& HostFolder();
 // The argument of InitSolver.
 std::wstring& PathPrefix();
 
-}  // namespace dravix
+} // namespace dravix

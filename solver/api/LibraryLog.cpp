@@ -5,9 +5,11 @@
 
 #include <cstdarg>
 
-namespace dravix {
+namespace dravix
+{
 
-namespace {
+namespace
+{
 
 platform::File& logFile()
 {
@@ -30,7 +32,7 @@ std::string toFileBytes(const std::wstring& line)
     return out;
 }
 
-}  // namespace
+} // namespace
 
 bool OpenLibraryLog(const std::wstring& hostFolder, const std::wstring& prefix)
 {
@@ -77,4 +79,4 @@ void LogLine(const wchar_t* format, ...)
     LogText(text);
 }
 
-}  // namespace dravix
+} // namespace dravix

@@ -5,7 +5,8 @@
 
 #include <string>
 
-namespace dravix {
+namespace dravix
+{
 
 // Opens the log "<prefix>_Export_Dravix_100.txt": first in hostFolder, then the bare name
 // (relative to the current folder, or as given when the prefix is a full path). Both attempts
@@ -22,4 +23,4 @@ void LogLine(const wchar_t* format, ...);
 // One line written literally.
 void LogText(const std::wstring& text);
 
-}  // namespace dravix
+} // namespace dravix

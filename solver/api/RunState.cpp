@@ -1,6 +1,7 @@
 #include "solver/api/RunState.h"
 
-namespace dravix {
+namespace dravix
+{
 
 VarsMap& ObjectMap()
 {
@@ -45,4 +46,4 @@ void ClearProject()
     Layout().valid = 0;
 }
 
-}  // namespace dravix
+} // namespace dravix

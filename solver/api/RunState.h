@@ -9,7 +9,8 @@
 
 #include <vector>
 
-namespace dravix {
+namespace dravix
+{
 
 using VarsMap = BucketMap<Vars>;
 
@@ -25,15 +26,15 @@ Vars* ObjectVars(int id);
 
 // Object lists by kind (in ObjectMap's iteration order) and the floor layout built by SetSolutore.
 struct FloorLayout {
-    std::vector<int> listBoiler, listCdf, listCdfCoax, listCdfAir, listCamino, listCavCamino, listColl,
-        listFuel, listAmb, listBase, listTerm;
+    std::vector<int> listBoiler, listCdf, listCdfCoax, listCdfAir, listCamino, listCavCamino, listColl, listFuel,
+        listAmb, listBase, listTerm;
     int countCamCxB = 0, countCamCxC = 0, countBalCxC = 0, countCamCcrB = 0;
 
     int floors = 0;
     int GenPerFloor = 0;
-    std::vector<int> FloorChimney;  // per floor (0 the lowest): chimney segment id
-    std::vector<int> FloorShaft;    // per floor: objectID of the shaft, 0 when none
-    std::vector<std::vector<int>> FloorBoilers, FloorFlues, FloorAirPipes, FloorCollectors;  // [floor][slot]
+    std::vector<int> FloorChimney; // per floor (0 the lowest): chimney segment id
+    std::vector<int> FloorShaft;   // per floor: objectID of the shaft, 0 when none
+    std::vector<std::vector<int>> FloorBoilers, FloorFlues, FloorAirPipes, FloorCollectors; // [floor][slot]
     int TerminalId = 0;
     int BaseId = 0;
     int BuildingId = 0;
@@ -46,4 +47,4 @@ FloorLayout& Layout();
 // Empties ObjectMap, ObjectIds and Joints (the start of every case).
 void ClearProject();
 
-}  // namespace dravix
+} // namespace dravix

@@ -7,9 +7,11 @@
 #include <cmath>
 #include <cwctype>
 
-namespace dravix {
+namespace dravix
+{
 
-namespace {
+namespace
+{
 
 // One reading of the list grammar shared by both ParseVector forms. Positions are kept as
 // size_t; "one past the end" (an item that ran to the end of the text) is len + 1, which makes
@@ -34,7 +36,7 @@ bool readList(const std::wstring& text, size_t start, const std::wstring& separa
     return true;
 }
 
-}  // namespace
+} // namespace
 
 bool ParseVector(const std::wstring& text, std::vector<float>& values)
 {
@@ -105,12 +107,27 @@ int LeadingInt(const std::wstring& text)
     return static_cast<int>(value);
 }
 
-std::wstring FormatInt(int value) { return FormatText(L"%i", value); }
-std::wstring FormatFloatG(float value) { return FormatText(L"%g", static_cast<double>(value)); }
-std::wstring FormatFloat(float value) { return FormatText(L"%f", static_cast<double>(value)); }
-std::wstring FormatFloatPrec(float value, int decimals) { return FormatText(L"%.*f", decimals, static_cast<double>(value)); }
+std::wstring FormatInt(int value)
+{
+    return FormatText(L"%i", value);
+}
+std::wstring FormatFloatG(float value)
+{
+    return FormatText(L"%g", static_cast<double>(value));
+}
+std::wstring FormatFloat(float value)
+{
+    return FormatText(L"%f", static_cast<double>(value));
+}
+std::wstring FormatFloatPrec(float value, int decimals)
+{
+    return FormatText(L"%.*f", decimals, static_cast<double>(value));
+}
 
-std::wstring VerdictText(int flag) { return flag != 0 ? L"SI" : L""; }
+std::wstring VerdictText(int flag)
+{
+    return flag != 0 ? L"SI" : L"";
+}
 
 std::wstring TimeStamp(std::time_t time)
 {
@@ -124,8 +141,14 @@ std::wstring TimeStamp(std::time_t time)
     return Utf8ToWide(std::string(buffer, n));
 }
 
-std::wstring Utf8ToText(const char* text) { return text ? Utf8ToWide(text) : std::wstring(); }
+std::wstring Utf8ToText(const char* text)
+{
+    return text ? Utf8ToWide(text) : std::wstring();
+}
 
-float FloatAbs(float x) { return std::fabs(x); }
+float FloatAbs(float x)
+{
+    return std::fabs(x);
+}
 
-}  // namespace dravix
+} // namespace dravix

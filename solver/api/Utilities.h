@@ -5,7 +5,8 @@
 #include <string>
 #include <vector>
 
-namespace dravix {
+namespace dravix
+{
 
 // Reads a list text into floats. With a leading "(" the text must end with ")"; items are
 // separated by runs of ',', ';' or ')'; each item is read by its leading number (0 when it has
@@ -24,10 +25,10 @@ float LeadingFloat(const std::wstring& text);
 // the int range).
 int LeadingInt(const std::wstring& text);
 
-std::wstring FormatInt(int value);                         // "%i"
-std::wstring FormatFloatG(float value);                    // "%g"
-std::wstring FormatFloat(float value);                     // "%f"
-std::wstring FormatFloatPrec(float value, int decimals);   // "%.*f"
+std::wstring FormatInt(int value);                       // "%i"
+std::wstring FormatFloatG(float value);                  // "%g"
+std::wstring FormatFloat(float value);                   // "%f"
+std::wstring FormatFloatPrec(float value, int decimals); // "%.*f"
 // "SI" when flag is not 0, else the empty text.
 std::wstring VerdictText(int flag);
 // Local time written "%H:%M:%S - %d/%m/%y"; the empty text when the time cannot be converted.
@@ -36,4 +37,4 @@ std::wstring TimeStamp(std::time_t time);
 std::wstring Utf8ToText(const char* text);
 float FloatAbs(float x);
 
-}  // namespace dravix
+} // namespace dravix

@@ -5,9 +5,11 @@
 #include "solver/api/Utilities.h"
 #include "solver/api/XmlRead.h"
 
-namespace dravix::vars {
+namespace dravix::vars
+{
 
-namespace {
+namespace
+{
 
 int findNoCase(const Vars& vars, const std::wstring& name)
 {
@@ -25,7 +27,7 @@ int findExact(const Vars& vars, const std::wstring& name)
     return -1;
 }
 
-}  // namespace
+} // namespace
 
 void Set(Vars& vars, const std::wstring& name, const std::wstring& value)
 {
@@ -134,4 +136,4 @@ std::wstring Peek(const Vars& vars, const std::wstring& name)
     return i >= 0 ? vars.values[i] : std::wstring();
 }
 
-}  // namespace dravix::vars
+} // namespace dravix::vars

@@ -10,7 +10,8 @@
 
 class XmlNode;
 
-namespace dravix::vars {
+namespace dravix::vars
+{
 
 // Replaces the value of the exact name, else appends (name, value). found: 1 when it existed.
 void Set(Vars& vars, const std::wstring& name, const std::wstring& value);
@@ -27,8 +28,8 @@ float GetFloatLogged(Vars& vars, const std::wstring& name, float defaultValue, c
 int GetInt(Vars& vars, const std::wstring& name, int defaultValue);
 // Get(name, "") read as an integer; true when not 0.
 bool GetBool(Vars& vars, const std::wstring& name);
-void SetFloat(Vars& vars, const std::wstring& name, float value);  // "%g"
-void SetInt(Vars& vars, const std::wstring& name, int value);      // "%i"
+void SetFloat(Vars& vars, const std::wstring& name, float value); // "%g"
+void SetInt(Vars& vars, const std::wstring& name, int value);     // "%i"
 // Position of the exact name, -1 when missing. found as Set.
 int IndexOf(Vars& vars, const std::wstring& name);
 // Set of every variable of other, in its order; found as the last Set.
@@ -42,4 +43,4 @@ void LogAll(const Vars& vars, const std::wstring& header);
 // changed.
 std::wstring Peek(const Vars& vars, const std::wstring& name);
 
-}  // namespace dravix::vars
+} // namespace dravix::vars

@@ -4,12 +4,20 @@
 
 #include <libxml/tree.h>
 
-namespace dravix::xml {
+namespace dravix::xml
+{
 
-namespace {
+namespace
+{
 
-const xmlNode* raw(const XmlNode* node) { return reinterpret_cast<const xmlNode*>(node); }
-const XmlNode* wrap(const xmlNode* node) { return reinterpret_cast<const XmlNode*>(node); }
+const xmlNode* raw(const XmlNode* node)
+{
+    return reinterpret_cast<const xmlNode*>(node);
+}
+const XmlNode* wrap(const xmlNode* node)
+{
+    return reinterpret_cast<const XmlNode*>(node);
+}
 
 std::wstring fromUtf8(const xmlChar* text)
 {
@@ -22,11 +30,20 @@ std::wstring withNewlines(std::wstring text)
     return text;
 }
 
-}  // namespace
+} // namespace
 
-const XmlNode* FirstChild(const XmlNode* node) { return node ? wrap(raw(node)->children) : nullptr; }
-const XmlNode* Next(const XmlNode* node) { return node ? wrap(raw(node)->next) : nullptr; }
-bool IsElement(const XmlNode* node) { return node && raw(node)->type == XML_ELEMENT_NODE; }
+const XmlNode* FirstChild(const XmlNode* node)
+{
+    return node ? wrap(raw(node)->children) : nullptr;
+}
+const XmlNode* Next(const XmlNode* node)
+{
+    return node ? wrap(raw(node)->next) : nullptr;
+}
+bool IsElement(const XmlNode* node)
+{
+    return node && raw(node)->type == XML_ELEMENT_NODE;
+}
 
 const XmlNode* FirstChildElement(const XmlNode* node)
 {
@@ -85,4 +102,4 @@ bool ReadAttribute(const XmlNode* node, const std::wstring& name, std::wstring& 
     return false;
 }
 
-}  // namespace dravix::xml
+} // namespace dravix::xml

@@ -6,7 +6,8 @@
 
 class XmlNode;
 
-namespace dravix::xml {
+namespace dravix::xml
+{
 
 // The first child node of any kind, and the next sibling of any kind.
 const XmlNode* FirstChild(const XmlNode* node);
@@ -26,4 +27,4 @@ const XmlNode* FindChild(const XmlNode* node, const std::wstring& name);
 // becoming a newline; false when the element has no such attribute.
 bool ReadAttribute(const XmlNode* node, const std::wstring& name, std::wstring& value);
 
-}  // namespace dravix::xml
+} // namespace dravix::xml

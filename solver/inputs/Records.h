@@ -4,7 +4,8 @@
 
 #include <array>
 
-namespace dravix {
+namespace dravix
+{
 
 // Section shape codes.
 constexpr int kShapeCircular = 1;
@@ -20,21 +21,21 @@ struct DuctRecord {
     float innerArea = 0, outerArea = 0;
     float innerPerimeter = 0, outerPerimeter = 0;
     float innerHydraulicDiameter = 0, outerHydraulicDiameter = 0;
-    float length = 0;  // SVILUPPO, m
-    float height = 0;  // ALTEZZA, m
-    float wallResistance = 0;  // RT, m2K/W
+    float length = 0;         // SVILUPPO, m
+    float height = 0;         // ALTEZZA, m
+    float wallResistance = 0; // RT, m2K/W
     float innerRoughness = 0, outerRoughness = 0;
-    float alphaInner = 0;     // W/m2K
-    float alphaOuter = 0;     // W/m2K
-    float transmission = 0;   // heat transmission coefficient k, W/m2K
-    float m = 0;              // mass flow, kg/s
-    std::array<float, 4> fv{};  // volume fractions CO2, O2, H2O, N2 (0..1)
-    float density = 0;        // kg/m3
-    float meanVelocity = 0;   // m/s
-    float outletVelocity = 0; // m/s
-    float ti = 0;             // inlet temperature, K
+    float alphaInner = 0;      // W/m2K
+    float alphaOuter = 0;      // W/m2K
+    float transmission = 0;    // heat transmission coefficient k, W/m2K
+    float m = 0;               // mass flow, kg/s
+    std::array<float, 4> fv{}; // volume fractions CO2, O2, H2O, N2 (0..1)
+    float density = 0;         // kg/m3
+    float meanVelocity = 0;    // m/s
+    float outletVelocity = 0;  // m/s
+    float ti = 0;              // inlet temperature, K
     float meanTemperature = 0;
-    float tu = 0;             // outlet temperature, K
+    float tu = 0; // outlet temperature, K
     float secondOutletTemperature = 0;
     float innerWallTemperature = 0;
     float outerWallTemperature = 0;
@@ -53,18 +54,18 @@ struct DuctRecord {
     float junctionLossCoefficient = 0;
     float nusselt = 0;
     float reynolds = 0;
-    float specificHeat = 0;         // J/kgK
-    float dynamicViscosity = 0;     // Pa s
-    float thermalConductivity = 0;  // W/mK
-    float exposure = 0;             // percent
-    int junctionClass = 0;          // 0..3
-    float shaftTemperatureLimit = 0;  // K
+    float specificHeat = 0;          // J/kgK
+    float dynamicViscosity = 0;      // Pa s
+    float thermalConductivity = 0;   // W/mK
+    float exposure = 0;              // percent
+    int junctionClass = 0;           // 0..3
+    float shaftTemperatureLimit = 0; // K
     int wallGeometryError = 0;
     int shaftId = 0;
     int wallsDone = 0;
     float innerShapeFactor = 0, outerShapeFactor = 0;
     float innerCharacteristicSize = 0, outerCharacteristicSize = 0;
-    std::array<float, 10> wallTemperatures{};  // K
+    std::array<float, 10> wallTemperatures{}; // K
 };
 
 // Power series a0 x^b0 + ... + an x^bn over [lower, upper].
@@ -76,4 +77,4 @@ struct LimitPolynomial {
     float upper = 0;
 };
 
-}  // namespace dravix
+} // namespace dravix

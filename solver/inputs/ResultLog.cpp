@@ -6,9 +6,11 @@
 #include <algorithm>
 #include <string>
 
-namespace dravix {
+namespace dravix
+{
 
-namespace {
+namespace
+{
 
 // The label is part of the format: its "%%" is written as one "%".
 void logRow(const wchar_t* label, float value, int decimals)
@@ -27,7 +29,7 @@ void logHeading(const wchar_t* title, int floor, int generator, const wchar_t* d
     LogLine(L"%s%s - Generatore:%s %s", title, FormatInt(floor).c_str(), FormatInt(generator).c_str(), dashes);
 }
 
-}  // namespace
+} // namespace
 
 void LogDuctRecord(const DuctRecord& r)
 {
@@ -86,4 +88,4 @@ void LogResult(const CalcState& state, int caseIndex)
     }
 }
 
-}  // namespace dravix
+} // namespace dravix

@@ -3,7 +3,8 @@
 
 #include "solver/physics/CalcState.h"
 
-namespace dravix {
+namespace dravix
+{
 
 // The case heading (caseIndex from 0, written from 1), then for floors 1..floorCount the chimney
 // segment, the secondary flue duct and, per generator, the flue pipe, the air pipe and the flue
@@ -12,4 +13,4 @@ void LogResult(const CalcState& state, int caseIndex);
 // The 26 lines of one duct record.
 void LogDuctRecord(const DuctRecord& record);
 
-}  // namespace dravix
+} // namespace dravix

@@ -2,11 +2,12 @@
 
 #include "core/FileUtils.h"
 #include "core/Strings.h"
-#include "solver/api/LibraryLog.h"
 #include "solver/api/LibraryFiles.h"
+#include "solver/api/LibraryLog.h"
 #include "solver/api/Utilities.h"
 
-namespace dravix {
+namespace dravix
+{
 
 bool IniFile::Load(const std::wstring& path)
 {
@@ -32,7 +33,8 @@ bool IniFile::Load(const std::wstring& path)
             continue;
         if (line[0] == L'[') {
             const size_t close = line.find(L']');
-            const std::wstring name = ToUpper(Trim(line.substr(1, close == std::wstring::npos ? std::wstring::npos : close - 1)));
+            const std::wstring name =
+                ToUpper(Trim(line.substr(1, close == std::wstring::npos ? std::wstring::npos : close - 1)));
             // The first of repeated sections wins: a later one adds nothing.
             current = m_sections.count(name) ? nullptr : &m_sections[name];
             continue;
@@ -108,4 +110,4 @@ int GetABverificaVelocita(const std::wstring& idcalc, LimitPolynomial& minimum, 
     return ReadVelocityLimits(HostFolder() + L"TOVRAPLU.INI", idcalc, minimum, maximum);
 }
 
-}  // namespace dravix
+} // namespace dravix

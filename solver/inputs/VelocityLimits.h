@@ -10,21 +10,23 @@
 #include <optional>
 #include <string>
 
-namespace dravix {
+namespace dravix
+{
 
 // A Windows-style INI file: "[section]" lines and "key=value" lines; section and key names match
 // without regard to case; blanks around names and values are dropped; lines starting with ';' or
 // '#' are comments. The first of repeated sections or keys wins.
-class IniFile {
-public:
+class IniFile
+{
+  public:
     // False when the file cannot be read (the file then holds no section).
     bool Load(const std::wstring& path);
     bool HasSection(const std::wstring& section) const;
     // The value of the key, or nothing when the section or the key is missing.
     std::optional<std::wstring> Get(const std::wstring& section, const std::wstring& key) const;
 
-private:
-    std::map<std::wstring, std::map<std::wstring, std::wstring>> m_sections;  // upper-cased names
+  private:
+    std::map<std::wstring, std::map<std::wstring, std::wstring>> m_sections; // upper-cased names
 };
 
 // Fills terms 0..2 of the two polynomials from the file at path (defaults a = 0.0, b = 1.0 for a
@@ -38,4 +40,4 @@ int ReadVelocityLimits(const std::wstring& path, const std::wstring& idcalc, Lim
 // ReadVelocityLimits on HostFolder + "TOVRAPLU.INI".
 int GetABverificaVelocita(const std::wstring& idcalc, LimitPolynomial& minimum, LimitPolynomial& maximum);
 
-}  // namespace dravix
+} // namespace dravix

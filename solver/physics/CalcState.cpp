@@ -4,7 +4,8 @@
 
 #include <memory>
 
-namespace dravix {
+namespace dravix
+{
 
 CalcState& State()
 {
@@ -32,4 +33,4 @@ int CheckCaseCapacity(int method, int totalGenerators, const wchar_t* caller)
     return 0;
 }
 
-}  // namespace dravix
+} // namespace dravix

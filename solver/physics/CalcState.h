@@ -9,7 +9,8 @@
 #include <string>
 #include <vector>
 
-namespace dravix {
+namespace dravix
+{
 
 // Capacities. Floors are numbered 1..kMaxFloors; index 0 of a floor array is the chimney base.
 // Generators on a floor are numbered 1..kMaxGenerators; index 0 of a generator array is unused.
@@ -36,8 +37,8 @@ constexpr int kKindInformation = 2;
 
 struct MessageRow {
     int number = 0;
-    std::wstring code;  // "CE", "CA" or "IE" and three digits
-    std::wstring text;  // printf format holding no conversion (see BuildMessageTable)
+    std::wstring code; // "CE", "CA" or "IE" and three digits
+    std::wstring text; // printf format holding no conversion (see BuildMessageTable)
     int kind = 0;
     int spare = 0;
 };
@@ -97,8 +98,8 @@ enum DisplayUnit : int { kUnitTemperature = 0, kUnitPressure = 1, kUnitVelocity 
 
 struct CalcState {
     // Run settings chosen by the input allocation.
-    int method = 0;        // method code 0..19
-    int pressureMode = 0;  // 1 positive-pressure ("p" variants), 0 negative-pressure
+    int method = 0;       // method code 0..19
+    int pressureMode = 0; // 1 positive-pressure ("p" variants), 0 negative-pressure
     int floorCount = 0;
     std::array<int, kFloorSlots> generatorCount{};
 
@@ -134,4 +135,4 @@ int CaseCount(int method, int totalGenerators);
 // allocation, before the case table is built.
 int CheckCaseCapacity(int method, int totalGenerators, const wchar_t* caller);
 
-}  // namespace dravix
+} // namespace dravix

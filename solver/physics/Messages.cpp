@@ -5,9 +5,11 @@
 
 #include <cmath>
 
-namespace dravix {
+namespace dravix
+{
 
-namespace {
+namespace
+{
 
 struct MessageDef {
     const wchar_t* code;
@@ -92,7 +94,8 @@ constexpr MessageDef kMessages[kMessageCount] = {
     /*  66 */ {L"CE044", E, L"Numero di Nusselt: fattore d'attrito del tubo liscio nullo"},
     /*  67 */ {L"CE045", E, L"Numero di Nusselt: rapporto dei fattori d'attrito negativo"},
     /*  68 */ {L"CE046", E, L"Numero di Nusselt: numero di Reynolds negativo"},
-    /*  69 */ {L"CA014", W, L"Numero di Nusselt: rapporto dei fattori d'attrito fuori dall'intervallo di validit\u00E0"},
+    /*  69 */
+    {L"CA014", W, L"Numero di Nusselt: rapporto dei fattori d'attrito fuori dall'intervallo di validit\u00E0"},
     /*  70 */ {L"CA015", W, L"Numero di Nusselt: numero di Reynolds fuori dall'intervallo di validit\u00E0"},
     /*  71 */ {L"CE047", E, L"Tratto: diametro idraulico nullo nello scambio termico interno"},
     /*  72 */ {L"CE048", E, L"Perdita per attrito: diametro idraulico nullo"},
@@ -212,7 +215,7 @@ double toDisplay(const UnitRecord& unit, float value)
     return (static_cast<double>(value) - unit.b) / scale + unit.a;
 }
 
-}  // namespace
+} // namespace
 
 void BuildMessageTable(CalcState& state)
 {
@@ -233,12 +236,12 @@ void BuildQuantityTables(CalcState& state)
     // Validity ranges of the physical quantities (id, name, lower, upper; SI units). The segment
     // calculation reads pressure, velocity and temperature; the other rows are kept empty.
     state.quantities = {};
-    state.quantities[0] = {1, L"pressione assoluta", 0.0f, 150000.0f};  // Pa
-    state.quantities[1] = {2, L"velocita", -1000.0f, 1000.0f};          // m/s
-    state.quantities[2] = {3, L"temperatura", 0.0f, 3000.0f};           // K
-    state.units[kUnitTemperature] = {0.0f, 1.0f, 273.15f};  // degrees Celsius
-    state.units[kUnitPressure] = {0.0f, 1.0f, 0.0f};        // Pa
-    state.units[kUnitVelocity] = {0.0f, 1.0f, 0.0f};        // m/s
+    state.quantities[0] = {1, L"pressione assoluta", 0.0f, 150000.0f}; // Pa
+    state.quantities[1] = {2, L"velocita", -1000.0f, 1000.0f};         // m/s
+    state.quantities[2] = {3, L"temperatura", 0.0f, 3000.0f};          // K
+    state.units[kUnitTemperature] = {0.0f, 1.0f, 273.15f};             // degrees Celsius
+    state.units[kUnitPressure] = {0.0f, 1.0f, 0.0f};                   // Pa
+    state.units[kUnitVelocity] = {0.0f, 1.0f, 0.0f};                   // m/s
 }
 
 int RecordMessage(CalcState& state, int row, int floor, int generator)
@@ -252,8 +255,8 @@ int RecordMessage(CalcState& state, int row, int floor, int generator)
     return kind;
 }
 
-void WriteMessageBlock(CalcState& state, std::FILE* file, int& errorTotal, int& warningTotal,
-                       const std::wstring& label, int floor, int generator, MessageList& list)
+void WriteMessageBlock(CalcState& state, std::FILE* file, int& errorTotal, int& warningTotal, const std::wstring& label,
+                       int floor, int generator, MessageList& list)
 {
     if (!file || list.Count() <= 0)
         return;
@@ -279,7 +282,8 @@ void WriteMessageBlock(CalcState& state, std::FILE* file, int& errorTotal, int& 
         const int running = errorTotal + warningTotal;
         std::wstring line;
         if (floor != 0 && generator != 0)
-            line = FormatText(L"     %04d    %-19s %d        %d                ", running, label.c_str(), floor, generator);
+            line = FormatText(L"     %04d    %-19s %d        %d                ", running, label.c_str(), floor,
+                              generator);
         else if (floor != 0)
             line = FormatText(L"     %04d    %-19s %d                         ", running, label.c_str(), floor);
         else if (generator != 0)
@@ -335,15 +339,32 @@ void SetVerificationTexts(CalcState& state)
 void EvaluateVerification(VerificationRecord& r)
 {
     switch (r.mode) {
-    case 0: r.verdict = r.upper == r.value ? 1 : 0; break;
-    case 1: r.verdict = r.value > r.lower ? 1 : 0; break;
-    case 2: r.verdict = r.value >= r.lower ? 1 : 0; break;
-    case 3: r.verdict = (r.value > r.lower && r.upper > r.value) ? 1 : 0; break;
-    case 4: r.verdict = (r.value >= r.lower && r.upper >= r.value) ? 1 : 0; break;
-    case -1: r.verdict = r.upper > r.value ? 1 : 0; break;
-    case -2: r.verdict = r.upper >= r.value ? 1 : 0; break;
-    case -100: r.verdict = -1; break;
-    default: break;  // an unknown mode leaves the verdict as it was
+    case 0:
+        r.verdict = r.upper == r.value ? 1 : 0;
+        break;
+    case 1:
+        r.verdict = r.value > r.lower ? 1 : 0;
+        break;
+    case 2:
+        r.verdict = r.value >= r.lower ? 1 : 0;
+        break;
+    case 3:
+        r.verdict = (r.value > r.lower && r.upper > r.value) ? 1 : 0;
+        break;
+    case 4:
+        r.verdict = (r.value >= r.lower && r.upper >= r.value) ? 1 : 0;
+        break;
+    case -1:
+        r.verdict = r.upper > r.value ? 1 : 0;
+        break;
+    case -2:
+        r.verdict = r.upper >= r.value ? 1 : 0;
+        break;
+    case -100:
+        r.verdict = -1;
+        break;
+    default:
+        break; // an unknown mode leaves the verdict as it was
     }
 }
 
@@ -377,4 +398,4 @@ int FormatVerification(const UnitRecord& unit, int decimals, VerificationRecord&
     }
 }
 
-}  // namespace dravix
+} // namespace dravix

@@ -11,7 +11,8 @@
 #include <cstdio>
 #include <string>
 
-namespace dravix {
+namespace dravix
+{
 
 // Fills rows 1..154 of the message table and the three kind prefixes.
 void BuildMessageTable(CalcState& state);
@@ -29,8 +30,8 @@ int RecordMessage(CalcState& state, int row, int floor, int generator);
 // errorTotal (kind error) or warningTotal (any other kind). Text is written as single bytes
 // (Windows-1252, the degree sign is 0xB0) and every line ends with CR LF. Numbers outside the
 // table are written as errors with an empty code.
-void WriteMessageBlock(CalcState& state, std::FILE* file, int& errorTotal, int& warningTotal,
-                       const std::wstring& label, int floor, int generator, MessageList& list);
+void WriteMessageBlock(CalcState& state, std::FILE* file, int& errorTotal, int& warningTotal, const std::wstring& label,
+                       int floor, int generator, MessageList& list);
 
 // Fills the title, description and decimals of the five verifications per method code; the
 // texts are language ids written "#" and the id.
@@ -46,4 +47,4 @@ void EvaluateVerification(VerificationRecord& record);
 constexpr int kNoVerdict = -1000;
 int FormatVerification(const UnitRecord& unit, int decimals, VerificationRecord& record, std::wstring& text);
 
-}  // namespace dravix
+} // namespace dravix

@@ -5,7 +5,8 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace
+{
 
 struct OrderCase {
     const char* name;
@@ -13,7 +14,9 @@ struct OrderCase {
     std::vector<int> expectedOrder;
 };
 
-class BucketMapOrder : public ::testing::TestWithParam<OrderCase> {};
+class BucketMapOrder : public ::testing::TestWithParam<OrderCase>
+{
+};
 
 TEST_P(BucketMapOrder, IteratesBucketsAscendingNewestFirst)
 {
@@ -29,7 +32,7 @@ const OrderCase kOrderCases[] = {
     // 16 and 31 fall in bucket 1, 32 in bucket 2, 272 = 17 * 16 wraps back into bucket 0.
     {"BucketsVisitedInAscendingOrder", {32, 16, 1, 272, 31}, {272, 1, 31, 16, 32}},
     {"ReplacingKeepsThePlace", {5, 6, 5, 7}, {7, 6, 5}},
-    {"NegativeKeysHashAsUnsigned", {-1, 0}, {0, -1}},  // 0xFFFFFFFF >> 4 = 268435455, bucket 15
+    {"NegativeKeysHashAsUnsigned", {-1, 0}, {0, -1}}, // 0xFFFFFFFF >> 4 = 268435455, bucket 15
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, BucketMapOrder, ::testing::ValuesIn(kOrderCases),
@@ -71,4 +74,4 @@ TEST(BucketMap, PointersStayValidWhileOtherKeysAreAdded)
     EXPECT_EQ(*first, "one");
 }
 
-}  // namespace
+} // namespace

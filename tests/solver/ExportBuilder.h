@@ -5,14 +5,15 @@
 #include <string>
 #include <vector>
 
-namespace solvertest {
+namespace solvertest
+{
 
 struct ExportObject {
     int id;
     std::string group;
     std::string solarType;
     std::string sex;
-    std::string dbVars;  // extra children of varsDbObj, as XML text
+    std::string dbVars; // extra children of varsDbObj, as XML text
 };
 
 struct ExportJoint {
@@ -41,7 +42,10 @@ inline std::string ExportXml(const std::vector<ExportObject>& objects, const std
     return xml;
 }
 
-inline std::string Ref(int id, int node) { return std::to_string(id) + "," + std::to_string(node); }
+inline std::string Ref(int id, int node)
+{
+    return std::to_string(id) + "," + std::to_string(node);
+}
 
 // Ids of the generated system: chimney segment of floor f (from 0) 1000 + f, terminal 900,
 // fuel 901 (a second one 1901), building 902, base 903; on floor f slot s: boiler
@@ -49,23 +53,30 @@ inline std::string Ref(int id, int node) { return std::to_string(id) + "," + std
 // extra boilers 5000 + 10 e with the same offsets.
 struct SystemSpec {
     int floors = 1;
-    int generators = 1;  // per floor
+    int generators = 1; // per floor
     bool collectors = false;
     bool airPipes = false;
-    int extraBoilers = 0;  // boilers with a pipe and collector joined to the lowest segment
+    int extraBoilers = 0; // boilers with a pipe and collector joined to the lowest segment
     int fuels = 1;
     bool listTopFloorFirst = false;
 };
 
-inline int BoilerId(int floor, int slot) { return 10000 + 100 * floor + 10 * slot + 1; }
-inline int SegmentId(int floor) { return 1000 + floor; }
+inline int BoilerId(int floor, int slot)
+{
+    return 10000 + 100 * floor + 10 * slot + 1;
+}
+inline int SegmentId(int floor)
+{
+    return 1000 + floor;
+}
 
 inline std::string SystemXml(const SystemSpec& spec)
 {
     std::vector<ExportObject> objects;
     std::vector<ExportJoint> joints;
     auto addSlot = [&](int boiler, int segment) {
-        objects.push_back({boiler, "PYRX_BOILER", "", spec.airPipes ? "(F,M)" : "(F)", "<TIPOLOGY>BOILERS_B</TIPOLOGY>"});
+        objects.push_back(
+            {boiler, "PYRX_BOILER", "", spec.airPipes ? "(F,M)" : "(F)", "<TIPOLOGY>BOILERS_B</TIPOLOGY>"});
         objects.push_back({boiler + 1, "PYRX_CONN_PIPE", "PYRX_CONN_PIPE", "(M,F)", ""});
         joints.push_back({Ref(boiler, 1), Ref(boiler + 1, 1)});
         if (spec.collectors) {
@@ -99,4 +110,4 @@ inline std::string SystemXml(const SystemSpec& spec)
     return ExportXml(objects, joints);
 }
 
-}  // namespace solvertest
+} // namespace solvertest

@@ -7,7 +7,8 @@
 #include "solver/api/RunState.h"
 #include "solver/api/VarsAccess.h"
 
-namespace {
+namespace
+{
 
 using namespace dravix;
 using solvertest::ExportJoint;
@@ -17,13 +18,17 @@ using solvertest::HasLine;
 
 // A parsed export for one test, freed at its end.
 struct ParsedTree {
-    explicit ParsedTree(const std::string& text) { EXPECT_TRUE(tree.Parse(text.data(), static_cast<int>(text.size()))); }
+    explicit ParsedTree(const std::string& text)
+    {
+        EXPECT_TRUE(tree.Parse(text.data(), static_cast<int>(text.size())));
+    }
     ~ParsedTree() { tree.Free(); }
     XmlTree tree;
 };
 
-class ExportReading : public ::testing::Test {
-protected:
+class ExportReading : public ::testing::Test
+{
+  protected:
     int load(const std::string& text)
     {
         ParsedTree parsed(text);
@@ -82,11 +87,13 @@ TEST_F(ExportReading, DesignVariablesGetThePrefixAndOverwrite)
 struct JointCase {
     const char* name;
     std::string object1, object2;
-    int stored;            // joints kept
-    const char* logLine;   // expected line, or null
+    int stored;          // joints kept
+    const char* logLine; // expected line, or null
 };
 
-class JointReading : public ExportReading, public ::testing::WithParamInterface<JointCase> {};
+class JointReading : public ExportReading, public ::testing::WithParamInterface<JointCase>
+{
+};
 
 TEST_P(JointReading, KeepsOnlyFemaleToMale)
 {
@@ -106,8 +113,10 @@ const JointCase kJoints[] = {
     {"FemaleToMaleKept", "12,2", "15,1", 1, "\tcountJoints  : 1"},
     {"MaleToFemaleDroppedWithAWarning", "15,1", "12,2", 0,
      "\tWARNING (SetXmlTree) : Load Joint, joint 15,1 (M) - 12,2 (F) not oriented F-M: not used"},
-    {"NodeBeyondTheSexList", "20,2", "12,3", 0, "\tERROR (SetXmlTree) : Load Joint, CONNECTIONS_SEX-F not found n\xB0node:3"},
-    {"FirstNodeBeyondItsList", "15,2", "12,1", 0, "\tERROR (SetXmlTree) : Load Joint, CONNECTIONS_SEX-P not found n\xB0node:2"},
+    {"NodeBeyondTheSexList", "20,2", "12,3", 0,
+     "\tERROR (SetXmlTree) : Load Joint, CONNECTIONS_SEX-F not found n\xB0node:3"},
+    {"FirstNodeBeyondItsList", "15,2", "12,1", 0,
+     "\tERROR (SetXmlTree) : Load Joint, CONNECTIONS_SEX-P not found n\xB0node:2"},
     {"NegativeNodeRefused", "12,-1", "15,1", 0, "\tERROR (SetXmlTree) : Load Joint, objectX node < 1 (12,-1 / 15,1)"},
     {"ZeroNodeIsAValueError", "12,0", "15,1", 0, "\tERROR (SetXmlTree) : Load Joint, objectX value error"},
     {"MissingCommaIsASyntaxError", "12", "15,1", 0, "\tERROR (SetXmlTree) : Load Joint, objectX syntax error"},
@@ -183,4 +192,4 @@ TEST_F(ExportReading, EachLoadForgetsThePreviousProject)
     EXPECT_EQ(ObjectVars(3), nullptr);
 }
 
-}  // namespace
+} // namespace

@@ -3,14 +3,15 @@
 #include "core/Strings.h"
 #include "core/Xml.h"
 
-#include <algorithm>
 #include "solver/ExportBuilder.h"
 #include "solver/LogCapture.h"
 #include "solver/api/ExportReader.h"
 #include "solver/api/RunState.h"
 #include "solver/api/VarsAccess.h"
+#include <algorithm>
 
-namespace {
+namespace
+{
 
 using namespace dravix;
 using solvertest::BoilerId;
@@ -21,8 +22,9 @@ using solvertest::SegmentId;
 using solvertest::SystemSpec;
 using solvertest::SystemXml;
 
-class FloorLayoutTest : public ::testing::Test {
-protected:
+class FloorLayoutTest : public ::testing::Test
+{
+  protected:
     int layout(const std::string& xml)
     {
         XmlTree tree;
@@ -67,15 +69,17 @@ struct RefusalCase {
     const char* line;
 };
 
-class LayoutRefusals : public FloorLayoutTest, public ::testing::WithParamInterface<RefusalCase> {};
+class LayoutRefusals : public FloorLayoutTest, public ::testing::WithParamInterface<RefusalCase>
+{
+};
 
 TEST_P(LayoutRefusals, LogTheReasonAndAnswerZero)
 {
-    ASSERT_EQ(layout(SystemXml({})), 1);  // a previous good layout
+    ASSERT_EQ(layout(SystemXml({})), 1); // a previous good layout
     EXPECT_EQ(layout(SystemXml(GetParam().spec)), 0);
     EXPECT_TRUE(HasLine(lines(), GetParam().line)) << testing::PrintToString(lines());
     EXPECT_EQ(Layout().valid, 0);
-    EXPECT_EQ(Layout().floors, 1);  // the tables keep their previous content
+    EXPECT_EQ(Layout().floors, 1); // the tables keep their previous content
 }
 
 SystemSpec Spec(int floors, int generators, bool collectors, int extra = 0, int fuels = 1)
@@ -133,11 +137,16 @@ TEST_F(FloorLayoutTest, SameDistanceGoesToTheFirstOfTheList)
     // Two boilers at the same distance from the segment; ids below 16 are listed in reverse order
     // of insertion, so boiler 5 (inserted last) comes first and takes slot 0.
     const std::vector<ExportObject> objects = {
-        {4, "PYRX_BOILER", "", "(F)", ""},       {5, "PYRX_BOILER", "", "(F)", ""},
-        {6, "PYRX_CONN_PIPE", "PYRX_CONN_PIPE", "(M,F)", ""}, {7, "PYRX_CONN_PIPE", "PYRX_CONN_PIPE", "(M,F)", ""},
-        {8, "PYRX_COLLECTOR", "", "(M,F)", ""},  {9, "PYRX_COLLECTOR", "", "(M,F)", ""},
-        {1, "PYRX_CHIMNEY", "", "(M,F,M,M)", ""}, {2, "PYRX_TERMINAL", "", "(M)", ""},
-        {3, "PYRX_FUEL", "", "", ""},             {10, "PYRX_BUILDING", "", "", ""},
+        {4, "PYRX_BOILER", "", "(F)", ""},
+        {5, "PYRX_BOILER", "", "(F)", ""},
+        {6, "PYRX_CONN_PIPE", "PYRX_CONN_PIPE", "(M,F)", ""},
+        {7, "PYRX_CONN_PIPE", "PYRX_CONN_PIPE", "(M,F)", ""},
+        {8, "PYRX_COLLECTOR", "", "(M,F)", ""},
+        {9, "PYRX_COLLECTOR", "", "(M,F)", ""},
+        {1, "PYRX_CHIMNEY", "", "(M,F,M,M)", ""},
+        {2, "PYRX_TERMINAL", "", "(M)", ""},
+        {3, "PYRX_FUEL", "", "", ""},
+        {10, "PYRX_BUILDING", "", "", ""},
         {11, "PYRX_BASE", "", "", ""},
     };
     const std::vector<solvertest::ExportJoint> joints = {
@@ -207,4 +216,4 @@ TEST_F(FloorLayoutTest, ListingIsReadOnly)
     EXPECT_EQ(ObjectVars(900)->names, before.names);
 }
 
-}  // namespace
+} // namespace

@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
 using dravix::JointGraph;
 using dravix::typeJoint;
 
-typeJoint J(int v1, int v2, int weight) { return typeJoint{0, 0, 0, 0, v1, v2, weight}; }
+typeJoint J(int v1, int v2, int weight)
+{
+    return typeJoint{0, 0, 0, 0, v1, v2, weight};
+}
 
 struct DistanceCase {
     const char* name;
@@ -16,7 +20,9 @@ struct DistanceCase {
     int to, from, expected;
 };
 
-class GraphDistances : public ::testing::TestWithParam<DistanceCase> {};
+class GraphDistances : public ::testing::TestWithParam<DistanceCase>
+{
+};
 
 TEST_P(GraphDistances, ShortestDirectedPath)
 {
@@ -55,4 +61,4 @@ TEST(JointGraph, RebuildReplacesThePreviousGraph)
     EXPECT_EQ(graph.Distance(2, 1), -1);
 }
 
-}  // namespace
+} // namespace

@@ -1,6 +1,7 @@
 #include "core/Xml.h"
 #include "solver/ExportBuilder.h"
 #include "solver/LogCapture.h"
+#include "solver/api/Dravix.h"
 #include "solver/api/ExportReader.h"
 #include "solver/api/LibraryFiles.h"
 #include "solver/api/LibraryLog.h"
@@ -10,7 +11,8 @@
 #include <fstream>
 #include <map>
 
-namespace {
+namespace
+{
 
 using namespace dravix;
 
@@ -22,9 +24,31 @@ TEST(LibraryLog, MadeInTheProgramFolderAndEmptiedOnReopen)
     EXPECT_EQ(LibraryLogPath(), path.wstring());
     LogLine(L"\tWARNING %s n\u00B0%d", L"x", 3);
     LogText(L"two\nlines");
-    EXPECT_EQ(solvertest::ReadBytes(path), "\tWARNING x n\xB0" "3\r\ntwo\r\nlines\r\n");
+    EXPECT_EQ(solvertest::ReadBytes(path), "\tWARNING x n\xB0"
+                                           "3\r\ntwo\r\nlines\r\n");
     ASSERT_TRUE(OpenLibraryLog(folder.folder(), L"Run1"));
     EXPECT_EQ(solvertest::ReadBytes(path), "");
+    CloseLibraryLog();
+}
+
+TEST(LibraryFiles, HostFolderIsTheRunningProgramsFolder)
+{
+    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe");
+    EXPECT_EQ(HostFolder(), program.parent_path().wstring() + L"/");
+}
+
+TEST(LibraryLog, InitSolverOpensTheLogInTheProgramFolder)
+{
+    solvertest::TempFolder folder;
+    const std::wstring saved = HostFolder();
+    HostFolder() = folder.folder();
+    EXPECT_EQ(Drvx_AP::CDravix_AP::InitSolver(L"Run1"), 1);
+    HostFolder() = saved;
+    EXPECT_EQ(PathPrefix(), L"Run1");
+    EXPECT_EQ(LibraryLogPath(), (folder.path() / "Run1_Export_Dravix_100.txt").wstring());
+    // The tables are built and InitSolver itself writes no line.
+    EXPECT_EQ(State().messageTable[52].code, L"CE036");
+    EXPECT_EQ(solvertest::ReadBytes(folder.path() / "Run1_Export_Dravix_100.txt"), "");
     CloseLibraryLog();
 }
 
@@ -48,7 +72,9 @@ struct CaseCapacity {
     int fits;
 };
 
-class CaseCapacities : public ::testing::TestWithParam<CaseCapacity> {};
+class CaseCapacities : public ::testing::TestWithParam<CaseCapacity>
+{
+};
 
 TEST_P(CaseCapacities, CountAndCheck)
 {
@@ -91,7 +117,8 @@ TEST(VerificationTexts, EveryIdHasItsWording)
         SetVerificationTexts(*state);
         for (int v = 0; v < kVerificationCount; ++v)
             for (int m = 0; m < kMethodCodes; ++m)
-                for (const std::wstring& id : {state->verificationTexts.title[v][m], state->verificationTexts.description[v][m]}) {
+                for (const std::wstring& id :
+                     {state->verificationTexts.title[v][m], state->verificationTexts.description[v][m]}) {
                     if (id.empty())
                         continue;
                     ASSERT_EQ(id[0], L'#');
@@ -103,4 +130,4 @@ TEST(VerificationTexts, EveryIdHasItsWording)
     }
 }
 
-}  // namespace
+} // namespace

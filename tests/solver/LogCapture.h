@@ -4,18 +4,20 @@
 #include "solver/SolverTestSupport.h"
 #include "solver/api/LibraryLog.h"
 
-namespace solvertest {
+namespace solvertest
+{
 
-class LogCapture {
-public:
+class LogCapture
+{
+  public:
     LogCapture() { EXPECT_TRUE(dravix::OpenLibraryLog(m_folder.folder(), L"T")); }
     ~LogCapture() { dravix::CloseLibraryLog(); }
     std::filesystem::path file() const { return m_folder.path() / "T_Export_Dravix_100.txt"; }
     std::vector<std::string> lines() const { return ReadLines(file()); }
     const TempFolder& folder() const { return m_folder; }
 
-private:
+  private:
     TempFolder m_folder;
 };
 
-}  // namespace solvertest
+} // namespace solvertest

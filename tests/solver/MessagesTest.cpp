@@ -5,12 +5,14 @@
 #include <cstdio>
 #include <set>
 
-namespace {
+namespace
+{
 
 using namespace dravix;
 
-class MessageTableTest : public ::testing::Test {
-protected:
+class MessageTableTest : public ::testing::Test
+{
+  protected:
     void SetUp() override
     {
         m_state = std::make_unique<CalcState>();
@@ -46,7 +48,9 @@ struct RowCase {
     int kind;
 };
 
-class MessageRows : public MessageTableTest, public ::testing::WithParamInterface<RowCase> {};
+class MessageRows : public MessageTableTest, public ::testing::WithParamInterface<RowCase>
+{
+};
 
 TEST_P(MessageRows, CarryTheirCodeAndKind)
 {
@@ -86,8 +90,9 @@ TEST_F(MessageTableTest, RecordMessageLogsPrefixedCodeAndAnswersKind)
     EXPECT_EQ(lines[2], "\tSolutore [Error : ] : ");
 }
 
-class ErrorReport : public MessageTableTest {
-protected:
+class ErrorReport : public MessageTableTest
+{
+  protected:
     std::string written()
     {
         std::fflush(m_file);
@@ -116,11 +121,10 @@ TEST_F(ErrorReport, BlockCountsTotalsAndRunningNumbers)
     EXPECT_EQ(errors, 1);
     EXPECT_EQ(warnings, 1);
     EXPECT_EQ(list.Count(), 0);
-    const std::string expected =
-        "     0001    Canale da fumo      2        1                errore       CE036\r\n"
-        "     \"Massa volumica: costante del gas nulla\"\r\n\r\n"
-        "     0002    Canale da fumo      2        1                warning      CA008\r\n"
-        "     \"Massa volumica: pressione fuori dall'intervallo di validit\xE0\"\r\n\r\n";
+    const std::string expected = "     0001    Canale da fumo      2        1                errore       CE036\r\n"
+                                 "     \"Massa volumica: costante del gas nulla\"\r\n\r\n"
+                                 "     0002    Canale da fumo      2        1                warning      CA008\r\n"
+                                 "     \"Massa volumica: pressione fuori dall'intervallo di validit\xE0\"\r\n\r\n";
     EXPECT_EQ(written(), expected);
 }
 
@@ -180,7 +184,9 @@ struct VerdictCase {
     int verdict;
 };
 
-class Verdicts : public ::testing::TestWithParam<VerdictCase> {};
+class Verdicts : public ::testing::TestWithParam<VerdictCase>
+{
+};
 
 TEST_P(Verdicts, FollowTheMode)
 {
@@ -190,16 +196,11 @@ TEST_P(Verdicts, FollowTheMode)
 }
 
 const VerdictCase kVerdicts[] = {
-    {"EqualToUpper", 0, 5, 0, 5, 9, 1},
-    {"NotEqualToUpper", 0, 4, 0, 5, 9, 0},
-    {"AboveLowerStrict", 1, 5, 5, 0, 9, 0},
-    {"AboveLowerOrEqual", 2, 5, 5, 0, 9, 1},
-    {"InsideStrict", 3, 5, 5, 6, 9, 0},
-    {"InsideOrEqual", 4, 5, 5, 5, 9, 1},
-    {"BelowUpperStrict", -1, 5, 0, 5, 9, 0},
-    {"BelowUpperOrEqual", -2, 5, 0, 5, 9, 1},
-    {"NotVerified", -100, 5, 0, 5, 9, -1},
-    {"UnknownModeKeepsVerdict", 7, 5, 0, 5, 9, 9},
+    {"EqualToUpper", 0, 5, 0, 5, 9, 1},      {"NotEqualToUpper", 0, 4, 0, 5, 9, 0},
+    {"AboveLowerStrict", 1, 5, 5, 0, 9, 0},  {"AboveLowerOrEqual", 2, 5, 5, 0, 9, 1},
+    {"InsideStrict", 3, 5, 5, 6, 9, 0},      {"InsideOrEqual", 4, 5, 5, 5, 9, 1},
+    {"BelowUpperStrict", -1, 5, 0, 5, 9, 0}, {"BelowUpperOrEqual", -2, 5, 0, 5, 9, 1},
+    {"NotVerified", -100, 5, 0, 5, 9, -1},   {"UnknownModeKeepsVerdict", 7, 5, 0, 5, 9, 9},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, Verdicts, ::testing::ValuesIn(kVerdicts),
@@ -253,4 +254,4 @@ TEST_F(MessageTableTest, QuantityRangesAndUnits)
     EXPECT_NEAR(m_state->units[kUnitTemperature].b, 273.15f, 1e-4);
 }
 
-}  // namespace
+} // namespace

@@ -2,7 +2,8 @@
 
 #include "solver/LogCapture.h"
 
-namespace {
+namespace
+{
 
 using namespace dravix;
 
@@ -41,9 +42,9 @@ TEST(ResultLog, DuctRecordRowsConvertUnitsAndFractions)
 {
     solvertest::LogCapture log;
     DuctRecord r;
-    r.m = 0.01f;                       // 36 kg/h
-    r.meanTemperature = 373.15f;       // 100 degrees Celsius
-    r.outerWallTemperature = 293.15f;  // 20 degrees Celsius
+    r.m = 0.01f;                      // 36 kg/h
+    r.meanTemperature = 373.15f;      // 100 degrees Celsius
+    r.outerWallTemperature = 293.15f; // 20 degrees Celsius
     r.fv = {0.09f, 0.04f, 0.1f, 0.77f};
     r.dynamicViscosity = 0.0000215f;
     r.junctionClass = 2;
@@ -52,13 +53,15 @@ TEST(ResultLog, DuctRecordRowsConvertUnitsAndFractions)
     ASSERT_EQ(lines.size(), 26u);
     EXPECT_EQ(lines[0], "\t\tPortata massica  [kg/h] : 36.00");
     EXPECT_EQ(lines[1], "\t\tVeloci\xE0 media    [m/s]  : 0.00");
-    EXPECT_EQ(lines[3], "\t\tTemp. fumi media [\xB0" "C]   : 100.00");
+    EXPECT_EQ(lines[3], "\t\tTemp. fumi media [\xB0"
+                        "C]   : 100.00");
     EXPECT_EQ(lines[7], "\t\tViscosit\xE0 din.   [Pa*s] : 0.000022");
     EXPECT_EQ(lines[16], "\t\tCO2 Fumi secchi  [%]    : 10.00");
     EXPECT_EQ(lines[17], "\t\tCO2              [%]    : 9.00");
     EXPECT_EQ(lines[20], "\t\tN2               [%]    : 77.00");
-    EXPECT_EQ(lines[21], "\t\tTemp.Max Pare.Ext[\xB0" "C]   : 20.00");
+    EXPECT_EQ(lines[21], "\t\tTemp.Max Pare.Ext[\xB0"
+                         "C]   : 20.00");
     EXPECT_EQ(lines[25], "\t\tTipo di Raccordo []     : 2");
 }
 
-}  // namespace
+} // namespace

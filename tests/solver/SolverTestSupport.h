@@ -12,10 +12,12 @@
 #include <string>
 #include <vector>
 
-namespace solvertest {
+namespace solvertest
+{
 
-class TempFolder {
-public:
+class TempFolder
+{
+  public:
     TempFolder()
     {
         std::setlocale(LC_ALL, "C");
@@ -43,7 +45,7 @@ public:
         return p;
     }
 
-private:
+  private:
     std::filesystem::path m_path;
 };
 
@@ -101,4 +103,4 @@ inline std::string FixturePath(const std::string& name)
     return std::string(TOVRA_FIXTURES_DIR) + "/solver/" + name;
 }
 
-}  // namespace solvertest
+} // namespace solvertest

@@ -5,7 +5,8 @@
 #include <cstdlib>
 #include <ctime>
 
-namespace {
+namespace
+{
 
 using dravix::ParseVector;
 
@@ -16,7 +17,9 @@ struct FloatListCase {
     std::vector<float> values;
 };
 
-class ParseVectorFloats : public ::testing::TestWithParam<FloatListCase> {};
+class ParseVectorFloats : public ::testing::TestWithParam<FloatListCase>
+{
+};
 
 TEST_P(ParseVectorFloats, ReadsListGrammar)
 {
@@ -53,7 +56,9 @@ struct TextListCase {
     std::vector<std::wstring> items;
 };
 
-class ParseVectorTexts : public ::testing::TestWithParam<TextListCase> {};
+class ParseVectorTexts : public ::testing::TestWithParam<TextListCase>
+{
+};
 
 TEST_P(ParseVectorTexts, SplitsIntoItems)
 {
@@ -109,8 +114,8 @@ TEST(LibraryNumbers, TimeStampWritesLocalTime)
     setenv("TZ", "UTC0", 1);
     tzset();
     std::tm t{};
-    t.tm_year = 110;  // 2010
-    t.tm_mon = 2;     // March
+    t.tm_year = 110; // 2010
+    t.tm_mon = 2;    // March
     t.tm_mday = 3;
     t.tm_hour = 14;
     t.tm_min = 5;
@@ -124,4 +129,4 @@ TEST(LibraryNumbers, TimeStampWritesLocalTime)
     tzset();
 }
 
-}  // namespace
+} // namespace

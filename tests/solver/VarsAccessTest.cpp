@@ -3,7 +3,8 @@
 #include "core/Xml.h"
 #include "solver/LogCapture.h"
 
-namespace {
+namespace
+{
 
 namespace vars = dravix::vars;
 
@@ -109,4 +110,4 @@ TEST(LibraryVars, MergeSetsEveryVariableInOrder)
     EXPECT_EQ(a.Count(), 3);
 }
 
-}  // namespace
+} // namespace

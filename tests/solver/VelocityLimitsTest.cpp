@@ -3,20 +3,23 @@
 #include "solver/LogCapture.h"
 #include "solver/api/LibraryFiles.h"
 
-namespace {
+namespace
+{
 
 using namespace dravix;
 
 struct LimitCase {
     const char* name;
-    const char* file;  // null: no file
+    const char* file; // null: no file
     const wchar_t* idcalc;
     int answer;
     std::array<float, 3> minA, minB, maxA, maxB;
     bool warns;
 };
 
-class VelocityLimitFile : public ::testing::TestWithParam<LimitCase> {};
+class VelocityLimitFile : public ::testing::TestWithParam<LimitCase>
+{
+};
 
 TEST_P(VelocityLimitFile, FillsTermsZeroToTwo)
 {
@@ -26,7 +29,7 @@ TEST_P(VelocityLimitFile, FillsTermsZeroToTwo)
     if (c.file)
         log.folder().write("TOVRAPLU.INI", c.file);
     LimitPolynomial minimum, maximum;
-    minimum.a[3] = 5.0f;  // term 3 is not the file's: it must stay as it was
+    minimum.a[3] = 5.0f; // term 3 is not the file's: it must stay as it was
     EXPECT_EQ(ReadVelocityLimits(path, c.idcalc, minimum, maximum), c.answer);
     for (int i = 0; i < 3; ++i) {
         EXPECT_NEAR(minimum.a[i], c.minA[i], 1e-6) << i;
@@ -43,19 +46,69 @@ TEST_P(VelocityLimitFile, FillsTermsZeroToTwo)
 }
 
 const LimitCase kLimitCases[] = {
-    {"MissingFileGivesDefaultsAndAWarning", nullptr, L"EN_13384-1d", 1, {0, 0, 0}, {1, 1, 1}, {0, 0, 0}, {1, 1, 1}, true},
-    {"MissingSectionGivesDefaultsAndAWarning", "[VERIFICA_VELOCITA_UNI_10640]\nWMAX_A0=3\n", L"EN_13384-1d", 1,
-     {0, 0, 0}, {1, 1, 1}, {0, 0, 0}, {1, 1, 1}, true},
-    {"ConstantMaximumOfSeven", "[VERIFICA_VELOCITA_EN_13384-1d]\r\nWMAX_A0=7\r\nWMAX_B0=0\r\n", L"EN_13384-1d", 1,
-     {0, 0, 0}, {1, 1, 1}, {7, 0, 0}, {0, 1, 1}, false},
-    {"EmptyValueAnswersZeroAndReadsZero", "[VERIFICA_VELOCITA_X]\nWMIN_B1=\nWMAX_A2=2.5\n", L"X", 0, {0, 0, 0},
-     {1, 0, 1}, {0, 0, 2.5f}, {1, 1, 1}, false},
-    {"NamesMatchWithoutCase", "; comment\n[verifica_velocita_uni_10641]\n  wmin_a0 = 0.5 \nWmin_A1=abc\n", L"UNI_10641",
-     1, {0.5f, 0, 0}, {1, 1, 1}, {0, 0, 0}, {1, 1, 1}, false},
-    {"EmptyIdReadsTheBareSection", "[VERIFICA_VELOCITA_]\nWMIN_A0=1\n", L"", 1, {1, 0, 0}, {1, 1, 1}, {0, 0, 0},
-     {1, 1, 1}, false},
-    {"FirstOfRepeatedSectionsWins", "[VERIFICA_VELOCITA_A]\nWMIN_A0=1\n[VERIFICA_VELOCITA_A]\nWMIN_A0=2\n", L"A", 1,
-     {1, 0, 0}, {1, 1, 1}, {0, 0, 0}, {1, 1, 1}, false},
+    {"MissingFileGivesDefaultsAndAWarning",
+     nullptr,
+     L"EN_13384-1d",
+     1,
+     {0, 0, 0},
+     {1, 1, 1},
+     {0, 0, 0},
+     {1, 1, 1},
+     true},
+    {"MissingSectionGivesDefaultsAndAWarning",
+     "[VERIFICA_VELOCITA_UNI_10640]\nWMAX_A0=3\n",
+     L"EN_13384-1d",
+     1,
+     {0, 0, 0},
+     {1, 1, 1},
+     {0, 0, 0},
+     {1, 1, 1},
+     true},
+    {"ConstantMaximumOfSeven",
+     "[VERIFICA_VELOCITA_EN_13384-1d]\r\nWMAX_A0=7\r\nWMAX_B0=0\r\n",
+     L"EN_13384-1d",
+     1,
+     {0, 0, 0},
+     {1, 1, 1},
+     {7, 0, 0},
+     {0, 1, 1},
+     false},
+    {"EmptyValueAnswersZeroAndReadsZero",
+     "[VERIFICA_VELOCITA_X]\nWMIN_B1=\nWMAX_A2=2.5\n",
+     L"X",
+     0,
+     {0, 0, 0},
+     {1, 0, 1},
+     {0, 0, 2.5f},
+     {1, 1, 1},
+     false},
+    {"NamesMatchWithoutCase",
+     "; comment\n[verifica_velocita_uni_10641]\n  wmin_a0 = 0.5 \nWmin_A1=abc\n",
+     L"UNI_10641",
+     1,
+     {0.5f, 0, 0},
+     {1, 1, 1},
+     {0, 0, 0},
+     {1, 1, 1},
+     false},
+    {"EmptyIdReadsTheBareSection",
+     "[VERIFICA_VELOCITA_]\nWMIN_A0=1\n",
+     L"",
+     1,
+     {1, 0, 0},
+     {1, 1, 1},
+     {0, 0, 0},
+     {1, 1, 1},
+     false},
+    {"FirstOfRepeatedSectionsWins",
+     "[VERIFICA_VELOCITA_A]\nWMIN_A0=1\n[VERIFICA_VELOCITA_A]\nWMIN_A0=2\n",
+     L"A",
+     1,
+     {1, 0, 0},
+     {1, 1, 1},
+     {0, 0, 0},
+     {1, 1, 1},
+     false},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, VelocityLimitFile, ::testing::ValuesIn(kLimitCases),
@@ -80,8 +133,8 @@ TEST(VelocityLimitFile, ShippedFileCoversEveryVariant)
     const std::wstring shipped = std::wstring(L"" TOVRA_SOURCE_DIR) + L"/solver/TOVRAPLU.INI";
     IniFile ini;
     ASSERT_TRUE(ini.Load(shipped));
-    for (const wchar_t* id : {L"EN_13384-1d", L"EN_13384-1p", L"EN_13384-2d", L"EN_13384-2p", L"UNI_10640",
-                              L"UNI_10641"}) {
+    for (const wchar_t* id :
+         {L"EN_13384-1d", L"EN_13384-1p", L"EN_13384-2d", L"EN_13384-2p", L"UNI_10640", L"UNI_10641"}) {
         SCOPED_TRACE(testing::PrintToString(std::wstring(id)));
         LimitPolynomial minimum, maximum;
         EXPECT_EQ(ReadVelocityLimits(shipped, id, minimum, maximum), 1);
@@ -90,4 +143,4 @@ TEST(VelocityLimitFile, ShippedFileCoversEveryVariant)
     }
 }
 
-}  // namespace
+} // namespace

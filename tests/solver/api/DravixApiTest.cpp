@@ -10,14 +10,16 @@
 
 #include <dlfcn.h>
 
-namespace {
+namespace
+{
 
 using Drvx_AP::CDravix_AP;
 using solvertest::CountLinesStartingWith;
 using solvertest::HasLine;
 
-class DravixApi : public ::testing::Test {
-protected:
+class DravixApi : public ::testing::Test
+{
+  protected:
     void SetUp() override
     {
         // A full path as prefix: the log cannot be made in the program folder under that name,
@@ -161,8 +163,9 @@ TEST(DravixLibrary, ExportsOnlyItsInterfaceClass)
     ASSERT_NE(handle, nullptr) << dlerror();
     // Drvx_AP::CDravix_AP::SetSolutore() and InitSolver(const std::wstring&).
     EXPECT_NE(dlsym(handle, "_ZN7Drvx_AP10CDravix_AP11SetSolutoreEv"), nullptr);
-    EXPECT_NE(dlsym(handle, "_ZN7Drvx_AP10CDravix_AP10InitSolverERKNSt7__cxx1112basic_stringIwSt11char_traitsIwESaIwEEE"),
-              nullptr);
+    EXPECT_NE(
+        dlsym(handle, "_ZN7Drvx_AP10CDravix_AP10InitSolverERKNSt7__cxx1112basic_stringIwSt11char_traitsIwESaIwEEE"),
+        nullptr);
     // The library's own functions and its copy of the core code stay inside.
     EXPECT_EQ(dlsym(handle, "_ZN6dravix15SetSolutoreImplEv"), nullptr);
     EXPECT_EQ(dlsym(handle, "_ZN6dravix7LogLineEPKwz"), nullptr);
@@ -170,4 +173,4 @@ TEST(DravixLibrary, ExportsOnlyItsInterfaceClass)
     dlclose(handle);
 }
 
-}  // namespace
+} // namespace
