@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <string>
 
-class CGridWnd;  // the grid window (window layer); only pointed to here
-class GridId;    // a variable definition bound to a cell (window layer); only pointed to here
+class CGridWnd; // the grid window (window layer); only pointed to here
+class GridId;   // a variable definition bound to a cell (window layer); only pointed to here
 
 // The 60 attribute texts of one grid element, index by index (index 0 "id", 1 "type", ...).
 struct GridAttributes {
@@ -26,15 +26,15 @@ struct GridCell {
     int32_t bottom = 0;
     int32_t left = 0;
     int32_t right = 0;
-    CGridWnd* grid = nullptr;       // owning grid, not owned
-    GridId* definition = nullptr;   // bound variable definition, not owned; may be null
+    CGridWnd* grid = nullptr;     // owning grid, not owned
+    GridId* definition = nullptr; // bound variable definition, not owned; may be null
     GridAttributes attributes;
     // Choice table: for "combobox"/"comboboxfit" cells the "\r\n" lists "ID" and labels by
     // language code; for other cells the variables of one catalogue item.
     Vars choices;
-    std::wstring value;             // stored value
-    std::wstring linkedName;        // x for a cell whose id is "CHOICES_" + x
-    std::wstring* external = nullptr;  // a caller's text kept equal to value; not owned
+    std::wstring value;               // stored value
+    std::wstring linkedName;          // x for a cell whose id is "CHOICES_" + x
+    std::wstring* external = nullptr; // a caller's text kept equal to value; not owned
     int32_t catalogueValues = 0;
 
     // The cell type attribute ("editbox", "combobox", ...), as read from the grid file.

@@ -8,7 +8,8 @@
 #include <locale.h>
 #include <wchar.h>
 
-namespace {
+namespace
+{
 
 bool isBlank(wchar_t c)
 {
@@ -63,8 +64,7 @@ bool listBody(const std::wstring& text, std::wstring& body)
     return true;
 }
 
-template <typename T, typename Read>
-bool parseNumberList(const std::wstring& text, std::vector<T>& out, Read read)
+template <typename T, typename Read> bool parseNumberList(const std::wstring& text, std::vector<T>& out, Read read)
 {
     out.clear();
     std::wstring body;
@@ -90,7 +90,7 @@ std::wstring joinCells(const StringArray& cells, size_t first, size_t step)
     return text;
 }
 
-}  // namespace
+} // namespace
 
 int ReadLeadingInt(const std::wstring& text)
 {
@@ -149,8 +149,7 @@ int ScanDoubles(const std::wstring& text, double* out, int count)
     return read;
 }
 
-bool SplitList(const std::wstring& text, const std::wstring& separators, bool /*allowEmpty*/,
-               StringArray& out)
+bool SplitList(const std::wstring& text, const std::wstring& separators, bool /*allowEmpty*/, StringArray& out)
 {
     out.clear();
     const std::wstring trimmed = trimBlanks(text);
@@ -226,7 +225,8 @@ bool GetMinMax(const std::vector<float>& values, float* min, float* max)
     return true;
 }
 
-namespace {
+namespace
+{
 
 // Points of a point list, each read into count doubles (missing numbers 0).
 bool parsePoints(const std::wstring& text, int count, std::vector<std::vector<double>>& points)
@@ -245,7 +245,7 @@ bool parsePoints(const std::wstring& text, int count, std::vector<std::vector<do
     return true;
 }
 
-}  // namespace
+} // namespace
 
 bool ParseVec3List(const std::wstring& text, std::vector<Vec3>& out)
 {
@@ -338,8 +338,7 @@ bool TransposeTableBlocks(const std::wstring& text, std::wstring& out, int n)
     return true;
 }
 
-std::wstring LookupTableCell(const std::wstring& table, const std::wstring& rowKey,
-                             const std::wstring& column)
+std::wstring LookupTableCell(const std::wstring& table, const std::wstring& rowKey, const std::wstring& column)
 {
     if (table.empty() || rowKey.empty() || column.empty())
         return std::wstring();

@@ -39,8 +39,7 @@ int ScanDoubles(const std::wstring& text, double* out, int count);
 // must begin with '(' and end with ')' (else false, out empty) and splitting starts after '('.
 // Runs of separators count as one, so no item is empty (allowEmpty never changes the outcome);
 // a closing ')' ends the last item only when ')' is itself a separator.
-bool SplitList(const std::wstring& text, const std::wstring& separators, bool allowEmpty,
-               StringArray& out);
+bool SplitList(const std::wstring& text, const std::wstring& separators, bool allowEmpty, StringArray& out);
 // SplitList with the separators ",;)".
 bool SplitList(const std::wstring& text, StringArray& out);
 
@@ -86,8 +85,7 @@ bool TransposeTableBlocks(const std::wstring& text, std::wstring& out, int n);
 // equal to it) of the row found by rowKey. A row whose first cell equals rowKey exactly wins;
 // otherwise the first row in which rowKey occurs no later than the row's first ',' (the key may be
 // only the start of the first cell). "" when any argument is empty or nothing is found.
-std::wstring LookupTableCell(const std::wstring& table, const std::wstring& rowKey,
-                             const std::wstring& column);
+std::wstring LookupTableCell(const std::wstring& table, const std::wstring& rowKey, const std::wstring& column);
 
 // A catalogue list value such as ("A","B","A") as a line list of distinct items ("A\nB\n").
 // The text must be in parentheses (after newlines at both ends are trimmed); else "".

@@ -10,7 +10,8 @@
 #include <filesystem>
 #include <vector>
 
-namespace {
+namespace
+{
 
 const wchar_t* const kDefaultsFile = L"Data/config.xml";
 const wchar_t* const kUserFile = L"Data/Custom/config.xml";
@@ -38,7 +39,7 @@ uint32_t colourByte(double component)
     return static_cast<uint32_t>(component * 255.0);
 }
 
-}  // namespace
+} // namespace
 
 Vars& ConfigVars()
 {
@@ -104,8 +105,7 @@ Vec4 GetConfigVec4(const std::wstring& key, const Vec4* defaultValue, bool store
         return points.empty() ? Vec4() : points.front();
     }
     if (store)
-        ConfigVars().Set(key, formatComponents({defaultValue->x, defaultValue->y, defaultValue->z,
-                                                defaultValue->w}));
+        ConfigVars().Set(key, formatComponents({defaultValue->x, defaultValue->y, defaultValue->z, defaultValue->w}));
     return *defaultValue;
 }
 

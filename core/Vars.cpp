@@ -155,7 +155,7 @@ int Vars::IndexOf(const std::wstring& name) const
 
 void Vars::Merge(const Vars& source)
 {
-    const Vars copy(source);  // source may be this set
+    const Vars copy(source); // source may be this set
     for (size_t i = 0; i < copy.names.size(); ++i)
         Set(copy.names[i], copy.values[i]);
 }
@@ -265,8 +265,7 @@ int VarsArray::Add(const Vars& vars)
     return static_cast<int>(size()) - 1;
 }
 
-bool WriteVarsArrayXml(const std::wstring& group, const std::wstring& item, const VarsArray* array,
-                       XmlNode* parent)
+bool WriteVarsArrayXml(const std::wstring& group, const std::wstring& item, const VarsArray* array, XmlNode* parent)
 {
     if (group.empty() || item.empty() || !array || !parent)
         return false;

@@ -13,8 +13,9 @@
 struct GridCell;
 class XmlNode;
 
-class Vars {
-public:
+class Vars
+{
+  public:
     // Variable names in insertion order; names keep their case and may repeat.
     std::vector<std::wstring> names;
     // values[i] belongs to names[i]; both arrays always have the same length.
@@ -97,8 +98,9 @@ public:
 
 // An array of sets. Add is the array's append: it stores a copy without the entries whose name is
 // empty (the set's assignment), as every array of sets in the program does.
-class VarsArray : public std::vector<Vars> {
-public:
+class VarsArray : public std::vector<Vars>
+{
+  public:
     using std::vector<Vars>::vector;
     // Appends a copy of vars with entries of empty name dropped; returns its index.
     int Add(const Vars& vars);
@@ -107,8 +109,7 @@ public:
 // Adds under parent one element named group, holding one element named item per set of array,
 // each filled by Vars::WriteXml. False when group or item is empty, array or parent is null, or an
 // element cannot be created (error 857 reported).
-bool WriteVarsArrayXml(const std::wstring& group, const std::wstring& item, const VarsArray* array,
-                       XmlNode* parent);
+bool WriteVarsArrayXml(const std::wstring& group, const std::wstring& item, const VarsArray* array, XmlNode* parent);
 // Appends to array (not emptied first) one set per direct child of element named item (exact),
 // read by Vars::ReadXml. False when item is empty, array or element is null, or a child fails to
 // read (the sets appended so far stay).

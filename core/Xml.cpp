@@ -12,13 +12,14 @@
 #include <cstdarg>
 #include <cstring>
 
-namespace {
+namespace
+{
 
 // Entity substitution (XML_PARSE_NOENT) is deliberately left out: files come from outside
 // (projects, workbooks) and must not expand entities or pull in other files. XML_PARSE_NONET
 // keeps the parser off the network; no DTD is loaded.
-constexpr int kParseOptions = XML_PARSE_NOBLANKS | XML_PARSE_NONET | XML_PARSE_NSCLEAN |
-                              XML_PARSE_NOCDATA | XML_PARSE_NOXINCNODE | XML_PARSE_COMPACT;
+constexpr int kParseOptions = XML_PARSE_NOBLANKS | XML_PARSE_NONET | XML_PARSE_NSCLEAN | XML_PARSE_NOCDATA |
+                              XML_PARSE_NOXINCNODE | XML_PARSE_COMPACT;
 constexpr int kBatchParseOptions = kParseOptions | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
 
 const xmlChar* toXml(const char* text)
@@ -84,7 +85,7 @@ bool attributeHasValue(const xmlAttr* attr)
     return attr && attr->children && attr->children->content && attr->children->content[0];
 }
 
-}  // namespace
+} // namespace
 
 // ---------------------------------------------------------------------------------------------
 // XmlNode
@@ -217,8 +218,7 @@ XmlNode* XmlNode::FindChild(const XmlNode* node, const std::wstring& name)
     return nullptr;
 }
 
-int XmlNode::FindChildren(const XmlNode* node, const std::vector<std::wstring>& names,
-                          std::vector<XmlNode*>& out)
+int XmlNode::FindChildren(const XmlNode* node, const std::vector<std::wstring>& names, std::vector<XmlNode*>& out)
 {
     out.clear();
     for (XmlNode* child = FirstChild(node); child; child = Next(child)) {
@@ -363,9 +363,9 @@ bool XmlNode::SetChildText(XmlNode* element, const std::wstring& name, const std
     return true;
 }
 
-int XmlNode::SetNodeContent(XmlNode* parent, const std::wstring& rowName,
-                            const std::wstring& keyName, const std::wstring& keyValue,
-                            const std::wstring& fieldName, const std::wstring& value, bool log)
+int XmlNode::SetNodeContent(XmlNode* parent, const std::wstring& rowName, const std::wstring& keyName,
+                            const std::wstring& keyValue, const std::wstring& fieldName, const std::wstring& value,
+                            bool log)
 {
     for (XmlNode* row = FirstChild(parent); row; row = Next(row)) {
         XmlNode* key = FindChild(row, keyName);
@@ -375,17 +375,16 @@ int XmlNode::SetNodeContent(XmlNode* parent, const std::wstring& rowName,
         }
     }
     if (log)
-        WriteLogText(L"\tXmlNode::SetNodeContent NOT FOUND (" + rowName + L"," + keyName + L"," +
-                     keyValue + L"," + fieldName + L")");
+        WriteLogText(L"\tXmlNode::SetNodeContent NOT FOUND (" + rowName + L"," + keyName + L"," + keyValue + L"," +
+                     fieldName + L")");
     return 0;
 }
 
-int XmlNode::SetNodeContent(XmlNode* parent, const std::wstring& rowName,
-                            const std::wstring& keyName, const std::wstring& keyValue,
-                            const std::wstring& fieldName, float value, bool log)
+int XmlNode::SetNodeContent(XmlNode* parent, const std::wstring& rowName, const std::wstring& keyName,
+                            const std::wstring& keyValue, const std::wstring& fieldName, float value, bool log)
 {
-    return SetNodeContent(parent, rowName, keyName, keyValue, fieldName,
-                          FormatText(L"%f", static_cast<double>(value)), log);
+    return SetNodeContent(parent, rowName, keyName, keyValue, fieldName, FormatText(L"%f", static_cast<double>(value)),
+                          log);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -416,8 +415,7 @@ bool XmlTree::Parse(const char* bytes, int length)
 {
     root = nullptr;
     doc = (bytes && length > 0)
-              ? xmlReadMemory(bytes, length, nullptr, nullptr,
-                              BatchMode ? kBatchParseOptions : kParseOptions)
+              ? xmlReadMemory(bytes, length, nullptr, nullptr, BatchMode ? kBatchParseOptions : kParseOptions)
               : nullptr;
     if (!doc) {
         ShowErrorById(857, L"xmlReadMemory");

@@ -21,8 +21,9 @@
 // One element node of a libxml2 document. XmlNode is never instantiated: an XmlNode* is the
 // address of a libxml2 xmlNode (use Wrap/Raw to convert), and the operations are static functions
 // that take the node as their first argument.
-class XmlNode {
-public:
+class XmlNode
+{
+  public:
     XmlNode() = delete;
 
     static XmlNode* Wrap(xmlNode* node) { return reinterpret_cast<XmlNode*>(node); }
@@ -69,8 +70,7 @@ public:
     static XmlNode* FindChild(const XmlNode* node, const std::wstring& name);
     // out emptied, then for every child in order and every name in order, the child is appended
     // when its name contains that name (case-sensitive); returns out's size.
-    static int FindChildren(const XmlNode* node, const std::vector<std::wstring>& names,
-                            std::vector<XmlNode*>& out);
+    static int FindChildren(const XmlNode* node, const std::vector<std::wstring>& names, std::vector<XmlNode*>& out);
     // The content of the node's only child when that is a text node; "" otherwise.
     static std::wstring GetText(const XmlNode* node);
     // Value of the first attribute of that name; "" when missing or without value.
@@ -106,20 +106,19 @@ public:
     // The first child of parent that has a child keyName whose text equals keyValue exactly gets
     // SetChildText(fieldName, value); returns 1. rowName is not used for matching. When no row
     // matches returns 0 and, when log is set, writes a "NOT FOUND" log line naming all four.
-    static int SetNodeContent(XmlNode* parent, const std::wstring& rowName,
-                              const std::wstring& keyName, const std::wstring& keyValue,
-                              const std::wstring& fieldName, const std::wstring& value, bool log);
+    static int SetNodeContent(XmlNode* parent, const std::wstring& rowName, const std::wstring& keyName,
+                              const std::wstring& keyValue, const std::wstring& fieldName, const std::wstring& value,
+                              bool log);
     // The same with the value formatted "%f".
-    static int SetNodeContent(XmlNode* parent, const std::wstring& rowName,
-                              const std::wstring& keyName, const std::wstring& keyValue,
-                              const std::wstring& fieldName, float value, bool log);
+    static int SetNodeContent(XmlNode* parent, const std::wstring& rowName, const std::wstring& keyName,
+                              const std::wstring& keyValue, const std::wstring& fieldName, float value, bool log);
 };
 
 // One XML document and its root element. The layout (doc, root) is shared with the calculation
 // library, which receives a tree by pointer: keep it.
 struct XmlTree {
-    xmlDoc* doc = nullptr;     // the document; freed by Free only when it came from Parse
-    XmlNode* root = nullptr;   // its root element, inside doc
+    xmlDoc* doc = nullptr;   // the document; freed by Free only when it came from Parse
+    XmlNode* root = nullptr; // its root element, inside doc
 
     // New document (version "1.0") with a root element of that name; returns the root, or null
     // after ShowErrorById(857, "xmlNewDoc"). The document is not freed by Free: whoever built it

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace
+{
 
-template <typename T>
-std::string rowName(const testing::TestParamInfo<T>& info)
+template <typename T> std::string rowName(const testing::TestParamInfo<T>& info)
 {
     return info.param.name;
 }
@@ -21,7 +21,9 @@ struct SplitCase {
     StringArray items;
 };
 
-class ListTextSplit : public testing::TestWithParam<SplitCase> {};
+class ListTextSplit : public testing::TestWithParam<SplitCase>
+{
+};
 
 TEST_P(ListTextSplit, Items)
 {
@@ -59,7 +61,9 @@ struct FloatListCase {
     std::vector<float> values;
 };
 
-class ListTextFloats : public testing::TestWithParam<FloatListCase> {};
+class ListTextFloats : public testing::TestWithParam<FloatListCase>
+{
+};
 
 TEST_P(ListTextFloats, Values)
 {
@@ -132,7 +136,9 @@ struct CheckCase {
     bool expected;
 };
 
-class ListTextCheck : public testing::TestWithParam<CheckCase> {};
+class ListTextCheck : public testing::TestWithParam<CheckCase>
+{
+};
 
 TEST_P(ListTextCheck, Result)
 {
@@ -184,14 +190,16 @@ TEST(ListTextTables, ParseTableKeepsClosingParenthesisOnLastCell)
 
 struct TableCase {
     const char* name;
-    bool transpose;  // false: RegroupTableByStride
+    bool transpose; // false: RegroupTableByStride
     std::wstring text;
     int n;
     bool ok;
     std::wstring out;
 };
 
-class ListTextReshape : public testing::TestWithParam<TableCase> {};
+class ListTextReshape : public testing::TestWithParam<TableCase>
+{
+};
 
 TEST_P(ListTextReshape, Output)
 {
@@ -224,7 +232,9 @@ struct LookupCase {
     std::wstring expected;
 };
 
-class ListTextLookup : public testing::TestWithParam<LookupCase> {};
+class ListTextLookup : public testing::TestWithParam<LookupCase>
+{
+};
 
 TEST_P(ListTextLookup, Cell)
 {
@@ -297,4 +307,4 @@ TEST(ListTextSmall, Helpers)
     EXPECT_GT(CompareTexts(L"b", L"a"), 0);
 }
 
-}  // namespace
+} // namespace

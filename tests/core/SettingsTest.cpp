@@ -1,11 +1,11 @@
-#include "core/Globals.h"
-#include "core/Log.h"
-#include "core/ListText.h"
 #include "core/Settings.h"
+#include "core/Globals.h"
+#include "core/ListText.h"
+#include "core/Log.h"
 #include "core/Strings.h"
 #include "core/UiServices.h"
-#include "core/Xml.h"
 #include "core/VarsTestSupport.h"
+#include "core/Xml.h"
 
 #include <gtest/gtest.h>
 #include <libxml/parser.h>
@@ -13,7 +13,8 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace
+{
 
 using Entries = std::vector<std::pair<std::wstring, std::wstring>>;
 
@@ -75,10 +76,8 @@ TEST_F(SettingsFixture, UserFileOverridesDefaultsAndSaveListsEveryKey)
     const std::string defaultsBefore = app.read(app.path() / "Data/config.xml");
     ASSERT_TRUE(SaveConfig());
     EXPECT_EQ(app.read(app.path() / "Data/config.xml"), defaultsBefore) << "the defaults file is never written";
-    EXPECT_EQ(entriesOf(savedUserFile()), (Entries{{L"language", L"ita"},
-                                                   {L"snapQuotaRaggio", L"300"},
-                                                   {L"extra", L"x"},
-                                                   {L"readOnlyNow", L"5"}}));
+    EXPECT_EQ(entriesOf(savedUserFile()),
+              (Entries{{L"language", L"ita"}, {L"snapQuotaRaggio", L"300"}, {L"extra", L"x"}, {L"readOnlyNow", L"5"}}));
     EXPECT_NE(app.read(app.path() / "Data/Custom/config.xml").find("<config>"), std::string::npos);
 }
 
@@ -150,7 +149,9 @@ struct IntCase {
     Entries after;
 };
 
-class SettingsInt : public testing::TestWithParam<IntCase> {};
+class SettingsInt : public testing::TestWithParam<IntCase>
+{
+};
 
 TEST_P(SettingsInt, LeadingIntegerAndStoredDefault)
 {
@@ -173,14 +174,16 @@ INSTANTIATE_TEST_SUITE_P(Values, SettingsInt, testing::ValuesIn(kIntCases),
 
 struct VectorCase {
     const char* name;
-    std::wstring stored;  // "-" when the key is missing
+    std::wstring stored; // "-" when the key is missing
     bool withDefault;
     bool store;
     Vec4 expected;
     std::wstring storedAfter;
 };
 
-class SettingsVector : public testing::TestWithParam<VectorCase> {};
+class SettingsVector : public testing::TestWithParam<VectorCase>
+{
+};
 
 TEST_P(SettingsVector, Vec3AndVec4Readers)
 {
@@ -224,7 +227,9 @@ struct ColourCase {
     uint32_t packed;
 };
 
-class SettingsColour : public testing::TestWithParam<ColourCase> {};
+class SettingsColour : public testing::TestWithParam<ColourCase>
+{
+};
 
 TEST_P(SettingsColour, PackedRgb)
 {
@@ -279,4 +284,4 @@ TEST(SettingsDefaultsFile, ShippedDefaultsHoldTheExpectedKeys)
     }
 }
 
-}  // namespace
+} // namespace

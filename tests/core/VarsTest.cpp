@@ -1,6 +1,6 @@
-#include "core/GridCell.h"
-#include "core/Globals.h"
 #include "core/Vars.h"
+#include "core/Globals.h"
+#include "core/GridCell.h"
 #include "core/Xml.h"
 
 #include <gtest/gtest.h>
@@ -10,7 +10,8 @@
 #include <utility>
 #include <vector>
 
-namespace {
+namespace
+{
 
 using Entries = std::vector<std::pair<std::wstring, std::wstring>>;
 
@@ -34,12 +35,13 @@ Entries entriesOf(const Vars& vars)
 }
 
 // Sets LanguageCode for one test and restores it.
-class LanguageScope {
-public:
+class LanguageScope
+{
+  public:
     explicit LanguageScope(const std::wstring& code) : m_saved(LanguageCode()) { LanguageCode() = code; }
     ~LanguageScope() { LanguageCode() = m_saved; }
 
-private:
+  private:
     std::wstring m_saved;
 };
 
@@ -53,7 +55,9 @@ struct LookupCase {
     Entries after;
 };
 
-class VarsLookup : public testing::TestWithParam<LookupCase> {};
+class VarsLookup : public testing::TestWithParam<LookupCase>
+{
+};
 
 TEST_P(VarsLookup, ResultAndSideEffects)
 {
@@ -68,32 +72,43 @@ TEST_P(VarsLookup, ResultAndSideEffects)
 const std::vector<LookupCase> kLookupCases = {
     {"SetEmptyNameOnSetWithoutEmptyNameChangesNothing",
      {{L"A", L"1"}},
-     [](Vars& v) { v.Set(L"", L"x"); return std::wstring(); },
+     [](Vars& v) {
+         v.Set(L"", L"x");
+         return std::wstring();
+     },
      L"",
      {{L"A", L"1"}}},
     {"SetEmptyNameReplacesValueOfExistingEmptyName",
      {{L"A", L"1"}, {L"", L"old"}},
-     [](Vars& v) { v.Set(L"", L"new"); return std::wstring(); },
+     [](Vars& v) {
+         v.Set(L"", L"new");
+         return std::wstring();
+     },
      L"",
      {{L"A", L"1"}, {L"", L"new"}}},
     {"SetMatchesExactlySoOtherCaseIsAppended",
      {{L"ABC", L"2"}},
-     [](Vars& v) { v.Set(L"abc", L"1"); return v.Get(L"abc", L"9"); },
+     [](Vars& v) {
+         v.Set(L"abc", L"1");
+         return v.Get(L"abc", L"9");
+     },
      L"2",
      {{L"ABC", L"2"}, {L"abc", L"1"}}},
     {"SetChangesFirstExactMatchOnly",
      {{L"A", L"1"}, {L"A", L"2"}},
-     [](Vars& v) { v.Set(L"A", L"3"); return std::wstring(); },
+     [](Vars& v) {
+         v.Set(L"A", L"3");
+         return std::wstring();
+     },
      L"",
      {{L"A", L"3"}, {L"A", L"2"}}},
-    {"GetMissingNameAppendsDefault",
-     {},
-     [](Vars& v) { return v.Get(L"x", L"5"); },
-     L"5",
-     {{L"x", L"5"}}},
+    {"GetMissingNameAppendsDefault", {}, [](Vars& v) { return v.Get(L"x", L"5"); }, L"5", {{L"x", L"5"}}},
     {"GetSecondCallKeepsFirstDefault",
      {},
-     [](Vars& v) { v.Get(L"x", L"5"); return v.Get(L"x", L"7"); },
+     [](Vars& v) {
+         v.Get(L"x", L"5");
+         return v.Get(L"x", L"7");
+     },
      L"5",
      {{L"x", L"5"}}},
     {"GetEmptyNameReturnsDefaultAndAppendsNothing",
@@ -106,11 +121,7 @@ const std::vector<LookupCase> kLookupCases = {
      [](Vars& v) { return v.Get(L"lang", L"x"); },
      L"ita",
      {{L"Lang", L"ita"}, {L"LANG", L"eng"}}},
-    {"GetTextAppendsEmptyValue",
-     {},
-     [](Vars& v) { return v.GetText(L"NAME"); },
-     L"",
-     {{L"NAME", L""}}},
+    {"GetTextAppendsEmptyValue", {}, [](Vars& v) { return v.GetText(L"NAME"); }, L"", {{L"NAME", L""}}},
     {"GetLocalizedPrefersLanguageEntry",
      {{L"DESC", L"x"}, {L"DESC.ITA", L"y"}},
      [](Vars& v) { return v.GetLocalized(L"DESC"); },
@@ -133,19 +144,25 @@ const std::vector<LookupCase> kLookupCases = {
      {{L"DESC", L"x"}, {L"desc.ita", L"y"}}},
     {"RemoveTakesFirstExactMatch",
      {{L"a", L"1"}, {L"A", L"2"}, {L"A", L"3"}},
-     [](Vars& v) { v.Remove(L"A"); return std::wstring(); },
+     [](Vars& v) {
+         v.Remove(L"A");
+         return std::wstring();
+     },
      L"",
      {{L"a", L"1"}, {L"A", L"3"}}},
     {"RemoveOfAbsentNameDoesNothing",
      {{L"a", L"1"}},
-     [](Vars& v) { v.Remove(L"A"); return std::wstring(); },
+     [](Vars& v) {
+         v.Remove(L"A");
+         return std::wstring();
+     },
      L"",
      {{L"a", L"1"}}},
     {"ContainsAndIndexOfAreExact",
      {{L"a", L"1"}, {L"B", L"2"}},
      [](Vars& v) {
-         return std::to_wstring(v.IndexOf(L"B")) + std::to_wstring(v.IndexOf(L"b")) +
-                (v.Contains(L"a") ? L"y" : L"n") + (v.Contains(L"A") ? L"y" : L"n");
+         return std::to_wstring(v.IndexOf(L"B")) + std::to_wstring(v.IndexOf(L"b")) + (v.Contains(L"a") ? L"y" : L"n") +
+                (v.Contains(L"A") ? L"y" : L"n");
      },
      L"1-1yn",
      {{L"a", L"1"}, {L"B", L"2"}}},
@@ -257,12 +274,14 @@ TEST(VarsLayout, FieldsAreNamesValuesFound)
 struct ChoiceCase {
     const char* name;
     Entries vars;
-    std::wstring cellType;  // empty: the look-up is GetLabelById
+    std::wstring cellType; // empty: the look-up is GetLabelById
     std::wstring argument;
     std::wstring expected;
 };
 
-class VarsChoice : public testing::TestWithParam<ChoiceCase> {};
+class VarsChoice : public testing::TestWithParam<ChoiceCase>
+{
+};
 
 TEST_P(VarsChoice, LabelAndIdLookups)
 {
@@ -301,7 +320,7 @@ INSTANTIATE_TEST_SUITE_P(Lists, VarsChoice, testing::ValuesIn(kChoiceCases),
 TEST(VarsChoiceSideEffects, ComboIdOnOtherCellAppendsMissingId)
 {
     Vars vars = makeVars({{L"X", L"1"}});
-    GridCell cell;  // type "" (an edit box)
+    GridCell cell; // type "" (an edit box)
     EXPECT_EQ(vars.GetComboId(cell, L"a"), L"");
     EXPECT_EQ(entriesOf(vars), (Entries{{L"X", L"1"}, {L"ID", L""}}));
 }
@@ -313,7 +332,9 @@ struct NumberCase {
     int isDigits;
 };
 
-class VarsNumberText : public testing::TestWithParam<NumberCase> {};
+class VarsNumberText : public testing::TestWithParam<NumberCase>
+{
+};
 
 TEST_P(VarsNumberText, IsNumberAndIsDigits)
 {
@@ -351,8 +372,8 @@ TEST(VarsFormat, FormatFloatShortUsesPercentG)
 // XML form of a set and of an array of sets.
 TEST(VarsXml, SetRoundTripKeepsOrderSpecialCharactersAndEmptyValues)
 {
-    const Vars source = makeVars({{L"A", L"A & B"}, {L"B", L""}, {L"C", L"<x> \"q\" 'a'"},
-                                  {L"D", L"riga1\nriga2"}, {L"E", L"\u00e8\u20ac"}});
+    const Vars source = makeVars(
+        {{L"A", L"A & B"}, {L"B", L""}, {L"C", L"<x> \"q\" 'a'"}, {L"D", L"riga1\nriga2"}, {L"E", L"\u00e8\u20ac"}});
     XmlTree tree;
     XmlNode* root = tree.New("vars");
     ASSERT_NE(root, nullptr);
@@ -432,4 +453,4 @@ TEST(VarsXml, ArrayFunctionsRefuseMissingArguments)
     tree.FreeBuilt();
 }
 
-}  // namespace
+} // namespace

@@ -10,12 +10,14 @@
 #include <random>
 #include <string>
 
-namespace varstest {
+namespace varstest
+{
 
 // AppFolder points at a fresh folder while the object lives; the folder is removed afterwards and
 // the log is closed on both ends.
-class TempProgramFolder {
-public:
+class TempProgramFolder
+{
+  public:
     TempProgramFolder()
     {
         std::setlocale(LC_ALL, "C");
@@ -55,9 +57,9 @@ public:
         return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     }
 
-private:
+  private:
     std::filesystem::path m_path;
     std::wstring m_savedAppFolder;
 };
 
-}  // namespace varstest
+} // namespace varstest

@@ -1,9 +1,9 @@
+#include "core/Xml.h"
 #include "core/Globals.h"
 #include "core/Log.h"
 #include "core/Strings.h"
 #include "core/UiServices.h"
 #include "core/Vars.h"
-#include "core/Xml.h"
 #include "core/VarsTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +15,8 @@
 
 using TempAppFolder = varstest::TempProgramFolder;
 
-namespace {
+namespace
+{
 
 // A temporary program folder with an open log, the interactive mode and the two language texts of
 // this layer, so every error message can be read back from the recording UI.
@@ -67,7 +68,9 @@ struct TextCase {
     std::wstring expected;
 };
 
-class XmlGetText : public XmlFixture, public testing::WithParamInterface<TextCase> {};
+class XmlGetText : public XmlFixture, public testing::WithParamInterface<TextCase>
+{
+};
 
 TEST_P(XmlGetText, ReadsOnlyASingleTextChild)
 {
@@ -99,7 +102,9 @@ TEST_F(XmlFixture, EntitiesAreNeitherSubstitutedNorFetched)
 {
     const auto secret = app.write("secret.txt", "TOP-SECRET-CONTENT");
     const std::string xml = "<?xml version=\"1.0\"?>\n<!DOCTYPE config [\n"
-                            "<!ENTITY secret SYSTEM \"file://" + secret.string() + "\">\n"
+                            "<!ENTITY secret SYSTEM \"file://" +
+                            secret.string() +
+                            "\">\n"
                             "<!ENTITY word \"expanded\">\n]>\n"
                             "<config><leak>&secret;</leak><internal>&word;</internal></config>";
     const auto path = app.write("config.xml", xml);
@@ -118,8 +123,8 @@ TEST_F(XmlFixture, EntitiesAreNeitherSubstitutedNorFetched)
 
 TEST_F(XmlFixture, SpecialCharactersSurviveSaveAndLoad)
 {
-    const std::wstring values[] = {L"A & B", L"<x>", L"&amp;", L"riga1\nriga2", L"\"q\" 'a' > <",
-                                   L"\u00e8 \u20ac \u4e2d", L""};
+    const std::wstring values[] = {
+        L"A & B", L"<x>", L"&amp;", L"riga1\nriga2", L"\"q\" 'a' > <", L"\u00e8 \u20ac \u4e2d", L""};
     XmlTree tree;
     XmlNode* root = tree.New("config");
     ASSERT_NE(root, nullptr);
@@ -173,8 +178,8 @@ TEST_F(XmlFixture, MalformedFileReportsBothTextsAndLeavesNoDocument)
     XmlTree tree;
     EXPECT_FALSE(tree.Load(path.wstring()));
     EXPECT_EQ(tree.doc, nullptr);
-    EXPECT_EQ(messages(), (std::vector<std::wstring>{L"XML failure in xmlReadMemory",
-                                                      L"Cannot read file " + path.wstring()}));
+    EXPECT_EQ(messages(),
+              (std::vector<std::wstring>{L"XML failure in xmlReadMemory", L"Cannot read file " + path.wstring()}));
 }
 
 TEST_F(XmlFixture, UnreadableOrEmptyFileIsFalseWithoutMessage)
@@ -331,8 +336,7 @@ TEST_F(XmlFixture, SetNodeContentFillsFirstMatchingRowOrLogs)
     EXPECT_EQ(XmlNode::SetNodeContent(tree.root, L"Expression", L"Name", L"X", L"Expr", 1.5f, false), 1);
     EXPECT_EQ(XmlNode::GetChildText(XmlNode::FirstChild(tree.root), L"Expr"), L"1.500000");
     EXPECT_EQ(XmlNode::SetNodeContent(tree.root, L"Expression", L"Name", L"macs", L"Expr", L"1", true), 0);
-    EXPECT_NE(logText().find("\tXmlNode::SetNodeContent NOT FOUND (Expression,Name,macs,Expr)\r\n"),
-              std::string::npos);
+    EXPECT_NE(logText().find("\tXmlNode::SetNodeContent NOT FOUND (Expression,Name,macs,Expr)\r\n"), std::string::npos);
     tree.Free();
 }
 
@@ -390,4 +394,4 @@ TEST_F(XmlFixture, LogOfferListWritesOneVerbatimLinePerRow)
     EXPECT_FALSE(LogOfferList(other, L"missing.xml", L"X"));
 }
 
-}  // namespace
+} // namespace
