@@ -299,7 +299,8 @@ bool DbConnection::Open(const char* pathUtf8)
 
 bool DbConnection::Exec(const char* statementUtf8)
 {
-    if (!statementUtf8)
+    // Without an open connection SQLite gives no error text: false without a message.
+    if (!statementUtf8 || !db)
         return false;
     char* error = nullptr;
     const int rc = sqlite3_exec(db, statementUtf8, nullptr, nullptr, &error);
@@ -330,6 +331,8 @@ bool DbConnection::ExecFormat(const wchar_t* format, ...)
 
 bool DbConnection::ExecBound(const std::wstring& statement, const std::vector<DbValue>& values)
 {
+    if (!db)
+        return false;
     const std::string sql = WideToUtf8(statement);
     sqlite3_stmt* prepared = nullptr;
     int rc = sqlite3_prepare_v2(db, sql.c_str(), -1, &prepared, nullptr);
@@ -346,9 +349,7 @@ bool DbConnection::ExecBound(const std::wstring& statement, const std::vector<Db
         sqlite3_finalize(prepared);
         return true;
     }
-    if (db) {
-        ShowErrorById(841, describeStatement(statement, values).c_str(), Utf8ToWide(sqlite3_errmsg(db)).c_str());
-    }
+    ShowErrorById(841, describeStatement(statement, values).c_str(), Utf8ToWide(sqlite3_errmsg(db)).c_str());
     sqlite3_finalize(prepared);
     return false;
 }

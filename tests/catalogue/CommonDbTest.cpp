@@ -54,6 +54,20 @@ TEST(DbConnectionOpen, InteractiveFailureReportsText840WithPath)
     EXPECT_EQ(DefaultHeadlessUi().messages[0].text, L"Cannot open " + Utf8ToWide(bad));
 }
 
+TEST(DbConnectionClosed, EveryOperationFailsQuietly)
+{
+    TempFolder folder;
+    DbConnection db;
+    EXPECT_FALSE(db.ExecText(L"CREATE TABLE t (a)"));
+    EXPECT_FALSE(db.ExecBound(L"SELECT ?", {std::wstring(L"x")}));
+    EXPECT_EQ(db.ReplaceInto(L"t", {L"x"}), 0);
+    EXPECT_FALSE(db.TableExists(L"t"));
+    DbResult r(&db);
+    EXPECT_FALSE(r.QueryText(L"SELECT 1"));
+    EXPECT_FALSE(r.Query(nullptr));
+    EXPECT_TRUE(DefaultHeadlessUi().messages.empty());
+}
+
 TEST_F(DbTest, QueryWithoutRowsSucceedsAndLeavesRowAtMinusOne)
 {
     ASSERT_TRUE(db().ExecText(L"CREATE TABLE t (a TEXT, b TEXT, c TEXT)"));
