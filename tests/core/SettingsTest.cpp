@@ -4,7 +4,7 @@
 #include "core/Log.h"
 #include "core/Strings.h"
 #include "core/UiServices.h"
-#include "core/VarsTestSupport.h"
+#include "TestSupport.h"
 #include "core/Xml.h"
 
 #include <gtest/gtest.h>
@@ -33,7 +33,7 @@ std::string configFile(const std::string& children, const std::string& root = "c
 
 // A temporary program folder and an empty ConfigVars for each test.
 struct SettingsFixture : testing::Test {
-    varstest::TempProgramFolder app;
+    testsupport::TempAppFolder app;
     HeadlessUi ui;
 
     void SetUp() override

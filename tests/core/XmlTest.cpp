@@ -4,7 +4,7 @@
 #include "core/Strings.h"
 #include "core/UiServices.h"
 #include "core/Vars.h"
-#include "core/VarsTestSupport.h"
+#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 #include <libxml/parser.h>
@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-using TempAppFolder = varstest::TempProgramFolder;
+using TempAppFolder = testsupport::TempAppFolder;
 
 namespace
 {
