@@ -9,7 +9,8 @@
 
 #include <cwchar>
 
-namespace {
+namespace
+{
 
 // A statement text with the values of its '?' placeholders.
 struct BoundStatement {
@@ -43,7 +44,7 @@ std::wstring formatConversion(const wchar_t* format, size_t& i, va_list* ap)
                 spec += format[i++];
         }
     }
-    bool wide = false;      // 64-bit integer argument
+    bool wide = false; // 64-bit integer argument
     bool longDouble = false;
     if (std::wcsncmp(format + i, L"I64", 3) == 0) {
         spec += L"I64";
@@ -64,14 +65,26 @@ std::wstring formatConversion(const wchar_t* format, size_t& i, va_list* ap)
     spec += conversion;
     ++i;
     switch (conversion) {
-    case L'd': case L'i': case L'o': case L'u': case L'x': case L'X':
+    case L'd':
+    case L'i':
+    case L'o':
+    case L'u':
+    case L'x':
+    case L'X':
         if (wide)
             return FormatText(spec.c_str(), va_arg(*ap, long long));
         return FormatText(spec.c_str(), va_arg(*ap, int));
     case L'c':
     case L'C':
         return FormatText(spec.c_str(), va_arg(*ap, int));
-    case L'e': case L'E': case L'f': case L'F': case L'g': case L'G': case L'a': case L'A':
+    case L'e':
+    case L'E':
+    case L'f':
+    case L'F':
+    case L'g':
+    case L'G':
+    case L'a':
+    case L'A':
         if (longDouble)
             return FormatText(spec.c_str(), va_arg(*ap, long double));
         return FormatText(spec.c_str(), va_arg(*ap, double));
@@ -455,7 +468,8 @@ bool CommonDb::LoadLanguage(const std::wstring& code)
         }
         if (static_cast<size_t>(id) >= strings.size())
             strings.resize(static_cast<size_t>(id) + 1);
-        strings[static_cast<size_t>(id)] = UnescapeLineBreaks(result.values[static_cast<size_t>(row * result.columnCount + 1)]);
+        strings[static_cast<size_t>(id)] =
+            UnescapeLineBreaks(result.values[static_cast<size_t>(row * result.columnCount + 1)]);
     }
     return true;
 }
@@ -494,7 +508,7 @@ bool DbResult::run(const std::string& statement, const std::vector<DbValue>& par
             return fail(prepared);
         tail = next;
         if (!prepared)
-            continue;  // white space or a comment
+            continue; // white space or a comment
         if (!params.empty() && !bound) {
             if (!bindValues(prepared, params))
                 return fail(prepared);

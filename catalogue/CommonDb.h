@@ -29,8 +29,9 @@ struct DbValue {
     bool isNull;
 };
 
-class DbConnection {
-public:
+class DbConnection
+{
+  public:
     DbConnection() = default;
     ~DbConnection();
     DbConnection(const DbConnection&) = delete;
@@ -75,15 +76,16 @@ public:
     sqlite3* db = nullptr;
     std::string path;
 
-private:
+  private:
     friend class DbResult;
     int runRowStatement(const wchar_t* verb, const std::wstring& table, const std::vector<std::wstring>& values,
                         bool unescape);
 };
 
 // The process-wide catalogue database.
-class CommonDb : public DbConnection {
-public:
+class CommonDb : public DbConnection
+{
+  public:
     // Reads the texts of one language (column `code` of table `language`) into LanguageStrings.
     // The column must be one of the table's columns. Rows whose id is negative or not a number are
     // skipped with a log line. Existing entries are never cleared. False (and LanguageStrings
@@ -97,8 +99,9 @@ public:
 // The one CommonDb of the process.
 CommonDb& TheCommonDb();
 
-class DbResult {
-public:
+class DbResult
+{
+  public:
     // A result on the given connection (the catalogue by default): no rows, current row -1.
     explicit DbResult(DbConnection* owner = &TheCommonDb()) : owner(owner) {}
 
@@ -121,10 +124,10 @@ public:
     int currentRow = -1;
     int rowCount = 0;
     int columnCount = 0;
-    std::vector<std::wstring> values;       // rowCount x columnCount, row after row
-    std::vector<std::wstring> columnNames;  // columnCount names; empty when there is no row
+    std::vector<std::wstring> values;      // rowCount x columnCount, row after row
+    std::vector<std::wstring> columnNames; // columnCount names; empty when there is no row
 
-private:
+  private:
     bool run(const std::string& statement, const std::vector<DbValue>& values);
 };
 

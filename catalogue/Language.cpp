@@ -5,7 +5,8 @@
 #include <climits>
 #include <cwctype>
 
-namespace {
+namespace
+{
 
 // Reads blanks, a sign and digits from text[i]; digits counts the digits read.
 long long readLeadingInteger(const std::wstring& text, size_t& digits)

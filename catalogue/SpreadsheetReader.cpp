@@ -9,7 +9,8 @@
 
 #include <cwchar>
 
-namespace {
+namespace
+{
 
 bool isElementNamed(const XmlNode* node, const wchar_t* name)
 {
@@ -79,7 +80,7 @@ bool readRows(const XmlNode* node, XmlWorksheet& sheet)
         int cellElements = 0;
         readCells(child, row, cellElements);
         if (cellElements == 0)
-            continue;  // a row with nothing but white space or comments
+            continue; // a row with nothing but white space or comments
         if (sheet.rowCount == -1) {
             sheet.columnCount = static_cast<int>(row.size());
             sheet.columnNames = std::move(row);
@@ -158,8 +159,8 @@ bool ImportWorksheets(DbConnection& db, const Worksheets& sheets)
     bool ok = true;
     for (const auto& sheet : sheets) {
         const std::wstring table = ToLower(L"temp_" + sheet->name);
-        std::wstring create = L"DROP TABLE IF EXISTS " + QuoteIdentifier(table) + L";CREATE TABLE " +
-                              QuoteIdentifier(table) + L" ( ";
+        std::wstring create =
+            L"DROP TABLE IF EXISTS " + QuoteIdentifier(table) + L";CREATE TABLE " + QuoteIdentifier(table) + L" ( ";
         std::wstring columns;
         for (const std::wstring& title : sheet->columnNames)
             columns += (columns.empty() ? L"" : L",") + QuoteIdentifier(ToUpper(title)) + L" TEXT";

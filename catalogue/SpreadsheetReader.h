@@ -11,11 +11,11 @@ class DbConnection;
 // One sheet. Cell texts never hold a line break: a newline is stored as the two characters
 // backslash-n and a tab as backslash-t (UnescapeLineBreaks turns them back).
 struct XmlWorksheet {
-    int rowCount = -1;  // data rows; -1 while no title row has been read
-    int columnCount = 0;  // cells of the title row
-    std::wstring name;  // the Worksheet's ss:Name
-    std::vector<std::wstring> columnNames;  // the title row
-    std::vector<std::wstring> cells;  // rowCount x columnCount texts, row after row
+    int rowCount = -1;                     // data rows; -1 while no title row has been read
+    int columnCount = 0;                   // cells of the title row
+    std::wstring name;                     // the Worksheet's ss:Name
+    std::vector<std::wstring> columnNames; // the title row
+    std::vector<std::wstring> cells;       // rowCount x columnCount texts, row after row
 
     // The text of data row r, column c ("" outside the sheet).
     std::wstring Cell(int row, int column) const;

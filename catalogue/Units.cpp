@@ -11,6 +11,7 @@
 const std::array<std::wstring, kQuantityCount>& QuantityKeys()
 {
     // The spellings are column names of `unitsystems` and words of the data files.
+    // clang-format off
     static const std::array<std::wstring, kQuantityCount> keys = {
         L"length", L"area", L"volume", L"pressure", L"temperature", L"power", L"velocity",
         L"angolar_velocity", L"acceleration", L"angolar_acceleration", L"mass_density", L"coefficient",
@@ -21,11 +22,13 @@ const std::array<std::wstring, kQuantityCount>& QuantityKeys()
         L"volumetric_heat_transfer_coeff", L"heat_flux_density", L"specific_impact_energy",
         L"specific_thermal_capacity", L"electrical_potencial", L"electrical_current", L"electrical_capacitance",
         L"electrical_inductance", L"electrical_resistance", L"delta_temperature", L"temperature_specific_power"};
+    // clang-format on
     return keys;
 }
 
 const std::array<std::wstring, kQuantityCount>& QuantityLabels()
 {
+    // clang-format off
     static const std::array<std::wstring, kQuantityCount> labels = {
         L"Length", L"Area", L"Volume", L"Pressure", L"Temperature", L"Power", L"Velocity", L"Angolar velocity",
         L"Acceleration", L"Angolar acceleration", L"Mass density", L"Coefficient", L"Efficiency",
@@ -36,6 +39,7 @@ const std::array<std::wstring, kQuantityCount>& QuantityLabels()
         L"Specific impact energy", L"Specific thermal capacity", L"Electrical potencial", L"Electrical current",
         L"Electrical capacitance", L"Electrical inductance", L"Electrical resistance", L"Delta temperature",
         L"Temperature specific power"};
+    // clang-format on
     return labels;
 }
 

@@ -18,8 +18,9 @@ constexpr int kQuantityCount = 42;
 const std::array<std::wstring, kQuantityCount>& QuantityKeys();
 const std::array<std::wstring, kQuantityCount>& QuantityLabels();
 
-class Unit {
-public:
+class Unit
+{
+  public:
     // The text with every number in it, read as an internal value, replaced by its value in this
     // unit written with FormatConvertedNumber. Only digits, '.', '+', '-' and a letter e/E that
     // follows a digit or '.' (an exponent) belong to a number, so letters elsewhere stay text.
@@ -34,11 +35,12 @@ public:
     std::wstring name;
     double scale = 0.0;
     double bias = 0.0;
-    uint64_t mask = 0;  // bit i: measures quantity i (bits 42..63 always 0)
+    uint64_t mask = 0; // bit i: measures quantity i (bits 42..63 always 0)
 };
 
-class UnitSystem {
-public:
+class UnitSystem
+{
+  public:
     // Writes the system as a new row of `unitsystems` (replacing the row of the same name) and
     // takes its row id. False when the statement fails (id unchanged, the in-memory lists kept).
     bool Save();

@@ -12,8 +12,8 @@
 
 void InitFilterOperators()
 {
-    FilterOperators() = {L">=", L">", L"<=", L"<", L"==", L"=", L"!=", L" NOT LIKE ", L" LIKE ", L" NOT IN ",
-                         L" IN ", L" AND ", L" BETWEEN "};
+    FilterOperators() = {L">=",         L">",      L"<=",       L"<",    L"==",    L"=",        L"!=",
+                         L" NOT LIKE ", L" LIKE ", L" NOT IN ", L" IN ", L" AND ", L" BETWEEN "};
 }
 
 int SplitAtSeparators(const std::wstring& text, const std::vector<std::wstring>& separators,
@@ -56,7 +56,8 @@ int SplitAtSeparators(const std::wstring& text, const std::vector<std::wstring>&
     return found;
 }
 
-namespace {
+namespace
+{
 
 // True for a decimal number written the C way (sign, digits, '.', exponent), nothing else.
 bool isNumberText(const std::wstring& text)
@@ -80,8 +81,8 @@ bool rebuildInList(const std::wstring& text, std::wstring& out)
         return false;
     std::vector<std::wstring> items;
     std::wstring item;
-    bool quoted = false;  // the item was written between quotes
-    wchar_t quote = 0;    // the open quote, 0 outside quotes
+    bool quoted = false; // the item was written between quotes
+    wchar_t quote = 0;   // the open quote, 0 outside quotes
     bool closed = false;
     auto finish = [&]() {
         const std::wstring bare = Trim(item);
@@ -125,7 +126,7 @@ bool rebuildInList(const std::wstring& text, std::wstring& out)
             closed = c == L')';
         } else if (quoted) {
             if (c != L' ' && c != L'\t')
-                return false;  // text after the closing quote
+                return false; // text after the closing quote
         } else {
             item += c;
         }
@@ -197,7 +198,7 @@ std::wstring BuildConditionQuery(const std::wstring& conditions, Vars* vars)
             }
             part = L"(CAST(varvalue AS REAL)  BETWEEN " + value + L" AND " + upper + L")";
         } else if (op == L" AND " || op == L" BETWEEN ") {
-            syntaxError();  // a bare AND or a BETWEEN without its AND
+            syntaxError(); // a bare AND or a BETWEEN without its AND
             continue;
         } else if (op == L"=" || op == L"==") {
             part = L"varvalue = " + QuoteSqlText(value);
@@ -217,7 +218,8 @@ std::wstring BuildConditionQuery(const std::wstring& conditions, Vars* vars)
             }
             part = L"CAST(varvalue AS REAL) " + op + L" " + value;
         }
-        result += L" INTERSECT SELECT DISTINCT(objid) FROM objects WHERE varname=" + QuoteSqlText(name) + L" AND " + part;
+        result +=
+            L" INTERSECT SELECT DISTINCT(objid) FROM objects WHERE varname=" + QuoteSqlText(name) + L" AND " + part;
     }
     return result;
 }

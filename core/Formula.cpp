@@ -12,7 +12,8 @@
 #include <sstream>
 #include <vector>
 
-namespace {
+namespace
+{
 
 using mu::value_type;
 
@@ -38,37 +39,109 @@ double readDecimal(const std::wstring& text)
         ++p;
     }
     if (p < end && (*p == '+' || *p == '-'))
-        return 0.0;  // from_chars would take a second '-'
+        return 0.0; // from_chars would take a second '-'
     double value = 0.0;
     if (std::from_chars(p, end, value, std::chars_format::general).ec != std::errc())
         return 0.0;
     return negative ? -value : value;
 }
 
-value_type sinhFn(value_type x) { return std::sinh(x); }
-value_type coshFn(value_type x) { return std::cosh(x); }
-value_type tanhFn(value_type x) { return std::tanh(x); }
-value_type sinFn(value_type x) { return std::sin(x); }
-value_type cosFn(value_type x) { return std::cos(x); }
-value_type tanFn(value_type x) { return std::tan(x); }
-value_type asinFn(value_type x) { return std::asin(x); }
-value_type acosFn(value_type x) { return std::acos(x); }
-value_type atanFn(value_type x) { return std::atan(x); }
-value_type asinhFn(value_type x) { return std::log(x + std::sqrt(x * x + 1)); }
-value_type acoshFn(value_type x) { return std::log(x + std::sqrt(x * x - 1)); }
-value_type atanhFn(value_type x) { return 0.5 * std::log((1 + x) / (1 - x)); }
-value_type log2Fn(value_type x) { return std::log(x) / std::log(2.0); }
-value_type log10Fn(value_type x) { return std::log10(x); }
-value_type lnFn(value_type x) { return std::log(x); }
-value_type expFn(value_type x) { return std::exp(x); }
-value_type sqrtFn(value_type x) { return std::sqrt(x); }
-value_type signFn(value_type x) { return x < 0 ? -1.0 : (x > 0 ? 1.0 : 0.0); }
-value_type rintFn(value_type x) { return std::floor(x + 0.5); }
-value_type floorFn(value_type x) { return std::floor(x); }
-value_type ceilFn(value_type x) { return std::ceil(x); }
-value_type absFn(value_type x) { return std::fabs(x); }
-value_type notFn(value_type x) { return x <= 1e-12 ? 1.0 : 0.0; }
-value_type ifFn(value_type a, value_type b, value_type c) { return a == 0 ? c : b; }
+value_type sinhFn(value_type x)
+{
+    return std::sinh(x);
+}
+value_type coshFn(value_type x)
+{
+    return std::cosh(x);
+}
+value_type tanhFn(value_type x)
+{
+    return std::tanh(x);
+}
+value_type sinFn(value_type x)
+{
+    return std::sin(x);
+}
+value_type cosFn(value_type x)
+{
+    return std::cos(x);
+}
+value_type tanFn(value_type x)
+{
+    return std::tan(x);
+}
+value_type asinFn(value_type x)
+{
+    return std::asin(x);
+}
+value_type acosFn(value_type x)
+{
+    return std::acos(x);
+}
+value_type atanFn(value_type x)
+{
+    return std::atan(x);
+}
+value_type asinhFn(value_type x)
+{
+    return std::log(x + std::sqrt(x * x + 1));
+}
+value_type acoshFn(value_type x)
+{
+    return std::log(x + std::sqrt(x * x - 1));
+}
+value_type atanhFn(value_type x)
+{
+    return 0.5 * std::log((1 + x) / (1 - x));
+}
+value_type log2Fn(value_type x)
+{
+    return std::log(x) / std::log(2.0);
+}
+value_type log10Fn(value_type x)
+{
+    return std::log10(x);
+}
+value_type lnFn(value_type x)
+{
+    return std::log(x);
+}
+value_type expFn(value_type x)
+{
+    return std::exp(x);
+}
+value_type sqrtFn(value_type x)
+{
+    return std::sqrt(x);
+}
+value_type signFn(value_type x)
+{
+    return x < 0 ? -1.0 : (x > 0 ? 1.0 : 0.0);
+}
+value_type rintFn(value_type x)
+{
+    return std::floor(x + 0.5);
+}
+value_type floorFn(value_type x)
+{
+    return std::floor(x);
+}
+value_type ceilFn(value_type x)
+{
+    return std::ceil(x);
+}
+value_type absFn(value_type x)
+{
+    return std::fabs(x);
+}
+value_type notFn(value_type x)
+{
+    return x <= 1e-12 ? 1.0 : 0.0;
+}
+value_type ifFn(value_type a, value_type b, value_type c)
+{
+    return a == 0 ? c : b;
+}
 
 value_type rdivFn(value_type a, value_type b)
 {
@@ -81,7 +154,10 @@ value_type rdivFn(value_type a, value_type b)
     return std::fmod(std::trunc(a), divisor);
 }
 
-value_type sumvectorFn(value_type id) { return SumVector(id); }
+value_type sumvectorFn(value_type id)
+{
+    return SumVector(id);
+}
 
 value_type sumFn(const value_type* args, int count)
 {
@@ -120,10 +196,22 @@ value_type maxFn(const value_type* args, int count)
     return result;
 }
 
-value_type negateFn(value_type x) { return -x; }
-value_type andFn(value_type a, value_type b) { return (a != 0 && b != 0) ? 1.0 : 0.0; }
-value_type orFn(value_type a, value_type b) { return (a != 0 || b != 0) ? 1.0 : 0.0; }
-value_type xorFn(value_type a, value_type b) { return ((a != 0) != (b != 0)) ? 1.0 : 0.0; }
+value_type negateFn(value_type x)
+{
+    return -x;
+}
+value_type andFn(value_type a, value_type b)
+{
+    return (a != 0 && b != 0) ? 1.0 : 0.0;
+}
+value_type orFn(value_type a, value_type b)
+{
+    return (a != 0 || b != 0) ? 1.0 : 0.0;
+}
+value_type xorFn(value_type a, value_type b)
+{
+    return ((a != 0) != (b != 0)) ? 1.0 : 0.0;
+}
 
 const char kNameChars[] = "0123456789_abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
 
@@ -165,10 +253,10 @@ void FormulaParser::InitFun()
     };
     // Table order; sumvector sits between rdiv and abs.
     static const Unary head[] = {
-        {"sin", sinFn},     {"cos", cosFn},     {"tan", tanFn},     {"asin", asinFn},   {"acos", acosFn},
-        {"atan", atanFn},   {"sinh", sinhFn},   {"cosh", coshFn},   {"tanh", tanhFn},   {"asinh", asinhFn},
-        {"acosh", acoshFn}, {"atanh", atanhFn}, {"log2", log2Fn},   {"log10", log10Fn}, {"log", log10Fn},
-        {"ln", lnFn},       {"exp", expFn},     {"sqrt", sqrtFn},   {"sign", signFn},   {"rint", rintFn},
+        {"sin", sinFn},     {"cos", cosFn},     {"tan", tanFn},   {"asin", asinFn},   {"acos", acosFn},
+        {"atan", atanFn},   {"sinh", sinhFn},   {"cosh", coshFn}, {"tanh", tanhFn},   {"asinh", asinhFn},
+        {"acosh", acoshFn}, {"atanh", atanhFn}, {"log2", log2Fn}, {"log10", log10Fn}, {"log", log10Fn},
+        {"ln", lnFn},       {"exp", expFn},     {"sqrt", sqrtFn}, {"sign", signFn},   {"rint", rintFn},
         {"floor", floorFn}, {"ceil", ceilFn},
     };
     struct Multi {
@@ -225,8 +313,8 @@ int FormulaParser::IsVal(const char* expr, int* pos, double* value)
     stream >> number;
     if (stream.fail())
         return 0;
-    const std::streamoff end = stream.eof() ? static_cast<std::streamoff>(std::strlen(expr))
-                                            : static_cast<std::streamoff>(stream.tellg());
+    const std::streamoff end =
+        stream.eof() ? static_cast<std::streamoff>(std::strlen(expr)) : static_cast<std::streamoff>(stream.tellg());
     if (end <= 0)
         return 0;
     *pos += static_cast<int>(end);

@@ -30,8 +30,9 @@ class Vars;
 // x <= 1e-12, else 0).
 //
 // Named FormulaParser rather than mu::Parser: the muParser library exports a class of that name.
-class FormulaParser : public mu::ParserBase {
-public:
+class FormulaParser : public mu::ParserBase
+{
+  public:
     FormulaParser();
 
     // SetExpr with a wide formula (converted with ToParserText).
@@ -40,7 +41,7 @@ public:
     static std::string ToParserText(const std::wstring& text);
     static std::wstring FromParserText(const std::string& text);
 
-protected:
+  protected:
     void InitCharSets() override;
     void InitFun() override;
     void InitConst() override;

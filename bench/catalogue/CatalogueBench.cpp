@@ -10,7 +10,8 @@
 
 #include <benchmark/benchmark.h>
 
-namespace {
+namespace
+{
 
 // A sheet of rows x 6 texts, as a manufacturer's workbook gives them.
 Worksheets makeSheet(int rows)
@@ -21,9 +22,9 @@ Worksheets makeSheet(int rows)
     sheet->columnCount = 6;
     sheet->rowCount = rows;
     for (int r = 0; r < rows; ++r) {
-        sheet->cells.insert(sheet->cells.end(), {L"Item " + std::to_wstring(r), L"C" + std::to_wstring(r * 7),
-                                                 std::to_wstring(10 + r % 90), std::to_wstring(80 + (r % 5) * 20),
-                                                 L"GAS", L"a text\\nwith a line break"});
+        sheet->cells.insert(sheet->cells.end(),
+                            {L"Item " + std::to_wstring(r), L"C" + std::to_wstring(r * 7), std::to_wstring(10 + r % 90),
+                             std::to_wstring(80 + (r % 5) * 20), L"GAS", L"a text\\nwith a line break"});
     }
     Worksheets sheets;
     sheets.push_back(std::move(sheet));

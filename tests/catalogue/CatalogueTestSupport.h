@@ -16,12 +16,14 @@
 #include <random>
 #include <string>
 
-namespace cattest {
+namespace cattest
+{
 
 // A temporary folder that is AppFolder while the object lives, with the log "test.log" open in it
 // and LanguageStrings holding the database messages; everything is put back afterwards.
-class TempFolder {
-public:
+class TempFolder
+{
+  public:
     TempFolder()
     {
         std::setlocale(LC_ALL, "C");
@@ -63,7 +65,7 @@ public:
         return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     }
 
-private:
+  private:
     std::filesystem::path m_path;
     std::wstring m_savedAppFolder;
     std::vector<std::wstring> m_savedStrings;
@@ -72,12 +74,10 @@ private:
 
 // A fixture with a temporary folder and a database file "test.db" opened read-write in it, on a
 // connection of its own and on the process-wide catalogue (TheCommonDb) for the code that uses it.
-class DbTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(TheCommonDb().Open(folder.file("test.db").c_str()));
-    }
+class DbTest : public ::testing::Test
+{
+  protected:
+    void SetUp() override { ASSERT_TRUE(TheCommonDb().Open(folder.file("test.db").c_str())); }
     void TearDown() override
     {
         TheCommonDb().Close();

@@ -88,10 +88,10 @@ TEST_F(DbTest, GetValueMovesToFirstRowAndRefusesOutOfRange)
     EXPECT_EQ(r.rowCount, 2);
     EXPECT_EQ(r.columnCount, 3);
     EXPECT_EQ(r.columnNames, (std::vector<std::wstring>{L"a", L"b", L"c"}));
-    EXPECT_EQ(r.GetValue(1), L"b1");  // reading at row -1 steps to row 0 ...
+    EXPECT_EQ(r.GetValue(1), L"b1"); // reading at row -1 steps to row 0 ...
     EXPECT_EQ(r.currentRow, 0);
-    EXPECT_EQ(r.GetValue(2), L"");    // ... NULL reads as empty ...
-    EXPECT_EQ(r.GetValue(5), L"");    // ... a column past the end is empty
+    EXPECT_EQ(r.GetValue(2), L""); // ... NULL reads as empty ...
+    EXPECT_EQ(r.GetValue(5), L""); // ... a column past the end is empty
     // The stepping loop then continues with the second row.
     std::vector<std::wstring> seen;
     while (r.currentRow + 1 < r.rowCount) {
@@ -100,7 +100,7 @@ TEST_F(DbTest, GetValueMovesToFirstRowAndRefusesOutOfRange)
     }
     EXPECT_EQ(seen, (std::vector<std::wstring>{L"a2"}));
     ++r.currentRow;
-    EXPECT_EQ(r.GetValue(0), L"");  // row index at rowCount
+    EXPECT_EQ(r.GetValue(0), L""); // row index at rowCount
 }
 
 TEST_F(DbTest, FailingQueryReports838AndClearsResult)
@@ -112,7 +112,8 @@ TEST_F(DbTest, FailingQueryReports838AndClearsResult)
     EXPECT_FALSE(r.QueryText(L"SELECT missing FROM t"));
     EXPECT_EQ(r.rowCount, 0);
     EXPECT_EQ(r.GetValue(0), L"");
-    EXPECT_NE(folder.log().find("Query failed SELECT missing FROM t : no such column: missing"), std::string::npos) << folder.log();
+    EXPECT_NE(folder.log().find("Query failed SELECT missing FROM t : no such column: missing"), std::string::npos)
+        << folder.log();
     ASSERT_EQ(DefaultHeadlessUi().messages.size(), 1u);
 }
 
@@ -170,7 +171,7 @@ TEST_F(DbTest, TableExistsLowerCasesTheName)
     ASSERT_TRUE(db().ExecText(L"CREATE TABLE units (a TEXT); CREATE TABLE \"Mixed\" (a TEXT)"));
     EXPECT_TRUE(db().TableExists(L"UNITS"));
     EXPECT_TRUE(db().TableExists(L"units"));
-    EXPECT_FALSE(db().TableExists(L"Mixed"));  // created with capitals: never found
+    EXPECT_FALSE(db().TableExists(L"Mixed")); // created with capitals: never found
     EXPECT_FALSE(db().TableExists(L"missing"));
     EXPECT_FALSE(db().TableExists(L"x' OR '1'='1"));
     EXPECT_TRUE(DefaultHeadlessUi().messages.empty());

@@ -6,12 +6,14 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
 // The filter clauses run against a real item table: the selection they make, and that no value
 // can change the statement.
-class FilterQueryTest : public cattest::DbTest {
-protected:
+class FilterQueryTest : public cattest::DbTest
+{
+  protected:
     void SetUp() override
     {
         DbTest::SetUp();
@@ -61,7 +63,7 @@ TEST_F(FilterQueryTest, QuotesInValuesNeitherBreakNorChangeTheQuery)
     EXPECT_EQ(select(L"(NAME LIKE %L'Aq%)"), L"1");
     vars.Set(L"WANTED", L"x' OR varvalue LIKE '%");
     EXPECT_EQ(select(L"(NAME=WANTED)"), L"");
-    EXPECT_EQ(select(L"(POWER>=0 UNION SELECT 99)"), L"1,2,3");  // refused and logged, not run
+    EXPECT_EQ(select(L"(POWER>=0 UNION SELECT 99)"), L"1,2,3"); // refused and logged, not run
     EXPECT_NE(folder.log().find("Error : Syntax error <POWER>=0 UNION SELECT 99>"), std::string::npos);
     EXPECT_EQ(scalar(L"SELECT count(*) FROM objects"), L"9");
 }

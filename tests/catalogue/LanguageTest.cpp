@@ -5,10 +5,12 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
-class LanguageTest : public cattest::DbTest {
-protected:
+class LanguageTest : public cattest::DbTest
+{
+  protected:
     void SetUp() override
     {
         DbTest::SetUp();
@@ -51,7 +53,7 @@ TEST_F(LanguageTest, SecondLanguageKeepsTextsItLacks)
     ASSERT_TRUE(db().ExecText(L"CREATE TABLE extra (x)"));
     addRow(L"1", L"uno", L"one");
     addRow(L"2", L"due", L"");
-    ASSERT_TRUE(cdb().LoadLanguage(L"ita"));  // column names match without regard to case
+    ASSERT_TRUE(cdb().LoadLanguage(L"ita")); // column names match without regard to case
     ASSERT_TRUE(db().ExecText(L"DELETE FROM language WHERE id='2'"));
     ASSERT_TRUE(cdb().LoadLanguage(L"ENG"));
     EXPECT_EQ(GetLanguageString(1), L"one");
@@ -101,7 +103,9 @@ struct IdCase {
     int leading;
 };
 
-class LeadingIntTest : public ::testing::TestWithParam<IdCase> {};
+class LeadingIntTest : public ::testing::TestWithParam<IdCase>
+{
+};
 
 TEST_P(LeadingIntTest, ReadsTheLeadingInteger)
 {

@@ -7,7 +7,8 @@
 
 #include <fstream>
 
-namespace {
+namespace
+{
 
 std::wstring fixture(const char* name)
 {
@@ -40,9 +41,9 @@ TEST(ReadWorkbook, IndexGapsPaddingAndEmptyRows)
     EXPECT_EQ(sheet.columnNames, (Row{L"name", L"scale", L"bias", L"type"}));
     ASSERT_EQ(sheet.rowCount, 3);
     EXPECT_EQ(rowsOf(sheet), (std::vector<Row>{
-                                 {L"m", L"", L"", L"length"},            // ss:Index 4 skips two columns
-                                 {L"mm", L"1000", L"", L""},             // a short row is padded
-                                 {L"it's \"quoted\"", L"1", L"0", L""},  // an Index at or before the position is ignored
+                                 {L"m", L"", L"", L"length"},           // ss:Index 4 skips two columns
+                                 {L"mm", L"1000", L"", L""},            // a short row is padded
+                                 {L"it's \"quoted\"", L"1", L"0", L""}, // an Index at or before the position is ignored
                              }));
     EXPECT_EQ(sheet.cells.size(), 12u);
     FreeWorksheets(sheets);
@@ -59,10 +60,10 @@ TEST(ReadWorkbook, NestedSheetsLineBreaksAndRichText)
     EXPECT_EQ(rowsOf(*sheets[0]), (std::vector<Row>{
                                       {L"1", L"first line\\nsecond line"},
                                       {L"2", L"col1\\tcol2"},
-                                      {L"3", L"Bold and plain"},  // formatted runs keep their text
+                                      {L"3", L"Bold and plain"}, // formatted runs keep their text
                                   }));
     EXPECT_EQ(sheets[1]->name, L"Sheet & More");
-    EXPECT_EQ(sheets[1]->columnNames, (Row{L"only", L""}));  // empty titles are kept
+    EXPECT_EQ(sheets[1]->columnNames, (Row{L"only", L""})); // empty titles are kept
     EXPECT_EQ(rowsOf(*sheets[1]), (std::vector<Row>{{L"x", L""}}));
 }
 
@@ -71,7 +72,7 @@ TEST(ReadWorkbook, RowLongerThanTitlesStopsTheWorkbook)
     cattest::TempFolder folder;
     Worksheets sheets;
     EXPECT_FALSE(XmlWorksheet::ReadWorkbook(sheets, fixture("workbook_row_longer_than_titles.xml")));
-    ASSERT_EQ(sheets.size(), 2u);  // the sheets read so far stay for the caller
+    ASSERT_EQ(sheets.size(), 2u); // the sheets read so far stay for the caller
     EXPECT_EQ(sheets[0]->rowCount, 1);
     EXPECT_NE(folder.log().find("Il numero di colonne dell'intestazione \xe8 diverso dal numero di colonne dei dati."),
               std::string::npos)
@@ -90,8 +91,9 @@ TEST(ReadWorkbook, FilesThatAreNotWorkbooks)
     EXPECT_TRUE(sheets.empty());
 }
 
-class ImportWorkbookTest : public cattest::DbTest {
-protected:
+class ImportWorkbookTest : public cattest::DbTest
+{
+  protected:
     void SetUp() override
     {
         DbTest::SetUp();

@@ -8,7 +8,8 @@
 #include <cmath>
 #include <map>
 
-namespace {
+namespace
+{
 
 // A 42-character quantity mask with the given quantities set.
 std::wstring mask(std::initializer_list<int> quantities)
@@ -19,8 +20,9 @@ std::wstring mask(std::initializer_list<int> quantities)
     return text;
 }
 
-class UnitsTest : public cattest::DbTest {
-protected:
+class UnitsTest : public cattest::DbTest
+{
+  protected:
     void SetUp() override
     {
         DbTest::SetUp();
@@ -36,7 +38,7 @@ protected:
         addUnit(L"K", L"1", L"0", mask({4}));
         addUnit(L"\u00b0C", L"1", L"-273.15", mask({4}));
         addUnit(L"kW", L"0.001", L"0", mask({5}));
-        addUnit(L"short", L"1", L"0", L"1");  // a mask shorter than 42 characters
+        addUnit(L"short", L"1", L"0", L"1"); // a mask shorter than 42 characters
     }
     void TearDown() override
     {
@@ -44,7 +46,8 @@ protected:
         UnitList().clear();
         DbTest::TearDown();
     }
-    void addUnit(const std::wstring& name, const std::wstring& scale, const std::wstring& bias, const std::wstring& type)
+    void addUnit(const std::wstring& name, const std::wstring& scale, const std::wstring& bias,
+                 const std::wstring& type)
     {
         ASSERT_NE(db().ReplaceInto(L"units", {L"", name, scale, bias, type}), 0);
     }
@@ -97,7 +100,7 @@ TEST_F(UnitsTest, InitUnitsLoadsUnitsMasksAndSystemsInTableOrder)
     EXPECT_TRUE(m->Measures(14));
     EXPECT_FALSE(m->Measures(1));
     EXPECT_EQ(FindUnit(L"short")->mask, 1u);
-    EXPECT_EQ(FindUnit(L"M"), nullptr);  // names are case-sensitive
+    EXPECT_EQ(FindUnit(L"M"), nullptr); // names are case-sensitive
 
     ASSERT_EQ(UnitSystemList().size(), 2u);
     EXPECT_EQ(&CurrentUnitSystem(), UnitSystemList()[0].get());
@@ -136,7 +139,7 @@ TEST_F(UnitsTest, FormatInUnitSystemAdjustsDecimalsToTheReference)
     EXPECT_EQ(out, L"untouched");
     FormatInUnitSystem(static_cast<unsigned>(-1), 2, out, 2.5f, nullptr);
     EXPECT_EQ(out, L"untouched");
-    FormatInUnitSystem(5, 2, out, 2.5f, nullptr);  // no power units offered
+    FormatInUnitSystem(5, 2, out, 2.5f, nullptr); // no power units offered
     EXPECT_EQ(out, L"");
 }
 
@@ -156,7 +159,9 @@ struct NumberCase {
     std::wstring text;
 };
 
-class FormatConvertedNumberTest : public ::testing::TestWithParam<NumberCase> {};
+class FormatConvertedNumberTest : public ::testing::TestWithParam<NumberCase>
+{
+};
 
 TEST_P(FormatConvertedNumberTest, DecimalsFollowTheIntegerPart)
 {
@@ -203,7 +208,9 @@ struct RoundTripCase {
     double internal;
 };
 
-class UnitRoundTripTest : public ::testing::TestWithParam<RoundTripCase> {};
+class UnitRoundTripTest : public ::testing::TestWithParam<RoundTripCase>
+{
+};
 
 TEST_P(UnitRoundTripTest, ToInternalUndoesFromInternal)
 {
@@ -229,7 +236,7 @@ INSTANTIATE_TEST_SUITE_P(Units, UnitRoundTripTest,
 
 TEST(UnitConversion, ScaleZeroIsRefused)
 {
-    Unit unit;  // a new unit has scale 0
+    Unit unit; // a new unit has scale 0
     double value = 7.0;
     EXPECT_FALSE(unit.ToInternal(3.0, value));
     EXPECT_EQ(value, 7.0);
@@ -244,7 +251,7 @@ TEST_F(UnitsTest, EditsAreStoredAtOnceAndKeepTheSystemCurrent)
     const int id = si.id;
     ASSERT_TRUE(si.AddUnit(0, FindUnit(L"cm")));
     ASSERT_TRUE(si.MoveUnit(0, 2, -1));
-    EXPECT_FALSE(si.MoveUnit(0, 0, -1));  // nothing moves past the ends
+    EXPECT_FALSE(si.MoveUnit(0, 0, -1)); // nothing moves past the ends
     EXPECT_FALSE(si.MoveUnit(0, 2, +1));
     ASSERT_TRUE(si.RemoveUnit(0, FindUnit(L"m")));
     EXPECT_FALSE(si.RemoveUnit(0, FindUnit(L"K")));

@@ -9,7 +9,8 @@
 #include <cmath>
 #include <map>
 
-namespace {
+namespace
+{
 
 double evaluate(const std::wstring& formula)
 {
@@ -24,73 +25,76 @@ struct EvalCase {
     double expected;
 };
 
-class FormulaEvalTest : public ::testing::TestWithParam<EvalCase> {};
+class FormulaEvalTest : public ::testing::TestWithParam<EvalCase>
+{
+};
 
 TEST_P(FormulaEvalTest, Evaluates)
 {
     EXPECT_NEAR(evaluate(GetParam().formula), GetParam().expected, 1e-9) << WideToUtf8(GetParam().formula);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Functions, FormulaEvalTest,
-    ::testing::ValuesIn(std::vector<EvalCase>{
-        {"SinOfHalfPi", L"sin(_pi/2)", 1.0},
-        {"CosOfZero", L"cos(0)", 1.0},
-        {"TanOfQuarterPi", L"tan(_pi/4)", 1.0},
-        {"Asin", L"asin(1)", M_PI / 2},
-        {"Acos", L"acos(0)", M_PI / 2},
-        {"Atan", L"atan(1)", M_PI / 4},
-        {"Sinh", L"sinh(1)", std::sinh(1.0)},
-        {"Cosh", L"cosh(1)", std::cosh(1.0)},
-        {"Tanh", L"tanh(1)", std::tanh(1.0)},
-        {"AsinhByLogFormula", L"asinh(1)", std::log(1 + std::sqrt(2.0))},
-        {"AcoshByLogFormula", L"acosh(2)", std::log(2 + std::sqrt(3.0))},
-        {"AtanhByLogFormula", L"atanh(0.5)", 0.5 * std::log(3.0)},
-        {"Log2", L"log2(8)", 3.0},
-        {"Log10", L"log10(1000)", 3.0},
-        {"LogIsBaseTen", L"log(100)", 2.0},
-        {"LnOfE", L"ln(_e)", 1.0},
-        {"Exp", L"exp(2)", std::exp(2.0)},
-        {"Sqrt", L"sqrt(16)", 4.0},
-        {"SignNegative", L"sign(-4)", -1.0},
-        {"SignOfZeroIsZero", L"sign(0)", 0.0},
-        {"RintHalfUp", L"rint(2.5)", 3.0},
-        {"RintNegativeHalfUp", L"rint(-2.5)", -2.0},
-        {"Floor", L"floor(-1.5)", -2.0},
-        {"Ceil", L"ceil(1.2)", 2.0},
-        {"RdivTruncatesBoth", L"rdiv(7.9, 2)", 1.0},
-        {"RdivSignOfDividend", L"rdiv(-7, 2)", -1.0},
-        {"RdivBeyondIntRange", L"rdiv(1e12+5, 10)", 5.0},
-        {"Abs", L"abs(-3)", 3.0},
-        {"IfZeroTakesThird", L"if(0, 1, 2)", 2.0},
-        {"IfNonZeroTakesSecond", L"if(-3, 1, 2)", 1.0},
-        {"Sum", L"sum(1, 2, 3.5)", 6.5},
-        {"Avg", L"avg(1, 2, 3)", 2.0},
-        {"Min", L"min(3, -1, 2)", -1.0},
-        {"Max", L"max(3, -1, 2)", 3.0},
-        {"NotZero", L"not(0)", 1.0},
-        {"NotTiny", L"not(1e-13)", 1.0},
-        {"NotNegative", L"not(-1)", 1.0},
-        {"NotHalf", L"not(0.5)", 0.0},
-        {"UpperCaseNames", L"SQRT(4) + RINT(0.5) + MAX(1, 2) + IF(1, 1, 0) + LOG(10)", 7.0},
-        {"AndUpperCase", L"1 AND 0", 0.0},
-        {"OrUpperCase", L"0 OR 2", 1.0},
-        {"XorUpperCase", L"1 XOR 1", 0.0},
-        {"LogicBindsLooserThanComparison", L"2 < 3 AND 4 >= 4", 1.0},
-        {"Comparisons", L"(1 <= 1) + (1 != 2) + (2 == 2) + (3 > 2)", 4.0},
-        {"PrefixMinusBelowPower", L"-2^2", -4.0},
-        {"NumberWithExponent", L"1.5e2 + 2E-1", 150.2},
-        {"Constants", L"_pi - 3.141592653589793 + _e - 2.718281828459045", 0.0},
-    }),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Functions, FormulaEvalTest,
+                         ::testing::ValuesIn(std::vector<EvalCase>{
+                             {"SinOfHalfPi", L"sin(_pi/2)", 1.0},
+                             {"CosOfZero", L"cos(0)", 1.0},
+                             {"TanOfQuarterPi", L"tan(_pi/4)", 1.0},
+                             {"Asin", L"asin(1)", M_PI / 2},
+                             {"Acos", L"acos(0)", M_PI / 2},
+                             {"Atan", L"atan(1)", M_PI / 4},
+                             {"Sinh", L"sinh(1)", std::sinh(1.0)},
+                             {"Cosh", L"cosh(1)", std::cosh(1.0)},
+                             {"Tanh", L"tanh(1)", std::tanh(1.0)},
+                             {"AsinhByLogFormula", L"asinh(1)", std::log(1 + std::sqrt(2.0))},
+                             {"AcoshByLogFormula", L"acosh(2)", std::log(2 + std::sqrt(3.0))},
+                             {"AtanhByLogFormula", L"atanh(0.5)", 0.5 * std::log(3.0)},
+                             {"Log2", L"log2(8)", 3.0},
+                             {"Log10", L"log10(1000)", 3.0},
+                             {"LogIsBaseTen", L"log(100)", 2.0},
+                             {"LnOfE", L"ln(_e)", 1.0},
+                             {"Exp", L"exp(2)", std::exp(2.0)},
+                             {"Sqrt", L"sqrt(16)", 4.0},
+                             {"SignNegative", L"sign(-4)", -1.0},
+                             {"SignOfZeroIsZero", L"sign(0)", 0.0},
+                             {"RintHalfUp", L"rint(2.5)", 3.0},
+                             {"RintNegativeHalfUp", L"rint(-2.5)", -2.0},
+                             {"Floor", L"floor(-1.5)", -2.0},
+                             {"Ceil", L"ceil(1.2)", 2.0},
+                             {"RdivTruncatesBoth", L"rdiv(7.9, 2)", 1.0},
+                             {"RdivSignOfDividend", L"rdiv(-7, 2)", -1.0},
+                             {"RdivBeyondIntRange", L"rdiv(1e12+5, 10)", 5.0},
+                             {"Abs", L"abs(-3)", 3.0},
+                             {"IfZeroTakesThird", L"if(0, 1, 2)", 2.0},
+                             {"IfNonZeroTakesSecond", L"if(-3, 1, 2)", 1.0},
+                             {"Sum", L"sum(1, 2, 3.5)", 6.5},
+                             {"Avg", L"avg(1, 2, 3)", 2.0},
+                             {"Min", L"min(3, -1, 2)", -1.0},
+                             {"Max", L"max(3, -1, 2)", 3.0},
+                             {"NotZero", L"not(0)", 1.0},
+                             {"NotTiny", L"not(1e-13)", 1.0},
+                             {"NotNegative", L"not(-1)", 1.0},
+                             {"NotHalf", L"not(0.5)", 0.0},
+                             {"UpperCaseNames", L"SQRT(4) + RINT(0.5) + MAX(1, 2) + IF(1, 1, 0) + LOG(10)", 7.0},
+                             {"AndUpperCase", L"1 AND 0", 0.0},
+                             {"OrUpperCase", L"0 OR 2", 1.0},
+                             {"XorUpperCase", L"1 XOR 1", 0.0},
+                             {"LogicBindsLooserThanComparison", L"2 < 3 AND 4 >= 4", 1.0},
+                             {"Comparisons", L"(1 <= 1) + (1 != 2) + (2 == 2) + (3 > 2)", 4.0},
+                             {"PrefixMinusBelowPower", L"-2^2", -4.0},
+                             {"NumberWithExponent", L"1.5e2 + 2E-1", 150.2},
+                             {"Constants", L"_pi - 3.141592653589793 + _e - 2.718281828459045", 0.0},
+                         }),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct ErrorCase {
     const char* name;
     std::wstring formula;
-    std::string message;  // part of the parser's message; empty: any message
+    std::string message; // part of the parser's message; empty: any message
 };
 
-class FormulaErrorTest : public ::testing::TestWithParam<ErrorCase> {};
+class FormulaErrorTest : public ::testing::TestWithParam<ErrorCase>
+{
+};
 
 TEST_P(FormulaErrorTest, RaisesParserError)
 {
@@ -191,7 +195,7 @@ TEST(DefineParserConstants, TextValuesCompareThroughIds)
     vars.Set(L"   ", L"7");
     FormulaParser parser;
     DefineParserConstants(vars, parser);
-    EXPECT_EQ(vars.names[1], L"POWER");  // trimmed in the set itself
+    EXPECT_EQ(vars.names[1], L"POWER"); // trimmed in the set itself
 
     parser.SetFormula(ReplaceQuotedNames(L"TYPE == \"CONDENSING_TEST\""));
     EXPECT_EQ(parser.Eval(), 1.0);
@@ -203,7 +207,7 @@ TEST(DefineParserConstants, TextValuesCompareThroughIds)
     const auto constants = parser.GetConst();
     EXPECT_EQ(constants.count("1ABC"), 0u);
     EXPECT_EQ(constants.count("A-B"), 0u);
-    EXPECT_EQ(constants.size(), 2u + 3u);  // _pi, _e and the three valid names
+    EXPECT_EQ(constants.size(), 2u + 3u); // _pi, _e and the three valid names
 }
 
 TEST(DefineParserConstants, PrefixAndRedefinition)
@@ -214,7 +218,7 @@ TEST(DefineParserConstants, PrefixAndRedefinition)
     second.Set(L"L", L"3");
     FormulaParser parser;
     DefineParserConstants(first, parser, L"P_");
-    DefineParserConstants(second, parser, L"P_");  // replaces the earlier constant
+    DefineParserConstants(second, parser, L"P_"); // replaces the earlier constant
     parser.SetFormula(L"P_L");
     EXPECT_EQ(parser.Eval(), 3.0);
 }
@@ -222,20 +226,20 @@ TEST(DefineParserConstants, PrefixAndRedefinition)
 TEST(SumVector, AddsOverTheObjectsOfTheCaseOnly)
 {
     const std::wstring formula = ReplaceQuotedNames(L"sumvector(\"POWER_TEST\")");
-    EXPECT_EQ(evaluate(formula), 0.0);  // outside a simulation run
+    EXPECT_EQ(evaluate(formula), 0.0); // outside a simulation run
 
     std::map<int, Vars> caseMap;
-    caseMap[0].Set(L"POWER_TEST", L"1000");  // the project's own set is left out
+    caseMap[0].Set(L"POWER_TEST", L"1000"); // the project's own set is left out
     caseMap[1].Set(L"POWER_TEST", L"10.5");
     caseMap[2].Set(L"OTHER", L"7");
     caseMap[3].Set(L"POWER_TEST", L"4");
-    caseMap[4].Set(L"power_test", L"100");  // names match exactly
+    caseMap[4].Set(L"power_test", L"100"); // names match exactly
     SumVectorMap = [&](const CaseMapVisitor& visit) {
         for (const auto& [key, vars] : caseMap)
             visit(key, vars);
     };
     EXPECT_NEAR(evaluate(formula), 14.5, 1e-12);
-    EXPECT_EQ(evaluate(L"sumvector(0)"), 0.0);  // no name has id 0
+    EXPECT_EQ(evaluate(L"sumvector(0)"), 0.0); // no name has id 0
     // The same parser sees the map of the case being evaluated, not the first one.
     FormulaParser parser;
     parser.SetFormula(formula);
