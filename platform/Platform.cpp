@@ -223,10 +223,11 @@ long long File::Size() const
 
 // ---- processes ---------------------------------------------------------------------------------
 
-ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& args,
-                         const std::string& workDir, long timeoutMs)
+namespace {
+// Starts the child with its standard streams on /dev/null; returns its pid, or -1 with error set.
+pid_t spawnChild(const std::string& program, const std::vector<std::string>& args, const std::string& workDir,
+                 std::string& error)
 {
-    ProcessResult result;
     std::vector<std::string> argStore = args;
     if (argStore.empty())
         argStore.push_back(program);
@@ -247,9 +248,20 @@ ProcessResult RunProcess(const std::string& program, const std::vector<std::stri
     int rc = posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     if (rc != 0) {
-        result.error = std::strerror(rc);
-        return result;
+        error = std::strerror(rc);
+        return -1;
     }
+    return pid;
+}
+}  // namespace
+
+ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& args,
+                         const std::string& workDir, long timeoutMs)
+{
+    ProcessResult result;
+    pid_t pid = spawnChild(program, args, workDir, result.error);
+    if (pid < 0)
+        return result;
 
     auto reap = [&](int status) {
         if (WIFEXITED(status))
@@ -286,6 +298,21 @@ ProcessResult RunProcess(const std::string& program, const std::vector<std::stri
         result.error = "program could not be executed";
     result.finished = result.started && !result.timedOut;
     return result;
+}
+
+bool StartDetached(const std::string& program, const std::vector<std::string>& args)
+{
+    std::string error;
+    pid_t pid = spawnChild(program, args, "", error);
+    if (pid < 0)
+        return false;
+    // Reap the child whenever it ends, so that no zombie is left behind.
+    std::thread([pid]() {
+        int status = 0;
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+    }).detach();
+    return true;
 }
 
 // ---- single instance ---------------------------------------------------------------------------

@@ -78,6 +78,10 @@ struct ProcessResult {
 ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& args,
                          const std::string& workDir, long timeoutMs);
 
+// Starts program like RunProcess but does not wait for it (the child is reaped in the background).
+// False when it cannot be started.
+bool StartDetached(const std::string& program, const std::vector<std::string>& args);
+
 // ---- single instance -------------------------------------------------------------------------
 // A process-wide lock file; held until ReleaseInstanceLock or process end.
 // Returns true when this process now holds the lock named by lockPath, false when another

@@ -1,0 +1,154 @@
+#include "core/UpdateCheck.h"
+
+#include "core/FileUtils.h"
+#include "core/Globals.h"
+#include "core/Log.h"
+#include "core/Settings.h"
+#include "core/Strings.h"
+#include "core/UiServices.h"
+#include "core/Vars.h"
+#include "platform/Platform.h"
+
+#include <curl/curl.h>
+#include <mutex>
+#include <vector>
+
+namespace {
+
+size_t appendBody(char* data, size_t size, size_t count, void* userData)
+{
+    auto* body = static_cast<std::string*>(userData);
+    body->append(data, size * count);
+    return size * count;
+}
+
+void initCurlOnce()
+{
+    static std::once_flag once;
+    std::call_once(once, []() { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+}  // namespace
+
+UpdateCheckInputs GetUpdateCheckInputs()
+{
+    UpdateCheckInputs in;
+    in.url = ConfigVars().Get(L"checkUpdate", L"");
+    in.checkingText = GetLanguageString(1686);
+    in.askText = GetLanguageString(1687);
+    in.caption = GetLanguageString(9);
+    return in;
+}
+
+bool OpenURL(const std::wstring& url, const std::wstring& path)
+{
+    initCurlOnce();
+    CURL* curl = curl_easy_init();
+    if (!curl) {
+        WriteLog(L"GetSourceHtml::OpenURL : ERROR code : %d", static_cast<int>(CURLE_FAILED_INIT));
+        return false;
+    }
+    std::string body;
+    const std::string narrowUrl = WideToUtf8(url);
+    curl_easy_setopt(curl, CURLOPT_URL, narrowUrl.c_str());
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, appendBody);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 30L);
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT, 300L);
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);  // runs on a worker thread
+
+    const CURLcode rc = curl_easy_perform(curl);
+    long status = 0;
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    char* scheme = nullptr;
+    curl_easy_getinfo(curl, CURLINFO_SCHEME, &scheme);
+    const bool isHttp = scheme && (EqualsNoCase(Utf8ToWide(scheme), L"http") || EqualsNoCase(Utf8ToWide(scheme), L"https"));
+    curl_easy_cleanup(curl);
+
+    if (rc != CURLE_OK) {
+        WriteLog(L"GetSourceHtml::OpenURL : ERROR code : %d", static_cast<int>(rc));
+        return false;
+    }
+    if (isHttp && (status < 200 || status >= 300)) {
+        // An error page is not an update: keep the previous file.
+        WriteLog(L"GetSourceHtml::OpenURL : ERROR code : %d", static_cast<int>(status));
+        return false;
+    }
+    return WriteStringToFile(path, body);
+}
+
+bool IsUpdateDownloadDue(const std::wstring& datPath, std::time_t now)
+{
+    uint64_t fileTime = 0;
+    if (!FileExists(datPath, &fileTime))
+        return true;
+    constexpr uint64_t kEpochDelta = 11644473600ULL;
+    const long long written = static_cast<long long>(fileTime / 10000000ULL) - static_cast<long long>(kEpochDelta);
+    const long long hours = (static_cast<long long>(now) - written) / 3600;  // truncated toward zero
+    return hours >= 24;
+}
+
+std::wstring ReadShortcutUrl(const std::wstring& shortcutPath)
+{
+    std::string bytes;
+    if (!ReadFileToStringA(bytes, shortcutPath))
+        return {};
+    std::wstring text = Utf8ToWide(bytes);
+    size_t pos = 0;
+    while (pos < text.size()) {
+        size_t end = text.find_first_of(L"\r\n", pos);
+        if (end == std::wstring::npos)
+            end = text.size();
+        std::wstring line = Trim(text.substr(pos, end - pos));
+        if (line.size() > 4 && EqualsNoCase(line.substr(0, 4), L"URL="))
+            return Trim(line.substr(4));
+        pos = end + 1;
+    }
+    return {};
+}
+
+int CheckUpdateThread(const UpdateCheckInputs& inputs)
+{
+    const std::wstring shortcut = AppFolder() + L"vadeduvod.url";
+    if (!FileExists(shortcut))
+        return 0;
+    if (inputs.url.empty())
+        return 0;
+    SetStatusProgress(0, inputs.checkingText + L" : " + inputs.url, 0);
+
+    const std::wstring dat = AppFolder() + L"exportUpdate.dat";
+    if (!IsUpdateDownloadDue(dat, std::time(nullptr)))
+        return 0;
+    std::string oldBytes;
+    const bool existed = FileExists(dat);
+    if (existed)
+        ReadFileToStringA(oldBytes, dat);
+
+    const bool ok = OpenURL(inputs.url, dat);
+    std::string newBytes;
+    if (ok)
+        ReadFileToStringA(newBytes, dat);
+    SetStatusProgress(0, L"Ready", 0);
+    if (!ok)
+        return -1;
+    if (!existed || newBytes == oldBytes)
+        return 1;
+
+    const int answer = Ui().MessageBox(inputs.askText, inputs.caption, MB_YESNOCANCEL | MB_ICONQUESTION);
+    if (answer != IDYES)
+        return 2;
+    // The shortcut names the page to open; hand it to the desktop's opener.
+    std::wstring target = ReadShortcutUrl(shortcut);
+    if (target.empty())
+        target = shortcut;
+    platform::StartDetached("xdg-open", {"xdg-open", WideToUtf8(target)});
+    return 3;
+}
+
+std::thread StartUpdateCheck()
+{
+    UpdateCheckInputs inputs = GetUpdateCheckInputs();
+    return std::thread([inputs]() { CheckUpdateThread(inputs); });
+}
