@@ -1,0 +1,489 @@
+#include "catalogue/Items.h"
+
+#include "catalogue/SpreadsheetReader.h"
+#include "catalogue/Towns.h"
+#include "core/Log.h"
+#include "core/Strings.h"
+
+#include <cwchar>
+
+namespace {
+
+// The statement text with its bound values.
+struct Statement {
+    std::wstring sql;
+    std::vector<DbValue> params;
+};
+
+// The current table when it is an item table; the table name goes into statements as text, so
+// nothing else may pass.
+bool itemTable(const CommonDb& db, std::wstring& table)
+{
+    table = db.currentTable;
+    if (IsItemTable(table))
+        return true;
+    WriteLog(L"ERROR catalogue query on table '%s' : not an item table", table.c_str());
+    return false;
+}
+
+std::wstring objidText(int objid)
+{
+    return FormatText(L"%d", objid);
+}
+
+// The operator as written into the statement, or "" when it is not one we accept.
+std::wstring checkedOperator(const std::wstring& op)
+{
+    static const wchar_t* const allowed[] = {L"=", L"==", L"!=", L"<>", L"<", L"<=", L">", L">=", L"LIKE", L"NOT LIKE", L"GLOB"};
+    const std::wstring t = ToUpper(Trim(op));
+    for (const wchar_t* a : allowed)
+        if (t == a)
+            return t;
+    return std::wstring();
+}
+
+enum class EmptyValue { IsNull, EmptyText };
+
+// "SELECT DISTINCT(objid) ..." conditions joined by " INTERSECT " (the objids matching every
+// condition). width 2: pairs; width 3: triples. False for a malformed list or operator.
+bool conditions(const std::wstring& table, const StringArray& list, int width, EmptyValue empty, Statement& out)
+{
+    if (list.size() % static_cast<size_t>(width) != 0) {
+        WriteLog(L"ERROR catalogue query : %d condition texts are not whole conditions", static_cast<int>(list.size()));
+        return false;
+    }
+    for (size_t i = 0; i < list.size(); i += static_cast<size_t>(width)) {
+        if (i > 0)
+            out.sql += L" INTERSECT ";
+        const std::wstring& name = list[i];
+        const std::wstring& value = list[i + static_cast<size_t>(width) - 1];
+        out.sql += L"SELECT DISTINCT(objid) FROM " + table + L" WHERE varname=? AND ";
+        out.params.emplace_back(name);
+        if (width == 3) {
+            const std::wstring op = checkedOperator(list[i + 1]);
+            if (op.empty()) {
+                WriteLog(L"ERROR catalogue query : unknown operator '%s'", list[i + 1].c_str());
+                return false;
+            }
+            // Ordering by text puts "10" before "9": numbers are compared as numbers.
+            const bool ordering = op == L"<" || op == L"<=" || op == L">" || op == L">=";
+            if (ordering && !value.empty() && IsNumber(value))
+                out.sql += L"CAST(varvalue AS REAL) " + op + L" CAST(? AS REAL)";
+            else
+                out.sql += L"varvalue " + op + L" ?";
+            out.params.emplace_back(value);
+        } else if (value.empty() && empty == EmptyValue::IsNull) {
+            out.sql += L"varvalue ISNULL";
+        } else {
+            out.sql += L"varvalue=?";
+            out.params.emplace_back(value);
+        }
+    }
+    return true;
+}
+
+// The objid part of a distinct-value query: " AND objid IN (conditions [INTERSECT selection])",
+// or nothing when there is neither.
+bool objidFilter(const std::wstring& table, const std::wstring* selection, const StringArray& list, int width,
+                 EmptyValue empty, Statement& out)
+{
+    Statement inner;
+    if (!conditions(table, list, width, empty, inner))
+        return false;
+    if (selection) {
+        if (!inner.sql.empty())
+            inner.sql += L" INTERSECT ";
+        inner.sql += *selection;
+    }
+    if (inner.sql.empty())
+        return true;
+    out.sql += L" AND objid IN (" + inner.sql + L")";
+    out.params.insert(out.params.end(), inner.params.begin(), inner.params.end());
+    return true;
+}
+
+bool distinctValues(CommonDb& db, DbResult& result, const std::wstring* selection, const std::wstring& name,
+                    const StringArray& list, int width, EmptyValue empty)
+{
+    std::wstring table;
+    if (!itemTable(db, table))
+        return false;
+    Statement st;
+    st.sql = L"SELECT DISTINCT (varvalue) FROM " + table + L" WHERE varname=?";
+    st.params.emplace_back(name);
+    if (!objidFilter(table, selection, list, width, empty, st))
+        return false;
+    st.sql += L" ORDER BY objid";
+    return result.QueryBound(st.sql, st.params);
+}
+
+void columnValues(DbResult& result, StringArray& out)
+{
+    for (result.currentRow = 0; result.currentRow < result.rowCount; ++result.currentRow)
+        out.push_back(result.GetValue(0));
+}
+
+std::wstring linesOf(DbResult& result)
+{
+    std::wstring text;
+    for (result.currentRow = 0; result.currentRow < result.rowCount; ++result.currentRow)
+        text += result.GetValue(0) + L"\n";
+    return text;
+}
+
+int firstObjid(DbResult& result)
+{
+    if (result.rowCount < 1)
+        return 0;
+    result.currentRow = 0;
+    return ReadLeadingInt(result.GetValue(0));
+}
+
+// LIKE pattern matching text anywhere, with its own '%', '_' and '\' taken literally.
+std::wstring containsPattern(const std::wstring& text)
+{
+    std::wstring out = L"%";
+    for (wchar_t c : text) {
+        if (c == L'%' || c == L'_' || c == L'\\')
+            out += L'\\';
+        out += c;
+    }
+    return out + L"%";
+}
+
+} // namespace
+
+bool IsItemTable(const std::wstring& table)
+{
+    return table == L"objects" || table == L"catalog" || table == L"elements";
+}
+
+bool CreateItemTable(DbConnection& db, const std::wstring& table)
+{
+    if (!IsItemTable(table))
+        return false;
+    const bool created = db.ExecText(L"CREATE TABLE IF NOT EXISTS " + table +
+                                     L" (id INTEGER PRIMARY KEY NOT NULL, objid INTEGER NOT NULL, varname TEXT NOT "
+                                     L"NULL, varvalue TEXT, UNIQUE(objid,varname))");
+    db.ExecText(L"CREATE INDEX IF NOT EXISTS index_" + table + L" ON " + table + L"(objid)");
+    db.ExecText(L"CREATE INDEX IF NOT EXISTS index_VV" + table + L" ON " + table + L"(varname,varvalue)");
+    return created;
+}
+
+std::wstring ShortNumberText(const std::wstring& text, double value)
+{
+    const std::wstring shortText = FormatText(L"%g", static_cast<double>(static_cast<float>(value)));
+    if (std::wcstod(shortText.c_str(), nullptr) == value)
+        return shortText;
+    return text;
+}
+
+namespace {
+
+// Property name and unit of a column title "NAME [unit] ...".
+void splitTitle(const std::wstring& title, std::wstring& name, std::wstring& unit)
+{
+    const size_t blank = title.find(L' ');
+    name = ToUpper(title.substr(0, blank));
+    unit.clear();
+    if (blank == std::wstring::npos)
+        return;
+    size_t start = title.find_first_not_of(L' ', blank);
+    if (start == std::wstring::npos)
+        return;
+    const size_t end = title.find(L' ', start);
+    unit = title.substr(start, end == std::wstring::npos ? std::wstring::npos : end - start);
+    const size_t first = unit.find_first_not_of(L"[ ");
+    unit = first == std::wstring::npos ? std::wstring() : unit.substr(first);
+    const size_t last = unit.find_last_not_of(L"] ");
+    unit = last == std::wstring::npos ? std::wstring() : unit.substr(0, last + 1);
+}
+
+// The value stored for one cell (NULL for an empty cell and the text "NULL").
+DbValue cellValue(const std::wstring& cell, const std::wstring& name, const std::wstring& unit)
+{
+    std::wstring text = UnescapeLineBreaks(cell);
+    if (text.empty() || text == L"NULL")
+        return DbValue::Null();
+    if (!unit.empty()) {
+        std::wstring converted;
+        if (ConvertToInternalUnits(converted, text, unit))
+            return DbValue(converted);
+        // A value that cannot be converted is kept as written rather than lost.
+        WriteLog(L"WARNING ImportManufacturerDb, value '%s' of %s not converted from '%s'", text.c_str(), name.c_str(),
+                 unit.c_str());
+        return DbValue(text);
+    }
+    if (name.find(L"NAME") == std::wstring::npos && name != L"CODE" && IsNumber(text)) {
+        wchar_t* end = nullptr;
+        const double value = std::wcstod(text.c_str(), &end);
+        // Only a text that is wholly one number is rewritten ("1-2" passes IsNumber).
+        if (end && *end == L'\0' && end != text.c_str() && static_cast<float>(value) < 1000000.0f)
+            return DbValue(ShortNumberText(text, value));
+    }
+    return DbValue(text);
+}
+
+} // namespace
+
+bool ImportManufacturerDb(CommonDb& db, const std::wstring& path, int* objidCounter, const std::wstring& manufacturer,
+                          const std::wstring& table, std::wstring* sheetNames)
+{
+    WriteLog(L"Importazione del file '%s' nella tabella '%s'.", path.c_str(), table.c_str());
+    if (!IsItemTable(table) || !objidCounter) {
+        WriteLog(L"ERROR CommonDb::ImportManufacturerDb, invalid table : %s", table.c_str());
+        return false;
+    }
+    Worksheets sheets;
+    if (!XmlWorksheet::ReadWorkbook(sheets, path)) {
+        ShowErrorById(87, path.c_str());
+        return false;
+    }
+    CreateItemTable(db, table);
+    if (sheetNames)
+        *sheetNames += manufacturer;
+
+    const std::wstring insert = L"INSERT INTO " + table + L" VALUES (NULL,?,?,?)";
+    for (size_t s = 0; s < sheets.size(); ++s) {
+        const XmlWorksheet& sheet = *sheets[s];
+        if (sheetNames)
+            *sheetNames += L"," + sheet.name;
+        std::vector<std::wstring> names(sheet.columnNames.size()), units(sheet.columnNames.size());
+        for (size_t c = 0; c < sheet.columnNames.size(); ++c) {
+            splitTitle(sheet.columnNames[c], names[c], units[c]);
+            if (names[c] == L"ID" || names[c] == L"MANUFACTURER") {
+                WriteLogText(L"ERROR CommonDb::ImportManufacturerDb, invalid field : " + names[c]);
+                return false;
+            }
+            if (names[c].empty())
+                WriteLogText(L"WARNING CommonDb::ImportManufacturerDb, Empty COL : " + path);
+        }
+        for (int row = 0; row < sheet.rowCount; ++row) {
+            const int objid = ++*objidCounter;
+            const std::wstring id = objidText(objid);
+            // One transaction per item: a failing row takes only its own item with it, and the
+            // connection is left without an open transaction for the next item.
+            const bool begun = db.Exec("BEGIN TRANSACTION");
+            bool ok = begun && db.ExecBound(insert, {id, L"ID", id}) &&
+                      db.ExecBound(insert, {id, L"MANUFACTURER", manufacturer});
+            for (size_t c = 0; ok && c < names.size(); ++c)
+                ok = db.ExecBound(insert, {id, names[c], cellValue(sheet.Cell(row, static_cast<int>(c)), names[c], units[c])});
+            if (ok)
+                ok = db.Exec("COMMIT TRANSACTION");
+            if (!ok) {
+                if (begun)
+                    db.Exec("ROLLBACK TRANSACTION");
+                WriteLog(L"\tERROR CommonDb::ImportManufacturerDb, Sheet:%d, Row:%d", static_cast<int>(s + 1), row + 2);
+            }
+        }
+    }
+    return true;
+}
+
+bool LoadObjectVars(CommonDb& db, Vars& vars, int objid)
+{
+    std::wstring table;
+    if (!itemTable(db, table))
+        return false;
+    DbResult result(&db);
+    if (!result.QueryBound(L"SELECT varname,varvalue FROM " + table + L" WHERE objid=? ORDER BY id", {objidText(objid)}))
+        return false;
+    for (result.currentRow = 0; result.currentRow < result.rowCount; ++result.currentRow) {
+        const std::wstring value = result.GetValue(1);
+        if (!value.empty())
+            vars.Set(result.GetValue(0), value);
+    }
+    return true;
+}
+
+int FindObjid(CommonDb& db, const std::wstring& manufacturer, const std::wstring& name)
+{
+    std::wstring table;
+    if (!itemTable(db, table))
+        return 0;
+    const std::wstring maker = manufacturer.empty() ? GetLanguageString(1236) : manufacturer;
+    DbResult result(&db);
+    if (!result.QueryBound(L"SELECT objid FROM " + table + L" WHERE varname='MANUFACTURER' AND varvalue=? INTERSECT " +
+                               L"SELECT objid FROM " + table + L" WHERE varname='NAME' AND varvalue=? ORDER BY objid",
+                           {maker, name}))
+        return 0;
+    return firstObjid(result);
+}
+
+int FindObjidByName(CommonDb& db, const std::wstring& name)
+{
+    std::wstring table;
+    if (!itemTable(db, table))
+        return 0;
+    DbResult result(&db);
+    if (!result.QueryBound(L"SELECT objid FROM " + table + L" WHERE varname='NAME' AND varvalue=? ORDER BY objid", {name}))
+        return 0;
+    return firstObjid(result);
+}
+
+bool LoadObjectByName(CommonDb& db, Vars& vars, const std::wstring& manufacturer, const std::wstring& name)
+{
+    const int objid = FindObjid(db, manufacturer, name);
+    if (objid == 0)
+        return false;
+    return LoadObjectVars(db, vars, objid);
+}
+
+bool LoadObjectByPairs(CommonDb& db, Vars& vars, const StringArray& pairs)
+{
+    std::wstring table;
+    if (!itemTable(db, table))
+        return false;
+    if (pairs.empty()) {
+        WriteLog(L"ERROR CommonDb::LoadObjectByPairs : no pairs");
+        return false;
+    }
+    Statement st;
+    if (!conditions(table, pairs, 2, EmptyValue::EmptyText, st))
+        return false;
+    st.sql += L" ORDER BY 1";
+    DbResult result(&db);
+    if (!result.QueryBound(st.sql, st.params))
+        return false;
+    const int objid = firstObjid(result);
+    if (result.rowCount < 1)
+        return false;
+    return LoadObjectVars(db, vars, objid);
+}
+
+std::wstring GetObjectValue(CommonDb& db, const std::wstring& name, int objid)
+{
+    Vars vars;
+    if (!LoadObjectVars(db, vars, objid))
+        return std::wstring();
+    return vars.Get(name, std::wstring());
+}
+
+bool GetDistinctValues(CommonDb& db, StringArray& out, const std::wstring& name, const StringArray& pairs)
+{
+    out.clear();
+    DbResult result(&db);
+    if (!distinctValues(db, result, nullptr, name, pairs, 2, EmptyValue::IsNull))
+        return false;
+    columnValues(result, out);
+    return true;
+}
+
+std::wstring GetDistinctValuesText(CommonDb& db, const std::wstring& name, const StringArray& pairs)
+{
+    DbResult result(&db);
+    if (!distinctValues(db, result, nullptr, name, pairs, 2, EmptyValue::EmptyText))
+        return std::wstring();
+    return linesOf(result);
+}
+
+bool GetDistinctValuesInQuery(CommonDb& db, StringArray& out, const std::wstring& selection, const std::wstring& name,
+                              const StringArray& pairs)
+{
+    out.clear();
+    DbResult result(&db);
+    if (!distinctValues(db, result, &selection, name, pairs, 2, EmptyValue::EmptyText))
+        return false;
+    columnValues(result, out);
+    return true;
+}
+
+std::wstring GetDistinctValuesTextInQuery(CommonDb& db, const std::wstring& selection, const std::wstring& name,
+                                          const StringArray& pairs)
+{
+    DbResult result(&db);
+    if (!distinctValues(db, result, &selection, name, pairs, 2, EmptyValue::EmptyText))
+        return std::wstring();
+    return linesOf(result);
+}
+
+bool GetDistinctValuesOp(CommonDb& db, StringArray& out, const std::wstring& selection, const std::wstring& name,
+                         const StringArray& triples)
+{
+    out.clear();
+    DbResult result(&db);
+    if (!distinctValues(db, result, &selection, name, triples, 3, EmptyValue::EmptyText))
+        return false;
+    columnValues(result, out);
+    return true;
+}
+
+bool GetDistinctLocalizedValues(CommonDb& db, Vars& out, const std::wstring& selection, const std::wstring& name,
+                                const StringArray& pairs)
+{
+    out.RemoveAll();
+    std::wstring table;
+    if (!itemTable(db, table))
+        return false;
+    Statement st;
+    st.sql = L"SELECT  DISTINCT varname, varvalue FROM " + table + L" WHERE (varname=? OR varname LIKE ?)";
+    st.params.emplace_back(name);
+    st.params.emplace_back(name + L".%");
+    if (!objidFilter(table, &selection, pairs, 2, EmptyValue::EmptyText, st))
+        return false;
+    st.sql += L" ORDER BY objid";
+    DbResult result(&db);
+    if (!result.QueryBound(st.sql, st.params))
+        return false;
+    bool allLists = true;
+    for (result.currentRow = 0; result.currentRow < result.rowCount; ++result.currentRow) {
+        const std::wstring varname = result.GetValue(0);
+        const std::wstring value = result.GetValue(1);
+        const size_t dot = varname.find(L'.');
+        const std::wstring key = dot == std::wstring::npos ? std::wstring(L"ID") : varname.substr(dot + 1);
+        out.AppendToValue(key, value + L"\n");
+        if (value.size() > 1 && value[0] != L'(')
+            allLists = false;
+    }
+    if (allLists)
+        CleanListArray(out);
+    return true;
+}
+
+bool SearchObjects(CommonDb& db, VarsArray& results, const StringArray* names, const StringArray* texts)
+{
+    results.clear();
+    if (!names || !texts || names->size() != texts->size())
+        return false;
+    std::wstring table;
+    if (!itemTable(db, table))
+        return false;
+    Statement st;
+    st.sql = L"SELECT * FROM " + table + L" WHERE objid IN ( SELECT objid FROM " + table +
+             L" WHERE varname='SHOW_DLGPREV' AND varvalue='1' ";
+    for (size_t i = 0; i < names->size(); ++i) {
+        if ((*texts)[i].empty())
+            continue;
+        st.sql += L" INTERSECT SELECT objid FROM " + table + L" WHERE varname=? AND varvalue LIKE ? ESCAPE '\\' ";
+        st.params.emplace_back((*names)[i]);
+        st.params.emplace_back(containsPattern((*texts)[i]));
+    }
+    st.sql += L" ) ORDER BY objid, id";
+    DbResult result(&db);
+    if (!result.QueryBound(st.sql, st.params) || result.rowCount == 0)
+        return false;
+    Vars item;
+    std::wstring previous;
+    for (result.currentRow = 0; result.currentRow < result.rowCount; ++result.currentRow) {
+        const std::wstring objid = result.GetValue(1);
+        if (result.currentRow > 0 && objid != previous) {
+            results.Add(item);
+            item.RemoveAll();
+        }
+        previous = objid;
+        item.Set(result.GetValue(2), result.GetValue(3));
+    }
+    results.Add(item);
+    return true;
+}
+
+float VarsGetFloat(Vars& vars, const std::wstring& name, float defaultValue)
+{
+    const std::wstring text = vars.Get(name, FormatText(L"%f", static_cast<double>(defaultValue)));
+    return static_cast<float>(std::wcstod(text.c_str(), nullptr));
+}
+
+void VarsSetBool(Vars& vars, const std::wstring& name, bool value)
+{
+    vars.Set(name, value ? L"1" : L"0");
+}

@@ -1,0 +1,103 @@
+#pragma once
+// Catalogue items: the three name/value tables "objects", "catalog" and "elements", the import of
+// a manufacturer's workbook into them, and the queries that find items, list the values of a
+// property among matching items and load one item into a Vars.
+//
+// Every query reads the table named by db.currentTable, which must be one of the three item
+// tables (any other name fails the query with a log line). Names, values and search texts are
+// sent to SQLite as bound parameters, so an apostrophe or a quote in them is matched as it is.
+// A selection text is a complete SELECT of objids written by the program itself (a tree leaf's
+// query, a filter); it is inserted into the statement as it is.
+//
+// Pairs are a flat list name, value, name, value, ...; triples name, operator, value, ... A list
+// whose length is not a multiple of two (three) fails the query.
+
+#include "catalogue/CommonDb.h"
+#include "core/ListText.h"
+#include "core/Vars.h"
+
+#include <string>
+
+// One connection point of a catalogue item (a row of solar_connections).
+struct ConnectionSpec {
+    float diameter = 0;
+    std::wstring sex;
+    std::wstring tipology;
+};
+
+// True for "objects", "catalog" and "elements".
+bool IsItemTable(const std::wstring& table);
+
+// Creates the item table and its indexes index_<table> (objid) and index_VV<table>
+// (varname, varvalue) when missing. False for a name that is not an item table.
+bool CreateItemTable(DbConnection& db, const std::wstring& table);
+
+// Imports every sheet of the workbook at path into table as items: each data row is one item with
+// the objid ++*objidCounter, the rows ID (the objid) and MANUFACTURER (manufacturer), then one row
+// per column (NULL for an empty cell or the text "NULL"). A column title is "NAME" or
+// "NAME [unit]"; values of a column with a unit are converted into internal units; plain numbers
+// of other columns (names containing NAME and CODE excepted) below 1e6 are written short ("%g")
+// when that keeps their value, otherwise their text is kept. Each item is stored whole or not at
+// all: a failing item is rolled back and logged with its sheet and row, and the import goes on.
+// When sheetNames is given, the manufacturer and ",<sheet name>" per sheet are appended to it.
+// False when the workbook cannot be read (message 87), the table is not an item table, or a
+// column is titled ID or MANUFACTURER (the sheets before it stay imported).
+bool ImportManufacturerDb(CommonDb& db, const std::wstring& path, int* objidCounter, const std::wstring& manufacturer,
+                          const std::wstring& table, std::wstring* sheetNames);
+
+// Every row of item objid with a non-empty value set into vars (Vars::Set, in insertion order;
+// vars is not cleared). False when the query fails.
+bool LoadObjectVars(CommonDb& db, Vars& vars, int objid);
+// Smallest objid of an item with that MANUFACTURER and NAME (an empty manufacturer means the one
+// named by language text 1236); 0 when none or the query fails.
+int FindObjid(CommonDb& db, const std::wstring& manufacturer, const std::wstring& name);
+// Smallest objid of an item with that NAME; 0 when none or the query fails.
+int FindObjidByName(CommonDb& db, const std::wstring& name);
+// FindObjid, then LoadObjectVars; false when no item was found.
+bool LoadObjectByName(CommonDb& db, Vars& vars, const std::wstring& manufacturer, const std::wstring& name);
+// Loads the item of smallest objid having every (name, value) pair. False when none matches, the
+// pairs are empty or the query fails.
+bool LoadObjectByPairs(CommonDb& db, Vars& vars, const StringArray& pairs);
+// The value of the property of item objid; "" when the item or the property is missing.
+std::wstring GetObjectValue(CommonDb& db, const std::wstring& name, int objid);
+
+// Distinct values of property name among the items having every pair (no pairs: all items of the
+// table). A pair with an empty value matches items where that property is NULL (an empty cell).
+// out is emptied first.
+bool GetDistinctValues(CommonDb& db, StringArray& out, const std::wstring& name, const StringArray& pairs);
+// The same values each followed by "\n" ("" on failure); here an empty pair value matches the
+// empty text, so it matches nothing.
+std::wstring GetDistinctValuesText(CommonDb& db, const std::wstring& name, const StringArray& pairs);
+// As GetDistinctValuesText's matching, the items further limited to the objids of selection.
+bool GetDistinctValuesInQuery(CommonDb& db, StringArray& out, const std::wstring& selection, const std::wstring& name,
+                              const StringArray& pairs);
+std::wstring GetDistinctValuesTextInQuery(CommonDb& db, const std::wstring& selection, const std::wstring& name,
+                                          const StringArray& pairs);
+// As GetDistinctValuesInQuery with an operator per condition: one of =, ==, !=, <>, <, <=, >, >=,
+// LIKE, NOT LIKE, GLOB (case and surrounding blanks ignored); any other operator fails the query.
+// With <, <=, > or >= and a value that is a number, the values are compared as numbers
+// (CAST(varvalue AS REAL)); otherwise as texts.
+bool GetDistinctValuesOp(CommonDb& db, StringArray& out, const std::wstring& selection, const std::wstring& name,
+                         const StringArray& triples);
+// out emptied, then per language key the distinct values of name and of its language forms
+// (name + "." + suffix) among the matching items, each followed by "\n": the key is "ID" for name
+// itself and the suffix for a language form. When every value longer than one character is a
+// list in parentheses, each key's text is made one line list of distinct items (CleanListArray).
+bool GetDistinctLocalizedValues(CommonDb& db, Vars& out, const std::wstring& selection, const std::wstring& name,
+                                const StringArray& pairs);
+// Every item with SHOW_DLGPREV "1" whose property names[i] contains texts[i] (ASCII case ignored;
+// the text is matched literally; empty texts are not conditions), one Vars per item in objid
+// order holding all its rows (empty values included). results emptied first. False when an array
+// is missing, the sizes differ, the query fails or no item matches.
+bool SearchObjects(CommonDb& db, VarsArray& results, const StringArray* names, const StringArray* texts);
+
+// Typed access to item values held in a Vars.
+// The value of name read as a number (C conventions); a missing name is appended with the
+// default written "%f" and that default is returned.
+float VarsGetFloat(Vars& vars, const std::wstring& name, float defaultValue);
+// Sets name to "1" (true) or "0" (false).
+void VarsSetBool(Vars& vars, const std::wstring& name, bool value);
+
+// A number text for storage: the value written short ("%g") when that reads back as the same
+// double value, else the text unchanged (nothing is rounded away).
+std::wstring ShortNumberText(const std::wstring& text, double value);

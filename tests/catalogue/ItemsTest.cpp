@@ -1,0 +1,317 @@
+#include "CatalogueTestSupport.h"
+
+#include "catalogue/Items.h"
+#include "catalogue/Units.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <optional>
+
+namespace {
+
+std::wstring fixture(const char* name)
+{
+    return Utf8ToWide(std::string(TOVRA_FIXTURES_DIR) + "/catalogue/content/" + name);
+}
+
+StringArray sorted(StringArray values)
+{
+    std::sort(values.begin(), values.end());
+    return values;
+}
+
+// A catalogue with the unit kW (internal unit W) and the fixture workbook imported into
+// "objects" by the maker "Acme": objids 1-3 on sheet Boilers, 4-6 on sheet Pipes.
+class ItemsTest : public cattest::DbTest {
+protected:
+    void SetUp() override
+    {
+        DbTest::SetUp();
+        LanguageStrings()[87] = L"Cannot read the workbook %s";
+        auto kw = std::make_unique<Unit>();
+        kw->name = L"kW";
+        kw->scale = 0.001;
+        UnitList().push_back(std::move(kw));
+        TheCommonDb().currentTable = L"objects";
+    }
+    void TearDown() override
+    {
+        UnitList().clear();
+        DbTest::TearDown();
+    }
+    void importMain()
+    {
+        ASSERT_TRUE(ImportManufacturerDb(TheCommonDb(), fixture("maker_items_units_numbers_and_quotes.xml"), &counter,
+                                         L"Acme", L"objects", &sheetNames));
+    }
+    // The stored value of a property, nullopt for NULL or a missing row.
+    std::optional<std::wstring> stored(int objid, const std::wstring& name)
+    {
+        DbResult r(&db());
+        EXPECT_TRUE(r.QueryBound(L"SELECT varvalue IS NULL, varvalue FROM objects WHERE objid=? AND varname=?",
+                                 {std::to_wstring(objid), name}));
+        if (r.rowCount != 1 || r.GetValue(0) == L"1")
+            return std::nullopt;
+        return r.GetValue(1);
+    }
+
+    int counter = 0;
+    std::wstring sheetNames;
+};
+
+TEST_F(ItemsTest, ImportGivesEveryItemItsOwnRowsThenOneRowPerColumn)
+{
+    importMain();
+    EXPECT_EQ(counter, 6);
+    EXPECT_EQ(sheetNames, L"Acme,Boilers,Pipes");
+    DbResult r(&db());
+    ASSERT_TRUE(r.QueryText(L"SELECT varname, varvalue FROM objects WHERE objid=1 ORDER BY id"));
+    ASSERT_EQ(r.rowCount, 22);
+    r.currentRow = 0;
+    EXPECT_EQ(r.GetValue(0), L"ID");
+    EXPECT_EQ(r.GetValue(1), L"1");
+    r.currentRow = 1;
+    EXPECT_EQ(r.GetValue(0), L"MANUFACTURER");
+    EXPECT_EQ(r.GetValue(1), L"Acme");
+    r.currentRow = 2;
+    EXPECT_EQ(r.GetValue(0), L"NAME");
+    EXPECT_EQ(r.GetValue(1), L"Boiler A");
+    EXPECT_EQ(scalar(L"SELECT varvalue FROM objects WHERE objid=4 AND varname='ID'"), L"4");
+    EXPECT_EQ(scalar(L"SELECT COUNT(*) FROM sqlite_master WHERE name IN ('index_objects','index_VVobjects')"), L"2");
+}
+
+struct StoredCase {
+    const char* name;
+    int objid;
+    const wchar_t* property;
+    std::optional<std::wstring> want;
+};
+
+class ItemsStoredValueTest : public ItemsTest, public ::testing::WithParamInterface<StoredCase> {};
+
+TEST_P(ItemsStoredValueTest, CellIsStoredAs)
+{
+    importMain();
+    const StoredCase& c = GetParam();
+    EXPECT_EQ(stored(c.objid, c.property), c.want);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cells, ItemsStoredValueTest,
+    ::testing::ValuesIn(std::vector<StoredCase>{
+        {"UnitColumnConvertedToInternal", 1, L"POWER", L"24000"},
+        {"UnitColumnWithDecimals", 2, L"POWER", L"32500"},
+        {"CodeKeepsLeadingZeros", 1, L"CODE", L"007"},
+        {"NumberWrittenShort", 1, L"RATIO", L"3.5"},
+        {"NegativeTrailingZerosDropped", 1, L"NEG", L"-7"},
+        {"MillionAndMoreKeepText", 1, L"BIG", L"1234567.5"},
+        {"ExactlyOneMillionKeepsText", 2, L"BIG", L"1000000"},
+        {"TwoPointsIsNoNumber", 1, L"VERSION", L"1.2.3"},
+        {"NameColumnsAreNotReformatted", 1, L"SHORTNAME", L"2.50"},
+        {"SevenDigitsAreNotRoundedToSix", 1, L"PRECISE", L"0.1234567"},
+        {"LargeDecimalIsNotRounded", 2, L"PRECISE", L"123456.7"},
+        {"TextThatIsOnlyPartlyANumberIsKept", 2, L"NEG", L"1-2"},
+        {"QuoteStoredOnceAndLineBreakRestored", 1, L"DESCR", L"say \"hi\"\nbye"},
+        {"MissingCellIsNull", 1, L"EMPTY", std::nullopt},
+        {"EmptyCellIsNull", 2, L"EMPTY", std::nullopt},
+        {"TextNULLIsNull", 2, L"VERSION", std::nullopt},
+        {"ApostropheKept", 5, L"NAME", L"O'Brien pipe"},
+    }),
+    [](const ::testing::TestParamInfo<StoredCase>& info) { return std::string(info.param.name); });
+
+TEST_F(ItemsTest, ColumnTitledIdStopsTheWorkbookAndKeepsEarlierSheets)
+{
+    EXPECT_FALSE(ImportManufacturerDb(TheCommonDb(), fixture("maker_items_id_column_on_second_sheet.xml"), &counter,
+                                      L"Acme", L"objects", nullptr));
+    EXPECT_NE(folder.log().find("ERROR CommonDb::ImportManufacturerDb, invalid field : ID"), std::string::npos);
+    EXPECT_EQ(scalar(L"SELECT COUNT(DISTINCT objid) FROM objects"), L"2");
+    EXPECT_EQ(FindObjidByName(TheCommonDb(), L"Second"), 2);
+}
+
+TEST_F(ItemsTest, FailingItemsAreLoggedAndLeaveNoTransactionOpen)
+{
+    EXPECT_TRUE(ImportManufacturerDb(TheCommonDb(), fixture("maker_items_repeated_title.xml"), &counter, L"Acme",
+                                     L"objects", nullptr));
+    const std::string log = folder.log();
+    EXPECT_NE(log.find("\tERROR CommonDb::ImportManufacturerDb, Sheet:1, Row:2"), std::string::npos);
+    EXPECT_NE(log.find("\tERROR CommonDb::ImportManufacturerDb, Sheet:1, Row:3"), std::string::npos);
+    EXPECT_EQ(counter, 2);
+    // Neither item keeps a partial set of rows.
+    EXPECT_EQ(scalar(L"SELECT COUNT(*) FROM objects"), L"0");
+    // The next workbook is stored whole.
+    importMain();
+    EXPECT_EQ(scalar(L"SELECT COUNT(DISTINCT objid) FROM objects"), L"6");
+    EXPECT_EQ(FindObjidByName(TheCommonDb(), L"Boiler A"), 3);
+}
+
+TEST_F(ItemsTest, UnreadableWorkbookFailsWithTheReadMessage)
+{
+    EXPECT_FALSE(ImportManufacturerDb(TheCommonDb(), fixture("no_such_workbook.xml"), &counter, L"Acme", L"objects",
+                                      nullptr));
+    EXPECT_EQ(counter, 0);
+    EXPECT_NE(folder.log().find("Cannot read the workbook"), std::string::npos);
+}
+
+TEST_F(ItemsTest, LoadObjectVarsLeavesOutNullValuesAndKeepsRowOrder)
+{
+    importMain();
+    Vars vars;
+    vars.Set(L"KEEP", L"me");
+    ASSERT_TRUE(LoadObjectVars(TheCommonDb(), vars, 2));
+    EXPECT_EQ(vars.names[0], L"KEEP");
+    EXPECT_EQ(vars.names[1], L"ID");
+    EXPECT_EQ(vars.names[2], L"MANUFACTURER");
+    EXPECT_EQ(vars.names[3], L"NAME");
+    EXPECT_FALSE(vars.Contains(L"EMPTY"));
+    EXPECT_FALSE(vars.Contains(L"VERSION"));
+    EXPECT_EQ(vars.GetText(L"POWER"), L"32500");
+}
+
+TEST_F(ItemsTest, FindingItemsByNameAndPairs)
+{
+    importMain();
+    CommonDb& cdb = TheCommonDb();
+    EXPECT_EQ(FindObjid(cdb, L"Acme", L"Pipe 9"), 6);
+    EXPECT_EQ(FindObjid(cdb, L"Other", L"Pipe 9"), 0);
+    LanguageStrings().resize(1300);
+    LanguageStrings()[1236] = L"Acme";
+    EXPECT_EQ(FindObjid(cdb, L"", L"Boiler B"), 2);
+    EXPECT_EQ(FindObjidByName(cdb, L"O'Brien pipe"), 5);
+    EXPECT_EQ(FindObjidByName(cdb, L"nothing"), 0);
+
+    Vars byName;
+    EXPECT_TRUE(LoadObjectByName(cdb, byName, L"Acme", L"O'Brien pipe"));
+    EXPECT_EQ(byName.GetText(L"DIAM"), L"100");
+    Vars none;
+    EXPECT_FALSE(LoadObjectByName(cdb, none, L"Acme", L"nothing"));
+
+    Vars byPairs;
+    EXPECT_TRUE(LoadObjectByPairs(cdb, byPairs, {L"GROUP", L"FLUE", L"SHOW_DLGPREV", L"1"}));
+    EXPECT_EQ(byPairs.GetText(L"ID"), L"5");
+    Vars noMatch;
+    EXPECT_FALSE(LoadObjectByPairs(cdb, noMatch, {L"GROUP", L"NONE"}));
+    EXPECT_FALSE(LoadObjectByPairs(cdb, noMatch, {}));
+    EXPECT_FALSE(LoadObjectByPairs(cdb, noMatch, {L"GROUP"}));
+
+    EXPECT_EQ(GetObjectValue(cdb, L"CODE", 1), L"007");
+    EXPECT_EQ(GetObjectValue(cdb, L"EMPTY", 1), L"");
+    EXPECT_EQ(GetObjectValue(cdb, L"CODE", 99), L"");
+}
+
+TEST_F(ItemsTest, DistinctValuesWithPairsSelectionsAndOperators)
+{
+    importMain();
+    CommonDb& cdb = TheCommonDb();
+    StringArray out;
+    ASSERT_TRUE(GetDistinctValues(cdb, out, L"GROUP", {}));
+    EXPECT_EQ(sorted(out), (StringArray{L"FLUE", L"HEAT"}));
+
+    // An empty value matches the empty cells here, and nothing in the variants with a selection.
+    ASSERT_TRUE(GetDistinctValues(cdb, out, L"NAME", {L"EMPTY", L""}));
+    EXPECT_EQ(sorted(out), (StringArray{L"Boiler A", L"Boiler B", L"Pipe 80", L"Pipe 9", L"Solar S"}));
+    const std::wstring all = L"SELECT objid FROM objects";
+    ASSERT_TRUE(GetDistinctValuesInQuery(cdb, out, all, L"NAME", {L"EMPTY", L""}));
+    EXPECT_TRUE(out.empty());
+    EXPECT_EQ(GetDistinctValuesText(cdb, L"NAME", {L"EMPTY", L""}), L"");
+
+    const std::wstring text = GetDistinctValuesText(cdb, L"SOLAR_TYPE", {L"GROUP", L"HEAT"});
+    EXPECT_TRUE(text == L"BOILER\nCOLLECTOR\n" || text == L"COLLECTOR\nBOILER\n") << WideToUtf8(text);
+
+    const std::wstring shown = L"SELECT objid FROM objects WHERE varname='SHOW_DLGPREV' AND varvalue='1'";
+    ASSERT_TRUE(GetDistinctValuesInQuery(cdb, out, shown, L"NAME", {L"GROUP", L"FLUE"}));
+    EXPECT_EQ(sorted(out), (StringArray{L"O'Brien pipe", L"Pipe 9"}));
+    ASSERT_TRUE(GetDistinctValuesInQuery(cdb, out, shown, L"GROUP", {}));
+    EXPECT_EQ(sorted(out), (StringArray{L"FLUE", L"HEAT"}));
+    EXPECT_EQ(GetDistinctValuesTextInQuery(cdb, shown, L"NAME", {L"GROUP", L"FLUE", L"DIAM", L"9"}), L"Pipe 9\n");
+
+    // An apostrophe in a value is matched, not a broken statement.
+    ASSERT_TRUE(GetDistinctValues(cdb, out, L"DIAM", {L"NAME", L"O'Brien pipe"}));
+    EXPECT_EQ(out, (StringArray{L"100"}));
+
+    // Numbers are ordered as numbers: 9 is not above 10.
+    ASSERT_TRUE(GetDistinctValuesOp(cdb, out, all, L"NAME", {L"DIAM", L">", L"10"}));
+    EXPECT_EQ(sorted(out), (StringArray{L"O'Brien pipe", L"Pipe 80"}));
+    ASSERT_TRUE(GetDistinctValuesOp(cdb, out, all, L"NAME", {L"NAME", L" LIKE ", L"%pipe%", L"DIAM", L"!=", L"80"}));
+    EXPECT_EQ(sorted(out), (StringArray{L"O'Brien pipe", L"Pipe 9"}));
+    EXPECT_FALSE(GetDistinctValuesOp(cdb, out, all, L"NAME", {L"DIAM", L"= 1 OR 1=1 OR", L"x"}));
+    EXPECT_TRUE(out.empty());
+}
+
+TEST_F(ItemsTest, QueriesReadOnlyTheItemTables)
+{
+    importMain();
+    TheCommonDb().currentTable = L"objects; DROP TABLE objects";
+    StringArray out;
+    EXPECT_FALSE(GetDistinctValues(TheCommonDb(), out, L"NAME", {}));
+    EXPECT_EQ(FindObjidByName(TheCommonDb(), L"Pipe 9"), 0);
+    TheCommonDb().currentTable = L"objects";
+    EXPECT_EQ(FindObjidByName(TheCommonDb(), L"Pipe 9"), 6);
+}
+
+TEST_F(ItemsTest, LocalizedValuesAreKeyedByLanguageSuffix)
+{
+    importMain();
+    Vars out;
+    out.Set(L"OLD", L"x");
+    const std::wstring heat = L"SELECT objid FROM objects WHERE varname='GROUP' AND varvalue='HEAT'";
+    ASSERT_TRUE(GetDistinctLocalizedValues(TheCommonDb(), out, heat, L"NAME", {L"SOLAR_TYPE", L"BOILER"}));
+    EXPECT_FALSE(out.Contains(L"OLD"));
+    ASSERT_EQ(out.Count(), 2);
+    EXPECT_EQ(out.GetText(L"ID"), L"Boiler A\nBoiler B\n");
+    EXPECT_EQ(out.GetText(L"ENG"), L"Boiler A en\nBoiler B en\n");
+
+    // Values that are all lists become one line list of distinct items.
+    ASSERT_TRUE(GetDistinctLocalizedValues(TheCommonDb(), out, heat, L"SOLAR_CONNECTIONS_SEX", {L"SOLAR_TYPE", L"BOILER"}));
+    EXPECT_EQ(out.GetText(L"ID"), L"M\nF\n");
+}
+
+TEST_F(ItemsTest, SearchObjectsGivesOneSetPerShownItem)
+{
+    importMain();
+    CommonDb& cdb = TheCommonDb();
+    VarsArray found;
+    StringArray names = {L"NAME"};
+    StringArray texts = {L""};
+    ASSERT_TRUE(SearchObjects(cdb, found, &names, &texts));
+    ASSERT_EQ(found.size(), 4u);
+    std::vector<std::wstring> ids;
+    for (Vars& v : found)
+        ids.push_back(v.GetText(L"ID"));
+    EXPECT_EQ(ids, (std::vector<std::wstring>{L"1", L"2", L"5", L"6"}));
+    // Empty cells are set, with an empty value.
+    EXPECT_TRUE(found[0].Contains(L"EMPTY"));
+    EXPECT_EQ(found[0].GetText(L"EMPTY"), L"");
+
+    texts = {L"PIPE"};
+    ASSERT_TRUE(SearchObjects(cdb, found, &names, &texts));
+    ASSERT_EQ(found.size(), 2u);
+    texts = {L"'"};
+    ASSERT_TRUE(SearchObjects(cdb, found, &names, &texts));
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].GetText(L"NAME"), L"O'Brien pipe");
+    // Wildcards typed by the user are plain characters.
+    texts = {L"%"};
+    EXPECT_FALSE(SearchObjects(cdb, found, &names, &texts));
+    EXPECT_TRUE(found.empty());
+
+    StringArray two = {L"a", L"b"};
+    EXPECT_FALSE(SearchObjects(cdb, found, &names, &two));
+    EXPECT_FALSE(SearchObjects(cdb, found, nullptr, &texts));
+}
+
+TEST(ItemVarsAccess, GetFloatAppendsTheDefaultAndSetBoolWritesOneOrZero)
+{
+    std::setlocale(LC_ALL, "C");
+    Vars vars;
+    vars.Set(L"A", L"2.75");
+    EXPECT_FLOAT_EQ(VarsGetFloat(vars, L"a", 1.0f), 2.75f);
+    EXPECT_FLOAT_EQ(VarsGetFloat(vars, L"B", 1.5f), 1.5f);
+    EXPECT_EQ(vars.GetText(L"B"), L"1.500000");
+    VarsSetBool(vars, L"C", true);
+    EXPECT_EQ(vars.GetText(L"C"), L"1");
+    VarsSetBool(vars, L"C", false);
+    EXPECT_EQ(vars.GetText(L"C"), L"0");
+}
+
+} // namespace
