@@ -2,7 +2,9 @@
 
 #include "solver/api/LibraryLog.h"
 
+#include <algorithm>
 #include <memory>
+#include <stdexcept>
 
 namespace dravix
 {
@@ -31,6 +33,283 @@ int CheckCaseCapacity(int method, int totalGenerators, const wchar_t* caller)
     LogLine(L"\tERROR (%s) : Casi di carico oltre la capacit\u00E0 del calcolo: %d per %d generatori (massimo %d)",
             caller, cases, totalGenerators, kMaxCases);
     return 0;
+}
+
+} // namespace dravix
+
+namespace dravix
+{
+
+namespace
+{
+
+size_t caseIndex(int m, int c, int f, int g)
+{
+    if (m < 0 || m >= kMethodCodes || c < 0 || c >= kMaxCases || f < 0 || f >= kFloorSlots || g < 0 ||
+        g >= kGeneratorSlots)
+        throw std::out_of_range("load case index beyond the case table");
+    return ((static_cast<size_t>(m) * kMaxCases + c) * kFloorSlots + f) * kGeneratorSlots + g;
+}
+
+// The floor count clamped to the arrays: the tables never address a floor beyond them.
+int floorsOf(const CalcState& state)
+{
+    return std::clamp(state.floorCount, 0, kMaxFloors);
+}
+
+void copyGeneratorCount(CalcState& state)
+{
+    const int perFloor = std::clamp(state.generatorCount[1], 0, kMaxGenerators);
+    for (int f = 1; f <= floorsOf(state); ++f)
+        state.generatorCount[f] = perFloor;
+}
+
+void setMarks(DuctRecord& record, int kind, int coaxial, int thermal)
+{
+    record.elementKind = kind;
+    record.coaxialMark = coaxial;
+    record.thermalMode = thermal;
+}
+
+// Outside air and the generator presets shared by the four norms.
+void commonDefaults(CalcState& state)
+{
+    state.airTemperature = 293.15f;
+    state.altitude = -1.0f;
+    state.projectTemperature = 273.15f;
+    state.R_L = 288.0f;
+    state.outsideAir = {0.0f, 0.21f, 0.0f, 0.79f};
+    state.S_H = 0.5f;
+    copyGeneratorCount(state);
+}
+
+float celsiusToKelvin(const CalcState& state, float celsius)
+{
+    const UnitRecord& u = state.units[kUnitTemperature];
+    // Before the unit table is built the temperature unit is the identity shifted by 273.15.
+    if (u.scale == 0.0f)
+        return celsius + 273.15f;
+    return (celsius - u.a) * u.scale + u.b;
+}
+
+void generatorPresets(CalcState& state)
+{
+    const float zero = celsiusToKelvin(state, 0.0f);
+    for (int f = 1; f <= floorsOf(state); ++f) {
+        for (int g = 1; g <= kMaxGenerators; ++g) {
+            GeneratorRecord& gen = state.generators[f][g];
+            gen.outsideTemperature = state.airTemperature;
+            gen.referenceTemperatures = {zero, zero};
+            gen.name = std::string(28, ' ');
+            for (auto& row : gen.levelTemperatures)
+                row.fill(273.15f);
+            for (auto& row : gen.levelFlags)
+                row.fill(1);
+        }
+    }
+}
+
+int applianceTypeOfFirst(const CalcState& state)
+{
+    return state.generators[1][1].category;
+}
+
+// The marks of UNI 10641, EN 13384-1 and (with the chimney arrangement) EN 13384-2.
+void marksOfPipes(CalcState& state, int arrangement, bool collectors)
+{
+    state.flueMode = 1;
+    state.airMode = arrangement == 3 ? 2 : 1;
+    const int n = floorsOf(state);
+    for (int f = 0; f <= n; ++f) {
+        setMarks(state.CondottoFumi[f], state.layout, state.chimneyArrangement, state.flueMode);
+        setMarks(state.CondottoAria[f], state.layout, state.chimneyArrangement, state.airMode);
+        for (int g = 0; g < kGeneratorSlots; ++g) {
+            setMarks(state.CanaleFumo[f][g], state.layout, arrangement, state.flueMode);
+            setMarks(state.CanaleAria[f][g], state.layout, arrangement, state.airMode);
+            if (collectors) {
+                setMarks(state.CollettoreFumo[f][g], state.layout, arrangement, state.flueMode);
+                setMarks(state.CollettoreAria[f][g], state.layout, arrangement, state.flueMode);
+            }
+        }
+    }
+}
+
+void clearDuct(DuctRecord& record)
+{
+    record = DuctRecord{};
+}
+
+} // namespace
+
+int& CalcState::LoadState(int m, int c, int f, int g)
+{
+    return caseTable[caseIndex(m, c, f, g)];
+}
+
+int CalcState::LoadState(int m, int c, int f, int g) const
+{
+    return caseTable[caseIndex(m, c, f, g)];
+}
+
+int NumberGenerators(CalcState& state)
+{
+    copyGeneratorCount(state);
+    for (auto& row : state.generatorNumbers)
+        row.fill(0);
+    int number = 0;
+    for (int f = 1; f <= floorsOf(state); ++f)
+        for (int g = 1; g <= state.generatorCount[f]; ++g)
+            state.generatorNumbers[f][g] = ++number;
+    return number;
+}
+
+void ResetCaseTables(CalcState& state)
+{
+    for (int m = 1; m <= 10; ++m)
+        state.caseCounts[m] = 4;
+    std::fill(state.caseTable.begin(), state.caseTable.end(), 0);
+    for (int m = 1; m <= 19; ++m)
+        state.runSettings[m] = {0.01f, 0.001f, 0.8f};
+    state.runSettings[kMethodEN13384_2].pressureTolerance = 0.01f;
+
+    const int n = floorsOf(state);
+    if (n >= 1) {
+        // UNI 10640: all floors at maximum, floor 1 at minimum, the floor below the top at maximum
+        // (none with one floor), floor 1 at maximum.
+        for (int f = 1; f <= n; ++f)
+            state.LoadState(kMethodUNI10640, 0, f, 1) = 2;
+        state.LoadState(kMethodUNI10640, 1, 1, 1) = 1;
+        if (n >= 2)
+            state.LoadState(kMethodUNI10640, 2, n - 1, 1) = 2;
+        state.LoadState(kMethodUNI10640, 3, 1, 1) = 2;
+
+        // UNI 10641: the same, with the top floor in case 2.
+        for (int f = 1; f <= n; ++f)
+            state.LoadState(kMethodUNI10641, 0, f, 1) = 2;
+        state.LoadState(kMethodUNI10641, 1, 1, 1) = 1;
+        state.LoadState(kMethodUNI10641, 2, n, 1) = 2;
+        state.LoadState(kMethodUNI10641, 3, 1, 1) = 2;
+
+        // EN 13384-1: one appliance, maximum in cases 0, 2, 3 and minimum in case 1.
+        state.LoadState(kMethodEN13384_1, 0, 1, 1) = 2;
+        state.LoadState(kMethodEN13384_1, 1, 1, 1) = 1;
+        state.LoadState(kMethodEN13384_1, 2, 1, 1) = 2;
+        state.LoadState(kMethodEN13384_1, 3, 1, 1) = 2;
+    }
+
+    // EN 13384-2: all at maximum, all at minimum, then each generator alone at maximum and each
+    // alone at minimum, in the running order of the generators.
+    const int G = NumberGenerators(state);
+    const int cases = 2 * G + 2;
+    state.caseCounts[kMethodEN13384_2] = std::min(cases, kMaxCases);
+    state.caseCounts[kMethodEN13384_2 + 1] = std::min(cases, kMaxCases);
+    if (G >= 1 && cases <= kMaxCases) {
+        for (int f = 1; f <= n; ++f) {
+            for (int g = 1; g <= state.generatorCount[f]; ++g) {
+                const int s = state.generatorNumbers[f][g];
+                state.LoadState(kMethodEN13384_2, 0, f, g) = 2;
+                state.LoadState(kMethodEN13384_2, 1, f, g) = 1;
+                state.LoadState(kMethodEN13384_2, s + 1, f, g) = 2;
+                state.LoadState(kMethodEN13384_2, s + 1 + G, f, g) = 1;
+            }
+        }
+    }
+
+    for (int t = 0; t < kVerificationTables; ++t) {
+        if (t == kSecondaryVelocityTable)
+            continue;
+        for (VerificationBlock& block : state.verificationTables[t]) {
+            for (VerificationRecord& r : block.records)
+                r = VerificationRecord{};
+            for (auto& row : block.entry)
+                row.fill(0);
+        }
+    }
+}
+
+void InitDefaultsUNI10640(CalcState& state)
+{
+    commonDefaults(state);
+    state.S_E = 1.2f;
+    const int n = floorsOf(state);
+    for (int f = 1; f <= n; ++f) {
+        state.ventilation[f].ventilationZ = 2.0f;
+        state.ventilation[f].ventilationArea = 0.015f;
+    }
+    state.flueMode = 1;
+    state.airMode = state.chimneyArrangement == 3 ? 2 : 1;
+    for (int f = 0; f <= n; ++f) {
+        setMarks(state.CondottoFumi[f], state.layout, state.chimneyArrangement, state.chimneyArrangement == 3 ? 2 : 1);
+        setMarks(state.CondottoFumiSec[f], state.layout, state.chimneyArrangement, 1);
+        for (int g = 0; g < kGeneratorSlots; ++g)
+            setMarks(state.CanaleFumo[f][g], 1, 1, 1);
+    }
+    // The base takes the section shapes of the first segment.
+    if (n >= 1) {
+        for (auto* records : {&state.CondottoFumi, &state.CondottoFumiSec}) {
+            (*records)[0].innerShape = (*records)[1].innerShape;
+            (*records)[0].outerShape = (*records)[1].outerShape;
+        }
+    }
+    generatorPresets(state);
+}
+
+void InitDefaultsUNI10641(CalcState& state)
+{
+    commonDefaults(state);
+    state.S_E = 1.2f;
+    state.baseArea = 0.0f;
+    state.baseCoefficient = 4.0f;
+    NumberGenerators(state);
+    marksOfPipes(state, state.pipeArrangement, false);
+    generatorPresets(state);
+}
+
+void InitDefaultsEN13384_1(CalcState& state)
+{
+    commonDefaults(state);
+    state.S_E = state.pressureMode == 1 ? 1.2f : 1.5f;
+    state.baseArea = 0.0f;
+    state.baseCoefficient = 4.0f;
+    if (floorsOf(state) >= 1)
+        state.ventilation[1].airPressure = applianceTypeOfFirst(state) == 5 ? 0.0f : 4.0f;
+    marksOfPipes(state, state.pipeArrangement, false);
+    generatorPresets(state);
+}
+
+void InitDefaultsEN13384_2(CalcState& state)
+{
+    commonDefaults(state);
+    state.S_E = state.pressureMode == 1 ? 1.2f : 1.5f;
+    state.baseArea = 0.0f;
+    state.baseCoefficient = 4.0f;
+    const float airPressure = applianceTypeOfFirst(state) == 5 ? 0.0f : 4.0f;
+    for (int f = 1; f <= floorsOf(state); ++f)
+        state.ventilation[f].airPressure = airPressure;
+    NumberGenerators(state);
+    marksOfPipes(state, state.chimneyArrangement, true);
+    generatorPresets(state);
+}
+
+void ClearElementRecords(CalcState& state)
+{
+    for (auto* records : {&state.CondottoFumi, &state.CondottoFumiSec, &state.CondottoAria})
+        for (DuctRecord& r : *records)
+            clearDuct(r);
+    for (auto* records : {&state.CanaleFumo, &state.CanaleAria, &state.CollettoreFumo, &state.CollettoreAria})
+        for (auto& floor : *records)
+            for (DuctRecord& r : floor)
+                clearDuct(r);
+    for (auto& floor : state.generators)
+        for (GeneratorRecord& g : floor)
+            g = GeneratorRecord{};
+    for (VentilationRecord& v : state.ventilation)
+        v = VentilationRecord{};
+    for (auto& a : state.floorWork)
+        a.fill(0.0f);
+    for (auto& a : state.generatorWork)
+        for (auto& row : a)
+            row.fill(0.0f);
 }
 
 } // namespace dravix

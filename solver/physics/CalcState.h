@@ -96,12 +96,75 @@ struct ReportState {
 // Display units, by index.
 enum DisplayUnit : int { kUnitTemperature = 0, kUnitPressure = 1, kUnitVelocity = 2 };
 
+// Verification records of one case block and the record number of each floor and generator.
+constexpr int kVerificationRecords = 252;
+constexpr int kVerificationTables = 6; // the five of Verification and the secondary velocity table
+constexpr int kSecondaryVelocityTable = 5;
+struct VerificationBlock {
+    std::array<VerificationRecord, kVerificationRecords> records{};
+    std::array<std::array<int, kGeneratorSlots>, kFloorSlots> entry{};
+};
+
+// Tolerances and relaxation of one method's iterations.
+struct RunSettings {
+    float structuresTolerance = 0.0f;
+    float pressureTolerance = 0.0f;
+    float relaxationWeight = 0.0f;
+};
+
+// Working records of the norm calculations (layout free): three values per floor, two per floor
+// and generator.
+constexpr int kFloorWorkArrays = 3;
+constexpr int kGeneratorWorkArrays = 2;
+
 struct CalcState {
     // Run settings chosen by the input allocation.
     int method = 0;       // method code 0..19
     int pressureMode = 0; // 1 positive-pressure ("p" variants), 0 negative-pressure
     int floorCount = 0;
-    std::array<int, kFloorSlots> generatorCount{};
+    std::array<int, kFloorSlots> generatorCount{}; // per floor number (entry 0 unused)
+    int temperatureCheckMode = 0; // 1 when VERIFICA_TEMP equals the yes text, else 2
+    int layout = 0;               // 3 UNI 10640, 1 the other norms
+    int chimneyArrangement = 0;   // 3 with shunt chimneys (UNI 10640), else 1
+    int pipeArrangement = 0;      // 3 with coaxial flue pipes (other norms), else 1
+    int flueMode = 0;             // thermal mode of the flue side (1)
+    int airMode = 0;              // thermal mode of the air side (1 or 2)
+    float S_E = 0.0f;             // flow safety coefficient
+    float S_H = 0.0f;             // correction factor for non-constant temperature
+    float maxPressure = 0.0f;     // Pa; 0 = no cap
+    float baseHeight = 0.0f, baseArea = 0.0f, baseCoefficient = 0.0f;
+    float airTemperature = 0.0f;      // outside air, K
+    float altitude = 0.0f;            // sea_level, m
+    float projectTemperature = 0.0f;  // design outside temperature, K
+    float terminalCoefficient = 0.0f;
+    float terminalCoefficientSec = 0.0f;
+    float terminalCoefficientAir = 0.0f;
+    float R_L = 0.0f;                 // gas constant of air, J/(kg K)
+    std::array<float, kSpeciesCount> outsideAir{}; // CO2, O2, H2O, N2
+
+    // Generators per floor and number, ventilation per floor, the fuel and its four species.
+    std::array<std::array<GeneratorRecord, kGeneratorSlots>, kFloorSlots> generators{};
+    std::array<VentilationRecord, kFloorSlots> ventilation{};
+    FuelRecord fuel;
+    std::array<SpeciesRecord, kSpeciesCount> species{};
+
+    // Load cases: per method code and case, the load state of every floor and generator
+    // (0 off, 1 minimum, 2 maximum); use LoadState().
+    std::vector<int> caseTable = std::vector<int>(kMethodCodes * kMaxCases * kFloorSlots * kGeneratorSlots, 0);
+    std::array<int, kMethodCodes> caseCounts{};
+    // Running number of each generator over the installation (EN 13384-2, UNI 10641).
+    std::array<std::array<int, kGeneratorSlots>, kFloorSlots> generatorNumbers{};
+    std::array<RunSettings, kMethodCodes> runSettings{};
+    // [table][case block]; heap-held for its size.
+    std::vector<std::array<VerificationBlock, kMaxCases>> verificationTables =
+        std::vector<std::array<VerificationBlock, kMaxCases>>(kVerificationTables);
+    std::array<std::array<float, kFloorSlots>, kFloorWorkArrays> floorWork{};
+    std::array<std::array<std::array<float, kGeneratorSlots>, kFloorSlots>, kGeneratorWorkArrays> generatorWork{};
+
+    // The load state of generator g of floor f in case c of method code m; all four indices must
+    // lie within the capacities (checked: std::out_of_range otherwise).
+    int& LoadState(int m, int c, int f, int g);
+    int LoadState(int m, int c, int f, int g) const;
 
     // Duct elements: per floor (0 = base), and per floor and generator (generator from 1).
     std::array<DuctRecord, kFloorSlots> CondottoFumi{};
@@ -134,5 +197,30 @@ int CaseCount(int method, int totalGenerators);
 // "\tERROR (<caller>) : ..." with the count and the capacity and answers 0. For the input
 // allocation, before the case table is built.
 int CheckCaseCapacity(int method, int totalGenerators, const wchar_t* caller);
+
+// Case counts, case tables of the four norms for state.floorCount floors, run settings, and the
+// five exported verification tables emptied (the secondary velocity table is kept). Called at the
+// start of every calculation run. EN 13384-2 first gives every floor the generator count of
+// floor 1; with more generators than its 42 cases hold, its table stays empty and its case count
+// is capped at 42 (the input allocation refuses such systems beforehand).
+void ResetCaseTables(CalcState& state);
+
+// Running numbers 1..G of the generators, floor by floor and by generator number within a floor;
+// every floor takes the generator count of floor 1 first. Answers G.
+int NumberGenerators(CalcState& state);
+
+// Per-norm defaults, after the floor count, the generator count of floor 1, the layout and the
+// arrangement codes were set: outside air, S_E and S_H, base and ventilation presets, the marks of
+// the segment calculation and the generator presets of floors 1..floorCount.
+void InitDefaultsUNI10640(CalcState& state);
+void InitDefaultsUNI10641(CalcState& state);
+void InitDefaultsEN13384_1(CalcState& state);
+void InitDefaultsEN13384_2(CalcState& state);
+
+// Empties every element record (the duct arrays, the generator records, the ventilation records)
+// and the working records of the norm calculations over the whole capacity, as the input
+// allocation does before it reads a case. Limits and shaft fields of the duct records are reset
+// too, so nothing of an earlier project survives.
+void ClearElementRecords(CalcState& state);
 
 } // namespace dravix
