@@ -168,7 +168,7 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, ConvertUnitsCaseTest,
     ::testing::ValuesIn(std::vector<ConvertCase>{
         {"PlainNumber", L"250", L"mm", true, L"0.25"},
-        {"UnitsApplyCyclicallyAndSeparatorsStay", L"(1000,2;3000;4)", L"mm,kW", true, L"(1,2000;3,4000)"},
+        {"UnitsApplyCyclicallyAndSeparatorsStay", L"(1000,2;3000;4)", L"mm,kW", true, L"(1,2000;3;4000)"},
         {"UnitListWithSemicolon", L"(1000,2)", L"mm;kW", true, L"(1,2000)"},
         {"BiasIsTakenOff", L"20", L"C", true, L"293.15"},
         {"DigitsBeyondSixAreKept", L"1.2345678", L"kW", true, L"1234.5678"},
