@@ -164,3 +164,27 @@ TEST_F(CatalogTablesTest, WorkbookWithoutClimaticSheetFails)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(CatalogTablesTest, CommonImportReadsTheStationsBesideTheProgramThenBuildsTheTables)
+{
+    importItems();
+    int errors = 0;
+    // Without the stations' workbook nothing else is built.
+    EXPECT_FALSE(ImportCommonDb(TheCommonDb(), errors));
+    EXPECT_FALSE(db().TableExists(L"solar_connections"));
+
+    std::filesystem::create_directories(folder.path() / "Data");
+    std::filesystem::copy_file(WideToUtf8(fixture("climatic_square_of_stations_and_a_lone_one.xml")),
+                               folder.path() / "Data" / "DbClimaticData.xml");
+    ASSERT_TRUE(ImportCommonDb(TheCommonDb(), errors));
+    EXPECT_EQ(errors, 3);
+    EXPECT_EQ(scalar(L"SELECT COUNT(*) FROM solar_climaticdata"), L"6");
+    EXPECT_EQ(scalar(L"SELECT COUNT(*) FROM solar_connections"), L"6");
+    EXPECT_EQ(scalar(L"SELECT COUNT(*) FROM solar_tree"), L"4");
+    EXPECT_EQ(scalar(L"SELECT COUNT(*) FROM element_tree"), L"3");
+    EXPECT_EQ(TheCommonDb().currentTable, L"objects");
+}
+
+} // namespace
