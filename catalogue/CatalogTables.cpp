@@ -15,7 +15,8 @@ const wchar_t* const kCreateClimaticDataTable =
     L"G_piov TEXT, UR_min TEXT, UR_max TEXT, Tmed_UNI TEXT, DeltaT_UNI TEXT, Rad_UNI TEXT, Bin_Temp_UNI TEXT, "
     L"Bin_UNI TEXT, UNIQUE(state,town), UNIQUE(latitude,longitude))";
 
-namespace {
+namespace
+{
 
 const wchar_t* const kClimaticSelect =
     L"SELECT state,region,country,town,latitude,longitude,sea_level,Tn_med,Tn_estr,Tx_med,Tx_estr,Tmed,Profilo,Eliof,"
@@ -58,7 +59,8 @@ bool disabled(CommonDb& db, const StringArray& pairs, const std::wstring& flag)
 
 // "SELECT DISTINCT(objid) FROM <table> WHERE varname='<name>' AND varvalue='<value>'" joined by
 // INTERSECT; the values are quoted literals, so the stored query stays one valid statement.
-std::wstring leafQuery(const std::wstring& table, std::initializer_list<std::pair<const wchar_t*, std::wstring>> conditions)
+std::wstring leafQuery(const std::wstring& table,
+                       std::initializer_list<std::pair<const wchar_t*, std::wstring>> conditions)
 {
     std::wstring sql;
     for (const auto& [name, value] : conditions) {
@@ -70,7 +72,8 @@ std::wstring leafQuery(const std::wstring& table, std::initializer_list<std::pai
     return sql;
 }
 
-const wchar_t* const kTreeColumns = L" ( id INTEGER PRIMARY KEY NOT NULL, parentid INTEGER, name TEXT, icon TEXT, query TEXT)";
+const wchar_t* const kTreeColumns =
+    L" ( id INTEGER PRIMARY KEY NOT NULL, parentid INTEGER, name TEXT, icon TEXT, query TEXT)";
 
 } // namespace
 
@@ -128,8 +131,9 @@ bool ImportClimaticData(CommonDb& db, const std::wstring& path)
 
 bool CreateConnectionTable(CommonDb& db, int& errorCount)
 {
-    db.ExecText(L"CREATE TABLE IF NOT EXISTS solar_connections (id INTEGER PRIMARY KEY, objid INTEGER NOT NULL, n "
-                L"INTEGER NOT NULL, diameter REAL NOT NULL, sex TEXT NOT NULL, tipology TEXT NOT NULL, UNIQUE(objid,n))");
+    db.ExecText(
+        L"CREATE TABLE IF NOT EXISTS solar_connections (id INTEGER PRIMARY KEY, objid INTEGER NOT NULL, n "
+        L"INTEGER NOT NULL, diameter REAL NOT NULL, sex TEXT NOT NULL, tipology TEXT NOT NULL, UNIQUE(objid,n))");
     db.ExecText(L"CREATE INDEX IF NOT EXISTS index_solar_connections ON solar_connections(objid)");
     for (const wchar_t* table : {L"objects", L"elements"}) {
         if (!db.TableExists(table))
@@ -150,23 +154,26 @@ bool CreateConnectionTable(CommonDb& db, int& errorCount)
             StringArray sexes, types;
             if (!ParseFloatList(cd, diameters)) {
                 ++errorCount;
-                WriteLogText(FormatText(L"ERROR CommonDb::CreateConnectionTable:%s, ParseVector(q[1],vdiam) : ", table) + cd);
+                WriteLogText(
+                    FormatText(L"ERROR CommonDb::CreateConnectionTable:%s, ParseVector(q[1],vdiam) : ", table) + cd);
                 continue;
             }
             if (!SplitList(cs, L",;)", false, sexes)) {
                 ++errorCount;
-                WriteLogText(FormatText(L"ERROR CommonDb::CreateConnectionTable:%s, ParseVector(q[1],vsex) : ", table) + cs);
+                WriteLogText(FormatText(L"ERROR CommonDb::CreateConnectionTable:%s, ParseVector(q[1],vsex) : ", table) +
+                             cs);
                 continue;
             }
             if (!SplitList(ct, L",;)", false, types)) {
                 ++errorCount;
-                WriteLogText(FormatText(L"ERROR CommonDb::CreateConnectionTable:%s, ParseVector(q[1],vtype) : ", table) + ct);
+                WriteLogText(
+                    FormatText(L"ERROR CommonDb::CreateConnectionTable:%s, ParseVector(q[1],vtype) : ", table) + ct);
                 continue;
             }
             if (sexes.size() != diameters.size() || types.size() != diameters.size()) {
                 ++errorCount;
-                WriteLog(L"ERROR CommonDb::CreateConnectionTable:%s , Count(vsex, vdiam, vtype) : ( %s , %s , %s )", table,
-                         cs.c_str(), cd.c_str(), ct.c_str());
+                WriteLog(L"ERROR CommonDb::CreateConnectionTable:%s , Count(vsex, vdiam, vtype) : ( %s , %s , %s )",
+                         table, cs.c_str(), cd.c_str(), ct.c_str());
                 continue;
             }
             const bool begun = db.Exec("BEGIN TRANSACTION");
@@ -216,18 +223,18 @@ bool CreateElementTree(CommonDb& db)
     db.ExecText(L"CREATE TABLE IF NOT EXISTS element_tree" + std::wstring(kTreeColumns));
     for (const std::wstring& wall : valuesOf(db, L"WALL", kElementPairs)) {
         const StringArray wallPairs = withPairs(kElementPairs, {L"WALL", wall});
-        const int wallId = db.InsertInto(L"element_tree", {L"", L"0", wall, firstIcon(db, L"WALL_ICON", wallPairs), L""});
+        const int wallId =
+            db.InsertInto(L"element_tree", {L"", L"0", wall, firstIcon(db, L"WALL_ICON", wallPairs), L""});
         int leaves = 0;
         for (const std::wstring& typology : valuesOf(db, L"TYPOLOGY", wallPairs)) {
             const StringArray pairs = withPairs(wallPairs, {L"TYPOLOGY", typology});
             if (disabled(db, pairs, L"2D"))
                 continue;
-            if (db.InsertInto(L"element_tree",
-                              {L"", FormatText(L"%d", wallId), typology, firstIcon(db, L"ICON", pairs),
-                               leafQuery(L"elements", {{L"WALL", wall},
-                                                       {L"TYPOLOGY", typology},
-                                                       {L"GROUP", L"ELEMENTS"},
-                                                       {L"SOLAR_TYPE", L"ELEMENTS"}})}) != 0)
+            if (db.InsertInto(L"element_tree", {L"", FormatText(L"%d", wallId), typology, firstIcon(db, L"ICON", pairs),
+                                                leafQuery(L"elements", {{L"WALL", wall},
+                                                                        {L"TYPOLOGY", typology},
+                                                                        {L"GROUP", L"ELEMENTS"},
+                                                                        {L"SOLAR_TYPE", L"ELEMENTS"}})}) != 0)
                 ++leaves;
         }
         if (leaves == 0 && wallId != 0)
@@ -246,7 +253,8 @@ bool CreateElementClassTable(CommonDb& db)
     if (!db.TableExists(L"elements"))
         return true;
     db.currentTable = L"elements";
-    db.ExecText(L"CREATE TABLE IF NOT EXISTS element_wall ( id_wall INTEGER PRIMARY KEY NOT NULL, wall TEXT, UNIQUE(wall))");
+    db.ExecText(
+        L"CREATE TABLE IF NOT EXISTS element_wall ( id_wall INTEGER PRIMARY KEY NOT NULL, wall TEXT, UNIQUE(wall))");
     db.ExecText(L"CREATE TABLE IF NOT EXISTS element_typology ( id_typology INTEGER PRIMARY KEY NOT NULL, typology "
                 L"TEXT, nNode INTEGER, typeElem INTEGER, UNIQUE(typology))");
     db.ExecText(L"CREATE TABLE IF NOT EXISTS element_class ( id INTEGER PRIMARY KEY NOT NULL, id_wall INTEGER, "
@@ -267,8 +275,9 @@ bool CreateElementClassTable(CommonDb& db)
                 const std::wstring typeElem = first.Get(L"TYPE_ELEM", L"0");
                 std::vector<float> diameters;
                 ParseFloatList(first.Get(L"SOLAR_CONNECTIONS_DIAMETER", L""), diameters);
-                typologyId = db.InsertInto(L"element_typology",
-                                           {L"", typology, FormatText(L"%d", static_cast<int>(diameters.size())), typeElem});
+                typologyId =
+                    db.InsertInto(L"element_typology",
+                                  {L"", typology, FormatText(L"%d", static_cast<int>(diameters.size())), typeElem});
             }
             db.InsertInto(L"element_class", {L"", FormatText(L"%d", wallId), FormatText(L"%d", typologyId)});
         }

@@ -17,21 +17,24 @@ const wchar_t* const kCreateTownsClimaticDataTable =
     L"NULL,region\t\t\t\tTEXT,country\t\t\tTEXT,town\t\t\t\tTEXT NOT NULL,latitude\t\t\tREAL NOT "
     L"NULL,longitude\t\t\tREAL NOT "
     L"NULL,air_temperature\tREAL,proj_temp\t\t\tREAL,sea_level\t\t\tREAL,ca\t\t\t\t\tTEXT,gradi_g\t\t\tREAL,Tn_med_"
-    L"PRE\t\t\tTEXT,Tn_estr_PRE\t\tTEXT,Tx_med_PRE\t\t\tTEXT,Tx_estr_PRE\t\tTEXT,Tmed_PRE\t\t\tTEXT,Radiaz_PRE\t\t\tTEXT,"
+    L"PRE\t\t\tTEXT,Tn_estr_PRE\t\tTEXT,Tx_med_PRE\t\t\tTEXT,Tx_estr_PRE\t\tTEXT,Tmed_PRE\t\t\tTEXT,Radiaz_"
+    L"PRE\t\t\tTEXT,"
     L"V_med_PRE\t\t\tTEXT,UR_min_PRE\t\t\tTEXT,UR_max_PRE\t\t\tTEXT,UNIQUE(state,town))";
 const wchar_t* const kCreateTownsClimaticDataIndex =
     L"CREATE INDEX IF NOT EXISTS index_townsClimaticData ON townsClimaticData (state,town)";
 
-namespace {
+namespace
+{
 
 const wchar_t* const kSeriesColumns[] = {
-    L"Tn_med", L"Tn_estr", L"Tx_med", L"Tx_estr", L"Tmed",     L"Profilo",    L"Eliof",        L"Radiaz",
-    L"Nuvol",  L"G_ser",   L"p_dir_wind", L"s_dir_wind", L"G_ven", L"V_med", L"V_max", L"Precip",
-    L"G_piov", L"UR_min",  L"UR_max",  L"Tmed_UNI", L"DeltaT_UNI", L"Rad_UNI", L"Bin_Temp_UNI", L"Bin_UNI"};
+    L"Tn_med", L"Tn_estr", L"Tx_med",     L"Tx_estr",    L"Tmed",       L"Profilo", L"Eliof",        L"Radiaz",
+    L"Nuvol",  L"G_ser",   L"p_dir_wind", L"s_dir_wind", L"G_ven",      L"V_med",   L"V_max",        L"Precip",
+    L"G_piov", L"UR_min",  L"UR_max",     L"Tmed_UNI",   L"DeltaT_UNI", L"Rad_UNI", L"Bin_Temp_UNI", L"Bin_UNI"};
 
 // A query result read row after row by the interpolator.
-class ResultRows : public StationRowSource {
-public:
+class ResultRows : public StationRowSource
+{
+  public:
     explicit ResultRows(DbResult& result) : m_result(result) {}
     bool NextRow() override
     {
@@ -42,7 +45,7 @@ public:
     }
     std::wstring Value(unsigned c) override { return m_result.GetValue(c); }
 
-private:
+  private:
     DbResult& m_result;
 };
 
@@ -131,7 +134,8 @@ bool ImportTownsClimaticData(CommonDb& db)
             return false;
         for (const std::wstring& town : towns) {
             if (!LoadTown(db, vars, state, town)) {
-                WriteLogText(L"Importazione ImportTownsClimaticData - Localit\u00e0 non trovata :" + town + L"(" + state + L")");
+                WriteLogText(L"Importazione ImportTownsClimaticData - Localit\u00e0 non trovata :" + town + L"(" +
+                             state + L")");
                 continue;
             }
             const float latitude = VarsGetFloat(vars, L"latitude", 0.0f);
@@ -142,8 +146,8 @@ bool ImportTownsClimaticData(CommonDb& db)
                 if (InterpolateClimaticValue(db, latitude, longitude, height, state, q, values, ids) == 0) {
                     vars.Set(q, values);
                 } else {
-                    WriteLogText(L"Importazione ImportTownsClimaticData - " + std::wstring(q) + L" ERROR :" + town + L"(" +
-                                 state + L")");
+                    WriteLogText(L"Importazione ImportTownsClimaticData - " + std::wstring(q) + L" ERROR :" + town +
+                                 L"(" + state + L")");
                     vars.Set(q, L"");
                 }
             }
@@ -155,10 +159,17 @@ bool ImportTownsClimaticData(CommonDb& db)
                 const std::wstring v = vars.GetText(name);
                 return v.empty() ? DbValue::Null() : DbValue(v);
             };
-            std::vector<DbValue> row = {textValue(L"state"),         textValue(L"region"),    textValue(L"country"),
-                                        textValue(L"town"),          numberValue(L"latitude"), numberValue(L"longitude"),
-                                        numberValue(L"air_temperature"), numberValue(L"proj_temp"),
-                                        numberValue(L"sea_level"),   textValue(L"ca"),        numberValue(L"gradi_g")};
+            std::vector<DbValue> row = {textValue(L"state"),
+                                        textValue(L"region"),
+                                        textValue(L"country"),
+                                        textValue(L"town"),
+                                        numberValue(L"latitude"),
+                                        numberValue(L"longitude"),
+                                        numberValue(L"air_temperature"),
+                                        numberValue(L"proj_temp"),
+                                        numberValue(L"sea_level"),
+                                        textValue(L"ca"),
+                                        numberValue(L"gradi_g")};
             for (const wchar_t* q : insertOrder)
                 row.push_back(textValue(q));
             if (!db.ExecBound(insert, row))
@@ -166,7 +177,8 @@ bool ImportTownsClimaticData(CommonDb& db)
 
             if (++written == 15) {
                 const double elapsedMs = static_cast<double>(
-                    std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
+                    std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
+                        .count());
                 const double minutes = elapsedMs * static_cast<double>(townCount) / 15.0 / 1000.0 / 60.0;
                 // An unattended run has nobody to ask: it goes on.
                 if (!BatchMode) {

@@ -7,7 +7,8 @@
 
 #include <cwchar>
 
-namespace {
+namespace
+{
 
 // The statement text with its bound values.
 struct Statement {
@@ -34,7 +35,8 @@ std::wstring objidText(int objid)
 // The operator as written into the statement, or "" when it is not one we accept.
 std::wstring checkedOperator(const std::wstring& op)
 {
-    static const wchar_t* const allowed[] = {L"=", L"==", L"!=", L"<>", L"<", L"<=", L">", L">=", L"LIKE", L"NOT LIKE", L"GLOB"};
+    static const wchar_t* const allowed[] = {L"=", L"==", L"!=",   L"<>",       L"<",   L"<=",
+                                             L">", L">=", L"LIKE", L"NOT LIKE", L"GLOB"};
     const std::wstring t = ToUpper(Trim(op));
     for (const wchar_t* a : allowed)
         if (t == a)
@@ -178,7 +180,8 @@ std::wstring ShortNumberText(const std::wstring& text, double value)
     return text;
 }
 
-namespace {
+namespace
+{
 
 // Property name and unit of a column title "NAME [unit] ...".
 void splitTitle(const std::wstring& title, std::wstring& name, std::wstring& unit)
@@ -267,7 +270,8 @@ bool ImportManufacturerDb(CommonDb& db, const std::wstring& path, int* objidCoun
             bool ok = begun && db.ExecBound(insert, {id, L"ID", id}) &&
                       db.ExecBound(insert, {id, L"MANUFACTURER", manufacturer});
             for (size_t c = 0; ok && c < names.size(); ++c)
-                ok = db.ExecBound(insert, {id, names[c], cellValue(sheet.Cell(row, static_cast<int>(c)), names[c], units[c])});
+                ok = db.ExecBound(insert,
+                                  {id, names[c], cellValue(sheet.Cell(row, static_cast<int>(c)), names[c], units[c])});
             if (ok)
                 ok = db.Exec("COMMIT TRANSACTION");
             if (!ok) {
@@ -286,7 +290,8 @@ bool LoadObjectVars(CommonDb& db, Vars& vars, int objid)
     if (!itemTable(db, table))
         return false;
     DbResult result(&db);
-    if (!result.QueryBound(L"SELECT varname,varvalue FROM " + table + L" WHERE objid=? ORDER BY id", {objidText(objid)}))
+    if (!result.QueryBound(L"SELECT varname,varvalue FROM " + table + L" WHERE objid=? ORDER BY id",
+                           {objidText(objid)}))
         return false;
     for (result.currentRow = 0; result.currentRow < result.rowCount; ++result.currentRow) {
         const std::wstring value = result.GetValue(1);
@@ -316,7 +321,8 @@ int FindObjidByName(CommonDb& db, const std::wstring& name)
     if (!itemTable(db, table))
         return 0;
     DbResult result(&db);
-    if (!result.QueryBound(L"SELECT objid FROM " + table + L" WHERE varname='NAME' AND varvalue=? ORDER BY objid", {name}))
+    if (!result.QueryBound(L"SELECT objid FROM " + table + L" WHERE varname='NAME' AND varvalue=? ORDER BY objid",
+                           {name}))
         return 0;
     return firstObjid(result);
 }

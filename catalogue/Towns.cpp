@@ -17,10 +17,11 @@ const wchar_t* const kCreateTownsTable =
     L"risc_calc\t\tREAL,load_month\t\t\tTEXT,load_hours\t\t\tREAL,UNIQUE(state,town))";
 const wchar_t* const kCreateTownsIndex = L"CREATE INDEX IF NOT EXISTS index_towns ON towns (state,town)";
 
-namespace {
+namespace
+{
 
-const wchar_t* const kTownColumns[] = {L"ID",       L"STATE",     L"REGION",          L"COUNTRY",   L"TOWN",
-                                       L"LATITUDE", L"LONGITUDE", L"AIR_TEMPERATURE", L"PROJ_TEMP", L"SEA_LEVEL",
+const wchar_t* const kTownColumns[] = {L"ID",       L"STATE",     L"REGION",          L"COUNTRY",    L"TOWN",
+                                       L"LATITUDE", L"LONGITUDE", L"AIR_TEMPERATURE", L"PROJ_TEMP",  L"SEA_LEVEL",
                                        L"CA",       L"GRADI_G",   L"DT_RISC_CALC",    L"LOAD_MONTH", L"LOAD_HOURS"};
 
 bool isTownColumn(const std::wstring& upperName)

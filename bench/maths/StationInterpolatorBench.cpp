@@ -9,15 +9,17 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace
+{
 
-class Rows : public StationRowSource {
-public:
+class Rows : public StationRowSource
+{
+  public:
     explicit Rows(const std::vector<std::vector<std::wstring>>& rows) : m_rows(rows) {}
     bool NextRow() override { return ++m_row < static_cast<int>(m_rows.size()); }
     std::wstring Value(unsigned c) override { return m_rows[static_cast<size_t>(m_row)][c]; }
 
-private:
+  private:
     const std::vector<std::vector<std::wstring>>& m_rows;
     int m_row = -1;
 };
@@ -31,7 +33,8 @@ std::vector<std::vector<std::wstring>> fiftyStations()
         std::wstring list = L"(";
         for (int m = 0; m < 12; ++m)
             list += (m ? L"," : L"") + std::to_wstring(t(gen));
-        rows.push_back({std::to_wstring(i + 1), std::to_wstring(lat(gen)), std::to_wstring(lon(gen)), L"100", list + L")"});
+        rows.push_back(
+            {std::to_wstring(i + 1), std::to_wstring(lat(gen)), std::to_wstring(lon(gen)), L"100", list + L")"});
     }
     return rows;
 }

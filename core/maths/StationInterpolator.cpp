@@ -68,7 +68,8 @@ MeshEdge::MeshEdge(const InterpPoint* p, const InterpPoint* q)
     b = q;
 }
 
-namespace {
+namespace
+{
 
 bool hasVertex(const MeshTriangle& t, const InterpPoint* p)
 {
@@ -234,9 +235,9 @@ bool StationInterpolator::Interpolate(float y, float z, float x, std::wstring& v
     m_work.values.assign(kMonths, 0.0f);
 
     if (m_points.size() < 3)
-        return fail(FormatText(L"interpolation needs at least three stations, %d available",
-                               static_cast<int>(m_points.size())),
-                    values, ids);
+        return fail(
+            FormatText(L"interpolation needs at least three stations, %d available", static_cast<int>(m_points.size())),
+            values, ids);
 
     // A place on a station takes that station's own series: the weights would divide by a zero
     // distance, and averaging its neighbours instead would ignore the best data there is.

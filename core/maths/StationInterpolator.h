@@ -73,8 +73,9 @@ using MeshEdgeSet = std::set<MeshEdge, MeshEdgeLess>;
 // The rows the stations are read from (a query result seen as a cursor). Columns: 0 station id,
 // 1 first plane coordinate (latitude), 2 second plane coordinate (longitude), 3 height, 4 the
 // monthly values as a list text "(v1,v2,...)".
-class StationRowSource {
-public:
+class StationRowSource
+{
+  public:
     virtual ~StationRowSource() = default;
     // Moves to the next row; false when there is none.
     virtual bool NextRow() = 0;
@@ -82,8 +83,9 @@ public:
     virtual std::wstring Value(unsigned c) = 0;
 };
 
-class StationInterpolator {
-public:
+class StationInterpolator
+{
+  public:
     StationInterpolator() = default;
     StationInterpolator(const StationInterpolator&) = delete;
     StationInterpolator& operator=(const StationInterpolator&) = delete;
@@ -123,7 +125,7 @@ public:
 
     static constexpr int kMonths = 12;
 
-private:
+  private:
     // Every triangle's three edges into m_edges (shared edges once).
     void collectEdges();
     bool fail(const std::wstring& why, std::wstring& values, std::wstring& ids);

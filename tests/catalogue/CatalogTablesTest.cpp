@@ -5,7 +5,8 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
 std::wstring fixture(const char* name)
 {
@@ -28,8 +29,9 @@ std::vector<std::wstring> rowsOf(DbConnection& db, const std::wstring& sql)
 }
 
 // Objects 1-6 from the maker workbook, elements 7-11 from the element workbook.
-class CatalogTablesTest : public cattest::DbTest {
-protected:
+class CatalogTablesTest : public cattest::DbTest
+{
+  protected:
     void importItems()
     {
         int counter = 0;
@@ -52,8 +54,10 @@ TEST_F(CatalogTablesTest, ConnectionPointsFromTheThreeLists)
     // Boiler B has one type for two diameters; E5's diameter list never closes; E4's too.
     EXPECT_EQ(errors, 3);
     const std::string log = folder.log();
-    EXPECT_NE(log.find("ERROR CommonDb::CreateConnectionTable:objects , Count(vsex, vdiam, vtype) : ( (M,F) , (25,32) , (A) )"),
-              std::string::npos);
+    EXPECT_NE(
+        log.find(
+            "ERROR CommonDb::CreateConnectionTable:objects , Count(vsex, vdiam, vtype) : ( (M,F) , (25,32) , (A) )"),
+        std::string::npos);
     EXPECT_NE(log.find("ERROR CommonDb::CreateConnectionTable:elements, ParseVector(q[1],vdiam) : (10,20,30"),
               std::string::npos);
     // Items without the lists (the pipes) and with three empty lists (E3) get nothing and no message.
@@ -105,8 +109,9 @@ TEST_F(CatalogTablesTest, ElementTreeDropsDisabledTypologiesAndEmptyWalls)
     EXPECT_EQ(TheCommonDb().currentTable, L"objects");
     EXPECT_EQ(rowsOf(db(), L"SELECT name, icon FROM element_tree WHERE parentid=0"),
               (std::vector<std::wstring>{L"North|north.bmp"}));
-    EXPECT_EQ(rowsOf(db(), L"SELECT c.name, c.icon FROM element_tree c JOIN element_tree p ON c.parentid=p.id ORDER BY 1"),
-              (std::vector<std::wstring>{L"Door|door.bmp", L"Window|NoIcon.bmp"}));
+    EXPECT_EQ(
+        rowsOf(db(), L"SELECT c.name, c.icon FROM element_tree c JOIN element_tree p ON c.parentid=p.id ORDER BY 1"),
+        (std::vector<std::wstring>{L"Door|door.bmp", L"Window|NoIcon.bmp"}));
     const std::wstring query = scalar(L"SELECT query FROM element_tree WHERE name='Door'");
     EXPECT_EQ(rowsOf(db(), query), (std::vector<std::wstring>{L"7", L"11"}));
 }
@@ -124,7 +129,8 @@ TEST_F(CatalogTablesTest, ElementClassesByWallAndTypology)
     importItems();
     ASSERT_TRUE(CreateElementClassTable(TheCommonDb()));
     EXPECT_EQ(TheCommonDb().currentTable, L"objects");
-    EXPECT_EQ(rowsOf(db(), L"SELECT wall FROM element_wall ORDER BY 1"), (std::vector<std::wstring>{L"North", L"South"}));
+    EXPECT_EQ(rowsOf(db(), L"SELECT wall FROM element_wall ORDER BY 1"),
+              (std::vector<std::wstring>{L"North", L"South"}));
     // Door is described by its first element (E1): two points, TYPE_ELEM 2; Window has no TYPE_ELEM.
     EXPECT_EQ(rowsOf(db(), L"SELECT typology, nNode, typeElem FROM element_typology ORDER BY 1"),
               (std::vector<std::wstring>{L"Door|2|2", L"Window|1|0"}));
@@ -165,7 +171,8 @@ TEST_F(CatalogTablesTest, WorkbookWithoutClimaticSheetFails)
 
 } // namespace
 
-namespace {
+namespace
+{
 
 TEST_F(CatalogTablesTest, CommonImportReadsTheStationsBesideTheProgramThenBuildsTheTables)
 {

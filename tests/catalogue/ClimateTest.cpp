@@ -6,7 +6,8 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
 std::wstring fixture(const char* name)
 {
@@ -23,8 +24,9 @@ std::wstring series(const wchar_t* value)
 
 // Stations of IT on the square (45..46, 9..10) with Tn_med 1 (SW), 2 (SE), 3 (NW), 4 (NE); Tx_med
 // only at SW and NW; V_med at SE with eleven values; a lone station in FR.
-class ClimateTest : public cattest::DbTest {
-protected:
+class ClimateTest : public cattest::DbTest
+{
+  protected:
     void SetUp() override
     {
         DbTest::SetUp();
@@ -66,7 +68,9 @@ struct LookupFailure {
     const char* logPart; // the reason in the log, when one is written
 };
 
-class ClimateFailureTest : public ClimateTest, public ::testing::WithParamInterface<LookupFailure> {};
+class ClimateFailureTest : public ClimateTest, public ::testing::WithParamInterface<LookupFailure>
+{
+};
 
 TEST_P(ClimateFailureTest, GivesMinusOneAndLeavesTheTexts)
 {
@@ -111,6 +115,21 @@ TEST_F(ClimateTest, TownsGetTheirNineSeries)
     EXPECT_NE(log.find("Importazione ImportTownsClimaticData - Tn_med ERROR :Paris(FR)"), std::string::npos);
 }
 
+TEST_F(ClimateTest, StationsOfAStateAndOneStationAsAVars)
+{
+    std::wstring out;
+    ASSERT_TRUE(GetClimaticTowns(TheCommonDb(), L"IT", out));
+    EXPECT_EQ(out, L"NE\nNW\nSE\nSW\nZeta bis\n");
+    Vars vars;
+    ASSERT_TRUE(LoadClimaticStation(TheCommonDb(), vars, L"IT", L"NE"));
+    EXPECT_EQ(vars.GetText(L"Tn_med"), L"(4,4,4,4,4,4,4,4,4,4,4,4)");
+    EXPECT_EQ(vars.GetText(L"sealevel"), L"400.0");
+    EXPECT_EQ(vars.GetText(L"id"), id(L"NE"));
+    Vars untouched;
+    EXPECT_FALSE(LoadClimaticStation(TheCommonDb(), untouched, L"IT", L"Zeta"));
+    EXPECT_TRUE(untouched.IsEmpty());
+}
+
 TEST_F(ClimateTest, DerivedTableNeedsTownsAndStations)
 {
     EXPECT_FALSE(ImportTownsClimaticData(TheCommonDb()));
@@ -126,7 +145,9 @@ struct EstimateCase {
     size_t questions;
 };
 
-class TimeEstimateTest : public ClimateTest, public ::testing::WithParamInterface<EstimateCase> {};
+class TimeEstimateTest : public ClimateTest, public ::testing::WithParamInterface<EstimateCase>
+{
+};
 
 TEST_P(TimeEstimateTest, AnswerDecidesTheRestOfTheState)
 {
@@ -156,6 +177,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, TimeEstimateTest,
                              {"YesGoesOn", false, IDYES, "16+2", 1},
                              {"UnattendedRunDoesNotAsk", true, IDNO, "16+2", 0},
                          }),
-                         [](const ::testing::TestParamInfo<EstimateCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<EstimateCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 } // namespace

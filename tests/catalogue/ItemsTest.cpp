@@ -8,7 +8,8 @@
 #include <algorithm>
 #include <optional>
 
-namespace {
+namespace
+{
 
 std::wstring fixture(const char* name)
 {
@@ -23,8 +24,9 @@ StringArray sorted(StringArray values)
 
 // A catalogue with the unit kW (internal unit W) and the fixture workbook imported into
 // "objects" by the maker "Acme": objids 1-3 on sheet Boilers, 4-6 on sheet Pipes.
-class ItemsTest : public cattest::DbTest {
-protected:
+class ItemsTest : public cattest::DbTest
+{
+  protected:
     void SetUp() override
     {
         DbTest::SetUp();
@@ -88,7 +90,9 @@ struct StoredCase {
     std::optional<std::wstring> want;
 };
 
-class ItemsStoredValueTest : public ItemsTest, public ::testing::WithParamInterface<StoredCase> {};
+class ItemsStoredValueTest : public ItemsTest, public ::testing::WithParamInterface<StoredCase>
+{
+};
 
 TEST_P(ItemsStoredValueTest, CellIsStoredAs)
 {
@@ -97,28 +101,27 @@ TEST_P(ItemsStoredValueTest, CellIsStoredAs)
     EXPECT_EQ(stored(c.objid, c.property), c.want);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cells, ItemsStoredValueTest,
-    ::testing::ValuesIn(std::vector<StoredCase>{
-        {"UnitColumnConvertedToInternal", 1, L"POWER", L"24000"},
-        {"UnitColumnWithDecimals", 2, L"POWER", L"32500"},
-        {"CodeKeepsLeadingZeros", 1, L"CODE", L"007"},
-        {"NumberWrittenShort", 1, L"RATIO", L"3.5"},
-        {"NegativeTrailingZerosDropped", 1, L"NEG", L"-7"},
-        {"MillionAndMoreKeepText", 1, L"BIG", L"1234567.5"},
-        {"ExactlyOneMillionKeepsText", 2, L"BIG", L"1000000"},
-        {"TwoPointsIsNoNumber", 1, L"VERSION", L"1.2.3"},
-        {"NameColumnsAreNotReformatted", 1, L"SHORTNAME", L"2.50"},
-        {"SevenDigitsAreNotRoundedToSix", 1, L"PRECISE", L"0.1234567"},
-        {"LargeDecimalIsNotRounded", 2, L"PRECISE", L"123456.7"},
-        {"TextThatIsOnlyPartlyANumberIsKept", 2, L"NEG", L"1-2"},
-        {"QuoteStoredOnceAndLineBreakRestored", 1, L"DESCR", L"say \"hi\"\nbye"},
-        {"MissingCellIsNull", 1, L"EMPTY", std::nullopt},
-        {"EmptyCellIsNull", 2, L"EMPTY", std::nullopt},
-        {"TextNULLIsNull", 2, L"VERSION", std::nullopt},
-        {"ApostropheKept", 5, L"NAME", L"O'Brien pipe"},
-    }),
-    [](const ::testing::TestParamInfo<StoredCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cells, ItemsStoredValueTest,
+                         ::testing::ValuesIn(std::vector<StoredCase>{
+                             {"UnitColumnConvertedToInternal", 1, L"POWER", L"24000"},
+                             {"UnitColumnWithDecimals", 2, L"POWER", L"32500"},
+                             {"CodeKeepsLeadingZeros", 1, L"CODE", L"007"},
+                             {"NumberWrittenShort", 1, L"RATIO", L"3.5"},
+                             {"NegativeTrailingZerosDropped", 1, L"NEG", L"-7"},
+                             {"MillionAndMoreKeepText", 1, L"BIG", L"1234567.5"},
+                             {"ExactlyOneMillionKeepsText", 2, L"BIG", L"1000000"},
+                             {"TwoPointsIsNoNumber", 1, L"VERSION", L"1.2.3"},
+                             {"NameColumnsAreNotReformatted", 1, L"SHORTNAME", L"2.50"},
+                             {"SevenDigitsAreNotRoundedToSix", 1, L"PRECISE", L"0.1234567"},
+                             {"LargeDecimalIsNotRounded", 2, L"PRECISE", L"123456.7"},
+                             {"TextThatIsOnlyPartlyANumberIsKept", 2, L"NEG", L"1-2"},
+                             {"QuoteStoredOnceAndLineBreakRestored", 1, L"DESCR", L"say \"hi\"\nbye"},
+                             {"MissingCellIsNull", 1, L"EMPTY", std::nullopt},
+                             {"EmptyCellIsNull", 2, L"EMPTY", std::nullopt},
+                             {"TextNULLIsNull", 2, L"VERSION", std::nullopt},
+                             {"ApostropheKept", 5, L"NAME", L"O'Brien pipe"},
+                         }),
+                         [](const ::testing::TestParamInfo<StoredCase>& info) { return std::string(info.param.name); });
 
 TEST_F(ItemsTest, ColumnTitledIdStopsTheWorkbookAndKeepsEarlierSheets)
 {
@@ -147,8 +150,8 @@ TEST_F(ItemsTest, FailingItemsAreLoggedAndLeaveNoTransactionOpen)
 
 TEST_F(ItemsTest, UnreadableWorkbookFailsWithTheReadMessage)
 {
-    EXPECT_FALSE(ImportManufacturerDb(TheCommonDb(), fixture("no_such_workbook.xml"), &counter, L"Acme", L"objects",
-                                      nullptr));
+    EXPECT_FALSE(
+        ImportManufacturerDb(TheCommonDb(), fixture("no_such_workbook.xml"), &counter, L"Acme", L"objects", nullptr));
     EXPECT_EQ(counter, 0);
     EXPECT_NE(folder.log().find("Cannot read the workbook"), std::string::npos);
 }
@@ -262,7 +265,8 @@ TEST_F(ItemsTest, LocalizedValuesAreKeyedByLanguageSuffix)
     EXPECT_EQ(out.GetText(L"ENG"), L"Boiler A en\nBoiler B en\n");
 
     // Values that are all lists become one line list of distinct items.
-    ASSERT_TRUE(GetDistinctLocalizedValues(TheCommonDb(), out, heat, L"SOLAR_CONNECTIONS_SEX", {L"SOLAR_TYPE", L"BOILER"}));
+    ASSERT_TRUE(
+        GetDistinctLocalizedValues(TheCommonDb(), out, heat, L"SOLAR_CONNECTIONS_SEX", {L"SOLAR_TYPE", L"BOILER"}));
     EXPECT_EQ(out.GetText(L"ID"), L"M\nF\n");
 }
 

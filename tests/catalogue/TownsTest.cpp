@@ -6,15 +6,17 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
 std::wstring fixture(const char* name)
 {
     return Utf8ToWide(std::string(TOVRA_FIXTURES_DIR) + "/catalogue/content/" + name);
 }
 
-class TownsTest : public cattest::DbTest {
-protected:
+class TownsTest : public cattest::DbTest
+{
+  protected:
     void SetUp() override
     {
         DbTest::SetUp();
@@ -113,7 +115,8 @@ TEST_F(TownsTest, DuplicateNamesAndElementModels)
     EXPECT_FALSE(CheckDuplicateNames(TheCommonDb(), L"objects; DROP TABLE objects", none));
 
     EXPECT_FALSE(CheckElementModels(TheCommonDb()));
-    db().ExecText(L"CREATE TABLE IF NOT EXISTS elements (id INTEGER PRIMARY KEY, objid INTEGER, varname TEXT, varvalue TEXT)");
+    db().ExecText(
+        L"CREATE TABLE IF NOT EXISTS elements (id INTEGER PRIMARY KEY, objid INTEGER, varname TEXT, varvalue TEXT)");
     db().ExecText(L"INSERT INTO elements VALUES (NULL,1,'GROUP','ELEMENTS'),(NULL,1,'SOLAR_TYPE','ELEMENTS'),"
                   L"(NULL,1,'SOLAR_M3D','a.dae'),(NULL,2,'GROUP','ELEMENTS'),(NULL,2,'SOLAR_TYPE','ELEMENTS'),"
                   L"(NULL,2,'SOLAR_M3D','door.dae')");
@@ -122,8 +125,9 @@ TEST_F(TownsTest, DuplicateNamesAndElementModels)
 
 // Units: m (internal), mm (scale 1000), kW (scale 0.001), degC (bias 273.15 on K), and a unit of
 // scale 0.
-class ConvertUnitsTest : public ::testing::Test {
-protected:
+class ConvertUnitsTest : public ::testing::Test
+{
+  protected:
     void SetUp() override
     {
         std::setlocale(LC_ALL, "C");
@@ -153,7 +157,9 @@ struct ConvertCase {
     const wchar_t* out; // checked when ok
 };
 
-class ConvertUnitsCaseTest : public ConvertUnitsTest, public ::testing::WithParamInterface<ConvertCase> {};
+class ConvertUnitsCaseTest : public ConvertUnitsTest, public ::testing::WithParamInterface<ConvertCase>
+{
+};
 
 TEST_P(ConvertUnitsCaseTest, Converts)
 {
