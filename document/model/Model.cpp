@@ -1,0 +1,282 @@
+#include "document/model/Model.h"
+
+#include "core/FileUtils.h"
+#include "core/Globals.h"
+#include "core/Log.h"
+#include "core/Settings.h"
+#include "core/Strings.h"
+
+#include <btBulletCollisionCommon.h>
+
+#include <cmath>
+#include <cstdio>
+#include <sstream>
+
+namespace
+{
+
+bool operator==(const Plane& a, const Plane& b)
+{
+    return a.a == b.a && a.b == b.b && a.c == b.c && a.d == b.d;
+}
+
+bool operator==(const Vec2& a, const Vec2& b)
+{
+    return a.x == b.x && a.y == b.y;
+}
+
+// Index of value in list by exact equality, appended when missing.
+template <typename T> int findOrAppend(std::vector<T>& list, const T& value)
+{
+    for (size_t i = 0; i < list.size(); ++i)
+        if (list[i] == value)
+            return static_cast<int>(i);
+    list.push_back(value);
+    return static_cast<int>(list.size()) - 1;
+}
+
+} // namespace
+
+Model::Model()
+{
+    const Vec3 standard(0, 0, 0.8);
+    lineColor = GetConfigVec3(L"colorLineStd", &standard, true);
+}
+
+Model::~Model()
+{
+    releaseHull();
+}
+
+void Model::releaseHull()
+{
+    delete hullShape;
+    hullShape = nullptr;
+    m_hullMesh.reset();
+    m_hullVertices.clear();
+}
+
+void Model::AddNode(const Matrice& frame)
+{
+    nodes.push_back(frame);
+    nodesInverse.push_back(frame.InverseRigid());
+}
+
+void Model::AddTriangle(int a, int b, int c)
+{
+    vertexIndices.push_back(a);
+    vertexIndices.push_back(b);
+    vertexIndices.push_back(c);
+    ++faceCount;
+}
+
+void Model::ComputeBoundingBox()
+{
+    bboxMin = Vec3(9999, 9999, 9999);
+    bboxMax = Vec3(-9999, -9999, -9999);
+    for (const Vec3& v : vertices) {
+        bboxMin = Vec3Min(bboxMin, v);
+        bboxMax = Vec3Max(bboxMax, v);
+    }
+}
+
+void Model::ComputePlanes()
+{
+    facePlanes.clear();
+    const size_t triangles = vertexIndices.size() / 3;
+    for (size_t k = 0; k < triangles; ++k) {
+        const Plane p = Plane::FromPoints(vertices[vertexIndices[3 * k]], vertices[vertexIndices[3 * k + 1]],
+                                          vertices[vertexIndices[3 * k + 2]]);
+        facePlanes.push_back(findOrAppend(planes, p));
+    }
+    facing.assign(planes.size(), 0);
+}
+
+void Model::ComputeEdges()
+{
+    // While the list is built, end1/end2 hold corner positions (indexes into vertexIndices), so
+    // the normals of the corners can be compared; they become vertex indices at the end.
+    const bool haveNormals = normalIndices.size() == vertexIndices.size();
+    const size_t triangles = vertexIndices.size() / 3;
+    for (size_t k = 0; k < triangles; ++k) {
+        for (int j = 0; j < 3; ++j) {
+            const int c = static_cast<int>(3 * k) + j;
+            const int d = static_cast<int>(3 * k) + (j + 1) % 3;
+            bool found = false;
+            for (size_t e = 0; e < edges.size(); ++e) {
+                Edge& edge = edges[e];
+                if (vertexIndices[edge.end2] != vertexIndices[c] || vertexIndices[edge.end1] != vertexIndices[d])
+                    continue;
+                edge.face2Plane = facePlanes[k];
+                const bool smooth = !haveNormals || (normalIndices[edge.end2] == normalIndices[c] &&
+                                                     normalIndices[edge.end1] == normalIndices[d]);
+                edge.sharp = !smooth;
+                if (edge.face1Plane == edge.face2Plane)
+                    edges.erase(edges.begin() + static_cast<long>(e));
+                found = true;
+                break;
+            }
+            if (!found)
+                edges.push_back(Edge{facePlanes[k], -1, c, d, false});
+        }
+    }
+    for (Edge& edge : edges) {
+        edge.end1 = vertexIndices[edge.end1];
+        edge.end2 = vertexIndices[edge.end2];
+        if (edge.face2Plane == -1)
+            edge.sharp = true;
+    }
+}
+
+void Model::ComputeNormals()
+{
+    if (!normals.empty())
+        return;
+    std::vector<Vec3> sums(vertices.size());
+    normalIndices.clear();
+    const size_t triangles = vertexIndices.size() / 3;
+    for (size_t k = 0; k < triangles; ++k) {
+        const Plane p = Plane::FromPoints(vertices[vertexIndices[3 * k]], vertices[vertexIndices[3 * k + 1]],
+                                          vertices[vertexIndices[3 * k + 2]]);
+        for (int j = 0; j < 3; ++j) {
+            Vec3& s = sums[vertexIndices[3 * k + j]];
+            s = s + Vec3(p.a, p.b, p.c);
+        }
+    }
+    for (Vec3& s : sums)
+        s.Normalize();
+    for (int index : vertexIndices)
+        normalIndices.push_back(findOrAppend(normals, sums[index]));
+}
+
+void Model::ComputeTexCoords()
+{
+    if (!texCoords.empty())
+        return;
+    Vec3 lo(9999, 9999, 9999), hi(-9999, -9999, -9999);
+    for (const Vec3& v : vertices) {
+        lo = Vec3Min(lo, v);
+        hi = Vec3Max(hi, v);
+    }
+    const Vec3 centre = (lo + hi) * 0.5;
+    const float s = static_cast<float>(1.0 / Length(hi - lo));
+    texCoords.clear();
+    texCoordIndices.clear();
+    for (size_t i = 0; i < vertexIndices.size() && i < normalIndices.size(); ++i) {
+        Vec3 n = normals[normalIndices[i]];
+        const Vec3 p = vertices[vertexIndices[i]];
+        const Vec3 t = PerpendicularVector(n);
+        const Vec3 b = Cross(n, t);
+        Vec2 uv;
+        uv.x = 3 * (0.5 + 0.5 * s * Dot(t, p - centre));
+        uv.y = -3 * (0.5 + 0.5 * s * Dot(b, p - centre));
+        texCoordIndices.push_back(findOrAppend(texCoords, uv));
+    }
+}
+
+std::wstring Model::HullPath() const
+{
+    const size_t dot = path.rfind(L'.');
+    if (dot == std::wstring::npos)
+        return std::wstring();
+    return path.substr(0, dot) + L".hull";
+}
+
+bool Model::LoadHull()
+{
+    const std::wstring hullPath = HullPath();
+    if (hullPath.empty())
+        return false;
+    std::string text;
+    if (!ReadFileToStringA(text, hullPath)) {
+        if (!CreateHull() || !ReadFileToStringA(text, hullPath))
+            return false;
+    }
+    WriteLog(L"Loading Hull...");
+    // Any white space separates the numbers (the hull program ends its lines with a blank, so this
+    // reads its files exactly as a split at blanks would, and also files without that blank).
+    std::istringstream in(text);
+    long long count = -1;
+    if (!(in >> count) || count < 0 || count > 10000000) {
+        WriteLog(L"ERROR - Model::LoadHull - %s : invalid triangle count", hullPath.c_str());
+        return false;
+    }
+    std::vector<int> indices;
+    indices.reserve(static_cast<size_t>(count) * 3);
+    for (long long i = 0; i < count * 3; ++i) {
+        long long index = -1;
+        if (!(in >> index)) {
+            WriteLog(L"ERROR - Model::LoadHull - %s : %lld of %lld indices read", hullPath.c_str(), i, count * 3);
+            return false;
+        }
+        if (index < 0 || index >= static_cast<long long>(vertices.size())) {
+            // An index outside the vertices would make the collision shape read outside the mesh.
+            WriteLog(L"ERROR - Model::LoadHull - %s : vertex index %lld outside 0..%d", hullPath.c_str(), index,
+                     static_cast<int>(vertices.size()) - 1);
+            return false;
+        }
+        indices.push_back(static_cast<int>(index));
+    }
+    hullIndices = std::move(indices);
+    hullTriangleCount = static_cast<int>(count);
+    hullIndexCount = hullTriangleCount * 3;
+    return BuildHullShape();
+}
+
+bool Model::BuildHullShape()
+{
+    releaseHull();
+    if (hullTriangleCount <= 0 || static_cast<int>(hullIndices.size()) < hullIndexCount)
+        return false;
+    for (int i = 0; i < hullIndexCount; ++i)
+        if (hullIndices[i] < 0 || hullIndices[i] >= static_cast<int>(vertices.size()))
+            return false;
+    m_hullVertices.reserve(vertices.size() * 3);
+    for (const Vec3& v : vertices) {
+        m_hullVertices.push_back(v.x * kCollisionScale);
+        m_hullVertices.push_back(v.y * kCollisionScale);
+        m_hullVertices.push_back(v.z * kCollisionScale);
+    }
+    btIndexedMesh mesh;
+    mesh.m_numTriangles = hullTriangleCount;
+    mesh.m_triangleIndexBase = reinterpret_cast<const unsigned char*>(hullIndices.data());
+    mesh.m_triangleIndexStride = 3 * sizeof(int);
+    mesh.m_numVertices = static_cast<int>(vertices.size());
+    mesh.m_vertexBase = reinterpret_cast<const unsigned char*>(m_hullVertices.data());
+    mesh.m_vertexStride = 3 * sizeof(double);
+    mesh.m_indexType = PHY_INTEGER;
+    mesh.m_vertexType = PHY_DOUBLE;
+    m_hullMesh = std::make_unique<btTriangleIndexVertexArray>();
+    m_hullMesh->addIndexedMesh(mesh, PHY_INTEGER);
+    hullShape = new btConvexTriangleMeshShape(m_hullMesh.get(), true);
+    hullShape->setMargin(0.001f);
+    hullShape->recalcLocalAabb();
+    return true;
+}
+
+bool Model::CreateHull()
+{
+    WriteLog(L"Creating Hull...\n");
+    std::string input = "3 " + std::to_string(vertices.size()) + "\n";
+    char line[128];
+    for (const Vec3& v : vertices) {
+        std::snprintf(line, sizeof line, "%lf %lf %lf\n", v.x, v.y, v.z);
+        input += line;
+    }
+    if (!WriteStringToFile(AppFolder() + L"qhull.in", input))
+        return false;
+    std::wstring hullPath = HullPath();
+    if (hullPath.empty())
+        hullPath = path;
+    WriteLog(L"Start 'qhull' process...");
+    if (!RunQhull(hullPath, AppFolder())) {
+        WriteLog(L"ERROR: Process 'qhull' (ShellExecuteExWait) does not succesfully ended...");
+        return false;
+    }
+    if (FileExists(hullPath)) {
+        WriteLog(L"Process 'qhull' succesfully ended...");
+        return true;
+    }
+    WriteLog(L"Error: Process 'qhull' does not succesfully ended...");
+    return false;
+}
