@@ -83,4 +83,46 @@ float SolvePolynomialTemperature(float v, float f, float c0, float c1, float c2,
 // molar mass of the mixture. 0 when the mixture has no mass.
 float MixtureSpecificHeat(const Composition& fractions, const Composition& molarHeats, const Composition& molarMasses);
 
+// Outputs of CombustionGas, all 0 until computed.
+struct CombustionResult {
+    float specificAirFlow = 0.0f;        // specific combustion-air flow
+    float specificFlueGasFlow = 0.0f;    // s = (N / M_f) M_g / PCI / 1000
+    float volumetricHeatingValue = 0.0f; // gaseous fuel: PCI per m3 at the reference state
+    float lowerHeatingRatio = 0.0f;      // PCI / relative density
+    float higherHeatingRatio = 0.0f;     // PCS / relative density
+    float flueGasMoles = 0.0f;           // moles of flue gas per fuel unit
+    float molarMass = 0.0f;              // flue gas, kg/kmol
+    float gasConstant = 0.0f;            // flue gas, J/(kg K)
+    float excessAir = 0.0f;              // e = lambda - 1
+    float flueGasTemperature = 0.0f;     // K
+    float massFlow = 0.0f;               // flue gas, kg/s
+    float dewPoint = 0.0f;               // K
+    float condensateFlow = 0.0f;         // kg/s
+    float waterVapourFlow = 0.0f;        // kg/s
+};
+
+// Fractions of a flue gas: CO2, O2, H2O, N2 and SO2.
+using FlueGasComposition = std::array<float, 5>;
+
+// Steps of the flue-gas temperature iteration before it is given up.
+constexpr int kFlueGasTemperatureStepLimit = 200;
+
+// Combustion of the fuel by one appliance at one load level: element balance of the fuel
+// (gas: atoms per mole; solid or liquid: atoms per carbon atom, per 12 kg of fuel when it holds no
+// carbon), stoichiometric air, excess air from the measured dry CO2 fraction, the flue-gas
+// composition, molar mass and gas constant, the flue-gas mass flow for the useful power P (kW)
+// at efficiency eta and losses L (percent), the flue-gas temperature from the loss balance, the
+// dew point and, for a gaseous fuel, the condensate. Computes only for the method codes 1 to 12
+// (otherwise answers 1 with every output 0). Stores the stoichiometric dry CO2 fraction in
+// fuel.maxCO2. Answers 1, or -1 with the messages (appended whatever a switch would say): 36
+// measured CO2 above the fuel's maximum, 115 no O2 in the air, 116 no elements, 117 excess air not
+// computable, 118/119/120 no flue-gas moles, dry moles or mass, 121..125 a fraction outside 0..1,
+// 127 a heating value missing, 135 the flue-gas temperature does not settle within
+// kFlueGasTemperatureStepLimit steps. Specific heats are mixed by molar heats (see
+// MixtureSpecificHeat). A non-positive excess air is logged and the calculation goes on.
+int CombustionGas(int method, FuelRecord& fuel, FlueGasComposition& flueGas, const Composition& air,
+                  const std::array<SpeciesRecord, 4>& species, float measuredCO2, Composition& stoichiometricDry,
+                  float referenceTemperature, float referencePressure, float baseTemperature, float usefulPower,
+                  float efficiency, float losses, CombustionResult& result, MessageList& list);
+
 } // namespace dravix
