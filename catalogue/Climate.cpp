@@ -138,9 +138,9 @@ bool ImportTownsClimaticData(CommonDb& db)
                              state + L")");
                 continue;
             }
-            const float latitude = VarsGetFloat(vars, L"latitude", 0.0f);
-            const float longitude = VarsGetFloat(vars, L"longitude", 0.0f);
-            const float height = VarsGetFloat(vars, L"sea_level", 0.0f);
+            const float latitude = vars.GetFloat(L"latitude", 0.0f);
+            const float longitude = vars.GetFloat(L"longitude", 0.0f);
+            const float height = vars.GetFloat(L"sea_level", 0.0f);
             for (const wchar_t* q : quantities) {
                 std::wstring values, ids;
                 if (InterpolateClimaticValue(db, latitude, longitude, height, state, q, values, ids) == 0) {

@@ -482,14 +482,3 @@ bool SearchObjects(CommonDb& db, VarsArray& results, const StringArray* names, c
     results.Add(item);
     return true;
 }
-
-float VarsGetFloat(Vars& vars, const std::wstring& name, float defaultValue)
-{
-    const std::wstring text = vars.Get(name, FormatText(L"%f", static_cast<double>(defaultValue)));
-    return static_cast<float>(std::wcstod(text.c_str(), nullptr));
-}
-
-void VarsSetBool(Vars& vars, const std::wstring& name, bool value)
-{
-    vars.Set(name, value ? L"1" : L"0");
-}

@@ -91,12 +91,6 @@ bool GetDistinctLocalizedValues(CommonDb& db, Vars& out, const std::wstring& sel
 // is missing, the sizes differ, the query fails or no item matches.
 bool SearchObjects(CommonDb& db, VarsArray& results, const StringArray* names, const StringArray* texts);
 
-// Typed access to item values held in a Vars.
-// The value of name read as a number (C conventions); a missing name is appended with the
-// default written "%f" and that default is returned.
-float VarsGetFloat(Vars& vars, const std::wstring& name, float defaultValue);
-// Sets name to "1" (true) or "0" (false).
-void VarsSetBool(Vars& vars, const std::wstring& name, bool value);
 
 // A number text for storage: the value written short ("%g") when that reads back as the same
 // double value, else the text unchanged (nothing is rounded away).

@@ -341,3 +341,20 @@ std::wstring FormatFloatShort(float value)
 {
     return FormatText(L"%g", static_cast<double>(value));
 }
+
+float Vars::GetFloat(const std::wstring& name, float defaultValue)
+{
+    const std::wstring text = Get(name, FormatText(L"%f", static_cast<double>(defaultValue)));
+    return static_cast<float>(ReadLeadingDouble(text));
+}
+
+bool Vars::GetBool(const std::wstring& name, const std::wstring& defaultValue)
+{
+    return ReadLeadingInt(Get(name, defaultValue)) != 0;
+}
+
+void Vars::SetFloat(const std::wstring& name, float value) { Set(name, FormatText(L"%g", static_cast<double>(value))); }
+
+void Vars::SetInt(const std::wstring& name, int value) { Set(name, FormatText(L"%i", value)); }
+
+void Vars::SetBool(const std::wstring& name, bool value) { Set(name, value ? L"1" : L"0"); }

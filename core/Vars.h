@@ -48,6 +48,14 @@ class Vars
     // The value of the first entry whose name equals name ignoring case. When there is none,
     // (name, defaultValue) is appended (unless name is empty) and defaultValue returned.
     std::wstring Get(const std::wstring& name, const std::wstring& defaultValue);
+    // Typed access. GetFloat: Get with the default written "%f", read as a number (C conventions).
+    float GetFloat(const std::wstring& name, float defaultValue);
+    // GetBool: Get with defaultValue, read as an integer; true when it is not 0.
+    bool GetBool(const std::wstring& name, const std::wstring& defaultValue);
+    // Set with the value written "%g" (SetFloat), "%i" (SetInt), "1" or "0" (SetBool).
+    void SetFloat(const std::wstring& name, float value);
+    void SetInt(const std::wstring& name, int value);
+    void SetBool(const std::wstring& name, bool value);
     // Get with an empty default (so a missing name is appended with an empty value).
     std::wstring GetText(const std::wstring& name);
     // The value of name + "." + LanguageCode() when that entry exists (exact name), else of name;

@@ -304,18 +304,4 @@ TEST_F(ItemsTest, SearchObjectsGivesOneSetPerShownItem)
     EXPECT_FALSE(SearchObjects(cdb, found, nullptr, &texts));
 }
 
-TEST(ItemVarsAccess, GetFloatAppendsTheDefaultAndSetBoolWritesOneOrZero)
-{
-    std::setlocale(LC_ALL, "C");
-    Vars vars;
-    vars.Set(L"A", L"2.75");
-    EXPECT_FLOAT_EQ(VarsGetFloat(vars, L"a", 1.0f), 2.75f);
-    EXPECT_FLOAT_EQ(VarsGetFloat(vars, L"B", 1.5f), 1.5f);
-    EXPECT_EQ(vars.GetText(L"B"), L"1.500000");
-    VarsSetBool(vars, L"C", true);
-    EXPECT_EQ(vars.GetText(L"C"), L"1");
-    VarsSetBool(vars, L"C", false);
-    EXPECT_EQ(vars.GetText(L"C"), L"0");
-}
-
 } // namespace

@@ -454,3 +454,29 @@ TEST(VarsXml, ArrayFunctionsRefuseMissingArguments)
 }
 
 } // namespace
+
+TEST(VarsTypedAccess, NumbersAndFlagsUseTheirFixedFormats)
+{
+    Vars vars;
+    vars.Set(L"A", L"2.75");
+    EXPECT_FLOAT_EQ(vars.GetFloat(L"a", 1.0f), 2.75f);
+    EXPECT_FLOAT_EQ(vars.GetFloat(L"B", 1.5f), 1.5f);
+    EXPECT_EQ(vars.GetText(L"B"), L"1.500000");  // a missing name is appended with "%f"
+    vars.SetBool(L"C", true);
+    EXPECT_EQ(vars.GetText(L"C"), L"1");
+    vars.SetBool(L"C", false);
+    EXPECT_EQ(vars.GetText(L"C"), L"0");
+    vars.SetFloat(L"F", 0.1f);
+    EXPECT_EQ(vars.GetText(L"F"), L"0.1");
+    vars.SetInt(L"OFFER_PLANT_ENABLE", 0);
+    EXPECT_EQ(vars.GetText(L"OFFER_PLANT_ENABLE"), L"0");
+    vars.SetInt(L"", 3);  // never an empty name
+    EXPECT_FALSE(vars.Contains(L""));
+
+    EXPECT_FALSE(vars.GetBool(L"bShowCollisions", L""));  // missing: appended empty, false
+    EXPECT_TRUE(vars.Contains(L"bShowCollisions"));
+    vars.Set(L"flag", L"2 yes");
+    EXPECT_TRUE(vars.GetBool(L"FLAG", L"0"));
+    vars.Set(L"off", L"no");
+    EXPECT_FALSE(vars.GetBool(L"off", L"1"));
+}
