@@ -1,0 +1,314 @@
+#include "catalogue/Reimport.h"
+
+#include "catalogue/CatalogTables.h"
+#include "catalogue/Climate.h"
+#include "catalogue/Fluids.h"
+#include "catalogue/Import.h"
+#include "catalogue/Towns.h"
+#include "catalogue/Units.h"
+#include "core/FileUtils.h"
+#include "core/Globals.h"
+#include "core/ListText.h"
+#include "core/Log.h"
+#include "core/Settings.h"
+#include "core/Strings.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+const wchar_t* const kManufacturerTables[10] = {
+    L"objects", L"elements", L"element_tree", L"element_class",     L"element_typology",
+    L"element_wall", L"catalog", L"catalog_tree", L"solar_connections", L"solar_tree"};
+
+bool TableExistsNoCase(DbConnection& db, const std::wstring& name)
+{
+    DbResult result(&db);
+    return result.QueryBound(L"SELECT name FROM sqlite_master WHERE type='table' AND name=? COLLATE NOCASE", {name}) &&
+           result.rowCount > 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// TableSwap
+
+TableSwap::TableSwap(DbConnection& db, std::vector<std::wstring> tables, std::vector<std::wstring> keepWhenNotRebuilt)
+    : m_db(db), m_tables(std::move(tables)), m_keepWhenNotRebuilt(std::move(keepWhenNotRebuilt))
+{
+}
+
+TableSwap::~TableSwap()
+{
+    if (m_begun && !m_done)
+        Restore();
+}
+
+std::wstring TableSwap::KeptName(const std::wstring& table)
+{
+    // Not "temp_": the end of an import drops every table of that prefix.
+    return L"reimport_old_" + table;
+}
+
+bool TableSwap::Begin()
+{
+    m_kept.clear();
+    RollBackOpenTransaction(m_db);
+    if (!m_db.Exec("BEGIN TRANSACTION"))
+        return false;
+    bool ok = true;
+    for (const std::wstring& table : m_tables) {
+        ok = m_db.ExecText(L"DROP TABLE IF EXISTS " + QuoteIdentifier(KeptName(table)));
+        if (!ok || !TableExistsNoCase(m_db, table))
+            continue;
+        Kept kept{table, {}};
+        // The table's own indexes keep their names when the table is renamed, so the import's
+        // "CREATE INDEX IF NOT EXISTS" would skip them and leave the new table without index: they
+        // are dropped here and their statements kept to rebuild them on a restore.
+        DbResult indexes(&m_db);
+        ok = indexes.QueryBound(L"SELECT name, sql FROM sqlite_master WHERE type='index' AND tbl_name=? COLLATE "
+                                L"NOCASE AND sql IS NOT NULL",
+                                {table});
+        for (int r = 0; ok && r < indexes.rowCount; ++r) {
+            kept.indexStatements.push_back(indexes.values[static_cast<size_t>(r * 2 + 1)]);
+            ok = m_db.ExecText(L"DROP INDEX " + QuoteIdentifier(indexes.values[static_cast<size_t>(r * 2)]));
+        }
+        if (ok)
+            ok = m_db.ExecText(L"ALTER TABLE " + QuoteIdentifier(table) + L" RENAME TO " +
+                               QuoteIdentifier(KeptName(table)));
+        if (!ok)
+            break;
+        m_kept.push_back(std::move(kept));
+    }
+    if (ok)
+        ok = m_db.Exec("COMMIT TRANSACTION");
+    if (!ok) {
+        RollBackOpenTransaction(m_db);
+        m_kept.clear();
+        return false;
+    }
+    m_begun = true;
+    m_done = false;
+    return true;
+}
+
+bool TableSwap::putBack(const Kept& kept)
+{
+    if (!m_db.ExecText(L"DROP TABLE IF EXISTS " + QuoteIdentifier(kept.table)))
+        return false;
+    if (!m_db.ExecText(L"ALTER TABLE " + QuoteIdentifier(KeptName(kept.table)) + L" RENAME TO " +
+                       QuoteIdentifier(kept.table)))
+        return false;
+    for (const std::wstring& statement : kept.indexStatements) {
+        if (!m_db.ExecText(statement))
+            return false;
+    }
+    return true;
+}
+
+bool TableSwap::Commit()
+{
+    if (!m_begun || m_done)
+        return false;
+    RollBackOpenTransaction(m_db);
+    bool ok = m_db.Exec("BEGIN TRANSACTION");
+    for (const Kept& kept : m_kept) {
+        if (!ok)
+            break;
+        const bool optional = std::find(m_keepWhenNotRebuilt.begin(), m_keepWhenNotRebuilt.end(), kept.table) !=
+                              m_keepWhenNotRebuilt.end();
+        if (optional && !TableExistsNoCase(m_db, kept.table))
+            ok = putBack(kept);
+        else
+            ok = m_db.ExecText(L"DROP TABLE " + QuoteIdentifier(KeptName(kept.table)));
+    }
+    if (ok)
+        ok = m_db.Exec("COMMIT TRANSACTION");
+    if (!ok) {
+        RollBackOpenTransaction(m_db);
+        WriteLog(L"ERROR TableSwap::Commit - the replaced tables could not be dropped; they stay as reimport_old_*.");
+        return false;
+    }
+    m_done = true;
+    return true;
+}
+
+bool TableSwap::Restore()
+{
+    if (!m_begun || m_done)
+        return false;
+    RollBackOpenTransaction(m_db);
+    bool ok = m_db.Exec("BEGIN TRANSACTION");
+    // Tables that did not exist before the import must not exist after it either.
+    for (const std::wstring& table : m_tables) {
+        if (!ok)
+            break;
+        const bool wasKept =
+            std::any_of(m_kept.begin(), m_kept.end(), [&](const Kept& k) { return k.table == table; });
+        if (!wasKept)
+            ok = m_db.ExecText(L"DROP TABLE IF EXISTS " + QuoteIdentifier(table));
+    }
+    for (const Kept& kept : m_kept) {
+        if (!ok)
+            break;
+        ok = putBack(kept);
+    }
+    if (ok)
+        ok = m_db.Exec("COMMIT TRANSACTION");
+    if (!ok) {
+        RollBackOpenTransaction(m_db);
+        WriteLog(L"ERROR TableSwap::Restore - the replaced tables could not be put back.");
+        return false;
+    }
+    m_done = true;
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Commands
+
+namespace
+{
+
+std::wstring programFile(const std::wstring& relative)
+{
+    return Utf8ToWide(ResolvePath(AppFolder() + relative));
+}
+
+// Copies from to to through a temporary file beside to, so to is either the old or the whole new
+// file.
+bool copyFileWhole(const std::string& from, const std::string& to)
+{
+    std::error_code ec;
+    const std::string partial = to + ".partial";
+    std::filesystem::copy_file(from, partial, std::filesystem::copy_options::overwrite_existing, ec);
+    if (!ec)
+        std::filesystem::rename(partial, to, ec);
+    if (ec) {
+        std::filesystem::remove(partial, ec);
+        return false;
+    }
+    return true;
+}
+
+void reportDuplicates(CommonDb& db, std::wstring* report)
+{
+    for (const wchar_t* table : {L"objects", L"elements", L"catalog"}) {
+        db.currentTable = table;
+        StringArray names;
+        if (db.TableExists(table) && CheckDuplicateNames(db, table, names)) {
+            WriteLogText(std::wstring(L"Check NAME, table : ") + table);
+            if (report)
+                *report += FormatText(L"Tb. %s, error NAME, count : %d\n", table, static_cast<int>(names.size()));
+            for (const std::wstring& name : names)
+                WriteLogText(L"\t" + name);
+        }
+    }
+    db.currentTable = L"objects";
+}
+
+// Runs import with the tables set aside; true when it succeeded and the old tables are gone.
+template <typename ImportStep>
+bool rebuild(DbConnection& db, std::vector<std::wstring> tables, ImportStep import)
+{
+    TableSwap swap(db, std::move(tables));
+    if (!swap.Begin())
+        return false;
+    const bool ok = import();
+    RollBackOpenTransaction(db);
+    if (!ok) {
+        swap.Restore();
+        return false;
+    }
+    swap.Commit();
+    return true;
+}
+
+} // namespace
+
+bool ImportManufacturers(CommonDb& db, std::wstring* report, ArchiveMenuBuilder* menu)
+{
+    db.currentTable = L"objects";
+    const std::string dbFile = db.path;
+    const std::string backup = (std::filesystem::path(dbFile).parent_path() / "CommonDb.bak").string();
+    {
+        std::error_code ec;
+        std::filesystem::remove(backup, ec);
+        RollBackOpenTransaction(db);
+        if (!copyFileWhole(dbFile, backup))
+            WriteLog(L"WARNING - ImportManufacturers - no backup of the catalogue : %s", Utf8ToWide(backup).c_str());
+    }
+    const std::wstring savedSheets = ConfigVars().Get(L"workSheetsNames", L"");
+
+    std::vector<std::wstring> tables(std::begin(kManufacturerTables), std::end(kManufacturerTables));
+    std::vector<std::wstring> fluids(std::begin(kFluidTables), std::end(kFluidTables));
+    tables.insert(tables.end(), fluids.begin(), fluids.end());
+    TableSwap swap(db, tables, fluids);
+
+    bool ok = swap.Begin();
+    int errorCount = 0;
+    if (ok)
+        ok = Import(db, AppFolder() + L"data", &errorCount, false, report) && errorCount == 0;
+    RollBackOpenTransaction(db);
+    if (ok) {
+        swap.Commit();
+        reportDuplicates(db, report);
+    } else {
+        swap.Restore();
+        ConfigVars().Set(L"workSheetsNames", savedSheets);
+        db.Close();
+        std::error_code ec;
+        if (std::filesystem::is_regular_file(backup, ec)) {
+            if (!copyFileWhole(backup, dbFile))
+                WriteLog(L"ERROR ImportManufacturers - the catalogue could not be restored from %s",
+                         Utf8ToWide(backup).c_str());
+            if (db.Open(dbFile.c_str()))
+                InitUnits();
+        }
+    }
+    BuildArchiveMenu(AppArchiveMenuEntries(), menu);
+    return ok;
+}
+
+bool ImportLanguages(CommonDb& db)
+{
+    db.currentTable = L"objects";
+    const bool ok = rebuild(db, {L"language"}, [&] {
+        if (!ImportLanguage(db, programFile(L"data/DbLanguages.xml")))
+            return false;
+        const std::wstring custom = programFile(L"data/Custom/DbLanguages.xml");
+        if (FileExists(custom) && !UpdateLanguage(db, custom))
+            return false;
+        return db.LoadLanguage(LanguageCode());
+    });
+    if (ok)
+        db.DropTempTables();
+    return ok;
+}
+
+bool ReimportTownsClimaticData(CommonDb& db)
+{
+    db.currentTable = L"objects";
+    return rebuild(db, {L"townsClimaticData"}, [&] { return ImportTownsClimaticData(db); });
+}
+
+bool ReimportUnits(CommonDb& db)
+{
+    const bool ok = rebuild(db, {L"units", L"unitsystems"}, [&] { return ImportUnits(db, programFile(L"Data/DbUnits.xml")); });
+    // The lists are reloaded from whichever tables are now in place.
+    InitUnits();
+    db.DropTempTables();
+    return ok;
+}
+
+bool ReimportTowns(CommonDb& db)
+{
+    return rebuild(db, {L"towns"}, [&] { return ImportTowns(db, programFile(L"Data/DbTowns.xml")); });
+}
+
+bool ReimportClimaticData(CommonDb& db)
+{
+    const bool ok = rebuild(db, {L"solar_climaticdata"}, [&] {
+        return ImportClimaticData(db, programFile(L"Data/DbClimaticData.xml"));
+    });
+    db.DropTempTables();
+    return ok;
+}
