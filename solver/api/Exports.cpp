@@ -7,6 +7,7 @@
 #include "solver/api/LibraryFiles.h"
 #include "solver/api/LibraryLog.h"
 #include "solver/api/RunState.h"
+#include "solver/inputs/InputAllocation.h"
 #include "solver/physics/CalcState.h"
 #include "solver/physics/Messages.h"
 
@@ -73,7 +74,7 @@ int CDravix_AP::SetSolutore()
 
 int CDravix_AP::AllocSolver(const std::wstring& yesText)
 {
-    return guarded(L"AllocSolver", [] { return notAvailable(L"AllocSolver"); });
+    return guarded(L"AllocSolver", [&] { return AllocSolverImpl(yesText); });
 }
 
 int CDravix_AP::ExecuteSolver(Vars* results, VarsMap* objectResults)

@@ -61,8 +61,9 @@ TEST_F(DravixApi, OneFloorCaseInCallingOrder)
     Vars results;
     Drvx_AP::VarsMap objectResults;
     Vars fuel, output;
-    // The calculation calls are not part of this library version yet: each answers 0 with its
-    // reason in the log and leaves the caller's containers alone.
+    // The fuel of this export carries no species data, so the input allocation refuses it; the
+    // calculation calls are not part of this library version yet. Each answers 0 with its reason
+    // in the log and leaves the caller's containers alone.
     EXPECT_EQ(CDravix_AP::AllocSolver(L"SI"), 0);
     EXPECT_EQ(CDravix_AP::ExecuteSolver(&results, &objectResults), 0);
     EXPECT_EQ(CDravix_AP::CalcolaPortataTemperatura(92.0f, 24.0f, 2.0f, 9.0f, &fuel, &output), 0);
@@ -89,7 +90,9 @@ TEST_F(DravixApi, OneFloorCaseInCallingOrder)
              "\tBoiler N.piano-0 index/ID : 0/10, ",
              "\tCdFumo N.piano-0 index/ID : 0/11, ",
              "FINISH - SetSolutore ...",
-             "\tERROR (AllocSolver) : funzione non disponibile in questa versione della libreria",
+             "START - AllocSolver ...",
+             "\tERROR (AllocSolver) : pVarsComb ParseVector<CO2_PROPRIETA> return error",
+             "\tERROR  (AllocSolver) : GetCxHy return error",
              "\tERROR (ExecuteSolver) : funzione non disponibile in questa versione della libreria",
          })
         EXPECT_TRUE(HasLine(lines, line)) << line;
