@@ -1,0 +1,296 @@
+// The re-import commands on a built catalogue: what they replace, and that a failure leaves the
+// catalogue as it was.
+
+#include "ImportTestSupport.h"
+
+#include "catalogue/Items.h"
+#include "catalogue/Reimport.h"
+#include "core/FileUtils.h"
+#include "core/Settings.h"
+
+using importtest::CatalogueTest;
+using importtest::Sheet;
+using importtest::Workbook;
+
+namespace
+{
+
+class ReimportTest : public CatalogueTest
+{
+  protected:
+    void SetUp() override
+    {
+        CatalogueTest::SetUp();
+        ASSERT_TRUE(buildAll());
+    }
+    // Every table of the catalogue with all its rows, and the index names.
+    std::wstring wholeCatalogue()
+    {
+        std::wstring out = dump(L"SELECT type, name, tbl_name FROM sqlite_master WHERE name NOT LIKE 'sqlite_%' "
+                                L"ORDER BY type, name");
+        DbResult tables(&TheCommonDb());
+        tables.QueryText(L"SELECT name FROM sqlite_master WHERE type='table' ORDER BY name");
+        for (int r = 0; r < tables.rowCount; ++r)
+            out += tables.values[static_cast<size_t>(r)] + L":\n" +
+                   dump(L"SELECT * FROM " + QuoteIdentifier(tables.values[static_cast<size_t>(r)]) + L" ORDER BY 1");
+        return out;
+    }
+    const std::string acmeObjects = "Data/Manufacturers/Acme/DbObjects.xml";
+    std::string acmeWith(const std::string& name, const std::string& diameters)
+    {
+        return Workbook({{"Caldaie",
+                          {{"NAME", "GROUP", "SOLAR_TYPE", "SOLAR_CONNECTIONS_DIAMETER", "SOLAR_CONNECTIONS_SEX",
+                            "SOLAR_CONNECTIONS_TYPE"},
+                           {name, "GENERATORI", "CALDAIA", diameters, "(F,F)", "(FUMI,ARIA)"}}}});
+    }
+};
+
+TEST_F(ReimportTest, ManufacturersReimportReplacesTheItemsAndKeepsTheRest)
+{
+    const std::wstring indexes =
+        dump(L"SELECT name FROM sqlite_master WHERE type='index' AND tbl_name IN ('objects','solar_connections') "
+             L"ORDER BY name");
+    write(acmeObjects, acmeWith("Caldaia nuova", "(100,100)"));
+    RecordingArchiveMenu menu;
+    std::wstring report;
+    ASSERT_TRUE(ImportManufacturers(TheCommonDb(), &report, &menu));
+
+    EXPECT_EQ(FindObjidByName(TheCommonDb(), L"Caldaia 24"), 0);
+    EXPECT_EQ(FindObjidByName(TheCommonDb(), L"Caldaia nuova"), 1);
+    EXPECT_EQ(items(L"objects"), 2);
+    EXPECT_EQ(scalar(L"SELECT diameter FROM solar_connections WHERE objid=1 AND n=1"), L"100.0");
+    EXPECT_EQ(count(L"element_class"), 1);
+    // Languages, units, towns and stations are not part of it.
+    EXPECT_EQ(count(L"language"), 7);
+    EXPECT_EQ(count(L"towns"), 3);
+    EXPECT_EQ(count(L"fluidLib_serie"), 2);
+    // The new tables have their indexes; nothing is left set aside.
+    EXPECT_EQ(dump(L"SELECT name FROM sqlite_master WHERE type='index' AND tbl_name IN ('objects','solar_connections') "
+                   L"ORDER BY name"),
+              indexes);
+    EXPECT_EQ(scalar(L"SELECT COUNT(*) FROM sqlite_master WHERE name LIKE 'reimport_old_%'"), L"0");
+    EXPECT_TRUE(std::filesystem::exists(folder.path() / "Data/CommonDb.bak"));
+
+    EXPECT_EQ(report.substr(0, 22), L"> Acme\\DbObjects.xml\n>");
+    EXPECT_EQ(ConfigVars().Get(L"workSheetsNames", L""), L"(Acme,Caldaie;;;Generico,Generici)");
+    EXPECT_EQ(AppArchiveMenuEntries().size(), 12u);
+    EXPECT_EQ(menu.calls.front(), L"clear");
+}
+
+TEST_F(ReimportTest, DuplicateNamesAreReportedAndTheReimportSucceeds)
+{
+    write("Data/Manufacturers/Generico/DbObjects.xml",
+          Workbook({{"Generici", {{"NAME", "GROUP", "SOLAR_TYPE"}, {"Caldaia 24", "SCARICO", "CURVA"}}}}));
+    std::wstring report;
+    ASSERT_TRUE(ImportManufacturers(TheCommonDb(), &report, nullptr));
+    EXPECT_NE(report.find(L"Tb. objects, error NAME, count : 1\n"), std::wstring::npos) << WideToUtf8(report);
+    EXPECT_NE(folder.log().find("Check NAME, table : objects"), std::string::npos);
+    EXPECT_EQ(TheCommonDb().currentTable, L"objects");
+}
+
+// A broken source and why it breaks the manufacturers' re-import.
+struct BrokenManufacturers {
+    const char* name;
+    const char* file;
+    std::string contents;
+};
+
+class ManufacturersFailureTest : public ReimportTest, public ::testing::WithParamInterface<BrokenManufacturers>
+{
+};
+
+TEST_P(ManufacturersFailureTest, LeavesTheCatalogueAsItWas)
+{
+    const std::wstring before = wholeCatalogue();
+    ConfigVars().Set(L"workSheetsNames", L"(Acme,Caldaie,Camini;;;Generico,Generici)");
+    write(GetParam().file, GetParam().contents);
+    std::wstring report;
+    EXPECT_FALSE(ImportManufacturers(TheCommonDb(), &report, nullptr));
+    ASSERT_TRUE(TheCommonDb().IsOpen());
+    EXPECT_EQ(wholeCatalogue(), before);
+    EXPECT_EQ(ConfigVars().Get(L"workSheetsNames", L""), L"(Acme,Caldaie,Camini;;;Generico,Generici)");
+    EXPECT_EQ(AppArchiveMenuEntries().size(), 13u);
+    EXPECT_FALSE(transactionOpen());
+}
+
+std::vector<BrokenManufacturers> brokenManufacturers()
+{
+    return {
+        {"UnreadableObjectsWorkbook", "Data/Manufacturers/Acme/DbObjects.xml", "<Workbook><Worksheet"},
+        {"ConnectionListsOfDifferentLengths", "Data/Manufacturers/Acme/DbObjects.xml",
+         Workbook({{"Caldaie",
+                    {{"NAME", "SOLAR_CONNECTIONS_DIAMETER", "SOLAR_CONNECTIONS_SEX", "SOLAR_CONNECTIONS_TYPE"},
+                     {"Caldaia rotta", "(80,80)", "(F)", "(FUMI,ARIA)"}}}})},
+        {"ObjectsWorkbookWithAnIdColumn", "Data/Manufacturers/Beta/DbObjects.xml",
+         Workbook({{"Beta", {{"NAME", "ID"}, {"x", "1"}}}})},
+        {"UnreadableFluids", "Data/dbfluid.xml", "not xml"},
+    };
+}
+
+INSTANTIATE_TEST_SUITE_P(Sources, ManufacturersFailureTest, ::testing::ValuesIn(brokenManufacturers()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ReimportTest, ManufacturersReimportWithoutFluidWorkbookKeepsTheFluids)
+{
+    remove("Data/dbfluid.xml");
+    ASSERT_TRUE(ImportManufacturers(TheCommonDb(), nullptr, nullptr));
+    EXPECT_EQ(count(L"fluidLib_fluid"), 2);
+    EXPECT_EQ(scalar(L"SELECT COUNT(*) FROM sqlite_master WHERE type='index' AND tbl_name='fluidLib_fluid'"), L"1");
+}
+
+TEST_F(ReimportTest, LanguagesAreReplacedAndReloaded)
+{
+    write("Data/DbLanguages.xml", Workbook({{"l", {{"ID", "ITA"}, {"1236", "Generico nuovo"}, {"2001", "x"}}}}));
+    ASSERT_TRUE(ImportLanguages(TheCommonDb()));
+    EXPECT_EQ(count(L"language"), 2);
+    EXPECT_EQ(GetLanguageString(1236), L"Generico nuovo");
+    EXPECT_EQ(GetLanguageString(2001), L"Scelta dell'utente");
+}
+
+struct BrokenLanguages {
+    const char* name;
+    const char* file;
+    std::string contents;
+    const wchar_t* language;
+};
+
+class LanguagesFailureTest : public ReimportTest, public ::testing::WithParamInterface<BrokenLanguages>
+{
+};
+
+TEST_P(LanguagesFailureTest, KeepsTheOldTableAndTexts)
+{
+    const std::wstring before = dump(L"SELECT * FROM language ORDER BY id");
+    if (GetParam().contents.empty())
+        remove(GetParam().file);
+    else
+        write(GetParam().file, GetParam().contents);
+    LanguageCode() = GetParam().language;
+    EXPECT_FALSE(ImportLanguages(TheCommonDb()));
+    EXPECT_EQ(dump(L"SELECT * FROM language ORDER BY id"), before);
+    EXPECT_EQ(GetLanguageString(1236), L"Generico");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sources, LanguagesFailureTest,
+    ::testing::ValuesIn(std::vector<BrokenLanguages>{
+        {"MissingWorkbook", "Data/DbLanguages.xml", "", L"ITA"},
+        {"RepeatedId", "Data/DbLanguages.xml", Workbook({{"l", {{"ID", "ITA"}, {"1", "a"}, {"1", "b"}}}}), L"ITA"},
+        {"BrokenCustomWorkbook", "Data/Custom/DbLanguages.xml", "<Workbook", L"ITA"},
+        {"CustomColumnTheTableLacks", "Data/Custom/DbLanguages.xml",
+         Workbook({{"c", {{"ID", "klingon"}, {"2001", "x"}}}}), L"ITA"},
+        {"UnknownLanguageCode", "", "", L"XYZ"},
+    }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ReimportTest, TownsClimaticDataAreRebuiltOrKept)
+{
+    ASSERT_TRUE(ReimportTownsClimaticData(TheCommonDb()));
+    EXPECT_EQ(count(L"townsClimaticData"), 3);
+    const std::wstring before = dump(L"SELECT * FROM townsClimaticData ORDER BY 1");
+    // Without towns the rebuild fails: the table built before stays.
+    TheCommonDb().ExecText(L"DELETE FROM towns");
+    EXPECT_FALSE(ReimportTownsClimaticData(TheCommonDb()));
+    EXPECT_EQ(dump(L"SELECT * FROM townsClimaticData ORDER BY 1"), before);
+}
+
+// The start-up switches' imports: a broken workbook leaves the table as it was, a good one
+// replaces it.
+struct SwitchCase {
+    const char* name;
+    bool (*reimport)(CommonDb&);
+    const char* file;
+    const wchar_t* table;
+    std::string broken;
+    std::string good;
+    int goodRows;
+};
+
+class SwitchReimportTest : public ReimportTest, public ::testing::WithParamInterface<SwitchCase>
+{
+};
+
+TEST_P(SwitchReimportTest, BrokenWorkbookKeepsTheTableAndAGoodOneReplacesIt)
+{
+    const SwitchCase& c = GetParam();
+    const std::wstring before = dump(std::wstring(L"SELECT * FROM ") + c.table + L" ORDER BY 1");
+    write(c.file, c.broken);
+    EXPECT_FALSE(c.reimport(TheCommonDb()));
+    EXPECT_EQ(dump(std::wstring(L"SELECT * FROM ") + c.table + L" ORDER BY 1"), before);
+    EXPECT_FALSE(transactionOpen());
+    write(c.file, c.good);
+    EXPECT_TRUE(c.reimport(TheCommonDb()));
+    EXPECT_EQ(count(c.table), c.goodRows);
+}
+
+const std::vector<std::string> kStationTitles = {
+    "state", "region", "country", "town", "latitude", "longitude", "sea_level", "Tn_med", "Tn_estr", "Tx_med",
+    "Tx_estr", "Tmed", "Profilo", "Eliof", "Radiaz", "Nuvol", "G_ser", "p_dir_wind", "s_dir_wind", "G_ven", "V_med",
+    "V_max", "Precip", "G_piov", "UR_min", "UR_max", "Tmed_UNI", "DeltaT_UNI", "Rad_UNI", "Bin_Temp_UNI", "Bin_UNI"};
+
+std::vector<std::string> station(const std::string& town, const std::string& latitude)
+{
+    std::vector<std::string> r = {"Italia", "R", "C", town, latitude, "9", "100"};
+    r.resize(kStationTitles.size(), "(1,2,3,4,5,6,7,8,9,10,11,12)");
+    return r;
+}
+
+// A unit-systems sheet needs every quantity column.
+Sheet unitSystemsSheet()
+{
+    Sheet sheet{"UnitSystems", {{"name", "icon"}, {"SI", ""}}};
+    for (const std::wstring& key : QuantityKeys()) {
+        sheet.rows[0].push_back(WideToUtf8(key));
+        sheet.rows[1].push_back(key == L"length" ? "m" : "");
+    }
+    return sheet;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Switches, SwitchReimportTest,
+    ::testing::ValuesIn(std::vector<SwitchCase>{
+        {"Units", ReimportUnits, "Data/DbUnits.xml", L"units",
+         Workbook({{"units", {{"name", "scale", "bias", "type"}, {"m", "1", "0", "length"}}}}),
+         Workbook({{"units", {{"name", "scale", "bias", "type"}, {"m", "1", "0", "length"}}},
+                   unitSystemsSheet()}),
+         1},
+        {"Towns", ReimportTowns, "Data/DbTowns.xml", L"towns",
+         Workbook({{"t", {{"state", "town", "latitude", "longitude"}, {"I", "A", "1", "2"}, {"I", "A", "1", "2"}}}}),
+         Workbook({{"t", {{"state", "town", "latitude", "longitude"}, {"I", "A", "1", "2"}}}}), 1},
+        {"ClimaticData", ReimportClimaticData, "Data/DbClimaticData.xml", L"solar_climaticdata",
+         Workbook({{"climaticdata", {kStationTitles, station("A", "45"), station("", "46")}}}),
+         Workbook({{"climaticdata", {kStationTitles, station("A", "45"), station("B", "46")}}}), 2},
+    }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ReimportTest, UnitListsFollowTheUnitsTableAfterAFailedReimport)
+{
+    write("Data/DbUnits.xml", "<Workbook");
+    EXPECT_FALSE(ReimportUnits(TheCommonDb()));
+    EXPECT_EQ(UnitList().size(), 6u);
+    EXPECT_EQ(CurrentUnitSystem().name, L"SI");
+}
+
+// TableSwap on its own: an index of the set-aside table comes back with it.
+TEST_F(ReimportTest, TableSwapRestoresTablesWithTheirIndexesAndDropsWhatTheImportBuilt)
+{
+    const std::wstring before = wholeCatalogue();
+    {
+        TableSwap swap(TheCommonDb(), {L"towns", L"not_there_before"});
+        ASSERT_TRUE(swap.Begin());
+        EXPECT_FALSE(TableExistsNoCase(TheCommonDb(), L"towns"));
+        TheCommonDb().ExecText(L"CREATE TABLE towns (x)");
+        TheCommonDb().ExecText(L"CREATE INDEX index_towns ON towns (x)");
+        TheCommonDb().ExecText(L"CREATE TABLE not_there_before (y)");
+        ASSERT_TRUE(swap.Restore());
+    }
+    EXPECT_EQ(wholeCatalogue(), before);
+    {
+        // Neither Commit nor Restore: the destructor restores.
+        TableSwap swap(TheCommonDb(), {L"towns"});
+        ASSERT_TRUE(swap.Begin());
+    }
+    EXPECT_EQ(wholeCatalogue(), before);
+}
+
+} // namespace
