@@ -339,6 +339,22 @@ int FrictionPressureLoss(float& loss, float density, float velocity, float lengt
     return answer;
 }
 
+int FittingLosses(DuctRecord& duct)
+{
+    const float se = FlowSafety(duct);
+    if (!(se > 0.0f)) {
+        return -1;
+    }
+    const double q = static_cast<double>(duct.density) / 2.0 * duct.meanVelocity * duct.meanVelocity;
+    const auto loss = [&](float zeta) {
+        const double v = zeta * q;
+        return static_cast<float>(zeta >= 0.0f ? v * se : v);
+    };
+    duct.junctionPressureChange = loss(duct.junctionLossCoefficient);
+    duct.collectorPressureChange = loss(duct.collectorLossCoefficient);
+    return 0;
+}
+
 int FlowFromPressure(MessageList& list, float& massFlow, float pressureDifference, float area, float zeta,
                      float density, int record)
 {

@@ -14,6 +14,28 @@
 namespace dravix
 {
 
+// Per-element flow safety coefficient S_E and correction factor S_H for non-constant temperature.
+// The duct record keeps them in two of its working values; every routine reaches them through
+// these two functions only.
+constexpr size_t kWorkFlowSafety = 6;
+constexpr size_t kWorkTemperatureCorrection = 7;
+inline float& FlowSafety(DuctRecord& duct)
+{
+    return duct.work[kWorkFlowSafety];
+}
+inline float FlowSafety(const DuctRecord& duct)
+{
+    return duct.work[kWorkFlowSafety];
+}
+inline float& TemperatureCorrection(DuctRecord& duct)
+{
+    return duct.work[kWorkTemperatureCorrection];
+}
+inline float TemperatureCorrection(const DuctRecord& duct)
+{
+    return duct.work[kWorkTemperatureCorrection];
+}
+
 // Inner and outer area, perimeter and hydraulic diameter of the record from its shapes (1 circle
 // of the given radius, 2 rectangle a x b with rounded corners of radius r, 3 generic: area and
 // hydraulic diameter given). Messages, whatever a switch would say: 101 generic inner section with
@@ -60,6 +82,13 @@ int NusseltGnielinski(float psi, float psiSmooth, float reynolds, float prandtl,
 // velocityRange (answer 1).
 int FrictionPressureLoss(float& loss, float density, float velocity, float length, float psi, float hydraulicDiameter,
                          float zetaSum, float S_E, ValidRange velocityRange, int record, MessageList& list);
+
+// The two local losses of a segment from its junction coefficients, with the dynamic pressure
+// rho/2 w^2 of its density and mean velocity: junctionPressureChange = junctionLossCoefficient q
+// (loss A) and collectorPressureChange = collectorLossCoefficient q (loss B), each multiplied by
+// the element's S_E only when its coefficient is not negative (a junction's pressure gain is never
+// increased by the safety factor). Answers -1 and changes nothing when S_E is not above 0.
+int FittingLosses(DuctRecord& duct);
 
 // Mass flow through an opening, rho A sqrt(2 dp / (rho zeta)); 0 for dp < 0; zeta = 0 counts as
 // 1e-5. Message 86 (answer -1) for rho = 0.

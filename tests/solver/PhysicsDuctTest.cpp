@@ -258,7 +258,7 @@ TEST(VelocityFromDraught, SolvesTheSeriesBalance)
     EXPECT_TRUE(holds(list, 107));
 }
 
-TEST(FittingLossesStyleJunctions, EnCombiningAndDividing)
+TEST(JunctionLossFormulas, EnCombiningAndDividing)
 {
     float z1 = 0.0f;
     float z2 = 0.0f;
@@ -367,5 +367,29 @@ const TableCase kTableBCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Duct, JunctionLossTableBRows, ::testing::ValuesIn(kTableBCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+
+namespace
+{
+
+using namespace dravix;
+
+TEST(FittingLosses, SafetyOnlyOnPositiveCoefficients)
+{
+    DuctRecord d;
+    d.density = 0.8f;
+    d.meanVelocity = 5.0f; // q = 0.4 * 25 = 10 Pa
+    FlowSafety(d) = 1.5f;
+    d.junctionLossCoefficient = 0.6f;
+    d.collectorLossCoefficient = -0.5f;
+    EXPECT_EQ(FittingLosses(d), 0);
+    EXPECT_NEAR(d.junctionPressureChange, 9.0f, 1e-5f);   // 0.6 * 10 * 1.5
+    EXPECT_NEAR(d.collectorPressureChange, -5.0f, 1e-5f); // a gain, not increased
+    FlowSafety(d) = 0.0f;
+    d.junctionLossCoefficient = 2.0f;
+    EXPECT_EQ(FittingLosses(d), -1);
+    EXPECT_NEAR(d.junctionPressureChange, 9.0f, 1e-5f); // unchanged
+}
 
 } // namespace
