@@ -1,0 +1,251 @@
+// The catalogue build tool and the catalogue the build made from the repository's Data/: its
+// counts against the shipped workbooks and a few items end to end.
+
+#include "catalogue/CatalogueTestSupport.h"
+
+#include "catalogue/Items.h"
+#include "catalogue/Reimport.h"
+#include "catalogue/SpreadsheetReader.h"
+#include "catalogue/Units.h"
+#include "core/ListText.h"
+#include "platform/Platform.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+
+const fs::path kShippedData = fs::path(TOVRA_SOURCE_DIR) / "Data";
+
+std::string readFile(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+Worksheets readWorkbook(const fs::path& path)
+{
+    Worksheets sheets;
+    EXPECT_TRUE(XmlWorksheet::ReadWorkbook(sheets, Utf8ToWide(path.string()))) << path;
+    return sheets;
+}
+
+int column(const XmlWorksheet& sheet, const std::wstring& title)
+{
+    for (size_t c = 0; c < sheet.columnNames.size(); ++c) {
+        if (EqualsNoCase(sheet.columnNames[c], title))
+            return static_cast<int>(c);
+    }
+    return -1;
+}
+
+// Distinct non-empty texts of one column of the first sheet.
+std::set<std::wstring> distinct(const fs::path& workbook, const std::wstring& title, size_t sheetIndex = 0)
+{
+    std::set<std::wstring> out;
+    Worksheets sheets = readWorkbook(workbook);
+    if (sheets.size() <= sheetIndex)
+        return out;
+    const XmlWorksheet& sheet = *sheets[sheetIndex];
+    const int c = column(sheet, title);
+    for (int r = 0; c >= 0 && r < sheet.rowCount; ++r) {
+        if (!sheet.Cell(r, c).empty())
+            out.insert(sheet.Cell(r, c));
+    }
+    return out;
+}
+
+// The manufacturer folders the build imports.
+std::vector<fs::path> manufacturerFolders()
+{
+    std::vector<fs::path> out;
+    for (const auto& entry : fs::directory_iterator(kShippedData / "Manufacturers")) {
+        if (entry.is_directory() && entry.path().filename() != "Disabled")
+            out.push_back(entry.path());
+    }
+    return out;
+}
+
+class BuiltCatalogueTest : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(fs::exists(TOVRA_BUILT_CATALOGUE)) << "build the target catalogue_data first";
+        // Read-only, as an unattended run opens it: the test must not change the build's catalogue.
+        BatchMode = true;
+        ASSERT_TRUE(TheCommonDb().Open(TOVRA_BUILT_CATALOGUE));
+        TheCommonDb().currentTable = L"objects";
+    }
+    void TearDown() override
+    {
+        TheCommonDb().Close();
+        TheCommonDb().currentTable.clear();
+    }
+    std::wstring scalar(const std::wstring& sql)
+    {
+        DbResult r(&TheCommonDb());
+        EXPECT_TRUE(r.QueryText(sql)) << WideToUtf8(sql);
+        return r.GetValue(0);
+    }
+    size_t count(const std::wstring& sql) { return static_cast<size_t>(std::stoul(scalar(sql))); }
+
+    cattest::TempFolder folder;
+};
+
+TEST_F(BuiltCatalogueTest, HoldsOneRowPerRecordOfTheShippedWorkbooks)
+{
+    EXPECT_EQ(count(L"SELECT COUNT(*) FROM language"), distinct(kShippedData / "DbLanguages.xml", L"ID").size());
+    EXPECT_EQ(count(L"SELECT COUNT(*) FROM units"), distinct(kShippedData / "DbUnits.xml", L"name", 0).size());
+    EXPECT_EQ(count(L"SELECT COUNT(*) FROM unitsystems"), distinct(kShippedData / "DbUnits.xml", L"name", 1).size());
+    Worksheets towns = readWorkbook(kShippedData / "DbTowns.xml");
+    ASSERT_FALSE(towns.empty());
+    EXPECT_EQ(count(L"SELECT COUNT(*) FROM towns"), static_cast<size_t>(towns[0]->rowCount));
+    Worksheets stations = readWorkbook(kShippedData / "DbClimaticData.xml");
+    ASSERT_FALSE(stations.empty());
+    EXPECT_EQ(count(L"SELECT COUNT(*) FROM solar_climaticdata"), static_cast<size_t>(stations[0]->rowCount));
+    EXPECT_EQ(count(L"SELECT COUNT(*) FROM fluidLib_fluid"), distinct(kShippedData / "DbFluid.xml", L"FLUID_CODE").size());
+    EXPECT_GT(count(L"SELECT COUNT(*) FROM fluidLib_law"), 0u);
+
+    // Every data row of every sheet of every manufacturer's workbook is one item.
+    for (const auto& [file, table] : {std::pair{"DbObjects.xml", L"objects"}, std::pair{"DbCatalog.xml", L"catalog"},
+                                      std::pair{"DbElements.xml", L"elements"}}) {
+        size_t rows = 0;
+        for (const fs::path& maker : manufacturerFolders()) {
+            if (!fs::exists(maker / file))
+                continue;
+            for (const auto& sheet : readWorkbook(maker / file))
+                rows += static_cast<size_t>(sheet->rowCount);
+        }
+        EXPECT_EQ(count(std::wstring(L"SELECT COUNT(DISTINCT objid) FROM ") + table), rows) << file;
+    }
+}
+
+TEST_F(BuiltCatalogueTest, FirstItemOfEverySheetIsFoundByManufacturerAndName)
+{
+    int checked = 0;
+    for (const fs::path& maker : manufacturerFolders()) {
+        if (!fs::exists(maker / "DbObjects.xml"))
+            continue;
+        const std::wstring manufacturer = Utf8ToWide(maker.filename().string());
+        for (const auto& sheet : readWorkbook(maker / "DbObjects.xml")) {
+            const int name = column(*sheet, L"NAME");
+            if (name < 0 || sheet->rowCount == 0)
+                continue;
+            Vars item;
+            EXPECT_TRUE(LoadObjectByName(TheCommonDb(), item, manufacturer, sheet->Cell(0, name)))
+                << WideToUtf8(manufacturer + L"/" + sheet->name + L"/" + sheet->Cell(0, name));
+            EXPECT_EQ(item.GetText(L"MANUFACTURER"), manufacturer);
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 0);
+}
+
+TEST_F(BuiltCatalogueTest, DerivedTablesAndTextsArePresent)
+{
+    // One first-level node per GROUP of the objects.
+    EXPECT_EQ(count(L"SELECT COUNT(*) FROM solar_tree WHERE parentid=0"),
+              count(L"SELECT COUNT(DISTINCT varvalue) FROM objects WHERE varname='GROUP'"));
+    EXPECT_GT(count(L"SELECT COUNT(*) FROM solar_connections"), 0u);
+    EXPECT_FALSE(scalar(L"SELECT ita FROM language WHERE id=1236").empty());
+    EXPECT_FALSE(scalar(L"SELECT eng FROM language WHERE id=1236").empty());
+    EXPECT_EQ(count(L"SELECT COUNT(*) FROM sqlite_master WHERE substr(name,1,5)='temp_'"), 0u);
+    // Every unit a unit system offers is a unit of the table.
+    DbResult systems(&TheCommonDb());
+    ASSERT_TRUE(systems.QueryText(L"SELECT * FROM unitsystems"));
+    for (int r = 0; r < systems.rowCount; ++r) {
+        for (int c = 3; c < systems.columnCount; ++c) {
+            for (const std::wstring& unit :
+                 SplitUnitNames(systems.values[static_cast<size_t>(r * systems.columnCount + c)])) {
+                DbResult found(&TheCommonDb());
+                ASSERT_TRUE(found.QueryBound(L"SELECT id FROM units WHERE name=?", {unit}));
+                EXPECT_EQ(found.rowCount, 1) << WideToUtf8(systems.columnNames[static_cast<size_t>(c)] + L": " + unit);
+            }
+        }
+    }
+}
+
+// The tool on a folder of its own.
+class CatalogueToolTest : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        fs::copy(fs::path(TOVRA_FIXTURES_DIR) / "catalogue/import/program", folder.path(),
+                 fs::copy_options::recursive);
+    }
+    int run(std::vector<std::string> args)
+    {
+        args.insert(args.begin(), "tovra-catalogue");
+        const platform::ProcessResult result = platform::RunProcess(TOVRA_CATALOGUE_TOOL, args, "", 120000);
+        EXPECT_TRUE(result.started && result.finished) << result.error;
+        return result.exitCode;
+    }
+    void write(const std::string& relative, const std::string& bytes)
+    {
+        std::ofstream(folder.path() / relative, std::ios::binary) << bytes;
+    }
+    std::string data() const { return (folder.path() / "Data").string(); }
+    std::string db() const { return (folder.path() / "Data/CommonDb.db").string(); }
+
+    cattest::TempFolder folder;
+};
+
+TEST_F(CatalogueToolTest, BuildsTheCatalogueOfAFolderAndExitsWithZero)
+{
+    ASSERT_EQ(run({data()}), 0);
+    EXPECT_FALSE(fs::exists(db() + ".partial"));
+    ASSERT_TRUE(TheCommonDb().Open(db().c_str()));
+    DbResult r(&TheCommonDb());
+    ASSERT_TRUE(r.QueryText(L"SELECT COUNT(DISTINCT objid) FROM objects"));
+    EXPECT_EQ(r.GetValue(0), L"4");
+    TheCommonDb().Close();
+}
+
+struct ToolFailure {
+    const char* name;
+    const char* file;     // "" : nothing broken
+    const char* contents;
+    bool otherFolder;     // run on a folder that is not named Data
+    int exitCode;
+};
+
+class CatalogueToolFailureTest : public CatalogueToolTest, public ::testing::WithParamInterface<ToolFailure>
+{
+};
+
+TEST_P(CatalogueToolFailureTest, LeavesAnEarlierCatalogueUntouched)
+{
+    ASSERT_EQ(run({data()}), 0);
+    const std::string before = readFile(db());
+    const ToolFailure& c = GetParam();
+    if (*c.file)
+        write(c.file, c.contents);
+    EXPECT_EQ(run({c.otherFolder ? (folder.path() / "Data/Manufacturers").string() : data()}), c.exitCode);
+    EXPECT_EQ(readFile(db()), before);
+    EXPECT_FALSE(fs::exists(db() + ".partial"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CatalogueToolFailureTest,
+    ::testing::ValuesIn(std::vector<ToolFailure>{
+        {"UnreadableLanguageWorkbook", "Data/DbLanguages.xml", "<Workbook", false, 1},
+        {"UnreadableManufacturerWorkbook", "Data/Manufacturers/Beta/DbCatalog.xml", "not a workbook", false, 1},
+        {"FolderNotNamedData", "", "", true, 2},
+    }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CatalogueToolTest, WrongCommandLinesExitWithTwo)
+{
+    EXPECT_EQ(run({}), 2);
+    EXPECT_EQ(run({"--bogus", data()}), 2);
+    EXPECT_EQ(run({(folder.path() / "missing/Data").string()}), 2);
+}
+
+} // namespace
