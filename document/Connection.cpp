@@ -10,6 +10,7 @@
 #include <libxml/tree.h>
 
 #include <cstdio>
+#include <cwchar>
 
 Vec3 FramePosition(const Matrice& m)
 {
@@ -73,6 +74,12 @@ Matrice Connection::GetJointMatrix() const
     if (!joint)
         return Matrice();
     return joint->second == this ? joint->matrix2 : joint->matrix1;
+}
+
+double Connection::MarkerSize()
+{
+    const double size = std::wcstod(vars.Get(L"diameter", L"").c_str(), nullptr) * 0.5 * 0.001 * 0.25;
+    return size < 0.01 ? 0.01 : size;
 }
 
 bool Connection::IsCompatible(Connection* a, Connection* b)

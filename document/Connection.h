@@ -64,6 +64,10 @@ class Connection
     // the identity without a joint.
     Matrice GetJointMatrix() const;
 
+    // Scale of the point's marker: a quarter of the radius in metres (the "diameter" variable is in
+    // millimetres), at least 0.01.
+    double MarkerSize();
+
     // True when a may join b: b not null; a's "tipology" and "diameter" empty or equal to b's (text,
     // case-sensitive); a's "sex" not equal to b's when that is "M" or "F". Not symmetric. Missing
     // variables are added to both points with an empty value.

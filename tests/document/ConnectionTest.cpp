@@ -54,6 +54,34 @@ TEST(CompatibilityTest, NullPartnerIsNeverCompatible)
     EXPECT_FALSE(Connection::IsCompatible(&a, nullptr));
 }
 
+TEST(ConnectionTest, CopyKeepsTheFrameButNotTheJoint)
+{
+    Connection a = point(Matrice::Translation(1, 2, 3), L"M", L"T1", L"80");
+    Connection b = point(Matrice());
+    b.CreateJoint(&a);
+    a.stamp = 7;
+    a.selected = true;
+    a.flipped = 1;
+    const Connection copy(a);
+    EXPECT_TRUE(copy.local == a.local);
+    EXPECT_EQ(copy.flipped, 1);
+    EXPECT_EQ(copy.vars.names, a.vars.names);
+    EXPECT_EQ(copy.joint, nullptr);
+    EXPECT_EQ(copy.stamp, -1);
+    EXPECT_FALSE(copy.selected);
+    EXPECT_EQ(a.GetPartner(), &b);
+}
+
+TEST(ConnectionTest, MarkerIsAQuarterOfTheRadiusAndNeverTiny)
+{
+    Connection big = point(Matrice(), L"", L"", L"200");
+    Connection small = point(Matrice(), L"", L"", L"30");
+    Connection none = point(Matrice());
+    EXPECT_NEAR(big.MarkerSize(), 0.025, 1e-15);
+    EXPECT_NEAR(small.MarkerSize(), 0.01, 1e-15);
+    EXPECT_NEAR(none.MarkerSize(), 0.01, 1e-15);
+}
+
 struct ConnectFixture : DocumentFixture {
     OwnedScene s;
     Object* first = nullptr;
@@ -260,6 +288,20 @@ const BadJointCase kBadJoints[] = {
 
 INSTANTIATE_TEST_SUITE_P(Files, BadJointTest, testing::ValuesIn(kBadJoints),
                          [](const testing::TestParamInfo<BadJointCase>& info) { return std::string(info.param.name); });
+
+TEST_F(DocumentFixture, DeletingAnObjectDeletesItsAccessoryPartners)
+{
+    OwnedScene s;
+    Object* wall = s.add(L"", L"wall");
+    Object* clamp = s.add(L"ACCESSORY", L"clamp");
+    wall->AddConnection(point(Matrice()));
+    clamp->AddConnection(point(Matrice()));
+    wall->AddAccessoryConnection(0)->CreateJoint(clamp->AddAccessoryConnection(0));
+    ASSERT_EQ(clamp->accessoryGroups[0].size(), 1u);
+    s.scene.RemoveObject(wall, false);
+    s.owned[0].reset();
+    EXPECT_TRUE(clamp->accessoryGroups[0].empty());
+}
 
 TEST_F(DocumentFixture, AccessoryJointIsWrittenOnceAndReadBack)
 {
