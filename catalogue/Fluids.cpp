@@ -11,21 +11,36 @@ namespace
 {
 
 const wchar_t* const kColumnNames[FluidLibRow::FieldCount] = {
-    L"FLUID_CODE",         L"FLUID_NAME",
-    L"STRUCTURAL_FORMULA", L"FLUID_DESCRIPTION",
-    L"FLUID_NOTE",         L"LAW_CODE",
-    L"LAW_NAME",           L"LAW_DESCRIPTION",
-    L"LAW_UNIT_NAME",      L"FORMULA_CODE",
-    L"FORMULA",            L"FORMULA_REFERENCE",
-    L"FORMULA_TYPE",       L"FORMULA_OUTRANGE_BEHAVIOUR",
-    L"FORMULA_IMP_ESP",    L"STATE",
-    L"PARAMETER_NAME",     L"PARAMETER_MAX_VAL",
-    L"PARAMETER_MIN_VAL",  L"PARAMETER_DESCRIPTION",
-    L"PARAMETER_INDEX",    L"PARAMETER_DEFAULT_VAL",
-    L"PARAMETER_IND_DIP_VAR", L"PARAMETER_UNIT_NAME",
-    L"SERIE_CODE",         L"SERIE_INTERPOLATION",
-    L"SERIE_OUTRANGE_BEHAVIOUR", L"SERIE_REFERENCE",
-    L"SERIE_POINT_COORDINATE", L"SERIE_UNIT_NAME",
+    L"FLUID_CODE",
+    L"FLUID_NAME",
+    L"STRUCTURAL_FORMULA",
+    L"FLUID_DESCRIPTION",
+    L"FLUID_NOTE",
+    L"LAW_CODE",
+    L"LAW_NAME",
+    L"LAW_DESCRIPTION",
+    L"LAW_UNIT_NAME",
+    L"FORMULA_CODE",
+    L"FORMULA",
+    L"FORMULA_REFERENCE",
+    L"FORMULA_TYPE",
+    L"FORMULA_OUTRANGE_BEHAVIOUR",
+    L"FORMULA_IMP_ESP",
+    L"STATE",
+    L"PARAMETER_NAME",
+    L"PARAMETER_MAX_VAL",
+    L"PARAMETER_MIN_VAL",
+    L"PARAMETER_DESCRIPTION",
+    L"PARAMETER_INDEX",
+    L"PARAMETER_DEFAULT_VAL",
+    L"PARAMETER_IND_DIP_VAR",
+    L"PARAMETER_UNIT_NAME",
+    L"SERIE_CODE",
+    L"SERIE_INTERPOLATION",
+    L"SERIE_OUTRANGE_BEHAVIOUR",
+    L"SERIE_REFERENCE",
+    L"SERIE_POINT_COORDINATE",
+    L"SERIE_UNIT_NAME",
 };
 
 // The table statements keep the library's declared columns, including the FOREIGN KEY clauses that
@@ -174,14 +189,13 @@ bool ImportFluid(CommonDb& db, const std::wstring& path)
         const std::vector<DbValue> formulaKey = {row[F::FLUID_CODE], row[F::LAW_CODE], row[F::STATE],
                                                  row[F::FORMULA_CODE]};
         formulaId = lookup(db, formulaLookup, formulaKey);
-        if (formulaId.empty() &&
-            allSet({&row[F::FORMULA_CODE], &row[F::FORMULA], &row[F::FORMULA_TYPE], &row[F::STATE],
-                    &row[F::FORMULA_OUTRANGE_BEHAVIOUR], &row[F::FORMULA_IMP_ESP], &lawId})) {
+        if (formulaId.empty() && allSet({&row[F::FORMULA_CODE], &row[F::FORMULA], &row[F::FORMULA_TYPE], &row[F::STATE],
+                                         &row[F::FORMULA_OUTRANGE_BEHAVIOUR], &row[F::FORMULA_IMP_ESP], &lawId})) {
             run(db,
                 L"INSERT INTO fluidLib_formula (formula_code, formula, formula_reference, type, state, "
                 L"outrange_behaviour, imp_esp, id_law) VALUES (?,?,?,?,?,?,?,?)",
-                {row[F::FORMULA_CODE], row[F::FORMULA], row[F::FORMULA_REFERENCE], row[F::FORMULA_TYPE],
-                 row[F::STATE], row[F::FORMULA_OUTRANGE_BEHAVIOUR], row[F::FORMULA_IMP_ESP], lawId});
+                {row[F::FORMULA_CODE], row[F::FORMULA], row[F::FORMULA_REFERENCE], row[F::FORMULA_TYPE], row[F::STATE],
+                 row[F::FORMULA_OUTRANGE_BEHAVIOUR], row[F::FORMULA_IMP_ESP], lawId});
             formulaId = lookup(db, formulaLookup, formulaKey);
         }
 
@@ -192,8 +206,8 @@ bool ImportFluid(CommonDb& db, const std::wstring& path)
                 if (text.empty())
                     continue;
                 if (!SplitList(text, L",;)", false, lists[static_cast<size_t>(k)])) {
-                    WriteLog(L"ERROR CommonDb::ImportFluid - %s, row %d : '%s' is not a list", F::ColumnName(F::PARAMETER_NAME + k),
-                             r + 2, text.c_str());
+                    WriteLog(L"ERROR CommonDb::ImportFluid - %s, row %d : '%s' is not a list",
+                             F::ColumnName(F::PARAMETER_NAME + k), r + 2, text.c_str());
                     return false;
                 }
             }
@@ -227,13 +241,13 @@ bool ImportFluid(CommonDb& db, const std::wstring& path)
             continue;
         }
         if (serie.rowCount == 0 && allSet({&row[F::SERIE_CODE], &row[F::SERIE_POINT_COORDINATE],
-                                            &row[F::SERIE_OUTRANGE_BEHAVIOUR], &row[F::STATE], &lawId})) {
+                                           &row[F::SERIE_OUTRANGE_BEHAVIOUR], &row[F::STATE], &lawId})) {
             run(db,
                 L"INSERT INTO fluidLib_serie (serie_code, serie, serie_reference, outrange_behaviour, interpolation, "
                 L"state, id_unit_name_serie, id_law) VALUES (?,?,?,?,?,?,?,?)",
                 {row[F::SERIE_CODE], row[F::SERIE_POINT_COORDINATE], row[F::SERIE_REFERENCE],
-                 row[F::SERIE_OUTRANGE_BEHAVIOUR], row[F::SERIE_INTERPOLATION], row[F::STATE],
-                 row[F::SERIE_UNIT_NAME], lawId});
+                 row[F::SERIE_OUTRANGE_BEHAVIOUR], row[F::SERIE_INTERPOLATION], row[F::STATE], row[F::SERIE_UNIT_NAME],
+                 lawId});
         }
     }
     return true;

@@ -18,8 +18,8 @@
 #include <system_error>
 
 const wchar_t* const kManufacturerTables[10] = {
-    L"objects", L"elements", L"element_tree", L"element_class",     L"element_typology",
-    L"element_wall", L"catalog", L"catalog_tree", L"solar_connections", L"solar_tree"};
+    L"objects",      L"elements", L"element_tree", L"element_class",     L"element_typology",
+    L"element_wall", L"catalog",  L"catalog_tree", L"solar_connections", L"solar_tree"};
 
 bool TableExistsNoCase(DbConnection& db, const std::wstring& name)
 {
@@ -141,8 +141,7 @@ bool TableSwap::Restore()
     for (const std::wstring& table : m_tables) {
         if (!ok)
             break;
-        const bool wasKept =
-            std::any_of(m_kept.begin(), m_kept.end(), [&](const Kept& k) { return k.table == table; });
+        const bool wasKept = std::any_of(m_kept.begin(), m_kept.end(), [&](const Kept& k) { return k.table == table; });
         if (!wasKept)
             ok = m_db.ExecText(L"DROP TABLE IF EXISTS " + QuoteIdentifier(table));
     }
@@ -206,8 +205,7 @@ void reportDuplicates(CommonDb& db, std::wstring* report)
 }
 
 // Runs import with the tables set aside; true when it succeeded and the old tables are gone.
-template <typename ImportStep>
-bool rebuild(DbConnection& db, std::vector<std::wstring> tables, ImportStep import)
+template <typename ImportStep> bool rebuild(DbConnection& db, std::vector<std::wstring> tables, ImportStep import)
 {
     TableSwap swap(db, std::move(tables));
     if (!swap.Begin())
@@ -292,7 +290,8 @@ bool ReimportTownsClimaticData(CommonDb& db)
 
 bool ReimportUnits(CommonDb& db)
 {
-    const bool ok = rebuild(db, {L"units", L"unitsystems"}, [&] { return ImportUnits(db, programFile(L"Data/DbUnits.xml")); });
+    const bool ok =
+        rebuild(db, {L"units", L"unitsystems"}, [&] { return ImportUnits(db, programFile(L"Data/DbUnits.xml")); });
     // The lists are reloaded from whichever tables are now in place.
     InitUnits();
     db.DropTempTables();
@@ -306,9 +305,8 @@ bool ReimportTowns(CommonDb& db)
 
 bool ReimportClimaticData(CommonDb& db)
 {
-    const bool ok = rebuild(db, {L"solar_climaticdata"}, [&] {
-        return ImportClimaticData(db, programFile(L"Data/DbClimaticData.xml"));
-    });
+    const bool ok = rebuild(db, {L"solar_climaticdata"},
+                            [&] { return ImportClimaticData(db, programFile(L"Data/DbClimaticData.xml")); });
     db.DropTempTables();
     return ok;
 }

@@ -69,8 +69,8 @@ void BM_FullCatalogueBuild(benchmark::State& state)
     if (!ok)
         state.SkipWithError("the catalogue build failed");
     state.counters["rows"] = static_cast<double>(rows);
-    state.counters["rows_per_s"] =
-        benchmark::Counter(static_cast<double>(rows) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["rows_per_s"] = benchmark::Counter(
+        static_cast<double>(rows) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "core/Globals.h"
 #include "core/Log.h"
 #include "core/Settings.h"
+#include "core/UiServices.h"
 
 using importtest::CatalogueTest;
 using importtest::Sheet;
@@ -109,7 +110,8 @@ TEST_F(ImportTest, EveryStepLogsItsDurationAlsoWhenThePartialBuildSkipsIt)
          {"CommonDb::Import.ImportLanguage [msec] : ", "CommonDb::Import.Custom\\DbLanguages [msec] : ",
           "CommonDb::Import.LoadLanguage [msec] : ", "CommonDb::Import.ImportUnits [msec] : ",
           "CommonDb::Import.InitUnits [msec] : ", "CommonDb::Import.ImportTowns [msec] : ",
-          "CommonDb::Import.ImportFluid [msec] : ", "CommonDb::Import.ImportManufacturerDb-Acme\\DbObjects.xml [msec] : ",
+          "CommonDb::Import.ImportFluid [msec] : ",
+          "CommonDb::Import.ImportManufacturerDb-Acme\\DbObjects.xml [msec] : ",
           "CommonDb::Import.ImportCommonDb [msec] : ", "CommonDb::Import.CreateConnectionTable [msec] : ",
           "CommonDb::Import.CreateMenuTable [msec] : ", "CommonDb::Import.CreateElementClassTable [msec] : ",
           "Fine procedura d'importazione del database"})
@@ -138,6 +140,53 @@ TEST_F(ImportTest, WithoutManufacturersTheSheetSettingIsAClosingParenthesis)
     int errors = -1;
     ASSERT_TRUE(Import(TheCommonDb(), dataFolder(), &errors, true, nullptr));
     EXPECT_EQ(ConfigVars().Get(L"workSheetsNames", L""), L")");
+}
+
+// A status sink with a main frame, recording what the status bar would show.
+class FrameUi : public HeadlessUi
+{
+  public:
+    bool HasMainFrame() const override { return true; }
+};
+
+TEST_F(ImportTest, StatusBarFollowsTheStepsAndTheManufacturerFolders)
+{
+    FrameUi ui;
+    SetUi(&ui);
+    const bool built = buildAll();
+    SetUi(nullptr);
+    ASSERT_TRUE(built);
+    std::vector<std::wstring> shown;
+    for (const auto& s : ui.statuses)
+        shown.push_back(std::to_wstring(s.mode) + L" " + std::to_wstring(s.position) + L" " + s.text);
+    const std::vector<std::wstring> expected = {
+        L"1 0 Import : DbLanguages :                          ",
+        L"3 10 Import : Custom/DbLanguages : ",
+        L"3 20 Import : DbUnits : ",
+        L"3 30 Import : DbTowns : ",
+        L"3 40 Import : Manufacturers <Acme> : ",
+        L"3 40 Import : Manufacturers <Beta> : ",
+        L"3 40 Import : Manufacturers <Zeta> : ",
+        L"3 50 Import : Manufacturers <Generico> : ",
+        L"3 60 Import : CommonDb : ",
+        L"3 70 Import : CreateConnectionTable : ",
+        L"3 80 Import : CreateMenuTable : ",
+        L"3 90 Import : CreateElementClassTable : ",
+        L"2 0 Ready",
+    };
+    EXPECT_EQ(shown, expected);
+}
+
+TEST_F(ImportTest, UnitsOfAnExistingNameReplaceTheirRow)
+{
+    ASSERT_TRUE(buildAll());
+    const std::wstring oldId = scalar(L"SELECT id FROM units WHERE name='m'");
+    ASSERT_TRUE(ImportUnits(TheCommonDb(), dataFolder() + L"/DbUnits.xml"));
+    EXPECT_EQ(count(L"units"), 6);
+    EXPECT_EQ(count(L"unitsystems"), 2);
+    EXPECT_NE(scalar(L"SELECT id FROM units WHERE name='m'"), oldId);
+    ASSERT_NE(FindUnit(L"mm"), nullptr);
+    EXPECT_DOUBLE_EQ(FindUnit(L"mm")->scale, 1000.0);
 }
 
 // A failing step: what to break, the log line that names the step, and whether the language
@@ -170,8 +219,8 @@ std::vector<StepFailure> stepFailures()
          Workbook({{"t", {{"state", "town", "latitude", "longitude"}, {"I", "A", "1", "2"}, {"I", "A", "1", "2"}}}}),
          L"ITA", "ERROR CommonDb::Import.ImportTowns", false},
         {"FluidParameterListWithoutParentheses", "Data/dbfluid.xml",
-         Workbook({{"f",
-                    {{"FLUID_CODE", "FLUID_NAME", "PARAMETER_NAME"}, {"W", "Water", "(a)"}, {"W", "Water", "a,b"}}}}),
+         Workbook(
+             {{"f", {{"FLUID_CODE", "FLUID_NAME", "PARAMETER_NAME"}, {"W", "Water", "(a)"}, {"W", "Water", "a,b"}}}}),
          L"ITA", "ERROR CommonDb::Import.ImportFluid", false},
         {"MissingClimaticData", "Data/DbClimaticData.xml", "", L"ITA", "ERROR CommonDb::Import.ImportCommonDb", false},
     };

@@ -29,11 +29,20 @@ inline std::string xmlEscape(const std::string& text)
     std::string out;
     for (char c : text) {
         switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        default: out += c;
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        default:
+            out += c;
         }
     }
     return out;
@@ -48,7 +57,8 @@ inline std::string Workbook(const std::vector<Sheet>& sheets)
         for (const auto& row : sheet.rows) {
             out += "  <Row>";
             for (const std::string& cell : row)
-                out += cell.empty() ? "<Cell/>" : "<Cell><Data ss:Type=\"String\">" + xmlEscape(cell) + "</Data></Cell>";
+                out +=
+                    cell.empty() ? "<Cell/>" : "<Cell><Data ss:Type=\"String\">" + xmlEscape(cell) + "</Data></Cell>";
             out += "</Row>\n";
         }
         out += " </Table></Worksheet>\n";

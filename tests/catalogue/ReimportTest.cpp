@@ -171,17 +171,17 @@ TEST_P(LanguagesFailureTest, KeepsTheOldTableAndTexts)
     EXPECT_EQ(GetLanguageString(1236), L"Generico");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Sources, LanguagesFailureTest,
-    ::testing::ValuesIn(std::vector<BrokenLanguages>{
-        {"MissingWorkbook", "Data/DbLanguages.xml", "", L"ITA"},
-        {"RepeatedId", "Data/DbLanguages.xml", Workbook({{"l", {{"ID", "ITA"}, {"1", "a"}, {"1", "b"}}}}), L"ITA"},
-        {"BrokenCustomWorkbook", "Data/Custom/DbLanguages.xml", "<Workbook", L"ITA"},
-        {"CustomColumnTheTableLacks", "Data/Custom/DbLanguages.xml",
-         Workbook({{"c", {{"ID", "klingon"}, {"2001", "x"}}}}), L"ITA"},
-        {"UnknownLanguageCode", "", "", L"XYZ"},
-    }),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Sources, LanguagesFailureTest,
+                         ::testing::ValuesIn(std::vector<BrokenLanguages>{
+                             {"MissingWorkbook", "Data/DbLanguages.xml", "", L"ITA"},
+                             {"RepeatedId", "Data/DbLanguages.xml",
+                              Workbook({{"l", {{"ID", "ITA"}, {"1", "a"}, {"1", "b"}}}}), L"ITA"},
+                             {"BrokenCustomWorkbook", "Data/Custom/DbLanguages.xml", "<Workbook", L"ITA"},
+                             {"CustomColumnTheTableLacks", "Data/Custom/DbLanguages.xml",
+                              Workbook({{"c", {{"ID", "klingon"}, {"2001", "x"}}}}), L"ITA"},
+                             {"UnknownLanguageCode", "", "", L"XYZ"},
+                         }),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ReimportTest, TownsClimaticDataAreRebuiltOrKept)
 {
@@ -224,9 +224,10 @@ TEST_P(SwitchReimportTest, BrokenWorkbookKeepsTheTableAndAGoodOneReplacesIt)
 }
 
 const std::vector<std::string> kStationTitles = {
-    "state", "region", "country", "town", "latitude", "longitude", "sea_level", "Tn_med", "Tn_estr", "Tx_med",
-    "Tx_estr", "Tmed", "Profilo", "Eliof", "Radiaz", "Nuvol", "G_ser", "p_dir_wind", "s_dir_wind", "G_ven", "V_med",
-    "V_max", "Precip", "G_piov", "UR_min", "UR_max", "Tmed_UNI", "DeltaT_UNI", "Rad_UNI", "Bin_Temp_UNI", "Bin_UNI"};
+    "state",   "region",     "country",    "town",       "latitude", "longitude",    "sea_level", "Tn_med",
+    "Tn_estr", "Tx_med",     "Tx_estr",    "Tmed",       "Profilo",  "Eliof",        "Radiaz",    "Nuvol",
+    "G_ser",   "p_dir_wind", "s_dir_wind", "G_ven",      "V_med",    "V_max",        "Precip",    "G_piov",
+    "UR_min",  "UR_max",     "Tmed_UNI",   "DeltaT_UNI", "Rad_UNI",  "Bin_Temp_UNI", "Bin_UNI"};
 
 std::vector<std::string> station(const std::string& town, const std::string& latitude)
 {
@@ -251,9 +252,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::ValuesIn(std::vector<SwitchCase>{
         {"Units", ReimportUnits, "Data/DbUnits.xml", L"units",
          Workbook({{"units", {{"name", "scale", "bias", "type"}, {"m", "1", "0", "length"}}}}),
-         Workbook({{"units", {{"name", "scale", "bias", "type"}, {"m", "1", "0", "length"}}},
-                   unitSystemsSheet()}),
-         1},
+         Workbook({{"units", {{"name", "scale", "bias", "type"}, {"m", "1", "0", "length"}}}, unitSystemsSheet()}), 1},
         {"Towns", ReimportTowns, "Data/DbTowns.xml", L"towns",
          Workbook({{"t", {{"state", "town", "latitude", "longitude"}, {"I", "A", "1", "2"}, {"I", "A", "1", "2"}}}}),
          Workbook({{"t", {{"state", "town", "latitude", "longitude"}, {"I", "A", "1", "2"}}}}), 1},

@@ -109,7 +109,8 @@ TEST_F(BuiltCatalogueTest, HoldsOneRowPerRecordOfTheShippedWorkbooks)
     Worksheets stations = readWorkbook(kShippedData / "DbClimaticData.xml");
     ASSERT_FALSE(stations.empty());
     EXPECT_EQ(count(L"SELECT COUNT(*) FROM solar_climaticdata"), static_cast<size_t>(stations[0]->rowCount));
-    EXPECT_EQ(count(L"SELECT COUNT(*) FROM fluidLib_fluid"), distinct(kShippedData / "DbFluid.xml", L"FLUID_CODE").size());
+    EXPECT_EQ(count(L"SELECT COUNT(*) FROM fluidLib_fluid"),
+              distinct(kShippedData / "DbFluid.xml", L"FLUID_CODE").size());
     EXPECT_GT(count(L"SELECT COUNT(*) FROM fluidLib_law"), 0u);
 
     // Every data row of every sheet of every manufacturer's workbook is one item.
@@ -177,8 +178,7 @@ class CatalogueToolTest : public ::testing::Test
   protected:
     void SetUp() override
     {
-        fs::copy(fs::path(TOVRA_FIXTURES_DIR) / "catalogue/import/program", folder.path(),
-                 fs::copy_options::recursive);
+        fs::copy(fs::path(TOVRA_FIXTURES_DIR) / "catalogue/import/program", folder.path(), fs::copy_options::recursive);
     }
     int run(std::vector<std::string> args)
     {
@@ -210,9 +210,9 @@ TEST_F(CatalogueToolTest, BuildsTheCatalogueOfAFolderAndExitsWithZero)
 
 struct ToolFailure {
     const char* name;
-    const char* file;     // "" : nothing broken
+    const char* file; // "" : nothing broken
     const char* contents;
-    bool otherFolder;     // run on a folder that is not named Data
+    bool otherFolder; // run on a folder that is not named Data
     int exitCode;
 };
 
@@ -232,14 +232,14 @@ TEST_P(CatalogueToolFailureTest, LeavesAnEarlierCatalogueUntouched)
     EXPECT_FALSE(fs::exists(db() + ".partial"));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, CatalogueToolFailureTest,
-    ::testing::ValuesIn(std::vector<ToolFailure>{
-        {"UnreadableLanguageWorkbook", "Data/DbLanguages.xml", "<Workbook", false, 1},
-        {"UnreadableManufacturerWorkbook", "Data/Manufacturers/Beta/DbCatalog.xml", "not a workbook", false, 1},
-        {"FolderNotNamedData", "", "", true, 2},
-    }),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, CatalogueToolFailureTest,
+                         ::testing::ValuesIn(std::vector<ToolFailure>{
+                             {"UnreadableLanguageWorkbook", "Data/DbLanguages.xml", "<Workbook", false, 1},
+                             {"UnreadableManufacturerWorkbook", "Data/Manufacturers/Beta/DbCatalog.xml",
+                              "not a workbook", false, 1},
+                             {"FolderNotNamedData", "", "", true, 2},
+                         }),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CatalogueToolTest, WrongCommandLinesExitWithTwo)
 {

@@ -52,11 +52,22 @@ long long count(CommonDb& db, const std::wstring& sql)
 // The report of what was built: rows per table, items per item table and manufacturer.
 long long report(CommonDb& db)
 {
-    static const wchar_t* const tables[] = {
-        L"language",        L"units",           L"unitsystems",        L"towns",          L"solar_climaticdata",
-        L"fluidLib_fluid",  L"fluidLib_law",    L"fluidLib_formula",   L"fluidLib_parameter", L"fluidLib_serie",
-        L"objects",         L"catalog",         L"elements",           L"solar_connections", L"solar_tree",
-        L"element_tree"};
+    static const wchar_t* const tables[] = {L"language",
+                                            L"units",
+                                            L"unitsystems",
+                                            L"towns",
+                                            L"solar_climaticdata",
+                                            L"fluidLib_fluid",
+                                            L"fluidLib_law",
+                                            L"fluidLib_formula",
+                                            L"fluidLib_parameter",
+                                            L"fluidLib_serie",
+                                            L"objects",
+                                            L"catalog",
+                                            L"elements",
+                                            L"solar_connections",
+                                            L"solar_tree",
+                                            L"element_tree"};
     long long rows = 0;
     std::printf("%-22s %10s\n", "table", "rows");
     for (const wchar_t* table : tables) {
@@ -170,7 +181,8 @@ int main(int argc, char** argv)
 
     if (!built || errorCount > 0) {
         fs::remove(partial, ec);
-        std::fprintf(stderr, "tovra-catalogue: the catalogue could not be built from %s (%s, %d item error(s)); log: %s\n",
+        std::fprintf(stderr,
+                     "tovra-catalogue: the catalogue could not be built from %s (%s, %d item error(s)); log: %s\n",
                      folderPath.string().c_str(), built ? "built with errors" : "import failed", errorCount,
                      logPath.string().c_str());
         printLogErrors(logPath);
