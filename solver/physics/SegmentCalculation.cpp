@@ -197,7 +197,9 @@ int calcSegment(CalcState& state, DuctRecord& duct, const Composition& molarMass
         // 12a. Wall side of an annular gap: the Nusselt number of the outer wall and its diameter.
         float transmissionDiameter = Dh;
         if (annularGap) {
-            float di = duct.innerHydraulicDiameter;
+            // A generic section keeps its own hydraulic diameter in the radius field once the
+            // gap was taken from it (AnnularSection).
+            float di = duct.innerShape == kShapeGeneric ? duct.innerRadius : 0.0f;
             answer =
                 HydraulicDiameter(duct.innerShape, list, di, duct.innerRadius, duct.innerSideA, duct.innerSideB, s);
             if (answer < 0) {

@@ -217,4 +217,43 @@ TEST_F(StraightDuct, En2SegmentUsesGnielinskiAndItsFloor)
     EXPECT_NEAR(m_duct.coolingFactor, 0.6283185f * 10.0f * m_duct.transmission / (0.05f * m_duct.specificHeat), 1e-5f);
 }
 
+TEST_F(StraightDuct, CoaxialGapExchangesWithItsPartner)
+{
+    // The gap of a coaxial pair in thermal mode 1 takes the partner's heat-transfer coefficient
+    // outside and exchanges heat with the partner stream: the heat one stream loses is the heat
+    // the other gains, m c_p (T_in - T_out) = m2 c_p2 (T2_out - T2).
+    m_duct.coaxialMark = 3;
+    m_duct.thermalMode = 1;
+    PairStream pair;
+    pair.alpha = 12.0f;
+    pair.massFlow = 0.045f;
+    pair.specificHeat = 1010.0f;
+    pair.temperature = 283.15f;
+    ASSERT_EQ(CalcSegment(*m_state, m_duct, Composition{44.0f, 32.0f, 18.0f, 28.0f},
+                          constantSeries(2.5e-5f, 2.5e-5f, 2.5e-5f, 2.5e-5f),
+                          constantSeries(0.035f, 0.035f, 0.035f, 0.035f), constantSeries(37.1f, 29.4f, 33.6f, 29.1f),
+                          pair, kAirDensity, 1.0f, 1, m_list),
+              0);
+    EXPECT_EQ(m_duct.alphaOuter, 12.0f);
+    const double lost = 0.05 * m_duct.specificHeat * (473.15 - m_duct.tu);
+    const double gained = 0.045 * 1010.0 * (m_duct.secondOutletTemperature - 283.15);
+    EXPECT_GT(lost, 0.0);
+    EXPECT_NEAR(lost, gained, 1e-3 * lost);
+    // The mean temperature of a pair is the arithmetic mean of inlet and outlet.
+    EXPECT_NEAR(m_duct.meanTemperature, (473.15f + m_duct.tu) / 2.0f, 1e-3f);
+}
+
+TEST_F(StraightDuct, ChimneyKindScalesTheCoolingByTheExchangeFactor)
+{
+    // Element kind 3 in thermal mode 1: T_out = T_u + (T_in - T_u) e^-(K f_K).
+    m_duct.elementKind = 3;
+    PairStream pair;
+    ASSERT_EQ(CalcSegment(*m_state, m_duct, Composition{44.0f, 32.0f, 18.0f, 28.0f},
+                          constantSeries(2.5e-5f, 2.5e-5f, 2.5e-5f, 2.5e-5f),
+                          constantSeries(0.035f, 0.035f, 0.035f, 0.035f), constantSeries(37.1f, 29.4f, 33.6f, 29.1f),
+                          pair, kAirDensity, 2.0f, 1, m_list),
+              0);
+    EXPECT_NEAR(m_duct.tu, 288.15f + 185.0f * std::exp(-2.0f * m_duct.coolingFactor), 1e-3f);
+}
+
 } // namespace
