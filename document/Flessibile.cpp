@@ -91,6 +91,14 @@ std::vector<Vec3> BSplineSample(int n, const std::vector<Vec3>& ctrl, int m)
             p = ctrl[0];
         return out;
     }
+    if (n == 1) {
+        // With two control points every knot is 0 and every basis value vanishes, which would
+        // collapse the pipe onto its frame's origin: the curve through two points is their segment.
+        for (int j = 0; j + 1 < m; ++j)
+            out[j] = ctrl[0] + (ctrl[1] - ctrl[0]) * (static_cast<double>(j) / (m - 1));
+        out[out.size() - 1] = ctrl[1];
+        return out;
+    }
     const std::vector<int> knots = BSplineKnots(n);
     const float step = m > 1 ? static_cast<float>(n - 1) / static_cast<float>(m - 1) : 0.0f;
     float t = 0.0f;

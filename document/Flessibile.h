@@ -22,7 +22,8 @@ float BSplineBasis(int i, int k, const std::vector<int>& knots, float t);
 // C(t) = sum of N(i, 3, t) * P[i], i = 0..n.
 Vec3 BSplinePoint(const std::vector<Vec3>& ctrl, const std::vector<int>& knots, int n, float t);
 // m samples (m >= 2) of the curve through ctrl[0..n]: t from 0 by (n - 1) / (m - 1); the last
-// sample is ctrl[n] exactly.
+// sample is ctrl[n] exactly. Two control points (n = 1) give their straight segment, one gives
+// that point.
 std::vector<Vec3> BSplineSample(int n, const std::vector<Vec3>& ctrl, int m);
 
 // Ring directions and points per tube sample.

@@ -38,6 +38,15 @@ TEST(BSplineTest, CurveStartsAtTheFirstAndEndsAtTheLastControlPoint)
     EXPECT_EQ(s.back(), p.back());
 }
 
+TEST(BSplineTest, TwoPointsGiveTheirSegment)
+{
+    const std::vector<Vec3> p = {Vec3(1, 1, 1), Vec3(1, 3, 2)};
+    const std::vector<Vec3> s = BSplineSample(1, p, 8);
+    ASSERT_EQ(s.size(), 8u);
+    for (int j = 0; j < 8; ++j)
+        ExpectVecNear(s[j], p[0] + (p[1] - p[0]) * (j / 7.0), 1e-12, "sample");
+}
+
 struct PipeFixture : DocumentFixture {
     OwnedScene s;
     Flessibile* pipe = nullptr;
