@@ -256,4 +256,40 @@ TEST_F(StraightDuct, ChimneyKindScalesTheCoolingByTheExchangeFactor)
     EXPECT_NEAR(m_duct.tu, 288.15f + 185.0f * std::exp(-2.0f * m_duct.coolingFactor), 1e-3f);
 }
 
+TEST_F(StraightDuct, En2AnnularGapUsesTheOuterWall)
+{
+    // The gap between a 0.2 m pipe and an inner pipe of 0.13 m outer diameter (D_h 0.07 m), thermal
+    // mode 2: the gas-side Nusselt number is corrected by 0.86 (D_h/d_o)^0.16, the wall side is
+    // (1 - 0.14 (d_o/d_i)^0.6) times the plain value, and only the outer wall (pi 0.2) cools the
+    // gas towards the outside.
+    DuctRecord inner;
+    inner.innerShape = kShapeCircular;
+    inner.innerRadius = 0.06f;
+    inner.outerShape = kShapeCircular;
+    inner.outerRadius = 0.065f;
+    MessageList geometry;
+    ASSERT_EQ(SectionGeometry(inner, geometry), 0);
+    ASSERT_EQ(AnnularSection(m_duct, geometry, inner), 0);
+    ASSERT_NEAR(m_duct.innerHydraulicDiameter, 0.07f, 1e-5f);
+    m_duct.coaxialMark = 3;
+    m_duct.thermalMode = 2;
+    m_duct.specificHeat = 1096.04f;
+    m_duct.secondOutletTemperature = 300.0f;
+    PairStream pair;
+    ASSERT_EQ(CalcSegment2(*m_state, m_duct, Composition{44.0f, 32.0f, 18.0f, 28.0f},
+                           constantSeries(2.5e-5f, 2.5e-5f, 2.5e-5f, 2.5e-5f),
+                           constantSeries(0.035f, 0.035f, 0.035f, 0.035f), constantSeries(37.1f, 29.4f, 33.6f, 29.1f),
+                           pair, 0.0f, kAirDensity, 1.0f, 0.13f, 1, m_list),
+              0);
+    const double ratio = std::pow(m_duct.frictionFactor / m_duct.smoothFrictionFactor, 0.67);
+    const double prandtl = 2.5e-5 * 1096.04 / 0.035;
+    const double plain = ratio * 0.0214 * (std::pow(static_cast<double>(m_duct.reynolds), 0.8) - 100.0) *
+                         std::pow(prandtl, 0.4) * (1.0 + std::pow(0.07 / 10.0, 0.67));
+    EXPECT_NEAR(m_duct.nusselt, (1.0 - 0.14 * std::pow(0.13 / 0.2, 0.6)) * plain, 1e-3 * plain);
+    EXPECT_NEAR(m_duct.alphaInner, std::max(4.0, 0.035 * 0.86 * plain * std::pow(0.07 / 0.13, 0.16) / 0.07), 1e-2);
+    EXPECT_NEAR(m_duct.coolingFactor, 0.6283185 * 10.0 * m_duct.transmission / (0.05 * m_duct.specificHeat), 1e-5);
+    // The gap's outlet in mode 2 is the second outlet temperature the record holds.
+    EXPECT_NEAR(m_duct.tu, 300.0f, 1e-4f);
+}
+
 } // namespace
