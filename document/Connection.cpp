@@ -139,8 +139,8 @@ void Connection::Connect(Connection* a, Connection* b)
     a->world = b->world;
     const std::wstring sexA = a->vars.Get(L"sex", L"");
     const std::wstring sexB = b->vars.Get(L"sex", L"");
-    const bool flip = (sexA == L"XM" && (sexB == L"M" || sexB == L"XM")) ||
-                      (sexA == L"XF" && (sexB == L"F" || sexB == L"XF"));
+    const bool flip =
+        (sexA == L"XM" && (sexB == L"M" || sexB == L"XM")) || (sexA == L"XF" && (sexB == L"F" || sexB == L"XF"));
     if (flip && a->flipped == 0) {
         a->local.RotateX(180);
         a->local.Inverse(a->localInverse);
@@ -340,7 +340,6 @@ bool ReadAccessoriesXml(const XmlNode* accessories, const ObjectLookup& find)
             if (!n)
                 return formatError(child, L"too many accessory connections in one group");
             joint = n->CreateJoint(m); // M (object1's) is the joint's first
-
         }
         if (joint)
             readMatrices(child, joint);

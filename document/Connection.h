@@ -33,16 +33,16 @@ Vec3 TransformDirection(const Matrice& m, const Vec3& d);
 class Connection
 {
   public:
-    Matrice world;          // world matrix; row 1 the point's axis, row 3 its position
-    Matrice local;          // frame relative to the owner object
-    Matrice localInverse;   // inverse of local
-    int32_t flipped = 0;    // 1 once local has been turned by 180 degrees for an "XM"/"XF" point
-    int32_t id = 0;         // number within the owner, from 1 (accessory: its group number, from 1)
+    Matrice world;        // world matrix; row 1 the point's axis, row 3 its position
+    Matrice local;        // frame relative to the owner object
+    Matrice localInverse; // inverse of local
+    int32_t flipped = 0;  // 1 once local has been turned by 180 degrees for an "XM"/"XF" point
+    int32_t id = 0;       // number within the owner, from 1 (accessory: its group number, from 1)
     ObjectScene* scene = nullptr;
-    Vars vars;              // "tipology", "diameter" (mm, text), "sex" and further catalogue values
+    Vars vars; // "tipology", "diameter" (mm, text), "sex" and further catalogue values
     Object* owner = nullptr;
     Joint* joint = nullptr;
-    int32_t stamp = -1;     // scene version of the last pose step that set world
+    int32_t stamp = -1; // scene version of the last pose step that set world
     bool selected = false;
     int32_t writtenMark = 0; // 2 while a document is saved, once the joint has been written
 
@@ -94,9 +94,9 @@ class Connection
 struct Joint {
     Connection* first = nullptr;
     Connection* second = nullptr;
-    Matrice matrix1;      // the first point's side
-    Matrice matrix2;      // the second point's side
-    int32_t serial = 0;   // from JointCounter()
+    Matrice matrix1;    // the first point's side
+    Matrice matrix2;    // the second point's side
+    int32_t serial = 0; // from JointCounter()
 
     // The side matrix of point c (matrix2 when c is second, else matrix1).
     Matrice& SideMatrix(const Connection* c) { return c == second ? matrix2 : matrix1; }

@@ -40,10 +40,10 @@ class Flessibile : public Object
     // Deletes the joints of its connection points and its own model.
     ~Flessibile() override;
 
-    std::vector<Vec3> points;      // control points in the pipe's frame
-    std::vector<Vec3> centreline;  // samples of the last mesh build
-    float outerDiameter = 0;       // mm: EXT_DIAMETER x 1000, set by every mesh build
-    Vec4 colour{1, 1, 1, 1};       // tube colour of the last mesh build (from "COLOR")
+    std::vector<Vec3> points;     // control points in the pipe's frame
+    std::vector<Vec3> centreline; // samples of the last mesh build
+    float outerDiameter = 0;      // mm: EXT_DIAMETER x 1000, set by every mesh build
+    Vec4 colour{1, 1, 1, 1};      // tube colour of the last mesh build (from "COLOR")
 
     // Samples the curve, sets the model's box to the control points' box and rebuilds the tube
     // (model vertices: kTubeSides ring points per sample; normals; triangles of the quad strips).

@@ -280,7 +280,7 @@ DrawStyle Object::GetDrawStyle() const
     } else if (selected) {
         style.drawCase = DrawCase::Selected;
         style.colour = GetConfigVec4(objTypeOf(this) == L"ACCESSORY" ? L"coloreAccessorioSelezionato"
-                                                                    : L"coloreElementoSelezionato");
+                                                                     : L"coloreElementoSelezionato");
     } else if (collided) {
         style.drawCase = DrawCase::Collided;
         style.colour = Vec4(1, 0, 0, 1);
@@ -577,8 +577,7 @@ bool Object::LoadXml(const XmlNode* parent)
         const std::vector<XmlNode*> children = connectionChildren(list);
         if (children.size() > connections.size())
             return loadError(list, FormatText(L"%d \"connection\" elements for %d connection points",
-                                              static_cast<int>(children.size()),
-                                              static_cast<int>(connections.size())));
+                                              static_cast<int>(children.size()), static_cast<int>(connections.size())));
         for (size_t k = 0; k < children.size(); ++k) {
             Connection& c = connections[k];
             Vec3 p;

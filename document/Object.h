@@ -26,12 +26,12 @@ class btCollisionShape;
 constexpr int kMaxConnections = 16;
 
 enum class DrawCase {
-    None,      // nothing is drawn (no model)
-    Hidden,    // translucent, colour (0, 0, 0.5, 0.3)
-    Selected,  // lit in the selection colour
-    Collided,  // lit in the collision colour
-    Defined,   // lit and textured, no colour of its own
-    Outlined,  // as Defined, then the outline in blue
+    None,     // nothing is drawn (no model)
+    Hidden,   // translucent, colour (0, 0, 0.5, 0.3)
+    Selected, // lit in the selection colour
+    Collided, // lit in the collision colour
+    Defined,  // lit and textured, no colour of its own
+    Outlined, // as Defined, then the outline in blue
 };
 
 struct DrawStyle {

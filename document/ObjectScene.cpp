@@ -160,11 +160,10 @@ void ObjectScene::SyncCollisionObject(Object* object)
     // Row-vector world matrix to Bullet's column-vector transform: the basis columns are the rows
     // of world; lengths are scaled like the hull vertices.
     const Matrice& w = object->world;
-    const btMatrix3x3 basis(static_cast<btScalar>(w.m[0][0]), static_cast<btScalar>(w.m[1][0]),
-                            static_cast<btScalar>(w.m[2][0]), static_cast<btScalar>(w.m[0][1]),
-                            static_cast<btScalar>(w.m[1][1]), static_cast<btScalar>(w.m[2][1]),
-                            static_cast<btScalar>(w.m[0][2]), static_cast<btScalar>(w.m[1][2]),
-                            static_cast<btScalar>(w.m[2][2]));
+    const btMatrix3x3 basis(
+        static_cast<btScalar>(w.m[0][0]), static_cast<btScalar>(w.m[1][0]), static_cast<btScalar>(w.m[2][0]),
+        static_cast<btScalar>(w.m[0][1]), static_cast<btScalar>(w.m[1][1]), static_cast<btScalar>(w.m[2][1]),
+        static_cast<btScalar>(w.m[0][2]), static_cast<btScalar>(w.m[1][2]), static_cast<btScalar>(w.m[2][2]));
     const btVector3 origin(static_cast<btScalar>(w.m[3][0] * kCollisionScale),
                            static_cast<btScalar>(w.m[3][1] * kCollisionScale),
                            static_cast<btScalar>(w.m[3][2] * kCollisionScale));

@@ -27,10 +27,10 @@ class Quota : public Object
     // p0 first measured point, p1 first extension corner, p2/p3 the dimension line, p4 second
     // extension corner, p5 second measured point; in the object's own frame.
     std::array<Vec3, 6> points{};
-    double offset = 0.5;  // added to the larger end depth before it is cut to whole snap steps
-    int ix = 1;           // last drag in viewport x: 0 below both ends, 1 between, 2 above
-    int iy = 1;           // the same in viewport y
-    int iz = 1;           // kept and saved; always 1
+    double offset = 0.5; // added to the larger end depth before it is cut to whole snap steps
+    int ix = 1;          // last drag in viewport x: 0 below both ends, 1 between, 2 above
+    int iy = 1;          // the same in viewport y
+    int iz = 1;          // kept and saved; always 1
 
     // Recomputes the six points from the two ends (horizontal or vertical by ix/iy, keeping the
     // distance of the dimension line from the first extension corner). Throws std::out_of_range

@@ -19,11 +19,11 @@ class btTriangleIndexVertexArray;
 // One edge of a triangle mesh: the planes of the (up to) two triangles that share it and its end
 // vertices.
 struct Edge {
-    int face1Plane = 0;   // plane index of the first triangle having the edge
-    int face2Plane = -1;  // plane index of the second triangle, -1 while there is none
-    int end1 = 0;         // vertex index of one end
-    int end2 = 0;         // vertex index of the other end
-    bool sharp = false;   // always drawn
+    int face1Plane = 0;  // plane index of the first triangle having the edge
+    int face2Plane = -1; // plane index of the second triangle, -1 while there is none
+    int end1 = 0;        // vertex index of one end
+    int end2 = 0;        // vertex index of the other end
+    bool sharp = false;  // always drawn
 };
 
 // Named materials of the mesh readers.
@@ -51,12 +51,12 @@ class Model
     Model(const Model&) = delete;
     Model& operator=(const Model&) = delete;
 
-    std::wstring path;          // full path of the model file in lower case; the cache key
-    unsigned displayList = 0;   // compiled drawing, 0 when none (owned by the 3-D view)
-    Vec3 bboxMin;               // bounding box of vertices; (0, 0, 0) until computed
+    std::wstring path;        // full path of the model file in lower case; the cache key
+    unsigned displayList = 0; // compiled drawing, 0 when none (owned by the 3-D view)
+    Vec3 bboxMin;             // bounding box of vertices; (0, 0, 0) until computed
     Vec3 bboxMax;
-    Vec3 lineColor;             // colour of line segments, components 0..1
-    unsigned faceCount = 0;     // number of triangles
+    Vec3 lineColor;         // colour of line segments, components 0..1
+    unsigned faceCount = 0; // number of triangles
     std::vector<Vec3> vertices;
     std::vector<Vec3> normals;
     std::vector<Vec2> texCoords;
@@ -74,8 +74,8 @@ class Model
     std::vector<int> materialKinds;    // MaterialKind of each material colour
     std::vector<Edge> edges;
     btConvexTriangleMeshShape* hullShape = nullptr; // convex hull collision shape; null without hull
-    std::vector<int> hullIndices;      // three vertex indices per hull triangle
-    int hullIndexCount = 0;            // 3 x hullTriangleCount
+    std::vector<int> hullIndices;                   // three vertex indices per hull triangle
+    int hullIndexCount = 0;                         // 3 x hullTriangleCount
     int hullTriangleCount = 0;
 
     // Appends a connection node frame and its inverse.

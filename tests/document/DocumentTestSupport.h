@@ -19,7 +19,8 @@
 #include <string>
 #include <vector>
 
-namespace doctest {
+namespace doctest
+{
 
 inline void ExpectVecNear(const Vec3& got, const Vec3& want, double tol, const char* what = "")
 {

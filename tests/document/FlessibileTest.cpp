@@ -51,8 +51,7 @@ struct PipeFixture : DocumentFixture {
     OwnedScene s;
     Flessibile* pipe = nullptr;
 
-    Flessibile* makePipe(const std::vector<Vec3>& points, const wchar_t* corrugated = L"0",
-                         const wchar_t* colour = L"")
+    Flessibile* makePipe(const std::vector<Vec3>& points, const wchar_t* corrugated = L"0", const wchar_t* colour = L"")
     {
         Vars v = itemVars(L"FLEXIBLE", L"hose");
         v.Set(L"EXT_DIAMETER", L"0.08");

@@ -126,8 +126,7 @@ class HullFileTest : public DocumentFixture, public testing::WithParamInterface<
 
 TEST_P(HullFileTest, AcceptsOnlyACompleteHullOfTheModelsVertices)
 {
-    const std::filesystem::path source =
-        std::filesystem::path(TOVRA_FIXTURES_DIR) / "document" / GetParam().fixture;
+    const std::filesystem::path source = std::filesystem::path(TOVRA_FIXTURES_DIR) / "document" / GetParam().fixture;
     std::filesystem::copy_file(source, app.path() / "box.hull");
     auto box = boxModel(Vec3(0, 0, 0), Vec3(1, 1, 1));
     box->path = (app.path() / "box.wrl").wstring();

@@ -207,6 +207,8 @@ const BadObjectCase kBadObjects[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Elements, BadObjectTest, testing::ValuesIn(kBadObjects),
-                         [](const testing::TestParamInfo<BadObjectCase>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<BadObjectCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 } // namespace

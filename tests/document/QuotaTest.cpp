@@ -100,10 +100,8 @@ TEST_P(QuotaDepthTest, DimensionPlaneLiesWholeStepsAboveTheDeeperEnd)
 }
 
 const DepthCase kDepths[] = {
-    {"ThreeHundredMillimetreStep", L"300", 0.3},
-    {"TwoHundredMillimetreStep", L"200", 0.4},
-    {"StepLargerThanTheOffset", L"1000", 0.0},
-    {"ZeroStepKeepsTheOffset", L"0", 0.5},
+    {"ThreeHundredMillimetreStep", L"300", 0.3}, {"TwoHundredMillimetreStep", L"200", 0.4},
+    {"StepLargerThanTheOffset", L"1000", 0.0},   {"ZeroStepKeepsTheOffset", L"0", 0.5},
     {"MissingSettingKeepsTheOffset", L"", 0.5},
 };
 

@@ -83,18 +83,16 @@ TEST_P(CollisionTest, MarksBothObjectsOnlyWhenTheyOverlap)
 }
 
 const CollisionCase kCollisions[] = {
-    {"HalfOverlapAlongX", Vec3(0.5, 0, 0), 0, true},
-    {"SmallCornerOverlap", Vec3(0.9, 0.9, 0.9), 0, true},
-    {"ContainedInside", Vec3(0.25, 0.25, 0.25), 0, true},
-    {"TwoMetresApart", Vec3(3, 0, 0), 0, false},
-    {"GapOfOneCentimetre", Vec3(1.01, 0, 0), 0, false},
-    {"AboveWithAGap", Vec3(0, 0, 1.2), 0, false},
-    {"TurnedIntoTheFirst", Vec3(1.3, 0.2, 0), 45, true},
-    {"TurnedAwayWithAGap", Vec3(1.8, 0.2, 0), 45, false},
+    {"HalfOverlapAlongX", Vec3(0.5, 0, 0), 0, true},      {"SmallCornerOverlap", Vec3(0.9, 0.9, 0.9), 0, true},
+    {"ContainedInside", Vec3(0.25, 0.25, 0.25), 0, true}, {"TwoMetresApart", Vec3(3, 0, 0), 0, false},
+    {"GapOfOneCentimetre", Vec3(1.01, 0, 0), 0, false},   {"AboveWithAGap", Vec3(0, 0, 1.2), 0, false},
+    {"TurnedIntoTheFirst", Vec3(1.3, 0.2, 0), 45, true},  {"TurnedAwayWithAGap", Vec3(1.8, 0.2, 0), 45, false},
 };
 
 INSTANTIATE_TEST_SUITE_P(Placements, CollisionTest, testing::ValuesIn(kCollisions),
-                         [](const testing::TestParamInfo<CollisionCase>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<CollisionCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST_F(SceneFixture, CollisionFollowsMovesOfAnObject)
 {
