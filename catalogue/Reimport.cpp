@@ -250,16 +250,19 @@ bool ImportManufacturers(CommonDb& db, std::wstring* report, ArchiveMenuBuilder*
         swap.Commit();
         reportDuplicates(db, report);
     } else {
-        swap.Restore();
+        const bool restored = swap.Restore();
         ConfigVars().Set(L"workSheetsNames", savedSheets);
-        db.Close();
         std::error_code ec;
         if (std::filesystem::is_regular_file(backup, ec)) {
+            db.Close();
             if (!copyFileWhole(backup, dbFile))
                 WriteLog(L"ERROR ImportManufacturers - the catalogue could not be restored from %s",
                          Utf8ToWide(backup).c_str());
             if (db.Open(dbFile.c_str()))
                 InitUnits();
+        } else if (!restored) {
+            // Without a backup a catalogue whose old tables could not be put back is not used.
+            db.Close();
         }
     }
     BuildArchiveMenu(AppArchiveMenuEntries(), menu);

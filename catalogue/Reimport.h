@@ -70,7 +70,9 @@ extern const wchar_t* const kManufacturerTables[10];
 // are dropped and the duplicate item names of objects, elements and catalog are logged and, when
 // report is given, appended to it ("Tb. <table>, error NAME, count : <n>\n"); true. Failure: the
 // old tables are put back, the setting "workSheetsNames" is restored, the connection is closed,
-// the database file replaced by the backup and reopened (units reloaded); false. In both cases the
+// the database file replaced by the backup and reopened (units reloaded); false. Without a backup
+// the connection stays open on the restored tables (closed only when they could not be put
+// back). In both cases the
 // archive menu entries (AppArchiveMenuEntries) and, when menu is given, the menu are rebuilt.
 bool ImportManufacturers(CommonDb& db, std::wstring* report, ArchiveMenuBuilder* menu);
 // Rebuilds the language table from "data/DbLanguages.xml" and the optional

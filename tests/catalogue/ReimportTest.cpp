@@ -23,11 +23,13 @@ class ReimportTest : public CatalogueTest
         CatalogueTest::SetUp();
         ASSERT_TRUE(buildAll());
     }
-    // Every table of the catalogue with all its rows, and the index names.
+    // Every table and index of the catalogue with its statement (a renamed table may come back with
+    // its name quoted in the statement: quotes are left out) and every row of every table.
     std::wstring wholeCatalogue()
     {
-        std::wstring out = dump(L"SELECT type, name, tbl_name FROM sqlite_master WHERE name NOT LIKE 'sqlite_%' "
-                                L"ORDER BY type, name");
+        std::wstring out = dump(
+            L"SELECT type, name, tbl_name, replace(sql, '\"', '') FROM sqlite_master WHERE name NOT LIKE 'sqlite_%' "
+            L"ORDER BY type, name");
         DbResult tables(&TheCommonDb());
         tables.QueryText(L"SELECT name FROM sqlite_master WHERE type='table' ORDER BY name");
         for (int r = 0; r < tables.rowCount; ++r)
@@ -129,6 +131,17 @@ std::vector<BrokenManufacturers> brokenManufacturers()
 
 INSTANTIATE_TEST_SUITE_P(Sources, ManufacturersFailureTest, ::testing::ValuesIn(brokenManufacturers()),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ReimportTest, WithoutABackupAFailedReimportKeepsTheRestoredCatalogueOpen)
+{
+    // A folder in the backup's place: no backup file can be made.
+    std::filesystem::create_directories(folder.path() / "Data/CommonDb.bak/keep");
+    const std::wstring before = wholeCatalogue();
+    write(acmeObjects, "<Workbook");
+    EXPECT_FALSE(ImportManufacturers(TheCommonDb(), nullptr, nullptr));
+    ASSERT_TRUE(TheCommonDb().IsOpen());
+    EXPECT_EQ(wholeCatalogue(), before);
+}
 
 TEST_F(ReimportTest, ManufacturersReimportWithoutFluidWorkbookKeepsTheFluids)
 {
