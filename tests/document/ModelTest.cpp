@@ -106,6 +106,18 @@ TEST_F(DocumentFixture, HullIsMadeByQhullOnceAndReadFromItsFileAfterwards)
     QhullProgram() = saved;
 }
 
+TEST_F(DocumentFixture, MissingHullProgramLeavesTheModelWithoutHull)
+{
+    auto box = boxModel(Vec3(0, 0, 0), Vec3(1, 1, 1));
+    box->path = (app.path() / "box.wrl").wstring();
+    const std::string saved = QhullProgram();
+    QhullProgram() = "/nonexistent/qhull";
+    EXPECT_FALSE(box->LoadHull());
+    QhullProgram() = saved;
+    EXPECT_EQ(box->hullShape, nullptr);
+    EXPECT_FALSE(std::filesystem::exists(app.path() / "box.hull"));
+}
+
 TEST_F(DocumentFixture, ModelPathWithoutExtensionHasNoHull)
 {
     auto box = boxModel(Vec3(0, 0, 0), Vec3(1, 1, 1));
