@@ -112,6 +112,11 @@ int SpecialCaseIndex(const CalcState& state, int method)
 int CalcJunctionNetwork(int method, CalcState& state, DuctRecord& base, SiteRecord& site, int caseIndex,
                         float tolerance, MessageList& list)
 {
+    // The case table holds kMaxCases cases of kMethodCodes methods: anything else is no case.
+    if (method < 0 || method >= kMethodCodes || caseIndex < 0 || caseIndex >= kMaxCases) {
+        list.Append(135);
+        return -1;
+    }
     const int floors = std::min(std::max(state.floorCount, 0), kMaxFloors);
     const bool special = caseIndex == SpecialCaseIndex(state, method);
     const Composition air = site.outsideAir;
@@ -232,7 +237,11 @@ int CalcJunctionNetwork(int method, CalcState& state, DuctRecord& base, SiteReco
             airPipe.ti = airPipe.meanTemperature = airPipe.tu = airPipe.secondOutletTemperature = Ta;
 
             DuctRecord& collector = state.CollettoreFumo[f][g];
-            DuctRecord& upstream = state.CollettoreFumo[f][g + 1];
+            // Above the last generator slot nothing arrives: an empty segment of outside air.
+            DuctRecord nothing;
+            nothing.fv = air;
+            nothing.ti = nothing.tu = Ta;
+            DuctRecord& upstream = g + 1 < kGeneratorSlots ? state.CollettoreFumo[f][g + 1] : nothing;
             answer = mixInto(collector, pipe.fv, pipe.m, pipe.tu, upstream.fv, upstream.m, upstream.tu, heat,
                              kCollectorReference, tolerance, list);
             if (answer < 0) {

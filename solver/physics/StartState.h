@@ -40,8 +40,9 @@ int SpecialCaseIndex(const CalcState& state, int method);
 // outside temperatures, S_E and S_H of every element and computes site.airDensity. Also sets the
 // chimney segments' positions (horizontal advance L cos(asin(H/L)), height H). Messages are
 // appended whatever a switch would say: 97 a chimney segment higher than long, 98 no design
-// temperature in the special case, 99 no gas constant of air, 100 no outside temperature; those of
-// the mixing routines. Answers the answer of the last mixing step (0 or 1), or a negative answer.
+// temperature in the special case, 99 no gas constant of air, 100 no outside temperature, 135 a
+// method or case outside the case table; those of the mixing routines. Answers the answer of the last mixing step (0 or
+// 1), or a negative answer.
 int CalcJunctionNetwork(int method, CalcState& state, DuctRecord& base, SiteRecord& site, int caseIndex,
                         float tolerance, MessageList& list);
 

@@ -206,6 +206,25 @@ TEST_F(StartStateTest, DraughtDiverterDilutesTheFlueGas)
     EXPECT_LT(pipe.fv[2], kFlueGas[2]);
 }
 
+TEST_F(StartStateTest, AFullFloorOfElevenGeneratorsStaysInsideItsArrays)
+{
+    CalcState& s = *m_state;
+    s.generatorCount[1] = kMaxGenerators;
+    for (int g = 1; g <= kMaxGenerators; ++g) {
+        s.generators[1][g] = s.generators[1][1];
+        s.LoadState(kMethodEN13384_1, 0, 1, g) = 2;
+    }
+    ASSERT_GE(run(0), 0);
+    EXPECT_NEAR(s.CollettoreFumo[1][kMaxGenerators].m, 0.01f, 1e-7f);
+    EXPECT_NEAR(s.CollettoreFumo[1][1].m, 0.11f, 1e-6f);
+}
+
+TEST_F(StartStateTest, ACaseOutsideTheTableFails)
+{
+    EXPECT_EQ(run(kMaxCases), -1);
+    EXPECT_EQ(run(-1), -1);
+}
+
 TEST(ClearRecords, KeepLimitsAndShaftFields)
 {
     DuctRecord d;
