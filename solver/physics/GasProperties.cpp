@@ -357,7 +357,8 @@ int CombustionGas(int method, FuelRecord& fuel, FlueGasComposition& flueGas, con
         list.Append(115);
         failed = true;
     }
-    if (!anyElement) {
+    // Elements without mass would make every flow per unit of fuel infinite.
+    if (!anyElement || !(fuelUnitMass > 0.0)) {
         list.Append(116);
         failed = true;
     }

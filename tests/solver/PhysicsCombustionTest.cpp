@@ -146,6 +146,14 @@ TEST_F(MethaneCombustion, MissingHeatingValueFails)
     EXPECT_TRUE(holds(m_list, 127));
 }
 
+TEST_F(MethaneCombustion, ElementsWithoutMassFail)
+{
+    m_fuel.elementMasses = {};
+    EXPECT_EQ(burn(90.0f, 2.0f), -1);
+    EXPECT_TRUE(holds(m_list, 116));
+    EXPECT_EQ(m_result.specificFlueGasFlow, 0.0f);
+}
+
 TEST_F(MethaneCombustion, SpeciesWithoutHeatEndWithTheFailureAnswer)
 {
     for (auto& s : m_species) {
