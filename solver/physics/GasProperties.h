@@ -115,7 +115,7 @@ constexpr int kFlueGasTemperatureStepLimit = 200;
 // dew point and, for a gaseous fuel, the condensate. Computes only for the method codes 1 to 12
 // (otherwise answers 1 with every output 0). Stores the stoichiometric dry CO2 fraction in
 // fuel.maxCO2. Answers 1, or -1 with the messages (appended whatever a switch would say): 36
-// measured CO2 above the fuel's maximum, 115 no O2 in the air, 116 no elements, 117 excess air not
+// measured CO2 above the fuel's maximum, 115 no O2 in the air, 116 no element with a mass, 117 excess air not
 // computable, 118/119/120 no flue-gas moles, dry moles or mass, 121..125 a fraction outside 0..1,
 // 127 a heating value missing, 135 the flue-gas temperature does not settle within
 // kFlueGasTemperatureStepLimit steps. Specific heats are mixed by molar heats (see
