@@ -122,8 +122,8 @@ int ShapeCode(const std::wstring& shape)
     return 0;
 }
 
-int ReadDuct(Vars& vars, DuctRecord& record, float pressureCap, const std::wstring& kind,
-             const std::wstring& position, Vars* shaft, const std::wstring& prefix)
+int ReadDuct(Vars& vars, DuctRecord& record, float pressureCap, const std::wstring& kind, const std::wstring& position,
+             Vars* shaft, const std::wstring& prefix)
 {
     DuctVars in(vars, kind, position, prefix);
     record.height = in.number(L"ALTEZZA");

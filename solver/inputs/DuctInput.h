@@ -24,8 +24,8 @@ int ShapeCode(const std::wstring& shape);
 // CONF_POSIZIONE. A missing variable reads 0 (or empty), is added to vars and logs
 // "\tWARNING <kind> <NAME> not found iPiano/iGen:<position>". Answers 1, or 0 when the shaft
 // holds more walls than the wall model (logged as an ERROR).
-int ReadDuct(Vars& vars, DuctRecord& record, float pressureCap, const std::wstring& kind,
-             const std::wstring& position, Vars* shaft, const std::wstring& prefix);
+int ReadDuct(Vars& vars, DuctRecord& record, float pressureCap, const std::wstring& kind, const std::wstring& position,
+             Vars* shaft, const std::wstring& prefix);
 
 // The copy of vars in which every variable "SEC_" + name (prefix compared exactly) sets name.
 Vars WithSecondaryNames(const Vars& vars);

@@ -119,8 +119,7 @@ int GetCxHy(Vars& fuel, float& x, float& y, FuelRecord& record, std::array<Speci
                                            static_cast<int>(alias.size()), static_cast<int>(kSpeciesAliasBytes)));
         if (speciesName.size() > kSpeciesNameBytes)
             return fail(error + FormatText(L" <%s_NAME> lungo %d byte, al massimo %d", S.c_str(),
-                                           static_cast<int>(speciesName.size()),
-                                           static_cast<int>(kSpeciesNameBytes)));
+                                           static_cast<int>(speciesName.size()), static_cast<int>(kSpeciesNameBytes)));
         sp.alias = alias;
         sp.name = speciesName;
 

@@ -76,8 +76,7 @@ float availablePressure(float p, float v)
 
 } // namespace
 
-void ReadVentilation(Vars& building, VentilationRecord& record, const std::wstring& kind,
-                     const std::wstring& position)
+void ReadVentilation(Vars& building, VentilationRecord& record, const std::wstring& kind, const std::wstring& position)
 {
     auto read = [&](const wchar_t* name) {
         return vars::GetFloatLogged(building, name, 0.0f,

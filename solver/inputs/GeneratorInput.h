@@ -13,8 +13,7 @@ struct CalcState;
 
 // VENTILATION_AREA (m2), VENTILATION_Z (m) and AIR_PRESSION (Pa) of the building, each with a
 // warning "\tWARNING <kind> <NAME> not found iPiano:<position>" when missing (default 0).
-void ReadVentilation(Vars& building, VentilationRecord& record, const std::wstring& kind,
-                     const std::wstring& position);
+void ReadVentilation(Vars& building, VentilationRecord& record, const std::wstring& kind, const std::wstring& position);
 
 // Fills the generator record of floor f, generator g of state from the appliance's variables:
 // the fuel's x and y (from state.fuel), pipe diameters, the category of generator 1 of floor 1,

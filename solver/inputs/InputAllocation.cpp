@@ -38,9 +38,9 @@ struct ApplianceType {
 };
 
 constexpr ApplianceType kApplianceTypes[] = {
-    {L"BOILERS_C", 5},  {L"BOILERS_B", 4},  {L"BOILERS_P", 3},  {L"BOILERS_AS", 1},
+    {L"BOILERS_C", 5},   {L"BOILERS_B", 4},  {L"BOILERS_P", 3},  {L"BOILERS_AS", 1},
     {L"BOILERS_ASP", 2}, {L"BOILERS_CA", 2}, {L"BOILERS_EL", 3}, {L"BOILERS_CC", 3},
-    {L"BOILERS_SL", 3}, {L"BOILERS_SP", 3}, {L"BOILERS_KF", 3}, {L"BOILERS_KN", 2},
+    {L"BOILERS_SL", 3},  {L"BOILERS_SP", 3}, {L"BOILERS_KF", 3}, {L"BOILERS_KN", 2},
 };
 
 int refuse(const wchar_t* line)
@@ -142,8 +142,7 @@ int AllocSolverImpl(const std::wstring& yesText)
         return 0;
 
     state.maxPressure = 0.0f;
-    if (code == kMethodEN13384_2 && state.pressureMode == 1 &&
-        vars::GetInt(*project, L"CHECK_MAX_PRESS_7129", 0) == 1)
+    if (code == kMethodEN13384_2 && state.pressureMode == 1 && vars::GetInt(*project, L"CHECK_MAX_PRESS_7129", 0) == 1)
         state.maxPressure = vars::GetFloatLogged(*project, L"MAX_PRESS_7129", 0.0f,
                                                  L"\tWARNING (AllocSolver) : Prj-MAX_PRESS_7129 not found");
 
@@ -264,8 +263,8 @@ int AllocSolverImpl(const std::wstring& yesText)
                       shaft, L""))
             return 0;
         if (secondaryDuct) {
-            ReadDuct(*segment, state.CondottoFumiSec[f], state.maxPressure, L"(AllocSolver) : pVarsCaminoSec",
-                     position, nullptr, L"SEC_");
+            ReadDuct(*segment, state.CondottoFumiSec[f], state.maxPressure, L"(AllocSolver) : pVarsCaminoSec", position,
+                     nullptr, L"SEC_");
         } else if (airDuct) {
             Vars air = WithSecondaryNames(*segment);
             ReadDuct(air, state.CondottoAria[f], state.maxPressure, L"(AllocSolver) : pVarsCaminoAria", position,

@@ -74,14 +74,14 @@ struct DuctRecord {
     int thermalMode = 0; // 1 or 2
 
     // Working values of the calculations (not read from the objects).
-    float outsideTemperature = 0;    // T_u on the outer side, K
-    float coolingFactor = 0;         // K of the outlet temperature law
-    float frictionPressureLoss = 0;  // P_R, Pa
-    float draught = 0;               // P_H, Pa
-    float heightPosition = 0;        // height of the inlet above the base, m
-    float horizontalPosition = 0;    // horizontal advance of the inlet, m
-    float airDensity = 0;            // outside air density at the element, kg/m3
-    std::array<float, 8> work{};     // free working values of the norm calculations
+    float outsideTemperature = 0;   // T_u on the outer side, K
+    float coolingFactor = 0;        // K of the outlet temperature law
+    float frictionPressureLoss = 0; // P_R, Pa
+    float draught = 0;              // P_H, Pa
+    float heightPosition = 0;       // height of the inlet above the base, m
+    float horizontalPosition = 0;   // horizontal advance of the inlet, m
+    float airDensity = 0;           // outside air density at the element, kg/m3
+    std::array<float, 8> work{};    // free working values of the norm calculations
 };
 
 // Load levels of an appliance.
@@ -99,42 +99,42 @@ constexpr int kSpeciesCount = 4;
 
 // One appliance (boiler) of a floor. Per-level fields are indexed kLevelOff, kLevelMin, kLevelMax.
 struct GeneratorRecord {
-    int category = 0;      // appliance type of the installation (1..5)
-    float x = 0;           // C atoms of the fuel formula CxHy
-    float y = 0;           // H atoms
-    std::array<float, kLevels> usefulPower{};          // kW (POT_UTIL_ / 1000)
-    std::array<float, kLevels> efficiency{};           // percent (REND_ x 100)
-    std::array<float, kLevels> losses{};               // percent (PERD_ x 100)
+    int category = 0;                         // appliance type of the installation (1..5)
+    float x = 0;                              // C atoms of the fuel formula CxHy
+    float y = 0;                              // H atoms
+    std::array<float, kLevels> usefulPower{}; // kW (POT_UTIL_ / 1000)
+    std::array<float, kLevels> efficiency{};  // percent (REND_ x 100)
+    std::array<float, kLevels> losses{};      // percent (PERD_ x 100)
     // Volume fractions [species][level], species order CO2, O2, H2O, N2; computed by the combustion.
     std::array<std::array<float, kLevels>, kSpeciesCount> flueGasFractions{};
-    std::array<float, kLevels> co2{};                  // percent (CO2_ x 100)
-    std::array<float, kLevels> flueGasMassFlow{};      // kg/s
-    std::array<float, kLevels> flueGasTemperature{};   // K
-    std::array<float, kLevels> heatInput{};            // kW, computed
-    std::array<float, kLevels> combustionAirFlow{};    // kg/s, computed
-    std::array<float, kLevels> availablePressure{};    // Pa
-    float airPipeDiameter = 0;                         // AIR_DIAM, m
-    float fluePipeDiameter = 0;                        // SMOKE_DIAM, m
-    float zinttir = 0;                                 // ZINTTIR
-    float airDraft = 0;                                // AIR_DRAFT
-    std::array<std::array<float, 5>, kLevels> B{};     // B_ + level
+    std::array<float, kLevels> co2{};                          // percent (CO2_ x 100)
+    std::array<float, kLevels> flueGasMassFlow{};              // kg/s
+    std::array<float, kLevels> flueGasTemperature{};           // K
+    std::array<float, kLevels> heatInput{};                    // kW, computed
+    std::array<float, kLevels> combustionAirFlow{};            // kg/s, computed
+    std::array<float, kLevels> availablePressure{};            // Pa
+    float airPipeDiameter = 0;                                 // AIR_DIAM, m
+    float fluePipeDiameter = 0;                                // SMOKE_DIAM, m
+    float zinttir = 0;                                         // ZINTTIR
+    float airDraft = 0;                                        // AIR_DRAFT
+    std::array<std::array<float, 5>, kLevels> B{};             // B_ + level
     std::array<std::array<float, 2>, kLevels> yTemperatures{}; // first two of Y_ + level, + 273.15, K
-    std::array<float, kLevels> yValue{};               // third of Y_ + level
+    std::array<float, kLevels> yValue{};                       // third of Y_ + level
 
     // Presets of the norm defaults.
-    float outsideTemperature = 0;                      // K
-    std::array<float, 2> referenceTemperatures{};      // K (0 degC)
-    std::string name;                                  // 28 blanks
+    float outsideTemperature = 0;                                  // K
+    std::array<float, 2> referenceTemperatures{};                  // K (0 degC)
+    std::string name;                                              // 28 blanks
     std::array<std::array<float, kLevels>, 2> levelTemperatures{}; // K
     std::array<std::array<int, kLevels>, 2> levelFlags{};
 
     // Working values of the combustion per level.
-    std::array<float, kLevels> dewPoint{};             // K
-    std::array<float, kLevels> condensateFlow{};       // kg/s
-    std::array<float, kLevels> waterVapourFlow{};      // kg/s
-    std::array<float, kLevels> gasConstant{};          // J/(kg K)
-    std::array<float, kLevels> molarMass{};            // kg/kmol
-    std::array<float, kLevels> excessAir{};            // lambda - 1
+    std::array<float, kLevels> dewPoint{};        // K
+    std::array<float, kLevels> condensateFlow{};  // kg/s
+    std::array<float, kLevels> waterVapourFlow{}; // kg/s
+    std::array<float, kLevels> gasConstant{};     // J/(kg K)
+    std::array<float, kLevels> molarMass{};       // kg/kmol
+    std::array<float, kLevels> excessAir{};       // lambda - 1
 };
 
 // Capacities of the fuel data.
@@ -147,28 +147,28 @@ constexpr size_t kSpeciesAliasBytes = 32;
 // The one fuel of the installation.
 struct FuelRecord {
     int id = 0;
-    std::string name;        // UTF-8, at most kFuelNameBytes bytes
-    float molarMass = 0;     // kg/kmol
-    float density = 0;       // DENSITA (relative density; 0 = from the molar masses)
+    std::string name;                                 // UTF-8, at most kFuelNameBytes bytes
+    float molarMass = 0;                              // kg/kmol
+    float density = 0;                                // DENSITA (relative density; 0 = from the molar masses)
     std::array<float, kElementCount> elementMasses{}; // kg/kmol: C 12, H 1, O 16, N 14, S 32, Ar 39, Cl 35, F 19
     float DHC = 0;
-    int state = 0;           // 3 gas, 2 liquid, 1 solid, 0 unknown
-    float lowerHeatingValue = 0;  // PCI
-    float higherHeatingValue = 0; // PCS
-    float lowerWobbe = 0;         // IWI
-    float higherWobbe = 0;        // IWS
-    float x = 0;             // C atoms of CxHy
-    float y = 0;             // H atoms of CxHy
-    std::array<float, kMaxFuelComponents> fractions{};  // 0..1, in the order of FRACTION
+    int state = 0;                                     // 3 gas, 2 liquid, 1 solid, 0 unknown
+    float lowerHeatingValue = 0;                       // PCI
+    float higherHeatingValue = 0;                      // PCS
+    float lowerWobbe = 0;                              // IWI
+    float higherWobbe = 0;                             // IWS
+    float x = 0;                                       // C atoms of CxHy
+    float y = 0;                                       // H atoms of CxHy
+    std::array<float, kMaxFuelComponents> fractions{}; // 0..1, in the order of FRACTION
     std::array<int, kMaxFuelComponents> componentIds{};
     // Per component: atoms of C, H, O, N, S, Ar, Cl, F.
     std::array<std::array<float, kElementCount>, kMaxFuelComponents> atoms{};
     int componentCount = 0;
-    float maxCO2 = 0;        // stoichiometric dry CO2 fraction, set by the combustion
+    float maxCO2 = 0; // stoichiometric dry CO2 fraction, set by the combustion
 };
 
 // Property codes of a species' _PROPRIETA list and the coefficient set each fills.
-constexpr int kPropertySpecificHeat = 4;       // c_p, molar, kJ/(kmol K)
+constexpr int kPropertySpecificHeat = 4;        // c_p, molar, kJ/(kmol K)
 constexpr int kPropertyThermalConductivity = 2; // lambda, W/(m K)
 constexpr int kPropertyViscosity = 3;           // mu, Pa s
 constexpr int kSetSpecificHeat = 0;
@@ -183,8 +183,8 @@ struct PropertyCoefficients {
 
 // One flue-gas species (CO2, O2, H2O, N2).
 struct SpeciesRecord {
-    std::string name;   // UTF-8, at most kSpeciesNameBytes bytes
-    std::string alias;  // UTF-8, at most kSpeciesAliasBytes bytes
+    std::string name;    // UTF-8, at most kSpeciesNameBytes bytes
+    std::string alias;   // UTF-8, at most kSpeciesAliasBytes bytes
     float molarMass = 0; // kg/kmol
     // kSetSpecificHeat, kSetThermalConductivity, kSetViscosity.
     std::array<PropertyCoefficients, 3> sets{};
@@ -193,10 +193,10 @@ struct SpeciesRecord {
 // Five values per floor.
 struct VentilationRecord {
     float work = 0;
-    float ventilationZ = 0;     // VENTILATION_Z, m
-    float ventilationArea = 0;  // VENTILATION_AREA, m2
-    float airPressure = 0;      // AIR_PRESSION, Pa
-    float combustionAir = 0;    // computed (CALC_ARIACOMB)
+    float ventilationZ = 0;    // VENTILATION_Z, m
+    float ventilationArea = 0; // VENTILATION_AREA, m2
+    float airPressure = 0;     // AIR_PRESSION, Pa
+    float combustionAir = 0;   // computed (CALC_ARIACOMB)
 };
 
 // Power series a0 x^b0 + ... + an x^bn over [lower, upper].

@@ -148,8 +148,7 @@ void WallTemperatures(WallTable& table, int count, float outside)
     }
 }
 
-int ReadShaftWalls(int mode, DuctRecord& record, const std::wstring& kind, const std::wstring& position,
-                   Vars* shaft)
+int ReadShaftWalls(int mode, DuctRecord& record, const std::wstring& kind, const std::wstring& position, Vars* shaft)
 {
     // Input mode derives a limit once per reading. Result mode always runs: a shaft whose walls
     // carry a limit must report its wall temperatures as every other shaft does.

@@ -19,19 +19,19 @@ constexpr int kMaxWallLayers = 10;
 constexpr int kMaxShaftWalls = kMaxWallLayers - 3;
 
 struct WallLayer {
-    std::wstring shape;          // "C" circular, "R" rectangular
-    std::wstring kind;           // "A" air, "R" thermal resistance, "L" conductivity
-    int limited = 0;             // limit flag
-    int kindId = 0;              // 1 air, 2 resistance, 3 conductivity
-    float factor = 0;            // shape factor
-    float size = 0;              // characteristic size, m
-    float diameter = 0;          // m
-    float sideA = 0, sideB = 0;  // m
-    float value = 0;             // W/m2K (air surface; 8 marks a gap), W/mK (conductivity) or m2K/W
-    float resistance = 0;        // value of an R layer
-    float gapValue = 0;          // value of an A layer
-    float limitTemperature = 0;  // degC
-    float temperature = 0;       // degC, at the outer face of the layer
+    std::wstring shape;         // "C" circular, "R" rectangular
+    std::wstring kind;          // "A" air, "R" thermal resistance, "L" conductivity
+    int limited = 0;            // limit flag
+    int kindId = 0;             // 1 air, 2 resistance, 3 conductivity
+    float factor = 0;           // shape factor
+    float size = 0;             // characteristic size, m
+    float diameter = 0;         // m
+    float sideA = 0, sideB = 0; // m
+    float value = 0;            // W/m2K (air surface; 8 marks a gap), W/mK (conductivity) or m2K/W
+    float resistance = 0;       // value of an R layer
+    float gapValue = 0;         // value of an A layer
+    float limitTemperature = 0; // degC
+    float temperature = 0;      // degC, at the outer face of the layer
     float layerResistance = 0;
     float cumulativeResistance = 0;
     float cumulativeConductance = 0;
@@ -60,7 +60,6 @@ void WallTemperatures(WallTable& table, int count, float outside);
 // Without a shaft or walls the wall temperatures and the shaft limit are 293.15 K. The layer table
 // is logged. Answers 1, or 0 when N_WALL is above kMaxShaftWalls (logged as an ERROR; the record
 // then keeps 293.15 K).
-int ReadShaftWalls(int mode, DuctRecord& record, const std::wstring& kind, const std::wstring& position,
-                   Vars* shaft);
+int ReadShaftWalls(int mode, DuctRecord& record, const std::wstring& kind, const std::wstring& position, Vars* shaft);
 
 } // namespace dravix

@@ -123,23 +123,23 @@ struct CalcState {
     int pressureMode = 0; // 1 positive-pressure ("p" variants), 0 negative-pressure
     int floorCount = 0;
     std::array<int, kFloorSlots> generatorCount{}; // per floor number (entry 0 unused)
-    int temperatureCheckMode = 0; // 1 when VERIFICA_TEMP equals the yes text, else 2
-    int layout = 0;               // 3 UNI 10640, 1 the other norms
-    int chimneyArrangement = 0;   // 3 with shunt chimneys (UNI 10640), else 1
-    int pipeArrangement = 0;      // 3 with coaxial flue pipes (other norms), else 1
-    int flueMode = 0;             // thermal mode of the flue side (1)
-    int airMode = 0;              // thermal mode of the air side (1 or 2)
-    float S_E = 0.0f;             // flow safety coefficient
-    float S_H = 0.0f;             // correction factor for non-constant temperature
-    float maxPressure = 0.0f;     // Pa; 0 = no cap
+    int temperatureCheckMode = 0;                  // 1 when VERIFICA_TEMP equals the yes text, else 2
+    int layout = 0;                                // 3 UNI 10640, 1 the other norms
+    int chimneyArrangement = 0;                    // 3 with shunt chimneys (UNI 10640), else 1
+    int pipeArrangement = 0;                       // 3 with coaxial flue pipes (other norms), else 1
+    int flueMode = 0;                              // thermal mode of the flue side (1)
+    int airMode = 0;                               // thermal mode of the air side (1 or 2)
+    float S_E = 0.0f;                              // flow safety coefficient
+    float S_H = 0.0f;                              // correction factor for non-constant temperature
+    float maxPressure = 0.0f;                      // Pa; 0 = no cap
     float baseHeight = 0.0f, baseArea = 0.0f, baseCoefficient = 0.0f;
-    float airTemperature = 0.0f;      // outside air, K
-    float altitude = 0.0f;            // sea_level, m
-    float projectTemperature = 0.0f;  // design outside temperature, K
+    float airTemperature = 0.0f;     // outside air, K
+    float altitude = 0.0f;           // sea_level, m
+    float projectTemperature = 0.0f; // design outside temperature, K
     float terminalCoefficient = 0.0f;
     float terminalCoefficientSec = 0.0f;
     float terminalCoefficientAir = 0.0f;
-    float R_L = 0.0f;                 // gas constant of air, J/(kg K)
+    float R_L = 0.0f;                              // gas constant of air, J/(kg K)
     std::array<float, kSpeciesCount> outsideAir{}; // CO2, O2, H2O, N2
 
     // Generators per floor and number, ventilation per floor, the fuel and its four species.

@@ -58,14 +58,17 @@ Vars completePipe()
 {
     Vars v;
     for (const auto& [name, value] : std::initializer_list<std::pair<const wchar_t*, const wchar_t*>>{
-             {L"ALTEZZA", L"0.5"},       {L"SVILUPPO", L"1.5"},      {L"ESPOSIZIONE", L"0.25"},
-             {L"RACCORDO_ANGLE", L"90"}, {L"ENABLE_SPOST", L"0"},    {L"COEFF_C0", L"0.3"},
-             {L"QTYELEM_C0", L"2"},      {L"COEFF_C1", L"0.5"},      {L"QTYELEM_C1", L"1"},
-             {L"COEFF_C2", L"0"},        {L"QTYELEM_C2", L"0"},      {L"COEFF_C3", L"1"},
-             {L"QTYELEM_C3", L"0"},      {L"RT", L"0.12"},           {L"SHAPE_INT", L"CIRC"},
-             {L"DIAM_INT", L"0.08"},     {L"RUGOSITY_INT", L"0.001"}, {L"SHAPE_EXT", L"CIRC"},
-             {L"DIAM_EXT", L"0.13"},     {L"RUGOSITY_EXT", L"0.002"}, {L"PRESS_LIMIT", L"6000"},
-             {L"TEMP_LIMIT", L"0"}})
+             {L"ALTEZZA", L"0.5"},        {L"SVILUPPO", L"1.5"},
+             {L"ESPOSIZIONE", L"0.25"},   {L"RACCORDO_ANGLE", L"90"},
+             {L"ENABLE_SPOST", L"0"},     {L"COEFF_C0", L"0.3"},
+             {L"QTYELEM_C0", L"2"},       {L"COEFF_C1", L"0.5"},
+             {L"QTYELEM_C1", L"1"},       {L"COEFF_C2", L"0"},
+             {L"QTYELEM_C2", L"0"},       {L"COEFF_C3", L"1"},
+             {L"QTYELEM_C3", L"0"},       {L"RT", L"0.12"},
+             {L"SHAPE_INT", L"CIRC"},     {L"DIAM_INT", L"0.08"},
+             {L"RUGOSITY_INT", L"0.001"}, {L"SHAPE_EXT", L"CIRC"},
+             {L"DIAM_EXT", L"0.13"},      {L"RUGOSITY_EXT", L"0.002"},
+             {L"PRESS_LIMIT", L"6000"},   {L"TEMP_LIMIT", L"0"}})
         vars::Set(v, name, value);
     return v;
 }
@@ -177,7 +180,8 @@ TEST_F(ReadDuctTest, LowerCaseShapeIsReadAsCircularWithAWarning)
     ASSERT_EQ(read(v), 1);
     EXPECT_EQ(m_record.innerShape, kShapeCircular);
     EXPECT_NEAR(m_record.innerRadius, 0.04f, 1e-7);
-    EXPECT_TRUE(HasLine(lines(), "\tWARNING (AllocSolver) : pVarsCdf <SHAPE_INT> not valid iPiano/iGen:iPiano/iGen:1/1"));
+    EXPECT_TRUE(
+        HasLine(lines(), "\tWARNING (AllocSolver) : pVarsCdf <SHAPE_INT> not valid iPiano/iGen:iPiano/iGen:1/1"));
 }
 
 TEST_F(ReadDuctTest, RectangularAndGenericSections)

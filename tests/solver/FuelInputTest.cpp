@@ -268,7 +268,8 @@ TEST_P(GetCxHyRefusal, AnswersZeroWithTheReason)
 
 const RefusalRow kRefusals[] = {
     {"EmptyFraction", L"", nullptr, nullptr, "\tERROR (AllocSolver) : pVarsComb <FRACTION> not valid"},
-    {"OddCount", L"(CH4,90,C2H6)", nullptr, nullptr, "\tERROR (AllocSolver) : pVarsComb ParseVector<FRACTION> return error"},
+    {"OddCount", L"(CH4,90,C2H6)", nullptr, nullptr,
+     "\tERROR (AllocSolver) : pVarsComb ParseVector<FRACTION> return error"},
     {"NoParentheses", L"CH4,100", nullptr, nullptr,
      "\tERROR (AllocSolver) : pVarsComb ParseVector<FRACTION> return error"},
     {"MoreComponentsThanTheRecordHolds", L"(A,9,B,9,C,9,D,9,E,9,F,9,G,9,H,9,I,9,J,9,K,10)", nullptr, nullptr,
@@ -276,7 +277,8 @@ const RefusalRow kRefusals[] = {
     {"NameLongerThan32Bytes", L"(CH4,100)", L"NAME", L"Gas naturale di rete a bassa pressione",
      "\tERROR (AllocSolver) : pVarsComb <NAME> lungo 38 byte"},
     // 26 characters, 33 bytes in UTF-8: the field's size is counted in bytes.
-    {"NameOf26CharactersBut33Bytes", L"(CH4,100)", L"NAME", L"Gas naturale \u00E0 \u00E0 \u00E0 \u00E0 \u00E0 \u00E0 \u00E0",
+    {"NameOf26CharactersBut33Bytes", L"(CH4,100)", L"NAME",
+     L"Gas naturale \u00E0 \u00E0 \u00E0 \u00E0 \u00E0 \u00E0 \u00E0",
      "\tERROR (AllocSolver) : pVarsComb <NAME> lungo 33 byte"},
     {"SpeciesNameLongerThan30Bytes", L"(CH4,100)", L"O2_NAME", L"Ossigeno molecolare biatomico  1",
      "\tERROR (AllocSolver) : pVarsComb <O2_NAME> lungo 32 byte"},

@@ -72,8 +72,10 @@ TEST_F(ReadGeneratorTest, PerLevelValuesInTheLibrarysUnits)
     EXPECT_EQ(r.efficiency[kLevelOff], 0.0f);
     EXPECT_EQ(r.availablePressure[kLevelOff], 0.0f);
     EXPECT_EQ(r.flueGasTemperature[kLevelOff], 0.0f);
-    EXPECT_TRUE(HasLine(lines(), "\tWARNING (AllocSolver) : pVarsGen <POT_UTIL_MIN> not found iPiano/iGen:iPiano/iGen:2/3"));
-    EXPECT_FALSE(HasLine(lines(), "\tWARNING (AllocSolver) : pVarsGen <POT_UTIL_OFF> not found iPiano/iGen:iPiano/iGen:2/3"));
+    EXPECT_TRUE(
+        HasLine(lines(), "\tWARNING (AllocSolver) : pVarsGen <POT_UTIL_MIN> not found iPiano/iGen:iPiano/iGen:2/3"));
+    EXPECT_FALSE(
+        HasLine(lines(), "\tWARNING (AllocSolver) : pVarsGen <POT_UTIL_OFF> not found iPiano/iGen:iPiano/iGen:2/3"));
 }
 
 TEST_F(ReadGeneratorTest, MissingListsGiveSixNotValidWarnings)

@@ -304,7 +304,8 @@ TEST_F(AllocSolverTest, SlotWithoutAirPipeWritesNoDuctIntoTheProject)
     ASSERT_EQ(AllocSolverImpl(L"SI"), 1);
     EXPECT_EQ(ObjectVars(0)->Count(), before);
     EXPECT_EQ(vars::Peek(*ObjectVars(0), L"ALTEZZA"), L"");
-    EXPECT_TRUE(HasLine(lines(), "\tWARNING (AllocSolver) : pVarsCdfAir <ALTEZZA> not found iPiano/iGen:iPiano/iGen:1/1"));
+    EXPECT_TRUE(
+        HasLine(lines(), "\tWARNING (AllocSolver) : pVarsCdfAir <ALTEZZA> not found iPiano/iGen:iPiano/iGen:1/1"));
     EXPECT_EQ(State().CanaleAria[1][1].innerRadius, 0.0f);
 }
 
@@ -330,7 +331,7 @@ TEST_F(AllocSolverTest, MoreGeneratorsThanEN13384_2CasesHoldAreRefused)
 
 struct BrokenRow {
     const char* name;
-    int removedId; // -1: none
+    int removedId;               // -1: none
     const wchar_t* fuelVariable; // removed from the fuel (may be null)
     const char* line;
 };
