@@ -249,7 +249,9 @@ bool SolarObject::SaveXml(const Vars* caseVars, XmlNode* parent)
     bool ok = XmlNode::SetId(element, id);
     ok = XmlNode::AddChildText(element, "query", query) != nullptr && ok;
     ok = XmlNode::AddChildText(element, "name_select", name_select) != nullptr && ok;
-    if (!varsDbObj.IsEmpty()) {
+    // With a case, the item's case values reach the calculation even while the item has no
+    // variables of its own yet.
+    if (!varsDbObj.IsEmpty() || (caseVars && !caseVars->IsEmpty())) {
         Vars written(varsDbObj);
         if (caseVars)
             written.Merge(*caseVars);

@@ -62,8 +62,8 @@ class SolarObject
     // the query.
     std::wstring GetDisplayName();
     // Appends "solarobject" (id, query, name_select, varsDbObj with caseVars set over a copy,
-    // the design object) under parent. False when an element could not be created (reported
-    // with 857; the rest is still written).
+    // the design object) under parent; "varsDbObj" is left out when both sets are empty. False when an element could
+    // not be created (reported with 857; the rest is still written).
     bool SaveXml(const Vars* caseVars, XmlNode* parent);
     // Sets the children of "varsDbObj" into varsDbObj and applies "object" to the design object.
     // False for a null node, a missing "object" or an object element that cannot be applied.
