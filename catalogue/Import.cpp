@@ -178,6 +178,9 @@ bool Import(CommonDb& db, const std::wstring& folder, int* errorCount, bool full
     int& errors = errorCount ? *errorCount : localErrors;
     errors = 0;
     StepClock clock;
+    // A transaction left open by an earlier failed statement would swallow the whole build (and
+    // make every step's own transaction fail): it is ended first.
+    RollBackOpenTransaction(db);
 
     SetStatusProgress(1, L"Import : DbLanguages :                          ", 0);
     WriteLog(L"Start Import : %s", folder.c_str());

@@ -142,6 +142,32 @@ TEST_F(ImportTest, WithoutManufacturersTheSheetSettingIsAClosingParenthesis)
     EXPECT_EQ(ConfigVars().Get(L"workSheetsNames", L""), L")");
 }
 
+TEST_F(ImportTest, ATransactionLeftOpenBeforeTheBuildIsRolledBackAndTheBuildIsCommitted)
+{
+    TheCommonDb().ExecText(L"CREATE TABLE scratch (x)");
+    TheCommonDb().ExecText(L"BEGIN TRANSACTION");
+    TheCommonDb().ExecText(L"INSERT INTO scratch VALUES (1)");
+    ASSERT_TRUE(transactionOpen());
+    ASSERT_TRUE(buildAll());
+    EXPECT_FALSE(transactionOpen());
+    // What the build wrote is on disk: a second connection sees it.
+    TheCommonDb().Close();
+    ASSERT_TRUE(TheCommonDb().Open(dbFile().c_str()));
+    EXPECT_EQ(items(L"objects"), 4);
+    EXPECT_EQ(count(L"language"), 7);
+    EXPECT_EQ(count(L"scratch"), 0);
+}
+
+TEST_F(ImportTest, RollBackOpenTransactionEndsOnlyAnOpenTransaction)
+{
+    EXPECT_FALSE(RollBackOpenTransaction(TheCommonDb()));
+    TheCommonDb().ExecText(L"BEGIN TRANSACTION");
+    EXPECT_TRUE(RollBackOpenTransaction(TheCommonDb()));
+    EXPECT_FALSE(transactionOpen());
+    TheCommonDb().Close();
+    EXPECT_FALSE(RollBackOpenTransaction(TheCommonDb()));
+}
+
 // A status sink with a main frame, recording what the status bar would show.
 class FrameUi : public HeadlessUi
 {
