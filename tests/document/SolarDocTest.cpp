@@ -20,6 +20,8 @@ class SolarDocTest : public SmallCatalogueTest
         boiler = AddFlueItem(L"Boiler A", L"PYRX_BOILER", L"(F)");
         AddFlueItem(L"Boiler B", L"PYRX_BOILER", L"(F)");
         pipe = AddFlueItem(L"Pipe", L"PYRX_CONN_PIPE", L"(M,F)");
+        AddFlueItem(L"Chimney", L"PYRX_CHIMNEY", L"(M,F,M)");
+        AddFlueItem(L"Bracket", L"ACCESSORY", L"(F)", L"ACCESSORY");
         FinishCatalogue();
     }
     int boiler = 0;
@@ -249,6 +251,62 @@ TEST_F(SolarDocTest, DestroyingASubProjectReleasesObjectsAndJoints)
     // The objects go with the sub-project; the joint between them must not be touched once freed.
     sub.reset();
     EXPECT_EQ(sub, nullptr);
+}
+
+TEST_F(SolarDocTest, JointsAndAccessoriesSurviveSaveAndReload)
+{
+    TovraDoc doc;
+    ASSERT_TRUE(doc.CreateSubProject(1, L"pyr-x", L"3d", L"Home", L"G"));
+    SolarDoc* sub = doc.currentSubDoc;
+    SolarObject* boilerItem = sub->AddSolarObject(QueryByName(L"Boiler A"), L"");
+    SolarObject* pipeItem = sub->AddSolarObject(QueryByName(L"Pipe"), L"");
+    SolarObject* chimney = sub->AddSolarObject(QueryByName(L"Chimney"), L"");
+    SolarObject* bracket = sub->AddSolarObject(QueryByName(L"Bracket"), L"");
+    ASSERT_TRUE(boilerItem && pipeItem && chimney && bracket);
+    chimney->object->SetPosition(0, 0, 2);
+    Connection::Connect(&pipeItem->object->connections[0], &boilerItem->object->connections[0]);
+    Connection::Connect(&chimney->object->connections[2], &pipeItem->object->connections[1]);
+    Connection* host = chimney->object->AddAccessoryConnection(1);
+    Connection* own = bracket->object->AddAccessoryConnection(0);
+    ASSERT_TRUE(host && own);
+    own->CreateJoint(host);
+
+    const std::wstring path = app.folder() + L"joints.tovra";
+    ASSERT_TRUE(doc.OnSaveDocument(path));
+    TovraDoc back;
+    ASSERT_TRUE(back.OnOpenDocument(path)) << WideToUtf8(back.lastError);
+    SolarDoc* read = back.subProjects[0].get();
+    ASSERT_EQ(read->items.size(), 4u);
+    auto partner = [](SolarObject* item, int point) {
+        Connection* p = item->object->connections[point].GetPartner();
+        return p ? std::make_pair(p->owner->placedItemId, p->id) : std::make_pair(0, 0);
+    };
+    EXPECT_EQ(partner(read->items[0], 0), std::make_pair(2, 1));
+    EXPECT_EQ(partner(read->items[1], 1), std::make_pair(3, 3));
+    EXPECT_EQ(partner(read->items[2], 0), std::make_pair(0, 0));
+    ASSERT_EQ(read->items[2]->object->accessoryGroups[1].size(), 1u);
+    Connection* accessoryEnd = read->items[2]->object->accessoryGroups[1][0]->GetPartner();
+    ASSERT_NE(accessoryEnd, nullptr);
+    EXPECT_EQ(accessoryEnd->owner, read->items[3]->object);
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            EXPECT_NEAR(read->items[2]->object->world.m[r][c], chimney->object->world.m[r][c], 1e-9);
+}
+
+TEST_F(SolarDocTest, BatchReaderPutsTheSolarAndEquationProjectsOfAFileIntoOneSubProject)
+{
+    const auto path = app.path() / "batch.tovra";
+    WriteFile(path, projectsFile("<project id=\"1\" type=\"pyr-x\"><vars><A>flue</A></vars></project>"
+                                 "<project id=\"2\" type=\"solar\"><vars><A>solar</A><B>1</B></vars></project>"
+                                 "<project id=\"3\" type=\"equation\"><vars><A>equation</A></vars></project>"));
+    SolarDoc sub(nullptr, L"sim", L"3d", L"Home", L"G");
+    ASSERT_TRUE(SolarDoc::LoadDocumentFile(&sub, path.wstring()));
+    EXPECT_EQ(sub.typeKey, L"equation");
+    EXPECT_EQ(sub.projectVars.Get(L"A", L""), L"equation");
+    EXPECT_EQ(sub.projectVars.Get(L"B", L""), L"1");
+
+    WriteFile(path, projectsFile("<project type=\"solar\"/>"));
+    EXPECT_FALSE(SolarDoc::LoadDocumentFile(&sub, path.wstring()));
 }
 
 } // namespace
