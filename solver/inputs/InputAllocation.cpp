@@ -89,6 +89,10 @@ int AllocSolverImpl(const std::wstring& yesText)
         vars::GetFloatLogged(*project, L"METHOD_SE", 0.0f, L"\tWARNING (AllocSolver) : Prj-METHOD_SE not found");
 
     ClearElementRecords(state);
+    // Settings that only some systems read must not carry a value over from an earlier project.
+    state.terminalCoefficientSec = 0.0f;
+    state.terminalCoefficientAir = 0.0f;
+    state.pipeArrangement = 0;
     state.floorCount = layout.floors;
     state.generatorCount.fill(0);
     state.generatorCount[1] = layout.GenPerFloor;

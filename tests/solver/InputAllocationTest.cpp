@@ -188,6 +188,18 @@ TEST_F(AllocSolverTest, ShuntChimneyReadsItsSecondaryDuct)
     EXPECT_EQ(s.CondottoAria[1].innerRadius, 0.0f);
 }
 
+TEST_F(AllocSolverTest, NextProjectKeepsNothingOfTheSecondaryDuct)
+{
+    load(kUNI10640);
+    ASSERT_EQ(AllocSolverImpl(L"SI"), 1);
+    load(kUNI10641);
+    ASSERT_EQ(AllocSolverImpl(L"SI"), 1);
+    EXPECT_EQ(State().terminalCoefficientSec, 0.0f);
+    EXPECT_EQ(State().CondottoFumiSec[1].innerRadius, 0.0f);
+    EXPECT_EQ(State().CondottoFumiSec[0].height, 0.0f);
+    EXPECT_EQ(State().CondottoFumi[3].innerRadius, 0.0f); // a floor the new project does not have
+}
+
 TEST_F(AllocSolverTest, MethodIdWinsOverMethodName)
 {
     load(kEN1);
