@@ -163,4 +163,54 @@ TEST_F(TovraDocReadTest, SubProjectLookupsUseTheCurrentDocument)
     EXPECT_TRUE(out.empty());
 }
 
+class RecordingWindows : public DocumentWindows
+{
+  public:
+    bool placeOk = true;
+    std::vector<std::wstring> calls;
+    bool PlaceSubProject(SolarDoc& sub, int groupIcon, int subIcon) override
+    {
+        calls.push_back(FormatText(L"place %s %d %d", sub.subName.c_str(), groupIcon, subIcon));
+        return placeOk;
+    }
+    void ActivateAfterRead(bool whole) override { calls.push_back(whole ? L"activate first" : L"activate last"); }
+    void UpdateTitle(const std::wstring& title) override { calls.push_back(L"title " + title); }
+    bool AskSavePath(std::wstring& path) override
+    {
+        calls.push_back(L"ask");
+        path.clear();
+        return false;
+    }
+    void ShowStartPage() override { calls.push_back(L"start page"); }
+};
+
+TEST_F(TovraDocReadTest, WindowsArePlacedActivatedAndTitled)
+{
+    const std::wstring path = model("windows.tovra", "id=\"1\" type=\"solar\" subprjname=\"#1524\"");
+    TovraDoc doc;
+    RecordingWindows windows;
+    doc.windows = &windows;
+    ASSERT_TRUE(doc.OnOpenDocument(path));
+    EXPECT_EQ(windows.calls,
+              (std::vector<std::wstring>{L"place #1524 242 235", L"title  - From model", L"activate first"}));
+    // A document without a path asks for one; cancelling saves nothing.
+    windows.calls.clear();
+    doc.filePath.clear();
+    EXPECT_FALSE(doc.DoFileSave());
+    EXPECT_EQ(windows.calls, std::vector<std::wstring>{L"ask"});
+}
+
+TEST_F(TovraDocReadTest, ASubProjectWhoseWindowCannotBeMadeRefusesTheFile)
+{
+    const std::wstring path = model("nowindow.tovra");
+    TovraDoc doc;
+    RecordingWindows windows;
+    windows.placeOk = false;
+    doc.windows = &windows;
+    EXPECT_FALSE(TovraDoc::ReadXml(path, &doc, false, LOAD_NEW_GROUP));
+    EXPECT_TRUE(doc.subProjects.empty());
+    EXPECT_EQ(doc.currentSubDoc, nullptr);
+    EXPECT_NE(doc.lastError.find(L"nowindow.tovra"), std::wstring::npos);
+}
+
 } // namespace

@@ -52,7 +52,7 @@ std::wstring describe(TovraDoc& doc)
                 if (Connection* p = c.GetPartner())
                     out += FormatText(L"joined to %d,%d ", p->owner ? p->owner->placedItemId : -1, p->id) +
                            describeMatrix(c.GetJointMatrix());
-                out += L"\n";
+                out += L"\n" + c.vars.ToText();
             }
         }
     }
@@ -84,6 +84,9 @@ TEST_P(SampleProjectTest, LoadsAgainstTheShippedCatalogueAndSurvivesSaveAndReloa
     TovraDoc second;
     ASSERT_TRUE(second.OnOpenDocument(saved)) << WideToUtf8(second.lastError);
     EXPECT_EQ(describe(second), describe(first));
+    ProjectInfo reread = second.info;
+    reread.modifiedDate = first.info.modifiedDate;
+    EXPECT_TRUE(reread == first.info);
 
     // Writing the reloaded document again gives the same file.
     const std::wstring again = (work() / "again.tovra").wstring();
