@@ -113,6 +113,24 @@ TEST_F(SolarDocTest, CameraPresetsAndViewCommandsReachTheView)
     EXPECT_EQ(view.zoomAll, 4);
 }
 
+TEST_F(SolarDocTest, CollisionSettingOffClearsFlagsAndShowAllUnhides)
+{
+    SolarDoc sub(nullptr, L"pyr-x", L"3d", L"Home", L"G");
+    RecordingView view;
+    sub.glView = &view;
+    SolarObject* a = sub.AddSolarObject(QueryByName(L"Boiler A"), L"");
+    ASSERT_NE(a, nullptr);
+    a->object->collided = true;
+    a->object->hidden = true;
+    ConfigVars().Set(L"bShowCollisions", L"0");
+    sub.ApplyCollisionSetting();
+    EXPECT_FALSE(a->object->collided);
+    EXPECT_EQ(view.refreshes, 1);
+    sub.ShowAllObjects();
+    EXPECT_FALSE(a->object->hidden);
+    EXPECT_EQ(view.refreshes, 1);
+}
+
 TEST_F(SolarDocTest, ViewCommandsWithoutAViewDoNothing)
 {
     SolarDoc sub(nullptr, L"pyr-x", L"2d", L"Home", L"G");
