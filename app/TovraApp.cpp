@@ -1,0 +1,274 @@
+#include "app/TovraApp.h"
+
+#include "catalogue/CommonDb.h"
+#include "catalogue/Import.h"
+#include "catalogue/Reimport.h"
+#include "catalogue/Units.h"
+#include "core/FileUtils.h"
+#include "core/FilterSql.h"
+#include "core/FolderStatistics.h"
+#include "core/Formula.h"
+#include "core/Globals.h"
+#include "core/Log.h"
+#include "core/SeException.h"
+#include "core/Settings.h"
+#include "core/Strings.h"
+#include "core/UiServices.h"
+#include "core/Vars.h"
+#include "document/Connection.h"
+#include "document/Persons.h"
+#include "platform/Platform.h"
+#include "solver/api/Dravix.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <exception>
+#include <filesystem>
+
+namespace {
+
+BatchRunnerHook& batchRunner()
+{
+    static BatchRunnerHook hook;
+    return hook;
+}
+
+InteractiveHook& interactiveStart()
+{
+    static InteractiveHook hook;
+    return hook;
+}
+
+constexpr int kExitOk = 0;
+constexpr int kExitFailed = 1;
+constexpr int kExitBadCommandLine = 2;
+
+// "%H:%M:%S - %d/%m/%Y (%Z)" of the local time; "" when it cannot be formatted.
+std::wstring formatLocalTime()
+{
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    if (!localtime_r(&now, &local))
+        return {};
+    char buf[128];
+    if (std::strftime(buf, sizeof(buf), "%H:%M:%S - %d/%m/%Y (%Z)", &local) == 0)
+        return {};
+    return Utf8ToWide(buf);
+}
+
+bool singleInstanceCheckEnabled()
+{
+    const std::wstring value = ConfigVars().Get(L"disableCheck2Instance", L"");
+    for (const wchar_t* off : {L"falso", L"false", L"off", L"0", L"FALSO", L"FALSE", L"OFF"})
+        if (value == off)
+            return true;
+    return value.empty();
+}
+
+// The unattended runs print their errors on standard error as well as in the log.
+void reportStartupError(const std::wstring& text)
+{
+    WriteLogText(L"ERROR - " + text);
+    std::fprintf(stderr, "Tovra3D: %s\n", WideToUtf8(text).c_str());
+}
+
+}  // namespace
+
+void SetBatchRunner(BatchRunnerHook hook) { batchRunner() = std::move(hook); }
+void SetInteractiveStart(InteractiveHook hook) { interactiveStart() = std::move(hook); }
+
+std::string InstanceLockPath(const std::wstring& appFolder)
+{
+    std::wstring name = L"Tovra3D " + appFolder;
+    for (auto& c : name)
+        if (c == L':' || c == L'\\' || c == L'/' || c == L' ')
+            c = L'_';
+    return (std::filesystem::temp_directory_path() / (WideToUtf8(name) + ".lock")).string();
+}
+
+CTovraApp& TheApp()
+{
+    static CTovraApp app;
+    return app;
+}
+
+CTovraApp::CTovraApp() { InstallSeTranslator(); }
+
+int CTovraApp::InitInstance(const std::wstring& commandLine)
+{
+    try {
+        return initialize(commandLine);
+    } catch (const std::exception& e) {
+        reportStartupError(L"start-up stopped by an exception: " + Utf8ToWide(e.what()));
+    } catch (const CException& e) {
+        std::wstring text;
+        e.GetErrorText(text);
+        reportStartupError(L"start-up stopped by an exception: " + text);
+    } catch (...) {
+        reportStartupError(L"start-up stopped by an unknown exception");
+    }
+    return kExitFailed;
+}
+
+int CTovraApp::initialize(const std::wstring& commandLine)
+{
+    // 1-3: process values and the program folder.
+    LogMuted = 0;
+    JointCounter() = 0;
+    BatchMode = !commandLine.empty();
+    SolarBaseName() = L"solarCalc";
+    InitLocaleSeparators();  // also reads the system version
+    InitAppFolder();
+    const bool hasStartPage = FileExists(AppFolder() + L"index.html");
+    (void)hasStartPage;  // the start page belongs to the window layer
+
+    // 4: settings.
+    LoadConfig();
+
+    // 5: one interactive instance per program folder.
+    if (singleInstanceCheckEnabled() && !platform::AcquireInstanceLock(InstanceLockPath(AppFolder())) && !BatchMode) {
+        Ui().MessageBox(L"An instance is already running !", L"ERROR", MB_OK | MB_ICONWARNING);
+        return kExitFailed;
+    }
+
+    // 6: operators of the catalogue filters.
+    InitFilterOperators();
+
+    // 8: command line and log.
+    const StartupCommand cmd = ParseCommandLine(commandLine);
+    if (cmd.kind == StartupCommand::Kind::Refused) {
+        std::fprintf(stderr, "Tovra3D: %s\n", WideToUtf8(cmd.error).c_str());
+        return kExitBadCommandLine;
+    }
+    if (cmd.kind == StartupCommand::Kind::Statistics) {
+        OpenLogFileNamed(cmd.logName);
+        RunFolderStatistics(cmd.statFolder);
+        return kExitOk;
+    }
+    if (cmd.knownSwitch) {
+        SolarBaseName() = cmd.solarBaseName;
+        OpenLogFileNamed(cmd.logName);
+    } else {
+        OpenLogFile();
+    }
+    logTitle = GetLogFileName();
+
+    // 9: first log lines.
+    WriteLog(L"Inizializzazione del sistema.");
+    WriteLog(L"GetTickCount - Init : %d", static_cast<int>(platform::TickCount()));
+    WriteLogText(L"Log name      : " + logTitle);
+    WriteLogText(L"User name     : " + Utf8ToWide(platform::UserName()));
+    WriteLogText(L"Computer name : " + Utf8ToWide(platform::ComputerName()));
+    WriteLogText(L"O.S. version  : " + OsVersion());
+    WriteLogText(formatLocalTime());
+
+    // 10: the calculation library (its result is not needed to go on).
+    Drvx_AP::CDravix_AP::InitSolver(logTitle);
+
+    // 11-14
+    std::srand(platform::TickCount());
+    LanguageCode() = ToUpper(ConfigVars().Get(L"language", L"ita"));
+
+    // 15-16: the catalogue.
+    TheCommonDb().currentTable = L"objects";
+    bool ended = false;
+    const int catalogueResult = openCatalogue(cmd, ended);
+    if (ended)
+        return catalogueResult;
+
+    // 17: the language.
+    if (!TheCommonDb().LoadLanguage(LanguageCode())) {
+        reportStartupError(L"the language \"" + LanguageCode() + L"\" cannot be read from the catalogue");
+        return kExitFailed;
+    }
+    ReservedNames()[GetLanguageString(880)] = 1;
+
+    // 18: an unattended run.
+    if (BatchMode) {
+        if (!batchRunner()) {
+            reportStartupError(L"the batch runner is not available in this build");
+            return kExitFailed;
+        }
+        return batchRunner()(cmd.projectPath, cmd.mode, cmd.outputFolder) != 0 ? kExitOk : kExitFailed;
+    }
+
+    // 19: the interactive part.
+    if (!interactiveStart()) {
+        reportStartupError(L"the window layer is not built: only unattended runs are available");
+        return kExitFailed;
+    }
+    mainWindowShown = true;
+    return interactiveStart()();
+}
+
+int CTovraApp::openCatalogue(const StartupCommand& cmd, bool& ended)
+{
+    CommonDb& db = TheCommonDb();
+    const std::wstring dbPath = AppFolder() + L"Data/CommonDb.db";
+    if (!FileExists(dbPath)) {
+        ended = true;
+        // An unattended run opens the catalogue read-only, so it cannot build it.
+        if (!db.Open(ResolvePath(dbPath).c_str())) {
+            reportStartupError(L"the catalogue " + dbPath + L" is missing (build it with tovra-catalogue)");
+            return kExitFailed;
+        }
+        int errors = 0;
+        if (!Import(db, AppFolder() + L"Data", &errors, true, nullptr)) {
+            db.Close();
+            std::error_code ec;
+            std::filesystem::remove(ResolvePath(dbPath), ec);
+            reportStartupError(L"the catalogue could not be built from " + AppFolder() + L"Data");
+            return kExitFailed;
+        }
+        ended = false;  // built: go on with the language
+        return kExitOk;
+    }
+
+    std::wstring importSwitch;
+    if (BatchMode && !cmd.importSwitch.empty()) {
+        importSwitch = cmd.importSwitch;
+        BatchMode = false;  // an import runs with a writable catalogue
+    }
+    if (!db.Open(ResolvePath(dbPath).c_str())) {
+        ended = true;
+        reportStartupError(L"the catalogue " + dbPath + L" cannot be opened");
+        return kExitFailed;
+    }
+    if (importSwitch.empty()) {
+        InitUnits();
+        return kExitOk;
+    }
+
+    ended = true;
+    bool ok = false;
+    std::wstring okLine, errorLine;
+    if (importSwitch == L"/importManufacturers") {
+        std::wstring report;
+        ok = ImportManufacturers(db, &report, nullptr);
+        okLine = L"CommonDb::Import.ImportManufacturers";
+    } else if (importSwitch == L"/importUnits") {
+        ok = ReimportUnits(db);
+        okLine = L"CommonDb::Import.ImportUnits";
+    } else if (importSwitch == L"/importTowns") {
+        ok = ReimportTowns(db);
+        okLine = L"CommonDb::Import.DbTowns";
+    } else {
+        ok = ReimportClimaticData(db);
+        okLine = L"CommonDb::Import.DbClimaticData";
+    }
+    WriteLogText(ok ? okLine : L"ERROR " + okLine);
+    if (!ok)
+        std::fprintf(stderr, "Tovra3D: %s failed (see the log)\n", WideToUtf8(importSwitch).c_str());
+    return ok ? kExitOk : kExitFailed;
+}
+
+int CTovraApp::ExitInstance()
+{
+    if (mainWindowShown) {
+        SaveConfig();
+        SavePersonsRegister(ThePersonsRegister());
+    }
+    WriteLog(L"GetTickCount - ExitInstance : %d", static_cast<int>(platform::TickCount()));
+    return 1;
+}

@@ -1,0 +1,45 @@
+#pragma once
+// The application object: start-up and shut-down of Tovra3D.
+//
+// Start-up reads the settings, enforces a single interactive instance, reads the command line,
+// opens the log, starts the calculation library, opens (or builds) the catalogue, loads the language
+// and then hands an unattended run to the batch runner or starts the window layer. Both of those
+// live in higher layers and are installed here through hooks, so this layer includes neither.
+
+#include "app/CommandLine.h"
+
+#include <functional>
+#include <string>
+
+// The batch runner: (project path, mode 0..10, output folder) -> 1 when the run reached its end.
+using BatchRunnerHook = std::function<int(const std::wstring& projectPath, int mode, const std::wstring& folder)>;
+// The interactive part of start-up (main window, start dialog, message loop) -> process exit code.
+using InteractiveHook = std::function<int()>;
+
+void SetBatchRunner(BatchRunnerHook hook);
+void SetInteractiveStart(InteractiveHook hook);
+
+// Where the single-instance lock of the program folder lives.
+std::string InstanceLockPath(const std::wstring& appFolder);
+
+class CTovraApp {
+public:
+    CTovraApp();
+    // Runs start-up with the guard: a fault or exception is logged and gives failure.
+    // Returns the process exit code: 0 when the run did what it was asked, non-zero otherwise.
+    int InitInstance(const std::wstring& commandLine);
+    // Saves what an interactive run changed and writes the exit line.
+    int ExitInstance();
+
+    // Set once the main window was shown (only then are settings and persons saved at exit).
+    bool mainWindowShown = false;
+    std::wstring title = L"TOVRA ";
+    std::wstring logTitle;
+
+private:
+    int initialize(const std::wstring& commandLine);
+    int openCatalogue(const StartupCommand& cmd, bool& ended);
+};
+
+// The one application object.
+CTovraApp& TheApp();

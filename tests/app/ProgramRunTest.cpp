@@ -1,0 +1,124 @@
+// Runs the built program as a process from a temporary program folder.
+
+#include "app/TovraApp.h"
+#include "core/Strings.h"
+#include "platform/Platform.h"
+#include "TestSupport.h"
+
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <regex>
+#include <sys/wait.h>
+
+namespace fs = std::filesystem;
+using testsupport::TempAppFolder;
+
+namespace {
+
+class ProgramRun : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        fs::copy_file(TOVRA3D_EXE, program.path() / "Tovra3D");
+        fs::copy(fs::path(TOVRA_BUILT_PROGRAM_DIR) / "Data", program.path() / "Data", fs::copy_options::recursive);
+        fs::remove(program.path() / "Data" / "CommonDb.db.log");
+    }
+
+    // Runs the program with the arguments (shell-quoted here, in the test only); returns its exit
+    // status and keeps its standard error.
+    int run(const std::string& args)
+    {
+        const std::string cmd = "cd '" + work.path().string() + "' && '" + (program.path() / "Tovra3D").string() + "' " +
+                                args + " 2> '" + (work.path() / "stderr.txt").string() + "'";
+        const int rc = std::system(cmd.c_str());
+        stderrText = TempAppFolder::read(work.path() / "stderr.txt");
+        return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+    }
+
+    std::string interactiveLog() const
+    {
+        // "Log.<computer>.<user>.<n>.txt", not the library's "<log title>_Export_Dravix_100.txt"
+        const std::regex name(R"(Log\..*\.[0-9A-F]+\.txt)");
+        for (const auto& e : fs::directory_iterator(program.path()))
+            if (std::regex_match(e.path().filename().string(), name))
+                return TempAppFolder::read(e.path());
+        return {};
+    }
+
+    TempAppFolder program;  // the program folder
+    TempAppFolder work;     // the current folder and the user's project folder
+    std::string stderrText;
+};
+
+}  // namespace
+
+TEST_F(ProgramRun, BatchRunLogsBesideTheProjectAndFailsWithoutARunner)
+{
+    const fs::path project = work.write("Plant.tovra", "<document version=\"1.10\"/>");
+    EXPECT_EQ(run("/cc '" + project.string() + "'"), 1);
+    const std::string log = TempAppFolder::read(work.path() / "Plant.log");
+    EXPECT_NE(log.find("Inizializzazione del sistema.\r\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("Log name      : Plant.log\r\n"), std::string::npos);
+    EXPECT_NE(log.find("GetTickCount - ExitInstance : "), std::string::npos);
+    EXPECT_NE(stderrText.find("batch runner is not available"), std::string::npos) << stderrText;
+    EXPECT_EQ(TempAppFolder::read(project), "<document version=\"1.10\"/>");
+    EXPECT_TRUE(fs::exists(program.path() / "Plant.log_Export_Dravix_100.txt"));  // the library's own log
+}
+
+TEST_F(ProgramRun, ProjectThatIsNotTovraIsNeverTouched)
+{
+    const fs::path notes = work.write("notes.txt", "precious");
+    EXPECT_EQ(run("/cc '" + notes.string() + "'"), 2);
+    EXPECT_EQ(TempAppFolder::read(notes), "precious");
+    EXPECT_NE(stderrText.find("is not a .tovra file"), std::string::npos);
+}
+
+TEST_F(ProgramRun, PrintSwitchWithoutFolderEndsBeforeAnyLog)
+{
+    const fs::path project = work.write("x.tovra", "x");
+    EXPECT_EQ(run("/r '" + project.string() + "'"), 2);
+    EXPECT_FALSE(fs::exists(work.path() / "x.log"));
+}
+
+TEST_F(ProgramRun, UnattendedRunCannotBuildAMissingCatalogue)
+{
+    fs::remove(program.path() / "Data" / "CommonDb.db");
+    const fs::path project = work.write("p.tovra", "x");
+    EXPECT_EQ(run("/cc '" + project.string() + "'"), 1);
+    EXPECT_FALSE(fs::exists(program.path() / "Data" / "CommonDb.db"));
+    EXPECT_NE(stderrText.find("CommonDb.db is missing"), std::string::npos) << stderrText;
+}
+
+TEST_F(ProgramRun, ImportSwitchRebuildsTownsAndEnds)
+{
+    EXPECT_EQ(run("/importTowns"), 0) << stderrText;
+    const std::string log = interactiveLog();
+    EXPECT_NE(log.find("CommonDb::Import.DbTowns\r\n"), std::string::npos) << log;
+    EXPECT_EQ(log.find("ERROR"), std::string::npos) << log;
+}
+
+TEST_F(ProgramRun, StatisticsRunWritesStatLog)
+{
+    work.write("Job/plant.tovra",
+               "<document><projects><project><offerList><result><row><col>C1</col></row></result></offerList>"
+               "</project></projects></document>");
+    EXPECT_EQ(run("/stat '" + work.path().string() + "'"), 0);
+    const std::string log = TempAppFolder::read(program.path() / "stat.log");
+    EXPECT_NE(log.find("Job\tplant\tC1\t\r\n"), std::string::npos) << log;
+}
+
+TEST_F(ProgramRun, InteractiveStartSaysTheWindowLayerIsMissing)
+{
+    EXPECT_EQ(run(""), 1);
+    EXPECT_NE(stderrText.find("window layer is not built"), std::string::npos);
+    EXPECT_FALSE(fs::exists(program.path() / "Data" / "Custom" / "config.xml"));  // no window: nothing saved
+}
+
+TEST_F(ProgramRun, SecondInteractiveInstanceIsRefused)
+{
+    // The test process holds the lock a running instance of this program folder would hold.
+    ASSERT_TRUE(platform::AcquireInstanceLock(InstanceLockPath(Utf8ToWide(program.path().string() + "/"))));
+    EXPECT_EQ(run(""), 1);
+    platform::ReleaseInstanceLock();
+    EXPECT_NE(stderrText.find("An instance is already running !"), std::string::npos) << stderrText;
+}
