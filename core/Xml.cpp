@@ -11,6 +11,7 @@
 
 #include <cstdarg>
 #include <cstring>
+#include <cwchar>
 
 namespace
 {
@@ -51,10 +52,12 @@ bool isTextNode(const xmlNode* node)
 XmlNode* addChild(XmlNode* parent, const char* name, const char* utf8Text)
 {
     xmlNode* child = nullptr;
-    // A name that is not an XML name ("POWER [kW]", "1a") would be written as is and make the whole
-    // file unreadable; such an element is refused like any other that cannot be created.
-    if (parent && name && *name && xmlValidateName(toXml(name), 0) == 0)
-        child = xmlNewTextChild(XmlNode::Raw(parent), nullptr, toXml(name), toXml(utf8Text));
+    // A name that is not an XML name ("POWER [kW]", "1_SHAPE") would make the whole file
+    // unreadable: it is stored in its escaped form, which GetName turns back.
+    if (parent && name && *name) {
+        const std::string element = EncodeXmlName(Utf8ToWide(name));
+        child = xmlNewTextChild(XmlNode::Raw(parent), nullptr, toXml(element.c_str()), toXml(utf8Text));
+    }
     if (!child) {
         ShowErrorById(857, L"xmlNewChild");
         return nullptr;
@@ -204,12 +207,12 @@ int XmlNode::ChildCount(const XmlNode* node)
 
 std::wstring XmlNode::GetName(const XmlNode* node)
 {
-    return node ? Utf8ToString(Raw(node)->name) : std::wstring();
+    return node && Raw(node)->name ? DecodeXmlName(fromXml(Raw(node)->name)) : std::wstring();
 }
 
 XmlNode* XmlNode::FindChild(const XmlNode* node, const std::wstring& name)
 {
-    const std::string utf8 = WideToUtf8(name);
+    const std::string utf8 = EncodeXmlName(name);
     for (XmlNode* child = FirstChild(node); child; child = Next(child)) {
         const xmlChar* childName = Raw(child)->name;
         if (childName && utf8 == fromXml(childName))
@@ -533,4 +536,66 @@ bool LogOfferList(XmlTree& tree, const std::wstring& path, const std::wstring& p
         WriteLogText(line);
     }
     return true;
+}
+
+namespace {
+
+bool isHex(wchar_t c) { return (c >= L'0' && c <= L'9') || (c >= L'A' && c <= L'F') || (c >= L'a' && c <= L'f'); }
+
+// Length of an escape "_xHHHH_" or "_xHHHHHHHH_" starting at i, 0 when there is none.
+size_t escapeLength(const std::wstring& text, size_t i)
+{
+    for (size_t digits : {4u, 8u}) {
+        if (i + digits + 3 > text.size() || text[i] != L'_' || text[i + 1] != L'x' || text[i + digits + 2] != L'_')
+            continue;
+        bool ok = true;
+        for (size_t k = 0; k < digits; ++k)
+            ok = ok && isHex(text[i + 2 + k]);
+        if (ok)
+            return digits + 3;
+    }
+    return 0;
+}
+
+bool isNameStart(wchar_t c)
+{
+    return (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z') || c == L'_' ||
+           (c >= 0xC0 && c <= 0x2FF && c != 0xD7 && c != 0xF7);
+}
+
+bool isNameChar(wchar_t c) { return isNameStart(c) || (c >= L'0' && c <= L'9') || c == L'-' || c == L'.'; }
+
+}  // namespace
+
+std::string EncodeXmlName(const std::wstring& name)
+{
+    std::wstring out;
+    for (size_t i = 0; i < name.size(); ++i) {
+        const wchar_t c = name[i];
+        // "_x" that would read as an escape is itself escaped, so decoding gives the name back.
+        const bool keep = (i == 0 ? isNameStart(c) : isNameChar(c)) && escapeLength(name, i) == 0;
+        if (keep)
+            out += c;
+        else
+            out += FormatText(static_cast<unsigned>(c) > 0xFFFF ? L"_x%08X_" : L"_x%04X_", static_cast<unsigned>(c));
+    }
+    return WideToUtf8(out);
+}
+
+std::wstring DecodeXmlName(const char* utf8)
+{
+    const std::wstring text = Utf8ToWide(utf8 ? utf8 : "");
+    if (text.find(L"_x") == std::wstring::npos)
+        return text;
+    std::wstring out;
+    for (size_t i = 0; i < text.size();) {
+        const size_t len = escapeLength(text, i);
+        if (len == 0) {
+            out += text[i++];
+            continue;
+        }
+        out += static_cast<wchar_t>(std::wcstoul(text.substr(i + 2, len - 3).c_str(), nullptr, 16));
+        i += len;
+    }
+    return out;
 }

@@ -142,6 +142,13 @@ struct XmlTree {
     bool Save(const std::wstring& path);
 };
 
+// Element names for variable names. A name that is a valid XML name is used as it is; any
+// character that may not stand in an element name (a leading digit, a blank, '[', ...) is written
+// "_xHHHH_" (its code in hexadecimal), so "1_SHAPE" is stored as "_x0031__SHAPE". DecodeXmlName
+// turns such a name back; XmlNode::AddChild* and GetName apply them, so callers see their names.
+std::string EncodeXmlName(const std::wstring& name);
+std::wstring DecodeXmlName(const char* utf8);
+
 // Frees a buffer returned by ToUtf8.
 struct Utf8Deleter {
     void operator()(char* p) const { delete[] p; }

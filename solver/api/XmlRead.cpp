@@ -1,6 +1,7 @@
 #include "solver/api/XmlRead.h"
 
 #include "core/Strings.h"
+#include "core/Xml.h"
 
 #include <libxml/tree.h>
 
@@ -63,7 +64,7 @@ const XmlNode* NextElement(const XmlNode* node)
 
 std::wstring GetName(const XmlNode* node)
 {
-    return node ? fromUtf8(raw(node)->name) : std::wstring();
+    return node && raw(node)->name ? DecodeXmlName(reinterpret_cast<const char*>(raw(node)->name)) : std::wstring();
 }
 
 std::wstring GetText(const XmlNode* node)
@@ -78,7 +79,7 @@ std::wstring GetText(const XmlNode* node)
 
 const XmlNode* FindChild(const XmlNode* node, const std::wstring& name)
 {
-    const std::string utf8 = WideToUtf8(name);
+    const std::string utf8 = EncodeXmlName(name);
     for (const XmlNode* child = FirstChildElement(node); child; child = NextElement(child))
         if (raw(child)->name && utf8 == reinterpret_cast<const char*>(raw(child)->name))
             return child;

@@ -346,26 +346,45 @@ TEST_F(XmlFixture, WritersOnNullParentReportTheFunction)
     EXPECT_EQ(messages(), (std::vector<std::wstring>{L"XML failure in xmlNewChild"}));
 }
 
-TEST_F(XmlFixture, InvalidElementNamesAreRefusedSoTheFileStaysReadable)
+TEST_F(XmlFixture, NamesThatAreNotXmlNamesSurviveASaveAndLoad)
 {
     Vars vars;
     vars.Set(L"A", L"1");
     vars.Set(L"POWER [kW]", L"24");
-    vars.Set(L"1x", L"2");
+    vars.Set(L"1_SHAPE", L"2");
+    vars.Set(L"0_T", L"3");
     vars.Set(L"DESC.ITA", L"ok");
+    vars.Set(L"odd_x0031_name", L"4");  // looks like an escape: must come back as written
+    vars.Set(L"a:b", L"5");
     XmlTree tree;
     XmlNode* root = tree.New("vars");
     EXPECT_TRUE(vars.WriteXml(root));
+    EXPECT_NE(XmlNode::FindChild(root, L"1_SHAPE"), nullptr);  // found by its own name in memory
     ASSERT_TRUE(tree.Save(L"vars.xml"));
     tree.FreeBuilt();
-    EXPECT_EQ(messages(), (std::vector<std::wstring>{L"XML failure in xmlNewChild", L"XML failure in xmlNewChild"}));
+    EXPECT_TRUE(messages().empty());
+
+    const std::string file = TempAppFolder::read(app.path() / "vars.xml");
+    EXPECT_NE(file.find("<_x0031__SHAPE>2</_x0031__SHAPE>"), std::string::npos) << file;
+    EXPECT_NE(file.find("<A>1</A>"), std::string::npos);  // valid names are stored unchanged
 
     XmlTree loaded;
     ASSERT_TRUE(loaded.Load(L"vars.xml"));
     Vars read;
     read.ReadXml(loaded.root);
     loaded.Free();
-    EXPECT_EQ(read.names, (std::vector<std::wstring>{L"A", L"DESC.ITA"}));
+    EXPECT_EQ(read.names, vars.names);
+    EXPECT_EQ(read.values, vars.values);
+}
+
+TEST(XmlNames, EncodingIsReversible)
+{
+    for (const wchar_t* name : {L"PLAIN", L"1", L"_x0041_", L"with blank", L"\u00e8lan", L"x_x12_y", L"tab\tname",
+                                L"\U0001F525"}) {
+        EXPECT_EQ(DecodeXmlName(EncodeXmlName(name).c_str()), name);
+    }
+    EXPECT_EQ(EncodeXmlName(L"Export_Dravix_100"), "Export_Dravix_100");
+    EXPECT_EQ(EncodeXmlName(L"1a"), "_x0031_a");
 }
 
 TEST(XmlConversions, Utf8BuffersHoldTheWholeText)
