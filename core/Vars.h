@@ -102,6 +102,18 @@ class Vars
     // Loads the XML file at path and sets the children of its root into vars (any root name).
     // False when the file does not exist or cannot be loaded.
     static bool ReadFile(const std::wstring& path, Vars& vars);
+
+    // Reads the solar solver's result table ("<base>.out": one row per line, fields separated by
+    // runs of blanks, field 0 the row name, up to 22 values) into this set, which is emptied
+    // first. Every value is stored under row name + column: "Y" for field 1 when yearly, else the
+    // letter with code k + 63 (yearly) or k + 64 (not yearly) for field k, so the months are 'A'
+    // to 'L'. Derived values: rows "Ib-..." only give "IbMax" (their largest value); rows
+    // beginning "QS"/"Qs" also give row + "R" + column = value / scale when scale > 0; row "Qs"
+    // gives the fuel figures "Metano", "Gasolio", "GPL", "Elettr" + column; rows beginning
+    // "QS"/"Qs" and holding "Mx"/"Max" give the non-negative differences "Qe..." to an earlier
+    // row; finally "QeY", "QeacsY", "QerisY", "QepscY" (sums of the twelve months) and "IbMax".
+    // False, with the set unchanged, when the file cannot be read.
+    bool LoadResultTable(const std::wstring& path, float scale, bool yearly);
 };
 
 // An array of sets. Add is the array's append: it stores a copy without the entries whose name is
