@@ -1,0 +1,214 @@
+#include "reports/quote/QuoteCompletion.h"
+
+#include "catalogue/CommonDb.h"
+#include "catalogue/Items.h"
+#include "core/Log.h"
+#include "core/Strings.h"
+#include "document/Object.h"
+#include "document/ObjectLookup.h"
+#include "document/SolarDoc.h"
+#include "document/SolarObject.h"
+#include "document/TovraDoc.h"
+#include "platform/Platform.h"
+#include "reports/quote/QuoteRules.h"
+
+#include <cmath>
+#include <cstdlib>
+
+namespace quote
+{
+
+std::vector<SolarDoc*> DesignSubProjects(SolarDoc* designSubProject)
+{
+    std::vector<SolarDoc*> subs;
+    if (designSubProject) {
+        subs.push_back(designSubProject);
+        return subs;
+    }
+    if (!CurrentDoc())
+        return subs;
+    TovraDoc::GetSubProjectsByName(subs, L"#1524");
+    if (subs.empty())
+        TovraDoc::GetSubProjectsByName(subs, L"#1523");
+    return subs;
+}
+
+void AddDesignRows(VarsArray& rows, const std::vector<SolarDoc*>& designSubProjects)
+{
+    for (SolarDoc* design : designSubProjects) {
+        if (!design)
+            continue;
+        for (SolarObject* item : design->items) {
+            if (!item || !item->object)
+                continue;
+            // Read without Vars::Get: the design object's variables are saved with the project
+            // and must not gain empty entries from a quote.
+            const Vars& vars = item->object->vars;
+            if (ValueOf(vars, L"OBJ_TYPE") == L"QUOTE")
+                continue;
+            Vars row;
+            row.Set(L"NAME", ValueOf(vars, L"NAME"));
+            row.Set(L"MANUFACTURER", ValueOf(vars, L"MANUFACTURER"));
+            row.Set(L"QTY", L"1");
+            row.Set(L"ORIGIN_PREV", kOriginDesign);
+            rows.Add(row);
+        }
+    }
+}
+
+void MergeRows(VarsArray& rows, const std::vector<std::wstring>& keys)
+{
+    for (size_t i = 0; i < rows.size(); ++i) {
+        std::vector<std::wstring> key;
+        for (const std::wstring& name : keys)
+            key.push_back(rows[i].Get(name, L""));
+        size_t k = i + 1;
+        while (k < rows.size()) {
+            bool same = true;
+            for (size_t f = 0; f < keys.size() && same; ++f)
+                same = rows[k].Get(keys[f], L"") == key[f];
+            if (!same) {
+                ++k;
+                continue;
+            }
+            const float sum = rows[i].GetFloat(L"QTY", 0.0f) + rows[k].GetFloat(L"QTY", 0.0f);
+            rows[i].Set(L"QTY", FormatText(L"%f", static_cast<double>(sum)));
+            const std::wstring error = ValueOf(rows[k], kQtyErrorField);
+            if (!error.empty() && ValueOf(rows[i], kQtyErrorField).empty())
+                rows[i].Set(kQtyErrorField, error);
+            rows.erase(rows.begin() + static_cast<std::ptrdiff_t>(k));
+        }
+    }
+}
+
+void PriceRows(CommonDb& db, VarsArray& rows)
+{
+    db.currentTable = L"catalog";
+    for (Vars& row : rows) {
+        std::wstring lookup = row.Get(L"NAME_DBCATALOG", L"");
+        if (lookup.empty())
+            lookup = row.Get(L"NAME", L"");
+        const int objid = FindObjid(db, row.Get(L"MANUFACTURER", L""), lookup);
+        Vars item;
+        if (objid != 0 && LoadObjectVars(db, item, objid)) {
+            row.Merge(item);
+        } else {
+            row.Set(L"CODE", lookup);
+            row.Set(L"DESC", UndoubleQuotes(lookup));
+            row.Set(L"QTY_PACK", L"1");
+        }
+    }
+    db.currentTable = L"objects";
+}
+
+void ApplyPacks(VarsArray& rows)
+{
+    for (Vars& row : rows) {
+        if (row.Get(L"QTY_PACK", L"").empty())
+            continue;
+        float pack = row.GetFloat(L"QTY_PACK", 0.0f);
+        if (!(pack > 0)) {
+            pack = 1.0f;
+            row.Set(L"QTY_PACK", L"1");
+        }
+        const float quantity = row.GetFloat(L"QTY", 0.0f);
+        if (quantity != 0 && pack != 0)
+            row.SetFloat(L"QTY", std::ceil(quantity / pack) * pack);
+    }
+}
+
+namespace
+{
+
+uint32_t rowId(Vars& row)
+{
+    // IDs are compared as unsigned 32-bit numbers; a missing or non-numeric ID counts as 0.
+    return static_cast<uint32_t>(std::wcstoll(row.Get(L"ID", L"").c_str(), nullptr, 10));
+}
+
+} // namespace
+
+void InsertOrdered(VarsArray& quote, const Vars& row)
+{
+    Vars copy(row);
+    const std::wstring level = copy.Get(L"LEVEL1", L"");
+    const uint32_t id = rowId(copy);
+    for (size_t i = 0; i < quote.size(); ++i) {
+        const std::wstring other = quote[i].Get(L"LEVEL1", L"");
+        // std::wstring compares code by code: the ordinal order of the texts.
+        if (other > level || (other == level && rowId(quote[i]) > id)) {
+            quote.insert(quote.begin() + static_cast<std::ptrdiff_t>(i), Vars());
+            Vars::CopyNonEmptyNames(copy, quote[i]);
+            return;
+        }
+    }
+    quote.Add(copy);
+}
+
+void SpliceLevelReplacements(VarsArray& quote, std::map<std::wstring, void*>& replacements)
+{
+    if (replacements.empty())
+        return;
+    VarsArray held;
+    for (size_t p = 0; p < quote.size(); ++p) {
+        const std::wstring level = quote[p].Get(L"LEVEL1", L"");
+        if (level.empty())
+            continue;
+        auto entry = replacements.find(level);
+        if (entry == replacements.end() || !entry->second)
+            continue;
+        const VarsArray& component = *static_cast<const VarsArray*>(entry->second);
+        for (size_t r = quote.size(); r-- > 0;)
+            if (quote[r].Get(L"LEVEL1", L"") == level)
+                quote.erase(quote.begin() + static_cast<std::ptrdiff_t>(r));
+        // The component keeps its own rows: the plant works on copies, so the component's quote
+        // stays whole whatever the plant does with it.
+        VarsArray inserted;
+        for (const Vars& source : component) {
+            Vars row(source);
+            if (row.Get(L"LEVEL1", L"").empty()) {
+                row.Set(L"LEVEL1", level);
+                inserted.Add(row);
+            } else {
+                held.Add(row);
+            }
+        }
+        quote.insert(quote.begin() + static_cast<std::ptrdiff_t>(p), inserted.begin(), inserted.end());
+        entry->second = nullptr;
+    }
+    for (Vars& row : held) {
+        const std::wstring level = row.Get(L"LEVEL1", L"");
+        size_t at = quote.size();
+        for (size_t i = 0; i < quote.size(); ++i) {
+            if (quote[i].Get(L"LEVEL1", L"") != level)
+                continue;
+            size_t end = i;
+            while (end + 1 < quote.size() && quote[end + 1].Get(L"LEVEL1", L"") == level)
+                ++end;
+            at = end + 1;
+            break;
+        }
+        quote.insert(quote.begin() + static_cast<std::ptrdiff_t>(at), Vars());
+        Vars::CopyNonEmptyNames(row, quote[at]);
+    }
+}
+
+void CompleteQuote(SolarDoc& sub, VarsArray generated, const VarsArray& manualRows, SolarDoc* designSubProject,
+                   uint32_t startTick)
+{
+    AddDesignRows(generated, DesignSubProjects(designSubProject));
+    MergeRows(generated, {L"NAME", L"MANUFACTURER"});
+    PriceRows(TheCommonDb(), generated);
+    MergeRows(generated, {L"CODE", L"LEVEL1", L"MANUFACTURER"});
+    ApplyPacks(generated);
+    sub.quoteRows.clear();
+    for (const Vars& row : generated)
+        InsertOrdered(sub.quoteRows, row);
+    SpliceLevelReplacements(sub.quoteRows, sub.quoteObjects);
+    for (const Vars& row : manualRows)
+        sub.quoteRows.Add(row);
+    SolarDoc::CacheQuoteKeys(&sub);
+    WriteLog(L" - GetTickCount(PREVENTIVO) msec : %i", static_cast<int>(platform::TickCount() - startTick));
+}
+
+} // namespace quote

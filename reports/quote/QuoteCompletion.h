@@ -1,0 +1,68 @@
+#pragma once
+// Completion of a generated quote: design rows, merges, pricing from the price list, whole packs,
+// ordering by group, the plant's component quotes and the manual rows. Each step is a function of
+// its own so that it can be checked alone; CompleteQuote runs them in order.
+//
+// Quantities are read and summed in single precision (Vars::GetFloat). Texts are compared exactly
+// and case-sensitively; LEVEL1 texts ordinally, character code by character code.
+
+#include "core/Vars.h"
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+class CommonDb;
+class SolarDoc;
+
+namespace quote
+{
+
+// The design sub-projects whose elements become rows: designSubProject when given; otherwise the
+// current document's sub-projects named "#1524", or when it has none those named "#1523"; none
+// without a current document.
+std::vector<SolarDoc*> DesignSubProjects(SolarDoc* designSubProject);
+// One row (NAME, MANUFACTURER of the design object, QTY "1", ORIGIN_PREV "AUTO_CONFDRAW") per
+// placed item of each design sub-project, in item order; dimension lines (OBJ_TYPE "QUOTE") and
+// items without a design object give none.
+void AddDesignRows(VarsArray& rows, const std::vector<SolarDoc*>& designSubProjects);
+
+// Joins rows that agree on every key field: for each row in order, every later row with the same
+// key texts is removed and its quantity added to the earlier row's (QTY written "%f"); the earlier
+// row keeps its other fields. A failed row's QTY_ERROR passes to the row it is merged into, so the
+// mark is never lost.
+void MergeRows(VarsArray& rows, const std::vector<std::wstring>& keys);
+
+// Prices every row from the price list (table "catalog"): the item with the row's MANUFACTURER and
+// lookup name (NAME_DBCATALOG, or NAME when that is empty) has all its variables written into the
+// row; a row without such an item gets CODE = lookup name, DESC = lookup name with doubled double
+// quotes made single, QTY_PACK "1". The current table is "objects" afterwards.
+void PriceRows(CommonDb& db, VarsArray& rows);
+
+// Raises quantities to whole packs: for a row with a QTY_PACK, a pack size not above 0 becomes 1
+// (QTY_PACK "1"); a non-zero quantity becomes ceil(qty / pack) x pack, written "%g". Rows without
+// QTY_PACK keep their quantity.
+void ApplyPacks(VarsArray& rows);
+
+// Inserts row into quote, ordered by LEVEL1 (ordinal) and then ID (unsigned integer, 0 when
+// missing): before the first row whose LEVEL1 is greater, or equal with a greater ID; appended
+// otherwise, so equal rows keep the order of insertion.
+void InsertOrdered(VarsArray& quote, const Vars& row);
+
+// The plant's level replacement: for each row, by index, whose LEVEL1 has a non-null entry in
+// replacements (a pointer to a component sub-project's quote rows, a VarsArray), the quote's rows
+// of that LEVEL1 are replaced, at the place of the first, by copies of the component's rows
+// without a LEVEL1 of their own (given that LEVEL1); copies of the component rows that carry a
+// LEVEL1 of their own are put after the first run of rows of that LEVEL1, or appended. Each entry
+// used is set to null. The component's own rows are never changed or removed.
+void SpliceLevelReplacements(VarsArray& quote, std::map<std::wstring, void*>& replacements);
+
+// The whole completion of one generation run on sub: design rows added to generated, the merges,
+// pricing, packs, ordering into sub.quoteRows (emptied first), level replacement, manual rows
+// appended, father parsers deleted (SolarDoc::CacheQuoteKeys) and the duration logged from
+// startTick (TickCount()).
+void CompleteQuote(SolarDoc& sub, VarsArray generated, const VarsArray& manualRows, SolarDoc* designSubProject,
+                   uint32_t startTick);
+
+} // namespace quote

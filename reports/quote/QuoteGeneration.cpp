@@ -1,0 +1,370 @@
+#include "reports/quote/QuoteGeneration.h"
+
+#include "catalogue/CommonDb.h"
+#include "catalogue/Items.h"
+#include "core/Formula.h"
+#include "core/ListText.h"
+#include "core/Log.h"
+#include "core/Strings.h"
+#include "core/Vars.h"
+#include "document/ObjectLookup.h"
+#include "document/SolarDoc.h"
+#include "document/SolarObject.h"
+#include "platform/Platform.h"
+#include "reports/quote/QuoteCompletion.h"
+#include "reports/quote/QuoteRules.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <exception>
+#include <memory>
+#include <vector>
+
+namespace quote
+{
+
+namespace
+{
+
+// One father of a rule: a placed item or the project, with its variables and the slot of its
+// parser (kept for the whole run so its variables are defined once).
+struct Father {
+    Vars* vars = nullptr;
+    std::unique_ptr<FormulaParser>* parser = nullptr;
+};
+
+// One subject of a rule for one father: the row being made and the son's catalogue variables
+// (empty for a rule without sons).
+struct Candidate {
+    Vars row;
+    Vars sonVars;
+};
+
+std::wstring parserMessage(const mu::ParserError& e)
+{
+    return FormulaParser::FromParserText(e.GetMsg());
+}
+
+std::wstring parserToken(const mu::ParserError& e)
+{
+    return FormulaParser::FromParserText(e.GetToken());
+}
+
+class RuleRun
+{
+  public:
+    RuleRun(SolarDoc& sub, CommonDb& db, QuoteRunReport& report) : m_sub(sub), m_db(db), m_report(report) {}
+
+    // Applies every rule of ruleGroup; the rows made are in generated(). False when the rule list
+    // cannot be read.
+    bool ApplyRules(const std::wstring& ruleGroup)
+    {
+        m_db.currentTable = L"objects";
+        StringArray ids;
+        if (!GetDistinctValues(m_db, ids, L"ID", StringArray{L"GROUP", ruleGroup})) {
+            m_report.error = L"the quote rules of " + ruleGroup + L" cannot be read from the catalogue";
+            return false;
+        }
+        if (m_sub.typeKey == L"plant")
+            m_sub.projectVars.Set(L"OFFER_PLANT_ENABLE", L"1");
+        for (const std::wstring& id : ids)
+            applyRule(static_cast<int>(std::wcstol(id.c_str(), nullptr, 10)));
+        return true;
+    }
+
+    VarsArray& generated() { return m_generated; }
+
+  private:
+    void applyRule(int objid)
+    {
+        m_db.currentTable = L"objects";
+        Vars ruleVars;
+        if (!LoadObjectVars(m_db, ruleVars, objid))
+            return;
+        QuoteRule rule = QuoteRule::FromVars(ruleVars);
+        m_ruleValues.Set(rule.name, L"0");
+
+        std::vector<Father> fathers;
+        std::vector<SolarObject*> items;
+        SolarDoc::FindQuoteObjects(&m_sub, &items, rule.manufacturer, rule.fatherManufacturer, rule.fatherSolarType,
+                                   rule.fatherGroup);
+        for (SolarObject* item : items)
+            fathers.push_back(Father{&item->varsDbObj, &item->quoteParser});
+        if (rule.fatherGroup == L"PROJECT")
+            fathers.push_back(Father{&m_sub.projectVars, &m_sub.quoteParser});
+        if (fathers.empty())
+            return;
+        ++m_report.rules;
+
+        rule.quantity = ReplaceVarsInText(rule.quantity, &m_ruleValues);
+        rule.condition = ReplaceVarsInText(rule.condition, &m_ruleValues);
+        const bool quantityOnly = rule.IsQuantityOnly();
+        for (Father& father : fathers) {
+            if (father.vars == &m_sub.projectVars)
+                m_sub.projectVars.Set(L"GROUP", L"PROJECT");
+            applyToFather(rule, quantityOnly, father);
+        }
+    }
+
+    FormulaParser& fatherParser(const QuoteRule& rule, Father& father)
+    {
+        if (!*father.parser) {
+            father.parser->reset(new FormulaParser);
+            Vars copy(*father.vars); // defining trims names; the item's own set stays as saved
+            try {
+                DefineParserConstants(copy, **father.parser, L"F_");
+            } catch (const mu::ParserError& e) {
+                ++m_report.formulaErrors;
+                WriteLog(L"ERROR (%s) - DefineVars(\"F_\") : %s", rule.name.c_str(), parserMessage(e).c_str());
+            }
+        }
+        return **father.parser;
+    }
+
+    void applyToFather(const QuoteRule& rule, bool quantityOnly, Father& father)
+    {
+        std::vector<Candidate> candidates;
+        FormulaParser& parser = fatherParser(rule, father);
+        if (!rule.HasSons()) {
+            Candidate c;
+            c.row.Set(L"NAME", ValueOf(*father.vars, L"NAME"));
+            c.row.Set(L"MANUFACTURER", rule.manufacturer);
+            candidates.push_back(std::move(c));
+        } else {
+            if (!findSons(rule, father, parser, candidates))
+                return;
+            if (rule.HasCodeSelection() && !candidates.empty())
+                if (!selectCodes(rule, father, candidates))
+                    return;
+        }
+        if (candidates.empty() || Trim(rule.quantity).empty())
+            return;
+        for (Candidate& c : candidates)
+            makeRow(rule, quantityOnly, parser, c);
+    }
+
+    // The accepted sons of one father, one candidate per acceptance. False when the father is to
+    // be skipped (son query failed, selection lists differ).
+    bool findSons(const QuoteRule& rule, Father& father, FormulaParser& parser, std::vector<Candidate>& out)
+    {
+        m_db.currentTable = L"objects";
+        StringArray names;
+        const StringArray pairs{L"MANUFACTURER", rule.manufacturer, L"GROUP", rule.sonGroup};
+        const bool queried =
+            !rule.sonGroup.empty() && !rule.sonSolarType.empty()
+                ? GetDistinctValuesInQuery(m_db, names, SonSolarTypeSelection(rule.sonSolarType), L"NAME", pairs)
+                : GetDistinctValues(m_db, names, L"NAME", pairs);
+        if (!queried) {
+            ++m_report.queryErrors;
+            return false;
+        }
+        if (rule.SelectionListsDiffer())
+            return false;
+
+        std::vector<float> passes{0.0f};
+        const std::wstring panels = ValueOf(*father.vars, L"dispPanels");
+        if (rule.condition.find(L"F_dispPanels") != std::wstring::npos && !panels.empty()) {
+            std::vector<float> values;
+            if (ParseFloatList(panels, values))
+                passes = values;
+        }
+        // Each son's variables are loaded once per father, not once per pass.
+        std::vector<Vars> sons;
+        for (const std::wstring& name : names) {
+            const int objid = FindObjid(m_db, rule.manufacturer, name);
+            Vars vars;
+            if (objid == 0 || !LoadObjectVars(m_db, vars, objid))
+                continue;
+            sons.push_back(std::move(vars));
+        }
+        for (size_t k = 0; k < passes.size(); ++k) {
+            std::wstring condition = rule.condition;
+            ReplaceAll(condition, L"F_dispPanels", FormatText(L"%.*f", 0, static_cast<double>(passes[k])));
+            ReplaceAll(condition, L"F_indexDispPanels", FormatText(L"%i", static_cast<int>(k + 1)));
+            for (Vars& son : sons) {
+                if (!acceptSon(rule, parser, condition, son))
+                    continue;
+                Candidate c;
+                c.row.Set(L"NAME", ValueOf(son, L"NAME"));
+                c.row.Set(L"MANUFACTURER", rule.manufacturer);
+                c.sonVars = son;
+                out.push_back(std::move(c));
+            }
+        }
+        return true;
+    }
+
+    bool acceptSon(const QuoteRule& rule, const FormulaParser& fatherParser, const std::wstring& condition,
+                   const Vars& son)
+    {
+        if (Trim(condition).empty())
+            return true;
+        try {
+            // The test runs on a copy of the father's parser: the son's "S_" variables go into
+            // the copy only, so no later son is ever tested with this son's values.
+            FormulaParser test(fatherParser);
+            Vars copy(son);
+            DefineParserConstants(copy, test, L"S_");
+            test.SetFormula(ReplaceQuotedNames(condition));
+            const double result = test.Eval();
+            return !std::isnan(result) && std::trunc(result) != 0;
+        } catch (const mu::ParserError& e) {
+            ++m_report.formulaErrors;
+            WriteLog(L"ERROR(%s) - Parser - SolarDoc::GeneraPreventivo (%s) : %s (pos:%d, token:%s)", rule.name.c_str(),
+                     condition.c_str(), parserMessage(e).c_str(), e.GetPos(), parserToken(e).c_str());
+        } catch (const std::exception&) {
+            ++m_report.formulaErrors;
+            WriteLog(L"ERROR(%s) - Parser - SolarDoc::GeneraPreventivo - catch (...) - strCondition(%s) ",
+                     rule.name.c_str(), condition.c_str());
+        }
+        return false;
+    }
+
+    // Code selection: the candidates replaced by the pieces that cover the father's requirement.
+    // False when the father is to be skipped (no candidate has an amount).
+    bool selectCodes(const QuoteRule& rule, Father& father, std::vector<Candidate>& candidates)
+    {
+        std::vector<float> amounts;
+        for (const Candidate& c : candidates)
+            amounts.push_back(
+                static_cast<float>(std::atof(WideToUtf8(ValueOf(c.sonVars, rule.sonCodeSelect)).c_str())));
+        float smallest = 0;
+        const std::vector<size_t> ordered = OrderCodeCandidates(amounts, &smallest);
+        if (ordered.empty())
+            return false;
+        std::vector<float> orderedAmounts;
+        for (size_t index : ordered)
+            orderedAmounts.push_back(amounts[index]);
+
+        std::vector<float> passes{0.0f};
+        const std::wstring panels = ValueOf(*father.vars, L"dispPanels");
+        if (rule.fatherCodeSelect.find(L"dispPanels") != std::wstring::npos && !panels.empty()) {
+            std::vector<float> values;
+            if (ParseFloatList(panels, values))
+                passes = values;
+        }
+        std::vector<Candidate> chosen;
+        FormulaParser parser;
+        bool defined = false;
+        for (size_t k = 0; k < passes.size(); ++k) {
+            std::wstring formula = rule.fatherCodeSelect;
+            ReplaceAll(formula, L"indexDispPanels", FormatText(L"%i", static_cast<int>(k + 1)));
+            ReplaceAll(formula, L"dispPanels", FormatText(L"%.*f", 0, static_cast<double>(passes[k])));
+            float requirement = 0;
+            try {
+                if (!defined) {
+                    Vars copy(*father.vars);
+                    defined = true;
+                    DefineParserConstants(copy, parser);
+                }
+                parser.SetFormula(ReplaceQuotedNames(formula));
+                requirement = static_cast<float>(parser.Eval());
+            } catch (const mu::ParserError& e) {
+                ++m_report.formulaErrors;
+                WriteLog(L"ERROR(%s) - Parser - SolarDoc::GeneraPreventivo-parserCodeSel (%s) : %s (pos:%d, token:%s)",
+                         rule.name.c_str(), rule.fatherCodeSelect.c_str(), parserMessage(e).c_str(), e.GetPos(),
+                         parserToken(e).c_str());
+            } catch (const std::exception&) {
+                ++m_report.formulaErrors;
+                WriteLog(L"ERROR(%s) - Parser - SolarDoc::GeneraPreventivo - catch (...) - strCondition(%s) ",
+                         rule.name.c_str(), rule.fatherCodeSelect.c_str());
+            }
+            if (!(requirement > 0))
+                continue;
+            for (size_t piece : ChooseCodePieces(requirement, orderedAmounts, smallest))
+                chosen.push_back(candidates[ordered[piece]]);
+        }
+        candidates = std::move(chosen);
+        return true;
+    }
+
+    void makeRow(const QuoteRule& rule, bool quantityOnly, const FormulaParser& fatherParser, Candidate& c)
+    {
+        float quantity = 0;
+        std::wstring error;
+        try {
+            FormulaParser parser(fatherParser); // the father's "F_" variables, defined once per run
+            Vars copy(c.sonVars);
+            DefineParserConstants(copy, parser, L"S_");
+            parser.SetFormula(rule.quantity);
+            quantity = static_cast<float>(parser.Eval());
+        } catch (const mu::ParserError& e) {
+            error = parserMessage(e);
+            WriteLog(L"ERROR(%s) - Parser - SolarDoc::GeneraPreventivo-qtyExpression(%s) : %s (pos:%d, token:%s)",
+                     rule.name.c_str(), rule.quantity.c_str(), error.c_str(), e.GetPos(), parserToken(e).c_str());
+        } catch (const std::exception& e) {
+            error = Utf8ToWide(e.what());
+            WriteLog(L"ERROR(%s) - Parser - SolarDoc::GeneraPreventivo - catch (...) - qtyExpression(%s) ",
+                     rule.name.c_str(), rule.quantity.c_str());
+        }
+        if (!error.empty()) {
+            // The quantity is unknown: 0, never the quantity of the candidate before.
+            ++m_report.formulaErrors;
+            quantity = 0;
+        }
+        const float value = rule.sum ? m_ruleValues.GetFloat(rule.name, 0.0f) + quantity : quantity;
+        m_ruleValues.SetFloat(rule.name, value);
+        WriteLog(L"\tSave Condition Value, %s : %g", rule.name.c_str(), static_cast<double>(value));
+        if (quantityOnly || rule.disabled)
+            return;
+        c.row.Set(L"QTY", FormatText(L"%f", static_cast<double>(quantity)));
+        c.row.Set(L"NAME_DBCATALOG", ValueOf(c.sonVars, L"NAME_DBCATALOG"));
+        c.row.Set(L"ORIGIN_PREV", kOriginAuto);
+        if (!error.empty()) {
+            c.row.Set(kQtyErrorField, error);
+            ++m_report.failedRows;
+        }
+        m_generated.Add(c.row);
+    }
+
+    SolarDoc& m_sub;
+    CommonDb& m_db;
+    QuoteRunReport& m_report;
+    Vars m_ruleValues;
+    VarsArray m_generated;
+};
+
+} // namespace
+
+bool GeneraPreventivo(SolarDoc& sub, SolarDoc* designSubProject, const std::wstring& ruleGroup, QuoteRunReport* report)
+{
+    QuoteRunReport local;
+    QuoteRunReport& out = report ? *report : local;
+    out = QuoteRunReport();
+    CommonDb& db = TheCommonDb();
+    if (!db.IsOpen()) {
+        out.error = L"no catalogue is open";
+        WriteLog(L"ERROR - SolarDoc::GeneraPreventivo : %s", out.error.c_str());
+        return false;
+    }
+    const uint32_t start = platform::TickCount();
+    const VarsArray previous = sub.quoteRows;
+    try {
+        sub.projectVars.Set(L"OFFERTOT_DIBA", FormatText(L"%.2f", SolarDoc::CalcDibaPrice(&sub, L"")));
+        const VarsArray manual = TakeManualRows(sub.quoteRows);
+        sub.quoteRows.clear();
+        SolarDoc::CacheQuoteKeys(&sub);
+        RuleRun run(sub, db, out);
+        if (!run.ApplyRules(ruleGroup)) {
+            sub.quoteRows = previous;
+            SolarDoc::CacheQuoteKeys(&sub);
+            db.currentTable = L"objects";
+            WriteLog(L"ERROR - SolarDoc::GeneraPreventivo : %s", out.error.c_str());
+            return false;
+        }
+        CompleteQuote(sub, std::move(run.generated()), manual, designSubProject, start);
+    } catch (const std::exception& e) {
+        // The rows were emptied at the start of the run: put the old quote back rather than leave
+        // the sub-project without its rows (manual ones included).
+        sub.quoteRows = previous;
+        SolarDoc::CacheQuoteKeys(&sub);
+        db.currentTable = L"objects";
+        out.error = Utf8ToWide(e.what());
+        WriteLog(L"ERROR - SolarDoc::GeneraPreventivo : %s", out.error.c_str());
+        return false;
+    }
+    out.completed = true;
+    return out.formulaErrors == 0 && out.queryErrors == 0;
+}
+
+} // namespace quote

@@ -1,0 +1,263 @@
+// Completion of a quote: design rows, merges, pricing, packs, ordering, level replacement.
+
+#include "QuoteTestSupport.h"
+
+#include "document/Object.h"
+#include "reports/quote/QuoteCompletion.h"
+#include "reports/quote/QuoteGeneration.h"
+#include "reports/quote/QuoteRules.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+using quotetest::Item;
+using quotetest::MakeVars;
+using quotetest::QuoteText;
+
+VarsArray Rows(const std::vector<Item>& items)
+{
+    VarsArray rows;
+    for (const Item& item : items)
+        rows.Add(MakeVars(item));
+    return rows;
+}
+
+// "LEVEL1/ID" per row joined with ';'.
+std::wstring OrderText(const VarsArray& rows)
+{
+    std::wstring text;
+    for (const Vars& row : rows)
+        text += (text.empty() ? L"" : L";") + quote::ValueOf(row, L"LEVEL1") + L"/" + quote::ValueOf(row, L"ID");
+    return text;
+}
+
+struct PackCase {
+    const char* name;
+    Item row;
+    std::wstring qty;
+    std::wstring pack;
+};
+
+std::string packName(const ::testing::TestParamInfo<PackCase>& info)
+{
+    return info.param.name;
+}
+
+class PackTest : public ::testing::TestWithParam<PackCase>
+{
+};
+
+TEST_P(PackTest, QuantityRaisedToWholePacks)
+{
+    VarsArray rows = Rows({GetParam().row});
+    quote::ApplyPacks(rows);
+    EXPECT_EQ(quote::ValueOf(rows[0], L"QTY"), GetParam().qty);
+    EXPECT_EQ(quote::ValueOf(rows[0], L"QTY_PACK"), GetParam().pack);
+}
+
+INSTANTIATE_TEST_SUITE_P(Packs, PackTest,
+                         ::testing::ValuesIn(std::vector<PackCase>{
+                             {"SevenInPacksOfFive", {{L"QTY", L"7.000000"}, {L"QTY_PACK", L"5"}}, L"10", L"5"},
+                             {"ZeroStaysZero", {{L"QTY", L"0.000000"}, {L"QTY_PACK", L"5"}}, L"0.000000", L"5"},
+                             {"NegativePackBecomesOne", {{L"QTY", L"2.5"}, {L"QTY_PACK", L"-1"}}, L"3", L"1"},
+                             {"NoPackKeepsTheQuantity", {{L"QTY", L"2.5"}}, L"2.5", L""},
+                             {"ExactPacksAreKept", {{L"QTY", L"20.000000"}, {L"QTY_PACK", L"10"}}, L"20", L"10"},
+                         }),
+                         packName);
+
+struct OrderCase {
+    const char* name;
+    std::vector<Item> rows; // in the order made
+    std::wstring expected;  // OrderText of the quote
+};
+
+std::string orderName(const ::testing::TestParamInfo<OrderCase>& info)
+{
+    return info.param.name;
+}
+
+class OrderTest : public ::testing::TestWithParam<OrderCase>
+{
+};
+
+TEST_P(OrderTest, RowsOrderedByGroupThenId)
+{
+    VarsArray quoteRows;
+    for (const Vars& row : Rows(GetParam().rows))
+        quote::InsertOrdered(quoteRows, row);
+    EXPECT_EQ(OrderText(quoteRows), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ordering, OrderTest,
+    ::testing::ValuesIn(std::vector<OrderCase>{
+        {"GroupThenId",
+         {{{L"LEVEL1", L"B"}, {L"ID", L"5"}}, {{L"LEVEL1", L"A"}, {L"ID", L"9"}}, {{L"LEVEL1", L"A"}, {L"ID", L"2"}}},
+         L"A/2;A/9;B/5"},
+        {"LowerCaseAfterUpperCase",
+         {{{L"LEVEL1", L"b"}, {L"ID", L"1"}}, {{L"LEVEL1", L"Z"}, {L"ID", L"1"}}, {{L"LEVEL1", L""}, {L"ID", L"1"}}},
+         L"/1;Z/1;b/1"},
+        {"IdsAreUnsigned", {{{L"LEVEL1", L"A"}, {L"ID", L"-1"}}, {{L"LEVEL1", L"A"}, {L"ID", L"7"}}}, L"A/7;A/-1"},
+        {"EqualRowsKeepTheirOrder",
+         {{{L"LEVEL1", L"A"}, {L"ID", L"3"}, {L"NAME", L"x"}},
+          {{L"LEVEL1", L"A"}, {L"ID", L"3"}, {L"NAME", L"y"}},
+          {{L"LEVEL1", L"A"}}},
+         L"A/;A/3;A/3"},
+    }),
+    orderName);
+
+TEST(MergeTest, SameNameAndMakerBecomeOneRowWithSixDecimals)
+{
+    VarsArray rows =
+        Rows({{{L"NAME", L"P"}, {L"MANUFACTURER", L"M"}, {L"QTY", L"2.000000"}, {L"ORIGIN_PREV", L"AUTO"}},
+              {{L"NAME", L"Q"}, {L"MANUFACTURER", L"M"}, {L"QTY", L"1"}},
+              {{L"NAME", L"P"}, {L"MANUFACTURER", L"M"}, {L"QTY", L"1"}, {L"ORIGIN_PREV", L"AUTO_CONFDRAW"}},
+              {{L"NAME", L"P"}, {L"MANUFACTURER", L"N"}, {L"QTY", L"1"}},
+              {{L"NAME", L"P"}, {L"MANUFACTURER", L"M"}, {L"QTY", L"0.5"}, {L"QTY_ERROR", L"bad"}}});
+    quote::MergeRows(rows, {L"NAME", L"MANUFACTURER"});
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(quote::ValueOf(rows[0], L"QTY"), L"3.500000");
+    EXPECT_EQ(quote::ValueOf(rows[0], L"ORIGIN_PREV"), L"AUTO");
+    EXPECT_EQ(quote::ValueOf(rows[0], L"QTY_ERROR"), L"bad"); // a failed part stays visible
+    EXPECT_EQ(quote::ValueOf(rows[1], L"NAME"), L"Q");
+    EXPECT_EQ(quote::ValueOf(rows[2], L"MANUFACTURER"), L"N");
+}
+
+class PricingTest : public quotetest::QuoteCatalogueTest
+{
+};
+
+TEST_F(PricingTest, PriceListItemsAndFallbacks)
+{
+    AddItem({{L"NAME", L"Kit"},
+             {L"CODE", L"K-1"},
+             {L"DESC", L"Kit desc"},
+             {L"PRICE", L"12.5"},
+             {L"LEVEL1", L"02"},
+             {L"QTY_PACK", L"4"}},
+            L"catalog");
+    AddItem({{L"NAME", L"Other maker kit"}, {L"MANUFACTURER", L"Else"}, {L"CODE", L"E-1"}}, L"catalog");
+    VarsArray rows = Rows({{{L"NAME", L"Clip"}, {L"MANUFACTURER", L"Maker"}, {L"NAME_DBCATALOG", L"Kit"}},
+                           {{L"NAME", L"Pipe 3\"\" long"}, {L"MANUFACTURER", L"Maker"}},
+                           {{L"NAME", L"Other maker kit"}, {L"MANUFACTURER", L"Maker"}}});
+    TheCommonDb().currentTable = L"elements";
+    quote::PriceRows(TheCommonDb(), rows);
+    EXPECT_EQ(TheCommonDb().currentTable, L"objects");
+    EXPECT_EQ(quote::ValueOf(rows[0], L"NAME"), L"Kit");
+    EXPECT_EQ(quote::ValueOf(rows[0], L"CODE"), L"K-1");
+    EXPECT_EQ(quote::ValueOf(rows[0], L"PRICE"), L"12.5");
+    EXPECT_EQ(quote::ValueOf(rows[0], L"ID"), L"1");
+    EXPECT_EQ(quote::ValueOf(rows[1], L"CODE"), L"Pipe 3\"\" long");
+    EXPECT_EQ(quote::ValueOf(rows[1], L"DESC"), L"Pipe 3\" long");
+    EXPECT_EQ(quote::ValueOf(rows[1], L"QTY_PACK"), L"1");
+    EXPECT_EQ(quote::ValueOf(rows[2], L"CODE"), L"Other maker kit"); // the maker must match
+}
+
+TEST_F(PricingTest, RowsThatPriceToTheSameArticleAreMerged)
+{
+    AddItem({{L"NAME", L"A"}, {L"CODE", L"C"}, {L"LEVEL1", L"01"}}, L"catalog");
+    AddItem({{L"NAME", L"B"}, {L"CODE", L"C"}, {L"LEVEL1", L"01"}}, L"catalog");
+    AddRule({{L"NAME", L"r"}, {L"F_GROUP", L"BOILER"}, {L"QTY_VAR", L"1"}});
+    SolarDoc sub(nullptr, L"pyr-x", L"3d", L"Home", L"Test");
+    Place(sub, {{L"NAME", L"A"}, {L"GROUP", L"BOILER"}});
+    Place(sub, {{L"NAME", L"B"}, {L"GROUP", L"BOILER"}});
+    ASSERT_TRUE(quote::GeneraPreventivo(sub, nullptr, L"OFFER_DESIGN"));
+    EXPECT_EQ(QuoteText(sub.quoteRows), L"A:2.000000"); // merged after pricing, pack-free
+}
+
+TEST_F(PricingTest, DesignElementsBecomeRowsButDimensionLinesNever)
+{
+    AddItem({{L"NAME", L"Pipe"}, {L"CODE", L"P-1"}, {L"LEVEL1", L"02"}, {L"QTY_PACK", L"1"}}, L"catalog");
+    AddItem({{L"NAME", L"Boiler"}, {L"CODE", L"B-1"}, {L"LEVEL1", L"01"}, {L"QTY_PACK", L"1"}}, L"catalog");
+    AddRule({{L"NAME", L"r"}, {L"F_GROUP", L"PIPE"}, {L"QTY_VAR", L"0.5"}});
+    std::vector<std::unique_ptr<Object>> objects; // outlive the sub-projects
+    SolarDoc design(nullptr, L"pyr-x", L"2d", L"#1524", L"Test");
+    for (const Item& vars : std::vector<Item>{{{L"NAME", L"Pipe"}, {L"MANUFACTURER", L"Maker"}},
+                                              {{L"NAME", L"Dim"}, {L"MANUFACTURER", L"Maker"}, {L"OBJ_TYPE", L"QUOTE"}},
+                                              {{L"NAME", L"Pipe"}, {L"MANUFACTURER", L"Maker"}},
+                                              {{L"NAME", L"Boiler"}, {L"MANUFACTURER", L"Maker"}}}) {
+        SolarObject* item = Place(design, {});
+        objects.push_back(std::make_unique<Object>());
+        objects.back()->vars = MakeVars(vars);
+        item->object = objects.back().get();
+    }
+    SolarDoc sub(nullptr, L"pyr-x", L"3d", L"Home", L"Test");
+    Place(sub, {{L"NAME", L"Pipe"}, {L"GROUP", L"PIPE"}});
+    ASSERT_TRUE(quote::GeneraPreventivo(sub, &design, L"OFFER_DESIGN"));
+    // 0.5 from the rule and 1 + 1 from the design, raised to whole packs.
+    EXPECT_EQ(QuoteText(sub.quoteRows), L"Boiler:1;Pipe:3");
+    EXPECT_EQ(quote::ValueOf(sub.quoteRows[1], L"ORIGIN_PREV"), L"AUTO");
+    EXPECT_EQ(quote::ValueOf(sub.quoteRows[0], L"ORIGIN_PREV"), L"AUTO_CONFDRAW");
+    EXPECT_FALSE(objects[0]->vars.Contains(L"OBJ_TYPE")); // design variables are read, never added to
+    for (SolarObject* item : design.items)
+        item->object = nullptr;
+}
+
+TEST_F(PricingTest, DesignSubProjectsOfTheCurrentDocument)
+{
+    TovraDoc doc;
+    CurrentDoc() = &doc;
+    std::vector<std::unique_ptr<Object>> objects;
+    auto addDesign = [&](const std::wstring& name, const std::wstring& element) {
+        doc.subProjects.push_back(std::make_unique<SolarDoc>(&doc, L"pyr-x", L"2d", name, L"Test"));
+        SolarObject* item = Place(*doc.subProjects.back(), {});
+        objects.push_back(std::make_unique<Object>());
+        objects.back()->vars = MakeVars({{L"NAME", element}, {L"MANUFACTURER", L"Maker"}});
+        item->object = objects.back().get();
+    };
+    addDesign(L"#1523", L"Old design");
+    addDesign(L"#1524", L"New design");
+    SolarDoc sub(nullptr, L"pyr-x", L"3d", L"Home", L"Test");
+    ASSERT_TRUE(quote::GeneraPreventivo(sub, nullptr, L"OFFER_DESIGN"));
+    EXPECT_EQ(QuoteText(sub.quoteRows), L"New design:1");
+    for (auto& design : doc.subProjects)
+        for (SolarObject* item : design->items)
+            item->object = nullptr;
+    CurrentDoc() = nullptr;
+}
+
+TEST(SpliceTest, ComponentRowsReplaceTheirGroupAndTheComponentKeepsItsRows)
+{
+    VarsArray quoteRows = Rows({{{L"NAME", L"a"}, {L"LEVEL1", L"A"}},
+                                {{L"NAME", L"p1"}, {L"LEVEL1", L"P"}},
+                                {{L"NAME", L"p2"}, {L"LEVEL1", L"P"}},
+                                {{L"NAME", L"q1"}, {L"LEVEL1", L"Q"}},
+                                {{L"NAME", L"q2"}, {L"LEVEL1", L"Q"}},
+                                {{L"NAME", L"r"}, {L"LEVEL1", L"R"}},
+                                {{L"NAME", L"q3"}, {L"LEVEL1", L"Q"}}});
+    VarsArray component =
+        Rows({{{L"NAME", L"x"}}, {{L"NAME", L"y"}, {L"LEVEL1", L"Q"}}, {{L"NAME", L"z"}, {L"LEVEL1", L"Z"}}});
+    std::map<std::wstring, void*> map{{L"P", &component}, {L"U", nullptr}};
+    quote::SpliceLevelReplacements(quoteRows, map);
+    std::wstring names;
+    for (const Vars& row : quoteRows)
+        names += quote::ValueOf(row, L"NAME") + L"/" + quote::ValueOf(row, L"LEVEL1") + L" ";
+    EXPECT_EQ(names, L"a/A x/P q1/Q q2/Q y/Q r/R q3/Q z/Z ");
+    EXPECT_EQ(map[L"P"], nullptr);
+    // The component's own quote is whole and unchanged.
+    ASSERT_EQ(component.size(), 3u);
+    EXPECT_EQ(quote::ValueOf(component[0], L"LEVEL1"), L"");
+    EXPECT_EQ(quote::ValueOf(component[1], L"NAME"), L"y");
+}
+
+TEST_F(PricingTest, PlantGenerationSplicesItsComponentOnce)
+{
+    AddItem({{L"NAME", L"Plant kit"}, {L"CODE", L"PK"}, {L"LEVEL1", L"P"}}, L"catalog");
+    AddRule({{L"NAME", L"r"}, {L"F_GROUP", L"PROJECT"}, {L"F_SOLAR_TYPE", L"X"}, {L"QTY_VAR", L"1"}});
+    SolarDoc sub(nullptr, L"plant", L"3d", L"Home", L"Test");
+    sub.projectVars.Set(L"NAME", L"Plant kit");
+    VarsArray component = Rows({{{L"NAME", L"x"}, {L"QTY", L"2"}}});
+    sub.quoteObjects[L"P"] = &component;
+    ASSERT_TRUE(quote::GeneraPreventivo(sub, nullptr, L"OFFER_DESIGN"));
+    EXPECT_EQ(QuoteText(sub.quoteRows), L"x:2");
+    EXPECT_EQ(sub.quoteObjects[L"P"], nullptr);
+    ASSERT_TRUE(quote::GeneraPreventivo(sub, nullptr, L"OFFER_DESIGN"));
+    EXPECT_EQ(QuoteText(sub.quoteRows), L"Plant kit:1.000000"); // no pack size in the list
+    EXPECT_EQ(component.size(), 1u);
+}
+
+} // namespace

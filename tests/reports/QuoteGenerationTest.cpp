@@ -1,0 +1,383 @@
+// The rule engine on small fixture catalogues: fathers, sons, conditions, passes, code selection,
+// rule values, failed formulas, manual rows and failures.
+
+#include "QuoteTestSupport.h"
+
+#include "reports/quote/QuoteGeneration.h"
+#include "reports/quote/QuoteRules.h"
+
+#include <string>
+#include <vector>
+
+namespace
+{
+
+using quotetest::Item;
+using quotetest::QuoteText;
+
+struct GenerationCase {
+    const char* name;
+    std::vector<Item> sons;   // catalogue objects (son items) of the maker
+    std::vector<Item> rules;  // rules of OFFER_DESIGN, in objid order after the sons
+    std::vector<Item> placed; // placed items (varsDbObj)
+    Item project;             // project variables
+    std::wstring expected;    // the quote as QuoteText
+    bool ok;                  // the result of the run
+};
+
+std::string caseName(const ::testing::TestParamInfo<GenerationCase>& info)
+{
+    return info.param.name;
+}
+
+class GenerationTableTest : public quotetest::QuoteCatalogueTest, public ::testing::WithParamInterface<GenerationCase>
+{
+};
+
+TEST_P(GenerationTableTest, QuoteFromRules)
+{
+    const GenerationCase& c = GetParam();
+    for (const Item& son : c.sons)
+        AddItem(son);
+    for (const Item& rule : c.rules)
+        AddRule(rule);
+    SolarDoc sub(nullptr, L"pyr-x", L"3d", L"Home", L"Test");
+    for (const Item& item : c.placed)
+        Place(sub, item);
+    for (const auto& [name, value] : c.project)
+        sub.projectVars.Set(name, value);
+
+    quote::QuoteRunReport report;
+    EXPECT_EQ(quote::GeneraPreventivo(sub, nullptr, L"OFFER_DESIGN", &report), c.ok) << log();
+    EXPECT_TRUE(report.completed);
+    EXPECT_EQ(QuoteText(sub.quoteRows), c.expected) << log();
+    EXPECT_EQ(TheCommonDb().currentTable, L"objects");
+}
+
+const Item kBoiler1{{L"NAME", L"B1"}, {L"GROUP", L"BOILER"}, {L"POWER", L"20"}};
+const Item kBoiler2{{L"NAME", L"B2"}, {L"GROUP", L"BOILER"}, {L"POWER", L"35"}};
+
+Item son(const std::wstring& name, const std::wstring& var, const std::wstring& value)
+{
+    return {{L"NAME", name}, {L"GROUP", L"ACC"}, {L"SOLAR_TYPE", L"CLIP"}, {var, value}};
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rules, GenerationTableTest,
+    ::testing::ValuesIn(std::vector<GenerationCase>{
+        {"WithoutSonsEachFatherIsItsSubject",
+         {},
+         {{{L"NAME", L"r"}, {L"F_GROUP", L"BOILER"}, {L"QTY_VAR", L"F_POWER/10"}}},
+         {kBoiler1, kBoiler2},
+         {},
+         L"B1:2;B2:4", // 2 and 3.5, raised to whole packs of 1
+         true},
+        {"ConditionIsTruncatedTowardZero",
+         {son(L"S09", L"K", L"0.9"), son(L"Sm2", L"K", L"-2"), son(L"S0", L"K", L"0")},
+         {{{L"NAME", L"r"},
+           {L"F_GROUP", L"BOILER"},
+           {L"S_GROUP", L"ACC"},
+           {L"CONDITION_SELECT", L"S_K"},
+           {L"QTY_VAR", L"1"}}},
+         {kBoiler1},
+         {},
+         L"Sm2:1",
+         true},
+        {"DispPanelsPassesMergeIntoOneRow",
+         {son(L"S1", L"MIN", L"1"), son(L"S2", L"MIN", L"2.5")},
+         {{{L"NAME", L"r"},
+           {L"F_GROUP", L"BOILER"},
+           {L"S_GROUP", L"ACC"},
+           {L"CONDITION_SELECT", L"F_dispPanels > S_MIN && F_indexDispPanels >= 1"},
+           {L"QTY_VAR", L"1"}}},
+         {{{L"NAME", L"B1"}, {L"GROUP", L"BOILER"}, {L"dispPanels", L"(2,3)"}}},
+         {},
+         L"S1:2;S2:1",
+         true},
+        {"SumValueFeedsALaterRuleAndADisabledRuleStillCounts",
+         {son(L"S1", L"Q", L"1"), son(L"S2", L"Q", L"2"), son(L"S3", L"Q", L"3")},
+         {{{L"NAME", L"A"},
+           {L"F_GROUP", L"BOILER"},
+           {L"S_GROUP", L"ACC"},
+           {L"QTY_VAR", L"S_Q"},
+           {L"CALCULATION_TYPE", L"sum"},
+           {L"ENABLE_PREV", L" off "}},
+          {{L"NAME", L"B"}, {L"F_GROUP", L"BOILER"}, {L"QTY_VAR", L"@A@*2"}}},
+         {kBoiler1},
+         {},
+         L"B1:12",
+         true},
+        {"LastValueWithoutSum",
+         {son(L"S1", L"Q", L"1"), son(L"S2", L"Q", L"2"), son(L"S3", L"Q", L"3")},
+         {{{L"NAME", L"A"},
+           {L"F_GROUP", L"BOILER"},
+           {L"S_GROUP", L"ACC"},
+           {L"QTY_VAR", L"S_Q"},
+           {L"ENABLE_PREV", L"FALSE"}},
+          {{L"NAME", L"B"}, {L"F_GROUP", L"BOILER"}, {L"QTY_VAR", L"@A@+@B@"}}},
+         {kBoiler1},
+         {},
+         L"B1:3",
+         true},
+        {"QuantityOnlyRuleMakesNoRow",
+         {},
+         {{{L"NAME", L"Q"}, {L"F_GROUP", L"PROJECT"}, {L"QTY_VAR", L"F_FLOORS+4"}},
+          {{L"NAME", L"R"}, {L"F_GROUP", L"BOILER"}, {L"QTY_VAR", L"@Q@+1"}}},
+         {kBoiler1},
+         {{L"FLOORS", L"3"}},
+         L"B1:8",
+         true},
+        {"ProjectIsTheLastFather",
+         {},
+         {{{L"NAME", L"r"}, {L"F_GROUP", L"PROJECT"}, {L"F_SOLAR_TYPE", L"X"}, {L"QTY_VAR", L"1"}}},
+         {{{L"NAME", L"I1"}, {L"GROUP", L"PROJECT"}, {L"SOLAR_TYPE", L"X"}},
+          {{L"NAME", L"I2"}, {L"GROUP", L"PROJECT"}, {L"SOLAR_TYPE", L"X"}},
+          {{L"NAME", L"I3"}, {L"GROUP", L"PROJECT"}, {L"SOLAR_TYPE", L"Y"}}},
+         {{L"NAME", L"Prj"}},
+         L"I1:1;I2:1;Prj:1",
+         true},
+        {"FailedQuantityMarksItsRowAndBorrowsNothing",
+         {son(L"S1", L"Q", L"5"), son(L"S2", L"OTHER", L"1"), son(L"S3", L"Q", L"2")},
+         {{{L"NAME", L"r"}, {L"F_GROUP", L"BOILER"}, {L"S_GROUP", L"ACC"}, {L"QTY_VAR", L"S_Q"}}},
+         {kBoiler1},
+         {},
+         L"S1:5;S2:0.000000!;S3:2", // a zero quantity is not raised to a pack
+         false},
+        {"SonVariablesDoNotReachTheNextSon",
+         {son(L"S1", L"X", L"1"), son(L"S2", L"OTHER", L"1")},
+         {{{L"NAME", L"r"},
+           {L"F_GROUP", L"BOILER"},
+           {L"S_GROUP", L"ACC"},
+           {L"CONDITION_SELECT", L"S_X==1"},
+           {L"QTY_VAR", L"1"}}},
+         {kBoiler1},
+         {},
+         L"S1:1", // S2 has no X: its test fails (logged) instead of reading S1's X
+         false},
+        {"CodeSelectionFifteenTakesTheLargePieceTwice",
+         {son(L"P4", L"CAP", L"4"), son(L"P10", L"CAP", L"10")},
+         {{{L"NAME", L"r"},
+           {L"F_GROUP", L"BOILER"},
+           {L"S_GROUP", L"ACC"},
+           {L"F_CODE_SELECT_VAR", L"REQ"},
+           {L"S_CODE_SELECT_VAR", L"CAP"},
+           {L"QTY_VAR", L"1"}}},
+         {{{L"NAME", L"B1"}, {L"GROUP", L"BOILER"}, {L"REQ", L"15"}}},
+         {},
+         L"P10:2",
+         true},
+        {"CodeSelectionTwelveTakesTheSmallPieceThrice",
+         {son(L"P4", L"CAP", L"4"), son(L"P10", L"CAP", L"10")},
+         {{{L"NAME", L"r"},
+           {L"F_GROUP", L"BOILER"},
+           {L"S_GROUP", L"ACC"},
+           {L"F_CODE_SELECT_VAR", L"REQ"},
+           {L"S_CODE_SELECT_VAR", L"CAP"},
+           {L"QTY_VAR", L"1"}}},
+         {{{L"NAME", L"B1"}, {L"GROUP", L"BOILER"}, {L"REQ", L"12"}}},
+         {},
+         L"P4:3",
+         true},
+        {"CodeSelectionPassPerDispPanelsValue",
+         {son(L"P4", L"CAP", L"4"), son(L"P10", L"CAP", L"10")},
+         {{{L"NAME", L"r"},
+           {L"F_GROUP", L"BOILER"},
+           {L"S_GROUP", L"ACC"},
+           {L"F_CODE_SELECT_VAR", L"dispPanels*5+indexDispPanels*0"},
+           {L"S_CODE_SELECT_VAR", L"CAP"},
+           {L"QTY_VAR", L"1"}}},
+         {{{L"NAME", L"B1"}, {L"GROUP", L"BOILER"}, {L"dispPanels", L"(2,3)"}}},
+         {},
+         L"P10:3", // 10: one piece of 10; 15: two pieces of 10
+         true},
+        {"QuotedSolarTypeListSelectsTheSon",
+         {{{L"NAME", L"S1"}, {L"GROUP", L"ACC"}, {L"SOLAR_TYPE", L"(\"A\",\"B\")"}},
+          {{L"NAME", L"S2"}, {L"GROUP", L"ACC"}, {L"SOLAR_TYPE", L"A"}},
+          {{L"NAME", L"S3"}, {L"GROUP", L"ACC"}, {L"SOLAR_TYPE", L"AB"}},
+          {{L"NAME", L"S4"}, {L"GROUP", L"OTHER"}, {L"SOLAR_TYPE", L"A"}}},
+         {{{L"NAME", L"r"},
+           {L"F_GROUP", L"BOILER"},
+           {L"S_GROUP", L"ACC"},
+           {L"S_SOLAR_TYPE", L"A"},
+           {L"QTY_VAR", L"1"}}},
+         {kBoiler1},
+         {},
+         L"S1:1;S2:1",
+         true},
+        {"ApostropheAndWildcardsInSolarTypeAreLiteral",
+         {{{L"NAME", L"S1"}, {L"GROUP", L"ACC"}, {L"SOLAR_TYPE", L"O'K%"}},
+          {{L"NAME", L"S2"}, {L"GROUP", L"ACC"}, {L"SOLAR_TYPE", L"O'Kay"}}},
+         {{{L"NAME", L"r"},
+           {L"F_GROUP", L"BOILER"},
+           {L"S_GROUP", L"ACC"},
+           {L"S_SOLAR_TYPE", L"O'K%"},
+           {L"QTY_VAR", L"1"}}},
+         {kBoiler1},
+         {},
+         L"S1:1",
+         true},
+        {"SelectionListsOfDifferentLengthYieldNothing",
+         {son(L"S1", L"Q", L"1")},
+         {{{L"NAME", L"r"},
+           {L"F_GROUP", L"BOILER"},
+           {L"S_GROUP", L"ACC"},
+           {L"F_SELECT_VAR", L"(a,b)"},
+           {L"S_SELECT_VAR", L"(a)"},
+           {L"QTY_VAR", L"1"}}},
+         {kBoiler1},
+         {},
+         L"",
+         true},
+        {"SelectionListWithoutParenthesesIsIgnored",
+         {son(L"S1", L"Q", L"1")},
+         {{{L"NAME", L"r"},
+           {L"F_GROUP", L"BOILER"},
+           {L"S_GROUP", L"ACC"},
+           {L"F_SELECT_VAR", L"(a,b)"},
+           {L"S_SELECT_VAR", L"a"},
+           {L"QTY_VAR", L"1"}}},
+         {kBoiler1},
+         {},
+         L"S1:1",
+         true},
+        {"EmptyFatherGroupHasNoFather",
+         {},
+         {{{L"NAME", L"r"}, {L"F_GROUP", L""}, {L"F_MANUFACTURER", L"Maker"}, {L"QTY_VAR", L"1"}}},
+         {kBoiler1},
+         {},
+         L"",
+         true},
+        {"FatherOfAnotherMakerIsNoFather",
+         {},
+         {{{L"NAME", L"r"}, {L"F_GROUP", L"BOILER"}, {L"QTY_VAR", L"1"}}},
+         {{{L"NAME", L"B9"}, {L"GROUP", L"BOILER"}, {L"MANUFACTURER", L"Other"}}},
+         {},
+         L"",
+         true},
+        {"QuotedTextComparesWithATextVariable",
+         {{{L"NAME", L"S1"}, {L"GROUP", L"ACC"}, {L"FUEL", L"GAS"}},
+          {{L"NAME", L"S2"}, {L"GROUP", L"ACC"}, {L"FUEL", L"OIL"}}},
+         {{{L"NAME", L"r"},
+           {L"F_GROUP", L"BOILER"},
+           {L"S_GROUP", L"ACC"},
+           {L"CONDITION_SELECT", L"S_FUEL==\"GAS\""},
+           {L"QTY_VAR", L"1"}}},
+         {kBoiler1},
+         {},
+         L"S1:1",
+         true},
+        {"NoRulesGiveAnEmptyQuote", {}, {}, {kBoiler1}, {}, L"", true},
+    }),
+    caseName);
+
+class GenerationTest : public quotetest::QuoteCatalogueTest
+{
+};
+
+TEST_F(GenerationTest, ManualRowsStayAfterTheGeneratedOnesAndRegenerationIsStable)
+{
+    AddRule({{L"NAME", L"r"}, {L"F_GROUP", L"BOILER"}, {L"QTY_VAR", L"1"}});
+    SolarDoc sub(nullptr, L"pyr-x", L"3d", L"Home", L"Test");
+    Place(sub, kBoiler1);
+    Vars manual1, stale, manual2;
+    manual1.Set(L"NAME", L"M1");
+    manual1.Set(L"QTY", L"2");
+    manual1.Set(L"ORIGIN_PREV", L"MANUAL");
+    stale.Set(L"NAME", L"old");
+    stale.Set(L"ORIGIN_PREV", L"Manual");
+    manual2.Set(L"NAME", L"M2");
+    manual2.Set(L"QTY", L"1");
+    manual2.Set(L"ORIGIN_PREV", L"MANUAL");
+    sub.quoteRows.Add(manual1);
+    sub.quoteRows.Add(stale);
+    sub.quoteRows.Add(manual2);
+
+    ASSERT_TRUE(quote::GeneraPreventivo(sub, nullptr, L"OFFER_DESIGN"));
+    EXPECT_EQ(QuoteText(sub.quoteRows), L"B1:1;M1:2;M2:1");
+    const VarsArray first = sub.quoteRows;
+    ASSERT_TRUE(quote::GeneraPreventivo(sub, nullptr, L"OFFER_DESIGN"));
+    ASSERT_EQ(sub.quoteRows.size(), first.size());
+    for (size_t i = 0; i < first.size(); ++i) {
+        EXPECT_EQ(sub.quoteRows[i].names, first[i].names);
+        EXPECT_EQ(sub.quoteRows[i].values, first[i].values);
+    }
+}
+
+TEST_F(GenerationTest, ProjectVariablesOfTheRun)
+{
+    AddRule(
+        {{L"NAME", L"r"}, {L"F_GROUP", L"PROJECT"}, {L"F_SOLAR_TYPE", L"X"}, {L"QTY_VAR", L"F_OFFER_PLANT_ENABLE"}});
+    SolarDoc sub(nullptr, L"plant", L"3d", L"Home", L"Test");
+    sub.projectVars.Set(L"NAME", L"Plant");
+    ASSERT_TRUE(quote::GeneraPreventivo(sub, nullptr, L"OFFER_DESIGN"));
+    EXPECT_EQ(sub.projectVars.Get(L"OFFER_PLANT_ENABLE", L""), L"1");
+    EXPECT_EQ(sub.projectVars.Get(L"GROUP", L""), L"PROJECT");
+    EXPECT_EQ(sub.projectVars.Get(L"OFFERTOT_DIBA", L""), L"0.00");
+    EXPECT_EQ(QuoteText(sub.quoteRows), L"Plant:1");
+}
+
+TEST_F(GenerationTest, FatherVariablesAreNotChangedByTheRun)
+{
+    AddItem(son(L"S1", L"Q", L"1"));
+    AddRule({{L"NAME", L"r"},
+             {L"F_GROUP", L"BOILER"},
+             {L"S_GROUP", L"ACC"},
+             {L"CONDITION_SELECT", L"F_dispPanels >= 0"},
+             {L"QTY_VAR", L"1"}});
+    SolarDoc sub(nullptr, L"pyr-x", L"3d", L"Home", L"Test");
+    SolarObject* item =
+        Place(sub, {{L"NAME", L"B1"}, {L"GROUP", L"BOILER"}, {L"SOLAR_TYPE", L"B"}, {L" POWER ", L"3"}});
+    const Vars before = item->varsDbObj;
+    quote::GeneraPreventivo(sub, nullptr, L"OFFER_DESIGN");
+    EXPECT_EQ(item->varsDbObj.names, before.names);
+    EXPECT_EQ(item->varsDbObj.values, before.values);
+    EXPECT_EQ(item->quoteParser, nullptr); // no parser outlives the run
+}
+
+TEST_F(GenerationTest, FormulaErrorsAreLoggedWithTheRuleName)
+{
+    AddItem(son(L"S1", L"Q", L"1"));
+    AddRule({{L"NAME", L"broken"}, {L"F_GROUP", L"BOILER"}, {L"S_GROUP", L"ACC"}, {L"QTY_VAR", L"S_Q +* 2"}});
+    SolarDoc sub(nullptr, L"pyr-x", L"3d", L"Home", L"Test");
+    Place(sub, kBoiler1);
+    quote::QuoteRunReport report;
+    EXPECT_FALSE(quote::GeneraPreventivo(sub, nullptr, L"OFFER_DESIGN", &report));
+    EXPECT_TRUE(report.completed);
+    EXPECT_EQ(report.failedRows, 1);
+    EXPECT_NE(log().find("ERROR(broken) - Parser - SolarDoc::GeneraPreventivo-qtyExpression(S_Q +* 2) : "),
+              std::string::npos)
+        << log();
+    ASSERT_EQ(sub.quoteRows.size(), 1u);
+    EXPECT_FALSE(quote::ValueOf(sub.quoteRows[0], L"QTY_ERROR").empty());
+}
+
+TEST_F(GenerationTest, WithoutCatalogueTheRunFailsAndKeepsTheQuote)
+{
+    SolarDoc sub(nullptr, L"pyr-x", L"3d", L"Home", L"Test");
+    Vars row;
+    row.Set(L"NAME", L"old");
+    row.Set(L"ORIGIN_PREV", L"AUTO");
+    sub.quoteRows.Add(row);
+    TheCommonDb().Close();
+    quote::QuoteRunReport report;
+    EXPECT_FALSE(quote::GeneraPreventivo(sub, nullptr, L"OFFER_DESIGN", &report));
+    EXPECT_FALSE(report.completed);
+    EXPECT_FALSE(report.error.empty());
+    EXPECT_EQ(QuoteText(sub.quoteRows), L"old:");
+}
+
+TEST_F(GenerationTest, AFailingRuleQueryKeepsTheQuote)
+{
+    SolarDoc sub(nullptr, L"pyr-x", L"3d", L"Home", L"Test");
+    Vars row;
+    row.Set(L"NAME", L"old");
+    sub.quoteRows.Add(row);
+    ASSERT_TRUE(TheCommonDb().ExecText(L"DROP TABLE objects"));
+    quote::QuoteRunReport report;
+    EXPECT_FALSE(quote::GeneraPreventivo(sub, nullptr, L"OFFER_DESIGN", &report));
+    EXPECT_FALSE(report.completed);
+    EXPECT_EQ(QuoteText(sub.quoteRows), L"old:");
+    EXPECT_EQ(TheCommonDb().currentTable, L"objects");
+}
+
+} // namespace
