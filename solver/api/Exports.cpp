@@ -8,6 +8,8 @@
 #include "solver/api/LibraryLog.h"
 #include "solver/api/RunState.h"
 #include "solver/inputs/InputAllocation.h"
+#include "solver/norms/CalculationRun.h"
+#include "solver/norms/WizardFigures.h"
 #include "solver/physics/CalcState.h"
 #include "solver/physics/Messages.h"
 
@@ -41,11 +43,13 @@ template <typename Work> int guarded(const wchar_t* name, Work&& work) noexcept
     return 0;
 }
 
-int notAvailable(const wchar_t* name)
+// 1 while the records of CalcState hold a successful AllocSolver of the project now loaded: a
+// calculation of records that a refused allocation left half filled would give results that look
+// sound and are not.
+int& allocationValid()
 {
-    LogLine(L"START - %s ...", name);
-    LogLine(L"\tERROR (%s) : funzione non disponibile in questa versione della libreria", name);
-    return 0;
+    static int valid = 0;
+    return valid;
 }
 
 } // namespace
@@ -64,33 +68,44 @@ int CDravix_AP::InitSolver(const std::wstring& pathPrefix)
 
 int CDravix_AP::SetXmlTree(XmlTree* tree)
 {
+    allocationValid() = 0;
     return guarded(L"SetXmlTree", [&] { return SetXmlTreeImpl(tree); });
 }
 
 int CDravix_AP::SetSolutore()
 {
+    allocationValid() = 0;
     return guarded(L"SetSolutore", [] { return SetSolutoreImpl(); });
 }
 
 int CDravix_AP::AllocSolver(const std::wstring& yesText)
 {
-    return guarded(L"AllocSolver", [&] { return AllocSolverImpl(yesText); });
+    allocationValid() = 0;
+    return guarded(L"AllocSolver", [&] { return allocationValid() = AllocSolverImpl(yesText); });
 }
 
 int CDravix_AP::ExecuteSolver(Vars* results, VarsMap* objectResults)
 {
-    return guarded(L"ExecuteSolver", [] { return notAvailable(L"ExecuteSolver"); });
+    return guarded(L"ExecuteSolver", [&] {
+        if (!allocationValid()) {
+            LogLine(L"START - ExecuteSolver ...");
+            LogLine(L"\tERROR  (ExecuteSolver) : AllocSolver non eseguito con successo sul progetto caricato");
+            return 0;
+        }
+        return ExecuteSolverImpl(results, objectResults);
+    });
 }
 
 int CDravix_AP::CalcolaPortataTemperatura(float efficiency, float power, float losses, float co2, Vars* fuel,
                                           Vars* output)
 {
-    return guarded(L"CalcolaPortataTemperatura", [] { return notAvailable(L"CalcolaPortataTemperatura"); });
+    return guarded(L"CalcolaPortataTemperatura",
+                   [&] { return CalcolaPortataTemperaturaImpl(efficiency, power, losses, co2, fuel, output); });
 }
 
 int CDravix_AP::CalcolaCO2(float o2, Vars* fuel, Vars* output)
 {
-    return guarded(L"CalcolaCO2", [] { return notAvailable(L"CalcolaCO2"); });
+    return guarded(L"CalcolaCO2", [&] { return CalcolaCO2Impl(o2, fuel, output); });
 }
 
 } // namespace Drvx_AP

@@ -62,8 +62,9 @@ TEST_F(DravixApi, OneFloorCaseInCallingOrder)
     Drvx_AP::VarsMap objectResults;
     Vars fuel, output;
     // The fuel of this export carries no species data, so the input allocation refuses it; the
-    // calculation calls are not part of this library version yet. Each answers 0 with its reason
-    // in the log and leaves the caller's containers alone.
+    // calculation then refuses to run on the half-filled records, and the wizard calls refuse a
+    // fuel set without a formula. Each answers 0 with its reason in the log and leaves the
+    // caller's containers alone.
     EXPECT_EQ(CDravix_AP::AllocSolver(L"SI"), 0);
     EXPECT_EQ(CDravix_AP::ExecuteSolver(&results, &objectResults), 0);
     EXPECT_EQ(CDravix_AP::CalcolaPortataTemperatura(92.0f, 24.0f, 2.0f, 9.0f, &fuel, &output), 0);
@@ -93,7 +94,7 @@ TEST_F(DravixApi, OneFloorCaseInCallingOrder)
              "START - AllocSolver ...",
              "\tERROR (AllocSolver) : pVarsComb ParseVector<CO2_PROPRIETA> return error",
              "\tERROR  (AllocSolver) : GetCxHy return error",
-             "\tERROR (ExecuteSolver) : funzione non disponibile in questa versione della libreria",
+             "\tERROR  (ExecuteSolver) : AllocSolver non eseguito con successo sul progetto caricato",
          })
         EXPECT_TRUE(HasLine(lines, line)) << line;
     EXPECT_EQ(CountLinesStartingWith(lines, "\tERROR (SetSolutore)"), 0);

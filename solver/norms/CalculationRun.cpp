@@ -1,0 +1,274 @@
+#include "solver/norms/CalculationRun.h"
+
+#include "core/Strings.h"
+#include "solver/api/LibraryFiles.h"
+#include "solver/api/LibraryLog.h"
+#include "solver/api/Utilities.h"
+#include "solver/api/VarsAccess.h"
+#include "solver/inputs/ResultLog.h"
+#include "solver/norms/NormDispatch.h"
+#include "solver/norms/ObjectResults.h"
+#include "solver/norms/Verifications.h"
+#include "solver/physics/Messages.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <ctime>
+
+namespace dravix
+{
+
+namespace
+{
+
+// The five verifications in the order of the result keys, with their names and display units.
+struct ResultVerification {
+    int table;
+    const wchar_t* name;
+    int unit;
+};
+constexpr std::array<ResultVerification, kVerificationCount> kResultOrder = {{
+    {VERPRESS, L"VERPRESS", kUnitPressure},
+    {VERVELOC, L"VERVELOC", kUnitVelocity},
+    {VERTEMP, L"VERTEMP", kUnitTemperature},
+    {VERPRESG, L"VERPRESG", kUnitPressure},
+    {VERPRCDF, L"VERPRCDF", kUnitPressure},
+}};
+
+// One file of the run; the name is built in full whatever its length.
+class RunFile
+{
+  public:
+    RunFile(const std::wstring& name, const char* mode)
+    {
+        const std::string path = WideToUtf8(HostFolder() + PathPrefix() + name);
+        m_file = std::fopen(path.c_str(), mode);
+    }
+    ~RunFile() { Close(); }
+    RunFile(const RunFile&) = delete;
+    RunFile& operator=(const RunFile&) = delete;
+    std::FILE* Get() const { return m_file; }
+    void Close()
+    {
+        if (m_file)
+            std::fclose(m_file);
+        m_file = nullptr;
+    }
+
+  private:
+    std::FILE* m_file = nullptr;
+};
+
+// An id of the floor tables, 0 where the tables hold none.
+int idAt(const std::vector<int>& table, int index)
+{
+    return index >= 0 && index < static_cast<int>(table.size()) ? table[index] : 0;
+}
+int idAt(const std::vector<std::vector<int>>& table, int f, int g)
+{
+    return f - 1 >= 0 && f - 1 < static_cast<int>(table.size()) ? idAt(table[f - 1], g - 1) : 0;
+}
+
+const wchar_t* loadStateText(int level)
+{
+    switch (level) {
+    case 1:
+        return L"ON 30%";
+    case 2:
+        return L"ON 100%";
+    default:
+        return L"OFF";
+    }
+}
+
+class Run
+{
+  public:
+    Run(CalcState& state, Vars* results, VarsMap* objects) : m_s(state), m_results(results), m_objects(objects) {}
+
+    int Execute()
+    {
+        LogText(L"START - ExecuteSolver ... : " + TimeStamp(std::time(nullptr)));
+        ResetCaseTables(m_s);
+        SetVerificationTexts(m_s);
+        m_s.report.caseHeaderPending = 1;
+
+        RunFile report(L"_errori.txt", "w+b");
+        RunFile trace(L"_approx.txt", "wb");
+
+        const NormProcedures* norm = FindNorm(m_s.method);
+        if (norm == nullptr) {
+            LogLine(L"\tERROR  (ExecuteSolver) : metodo di calcolo %d non valido", m_s.method);
+            return 0;
+        }
+        if (!norm->check(m_s)) {
+            LogLine(L"\tERROR  (ExecuteSolver) : %s* return error", norm->checkName);
+            return 0;
+        }
+        norm->prepare(m_s);
+        if (norm->calculate == nullptr) {
+            LogLine(L"\tERROR  (ExecuteSolver) : calcolo non disponibile in questa versione della libreria per il "
+                    L"metodo %d",
+                    m_s.method);
+            return 0;
+        }
+
+        m_global.fill(-1);
+        const RunSettings settings = m_s.runSettings[m_s.method];
+        const int cases = RunCaseCount(m_s);
+        for (int n = 1; n <= cases; ++n) {
+            m_s.report.caseNumber = n;
+            norm->calculate(m_s, n - 1, report.Get(), trace.Get(), settings.structuresTolerance,
+                            settings.pressureTolerance, settings.relaxationWeight);
+            LogResult(m_s, n - 1);
+            writeCase(n);
+        }
+
+        report.Close();
+        trace.Close();
+        LogLine(L"\tINFO - ExecuteSolver, countErrori  : %d", m_s.report.errorTotal);
+        LogLine(L"\tINFO - ExecuteSolver, countWarning : %d", m_s.report.warningTotal);
+        LogLine(L"\tINFO - Export dei risultati Globali / Oggetti");
+        if (m_results == nullptr) {
+            LogLine(L"\tERROR  (ExecuteSolver) : pResult not found");
+            return 0;
+        }
+        if (m_objects == nullptr) {
+            LogLine(L"\tERROR  (ExecuteSolver) : pObjTmp not found");
+            return 0;
+        }
+        writeGlobals(cases);
+        vars::LogAll(*m_results, L"\tINFO (ExecuteSolver) : pResult...");
+        LogLine(L"FINISH - ExecuteSolver ...");
+        return 1;
+    }
+
+  private:
+    static Vars floorExtra(int f)
+    {
+        Vars extra;
+        vars::SetInt(extra, L"CALC_iPiano", f);
+        vars::SetInt(extra, L"CALC_INDEX", f);
+        return extra;
+    }
+    static Vars slotExtra(int f, int g)
+    {
+        Vars extra;
+        vars::SetInt(extra, L"CALC_iPiano", f);
+        vars::SetInt(extra, L"CALC_iGenerato", g);
+        vars::Set(extra, L"CALC_INDEX", std::to_wstring(f) + L"." + std::to_wstring(g));
+        return extra;
+    }
+
+    void writeCase(int n)
+    {
+        const FloorLayout& layout = Layout();
+        const std::wstring suffix = L"_C" + std::to_wstring(n);
+        const int floors = std::clamp(m_s.floorCount, 0, kMaxFloors);
+        std::array<int, kVerificationCount> active{};
+
+        if (layout.BaseId > 0)
+            SalvaCondottoToMap(layout.BaseId, &m_s.CondottoFumi[0], m_objects, suffix, L"", nullptr);
+        m_shaftFailures += m_s.CondottoFumi[0].wallGeometryError;
+
+        const bool secondary = layout.countCamCxB > 0 || layout.countCamCcrB > 0;
+        int k = 1;
+        for (int f = 1; f <= floors; ++f) {
+            const int segmentId = idAt(layout.FloorChimney, f - 1);
+            const Vars floorVars = floorExtra(f);
+            if (segmentId > 0) {
+                SalvaCondottoToMap(segmentId, &m_s.CondottoFumi[f], m_objects, suffix, L"", &floorVars);
+                DuctRecord& second = secondary ? m_s.CondottoFumiSec[f] : m_s.CondottoAria[f];
+                SalvaCondottoToMap(segmentId, &second, m_objects, suffix, L"SEC_", &floorVars);
+            }
+            m_shaftFailures += m_s.CondottoFumi[f].wallGeometryError;
+
+            const int generators = std::clamp(m_s.generatorCount[f], 0, kMaxGenerators);
+            for (int g = 1; g <= generators; ++g, ++k) {
+                const Vars slotVars = slotExtra(f, g);
+                if (const int id = idAt(layout.FloorFlues, f, g); id > 0)
+                    SalvaCondottoToMap(id, &m_s.CanaleFumo[f][g], m_objects, suffix, L"", &slotVars);
+                if (const int id = idAt(layout.FloorAirPipes, f, g); id > 0)
+                    SalvaCondottoToMap(id, &m_s.CanaleAria[f][g], m_objects, suffix, L"", &slotVars);
+                if (const int id = idAt(layout.FloorCollectors, f, g); id > 0)
+                    SalvaCondottoToMap(id, &m_s.CollettoreFumo[f][g], m_objects, suffix, L"", &slotVars);
+                if (const int id = idAt(layout.FloorBoilers, f, g); id > 0)
+                    StoreGeneratorResults(id, &m_s.generators[f][g], m_objects, suffix, &slotVars);
+                if (m_results != nullptr)
+                    writeGenerator(n, f, g, k, active);
+            }
+        }
+        if (m_results != nullptr)
+            for (const ResultVerification& x : kResultOrder)
+                vars::SetInt(*m_results, L"ACTIVE_" + std::wstring(x.name) + suffix, active[x.table]);
+    }
+
+    void writeGenerator(int n, int f, int g, int k, std::array<int, kVerificationCount>& active)
+    {
+        Vars& r = *m_results;
+        const std::wstring S = L"_C" + std::to_wstring(n) + L"_V" + std::to_wstring(k);
+        vars::Set(r, L"VER_GLOBALE_V" + std::to_wstring(k), VerdictText(GeneratorPasses(f, m_s, g)));
+        vars::Set(r, L"STATOGEN" + S, loadStateText(m_s.LoadState(m_s.method, n - 1, f, g)));
+        for (const ResultVerification& x : kResultOrder) {
+            VerificationRecord& record = EntryOf(m_s, x.table, n - 1, f, g);
+            std::wstring text;
+            const int verdict = FormatVerification(m_s.units[x.unit],
+                                                   m_s.verificationTexts.decimals[x.table][m_s.method], record, text);
+            vars::Set(r, std::wstring(x.name) + S, text);
+            if (record.mode != kNotVerified)
+                active[x.table] = 1;
+            if (!active[x.table])
+                continue;
+            // A record that is not verified while another generator makes the verification active
+            // has no verdict: it is written as -1 and leaves the global verdict alone.
+            if (verdict != 0 && verdict != 1) {
+                vars::SetInt(r, std::wstring(x.name) + S + L"_VALID", -1);
+                continue;
+            }
+            vars::SetInt(r, std::wstring(x.name) + S + L"_VALID", verdict);
+            if (m_global[x.table] != 0)
+                m_global[x.table] = verdict;
+        }
+    }
+
+    void writeGlobals(int cases)
+    {
+        Vars& r = *m_results;
+        const FloorLayout& layout = Layout();
+        vars::Set(r, L"VER_GLOBALE", VerdictText(AllGeneratorsPass(m_s)));
+        if (m_shaftFailures > 0) {
+            vars::Set(r, L"VER_GLOBALE", L"");
+            vars::Set(r, L"VER_CAVEDIO", L"");
+        }
+        vars::Set(r, L"VER_INPRESSIONE", VerdictText(IsUnderPressure(m_s)));
+        vars::SetInt(r, L"NUM_PIANI", m_s.floorCount);
+        vars::SetInt(r, L"NUM_GENXPIANO", m_s.generatorCount[1]);
+        vars::SetInt(r, L"NUM_CASI", cases);
+        if (layout.BuildingId > 0)
+            StoreBuildingResults(layout.BuildingId, &m_s, m_objects, L"", nullptr);
+        const VerificationTextTable& texts = m_s.verificationTexts;
+        for (const ResultVerification& x : kResultOrder)
+            vars::Set(r, L"STATIC_TXT_" + std::wstring(x.name), texts.title[x.table][m_s.method]);
+        for (const ResultVerification& x : kResultOrder)
+            vars::Set(r, L"STATIC_DESCADV_" + std::wstring(x.name), texts.description[x.table][m_s.method]);
+        for (const ResultVerification& x : kResultOrder)
+            vars::SetInt(r, L"GLOBAL_" + std::wstring(x.name), m_global[x.table]);
+    }
+
+    CalcState& m_s;
+    Vars* m_results;
+    VarsMap* m_objects;
+    int m_shaftFailures = 0;
+    std::array<int, kVerificationCount> m_global{};
+};
+
+} // namespace
+
+int ExecuteSolverImpl(Vars* results, VarsMap* objects)
+{
+    Run run(State(), results, objects);
+    return run.Execute();
+}
+
+} // namespace dravix

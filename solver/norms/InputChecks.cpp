@@ -1,0 +1,166 @@
+#include "solver/norms/InputChecks.h"
+
+#include "solver/physics/HeatTransfer.h"
+#include "solver/physics/Messages.h"
+
+#include <algorithm>
+
+namespace dravix
+{
+
+namespace
+{
+
+// Rows of the message table used by the checks.
+constexpr int kCE001 = 1, kCE004 = 4, kCE005 = 5, kCE006 = 6, kCE007 = 7, kCE008 = 8, kCE009 = 9, kCE010 = 10;
+constexpr int kCA002 = 11, kCA004 = 13, kCE011 = 14, kCE012 = 15, kCE013 = 17, kCE014 = 18, kCE015 = 19;
+constexpr int kCE016 = 20, kCE017 = 21, kCE018 = 22, kCE019 = 23, kCE020 = 24;
+constexpr int kCE021 = 25, kCE022 = 26, kCE023 = 27, kCE024 = 28;
+constexpr int kCE025 = 29, kCE026 = 30, kCE027 = 31, kCE028 = 32, kCE029 = 33, kCE030 = 34;
+
+// Collects the kinds of the recorded messages: the check fails on the first error kind.
+class Recorder
+{
+  public:
+    explicit Recorder(CalcState& state) : m_state(state) {}
+    void Record(bool fault, int row, int floor, int generator)
+    {
+        if (fault && RecordMessage(m_state, row, floor, generator) == kKindError)
+            m_failed = true;
+    }
+    int Answer() const { return m_failed ? 0 : 1; }
+
+  private:
+    CalcState& m_state;
+    bool m_failed = false;
+};
+
+bool innerSectionEmpty(const DuctRecord& d)
+{
+    return d.innerSideA == 0.0f && d.innerSideB == 0.0f && d.innerRadius == 0.0f && d.innerArea == 0.0f &&
+           d.innerHydraulicDiameter == 0.0f;
+}
+
+bool outerSectionEmpty(const DuctRecord& d)
+{
+    return d.outerSideA == 0.0f && d.outerSideB == 0.0f && d.outerRadius == 0.0f && d.outerArea == 0.0f &&
+           d.outerHydraulicDiameter == 0.0f;
+}
+
+// The inner duct of a coaxial pair does not fit inside the outer one.
+bool coaxialMisfit(const DuctRecord& inner, const DuctRecord& outer)
+{
+    return outer.coaxialMark == kCoaxialPair && inner.innerShape == kShapeCircular &&
+           inner.outerRadius >= outer.innerRadius;
+}
+
+// Counts are clamped to the arrays: a check never reads beyond the records.
+int floorsOf(const CalcState& state)
+{
+    return std::clamp(state.floorCount, 0, kMaxFloors);
+}
+
+int generatorsOf(const CalcState& state, int f)
+{
+    return std::clamp(state.generatorCount[f], 0, kMaxGenerators);
+}
+
+// The pipe rows shared by UNI 10641, EN 13384-1 and EN 13384-2.
+void checkPipes(Recorder& r, CalcState& state, int f, int g)
+{
+    const DuctRecord& flue = state.CanaleFumo[f][g];
+    r.Record(state.generators[f][g].category == 0, kCE011, f, g);
+    r.Record(flue.elementKind == 0, kCE004, f, g);
+    r.Record(flue.innerShape == 0, kCE005, f, g);
+    r.Record(flue.outerShape == 0, kCE006, f, g);
+    r.Record(coaxialMisfit(flue, state.CanaleAria[f][g]), kCE012, f, g);
+}
+
+void checkChimneySegment(Recorder& r, CalcState& state, int f)
+{
+    const DuctRecord& segment = state.CondottoFumi[f];
+    r.Record(segment.innerShape == 0, kCE007, f, 0);
+    r.Record(segment.outerShape == 0, kCE008, f, 0);
+    r.Record(innerSectionEmpty(segment), kCE009, f, 0);
+    r.Record(outerSectionEmpty(segment), kCE010, f, 0);
+    r.Record(coaxialMisfit(segment, state.CondottoAria[f]), kCE030, f, 0);
+}
+
+} // namespace
+
+int CheckInpUNI10640(CalcState& state)
+{
+    Recorder r(state);
+    const int n = floorsOf(state);
+    r.Record(state.altitude < 0.0f, kCE001, 0, 0);
+    r.Record(state.CondottoFumi[n].height < 3.0f, kCE016, 0, 0);
+    for (int f = 1; f <= n; ++f) {
+        for (int g = 1; g <= generatorsOf(state, f); ++g) {
+            const GeneratorRecord& gen = state.generators[f][g];
+            const DuctRecord& flue = state.CanaleFumo[f][g];
+            r.Record(gen.airDraft <= 0.0f, kCE017, f, g);
+            r.Record(gen.zinttir <= 0.0f, kCE018, f, g);
+            r.Record(flue.elementKind == 0, kCE004, f, g);
+            r.Record(flue.innerShape == 0, kCE005, f, g);
+            r.Record(flue.outerShape == 0, kCE006, f, g);
+        }
+        const VentilationRecord& v = state.ventilation[f];
+        r.Record(v.ventilationArea <= 0.0f, kCE019, f, 0);
+        r.Record(v.ventilationZ <= 0.0f, kCE020, f, 0);
+        const DuctRecord& primary = state.CondottoFumi[f];
+        r.Record(primary.innerShape == 0, kCE021, f, 0);
+        r.Record(primary.outerShape == 0, kCE022, f, 0);
+        r.Record(innerSectionEmpty(primary), kCE023, f, 0);
+        r.Record(outerSectionEmpty(primary), kCE024, f, 0);
+        const DuctRecord& secondary = state.CondottoFumiSec[f];
+        r.Record(secondary.innerShape == 0, kCE025, f, 0);
+        r.Record(secondary.outerShape == 0, kCE026, f, 0);
+        r.Record(innerSectionEmpty(secondary), kCE027, f, 0);
+        r.Record(outerSectionEmpty(secondary), kCE028, f, 0);
+        r.Record(secondary.height < 1.99f, kCE029, f, 0);
+    }
+    return r.Answer();
+}
+
+int CheckInpEN13384_1(CalcState& state)
+{
+    Recorder r(state);
+    const int n = floorsOf(state);
+    r.Record(state.altitude < 0.0f, kCE001, 0, 0);
+    r.Record(state.CondottoFumi[n].height < 2.0f, kCA002, 0, 0);
+    r.Record(state.floorCount > 6 && state.baseArea <= 0.0f, kCA004, 0, 0);
+    for (int f = 1; f <= n; ++f) {
+        for (int g = 1; g <= generatorsOf(state, f); ++g)
+            checkPipes(r, state, f, g);
+        checkChimneySegment(r, state, f);
+    }
+    return r.Answer();
+}
+
+int CheckInpUNI10641(CalcState& state)
+{
+    return CheckInpEN13384_1(state);
+}
+
+int CheckInpEN13384_2(CalcState& state)
+{
+    Recorder r(state);
+    const int n = floorsOf(state);
+    r.Record(state.altitude < 0.0f, kCE001, 0, 0);
+    for (int f = 1; f <= n; ++f) {
+        const int count = generatorsOf(state, f);
+        for (int g = 1; g <= count; ++g) {
+            checkPipes(r, state, f, g);
+            if (count > 1) {
+                const DuctRecord& collector = state.CollettoreFumo[f][g];
+                r.Record(collector.elementKind == 0, kCE013, f, g);
+                r.Record(collector.innerShape == 0, kCE014, f, g);
+                r.Record(collector.outerShape == 0, kCE015, f, g);
+            }
+        }
+        checkChimneySegment(r, state, f);
+    }
+    return r.Answer();
+}
+
+} // namespace dravix

@@ -1,0 +1,88 @@
+#pragma once
+// Runs a whole EN 13384-1 fixture system through the library's steps (export, layout, input
+// allocation, calculation) in a temporary program folder, and reads back what the caller gets.
+
+#include "core/Strings.h"
+#include "solver/AllocTestSupport.h"
+#include "solver/LogCapture.h"
+#include "solver/SolverTestSupport.h"
+#include "solver/api/LibraryFiles.h"
+#include "solver/api/RunState.h"
+#include "solver/api/Utilities.h"
+#include "solver/api/VarsAccess.h"
+#include "solver/inputs/InputAllocation.h"
+#include "solver/norms/CalculationRun.h"
+#include "solver/physics/CalcState.h"
+#include "solver/physics/Messages.h"
+
+#include <filesystem>
+#include <string>
+
+namespace solvertest
+{
+
+struct SystemRun {
+    int allocated = 0;
+    int answer = 0;
+    Vars results;
+    dravix::VarsMap objects;
+    std::vector<std::string> log;
+    std::vector<std::string> report;
+    std::vector<std::string> trace;
+
+    std::wstring Result(const std::wstring& name) const { return dravix::vars::Peek(results, name); }
+    // A CALC_ value of an object (0 when missing).
+    float Calc(int id, const std::wstring& name) const
+    {
+        const Vars* v = objects.Find(id);
+        return v ? dravix::LeadingFloat(dravix::vars::Peek(*v, name)) : 0.0f;
+    }
+};
+
+// The program folder of the run holds the shipped velocity-limit file; the host folder and path
+// prefix of the library are restored afterwards.
+class SystemRunner
+{
+  public:
+    SystemRunner()
+    {
+        std::filesystem::copy_file(std::string(TOVRA_SOURCE_DIR) + "/solver/TOVRAPLU.INI",
+                                   m_log.folder().path() / "TOVRAPLU.INI");
+        m_savedHost = dravix::HostFolder();
+        m_savedPrefix = dravix::PathPrefix();
+        dravix::HostFolder() = m_log.folder().folder();
+        dravix::PathPrefix() = L"Run";
+        dravix::BuildMessageTable(dravix::State());
+        dravix::BuildQuantityTables(dravix::State());
+    }
+    ~SystemRunner()
+    {
+        dravix::HostFolder() = m_savedHost;
+        dravix::PathPrefix() = m_savedPrefix;
+    }
+
+    // Loads the fixture (a path below the solver fixtures), allocates with yesText and runs.
+    SystemRun Run(const std::string& fixture, const std::wstring& yesText = L"SI", bool withResults = true,
+                  bool withObjects = true)
+    {
+        SystemRun run;
+        if (!LoadAndLayOut(fixture))
+            return run;
+        run.allocated = dravix::AllocSolverImpl(yesText);
+        dravix::ObjectMap().ForEach([&run](int key, const Vars& vars) { run.objects.Set(key, vars); });
+        run.answer =
+            dravix::ExecuteSolverImpl(withResults ? &run.results : nullptr, withObjects ? &run.objects : nullptr);
+        run.log = m_log.lines();
+        run.report = ReadLines(m_log.folder().path() / "Run_errori.txt");
+        run.trace = ReadLines(m_log.folder().path() / "Run_approx.txt");
+        return run;
+    }
+    const TempFolder& folder() const { return m_log.folder(); }
+
+  private:
+    LogCapture m_log;
+    std::wstring m_savedHost;
+    std::wstring m_savedPrefix;
+};
+
+} // namespace solvertest
