@@ -1,0 +1,344 @@
+#include "reports/rtf/MakeRtf.h"
+
+#include "catalogue/Units.h"
+#include "core/FileUtils.h"
+#include "core/Globals.h"
+#include "core/ListText.h"
+#include "core/Log.h"
+#include "core/Strings.h"
+#include "core/TextConv.h"
+#include "core/UiServices.h"
+#include "document/ObjectLookup.h"
+#include "reports/rtf/RtfPicture.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+
+// Retry/Cancel box and its answer (numbered as the message-box services number them).
+constexpr unsigned kRetryCancel = 0x5;
+constexpr int kAnswerRetry = 4;
+// A table placeholder fills at most this many cells.
+constexpr int kMaxTableRows = 1024;
+
+bool startsWith(const std::wstring& text, const wchar_t* prefix)
+{
+    return text.rfind(prefix, 0) == 0;
+}
+
+// The value of the first variable named name without regard to case (Vars::Get without adding).
+std::wstring getNoCase(const Vars& vars, const std::wstring& name)
+{
+    for (size_t i = 0; i < vars.names.size(); ++i)
+        if (EqualsNoCase(vars.names[i], name))
+            return vars.values[i];
+    return std::wstring();
+}
+
+// A file name taken from a variable must stay inside the folder it is looked up in.
+bool isSafeRelativeName(const std::wstring& name)
+{
+    if (name.empty() || IsAbsolutePath(name))
+        return false;
+    const std::wstring normal = NormalizePath(name);
+    size_t start = 0;
+    while (start <= normal.size()) {
+        size_t end = normal.find(L'/', start);
+        if (end == std::wstring::npos)
+            end = normal.size();
+        if (normal.compare(start, end - start, L"..") == 0)
+            return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+} // namespace
+
+std::wstring FormatNumberByMagnitude(float value)
+{
+    // The catalogue's converted-number format is this very rule; one implementation serves both.
+    return FormatConvertedNumber(value);
+}
+
+CMakeRtf::~CMakeRtf()
+{
+    if (templateFile.is_open())
+        templateFile.close();
+    if (reportFile.is_open())
+        reportFile.close();
+}
+
+bool CMakeRtf::OpenReport(const std::wstring& path, ReportWindow* parentWnd)
+{
+    if (reportFile.is_open())
+        reportFile.close();
+    for (;;) {
+        reportFile.clear();
+        reportFile.open(ResolvePath(path), std::ios::binary | std::ios::out | std::ios::trunc);
+        if (reportFile.is_open()) {
+            ClearVars();
+            templatesWritten = 0;
+            return true;
+        }
+        if (!parentWnd)
+            return false;
+        if (Ui().MessageBox(GetLanguageString(1416), GetLanguageString(9), kRetryCancel) != kAnswerRetry)
+            return false;
+    }
+}
+
+bool CMakeRtf::OpenTemplate(const std::wstring& path, bool warnMissing)
+{
+    if (templateFile.is_open())
+        templateFile.close();
+    templateFile.clear();
+    std::error_code ec;
+    const std::string native = ResolvePath(path);
+    if (fs::is_regular_file(native, ec))
+        templateFile.open(native, std::ios::binary | std::ios::in);
+    if (templateFile.is_open())
+        return true;
+    if (!BatchMode && warnMissing)
+        Ui().MessageBox(L"File della relazione non trovato !\nFile Name : " + path, L"ERROR !", MB_OK);
+    else
+        WriteLogText(L"file relazione non trovato :" + path);
+    return false;
+}
+
+void CMakeRtf::CloseTemplate()
+{
+    if (templateFile.is_open())
+        templateFile.close();
+}
+
+void CMakeRtf::ClearVars()
+{
+    reportVars.names.clear();
+    reportVars.values.clear();
+}
+
+bool CMakeRtf::FinishReport()
+{
+    if (!reportFile.is_open())
+        return false;
+    reportFile.put('}');
+    reportFile.flush();
+    const bool ok = static_cast<bool>(reportFile);
+    reportFile.close();
+    return ok;
+}
+
+void CMakeRtf::writeBytes(const char* bytes, size_t count)
+{
+    if (count > 0)
+        reportFile.write(bytes, static_cast<std::streamsize>(count));
+}
+
+bool CMakeRtf::WriteTemplate(bool trimEnd)
+{
+    std::string buffer;
+    try {
+        templateFile.clear();
+        templateFile.seekg(0, std::ios::end);
+        const std::streamoff size = templateFile.tellg();
+        if (size < 0)
+            return false;
+        templateFile.seekg(0, std::ios::beg);
+        buffer.resize(static_cast<size_t>(size));
+        if (size > 0 && !templateFile.read(buffer.data(), size))
+            return false; // a template read short writes nothing
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    const bool later = templatesWritten++ != 0;
+    const size_t n = buffer.size();
+    // Bytes after the last placeholder are copied up to here: the template's closing "}" (and with
+    // trimEnd its final "\par }") stays behind.
+    size_t limit = n > 0 ? n - 1 : 0;
+    if (trimEnd)
+        limit = limit >= 6 ? limit - 6 : 0;
+
+    size_t copyStart = 0;
+    size_t pos = 0;
+    while (pos < n) {
+        if (later && buffer.compare(pos, 6, "{\\info") == 0) {
+            copyStart = pos; // a later template's header gives way to the first one's
+            ++pos;
+        } else if (buffer[pos] == '%' && pos + 1 < n && buffer[pos + 1] == '$') {
+            writeBytes(buffer.data() + copyStart, pos - copyStart);
+            const size_t end = buffer.find("$%", pos + 2);
+            const std::string text = buffer.substr(pos + 2, end == std::string::npos ? std::string::npos : end - pos - 2);
+            pos = end == std::string::npos ? n : end + 2;
+            copyStart = pos;
+            writePlaceholder(text);
+        } else {
+            ++pos;
+        }
+    }
+    if (copyStart < limit)
+        writeBytes(buffer.data() + copyStart, limit - copyStart);
+    // The "}" that closes the body group is written even when a placeholder ends the template, so
+    // the report's groups stay balanced whatever the template's last bytes are.
+    if (trimEnd)
+        reportFile.put('}');
+    return true;
+}
+
+void CMakeRtf::writePlaceholder(const std::string& text)
+{
+    // Name and unit option: split at '[' and ']' after any leading brackets.
+    size_t start = text.find_first_not_of("[]");
+    if (start == std::string::npos)
+        start = text.size();
+    std::string name;
+    std::string option;
+    const size_t bracket = text.find_first_of("[]", start);
+    if (bracket == std::string::npos) {
+        name = text.substr(start);
+    } else if (bracket + 1 >= text.size()) {
+        name = text; // "NAME[" names a variable written exactly so
+    } else {
+        name = text.substr(start, bracket - start);
+        const size_t optionEnd = text.find_first_of("[]", bracket + 1);
+        option = text.substr(bracket + 1, optionEnd == std::string::npos ? std::string::npos : optionEnd - bracket - 1);
+    }
+    const std::wstring unitName = option.empty() ? std::wstring() : RtfToText(option);
+    const std::string out = name.find("_tab") != std::string::npos ? tableText(name, unitName) : valueText(name, unitName);
+    writeBytes(out.data(), out.size());
+}
+
+std::string CMakeRtf::valueText(const std::string& nameAnsi, const std::wstring& unitName)
+{
+    const std::wstring name = AnsiToWide(nameAnsi);
+    std::wstring value;
+    const int exact = reportVars.IndexOf(name);
+    if (exact >= 0) {
+        // A variable of exactly the placeholder's name is always the one written.
+        value = reportVars.values[static_cast<size_t>(exact)];
+    } else {
+        // Column form: NAME + letter picks one item of the list held by NAME.
+        if (name.size() < 2)
+            return std::string();
+        const int column = reportVars.IndexOf(name.substr(0, name.size() - 1));
+        if (column < 0)
+            return std::string();
+        value = reportVars.values[static_cast<size_t>(column)];
+        const unsigned letter = static_cast<unsigned>(name.back()) & 0xFFu;
+        if (letter >= 'A') {
+            StringArray items;
+            const size_t index = letter - 'A';
+            if (SplitList(value, L",;)", false, items) && index < items.size())
+                value = items[index];
+        }
+    }
+    if (!unitName.empty())
+        if (const Unit* unit = FindUnit(unitName))
+            value = unit->ConvertTextFromInternal(value);
+    return TextToRtf(WideToAnsi(value));
+}
+
+std::string CMakeRtf::tableText(const std::string& nameAnsi, const std::wstring& unitName)
+{
+    std::wstring base = AnsiToWide(nameAnsi);
+    ReplaceAll(base, L"_tab", L"_");
+    const Unit* unit = unitName.empty() ? nullptr : FindUnit(unitName);
+    std::string out;
+    int k = 1;
+    for (; k <= kMaxTableRows; ++k) {
+        const int index = reportVars.IndexOf(base + std::to_wstring(k));
+        if (index < 0)
+            break;
+        std::wstring value = reportVars.values[static_cast<size_t>(index)];
+        if (unit) {
+            const float internal = static_cast<float>(ParseLeadingDouble(value));
+            value = FormatNumberByMagnitude(
+                static_cast<float>(internal * static_cast<float>(unit->scale) + static_cast<float>(unit->bias)));
+        }
+        if (k > 1)
+            out += "\\tab ";
+        out += TextToRtf(WideToAnsi(value));
+    }
+    if (k > kMaxTableRows && reportVars.IndexOf(base + std::to_wstring(k)) >= 0)
+        WriteLog(L"RTF table %s: only the first %i rows are written", base.c_str(), kMaxTableRows);
+    return out;
+}
+
+bool CMakeRtf::SetVar(const std::wstring& name, const std::wstring& value)
+{
+    if (startsWith(name, L"IMAGE_") && FindManufacturerImage(nullptr, name, value))
+        return true;
+    reportVars.Set(name, UndoubleQuotes(value));
+    return true;
+}
+
+void CMakeRtf::AddVars(const std::wstring& prefix, const Vars& vars)
+{
+    for (size_t i = 0; i < vars.names.size(); ++i) {
+        const std::wstring& name = vars.names[i];
+        if (startsWith(name, L"IMAGE_") && FindManufacturerImage(&vars, name, std::wstring()))
+            continue;
+        reportVars.Set(prefix + name, UndoubleQuotes(vars.values[i]));
+    }
+}
+
+void CMakeRtf::AppendVars(const std::wstring& separator, const Vars& vars)
+{
+    for (size_t i = 0; i < vars.names.size(); ++i) {
+        const std::wstring& name = vars.names[i];
+        const std::wstring current = reportVars.Get(name, std::wstring());
+        if (startsWith(name, L"IMAGE_") && FindManufacturerImage(&vars, name, std::wstring()))
+            continue;
+        reportVars.Set(name, current + separator + UndoubleQuotes(vars.values[i]));
+    }
+}
+
+void CMakeRtf::AddImageFolder(const std::wstring& folder)
+{
+    std::error_code ec;
+    const std::string native = ResolvePath(folder);
+    std::vector<fs::path> files;
+    for (fs::directory_iterator it(native, ec), end; !ec && it != end; it.increment(ec))
+        if (it->is_regular_file(ec))
+            files.push_back(it->path());
+    std::sort(files.begin(), files.end());
+    for (const wchar_t* ext : {L"DIB", L"EMF", L"JPEG"}) {
+        for (const fs::path& file : files) {
+            const std::wstring path = Utf8ToWide(file.string());
+            if (GetFileExtUpper(path) != ext || file.stem().empty())
+                continue;
+            SetVar(Utf8ToWide(file.stem().string()), RtfPictureFromFile(path, 16.0));
+        }
+    }
+}
+
+bool CMakeRtf::FindManufacturerImage(const Vars* vars, const std::wstring& name, const std::wstring& fileName)
+{
+    const std::wstring file = vars ? getNoCase(*vars, name) : fileName;
+    const std::wstring manufacturer = vars ? getNoCase(*vars, L"MANUFACTURER") : std::wstring();
+    const size_t dot = file.rfind(L'.');
+    if (dot == std::wstring::npos || dot + 1 >= file.size())
+        return false;
+    if (!isSafeRelativeName(file))
+        return false;
+    const std::wstring ext = file.substr(dot + 1);
+    std::wstring found;
+    if (!manufacturer.empty() && isSafeRelativeName(manufacturer)) {
+        const std::wstring base = AppFolder() + L"Data/Manufacturers/" + manufacturer + L"/";
+        if (FileExists(base + file))
+            found = base + file;
+        else if (FileExists(base + ext + L"/" + file))
+            found = base + ext + L"/" + file;
+    }
+    if (found.empty() && FileExists(AppFolder() + L"Data/Images/" + file))
+        found = AppFolder() + L"Data/Images/" + file;
+    if (found.empty())
+        return false;
+    reportVars.Set(name, RtfPictureFromFile(found, 0.0));
+    return true;
+}

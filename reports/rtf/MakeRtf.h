@@ -1,0 +1,88 @@
+#pragma once
+// CMakeRtf: writes one RTF report from RTF templates, filling their placeholders from report
+// variables.
+//
+// Template format: an RTF file in Windows-1252 copied byte by byte, except
+//  - placeholders "%$" NAME "$%" or "%$" NAME "[" unit "]" "$%", replaced by the value of the report
+//    variable NAME (a NAME containing "_tab" fills one table row from NAME_1, NAME_2, ...; see
+//    WriteTemplate);
+//  - in every template but the first of a report, everything before the group "{\info";
+//  - the last byte of the template (its closing "}"), so the document group stays open; with
+//    trimEnd the six bytes before it as well, and one "}" is written instead.
+// The caller finishes the report with FinishReport (one "}", flush, close).
+//
+// Every value is converted to Windows-1252 and escaped for RTF (backslashes, braces, apostrophes,
+// line breaks, 8-bit characters): a value can never open or close a group of the report. Values
+// that are RTF already (pictures beginning "{\*\", table rows holding "\tab " or "\highlight")
+// keep their control words as long as their own groups are balanced.
+
+#include "core/Vars.h"
+
+#include <fstream>
+#include <string>
+
+// The one number format of reports: 3 decimals below 10, 2 below 100, 1 below 1000, none from
+// 1000; between 0.0001 and 1 three significant digits (truncated); below 0.0001 and for negatives
+// above -1 three decimals; "Error!" for a value that is no number.
+std::wstring FormatNumberByMagnitude(float value);
+
+// The owner of the report writer's Retry/Cancel box; the window layer passes its frame, batch runs
+// and tests pass nullptr (no box).
+struct ReportWindow;
+
+class CMakeRtf
+{
+  public:
+    CMakeRtf() = default;
+    // Closes whatever file is still open.
+    virtual ~CMakeRtf();
+    CMakeRtf(const CMakeRtf&) = delete;
+    CMakeRtf& operator=(const CMakeRtf&) = delete;
+
+    std::ifstream templateFile;
+    std::ofstream reportFile;
+    int templatesWritten = 0;
+    Vars reportVars;
+
+    // Creates (or empties) the report at path. On success the report variables are emptied and
+    // templatesWritten is 0. On failure with parentWnd, the box "text 1416" (caption text 9) offers
+    // Retry and Cancel; without a window the result is false at once.
+    bool OpenReport(const std::wstring& path, ReportWindow* parentWnd);
+    // Opens a template for reading. A missing template is shown in a message box when warnMissing
+    // is set outside batch mode, else logged ("file relazione non trovato :" + path); false.
+    bool OpenTemplate(const std::wstring& path, bool warnMissing);
+    // Copies the open template into the report with its placeholders filled. False only when the
+    // template cannot be read into memory (nothing written then). The template stays open.
+    bool WriteTemplate(bool trimEnd);
+    // Closes the template after it was written.
+    void CloseTemplate();
+    // Empties the report variables.
+    void ClearVars();
+    // Writes the report's final "}", flushes and closes it. False when the report was not open or
+    // a write failed.
+    bool FinishReport();
+
+    // Stores name = value (pairs of double quotes made single). A name beginning "IMAGE_" whose
+    // value names a picture found by FindManufacturerImage stores that picture instead. True.
+    bool SetVar(const std::wstring& name, const std::wstring& value);
+    // Every variable of vars stored under prefix + name; "IMAGE_" pictures found for the set are
+    // stored under their bare name.
+    void AddVars(const std::wstring& prefix, const Vars& vars);
+    // Every variable of vars appended to the report value of the same name after separator (the
+    // separator also precedes the first value); a found "IMAGE_" picture replaces the value.
+    void AppendVars(const std::wstring& separator, const Vars& vars);
+    // Every "*.Dib", "*.emf" and "*.jpeg" file of folder (extensions matched without regard to case;
+    // files of one pattern in name order) stored as a picture of 16 cm under its file title.
+    void AddImageFolder(const std::wstring& folder);
+    // Picture lookup: the file named by vars' variable name (or by fileName without a set) is
+    // searched in "Data/Manufacturers/" + MANUFACTURER + "/" (and its extension subfolder), then in
+    // "Data/Images/" of the program folder. A file name with a ".." component or an absolute path
+    // names no picture. True when the picture was found and stored under name.
+    bool FindManufacturerImage(const Vars* vars, const std::wstring& name, const std::wstring& fileName);
+
+  private:
+    void writeBytes(const char* bytes, size_t count);
+    void writePlaceholder(const std::string& text);
+    std::string valueText(const std::string& name, const std::wstring& unitName);
+    std::string tableText(const std::string& name, const std::wstring& unitName);
+};

@@ -1,0 +1,293 @@
+// The report writer: template joining, placeholders (value, column, table, unit forms), number
+// format, escaping, the variable setters and picture lookup.
+
+#include "RtfTestSupport.h"
+#include "TestSupport.h"
+#include "core/Strings.h"
+#include "catalogue/Units.h"
+#include "core/Globals.h"
+#include "core/UiServices.h"
+#include "reports/rtf/MakeRtf.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <memory>
+
+namespace
+{
+
+using testsupport::TempAppFolder;
+
+// Writes the given templates (bytes, trimEnd) into one report and returns the report's bytes.
+class RtfWriterTest : public ::testing::Test
+{
+  protected:
+    std::string run(const std::vector<std::pair<std::string, bool>>& templates,
+                    const std::function<void(CMakeRtf&)>& setVars = nullptr)
+    {
+        CMakeRtf rtf;
+        const std::wstring report = m_app.folder() + L"out.rtf";
+        EXPECT_TRUE(rtf.OpenReport(report, nullptr));
+        if (setVars)
+            setVars(rtf);
+        int k = 0;
+        for (const auto& [bytes, trim] : templates) {
+            const std::string name = "t" + std::to_string(k++) + ".rtf";
+            m_app.write(name, bytes);
+            EXPECT_TRUE(rtf.OpenTemplate(m_app.folder() + Utf8ToWide(name), true));
+            EXPECT_TRUE(rtf.WriteTemplate(trim));
+            rtf.CloseTemplate();
+        }
+        rtf.reportFile.close();
+        return TempAppFolder::read(m_app.path() / "out.rtf");
+    }
+    std::string one(const std::string& body, const std::function<void(CMakeRtf&)>& setVars)
+    {
+        // A template "<body>}" whose last byte is dropped: the output is the filled body.
+        return run({{body + "}", false}}, setVars);
+    }
+
+    TempAppFolder m_app;
+};
+
+TEST_F(RtfWriterTest, SecondTemplateLosesItsHeaderAndEachItsLastByte)
+{
+    const std::string first = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}{\\info{\\title A}}AAA\\par }";
+    const std::string second = "{\\rtf1\\ansi{\\fonttbl{\\f0 Times;}}{\\info{\\title B}}BBB\\par }";
+    const std::string out = run({{first, false}, {second, false}});
+    EXPECT_EQ(out, "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}{\\info{\\title A}}AAA\\par "
+                   "{\\info{\\title B}}BBB\\par ");
+}
+
+TEST_F(RtfWriterTest, TrimEndReplacesFinalParagraphAndBracesByOneBrace)
+{
+    const std::string body = "{\\rtf1{\\info{\\title A}}{\\pard X\\par }}";
+    EXPECT_EQ(run({{body, true}}), "{\\rtf1{\\info{\\title A}}{\\pard X}");
+}
+
+TEST_F(RtfWriterTest, PlaceholderAtTheVeryEndStillGetsTheClosingBraceOfTrimEnd)
+{
+    const std::string out = run({{"{\\rtf1{\\pard %$V$%", true}}, [](CMakeRtf& r) { r.SetVar(L"V", L"v"); });
+    EXPECT_EQ(out, "{\\rtf1{\\pard v}");
+}
+
+struct PlaceholderCase {
+    const char* name;
+    std::vector<std::pair<std::wstring, std::wstring>> vars;
+    std::string body;
+    std::string expected;
+};
+
+class PlaceholderTest : public RtfWriterTest, public ::testing::WithParamInterface<PlaceholderCase>
+{};
+
+TEST_P(PlaceholderTest, WritesTheExpectedBytes)
+{
+    const PlaceholderCase& c = GetParam();
+    const std::string out = one(c.body, [&](CMakeRtf& r) {
+        for (const auto& [n, v] : c.vars)
+            r.reportVars.Set(n, v);
+    });
+    EXPECT_EQ(out, c.expected);
+}
+
+const PlaceholderCase kPlaceholderCases[] = {
+    {"MissingVariableLeavesNoTrace", {}, "a%$NOPE$%b", "ab"},
+    {"ValueFilled", {{L"NAME", L"Caldaia"}}, "[%$NAME$%]", "[Caldaia]"},
+    {"ExactNameWinsOverColumnForm", {{L"AB", L"(1,2,3)"}, {L"ABC", L"own"}}, "%$ABC$%", "own"},
+    {"ColumnLetterPicksListItem", {{L"AB", L"(1,2,3)"}}, "%$ABC$%", "3"},
+    {"ColumnBeyondListGivesWholeValue", {{L"AB", L"(1,2)"}}, "%$ABC$%", "(1,2)"},
+    {"DigitBelowAGivesWholeList", {{L"X", L"(a;b)"}}, "%$X1$%", "(a;b)"},
+    {"UnclosedBracketNameFallsToColumnForm", {{L"V", L"x"}}, "%$V[$%", "x"},
+    {"UnclosedBracketNameMatchesNothingElse", {{L"W", L"x"}}, "%$V[$%", ""},
+    {"UnknownUnitIsIgnored", {{L"V", L"2.5"}}, "%$V[nounit]$%", "2.5"},
+    {"ApostropheAndLineBreak", {{L"V", L"l'a\nb"}}, "%$V$%", "l\\rquote a\\par b"},
+    {"PathBackslashesDoubled", {{L"V", L"C:\\dir\\f"}}, "%$V$%", "C:\\\\dir\\\\f"},
+    {"TabFragmentKeepsControlWords", {{L"V", L"a\\tab b"}}, "%$V$%", "a\\tab b"},
+    {"BracesInValueAreEscaped", {{L"V", L"x}{\\par y"}}, "%$V$%", "x\\}\\{\\\\par y"},
+    {"UnbalancedFragmentIsEscapedWhole", {{L"V", L"a\\tab }"}}, "%$V$%", "a\\\\tab \\}"},
+    {"AccentedCharacterAsHexEscape", {{L"V", L"perch\u00e9"}}, "%$V$%", "perch\\'e9"},
+    {"TableRowJoinedByTabs", {{L"ROW_1", L"a"}, {L"ROW_2", L""}}, "%$ROW_tab$%", "a\\tab "},
+    {"TableWithoutFirstRowWritesNothing", {{L"ROW_2", L"b"}}, "%$ROW_tab$%", ""},
+};
+
+INSTANTIATE_TEST_SUITE_P(Rtf, PlaceholderTest, ::testing::ValuesIn(kPlaceholderCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(RtfWriterTest, TableStopsAfter1024Rows)
+{
+    const std::string out = one("%$R_tab$%", [](CMakeRtf& r) {
+        for (int k = 1; k <= 1100; ++k)
+            r.reportVars.Set(L"R_" + std::to_wstring(k), L"x");
+    });
+    std::string expected = "x";
+    for (int k = 2; k <= 1024; ++k)
+        expected += "\\tab x";
+    EXPECT_EQ(out, expected);
+}
+
+TEST_F(RtfWriterTest, UnitOptionConvertsValueAndTableCells)
+{
+    auto unit = std::make_unique<Unit>();
+    unit->name = L"kW";
+    unit->scale = 1000.0;
+    unit->bias = 0.0;
+    UnitList().push_back(std::move(unit));
+    const std::string out = one("%$P[kW]$%|%$P_tab[kW]$%", [](CMakeRtf& r) {
+        r.reportVars.Set(L"P", L"2.5");
+        r.reportVars.Set(L"P_1", L"2.5");
+    });
+    UnitList().pop_back();
+    EXPECT_EQ(out, "2500|2500");
+}
+
+struct NumberCase {
+    const char* name;
+    float value;
+    const wchar_t* expected;
+};
+class NumberFormatTest : public ::testing::TestWithParam<NumberCase>
+{};
+TEST_P(NumberFormatTest, FormatsByMagnitude)
+{
+    std::setlocale(LC_ALL, "C");
+    EXPECT_EQ(FormatNumberByMagnitude(GetParam().value), GetParam().expected);
+}
+const NumberCase kNumberCases[] = {
+    {"Half", 0.5f, L"0.5"},
+    {"ThreeSignificantTruncated", 0.123456f, L"0.123"},
+    {"OneToNineThreeDecimals", 5.0f, L"5.000"},
+    {"TensTwoDecimals", 12.346f, L"12.35"},
+    {"ThousandsNoDecimals", 1234.6f, L"1235"},
+    {"TinyThreeDecimals", 0.00005f, L"0.000"},
+    {"NegativeFractionThreeDecimals", -0.5f, L"-0.500"},
+    {"NotANumber", std::numeric_limits<float>::quiet_NaN(), L"Error!"},
+};
+INSTANTIATE_TEST_SUITE_P(Rtf, NumberFormatTest, ::testing::ValuesIn(kNumberCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(RtfWriterTest, AppendVarsPutsSeparatorBeforeEveryValue)
+{
+    CMakeRtf rtf;
+    Vars a;
+    a.Set(L"V", L"a");
+    Vars b;
+    b.Set(L"V", L"b");
+    rtf.AppendVars(L"\\tab ", a);
+    rtf.AppendVars(L"\\tab ", b);
+    EXPECT_EQ(rtf.reportVars.GetText(L"V"), L"\\tab a\\tab b");
+}
+
+TEST_F(RtfWriterTest, SettersMakeDoubledQuotesSingle)
+{
+    CMakeRtf rtf;
+    rtf.SetVar(L"D", L"3\"\" tubo");
+    EXPECT_EQ(rtf.reportVars.GetText(L"D"), L"3\" tubo");
+}
+
+TEST_F(RtfWriterTest, AddVarsStoresFoundPictureUnderBareNameAndMissingOneWithPrefix)
+{
+    m_app.write("Data/Images/logo.bmp", rtftest::MakeBmp(4, 2));
+    CMakeRtf rtf;
+    Vars found;
+    found.Set(L"IMAGE_LOGO", L"logo.bmp");
+    rtf.AddVars(L"12_", found);
+    EXPECT_EQ(rtf.reportVars.GetText(L"IMAGE_LOGO").rfind(L"{\\*\\shppict{\\pict{\\picscalex100", 0), 0u);
+    EXPECT_FALSE(rtf.reportVars.Contains(L"12_IMAGE_LOGO"));
+
+    Vars missing;
+    missing.Set(L"IMAGE_LOGO", L"nothere.jpg");
+    CMakeRtf other;
+    other.AddVars(L"12_", missing);
+    EXPECT_EQ(other.reportVars.GetText(L"12_IMAGE_LOGO"), L"nothere.jpg");
+}
+
+TEST_F(RtfWriterTest, ManufacturerPictureFolderAndItsExtensionSubfolderComeFirst)
+{
+    m_app.write("Data/Manufacturers/M1/bmp/p.bmp", rtftest::MakeBmp(2, 4));
+    m_app.write("Data/Images/p.bmp", rtftest::MakeBmp(4, 2));
+    CMakeRtf rtf;
+    Vars item;
+    item.Set(L"MANUFACTURER", L"M1");
+    item.Set(L"IMAGE_P", L"p.bmp");
+    ASSERT_TRUE(rtf.FindManufacturerImage(&item, L"IMAGE_P", L""));
+    // The portrait picture of the manufacturer (natural size: height brought to its width, 50 %).
+    EXPECT_NE(rtf.reportVars.GetText(L"IMAGE_P").find(L"\\picscalex50\\"), std::wstring::npos);
+}
+
+TEST_F(RtfWriterTest, PictureNameLeavingTheDataTreeIsNoPicture)
+{
+    m_app.write("secret.bmp", rtftest::MakeBmp(2, 2));
+    CMakeRtf rtf;
+    EXPECT_FALSE(rtf.FindManufacturerImage(nullptr, L"IMAGE_X", L"../../secret.bmp"));
+    EXPECT_FALSE(rtf.FindManufacturerImage(nullptr, L"IMAGE_X", m_app.folder() + L"secret.bmp"));
+    rtf.SetVar(L"IMAGE_X", L"../../secret.bmp");
+    EXPECT_EQ(rtf.reportVars.GetText(L"IMAGE_X"), L"../../secret.bmp");
+}
+
+TEST_F(RtfWriterTest, ImageFolderAddsDibEmfAndJpegFilesByTitle)
+{
+    m_app.write("pics/chart.DIB", rtftest::MakeBmp(640, 480));
+    m_app.write("pics/draw.emf", rtftest::MakeEmf(0, 603));
+    m_app.write("pics/other.png", "ignored");
+    CMakeRtf rtf;
+    rtf.AddImageFolder(m_app.folder() + L"pics");
+    EXPECT_NE(rtf.reportVars.GetText(L"chart").find(L"\\picscalex94\\picscaley94\\jpegblip{ffd8"), std::wstring::npos);
+    EXPECT_NE(rtf.reportVars.GetText(L"draw").find(L"\\picscalex100\\picscaley100\\emfblip{01000000"), std::wstring::npos);
+    EXPECT_FALSE(rtf.reportVars.Contains(L"other"));
+}
+
+TEST_F(RtfWriterTest, MissingTemplateIsShownOutsideBatchAndLoggedInBatch)
+{
+    HeadlessUi ui;
+    SetUi(&ui);
+    const bool savedBatch = BatchMode;
+    BatchMode = false;
+    CMakeRtf rtf;
+    EXPECT_FALSE(rtf.OpenTemplate(m_app.folder() + L"none.rtf", true));
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].caption, L"ERROR !");
+    EXPECT_EQ(ui.messages[0].text, L"File della relazione non trovato !\nFile Name : " + m_app.folder() + L"none.rtf");
+    BatchMode = true;
+    EXPECT_FALSE(rtf.OpenTemplate(m_app.folder() + L"none.rtf", true));
+    EXPECT_EQ(ui.messages.size(), 1u);
+    BatchMode = savedBatch;
+    SetUi(nullptr);
+}
+
+TEST_F(RtfWriterTest, ReportThatCannotBeCreatedAsksRetryOnlyWithAWindow)
+{
+    HeadlessUi ui;
+    SetUi(&ui);
+    CMakeRtf rtf;
+    const std::wstring bad = m_app.folder() + L"no/such/folder/r.rtf";
+    EXPECT_FALSE(rtf.OpenReport(bad, nullptr));
+    EXPECT_TRUE(ui.messages.empty());
+    EXPECT_FALSE(rtf.OpenReport(bad, reinterpret_cast<ReportWindow*>(&ui)));
+    EXPECT_EQ(ui.messages.size(), 1u); // the headless answer is no retry
+    SetUi(nullptr);
+}
+
+TEST_F(RtfWriterTest, HostileValuesNeverChangeTheReportStructure)
+{
+    const std::string head = "{\\rtf1\\ansi\\ansicpg1252{\\fonttbl{\\f0 Arial;}}{\\info{\\title R}}";
+    const std::string body = "{\\pard %$A$% \\tab %$B$% \\tab %$C_tab$%\\par }}";
+    CMakeRtf rtf;
+    ASSERT_TRUE(rtf.OpenReport(m_app.folder() + L"h.rtf", nullptr));
+    rtf.SetVar(L"A", L"}}}{\\rtf1 evil");
+    rtf.SetVar(L"B", L"\\tab }");
+    rtf.SetVar(L"C_1", L"{\\*\\x");
+    m_app.write("h.tpl", head + body);
+    ASSERT_TRUE(rtf.OpenTemplate(m_app.folder() + L"h.tpl", false));
+    ASSERT_TRUE(rtf.WriteTemplate(true));
+    rtf.CloseTemplate();
+    ASSERT_TRUE(rtf.FinishReport());
+    const rtftest::RtfDocument doc = rtftest::ParseRtf(TempAppFolder::read(m_app.path() / "h.rtf"));
+    ASSERT_TRUE(doc.ok) << doc.error;
+    EXPECT_EQ(doc.text, "}}}{\\rtf1 evil \t\\tab } \t{\\*\\x");
+}
+
+} // namespace
