@@ -36,14 +36,17 @@ constexpr std::array<ResultVerification, kVerificationCount> kResultOrder = {{
     {VERPRCDF, L"VERPRCDF", kUnitPressure},
 }};
 
-// One file of the run; the name is built in full whatever its length.
+// One file of the run, made beside the library log: in the program folder, else at the bare name
+// (which is where a prefix holding a full path puts it). The name is built in full whatever its
+// length.
 class RunFile
 {
   public:
     RunFile(const std::wstring& name, const char* mode)
     {
-        const std::string path = WideToUtf8(HostFolder() + PathPrefix() + name);
-        m_file = std::fopen(path.c_str(), mode);
+        m_file = std::fopen(WideToUtf8(HostFolder() + PathPrefix() + name).c_str(), mode);
+        if (m_file == nullptr)
+            m_file = std::fopen(WideToUtf8(PathPrefix() + name).c_str(), mode);
     }
     ~RunFile() { Close(); }
     RunFile(const RunFile&) = delete;

@@ -1,7 +1,8 @@
 #pragma once
 // ExecuteSolver: the calculation that AllocSolver prepared, case by case, with its error report
-// "<HostFolder><PathPrefix>_errori.txt" and iteration trace "<HostFolder><PathPrefix>_approx.txt",
-// and everything the program reads back: verdicts and texts into the result set, per-object
+// "<HostFolder><PathPrefix>_errori.txt" and iteration trace "<HostFolder><PathPrefix>_approx.txt"
+// (each at "<PathPrefix>..." when it cannot be made in the program folder, as the log), and
+// everything the program reads back: verdicts and texts into the result set, per-object
 // results into the object map.
 
 #include "core/Vars.h"
