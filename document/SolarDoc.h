@@ -111,6 +111,11 @@ class SolarDoc : public TovraSubDoc
     static SolarObject* FindObjectByModel(const SolarDoc* sub, const Object* object);
     int FindObjectsByName(std::vector<SolarObject*>& out, const std::wstring& query, int defined) const;
 
+    // --- preparation before an unattended run (document/BatchPrep.h) ---
+    // Completes the placed items from the catalogue and the climate data and writes the "web"
+    // summary values into projectVars. Reports nothing; always 1.
+    int PreparaDatiBatch(bool fromWizard);
+
     // --- case maps and result access (case c from 0; std::out_of_range for a case outside its
     // array, or a negative n) ---
     Vars GetResultObjectVars(int c, const std::wstring& group, int n);
