@@ -1,0 +1,297 @@
+// The boiler-cascade selection.
+
+#include "calc/drivers/CascadeDriver.h"
+
+#include "calc/drivers/DriverFrame.h"
+#include "catalogue/CommonDb.h"
+#include "catalogue/Items.h"
+#include "core/ListText.h"
+#include "core/Log.h"
+#include "core/Strings.h"
+#include "core/Vars.h"
+#include "core/maths/LengthCombination.h"
+#include "document/Object.h"
+#include "document/SolarDoc.h"
+#include "document/SolarObject.h"
+#include "platform/Platform.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace
+{
+
+const wchar_t* const kModule = L"Tarq";
+
+struct Solution {
+    std::wstring names;
+    std::wstring counts;
+};
+
+// Splits a solution; false unless both lists have the same, non-zero length.
+bool splitSolution(const std::wstring& names, const std::wstring& counts, StringArray& nameList,
+                   std::vector<int>& countList)
+{
+    nameList.clear();
+    countList.clear();
+    SplitList(names, L"\",()", false, nameList);
+    ParseIntList(counts, countList);
+    return !nameList.empty() && nameList.size() == countList.size();
+}
+
+// A text put between single quotes of an SQL literal: each quote doubled.
+std::wstring sqlLiteral(const std::wstring& text)
+{
+    std::wstring out;
+    for (wchar_t ch : text) {
+        out += ch;
+        if (ch == L'\'')
+            out += ch;
+    }
+    return out;
+}
+
+std::wstring newElemQuery(const std::wstring& manufacturer, const std::wstring& name)
+{
+    return FormatText(L"SELECT DISTINCT(objid) FROM objects WHERE varname='MANUFACTURER' AND varvalue='%s' INTERSECT "
+                      L"SELECT DISTINCT(objid) FROM objects WHERE varname='NAME' AND varvalue='%s'",
+                      sqlLiteral(manufacturer).c_str(), sqlLiteral(name).c_str());
+}
+
+// The family search of step 4.2.
+void searchFamilies(SolarObject& boiler, Vars& boilerSet, float power, float tolerance, int maxUnits,
+                    std::vector<Solution>& solutions)
+{
+    CommonDb& db = TheCommonDb();
+    const std::wstring query = FirstNotEmpty({boilerSet.GetText(L"QUERY_NAME"), boiler.query});
+    // The query may come from a project file and is put into the statement as it is.
+    if (query.empty() || !IsSingleReadOnlySelect(query)) {
+        WriteLog(L"WARNING - %s : query dei modelli non valida", kModule);
+        return;
+    }
+    const std::wstring family = boilerSet.GetText(L"filterFamy");
+    const std::wstring type = ToUpper(boilerSet.GetText(L"filterType"));
+    boilerSet.GetText(L"filterComb");
+    StringArray families;
+    GetDistinctValuesInQuery(db, families, query, L"FAMILY", {L"FAMILY", family});
+    if (families.empty()) {
+        if (!type.empty())
+            GetDistinctValuesOp(db, families, query, L"FAMILY", {L"TIPO", L" LIKE ", L"%" + type + L"%"});
+        else
+            GetDistinctValuesInQuery(db, families, query, L"FAMILY", {});
+    }
+    for (const std::wstring& f : families) {
+        StringArray ids;
+        GetDistinctValuesInQuery(db, ids, query, L"ID", {L"FAMILY", f});
+        std::vector<float> powers;
+        std::vector<std::wstring> names;
+        for (const std::wstring& idText : ids) {
+            const int id = std::wcstol(idText.c_str(), nullptr, 10);
+            if (id == 0)
+                continue;
+            Vars model;
+            float nominal = 0.0f;
+            std::wstring name;
+            if (LoadObjectVars(db, model, id)) {
+                nominal = model.GetFloat(L"POWER_NOM", 0.0f);
+                name = model.GetText(L"NAME");
+            }
+            powers.push_back(nominal);
+            names.push_back(name);
+        }
+        std::vector<LengthCounts> found;
+        if (!FindLengthCombination(power, tolerance, 0.3f, maxUnits, powers, found))
+            continue;
+        for (const LengthCounts& counts : found) {
+            std::vector<std::wstring> usedNames;
+            std::vector<int> usedCounts;
+            for (size_t i = 0; i < counts.size(); ++i)
+                if (counts[i] > 0) {
+                    usedNames.push_back(names[i]);
+                    usedCounts.push_back(static_cast<int>(counts[i]));
+                }
+            solutions.push_back({FormatNameList(usedNames), FormatCountList(usedCounts)});
+        }
+    }
+}
+
+// Step 6.3: the boiler entry of one case. False when the solution does not split (no entry).
+bool completeBoilerEntry(SolarDoc& sub, Vars& entry, const Solution& solution, CaseMap& input, int& nextId)
+{
+    entry.Set(L"LIST_NAME", solution.names);
+    entry.Set(L"LIST_QTY", solution.counts);
+    StringArray names;
+    std::vector<int> counts;
+    if (!splitSolution(solution.names, solution.counts, names, counts))
+        return false;
+    const std::wstring manufacturer = entry.GetText(L"MANUFACTURER");
+    int units = 0;
+    float powerNom = 0.0f, powerMin = 0.0f, qPrimary = 0.0f, width = 0.0f, price = 0.0f;
+    std::wstring combination;
+    for (size_t k = 0; k < names.size(); ++k) {
+        const bool last = k + 1 == names.size();
+        Vars model;
+        const int objid = FindObjid(TheCommonDb(), manufacturer, names[k]);
+        if (objid == 0 || !LoadObjectVars(TheCommonDb(), model, objid)) {
+            // A missing model adds nothing; it still counts as an index of the list, so a
+            // missing last model leaves the separator of the one before it.
+            continue;
+        }
+        const int n = counts[k];
+        const int id = nextId++;
+        Vars generated(model);
+        generated.Set(L"query", newElemQuery(model.GetText(L"MANUFACTURER"), names[k]));
+        generated.Set(L"newElemQuery", newElemQuery(model.GetText(L"MANUFACTURER"), names[k]));
+        generated.Set(L"bDefined", L"1");
+        generated.SetInt(L"objectID", id);
+        generated.SetInt(L"NUMGEN", n);
+        input.Set(id, generated);
+
+        Vars prefixed;
+        prefixed.AssignWithPrefix(FormatText(L"CASC%i_", static_cast<int>(k + 1)), model);
+        entry.Merge(prefixed);
+        if (k == 0) {
+            entry.Merge(model);
+            powerMin = model.GetFloat(L"POWER_MIN", 0.0f);
+        }
+        const float nominal = model.GetFloat(L"POWER_NOM", 0.0f);
+        units += n;
+        powerNom += nominal * n;
+        qPrimary += model.GetFloat(L"QPRIMARIO", 0.0f) * n;
+        width += model.GetFloat(L"WIDTH_CASC", 0.0f) * n;
+        price += model.GetFloat(L"PRICE_CASC", 0.0f) * n;
+        combination += FormatText(L"%ix%.*fkW", n, 0, static_cast<double>(nominal / 1000.0f));
+        if (!last)
+            combination += L" + ";
+    }
+    entry.SetInt(L"TOT_NUMGEN", units);
+    entry.SetInt(L"TOT_NUMMODEL", static_cast<int>(names.size()));
+    entry.Set(L"TOT_COMBINAZ", combination);
+    entry.SetFloat(L"TOT_POWER_NOM", powerNom);
+    entry.SetFloat(L"TOT_POWER_MIN", powerMin);
+    entry.SetFloat(L"TOT_WIDTH_CASC", width);
+    entry.Set(L"TOT_PRICE_CASC", FormatText(L"%.*f", 2, static_cast<double>(price)));
+    entry.SetFloat(L"TOT_QPRIMARIO", qPrimary);
+    (void)sub;
+    return true;
+}
+
+} // namespace
+
+std::wstring FormatNameList(const std::vector<std::wstring>& names)
+{
+    std::wstring text = L"(";
+    for (size_t i = 0; i < names.size(); ++i)
+        text += (i ? L",\"" : L"\"") + names[i] + L"\"";
+    return text + L")";
+}
+
+std::wstring FormatCountList(const std::vector<int>& counts)
+{
+    std::wstring text = L"(";
+    for (size_t i = 0; i < counts.size(); ++i)
+        text += (i ? L"," : L"") + std::to_wstring(counts[i]);
+    return text + L")";
+}
+
+bool CalcoloTarq(SolarDoc* sub)
+{
+    if (!sub)
+        return false;
+    // 1. Items.
+    const uint32_t start = platform::TickCount();
+    std::vector<SolarObject*> boilers, satellites;
+    SolarDoc::FindObjectsByVar(sub, L"GROUP", L"BOILER_TARQ", boilers, true);
+    SolarDoc::FindObjectsByVar(sub, L"GROUP", L"SATELLITI_TARQ", satellites, true);
+    if (boilers.empty() && satellites.empty()) {
+        LogPreloadFailure(kModule);
+        return false;
+    }
+    // Read from a copy: reading with a default must not add names to the designer's item.
+    SolarObject* boiler = boilers.empty() ? nullptr : boilers.front();
+    Vars boilerSet = boiler ? Vars(boiler->varsDbObj) : Vars();
+
+    // 2. Required power in W.
+    float power = 0.0f;
+    if (boiler)
+        power = boilerSet.GetFloat(L"webPowerTOT", 0.0f) * 1000.0f;
+    if (!(power > 0.0f)) {
+        Vars project(sub->projectVars);
+        power = (project.GetFloat(L"webPowerACS", 0.0f) + project.GetFloat(L"webPowerRIS", 0.0f)) * 1000.0f;
+    }
+    if (power == 0.0f) {
+        LogPreloadFailure(kModule);
+        return false;
+    }
+
+    // 3. Tolerance and maximum units.
+    float tolerance = 0.0f;
+    int maxUnits = 0;
+    if (boiler) {
+        tolerance = boilerSet.GetFloat(L"tollGen", 0.0f) / 100.0f;
+        if (tolerance < 0.0f || tolerance > 0.5f)
+            tolerance = 0.1f;
+        maxUnits = static_cast<int>(boilerSet.GetFloat(L"nmaxGen", 0.0f));
+        if (maxUnits < 1 || maxUnits > 10)
+            maxUnits = 4;
+    }
+
+    // 4. Solutions.
+    std::vector<Solution> solutions;
+    if (boiler) {
+        const std::wstring names = boilerSet.GetText(L"LIST_NAME");
+        const std::wstring counts = boilerSet.GetText(L"LIST_QTY");
+        StringArray nameList;
+        std::vector<int> countList;
+        if (!names.empty() && !counts.empty() && splitSolution(names, counts, nameList, countList))
+            solutions.push_back({names, counts});
+        else
+            searchFamilies(*boiler, boilerSet, power, tolerance, maxUnits, solutions);
+    } else {
+        Vars satellite(satellites.front()->varsDbObj);
+        solutions.push_back({satellite.GetText(L"NAME"), satellite.GetText(L"NUMSAT")});
+    }
+    if (solutions.empty())
+        WriteLog(L"WARNING - %s : nessuna cascata entro la tolleranza per %g W, nessun caso", kModule,
+                 static_cast<double>(power));
+
+    // 5. Cases.
+    SizeCaseArrays(*sub, static_cast<int>(solutions.size()));
+    int nextId = SolarDoc::NextObjectId(sub);
+
+    // 6. Entries per case.
+    for (size_t h = 0; h < solutions.size(); ++h) {
+        PrepareCase(*sub, static_cast<int>(h), false);
+        CaseMap& input = sub->inputMaps[h];
+        for (size_t i = 0; i < sub->items.size();) {
+            SolarObject* item = sub->items[i];
+            if (!item || item->id == 0) {
+                ++i;
+                continue;
+            }
+            if (!Vars(item->varsDbObj).GetText(L"newElemQuery").empty()) {
+                // An item generated by an earlier selection: it leaves the sub-project, and the
+                // walk goes on with the item that takes its place.
+                const size_t before = sub->items.size();
+                SolarDoc::DeleteObject(sub, item, false);
+                if (sub->items.size() >= before)
+                    ++i; // not removed: never loop on it
+                continue;
+            }
+            Vars entry = BuildItemEntry(*item);
+            const bool isBoiler = item->object && item->object->vars.GetText(L"GROUP") == L"BOILER_TARQ";
+            if (!isBoiler || completeBoilerEntry(*sub, entry, solutions[h], input, nextId))
+                input.Set(item->id, entry);
+            ++i;
+        }
+    }
+    // 7. Results.
+    for (size_t h = 0; h < solutions.size(); ++h) {
+        const Vars* key0 = sub->inputMaps[h].Find(0);
+        sub->StoreCaseResults(static_cast<int>(h), key0 ? Vars(*key0) : Vars());
+    }
+    // 8.
+    WriteLog(L" - GetTickCount(CALCOLO) msec : %i", static_cast<int>(platform::TickCount() - start));
+    return true;
+}

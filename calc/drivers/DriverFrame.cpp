@@ -1,0 +1,112 @@
+// Case maps and the frame shared by the drivers.
+
+#include "calc/drivers/DriverFrame.h"
+
+#include "calc/drivers/CascadeDriver.h"
+#include "calc/drivers/FlueDriver.h"
+#include "core/Globals.h"
+#include "core/Log.h"
+#include "core/TextConv.h"
+#include "document/Hooks.h"
+#include "document/Object.h"
+#include "document/SolarDoc.h"
+#include "document/SolarObject.h"
+#include "platform/Platform.h"
+
+Vars BuildItemEntry(const SolarObject& item)
+{
+    Vars entry;
+    if (item.object)
+        entry.Assign(item.object->vars);
+    entry.Merge(item.varsDbObj);
+    entry.Set(L"query", item.query);
+    entry.Set(L"name_select", item.name_select);
+    entry.Set(L"bDefined", BoolToText(item.object && item.object->defined ? 1 : 0));
+    entry.Set(L"objectID", FormatInt(item.id));
+    Vars stored;
+    Vars::CopyNonEmptyNames(entry, stored);
+    return stored;
+}
+
+Vars BuildProjectEntry(const SolarDoc& sub)
+{
+    Vars entry;
+    Vars::CopyNonEmptyNames(sub.projectVars, entry);
+    return entry;
+}
+
+void SizeCaseArrays(SolarDoc& sub, int cases)
+{
+    const size_t n = cases > 0 ? static_cast<size_t>(cases) : 0;
+    sub.inputMaps.resize(n);
+    sub.resultMaps.resize(n);
+}
+
+void PrepareCase(SolarDoc& sub, int k, bool withItems)
+{
+    CaseMap& input = sub.inputMaps.at(k);
+    CaseMap& result = sub.resultMaps.at(k);
+    // The map's bucket count is fixed; only its content is renewed.
+    input.Clear();
+    result.Clear();
+    input.Set(0, BuildProjectEntry(sub));
+    if (!withItems)
+        return;
+    for (const SolarObject* item : sub.items)
+        if (item && item->id != 0)
+            input.Set(item->id, BuildItemEntry(*item));
+}
+
+void LogPreloadFailure(const std::wstring& module, const std::wstring& reason)
+{
+    std::wstring line = module + L" : Errore nel pre-caricamento dati per il calcolo";
+    if (!reason.empty())
+        line += L", " + reason;
+    WriteLogText(line);
+}
+
+void ExportTimer::Start()
+{
+    WriteLog(L"START - SALVATAGGIO FILE XML per export-SOLVER");
+    m_start = platform::TickCount();
+}
+
+void ExportTimer::Stop()
+{
+    WriteLog(L"timer : %d [msec]", static_cast<int>(platform::TickCount() - m_start));
+    WriteLog(L"STOP - SALVATAGGIO FILE XML per export-SOLVER");
+}
+
+namespace
+{
+
+bool flueDriver(SolarDoc* sub) { return CalcoloPyrx(sub); }
+
+} // namespace
+
+void RegisterCalcDrivers()
+{
+    CalcDriverHook(MODULE_PYRX) = &flueDriver;
+    CalcDriverHook(MODULE_ZINDO) = &flueDriver;
+}
+
+bool RunCalculation(SolarDoc* sub)
+{
+    if (!sub)
+        return false;
+    const int bit = GetModuleBit(sub->typeKey);
+    // The cascade selection (0x1000) and the solar-v module (0x400) start nothing from the dialog.
+    if (bit != MODULE_VELTAR && bit != MODULE_SIM && bit != MODULE_SOLAR && bit != MODULE_PYRX && bit != MODULE_ZINDO)
+        return false;
+    CalcDriverFn driver = CalcDriverHook(bit);
+    return driver ? driver(sub) : false;
+}
+
+bool RunBatchCalculation(SolarDoc* sub, const std::wstring& batchSwitch)
+{
+    if (batchSwitch == L"/cc")
+        return CalcoloPyrx(sub);
+    if (batchSwitch == L"/cg")
+        return CalcoloTarq(sub);
+    return false;
+}

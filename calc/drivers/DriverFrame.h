@@ -1,0 +1,63 @@
+#pragma once
+// What every calculation driver shares: the entry of a placed item in a case map, the preparation
+// of one case, the common log lines and failure message, and how drivers are reached (by the module
+// bit of the sub-project type, or by a batch switch).
+
+#include "core/Vars.h"
+#include "document/CaseMaps.h"
+
+#include <cstdint>
+#include <string>
+
+class SolarDoc;
+class SolarObject;
+
+// The entry of a placed item for a calculation case: the design object's variables, the item's
+// catalogue variables set over them by exact name, then "query", "name_select", "bDefined" ("1" or
+// "0", the design object's defined flag) and "objectID" ("%i" of the id). Entries with an empty
+// name are dropped. An item without a design object gives its catalogue variables and the four.
+Vars BuildItemEntry(const SolarObject& item);
+
+// A copy of the sub-project's project variables without entries of empty name.
+Vars BuildProjectEntry(const SolarDoc& sub);
+
+// Sizes the input and the result case-map arrays of the sub-project to cases (input first).
+void SizeCaseArrays(SolarDoc& sub, int cases);
+
+// Empties the input and result maps of case k (0 <= k < size), stores the project entry under key
+// 0 of the input map and, when withItems, the entry of every placed item with a non-zero id under
+// that id, in item order. std::out_of_range for a case outside the arrays.
+void PrepareCase(SolarDoc& sub, int k, bool withItems = true);
+
+// Logs module + " : Errore nel pre-caricamento dati per il calcolo", followed by ", " + reason when
+// a reason is given. module is the driver's word: Pyrx, Tarq, Veltar, Sim, Equation.
+void LogPreloadFailure(const std::wstring& module, const std::wstring& reason = std::wstring());
+
+// The three log lines around the export and run of one case: Start() logs
+// "START - SALVATAGGIO FILE XML per export-SOLVER" and takes the tick count; Stop() logs
+// "timer : %d [msec]" with the milliseconds since Start(), then
+// "STOP - SALVATAGGIO FILE XML per export-SOLVER".
+class ExportTimer
+{
+  public:
+    void Start();
+    void Stop();
+
+  private:
+    uint32_t m_start = 0;
+};
+
+// Flue (0x800 and 0x2000) and cascade (batch "/cg") drivers into the document's driver slots:
+// CalcDriverHook(0x800) and CalcDriverHook(0x2000) get CalcoloPyrx. Called once at start-up;
+// calling it again changes nothing.
+void RegisterCalcDrivers();
+
+// The results dialog's start of a calculation: the driver of the module bit of the sub-project's
+// type (0x100 ducts, 0x80 simulations, 0x200 solar, 0x800 and 0x2000 flue). Types whose module
+// starts nothing from the dialog (0x400, 0x1000 and unknown ones) and modules without an installed
+// driver give false without touching the sub-project.
+bool RunCalculation(SolarDoc* sub);
+
+// The batch runner's start of a calculation by its switch: "/cc" the flue driver, "/cg" the cascade
+// selection. False for any other switch (the solar and equation drivers live elsewhere).
+bool RunBatchCalculation(SolarDoc* sub, const std::wstring& batchSwitch);

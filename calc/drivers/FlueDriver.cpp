@@ -1,0 +1,495 @@
+// The flue calculation driver.
+//
+// All cases are prepared before any runs, so a sizing failure stops the driver before the library
+// is called at all. Library results are checked call by call: a case whose tree is refused, whose
+// input cannot be allocated or whose run fails stops at that call (the later calls would work on
+// the previous case's state) and carries the library's reason into its results.
+
+#include "calc/drivers/FlueDriver.h"
+
+#include "calc/drivers/DriverFrame.h"
+#include "calc/drivers/FlueLibrary.h"
+#include "catalogue/CommonDb.h"
+#include "catalogue/Items.h"
+#include "core/Formula.h"
+#include "core/Globals.h"
+#include "core/ListText.h"
+#include "core/Log.h"
+#include "core/Settings.h"
+#include "core/Strings.h"
+#include "core/Vars.h"
+#include "core/Xml.h"
+#include "document/Object.h"
+#include "document/SolarDoc.h"
+#include "document/SolarObject.h"
+
+#include <libxml/tree.h>
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+// π/4 as the single-precision constant of the sizing rules.
+constexpr float kQuarterPi = 0.7853982f;
+
+const wchar_t* const kModule = L"Pyrx";
+
+std::wstring groupOf(SolarObject* item)
+{
+    return item && item->object ? item->object->vars.GetText(L"GROUP") : std::wstring();
+}
+
+bool joined(const SolarObject* a, const SolarObject* b)
+{
+    return a && b && a->object && b->object && a->object->IsJoinedTo(b->object);
+}
+
+// The catalogue query of an item's model range: QUERY_NAME of its catalogue set, else its query.
+// A text that is not one read-only SELECT is refused: it may come from a project file and is put
+// into the catalogue statement as it is.
+std::wstring modelQuery(SolarObject& item)
+{
+    const std::wstring query = FirstNotEmpty({item.varsDbObj.GetText(L"QUERY_NAME"), item.query});
+    if (query.empty() || !IsSingleReadOnlySelect(query)) {
+        WriteLog(L"WARNING - %s : query dei modelli non valida per l'oggetto %i", kModule, item.id);
+        return std::wstring();
+    }
+    return query;
+}
+
+// Distinct NAME values of the query's catalogue objects of that manufacturer, in object-id order.
+StringArray modelNames(const std::wstring& query, const std::wstring& manufacturer)
+{
+    StringArray names;
+    if (!query.empty())
+        GetDistinctValuesInQuery(TheCommonDb(), names, query, L"NAME", {L"MANUFACTURER", manufacturer});
+    return names;
+}
+
+// Loads the model of manufacturer and name into an emptied set; false when not found or not loaded.
+bool loadModel(const std::wstring& manufacturer, const std::wstring& name, Vars& model)
+{
+    model.RemoveAll();
+    const int objid = FindObjid(TheCommonDb(), manufacturer, name);
+    return objid != 0 && LoadObjectVars(TheCommonDb(), model, objid);
+}
+
+struct CaseRun {
+    std::vector<std::wstring> warnings;
+};
+
+// Walks the models until one has a section of at least required (fits(a) decides); the first
+// fitting model, else the last one tried. Sets it over the entry of item in map.
+void sizeFromModels(SolarObject& item, CaseMap& map, const StringArray& models,
+                    const std::function<bool(float)>& fits, const std::wstring& requirement, CaseRun& run)
+{
+    Vars candidate;
+    bool found = false;
+    const std::wstring manufacturer = item.varsDbObj.GetText(L"MANUFACTURER");
+    for (const std::wstring& name : models) {
+        if (!loadModel(manufacturer, name, candidate))
+            continue;
+        const float area = SectionArea(candidate);
+        if (area <= 0.0f)
+            WriteLog(L"WARNING - areaIndexSeg : Area calcolata <=0.0");
+        if (fits(area)) {
+            found = true;
+            break;
+        }
+    }
+    if (!found) {
+        // The largest model of the range may still be too small: the calculation goes on with
+        // the last model, but the designer must learn that the item is undersized.
+        const std::wstring text = FormatText(
+            L"WARNING - %s : nessun modello abbastanza grande per l'oggetto %i (%s), usato '%s'", kModule, item.id,
+            requirement.c_str(), models.back().c_str());
+        WriteLogText(text);
+        run.warnings.push_back(text);
+    }
+    Vars* entry = map.Find(item.id);
+    Vars sized = entry ? Vars(*entry) : Vars();
+    sized.Merge(candidate);
+    map.Set(item.id, sized);
+}
+
+// Sizes a generic connection pipe from the outlet of the generator it is joined to. False (logged)
+// when it is joined to no generator.
+bool sizePipe(SolarDoc& sub, SolarObject& pipe, CaseMap& map, double reduction, CaseRun& run)
+{
+    SolarObject* generator = nullptr;
+    for (SolarObject* item : sub.items)
+        if (item && item != &pipe && joined(&pipe, item) && groupOf(item) == L"PYRX_BOILER") {
+            generator = item;
+            break;
+        }
+    if (!generator) {
+        LogPreloadFailure(kModule, L"cdf collegato a nessun generatore");
+        return false;
+    }
+    // Read from a copy: the generator's own catalogue set stays as the designer left it.
+    Vars outlet(generator->varsDbObj);
+    const float smoke = outlet.GetFloat(L"SMOKE_DIAM", 0.0f);
+    const float air = outlet.GetFloat(L"AIR_DIAM", 0.0f);
+    const float flueArea = static_cast<float>(smoke * smoke * kQuarterPi * reduction);
+    const float airArea = static_cast<float>(air * air * kQuarterPi * reduction);
+    if (flueArea <= 0.0f)
+        WriteLog(L"WARNING - areaOutFumi : Area calcolata <=0.0");
+    if (airArea <= 0.0f)
+        WriteLog(L"WARNING - areaInAria : Area calcolata <=0.0");
+
+    const std::wstring kind = pipe.object ? pipe.object->vars.GetText(L"SOLAR_TYPE") : std::wstring();
+    const StringArray models = modelNames(modelQuery(pipe), pipe.varsDbObj.GetText(L"MANUFACTURER"));
+    if (models.empty())
+        return true;
+    auto fits = [&](float area) {
+        if (kind == L"PYRX_CONN_PIPE" || kind == L"PYRX_CONN_PIPE_COAX")
+            return area >= flueArea;
+        if (kind == L"PYRX_CONN_PIPE_A")
+            return area >= airArea;
+        return false;
+    };
+    const float required = kind == L"PYRX_CONN_PIPE_A" ? airArea : flueArea;
+    sizeFromModels(pipe, map, models, fits, FormatText(L"%s, area richiesta %g m2", kind.c_str(), required), run);
+    return true;
+}
+
+// Sizes a generic collector from the (already sized) entry of the pipe joined to it.
+bool sizeCollector(SolarDoc& sub, SolarObject& collector, CaseMap& map, int generatorsPerChimney, double reduction,
+                   CaseRun& run)
+{
+    SolarObject* pipe = nullptr;
+    for (SolarObject* item : sub.items)
+        if (item && item != &collector && joined(&collector, item) && groupOf(item) == L"PYRX_CONN_PIPE") {
+            pipe = item;
+            break;
+        }
+    if (!pipe) {
+        LogPreloadFailure(kModule, L"cdf collegato a nessun Collettore");
+        return false;
+    }
+    Vars* pipeEntry = map.Find(pipe->id);
+    if (!pipeEntry || pipe->id == 0) {
+        LogPreloadFailure(kModule, L"dati cdf collegato non trovati");
+        return false;
+    }
+    const float required = static_cast<float>(SectionArea(*pipeEntry) * generatorsPerChimney * reduction);
+    if (required <= 0.0f)
+        WriteLog(L"WARNING - areaFumiCdf : Area calcolata <=0.0");
+    const StringArray models = modelNames(modelQuery(collector), collector.varsDbObj.GetText(L"MANUFACTURER"));
+    if (models.empty())
+        return true;
+    sizeFromModels(collector, map, models, [required](float area) { return area >= required; },
+                   FormatText(L"area richiesta %g m2", required), run);
+    return true;
+}
+
+bool validXmlName(const std::wstring& name)
+{
+    return !name.empty() && xmlValidateName(reinterpret_cast<const xmlChar*>(WideToUtf8(name).c_str()), 0) == 0;
+}
+
+// The variables of a set whose names are no XML names ("1_SHAPE" of the shaft walls): the XML
+// writer leaves them out. They are added to the in-memory tree here, directly through libxml2,
+// for the library, which reads the tree by element name; the saved file stays well-formed
+// without them. Returns the names added, for the log.
+std::vector<std::wstring> addUnwritable(xmlNode* element, const Vars& vars, xmlNode* parent, const char* elementName)
+{
+    std::vector<std::wstring> added;
+    for (size_t i = 0; i < vars.names.size(); ++i) {
+        if (vars.names[i].empty() || validXmlName(vars.names[i]))
+            continue;
+        if (!element) {
+            if (!parent)
+                break;
+            element = xmlNewChild(parent, nullptr, reinterpret_cast<const xmlChar*>(elementName), nullptr);
+            if (!element)
+                break;
+        }
+        const std::string name = WideToUtf8(vars.names[i]);
+        xmlNode* child = xmlNewChild(element, nullptr, reinterpret_cast<const xmlChar*>(name.c_str()), nullptr);
+        if (!child)
+            continue;
+        const std::string value = WideToUtf8(vars.values[i]);
+        xmlNodeAddContent(child, reinterpret_cast<const xmlChar*>(value.c_str()));
+        added.push_back(vars.names[i]);
+    }
+    return added;
+}
+
+// Entries of a set whose names the XML writer would refuse (each refusal is an error message).
+bool hasUnwritable(const Vars& vars)
+{
+    for (const std::wstring& name : vars.names)
+        if (!name.empty() && !validXmlName(name))
+            return true;
+    return false;
+}
+
+void dropUnwritable(Vars& vars)
+{
+    Vars kept;
+    for (size_t i = 0; i < vars.names.size(); ++i)
+        if (vars.names[i].empty() || validXmlName(vars.names[i])) {
+            kept.names.push_back(vars.names[i]);
+            kept.values.push_back(vars.values[i]);
+        }
+    vars.Assign(kept);
+}
+
+// While it lives, the placed items' catalogue and design variables hold no unwritable names, so
+// the export is written without an error message per such name; the sets are restored exactly
+// (order included) when it ends.
+class UnwritableStash
+{
+  public:
+    explicit UnwritableStash(SolarDoc& sub)
+    {
+        for (SolarObject* item : sub.items) {
+            if (!item)
+                continue;
+            if (hasUnwritable(item->varsDbObj)) {
+                m_saved.push_back({&item->varsDbObj, item->varsDbObj});
+                dropUnwritable(item->varsDbObj);
+            }
+            if (item->object && hasUnwritable(item->object->vars)) {
+                m_saved.push_back({&item->object->vars, item->object->vars});
+                dropUnwritable(item->object->vars);
+            }
+        }
+    }
+    ~UnwritableStash()
+    {
+        for (auto& [target, copy] : m_saved)
+            target->Assign(copy);
+    }
+    UnwritableStash(const UnwritableStash&) = delete;
+    UnwritableStash& operator=(const UnwritableStash&) = delete;
+
+  private:
+    std::vector<std::pair<Vars*, Vars>> m_saved;
+};
+
+// The export tree of one case: written from the case map and the items without unwritable
+// names (the writer would refuse each with a message), then those names added to the in-memory
+// tree for the library. The file is saved in between, so it stays well-formed. False when the tree
+// cannot be built or the file cannot be saved.
+bool buildAndSaveExport(XmlTree& tree, SolarDoc& sub, CaseMap& input, const std::wstring& path);
+
+xmlNode* firstChildElement(xmlNode* node, const char* name)
+{
+    for (xmlNode* c = node ? node->children : nullptr; c; c = c->next)
+        if (c->type == XML_ELEMENT_NODE && xmlStrcmp(c->name, reinterpret_cast<const xmlChar*>(name)) == 0)
+            return c;
+    return nullptr;
+}
+
+void addUnwritableVariables(XmlTree& tree, CaseMap& map, const std::wstring& exportPath)
+{
+    xmlNode* project = firstChildElement(XmlNode::Raw(tree.root), "project");
+    if (!project)
+        return;
+    auto logAdded = [&exportPath](const std::vector<std::wstring>& names, int id) {
+        if (names.empty())
+            return;
+        std::wstring list;
+        for (const std::wstring& n : names)
+            list += (list.empty() ? L"" : L", ") + n;
+        WriteLog(L"INFO - %s : variabili dell'oggetto %i passate al calcolo ma non salvate in '%s' (nomi non XML): %s",
+                 kModule, id, exportPath.c_str(), list.c_str());
+    };
+    if (const Vars* projectVars = map.Find(0))
+        logAdded(addUnwritable(firstChildElement(project, "vars"), *projectVars, project, "vars"), 0);
+    xmlNode* objects = firstChildElement(project, "solarobjects");
+    for (xmlNode* o = objects ? objects->children : nullptr; o; o = o->next) {
+        if (o->type != XML_ELEMENT_NODE)
+            continue;
+        int id = 0;
+        if (!XmlNode::ReadAttributeInt(XmlNode::Wrap(o), "id", id))
+            continue;
+        const Vars* entry = map.Find(id);
+        if (!entry)
+            continue;
+        logAdded(addUnwritable(firstChildElement(o, "varsDbObj"), *entry, o, "varsDbObj"), id);
+    }
+}
+
+bool buildAndSaveExport(XmlTree& tree, SolarDoc& sub, CaseMap& input, const std::wstring& path)
+{
+    bool saved = false;
+    {
+        CaseMap writable;
+        input.ForEach([&writable](int key, const Vars& vars) {
+            Vars copy(vars);
+            dropUnwritable(copy);
+            writable.Set(key, copy);
+        });
+        UnwritableStash stash(sub);
+        saved = SolarDoc::BuildExportTree(tree, &sub, &writable) && tree.Save(path);
+    }
+    if (saved)
+        addUnwritableVariables(tree, input, path);
+    return saved;
+}
+
+// Runs one library call; on failure the reason (the library's, else the call's name) is returned.
+template <typename Call> bool libraryCall(FlueCalcLibrary& library, const wchar_t* name, Call&& call,
+                                          std::wstring& reason)
+{
+    library.BeginCall();
+    if (call() != 0)
+        return true;
+    const std::wstring said = library.FailureReason();
+    reason = std::wstring(name) + L" : " + (said.empty() ? std::wstring(L"la libreria ha risposto 0") : said);
+    return false;
+}
+
+} // namespace
+
+float SectionArea(Vars& vars)
+{
+    const float diam = vars.GetFloat(L"DIAM_INT", 0.0f);
+    const float a = vars.GetFloat(L"A_INT", 0.0f);
+    const float b = vars.GetFloat(L"B_INT", 0.0f);
+    vars.GetFloat(L"RADIUS_INT", 0.0f);
+    const float diamH = vars.GetFloat(L"DIAM_H", 0.0f);
+    const float area = vars.GetFloat(L"AREA_INT", 0.0f);
+    if (diam > 0.0f)
+        return static_cast<float>(static_cast<double>(diam) * diam * static_cast<double>(kQuarterPi));
+    if (a > 0.0f && b > 0.0f)
+        return a * b;
+    if (diamH > 0.0f && area == 0.0f)
+        return static_cast<float>(static_cast<double>(diamH) * diamH * static_cast<double>(kQuarterPi));
+    if (area > 0.0f)
+        return area;
+    return 0.0f;
+}
+
+bool CalcoloPyrx(SolarDoc* sub)
+{
+    FlueCalcLibrary* library = CurrentFlueLibrary();
+    return CalcoloPyrx(sub, library ? *library : DravixFlueLibrary());
+}
+
+bool CalcoloPyrx(SolarDoc* sub, FlueCalcLibrary& library)
+{
+    if (!sub)
+        return false;
+    // 1. Reduction of the required areas.
+    const float tolerance = ConfigVars().GetFloat(L"Pyrx-tollCdfColl", 10.0f);
+    const double reduction = 1.0 - static_cast<double>(tolerance) / 100.0;
+
+    // 2. Required items.
+    const int buildings = SolarDoc::CountObjectsByVar(sub, L"GROUP", L"PYRX_BUILDING");
+    const int boilers = SolarDoc::CountObjectsByVar(sub, L"GROUP", L"PYRX_BOILER");
+    std::vector<SolarObject*> chimneys;
+    SolarDoc::FindObjectsByVar(sub, L"GROUP", L"PYRX_CHIMNEY", chimneys, true);
+    if (boilers == 0 || chimneys.empty() || buildings == 0) {
+        LogPreloadFailure(kModule);
+        return false;
+    }
+    // 3. Generators per chimney (integer division).
+    const int generatorsPerChimney = boilers / static_cast<int>(chimneys.size());
+
+    // 4. Case list.
+    SolarObject& firstChimney = *chimneys.front();
+    bool genericChimney = false;
+    for (SolarObject* chimney : chimneys)
+        if (IsReservedName(chimney->varsDbObj.GetText(L"NAME")))
+            genericChimney = true;
+    StringArray cases;
+    if (genericChimney) {
+        cases = modelNames(modelQuery(firstChimney), firstChimney.varsDbObj.GetText(L"MANUFACTURER"));
+        if (cases.empty())
+            WriteLog(L"WARNING - %s : nessun modello di camino del produttore nella query, nessun caso calcolato",
+                     kModule);
+    } else {
+        cases.push_back(firstChimney.varsDbObj.GetText(L"NAME"));
+    }
+
+    // 5. Case arrays.
+    SizeCaseArrays(*sub, static_cast<int>(cases.size()));
+
+    // 6. Every case is prepared before any runs.
+    std::vector<CaseRun> runs(cases.size());
+    for (size_t k = 0; k < cases.size(); ++k) {
+        CaseMap& input = sub->inputMaps[k];
+        CaseRun& run = runs[k];
+        input.Clear();
+        sub->resultMaps[k].Clear();
+        input.Set(0, BuildProjectEntry(*sub));
+        std::vector<SolarObject*> collectors;
+        for (SolarObject* item : sub->items) {
+            if (!item || item->id == 0)
+                continue;
+            Vars& entry = input.Set(item->id, BuildItemEntry(*item));
+            const std::wstring group = groupOf(item);
+            const bool generic = IsReservedName(entry.GetText(L"NAME"));
+            if (generic && group == L"PYRX_COLLECTOR")
+                collectors.push_back(item);
+            if (generic && group == L"PYRX_CONN_PIPE" && !sizePipe(*sub, *item, input, reduction, run))
+                return false;
+            if (genericChimney && group == L"PYRX_CHIMNEY") {
+                // Each model goes into an emptied set, so no value of one model stays in the next.
+                Vars model;
+                if (loadModel(item->varsDbObj.GetText(L"MANUFACTURER"), cases[k], model)) {
+                    Vars withModel(*input.Find(item->id));
+                    withModel.Merge(model);
+                    input.Set(item->id, withModel);
+                }
+            }
+        }
+        for (SolarObject* collector : collectors)
+            if (!sizeCollector(*sub, *collector, input, generatorsPerChimney, reduction, run))
+                return false;
+    }
+
+    // 7. Export, run and store, case by case.
+    bool allRan = true;
+    for (size_t k = 0; k < cases.size(); ++k) {
+        CaseMap& input = sub->inputMaps[k];
+        const Vars* key0 = input.Find(0);
+        Vars runVars = key0 ? Vars(*key0) : Vars();
+
+        ExportTimer timer;
+        timer.Start();
+        XmlTree tree;
+        const std::wstring path =
+            AppFolder() + GetLogFileName() + L"ExportPrj_Pyrx-" + FormatText(L"%i", static_cast<int>(k)) + L".xml";
+        if (!buildAndSaveExport(tree, *sub, input, path)) {
+            WriteLog(L"Impossibile completare il salvataggio del documento '%s'.", path.c_str());
+            tree.FreeBuilt();
+            return false;
+        }
+        std::wstring reason;
+        const bool ran = libraryCall(library, L"SetXmlTree", [&] { return library.SetXmlTree(&tree); }, reason) &&
+                         libraryCall(library, L"SetSolutore", [&] { return library.SetSolutore(); }, reason) &&
+                         libraryCall(
+                             library, L"AllocSolver", [&] { return library.AllocSolver(GetLanguageString(1868)); },
+                             reason) &&
+                         libraryCall(
+                             library, L"ExecuteSolver", [&] { return library.ExecuteSolver(&runVars, &input); }, reason);
+        timer.Stop();
+        // The library keeps no pointer to the tree after ExecuteSolver.
+        tree.FreeBuilt();
+        tree.doc = nullptr;
+        tree.root = nullptr;
+
+        if (!ran) {
+            allRan = false;
+            WriteLog(L"ERROR - %s : caso %i non calcolato, %s", kModule, static_cast<int>(k), reason.c_str());
+            runVars.Set(L"CALC_DRIVER_ERROR", reason);
+        }
+        if (!runs[k].warnings.empty()) {
+            std::wstring text;
+            for (const std::wstring& w : runs[k].warnings)
+                text += (text.empty() ? L"" : L"\n") + w;
+            runVars.Set(L"CALC_DRIVER_WARNINGS", text);
+        }
+        sub->StoreCaseResults(static_cast<int>(k), runVars);
+    }
+    return allRan;
+}

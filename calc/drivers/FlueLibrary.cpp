@@ -1,0 +1,107 @@
+// The flue driver's view of the calculation library.
+
+#include "calc/drivers/FlueLibrary.h"
+
+#include "core/Log.h"
+#include "core/Strings.h"
+#include "core/Vars.h"
+#include "platform/Platform.h"
+#include "solver/api/Dravix.h"
+
+#include <cstdio>
+#include <string>
+
+namespace
+{
+
+class DravixLibrary : public FlueCalcLibrary
+{
+  public:
+    int SetXmlTree(XmlTree* tree) override { return Drvx_AP::CDravix_AP::SetXmlTree(tree); }
+    int SetSolutore() override { return Drvx_AP::CDravix_AP::SetSolutore(); }
+    int AllocSolver(const std::wstring& yesText) override { return Drvx_AP::CDravix_AP::AllocSolver(yesText); }
+    int ExecuteSolver(Vars* results, CaseMap* objectResults) override
+    {
+        return Drvx_AP::CDravix_AP::ExecuteSolver(results, objectResults);
+    }
+
+    void BeginCall() override
+    {
+        m_path = logPath();
+        m_offset = fileSize(m_path);
+    }
+
+    std::wstring FailureReason() override
+    {
+        // Only what the library appended during the call is read, at most 64 KiB of it.
+        const std::string added = readFrom(m_path, m_offset, 65536);
+        std::wstring reason;
+        size_t start = 0;
+        while (start < added.size()) {
+            size_t end = added.find('\n', start);
+            if (end == std::string::npos)
+                end = added.size();
+            std::string line = added.substr(start, end - start);
+            start = end + 1;
+            while (!line.empty() && (line.back() == '\r' || line.back() == '\n'))
+                line.pop_back();
+            if (line.rfind("\tERROR", 0) == 0) {
+                if (!reason.empty())
+                    reason += L"; ";
+                reason += Trim(AnsiToWide(line));
+            }
+        }
+        return reason;
+    }
+
+  private:
+    // The library names its log after the title it was started with, the program's log title, in
+    // the folder of the running program.
+    static std::string logPath()
+    {
+        const std::string exe = platform::ExecutablePath();
+        const size_t slash = exe.find_last_of('/');
+        const std::string folder = slash == std::string::npos ? std::string() : exe.substr(0, slash + 1);
+        return folder + WideToUtf8(GetLogFileName()) + "_Export_Dravix_100.txt";
+    }
+    static long fileSize(const std::string& path)
+    {
+        FILE* f = std::fopen(path.c_str(), "rb");
+        if (!f)
+            return 0;
+        std::fseek(f, 0, SEEK_END);
+        const long size = std::ftell(f);
+        std::fclose(f);
+        return size < 0 ? 0 : size;
+    }
+    static std::string readFrom(const std::string& path, long offset, size_t limit)
+    {
+        FILE* f = std::fopen(path.c_str(), "rb");
+        if (!f)
+            return std::string();
+        std::string bytes;
+        if (std::fseek(f, offset, SEEK_SET) == 0) {
+            bytes.resize(limit);
+            bytes.resize(std::fread(bytes.data(), 1, limit, f));
+        }
+        std::fclose(f);
+        return bytes;
+    }
+
+    std::string m_path;
+    long m_offset = 0;
+};
+
+} // namespace
+
+FlueCalcLibrary& DravixFlueLibrary()
+{
+    static DravixLibrary library;
+    return library;
+}
+
+FlueCalcLibrary*& CurrentFlueLibrary()
+{
+    static FlueCalcLibrary* current = nullptr;
+    return current;
+}

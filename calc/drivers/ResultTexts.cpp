@@ -1,0 +1,142 @@
+// Result texts of the calculation report.
+
+#include "calc/drivers/ResultTexts.h"
+
+#include "core/Log.h"
+#include "core/Settings.h"
+#include "core/Strings.h"
+#include "core/Vars.h"
+
+#include <cwchar>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+const wchar_t* const kChecks[] = {L"VERPRESS", L"VERVELOC", L"VERTEMP", L"VERPRESG", L"VERPRCDF"};
+
+std::wstring caseGen(const std::wstring& check, int c, int g)
+{
+    return check + FormatText(L"_C%i_V%i", c, g);
+}
+
+} // namespace
+
+std::wstring RtfEscape(const std::wstring& text)
+{
+    std::wstring out;
+    out.reserve(text.size());
+    for (wchar_t ch : text) {
+        if (ch == L'\\' || ch == L'{' || ch == L'}')
+            out += L'\\';
+        out += ch;
+    }
+    return out;
+}
+
+std::wstring TranslateText(const std::wstring& text)
+{
+    if (text.size() > 1 && text[0] == L'#') {
+        wchar_t* end = nullptr;
+        const long id = std::wcstol(text.c_str() + 1, &end, 10);
+        if (end && *end == L'\0' && end != text.c_str() + 1)
+            return GetLanguageString(static_cast<int>(id));
+    }
+    return text;
+}
+
+int BuildPyrxResultText(Vars& results)
+{
+    const int cases = GetVarInt(results, L"NUM_CASI", 0);
+    const int floors = GetVarInt(results, L"NUM_PIANI", 0);
+    const int perFloor = GetVarInt(results, L"NUM_GENXPIANO", 0);
+    const int generators = floors * perFloor;
+    if (cases == 0 || generators <= 0)
+        return 0;
+    for (const wchar_t* checkName : kChecks) {
+        const std::wstring check = checkName;
+        // Column heads: floor.generator, floors outer.
+        std::wstring index;
+        for (int f = 1; f <= floors; ++f)
+            for (int g = 1; g <= perFloor; ++g) {
+                if (!index.empty())
+                    index += L"\\tab ";
+                index += FormatText(L"%i.%i", f, g);
+            }
+        std::wstring text;
+        bool first = true;
+        for (int c = 1; c <= cases; ++c) {
+            if (results.Get(L"ACTIVE_" + check + FormatText(L"_C%i", c), L"") != L"1")
+                continue;
+            if (!first)
+                text += L"\\line \\line ";
+            first = false;
+            std::vector<std::wstring> verdicts(generators);
+            for (int g = 1; g <= generators; ++g)
+                verdicts[g - 1] = results.Get(caseGen(check, c, g) + L"_VALID", L"");
+            text += FormatText(L"%i", c) + L"\\tab ";
+            for (int g = 1; g <= generators; ++g) {
+                const std::wstring value = RtfEscape(results.Get(caseGen(check, c, g), L""));
+                text += verdicts[g - 1] == L"0" ? L"{\\highlight3 " + value + L"}" : value;
+                text += g < generators ? L"\\tab " : L"\\line ";
+            }
+            text += L"\\tab ";
+            for (int g = 1; g <= generators; ++g) {
+                if (verdicts[g - 1] == L"1")
+                    text += RtfEscape(GetLanguageString(105));
+                else if (verdicts[g - 1] == L"0")
+                    text += RtfEscape(GetLanguageString(106));
+                if (g < generators)
+                    text += L"\\tab ";
+            }
+        }
+        const std::wstring global = results.Get(L"GLOBAL_" + check, L"");
+        std::wstring globalText;
+        if (global == L"1")
+            globalText = GetLanguageString(1373);
+        else if (global == L"0")
+            globalText = GetLanguageString(1374);
+        else if (global == L"-1")
+            globalText = GetLanguageString(1387);
+        results.Set(L"CALC_" + check + L"_CASI", text);
+        results.Set(L"CALC_" + check + L"_INDEX", index);
+        results.Set(L"TRANSLATE_TXT_" + check, RtfEscape(TranslateText(results.Get(L"STATIC_TXT_" + check, L""))));
+        results.Set(L"TRANSLATE_GLOBAL_" + check, RtfEscape(globalText));
+        results.Set(L"TRANSLATE_DESCADV_" + check,
+                    RtfEscape(TranslateText(results.Get(L"STATIC_DESCADV_" + check, L""))));
+    }
+    return 1;
+}
+
+void BuildErrWarTables(Vars& results)
+{
+    static const std::wstring kMarker = L"_graph_lastVal_st";
+    std::vector<std::wstring> errors, warnings;
+    for (size_t i = 0; i < results.names.size(); ++i) {
+        const std::wstring& name = results.names[i];
+        if (name.rfind(L"LISTERRWAR_", 0) != 0 || name.find(kMarker) == std::wstring::npos)
+            continue;
+        if (results.values[i] == L"ERR")
+            errors.push_back(name);
+        else if (results.values[i] == L"WAR")
+            warnings.push_back(name);
+    }
+    auto table = [&results](const std::vector<std::wstring>& names, const wchar_t* minKey, const wchar_t* maxKey) {
+        std::wstring text = names.empty() ? RtfEscape(GetLanguageString(109)) : std::wstring();
+        for (const std::wstring& name : names) {
+            std::wstring base = name;
+            base.erase(base.find(kMarker), kMarker.size());
+            for (const std::wstring& suffix :
+                 {std::wstring(L"_textName"), std::wstring(L"_textVar"), std::wstring(L"_um"),
+                  std::wstring(L"_graph_lastVal_um"), std::wstring(L"_graph_lastVal_cond"), std::wstring(minKey)})
+                text += RtfEscape(results.Get(base + suffix, L"")) + L"\\tab ";
+            text += RtfEscape(results.Get(base + maxKey, L"")) + L"\\line ";
+        }
+        return text;
+    };
+    const std::wstring errorText = table(errors, L"_errMIN", L"_errMAX");
+    const std::wstring warningText = table(warnings, L"_warMIN", L"_warMAX");
+    results.Set(L"CALC_ERROR_TABLE", errorText);
+    results.Set(L"CALC_WARNING_TABLE", warningText);
+}

@@ -1,0 +1,23 @@
+#pragma once
+// Ready-made RTF fragments for the calculation report, built in place in a result set (key 0 of a
+// case's result map). Every value and text taken from the set is RTF-escaped ('\', '{', '}'), so
+// a result name or unit holding those characters cannot break the report.
+
+#include <string>
+
+class Vars;
+
+// The text with '\', '{' and '}' escaped for RTF.
+std::wstring RtfEscape(const std::wstring& text);
+
+// "#" followed by a language id becomes that language text; any other text stays as it is.
+std::wstring TranslateText(const std::wstring& text);
+
+// The flue verdict texts of the five checks VERPRESS, VERVELOC, VERTEMP, VERPRESG, VERPRCDF:
+// CALC_X_INDEX, CALC_X_CASI, TRANSLATE_TXT_X, TRANSLATE_GLOBAL_X, TRANSLATE_DESCADV_X. Returns 1
+// when they were written; 0 (nothing written) when NUM_CASI is 0 or NUM_PIANI × NUM_GENXPIANO is 0.
+int BuildPyrxResultText(Vars& results);
+
+// CALC_ERROR_TABLE and CALC_WARNING_TABLE from the "LISTERRWAR_..._graph_lastVal_st" variables
+// ("ERR" or "WAR"): one row per result outside its limits, language text 109 for an empty table.
+void BuildErrWarTables(Vars& results);
