@@ -1,0 +1,228 @@
+// The metafile writer on libEMF. libEMF brings a Win32-style header set whose macros (min, max,
+// ERROR, TextOut, CreateFont ...) clash with other headers, so it is included here only, after
+// NOMINMAX, and nothing of it leaks into EmfBackend.h.
+
+#include "document/drawing/EmfBackend.h"
+
+#include "core/FileUtils.h"
+#include "core/Strings.h"
+
+#include <map>
+#include <vector>
+
+#define NOMINMAX
+#include <libEMF/emf.h>
+
+namespace
+{
+
+// libEMF's wide texts are 16-bit.
+std::u16string toUtf16(const std::wstring& text)
+{
+    std::u16string out;
+    out.reserve(text.size());
+    for (wchar_t c : text) {
+        const auto code = static_cast<uint32_t>(c);
+        if (code >= 0x10000) {
+            const uint32_t v = code - 0x10000;
+            out.push_back(static_cast<char16_t>(0xD800 + (v >> 10)));
+            out.push_back(static_cast<char16_t>(0xDC00 + (v & 0x3FF)));
+        } else {
+            out.push_back(static_cast<char16_t>(code));
+        }
+    }
+    return out;
+}
+
+COLORREF colourRef(uint32_t colour)
+{
+    return static_cast<COLORREF>(colour & 0x00FFFFFF);
+}
+
+template <typename Value> struct ValueLess {
+    bool operator()(const Value& a, const Value& b) const { return keyOf(a) < keyOf(b); }
+    static std::vector<int64_t> keyOf(const DrawPen& p)
+    {
+        return {static_cast<int>(p.style), p.width, p.colour};
+    }
+    static std::vector<int64_t> keyOf(const DrawBrush& b) { return {b.hollow, b.colour}; }
+};
+
+class EmfContext final : public MetafileContext
+{
+  public:
+    explicit EmfContext(HDC dc) : m_dc(dc) {}
+    ~EmfContext() override { Close(); }
+
+    bool Close() override
+    {
+        if (!m_dc)
+            return m_closed;
+        // Stock objects back in, so the drawing's own objects can be deleted.
+        SelectObject(m_dc, GetStockObject(BLACK_PEN));
+        SelectObject(m_dc, GetStockObject(WHITE_BRUSH));
+        SelectObject(m_dc, GetStockObject(SYSTEM_FONT));
+        for (auto& [pen, handle] : m_pens)
+            DeleteObject(handle);
+        for (auto& [brush, handle] : m_brushes)
+            DeleteObject(handle);
+        for (HFONT handle : m_fonts)
+            DeleteObject(handle);
+        HENHMETAFILE metafile = CloseEnhMetaFile(m_dc);
+        m_dc = 0;
+        m_closed = metafile != 0;
+        if (metafile)
+            DeleteEnhMetaFile(metafile); // releases the handle; the file stays
+        return m_closed;
+    }
+
+    DrawPen SelectPen(const DrawPen& pen) override
+    {
+        const DrawPen previous = m_pen;
+        m_pen = pen;
+        if (!m_dc)
+            return previous;
+        if (pen == DrawPen()) {
+            SelectObject(m_dc, GetStockObject(BLACK_PEN));
+            return previous;
+        }
+        auto it = m_pens.find(pen);
+        if (it == m_pens.end())
+            it = m_pens.emplace(pen, CreatePen(static_cast<int>(pen.style), pen.width, colourRef(pen.colour))).first;
+        SelectObject(m_dc, it->second);
+        return previous;
+    }
+
+    DrawBrush SelectBrush(const DrawBrush& brush) override
+    {
+        const DrawBrush previous = m_brush;
+        m_brush = brush;
+        if (!m_dc)
+            return previous;
+        if (brush.hollow) {
+            SelectObject(m_dc, GetStockObject(NULL_BRUSH));
+            return previous;
+        }
+        if (brush == DrawBrush()) {
+            SelectObject(m_dc, GetStockObject(WHITE_BRUSH));
+            return previous;
+        }
+        auto it = m_brushes.find(brush);
+        if (it == m_brushes.end())
+            it = m_brushes.emplace(brush, CreateSolidBrush(colourRef(brush.colour))).first;
+        SelectObject(m_dc, it->second);
+        return previous;
+    }
+
+    DrawFont SelectFont(const DrawFont& font) override
+    {
+        const DrawFont previous = m_font;
+        m_font = font;
+        if (!m_dc)
+            return previous;
+        if (font == DrawFont()) {
+            SelectObject(m_dc, GetStockObject(SYSTEM_FONT));
+            return previous;
+        }
+        const std::u16string face = toUtf16(font.face.substr(0, 31));
+        HFONT handle = CreateFontW(font.height, font.width, font.escapement, font.orientation, font.weight,
+                                   font.italic, font.underline, font.strikeOut, font.charSet, font.outPrecision,
+                                   font.clipPrecision, font.quality, font.pitchAndFamily,
+                                   reinterpret_cast<LPCWSTR>(face.c_str()));
+        m_fonts.push_back(handle);
+        SelectObject(m_dc, handle);
+        return previous;
+    }
+
+    void SetTextColour(uint32_t colour) override
+    {
+        if (m_dc)
+            SetTextColor(m_dc, colourRef(colour));
+    }
+    void SetTextAlignment(unsigned flags) override
+    {
+        if (m_dc)
+            SetTextAlign(m_dc, flags);
+    }
+    void SetTransparentText(bool transparent) override
+    {
+        if (m_dc)
+            SetBkMode(m_dc, transparent ? TRANSPARENT : OPAQUE);
+    }
+    void MoveTo(int x, int y) override
+    {
+        if (m_dc)
+            MoveToEx(m_dc, x, y, nullptr);
+    }
+    void LineTo(int x, int y) override
+    {
+        if (m_dc)
+            ::LineTo(m_dc, x, y);
+    }
+    void DrawPolyline(const std::vector<Point>& points) override
+    {
+        if (!m_dc || points.size() < 2)
+            return;
+        std::vector<POINT> p = toPoints(points);
+        Polyline(m_dc, p.data(), static_cast<INT>(p.size()));
+    }
+    void DrawPolygon(const std::vector<Point>& points) override
+    {
+        if (!m_dc || points.size() < 2)
+            return;
+        std::vector<POINT> p = toPoints(points);
+        Polygon(m_dc, p.data(), static_cast<INT>(p.size()));
+    }
+    void DrawRectangle(int left, int top, int right, int bottom) override
+    {
+        if (m_dc)
+            Rectangle(m_dc, left, top, right, bottom);
+    }
+    void DrawEllipse(int left, int top, int right, int bottom) override
+    {
+        if (m_dc)
+            Ellipse(m_dc, left, top, right, bottom);
+    }
+    void DrawString(int x, int y, const std::wstring& text) override
+    {
+        if (!m_dc || text.empty())
+            return;
+        const std::u16string wide = toUtf16(text);
+        TextOutW(m_dc, x, y, reinterpret_cast<LPCWSTR>(wide.c_str()), static_cast<INT>(wide.size()));
+    }
+
+  private:
+    static std::vector<POINT> toPoints(const std::vector<Point>& points)
+    {
+        std::vector<POINT> p(points.size());
+        for (size_t i = 0; i < points.size(); ++i) {
+            p[i].x = points[i].x;
+            p[i].y = points[i].y;
+        }
+        return p;
+    }
+
+    HDC m_dc = 0;
+    bool m_closed = false;
+    DrawPen m_pen;
+    DrawBrush m_brush;
+    DrawFont m_font;
+    std::map<DrawPen, HPEN, ValueLess<DrawPen>> m_pens;
+    std::map<DrawBrush, HBRUSH, ValueLess<DrawBrush>> m_brushes;
+    std::vector<HFONT> m_fonts;
+};
+
+} // namespace
+
+std::unique_ptr<MetafileContext> CreateMetafileContext(const std::wstring& path)
+{
+    if (path.empty())
+        return nullptr;
+    // The folder part is resolved like every other path of the program ('\' and case); the file
+    // itself is new.
+    const std::string file = ResolvePath(path);
+    HDC dc = CreateEnhMetaFileA(0, file.c_str(), nullptr, nullptr);
+    if (!dc)
+        return nullptr;
+    return std::make_unique<EmfContext>(dc);
+}

@@ -1,0 +1,28 @@
+#pragma once
+// The enhanced-metafile back end of the drawing context: every call becomes a metafile record in
+// logical units (the metafile's reference device is 1024 x 768 pixels on 320 x 240 mm, so one
+// logical unit is 0.3125 mm). The metafile's bounds and frame are those of what was drawn.
+
+#include "document/drawing/DrawingContext.h"
+
+#include <memory>
+#include <string>
+
+class MetafileContext : public DrawingContext
+{
+  public:
+    // Writes the end record and closes the file (it stays on disk); releases the pens, brushes and
+    // fonts made for the drawing. False when the file could not be completed. Later calls do
+    // nothing and return the first result.
+    virtual bool Close() = 0;
+};
+
+// A new metafile at path (created or replaced). Null when it cannot be created (missing folder,
+// no permission); nothing is written then. Destroying the context without Close closes it.
+std::unique_ptr<MetafileContext> CreateMetafileContext(const std::wstring& path);
+
+// The metafile reference device: its size in pixels and in millimetres.
+constexpr int kMetafileDeviceWidthPx = 1024;
+constexpr int kMetafileDeviceHeightPx = 768;
+constexpr int kMetafileDeviceWidthMm = 320;
+constexpr int kMetafileDeviceHeightMm = 240;

@@ -1,0 +1,38 @@
+#pragma once
+// The 2-D drawing of a sub-project (an elevation of a flue system) written as an enhanced
+// metafile: the Print command's "export2D.emf" and the numbered metafiles of the offer reports.
+// The items and dimension lines themselves are drawn by the 2-D drawing of the assembly layer,
+// which installs the two hooks below; this file sets up the scale, the pens and the options.
+
+#include "document/drawing/DrawingContext.h"
+
+#include <string>
+
+class SolarDoc;
+class Vars;
+
+// Draws, with the pen the caller selected, every placed item whose design object's OBJ_TYPE is
+// type, using the sub-project's drawScale and drawTextHeight; with numbers also the items'
+// numbers.
+using Draw2DItemsFn = void (*)(SolarDoc& sub, const std::wstring& type, bool numbers, DrawingContext& context);
+Draw2DItemsFn& Disegna2DHook();
+// Draws the sub-project's dimension lines: pass 0 the extension lines, pass 1 the dimension lines,
+// with arrows of the given width and height (logical units per model unit, settings / 2000).
+using Draw2DDimensionsFn = void (*)(int pass, double arrowWidth, double arrowHeight, DrawingContext& context,
+                                    SolarDoc& sub);
+Draw2DDimensionsFn& DisegnaQuote2DHook();
+
+// Writes the 2-D drawing of sub into a new metafile at path. options (may be null): the keys
+// "PRINT_ENABLE_NUM" (item numbers), "PRINT_ENABLE_ACC" (accessories), "PRINT_ENABLE_QUOTE"
+// (dimension lines), each off only when its value is language text 106 (a missing key is added
+// with text 105 and is on); without options everything is on. Sets sub's drawScale (700 / the
+// larger extent of the scene box) and drawTextHeight (85 per whole 200 of scale, at least 85),
+// draws accessories (grey), items (black), dimension lines, and three white lines that make the
+// picture a square around the drawing. False for an empty path (nothing touched) and when the
+// metafile cannot be created: that is reported as "Unable to create MetaFile" (caption
+// "Errore!") through the UI services, which never block an unattended run; sub is then unchanged.
+bool Export2DMetafile(Vars* options, SolarDoc& sub, const std::wstring& path);
+
+// Installs Export2DMetafile as the document's Export2DMetafileHook (the Print command of a 2-D
+// sub-project). Called at start-up.
+void InstallExport2DMetafile();
