@@ -1,0 +1,211 @@
+// The quotes of the shipped sample projects with the shipped catalogue, against a hand count of
+// their placed items and the catalogue's rules and price list.
+
+#include "QuoteTestSupport.h"
+
+#include "catalogue/Import.h"
+#include "core/Settings.h"
+#include "reports/quote/QuoteGeneration.h"
+#include "reports/quote/QuoteRules.h"
+
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+// One expected quote row.
+struct ExpectedRow {
+    std::wstring name;
+    std::wstring code;
+    std::wstring level;
+    std::wstring qty;
+    double price;
+};
+
+// The shipped Data folder copied into a temporary program folder and built into its catalogue once
+// for the suite; each test opens it.
+class SampleQuoteTest : public ::testing::Test
+{
+  protected:
+    static void SetUpTestSuite()
+    {
+        std::random_device rd;
+        folder() = std::filesystem::temp_directory_path() /
+                   ("tovra-quote-samples-" + std::to_string(rd()) + "-" + std::to_string(rd()));
+        std::filesystem::create_directories(folder());
+        std::filesystem::copy(std::filesystem::path(TOVRA_SOURCE_DIR) / "Data", folder() / "Data",
+                              std::filesystem::copy_options::recursive);
+        std::filesystem::remove(folder() / "Data/CommonDb.db");
+        const std::wstring savedFolder = AppFolder();
+        const bool savedBatch = BatchMode;
+        const std::wstring savedLanguage = LanguageCode();
+        const std::vector<std::wstring> savedStrings = LanguageStrings();
+        BatchMode = false;
+        LanguageCode() = L"ITA";
+        ConfigVars().RemoveAll();
+        AppFolder() = folder().wstring() + L"/";
+        OpenLogFileNamed(AppFolder() + L"build.log");
+        TheCommonDb().Close();
+        int errors = 0;
+        built() = TheCommonDb().Open(WideToUtf8(AppFolder() + L"Data/CommonDb.db").c_str()) &&
+                  Import(TheCommonDb(), AppFolder() + L"Data", &errors, true, nullptr) && errors == 0;
+        TheCommonDb().Close();
+        CloseLogFile();
+        ConfigVars().RemoveAll();
+        AppFolder() = savedFolder;
+        BatchMode = savedBatch;
+        LanguageCode() = savedLanguage;
+        LanguageStrings() = savedStrings;
+    }
+    static void TearDownTestSuite()
+    {
+        std::error_code ec;
+        std::filesystem::remove_all(folder(), ec);
+    }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(built()) << "the shipped catalogue could not be built: "
+                             << testsupport::TempAppFolder::read(folder() / "build.log");
+        m_savedFolder = AppFolder();
+        m_savedStrings = LanguageStrings();
+        m_savedBatch = BatchMode;
+        m_savedLanguage = LanguageCode();
+        BatchMode = false;
+        LanguageCode() = L"ITA";
+        LanguageStrings().assign(1300, std::wstring());
+        LanguageStrings()[838] = L"Query failed %s : %s";
+        LanguageStrings()[1236] = L"Generico";
+        AppFolder() = folder().wstring() + L"/";
+        OpenLogFileNamed(app.folder() + L"test.log");
+        ASSERT_TRUE(TheCommonDb().Open(WideToUtf8(AppFolder() + L"Data/CommonDb.db").c_str()));
+        TheCommonDb().currentTable = L"objects";
+    }
+    void TearDown() override
+    {
+        TheCommonDb().Close();
+        TheCommonDb().currentTable.clear();
+        CloseLogFile();
+        CurrentDoc() = nullptr;
+        AppFolder() = m_savedFolder;
+        LanguageStrings() = m_savedStrings;
+        BatchMode = m_savedBatch;
+        LanguageCode() = m_savedLanguage;
+        ConfigVars().RemoveAll();
+    }
+
+    // Opens a sample project; its placed items carry the variables of their chosen catalogue item.
+    SolarDoc* Open(const char* name)
+    {
+        const std::wstring path = (std::filesystem::path(TOVRA_SOURCE_DIR) / "Projects" / name).wstring();
+        if (!doc.OnOpenDocument(path) || doc.subProjects.empty())
+            return nullptr;
+        SolarDoc* sub = doc.subProjects[0].get();
+        for (SolarObject* item : sub->items) {
+            // A sample written without "varsDbObj" names its item only by name_select: the item
+            // then has the chosen catalogue item's variables, as when it was placed.
+            if (item && quote::ValueOf(item->varsDbObj, L"GROUP").empty())
+                LoadObjectByName(TheCommonDb(), item->varsDbObj, L"Fumaria Nord", item->name_select);
+            TheCommonDb().currentTable = L"objects";
+        }
+        return sub;
+    }
+
+    static void ExpectQuote(SolarDoc& sub, const std::vector<ExpectedRow>& expected, double total)
+    {
+        ASSERT_EQ(sub.quoteRows.size(), expected.size()) << WideToUtf8(quotetest::QuoteText(sub.quoteRows));
+        double sum = 0;
+        for (size_t i = 0; i < expected.size(); ++i) {
+            Vars row = sub.quoteRows[i];
+            SCOPED_TRACE(WideToUtf8(expected[i].name));
+            EXPECT_EQ(row.Get(L"NAME", L""), expected[i].name);
+            EXPECT_EQ(row.Get(L"CODE", L""), expected[i].code);
+            EXPECT_EQ(row.Get(L"LEVEL1", L""), expected[i].level);
+            EXPECT_EQ(row.Get(L"QTY", L""), expected[i].qty);
+            EXPECT_NEAR(row.GetFloat(L"PRICE", 0.0f), expected[i].price, 1e-4);
+            EXPECT_EQ(row.Get(L"ORIGIN_PREV", L""), L"AUTO");
+            EXPECT_EQ(row.Get(L"MANUFACTURER", L""), L"Fumaria Nord");
+            sum += row.GetFloat(L"QTY", 0.0f) * row.GetFloat(L"PRICE", 0.0f);
+        }
+        EXPECT_NEAR(sum, total, 1e-3);
+    }
+
+    TovraDoc doc;
+    testsupport::TempAppFolder app;
+
+  private:
+    static std::filesystem::path& folder()
+    {
+        static std::filesystem::path path;
+        return path;
+    }
+    static bool& built()
+    {
+        static bool value = false;
+        return value;
+    }
+    std::wstring m_savedFolder;
+    std::vector<std::wstring> m_savedStrings;
+    bool m_savedBatch = false;
+    std::wstring m_savedLanguage;
+};
+
+TEST_F(SampleQuoteTest, FlueSystemGivesTheHandCountedQuote)
+{
+    SolarDoc* sub = Open("FlueSystem.tovra");
+    ASSERT_NE(sub, nullptr) << WideToUtf8(doc.lastError);
+    quote::QuoteRunReport report;
+    ASSERT_TRUE(quote::GeneraPreventivo(*sub, nullptr, L"OFFER_DESIGN", &report)) << WideToUtf8(report.error);
+    // One boiler, 1.5 m of pipe (whole metres: 2), one top chimney module of 3 m, its terminal,
+    // and wall brackets every 2 m over 3 m (1.5, sold by 10).
+    ExpectQuote(
+        *sub,
+        {{L"AUREA 24 B", L"FN-AUREA24B", L"01 Generatori", L"1", 1850},
+         {L"Canale Inox parete singola DN 80", L"FN-CSW-080", L"02 Canali da fumo", L"2", 36.4},
+         {L"Camino terminale Inox parete singola DN 80 innesto 80", L"FN-TSW-080-080", L"03 Camini", L"1", 152.88},
+         {L"Terminale aperto Inox parete singola DN 80", L"FN-ESW-080-AP", L"04 Terminali e basi", L"1", 75},
+         {L"Fascetta murale Inox parete singola DN 80", L"FN-FSW-080", L"05 Accessori", L"10", 10}},
+        1850 + 2 * 36.4 + 152.88 + 75 + 10 * 10);
+}
+
+TEST_F(SampleQuoteTest, SolarPlantGivesTheHandCountedQuote)
+{
+    SolarDoc* sub = Open("SolarPlant.tovra");
+    ASSERT_NE(sub, nullptr) << WideToUtf8(doc.lastError);
+    quote::QuoteRunReport report;
+    ASSERT_TRUE(quote::GeneraPreventivo(*sub, nullptr, L"OFFER_DESIGN", &report)) << WideToUtf8(report.error);
+    // One collector, 10 m of solar pipe for the one pipe run, one tank and its pump group, in the
+    // order of the price list inside the one group.
+    ExpectQuote(*sub,
+                {{L"SOLIS F20", L"FN-SOLISF20", L"06 Solare termico", L"1", 690},
+                 {L"ACCUMULO 300 S1", L"FN-A300S1", L"06 Solare termico", L"1", 1190},
+                 {L"GRUPPO SOLARE 2-12", L"FN-GS212", L"06 Solare termico", L"1", 420},
+                 {L"Tubo solare inox corrugato DN 20", L"FN-TS-020", L"06 Solare termico", L"10", 12}},
+                690 + 1190 + 420 + 10 * 12);
+}
+
+TEST_F(SampleQuoteTest, ModuleRuleGroupsQuoteTheirItems)
+{
+    SolarDoc* sub = Open("SolarPlant.tovra");
+    ASSERT_NE(sub, nullptr) << WideToUtf8(doc.lastError);
+    ASSERT_TRUE(quote::GeneraPreventivo(*sub, nullptr, L"OFFER_DESIGN_EQUATION"));
+    EXPECT_EQ(quotetest::QuoteText(sub->quoteRows), L"SOLIS F20:1;ACCUMULO 300 S1:1");
+    SolarDoc* flue = nullptr;
+    {
+        TovraDoc other;
+        const std::wstring path = (std::filesystem::path(TOVRA_SOURCE_DIR) / "Projects" / "FlueSystem.tovra").wstring();
+        ASSERT_TRUE(other.OnOpenDocument(path));
+        flue = other.subProjects[0].get();
+        for (SolarObject* item : flue->items)
+            if (quote::ValueOf(item->varsDbObj, L"GROUP").empty())
+                LoadObjectByName(TheCommonDb(), item->varsDbObj, L"Fumaria Nord", item->name_select);
+        TheCommonDb().currentTable = L"objects";
+        ASSERT_TRUE(quote::GeneraPreventivo(*flue, nullptr, L"OFFER_DESIGN_TARQ"));
+        EXPECT_EQ(quotetest::QuoteText(flue->quoteRows), L"AUREA 24 B:1");
+    }
+}
+
+} // namespace
