@@ -212,7 +212,7 @@ class RuleRun
             ++m_report.formulaErrors;
             WriteLog(L"ERROR(%s) - Parser - SolarDoc::GeneraPreventivo (%s) : %s (pos:%d, token:%s)", rule.name.c_str(),
                      condition.c_str(), parserMessage(e).c_str(), e.GetPos(), parserToken(e).c_str());
-        } catch (const std::exception&) {
+        } catch (...) {
             ++m_report.formulaErrors;
             WriteLog(L"ERROR(%s) - Parser - SolarDoc::GeneraPreventivo - catch (...) - strCondition(%s) ",
                      rule.name.c_str(), condition.c_str());
@@ -264,7 +264,7 @@ class RuleRun
                 WriteLog(L"ERROR(%s) - Parser - SolarDoc::GeneraPreventivo-parserCodeSel (%s) : %s (pos:%d, token:%s)",
                          rule.name.c_str(), rule.fatherCodeSelect.c_str(), parserMessage(e).c_str(), e.GetPos(),
                          parserToken(e).c_str());
-            } catch (const std::exception&) {
+            } catch (...) {
                 ++m_report.formulaErrors;
                 WriteLog(L"ERROR(%s) - Parser - SolarDoc::GeneraPreventivo - catch (...) - strCondition(%s) ",
                          rule.name.c_str(), rule.fatherCodeSelect.c_str());
@@ -294,6 +294,10 @@ class RuleRun
                      rule.name.c_str(), rule.quantity.c_str(), error.c_str(), e.GetPos(), parserToken(e).c_str());
         } catch (const std::exception& e) {
             error = Utf8ToWide(e.what());
+            WriteLog(L"ERROR(%s) - Parser - SolarDoc::GeneraPreventivo - catch (...) - qtyExpression(%s) ",
+                     rule.name.c_str(), rule.quantity.c_str());
+        } catch (...) {
+            error = L"unexpected error";
             WriteLog(L"ERROR(%s) - Parser - SolarDoc::GeneraPreventivo - catch (...) - qtyExpression(%s) ",
                      rule.name.c_str(), rule.quantity.c_str());
         }
@@ -360,6 +364,13 @@ bool GeneraPreventivo(SolarDoc& sub, SolarDoc* designSubProject, const std::wstr
         SolarDoc::CacheQuoteKeys(&sub);
         db.currentTable = L"objects";
         out.error = Utf8ToWide(e.what());
+        WriteLog(L"ERROR - SolarDoc::GeneraPreventivo : %s", out.error.c_str());
+        return false;
+    } catch (...) {
+        sub.quoteRows = previous;
+        SolarDoc::CacheQuoteKeys(&sub);
+        db.currentTable = L"objects";
+        out.error = L"unexpected error";
         WriteLog(L"ERROR - SolarDoc::GeneraPreventivo : %s", out.error.c_str());
         return false;
     }
