@@ -2,6 +2,7 @@
 
 #include "calc/drivers/ResultTexts.h"
 
+#include "catalogue/Language.h"
 #include "core/Log.h"
 #include "core/Settings.h"
 #include "core/Strings.h"
@@ -33,17 +34,6 @@ std::wstring RtfEscape(const std::wstring& text)
         out += ch;
     }
     return out;
-}
-
-std::wstring TranslateText(const std::wstring& text)
-{
-    if (text.size() > 1 && text[0] == L'#') {
-        wchar_t* end = nullptr;
-        const long id = std::wcstol(text.c_str() + 1, &end, 10);
-        if (end && *end == L'\0' && end != text.c_str() + 1)
-            return GetLanguageString(static_cast<int>(id));
-    }
-    return text;
 }
 
 int BuildPyrxResultText(Vars& results)

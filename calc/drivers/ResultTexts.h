@@ -10,9 +10,6 @@ class Vars;
 // The text with '\', '{' and '}' escaped for RTF.
 std::wstring RtfEscape(const std::wstring& text);
 
-// "#" followed by a language id becomes that language text; any other text stays as it is.
-std::wstring TranslateText(const std::wstring& text);
-
 // The flue verdict texts of the five checks VERPRESS, VERVELOC, VERTEMP, VERPRESG, VERPRCDF:
 // CALC_X_INDEX, CALC_X_CASI, TRANSLATE_TXT_X, TRANSLATE_GLOBAL_X, TRANSLATE_DESCADV_X. Returns 1
 // when they were written; 0 (nothing written) when NUM_CASI is 0 or NUM_PIANI × NUM_GENXPIANO is 0.
