@@ -27,9 +27,9 @@ struct ClimateQuantity {
     float highest;
 };
 constexpr ClimateQuantity kQuantities[] = {
-    {L"Tn_med", -100, 100}, {L"Tn_estr", -100, 100}, {L"Tx_med", -100, 100}, {L"Tx_estr", -100, 100},
-    {L"Tmed", -100, 100},   {L"Radiaz", 0, 100},     {L"UR_min", 0, 120},    {L"UR_max", 0, 150},
-    {L"V_med", 0, 100},
+    {L"Tn_med", -100, 100},  {L"Tn_estr", -100, 100}, {L"Tx_med", -100, 100},
+    {L"Tx_estr", -100, 100}, {L"Tmed", -100, 100},    {L"Radiaz", 0, 100},
+    {L"UR_min", 0, 120},     {L"UR_max", 0, 150},     {L"V_med", 0, 100},
 };
 
 // A list typed by hand is taken only with one value per month: a longer list would be read past
@@ -68,8 +68,8 @@ void climate(Vars& vars, BatchPrepData& data)
                     continue;
                 }
                 std::wstring value, ids;
-                if (InterpolateClimaticValue(TheCommonDb(), latitude, longitude, height, rowState, quantity.name,
-                                             value, ids) == 0 &&
+                if (InterpolateClimaticValue(TheCommonDb(), latitude, longitude, height, rowState, quantity.name, value,
+                                             ids) == 0 &&
                     value.size() > 2 && ids.size() > 2) {
                     vars.Set(quantity.name, value);
                     vars.Set(std::wstring(quantity.name) + L"_NeighIDs", ids);

@@ -131,8 +131,7 @@ bool BatchHotWaterRule(Vars& vars, BatchPrepData& data)
     if (ngw > 0)
         vars.Set(L"QacsYutil", FormatFloatPrec(ngw * sumEnergy, 0));
     // 4 h of the largest daily volume; 1.162 Wh per litre and kelvin.
-    data.webPowerACS =
-        (vars.GetFloat(L"tempACS", 0) - vars.GetFloat(L"tempAfredda", 0)) * maxDaily * 4 * 1.162f / 3600;
+    data.webPowerACS = (vars.GetFloat(L"tempACS", 0) - vars.GetFloat(L"tempAfredda", 0)) * maxDaily * 4 * 1.162f / 3600;
     data.webFrazACS = 100;
     return false;
 }

@@ -87,12 +87,14 @@ TEST_F(BatchPrepSolarSampleTest, WithoutWizardNoNameIsReplaced)
 
 TEST_F(BatchPrepSolarSampleTest, BuildingClimateIsInterpolatedOverTheStationsOfTheTownsState)
 {
-    SolarObject* building =
-        PlaceItem(*sub, 12, L"BUILDING",
-                  {{L"state", L"Italia"}, {L"town", L"Milano"}, {L"BUILDINGTYPE", L"Edificio residenziale"},
-                   {L"Tmed_PRE", L"(1,2,3,4,5,6,7,8,9,10,11,12)"}, {L"Radiaz_PRE", L"(1,2,3,4,5,6,7,8,9,10,11)"},
-                   {L"V_med_PRE", L"(1,2,3,4,5,6,7,8,9,10,11,101)"}},
-                  L"BUILDING");
+    SolarObject* building = PlaceItem(*sub, 12, L"BUILDING",
+                                      {{L"state", L"Italia"},
+                                       {L"town", L"Milano"},
+                                       {L"BUILDINGTYPE", L"Edificio residenziale"},
+                                       {L"Tmed_PRE", L"(1,2,3,4,5,6,7,8,9,10,11,12)"},
+                                       {L"Radiaz_PRE", L"(1,2,3,4,5,6,7,8,9,10,11)"},
+                                       {L"V_med_PRE", L"(1,2,3,4,5,6,7,8,9,10,11,101)"}},
+                                      L"BUILDING");
     sub->PreparaDatiBatch(false);
     Vars& vars = building->varsDbObj;
 
@@ -106,9 +108,8 @@ TEST_F(BatchPrepSolarSampleTest, BuildingClimateIsInterpolatedOverTheStationsOfT
     // Eleven values, or one value out of range: interpolated instead.
     for (const wchar_t* quantity : {L"Radiaz", L"V_med", L"Tn_med", L"UR_max"}) {
         std::wstring values, ids;
-        ASSERT_EQ(InterpolateClimaticValue(TheCommonDb(), town.GetFloat(L"latitude", 0),
-                                           town.GetFloat(L"longitude", 0), town.GetFloat(L"sea_level", 0),
-                                           L"Italia", quantity, values, ids),
+        ASSERT_EQ(InterpolateClimaticValue(TheCommonDb(), town.GetFloat(L"latitude", 0), town.GetFloat(L"longitude", 0),
+                                           town.GetFloat(L"sea_level", 0), L"Italia", quantity, values, ids),
                   0);
         EXPECT_EQ(vars.GetText(quantity), values) << WideToUtf8(quantity);
         EXPECT_EQ(vars.GetText(std::wstring(quantity) + L"_NeighIDs"), ids) << WideToUtf8(quantity);
@@ -150,9 +151,13 @@ TEST_P(BatchPrepHeatingTest, HeatingNeedFromDesignPowerAndMonthlyMeans)
 {
     const HeatingCase& c = GetParam();
     SolarObject* building = PlaceItem(*sub, 12, L"BUILDING_HEATING",
-                                      {{L"manual", L"true"}, {L"Tmed", c.tmed}, {L"POW_HEAT", L"10000"},
-                                       {L"TEMP_EDIFICIO", c.insideK}, {L"proj_temp", c.outsideK},
-                                       {L"SUP_EDIFICIO", L"150"}, {L"BUILDINGTYPE", L"Edificio residenziale"},
+                                      {{L"manual", L"true"},
+                                       {L"Tmed", c.tmed},
+                                       {L"POW_HEAT", L"10000"},
+                                       {L"TEMP_EDIFICIO", c.insideK},
+                                       {L"proj_temp", c.outsideK},
+                                       {L"SUP_EDIFICIO", L"150"},
+                                       {L"BUILDINGTYPE", L"Edificio residenziale"},
                                        {L"MANUFACTURER", L"  "}},
                                       L"BUILDING");
     SolarObject* floorLoad = PlaceItem(*sub, 13, L"LOAD_RBT", {}, L"LOAD_RBT");
@@ -246,10 +251,10 @@ const NoDemandCase kNoDemandCases[] = {
 
 TEST_P(BatchPrepNoDemandTest, MonthVolumesAreZeroNotNaN)
 {
-    SolarObject* load =
-        PlaceItem(*sub, 14, L"LOAD_ACS",
-                  {{L"linkCaricoACS", L"Abitazione."}, {L"numPersone", GetParam().users}, {L"tempAfredda", GetParam().coldK}},
-                  L"LOAD_ACS");
+    SolarObject* load = PlaceItem(
+        *sub, 14, L"LOAD_ACS",
+        {{L"linkCaricoACS", L"Abitazione."}, {L"numPersone", GetParam().users}, {L"tempAfredda", GetParam().coldK}},
+        L"LOAD_ACS");
     sub->PreparaDatiBatch(true);
     Vars& vars = load->varsDbObj;
     EXPECT_EQ(vars.GetText(L"QHW"), L"0");
@@ -296,8 +301,10 @@ TEST_F(BatchPrepSolarSampleTest, GlycolTakesTheCircuitsMixtureAt293K)
 
 TEST_F(BatchPrepSolarSampleTest, PoolListsAndPowerKeepTheUsersNameAndCovers)
 {
-    VarList own{{L"NAME", L"Piscina coperta"}, {L"COPERTURE", L"(1,1,1,1,1,1,0,0,0,1,1,1)"},
-                {L"tempRic", L"301.15"}, {L"tempAfredda", L"288.15"}};
+    VarList own{{L"NAME", L"Piscina coperta"},
+                {L"COPERTURE", L"(1,1,1,1,1,1,0,0,0,1,1,1)"},
+                {L"tempRic", L"301.15"},
+                {L"tempAfredda", L"288.15"}};
     for (int m = 1; m <= 12; ++m) {
         own.push_back({FormatText(L"ve%i", m), L"2"});
         own.push_back({FormatText(L"ri%i", m), m == 7 ? L"4" : L"1"});
@@ -376,11 +383,11 @@ TEST_F(BatchPrepFlueSampleTest, ItemsAreRefreshedAndTheAssemblyDataCompleted)
                                     {L"ALTEZZA", L"6"}});
     SolarObject* segment = PlaceItem(*sub, 5, L"PYRX_CHIM_SEGM", {{L"ALTEZZA", L"3"}, {L"SVILUPPO", L"3.2"}},
                                      L"PYRX_CHIMNEY", L"PYRX_CHIM_SEGM");
-    SolarObject* second = PlaceItem(*sub, 6, L"PYRX_CONN_PIPE",
-                                    {{L"NAME", pipe->name_select}, {L"MANUFACTURER", L"Fumaria Nord"}},
-                                    L"PYRX_CONN_PIPE");
-    SolarObject* extra = PlaceItem(*sub, 7, L"PYRX_CONN_PIPE_A", {{L"NAME", L"x"}}, L"PYRX_CONN_PIPE",
-                                   L"PYRX_CONN_PIPE_A");
+    SolarObject* second =
+        PlaceItem(*sub, 6, L"PYRX_CONN_PIPE", {{L"NAME", pipe->name_select}, {L"MANUFACTURER", L"Fumaria Nord"}},
+                  L"PYRX_CONN_PIPE");
+    SolarObject* extra =
+        PlaceItem(*sub, 7, L"PYRX_CONN_PIPE_A", {{L"NAME", L"x"}}, L"PYRX_CONN_PIPE", L"PYRX_CONN_PIPE_A");
     SolarObject* fuel = PlaceItem(*sub, 8, L"PYRX_FUEL", {{L"FRACTION", L"(CH4,90,C2H6,10)"}}, L"PYRX_FUEL");
     SolarObject* untouched = PlaceItem(*sub, 0, L"PYRX_TERMINAL", {{L"NAME", pipe->name_select}}, L"PYRX_TERMINAL");
 
@@ -465,6 +472,80 @@ TEST_P(BatchPrepFuelTest, ConstituentsOnlyForAnEvenFraction)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, BatchPrepFuelTest, ::testing::ValuesIn(kFractionCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+
+namespace
+{
+
+using namespace projtest;
+using namespace batchtest;
+
+struct ClimateCase {
+    const char* name;
+    const wchar_t* manual;
+    const wchar_t* town;
+    const wchar_t* typed; // Radiaz_PRE
+    bool fromWizard;
+    enum Outcome { Typed, Interpolated, Unchanged } outcome;
+};
+
+const ClimateCase kClimateCases[] = {
+    {"ByHandTakesAnOutOfRangeListUnchecked", L"true", L"Milano", L"(1,2,3,4,5,6,7,8,9,10,11,150)", false,
+     ClimateCase::Typed},
+    {"ByHandRefusesThirteenValues", L"true", L"Milano", L"(1,2,3,4,5,6,7,8,9,10,11,12,13)", false,
+     ClimateCase::Unchanged},
+    {"ByHandRefusesElevenValues", L"true", L"Milano", L"(1,2,3,4,5,6,7,8,9,10,11)", false, ClimateCase::Unchanged},
+    {"CapitalTrueIsNotByHand", L"True", L"Milano", L"(1,2,3,4,5,6,7,8,9,10,11,150)", false, ClimateCase::Interpolated},
+    {"UnknownTownTakesTheTypedList", L"", L"Atlantide", L"(1,2,3,4,5,6,7,8,9,10,11,150)", false, ClimateCase::Typed},
+    {"WizardNeverCountsAsByHand", L"true", L"Milano", L"(1,2,3,4,5,6,7,8,9,10,11,150)", true,
+     ClimateCase::Interpolated},
+    {"WizardTakesAValidTypedList", L"true", L"Milano", L"(1,2,3,4,5,6,7,8,9,10,11,12)", true, ClimateCase::Typed},
+};
+
+class BatchPrepClimateTest : public ShippedCatalogueTest, public ::testing::WithParamInterface<ClimateCase>
+{
+  protected:
+    void SetUp() override
+    {
+        ShippedCatalogueTest::SetUp();
+        InstallBatchTexts();
+    }
+    SolarDoc sub{nullptr, L"solar", L"3d", L"Home", L"Impianto"};
+};
+
+TEST_P(BatchPrepClimateTest, TypedListOrStations)
+{
+    const ClimateCase& c = GetParam();
+    SolarObject* building = PlaceItem(sub, 1, L"BUILDING",
+                                      {{L"manual", c.manual},
+                                       {L"state", L"Italia"},
+                                       {L"town", c.town},
+                                       {L"Radiaz", L"(old)"},
+                                       {L"Radiaz_PRE", c.typed},
+                                       {L"BUILDINGTYPE", L"Edificio residenziale"}},
+                                      L"BUILDING");
+    sub.PreparaDatiBatch(c.fromWizard);
+    Vars& vars = building->varsDbObj;
+    switch (c.outcome) {
+    case ClimateCase::Typed:
+        EXPECT_EQ(vars.GetText(L"Radiaz"), c.typed);
+        break;
+    case ClimateCase::Unchanged:
+        EXPECT_EQ(vars.GetText(L"Radiaz"), L"(old)");
+        break;
+    case ClimateCase::Interpolated:
+        EXPECT_EQ(FloatList(vars.GetText(L"Radiaz")).size(), 12u) << WideToUtf8(vars.GetText(L"Radiaz"));
+        EXPECT_NE(vars.GetText(L"Radiaz"), c.typed);
+        EXPECT_GT(vars.GetText(L"Radiaz_NeighIDs").size(), 2u);
+        break;
+    }
+    if (c.fromWizard)
+        EXPECT_EQ(vars.GetText(L"manual"), L"false");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BatchPrepClimateTest, ::testing::ValuesIn(kClimateCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
