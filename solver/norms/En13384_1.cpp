@@ -62,8 +62,16 @@ class Case
     int segment(DuctRecord& duct, const DuctRecord& partner, bool coaxial, int record)
     {
         PairStream pair = PairOf(partner, coaxial);
-        return CalcSegment(m_s, duct, m_species.molarMasses, m_species.viscosity, m_species.conductivity,
-                           m_species.specificHeat, pair, m_site.airDensity, 1.0f, record, list());
+        const int answer = CalcSegment(m_s, duct, m_species.molarMasses, m_species.viscosity, m_species.conductivity,
+                                       m_species.specificHeat, pair, m_site.airDensity, 1.0f, record, list());
+        // A pass that records nothing and fails would end the case without a reason in the
+        // report: the failing element is calculated once more with messages on.
+        if (answer < 0 && record == 0) {
+            pair = PairOf(partner, coaxial);
+            CalcSegment(m_s, duct, m_species.molarMasses, m_species.viscosity, m_species.conductivity,
+                        m_species.specificHeat, pair, m_site.airDensity, 1.0f, 1, list());
+        }
+        return answer;
     }
 
     int prepare()
@@ -539,7 +547,11 @@ int CalcEN13384_1(CalcState& state, int caseIndex, std::FILE* report, std::FILE*
     if (caseIndex < 0 || caseIndex >= kMaxCases)
         return -1;
     Case run(state, caseIndex, report, trace, structuresTolerance, pressureTolerance, fallbackWeight);
-    return run.Run();
+    const int answer = run.Run();
+    // The records of a failed case would still hold the previous case's verdicts.
+    if (answer < 0)
+        FailCase(state, caseIndex);
+    return answer;
 }
 
 } // namespace dravix

@@ -23,7 +23,8 @@ float BaseRelaxationWeight(float area, float fallback);
 
 // Calculates case caseIndex (0-based) of the run. report and trace may be null; the three floats
 // are the norm's run settings (a tolerance of 0 counts as 0.01). Answers 0, or the negative answer
-// of the step that failed (the case's verification records then keep what they held). A case
+// of the step that failed, with its reason in the report; every verified record of a failed case
+// then has the verdict 0 (its values are what the records held before). A case
 // that does not converge within kEN13384_1PassLimit passes gets the VERPRESS value
 // kNotConvergedPressure and fails its VERPRESS verdict in either pressure mode.
 int CalcEN13384_1(CalcState& state, int caseIndex, std::FILE* report, std::FILE* trace, float structuresTolerance,

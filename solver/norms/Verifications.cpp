@@ -68,6 +68,17 @@ const VerificationRecord& EntryOf(const CalcState& state, int table, int caseInd
     return block.records.at(block.entry.at(f).at(g));
 }
 
+void FailCase(CalcState& state, int caseIndex)
+{
+    for (int t = 0; t < kVerificationTables; ++t)
+        for (int f = 1; f <= floorsOf(state); ++f)
+            for (int g = 1; g <= generatorsOf(state, f); ++g) {
+                VerificationRecord& r = EntryOf(state, t, caseIndex, f, g);
+                if (r.mode != kNotVerified)
+                    r.verdict = 0;
+            }
+}
+
 int RunCaseCount(const CalcState& state)
 {
     if (state.method < 0 || state.method >= kMethodCodes)

@@ -35,6 +35,10 @@ int AllGeneratorsPass(const CalcState& state);
 // pressure mode: 1 when at least one is 0 or below.
 int IsUnderPressure(const CalcState& state);
 
+// Every verified record (mode other than not verified) of the case's blocks gets the verdict 0:
+// a case whose calculation failed shows no value as passed.
+void FailCase(CalcState& state, int caseIndex);
+
 // The number of cases of the state's method in the current run.
 int RunCaseCount(const CalcState& state);
 

@@ -16,6 +16,7 @@
 #include "solver/physics/Messages.h"
 
 #include <filesystem>
+#include <memory>
 #include <string>
 
 namespace solvertest
@@ -39,8 +40,9 @@ struct SystemRun {
     }
 };
 
-// The program folder of the run holds the shipped velocity-limit file; the host folder and path
-// prefix of the library are restored afterwards.
+// The program folder of the run holds the shipped velocity-limit file; the host folder, the path
+// prefix and the whole calculation state of the library are restored afterwards, so that no other
+// test sees what a run left.
 class SystemRunner
 {
   public:
@@ -48,6 +50,7 @@ class SystemRunner
     {
         std::filesystem::copy_file(std::string(TOVRA_SOURCE_DIR) + "/solver/TOVRAPLU.INI",
                                    m_log.folder().path() / "TOVRAPLU.INI");
+        m_savedState = std::make_unique<dravix::CalcState>(dravix::State());
         m_savedHost = dravix::HostFolder();
         m_savedPrefix = dravix::PathPrefix();
         dravix::HostFolder() = m_log.folder().folder();
@@ -59,6 +62,7 @@ class SystemRunner
     {
         dravix::HostFolder() = m_savedHost;
         dravix::PathPrefix() = m_savedPrefix;
+        dravix::State() = *m_savedState;
     }
 
     // Loads the fixture (a path below the solver fixtures), allocates with yesText and runs.
@@ -81,6 +85,7 @@ class SystemRunner
 
   private:
     LogCapture m_log;
+    std::unique_ptr<dravix::CalcState> m_savedState;
     std::wstring m_savedHost;
     std::wstring m_savedPrefix;
 };
