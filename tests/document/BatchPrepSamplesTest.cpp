@@ -168,6 +168,8 @@ TEST_P(BatchPrepHeatingTest, HeatingNeedFromDesignPowerAndMonthlyMeans)
     EXPECT_EQ(sub->projectVars.GetText(L"webFrazRIS"), L"100.0");
     EXPECT_EQ(floorLoad->varsDbObj.GetText(L"SUP_RISC"), L"150.00");
     EXPECT_EQ(vars.GetText(L"UG"), L"0.8"); // blank maker: the generic folder
+    if (std::wstring(c.insideK) == c.outsideK)
+        EXPECT_NE(log().find("WARNING - batch preparation: TEMP_EDIFICIO"), std::string::npos);
     if (!c.written) {
         EXPECT_FALSE(vars.Contains(L"HEAT_REQ_BUILD_MONTH"));
         EXPECT_FALSE(vars.Contains(L"HEAT_REQ_BUILD"));
@@ -443,6 +445,17 @@ TEST_F(BatchPrepFlueSampleTest, ItemsAreRefreshedAndTheAssemblyDataCompleted)
 
     // Id 0 is skipped, by the flue refresh too.
     EXPECT_EQ(untouched->varsDbObj.Count(), 1);
+}
+
+TEST_F(BatchPrepFlueSampleTest, ShippedTextsNameTheViewsOfTheFirstPipe)
+{
+    LanguageStrings().assign(1800, std::wstring());
+    ASSERT_TRUE(TheCommonDb().LoadLanguage(L"ita"));
+    pipe->varsDbObj = MakeVars({{L"NAME", pipe->name_select}, {L"MANUFACTURER", L"Fumaria Nord"}});
+    sub->PreparaDatiBatch(false);
+    EXPECT_EQ(pipe->varsDbObj.GetText(L"VIEW1"), L"Vista frontale");
+    EXPECT_EQ(pipe->varsDbObj.GetText(L"VIEW2"), L"Vista laterale");
+    EXPECT_EQ(pipe->varsDbObj.GetText(L"VIEW3"), L"Vista dall'alto");
 }
 
 struct FractionCase {
