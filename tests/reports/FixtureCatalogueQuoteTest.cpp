@@ -54,6 +54,8 @@ TEST_F(FixtureCatalogueQuoteTest, PricedQuoteWithPacksMergesOrderAndTotal)
     EXPECT_NEAR(total, 1000 + 2 * 20 + 5 * 1.5, 1e-4);
     EXPECT_EQ(sub.quoteRows[2].Get(L"CODE", L""), L"KM-CLIP");
     EXPECT_EQ(sub.quoteRows[2].Get(L"LEVEL1", L""), L"02 Accessori");
+    EXPECT_NE(log().find("\tSave Condition Value, Tubes : 2\r\n"), std::string::npos) << log();
+    EXPECT_NE(log().find(" - GetTickCount(PREVENTIVO) msec : "), std::string::npos);
 }
 
 TEST_F(FixtureCatalogueQuoteTest, RuleGroupPicksTheRules)
