@@ -215,13 +215,6 @@ void ObjectOverCatalogue(Vars& vars, const Vars& catalogue)
     vars = merged;
 }
 
-std::wstring QuoteSqlText(const std::wstring& text)
-{
-    std::wstring quoted = text;
-    ReplaceAll(quoted, L"'", L"''");
-    return quoted;
-}
-
 int SolarDoc::PreparaDatiBatch(bool fromWizard)
 {
     CurrentTableGuard table(L"objects");

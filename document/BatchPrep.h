@@ -56,9 +56,6 @@ void SetOverridingCase(Vars& vars, const std::wstring& name, const std::wstring&
 // vars.
 void ObjectOverCatalogue(Vars& vars, const Vars& catalogue);
 
-// Text quoted for an SQL literal: every apostrophe doubled (the surrounding quotes not added).
-std::wstring QuoteSqlText(const std::wstring& text);
-
 // The rules for one item. vars are the item's own variables (varsDbObj). Each returns true when the
 // item stops (no flue refresh follows).
 

@@ -5,6 +5,7 @@
 
 #include "catalogue/CommonDb.h"
 #include "catalogue/Items.h"
+#include "core/FilterSql.h"
 #include "core/ListText.h"
 #include "core/Log.h"
 #include "core/Strings.h"
@@ -129,8 +130,8 @@ void BatchFlueRefreshObject(SolarObject& item, BatchPrepData& data)
         if (!query.empty()) {
             const std::wstring wall = vars.Get(L"WALL", L"");
             if (!wall.empty())
-                query += L" INTERSECT SELECT DISTINCT(objid) FROM objects WHERE varname='WALL' AND varvalue='" +
-                         QuoteSqlText(wall) + L"'";
+                query += L" INTERSECT SELECT DISTINCT(objid) FROM objects WHERE varname='WALL' AND varvalue=" +
+                         QuoteSqlText(wall);
             vars.Set(L"QUERY_NAME", query);
         }
     }

@@ -267,4 +267,46 @@ TEST_F(BatchPrepRulesTest, BuildingWithoutTypeStopsBeforeTheFlueRefresh)
     EXPECT_TRUE(IsReservedName(L"Canale da calcolo"));
 }
 
+TEST_F(BatchPrepRulesTest, SavedHotWaterLoadGetsItsMonthlyEnergies)
+{
+    VarList months;
+    for (const std::wstring& month : MonthNames())
+        months.push_back({month, month == L"febbraio" ? L"2800" : L"3100"});
+    VarList typed = months, blank = months, noFactor = months;
+    for (int m = 1; m <= 12; ++m)
+        typed.push_back({FormatText(L"kwhmese%i", m), L"100"});
+    for (VarList* list : {&typed, &blank})
+        list->insert(list->end(),
+                     {{L"NGW", L"2"}, {L"QPW", L"5"}, {L"tempACS", L"318.15"}, {L"tempAfredda", L"288.15"}});
+    noFactor.insert(noFactor.end(), {{L"NGW", L"0"}, {L"QacsYutil", L"123"}, {L"QPW", L"5"}});
+
+    SolarDoc sub{nullptr, L"solar", L"3d", L"Home", L"P"};
+    SolarObject* typedLoad = PlaceItem(sub, 1, L"LOAD_ACS", typed, L"LOAD_ACS");
+    SolarObject* blankLoad = PlaceItem(sub, 2, L"LOAD_ACS", blank, L"LOAD_ACS");
+    SolarObject* noFactorLoad = PlaceItem(sub, 3, L"LOAD_ACS", noFactor, L"LOAD_ACS");
+    sub.PreparaDatiBatch(false);
+
+    Vars& t = typedLoad->varsDbObj;
+    EXPECT_EQ(t.GetText(L"kwhmese1"), L"100");
+    EXPECT_EQ(t.GetText(L"kwhmeseu1"), L"200.00");
+    EXPECT_EQ(t.GetText(L"QacsYutil"), L"2400");
+    EXPECT_EQ(t.GetText(L"annuale"), L"36900.00");
+    EXPECT_EQ(t.GetText(L"RTF_SOLAR_WIZ_CALC"), L"");
+
+    Vars& b = blankLoad->varsDbObj;
+    EXPECT_EQ(b.GetText(L"kwhmese1"), L" ");
+    EXPECT_EQ(b.GetText(L"kwhmese12"), L" ");
+    EXPECT_EQ(b.GetText(L"kwhmeseu2"), L"280.00"); // 5 kWh x 28 days x 2
+    EXPECT_EQ(b.GetText(L"QacsYutil"), L"3650");
+
+    Vars& n = noFactorLoad->varsDbObj;
+    EXPECT_FALSE(n.Contains(L"kwhmese2"));
+    EXPECT_FALSE(n.Contains(L"kwhmeseu1"));
+    EXPECT_EQ(n.GetText(L"QacsYutil"), L"123");
+    EXPECT_EQ(n.GetText(L"annuale"), L"36900.00");
+    // The last load wins the summary: no temperatures, no power; the share is always 100.
+    EXPECT_EQ(sub.projectVars.GetText(L"webPowerACS"), L"0.0");
+    EXPECT_EQ(sub.projectVars.GetText(L"webFrazACS"), L"100.0");
+}
+
 } // namespace
