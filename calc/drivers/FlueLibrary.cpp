@@ -2,6 +2,7 @@
 
 #include "calc/drivers/FlueLibrary.h"
 
+#include "core/Globals.h"
 #include "core/Log.h"
 #include "core/Strings.h"
 #include "core/Vars.h"
@@ -9,6 +10,7 @@
 #include "solver/api/Dravix.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 namespace
@@ -56,13 +58,25 @@ class DravixLibrary : public FlueCalcLibrary
 
   private:
     // The library names its log after the title it was started with, the program's log title, in
-    // the folder of the running program.
+    // the folder of the running program; when it could not create it there, it used the title as
+    // given (a run started with a full path in the program folder).
     static std::string logPath()
     {
         const std::string exe = platform::ExecutablePath();
         const size_t slash = exe.find_last_of('/');
         const std::string folder = slash == std::string::npos ? std::string() : exe.substr(0, slash + 1);
-        return folder + WideToUtf8(GetLogFileName()) + "_Export_Dravix_100.txt";
+        const std::string name = WideToUtf8(GetLogFileName()) + "_Export_Dravix_100.txt";
+        const std::string beside = folder + name;
+        const std::string inProgramFolder = WideToUtf8(AppFolder()) + name;
+        // Of two candidates the one written last is the open log (a stale one may remain).
+        std::error_code e1, e2;
+        const auto t1 = std::filesystem::last_write_time(beside, e1);
+        const auto t2 = std::filesystem::last_write_time(inProgramFolder, e2);
+        if (e1)
+            return inProgramFolder;
+        if (e2)
+            return beside;
+        return t2 > t1 ? inProgramFolder : beside;
     }
     static long fileSize(const std::string& path)
     {
