@@ -1,0 +1,239 @@
+#include "reports/report/OfferReport2D.h"
+
+#include "core/FileUtils.h"
+#include "core/Globals.h"
+#include "core/Log.h"
+#include "core/Strings.h"
+#include "core/TextConv.h"
+#include "document/Object.h"
+#include "document/SolarDoc.h"
+#include "document/SolarObject.h"
+#include "document/TovraDoc.h"
+#include "document/drawing/Export2D.h"
+#include "reports/rtf/MakeRtf.h"
+
+#include <filesystem>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+
+// A quote or print row as written: a copy whose PRICE has two decimals.
+Vars priced(const Vars& row)
+{
+    Vars copy(row);
+    const float price = static_cast<float>(ParseLeadingDouble(copy.Get(L"PRICE", L"")));
+    copy.Set(L"PRICE", FormatText(L"%.*f", 2, static_cast<double>(price)));
+    return copy;
+}
+
+std::wstring objectName(const SolarObject* item)
+{
+    return item->object->vars.Get(L"NAME", L"");
+}
+
+bool isProtectedDestination(const std::wstring& destPath)
+{
+    if (GetFileExtUpper(destPath) == L"TOVRA")
+        return true;
+    std::error_code ec;
+    const fs::path data = fs::weakly_canonical(ResolvePath(AppFolder() + L"Data"), ec);
+    const fs::path dest = fs::weakly_canonical(ResolvePath(destPath), ec);
+    const std::string d = data.string() + "/";
+    return !ec && dest.string().compare(0, d.size(), d) == 0;
+}
+
+class OfferWriter
+{
+  public:
+    OfferWriter(CMakeRtf& rtf, const std::wstring& folder) : m_rtf(rtf), m_folder(folder) {}
+
+    std::wstring path(const wchar_t* name) const { return m_folder + name; }
+    bool exists(const wchar_t* name) const { return FileExists(path(name)); }
+    // Opens, writes and closes one template; false when it could not be opened.
+    bool write(const wchar_t* name, bool warnMissing, bool trimEnd)
+    {
+        if (!m_rtf.OpenTemplate(path(name), warnMissing))
+            return false;
+        m_rtf.WriteTemplate(trimEnd);
+        m_rtf.CloseTemplate();
+        return true;
+    }
+
+    void drawingPages(SolarDoc& drawing, const Vars& header, const Vars& projectVars, Vars* options, int index)
+    {
+        const std::wstring emfName = FormatText(L"export2D_%i.emf", index);
+        const std::wstring emfPath = AppFolder() + L"Data/Images/" + emfName;
+        std::error_code ec;
+        fs::create_directories(ResolvePath(AppFolder() + L"Data/Images"), ec);
+        if (!Export2DMetafile(options, drawing, emfPath))
+            return;
+        if (m_rtf.OpenTemplate(path(L"PrjRef2D.rtf"), false)) {
+            m_rtf.AddVars(L"", header);
+            m_rtf.AddVars(L"", projectVars);
+            m_rtf.SetVar(L"IMAGE_EMF", emfName);
+            m_rtf.WriteTemplate(true);
+            m_rtf.CloseTemplate();
+        }
+
+        std::vector<SolarObject*> elements;
+        std::vector<SolarObject*> accessories;
+        for (SolarObject* item : drawing.items) {
+            if (!item || !item->object)
+                continue;
+            const std::wstring type = item->object->vars.Get(L"OBJ_TYPE", L"");
+            if (type == L"QUOTE")
+                continue;
+            if (type == L"ACCESSORY") {
+                accessories.push_back(item);
+                continue;
+            }
+            // Kept in drawing-number order; equal numbers keep their list order.
+            auto at = elements.begin();
+            while (at != elements.end() && (*at)->object->passOrder <= item->object->passOrder)
+                ++at;
+            elements.insert(at, item);
+        }
+
+        bool runOpen = false;
+        uint32_t runStart = 0;
+        for (size_t i = 0; i < elements.size(); ++i) {
+            const uint32_t number = elements[i]->object->passOrder;
+            if (!runOpen) {
+                runOpen = true;
+                runStart = number;
+            }
+            const std::wstring next = i + 1 < elements.size() ? objectName(elements[i + 1]) : std::wstring();
+            if (objectName(elements[i]) == next && i + 1 < elements.size())
+                continue;
+            if (exists(L"row2D.rtf") && m_rtf.OpenTemplate(path(L"row2D.rtf"), true)) {
+                m_rtf.ClearVars();
+                m_rtf.AddVars(L"", elements[i]->object->vars);
+                m_rtf.SetVar(L"INDEXES", runStart == number ? FormatText(L"%i", static_cast<int>(number))
+                                                            : FormatText(L"%d - %d", static_cast<int>(runStart),
+                                                                         static_cast<int>(number)));
+                m_rtf.WriteTemplate(true);
+                m_rtf.CloseTemplate();
+            }
+            runOpen = false;
+        }
+
+        if (accessories.empty())
+            return;
+        write(L"PrjRef2DAcc.rtf", false, true);
+        for (size_t i = 0; i < accessories.size(); ++i) {
+            int count = 1;
+            const std::wstring name = objectName(accessories[i]);
+            for (size_t j = i + 1; j < accessories.size();) {
+                if (objectName(accessories[j]) == name) {
+                    accessories.erase(accessories.begin() + static_cast<long>(j));
+                    ++count;
+                } else {
+                    ++j;
+                }
+            }
+            if (exists(L"row2DAcc.rtf") && m_rtf.OpenTemplate(path(L"row2DAcc.rtf"), true)) {
+                m_rtf.ClearVars();
+                m_rtf.AddVars(L"", accessories[i]->object->vars);
+                m_rtf.SetVar(L"INDEXES", FormatText(L"%i", count));
+                m_rtf.WriteTemplate(true);
+                m_rtf.CloseTemplate();
+            }
+        }
+    }
+
+  private:
+    CMakeRtf& m_rtf;
+    std::wstring m_folder;
+};
+
+} // namespace
+
+std::wstring OfferReportName(const std::wstring& templateFolder)
+{
+    std::wstring folder = templateFolder;
+    while (!folder.empty() && (folder.back() == L'/' || folder.back() == L'\\'))
+        folder.pop_back();
+    size_t cut = folder.rfind(L'/');
+    if (cut == std::wstring::npos)
+        cut = folder.rfind(L'\\');
+    return cut == std::wstring::npos ? folder : folder.substr(cut + 1);
+}
+
+bool GeneraOfferta2D(SolarDoc& sub, const std::wstring& templateFolder, const std::wstring& destPath,
+                     ReportWindow* parentWnd)
+{
+    const std::wstring reportName = OfferReportName(templateFolder);
+    if (reportName.empty() || sub.quoteRows.empty())
+        return false;
+    if (!destPath.empty() && isProtectedDestination(destPath))
+        return false;
+    const std::wstring reportPath = AppFolder() + reportName + L".rtf";
+    CMakeRtf rtf;
+    if (!rtf.OpenReport(reportPath, parentWnd))
+        return false;
+    OfferWriter writer(rtf, AppFolder() + L"Data/" + NormalizePath(templateFolder) + L"/");
+    TovraDoc* doc = CurrentDoc();
+    const Vars header = doc ? doc->info.GetReportVars() : Vars();
+
+    if (doc && rtf.OpenTemplate(writer.path(L"PrjRef.rtf"), true)) {
+        rtf.AddVars(L"", header);
+        rtf.AddVars(L"", sub.projectVars);
+        rtf.WriteTemplate(true);
+        rtf.CloseTemplate();
+    }
+    const bool rowTemplate = writer.exists(L"row.rtf");
+    const wchar_t* rowFile = rowTemplate ? L"row.rtf" : L"rowlevel.rtf";
+    if (rowTemplate || writer.exists(L"rowlevel.rtf")) {
+        for (const Vars& row : rowTemplate ? sub.quoteRows : sub.quoteRows2) {
+            if (!rtf.OpenTemplate(writer.path(rowFile), true))
+                continue;
+            rtf.ClearVars();
+            rtf.AddVars(L"", priced(row));
+            rtf.WriteTemplate(true);
+            rtf.CloseTemplate();
+        }
+    }
+    if (rtf.OpenTemplate(writer.path(L"CloseOffer.rtf"), true)) {
+        rtf.AddVars(L"", sub.projectVars);
+        rtf.WriteTemplate(false);
+        rtf.CloseTemplate();
+    }
+
+    if (doc) {
+        std::vector<SolarDoc*> homes;
+        TovraDoc::GetSubProjectsByName(homes, L"Home");
+        Vars* options = homes.empty() ? nullptr : &homes.front()->projectVars;
+        const bool draw = !options || options->Get(L"PRINT_ENABLE_DRAW", GetLanguageString(105)) != GetLanguageString(106);
+        if (draw) {
+            std::vector<SolarDoc*> drawings;
+            TovraDoc::GetSubProjectsByName(drawings, L"#1524");
+            for (size_t n = 0; n < drawings.size(); ++n)
+                if (drawings[n] && !drawings[n]->items.empty())
+                    writer.drawingPages(*drawings[n], header, sub.projectVars, options, static_cast<int>(n));
+        }
+    }
+    if (!rtf.FinishReport())
+        return false;
+
+    if (!destPath.empty()) {
+        std::error_code ec;
+        const std::string from = ResolvePath(reportPath);
+        const std::string to = ResolvePath(destPath);
+        fs::remove(to, ec);
+        fs::rename(from, to, ec);
+        if (ec) {
+            // Another file system: copy, and keep the report where it is when even that fails.
+            std::error_code copyError;
+            fs::copy_file(from, to, fs::copy_options::overwrite_existing, copyError);
+            if (copyError) {
+                WriteLogText(L"Offer report not moved to " + destPath);
+                return false;
+            }
+            fs::remove(from, copyError);
+        }
+    }
+    return true;
+}

@@ -1,0 +1,29 @@
+#pragma once
+// The priced offer of one sub-project with the 2-D drawings of its document: a project head, one
+// block per quote row, a closing block and, per drawing sub-project ("#1524"), a page with the
+// drawing as an embedded metafile and its parts list.
+
+#include <string>
+
+class SolarDoc;
+struct ReportWindow;
+
+// Writes the offer from the templates in AppFolder + "Data/" + templateFolder into
+// AppFolder + <last component of templateFolder> + ".rtf" ("Relaz_Offer\OfferDX" gives
+// "OfferDX.rtf"), then moves it to destPath when that is given. Templates, in order: "PrjRef.rtf"
+// (with a current document), "row.rtf" per quote row (PRICE in two decimals; the stored rows keep
+// theirs) or, without it, "rowlevel.rtf" per print row, "CloseOffer.rtf", and per drawing whose
+// metafile Data/Images/export2D_<n>.emf was written: "PrjRef2D.rtf" (IMAGE_EMF), "row2D.rtf" per
+// run of equally named elements in drawing-number order (INDEXES "3" or "3 - 5"),
+// "PrjRef2DAcc.rtf" and "row2DAcc.rtf" per accessory name (INDEXES = its count). The drawing
+// options come from the first "Home" sub-project (PRINT_ENABLE_DRAW equal to language text 106
+// leaves the drawings out); without one, every option is on.
+// False, nothing written, for an empty template folder, a sub-project without quote rows, a report
+// that cannot be created, or a destination that is a project file or lies in the Data folder;
+// false too when the report cannot be moved to destPath (it then stays in the program folder).
+bool GeneraOfferta2D(SolarDoc& sub, const std::wstring& templateFolder, const std::wstring& destPath,
+                     ReportWindow* parentWnd);
+
+// The report name of a template folder: its text after the last '/' (else the last '\', else the
+// whole text), separators at its end ignored.
+std::wstring OfferReportName(const std::wstring& templateFolder);

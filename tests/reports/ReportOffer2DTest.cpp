@@ -1,0 +1,224 @@
+// The offer report with 2-D drawings, written from the shipped "Relaz_Offer" templates and read
+// back with a full RTF reader.
+
+#include "RtfTestSupport.h"
+#include "TestSupport.h"
+#include "core/Globals.h"
+#include "core/Log.h"
+#include "core/Strings.h"
+#include "core/UiServices.h"
+#include "document/Object.h"
+#include "document/SolarDoc.h"
+#include "document/SolarObject.h"
+#include "document/TovraDoc.h"
+#include "reports/report/OfferReport2D.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace
+{
+
+namespace fs = std::filesystem;
+using testsupport::TempAppFolder;
+
+class OfferReport2DTest : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        m_savedStrings = LanguageStrings();
+        m_savedBatch = BatchMode;
+        BatchMode = true; // a missing template is logged, never shown
+        LanguageStrings().assign(1600, std::wstring());
+        LanguageStrings()[105] = L"Si";
+        LanguageStrings()[106] = L"No";
+        fs::create_directories(app.path() / "Data");
+        fs::copy(fs::path(TOVRA_SOURCE_DIR) / "Data/Relaz_Offer", app.path() / "Data/Relaz_Offer", fs::copy_options::recursive);
+        CurrentDoc() = &doc;
+        doc.info.code = L"PRJ-{7}";
+        doc.info.description = L"Villa Bianchi \\ solare";
+        doc.info.cliente.ragioneSociale = L"Caff\u00e8 dell'Angolo";
+        home = add(L"Home");
+        home->quoteRows.Add(row(L"A1", L"Collettore piano", L"2.000000", L"12"));
+        home->quoteRows.Add(row(L"B2", L"Bollitore }{ 300 l", L"1.000000", L"1234.5"));
+        home->projectVars.Set(L"OFFERTOT_DIBA", L"1258.50");
+    }
+    void TearDown() override
+    {
+        CurrentDoc() = nullptr;
+        LanguageStrings() = m_savedStrings;
+        BatchMode = m_savedBatch;
+    }
+    SolarDoc* add(const std::wstring& name)
+    {
+        doc.subProjects.push_back(std::make_unique<SolarDoc>(&doc, L"solar", L"2d", name, L"P"));
+        return doc.subProjects.back().get();
+    }
+    static Vars row(const wchar_t* code, const wchar_t* desc, const wchar_t* qty, const wchar_t* price)
+    {
+        Vars v;
+        v.Set(L"CODE", code);
+        v.Set(L"DESC", desc);
+        v.Set(L"QTY", qty);
+        v.Set(L"PRICE", price);
+        return v;
+    }
+    // A drawing element or accessory with its drawing number.
+    static void place(SolarDoc& sub, const wchar_t* name, const wchar_t* type, uint32_t number)
+    {
+        auto* item = new SolarObject;
+        item->owner = &sub;
+        item->id = static_cast<int>(sub.items.size()) + 1;
+        item->object = new Object;
+        item->object->scene = &sub.scene;
+        item->object->placedItemId = item->id;
+        item->object->passOrder = number;
+        item->object->vars.Set(L"NAME", name);
+        item->object->vars.Set(L"OBJ_TYPE", type);
+        item->object->vars.Set(L"CODE", std::wstring(L"C-") + name);
+        sub.scene.objects.push_back(item->object);
+        sub.items.push_back(item);
+    }
+    rtftest::RtfDocument read(const char* file) const
+    {
+        return rtftest::ParseRtf(TempAppFolder::read(app.path() / file));
+    }
+
+    TempAppFolder app;
+    TovraDoc doc;
+    SolarDoc* home = nullptr;
+
+  private:
+    std::vector<std::wstring> m_savedStrings;
+    bool m_savedBatch = false;
+};
+
+TEST_F(OfferReport2DTest, ShippedLayoutsGiveBalancedReportsWithHeadRowsAndClosing)
+{
+    for (const char* layout : {"OfferDX", "OfferSX", "Offer"}) {
+        SCOPED_TRACE(layout);
+        ASSERT_TRUE(GeneraOfferta2D(*home, L"Relaz_Offer\\" + Utf8ToWide(layout), L"", nullptr));
+        const rtftest::RtfDocument report = read((std::string(layout) + ".rtf").c_str());
+        ASSERT_TRUE(report.ok) << report.error;
+        EXPECT_NE(report.text.find("Offerta PRJ-{7}"), std::string::npos);
+        EXPECT_NE(report.text.find("Villa Bianchi \\ solare"), std::string::npos);
+        EXPECT_NE(report.text.find("Caff\xe8 dell'Angolo"), std::string::npos);
+        EXPECT_NE(report.text.find("A1\tCollettore piano\t2.000000\t12.00\t"), std::string::npos);
+        EXPECT_NE(report.text.find("B2\tBollitore }{ 300 l\t1.000000\t1234.50\t"), std::string::npos);
+        EXPECT_NE(report.text.find("Totale distinta base: 1258.50"), std::string::npos);
+        EXPECT_EQ(report.text.find("%$"), std::string::npos);
+        EXPECT_TRUE(report.pictures.empty());
+    }
+    // The stored rows keep their prices.
+    EXPECT_EQ(home->quoteRows[0].GetText(L"PRICE"), L"12");
+}
+
+TEST_F(OfferReport2DTest, DrawingPageHasTheMetafileAndTheMergedPartsList)
+{
+    add(L"#1524"); // no items: no page, yet it takes index 0
+    SolarDoc* drawing = add(L"#1524");
+    place(*drawing, L"A", L"STANDARD", 4);
+    place(*drawing, L"A", L"STANDARD", 3);
+    place(*drawing, L"B", L"STANDARD", 5);
+    place(*drawing, L"Q", L"QUOTE", 1);
+    place(*drawing, L"X", L"ACCESSORY", 0);
+    place(*drawing, L"Y", L"ACCESSORY", 0);
+    place(*drawing, L"X", L"ACCESSORY", 0);
+    ASSERT_TRUE(GeneraOfferta2D(*home, L"Relaz_Offer/OfferDX", L"", nullptr));
+    EXPECT_FALSE(fs::exists(app.path() / "Data/Images/export2D_0.emf"));
+    ASSERT_TRUE(fs::exists(app.path() / "Data/Images/export2D_1.emf"));
+
+    const rtftest::RtfDocument report = read("OfferDX.rtf");
+    ASSERT_TRUE(report.ok) << report.error;
+    ASSERT_EQ(report.pictures.size(), 1u);
+    const rtftest::Picture& emf = report.pictures[0];
+    EXPECT_EQ(emf.blip, "emfblip");
+    ASSERT_GT(emf.bytes.size(), 88u);
+    EXPECT_EQ(emf.bytes[0], 1);                                                  // EMR_HEADER
+    EXPECT_EQ(std::string(emf.bytes.begin() + 40, emf.bytes.begin() + 44), " EMF"); // signature
+    EXPECT_EQ(emf.bytes.size(), fs::file_size(app.path() / "Data/Images/export2D_1.emf"));
+
+    // The drawing renumbers the elements in positioning order (here their list order).
+    EXPECT_NE(report.text.find("1 - 2\tA\tC-A\t\n3\tB\tC-B\t"), std::string::npos);
+    EXPECT_EQ(report.text.find("C-Q"), std::string::npos);
+    EXPECT_NE(report.text.find("2\tX\tC-X\t"), std::string::npos);
+    EXPECT_NE(report.text.find("1\tY\tC-Y\t"), std::string::npos);
+}
+
+TEST_F(OfferReport2DTest, EqualNamesMergeOnlyWhenNeighboursInNumberOrder)
+{
+    SolarDoc* drawing = add(L"#1524");
+    place(*drawing, L"A", L"STANDARD", 1);
+    place(*drawing, L"B", L"STANDARD", 2);
+    place(*drawing, L"A", L"STANDARD", 3);
+    ASSERT_TRUE(GeneraOfferta2D(*home, L"Relaz_Offer/OfferDX", L"", nullptr));
+    const rtftest::RtfDocument report = read("OfferDX.rtf");
+    ASSERT_TRUE(report.ok) << report.error;
+    EXPECT_NE(report.text.find("1\tA\tC-A\t\n2\tB\tC-B\t\n3\tA\tC-A\t"), std::string::npos);
+}
+
+TEST_F(OfferReport2DTest, DrawingSwitchedOffInHomeEndsAfterClosing)
+{
+    home->projectVars.Set(L"PRINT_ENABLE_DRAW", L"No");
+    place(*add(L"#1524"), L"A", L"STANDARD", 1);
+    ASSERT_TRUE(GeneraOfferta2D(*home, L"Relaz_Offer/OfferSX", L"", nullptr));
+    EXPECT_FALSE(fs::exists(app.path() / "Data/Images/export2D_0.emf"));
+    const rtftest::RtfDocument report = read("OfferSX.rtf");
+    ASSERT_TRUE(report.ok) << report.error;
+    EXPECT_TRUE(report.pictures.empty());
+}
+
+TEST_F(OfferReport2DTest, FolderWithoutRowTemplatesAndRowlevelFallback)
+{
+    fs::remove(app.path() / "Data/Relaz_Offer/Offer/row.rtf");
+    Vars level;
+    level.Set(L"LEVEL1", L"Solare");
+    level.Set(L"PRICE", L"99");
+    home->quoteRows2.Add(level);
+    ASSERT_TRUE(GeneraOfferta2D(*home, L"Relaz_Offer/Offer", L"", nullptr));
+    rtftest::RtfDocument report = read("Offer.rtf");
+    ASSERT_TRUE(report.ok) << report.error;
+    EXPECT_NE(report.text.find("Solare\t\t\t99.00\t"), std::string::npos);
+    EXPECT_EQ(report.text.find("Collettore piano"), std::string::npos);
+
+    fs::remove(app.path() / "Data/Relaz_Offer/Offer/rowlevel.rtf");
+    ASSERT_TRUE(GeneraOfferta2D(*home, L"Relaz_Offer/Offer", L"", nullptr));
+    report = read("Offer.rtf");
+    ASSERT_TRUE(report.ok) << report.error;
+    EXPECT_EQ(report.text.find("Solare\t"), std::string::npos);
+    EXPECT_NE(report.text.find("Totale distinta base"), std::string::npos);
+}
+
+TEST_F(OfferReport2DTest, NothingWrittenWithoutRowsOrFolderOrWithAProtectedDestination)
+{
+    SolarDoc* empty = add(L"Other");
+    EXPECT_FALSE(GeneraOfferta2D(*empty, L"Relaz_Offer/OfferDX", L"", nullptr));
+    EXPECT_FALSE(GeneraOfferta2D(*home, L"", L"", nullptr));
+    EXPECT_FALSE(fs::exists(app.path() / "OfferDX.rtf"));
+    app.write("house.tovra", "<document/>");
+    EXPECT_FALSE(GeneraOfferta2D(*home, L"Relaz_Offer/OfferDX", app.folder() + L"house.tovra", nullptr));
+    EXPECT_EQ(TempAppFolder::read(app.path() / "house.tovra"), "<document/>");
+    EXPECT_FALSE(GeneraOfferta2D(*home, L"Relaz_Offer/OfferDX", app.folder() + L"Data/Relaz_Offer/OfferDX/row.rtf", nullptr));
+}
+
+TEST_F(OfferReport2DTest, ReportMovedToDestinationAndAFailedMoveIsReported)
+{
+    fs::create_directories(app.path() / "out");
+    app.write("out/offerta.rtf", "old");
+    ASSERT_TRUE(GeneraOfferta2D(*home, L"Relaz_Offer/OfferDX", app.folder() + L"out/offerta.rtf", nullptr));
+    EXPECT_FALSE(fs::exists(app.path() / "OfferDX.rtf"));
+    EXPECT_TRUE(read("out/offerta.rtf").ok);
+    EXPECT_FALSE(GeneraOfferta2D(*home, L"Relaz_Offer/OfferDX", app.folder() + L"no/such/dir/x.rtf", nullptr));
+    EXPECT_TRUE(fs::exists(app.path() / "OfferDX.rtf"));
+}
+
+TEST(OfferReportName, LastComponentOfTheTemplateFolder)
+{
+    EXPECT_EQ(OfferReportName(L"Relaz_Offer\\OfferDX"), L"OfferDX");
+    EXPECT_EQ(OfferReportName(L"Relaz_Offer/OfferSX/"), L"OfferSX");
+    EXPECT_EQ(OfferReportName(L"Offer"), L"Offer");
+}
+
+} // namespace
