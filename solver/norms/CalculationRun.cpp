@@ -176,14 +176,17 @@ class Run
         m_shaftFailures += m_s.CondottoFumi[0].wallGeometryError;
 
         const bool secondary = layout.countCamCxB > 0 || layout.countCamCcrB > 0;
+        const bool airDuct = layout.countCamCxC > 0 || layout.countBalCxC > 0;
         int k = 1;
         for (int f = 1; f <= floors; ++f) {
             const int segmentId = idAt(layout.FloorChimney, f - 1);
             const Vars floorVars = floorExtra(f);
             if (segmentId > 0) {
                 SalvaCondottoToMap(segmentId, &m_s.CondottoFumi[f], m_objects, suffix, L"", &floorVars);
-                DuctRecord& second = secondary ? m_s.CondottoFumiSec[f] : m_s.CondottoAria[f];
-                SalvaCondottoToMap(segmentId, &second, m_objects, suffix, L"SEC_", &floorVars);
+                if (secondary)
+                    SalvaCondottoToMap(segmentId, &m_s.CondottoFumiSec[f], m_objects, suffix, L"SEC_", &floorVars);
+                else if (airDuct)
+                    SalvaCondottoToMap(segmentId, &m_s.CondottoAria[f], m_objects, suffix, L"SEC_", &floorVars);
             }
             m_shaftFailures += m_s.CondottoFumi[f].wallGeometryError;
 

@@ -16,6 +16,7 @@
 #include "solver/physics/Messages.h"
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -66,19 +67,23 @@ class SystemRunner
     }
 
     // Loads the fixture (a path below the solver fixtures), allocates with yesText and runs.
+    // beforeExecute (may be empty) runs between the allocation and the calculation.
     SystemRun Run(const std::string& fixture, const std::wstring& yesText = L"SI", bool withResults = true,
-                  bool withObjects = true)
+                  bool withObjects = true, const std::function<void()>& beforeExecute = {})
     {
         SystemRun run;
         if (!LoadAndLayOut(fixture))
             return run;
         run.allocated = dravix::AllocSolverImpl(yesText);
         dravix::ObjectMap().ForEach([&run](int key, const Vars& vars) { run.objects.Set(key, vars); });
+        if (beforeExecute)
+            beforeExecute();
         run.answer =
             dravix::ExecuteSolverImpl(withResults ? &run.results : nullptr, withObjects ? &run.objects : nullptr);
         run.log = m_log.lines();
-        run.report = ReadLines(m_log.folder().path() / "Run_errori.txt");
-        run.trace = ReadLines(m_log.folder().path() / "Run_approx.txt");
+        const std::string prefix = WideToUtf8(dravix::PathPrefix());
+        run.report = ReadLines(m_log.folder().path() / (prefix + "_errori.txt"));
+        run.trace = ReadLines(m_log.folder().path() / (prefix + "_approx.txt"));
         return run;
     }
     const TempFolder& folder() const { return m_log.folder(); }
