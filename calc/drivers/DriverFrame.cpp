@@ -80,7 +80,10 @@ void ExportTimer::Stop()
 namespace
 {
 
-bool flueDriver(SolarDoc* sub) { return CalcoloPyrx(sub); }
+bool flueDriver(SolarDoc* sub)
+{
+    return CalcoloPyrx(sub);
+}
 
 } // namespace
 

@@ -84,8 +84,8 @@ struct CaseRun {
 
 // Walks the models until one has a section of at least required (fits(a) decides); the first
 // fitting model, else the last one tried. Sets it over the entry of item in map.
-void sizeFromModels(SolarObject& item, CaseMap& map, const StringArray& models,
-                    const std::function<bool(float)>& fits, const std::wstring& requirement, CaseRun& run)
+void sizeFromModels(SolarObject& item, CaseMap& map, const StringArray& models, const std::function<bool(float)>& fits,
+                    const std::wstring& requirement, CaseRun& run)
 {
     Vars candidate;
     bool found = false;
@@ -104,9 +104,9 @@ void sizeFromModels(SolarObject& item, CaseMap& map, const StringArray& models,
     if (!found) {
         // The largest model of the range may still be too small: the calculation goes on with
         // the last model, but the designer must learn that the item is undersized.
-        const std::wstring text = FormatText(
-            L"WARNING - %s : nessun modello abbastanza grande per l'oggetto %i (%s), usato '%s'", kModule, item.id,
-            requirement.c_str(), models.back().c_str());
+        const std::wstring text =
+            FormatText(L"WARNING - %s : nessun modello abbastanza grande per l'oggetto %i (%s), usato '%s'", kModule,
+                       item.id, requirement.c_str(), models.back().c_str());
         WriteLogText(text);
         run.warnings.push_back(text);
     }
@@ -182,8 +182,9 @@ bool sizeCollector(SolarDoc& sub, SolarObject& collector, CaseMap& map, int gene
     const StringArray models = modelNames(modelQuery(collector), collector.varsDbObj.GetText(L"MANUFACTURER"));
     if (models.empty())
         return true;
-    sizeFromModels(collector, map, models, [required](float area) { return area >= required; },
-                   FormatText(L"area richiesta %g m2", required), run);
+    sizeFromModels(
+        collector, map, models, [required](float area) { return area >= required; },
+        FormatText(L"area richiesta %g m2", required), run);
     return true;
 }
 
@@ -336,8 +337,8 @@ bool buildAndSaveExport(XmlTree& tree, SolarDoc& sub, CaseMap& input, const std:
 }
 
 // Runs one library call; on failure the reason (the library's, else the call's name) is returned.
-template <typename Call> bool libraryCall(FlueCalcLibrary& library, const wchar_t* name, Call&& call,
-                                          std::wstring& reason)
+template <typename Call>
+bool libraryCall(FlueCalcLibrary& library, const wchar_t* name, Call&& call, std::wstring& reason)
 {
     library.BeginCall();
     if (call() != 0)
@@ -465,13 +466,15 @@ bool CalcoloPyrx(SolarDoc* sub, FlueCalcLibrary& library)
             return false;
         }
         std::wstring reason;
-        const bool ran = libraryCall(library, L"SetXmlTree", [&] { return library.SetXmlTree(&tree); }, reason) &&
-                         libraryCall(library, L"SetSolutore", [&] { return library.SetSolutore(); }, reason) &&
-                         libraryCall(
-                             library, L"AllocSolver", [&] { return library.AllocSolver(GetLanguageString(1868)); },
-                             reason) &&
-                         libraryCall(
-                             library, L"ExecuteSolver", [&] { return library.ExecuteSolver(&runVars, &input); }, reason);
+        const bool ran =
+            libraryCall(
+                library, L"SetXmlTree", [&] { return library.SetXmlTree(&tree); }, reason) &&
+            libraryCall(
+                library, L"SetSolutore", [&] { return library.SetSolutore(); }, reason) &&
+            libraryCall(
+                library, L"AllocSolver", [&] { return library.AllocSolver(GetLanguageString(1868)); }, reason) &&
+            libraryCall(
+                library, L"ExecuteSolver", [&] { return library.ExecuteSolver(&runVars, &input); }, reason);
         timer.Stop();
         // The library keeps no pointer to the tree after ExecuteSolver.
         tree.FreeBuilt();

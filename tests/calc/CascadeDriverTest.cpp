@@ -23,13 +23,14 @@ class CascadeFixtureTest : public SmallCatalogueTest
     {
         SmallCatalogueTest::SetUp();
         InstallDriverTexts();
-        placeholderId = AddItem({{L"NAME", L"Cascata"},
-                                 {L"MANUFACTURER", L"Maker"},
-                                 {L"GROUP", L"BOILER_TARQ"},
-                                 {L"SOLAR_TYPE", L"BOILER_TARQ"},
-                                 {L"OBJ_TYPE", L"STANDARD"},
-                                 {L"QUERY_NAME", L"SELECT DISTINCT(objid) FROM objects WHERE varname='SOLAR_TYPE' AND varvalue='MOD'"},
-                                 {L"filterFamy", L"F1"}});
+        placeholderId = AddItem(
+            {{L"NAME", L"Cascata"},
+             {L"MANUFACTURER", L"Maker"},
+             {L"GROUP", L"BOILER_TARQ"},
+             {L"SOLAR_TYPE", L"BOILER_TARQ"},
+             {L"OBJ_TYPE", L"STANDARD"},
+             {L"QUERY_NAME", L"SELECT DISTINCT(objid) FROM objects WHERE varname='SOLAR_TYPE' AND varvalue='MOD'"},
+             {L"filterFamy", L"F1"}});
         model(L"M10", L"F1", 10000, 2000, L"0.1", L"0.5", L"1000.25", L"CONDENSAZIONE");
         model(L"M40", L"F1", 40000, 8000, L"0.4", L"0.6", L"3000", L"CONDENSAZIONE");
         model(L"N20", L"F2", 20000, 4000, L"0.2", L"0.4", L"2000", L"ATMOSFERICA");
@@ -164,7 +165,9 @@ const SettingCase kSettingCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Settings, CascadeSettingTest, ::testing::ValuesIn(kSettingCases),
-                         [](const ::testing::TestParamInfo<SettingCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<SettingCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST_F(CascadeFixtureTest, RequiredPowerFromTheProjectWhenTheBoilerHasNone)
 {
@@ -179,7 +182,10 @@ TEST_F(CascadeFixtureTest, RequiredPowerFromTheProjectWhenTheBoilerHasNone)
 
 TEST_F(CascadeFixtureTest, FilterTypeChoosesTheFamiliesWhenTheFamilyFilterFindsNone)
 {
-    boiler = placeBoiler({{L"webPowerTOT", L"40"}, {L"tollGen", L"10"}, {L"nmaxGen", L"4"}, {L"filterFamy", L"NONE"},
+    boiler = placeBoiler({{L"webPowerTOT", L"40"},
+                          {L"tollGen", L"10"},
+                          {L"nmaxGen", L"4"},
+                          {L"filterFamy", L"NONE"},
                           {L"filterType", L"atmosf"}});
     ASSERT_TRUE(CalcoloTarq(&sub));
     ASSERT_EQ(sub.inputMaps.size(), 1u);
@@ -220,12 +226,17 @@ const FixedListCase kFixedLists[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Lists, FixedListTest, ::testing::ValuesIn(kFixedLists),
-                         [](const ::testing::TestParamInfo<FixedListCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<FixedListCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST_F(CascadeFixtureTest, FixedListsOfDifferentLengthsAreIgnored)
 {
-    boiler = placeBoiler(
-        {{L"webPowerTOT", L"80"}, {L"tollGen", L"10"}, {L"nmaxGen", L"10"}, {L"LIST_NAME", L"(\"M10\")"}, {L"LIST_QTY", L"(1,2)"}});
+    boiler = placeBoiler({{L"webPowerTOT", L"80"},
+                          {L"tollGen", L"10"},
+                          {L"nmaxGen", L"10"},
+                          {L"LIST_NAME", L"(\"M10\")"},
+                          {L"LIST_QTY", L"(1,2)"}});
     ASSERT_TRUE(CalcoloTarq(&sub));
     EXPECT_EQ(sub.inputMaps.size(), 2u); // the family search
 }
@@ -288,7 +299,10 @@ TEST_F(CascadeFixtureTest, ItemLeftByAnEarlierSelectionIsRemoved)
 
 TEST_F(CascadeFixtureTest, QuotesInNamesStayInsideTheQueryLiteral)
 {
-    AddItem({{L"NAME", L"M'30"}, {L"MANUFACTURER", L"Maker"}, {L"GROUP", L"PYRX_BOILER"}, {L"SOLAR_TYPE", L"X"},
+    AddItem({{L"NAME", L"M'30"},
+             {L"MANUFACTURER", L"Maker"},
+             {L"GROUP", L"PYRX_BOILER"},
+             {L"SOLAR_TYPE", L"X"},
              {L"POWER_NOM", L"30000"}});
     boiler = placeBoiler({{L"webPowerTOT", L"30"}, {L"LIST_NAME", L"(\"M'30\")"}, {L"LIST_QTY", L"(1)"}});
     ASSERT_TRUE(CalcoloTarq(&sub));
@@ -316,9 +330,8 @@ TEST_F(CascadeShippedTest, ModulaFamilyCoversOneHundredFortyKilowatts)
     boiler->varsDbObj.Set(L"webPowerTOT", L"140");
     ASSERT_TRUE(CalcoloTarq(&sub));
     // Every cascade of at most 4 modules between 126 and 154 kW, in the order of the search.
-    const std::vector<std::wstring> expected = {L"4x35kW",           L"1x35kW + 2x50kW", L"3x50kW",
-                                                L"2x35kW + 1x70kW",  L"2x70kW",          L"1x35kW + 1x100kW",
-                                                L"1x50kW + 1x100kW"};
+    const std::vector<std::wstring> expected = {L"4x35kW", L"1x35kW + 2x50kW",  L"3x50kW",          L"2x35kW + 1x70kW",
+                                                L"2x70kW", L"1x35kW + 1x100kW", L"1x50kW + 1x100kW"};
     ASSERT_EQ(sub.inputMaps.size(), expected.size());
     for (size_t h = 0; h < expected.size(); ++h) {
         Vars entry(*sub.resultMaps[h].Find(boiler->id));

@@ -138,14 +138,22 @@ TEST_P(DispatchTest, ResultsDialogStartsTheDriverOfTheModuleBit)
 }
 
 const DispatchCase kDispatch[] = {
-    {"FluePyrx", L"pyr-x", true},   {"FlueZindo", L"zin-do", true}, {"Ducts", L"veltar", true},
-    {"Simulation", L"sim", true},   {"Plant", L"plant", true},      {"Equation", L"equation", true},
-    {"Solar", L"solar", true},      {"CascadeStartsNothing", L"tar-q", false},
-    {"SolarVStartsNothing", L"solar-v", false}, {"UnknownType", L"drawing", false},
+    {"FluePyrx", L"pyr-x", true},
+    {"FlueZindo", L"zin-do", true},
+    {"Ducts", L"veltar", true},
+    {"Simulation", L"sim", true},
+    {"Plant", L"plant", true},
+    {"Equation", L"equation", true},
+    {"Solar", L"solar", true},
+    {"CascadeStartsNothing", L"tar-q", false},
+    {"SolarVStartsNothing", L"solar-v", false},
+    {"UnknownType", L"drawing", false},
 };
 
 INSTANTIATE_TEST_SUITE_P(Types, DispatchTest, ::testing::ValuesIn(kDispatch),
-                         [](const ::testing::TestParamInfo<DispatchCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<DispatchCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST(DriverRegistration, FlueDriverServesBothFlueModulesAndNothingElse)
 {

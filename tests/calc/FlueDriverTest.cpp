@@ -31,22 +31,34 @@ class FlueDriverTest : public SmallCatalogueTest
         SmallCatalogueTest::SetUp();
         InstallDriverTexts();
         item(L"Edificio", L"B", L"PYRX_BUILDING", L"PYRX_BUILDING", L"(F)", {{L"1_SHAPE", L"Rettangolare"}});
-        item(L"Caldaia", L"G", L"PYRX_BOILER", L"PYRX_BOILER", L"(F)", {{L"SMOKE_DIAM", L"0.08"}, {L"AIR_DIAM", L"0.06"}});
+        item(L"Caldaia", L"G", L"PYRX_BOILER", L"PYRX_BOILER", L"(F)",
+             {{L"SMOKE_DIAM", L"0.08"}, {L"AIR_DIAM", L"0.06"}});
         item(L"Caldaia grande", L"G2", L"PYRX_BOILER", L"PYRX_BOILER", L"(F)", {{L"SMOKE_DIAM", L"0.12"}});
-        item(L"Canale 60", L"P60", L"PYRX_CONN_PIPE", L"PYRX_CONN_PIPE", L"(M,F)", {{L"SERIE", L"P"}, {L"DIAM_INT", L"0.06"}});
-        item(L"Canale 80", L"P80", L"PYRX_CONN_PIPE", L"PYRX_CONN_PIPE", L"(M,F)", {{L"SERIE", L"P"}, {L"DIAM_INT", L"0.08"}});
-        item(L"Canale 100", L"P100", L"PYRX_CONN_PIPE", L"PYRX_CONN_PIPE", L"(M,F)", {{L"SERIE", L"P"}, {L"DIAM_INT", L"0.1"}});
+        item(L"Canale 60", L"P60", L"PYRX_CONN_PIPE", L"PYRX_CONN_PIPE", L"(M,F)",
+             {{L"SERIE", L"P"}, {L"DIAM_INT", L"0.06"}});
+        item(L"Canale 80", L"P80", L"PYRX_CONN_PIPE", L"PYRX_CONN_PIPE", L"(M,F)",
+             {{L"SERIE", L"P"}, {L"DIAM_INT", L"0.08"}});
+        item(L"Canale 100", L"P100", L"PYRX_CONN_PIPE", L"PYRX_CONN_PIPE", L"(M,F)",
+             {{L"SERIE", L"P"}, {L"DIAM_INT", L"0.1"}});
         item(L"Automatico", L"PGEN", L"PYRX_CONN_PIPE", L"PYRX_CONN_PIPE", L"(M,F)", {{L"QUERY_NAME", kPipes}});
         item(L"Automatico", L"PGENA", L"PYRX_CONN_PIPE", L"PYRX_CONN_PIPE_A", L"(M,F)", {{L"QUERY_NAME", kPipes}});
         item(L"Automatico", L"PGENX", L"PYRX_CONN_PIPE", L"PYRX_OTHER", L"(M,F)", {{L"QUERY_NAME", kPipes}});
         item(L"Camino 80", L"C80", L"PYRX_CHIMNEY", L"PYRX_CHIM_SEGM", L"(M,F,M)",
              {{L"SERIE", L"C"}, {L"DIAM_INT", L"0.08"}, {L"ONLY_80", L"x"}});
-        item(L"Camino 100", L"C100", L"PYRX_CHIMNEY", L"PYRX_CHIM_SEGM", L"(M,F,M)", {{L"SERIE", L"C"}, {L"DIAM_INT", L"0.1"}});
-        item(L"Camino 130", L"C130", L"PYRX_CHIMNEY", L"PYRX_CHIM_SEGM", L"(M,F,M)", {{L"SERIE", L"C"}, {L"DIAM_INT", L"0.13"}});
+        item(L"Camino 100", L"C100", L"PYRX_CHIMNEY", L"PYRX_CHIM_SEGM", L"(M,F,M)",
+             {{L"SERIE", L"C"}, {L"DIAM_INT", L"0.1"}});
+        item(L"Camino 130", L"C130", L"PYRX_CHIMNEY", L"PYRX_CHIM_SEGM", L"(M,F,M)",
+             {{L"SERIE", L"C"}, {L"DIAM_INT", L"0.13"}});
         item(L"Automatico", L"CGEN", L"PYRX_CHIMNEY", L"PYRX_CHIM_SEGM", L"(M,F,M)", {{L"QUERY_NAME", kChimneys}});
-        item(L"Collettore 100", L"K100", L"PYRX_COLLECTOR", L"PYRX_COLLECTOR", L"(M,F)", {{L"SERIE", L"K"}, {L"DIAM_INT", L"0.1"}});
-        item(L"Collettore 150", L"K150", L"PYRX_COLLECTOR", L"PYRX_COLLECTOR", L"(M,F)", {{L"SERIE", L"K"}, {L"DIAM_INT", L"0.15"}});
+        item(L"Collettore 100", L"K100", L"PYRX_COLLECTOR", L"PYRX_COLLECTOR", L"(M,F)",
+             {{L"SERIE", L"K"}, {L"DIAM_INT", L"0.1"}});
+        item(L"Collettore 150", L"K150", L"PYRX_COLLECTOR", L"PYRX_COLLECTOR", L"(M,F)",
+             {{L"SERIE", L"K"}, {L"DIAM_INT", L"0.15"}});
         item(L"Automatico", L"KGEN", L"PYRX_COLLECTOR", L"PYRX_COLLECTOR", L"(M,F)", {{L"QUERY_NAME", kCollectors}});
+        item(L"Canale Z1", L"Z1", L"PYRX_CONN_PIPE", L"PYRX_CONN_PIPE", L"(M,F)", {{L"SERIE", L"Z"}});
+        item(L"Canale Z2", L"Z2", L"PYRX_CONN_PIPE", L"PYRX_CONN_PIPE", L"(M,F)", {{L"SERIE", L"Z"}});
+        item(L"Automatico", L"PGENZ", L"PYRX_CONN_PIPE", L"PYRX_CONN_PIPE", L"(M,F)",
+             {{L"QUERY_NAME", L"SELECT DISTINCT(objid) FROM objects WHERE varname='SERIE' AND varvalue='Z'"}});
         FinishCatalogue();
     }
 
@@ -95,7 +107,8 @@ class FlueDriverTest : public SmallCatalogueTest
     Vars& result(int k, int key) { return *sub.resultMaps.at(k).Find(key); }
 
     // building, boiler "G", a pipe of code pipeCode joined to it, a chimney of code chimneyCode.
-    void placeSimpleSystem(const std::wstring& pipeCode, const std::wstring& chimneyCode, const std::wstring& boilerCode = L"G")
+    void placeSimpleSystem(const std::wstring& pipeCode, const std::wstring& chimneyCode,
+                           const std::wstring& boilerCode = L"G")
     {
         building = place(L"B");
         boiler = place(boilerCode);
@@ -135,8 +148,8 @@ TEST_F(FlueDriverTest, OneCaseIsExportedRunAndStoredWithThePartsNames)
     EXPECT_FALSE(result(0, 0).Contains(L"CALC_DRIVER_ERROR"));
     EXPECT_TRUE(std::filesystem::exists(exportPath(0)));
     const std::string log = logText();
-    for (const char* line : {"START - SALVATAGGIO FILE XML per export-SOLVER", "timer : ",
-                             "STOP - SALVATAGGIO FILE XML per export-SOLVER"})
+    for (const char* line : {"START - SALVATAGGIO FILE XML per export-SOLVER",
+                             "timer : ", "STOP - SALVATAGGIO FILE XML per export-SOLVER"})
         EXPECT_NE(log.find(line), std::string::npos) << line;
 }
 
@@ -181,6 +194,32 @@ TEST_F(FlueDriverTest, GenericChimneyGivesOneCasePerModelEachWithItsOwnVariables
     EXPECT_EQ(chimney->varsDbObj.GetText(L"NAME"), L"Automatico");
 }
 
+TEST_F(FlueDriverTest, SecondChimneyGenericTakesTheModelsOfTheFirstChimneysQuery)
+{
+    placeSimpleSystem(L"P80", L"C100");
+    SolarObject* second = place(L"CGEN");
+    ASSERT_TRUE(second);
+    ASSERT_TRUE(CalcoloPyrx(&sub));
+    // The first chimney's query selects only its own model: one case, taken by both chimneys.
+    ASSERT_EQ(sub.resultMaps.size(), 1u);
+    EXPECT_EQ(input(0, chimney).Get(L"NAME", L""), L"Camino 100");
+    EXPECT_EQ(input(0, second).Get(L"NAME", L""), L"Camino 100");
+    EXPECT_EQ(input(0, second).Get(L"DIAM_INT", L""), L"0.1");
+}
+
+TEST_F(FlueDriverTest, ModelsWithoutSectionWarnAndTheLastIsTaken)
+{
+    placeSimpleSystem(L"PGENZ", L"C80");
+    ASSERT_TRUE(CalcoloPyrx(&sub));
+    EXPECT_EQ(input(0, pipe).Get(L"NAME", L""), L"Canale Z2");
+    const std::string log = logText();
+    const std::string warning = "WARNING - areaIndexSeg : Area calcolata <=0.0";
+    const size_t first = log.find(warning);
+    ASSERT_NE(first, std::string::npos);
+    EXPECT_NE(log.find(warning, first + 1), std::string::npos);
+    EXPECT_NE(result(0, 0).Get(L"CALC_DRIVER_WARNINGS", L"").find(L"Canale Z2"), std::wstring::npos);
+}
+
 TEST_F(FlueDriverTest, GenericChimneyWithoutModelsOfItsMakerGivesNoCase)
 {
     placeSimpleSystem(L"P80", L"CGEN");
@@ -216,7 +255,8 @@ TEST_P(PipeSizingTest, GenericPipeTakesTheFirstModelLargeEnough)
     ASSERT_TRUE(CalcoloPyrx(&sub));
     EXPECT_EQ(input(0, pipe).Get(L"NAME", L""), c.model);
     const std::wstring warnings = result(0, 0).Get(L"CALC_DRIVER_WARNINGS", L"");
-    EXPECT_EQ(warnings.find(L"nessun modello abbastanza grande") != std::wstring::npos, c.warned) << WideToUtf8(warnings);
+    EXPECT_EQ(warnings.find(L"nessun modello abbastanza grande") != std::wstring::npos, c.warned)
+        << WideToUtf8(warnings);
     EXPECT_EQ(logText().find("nessun modello abbastanza grande") != std::string::npos, c.warned);
 }
 

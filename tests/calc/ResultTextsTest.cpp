@@ -67,10 +67,9 @@ TEST_F(ResultTextsTest, ActiveCasesListValuesWithFailuresHighlightedAndVerdictWo
     v.Set(L"VERPRESS_C2_V2", L"4");
     v.Set(L"VERPRESS_C2_V2_VALID", L"1");
     ASSERT_EQ(BuildPyrxResultText(v), 1);
-    EXPECT_EQ(v.Get(L"CALC_VERPRESS_CASI", L"?"),
-              L"1\\tab 12.5\\tab {\\highlight3 -3}\\line \\tab Sì\\tab No"
-              L"\\line \\line "
-              L"2\\tab \\{x\\}\\tab 4\\line \\tab \\tab Sì");
+    EXPECT_EQ(v.Get(L"CALC_VERPRESS_CASI", L"?"), L"1\\tab 12.5\\tab {\\highlight3 -3}\\line \\tab Sì\\tab No"
+                                                  L"\\line \\line "
+                                                  L"2\\tab \\{x\\}\\tab 4\\line \\tab \\tab Sì");
 }
 
 TEST_F(ResultTextsTest, InactiveCaseAddsNothingAndNoSeparator)
@@ -166,7 +165,7 @@ TEST_F(ResultTextsTest, ErrorAndWarningTablesListResultsOutsideTheirLimits)
     v.Set(L"LISTERRWAR_T_5_errMIN", L"10");
     v.Set(L"LISTERRWAR_T_5_errMAX", L"90");
     v.Set(L"LISTERRWAR_P_2_graph_lastVal_st", L"OK"); // neither list
-    v.Set(L"OTHER_graph_lastVal_st", L"ERR");          // no LISTERRWAR_ prefix
+    v.Set(L"OTHER_graph_lastVal_st", L"ERR");         // no LISTERRWAR_ prefix
     BuildErrWarTables(v);
     EXPECT_EQ(v.Get(L"CALC_ERROR_TABLE", L"?"),
               L"Temperatura \\{serbatoio\\}\\tab T\\tab °C\\tab 95 °C\\tab >\\tab 10\\tab 90\\line ");

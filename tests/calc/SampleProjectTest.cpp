@@ -88,9 +88,9 @@ TEST_F(SampleProjectTest, CalculatesThroughTheRealLibrary)
 {
     SolarObject* fuel = sub->AddSolarObject(
         L"SELECT DISTINCT(objid) FROM objects WHERE varname='GROUP' AND varvalue='PYRX_FUEL'", L"Metano");
-    SolarObject* base = sub->AddSolarObject(
-        L"SELECT DISTINCT(objid) FROM objects WHERE varname='GROUP' AND varvalue='PYRX_BASE'",
-        L"Base Inox parete singola DN 80");
+    SolarObject* base =
+        sub->AddSolarObject(L"SELECT DISTINCT(objid) FROM objects WHERE varname='GROUP' AND varvalue='PYRX_BASE'",
+                            L"Base Inox parete singola DN 80");
     ASSERT_TRUE(fuel && base);
     SolarObject* chimney = nullptr;
     for (SolarObject* item : sub->items)
