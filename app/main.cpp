@@ -4,6 +4,31 @@
 #include "app/TovraApp.h"
 #include "core/Log.h"
 #include "core/UiServices.h"
+#include "document/SolarDoc.h"
+#include "reports/batch/BatchRunner.h"
+#include "reports/batch/BatchServices.h"
+#ifdef TOVRA_HAVE_CALC
+#include "calc/drivers/DriverFrame.h"
+#endif
+
+namespace {
+
+// The unattended runs: the runner and the work of the subsystems this build holds. A slot left
+// empty makes the mode that needs it fail with a message saying so.
+void installBatchRunner(const std::wstring& commandLine)
+{
+    BatchServices& services = TheBatchServices();
+    services.commandLine = commandLine;
+    services.prepare = [](SolarDoc& sub, bool fromWizard) { return sub.PreparaDatiBatch(fromWizard); };
+#ifdef TOVRA_HAVE_CALC
+    RegisterCalcDrivers();
+    services.calcoloPyrx = [](SolarDoc* sub) { return RunBatchCalculation(sub, L"/cc"); };
+    services.calcoloTarq = [](SolarDoc* sub) { return RunBatchCalculation(sub, L"/cg"); };
+#endif
+    SetBatchRunner(EseguiBatch);
+}
+
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -12,8 +37,10 @@ int main(int argc, char** argv)
     headless.echoToStderr = true;
     SetUi(&headless);
 
+    const std::wstring commandLine = JoinArguments(argc, argv);
+    installBatchRunner(commandLine);
     CTovraApp& app = TheApp();
-    const int status = app.InitInstance(JoinArguments(argc, argv));
+    const int status = app.InitInstance(commandLine);
     app.ExitInstance();
     CloseLogFile();
     return status;

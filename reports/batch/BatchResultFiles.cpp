@@ -1,0 +1,249 @@
+#include "reports/batch/BatchResultFiles.h"
+
+#include "core/Log.h"
+#include "core/Strings.h"
+#include "core/Vars.h"
+#include "core/Xml.h"
+#include "document/SolarDoc.h"
+
+#include <cstdio>
+#include <cwchar>
+
+namespace batch
+{
+
+namespace
+{
+
+const wchar_t* const kMonths[12] = {L"Gen", L"Feb", L"Mar", L"Apr", L"Mag", L"Giu",
+                                    L"Lug", L"Ago", L"Set", L"Ott", L"Nov", L"Dic"};
+
+} // namespace
+
+std::wstring FormatFixed(float value, int decimals)
+{
+    // Formatted in narrow C so the decimal point never follows a user locale.
+    char buf[64];
+    std::snprintf(buf, sizeof(buf), "%.*f", decimals, static_cast<double>(value));
+    return Utf8ToWide(buf);
+}
+
+std::wstring FormatInt(int value) { return std::to_wstring(value); }
+
+std::wstring CollapseDoubledQuotes(const std::wstring& text)
+{
+    std::wstring out = text;
+    ReplaceAll(out, L"\"\"", L"\"");
+    return out;
+}
+
+bool IsDigitsOnly(const std::wstring& text)
+{
+    for (wchar_t c : text)
+        if (c < L'0' || c > L'9')
+            return false;
+    return true;
+}
+
+bool IsNumberText(const std::wstring& text)
+{
+    std::wstring rest;
+    int points = 0, exps = 0, pluses = 0, minuses = 0;
+    for (wchar_t c : text) {
+        switch (c) {
+        case L'.': ++points; break;
+        case L'e':
+        case L'E': ++exps; break;
+        case L'+': ++pluses; break;
+        case L'-': ++minuses; break;
+        default: rest += c;
+        }
+    }
+    if (!IsDigitsOnly(rest))
+        return false;
+    return points <= 1 && exps <= 1 && pluses <= 1 && minuses <= 2;
+}
+
+int GetVarInt(Vars& vars, const std::wstring& name)
+{
+    return static_cast<int>(std::wcstol(vars.Get(name, L"0").c_str(), nullptr, 10));
+}
+
+ResultTable::ResultTable(XmlNode* parent)
+{
+    m_result = parent ? XmlNode::AddChildUtf8(parent, "result", nullptr) : nullptr;
+    m_ok = m_result != nullptr;
+}
+
+void ResultTable::BeginRow(int idrow)
+{
+    if (!m_ok)
+        return;
+    m_row = XmlNode::AddChildUtf8(m_result, "row", nullptr);
+    if (!m_row || !XmlNode::AddChildInt(m_row, "idrow", idrow))
+        m_ok = false;
+}
+
+void ResultTable::Col(const std::wstring& text)
+{
+    if (m_ok && !XmlNode::AddChildText(m_row, "col", text))
+        m_ok = false;
+}
+
+void ResultTable::ColGeneral(float value)
+{
+    if (m_ok && !XmlNode::AddChildFloat(m_row, "col", value))
+        m_ok = false;
+}
+
+std::string JsonString(const std::wstring& text)
+{
+    const std::string utf8 = WideToUtf8(text);
+    std::string out = "\"";
+    for (unsigned char c : utf8) {
+        switch (c) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        case '\b': out += "\\b"; break;
+        case '\f': out += "\\f"; break;
+        default:
+            if (c < 0x20) {
+                char buf[8];
+                std::snprintf(buf, sizeof(buf), "\\u%04x", c);
+                out += buf;
+            } else {
+                out += static_cast<char>(c);
+            }
+        }
+    }
+    out += '"';
+    return out;
+}
+
+void JsonResultText::AddObject(const std::vector<std::pair<const char*, std::wstring>>& fields)
+{
+    if (m_count > 0)
+        m_objects += " , ";
+    m_objects += " {";
+    bool first = true;
+    for (const auto& [key, value] : fields) {
+        m_objects += first ? " " : ", ";
+        first = false;
+        m_objects += JsonString(Utf8ToWide(key)) + ": " + JsonString(value);
+    }
+    m_objects += " } ";
+    ++m_count;
+}
+
+std::string JsonResultText::Text() const { return "{ \"data\": [ " + m_objects + " ] }"; }
+
+bool WriteOfferTable(XmlNode* projectElement, SolarDoc& sub, const std::wstring& suffix, JsonResultText* json)
+{
+    const std::wstring name = L"offerList" + suffix;
+    XmlNode* list = XmlNode::FindChild(projectElement, name);
+    if (list) {
+        // Its content goes; the element keeps its place among its siblings.
+        xmlNode* raw = XmlNode::Raw(list);
+        while (xmlNode* child = raw->children) {
+            xmlUnlinkNode(child);
+            xmlFreeNode(child);
+        }
+    } else {
+        list = XmlNode::AddChild(projectElement, name, L"");
+        if (!list)
+            return false;
+    }
+    ResultTable table(list);
+    table.BeginRow(0);
+    for (int id : {149, 152, 362, 1439, 375, 67})
+        table.Col(GetLanguageString(id));
+    table.Col(L"pdf");
+
+    for (size_t i = 0; i < sub.quoteRows.size(); ++i) {
+        Vars& row = sub.quoteRows[i];
+        const std::wstring code = row.Get(L"CODE", L"");
+        const std::wstring desc = CollapseDoubledQuotes(row.Get(L"DESC", L""));
+        const std::wstring descAdv = CollapseDoubledQuotes(row.Get(L"DESC_ADV", L""));
+        const std::wstring um = row.Get(L"UM", L"");
+        if (row.Get(L"PRICE", L"").empty())
+            row.Set(L"PRICE", L"0.00");
+        const float qty = row.GetFloat(L"QTY", 0);
+        const float price = row.GetFloat(L"PRICE", 0);
+
+        table.BeginRow(static_cast<int>(i) + 1);
+        table.Col(code);
+        table.Col(descAdv.empty() ? desc : descAdv + L", " + desc);
+        table.Col(um);
+        table.ColGeneral(qty);
+        table.Col(FormatFixed(price, 2));
+        table.Col(FormatFixed(qty * price, 2));
+        table.Col(row.Get(L"LINK_PDF", L""));
+        if (json)
+            json->AddObject({{"id", code}, {"text", desc}, {"text2", um}, {"text3", row.Get(L"QTY", L"")}});
+    }
+    return table.ok();
+}
+
+std::wstring ChartValueList(const float values[12])
+{
+    std::wstring out;
+    for (int m = 0; m < 12; ++m)
+        out += std::wstring(kMonths[m]) + L":" + FormatFixed(values[m], 0) + L";";
+    return out;
+}
+
+std::wstring BarAddress(int use, const float months[12], float yearly)
+{
+    std::wstring address = L"BarImage?v=" + ChartValueList(months);
+    switch (use) {
+    case 0:
+        address += L"&#38;p=0;" + GetLanguageString(1607) + L"&#38;t=" + GetLanguageString(1617) +
+                   L" [%25]&#38;f=bACS&#38;m=";
+        break;
+    case 1: address += L"&#38;p=0;Fraz. RIS&#38;t=" + GetLanguageString(1618) + L" [%25]&#38;f=bRIS&#38;m="; break;
+    default: address += L"&#38;p=0;Fraz. PSC&#38;t=" + GetLanguageString(1619) + L" [%25]&#38;f=bPSC&#38;m="; break;
+    }
+    return address + FormatFixed(yearly, 0);
+}
+
+std::wstring AreaAddress(int use, const float demand[12], const float solar[12])
+{
+    static const int titles[3] = {1620, 1621, 1622};
+    static const wchar_t* const kinds[3] = {L"aACS", L"aRIS", L"aPSC"};
+    const int u = use < 0 || use > 2 ? 0 : use;
+    return L"AreaImage?v0=" + ChartValueList(demand) + L"&amp;p0=0;" + GetLanguageString(1253) + L"&amp;v1=" +
+           ChartValueList(solar) + L"&amp;p1=1;" + GetLanguageString(1254) + L"&amp;t=" + GetLanguageString(titles[u]) +
+           L"[kWh]&amp;f=" + kinds[u];
+}
+
+std::wstring TotalAreaAddress(const float available[12], const float demand[12], const float solar[12])
+{
+    return L"AreaImage?v0=" + ChartValueList(available) + L"&amp;p0=5;" + GetLanguageString(1623) + L"&amp;v1=" +
+           ChartValueList(demand) + L"&amp;p1=0;" + GetLanguageString(1253) + L"&amp;v2=" + ChartValueList(solar) +
+           L"&amp;p2=1;" + GetLanguageString(1254) + L"&amp;t=" + GetLanguageString(1624) + L" [kWh]&amp;f=aTOT";
+}
+
+bool AddMonthlyRow(Vars& vars, ResultTable& table, int idrow, const std::wstring& label, const std::wstring& yearlyName,
+                   const std::wstring& monthlyBase, float factor, int decimals, std::wstring* barAddress)
+{
+    float months[12];
+    for (int m = 0; m < 12; ++m)
+        months[m] = vars.GetFloat(monthlyBase + L"_" + std::to_wstring(m), 0) * factor;
+    const float yearly = vars.GetFloat(yearlyName, 0) * factor;
+    table.BeginRow(idrow);
+    table.Col(label);
+    table.Col(FormatFixed(yearly, decimals));
+    for (float v : months)
+        table.Col(FormatFixed(v, decimals));
+    if (!table.ok())
+        return false;
+    if (barAddress)
+        *barAddress = L"BarImage?v=" + ChartValueList(months) + L"&#38;p=0;" + label + L"&#38;t=" + label +
+                      L" [%25]&#38;f=bACS&#38;m=" + FormatFixed(yearly, 0);
+    return true;
+}
+
+} // namespace batch

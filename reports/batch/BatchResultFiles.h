@@ -1,0 +1,99 @@
+#pragma once
+// Result shapes of an unattended run for the web consumer: result tables inside the project XML
+// ("result" / "row" / "idrow" + "col"), the offer table, the JSON result texts "-OFFER.json" and
+// "-CALC.json", chart addresses and the value formatting they share.
+//
+// Both JSON texts are valid JSON: keys and values are double-quoted strings with every character
+// that JSON requires escaped, in the fixed key order " { id, text, ... } ". Values are the texts the
+// tables show (never re-parsed), so a quote or a backslash in a catalogue text cannot break the
+// file.
+
+#include <string>
+#include <utility>
+#include <vector>
+
+class SolarDoc;
+class Vars;
+class XmlNode;
+
+namespace batch
+{
+
+// "%.*f" of the single-precision value with decimals (0..6); '.' as the decimal point.
+std::wstring FormatFixed(float value, int decimals);
+// "%i".
+std::wstring FormatInt(int value);
+// Every pair of double quotes replaced by one ("a""b" -> a"b; four quotes -> two).
+std::wstring CollapseDoubledQuotes(const std::wstring& text);
+// True when every character is 0-9 (also for the empty text).
+bool IsDigitsOnly(const std::wstring& text);
+// True when the text without '.', '-', '+', 'e', 'E' is digits only and it holds at most one '.',
+// one 'e'/'E', one '+' and two '-'. Counts only, not positions: "", "e" and "1-2-3" pass.
+bool IsNumberText(const std::wstring& text);
+// An integer variable: the leading integer of Get(name, "0") (0 when none).
+int GetVarInt(Vars& vars, const std::wstring& name);
+
+// Writer of one result table (an element "result"). Any element that cannot be created marks the
+// writer failed (the XML layer has reported error 857); later calls then do nothing. ok() says
+// whether every element so far was created.
+class ResultTable
+{
+  public:
+    // Creates parent/"result"; fails for a null parent.
+    explicit ResultTable(XmlNode* parent);
+    // Starts a row: "row" with its "idrow" text "%i".
+    void BeginRow(int idrow);
+    // One "col" in the current row (wide text stored as UTF-8).
+    void Col(const std::wstring& text);
+    // One "col" holding "%.15g" of the value widened to double (the "general" format).
+    void ColGeneral(float value);
+    bool ok() const { return m_ok; }
+    XmlNode* element() const { return m_result; }
+
+  private:
+    XmlNode* m_result = nullptr;
+    XmlNode* m_row = nullptr;
+    bool m_ok = true;
+};
+
+// The JSON text "{ "data": [ ... ] }" of one result file: objects in the order added, each with its
+// keys in the order given, separated by " , ".
+class JsonResultText
+{
+  public:
+    void AddObject(const std::vector<std::pair<const char*, std::wstring>>& fields);
+    // The whole text, UTF-8.
+    std::string Text() const;
+    int Count() const { return m_count; }
+
+  private:
+    std::string m_objects;
+    int m_count = 0;
+};
+
+// A wide text as a JSON string literal (with its double quotes), UTF-8.
+std::string JsonString(const std::wstring& text);
+
+// The offer table "offerList" + suffix under projectElement: an existing one is emptied, else
+// created; then "result" with the header row (texts 149, 152, 362, 1439, 375, 67 and "pdf") and one
+// row per quote row of sub. A quote row with an empty PRICE gets "0.00" (kept in sub). When json
+// is given, one object per quote row (id CODE, text DESC, text2 UM, text3 QTY as stored) is added.
+// False when an element could not be created.
+bool WriteOfferTable(XmlNode* projectElement, SolarDoc& sub, const std::wstring& suffix, JsonResultText* json);
+
+// The month value list of a chart address: "Gen:v;Feb:v;..." with each value fixed 0.
+std::wstring ChartValueList(const float values[12]);
+// Bar address of a monthly fraction (values already x 100): use is 0 ACS, 1 RIS, 2 PSC.
+std::wstring BarAddress(int use, const float months[12], float yearly);
+// Area address of one use (energies in kWh): 0 ACS, 1 RIS, 2 PSC.
+std::wstring AreaAddress(int use, const float demand[12], const float solar[12]);
+// Total area address (energies in kWh).
+std::wstring TotalAreaAddress(const float available[12], const float demand[12], const float solar[12]);
+
+// One monthly row of a data table from vars: label, yearly value and the twelve monthly values
+// base + "_" + m, each times factor and fixed decimals. barAddress (may be null) receives the bar
+// address (kind bACS) on success. False when the row could not be completed.
+bool AddMonthlyRow(Vars& vars, ResultTable& table, int idrow, const std::wstring& label, const std::wstring& yearlyName,
+                   const std::wstring& monthlyBase, float factor, int decimals, std::wstring* barAddress);
+
+} // namespace batch

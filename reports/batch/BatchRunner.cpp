@@ -1,0 +1,569 @@
+#include "reports/batch/BatchRunner.h"
+
+#include "core/FileUtils.h"
+#include "core/Globals.h"
+#include "core/Log.h"
+#include "core/SeException.h"
+#include "core/Strings.h"
+#include "core/Vars.h"
+#include "core/Xml.h"
+#include "document/Hooks.h"
+#include "document/ProjectHeader.h"
+#include "document/SolarDoc.h"
+#include "document/SolarObject.h"
+#include "platform/Platform.h"
+#include "reports/batch/BatchResultFiles.h"
+#include "reports/batch/BatchServices.h"
+#include "reports/batch/BatchSolutionTables.h"
+#include "reports/quote/QuoteGeneration.h"
+
+#include <cstdio>
+#include <ctime>
+#include <exception>
+#include <filesystem>
+#include <memory>
+
+BatchServices& TheBatchServices()
+{
+    static BatchServices services;
+    return services;
+}
+
+namespace
+{
+
+namespace fs = std::filesystem;
+
+const wchar_t kExtension[] = L".tovra";
+const wchar_t kWizardTemplate[] = L"vantor_sol_wiz";
+
+bool isQuoteMode(int mode) { return mode == 1 || mode == 5 || mode == 7 || mode == 8 || mode == 10; }
+bool isCalcMode(int mode) { return mode == 0 || mode == 4 || mode == 6 || mode == 9; }
+
+const wchar_t* quoteRuleGroup(int mode)
+{
+    switch (mode) {
+    case 5: return L"OFFER_DESIGN_TARQ";
+    case 7: return L"OFFER_DESIGN_EQUATION";
+    case 8: return L"OFFER_DESIGN_VELTAR";
+    default: return L"OFFER_DESIGN";
+    }
+}
+
+bool endsWithExtension(const std::wstring& path)
+{
+    const size_t n = sizeof(kExtension) / sizeof(wchar_t) - 1;
+    return path.size() > n && path.compare(path.size() - n, n, kExtension) == 0;
+}
+
+// P with its ".tovra" extension replaced. Only the extension: a folder whose name holds ".tovra"
+// keeps it, so every output lands beside the project.
+std::wstring outputName(const std::wstring& projectFile, const std::wstring& replacement)
+{
+    return projectFile.substr(0, projectFile.size() - 6) + replacement;
+}
+
+fs::path nativePath(const std::wstring& path) { return fs::path(WideToUtf8(path)); }
+
+// Why a run failed: in the log and on standard error (an unattended run has nobody to show it to).
+void reportFailure(const std::wstring& text)
+{
+    WriteLogText(L"ERROR - batch: " + text);
+    std::fprintf(stderr, "Tovra3D: %s\n", WideToUtf8(text).c_str());
+}
+
+std::wstring stampNow()
+{
+    std::time_t now = std::time(nullptr);
+    std::tm t{};
+    localtime_r(&now, &t);
+    return FormatText(L"%04i%02i%02i-%02i%02i%02i", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min,
+                      t.tm_sec);
+}
+
+// A project element read from the document with its type.
+struct ProjectElement {
+    XmlNode* element;
+    std::wstring type;
+};
+
+// Everything one run owns; released whatever way the run ends.
+class BatchRun
+{
+  public:
+    BatchRun(const std::wstring& projectPath, int mode, const std::wstring& pathArgument)
+        : m_projectPath(projectPath), m_mode(mode), m_pathArgument(pathArgument)
+    {
+    }
+    ~BatchRun()
+    {
+        for (SolarDoc* t : m_templates)
+            DeleteSolarDoc(t);
+        if (m_sub)
+            DeleteSolarDoc(m_sub);
+        for (xmlNode* n : m_detached)
+            xmlFreeNode(n);
+        if (m_info)
+            xmlFreeNode(m_info);
+        m_tree.Free();
+        m_dump.Close();
+    }
+    BatchRun(const BatchRun&) = delete;
+    BatchRun& operator=(const BatchRun&) = delete;
+
+    // 1 completed, 0 failed.
+    int Run();
+
+  private:
+    bool start();
+    bool load();
+    void templates();
+    bool quoteWork();
+    bool calcWork();
+    bool reportWork();
+    bool perCaseDocuments(int caseCount);
+    bool saveProject();
+    void finish(bool completed);
+    bool fail(const std::wstring& why)
+    {
+        reportFailure(why);
+        return false;
+    }
+
+    std::wstring m_projectPath;
+    int m_mode;
+    std::wstring m_pathArgument;
+    std::wstring m_file; // P
+    std::wstring m_dumpPath, m_copyPath;
+    platform::File m_dump;
+    bool m_dumpOpen = false;
+    XmlTree m_tree;
+    xmlNode* m_info = nullptr; // copy of "info"
+    ProjectInfo m_header;
+    SolarDoc* m_sub = nullptr;
+    std::vector<SolarDoc*> m_templates;
+    std::vector<ProjectElement> m_elements;
+    std::vector<XmlNode*> m_collected;
+    std::vector<xmlNode*> m_detached; // result elements replaced during the run, kept for the copies
+    bool m_loadedSubProject = false;
+    bool m_templateFlag = false;
+    bool m_ownReference = false;
+    bool m_workFailed = false; // a driver, quote or report reported a failure; the run went on
+};
+
+int BatchRun::Run()
+{
+    WriteLog(L"GetTickCount - OpenProject : %d", static_cast<int>(platform::TickCount()));
+    if (!endsWithExtension(m_projectPath))
+        return fail(L"the project \"" + m_projectPath + L"\" is not a .tovra file"), 0;
+    m_file = BatchProjectFile(m_projectPath);
+    std::error_code ec;
+    if (!fs::is_regular_file(nativePath(m_file), ec))
+        return fail(L"the project " + m_file + L" does not exist"), 0;
+    if (m_mode < 0 || m_mode > 10)
+        return fail(FormatText(L"unknown batch mode %i", m_mode)), 0;
+
+    start();
+    bool ok = load();
+    if (ok) {
+        templates();
+        if (isQuoteMode(m_mode))
+            ok = quoteWork();
+        else if (isCalcMode(m_mode))
+            ok = calcWork();
+        else
+            ok = reportWork();
+    }
+    ok = ok && !m_workFailed;
+    finish(ok);
+    return ok ? 1 : 0;
+}
+
+bool BatchRun::start()
+{
+    const std::wstring stamp = stampNow();
+    m_dumpPath = outputName(m_file, L"_" + stamp + L".dump");
+    m_copyPath = outputName(m_file, L"_" + stamp + L".copy");
+    if (!OpenFileForWrite(m_dumpPath, m_dump)) {
+        WriteLogText(L"WARNING - batch: the dump file " + m_dumpPath + L" cannot be created; the run goes on without it");
+        return false;
+    }
+    m_dumpOpen = true;
+    std::error_code ec;
+    if (!fs::copy_file(nativePath(m_file), nativePath(m_copyPath), fs::copy_options::none, ec))
+        WriteLogText(L"WARNING - batch: the copy " + m_copyPath + L" cannot be made");
+    const std::wstring lines[] = {L"// Intestazione file di dump",
+                                  L"Date     : " + stamp,
+                                  L"FileName : " + m_dumpPath,
+                                  L"Cmd Arg  : " + TheBatchServices().commandLine,
+                                  L"prjName  : " + m_projectPath,
+                                  L"tipoCal  : " + batch::FormatInt(m_mode),
+                                  L"rtfPath  : " + m_pathArgument,
+                                  L"----------",
+                                  L"copyPrj  : " + m_copyPath,
+                                  L"",
+                                  L"process..."};
+    std::string text;
+    for (const auto& line : lines)
+        text += WideToAnsi(line) + "\r\n";
+    m_dump.Write(text.data(), text.size());
+    m_dump.Flush();
+    return true;
+}
+
+bool BatchRun::load()
+{
+    m_sub = new SolarDoc(nullptr, L"solar", L"", L"", L"");
+    if (!m_tree.Load(m_file))
+        return fail(L"the project " + m_file + L" cannot be read or is not a valid XML document");
+    const std::wstring version = XmlNode::GetAttribute(m_tree.root, "version");
+    if (version != L"1.10")
+        return fail(L"the project " + m_file + L" has version \"" + version + L"\"; only \"1.10\" can be run");
+
+    for (XmlNode* child = XmlNode::FirstChild(m_tree.root); child; child = XmlNode::Next(child)) {
+        if (!XmlNode::IsElement(child))
+            continue;
+        const std::wstring name = XmlNode::GetName(child);
+        if (name == L"info") {
+            if (m_info)
+                xmlFreeNode(m_info);
+            m_info = xmlCopyNode(XmlNode::Raw(child), 1);
+            m_header.ReadXml(XmlNode::Wrap(m_info));
+        } else if (name == L"projects") {
+            for (XmlNode* p = XmlNode::FirstChild(child); p; p = XmlNode::Next(p)) {
+                if (!XmlNode::IsElement(p))
+                    continue;
+                int id = 0;
+                std::wstring type;
+                if (!XmlNode::ReadAttributeInt(p, "id", id) || !XmlNode::ReadAttribute(p, "type", type))
+                    return fail(L"a project element of " + m_file + L" has no \"id\" or no \"type\"");
+                if (type == L"solar" || type == L"equation" || type == L"pyr-x") {
+                    m_sub->typeKey = type;
+                    if (!m_sub->LoadXml(p))
+                        return fail(L"the sub-project " + batch::FormatInt(id) + L" of " + m_file +
+                                    L" cannot be read: " + m_sub->loadError);
+                    m_loadedSubProject = true;
+                }
+                m_elements.push_back({p, type});
+                XmlNode::FindChildren(p, {L"boiler", L"solutionList", L"offerList", L"solarOffer"}, m_collected);
+            }
+        }
+    }
+    if (!m_loadedSubProject)
+        return fail(L"the project " + m_file + L" holds no sub-project of type solar, equation or pyr-x");
+    return true;
+}
+
+void BatchRun::templates()
+{
+    const std::wstring templateId = m_sub->projectVars.Get(L"templateid", L"");
+    const std::wstring reference = m_sub->projectVars.Get(L"template_reference", L"");
+    m_templateFlag = templateId == kWizardTemplate && (reference.empty() || reference == kWizardTemplate);
+    m_ownReference = templateId == kWizardTemplate && !reference.empty() && reference != kWizardTemplate;
+    if (auto& prepare = TheBatchServices().prepare)
+        prepare(*m_sub, m_templateFlag);
+    else
+        WriteLogText(L"WARNING - batch: the sub-project preparation is not available in this program");
+    if (m_templateFlag && m_mode == 0) {
+        // Templated runs carry no earlier results into the per-case documents.
+        if (auto& search = TheBatchServices().getTemplateDocs) {
+            std::vector<SolarDoc*> list{m_sub};
+            search(list, m_sub, AppFolder() + L"Templates");
+            m_templates.assign(list.begin() + 1, list.end());
+        }
+        m_collected.clear();
+    }
+}
+
+bool BatchRun::quoteWork()
+{
+    BatchServices& services = TheBatchServices();
+    if (m_mode == 10) {
+        if (!services.generaDaConfDraw)
+            return fail(L"the flue assembly generation of \"/pc\" is not available in this program");
+        if (!Export2DMetafileHook())
+            return fail(L"the 2-D drawing of \"/pc\" is not available in this program");
+        std::unique_ptr<SolarDoc, void (*)(SolarDoc*)> temp(new SolarDoc(nullptr, L"pyr-x", L"2d", L"#1524", L""),
+                                                            DeleteSolarDoc);
+        if (!services.generaDaConfDraw(m_sub, temp.get()))
+            return fail(L"the flue assembly of " + m_file + L" could not be generated");
+        Vars options;
+        options.Set(L"PRINT_ENABLE_NUM", GetLanguageString(106));
+        options.Set(L"PRINT_ENABLE_ACC", GetLanguageString(105));
+        options.Set(L"PRINT_ENABLE_QUOTE", GetLanguageString(106));
+        if (!Export2DMetafileHook()(&options, *temp, AppFolder() + L"export2D.emf"))
+            return fail(L"the 2-D drawing " + AppFolder() + L"export2D.emf could not be written");
+    } else {
+        quote::QuoteRunReport report;
+        quote::GeneraPreventivo(*m_sub, nullptr, quoteRuleGroup(m_mode), &report);
+        if (!report.completed)
+            return fail(L"the quote of " + m_file + L" could not be generated: " + report.error);
+        if (report.formulaErrors || report.queryErrors)
+            WriteLog(L"WARNING - batch: the quote has %i formula errors and %i query errors (see above)",
+                     report.formulaErrors, report.queryErrors);
+    }
+
+    const std::wstring suffix = batch::ModuleSuffix(m_mode);
+    batch::JsonResultText json;
+    bool first = true;
+    for (const ProjectElement& e : m_elements) {
+        if (e.type != L"solar" && e.type != L"pyr-x")
+            continue;
+        // The JSON text lists the quote once, from the first table written.
+        if (!batch::WriteOfferTable(e.element, *m_sub, suffix, m_mode == 10 && first ? &json : nullptr))
+            return fail(L"the offer table of " + m_file + L" could not be written");
+        first = false;
+    }
+    if (m_mode == 10 && !WriteStringToFile(outputName(m_file, L"-OFFER.json"), json.Text()))
+        WriteLogText(L"WARNING - batch: " + outputName(m_file, L"-OFFER.json") + L" cannot be written");
+    return saveProject();
+}
+
+// Sum over every entry of each case of PRICE_RATING; see RateTemplates.
+bool BatchRun::calcWork()
+{
+    BatchServices& services = TheBatchServices();
+    const bool templateRun = m_templateFlag && m_mode == 0;
+    int caseCount = 0;
+    if (!templateRun) {
+        const std::function<bool(SolarDoc*)>* driver = nullptr;
+        const wchar_t* what = L"";
+        switch (m_mode) {
+        case 0: driver = &services.calcoloSolar, what = L"solar calculation (\"/c \")"; break;
+        case 4: driver = &services.calcoloTarq, what = L"boiler cascade selection (\"/cg\")"; break;
+        case 6: driver = &services.calcoloEquation, what = L"equation plant calculation (\"/ce\")"; break;
+        default: driver = &services.calcoloPyrx, what = L"flue calculation (\"/cc\")"; break;
+        }
+        if (!*driver)
+            return fail(std::wstring(L"the ") + what + L" is not available in this program");
+        if (!(*driver)(m_sub)) {
+            m_workFailed = true;
+            reportFailure(std::wstring(L"the ") + what + L" of " + m_file +
+                          L" failed for at least one case; the results written show which");
+        }
+        caseCount = static_cast<int>(m_sub->resultMaps.size());
+    } else {
+        if (!services.calcoloSolar)
+            return fail(L"the solar calculation of the templates is not available in this program");
+        for (SolarDoc* t : m_templates)
+            if (!services.calcoloSolar(t))
+                m_workFailed = true, reportFailure(L"the solar calculation of a template failed");
+        RateTemplates(m_templates);
+        if (!m_templates.empty())
+            for (const wchar_t* name :
+                 {L"webPowerACS", L"webPowerRIS", L"webPowerPSC", L"webFrazACS", L"webFrazRIS", L"webFrazPSC"})
+                m_sub->projectVars.Set(name, m_templates.front()->projectVars.Get(name, L""));
+        caseCount = static_cast<int>(m_templates.size());
+    }
+
+    batch::JsonResultText json;
+    bool first = true;
+    for (const ProjectElement& e : m_elements) {
+        if (e.type != L"solar" && e.type != L"equation" && e.type != L"pyr-x")
+            continue;
+        batch::SolutionContext ctx;
+        ctx.mode = m_mode;
+        ctx.suffix = batch::ModuleSuffix(m_mode);
+        ctx.sub = m_sub;
+        ctx.templates = m_templates;
+        ctx.templateRun = templateRun;
+        ctx.ownReference = m_ownReference;
+        ctx.caseCount = caseCount;
+        ctx.calcJson = m_mode == 9 && first ? &json : nullptr;
+        // The table being replaced was collected for the per-case documents: keep it alive.
+        if (XmlNode* old = XmlNode::FindChild(e.element, L"solutionList" + ctx.suffix)) {
+            xmlUnlinkNode(XmlNode::Raw(old));
+            m_detached.push_back(XmlNode::Raw(old));
+        }
+        if (!batch::WriteSolutionTable(e.element, ctx))
+            return fail(L"the solution table of " + m_file + L" could not be written");
+        first = false;
+    }
+    if (m_mode == 9 && !WriteStringToFile(outputName(m_file, L"-CALC.json"), json.Text()))
+        WriteLogText(L"WARNING - batch: " + outputName(m_file, L"-CALC.json") + L" cannot be written");
+    if (!saveProject())
+        return false;
+    return perCaseDocuments(caseCount);
+}
+
+bool BatchRun::reportWork()
+{
+    BatchServices& services = TheBatchServices();
+    if (m_mode == 2) {
+        if (!services.generaRelazioneCalcolo)
+            return fail(L"the calculation report (\"/r \") is not available in this program");
+        // The report reads what an earlier calculation merged into the items and saved.
+        CaseMap map;
+        for (SolarObject* item : m_sub->items)
+            if (item)
+                map.Set(item->id, item->varsDbObj);
+        map.Set(0, m_sub->projectVars);
+        m_sub->resultMaps.clear();
+        m_sub->resultMaps.push_back(map);
+        for (int c = 0; c < static_cast<int>(m_sub->resultMaps.size()); ++c)
+            if (!services.generaRelazioneCalcolo(m_sub, c, m_pathArgument, m_file, &m_header))
+                m_workFailed = true, reportFailure(L"the calculation report \"" + m_pathArgument + L"\" failed");
+        return true;
+    }
+    if (!services.generaOffertaRtf)
+        return fail(L"the offer report (\"/f \") is not available in this program");
+    if (!services.generaOffertaRtf(m_tree, m_sub, m_pathArgument, m_file))
+        m_workFailed = true, reportFailure(L"the offer report \"" + m_pathArgument + L"\" failed");
+    return true;
+}
+
+bool BatchRun::saveProject()
+{
+    if (!m_tree.Save(m_file))
+        return fail(L"the project " + m_file + L" could not be saved");
+    return true;
+}
+
+bool BatchRun::perCaseDocuments(int caseCount)
+{
+    const bool templateRun = m_templateFlag && m_mode == 0;
+    for (int c = 1; c <= caseCount; ++c) {
+        const std::wstring file = outputName(m_file, L"_" + batch::FormatInt(c) + kExtension);
+        SolarDoc* src = templateRun ? m_templates[c - 1] : m_sub;
+        const int sc = templateRun ? 0 : c - 1;
+        if (sc >= static_cast<int>(src->resultMaps.size()))
+            continue;
+
+        // Each document holds its own case only: what is merged is put back afterwards, so no
+        // value of one case shows in the document of the next.
+        Vars savedProject;
+        savedProject.Assign(src->projectVars);
+        std::vector<std::pair<SolarObject*, Vars>> savedItems;
+        for (SolarObject* item : src->items) {
+            if (!item || item->id == 0)
+                continue;
+            CaseEntry* entry = src->FindResultEntry(sc, item->id);
+            if (!entry || !entry->vars)
+                continue;
+            Vars saved;
+            saved.Assign(item->varsDbObj);
+            savedItems.emplace_back(item, std::move(saved));
+            item->varsDbObj.Merge(*entry->vars);
+        }
+        std::vector<SolarObject*> added;
+        std::vector<int> ids;
+        src->FindNewElemQueryIds(sc, ids);
+        for (int id : ids) {
+            if (id <= 0)
+                continue;
+            CaseEntry* entry = src->FindResultEntry(sc, id);
+            if (!entry || !entry->vars)
+                continue;
+            Vars entryVars(*entry->vars);
+            if (SolarObject* item = src->AddSolarObject(entryVars.Get(L"newElemQuery", L""), L"")) {
+                item->varsDbObj.Merge(entryVars);
+                added.push_back(item);
+            }
+        }
+        WriteLog(L"Salvataggio documento '%s'.", file.c_str());
+
+        XmlTree doc;
+        XmlNode* root = doc.New("document");
+        bool ok = root != nullptr;
+        XmlNode* projects = nullptr;
+        if (ok) {
+            XmlNode::SetAttribute(root, "version", "1.10");
+            XmlNode::SetAttributeText(root, "id", FormatText(L"%08X-%08X-%08X-%08X", 0, 0, 0, 0));
+            if (m_info)
+                xmlAddChild(XmlNode::Raw(root), xmlDocCopyNode(m_info, doc.doc, 1));
+            projects = XmlNode::AddChildUtf8(root, "projects", nullptr);
+        }
+        if (CaseEntry* e0 = src->FindResultEntry(sc, 0); e0 && e0->vars)
+            src->projectVars.Merge(Vars(*e0->vars));
+        ok = ok && projects && SolarDoc::SaveXml(projects, src, nullptr);
+        if (ok) {
+            XmlNode* project = XmlNode::Wrap(xmlGetLastChild(XmlNode::Raw(projects)));
+            for (XmlNode* element : m_collected) {
+                const std::wstring name = XmlNode::GetName(element);
+                if (!XmlNode::FindChild(project, name))
+                    xmlAddChild(XmlNode::Raw(project), xmlDocCopyNode(XmlNode::Raw(element), doc.doc, 1));
+            }
+        }
+        const bool saved = ok && doc.Save(file);
+        if (ok && !saved)
+            WriteLog(L"Impossibile completare il salvataggio del documento '%s'.", file.c_str());
+
+        for (SolarObject* item : added)
+            SolarDoc::DeleteObject(src, item, false);
+        for (auto& [item, vars] : savedItems)
+            item->varsDbObj.Assign(vars);
+        src->projectVars.Assign(savedProject);
+        if (doc.doc)
+            doc.FreeBuilt();
+        if (!ok)
+            return fail(L"the per-case document " + file + L" could not be built");
+        if (!saved)
+            return fail(L"the per-case document " + file + L" could not be saved");
+    }
+    return true;
+}
+
+void BatchRun::finish(bool completed)
+{
+    if (m_dumpOpen) {
+        m_dump.Close();
+        if (completed) {
+            std::error_code ec;
+            fs::remove(nativePath(m_dumpPath), ec);
+            fs::remove(nativePath(m_copyPath), ec);
+        }
+    }
+    if (completed)
+        WriteLog(L"GetTickCount - OpenProject(FINISH) : %d", static_cast<int>(platform::TickCount()));
+}
+
+} // namespace
+
+std::wstring BatchProjectFile(const std::wstring& projectPath)
+{
+    std::wstring path = projectPath;
+    ReplaceAll(path, L"\\", L"/");
+    if (!path.empty() && path.front() == L'/')
+        return path;
+    return AppFolder() + path;
+}
+
+void RateTemplates(const std::vector<SolarDoc*>& templates)
+{
+    float largest = 0;
+    for (SolarDoc* t : templates) {
+        for (CaseMap& map : t->resultMaps) {
+            float sum = 0;
+            map.ForEach([&sum](int, Vars& vars) { sum += vars.GetFloat(L"PRICE_RATING", 0); });
+            Vars& project = map[0];
+            project.SetFloat(L"TOTAL_PRICE_RATING", sum);
+            const float qs = project.GetFloat(L"QsRY", 0);
+            const float coeff = sum > 0 ? qs / sum : 0;
+            project.SetFloat(L"COEFF_RATING", coeff);
+            largest = std::max(largest, coeff);
+        }
+    }
+    for (SolarDoc* t : templates)
+        for (CaseMap& map : t->resultMaps) {
+            Vars& project = map[0];
+            const float coeff = project.GetFloat(L"COEFF_RATING", 0);
+            project.SetFloat(L"COEFF_RATING_10", largest > 0 ? coeff / largest * 10 : 10);
+        }
+}
+
+int EseguiBatch(const std::wstring& projectPath, int mode, const std::wstring& pathArgument)
+{
+    try {
+        BatchRun run(projectPath, mode, pathArgument);
+        return run.Run();
+    } catch (const std::exception& e) {
+        reportFailure(L"the run stopped on an exception: " + Utf8ToWide(e.what()));
+    } catch (const CException& e) {
+        std::wstring text;
+        e.GetErrorText(text);
+        reportFailure(L"the run stopped on an exception: " + text);
+    } catch (...) {
+        reportFailure(L"the run stopped on an unknown exception");
+    }
+    return 0;
+}

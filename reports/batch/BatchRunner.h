@@ -1,0 +1,33 @@
+#pragma once
+// The unattended run of one project: "/c ", "/p ", "/r ", "/f ", "/cg", "/pg", "/ce", "/pe", "/pm",
+// "/cc" and "/pc" (modes 0..10). It loads the project, does the work of the mode, writes the result
+// tables into the project, the result files and the per-case documents beside it, and says whether
+// the run completed.
+//
+// Files (P is the project file, every name P with ".tovra" replaced):
+// - P_<stamp>.dump and P_<stamp>.copy from the start of the run; the copy holds the project as it
+//   was. Both are deleted when the run completes and stay after a failure.
+// - P itself (quote and calculation modes), P_<n>.tovra per calculation case, P-CALC.json ("/cc"),
+//   P-OFFER.json and AppFolder + "export2D.emf" ("/pc").
+//
+// A project path that does not end in ".tovra" is refused before any file is written: every output
+// name is derived by replacing ".tovra", so the dump file would otherwise be the project itself.
+// A relative path is taken under the program folder; an absolute path as it is.
+
+#include <string>
+
+// Runs mode (0..10) on the project. pathArgument is the template set name of "/r " and "/f ".
+// Returns 1 when the run completed and every step it depends on succeeded; 0 when it failed (a
+// line on standard error and in the log says why; dump and copy stay beside the project).
+int EseguiBatch(const std::wstring& projectPath, int mode, const std::wstring& pathArgument);
+
+// The project file P of a project path: AppFolder + path for a relative path, else the path.
+std::wstring BatchProjectFile(const std::wstring& projectPath);
+
+// The template ranking of a solar template run, for each template's result maps: TOTAL_PRICE_RATING
+// (sum of PRICE_RATING over every entry), COEFF_RATING = QsRY / sum (0 when sum is not above 0) and
+// COEFF_RATING_10 = COEFF_RATING / largest x 10 (10 when the largest is not above 0), written into
+// each case's project variables.
+class SolarDoc;
+#include <vector>
+void RateTemplates(const std::vector<SolarDoc*>& templates);

@@ -1,0 +1,52 @@
+#pragma once
+// What an unattended run calls in the subsystems built beside or above the reports: the module
+// drivers, the assembly generation, the template search, the per-case message summary and the RTF
+// reports. Start-up fills the slots it has (see app/main.cpp); a slot left empty makes the run that
+// needs it fail with a message naming what is not available, before the project is changed.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class ProjectInfo;
+class SolarDoc;
+struct XmlTree;
+
+struct BatchServices {
+    // The command-line text (the program's arguments joined with single blanks), for the dump file.
+    std::wstring commandLine;
+
+    // Completes the sub-project before any work (fromWizard: the project came from the solar
+    // wizard). Returns as the preparation does; its result is not looked at.
+    std::function<int(SolarDoc& sub, bool fromWizard)> prepare;
+
+    // Calculation drivers of the four calculation modes: true when every case ran.
+    std::function<bool(SolarDoc* sub)> calcoloSolar;    // "/c "
+    std::function<bool(SolarDoc* sub)> calcoloTarq;     // "/cg"
+    std::function<bool(SolarDoc* sub)> calcoloEquation; // "/ce"
+    std::function<bool(SolarDoc* sub)> calcoloPyrx;     // "/cc"
+
+    // Flue assembly generation of "/pc": builds the assembly of sub's configuration into temp and
+    // leaves sub's quote rows (rule group "OFFER_DESIGN"). True on success.
+    std::function<bool(SolarDoc* sub, SolarDoc* temp)> generaDaConfDraw;
+
+    // Appends to list the template projects of folder that match sub (the run owns them).
+    std::function<int(std::vector<SolarDoc*>& list, SolarDoc* sub, const std::wstring& folder)> getTemplateDocs;
+
+    // Errors and warnings of case c of sub for the verdict column and the message row. When empty,
+    // the driver's own lines are used (CALC_DRIVER_ERROR, CALC_DRIVER_WARNINGS of the case).
+    std::function<void(SolarDoc* sub, int c, std::vector<std::wstring>& errors, std::vector<std::wstring>& warnings)>
+        riepilogoSolarBatch;
+
+    // Calculation report of case c ("/r "): template set name, project path P, project header.
+    std::function<bool(SolarDoc* sub, int c, const std::wstring& reportName, const std::wstring& projectPath,
+                       ProjectInfo* info)>
+        generaRelazioneCalcolo;
+
+    // Offer report from the document ("/f "): template set name and project path P.
+    std::function<bool(XmlTree& tree, SolarDoc* sub, const std::wstring& setName, const std::wstring& projectPath)>
+        generaOffertaRtf;
+};
+
+// The one set of services of the program.
+BatchServices& TheBatchServices();

@@ -1,0 +1,613 @@
+#include "reports/batch/BatchSolutionTables.h"
+
+#include "core/Log.h"
+#include "core/Strings.h"
+#include "core/Vars.h"
+#include "core/Xml.h"
+#include "document/SolarDoc.h"
+#include "document/SolarObject.h"
+#include "reports/batch/BatchServices.h"
+
+#include <algorithm>
+
+namespace batch
+{
+
+namespace
+{
+
+const wchar_t kMonthLetters[] = L"ABCDEFGHIJKL";
+const int kDaysOfMonth[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+constexpr float kJoulePerKWh = 3600000.0f;
+
+std::wstring text(int id) { return GetLanguageString(id); }
+
+// Twelve monthly values base + letter (A..L), times factor.
+void monthly(Vars& vars, const std::wstring& base, float factor, float out[12])
+{
+    for (int m = 0; m < 12; ++m)
+        out[m] = vars.GetFloat(base + kMonthLetters[m], 0) * factor;
+}
+
+// A row "label, yearly, twelve months" of fixed decimals.
+void monthlyRow(ResultTable& table, int idrow, const std::wstring& label, float yearly, const float months[12],
+                int decimals)
+{
+    table.BeginRow(idrow);
+    table.Col(label);
+    table.Col(FormatFixed(yearly, decimals));
+    for (int m = 0; m < 12; ++m)
+        table.Col(FormatFixed(months[m], decimals));
+}
+
+// The image row of a chart address: the address and thirteen blank columns.
+void imageRow(ResultTable& table, int idrow, const std::wstring& address)
+{
+    table.BeginRow(idrow);
+    table.Col(address);
+    for (int k = 0; k < 13; ++k)
+        table.Col(L" ");
+}
+
+std::wstring joined(const std::vector<std::wstring>& parts)
+{
+    std::wstring out;
+    for (size_t k = 0; k < parts.size(); ++k)
+        out += (k ? L" - " : L"") + parts[k];
+    return out;
+}
+
+// The source of row (or data table) i: a template's case 0 in template runs, else case i-1 of sub.
+SolarDoc* rowSource(const SolutionContext& ctx, int i, int& c)
+{
+    if (ctx.templateRun) {
+        c = 0;
+        return i - 1 < static_cast<int>(ctx.templates.size()) ? ctx.templates[i - 1] : nullptr;
+    }
+    c = i - 1;
+    return ctx.sub;
+}
+
+SolarDoc* headerSource(const SolutionContext& ctx)
+{
+    return ctx.templateRun && !ctx.templates.empty() ? ctx.templates.front() : ctx.sub;
+}
+
+int countGroup(SolarDoc* sub, const std::wstring& group) { return SolarDoc::CountObjectsByVar(sub, L"GROUP", group); }
+
+// Which fraction columns the solar table carries: decided once on case 0 of the header's source, so
+// every row's cells stay under their headings.
+struct FractionColumns {
+    bool acs = false, ris = false, psc = false;
+};
+
+// ---- mode 0: solar ------------------------------------------------------------------------------
+
+bool writeBoiler(XmlNode* projectElement, SolarDoc* sub)
+{
+    XmlNode* boiler = XmlNode::FindChild(projectElement, L"boiler");
+    if (!boiler && !(boiler = XmlNode::AddChild(projectElement, L"boiler", L"")))
+        return false;
+    XmlNode* vars = XmlNode::FindChild(boiler, L"vars");
+    if (!vars && !(vars = XmlNode::AddChild(boiler, L"vars", L"")))
+        return false;
+    Vars& p = sub->projectVars;
+    const std::pair<const wchar_t*, const wchar_t*> copies[] = {
+        {L"powerACS", L"webPowerACS"}, {L"powerRIS", L"webPowerRIS"}, {L"powerPSC", L"webPowerPSC"},
+        {L"FrazACS", L"webFrazACS"},   {L"FrazRIS", L"webFrazRIS"},   {L"FrazPSC", L"webFrazPSC"}};
+    for (const auto& [child, var] : copies)
+        XmlNode::SetChildText(vars, child, p.Get(var, L""));
+    const float total = p.GetFloat(L"webPowerRIS", 0) * p.GetFloat(L"webFrazRIS", 0) / 100 +
+                        p.GetFloat(L"webPowerACS", 0) * p.GetFloat(L"webFrazACS", 0) / 100 +
+                        p.GetFloat(L"webPowerPSC", 0) * p.GetFloat(L"webFrazPSC", 0) / 100;
+    XmlNode::SetChildText(vars, L"powerTOT", FormatFixed(total, 1));
+    return true;
+}
+
+void solarHeader(ResultTable& t, const SolutionContext& ctx, const FractionColumns& f, bool hasCase0)
+{
+    const bool tcols = ctx.templateRun || ctx.ownReference;
+    SolarDoc* h = headerSource(ctx);
+    if (tcols)
+        t.Col(text(614));
+    t.Col(text(938));
+    t.Col(SolarDoc::CountObjectsByVar(h, L"SOLAR_TYPE", L"SOLARCOLL_TNK") == 0 ? text(1604) : text(1605));
+    t.Col(text(1606) + L" [m\u00B2]");
+    t.Col(text(941));
+    t.Col(text(942));
+    if (!hasCase0)
+        return;
+    if (f.acs)
+        t.Col(text(1607) + L" [%]");
+    if (f.ris)
+        t.Col(text(1608) + L" [%]");
+    if (f.psc)
+        t.Col(text(1609) + L" [%]");
+    if (tcols)
+        t.Col(L"Indice Prestazione");
+}
+
+// Columns of solar row i after the verdict; returns the collector area of the row.
+float solarRow(ResultTable& t, const SolutionContext& ctx, SolarDoc* src, int c, Vars& caseVars,
+               const FractionColumns& f)
+{
+    float vol = 0, area = 0;
+    std::vector<std::wstring> names, counts, areas;
+    const int collectors = src->CountObjectsOfGroup(L"SOLARCOLL");
+    for (int k = 0; k < collectors; ++k) {
+        Vars v = src->GetResultObjectVars(c, L"SOLARCOLL", k);
+        const int n = GetVarInt(v, L"numColl1") + GetVarInt(v, L"numColl2") + GetVarInt(v, L"numColl3");
+        vol += v.GetFloat(L"VOL_TANK", 0) * static_cast<float>(n);
+        names.push_back(v.Get(L"NAME", L""));
+        counts.push_back(FormatInt(n));
+        const float plAc = v.GetFloat(L"plAc", 0);
+        areas.push_back(FormatFixed(plAc, 1));
+        area += plAc;
+    }
+    if (ctx.templateRun || ctx.ownReference)
+        t.Col(src->projectVars.Get(L"template_reference", L""));
+    t.Col(joined(names));
+    t.Col(joined(counts));
+    t.Col(joined(areas));
+
+    const int tanks = src->CountObjectsOfGroup(L"TANK");
+    if (tanks > 0) {
+        std::vector<std::wstring> tankNames, tankVolumes;
+        for (int k = 0; k < tanks; ++k) {
+            Vars v = src->GetResultObjectVars(c, L"TANK", k);
+            tankNames.push_back(v.Get(L"NAME", L""));
+            tankVolumes.push_back(FormatFixed(v.GetFloat(L"VOL_TANK", 0) * 1000, 0));
+        }
+        t.Col(joined(tankNames));
+        t.Col(joined(tankVolumes));
+    } else {
+        t.Col(text(1615));
+        t.Col(vol > 0 ? FormatFixed(vol * 1000, 0) : L"---");
+    }
+    if (f.acs)
+        t.Col(FormatFixed(caseVars.GetFloat(L"FacsY", 0) * 100, 1));
+    if (f.ris)
+        t.Col(FormatFixed(caseVars.GetFloat(L"FrisY", 0) * 100, 1));
+    if (f.psc)
+        t.Col(FormatFixed(caseVars.GetFloat(L"FpscY", 0) * 100, 1));
+    if (ctx.templateRun || ctx.ownReference)
+        t.Col(FormatFixed(caseVars.GetFloat(L"COEFF_RATING_10", 0), 1));
+    return area;
+}
+
+std::wstring messagesHtml(const std::vector<std::wstring>& errors, const std::vector<std::wstring>& warnings)
+{
+    std::wstring html;
+    if (!errors.empty()) {
+        html += L" " + text(7) + L" <img src=\"images/error.gif\"/> : <br></br><ul>";
+        for (const auto& e : errors)
+            html += L"<li>" + e + L"</li>";
+        html += L"</ul>";
+    }
+    if (!warnings.empty()) {
+        html += L" " + text(9) + L" <img src=\"images/warning.gif\"/> : <br></br><ul>";
+        for (const auto& w : warnings)
+            html += L"<li>" + w + L"</li>";
+        html += L"</ul>";
+    }
+    return errors.empty() && warnings.empty() ? text(109) : html;
+}
+
+void monthHeader(ResultTable& t)
+{
+    t.BeginRow(0);
+    t.Col(text(965));
+    t.Col(text(966));
+    for (int id = 925; id <= 936; ++id)
+        t.Col(text(id));
+}
+
+void solarDataTable(ResultTable& t, SolarDoc* src, Vars& cv, float area, const std::vector<std::wstring>& errors,
+                    const std::vector<std::wstring>& warnings)
+{
+    std::vector<std::wstring> addresses;
+    int idrow = 0;
+    const bool acs = countGroup(src, L"LOAD_ACS") > 0;
+    const bool ris = countGroup(src, L"LOAD_RAT") > 0 || countGroup(src, L"LOAD_RBT") > 0;
+    const bool psc = countGroup(src, L"PISCINA") > 0;
+    struct Use {
+        bool present;
+        const wchar_t* key; // Facs / Qacs / QSacs
+        const wchar_t* tag;
+        int fracLabel, demandLabel, solarLabel;
+        int use;
+    };
+    const Use uses[3] = {{acs, L"acs", L"ACS", 1607, 1213, 1214, 0},
+                         {ris, L"ris", L"RIS", 1608, 1215, 1216, 1},
+                         {psc, L"psc", L"PSC", 1609, 1217, 1218, 2}};
+    float m[12], demand[12], solar[12];
+    for (const Use& u : uses) {
+        if (!u.present)
+            continue;
+        const std::wstring key = u.key;
+        monthly(cv, L"F" + key, 100, m);
+        const float fy = cv.GetFloat(L"F" + key + L"Y", 0) * 100;
+        monthlyRow(t, ++idrow, text(u.fracLabel) + (u.use == 0 ? L" [%]" : L""), fy, m, 1);
+        addresses.push_back(BarAddress(u.use, m, fy));
+        monthly(cv, L"Q" + key, 1 / kJoulePerKWh, demand);
+        monthlyRow(t, ++idrow, text(u.demandLabel), cv.GetFloat(L"Q" + key + L"Y", 0) / kJoulePerKWh, demand, 0);
+        monthly(cv, L"QS" + key + L"Mx", 1 / kJoulePerKWh, solar);
+        monthlyRow(t, ++idrow, text(u.solarLabel), cv.GetFloat(L"QS" + key + L"Y", 0) / kJoulePerKWh, solar, 0);
+        addresses.push_back(AreaAddress(u.use, demand, solar));
+    }
+    const float qsY = cv.GetFloat(L"QsY", 0);
+    if (qsY > 0 && area > 0) {
+        monthly(cv, L"Qs", 1 / kJoulePerKWh / area, m);
+        monthlyRow(t, ++idrow, text(1616) + L" [kWh/m\u00B2]", qsY / kJoulePerKWh / area, m, 0);
+    }
+    const float qeY = cv.GetFloat(L"QeY", 0);
+    if (qeY > 0) {
+        monthly(cv, L"Qe", 1 / kJoulePerKWh, m);
+        monthlyRow(t, ++idrow, text(1255), qeY / kJoulePerKWh, m, 0);
+        if (int(acs) + int(ris) + int(psc) >= 2) {
+            float available[12];
+            monthly(cv, L"Hb", 1 / kJoulePerKWh, available);
+            for (int k = 0; k < 12; ++k)
+                available[k] *= area * static_cast<float>(kDaysOfMonth[k]);
+            monthly(cv, L"Qp", 1 / kJoulePerKWh, demand);
+            monthly(cv, L"QsMax", 1 / kJoulePerKWh, solar);
+            addresses.push_back(TotalAreaAddress(available, demand, solar));
+        }
+    }
+    t.BeginRow(++idrow);
+    t.Col(text(963));
+    t.Col(messagesHtml(errors, warnings));
+    for (const auto& a : addresses)
+        imageRow(t, ++idrow, a);
+}
+
+// ---- mode 6: equation plant ----------------------------------------------------------------------
+
+void equationDataTable(ResultTable& t, Vars& cv)
+{
+    struct Row {
+        const wchar_t* label;
+        const wchar_t* yearly;
+        const wchar_t* base;
+        float factor;
+        int decimals;
+    };
+    const float kilo = 0.001f;
+    const Row rows[18] = {
+        {L"En. Richiesta ACS [kWh]", L"EnRichAcsAA", L"EnRichAcsMM", kilo, 0},
+        {L"En. For. Solare ACS [kWh]", L"EnSolarAcsAA", L"EnSolarAcsMM", kilo, 0},
+        {L"En. For. Caldaia ACS [kWh]", L"EnCaldAcsAA", L"EnCaldAcsMM", kilo, 0},
+        {L"% Fonti Rinn. ACS [%]", L"PercAcsTotAA", L"PercAcsTot", 100, 1},
+        {L"En. Richiesta RISC [kWh]", L"EnRichRiscAA", L"EnRichRiscMM", kilo, 0},
+        {L"En. For. Caldaia RISC [kWh]", L"EnCaldRiscAA", L"EnCaldRiscMM", kilo, 0},
+        {L"En. For. HP RISC [kWh]", L"EnHPRiscAA", L"EnHPRiscMM", kilo, 0},
+        {L"COP/EER HP [-]", L"copHPRiscAA", L"copHPRiscMM", 1, 2},
+        {L"% Fonti Rinn. RISC [%]", L"PercRiscTotAA", L"PercRiscTot", 100, 1},
+        {L"En. Richiesta RAFF [kWh]", L"EnRichRaffAA", L"EnRichRaffMM", kilo, 0},
+        {L"En. For. HP RAFF [kWh]", L"EnHPRaffAA", L"EnHPRaffMM", kilo, 0},
+        {L"COP/EER HP [-]", L"copHPRiscAA", L"copHPRiscMM", 1, 2},
+        {L"En. Richiesta TOT [kWh]", L"EnRichTotAA", L"EnRichTotMM", kilo, 0},
+        {L"En. For. Solare TOT [kWh]", L"EnSolarTotAA", L"EnSolarTotMM", kilo, 0},
+        {L"En. For. Caldaia TOT [kWh]", L"EnCaldTotAA", L"EnCaldTotMM", kilo, 0},
+        {L"En. For. HP TOT [kWh]", L"EnHPotAA", L"EnHPTotMM", kilo, 0},
+        {L"En. Fonti Rinn. TOT [kWh]", L"EnRinnTotAA", L"EnRinnTotMM", kilo, 0},
+        {L"% Fonti Rinn. TOT [%]", L"PercRinnTotAA", L"PercRinnTot", 100, 1},
+    };
+    std::wstring bar;
+    for (int r = 0; r < 18; ++r)
+        AddMonthlyRow(cv, t, r + 1, rows[r].label, rows[r].yearly, rows[r].base, rows[r].factor, rows[r].decimals,
+                      r == 3 ? &bar : nullptr);
+    if (!bar.empty())
+        imageRow(t, 19, bar);
+}
+
+// ---- mode 4: boiler cascade ----------------------------------------------------------------------
+
+void cascadeDataTable(ResultTable& t, SolarDoc* src, int c)
+{
+    const bool boilers = src->CountObjectsOfGroup(L"BOILER_TARQ") > 0;
+    const bool satellites = !boilers && src->CountObjectsOfGroup(L"SATELLITI_TARQ") > 0;
+    struct Prop {
+        int boilerLabel;
+        const wchar_t* boilerUnit;
+        const wchar_t* boilerKey;
+        int satLabel;
+        const wchar_t* satUnit;
+        const wchar_t* satKey;
+    };
+    const Prop props[7] = {{386, L"", L"NAME", 386, L"", L"MODEL"},
+                           {1398, L" [kW]", L"POWER_NOM", 1685, L"", L"FILTER_W_MBUS"},
+                           {1399, L" [kW]", L"POWER_MIN", 1684, L"", L"FILTER_ZONE"},
+                           {329, L"", L"WEIGHT", 329, L"", L"WEIGHT"},
+                           {1099, L" [m]", L"WIDTH", 1099, L" [m]", L"WIDTH"},
+                           {1100, L" [m]", L"HEIGHT", 1100, L" [m]", L"HEIGHT"},
+                           {1101, L" [m]", L"DEPTH", 1101, L" [m]", L"DEPTH"}};
+    CaseEntry* group = nullptr;
+    if (CaseVars(src, c) && (boilers || satellites))
+        group = src->GetResultGroupVars(c, boilers ? L"BOILER_TARQ" : L"SATELLITI_TARQ");
+    if (!group || !group->vars) {
+        // Without results or generators the table keeps its header row only.
+        t.BeginRow(0);
+        return;
+    }
+    for (int p = 0; p < 7; ++p) {
+        const Prop& prop = props[p];
+        t.BeginRow(p);
+        Vars& gv = *group->vars;
+        if (boilers) {
+            t.Col(text(prop.boilerLabel) + prop.boilerUnit);
+            const int models = GetVarInt(gv, L"TOT_NUMMODEL");
+            const std::wstring key = prop.boilerKey;
+            for (int j = 1; j <= models; ++j) {
+                const std::wstring name = L"CASC" + std::to_wstring(j) + L"_" + key;
+                if (key.find(L"NAME") != std::wstring::npos)
+                    t.Col(gv.Get(name, L""));
+                else if (key.find(L"POWER_") != std::wstring::npos)
+                    t.Col(FormatFixed(gv.GetFloat(name, 0) / 1000, 1));
+                else
+                    t.Col(FormatFixed(gv.GetFloat(name, 0), 1));
+            }
+        } else {
+            t.Col(text(prop.satLabel) + prop.satUnit);
+            const std::wstring value = gv.Get(prop.satKey, L"");
+            t.Col(IsNumberText(value) ? FormatFixed(gv.GetFloat(prop.satKey, 0), 1) : value);
+        }
+    }
+}
+
+// ---- mode 9: flue system --------------------------------------------------------------------------
+
+struct FlueRow {
+    std::wstring columns[8];
+};
+
+FlueRow flueRow(SolarDoc* sub, int c, Vars& cv)
+{
+    const int topFloor = GetVarInt(cv, L"NUM_PIANI");
+    Vars* top = nullptr;
+    Vars* first = nullptr;
+    const int chimneys = SolarDoc::CountObjectsByVar(sub, L"GROUP", L"PYRX_CHIMNEY");
+    for (int k = 0; k < chimneys; ++k) {
+        Vars* v = sub->GetResultObjectVarsPtr(c, L"GROUP", L"PYRX_CHIMNEY", k);
+        if (!v)
+            continue;
+        const int floor = GetVarInt(*v, L"CALC_iPiano");
+        if (floor == topFloor)
+            top = v;
+        if (floor == 1)
+            first = v;
+    }
+    Vars* pipe = nullptr;
+    if (SolarDoc::CountObjectsByVar(sub, L"SOLAR_TYPE", L"PYRX_CONN_PIPE") > 0)
+        pipe = sub->GetResultObjectVarsPtr(c, L"SOLAR_TYPE", L"PYRX_CONN_PIPE", 0);
+    if (!pipe && SolarDoc::CountObjectsByVar(sub, L"SOLAR_TYPE", L"PYRX_CONN_PIPE_COAX") > 0)
+        pipe = sub->GetResultObjectVarsPtr(c, L"SOLAR_TYPE", L"PYRX_CONN_PIPE_COAX", 0);
+
+    FlueRow row;
+    row.columns[0] = FormatInt(c);
+    row.columns[1] = cv.Get(L"VER_GLOBALE", L"");
+    row.columns[2] = cv.Get(L"VER_INPRESSIONE", L"") == L"SI" ? text(125) : text(1372);
+    row.columns[3] = first ? first->Get(L"NAME", L"") : L"n.d.";
+    row.columns[4] = pipe ? pipe->Get(L"NAME", L"") : L"n.d.";
+    row.columns[5] = FormatFixed(first ? first->GetFloat(L"CALC_PRI_C1", 0) : 0.0f, 1);
+    row.columns[6] = FormatFixed(top ? top->GetFloat(L"CALC_VMED_C1", 0) : 0.0f, 2);
+    row.columns[7] = FormatFixed((top ? top->GetFloat(L"CALC_TPUEST_C1", 0) : 273.15f) - 273.15f, 0);
+    return row;
+}
+
+void splitLines(const std::wstring& textValue, std::vector<std::wstring>& out)
+{
+    size_t start = 0;
+    while (start <= textValue.size()) {
+        const size_t end = textValue.find(L'\n', start);
+        std::wstring line = Trim(textValue.substr(start, end == std::wstring::npos ? std::wstring::npos : end - start));
+        if (!line.empty())
+            out.push_back(line);
+        if (end == std::wstring::npos)
+            break;
+        start = end + 1;
+    }
+}
+
+} // namespace
+
+std::wstring ModuleSuffix(int mode)
+{
+    switch (mode) {
+    case 4:
+    case 5: return L"_tarq";
+    case 6:
+    case 7: return L"_hybrid";
+    case 8: return L"_veltar";
+    case 9:
+    case 10: return L"_pyrx";
+    default: return L"";
+    }
+}
+
+Vars* CaseVars(SolarDoc* sub, int c)
+{
+    if (!sub || c < 0 || c >= static_cast<int>(sub->resultMaps.size()))
+        return nullptr;
+    CaseEntry* entry = sub->FindResultEntry(c, 0);
+    return entry ? entry->vars : nullptr;
+}
+
+void CaseMessages(SolarDoc* sub, int c, std::vector<std::wstring>& errors, std::vector<std::wstring>& warnings)
+{
+    errors.clear();
+    warnings.clear();
+    if (auto& summary = TheBatchServices().riepilogoSolarBatch) {
+        summary(sub, c, errors, warnings);
+        return;
+    }
+    // Without a summary of the module the driver's own lines decide, so a failed case never reads
+    // "valid". Looked up without adding names to the stored results.
+    Vars* cv = CaseVars(sub, c);
+    if (!cv)
+        return;
+    const int e = cv->IndexOf(L"CALC_DRIVER_ERROR");
+    if (e >= 0)
+        splitLines(cv->values[e], errors);
+    const int w = cv->IndexOf(L"CALC_DRIVER_WARNINGS");
+    if (w >= 0)
+        splitLines(cv->values[w], warnings);
+}
+
+bool WriteSolutionTable(XmlNode* projectElement, SolutionContext& ctx)
+{
+    if (!projectElement || !ctx.sub)
+        return false;
+    if (ctx.mode == 0 && !writeBoiler(projectElement, ctx.sub))
+        return false;
+
+    const std::wstring listName = L"solutionList" + ctx.suffix;
+    if (XmlNode* old = XmlNode::FindChild(projectElement, listName)) {
+        xmlUnlinkNode(XmlNode::Raw(old));
+        xmlFreeNode(XmlNode::Raw(old));
+    }
+    XmlNode* list = XmlNode::AddChild(projectElement, listName, L"");
+    XmlNode* name = list ? XmlNode::AddChild(list, L"solutionName", L"") : nullptr;
+    if (!name)
+        return false;
+    ResultTable t(name);
+
+    // Header (idrow 0).
+    SolarDoc* hsrc = headerSource(ctx);
+    Vars* case0 = CaseVars(hsrc, 0);
+    FractionColumns f;
+    if (case0) {
+        f.acs = case0->GetFloat(L"FacsY", 0) > 0;
+        f.ris = case0->GetFloat(L"FrisY", 0) > 0;
+        f.psc = case0->GetFloat(L"FpscY", 0) > 0;
+    }
+    const bool hasBoilers = ctx.sub->CountObjectsOfGroup(L"BOILER_TARQ") > 0;
+    const bool hasSatellites = ctx.sub->CountObjectsOfGroup(L"SATELLITI_TARQ") > 0;
+    t.BeginRow(0);
+    t.Col(L"X");
+    switch (ctx.mode) {
+    case 0: solarHeader(t, ctx, f, case0 != nullptr); break;
+    case 4:
+        if (hasBoilers) {
+            for (int id : {1388, 1610})
+                t.Col(text(id));
+            t.Col(text(1611) + L" [kW]");
+            t.Col(text(1612));
+            t.Col(text(1613) + L" [m]");
+            t.Col(text(1614) + L" [m\u00B3/h]");
+            t.Col(text(1701));
+        } else if (hasSatellites) {
+            for (int id : {386, 386, 1685, 1684, 1673, 1673})
+                t.Col(text(id));
+        }
+        break;
+    case 6:
+        t.Col(text(1515));
+        t.Col(text(1607) + L" [%]");
+        t.Col(text(1608) + L" [%]");
+        t.Col(L"Fraz. RINN [%]");
+        t.Col(L"COP");
+        break;
+    default:
+        for (const wchar_t* h : {L"id", L"textV", L"text", L"text2", L"text2c", L"text3", L"text4", L"text5"})
+            t.Col(h);
+        break;
+    }
+
+    // Data rows; the solar table has none when its header's first case has no results.
+    std::vector<float> areas(static_cast<size_t>(std::max(ctx.caseCount, 0)) + 1, 0.0f);
+    std::vector<std::vector<std::wstring>> allErrors(areas.size()), allWarnings(areas.size());
+    const bool rows = !(ctx.mode == 0 && !case0);
+    for (int i = 1; rows && i <= ctx.caseCount; ++i) {
+        int c = 0;
+        SolarDoc* src = rowSource(ctx, i, c);
+        if (!ctx.templateRun)
+            CaseMessages(ctx.sub, i - 1, allErrors[i], allWarnings[i]);
+        t.BeginRow(i);
+        t.Col(!allErrors[i].empty() ? L"error" : !allWarnings[i].empty() ? L"warning" : L"valid");
+        Vars* cv = CaseVars(src, c);
+        if (!cv)
+            continue;
+        switch (ctx.mode) {
+        case 0: areas[i] = solarRow(t, ctx, src, c, *cv, f); break;
+        case 4: {
+            CaseEntry* g = nullptr;
+            if (hasBoilers)
+                g = ctx.sub->GetResultGroupVars(c, L"BOILER_TARQ");
+            else if (hasSatellites)
+                g = ctx.sub->GetResultGroupVars(c, L"SATELLITI_TARQ");
+            if (!g || !g->vars)
+                break;
+            Vars& gv = *g->vars;
+            if (hasBoilers) {
+                t.Col(gv.Get(L"FAMILY", L""));
+                t.Col(gv.Get(L"TOT_NUMGEN", L""));
+                t.Col(FormatFixed(gv.GetFloat(L"TOT_POWER_MIN", 0) / 1000, 0) + L" -> " +
+                      FormatFixed(gv.GetFloat(L"TOT_POWER_NOM", 0) / 1000, 0));
+                t.Col(gv.Get(L"TOT_COMBINAZ", L""));
+                t.Col(FormatFixed(gv.GetFloat(L"TOT_WIDTH_CASC", 0), 1));
+                t.Col(FormatFixed(gv.GetFloat(L"TOT_QPRIMARIO", 0) * 3.6f, 1));
+                t.Col(FormatFixed(gv.GetFloat(L"TOT_PRICE_CASC", 0), 2));
+            } else {
+                for (const wchar_t* k :
+                     {L"MODEL", L"NUMSAT", L"FILTER_W_MBUS", L"FILTER_ZONE", L"FILTER_MONT", L"FILTER_ATTACCHI"})
+                    t.Col(gv.Get(k, L""));
+            }
+            break;
+        }
+        case 6:
+            t.Col(L"Alvena Prime CSX");
+            t.Col(FormatFixed(cv->GetFloat(L"PercAcsTotAA", 0) * 100, 1));
+            t.Col(FormatFixed(cv->GetFloat(L"PercRiscTotAA", 0) * 100, 1));
+            t.Col(FormatFixed(cv->GetFloat(L"PercRinnTotAA", 0) * 100, 1));
+            t.Col(FormatFixed(cv->GetFloat(L"copHPRiscAA", 0), 2));
+            break;
+        default: {
+            const FlueRow row = flueRow(ctx.sub, c, *cv);
+            for (const auto& col : row.columns)
+                t.Col(col);
+            if (ctx.calcJson)
+                ctx.calcJson->AddObject({{"id", row.columns[0]},
+                                         {"textV", row.columns[1]},
+                                         {"text", row.columns[2]},
+                                         {"text2", row.columns[3]},
+                                         {"text2c", row.columns[4]},
+                                         {"text3", row.columns[5]},
+                                         {"text4", row.columns[6]},
+                                         {"text5", row.columns[7]}});
+            break;
+        }
+        }
+    }
+    if (!t.ok())
+        return false;
+
+    // One data table per case.
+    for (int n = 1; n <= ctx.caseCount; ++n) {
+        XmlNode* data = XmlNode::AddChild(list, L"dataResult" + std::to_wstring(n), L"");
+        if (!data)
+            return false;
+        ResultTable d(data);
+        int c = 0;
+        SolarDoc* src = rowSource(ctx, n, c);
+        Vars* cv = CaseVars(src, c);
+        switch (ctx.mode) {
+        case 0:
+        case 6:
+            monthHeader(d);
+            // A case without results keeps its header only; the later cases still get theirs.
+            if (cv && ctx.mode == 0)
+                solarDataTable(d, src, *cv, areas[n], allErrors[n], allWarnings[n]);
+            else if (cv)
+                equationDataTable(d, *cv);
+            break;
+        case 4: cascadeDataTable(d, ctx.sub, c); break;
+        default: d.BeginRow(0); break;
+        }
+        if (!d.ok())
+            return false;
+    }
+    return true;
+}
+
+} // namespace batch

@@ -1,0 +1,42 @@
+#pragma once
+// The solution tables an unattended calculation run writes into each project element of type
+// "solar", "equation" or "pyr-x": "boiler"/"vars" (solar runs), "solutionList" + suffix with the
+// summary table "solutionName" (one row per case or template) and one "dataResult" + n table per
+// case, plus the objects of "-CALC.json" for flue runs.
+
+#include "reports/batch/BatchResultFiles.h"
+
+#include <string>
+#include <vector>
+
+class SolarDoc;
+class XmlNode;
+
+namespace batch
+{
+
+struct SolutionContext {
+    int mode = 9;                     // 0 solar, 4 cascade, 6 equation, 9 flue
+    std::wstring suffix;              // "", "_tarq", "_hybrid", "_pyrx"
+    SolarDoc* sub = nullptr;          // the sub-project
+    std::vector<SolarDoc*> templates; // the rated templates (template runs only)
+    bool templateRun = false;         // rows show case 0 of template i instead of case i-1 of sub
+    bool ownReference = false;        // the project names its own template (template columns)
+    int caseCount = 0;
+    JsonResultText* calcJson = nullptr; // flue runs: receives one object per row
+};
+
+// The module suffix of a mode (table of the batch modes); "" for modes without one.
+std::wstring ModuleSuffix(int mode);
+
+// The case variables (result key 0) of case c of sub; null when sub has no such case or entry.
+Vars* CaseVars(SolarDoc* sub, int c);
+
+// Errors and warnings of case c of sub (see BatchServices::riepilogoSolarBatch).
+void CaseMessages(SolarDoc* sub, int c, std::vector<std::wstring>& errors, std::vector<std::wstring>& warnings);
+
+// Writes the tables of ctx.mode under projectElement. False when an element could not be created.
+// The JSON objects are added only when ctx.calcJson is set (callers set it for one element).
+bool WriteSolutionTable(XmlNode* projectElement, SolutionContext& ctx);
+
+} // namespace batch

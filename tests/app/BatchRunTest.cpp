@@ -1,0 +1,353 @@
+// Unattended runs of the built program as a process, on copies of the sample projects in a
+// temporary program folder: the files each mode leaves (names and content), the exit status, and
+// the dump and copy files a failed run leaves beside the project.
+
+#include "core/Strings.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+
+#include <cstdlib>
+#include <regex>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+using testsupport::TempAppFolder;
+
+namespace {
+
+// A parsed XML file (libxml2 directly: the test reads what the program wrote, byte for byte).
+class XmlFile {
+public:
+    explicit XmlFile(const fs::path& p) : m_doc(xmlReadFile(p.c_str(), nullptr, XML_PARSE_NONET)) {}
+    ~XmlFile() { xmlFreeDoc(m_doc); }
+    XmlFile(const XmlFile&) = delete;
+    XmlFile& operator=(const XmlFile&) = delete;
+    bool ok() const { return m_doc && xmlDocGetRootElement(m_doc); }
+    xmlNode* root() const { return xmlDocGetRootElement(m_doc); }
+
+private:
+    xmlDoc* m_doc;
+};
+
+std::vector<xmlNode*> elements(xmlNode* parent)
+{
+    std::vector<xmlNode*> out;
+    for (xmlNode* n = parent ? parent->children : nullptr; n; n = n->next)
+        if (n->type == XML_ELEMENT_NODE)
+            out.push_back(n);
+    return out;
+}
+
+xmlNode* child(xmlNode* parent, const std::string& name)
+{
+    for (xmlNode* n : elements(parent))
+        if (name == reinterpret_cast<const char*>(n->name))
+            return n;
+    return nullptr;
+}
+
+std::string textOf(xmlNode* n)
+{
+    if (!n)
+        return {};
+    xmlChar* c = xmlNodeGetContent(n);
+    std::string s = c ? reinterpret_cast<const char*>(c) : "";
+    xmlFree(c);
+    return s;
+}
+
+std::string attr(xmlNode* n, const char* name)
+{
+    xmlChar* v = xmlGetProp(n, reinterpret_cast<const xmlChar*>(name));
+    std::string s = v ? reinterpret_cast<const char*>(v) : "";
+    xmlFree(v);
+    return s;
+}
+
+// The rows of a result table: each row's idrow and its "col" texts.
+struct Row {
+    int idrow = -1;
+    std::vector<std::string> cols;
+};
+
+std::vector<Row> rows(xmlNode* table)
+{
+    std::vector<Row> out;
+    for (xmlNode* r : elements(child(table, "result"))) {
+        Row row;
+        row.idrow = std::atoi(textOf(child(r, "idrow")).c_str());
+        for (xmlNode* c : elements(r))
+            if (std::string(reinterpret_cast<const char*>(c->name)) == "col")
+                row.cols.push_back(textOf(c));
+        out.push_back(row);
+    }
+    return out;
+}
+
+xmlNode* projectElement(const XmlFile& f) { return child(child(f.root(), "projects"), "project"); }
+
+class BatchRun : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        fs::copy_file(TOVRA3D_EXE, program.path() / "Tovra3D");
+        const fs::path built(TOVRA_BUILT_PROGRAM_DIR);
+        fs::copy(built / "Data", program.path() / "Data", fs::copy_options::recursive);
+        fs::remove(program.path() / "Data" / "CommonDb.db.log");
+        if (fs::exists(built / "TOVRAPLU.INI"))
+            fs::copy_file(built / "TOVRAPLU.INI", program.path() / "TOVRAPLU.INI");
+        fs::create_directories(program.path() / "Projects");
+        for (const char* sample : {"FlueSystem.tovra", "SolarPlant.tovra"})
+            fs::copy_file(fs::path(TOVRA_SOURCE_DIR) / "Projects" / sample, program.path() / "Projects" / sample);
+    }
+
+    fs::path projects() const { return program.path() / "Projects"; }
+
+    // Runs the program in its folder with the arguments (shell-quoted here, in the test only).
+    int run(const std::string& args)
+    {
+        const std::string cmd = "cd '" + program.path().string() + "' && ./Tovra3D " + args + " > stdout.txt 2> '" +
+                                (program.path() / "stderr.txt").string() + "'";
+        const int rc = std::system(cmd.c_str());
+        stderrText = TempAppFolder::read(program.path() / "stderr.txt");
+        return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+    }
+
+    // Files beside the projects whose names match the pattern.
+    std::vector<fs::path> matching(const std::string& pattern) const
+    {
+        std::vector<fs::path> out;
+        const std::regex re(pattern);
+        for (const auto& e : fs::directory_iterator(projects()))
+            if (std::regex_match(e.path().filename().string(), re))
+                out.push_back(e.path());
+        return out;
+    }
+
+    // A failed run keeps the dump (its eleven lines) and the copy, which holds the project as it was.
+    void expectDumpAndCopy(const std::string& stem, const std::string& args, int mode, const std::string& original)
+    {
+        const auto dumps = matching(stem + R"(_\d{8}-\d{6}\.dump)");
+        const auto copies = matching(stem + R"(_\d{8}-\d{6}\.copy)");
+        ASSERT_EQ(dumps.size(), 1u);
+        ASSERT_EQ(copies.size(), 1u);
+        EXPECT_EQ(TempAppFolder::read(copies[0]), original);
+        const std::string stamp = dumps[0].filename().string().substr(stem.size() + 1, 15);
+        const std::string dump = TempAppFolder::read(dumps[0]);
+        const std::string expected = "// Intestazione file di dump\r\nDate     : " + stamp + "\r\nFileName : " +
+                                     dumps[0].string() + "\r\nCmd Arg  : " + args + "\r\nprjName  : Projects/" + stem +
+                                     ".tovra\r\ntipoCal  : " + std::to_string(mode) + "\r\nrtfPath  : ";
+        EXPECT_EQ(dump.rfind(expected, 0), 0u) << dump;
+        EXPECT_NE(dump.find("\r\n----------\r\ncopyPrj  : " + copies[0].string() + "\r\n\r\nprocess...\r\n"),
+                  std::string::npos)
+            << dump;
+    }
+
+    std::string log(const std::string& stem) const { return TempAppFolder::read(projects() / (stem + ".log")); }
+
+    TempAppFolder program;
+    std::string stderrText;
+};
+
+// The flue calculation of the sample: whatever the cases give, the files agree with each other and
+// the exit status says whether every case was calculated.
+TEST_F(BatchRun, FlueCalculationWritesTablesJsonAndOneDocumentPerCase)
+{
+    const std::string original = TempAppFolder::read(projects() / "FlueSystem.tovra");
+    const std::string args = "/cc Projects/FlueSystem.tovra";
+    const int status = run(args);
+    ASSERT_TRUE(status == 0 || status == 1) << stderrText;
+
+    // The project: its solution table, one row per case, one data table per case.
+    XmlFile project(projects() / "FlueSystem.tovra");
+    ASSERT_TRUE(project.ok());
+    xmlNode* list = child(projectElement(project), "solutionList_pyrx");
+    ASSERT_NE(list, nullptr) << log("FlueSystem");
+    const std::vector<Row> table = rows(child(list, "solutionName"));
+    ASSERT_GE(table.size(), 1u);
+    EXPECT_EQ(table[0].idrow, 0);
+    EXPECT_EQ(table[0].cols, (std::vector<std::string>{"X", "id", "textV", "text", "text2", "text2c", "text3",
+                                                       "text4", "text5"}));
+    const size_t cases = table.size() - 1;
+    bool allValid = true;
+    for (size_t i = 1; i <= cases; ++i) {
+        EXPECT_EQ(table[i].idrow, static_cast<int>(i));
+        ASSERT_EQ(table[i].cols.size(), 9u) << i;
+        EXPECT_TRUE(table[i].cols[0] == "valid" || table[i].cols[0] == "warning" || table[i].cols[0] == "error");
+        allValid = allValid && table[i].cols[0] != "error";
+        EXPECT_EQ(table[i].cols[1], std::to_string(i - 1));
+        EXPECT_TRUE(std::regex_match(table[i].cols[6], std::regex(R"(-?\d+\.\d)"))) << table[i].cols[6];
+        EXPECT_TRUE(std::regex_match(table[i].cols[7], std::regex(R"(-?\d+\.\d\d)"))) << table[i].cols[7];
+        EXPECT_TRUE(std::regex_match(table[i].cols[8], std::regex(R"(-?\d+)"))) << table[i].cols[8];
+        xmlNode* data = child(list, "dataResult" + std::to_string(i));
+        ASSERT_NE(data, nullptr) << i;
+        EXPECT_EQ(rows(data).size(), 1u);
+    }
+    EXPECT_EQ(child(list, "dataResult" + std::to_string(cases + 1)), nullptr);
+
+    // "-CALC.json": valid JSON, one object per row with the row's values in the key order.
+    const std::string jsonText = TempAppFolder::read(projects() / "FlueSystem-CALC.json");
+    ASSERT_FALSE(jsonText.empty());
+    EXPECT_EQ(jsonText.back(), '}');
+    const auto json = nlohmann::ordered_json::parse(jsonText);
+    ASSERT_EQ(json["data"].size(), cases);
+    const std::vector<std::string> keys{"id", "textV", "text", "text2", "text2c", "text3", "text4", "text5"};
+    for (size_t i = 0; i < cases; ++i) {
+        std::vector<std::string> got;
+        for (const auto& [key, value] : json["data"][i].items()) {
+            got.push_back(key);
+            ASSERT_LE(got.size(), 8u);
+            EXPECT_EQ(value.get<std::string>(), table[i + 1].cols[got.size()]) << key;
+        }
+        EXPECT_EQ(got, keys);
+    }
+
+    // One document per case, each with the header, the document id of zeros and one project.
+    for (size_t c = 1; c <= cases; ++c) {
+        XmlFile doc(projects() / ("FlueSystem_" + std::to_string(c) + ".tovra"));
+        ASSERT_TRUE(doc.ok()) << c;
+        EXPECT_EQ(attr(doc.root(), "version"), "1.10");
+        EXPECT_EQ(attr(doc.root(), "id"), "00000000-00000000-00000000-00000000");
+        const auto top = elements(doc.root());
+        ASSERT_EQ(top.size(), 2u);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(top[0]->name)), "info");
+        EXPECT_EQ(attr(top[0], "code"), "FN-2026-001");
+        EXPECT_EQ(elements(top[1]).size(), 1u);
+        EXPECT_EQ(attr(projectElement(doc), "type"), "pyr-x");
+        EXPECT_NE(log("FlueSystem").find("Salvataggio documento '" +
+                                         (projects() / ("FlueSystem_" + std::to_string(c) + ".tovra")).string() + "'."),
+                  std::string::npos);
+    }
+    EXPECT_FALSE(fs::exists(projects() / ("FlueSystem_" + std::to_string(cases + 1) + ".tovra")));
+
+    // The status: 0 only when there are cases and none failed; then no dump and no copy are left.
+    // A failed calculation keeps both, the copy holding the project as it was.
+    const bool completed = cases > 0 && allValid;
+    EXPECT_EQ(status, completed ? 0 : 1) << stderrText;
+    if (completed) {
+        EXPECT_TRUE(matching(R"(.*\.(dump|copy))").empty());
+        EXPECT_NE(log("FlueSystem").find("GetTickCount - OpenProject(FINISH) : "), std::string::npos);
+    } else {
+        EXPECT_NE(stderrText.find("flue calculation"), std::string::npos) << stderrText;
+        expectDumpAndCopy("FlueSystem", args, 9, original);
+    }
+}
+
+TEST_F(BatchRun, QuoteWritesTheOfferTableIntoTheProject)
+{
+    ASSERT_EQ(run("/p Projects/SolarPlant.tovra"), 0) << stderrText << log("SolarPlant");
+    XmlFile project(projects() / "SolarPlant.tovra");
+    ASSERT_TRUE(project.ok());
+    const std::vector<Row> table = rows(child(projectElement(project), "offerList"));
+    ASSERT_GE(table.size(), 1u);
+    EXPECT_EQ(table[0].idrow, 0);
+    EXPECT_EQ(table[0].cols.size(), 7u);
+    EXPECT_EQ(table[0].cols.back(), "pdf");
+    for (size_t i = 1; i < table.size(); ++i) {
+        EXPECT_EQ(table[i].idrow, static_cast<int>(i));
+        ASSERT_EQ(table[i].cols.size(), 7u);
+        EXPECT_TRUE(std::regex_match(table[i].cols[4], std::regex(R"(\d+\.\d\d)"))) << table[i].cols[4];
+        EXPECT_NEAR(std::stod(table[i].cols[5]), std::stod(table[i].cols[3]) * std::stod(table[i].cols[4]), 0.01);
+    }
+    EXPECT_TRUE(matching(R"(.*\.(dump|copy|json))").empty());
+    EXPECT_TRUE(matching(R"(SolarPlant_\d+\.tovra)").empty());
+}
+
+struct MissingWork {
+    const char* name;
+    std::string args;
+    std::string stem;
+    int mode;
+    std::string message;
+};
+
+class BatchRunWithoutWork : public BatchRun, public ::testing::WithParamInterface<MissingWork> {
+};
+
+// Until its work is built, a mode ends with a failure that says so, before the project is changed.
+TEST_P(BatchRunWithoutWork, FailsClearlyAndKeepsDumpAndCopy)
+{
+    const MissingWork& w = GetParam();
+    const fs::path file = projects() / (w.stem + ".tovra");
+    const std::string original = TempAppFolder::read(file);
+    EXPECT_EQ(run(w.args), 1);
+    EXPECT_NE(stderrText.find(w.message), std::string::npos) << stderrText;
+    EXPECT_EQ(TempAppFolder::read(file), original);
+    expectDumpAndCopy(w.stem, w.args, w.mode, original);
+}
+
+const MissingWork kMissingWork[] = {
+    {"CalculationReport", "/r Projects/SolarPlant.tovra /path Flex", "SolarPlant", 2, "calculation report"},
+    {"OfferReport", "/f Projects/SolarPlant.tovra /path Offer", "SolarPlant", 3, "offer report"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Batch, BatchRunWithoutWork, ::testing::ValuesIn(kMissingWork),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A flue system without cascade items: the selection fails, the tables say so, and the failure
+// keeps the dump and the copy of the project as it was.
+TEST_F(BatchRun, CascadeSelectionWithoutCascadeItemsFails)
+{
+    const std::string original = TempAppFolder::read(projects() / "FlueSystem.tovra");
+    const std::string args = "/cgProjects/FlueSystem.tovra";
+    EXPECT_EQ(run(args), 1);
+    EXPECT_NE(stderrText.find("boiler cascade selection"), std::string::npos) << stderrText;
+    expectDumpAndCopy("FlueSystem", args, 4, original);
+    XmlFile project(projects() / "FlueSystem.tovra");
+    ASSERT_TRUE(project.ok());
+    xmlNode* list = child(projectElement(project), "solutionList_tarq");
+    ASSERT_NE(list, nullptr);
+    const std::vector<Row> table = rows(child(list, "solutionName"));
+    ASSERT_EQ(table.size(), 1u);
+    EXPECT_EQ(table[0].cols, std::vector<std::string>{"X"});
+    EXPECT_EQ(child(list, "dataResult1"), nullptr);
+    EXPECT_TRUE(matching(R"(FlueSystem_\d+\.tovra)").empty());
+}
+
+struct BadProject {
+    const char* name;
+    std::string content; // written over a copy of the flue sample
+};
+
+class BatchRunBadProject : public BatchRun, public ::testing::WithParamInterface<BadProject> {
+};
+
+TEST_P(BatchRunBadProject, FailsAndLeavesTheProjectWithItsDumpAndCopy)
+{
+    const std::string content = GetParam().content;
+    const fs::path file = program.write("Projects/Bad.tovra", content);
+    const std::string args = "/cc Projects/Bad.tovra";
+    EXPECT_EQ(run(args), 1);
+    EXPECT_FALSE(stderrText.empty());
+    EXPECT_EQ(TempAppFolder::read(file), content);
+    expectDumpAndCopy("Bad", args, 9, content);
+    EXPECT_TRUE(matching(R"(Bad(_\d+\.tovra|-CALC\.json))").empty());
+    EXPECT_NE(log("Bad").find("ERROR - batch: "), std::string::npos);
+}
+
+const BadProject kBadProjects[] = {
+    {"WrongVersion", "<?xml version=\"1.0\"?>\n<document version=\"1.00\"><projects><project id=\"1\" "
+                     "type=\"pyr-x\"/></projects></document>\n"},
+    {"DamagedXml", "<?xml version=\"1.0\"?>\n<document version=\"1.10\"><projects><project id=\"1\""},
+    {"ProjectWithoutType", "<document version=\"1.10\"><projects><project id=\"1\"/></projects></document>"},
+    {"NoCalculableSubProject",
+     "<document version=\"1.10\"><projects><project id=\"1\" type=\"veltar\"/></projects></document>"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Batch, BatchRunBadProject, ::testing::ValuesIn(kBadProjects),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(BatchRun, MissingProjectFailsBeforeAnyFileIsWritten)
+{
+    EXPECT_EQ(run("/cc Projects/Nothing.tovra"), 1);
+    EXPECT_NE(stderrText.find("Nothing.tovra does not exist"), std::string::npos) << stderrText;
+    EXPECT_TRUE(matching(R"(Nothing.*\.(dump|copy|json|tovra))").empty());
+}
+
+}  // namespace

@@ -1,0 +1,221 @@
+// Result shapes of unattended runs: number texts, the offer table and its JSON text, chart
+// addresses and the ranking of solar templates.
+
+#include "TestSupport.h"
+#include "core/Strings.h"
+#include "core/Xml.h"
+#include "document/SolarDoc.h"
+#include "reports/batch/BatchResultFiles.h"
+#include "reports/batch/BatchRunner.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <string>
+#include <vector>
+
+using namespace batch;
+using testsupport::TempAppFolder;
+
+namespace
+{
+
+struct NumberCase {
+    const char* name;
+    std::wstring text;
+    bool number;
+};
+
+class NumberText : public ::testing::TestWithParam<NumberCase>
+{
+};
+
+TEST_P(NumberText, CountsSignsPointsAndExponents) { EXPECT_EQ(IsNumberText(GetParam().text), GetParam().number); }
+
+const NumberCase kNumberCases[] = {
+    {"Integer", L"3", true},
+    {"NegativeDecimal", L"-1.5", true},
+    {"Exponent", L"1e+5", true},
+    {"TwoLeadingMinus", L"--1", true},
+    {"TwoInnerMinus", L"1-2-3", true},
+    {"EmptyText", L"", true},
+    {"TwoPoints", L"1..2", false},
+    {"ThreeMinus", L"1-2-3-4", false},
+    {"TwoExponents", L"1e5e", false},
+    {"Letters", L"abc", false},
+    {"Blank", L" 1", false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Batch, NumberText, ::testing::ValuesIn(kNumberCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(BatchFormat, FixedRoundsTheSinglePrecisionValueAndCollapsesDoubledQuotes)
+{
+    EXPECT_EQ(FormatFixed(12.6f, 0), L"13");
+    EXPECT_EQ(FormatFixed(0.1f, 2), L"0.10");
+    EXPECT_EQ(FormatFixed(-0.04f, 1), L"-0.0");
+    EXPECT_EQ(CollapseDoubledQuotes(L"Kit \"\"A\"\""), L"Kit \"A\"");
+    EXPECT_EQ(CollapseDoubledQuotes(L"\"\"\"\""), L"\"\"");
+    EXPECT_TRUE(IsDigitsOnly(L""));
+    EXPECT_FALSE(IsDigitsOnly(L"1.0"));
+}
+
+// An element to write tables under, and a sub-project with quote rows.
+class OfferTable : public ::testing::Test
+{
+  protected:
+    void SetUp() override { project = tree.New("project"); }
+    void TearDown() override { tree.FreeBuilt(); }
+
+    void addRow(std::vector<std::pair<std::wstring, std::wstring>> fields)
+    {
+        Vars row;
+        for (const auto& [n, v] : fields)
+            row.Set(n, v);
+        sub.quoteRows.Add(row);
+    }
+
+    // The "col" texts of row idrow of the offer table named name.
+    std::vector<std::wstring> columns(const std::wstring& name, int idrow)
+    {
+        XmlNode* result = XmlNode::FindChild(XmlNode::FindChild(project, name), L"result");
+        for (XmlNode* row = XmlNode::FirstChild(result); row; row = XmlNode::Next(row)) {
+            if (XmlNode::GetChildText(row, L"idrow") != std::to_wstring(idrow))
+                continue;
+            std::vector<std::wstring> cols;
+            for (XmlNode* c = XmlNode::FirstChild(row); c; c = XmlNode::Next(c))
+                if (XmlNode::GetName(c) == L"col")
+                    cols.push_back(XmlNode::GetText(c));
+            return cols;
+        }
+        return {};
+    }
+
+    TempAppFolder folder;
+    XmlTree tree;
+    XmlNode* project = nullptr;
+    SolarDoc sub{nullptr, L"pyr-x", L"", L"", L""};
+};
+
+TEST_F(OfferTable, RowsShowQuantityPriceAndTotalAndAnEmptyPriceBecomesZero)
+{
+    addRow({{L"CODE", L"C1"}, {L"DESC", L"Pipe"}, {L"DESC_ADV", L"Kit"}, {L"UM", L"pz"}, {L"QTY", L"2"},
+            {L"PRICE", L"10.5"}, {L"LINK_PDF", L"c1.pdf"}});
+    addRow({{L"CODE", L"C2"}, {L"DESC", L"Cap \"\"B\"\""}, {L"UM", L"m"}, {L"QTY", L"0.1"}, {L"PRICE", L""}});
+    ASSERT_TRUE(WriteOfferTable(project, sub, L"_pyrx", nullptr));
+
+    EXPECT_EQ(columns(L"offerList_pyrx", 0).size(), 7u);
+    EXPECT_EQ(columns(L"offerList_pyrx", 0).back(), L"pdf");
+    EXPECT_EQ(columns(L"offerList_pyrx", 1),
+              (std::vector<std::wstring>{L"C1", L"Kit, Pipe", L"pz", L"2", L"10.50", L"21.00", L"c1.pdf"}));
+    EXPECT_EQ(columns(L"offerList_pyrx", 2),
+              (std::vector<std::wstring>{L"C2", L"Cap \"B\"", L"m", L"0.100000001490116", L"0.00", L"0.00", L""}));
+    EXPECT_EQ(sub.quoteRows[1].Get(L"PRICE", L"x"), L"0.00");
+}
+
+TEST_F(OfferTable, RewritingReplacesTheContentInPlace)
+{
+    XmlNode::AddChild(project, L"offerList", L"");
+    XmlNode::AddChild(XmlNode::FindChild(project, L"offerList"), L"stale", L"x");
+    XmlNode::AddChild(project, L"after", L"");
+    addRow({{L"CODE", L"C1"}, {L"QTY", L"1"}, {L"PRICE", L"3"}});
+    ASSERT_TRUE(WriteOfferTable(project, sub, L"", nullptr));
+    XmlNode* list = XmlNode::FindChild(project, L"offerList");
+    EXPECT_EQ(XmlNode::FindChild(list, L"stale"), nullptr);
+    EXPECT_EQ(XmlNode::GetName(XmlNode::Next(list)), L"after");
+    EXPECT_EQ(columns(L"offerList", 1)[5], L"3.00");
+}
+
+TEST_F(OfferTable, JsonTextIsValidWithQuotesAndBackslashesInTheValues)
+{
+    addRow({{L"CODE", L"O'Neil \\1"}, {L"DESC", L"Tubo \"\"DN80\"\" 1m"}, {L"UM", L"pz\n"}, {L"QTY", L"2"}});
+    addRow({{L"CODE", L"C\u00E92"}, {L"DESC", L"b"}, {L"UM", L"m"}, {L"QTY", L"1.5"}});
+    JsonResultText json;
+    ASSERT_TRUE(WriteOfferTable(project, sub, L"_pyrx", &json));
+    const std::string text = json.Text();
+    EXPECT_EQ(text.rfind("{ \"data\": [  { \"id\": ", 0), 0u) << text;
+    EXPECT_NE(text.find(" }  ,  { "), std::string::npos) << text;
+    const auto parsed = nlohmann::json::parse(text);
+    ASSERT_EQ(parsed["data"].size(), 2u);
+    EXPECT_EQ(parsed["data"][0]["id"], "O'Neil \\1");
+    EXPECT_EQ(parsed["data"][0]["text"], "Tubo \"DN80\" 1m");
+    EXPECT_EQ(parsed["data"][0]["text2"], "pz\n");
+    EXPECT_EQ(parsed["data"][1]["id"], "C\xC3\xA9" "2");
+    EXPECT_EQ(parsed["data"][1]["text3"], "1.5");
+    // Keys keep their order.
+    EXPECT_LT(text.find("\"text\""), text.find("\"text2\""));
+    EXPECT_LT(text.find("\"text2\""), text.find("\"text3\""));
+}
+
+TEST_F(OfferTable, NoQuoteRowsGiveTheHeaderAndAnEmptyList)
+{
+    JsonResultText json;
+    ASSERT_TRUE(WriteOfferTable(project, sub, L"_pyrx", &json));
+    EXPECT_EQ(json.Text(), "{ \"data\": [  ] }");
+    EXPECT_TRUE(nlohmann::json::parse(json.Text())["data"].empty());
+    EXPECT_EQ(columns(L"offerList_pyrx", 0).size(), 7u);
+    EXPECT_TRUE(columns(L"offerList_pyrx", 1).empty());
+}
+
+TEST(BatchChart, AddressesRoundValuesAndNameTheMonths)
+{
+    float months[12] = {12.6f, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 99.4f};
+    const std::wstring bar = BarAddress(1, months, 35.5f);
+    EXPECT_EQ(bar.rfind(L"BarImage?v=Gen:13;Feb:0;", 0), 0u) << bar;
+    EXPECT_NE(bar.find(L"Dic:99;&#38;p=0;Fraz. RIS&#38;t="), std::wstring::npos) << bar;
+    EXPECT_NE(bar.find(L" [%25]&#38;f=bRIS&#38;m=36"), std::wstring::npos) << bar;
+    const std::wstring area = AreaAddress(2, months, months);
+    EXPECT_NE(area.find(L"[kWh]&amp;f=aPSC"), std::wstring::npos) << area;
+}
+
+SolarDoc* templateWithCase(float priceRating, float qsry)
+{
+    auto* t = new SolarDoc(nullptr, L"solar", L"", L"", L"");
+    t->resultMaps.resize(1);
+    Vars project;
+    project.SetFloat(L"QsRY", qsry);
+    project.SetFloat(L"PRICE_RATING", priceRating / 2);
+    Vars item;
+    item.SetFloat(L"PRICE_RATING", priceRating / 2);
+    t->resultMaps[0].Set(0, project);
+    t->resultMaps[0].Set(7, item);
+    return t;
+}
+
+struct RatingCase {
+    const char* name;
+    std::vector<std::pair<float, float>> templates; // sum of PRICE_RATING, QsRY
+    std::vector<float> coeff;
+    std::vector<float> coeff10;
+};
+
+class TemplateRating : public ::testing::TestWithParam<RatingCase>
+{
+};
+
+TEST_P(TemplateRating, YieldPerPriceScaledToTheBest)
+{
+    TempAppFolder folder;
+    std::vector<SolarDoc*> templates;
+    for (const auto& [price, qs] : GetParam().templates)
+        templates.push_back(templateWithCase(price, qs));
+    RateTemplates(templates);
+    for (size_t k = 0; k < templates.size(); ++k) {
+        Vars& p = templates[k]->resultMaps[0][0];
+        EXPECT_NEAR(p.GetFloat(L"TOTAL_PRICE_RATING", -1), GetParam().templates[k].first, 1e-4) << k;
+        EXPECT_NEAR(p.GetFloat(L"COEFF_RATING", -1), GetParam().coeff[k], 1e-4) << k;
+        EXPECT_NEAR(p.GetFloat(L"COEFF_RATING_10", -1), GetParam().coeff10[k], 1e-4) << k;
+    }
+    for (SolarDoc* t : templates)
+        DeleteSolarDoc(t);
+}
+
+const RatingCase kRatingCases[] = {
+    {"FreeTemplateRatesZeroAndBestGetsTen", {{0, 500}, {100, 1000}, {200, 1000}}, {0, 10, 5}, {0, 10, 5}},
+    {"AllZeroRatingsGiveTenEach", {{0, 500}, {0, 100}}, {0, 0}, {10, 10}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Batch, TemplateRating, ::testing::ValuesIn(kRatingCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
