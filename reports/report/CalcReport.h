@@ -1,0 +1,44 @@
+#pragma once
+// The calculation report of one calculation case of a sub-project, written from the templates of
+// a named template set.
+
+#include <string>
+
+class ProjectInfo;
+class SolarDoc;
+class Vars;
+struct ReportWindow;
+
+// The module texts of the results section, installed at start-up by the calculation drivers
+// (flue verdicts for "pyr-x" and "zin-do", error and warning tables for "sim", "plant" and
+// "equation"). A slot left null adds nothing.
+struct CalcReportTexts {
+    int (*flueVerdicts)(Vars& results) = nullptr;
+    void (*errorWarningTables)(Vars& results) = nullptr;
+};
+CalcReportTexts& CalcReportTextHooks();
+
+// Writes the report of case caseIndex of sub with the template set reportName (a folder name,
+// no separators). Templates are taken from AppFolder + "Data/Relaz_Calc/", or from
+// "Data/" + type + "_Relaz_Calc/" when that folder exists: reportName + "/PrjRef.rtf", the
+// configuration sections "sc" + configuration + ".rtf" (with "sc" + configuration + ".bmp"), one
+// section per group of calculated objects (the template named by RTF_SOLAR_WIZ_CALC or
+// SOLAR_WIZ_CALC; every variable one tab-separated cell per object), "ResultCalc_ACS.rtf",
+// "ResultCalc_RIS.rtf", "ResultCalc_PSC.rtf" for the loads present, and "ResultCalc.rtf" with the
+// module texts, the charts and the configuration pictures. The report is
+// AppFolder + "RelazCalc_" + reportName + ".rtf" without a project path; with one, the project
+// path with ".tovra" replaced by "_" + reportName + ".rtf" (appended when the path holds no
+// ".tovra", so the project file is never the report), and the charts are the bitmaps named alike
+// beside the project ("_bACS.bmp" ...).
+// False, no file touched, for an empty or unsafe report name, a case that does not exist, or a
+// report file that cannot be created.
+bool GeneraRelazioneCalcolo(SolarDoc& sub, unsigned caseIndex, const std::wstring& reportName,
+                            const std::wstring& projectPath, ReportWindow* parentWnd, const ProjectInfo* projectInfo);
+
+// A file beside the project: projectPath with every ".tovra" replaced by suffix, or projectPath +
+// suffix when it holds none.
+std::wstring ProjectSiblingPath(const std::wstring& projectPath, const std::wstring& suffix);
+// The project code of a batch report: the text of projectPath between its last separator and its
+// last '_'; "n.d." without a '_' (or one only at its very start), empty when the last '_' lies in
+// a folder name.
+std::wstring BatchProjectCode(const std::wstring& projectPath);

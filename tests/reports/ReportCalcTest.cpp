@@ -1,0 +1,247 @@
+// The calculation report: written from the shipped "Relaz_Calc" sets for a solar plant and a flue
+// system, read back with a full RTF reader; the choice of templates, sections and charts; names.
+
+#include "RtfTestSupport.h"
+#include "TestSupport.h"
+#include "core/Globals.h"
+#include "core/Log.h"
+#include "core/Strings.h"
+#include "document/Object.h"
+#include "document/ProjectHeader.h"
+#include "document/SolarDoc.h"
+#include "document/SolarObject.h"
+#include "document/TovraDoc.h"
+#include "reports/report/CalcReport.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace
+{
+
+namespace fs = std::filesystem;
+using testsupport::TempAppFolder;
+using Pairs = std::vector<std::pair<std::wstring, std::wstring>>;
+
+class CalcReportTest : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        m_savedBatch = BatchMode;
+        BatchMode = true;
+        CurrentDoc() = nullptr;
+        fs::create_directories(app.path() / "Data");
+        fs::create_directories(app.path() / "Projects");
+        fs::copy(fs::path(TOVRA_SOURCE_DIR) / "Data/Relaz_Calc", app.path() / "Data/Relaz_Calc", fs::copy_options::recursive);
+        OpenLogFileNamed(app.folder() + L"test.log");
+    }
+    void TearDown() override
+    {
+        CloseLogFile();
+        CurrentDoc() = nullptr;
+        CalcReportTextHooks() = CalcReportTexts();
+        BatchMode = m_savedBatch;
+    }
+    // A placed item with its design-object variables and its results in case 0 (objectID = id).
+    void place(SolarDoc& sub, int id, const Pairs& design, Pairs results)
+    {
+        auto* item = new SolarObject;
+        item->owner = &sub;
+        item->id = id;
+        item->object = new Object;
+        item->object->placedItemId = id;
+        for (const auto& [n, v] : design)
+            item->object->vars.Set(n, v);
+        sub.scene.objects.push_back(item->object);
+        sub.items.push_back(item);
+        results.insert(results.begin(), {L"objectID", std::to_wstring(id)});
+        sub.resultMaps.resize(1);
+        sub.resultMaps[0].Set(id, vars(results));
+    }
+    static Vars vars(const Pairs& pairs)
+    {
+        Vars v;
+        for (const auto& [n, value] : pairs)
+            v.Set(n, value);
+        return v;
+    }
+    std::unique_ptr<SolarDoc> solarPlant()
+    {
+        auto sub = std::make_unique<SolarDoc>(nullptr, L"solar", L"3d", L"Home", L"P");
+        sub->projectVars.Set(L"descProject", L"Villa {Rossi}");
+        sub->projectVars.Set(L"modifDate", L"12/12/2026");
+        place(*sub, 1, {{L"GROUP", L"SOLARCOLL"}, {L"SOLAR_WIZ_CALC", L"SolarColl"}},
+              {{L"NAME", L"SOLIS F20"}, {L"AREA_ABSOR", L"1.85"}, {L"numColl1", L"4"}});
+        place(*sub, 2, {{L"GROUP", L"SOLARCOLL"}, {L"SOLAR_WIZ_CALC", L"SolarColl"}},
+              {{L"NAME", L"SOLIS F25"}, {L"AREA_ABSOR", L"2.30"}, {L"numColl1", L"2"}});
+        place(*sub, 3, {{L"GROUP", L"LOAD_ACS"}}, {});
+        place(*sub, 4, {{L"GROUP", L"PISCINA"}}, {});
+        sub->resultMaps[0].Set(0, vars({{L"QsY", L"3120"}, {L"QeY", L"845"}, {L"FacsY", L"64.5"}, {L"QacsY", L"2900"},
+                                        {L"QpscY", L"4100"}, {L"FpscY", L"38"}}));
+        return sub;
+    }
+    std::string reportText(const fs::path& file, rtftest::RtfDocument* out = nullptr)
+    {
+        const rtftest::RtfDocument doc = rtftest::ParseRtf(TempAppFolder::read(file));
+        EXPECT_TRUE(doc.ok) << doc.error;
+        if (out)
+            *out = doc;
+        return doc.text;
+    }
+
+    TempAppFolder app;
+
+  private:
+    bool m_savedBatch = false;
+};
+
+TEST_F(CalcReportTest, BatchSolarReportHasHeaderGroupCellsSectionsAndCharts)
+{
+    auto sub = solarPlant();
+    app.write("Projects/ABC_2_aACS.bmp", rtftest::MakeBmp(640, 480));
+    app.write("Projects/ABC_2_aTOT.bmp", rtftest::MakeBmp(320, 240));
+    app.write("Projects/ABC_2_aRIS.bmp", rtftest::MakeBmp(10, 10)); // no heating loads: not used
+    ProjectInfo info;
+    info.cliente.ragioneSociale = L"Famiglia Rossi";
+    const std::wstring project = app.folder() + L"Projects/ABC_2.tovra";
+    app.write("Projects/ABC_2.tovra", "<document/>");
+    ASSERT_TRUE(GeneraRelazioneCalcolo(*sub, 0, L"Solare", project, nullptr, &info));
+    EXPECT_EQ(TempAppFolder::read(app.path() / "Projects/ABC_2.tovra"), "<document/>");
+
+    rtftest::RtfDocument doc;
+    const std::string text = reportText(app.path() / "Projects/ABC_2_Solare.rtf", &doc);
+    EXPECT_NE(text.find("Relazione di calcolo"), std::string::npos);
+    EXPECT_NE(text.find("Progetto: ABC\tData: 12/12/2026"), std::string::npos);
+    EXPECT_NE(text.find("Villa {Rossi}"), std::string::npos);
+    EXPECT_NE(text.find("Committente: Famiglia Rossi"), std::string::npos);
+    // Outside the flue modules every object has a section of its own.
+    EXPECT_NE(text.find("Collettore\tSOLIS F20\n"), std::string::npos);
+    EXPECT_NE(text.find("Collettore\tSOLIS F25\n"), std::string::npos);
+    EXPECT_NE(text.find("Acqua calda sanitaria"), std::string::npos);
+    EXPECT_NE(text.find("Piscina"), std::string::npos);
+    EXPECT_EQ(text.find("Riscaldamento"), std::string::npos);
+    EXPECT_NE(text.find("Energia solare annua [kWh]: 3120"), std::string::npos);
+    EXPECT_EQ(text.find("%$"), std::string::npos);
+    // GRAPH_aACS and GRAPH_aTOT (two load kinds, QeY above 0), both JPEG.
+    ASSERT_EQ(doc.pictures.size(), 2u);
+    for (const rtftest::Picture& p : doc.pictures) {
+        EXPECT_EQ(p.blip, "jpegblip");
+        ASSERT_GT(p.bytes.size(), 2u);
+        EXPECT_EQ(p.bytes[0], 0xFF);
+        EXPECT_EQ(p.bytes[1], 0xD8);
+    }
+    EXPECT_EQ(doc.pictures[0].scaleX, 94);
+}
+
+TEST_F(CalcReportTest, NoTotalChartWithoutEnergyFromOtherSources)
+{
+    auto sub = solarPlant();
+    sub->resultMaps[0].Find(0)->Set(L"QeY", L"0");
+    app.write("Projects/P_aTOT.bmp", rtftest::MakeBmp(32, 32));
+    ASSERT_TRUE(GeneraRelazioneCalcolo(*sub, 0, L"Solare", app.folder() + L"Projects/P.tovra", nullptr, nullptr));
+    rtftest::RtfDocument doc;
+    reportText(app.path() / "Projects/P_Solare.rtf", &doc);
+    EXPECT_TRUE(doc.pictures.empty());
+}
+
+TEST_F(CalcReportTest, FlueReportCarriesTheModuleTextsAndSkipsFlexWithoutPrintOut)
+{
+    CalcReportTextHooks().flueVerdicts = [](Vars& results) {
+        results.Set(L"TRANSLATE_GLOBAL_VERPRESS", L"VERIFICATA");
+        return 1;
+    };
+    SolarDoc sub(nullptr, L"pyr-x", L"3d", L"Home", L"F");
+    place(sub, 1, {{L"GROUP", L"PYRX_BOILER"}}, {{L"SOLAR_WIZ_CALC", L"Boiler"}, {L"NAME", L"Caldaia 24"}, {L"POWER", L"24"}});
+    place(sub, 2, {{L"GROUP", L"FLEX"}}, {{L"SOLAR_WIZ_CALC", L"Flex"}, {L"NAME", L"Tubo flessibile"}});
+    for (int id = 3; id <= 5; ++id)
+        place(sub, id, {{L"GROUP", L"PYRX_CONN_PIPE"}, {L"SOLAR_TYPE", L"PYRX_CONN_PIPE"}},
+              {{L"SOLAR_WIZ_CALC", L"ConnPipe"}, {L"NAME", L"Canale " + std::to_wstring(id)},
+               {L"CALC_iPiano", std::to_wstring(6 - id)}});
+    sub.resultMaps[0].Set(0, vars({{L"NUM_PIANI", L"3"}, {L"VER_GLOBALE", L"SI"}}));
+    ASSERT_TRUE(GeneraRelazioneCalcolo(sub, 0, L"Fumi", L"", nullptr, nullptr));
+    const std::string text = reportText(app.path() / "RelazCalc_Fumi.rtf");
+    EXPECT_NE(text.find("Generatore\tCaldaia 24"), std::string::npos);
+    // Three pipes of one kind: one section, one cell per pipe, by floor.
+    EXPECT_NE(text.find("Elemento\tCanale 5\tCanale 4\tCanale 3\nPiano\t1\t2\t3"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Tubo flessibile"), std::string::npos);
+    EXPECT_NE(text.find("Verifica pressione: VERIFICATA"), std::string::npos);
+    EXPECT_NE(text.find("Numero di piani: 3"), std::string::npos);
+    // The stored results stay without the module texts.
+    EXPECT_FALSE(sub.resultMaps[0].Find(0)->Contains(L"TRANSLATE_GLOBAL_VERPRESS"));
+
+    sub.resultMaps[0].Find(2)->Set(L"print_out", L"VERO");
+    ASSERT_TRUE(GeneraRelazioneCalcolo(sub, 0, L"Fumi", L"", nullptr, nullptr));
+    EXPECT_NE(reportText(app.path() / "RelazCalc_Fumi.rtf").find("Tubo flessibile"), std::string::npos);
+}
+
+TEST_F(CalcReportTest, InteractiveHeaderFromTheCurrentDocument)
+{
+    TovraDoc doc;
+    doc.info.code = L"IMP-7";
+    CurrentDoc() = &doc;
+    auto sub = solarPlant();
+    ASSERT_TRUE(GeneraRelazioneCalcolo(*sub, 0, L"Solare", L"", nullptr, nullptr));
+    const std::string text = reportText(app.path() / "RelazCalc_Solare.rtf");
+    EXPECT_NE(text.find("Progetto: IMP-7"), std::string::npos);
+}
+
+TEST_F(CalcReportTest, TypeFolderWinsAndConfigurationSectionsComeFromIt)
+{
+    auto sub = solarPlant();
+    sub->projectVars.Set(L"configuration", L"(A,B)");
+    const std::string head = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}{\\info{\\title t}}";
+    app.write("Data/solar_Relaz_Calc/Solare/PrjRef.rtf", head + "TIPO %$CODPRO$%\\par }");
+    app.write("Data/solar_Relaz_Calc/scA.rtf", head + "CONF-A %$1_NAME$%\\par }");
+    app.write("Data/solar_Relaz_Calc/scB.rtf", head + "CONF-B\\par }");
+    app.write("Data/solar_Relaz_Calc/scB.bmp", rtftest::MakeBmp(8, 8));
+    app.write("Data/solar_Relaz_Calc/Solare/ResultCalc.rtf", head + "RIS %$IMAGE_CONFIGURATION1$%\\par }");
+    ASSERT_TRUE(GeneraRelazioneCalcolo(*sub, 0, L"Solare", app.folder() + L"Projects/X_1.tovra", nullptr, nullptr));
+    rtftest::RtfDocument doc;
+    const std::string text = reportText(app.path() / "Projects/X_1_Solare.rtf", &doc);
+    EXPECT_EQ(text, "TIPO X\nCONF-A SOLIS F20\nCONF-B\nRIS  \n"); // the picture text ends with a blank
+    ASSERT_EQ(doc.pictures.size(), 1u);
+}
+
+TEST_F(CalcReportTest, NothingWrittenForEmptyNameMissingCaseOrUnsafeName)
+{
+    auto sub = solarPlant();
+    EXPECT_FALSE(GeneraRelazioneCalcolo(*sub, 0, L"", L"", nullptr, nullptr));
+    EXPECT_FALSE(GeneraRelazioneCalcolo(*sub, 1, L"Solare", L"", nullptr, nullptr));
+    EXPECT_FALSE(GeneraRelazioneCalcolo(*sub, 0, L"../Solare", L"", nullptr, nullptr));
+    EXPECT_FALSE(fs::exists(app.path() / "RelazCalc_.rtf"));
+    EXPECT_FALSE(fs::exists(app.path() / "RelazCalc_Solare.rtf"));
+}
+
+TEST_F(CalcReportTest, ProjectPathWithoutTovraNeverBecomesTheReport)
+{
+    auto sub = solarPlant();
+    app.write("Projects/plain.xml", "keep");
+    ASSERT_TRUE(GeneraRelazioneCalcolo(*sub, 0, L"Solare", app.folder() + L"Projects/plain.xml", nullptr, nullptr));
+    EXPECT_EQ(TempAppFolder::read(app.path() / "Projects/plain.xml"), "keep");
+    EXPECT_TRUE(fs::exists(app.path() / "Projects/plain.xml_Solare.rtf"));
+}
+
+struct CodeCase {
+    const char* name;
+    const wchar_t* path;
+    const wchar_t* code;
+};
+class BatchProjectCodeTest : public ::testing::TestWithParam<CodeCase>
+{};
+TEST_P(BatchProjectCodeTest, FromTheFileName)
+{
+    EXPECT_EQ(BatchProjectCode(GetParam().path), GetParam().code);
+}
+const CodeCase kCodeCases[] = {
+    {"TextBeforeLastUnderscore", L"/data/prj/ABC_2.tovra", L"ABC"},
+    {"NoUnderscore", L"/data/prj/house.tovra", L"n.d."},
+    {"OnlyLeadingUnderscore", L"_house.tovra", L"n.d."},
+    {"UnderscoreInFolderOnly", L"/da_ta/house.tovra", L""},
+    {"BackslashSeparators", L"C:\\p\\X_Y_3.tovra", L"X_Y"},
+};
+INSTANTIATE_TEST_SUITE_P(Calc, BatchProjectCodeTest, ::testing::ValuesIn(kCodeCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
