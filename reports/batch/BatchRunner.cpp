@@ -16,6 +16,7 @@
 #include "reports/batch/BatchServices.h"
 #include "reports/batch/BatchSolutionTables.h"
 #include "reports/quote/QuoteGeneration.h"
+#include "reports/report/TemplateSearch.h"
 
 #include <cstdio>
 #include <ctime>
@@ -266,11 +267,9 @@ void BatchRun::templates()
         WriteLogText(L"WARNING - batch: the sub-project preparation is not available in this program");
     if (m_templateFlag && m_mode == 0) {
         // Templated runs carry no earlier results into the per-case documents.
-        if (auto& search = TheBatchServices().getTemplateDocs) {
-            std::vector<SolarDoc*> list{m_sub};
-            search(list, m_sub, AppFolder() + L"Templates");
-            m_templates.assign(list.begin() + 1, list.end());
-        }
+        std::vector<SolarDoc*> list{m_sub};
+        GetTemplateDocs(&list, m_sub, AppFolder() + L"Templates");
+        m_templates.assign(list.begin() + 1, list.end());
         m_collected.clear();
     }
 }

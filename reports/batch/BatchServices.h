@@ -1,6 +1,6 @@
 #pragma once
 // What an unattended run calls in the subsystems built beside or above the reports: the module
-// drivers, the assembly generation, the template search, the per-case message summary and the RTF
+// drivers, the assembly generation, the per-case message summary and the RTF
 // reports. Start-up fills the slots it has (see app/main.cpp); a slot left empty makes the run that
 // needs it fail with a message naming what is not available, before the project is changed.
 
@@ -29,9 +29,6 @@ struct BatchServices {
     // Flue assembly generation of "/pc": builds the assembly of sub's configuration into temp and
     // leaves sub's quote rows (rule group "OFFER_DESIGN"). True on success.
     std::function<bool(SolarDoc* sub, SolarDoc* temp)> generaDaConfDraw;
-
-    // Appends to list the template projects of folder that match sub (the run owns them).
-    std::function<int(std::vector<SolarDoc*>& list, SolarDoc* sub, const std::wstring& folder)> getTemplateDocs;
 
     // Errors and warnings of case c of sub for the verdict column and the message row. When empty,
     // the driver's own lines are used (CALC_DRIVER_ERROR, CALC_DRIVER_WARNINGS of the case).

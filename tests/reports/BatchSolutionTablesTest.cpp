@@ -1,0 +1,239 @@
+// The solution tables of unattended calculation runs, written from hand-made case results: flue
+// rows and their JSON objects, solar columns and monthly tables, cascade and equation rows.
+
+#include "TestSupport.h"
+#include "core/Log.h"
+#include "core/Strings.h"
+#include "core/Xml.h"
+#include "document/Object.h"
+#include "document/SolarDoc.h"
+#include "document/SolarObject.h"
+#include "reports/batch/BatchSolutionTables.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace batch;
+using testsupport::TempAppFolder;
+
+namespace
+{
+
+using Fields = std::vector<std::pair<std::wstring, std::wstring>>;
+
+Vars makeVars(const Fields& fields)
+{
+    Vars v;
+    for (const auto& [n, value] : fields)
+        v.Set(n, value);
+    return v;
+}
+
+std::wstring text(int id) { return GetLanguageString(id); }
+
+class SolutionTable : public ::testing::Test
+{
+  protected:
+    void SetUp() override { project = tree.New("project"); }
+    void TearDown() override
+    {
+        tree.FreeBuilt();
+        for (SolarObject* item : sub.items)
+            item->object = nullptr; // the objects belong to the fixture
+    }
+
+    // A placed item whose design object has these variables (GROUP, SOLAR_TYPE, NAME ...).
+    int place(const Fields& objectVars)
+    {
+        auto object = std::make_unique<Object>();
+        object->vars = makeVars(objectVars);
+        auto* item = new SolarObject;
+        item->owner = &sub;
+        item->id = static_cast<int>(sub.items.size()) + 1;
+        item->object = object.get();
+        sub.items.push_back(item);
+        objects.push_back(std::move(object));
+        return item->id;
+    }
+    // Case c's result entry of key (0: the case's project variables).
+    void result(int c, int key, const Fields& fields)
+    {
+        if (static_cast<int>(sub.resultMaps.size()) <= c)
+            sub.resultMaps.resize(c + 1);
+        sub.resultMaps[c].Set(key, makeVars(fields));
+    }
+
+    std::vector<std::vector<std::wstring>> table(const std::wstring& list, const std::wstring& name)
+    {
+        std::vector<std::vector<std::wstring>> out;
+        XmlNode* result = XmlNode::FindChild(XmlNode::FindChild(XmlNode::FindChild(project, list), name), L"result");
+        for (XmlNode* row = XmlNode::FirstChild(result); row; row = XmlNode::Next(row)) {
+            std::vector<std::wstring> cols;
+            EXPECT_EQ(XmlNode::GetChildText(row, L"idrow"), std::to_wstring(out.size()));
+            for (XmlNode* c = XmlNode::FirstChild(row); c; c = XmlNode::Next(c))
+                if (XmlNode::GetName(c) == L"col")
+                    cols.push_back(XmlNode::GetText(c));
+            out.push_back(cols);
+        }
+        return out;
+    }
+
+    SolutionContext context(int mode, int cases)
+    {
+        SolutionContext ctx;
+        ctx.mode = mode;
+        ctx.suffix = ModuleSuffix(mode);
+        ctx.sub = &sub;
+        ctx.caseCount = cases;
+        return ctx;
+    }
+
+    TempAppFolder folder;
+    XmlTree tree;
+    XmlNode* project = nullptr;
+    std::vector<std::unique_ptr<Object>> objects;
+    SolarDoc sub{nullptr, L"pyr-x", L"", L"", L""};
+};
+
+TEST_F(SolutionTable, FlueRowsNameTheFirstFloorAndTopChimneysAndTheJsonRepeatsThem)
+{
+    const int pipe = place({{L"GROUP", L"PYRX_CONN_PIPE"}, {L"SOLAR_TYPE", L"PYRX_CONN_PIPE"}});
+    const int floor1 = place({{L"GROUP", L"PYRX_CHIMNEY"}});
+    const int floor2 = place({{L"GROUP", L"PYRX_CHIMNEY"}});
+    result(0, 0, {{L"NUM_PIANI", L"2"}, {L"VER_GLOBALE", L"SI"}, {L"VER_INPRESSIONE", L"SI"}});
+    result(0, pipe, {{L"NAME", L"Canale 80"}});
+    result(0, floor1, {{L"NAME", L"Camino \"A\""}, {L"CALC_iPiano", L"1"}, {L"CALC_PRI_C1", L"12.34"}});
+    result(0, floor2, {{L"NAME", L"Top"}, {L"CALC_iPiano", L"2"}, {L"CALC_VMED_C1", L"3.456"},
+                       {L"CALC_TPUEST_C1", L"353.6"}});
+    // Case 1: the driver failed; no result of a chimney on the first floor, at the top, or of the pipe.
+    result(1, 0, {{L"NUM_PIANI", L"3"}, {L"VER_GLOBALE", L"NO"}, {L"CALC_DRIVER_ERROR", L"SetSolutore failed"}});
+    JsonResultText json;
+    SolutionContext ctx = context(9, 2);
+    ctx.calcJson = &json;
+    ASSERT_TRUE(WriteSolutionTable(project, ctx));
+
+    const auto rows = table(L"solutionList_pyrx", L"solutionName");
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[1], (std::vector<std::wstring>{L"valid", L"0", L"SI", text(125), L"Camino \"A\"", L"Canale 80",
+                                                   L"12.3", L"3.46", L"80"}));
+    EXPECT_EQ(rows[2], (std::vector<std::wstring>{L"error", L"1", L"NO", text(1372), L"n.d.", L"n.d.", L"0.0",
+                                                   L"0.00", L"0"}));
+    ASSERT_NE(XmlNode::FindChild(XmlNode::FindChild(project, L"solutionList_pyrx"), L"dataResult2"), nullptr);
+
+    const auto parsed = nlohmann::json::parse(json.Text());
+    ASSERT_EQ(parsed["data"].size(), 2u);
+    EXPECT_EQ(parsed["data"][0]["text2"], "Camino \"A\"");
+    EXPECT_EQ(parsed["data"][0]["text5"], "80");
+    EXPECT_EQ(parsed["data"][1]["text2"], "n.d.");
+}
+
+TEST_F(SolutionTable, RewritingReplacesOnlyTheSolutionList)
+{
+    XmlNode::AddChild(project, L"before", L"");
+    XmlNode* old = XmlNode::AddChild(project, L"solutionList_pyrx", L"");
+    XmlNode::AddChild(old, L"stale", L"");
+    XmlNode::AddChild(project, L"after", L"");
+    ASSERT_TRUE(WriteSolutionTable(project, *std::make_unique<SolutionContext>(context(9, 0))));
+    XmlNode* list = XmlNode::FindChild(project, L"solutionList_pyrx");
+    EXPECT_EQ(XmlNode::FindChild(list, L"stale"), nullptr);
+    EXPECT_NE(XmlNode::FindChild(project, L"before"), nullptr);
+    EXPECT_NE(XmlNode::FindChild(project, L"after"), nullptr);
+    EXPECT_EQ(table(L"solutionList_pyrx", L"solutionName").size(), 1u);
+}
+
+TEST_F(SolutionTable, SolarRowJoinsCollectorsAndKeepsColumnsUnderTheirHeadings)
+{
+    sub.typeKey = L"solar";
+    const int c1 = place({{L"GROUP", L"SOLARCOLL"}});
+    const int c2 = place({{L"GROUP", L"SOLARCOLL"}});
+    place({{L"GROUP", L"LOAD_ACS"}});
+    sub.projectVars.Set(L"webPowerACS", L"10");
+    sub.projectVars.Set(L"webFrazACS", L"50");
+    result(0, 0, {{L"FacsY", L"0.35"}, {L"FrisY", L"0.2"}, {L"QsY", L"0"}, {L"QeY", L"0"}});
+    result(0, c1, {{L"NAME", L"Panel A"}, {L"numColl1", L"4"}, {L"plAc", L"9.2"}, {L"VOL_TANK", L"0.15"}});
+    result(0, c2, {{L"NAME", L"Panel B"}, {L"numColl2", L"6"}, {L"plAc", L"13.8"}});
+    // Case 1 has no heating fraction: its cell stays under the heading, reading 0.0.
+    result(1, 0, {{L"FacsY", L"0.5"}, {L"FrisY", L"0"}});
+    result(1, c1, {{L"NAME", L"Panel A"}, {L"numColl1", L"4"}, {L"plAc", L"9.2"}, {L"VOL_TANK", L"0.15"}});
+    SolutionContext ctx = context(0, 2);
+    ASSERT_TRUE(WriteSolutionTable(project, ctx));
+
+    XmlNode* vars = XmlNode::FindChild(XmlNode::FindChild(project, L"boiler"), L"vars");
+    EXPECT_EQ(XmlNode::GetChildText(vars, L"powerTOT"), L"5.0");
+    EXPECT_EQ(XmlNode::GetChildText(vars, L"powerACS"), L"10");
+
+    const auto rows = table(L"solutionList", L"solutionName");
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0], (std::vector<std::wstring>{L"X", text(938), text(1604), text(1606) + L" [m\u00B2]", text(941),
+                                                   text(942), text(1607) + L" [%]", text(1608) + L" [%]"}));
+    // 4 + 6 collectors, 9.2 + 13.8 m2; no tank items: the collectors' own tanks, 0.15 m3 x 4.
+    EXPECT_EQ(rows[1], (std::vector<std::wstring>{L"valid", L"Panel A - Panel B", L"4 - 6", L"9.2 - 13.8", text(1615),
+                                                   L"600", L"35.0", L"20.0"}));
+    ASSERT_EQ(rows[2].size(), rows[0].size());
+    EXPECT_EQ(rows[2][6], L"50.0");
+    EXPECT_EQ(rows[2][7], L"0.0");
+
+    // Data table 1: the three hot-water rows, the message row, then the bar and area addresses.
+    const auto data = table(L"solutionList", L"dataResult1");
+    ASSERT_EQ(data.size(), 7u);
+    EXPECT_EQ(data[0].size(), 14u);
+    EXPECT_EQ(data[1][0], text(1607) + L" [%]");
+    EXPECT_EQ(data[1][1], L"35.0");
+    EXPECT_EQ(data[4], (std::vector<std::wstring>{text(963), text(109)}));
+    EXPECT_EQ(data[5][0].rfind(L"BarImage?v=Gen:0;", 0), 0u);
+    EXPECT_NE(data[5][0].find(L"f=bACS&#38;m=35"), std::wstring::npos) << WideToUtf8(data[5][0]);
+    EXPECT_EQ(data[6][0].rfind(L"AreaImage?v0=", 0), 0u);
+    EXPECT_EQ(data[6].size(), 14u);
+    EXPECT_EQ(data[6][13], L" ");
+}
+
+TEST_F(SolutionTable, CascadeRowShowsThePowerRangeAndThePrimaryFlow)
+{
+    const int boiler = place({{L"GROUP", L"BOILER_TARQ"}});
+    result(0, 0, {{L"X", L"1"}});
+    result(0, boiler, {{L"FAMILY", L"MODULA"}, {L"TOT_NUMGEN", L"3"}, {L"TOT_POWER_MIN", L"25000"},
+                       {L"TOT_POWER_NOM", L"100000"}, {L"TOT_COMBINAZ", L"(2,1)"}, {L"TOT_WIDTH_CASC", L"1.35"},
+                       {L"TOT_QPRIMARIO", L"2.5"}, {L"TOT_PRICE_CASC", L"1234.5"}, {L"TOT_NUMMODEL", L"2"},
+                       {L"CASC1_NAME", L"M 50"}, {L"CASC2_NAME", L"M 35"}, {L"CASC1_POWER_NOM", L"50000"},
+                       {L"CASC2_POWER_NOM", L"35000"}, {L"CASC1_WEIGHT", L"60"}, {L"CASC2_WEIGHT", L"55"}});
+    SolutionContext ctx = context(4, 1);
+    ASSERT_TRUE(WriteSolutionTable(project, ctx));
+    const auto rows = table(L"solutionList_tarq", L"solutionName");
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].size(), 8u);
+    EXPECT_EQ(rows[1], (std::vector<std::wstring>{L"valid", L"MODULA", L"3", L"25 -> 100", L"(2,1)", L"1.4", L"9.0",
+                                                   L"1234.50"}));
+    const auto data = table(L"solutionList_tarq", L"dataResult1");
+    ASSERT_EQ(data.size(), 7u);
+    EXPECT_EQ(data[0], (std::vector<std::wstring>{text(386), L"M 50", L"M 35"}));
+    EXPECT_EQ(data[1], (std::vector<std::wstring>{text(1398) + L" [kW]", L"50.0", L"35.0"}));
+    EXPECT_EQ(data[3], (std::vector<std::wstring>{text(329), L"60.0", L"55.0"}));
+}
+
+TEST_F(SolutionTable, EquationRowAndMonthlyTable)
+{
+    sub.typeKey = L"equation";
+    Fields vars{{L"PercAcsTotAA", L"0.456"}, {L"PercRiscTotAA", L"0.1"}, {L"PercRinnTotAA", L"0.25"},
+                {L"copHPRiscAA", L"3.456"}, {L"EnRichAcsAA", L"12345"}, {L"EnRichAcsMM_0", L"1500"}};
+    for (int m = 0; m < 12; ++m)
+        vars.emplace_back(L"PercAcsTot_" + std::to_wstring(m), L"0.126");
+    result(0, 0, vars);
+    SolutionContext ctx = context(6, 1);
+    ASSERT_TRUE(WriteSolutionTable(project, ctx));
+    const auto rows = table(L"solutionList_hybrid", L"solutionName");
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[1], (std::vector<std::wstring>{L"valid", L"Alvena Prime CSX", L"45.6", L"10.0", L"25.0", L"3.46"}));
+    const auto data = table(L"solutionList_hybrid", L"dataResult1");
+    ASSERT_EQ(data.size(), 20u); // header, 18 rows, the bar address of the hot-water renewable share
+    EXPECT_EQ(data[1][0], L"En. Richiesta ACS [kWh]");
+    EXPECT_EQ(data[1][1], L"12");
+    EXPECT_EQ(data[1][2], L"2");
+    EXPECT_EQ(data[4][2], L"12.6");
+    EXPECT_NE(data[19][0].find(L"Gen:13;"), std::wstring::npos) << WideToUtf8(data[19][0]);
+}
+
+} // namespace
