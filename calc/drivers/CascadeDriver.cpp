@@ -117,7 +117,7 @@ void searchFamilies(SolarObject& boiler, Vars& boilerSet, float power, float tol
 }
 
 // Step 6.3: the boiler entry of one case. False when the solution does not split (no entry).
-bool completeBoilerEntry(SolarDoc& sub, Vars& entry, const Solution& solution, CaseMap& input, int& nextId)
+bool completeBoilerEntry(Vars& entry, const Solution& solution, CaseMap& input, int& nextId)
 {
     entry.Set(L"LIST_NAME", solution.names);
     entry.Set(L"LIST_QTY", solution.counts);
@@ -173,7 +173,6 @@ bool completeBoilerEntry(SolarDoc& sub, Vars& entry, const Solution& solution, C
     entry.SetFloat(L"TOT_WIDTH_CASC", width);
     entry.Set(L"TOT_PRICE_CASC", FormatText(L"%.*f", 2, static_cast<double>(price)));
     entry.SetFloat(L"TOT_QPRIMARIO", qPrimary);
-    (void)sub;
     return true;
 }
 
@@ -281,7 +280,7 @@ bool CalcoloTarq(SolarDoc* sub)
             }
             Vars entry = BuildItemEntry(*item);
             const bool isBoiler = item->object && item->object->vars.GetText(L"GROUP") == L"BOILER_TARQ";
-            if (!isBoiler || completeBoilerEntry(*sub, entry, solutions[h], input, nextId))
+            if (!isBoiler || completeBoilerEntry(entry, solutions[h], input, nextId))
                 input.Set(item->id, entry);
             ++i;
         }
