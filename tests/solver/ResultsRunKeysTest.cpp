@@ -83,6 +83,28 @@ TEST(RunKeys, ObjectResultsCarryTheirPlaceInTheSystem)
     EXPECT_NEAR(run.Calc(kBuilding, L"CALC_PRESSRIF"), 97000.0 * std::exp(-9.816 * 100 / (288 * 288.15)), 0.5);
 }
 
+TEST(RunKeys, TwoFloorsNumberTheirGeneratorsOneAfterTheOther)
+{
+    SystemRunner runner;
+    const SystemRun run = runner.Run("en13384_1/two_floors_one_boiler_each.xml");
+    ASSERT_EQ(run.answer, 1);
+    EXPECT_EQ(run.Result(L"NUM_PIANI"), L"2");
+    EXPECT_EQ(run.Result(L"NUM_GENXPIANO"), L"1");
+    for (int n = 1; n <= 4; ++n) {
+        const std::wstring c = L"_C" + std::to_wstring(n);
+        // The cases of EN 13384-1 load the appliance of floor 1 only.
+        EXPECT_EQ(run.Result(L"STATOGEN" + c + L"_V2"), L"OFF") << n;
+        EXPECT_NE(run.Result(L"STATOGEN" + c + L"_V1"), L"OFF") << n;
+        EXPECT_FALSE(hasKey(run, L"STATOGEN" + c + L"_V3"));
+        // What floor 1 sends up passes floor 2's segment: the idle appliance adds 1e-6 kg/s.
+        EXPECT_NEAR(run.Calc(102, L"CALC_QMASS" + c), run.Calc(101, L"CALC_QMASS" + c), 2e-6) << n;
+        EXPECT_LT(run.Calc(102, L"CALC_TFIN" + c), run.Calc(101, L"CALC_TFIN" + c)) << n;
+    }
+    EXPECT_EQ(dravix::vars::Peek(*run.objects.Find(102), L"CALC_iPiano"), L"2");
+    EXPECT_EQ(dravix::vars::Peek(*run.objects.Find(2011), L"CALC_INDEX"), L"2.1");
+    EXPECT_TRUE(hasKey(run, L"VER_GLOBALE_V2"));
+}
+
 TEST(RunKeys, ShaftLayersNotNestedEmptyTheGlobalVerdict)
 {
     SystemRunner runner;
