@@ -1,0 +1,295 @@
+#include "reports/report/OfferDocReport.h"
+
+#include "catalogue/CommonDb.h"
+#include "core/FileUtils.h"
+#include "core/Globals.h"
+#include "core/Log.h"
+#include "core/Strings.h"
+#include "core/TextConv.h"
+#include "core/Xml.h"
+#include "document/ObjectLookup.h"
+#include "document/ProjectHeader.h"
+#include "document/SolarDoc.h"
+#include "reports/report/CalcReport.h"
+#include "reports/rtf/MakeRtf.h"
+
+#include <filesystem>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+
+// One item of an offer list: code (or catalogue NAME) and quantity, then, once completed from the
+// price list, description, unit and price.
+struct OfferRow {
+    std::vector<std::wstring> texts;
+    Vars others;
+};
+
+std::vector<XmlNode*> elementChildren(const XmlNode* node)
+{
+    std::vector<XmlNode*> out;
+    for (XmlNode* child = XmlNode::FirstChild(node); child; child = XmlNode::Next(child))
+        if (XmlNode::IsElement(child))
+            out.push_back(child);
+    return out;
+}
+
+// The items of an offer element's "list"; false when "list" is missing or an item is short.
+bool readList(const XmlNode* offer, std::vector<OfferRow>& rows)
+{
+    const XmlNode* list = XmlNode::FindChild(offer, L"list");
+    if (!list)
+        return false;
+    for (XmlNode* item : elementChildren(list)) {
+        const std::vector<XmlNode*> fields = elementChildren(item);
+        if (fields.size() < 2)
+            return false;
+        rows.push_back(OfferRow{{XmlNode::GetText(fields[0]), XmlNode::GetText(fields[1])}, Vars()});
+    }
+    return true;
+}
+
+bool isSafeSetName(const std::wstring& name)
+{
+    if (name.empty() || IsAbsolutePath(name))
+        return false;
+    const std::wstring normal = NormalizePath(name);
+    return normal != L".." && normal.rfind(L"../", 0) != 0 && normal.find(L"/../") == std::wstring::npos &&
+           (normal.size() < 3 || normal.compare(normal.size() - 3, 3, L"/..") != 0);
+}
+
+std::wstring money(double value)
+{
+    return FormatText(L"%.*f", 2, value);
+}
+
+// The code as printed: up to its first '#' (the whole code when it has none or starts with it).
+std::wstring printedCode(const std::wstring& code)
+{
+    const size_t hash = code.find(L'#');
+    return hash == std::wstring::npos || hash == 0 ? code : code.substr(0, hash);
+}
+
+// CODPRO of the head: the project file's name without folder and extension.
+std::wstring projectCode(const std::wstring& projectPath)
+{
+    const size_t dot = projectPath.rfind(L'.');
+    if (dot == std::wstring::npos || dot == 0)
+        return L"n.d.";
+    size_t start = projectPath.find_last_of(L"/\\");
+    start = start == std::wstring::npos ? 0 : start + 1;
+    return dot > start ? projectPath.substr(start, dot - start) : L"n.d.";
+}
+
+class OfferDocWriter
+{
+  public:
+    OfferDocWriter(CMakeRtf& rtf, const std::wstring& folder) : m_rtf(rtf), m_folder(folder) {}
+    std::wstring path(const wchar_t* name) const { return m_folder + name; }
+    bool open(const wchar_t* name) { return m_rtf.OpenTemplate(path(name), true); }
+    void write(bool trimEnd)
+    {
+        m_rtf.WriteTemplate(trimEnd);
+        m_rtf.CloseTemplate();
+    }
+    void plain(const wchar_t* name)
+    {
+        if (open(name))
+            write(false);
+    }
+    // One "row.rtf" block per complete row; returns the rows' sum.
+    double rows(const std::vector<OfferRow>& list)
+    {
+        double total = 0;
+        for (const OfferRow& row : list) {
+            if (row.texts.size() < 5)
+                continue;
+            const double qty = ParseLeadingDouble(row.texts[1]);
+            const double price = ParseLeadingDouble(row.texts[4]);
+            total += qty * price;
+            if (!open(L"row.rtf"))
+                continue;
+            m_rtf.SetVar(L"CODE", printedCode(row.texts[0]));
+            m_rtf.SetVar(L"DESC", row.texts[2]);
+            m_rtf.SetVar(L"UM", row.texts[3]);
+            m_rtf.SetVar(L"QTY", row.texts[1]);
+            m_rtf.SetVar(L"PRICE", money(price));
+            m_rtf.SetVar(L"TPRICE", money(qty * price));
+            m_rtf.AddVars(L"", row.others);
+            write(true);
+        }
+        return total;
+    }
+
+  private:
+    CMakeRtf& m_rtf;
+    std::wstring m_folder;
+};
+
+} // namespace
+
+bool FindCatalogItemByVar(DbResult& result, const std::wstring& name, const std::wstring& value, std::wstring& desc,
+                          std::wstring& unit, std::wstring& price, std::wstring& code, Vars* others)
+{
+    if (!result.QueryBound(L"SELECT varname,varvalue FROM catalog WHERE objid IN(SELECT objid FROM catalog WHERE "
+                           L"varname=? AND varvalue=?) ORDER BY id",
+                           {name, value}) ||
+        result.rowCount <= 0)
+        return false;
+    if (others) {
+        others->names.clear();
+        others->values.clear();
+    }
+    std::wstring advanced;
+    for (result.currentRow = 0; result.currentRow < result.rowCount; ++result.currentRow) {
+        const std::wstring varName = result.GetValue(0);
+        const std::wstring varValue = result.GetValue(1);
+        if (varName == L"DESC")
+            desc = UndoubleQuotes(varValue);
+        else if (varName == L"CODE")
+            code = varValue;
+        else if (varName == L"DESC_ADV")
+            advanced = UndoubleQuotes(varValue);
+        else if (varName == L"UM")
+            unit = varValue;
+        else if (varName == L"PRICE")
+            price = varValue;
+        else if (others)
+            others->Set(varName, varValue);
+    }
+    if (!advanced.empty())
+        desc += L", " + advanced;
+    return true;
+}
+
+bool GeneraOffertaRtf(SolarDoc& sub, const XmlTree* tree, const std::wstring& templateSet, const std::wstring& projectPath)
+{
+    if (!isSafeSetName(templateSet) || projectPath.empty() || !tree || !tree->root)
+        return false;
+
+    ProjectInfo header;
+    Vars headVars;
+    std::vector<OfferRow> solar;
+    std::vector<OfferRow> generator;
+    std::wstring note;
+    for (XmlNode* child : elementChildren(tree->root)) {
+        const std::wstring name = XmlNode::GetName(child);
+        if (name == L"info") {
+            header.ReadXml(child);
+        } else if (name == L"projects") {
+            for (XmlNode* project : elementChildren(child)) {
+                std::wstring type;
+                if (!XmlNode::ReadAttribute(project, "type", type))
+                    return false;
+                if (type != L"solar")
+                    continue;
+                if (XmlNode* vars = XmlNode::FindChild(project, L"vars"))
+                    headVars.ReadXml(vars);
+                if (XmlNode* offer = XmlNode::FindChild(project, L"solarOffer"))
+                    if (!readList(offer, solar))
+                        return false;
+                XmlNode* boiler = XmlNode::FindChild(project, L"boilerOffer");
+                if (!boiler)
+                    boiler = XmlNode::FindChild(project, L"solarOffer_tarq");
+                if (boiler && !readList(boiler, generator))
+                    return false;
+            }
+        }
+    }
+    for (const OfferRow& row : generator)
+        if (row.texts[0] == L"MEMO")
+            note = row.texts[1];
+
+    CommonDb& db = TheCommonDb();
+    db.currentTable = L"catalog";
+    DbResult result;
+    std::vector<OfferRow> missing;
+    for (size_t i = 0; i < solar.size();) {
+        OfferRow& row = solar[i];
+        std::wstring desc, unit, price, code;
+        const bool found = FindCatalogItemByVar(result, L"CODE", row.texts[0], desc, unit, price, code, &row.others);
+        if (!found || desc.empty()) {
+            OfferRow gone{{row.texts[0], row.texts[1]}, Vars()};
+            if (found)
+                gone.texts.push_back(desc);
+            missing.push_back(gone);
+            solar.erase(solar.begin() + static_cast<long>(i));
+            continue;
+        }
+        row.texts.insert(row.texts.end(), {desc, unit, price});
+        ++i;
+    }
+    for (OfferRow& row : generator) {
+        std::wstring desc, unit, price, code;
+        bool found = FindCatalogItemByVar(result, L"CODE", row.texts[0], desc, unit, price, code, &row.others);
+        if (!found && FindCatalogItemByVar(result, L"NAME", row.texts[0], desc, unit, price, code, &row.others)) {
+            found = true;
+            row.texts[0] = code;
+        }
+        if (found)
+            row.texts.insert(row.texts.end(), {desc, unit, price});
+    }
+    db.currentTable = L"objects";
+
+    const std::wstring reportPath = ProjectSiblingPath(projectPath, L"_" + templateSet + L".rtf");
+    std::error_code ec;
+    fs::remove(ResolvePath(reportPath), ec);
+    CMakeRtf rtf;
+    if (!rtf.OpenReport(reportPath, nullptr))
+        return false;
+    OfferDocWriter writer(rtf, AppFolder() + L"Data/" + NormalizePath(templateSet) + L"/");
+
+    if (writer.open(L"PrjRef.rtf")) {
+        rtf.AddVars(L"", header.GetReportVars());
+        rtf.AddVars(L"", headVars);
+        rtf.SetVar(L"CODPRO", projectCode(projectPath));
+        rtf.SetVar(L"DESCPRO", sub.projectVars.Get(L"descProject", L""));
+        rtf.SetVar(L"DATAMOD", sub.projectVars.Get(L"modifDate", L""));
+        writer.write(false);
+    }
+    double solarTotal = 0;
+    if (!solar.empty()) {
+        writer.plain(L"OfferSol.rtf");
+        solarTotal = writer.rows(solar);
+        if (writer.open(L"closeSol.rtf")) {
+            rtf.reportVars.Set(L"TP_LIST", money(solarTotal));
+            writer.write(false);
+        }
+    }
+    if (!missing.empty() && FileExists(writer.path(L"OfferMat.rtf"))) {
+        writer.plain(L"OfferMat.rtf");
+        for (const OfferRow& row : missing) {
+            if (!writer.open(L"rowMat.rtf"))
+                continue;
+            rtf.SetVar(L"CODE", printedCode(row.texts[0]));
+            rtf.SetVar(L"DESC", row.texts.size() > 2 ? row.texts[2] : std::wstring());
+            rtf.SetVar(L"QTY", row.texts[1]);
+            writer.write(true);
+        }
+        writer.plain(L"closeMat.rtf");
+    }
+    double generatorTotal = 0;
+    if (!generator.empty()) {
+        writer.plain(L"OfferGen.rtf");
+        generatorTotal = writer.rows(generator);
+        if (writer.open(L"closeGen.rtf")) {
+            rtf.reportVars.Set(L"TP_LIST", money(generatorTotal));
+            writer.write(false);
+        }
+    }
+    if (writer.open(L"CloseOffer.rtf")) {
+        const double vat = sub.projectVars.GetFloat(L"WEB_IVA", 0.0f);
+        const double transport = sub.projectVars.GetFloat(L"WEB_TRASPO", 0.0f);
+        const double total = solarTotal + generatorTotal;
+        rtf.reportVars.Set(L"TP_LIST", money(total));
+        rtf.reportVars.Set(L"IVA", FormatText(L"%.*f", 1, vat));
+        rtf.reportVars.Set(L"TRASPO", FormatText(L"%.*f", 1, transport));
+        rtf.reportVars.Set(L"TOT_LIST", money(total * (1 + transport / 100) * (1 + vat / 100)));
+        rtf.SetVar(L"NOTE_WEB", note);
+        writer.write(false);
+    }
+    return rtf.FinishReport();
+}

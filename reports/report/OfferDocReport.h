@@ -1,0 +1,32 @@
+#pragma once
+// The priced offer of an offer document (batch mode "/f "): the solar and generator items listed
+// in the document completed from the price list and written through a template set.
+
+#include <string>
+
+class DbResult;
+class SolarDoc;
+class Vars;
+struct XmlTree;
+
+// Looks up the price-list items (table `catalog`) whose variable name equals value (both bound as
+// statement parameters, never pasted into the statement). With at least one row: desc = DESC
+// (doubled quotes made single) + ", " + DESC_ADV when that is not empty, unit = UM, price = PRICE,
+// code = CODE, every other variable into others (emptied first, when given); several items: the
+// last value of each name in id order wins. False, outputs untouched, when nothing matches or the
+// query fails.
+bool FindCatalogItemByVar(DbResult& result, const std::wstring& name, const std::wstring& value, std::wstring& desc,
+                          std::wstring& unit, std::wstring& price, std::wstring& code, Vars* others);
+
+// Writes the offer of the document tree with the templates of AppFolder + "Data/" + templateSet
+// into projectPath with ".tovra" replaced by "_" + templateSet + ".rtf" (appended when the path
+// holds no ".tovra"); an older report of that name is replaced. sub gives descProject, modifDate,
+// WEB_IVA and WEB_TRASPO. Blocks: "PrjRef.rtf", the solar items ("OfferSol.rtf", "row.rtf" each,
+// "closeSol.rtf" with TP_LIST), the solar items missing from the price list ("OfferMat.rtf",
+// "rowMat.rtf", "closeMat.rtf", when "OfferMat.rtf" exists), the generator items ("OfferGen.rtf",
+// "row.rtf", "closeGen.rtf") and "CloseOffer.rtf" with TP_LIST, IVA, TRASPO, TOT_LIST (the total
+// with both surcharges, two decimals) and NOTE_WEB. Sums are kept in double precision.
+// False, nothing written, for an empty or unsafe template set name, an empty project path, no
+// tree, a malformed offer document (a sub-project without "type", an offer element without
+// "list", an item with fewer than two child elements) or a report that cannot be created.
+bool GeneraOffertaRtf(SolarDoc& sub, const XmlTree* tree, const std::wstring& templateSet, const std::wstring& projectPath);

@@ -1,0 +1,197 @@
+// The offer of an offer document ("/f "): items completed from the price list, missing items,
+// generator items found by code or name, totals, the shipped "Offerta" set read back in full.
+
+#include "RtfTestSupport.h"
+#include "TestSupport.h"
+#include "catalogue/CommonDb.h"
+#include "catalogue/Items.h"
+#include "core/Globals.h"
+#include "core/Log.h"
+#include "core/Strings.h"
+#include "core/Xml.h"
+#include "document/SolarDoc.h"
+#include "reports/report/OfferDocReport.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace
+{
+
+namespace fs = std::filesystem;
+using testsupport::TempAppFolder;
+using Pairs = std::vector<std::pair<std::wstring, std::wstring>>;
+
+class OfferDocReportTest : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        m_savedBatch = BatchMode;
+        m_savedStrings = LanguageStrings();
+        LanguageStrings().assign(900, std::wstring());
+        LanguageStrings()[838] = L"Query failed %s : %s";
+        BatchMode = false; // the catalogue is made read-write
+        OpenLogFileNamed(app.folder() + L"test.log");
+        ASSERT_TRUE(TheCommonDb().Open(WideToUtf8(app.folder() + L"test.db").c_str()));
+        for (const wchar_t* table : {L"objects", L"elements", L"catalog"})
+            ASSERT_TRUE(CreateItemTable(TheCommonDb(), table));
+        TheCommonDb().currentTable = L"objects";
+        BatchMode = true;
+        addItem({{L"CODE", L"COLL-20#2"}, {L"NAME", L"Collettore 20"}, {L"DESC", L"Collettore 2\"\" piano"},
+                 {L"DESC_ADV", L"2 m"}, {L"UM", L"pz"}, {L"PRICE", L"10.5"}, {L"LINK_PDF", L"coll.pdf"}});
+        addItem({{L"CODE", L"TANK-300"}, {L"NAME", L"Bollitore 300"}, {L"DESC", L""}, {L"UM", L"pz"}, {L"PRICE", L"900"}});
+        addItem({{L"CODE", L"BARE"}, {L"NAME", L"Senza prezzo"}, {L"DESC", L"Raccordo"}, {L"UM", L"pz"}});
+        addItem({{L"CODE", L"K24-A"}, {L"NAME", L"Caldaia K24"}, {L"DESC", L"Caldaia a condensazione"}, {L"UM", L"pz"},
+                 {L"PRICE", L"1500"}});
+        fs::create_directories(app.path() / "Data");
+        fs::copy(fs::path(TOVRA_SOURCE_DIR) / "Data/Offerta", app.path() / "Data/Offerta", fs::copy_options::recursive);
+        sub.projectVars.Set(L"descProject", L"Impianto solare hotel");
+        sub.projectVars.Set(L"modifDate", L"12/12/2026");
+        sub.projectVars.Set(L"WEB_IVA", L"22");
+    }
+    void TearDown() override
+    {
+        tree.Free();
+        TheCommonDb().Close();
+        TheCommonDb().currentTable.clear();
+        CloseLogFile();
+        LanguageStrings() = m_savedStrings;
+        BatchMode = m_savedBatch;
+    }
+    void addItem(const Pairs& vars)
+    {
+        const int objid = ++m_lastObjid;
+        for (const auto& [n, v] : vars)
+            ASSERT_TRUE(TheCommonDb().ExecBound(L"INSERT INTO catalog VALUES (NULL,?,?,?)", {std::to_wstring(objid), n, v}));
+    }
+    void load(const std::string& xml)
+    {
+        tree.Free();
+        ASSERT_TRUE(tree.Parse(xml.data(), static_cast<int>(xml.size())));
+    }
+    std::string report(const char* file, rtftest::RtfDocument* out = nullptr)
+    {
+        const rtftest::RtfDocument doc = rtftest::ParseRtf(TempAppFolder::read(app.path() / file));
+        EXPECT_TRUE(doc.ok) << doc.error;
+        if (out)
+            *out = doc;
+        return doc.text;
+    }
+
+    TempAppFolder app;
+    SolarDoc sub{nullptr, L"solar", L"", L"", L""};
+    XmlTree tree;
+
+  private:
+    bool m_savedBatch = false;
+    std::vector<std::wstring> m_savedStrings;
+    int m_lastObjid = 0;
+};
+
+TEST_F(OfferDocReportTest, SampleOfferDocumentGivesTheFullOffer)
+{
+    load(TempAppFolder::read(fs::path(TOVRA_FIXTURES_DIR) / "reports/rtf/offer_document.tovra"));
+    const std::wstring project = app.folder() + L"house.tovra";
+    app.write("house.tovra", "project");
+    app.write("house_Offerta.rtf", "old report");
+    ASSERT_TRUE(GeneraOffertaRtf(sub, &tree, L"Offerta", project));
+    EXPECT_EQ(TempAppFolder::read(app.path() / "house.tovra"), "project");
+    EXPECT_EQ(TheCommonDb().currentTable, L"objects");
+
+    const std::string text = report("house_Offerta.rtf");
+    EXPECT_NE(text.find("Offerta n. house"), std::string::npos);
+    EXPECT_NE(text.find("Spett.le Hotel Bellavista {sede}"), std::string::npos);
+    // Found by code: printed up to '#', description joined with DESC_ADV, prices in two decimals.
+    EXPECT_NE(text.find("COLL-20\tCollettore 2\" piano, 2 m\tpz\t2\t10.50\t21.00\t"), std::string::npos);
+    EXPECT_NE(text.find("BARE\tRaccordo\tpz\t1\t0.00\t0.00\t"), std::string::npos);
+    EXPECT_NE(text.find("Totale impianto solare: 21.00"), std::string::npos);
+    // Missing from the catalogue (or without description): only in the missing block.
+    EXPECT_NE(text.find("Articoli non presenti nel listino"), std::string::npos);
+    EXPECT_NE(text.find("TANK-300\t\t1\t"), std::string::npos);
+    EXPECT_NE(text.find("GHOST' OR '1'='1\t\t5\t"), std::string::npos);
+    // The generator given by its NAME is printed with its CODE; one found nowhere is not printed.
+    EXPECT_NE(text.find("K24-A\tCaldaia a condensazione\tpz\t1\t1500.00\t1500.00\t"), std::string::npos);
+    EXPECT_EQ(text.find("NOWHERE"), std::string::npos);
+    EXPECT_NE(text.find("Totale generatori: 1500.00"), std::string::npos);
+    EXPECT_NE(text.find("Totale di listino: 1521.00"), std::string::npos);
+    EXPECT_NE(text.find("IVA: 22.0 %"), std::string::npos);
+    EXPECT_NE(text.find("Trasporto: 0.0 %"), std::string::npos);
+    EXPECT_NE(text.find("Totale offerta: 1855.62"), std::string::npos);
+    EXPECT_NE(text.find("Note: Consegna in cantiere entro aprile"), std::string::npos);
+    EXPECT_EQ(text.find("%$"), std::string::npos);
+}
+
+TEST_F(OfferDocReportTest, GrandTotalWithBothSurcharges)
+{
+    sub.projectVars.Set(L"WEB_TRASPO", L"0");
+    load("<document><projects><project type=\"solar\"><solarOffer><list><i><c>COLL-20#2</c><q>2</q></i></list>"
+         "</solarOffer></project></projects></document>");
+    ASSERT_TRUE(GeneraOffertaRtf(sub, &tree, L"Offerta", app.folder() + L"p.tovra"));
+    EXPECT_NE(report("p_Offerta.rtf").find("Totale offerta: 25.62"), std::string::npos);
+}
+
+TEST_F(OfferDocReportTest, DocumentWithoutOffersHasHeadAndZeroTotals)
+{
+    load("<document><info code=\"X\"/><projects><project type=\"solar\"/></projects></document>");
+    ASSERT_TRUE(GeneraOffertaRtf(sub, &tree, L"Offerta", app.folder() + L"p.tovra"));
+    const std::string text = report("p_Offerta.rtf");
+    EXPECT_NE(text.find("Offerta n. p"), std::string::npos);
+    EXPECT_NE(text.find("Totale offerta: 0.00"), std::string::npos);
+    EXPECT_EQ(text.find("Impianto solare\n"), std::string::npos);
+    EXPECT_EQ(text.find("Generatori di calore"), std::string::npos);
+}
+
+struct MalformedCase {
+    const char* name;
+    const char* xml;
+};
+class MalformedOfferTest : public OfferDocReportTest, public ::testing::WithParamInterface<MalformedCase>
+{};
+TEST_P(MalformedOfferTest, NoReport)
+{
+    load(GetParam().xml);
+    TheCommonDb().currentTable = L"elements";
+    EXPECT_FALSE(GeneraOffertaRtf(sub, &tree, L"Offerta", app.folder() + L"p.tovra"));
+    EXPECT_FALSE(fs::exists(app.path() / "p_Offerta.rtf"));
+    EXPECT_EQ(TheCommonDb().currentTable, L"elements");
+}
+const MalformedCase kMalformed[] = {
+    {"ProjectWithoutType", "<document><projects><project/></projects></document>"},
+    {"OfferWithoutList", "<document><projects><project type=\"solar\"><solarOffer/></project></projects></document>"},
+    {"ItemWithOneChild",
+     "<document><projects><project type=\"solar\"><boilerOffer><list><i><c>A</c></i></list></boilerOffer>"
+     "</project></projects></document>"},
+};
+INSTANTIATE_TEST_SUITE_P(Offer, MalformedOfferTest, ::testing::ValuesIn(kMalformed),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(OfferDocReportTest, UnsafeSetNameOrMissingArgumentsWriteNothing)
+{
+    load("<document><projects/></document>");
+    EXPECT_FALSE(GeneraOffertaRtf(sub, &tree, L"", app.folder() + L"p.tovra"));
+    EXPECT_FALSE(GeneraOffertaRtf(sub, &tree, L"../Offerta", app.folder() + L"p.tovra"));
+    EXPECT_FALSE(GeneraOffertaRtf(sub, &tree, L"Offerta", L""));
+    EXPECT_FALSE(GeneraOffertaRtf(sub, nullptr, L"Offerta", app.folder() + L"p.tovra"));
+}
+
+TEST_F(OfferDocReportTest, LookupBindsTheValueAndKeepsOtherVariables)
+{
+    DbResult result;
+    std::wstring desc, unit, price, code;
+    Vars others;
+    others.Set(L"OLD", L"x");
+    ASSERT_TRUE(FindCatalogItemByVar(result, L"NAME", L"Collettore 20", desc, unit, price, code, &others));
+    EXPECT_EQ(desc, L"Collettore 2\" piano, 2 m");
+    EXPECT_EQ(code, L"COLL-20#2");
+    EXPECT_EQ(price, L"10.5");
+    EXPECT_EQ(others.ToText(), L"NAME Collettore 20\nLINK_PDF coll.pdf\n");
+    desc = L"kept";
+    EXPECT_FALSE(FindCatalogItemByVar(result, L"CODE", L"x' OR '1'='1", desc, unit, price, code, &others));
+    EXPECT_FALSE(FindCatalogItemByVar(result, L"CODE", L"x'); DROP TABLE catalog; --", desc, unit, price, code, nullptr));
+    EXPECT_EQ(desc, L"kept");
+    EXPECT_TRUE(FindCatalogItemByVar(result, L"CODE", L"BARE", desc, unit, price, code, nullptr));
+}
+
+} // namespace
