@@ -16,6 +16,7 @@
 #include "reports/batch/BatchServices.h"
 #include "reports/batch/BatchSolutionTables.h"
 #include "reports/quote/QuoteGeneration.h"
+#include "reports/report/CalcReport.h"
 #include "reports/report/TemplateSearch.h"
 
 #include <cstdio>
@@ -389,8 +390,6 @@ bool BatchRun::reportWork()
 {
     BatchServices& services = TheBatchServices();
     if (m_mode == 2) {
-        if (!services.generaRelazioneCalcolo)
-            return fail(L"the calculation report (\"/r \") is not available in this program");
         // The report reads what an earlier calculation merged into the items and saved.
         CaseMap map;
         for (SolarObject* item : m_sub->items)
@@ -400,7 +399,7 @@ bool BatchRun::reportWork()
         m_sub->resultMaps.clear();
         m_sub->resultMaps.push_back(map);
         for (int c = 0; c < static_cast<int>(m_sub->resultMaps.size()); ++c)
-            if (!services.generaRelazioneCalcolo(m_sub, c, m_pathArgument, m_file, &m_header))
+            if (!GeneraRelazioneCalcolo(*m_sub, static_cast<unsigned>(c), m_pathArgument, m_file, nullptr, &m_header))
                 m_workFailed = true, reportFailure(L"the calculation report \"" + m_pathArgument + L"\" failed");
         return true;
     }

@@ -1,14 +1,13 @@
 #pragma once
 // What an unattended run calls in the subsystems built beside or above the reports: the module
-// drivers, the assembly generation, the per-case message summary and the RTF
-// reports. Start-up fills the slots it has (see app/main.cpp); a slot left empty makes the run that
+// drivers, the assembly generation, the per-case message summary and the offer
+// report. Start-up fills the slots it has (see app/main.cpp); a slot left empty makes the run that
 // needs it fail with a message naming what is not available, before the project is changed.
 
 #include <functional>
 #include <string>
 #include <vector>
 
-class ProjectInfo;
 class SolarDoc;
 struct XmlTree;
 
@@ -34,11 +33,6 @@ struct BatchServices {
     // the driver's own lines are used (CALC_DRIVER_ERROR, CALC_DRIVER_WARNINGS of the case).
     std::function<void(SolarDoc* sub, int c, std::vector<std::wstring>& errors, std::vector<std::wstring>& warnings)>
         riepilogoSolarBatch;
-
-    // Calculation report of case c ("/r "): template set name, project path P, project header.
-    std::function<bool(SolarDoc* sub, int c, const std::wstring& reportName, const std::wstring& projectPath,
-                       ProjectInfo* info)>
-        generaRelazioneCalcolo;
 
     // Offer report from the document ("/f "): template set name and project path P.
     std::function<bool(XmlTree& tree, SolarDoc* sub, const std::wstring& setName, const std::wstring& projectPath)>

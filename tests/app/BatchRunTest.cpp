@@ -283,12 +283,23 @@ TEST_P(BatchRunWithoutWork, FailsClearlyAndKeepsDumpAndCopy)
 }
 
 const MissingWork kMissingWork[] = {
-    {"CalculationReport", "/r Projects/SolarPlant.tovra /path Flex", "SolarPlant", 2, "calculation report"},
     {"OfferReport", "/f Projects/SolarPlant.tovra /path Offer", "SolarPlant", 3, "offer report"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Batch, BatchRunWithoutWork, ::testing::ValuesIn(kMissingWork),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The calculation report of "/r " reads the results saved in the project; the project is not saved.
+TEST_F(BatchRun, CalculationReportIsWrittenBesideTheProject)
+{
+    const std::string original = TempAppFolder::read(projects() / "FlueSystem.tovra");
+    ASSERT_EQ(run("/r Projects/FlueSystem.tovra /path Fumi"), 0) << stderrText << log("FlueSystem");
+    const std::string rtf = TempAppFolder::read(projects() / "FlueSystem_Fumi.rtf");
+    EXPECT_EQ(rtf.rfind("{\\rtf", 0), 0u) << rtf.substr(0, 40);
+    EXPECT_EQ(rtf.back(), '}');
+    EXPECT_EQ(TempAppFolder::read(projects() / "FlueSystem.tovra"), original);
+    EXPECT_TRUE(matching(R"(.*\.(dump|copy))").empty());
+}
 
 // A flue system without cascade items: the selection fails, the tables say so, and the failure
 // keeps the dump and the copy of the project as it was.
