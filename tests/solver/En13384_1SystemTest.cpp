@@ -216,6 +216,9 @@ TEST_P(En13384_1System, RunsEveryCaseAndGivesTheExpectedVerdicts)
     ASSERT_EQ(m_run.allocated, 1);
     ASSERT_EQ(m_run.answer, 1);
     EXPECT_EQ(m_run.Result(L"NUM_CASI"), L"4");
+    // The fixture gives every input: nothing is defaulted, nothing refused.
+    EXPECT_EQ(CountLinesStartingWith(m_run.log, "\tWARNING"), 0);
+    EXPECT_EQ(CountLinesStartingWith(m_run.log, "\tERROR"), 0);
     EXPECT_EQ(m_run.Result(L"VERPRESS_C1_V1_VALID"), row.pressFull ? L"1" : L"0");
     EXPECT_EQ(m_run.Result(L"VERPRESS_C2_V1_VALID"), row.pressReduced ? L"1" : L"0");
     EXPECT_EQ(m_run.Result(L"VERPRESS_C3_V1_VALID"), row.pressFull ? L"1" : L"0");
