@@ -108,8 +108,7 @@ bool Vars::LoadResultTable(const std::wstring& path, float scale, bool yearly)
                 continue;
             }
             const std::wstring suffix =
-                yearly && j == 1 ? std::wstring(L"Y")
-                                 : std::wstring(1, static_cast<wchar_t>(j + (yearly ? 63 : 64)));
+                yearly && j == 1 ? std::wstring(L"Y") : std::wstring(1, static_cast<wchar_t>(j + (yearly ? 63 : 64)));
             Set(row + suffix, value);
             if (isQs && scale > 0)
                 SetFloat(row + L"R" + suffix, static_cast<float>(v / scale));

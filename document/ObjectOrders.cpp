@@ -83,7 +83,7 @@ const std::vector<std::wstring>& FlueGroupOrder()
 
 const std::vector<std::wstring>& SolarGroupOrder()
 {
-    static const std::vector<std::wstring> groups = {L"BUILDING", L"LOAD_ACS", L"LOAD_RAT",  L"LOAD_RBT",
+    static const std::vector<std::wstring> groups = {L"BUILDING", L"LOAD_ACS",  L"LOAD_RAT", L"LOAD_RBT",
                                                      L"PISCINA",  L"SOLARCOLL", L"TANK",     L"CIRCUNIT",
                                                      L"LIQUID",   L"FLEX",      L"PIPE",     L"EXCHANGER"};
     return groups;

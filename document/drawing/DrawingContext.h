@@ -39,7 +39,7 @@ struct DrawBrush {
 // A logical font as the metafile records it.
 struct DrawFont {
     std::wstring face;
-    int height = 0;     // logical units; 0 = the back end's default size
+    int height = 0; // logical units; 0 = the back end's default size
     int width = 0;
     int escapement = 0; // tenths of a degree, counter-clockwise
     int orientation = 0;

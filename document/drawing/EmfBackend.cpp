@@ -41,10 +41,7 @@ COLORREF colourRef(uint32_t colour)
 
 template <typename Value> struct ValueLess {
     bool operator()(const Value& a, const Value& b) const { return keyOf(a) < keyOf(b); }
-    static std::vector<int64_t> keyOf(const DrawPen& p)
-    {
-        return {static_cast<int>(p.style), p.width, p.colour};
-    }
+    static std::vector<int64_t> keyOf(const DrawPen& p) { return {static_cast<int>(p.style), p.width, p.colour}; }
     static std::vector<int64_t> keyOf(const DrawBrush& b) { return {b.hollow, b.colour}; }
 };
 
@@ -125,10 +122,9 @@ class EmfContext final : public MetafileContext
             return previous;
         }
         const std::u16string face = toUtf16(font.face.substr(0, 31));
-        HFONT handle = CreateFontW(font.height, font.width, font.escapement, font.orientation, font.weight,
-                                   font.italic, font.underline, font.strikeOut, font.charSet, font.outPrecision,
-                                   font.clipPrecision, font.quality, font.pitchAndFamily,
-                                   reinterpret_cast<LPCWSTR>(face.c_str()));
+        HFONT handle = CreateFontW(font.height, font.width, font.escapement, font.orientation, font.weight, font.italic,
+                                   font.underline, font.strikeOut, font.charSet, font.outPrecision, font.clipPrecision,
+                                   font.quality, font.pitchAndFamily, reinterpret_cast<LPCWSTR>(face.c_str()));
         m_fonts.push_back(handle);
         SelectObject(m_dc, handle);
         return previous;

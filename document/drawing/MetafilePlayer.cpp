@@ -59,17 +59,44 @@ using GdiObject = std::variant<DrawPen, DrawBrush, DrawFont>;
 bool stockObject(uint32_t index, GdiObject& object)
 {
     switch (index & ~kStockFlag) {
-    case 0: object = DrawBrush{false, MakeColour(255, 255, 255)}; return true;
-    case 1: object = DrawBrush{false, MakeColour(192, 192, 192)}; return true;
-    case 2: object = DrawBrush{false, MakeColour(128, 128, 128)}; return true;
-    case 3: object = DrawBrush{false, MakeColour(64, 64, 64)}; return true;
-    case 4: object = DrawBrush{false, 0}; return true;
-    case 5: object = DrawBrush{true, 0}; return true;
-    case 6: object = DrawPen{PenStyle::Solid, 1, MakeColour(255, 255, 255)}; return true;
-    case 7: object = DrawPen(); return true;
-    case 8: object = DrawPen{PenStyle::Invisible, 1, 0}; return true;
-    case 10: case 11: case 12: case 13: case 14: case 16: case 17: object = DrawFont(); return true;
-    default: return false;
+    case 0:
+        object = DrawBrush{false, MakeColour(255, 255, 255)};
+        return true;
+    case 1:
+        object = DrawBrush{false, MakeColour(192, 192, 192)};
+        return true;
+    case 2:
+        object = DrawBrush{false, MakeColour(128, 128, 128)};
+        return true;
+    case 3:
+        object = DrawBrush{false, MakeColour(64, 64, 64)};
+        return true;
+    case 4:
+        object = DrawBrush{false, 0};
+        return true;
+    case 5:
+        object = DrawBrush{true, 0};
+        return true;
+    case 6:
+        object = DrawPen{PenStyle::Solid, 1, MakeColour(255, 255, 255)};
+        return true;
+    case 7:
+        object = DrawPen();
+        return true;
+    case 8:
+        object = DrawPen{PenStyle::Invisible, 1, 0};
+        return true;
+    case 10:
+    case 11:
+    case 12:
+    case 13:
+    case 14:
+    case 16:
+    case 17:
+        object = DrawFont();
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -95,7 +122,8 @@ bool readPoints(const Record& r, bool wide16, std::vector<DrawingContext::Point>
     points.resize(count);
     for (uint32_t i = 0; i < count; ++i) {
         const uint32_t at = 28 + i * each;
-        points[i] = wide16 ? DrawingContext::Point{r.i16(at), r.i16(at + 2)} : DrawingContext::Point{r.i32(at), r.i32(at + 4)};
+        points[i] =
+            wide16 ? DrawingContext::Point{r.i16(at), r.i16(at + 2)} : DrawingContext::Point{r.i32(at), r.i32(at + 4)};
     }
     return true;
 }
@@ -211,8 +239,8 @@ bool PlayMetafile(const std::vector<uint8_t>& image, DrawingContext& context)
             if (!r.has(8, 20))
                 return false;
             const uint32_t style = r.u32(12) & 0x0F;
-            objects[r.u32(8)] = DrawPen{style <= 5 ? static_cast<PenStyle>(style) : PenStyle::Solid, r.i32(16),
-                                        r.u32(24) & 0x00FFFFFF};
+            objects[r.u32(8)] =
+                DrawPen{style <= 5 ? static_cast<PenStyle>(style) : PenStyle::Solid, r.i32(16), r.u32(24) & 0x00FFFFFF};
             break;
         }
         case kCreateBrushIndirect:

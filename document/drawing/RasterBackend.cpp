@@ -5,8 +5,8 @@
 #include <cairo.h>
 
 #include <algorithm>
-#include <utility>
 #include <cmath>
+#include <utility>
 
 namespace
 {

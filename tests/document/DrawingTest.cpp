@@ -156,8 +156,8 @@ TEST_F(DrawingTest, PrintWritesAValidMetafileWithThePensAndTheFrame)
     // pen equals the item pen and is made once.
     const std::vector<Pen> pens = pensOf(records);
     EXPECT_EQ(pens, (std::vector<Pen>{{0, 1, 0x000000}, {0, 1, 0xA0A0A0}, {1, 1, 0xA0A0A0}, {0, 1, 0xFFFFFF}}));
-    EXPECT_EQ(g_log.calls, (std::vector<std::wstring>{L"ACCESSORY", L"STANDARD numbered", L"dimensions 0",
-                                                      L"dimensions 1"}));
+    EXPECT_EQ(g_log.calls,
+              (std::vector<std::wstring>{L"ACCESSORY", L"STANDARD numbered", L"dimensions 0", L"dimensions 1"}));
 
     // The frame: move to (minX - mx, minY - my), then three lines, in logical units (y down).
     std::vector<std::pair<int, int>> path;
@@ -248,8 +248,8 @@ TEST_P(DrawingScaleTest, ScaleFollowsTheLargerExtent)
 }
 
 const ScaleCase kScaleCases[] = {
-    {"Extent7HeightClampsTextTo85", 3.2f, 6.7f, 100, 85},  // h = 0.5
-    {"Extent1p4TruncatesHalfSteps", 1.1f, 0.5f, 500, 170}, // h = 2.5
+    {"Extent7HeightClampsTextTo85", 3.2f, 6.7f, 100, 85},     // h = 0.5
+    {"Extent1p4TruncatesHalfSteps", 1.1f, 0.5f, 500, 170},    // h = 2.5
     {"Extent0p4GivesEightWholeSteps", 0.1f, 0.0f, 1750, 680}, // h = 8.75
 };
 
@@ -281,13 +281,21 @@ TEST_P(DrawingOptionTest, OptionIsOffOnlyForText106)
 
 const OptionCase kOptionCases[] = {
     {"NoOptionsDrawEverything", {}, false, {L"ACCESSORY", L"STANDARD numbered", L"dimensions 0", L"dimensions 1"}},
-    {"AccessoriesOffWithText106", {{L"PRINT_ENABLE_ACC", L"No"}}, true,
+    {"AccessoriesOffWithText106",
+     {{L"PRINT_ENABLE_ACC", L"No"}},
+     true,
      {L"STANDARD numbered", L"dimensions 0", L"dimensions 1"}},
-    {"EmptyValueKeepsAccessories", {{L"PRINT_ENABLE_ACC", L""}}, true,
+    {"EmptyValueKeepsAccessories",
+     {{L"PRINT_ENABLE_ACC", L""}},
+     true,
      {L"ACCESSORY", L"STANDARD numbered", L"dimensions 0", L"dimensions 1"}},
-    {"NumbersAndDimensionsOff", {{L"PRINT_ENABLE_NUM", L"No"}, {L"PRINT_ENABLE_QUOTE", L"No"}}, true,
+    {"NumbersAndDimensionsOff",
+     {{L"PRINT_ENABLE_NUM", L"No"}, {L"PRINT_ENABLE_QUOTE", L"No"}},
+     true,
      {L"ACCESSORY", L"STANDARD"}},
-    {"Text106IsComparedExactly", {{L"PRINT_ENABLE_QUOTE", L"no"}}, true,
+    {"Text106IsComparedExactly",
+     {{L"PRINT_ENABLE_QUOTE", L"no"}},
+     true,
      {L"ACCESSORY", L"STANDARD numbered", L"dimensions 0", L"dimensions 1"}},
 };
 

@@ -88,7 +88,7 @@ TEST_F(MetafileTest, ReplayDrawsWhatTheWriterRecorded)
         dc->SelectBrush({false, kGreen});
         dc->DrawRectangle(120, 40, 180, 90); // green box, blue outline
         dc->SelectBrush({true, 0});
-        dc->DrawEllipse(20, 100, 80, 160);   // hollow blue circle
+        dc->DrawEllipse(20, 100, 80, 160); // hollow blue circle
         dc->SelectBrush({false, kRed});
         dc->DrawPolygon({{120, 110}, {180, 110}, {150, 170}});
         DrawFont font;
@@ -160,24 +160,24 @@ TEST_F(MetafileTest, BitmapFileHasTheFramesSizeAndTrueColourLayout)
     const std::vector<uint8_t> image = readBytes(app.path() / "box.emf");
     MetafileHeader header;
     ASSERT_TRUE(ReadMetafileHeader(image, header));
-    const int32_t w = static_cast<int32_t>(int64_t(header.frameRight) * 1024 / 32000 -
-                                           int64_t(header.frameLeft) * 1024 / 32000);
-    const int32_t h = static_cast<int32_t>(int64_t(header.frameBottom) * 768 / 24000 -
-                                           int64_t(header.frameTop) * 768 / 24000);
+    const int32_t w =
+        static_cast<int32_t>(int64_t(header.frameRight) * 1024 / 32000 - int64_t(header.frameLeft) * 1024 / 32000);
+    const int32_t h =
+        static_cast<int32_t>(int64_t(header.frameBottom) * 768 / 24000 - int64_t(header.frameTop) * 768 / 24000);
     ASSERT_GE(bmp.size(), 54u);
     uint32_t field[14];
     for (int i = 0; i < 13; ++i)
         std::memcpy(&field[i], bmp.data() + 2 + 4 * i, 4);
     EXPECT_EQ(bmp.substr(0, 2), "BM");
-    EXPECT_EQ(field[0], bmp.size());            // file size
-    EXPECT_EQ(field[1], 0u);                     // reserved words
-    EXPECT_EQ(field[2], 54u);                    // bits offset: no colour table
-    EXPECT_EQ(field[3], 40u);                    // header size
+    EXPECT_EQ(field[0], bmp.size()); // file size
+    EXPECT_EQ(field[1], 0u);         // reserved words
+    EXPECT_EQ(field[2], 54u);        // bits offset: no colour table
+    EXPECT_EQ(field[3], 40u);        // header size
     EXPECT_EQ(static_cast<int32_t>(field[4]), w);
     EXPECT_EQ(static_cast<int32_t>(field[5]), h);
-    EXPECT_EQ(field[6], 1u | 32u << 16);         // planes, bits per pixel
-    EXPECT_EQ(field[7], 0u);                     // no compression
-    EXPECT_EQ(field[8], uint32_t(w) * h * 4);    // image size
+    EXPECT_EQ(field[6], 1u | 32u << 16);      // planes, bits per pixel
+    EXPECT_EQ(field[7], 0u);                  // no compression
+    EXPECT_EQ(field[8], uint32_t(w) * h * 4); // image size
     EXPECT_GE(w, 200);
     EXPECT_GE(h, 100);
     // The middle of the box is red (stored blue, green, red, 0; rows bottom up).

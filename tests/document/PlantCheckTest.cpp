@@ -23,8 +23,8 @@ struct PlantSpec {
 struct CheckCase {
     const char* name;
     std::vector<PlantSpec> plants;
-    std::wstring simVolume;        // VOLUME of the simulation tank
-    VarList simExtra;              // more varsDbObj entries of the tank (overriding)
+    std::wstring simVolume; // VOLUME of the simulation tank
+    VarList simExtra;       // more varsDbObj entries of the tank (overriding)
     int result;
     std::vector<uint32_t> ids;
     int differenceLines;
@@ -62,7 +62,8 @@ TEST_P(PlantCheckTest, DifferencesNameTheirPlants)
     }
     SolarDoc& sim = addSub(L"sim", 9);
     SolarObject* tank = AddPlainItem(sim, 1, {{L"GROUP", L"TANK"}});
-    AddPlainItem(sim, 2, {{L"GROUP", L"PUMP"}})->varsDbObj = MakeVars({{L"NAME", L"Tank300"}, {L"MANUFACTURER", L"Maker"}});
+    AddPlainItem(sim, 2, {{L"GROUP", L"PUMP"}})->varsDbObj =
+        MakeVars({{L"NAME", L"Tank300"}, {L"MANUFACTURER", L"Maker"}});
     tank->varsDbObj = MakeVars({{L"NAME", L"Tank300"},
                                 {L"MANUFACTURER", L"Maker"},
                                 {L"VOLUME_CHECKVALUE", L"VOLUME_NOM"},
@@ -90,7 +91,12 @@ const CheckCase kCases[] = {
     {"DifferentValueNamesThePlant", {{3, {kDecl}}}, L"250", {}, 1, {3}, 1},
     {"TwoRowsOfOnePlantNameItOnce", {{3, {kDecl, L"(sim;GROUP;TANK;VOLUME)"}}}, L"250", {}, 1, {3}, 2},
     {"OnlyThePlantWhoseDeclarationDiffers",
-     {{3, {L"(sim, GROUP, PUMP, VOLUME)"}}, {4, {kDecl}}}, L"250", {}, 1, {4}, 1},
+     {{3, {L"(sim, GROUP, PUMP, VOLUME)"}}, {4, {kDecl}}},
+     L"250",
+     {},
+     1,
+     {4},
+     1},
     {"ThreeItemsAreIgnored", {{3, {L"(sim, GROUP, TANK)"}}}, L"250", {}, 0, {}, 0},
     {"PlantAsSourceIsIgnored", {{3, {L"(plant, GROUP, TANK, VOLUME)"}}}, L"250", {}, 0, {}, 0},
     {"UnparenthesisedListIsIgnored", {{3, {L"sim, GROUP, TANK, VOLUME"}}}, L"250", {}, 0, {}, 0},
