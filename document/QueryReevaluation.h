@@ -16,5 +16,6 @@ class SolarDoc;
 // "QUERY_NAME" (which becomes "QUERY_NAME_TEMP"), else the item's query. With projectNameChanged
 // not 0 such an item's varsDbObj "QUERY_NAME" and "NAME" are emptied and the panel buttons 2 and 3
 // disabled. Missing filters, filters without SQL and formula errors are logged, never shown.
-// Items without a design object are left alone.
+// Items without a design object are left alone. With projectNameChanged set, a panel-flag array
+// of fewer than four entries is an error (std::out_of_range).
 void ModificaQueryName(SolarDoc& sub, int projectNameChanged);
