@@ -17,6 +17,7 @@
 #include "reports/batch/BatchSolutionTables.h"
 #include "reports/quote/QuoteGeneration.h"
 #include "reports/report/CalcReport.h"
+#include "reports/report/OfferDocReport.h"
 #include "reports/report/TemplateSearch.h"
 
 #include <cstdio>
@@ -388,7 +389,6 @@ bool BatchRun::calcWork()
 
 bool BatchRun::reportWork()
 {
-    BatchServices& services = TheBatchServices();
     if (m_mode == 2) {
         // The report reads what an earlier calculation merged into the items and saved.
         CaseMap map;
@@ -403,9 +403,7 @@ bool BatchRun::reportWork()
                 m_workFailed = true, reportFailure(L"the calculation report \"" + m_pathArgument + L"\" failed");
         return true;
     }
-    if (!services.generaOffertaRtf)
-        return fail(L"the offer report (\"/f \") is not available in this program");
-    if (!services.generaOffertaRtf(m_tree, m_sub, m_pathArgument, m_file))
+    if (!GeneraOffertaRtf(*m_sub, &m_tree, m_pathArgument, m_file))
         m_workFailed = true, reportFailure(L"the offer report \"" + m_pathArgument + L"\" failed");
     return true;
 }

@@ -1,7 +1,7 @@
 #pragma once
 // What an unattended run calls in the subsystems built beside or above the reports: the module
-// drivers, the assembly generation, the per-case message summary and the offer
-// report. Start-up fills the slots it has (see app/main.cpp); a slot left empty makes the run that
+// drivers, the assembly generation and the per-case message
+// summary. Start-up fills the slots it has (see app/main.cpp); a slot left empty makes the run that
 // needs it fail with a message naming what is not available, before the project is changed.
 
 #include <functional>
@@ -9,7 +9,6 @@
 #include <vector>
 
 class SolarDoc;
-struct XmlTree;
 
 struct BatchServices {
     // The command-line text (the program's arguments joined with single blanks), for the dump file.
@@ -33,10 +32,6 @@ struct BatchServices {
     // the driver's own lines are used (CALC_DRIVER_ERROR, CALC_DRIVER_WARNINGS of the case).
     std::function<void(SolarDoc* sub, int c, std::vector<std::wstring>& errors, std::vector<std::wstring>& warnings)>
         riepilogoSolarBatch;
-
-    // Offer report from the document ("/f "): template set name and project path P.
-    std::function<bool(XmlTree& tree, SolarDoc* sub, const std::wstring& setName, const std::wstring& projectPath)>
-        generaOffertaRtf;
 };
 
 // The one set of services of the program.

@@ -283,23 +283,45 @@ TEST_P(BatchRunWithoutWork, FailsClearlyAndKeepsDumpAndCopy)
 }
 
 const MissingWork kMissingWork[] = {
-    {"OfferReport", "/f Projects/SolarPlant.tovra /path Offer", "SolarPlant", 3, "offer report"},
+    {"SolarCalculation", "/c Projects/SolarPlant.tovra", "SolarPlant", 0, "solar calculation"},
+    {"EquationCalculation", "/ce Projects/SolarPlant.tovra", "SolarPlant", 6, "equation plant calculation"},
+    {"FlueAssembly", "/pc Projects/FlueSystem.tovra", "FlueSystem", 10, "flue assembly generation"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Batch, BatchRunWithoutWork, ::testing::ValuesIn(kMissingWork),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// The calculation report of "/r " reads the results saved in the project; the project is not saved.
-TEST_F(BatchRun, CalculationReportIsWrittenBesideTheProject)
+struct ReportRun {
+    const char* name;
+    std::string args;
+    std::string stem;
+    std::string report;
+};
+
+class BatchReport : public BatchRun, public ::testing::WithParamInterface<ReportRun> {
+};
+
+// "/r " writes the calculation report of the results saved in the project, "/f " the offer report
+// of the document; neither saves the project.
+TEST_P(BatchReport, IsWrittenBesideTheProject)
 {
-    const std::string original = TempAppFolder::read(projects() / "FlueSystem.tovra");
-    ASSERT_EQ(run("/r Projects/FlueSystem.tovra /path Fumi"), 0) << stderrText << log("FlueSystem");
-    const std::string rtf = TempAppFolder::read(projects() / "FlueSystem_Fumi.rtf");
-    EXPECT_EQ(rtf.rfind("{\\rtf", 0), 0u) << rtf.substr(0, 40);
+    const ReportRun& r = GetParam();
+    const std::string original = TempAppFolder::read(projects() / (r.stem + ".tovra"));
+    ASSERT_EQ(run(r.args), 0) << stderrText << log(r.stem);
+    const std::string rtf = TempAppFolder::read(projects() / r.report);
+    EXPECT_EQ(rtf.rfind("{\\rtf1", 0), 0u) << rtf.substr(0, 40);
     EXPECT_EQ(rtf.back(), '}');
-    EXPECT_EQ(TempAppFolder::read(projects() / "FlueSystem.tovra"), original);
-    EXPECT_TRUE(matching(R"(.*\.(dump|copy))").empty());
+    EXPECT_EQ(TempAppFolder::read(projects() / (r.stem + ".tovra")), original);
+    EXPECT_TRUE(matching(R"(.*\.(dump|copy|json))").empty());
 }
+
+const ReportRun kReports[] = {
+    {"CalculationReport", "/r Projects/FlueSystem.tovra /path Fumi", "FlueSystem", "FlueSystem_Fumi.rtf"},
+    {"OfferReport", "/f Projects/SolarPlant.tovra /path Offerta", "SolarPlant", "SolarPlant_Offerta.rtf"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Batch, BatchReport, ::testing::ValuesIn(kReports),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A flue system without cascade items: the selection fails, the tables say so, and the failure
 // keeps the dump and the copy of the project as it was.
