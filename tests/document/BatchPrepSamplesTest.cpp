@@ -64,6 +64,9 @@ TEST_F(BatchPrepSolarSampleTest, CollectorAndTankTakeTheirCatalogueDataAndTheFle
 
 TEST_F(BatchPrepSolarSampleTest, FromTheWizardNamesAreLeftToTheCalculation)
 {
+    // The collector as placed by name only, so that a refresh from the catalogue would show.
+    sub->items[0]->varsDbObj.RemoveAll();
+    sub->items[0]->varsDbObj.Set(L"NAME", L"SOLIS F20");
     SolarObject* flexible = PlaceItem(*sub, 10, L"FLEXIBLE", {{L"NAME", L"Tubo"}}, L"FLEXIBLE");
     SolarObject* circuit = PlaceItem(*sub, 11, L"CIRCUNIT", {{L"NAME", L"Gruppo"}}, L"CIRCUNIT");
     sub->PreparaDatiBatch(true);

@@ -69,7 +69,7 @@ TEST_F(ExportTreeTest, HoldsOneProjectElementWithTheSubProjectsParts)
     int id = 0;
     for (XmlNode* o = XmlNode::FirstChild(objects); o; o = XmlNode::Next(o)) {
         EXPECT_EQ(XmlNode::GetAttribute(o, "id"), std::to_wstring(++id));
-        EXPECT_EQ(childNames(o), (std::vector<std::wstring>{L"query", L"name_select", L"object"}));
+        EXPECT_EQ(childNames(o), (std::vector<std::wstring>{L"query", L"name_select", L"varsDbObj", L"object"}));
     }
     EXPECT_EQ(childNames(XmlNode::FindChild(project, L"joints")), std::vector<std::wstring>(6, L"joint"));
     const std::string text = dump(tree);
@@ -99,14 +99,20 @@ TEST_F(ExportTreeTest, CaseVariablesAreMergedOverCopies)
     ASSERT_EQ(items.size(), 4u);
     Vars third;
     third.ReadXml(XmlNode::FindChild(items[2], L"varsDbObj"));
-    EXPECT_EQ(third.ToText(), L"CALC_iPiano 2\n");
-    EXPECT_TRUE(sub->items[2]->varsDbObj.IsEmpty());
-    // An item without an entry keeps only its own variables (none here).
-    EXPECT_EQ(XmlNode::FindChild(items[0], L"varsDbObj"), nullptr);
+    // The item's own variables, then the case value the item lacks.
+    Vars expected = sub->items[2]->varsDbObj;
+    expected.Set(L"CALC_iPiano", L"2");
+    EXPECT_EQ(third.ToText(), expected.ToText());
+    EXPECT_FALSE(sub->items[2]->varsDbObj.Contains(L"CALC_iPiano"));
+    // An item without an entry keeps only its own variables.
+    Vars first;
+    first.ReadXml(XmlNode::FindChild(items[0], L"varsDbObj"));
+    EXPECT_EQ(first.ToText(), sub->items[0]->varsDbObj.ToText());
 }
 
 TEST_F(ExportTreeTest, ItemVariablesComeFirstAndCaseValuesReplaceThem)
 {
+    sub->items[0]->varsDbObj.RemoveAll();
     sub->items[0]->varsDbObj.Set(L"POWER", L"24000");
     sub->items[0]->varsDbObj.Set(L"FUEL", L"Metano");
     CaseMap map;
