@@ -1,0 +1,177 @@
+// The batch runner in the test process, with a stand-in flue driver that leaves chosen case
+// results: per-case documents, the result elements they carry, and the files of a completed run.
+
+#include "TestSupport.h"
+#include "core/Log.h"
+#include "core/Strings.h"
+#include "core/Xml.h"
+#include "document/SolarDoc.h"
+#include "reports/batch/BatchRunner.h"
+#include "reports/batch/BatchServices.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <string>
+
+namespace fs = std::filesystem;
+using testsupport::TempAppFolder;
+
+namespace
+{
+
+const char* const kProject = R"(<?xml version="1.0" encoding="UTF-8"?>
+<document version="1.10" id="00000001-00000002-00000003-00000004">
+  <info code="H-1" description="House &amp; garden"/>
+  <projects>
+    <project id="1" type="pyr-x" view="3d" subprjname="Home" subprjparentname="Fumi">
+      <vars><NAME>Impianto</NAME></vars>
+      <boiler><vars><powerACS>7</powerACS></vars></boiler>
+      <solutionList_pyrx><solutionName><result><row><idrow>0</idrow><col>old</col></row></result></solutionName></solutionList_pyrx>
+    </project>
+  </projects>
+</document>
+)";
+
+class BatchRunner : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        OpenLogFileNamed(folder.folder() + L"test.log");
+        saved = TheBatchServices();
+        TheBatchServices() = BatchServices();
+        folder.write("Projects/house.tovra", kProject);
+    }
+    void TearDown() override { TheBatchServices() = saved; }
+
+    fs::path file(const std::string& name) const { return folder.path() / "Projects" / name; }
+
+    // The project variables of the only project element of a saved document.
+    static Vars projectVars(const fs::path& path)
+    {
+        XmlTree tree;
+        Vars vars;
+        EXPECT_TRUE(tree.Load(Utf8ToWide(path.string())));
+        XmlNode* project = XmlNode::FindChild(XmlNode::FindChild(tree.root, L"projects"), L"project");
+        vars.ReadXml(XmlNode::FindChild(project, L"vars"));
+        tree.Free();
+        return vars;
+    }
+
+    TempAppFolder folder;
+    BatchServices saved;
+};
+
+// Three cases: each document holds its own case's values only.
+bool threeCases(SolarDoc* sub)
+{
+    sub->resultMaps.resize(3);
+    for (int c = 0; c < 3; ++c) {
+        Vars v;
+        v.Set(L"VER_GLOBALE", c == 1 ? L"NO" : L"SI");
+        v.Set(L"CASE", std::to_wstring(c + 1));
+        if (c == 0)
+            v.Set(L"ONLY_IN_CASE_1", L"x");
+        sub->resultMaps[c].Set(0, v);
+    }
+    return true;
+}
+
+TEST_F(BatchRunner, CalculationWritesTheProjectTheJsonAndOneDocumentPerCase)
+{
+    TheBatchServices().calcoloPyrx = threeCases;
+    ASSERT_EQ(EseguiBatch(L"Projects/house.tovra", 9, L""), 1);
+
+    const auto json = nlohmann::json::parse(TempAppFolder::read(file("house-CALC.json")));
+    ASSERT_EQ(json["data"].size(), 3u);
+    EXPECT_EQ(json["data"][1]["textV"], "NO");
+
+    for (int c = 1; c <= 3; ++c) {
+        const fs::path doc = file("house_" + std::to_string(c) + ".tovra");
+        ASSERT_TRUE(fs::exists(doc)) << c;
+        Vars vars = projectVars(doc);
+        EXPECT_EQ(vars.Get(L"CASE", L""), std::to_wstring(c));
+        EXPECT_EQ(vars.Get(L"NAME", L""), L"Impianto");
+        EXPECT_EQ(vars.IndexOf(L"ONLY_IN_CASE_1") >= 0, c == 1) << c;
+
+        XmlTree tree;
+        ASSERT_TRUE(tree.Load(Utf8ToWide(doc.string())));
+        EXPECT_EQ(XmlNode::GetAttribute(tree.root, "id"), L"00000000-00000000-00000000-00000000");
+        XmlNode* info = XmlNode::FirstChild(tree.root);
+        while (info && !XmlNode::IsElement(info))
+            info = XmlNode::Next(info);
+        EXPECT_EQ(XmlNode::GetName(info), L"info");
+        EXPECT_EQ(XmlNode::GetAttribute(info, "description"), L"House & garden");
+        XmlNode* project = XmlNode::FindChild(XmlNode::FindChild(tree.root, L"projects"), L"project");
+        // The collected result elements: the boiler, and the solution table as it was read.
+        EXPECT_EQ(XmlNode::GetChildText(XmlNode::FindChild(XmlNode::FindChild(project, L"boiler"), L"vars"),
+                                        L"powerACS"),
+                  L"7");
+        XmlNode* list = XmlNode::FindChild(project, L"solutionList_pyrx");
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(XmlNode::FindChild(list, L"dataResult1"), nullptr);
+        tree.Free();
+    }
+    EXPECT_FALSE(fs::exists(file("house_4.tovra")));
+
+    // The project holds the new table; no dump or copy is left.
+    XmlTree tree;
+    ASSERT_TRUE(tree.Load(Utf8ToWide(file("house.tovra").string())));
+    XmlNode* project = XmlNode::FindChild(XmlNode::FindChild(tree.root, L"projects"), L"project");
+    EXPECT_NE(XmlNode::FindChild(XmlNode::FindChild(project, L"solutionList_pyrx"), L"dataResult3"), nullptr);
+    tree.Free();
+    for (const auto& e : fs::directory_iterator(folder.path() / "Projects"))
+        EXPECT_EQ(e.path().extension().string().find("dump"), std::string::npos) << e.path();
+    const std::string log = TempAppFolder::read(folder.path() / "test.log");
+    EXPECT_NE(log.find("GetTickCount - OpenProject(FINISH) : "), std::string::npos);
+}
+
+TEST_F(BatchRunner, DriverFailureStillWritesTheResultsButFailsAndKeepsTheCopy)
+{
+    TheBatchServices().calcoloPyrx = [](SolarDoc* sub) { return threeCases(sub) && false; };
+    EXPECT_EQ(EseguiBatch(L"Projects/house.tovra", 9, L""), 0);
+    EXPECT_TRUE(fs::exists(file("house_3.tovra")));
+    int copies = 0;
+    for (const auto& e : fs::directory_iterator(folder.path() / "Projects"))
+        if (e.path().extension() == ".copy") {
+            ++copies;
+            EXPECT_EQ(TempAppFolder::read(e.path()), kProject);
+        }
+    EXPECT_EQ(copies, 1);
+}
+
+struct RefusedPath {
+    const char* name;
+    std::wstring path;
+};
+
+class BatchRunnerRefusal : public BatchRunner, public ::testing::WithParamInterface<RefusedPath>
+{
+};
+
+// Every output name replaces ".tovra": a path without it would name the project itself.
+TEST_P(BatchRunnerRefusal, WritesNothing)
+{
+    folder.write("Projects/house.xml", kProject);
+    TheBatchServices().calcoloPyrx = threeCases;
+    EXPECT_EQ(EseguiBatch(GetParam().path, 9, L""), 0);
+    EXPECT_EQ(TempAppFolder::read(file("house.xml")), kProject);
+    EXPECT_EQ(TempAppFolder::read(file("house.tovra")), kProject);
+    int files = 0;
+    for (const auto& e : fs::directory_iterator(folder.path() / "Projects"))
+        files += e.is_regular_file();
+    EXPECT_EQ(files, 2);
+}
+
+const RefusedPath kRefused[] = {
+    {"NotATovraFile", L"Projects/house.xml"},
+    {"MissingProject", L"Projects/other.tovra"},
+    {"TovraOnlyInsideTheName", L"Projects/house.tovra.xml"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Batch, BatchRunnerRefusal, ::testing::ValuesIn(kRefused),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
