@@ -52,7 +52,8 @@ class CalcReportWriter
   public:
     CalcReportWriter(CMakeRtf& rtf, const std::wstring& folder, const std::wstring& setFolder)
         : m_rtf(rtf), m_folder(folder), m_setFolder(setFolder)
-    {}
+    {
+    }
 
     // Opens a template; on success the caller fills the variables and calls finish.
     bool open(const std::wstring& path, bool warnMissing) { return m_rtf.OpenTemplate(path, warnMissing); }
@@ -266,7 +267,8 @@ bool GeneraRelazioneCalcolo(SolarDoc& sub, unsigned caseIndex, const std::wstrin
             for (size_t i = 0; i < configurations.size(); ++i) {
                 const std::wstring bitmap = writer.common(L"sc" + configurations[i] + L".bmp");
                 if (FileExists(bitmap))
-                    rtf.SetVar(i == 0 ? std::wstring(L"IMAGE_CONFIGURATION") : L"IMAGE_CONFIGURATION" + std::to_wstring(i),
+                    rtf.SetVar(i == 0 ? std::wstring(L"IMAGE_CONFIGURATION")
+                                      : L"IMAGE_CONFIGURATION" + std::to_wstring(i),
                                RtfPictureFromFile(bitmap, 22.2));
             }
             rtf.AddImageFolder(pictureFolder);

@@ -165,7 +165,8 @@ bool FindCatalogItemByVar(DbResult& result, const std::wstring& name, const std:
     return true;
 }
 
-bool GeneraOffertaRtf(SolarDoc& sub, const XmlTree* tree, const std::wstring& templateSet, const std::wstring& projectPath)
+bool GeneraOffertaRtf(SolarDoc& sub, const XmlTree* tree, const std::wstring& templateSet,
+                      const std::wstring& projectPath)
 {
     if (!isSafeSetName(templateSet) || projectPath.empty() || !tree || !tree->root)
         return false;

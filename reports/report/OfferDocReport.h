@@ -29,4 +29,5 @@ bool FindCatalogItemByVar(DbResult& result, const std::wstring& name, const std:
 // False, nothing written, for an empty or unsafe template set name, an empty project path, no
 // tree, a malformed offer document (a sub-project without "type", an offer element without
 // "list", an item with fewer than two child elements) or a report that cannot be created.
-bool GeneraOffertaRtf(SolarDoc& sub, const XmlTree* tree, const std::wstring& templateSet, const std::wstring& projectPath);
+bool GeneraOffertaRtf(SolarDoc& sub, const XmlTree* tree, const std::wstring& templateSet,
+                      const std::wstring& projectPath);

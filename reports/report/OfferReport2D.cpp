@@ -206,7 +206,8 @@ bool GeneraOfferta2D(SolarDoc& sub, const std::wstring& templateFolder, const st
         std::vector<SolarDoc*> homes;
         TovraDoc::GetSubProjectsByName(homes, L"Home");
         Vars* options = homes.empty() ? nullptr : &homes.front()->projectVars;
-        const bool draw = !options || options->Get(L"PRINT_ENABLE_DRAW", GetLanguageString(105)) != GetLanguageString(106);
+        const bool draw =
+            !options || options->Get(L"PRINT_ENABLE_DRAW", GetLanguageString(105)) != GetLanguageString(106);
         if (draw) {
             std::vector<SolarDoc*> drawings;
             TovraDoc::GetSubProjectsByName(drawings, L"#1524");

@@ -16,8 +16,8 @@ namespace fs = std::filesystem;
 namespace
 {
 
-const std::array<const wchar_t*, 10> kGroups = {L"BUILDING", L"BOILER_SOLAR", L"PISCINA",  L"SOLARCOLL", L"LOAD_ACS",
-                                                L"LOAD_RAT", L"LOAD_RBT",     L"TANK",     L"CIRCUNIT",  L"LIQUID"};
+const std::array<const wchar_t*, 10> kGroups = {L"BUILDING", L"BOILER_SOLAR", L"PISCINA", L"SOLARCOLL", L"LOAD_ACS",
+                                                L"LOAD_RAT", L"LOAD_RBT",     L"TANK",    L"CIRCUNIT",  L"LIQUID"};
 enum GroupIndex { kBuilding = 0, kBoiler = 1, kPool = 2, kCollector = 3, kLoadAcs = 4 };
 
 using Groups = std::array<std::vector<SolarObject*>, kGroups.size()>;
@@ -126,10 +126,10 @@ bool GetTemplateDocs(std::vector<SolarDoc*>* docs, SolarDoc* project, const std:
             continue;
         }
         Groups theirs = collectGroups(candidate);
-        const bool accepted =
-            theirs[kCollector].size() == 1 && !theirs[kBuilding].empty() && !theirs[kBoiler].empty() &&
-            theirs[kPool].empty() != pool && (designValue(theirs[kBuilding], L"SOLAR_TYPE") == L"BUILDING_HEATING") == heating &&
-            firstCatalogValue(theirs[kBoiler], L"FILTER_SERIE") == filter;
+        const bool accepted = theirs[kCollector].size() == 1 && !theirs[kBuilding].empty() &&
+                              !theirs[kBoiler].empty() && theirs[kPool].empty() != pool &&
+                              (designValue(theirs[kBuilding], L"SOLAR_TYPE") == L"BUILDING_HEATING") == heating &&
+                              firstCatalogValue(theirs[kBoiler], L"FILTER_SERIE") == filter;
         if (!accepted) {
             DeleteSolarDoc(candidate);
             continue;

@@ -173,7 +173,8 @@ bool CMakeRtf::WriteTemplate(bool trimEnd)
         } else if (buffer[pos] == '%' && pos + 1 < n && buffer[pos + 1] == '$') {
             writeBytes(buffer.data() + copyStart, pos - copyStart);
             const size_t end = buffer.find("$%", pos + 2);
-            const std::string text = buffer.substr(pos + 2, end == std::string::npos ? std::string::npos : end - pos - 2);
+            const std::string text =
+                buffer.substr(pos + 2, end == std::string::npos ? std::string::npos : end - pos - 2);
             pos = end == std::string::npos ? n : end + 2;
             copyStart = pos;
             writePlaceholder(text);
@@ -209,7 +210,8 @@ void CMakeRtf::writePlaceholder(const std::string& text)
         option = text.substr(bracket + 1, optionEnd == std::string::npos ? std::string::npos : optionEnd - bracket - 1);
     }
     const std::wstring unitName = option.empty() ? std::wstring() : RtfToText(option);
-    const std::string out = name.find("_tab") != std::string::npos ? tableText(name, unitName) : valueText(name, unitName);
+    const std::string out =
+        name.find("_tab") != std::string::npos ? tableText(name, unitName) : valueText(name, unitName);
     writeBytes(out.data(), out.size());
 }
 

@@ -34,7 +34,8 @@ class CalcReportTest : public ::testing::Test
         CurrentDoc() = nullptr;
         fs::create_directories(app.path() / "Data");
         fs::create_directories(app.path() / "Projects");
-        fs::copy(fs::path(TOVRA_SOURCE_DIR) / "Data/Relaz_Calc", app.path() / "Data/Relaz_Calc", fs::copy_options::recursive);
+        fs::copy(fs::path(TOVRA_SOURCE_DIR) / "Data/Relaz_Calc", app.path() / "Data/Relaz_Calc",
+                 fs::copy_options::recursive);
         OpenLogFileNamed(app.folder() + L"test.log");
     }
     void TearDown() override
@@ -78,8 +79,12 @@ class CalcReportTest : public ::testing::Test
               {{L"NAME", L"SOLIS F25"}, {L"AREA_ABSOR", L"2.30"}, {L"numColl1", L"2"}});
         place(*sub, 3, {{L"GROUP", L"LOAD_ACS"}}, {});
         place(*sub, 4, {{L"GROUP", L"PISCINA"}}, {});
-        sub->resultMaps[0].Set(0, vars({{L"QsY", L"3120"}, {L"QeY", L"845"}, {L"FacsY", L"64.5"}, {L"QacsY", L"2900"},
-                                        {L"QpscY", L"4100"}, {L"FpscY", L"38"}}));
+        sub->resultMaps[0].Set(0, vars({{L"QsY", L"3120"},
+                                        {L"QeY", L"845"},
+                                        {L"FacsY", L"64.5"},
+                                        {L"QacsY", L"2900"},
+                                        {L"QpscY", L"4100"},
+                                        {L"FpscY", L"38"}}));
         return sub;
     }
     std::string reportText(const fs::path& file, rtftest::RtfDocument* out = nullptr)
@@ -153,11 +158,13 @@ TEST_F(CalcReportTest, FlueReportCarriesTheModuleTextsAndSkipsFlexWithoutPrintOu
         return 1;
     };
     SolarDoc sub(nullptr, L"pyr-x", L"3d", L"Home", L"F");
-    place(sub, 1, {{L"GROUP", L"PYRX_BOILER"}}, {{L"SOLAR_WIZ_CALC", L"Boiler"}, {L"NAME", L"Caldaia 24"}, {L"POWER", L"24"}});
+    place(sub, 1, {{L"GROUP", L"PYRX_BOILER"}},
+          {{L"SOLAR_WIZ_CALC", L"Boiler"}, {L"NAME", L"Caldaia 24"}, {L"POWER", L"24"}});
     place(sub, 2, {{L"GROUP", L"FLEX"}}, {{L"SOLAR_WIZ_CALC", L"Flex"}, {L"NAME", L"Tubo flessibile"}});
     for (int id = 3; id <= 5; ++id)
         place(sub, id, {{L"GROUP", L"PYRX_CONN_PIPE"}, {L"SOLAR_TYPE", L"PYRX_CONN_PIPE"}},
-              {{L"SOLAR_WIZ_CALC", L"ConnPipe"}, {L"NAME", L"Canale " + std::to_wstring(id)},
+              {{L"SOLAR_WIZ_CALC", L"ConnPipe"},
+               {L"NAME", L"Canale " + std::to_wstring(id)},
                {L"CALC_iPiano", std::to_wstring(6 - id)}});
     sub.resultMaps[0].Set(0, vars({{L"NUM_PIANI", L"3"}, {L"VER_GLOBALE", L"SI"}}));
     ASSERT_TRUE(GeneraRelazioneCalcolo(sub, 0, L"Fumi", L"", nullptr, nullptr));
@@ -229,7 +236,8 @@ struct CodeCase {
     const wchar_t* code;
 };
 class BatchProjectCodeTest : public ::testing::TestWithParam<CodeCase>
-{};
+{
+};
 TEST_P(BatchProjectCodeTest, FromTheFileName)
 {
     EXPECT_EQ(BatchProjectCode(GetParam().path), GetParam().code);

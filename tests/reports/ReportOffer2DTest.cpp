@@ -35,7 +35,8 @@ class OfferReport2DTest : public ::testing::Test
         LanguageStrings()[105] = L"Si";
         LanguageStrings()[106] = L"No";
         fs::create_directories(app.path() / "Data");
-        fs::copy(fs::path(TOVRA_SOURCE_DIR) / "Data/Relaz_Offer", app.path() / "Data/Relaz_Offer", fs::copy_options::recursive);
+        fs::copy(fs::path(TOVRA_SOURCE_DIR) / "Data/Relaz_Offer", app.path() / "Data/Relaz_Offer",
+                 fs::copy_options::recursive);
         CurrentDoc() = &doc;
         doc.info.code = L"PRJ-{7}";
         doc.info.description = L"Villa Bianchi \\ solare";
@@ -136,7 +137,7 @@ TEST_F(OfferReport2DTest, DrawingPageHasTheMetafileAndTheMergedPartsList)
     const rtftest::Picture& emf = report.pictures[0];
     EXPECT_EQ(emf.blip, "emfblip");
     ASSERT_GT(emf.bytes.size(), 88u);
-    EXPECT_EQ(emf.bytes[0], 1);                                                  // EMR_HEADER
+    EXPECT_EQ(emf.bytes[0], 1);                                                     // EMR_HEADER
     EXPECT_EQ(std::string(emf.bytes.begin() + 40, emf.bytes.begin() + 44), " EMF"); // signature
     EXPECT_EQ(emf.bytes.size(), fs::file_size(app.path() / "Data/Images/export2D_1.emf"));
 
@@ -200,7 +201,8 @@ TEST_F(OfferReport2DTest, NothingWrittenWithoutRowsOrFolderOrWithAProtectedDesti
     app.write("house.tovra", "<document/>");
     EXPECT_FALSE(GeneraOfferta2D(*home, L"Relaz_Offer/OfferDX", app.folder() + L"house.tovra", nullptr));
     EXPECT_EQ(TempAppFolder::read(app.path() / "house.tovra"), "<document/>");
-    EXPECT_FALSE(GeneraOfferta2D(*home, L"Relaz_Offer/OfferDX", app.folder() + L"Data/Relaz_Offer/OfferDX/row.rtf", nullptr));
+    EXPECT_FALSE(
+        GeneraOfferta2D(*home, L"Relaz_Offer/OfferDX", app.folder() + L"Data/Relaz_Offer/OfferDX/row.rtf", nullptr));
 }
 
 TEST_F(OfferReport2DTest, ReportMovedToDestinationAndAFailedMoveIsReported)

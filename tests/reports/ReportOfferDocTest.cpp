@@ -39,11 +39,20 @@ class OfferDocReportTest : public ::testing::Test
             ASSERT_TRUE(CreateItemTable(TheCommonDb(), table));
         TheCommonDb().currentTable = L"objects";
         BatchMode = true;
-        addItem({{L"CODE", L"COLL-20#2"}, {L"NAME", L"Collettore 20"}, {L"DESC", L"Collettore 2\"\" piano"},
-                 {L"DESC_ADV", L"2 m"}, {L"UM", L"pz"}, {L"PRICE", L"10.5"}, {L"LINK_PDF", L"coll.pdf"}});
-        addItem({{L"CODE", L"TANK-300"}, {L"NAME", L"Bollitore 300"}, {L"DESC", L""}, {L"UM", L"pz"}, {L"PRICE", L"900"}});
+        addItem({{L"CODE", L"COLL-20#2"},
+                 {L"NAME", L"Collettore 20"},
+                 {L"DESC", L"Collettore 2\"\" piano"},
+                 {L"DESC_ADV", L"2 m"},
+                 {L"UM", L"pz"},
+                 {L"PRICE", L"10.5"},
+                 {L"LINK_PDF", L"coll.pdf"}});
+        addItem(
+            {{L"CODE", L"TANK-300"}, {L"NAME", L"Bollitore 300"}, {L"DESC", L""}, {L"UM", L"pz"}, {L"PRICE", L"900"}});
         addItem({{L"CODE", L"BARE"}, {L"NAME", L"Senza prezzo"}, {L"DESC", L"Raccordo"}, {L"UM", L"pz"}});
-        addItem({{L"CODE", L"K24-A"}, {L"NAME", L"Caldaia K24"}, {L"DESC", L"Caldaia a condensazione"}, {L"UM", L"pz"},
+        addItem({{L"CODE", L"K24-A"},
+                 {L"NAME", L"Caldaia K24"},
+                 {L"DESC", L"Caldaia a condensazione"},
+                 {L"UM", L"pz"},
                  {L"PRICE", L"1500"}});
         fs::create_directories(app.path() / "Data");
         fs::copy(fs::path(TOVRA_SOURCE_DIR) / "Data/Offerta", app.path() / "Data/Offerta", fs::copy_options::recursive);
@@ -64,7 +73,8 @@ class OfferDocReportTest : public ::testing::Test
     {
         const int objid = ++m_lastObjid;
         for (const auto& [n, v] : vars)
-            ASSERT_TRUE(TheCommonDb().ExecBound(L"INSERT INTO catalog VALUES (NULL,?,?,?)", {std::to_wstring(objid), n, v}));
+            ASSERT_TRUE(
+                TheCommonDb().ExecBound(L"INSERT INTO catalog VALUES (NULL,?,?,?)", {std::to_wstring(objid), n, v}));
     }
     void load(const std::string& xml)
     {
@@ -148,7 +158,8 @@ struct MalformedCase {
     const char* xml;
 };
 class MalformedOfferTest : public OfferDocReportTest, public ::testing::WithParamInterface<MalformedCase>
-{};
+{
+};
 TEST_P(MalformedOfferTest, NoReport)
 {
     load(GetParam().xml);
@@ -189,7 +200,8 @@ TEST_F(OfferDocReportTest, LookupBindsTheValueAndKeepsOtherVariables)
     EXPECT_EQ(others.ToText(), L"NAME Collettore 20\nLINK_PDF coll.pdf\n");
     desc = L"kept";
     EXPECT_FALSE(FindCatalogItemByVar(result, L"CODE", L"x' OR '1'='1", desc, unit, price, code, &others));
-    EXPECT_FALSE(FindCatalogItemByVar(result, L"CODE", L"x'); DROP TABLE catalog; --", desc, unit, price, code, nullptr));
+    EXPECT_FALSE(
+        FindCatalogItemByVar(result, L"CODE", L"x'); DROP TABLE catalog; --", desc, unit, price, code, nullptr));
     EXPECT_EQ(desc, L"kept");
     EXPECT_TRUE(FindCatalogItemByVar(result, L"CODE", L"BARE", desc, unit, price, code, nullptr));
 }

@@ -1,10 +1,10 @@
 // Pictures in reports: scale percentages, JPEG re-encoding of pixel pictures, metafiles embedded
 // byte for byte, unreadable pictures.
 
+#include "reports/rtf/RtfPicture.h"
 #include "RtfTestSupport.h"
 #include "TestSupport.h"
 #include "core/Strings.h"
-#include "reports/rtf/RtfPicture.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +23,8 @@ struct ScaleCase {
     int expected;
 };
 class JpegScaleTest : public ::testing::TestWithParam<ScaleCase>
-{};
+{
+};
 TEST_P(JpegScaleTest, FitsPictureIntoSquare)
 {
     const ScaleCase& c = GetParam();
@@ -87,7 +88,9 @@ TEST_F(PictureFileTest, PngIsReadAndReencoded)
     ASSERT_TRUE(png_image_write_to_memory(&png, bytes.data(), &size, 0, pixels.data(), 0, nullptr));
     const auto path = m_app.write("p.png", bytes);
     // Portrait at natural size: the height is brought down to the width, 50 %.
-    EXPECT_EQ(RtfPictureFromFile(Utf8ToWide(path.string()), 0).rfind(L"{\\*\\shppict{\\pict{\\picscalex50\\picscaley50\\jpegblip{ffd8", 0), 0u);
+    EXPECT_EQ(RtfPictureFromFile(Utf8ToWide(path.string()), 0)
+                  .rfind(L"{\\*\\shppict{\\pict{\\picscalex50\\picscaley50\\jpegblip{ffd8", 0),
+              0u);
 }
 
 struct EmfCase {
@@ -98,7 +101,8 @@ struct EmfCase {
     int expected;
 };
 class EmfScaleTest : public PictureFileTest, public ::testing::WithParamInterface<EmfCase>
-{};
+{
+};
 TEST_P(EmfScaleTest, MetafileAlwaysSixteenCentimetresAcross)
 {
     const EmfCase& c = GetParam();
@@ -134,7 +138,8 @@ struct BadCase {
     std::string bytes;
 };
 class UnreadablePictureTest : public PictureFileTest, public ::testing::WithParamInterface<BadCase>
-{};
+{
+};
 TEST_P(UnreadablePictureTest, GivesEmptyText)
 {
     const BadCase& c = GetParam();

@@ -75,8 +75,8 @@ TEST(RtfShippedTemplates, EveryOfferLayoutAndCalculationSetIsComplete)
 {
     const fs::path data = fs::path(TOVRA_SOURCE_DIR) / "Data";
     for (const char* layout : {"OfferDX", "OfferSX", "Offer"})
-        for (const char* name : {"PrjRef.rtf", "row.rtf", "CloseOffer.rtf", "PrjRef2D.rtf", "row2D.rtf", "PrjRef2DAcc.rtf",
-                                 "row2DAcc.rtf"})
+        for (const char* name : {"PrjRef.rtf", "row.rtf", "CloseOffer.rtf", "PrjRef2D.rtf", "row2D.rtf",
+                                 "PrjRef2DAcc.rtf", "row2DAcc.rtf"})
             EXPECT_TRUE(fs::exists(data / "Relaz_Offer" / layout / name)) << layout << "/" << name;
     for (const char* set : {"Solare", "Fumi", "Zindo", "Simulazione"})
         for (const char* name : {"PrjRef.rtf", "ResultCalc.rtf"})

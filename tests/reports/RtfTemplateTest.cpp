@@ -3,9 +3,9 @@
 
 #include "RtfTestSupport.h"
 #include "TestSupport.h"
-#include "core/Strings.h"
 #include "catalogue/Units.h"
 #include "core/Globals.h"
+#include "core/Strings.h"
 #include "core/UiServices.h"
 #include "reports/rtf/MakeRtf.h"
 
@@ -82,7 +82,8 @@ struct PlaceholderCase {
 };
 
 class PlaceholderTest : public RtfWriterTest, public ::testing::WithParamInterface<PlaceholderCase>
-{};
+{
+};
 
 TEST_P(PlaceholderTest, WritesTheExpectedBytes)
 {
@@ -132,11 +133,11 @@ TEST_F(RtfWriterTest, TableStopsAfter1024Rows)
 TEST_F(RtfWriterTest, UnitOptionConvertsValueAndTableCells)
 {
     auto unit = std::make_unique<Unit>();
-    unit->name = L"kW";
+    unit->name = L"kW\u00b7rtf"; // a name no other test loads; stored in templates as "kW\\'b7rtf"
     unit->scale = 1000.0;
     unit->bias = 0.0;
     UnitList().push_back(std::move(unit));
-    const std::string out = one("%$P[kW]$%|%$P_tab[kW]$%", [](CMakeRtf& r) {
+    const std::string out = one("%$P[kW\\'b7rtf]$%|%$P_tab[kW\\'b7rtf]$%", [](CMakeRtf& r) {
         r.reportVars.Set(L"P", L"2.5");
         r.reportVars.Set(L"P_1", L"2.5");
     });
@@ -150,7 +151,8 @@ struct NumberCase {
     const wchar_t* expected;
 };
 class NumberFormatTest : public ::testing::TestWithParam<NumberCase>
-{};
+{
+};
 TEST_P(NumberFormatTest, FormatsByMagnitude)
 {
     std::setlocale(LC_ALL, "C");
@@ -236,7 +238,8 @@ TEST_F(RtfWriterTest, ImageFolderAddsDibEmfAndJpegFilesByTitle)
     CMakeRtf rtf;
     rtf.AddImageFolder(m_app.folder() + L"pics");
     EXPECT_NE(rtf.reportVars.GetText(L"chart").find(L"\\picscalex94\\picscaley94\\jpegblip{ffd8"), std::wstring::npos);
-    EXPECT_NE(rtf.reportVars.GetText(L"draw").find(L"\\picscalex100\\picscaley100\\emfblip{01000000"), std::wstring::npos);
+    EXPECT_NE(rtf.reportVars.GetText(L"draw").find(L"\\picscalex100\\picscaley100\\emfblip{01000000"),
+              std::wstring::npos);
     EXPECT_FALSE(rtf.reportVars.Contains(L"other"));
 }
 

@@ -19,14 +19,17 @@ struct Picture {
 };
 
 struct RtfDocument {
-    bool ok = false;          // starts "{\rtf1", every group closed, nothing after the last "}"
+    bool ok = false; // starts "{\rtf1", every group closed, nothing after the last "}"
     std::string error;
-    std::string text;         // visible text; "\par" gives '\n', "\tab" '\t', "\'hh" the byte hh
+    std::string text; // visible text; "\par" gives '\n', "\tab" '\t', "\'hh" the byte hh
     std::vector<Picture> pictures;
     int maxDepth = 0;
 };
 
-inline bool isAlpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+inline bool isAlpha(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
 
 // Reads a whole RTF document. Destinations that hold no visible text (font, colour and style
 // tables, the info group, "\*" groups other than pictures, picture data) are skipped.
@@ -247,21 +250,21 @@ inline std::string MakeEmf(int left, int right)
     put32(s, static_cast<uint32_t>(right));
     put32(s, 100);
     for (int k = 0; k < 4; ++k)
-        put32(s, 0); // frame
+        put32(s, 0);       // frame
     put32(s, 0x464D4520u); // " EMF"
     put32(s, 0x00010000u); // version
     put32(s, 88 + 20);     // bytes in the metafile
     put32(s, 2);           // records
     put16(s, 0);           // handles
     put16(s, 0);
-    put32(s, 0);           // description length
-    put32(s, 0);           // description offset
-    put32(s, 0);           // palette entries
-    put32(s, 1024);        // device size in pixels
+    put32(s, 0);    // description length
+    put32(s, 0);    // description offset
+    put32(s, 0);    // palette entries
+    put32(s, 1024); // device size in pixels
     put32(s, 768);
-    put32(s, 320);         // device size in mm
+    put32(s, 320); // device size in mm
     put32(s, 240);
-    put32(s, 14);          // EMR_EOF
+    put32(s, 14); // EMR_EOF
     put32(s, 20);
     put32(s, 0);
     put32(s, 0);

@@ -1,6 +1,7 @@
 // Template project search: which template files match a project's plant, and which catalogue
 // choices the accepted templates take over.
 
+#include "reports/report/TemplateSearch.h"
 #include "TestSupport.h"
 #include "catalogue/CatalogTables.h"
 #include "catalogue/CommonDb.h"
@@ -11,7 +12,6 @@
 #include "document/SolarDoc.h"
 #include "document/SolarObject.h"
 #include "document/TovraDoc.h"
-#include "reports/report/TemplateSearch.h"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +27,7 @@ struct Plant {
     bool pool = true;
     std::wstring checkPsc = L"true"; // pool's CHECKPSC
     int collectors = 1;
-    std::wstring filter;          // boiler's FILTER_SERIE
+    std::wstring filter; // boiler's FILTER_SERIE
     std::vector<std::wstring> tankSeries{L""};
 };
 
@@ -68,17 +68,23 @@ class TemplateSearchTest : public ::testing::Test
     void addItem(const std::wstring& name, const std::wstring& group, const std::wstring& type)
     {
         const int objid = ++m_lastObjid;
-        const std::vector<std::pair<std::wstring, std::wstring>> vars = {
-            {L"ID", std::to_wstring(objid)}, {L"NAME", name},     {L"MANUFACTURER", L"Maker"},
-            {L"GROUP", group},               {L"SOLAR_TYPE", type}, {L"OBJ_TYPE", L"STANDARD"},
-            {L"SOLAR_CONNECTIONS_DIAMETER", L"(18)"}, {L"SOLAR_CONNECTIONS_SEX", L"(F)"},
-            {L"SOLAR_CONNECTIONS_TYPE", L"(SOL)"}};
+        const std::vector<std::pair<std::wstring, std::wstring>> vars = {{L"ID", std::to_wstring(objid)},
+                                                                         {L"NAME", name},
+                                                                         {L"MANUFACTURER", L"Maker"},
+                                                                         {L"GROUP", group},
+                                                                         {L"SOLAR_TYPE", type},
+                                                                         {L"OBJ_TYPE", L"STANDARD"},
+                                                                         {L"SOLAR_CONNECTIONS_DIAMETER", L"(18)"},
+                                                                         {L"SOLAR_CONNECTIONS_SEX", L"(F)"},
+                                                                         {L"SOLAR_CONNECTIONS_TYPE", L"(SOL)"}};
         for (const auto& [n, v] : vars)
-            ASSERT_TRUE(TheCommonDb().ExecBound(L"INSERT INTO objects VALUES (NULL,?,?,?)", {std::to_wstring(objid), n, v}));
+            ASSERT_TRUE(
+                TheCommonDb().ExecBound(L"INSERT INTO objects VALUES (NULL,?,?,?)", {std::to_wstring(objid), n, v}));
     }
     static SolarObject* place(SolarDoc& sub, const std::wstring& name)
     {
-        SolarObject* item = sub.AddSolarObject(L"SELECT objid FROM objects WHERE varname='NAME' AND varvalue='" + name + L"'", L"");
+        SolarObject* item =
+            sub.AddSolarObject(L"SELECT objid FROM objects WHERE varname='NAME' AND varvalue='" + name + L"'", L"");
         EXPECT_NE(item, nullptr) << WideToUtf8(name);
         return item;
     }
@@ -132,7 +138,8 @@ struct ShapeCase {
 };
 
 class TemplateShapeTest : public TemplateSearchTest, public ::testing::WithParamInterface<ShapeCase>
-{};
+{
+};
 
 TEST_P(TemplateShapeTest, AcceptsOnlyTemplatesOfTheProjectShape)
 {

@@ -1,0 +1,124 @@
+// Reports of the shipped sample projects, written with the shipped catalogue and templates and
+// read back in full; the shipped solar template projects load with the shipped catalogue.
+//
+// Set TOVRA_KEEP_REPORTS to a folder to keep the written reports there (to open them in a word
+// processor).
+
+#include "RtfTestSupport.h"
+#include "document/Object.h"
+#include "document/ProjectTestSupport.h"
+#include "reports/report/CalcReport.h"
+#include "reports/report/OfferReport2D.h"
+
+#include <cstdlib>
+
+namespace
+{
+
+namespace fs = std::filesystem;
+using namespace projtest;
+
+class ReportSamplesTest : public ShippedCatalogueTest
+{
+  protected:
+    void SetUp() override
+    {
+        ShippedCatalogueTest::SetUp();
+        BatchMode = true;
+    }
+    // Reads a written report back, keeps a copy when asked to, and returns it.
+    static rtftest::RtfDocument readReport(const fs::path& file)
+    {
+        if (const char* keep = std::getenv("TOVRA_KEEP_REPORTS")) {
+            std::error_code ec;
+            fs::create_directories(keep, ec);
+            fs::copy_file(file, fs::path(keep) / file.filename(), fs::copy_options::overwrite_existing, ec);
+        }
+        return rtftest::ParseRtf(testsupport::TempAppFolder::read(file));
+    }
+    static std::wstring appFile(const wchar_t* name) { return AppFolder() + name; }
+};
+
+TEST_F(ReportSamplesTest, SolarTemplateProjectsLoadWithTheShippedCatalogue)
+{
+    const std::pair<const char*, const wchar_t*> templates[] = {{"Solare_F20_200.tovra", L"SOLIS F20"},
+                                                                {"Solare_F25_300.tovra", L"SOLIS F25"},
+                                                                {"Solare_T30_300.tovra", L"SOLIS T30"}};
+    for (const auto& [file, collector] : templates) {
+        SCOPED_TRACE(file);
+        SolarDoc sub(nullptr, L"solar", L"", L"", L"");
+        ASSERT_TRUE(SolarDoc::LoadDocumentFile(&sub, (fs::path(TOVRA_SOURCE_DIR) / "Templates" / file).wstring()))
+            << WideToUtf8(sub.loadError);
+        ASSERT_EQ(sub.items.size(), 3u);
+        std::vector<SolarObject*> found;
+        SolarDoc::FindObjectsByVar(&sub, L"GROUP", L"SOLARCOLL", found, true);
+        ASSERT_EQ(found.size(), 1u);
+        EXPECT_EQ(found[0]->object->vars.GetText(L"NAME"), collector);
+        EXPECT_EQ(SolarDoc::CountObjectsByVar(&sub, L"GROUP", L"TANK"), 1);
+    }
+}
+
+TEST_F(ReportSamplesTest, CalculationReportOfTheSolarSample)
+{
+    TovraDoc doc;
+    ASSERT_TRUE(doc.OnOpenDocument(sample("SolarPlant.tovra").wstring())) << WideToUtf8(doc.lastError);
+    CurrentDoc() = &doc;
+    SolarDoc& sub = *doc.subProjects[0];
+    sub.resultMaps.resize(1);
+    Vars project;
+    project.Set(L"QsY", L"2480");
+    project.Set(L"QeY", L"910");
+    project.Set(L"FacsY", L"68.2");
+    sub.resultMaps[0].Set(0, project);
+    for (SolarObject* item : sub.items) {
+        Vars results;
+        results.Set(L"objectID", std::to_wstring(item->id));
+        results.Set(L"NAME", item->object->vars.GetText(L"NAME"));
+        results.Set(L"AREA_ABSOR", item->object->vars.GetText(L"AREA_ABSOR"));
+        results.Set(L"VOL_TANK", item->object->vars.GetText(L"VOL_TANK"));
+        results.Set(L"print_out", L"true");
+        sub.resultMaps[0].Set(item->id, results);
+    }
+    ASSERT_TRUE(GeneraRelazioneCalcolo(sub, 0, L"Solare", L"", nullptr, nullptr));
+    const rtftest::RtfDocument report = readReport(PathToNative(appFile(L"RelazCalc_Solare.rtf")));
+    ASSERT_TRUE(report.ok) << report.error;
+    EXPECT_NE(report.text.find("Impianto solare villetta"), std::string::npos);
+    EXPECT_NE(report.text.find("Progetto: FN-2026-002"), std::string::npos);
+    EXPECT_NE(report.text.find("Committente: Famiglia Rossi"), std::string::npos);
+    EXPECT_NE(report.text.find("Collettore\tSOLIS F20"), std::string::npos);
+    EXPECT_NE(report.text.find("Bollitore\tACCUMULO 300 S1"), std::string::npos);
+    EXPECT_NE(report.text.find("Tubo\t"), std::string::npos);
+    EXPECT_NE(report.text.find("Energia solare annua [kWh]: 2480"), std::string::npos);
+    EXPECT_EQ(report.text.find("%$"), std::string::npos);
+}
+
+TEST_F(ReportSamplesTest, OfferReportOfTheFlueSample)
+{
+    TovraDoc doc;
+    ASSERT_TRUE(doc.OnOpenDocument(sample("FlueSystem.tovra").wstring())) << WideToUtf8(doc.lastError);
+    CurrentDoc() = &doc;
+    SolarDoc& sub = *doc.subProjects[0];
+    // The quote rows as the quote generation leaves them: one per placed item.
+    for (SolarObject* item : sub.items) {
+        Vars row;
+        row.Set(L"CODE", item->object->vars.GetText(L"CODE"));
+        row.Set(L"DESC", item->object->vars.GetText(L"DESC"));
+        row.Set(L"QTY", L"1.000000");
+        row.Set(L"PRICE", L"100");
+        sub.quoteRows.Add(row);
+    }
+    ASSERT_FALSE(sub.quoteRows.empty());
+    ASSERT_TRUE(GeneraOfferta2D(sub, L"Relaz_Offer\\OfferDX", L"", nullptr));
+    const rtftest::RtfDocument report = readReport(PathToNative(appFile(L"OfferDX.rtf")));
+    ASSERT_TRUE(report.ok) << report.error;
+    EXPECT_NE(report.text.find("Offerta " + WideToAnsi(doc.info.code)), std::string::npos);
+    for (const Vars& row : sub.quoteRows) {
+        Vars copy(row);
+        EXPECT_NE(
+            report.text.find(WideToAnsi(copy.GetText(L"CODE") + L"\t" + copy.GetText(L"DESC") + L"\t1.000000\t100.00")),
+            std::string::npos)
+            << WideToUtf8(copy.GetText(L"CODE"));
+    }
+}
+
+} // namespace
