@@ -39,16 +39,25 @@ void BM_FlueCalculationRun(benchmark::State& state)
     ProgramFolder folder;
     const fs::path sample = fs::path(TOVRA_SOURCE_DIR) / "Projects" / "FlueSystem.tovra";
     const std::string cmd = "cd '" + folder.path.string() + "' && ./Tovra3D /cc Projects/FlueSystem.tovra >/dev/null 2>&1";
+    int completed = 0;
+    int runs = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        fs::copy_file(sample, folder.path / "Projects" / "FlueSystem.tovra", fs::copy_options::overwrite_existing);
+        // Each run starts from the sample: a completed run rewrote it, a failed one left its files.
+        for (const auto& e : fs::directory_iterator(folder.path / "Projects"))
+            fs::remove(e.path());
+        fs::copy_file(sample, folder.path / "Projects" / "FlueSystem.tovra");
         state.ResumeTiming();
         const int rc = std::system(cmd.c_str());
-        if (!WIFEXITED(rc) || WEXITSTATUS(rc) != 0) {
-            state.SkipWithError("the /cc run failed");
+        ++runs;
+        completed += WIFEXITED(rc) && WEXITSTATUS(rc) == 0;
+        if (!WIFEXITED(rc)) {
+            state.SkipWithError("the program did not end normally");
             break;
         }
     }
+    // 1 when every timed run completed (exit status 0), else the share that did.
+    state.counters["completed"] = runs ? static_cast<double>(completed) / runs : 0.0;
 }
 BENCHMARK(BM_FlueCalculationRun)->Unit(benchmark::kMillisecond)->UseRealTime();
 
