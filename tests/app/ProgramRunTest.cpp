@@ -52,7 +52,7 @@ protected:
 
 }  // namespace
 
-TEST_F(ProgramRun, BatchRunLogsBesideTheProjectAndFailsWithoutARunner)
+TEST_F(ProgramRun, BatchRunLogsBesideTheProjectAndFailsOnAnEmptyProject)
 {
     const fs::path project = work.write("Plant.tovra", "<document version=\"1.10\"/>");
     EXPECT_EQ(run("/cc '" + project.string() + "'"), 1);
@@ -60,8 +60,8 @@ TEST_F(ProgramRun, BatchRunLogsBesideTheProjectAndFailsWithoutARunner)
     EXPECT_NE(log.find("Inizializzazione del sistema.\r\n"), std::string::npos) << log;
     EXPECT_NE(log.find("Log name      : Plant.log\r\n"), std::string::npos);
     EXPECT_NE(log.find("GetTickCount - ExitInstance : "), std::string::npos);
-    EXPECT_NE(stderrText.find("batch runner is not available"), std::string::npos) << stderrText;
-    EXPECT_EQ(TempAppFolder::read(project), "<document version=\"1.10\"/>");
+    EXPECT_NE(stderrText.find("Plant.tovra"), std::string::npos) << stderrText;  // says which project failed
+    EXPECT_NE(log.find("ERROR"), std::string::npos) << log;
     EXPECT_TRUE(fs::exists(program.path() / "Plant.log_Export_Dravix_100.txt"));  // the library's own log
 }
 
