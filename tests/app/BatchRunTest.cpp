@@ -323,6 +323,48 @@ const ReportRun kReports[] = {
 INSTANTIATE_TEST_SUITE_P(Batch, BatchReport, ::testing::ValuesIn(kReports),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The cascade selection of a heating plant (a fixture: no sample holds cascade items): one row and
+// one transposed data table per cascade found, one document per cascade with its generated models.
+TEST_F(BatchRun, CascadeSelectionWritesOneRowAndOneDocumentPerCascade)
+{
+    fs::copy_file(fs::path(TOVRA_FIXTURES_DIR) / "batch" / "Cascade.tovra", projects() / "Cascade.tovra");
+    ASSERT_EQ(run("/cgProjects/Cascade.tovra"), 0) << stderrText << log("Cascade");
+    XmlFile project(projects() / "Cascade.tovra");
+    ASSERT_TRUE(project.ok());
+    xmlNode* list = child(projectElement(project), "solutionList_tarq");
+    ASSERT_NE(list, nullptr);
+    const std::vector<Row> table = rows(child(list, "solutionName"));
+    ASSERT_GE(table.size(), 2u);
+    EXPECT_EQ(table[0].cols.size(), 8u);
+    const size_t cases = table.size() - 1;
+    for (size_t i = 1; i <= cases; ++i) {
+        ASSERT_EQ(table[i].cols.size(), 8u) << i;
+        EXPECT_EQ(table[i].cols[0], "valid");
+        EXPECT_EQ(table[i].cols[1], "MODULA");
+        EXPECT_TRUE(std::regex_match(table[i].cols[3], std::regex(R"(\d+ -> 120)"))) << table[i].cols[3];
+        EXPECT_TRUE(std::regex_match(table[i].cols[7], std::regex(R"(\d+\.\d\d)"))) << table[i].cols[7];
+
+        // The data table: seven properties, one column per generator model.
+        const std::vector<Row> data = rows(child(list, "dataResult" + std::to_string(i)));
+        ASSERT_EQ(data.size(), 7u) << i;
+        const size_t models = data[0].cols.size() - 1;
+        ASSERT_GE(models, 1u);
+        for (const Row& r : data)
+            EXPECT_EQ(r.cols.size(), models + 1);
+
+        // The document of the cascade: the placeholder and one placed item per model.
+        XmlFile doc(projects() / ("Cascade_" + std::to_string(i) + ".tovra"));
+        ASSERT_TRUE(doc.ok()) << i;
+        xmlNode* items = child(projectElement(doc), "solarobjects");
+        EXPECT_EQ(elements(items).size(), 1 + models) << i;
+        const std::string listName = textOf(child(child(elements(items)[0], "varsDbObj"), "LIST_NAME"));
+        for (size_t m = 1; m <= models; ++m)
+            EXPECT_NE(listName.find("\"" + data[0].cols[m] + "\""), std::string::npos) << listName;
+    }
+    EXPECT_FALSE(fs::exists(projects() / ("Cascade_" + std::to_string(cases + 1) + ".tovra")));
+    EXPECT_TRUE(matching(R"(.*\.(dump|copy|json))").empty());
+}
+
 // A flue system without cascade items: the selection fails, the tables say so, and the failure
 // keeps the dump and the copy of the project as it was.
 TEST_F(BatchRun, CascadeSelectionWithoutCascadeItemsFails)
