@@ -37,8 +37,8 @@ struct ProgramFolder {
 void BM_FlueCalculationRun(benchmark::State& state)
 {
     ProgramFolder folder;
-    const fs::path sample = fs::path(TOVRA_SOURCE_DIR) / "Projects" / "FlueSystem.tovra";
-    const std::string cmd = "cd '" + folder.path.string() + "' && ./Tovra3D /cc Projects/FlueSystem.tovra >/dev/null 2>&1";
+    const fs::path sample = fs::path(TOVRA_SOURCE_DIR) / "Projects" / "FlueSystemFull.tovra";
+    const std::string cmd = "cd '" + folder.path.string() + "' && ./Tovra3D /cc Projects/FlueSystemFull.tovra >/dev/null 2>&1";
     int completed = 0;
     int runs = 0;
     for (auto _ : state) {
@@ -46,7 +46,7 @@ void BM_FlueCalculationRun(benchmark::State& state)
         // Each run starts from the sample: a completed run rewrote it, a failed one left its files.
         for (const auto& e : fs::directory_iterator(folder.path / "Projects"))
             fs::remove(e.path());
-        fs::copy_file(sample, folder.path / "Projects" / "FlueSystem.tovra");
+        fs::copy_file(sample, folder.path / "Projects" / "FlueSystemFull.tovra");
         state.ResumeTiming();
         const int rc = std::system(cmd.c_str());
         ++runs;

@@ -103,7 +103,7 @@ protected:
         if (fs::exists(built / "TOVRAPLU.INI"))
             fs::copy_file(built / "TOVRAPLU.INI", program.path() / "TOVRAPLU.INI");
         fs::create_directories(program.path() / "Projects");
-        for (const char* sample : {"FlueSystem.tovra", "SolarPlant.tovra"})
+        for (const char* sample : {"FlueSystem.tovra", "FlueSystemFull.tovra", "SolarPlant.tovra"})
             fs::copy_file(fs::path(TOVRA_SOURCE_DIR) / "Projects" / sample, program.path() / "Projects" / sample);
     }
 
@@ -155,20 +155,30 @@ protected:
     std::string stderrText;
 };
 
-// The flue calculation of the sample: whatever the cases give, the files agree with each other and
+struct FlueSample {
+    const char* name;
+    std::string stem;
+    bool calculable; // the sample holds everything the calculation needs
+};
+
+class BatchFlueRun : public BatchRun, public ::testing::WithParamInterface<FlueSample> {
+};
+
+// The flue calculation of a sample: whatever the cases give, the files agree with each other and
 // the exit status says whether every case was calculated.
-TEST_F(BatchRun, FlueCalculationWritesTablesJsonAndOneDocumentPerCase)
+TEST_P(BatchFlueRun, WritesTablesJsonAndOneDocumentPerCase)
 {
-    const std::string original = TempAppFolder::read(projects() / "FlueSystem.tovra");
-    const std::string args = "/cc Projects/FlueSystem.tovra";
+    const std::string stem = GetParam().stem;
+    const std::string original = TempAppFolder::read(projects() / (stem + ".tovra"));
+    const std::string args = "/cc Projects/" + stem + ".tovra";
     const int status = run(args);
     ASSERT_TRUE(status == 0 || status == 1) << stderrText;
 
     // The project: its solution table, one row per case, one data table per case.
-    XmlFile project(projects() / "FlueSystem.tovra");
+    XmlFile project(projects() / (stem + ".tovra"));
     ASSERT_TRUE(project.ok());
     xmlNode* list = child(projectElement(project), "solutionList_pyrx");
-    ASSERT_NE(list, nullptr) << log("FlueSystem");
+    ASSERT_NE(list, nullptr) << log(stem);
     const std::vector<Row> table = rows(child(list, "solutionName"));
     ASSERT_GE(table.size(), 1u);
     EXPECT_EQ(table[0].idrow, 0);
@@ -192,7 +202,7 @@ TEST_F(BatchRun, FlueCalculationWritesTablesJsonAndOneDocumentPerCase)
     EXPECT_EQ(child(list, "dataResult" + std::to_string(cases + 1)), nullptr);
 
     // "-CALC.json": valid JSON, one object per row with the row's values in the key order.
-    const std::string jsonText = TempAppFolder::read(projects() / "FlueSystem-CALC.json");
+    const std::string jsonText = TempAppFolder::read(projects() / (stem + "-CALC.json"));
     ASSERT_FALSE(jsonText.empty());
     EXPECT_EQ(jsonText.back(), '}');
     const auto json = nlohmann::ordered_json::parse(jsonText);
@@ -210,7 +220,7 @@ TEST_F(BatchRun, FlueCalculationWritesTablesJsonAndOneDocumentPerCase)
 
     // One document per case, each with the header, the document id of zeros and one project.
     for (size_t c = 1; c <= cases; ++c) {
-        XmlFile doc(projects() / ("FlueSystem_" + std::to_string(c) + ".tovra"));
+        XmlFile doc(projects() / (stem + "_" + std::to_string(c) + ".tovra"));
         ASSERT_TRUE(doc.ok()) << c;
         EXPECT_EQ(attr(doc.root(), "version"), "1.10");
         EXPECT_EQ(attr(doc.root(), "id"), "00000000-00000000-00000000-00000000");
@@ -220,24 +230,34 @@ TEST_F(BatchRun, FlueCalculationWritesTablesJsonAndOneDocumentPerCase)
         EXPECT_EQ(attr(top[0], "code"), "FN-2026-001");
         EXPECT_EQ(elements(top[1]).size(), 1u);
         EXPECT_EQ(attr(projectElement(doc), "type"), "pyr-x");
-        EXPECT_NE(log("FlueSystem").find("Salvataggio documento '" +
-                                         (projects() / ("FlueSystem_" + std::to_string(c) + ".tovra")).string() + "'."),
+        EXPECT_NE(log(stem).find("Salvataggio documento '" +
+                                         (projects() / (stem + "_" + std::to_string(c) + ".tovra")).string() + "'."),
                   std::string::npos);
     }
-    EXPECT_FALSE(fs::exists(projects() / ("FlueSystem_" + std::to_string(cases + 1) + ".tovra")));
+    EXPECT_FALSE(fs::exists(projects() / (stem + "_" + std::to_string(cases + 1) + ".tovra")));
 
     // The status: 0 only when there are cases and none failed; then no dump and no copy are left.
     // A failed calculation keeps both, the copy holding the project as it was.
     const bool completed = cases > 0 && allValid;
     EXPECT_EQ(status, completed ? 0 : 1) << stderrText;
+    if (GetParam().calculable)
+        EXPECT_TRUE(completed) << log(stem);
     if (completed) {
         EXPECT_TRUE(matching(R"(.*\.(dump|copy))").empty());
-        EXPECT_NE(log("FlueSystem").find("GetTickCount - OpenProject(FINISH) : "), std::string::npos);
+        EXPECT_NE(log(stem).find("GetTickCount - OpenProject(FINISH) : "), std::string::npos);
     } else {
         EXPECT_NE(stderrText.find("flue calculation"), std::string::npos) << stderrText;
-        expectDumpAndCopy("FlueSystem", args, 9, original);
+        expectDumpAndCopy(stem, args, 9, original);
     }
 }
+
+const FlueSample kFlueSamples[] = {
+    {"SampleAsDrawn", "FlueSystem", false},
+    {"SampleReadyToCalculate", "FlueSystemFull", true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Batch, BatchFlueRun, ::testing::ValuesIn(kFlueSamples),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(BatchRun, QuoteWritesTheOfferTableIntoTheProject)
 {
