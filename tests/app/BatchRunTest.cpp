@@ -259,13 +259,27 @@ const FlueSample kFlueSamples[] = {
 INSTANTIATE_TEST_SUITE_P(Batch, BatchFlueRun, ::testing::ValuesIn(kFlueSamples),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(BatchRun, QuoteWritesTheOfferTableIntoTheProject)
+struct QuoteRun {
+    const char* name;
+    std::string args;
+    std::string stem;
+    std::string table;
+    bool rows; // the catalogue holds rules of the mode's group for the sample's items
+};
+
+class BatchQuote : public BatchRun, public ::testing::WithParamInterface<QuoteRun> {
+};
+
+// The quote modes write the offer table of their group into the project, and nothing else.
+TEST_P(BatchQuote, WritesTheOfferTableIntoTheProject)
 {
-    ASSERT_EQ(run("/p Projects/SolarPlant.tovra"), 0) << stderrText << log("SolarPlant");
-    XmlFile project(projects() / "SolarPlant.tovra");
+    const QuoteRun& q = GetParam();
+    ASSERT_EQ(run(q.args), 0) << stderrText << log(q.stem);
+    XmlFile project(projects() / (q.stem + ".tovra"));
     ASSERT_TRUE(project.ok());
-    const std::vector<Row> table = rows(child(projectElement(project), "offerList"));
+    const std::vector<Row> table = rows(child(projectElement(project), q.table));
     ASSERT_GE(table.size(), 1u);
+    EXPECT_EQ(table.size() > 1, q.rows);
     EXPECT_EQ(table[0].idrow, 0);
     EXPECT_EQ(table[0].cols.size(), 7u);
     EXPECT_EQ(table[0].cols.back(), "pdf");
@@ -274,10 +288,22 @@ TEST_F(BatchRun, QuoteWritesTheOfferTableIntoTheProject)
         ASSERT_EQ(table[i].cols.size(), 7u);
         EXPECT_TRUE(std::regex_match(table[i].cols[4], std::regex(R"(\d+\.\d\d)"))) << table[i].cols[4];
         EXPECT_NEAR(std::stod(table[i].cols[5]), std::stod(table[i].cols[3]) * std::stod(table[i].cols[4]), 0.01);
+        EXPECT_FALSE(table[i].cols[0].empty()) << i;
+        EXPECT_EQ(table[i].cols[6].rfind(".pdf"), table[i].cols[6].size() - 4) << table[i].cols[6];
     }
     EXPECT_TRUE(matching(R"(.*\.(dump|copy|json))").empty());
-    EXPECT_TRUE(matching(R"(SolarPlant_\d+\.tovra)").empty());
+    EXPECT_TRUE(matching(q.stem + R"(_\d+\.tovra)").empty());
 }
+
+const QuoteRun kQuotes[] = {
+    {"SolarPlant", "/p Projects/SolarPlant.tovra", "SolarPlant", "offerList", true},
+    {"FlueSystem", "/p Projects/FlueSystem.tovra", "FlueSystem", "offerList", true},
+    {"EquationRulesOnTheSolarPlant", "/pe Projects/SolarPlant.tovra", "SolarPlant", "offerList_hybrid", true},
+    {"NoVeltarRulesShip", "/pm Projects/FlueSystem.tovra", "FlueSystem", "offerList_veltar", false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Batch, BatchQuote, ::testing::ValuesIn(kQuotes),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct MissingWork {
     const char* name;
