@@ -11,7 +11,8 @@
 #include "calc/drivers/DriverFrame.h"
 #endif
 
-namespace {
+namespace
+{
 
 // The unattended runs: the runner and the work of the subsystems this build holds. A slot left
 // empty makes the mode that needs it fail with a message saying so.
@@ -28,7 +29,7 @@ void installBatchRunner(const std::wstring& commandLine)
     SetBatchRunner(EseguiBatch);
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {

@@ -11,7 +11,8 @@
 
 namespace fs = std::filesystem;
 
-namespace {
+namespace
+{
 
 // A program folder of its own with the built program, its Data/ and the sample project.
 struct ProgramFolder {
@@ -38,7 +39,8 @@ void BM_FlueCalculationRun(benchmark::State& state)
 {
     ProgramFolder folder;
     const fs::path sample = fs::path(TOVRA_SOURCE_DIR) / "Projects" / "FlueSystemFull.tovra";
-    const std::string cmd = "cd '" + folder.path.string() + "' && ./Tovra3D /cc Projects/FlueSystemFull.tovra >/dev/null 2>&1";
+    const std::string cmd =
+        "cd '" + folder.path.string() + "' && ./Tovra3D /cc Projects/FlueSystemFull.tovra >/dev/null 2>&1";
     int completed = 0;
     int runs = 0;
     for (auto _ : state) {
@@ -61,4 +63,4 @@ void BM_FlueCalculationRun(benchmark::State& state)
 }
 BENCHMARK(BM_FlueCalculationRun)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-}  // namespace
+} // namespace

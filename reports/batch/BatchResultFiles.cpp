@@ -28,7 +28,10 @@ std::wstring FormatFixed(float value, int decimals)
     return Utf8ToWide(buf);
 }
 
-std::wstring FormatInt(int value) { return std::to_wstring(value); }
+std::wstring FormatInt(int value)
+{
+    return std::to_wstring(value);
+}
 
 std::wstring CollapseDoubledQuotes(const std::wstring& text)
 {
@@ -51,12 +54,21 @@ bool IsNumberText(const std::wstring& text)
     int points = 0, exps = 0, pluses = 0, minuses = 0;
     for (wchar_t c : text) {
         switch (c) {
-        case L'.': ++points; break;
+        case L'.':
+            ++points;
+            break;
         case L'e':
-        case L'E': ++exps; break;
-        case L'+': ++pluses; break;
-        case L'-': ++minuses; break;
-        default: rest += c;
+        case L'E':
+            ++exps;
+            break;
+        case L'+':
+            ++pluses;
+            break;
+        case L'-':
+            ++minuses;
+            break;
+        default:
+            rest += c;
         }
     }
     if (!IsDigitsOnly(rest))
@@ -102,13 +114,27 @@ std::string JsonString(const std::wstring& text)
     std::string out = "\"";
     for (unsigned char c : utf8) {
         switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        case '\b': out += "\\b"; break;
-        case '\f': out += "\\f"; break;
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        case '\b':
+            out += "\\b";
+            break;
+        case '\f':
+            out += "\\f";
+            break;
         default:
             if (c < 0x20) {
                 char buf[8];
@@ -138,7 +164,10 @@ void JsonResultText::AddObject(const std::vector<std::pair<const char*, std::wst
     ++m_count;
 }
 
-std::string JsonResultText::Text() const { return "{ \"data\": [ " + m_objects + " ] }"; }
+std::string JsonResultText::Text() const
+{
+    return "{ \"data\": [ " + m_objects + " ] }";
+}
 
 bool WriteOfferTable(XmlNode* projectElement, SolarDoc& sub, const std::wstring& suffix, JsonResultText* json)
 {
@@ -200,11 +229,15 @@ std::wstring BarAddress(int use, const float months[12], float yearly)
     std::wstring address = L"BarImage?v=" + ChartValueList(months);
     switch (use) {
     case 0:
-        address += L"&#38;p=0;" + GetLanguageString(1607) + L"&#38;t=" + GetLanguageString(1617) +
-                   L" [%25]&#38;f=bACS&#38;m=";
+        address +=
+            L"&#38;p=0;" + GetLanguageString(1607) + L"&#38;t=" + GetLanguageString(1617) + L" [%25]&#38;f=bACS&#38;m=";
         break;
-    case 1: address += L"&#38;p=0;Fraz. RIS&#38;t=" + GetLanguageString(1618) + L" [%25]&#38;f=bRIS&#38;m="; break;
-    default: address += L"&#38;p=0;Fraz. PSC&#38;t=" + GetLanguageString(1619) + L" [%25]&#38;f=bPSC&#38;m="; break;
+    case 1:
+        address += L"&#38;p=0;Fraz. RIS&#38;t=" + GetLanguageString(1618) + L" [%25]&#38;f=bRIS&#38;m=";
+        break;
+    default:
+        address += L"&#38;p=0;Fraz. PSC&#38;t=" + GetLanguageString(1619) + L" [%25]&#38;f=bPSC&#38;m=";
+        break;
     }
     return address + FormatFixed(yearly, 0);
 }

@@ -40,16 +40,26 @@ namespace fs = std::filesystem;
 const wchar_t kExtension[] = L".tovra";
 const wchar_t kWizardTemplate[] = L"vantor_sol_wiz";
 
-bool isQuoteMode(int mode) { return mode == 1 || mode == 5 || mode == 7 || mode == 8 || mode == 10; }
-bool isCalcMode(int mode) { return mode == 0 || mode == 4 || mode == 6 || mode == 9; }
+bool isQuoteMode(int mode)
+{
+    return mode == 1 || mode == 5 || mode == 7 || mode == 8 || mode == 10;
+}
+bool isCalcMode(int mode)
+{
+    return mode == 0 || mode == 4 || mode == 6 || mode == 9;
+}
 
 const wchar_t* quoteRuleGroup(int mode)
 {
     switch (mode) {
-    case 5: return L"OFFER_DESIGN_TARQ";
-    case 7: return L"OFFER_DESIGN_EQUATION";
-    case 8: return L"OFFER_DESIGN_VELTAR";
-    default: return L"OFFER_DESIGN";
+    case 5:
+        return L"OFFER_DESIGN_TARQ";
+    case 7:
+        return L"OFFER_DESIGN_EQUATION";
+    case 8:
+        return L"OFFER_DESIGN_VELTAR";
+    default:
+        return L"OFFER_DESIGN";
     }
 }
 
@@ -66,7 +76,10 @@ std::wstring outputName(const std::wstring& projectFile, const std::wstring& rep
     return projectFile.substr(0, projectFile.size() - 6) + replacement;
 }
 
-fs::path nativePath(const std::wstring& path) { return fs::path(WideToUtf8(path)); }
+fs::path nativePath(const std::wstring& path)
+{
+    return fs::path(WideToUtf8(path));
+}
 
 // Why a run failed: in the log and on standard error (an unattended run has nobody to show it to).
 void reportFailure(const std::wstring& text)
@@ -188,7 +201,8 @@ bool BatchRun::start()
     m_dumpPath = outputName(m_file, L"_" + stamp + L".dump");
     m_copyPath = outputName(m_file, L"_" + stamp + L".copy");
     if (!OpenFileForWrite(m_dumpPath, m_dump)) {
-        WriteLogText(L"WARNING - batch: the dump file " + m_dumpPath + L" cannot be created; the run goes on without it");
+        WriteLogText(L"WARNING - batch: the dump file " + m_dumpPath +
+                     L" cannot be created; the run goes on without it");
         return false;
     }
     m_dumpOpen = true;
@@ -330,10 +344,18 @@ bool BatchRun::calcWork()
         const std::function<bool(SolarDoc*)>* driver = nullptr;
         const wchar_t* what = L"";
         switch (m_mode) {
-        case 0: driver = &services.calcoloSolar, what = L"solar calculation (\"/c \")"; break;
-        case 4: driver = &services.calcoloTarq, what = L"boiler cascade selection (\"/cg\")"; break;
-        case 6: driver = &services.calcoloEquation, what = L"equation plant calculation (\"/ce\")"; break;
-        default: driver = &services.calcoloPyrx, what = L"flue calculation (\"/cc\")"; break;
+        case 0:
+            driver = &services.calcoloSolar, what = L"solar calculation (\"/c \")";
+            break;
+        case 4:
+            driver = &services.calcoloTarq, what = L"boiler cascade selection (\"/cg\")";
+            break;
+        case 6:
+            driver = &services.calcoloEquation, what = L"equation plant calculation (\"/ce\")";
+            break;
+        default:
+            driver = &services.calcoloPyrx, what = L"flue calculation (\"/cc\")";
+            break;
         }
         if (!*driver)
             return fail(std::wstring(L"the ") + what + L" is not available in this program");

@@ -20,7 +20,10 @@ const wchar_t kMonthLetters[] = L"ABCDEFGHIJKL";
 const int kDaysOfMonth[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
 constexpr float kJoulePerKWh = 3600000.0f;
 
-std::wstring text(int id) { return GetLanguageString(id); }
+std::wstring text(int id)
+{
+    return GetLanguageString(id);
+}
 
 // Twelve monthly values base + letter (A..L), times factor.
 void monthly(Vars& vars, const std::wstring& base, float factor, float out[12])
@@ -73,7 +76,10 @@ SolarDoc* headerSource(const SolutionContext& ctx)
     return ctx.templateRun && !ctx.templates.empty() ? ctx.templates.front() : ctx.sub;
 }
 
-int countGroup(SolarDoc* sub, const std::wstring& group) { return SolarDoc::CountObjectsByVar(sub, L"GROUP", group); }
+int countGroup(SolarDoc* sub, const std::wstring& group)
+{
+    return SolarDoc::CountObjectsByVar(sub, L"GROUP", group);
+}
 
 // Which fraction columns the solar table carries: decided once on case 0 of the header's source, so
 // every row's cells stay under their headings.
@@ -415,13 +421,18 @@ std::wstring ModuleSuffix(int mode)
 {
     switch (mode) {
     case 4:
-    case 5: return L"_tarq";
+    case 5:
+        return L"_tarq";
     case 6:
-    case 7: return L"_hybrid";
-    case 8: return L"_veltar";
+    case 7:
+        return L"_hybrid";
+    case 8:
+        return L"_veltar";
     case 9:
-    case 10: return L"_pyrx";
-    default: return L"";
+    case 10:
+        return L"_pyrx";
+    default:
+        return L"";
     }
 }
 
@@ -486,7 +497,9 @@ bool WriteSolutionTable(XmlNode* projectElement, SolutionContext& ctx)
     t.BeginRow(0);
     t.Col(L"X");
     switch (ctx.mode) {
-    case 0: solarHeader(t, ctx, f, case0 != nullptr); break;
+    case 0:
+        solarHeader(t, ctx, f, case0 != nullptr);
+        break;
     case 4:
         if (hasBoilers) {
             for (int id : {1388, 1610})
@@ -529,7 +542,9 @@ bool WriteSolutionTable(XmlNode* projectElement, SolutionContext& ctx)
         if (!cv)
             continue;
         switch (ctx.mode) {
-        case 0: areas[i] = solarRow(t, ctx, src, c, *cv, f); break;
+        case 0:
+            areas[i] = solarRow(t, ctx, src, c, *cv, f);
+            break;
         case 4: {
             CaseEntry* g = nullptr;
             if (hasBoilers)
@@ -601,8 +616,12 @@ bool WriteSolutionTable(XmlNode* projectElement, SolutionContext& ctx)
             else if (cv)
                 equationDataTable(d, *cv);
             break;
-        case 4: cascadeDataTable(d, ctx.sub, c); break;
-        default: d.BeginRow(0); break;
+        case 4:
+            cascadeDataTable(d, ctx.sub, c);
+            break;
+        default:
+            d.BeginRow(0);
+            break;
         }
         if (!d.ok())
             return false;

@@ -2,13 +2,13 @@
 // temporary program folder: the files each mode leaves (names and content), the exit status, and
 // the dump and copy files a failed run leaves beside the project.
 
-#include "core/Strings.h"
 #include "TestSupport.h"
+#include "core/Strings.h"
 
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
+#include <nlohmann/json.hpp>
 
 #include <cstdlib>
 #include <regex>
@@ -19,11 +19,13 @@
 namespace fs = std::filesystem;
 using testsupport::TempAppFolder;
 
-namespace {
+namespace
+{
 
 // A parsed XML file (libxml2 directly: the test reads what the program wrote, byte for byte).
-class XmlFile {
-public:
+class XmlFile
+{
+  public:
     explicit XmlFile(const fs::path& p) : m_doc(xmlReadFile(p.c_str(), nullptr, XML_PARSE_NONET)) {}
     ~XmlFile() { xmlFreeDoc(m_doc); }
     XmlFile(const XmlFile&) = delete;
@@ -31,7 +33,7 @@ public:
     bool ok() const { return m_doc && xmlDocGetRootElement(m_doc); }
     xmlNode* root() const { return xmlDocGetRootElement(m_doc); }
 
-private:
+  private:
     xmlDoc* m_doc;
 };
 
@@ -90,10 +92,14 @@ std::vector<Row> rows(xmlNode* table)
     return out;
 }
 
-xmlNode* projectElement(const XmlFile& f) { return child(child(f.root(), "projects"), "project"); }
+xmlNode* projectElement(const XmlFile& f)
+{
+    return child(child(f.root(), "projects"), "project");
+}
 
-class BatchRun : public ::testing::Test {
-protected:
+class BatchRun : public ::testing::Test
+{
+  protected:
     void SetUp() override
     {
         fs::copy_file(TOVRA3D_EXE, program.path() / "Tovra3D");
@@ -140,8 +146,9 @@ protected:
         EXPECT_EQ(TempAppFolder::read(copies[0]), original);
         const std::string stamp = dumps[0].filename().string().substr(stem.size() + 1, 15);
         const std::string dump = TempAppFolder::read(dumps[0]);
-        const std::string expected = "// Intestazione file di dump\r\nDate     : " + stamp + "\r\nFileName : " +
-                                     dumps[0].string() + "\r\nCmd Arg  : " + args + "\r\nprjName  : Projects/" + stem +
+        const std::string expected = "// Intestazione file di dump\r\nDate     : " + stamp +
+                                     "\r\nFileName : " + dumps[0].string() + "\r\nCmd Arg  : " + args +
+                                     "\r\nprjName  : Projects/" + stem +
                                      ".tovra\r\ntipoCal  : " + std::to_string(mode) + "\r\nrtfPath  : ";
         EXPECT_EQ(dump.rfind(expected, 0), 0u) << dump;
         EXPECT_NE(dump.find("\r\n----------\r\ncopyPrj  : " + copies[0].string() + "\r\n\r\nprocess...\r\n"),
@@ -161,7 +168,8 @@ struct FlueSample {
     bool calculable; // the sample holds everything the calculation needs
 };
 
-class BatchFlueRun : public BatchRun, public ::testing::WithParamInterface<FlueSample> {
+class BatchFlueRun : public BatchRun, public ::testing::WithParamInterface<FlueSample>
+{
 };
 
 // The flue calculation of a sample: whatever the cases give, the files agree with each other and
@@ -182,8 +190,8 @@ TEST_P(BatchFlueRun, WritesTablesJsonAndOneDocumentPerCase)
     const std::vector<Row> table = rows(child(list, "solutionName"));
     ASSERT_GE(table.size(), 1u);
     EXPECT_EQ(table[0].idrow, 0);
-    EXPECT_EQ(table[0].cols, (std::vector<std::string>{"X", "id", "textV", "text", "text2", "text2c", "text3",
-                                                       "text4", "text5"}));
+    EXPECT_EQ(table[0].cols,
+              (std::vector<std::string>{"X", "id", "textV", "text", "text2", "text2c", "text3", "text4", "text5"}));
     const size_t cases = table.size() - 1;
     bool allValid = true;
     for (size_t i = 1; i <= cases; ++i) {
@@ -231,7 +239,7 @@ TEST_P(BatchFlueRun, WritesTablesJsonAndOneDocumentPerCase)
         EXPECT_EQ(elements(top[1]).size(), 1u);
         EXPECT_EQ(attr(projectElement(doc), "type"), "pyr-x");
         EXPECT_NE(log(stem).find("Salvataggio documento '" +
-                                         (projects() / (stem + "_" + std::to_string(c) + ".tovra")).string() + "'."),
+                                 (projects() / (stem + "_" + std::to_string(c) + ".tovra")).string() + "'."),
                   std::string::npos);
     }
     EXPECT_FALSE(fs::exists(projects() / (stem + "_" + std::to_string(cases + 1) + ".tovra")));
@@ -267,7 +275,8 @@ struct QuoteRun {
     bool rows; // the catalogue holds rules of the mode's group for the sample's items
 };
 
-class BatchQuote : public BatchRun, public ::testing::WithParamInterface<QuoteRun> {
+class BatchQuote : public BatchRun, public ::testing::WithParamInterface<QuoteRun>
+{
 };
 
 // The quote modes write the offer table of their group into the project, and nothing else.
@@ -313,7 +322,8 @@ struct MissingWork {
     std::string message;
 };
 
-class BatchRunWithoutWork : public BatchRun, public ::testing::WithParamInterface<MissingWork> {
+class BatchRunWithoutWork : public BatchRun, public ::testing::WithParamInterface<MissingWork>
+{
 };
 
 // Until its work is built, a mode ends with a failure that says so, before the project is changed.
@@ -344,7 +354,8 @@ struct ReportRun {
     std::string report;
 };
 
-class BatchReport : public BatchRun, public ::testing::WithParamInterface<ReportRun> {
+class BatchReport : public BatchRun, public ::testing::WithParamInterface<ReportRun>
+{
 };
 
 // "/r " writes the calculation report of the results saved in the project, "/f " the offer report
@@ -436,7 +447,8 @@ struct BadProject {
     std::string content; // written over a copy of the flue sample
 };
 
-class BatchRunBadProject : public BatchRun, public ::testing::WithParamInterface<BadProject> {
+class BatchRunBadProject : public BatchRun, public ::testing::WithParamInterface<BadProject>
+{
 };
 
 TEST_P(BatchRunBadProject, FailsAndLeavesTheProjectWithItsDumpAndCopy)
@@ -471,4 +483,4 @@ TEST_F(BatchRun, MissingProjectFailsBeforeAnyFileIsWritten)
     EXPECT_TRUE(matching(R"(Nothing.*\.(dump|copy|json|tovra))").empty());
 }
 
-}  // namespace
+} // namespace

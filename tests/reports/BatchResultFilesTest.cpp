@@ -1,11 +1,11 @@
 // Result shapes of unattended runs: number texts, the offer table and its JSON text, chart
 // addresses and the ranking of solar templates.
 
+#include "reports/batch/BatchResultFiles.h"
 #include "TestSupport.h"
 #include "core/Strings.h"
 #include "core/Xml.h"
 #include "document/SolarDoc.h"
-#include "reports/batch/BatchResultFiles.h"
 #include "reports/batch/BatchRunner.h"
 
 #include <gtest/gtest.h>
@@ -30,19 +30,17 @@ class NumberText : public ::testing::TestWithParam<NumberCase>
 {
 };
 
-TEST_P(NumberText, CountsSignsPointsAndExponents) { EXPECT_EQ(IsNumberText(GetParam().text), GetParam().number); }
+TEST_P(NumberText, CountsSignsPointsAndExponents)
+{
+    EXPECT_EQ(IsNumberText(GetParam().text), GetParam().number);
+}
 
 const NumberCase kNumberCases[] = {
-    {"Integer", L"3", true},
-    {"NegativeDecimal", L"-1.5", true},
-    {"Exponent", L"1e+5", true},
-    {"TwoLeadingMinus", L"--1", true},
-    {"TwoInnerMinus", L"1-2-3", true},
-    {"EmptyText", L"", true},
-    {"TwoPoints", L"1..2", false},
-    {"ThreeMinus", L"1-2-3-4", false},
-    {"TwoExponents", L"1e5e", false},
-    {"Letters", L"abc", false},
+    {"Integer", L"3", true},           {"NegativeDecimal", L"-1.5", true},
+    {"Exponent", L"1e+5", true},       {"TwoLeadingMinus", L"--1", true},
+    {"TwoInnerMinus", L"1-2-3", true}, {"EmptyText", L"", true},
+    {"TwoPoints", L"1..2", false},     {"ThreeMinus", L"1-2-3-4", false},
+    {"TwoExponents", L"1e5e", false},  {"Letters", L"abc", false},
     {"Blank", L" 1", false},
 };
 
@@ -99,8 +97,13 @@ class OfferTable : public ::testing::Test
 
 TEST_F(OfferTable, RowsShowQuantityPriceAndTotalAndAnEmptyPriceBecomesZero)
 {
-    addRow({{L"CODE", L"C1"}, {L"DESC", L"Pipe"}, {L"DESC_ADV", L"Kit"}, {L"UM", L"pz"}, {L"QTY", L"2"},
-            {L"PRICE", L"10.5"}, {L"LINK_PDF", L"c1.pdf"}});
+    addRow({{L"CODE", L"C1"},
+            {L"DESC", L"Pipe"},
+            {L"DESC_ADV", L"Kit"},
+            {L"UM", L"pz"},
+            {L"QTY", L"2"},
+            {L"PRICE", L"10.5"},
+            {L"LINK_PDF", L"c1.pdf"}});
     addRow({{L"CODE", L"C2"}, {L"DESC", L"Cap \"\"B\"\""}, {L"UM", L"m"}, {L"QTY", L"0.1"}, {L"PRICE", L""}});
     ASSERT_TRUE(WriteOfferTable(project, sub, L"_pyrx", nullptr));
 
@@ -140,7 +143,8 @@ TEST_F(OfferTable, JsonTextIsValidWithQuotesAndBackslashesInTheValues)
     EXPECT_EQ(parsed["data"][0]["id"], "O'Neil \\1");
     EXPECT_EQ(parsed["data"][0]["text"], "Tubo \"DN80\" 1m");
     EXPECT_EQ(parsed["data"][0]["text2"], "pz\n");
-    EXPECT_EQ(parsed["data"][1]["id"], "C\xC3\xA9" "2");
+    EXPECT_EQ(parsed["data"][1]["id"], "C\xC3\xA9"
+                                       "2");
     EXPECT_EQ(parsed["data"][1]["text3"], "1.5");
     // Keys keep their order.
     EXPECT_LT(text.find("\"text\""), text.find("\"text2\""));

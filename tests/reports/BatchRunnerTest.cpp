@@ -1,12 +1,12 @@
 // The batch runner in the test process, with a stand-in flue driver that leaves chosen case
 // results: per-case documents, the result elements they carry, and the files of a completed run.
 
+#include "reports/batch/BatchRunner.h"
 #include "TestSupport.h"
 #include "core/Log.h"
 #include "core/Strings.h"
 #include "core/Xml.h"
 #include "document/SolarDoc.h"
-#include "reports/batch/BatchRunner.h"
 #include "reports/batch/BatchServices.h"
 
 #include <gtest/gtest.h>
@@ -106,9 +106,9 @@ TEST_F(BatchRunner, CalculationWritesTheProjectTheJsonAndOneDocumentPerCase)
         EXPECT_EQ(XmlNode::GetAttribute(info, "description"), L"House & garden");
         XmlNode* project = XmlNode::FindChild(XmlNode::FindChild(tree.root, L"projects"), L"project");
         // The collected result elements: the boiler, and the solution table as it was read.
-        EXPECT_EQ(XmlNode::GetChildText(XmlNode::FindChild(XmlNode::FindChild(project, L"boiler"), L"vars"),
-                                        L"powerACS"),
-                  L"7");
+        EXPECT_EQ(
+            XmlNode::GetChildText(XmlNode::FindChild(XmlNode::FindChild(project, L"boiler"), L"vars"), L"powerACS"),
+            L"7");
         XmlNode* list = XmlNode::FindChild(project, L"solutionList_pyrx");
         ASSERT_NE(list, nullptr);
         EXPECT_EQ(XmlNode::FindChild(list, L"dataResult1"), nullptr);

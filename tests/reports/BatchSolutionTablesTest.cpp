@@ -1,6 +1,7 @@
 // The solution tables of unattended calculation runs, written from hand-made case results: flue
 // rows and their JSON objects, solar columns and monthly tables, cascade and equation rows.
 
+#include "reports/batch/BatchSolutionTables.h"
 #include "TestSupport.h"
 #include "core/Log.h"
 #include "core/Strings.h"
@@ -8,7 +9,6 @@
 #include "document/Object.h"
 #include "document/SolarDoc.h"
 #include "document/SolarObject.h"
-#include "reports/batch/BatchSolutionTables.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -33,7 +33,10 @@ Vars makeVars(const Fields& fields)
     return v;
 }
 
-std::wstring text(int id) { return GetLanguageString(id); }
+std::wstring text(int id)
+{
+    return GetLanguageString(id);
+}
 
 class SolutionTable : public ::testing::Test
 {
@@ -107,8 +110,8 @@ TEST_F(SolutionTable, FlueRowsNameTheFirstFloorAndTopChimneysAndTheJsonRepeatsTh
     result(0, 0, {{L"NUM_PIANI", L"2"}, {L"VER_GLOBALE", L"SI"}, {L"VER_INPRESSIONE", L"SI"}});
     result(0, pipe, {{L"NAME", L"Canale 80"}});
     result(0, floor1, {{L"NAME", L"Camino \"A\""}, {L"CALC_iPiano", L"1"}, {L"CALC_PRI_C1", L"12.34"}});
-    result(0, floor2, {{L"NAME", L"Top"}, {L"CALC_iPiano", L"2"}, {L"CALC_VMED_C1", L"3.456"},
-                       {L"CALC_TPUEST_C1", L"353.6"}});
+    result(0, floor2,
+           {{L"NAME", L"Top"}, {L"CALC_iPiano", L"2"}, {L"CALC_VMED_C1", L"3.456"}, {L"CALC_TPUEST_C1", L"353.6"}});
     // Case 1: the driver failed; no result of a chimney on the first floor, at the top, or of the pipe.
     result(1, 0, {{L"NUM_PIANI", L"3"}, {L"VER_GLOBALE", L"NO"}, {L"CALC_DRIVER_ERROR", L"SetSolutore failed"}});
     JsonResultText json;
@@ -119,9 +122,9 @@ TEST_F(SolutionTable, FlueRowsNameTheFirstFloorAndTopChimneysAndTheJsonRepeatsTh
     const auto rows = table(L"solutionList_pyrx", L"solutionName");
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(rows[1], (std::vector<std::wstring>{L"valid", L"0", L"SI", text(125), L"Camino \"A\"", L"Canale 80",
-                                                   L"12.3", L"3.46", L"80"}));
-    EXPECT_EQ(rows[2], (std::vector<std::wstring>{L"error", L"1", L"NO", text(1372), L"n.d.", L"n.d.", L"0.0",
-                                                   L"0.00", L"0"}));
+                                                  L"12.3", L"3.46", L"80"}));
+    EXPECT_EQ(rows[2],
+              (std::vector<std::wstring>{L"error", L"1", L"NO", text(1372), L"n.d.", L"n.d.", L"0.0", L"0.00", L"0"}));
     ASSERT_NE(XmlNode::FindChild(XmlNode::FindChild(project, L"solutionList_pyrx"), L"dataResult2"), nullptr);
 
     const auto parsed = nlohmann::json::parse(json.Text());
@@ -169,10 +172,10 @@ TEST_F(SolutionTable, SolarRowJoinsCollectorsAndKeepsColumnsUnderTheirHeadings)
     const auto rows = table(L"solutionList", L"solutionName");
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(rows[0], (std::vector<std::wstring>{L"X", text(938), text(1604), text(1606) + L" [m\u00B2]", text(941),
-                                                   text(942), text(1607) + L" [%]", text(1608) + L" [%]"}));
+                                                  text(942), text(1607) + L" [%]", text(1608) + L" [%]"}));
     // 4 + 6 collectors, 9.2 + 13.8 m2; no tank items: the collectors' own tanks, 0.15 m3 x 4.
     EXPECT_EQ(rows[1], (std::vector<std::wstring>{L"valid", L"Panel A - Panel B", L"4 - 6", L"9.2 - 13.8", text(1615),
-                                                   L"600", L"35.0", L"20.0"}));
+                                                  L"600", L"35.0", L"20.0"}));
     ASSERT_EQ(rows[2].size(), rows[0].size());
     EXPECT_EQ(rows[2][6], L"50.0");
     EXPECT_EQ(rows[2][7], L"0.0");
@@ -195,18 +198,29 @@ TEST_F(SolutionTable, CascadeRowShowsThePowerRangeAndThePrimaryFlow)
 {
     const int boiler = place({{L"GROUP", L"BOILER_TARQ"}});
     result(0, 0, {{L"X", L"1"}});
-    result(0, boiler, {{L"FAMILY", L"MODULA"}, {L"TOT_NUMGEN", L"3"}, {L"TOT_POWER_MIN", L"25000"},
-                       {L"TOT_POWER_NOM", L"100000"}, {L"TOT_COMBINAZ", L"(2,1)"}, {L"TOT_WIDTH_CASC", L"1.35"},
-                       {L"TOT_QPRIMARIO", L"2.5"}, {L"TOT_PRICE_CASC", L"1234.5"}, {L"TOT_NUMMODEL", L"2"},
-                       {L"CASC1_NAME", L"M 50"}, {L"CASC2_NAME", L"M 35"}, {L"CASC1_POWER_NOM", L"50000"},
-                       {L"CASC2_POWER_NOM", L"35000"}, {L"CASC1_WEIGHT", L"60"}, {L"CASC2_WEIGHT", L"55"}});
+    result(0, boiler,
+           {{L"FAMILY", L"MODULA"},
+            {L"TOT_NUMGEN", L"3"},
+            {L"TOT_POWER_MIN", L"25000"},
+            {L"TOT_POWER_NOM", L"100000"},
+            {L"TOT_COMBINAZ", L"(2,1)"},
+            {L"TOT_WIDTH_CASC", L"1.35"},
+            {L"TOT_QPRIMARIO", L"2.5"},
+            {L"TOT_PRICE_CASC", L"1234.5"},
+            {L"TOT_NUMMODEL", L"2"},
+            {L"CASC1_NAME", L"M 50"},
+            {L"CASC2_NAME", L"M 35"},
+            {L"CASC1_POWER_NOM", L"50000"},
+            {L"CASC2_POWER_NOM", L"35000"},
+            {L"CASC1_WEIGHT", L"60"},
+            {L"CASC2_WEIGHT", L"55"}});
     SolutionContext ctx = context(4, 1);
     ASSERT_TRUE(WriteSolutionTable(project, ctx));
     const auto rows = table(L"solutionList_tarq", L"solutionName");
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0].size(), 8u);
     EXPECT_EQ(rows[1], (std::vector<std::wstring>{L"valid", L"MODULA", L"3", L"25 -> 100", L"(2,1)", L"1.4", L"9.0",
-                                                   L"1234.50"}));
+                                                  L"1234.50"}));
     const auto data = table(L"solutionList_tarq", L"dataResult1");
     ASSERT_EQ(data.size(), 7u);
     EXPECT_EQ(data[0], (std::vector<std::wstring>{text(386), L"M 50", L"M 35"}));
@@ -218,7 +232,7 @@ TEST_F(SolutionTable, EquationRowAndMonthlyTable)
 {
     sub.typeKey = L"equation";
     Fields vars{{L"PercAcsTotAA", L"0.456"}, {L"PercRiscTotAA", L"0.1"}, {L"PercRinnTotAA", L"0.25"},
-                {L"copHPRiscAA", L"3.456"}, {L"EnRichAcsAA", L"12345"}, {L"EnRichAcsMM_0", L"1500"}};
+                {L"copHPRiscAA", L"3.456"},  {L"EnRichAcsAA", L"12345"}, {L"EnRichAcsMM_0", L"1500"}};
     for (int m = 0; m < 12; ++m)
         vars.emplace_back(L"PercAcsTot_" + std::to_wstring(m), L"0.126");
     result(0, 0, vars);
