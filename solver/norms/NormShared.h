@@ -1,0 +1,48 @@
+#pragma once
+// Steps that the calculations of EN 13384-2, UNI 10640 and UNI 10641 share with one another: the
+// off-level preset and the combustion of a generator, the velocity limits of a chimney segment and
+// the velocity-change terms of the pressure balances.
+
+#include "solver/norms/NormStep.h"
+#include "solver/physics/CalcState.h"
+
+namespace dravix
+{
+
+// rho w^2 of the element (twice its dynamic pressure), Pa.
+inline float DynamicPressure2(const DuctRecord& d)
+{
+    return d.density * d.meanVelocity * d.meanVelocity;
+}
+
+// The pressure change from element y into element x by their velocity change:
+// (rho_x w_x^2 - rho_y w_y^2) times S / 2 when w_y < w_x, else 1/2. Pa.
+inline float VelocityChange(const DuctRecord& x, const DuctRecord& y, float S)
+{
+    return (DynamicPressure2(x) - DynamicPressure2(y)) * (y.meanVelocity < x.meanVelocity ? S / 2.0f : 0.5f);
+}
+
+// Load level 0 of the generator: flue-gas flow 1e-6 kg/s at the outside air temperature with the
+// outside air's composition, no available pressure and no heat input.
+void PresetOffLevel(const CalcState& state, GeneratorRecord& gen);
+
+// CombustionGas for load levels 1 and 2 of generator (floor, g) with the constants of the norms
+// (273.15 K, 101325 Pa, 293.15 K); stores the flue-gas fractions, the heat input (kW), the
+// combustion-air flow (kg/s) and the combustion working values of each level. Messages under
+// "Generatore". Answers 0 or the negative answer of the combustion.
+int PrepareCombustion(CalcState& state, NormSteps& steps, int floor, int g);
+
+// The minimum and maximum velocity limits of the chimney element from the state's limit blocks with
+// its AREA_INT, written into MinimumVelocity and MaximumVelocity, each step's messages under
+// label. A negative AREA_INT records message 87 and answers -1.
+int SegmentVelocityLimits(CalcState& state, NormSteps& steps, DuctRecord& segment, const wchar_t* minimumLabel,
+                          const wchar_t* maximumLabel, int floor, int g);
+
+// The load level (0..2) of generator (floor, g) in case caseIndex of the state's method.
+int LevelOf(const CalcState& state, int caseIndex, int floor, int g);
+
+// The friction loss of every element of the arrays named becomes its loss pressure change in the
+// results.
+void StoreLossPressures(CalcState& state, int floors);
+
+} // namespace dravix
