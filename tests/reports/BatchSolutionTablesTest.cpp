@@ -250,4 +250,57 @@ TEST_F(SolutionTable, EquationRowAndMonthlyTable)
     EXPECT_NE(data[19][0].find(L"Gen:13;"), std::wstring::npos) << WideToUtf8(data[19][0]);
 }
 
+TEST_F(SolutionTable, TemplateRowsShowEachTemplatesFirstCaseWithItsRating)
+{
+    // Two rated templates, each with one collector and its first case.
+    std::vector<std::unique_ptr<SolarDoc>> templates;
+    for (int k = 0; k < 2; ++k) {
+        auto t = std::make_unique<SolarDoc>(nullptr, L"solar", L"", L"", L"");
+        auto object = std::make_unique<Object>();
+        object->vars = makeVars({{L"GROUP", L"SOLARCOLL"}});
+        auto* item = new SolarObject;
+        item->owner = t.get();
+        item->id = 1;
+        item->object = object.get();
+        t->items.push_back(item);
+        objects.push_back(std::move(object));
+        t->projectVars.Set(L"template_reference", k == 0 ? L"Small" : L"Large");
+        t->resultMaps.resize(1);
+        t->resultMaps[0].Set(0, makeVars({{L"FacsY", L"0.4"}, {L"COEFF_RATING_10", k == 0 ? L"10" : L"7.25"}}));
+        t->resultMaps[0].Set(1, makeVars({{L"NAME", k == 0 ? L"P1" : L"P2"}, {L"numColl1", L"2"}, {L"plAc", L"4"}}));
+        templates.push_back(std::move(t));
+    }
+    SolutionContext ctx = context(0, 2);
+    ctx.templateRun = true;
+    ctx.templates = {templates[0].get(), templates[1].get()};
+    ASSERT_TRUE(WriteSolutionTable(project, ctx));
+    const auto rows = table(L"solutionList", L"solutionName");
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0].front(), L"X");
+    EXPECT_EQ(rows[0][1], text(614));
+    EXPECT_EQ(rows[0].back(), L"Indice Prestazione");
+    EXPECT_EQ(rows[1], (std::vector<std::wstring>{L"valid", L"Small", L"P1", L"2", L"4.0", text(1615), L"---", L"40.0",
+                                                  L"10.0"}));
+    EXPECT_EQ(rows[2][1], L"Large");
+    EXPECT_EQ(rows[2].back(), L"7.2");
+    for (auto& t : templates)
+        for (SolarObject* item : t->items)
+            item->object = nullptr;
+}
+
+TEST_F(SolutionTable, MessageRowListsTheDriversErrorsAndWarnings)
+{
+    sub.typeKey = L"solar";
+    result(0, 0, {{L"FacsY", L"0.1"}, {L"CALC_DRIVER_ERROR", L"pipe too small"}, {L"CALC_DRIVER_WARNINGS", L"w1\nw2"}});
+    SolutionContext ctx = context(0, 1);
+    ASSERT_TRUE(WriteSolutionTable(project, ctx));
+    EXPECT_EQ(table(L"solutionList", L"solutionName")[1][0], L"error");
+    const auto data = table(L"solutionList", L"dataResult1");
+    ASSERT_GE(data.size(), 2u);
+    EXPECT_EQ(data.back()[0], text(963));
+    EXPECT_EQ(data.back()[1],
+              L" " + text(7) + L" <img src=\"images/error.gif\"/> : <br></br><ul><li>pipe too small</li></ul> " +
+                  text(9) + L" <img src=\"images/warning.gif\"/> : <br></br><ul><li>w1</li><li>w2</li></ul>");
+}
+
 } // namespace
