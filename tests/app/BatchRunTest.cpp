@@ -476,6 +476,20 @@ const BadProject kBadProjects[] = {
 INSTANTIATE_TEST_SUITE_P(Batch, BatchRunBadProject, ::testing::ValuesIn(kBadProjects),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// An absolute project path is taken as it is: every file of the run lands beside that project.
+TEST_F(BatchRun, AbsoluteProjectPathWritesBesideThatProject)
+{
+    TempAppFolder elsewhere;
+    const fs::path file = elsewhere.path() / "Job" / "Plant.tovra";
+    fs::create_directories(file.parent_path());
+    fs::copy_file(projects() / "FlueSystemFull.tovra", file);
+    ASSERT_EQ(run("/cc " + file.string()), 0) << stderrText;
+    EXPECT_TRUE(fs::exists(file.parent_path() / "Plant-CALC.json"));
+    EXPECT_TRUE(fs::exists(file.parent_path() / "Plant_1.tovra"));
+    EXPECT_TRUE(fs::exists(file.parent_path() / "Plant.log"));
+    EXPECT_FALSE(fs::exists(projects() / "Plant-CALC.json"));
+}
+
 TEST_F(BatchRun, MissingProjectFailsBeforeAnyFileIsWritten)
 {
     EXPECT_EQ(run("/cc Projects/Nothing.tovra"), 1);
