@@ -334,7 +334,6 @@ bool BatchRun::quoteWork()
     return saveProject();
 }
 
-// Sum over every entry of each case of PRICE_RATING; see RateTemplates.
 bool BatchRun::calcWork()
 {
     BatchServices& services = TheBatchServices();

@@ -8,13 +8,18 @@
 // - P_<stamp>.dump and P_<stamp>.copy from the start of the run; the copy holds the project as it
 //   was. Both are deleted when the run completes and stay after a failure.
 // - P itself (quote and calculation modes), P_<n>.tovra per calculation case, P-CALC.json ("/cc"),
-//   P-OFFER.json and AppFolder + "export2D.emf" ("/pc").
+//   P-OFFER.json and AppFolder + "export2D.emf" ("/pc"), the reports P_<set>.rtf ("/r ", "/f "; the
+//   project is not saved).
+// Only the final ".tovra" of P is replaced, so a folder whose name holds ".tovra" is left alone.
 //
 // A project path that does not end in ".tovra" is refused before any file is written: every output
 // name is derived by replacing ".tovra", so the dump file would otherwise be the project itself.
 // A relative path is taken under the program folder; an absolute path as it is.
 
 #include <string>
+#include <vector>
+
+class SolarDoc;
 
 // Runs mode (0..10) on the project. pathArgument is the template set name of "/r " and "/f ".
 // Returns 1 when the run completed and every step it depends on succeeded; 0 when it failed (a
@@ -28,6 +33,4 @@ std::wstring BatchProjectFile(const std::wstring& projectPath);
 // (sum of PRICE_RATING over every entry), COEFF_RATING = QsRY / sum (0 when sum is not above 0) and
 // COEFF_RATING_10 = COEFF_RATING / largest x 10 (10 when the largest is not above 0), written into
 // each case's project variables.
-class SolarDoc;
-#include <vector>
 void RateTemplates(const std::vector<SolarDoc*>& templates);
