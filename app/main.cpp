@@ -2,14 +2,12 @@
 // without, it starts the window layer.
 
 #include "app/TovraApp.h"
+#include "calc/drivers/DriverFrame.h"
 #include "core/Log.h"
 #include "core/UiServices.h"
 #include "document/SolarDoc.h"
 #include "reports/batch/BatchRunner.h"
 #include "reports/batch/BatchServices.h"
-#ifdef TOVRA_HAVE_CALC
-#include "calc/drivers/DriverFrame.h"
-#endif
 
 namespace
 {
@@ -21,11 +19,9 @@ void installBatchRunner(const std::wstring& commandLine)
     BatchServices& services = TheBatchServices();
     services.commandLine = commandLine;
     services.prepare = [](SolarDoc& sub, bool fromWizard) { return sub.PreparaDatiBatch(fromWizard); };
-#ifdef TOVRA_HAVE_CALC
     RegisterCalcDrivers();
     services.calcoloPyrx = [](SolarDoc* sub) { return RunBatchCalculation(sub, L"/cc"); };
     services.calcoloTarq = [](SolarDoc* sub) { return RunBatchCalculation(sub, L"/cg"); };
-#endif
     SetBatchRunner(EseguiBatch);
 }
 
