@@ -6,6 +6,7 @@
 #include "core/Log.h"
 #include "core/UiServices.h"
 #include "document/SolarDoc.h"
+#include "document/drawing/Export2D.h"
 #include "reports/batch/BatchRunner.h"
 #include "reports/batch/BatchServices.h"
 
@@ -20,6 +21,7 @@ void installBatchRunner(const std::wstring& commandLine)
     services.commandLine = commandLine;
     services.prepare = [](SolarDoc& sub, bool fromWizard) { return sub.PreparaDatiBatch(fromWizard); };
     RegisterCalcDrivers();
+    InstallExport2DMetafile(); // the 2-D print of "/pc"
     services.calcoloPyrx = [](SolarDoc* sub) { return RunBatchCalculation(sub, L"/cc"); };
     services.calcoloTarq = [](SolarDoc* sub) { return RunBatchCalculation(sub, L"/cg"); };
     SetBatchRunner(EseguiBatch);
