@@ -1,0 +1,493 @@
+#include "solver/norms/Uni10640.h"
+
+#include "solver/norms/En13384_1.h"
+#include "solver/norms/NormShared.h"
+#include "solver/norms/NormStep.h"
+#include "solver/norms/NormWork.h"
+#include "solver/norms/Verifications.h"
+#include "solver/physics/DuctFlow.h"
+#include "solver/physics/GasProperties.h"
+#include "solver/physics/StartState.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace dravix
+{
+
+namespace
+{
+
+constexpr float kReferenceTemperature = 273.15f;
+
+// Cooling multiplier of a segment step from the primary segment's coaxial mark: a duct beside the
+// other (2) loses a quarter less heat, one inside the other (3) none.
+float coolingMultiplier(const DuctRecord& primary)
+{
+    switch (primary.coaxialMark) {
+    case 2:
+        return 0.75f;
+    case kCoaxialPair:
+        return 0.0f;
+    default:
+        return 1.0f;
+    }
+}
+
+class Case
+{
+  public:
+    Case(CalcState& state, int caseIndex, std::FILE* report, std::FILE* trace, float structuresTolerance,
+         float pressureTolerance, float fallbackWeight)
+        : m_s(state), m_case(caseIndex), m_trace(trace), m_steps(state, report),
+          m_structuresTolerance(structuresTolerance == 0.0f ? 0.01f : structuresTolerance),
+          m_pressureTolerance(pressureTolerance == 0.0f ? 0.01f : pressureTolerance),
+          m_weight(DilutionRelaxationWeight(state.generators[1][1].airDraft, fallbackWeight)),
+          m_floors(std::clamp(state.floorCount, 0, kMaxFloors))
+    {
+    }
+
+    int Run()
+    {
+        int answer = prepare();
+        if (answer < 0)
+            return answer;
+        answer = iterate();
+        if (answer < 0)
+            return answer;
+        answer = results();
+        if (answer < 0)
+            return answer;
+        updateRoomPressures();
+        restoreGenericSections();
+        return 0;
+    }
+
+  private:
+    MessageList& list() { return m_steps.List(); }
+    int generators(int f) const { return std::clamp(m_s.generatorCount[f], 0, kMaxGenerators); }
+    int level(int f, int g) const { return LevelOf(m_s, m_case, f, g); }
+
+    // The secondary duct and the primary segment of a floor form a pair when the primary carries
+    // the coaxial mark: each then exchanges heat with the other's stream.
+    int segment(DuctRecord& duct, const DuctRecord& partner, bool pair, float multiplier, int record)
+    {
+        PairStream exchange = PairOf(partner, pair);
+        const int answer = CalcSegment(m_s, duct, m_species.molarMasses, m_species.viscosity, m_species.conductivity,
+                                       m_species.specificHeat, exchange, m_site.airDensity, multiplier, record, list());
+        if (answer < 0 && record == 0) {
+            exchange = PairOf(partner, pair);
+            CalcSegment(m_s, duct, m_species.molarMasses, m_species.viscosity, m_species.conductivity,
+                        m_species.specificHeat, exchange, m_site.airDensity, multiplier, 1, list());
+        }
+        return answer;
+    }
+
+    int prepare()
+    {
+        m_steps.Done(0, L"Inizializzazione Comburente");
+        m_species = SpeciesDataOf(m_s);
+
+        float outsidePressure = 0.0f;
+        int answer = AtmosphericPressureUNI(list(), outsidePressure, m_s.altitude, 288.15f, m_s.airTemperature);
+        if (m_steps.Done(answer, L"Esterno") < 0)
+            return answer;
+        m_site = SiteFromState(m_s, outsidePressure);
+
+        if (m_floors >= 1) {
+            CopySectionData(m_s.CondottoFumi[0], m_s.CondottoFumi[1]);
+            CopySectionData(m_s.CondottoFumiSec[0], m_s.CondottoFumiSec[1]);
+        }
+        for (int i = 0; i <= m_floors; ++i) {
+            DuctRecord& primary = m_s.CondottoFumi[i];
+            DuctRecord& secondary = m_s.CondottoFumiSec[i];
+            answer = SectionGeometry(primary, list());
+            if (m_steps.Done(answer, L"Condotto fumi", i) < 0)
+                return answer;
+            answer = SectionGeometry(secondary, list());
+            if (m_steps.Done(answer, L"Condotto fumi sec.", i) < 0)
+                return answer;
+            if (IsCoaxial(primary)) {
+                answer = AnnularSection(primary, list(), secondary);
+                if (m_steps.Done(answer, L"Condotto fumi", i) < 0)
+                    return answer;
+            }
+            if (i == 0)
+                continue;
+            for (int g = 1; g <= generators(i); ++g) {
+                for (int c = 0; c < kMaxCases; ++c)
+                    m_s.LoadState(m_s.method, c, i, g) = m_s.LoadState(m_s.method, c, i, 1);
+                PresetOffLevel(m_s, m_s.generators[i][g]);
+                answer = SectionGeometry(m_s.CanaleFumo[i][g], list());
+                if (m_steps.Done(answer, L"Canale da fumo", i, g) < 0)
+                    return answer;
+                answer = PrepareCombustion(m_s, m_steps, i, g);
+                if (answer < 0)
+                    return answer;
+            }
+        }
+
+        answer = CalcJunctionNetwork(m_s.method, m_s, m_s.CondottoFumi[0], m_site, m_case, m_structuresTolerance,
+                                     list());
+        LastSite() = m_site;
+        if (m_steps.Done(answer, L"Strutture") < 0)
+            return answer;
+
+        // The dilution air of every appliance starts from what the start state gave its pipe.
+        for (int i = 1; i <= m_floors; ++i) {
+            for (int g = 1; g <= generators(i); ++g) {
+                DuctRecord& flue = m_s.CanaleFumo[i][g];
+                m_dilution[i][g] = std::max(flue.m - m_s.generators[i][g].flueGasMassFlow[level(i, g)], 0.0f);
+                answer = segment(flue, flue, false, 1.0f, 1);
+                if (m_steps.Done(answer, L"Canale da fumo", i, g) < 0)
+                    return answer;
+            }
+        }
+        // The bases carry no gas of their own; they hand the outside air up at its temperature.
+        for (DuctRecord* base : {&m_s.CondottoFumi[0], &m_s.CondottoFumiSec[0]}) {
+            if (base->tu <= 0.0f)
+                base->tu = base->ti > 0.0f ? base->ti : m_s.airTemperature;
+            if (base->m == 0.0f && base->fv == Composition{})
+                base->fv = m_s.outsideAir;
+        }
+        return 0;
+    }
+
+    // Junction coefficients by the UNI tables for class 2 (by velocities) and 3 (by mass flows);
+    // class 1 and any other have none. The two losses scale with the element's own dynamic
+    // pressure and flow safety coefficient.
+    int junction(DuctRecord& element, int junctionClass, const DuctRecord& branch, const DuctRecord& passage,
+                 const DuctRecord& combined, float branchArea, float combinedArea, int record, const wchar_t* label,
+                 int f)
+    {
+        float zetaA = 0.0f;
+        float zetaB = 0.0f;
+        int answer = 0;
+        if (junctionClass == 2)
+            answer = JunctionLossTableB(zetaA, zetaB, branch.meanVelocity, passage.meanVelocity,
+                                        combined.meanVelocity, branchArea, combinedArea, record, list());
+        else if (junctionClass == 3)
+            answer = JunctionLossTable(list(), zetaA, zetaB, branch.m, passage.m, combined.m, branchArea, combinedArea,
+                                       record);
+        if (m_steps.Done(answer, label, f) < 0)
+            return answer;
+        JunctionCoefficientA(element) = zetaA;
+        JunctionCoefficientB(element) = zetaB;
+        const float q = FlowSafety(element) * DynamicPressure2(element) / 2.0f;
+        JunctionLossA(element) = zetaA * q;
+        JunctionLossB(element) = zetaB * q;
+        return 0;
+    }
+
+    int sweepUp(int record)
+    {
+        static const DuctRecord still{};
+        for (int i = 1; i <= m_floors; ++i) {
+            const int n = generators(i);
+            if (n < 1)
+                continue;
+            DuctRecord& primary = m_s.CondottoFumi[i];
+            DuctRecord& secondary = m_s.CondottoFumiSec[i];
+            DuctRecord& below = m_s.CondottoFumi[i - 1];
+            DuctRecord& secondaryBelow = m_s.CondottoFumiSec[i - 1];
+            DuctRecord& flue = m_s.CanaleFumo[i][n];
+            const bool pair = IsCoaxial(primary);
+            const float multiplier = coolingMultiplier(primary);
+
+            InletPressure(primary) = 0.0f;
+            m_previousPipePressure[i] = InletPressure(flue);
+            InletPressure(flue) = 0.0f;
+            InletPressure(secondary) = 0.0f;
+
+            secondary.m = flue.m;
+            secondary.fv = flue.fv;
+            secondary.ti = flue.tu;
+            int answer = segment(secondary, primary, pair, multiplier, record);
+            if (m_steps.Done(answer, L"Condotto fumi", i) < 0)
+                return answer;
+
+            Composition fromBelow = below.fv;
+            Composition fromSecondary = secondaryBelow.fv;
+            Composition mixture = primary.fv;
+            float total = 0.0f;
+            answer = MixComposition(list(), fromBelow, fromSecondary, secondaryBelow.m, mixture, below.m, total,
+                                    m_species.molarMasses, record);
+            if (m_steps.Done(answer, L"Raccordo", i) < 0)
+                return answer;
+            float mixed = 0.0f;
+            if (total > 0.0f) {
+                answer = MixTemperature(fromBelow, mixture, below.m, secondaryBelow.m, total, m_species.molarMasses,
+                                        below.tu, secondaryBelow.tu, mixed, kReferenceTemperature,
+                                        m_species.specificHeat, m_structuresTolerance, record, list(), fromSecondary);
+                if (m_steps.Done(answer, L"Raccordo", i) < 0)
+                    return answer;
+            } else {
+                // Nothing flows in from below (the floor above the base): the segment starts with
+                // the still air of the base.
+                mixed = below.tu;
+            }
+            primary.fv = mixture;
+            primary.m = total;
+            primary.ti = mixed;
+
+            answer = segment(primary, secondary, pair, multiplier, record);
+            if (m_steps.Done(answer, L"Condotto fumi", i) < 0)
+                return answer;
+
+            answer = junction(secondary, secondary.junctionClass, flue, still, secondary, flue.innerArea,
+                              secondary.innerArea, record, L"Condotto fumi sec.", i);
+            if (answer < 0)
+                return answer;
+            answer = junction(primary, primary.junctionClass, secondaryBelow, below,
+                              primary, secondaryBelow.innerArea, primary.innerArea, record, L"Condotto fumi", i);
+            if (answer < 0)
+                return answer;
+            secondary.frictionPressureLoss += JunctionLossB(primary) + JunctionLossB(secondary);
+            primary.frictionPressureLoss += JunctionLossA(primary);
+
+            answer = segment(flue, flue, false, 1.0f, record);
+            if (m_steps.Done(answer, L"Condotto fumi", i, n) < 0)
+                return answer;
+            if (primary.coaxialMark == kCoaxialPair) {
+                answer = segment(secondary, primary, pair, 0.0f, record);
+                if (m_steps.Done(answer, L"Condotto fumi", i) < 0)
+                    return answer;
+            }
+        }
+        return 0;
+    }
+
+    void sweepDown()
+    {
+        for (int i = m_floors; i >= 1; --i) {
+            DuctRecord& primary = m_s.CondottoFumi[i];
+            DuctRecord& secondary = m_s.CondottoFumiSec[i];
+            if (i == m_floors) {
+                InletPressure(primary) = primary.draught - primary.frictionPressureLoss -
+                                         m_s.terminalCoefficient * DynamicPressure2(primary) / 2.0f;
+                InletPressure(secondary) = secondary.draught - secondary.frictionPressureLoss -
+                                           m_s.terminalCoefficientSec * DynamicPressure2(secondary) / 2.0f;
+            } else {
+                const float above = InletPressure(m_s.CondottoFumi[i + 1]);
+                InletPressure(primary) = above + primary.draught - primary.frictionPressureLoss;
+                InletPressure(secondary) = above + secondary.draught - secondary.frictionPressureLoss;
+            }
+            const int n = generators(i);
+            if (n < 1)
+                continue;
+            DuctRecord& flue = m_s.CanaleFumo[i][n];
+            InletPressure(flue) = flue.draught + InletPressure(secondary) - flue.frictionPressureLoss;
+        }
+    }
+
+    float largestPipeChange() const
+    {
+        float M = 0.0f;
+        for (int i = 1; i <= m_floors; ++i) {
+            const int n = generators(i);
+            if (n >= 1)
+                M = std::max(M, std::fabs(InletPressure(m_s.CanaleFumo[i][n]) - m_previousPipePressure[i]));
+        }
+        return M;
+    }
+
+    // The air each draught diverter draws from the room with the draught at its pipe, mixed into
+    // the pipe with the appliance's flue gas.
+    int dilutionAir(int record)
+    {
+        for (int i = 1; i <= m_floors; ++i) {
+            const VentilationRecord& room = m_s.ventilation[i];
+            for (int g = 1; g <= generators(i); ++g) {
+                const GeneratorRecord& gen = m_s.generators[i][g];
+                DuctRecord& flue = m_s.CanaleFumo[i][g];
+                const int lv = level(i, g);
+                const float flueGasFlow = gen.flueGasMassFlow[lv];
+                float q = 0.0f;
+                int answer = VelocityFromDraught(list(), record, flueGasFlow, InletPressure(flue),
+                                                 room.ventilationArea, room.ventilationZ, gen.airDraft, gen.zinttir,
+                                                 m_site.airDensity, q);
+                if (m_steps.Done(answer, L"Canale da fumo", i, g) < 0)
+                    return answer;
+                m_dilution[i][g] = (1.0f - m_weight) * q + m_weight * m_dilution[i][g];
+
+                Composition flueGas{};
+                for (int j = 0; j < kSpeciesCount; ++j)
+                    flueGas[j] = gen.flueGasFractions[j][lv];
+                Composition air = m_s.outsideAir;
+                Composition mixture = flue.fv;
+                float total = 0.0f;
+                answer = MixComposition(list(), flueGas, air, m_dilution[i][g], mixture, flueGasFlow, total,
+                                        m_species.molarMasses, record);
+                if (m_steps.Done(answer, L"Raccordo", i, g) < 0)
+                    return answer;
+                float mixed = 0.0f;
+                answer = MixTemperature(flueGas, mixture, flueGasFlow, m_dilution[i][g], total, m_species.molarMasses,
+                                        gen.flueGasTemperature[lv], m_s.airTemperature, mixed, kReferenceTemperature,
+                                        m_species.specificHeat, m_structuresTolerance, record, list(), air);
+                if (m_steps.Done(answer, L"Raccordo", i, g) < 0)
+                    return answer;
+                flue.fv = mixture;
+                flue.m = total;
+                flue.ti = mixed;
+            }
+        }
+        return 0;
+    }
+
+    int iterate()
+    {
+        int converged = 0;
+        int iteration = 0;
+        int finalPass = 0;
+        for (;;) {
+            ++iteration;
+            if (finalPass) {
+                m_s.report.iterationNumber = iteration;
+                m_s.report.iterationHeaderPending = 1;
+            }
+            const int record = finalPass;
+            int answer = sweepUp(record);
+            if (answer < 0)
+                return answer;
+            sweepDown();
+            m_change = largestPipeChange();
+            answer = dilutionAir(record);
+            if (answer < 0)
+                return answer;
+            if (m_trace)
+                std::fprintf(m_trace, "   %4d          %3d          %3d        %25.20f\r\n", 1, m_case + 1, iteration,
+                             static_cast<double>(m_change));
+            if (m_change > m_pressureTolerance && iteration < kUNI10640PassLimit)
+                continue;
+            ++converged;
+            if (converged == 1) {
+                finalPass = 1;
+                continue;
+            }
+            break;
+        }
+        if (m_trace)
+            std::fflush(m_trace);
+        return 0;
+    }
+
+    int results()
+    {
+        const bool convergedCase = m_change <= m_pressureTolerance;
+        for (int i = 1; i <= m_floors; ++i) {
+            const int n = generators(i);
+            if (n < 1)
+                continue;
+            DuctRecord& primary = m_s.CondottoFumi[i];
+            DuctRecord& secondary = m_s.CondottoFumiSec[i];
+            int answer = SegmentVelocityLimits(m_s, m_steps, primary, L"Condotto fumi primario",
+                                               L"Condotto fumi primario", i, n);
+            if (answer < 0)
+                return answer;
+            answer = SegmentVelocityLimits(m_s, m_steps, secondary, L"Condotto fumi secondario",
+                                           L"Condotto fumi secondario", i, n);
+            if (answer < 0)
+                return answer;
+            const GeneratorRecord& gen = m_s.generators[i][n];
+            const float available = gen.availablePressure[level(i, n)];
+            for (int g = 1; g <= n; ++g) {
+                VerificationRecord& press = EntryOf(m_s, VERPRESS, m_case, i, g);
+                VerificationRecord& veloc = EntryOf(m_s, VERVELOC, m_case, i, g);
+                VerificationRecord& velocSec = EntryOf(m_s, kSecondaryVelocityTable, m_case, i, g);
+                VerificationRecord& temp = EntryOf(m_s, VERTEMP, m_case, i, g);
+
+                press.value = convergedCase ? InletPressure(m_s.CanaleFumo[i][n]) : kNotConvergedPressure;
+                press.lower = available + m_s.ventilation[i].airPressure;
+
+                veloc.value = primary.outletVelocity;
+                veloc.lower = MinimumVelocity(primary);
+                veloc.upper = MaximumVelocity(primary);
+                velocSec.value = secondary.outletVelocity;
+                velocSec.lower = MinimumVelocity(secondary);
+                velocSec.upper = MaximumVelocity(secondary);
+
+                temp.value = primary.innerWallTemperature;
+                temp.lower = m_s.temperatureCheckMode == 1 ? primary.dewPoint : 273.15f;
+                temp.upper = primary.temperatureLimit;
+
+                for (int table = 0; table < kVerificationTables; ++table)
+                    EvaluateVerification(EntryOf(m_s, table, m_case, i, g));
+                if (!convergedCase && press.mode != kNotVerified)
+                    press.verdict = 0;
+            }
+        }
+        StoreLossPressures(m_s, m_floors);
+        return 0;
+    }
+
+    // The room of every floor feeds its appliances' combustion air through the ventilation opening;
+    // the next case starts from the pressure loss of that flow.
+    void updateRoomPressures()
+    {
+        const float S = m_site.flowSafety;
+        for (int i = 1; i <= m_floors; ++i) {
+            float total = 0.0f;
+            for (int g = 1; g <= generators(i); ++g)
+                total += m_s.generators[i][g].combustionAirFlow[level(i, g)];
+            VentilationRecord& v = m_s.ventilation[i];
+            v.combustionAir = total;
+            if (v.ventilationArea <= 0.0f || m_site.airDensity <= 0.0f)
+                continue;
+            v.airPressure =
+                S * 0.5f * total * total * v.ventilationZ / (v.ventilationArea * v.ventilationArea) / m_site.airDensity;
+        }
+    }
+
+    void restoreGenericSections()
+    {
+        for (int f = 0; f <= m_floors; ++f) {
+            DuctRecord& primary = m_s.CondottoFumi[f];
+            if (primary.coaxialMark == kCoaxialPair && primary.innerShape == kShapeGeneric) {
+                primary.innerArea = primary.innerSideA;
+                primary.innerPerimeter = primary.innerSideB;
+                primary.innerHydraulicDiameter = primary.innerRadius;
+            }
+        }
+    }
+
+    CalcState& m_s;
+    int m_case;
+    std::FILE* m_trace;
+    NormSteps m_steps;
+    float m_structuresTolerance;
+    float m_pressureTolerance;
+    float m_weight;
+    int m_floors;
+    SpeciesData m_species;
+    SiteRecord m_site;
+    float m_change = 0.0f;
+    std::array<float, kFloorSlots> m_previousPipePressure{};
+    std::array<std::array<float, kGeneratorSlots>, kFloorSlots> m_dilution{};
+};
+
+} // namespace
+
+float DilutionRelaxationWeight(float airDraft, float fallback)
+{
+    if (airDraft == 0.0f)
+        return 0.5f;
+    if (airDraft > 0.0f && airDraft <= 0.015f)
+        return 0.5f + 30.0f * airDraft;
+    if (airDraft > 0.015f)
+        return 0.95f;
+    return fallback;
+}
+
+int CalcUNI10640(CalcState& state, int caseIndex, std::FILE* report, std::FILE* trace, float structuresTolerance,
+                 float pressureTolerance, float fallbackWeight)
+{
+    if (caseIndex < 0 || caseIndex >= kMaxCases)
+        return -1;
+    Case run(state, caseIndex, report, trace, structuresTolerance, pressureTolerance, fallbackWeight);
+    const int answer = run.Run();
+    if (answer < 0)
+        FailCase(state, caseIndex);
+    return answer;
+}
+
+} // namespace dravix

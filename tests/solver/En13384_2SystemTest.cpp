@@ -1,0 +1,245 @@
+// EN 13384-2 systems calculated end to end (export, layout, input allocation, ExecuteSolver): every
+// load case of two- and three-floor systems with one or several appliances per floor, and one
+// appliance running alone against the same system by EN 13384-1.
+
+#include "solver/NormRunSupport.h"
+#include "solver/norms/En13384_2.h"
+#include "solver/norms/Verifications.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+namespace
+{
+
+using namespace solvertest;
+
+// Fixtures of tests/fixtures/solver/en13384_2/make_en13384_2.py.
+struct SystemRow {
+    const char* name;
+    const char* file;
+    int floors;
+    int perFloor;
+    double nominal[3]; // kg/s at full load of the boilers of slots 1..perFloor
+};
+
+const SystemRow kSystems[] = {
+    {"TwoFloorsOneBoilerEach", "two_floors_one_boiler_each.xml", 2, 1, {0.0119}},
+    {"ThreeFloorsOneBoilerEach", "three_floors_one_boiler_each.xml", 3, 1, {0.0119}},
+    {"TwoFloorsTwoBalancedBoilers", "two_floors_two_boilers_balanced.xml", 2, 2, {0.0119, 0.0119}},
+    {"ThreeFloorsThreeUnbalancedBoilers", "three_floors_three_boilers_unbalanced.xml", 3, 3,
+     {0.00595, 0.0119, 0.0173542}},
+};
+
+void PrintTo(const SystemRow& row, std::ostream* os)
+{
+    *os << row.name;
+}
+
+class En13384_2System : public ::testing::TestWithParam<SystemRow>
+{
+  protected:
+    void SetUp() override { m_run = m_runner.Run(std::string("en13384_2/") + GetParam().file); }
+    // The slot (from 1) of the export whose boiler (part 0) or collector segment (part 2) is that of
+    // generator g of floor f: the layout numbers each kind by its own walk, not in the export's order.
+    int slotOf(int f, int g, int part = 0) const
+    {
+        for (int s = 1; s <= GetParam().perFloor; ++s) {
+            const int id = 1000 * f + 10 * s + part;
+            if (m_run.Calc(id, L"CALC_iGenerato") == g || m_run.Calc(id, L"CALC_iGenerato_C1") == g)
+                return s;
+        }
+        return 0;
+    }
+    // The collector segment of generator g of floor f, or the chimney segment when a floor has one
+    // boiler.
+    int verifiedElement(int f, int g) const
+    {
+        return GetParam().perFloor < 2 ? 100 + f : 1000 * f + 10 * slotOf(f, g, 2) + 2;
+    }
+    SystemRunner m_runner;
+    SystemRun m_run;
+};
+
+// Every case of the norm (2 G + 2 with G boilers) is calculated, converges and writes all five
+// verifications of every boiler.
+TEST_P(En13384_2System, CalculatesEveryLoadCase)
+{
+    const SystemRow& row = GetParam();
+    ASSERT_EQ(m_run.allocated, 1);
+    ASSERT_EQ(m_run.answer, 1);
+    const int G = row.floors * row.perFloor;
+    ASSERT_EQ(CasesOf(m_run), 2 * G + 2);
+    EXPECT_EQ(CountLinesStartingWith(m_run.log, "\tERROR"), 0);
+    // Every case runs at least one final pass after converging.
+    EXPECT_GE(static_cast<int>(m_run.trace.size()), 2 * (2 * G + 2));
+    for (int c = 1; c <= 2 * G + 2; ++c) {
+        for (int k = 1; k <= G; ++k) {
+            const std::wstring S = CaseSuffix(c, k);
+            SCOPED_TRACE(WideToUtf8(S));
+            const double press = ValueOf(m_run.Result(L"VERPRESS" + S));
+            ASSERT_TRUE(std::isfinite(press));
+            EXPECT_NE(press, dravix::kNotConvergedPressureEN13384_2);
+            EXPECT_NE(m_run.Result(L"VERPRESS" + S + L"_VALID"), L"");
+            for (const wchar_t* table : {L"VERTEMP", L"VERVELOC", L"VERPRESG", L"VERPRCDF"})
+                EXPECT_FALSE(m_run.Result(table + S).empty()) << WideToUtf8(table);
+        }
+    }
+}
+
+// VERPRESG compares the flow each boiler reaches with its nominal flow at its state; an off boiler
+// has 0 as its lower limit. Case 1 runs all at full load, case 2 all at reduced load (30 %), case
+// s + 2 boiler s alone at full load.
+TEST_P(En13384_2System, FlowCheckUsesTheNominalFlowOfTheState)
+{
+    const SystemRow& row = GetParam();
+    const int G = row.floors * row.perFloor;
+    for (int k = 1; k <= G; ++k) {
+        const int slot = slotOf((k - 1) / row.perFloor + 1, (k - 1) % row.perFloor + 1);
+        ASSERT_GE(slot, 1) << k;
+        const double nominal = row.nominal[slot - 1];
+        EXPECT_NEAR(LimitOf(m_run.Result(L"VERPRESG" + CaseSuffix(1, k))), nominal, 1e-4) << k;
+        EXPECT_NEAR(LimitOf(m_run.Result(L"VERPRESG" + CaseSuffix(2, k))), 0.3 * nominal, 1e-4) << k;
+        for (int s = 1; s <= G; ++s) {
+            const std::wstring text = m_run.Result(L"VERPRESG" + CaseSuffix(s + 2, k));
+            EXPECT_NEAR(LimitOf(text), s == k ? nominal : 0.0, 1e-4) << k << " alone " << s;
+            if (s != k) {
+                EXPECT_NEAR(ValueOf(text), 0.0, 1e-4) << "an off boiler's flow dies away";
+                EXPECT_EQ(m_run.Result(L"VERPRESG" + CaseSuffix(s + 2, k) + L"_VALID"), L"1");
+            }
+        }
+    }
+}
+
+// A floor with one boiler is verified on its chimney segment, a floor with several on each
+// boiler's collector segment (velocity and wall temperature of that element, case 1).
+TEST_P(En13384_2System, VerifiesTheChimneyOrEachCollector)
+{
+    const SystemRow& row = GetParam();
+    for (int f = 1; f <= row.floors; ++f) {
+        for (int g = 1; g <= row.perFloor; ++g) {
+            const int k = (f - 1) * row.perFloor + g;
+            const std::vector<double> veloc = NumbersOf(m_run.Result(L"VERVELOC" + CaseSuffix(1, k)));
+            ASSERT_EQ(veloc.size(), 3u);
+            EXPECT_NEAR(veloc[1], m_run.Calc(verifiedElement(f, g), L"CALC_VOUT_C1"), 0.06) << f << "/" << g;
+            const std::vector<double> temp = NumbersOf(m_run.Result(L"VERTEMP" + CaseSuffix(1, k)));
+            ASSERT_EQ(temp.size(), 3u);
+            EXPECT_NEAR(temp[1] + 273.15, m_run.Calc(verifiedElement(f, g), L"CALC_TPUINT_C1"), 0.06) << f << "/" << g;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Systems, En13384_2System, ::testing::ValuesIn(kSystems),
+                         [](const ::testing::TestParamInfo<SystemRow>& info) { return info.param.name; });
+
+// The same two-floor system by both norms, the boiler of floor 1 alone at full load (EN 13384-1
+// case 1, EN 13384-2 case 3). EN 13384-2 solves the flow from the boiler's (stiff) pressure curve
+// and takes the flue-gas temperature from its temperature curve: flow, temperatures, density and
+// velocity agree. The chimney's pressure agrees once the terms the two norms write differently
+// are taken out: EN 13384-1 charges the junction's passage loss B and the bare terminal loss,
+// EN 13384-2 the branch loss A, the terminal loss with the flow safety coefficient and the
+// velocity changes from the base and between the segments.
+TEST(En13384_2OneAppliance, MatchesEN13384_1)
+{
+    SystemRun one;
+    SystemRun two;
+    {
+        SystemRunner runner;
+        one = runner.Run("en13384_1/two_floors_one_boiler_each.xml");
+    }
+    {
+        SystemRunner runner;
+        two = runner.Run("en13384_2/two_floors_one_boiler_each.xml");
+    }
+    ASSERT_EQ(one.answer, 1);
+    ASSERT_EQ(two.answer, 1);
+    const std::wstring c1 = L"_C1";
+    const std::wstring c2 = L"_C3";
+    EXPECT_EQ(one.Result(L"STATOGEN_C1_V2"), L"OFF");
+    EXPECT_EQ(two.Result(L"STATOGEN_C3_V2"), L"OFF");
+    for (int id : {101, 102}) {
+        SCOPED_TRACE(id);
+        EXPECT_NEAR(two.Calc(id, L"CALC_QMASS" + c2), one.Calc(id, L"CALC_QMASS" + c1), 0.003 * 0.0119);
+        EXPECT_NEAR(two.Calc(id, L"CALC_TFIN" + c2), one.Calc(id, L"CALC_TFIN" + c1), 2.0);
+        EXPECT_NEAR(two.Calc(id, L"CALC_TFOUT" + c2), one.Calc(id, L"CALC_TFOUT" + c1), 2.0);
+        EXPECT_NEAR(two.Calc(id, L"CALC_RO" + c2), one.Calc(id, L"CALC_RO" + c1), 0.005);
+        EXPECT_NEAR(two.Calc(id, L"CALC_VMED" + c2), one.Calc(id, L"CALC_VMED" + c1), 0.02);
+    }
+
+    const double S = 1.5; // negative pressure
+    const double terminal = 1.5;
+    const auto q = [](const SystemRun& run, int id, const std::wstring& c) {
+        return run.Calc(id, L"CALC_RO" + c) * std::pow(run.Calc(id, L"CALC_VMED" + c), 2);
+    };
+    const auto change = [&](const SystemRun& run, int x, int y, const std::wstring& c) {
+        const double wx = run.Calc(x, L"CALC_VMED" + c);
+        const double wy = y > 0 ? run.Calc(y, L"CALC_VMED" + c) : 0.0;
+        return (q(run, x, c) - (y > 0 ? q(run, y, c) : 0.0)) * (wy < wx ? S / 2 : 0.5);
+    };
+    const double segmentsOne =
+        one.Calc(101, L"CALC_PS" + c1) + one.Calc(101, L"CALC_DPCOLL" + c1) + terminal * q(one, 102, c1) / 2;
+    const double segmentsTwo = two.Calc(101, L"CALC_PS" + c2) + two.Calc(101, L"CALC_DPRACC" + c2) +
+                               change(two, 101, 0, c2) + change(two, 102, 101, c2) +
+                               S * terminal * q(two, 102, c2) / 2;
+    EXPECT_NEAR(segmentsTwo, segmentsOne, 0.3);
+}
+
+// A generator's flow moves 0.2 of the way to its solved flow each pass: after k passes from 0 it
+// holds 1 - 0.8^k of a constant solved flow.
+TEST(En13384_2Flow, BlendReachesTheSolvedFlowGeometrically)
+{
+    float m = 0.0f;
+    for (int k = 1; k <= 30; ++k) {
+        m = dravix::BlendedApplianceFlow(0.012f, m);
+        EXPECT_NEAR(m, 0.012 * (1.0 - std::pow(0.8, k)), 1e-7) << k;
+    }
+}
+
+// The air pipe carries the flue gas less the fuel: heat input (kW) / 1000 / lower heating value
+// (MJ/kg) is the fuel's mass flow.
+struct AirRow {
+    const char* name;
+    float flow, heatInput, pci, expected;
+};
+const AirRow kAirRows[] = {
+    {"NaturalGasBoilerAtFullLoad", 0.0119f, 26.087f, 50.03f, 0.0119f - 26.087f / 1000.0f / 50.03f},
+    {"NoHeatingValueCountsAllAsAir", 0.0119f, 26.087f, 0.0f, 0.0119f},
+    {"OffBoilerHasNoFuel", 0.0001f, 0.0f, 50.03f, 0.0001f},
+    {"NeverBelowZero", 0.0001f, 26.087f, 50.03f, 0.0f},
+};
+class En13384_2AirFlow : public ::testing::TestWithParam<AirRow>
+{
+};
+TEST_P(En13384_2AirFlow, IsFlueGasLessFuel)
+{
+    const AirRow& r = GetParam();
+    EXPECT_NEAR(dravix::CombustionAirOfFlow(r.flow, r.heatInput, r.pci), r.expected, 1e-8);
+}
+INSTANTIATE_TEST_SUITE_P(Rows, En13384_2AirFlow, ::testing::ValuesIn(kAirRows),
+                         [](const ::testing::TestParamInfo<AirRow>& info) { return info.param.name; });
+
+struct WeightRow {
+    const char* name;
+    float area, ventilation, expected;
+};
+const WeightRow kWeightRows[] = {
+    {"NoOpeningsAtAll", 0.0f, 0.0f, 0.5f},
+    {"VentilationOnlyDampsHard", 0.0f, 0.5f, 0.95f},
+    {"SmallBaseOpening", 0.005f, 0.0f, 0.725f},
+    {"LargeBaseOpening", 0.02f, 0.0f, 0.95f},
+    {"NegativeAreaTakesTheFallback", -1.0f, 0.0f, 0.8f},
+};
+class En13384_2Weight : public ::testing::TestWithParam<WeightRow>
+{
+};
+TEST_P(En13384_2Weight, FollowsTheBaseAndVentilationAreas)
+{
+    const WeightRow& r = GetParam();
+    EXPECT_NEAR(dravix::BaseRelaxationWeightEN13384_2(r.area, r.ventilation, 0.8f), r.expected, 1e-6);
+}
+INSTANTIATE_TEST_SUITE_P(Rows, En13384_2Weight, ::testing::ValuesIn(kWeightRows),
+                         [](const ::testing::TestParamInfo<WeightRow>& info) { return info.param.name; });
+
+} // namespace
