@@ -46,8 +46,7 @@ class Case
         : m_s(state), m_case(caseIndex), m_trace(trace), m_steps(state, report),
           m_structuresTolerance(structuresTolerance == 0.0f ? 0.01f : structuresTolerance),
           m_pressureTolerance(pressureTolerance == 0.0f ? 0.01f : pressureTolerance),
-          m_weight(BaseRelaxationWeightEN13384_2(state.baseArea, state.ventilation[1].ventilationArea,
-                                                 fallbackWeight)),
+          m_weight(BaseRelaxationWeightEN13384_2(state.baseArea, state.ventilation[1].ventilationArea, fallbackWeight)),
           m_floors(std::clamp(state.floorCount, 0, kMaxFloors)), m_type(state.generators[1][1].category)
     {
     }
@@ -97,8 +96,8 @@ class Case
         }
         PairStream pair = PairOf(partner, coaxial);
         const int answer = CalcSegment2(m_s, duct, m_species.molarMasses, m_species.viscosity, m_species.conductivity,
-                                        m_species.specificHeat, pair, 0.0f, m_site.airDensity, 1.0f,
-                                        innerPipeDiameter, record, list());
+                                        m_species.specificHeat, pair, 0.0f, m_site.airDensity, 1.0f, innerPipeDiameter,
+                                        record, list());
         // A pass that records nothing and fails would end the case without a reason in the
         // report: the failing element is calculated once more with messages on.
         if (answer < 0 && record == 0) {
@@ -419,8 +418,7 @@ class Case
                 return answer;
             const float before = InletPressure(m_s.CollettoreFumo[f][g - 1]) + c.draught - c.frictionPressureLoss;
             InletPressure(c) = before - VelocityChange(c, cNext, FlowSafety(c));
-            JunctionPressure(c) =
-                before + JunctionLossA(c) - JunctionLossB(c) - VelocityChange(c, p, FlowSafety(p));
+            JunctionPressure(c) = before + JunctionLossA(c) - JunctionLossB(c) - VelocityChange(c, p, FlowSafety(p));
             InletPressure(p) = JunctionPressure(c) + p.draught - p.frictionPressureLoss;
             if (roomSealed())
                 InletPressure(q) =
@@ -470,7 +468,8 @@ class Case
                 const float dp = InletPressure(air) + InletPressure(flue) - m_roomPressure[i];
                 const float nominal = lv == kLevelOff ? gen.flueGasMassFlow[kLevelMax] : gen.flueGasMassFlow[lv];
                 const std::array<float, 5>& B = gen.B[lv];
-                const float solved = SolvePolynomialTemperature(dp, nominal, B[0], B[1], B[2], B[3], B[4], 0.0f, 100.0f);
+                const float solved =
+                    SolvePolynomialTemperature(dp, nominal, B[0], B[1], B[2], B[3], B[4], 0.0f, 100.0f);
                 const float m = BlendedApplianceFlow(solved, m_previousFlow[i][g]);
                 m_previousFlow[i][g] = m;
                 flue.m = m;

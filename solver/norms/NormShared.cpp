@@ -35,10 +35,10 @@ int PrepareCombustion(CalcState& state, NormSteps& steps, int floor, int g)
         FlueGasComposition flueGas{};
         Composition stoichiometric{};
         CombustionResult result;
-        const int answer = CombustionGas(state.method, state.fuel, flueGas, state.outsideAir, state.species,
-                                         gen.co2[level] / 100.0f, stoichiometric, kReferenceTemperature,
-                                         kReferencePressure, kEnthalpyBase, gen.usefulPower[level],
-                                         gen.efficiency[level], gen.losses[level], result, steps.List());
+        const int answer =
+            CombustionGas(state.method, state.fuel, flueGas, state.outsideAir, state.species, gen.co2[level] / 100.0f,
+                          stoichiometric, kReferenceTemperature, kReferencePressure, kEnthalpyBase,
+                          gen.usefulPower[level], gen.efficiency[level], gen.losses[level], result, steps.List());
         if (steps.Done(answer, L"Generatore", floor, g) < 0)
             return answer;
         for (int j = 0; j < kSpeciesCount; ++j)

@@ -127,8 +127,8 @@ class Case
             }
         }
 
-        answer = CalcJunctionNetwork(m_s.method, m_s, m_s.CondottoFumi[0], m_site, m_case, m_structuresTolerance,
-                                     list());
+        answer =
+            CalcJunctionNetwork(m_s.method, m_s, m_s.CondottoFumi[0], m_site, m_case, m_structuresTolerance, list());
         LastSite() = m_site;
         if (m_steps.Done(answer, L"Strutture") < 0)
             return answer;
@@ -164,8 +164,8 @@ class Case
         float zetaB = 0.0f;
         int answer = 0;
         if (junctionClass == 2)
-            answer = JunctionLossTableB(zetaA, zetaB, branch.meanVelocity, passage.meanVelocity,
-                                        combined.meanVelocity, branchArea, combinedArea, record, list());
+            answer = JunctionLossTableB(zetaA, zetaB, branch.meanVelocity, passage.meanVelocity, combined.meanVelocity,
+                                        branchArea, combinedArea, record, list());
         else if (junctionClass == 3)
             answer = JunctionLossTable(list(), zetaA, zetaB, branch.m, passage.m, combined.m, branchArea, combinedArea,
                                        record);
@@ -238,8 +238,8 @@ class Case
                               secondary.innerArea, record, L"Condotto fumi sec.", i);
             if (answer < 0)
                 return answer;
-            answer = junction(primary, primary.junctionClass, secondaryBelow, below,
-                              primary, secondaryBelow.innerArea, primary.innerArea, record, L"Condotto fumi", i);
+            answer = junction(primary, primary.junctionClass, secondaryBelow, below, primary, secondaryBelow.innerArea,
+                              primary.innerArea, record, L"Condotto fumi", i);
             if (answer < 0)
                 return answer;
             secondary.frictionPressureLoss += JunctionLossB(primary) + JunctionLossB(secondary);
@@ -303,9 +303,8 @@ class Case
                 const int lv = level(i, g);
                 const float flueGasFlow = gen.flueGasMassFlow[lv];
                 float q = 0.0f;
-                int answer = VelocityFromDraught(list(), record, flueGasFlow, InletPressure(flue),
-                                                 room.ventilationArea, room.ventilationZ, gen.airDraft, gen.zinttir,
-                                                 m_site.airDensity, q);
+                int answer = VelocityFromDraught(list(), record, flueGasFlow, InletPressure(flue), room.ventilationArea,
+                                                 room.ventilationZ, gen.airDraft, gen.zinttir, m_site.airDensity, q);
                 if (m_steps.Done(answer, L"Canale da fumo", i, g) < 0)
                     return answer;
                 m_dilution[i][g] = (1.0f - m_weight) * q + m_weight * m_dilution[i][g];

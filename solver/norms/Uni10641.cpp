@@ -397,8 +397,8 @@ class Case
                 VerificationRecord& pressCdf = EntryOf(m_s, VERPRCDF, m_case, i, g);
                 const GeneratorRecord& gen = m_s.generators[i][g];
 
-                press.value = convergedCase ? InletPressure(airSegment) + InletPressure(segment)
-                                            : kNotConvergedPressure;
+                press.value =
+                    convergedCase ? InletPressure(airSegment) + InletPressure(segment) : kNotConvergedPressure;
                 press.lower = 0.0f;
 
                 veloc.value = segment.outletVelocity;

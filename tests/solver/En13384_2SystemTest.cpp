@@ -29,7 +29,10 @@ const SystemRow kSystems[] = {
     {"TwoFloorsOneBoilerEach", "two_floors_one_boiler_each.xml", 2, 1, {0.0119}},
     {"ThreeFloorsOneBoilerEach", "three_floors_one_boiler_each.xml", 3, 1, {0.0119}},
     {"TwoFloorsTwoBalancedBoilers", "two_floors_two_boilers_balanced.xml", 2, 2, {0.0119, 0.0119}},
-    {"ThreeFloorsThreeUnbalancedBoilers", "three_floors_three_boilers_unbalanced.xml", 3, 3,
+    {"ThreeFloorsThreeUnbalancedBoilers",
+     "three_floors_three_boilers_unbalanced.xml",
+     3,
+     3,
      {0.00595, 0.0119, 0.0173542}},
 };
 
@@ -181,8 +184,7 @@ TEST(En13384_2OneAppliance, MatchesEN13384_1)
     const double segmentsOne =
         one.Calc(101, L"CALC_PS" + c1) + one.Calc(101, L"CALC_DPCOLL" + c1) + terminal * q(one, 102, c1) / 2;
     const double segmentsTwo = two.Calc(101, L"CALC_PS" + c2) + two.Calc(101, L"CALC_DPRACC" + c2) +
-                               change(two, 101, 0, c2) + change(two, 102, 101, c2) +
-                               S * terminal * q(two, 102, c2) / 2;
+                               change(two, 101, 0, c2) + change(two, 102, 101, c2) + S * terminal * q(two, 102, c2) / 2;
     EXPECT_NEAR(segmentsTwo, segmentsOne, 0.3);
 }
 

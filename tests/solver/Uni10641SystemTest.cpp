@@ -1,0 +1,113 @@
+// UNI 10641 systems calculated end to end (export, layout, input allocation, ExecuteSolver): two
+// and three floors, equal and unequal boilers, junctions by both UNI tables.
+
+#include "solver/NormRunSupport.h"
+#include "solver/physics/DuctFlow.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+namespace
+{
+
+using namespace solvertest;
+
+constexpr double kPi = 3.1415927;
+constexpr double kPipeArea = kPi * 0.08 * 0.08 / 4.0;
+constexpr double kChimneyArea = kPi * 0.13 * 0.13 / 4.0;
+
+// Fixtures of tests/fixtures/solver/uni10641/make_uni10641.py.
+struct SystemRow {
+    const char* name;
+    const char* file;
+    int floors;
+    int junctionClass; // of every chimney segment: 3 for 90 degrees, 2 for 45
+};
+
+const SystemRow kSystems[] = {
+    {"TwoFloorsBalanced", "two_floors_balanced.xml", 2, 3},
+    {"ThreeFloorsUnbalanced", "three_floors_unbalanced.xml", 3, 3},
+    {"TwoFloorsJunctionClassTwo", "two_floors_junction_class_two.xml", 2, 2},
+};
+
+void PrintTo(const SystemRow& row, std::ostream* os)
+{
+    *os << row.name;
+}
+
+class Uni10641System : public ::testing::TestWithParam<SystemRow>
+{
+  protected:
+    void SetUp() override { m_run = m_runner.Run(std::string("uni10641/") + GetParam().file); }
+    SystemRunner m_runner;
+    SystemRun m_run;
+};
+
+// The four cases run and converge; the chimney's pressure is checked against 0 in every case.
+TEST_P(Uni10641System, CalculatesEveryLoadCaseAgainstZero)
+{
+    const SystemRow& row = GetParam();
+    ASSERT_EQ(m_run.allocated, 1);
+    ASSERT_EQ(m_run.answer, 1);
+    ASSERT_EQ(CasesOf(m_run), 4);
+    EXPECT_EQ(CountLinesStartingWith(m_run.log, "\tERROR"), 0);
+    int checked = 0;
+    for (int c = 1; c <= 4; ++c) {
+        for (int k = 1; k <= row.floors; ++k) {
+            const std::wstring text = m_run.Result(L"VERPRESS" + CaseSuffix(c, k));
+            if (text.empty())
+                continue;
+            ++checked;
+            SCOPED_TRACE(WideToUtf8(CaseSuffix(c, k)));
+            EXPECT_NE(ValueOf(text), -100.0);
+            EXPECT_EQ(LimitOf(text), 0.0);
+            // The value is the chimney segment's pressure (no air duct here), to the display's rounding.
+            const double p = m_run.Calc(100 + k, L"CALC_PS_C" + std::to_wstring(c));
+            EXPECT_NEAR(ValueOf(text), p, 0.06);
+            EXPECT_EQ(m_run.Result(L"VERPRESS" + CaseSuffix(c, k) + L"_VALID"), p >= 0.0 ? L"1" : L"0");
+        }
+    }
+    EXPECT_GE(checked, 3 * row.floors);
+}
+
+// VERPRESG sets the appliance's available pressure (0 for these boilers) against what its pipes
+// need: the overpressure at the flue pipe's inlet.
+TEST_P(Uni10641System, ApplianceCheckComparesAvailableAndNeededPressure)
+{
+    const SystemRow& row = GetParam();
+    for (int f = 1; f <= row.floors; ++f) {
+        const std::wstring text = m_run.Result(L"VERPRESG" + CaseSuffix(1, f));
+        ASSERT_FALSE(text.empty()) << f;
+        EXPECT_NEAR(ValueOf(text), 0.0, 1e-9) << f;
+        EXPECT_NEAR(LimitOf(text), -m_run.Calc(1000 * f + 11, L"CALC_PS_C1"), 0.06) << f;
+    }
+}
+
+// The junction of floor 2: class 3 takes the branch table by mass flows, class 2 the second table
+// by velocities, each with the flue pipe's section as the branch area.
+TEST_P(Uni10641System, JunctionOfTheUpperFloorUsesItsTable)
+{
+    const SystemRow& row = GetParam();
+    const std::wstring c = L"_C1";
+    float zetaA = 0.0f;
+    float zetaB = 0.0f;
+    dravix::MessageList list;
+    if (row.junctionClass == 3) {
+        dravix::JunctionLossTable(list, zetaA, zetaB, m_run.Calc(2011, L"CALC_QMASS" + c),
+                                  m_run.Calc(101, L"CALC_QMASS" + c), m_run.Calc(102, L"CALC_QMASS" + c), kPipeArea,
+                                  kChimneyArea, 0);
+    } else {
+        dravix::JunctionLossTableB(zetaA, zetaB, m_run.Calc(2011, L"CALC_VMED" + c), m_run.Calc(101, L"CALC_VMED" + c),
+                                   m_run.Calc(102, L"CALC_VMED" + c), kPipeArea, kChimneyArea, 0, list);
+    }
+    EXPECT_NE(zetaA, 0.0f);
+    EXPECT_NEAR(m_run.Calc(102, L"CALC_CSIRAC" + c), zetaA, 0.02);
+    EXPECT_NEAR(m_run.Calc(102, L"CALC_CSICOLL" + c), zetaB, 0.02);
+}
+
+INSTANTIATE_TEST_SUITE_P(Systems, Uni10641System, ::testing::ValuesIn(kSystems),
+                         [](const ::testing::TestParamInfo<SystemRow>& info) { return info.param.name; });
+
+} // namespace
