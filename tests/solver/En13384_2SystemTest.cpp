@@ -23,6 +23,7 @@ struct SystemRow {
     int floors;
     int perFloor;
     double nominal[3]; // kg/s at full load of the boilers of slots 1..perFloor
+    bool positive;     // positive-pressure variant ("p")
 };
 
 const SystemRow kSystems[] = {
@@ -34,6 +35,12 @@ const SystemRow kSystems[] = {
      3,
      3,
      {0.00595, 0.0119, 0.0173542}},
+    {"TwoFloorsTwoFanBoilersPositivePressure",
+     "two_floors_two_fan_boilers_positive_pressure.xml",
+     2,
+     2,
+     {0.0119, 0.0119},
+     true},
 };
 
 void PrintTo(const SystemRow& row, std::ostream* os)
@@ -132,6 +139,43 @@ TEST_P(En13384_2System, VerifiesTheChimneyOrEachCollector)
             EXPECT_NEAR(temp[1] + 273.15, m_run.Calc(verifiedElement(f, g), L"CALC_TPUINT_C1"), 0.06) << f << "/" << g;
         }
     }
+}
+
+// VERPRESS: the pressure of the chimney segment (one boiler a floor) or of each boiler's collector
+// segment; in the positive-pressure variant its overpressure against the element's PRESS_LIMIT.
+TEST_P(En13384_2System, PressureCheckFollowsThePressureMode)
+{
+    const SystemRow& row = GetParam();
+    for (int f = 1; f <= row.floors; ++f) {
+        for (int g = 1; g <= row.perFloor; ++g) {
+            const std::wstring text = m_run.Result(L"VERPRESS" + CaseSuffix(1, (f - 1) * row.perFloor + g));
+            const double p = m_run.Calc(verifiedElement(f, g), L"CALC_PS_C1");
+            EXPECT_NEAR(ValueOf(text), row.positive ? -p : p, 0.06) << f << "/" << g;
+            if (row.positive)
+                EXPECT_EQ(LimitOf(text), 200.0) << f << "/" << g;
+        }
+    }
+}
+
+// A case that does not converge (a negative tolerance is never met) gives every VERPRESS entry
+// -1000 and fails it, also in the positive-pressure mode where -1000 would pass "not above".
+TEST_P(En13384_2System, NotConvergedCaseFailsItsPressureChecks)
+{
+    dravix::CalcState& s = dravix::State();
+    ASSERT_EQ(dravix::CalcEN13384_2(s, 0, nullptr, nullptr, 0.01f, -1.0f, 0.8f), 0);
+    const SystemRow& row = GetParam();
+    int verified = 0;
+    for (int f = 1; f <= row.floors; ++f) {
+        for (int g = 1; g <= row.perFloor; ++g) {
+            const dravix::VerificationRecord& r = dravix::EntryOf(s, dravix::VERPRESS, 0, f, g);
+            EXPECT_EQ(r.value, dravix::kNotConvergedPressureEN13384_2);
+            if (r.mode == dravix::kNotVerified)
+                continue;
+            ++verified;
+            EXPECT_EQ(r.verdict, 0) << f << "/" << g;
+        }
+    }
+    EXPECT_EQ(verified, row.floors * row.perFloor);
 }
 
 INSTANTIATE_TEST_SUITE_P(Systems, En13384_2System, ::testing::ValuesIn(kSystems),

@@ -2,6 +2,8 @@
 // and three floors, equal and unequal boilers, junctions by both UNI tables.
 
 #include "solver/NormRunSupport.h"
+#include "solver/norms/Uni10641.h"
+#include "solver/norms/Verifications.h"
 #include "solver/physics/DuctFlow.h"
 
 #include <gtest/gtest.h>
@@ -105,6 +107,20 @@ TEST_P(Uni10641System, JunctionOfTheUpperFloorUsesItsTable)
     EXPECT_NE(zetaA, 0.0f);
     EXPECT_NEAR(m_run.Calc(102, L"CALC_CSIRAC" + c), zetaA, 0.02);
     EXPECT_NEAR(m_run.Calc(102, L"CALC_CSICOLL" + c), zetaB, 0.02);
+}
+
+// A case that does not converge (a negative tolerance is never met) gives every VERPRESS entry
+// -100 and fails it.
+TEST_P(Uni10641System, NotConvergedCaseFailsItsPressureChecks)
+{
+    dravix::CalcState& s = dravix::State();
+    ASSERT_EQ(dravix::CalcUNI10641(s, 0, nullptr, nullptr, 0.01f, -1.0f, 0.8f), 0);
+    for (int f = 1; f <= GetParam().floors; ++f) {
+        const dravix::VerificationRecord& r = dravix::EntryOf(s, dravix::VERPRESS, 0, f, 1);
+        EXPECT_EQ(r.value, -100.0f) << f;
+        EXPECT_NE(r.mode, dravix::kNotVerified) << f;
+        EXPECT_EQ(r.verdict, 0) << f;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Systems, Uni10641System, ::testing::ValuesIn(kSystems),
