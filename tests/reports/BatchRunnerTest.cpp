@@ -142,6 +142,17 @@ TEST_F(BatchRunner, DriverFailureStillWritesTheResultsButFailsAndKeepsTheCopy)
     EXPECT_EQ(copies, 1);
 }
 
+// Only the extension is replaced: a folder named like a project keeps its name.
+TEST_F(BatchRunner, FolderNamedLikeAProjectKeepsItsName)
+{
+    folder.write("Projects/old.tovra.d/house.tovra", kProject);
+    TheBatchServices().calcoloPyrx = threeCases;
+    ASSERT_EQ(EseguiBatch(L"Projects/old.tovra.d/house.tovra", 9, L""), 1);
+    const fs::path dir = folder.path() / "Projects" / "old.tovra.d";
+    EXPECT_TRUE(fs::exists(dir / "house-CALC.json"));
+    EXPECT_TRUE(fs::exists(dir / "house_3.tovra"));
+}
+
 struct RefusedPath {
     const char* name;
     std::wstring path;
