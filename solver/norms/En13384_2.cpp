@@ -349,7 +349,7 @@ class Case
             four(bFormats[j], m_species.specificHeat[j].b);
     }
 
-    int sweepDown()
+    int sweepDown(int record)
     {
         static const DuctRecord none{};
         for (int f = m_floors; f >= 0; --f) {
@@ -387,15 +387,16 @@ class Case
             if (f == 0 || generators(f) < 1)
                 continue;
 
-            const int answer = sweepCollectors(f);
+            const int answer = sweepCollectors(f, record);
             if (answer < 0)
                 return answer;
         }
         return 0;
     }
 
-    // Pressures along the collector of floor f from the chimney junction outwards.
-    int sweepCollectors(int f)
+    // Pressures along the collector of floor f from the chimney junction outwards. The collector
+    // segments record their messages in every pass, the last pipe only in the final passes.
+    int sweepCollectors(int f, int record)
     {
         const int n = generators(f);
         DuctRecord& s = m_s.CondottoFumi[f];
@@ -426,13 +427,13 @@ class Case
         }
         DuctRecord& lastFlue = m_s.CanaleFumo[f][n];
         DuctRecord& lastAir = m_s.CanaleAria[f][n];
-        int answer = segment(lastFlue, lastAir, IsCoaxial(lastFlue), 1);
+        int answer = segment(lastFlue, lastAir, IsCoaxial(lastFlue), record);
         if (m_steps.Done(answer, L"Canale fumo", f, n) < 0)
             return answer;
         if (IsCoaxial(lastAir) && lastAir.thermalMode == 2)
             lastAir.secondOutletTemperature = lastFlue.tu;
         if (roomSealed()) {
-            answer = segment(lastAir, lastFlue, IsCoaxial(lastAir), 1);
+            answer = segment(lastAir, lastFlue, IsCoaxial(lastAir), record);
             if (m_steps.Done(answer, L"Canale aria", f, n) < 0)
                 return answer;
         }
@@ -530,7 +531,7 @@ class Case
             if (answer < 0)
                 return answer;
             const float before = InletPressure(base);
-            answer = sweepDown();
+            answer = sweepDown(record);
             if (answer < 0)
                 return answer;
 
