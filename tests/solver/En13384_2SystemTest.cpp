@@ -4,6 +4,7 @@
 
 #include "solver/NormRunSupport.h"
 #include "solver/norms/En13384_2.h"
+#include "solver/norms/NormStep.h"
 #include "solver/norms/Verifications.h"
 
 #include <gtest/gtest.h>
@@ -287,5 +288,38 @@ TEST_P(En13384_2Weight, FollowsTheBaseAndVentilationAreas)
 }
 INSTANTIATE_TEST_SUITE_P(Rows, En13384_2Weight, ::testing::ValuesIn(kWeightRows),
                          [](const ::testing::TestParamInfo<WeightRow>& info) { return info.param.name; });
+
+} // namespace
+
+namespace
+{
+
+using namespace solvertest;
+
+// Open boilers (type B) draw their air from the room: after each case the room pressure of a
+// floor becomes S 0.5 (flow + combustion air)^2 Z / A^2 / rho_air with the case's flows, and the
+// next case checks against it, scaled by the square of the floor's share of its full-load flow.
+TEST(En13384_2RoomPressure, NextCaseStartsFromTheFlowsOfThisOne)
+{
+    SystemRunner runner;
+    const SystemRun run = runner.Run("en13384_2/two_floors_one_boiler_each.xml");
+    ASSERT_EQ(run.answer, 1);
+    const dravix::CalcState& s = dravix::State();
+    const double rho = dravix::LastSite().airDensity;
+    const double S = 1.5, Z = 2.0, A = 0.015;
+    for (int f = 1; f <= 2; ++f) {
+        const double flowFull = dravix::EntryOf(s, dravix::VERPRESG, 0, f, 1).value;
+        const double flowReduced = dravix::EntryOf(s, dravix::VERPRESG, 1, f, 1).value;
+        const double air = s.generators[f][1].combustionAirFlow[dravix::kLevelMax];
+        const double total = flowFull + air;
+        const double room = S * 0.5 * total * total * Z / (A * A) / rho;
+        const double share = flowReduced / s.generators[f][1].flueGasMassFlow[dravix::kLevelMax];
+        EXPECT_NEAR(dravix::EntryOf(s, dravix::VERPRESS, 1, f, 1).lower, room * share * share,
+                    0.02 * room * share * share)
+            << f;
+        // The first case still checks against the input's 4 Pa (times the same share, 1 at full load).
+        EXPECT_NEAR(dravix::EntryOf(s, dravix::VERPRESS, 0, f, 1).lower, 4.0, 0.1) << f;
+    }
+}
 
 } // namespace
