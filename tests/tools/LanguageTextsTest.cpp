@@ -1,0 +1,84 @@
+// Every language text the program asks for by a literal id has its words in the catalogue the
+// build made from the repository's Data/: a text added to the code without its row in
+// DbLanguages.xml shows as an empty heading, verdict or message.
+
+#include "catalogue/CatalogueTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+
+// Ids the program's own sources (not the tests, not build folders) ask for with a literal number:
+// GetLanguageString(N), ShowErrorById(N, ...) and texts written as L"#N". Each id maps to the
+// first file that uses it, for the failure message.
+std::map<int, std::string> languageIdsUsedBySources(const fs::path& root)
+{
+    static const std::regex kUses(R"re(GetLanguageString\(\s*(\d+)\s*\)|ShowErrorById\(\s*(\d+)|L"#(\d{1,5})")re");
+    std::map<int, std::string> ids;
+    for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
+        const std::string name = it->path().filename().string();
+        if (it->is_directory()) {
+            if (name.starts_with(".") || name.starts_with("build") || name == "tests" || name == "Data")
+                it.disable_recursion_pending();
+            continue;
+        }
+        const std::string ext = it->path().extension().string();
+        if (ext != ".cpp" && ext != ".h")
+            continue;
+        std::ifstream in(it->path(), std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        const std::string source = text.str();
+        for (std::sregex_iterator m(source.begin(), source.end(), kUses), end; m != end; ++m) {
+            for (size_t g = 1; g <= 3; ++g) {
+                if ((*m)[g].matched)
+                    ids.emplace(std::stoi((*m)[g].str()), fs::relative(it->path(), root).string());
+            }
+        }
+    }
+    return ids;
+}
+
+TEST(BuiltCatalogueLanguageTest, EveryTextTheSourcesUseByIdHasItalianAndEnglishWords)
+{
+    ASSERT_TRUE(fs::exists(TOVRA_BUILT_CATALOGUE)) << "build the target catalogue_data first";
+    const std::map<int, std::string> used = languageIdsUsedBySources(TOVRA_SOURCE_DIR);
+    // The scan must see the program's texts, or the test proves nothing.
+    ASSERT_GT(used.size(), 20u);
+    ASSERT_TRUE(used.count(1253)) << "the scan missed reports/batch";
+
+    BatchMode = true;
+    ASSERT_TRUE(TheCommonDb().Open(TOVRA_BUILT_CATALOGUE));
+    std::map<int, std::pair<std::wstring, std::wstring>> texts;
+    {
+        DbResult r(&TheCommonDb());
+        ASSERT_TRUE(r.QueryText(L"SELECT id, ita, eng FROM language"));
+        for (int row = 0; row < r.rowCount; ++row) {
+            const size_t at = static_cast<size_t>(row * r.columnCount);
+            texts[std::stoi(r.values[at])] = {r.values[at + 1], r.values[at + 2]};
+        }
+    }
+    TheCommonDb().Close();
+
+    std::string missing;
+    for (const auto& [id, file] : used) {
+        const auto found = texts.find(id);
+        if (found == texts.end() || Trim(found->second.first).empty())
+            missing += "\n  " + std::to_string(id) + " (ita) used in " + file;
+        else if (Trim(found->second.second).empty())
+            missing += "\n  " + std::to_string(id) + " (eng) used in " + file;
+    }
+    EXPECT_TRUE(missing.empty()) << "language texts without words in Data/DbLanguages.xml:" << missing;
+}
+
+} // namespace
