@@ -117,6 +117,17 @@ bool GeneraRelazioneCalcolo(SolarDoc& sub, unsigned caseIndex, const std::wstrin
     if (groupObjectVar(sub, L"SOLAR_TYPE", L"BUILDING_HEATING", L"enableCalcSolar") == L"FALSE")
         heatedBuildings = 0;
 
+    std::wstring folder = AppFolder() + L"Data/Relaz_Calc/";
+    if (!sub.typeKey.empty() && PathExists(AppFolder() + L"Data/" + sub.typeKey + L"_Relaz_Calc"))
+        folder = AppFolder() + L"Data/" + sub.typeKey + L"_Relaz_Calc/";
+    // Without its template set no section can be written: the report would hold nothing but its
+    // frame, so an earlier report stays and the caller learns of the failure.
+    const std::wstring setFolder = folder + reportName + L"/";
+    if (!platform::Stat(ResolvePath(folder + reportName)).isDirectory) {
+        WriteLog(L"ERROR GeneraRelazioneCalcolo - template set not found : %s", setFolder.c_str());
+        return false;
+    }
+
     std::wstring reportPath;
     if (!projectPath.empty()) {
         reportPath = ProjectSiblingPath(projectPath, L"_" + reportName + L".rtf");
@@ -129,10 +140,7 @@ bool GeneraRelazioneCalcolo(SolarDoc& sub, unsigned caseIndex, const std::wstrin
     if (!rtf.OpenReport(reportPath, parentWnd))
         return false;
 
-    std::wstring folder = AppFolder() + L"Data/Relaz_Calc/";
-    if (!sub.typeKey.empty() && PathExists(AppFolder() + L"Data/" + sub.typeKey + L"_Relaz_Calc"))
-        folder = AppFolder() + L"Data/" + sub.typeKey + L"_Relaz_Calc/";
-    CalcReportWriter writer(rtf, folder, folder + reportName + L"/");
+    CalcReportWriter writer(rtf, folder, setFolder);
     Vars* projectResults = caseMap.Find(0);
     const std::wstring pictureFolder = AppFolder();
 

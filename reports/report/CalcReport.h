@@ -30,8 +30,8 @@ CalcReportTexts& CalcReportTextHooks();
 // path with ".tovra" replaced by "_" + reportName + ".rtf" (appended when the path holds no
 // ".tovra", so the project file is never the report), and the charts are the bitmaps named alike
 // beside the project ("_bACS.bmp" ...).
-// False, no file touched, for an empty or unsafe report name, a case that does not exist, or a
-// report file that cannot be created.
+// False, no file touched, for an empty or unsafe report name, a template set that does not exist
+// (logged with its folder), a case that does not exist, or a report file that cannot be created.
 bool GeneraRelazioneCalcolo(SolarDoc& sub, unsigned caseIndex, const std::wstring& reportName,
                             const std::wstring& projectPath, ReportWindow* parentWnd, const ProjectInfo* projectInfo);
 

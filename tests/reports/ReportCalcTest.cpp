@@ -221,6 +221,26 @@ TEST_F(CalcReportTest, NothingWrittenForEmptyNameMissingCaseOrUnsafeName)
     EXPECT_FALSE(fs::exists(app.path() / "RelazCalc_Solare.rtf"));
 }
 
+TEST_F(CalcReportTest, UnknownTemplateSetFailsLogsItsFolderAndKeepsAnEarlierReport)
+{
+    auto sub = solarPlant();
+    app.write("Projects/X_1_Nessuno.rtf", "earlier");
+    EXPECT_FALSE(GeneraRelazioneCalcolo(*sub, 0, L"Nessuno", app.folder() + L"Projects/X_1.tovra", nullptr, nullptr));
+    EXPECT_EQ(TempAppFolder::read(app.path() / "Projects/X_1_Nessuno.rtf"), "earlier");
+    EXPECT_FALSE(GeneraRelazioneCalcolo(*sub, 0, L"Nessuno", L"", nullptr, nullptr));
+    EXPECT_FALSE(fs::exists(app.path() / "RelazCalc_Nessuno.rtf"));
+    // A type folder of its own without the set does not borrow the common one.
+    fs::create_directories(app.path() / "Data/solar_Relaz_Calc/Altro");
+    EXPECT_FALSE(GeneraRelazioneCalcolo(*sub, 0, L"Solare", L"", nullptr, nullptr));
+    EXPECT_FALSE(fs::exists(app.path() / "RelazCalc_Solare.rtf"));
+    CloseLogFile();
+    const std::string log = TempAppFolder::read(app.path() / "test.log");
+    EXPECT_NE(log.find("template set not found : " + WideToUtf8(app.folder()) + "Data/Relaz_Calc/Nessuno/"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("Data/solar_Relaz_Calc/Solare/"), std::string::npos) << log;
+}
+
 TEST_F(CalcReportTest, ProjectPathWithoutTovraNeverBecomesTheReport)
 {
     auto sub = solarPlant();
