@@ -3,12 +3,14 @@
 
 #include "app/TovraApp.h"
 #include "calc/drivers/DriverFrame.h"
+#include "calc/drivers/ResultTexts.h"
 #include "core/Log.h"
 #include "core/UiServices.h"
 #include "document/SolarDoc.h"
 #include "document/drawing/Export2D.h"
 #include "reports/batch/BatchRunner.h"
 #include "reports/batch/BatchServices.h"
+#include "reports/report/CalcReport.h"
 
 namespace
 {
@@ -27,6 +29,10 @@ void installBatchRunner(const std::wstring& commandLine)
     SetBatchRunner(EseguiBatch);
 }
 
+// The calculation report's module texts come from the calculation drivers; reports does not
+// depend on calc, so the program joins them here, for unattended and window runs alike.
+void installReportTexts() { CalcReportTextHooks() = {BuildPyrxResultText, BuildErrWarTables}; }
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -38,6 +44,7 @@ int main(int argc, char** argv)
 
     const std::wstring commandLine = JoinArguments(argc, argv);
     installBatchRunner(commandLine);
+    installReportTexts();
     CTovraApp& app = TheApp();
     const int status = app.InitInstance(commandLine);
     app.ExitInstance();

@@ -490,6 +490,19 @@ TEST_F(BatchRun, AbsoluteProjectPathWritesBesideThatProject)
     EXPECT_FALSE(fs::exists(projects() / "Plant-CALC.json"));
 }
 
+// The report of a calculated flue case carries the verdicts of its checks: the program joins the
+// calculation's result texts to the report.
+TEST_F(BatchRun, CalculationReportOfACalculatedFlueCaseShowsItsVerdicts)
+{
+    ASSERT_EQ(run("/cc Projects/FlueSystemFull.tovra"), 0) << stderrText;
+    ASSERT_EQ(run("/r Projects/FlueSystemFull_1.tovra /path Fumi"), 0) << stderrText;
+    const std::string rtf = TempAppFolder::read(projects() / "FlueSystemFull_1_Fumi.rtf");
+    ASSERT_FALSE(rtf.empty());
+    // The verdict words of the catalogue's language texts 1373, 1374 and 1387.
+    EXPECT_TRUE(std::regex_search(rtf, std::regex("Verificato|Non verificato|Non determinato")))
+        << rtf.substr(0, 2000);
+}
+
 TEST_F(BatchRun, MissingProjectFailsBeforeAnyFileIsWritten)
 {
     EXPECT_EQ(run("/cc Projects/Nothing.tovra"), 1);
