@@ -1,6 +1,7 @@
 #include "solver/norms/En13384_2.h"
 
 #include "solver/api/LibraryLog.h"
+#include "solver/norms/NormCase.h"
 #include "solver/norms/NormShared.h"
 #include "solver/norms/NormStep.h"
 #include "solver/norms/NormWork.h"
@@ -20,8 +21,6 @@ namespace
 
 constexpr float kReferenceTemperature = 273.15f;
 constexpr int kApplianceOpen = 4;
-constexpr int kApplianceRoomSealed = 5;
-constexpr int kElementKindAir = 2;
 
 // Branch angle of a junction class: 1 30 degrees, 2 45, 3 90; 0 for no junction loss.
 float junctionAngle(int junctionClass)
@@ -38,39 +37,32 @@ float junctionAngle(int junctionClass)
     }
 }
 
-class Case
+// One case: the chimney of the shared skeleton, with a collector on every floor whose appliances'
+// flows follow from the pressures across them.
+class Case : public ChimneyCase
 {
   public:
     Case(CalcState& state, int caseIndex, std::FILE* report, std::FILE* trace, float structuresTolerance,
          float pressureTolerance, float fallbackWeight)
-        : m_s(state), m_case(caseIndex), m_trace(trace), m_steps(state, report),
-          m_structuresTolerance(structuresTolerance == 0.0f ? 0.01f : structuresTolerance),
-          m_pressureTolerance(pressureTolerance == 0.0f ? 0.01f : pressureTolerance),
-          m_weight(BaseRelaxationWeightEN13384_2(state.baseArea, state.ventilation[1].ventilationArea, fallbackWeight)),
-          m_floors(std::clamp(state.floorCount, 0, kMaxFloors)), m_type(state.generators[1][1].category)
+        : ChimneyCase(
+              state, caseIndex, report, trace, structuresTolerance, pressureTolerance,
+              BaseRelaxationWeightEN13384_2(state.baseArea, state.ventilation[1].ventilationArea, fallbackWeight),
+              kEN13384_2PassLimit, ChimneyLabels{L"Condotto compens.", L"Aria Compensazione", L"Condotto compens."}),
+          m_type(state.generators[1][1].category)
     {
-    }
-
-    int Run()
-    {
-        int answer = prepare();
-        if (answer < 0)
-            return answer;
-        answer = iterate();
-        if (answer < 0)
-            return answer;
-        answer = results();
-        if (answer < 0)
-            return answer;
-        updateRoomPressures();
-        restoreGenericAirSections();
-        return 0;
     }
 
   private:
-    MessageList& list() { return m_steps.List(); }
-    int generators(int f) const { return std::clamp(m_s.generatorCount[f], 0, kMaxGenerators); }
-    int level(int f, int g) const { return LevelOf(m_s, m_case, f, g); }
+    // A failed case keeps the room pressures and sections it has.
+    int finish(int answer) override
+    {
+        if (answer < 0)
+            return answer;
+        updateRoomPressures();
+        restoreGenericSections(m_s.CondottoAria);
+        return 0;
+    }
+
     bool roomSealed() const { return m_type == kApplianceRoomSealed; }
 
     // The flue-gas flow of generator (f, g) at its state in this case.
@@ -83,7 +75,7 @@ class Case
         return g + 1 <= generators(f) ? m_s.CollettoreFumo[f][g + 1] : none;
     }
 
-    int segment(DuctRecord& duct, const DuctRecord& partner, bool coaxial, int record)
+    int segment(DuctRecord& duct, const DuctRecord& partner, bool coaxial, int record) override
     {
         // The outer duct of a coaxial pair needs the outer diameter of the inner duct for its
         // annular-gap heat transfer.
@@ -108,55 +100,19 @@ class Case
         return answer;
     }
 
-    int prepare()
+    int prepare() override
     {
-        m_steps.Done(0, L"Inizializzazione Comburente");
-        m_species = SpeciesDataOf(m_s);
-
-        float outsidePressure = 0.0f;
-        int answer = AtmosphericPressureEN(list(), outsidePressure, m_s.altitude, 288.0f, m_s.airTemperature);
-        if (m_steps.Done(answer, L"Esterno") < 0)
+        int answer = prepareSite(AtmosphericPressureEN, 288.0f);
+        if (answer < 0)
             return answer;
-        m_site = SiteFromState(m_s, outsidePressure);
-
-        DuctRecord& base = m_s.CondottoFumi[0];
-        if (m_floors >= 1) {
-            const DuctRecord& first = m_s.CondottoFumi[1];
-            base.exposure = first.exposure;
-            CopySectionData(base, first);
-        }
-        answer = SectionGeometry(base, list());
-        if (m_steps.Done(answer, L"Condotto compensaz.") < 0)
+        answer = prepareBase();
+        if (answer < 0)
             return answer;
-        if (IsCoaxial(base)) {
-            answer = AnnularSection(m_s.CondottoAria[0], list(), base);
-            if (m_steps.Done(answer, L"Cond. comp. aria") < 0)
-                return answer;
-        }
-
-        for (int i = 1; i <= m_floors; ++i) {
-            DuctRecord& chimney = m_s.CondottoFumi[i];
-            answer = SectionGeometry(chimney, list());
-            if (m_steps.Done(answer, L"Condotto fumi", i) < 0)
-                return answer;
-            answer = SectionGeometry(m_s.CondottoAria[i], list());
-            if (m_steps.Done(answer, L"Condotto aria", i) < 0)
-                return answer;
-            if (IsCoaxial(chimney)) {
-                answer = AnnularSection(m_s.CondottoAria[i], list(), chimney);
-                if (m_steps.Done(answer, L"Condotto  aria", i) < 0)
-                    return answer;
-            }
-            for (int g = 1; g <= generators(i); ++g) {
-                answer = prepareGenerator(i, g);
-                if (answer < 0)
-                    return answer;
-            }
-        }
-
-        answer = CalcJunctionNetwork(m_s.method, m_s, base, m_site, m_case, m_structuresTolerance, list());
-        LastSite() = m_site;
-        if (m_steps.Done(answer, L"Strutture") < 0)
+        answer = prepareFloors(L"Condotto  aria");
+        if (answer < 0)
+            return answer;
+        answer = startState();
+        if (answer < 0)
             return answer;
 
         // First pass over the collectors, from the far end of each floor's collector to the chimney.
@@ -182,7 +138,7 @@ class Case
         return 0;
     }
 
-    int prepareGenerator(int i, int g)
+    int prepareGenerator(int i, int g) override
     {
         GeneratorRecord& gen = m_s.generators[i][g];
         PresetOffLevel(m_s, gen);
@@ -276,7 +232,7 @@ class Case
         return 0;
     }
 
-    int sweepUp(int record, int iteration)
+    int sweepUp(int record, int iteration) override
     {
         for (int i = 1; i <= m_floors; ++i) {
             if (generators(i) < 1)
@@ -349,7 +305,7 @@ class Case
             four(bFormats[j], m_species.specificHeat[j].b);
     }
 
-    int sweepDown(int record)
+    int sweepDown(int record) override
     {
         static const DuctRecord none{};
         for (int f = m_floors; f >= 0; --f) {
@@ -440,8 +396,9 @@ class Case
         return 0;
     }
 
-    // The flows of the appliances of every floor from the pressures across them.
-    int applianceFlows(int record)
+    // The flows of the appliances of every floor from the pressures across them, once the base
+    // flow of the pass is known.
+    int afterBaseFlow(int record) override
     {
         for (int i = 1; i <= m_floors; ++i) {
             const int n = generators(i);
@@ -506,76 +463,9 @@ class Case
         return 0;
     }
 
-    int iterate()
+    int results() override
     {
-        int converged = 0;
-        int iteration = 0;
-        int finalPass = 0;
-        DuctRecord& base = m_s.CondottoFumi[0];
-        DuctRecord& baseAir = m_s.CondottoAria[0];
-        for (;;) {
-            ++iteration;
-            if (finalPass) {
-                m_s.report.iterationNumber = iteration;
-                m_s.report.iterationHeaderPending = 1;
-            }
-            const int record = finalPass;
-
-            int answer = segment(base, baseAir, IsCoaxial(base), record);
-            if (m_steps.Done(answer, L"Condotto compens.") < 0)
-                return answer;
-            if (IsCoaxial(baseAir) && baseAir.thermalMode == 2)
-                baseAir.secondOutletTemperature = base.tu;
-
-            answer = sweepUp(record, iteration);
-            if (answer < 0)
-                return answer;
-            const float before = InletPressure(base);
-            answer = sweepDown(record);
-            if (answer < 0)
-                return answer;
-
-            float q = 0.0f;
-            answer = FlowFromPressure(list(), q, InletPressure(baseAir) + InletPressure(base), m_s.baseArea,
-                                      m_s.baseCoefficient, base.density, record);
-            if (m_steps.Done(answer, L"Aria Compensazione") < 0)
-                return answer;
-            base.m = m_weight * base.m + (1.0f - m_weight) * q;
-
-            answer = applianceFlows(record);
-            if (answer < 0)
-                return answer;
-
-            if (base.elementKind == kElementKindAir) {
-                baseAir.m = base.m;
-                answer = segment(baseAir, base, IsCoaxial(baseAir), record);
-                if (m_steps.Done(answer, L"Condotto compens.") < 0)
-                    return answer;
-                base.ti = baseAir.tu;
-            }
-
-            const float delta = InletPressure(base) - before;
-            m_delta = delta;
-            if (m_trace)
-                std::fprintf(m_trace, "   %4d          %3d          %3d        %25.20f\r\n", 1, m_case + 1, iteration,
-                             static_cast<double>(delta));
-            if (std::fabs(delta) > m_pressureTolerance && iteration < kEN13384_2PassLimit)
-                continue;
-            ++converged;
-            if (converged == 1) {
-                finalPass = 1;
-                continue;
-            }
-            break;
-        }
-        if (m_trace)
-            std::fflush(m_trace);
-        return 0;
-    }
-
-    int results()
-    {
-        const bool convergedCase = std::fabs(m_delta) <= m_pressureTolerance;
+        const bool convergedCase = converged();
         const bool positive = m_s.pressureMode == 1;
         for (int i = 1; i <= m_floors; ++i) {
             const int n = generators(i);
@@ -638,45 +528,15 @@ class Case
     {
         if (m_type != kApplianceOpen)
             return;
-        const float S = m_site.flowSafety;
         for (int i = 1; i <= m_floors; ++i) {
             float total = 0.0f;
             for (int g = 1; g <= generators(i); ++g)
                 total += m_previousFlow[i][g] + m_s.generators[i][g].combustionAirFlow[level(i, g)];
-            VentilationRecord& v = m_s.ventilation[i];
-            v.combustionAir = total;
-            // Without an opening or air density the room pressure has no value: it is left as it was.
-            if (v.ventilationArea <= 0.0f || m_site.airDensity <= 0.0f)
-                continue;
-            v.airPressure =
-                S * 0.5f * total * total * v.ventilationZ / (v.ventilationArea * v.ventilationArea) / m_site.airDensity;
+            storeRoomAir(i, total);
         }
     }
 
-    void restoreGenericAirSections()
-    {
-        for (int f = 0; f <= m_floors; ++f) {
-            DuctRecord& air = m_s.CondottoAria[f];
-            if (air.coaxialMark == kCoaxialPair && air.innerShape == kShapeGeneric) {
-                air.innerArea = air.innerSideA;
-                air.innerPerimeter = air.innerSideB;
-                air.innerHydraulicDiameter = air.innerRadius;
-            }
-        }
-    }
-
-    CalcState& m_s;
-    int m_case;
-    std::FILE* m_trace;
-    NormSteps m_steps;
-    float m_structuresTolerance;
-    float m_pressureTolerance;
-    float m_weight;
-    int m_floors;
     int m_type;
-    SpeciesData m_species;
-    SiteRecord m_site;
-    float m_delta = 0.0f;
     std::array<std::array<float, kGeneratorSlots>, kFloorSlots> m_previousFlow{};
     std::array<float, kFloorSlots> m_roomPressure{};
 };
@@ -706,13 +566,7 @@ float CombustionAirOfFlow(float flueGasFlow, float heatInput, float lowerHeating
 int CalcEN13384_2(CalcState& state, int caseIndex, std::FILE* report, std::FILE* trace, float structuresTolerance,
                   float pressureTolerance, float fallbackWeight)
 {
-    if (caseIndex < 0 || caseIndex >= kMaxCases)
-        return -1;
-    Case run(state, caseIndex, report, trace, structuresTolerance, pressureTolerance, fallbackWeight);
-    const int answer = run.Run();
-    if (answer < 0)
-        FailCase(state, caseIndex);
-    return answer;
+    return RunNormCase<Case>(state, caseIndex, report, trace, structuresTolerance, pressureTolerance, fallbackWeight);
 }
 
 } // namespace dravix

@@ -1,6 +1,7 @@
 #include "solver/norms/Uni10640.h"
 
 #include "solver/norms/En13384_1.h"
+#include "solver/norms/NormCase.h"
 #include "solver/norms/NormShared.h"
 #include "solver/norms/NormStep.h"
 #include "solver/norms/NormWork.h"
@@ -34,65 +35,35 @@ float coolingMultiplier(const DuctRecord& primary)
     }
 }
 
-class Case
+// One case: a primary duct and the secondary ducts of the floors on the shared skeleton; the pass
+// converges on the largest change of the flue pipes' pressures.
+class Case : public NormCase
 {
   public:
     Case(CalcState& state, int caseIndex, std::FILE* report, std::FILE* trace, float structuresTolerance,
          float pressureTolerance, float fallbackWeight)
-        : m_s(state), m_case(caseIndex), m_trace(trace), m_steps(state, report),
-          m_structuresTolerance(structuresTolerance == 0.0f ? 0.01f : structuresTolerance),
-          m_pressureTolerance(pressureTolerance == 0.0f ? 0.01f : pressureTolerance),
-          m_weight(DilutionRelaxationWeight(state.generators[1][1].airDraft, fallbackWeight)),
-          m_floors(std::clamp(state.floorCount, 0, kMaxFloors))
+        : NormCase(state, caseIndex, report, trace, structuresTolerance, pressureTolerance,
+                   DilutionRelaxationWeight(state.generators[1][1].airDraft, fallbackWeight), kUNI10640PassLimit)
     {
-    }
-
-    int Run()
-    {
-        int answer = prepare();
-        if (answer < 0)
-            return answer;
-        answer = iterate();
-        if (answer < 0)
-            return answer;
-        answer = results();
-        if (answer < 0)
-            return answer;
-        updateRoomPressures();
-        restoreGenericSections();
-        return 0;
     }
 
   private:
-    MessageList& list() { return m_steps.List(); }
-    int generators(int f) const { return std::clamp(m_s.generatorCount[f], 0, kMaxGenerators); }
-    int level(int f, int g) const { return LevelOf(m_s, m_case, f, g); }
-
-    // The secondary duct and the primary segment of a floor form a pair when the primary carries
-    // the coaxial mark: each then exchanges heat with the other's stream.
-    int segment(DuctRecord& duct, const DuctRecord& partner, bool pair, float multiplier, int record)
+    // A failed case keeps the room pressures and sections it has; the primary duct is the one a
+    // generic coaxial section is restored on.
+    int finish(int answer) override
     {
-        PairStream exchange = PairOf(partner, pair);
-        const int answer = CalcSegment(m_s, duct, m_species.molarMasses, m_species.viscosity, m_species.conductivity,
-                                       m_species.specificHeat, exchange, m_site.airDensity, multiplier, record, list());
-        if (answer < 0 && record == 0) {
-            exchange = PairOf(partner, pair);
-            CalcSegment(m_s, duct, m_species.molarMasses, m_species.viscosity, m_species.conductivity,
-                        m_species.specificHeat, exchange, m_site.airDensity, multiplier, 1, list());
-        }
-        return answer;
+        if (answer < 0)
+            return answer;
+        updateRoomPressures();
+        restoreGenericSections(m_s.CondottoFumi);
+        return 0;
     }
 
-    int prepare()
+    int prepare() override
     {
-        m_steps.Done(0, L"Inizializzazione Comburente");
-        m_species = SpeciesDataOf(m_s);
-
-        float outsidePressure = 0.0f;
-        int answer = AtmosphericPressureUNI(list(), outsidePressure, m_s.altitude, 288.15f, m_s.airTemperature);
-        if (m_steps.Done(answer, L"Esterno") < 0)
+        int answer = prepareSite(AtmosphericPressureUNI, 288.15f);
+        if (answer < 0)
             return answer;
-        m_site = SiteFromState(m_s, outsidePressure);
 
         if (m_floors >= 1) {
             CopySectionData(m_s.CondottoFumi[0], m_s.CondottoFumi[1]);
@@ -127,10 +98,8 @@ class Case
             }
         }
 
-        answer =
-            CalcJunctionNetwork(m_s.method, m_s, m_s.CondottoFumi[0], m_site, m_case, m_structuresTolerance, list());
-        LastSite() = m_site;
-        if (m_steps.Done(answer, L"Strutture") < 0)
+        answer = startState();
+        if (answer < 0)
             return answer;
 
         // The dilution air of every appliance starts from what the start state gave its pipe.
@@ -138,7 +107,7 @@ class Case
             for (int g = 1; g <= generators(i); ++g) {
                 DuctRecord& flue = m_s.CanaleFumo[i][g];
                 m_dilution[i][g] = std::max(flue.m - m_s.generators[i][g].flueGasMassFlow[level(i, g)], 0.0f);
-                answer = segment(flue, flue, false, 1.0f, 1);
+                answer = calcSegment(flue, flue, false, 1.0f, 1);
                 if (m_steps.Done(answer, L"Canale da fumo", i, g) < 0)
                     return answer;
             }
@@ -191,6 +160,8 @@ class Case
             DuctRecord& below = m_s.CondottoFumi[i - 1];
             DuctRecord& secondaryBelow = m_s.CondottoFumiSec[i - 1];
             DuctRecord& flue = m_s.CanaleFumo[i][n];
+            // The secondary duct and the primary segment form a pair when the primary carries the
+            // coaxial mark: each then exchanges heat with the other's stream.
             const bool pair = IsCoaxial(primary);
             const float multiplier = coolingMultiplier(primary);
 
@@ -202,7 +173,7 @@ class Case
             secondary.m = flue.m;
             secondary.fv = flue.fv;
             secondary.ti = flue.tu;
-            int answer = segment(secondary, primary, pair, multiplier, record);
+            int answer = calcSegment(secondary, primary, pair, multiplier, record);
             if (m_steps.Done(answer, L"Condotto fumi", i) < 0)
                 return answer;
 
@@ -230,7 +201,7 @@ class Case
             primary.m = total;
             primary.ti = mixed;
 
-            answer = segment(primary, secondary, pair, multiplier, record);
+            answer = calcSegment(primary, secondary, pair, multiplier, record);
             if (m_steps.Done(answer, L"Condotto fumi", i) < 0)
                 return answer;
 
@@ -245,11 +216,11 @@ class Case
             secondary.frictionPressureLoss += JunctionLossB(primary) + JunctionLossB(secondary);
             primary.frictionPressureLoss += JunctionLossA(primary);
 
-            answer = segment(flue, flue, false, 1.0f, record);
+            answer = calcSegment(flue, flue, false, 1.0f, record);
             if (m_steps.Done(answer, L"Condotto fumi", i, n) < 0)
                 return answer;
             if (primary.coaxialMark == kCoaxialPair) {
-                answer = segment(secondary, primary, pair, 0.0f, record);
+                answer = calcSegment(secondary, primary, pair, 0.0f, record);
                 if (m_steps.Done(answer, L"Condotto fumi", i) < 0)
                     return answer;
             }
@@ -333,46 +304,19 @@ class Case
         return 0;
     }
 
-    int iterate()
+    int pass(int record, int iteration, float& change) override
     {
-        int converged = 0;
-        int iteration = 0;
-        int finalPass = 0;
-        for (;;) {
-            ++iteration;
-            if (finalPass) {
-                m_s.report.iterationNumber = iteration;
-                m_s.report.iterationHeaderPending = 1;
-            }
-            const int record = finalPass;
-            int answer = sweepUp(record);
-            if (answer < 0)
-                return answer;
-            sweepDown();
-            m_change = largestPipeChange();
-            answer = dilutionAir(record);
-            if (answer < 0)
-                return answer;
-            if (m_trace)
-                std::fprintf(m_trace, "   %4d          %3d          %3d        %25.20f\r\n", 1, m_case + 1, iteration,
-                             static_cast<double>(m_change));
-            if (m_change > m_pressureTolerance && iteration < kUNI10640PassLimit)
-                continue;
-            ++converged;
-            if (converged == 1) {
-                finalPass = 1;
-                continue;
-            }
-            break;
-        }
-        if (m_trace)
-            std::fflush(m_trace);
-        return 0;
+        const int answer = sweepUp(record);
+        if (answer < 0)
+            return answer;
+        sweepDown();
+        change = largestPipeChange();
+        return dilutionAir(record);
     }
 
-    int results()
+    int results() override
     {
-        const bool convergedCase = m_change <= m_pressureTolerance;
+        const bool convergedCase = converged();
         for (int i = 1; i <= m_floors; ++i) {
             const int n = generators(i);
             if (n < 1)
@@ -423,43 +367,14 @@ class Case
     // the next case starts from the pressure loss of that flow.
     void updateRoomPressures()
     {
-        const float S = m_site.flowSafety;
         for (int i = 1; i <= m_floors; ++i) {
             float total = 0.0f;
             for (int g = 1; g <= generators(i); ++g)
                 total += m_s.generators[i][g].combustionAirFlow[level(i, g)];
-            VentilationRecord& v = m_s.ventilation[i];
-            v.combustionAir = total;
-            if (v.ventilationArea <= 0.0f || m_site.airDensity <= 0.0f)
-                continue;
-            v.airPressure =
-                S * 0.5f * total * total * v.ventilationZ / (v.ventilationArea * v.ventilationArea) / m_site.airDensity;
+            storeRoomAir(i, total);
         }
     }
 
-    void restoreGenericSections()
-    {
-        for (int f = 0; f <= m_floors; ++f) {
-            DuctRecord& primary = m_s.CondottoFumi[f];
-            if (primary.coaxialMark == kCoaxialPair && primary.innerShape == kShapeGeneric) {
-                primary.innerArea = primary.innerSideA;
-                primary.innerPerimeter = primary.innerSideB;
-                primary.innerHydraulicDiameter = primary.innerRadius;
-            }
-        }
-    }
-
-    CalcState& m_s;
-    int m_case;
-    std::FILE* m_trace;
-    NormSteps m_steps;
-    float m_structuresTolerance;
-    float m_pressureTolerance;
-    float m_weight;
-    int m_floors;
-    SpeciesData m_species;
-    SiteRecord m_site;
-    float m_change = 0.0f;
     std::array<float, kFloorSlots> m_previousPipePressure{};
     std::array<std::array<float, kGeneratorSlots>, kFloorSlots> m_dilution{};
 };
@@ -480,13 +395,7 @@ float DilutionRelaxationWeight(float airDraft, float fallback)
 int CalcUNI10640(CalcState& state, int caseIndex, std::FILE* report, std::FILE* trace, float structuresTolerance,
                  float pressureTolerance, float fallbackWeight)
 {
-    if (caseIndex < 0 || caseIndex >= kMaxCases)
-        return -1;
-    Case run(state, caseIndex, report, trace, structuresTolerance, pressureTolerance, fallbackWeight);
-    const int answer = run.Run();
-    if (answer < 0)
-        FailCase(state, caseIndex);
-    return answer;
+    return RunNormCase<Case>(state, caseIndex, report, trace, structuresTolerance, pressureTolerance, fallbackWeight);
 }
 
 } // namespace dravix
