@@ -476,6 +476,30 @@ const BadProject kBadProjects[] = {
 INSTANTIATE_TEST_SUITE_P(Batch, BatchRunBadProject, ::testing::ValuesIn(kBadProjects),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The ready sample is a sound design: its fan-assisted condensing boiler pushes the flue gas
+// through a stainless chimney run at positive pressure, where condensation is allowed. Each of the
+// five checks is run in some case and passes, so the run's verdict and the table's row say yes.
+// A boiler whose fan pressure is taken for a draught it needs, or a wet chimney checked against the
+// dew point, turns this verdict to a failure.
+TEST_F(BatchRun, ReadyFlueSampleIsASoundDesignThatPassesEveryCheck)
+{
+    ASSERT_EQ(run("/cc Projects/FlueSystemFull.tovra"), 0) << stderrText;
+
+    const auto json = nlohmann::ordered_json::parse(TempAppFolder::read(projects() / "FlueSystemFull-CALC.json"));
+    ASSERT_EQ(json["data"].size(), 1u);
+    EXPECT_EQ(json["data"][0]["textV"].get<std::string>(), "SI") << json.dump();
+
+    XmlFile doc(projects() / "FlueSystemFull_1.tovra");
+    ASSERT_TRUE(doc.ok());
+    xmlNode* results = child(projectElement(doc), "vars");
+    EXPECT_EQ(textOf(child(results, "METHOD_IDCALC")), "EN_13384-1p");
+    EXPECT_EQ(textOf(child(results, "VER_GLOBALE")), "SI");
+    EXPECT_EQ(textOf(child(results, "VER_GLOBALE_V1")), "SI");
+    for (const char* check :
+         {"GLOBAL_VERPRESS", "GLOBAL_VERVELOC", "GLOBAL_VERTEMP", "GLOBAL_VERPRESG", "GLOBAL_VERPRCDF"})
+        EXPECT_EQ(textOf(child(results, check)), "1") << check;
+}
+
 // An absolute project path is taken as it is: every file of the run lands beside that project.
 TEST_F(BatchRun, AbsoluteProjectPathWritesBesideThatProject)
 {

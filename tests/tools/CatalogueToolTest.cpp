@@ -172,6 +172,41 @@ TEST_F(BuiltCatalogueTest, DerivedTablesAndTextsArePresent)
     }
 }
 
+// A condensing boiler has a fan that pushes its flue gas: the workbooks state that push as its
+// available pressure (PREVAL_, > 0) and no draught it would need (PRESS_, not above 0). Taking the
+// push for a needed draught makes every chimney of such a boiler fail its pressure check.
+TEST(ShippedWorkbooks, CondensingBoilersStateTheirFanPressureAsAvailablePressure)
+{
+    int checked = 0;
+    for (const fs::path& maker : manufacturerFolders()) {
+        if (!fs::exists(maker / "DbObjects.xml"))
+            continue;
+        for (const auto& sheet : readWorkbook(maker / "DbObjects.xml")) {
+            // Sheets of boilers with their flue-gas data (a cascade sheet has none).
+            const int condensing = column(*sheet, L"CONDENSING");
+            if (condensing < 0 || column(*sheet, L"PRESS_MAX") < 0)
+                continue;
+            const int name = column(*sheet, L"NAME");
+            for (int r = 0; r < sheet->rowCount; ++r) {
+                if (sheet->Cell(r, condensing) != L"1")
+                    continue;
+                for (const wchar_t* level : {L"MIN", L"MAX"}) {
+                    const std::string where =
+                        WideToUtf8(maker.filename().wstring() + L"/" + sheet->Cell(r, name) + L" " + level);
+                    const int press = column(*sheet, std::wstring(L"PRESS_") + level);
+                    const int preval = column(*sheet, std::wstring(L"PREVAL_") + level);
+                    ASSERT_GE(press, 0) << where;
+                    ASSERT_GE(preval, 0) << where;
+                    EXPECT_LE(std::stod(sheet->Cell(r, press)), 0.0) << where;
+                    EXPECT_GT(std::stod(sheet->Cell(r, preval)), 0.0) << where;
+                }
+                ++checked;
+            }
+        }
+    }
+    EXPECT_GT(checked, 0);
+}
+
 // The tool on a folder of its own.
 class CatalogueToolTest : public ::testing::Test
 {
