@@ -1,12 +1,16 @@
 // Tovra3D: the design program. With arguments it runs unattended (no window is ever created);
-// without, it starts the window layer.
+// without, it starts the window layer. The window layer is a program of its own beside this one
+// (built from this file with TOVRA_WITH_GUI): started without arguments, Tovra3D replaces itself
+// with it, so that an unattended run never loads the window libraries.
 
+#include "app/CommandLine.h"
 #include "app/TovraApp.h"
 #include "assembly/Drawing2D.h"
 #include "assembly/generation/FlueAssembly.h"
 #include "calc/drivers/DriverFrame.h"
 #include "calc/drivers/ResultTexts.h"
 #include "core/Log.h"
+#include "core/Strings.h"
 #include "core/UiServices.h"
 #include "document/drawing/Export2D.h"
 #include "document/model/ModelLoader.h"
@@ -18,7 +22,10 @@
 #include "solar/SolarBatchChecks.h"
 #include "solar/SolarDriver.h"
 
+#include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #ifdef TOVRA_WITH_GUI
 #include "app/wire/DesignWiring.h"
@@ -63,6 +70,25 @@ void installModelsAndDrawings()
     InstallFlueAssembly(); // "/pc" and the quote of a flue design
 }
 
+#ifdef TOVRA_WINDOW_PROGRAM
+// Started without arguments: the window program beside this one takes the process over. Returns
+// only when it cannot; the start then ends as a build without windows does, saying why.
+void startWindowProgram(int argc, char** argv)
+{
+    const std::string exe = platform::ExecutablePath();
+    const std::string windows = exe.substr(0, exe.find_last_of('/') + 1) + TOVRA_WINDOW_PROGRAM;
+    const std::vector<std::string> args(argv, argv + argc);
+    const std::wstring reason = Utf8ToWide(platform::ReplaceProcess(windows, args));
+    SetInteractiveStart([reason](bool&) {
+        const std::wstring text = L"the window program cannot be started (" + reason +
+                                  L"): only unattended runs are available";
+        WriteLogText(L"ERROR - " + text);
+        std::fprintf(stderr, "Tovra3D: %s\n", WideToUtf8(text).c_str());
+        return 1;
+    });
+}
+#endif
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -78,6 +104,10 @@ int main(int argc, char** argv)
         platform::FailWritesOfFilesEndingWith(failing);
 
     const std::wstring commandLine = JoinArguments(argc, argv);
+#ifdef TOVRA_WINDOW_PROGRAM
+    if (ParseCommandLine(commandLine).kind == StartupCommand::Kind::Interactive)
+        startWindowProgram(argc, argv);
+#endif
     installBatchRunner(commandLine);
     installReportTexts();
     installModelsAndDrawings();

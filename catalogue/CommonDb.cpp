@@ -258,6 +258,9 @@ std::wstring cellText(const unsigned char* text)
     return text ? Utf8ToWide(reinterpret_cast<const char*>(text)) : std::wstring();
 }
 
+// Ends the read transaction a CatalogueReadScope holds on the connection, if any (see below).
+void endReadTransaction(sqlite3* db);
+
 } // namespace
 
 std::wstring UnescapeLineBreaks(const std::wstring& text)
@@ -299,6 +302,7 @@ DbConnection::~DbConnection()
 
 void DbConnection::Close()
 {
+    endReadTransaction(db);
     clearStatementCache();
     if (db) {
         sqlite3_close_v2(db);
@@ -386,6 +390,7 @@ bool DbConnection::Exec(const char* statementUtf8)
     // Without an open connection SQLite gives no error text: false without a message.
     if (!statementUtf8 || !db)
         return false;
+    endReadTransaction(db);
     char* error = nullptr;
     const int rc = sqlite3_exec(db, statementUtf8, nullptr, nullptr, &error);
     if (rc == SQLITE_OK)
@@ -417,6 +422,7 @@ bool DbConnection::ExecBound(const std::wstring& statement, const std::vector<Db
 {
     if (!db)
         return false;
+    endReadTransaction(db);
     const std::string sql = WideToUtf8(statement);
     // The same statement runs once per row of an import: it is kept prepared when it is one whole
     // statement.
@@ -617,6 +623,10 @@ struct ReadCache {
     const sqlite3* db = nullptr;
     long long changes = -1;
     std::unordered_map<std::string, KeptResult> results;
+    std::unordered_map<std::string, std::shared_ptr<void>> memos;
+    // The connection on which the scope holds a read transaction: one lock of the file for all
+    // the reads of a project instead of one per statement.
+    sqlite3* readTxn = nullptr;
 };
 
 ReadCache& readCache()
@@ -647,11 +657,36 @@ ReadCache* liveCache(sqlite3* db)
         return nullptr;
     const long long changes = sqlite3_total_changes64(db);
     if (cache.db != db || cache.changes != changes) {
+        // Reads of another connection: the one read transaction moves to it.
+        if (cache.db != db && cache.readTxn && cache.readTxn != db)
+            endReadTransaction(cache.readTxn);
         cache.results.clear();
+        cache.memos.clear();
         cache.db = db;
         cache.changes = changes;
     }
     return &cache;
+}
+
+// Opens the scope's read transaction on the connection when none is open: the reads that follow
+// see one state of the catalogue and lock its file once.
+void beginReadTransaction(ReadCache& cache, sqlite3* db)
+{
+    if (cache.readTxn || !sqlite3_get_autocommit(db))
+        return;
+    if (sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK)
+        cache.readTxn = db;
+}
+
+void endReadTransaction(sqlite3* db)
+{
+    ReadCache& cache = readCache();
+    if (!db || cache.readTxn != db)
+        return;
+    cache.readTxn = nullptr;
+    // It read only: ending it changes nothing in the file.
+    if (!sqlite3_get_autocommit(db) && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
 }
 
 } // namespace
@@ -665,10 +700,18 @@ CatalogueReadScope::~CatalogueReadScope()
 {
     ReadCache& cache = readCache();
     if (--cache.depth == 0) {
+        endReadTransaction(cache.readTxn);
         cache.results.clear();
+        cache.memos.clear();
         cache.db = nullptr;
         cache.changes = -1;
     }
+}
+
+std::shared_ptr<void>* CatalogueReadMemo(DbConnection& db, const std::string& key)
+{
+    ReadCache* cache = db.db ? liveCache(db.db) : nullptr;
+    return cache ? &cache->memos[key] : nullptr;
 }
 
 long long& DbResult::StepLimit()
@@ -702,6 +745,8 @@ bool DbResult::run(const std::string& statement, const std::vector<DbValue>& par
             return true;
         }
     }
+    if (cache)
+        beginReadTransaction(*cache, db);
     bool keepResult = false;
     // A query may come from a project file: its work and its result are bounded, so a cross join
     // or a recursive query cannot hang the program or fill its memory.
@@ -745,6 +790,9 @@ bool DbResult::run(const std::string& statement, const std::vector<DbValue>& par
         tail = next;
         if (!prepared)
             continue; // white space or a comment
+        // A statement that writes runs in its own transaction, as outside a scope.
+        if (!sqlite3_stmt_readonly(prepared))
+            endReadTransaction(db);
         if (!params.empty() && !bound) {
             if (!bindValues(prepared, params))
                 return fail(prepared);
@@ -827,6 +875,7 @@ std::wstring DbResult::GetValue(unsigned c)
 
 bool RollBackOpenTransaction(DbConnection& db)
 {
+    endReadTransaction(db.db); // a scope's read transaction is no failed statement's
     if (!db.db || sqlite3_get_autocommit(db.db))
         return false;
     WriteLog(L"WARNING - CommonDb::Import - an open transaction left by a failed statement is rolled back.");

@@ -12,6 +12,7 @@
 // conversion ('%s', '%%%s%%', '%i') is sent as one bound parameter with the formatted text.
 
 #include <cstdarg>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -161,6 +162,11 @@ class CatalogueReadScope
     CatalogueReadScope(const CatalogueReadScope&) = delete;
     CatalogueReadScope& operator=(const CatalogueReadScope&) = delete;
 };
+
+// While a CatalogueReadScope lives: the slot of what a caller derived from the catalogue reads of
+// connection db under key, dropped like the kept results (any change through the connection);
+// empty until the caller fills it. Null outside a scope.
+std::shared_ptr<void>* CatalogueReadMemo(DbConnection& db, const std::string& key);
 
 // A workbook cell text prepared for a statement that encloses it in double quotes: every double
 // quote doubled, then backslash-n and backslash-t turned into a line break and a tab.

@@ -8,6 +8,7 @@
 #include "core/TextConv.h"
 
 #include <algorithm>
+#include <unordered_set>
 #include <cmath>
 #include <cwchar>
 
@@ -483,6 +484,55 @@ std::wstring GetObjectValue(CommonDb& db, const std::wstring& name, int objid)
     if (!LoadObjectVars(db, vars, objid))
         return std::wstring();
     return vars.Get(name, std::wstring());
+}
+
+std::unordered_set<int> FindObjidsWithValue(CommonDb& db, const std::wstring& name, const std::wstring& value)
+{
+    std::unordered_set<int> found;
+    const bool ascii = std::all_of(name.begin(), name.end(), [](wchar_t c) { return c < 0x80; });
+    std::wstring table;
+    if (!ascii || name.empty() || value.empty() || !itemTable(db, table))
+        return found;
+    // SQLite folds the case of ASCII letters only, so a name matches ignoring case exactly the
+    // names spelt as one of its case variants: for a short name they are looked up in the
+    // (varname, varvalue) index instead of comparing every row.
+    std::vector<DbValue> variants{name};
+    const auto isLetter = [](wchar_t c) { return (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z'); };
+    const auto letters = std::count_if(name.begin(), name.end(), isLetter);
+    std::wstring match = L"varname=? COLLATE NOCASE";
+    if (letters <= 6) {
+        variants.clear();
+        for (unsigned mask = 0; mask < (1u << letters); ++mask) {
+            std::wstring variant = name;
+            unsigned bit = 0;
+            for (wchar_t& c : variant)
+                if (isLetter(c))
+                    c = (mask >> bit++) & 1u ? static_cast<wchar_t>(c | 0x20) : static_cast<wchar_t>(c & ~0x20);
+            variants.emplace_back(variant);
+        }
+        match = L"varname IN (?";
+        for (size_t i = 1; i < variants.size(); ++i)
+            match += L",?";
+        match += L")";
+    }
+    // Every row of the name of the items having the value in one of them; an item has the value
+    // when its first non-empty row by id holds it, as GetObjectValue reads it.
+    std::vector<DbValue> params = variants;
+    params.emplace_back(value);
+    params.insert(params.end(), variants.begin(), variants.end());
+    DbResult result(&db);
+    if (!result.QueryBound(L"SELECT objid, varvalue FROM " + table + L" WHERE objid IN (SELECT objid FROM " + table +
+                               L" WHERE " + match + L" AND varvalue=?) AND " + match + L" AND varvalue<>'' ORDER BY id",
+                           params))
+        return found;
+    std::unordered_set<int> seen;
+    for (int row = 0; row < result.rowCount; ++row) {
+        result.currentRow = row;
+        const int objid = static_cast<int>(std::wcstol(result.GetValue(0).c_str(), nullptr, 10));
+        if (seen.insert(objid).second && result.GetValue(1) == value)
+            found.insert(objid);
+    }
+    return found;
 }
 
 bool GetDistinctValues(CommonDb& db, StringArray& out, const std::wstring& name, const StringArray& pairs)

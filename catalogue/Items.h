@@ -17,6 +17,7 @@
 #include "core/Vars.h"
 
 #include <string>
+#include <unordered_set>
 
 // One connection point of a catalogue item (a row of solar_connections).
 struct ConnectionSpec {
@@ -66,6 +67,9 @@ bool LoadObjectByName(CommonDb& db, Vars& vars, const std::wstring& manufacturer
 bool LoadObjectByPairs(CommonDb& db, Vars& vars, const StringArray& pairs);
 // The value of the property of item objid; "" when the item or the property is missing.
 std::wstring GetObjectValue(CommonDb& db, const std::wstring& name, int objid);
+// The items whose property name (as GetObjectValue reads it) is value; empty when none, when
+// value is empty or when the query fails.
+std::unordered_set<int> FindObjidsWithValue(CommonDb& db, const std::wstring& name, const std::wstring& value);
 
 // Distinct values of property name among the items having every pair (no pairs: all items of the
 // table). A pair with an empty value matches items where that property is NULL (an empty cell).

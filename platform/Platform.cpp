@@ -488,6 +488,18 @@ bool StartDetached(const std::string& program, const std::vector<std::string>& a
     return true;
 }
 
+std::string ReplaceProcess(const std::string& program, const std::vector<std::string>& args)
+{
+    if (program.find('/') == std::string::npos)
+        return "not a path: " + program;
+    std::vector<char*> argv;
+    for (const std::string& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    ::execv(program.c_str(), argv.data());
+    return program + ": " + std::strerror(errno);
+}
+
 // ---- single instance ---------------------------------------------------------------------------
 
 namespace {

@@ -130,6 +130,11 @@ ProcessResult RunProcess(const std::string& program, const std::vector<std::stri
 // False when it cannot be started.
 bool StartDetached(const std::string& program, const std::vector<std::string>& args);
 
+// Replaces this process with program (a path, never searched on PATH) run with the argument
+// vector args (args[0] is the program name as it sees it); the environment, open standard streams
+// and current folder stay. Returns only when that fails, with the reason.
+std::string ReplaceProcess(const std::string& program, const std::vector<std::string>& args);
+
 // ---- single instance -------------------------------------------------------------------------
 // A process-wide lock file; held until ReleaseInstanceLock or process end.
 // Returns true when this process now holds the lock named by lockPath, false when another

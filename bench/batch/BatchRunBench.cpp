@@ -162,15 +162,21 @@ double& singleStartThroughput()
     return value;
 }
 
-// Runs n programs at once with the arguments made for each; their exit statuses, and the wall time.
-double runAtOnce(const fs::path& folder, int n, const std::function<std::vector<std::string>(int)>& args,
-                 std::vector<int>& status)
+// Runs n programs at a time until every one of n * perWorker runs has been made: n workers, each
+// starting its next run as soon as its last one ended (runs k = w * perWorker .. (w + 1) * perWorker - 1
+// for worker w), so that the machine holds n runs at every moment but the last one's tail. Their
+// exit statuses, and the wall time.
+double runWorkers(const fs::path& folder, int n, int perWorker,
+                  const std::function<std::vector<std::string>(int)>& args, std::vector<int>& status)
 {
-    status.assign(static_cast<size_t>(n), -1);
+    status.assign(static_cast<size_t>(n * perWorker), -1);
     const auto start = std::chrono::steady_clock::now();
     std::vector<std::thread> threads;
-    for (int i = 0; i < n; ++i)
-        threads.emplace_back([&, i] { status[static_cast<size_t>(i)] = runProgram(folder, args(i)).status; });
+    for (int w = 0; w < n; ++w)
+        threads.emplace_back([&, w] {
+            for (int k = w * perWorker; k < (w + 1) * perWorker; ++k)
+                status[static_cast<size_t>(k)] = runProgram(folder, args(k)).status;
+        });
     for (std::thread& t : threads)
         t.join();
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -205,39 +211,43 @@ void BM_FlueCalculationRun(benchmark::State& state)
 }
 BENCHMARK(BM_FlueCalculationRun)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
 
-// N independent runs at once over copies of the sample in one program folder. "runs_per_s" is the
-// throughput; "identical" the share of runs whose outputs equal a lone run's (1 when all do);
+// N independent runs at a time over copies of the sample in one program folder: N workers, each
+// making kRunsPerWorker runs one after the other, every run on a copy of its own. "runs_per_s" is
+// the throughput; "identical" the share of runs whose outputs equal a lone run's (1 when all do);
 // "scaling" the throughput over N times the throughput of N = 1 (target: at least 0.8 at N = the
-// number of cores). "start_scaling" is the same figure for N programs started at once with a
-// switch they refuse (start-up and exit alone, measured right after each round): what the machine
-// allows for N processes at the time, other work on it included.
+// number of cores). "start_scaling" is the same figure for programs started with a switch they
+// refuse (start-up and exit alone, measured right after each round the same way): what the machine
+// allows N processes at the time, other work on it included.
+constexpr int kRunsPerWorker = 6;
+
 void BM_ConcurrentFlueRuns(benchmark::State& state)
 {
     const std::map<std::string, std::string>& reference = loneOutputs();
     ProgramFolder folder;
     const int n = static_cast<int>(state.range(0));
+    const int copies = n * kRunsPerWorker;
     int completed = 0, identical = 0, runs = 0;
     double wall = 0, startWall = 0;
     std::vector<int> status;
     for (auto _ : state) {
         state.PauseTiming();
-        resetProjects(folder.path, kSample, n);
+        resetProjects(folder.path, kSample, copies);
         state.ResumeTiming();
-        wall += runAtOnce(
-            folder.path, n,
-            [](int i) {
-                return std::vector<std::string>{"/cc", "Projects/p" + std::to_string(i) + "/FlueSystemFull.tovra"};
+        wall += runWorkers(
+            folder.path, n, kRunsPerWorker,
+            [](int k) {
+                return std::vector<std::string>{"/cc", "Projects/p" + std::to_string(k) + "/FlueSystemFull.tovra"};
             },
             status);
         state.PauseTiming();
-        for (int i = 0; i < n; ++i) {
+        for (int k = 0; k < copies; ++k) {
             ++runs;
-            completed += status[static_cast<size_t>(i)] == 0;
-            identical += runOutputs(folder.path, i) == reference;
+            completed += status[static_cast<size_t>(k)] == 0;
+            identical += runOutputs(folder.path, k) == reference;
         }
         std::vector<int> refused;
-        startWall += runAtOnce(
-            folder.path, n, [](int) { return std::vector<std::string>{"/qq"}; }, refused);
+        startWall += runWorkers(
+            folder.path, n, kRunsPerWorker, [](int) { return std::vector<std::string>{"/qq"}; }, refused);
         state.ResumeTiming();
     }
     const double throughput = wall > 0 ? runs / wall : 0.0;
@@ -262,6 +272,6 @@ BENCHMARK(BM_ConcurrentFlueRuns)
     ->Arg(static_cast<int>(std::thread::hardware_concurrency()))
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
-    ->Iterations(10);
+    ->Iterations(3);
 
 } // namespace

@@ -155,10 +155,13 @@ bool SolarObject::SetQuery(const std::wstring& newQuery, const std::wstring& new
         candidates[row] = std::wcstol(result.GetValue(0).c_str(), nullptr, 10);
     }
     size_t start = 0;
-    if (!newNameSelect.empty())
+    if (!newNameSelect.empty() && candidates.size() > 1) {
+        // The last candidate of that NAME (none: the first candidate).
+        const std::unordered_set<int> named = FindObjidsWithValue(TheCommonDb(), L"NAME", newNameSelect);
         for (size_t i = 0; i < candidates.size(); ++i)
-            if (GetObjectValue(TheCommonDb(), L"NAME", candidates[i]) == newNameSelect)
+            if (named.count(candidates[i]))
                 start = i;
+    }
 
     const int savedQuiet = QuietModelLoad();
     QuietModelLoad() = 1;

@@ -22,6 +22,9 @@ class ProgramRun : public ::testing::Test
     void SetUp() override
     {
         fs::copy_file(TOVRA3D_EXE, program.path() / "Tovra3D");
+#ifdef TOVRA3D_WINDOWS_EXE
+        fs::copy_file(TOVRA3D_WINDOWS_EXE, program.path() / fs::path(TOVRA3D_WINDOWS_EXE).filename());
+#endif
         fs::copy(fs::path(TOVRA_BUILT_PROGRAM_DIR) / "Data", program.path() / "Data", fs::copy_options::recursive);
         fs::remove(program.path() / "Data" / "CommonDb.db.log");
     }
@@ -129,6 +132,29 @@ TEST_F(ProgramRun, InteractiveStartWithoutWindowsEndsAndSavesNothing)
         << stderrText;
     EXPECT_FALSE(fs::exists(program.path() / "Data" / "Custom" / "config.xml")); // no window: nothing saved
 }
+
+#ifdef TOVRA3D_WINDOWS_EXE
+TEST_F(ProgramRun, InteractiveStartWithoutTheWindowProgramBesideItSaysSo)
+{
+    fs::remove(program.path() / fs::path(TOVRA3D_WINDOWS_EXE).filename());
+    EXPECT_EQ(run(""), 1);
+    EXPECT_NE(stderrText.find("the window program cannot be started"), std::string::npos) << stderrText;
+    EXPECT_NE(stderrText.find("No such file or directory"), std::string::npos) << stderrText;
+    EXPECT_NE(interactiveLog().find("the window program cannot be started"), std::string::npos);
+}
+
+TEST_F(ProgramRun, UnattendedRunsLoadNoWindowLibrary)
+{
+    // Every batch run would otherwise pay for loading the toolkit it never uses.
+    const std::string cmd = "ldd '" + (program.path() / "Tovra3D").string() + "' > '" +
+                            (work.path() / "ldd.txt").string() + "'";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    const std::string libraries = TempAppFolder::read(work.path() / "ldd.txt");
+    EXPECT_NE(libraries.find("libDravix"), std::string::npos) << libraries;
+    for (const char* windowLibrary : {"libwx_", "libgtk", "libGL.", "libX11"})
+        EXPECT_EQ(libraries.find(windowLibrary), std::string::npos) << windowLibrary << "\n" << libraries;
+}
+#endif
 
 TEST_F(ProgramRun, SecondInteractiveInstanceIsRefused)
 {

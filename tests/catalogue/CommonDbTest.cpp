@@ -3,6 +3,7 @@
 #include "catalogue/CommonDb.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <filesystem>
 
@@ -318,4 +319,50 @@ TEST(CatalogueReadScope, KeptResultsFollowValuesAndChanges)
     }
     ASSERT_TRUE(db.ExecBound(L"DELETE FROM t WHERE v=?", {L"1"}));
     EXPECT_EQ(valuesOf(L"a"), L"3;");
+}
+
+// The reads of a scope share one read transaction; a write made inside the scope still runs and
+// is stored at once (another connection sees it before the scope ends), a transaction of the
+// caller's own can be begun inside it, and when the scope ends the file is free for writers.
+TEST(CatalogueReadScope, ReadTransactionNeverHoldsBackWrites)
+{
+    TempFolder folder;
+    DbConnection db, other;
+    ASSERT_TRUE(db.Open(folder.file("cat.db").c_str()));
+    ASSERT_TRUE(db.ExecText(L"CREATE TABLE t (k TEXT, v TEXT)"));
+    ASSERT_TRUE(db.ExecText(L"INSERT INTO t VALUES ('a', '1')"));
+    ASSERT_TRUE(other.Open(folder.file("cat.db").c_str()));
+    const auto count = [](DbConnection& c) {
+        DbResult r(&c);
+        EXPECT_TRUE(r.QueryText(L"SELECT count(*) FROM t"));
+        return r.rowCount == 1 ? r.GetValue(0) : std::wstring();
+    };
+    {
+        CatalogueReadScope scope;
+        EXPECT_EQ(count(db), L"1");
+        EXPECT_FALSE(sqlite3_get_autocommit(db.db)); // the reads hold the file
+        ASSERT_TRUE(db.ExecBound(L"INSERT INTO t VALUES (?, ?)", {L"b", L"2"}));
+        EXPECT_TRUE(sqlite3_get_autocommit(db.db));
+        EXPECT_EQ(count(other), L"2");
+        EXPECT_EQ(count(db), L"2");
+        ASSERT_TRUE(db.ExecText(L"BEGIN; INSERT INTO t VALUES ('c', '3'); COMMIT"));
+        EXPECT_EQ(count(other), L"3");
+        // A query text that writes runs outside the read transaction too.
+        DbResult writing(&db);
+        EXPECT_EQ(count(db), L"3");
+        ASSERT_TRUE(writing.QueryText(L"INSERT INTO t VALUES ('d', '4')"));
+        EXPECT_EQ(count(other), L"4");
+        EXPECT_EQ(count(db), L"4");
+    }
+    EXPECT_TRUE(sqlite3_get_autocommit(db.db));
+    // No lock is left: the other connection writes without waiting.
+    EXPECT_TRUE(other.ExecText(L"INSERT INTO t VALUES ('e', '5')"));
+    EXPECT_EQ(count(db), L"5");
+    // A connection closed inside a scope takes its read transaction with it.
+    {
+        CatalogueReadScope scope;
+        EXPECT_EQ(count(db), L"5");
+        db.Close();
+    }
+    EXPECT_TRUE(other.ExecText(L"INSERT INTO t VALUES ('f', '6')"));
 }

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unordered_set>
+
 #include <algorithm>
 #include <optional>
 
@@ -307,6 +309,42 @@ TEST_F(ItemsTest, FindingItemsByNameAndPairs)
     Vars loaded;
     ASSERT_TRUE(LoadObjectVars(cdb, loaded, 77));
     EXPECT_EQ(loaded.Get(L"COLOUR", L""), GetObjectValue(cdb, L"COLOUR", 77));
+}
+
+// The items whose property, read as GetObjectValue reads it (first non-empty spelling by row),
+// holds a value: what a project being read uses to find its placed item among the candidates.
+TEST_F(ItemsTest, FindingItemsByTheValueOfAProperty)
+{
+    CommonDb& cdb = TheCommonDb();
+    ASSERT_TRUE(CreateItemTable(cdb, L"objects"));
+    ASSERT_TRUE(cdb.ExecText(L"INSERT INTO objects(objid,varname,varvalue) VALUES "
+                             L"(71,'NAME','Flue A'),"
+                             L"(72,'Name','Flue A'),"                    // another spelling of the name
+                             L"(73,'name',''),(73,'NAME','Flue A'),"     // an empty row does not hide it
+                             L"(74,'Name','Flue B'),(74,'NAME','Flue A')," // its first spelling says B
+                             L"(75,'NAME','flue a'),"                    // values keep their case
+                             L"(76,'NAMES','Flue A'),"                   // another property
+                             L"(77,'LONGERNAME','Flue A'),(78,'LongerName','Flue A')"));
+    struct Case {
+        const wchar_t* name;
+        const wchar_t* value;
+        std::unordered_set<int> expected;
+    };
+    const Case cases[] = {
+        {L"NAME", L"Flue A", {71, 72, 73}},
+        {L"name", L"Flue A", {71, 72, 73}},
+        {L"NAME", L"Flue B", {74}},
+        {L"NAME", L"flue a", {75}},
+        {L"NAME", L"Flue C", {}},
+        {L"NAME", L"", {}},
+        {L"longername", L"Flue A", {77, 78}}, // a name too long for its spellings to be listed
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(FindObjidsWithValue(cdb, c.name, c.value), c.expected) << WideToUtf8(c.name) << " = " << WideToUtf8(c.value);
+        // The same answer while a project is being read (one read transaction, kept results).
+        CatalogueReadScope scope;
+        EXPECT_EQ(FindObjidsWithValue(cdb, c.name, c.value), c.expected) << WideToUtf8(c.name) << " = " << WideToUtf8(c.value);
+    }
 }
 
 TEST_F(ItemsTest, DistinctValuesWithPairsSelectionsAndOperators)
