@@ -8,8 +8,10 @@
 #include "core/TextConv.h"
 
 #include <libxml/parser.h>
+#include <libxml/parserInternals.h>
 #include <libxml/xmlsave.h>
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstring>
 #include <cwchar>
@@ -489,8 +491,183 @@ void XmlTree::FreeBuilt()
     }
 }
 
+namespace
+{
+
+// True when the bytes are well-formed UTF-8 (what libxml2's UTF-8 output passes through).
+bool validUtf8(const unsigned char* p)
+{
+    while (*p) {
+        if (*p < 0x80) {
+            ++p;
+            continue;
+        }
+        int more = 0;
+        unsigned code = 0;
+        if ((*p & 0xE0) == 0xC0)
+            more = 1, code = *p & 0x1F;
+        else if ((*p & 0xF0) == 0xE0)
+            more = 2, code = *p & 0x0F;
+        else if ((*p & 0xF8) == 0xF0)
+            more = 3, code = *p & 0x07;
+        else
+            return false;
+        ++p;
+        for (int i = 0; i < more; ++i, ++p) {
+            if ((*p & 0xC0) != 0x80)
+                return false;
+            code = (code << 6) | (*p & 0x3F);
+        }
+        if ((more == 1 && code < 0x80) || (more == 2 && code < 0x800) || (more == 3 && code < 0x10000) ||
+            code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+            return false;
+    }
+    return true;
+}
+
+// Element text: '<', '>', '&' and carriage returns escaped, the rest as it is.
+void appendEscapedText(std::string& out, const unsigned char* p)
+{
+    const unsigned char* run = p;
+    for (; *p; ++p) {
+        const char* entity = nullptr;
+        switch (*p) {
+        case '<': entity = "&lt;"; break;
+        case '>': entity = "&gt;"; break;
+        case '&': entity = "&amp;"; break;
+        case '\r': entity = "&#13;"; break;
+        default: continue;
+        }
+        out.append(reinterpret_cast<const char*>(run), static_cast<size_t>(p - run));
+        out.append(entity);
+        run = p + 1;
+    }
+    out.append(reinterpret_cast<const char*>(run), static_cast<size_t>(p - run));
+}
+
+// Attribute values: also the quote and the white space that a reader would fold.
+void appendEscapedAttribute(std::string& out, const unsigned char* p)
+{
+    const unsigned char* run = p;
+    for (; *p; ++p) {
+        const char* entity = nullptr;
+        switch (*p) {
+        case '\n': entity = "&#10;"; break;
+        case '\r': entity = "&#13;"; break;
+        case '\t': entity = "&#9;"; break;
+        case '"': entity = "&quot;"; break;
+        case '<': entity = "&lt;"; break;
+        case '>': entity = "&gt;"; break;
+        case '&': entity = "&amp;"; break;
+        default: continue;
+        }
+        out.append(reinterpret_cast<const char*>(run), static_cast<size_t>(p - run));
+        out.append(entity);
+        run = p + 1;
+    }
+    out.append(reinterpret_cast<const char*>(run), static_cast<size_t>(p - run));
+}
+
+constexpr int kMaxIndentLevels = 30; // libxml2 indents no deeper (60 blanks)
+
+void appendIndent(std::string& out, int level)
+{
+    out.append(static_cast<size_t>(2 * std::min(level, kMaxIndentLevels)), ' ');
+}
+
+// One node and what it holds. format: indent and break lines (off inside an element holding text,
+// as libxml2 does, so that no white space is added to its content).
+bool writeNode(const xmlNode* node, int level, bool format, bool isRoot, std::string& out)
+{
+    if (node->type == XML_TEXT_NODE) {
+        if (!node->content)
+            return true;
+        if (!validUtf8(node->content))
+            return false;
+        if (node->name == xmlStringTextNoenc)
+            out.append(fromXml(node->content));
+        else
+            appendEscapedText(out, node->content);
+        return true;
+    }
+    if (node->type != XML_ELEMENT_NODE || node->ns || node->nsDef || !node->name)
+        return false;
+    if (!isRoot && format)
+        appendIndent(out, level);
+    out += '<';
+    out.append(fromXml(node->name));
+    for (const xmlAttr* attr = node->properties; attr; attr = attr->next) {
+        if (attr->type != XML_ATTRIBUTE_NODE || attr->ns || !attr->name)
+            return false;
+        out += ' ';
+        out.append(fromXml(attr->name));
+        out.append("=\"");
+        for (const xmlNode* value = attr->children; value; value = value->next) {
+            if (value->type != XML_TEXT_NODE)
+                return false;
+            if (value->content) {
+                if (!validUtf8(value->content))
+                    return false;
+                appendEscapedAttribute(out, value->content);
+            }
+        }
+        out += '"';
+    }
+    if (!node->children) {
+        out.append("/>");
+        return true;
+    }
+    bool childFormat = format;
+    for (const xmlNode* child = node->children; child && childFormat; child = child->next)
+        if (child->type == XML_TEXT_NODE || child->type == XML_CDATA_SECTION_NODE || child->type == XML_ENTITY_REF_NODE)
+            childFormat = false;
+    out += '>';
+    if (childFormat)
+        out += '\n';
+    for (const xmlNode* child = node->children; child; child = child->next) {
+        if (child->parent != node || !writeNode(child, level + 1, childFormat, false, out))
+            return false;
+        if (childFormat)
+            out += '\n';
+    }
+    if (childFormat)
+        appendIndent(out, level);
+    out.append("</");
+    out.append(fromXml(node->name));
+    out += '>';
+    return true;
+}
+
+} // namespace
+
+bool WriteXmlText(const xmlDoc* doc, std::string& out)
+{
+    out.clear();
+    if (!doc || doc->type != XML_DOCUMENT_NODE || doc->intSubset || doc->extSubset)
+        return false;
+    const char* version = doc->version ? fromXml(doc->version) : "1.0";
+    if (std::strchr(version, '"'))
+        return false;
+    out.append("<?xml version=\"").append(version).append("\" encoding=\"UTF-8\"");
+    if (doc->standalone == 0)
+        out.append(" standalone=\"no\"");
+    else if (doc->standalone == 1)
+        out.append(" standalone=\"yes\"");
+    out.append("?>\n");
+    for (const xmlNode* child = doc->children; child; child = child->next) {
+        if (child->type != XML_ELEMENT_NODE || !writeNode(child, 0, true, true, out))
+            return false;
+        out += '\n';
+    }
+    return true;
+}
+
 bool XmlTree::Save(const std::wstring& path, std::wstring* error)
 {
+    // Written in one pass; what that writer leaves to libxml2 is dumped by it, to the same bytes.
+    std::string text;
+    if (doc && WriteXmlText(doc, text))
+        return WriteFileBytes(path, text.data(), text.size(), error);
     xmlIndentTreeOutput = 1;
     xmlChar* memory = nullptr;
     int size = 0;

@@ -143,6 +143,12 @@ struct XmlTree {
     bool Save(const std::wstring& path, std::wstring* error = nullptr);
 };
 
+// The document as XmlTree::Save writes it: the bytes libxml2's indented UTF-8 dump gives, written
+// in one pass. False (out unspecified) when the document holds what this writer leaves to libxml2:
+// anything but elements, attributes and text (a DTD, comments, processing instructions, CDATA,
+// entity references), namespaces, a version in quotes or text that is not valid UTF-8.
+bool WriteXmlText(const xmlDoc* doc, std::string& out);
+
 // Element names for variable names. A name that is a valid XML name is used as it is; any
 // character that may not stand in an element name (a leading digit, a blank, '[', ...) is written
 // "_xHHHH_" (its code in hexadecimal), so "1_SHAPE" is stored as "_x0031__SHAPE". DecodeXmlName

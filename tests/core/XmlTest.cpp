@@ -439,3 +439,127 @@ TEST_F(XmlFixture, LogOfferListWritesOneVerbatimLinePerRow)
 }
 
 } // namespace
+
+// The one-pass writer gives the bytes of libxml2's own indented UTF-8 dump for every tree it
+// writes: random trees of elements, attributes and text (mixed content, empty elements, nesting
+// deeper than the indentation goes, texts with markup characters, white space, control characters
+// and non-ASCII letters), and parsed documents. What it does not write it says so, and the save
+// then goes through libxml2.
+namespace
+{
+
+std::string libxml2Dump(xmlDoc* doc)
+{
+    xmlIndentTreeOutput = 1;
+    xmlChar* memory = nullptr;
+    int size = 0;
+    xmlDocDumpFormatMemoryEnc(doc, &memory, &size, "UTF-8", 1);
+    std::string text(reinterpret_cast<const char*>(memory), static_cast<size_t>(size));
+    xmlFree(memory);
+    return text;
+}
+
+struct RandomTree {
+    explicit RandomTree(unsigned seed) : state(seed * 2654435761u + 12345u) {}
+    unsigned next(unsigned bound)
+    {
+        state = state * 1664525u + 1013904223u;
+        return (state >> 8) % bound;
+    }
+    std::string text()
+    {
+        static const char* const pieces[] = {"a",  "Zeta", " ", "  ", "<",    ">",  "&",   "\"", "'",      "\n", "\r",
+                                             "\t", "\x01", "è", "ß",  "€",    "𝄞", "]]>", "&amp;", "0.5", "-",  "_x0031_"};
+        std::string out;
+        for (unsigned n = next(6); n > 0; --n)
+            out += pieces[next(sizeof(pieces) / sizeof(pieces[0]))];
+        return out;
+    }
+    void fill(xmlNode* parent, int depth)
+    {
+        static const char* const names[] = {"a", "vars", "NAME", "x_1", "solarobject", "B"};
+        for (unsigned n = next(depth > 70 ? 1 : 4); n > 0; --n) {
+            const unsigned kind = next(10);
+            if (kind < 2) {
+                xmlAddChild(parent, xmlNewText(reinterpret_cast<const xmlChar*>(text().c_str())));
+                continue;
+            }
+            xmlNode* child = xmlNewChild(parent, nullptr, reinterpret_cast<const xmlChar*>(names[next(6)]), nullptr);
+            for (unsigned a = next(3); a > 0; --a)
+                xmlSetProp(child, reinterpret_cast<const xmlChar*>(a == 1 ? "id" : "value"),
+                           reinterpret_cast<const xmlChar*>(text().c_str()));
+            if (kind < 4)
+                xmlNodeAddContent(child, reinterpret_cast<const xmlChar*>(text().c_str()));
+            else if (kind < 8 || depth < 3)
+                fill(child, depth + 1);
+        }
+    }
+    unsigned state;
+};
+
+} // namespace
+
+TEST(XmlWriter, GivesTheBytesOfLibxml2sDumpForRandomTrees)
+{
+    for (unsigned seed = 1; seed <= 400; ++seed) {
+        RandomTree random(seed);
+        xmlDoc* doc = xmlNewDoc(reinterpret_cast<const xmlChar*>("1.0"));
+        xmlNode* root = xmlNewDocNode(doc, nullptr, reinterpret_cast<const xmlChar*>("document"), nullptr);
+        xmlDocSetRootElement(doc, root);
+        random.fill(root, 0);
+        if (seed % 7 == 0) { // a chain deeper than the indentation goes
+            xmlNode* deep = root;
+            for (int level = 0; level < 64 + static_cast<int>(seed % 5); ++level)
+                deep = xmlNewChild(deep, nullptr, reinterpret_cast<const xmlChar*>("d"), nullptr);
+            random.fill(deep, 71);
+        }
+        std::string ours;
+        ASSERT_TRUE(WriteXmlText(doc, ours)) << "seed " << seed;
+        EXPECT_EQ(ours, libxml2Dump(doc)) << "seed " << seed;
+        xmlFreeDoc(doc);
+    }
+}
+
+TEST(XmlWriter, GivesTheBytesOfLibxml2sDumpForParsedDocuments)
+{
+    const char* const documents[] = {
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><document version=\"1.10\"><info code=\"A&amp;B\"/><v>x &lt; y</v></document>",
+        "<?xml version=\"1.0\" standalone=\"yes\"?><r a=\"&#10;&#9;&#13;\">\n  <e>mixed <b>bold</b> tail</e>\n</r>",
+        "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><r>caf\xe9</r>",
+        "<r><empty></empty><e/><n>1</n></r>",
+    };
+    for (const char* text : documents) {
+        XmlTree tree;
+        ASSERT_TRUE(tree.Parse(text, static_cast<int>(std::strlen(text)))) << text;
+        std::string ours;
+        ASSERT_TRUE(WriteXmlText(tree.doc, ours)) << text;
+        EXPECT_EQ(ours, libxml2Dump(tree.doc)) << text;
+        tree.Free();
+    }
+}
+
+TEST(XmlWriter, LeavesToLibxml2WhatItDoesNotWrite)
+{
+    const char* const documents[] = {
+        "<r><!-- a comment --><e/></r>",
+        "<r><?target data?></r>",
+        "<!DOCTYPE r [<!ELEMENT r ANY>]><r/>",
+        "<r xmlns=\"urn:x\"><e/></r>",
+        "<r><p:e xmlns:p=\"urn:p\"/></r>",
+    };
+    for (const char* text : documents) {
+        XmlTree tree;
+        ASSERT_TRUE(tree.Parse(text, static_cast<int>(std::strlen(text)))) << text;
+        std::string ours;
+        EXPECT_FALSE(WriteXmlText(tree.doc, ours)) << text;
+        tree.Free();
+    }
+    // Text that is not UTF-8 (built by hand: a parse would have refused it).
+    xmlDoc* doc = xmlNewDoc(reinterpret_cast<const xmlChar*>("1.0"));
+    xmlNode* root = xmlNewDocNode(doc, nullptr, reinterpret_cast<const xmlChar*>("r"), nullptr);
+    xmlDocSetRootElement(doc, root);
+    xmlNodeAddContent(root, reinterpret_cast<const xmlChar*>("caf\xe9"));
+    std::string ours;
+    EXPECT_FALSE(WriteXmlText(doc, ours));
+    xmlFreeDoc(doc);
+}
