@@ -623,7 +623,6 @@ struct ReadCache {
     const sqlite3* db = nullptr;
     long long changes = -1;
     std::unordered_map<std::string, KeptResult> results;
-    std::unordered_map<std::string, std::shared_ptr<void>> memos;
     // The connection on which the scope holds a read transaction: one lock of the file for all
     // the reads of a project instead of one per statement.
     sqlite3* readTxn = nullptr;
@@ -661,7 +660,6 @@ ReadCache* liveCache(sqlite3* db)
         if (cache.db != db && cache.readTxn && cache.readTxn != db)
             endReadTransaction(cache.readTxn);
         cache.results.clear();
-        cache.memos.clear();
         cache.db = db;
         cache.changes = changes;
     }
@@ -702,16 +700,9 @@ CatalogueReadScope::~CatalogueReadScope()
     if (--cache.depth == 0) {
         endReadTransaction(cache.readTxn);
         cache.results.clear();
-        cache.memos.clear();
         cache.db = nullptr;
         cache.changes = -1;
     }
-}
-
-std::shared_ptr<void>* CatalogueReadMemo(DbConnection& db, const std::string& key)
-{
-    ReadCache* cache = db.db ? liveCache(db.db) : nullptr;
-    return cache ? &cache->memos[key] : nullptr;
 }
 
 long long& DbResult::StepLimit()

@@ -12,7 +12,6 @@
 // conversion ('%s', '%%%s%%', '%i') is sent as one bound parameter with the formatted text.
 
 #include <cstdarg>
-#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -152,8 +151,10 @@ class DbResult
 
 // While a scope lives (a project being read), the results of read-only single statements run
 // through DbResult are kept by their text and values, so the same query of many placed items reads
-// the catalogue once. Any change made through the connection drops what was kept. Scopes nest; the
-// outermost one frees the results when it ends.
+// the catalogue once. Any change made through the connection drops what was kept. The reads share
+// one read transaction on the connection read last (its file is locked once, not per statement); a
+// statement that writes ends it first, so writes are stored at once as outside a scope. Scopes
+// nest; the outermost one ends the transaction and frees the results when it ends.
 class CatalogueReadScope
 {
   public:
@@ -162,11 +163,6 @@ class CatalogueReadScope
     CatalogueReadScope(const CatalogueReadScope&) = delete;
     CatalogueReadScope& operator=(const CatalogueReadScope&) = delete;
 };
-
-// While a CatalogueReadScope lives: the slot of what a caller derived from the catalogue reads of
-// connection db under key, dropped like the kept results (any change through the connection);
-// empty until the caller fills it. Null outside a scope.
-std::shared_ptr<void>* CatalogueReadMemo(DbConnection& db, const std::string& key);
 
 // A workbook cell text prepared for a statement that encloses it in double quotes: every double
 // quote doubled, then backslash-n and backslash-t turned into a line break and a tab.

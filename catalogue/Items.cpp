@@ -398,10 +398,13 @@ bool LoadObjectVars(CommonDb& db, Vars& vars, int objid)
     if (!result.QueryBound(L"SELECT varname,varvalue FROM " + table + L" WHERE objid=? ORDER BY id",
                            {objidText(objid)}))
         return false;
-    for (result.currentRow = 0; result.currentRow < result.rowCount; ++result.currentRow) {
-        const std::wstring value = result.GetValue(1);
+    if (result.columnCount != 2)
+        return result.rowCount == 0;
+    // The result is this call's own: its texts are handed over, not copied.
+    for (size_t row = 0; row < static_cast<size_t>(result.rowCount); ++row) {
+        std::wstring& value = result.values[2 * row + 1];
         if (!value.empty())
-            vars.Set(result.GetValue(0), value);
+            vars.Set(std::move(result.values[2 * row]), std::move(value));
     }
     return true;
 }
@@ -514,6 +517,35 @@ std::unordered_set<int> FindObjidsWithValue(CommonDb& db, const std::wstring& na
         for (size_t i = 1; i < variants.size(); ++i)
             match += L",?";
         match += L")";
+    }
+    // The catalogue import writes names in upper case. When no other spelling of the name is
+    // stored anywhere (asked once per project read: the answer is kept), an item has at most one
+    // row of the name and the items having the value are found in one look-up.
+    if (letters <= 6) {
+        std::wstring upper = name;
+        for (wchar_t& c : upper)
+            if (c >= L'a' && c <= L'z')
+                c = static_cast<wchar_t>(c & ~0x20);
+        std::vector<DbValue> others;
+        for (const DbValue& v : variants)
+            if (v.text != upper)
+                others.push_back(v);
+        std::wstring list = L"?";
+        for (size_t i = 1; i < others.size(); ++i)
+            list += L",?";
+        DbResult spelt(&db);
+        if (!others.empty() &&
+            spelt.QueryBound(L"SELECT 1 FROM " + table + L" WHERE varname IN (" + list + L") LIMIT 1", others) &&
+            spelt.rowCount == 0) {
+            DbResult exact(&db);
+            if (!exact.QueryBound(L"SELECT objid FROM " + table + L" WHERE varname=? AND varvalue=?", {upper, value}))
+                return found;
+            for (int row = 0; row < exact.rowCount; ++row) {
+                exact.currentRow = row;
+                found.insert(static_cast<int>(std::wcstol(exact.GetValue(0).c_str(), nullptr, 10)));
+            }
+            return found;
+        }
     }
     // Every row of the name of the items having the value in one of them; an item has the value
     // when its first non-empty row by id holds it, as GetObjectValue reads it.

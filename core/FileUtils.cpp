@@ -131,10 +131,19 @@ bool ReadTextFile(const std::wstring& path, std::wstring& out)
 
 bool ReadFileToStringA(std::string& out, const std::wstring& path)
 {
-    std::vector<unsigned char> bytes;
-    if (!ReadFileBytes(bytes, path))
+    // Read straight into the text: a large project is not held twice.
+    out.clear();
+    platform::File file;
+    if (!OpenFileForRead(path, file))
         return false;
-    out.assign(bytes.begin(), bytes.end());
+    const long long size = file.Size();
+    if (size <= 0)
+        return false;
+    out.resize(static_cast<size_t>(size));
+    if (file.Read(out.data(), out.size()) != size) {
+        out.clear();
+        return false;
+    }
     return true;
 }
 

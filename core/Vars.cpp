@@ -102,6 +102,19 @@ void Vars::Set(const std::wstring& name, const std::wstring& value)
     values.push_back(value);
 }
 
+void Vars::Set(std::wstring&& name, std::wstring&& value)
+{
+    const int index = IndexOf(name);
+    if (index >= 0) {
+        values[static_cast<size_t>(index)] = std::move(value);
+        return;
+    }
+    if (name.empty())
+        return;
+    names.push_back(std::move(name));
+    values.push_back(std::move(value));
+}
+
 std::wstring Vars::Get(const std::wstring& name, const std::wstring& defaultValue)
 {
     for (size_t i = 0; i < names.size(); ++i)

@@ -45,6 +45,8 @@ class Vars
     // The first entry whose name equals name exactly gets value; when there is none, (name, value)
     // is appended unless name is empty.
     void Set(const std::wstring& name, const std::wstring& value);
+    // The same, taking the texts over.
+    void Set(std::wstring&& name, std::wstring&& value);
     // The value of the first entry whose name equals name ignoring case. When there is none,
     // (name, defaultValue) is appended (unless name is empty) and defaultValue returned.
     std::wstring Get(const std::wstring& name, const std::wstring& defaultValue);

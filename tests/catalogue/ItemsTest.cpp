@@ -317,6 +317,17 @@ TEST_F(ItemsTest, FindingItemsByTheValueOfAProperty)
 {
     CommonDb& cdb = TheCommonDb();
     ASSERT_TRUE(CreateItemTable(cdb, L"objects"));
+    // Names spelt in upper case only, as the catalogue import writes them.
+    ASSERT_TRUE(cdb.ExecText(L"INSERT INTO objects(objid,varname,varvalue) VALUES "
+                             L"(61,'NAME','Flue A'),(62,'NAME','Flue B'),(63,'NAMES','Flue A'),(64,'NAME','')"));
+    for (const wchar_t* spelling : {L"NAME", L"Name"}) {
+        EXPECT_EQ(FindObjidsWithValue(cdb, spelling, L"Flue A"), (std::unordered_set<int>{61}));
+        CatalogueReadScope scope;
+        EXPECT_EQ(FindObjidsWithValue(cdb, spelling, L"Flue B"), (std::unordered_set<int>{62}));
+        EXPECT_EQ(FindObjidsWithValue(cdb, spelling, L"Flue A"), (std::unordered_set<int>{61}));
+    }
+    ASSERT_TRUE(cdb.ExecText(L"DELETE FROM objects"));
+    // Other spellings too.
     ASSERT_TRUE(cdb.ExecText(L"INSERT INTO objects(objid,varname,varvalue) VALUES "
                              L"(71,'NAME','Flue A'),"
                              L"(72,'Name','Flue A'),"                    // another spelling of the name
