@@ -178,11 +178,13 @@ bool OpenReplacingFile(const std::wstring& path, platform::ReplacingFile& file, 
     return false;
 }
 
-bool WriteFileBytes(const std::wstring& path, const void* bytes, size_t count, std::wstring* error)
+bool WriteFileBytes(const std::wstring& path, const void* bytes, size_t count, std::wstring* error,
+                    WriteDurability durability)
 {
     platform::ReplacingFile file;
     if (!OpenReplacingFile(path, file, error))
         return false;
+    file.SetDurable(durability == WriteDurability::Durable);
     if (file.Write(bytes, count) && file.Commit())
         return true;
     if (error)

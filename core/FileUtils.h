@@ -54,7 +54,12 @@ std::string WriteTargetPath(const std::wstring& path);
 bool OpenReplacingFile(const std::wstring& path, platform::ReplacingFile& file, std::wstring* error = nullptr);
 // Writes the whole file that way. False when anything fails (nothing thrown): the old file is then
 // as it was, and error (when given) names the file and the cause.
-bool WriteFileBytes(const std::wstring& path, const void* bytes, size_t count, std::wstring* error = nullptr);
+// How a written file is made to last. Durable (the default): synced with its folder, so that a
+// power cut leaves the old file or the new one. Scratch: a run's own side file, rewritten by every
+// run and read only while it lasts: replaced the same way, without the syncs.
+enum class WriteDurability { Durable, Scratch };
+bool WriteFileBytes(const std::wstring& path, const void* bytes, size_t count, std::wstring* error = nullptr,
+                    WriteDurability durability = WriteDurability::Durable);
 bool WriteStringToFile(const std::wstring& path, const std::string& text, std::wstring* error = nullptr);
 // The path of a file beside a project: projectPath with its ".tovra" extension replaced by
 // replacement ("-CALC.json", "_1.tovra", ".log"), or projectPath + replacement when it does not end

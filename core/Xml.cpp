@@ -662,12 +662,12 @@ bool WriteXmlText(const xmlDoc* doc, std::string& out)
     return true;
 }
 
-bool XmlTree::Save(const std::wstring& path, std::wstring* error)
+bool XmlTree::Save(const std::wstring& path, std::wstring* error, WriteDurability durability)
 {
     // Written in one pass; what that writer leaves to libxml2 is dumped by it, to the same bytes.
     std::string text;
     if (doc && WriteXmlText(doc, text))
-        return WriteFileBytes(path, text.data(), text.size(), error);
+        return WriteFileBytes(path, text.data(), text.size(), error, durability);
     xmlIndentTreeOutput = 1;
     xmlChar* memory = nullptr;
     int size = 0;
@@ -680,7 +680,7 @@ bool XmlTree::Save(const std::wstring& path, std::wstring* error)
         return false;
     }
     // Written whole or not at all: a failed save leaves the previous file as it was.
-    const bool written = WriteFileBytes(path, memory, static_cast<size_t>(size), error);
+    const bool written = WriteFileBytes(path, memory, static_cast<size_t>(size), error, durability);
     xmlFree(memory);
     return written;
 }

@@ -10,6 +10,7 @@
 // cannot pull in other files or expand entities into its text. Text and attribute values are
 // escaped when written, so "A & B" or "<x>" is stored as such and reads back unchanged.
 
+#include "core/FileUtils.h"
 #include "core/maths/Geometry.h"
 
 #include <libxml/tree.h>
@@ -140,7 +141,9 @@ struct XmlTree {
     // through a temporary file renamed over the old one (WriteFileBytes): a failed save leaves the
     // previous file as it was. False after ShowErrorById(857, "xmlDocDumpFormatMemory") for an
     // empty dump, or when the file cannot be written (error, when given, then names it and the cause).
-    bool Save(const std::wstring& path, std::wstring* error = nullptr);
+    // A scratch file (WriteDurability::Scratch) is replaced the same way without being synced.
+    bool Save(const std::wstring& path, std::wstring* error = nullptr,
+              WriteDurability durability = WriteDurability::Durable);
 };
 
 // The document as XmlTree::Save writes it: the bytes libxml2's indented UTF-8 dump gives, written

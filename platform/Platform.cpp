@@ -357,7 +357,7 @@ bool ReplacingFile::Commit()
 {
     if (m_fd < 0)
         return m_failed ? false : fail("nothing open to write:", 0);
-    if (!m_failed && ::fsync(m_fd) != 0)
+    if (!m_failed && m_durable && ::fsync(m_fd) != 0)
         fail("cannot write", errno);
     if (::close(m_fd) != 0 && !m_failed)
         fail("cannot write", errno);
@@ -366,7 +366,7 @@ bool ReplacingFile::Commit()
         fail("cannot replace", errno);
     if (m_failed) {
         ::unlink(m_temp.c_str());
-    } else {
+    } else if (m_durable) {
         // The rename itself is made durable by syncing the folder.
         const size_t slash = m_target.rfind('/');
         const std::string folder = slash == std::string::npos ? "." : m_target.substr(0, slash + 1);

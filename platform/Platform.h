@@ -81,9 +81,13 @@ public:
     bool IsOpen() const { return m_fd >= 0; }
     // Appends bytes; false on error, and every later Write and Commit fails too.
     bool Write(const void* buf, size_t count);
-    // Syncs, closes and renames the temporary file over the target. False (target untouched,
-    // temporary file removed) when any write failed or the rename failed.
+    // Syncs, closes and renames the temporary file over the target, then syncs the folder (without
+    // the syncs when the file is not durable). False (target untouched, temporary file removed)
+    // when any write failed or the rename failed.
     bool Commit();
+    // Whether Commit syncs (default true): a file that no later run or reader needs after a power
+    // cut (a run's own scratch files) is replaced the same way but not synced.
+    void SetDurable(bool durable) { m_durable = durable; }
     // Removes the temporary file; the target stays as it was.
     void Discard();
     const std::string& Target() const { return m_target; }
@@ -95,6 +99,7 @@ private:
     int m_fd = -1;
     int m_lockFd = -1;  // the old target, locked while it is replaced
     bool m_failed = false;
+    bool m_durable = true;
     std::string m_target;
     std::string m_temp;
     std::string m_error;

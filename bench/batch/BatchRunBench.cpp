@@ -218,7 +218,7 @@ BENCHMARK(BM_FlueCalculationRun)->Unit(benchmark::kMillisecond)->UseRealTime()->
 // number of cores). "start_scaling" is the same figure for programs started with a switch they
 // refuse (start-up and exit alone, measured right after each round the same way): what the machine
 // allows N processes at the time, other work on it included.
-constexpr int kRunsPerWorker = 6;
+constexpr int kRunsPerWorker = 10;
 
 void BM_ConcurrentFlueRuns(benchmark::State& state)
 {

@@ -330,7 +330,9 @@ bool buildAndSaveExport(XmlTree& tree, SolarDoc& sub, CaseMap& input, const std:
             writable.Set(key, copy);
         });
         UnwritableStash stash(sub);
-        saved = SolarDoc::BuildExportTree(tree, &sub, &writable) && tree.Save(path);
+        // The export is the run's own side file, for whoever looks into a case: nothing needs it
+        // after a power cut, so it is not synced.
+        saved = SolarDoc::BuildExportTree(tree, &sub, &writable) && tree.Save(path, nullptr, WriteDurability::Scratch);
     }
     if (saved)
         addUnwritableVariables(tree, input, path);

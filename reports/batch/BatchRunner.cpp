@@ -238,8 +238,9 @@ bool BatchRun::start()
     std::string text;
     for (const auto& line : lines)
         text += WideToAnsi(line) + "\r\n";
+    // Written straight to the file (nothing of it waits in a buffer of ours): a crash of the run
+    // later leaves the header in place. Not synced: it tells about a run, it holds no data.
     m_dump.Write(text.data(), text.size());
-    m_dump.Flush();
     return true;
 }
 

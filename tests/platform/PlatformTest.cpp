@@ -191,6 +191,16 @@ TEST(ReplacingFile, ReplacesTheOldFileOnlyOnCommitAndKeepsItsPermissions)
     EXPECT_EQ(fs::status(target).permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
     EXPECT_TRUE(othersIn(dir, "p.tovra").empty());
+
+    // A scratch file is replaced the same way, only without the syncs.
+    platform::ReplacingFile scratch;
+    scratch.SetDurable(false);
+    ASSERT_TRUE(scratch.Open(target.string())) << scratch.Error();
+    ASSERT_TRUE(scratch.Write("newer", 5));
+    EXPECT_EQ(readAll(target), "new");
+    ASSERT_TRUE(scratch.Commit()) << scratch.Error();
+    EXPECT_EQ(readAll(target), "newer");
+    EXPECT_TRUE(othersIn(dir, "p.tovra").empty());
     fs::remove_all(dir);
 }
 
@@ -198,6 +208,7 @@ struct WriteFault {
     const char* name;
     bool failCreate; // the file cannot be created (a read-only folder)
     bool discard;    // the writer gives up without committing
+    bool scratch = false; // a scratch file (replaced without syncs)
 };
 
 class ReplacingFileFault : public ::testing::TestWithParam<WriteFault>
@@ -214,6 +225,7 @@ TEST_P(ReplacingFileFault, LeavesTheOldFileWhole)
     std::ofstream(target) << "<document version=\"1.10\"/>";
     {
         platform::ReplacingFile file;
+        file.SetDurable(!f.scratch);
         if (f.failCreate) {
             FailingWrites failing("Plant.tovra");
             EXPECT_FALSE(file.Open(target.string()));
@@ -239,7 +251,8 @@ TEST_P(ReplacingFileFault, LeavesTheOldFileWhole)
 INSTANTIATE_TEST_SUITE_P(Files, ReplacingFileFault,
                          ::testing::Values(WriteFault{"DiskFullWhileWriting", false, false},
                                            WriteFault{"FolderTakesNoFile", true, false},
-                                           WriteFault{"WriterGivesUp", false, true}),
+                                           WriteFault{"WriterGivesUp", false, true},
+                                           WriteFault{"DiskFullWhileWritingAScratchFile", false, false, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ReplacingFile, RefusesAFolderAndAFileHeldByAnotherWriter)
