@@ -10,6 +10,7 @@
 #include <cctype>
 
 #include <cwchar>
+#include <unordered_set>
 
 namespace
 {
@@ -623,6 +624,9 @@ struct ReadCache {
     const sqlite3* db = nullptr;
     long long changes = -1;
     std::unordered_map<std::string, KeptResult> results;
+    // Statements asked once so far: a result is kept from its second asking on, so that the many
+    // questions a project asks once each are not copied for nothing.
+    std::unordered_set<std::string> askedOnce;
     // The connection on which the scope holds a read transaction: one lock of the file for all
     // the reads of a project instead of one per statement.
     sqlite3* readTxn = nullptr;
@@ -660,6 +664,7 @@ ReadCache* liveCache(sqlite3* db)
         if (cache.db != db && cache.readTxn && cache.readTxn != db)
             endReadTransaction(cache.readTxn);
         cache.results.clear();
+        cache.askedOnce.clear();
         cache.db = db;
         cache.changes = changes;
     }
@@ -700,6 +705,7 @@ CatalogueReadScope::~CatalogueReadScope()
     if (--cache.depth == 0) {
         endReadTransaction(cache.readTxn);
         cache.results.clear();
+        cache.askedOnce.clear();
         cache.db = nullptr;
         cache.changes = -1;
     }
@@ -822,7 +828,7 @@ bool DbResult::run(const std::string& statement, const std::vector<DbValue>& par
         else
             sqlite3_finalize(prepared);
     }
-    if (cache && keepResult && sqlite3_total_changes64(db) == cache->changes)
+    if (cache && keepResult && sqlite3_total_changes64(db) == cache->changes && !cache->askedOnce.insert(key).second)
         cache->results[key] = KeptResult{rowCount, columnCount, values, columnNames};
     return true;
 }
