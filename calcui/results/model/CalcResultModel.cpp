@@ -443,7 +443,9 @@ ApplyOutcome CalcResultModel::ApplyTickedCase(TovraDoc* document)
     if (document)
         document->SetModifiedFlag(true);
     const int c = ticked[0];
+    // The applied case changes the calculation data, and the drawing made from them is outdated.
     doc->dataChanged = 1;
+    doc->drawingOutdated = 1;
     CaseMap& chosen = doc->resultMaps[size_t(c)];
     // Values another case of this calculation computed but the chosen one did not are dropped
     // first: a merge alone would leave them in the design as if this case had computed them.

@@ -398,9 +398,10 @@ int WizardPage::ValidatePage(bool copyChecked)
     if (TovraDoc* doc = CurrentDoc())
         doc->SetModifiedFlag(true);
     if (sub) {
-        // The stored data outdate the results and the quote.
+        // The stored data outdate the results, the quote and the drawing made from them.
         sub->dataChanged = 1;
         sub->quoteOutdated = 1;
+        sub->drawingOutdated = 1;
     }
     status.clear();
     return 1;

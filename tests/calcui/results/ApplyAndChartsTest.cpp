@@ -51,6 +51,7 @@ TEST_F(Apply, TwoTicksAreRefusedWithAMessage)
     EXPECT_FALSE(sub.projectVars.Contains(L"P"));
     EXPECT_EQ(item->varsDbObj.Get(L"CALC_X", L""), L"stale");
     EXPECT_EQ(sub.dataChanged, 0);
+    EXPECT_EQ(sub.drawingOutdated, 0);
 }
 
 TEST_F(Apply, TheTickedCaseReplacesTheCalculatedValues)
@@ -61,6 +62,7 @@ TEST_F(Apply, TheTickedCaseReplacesTheCalculatedValues)
     EXPECT_EQ(m.ApplyTickedCase(&owner), ApplyOutcome::Applied);
     EXPECT_TRUE(owner.IsModified());
     EXPECT_EQ(sub.dataChanged, 1);
+    EXPECT_EQ(sub.drawingOutdated, 1); // the drawing made from the data is to be made again
     EXPECT_EQ(sub.projectVars.Get(L"P", L"?"), L"0");
     EXPECT_EQ(sub.projectVars.Get(L"VER_GLOBALE", L"?"), L"SI");
     EXPECT_EQ(item->varsDbObj.Get(L"CALC_Y", L"?"), L"1");

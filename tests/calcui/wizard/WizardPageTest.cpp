@@ -43,6 +43,7 @@ TEST_F(CommitTest, AnInvalidPageStoresNothingAndSaysTheDataIsInvalid)
     EXPECT_FALSE(item->object->defined);
     EXPECT_EQ(sub->dataChanged, 0);
     EXPECT_EQ(sub->quoteOutdated, 0);
+    EXPECT_EQ(sub->drawingOutdated, 0);
 }
 
 TEST_F(CommitTest, ADeclinedWarningStoresNothingAndSaysWhy)
@@ -75,9 +76,11 @@ TEST_F(CommitTest, AValidPageIsStoredAndAnOffsetSwitchedOffClearsItsBends)
     EXPECT_TRUE(item->object->defined);
     EXPECT_TRUE(doc.IsModified());
     EXPECT_TRUE(Messages().empty());
-    // Stored data: the results and the quote are no longer up to date.
+    // Stored data: the results, the quote and the drawing made from the data are no longer up
+    // to date.
     EXPECT_EQ(sub->dataChanged, 1);
     EXPECT_EQ(sub->quoteOutdated, 1);
+    EXPECT_EQ(sub->drawingOutdated, 1);
 }
 
 TEST_F(CommitTest, ANoticeIsShownFirstAtEveryCheck)

@@ -250,8 +250,19 @@ TEST_F(DialogsOfTheFrame, CalculationButtonCalculatesAndShowsTheResultsThenTheQu
                       return wxID_CANCEL;
                   }));
 
-    // The quote: its rows grouped in the grid, with a total.
+    // The calculation outdated the flue drawing: the quote button first asks which design to make
+    // again; Cancel ends the command and changes nothing.
+    EXPECT_EQ(sub->drawingOutdated, 1);
     sub->panelFlags[panelui::kButtonQuote] = true;
+    const size_t before = doc->subProjects.size();
+    wxTEST_DIALOG(panel->Click(panelui::kButtonQuote), wxExpectModal<wxMessageDialog>(wxID_CANCEL));
+    EXPECT_EQ(sub->drawingOutdated, 1);
+    EXPECT_EQ(doc->subProjects.size(), before);
+    // (Making the design is the assembly generation's, tested with its own sample: this one has no
+    // floors to make it from.) With the drawing made, the quote opens.
+    sub->drawingOutdated = 0;
+
+    // Then the quote: its rows grouped in the grid, with a total.
     size_t rows = 0;
     int gridRows = 0;
     wxTEST_DIALOG(panel->Click(panelui::kButtonQuote), Answer<quoteui::QuoteDialog>([&](quoteui::QuoteDialog* q) {
@@ -265,24 +276,23 @@ TEST_F(DialogsOfTheFrame, CalculationButtonCalculatesAndShowsTheResultsThenTheQu
 }
 
 // A calculation started for the quote (page 1, as the information form's "calculate and quote"
-// does) applies its case as the results are set up and leads on to the quote dialog. (A plain
-// calculation whose results end with OK opens no quote: see the test above, where a quote shown
-// after the results would be an unexpected dialog.)
-TEST_F(DialogsOfTheFrame, CalculationForTheQuoteLeadsOnToTheQuoteDialog)
+// does) applies its case as the results are set up and leads on to the quote. In a flue project
+// the calculation's data outdate the drawing, so the quote first asks which design to make again;
+// Cancel ends it there, the calculated case applied and nothing else changed. (A plain calculation
+// whose results end with OK opens no quote: see the test above.)
+TEST_F(DialogsOfTheFrame, CalculationForTheQuoteLeadsOnToTheQuote)
 {
     ASSERT_NO_FATAL_FAILURE(openSample());
     sub->panelFlags[panelui::kButtonQuote] = true;
-    bool quoteShown = false;
-    size_t cases = 0;
+    const size_t before = doc->subProjects.size();
     wxTEST_DIALOG(panelui::OpenCalculation(*sub, 0x3027, panel->Hooks()),
                   Answer<WizardDialog>([](WizardDialog* w) { return FinishWizard(w, ""); }),
-                  Answer<quoteui::QuoteDialog>([&](quoteui::QuoteDialog*) {
-                      quoteShown = true;
-                      cases = sub->resultMaps.size();
-                      return wxID_CANCEL;
-                  }));
-    EXPECT_TRUE(quoteShown);
-    EXPECT_EQ(cases, 1u);
+                  wxExpectModal<wxMessageDialog>(wxID_CANCEL));
+    EXPECT_EQ(sub->resultMaps.size(), 1u);
+    EXPECT_EQ(sub->projectVars.Get(L"VER_GLOBALE", L"?"), L"SI"); // the case is applied
+    EXPECT_EQ(sub->drawingOutdated, 1);
+    EXPECT_TRUE(sub->quoteRows.empty());
+    EXPECT_EQ(doc->subProjects.size(), before);
 }
 
 TEST_F(DialogsOfTheFrame, ToolsCommandsOpenTheirDialogs)
