@@ -526,43 +526,38 @@ bool validUtf8(const unsigned char* p)
 }
 
 // Element text: '<', '>', '&' and carriage returns escaped, the rest as it is.
-void appendEscapedText(std::string& out, const unsigned char* p)
+const char* textEntity(unsigned char c)
 {
-    const unsigned char* run = p;
-    for (; *p; ++p) {
-        const char* entity = nullptr;
-        switch (*p) {
-        case '<': entity = "&lt;"; break;
-        case '>': entity = "&gt;"; break;
-        case '&': entity = "&amp;"; break;
-        case '\r': entity = "&#13;"; break;
-        default: continue;
-        }
-        out.append(reinterpret_cast<const char*>(run), static_cast<size_t>(p - run));
-        out.append(entity);
-        run = p + 1;
+    switch (c) {
+    case '<': return "&lt;";
+    case '>': return "&gt;";
+    case '&': return "&amp;";
+    case '\r': return "&#13;";
+    default: return nullptr;
     }
-    out.append(reinterpret_cast<const char*>(run), static_cast<size_t>(p - run));
 }
 
 // Attribute values: also the quote and the white space that a reader would fold.
-void appendEscapedAttribute(std::string& out, const unsigned char* p)
+const char* attributeEntity(unsigned char c)
+{
+    switch (c) {
+    case '\n': return "&#10;";
+    case '\t': return "&#9;";
+    case '"': return "&quot;";
+    default: return textEntity(c);
+    }
+}
+
+// Appends the zero-terminated text with every character entity() names replaced by its entity.
+void appendEscaped(std::string& out, const unsigned char* p, const char* (*entity)(unsigned char))
 {
     const unsigned char* run = p;
     for (; *p; ++p) {
-        const char* entity = nullptr;
-        switch (*p) {
-        case '\n': entity = "&#10;"; break;
-        case '\r': entity = "&#13;"; break;
-        case '\t': entity = "&#9;"; break;
-        case '"': entity = "&quot;"; break;
-        case '<': entity = "&lt;"; break;
-        case '>': entity = "&gt;"; break;
-        case '&': entity = "&amp;"; break;
-        default: continue;
-        }
+        const char* replacement = entity(*p);
+        if (!replacement)
+            continue;
         out.append(reinterpret_cast<const char*>(run), static_cast<size_t>(p - run));
-        out.append(entity);
+        out.append(replacement);
         run = p + 1;
     }
     out.append(reinterpret_cast<const char*>(run), static_cast<size_t>(p - run));
@@ -587,7 +582,7 @@ bool writeNode(const xmlNode* node, int level, bool format, bool isRoot, std::st
         if (node->name == xmlStringTextNoenc)
             out.append(fromXml(node->content));
         else
-            appendEscapedText(out, node->content);
+            appendEscaped(out, node->content, textEntity);
         return true;
     }
     if (node->type != XML_ELEMENT_NODE || node->ns || node->nsDef || !node->name)
@@ -608,7 +603,7 @@ bool writeNode(const xmlNode* node, int level, bool format, bool isRoot, std::st
             if (value->content) {
                 if (!validUtf8(value->content))
                     return false;
-                appendEscapedAttribute(out, value->content);
+                appendEscaped(out, value->content, attributeEntity);
             }
         }
         out += '"';
