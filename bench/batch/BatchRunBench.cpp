@@ -47,6 +47,12 @@ struct ProgramFolder {
     {
         std::error_code ec;
         fs::remove_all(path, ec);
+        // The instance lock the runs left in the temporary folder, named as the program names it.
+        std::string lock = "Tovra3D " + path.string() + "/";
+        for (char& c : lock)
+            if (c == ':' || c == '\\' || c == '/' || c == ' ')
+                c = '_';
+        fs::remove(fs::temp_directory_path() / (lock + ".lock"), ec);
     }
     fs::path path;
 };
