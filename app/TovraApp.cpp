@@ -87,15 +87,6 @@ void SetInteractiveStart(InteractiveHook hook)
     interactiveStart() = std::move(hook);
 }
 
-std::string InstanceLockPath(const std::wstring& appFolder)
-{
-    std::wstring name = L"Tovra3D " + appFolder;
-    for (auto& c : name)
-        if (c == L':' || c == L'\\' || c == L'/' || c == L' ')
-            c = L'_';
-    return (std::filesystem::temp_directory_path() / (WideToUtf8(name) + ".lock")).string();
-}
-
 CTovraApp& TheApp()
 {
     static CTovraApp app;

@@ -21,8 +21,6 @@ using InteractiveHook = std::function<int(bool& mainWindowShown)>;
 void SetBatchRunner(BatchRunnerHook hook);
 void SetInteractiveStart(InteractiveHook hook);
 
-// Where the single-instance lock of the program folder lives.
-std::string InstanceLockPath(const std::wstring& appFolder);
 
 class CTovraApp
 {

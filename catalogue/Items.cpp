@@ -489,6 +489,48 @@ std::wstring GetObjectValue(CommonDb& db, const std::wstring& name, int objid)
     return vars.Get(name, std::wstring());
 }
 
+namespace
+{
+
+// Every spelling SQLite's NOCASE takes for an ASCII name (its letters in either case), to look
+// up in the (varname, varvalue) index instead of comparing every row; empty for a name of more
+// than six letters (too many spellings to list).
+std::vector<DbValue> caseSpellings(const std::wstring& name)
+{
+    const auto isLetter = [](wchar_t c) { return (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z'); };
+    const auto letters = std::count_if(name.begin(), name.end(), isLetter);
+    std::vector<DbValue> spellings;
+    if (letters > 6)
+        return spellings;
+    for (unsigned mask = 0; mask < (1u << letters); ++mask) {
+        std::wstring spelling = name;
+        unsigned bit = 0;
+        for (wchar_t& c : spelling)
+            if (isLetter(c))
+                c = (mask >> bit++) & 1u ? static_cast<wchar_t>(c | 0x20) : static_cast<wchar_t>(c & ~0x20);
+        spellings.emplace_back(spelling);
+    }
+    return spellings;
+}
+
+// "?,?,...,?" with n marks.
+std::wstring placeholders(size_t n)
+{
+    std::wstring list;
+    for (size_t i = 0; i < n; ++i)
+        list += i ? L",?" : L"?";
+    return list;
+}
+
+void insertObjids(const DbResult& result, std::unordered_set<int>& out)
+{
+    for (int row = 0; row < result.rowCount; ++row)
+        out.insert(static_cast<int>(
+            std::wcstol(result.values[static_cast<size_t>(row * result.columnCount)].c_str(), nullptr, 10)));
+}
+
+} // namespace
+
 std::unordered_set<int> FindObjidsWithValue(CommonDb& db, const std::wstring& name, const std::wstring& value)
 {
     std::unordered_set<int> found;
@@ -496,62 +538,35 @@ std::unordered_set<int> FindObjidsWithValue(CommonDb& db, const std::wstring& na
     std::wstring table;
     if (!ascii || name.empty() || value.empty() || !itemTable(db, table))
         return found;
-    // SQLite folds the case of ASCII letters only, so a name matches ignoring case exactly the
-    // names spelt as one of its case variants: for a short name they are looked up in the
-    // (varname, varvalue) index instead of comparing every row.
-    std::vector<DbValue> variants{name};
-    const auto isLetter = [](wchar_t c) { return (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z'); };
-    const auto letters = std::count_if(name.begin(), name.end(), isLetter);
-    std::wstring match = L"varname=? COLLATE NOCASE";
-    if (letters <= 6) {
-        variants.clear();
-        for (unsigned mask = 0; mask < (1u << letters); ++mask) {
-            std::wstring variant = name;
-            unsigned bit = 0;
-            for (wchar_t& c : variant)
-                if (isLetter(c))
-                    c = (mask >> bit++) & 1u ? static_cast<wchar_t>(c | 0x20) : static_cast<wchar_t>(c & ~0x20);
-            variants.emplace_back(variant);
-        }
-        match = L"varname IN (?";
-        for (size_t i = 1; i < variants.size(); ++i)
-            match += L",?";
-        match += L")";
-    }
+    const std::vector<DbValue> spellings = caseSpellings(name);
+
     // The catalogue import writes names in upper case. When no other spelling of the name is
     // stored anywhere (asked once per project read: the answer is kept), an item has at most one
     // row of the name and the items having the value are found in one look-up.
-    if (letters <= 6) {
-        std::wstring upper = name;
-        for (wchar_t& c : upper)
-            if (c >= L'a' && c <= L'z')
-                c = static_cast<wchar_t>(c & ~0x20);
-        std::vector<DbValue> others;
-        for (const DbValue& v : variants)
-            if (v.text != upper)
-                others.push_back(v);
-        std::wstring list = L"?";
-        for (size_t i = 1; i < others.size(); ++i)
-            list += L",?";
-        DbResult spelt(&db);
-        if (!others.empty() &&
-            spelt.QueryBound(L"SELECT 1 FROM " + table + L" WHERE varname IN (" + list + L") LIMIT 1", others) &&
-            spelt.rowCount == 0) {
-            DbResult exact(&db);
-            if (!exact.QueryBound(L"SELECT objid FROM " + table + L" WHERE varname=? AND varvalue=?", {upper, value}))
-                return found;
-            for (int row = 0; row < exact.rowCount; ++row) {
-                exact.currentRow = row;
-                found.insert(static_cast<int>(std::wcstol(exact.GetValue(0).c_str(), nullptr, 10)));
-            }
-            return found;
-        }
+    const std::wstring upper = ToUpper(name);
+    std::vector<DbValue> others;
+    for (const DbValue& spelling : spellings)
+        if (spelling.text != upper)
+            others.push_back(spelling);
+    DbResult spelt(&db);
+    if (!others.empty() &&
+        spelt.QueryBound(L"SELECT 1 FROM " + table + L" WHERE varname IN (" + placeholders(others.size()) + L") LIMIT 1",
+                         others) &&
+        spelt.rowCount == 0) {
+        DbResult exact(&db);
+        if (exact.QueryBound(L"SELECT objid FROM " + table + L" WHERE varname=? AND varvalue=?", {upper, value}))
+            insertObjids(exact, found);
+        return found;
     }
+
     // Every row of the name of the items having the value in one of them; an item has the value
     // when its first non-empty row by id holds it, as GetObjectValue reads it.
-    std::vector<DbValue> params = variants;
+    const std::vector<DbValue> names = spellings.empty() ? std::vector<DbValue>{name} : spellings;
+    const std::wstring match =
+        spellings.empty() ? L"varname=? COLLATE NOCASE" : L"varname IN (" + placeholders(spellings.size()) + L")";
+    std::vector<DbValue> params = names;
     params.emplace_back(value);
-    params.insert(params.end(), variants.begin(), variants.end());
+    params.insert(params.end(), names.begin(), names.end());
     DbResult result(&db);
     if (!result.QueryBound(L"SELECT objid, varvalue FROM " + table + L" WHERE objid IN (SELECT objid FROM " + table +
                                L" WHERE " + match + L" AND varvalue=?) AND " + match + L" AND varvalue<>'' ORDER BY id",

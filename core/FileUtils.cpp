@@ -102,22 +102,34 @@ bool OpenFileForRead(const std::wstring& path, platform::File& file)
     return file.OpenRead(ResolvePath(path));
 }
 
-bool ReadFileBytes(std::vector<unsigned char>& out, const std::wstring& path)
+namespace
+{
+
+// The whole file read into out (bytes of any one-byte element type); false, out empty, when it
+// cannot be opened, is empty or reads short.
+template <typename Bytes>
+bool readWholeFile(Bytes& out, const std::wstring& path)
 {
     out.clear();
     platform::File file;
     if (!OpenFileForRead(path, file))
         return false;
-    long long size = file.Size();
+    const long long size = file.Size();
     if (size <= 0)
         return false;
     out.resize(static_cast<size_t>(size));
-    long long got = file.Read(out.data(), out.size());
-    if (got != size) {
+    if (file.Read(out.data(), out.size()) != size) {
         out.clear();
         return false;
     }
     return true;
+}
+
+} // namespace
+
+bool ReadFileBytes(std::vector<unsigned char>& out, const std::wstring& path)
+{
+    return readWholeFile(out, path);
 }
 
 bool ReadTextFile(const std::wstring& path, std::wstring& out)
@@ -132,19 +144,7 @@ bool ReadTextFile(const std::wstring& path, std::wstring& out)
 bool ReadFileToStringA(std::string& out, const std::wstring& path)
 {
     // Read straight into the text: a large project is not held twice.
-    out.clear();
-    platform::File file;
-    if (!OpenFileForRead(path, file))
-        return false;
-    const long long size = file.Size();
-    if (size <= 0)
-        return false;
-    out.resize(static_cast<size_t>(size));
-    if (file.Read(out.data(), out.size()) != size) {
-        out.clear();
-        return false;
-    }
-    return true;
+    return readWholeFile(out, path);
 }
 
 bool OpenFileForWrite(const std::wstring& path, platform::File& file)

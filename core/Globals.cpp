@@ -4,6 +4,7 @@
 #include "platform/Platform.h"
 
 #include <cstdlib>
+#include <filesystem>
 
 bool BatchMode = false;
 int LogMuted = 0;
@@ -20,6 +21,15 @@ void InitAppFolder()
     std::wstring exe = Utf8ToWide(platform::ExecutablePath());
     size_t slash = exe.find_last_of(L'/');
     AppFolder() = (slash == std::wstring::npos) ? std::wstring(L"./") : exe.substr(0, slash + 1);
+}
+
+std::string InstanceLockPath(const std::wstring& appFolder)
+{
+    std::wstring name = L"Tovra3D " + appFolder;
+    for (auto& c : name)
+        if (c == L':' || c == L'\\' || c == L'/' || c == L' ')
+            c = L'_';
+    return (std::filesystem::temp_directory_path() / (WideToUtf8(name) + ".lock")).string();
 }
 
 std::wstring& LanguageCode()

@@ -17,6 +17,9 @@ extern float OsVersionNumber;
 std::wstring& AppFolder();
 // Sets AppFolder to the folder of the running executable.
 void InitAppFolder();
+// Where the single-instance lock of a program folder lives: a file in the system's temporary
+// folder named after the program folder. It stays there after the program ends.
+std::string InstanceLockPath(const std::wstring& appFolder);
 // Upper-cased language code (setting "language").
 std::wstring& LanguageCode();
 // Base name of the solar and engine exchange files.

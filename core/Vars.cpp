@@ -9,6 +9,7 @@
 #include "core/Xml.h"
 
 #include <unordered_map>
+#include <utility>
 
 Vars::Vars(const Vars& source)
 {
@@ -89,30 +90,34 @@ bool Vars::AssignWithPrefix(const std::wstring& prefix, const Vars& source)
     return true;
 }
 
-void Vars::Set(const std::wstring& name, const std::wstring& value)
+namespace
 {
-    const int index = IndexOf(name);
+
+// Vars::Set for names and values copied or taken over.
+template <typename Name, typename Value>
+void setEntry(Vars& vars, Name&& name, Value&& value)
+{
+    const int index = vars.IndexOf(name);
     if (index >= 0) {
-        values[static_cast<size_t>(index)] = value;
+        vars.values[static_cast<size_t>(index)] = std::forward<Value>(value);
         return;
     }
     if (name.empty())
         return;
-    names.push_back(name);
-    values.push_back(value);
+    vars.names.push_back(std::forward<Name>(name));
+    vars.values.push_back(std::forward<Value>(value));
+}
+
+} // namespace
+
+void Vars::Set(const std::wstring& name, const std::wstring& value)
+{
+    setEntry(*this, name, value);
 }
 
 void Vars::Set(std::wstring&& name, std::wstring&& value)
 {
-    const int index = IndexOf(name);
-    if (index >= 0) {
-        values[static_cast<size_t>(index)] = std::move(value);
-        return;
-    }
-    if (name.empty())
-        return;
-    names.push_back(std::move(name));
-    values.push_back(std::move(value));
+    setEntry(*this, std::move(name), std::move(value));
 }
 
 std::wstring Vars::Get(const std::wstring& name, const std::wstring& defaultValue)

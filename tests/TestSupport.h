@@ -33,13 +33,8 @@ public:
         AppFolder() = m_savedAppFolder;
         std::error_code ec;
         std::filesystem::remove_all(m_path, ec);
-        // The instance lock a program run from this folder left in the temporary folder, named as
-        // the program names it ("Tovra3D <folder>/" with separators and blanks as '_').
-        std::string lock = "Tovra3D " + m_path.string() + "/";
-        for (char& c : lock)
-            if (c == ':' || c == '\\' || c == '/' || c == ' ')
-                c = '_';
-        std::filesystem::remove(std::filesystem::temp_directory_path() / (lock + ".lock"), ec);
+        // The instance lock a program run from this folder left in the temporary folder.
+        std::filesystem::remove(InstanceLockPath(m_path.wstring() + L"/"), ec);
     }
     TempAppFolder(const TempAppFolder&) = delete;
     TempAppFolder& operator=(const TempAppFolder&) = delete;

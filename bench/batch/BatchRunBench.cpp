@@ -3,6 +3,8 @@
 // The reference in the same run is the program started with a switch it refuses (start-up and
 // exit alone); "ratio" is the run's time over the reference's, "peak_MB" the run's peak memory.
 
+#include "core/Globals.h"
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -47,12 +49,8 @@ struct ProgramFolder {
     {
         std::error_code ec;
         fs::remove_all(path, ec);
-        // The instance lock the runs left in the temporary folder, named as the program names it.
-        std::string lock = "Tovra3D " + path.string() + "/";
-        for (char& c : lock)
-            if (c == ':' || c == '\\' || c == '/' || c == ' ')
-                c = '_';
-        fs::remove(fs::temp_directory_path() / (lock + ".lock"), ec);
+        // The instance lock the runs left in the temporary folder.
+        fs::remove(InstanceLockPath(path.wstring() + L"/"), ec);
     }
     fs::path path;
 };
