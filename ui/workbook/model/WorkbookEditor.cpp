@@ -418,25 +418,29 @@ bool WorkbookEditor::Ok()
     return writeFile(true);
 }
 
-bool WorkbookEditor::curveShapeOk(const std::wstring& value, int n) const
+bool WorkbookEditor::curveCell(int row, int column, bool editorInstalled, CurveCell& cell) const
 {
-    for (size_t size : groupSizes(value))
-        if (size % static_cast<size_t>(n) != 0)
+    if (row < 1 || row > DataRowCount() || column < 0 || column >= ColumnCount() || !editorInstalled)
+        return false;
+    cell.value = Text(row, column);
+    cell.header = Text(0, column);
+    cell.n = ValuesPerPoint(cell.header);
+    for (size_t size : groupSizes(cell.value))
+        if (size % static_cast<size_t>(cell.n) != 0) {
+            Ui().MessageBox(kBadPointCount, L"Errore", MB_OK | MB_ICONERROR);
             return false;
+        }
     return true;
 }
 
 bool WorkbookEditor::EditCurve(int row, int column)
 {
-    if (row < 1 || row > DataRowCount() || column < 0 || column >= ColumnCount() || !WorkbookCurveEditor())
+    CurveCell curve;
+    if (!curveCell(row, column, static_cast<bool>(WorkbookCurveEditor()), curve))
         return false;
-    const std::wstring value = Text(row, column);
-    const std::wstring header = Text(0, column);
-    const int n = ValuesPerPoint(header);
-    if (!curveShapeOk(value, n)) {
-        Ui().MessageBox(kBadPointCount, L"Errore", MB_OK | MB_ICONERROR);
-        return false;
-    }
+    const std::wstring& value = curve.value;
+    const std::wstring& header = curve.header;
+    const int n = curve.n;
     size_t largest = 0;
     for (size_t size : groupSizes(value))
         largest = std::max(largest, size);
@@ -476,15 +480,12 @@ bool WorkbookEditor::EditCurve(int row, int column)
 
 bool WorkbookEditor::EditPointCount(int row, int column)
 {
-    if (row < 1 || row > DataRowCount() || column < 0 || column >= ColumnCount() || !WorkbookPointCountEditor())
+    CurveCell curve;
+    if (!curveCell(row, column, static_cast<bool>(WorkbookPointCountEditor()), curve))
         return false;
-    const std::wstring value = Text(row, column);
-    const std::wstring header = Text(0, column);
-    const int n = ValuesPerPoint(header);
-    if (!curveShapeOk(value, n)) {
-        Ui().MessageBox(kBadPointCount, L"Errore", MB_OK | MB_ICONERROR);
-        return false;
-    }
+    const std::wstring& value = curve.value;
+    const std::wstring& header = curve.header;
+    const int n = curve.n;
     std::wstring series;
     if (!RegroupTableByStride(value, series, n))
         return false;

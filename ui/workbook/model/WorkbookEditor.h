@@ -99,7 +99,15 @@ class WorkbookEditor
 
   private:
     bool writeFile(bool sayDone);
-    bool curveShapeOk(const std::wstring& value, int n) const;
+    // A curve cell: its text, its column title and the values per point.
+    struct CurveCell {
+        std::wstring value;
+        std::wstring header;
+        int n = 1;
+    };
+    // The curve cell at (row, column) when the cell exists and its editor is installed; false
+    // (saying so when its values do not divide into points) otherwise.
+    bool curveCell(int row, int column, bool editorInstalled, CurveCell& cell) const;
 
     CatalogueWorkbook m_book;
     std::vector<std::vector<WorkbookCellLook>> m_looks;
