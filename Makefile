@@ -16,8 +16,12 @@ configure: deps
 build: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
+# The window tests' virtual screen is as large as the frame's toolbars need (xvfb-run's own default
+# is 1280x1024).
+XVFB_SCREEN ?= 1600x1000x24
+
 test: build
-	cd $(BUILD_DIR) && xvfb-run -a ctest --output-on-failure -j $(JOBS)
+	cd $(BUILD_DIR) && xvfb-run -a -s "-screen 0 $(XVFB_SCREEN)" ctest --output-on-failure -j $(JOBS)
 
 bench: build
 	@for b in $(BUILD_DIR)/bench/bench_*; do [ -x "$$b" ] && "$$b"; done

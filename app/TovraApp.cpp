@@ -122,7 +122,10 @@ int CTovraApp::initialize(const std::wstring& commandLine)
     BatchMode = !commandLine.empty();
     SolarBaseName() = L"solarCalc";
     InitLocaleSeparators(); // also reads the system version
-    InitAppFolder();
+    if (programFolder.empty())
+        InitAppFolder();
+    else
+        AppFolder() = programFolder.back() == L'/' ? programFolder : programFolder + L'/';
     const bool hasStartPage = FileExists(AppFolder() + L"index.html");
     (void)hasStartPage; // the start page belongs to the window layer
 

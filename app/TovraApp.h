@@ -34,6 +34,9 @@ class CTovraApp
 
     // Set once the main window was shown (only then are settings and persons saved at exit).
     bool mainWindowShown = false;
+    // The program folder (ending with '/'); empty: the folder of the running program. A window test
+    // starts the program from a copy of the built program folder this way.
+    std::wstring programFolder;
     std::wstring title = L"TOVRA ";
     std::wstring logTitle;
 

@@ -11,7 +11,7 @@ PACKAGES=(
   libemf-dev libcurl4-openssl-dev qhull-bin nlohmann-json3-dev libfmt-dev
   libpng-dev libjpeg-dev libcairo2-dev
   libwxgtk3.2-dev xvfb xauth libgl1-mesa-dri fonts-dejavu-core
-  libx11-dev
+  libx11-dev libxtst-dev libgtk-3-dev
   clang libclang-rt-14-dev
 )
 

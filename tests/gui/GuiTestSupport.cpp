@@ -1,5 +1,7 @@
 #include "gui/GuiTestSupport.h"
 
+#include "gui/GuiDriver.h"
+
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/dialog.h>
@@ -60,12 +62,16 @@ class UnexpectedDialogHook : public wxModalDialogHook
   protected:
     int Enter(wxDialog* dialog) override
     {
+        // A dialog the test said would come (guitest::WhenDialogShows, AnswerFileDialog...).
+        int answer = wxID_NONE;
+        if (guitest::detail::TakeExpectedDialog(dialog, answer))
+            return answer;
         if (g_answeringScopes > 0 && !dynamic_cast<wxMessageDialogBase*>(dialog))
             return wxID_NONE;
         ADD_FAILURE() << "Unexpected modal dialog (answered with Cancel): " << describe(dialog);
         return wxID_CANCEL;
     }
-    void Exit(wxDialog*) override {}
+    void Exit(wxDialog* dialog) override { guitest::detail::DialogEnded(dialog, dialog->GetReturnCode()); }
 
   private:
     static std::string describe(wxDialog* dialog)
@@ -207,6 +213,11 @@ std::string TakeShot(wxWindow* window, const std::string& name)
     const std::string path = std::string(folder) + "/" + name + ".png";
     image.SaveFile(path, wxBITMAP_TYPE_PNG);
     return path;
+}
+
+wxImage ScreenImage(const wxRect& screenRect)
+{
+    return grabScreen(screenRect);
 }
 
 wxColour PixelAt(wxWindow* window, const wxPoint& client)

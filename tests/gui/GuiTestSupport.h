@@ -8,6 +8,7 @@
 
 #include <wx/colour.h>
 #include <wx/gdicmn.h>
+#include <wx/image.h>
 #include <wx/window.h>
 
 #include <functional>
@@ -33,6 +34,9 @@ void CloseWindow(wxWindow* topLevel);
 // Writes a PNG of the window as it is on the screen (read from the X server) to $TOVRA_KEEP_SHOTS/<name>.png when that
 // variable names a folder; returns the path written ("" when none).
 std::string TakeShot(wxWindow* window, const std::string& name);
+
+// The screen's pixels in a rectangle of screen coordinates, read from the X server now.
+wxImage ScreenImage(const wxRect& screenRect);
 
 // The colour on the screen at a point of the window's client area.
 wxColour PixelAt(wxWindow* window, const wxPoint& client);

@@ -1,0 +1,193 @@
+#include "gui/scenarios/ShippedProgram.h"
+
+#include "app/ProgramParts.h"
+#include "app/TovraApp.h"
+#include "app/wire/WindowProgram.h"
+#include "catalogue/CommonDb.h"
+#include "core/Globals.h"
+#include "core/Log.h"
+#include "core/Settings.h"
+#include "core/Strings.h"
+#include "core/UiServices.h"
+#include "document/project/Persons.h"
+#include "document/project/TovraDoc.h"
+#include "platform/Platform.h"
+#include "ui/frame/AppImages.h"
+#include "ui/frame/InteractiveStart.h"
+#include "ui/frame/MainFrame.h"
+
+#include <wx/app.h>
+#include <wx/event.h>
+#include <wx/frame.h>
+
+#include <cstdio>
+#include <random>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+
+// The files of the build's program folder that are no part of the program a user has: the build
+// system's own files, the two programs themselves (the test runs the program in its own process),
+// and what earlier runs left there (projects, run folders, logs, the user's own settings).
+bool leftOut(const fs::path& entry)
+{
+    const std::string name = entry.filename().string();
+    const std::string ext = entry.extension().string();
+    return name == "CMakeFiles" || name == "CTestTestfile.cmake" || name == "cmake_install.cmake" ||
+           name == "Projects" || name == "Runs" || name == "Tovra3D" || name == "Tovra3DWindows" || ext == ".a" ||
+           ext == ".log" || ext == ".dump" || name == "exportUpdate.dat";
+}
+
+bool isProgram(const fs::directory_entry& entry)
+{
+    return entry.is_regular_file() && (entry.status().permissions() & fs::perms::owner_exec) != fs::perms::none;
+}
+
+// Copies the built program folder: the engine programs are linked (the program only runs them),
+// Data is copied without the user's settings folder (Data/Custom), as a fresh installation has it.
+void copyProgramFolder(const fs::path& from, const fs::path& to)
+{
+    fs::create_directories(to);
+    for (const fs::directory_entry& entry : fs::directory_iterator(from)) {
+        if (leftOut(entry.path()))
+            continue;
+        const fs::path target = to / entry.path().filename();
+        if (entry.is_directory()) {
+            fs::copy(entry.path(), target, fs::copy_options::recursive);
+            if (entry.path().filename() == "Data")
+                fs::remove_all(target / "Custom");
+        } else if (isProgram(entry)) {
+            fs::create_symlink(entry.path(), target);
+        } else {
+            fs::copy_file(entry.path(), target);
+        }
+    }
+}
+
+// The window manager's part, which the virtual display has none of: the main window asks to be
+// maximised when it is first shown, and a window manager would give it the whole screen.
+class MaximiseMainWindow : public wxEventFilter
+{
+  public:
+    int FilterEvent(wxEvent& event) override
+    {
+        if (event.GetEventType() == wxEVT_SHOW && static_cast<wxShowEvent&>(event).IsShown())
+            if (auto* frame = dynamic_cast<MainFrame*>(event.GetEventObject()))
+                Maximise(frame);
+        return Event_Skip;
+    }
+    static void Maximise(wxFrame* frame)
+    {
+        const wxRect screen(wxPoint(0, 0), wxGetDisplaySize());
+        if (frame->GetScreenRect() != screen)
+            frame->SetSize(screen);
+    }
+};
+
+MaximiseMainWindow& windowManager()
+{
+    static MaximiseMainWindow filter;
+    return filter;
+}
+
+// What the program says before its main window exists goes here, as main.cpp sends it to standard
+// error; a scenario fails on any of it.
+HeadlessUi& startMessages()
+{
+    static HeadlessUi ui;
+    return ui;
+}
+
+} // namespace
+
+void ShippedProgram::SetUp()
+{
+    std::random_device random;
+    m_folder = fs::temp_directory_path() / ("tovra-scenario-" + std::to_string(random()));
+    copyProgramFolder(TOVRA_BUILT_PROGRAM_DIR, m_folder);
+    // The samples, copied into Projects/ as the README tells users to.
+    fs::create_directories(m_folder / "Projects");
+    for (const fs::directory_entry& sample : fs::directory_iterator(fs::path(TOVRA_SOURCE_DIR) / "Projects"))
+        if (sample.is_regular_file())
+            fs::copy_file(sample.path(), m_folder / "Projects" / sample.path().filename());
+    m_savedAppFolder = AppFolder();
+    wxEvtHandler::AddFilter(&windowManager());
+}
+
+void ShippedProgram::StartProgram()
+{
+    // Once per process, as main.cpp does: the parts of every run and the window layer, whose
+    // interactive start here makes the main window (with the start dialog) in the test's running
+    // toolkit and returns instead of running an event loop of its own.
+    static const bool installed = [] {
+        InstallProgramParts(L"");
+        InstallWindowLayer([](bool& shown) { return StartMainWindow(true, shown) ? 0 : 1; });
+        return true;
+    }();
+    (void)installed;
+    startMessages().messages.clear();
+    SetUi(&startMessages());
+    CTovraApp& app = TheApp();
+    app.programFolder = m_folder.wstring() + L"/";
+    app.mainWindowShown = false;
+    m_started = true;
+    const int status = app.InitInstance(L"");
+    EXPECT_EQ(status, 0) << "the start failed; the log is " << WideToUtf8(GetLogFilePath());
+    for (const HeadlessUi::Message& m : startMessages().messages)
+        ADD_FAILURE() << "while starting the program said: " << WideToUtf8(m.caption) << ": " << WideToUtf8(m.text);
+    MainFrame* frame = Frame();
+    ASSERT_NE(frame, nullptr) << "no main window after the start";
+    MaximiseMainWindow::Maximise(frame);
+    ASSERT_TRUE(guitest::Pump([&] { return frame->IsShownOnScreen(); }));
+    guitest::PumpFor(300);
+}
+
+MainFrame* ShippedProgram::Frame() const
+{
+    return MainFrame::Instance();
+}
+
+void ShippedProgram::TearDown()
+{
+    if (HasFailure())
+        guitest::Step("as the scenario failed");
+    guitest::FailPendingDialogs();
+    // The user quits without saving: the open documents are dropped, the main window closes.
+    if (MainFrame* frame = Frame()) {
+        for (const auto& doc : frame->Documents().Documents())
+            doc->SetModifiedFlag(false);
+        frame->Close(true);
+        guitest::Pump([&] {
+            wxTheApp->ProcessIdle();
+            return Frame() == nullptr;
+        });
+    }
+    for (wxWindow* window : wxTopLevelWindows)
+        window->Destroy();
+    wxTheApp->ProcessIdle();
+    guitest::PumpFor(100);
+    wxEvtHandler::RemoveFilter(&windowManager());
+    if (m_started)
+        TheApp().ExitInstance();
+    // What one start set up, taken down so that the next scenario of this process starts afresh.
+    CloseLogFile();
+    TheCommonDb().Close();
+    platform::ReleaseInstanceLock();
+    std::error_code ec;
+    fs::remove(InstanceLockPath(AppFolder()), ec);
+    AppImages::Get().Clear();
+    ConfigVars().RemoveAll();
+    ThePersonsRegister().clear();
+    CurrentDoc() = nullptr;
+    SetUi(nullptr);
+    TheApp().programFolder.clear();
+    AppFolder() = m_savedAppFolder;
+    const char* keep = std::getenv("TOVRA_KEEP_SHOTS");
+    if (HasFailure() && keep && *keep) {
+        std::printf("the program folder of the failed scenario is kept: %s\n", m_folder.string().c_str());
+        return;
+    }
+    fs::remove_all(m_folder, ec);
+}

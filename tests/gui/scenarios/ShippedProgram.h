@@ -1,0 +1,44 @@
+#pragma once
+// The program as a user has it, for scenario tests: a fresh copy of the built program folder
+// (build/app: Data with the built catalogue and models, the start page, the templates, the engine
+// programs) with the samples in its Projects/ as the README tells users to put them, started by the
+// program's own start-up (CTovraApp::InitInstance with the parts and windows main.cpp installs).
+// The only difference from the shipped program: the toolkit and its event loop are the test's, so
+// the start returns once the main window (and the start dialog with what it chose) is done, and
+// the test body goes on driving the frame with input events (gui/GuiDriver.h). The calculation
+// library, a shared library, reads its velocity limits beside the running program, so the test
+// program has a copy of that file beside it as the program has.
+
+#include "gui/GuiDriver.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+class MainFrame;
+
+class ShippedProgram : public ::testing::Test
+{
+  protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Starts the program without arguments, as a user does. The start dialog shows during the
+    // start: say beforehand what the user does in it (guitest::WhenDialogShows<WelcomeDialog>),
+    // and answer what that brings up (the file dialog of Open, the new-document dialog of New).
+    // Returns once the start is over (the frame on the screen); fails the test when the program
+    // could not start or said something while it started.
+    void StartProgram();
+
+    // The main window (null before the start and after it closed).
+    MainFrame* Frame() const;
+    // The program folder and a file in it.
+    const std::filesystem::path& Folder() const { return m_folder; }
+    std::filesystem::path Project(const std::string& name) const { return m_folder / "Projects" / name; }
+
+  private:
+    std::filesystem::path m_folder;
+    std::wstring m_savedAppFolder;
+    bool m_started = false;
+};

@@ -1,0 +1,157 @@
+// The first minutes with the program: it starts with its start dialog; Open there brings the flue
+// sample into a tab with its design drawn, File > Close takes it away without a question (nothing
+// was changed) and the start page is back; New there makes a document from the flue model.
+
+#include "app/wire/DesignWiring.h"
+#include "document/objects/Object.h"
+#include "document/objects/SolarObject.h"
+#include "document/project/SolarDoc.h"
+#include "document/project/TovraDoc.h"
+#include "gui/scenarios/ShippedProgram.h"
+#include "ui/frame/Dialogs.h"
+#include "ui/frame/DocumentWindow.h"
+#include "ui/frame/MainFrame.h"
+#include "ui/frame/model/FrameCommands.h"
+#include "view3d/SolarGlView.h"
+#include "view3d/edit/DesignViewEditor.h"
+#include "view3d/model/GlViewport.h"
+
+#include <gmock/gmock.h>
+#include <wx/listctrl.h>
+#include <wx/notebook.h>
+#include <wx/treectrl.h>
+
+#include <limits>
+
+using namespace guitest;
+
+namespace
+{
+
+// The notebook of the documents' tabs (its pages are the documents' windows).
+wxNotebook* documentTabs(MainFrame* frame)
+{
+    return dynamic_cast<wxNotebook*>(FindWindowIf(frame, [](wxWindow* w) {
+        auto* book = dynamic_cast<wxNotebook*>(w);
+        return book && book->GetPageCount() > 0 && dynamic_cast<DocumentWindow*>(book->GetPage(0));
+    }));
+}
+
+// The caption of a document's tab: the document's title, then its current sub-project's name.
+std::string tabCaption(wxNotebook* tabs, int page)
+{
+    return tabs ? tabs->GetPageText(static_cast<size_t>(page)).utf8_string() : std::string();
+}
+
+bool isBackground(const wxColour& c, const wxColour& background)
+{
+    return std::abs(c.Red() - background.Red()) < 12 && std::abs(c.Green() - background.Green()) < 12 &&
+           std::abs(c.Blue() - background.Blue()) < 12;
+}
+
+// How many of the sub-project's items are drawn on the screen at the middle of their extent in the
+// front viewport, of those whose middle falls inside it.
+struct DrawnItems {
+    int placed = 0;
+    int drawn = 0;
+};
+
+DrawnItems drawnItems(SolarGlView* view, SolarDoc* sub)
+{
+    DrawnItems out;
+    const GlViewport& front = view->controller.viewports[0];
+    // The viewport's own colour: its corner, where no item of a zoomed-out drawing lies.
+    const wxColour background = PixelAt(view, wxPoint(front.x + 3, view->controller.height - front.y - 3));
+    for (SolarObject* item : sub->items) {
+        if (!item->object)
+            continue;
+        Vec3 min(std::numeric_limits<double>::max(), std::numeric_limits<double>::max(),
+                 std::numeric_limits<double>::max());
+        Vec3 max = -min;
+        Object::GrowBounds(item->object, min, max);
+        if (min.x > max.x)
+            continue;
+        const Vec3 w = ProjectToViewport(front, (min + max) * 0.5);
+        const int x = static_cast<int>(w.x), y = view->controller.height - 1 - static_cast<int>(w.y);
+        if (x <= front.x || x >= front.x + front.width || w.y <= front.y || w.y >= front.y + front.height)
+            continue;
+        ++out.placed;
+        if (!isBackground(PixelAt(view, wxPoint(x, y)), background))
+            ++out.drawn;
+    }
+    return out;
+}
+
+} // namespace
+
+TEST_F(ShippedProgram, TheStartDialogOpensTheFlueSampleAndFileCloseBringsTheStartPageBack)
+{
+    const std::string sample = Project("FlueSystemFull.tovra").string();
+    const SeenDialog start = WhenDialogShows<WelcomeDialog>([](WelcomeDialog& dialog) {
+        Step("the start dialog");
+        Click(FindById(&dialog, WelcomeDialog::kOpenButton));
+    });
+    const SeenDialog chooser = AnswerFileDialog(sample);
+    StartProgram();
+    ASSERT_TRUE(start->ended);
+    ASSERT_TRUE(chooser->shown) << "Open of the start dialog asked for no file";
+    MainFrame* frame = Frame();
+    ASSERT_NE(frame, nullptr);
+
+    // One tab, the sample's, and its design view on the screen.
+    wxNotebook* tabs = documentTabs(frame);
+    ASSERT_NE(tabs, nullptr) << "no document tab after Open";
+    ASSERT_EQ(tabs->GetPageCount(), 1u);
+    EXPECT_THAT(tabCaption(tabs, 0), ::testing::StartsWith("FlueSystemFull - "));
+    EXPECT_FALSE(frame->IsStartPageShown());
+    TovraDoc* doc = frame->Documents().Documents().front().get();
+    ASSERT_FALSE(doc->subProjects.empty());
+    SolarDoc* sub = doc->subProjects.front().get();
+    DesignViewEditor* editor = DesignEditorOf(sub);
+    ASSERT_NE(editor, nullptr) << "the sample's design has no view";
+    SolarGlView* view = &editor->view;
+    ASSERT_TRUE(Pump([&] { return view->IsShownOnScreen() && view->GetClientSize().x > 100; }))
+        << "the design view is not on the screen";
+    PumpFor(300);
+    Step("the flue sample open");
+
+    // The sample's items are drawn where the front view puts them.
+    const DrawnItems items = drawnItems(view, sub);
+    EXPECT_GE(items.placed, 3) << "the sample's items lie outside the front view";
+    EXPECT_GE(items.drawn * 2, items.placed) << items.drawn << " of " << items.placed << " items drawn";
+
+    // File > Close with the mouse: nothing was changed, so no question (any message box fails).
+    ASSERT_FALSE(doc->IsModified());
+    ASSERT_TRUE(PickMenuCommand(frame, MainFrame::WxId(cmd::FileClose)));
+    ASSERT_TRUE(Pump([&] { return frame->Documents().Documents().empty(); })) << "File > Close left the document";
+    EXPECT_TRUE(frame->IsStartPageShown());
+    PumpFor(200);
+    Step("closed: the start page");
+}
+
+TEST_F(ShippedProgram, NewFromTheStartDialogMakesADocumentFromTheFlueModel)
+{
+    WhenDialogShows<WelcomeDialog>([](WelcomeDialog& dialog) {
+        Step("the start dialog");
+        Click(FindById(&dialog, WelcomeDialog::kNewButton));
+    });
+    const SeenDialog models = WhenDialogShows<NewDocDialog>([](NewDocDialog& dialog) {
+        Step("the document models");
+        ClickTreeItem(dialog.Tree(), {"Camini"});
+        Step("the flue models");
+        ClickListItem(dialog.List(), "Impianto fumario");
+        Step("the flue model chosen");
+        Click(FindById(&dialog, wxID_OK));
+    });
+    StartProgram();
+    ASSERT_TRUE(models->ended) << "New of the start dialog showed no document models";
+    MainFrame* frame = Frame();
+    ASSERT_NE(frame, nullptr);
+    wxNotebook* tabs = documentTabs(frame);
+    ASSERT_NE(tabs, nullptr) << "no document tab after New";
+    ASSERT_EQ(tabs->GetPageCount(), 1u);
+    EXPECT_THAT(tabCaption(tabs, 0), ::testing::StartsWith("Impianto fumario - "));
+    EXPECT_FALSE(frame->IsStartPageShown());
+    PumpFor(300);
+    Step("the new flue document");
+}
