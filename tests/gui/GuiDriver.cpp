@@ -308,20 +308,20 @@ class MenuWalker
             m_pointed = true;
             return;
         }
-        if (last) {
-            char name[32];
-            std::snprintf(name, sizeof name, "%02da-menu-", stepState().number);
-            saveScreen(name + m_path.back().utf8_string());
+        m_pointed = false;
+        if (!last) {
+            // A sub-menu opens under the pointer after a moment, as for a user who rests on it
+            // (a click on it would close it again).
+            ++m_level;
+            return;
         }
+        char name[32];
+        std::snprintf(name, sizeof name, "%02da-menu-", stepState().number);
+        saveScreen(name + m_path.back().utf8_string());
         rawButton(1, true);
         rawButton(1, false);
-        m_pointed = false;
-        if (last) {
-            m_done = true;
-            m_timer.Stop();
-        } else {
-            ++m_level;
-        }
+        m_done = true;
+        m_timer.Stop();
     }
 
     std::vector<wxString> m_path;
@@ -835,6 +835,23 @@ SeenDialog AnswerFileDialog(const wxString& path)
 
 SeenDialog AnswerMessageBox(const wxString& text, int answer)
 {
+    // wxMessageBox's own codes stand for the buttons' ids the dialog returns.
+    switch (answer) {
+    case wxYES:
+        answer = wxID_YES;
+        break;
+    case wxNO:
+        answer = wxID_NO;
+        break;
+    case wxOK:
+        answer = wxID_OK;
+        break;
+    case wxCANCEL:
+        answer = wxID_CANCEL;
+        break;
+    default:
+        break;
+    }
     auto e = std::make_shared<Expectation>();
     e->kind = Expectation::Kind::Message;
     e->match.description = "message box containing \"" + text.utf8_string() + "\"";

@@ -169,7 +169,8 @@ SeenDialog WhenDialogShows(std::function<void(W&)> steps, const std::string& des
 // cannot be clicked here).
 SeenDialog AnswerFileDialog(const wxString& path);
 // The next message box whose title or message contains text ("" any) is answered with answer
-// (wxID_OK, wxID_YES, wxID_NO, wxID_CANCEL) without being shown.
+// (wxID_OK, wxID_YES, wxID_NO, wxID_CANCEL; wxMessageBox's wxOK, wxYES... mean the same) without
+// being shown.
 SeenDialog AnswerMessageBox(const wxString& text, int answer);
 // Runs action (which opens a dialog W, typically a click) and answers that dialog with steps; true
 // when it was shown and answered.
