@@ -189,6 +189,11 @@ class WizardPage : public GridOwner
     };
     std::vector<SavedLimit> m_savedLimits;
     int m_depth = 0;
+    // Each named cell's text as the page's variables filled it at the last loading: what the user
+    // (or a recalculation on the page) changed since then is what the commit stores.
+    std::vector<std::pair<std::wstring, std::wstring>> m_loadedValues;
+    bool m_valuesLoaded = false;
+    const std::wstring* loadedValue(const std::wstring& id) const;
 };
 
 // Called with the sub-project and the sheet mode once a calculation wizard finished and the

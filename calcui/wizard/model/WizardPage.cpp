@@ -19,6 +19,8 @@
 #include "document/project/SolarDoc.h"
 #include "document/project/TovraDoc.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdarg>
 #include <cwchar>
 
@@ -59,6 +61,48 @@ const wchar_t* const kDhwTables[][2] = {
     {L"GEN_ACS11300_F5", L"ACS11300_F5"},        {L"GEN_ACS11300_F6", L"ACS11300_F6"},
     {L"GEN_ACS11300_F7", L"ACS11300_F7"},        {L"GEN_ACS11300_F8", L"ACS11300_F8"},
 };
+
+// The index of the entry a name reads (the first whose name equals it ignoring case, as Vars::Get
+// finds it), without adding anything; -1 when none.
+int readIndex(const Vars& vars, const std::wstring& name)
+{
+    for (size_t i = 0; i < vars.names.size(); ++i)
+        if (EqualsNoCase(vars.names[i], name))
+            return static_cast<int>(i);
+    return -1;
+}
+
+std::wstring readValue(const Vars& vars, const std::wstring& name)
+{
+    const int i = readIndex(vars, name);
+    return i < 0 ? std::wstring() : vars.values[static_cast<size_t>(i)];
+}
+
+// Stores a value where name reads from: the entry found ignoring case keeps its own name; a name
+// not yet present is appended. So a value never lands beside another spelling of its name.
+void storeValue(Vars& vars, const std::wstring& name, const std::wstring& value)
+{
+    if (name.empty())
+        return;
+    const int i = readIndex(vars, name);
+    if (i < 0)
+        vars.Set(name, value);
+    else
+        vars.values[static_cast<size_t>(i)] = value;
+}
+
+// Whether a cell's text says what the variable holds: the same text, or two numbers that agree to
+// the precision a cell keeps (a cell holds single-precision values).
+bool sameValue(const std::wstring& cell, const std::wstring& stored)
+{
+    if (cell == stored)
+        return true;
+    if (cell.empty() || stored.empty() || !IsNumber(cell) || !IsNumber(stored))
+        return false;
+    const double a = ReadLeadingDouble(cell), b = ReadLeadingDouble(stored);
+    const double scale = std::max({1e-30, std::fabs(a), std::fabs(b)});
+    return std::fabs(a - b) <= 2e-6 * scale;
+}
 
 } // namespace
 
@@ -253,6 +297,13 @@ void WizardPage::LoadPageValues()
         return;
     QuietFill quiet(*grid);
     grid->ReadVars(edited, L"");
+    m_loadedValues.clear();
+    for (const auto& c : grid->cells) {
+        const std::wstring& id = c->attributes.texts[GA_ID];
+        if (!id.empty())
+            m_loadedValues.emplace_back(id, grid->GetValue(id));
+    }
+    m_valuesLoaded = true;
     const std::wstring kind = Kind();
     TovraDoc* doc = CurrentDoc();
     if (isBuildingKind(kind) && doc && edited) {
@@ -343,15 +394,38 @@ int WizardPage::ValidatePage(bool copyChecked)
     Vars candidate;
     if (edited)
         candidate.Assign(*edited);
-    const int objid = FindObjid(TheCommonDb(), grid->GetValue(L"MANUFACTURER"), grid->GetValue(L"NAME"));
-    if (objid > 0) {
+    // A commit stores what the user changed and nothing else. The catalogue item's own values come
+    // in only when the user chose another item; the values it brings, and every cell, are stored
+    // where the variable set reads their names (ignoring case), never beside another spelling.
+    // Changed means: the cell no longer shows what it showed when the page was loaded (a page
+    // that was never loaded compares with the variables themselves).
+    auto changed = [&](const std::wstring& id, const std::wstring& value) {
+        const std::wstring* loadedText = loadedValue(id);
+        return loadedText ? !sameValue(value, *loadedText) : !sameValue(value, readValue(candidate, id));
+    };
+    const std::wstring maker = grid->GetValue(L"MANUFACTURER"), name = grid->GetValue(L"NAME");
+    const bool otherItem = (grid->FindCell(L"MANUFACTURER") && changed(L"MANUFACTURER", maker)) ||
+                           (grid->FindCell(L"NAME") && changed(L"NAME", name));
+    if (otherItem) {
+        const int objid = FindObjid(TheCommonDb(), maker, name);
         Vars item;
-        if (LoadObjectVars(TheCommonDb(), item, objid))
-            candidate.Merge(item);
+        if (objid > 0 && LoadObjectVars(TheCommonDb(), item, objid))
+            for (size_t i = 0; i < item.names.size(); ++i)
+                storeValue(candidate, item.names[i], item.values[i]);
     }
-    const int r = grid->SetVars(&candidate);
+    Vars written(candidate);
+    const int r = grid->SetVars(&written);
     if (r == -1)
         return -1;
+    for (const auto& cell : grid->cells) {
+        const std::wstring id = cell->attributes.texts[GA_ID];
+        const int at = id.empty() ? -1 : written.IndexOf(id);
+        if (at < 0)
+            continue;
+        const std::wstring& value = written.values[static_cast<size_t>(at)];
+        if (changed(id, value) && !sameValue(value, readValue(candidate, id)))
+            storeValue(candidate, id, value);
+    }
     if (r == 0 && Ui().MessageBox(GetLanguageString(1705), GetLanguageString(9), MB_YESNO) != IDYES) {
         setStatus(GetLanguageString(22510));
         return 0;
@@ -405,6 +479,17 @@ int WizardPage::ValidatePage(bool copyChecked)
     }
     status.clear();
     return 1;
+}
+
+const std::wstring* WizardPage::loadedValue(const std::wstring& id) const
+{
+    if (!m_valuesLoaded)
+        return nullptr;
+    for (const auto& [cell, text] : m_loadedValues)
+        if (cell == id)
+            return &text;
+    static const std::wstring none;
+    return &none; // a cell the loading did not see was empty then
 }
 
 bool WizardPage::OnWizardNext(bool copyChecked)

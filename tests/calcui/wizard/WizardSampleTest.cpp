@@ -173,4 +173,56 @@ TEST_F(ShippedCatalogueTest, EveryPageOfTheSolarSampleLoadsAndPassesItsCheckUnch
               (std::vector<std::wstring>{L"SolarColl", L"Tank_1c", L"Building", L"Acs", L"Liquid", L"Circ_Unit"}));
 }
 
+// The values a set holds, one "name value" line each, leaving out the empty entries that reading a
+// missing name adds and the catalogue query that a page's set-up narrows by its filters.
+std::wstring StoredValues(const Vars& vars)
+{
+    std::wstring text;
+    for (size_t i = 0; i < vars.names.size(); ++i)
+        if (!vars.values[i].empty() && vars.names[i] != L"QUERY_NAME")
+            text += vars.names[i] + L" " + vars.values[i] + L"\n";
+    return text;
+}
+
+// Going through every page of the solar sample without touching anything stores nothing new: the
+// building's catalogue item names another town ("TOWN" Milano, upper case) and other defaults, and
+// none of them may reach the building, whose own town is Aosta; the tank's list of exchanger areas
+// "(1.55)", which its numeric cell cannot show, stays as it is. The same holds for every item and
+// for the project's variables.
+TEST_F(ShippedCatalogueTest, GoingThroughTheSolarPagesUnchangedStoresNoNewValue)
+{
+    ASSERT_TRUE(TheCommonDb().LoadLanguage(L"ita"));
+    ASSERT_TRUE(InitUnits());
+    const std::filesystem::path copy = work() / "SolarPlantFull.tovra";
+    std::filesystem::copy_file(sample("SolarPlantFull.tovra"), copy, std::filesystem::copy_options::overwrite_existing);
+    TovraDoc doc;
+    ASSERT_TRUE(doc.OnOpenDocument(copy.wstring())) << WideToUtf8(doc.lastError);
+    CurrentDoc() = &doc;
+    SolarDoc* sub = doc.subProjects[0].get();
+    std::vector<std::wstring> before;
+    for (SolarObject* item : sub->items)
+        before.push_back(StoredValues(item->varsDbObj));
+    const std::wstring projectBefore = StoredValues(sub->projectVars);
+    {
+        WizardSheet sheet(kModePlain, sub, nullptr, nullptr, L"", L"");
+        std::vector<std::unique_ptr<CGridWnd>> forms;
+        for (auto& page : sheet.pages) {
+            SCOPED_TRACE(WideToUtf8(page->Kind()));
+            forms.push_back(std::make_unique<CGridWnd>());
+            forms.back()->Table().windowWidth = 600;
+            ASSERT_TRUE(page->Setup(*forms.back()));
+            page->LoadPageValues();
+            ASSERT_TRUE(page->OnWizardNext(false));
+        }
+    }
+    CurrentDoc() = nullptr;
+    for (size_t i = 0; i < sub->items.size(); ++i)
+        EXPECT_EQ(StoredValues(sub->items[i]->varsDbObj), before[i]) << "item " << sub->items[i]->id;
+    EXPECT_EQ(StoredValues(sub->projectVars), projectBefore);
+    std::vector<SolarObject*> buildings;
+    SolarDoc::FindObjectsByVar(sub, L"GROUP", L"BUILDING", buildings, true);
+    ASSERT_EQ(buildings.size(), 1u);
+    EXPECT_EQ(buildings[0]->varsDbObj.Get(L"TOWN", L""), L"Aosta");
+}
+
 } // namespace
