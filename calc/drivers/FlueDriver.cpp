@@ -44,6 +44,20 @@ std::wstring groupOf(SolarObject* item)
     return item && item->object ? item->object->vars.GetText(L"GROUP") : std::wstring();
 }
 
+// The objects a flue calculation needs that the sub-project lacks, named for the designer
+// ("" when none is missing).
+std::wstring missingObjects(SolarDoc& sub)
+{
+    static const std::pair<const wchar_t*, const wchar_t*> kNeeded[] = {
+        {L"PYRX_BOILER", L"generatore"},  {L"PYRX_CHIMNEY", L"camino"},    {L"PYRX_BUILDING", L"edificio"},
+        {L"PYRX_FUEL", L"combustibile"}, {L"PYRX_BASE", L"base del camino"}, {L"PYRX_TERMINAL", L"terminale"}};
+    std::wstring names;
+    for (const auto& [group, name] : kNeeded)
+        if (SolarDoc::CountObjectsByVar(&sub, L"GROUP", group) == 0)
+            names += (names.empty() ? L"" : L", ") + std::wstring(name) + L" (" + group + L")";
+    return names.empty() ? names : L"oggetti mancanti: " + names;
+}
+
 bool joined(const SolarObject* a, const SolarObject* b)
 {
     return a && b && a->object && b->object && a->object->IsJoinedTo(b->object);
@@ -392,7 +406,7 @@ bool CalcoloPyrx(SolarDoc* sub, FlueCalcLibrary& library)
     std::vector<SolarObject*> chimneys;
     SolarDoc::FindObjectsByVar(sub, L"GROUP", L"PYRX_CHIMNEY", chimneys, true);
     if (boilers == 0 || chimneys.empty() || buildings == 0) {
-        LogPreloadFailure(kModule);
+        LogPreloadFailure(kModule, missingObjects(*sub));
         return false;
     }
     // 3. Generators per chimney (integer division).
@@ -486,6 +500,10 @@ bool CalcoloPyrx(SolarDoc* sub, FlueCalcLibrary& library)
 
         if (!ran) {
             allRan = false;
+            // The library's own refusal does not say which object it lacked.
+            const std::wstring missing = missingObjects(*sub);
+            if (!missing.empty())
+                reason += L" (" + missing + L")";
             WriteLog(L"ERROR - %s : caso %i non calcolato, %s", kModule, static_cast<int>(k), reason.c_str());
             runVars.Set(L"CALC_DRIVER_ERROR", reason);
         }

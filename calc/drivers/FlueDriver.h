@@ -21,10 +21,12 @@ float SectionArea(Vars& vars);
 // ExecuteSolver and stores the results in the case's result map.
 //
 // True when every case ran and every library call succeeded. False when a required item is missing
-// (building, boiler, chimney; nothing touched), a generic pipe or collector cannot be sized (cases
+// (building, boiler, chimney; nothing touched; the log line names every needed object the project
+// lacks: generator, chimney, building, fuel, base, terminal), a generic pipe or collector cannot be sized (cases
 // prepared, none run), an export file cannot be written (earlier cases keep their results), or a
 // library call failed for a case: that case stops at the failed call, its results carry the
-// library's reason in CALC_DRIVER_ERROR, and the following cases still run.
+// library's reason in CALC_DRIVER_ERROR (followed by the needed objects the project lacks, in
+// parentheses), and the following cases still run.
 //
 // Driver messages of a case (a generic item for which no model is large enough) are logged and
 // stored, one per line, in CALC_DRIVER_WARNINGS of the case's result key 0.

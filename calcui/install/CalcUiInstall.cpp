@@ -46,6 +46,7 @@ int ShowWizardResults(wxWindow* parent, SolarDoc& sub, int mode)
     results::ResultsDialog::Options options;
     options.mode = mode;
     options.runCalculation = false; // the wizard's Finish has just calculated
+    options.failureReason = results::LastCalculationReason(sub);
     results::ResultsDialog dialog(parent, &sub, options);
     if (dialog.Failed())
         return wxID_CANCEL;

@@ -153,7 +153,9 @@ void ResultsDialog::runCalculation()
 {
     WriteLogText(L"Preparazione dei dati per l'avvio del calcolo modulo : " + m_sub->typeKey);
     wxBusyCursor busy;
-    RunCalculation(m_sub); // the module's driver; what it returns shows in the results it left
+    // What the driver returns shows in the results it left; its reason is kept for the message of
+    // a calculation that left nothing.
+    RunCalculationForResults(*m_sub, m_failureReason);
 }
 
 bool ResultsDialog::setUp(const Options& options)
@@ -164,12 +166,10 @@ bool ResultsDialog::setUp(const Options& options)
     const std::wstring type = m_sub->typeKey;
     const std::wstring data = AppFolder() + L"Data/";
     std::vector<std::wstring> layouts = ChooseResultLayouts(data, type, VeltarCalcType(*m_sub));
-    if (options.runCalculation) {
-        // A calculation shown here is always fresh: the case maps of an earlier one go first.
-        m_sub->resultMaps.clear();
-        m_sub->inputMaps.clear();
+    if (options.runCalculation) // always fresh: the case maps of an earlier one go first
         runCalculation();
-    }
+    else
+        m_failureReason = options.failureReason;
     m_notes = new wxTextCtrl(m_tabs, wxID_ANY, wxString(ReadText(&m_sub->projectVars, L"NOTE_CALC")), wxDefaultPosition,
                              wxDefaultSize, wxTE_MULTILINE);
 
@@ -243,7 +243,7 @@ bool ResultsDialog::setUp(const Options& options)
     if (options.mode == 1)
         ApplyAndClose();
     if (model.CaseCount() == 0 || !model.ProjectResults(0)) {
-        Ui().MessageBox(GetLanguageString(1699), GetLanguageString(9), MB_OK);
+        Ui().MessageBox(NoResultsMessage(m_failureReason), GetLanguageString(9), MB_OK);
         return false;
     }
     return true;
@@ -370,9 +370,13 @@ void ResultsDialog::onClose()
     if (m_closed || !m_sub)
         return;
     m_closed = true;
-    // The notes are kept whichever button closed the window.
-    if (m_notes)
-        m_sub->projectVars.Set(L"NOTE_CALC", m_notes->GetValue().ToStdWstring());
+    // The notes are kept whichever button closed the window; a window that only showed a failure
+    // writes nothing into the project.
+    if (m_notes) {
+        const std::wstring notes = m_notes->GetValue().ToStdWstring();
+        if (notes != ReadText(&m_sub->projectVars, L"NOTE_CALC"))
+            m_sub->projectVars.Set(L"NOTE_CALC", notes);
+    }
     DeleteVeltarSolvers(m_sub);
 }
 

@@ -37,6 +37,7 @@ class ResultsDialog : public wxDialog, public GridOwner
     struct Options {
         int mode = 0;               // 1: apply the ticked case at the end of the set-up
         bool runCalculation = true; // false: show the results the sub-project already holds
+        std::wstring failureReason; // with runCalculation false: why that calculation left nothing
     };
     // Builds the window, runs the calculation and fills everything. Failed() tells whether the
     // window should be shown at all (no results: the message was given and the window cancels).
@@ -87,6 +88,7 @@ class ResultsDialog : public wxDialog, public GridOwner
     wxStaticText* m_note = nullptr;
     wxButton* m_ok = nullptr;
     wxButton* m_cancel = nullptr;
+    std::wstring m_failureReason; // the driver's last problem line of the calculation run here
     bool m_failed = false;
     bool m_closed = false;
     bool m_ended = false;

@@ -347,9 +347,17 @@ TEST_P(BrokenProjectTest, ReportsFailureWithoutCallingTheLibrary)
 }
 
 const BrokenCase kBrokenCases[] = {
-    {"NoBuilding", false, true, true, true, "Pyrx : Errore nel pre-caricamento dati per il calcolo\r\n"},
-    {"NoBoiler", true, false, true, true, "Pyrx : Errore nel pre-caricamento dati per il calcolo\r\n"},
-    {"NoChimney", true, true, false, true, "Pyrx : Errore nel pre-caricamento dati per il calcolo\r\n"},
+    // The line names every object the calculation needs and the project lacks (this fixture never
+    // places fuel, base or terminal).
+    {"NoBuilding", false, true, true, true,
+     "Pyrx : Errore nel pre-caricamento dati per il calcolo, oggetti mancanti: edificio (PYRX_BUILDING), "
+     "combustibile (PYRX_FUEL), base del camino (PYRX_BASE), terminale (PYRX_TERMINAL)\r\n"},
+    {"NoBoiler", true, false, true, true,
+     "Pyrx : Errore nel pre-caricamento dati per il calcolo, oggetti mancanti: generatore (PYRX_BOILER), "
+     "combustibile (PYRX_FUEL)"},
+    {"NoChimney", true, true, false, true,
+     "Pyrx : Errore nel pre-caricamento dati per il calcolo, oggetti mancanti: camino (PYRX_CHIMNEY), "
+     "combustibile (PYRX_FUEL)"},
     {"GenericPipeJoinedToNoGenerator", true, true, true, false,
      "Pyrx : Errore nel pre-caricamento dati per il calcolo, cdf collegato a nessun generatore"},
 };
@@ -386,6 +394,11 @@ TEST_P(LibraryFailureTest, FailedCallStopsItsCaseCarriesTheReasonAndTheOtherCase
     const std::wstring error = result(1, 0).Get(L"CALC_DRIVER_ERROR", L"");
     EXPECT_EQ(error.rfind(failing + L" : ", 0), 0u) << WideToUtf8(error);
     EXPECT_NE(error.find(L"dati mancanti"), std::wstring::npos);
+    // The library does not say which object it lacked; the driver names the ones the project has not.
+    EXPECT_NE(error.find(L"(oggetti mancanti: combustibile (PYRX_FUEL), base del camino (PYRX_BASE), "
+                         L"terminale (PYRX_TERMINAL))"),
+              std::wstring::npos)
+        << WideToUtf8(error);
     EXPECT_FALSE(result(0, 0).Contains(L"CALC_DRIVER_ERROR"));
     EXPECT_FALSE(result(2, 0).Contains(L"CALC_DRIVER_ERROR"));
     EXPECT_NE(logText().find("ERROR - Pyrx : caso 1 non calcolato, " + WideToUtf8(failing)), std::string::npos);

@@ -1,6 +1,7 @@
 #include "calcui/results/model/CalcResultModel.h"
 
 #include "calcui/results/model/ResultVars.h"
+#include "calc/drivers/DriverFrame.h"
 #include "catalogue/Language.h"
 #include "catalogue/Units.h"
 #include "core/ListText.h"
@@ -143,6 +144,43 @@ ResultColours ResultColours::FromSettings()
     c.invalid = FromPacked(GetConfigColor(L"colorSolutionInvalid", &invalid));
     c.warning = FromPacked(GetConfigColor(L"colorSolutionWarning", &warning));
     return c;
+}
+
+namespace
+{
+struct LastRun {
+    const SolarDoc* sub = nullptr; // compared only, never followed
+    std::wstring reason;
+};
+LastRun& lastRun()
+{
+    static LastRun last;
+    return last;
+}
+} // namespace
+
+bool RunCalculationForResults(SolarDoc& sub, std::wstring& reason)
+{
+    sub.resultMaps.clear();
+    sub.inputMaps.clear();
+    LogLineCapture capture;
+    const bool ran = RunCalculation(&sub);
+    reason = capture.LastProblem();
+    lastRun() = {&sub, reason};
+    return ran;
+}
+
+std::wstring LastCalculationReason(const SolarDoc& sub)
+{
+    return lastRun().sub == &sub ? lastRun().reason : std::wstring();
+}
+
+std::wstring NoResultsMessage(const std::wstring& reason)
+{
+    std::wstring text = GetLanguageString(1699);
+    if (!reason.empty())
+        text += L"\n\n" + reason;
+    return text;
 }
 
 CalcResultModel::CalcResultModel(SolarDoc* sub, int bit) : doc(sub), moduleBit(bit)
@@ -336,6 +374,12 @@ void CalcResultModel::endGridFill(size_t tickedCount)
     if (tickedCount == 1) {
         okEnabled = true;
         focusSummary = true;
+        // A case the driver could not calculate says why, rather than showing empty grids.
+        if (note.empty()) {
+            const std::vector<int> ticked = TickedCases();
+            if (ticked.size() == 1)
+                note = ReadText(ProjectResults(ticked[0]), L"CALC_DRIVER_ERROR");
+        }
     }
 }
 

@@ -80,6 +80,18 @@ class IsoCurveCase
 // tested (the solar names, keys 1 to 58, then the flue names, keys 1 to 10).
 const std::vector<std::pair<std::wstring, int>>& SwitchNames();
 
+// The calculation the results window starts when it opens: the sub-project's earlier case maps are
+// emptied, then the driver of its module runs. reason receives the driver's last problem line (a
+// line it logged with "ERROR", "Errore" or "WARNING" in it; "" when it logged none), which says why
+// a calculation produced nothing to show. Returns what the driver returned.
+bool RunCalculationForResults(SolarDoc& sub, std::wstring& reason);
+// The reason the last RunCalculationForResults gave, when that call calculated sub ("" otherwise):
+// a results window opened after the wizard's own calculation shows it.
+std::wstring LastCalculationReason(const SolarDoc& sub);
+// What the window tells the user when the calculation left no case with project results: text 1699,
+// then, on a line of its own, the driver's reason when there is one.
+std::wstring NoResultsMessage(const std::wstring& reason);
+
 class CalcResultModel
 {
   public:
@@ -100,7 +112,8 @@ class CalcResultModel
     std::array<unsigned char, 100> seriesShown{};
     bool okEnabled = false;
     bool focusSummary = false;
-    // A remark for the user about the last fill ("" when none), e.g. a ticked case without results.
+    // A remark for the user about the last fill ("" when none): a ticked case without results, or
+    // the reason the driver gave for a ticked case it could not calculate (CALC_DRIVER_ERROR).
     std::wstring note;
     // The grid currently shown (index into grids; grids.size() for the notes tab).
     int activeTab = 0;

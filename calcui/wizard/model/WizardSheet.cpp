@@ -3,6 +3,8 @@
 
 #include "calcui/wizard/model/WizardModel.h"
 
+#include "calcui/results/model/CalcResultModel.h"
+
 #include "calc/drivers/DriverFrame.h"
 #include "core/FileUtils.h"
 #include "core/Globals.h"
@@ -93,7 +95,10 @@ bool WizardSheet::ShowCalcResult()
 {
     if (!doc)
         return true;
-    calculated = RunCalculation(doc);
+    // As the results window would start it: earlier case maps gone, the driver's reason kept for
+    // the window's message when nothing came of it.
+    std::wstring reason;
+    calculated = results::RunCalculationForResults(*doc, reason);
     if (!calculated)
         WriteLog(L"ERROR - the calculation of the sub-project %s did not run", doc->subName.c_str());
     if (const OpenResultsFn& hook = OpenResultsHook())
