@@ -86,6 +86,12 @@ bool Export2DMetafile(Vars* options, SolarDoc& sub, const std::wstring& path)
         const double h = sub.drawScale / 200.0;
         sub.drawTextHeight = h >= 1 ? 85 * static_cast<int>(std::trunc(h)) : 85;
     }
+    // A drawing shown smaller than the screen (a report's picture) asks for larger numbers.
+    if (options && options->Contains(L"PRINT_LABEL_SIZE")) {
+        const int labelSize = ReadLeadingInt(options->Get(L"PRINT_LABEL_SIZE", L"0"));
+        if (labelSize > 0 && labelSize <= 1000)
+            sub.drawTextHeight = labelSize;
+    }
 
     dc->SelectPen(accessoryPen);
     if (accessories && Disegna2DHook())

@@ -25,7 +25,9 @@ Draw2DDimensionsFn& DisegnaQuote2DHook();
 // Writes the 2-D drawing of sub into a new metafile at path. options (may be null): the keys
 // "PRINT_ENABLE_NUM" (item numbers), "PRINT_ENABLE_ACC" (accessories), "PRINT_ENABLE_QUOTE"
 // (dimension lines), each off only when its value is language text 106 (a missing key is added
-// with text 105 and is on); without options everything is on. Sets sub's drawScale (700 / the
+// with text 105 and is on); without options everything is on. The optional key
+// "PRINT_LABEL_SIZE" (tenths of a point, 1 to 1000) sets the size of the numbers and dimension
+// texts in place of the one that follows from the scale. Sets sub's drawScale (700 / the
 // larger extent of the scene box) and drawTextHeight (85 per whole 200 of scale, at least 85),
 // draws accessories (grey), items (black), dimension lines, and three white lines that make the
 // picture a square around the drawing. False for an empty path (nothing touched) and when the

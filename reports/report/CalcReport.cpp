@@ -12,11 +12,15 @@
 #include "document/objects/SolarObject.h"
 #include "document/project/TovraDoc.h"
 #include "platform/Platform.h"
+#include "core/RunFolder.h"
+#include "document/project/Hooks.h"
 #include "reports/report/FlueReportTexts.h"
+#include "reports/report/ReportValues.h"
 #include "reports/rtf/MakeRtf.h"
 #include "reports/rtf/RtfPicture.h"
 
 #include <ctime>
+#include <map>
 #include <filesystem>
 #include <vector>
 
@@ -24,6 +28,9 @@ namespace fs = std::filesystem;
 
 namespace
 {
+
+// Language text of the warning that the calculation's climate is another town's than the project's.
+constexpr int kTextOtherTown = 26008;
 
 bool isTrue(const std::wstring& text)
 {
@@ -159,6 +166,11 @@ bool ResolveTemplateSet(const std::wstring& name, const std::wstring& dataFolder
             return false;
     }
     setFolder = folder + L"/";
+    // A set written in another language than Italian keeps it in a sub-folder named by the
+    // language code ("Fumi/eng"): a report is in the language of the program's texts.
+    const std::wstring language = ToLower(LanguageCode());
+    if (!language.empty() && language != L"ita" && isSafeTemplateName(language) && isSet(setFolder + language))
+        setFolder += language + L"/";
     shortName = parts.back();
     error.clear();
     return true;
@@ -221,25 +233,39 @@ bool GeneraRelazioneCalcolo(SolarDoc& sub, unsigned caseIndex, const std::wstrin
     } else {
         reportPath = AppFolder() + L"RelazCalc_" + setName + L".rtf";
     }
+    Vars* projectResults = caseMap.Find(0);
+    // A report of a case without results would be a document of empty sections: nothing is
+    // written and an earlier report stays.
+    bool anyResults = holdsResults(projectResults);
+    caseMap.ForEach([&anyResults](int, Vars& vars) { anyResults = anyResults || holdsResults(&vars); });
+    if (!anyResults) {
+        WriteLog(L"ERROR GeneraRelazioneCalcolo - the case holds no calculated results : %s", reportPath.c_str());
+        return failed(L"case " + std::to_wstring(caseIndex + 1) +
+                      L" holds no calculated results to report (calculate the project first and write the "
+                      L"report from the document of the case)");
+    }
+
     CMakeRtf rtf;
     if (!rtf.OpenReport(reportPath, parentWnd))
         return failed(L"the report " + reportPath + L" cannot be created");
 
     CalcReportWriter writer(rtf, folder, setFolder);
-    Vars* projectResults = caseMap.Find(0);
     const std::wstring pictureFolder = AppFolder();
     const int module = GetModuleBit(sub.typeKey);
     const bool flue = module == MODULE_PYRX || module == MODULE_ZINDO;
+    const bool positive = flue && FluePositivePressure(projectResults ? *projectResults : Vars(), sub.projectVars);
 
     // What the results hold only in coded form, in words for every section that shows it.
     Vars reportTexts;
     reportTexts.Set(L"REPORT_DATE", today());
+    std::map<int, uint32_t> drawingNumbers;
     if (flue && projectResults) {
         Vars texts(*projectResults);
+        const size_t known = texts.names.size();
         BuildFlueReportTexts(texts, sub.projectVars);
-        for (const wchar_t* name : {L"FLUE_PRESSURE_MODE", L"FLUE_OPERATION", L"FLUE_GLOBAL_VERDICT",
-                                    L"FLUE_CHECK_TABLE", L"FLUE_MESSAGES"})
-            reportTexts.Set(name, texts.Get(name, L""));
+        for (size_t i = 0; i < texts.names.size(); ++i)
+            if (i >= known || texts.names[i].rfind(L"FLUE_", 0) == 0)
+                reportTexts.Set(texts.names[i], texts.values[i]);
         // The site of the calculation, for the header: the building's town and altitude.
         for (SolarObject* item : sub.items) {
             if (!item || !item->object || item->object->vars.GetText(L"GROUP") != L"PYRX_BUILDING")
@@ -254,9 +280,53 @@ bool GeneraRelazioneCalcolo(SolarDoc& sub, unsigned caseIndex, const std::wstrin
             reportTexts.Set(L"SITE_SH", site.Get(L"CALC_SH", L""));
             break;
         }
+        // Climate data of another town than the project's is worth a word on the first page.
+        Vars towns;
+        towns.Set(L"CALC_TOWN", reportTexts.Get(L"SITE_TOWN", L""));
+        std::wstring projectTown = sub.projectVars.Get(L"TOWN", L"");
+        if (projectTown.empty() && projectInfo)
+            projectTown = projectInfo->edificio.place.town;
+        if (projectTown.empty())
+            if (TovraDoc* doc = CurrentDoc())
+                projectTown = doc->info.edificio.place.town;
+        towns.Set(L"PROJECT_TOWN", projectTown);
+        const bool differ = !projectTown.empty() && !towns.values[0].empty() && !EqualsNoCase(projectTown, towns.values[0]);
+        reportTexts.Set(L"SITE_WARNING", differ ? FillNamedValues(GetLanguageString(kTextOtherTown), towns) : L"");
+        // The drawing of the system, every element with the number its section carries.
+        const std::wstring drawing = SideFilesFolder() + L"report2D.emf";
+        if (Export2DMetafileHook()) {
+            const double scale = sub.drawScale;
+            const int textHeight = sub.drawTextHeight;
+            Vars options;
+            for (const wchar_t* option : {L"PRINT_ENABLE_NUM", L"PRINT_ENABLE_ACC", L"PRINT_ENABLE_QUOTE"})
+                options.Set(option, GetLanguageString(105));
+            // The picture is 11 cm across: numbers of 16 points stay legible on paper.
+            options.Set(L"PRINT_LABEL_SIZE", L"160");
+            if (Export2DMetafileHook()(&options, sub, drawing)) {
+                reportTexts.Set(L"FLUE_DRAWING", RtfEmfPicture(drawing, 11.0));
+                for (SolarObject* item : sub.items)
+                    if (item && item->object)
+                        drawingNumbers[item->id] = item->object->passOrder;
+            }
+            sub.drawScale = scale;
+            sub.drawTextHeight = textHeight;
+        }
     }
-    bool anyResults = holdsResults(projectResults);
-    caseMap.ForEach([&anyResults](int, Vars& vars) { anyResults = anyResults || holdsResults(&vars); });
+    // An object's results as its section shows them: in the report's language, codes in words,
+    // pressures with the report's sign and the number the drawing gives it.
+    auto shown = [&](int id, const Vars& results) {
+        Vars vars(results);
+        LocalizeReportVars(vars);
+        ApplyValueTexts(vars);
+        if (flue) {
+            AddFlueObjectReportVars(vars, positive);
+            const auto number = drawingNumbers.find(id);
+            vars.Set(L"REPORT_NUMBER", number != drawingNumbers.end() && number->second > 0
+                                           ? std::to_wstring(number->second)
+                                           : std::wstring(L"-"));
+        }
+        return vars;
+    };
 
     if (TovraDoc* doc = CurrentDoc()) {
         if (writer.open(writer.set(L"PrjRef"), true)) {
@@ -303,17 +373,6 @@ bool GeneraRelazioneCalcolo(SolarDoc& sub, unsigned caseIndex, const std::wstrin
         writer.finish();
     }
 
-    if (!anyResults) {
-        // Nothing was calculated for this case: one line says so instead of empty sections.
-        WriteLog(L"WARNING GeneraRelazioneCalcolo - the case holds no calculated results : %s", reportPath.c_str());
-        if (writer.open(writer.set(L"NoResults"), true)) {
-            rtf.AddVars(L"", sub.projectVars);
-            writer.finish();
-        }
-        rtf.FinishReport();
-        return true;
-    }
-
     std::vector<std::vector<uint32_t>> groups;
     SortPyrxObjects(sub, groups, caseMap);
     auto resultsOf = [&](uint32_t id) -> Vars* { return caseMap.Find(static_cast<int>(id)); };
@@ -321,7 +380,7 @@ bool GeneraRelazioneCalcolo(SolarDoc& sub, unsigned caseIndex, const std::wstrin
         for (const auto& group : groups)
             for (uint32_t id : group)
                 if (Vars* results = resultsOf(id))
-                    rtf.AddVars(results->Get(L"objectID", L"") + L"_", *results);
+                    rtf.AddVars(results->Get(L"objectID", L"") + L"_", shown(static_cast<int>(id), *results));
     };
 
     const std::wstring configuration = sub.projectVars.Get(L"configuration", L"");
@@ -361,12 +420,13 @@ bool GeneraRelazioneCalcolo(SolarDoc& sub, unsigned caseIndex, const std::wstrin
         rtf.ClearVars();
         if (projectResults)
             rtf.AddVars(L"", *projectResults);
-        rtf.AddVars(L"", *first);
+        rtf.AddVars(L"", reportTexts);
+        rtf.AddVars(L"", shown(static_cast<int>(group.front()), *first));
         rtf.AddImageFolder(pictureFolder);
         for (size_t k = 1; k < group.size(); ++k) {
             Vars cell = projectResults ? Vars(*projectResults) : Vars();
             if (Vars* results = resultsOf(group[k]))
-                cell.Merge(*results);
+                cell.Merge(shown(static_cast<int>(group[k]), *results));
             rtf.AppendVars(L"\\tab ", cell);
         }
         writer.finish();

@@ -42,7 +42,9 @@ bool GeneraRelazioneCalcolo(SolarDoc& sub, unsigned caseIndex, const std::wstrin
 // to dataFolder, which holds setsFolder) names a set with the folder it lies in, which must be
 // setsFolder or below it, and must hold at least one template (".rtf"). Every part must be a plain
 // folder name (no "..", no absolute path, no
-// drive). On success setFolder is the set's folder (ending in '/') and shortName its last part;
+// drive). When the program's language is not Italian and the set holds a sub-folder of templates
+// named by the language code in lower case ("eng"), that sub-folder is the set's folder. On
+// success setFolder is the set's folder (ending in '/') and shortName its last part;
 // otherwise false with error saying which set is unknown and where sets are looked for.
 bool ResolveTemplateSet(const std::wstring& name, const std::wstring& dataFolder, const std::wstring& setsFolder,
                         std::wstring& setFolder, std::wstring& shortName, std::wstring& error);

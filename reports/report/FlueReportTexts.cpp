@@ -21,7 +21,7 @@ struct Check {
 const Check kChecks[] = {{L"VERPRESS", L"Pa"}, {L"VERVELOC", L"m/s"}, {L"VERTEMP", L"\u00B0C"},
                          {L"VERPRESG", L"Pa"}, {L"VERPRCDF", L"Pa"}};
 
-// Report texts are RTF fragments: braces and backslashes of a value are escaped.
+// A text put into an RTF fragment: braces and backslashes escaped.
 std::wstring escaped(const std::wstring& text)
 {
     std::wstring out;
@@ -129,83 +129,151 @@ CheckComparison ParseCheckComparison(const std::wstring& text)
     return c;
 }
 
+namespace
+{
+
+// The language texts of the flue report (catalogue language table).
+enum FlueText : int {
+    kTextPositiveMode = 26000,
+    kTextNaturalMode = 26001,
+    kTextDryOperation = 26002,
+    kTextWetOperation = 26003,
+    kTextSignPositive = 26004,
+    kTextSignNatural = 26005,
+    kTextBalancePositive = 26006,
+    kTextBalanceNatural = 26007,
+};
+
+std::wstring verdictText(const std::wstring& valid)
+{
+    return valid == L"1" ? GetLanguageString(1373) : valid == L"0" ? GetLanguageString(1374) : GetLanguageString(1387);
+}
+
+// A failed verdict stands out in the report (a highlighted RTF fragment, kept by the writer).
+std::wstring verdictCell(const std::wstring& valid)
+{
+    const std::wstring text = verdictText(valid);
+    return valid == L"0" ? L"{\\highlight7 " + escaped(text) + L"}" : text;
+}
+
+std::wstring setting(const Vars& results, const Vars& projectVars, const wchar_t* name)
+{
+    const std::wstring value = Vars(results).Get(name, L"");
+    return value.empty() ? Vars(projectVars).Get(name, L"") : value;
+}
+
+} // namespace
+
+bool FluePositivePressure(const Vars& results, const Vars& projectVars)
+{
+    const std::wstring method = setting(results, projectVars, L"METHOD_IDCALC");
+    return !method.empty() && method.back() == L'p';
+}
+
+void AddFlueObjectReportVars(Vars& object, bool positivePressure)
+{
+    // The library gives a duct's static pressure as draught (below the outside air) positive; the
+    // report shows every pressure with the sign of its pressure mode.
+    const double sign = positivePressure ? -1.0 : 1.0;
+    const size_t count = object.names.size();
+    for (size_t i = 0; i < count; ++i) {
+        const std::wstring name = object.names[i];
+        for (const wchar_t* prefix : {L"CALC_PS_C", L"SEC_CALC_PS_C"}) {
+            if (name.rfind(prefix, 0) != 0)
+                continue;
+            const std::wstring caseSuffix = name.substr(std::wcslen(prefix) - 2);
+            const std::wstring target = (name[0] == L'S' ? L"SEC_REPORT_PS" : L"REPORT_PS") + caseSuffix;
+            const double value = std::wcstod(object.values[i].c_str(), nullptr);
+            object.Set(target, FormatText(L"%g", sign * value + 0.0));
+        }
+    }
+}
+
 void BuildFlueReportTexts(Vars& results, const Vars& projectVars)
 {
-    auto setting = [&](const wchar_t* name) {
-        std::wstring value = results.Get(name, L"");
-        return value.empty() ? Vars(projectVars).Get(name, L"") : value;
-    };
-    const std::wstring method = setting(L"METHOD_IDCALC");
-    const bool positive = !method.empty() && method.back() == L'p';
-    results.Set(L"FLUE_PRESSURE_MODE", positive ? L"in pressione positiva (sovrapressione rispetto all'esterno)"
-                                                : L"a tiraggio naturale (depressione rispetto all'esterno)");
-    const bool dry = setting(L"VERIFICA_TEMP") == GetLanguageString(1868);
-    results.Set(L"FLUE_OPERATION", dry ? L"a secco (temperatura della parete interna verificata)"
-                                       : L"a umido (formazione di condensa ammessa)");
+    const bool positive = FluePositivePressure(results, projectVars);
+    results.Set(L"FLUE_PRESSURE_MODE", GetLanguageString(positive ? kTextPositiveMode : kTextNaturalMode));
+    const bool dry = setting(results, projectVars, L"VERIFICA_TEMP") == GetLanguageString(1868);
+    results.Set(L"FLUE_OPERATION", GetLanguageString(dry ? kTextDryOperation : kTextWetOperation));
+    results.Set(L"FLUE_PRESSURE_SIGN", GetLanguageString(positive ? kTextSignPositive : kTextSignNatural));
+    results.Set(L"FLUE_BALANCE_RULE", GetLanguageString(positive ? kTextBalancePositive : kTextBalanceNatural));
     results.Set(L"FLUE_GLOBAL_VERDICT", GetLanguageString(results.Get(L"VER_GLOBALE", L"") == L"SI" ? 1373 : 1374));
 
     const int cases = GetVarInt(results, L"NUM_CASI", 0);
     const int generators = GetVarInt(results, L"NUM_PIANI", 0) * GetVarInt(results, L"NUM_GENXPIANO", 0);
-    std::wstring table;
+    int row = 0;
+    int described = 0;
+    int balanceRow = 0;
+    auto addRow = [&](const std::wstring& title, int c, int g, const std::wstring& load, const CheckComparison& cmp,
+                      const std::wstring& valid) {
+        const std::wstring k = std::to_wstring(++row);
+        results.Set(L"CHECK_NAME_" + k, title);
+        results.Set(L"CHECK_CASE_" + k, std::to_wstring(c));
+        results.Set(L"CHECK_GEN_" + k, std::to_wstring(g));
+        results.Set(L"CHECK_LOAD_" + k, load);
+        results.Set(L"CHECK_LIMIT_" + k, cmp.limitText);
+        results.Set(L"CHECK_VALUE_" + k, fixed(cmp.value, cmp.decimals));
+        results.Set(L"CHECK_MARGIN_" + k, fixed(cmp.margin, cmp.decimals));
+        results.Set(L"CHECK_VERDICT_" + k, verdictCell(valid));
+    };
     for (const Check& check : kChecks) {
         const std::wstring key = check.key;
-        std::wstring rows;
+        const std::wstring translated = TranslateText(results.Get(L"STATIC_TXT_" + key, L""));
+        const std::wstring title = (translated.empty() ? key : translated) + L" [" + check.unit + L"]";
+        bool any = false;
         for (int c = 1; c <= cases; ++c) {
             if (results.Get(L"ACTIVE_" + key + FormatText(L"_C%i", c), L"") != L"1")
                 continue;
             for (int g = 1; g <= generators; ++g) {
                 const std::wstring slot = FormatText(L"_C%i_V%i", c, g);
-                const std::wstring text = results.Get(key + slot, L"");
-                const CheckComparison cmp = ParseCheckComparison(text);
+                const CheckComparison cmp = ParseCheckComparison(results.Get(key + slot, L""));
                 if (!cmp.valid)
                     continue;
+                any = true;
                 const std::wstring valid = results.Get(key + slot + L"_VALID", L"");
-                const std::wstring verdict = valid == L"1"   ? GetLanguageString(1373)
-                                             : valid == L"0" ? GetLanguageString(1374)
-                                                             : GetLanguageString(1387);
                 // A check made at two loads (the temperature at the nominal and the lowest output)
                 // shows the load that governs its verdict, then the other load in a row of its own.
                 const bool twoLoads = results.Contains(key + slot + L"_CARICO");
                 const std::wstring load = twoLoads ? results.Get(key + slot + L"_CARICO", L"") + L" (" +
                                                          GetLanguageString(1389) + L")"
                                                    : results.Get(L"STATOGEN" + slot, L"");
-                std::wstring row = FormatText(L"%i", c) + L"\\tab " + FormatText(L"%i", g) + L"\\tab " +
-                                   escaped(load) + L"\\tab " + escaped(cmp.limitText) + L"\\tab " +
-                                   fixed(cmp.value, cmp.decimals) + L"\\tab " + fixed(cmp.margin, cmp.decimals) +
-                                   L"\\tab " + escaped(verdict) + L"\\par ";
-                rows += valid == L"0" ? L"{\\highlight7 " + row + L"}" : row;
+                addRow(title, c, g, load, cmp, valid);
+                if (key == L"VERPRESS" && results.Contains(key + slot + L"_PH")) {
+                    // The terms the pressure verdict comes from; the pressure at the chimney inlet
+                    // and the limit are their sums as the rule of the pressure mode writes them.
+                    const std::wstring k = std::to_wstring(++balanceRow);
+                    auto term = [&](const wchar_t* name) {
+                        return std::wcstod(results.Get(key + slot + name, L"0").c_str(), nullptr);
+                    };
+                    const double ph = term(L"_PH"), pr = term(L"_PR"), pfv = term(L"_PFV"), pb = term(L"_PB"),
+                                 pl = term(L"_PL"), pw = term(L"_PW");
+                    results.Set(L"BAL_CASE_" + k, std::to_wstring(c));
+                    results.Set(L"BAL_GEN_" + k, std::to_wstring(g));
+                    results.Set(L"BAL_PH_" + k, fixed(ph, 1));
+                    results.Set(L"BAL_PR_" + k, fixed(pr, 1));
+                    results.Set(L"BAL_PZ_" + k, fixed(positive ? pr - ph : ph - pr, 1));
+                    results.Set(L"BAL_PFV_" + k, fixed(pfv, 1));
+                    results.Set(L"BAL_PB_" + k, fixed(pb, 1));
+                    results.Set(L"BAL_PL_" + k, fixed(pl, 1));
+                    results.Set(L"BAL_PW_" + k, fixed(pw, 1));
+                    results.Set(L"BAL_LIMIT_" + k, fixed(positive ? pw - pfv - pb - pl : pw + pfv + pb + pl, 1));
+                }
                 const std::wstring otherKey = L"VERTEMPALTRO" + slot;
                 if (key != L"VERTEMP" || !twoLoads || !results.Contains(otherKey))
                     continue;
                 const CheckComparison other = ParseCheckComparison(results.Get(otherKey, L""));
-                if (!other.valid)
-                    continue;
-                const std::wstring otherValid = results.Get(otherKey + L"_VALID", L"");
-                const std::wstring otherVerdict = otherValid == L"1"   ? GetLanguageString(1373)
-                                                  : otherValid == L"0" ? GetLanguageString(1374)
-                                                                       : GetLanguageString(1387);
-                const std::wstring otherRow =
-                    FormatText(L"%i", c) + L"\\tab " + FormatText(L"%i", g) + L"\\tab " +
-                    escaped(results.Get(otherKey + L"_CARICO", L"") + L" (" + GetLanguageString(1390) + L")") +
-                    L"\\tab " + escaped(other.limitText) + L"\\tab " + fixed(other.value, other.decimals) +
-                    L"\\tab " + fixed(other.margin, other.decimals) + L"\\tab " + escaped(otherVerdict) + L"\\par ";
-                rows += otherValid == L"0" ? L"{\\highlight7 " + otherRow + L"}" : otherRow;
+                if (other.valid)
+                    addRow(title,
+                           c, g, results.Get(otherKey + L"_CARICO", L"") + L" (" + GetLanguageString(1390) + L")",
+                           other, results.Get(otherKey + L"_VALID", L""));
             }
         }
-        if (rows.empty())
+        if (!any)
             continue;
-        const std::wstring title = TranslateText(results.Get(L"STATIC_TXT_" + key, L""));
-        const std::wstring description = TranslateText(results.Get(L"STATIC_DESCADV_" + key, L""));
-        table += L"{\\b " + escaped(title.empty() ? key : title) + L" [" + escaped(check.unit) + L"]}\\par ";
-        if (!description.empty())
-            table += L"{\\i " + escaped(description) + L"}\\par ";
-        table += L"{\\b Caso\\tab Gen.\\tab Carico\\tab Limite\\tab Calcolato\\tab Margine\\tab Esito}\\par ";
-        table += rows;
+        const std::wstring k = std::to_wstring(++described);
+        results.Set(L"CHECKDESC_NAME_" + k, title);
+        results.Set(L"CHECKDESC_TEXT_" + k, TranslateText(results.Get(L"STATIC_DESCADV_" + key, L"")));
     }
-    // A text without tab marks is plain text to the report engine.
-    if (table.empty())
-        table = GetLanguageString(109);
-    results.Set(L"FLUE_CHECK_TABLE", table);
 
     // Plain text: the report engine escapes it and turns line breaks into paragraphs.
     std::wstring messages = results.Get(L"CALC_DRIVER_ERROR", L"");

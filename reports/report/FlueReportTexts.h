@@ -24,13 +24,28 @@ struct CheckComparison {
 };
 CheckComparison ParseCheckComparison(const std::wstring& text);
 
-// Adds to results (the project results of one flue case):
-//  FLUE_PRESSURE_MODE  positive-pressure or natural-draught operation (from METHOD_IDCALC);
-//  FLUE_OPERATION      dry operation (wall temperature checked) or wet operation (VERIFICA_TEMP);
-//  FLUE_GLOBAL_VERDICT the verdict of the whole system in words;
-//  FLUE_CHECK_TABLE    one block per check that applies: its title, its unit, its description,
-//                      then one line per case and appliance: case, load state, limit, calculated
-//                      value, margin, verdict (an RTF fragment of tab-separated cells);
-//  FLUE_MESSAGES       the driver's error and warning texts, or "none" in words.
+// Whether the case was calculated in the positive-pressure mode (METHOD_IDCALC ending in 'p',
+// read from results, else from projectVars).
+bool FluePositivePressure(const Vars& results, const Vars& projectVars);
+
+// Adds to one object's results the pressures as the report shows them: REPORT_PS_C<n> (and
+// SEC_REPORT_PS_C<n>) is CALC_PS_C<n> with the sign of the pressure mode (positive-pressure mode:
+// above the outside air positive; natural draught: below it positive).
+void AddFlueObjectReportVars(Vars& object, bool positivePressure);
+
+// Adds to results (the project results of one flue case), every text from the language table:
+//  FLUE_PRESSURE_MODE, FLUE_OPERATION  the method's pressure mode and operating conditions;
+//  FLUE_PRESSURE_SIGN                  what a positive pressure means in this report;
+//  FLUE_BALANCE_RULE                   the pressure check's rule in the terms of the balance;
+//  FLUE_GLOBAL_VERDICT                 the verdict of the whole system;
+//  CHECK_NAME_k, CHECK_CASE_k, CHECK_GEN_k, CHECK_LOAD_k, CHECK_LIMIT_k, CHECK_VALUE_k,
+//  CHECK_MARGIN_k, CHECK_VERDICT_k     one row per active check, case and appliance (k from 1; a
+//                                      check made at two loads has a row for each load);
+//  CHECKDESC_NAME_k, CHECKDESC_TEXT_k  each check shown, with its description;
+//  BAL_CASE_k ... BAL_LIMIT_k          the pressure check's balance (draught PH, chimney resistance
+//                                      PR, pressure at the chimney inlet, pipe resistance PFV, air
+//                                      resistance PB, room under-pressure PL, appliance PW, limit)
+//                                      for each row of the pressure check that carries its terms;
+//  FLUE_MESSAGES                       the driver's error and warning texts, or "none" in words.
 // projectVars supplies the settings when results lack them.
 void BuildFlueReportTexts(Vars& results, const Vars& projectVars);

@@ -12,6 +12,7 @@
 #include "reports/rtf/RtfPicture.h"
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <vector>
 
@@ -147,6 +148,7 @@ bool CMakeRtf::WriteTemplate(bool trimEnd)
     } catch (const std::bad_alloc&) {
         return false;
     }
+    expandRepeatedRows(buffer);
     const bool later = templatesWritten++ != 0;
     const size_t n = buffer.size();
     // Bytes after the last placeholder are copied up to here: the template's closing "}" (and with
@@ -180,6 +182,106 @@ bool CMakeRtf::WriteTemplate(bool trimEnd)
     if (trimEnd)
         writeBytes("}", 1);
     return true;
+}
+
+namespace
+{
+
+// The name part of a placeholder's text: up to its first '[' or ']' after any leading brackets.
+std::string placeholderName(const std::string& text)
+{
+    size_t start = text.find_first_not_of("[]");
+    if (start == std::string::npos)
+        return std::string();
+    const size_t bracket = text.find_first_of("[]", start);
+    if (bracket != std::string::npos && bracket + 1 >= text.size())
+        return text; // "NAME[" names a variable written exactly so
+    return text.substr(start, bracket == std::string::npos ? std::string::npos : bracket - start);
+}
+
+// Position of the control word \word at or after from (followed by no letter), npos when none.
+size_t findControlWord(const std::string& text, const char* word, size_t from)
+{
+    const std::string needle = std::string("\\") + word;
+    for (size_t at = text.find(needle, from); at != std::string::npos; at = text.find(needle, at + 1)) {
+        const size_t after = at + needle.size();
+        if (after >= text.size() || !std::isalpha(static_cast<unsigned char>(text[after])))
+            return at;
+    }
+    return std::string::npos;
+}
+
+} // namespace
+
+void CMakeRtf::expandRepeatedRows(std::string& buffer) const
+{
+    if (buffer.find('#') == std::string::npos)
+        return;
+    std::string out;
+    size_t copied = 0;
+    size_t from = 0;
+    while (true) {
+        const size_t rowStart = findControlWord(buffer, "trowd", from);
+        if (rowStart == std::string::npos)
+            break;
+        const size_t rowMark = findControlWord(buffer, "row", rowStart + 6);
+        if (rowMark == std::string::npos)
+            break;
+        const size_t rowEnd = rowMark + 4;
+        const std::string row = buffer.substr(rowStart, rowEnd - rowStart);
+        from = rowEnd;
+        // The row's placeholders, and whether any names its variables with '#'.
+        std::vector<std::string> counted;
+        for (size_t at = row.find("%$"); at != std::string::npos;) {
+            const size_t end = row.find("$%", at + 2);
+            if (end == std::string::npos)
+                break;
+            const std::string name = placeholderName(row.substr(at + 2, end - at - 2));
+            if (name != "#" && name.find('#') != std::string::npos)
+                counted.push_back(name);
+            at = row.find("%$", end + 2);
+        }
+        if (counted.empty())
+            continue;
+        out.append(buffer, copied, rowStart - copied);
+        copied = rowEnd;
+        for (int k = 1; k <= kMaxTableRows; ++k) {
+            const std::string number = std::to_string(k);
+            bool any = false;
+            for (std::string name : counted) {
+                for (size_t hash = name.find('#'); hash != std::string::npos; hash = name.find('#', hash))
+                    name.replace(hash, 1, number), hash += number.size();
+                any = any || reportVars.IndexOf(AnsiToWide(name)) >= 0;
+            }
+            if (!any)
+                break;
+            // The row with every '#' inside its placeholders (and a placeholder "#" alone) made k.
+            std::string copy;
+            size_t last = 0;
+            for (size_t at = row.find("%$"); at != std::string::npos;) {
+                const size_t end = row.find("$%", at + 2);
+                if (end == std::string::npos)
+                    break;
+                copy.append(row, last, at - last);
+                std::string text = row.substr(at + 2, end - at - 2);
+                if (placeholderName(text) == "#") {
+                    copy += number;
+                } else {
+                    for (size_t hash = text.find('#'); hash != std::string::npos; hash = text.find('#', hash))
+                        text.replace(hash, 1, number), hash += number.size();
+                    copy += "%$" + text + "$%";
+                }
+                last = end + 2;
+                at = row.find("%$", last);
+            }
+            copy.append(row, last, std::string::npos);
+            out += copy;
+        }
+    }
+    if (copied == 0)
+        return;
+    out.append(buffer, copied, std::string::npos);
+    buffer.swap(out);
 }
 
 namespace

@@ -8,6 +8,11 @@
 //    WriteTemplate), with every number converted into the unit; "%$" NAME "[" unit "][" d "]" "$%"
 //    writes the converted numbers with d decimals (0 to 9), rounded, and "%$" NAME "[][" d "]$%"
 //    rounds the numbers without converting them;
+//  - a table row (from "\trowd" to its "\row") holding a placeholder whose name contains '#' is
+//    written once for k = 1, 2, ... (at most 1024 times) with every '#' of its placeholders made k,
+//    while at least one of those names (with k in place of '#') is a report variable; a
+//    placeholder "%$#$%" writes k itself. A row that no k fills is left out, so a table grows with
+//    the rows its variables hold (ROW_NAME_1, ROW_NAME_2, ...);
 //  - in every template but the first of a report, everything before the group "{\info";
 //  - the last byte of the template (its closing "}"), so the document group stays open; with
 //    trimEnd the six bytes before it as well, and one "}" is written instead.
@@ -82,6 +87,7 @@ class CMakeRtf
     bool FindManufacturerImage(const Vars* vars, const std::wstring& name, const std::wstring& fileName);
 
   private:
+    void expandRepeatedRows(std::string& buffer) const;
     void writeBytes(const char* bytes, size_t count);
     void writePlaceholder(const std::string& text);
     std::string valueText(const std::string& name, const std::wstring& unitName, int decimals);

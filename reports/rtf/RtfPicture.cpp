@@ -2,6 +2,7 @@
 
 #include "core/FileUtils.h"
 
+#include <algorithm>
 #include <cmath>
 #include <csetjmp>
 #include <cstdio>
@@ -27,19 +28,28 @@ uint16_t le16(const std::vector<uint8_t>& b, size_t at)
     return static_cast<uint16_t>(b[at] | b[at + 1] << 8);
 }
 
-std::wstring pictureText(const char* blip, int percent, const uint8_t* bytes, size_t count)
+// The picture group as word processors read it: the blip's control words, the picture's size
+// (picw/pich in the blip's own units, picwgoal/pichgoal its natural size in twips, which the scale
+// percentages then shrink or stretch) and the bytes in hexadecimal directly after the blip word.
+std::wstring pictureText(const char* blip, int percent, int picw, int pich, int goalWidth, int goalHeight,
+                         const uint8_t* bytes, size_t count)
 {
-    std::string text = "{\\*\\shppict{\\pict{\\picscalex" + std::to_string(percent) + "\\picscaley" +
-                       std::to_string(percent) + "\\" + blip + "{";
+    std::string text = "{\\*\\shppict{\\pict\\picscalex" + std::to_string(percent) + "\\picscaley" +
+                       std::to_string(percent) + "\\picw" + std::to_string(picw) + "\\pich" + std::to_string(pich) +
+                       "\\picwgoal" + std::to_string(goalWidth) + "\\pichgoal" + std::to_string(goalHeight) + "\\" +
+                       blip + " ";
     static const char digits[] = "0123456789abcdef";
     text.reserve(text.size() + 2 * count + 8);
     for (size_t i = 0; i < count; ++i) {
         text += digits[bytes[i] >> 4];
         text += digits[bytes[i] & 0x0F];
     }
-    text += "}}}} ";
+    text += "}} ";
     return std::wstring(text.begin(), text.end());
 }
+
+// One pixel at 96 dots per inch in twips.
+constexpr int kTwipsPerPixel = 15;
 
 // BITMAPINFOHEADER at offset info; pixel data at offset data (0: right after the palette).
 bool decodeDib(const std::vector<uint8_t>& b, size_t info, size_t data, RgbImage& image)
@@ -258,7 +268,8 @@ std::wstring RtfJpegPicture(const std::wstring& path, double size)
     const std::vector<uint8_t> jpeg = EncodeJpeg(image, 100);
     if (jpeg.empty())
         return std::wstring();
-    return pictureText("jpegblip", JpegScalePercent(image.width, image.height, size), jpeg.data(), jpeg.size());
+    return pictureText("jpegblip", JpegScalePercent(image.width, image.height, size), image.width, image.height,
+                       image.width * kTwipsPerPixel, image.height * kTwipsPerPixel, jpeg.data(), jpeg.size());
 }
 
 std::wstring RtfEmfPicture(const std::wstring& path, double size)
@@ -271,9 +282,21 @@ std::wstring RtfEmfPicture(const std::wstring& path, double size)
     if (le32(bytes, 0) != 1 || le32(bytes, 40) != 0x464D4520u || length < 88 || length > bytes.size())
         return std::wstring();
     const int32_t left = static_cast<int32_t>(le32(bytes, 8));
+    const int32_t top = static_cast<int32_t>(le32(bytes, 12));
     const int32_t right = static_cast<int32_t>(le32(bytes, 16));
+    const int32_t bottom = static_cast<int32_t>(le32(bytes, 20));
     const int64_t width = std::llabs(static_cast<int64_t>(right) - left) + 1;
-    if (width > INT32_MAX)
+    const int64_t height = std::llabs(static_cast<int64_t>(bottom) - top) + 1;
+    if (width > INT32_MAX / kTwipsPerPixel || height > INT32_MAX / kTwipsPerPixel)
         return std::wstring();
-    return pictureText("emfblip", EmfScalePercent(static_cast<int>(width), size), bytes.data(), length);
+    // The frame (0.01 mm) gives the metafile's own size.
+    const int64_t frameWidth = std::llabs(static_cast<int64_t>(static_cast<int32_t>(le32(bytes, 32))) -
+                                          static_cast<int32_t>(le32(bytes, 24)));
+    const int64_t frameHeight = std::llabs(static_cast<int64_t>(static_cast<int32_t>(le32(bytes, 36))) -
+                                           static_cast<int32_t>(le32(bytes, 28)));
+    return pictureText("emfblip", EmfScalePercent(static_cast<int>(width), size),
+                       static_cast<int>(std::min<int64_t>(frameWidth, INT32_MAX)),
+                       static_cast<int>(std::min<int64_t>(frameHeight, INT32_MAX)),
+                       static_cast<int>(width * kTwipsPerPixel), static_cast<int>(height * kTwipsPerPixel), bytes.data(),
+                       length);
 }

@@ -1,7 +1,12 @@
 #pragma once
 // Pictures for RTF reports: a picture file turned into the self-contained RTF text of an embedded
-// picture, "{\*\shppict{\pict{\picscalex<p>\picscaley<p>\jpegblip{" (or "\emfblip{") + the picture
-// bytes in lower-case hexadecimal + "}}}} ". An empty text means there is no picture.
+// picture, "{\*\shppict{\pict\picscalex<p>\picscaley<p>\picw<w>\pich<h>\picwgoal<W>\pichgoal<H>\jpegblip "
+// (or "\emfblip ") + the picture bytes in lower-case hexadecimal + "}} ". The bytes follow the blip
+// word directly and the size is given, as word processors need to show the picture (hexadecimal in
+// a group of its own, or no size, and they show nothing). picw/pich are the picture's own size
+// (pixels of a pixel picture, 0.01 mm of a metafile's frame), picwgoal/pichgoal its natural size
+// in twips at 96 dots per inch (a metafile's bounds taken as pixels), which the percentages scale.
+// An empty text means there is no picture.
 //
 // Sizes are lengths in centimetres: the picture is scaled to fit a square of that size; 0 asks for
 // a pixel picture's natural size (96 dots per inch).

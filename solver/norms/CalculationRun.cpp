@@ -282,6 +282,17 @@ class Run
             const int verdict = FormatVerification(m_s.units[x.unit],
                                                    m_s.verificationTexts.decimals[x.table][m_s.method], record, text);
             vars::Set(r, std::wstring(x.name) + S, text);
+            if (record.balance.present && record.mode != kNotVerified) {
+                // The terms of the pressure balance, so that the verdict can be checked on paper.
+                const PressureBalance& b = record.balance;
+                const std::wstring base = std::wstring(x.name) + S;
+                vars::SetFloat(r, base + L"_PH", b.draught);
+                vars::SetFloat(r, base + L"_PR", b.chimneyResistance);
+                vars::SetFloat(r, base + L"_PFV", b.pipeResistance);
+                vars::SetFloat(r, base + L"_PB", b.airResistance);
+                vars::SetFloat(r, base + L"_PL", b.roomPressure);
+                vars::SetFloat(r, base + L"_PW", b.appliance);
+            }
             if (record.mode != kNotVerified)
                 active[x.table] = 1;
             if (!active[x.table])

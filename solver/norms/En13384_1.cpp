@@ -137,6 +137,20 @@ class Case : public SingleApplianceCase
         else
             press.upper = InletPressure(flue) + InletPressure(air) - airPressure - available;
 
+        // The terms of the balance as a reader checks it: the chimney's pressure is its draught less
+        // its resistance (the air duct around it counted as resistance), the limit the appliance's
+        // figure with the pipes and the room on the side they act on.
+        float draught = 0.0f;
+        for (int f = i; f <= m_floors; ++f)
+            draught += m_s.CondottoFumi[f].draught;
+        press.balance.present = true;
+        press.balance.draught = draught;
+        press.balance.chimneyResistance = draught - p;
+        press.balance.pipeResistance = -InletPressure(flue);
+        press.balance.airResistance = -InletPressure(air);
+        press.balance.roomPressure = airPressure;
+        press.balance.appliance = positive ? -available : std::max(available, 0.0f);
+
         if (!positive) {
             pressG.lower = airPressure;
             pressG.value = InletPressure(chimney);

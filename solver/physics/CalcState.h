@@ -68,12 +68,28 @@ struct MessageList {
     void Clear() { numbers.clear(); }
 };
 
+// The pressure balance behind a pressure check, in Pa, each a positive amount in the direction
+// the check adds it: the chimney's theoretical draught, its resistance (friction, fittings,
+// terminal and the air duct around it), the connecting pipe's and the appliance's air pipe's
+// resistances, the room's under-pressure and the appliance's figure (available head in the
+// positive-pressure mode, draught required otherwise).
+struct PressureBalance {
+    bool present = false;
+    float draught = 0.0f;
+    float chimneyResistance = 0.0f;
+    float pipeResistance = 0.0f;
+    float airResistance = 0.0f;
+    float roomPressure = 0.0f;
+    float appliance = 0.0f;
+};
+
 struct VerificationRecord {
     float value = 0.0f;
     float lower = 0.0f;
     float upper = 0.0f;
     int mode = 0;
     int verdict = 0;
+    PressureBalance balance;
 };
 
 // A range of cells of the load-case table, [first, end).

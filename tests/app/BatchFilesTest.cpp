@@ -38,7 +38,10 @@ class BatchFiles : public ::testing::Test
     {
         const fs::path to = program.path() / relative;
         fs::create_directories(to.parent_path());
-        fs::copy_file(fs::path(TOVRA_SOURCE_DIR) / "Projects" / sample, to, fs::copy_options::overwrite_existing);
+        // A sample of Projects/, or a fixture named with its folder.
+        const fs::path from = sample.find('/') == std::string::npos ? fs::path(TOVRA_SOURCE_DIR) / "Projects" / sample
+                                                                    : fs::path(TOVRA_SOURCE_DIR) / sample;
+        fs::copy_file(from, to, fs::copy_options::overwrite_existing);
         return TempAppFolder::read(to);
     }
 
@@ -195,25 +198,25 @@ const PathRun kPathRuns[] = {
      true,
      {"Plant-CALC.json", "Plant_1.tovra", "Plant.log"}},
     {"ReportInAFolderNamedLikeAProject",
-     "FlueSystem.tovra",
+     "tests/fixtures/batch/FlueCaseCalculated.tovra",
      "Projects/x.tovra/Plant.tovra",
      "/r Projects/x.tovra/Plant.tovra /path Fumi",
      false,
      {"Plant_Fumi.rtf", "Plant.log"}},
     {"PathWordInAFolderName",
-     "FlueSystem.tovra",
+     "tests/fixtures/batch/FlueCaseCalculated.tovra",
      "Projects/pathology/Plant.tovra",
      "/r Projects/pathology/Plant.tovra /path Fumi",
      false,
      {"Plant_Fumi.rtf"}},
     {"ProjectNamedLikeItsSet",
-     "FlueSystem.tovra",
+     "tests/fixtures/batch/FlueCaseCalculated.tovra",
      "Projects/Fumi/Fumi.tovra",
      "/r Projects/Fumi/Fumi.tovra /path Fumi",
      false,
      {"Fumi_Fumi.rtf", "Fumi.log"}},
     {"BlankPathWordInAFolderName",
-     "FlueSystem.tovra",
+     "tests/fixtures/batch/FlueCaseCalculated.tovra",
      "Projects/a /path b/Plant.tovra",
      "/r 'Projects/a /path b/Plant.tovra' /path Fumi",
      false,

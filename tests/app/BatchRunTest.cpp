@@ -121,6 +121,8 @@ class BatchRun : public ::testing::Test
              {"FlueSystem.tovra", "FlueSystemFull.tovra", "SolarPlant.tovra", "SolarPlantFull.tovra",
               "EquationPlant.tovra", "SolarOffer.tovra", "FlueAssembly.tovra"})
             fs::copy_file(fs::path(TOVRA_SOURCE_DIR) / "Projects" / sample, program.path() / "Projects" / sample);
+        fs::copy_file(fs::path(TOVRA_SOURCE_DIR) / "tests/fixtures/batch/FlueCaseCalculated.tovra",
+                      program.path() / "Projects/FlueCaseCalculated.tovra");
     }
 
     fs::path projects() const { return program.path() / "Projects"; }
@@ -714,7 +716,9 @@ TEST_P(BatchReport, IsWrittenBesideTheProject)
 }
 
 const ReportRun kReports[] = {
-    {"CalculationReport", "/r Projects/FlueSystem.tovra /path Fumi", "FlueSystem", "FlueSystem_Fumi.rtf"},
+    // A calculated flue case (the document of a case that "/cc" wrote).
+    {"CalculationReport", "/r Projects/FlueCaseCalculated.tovra /path Fumi", "FlueCaseCalculated",
+     "FlueCaseCalculated_Fumi.rtf"},
     // The offer document sample (the solar plant's items and a generator, as a web front end sends
     // them); a project without offer lists fails (ReportRunTest).
     {"OfferReport", "/f Projects/SolarOffer.tovra /path Offerta", "SolarOffer", "SolarOffer_Offerta.rtf"},

@@ -6,6 +6,7 @@
 // its rows and totals are compared with the quote table that "/p" wrote.
 
 #include "TestSupport.h"
+#include "reports/RtfTestSupport.h"
 
 #include <gtest/gtest.h>
 #include <libxml/parser.h>
@@ -17,6 +18,7 @@
 #include <cstdlib>
 #include <map>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
@@ -86,15 +88,6 @@ std::string rtfText(const std::string& rtf)
             ++i;
         }
     }
-    return out;
-}
-
-std::vector<std::string> lines(const std::string& text)
-{
-    std::vector<std::string> out;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        out.push_back(line);
     return out;
 }
 
@@ -236,161 +229,379 @@ struct Report {
     }
 };
 
-class FlueReportRun : public ReportRun, public ::testing::WithParamInterface<const char*>
-{
+// A report read as a reader reads it: the text of the RTF (rtftest::ParseRtf, which reads
+// pictures and tables as a word processor does) in lines, a table row a line of cells separated by
+// tabs.
+struct ReadReport {
+    rtftest::RtfDocument doc;
+    std::vector<std::string> lines;
+
+    size_t find(const std::string& line, size_t from = 0) const
+    {
+        for (size_t i = from; i < lines.size(); ++i)
+            if (lines[i] == line)
+                return i;
+        return std::string::npos;
+    }
+    // The cell after the cell "label" on the first such row at or after from.
+    std::string value(const std::string& label, size_t from = 0) const
+    {
+        for (size_t i = from; i < lines.size(); ++i)
+            if (lines[i].rfind(label + "\t", 0) == 0)
+                return cells(lines[i]).at(1);
+        return "<missing " + label + ">";
+    }
+    static std::vector<std::string> cells(const std::string& line)
+    {
+        std::vector<std::string> out;
+        size_t start = 0;
+        while (true) {
+            const size_t tab = line.find('\t', start);
+            out.push_back(line.substr(start, tab == std::string::npos ? std::string::npos : tab - start));
+            if (tab == std::string::npos)
+                return out;
+            start = tab + 1;
+        }
+    }
+    // The table whose heading row starts with the cell first, at or after from: its headings and
+    // the rows after it with as many cells.
+    struct Table {
+        std::vector<std::string> headings;
+        std::vector<std::vector<std::string>> rows;
+        size_t at = std::string::npos;
+        // The cell of row r under the heading named so ("<no column>" when there is none).
+        std::string cell(size_t r, const std::string& heading) const
+        {
+            for (size_t c = 0; c < headings.size(); ++c)
+                if (headings[c] == heading)
+                    return rows.at(r).at(c);
+            return "<no column " + heading + ">";
+        }
+    };
+    Table table(const std::string& first, size_t from = 0) const
+    {
+        Table t;
+        for (size_t i = from; i < lines.size(); ++i) {
+            if (lines[i].rfind(first + "\t", 0) != 0)
+                continue;
+            t.at = i;
+            t.headings = cells(lines[i]);
+            for (size_t k = i + 1; k < lines.size(); ++k) {
+                std::vector<std::string> row = cells(lines[k]);
+                if (row.size() != t.headings.size())
+                    break;
+                t.rows.push_back(row);
+            }
+            break;
+        }
+        return t;
+    }
 };
 
-TEST_P(FlueReportRun, EveryLabelledValueIsTheCalculatedResultInTheUnitOfItsHeading)
+// Text of the 8-bit code page of RTF reports (Windows-1252) as UTF-8.
+std::string utf8FromCp1252(const std::string& text)
 {
-    const std::string set = GetParam();
+    static const char* const k80[32] = {"\xE2\x82\xAC", "", "\xE2\x80\x9A", "\xC6\x92", "\xE2\x80\x9E", "\xE2\x80\xA6",
+                                        "\xE2\x80\xA0", "\xE2\x80\xA1", "\xCB\x86", "\xE2\x80\xB0", "\xC5\xA0",
+                                        "\xE2\x80\xB9", "\xC5\x92", "", "\xC5\xBD", "", "", "\xE2\x80\x98",
+                                        "\xE2\x80\x99", "\xE2\x80\x9C", "\xE2\x80\x9D", "\xE2\x80\xA2",
+                                        "\xE2\x80\x93", "\xE2\x80\x94", "\xCB\x9C", "\xE2\x84\xA2", "\xC5\xA1",
+                                        "\xE2\x80\xBA", "\xC5\x93", "", "\xC5\xBE", "\xC5\xB8"};
+    std::string out;
+    for (char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c < 0x80)
+            out += ch;
+        else if (c < 0xA0)
+            out += k80[c - 0x80];
+        else
+            out += std::string{static_cast<char>(0xC0 | (c >> 6)), static_cast<char>(0x80 | (c & 0x3F))};
+    }
+    return out;
+}
+
+ReadReport readReport(const fs::path& file)
+{
+    ReadReport r;
+    r.doc = rtftest::ParseRtf(TempAppFolder::read(file));
+    r.doc.text = utf8FromCp1252(r.doc.text);
+    for (auto& row : r.doc.tableRows)
+        for (std::string& cell : row)
+            cell = utf8FromCp1252(cell);
+    std::istringstream in(r.doc.text);
+    for (std::string line; std::getline(in, line);) {
+        // A table row ends with the tab of its last cell.
+        while (!line.empty() && (line.back() == '\t' || line.back() == ' '))
+            line.pop_back();
+        r.lines.push_back(line);
+    }
+    return r;
+}
+
+// The headings of a template set as its templates write them: every cell and paragraph that holds
+// no placeholder.
+std::set<std::string> templateHeadings(const fs::path& folder)
+{
+    std::set<std::string> out;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        if (entry.path().extension() != ".rtf")
+            continue;
+        const rtftest::RtfDocument doc = rtftest::ParseRtf(TempAppFolder::read(entry.path()));
+        std::istringstream in(utf8FromCp1252(doc.text));
+        for (std::string line; std::getline(in, line);)
+            for (std::string cell : ReadReport::cells(line))
+                if (cell.find("%$") == std::string::npos &&
+                    cell.find_first_not_of(" ") != std::string::npos)
+                    out.insert(cell.substr(0, cell.find_last_not_of(' ') + 1));
+    }
+    return out;
+}
+
+struct FlueReportCase {
+    const char* set;
+    const char* language; // "ita" or "eng"
+};
+
+class FlueReportRun : public ReportRun, public ::testing::WithParamInterface<FlueReportCase>
+{
+  protected:
+    bool english() const { return std::string(GetParam().language) == "eng"; }
+    // The Italian or the English text of a heading.
+    std::string t(const std::string& ita, const std::string& eng) const { return english() ? eng : ita; }
+};
+
+// The sample flue project calculated and its report written with each flue template set, in
+// Italian and in English, then read: every row has a value, every value is the calculated result
+// in the unit of its heading (converted here: K - 273.15 = °C, W / 1000 = kW, kg/s x 1000 = g/s,
+// fraction x 100 = %; the sample runs in the positive-pressure mode, so pressures are shown above
+// the outside air positive: the library's draught-positive static pressure with its sign turned),
+// the checks sit under their headings and the pressure balance adds up to the check it explains,
+// the drawing is in it, no coded value or placeholder is left, and an English report holds no
+// Italian heading.
+TEST_P(FlueReportRun, EveryValueIsTheCalculatedResultUnderItsHeading)
+{
+    const std::string set = GetParam().set;
+    if (english())
+        program.write("Data/Custom/config.xml",
+                      "<?xml version=\"1.0\" encoding=\"UTF-8\"?><config><language>eng</language></config>");
     ASSERT_EQ(run("/cc Projects/FlueSystemFull.tovra"), 0) << stderrText;
     ASSERT_EQ(run("/r Projects/FlueSystemFull_1.tovra /path " + set), 0) << stderrText;
-    const std::string rtf = TempAppFolder::read(projects() / ("FlueSystemFull_1_" + set + ".rtf"));
-    ASSERT_FALSE(rtf.empty());
-    Report report{lines(rtfText(rtf))};
+    const ReadReport report = readReport(projects() / ("FlueSystemFull_1_" + set + ".rtf"));
+    ASSERT_TRUE(report.doc.ok) << report.doc.error;
     const CaseDocument calc = readCaseDocument(projects() / "FlueSystemFull_1.tovra");
     VarMap project = calc.project;
     VarMap boiler = calc.items.at("Boiler");
     VarMap building = calc.items.at("Pyrx_Building");
     auto celsius = [](const std::string& kelvin, int d) { return fixed(number(kelvin) - 273.15, d); };
 
-    // No value under a heading with a unit is left blank.
-    for (const std::string& line : report.text) {
-        const size_t tab = line.find("]\t");
-        if (tab != std::string::npos)
-            EXPECT_NE(line.find_first_not_of(" \t", tab + 2), std::string::npos) << "blank: " << line;
+    // Every cell of every table row holds something; no placeholder, text reference or coded
+    // catalogue value is left.
+    for (const auto& row : report.doc.tableRows)
+        for (const std::string& cell : row)
+            EXPECT_NE(cell.find_first_not_of(" \n"), std::string::npos) << "empty cell in " << row.at(0);
+    for (const char* raw : {"%$", "$%", "BOILERS_B", "GAS", "#13"})
+        EXPECT_EQ(report.doc.text.find(raw), std::string::npos) << raw;
+    // The drawing of the system: a metafile word processors can size and show, with the item numbers.
+    ASSERT_EQ(report.doc.pictures.size(), 1u);
+    const rtftest::Picture& drawing = report.doc.pictures[0];
+    EXPECT_EQ(drawing.blip, "emfblip");
+    EXPECT_GT(drawing.goalWidth, 0);
+    EXPECT_GT(drawing.goalHeight, 0);
+    ASSERT_GT(drawing.bytes.size(), 88u);
+    EXPECT_EQ(std::string(drawing.bytes.begin() + 40, drawing.bytes.begin() + 44), " EMF");
+
+    // Header: the project's own code, description, date and persons; the site from the building,
+    // with a warning naming both towns as the building is not in the project's town.
+    EXPECT_EQ(report.value(t("Progetto", "Project")), calc.info.at("code") + " - " + calc.info.at("description"));
+    EXPECT_EQ(report.value(t("Data del progetto", "Project date")), calc.info.at("modifiedDate"));
+    EXPECT_EQ(report.value(t("Progettista", "Designer")), "Studio Tecnico Esempio");
+    EXPECT_EQ(report.value(t("Installatore", "Installer")), "Termoidraulica Alpina s.n.c.");
+    EXPECT_EQ(report.value(t("Edificio", "Building")), "Condominio Le Betulle, Via dei Pini 4 Torino");
+    EXPECT_EQ(report.value(t("Località di calcolo", "Town of the calculation")), building["TOWN"]);
+    ASSERT_NE(building["TOWN"], project["TOWN"]);
+    bool warned = false;
+    for (const std::string& line : report.lines)
+        warned = warned || (line.find(building["TOWN"]) != std::string::npos &&
+                            line.find(project["TOWN"]) != std::string::npos);
+    EXPECT_TRUE(warned) << "no line names both " << building["TOWN"] << " and " << project["TOWN"];
+    EXPECT_EQ(report.value(t("Altitudine [m]", "Altitude [m]")), fixed(number(building["SEA_LEVEL"]), 0));
+    EXPECT_EQ(report.value(t("Norma", "Standard")), project["METHOD"]);
+    EXPECT_EQ(report.value(t("Casi di carico calcolati", "Load cases calculated")), project["NUM_CASI"]);
+    ASSERT_EQ(project["METHOD_IDCALC"].back(), 'p');
+    EXPECT_EQ(report.value(t("Coefficiente di sicurezza del flusso S_E [-]", "Flow safety coefficient S_E [-]")),
+              fixed(number(building["CALC_SE"]), 2));
+
+    // The appliance: W to kW, kg/s to g/s, K to °C; its type in words.
+    if (set == "Fumi") {
+        EXPECT_EQ(report.value(t("Tipologia", "Type")),
+                  t("apparecchio di tipo B (aria comburente dal locale)", "type B appliance (combustion air from the room)"));
+        const ReadReport::Table data = report.table(t("Dato dell'apparecchio", "Appliance data"));
+        ASSERT_EQ(data.rows.size(), 6u);
+        EXPECT_EQ(data.rows[0][1], fixed(number(boiler["POWER_NOM"]) / 1000, 1));
+        EXPECT_EQ(data.rows[0][2], fixed(number(boiler["POWER_MIN"]) / 1000, 1));
+        EXPECT_EQ(data.rows[1][1], fixed(number(boiler["PORT_FUMI_MAX"]) * 1000, 2));
+        EXPECT_EQ(data.rows[2][1], celsius(boiler["TEMP_FUMI_MAX"], 1));
+        EXPECT_EQ(data.rows[3][1], fixed(number(boiler["CO2_MAX"]) * 100, 1));
+    } else {
+        const ReadReport::Table appliances = report.table(t("N.", "No."));
+        ASSERT_EQ(appliances.rows.size(), 1u);
+        EXPECT_EQ(appliances.cell(0, t("Potenza [kW]", "Output [kW]")), fixed(number(boiler["POWER_NOM"]) / 1000, 1));
+        EXPECT_EQ(appliances.cell(0, t("Portata fumi [g/s]", "Flue gas [g/s]")),
+                  fixed(number(boiler["PORT_FUMI_MAX"]) * 1000, 2));
+        EXPECT_EQ(appliances.cell(0, t("Tipologia", "Type")),
+                  t("apparecchio di tipo B (aria comburente dal locale)", "type B appliance (combustion air from the room)"));
     }
 
-    // Header: the project's own code, description and date; the site from the building.
-    EXPECT_EQ(report.value("Progetto"), calc.info.at("code") + " - " + calc.info.at("description"));
-    EXPECT_EQ(report.value("Data del progetto"), calc.info.at("modifiedDate"));
-    EXPECT_EQ(report.value("Località di calcolo"), building["TOWN"]);
-    EXPECT_EQ(report.value("Altitudine [m]"), fixed(number(building["SEA_LEVEL"]), 0));
-    EXPECT_EQ(report.value("Norma"), project["METHOD"]);
-    EXPECT_EQ(report.value("Numero di piani"), project["NUM_PIANI"]);
-    EXPECT_EQ(report.value("Casi di carico calcolati"), project["NUM_CASI"]);
-    // The sample runs the positive-pressure method ("...p") with condensation allowed.
-    ASSERT_EQ(project["METHOD_IDCALC"].back(), 'p');
-    EXPECT_EQ(report.value("Funzionamento").rfind("in pressione positiva", 0), 0u);
-    EXPECT_EQ(report.value("Condizioni di esercizio").rfind("a umido", 0), 0u);
-
-    // Building and outside air: K to °C, Pa as is.
-    EXPECT_EQ(report.value("Temperatura dell'aria esterna [°C]"), celsius(building["AIR_TEMPERATURE"], 1));
-    EXPECT_EQ(report.value("Temperatura esterna di progetto [°C]"), celsius(building["PROJ_TEMP"], 1));
-    EXPECT_EQ(report.value("Pressione dell'aria di riferimento [Pa]"), fixed(number(building["CALC_PRESSRIF"]), 0));
-    EXPECT_EQ(report.value("Coefficiente di sicurezza del flusso S_E [-]"), fixed(number(building["CALC_SE"]), 2));
-    EXPECT_EQ(report.value("Coefficiente di correzione della temperatura S_H [-]"),
-              fixed(number(building["CALC_SH"]), 2));
-
-    // Appliance: W to kW, kg/s to g/s, fraction to %, K to °C.
-    EXPECT_EQ(report.value("Generatore"), boiler["NAME"]);
-    EXPECT_EQ(report.value("Potenza nominale [kW]"), fixed(number(boiler["POWER_NOM"]) / 1000, 1));
-    EXPECT_EQ(report.value("Potenza minima [kW]"), fixed(number(boiler["POWER_MIN"]) / 1000, 1));
-    EXPECT_EQ(report.value("Portata massica dei fumi alla potenza nominale [g/s]"),
-              fixed(number(boiler["PORT_FUMI_MAX"]) * 1000, 2));
-    EXPECT_EQ(report.value("Temperatura dei fumi alla potenza nominale [°C]"), celsius(boiler["TEMP_FUMI_MAX"], 1));
-    EXPECT_EQ(report.value("CO2 nei fumi secchi alla potenza nominale [%]"), fixed(number(boiler["CO2_MAX"]) * 100, 1));
-    EXPECT_EQ(report.value("Pressione disponibile alla potenza nominale [Pa]"), fixed(number(boiler["PREVAL_MAX"]), 1));
-
-    // Flue pipe and chimney: geometry, then each quantity per load case.
-    const int cases = std::atoi(project["NUM_CASI"].c_str());
-    ASSERT_EQ(cases, 4);
-    struct Quantity {
-        const char* heading;
+    // The pipe and the chimney: each load case's results under their headings.
+    struct Column {
+        std::string heading;
         const char* variable;
         double scale, offset;
         int decimals;
     };
-    const Quantity quantities[] = {
-        {"Portata massica dei fumi [g/s]", "CALC_QMASS", 1000, 0, 2},
-        {"Pressione all'ingresso rispetto all'esterno [Pa]", "CALC_PS", 1, 0, 1},
-        {"Velocità media dei fumi [m/s]", "CALC_VMED", 1, 0, 2},
-        {"Temperatura dei fumi all'uscita [°C]", "CALC_TFOUT", 1, -273.15, 1},
-        {"Temperatura della parete interna all'uscita [°C]", "CALC_TPUINT", 1, -273.15, 1},
-        {"Temperatura di rugiada dei fumi [°C]", "CALC_TR", 1, -273.15, 1},
+    const std::vector<Column> columns = {
+        {t("Portata [g/s]", "Mass flow [g/s]"), "CALC_QMASS", 1000, 0, 2},
+        {t("Velocità [m/s]", "Velocity [m/s]"), "CALC_VMED", 1, 0, 2},
+        {t("Pressione all'ingresso [Pa]", "Pressure at the inlet [Pa]"), "CALC_PS", -1, 0, 1},
+        {t("Temperatura all'uscita [°C]", "Temperature at the outlet [°C]"), "CALC_TFOUT", 1, -273.15, 1},
+        {t("T uscita [°C]", "Outlet temperature [°C]"), "CALC_TFOUT", 1, -273.15, 1},
+        {t("Rugiada [°C]", "Dew point [°C]"), "CALC_TR", 1, -273.15, 1},
+        {t("T rugiada [°C]", "Dew point [°C]"), "CALC_TR", 1, -273.15, 1},
     };
-    for (const auto& [title, key] : {std::pair<std::string, std::string>{"Canale da fumo", "ConnPipe"},
-                                     {"Camino (modulo terminale)", "ChimneyTerm"}}) {
+    const int cases = std::atoi(project["NUM_CASI"].c_str());
+    ASSERT_EQ(cases, 4);
+    for (const auto& [title, key] : {std::pair<std::string, std::string>{t("Canale da fumo", "Connecting flue pipe"), "ConnPipe"},
+                                     {t("Camino (modulo terminale)", "Chimney (top section)"), "ChimneyTerm"}}) {
         SCOPED_TRACE(title);
         VarMap element = calc.items.at(key);
         const size_t section = report.find(title);
         ASSERT_NE(section, std::string::npos);
-        EXPECT_EQ(report.value("Elemento", section), element["NAME"]);
-        EXPECT_EQ(report.value("Diametro interno [mm]", section), fixed(number(element["DIAM_INT"]) * 1000, 0));
-        EXPECT_EQ(report.value("Lunghezza [m]", section), fixed(number(element["SVILUPPO"]), 2));
-        EXPECT_EQ(report.value("Altezza [m]", section), fixed(number(element["ALTEZZA"]), 2));
-        EXPECT_EQ(report.value("Resistenza termica [m²K/W]", section), fixed(number(element["RT"]), 3));
-        EXPECT_EQ(report.value("Rugosità interna [mm]", section), fixed(number(element["RUGOSITY_INT"]) * 1000, 1));
-        for (const Quantity& q : quantities) {
-            const size_t at = report.find(q.heading, section);
-            ASSERT_NE(at, std::string::npos) << q.heading;
+        const std::string name = english() ? element["NAME.ENG"] : element["NAME"];
+        ASSERT_FALSE(name.empty());
+        const ReadReport::Table results = report.table(t("Caso", "Case"), section);
+        ASSERT_EQ(results.rows.size(), static_cast<size_t>(cases));
+        int checkedColumns = 0;
+        for (const Column& column : columns) {
+            if (results.cell(0, column.heading).rfind("<no column", 0) == 0)
+                continue;
+            ++checkedColumns;
             for (int c = 1; c <= cases; ++c) {
-                const std::string var = std::string(q.variable) + "_C" + std::to_string(c);
+                const std::string var = std::string(column.variable) + "_C" + std::to_string(c);
                 ASSERT_TRUE(element.count(var)) << var;
-                EXPECT_EQ(report.text[at + c], "   caso " + std::to_string(c) + "\t" +
-                                                   fixed(number(element[var]) * q.scale + q.offset, q.decimals))
+                EXPECT_EQ(results.cell(static_cast<size_t>(c - 1), t("Caso", "Case")), std::to_string(c));
+                EXPECT_EQ(results.cell(static_cast<size_t>(c - 1), column.heading),
+                          fixed(number(element[var]) * column.scale + column.offset, column.decimals))
                     << var;
             }
         }
+        EXPECT_GE(checkedColumns, 4);
+        // The element's name in the report's language, and the number the drawing gives it.
+        bool named = false;
+        for (size_t i = section; i < results.at; ++i)
+            named = named || report.lines[i].find(name) != std::string::npos;
+        EXPECT_TRUE(named) << name;
     }
 
-    // Checks: each active case's comparison text split into limit, value and margin.
-    EXPECT_EQ(report.value("Verifica globale del sistema"), project["VER_GLOBALE"] == "SI" ? "Verificato" : "Non verificato");
+    // The checks: each active case's comparison text split into limit, value and margin, each under
+    // its heading.
+    EXPECT_EQ(report.value(t("Verifica globale del sistema", "Verdict on the whole system")),
+              project["VER_GLOBALE"] == "SI" ? t("Verificato", "Verified") : t("Non verificato", "Not verified"));
+    const ReadReport::Table checks = report.table(t("Verifica", "Check") + "\t" + t("Caso", "Case"));
+    ASSERT_GE(checks.rows.size(), 5u);
     const std::regex upper(R"(^(-?[0-9.]+)<\((-?[0-9.]+)\)$)");
-    const std::regex lower(R"(^(-?[0-9.]+)>\((-?[0-9.]+)\)$)");
     const std::regex range(R"(^\((-?[0-9.]+)\)<(-?[0-9.]+)<\((-?[0-9.]+)\)$)");
-    int checked = 0;
+    size_t row = 0;
     for (const char* check : {"VERPRESS", "VERVELOC", "VERTEMP", "VERPRESG", "VERPRCDF"})
         for (int c = 1; c <= cases; ++c) {
             if (project["ACTIVE_" + std::string(check) + "_C" + std::to_string(c)] != "1")
                 continue;
             const std::string slot = "_C" + std::to_string(c) + "_V1";
-            const std::string text = project[check + slot];
-            std::smatch m;
-            std::string limit, value;
-            double margin = 0;
-            if (std::regex_match(text, m, upper)) {
-                limit = "< " + m[2].str(), value = m[1], margin = number(m[2]) - number(m[1]);
-            } else if (std::regex_match(text, m, lower)) {
-                limit = "> " + m[2].str(), value = m[1], margin = number(m[1]) - number(m[2]);
-            } else if (std::regex_match(text, m, range)) {
-                limit = m[1].str() + " - " + m[3].str(), value = m[2];
-                margin = std::min(number(m[2]) - number(m[1]), number(m[3]) - number(m[2]));
-            } else {
-                ADD_FAILURE() << check << slot << ": " << text;
-                continue;
+            const std::string keys[] = {check, std::string(check) == "VERTEMP" ? "VERTEMPALTRO" : ""};
+            for (const std::string& key : keys) {
+                if (key.empty() || !project.count(key + slot))
+                    continue;
+                SCOPED_TRACE(key + slot);
+                std::smatch m;
+                const std::string text = project[key + slot];
+                std::string limit, value;
+                double margin = 0;
+                if (std::regex_match(text, m, upper)) {
+                    limit = "< " + m[2].str(), value = m[1], margin = number(m[2]) - number(m[1]);
+                } else if (std::regex_match(text, m, range)) {
+                    limit = m[1].str() + " - " + m[3].str(), value = m[2];
+                    margin = std::min(number(m[2]) - number(m[1]), number(m[3]) - number(m[2]));
+                } else {
+                    ADD_FAILURE() << text;
+                    continue;
+                }
+                ASSERT_LT(row, checks.rows.size());
+                EXPECT_EQ(checks.cell(row, t("Caso", "Case")), std::to_string(c));
+                EXPECT_EQ(checks.cell(row, t("Limite", "Limit")), limit);
+                EXPECT_EQ(checks.cell(row, t("Calcolato", "Calculated")), value);
+                EXPECT_EQ(checks.cell(row, t("Margine", "Margin")), fixed(margin, 1));
+                EXPECT_EQ(checks.cell(row, t("Esito", "Verdict")),
+                          project[key + slot + "_VALID"] == "1" ? t("Verificato", "Verified")
+                                                                : t("Non verificato", "Not verified"));
+                const std::string load =
+                    project.count(key + slot + "_CARICO") ? project[key + slot + "_CARICO"] : project["STATOGEN" + slot];
+                EXPECT_EQ(checks.cell(row, t("Carico", "Load")).rfind(load, 0), 0u);
+                ++row;
             }
-            const std::string verdict = project[check + slot + "_VALID"] == "1" ? "Verificato" : "Non verificato";
-            // A check made at two loads names the load that governs it.
-            const std::string governing = project.count(check + slot + "_CARICO")
-                                              ? project[check + slot + "_CARICO"] + " (Carico determinante)"
-                                              : project["STATOGEN" + slot];
-            const std::string row = std::to_string(c) + "\t1\t" + governing + "\t" + limit + "\t" + value + "\t" +
-                                    fixed(margin, 1) + "\t" + verdict;
-            EXPECT_NE(report.find(row), std::string::npos) << row;
-            ++checked;
         }
-    EXPECT_GE(checked, 5);
-    // The sample's chimney is checked at its lowest output too: the temperature row of the other
-    // load follows, with its own figure.
-    const std::string other = project["VERTEMPALTRO_C4_V1"];
-    std::smatch m;
-    ASSERT_TRUE(std::regex_match(other, m, range)) << other;
-    const double otherMargin = std::min(number(m[2]) - number(m[1]), number(m[3]) - number(m[2]));
-    const std::string otherRow = "4\t1\t" + project["VERTEMPALTRO_C4_V1_CARICO"] + " (Altro carico)\t" + m[1].str() +
-                                 " - " + m[3].str() + "\t" + m[2].str() + "\t" + fixed(otherMargin, 1) + "\t" +
-                                 (project["VERTEMPALTRO_C4_V1_VALID"] == "1" ? "Verificato" : "Non verificato");
-    EXPECT_NE(report.find(otherRow), std::string::npos) << otherRow;
+    EXPECT_EQ(row, checks.rows.size());
+
+    // The pressure balance explains the pressure check: the pressure at the chimney inlet is
+    // PR - PH and equals the check's value, the limit is PW - PFV - PB - PL and equals the check's
+    // limit (positive-pressure mode), within the rounding of one decimal.
+    const ReadReport::Table balance = report.table(t("Caso", "Case") + "\t" + t("Gen.", "App.") + "\t" +
+                                                   t("Tiraggio PH [Pa]", "Draught PH [Pa]"));
+    ASSERT_GE(balance.rows.size(), 1u);
+    for (size_t r = 0; r < balance.rows.size(); ++r) {
+        const std::vector<std::string>& cells = balance.rows[r];
+        ASSERT_EQ(cells.size(), 10u);
+        const std::string text = project["VERPRESS_C" + cells[0] + "_V1"];
+        std::smatch m;
+        ASSERT_TRUE(std::regex_match(text, m, upper)) << text;
+        const double ph = number(cells[2]), pr = number(cells[3]), pz = number(cells[4]), pfv = number(cells[5]),
+                     pb = number(cells[6]), pl = number(cells[7]), pw = number(cells[8]), limit = number(cells[9]);
+        EXPECT_NEAR(pz, pr - ph, 0.11);
+        EXPECT_NEAR(pz, number(m[1]), 0.051);
+        EXPECT_NEAR(limit, pw - pfv - pb - pl, 0.21);
+        EXPECT_NEAR(limit, number(m[2]), 0.051);
+    }
+
+    // One language: an English report holds none of the Italian set's headings (headings written
+    // alike in both languages aside), nor the Italian verdict words.
+    const fs::path italian = program.path() / "Data/Relaz_Calc" / set;
+    const std::set<std::string> ita = templateHeadings(italian);
+    const std::set<std::string> eng = templateHeadings(italian / "eng");
+    ASSERT_GE(ita.size(), 30u);
+    for (const std::string& line : report.lines)
+        for (const std::string& cell : ReadReport::cells(line)) {
+            if (english()) {
+                EXPECT_TRUE(!ita.count(cell) || eng.count(cell)) << "Italian heading in the English report: " << cell;
+                EXPECT_EQ(cell.find("erificato"), std::string::npos) << cell;
+                EXPECT_EQ(cell.find("Carico determinante"), std::string::npos) << cell;
+            } else {
+                EXPECT_TRUE(!eng.count(cell) || ita.count(cell)) << "English heading in the Italian report: " << cell;
+            }
+        }
 }
 
-INSTANTIATE_TEST_SUITE_P(FlueSets, FlueReportRun, ::testing::Values("Fumi", "Zindo"));
+INSTANTIATE_TEST_SUITE_P(FlueSets, FlueReportRun,
+                         ::testing::Values(FlueReportCase{"Fumi", "ita"}, FlueReportCase{"Fumi", "eng"},
+                                           FlueReportCase{"Zindo", "ita"}, FlueReportCase{"Zindo", "eng"}),
+                         [](const ::testing::TestParamInfo<FlueReportCase>& info) {
+                             return std::string(info.param.set) + "_" + info.param.language;
+                         });
 
-TEST_F(ReportRun, AReportOfAnUncalculatedProjectSaysSoInOneLine)
+// A project that was never calculated has nothing to report: the run fails saying so and writes
+// no report.
+TEST_F(ReportRun, AReportOfAnUncalculatedProjectFails)
 {
-    ASSERT_EQ(run("/r Projects/FlueSystemFull.tovra /path Fumi"), 0) << stderrText;
-    const std::string text = rtfText(TempAppFolder::read(projects() / "FlueSystemFull_Fumi.rtf"));
-    EXPECT_NE(text.find("non contiene risultati di calcolo"), std::string::npos) << text;
-    EXPECT_EQ(text.find("Canale da fumo"), std::string::npos) << text;
+    EXPECT_EQ(run("/r Projects/FlueSystemFull.tovra /path Fumi"), 1);
+    EXPECT_NE(stderrText.find("holds no calculated results"), std::string::npos) << stderrText;
+    EXPECT_FALSE(fs::exists(projects() / "FlueSystemFull_Fumi.rtf"));
 }
 
 // The quote table that "/p" writes: one row per quote row, code, description, unit, quantity,

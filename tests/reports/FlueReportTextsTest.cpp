@@ -4,6 +4,7 @@
 #include "reports/report/FlueReportTexts.h"
 
 #include "core/Globals.h"
+#include "core/Strings.h"
 #include "core/Vars.h"
 
 #include <gtest/gtest.h>
@@ -55,70 +56,178 @@ const ComparisonCase kComparisons[] = {
 INSTANTIATE_TEST_SUITE_P(Flue, CheckComparisonTest, ::testing::ValuesIn(kComparisons),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// One case, one appliance: only the active checks get a block; a failed one is highlighted; the
-// settings come from the method name ("...p" positive pressure) and VERIFICA_TEMP.
-TEST(FlueReportTexts, CheckTableHoldsTheActiveChecksWithTheirMargins)
+// Language texts the flue report's rows use, made known for one test.
+class FlueTexts : public ::testing::Test
 {
-    Vars results;
-    for (auto [n, v] : std::initializer_list<std::pair<const wchar_t*, const wchar_t*>>{
-             {L"NUM_CASI", L"2"},
-             {L"NUM_PIANI", L"1"},
-             {L"NUM_GENXPIANO", L"1"},
-             {L"METHOD_IDCALC", L"EN_13384-1"},
-             {L"VER_GLOBALE", L""},
-             {L"ACTIVE_VERPRESS_C1", L"1"},
-             {L"STATOGEN_C1_V1", L"ON 100%"},
-             {L"VERPRESS_C1_V1", L"5.2>(7.0)"},
-             {L"VERPRESS_C1_V1_VALID", L"0"},
-             {L"ACTIVE_VERPRESS_C2", L"0"},
-             {L"VERPRESS_C2_V1", L"9.9>(1.0)"},
-             {L"ACTIVE_VERVELOC_C1", L"0"}})
-        results.Set(n, v);
-    Vars project;
-    project.Set(L"VERIFICA_TEMP", L"NO");
+  protected:
+    void SetUp() override
+    {
+        m_saved = LanguageStrings();
+        LanguageStrings().resize(std::max<size_t>(LanguageStrings().size(), 26010));
+        for (auto [id, text] : std::initializer_list<std::pair<int, const wchar_t*>>{
+                 {1364, L"Verifica della pressione"},
+                 {1373, L"Verificato"},
+                 {1374, L"Non verificato"},
+                 {1382, L"La pressione non supera il limite."},
+                 {1389, L"Carico determinante"},
+                 {1390, L"Altro carico"},
+                 {26000, L"in pressione positiva"},
+                 {26001, L"a tiraggio naturale"},
+                 {26003, L"a umido"}})
+            LanguageStrings()[static_cast<size_t>(id)] = text;
+    }
+    void TearDown() override { LanguageStrings() = m_saved; }
+    static Vars make(std::initializer_list<std::pair<const wchar_t*, const wchar_t*>> values)
+    {
+        Vars v;
+        for (auto [n, value] : values)
+            v.Set(n, value);
+        return v;
+    }
+
+  private:
+    std::vector<std::wstring> m_saved;
+};
+
+// One case, one appliance: only the active checks get rows; a failed verdict is highlighted; the
+// settings come from the method name ("...p" positive pressure) and VERIFICA_TEMP.
+TEST_F(FlueTexts, CheckRowsHoldTheActiveChecksWithTheirMargins)
+{
+    Vars results = make({{L"NUM_CASI", L"2"},
+                         {L"NUM_PIANI", L"1"},
+                         {L"NUM_GENXPIANO", L"1"},
+                         {L"METHOD_IDCALC", L"EN_13384-1"},
+                         {L"VER_GLOBALE", L""},
+                         {L"STATIC_TXT_VERPRESS", L"#1364"},
+                         {L"STATIC_DESCADV_VERPRESS", L"#1382"},
+                         {L"ACTIVE_VERPRESS_C1", L"1"},
+                         {L"STATOGEN_C1_V1", L"ON 100%"},
+                         {L"VERPRESS_C1_V1", L"5.2>(7.0)"},
+                         {L"VERPRESS_C1_V1_VALID", L"0"},
+                         {L"ACTIVE_VERPRESS_C2", L"0"},
+                         {L"VERPRESS_C2_V1", L"9.9>(1.0)"},
+                         {L"ACTIVE_VERVELOC_C1", L"0"}});
+    Vars project = make({{L"VERIFICA_TEMP", L"NO"}});
     BuildFlueReportTexts(results, project);
-    const std::wstring table = results.Get(L"FLUE_CHECK_TABLE", L"");
-    EXPECT_NE(table.find(L"{\\highlight7 1\\tab 1\\tab ON 100%\\tab > 7.0\\tab 5.2\\tab -1.8\\tab "), std::wstring::npos)
-        << table;
-    // Case 2 is not active: its text is not shown; the velocity check has no block.
-    EXPECT_EQ(table.find(L"9.9"), std::wstring::npos) << table;
-    EXPECT_EQ(table.find(L"VERVELOC"), std::wstring::npos) << table;
-    EXPECT_EQ(results.Get(L"FLUE_PRESSURE_MODE", L"").rfind(L"a tiraggio naturale", 0), 0u);
-    EXPECT_EQ(results.Get(L"FLUE_OPERATION", L"").rfind(L"a umido", 0), 0u);
+    // Case 1 only: limit "> 7.0", value 5.2, margin 5.2 - 7.0 = -1.8, failed and highlighted.
+    const std::pair<const wchar_t*, const wchar_t*> row[] = {
+        {L"CHECK_NAME_1", L"Verifica della pressione [Pa]"},
+        {L"CHECK_CASE_1", L"1"},
+        {L"CHECK_GEN_1", L"1"},
+        {L"CHECK_LOAD_1", L"ON 100%"},
+        {L"CHECK_LIMIT_1", L"> 7.0"},
+        {L"CHECK_VALUE_1", L"5.2"},
+        {L"CHECK_MARGIN_1", L"-1.8"},
+        {L"CHECK_VERDICT_1", L"{\\highlight7 Non verificato}"},
+        {L"CHECKDESC_NAME_1", L"Verifica della pressione [Pa]"},
+        {L"CHECKDESC_TEXT_1", L"La pressione non supera il limite."},
+        {L"FLUE_PRESSURE_MODE", L"a tiraggio naturale"},
+        {L"FLUE_OPERATION", L"a umido"},
+    };
+    for (auto [name, value] : row)
+        EXPECT_EQ(results.Get(name, L"<none>"), value) << WideToUtf8(name);
+    // Case 2 is not active and the velocity check has no row; nothing carries balance terms.
+    EXPECT_FALSE(results.Contains(L"CHECK_NAME_2"));
+    EXPECT_FALSE(results.Contains(L"CHECKDESC_NAME_2"));
+    EXPECT_FALSE(results.Contains(L"BAL_CASE_1"));
 }
 
-// The temperature check made at both loads: the governing load's row (lowest output, failed) and the
-// other load's row (nominal output, passed), each with its own limit, value and margin.
-TEST(FlueReportTexts, TemperatureCheckAtTwoLoadsShowsBothLoads)
+// The temperature check made at both loads: the governing load's row (lowest output, failed) and
+// the other load's row (nominal output, passed), each with its own limit, value and margin.
+TEST_F(FlueTexts, TemperatureCheckAtTwoLoadsShowsBothLoads)
 {
-    const std::vector<std::wstring> saved = LanguageStrings();
-    LanguageStrings().resize(std::max<size_t>(LanguageStrings().size(), 1400));
-    LanguageStrings()[1389] = L"Carico determinante";
-    LanguageStrings()[1390] = L"Altro carico";
-    Vars results;
-    for (auto [n, v] : std::initializer_list<std::pair<const wchar_t*, const wchar_t*>>{
-             {L"NUM_CASI", L"4"},
-             {L"NUM_PIANI", L"1"},
-             {L"NUM_GENXPIANO", L"1"},
-             {L"ACTIVE_VERTEMP_C4", L"1"},
-             {L"STATOGEN_C4_V1", L"ON 100%"},
-             {L"VERTEMP_C4_V1", L"38.5>(45.0)"},
-             {L"VERTEMP_C4_V1_VALID", L"0"},
-             {L"VERTEMP_C4_V1_CARICO", L"ON 30%"},
-             {L"VERTEMPALTRO_C4_V1", L"61.2>(45.0)"},
-             {L"VERTEMPALTRO_C4_V1_VALID", L"1"},
-             {L"VERTEMPALTRO_C4_V1_CARICO", L"ON 100%"}})
-        results.Set(n, v);
+    Vars results = make({{L"NUM_CASI", L"4"},
+                         {L"NUM_PIANI", L"1"},
+                         {L"NUM_GENXPIANO", L"1"},
+                         {L"ACTIVE_VERTEMP_C4", L"1"},
+                         {L"STATOGEN_C4_V1", L"ON 100%"},
+                         {L"VERTEMP_C4_V1", L"38.5>(45.0)"},
+                         {L"VERTEMP_C4_V1_VALID", L"0"},
+                         {L"VERTEMP_C4_V1_CARICO", L"ON 30%"},
+                         {L"VERTEMPALTRO_C4_V1", L"61.2>(45.0)"},
+                         {L"VERTEMPALTRO_C4_V1_VALID", L"1"},
+                         {L"VERTEMPALTRO_C4_V1_CARICO", L"ON 100%"}});
     BuildFlueReportTexts(results, Vars());
-    const std::wstring table = results.Get(L"FLUE_CHECK_TABLE", L"");
     // Margins: 38.5 - 45.0 = -6.5 at the lowest output, 61.2 - 45.0 = 16.2 at the nominal one.
-    EXPECT_NE(table.find(L"{\\highlight7 4\\tab 1\\tab ON 30% (Carico determinante)\\tab > 45.0\\tab 38.5\\tab -6.5\\tab "),
-              std::wstring::npos)
-        << table;
-    EXPECT_NE(table.find(L"4\\tab 1\\tab ON 100% (Altro carico)\\tab > 45.0\\tab 61.2\\tab 16.2\\tab "),
-              std::wstring::npos)
-        << table;
-    LanguageStrings() = saved;
+    EXPECT_EQ(results.Get(L"CHECK_LOAD_1", L""), L"ON 30% (Carico determinante)");
+    EXPECT_EQ(results.Get(L"CHECK_MARGIN_1", L""), L"-6.5");
+    EXPECT_EQ(results.Get(L"CHECK_LOAD_2", L""), L"ON 100% (Altro carico)");
+    EXPECT_EQ(results.Get(L"CHECK_CASE_2", L""), L"4");
+    EXPECT_EQ(results.Get(L"CHECK_LIMIT_2", L""), L"> 45.0");
+    EXPECT_EQ(results.Get(L"CHECK_VALUE_2", L""), L"61.2");
+    EXPECT_EQ(results.Get(L"CHECK_MARGIN_2", L""), L"16.2");
+    EXPECT_EQ(results.Get(L"CHECK_VERDICT_2", L""), L"Verificato");
+}
+
+struct BalanceCase {
+    const char* name;
+    const wchar_t* method;
+    // The library's terms: draught, chimney resistance, pipe, air, room, appliance (Pa).
+    const wchar_t* ph;
+    const wchar_t* pr;
+    const wchar_t* pfv;
+    const wchar_t* pb;
+    const wchar_t* pl;
+    const wchar_t* pw;
+    // By hand: the pressure at the chimney inlet and the limit in the mode's own sign.
+    const wchar_t* pz;
+    const wchar_t* limit;
+};
+class FlueBalance : public FlueTexts, public ::testing::WithParamInterface<BalanceCase>
+{
+};
+
+// The balance rows restate the pressure check with its terms: in the positive-pressure mode the
+// chimney's inlet pressure is PR - PH and the limit PW - PFV - PB - PL (overpressure positive); with
+// natural draught the draught PH - PR against PW + PFV + PB + PL (draught positive).
+TEST_P(FlueBalance, RowsAddUpAsTheModeWritesThem)
+{
+    const BalanceCase& c = GetParam();
+    Vars results = make({{L"NUM_CASI", L"1"},
+                         {L"NUM_PIANI", L"1"},
+                         {L"NUM_GENXPIANO", L"1"},
+                         {L"METHOD_IDCALC", c.method},
+                         {L"ACTIVE_VERPRESS_C1", L"1"},
+                         {L"VERPRESS_C1_V1", L"5.2<(108.0)"},
+                         {L"VERPRESS_C1_V1_VALID", L"1"},
+                         {L"VERPRESS_C1_V1_PH", c.ph},
+                         {L"VERPRESS_C1_V1_PR", c.pr},
+                         {L"VERPRESS_C1_V1_PFV", c.pfv},
+                         {L"VERPRESS_C1_V1_PB", c.pb},
+                         {L"VERPRESS_C1_V1_PL", c.pl},
+                         {L"VERPRESS_C1_V1_PW", c.pw}});
+    BuildFlueReportTexts(results, Vars());
+    EXPECT_EQ(results.Get(L"BAL_CASE_1", L""), L"1");
+    EXPECT_EQ(results.Get(L"BAL_PH_1", L""), c.ph);
+    EXPECT_EQ(results.Get(L"BAL_PZ_1", L""), c.pz);
+    EXPECT_EQ(results.Get(L"BAL_LIMIT_1", L""), c.limit);
+}
+
+const BalanceCase kBalances[] = {
+    // 10.0 - 4.8 = 5.2; 110.0 - 2.0 - 0.0 - 0.0 = 108.0 (the sample's first case).
+    {"PositivePressure", L"EN_13384-1p", L"4.8", L"10.0", L"2.0", L"0.0", L"0.0", L"110.0", L"5.2", L"108.0"},
+    // 30.0 - 12.5 = 17.5; 10.0 + 3.0 + 1.5 + 4.0 = 18.5.
+    {"NaturalDraught", L"EN_13384-1", L"30.0", L"12.5", L"3.0", L"1.5", L"4.0", L"10.0", L"17.5", L"18.5"},
+};
+INSTANTIATE_TEST_SUITE_P(Flue, FlueBalance, ::testing::ValuesIn(kBalances),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Pressures of the element tables take the sign of the report: the library's static pressure is
+// draught positive, the positive-pressure report shows overpressure positive.
+TEST(FlueObjectVars, PressuresTakeTheSignOfThePressureMode)
+{
+    Vars pipe;
+    pipe.Set(L"CALC_PS_C1", L"-2.04797");
+    pipe.Set(L"CALC_PS_C2", L"1.5");
+    pipe.Set(L"SEC_CALC_PS_C1", L"-0.5");
+    Vars natural(pipe);
+    AddFlueObjectReportVars(pipe, true);
+    EXPECT_EQ(pipe.Get(L"REPORT_PS_C1", L""), L"2.04797");
+    EXPECT_EQ(pipe.Get(L"REPORT_PS_C2", L""), L"-1.5");
+    EXPECT_EQ(pipe.Get(L"SEC_REPORT_PS_C1", L""), L"0.5");
+    AddFlueObjectReportVars(natural, false);
+    EXPECT_EQ(natural.Get(L"REPORT_PS_C1", L""), L"-2.04797");
+    EXPECT_EQ(natural.Get(L"REPORT_PS_C2", L""), L"1.5");
 }
 
 } // namespace

@@ -169,12 +169,14 @@ TEST_F(CalcReportTest, FlueReportCarriesTheModuleTextsAndSkipsFlexWithoutPrintOu
     sub.resultMaps[0].Set(0, vars({{L"NUM_PIANI", L"3"}, {L"VER_GLOBALE", L"SI"}}));
     ASSERT_TRUE(GeneraRelazioneCalcolo(sub, 0, L"Fumi", L"", nullptr, nullptr));
     const std::string text = reportText(app.path() / "RelazCalc_Fumi.rtf");
-    EXPECT_NE(text.find("Generatore\tCaldaia 24"), std::string::npos);
-    // Three pipes of one kind: one section, one cell per pipe, by floor.
-    EXPECT_NE(text.find("Elemento\tCanale 5\tCanale 4\tCanale 3\n"), std::string::npos) << text;
-    EXPECT_NE(text.find("Piano\t1\t2\t3\n"), std::string::npos) << text;
+    // Each value is the cell after its label's cell (a table row ends in "\t\n").
+    EXPECT_NE(text.find("Generatori di calore\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("Elemento\tCaldaia 24\t\n"), std::string::npos) << text;
+    // Three pipes of one kind: one section, one tab-separated value per pipe, by floor.
+    EXPECT_NE(text.find("Elemento\tCanale 5\tCanale 4\tCanale 3\t\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("Piano\t1\t2\t3\t\n"), std::string::npos) << text;
     EXPECT_EQ(text.find("Tubo flessibile"), std::string::npos);
-    EXPECT_NE(text.find("Verifica della pressione\tVERIFICATA"), std::string::npos) << text;
+    EXPECT_NE(text.find("Verifica della pressione\tVERIFICATA\t\n"), std::string::npos) << text;
     // Without a project header (no current document, no project path) the results section still
     // states the global verdict.
     EXPECT_NE(text.find("Verifica globale del sistema\t"), std::string::npos) << text;
@@ -337,19 +339,21 @@ class CalcReportWithoutResults : public CalcReportTest, public ::testing::WithPa
 };
 
 // A module that calculated nothing (its items carry only their catalogue variables, as in "/r" on
-// a project that was never calculated) gets its header and one line saying so, not empty sections.
-TEST_P(CalcReportWithoutResults, SaysSoInOneLine)
+// a project that was never calculated) gets no report: the call fails saying why, and a report
+// written earlier under that name stays as it was.
+TEST_P(CalcReportWithoutResults, FailsAndKeepsTheEarlierReport)
 {
     SolarDoc sub(nullptr, L"solar", L"3d", L"Home", L"P");
     place(sub, 1, {{L"GROUP", L"TANK"}}, {{L"SOLAR_WIZ_CALC", L"Tank_1c"}, {L"NAME", L"ACCUMULO 200 S1"}, {L"VOL_TANK", L"0.2"}});
     sub.resultMaps[0].Set(0, vars({{L"descProject", L"Villa"}, {L"FacsY", L"0.000000"}}));
-    ASSERT_TRUE(GeneraRelazioneCalcolo(sub, 0, Utf8ToWide(GetParam()), app.folder() + L"Projects/P_1.tovra", nullptr, nullptr));
-    const std::string text = reportText(app.path() / ("Projects/P_1_" + std::string(GetParam()) + ".rtf"));
-    EXPECT_NE(text.find("Nessun risultato"), std::string::npos) << text;
-    EXPECT_EQ(text.find("ACCUMULO"), std::string::npos) << text;
-    EXPECT_EQ(text.find("[kWh]"), std::string::npos) << text;
+    const fs::path earlier = app.write("Projects/P_1_" + std::string(GetParam()) + ".rtf", "{\\rtf1 earlier}");
+    std::wstring error;
+    EXPECT_FALSE(GeneraRelazioneCalcolo(sub, 0, Utf8ToWide(GetParam()), app.folder() + L"Projects/P_1.tovra", nullptr,
+                                        nullptr, &error));
+    EXPECT_NE(error.find(L"holds no calculated results"), std::wstring::npos) << WideToUtf8(error);
+    EXPECT_EQ(TempAppFolder::read(earlier), "{\\rtf1 earlier}");
 }
 
-INSTANTIATE_TEST_SUITE_P(Report, CalcReportWithoutResults, ::testing::Values("Solare", "Simulazione"));
+INSTANTIATE_TEST_SUITE_P(Report, CalcReportWithoutResults, ::testing::Values("Solare", "Simulazione", "Fumi"));
 
 } // namespace

@@ -50,9 +50,13 @@ TEST_F(PictureFileTest, BitmapBecomesJpegWithFramingText)
 {
     const auto path = m_app.write("a.bmp", rtftest::MakeBmp(640, 480, 10, 200, 30));
     const std::wstring text = RtfPictureFromFile(Utf8ToWide(path.string()), 16.0);
-    ASSERT_EQ(text.rfind(L"{\\*\\shppict{\\pict{\\picscalex94\\picscaley94\\jpegblip{", 0), 0u);
-    ASSERT_GE(text.size(), 5u);
-    EXPECT_EQ(text.substr(text.size() - 5), L"}}}} ");
+    // 640 x 480 pixels: 9600 x 7200 twips at 96 dots per inch (15 twips a pixel), shown at 94 %.
+    ASSERT_EQ(text.rfind(L"{\\*\\shppict{\\pict\\picscalex94\\picscaley94\\picw640\\pich480\\picwgoal9600\\pichgoal7200"
+                         L"\\jpegblip ffd8",
+                         0),
+              0u);
+    ASSERT_GE(text.size(), 3u);
+    EXPECT_EQ(text.substr(text.size() - 3), L"}} ");
     EXPECT_EQ(text.find(L'.'), std::wstring::npos);
 
     // Read back: a complete JPEG (SOI .. EOI) that decodes to the same size and colour.
@@ -89,7 +93,9 @@ TEST_F(PictureFileTest, PngIsReadAndReencoded)
     const auto path = m_app.write("p.png", bytes);
     // Portrait at natural size: the height is brought down to the width, 50 %.
     EXPECT_EQ(RtfPictureFromFile(Utf8ToWide(path.string()), 0)
-                  .rfind(L"{\\*\\shppict{\\pict{\\picscalex50\\picscaley50\\jpegblip{ffd8", 0),
+                  .rfind(L"{\\*\\shppict{\\pict\\picscalex50\\picscaley50\\picw8\\pich16\\picwgoal120\\pichgoal240\\jpegblip "
+                         L"ffd8",
+                         0),
               0u);
 }
 
@@ -109,12 +115,16 @@ TEST_P(EmfScaleTest, MetafileAlwaysSixteenCentimetresAcross)
     const std::string emf = rtftest::MakeEmf(c.left, c.right);
     const auto path = m_app.write("d.emf", emf);
     const std::wstring text = RtfPictureFromFile(Utf8ToWide(path.string()), c.size);
-    const std::wstring head = L"{\\*\\shppict{\\pict{\\picscalex" + std::to_wstring(c.expected) + L"\\picscaley" +
-                              std::to_wstring(c.expected) + L"\\emfblip{";
-    ASSERT_EQ(text.rfind(head, 0), 0u) << WideToUtf8(text.substr(0, 80));
+    // The bounds (|right - left| + 1 by 101 pixels) at 15 twips a pixel; the frame is 0 x 0.
+    const int width = std::abs(c.right - c.left) + 1;
+    const std::wstring head = L"{\\*\\shppict{\\pict\\picscalex" + std::to_wstring(c.expected) + L"\\picscaley" +
+                              std::to_wstring(c.expected) + L"\\picw0\\pich0\\picwgoal" + std::to_wstring(width * 15) +
+                              L"\\pichgoal1515\\emfblip 01000000";
+    ASSERT_EQ(text.rfind(head, 0), 0u) << WideToUtf8(text.substr(0, 120));
     const rtftest::RtfDocument doc = rtftest::ParseRtf("{\\rtf1 " + WideToAnsi(text) + "}");
     ASSERT_TRUE(doc.ok) << doc.error;
     ASSERT_EQ(doc.pictures.size(), 1u);
+    EXPECT_EQ(doc.pictures[0].goalWidth, width * 15);
     EXPECT_EQ(std::string(doc.pictures[0].bytes.begin(), doc.pictures[0].bytes.end()), emf);
 }
 const EmfCase kEmfCases[] = {
@@ -129,7 +139,7 @@ INSTANTIATE_TEST_SUITE_P(Rtf, EmfScaleTest, ::testing::ValuesIn(kEmfCases),
 TEST_F(PictureFileTest, LowerCaseEmfExtensionIsAMetafile)
 {
     const auto path = m_app.write("x.EmF", rtftest::MakeEmf(0, 603));
-    EXPECT_NE(RtfPictureFromFile(Utf8ToWide(path.string()), 0).find(L"\\emfblip{"), std::wstring::npos);
+    EXPECT_NE(RtfPictureFromFile(Utf8ToWide(path.string()), 0).find(L"\\emfblip "), std::wstring::npos);
 }
 
 struct BadCase {

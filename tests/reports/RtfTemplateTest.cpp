@@ -114,6 +114,22 @@ const PlaceholderCase kPlaceholderCases[] = {
     {"AccentedCharacterAsHexEscape", {{L"V", L"perch\u00e9"}}, "%$V$%", "perch\\'e9"},
     {"TableRowJoinedByTabs", {{L"ROW_1", L"a"}, {L"ROW_2", L""}}, "%$ROW_tab$%", "a\\tab "},
     {"TableWithoutFirstRowWritesNothing", {{L"ROW_2", L"b"}}, "%$ROW_tab$%", ""},
+    // Table rows that repeat while their '#' variables exist: k is written by "%$#$%".
+    {"RowRepeatsForEachNumberedVariable",
+     {{L"A_1", L"a1"}, {L"A_2", L"a2"}, {L"A_4", L"a4"}},
+     "x\\trowd\\cellx900 %$#$%\\cell %$A_#$%\\cell\\row y",
+     "x\\trowd\\cellx900 1\\cell a1\\cell\\row\\trowd\\cellx900 2\\cell a2\\cell\\row y"},
+    {"RowGoesOnWhileAnyOfItsVariablesExists",
+     {{L"A_1", L"a"}, {L"B_2", L"b"}},
+     "\\trowd %$A_#$%|%$B_#$%\\row}",
+     "\\trowd a|\\row\\trowd |b\\row}"},
+    {"RowThatNoNumberFillsIsLeftOut", {}, "a\\trowd %$#$%:%$A_#$%\\row b\\trowd c\\row", "a b\\trowd c\\row"},
+    {"NumberedUnitOptionConvertsEachRow",
+     {{L"V_C1", L"1.23456"}, {L"V_C2", L"2"}},
+     "\\trowd %$V_C#[][1]$%\\row",
+     "\\trowd 1.2\\row\\trowd 2.0\\row"},
+    {"HashOutsideATableRowIsNoRow", {{L"A_1", L"a"}}, "%$A_#$%|%$#$%", "|"},
+    {"RowControlWordIsNotRowd", {{L"A_1", L"a"}}, "\\trowd\\rowdx %$A_#$%\\row", "\\trowd\\rowdx a\\row"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Rtf, PlaceholderTest, ::testing::ValuesIn(kPlaceholderCases),
@@ -223,7 +239,7 @@ TEST_F(RtfWriterTest, AddVarsStoresFoundPictureUnderBareNameAndMissingOneWithPre
     Vars found;
     found.Set(L"IMAGE_LOGO", L"logo.bmp");
     rtf.AddVars(L"12_", found);
-    EXPECT_EQ(rtf.reportVars.GetText(L"IMAGE_LOGO").rfind(L"{\\*\\shppict{\\pict{\\picscalex100", 0), 0u);
+    EXPECT_EQ(rtf.reportVars.GetText(L"IMAGE_LOGO").rfind(L"{\\*\\shppict{\\pict\\picscalex100", 0), 0u);
     EXPECT_FALSE(rtf.reportVars.Contains(L"12_IMAGE_LOGO"));
 
     Vars missing;
@@ -263,8 +279,11 @@ TEST_F(RtfWriterTest, ImageFolderAddsDibEmfAndJpegFilesByTitle)
     m_app.write("pics/other.png", "ignored");
     CMakeRtf rtf;
     rtf.AddImageFolder(m_app.folder() + L"pics");
-    EXPECT_NE(rtf.reportVars.GetText(L"chart").find(L"\\picscalex94\\picscaley94\\jpegblip{ffd8"), std::wstring::npos);
-    EXPECT_NE(rtf.reportVars.GetText(L"draw").find(L"\\picscalex100\\picscaley100\\emfblip{01000000"),
+    EXPECT_NE(rtf.reportVars.GetText(L"chart").find(
+                  L"\\picscalex94\\picscaley94\\picw640\\pich480\\picwgoal9600\\pichgoal7200\\jpegblip ffd8"),
+              std::wstring::npos);
+    EXPECT_NE(rtf.reportVars.GetText(L"draw").find(L"\\picscalex100\\picscaley100\\picw0\\pich0\\picwgoal9060"
+                                                   L"\\pichgoal1515\\emfblip 01000000"),
               std::wstring::npos);
     EXPECT_FALSE(rtf.reportVars.Contains(L"other"));
 }

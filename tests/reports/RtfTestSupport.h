@@ -15,6 +15,8 @@ struct Picture {
     std::string blip; // "jpegblip", "emfblip", ...
     int scaleX = 0;
     int scaleY = 0;
+    int goalWidth = 0; // \picwgoal, \pichgoal (twips): without them a word processor shows nothing
+    int goalHeight = 0;
     std::vector<uint8_t> bytes;
 };
 
@@ -23,6 +25,8 @@ struct RtfDocument {
     std::string error;
     std::string text; // visible text; "\par" gives '\n', "\tab" '\t', "\'hh" the byte hh
     std::vector<Picture> pictures;
+    // Table rows ("\trowd" ... "\row"), each the visible text of its cells ("\cell" ends one).
+    std::vector<std::vector<std::string>> tableRows;
     int maxDepth = 0;
 };
 
@@ -32,7 +36,9 @@ inline bool isAlpha(char c)
 }
 
 // Reads a whole RTF document. Destinations that hold no visible text (font, colour and style
-// tables, the info group, "\*" groups other than pictures, picture data) are skipped.
+// tables, the info group, "\*" groups other than pictures, picture data) are skipped. Picture data
+// is read as a word processor reads it: the hexadecimal directly inside the "\pict" group; a group
+// inside the picture is a destination of its own and is not picture data.
 inline RtfDocument ParseRtf(const std::string& rtf)
 {
     RtfDocument doc;
@@ -49,6 +55,8 @@ inline RtfDocument ParseRtf(const std::string& rtf)
     }
     size_t i = 0;
     bool closedRoot = false;
+    std::vector<std::string> row;
+    std::string cellText;
     bool starPending = false;
     while (i < rtf.size()) {
         const char c = rtf[i];
@@ -63,11 +71,10 @@ inline RtfDocument ParseRtf(const std::string& rtf)
         if (c == '{') {
             State s = stack.empty() ? State() : stack.back();
             s.hex.clear();
-            s.pict = false;
             s.picture = Picture();
-            if (!stack.empty() && stack.back().pict) {
-                // A group inside a picture continues the picture's data.
-                s.pict = true;
+            if (s.pict) {
+                s.pict = false;
+                s.skip = true;
             }
             stack.push_back(s);
             doc.maxDepth = std::max<int>(doc.maxDepth, static_cast<int>(stack.size()));
@@ -81,22 +88,10 @@ inline RtfDocument ParseRtf(const std::string& rtf)
             State s = stack.back();
             stack.pop_back();
             if (s.pict) {
-                if (!stack.empty() && stack.back().pict) {
-                    // Hand the data and the picture words to the enclosing picture group.
-                    State& parent = stack.back();
-                    parent.hex += s.hex;
-                    if (!s.picture.blip.empty())
-                        parent.picture.blip = s.picture.blip;
-                    if (s.picture.scaleX)
-                        parent.picture.scaleX = s.picture.scaleX;
-                    if (s.picture.scaleY)
-                        parent.picture.scaleY = s.picture.scaleY;
-                } else {
-                    Picture p = s.picture;
-                    for (size_t k = 0; k + 1 < s.hex.size(); k += 2)
-                        p.bytes.push_back(static_cast<uint8_t>(std::stoi(s.hex.substr(k, 2), nullptr, 16)));
-                    doc.pictures.push_back(p);
-                }
+                Picture p = s.picture;
+                for (size_t k = 0; k + 1 < s.hex.size(); k += 2)
+                    p.bytes.push_back(static_cast<uint8_t>(std::stoi(s.hex.substr(k, 2), nullptr, 16)));
+                doc.pictures.push_back(p);
             }
             if (stack.empty())
                 closedRoot = true;
@@ -108,8 +103,10 @@ inline RtfDocument ParseRtf(const std::string& rtf)
             }
             const char n = rtf[i + 1];
             if (n == '\\' || n == '{' || n == '}') {
-                if (!stack.back().skip && !stack.back().pict)
+                if (!stack.back().skip && !stack.back().pict) {
                     doc.text += n;
+                    cellText += n;
+                }
                 i += 2;
             } else if (n == '\'') {
                 if (i + 3 >= rtf.size() || !isxdigit(static_cast<unsigned char>(rtf[i + 2])) ||
@@ -117,8 +114,10 @@ inline RtfDocument ParseRtf(const std::string& rtf)
                     doc.error = "bad \\' escape at " + std::to_string(i);
                     return doc;
                 }
-                if (!stack.back().skip && !stack.back().pict)
+                if (!stack.back().skip && !stack.back().pict) {
                     doc.text += static_cast<char>(std::stoi(rtf.substr(i + 2, 2), nullptr, 16));
+                    cellText += static_cast<char>(std::stoi(rtf.substr(i + 2, 2), nullptr, 16));
+                }
                 i += 4;
             } else if (n == '*') {
                 starPending = true;
@@ -139,7 +138,7 @@ inline RtfDocument ParseRtf(const std::string& rtf)
                 i = k;
                 State& s = stack.back();
                 if (word == "shppict" || word == "pict") {
-                    s.pict = true;
+                    s.pict = word == "pict";
                     s.skip = false;
                     starPending = false;
                     continue;
@@ -151,6 +150,10 @@ inline RtfDocument ParseRtf(const std::string& rtf)
                         s.picture.scaleX = std::stoi(param);
                     else if (word == "picscaley")
                         s.picture.scaleY = std::stoi(param);
+                    else if (word == "picwgoal")
+                        s.picture.goalWidth = std::stoi(param);
+                    else if (word == "pichgoal")
+                        s.picture.goalHeight = std::stoi(param);
                     continue;
                 }
                 if (starPending || word == "fonttbl" || word == "colortbl" || word == "stylesheet" || word == "info")
@@ -158,14 +161,27 @@ inline RtfDocument ParseRtf(const std::string& rtf)
                 starPending = false;
                 if (s.skip)
                     continue;
-                if (word == "par" || word == "line")
+                if (word == "par" || word == "line") {
                     doc.text += '\n';
-                else if (word == "tab" || word == "cell")
+                    cellText += '\n';
+                } else if (word == "tab") {
                     doc.text += '\t';
-                else if (word == "row")
+                    cellText += '\t';
+                } else if (word == "cell") {
+                    doc.text += '\t';
+                    row.push_back(cellText);
+                    cellText.clear();
+                } else if (word == "row") {
                     doc.text += '\n';
-                else if (word == "rquote")
+                    doc.tableRows.push_back(row);
+                    row.clear();
+                    cellText.clear();
+                } else if (word == "intbl") {
+                    cellText.clear();
+                } else if (word == "rquote") {
                     doc.text += '\'';
+                    cellText += '\'';
+                }
             } else {
                 i += 2; // control symbols such as "\~" or "\-"
             }
@@ -184,6 +200,7 @@ inline RtfDocument ParseRtf(const std::string& rtf)
                 }
             } else if (!s.skip && c != '\r' && c != '\n') {
                 doc.text += c;
+                cellText += c;
             }
             ++i;
         }

@@ -1,0 +1,86 @@
+#include "reports/report/ReportValues.h"
+
+#include "catalogue/Language.h"
+#include "core/FileUtils.h"
+#include "core/Globals.h"
+#include "core/Log.h"
+#include "core/Vars.h"
+#include "core/Xml.h"
+
+#include <map>
+#include <utility>
+
+namespace
+{
+
+// (variable, code) -> language text id, read once per program folder.
+const std::map<std::pair<std::wstring, std::wstring>, int>& valueTexts()
+{
+    static std::wstring loadedFor;
+    static std::map<std::pair<std::wstring, std::wstring>, int> texts;
+    const std::wstring path = AppFolder() + L"Data/Relaz_Calc/ValueTexts.xml";
+    if (loadedFor == path)
+        return texts;
+    loadedFor = path;
+    texts.clear();
+    XmlTree tree;
+    if (!FileExists(path) || !tree.Load(path) || !tree.root)
+        return texts;
+    for (XmlNode* node = XmlNode::FirstChild(tree.root); node; node = XmlNode::Next(node)) {
+        if (!XmlNode::IsElement(node) || XmlNode::GetName(node) != L"value")
+            continue;
+        std::wstring name, code;
+        int id = 0;
+        if (XmlNode::ReadAttribute(node, "name", name) && XmlNode::ReadAttribute(node, "code", code) &&
+            XmlNode::ReadAttributeInt(node, "text", id) && id > 0)
+            texts[{name, code}] = id;
+    }
+    tree.Free();
+    return texts;
+}
+
+} // namespace
+
+void LocalizeReportVars(Vars& vars)
+{
+    const std::wstring suffix = L"." + LanguageCode();
+    if (LanguageCode().empty() || LanguageCode() == L"ITA")
+        return;
+    for (size_t i = 0; i < vars.names.size(); ++i) {
+        const int translated = vars.IndexOf(vars.names[i] + suffix);
+        if (translated >= 0 && !vars.values[static_cast<size_t>(translated)].empty())
+            vars.values[i] = vars.values[static_cast<size_t>(translated)];
+    }
+}
+
+void ApplyValueTexts(Vars& vars)
+{
+    const auto& texts = valueTexts();
+    if (texts.empty())
+        return;
+    for (size_t i = 0; i < vars.names.size(); ++i) {
+        const auto found = texts.find({vars.names[i], vars.values[i]});
+        if (found != texts.end())
+            vars.values[i] = GetLanguageString(found->second);
+    }
+}
+
+std::wstring FillNamedValues(const std::wstring& text, const Vars& vars)
+{
+    std::wstring out;
+    size_t pos = 0;
+    while (pos < text.size()) {
+        const size_t open = text.find(L'@', pos);
+        const size_t close = open == std::wstring::npos ? open : text.find(L'@', open + 1);
+        if (close == std::wstring::npos) {
+            out += text.substr(pos);
+            break;
+        }
+        out += text.substr(pos, open - pos);
+        const int index = vars.IndexOf(text.substr(open + 1, close - open - 1));
+        if (index >= 0)
+            out += vars.values[static_cast<size_t>(index)];
+        pos = close + 1;
+    }
+    return out;
+}

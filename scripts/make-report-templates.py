@@ -1,0 +1,479 @@
+#!/usr/bin/env python3
+"""Writes the RTF report templates under Data/ in Italian and English.
+
+Every template set is written twice: Italian in its own folder (Data/Relaz_Calc/Fumi/...) and
+English in the sub-folder "eng" of it (Data/Relaz_Calc/Fumi/eng/...), which the report writer uses
+when the program's language is English. Columns are RTF tables (rows and cells), never tab stops,
+so a word processor keeps every value under its heading. A table row whose placeholders name
+variables with '#' is repeated by the report writer once per numbered variable (NAME_1, NAME_2 ...).
+
+Run from the repository root:  python3 scripts/make-report-templates.py
+"""
+import pathlib
+import sys
+
+ROOT = pathlib.Path(__file__).resolve().parent.parent
+DATA = ROOT / "Data"
+LANGS = ("ita", "eng")
+WIDTH = 9638  # text width in twips (A4, 2 cm margins)
+
+
+def tr(text, lang):
+    """A text is either language-neutral (str) or a pair (Italian, English)."""
+    if isinstance(text, tuple):
+        return text[LANGS.index(lang)]
+    return text
+
+
+def rtf(text):
+    """Unicode text as RTF in code page 1252: braces and backslashes escaped, 8-bit bytes as \\'hh.
+    Placeholders %$NAME[unit]$% are written the same way, so a unit such as °C becomes \\'b0C."""
+    out = []
+    for ch in text:
+        if ch in "\\{}":
+            out.append("\\" + ch)
+        elif ord(ch) < 128:
+            out.append(ch)
+        else:
+            byte = ch.encode("cp1252")[0]
+            out.append("\\'%02x" % byte)
+    return "".join(out)
+
+
+def header(title, lang):
+    deflang = 1040 if lang == "ita" else 2057
+    return ("{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fswiss\\fcharset0 Arial;}"
+            "{\\f1\\froman\\fcharset0 Times New Roman;}}{\\colortbl;\\red0\\green0\\blue0;\\red0\\green0\\blue255;"
+            "\\red0\\green255\\blue255;\\red0\\green255\\blue0;\\red255\\green0\\blue255;\\red255\\green0\\blue0;"
+            "\\red255\\green255\\blue0;\\red255\\green255\\blue255;\\red0\\green0\\blue128;\\red220\\green220\\blue220;}\n"
+            "\\paperw11906\\paperh16838\\margl1134\\margr1134\\margt1134\\margb1134\\deflang%d\n"
+            "{\\info{\\title %s}{\\author Tovra}}\n" % (deflang, rtf(title)))
+
+
+class Body:
+    """The body of one template, built in one language."""
+
+    def __init__(self, lang):
+        self.lang = lang
+        self.parts = []
+
+    def t(self, text):
+        return rtf(tr(text, self.lang))
+
+    def title(self, text):
+        self.parts.append("\\pard\\plain\\qc\\f0\\fs32\\b %s\\b0\\par " % self.t(text))
+
+    def centred(self, text, size=20):
+        self.parts.append("\\pard\\plain\\qc\\f0\\fs%d %s\\par " % (size, self.t(text)))
+
+    def heading(self, text, page=False):
+        self.parts.append("\\pard\\plain%s\\sb240\\sa120\\keepn\\f0\\fs24\\b %s\\b0\\par "
+                          % ("\\page" if page else "", self.t(text)))
+
+    def subheading(self, text):
+        self.parts.append("\\pard\\plain\\sb120\\sa60\\keepn\\f0\\fs20\\b %s\\b0\\par " % self.t(text))
+
+    def para(self, text, italic=False, size=20, bold=False):
+        style = ("\\i" if italic else "") + ("\\b" if bold else "")
+        end = ("\\i0" if italic else "") + ("\\b0" if bold else "")
+        self.parts.append("\\pard\\plain\\f0\\fs%d%s %s%s\\par " % (size, style, self.t(text), end))
+
+    def picture(self, placeholder):
+        self.parts.append("\\pard\\plain\\qc\\f0\\fs20 %s\\par " % rtf(placeholder))
+
+    def fields(self, rows, label_width=5200, size=20):
+        """Label and value, one table row each."""
+        for label, value in rows:
+            self.parts.append("\\trowd\\trgaph70\\trleft0\\cellx%d\\cellx%d\\pard\\intbl\\plain\\f0\\fs%d %s\\cell %s\\cell \\row "
+                              % (label_width, WIDTH, size, self.t(label), self.t(value)))
+        self.parts.append("\\pard\\plain ")
+
+    def table(self, columns, rows, size=18):
+        """columns: (heading, width in twips, alignment 'l'/'r'/'c'); rows: lists of cell texts.
+        The widths are scaled to the text width."""
+        total = sum(w for _, w, _ in columns)
+        edges, at = [], 0
+        for _, w, _ in columns:
+            at += w
+            edges.append(round(at * WIDTH / total))
+        align = {"l": "\\ql", "r": "\\qr", "c": "\\qc"}
+
+        def row(cells, head):
+            out = "\\trowd\\trgaph70\\trleft0" + ("\\trhdr" if head else "")
+            for e in edges:
+                out += ("\\clcbpat10" if head else "") + "\\clbrdrb\\brdrs\\brdrw10" + "\\cellx%d" % e
+            out += "\\pard\\intbl\\plain\\f0\\fs%d " % size
+            for (_, _, a), cell in zip(columns, cells):
+                text = self.t(cell)
+                out += "%s %s%s%s\\cell " % (align[a], "\\b " if head else "", text, "\\b0" if head else "")
+            return out + "\\row "
+
+        self.parts.append(row([h for h, _, _ in columns], True))
+        for cells in rows:
+            self.parts.append(row(cells, False))
+        self.parts.append("\\pard\\plain ")
+
+    def raw(self, text):
+        self.parts.append(text)
+
+    def text(self):
+        return "".join(self.parts)
+
+
+def write(folder, name, title, build):
+    """Writes folder/name.rtf (Italian) and folder/eng/name.rtf (English). The body group is
+    closed before the document's last brace, so the writer's trimmed and untrimmed copies both
+    keep the report's groups balanced."""
+    for lang in LANGS:
+        body = Body(lang)
+        build(body)
+        target = folder / (name + ".rtf") if lang == "ita" else folder / "eng" / (name + ".rtf")
+        target.parent.mkdir(parents=True, exist_ok=True)
+        content = header(tr(title, lang), lang) + "{" + body.text() + "\\par }}"
+        target.write_bytes(content.encode("ascii"))
+
+
+def L(ita, eng):
+    return (ita, eng)
+
+
+# ---------------------------------------------------------------------------------------------
+# Flue calculation report
+# ---------------------------------------------------------------------------------------------
+
+FLUE_TITLE = L("Relazione di calcolo sistema fumario", "Flue system calculation report")
+ZINDO_TITLE = L("Relazione tecnica sintetica del sistema fumario", "Flue system technical summary")
+
+
+def flue_header(b, compact=False):
+    if compact:
+        b.title(L("Relazione tecnica sintetica del sistema fumario", "Technical summary of the flue system"))
+    else:
+        b.title(L("Relazione di calcolo del sistema di evacuazione dei fumi", "Calculation report of the flue system"))
+    b.centred("%$DESCPRO$%", 24)
+    b.centred(L("Calcolo secondo %$METHOD$%", "Calculated by %$METHOD$%"))
+    b.heading(L("Dati del progetto", "Project data"))
+    b.fields([
+        (L("Progetto", "Project"), "%$CODPRO$% - %$DESCPRO$%"),
+        (L("Data del progetto", "Project date"), "%$DATAMOD$%"),
+        (L("Data della relazione", "Report date"), "%$REPORT_DATE$%"),
+        (L("Committente", "Client"), "%$CLIRAGSOC$%, %$CLIIND$% %$CLILOC$% %$CLIPROV$%"),
+        (L("Progettista", "Designer"), "%$PROGET$%"),
+        (L("Installatore", "Installer"), "%$INSTAL$%"),
+        (L("Edificio", "Building"), "%$EDINAME$%, %$EDIIND$% %$EDILOC$%"),
+        (L("Località di calcolo", "Town of the calculation"), "%$SITE_TOWN$%"),
+        (L("Altitudine [m]", "Altitude [m]"), "%$SITE_ALTITUDE[m][0]$%"),
+    ])
+    b.para("%$SITE_WARNING$%", bold=True)
+    b.heading(L("Metodo di calcolo", "Calculation method"))
+    b.fields([
+        (L("Norma", "Standard"), "%$METHOD$%"),
+        (L("Funzionamento", "Operation"), "%$FLUE_PRESSURE_MODE$%"),
+        (L("Condizioni di esercizio", "Operating conditions"), "%$FLUE_OPERATION$%"),
+        (L("Segno delle pressioni", "Sign of the pressures"), "%$FLUE_PRESSURE_SIGN$%"),
+        (L("Numero di piani", "Number of floors"), "%$NUM_PIANI$%"),
+        (L("Generatori per piano", "Appliances per floor"), "%$NUM_GENXPIANO$%"),
+        (L("Casi di carico calcolati", "Load cases calculated"), "%$NUM_CASI$%"),
+        (L("Coefficiente di sicurezza del flusso S_E [-]", "Flow safety coefficient S_E [-]"), "%$SITE_SE[-][2]$%"),
+        (L("Coefficiente di correzione della temperatura S_H [-]", "Temperature correction coefficient S_H [-]"),
+         "%$SITE_SH[-][2]$%"),
+    ])
+    b.heading(L("Schema del sistema", "Layout of the system"))
+    b.picture("%$FLUE_DRAWING$%")
+    b.para(L("Vista frontale del sistema; i numeri indicano gli elementi descritti nelle sezioni seguenti (N.).",
+             "Front view of the system; the numbers name the elements described in the sections below (No.)."),
+           italic=True, size=16)
+
+
+def element_fields(extra=()):
+    return [
+        (L("N. nello schema", "No. in the layout"), "%$REPORT_NUMBER$%"),
+        (L("Elemento", "Element"), "%$NAME$%"),
+        (L("Codice", "Code"), "%$CODE$%"),
+    ] + list(extra)
+
+
+DUCT_FIELDS = [
+    (L("Parete / materiale", "Wall / material"), "%$WALL$% / %$MATERIAL$%"),
+    (L("Piano", "Floor"), "%$CALC_iPiano$%"),
+    (L("Diametro interno [mm]", "Inner diameter [mm]"), "%$DIAM_INT[mm][0]$%"),
+    (L("Lunghezza [m]", "Length [m]"), "%$SVILUPPO[m][2]$%"),
+    (L("Altezza [m]", "Height [m]"), "%$ALTEZZA[m][2]$%"),
+    (L("Resistenza termica [m²K/W]", "Thermal resistance [m²K/W]"), "%$RT[m2K/W][3]$%"),
+    (L("Rugosità interna [mm]", "Inner roughness [mm]"), "%$RUGOSITY_INT[mm_rough][1]$%"),
+]
+
+
+def case_table(b, prefix="", gas=True):
+    """One row per load case: the element's results of case 1, 2, ..."""
+    p = prefix
+    cols = [(L("Caso", "Case"), 650, "c"),
+            (L("Portata [g/s]", "Mass flow [g/s]"), 1100, "r"),
+            (L("Velocità [m/s]", "Velocity [m/s]"), 1100, "r"),
+            (L("Pressione all'ingresso [Pa]", "Pressure at the inlet [Pa]"), 1300, "r"),
+            (L("Perdite di carico [Pa]", "Pressure losses [Pa]"), 1200, "r"),
+            (L("Temperatura all'ingresso [°C]", "Temperature at the inlet [°C]"), 1300, "r"),
+            (L("Temperatura all'uscita [°C]", "Temperature at the outlet [°C]"), 1300, "r")]
+    cells = ["%$#$%", "%$" + p + "CALC_QMASS_C#[g/s][2]$%", "%$" + p + "CALC_VMED_C#[m/s][2]$%",
+             "%$" + p + "REPORT_PS_C#[Pa][1]$%", "%$" + p + "CALC_DELTAP_C#[Pa][1]$%",
+             "%$" + p + "CALC_TFIN_C#[°C][1]$%", "%$" + p + "CALC_TFOUT_C#[°C][1]$%"]
+    if gas:
+        cols += [(L("Parete interna all'uscita [°C]", "Inner wall at the outlet [°C]"), 1300, "r"),
+                 (L("Rugiada [°C]", "Dew point [°C]"), 1000, "r")]
+        cells += ["%$" + p + "CALC_TPUINT_C#[°C][1]$%", "%$" + p + "CALC_TR_C#[°C][1]$%"]
+    b.table(cols, [cells], size=16)
+
+
+def duct_section(title, coax=False):
+    def build(b):
+        b.heading(title)
+        b.fields(element_fields(DUCT_FIELDS))
+        if coax:
+            b.fields([(L("Diametro interno del condotto esterno [mm]", "Inner diameter of the outer duct [mm]"),
+                       "%$SEC_DIAM_INT[mm][0]$%")])
+        b.subheading(L("Risultati per caso di carico", "Results per load case"))
+        b.para(L("Pressioni: %$FLUE_PRESSURE_SIGN$%.", "Pressures: %$FLUE_PRESSURE_SIGN$%."), italic=True, size=16)
+        case_table(b)
+        if coax:
+            b.subheading(L("Condotto esterno (aria comburente)", "Outer duct (combustion air)"))
+            case_table(b, "SEC_", gas=False)
+    return build
+
+
+def flue_sets():
+    sets = {"Fumi": False, "Zindo": True}
+    for name, compact in sets.items():
+        folder = DATA / "Relaz_Calc" / name
+        write(folder, "PrjRef", ZINDO_TITLE if compact else FLUE_TITLE, lambda b, c=compact: flue_header(b, c))
+        if compact:
+            write_zindo(folder)
+        else:
+            write_fumi(folder)
+
+
+def write_fumi(folder):
+    def building(b):
+        b.heading(L("Edificio e condizioni dell'aria esterna", "Building and outside air"))
+        b.fields([
+            (L("Località", "Town"), "%$TOWN$%"),
+            (L("Altitudine [m]", "Altitude [m]"), "%$SEA_LEVEL[m][0]$%"),
+            (L("Temperatura dell'aria esterna [°C]", "Outside air temperature [°C]"), "%$AIR_TEMPERATURE[°C][1]$%"),
+            (L("Temperatura esterna di progetto [°C]", "Design outside temperature [°C]"), "%$PROJ_TEMP[°C][1]$%"),
+            (L("Pressione dell'aria di riferimento [Pa]", "Reference air pressure [Pa]"), "%$CALC_PRESSRIF[Pa][0]$%"),
+            (L("Densità dell'aria esterna [kg/m³]", "Outside air density [kg/m³]"), "%$CALC_RO[kg/m3][3]$%"),
+            (L("Superficie di ventilazione del locale [cm²]", "Ventilation opening of the room [cm²]"),
+             "%$VENTILATION_AREA[cm2][0]$%"),
+        ])
+    write(folder, "Pyrx_Building", FLUE_TITLE, building)
+
+    def fuel(b):
+        b.heading(L("Combustibile", "Fuel"))
+        b.fields([
+            (L("Combustibile", "Fuel"), "%$NAME$%"),
+            (L("Descrizione", "Description"), "%$DESC$%"),
+            (L("Stato", "State"), "%$STATO$%"),
+        ])
+    write(folder, "Fuel", FLUE_TITLE, fuel)
+
+    def boiler(b):
+        b.heading(L("Generatori di calore", "Heat generators"))
+        b.fields(element_fields([
+            (L("Combustibile", "Fuel"), "%$FUEL$%"),
+            (L("Tipologia", "Type"), "%$TIPOLOGY$%"),
+            (L("Piano", "Floor"), "%$CALC_iPiano$%"),
+        ]))
+        b.table([(L("Dato dell'apparecchio", "Appliance data"), 5200, "l"),
+                 (L("Potenza nominale", "Nominal output"), 2200, "r"),
+                 (L("Potenza minima", "Lowest output"), 2200, "r")], [
+            [L("Potenza [kW]", "Output [kW]"), "%$POWER_NOM[kW][1]$%", "%$POWER_MIN[kW][1]$%"],
+            [L("Portata massica dei fumi [g/s]", "Flue-gas mass flow [g/s]"),
+             "%$PORT_FUMI_MAX[g/s][2]$%", "%$PORT_FUMI_MIN[g/s][2]$%"],
+            [L("Temperatura dei fumi [°C]", "Flue-gas temperature [°C]"),
+             "%$TEMP_FUMI_MAX[°C][1]$%", "%$TEMP_FUMI_MIN[°C][1]$%"],
+            [L("CO2 nei fumi secchi [%]", "CO2 in the dry flue gas [%]"), "%$CO2_MAX[%][1]$%", "%$CO2_MIN[%][1]$%"],
+            [L("Prevalenza disponibile (pressione positiva) [Pa]", "Available head (positive pressure) [Pa]"),
+             "%$PREVAL_MAX[Pa][1]$%", "%$PREVAL_MIN[Pa][1]$%"],
+            [L("Tiraggio richiesto (pressione negativa) [Pa]", "Draught required (negative pressure) [Pa]"),
+             "%$PRESS_MAX[Pa][1]$%", "%$PRESS_MIN[Pa][1]$%"],
+        ], size=18)
+    write(folder, "Boiler", FLUE_TITLE, boiler)
+
+    write(folder, "ConnPipe", FLUE_TITLE, duct_section(L("Canale da fumo", "Connecting flue pipe")))
+    write(folder, "Chimney", FLUE_TITLE, duct_section(L("Camino", "Chimney")))
+    write(folder, "ChimneyTerm", FLUE_TITLE,
+          duct_section(L("Camino (modulo terminale)", "Chimney (top section)")))
+    write(folder, "ChimneyCoax", FLUE_TITLE, duct_section(L("Camino coassiale", "Concentric chimney"), coax=True))
+    write(folder, "ChimneyTermCoax", FLUE_TITLE,
+          duct_section(L("Camino coassiale (modulo terminale)", "Concentric chimney (top section)"), coax=True))
+    write(folder, "Collector", FLUE_TITLE, duct_section(L("Collettore", "Collector")))
+
+    def base(b):
+        b.heading(L("Base del camino", "Chimney base"))
+        b.fields(element_fields([
+            (L("Altezza della base [m]", "Height of the base [m]"), "%$ALTEZZA_BASE[m][2]$%"),
+            (L("Diametro interno [mm]", "Inner diameter [mm]"), "%$DIAM_INT[mm][0]$%"),
+            (L("Coefficiente di perdita [-]", "Loss coefficient [-]"), "%$COEFF[-][2]$%"),
+        ]))
+    write(folder, "Base", FLUE_TITLE, base)
+
+    def terminal(b):
+        b.heading(L("Terminale", "Terminal"))
+        b.fields(element_fields([
+            (L("Diametro interno [mm]", "Inner diameter [mm]"), "%$DIAM_INT[mm][0]$%"),
+            (L("Coefficiente di perdita [-]", "Loss coefficient [-]"), "%$COEFF[-][2]$%"),
+        ]))
+    write(folder, "Terminal", FLUE_TITLE, terminal)
+
+    def flex(b):
+        b.heading(L("Tubazioni flessibili", "Flexible pipes"))
+        b.fields(element_fields([(L("Lunghezza [m]", "Length [m]"), "%$LENGTH[m][2]$%")]))
+    write(folder, "Flex", FLUE_TITLE, flex)
+
+    write(folder, "ResultCalc", FLUE_TITLE, flue_results)
+
+
+def flue_results(b, compact=False):
+    b.heading(L("Verifiche e risultati del calcolo", "Checks and results of the calculation"), page=not compact)
+    b.fields([
+        (L("Verifica globale del sistema", "Verdict on the whole system"), "%$FLUE_GLOBAL_VERDICT$%"),
+        (L("Funzionamento", "Operation"), "%$FLUE_PRESSURE_MODE$%"),
+        (L("Verifica della pressione", "Pressure check"), "%$TRANSLATE_GLOBAL_VERPRESS$%"),
+        (L("Verifica della velocità", "Velocity check"), "%$TRANSLATE_GLOBAL_VERVELOC$%"),
+        (L("Verifica della temperatura", "Temperature check"), "%$TRANSLATE_GLOBAL_VERTEMP$%"),
+    ])
+    b.heading(L("Bilancio delle pressioni", "Pressure balance"))
+    b.para("%$FLUE_BALANCE_RULE$%", size=18)
+    b.para(L("Pressioni: %$FLUE_PRESSURE_SIGN$%.", "Pressures: %$FLUE_PRESSURE_SIGN$%."), italic=True, size=16)
+    b.table([(L("Caso", "Case"), 650, "c"), (L("Gen.", "App."), 600, "c"),
+             (L("Tiraggio PH [Pa]", "Draught PH [Pa]"), 1000, "r"),
+             (L("Resistenza del camino PR [Pa]", "Chimney resistance PR [Pa]"), 1100, "r"),
+             (L("Pressione all'ingresso del camino [Pa]", "Pressure at the chimney inlet [Pa]"), 1200, "r"),
+             (L("Resistenza del canale da fumo PFV [Pa]", "Connecting pipe resistance PFV [Pa]"), 1100, "r"),
+             (L("Resistenza dell'aria comburente PB [Pa]", "Combustion air resistance PB [Pa]"), 1100, "r"),
+             (L("Depressione del locale PL [Pa]", "Room under-pressure PL [Pa]"), 1000, "r"),
+             (L("Apparecchio PW [Pa]", "Appliance PW [Pa]"), 1000, "r"),
+             (L("Limite [Pa]", "Limit [Pa]"), 1000, "r")],
+            [["%$BAL_CASE_#$%", "%$BAL_GEN_#$%", "%$BAL_PH_#$%", "%$BAL_PR_#$%", "%$BAL_PZ_#$%", "%$BAL_PFV_#$%",
+              "%$BAL_PB_#$%", "%$BAL_PL_#$%", "%$BAL_PW_#$%", "%$BAL_LIMIT_#$%"]], size=16)
+    b.para(L("PH: tiraggio teorico del camino; PR: resistenza del camino (attrito, raccordi, terminale); "
+             "PW: prevalenza disponibile o tiraggio richiesto dall'apparecchio. Il vento non è considerato dal calcolo.",
+             "PH: theoretical draught of the chimney; PR: chimney resistance (friction, fittings, terminal); "
+             "PW: available head or draught required by the appliance. The calculation does not consider wind."),
+           italic=True, size=16)
+    b.heading(L("Verifiche per caso di carico e generatore", "Checks per load case and appliance"))
+    if not compact:
+        b.table([(L("Verifica", "Check"), 2100, "l"), (L("Descrizione", "Description"), 7500, "l")],
+                [["%$CHECKDESC_NAME_#$%", "%$CHECKDESC_TEXT_#$%"]], size=16)
+    b.para(L("Limite: valore richiesto dalla norma o ammesso dal prodotto; Margine: distanza dal limite "
+             "(negativa se la verifica non è soddisfatta).",
+             "Limit: the value the standard requires or the product allows; Margin: the distance to the limit "
+             "(negative when the check fails)."), italic=True, size=16)
+    b.table([(L("Verifica", "Check"), 2000, "l"), (L("Caso", "Case"), 650, "c"), (L("Gen.", "App."), 600, "c"),
+             (L("Carico", "Load"), 1900, "l"), (L("Limite", "Limit"), 1300, "r"),
+             (L("Calcolato", "Calculated"), 1000, "r"), (L("Margine", "Margin"), 1000, "r"),
+             (L("Esito", "Verdict"), 1300, "l")],
+            [["%$CHECK_NAME_#$%", "%$CHECK_CASE_#$%", "%$CHECK_GEN_#$%", "%$CHECK_LOAD_#$%", "%$CHECK_LIMIT_#$%",
+              "%$CHECK_VALUE_#$%", "%$CHECK_MARGIN_#$%", "%$CHECK_VERDICT_#$%"]], size=16)
+    b.heading(L("Errori e avvisi del calcolo", "Errors and warnings of the calculation"))
+    b.para("%$FLUE_MESSAGES$%")
+
+
+def zindo_element(title, coax=False):
+    """One table per element: its data in the first row, then one row per load case."""
+    def build(b):
+        b.subheading(title)
+        cols = [(L("N.", "No."), 500, "c"), (L("Elemento", "Element"), 3000, "l"), (L("Codice", "Code"), 1500, "l"),
+                (L("Diametro [mm]", "Diameter [mm]"), 1000, "r"), (L("Lunghezza [m]", "Length [m]"), 1000, "r"),
+                (L("Altezza [m]", "Height [m]"), 1000, "r"), (L("Piano", "Floor"), 800, "c")]
+        b.table(cols, [["%$REPORT_NUMBER$%", "%$NAME$%", "%$CODE$%", "%$DIAM_INT[mm][0]$%", "%$SVILUPPO[m][2]$%",
+                        "%$ALTEZZA[m][2]$%", "%$CALC_iPiano$%"]], size=16)
+        b.table([(L("Caso", "Case"), 600, "c"), (L("Portata [g/s]", "Mass flow [g/s]"), 1300, "r"),
+                 (L("Velocità [m/s]", "Velocity [m/s]"), 1300, "r"),
+                 (L("Pressione all'ingresso [Pa]", "Pressure at the inlet [Pa]"), 1500, "r"),
+                 (L("T uscita [°C]", "Outlet temperature [°C]"), 1500, "r"),
+                 (L("T parete interna [°C]", "Inner wall temperature [°C]"), 1500, "r"),
+                 (L("T rugiada [°C]", "Dew point [°C]"), 1300, "r")],
+                [["%$#$%", "%$CALC_QMASS_C#[g/s][2]$%", "%$CALC_VMED_C#[m/s][2]$%", "%$REPORT_PS_C#[Pa][1]$%",
+                  "%$CALC_TFOUT_C#[°C][1]$%", "%$CALC_TPUINT_C#[°C][1]$%", "%$CALC_TR_C#[°C][1]$%"]], size=16)
+        if coax:
+            b.table([(L("Caso", "Case"), 600, "c"),
+                     (L("Aria comburente: velocità [m/s]", "Combustion air: velocity [m/s]"), 2200, "r"),
+                     (L("Pressione [Pa]", "Pressure [Pa]"), 2000, "r"),
+                     (L("Temperatura all'uscita [°C]", "Outlet temperature [°C]"), 2200, "r")],
+                    [["%$#$%", "%$SEC_CALC_VMED_C#[m/s][2]$%", "%$SEC_REPORT_PS_C#[Pa][1]$%",
+                      "%$SEC_CALC_TFOUT_C#[°C][1]$%"]], size=16)
+    return build
+
+
+def write_zindo(folder):
+    """The Zindo layout: a short technical report, every element in one table with its load cases,
+    the site, fuel and appliances as brief data blocks."""
+    def building(b):
+        b.heading(L("Sito e aria esterna", "Site and outside air"))
+        b.table([(L("Località", "Town"), 2600, "l"), (L("Altitudine [m]", "Altitude [m]"), 1300, "r"),
+                 (L("Aria esterna [°C]", "Outside air [°C]"), 1400, "r"),
+                 (L("Progetto [°C]", "Design [°C]"), 1400, "r"),
+                 (L("Pressione [Pa]", "Pressure [Pa]"), 1400, "r"),
+                 (L("Densità [kg/m³]", "Density [kg/m³]"), 1400, "r")],
+                [["%$TOWN$%", "%$SEA_LEVEL[m][0]$%", "%$AIR_TEMPERATURE[°C][1]$%", "%$PROJ_TEMP[°C][1]$%",
+                  "%$CALC_PRESSRIF[Pa][0]$%", "%$CALC_RO[kg/m3][3]$%"]], size=16)
+    write(folder, "Pyrx_Building", ZINDO_TITLE, building)
+
+    def fuel(b):
+        b.heading(L("Combustibile", "Fuel"))
+        b.table([(L("Combustibile", "Fuel"), 2500, "l"), (L("Descrizione", "Description"), 5000, "l"),
+                 (L("Stato", "State"), 2000, "l")], [["%$NAME$%", "%$DESC$%", "%$STATO$%"]], size=16)
+    write(folder, "Fuel", ZINDO_TITLE, fuel)
+
+    def boiler(b):
+        b.heading(L("Apparecchi", "Appliances"))
+        b.table([(L("N.", "No."), 500, "c"), (L("Apparecchio", "Appliance"), 2400, "l"),
+                 (L("Tipologia", "Type"), 2600, "l"), (L("Potenza [kW]", "Output [kW]"), 1300, "r"),
+                 (L("Portata fumi [g/s]", "Flue gas [g/s]"), 1300, "r"),
+                 (L("T fumi [°C]", "Flue gas temperature [°C]"), 1300, "r")],
+                [["%$REPORT_NUMBER$%", "%$NAME$%", "%$TIPOLOGY$%", "%$POWER_NOM[kW][1]$%", "%$PORT_FUMI_MAX[g/s][2]$%",
+                  "%$TEMP_FUMI_MAX[°C][1]$%"]], size=16)
+    write(folder, "Boiler", ZINDO_TITLE, boiler)
+
+    write(folder, "ConnPipe", ZINDO_TITLE, zindo_element(L("Canale da fumo", "Connecting flue pipe")))
+    write(folder, "Chimney", ZINDO_TITLE, zindo_element(L("Camino", "Chimney")))
+    write(folder, "ChimneyTerm", ZINDO_TITLE, zindo_element(L("Camino (modulo terminale)", "Chimney (top section)")))
+    write(folder, "ChimneyCoax", ZINDO_TITLE, zindo_element(L("Camino coassiale", "Concentric chimney"), True))
+    write(folder, "ChimneyTermCoax", ZINDO_TITLE,
+          zindo_element(L("Camino coassiale (modulo terminale)", "Concentric chimney (top section)"), True))
+    write(folder, "Collector", ZINDO_TITLE, zindo_element(L("Collettore", "Collector")))
+
+    def base(b):
+        b.subheading(L("Base del camino", "Chimney base"))
+        b.table([(L("N.", "No."), 500, "c"), (L("Elemento", "Element"), 3500, "l"), (L("Codice", "Code"), 1700, "l"),
+                 (L("Altezza [m]", "Height [m]"), 1200, "r"), (L("Diametro [mm]", "Diameter [mm]"), 1200, "r"),
+                 (L("Coeff. di perdita [-]", "Loss coefficient [-]"), 1400, "r")],
+                [["%$REPORT_NUMBER$%", "%$NAME$%", "%$CODE$%", "%$ALTEZZA_BASE[m][2]$%", "%$DIAM_INT[mm][0]$%",
+                  "%$COEFF[-][2]$%"]], size=16)
+    write(folder, "Base", ZINDO_TITLE, base)
+
+    def terminal(b):
+        b.subheading(L("Terminale", "Terminal"))
+        b.table([(L("N.", "No."), 500, "c"), (L("Elemento", "Element"), 4000, "l"), (L("Codice", "Code"), 2000, "l"),
+                 (L("Diametro [mm]", "Diameter [mm]"), 1300, "r"), (L("Coeff. di perdita [-]", "Loss coefficient [-]"),
+                                                                   1500, "r")],
+                [["%$REPORT_NUMBER$%", "%$NAME$%", "%$CODE$%", "%$DIAM_INT[mm][0]$%", "%$COEFF[-][2]$%"]], size=16)
+    write(folder, "Terminal", ZINDO_TITLE, terminal)
+
+    def flex(b):
+        b.subheading(L("Tubazioni flessibili", "Flexible pipes"))
+        b.table([(L("N.", "No."), 500, "c"), (L("Elemento", "Element"), 4500, "l"), (L("Codice", "Code"), 2500, "l"),
+                 (L("Lunghezza [m]", "Length [m]"), 1500, "r")],
+                [["%$REPORT_NUMBER$%", "%$NAME$%", "%$CODE$%", "%$LENGTH[m][2]$%"]], size=16)
+    write(folder, "Flex", ZINDO_TITLE, flex)
+
+    write(folder, "ResultCalc", ZINDO_TITLE, lambda b: flue_results(b, True))
+
+
+def main():
+    flue_sets()
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
