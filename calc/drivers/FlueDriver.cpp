@@ -21,8 +21,8 @@
 #include "core/Vars.h"
 #include "core/Xml.h"
 #include "document/objects/Object.h"
-#include "document/project/SolarDoc.h"
 #include "document/objects/SolarObject.h"
+#include "document/project/SolarDoc.h"
 
 #include <libxml/tree.h>
 
@@ -49,7 +49,7 @@ std::wstring groupOf(SolarObject* item)
 std::wstring missingObjects(SolarDoc& sub)
 {
     static const std::pair<const wchar_t*, const wchar_t*> kNeeded[] = {
-        {L"PYRX_BOILER", L"generatore"},  {L"PYRX_CHIMNEY", L"camino"},    {L"PYRX_BUILDING", L"edificio"},
+        {L"PYRX_BOILER", L"generatore"}, {L"PYRX_CHIMNEY", L"camino"},       {L"PYRX_BUILDING", L"edificio"},
         {L"PYRX_FUEL", L"combustibile"}, {L"PYRX_BASE", L"base del camino"}, {L"PYRX_TERMINAL", L"terminale"}};
     std::wstring names;
     for (const auto& [group, name] : kNeeded)
@@ -475,8 +475,8 @@ bool CalcoloPyrx(SolarDoc* sub, FlueCalcLibrary& library)
         ExportTimer timer;
         timer.Start();
         XmlTree tree;
-        const std::wstring path =
-            SideFilesFolder() + GetLogFileName() + L"ExportPrj_Pyrx-" + FormatText(L"%i", static_cast<int>(k)) + L".xml";
+        const std::wstring path = SideFilesFolder() + GetLogFileName() + L"ExportPrj_Pyrx-" +
+                                  FormatText(L"%i", static_cast<int>(k)) + L".xml";
         if (!buildAndSaveExport(tree, *sub, input, path)) {
             WriteLog(L"Impossibile completare il salvataggio del documento '%s'.", path.c_str());
             tree.FreeBuilt();

@@ -1,7 +1,7 @@
 #include "calcui/results/model/CalcResultModel.h"
 
-#include "calcui/results/model/ResultVars.h"
 #include "calc/drivers/DriverFrame.h"
+#include "calcui/results/model/ResultVars.h"
 #include "catalogue/Language.h"
 #include "catalogue/Units.h"
 #include "core/ListText.h"

@@ -23,7 +23,9 @@ class FlueAssemblyGeneration : public projtest::ShippedCatalogueTest
         ShippedCatalogueTest::SetUp();
         ASSERT_TRUE(doc.OnOpenDocument(sample("FlueAssembly.tovra").wstring())) << WideToUtf8(doc.lastError);
         source = doc.subProjects[0].get();
-        ASSERT_EQ(source->items.size(), 4u);
+        // Base, chimney, terminal and pipe, which the generation reads, beside the appliance, the
+        // building and the fuel of the calculation.
+        ASSERT_EQ(source->items.size(), 7u);
         source->PreparaDatiBatch(false);
         target.reset(new SolarDoc(nullptr, L"pyr-x", L"2d", L"#1524", L""));
         // Any table: the generation gives back the one it found.
@@ -171,7 +173,8 @@ const BadDesign kBadDesigns[] = {
      L"no configuration \"Camino speciale\""},
     {"NoFittingElement", [](SolarDoc& s) { byGroup(s, L"PYRX_CHIMNEY")->varsDbObj.Set(L"DIAM_INT", L"0.11"); },
      L"\n Classe:"},
-    {"PipeWithoutItsBend", [](SolarDoc& s) { s.items.back()->varsDbObj.Set(L"CURVA_SPOST1", L"Curva a S"); },
+    {"PipeWithoutItsBend",
+     [](SolarDoc& s) { byGroup(s, L"PYRX_CONN_PIPE")->varsDbObj.Set(L"CURVA_SPOST1", L"Curva a S"); },
      L"typology \"Curva a S\""},
 };
 

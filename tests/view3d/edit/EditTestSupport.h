@@ -24,6 +24,11 @@ class EditCatalogueTest : public SmallCatalogueTest
         AddFlueItem(L"Pipe", L"PYRX_CONN_PIPE", L"(M,F)");
         AddFlueItem(L"Hose", L"PYRX_HOSE", L"(M,F)", L"FLEXIBLE");
         AddFlueItem(L"Bracket", L"ACCESSORY", L"(F)", L"ACCESSORY");
+        // A building has no connection point: it stands on its own in the design.
+        AddItem({{L"NAME", L"Building"},
+                 {L"GROUP", L"PYRX_BUILDING"},
+                 {L"SOLAR_TYPE", L"PYRX_BUILDING"},
+                 {L"OBJ_TYPE", L"STANDARD"}});
         AddItem({{L"NAME", L"Dimension"},
                  {L"GROUP", L"QUOTE"},
                  {L"SOLAR_TYPE", L"QUOTE"},

@@ -144,6 +144,27 @@ TEST_F(PlacementTest, DropOnEmptySpaceLandsOnTheNearestGridPoint)
     EXPECT_EQ(sub->state, 0);
 }
 
+// A building, a fuel: items without any connection point are placed where they are dropped on the
+// grid; on a connection point nothing of theirs fits and the drop is refused with the reason.
+TEST_F(PlacementTest, ItemWithoutConnectionPointsStandsWhereItIsDropped)
+{
+    ConfigVars().Set(L"gridSnap", L"0.25");
+    SolarObject* building = DropItem(L"Building", nullptr, 130, 60); // world (1.3, 0.6, 0)
+    ASSERT_NE(building, nullptr) << WideToUtf8(refused);
+    EXPECT_TRUE(refused.empty()) << WideToUtf8(refused);
+    EXPECT_FALSE(list->pending); // nothing to choose
+    EXPECT_EQ(sub->state, 0);
+    const Vec3 at = FramePosition(building->object->world);
+    EXPECT_NEAR(at.x, 1.25, 1e-6);
+    EXPECT_NEAR(at.y, 0.5, 1e-6);
+    ASSERT_EQ(sub->items.size(), 1u);
+
+    SolarObject* pipe = add(*sub, L"Pipe");
+    EXPECT_EQ(DropItem(L"Building", &pipe->object->connections[1]), nullptr);
+    EXPECT_NE(refused.find(L"Building fits FUMI - 80.0 - F"), std::wstring::npos) << WideToUtf8(refused);
+    EXPECT_EQ(sub->items.size(), 2u);
+}
+
 // A catalogue boiler whose model file is not there (0.42 m wide, 0.72 m high, 0.35 m deep) is
 // still placed when dropped: joined to a free point that fits, or on the grid, drawn as the box of
 // its sizes, with one log line about the stand-in.

@@ -125,6 +125,13 @@ bool PlacementList::FillLists()
         row.text = rows.GetValue(0) + L" - " + rows.GetValue(1) + L" - " + rows.GetValue(3) + L" - " + rows.GetValue(2);
         connections.push_back(row);
     }
+    if (connections.empty() && !target && newObject->object->connections.empty()) {
+        // An item without connection points (a building, a fuel) stands on its own where it was
+        // dropped: there is nothing to join or to choose.
+        ApplyPlacement(0);
+        finish();
+        return true;
+    }
     if (connections.empty()) {
         const std::wstring name = newObject->object->vars.Get(L"NAME", L"");
         refusal = FormatText(GetLanguageString(24000).c_str(), name.c_str(), tipology.c_str(), diameter.c_str(),

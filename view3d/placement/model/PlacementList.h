@@ -68,7 +68,8 @@ class PlacementList
     // Starts a placement of an item already placed and moved onto the point on.
     void SetMoved(SolarObject* item, Connection* on);
     // Fills the lists (see the class comment); false when the item cannot be placed at all (an
-    // accessory or dimension line away from a point); the caller then deletes a dropped item.
+    // accessory or dimension line away from a point); the caller then deletes a dropped item. An
+    // item without any connection point dropped away from a point is placed there at once.
     bool FillLists();
     // Choices of the user (each applies the placement at once).
     void SelectConnectionRow(int row);

@@ -1,0 +1,103 @@
+// The flue document model a designer starts from (New > Camini > "Impianto fumario") carries the
+// building and the fuel; once the appliance and the flue are placed from the catalogue and joined
+// point to point, the project is calculated. Without them the calculation names what is missing.
+
+#include "document/ProjectTestSupport.h"
+
+#include "calc/drivers/DriverFrame.h"
+#include "calcui/results/model/CalcResultModel.h"
+#include "catalogue/CommonDb.h"
+#include "core/Globals.h"
+#include "core/Log.h"
+#include "document/objects/Connection.h"
+#include "document/objects/Object.h"
+#include "document/objects/SolarObject.h"
+#include "document/project/SolarDoc.h"
+#include "document/project/TovraDoc.h"
+#include "solver/api/Dravix.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+
+const wchar_t* const kTreeQuery = L"SELECT DISTINCT(objid) FROM objects WHERE varname='GROUP' AND varvalue='%s' "
+                                  L"INTERSECT SELECT DISTINCT(objid) FROM objects WHERE varname='SOLAR_TYPE' AND "
+                                  L"varvalue='%s'";
+
+class FlueModel : public projtest::ShippedCatalogueTest
+{
+  protected:
+    void SetUp() override
+    {
+        projtest::ShippedCatalogueTest::SetUp();
+        ASSERT_TRUE(TheCommonDb().LoadLanguage(L"ita"));
+        const std::filesystem::path model =
+            std::filesystem::path(TOVRA_SOURCE_DIR) / "Data" / "DocModels" / "Camini" / "Impianto fumario.tovra";
+        ASSERT_TRUE(doc.OnOpenDocument(model.wstring()));
+        ASSERT_EQ(doc.subProjects.size(), 1u);
+        sub = doc.subProjects[0].get();
+        RegisterCalcDrivers();
+        ASSERT_EQ(Drvx_AP::CDravix_AP::InitSolver(AppFolder() + GetLogFileName()), 1);
+    }
+    // An item of the catalogue tree's row (group, type), the named model chosen, as a drop makes it.
+    SolarObject* place(const wchar_t* group, const wchar_t* type, const wchar_t* name)
+    {
+        SolarObject* item = sub->AddSolarObject(FormatText(kTreeQuery, group, type), name);
+        EXPECT_NE(item, nullptr) << WideToUtf8(name);
+        EXPECT_TRUE(item && item->object);
+        return item;
+    }
+    static Connection& point(SolarObject* item, int n) { return item->object->connections.at(size_t(n - 1)); }
+
+    TovraDoc doc;
+    SolarDoc* sub = nullptr;
+};
+
+TEST_F(FlueModel, HoldsTheBuildingAndTheFuelOnly)
+{
+    std::vector<std::wstring> groups;
+    for (SolarObject* item : sub->items)
+        groups.push_back(item->object ? item->object->vars.Get(L"GROUP", L"") : L"");
+    EXPECT_EQ(groups, (std::vector<std::wstring>{L"PYRX_BUILDING", L"PYRX_FUEL"}));
+
+    // Nothing to calculate yet: the calculation says what the designer still has to place.
+    std::wstring reason;
+    EXPECT_FALSE(results::RunCalculationForResults(*sub, reason));
+    EXPECT_NE(reason.find(L"oggetti mancanti: generatore (PYRX_BOILER), camino (PYRX_CHIMNEY), base del camino "
+                          L"(PYRX_BASE), terminale (PYRX_TERMINAL)"),
+              std::wstring::npos)
+        << WideToUtf8(reason);
+}
+
+TEST_F(FlueModel, IsCalculatedOnceTheApplianceAndTheFlueArePlaced)
+{
+    SolarObject* boiler = place(L"PYRX_BOILER", L"PYRX_BOILER", L"AUREA 24 B");
+    SolarObject* pipe = place(L"PYRX_CONN_PIPE", L"PYRX_CONN_PIPE", L"Canale Inox parete singola DN 80");
+    SolarObject* chimney =
+        place(L"PYRX_CHIMNEY", L"PYRX_CHIM_SEGM_TER", L"Camino terminale Inox parete singola DN 80 innesto 80");
+    SolarObject* base = place(L"PYRX_BASE", L"PYRX_BASE", L"Base Inox parete singola DN 80");
+    SolarObject* terminal = place(L"PYRX_TERMINAL", L"PYRX_TERMINAL", L"Terminale aperto Inox parete singola DN 80");
+    ASSERT_FALSE(HasFailure());
+    // Each joint as the placement makes it: the point of the new item onto the free point it fits.
+    for (auto [a, b] : {std::pair{&point(pipe, 1), &point(boiler, 1)},
+                        {&point(chimney, 3), &point(pipe, 2)},
+                        {&point(base, 1), &point(chimney, 1)},
+                        {&point(terminal, 1), &point(chimney, 2)}}) {
+        ASSERT_TRUE(Connection::IsCompatible(a, b));
+        Connection::Connect(a, b);
+    }
+    sub->UpdateScene();
+
+    std::wstring reason;
+    EXPECT_TRUE(results::RunCalculationForResults(*sub, reason)) << WideToUtf8(reason);
+    ASSERT_EQ(sub->resultMaps.size(), 1u);
+    const Vars* project = sub->resultMaps[0].Find(0);
+    ASSERT_NE(project, nullptr);
+    EXPECT_EQ(const_cast<Vars*>(project)->Get(L"CALC_DRIVER_ERROR", L""), L"");
+    // The 24 kW appliance on a 3 m DN 80 single-wall chimney passes every check (as the full flue
+    // sample, the same flue, does).
+    EXPECT_EQ(const_cast<Vars*>(project)->Get(L"VER_GLOBALE", L""), L"SI");
+}
+
+} // namespace
