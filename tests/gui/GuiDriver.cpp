@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
+#include <wx/aui/auibar.h>
 #include <wx/bookctrl.h>
 #include <wx/combobox.h>
 #include <wx/ctrlsub.h>
@@ -289,8 +290,12 @@ class MenuWalker
                     if (e.label == wanted)
                         found = &e;
         }
+        const auto now = std::chrono::steady_clock::now();
         if (!found) {
-            if (std::chrono::steady_clock::now() > m_deadline)
+            // Menus that stay open without the entry for a while will not show it.
+            if (menus.empty() || m_shownSince == std::chrono::steady_clock::time_point())
+                m_shownSince = menus.empty() ? std::chrono::steady_clock::time_point() : now;
+            if (now > m_deadline || (!menus.empty() && now - m_shownSince > std::chrono::milliseconds(1500)))
                 fail("no menu entry \"" + (m_index >= 0 && last ? std::to_string(m_index) : m_path[m_level].utf8_string()) +
                      "\" appeared; the menus show " + entriesText());
             m_pointed = false;
@@ -309,6 +314,7 @@ class MenuWalker
             return;
         }
         m_pointed = false;
+        m_shownSince = std::chrono::steady_clock::time_point();
         if (!last) {
             // A sub-menu opens under the pointer after a moment, as for a user who rests on it
             // (a click on it would close it again).
@@ -332,6 +338,7 @@ class MenuWalker
     bool m_done = false;
     std::string m_failure;
     std::chrono::steady_clock::time_point m_deadline;
+    std::chrono::steady_clock::time_point m_shownSince; // menus open at this level without the entry since
     wxTimer m_timer;
 };
 
@@ -739,6 +746,29 @@ bool Choose(wxWindow* choice, const wxString& entry)
     walker.PickIndexAtEnd(index);
     return walkMenus(walker, [&] { clickScreen(choice->ClientToScreen(at)); },
                      "choosing \"" + entry.utf8_string() + "\"");
+}
+
+bool ClickTool(wxAuiToolBar* toolbar, int id)
+{
+    if (!clickable(toolbar, "click a button of"))
+        return false;
+    if (!toolbar->FindTool(id)) {
+        ADD_FAILURE() << "no button with id " << id << " in the toolbar " << describe(toolbar);
+        return false;
+    }
+    toolbar->UpdateWindowUI(); // the enabled state as the idle update leaves it
+    if (!toolbar->GetToolEnabled(id)) {
+        ADD_FAILURE() << "the toolbar button " << id << " (\"" << toolbar->GetToolShortHelp(id).utf8_string()
+                      << "\") is disabled";
+        return false;
+    }
+    const wxRect rect = toolbar->GetToolRect(id);
+    if (rect.IsEmpty()) {
+        ADD_FAILURE() << "the toolbar button " << id << " is not shown (the toolbar is too short)";
+        return false;
+    }
+    clickScreen(toolbar->ClientToScreen(centreOf(rect)));
+    return true;
 }
 
 // --- menus ---------------------------------------------------------------------------------------

@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+class wxAuiToolBar;
 class wxBookCtrlBase;
 class wxFrame;
 class wxGrid;
@@ -116,6 +117,9 @@ bool ClickGridCell(wxGrid* grid, int row, int col);
 bool EditGridCell(wxGrid* grid, int row, int col, const wxString& text);
 // Opens the list of a choice or combo box by clicking it and clicks the entry.
 bool Choose(wxWindow* choice, const wxString& entry);
+// Clicks the button of a toolbar (the frame's toolbars: MainFrame::Toolbar) with that id; fails when
+// the toolbar has no such button or it is disabled.
+bool ClickTool(wxAuiToolBar* toolbar, int id);
 
 // --- menus ----------------------------------------------------------------------------------------
 

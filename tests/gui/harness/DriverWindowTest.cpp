@@ -8,6 +8,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
+#include <wx/aui/auibar.h>
 #include <wx/button.h>
 #include <wx/choice.h>
 #include <wx/frame.h>
@@ -28,7 +29,7 @@ using namespace guitest;
 namespace
 {
 
-enum : int { kCheck = wxID_HIGHEST + 1, kPrint, kRightAngle, kMove, kDelete, kTurn90, kTurn180, kDetails };
+enum : int { kCheck = wxID_HIGHEST + 1, kPrint, kRightAngle, kMove, kDelete, kTurn90, kTurn180, kDetails, kZoom };
 
 // A small window with one control of each kind; it notes what reached it.
 class DriverFrame : public wxFrame
@@ -37,7 +38,7 @@ class DriverFrame : public wxFrame
     DriverFrame() : wxFrame(nullptr, wxID_ANY, "Driver", wxPoint(0, 0), wxSize(900, 640))
     {
         auto* project = new wxMenu;
-        project->Append(kCheck, "&Check");
+        project->Append(kCheck, "&Check\tCtrl+K");
         project->Append(kPrint, "&Print");
         auto* angles = new wxMenu;
         angles->Append(kRightAngle, "Right angle");
@@ -51,6 +52,14 @@ class DriverFrame : public wxFrame
         Bind(wxEVT_UPDATE_UI, [](wxUpdateUIEvent& e) { e.Enable(false); }, kPrint);
 
         auto* panel = new wxPanel(this);
+        toolbar = new wxAuiToolBar(panel, wxID_ANY);
+        wxImage blank(16, 16);
+        blank.SetRGB(wxRect(0, 0, 16, 16), 200, 40, 40);
+        toolbar->AddTool(kCheck, "Check", wxBitmap(blank));
+        toolbar->AddTool(kPrint, "Print", wxBitmap(blank));
+        toolbar->AddTool(kZoom, "Zoom", wxBitmap(blank));
+        toolbar->Realize();
+        toolbar->Bind(wxEVT_TOOL, [this](wxCommandEvent& e) { tooled.push_back(e.GetId()); });
         book = new wxNotebook(panel, wxID_ANY);
         auto* flue = new wxPanel(book);
         book->AddPage(flue, "Flue");
@@ -100,6 +109,7 @@ class DriverFrame : public wxFrame
         });
 
         auto* sizer = new wxBoxSizer(wxVERTICAL);
+        sizer->Add(toolbar, 0, wxEXPAND);
         sizer->Add(book, 1, wxEXPAND);
         panel->SetSizer(sizer);
     }
@@ -118,6 +128,7 @@ class DriverFrame : public wxFrame
         dialog.ShowModal();
     }
 
+    wxAuiToolBar* toolbar;
     wxNotebook* book;
     wxTextCtrl* height;
     wxChoice* fuel;
@@ -126,6 +137,7 @@ class DriverFrame : public wxFrame
     wxTreeCtrl* tree;
     wxPanel* target;
     std::vector<int> picked;
+    std::vector<int> tooled;
     int choices = 0;
     wxString dragged, dropped;
     wxPoint droppedAt;
@@ -198,11 +210,28 @@ TEST_F(DriverWindow, MenuEntriesAndContextMenuEntriesAreClickedAndDisabledOnesFa
     EXPECT_THAT(frame->picked, ::testing::SizeIs(3));
     EXPECT_TRUE(ShownMenuEntries().empty()) << "a failed pick leaves no menu open";
 
+    // The entry's shortcut, and the menu bar reached from the keyboard.
+    Click(frame->height);
+    Key('K', wxMOD_CONTROL);
+    EXPECT_THAT(frame->picked, ::testing::SizeIs(4));
+    Key(WXK_F10);
+    PumpFor(300);
+    Step("F10");
+    EXPECT_THAT(ShownMenuEntries(), ::testing::Contains(wxString("Check")));
+    Key(WXK_DOWN);
+    Key(WXK_RETURN);
+    EXPECT_THAT(frame->picked, ::testing::SizeIs(5));
+
     // The window waits inside its pop-up menu until the entry is clicked.
     ASSERT_TRUE(PickFromContextMenu(frame->target, wxPoint(100, 100), {"Turn", "180 degrees"}));
     EXPECT_EQ(frame->contextChoice, kTurn180);
     ASSERT_TRUE(PickFromContextMenu(frame->target, wxPoint(60, 60), {"Delete"}));
     EXPECT_EQ(frame->contextChoice, kDelete);
+
+    // Toolbar buttons: the update rule that disables Print in the menu disables its button too.
+    ASSERT_TRUE(ClickTool(frame->toolbar, kZoom));
+    EXPECT_NONFATAL_FAILURE(ClickTool(g_frame->toolbar, kPrint), "disabled");
+    EXPECT_THAT(frame->tooled, ::testing::ElementsAre(kZoom));
 }
 
 TEST_F(DriverWindow, StepsAnswerAModalDialogAndTheMessageBoxItAsks)

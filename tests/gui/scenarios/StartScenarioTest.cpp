@@ -1,6 +1,7 @@
 // The first minutes with the program: it starts with its start dialog; Open there brings the flue
 // sample into a tab with its design drawn, File > Close takes it away without a question (nothing
-// was changed) and the start page is back; New there makes a document from the flue model.
+// was changed) and the start page is back, and Ctrl+O opens it again; New there makes a document
+// from the flue model.
 
 #include "app/wire/DesignWiring.h"
 #include "document/objects/Object.h"
@@ -17,6 +18,7 @@
 #include "view3d/model/GlViewport.h"
 
 #include <gmock/gmock.h>
+#include <wx/html/htmlwin.h>
 #include <wx/listctrl.h>
 #include <wx/notebook.h>
 #include <wx/treectrl.h>
@@ -60,8 +62,9 @@ DrawnItems drawnItems(SolarGlView* view, SolarDoc* sub)
 {
     DrawnItems out;
     const GlViewport& front = view->controller.viewports[0];
-    // The viewport's own colour: its corner, where no item of a zoomed-out drawing lies.
-    const wxColour background = PixelAt(view, wxPoint(front.x + 3, view->controller.height - front.y - 3));
+    // The viewport's own colour: its top right corner, where neither the drawing nor the axes lie.
+    const wxColour background =
+        PixelAt(view, wxPoint(front.x + front.width - 4, view->controller.height - (front.y + front.height) + 4));
     for (SolarObject* item : sub->items) {
         if (!item->object)
             continue;
@@ -127,6 +130,16 @@ TEST_F(ShippedProgram, TheStartDialogOpensTheFlueSampleAndFileCloseBringsTheStar
     EXPECT_TRUE(frame->IsStartPageShown());
     PumpFor(200);
     Step("closed: the start page");
+
+    // Ctrl+O, the shortcut the File menu shows, opens it again.
+    const SeenDialog again = AnswerFileDialog(sample);
+    ASSERT_NE(frame->StartPage(), nullptr);
+    ClickAt(frame->StartPage(), wxPoint(600, 500)); // an empty place of the page: the frame has the keyboard
+    Key('O', wxMOD_CONTROL);
+    ASSERT_TRUE(again->shown) << "Ctrl+O asked for no file";
+    ASSERT_TRUE(Pump([&] { return frame->Documents().Documents().size() == 1; })) << "Ctrl+O opened nothing";
+    EXPECT_FALSE(frame->IsStartPageShown());
+    Step("opened again with Ctrl+O");
 }
 
 TEST_F(ShippedProgram, NewFromTheStartDialogMakesADocumentFromTheFlueModel)
