@@ -3,6 +3,7 @@
 #include "calc/drivers/DriverFrame.h"
 
 #include "core/Globals.h"
+#include "document/batchprep/BatchPrep.h"
 #include "core/Log.h"
 #include "core/TextConv.h"
 #include "document/project/Hooks.h"
@@ -87,6 +88,12 @@ std::map<std::wstring, CalcDriverFn>& batchDrivers()
     return drivers;
 }
 
+std::map<std::wstring, CalcDriverFn>& typeDrivers()
+{
+    static std::map<std::wstring, CalcDriverFn> drivers;
+    return drivers;
+}
+
 } // namespace
 
 void RegisterModuleDriver(int moduleBit, CalcDriverFn driver)
@@ -99,6 +106,16 @@ void RegisterBatchDriver(const std::wstring& batchSwitch, CalcDriverFn driver)
     batchDrivers()[batchSwitch] = driver;
 }
 
+void RegisterTypeDriver(const std::wstring& typeKey, CalcDriverFn driver)
+{
+    typeDrivers()[typeKey] = driver;
+}
+
+CalcDriverFn& TypeDriverHook(const std::wstring& typeKey)
+{
+    return typeDrivers()[typeKey];
+}
+
 bool RunCalculation(SolarDoc* sub)
 {
     if (!sub)
@@ -108,7 +125,15 @@ bool RunCalculation(SolarDoc* sub)
     if (bit != MODULE_VELTAR && bit != MODULE_SIM && bit != MODULE_SOLAR && bit != MODULE_PYRX && bit != MODULE_ZINDO)
         return false;
     CalcDriverFn driver = CalcDriverHook(bit);
-    return driver ? driver(sub) : false;
+    const auto typed = typeDrivers().find(sub->typeKey);
+    if (typed != typeDrivers().end() && typed->second)
+        driver = typed->second;
+    if (!driver)
+        return false;
+    // What the unattended run does before its driver: the climate of the building's town, the
+    // hot-water and heating figures, the catalogue values of the chosen items.
+    sub->PreparaDatiBatch(IsBatchFromWizard(sub->projectVars));
+    return driver(sub);
 }
 
 bool RunBatchCalculation(SolarDoc* sub, const std::wstring& batchSwitch)

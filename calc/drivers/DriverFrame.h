@@ -53,15 +53,24 @@ class ExportTimer
 // batch switches. The frame itself knows no driver.
 void RegisterModuleDriver(int moduleBit, CalcDriverFn driver);
 void RegisterBatchDriver(const std::wstring& batchSwitch, CalcDriverFn driver);
+// A driver for one sub-project type that its module's driver does not calculate the way the
+// unattended run of the type does ("equation": the equation engine, not the simulation engine).
+// It takes the place of the module's driver for that type.
+void RegisterTypeDriver(const std::wstring& typeKey, CalcDriverFn driver);
+// The driver registered for a type (empty when none).
+CalcDriverFn& TypeDriverHook(const std::wstring& typeKey);
 
 // Registers every driver this build holds (one call per driver, listed in DriverRegistration.cpp).
 // Called once at start-up; calling it again changes nothing.
 void RegisterCalcDrivers();
 
-// The results dialog's start of a calculation: the driver of the module bit of the sub-project's
-// type (0x100 ducts, 0x80 simulations, 0x200 solar, 0x800 and 0x2000 flue). Types whose module
-// starts nothing from the dialog (0x400, 0x1000 and unknown ones) and modules without an installed
-// driver give false without touching the sub-project.
+// The windows' start of a calculation (results window, calculation wizard), the same path as an
+// unattended run of the sub-project: its data are prepared as the unattended run prepares them
+// (SolarDoc::PreparaDatiBatch, with the solar wizard's template flag), then the driver of its type
+// (RegisterTypeDriver) or of the module bit of its type (0x100 ducts, 0x80 simulations, 0x200
+// solar, 0x800 and 0x2000 flue) runs. Types whose module starts nothing from the dialog (0x400,
+// 0x1000 and unknown ones) and modules without an installed driver give false without touching the
+// sub-project.
 bool RunCalculation(SolarDoc* sub);
 
 // The batch runner's start of a calculation by its switch ("/cc" flue, "/cg" cascade selection, ...):

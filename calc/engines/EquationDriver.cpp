@@ -168,4 +168,6 @@ bool CalcoloEquation(SolarDoc* sub)
 void RegisterEquationDriver()
 {
     RegisterBatchDriver(L"/ce", &CalcoloEquation);
+    // The windows calculate an equation plant as the unattended run does.
+    RegisterTypeDriver(L"equation", &CalcoloEquation);
 }

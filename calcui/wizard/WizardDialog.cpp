@@ -387,7 +387,7 @@ int RunCalculationWizard(wxWindow* parent, SolarDoc& sub, int mode)
 {
     WizardSheet sheet(mode, &sub, nullptr, nullptr, L"", L"");
     if (!sheet.HasPages())
-        return kWizardCancel;
+        return sheet.FinishWithoutPages();
     WizardDialog dialog(parent, Text(898, L"Calculation"), sheet);
     dialog.SetCalculateOnFinish(true);
     return dialog.RunModal();

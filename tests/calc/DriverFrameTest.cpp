@@ -116,13 +116,18 @@ class DispatchTest : public ::testing::TestWithParam<DispatchCase>
             m_saved.push_back(CalcDriverHook(bit));
             CalcDriverHook(bit) = &recordingDriver;
         }
+        // The equation type has a driver of its own once the drivers are registered.
+        m_savedEquation = TypeDriverHook(L"equation");
+        TypeDriverHook(L"equation") = nullptr;
         driverCalls().clear();
     }
     void TearDown() override
     {
         for (size_t i = 0; i < m_saved.size(); ++i)
             CalcDriverHook(kBits[i]) = m_saved[i];
+        TypeDriverHook(L"equation") = m_savedEquation;
     }
+    CalcDriverFn m_savedEquation;
     static constexpr int kBits[] = {0x80, 0x100, 0x200, 0x400, 0x800, 0x1000, 0x2000, 0};
 
   private:
@@ -154,6 +159,27 @@ INSTANTIATE_TEST_SUITE_P(Types, DispatchTest, ::testing::ValuesIn(kDispatch),
                          [](const ::testing::TestParamInfo<DispatchCase>& info) {
                              return std::string(info.param.name);
                          });
+
+// A type's own driver takes the place of its module's driver for that type only: the equation
+// plant is calculated by the equation engine as its unattended run is, the simulation and plant
+// types of the same module keep the simulation driver.
+TEST(DriverRegistration, AnEquationPlantIsCalculatedByItsOwnDriver)
+{
+    const CalcDriverFn savedSim = CalcDriverHook(0x80), savedEquation = TypeDriverHook(L"equation");
+    CalcDriverHook(0x80) = &recordingDriver;
+    TypeDriverHook(L"equation") = [](SolarDoc* sub) {
+        driverCalls().push_back(L"own " + sub->typeKey);
+        return true;
+    };
+    driverCalls().clear();
+    for (const wchar_t* type : {L"sim", L"equation", L"plant"}) {
+        SolarDoc sub{nullptr, type, L"3d", L"Home", L"G"};
+        EXPECT_TRUE(RunCalculation(&sub));
+    }
+    EXPECT_EQ(driverCalls(), (std::vector<std::wstring>{L"sim", L"own equation", L"plant"}));
+    TypeDriverHook(L"equation") = savedEquation;
+    CalcDriverHook(0x80) = savedSim;
+}
 
 TEST(DriverRegistration, FlueDriverServesBothFlueModulesAndNothingElse)
 {

@@ -224,6 +224,11 @@ class WizardSheet
     // After a Finish of a calculation wizard: runs the calculation of the sub-project through the
     // calculation drivers, then the results hook. True.
     bool ShowCalcResult();
+    // The calculation wizard of a sub-project whose items have no page (ducts, simulations, an
+    // offer without items) has nothing to ask: it finishes at once as a last page would, marking
+    // the results step of the panel done, and gives kWizardAutoFinish so that its caller opens the
+    // results (which calculate). kWizardCancel without a sub-project or a current document.
+    int FinishWithoutPages();
     // Whether the calculation ran (set by ShowCalcResult).
     bool calculated = false;
 };

@@ -13,6 +13,7 @@
 #include "document/objects/ObjectOrders.h"
 #include "document/objects/SolarObject.h"
 #include "document/project/SolarDoc.h"
+#include "document/project/Hooks.h"
 #include "document/project/TovraDoc.h"
 
 OpenResultsFn& OpenResultsHook()
@@ -104,4 +105,18 @@ bool WizardSheet::ShowCalcResult()
     if (const OpenResultsFn& hook = OpenResultsHook())
         hook(*doc, mode);
     return true;
+}
+
+int WizardSheet::FinishWithoutPages()
+{
+    if (!doc || !CurrentDoc())
+        return kWizardCancel;
+    // The step an object page's Finish marks: the results of the whole sub-project.
+    constexpr size_t kResultsStep = 2;
+    if (doc->panelFlags.size() <= kResultsStep)
+        doc->panelFlags.resize(kResultsStep + 1, false);
+    doc->panelFlags[kResultsStep] = true;
+    if (doc->glView)
+        doc->glView->UpdatePanelButtons(doc->panelFlags);
+    return kWizardAutoFinish;
 }
