@@ -12,7 +12,10 @@
 #include "document/objects/SolarObject.h"
 #include "platform/Platform.h"
 
+#include <algorithm>
 #include <map>
+#include <utility>
+#include <vector>
 
 Vars BuildItemEntry(const SolarObject& item)
 {
@@ -131,9 +134,22 @@ bool RunCalculation(SolarDoc* sub)
     if (!driver)
         return false;
     // What the unattended run does before its driver: the climate of the building's town, the
-    // hot-water and heating figures, the catalogue values of the chosen items.
+    // hot-water and heating figures, the catalogue values of the chosen items. A calculation that
+    // gives no case writes nothing into the project: what the preparation wrote is taken back.
+    const Vars projectBefore(sub->projectVars);
+    std::vector<std::pair<SolarObject*, Vars>> itemsBefore;
+    for (SolarObject* item : sub->items)
+        if (item)
+            itemsBefore.emplace_back(item, item->varsDbObj);
     sub->PreparaDatiBatch(IsBatchFromWizard(sub->projectVars));
-    return driver(sub);
+    const bool ran = driver(sub);
+    if (!ran && sub->resultMaps.empty()) {
+        sub->projectVars.Assign(projectBefore);
+        for (auto& [item, vars] : itemsBefore)
+            if (std::find(sub->items.begin(), sub->items.end(), item) != sub->items.end())
+                item->varsDbObj.Assign(vars);
+    }
+    return ran;
 }
 
 bool RunBatchCalculation(SolarDoc* sub, const std::wstring& batchSwitch)
