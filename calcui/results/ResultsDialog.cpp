@@ -19,11 +19,13 @@
 #include "document/project/SolarDoc.h"
 #include "gridforms/wx/GridFormWindow.h"
 #include "platform/Platform.h"
+#include "ui/quote/model/ShellOpen.h"
 
 #include <algorithm>
 
 #include <wx/button.h>
 #include <wx/dcclient.h>
+#include <wx/gdicmn.h>
 #include <wx/notebook.h>
 #include <wx/panel.h>
 #include <wx/sizer.h>
@@ -36,6 +38,9 @@ namespace results
 
 namespace
 {
+
+// "Relazione scritta: %s", the report's path.
+constexpr int kTextReportWritten = 24510;
 
 wxString Lang(int id)
 {
@@ -70,25 +75,40 @@ void FitToWidth(GridFormWindow* grid)
     grid->Sync();
 }
 
-// Columns of the summary narrower than their captions (in the font each caption is drawn with)
-// are widened to them; the grid scrolls sideways when the row gets wider than the window.
-void WidenToCaptions(GridFormWindow* grid)
+// The summary's columns as wide as their caption or widest text (in the font each is drawn with),
+// so names, figures and report buttons are read whole; room left over is shared out evenly, and
+// the grid scrolls sideways only when the texts need more than the window has.
+// Returns the width the texts need (0 without rows).
+int FitSummaryToTexts(GridFormWindow* grid)
 {
     GridTable& t = grid->Form().Table();
+    if (grid->GetNumberRows() == 0)
+        return 0;
     wxClientDC dc(grid);
-    bool widened = false;
+    std::vector<int> columns, needs;
+    int total = 0;
     for (int c = 1; c <= t.ColCount() && c < grid->GetNumberCols(); ++c) {
-        if (t.IsColHidden(c) || t.Text(0, c).empty() || grid->GetNumberRows() == 0)
+        if (t.IsColHidden(c))
             continue;
-        dc.SetFont(grid->GetCellFont(0, c));
-        const int need = dc.GetTextExtent(wxString(t.Text(0, c))).x + 12;
-        if (need > t.ColWidth(c)) {
-            t.SetColWidth(c, need);
-            widened = true;
+        int need = 24;
+        for (int r = 0; r <= t.RowCount() && r < grid->GetNumberRows(); ++r) {
+            if (t.Text(r, c).empty())
+                continue;
+            dc.SetFont(grid->GetCellFont(r, c));
+            need = std::max(need, dc.GetTextExtent(wxString(t.Text(r, c))).x + 16);
         }
+        columns.push_back(c);
+        needs.push_back(need);
+        total += need;
     }
-    if (widened)
-        grid->Sync();
+    if (columns.empty())
+        return 0;
+    const int room = grid->GetClientSize().x - grid->GetRowLabelSize() - 4;
+    const int extra = room > total ? (room - total) / int(columns.size()) : 0;
+    for (size_t i = 0; i < columns.size(); ++i)
+        t.SetColWidth(columns[i], needs[i] + extra);
+    grid->Sync();
+    return total + grid->GetRowLabelSize() + 4;
 }
 
 } // namespace
@@ -135,7 +155,8 @@ ResultsDialog::ResultsDialog(wxWindow* parent, SolarDoc* sub, const Options& opt
     });
     m_tabs->Bind(wxEVT_NOTEBOOK_PAGE_CHANGED, &ResultsDialog::onTabChanged, this);
     openDocument = [](const std::wstring& path) {
-        platform::StartDetached("xdg-open", {"xdg-open", WideToUtf8(path)});
+        const size_t slash = path.find_last_of(L'/');
+        quoteui::ShellOpen({path, slash == std::wstring::npos ? std::wstring() : path.substr(0, slash), true});
     };
 
     m_failed = !setUp(options);
@@ -214,14 +235,16 @@ bool ResultsDialog::setUp(const Options& options)
         return true; // the window stays with what was built; no fills run
 
     std::vector<std::wstring> folders;
-    if (!IsPlainTypeKey(type) || !ListSubFolders(folders, L"Data/" + type + L"_Relaz_Calc") || folders.empty())
+    if (!IsPlainTypeKey(type) || !ListSubFolders(folders, L"Data/" + type + L"_Relaz_Calc") || folders.empty()) {
         ListSubFolders(folders, L"Data/Relaz_Calc");
+        folders = ReportModelsOfKind(type, folders); // the shared folder holds every kind's sets
+    }
     model.reportModels = folders;
 
-    if (GetVarInt(ConfigVars(), L"hideGraph_" + type, 0) != 0)
-        m_chart->Hide();
-
     model.Attach(&m_summary->Form(), forms);
+    // No empty frame: a chart the results cannot fill gives its room to the result tabs.
+    if (GetVarInt(ConfigVars(), L"hideGraph_" + type, 0) != 0 || !model.ChartHasSeries())
+        m_chart->Hide();
     model.InitChart();
     model.FillSummary();
     ShowVerdictMarks(m_summary->Form());
@@ -238,7 +261,19 @@ bool ResultsDialog::setUp(const Options& options)
     m_summary->Form().Table().windowWidth = m_summary->GetClientSize().x;
     m_summary->Form().FitColumns(true);
     m_summary->Sync();
-    WidenToCaptions(m_summary);
+    // A summary wider than the window widens the window as far as the screen allows, so the
+    // report buttons at its end are in sight.
+    const int need = FitSummaryToTexts(m_summary);
+    const int lacking = need - m_summary->GetClientSize().x;
+    if (lacking > 0) {
+        const int widest = wxGetClientDisplayRect().width - 20;
+        SetSize(std::min(GetSize().x + lacking, std::max(widest, GetSize().x)), GetSize().y);
+        CentreOnScreen();
+        Layout();
+        for (GridFormWindow* grid : m_grids)
+            FitToWidth(grid);
+        FitSummaryToTexts(m_summary);
+    }
 
     if (options.mode == 1)
         ApplyAndClose();
@@ -289,6 +324,8 @@ void ResultsDialog::OnGridEvent(CGridWnd& grid, int code, GridCell* cell)
         }
         std::wstring path, error;
         if (m_model->MakeReport(action.name, action.caseIndex, path, error)) {
+            // Where the report went stays on the window, whether or not a program opens it.
+            m_model->note = FormatLanguageText(GetLanguageString(kTextReportWritten), {path});
             if (openDocument)
                 openDocument(path);
         } else if (!error.empty()) {

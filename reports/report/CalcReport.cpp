@@ -4,24 +4,24 @@
 #include "core/Globals.h"
 #include "core/ListText.h"
 #include "core/Log.h"
+#include "core/RunFolder.h"
 #include "core/Strings.h"
 #include "document/objects/Object.h"
 #include "document/objects/ObjectOrders.h"
+#include "document/objects/SolarObject.h"
+#include "document/project/Hooks.h"
 #include "document/project/ProjectHeader.h"
 #include "document/project/SolarDoc.h"
-#include "document/objects/SolarObject.h"
 #include "document/project/TovraDoc.h"
 #include "platform/Platform.h"
-#include "core/RunFolder.h"
-#include "document/project/Hooks.h"
 #include "reports/report/FlueReportTexts.h"
 #include "reports/report/ReportValues.h"
 #include "reports/rtf/MakeRtf.h"
 #include "reports/rtf/RtfPicture.h"
 
 #include <ctime>
-#include <map>
 #include <filesystem>
+#include <map>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -61,7 +61,8 @@ bool holdsResults(const Vars* vars)
         return false;
     // The values only a calculation writes: the flue library's, the solar yearly totals, the
     // simulation's energies and its error and warning lists.
-    static const wchar_t* const kYearly[] = {L"VER_GLOBALE", L"QsY", L"QsRY", L"QeY", L"EnRichY", L"EnSolarY", L"EnCaldY"};
+    static const wchar_t* const kYearly[] = {L"VER_GLOBALE", L"QsY",      L"QsRY",   L"QeY",
+                                             L"EnRichY",     L"EnSolarY", L"EnCaldY"};
     for (const std::wstring& name : vars->names) {
         if (name.rfind(L"CALC_", 0) == 0 || name.rfind(L"LISTERRWAR_", 0) == 0)
             return true;
@@ -290,7 +291,8 @@ bool GeneraRelazioneCalcolo(SolarDoc& sub, unsigned caseIndex, const std::wstrin
             if (TovraDoc* doc = CurrentDoc())
                 projectTown = doc->info.edificio.place.town;
         towns.Set(L"PROJECT_TOWN", projectTown);
-        const bool differ = !projectTown.empty() && !towns.values[0].empty() && !EqualsNoCase(projectTown, towns.values[0]);
+        const bool differ =
+            !projectTown.empty() && !towns.values[0].empty() && !EqualsNoCase(projectTown, towns.values[0]);
         reportTexts.Set(L"SITE_WARNING", differ ? FillNamedValues(GetLanguageString(kTextOtherTown), towns) : L"");
         // The drawing of the system, every element with the number its section carries.
         const std::wstring drawing = SideFilesFolder() + L"report2D.emf";
@@ -328,7 +330,10 @@ bool GeneraRelazioneCalcolo(SolarDoc& sub, unsigned caseIndex, const std::wstrin
         return vars;
     };
 
-    if (TovraDoc* doc = CurrentDoc()) {
+    // One title block: a report beside its project carries that project's header (below); the
+    // current document's header only heads a report that has no project path.
+    TovraDoc* current = projectPath.empty() ? CurrentDoc() : nullptr;
+    if (TovraDoc* doc = current) {
         if (writer.open(writer.set(L"PrjRef"), true)) {
             rtf.AddVars(L"", doc->info.GetReportVars());
             // The header shows the reported sub-project's own variables.

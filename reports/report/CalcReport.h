@@ -29,7 +29,9 @@ CalcReportTexts& CalcReportTextHooks();
 // AppFolder + "RelazCalc_" + reportName + ".rtf" without a project path; with one, the project
 // path with ".tovra" replaced by "_" + reportName + ".rtf" (appended when the path holds no
 // ".tovra", so the project file is never the report), and the charts are the bitmaps named alike
-// beside the project ("_bACS.bmp" ...).
+// beside the project ("_bACS.bmp" ...). The report opens with one title block: with a project
+// path the project's header (projectInfo; the code from the file name when it names none),
+// without one the current document's.
 // False, no file touched, for an empty or unsafe report name, a template set that does not exist
 // (logged with its folder), a case that does not exist, or a report file that cannot be created.
 // A template set named with its folder ("Relaz_Calc/Fumi") is the same set; error (when given)

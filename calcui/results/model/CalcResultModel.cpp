@@ -263,6 +263,24 @@ Vars* CalcResultModel::ProjectResults(int c) const
     return doc->resultMaps[size_t(c)].Find(0);
 }
 
+bool CalcResultModel::ChartHasSeries() const
+{
+    if (moduleBit != 2048 && moduleBit != 8192)
+        return true;
+    bool ticks = false;
+    for (const CGridWnd* grid : grids)
+        for (const auto& cell : grid->cells)
+            ticks = ticks || EndsWith(cell->attributes.texts[GA_ID], L"_checkbox");
+    if (!ticks)
+        return false;
+    for (int c = 0; c < CaseCount(); ++c)
+        if (const Vars* P = ProjectResults(c))
+            for (size_t i = 0; i < P->names.size(); ++i)
+                if (EndsWith(P->names[i], L"_graph") && !P->values[i].empty())
+                    return true;
+    return false;
+}
+
 void CalcResultModel::InitChart()
 {
     chart.Clear();

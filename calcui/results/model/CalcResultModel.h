@@ -124,6 +124,11 @@ class CalcResultModel
     // The project result variables of case c (null when the case or its entry is missing).
     Vars* ProjectResults(int c) const;
 
+    // Whether the chart can show anything: a flue result has a chart only when its grids offer
+    // series to tick ("_checkbox" cells) and a case carries a curve ("_graph" values); the other
+    // modules always have theirs. The window hides a chart that cannot show anything.
+    bool ChartHasSeries() const;
+
     // Summary and result fills of the module (nothing for a module without fills).
     int FillSummary();
     void FillResults();

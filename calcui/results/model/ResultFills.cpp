@@ -100,6 +100,12 @@ int CalcResultModel::FillFlueSummary()
         summary->SetCellValue(0, int(i) + 1, Text(headers[i]));
     for (int m = 0; m < M; ++m)
         summary->SetCellValue(0, 9 + C + m, Text(1220));
+    if (CaseCount() > 0) {
+        // Names read from their start: one wider than its column loses its end only.
+        CellStyle left;
+        left.alignH = CellAlignH::Left;
+        summary->Table().ApplyStyle(GridRange{1, 4, CaseCount(), 5 + C}, left);
+    }
 
     const std::vector<SolarObject*> chimneys = ObjectsWhere(doc, L"GROUP", L"PYRX_CHIMNEY");
     const std::vector<SolarObject*> collectorItems = ObjectsWhere(doc, L"GROUP", L"PYRX_COLLECTOR");
@@ -135,9 +141,14 @@ int CalcResultModel::FillFlueSummary()
         if (C)
             summary->SetCellValue(row, 5, ReadText(collector, L"NAME"));
         summary->SetCellValue(row, 5 + C, pipe ? ReadText(pipe, L"NAME") : Text(107));
-        summary->SetCellValue(row, 6 + C, FixedText(floor1 ? ReadFloat(floor1, L"CALC_PRI_C1") : 0.0, 1));
+        // Under "Verifica della pressione" the pressure check of the first condition as its tab
+        // shows it (the absolute air pressure at the chimney is no check); under "Temperatura di
+        // uscita" the temperature of the gases leaving the top chimney (not its outer wall's).
+        const std::wstring pressureCheck =
+            ReadText(P, L"ACTIVE_VERPRESS_C1") == L"1" ? TranslateText(ReadText(P, L"VERPRESS_C1_V1")) : L"";
+        summary->SetCellValue(row, 6 + C, pressureCheck.empty() ? Text(107) : pressureCheck);
         summary->SetCellValue(row, 7 + C, FixedText(top ? ReadFloat(top, L"CALC_VMED_C1") : 0.0, 2));
-        const double kelvin = top ? double(ReadFloat(top, L"CALC_TPUEST_C1")) : 273.15;
+        const double kelvin = top ? double(ReadFloat(top, L"CALC_TFOUT_C1")) : 273.15;
         summary->SetCellValue(row, 8 + C, FixedText(kelvin - 273.15, 0));
         paintRow(*summary, row, 1, passed ? colours.valid : colours.invalid);
         addReportButtons(row, 9 + C);

@@ -4,6 +4,7 @@
 #include "calcui/results/model/ResultVars.h"
 #include "core/FileUtils.h"
 #include "core/Log.h"
+#include "core/Strings.h"
 #include "document/objects/Object.h"
 #include "document/objects/SolarObject.h"
 #include "document/project/SolarDoc.h"
@@ -168,6 +169,27 @@ std::wstring ResultTabTitle(const std::wstring& layoutText, const Vars* set, boo
     if (title.empty())
         title = GetLanguageString(922);
     return title;
+}
+
+std::vector<std::wstring> ReportModelsOfKind(const std::wstring& typeKey, const std::vector<std::wstring>& folders)
+{
+    // The report set of each kind that has one.
+    static const std::pair<const wchar_t*, const wchar_t*> kSets[] = {
+        {L"pyr-x", L"Fumi"},      {L"zin-do", L"Zindo"},      {L"solar", L"Solare"},
+        {L"sim", L"Simulazione"}, {L"plant", L"Simulazione"}, {L"equation", L"Simulazione"},
+    };
+    std::vector<std::wstring> models;
+    for (const std::wstring& folder : folders) {
+        bool ofAKind = false, ofThisKind = false;
+        for (const auto& [kind, set] : kSets)
+            if (EqualsNoCase(folder, set)) {
+                ofAKind = true;
+                ofThisKind = ofThisKind || typeKey == kind;
+            }
+        if (!ofAKind || ofThisKind)
+            models.push_back(folder);
+    }
+    return models;
 }
 
 } // namespace results

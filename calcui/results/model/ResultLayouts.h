@@ -25,6 +25,13 @@ bool IsPlainTypeKey(const std::wstring& typeKey);
 std::vector<std::wstring> ChooseResultLayouts(const std::wstring& dataFolder, const std::wstring& typeKey,
                                               const std::wstring& calcType);
 
+// The report models a results window offers for a sub-project of type typeKey, from the template
+// sets found in the shared report folder: the set of the sub-project's own kind ("Fumi" for
+// "pyr-x", "Zindo" for "zin-do", "Solare" for "solar", "Simulazione" for "sim", "plant" and
+// "equation") and any set of no known kind; the sets of the other kinds are left out, since their
+// reports would be written from results they do not hold. Order kept.
+std::vector<std::wstring> ReportModelsOfKind(const std::wstring& typeKey, const std::vector<std::wstring>& folders);
+
 // The calculation type of a duct sub-project: "tipo_calcolo" of the first placed object whose
 // GROUP is "AMBIENTE" (its catalogue item over its design object; "" without one). Read without
 // adding the name. VeltarCaseCalcType: the same as case c calculated it (its result or input entry

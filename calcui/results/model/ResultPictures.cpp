@@ -278,7 +278,8 @@ bool CalcResultModel::MakeReport(const std::wstring& reportModel, int c, std::ws
         error = GetLanguageString(20501);
         return false;
     }
-    if (!GeneraRelazioneCalcolo(*doc, unsigned(c), reportModel, projectPath, nullptr, nullptr, &error))
+    // The report's title block carries the header of the project the results belong to.
+    if (!GeneraRelazioneCalcolo(*doc, unsigned(c), reportModel, projectPath, nullptr, &doc->owner->info, &error))
         return false;
     reportPath = ProjectSiblingPath(projectPath, L"_" + reportModel + L".rtf");
     return true;

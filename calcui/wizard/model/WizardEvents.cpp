@@ -67,10 +67,18 @@ void WizardPage::setFloatText(const std::wstring& id, float value)
 
 void WizardPage::fillFrom(Vars& vars, const std::wstring& prefix)
 {
-    // Only the cells the variables name change; the rest of the page keeps what it shows.
-    for (size_t i = 0; i < vars.names.size(); ++i)
-        if (grid->FindCell(prefix + vars.names[i]))
-            setText(prefix + vars.names[i], vars.values[i]);
+    // Only the cells the variables name change; the rest of the page keeps what it shows. Names
+    // compare as the variable set compares them: the town's "sea_level" fills the cell SEA_LEVEL.
+    for (size_t i = 0; i < vars.names.size(); ++i) {
+        const std::wstring name = prefix + vars.names[i];
+        for (const auto& cell : grid->cells) {
+            const std::wstring& id = cell->attributes.texts[GA_ID];
+            if (!id.empty() && EqualsNoCase(id, name)) {
+                setText(id, vars.values[i]);
+                break;
+            }
+        }
+    }
 }
 
 void WizardPage::redispatch(const std::wstring& id)

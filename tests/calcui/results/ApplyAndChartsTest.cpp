@@ -5,6 +5,7 @@
 #include "calcui/results/model/ResultLayouts.h"
 #include "core/Log.h"
 
+#include <algorithm>
 #include <filesystem>
 
 using namespace resultstest;
@@ -237,6 +238,35 @@ TEST_F(Layouts, TabTitles)
     const Vars set = MakeVars({{L"NAME", L"Pump"}, {L"objectID", L"7"}});
     EXPECT_EQ(results::ResultTabTitle(L"Results", &set, false, 2), L"Pump (7)");
 }
+
+// The report sets the window offers: the kind's own set and sets of no known kind, never another
+// kind's (a flue project's "Simulazione" report would be written from results it does not hold).
+struct ReportKind {
+    const wchar_t* typeKey;
+    std::vector<std::wstring> offered;
+};
+
+class ReportModels : public ::testing::TestWithParam<ReportKind>
+{
+};
+
+TEST_P(ReportModels, OfTheProjectsKind)
+{
+    const std::vector<std::wstring> shipped = {L"Fumi", L"Simulazione", L"Solare", L"Zindo", L"Breve"};
+    EXPECT_EQ(results::ReportModelsOfKind(GetParam().typeKey, shipped), GetParam().offered);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, ReportModels,
+                         ::testing::Values(ReportKind{L"pyr-x", {L"Fumi", L"Breve"}},
+                                           ReportKind{L"zin-do", {L"Zindo", L"Breve"}},
+                                           ReportKind{L"solar", {L"Solare", L"Breve"}},
+                                           ReportKind{L"plant", {L"Simulazione", L"Breve"}},
+                                           ReportKind{L"veltar", {L"Breve"}}),
+                         [](const auto& info) {
+                             std::string name = WideToUtf8(info.param.typeKey);
+                             name.erase(std::remove(name.begin(), name.end(), '-'), name.end());
+                             return name;
+                         });
 
 TEST_F(Layouts, PlantResultSetsAndTheErrorAndWarningList)
 {

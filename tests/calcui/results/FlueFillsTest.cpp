@@ -27,13 +27,30 @@ class FlueFills : public ResultsFixture
 
 TEST_F(FlueFills, SummaryRowPerCase)
 {
-    result(0, 0, {{L"NUM_PIANI", L"2"}, {L"VER_GLOBALE", L"SI"}, {L"VER_INPRESSIONE", L"SI"}});
+    // The pressure check of condition 1 as its tab shows it; the air pressure at the chimney and
+    // the outer wall's temperature are no figures of the summary.
+    result(0, 0,
+           {{L"NUM_PIANI", L"2"},
+            {L"VER_GLOBALE", L"SI"},
+            {L"VER_INPRESSIONE", L"SI"},
+            {L"ACTIVE_VERPRESS_C1", L"1"},
+            {L"VERPRESS_C1_V1", L"5.2<(108.0)"}});
     result(0, pipe->id, {{L"NAME", L"Canale 80"}});
-    result(0, floor1->id, {{L"NAME", L"Camino A"}, {L"CALC_iPiano", L"1"}, {L"CALC_PRI_C1", L"12.34"}});
+    result(0, floor1->id, {{L"NAME", L"Camino A"}, {L"CALC_iPiano", L"1"}, {L"CALC_PRI_C1", L"95610.3"}});
     result(0, floor2->id,
-           {{L"NAME", L"Top"}, {L"CALC_iPiano", L"2"}, {L"CALC_VMED_C1", L"3.456"}, {L"CALC_TPUEST_C1", L"353.6"}});
-    // Case 1 failed: no chimney results; its second verdict names the shaft.
-    result(1, 0, {{L"NUM_PIANI", L"3"}, {L"VER_GLOBALE", L"NO"}, {L"VER_CAVEDIO", L"NO"}});
+           {{L"NAME", L"Top"},
+            {L"CALC_iPiano", L"2"},
+            {L"CALC_VMED_C1", L"3.456"},
+            {L"CALC_TFOUT_C1", L"317.367"},
+            {L"CALC_TPUEST_C1", L"307.54"}});
+    // Case 1 failed: no chimney results; its second verdict names the shaft; its pressure check of
+    // condition 1 was not made (the value left from another condition is not shown).
+    result(1, 0,
+           {{L"NUM_PIANI", L"3"},
+            {L"VER_GLOBALE", L"NO"},
+            {L"VER_CAVEDIO", L"NO"},
+            {L"ACTIVE_VERPRESS_C1", L"0"},
+            {L"VERPRESS_C1_V1", L"1.0<(3.0)"}});
     // Case 2 has results for an object only.
     result(2, pipe->id, {{L"NAME", L"x"}});
     const std::vector<int> before = entrySizes();
@@ -50,15 +67,19 @@ TEST_F(FlueFills, SummaryRowPerCase)
     for (size_t c = 0; c < headers.size(); ++c)
         EXPECT_EQ(s.Table().Text(0, int(c) + 1), headers[c]) << c;
 
-    // Case 0: 12.34 -> "12.3"; 3.456 -> "3.46"; 353.6 K - 273.15 = 80.45 -> "80".
-    const std::vector<std::wstring> row1 = {
-        L"0", results::kTickPicture, T(125), L"Camino A", L"Canale 80", L"12.3", L"3.46", L"80"};
-    // Case 1: no floor-1 or top chimney, no pipe result: text 107 and zeros; its shaft verdict.
-    const std::vector<std::wstring> row2 = {L"0", L"Cavedio", T(1372), T(107), T(107), L"0.0", L"0.00", L"0"};
+    // Case 0: the check "5.2<(108.0)"; 3.456 -> "3.46"; gases out at 317.367 K - 273.15 = 44.2 -> "44".
+    const std::vector<std::wstring> row1 = {L"0",         results::kTickPicture, T(125),  L"Camino A",
+                                            L"Canale 80", L"5.2<(108.0)",        L"3.46", L"44"};
+    // Case 1: no floor-1 or top chimney, no pipe result, no check: text 107 and zeros; its shaft
+    // verdict.
+    const std::vector<std::wstring> row2 = {L"0", L"Cavedio", T(1372), T(107), T(107), T(107), L"0.00", L"0"};
     for (size_t c = 1; c < row1.size(); ++c) {
         EXPECT_EQ(s.Table().Text(1, int(c) + 1), row1[c]) << c;
         EXPECT_EQ(s.Table().Text(2, int(c) + 1), row2[c]) << c;
     }
+    // Names start at the cell's left edge.
+    for (int c = 4; c <= 5; ++c)
+        EXPECT_EQ(s.Table().Style(1, c).alignH, std::optional(CellAlignH::Left)) << c;
     // Case 2 has no project results: an empty row.
     for (int c = 2; c <= 8; ++c)
         EXPECT_EQ(s.Table().Text(3, c), L"") << c;
@@ -74,6 +95,13 @@ TEST_F(FlueFills, SummaryRowPerCase)
     EXPECT_EQ(s.FindCellAt(1, 9)->Type(), L"button");
     // Reading the results added nothing to the cases.
     EXPECT_EQ(entrySizes(), before);
+}
+
+TEST_F(FlueFills, NoChartWithoutSeriesToTick)
+{
+    result(0, 0, {{L"VER_GLOBALE", L"SI"}, {L"T1_graph", L"(1,2)"}});
+    // The summary alone offers no series: the chart would stay an empty frame.
+    EXPECT_FALSE(model(2048).ChartHasSeries());
 }
 
 TEST_F(FlueFills, CollectorColumnAndASingleCaseTicked)
@@ -208,6 +236,8 @@ TEST_F(FlueGrids, SeveralTickedCasesBlankTheGridsAndChartEachCasesSeries)
     EXPECT_EQ(m.chart.series[1].name, T(1372) + L"(Draft)");
     EXPECT_EQ(m.chart.series[0].y, (std::vector<double>{1, 2, 3}));
     EXPECT_EQ(m.chart.series[1].y, (std::vector<double>{4, 5}));
+    // A grid that offers the series and cases that carry curves: the chart is shown.
+    EXPECT_TRUE(m.ChartHasSeries());
 }
 
 TEST_F(FlueFills, SwitchEventsComeFromTheFirstGridOnly)

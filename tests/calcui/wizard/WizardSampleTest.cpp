@@ -4,6 +4,8 @@
 
 #include "document/ProjectTestSupport.h"
 
+#include "calc/drivers/DriverFrame.h"
+#include "calcui/results/model/CalcResultModel.h"
 #include "calcui/wizard/model/CombustionLibrary.h"
 #include "calcui/wizard/model/WizardModel.h"
 #include "catalogue/Towns.h"
@@ -12,6 +14,7 @@
 #include "document/objects/Object.h"
 #include "solver/api/Dravix.h"
 
+#include <cmath>
 #include <filesystem>
 
 using namespace projtest;
@@ -129,6 +132,41 @@ TEST_F(WizardSampleTest, ChoosingAStateFillsCountryTownAndClimate)
     ASSERT_TRUE(ParseFloatList(page->edited->Get(L"V_med", L""), wind)) << WideToUtf8(page->edited->Get(L"V_med", L""));
     EXPECT_EQ(wind.size(), 12u);
     EXPECT_FALSE(page->edited->Get(L"Bin_Temp_UNI", L"").empty());
+}
+
+// The town chosen on the building page is the one calculated: its altitude and temperatures from
+// the towns table reach the page's cells (named in upper case, the table's columns in lower
+// case), the building on Finish, and the library, whose air pressure at the building is
+// p = 97000 Pa x exp(-g z / (R T)) (g = 9.81 m/s2, R = 288 J/(kg K), T the outside air temperature).
+// Torino: z = 239 m, T = 285.52 K: p = 97000 x exp(-2344.59 / 82229.76) = 94273 Pa. (The sample's
+// own Milano: z = 122 m, T = 288.15 K: 95611 Pa.)
+TEST_F(WizardSampleTest, TheTownChosenOnTheBuildingPageIsTheOneCalculated)
+{
+    WizardPage* page = open(L"Pyrx_Building");
+    ASSERT_NE(page, nullptr);
+    type(*page, L"state", L"Italia");
+    type(*page, L"country", L"TO");
+    type(*page, L"town", L"Torino");
+    EXPECT_EQ(page->grid->GetValue(L"town"), L"Torino");
+    EXPECT_NEAR(page->GetCellFloat(L"SEA_LEVEL"), 239.0f, 0.01f);
+    // The temperature cells show one decimal of degrees Celsius: 12.37 C is kept as 12.4 C.
+    EXPECT_NEAR(page->GetCellFloat(L"PROJ_TEMP"), 265.15f, 0.01f);
+    EXPECT_NEAR(page->GetCellFloat(L"AIR_TEMPERATURE"), 285.55f, 0.01f);
+    ASSERT_EQ(page->ValidatePage(false), 1);
+    SolarObject* building = page->object;
+    ASSERT_NE(building, nullptr);
+    EXPECT_EQ(building->varsDbObj.Get(L"TOWN", L""), L"Torino");
+    EXPECT_NEAR(building->varsDbObj.GetFloat(L"SEA_LEVEL", 0), 239.0f, 0.01f);
+
+    RegisterCalcDrivers();
+    std::wstring reason;
+    ASSERT_TRUE(results::RunCalculationForResults(*sub, reason)) << WideToUtf8(reason);
+    float pressure = 0;
+    for (SolarObject* item : sub->items)
+        if (item->object && item->object->vars.Get(L"GROUP", L"") == L"PYRX_CHIMNEY")
+            if (Vars* r = sub->resultMaps.at(0).Find(item->id))
+                pressure = r->GetFloat(L"CALC_PRI_C1", 0);
+    EXPECT_NEAR(pressure, 97000.0 * std::exp(-9.81 * 239.0 / (288.0 * 285.52)), 3.0);
 }
 
 TEST_F(WizardSampleTest, EveryPageOfTheSampleLoadsAndPassesItsCheckUnchanged)

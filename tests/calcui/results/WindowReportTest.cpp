@@ -1,0 +1,87 @@
+// The calculation report the results window writes: beside the project, opened with one title block
+// that carries the project's own header (code, description, client), and the town the calculation
+// used.
+
+#include "document/ProjectTestSupport.h"
+
+#include "calc/drivers/DriverFrame.h"
+#include "calcui/results/model/CalcResultModel.h"
+#include "catalogue/CommonDb.h"
+#include "core/FileUtils.h"
+#include "core/Globals.h"
+#include "core/Log.h"
+#include "document/objects/SolarObject.h"
+#include "document/project/SolarDoc.h"
+#include "document/project/TovraDoc.h"
+#include "solver/api/Dravix.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+namespace
+{
+
+size_t count(const std::string& text, const std::string& part)
+{
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
+        ++n;
+    return n;
+}
+
+class WindowReport : public projtest::ShippedCatalogueTest
+{
+  protected:
+    void SetUp() override
+    {
+        projtest::ShippedCatalogueTest::SetUp();
+        ASSERT_TRUE(TheCommonDb().LoadLanguage(L"ita"));
+        const std::filesystem::path copy = work() / "FlueSystemFull.tovra";
+        std::filesystem::copy_file(sample("FlueSystemFull.tovra"), copy);
+        ASSERT_TRUE(doc.OnOpenDocument(copy.wstring()));
+        sub = doc.subProjects[0].get();
+        RegisterCalcDrivers();
+        ASSERT_EQ(Drvx_AP::CDravix_AP::InitSolver(AppFolder() + GetLogFileName()), 1);
+        // The window's document is the current one, as when the designer works on it.
+        savedCurrent = CurrentDoc();
+        CurrentDoc() = &doc;
+    }
+    void TearDown() override
+    {
+        CurrentDoc() = savedCurrent;
+        projtest::ShippedCatalogueTest::TearDown();
+    }
+
+    TovraDoc doc;
+    SolarDoc* sub = nullptr;
+    TovraDoc* savedCurrent = nullptr;
+};
+
+TEST_F(WindowReport, HasOneTitleBlockWithTheProjectsHeaderAndTheTownUsed)
+{
+    std::wstring reason;
+    ASSERT_TRUE(results::RunCalculationForResults(*sub, reason)) << WideToUtf8(reason);
+    results::CalcResultModel model(sub, 2048);
+    std::wstring path, error;
+    ASSERT_TRUE(model.MakeReport(L"Fumi", 0, path, error)) << WideToUtf8(error);
+    EXPECT_EQ(path, (work() / "FlueSystemFull_Fumi.rtf").wstring());
+
+    std::ifstream in(std::filesystem::path(path), std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    const std::string rtf = bytes.str();
+    // The title and the project's data once, on the first page.
+    EXPECT_EQ(count(rtf, "Relazione di calcolo del sistema di evacuazione dei fumi"), 1u);
+    EXPECT_EQ(count(rtf, "Dati del progetto"), 1u);
+    // The sample's header: code FN-2026-001, "Impianto fumario condominio", client "Condominio Le
+    // Betulle"; never the stand-in code of a file name without one.
+    EXPECT_NE(rtf.find("FN-2026-001 - Impianto fumario condominio"), std::string::npos);
+    EXPECT_NE(rtf.find("Condominio Le Betulle"), std::string::npos);
+    EXPECT_EQ(rtf.find("n.d. - "), std::string::npos);
+    // The sample's building stands in Milano, 122 m above the sea.
+    EXPECT_NE(rtf.find("Milano"), std::string::npos);
+}
+
+} // namespace
