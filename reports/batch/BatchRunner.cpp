@@ -16,6 +16,7 @@
 #include "reports/batch/BatchResultFiles.h"
 #include "reports/batch/BatchServices.h"
 #include "reports/batch/BatchSolutionTables.h"
+#include "reports/batch/FlueResultFile.h"
 #include "reports/quote/QuoteGeneration.h"
 #include "reports/report/CalcReport.h"
 #include "reports/report/OfferDocReport.h"
@@ -426,8 +427,6 @@ bool BatchRun::calcWork()
         }
     }
 
-    batch::JsonResultText json;
-    bool first = true;
     for (const ProjectElement& e : m_elements) {
         if (e.type != L"solar" && e.type != L"equation" && e.type != L"pyr-x")
             continue;
@@ -439,7 +438,6 @@ bool BatchRun::calcWork()
         ctx.templateRun = templateRun;
         ctx.ownReference = m_ownReference;
         ctx.caseCount = caseCount;
-        ctx.calcJson = m_mode == 9 && first ? &json : nullptr;
         // The table being replaced was collected for the per-case documents: keep it alive.
         if (XmlNode* old = XmlNode::FindChild(e.element, L"solutionList" + ctx.suffix)) {
             xmlUnlinkNode(XmlNode::Raw(old));
@@ -447,10 +445,10 @@ bool BatchRun::calcWork()
         }
         if (!batch::WriteSolutionTable(e.element, ctx))
             return fail(L"the solution table of " + m_file + L" could not be written");
-        first = false;
     }
     std::wstring error;
-    if (m_mode == 9 && !WriteStringToFile(outputName(m_file, L"-CALC.json"), json.Text(), &error))
+    if (m_mode == 9 &&
+        !WriteStringToFile(outputName(m_file, L"-CALC.json"), batch::FlueResultsJson(*m_sub, caseCount, m_file), &error))
         return fail(L"the results file " + outputName(m_file, L"-CALC.json") + L" could not be written: " + error);
     if (!saveProject())
         return false;

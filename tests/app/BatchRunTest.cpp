@@ -221,21 +221,26 @@ TEST_P(BatchFlueRun, WritesTablesJsonAndOneDocumentPerCase)
     }
     EXPECT_EQ(child(list, "dataResult" + std::to_string(cases + 1)), nullptr);
 
-    // "-CALC.json": valid JSON, one object per row with the row's values in the key order.
+    // "-CALC.json": valid JSON, one object per case numbered from 1 as its document, with the
+    // verdict and the elements the table's row names, every figure a number.
     const std::string jsonText = TempAppFolder::read(projects() / (stem + "-CALC.json"));
     ASSERT_FALSE(jsonText.empty());
-    EXPECT_EQ(jsonText.back(), '}');
     const auto json = nlohmann::ordered_json::parse(jsonText);
-    ASSERT_EQ(json["data"].size(), cases);
-    const std::vector<std::string> keys{"id", "textV", "text", "text2", "text2c", "text3", "text4", "text5"};
+    EXPECT_EQ(json["format"], "tovra-flue-results");
+    ASSERT_EQ(json["cases"].size(), cases);
     for (size_t i = 0; i < cases; ++i) {
-        std::vector<std::string> got;
-        for (const auto& [key, value] : json["data"][i].items()) {
-            got.push_back(key);
-            ASSERT_LE(got.size(), 8u);
-            EXPECT_EQ(value.get<std::string>(), table[i + 1].cols[got.size()]) << key;
-        }
-        EXPECT_EQ(got, keys);
+        const auto& one = json["cases"][i];
+        EXPECT_EQ(one["case"].get<int>(), static_cast<int>(i + 1));
+        EXPECT_EQ(one["document"], stem + "_" + std::to_string(i + 1) + ".tovra");
+        EXPECT_EQ(one["passed"].is_boolean() && one["passed"].get<bool>(), table[i + 1].cols[2] == "SI");
+        EXPECT_EQ(one["chimney"].is_null() ? "n.d." : one["chimney"].get<std::string>(), table[i + 1].cols[4]);
+        EXPECT_EQ(one["connectingPipe"].is_null() ? "n.d." : one["connectingPipe"].get<std::string>(),
+                  table[i + 1].cols[5]);
+        for (const auto& load : one["loadCases"])
+            for (const auto& check : load["checks"]) {
+                EXPECT_TRUE(check["value"].is_number()) << check.dump();
+                EXPECT_TRUE(check["lowerLimit"].is_number() || check["upperLimit"].is_number()) << check.dump();
+            }
     }
 
     // One document per case, each with the header, the document id of zeros and one project.
@@ -833,8 +838,8 @@ TEST_F(BatchRun, ReadyFlueSampleIsASoundDesignThatPassesEveryCheck)
     ASSERT_EQ(run("/cc Projects/FlueSystemFull.tovra"), 0) << stderrText;
 
     const auto json = nlohmann::ordered_json::parse(TempAppFolder::read(projects() / "FlueSystemFull-CALC.json"));
-    ASSERT_EQ(json["data"].size(), 1u);
-    EXPECT_EQ(json["data"][0]["textV"].get<std::string>(), "SI") << json.dump();
+    ASSERT_EQ(json["cases"].size(), 1u);
+    EXPECT_EQ(json["cases"][0]["passed"], true) << json.dump();
 
     XmlFile doc(projects() / "FlueSystemFull_1.tovra");
     ASSERT_TRUE(doc.ok());
@@ -845,6 +850,86 @@ TEST_F(BatchRun, ReadyFlueSampleIsASoundDesignThatPassesEveryCheck)
     for (const char* check :
          {"GLOBAL_VERPRESS", "GLOBAL_VERVELOC", "GLOBAL_VERTEMP", "GLOBAL_VERPRESG", "GLOBAL_VERPRCDF"})
         EXPECT_EQ(textOf(child(results, check)), "1") << check;
+}
+
+// The result file of the flue sample read through the JSON library: every figure a number in the
+// unit its key names, equal to the calculated value of the case's document converted by hand
+// (kg/s x 1000 = g/s, K - 273.15 = °C; pressures above the outside air positive in the sample's
+// positive-pressure mode, the library's static pressure being draught positive), the checks with
+// value and limits as the library compared them, the pressure balance adding up to its check.
+TEST_F(BatchRun, FlueResultFileHoldsTypedFiguresOfEveryLoadCase)
+{
+    ASSERT_EQ(run("/cc Projects/FlueSystemFull.tovra"), 0) << stderrText;
+    const auto json = nlohmann::json::parse(TempAppFolder::read(projects() / "FlueSystemFull-CALC.json"));
+    EXPECT_EQ(json["pressureMode"], "positive");
+    EXPECT_EQ(json["standard"], "UNI EN 13384-1");
+    ASSERT_EQ(json["cases"].size(), 1u);
+    const auto& one = json["cases"][0];
+
+    XmlFile doc(projects() / "FlueSystemFull_1.tovra");
+    ASSERT_TRUE(doc.ok());
+    xmlNode* project = projectElement(doc);
+    xmlNode* results = child(project, "vars");
+    auto value = [](xmlNode* vars, const std::string& name) {
+        xmlNode* n = child(vars, name);
+        EXPECT_NE(n, nullptr) << name;
+        return n ? std::stod(textOf(n)) : 0.0;
+    };
+    std::map<int, xmlNode*> items;
+    for (xmlNode* o = child(child(project, "solarobjects"), "solarobject"); o; o = o->next)
+        if (o->type == XML_ELEMENT_NODE)
+            items[std::stoi(attr(o, "id"))] = child(o, "varsDbObj");
+
+    ASSERT_EQ(one["loadCases"].size(), 4u);
+    int elementsChecked = 0, balances = 0;
+    for (const auto& load : one["loadCases"]) {
+        const std::string n = std::to_string(load["loadCase"].get<int>());
+        for (const auto& e : load["elements"]) {
+            xmlNode* vars = items.at(e["id"].get<int>());
+            SCOPED_TRACE(e.dump());
+            EXPECT_NEAR(e["massFlow_g_s"].get<double>(), value(vars, "CALC_QMASS_C" + n) * 1000, 1e-4);
+            EXPECT_NEAR(e["meanVelocity_m_s"].get<double>(), value(vars, "CALC_VMED_C" + n), 1e-5);
+            EXPECT_NEAR(e["inletPressure_Pa"].get<double>(), -value(vars, "CALC_PS_C" + n), 1e-5);
+            EXPECT_NEAR(e["gasInletTemperature_degC"].get<double>(), value(vars, "CALC_TFIN_C" + n) - 273.15, 1e-4);
+            EXPECT_NEAR(e["gasOutletTemperature_degC"].get<double>(), value(vars, "CALC_TFOUT_C" + n) - 273.15, 1e-4);
+            EXPECT_NEAR(e["dewPoint_degC"].get<double>(), value(vars, "CALC_TR_C" + n) - 273.15, 1e-4);
+            ++elementsChecked;
+        }
+        for (const auto& check : load["checks"]) {
+            SCOPED_TRACE(check.dump());
+            const std::string key = check["check"].get<std::string>();
+            const std::string text = textOf(child(results, key + "_C" + n + "_V1"));
+            std::smatch m;
+            if (std::regex_match(text, m, std::regex(R"(^(-?[0-9.]+)<\((-?[0-9.]+)\)$)"))) {
+                EXPECT_DOUBLE_EQ(check["value"].get<double>(), std::stod(m[1]));
+                EXPECT_DOUBLE_EQ(check["upperLimit"].get<double>(), std::stod(m[2]));
+                EXPECT_TRUE(check["lowerLimit"].is_null());
+            } else if (std::regex_match(text, m, std::regex(R"(^\((-?[0-9.]+)\)<(-?[0-9.]+)<\((-?[0-9.]+)\)$)"))) {
+                EXPECT_DOUBLE_EQ(check["lowerLimit"].get<double>(), std::stod(m[1]));
+                EXPECT_DOUBLE_EQ(check["value"].get<double>(), std::stod(m[2]));
+                EXPECT_DOUBLE_EQ(check["upperLimit"].get<double>(), std::stod(m[3]));
+            } else {
+                ADD_FAILURE() << text;
+            }
+            EXPECT_TRUE(check["passed"].get<bool>());
+            if (!check.contains("balance"))
+                continue;
+            const auto& b = check["balance"];
+            EXPECT_NEAR(b["draught_Pa"].get<double>(), value(results, key + "_C" + n + "_V1_PH"), 1e-5);
+            // PR - PH is the pressure at the chimney inlet and PW - PFV - PB - PL the limit; both as
+            // the check printed them to one decimal.
+            const double pz = b["chimneyResistance_Pa"].get<double>() - b["draught_Pa"].get<double>();
+            EXPECT_NEAR(b["chimneyInletPressure_Pa"].get<double>(), pz, 1e-4);
+            EXPECT_NEAR(pz, check["value"].get<double>(), 0.05);
+            const double limit = b["appliance_Pa"].get<double>() - b["pipeResistance_Pa"].get<double>() -
+                                 b["airResistance_Pa"].get<double>() - b["roomUnderPressure_Pa"].get<double>();
+            EXPECT_NEAR(b["limit_Pa"].get<double>(), limit, 1e-4);
+            EXPECT_NEAR(limit, check["upperLimit"].get<double>(), 0.05);
+            ++balances;
+        }
+    }
+    EXPECT_GE(elementsChecked, 12); // pipe, base and chimney in each of the four load cases
+    EXPECT_EQ(balances, 3);         // the pressure check runs in load cases 1 to 3
 }
 
 // An absolute project path is taken as it is: every file of the run lands beside that project.

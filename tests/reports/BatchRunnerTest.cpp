@@ -85,8 +85,12 @@ TEST_F(BatchRunner, CalculationWritesTheProjectTheJsonAndOneDocumentPerCase)
     ASSERT_EQ(EseguiBatch(L"Projects/house.tovra", 9, L""), 1);
 
     const auto json = nlohmann::json::parse(TempAppFolder::read(file("house-CALC.json")));
-    ASSERT_EQ(json["data"].size(), 3u);
-    EXPECT_EQ(json["data"][1]["textV"], "NO");
+    ASSERT_EQ(json["cases"].size(), 3u);
+    for (int c = 0; c < 3; ++c) {
+        EXPECT_EQ(json["cases"][c]["case"], c + 1);
+        EXPECT_EQ(json["cases"][c]["document"], "house_" + std::to_string(c + 1) + ".tovra");
+        EXPECT_EQ(json["cases"][c]["passed"], c != 1);
+    }
 
     for (int c = 1; c <= 3; ++c) {
         const fs::path doc = file("house_" + std::to_string(c) + ".tovra");
