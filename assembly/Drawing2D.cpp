@@ -94,8 +94,10 @@ void dimensionLine(SolarDoc& sub, const Quota& quota, double b, double a, Drawin
 {
     const double s = sub.drawScale;
     const int label = sub.drawTextHeight;
-    const Vec3& p1 = quota.points[1];
-    const Vec3& p2 = quota.points[2];
+    // The dimension line runs from P2 to P3 (P0/P5 the measured points, P1/P4 the corners of the
+    // extension lines): that is the distance the line measures and shows.
+    const Vec3& p1 = quota.points[2];
+    const Vec3& p2 = quota.points[3];
     const auto T = [&](const Vec3& p) { return transformed(quota.world, p); };
     const auto M = [&](double x, double y) { return mapPoint(x, y, s); };
     const double t = std::fabs(a);

@@ -18,8 +18,10 @@ class SolarDoc;
 void Disegna2D(SolarDoc& sub, const std::wstring& type, bool numbers, DrawingContext& context);
 
 // Draws the dimension lines (OBJ_TYPE "QUOTE"): pass 0 the extension polyline P0-P4, pass 1 the
-// horizontal or vertical dimension line with filled black arrows (width arrowWidth, length
-// arrowLength, model units), tails and the distance with two decimals. Slanted dimensions draw
+// horizontal or vertical dimension line from P2 to P3 (the points of a dimension line as the
+// design view places it: P0 and P5 measured, P1 and P4 the extension corners) with filled black
+// arrows (width arrowWidth, length arrowLength, model units), tails and the distance P2-P3 with two
+// decimals. Slanted dimensions draw
 // nothing in pass 1; any other pass draws nothing. Leaves the pen, brush and font as it found them
 // and the text background opaque.
 void DisegnaQuote2D(int pass, double arrowWidth, double arrowLength, DrawingContext& context, SolarDoc& sub);

@@ -13,6 +13,8 @@
 #include "core/UiServices.h"
 #include "document/objects/Connection.h"
 #include "document/objects/Object.h"
+#include "document/model/Model.h"
+#include "document/objects/Quota.h"
 #include "document/objects/SolarObject.h"
 #include "document/project/Hooks.h"
 #include "document/project/SolarDoc.h"
@@ -23,6 +25,7 @@
 #include <cmath>
 #include <cwchar>
 #include <map>
+#include <vector>
 
 namespace
 {
@@ -313,6 +316,92 @@ int GeneraDaConfDraw(SolarDoc* source, SolarDoc* target, FlueAssemblyRun& run)
     return 1;
 }
 
+namespace
+{
+
+// The catalogue's dimension line: the item whose design object is a dimension line.
+const wchar_t* const kDimensionQuery =
+    L"SELECT DISTINCT(objid) FROM objects WHERE varname='OBJ_TYPE' AND varvalue='QUOTE'";
+
+// A dimension line from point a to point b (world, metres), seen from the front (x to the right,
+// y up), its line through the point `through`, its ends fixed where they are.
+bool addDimension(SolarDoc& target, const Vec3& a, const Vec3& b, const Vec3& through)
+{
+    SolarObject* item = target.AddSolarObject(kDimensionQuery, L"");
+    Quota* quota = item ? dynamic_cast<Quota*>(item->object) : nullptr;
+    if (!quota || quota->connections.size() < 2) {
+        if (item)
+            SolarDoc::DeleteObject(&target, item, false);
+        return false;
+    }
+    quota->viewport = QuotaViewport{};
+    // The line sits at the first end; its second end keeps its place relative to it, so that the
+    // scene's updates move nothing.
+    quota->world = Matrice::TranslationV(a);
+    quota->inverseWorld = quota->world.InverseRigid();
+    Connection& first = quota->connections[0];
+    Connection& second = quota->connections[1];
+    first.local = Matrice();
+    first.localInverse = Matrice();
+    first.world = quota->world;
+    second.local = Matrice::TranslationV(Vec3(b.x - a.x, b.y - a.y, b.z - a.z));
+    second.localInverse = second.local.InverseRigid();
+    second.world = Matrice::TranslationV(b);
+    quota->SnapPoint(static_cast<float>(through.x), static_cast<float>(through.y), static_cast<float>(through.z));
+    return true;
+}
+
+} // namespace
+
+int AddDesignDimensions(SolarDoc& target)
+{
+    target.scene.UpdateAll();
+    // The extent of the elements' drawn lines (their models moved and stretched as drawn).
+    bool any = false;
+    Vec3 low, high, left, right;
+    for (SolarObject* item : target.items) {
+        Object* object = item ? item->object : nullptr;
+        if (!object || !object->model || object->vars.GetText(L"OBJ_TYPE") != L"STANDARD")
+            continue;
+        for (const Vec3& vertex : object->model->vertices) {
+            Vec4 v(vertex.x, vertex.y, vertex.z, 1);
+            if (object->elongation != 1.0f)
+                v.ScaleY(object->elongation);
+            const Vec4 w = object->world.Transform(v);
+            const Vec3 p(w.x, w.y, w.z);
+            if (!any) {
+                low = high = left = right = p;
+                any = true;
+            }
+            if (p.y < low.y)
+                low = p;
+            if (p.y > high.y)
+                high = p;
+            if (p.x < left.x)
+                left = p;
+            if (p.x > right.x)
+                right = p;
+        }
+    }
+    if (!any)
+        return 0;
+    const double height = high.y - low.y;
+    const double width = right.x - left.x;
+    // Beside the drawing: the height right of it, the width under it, a fifth of the larger extent
+    // away (at least 0.3 m) so that the lines and their texts stay clear of the elements.
+    const double gap = std::max(0.3, 0.2 * std::max(height, width));
+    CurrentTableScope objects(L"objects");
+    int added = 0;
+    if (height > 0.01 && addDimension(target, Vec3(left.x, low.y, 0), Vec3(left.x, high.y, 0),
+                                      Vec3(right.x + gap, (low.y + high.y) * 0.5, 0.0)))
+        ++added;
+    if (width > 0.05 && addDimension(target, Vec3(left.x, low.y, 0), Vec3(right.x, low.y, 0),
+                                     Vec3((left.x + right.x) * 0.5, low.y - gap, 0.0)))
+        ++added;
+    target.scene.UpdateAll();
+    return added;
+}
+
 void InstallFlueAssembly()
 {
     FlueAssemblyHook() = [](SolarDoc* source, SolarDoc* target, bool unattended, std::wstring& failure) {
@@ -327,6 +416,9 @@ void InstallFlueAssembly()
         run.unattended = true;
         const bool ok = GeneraDaConfDraw(sub, temp, run) == 1;
         reason = run.failure;
+        // The unattended run prints the design: its height and width as dimension lines.
+        if (ok)
+            AddDesignDimensions(*temp);
         return ok;
     };
 }

@@ -27,5 +27,12 @@ struct FlueAssemblyRun {
 // catalogue's current table is the one it was on every way out.
 int GeneraDaConfDraw(SolarDoc* source, SolarDoc* target, FlueAssemblyRun& run);
 
-// Installs the generation as the "/pc" service of unattended runs and as SolarDoc::GeneraDaConfDraw.
+// Adds to a generated design the dimension lines its 2-D print shows, seen from the front: its
+// whole height (from the lowest to the highest point of its elements' drawn lines, the line to the
+// right of the drawing) and, when the design spreads sideways, its width (the line under the
+// drawing). Returns how many were added (catalogue dimension items, OBJ_TYPE "QUOTE").
+int AddDesignDimensions(SolarDoc& target);
+
+// Installs the generation as the "/pc" service of unattended runs (which then adds the design's
+// dimension lines) and as SolarDoc::GeneraDaConfDraw.
 void InstallFlueAssembly();

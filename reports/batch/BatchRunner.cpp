@@ -321,9 +321,11 @@ bool BatchRun::quoteWork()
         if (!services.generaDaConfDraw(m_sub, temp.get(), reason))
             return fail(L"the flue assembly generation of " + m_file + L" failed: " + reason);
         Vars options;
-        options.Set(L"PRINT_ENABLE_NUM", GetLanguageString(106));
+        // The print shows the element numbers the quote's parts list refers to and the design's
+        // dimension lines.
+        options.Set(L"PRINT_ENABLE_NUM", GetLanguageString(105));
         options.Set(L"PRINT_ENABLE_ACC", GetLanguageString(105));
-        options.Set(L"PRINT_ENABLE_QUOTE", GetLanguageString(106));
+        options.Set(L"PRINT_ENABLE_QUOTE", GetLanguageString(105));
         // Drawn in the run's own folder, so runs at the same time never draw into one file; then
         // put whole beside the program, where the quote run's drawing is looked for.
         const std::wstring drawing = SideFilesFolder() + L"export2D.emf";

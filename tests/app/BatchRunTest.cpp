@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <algorithm>
 #include <map>
 #include <regex>
 #include <string>
@@ -454,6 +455,40 @@ TEST_F(BatchRun, FlueAssemblyIsGeneratedQuotedAndDrawn)
     ASSERT_TRUE(project.ok());
     const std::vector<Row> table = rows(child(projectElement(project), "offerList_pyrx"));
     EXPECT_GE(table.size(), elements.size() + 1);
+
+    // The drawing's texts: the number of every element (seven of the chimney, four of the pipe;
+    // the bracket is an accessory and has none) and the two dimension lines: the whole height
+    // 0.4 + 1 + 0.3 + 2 + 0.55 + 0.3 = 4.55 m, and the width, the pipe's 1.75 m run or so with the
+    // chimney's own width.
+    std::vector<std::string> texts;
+    {
+        const std::string emf = TempAppFolder::read(drawing);
+        auto le32 = [&emf](size_t at) {
+            return static_cast<uint32_t>(static_cast<unsigned char>(emf[at])) |
+                   static_cast<uint32_t>(static_cast<unsigned char>(emf[at + 1])) << 8 |
+                   static_cast<uint32_t>(static_cast<unsigned char>(emf[at + 2])) << 16 |
+                   static_cast<uint32_t>(static_cast<unsigned char>(emf[at + 3])) << 24;
+        };
+        for (size_t at = 0; at + 8 <= emf.size();) {
+            const uint32_t type = le32(at), size = le32(at + 4);
+            ASSERT_GE(size, 8u);
+            if (type == 84) { // EMR_EXTTEXTOUTW: characters and the offset of their UTF-16 text
+                const uint32_t count = le32(at + 44), offset = le32(at + 48);
+                std::string text;
+                for (uint32_t k = 0; k < count; ++k)
+                    text += emf[at + offset + 2 * k];
+                texts.push_back(text);
+            }
+            at += size;
+        }
+    }
+    for (int number = 1; number <= 11; ++number)
+        EXPECT_NE(std::find(texts.begin(), texts.end(), std::to_string(number)), texts.end()) << number;
+    EXPECT_EQ(std::find(texts.begin(), texts.end(), "12"), texts.end());
+    ASSERT_EQ(texts.size(), 13u);
+    EXPECT_EQ(texts[11], "4.55");
+    EXPECT_GT(std::stod(texts[12]), 1.75);
+    EXPECT_LT(std::stod(texts[12]), 2.0);
 
     // The drawing: the chimney stands as one tall column of lines, the pipe leaves it sideways
     // well below its top.

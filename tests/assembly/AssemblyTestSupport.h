@@ -97,13 +97,15 @@ struct SubProjectFixture : testing::Test {
         item->object->SetPosition(static_cast<float>(x), static_cast<float>(y), 0);
         return item->object;
     }
-    // A dimension object measuring from p1 to p2 (its own coordinates, world = identity), with the
-    // extension polyline p0-p1-p2-p3-p4.
+    // A dimension object whose line runs from p1 to p2 (its own coordinates, world = identity), laid
+    // out as the design view places one: measured points 0.1 below the line's ends (P0, P5), the
+    // extension corners half-way (P1, P4), the line P2-P3.
     Quota* Dimension(int id, const Vec3& p1, const Vec3& p2)
     {
         SolarObject* item = servicestest::AddPlainItem(sub, id, {{L"OBJ_TYPE", L"QUOTE"}});
         auto* quota = dynamic_cast<Quota*>(item->object);
-        quota->points = {p1 - Vec3(0, 0.1, 0), p1, p2, p2 - Vec3(0, 0.05, 0), p2 - Vec3(0, 0.1, 0), p2};
+        quota->points = {p1 - Vec3(0, 0.1, 0), p1 - Vec3(0, 0.05, 0), p1, p2, p2 - Vec3(0, 0.05, 0),
+                         p2 - Vec3(0, 0.1, 0)};
         return quota;
     }
 };

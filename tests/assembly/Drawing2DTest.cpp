@@ -134,7 +134,8 @@ TEST_F(Drawing2DTest, PassZeroDrawsTheExtensionPolylineAndOtherPassesNothing)
 {
     Dimension(1, Vec3(0, 0, 0), Vec3(0.5, 0, 0));
     DisegnaQuote2D(0, 0.04, 0.1, dc, sub);
-    EXPECT_EQ(dc.calls, (std::vector<std::string>{"POLY 0 10 0 0 50 0 50 5 50 10"}));
+    // P0 (0, -0.1), P1 (0, -0.05), P2 (0, 0), P3 (0.5, 0), P4 (0.5, -0.05), scale 100, y turned.
+    EXPECT_EQ(dc.calls, (std::vector<std::string>{"POLY 0 10 0 5 0 0 50 0 50 5"}));
     dc.calls.clear();
     DisegnaQuote2D(2, 0.04, 0.1, dc, sub);
     EXPECT_TRUE(dc.calls.empty());
