@@ -1,12 +1,12 @@
 #include "ui/registers/PersonDialog.h"
 
 #include "catalogue/CommonDb.h"
-#include "catalogue/Towns.h"
 #include "core/FileUtils.h"
 #include "core/Globals.h"
 #include "core/Log.h"
 #include "core/UiServices.h"
 #include "gridforms/wx/GridFormWindow.h"
+#include "ui/registers/model/PersonForm.h"
 
 #include <wx/button.h>
 #include <wx/sizer.h>
@@ -69,45 +69,22 @@ PersonDialog::PersonDialog(wxWindow* parent, PersonData& person)
         return;
     form.owner = this;
     // Showing a person changes nothing: no event reaches the dialog while the form is filled.
-    QuietFill quiet(form);
-    std::wstring states;
-    GetStates(TheCommonDb(), states);
-    form.SelectChoice(L"statoAnag", 0, states);
-    const std::wstring types = TypeList();
-    form.SelectChoice(L"typeAnag", std::max(0, person.type - 1), types);
-    FillPerson(person, [&](const std::wstring& id, const std::wstring& value) { form.SetValue(id, value); });
+    ShowPersonForm(form, person, TheCommonDb());
     m_form->Sync();
-}
-
-std::wstring PersonDialog::TypeList() const
-{
-    std::wstring list;
-    for (int id = 891; id <= 896; ++id)
-        list += GetLanguageString(id) + L"\n";
-    return list;
 }
 
 void PersonDialog::OnGridEvent(CGridWnd& grid, int code, GridCell* cell)
 {
     if (!cell || code < 1 || code > 5)
         return;
-    QuietFill quiet(grid);
-    if (cell->attributes.texts[GridAttributes::kId] == L"statoAnag") {
-        std::wstring provinces;
-        GetCountries(TheCommonDb(), grid.GetValue(L"statoAnag"), provinces);
-        grid.SelectChoice(L"provAnag", 0, provinces);
-    } else if (cell->attributes.texts[GridAttributes::kId] == L"provAnag") {
-        std::wstring towns;
-        GetTowns(TheCommonDb(), grid.GetValue(L"statoAnag"), towns, grid.GetValue(L"provAnag"));
-        grid.SelectChoice(L"locAnag", 0, towns);
-    }
+    FollowPlaceChoice(grid, PersonPlaceCells(), cell->attributes.texts[GridAttributes::kId], TheCommonDb());
     m_form->Sync();
 }
 
 void PersonDialog::Store()
 {
     CGridWnd& form = m_form->Form();
-    const std::wstring types = TypeList();
+    const std::wstring types = PersonTypeList();
     PersonData read = m_person;
     ReadPerson(read, [&](const std::wstring& id) {
         if (id == L"typeAnag")

@@ -32,7 +32,6 @@ class PersonDialog : public wxDialog, public GridOwner
     void Delete();
 
   private:
-    std::wstring TypeList() const;
 
     PersonData& m_person;
     PersonData* m_entry = nullptr;

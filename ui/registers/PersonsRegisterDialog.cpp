@@ -1,10 +1,10 @@
 #include "ui/registers/PersonsRegisterDialog.h"
 
 #include "catalogue/CommonDb.h"
-#include "catalogue/Towns.h"
 #include "core/Globals.h"
 #include "core/Log.h"
 #include "gridforms/wx/GridFormWindow.h"
+#include "ui/registers/model/PersonForm.h"
 
 #include <wx/button.h>
 #include <wx/sizer.h>
@@ -27,14 +27,6 @@ class PersonItem : public wxTreeItemData
     explicit PersonItem(int index) : index(index) {}
     int index;
 };
-
-std::wstring TypeList()
-{
-    std::wstring list;
-    for (int id = 891; id <= 896; ++id)
-        list += GetLanguageString(id) + L"\n";
-    return list;
-}
 
 int LineIndex(const std::wstring& list, const std::wstring& line)
 {
@@ -78,6 +70,9 @@ PersonsRegisterDialog::PersonsRegisterDialog(wxWindow* parent)
     m_tree->Bind(wxEVT_TREE_SEL_CHANGED, [this](wxTreeEvent&) {
         if (m_building)
             return;
+        // An edit still open in the form belongs to the person it was begun on.
+        if (m_form->IsCellEditControlEnabled())
+            m_form->DisableCellEditControl();
         m_current = SelectedPerson();
         ShowCurrent();
     });
@@ -132,20 +127,8 @@ void PersonsRegisterDialog::ShowCurrent()
         m_form->Hide();
         return;
     }
-    CGridWnd& form = m_form->Form();
-    {
-        // Showing a person changes nothing in it.
-        QuietFill quiet(form);
-        const PersonData& person = reg[static_cast<size_t>(m_current)];
-        for (const wchar_t* id : {L"ragsocAnag", L"riferimentoAnag", L"provAnag", L"locAnag", L"indirizzoAnag",
-                                  L"capAnag", L"telAnag", L"faxAnag", L"emailAnag", L"webAnag"})
-            form.SetValue(id, L"");
-        form.SelectChoice(L"typeAnag", std::max(0, person.type - 1), TypeList());
-        std::wstring states;
-        GetStates(TheCommonDb(), states);
-        form.SelectChoice(L"statoAnag", 0, states);
-        FillPerson(person, [&](const std::wstring& id, const std::wstring& value) { form.SetValue(id, value); });
-    }
+    // Showing a person changes nothing in it, and nothing of the person shown before stays.
+    ShowPersonForm(m_form->Form(), reg[static_cast<size_t>(m_current)], TheCommonDb());
     m_form->Sync();
     m_form->Show();
     Layout();
@@ -187,25 +170,18 @@ void PersonsRegisterDialog::OnGridEvent(CGridWnd& grid, int code, GridCell* cell
     if (!cell || code < 1 || code > 5)
         return;
     const std::wstring id = cell->attributes.texts[GridAttributes::kId];
-    {
-        QuietFill quiet(grid);
-        if (id == L"statoAnag") {
-            std::wstring provinces;
-            GetCountries(TheCommonDb(), grid.GetValue(L"statoAnag"), provinces);
-            grid.SelectChoice(L"provAnag", 0, provinces);
-        } else if (id == L"provAnag") {
-            std::wstring towns;
-            GetTowns(TheCommonDb(), grid.GetValue(L"statoAnag"), towns, grid.GetValue(L"provAnag"));
-            grid.SelectChoice(L"locAnag", 0, towns);
-        }
-    }
+    const bool placeChanged = FollowPlaceChoice(grid, PersonPlaceCells(), id, TheCommonDb());
     PersonsRegister& reg = ThePersonsRegister();
     if (m_current < 0 || m_current >= static_cast<int>(reg.size()))
         return;
     PersonData& person = reg[static_cast<size_t>(m_current)];
+    // A new state or province chose the first province or town: the person takes what it shows.
+    if (placeChanged)
+        for (const std::wstring& place : {PersonPlaceCells().province, PersonPlaceCells().town})
+            StorePersonCell(person, place, grid.GetValue(place));
     const std::wstring value = grid.GetValue(id);
     if (id == L"typeAnag") {
-        StorePersonCell(person, id, std::to_wstring(LineIndex(TypeList(), value)));
+        StorePersonCell(person, id, std::to_wstring(LineIndex(PersonTypeList(), value)));
         BuildTree();
     } else if (StorePersonCell(person, id, value) && id == L"ragsocAnag") {
         BuildTree();

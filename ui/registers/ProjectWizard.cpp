@@ -9,6 +9,7 @@
 #include "core/Log.h"
 #include "core/Strings.h"
 #include "document/project/TovraDoc.h"
+#include "gridforms/model/PlaceChoices.h"
 #include "gridforms/wx/GridFormWindow.h"
 #include "ui/registers/PersonDialog.h"
 
@@ -29,6 +30,12 @@ std::wstring HeaderDate(const std::wstring& isoDate, const std::wstring& previou
     if (std::swscanf(isoDate.c_str(), L"%d-%d-%d", &y, &m, &d) != 3 || y < 0 || m < 1 || d < 1)
         return previous;
     return std::to_wstring(d) + L"/" + std::to_wstring(m) + L"/" + std::to_wstring(y);
+}
+
+const PlaceCellIds& BuildingPlaceCells()
+{
+    static const PlaceCellIds ids{L"statoEdificio", L"provEdificio", L"locEdificio"};
+    return ids;
 }
 
 const PersonRole* RoleOfCell(const std::wstring& id, bool button)
@@ -91,6 +98,8 @@ void ProjectWizardPage::Fill()
         TheCommonDb().currentTable = saved;
     }
     FillPage(m_kind, info, [&](const std::wstring& id, const std::wstring& value) { form.SetValue(id, value); });
+    if (m_kind == kPageBuilding)
+        FillPlaceLists(form, BuildingPlaceCells(), TheCommonDb());
     m_form->Sync();
 }
 
@@ -154,16 +163,7 @@ void ProjectWizardPage::OnGridEvent(CGridWnd& grid, int code, GridCell* cell)
         return;
     }
     if (m_kind == kPageBuilding) {
-        QuietFill quiet(grid);
-        if (id == L"statoEdificio") {
-            std::wstring provinces;
-            GetCountries(TheCommonDb(), grid.GetValue(L"statoEdificio"), provinces);
-            grid.SelectChoice(L"provEdificio", 0, provinces);
-        } else if (id == L"provEdificio") {
-            std::wstring towns;
-            GetTowns(TheCommonDb(), grid.GetValue(L"statoEdificio"), towns, grid.GetValue(L"provEdificio"));
-            grid.SelectChoice(L"locEdificio", 0, towns);
-        }
+        FollowPlaceChoice(grid, BuildingPlaceCells(), id, TheCommonDb());
         m_form->Sync();
     }
 }

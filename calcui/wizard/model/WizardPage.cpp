@@ -18,6 +18,7 @@
 #include "document/project/Hooks.h"
 #include "document/project/SolarDoc.h"
 #include "document/project/TovraDoc.h"
+#include "gridforms/model/PlaceChoices.h"
 
 #include <algorithm>
 #include <cmath>
@@ -316,6 +317,9 @@ void WizardPage::LoadPageValues()
             if (!field->empty() && edited->Get(cellId, L"").empty())
                 grid->SetValue(cellId, *field);
     }
+    // The values were shown with the events off: the province and town lists follow them here.
+    if (isBuildingKind(kind))
+        FillPlaceLists(*grid, PlaceCellIds{L"state", L"country", L"town"}, TheCommonDb());
     for (const auto& c : grid->cells) {
         const std::wstring id = c->attributes.texts[GA_ID];
         if (!c->attributes.texts[GA_QUERYNAME].empty())

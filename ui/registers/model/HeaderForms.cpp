@@ -169,6 +169,13 @@ void FillPerson(const PersonData& person, const CellSetter& set)
         SetIf(set, cells.id, Field(copy, cells));
 }
 
+void FillPersonCells(const PersonData& person, const CellSetter& set)
+{
+    PersonData copy = person;
+    for (const PersonCells& cells : PersonCellTable())
+        set(cells.id, Field(copy, cells));
+}
+
 void ReadPerson(PersonData& person, const CellGetter& get)
 {
     for (const PersonCells& cells : PersonCellTable())

@@ -47,6 +47,8 @@ void SetRoleTypes(ProjectInfo& info);
 
 // The person dialog's cells.
 void FillPerson(const PersonData& person, const CellSetter& set);
+// Every text cell of the person dialog (all but the type) with the person's field, empty ones too.
+void FillPersonCells(const PersonData& person, const CellSetter& set);
 void ReadPerson(PersonData& person, const CellGetter& get);
 
 // Stores one person cell's value into its field (the type cell's value is the 0-based position
