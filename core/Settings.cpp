@@ -7,6 +7,7 @@
 #include "core/Strings.h"
 #include "core/Xml.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <vector>
 
@@ -39,6 +40,19 @@ uint32_t colourByte(double component)
     return static_cast<uint32_t>(component * 255.0);
 }
 
+// Settings that belong to the program folder rather than to the user: the README tells people to
+// set them in the defaults file, and the program never changes them itself. They are written to
+// the user's file only when that file held them already, so that the defaults file's value is not
+// frozen into the user's file by the first run.
+const wchar_t* const kFolderSettings[] = {L"language"};
+
+// The folder settings the user's file held when it was last loaded.
+std::vector<std::wstring>& userFolderSettings()
+{
+    static std::vector<std::wstring> keys;
+    return keys;
+}
+
 } // namespace
 
 Vars& ConfigVars()
@@ -50,13 +64,24 @@ Vars& ConfigVars()
 void LoadConfig()
 {
     WriteLog(L"%s", L"Inizializzazione opzioni di visualizzazione.");
+    userFolderSettings().clear();
     for (const wchar_t* file : {kDefaultsFile, kUserFile}) {
         const std::wstring path = AppFolder() + file;
         if (!FileExists(path))
             continue;
         XmlTree tree;
-        if (tree.Load(path))
+        if (tree.Load(path)) {
             ConfigVars().ReadXml(tree.root);
+            if (file == kUserFile) {
+                // Held in any letter case: the user's spelling is the user's own entry.
+                Vars user;
+                user.ReadXml(tree.root);
+                for (const wchar_t* key : kFolderSettings)
+                    if (std::any_of(user.names.begin(), user.names.end(),
+                                    [key](const std::wstring& name) { return EqualsNoCase(name, key); }))
+                        userFolderSettings().push_back(key);
+            }
+        }
         tree.Free();
     }
 }
@@ -68,7 +93,11 @@ bool SaveConfig()
     XmlNode* root = tree.New("config");
     if (!root)
         return false;
-    ConfigVars().WriteXml(root);
+    Vars written(ConfigVars());
+    for (const wchar_t* key : kFolderSettings)
+        if (std::find(userFolderSettings().begin(), userFolderSettings().end(), key) == userFolderSettings().end())
+            written.Remove(key);
+    written.WriteXml(root);
     const std::wstring path = AppFolder() + kUserFile;
     // The user's folder does not exist on a fresh installation.
     std::error_code ec;

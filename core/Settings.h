@@ -24,8 +24,11 @@ Vars& ConfigVars();
 // broken one is reported by the XML layer) and the values read so far stay.
 void LoadConfig();
 // Logs "Salvataggio opzioni di visualizzazione." and writes every entry of ConfigVars, in order,
-// under a root "config" to "Data/Custom/config.xml" (the folder is created when missing).
-// "Data/config.xml" is never written. False when the file cannot be built or written.
+// under a root "config" to "Data/Custom/config.xml" (the folder is created when missing), except
+// "language" when the user's file did not hold it at the last LoadConfig: the language is the
+// program folder's, chosen in "Data/config.xml", and stays so after the first run (a "language"
+// the user put into the user's file keeps winning). "Data/config.xml" is never written. False
+// when the file cannot be built or written.
 bool SaveConfig();
 
 // Get(key, default as "%i") on vars, read as its leading integer (0 when the value does not start

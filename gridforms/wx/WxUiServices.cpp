@@ -1,5 +1,7 @@
 #include "gridforms/wx/WxUiServices.h"
 
+#include "core/Globals.h"
+
 #include <wx/app.h>
 #include <wx/msgdlg.h>
 
@@ -38,6 +40,24 @@ int WxUiServices::MessageBox(const std::wstring& text, const std::wstring& capti
     }
     wxWindow* parent = wxTheApp ? wxTheApp->GetTopWindow() : nullptr;
     wxMessageDialog dialog(parent, text, caption, style);
+    // The buttons speak the program's language, not the system's: Yes 105, No 106, Cancel 444,
+    // OK 611 of the language table (wxWidgets' own captions while the table lacks them).
+    const auto label = [](int id, const wxMessageDialog::ButtonLabel& stock) {
+        const auto& texts = LanguageStrings();
+        return id < static_cast<int>(texts.size()) && !texts[static_cast<size_t>(id)].empty()
+                   ? wxMessageDialog::ButtonLabel(wxString(texts[static_cast<size_t>(id)]))
+                   : stock;
+    };
+    const wxMessageDialog::ButtonLabel yes = label(105, wxID_YES), no = label(106, wxID_NO),
+                                       cancel = label(444, wxID_CANCEL), ok = label(611, wxID_OK);
+    if ((style & wxYES_NO) && (style & wxCANCEL))
+        dialog.SetYesNoCancelLabels(yes, no, cancel);
+    else if (style & wxYES_NO)
+        dialog.SetYesNoLabels(yes, no);
+    else if (style & wxCANCEL)
+        dialog.SetOKCancelLabels(ok, cancel);
+    else
+        dialog.SetOKLabel(ok);
     switch (dialog.ShowModal()) {
     case wxID_YES:
         return IDYES;

@@ -76,9 +76,38 @@ TEST_F(SettingsFixture, UserFileOverridesDefaultsAndSaveListsEveryKey)
     const std::string defaultsBefore = app.read(app.path() / "Data/config.xml");
     ASSERT_TRUE(SaveConfig());
     EXPECT_EQ(app.read(app.path() / "Data/config.xml"), defaultsBefore) << "the defaults file is never written";
+    // Every key but the program folder's language, which stays with the defaults file.
     EXPECT_EQ(entriesOf(savedUserFile()),
-              (Entries{{L"language", L"ita"}, {L"snapQuotaRaggio", L"300"}, {L"extra", L"x"}, {L"readOnlyNow", L"5"}}));
+              (Entries{{L"snapQuotaRaggio", L"300"}, {L"extra", L"x"}, {L"readOnlyNow", L"5"}}));
     EXPECT_NE(app.read(app.path() / "Data/Custom/config.xml").find("<config>"), std::string::npos);
+}
+
+TEST_F(SettingsFixture, LanguageSetInTheDefaultsFileHoldsAfterTheFirstRun)
+{
+    // First run: Italian from the delivered defaults; the run saves the user's file.
+    writeDefaults("<language>ita</language><gridSnap>0.5  m</gridSnap>");
+    LoadConfig();
+    ConfigVars().Set(L"gridSnap", L"1.0  m");
+    ASSERT_TRUE(SaveConfig());
+    // The user sets English where the README says; the next run is in English and the user's own
+    // choices stay.
+    writeDefaults("<language>eng</language><gridSnap>0.5  m</gridSnap>");
+    ConfigVars().RemoveAll();
+    LoadConfig();
+    EXPECT_EQ(ConfigVars().Get(L"language", L""), L"eng");
+    EXPECT_EQ(ConfigVars().Get(L"gridSnap", L""), L"1.0  m");
+    ASSERT_TRUE(SaveConfig());
+    ConfigVars().RemoveAll();
+    LoadConfig();
+    EXPECT_EQ(ConfigVars().Get(L"language", L""), L"eng");
+
+    // A language the user put into the user's file wins and is kept there.
+    writeUser("<language>ita</language>");
+    ConfigVars().RemoveAll();
+    LoadConfig();
+    EXPECT_EQ(ConfigVars().Get(L"language", L""), L"ita");
+    ASSERT_TRUE(SaveConfig());
+    EXPECT_EQ(savedUserFile().GetText(L"language"), L"ita");
 }
 
 TEST_F(SettingsFixture, UserKeyInOtherCaseBecomesSecondEntry)

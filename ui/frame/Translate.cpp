@@ -1,9 +1,15 @@
 #include "ui/frame/Translate.h"
 
+#include "core/Globals.h"
+#include "core/Log.h"
 #include "ui/frame/model/WindowRules.h"
 
+#include <wx/button.h>
+#include <wx/dialog.h>
 #include <wx/frame.h>
 #include <wx/menu.h>
+#include <wx/modalhook.h>
+#include <wx/stockitem.h>
 #include <wx/toplevel.h>
 #include <wx/window.h>
 
@@ -27,6 +33,67 @@ void TranslateWindow(wxWindow* window)
         }
     for (wxWindow* child : window->GetChildren())
         TranslateWindow(child);
+}
+
+namespace
+{
+
+// The language texts of wxWidgets' stock captions.
+struct StockCaption {
+    int id;
+    const char* caption; // wxWidgets' own English caption, mnemonic included
+    int textId;
+};
+const StockCaption kStockCaptions[] = {
+    {wxID_OK, "&OK", 611},        {wxID_OK, "OK", 611},           {wxID_CANCEL, "&Cancel", 444},
+    {wxID_CANCEL, "Cancel", 444}, {wxID_YES, "&Yes", 105},        {wxID_NO, "&No", 106},
+    {wxID_CLOSE, "&Close", 446},  {wxID_BACKWARD, "< &Back", 22520}, {wxID_FORWARD, "&Next >", 22521},
+    {wxID_FORWARD, "&Finish", 22522}, {wxID_DELETE, "&Delete", 79},
+};
+
+class StockButtonHook : public wxModalDialogHook
+{
+  protected:
+    int Enter(wxDialog* dialog) override
+    {
+        TranslateStockButtons(dialog);
+        return wxID_NONE;
+    }
+    void Exit(wxDialog*) override {}
+};
+
+} // namespace
+
+void TranslateStockButtons(wxWindow* window)
+{
+    if (!window)
+        return;
+    if (auto* button = dynamic_cast<wxButton*>(window)) {
+        const wxString label = wxStripMenuCodes(button->GetLabel());
+        for (const StockCaption& stock : kStockCaptions) {
+            const bool own = label == wxStripMenuCodes(stock.caption);
+            // "Finish" only on the button that shows it; the other captions also as wx's stock
+            // caption of the id.
+            if (button->GetId() != stock.id ||
+                (!own && (stock.textId == 22522 || label != wxStripMenuCodes(wxGetStockLabel(stock.id)))))
+                continue;
+            // A language table without the text (a test's) keeps the caption.
+            if (stock.textId < static_cast<int>(LanguageStrings().size()) && !LanguageStrings()[stock.textId].empty())
+                button->SetLabel(LanguageStrings()[stock.textId]);
+            break;
+        }
+    }
+    for (wxWindow* child : window->GetChildren())
+        TranslateStockButtons(child);
+}
+
+void InstallStockButtonTranslation()
+{
+    static StockButtonHook* hook = nullptr;
+    if (hook)
+        return;
+    hook = new StockButtonHook;
+    hook->Register();
 }
 
 void TranslateMenu(wxMenu* menu)
