@@ -3,6 +3,7 @@
 #include "catalogue/CatalogTables.h"
 #include "catalogue/Fluids.h"
 #include "catalogue/Items.h"
+#include "catalogue/Material.h"
 #include "catalogue/SpreadsheetReader.h"
 #include "catalogue/Towns.h"
 #include "catalogue/Units.h"
@@ -161,6 +162,34 @@ void manufacturers(CommonDb& db, const std::wstring& folder, std::wstring* repor
             CreateItemTable(db, table);
 }
 
+} // namespace
+
+std::wstring ReadWorkSheetsNames(const std::wstring& folder)
+{
+    std::wstring sheetNames = L"(";
+    const std::wstring root = folder + L"/Manufacturers";
+    const std::wstring generic = GetLanguageString(1236);
+    bool hasGeneric = false;
+    std::vector<std::wstring> makers = manufacturerFolders(root, generic, hasGeneric);
+    if (hasGeneric)
+        makers.push_back(generic);
+    for (const std::wstring& name : makers) {
+        std::vector<std::wstring> sheets;
+        const std::wstring path = root + L"/" + name + L"/DbObjects.xml";
+        if (FileExists(path) && XmlWorksheet::ReadSheetNames(sheets, resolved(path))) {
+            sheetNames += name;
+            for (const std::wstring& sheet : sheets)
+                sheetNames += L"," + sheet;
+        }
+        sheetNames += L";";
+    }
+    sheetNames.back() = L')';
+    return sheetNames;
+}
+
+namespace
+{
+
 // Ends a failing step: its log line, no transaction left open.
 bool fail(CommonDb& db, const wchar_t* line)
 {
@@ -217,6 +246,12 @@ bool Import(CommonDb& db, const std::wstring& folder, int* errorCount, bool full
     if (FileExists(fluids) && !ImportFluid(db, resolved(fluids)))
         return fail(db, L"ERROR CommonDb::Import.ImportFluid");
     logDuration(clock, L"CommonDb::Import.ImportFluid [msec] : ");
+
+    // The materials of the materials dialog (optional workbook).
+    const std::wstring materials = folder + L"/DbMaterials.xml";
+    if (full && FileExists(materials) && !ImportMaterials(db, resolved(materials)))
+        return fail(db, L"ERROR CommonDb::Import.ImportMaterials");
+    logDuration(clock, L"CommonDb::Import.ImportMaterials [msec] : ");
 
     manufacturers(db, folder, report, errors, clock);
 

@@ -5,7 +5,7 @@
 // overlay and the units with the unit systems.
 //
 // The data folder holds, by these names: DbLanguages.xml, Custom/DbLanguages.xml (optional),
-// DbUnits.xml, DbTowns.xml, DbFluid.xml (optional, any case of the name) and
+// DbUnits.xml, DbTowns.xml, DbFluid.xml (optional, any case of the name), DbMaterials.xml (optional) and
 // Manufacturers/<folder>/DbObjects.xml, DbCatalog.xml, DbElements.xml (each optional). The
 // climatic-data workbook is read from the program folder's "Data/DbClimaticData.xml".
 //
@@ -23,7 +23,7 @@ extern const wchar_t* const kCreateUnitsTable;
 const std::wstring& CreateUnitSystemsTableStatement();
 
 // CommonDb::Import. Builds the catalogue from the data folder (no final separator). full: the first
-// build (languages, units, towns, fluids, manufacturers, climatic data, connection points and
+// build (languages, units, towns, fluids, materials, manufacturers, climatic data, connection points and
 // trees); not full: fluids, manufacturers, connection points, trees and element classes only (the
 // caller has dropped the manufacturers' tables). *errorCount (may be null) is set to 0 and
 // receives the items whose connection lists cannot be used and the manufacturer workbooks that
@@ -36,6 +36,13 @@ const std::wstring& CreateUnitSystemsTableStatement();
 // sheet names are stored in the setting "workSheetsNames" as "(maker,sheet,...;maker2;...)".
 // Any transaction a failing step left open is rolled back before the next step.
 bool Import(CommonDb& db, const std::wstring& folder, int* errorCount, bool full, std::wstring* report);
+
+// The manufacturers' sheet names as the import stores them in "workSheetsNames", read from the
+// objects workbooks of the data folder (no final separator) as they are now: the manufacturer
+// folders in import order, each with the sheet names of its "DbObjects.xml" (a folder without a
+// readable objects workbook gives an empty row). So the archive menu lists the workbooks of a
+// program folder whose catalogue was built elsewhere (the build's catalogue tool) or earlier.
+std::wstring ReadWorkSheetsNames(const std::wstring& folder);
 
 // Fills table `language` from the first sheet of the language workbook: its titles name the
 // columns (ID and language codes, any case; titles containing "TEMP" ignored), each data row one

@@ -168,6 +168,21 @@ bool readSheets(const XmlNode* node, Worksheets& sheets, int& found, const std::
     return true;
 }
 
+// The names of the Worksheet elements below node at any depth.
+void findSheetNames(const XmlNode* node, std::vector<std::wstring>& names, int& found)
+{
+    for (const XmlNode* child = XmlNode::FirstChild(node); child; child = XmlNode::Next(child)) {
+        if (!isElementNamed(child, L"Worksheet")) {
+            findSheetNames(child, names, found);
+            continue;
+        }
+        ++found;
+        std::wstring name;
+        XmlNode::ReadAttribute(child, "Name", name);
+        names.push_back(name);
+    }
+}
+
 std::vector<std::wstring>& importErrors()
 {
     static std::vector<std::wstring> lines;
@@ -210,6 +225,17 @@ bool XmlWorksheet::ReadWorkbook(Worksheets& sheets, const std::wstring& path)
     tree.Free();
     // An XML file without any Worksheet is not a workbook.
     return ok && found > 0;
+}
+
+bool XmlWorksheet::ReadSheetNames(std::vector<std::wstring>& names, const std::wstring& path)
+{
+    XmlTree tree;
+    if (!tree.Load(path))
+        return false;
+    int found = 0;
+    findSheetNames(tree.root, names, found);
+    tree.Free();
+    return found > 0;
 }
 
 void FreeWorksheets(Worksheets& sheets)

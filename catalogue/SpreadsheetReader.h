@@ -35,6 +35,9 @@ struct XmlWorksheet {
     // the log line "Il numero di colonne dell'intestazione è diverso dal numero di colonne dei
     // dati.\n"; a workbook beyond the bounds above fails with its ERROR line.
     static bool ReadWorkbook(std::vector<std::unique_ptr<XmlWorksheet>>& sheets, const std::wstring& path);
+    // The ss:Name of every Worksheet of the workbook at path, in document order, appended to
+    // names; the rows are not read. False when the file does not parse or holds no Worksheet.
+    static bool ReadSheetNames(std::vector<std::wstring>& names, const std::wstring& path);
 };
 
 using Worksheets = std::vector<std::unique_ptr<XmlWorksheet>>;

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""Draws the program's own pictograms: toolbar strip, tab icons, start dialog, tree icons and the
-document-model preview. Plain geometry and a small block font; writes PNG (zlib) and 24-bit BMP
+"""Draws the program's own pictograms: toolbar strip, tab icons, start dialog, project wizard pages,
+tree icons and the document-model preview. Plain geometry and a small block font; writes PNG (zlib) and 24-bit BMP
 with the standard library only. Run from the repository root; the files it writes are committed.
 """
 import os
@@ -354,12 +354,57 @@ def main():
         welcome.rect(60 + i * 40, 250 - i * 25, 90 + i * 40, 280, (255, 255, 255))
         welcome.rect(60 + i * 40, 250 - i * 25, 90 + i * 40, 280, INK, False)
     welcome.png('Data/Images/Welcome.png')
-    for name, label in (('New', 'NEW'), ('Open', 'OPEN'), ('Close', 'CLOSE')):
+    # Pictures without words, so the dialog speaks every language: a new sheet, an opening folder, a
+    # door out.
+    def new_sheet(b, ink):
+        b.rect(66, 6, 95, 41, PAPER)
+        b.rect(66, 6, 95, 41, ink, False)
+        b.line(88, 6, 95, 13, ink)
+        b.rect(100, 20, 115, 23, ink)
+        b.rect(106, 14, 109, 29, ink)
+
+    def open_folder(b, ink):
+        b.rect(62, 14, 105, 40, (240, 200, 90))
+        b.rect(62, 10, 78, 14, (240, 200, 90))
+        b.rect(62, 14, 105, 40, ink, False)
+        for d in range(3):
+            b.line(70 + d, 24, 110 + d, 24, ink)
+            b.line(110 + d, 24, 104 + d, 40, ink)
+
+    def exit_door(b, ink):
+        b.rect(64, 6, 89, 41, (190, 150, 110))
+        b.rect(64, 6, 89, 41, ink, False)
+        b.circle(84, 24, 2, ink, True)
+        for d in range(3):
+            b.line(94, 22 + d, 112, 22 + d, ink)
+        b.line(112, 23, 105, 16, ink)
+        b.line(112, 23, 105, 30, ink)
+
+    for name, draw in (('New', new_sheet), ('Open', open_folder), ('Close', exit_door)):
         for suffix, back, ink in (('', (235, 242, 250), INK), ('Out', (255, 225, 170), RED)):
             b = Canvas(170, 48, back)
             b.rect(0, 0, 169, 47, INK, False)
-            b.text(16, 10, label, ink, 4)
+            draw(b, ink)
             b.png('Data/Images/Welcome%s%s.png' % (name, suffix))
+
+    # The project wizard's page pictures: the project's sheet, its persons, its building.
+    def page_picture(draw, path):
+        c = Canvas(96, 96, (235, 242, 250))
+        draw(c)
+        c.png(path)
+
+    def persons(c):
+        for x, colour in ((30, BLUE), (62, GREEN)):
+            c.circle(x, 34, 10, colour, True)
+            c.rect(x - 14, 48, x + 14, 78, colour)
+
+    page_picture(lambda c: (c.rect(22, 12, 73, 83, PAPER), c.rect(22, 12, 73, 83, INK, False),
+                            [c.rect(30, y, 65, y + 2, GREY) for y in (26, 38, 50, 62)]), 'Data/Gui/PrjDlg.png')
+    page_picture(persons, 'Data/Gui/PrjRefDlg.png')
+    page_picture(lambda c: (c.rect(22, 44, 73, 83, PAPER), c.rect(22, 44, 73, 83, INK, False),
+                            [c.line(14, 46 + d, 48, 14 + d, RED) for d in range(3)],
+                            [c.line(48, 14 + d, 82, 46 + d, RED) for d in range(3)],
+                            c.rect(42, 60, 54, 83, (150, 90, 40))), 'Data/Gui/BuildingDlg.png')
 
     nopreview = Canvas(128, 128, (245, 245, 245))
     nopreview.rect(0, 0, 127, 127, GREY, False)

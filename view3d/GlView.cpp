@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <vector>
 
 bool AnimateZoom = true;
 
@@ -270,6 +271,27 @@ wxColour GlView::ReadPixel(int x, int y)
     return wxColour(rgba[0], rgba[1], rgba[2]);
 }
 
+wxImage GlView::ReadImage()
+{
+    if (controller.width == 0)
+        layout();
+    const int width = controller.width, height = controller.height;
+    if (width <= 0 || height <= 0 || !MakeCurrent())
+        return wxImage();
+    RenderScene(false);
+    std::vector<unsigned char> rgb(static_cast<size_t>(width) * static_cast<size_t>(height) * 3);
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+    // OpenGL's rows run from the bottom up.
+    wxImage image(width, height);
+    const size_t row = static_cast<size_t>(width) * 3;
+    for (int y = 0; y < height; ++y)
+        std::copy_n(rgb.data() + static_cast<size_t>(height - 1 - y) * row, row,
+                    image.GetData() + static_cast<size_t>(y) * row);
+    return image;
+}
+
 void GlView::button(int code, const wxMouseEvent& e)
 {
     SetFocus();
@@ -353,6 +375,11 @@ void GlView::onMouse(wxMouseEvent& e)
 
 void GlView::onKey(wxKeyEvent& e)
 {
+    // Keys with Ctrl or Alt are the frame's accelerators (Ctrl+O opens a document), not the view's.
+    if (e.ControlDown() || e.AltDown()) {
+        e.Skip();
+        return;
+    }
     OnKeyEvent(e.GetKeyCode());
 }
 

@@ -66,6 +66,9 @@ class GlView : public wxGLCanvas
     // The colour of a window pixel (x from the left, y from the top) after drawing a fresh frame
     // into the back buffer; black when nothing could be drawn.
     wxColour ReadPixel(int x, int y);
+    // The whole window as it shows the scene, drawn afresh into the back buffer; an invalid image
+    // when nothing could be drawn.
+    wxImage ReadImage();
 
   protected:
     void layout();

@@ -23,6 +23,7 @@
 #include <wx/dirdlg.h>
 #include <wx/filedlg.h>
 #include <wx/filename.h>
+#include <wx/image.h>
 #include <wx/notebook.h>
 #include <wx/sizer.h>
 #include <wx/utils.h>
@@ -348,6 +349,10 @@ DesignViewEditor* DesignEditorOf(const SolarDoc* sub)
 void WireDesignWindows()
 {
     SetDesignViewFactory([](wxWindow* parent, SolarDoc& sub) -> wxWindow* { return new DesignPane(parent, sub); });
+    DesignPictureHook() = [](wxWindow* designView) {
+        auto* pane = dynamic_cast<DesignPane*>(designView);
+        return pane && pane->view ? pane->view->ReadImage() : wxImage();
+    };
     SetProjectPanelFactory(PanelSlot::ObjectTree, [](wxWindow* parent, SolarDoc& sub) -> wxWindow* {
         wxPanel* holder = makeHolder(parent);
         PanelHolders& h = pendingHolders()[&sub];

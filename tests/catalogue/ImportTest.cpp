@@ -3,6 +3,7 @@
 
 #include "ImportTestSupport.h"
 
+#include "catalogue/Import.h"
 #include "catalogue/Items.h"
 #include "catalogue/Reimport.h"
 #include "core/Globals.h"
@@ -132,6 +133,20 @@ TEST_F(ImportTest, ManufacturersAreOptionalAndAnUnreadableWorkbookIsCountedNotFa
     EXPECT_EQ(items(L"objects"), 4);
     // Beta's row has no sheets.
     EXPECT_EQ(ConfigVars().Get(L"workSheetsNames", L""), L"(Acme,Caldaie,Camini;;;Generico,Generici)");
+}
+
+TEST_F(ImportTest, SheetNamesReadAtStartAreThoseTheImportStoresAndFollowTheWorkbooks)
+{
+    // Beta's objects workbook cannot be read: both give it an empty row.
+    write("Data/Manufacturers/Beta/DbObjects.xml", "this is not a workbook");
+    ASSERT_TRUE(Import(TheCommonDb(), dataFolder(), nullptr, true, nullptr));
+    EXPECT_EQ(ReadWorkSheetsNames(dataFolder()), ConfigVars().Get(L"workSheetsNames", L""));
+    // A workbook given after the build (a catalogue built elsewhere) is listed by the next start,
+    // in the import's order: by name, the generic folder last.
+    write("Data/Manufacturers/Zeta/DbObjects.xml", Workbook({{"Fumi", {{"NAME"}, {"F1"}}}, {"Tubi", {{"NAME"}}}}));
+    EXPECT_EQ(ReadWorkSheetsNames(dataFolder()), L"(Acme,Caldaie,Camini;;Zeta,Fumi,Tubi;Generico,Generici)");
+    remove("Data/Manufacturers");
+    EXPECT_EQ(ReadWorkSheetsNames(dataFolder()), L")");
 }
 
 TEST_F(ImportTest, WithoutManufacturersTheSheetSettingIsAClosingParenthesis)

@@ -28,6 +28,8 @@
 #include <wx/stattext.h>
 #include <wx/treectrl.h>
 
+#include <filesystem>
+
 namespace
 {
 
@@ -344,10 +346,19 @@ wxWindow* createPreviewExtra(wxWindow* parent)
 
 } // namespace
 
+wxString ProjectsFolder()
+{
+    const std::filesystem::path folder(ResolvePath(AppFolder() + L"Projects"));
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    return wxString::FromUTF8(folder.string());
+}
+
 std::wstring AskDocumentToOpen(wxWindow* parent)
 {
-    wxFileDialog dialog(parent, wxEmptyString, wxString(AppFolder() + L"Projects"), "*.tovra",
-                        "Tovra (*.tovra)|*.tovra", wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+    // No file name: the GTK chooser would take "*.tovra" for a file to select and lose the folder.
+    wxFileDialog dialog(parent, wxEmptyString, ProjectsFolder(), wxEmptyString, "Tovra (*.tovra)|*.tovra",
+                        wxFD_OPEN | wxFD_FILE_MUST_EXIST);
     dialog.SetExtraControlCreator(createPreviewExtra);
     if (dialog.ShowModal() != wxID_OK)
         return {};
@@ -361,7 +372,8 @@ std::wstring AskDocumentToOpen(wxWindow* parent)
 
 void ShowAboutBox(wxWindow* parent)
 {
-    wxDialog dialog(parent, 100, "About");
+    // Caption and lines in the program's language (texts 25000 to 25003), "Tovra 2017" as it is.
+    wxDialog dialog(parent, 100, "25000");
     auto* column = new wxBoxSizer(wxVERTICAL);
     const std::wstring path = AppFolder() + L"Data/Images/about.bmp";
     if (FileExists(path)) {
@@ -370,10 +382,11 @@ void ShowAboutBox(wxWindow* parent)
     } else {
         WriteLog(L"Loading image '%s' failed.", path.c_str());
     }
-    for (const wchar_t* line : {L"Tovra 2017", L"Version 4.0.0", L"Tovra building-services design",
-                                L"Calculation results are to be checked by a qualified designer."})
+    for (const wchar_t* line : {L"Tovra 2017", L"25001", L"25002", L"25003"})
         column->Add(new wxStaticText(&dialog, wxID_ANY, line), 0, wxLEFT | wxRIGHT | wxTOP, 8);
     column->Add(dialog.CreateStdDialogButtonSizer(wxOK), 0, wxEXPAND | wxALL, 8);
+    TranslateWindow(&dialog);
+    TranslateStockButtons(&dialog);
     dialog.SetSizerAndFit(column);
     dialog.CentreOnParent();
     dialog.ShowModal();

@@ -83,6 +83,9 @@ class DocumentPreview : public wxPanel
 // Asks for a document to open (folder AppFolder + "Projects", "*.tovra"), with the preview below
 // the chooser. Returns the chosen path, "" when cancelled.
 std::wstring AskDocumentToOpen(wxWindow* parent);
+// The program's folder of projects (AppFolder + "Projects"), made when it is missing, so that the
+// open and save dialogs start there rather than in the toolkit's recent files.
+wxString ProjectsFolder();
 
 // The About box: "Data/Images/about.bmp" when it can be read, the program's name and version.
 void ShowAboutBox(wxWindow* parent);

@@ -7,6 +7,7 @@
 #include "document/project/SolarDoc.h"
 #include "document/project/TovraDoc.h"
 #include "ui/frame/AppImages.h"
+#include "ui/frame/Dialogs.h"
 #include "ui/frame/MainFrame.h"
 #include "ui/frame/Translate.h"
 #include "ui/frame/WindowHooks.h"
@@ -382,7 +383,7 @@ void DocumentWindow::UpdateTitle(const std::wstring& title)
 
 bool DocumentWindow::AskSavePath(std::wstring& path)
 {
-    wxFileDialog dialog(m_frame, wxEmptyString, wxString(AppFolder() + L"Projects"), wxString(m_doc->GetTitle()),
+    wxFileDialog dialog(m_frame, wxEmptyString, ProjectsFolder(), wxString(m_doc->GetTitle()),
                         "Tovra (*.tovra)|*.tovra|Template (*.template)|*.template", wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
     if (dialog.ShowModal() != wxID_OK)
         return false;

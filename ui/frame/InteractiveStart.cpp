@@ -1,8 +1,12 @@
 #include "ui/frame/InteractiveStart.h"
 
+#include "catalogue/CommonDb.h"
+#include "catalogue/Import.h"
+#include "catalogue/Material.h"
 #include "core/FileUtils.h"
 #include "core/Globals.h"
 #include "core/Log.h"
+#include "core/Settings.h"
 #include "core/UpdateCheck.h"
 #include "document/project/Persons.h"
 #include "ui/frame/AppImages.h"
@@ -33,17 +37,24 @@ MainFrame* StartMainWindow(bool showStartDialog, bool& mainWindowShown)
     // The placeholder icon first, so that it holds index 0.
     AppImages::Get().GetIconIndex(L"Data/Icons/NoIcon.bmp");
     LoadPersonsRegister(ThePersonsRegister());
+    // The materials of the catalogue, for the materials dialog.
+    if (!LoadMaterials(TheCommonDb()))
+        WriteLog(L"ERROR - the materials could not be read from the catalogue.");
 
+    // Every dialog's stock buttons (OK, Cancel, Back, Next ...) in the program's language.
+    InstallStockButtonTranslation();
     auto* frame = new MainFrame;
     TranslateWindow(frame);
     WriteLog(L"Inizializzazione del sistema completata.");
     if (wxTheApp)
         wxTheApp->SetTopWindow(frame);
-    frame->Maximize();
     frame->Show();
     frame->Raise();
     mainWindowShown = true;
     frame->SetTitle("TOVRA");
+    // The archive menu lists the manufacturers' workbooks as they are in this program folder, also
+    // when its catalogue was built by the catalogue tool and no import ran here.
+    ConfigVars().Set(L"workSheetsNames", ReadWorkSheetsNames(AppFolder() + L"Data"));
     frame->RebuildArchiveMenu();
     frame->UpdateTitle(nullptr);
     RegisterCatalogueTreeIcons();

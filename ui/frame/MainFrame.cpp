@@ -21,12 +21,14 @@
 #include "ui/frame/model/CommandRegistry.h"
 
 #include <wx/checkbox.h>
+#include <wx/display.h>
 #include <wx/choice.h>
 #include <wx/dcclient.h>
 #include <wx/fileconf.h>
 #include <wx/gauge.h>
 #include <wx/html/htmlwin.h>
 #include <wx/menu.h>
+#include <wx/mstream.h>
 #include <wx/notebook.h>
 #include <wx/settings.h>
 #include <wx/simplebook.h>
@@ -170,6 +172,11 @@ class BackgroundPanel : public wxPanel
     wxImage m_picture;
 };
 
+std::wstring startPagePath()
+{
+    return StartPagePath(AppFolder(), LanguageCode(), [](const std::wstring& p) { return FileExists(p); });
+}
+
 // The start page: "index.html" of the program folder; its links "ButtonOK" and "ButtonCancel"
 // (and the commands "cmd:<id>") are the page's buttons.
 class StartPageWindow : public wxHtmlWindow
@@ -177,7 +184,7 @@ class StartPageWindow : public wxHtmlWindow
   public:
     StartPageWindow(wxWindow* parent, MainFrame* frame) : wxHtmlWindow(parent, 272), m_frame(frame)
     {
-        LoadFile(wxFileName(wxString::FromUTF8(ResolvePath(AppFolder() + L"index.html"))));
+        LoadFile(wxFileName(wxString::FromUTF8(ResolvePath(startPagePath()))));
     }
     void OnLinkClicked(const wxHtmlLinkInfo& link) override
     {
@@ -283,6 +290,9 @@ MainFrame::MainFrame() : wxFrame(nullptr, wxID_ANY, "TOVRA", wxDefaultPosition, 
     buildStatusBar();
     buildCentre();
     loadLayout();
+    placeOnScreen();
+    if (!m_layoutLoaded)
+        arrangeToolbarRows();
     m_aui.Update();
     m_ui = std::make_unique<FrameUi>(this);
     SetUi(m_ui.get());
@@ -377,7 +387,7 @@ void MainFrame::buildStatusBar()
 void MainFrame::buildCentre()
 {
     m_centre = new wxSimplebook(this, wxID_ANY);
-    if (FileExists(AppFolder() + L"index.html")) {
+    if (FileExists(startPagePath())) {
         m_startPage = new StartPageWindow(m_centre, this);
         m_emptyState = m_startPage;
     } else {
@@ -395,7 +405,14 @@ void MainFrame::loadLayout()
     wxFileConfig profile(wxEmptyString, wxEmptyString, wxString(ProfilePath()), wxEmptyString, wxCONFIG_USE_LOCAL_FILE);
     wxString layout;
     if (profile.Read("/BarState/Cfg/Layout", &layout) && !layout.empty())
-        m_aui.LoadPerspective(layout, false);
+        m_layoutLoaded = m_aui.LoadPerspective(layout, false);
+    long x = 0, y = 0, width = 0, height = 0;
+    if (profile.Read("/BarState/Cfg/X", &x) && profile.Read("/BarState/Cfg/Y", &y) &&
+        profile.Read("/BarState/Cfg/Width", &width) && profile.Read("/BarState/Cfg/Height", &height)) {
+        m_hasSavedRect = true;
+        m_savedRect = {static_cast<int>(x), static_cast<int>(y), static_cast<int>(width), static_cast<int>(height)};
+        profile.Read("/BarState/Cfg/Maximized", &m_savedMaximized, false);
+    }
     bool statusBar = true;
     if (profile.Read("/ToolState/StatusBar", &statusBar) && !statusBar)
         GetStatusBar()->Hide();
@@ -407,9 +424,50 @@ void MainFrame::saveLayout()
     std::filesystem::create_directories(std::filesystem::path(ResolvePath(ProfilePath())).parent_path(), ec);
     wxFileConfig profile(wxEmptyString, wxEmptyString, wxString(ProfilePath()), wxEmptyString, wxCONFIG_USE_LOCAL_FILE);
     profile.Write("/BarState/Cfg/Layout", m_aui.SavePerspective());
+    if (!IsIconized()) {
+        const wxRect rect = GetRect();
+        profile.Write("/BarState/Cfg/X", static_cast<long>(rect.x));
+        profile.Write("/BarState/Cfg/Y", static_cast<long>(rect.y));
+        profile.Write("/BarState/Cfg/Width", static_cast<long>(rect.width));
+        profile.Write("/BarState/Cfg/Height", static_cast<long>(rect.height));
+        profile.Write("/BarState/Cfg/Maximized", IsMaximized());
+    }
     profile.Write("/ToolState/StatusBar", GetStatusBar() && GetStatusBar()->IsShown());
     if (!profile.Flush())
         WriteLogText(L"ERROR - the window layout could not be saved in " + ProfilePath());
+}
+
+void MainFrame::placeOnScreen()
+{
+    const int display = wxDisplay::GetFromWindow(this);
+    const wxRect area = wxDisplay(display == wxNOT_FOUND ? 0u : static_cast<unsigned>(display)).GetClientArea();
+    const WindowRect screen{area.x, area.y, area.width, area.height};
+    const WindowRect rect = MainWindowRect(m_hasSavedRect ? &m_savedRect : nullptr, screen);
+    SetSize(rect.x, rect.y, rect.width, rect.height);
+    // A window manager keeps a maximised window maximised; without one the size above stands.
+    if (!m_hasSavedRect || m_savedMaximized)
+        Maximize();
+}
+
+void MainFrame::arrangeToolbarRows()
+{
+    std::vector<wxAuiPaneInfo*> panes;
+    std::vector<int> widths;
+    for (const ToolbarLayout& layout : DefaultToolbars()) {
+        wxAuiPaneInfo& pane = m_aui.GetPane(layout.title);
+        if (!pane.IsOk() || !pane.window)
+            continue;
+        panes.push_back(&pane);
+        // The toolbar, its gripper and the dock's gaps around it.
+        widths.push_back(pane.window->GetBestSize().x + 16);
+    }
+    const std::vector<int> rows = ToolbarRows(widths, GetClientSize().x);
+    int position = 0;
+    for (size_t i = 0; i < panes.size(); ++i) {
+        if (i > 0 && rows[i] != rows[i - 1])
+            position = 0;
+        panes[i]->Row(rows[i]).Position(position++);
+    }
 }
 
 wxAuiToolBar* MainFrame::Toolbar(int id) const
@@ -429,6 +487,9 @@ FrameState MainFrame::CurrentState() const
     s.hasDocument = doc != nullptr;
     SolarDoc* sub = doc ? doc->currentSubDoc : nullptr;
     s.hasSubProject = sub != nullptr;
+    s.manualFound = ChooseManual(AppFolder(), sub ? &sub->typeKey : nullptr, [](const std::wstring& p) {
+                        return FileExists(p);
+                    }).found;
     if (sub) {
         SubProjectDesignFlags(sub->viewKind, sub->subName, s.is2D, s.is3DDesign);
         const int ids[] = {cmd::AddSub2D, cmd::AddSub3D, cmd::AddSubConfElements};
@@ -475,10 +536,24 @@ void MainFrame::onUpdate(wxUpdateUIEvent& event)
     }
     const CommandUpdate u = CommandState(id);
     event.Enable(u.enabled);
+    if (id == cmd::Manual)
+        showManualState(u.enabled);
     if (u.checked)
         event.Check(*u.checked);
     if (id == cmd::GridSnap && u.enabled)
         applyGridSnap();
+}
+
+void MainFrame::showManualState(bool installed)
+{
+    wxMenuBar* bar = GetMenuBar();
+    wxMenuItem* item = bar ? bar->FindItem(WxId(cmd::Manual)) : nullptr;
+    if (!item)
+        return;
+    // Disabled, the entry says why: no manual in the program folder.
+    const wxString caption = wxString(textOf(cmd::Manual)) + (installed ? wxString() : " " + wxString(GetLanguageString(25005)));
+    if (item->GetItemLabel() != caption)
+        item->SetItemLabel(caption);
 }
 
 void MainFrame::onIdle(wxIdleEvent& event)
@@ -619,7 +694,9 @@ bool MainFrame::runOwnCommand(int id)
             std::wstring path;
             ok = doc->windows && doc->windows->AskSavePath(path) && doc->OnSaveDocument(path);
         }
-        if (!ok && !doc->lastError.empty())
+        if (ok)
+            writePreview(doc);
+        else if (!doc->lastError.empty())
             Ui().MessageBox(doc->lastError, GetLanguageString(7), MB_OK | MB_ICONERROR);
         UpdateTitle(doc);
         return true;
@@ -743,6 +820,34 @@ void MainFrame::commitDocumentWindow(TovraDoc* doc)
     ActivateDocument(doc);
 }
 
+void MainFrame::writePreview(TovraDoc* doc)
+{
+    const std::wstring path = PreviewPicturePath(doc->filePath);
+    DocumentWindow* window = WindowOf(doc);
+    SubProjectPage* page = window && doc->currentSubDoc ? window->PageOf(doc->currentSubDoc) : nullptr;
+    if (path.empty() || !page || !page->DesignView() || !DesignPictureHook())
+        return;
+    wxImage picture = DesignPictureHook()(page->DesignView());
+    if (!picture.IsOk())
+        return;
+    // The preview shows at most 100 pixels a side; a picture of 256 keeps it sharp and small.
+    const double scale = 256.0 / std::max(picture.GetWidth(), picture.GetHeight());
+    if (scale < 1.0)
+        picture.Rescale(std::max(1, static_cast<int>(picture.GetWidth() * scale)),
+                        std::max(1, static_cast<int>(picture.GetHeight() * scale)), wxIMAGE_QUALITY_HIGH);
+    wxMemoryOutputStream bytes;
+    std::wstring error;
+    if (!picture.SaveFile(bytes, wxBITMAP_TYPE_BMP)) {
+        WriteLogText(L"ERROR - the preview picture could not be made: " + path);
+        return;
+    }
+    std::vector<unsigned char> data(bytes.GetSize());
+    bytes.CopyTo(data.data(), data.size());
+    // The document is saved already: a picture that cannot be written only leaves its preview out.
+    if (!WriteFileBytes(path, data.data(), data.size(), &error))
+        WriteLogText(L"ERROR - " + error);
+}
+
 TovraDoc* MainFrame::NewDocument()
 {
     static int untitled = 0;
@@ -781,10 +886,13 @@ bool MainFrame::CloseDocument(TovraDoc* doc, bool ask)
             Ui().MessageBox(withPath(20030, doc->GetTitle()), GetLanguageString(9), MB_YESNOCANCEL | MB_ICONQUESTION);
         if (answer == IDCANCEL)
             return false;
-        if (answer == IDYES && !doc->DoFileSave()) {
-            if (!doc->lastError.empty())
-                Ui().MessageBox(doc->lastError, GetLanguageString(7), MB_OK | MB_ICONERROR);
-            return false;
+        if (answer == IDYES) {
+            if (!doc->DoFileSave()) {
+                if (!doc->lastError.empty())
+                    Ui().MessageBox(doc->lastError, GetLanguageString(7), MB_OK | MB_ICONERROR);
+                return false;
+            }
+            writePreview(doc);
         }
     }
     doc->OnCloseDocument();

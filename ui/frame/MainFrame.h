@@ -102,6 +102,10 @@ class MainFrame : public wxFrame
     void buildCentre();
     void loadLayout();
     void saveLayout();
+    // Sizes the window to the saved rectangle or the screen's work area, and puts the default
+    // toolbars into as many top rows as the window's width needs.
+    void placeOnScreen();
+    void arrangeToolbarRows();
     void onCommand(wxCommandEvent& event);
     void onUpdate(wxUpdateUIEvent& event);
     void onClose(wxCloseEvent& event);
@@ -110,8 +114,12 @@ class MainFrame : public wxFrame
     bool runOwnCommand(int id);
     void importCommand(int id);
     void openManual();
+    void showManualState(bool installed);
     void openArchiveEntry(const ArchiveAction& action);
     void commitDocumentWindow(TovraDoc* doc);
+    // Writes the picture of the document's current design view beside its file ("x.bmp" for
+    // "x.tovra"): the open dialog shows it as the document's preview.
+    void writePreview(TovraDoc* doc);
     void applyGridSnap();
     void onIdle(wxIdleEvent& event);
     void customizeToolbars();
@@ -127,4 +135,8 @@ class MainFrame : public wxFrame
     ArchiveMenuEntries m_archive;
     std::unique_ptr<FrameUi> m_ui;
     bool m_closing = false;
+    bool m_layoutLoaded = false; // a toolbar layout came from the profile
+    bool m_hasSavedRect = false;
+    bool m_savedMaximized = true;
+    WindowRect m_savedRect;
 };

@@ -36,6 +36,12 @@ bool xdgOpen(const std::wstring& path)
 
 } // namespace
 
+DesignPictureFn& DesignPictureHook()
+{
+    static DesignPictureFn hook;
+    return hook;
+}
+
 void SetDesignViewFactory(SubProjectWindowFactory factory)
 {
     designView() = std::move(factory);

@@ -16,6 +16,7 @@
 #include <string>
 
 class SolarDoc;
+class wxImage;
 class wxWindow;
 
 using SubProjectWindowFactory = std::function<wxWindow*(wxWindow* parent, SolarDoc& sub)>;
@@ -23,6 +24,12 @@ using SubProjectWindowFactory = std::function<wxWindow*(wxWindow* parent, SolarD
 // The right pane of every sub-project tab: the design view.
 void SetDesignViewFactory(SubProjectWindowFactory factory);
 const SubProjectWindowFactory& DesignViewFactory();
+
+// The picture of a design view (a window the design view factory made) as it shows the design now,
+// for the preview picture written beside a saved document; an invalid image when there is none.
+// Set with the design view factory; unset, no preview is written.
+using DesignPictureFn = std::function<wxImage(wxWindow* designView)>;
+DesignPictureFn& DesignPictureHook();
 
 // The tabs of the project panel (the button panel, the object tree, the element tree) and the
 // placement list (kept out of the tabs; ProjectPanel::ShowObjectList swaps it into the tree tab).

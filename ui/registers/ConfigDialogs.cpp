@@ -173,8 +173,23 @@ void MaterialsDialog::ShowCurrent()
     m_grid->BeginBatch();
     if (m_grid->GetNumberCols() > 0)
         m_grid->DeleteCols(0, m_grid->GetNumberCols());
-    if (m_editor.Current())
+    if (m_grid->GetNumberRows() > 0)
+        m_grid->DeleteRows(0, m_grid->GetNumberRows());
+    if (const Material* material = m_editor.Current()) {
+        // The material's name, class and catalogue code, one row each.
         m_grid->AppendCols(2);
+        const auto rows = MaterialRows(*material);
+        m_grid->AppendRows(static_cast<int>(rows.size()));
+        for (size_t r = 0; r < rows.size(); ++r) {
+            m_grid->SetCellValue(static_cast<int>(r), 0, wxString(rows[r].first));
+            m_grid->SetCellValue(static_cast<int>(r), 1, wxString(rows[r].second));
+            m_grid->SetReadOnly(static_cast<int>(r), 0);
+            m_grid->SetReadOnly(static_cast<int>(r), 1);
+        }
+        m_grid->SetColLabelValue(0, T(25030));
+        m_grid->SetColLabelValue(1, T(25031));
+        m_grid->AutoSizeColumns();
+    }
     m_grid->EndBatch();
 }
 

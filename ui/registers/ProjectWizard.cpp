@@ -11,6 +11,7 @@
 #include "document/project/TovraDoc.h"
 #include "gridforms/model/PlaceChoices.h"
 #include "gridforms/wx/GridFormWindow.h"
+#include "ui/frame/Translate.h"
 #include "ui/registers/PersonDialog.h"
 
 #include <wx/image.h>
@@ -52,12 +53,20 @@ ProjectWizardPage::ProjectWizardPage(ProjectWizard* wizard, int kind)
     : wxWizardPageSimple(wizard), m_wizard(wizard), m_kind(kind)
 {
     auto* row = new wxBoxSizer(wxHORIZONTAL);
-    const std::wstring picture = AppFolder() + PageFormBase(kind) + L".png";
-    if (FileExists(picture)) {
-        wxImage image(wxString(ResolvePath(picture)), wxBITMAP_TYPE_PNG);
+    // The page's picture above the program's logo.
+    auto* pictures = new wxBoxSizer(wxVERTICAL);
+    const std::pair<int, std::wstring> files[] = {{1085, AppFolder() + PageFormBase(kind) + L".png"},
+                                                  {1087, AppFolder() + L"Data/Images/logoWizard.png"}};
+    for (const auto& [id, picture] : files) {
+        if (!FileExists(picture)) {
+            WriteLogText(L"Bitmap could not be loaded :" + picture);
+            continue;
+        }
+        wxImage image(wxString::FromUTF8(ResolvePath(picture)), wxBITMAP_TYPE_PNG);
         if (image.IsOk())
-            row->Add(new wxStaticBitmap(this, 1085, wxBitmap(image)), 0, wxALL, 4);
+            pictures->Add(new wxStaticBitmap(this, id, wxBitmap(image)), 0, wxALL, 4);
     }
+    row->Add(pictures, 0);
     m_form = new GridFormWindow(this, 1007, wxDefaultPosition, wxSize(480, 260));
     row->Add(m_form, 1, wxEXPAND | wxALL, 4);
     SetSizer(row);
@@ -181,7 +190,7 @@ ProjectWizard::ProjectWizard(wxWindow* parent, TovraDoc* doc)
         m_pages.push_back(new ProjectWizardPage(this, kind));
     for (size_t i = 1; i < m_pages.size(); ++i)
         wxWizardPageSimple::Chain(m_pages[i - 1], m_pages[i]);
-    SetPageSize(wxSize(560, 300));
+    SetPageSize(wxSize(700, 300));
     GetPageAreaSizer()->Add(m_pages.front());
     // A page is stored whenever the user leaves it, forwards, backwards or by finishing.
     Bind(wxEVT_WIZARD_PAGE_CHANGING, [](wxWizardEvent& event) {
@@ -191,9 +200,11 @@ ProjectWizard::ProjectWizard(wxWindow* parent, TovraDoc* doc)
         }
         event.Skip();
     });
-    Bind(wxEVT_WIZARD_PAGE_CHANGED, [](wxWizardEvent& event) {
+    Bind(wxEVT_WIZARD_PAGE_CHANGED, [this](wxWizardEvent& event) {
         if (auto* page = dynamic_cast<ProjectWizardPage*>(event.GetPage()))
             page->SetActive(true);
+        // The wizard captions its Next button "Finish" on the last page, in wxWidgets' English.
+        TranslateStockButtons(this);
         event.Skip();
     });
 }

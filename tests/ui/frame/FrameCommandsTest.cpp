@@ -104,11 +104,22 @@ TEST(FrameCommands, WithoutDocumentOnlyTheStartCommandsAreEnabled)
 {
     Vars config;
     const std::set<int> enabled = {57600, 57601, 57665, 33013, 33015, 33017, 33035, 33027, 33037};
+    FrameState noDocument;
+    noDocument.manualFound = true;
     for (int id : UpdateListCommands())
-        EXPECT_EQ(UpdateCommand(id, FrameState{}, config).enabled, enabled.count(id) == 1) << id;
-    // The two items that have no handler anywhere are never enabled.
-    EXPECT_FALSE(UpdateCommand(33042, withDocument(false, false), config).enabled);
-    EXPECT_FALSE(UpdateCommand(32976, FrameState{}, config).enabled);
+        EXPECT_EQ(UpdateCommand(id, noDocument, config).enabled, enabled.count(id) == 1) << id;
+    // The manual only when one is installed, with or without a document.
+    EXPECT_FALSE(UpdateCommand(cmd::Manual, FrameState{}, config).enabled);
+    FrameState document = withDocument(false, false);
+    EXPECT_FALSE(UpdateCommand(cmd::Manual, document, config).enabled);
+    document.manualFound = true;
+    EXPECT_TRUE(UpdateCommand(cmd::Manual, document, config).enabled);
+    // The two items that have no handler anywhere, and "Comando riservato" (its operation does
+    // nothing), are never enabled, with or without a document.
+    for (int id : {33042, 32976, 32968}) {
+        EXPECT_FALSE(UpdateCommand(id, withDocument(false, false), config).enabled) << id;
+        EXPECT_FALSE(UpdateCommand(id, FrameState{}, config).enabled) << id;
+    }
 }
 
 TEST(FrameCommands, TwoDimensionalSubProjectDisablesTheCameraAndUnchecksTheShadow)

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <set>
 
 namespace
@@ -110,6 +111,47 @@ TEST(WindowRules, PictureFitsItsBoxCentred)
     }
     EXPECT_EQ(PreviewPicturePath(L"/p/Sample.tovra"), L"/p/Sample.bmp");
     EXPECT_EQ(PreviewPicturePath(L"/p/readme.txt"), L"");
+}
+
+TEST(WindowRules, MainWindowTakesTheScreenOrItsSavedPlace)
+{
+    const WindowRect screen{0, 0, 1600, 1000};
+    struct Case {
+        const char* name;
+        std::optional<WindowRect> saved;
+        WindowRect expected;
+    } cases[] = {
+        {"first run: the whole work area", std::nullopt, {0, 0, 1600, 1000}},
+        {"saved place on the screen", WindowRect{100, 50, 1200, 800}, {100, 50, 1200, 800}},
+        {"saved on a bigger screen: cut to this one", WindowRect{200, 100, 1920, 1200}, {200, 100, 1400, 900}},
+        {"saved on another screen", WindowRect{1700, 0, 1024, 768}, {0, 0, 1600, 1000}},
+        {"saved too small to use", WindowRect{0, 0, 300, 200}, {0, 0, 1600, 1000}},
+    };
+    for (const Case& c : cases) {
+        const WindowRect r = MainWindowRect(c.saved ? &*c.saved : nullptr, screen);
+        EXPECT_EQ(std::vector<int>({r.x, r.y, r.width, r.height}),
+                  std::vector<int>({c.expected.x, c.expected.y, c.expected.width, c.expected.height}))
+            << c.name;
+    }
+}
+
+TEST(WindowRules, ToolbarsThatDoNotFitStartANewRow)
+{
+    // File, Selection, Views, Camera.
+    EXPECT_EQ(ToolbarRows({220, 700, 300, 250}, 1600), (std::vector<int>{0, 0, 0, 0}));
+    EXPECT_EQ(ToolbarRows({220, 700, 300, 250}, 1024), (std::vector<int>{0, 0, 1, 1}));
+    // Exactly full still fits; a toolbar wider than the window has a row of its own.
+    EXPECT_EQ(ToolbarRows({500, 500}, 1000), (std::vector<int>{0, 0}));
+    EXPECT_EQ(ToolbarRows({200, 1200, 100}, 1000), (std::vector<int>{0, 1, 2}));
+}
+
+TEST(WindowRules, StartPageOfTheLanguage)
+{
+    const std::set<std::wstring> files = {L"/p/index.html", L"/p/index_eng.html"};
+    const auto exists = [&](const std::wstring& p) { return files.count(p) == 1; };
+    EXPECT_EQ(StartPagePath(L"/p/", L"ENG", exists), L"/p/index_eng.html");
+    EXPECT_EQ(StartPagePath(L"/p/", L"ITA", exists), L"/p/index.html"); // no page of its own
+    EXPECT_EQ(StartPagePath(L"/p/", L"", exists), L"/p/index.html");
 }
 
 TEST(WindowRules, DatesAndOpenDocuments)

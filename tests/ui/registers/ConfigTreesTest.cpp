@@ -81,3 +81,30 @@ TEST(FormFiles, ListedInNameOrder)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST_F(ConfigTreesTest, AMaterialShowsItsNameClassAndCode)
+{
+    LanguageStrings().resize(25035);
+    LanguageStrings()[1630] = L"Metalli";
+    LanguageStrings()[1632] = L"Polipropilene";
+    LanguageStrings()[25032] = L"Nome";
+    LanguageStrings()[25033] = L"Classe";
+    LanguageStrings()[25034] = L"Codice";
+    using Rows = std::vector<std::pair<std::wstring, std::wstring>>;
+    const struct {
+        Material material;
+        Rows rows;
+    } cases[] = {
+        {{7, L"PP-H", 2}, {{L"Nome", L"PP-H"}, {L"Classe", L"Polipropilene"}, {L"Codice", L"7"}}},
+        {{5, L"AISI 316L", 1}, {{L"Nome", L"AISI 316L"}, {L"Classe", L"Metalli"}, {L"Codice", L"5"}}},
+        // No class folder, never stored.
+        {{0, L"Laterizio", 0}, {{L"Nome", L"Laterizio"}, {L"Classe", L"-"}, {L"Codice", L"-"}}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(MaterialRows(c.material), c.rows) << WideToUtf8(c.material.name);
+}
+
+} // namespace

@@ -195,12 +195,20 @@ const std::vector<int>& UpdateListCommands()
 CommandUpdate UpdateCommand(int id, const FrameState& s, Vars& config)
 {
     CommandUpdate u;
-    if (id == cmd::DeadFileItem || id == cmd::DeadToolsItem) {
+    // The two items without a handler, and the reserved command, whose operation does nothing in
+    // any sub-project: an enabled item that does nothing would only puzzle the user.
+    if (id == cmd::DeadFileItem || id == cmd::DeadToolsItem || id == cmd::Reserved27) {
         u.enabled = false;
         return u;
     }
     if (!contains(UpdateListCommands(), id))
         return u;
+    // A program folder without a manual shows the entry disabled (the frame says why in its
+    // caption) rather than an entry that only says the manual is missing.
+    if (id == cmd::Manual) {
+        u.enabled = s.manualFound;
+        return u;
+    }
     if (!s.hasDocument) {
         static const std::vector<int> enabledWithout = {57600, 57601, 57665, 33013, 33015, 33017, 33035, 33027, 33037};
         u.enabled = contains(enabledWithout, id);

@@ -131,6 +131,8 @@ struct FrameState {
     bool is3DDesign = false; // view "3d" and name "#1523"
     // The model files of 33024, 33025 and 33031 exist for the current sub-project's type.
     std::array<bool, 3> subModelExists{false, false, false};
+    // A manual is installed (ChooseManual finds one).
+    bool manualFound = false;
 };
 // The 2-D and 3-D design flags of a sub-project (view and name compared without regard to case).
 void SubProjectDesignFlags(const std::wstring& viewKind, const std::wstring& name, bool& is2D, bool& is3DDesign);

@@ -97,6 +97,40 @@ std::vector<PanelTabSpec> ProjectPanelTabs(const std::wstring& subName)
     return {{PanelTab::ButtonPanel, 249}, {PanelTab::ObjectTree, 254}, {PanelTab::ProjectTree, 255}};
 }
 
+std::wstring StartPagePath(const std::wstring& appFolder, const std::wstring& languageCode,
+                           const std::function<bool(const std::wstring&)>& exists)
+{
+    const std::wstring own = appFolder + L"index_" + ToLower(languageCode) + L".html";
+    return !languageCode.empty() && exists(own) ? own : appFolder + L"index.html";
+}
+
+WindowRect MainWindowRect(const WindowRect* saved, const WindowRect& screen)
+{
+    if (!saved || saved->width < 640 || saved->height < 480 || saved->x < screen.x || saved->y < screen.y ||
+        saved->x >= screen.x + screen.width || saved->y >= screen.y + screen.height)
+        return screen;
+    WindowRect r = *saved;
+    r.width = std::min(r.width, screen.x + screen.width - r.x);
+    r.height = std::min(r.height, screen.y + screen.height - r.y);
+    return r;
+}
+
+std::vector<int> ToolbarRows(const std::vector<int>& widths, int available)
+{
+    std::vector<int> rows;
+    int row = 0;
+    int used = 0;
+    for (int width : widths) {
+        if (used > 0 && used + width > available) {
+            ++row;
+            used = 0;
+        }
+        rows.push_back(row);
+        used += width;
+    }
+    return rows;
+}
+
 FitRect GetFitRect(int w, int h, int boxW, int boxH)
 {
     FitRect r;

@@ -44,6 +44,25 @@ struct PanelTabSpec {
 // sub-project ("#1523", "#1524", "#1534"): element tree (254), project tree (255).
 std::vector<PanelTabSpec> ProjectPanelTabs(const std::wstring& subName);
 
+// --- start page ---
+// The start page: AppFolder + "index_" + the language code in lower case + ".html" when that file
+// exists ("index_eng.html"), else AppFolder + "index.html".
+std::wstring StartPagePath(const std::wstring& appFolder, const std::wstring& languageCode,
+                           const std::function<bool(const std::wstring&)>& exists);
+
+// --- main window placement ---
+struct WindowRect {
+    int x = 0, y = 0, width = 0, height = 0;
+};
+// The main window's rectangle on a screen whose work area is screen: the saved rectangle when it
+// is at least 640 x 480 and its top-left corner lies inside the work area, cut to the work area;
+// otherwise (nothing saved, or saved on another screen) the whole work area.
+WindowRect MainWindowRect(const WindowRect* saved, const WindowRect& screen);
+// The dock rows of toolbars of the given widths placed left to right at the top: a toolbar stays in
+// the row of the one before it while the row's widths add up to at most available, else it starts
+// the next row. So none is cut off by the window's edge (the first of a row may still be wider).
+std::vector<int> ToolbarRows(const std::vector<int>& widths, int available);
+
 // --- open dialog preview ---
 struct FitRect {
     int left = 0, top = 0, right = 0, bottom = 0;

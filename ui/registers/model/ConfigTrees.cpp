@@ -2,6 +2,7 @@
 
 #include "core/FileUtils.h"
 #include "core/Globals.h"
+#include "core/Log.h"
 #include "core/Strings.h"
 
 #include <algorithm>
@@ -38,6 +39,15 @@ std::vector<MaterialTreeEntry> BuildMaterialTree()
             tree.push_back({folderOfType[material->type], 0, material});
     }
     return tree;
+}
+
+std::vector<std::pair<std::wstring, std::wstring>> MaterialRows(const Material& material)
+{
+    static const int folderText[] = {0, 1630, 1632, 1633, 1634, 1635};
+    const int text = material.type >= 0 && material.type <= 5 ? folderText[material.type] : 0;
+    return {{GetLanguageString(25032), material.name},
+            {GetLanguageString(25033), text ? GetLanguageString(text) : std::wstring(L"-")},
+            {GetLanguageString(25034), material.id ? std::to_wstring(material.id) : std::wstring(L"-")}};
 }
 
 bool MaterialEditor::DeleteSelected(Material* selected)

@@ -5,6 +5,7 @@
 #include "catalogue/Material.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace registersui
@@ -22,6 +23,11 @@ struct MaterialTreeEntry {
     Material* material = nullptr;
 };
 std::vector<MaterialTreeEntry> BuildMaterialTree();
+
+// The rows the materials dialog shows for a material, as (caption, value): name (text 25032), class
+// (25033: the language text of its type's folder, 1630 to 1635, or "-" for type 0) and catalogue code
+// (25034: its id, "-" for a material never stored).
+std::vector<std::pair<std::wstring, std::wstring>> MaterialRows(const Material& material);
 
 // The materials dialog's current material. Selecting a material never deletes anything: a
 // material named "NULL" is an ordinary name.

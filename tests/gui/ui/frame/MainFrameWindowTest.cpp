@@ -391,7 +391,8 @@ TEST_F(ProgramWindows, StartDialogAboutBoxAndOpenPreview)
     }
     wxString aboutCaption;
     wxTEST_DIALOG(frame->RunCommand(57664), AboutBoxOk(&aboutCaption));
-    EXPECT_EQ(aboutCaption, "About");
+    // In the program's language, Italian here.
+    EXPECT_EQ(aboutCaption, wxString::FromUTF8("Informazioni su Tovra"));
 
     // The preview shows the picture beside a document, nothing for another file.
     const fs::path picture = folder / "Projects/FlueSystemFull.bmp";
@@ -417,7 +418,14 @@ TEST_F(ProgramWindows, StartDialogAboutBoxAndOpenPreview)
 TEST_F(ProgramWindows, StartPageArchiveMenuAndReimportFailureShown)
 {
     fs::copy_file(fs::path(TOVRA_SOURCE_DIR) / "Data/index.html", folder / "index.html");
-    ConfigVars().Set(L"workSheetsNames", L"(Acme,Camini,Canali)");
+    // The menu comes from the manufacturers' objects workbooks of the folder, not from a setting
+    // left by an earlier import.
+    ConfigVars().Set(L"workSheetsNames", L"(Old,Gone)");
+    fs::create_directories(folder / "Data/Manufacturers/Acme");
+    std::ofstream(folder / "Data/Manufacturers/Acme/DbObjects.xml")
+        << "<Workbook xmlns=\"urn:schemas-microsoft-com:office:spreadsheet\" "
+           "xmlns:ss=\"urn:schemas-microsoft-com:office:spreadsheet\"><Worksheet ss:Name=\"Camini\"><Table/>"
+           "</Worksheet><Worksheet ss:Name=\"Canali\"><Table/></Worksheet></Workbook>";
     start();
     ASSERT_NE(frame->StartPage(), nullptr);
     EXPECT_TRUE(frame->IsStartPageShown());
@@ -436,7 +444,6 @@ TEST_F(ProgramWindows, StartPageArchiveMenuAndReimportFailureShown)
     EXPECT_FALSE(frame->CommandState(0x7000).enabled);
     EXPECT_FALSE(frame->CommandState(0x7003).enabled);
     // A workbook that exists opens with the desktop's program.
-    fs::create_directories(folder / "Data/Manufacturers/Acme");
     std::ofstream(folder / "Data/Manufacturers/Acme/DbCatalog.xml") << "<Workbook/>";
     std::vector<std::wstring> opened;
     const ShellOpenFn saved = ShellOpenHook();
