@@ -51,6 +51,10 @@ const LimitCase kLimits[] = {
     {"InsideEverything", "min=\"10\" max=\"100\" minwarning=\"20\" maxwarning=\"80\"", L"50 cm", 1, std::nullopt, L"",
      L"0.5"},
     {"EqualToMaxPasses", "min=\"10\" max=\"100\"", L"100 cm", 1, std::nullopt, L"", L"1"},
+    {"EqualToMinPasses", "min=\"10\" max=\"100\"", L"10 cm", 1, std::nullopt, L"", L"0.1"},
+    {"JustBelowMinIsAnError", "min=\"10\" max=\"100\"", L"9 cm", -1, kLightRed, L"Allowed from 10.00 cm to 100.0 cm",
+     L"0.09"},
+    {"AboveAMinAloneIsAllowed", "min=\"10\"", L"5000 cm", 1, std::nullopt, L"", L"50"},
     {"EqualToMinWarningPasses", "min=\"10\" minwarning=\"20\"", L"20 cm", 1, std::nullopt, L"", L"0.2"},
     {"BelowMinIsAnError", "min=\"10\" max=\"100\"", L"5 cm", -1, kLightRed, L"Allowed from 10.00 cm to 100.0 cm",
      L"0.05"},
@@ -138,6 +142,24 @@ TEST_F(Validation, CellLimitsAndRequiredCells)
     EXPECT_EQ(style(2, 1).tip, L"");
     EXPECT_FALSE(style(2, 1).background.has_value()); // the error colour is gone
     EXPECT_EQ(out.GetText(L"REQ"), L"x");
+}
+
+// A cell's own limits hold at both ends: a value equal to a bound passes, one beyond it fails.
+TEST_F(Validation, CellLimitsHoldAtTheirBounds)
+{
+    ASSERT_TRUE(load(Definition(1, 1,
+                                "<rows/><columns/><cells><cell id=\"N\" row=\"1\" col=\"1\" min=\"1\" max=\"5\"/>"
+                                "</cells>")));
+    const struct {
+        const wchar_t* value;
+        int result;
+    } cases[] = {{L"0", -1}, {L"0.5", -1}, {L"1", 1}, {L"3", 1}, {L"5", 1}, {L"5.5", -1}};
+    for (const auto& c : cases) {
+        grid.SetValue(L"N", c.value);
+        Vars out;
+        EXPECT_EQ(grid.SetVars(&out), c.result) << WideToUtf8(c.value);
+        EXPECT_EQ(style(1, 1).background.has_value(), c.result < 0) << WideToUtf8(c.value);
+    }
 }
 
 TEST_F(Validation, ColoursComeFromTheSettings)

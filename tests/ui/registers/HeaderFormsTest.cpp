@@ -50,6 +50,8 @@ TEST_F(HeaderFormsTest, PagesStoreTheirCellsIntoTheHeader)
              {L"statoavanzamentoPrj", L"Draft"},
              {L"datacreazionePrj", L"x"},
              {L"nomeEdificio", L"Block A"},
+             {L"noteEdificio", L"Roof access from the stairs"},
+             {L"responsabileEdificio", L"Arch. Verdi"},
              {L"statoEdificio", L"Italia"},
              {L"provEdificio", L"MI"},
              {L"locEdificio", L"Milano"},
@@ -58,6 +60,10 @@ TEST_F(HeaderFormsTest, PagesStoreTheirCellsIntoTheHeader)
     StorePage(kPageProject, info, getter(), dates);
     StorePage(kPageBuilding, info, getter(), dates);
     EXPECT_EQ(info.code, L"P-12");
+    EXPECT_EQ(info.description, L"Flue");
+    EXPECT_EQ(info.notes, L"n");
+    EXPECT_EQ(info.edificio.notes, L"Roof access from the stairs");
+    EXPECT_EQ(info.edificio.responsabile, L"Arch. Verdi");
     EXPECT_EQ(info.state, L"Draft");
     EXPECT_EQ(info.creationDate, L"1/2/2026");
     EXPECT_EQ(info.modifiedDate, L"3/4/2026");

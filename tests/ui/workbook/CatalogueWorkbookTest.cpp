@@ -42,6 +42,31 @@ TEST(CatalogueWorkbook, ReadsTheSheetAsTheSpreadsheetWroteIt)
     EXPECT_EQ(book.rows[2].cells, (Texts{L"C 30", L"30", L"(1,2,3,4)", L"n"}));
 }
 
+// An ss:Index only ever skips columns forward: one at or before the next column changes nothing,
+// so a cell is never written over an earlier one.
+TEST(CatalogueWorkbook, ACellIndexOnlySkipsForward)
+{
+    const auto cell = [](const std::string& attributes, const std::string& text) {
+        return "<Cell" + attributes + "><Data ss:Type=\"String\">" + text + "</Data></Cell>";
+    };
+    const struct {
+        const char* name;
+        std::string cells;
+        Texts expected;
+    } cases[] = {
+        {"forward", cell("", "A") + cell(" ss:Index=\"3\"", "C"), {L"A", L"", L"C", L""}},
+        {"backward", cell("", "A") + cell("", "B") + cell(" ss:Index=\"1\"", "C"), {L"A", L"B", L"C", L""}},
+        {"at the next column", cell("", "A") + cell(" ss:Index=\"2\"", "B"), {L"A", L"B", L"", L""}},
+        {"beyond the header", cell("", "A") + cell(" ss:Index=\"9\"", "Z"), {L"A", L"", L"", L""}},
+    };
+    for (const auto& c : cases) {
+        const std::string row = "\r\n   <Row>" + c.cells + "</Row>";
+        CatalogueWorkbook book = loaded(kHead + kTableOpen + "2" + kTableOpenEnd + kHeader + row + kTail);
+        ASSERT_EQ(book.rows.size(), 2u) << c.name;
+        EXPECT_EQ(book.rows[1].cells, c.expected) << c.name;
+    }
+}
+
 TEST(CatalogueWorkbook, AnUnknownSheetNameOpensTheFirstWorksheet)
 {
     CatalogueWorkbook book = loaded(sampleWorkbook(), L"caldaie"); // letter case counts
