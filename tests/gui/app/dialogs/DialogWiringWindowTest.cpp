@@ -332,15 +332,23 @@ TEST_F(DialogsOfTheFrame, ToolsCommandsOpenTheirDialogs)
 
 TEST_F(DialogsOfTheFrame, ArchiveWorksheetEntryOpensTheWorkbookEditor)
 {
-    ConfigVars().Set(L"workSheetsNames", L"(Generico,Combustibili)");
+    // Nothing left by an earlier import: the menu comes from the program folder's workbooks.
+    ConfigVars().Remove(L"workSheetsNames");
     ASSERT_NO_FATAL_FAILURE(start());
     wxMenu* archive = frame->GetMenuBar()->GetMenu(3);
-    ASSERT_EQ(archive->GetMenuItemCount(), 3u);
-    // The first entry of the manufacturer is its worksheet.
-    EXPECT_TRUE(frame->CommandState(0x7000).enabled);
+    // Its two items, then the three manufacturers of the shipped catalogue, the generic one last.
+    ASSERT_EQ(archive->GetMenuItemCount(), 5u);
+    EXPECT_EQ(archive->FindItemByPosition(2)->GetItemLabelText(), "Fumaria Nord");
+    EXPECT_EQ(archive->FindItemByPosition(4)->GetItemLabelText(), "Generico");
+    int sheet = 0;
+    for (const ArchiveMenuEntry& entry : frame->ArchiveEntries())
+        if (entry.manufacturer == L"Generico" && entry.text == L"Combustibili")
+            sheet = entry.id;
+    ASSERT_NE(sheet, 0);
+    EXPECT_TRUE(frame->CommandState(sheet).enabled);
     wxString title;
     int rows = 0;
-    wxTEST_DIALOG(frame->RunCommand(0x7000), Answer<WorkbookEditorDialog>([&](WorkbookEditorDialog* d) {
+    wxTEST_DIALOG(frame->RunCommand(sheet), Answer<WorkbookEditorDialog>([&](WorkbookEditorDialog* d) {
                       title = d->GetTitle();
                       rows = d->Grid()->GetNumberRows();
                       Look(d, "dialogs-workbook-editor");
