@@ -9,6 +9,7 @@
 #include "calcui/wizard/model/CombustionLibrary.h"
 #include "calcui/wizard/model/WizardModel.h"
 #include "catalogue/Towns.h"
+#include "calcui/curves/model/CurveTable.h"
 #include "catalogue/Units.h"
 #include "core/ListText.h"
 #include "document/objects/Object.h"
@@ -209,6 +210,70 @@ TEST_F(ShippedCatalogueTest, EveryPageOfTheSolarSampleLoadsAndPassesItsCheckUnch
     // Only flue sub-projects are ordered by group: the solar items come in placing order.
     EXPECT_EQ(kinds,
               (std::vector<std::wstring>{L"SolarColl", L"Tank_1c", L"Building", L"Acs", L"Liquid", L"Circ_Unit"}));
+}
+
+// The solar sample's pages as a user opens them: the building page lists the provinces of its state
+// at once, and the circulation page's curve button opens the pump
+// curve in the curve editor, whose result comes back into the curve cell.
+TEST_F(ShippedCatalogueTest, TheSolarPagesOpenWithTheirPlaceListsAndThePumpCurveInTheEditor)
+{
+    ASSERT_TRUE(TheCommonDb().LoadLanguage(L"ita"));
+    ASSERT_TRUE(InitUnits());
+    const std::filesystem::path copy = work() / "SolarPlantFull.tovra";
+    std::filesystem::copy_file(sample("SolarPlantFull.tovra"), copy, std::filesystem::copy_options::overwrite_existing);
+    TovraDoc doc;
+    ASSERT_TRUE(doc.OnOpenDocument(copy.wstring())) << WideToUtf8(doc.lastError);
+    CurrentDoc() = &doc;
+    CurveRequest asked;
+    WizardCurveEditor() = [&asked](const CurveRequest& request, std::wstring& result) {
+        asked = request;
+        result = L"(0,50000,0.1,30000,0.2,0)";
+        return true;
+    };
+    {
+        WizardSheet sheet(kModePlain, doc.subProjects[0].get(), nullptr, nullptr, L"", L"");
+        std::vector<std::unique_ptr<CGridWnd>> forms;
+        const auto open = [&](const std::wstring& kind) -> WizardPage* {
+            for (auto& page : sheet.pages)
+                if (page->Kind() == kind) {
+                    forms.push_back(std::make_unique<CGridWnd>());
+                    forms.back()->Table().windowWidth = 600;
+                    if (!page->Setup(*forms.back()))
+                        return nullptr;
+                    page->LoadPageValues();
+                    return page.get();
+                }
+            return nullptr;
+        };
+        const auto choices = [](CGridWnd& grid, const wchar_t* id) {
+            const GridCell* cell = grid.FindCell(id);
+            const auto& list = cell ? grid.Table().Style(cell->top, cell->left).choiceList : std::nullopt;
+            return list ? *list : std::wstring(L"<no list>");
+        };
+
+        // The sample's building names its state and town, no province: the provinces of Italia to
+        // choose from, and no towns until a province is chosen.
+        WizardPage* building = open(L"Building");
+        ASSERT_NE(building, nullptr);
+        EXPECT_EQ(building->grid->GetValue(L"state"), L"Italia");
+        EXPECT_EQ(building->grid->GetValue(L"town"), L"Aosta");
+        std::wstring provinces;
+        ASSERT_TRUE(GetCountries(TheCommonDb(), L"Italia", provinces));
+        EXPECT_NE(provinces.find(L"AO\n"), std::wstring::npos);
+        EXPECT_EQ(choices(*building->grid, L"country"), provinces);
+        EXPECT_EQ(choices(*building->grid, L"town"), L"");
+
+        WizardPage* circulation = open(L"Circ_Unit");
+        ASSERT_NE(circulation, nullptr);
+        GridCell* button = circulation->grid->FindCell(L"map_P_Q");
+        ASSERT_NE(button, nullptr) << "the circulation page has no curve button";
+        circulation->OnGridEvent(*circulation->grid, 2, button); // the button clicked
+        EXPECT_EQ(asked.curve, L"(0,60000,0.05,52000,0.1,40000,0.15,24000,0.2,5000)");
+        EXPECT_EQ(SplitTokens(asked.colList, L"\t").size(), 10u); // five points of flow and head
+        EXPECT_EQ(circulation->grid->GetValue(L"P_Q"), L"(0,50000,0.1,30000,0.2,0)");
+    }
+    WizardCurveEditor() = nullptr;
+    CurrentDoc() = nullptr;
 }
 
 // The values a set holds, one "name value" line each, leaving out the empty entries that reading a

@@ -1,0 +1,337 @@
+// A new user's first hour on a freshly built program folder, in either language: the persons
+// register with two persons of their own, the archive menu and the workbook editor it leads to, the
+// form browser and the materials, the main window with its toolbars and commands, and the program in
+// English as the README tells users to choose it.
+
+#include "catalogue/CommonDb.h"
+#include "core/Globals.h"
+#include "core/Log.h"
+#include "core/Strings.h"
+#include "document/project/Persons.h"
+#include "document/project/SolarDoc.h"
+#include "document/project/TovraDoc.h"
+#include "gridforms/wx/GridFormWindow.h"
+#include "gui/scenarios/ShippedProgram.h"
+#include "ui/frame/Dialogs.h"
+#include "ui/frame/DocumentWindow.h"
+#include "ui/frame/MainFrame.h"
+#include "ui/frame/model/FrameCommands.h"
+#include "ui/registers/ConfigDialogs.h"
+#include "ui/registers/PersonsRegisterDialog.h"
+#include "ui/workbook/WorkbookEditorDialog.h"
+
+#include <wx/aui/auibar.h>
+#include <wx/choice.h>
+#include <wx/combobox.h>
+#include <wx/html/htmlwin.h>
+#include <wx/image.h>
+#include <wx/treectrl.h>
+
+#include <fstream>
+#include <functional>
+#include <set>
+#include <regex>
+
+using namespace guitest;
+
+namespace
+{
+
+// The grid position of a named cell of a form window.
+wxGridCellCoords cellOf(GridFormWindow* form, const std::wstring& id)
+{
+    const GridCell* cell = form->Form().FindCell(id);
+    if (!cell) {
+        ADD_FAILURE() << "the form has no cell " << WideToUtf8(id);
+        return wxGridCellCoords(-1, -1);
+    }
+    return wxGridCellCoords(cell->top, cell->left);
+}
+
+// Types text into a named cell as a user does: a click on the cell, the text, Return.
+bool typeInCell(GridFormWindow* form, const std::wstring& id, const wxString& text)
+{
+    const wxGridCellCoords at = cellOf(form, id);
+    return at.GetRow() >= 0 && EditGridCell(form, at.GetRow(), at.GetCol(), text);
+}
+
+// Opens a named choice cell's list and clicks entry in it, then leaves the cell with Return.
+bool chooseInCell(GridFormWindow* form, const std::wstring& id, const wxString& entry)
+{
+    const wxGridCellCoords at = cellOf(form, id);
+    if (at.GetRow() < 0 || !ClickGridCell(form, at.GetRow(), at.GetCol()))
+        return false;
+    if (!Pump([&] { return form->IsCellEditControlShown(); }, 1000)) {
+        // A click on a cell that was not the current one only selects it: a second one edits.
+        ClickGridCell(form, at.GetRow(), at.GetCol());
+        if (!Pump([&] { return form->IsCellEditControlShown(); }, 2000)) {
+            ADD_FAILURE() << "the cell " << WideToUtf8(id) << " opened no list";
+            return false;
+        }
+    }
+    wxGridCellEditor* editor = form->GetCellEditor(at.GetRow(), at.GetCol());
+    wxControl* control = editor ? editor->GetControl() : nullptr;
+    if (editor)
+        editor->DecRef();
+    if (!Choose(control, entry))
+        return false;
+    PumpFor(100);
+    Key(WXK_RETURN);
+    return Pump([&] { return !form->IsCellEditControlShown(); }, 2000);
+}
+
+// The entries a choice cell offers.
+std::wstring choicesOf(GridFormWindow* form, const std::wstring& id)
+{
+    const GridCell* cell = form->Form().FindCell(id);
+    if (!cell)
+        return L"<no cell>";
+    const auto& list = form->Form().Table().Style(cell->top, cell->left).choiceList;
+    return list ? *list : std::wstring(L"<no list>");
+}
+
+// A person of the register by name (null when there is none).
+const PersonData* personNamed(const std::wstring& name)
+{
+    for (const PersonData& p : ThePersonsRegister())
+        if (p.ragioneSociale == name)
+            return &p;
+    return nullptr;
+}
+
+} // namespace
+
+class FirstStart : public ShippedProgram
+{
+  protected:
+    // Starts the program as a user does and closes the start dialog with its Close button.
+    void Start()
+    {
+        WhenDialogShows<WelcomeDialog>([](WelcomeDialog& dialog) {
+            Step("the start dialog");
+            Click(FindById(&dialog, wxID_OK));
+        });
+        StartProgram();
+    }
+};
+
+TEST_F(FirstStart, TwoNewPersonsEachShowTheirOwnFieldsAndAnEditReachesOnlyTheOneShown)
+{
+    Start();
+    MainFrame* frame = Frame();
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(ThePersonsRegister().empty()) << "a new program folder has an empty persons register";
+
+    const SeenDialog shown = WhenDialogShows<registersui::PersonsRegisterDialog>(
+        [](registersui::PersonsRegisterDialog& dialog) {
+            GridFormWindow* form = dialog.Form();
+            Step("the empty persons register");
+
+            // A firm in Basel: the state first, then a province of that state, then its town.
+            Click(FindById(&dialog, 1077));
+            ASSERT_TRUE(Pump([&] { return form->IsShownOnScreen(); }));
+            Step("a new person");
+            // A new person shows the first state, Italia, with its provinces to choose from.
+            EXPECT_EQ(form->Form().GetValue(L"statoAnag"), L"Italia");
+            EXPECT_NE(choicesOf(form, L"provAnag").find(L"MI\n"), std::wstring::npos)
+                << WideToUtf8(choicesOf(form, L"provAnag"));
+            typeInCell(form, L"ragsocAnag", "Keller Haustechnik");
+            chooseInCell(form, L"statoAnag", "Svizzera");
+            EXPECT_EQ(choicesOf(form, L"provAnag").find(L"MI\n"), std::wstring::npos) << "Italian provinces offered";
+            chooseInCell(form, L"provAnag", "BS");
+            chooseInCell(form, L"locAnag", "Basilea");
+            typeInCell(form, L"telAnag", "111");
+            Step("the first person filled in");
+
+            // A second one, of its own.
+            Click(FindById(&dialog, 1077));
+            PumpFor(200);
+            typeInCell(form, L"ragsocAnag", "Rossi Impianti");
+            Step("the second person");
+
+            // Back to the first: its own place and phone, and the lists of its place.
+            ClickTreeItem(dialog.Tree(), {wxString(GetLanguageString(891)), "Keller Haustechnik"});
+            PumpFor(200);
+            Step("the first person again");
+            EXPECT_EQ(form->Form().GetValue(L"telAnag"), L"111");
+            EXPECT_EQ(form->Form().GetValue(L"provAnag"), L"BS");
+            EXPECT_EQ(form->Form().GetValue(L"locAnag"), L"Basilea");
+            EXPECT_EQ(choicesOf(form, L"locAnag"), L"Basilea\n");
+
+            // The second shows none of the first's fields.
+            ClickTreeItem(dialog.Tree(), {wxString(GetLanguageString(891)), "Rossi Impianti"});
+            PumpFor(200);
+            Step("the second person again: nothing of the first");
+            EXPECT_EQ(form->Form().GetValue(L"ragsocAnag"), L"Rossi Impianti");
+            EXPECT_EQ(form->Form().GetValue(L"telAnag"), L"");
+            EXPECT_EQ(form->Form().GetValue(L"provAnag"), L"");
+            EXPECT_EQ(form->Form().GetValue(L"locAnag"), L"");
+            EXPECT_NE(choicesOf(form, L"provAnag").find(L"MI\n"), std::wstring::npos);
+
+            // Its phone goes to it alone.
+            typeInCell(form, L"telAnag", "222");
+            Step("the second person's phone");
+            Click(FindById(&dialog, wxID_OK));
+        },
+        "persons register");
+    ASSERT_TRUE(PickMenuCommand(frame, MainFrame::WxId(cmd::PersonsDialog)));
+    ASSERT_TRUE(Pump([&] { return shown->ended; }, 30000)) << "the persons register did not close";
+
+    const PersonData* first = personNamed(L"Keller Haustechnik");
+    const PersonData* second = personNamed(L"Rossi Impianti");
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(ThePersonsRegister().size(), 2u);
+    EXPECT_EQ(first->residence.state, L"Svizzera");
+    EXPECT_EQ(first->residence.country, L"BS");
+    EXPECT_EQ(first->residence.town, L"Basilea");
+    EXPECT_EQ(first->contact.phone, L"111");
+    EXPECT_EQ(second->contact.phone, L"222");
+    EXPECT_EQ(second->residence.country, L"");
+    EXPECT_EQ(second->residence.town, L"");
+}
+
+TEST_F(FirstStart, TheArchiveMenuListsTheManufacturersAndOpensTheWorkbookEditor)
+{
+    Start();
+    MainFrame* frame = Frame();
+    ASSERT_NE(frame, nullptr);
+    int rows = 0;
+    wxString title;
+    const SeenDialog editor = WhenDialogShows<WorkbookEditorDialog>([&](WorkbookEditorDialog& dialog) {
+        PumpFor(300);
+        Step("the workbook editor on the manufacturer's sheet");
+        rows = dialog.Grid()->GetNumberRows();
+        title = dialog.GetTitle();
+        Click(FindById(&dialog, wxID_OK));
+    });
+    // Archivi > the manufacturer > its first worksheet, as a new user finds them.
+    wxString sheet;
+    for (const ArchiveMenuEntry& entry : frame->ArchiveEntries())
+        if (entry.manufacturer == L"Fumaria Nord" && entry.id > 0 && entry.path.empty() && sheet.empty())
+            sheet = entry.text;
+    ASSERT_FALSE(sheet.empty()) << "the archive menu lists no worksheet of Fumaria Nord";
+    ASSERT_TRUE(PickMenu(frame, {"Archivi", "Fumaria Nord", sheet}));
+    ASSERT_TRUE(Pump([&] { return editor->ended; }, 30000)) << "no workbook editor";
+    EXPECT_EQ(title, "Fumaria Nord - " + sheet);
+    EXPECT_GT(rows, 1);
+}
+
+TEST_F(FirstStart, TheFormBrowserAndTheMaterialsShowRows)
+{
+    Start();
+    MainFrame* frame = Frame();
+    ASSERT_NE(frame, nullptr);
+    int companionRows = 0;
+    const SeenDialog forms = WhenDialogShows<registersui::FormBrowserDialog>([&](registersui::FormBrowserDialog& d) {
+        ClickTreeItem(d.Tree(), {"Data/Gui/PersonDlg.xml"});
+        PumpFor(300);
+        Step("the form browser on the person form");
+        auto* companion = FindById<GridFormWindow>(&d, 1060);
+        companionRows = companion ? companion->GetNumberRows() : 0;
+        Click(FindById(&d, wxID_OK));
+    });
+    ASSERT_TRUE(PickMenuCommand(frame, MainFrame::WxId(cmd::SettingsDialog)));
+    ASSERT_TRUE(Pump([&] { return forms->ended; }, 30000));
+    EXPECT_GT(companionRows, 3) << "the form browser's right pane is empty";
+
+    std::vector<wxString> shown;
+    const SeenDialog materials = WhenDialogShows<registersui::MaterialsDialog>([&](registersui::MaterialsDialog& d) {
+        Step("the materials");
+        ClickTreeItem(d.Tree(), {wxString(GetLanguageString(1630)), "AISI 316L"});
+        PumpFor(200);
+        Step("a metal chosen");
+        if (auto* grid = FindById<wxGrid>(&d, 1060))
+            for (int r = 0; r < grid->GetNumberRows(); ++r)
+                shown.push_back(grid->GetCellValue(r, 1));
+        Click(FindById(&d, wxID_OK));
+    });
+    ASSERT_TRUE(PickMenuCommand(frame, MainFrame::WxId(cmd::MaterialsDialog)));
+    ASSERT_TRUE(Pump([&] { return materials->ended; }, 30000));
+    ASSERT_EQ(shown.size(), 3u) << "the materials grid shows no rows";
+    EXPECT_EQ(shown[0], "AISI 316L");
+    EXPECT_EQ(shown[1], wxString(GetLanguageString(1630)));
+}
+
+TEST_F(FirstStart, TheMainWindowShowsEveryToolbarAndItsCommandsWorkFromTheDesignView)
+{
+    // Open of the start dialog, then the flue sample.
+    WhenDialogShows<WelcomeDialog>([](WelcomeDialog& dialog) { Click(FindById(&dialog, WelcomeDialog::kOpenButton)); });
+    AnswerFileDialog(Project("FlueSystemFull.tovra").string());
+    StartProgram();
+    MainFrame* frame = Frame();
+    ASSERT_NE(frame, nullptr);
+    PumpFor(300);
+    Step("the main window with the sample");
+
+    // Every toolbar whole on the screen, inside the window.
+    const wxRect window = frame->GetScreenRect();
+    for (int id : {59396, 59397, 59398, 59399}) {
+        wxAuiToolBar* bar = frame->Toolbar(id);
+        ASSERT_NE(bar, nullptr) << id;
+        EXPECT_TRUE(bar->IsShownOnScreen()) << id;
+        const wxRect r = bar->GetScreenRect();
+        EXPECT_TRUE(window.Contains(r)) << id << ": the toolbar is cut off";
+        const wxSize needed = bar->GetBestSize();
+        EXPECT_GE(r.width, needed.x) << id << ": the toolbar is cut off";
+    }
+    // The grid step as delivered, and the reserved command disabled.
+    ASSERT_NE(frame->GridSnapChoice(), nullptr);
+    EXPECT_EQ(frame->GridSnapChoice()->GetStringSelection(), "0.5  m");
+    EXPECT_FALSE(frame->CommandState(cmd::Reserved27).enabled);
+
+    // Ctrl+O while the design view has the focus asks for a document.
+    TovraDoc* doc = frame->Documents().Documents().front().get();
+    DocumentWindow* windowOfDoc = frame->WindowOf(doc);
+    ASSERT_NE(windowOfDoc, nullptr);
+    SubProjectPage* page = windowOfDoc->PageOf(doc->currentSubDoc);
+    ASSERT_NE(page, nullptr);
+    wxWindow* view = FindWindowIf(page->DesignView(), [](wxWindow* w) { return w->AcceptsFocus() && !w->GetChildren().size(); });
+    ASSERT_NE(view, nullptr);
+    const wxSize size = view->GetClientSize();
+    ClickAt(view, wxPoint(size.x - 20, 20));
+    PumpFor(200);
+    const SeenDialog chooser = AnswerFileDialog(Project("FlueAssembly.tovra").string());
+    Key('O', wxMOD_CONTROL);
+    ASSERT_TRUE(Pump([&] { return chooser->ended; }, 5000)) << "Ctrl+O in the design view asked for nothing";
+    ASSERT_TRUE(Pump([&] { return frame->Documents().Documents().size() == 2; }, 10000));
+    Step("the second document open");
+
+    // File > Save writes the picture the open dialog shows beside the document.
+    frame->ActivateDocument(doc);
+    PumpFor(200);
+    const std::filesystem::path picture = Project("FlueSystemFull.bmp");
+    ASSERT_FALSE(std::filesystem::exists(picture));
+    ASSERT_TRUE(PickMenuCommand(frame, MainFrame::WxId(cmd::FileSave)));
+    ASSERT_TRUE(Pump([&] { return std::filesystem::exists(picture); }, 10000)) << "Save wrote no preview picture";
+    wxImage image;
+    ASSERT_TRUE(image.LoadFile(picture.string(), wxBITMAP_TYPE_BMP));
+    EXPECT_GT(image.GetWidth(), 50);
+    // A picture of the design, not of one colour.
+    std::set<unsigned long> colours;
+    for (int y = 0; y < image.GetHeight(); y += 4)
+        for (int x = 0; x < image.GetWidth(); x += 4)
+            colours.insert(static_cast<unsigned long>(image.GetRed(x, y)) << 16 |
+                           static_cast<unsigned long>(image.GetGreen(x, y)) << 8 | image.GetBlue(x, y));
+    EXPECT_GT(colours.size(), 2u);
+}
+
+TEST_F(FirstStart, InEnglishTheStartPageAndTheMenusAreEnglish)
+{
+    // As the README says: "language" set to "eng" in Data/config.xml.
+    const std::filesystem::path config = Folder() / "Data/config.xml";
+    std::ifstream in(config);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();
+    text = std::regex_replace(text, std::regex("<language>ita</language>"), "<language>eng</language>");
+    std::ofstream(config) << text;
+
+    Start();
+    MainFrame* frame = Frame();
+    ASSERT_NE(frame, nullptr);
+    Step("the start page in English");
+    ASSERT_NE(frame->StartPage(), nullptr);
+    EXPECT_NE(frame->StartPage()->ToText().Find("New project"), wxNOT_FOUND);
+    EXPECT_EQ(frame->StartPage()->ToText().Find("Nuovo"), wxNOT_FOUND);
+    EXPECT_EQ(frame->GetMenuBar()->GetMenuLabelText(0), "File");
+}
