@@ -377,13 +377,13 @@ void Flessibile::MovePoint(Flessibile* pipe, int index, const Vec3& target)
     pipe->PointsChanged(index);
 }
 
-bool Flessibile::UpdatePoseFromJoints()
+Object::PoseStep Flessibile::poseStep(int, std::vector<Object*>& follow)
 {
     if (!scene)
-        return false;
+        return PoseStep::Failed;
     if (stamp == scene->version) {
         if (FlexPassVisits() == 2)
-            return true;
+            return PoseStep::Done;
         ++FlexPassVisits();
     } else {
         stamp = scene->version;
@@ -410,14 +410,14 @@ bool Flessibile::UpdatePoseFromJoints()
     }
     if (startMoved) {
         Reshape(0);
-        return true;
+        return PoseStep::Done;
     }
     if (endMoved) {
         Reshape(1);
-        return true;
+        return PoseStep::Done;
     }
     inverseWorld = world.InverseRigid();
-    Object* follow[2] = {nullptr, nullptr};
+    Object* partners[2] = {nullptr, nullptr};
     for (int i = 0; i < 2; ++i) {
         Connection& c = connections[i];
         if (c.IsStampCurrent())
@@ -428,13 +428,13 @@ bool Flessibile::UpdatePoseFromJoints()
             if (p->scene)
                 p->stamp = p->scene->version;
             p->world = ThenM(c.GetJointMatrix(), c.world);
-            follow[i] = p->owner;
+            partners[i] = p->owner;
         }
     }
-    for (Object* o : follow)
+    for (Object* o : partners)
         if (o)
-            o->UpdatePoseFromJoints();
-    return true;
+            follow.push_back(o);
+    return PoseStep::Done;
 }
 
 DrawStyle Flessibile::GetDrawStyle() const

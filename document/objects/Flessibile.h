@@ -61,9 +61,12 @@ class Flessibile : public Object
     // ends slide along the end axis keeping at least 0.1 from the end.
     static void MovePoint(Flessibile* pipe, int index, const Vec3& target);
 
-    bool UpdatePoseFromJoints() override;
     DrawStyle GetDrawStyle() const override;
     btCollisionShape* CollisionShape() override;
+
+  protected:
+    // Follows the ends current in the pass, or carries the partners of both ends along.
+    PoseStep poseStep(int step, std::vector<Object*>& follow) override;
 
   private:
     void rebuildCollisionShape();

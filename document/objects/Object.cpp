@@ -221,12 +221,9 @@ int Object::indexOf(const Connection* c) const
     return -1;
 }
 
-void Object::spreadThrough(const std::vector<Connection*>& points)
+void Object::spreadThrough(const std::vector<Connection*>& points, std::vector<Object*>& follow)
 {
-    // One flag per point; the table grows with the list so no point count can write past it.
-    std::vector<char> flags(points.size(), 0);
-    for (size_t i = 0; i < points.size(); ++i) {
-        Connection* c = points[i];
+    for (Connection* c : points) {
         if (c->IsStampCurrent())
             continue;
         c->stamp = scene->version;
@@ -235,50 +232,92 @@ void Object::spreadThrough(const std::vector<Connection*>& points)
             if (p->scene)
                 p->stamp = p->scene->version;
             p->world = ThenM(c->GetJointMatrix(), c->world);
-            flags[i] = 1;
+            if (p->owner)
+                follow.push_back(p->owner);
         }
     }
-    for (size_t i = 0; i < points.size(); ++i) {
-        if (!flags[i])
-            continue;
-        Connection* p = points[i]->GetPartner();
-        if (p && p->owner)
-            p->owner->UpdatePoseFromJoints();
+}
+
+Object::PoseStep Object::poseStep(int step, std::vector<Object*>& follow)
+{
+    if (!scene)
+        return PoseStep::Failed;
+    if (step == 0) {
+        if (stamp == scene->version)
+            return PoseStep::Done; // already posed in this pass
+        passOrder = static_cast<uint32_t>(scene->passCounter++);
+        stamp = scene->version;
+        for (Connection& c : connections)
+            if (c.IsStampCurrent())
+                world = ThenM(c.localInverse, c.world);
+        for (auto& group : accessoryGroups) {
+            for (Connection* c : group) {
+                if (!c->IsStampCurrent())
+                    continue;
+                world = ThenM(c->localInverse, c->world);
+                if (Connection* p = c->GetPartner())
+                    if (p->scene)
+                        p->stamp = p->scene->version;
+                break;
+            }
+        }
+        inverseWorld = world.InverseRigid();
+        std::vector<Connection*> points;
+        points.reserve(connections.size());
+        for (Connection& c : connections)
+            points.push_back(&c);
+        spreadThrough(points, follow);
+        return accessoryGroups.empty() ? PoseStep::Done : PoseStep::More;
     }
+    // Step g + 1 spreads through accessory group g, after the objects reached before have had
+    // their turn (their passes may have made some of its members current).
+    const size_t g = static_cast<size_t>(step - 1);
+    if (g >= accessoryGroups.size())
+        return PoseStep::Done;
+    const std::vector<Connection*> members = accessoryGroups[g];
+    spreadThrough(members, follow);
+    return g + 1 < accessoryGroups.size() ? PoseStep::More : PoseStep::Done;
 }
 
 bool Object::UpdatePoseFromJoints()
 {
-    if (!scene)
-        return false;
-    if (stamp == scene->version)
-        return true;
-    passOrder = static_cast<uint32_t>(scene->passCounter++);
-    stamp = scene->version;
-    for (Connection& c : connections)
-        if (c.IsStampCurrent())
-            world = ThenM(c.localInverse, c.world);
-    for (auto& group : accessoryGroups) {
-        for (Connection* c : group) {
-            if (!c->IsStampCurrent())
-                continue;
-            world = ThenM(c->localInverse, c->world);
-            if (Connection* p = c->GetPartner())
-                if (p->scene)
-                    p->stamp = p->scene->version;
-            break;
+    // The turns are taken depth first, as calls from object to object would take them: an object
+    // named by a step has its whole turn (and the turns of the objects it names) before the next
+    // object named by the same step, and before the naming object's next step. The stack of turns
+    // lives on the heap, so the depth of the chain costs memory, not stack.
+    struct Turn {
+        Object* object;
+        int step;     // the next step to run
+        size_t begin; // the objects named by the last step: follow[begin, end), next to visit at next
+        size_t next;
+        size_t end;
+        bool more; // a further step is due once the named objects had their turn
+    };
+    std::vector<Object*> follow;
+    std::vector<Turn> turns;
+    turns.push_back({this, 0, 0, 0, 0, true});
+    bool posed = true;
+    while (!turns.empty()) {
+        Turn& turn = turns.back();
+        if (turn.next < turn.end) {
+            Object* next = follow[turn.next++];
+            const size_t at = follow.size();
+            turns.push_back({next, 0, at, at, at, true}); // turn is not used after this
+            continue;
         }
+        follow.resize(turn.begin);
+        if (!turn.more) {
+            turns.pop_back();
+            continue;
+        }
+        const PoseStep result = turn.object->poseStep(turn.step++, follow);
+        if (result == PoseStep::Failed && turns.size() == 1)
+            posed = false;
+        turn.next = turn.begin;
+        turn.end = follow.size();
+        turn.more = result == PoseStep::More;
     }
-    inverseWorld = world.InverseRigid();
-    std::vector<Connection*> points;
-    for (Connection& c : connections)
-        points.push_back(&c);
-    spreadThrough(points);
-    for (auto& group : accessoryGroups) {
-        const std::vector<Connection*> members = group; // a nested pass may change the group
-        spreadThrough(members);
-    }
-    return true;
+    return posed;
 }
 
 DrawStyle Object::GetDrawStyle() const

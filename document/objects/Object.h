@@ -84,8 +84,8 @@ class Object
     virtual bool SaveJoints(XmlNode* parent);
     // One "joint" element per joined accessory connection not written yet. True.
     virtual bool SaveAccessoryJoints(XmlNode* parent);
-    // The pose pass from this object (see the .cpp).
-    virtual bool UpdatePoseFromJoints();
+    // The pose pass from this object (see the .cpp). False when the object has no scene.
+    bool UpdatePoseFromJoints();
     // The drawing case and colour.
     virtual DrawStyle GetDrawStyle() const;
     // The shape the collision world uses for this object in its current state (collision units),
@@ -141,8 +141,19 @@ class Object
     void beginPass();
     // Collision test and bounds of the scene.
     void refreshScene();
-    // Step 6 and 7 of the pose pass for one list of points.
-    void spreadThrough(const std::vector<Connection*>& points);
+    // What one step of an object's turn in a pose pass did.
+    enum class PoseStep {
+        Failed, // the object has no scene: nothing was done
+        Done,   // the object's turn is over
+        More,   // the object has a further step, once the objects it named have had their turn
+    };
+    // Step `step` (0 first) of this object's turn in a pose pass. Appends, in order, the objects
+    // whose turn comes before the object's next step (the owners of the partners it moved).
+    // UpdatePoseFromJoints calls it; derived objects that pose differently supply their own.
+    virtual PoseStep poseStep(int step, std::vector<Object*>& follow);
+    // The points of the list that are not current get their world matrix from the object's; their
+    // partners' world matrices follow, and the partners' owners are appended to follow.
+    void spreadThrough(const std::vector<Connection*>& points, std::vector<Object*>& follow);
     int indexOf(const Connection* c) const;
 
   private:

@@ -130,10 +130,10 @@ bool Quota::RecomputeFromEnds(int mode)
     return true;
 }
 
-bool Quota::UpdatePoseFromJoints()
+Object::PoseStep Quota::poseStep(int, std::vector<Object*>&)
 {
     if (!scene)
-        return false;
+        return PoseStep::Failed;
     if (stamp != scene->version)
         stamp = scene->version;
     const bool first = connections.size() > 0 && connections[0].IsStampCurrent();
@@ -142,7 +142,7 @@ bool Quota::UpdatePoseFromJoints()
         ComputeFromEnds();
     if (second)
         RecomputeFromEnds(1);
-    return true;
+    return PoseStep::Done;
 }
 
 bool Quota::AttachEnd(int end, const Matrice& target)

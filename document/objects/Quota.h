@@ -52,10 +52,13 @@ class Quota : public Object
     // "snapQuotaRaggio" / 1000; offset itself when the step is not positive.
     double SnappedOffset() const;
 
-    bool UpdatePoseFromJoints() override;
     bool SaveJoints(XmlNode* parent) override;
     DrawStyle GetDrawStyle() const override;
     btCollisionShape* CollisionShape() override { return nullptr; }
+
+  protected:
+    // Recomputes the points from the ends current in the pass; names no other object.
+    PoseStep poseStep(int step, std::vector<Object*>& follow) override;
 
   private:
     Vec3 toView(const Vec3& p) const;

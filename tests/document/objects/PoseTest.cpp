@@ -18,6 +18,14 @@ void addEnds(Object* o, double length = 1.0)
     o->AddConnection(point(Matrice::Translation(0, length, 0)));
 }
 
+// Two-point object whose point 0 shares the object's frame and point 1 lies one metre up: joined
+// end to end, such objects stack upwards.
+void addStraightEnds(Object* o)
+{
+    o->AddConnection(point(Matrice()));
+    o->AddConnection(point(Matrice::Translation(0, 1, 0)));
+}
+
 struct PoseFixture : DocumentFixture {
     OwnedScene s;
 };
@@ -61,6 +69,75 @@ TEST_F(PoseFixture, RingOfTwoObjectsIsPosedOncePerPass)
     EXPECT_EQ(a->passOrder, 1u);
     EXPECT_EQ(b->passOrder, 2u);
     EXPECT_EQ(s.scene.passCounter, 3);
+}
+
+// A pass visits depth first, as calls from object to object would: an object reached through a
+// connection point has its whole turn (its own neighbours included) before the next point's
+// neighbour, and the accessory joints come after the connection points' whole turns.
+//
+//   a -- b -- e        a's points 1, 2, 3 join b, c and d; b's point 1 joins e;
+//   |\                 a's accessory connection of group 0 joins f.
+//   c  d    f (accessory)
+TEST_F(PoseFixture, PassVisitsDepthFirstAndAccessoriesAfterThePoints)
+{
+    Object* a = s.add();
+    a->AddConnection(point(Matrice()));
+    for (int i = 1; i <= 3; ++i)
+        a->AddConnection(point(Matrice::Translation(i, 0, 0)));
+    Object* b = s.add();
+    addStraightEnds(b);
+    Object* e = s.add();
+    addStraightEnds(e);
+    Object* c = s.add();
+    addStraightEnds(c);
+    Object* d = s.add();
+    addStraightEnds(d);
+    Object* f = s.add(L"ACCESSORY");
+    f->AddConnection(point(Matrice()));
+    b->connections[0].CreateJoint(&a->connections[1]);
+    e->connections[0].CreateJoint(&b->connections[1]);
+    c->connections[0].CreateJoint(&a->connections[2]);
+    d->connections[0].CreateJoint(&a->connections[3]);
+    f->AddAccessoryConnection(0)->CreateJoint(a->AddAccessoryConnection(0));
+    a->SetPosition(0, 0, 5);
+    EXPECT_EQ(a->passOrder, 1u);
+    EXPECT_EQ(b->passOrder, 2u);
+    EXPECT_EQ(e->passOrder, 3u);
+    EXPECT_EQ(c->passOrder, 4u);
+    EXPECT_EQ(d->passOrder, 5u);
+    EXPECT_EQ(f->passOrder, 6u);
+    // Every one followed: b's far end is one metre above a's first point, and e sits on it.
+    ExpectVecNear(FramePosition(e->world), Vec3(1, 1, 5), 1e-12);
+    ExpectVecNear(FramePosition(d->world), Vec3(3, 0, 5), 1e-12);
+    ExpectVecNear(FramePosition(f->world), Vec3(0, 0, 5), 1e-12);
+}
+
+// A long flue run: every item of a chain of 60,000 joined end to end follows a move of the first
+// one, each posed once and in chain order. The pass keeps its own list of the items still to
+// visit, so the length of the chain does not reach the depth of the program's stack.
+TEST_F(PoseFixture, LongChainFollowsTheFirstItem)
+{
+    constexpr int kItems = 60000;
+    std::vector<Object*> chain;
+    chain.reserve(kItems);
+    for (int i = 0; i < kItems; ++i) {
+        Object* o = s.add();
+        addStraightEnds(o);
+        if (!chain.empty())
+            o->connections[0].CreateJoint(&chain.back()->connections[1]);
+        chain.push_back(o);
+    }
+    chain.front()->SetPosition(2, 0, 0);
+    for (int i : {1, kItems / 2, kItems - 1}) {
+        ExpectVecNear(FramePosition(chain[i]->world), Vec3(2, i, 0), 1e-9);
+        EXPECT_EQ(chain[i]->passOrder, static_cast<uint32_t>(i + 1));
+    }
+    EXPECT_EQ(s.scene.passCounter, kItems + 1);
+    // The scene's list is searched from its newest object: remove them from the last one back.
+    while (!s.owned.empty()) {
+        s.scene.RemoveObject(s.owned.back().get(), false);
+        s.owned.pop_back();
+    }
 }
 
 TEST_F(PoseFixture, ElongationMovesTheEndsAndIsUndone)
