@@ -382,6 +382,34 @@ bool ReplacingFile::Commit()
     return !m_failed;
 }
 
+bool DurableRename(const std::string& from, const std::string& to, std::string& error)
+{
+    const int fd = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        error = "cannot open " + from + ": " + std::strerror(errno);
+        return false;
+    }
+    const bool synced = !injectedFault(to, WriteStep::Sync) && ::fsync(fd) == 0;
+    const int syncError = errno;
+    ::close(fd);
+    if (!synced) {
+        error = "cannot sync " + from + " to the disk: " + std::strerror(syncError ? syncError : EIO);
+        return false;
+    }
+    if (::rename(from.c_str(), to.c_str()) != 0) {
+        error = "cannot replace " + to + ": " + std::strerror(errno);
+        return false;
+    }
+    const size_t slash = to.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : to.substr(0, slash + 1);
+    const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd >= 0) {
+        ::fsync(dirFd);
+        ::close(dirFd);
+    }
+    return true;
+}
+
 void ReplacingFile::Discard()
 {
     if (m_fd >= 0) {

@@ -105,8 +105,14 @@ private:
     std::string m_error;
 };
 
-// What a write-fault hook is asked about: creating a file for writing, or writing bytes to it.
-enum class WriteStep { Create, Write };
+// Puts the finished file at from in place of the file at to so that a power cut leaves the old file
+// or the whole new one: from is synced to the disk, renamed over to, and the folder synced. False
+// with error set when from cannot be synced or renamed; to is then the old file (from stays).
+bool DurableRename(const std::string& from, const std::string& to, std::string& error);
+
+// What a write-fault hook is asked about: creating a file for writing, writing bytes to it, or
+// syncing a finished file to the disk before it replaces another (DurableRename).
+enum class WriteStep { Create, Write, Sync };
 // Test hook: asked before every creation and write of a file (ReplacingFile, File opened for
 // writing) with the file's final path; returning true makes that step fail as a full disk does
 // (a write stores part of its bytes, then fails with ENOSPC). Null (the default) fails nothing.

@@ -292,3 +292,28 @@ TEST(ReplacingFile, KeepsPipesAndLinksWhatTheyAre)
     EXPECT_EQ(readAll(dir / "real.tovra"), "new");
     fs::remove_all(dir);
 }
+
+// A file built whole beside its final name (a catalogue) takes the old one's place only once it is
+// on the disk; when it cannot be synced, the old file stays and the new one is left for the caller.
+TEST(DurableRename, ReplacesOnlyWhatReachedTheDisk)
+{
+    const fs::path dir = tempDir("durable");
+    const fs::path target = dir / "CommonDb.db";
+    const fs::path built = dir / "CommonDb.db.partial";
+    std::ofstream(target) << "old catalogue";
+    std::ofstream(built) << "new catalogue";
+    std::string error;
+    {
+        FailingWrites failing("CommonDb.db");
+        EXPECT_FALSE(platform::DurableRename(built.string(), target.string(), error));
+    }
+    EXPECT_NE(error.find(built.string()), std::string::npos) << error;
+    EXPECT_EQ(readAll(target), "old catalogue");
+    EXPECT_EQ(readAll(built), "new catalogue");
+    ASSERT_TRUE(platform::DurableRename(built.string(), target.string(), error)) << error;
+    EXPECT_EQ(readAll(target), "new catalogue");
+    EXPECT_FALSE(fs::exists(built));
+    EXPECT_FALSE(platform::DurableRename(built.string(), target.string(), error)); // nothing to put in place
+    EXPECT_EQ(readAll(target), "new catalogue");
+    fs::remove_all(dir);
+}

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <cwchar>
 #include <map>
@@ -314,6 +315,7 @@ struct ToolFailure {
     const char* contents;
     bool otherFolder; // run on a folder that is not named Data
     int exitCode;
+    const char* failingWrites = ""; // files whose names end with it cannot be written or synced
 };
 
 class CatalogueToolFailureTest : public CatalogueToolTest, public ::testing::WithParamInterface<ToolFailure>
@@ -327,7 +329,9 @@ TEST_P(CatalogueToolFailureTest, LeavesAnEarlierCatalogueUntouched)
     const ToolFailure& c = GetParam();
     if (*c.file)
         write(c.file, c.contents);
+    ::setenv("TOVRA_TEST_FAIL_WRITES", c.failingWrites, 1);
     EXPECT_EQ(run({c.otherFolder ? (folder.path() / "Data/Manufacturers").string() : data()}), c.exitCode);
+    ::unsetenv("TOVRA_TEST_FAIL_WRITES");
     EXPECT_EQ(readFile(db()), before);
     EXPECT_FALSE(fs::exists(db() + ".partial"));
 }
@@ -338,6 +342,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, CatalogueToolFailureTest,
                              {"UnreadableManufacturerWorkbook", "Data/Manufacturers/Beta/DbCatalog.xml",
                               "not a workbook", false, 1},
                              {"FolderNotNamedData", "", "", true, 2},
+                             // The disk cannot take the built catalogue (sync fails): the new one
+                             // must not replace the old one.
+                             {"BuiltCatalogueCannotBeSynced", "", "", false, 1, "CommonDb.db"},
                          }),
                          [](const auto& info) { return std::string(info.param.name); });
 

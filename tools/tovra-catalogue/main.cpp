@@ -25,10 +25,12 @@
 #include "core/Settings.h"
 #include "core/Strings.h"
 #include "core/UiServices.h"
+#include "platform/Platform.h"
 
 #include <chrono>
 #include <clocale>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -117,6 +119,10 @@ void printLogErrors(const fs::path& log)
 int main(int argc, char** argv)
 {
     std::setlocale(LC_ALL, "C");
+    // Test hook of the process tests, as the program's: files whose names end with this text
+    // cannot be written (see platform::FailWritesOfFilesEndingWith).
+    if (const char* failing = std::getenv("TOVRA_TEST_FAIL_WRITES"))
+        platform::FailWritesOfFilesEndingWith(failing);
     std::wstring language = L"ITA";
     std::vector<std::string> positional;
     for (int i = 1; i < argc; ++i) {
@@ -203,10 +209,12 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "  %s\n", WideToUtf8(line).c_str());
         return 1;
     }
-    fs::rename(partial, database, ec);
-    if (ec) {
+    // Synced before it replaces the old catalogue, and the rename synced: a power cut leaves the
+    // old catalogue or the whole new one.
+    std::string why;
+    if (!platform::DurableRename(partial.string(), database.string(), why)) {
         fs::remove(partial, ec);
-        std::fprintf(stderr, "tovra-catalogue: cannot write %s\n", database.string().c_str());
+        std::fprintf(stderr, "tovra-catalogue: cannot write %s (%s)\n", database.string().c_str(), why.c_str());
         return 1;
     }
     std::printf("built %s from %s: %lld rows in %lld ms\n", database.string().c_str(), folderPath.string().c_str(),
