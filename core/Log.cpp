@@ -2,6 +2,7 @@
 
 #include "core/FileUtils.h"
 #include "core/Globals.h"
+#include "core/RunFolder.h"
 #include "core/Strings.h"
 #include "core/UiServices.h"
 #include "platform/Platform.h"
@@ -68,8 +69,10 @@ int OpenLogFile()
 {
     const std::wstring computer = systemName(platform::ComputerName());
     const std::wstring user = systemName(platform::UserName());
+    // In the program folder, or the user's state folder when the program folder cannot be written.
+    const std::wstring folder = WritableFolder();
     for (unsigned n = 0; n < 255; ++n) {
-        if (openLog(FormatText(L"Log.%s.%s.%X.txt", computer.c_str(), user.c_str(), n)))
+        if (openLog(folder + FormatText(L"Log.%s.%s.%X.txt", computer.c_str(), user.c_str(), n)))
             break;
     }
     return 1;

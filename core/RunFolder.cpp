@@ -7,8 +7,11 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
+#include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -16,7 +19,21 @@ namespace
 struct RunFolderState {
     platform::File lock;
     std::wstring relative; // "Runs/<name>/" while taken
+    std::string native;    // the folder taken, as a native path
 };
+
+// The writable folder decided for one program folder.
+struct Writable {
+    std::wstring appFolder; // the program folder it was decided for
+    std::wstring folder;
+    std::wstring note;
+};
+
+Writable& writable()
+{
+    static Writable w;
+    return w;
+}
 
 RunFolderState& state()
 {
@@ -47,7 +64,79 @@ bool ensureFolder(const std::string& path)
     return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+// Makes every missing folder of path (a native path); true when path is a folder at the end.
+bool makeFolders(const std::string& path)
+{
+    std::error_code ec;
+    std::filesystem::create_directories(path, ec);
+    return std::filesystem::is_directory(path, ec);
+}
+
+// The user's state folder for this program: $XDG_STATE_HOME/tovra (an absolute path only, as the
+// base directory rules say), else <home>/.local/state/tovra. "" when there is no home to use.
+std::string stateFolder()
+{
+    const char* xdg = std::getenv("XDG_STATE_HOME");
+    if (xdg && xdg[0] == '/')
+        return std::string(xdg) + "/tovra";
+    std::string home;
+    if (const char* h = std::getenv("HOME"); h && h[0] == '/')
+        home = h;
+    else if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir && pw->pw_dir[0] == '/')
+        home = pw->pw_dir;
+    return home.empty() ? std::string() : home + "/.local/state/tovra";
+}
+
+void decideWritable(Writable& w)
+{
+    w.appFolder = AppFolder();
+    w.folder = AppFolder();
+    w.note.clear();
+    const std::string program = ResolvePath(AppFolder());
+    if (program.empty() || ::access(program.c_str(), W_OK | X_OK) == 0)
+        return;
+    const std::string state = stateFolder();
+    if (state.empty() || !makeFolders(state) || ::access(state.c_str(), W_OK | X_OK) != 0) {
+        w.note = L"WARNING - the program folder " + AppFolder() +
+                 L" cannot be written and there is no state folder to write in instead";
+        return;
+    }
+    w.folder = Utf8ToWide(state) + L"/";
+    w.note = L"The program folder " + AppFolder() + L" cannot be written: logs, side files and drawings go to " +
+             w.folder;
+}
+
+Writable& currentWritable()
+{
+    Writable& w = writable();
+    if (w.appFolder != AppFolder() || w.folder.empty())
+        decideWritable(w);
+    return w;
+}
+
+// Removes what the folder holds but its lock file, then the lock file and the folder. Another run
+// of the project that opens the folder meanwhile keeps it (the folder is then not empty).
+void removeRunFolder(const std::string& folder)
+{
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+        if (it->path().filename() != ".lock")
+            std::filesystem::remove_all(it->path(), ec);
+    ::unlink((folder + "/.lock").c_str());
+    ::rmdir(folder.c_str());
+}
+
 } // namespace
+
+std::wstring WritableFolder()
+{
+    return currentWritable().folder;
+}
+
+std::wstring WritableFolderNote()
+{
+    return currentWritable().note;
+}
 
 std::wstring TakeRunFolder(const std::wstring& projectPath)
 {
@@ -59,7 +148,7 @@ std::wstring TakeRunFolder(const std::wstring& projectPath)
     const std::wstring base = GetFileBaseName(Utf8ToWide(full.filename().string())).substr(0, 80);
     const std::wstring name =
         base + L"-" + FormatText(L"%016llX", static_cast<unsigned long long>(pathHash(full.string())));
-    const std::string runs = ResolvePath(AppFolder() + L"Runs");
+    const std::string runs = ResolvePath(WritableFolder() + L"Runs");
     if (!ensureFolder(runs))
         return std::wstring();
     for (int n = 1; n <= 64; ++n) {
@@ -71,16 +160,21 @@ std::wstring TakeRunFolder(const std::wstring& projectPath)
         // however it ends.
         if (state().lock.OpenWriteExclusive(native + "/.lock")) {
             state().relative = L"Runs/" + folder + L"/";
+            state().native = native;
             return state().relative;
         }
     }
     return std::wstring();
 }
 
-void ReleaseRunFolder()
+void ReleaseRunFolder(RunFolderEnd end)
 {
+    // Removed while still locked, so no other run takes the folder half removed.
+    if (end == RunFolderEnd::Remove && state().lock.IsOpen() && !state().native.empty())
+        removeRunFolder(state().native);
     state().lock.Close();
     state().relative.clear();
+    state().native.clear();
 }
 
 std::wstring RunFolderName()
@@ -90,5 +184,5 @@ std::wstring RunFolderName()
 
 std::wstring SideFilesFolder()
 {
-    return AppFolder() + state().relative;
+    return WritableFolder() + state().relative;
 }

@@ -1,25 +1,44 @@
 #pragma once
-// The side files of an unattended run: the files that the run makes for itself, besides its
+// Where a run writes the files it makes for itself, and the side files of an unattended run.
+//
+// The program's own files (the interactive log, the statistics log, side files, the 2-D print
+// "export2D.emf") go to the program folder when it can be written. An installation the user cannot
+// write (a system folder, a read-only container layer) sends them to the user's state folder
+// instead: $XDG_STATE_HOME/tovra/, else ~/.local/state/tovra/ (WritableFolder).
+//
+// The side files of an unattended run are the files that the run makes for itself, besides its
 // results beside the project (the calculation library's log, error report and iteration trace,
 // the calculation export files, the hull program's exchange file, the simulation engine's model
-// file, the 2-D drawing of a quote run).
-// Runs at the same time in one program folder must never write over each other's side files, even
-// for same-named projects in different folders, so each run takes a folder of its own:
-// "<program folder>Runs/<project base name>-<16 hex digits of a hash of the project's full path>/",
-// locked for as long as the run lasts. A second run of the same project at the same time takes the
-// next free name ("...-2/", "...-3/" ...); a later run of the same project reuses the folder, so
-// the folders do not pile up.
+// file, the 2-D drawing of a quote run). Runs at the same time must never write over each other's
+// side files, even for same-named projects in different folders, so each run takes a folder of its
+// own: "<writable folder>Runs/<project base name>-<16 hex digits of a hash of the project's full
+// path>/", locked for as long as the run lasts. A second run of the same project at the same time
+// takes the next free name ("...-2/", "...-3/" ...). A run that succeeded removes its folder with
+// its side files when it ends; a failed run leaves them there to look into, and the next run of the
+// project takes the same folder again.
 
 #include <string>
 
+// The folder for the program's own files, a full path ending with '/': the program folder when it
+// can be written, else the user's state folder (made when missing). Decided once per program folder.
+std::wstring WritableFolder();
+// The log line that says where the program's own files go when the program folder cannot be
+// written; "" when they go to the program folder.
+std::wstring WritableFolderNote();
+
 // Takes the run folder of the project at projectPath: creates it when missing (a real folder, a
 // link is passed over) and locks it until ReleaseRunFolder or the end of the process. Returns the
-// folder relative to the program folder ("Runs/<name>/"), "" when none could be taken: the side
-// files then stay in the program folder.
+// folder relative to the writable folder ("Runs/<name>/"), "" when none could be taken: the side
+// files then stay in the writable folder.
 std::wstring TakeRunFolder(const std::wstring& projectPath);
-// Unlocks the folder taken (it stays on disk); side files go to the program folder again.
-void ReleaseRunFolder();
-// The folder taken, relative to the program folder ("Runs/<name>/"); "" when none.
+// What becomes of the run folder when it is released.
+enum class RunFolderEnd {
+    Keep,   // stays on disk with its files (a failed run, or one that is not over)
+    Remove, // removed with its files (a run that succeeded)
+};
+// Unlocks the folder taken, keeping or removing it; side files go to the writable folder again.
+void ReleaseRunFolder(RunFolderEnd end = RunFolderEnd::Keep);
+// The folder taken, relative to the writable folder ("Runs/<name>/"); "" when none.
 std::wstring RunFolderName();
-// Where side files go: the run folder taken (a full path ending with '/'), else AppFolder().
+// Where side files go: the run folder taken, else the writable folder (a full path ending with '/').
 std::wstring SideFilesFolder();

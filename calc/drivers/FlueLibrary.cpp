@@ -58,26 +58,31 @@ class DravixLibrary : public FlueCalcLibrary
     }
 
   private:
-    // The library names its log after the prefix it was started with, the program's log title
-    // under the run folder of an unattended run (core/RunFolder.h), in the folder of the running
-    // program; when it could not create it there, it used the prefix as given.
+    // The library names its log after the prefix it was started with: the program's log title in
+    // the side-files folder (core/RunFolder.h; a full path), or, started with a bare title, in the
+    // folder of the running program; when it could not create it there, it used the prefix as
+    // given. Of the candidates the one written last is the open log (a stale one may remain).
     static std::string logPath()
     {
         const std::string exe = platform::ExecutablePath();
         const size_t slash = exe.find_last_of('/');
         const std::string folder = slash == std::string::npos ? std::string() : exe.substr(0, slash + 1);
-        const std::string name = WideToUtf8(RunFolderName() + GetLogFileName()) + "_Export_Dravix_100.txt";
-        const std::string beside = folder + name;
-        const std::string inProgramFolder = WideToUtf8(AppFolder()) + name;
-        // Of two candidates the one written last is the open log (a stale one may remain).
-        std::error_code e1, e2;
-        const auto t1 = std::filesystem::last_write_time(beside, e1);
-        const auto t2 = std::filesystem::last_write_time(inProgramFolder, e2);
-        if (e1)
-            return inProgramFolder;
-        if (e2)
-            return beside;
-        return t2 > t1 ? inProgramFolder : beside;
+        const std::string name = WideToUtf8(GetLogFileName()) + "_Export_Dravix_100.txt";
+        const std::string candidates[] = {
+            WideToUtf8(SideFilesFolder()) + name,
+            folder + WideToUtf8(RunFolderName()) + name,
+            WideToUtf8(AppFolder() + RunFolderName()) + name,
+        };
+        std::string newest = candidates[0];
+        std::filesystem::file_time_type newestTime{};
+        bool found = false;
+        for (const std::string& candidate : candidates) {
+            std::error_code ec;
+            const auto t = std::filesystem::last_write_time(candidate, ec);
+            if (!ec && (!found || t > newestTime))
+                newest = candidate, newestTime = t, found = true;
+        }
+        return newest;
     }
     static long fileSize(const std::string& path)
     {

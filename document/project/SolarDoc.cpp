@@ -7,6 +7,7 @@
 #include "core/Globals.h"
 #include "core/Log.h"
 #include "core/Settings.h"
+#include "core/RunFolder.h"
 #include "core/Strings.h"
 #include "document/objects/Connection.h"
 #include "document/objects/Object.h"
@@ -407,7 +408,7 @@ void SolarDoc::Print()
 {
     if (is2d) {
         if (Export2DMetafileHook())
-            Export2DMetafileHook()(nullptr, *this, AppFolder() + L"export2D.emf");
+            Export2DMetafileHook()(nullptr, *this, WritableFolder() + L"export2D.emf");
     } else if (glView) {
         glView->PrintView();
     }

@@ -31,4 +31,9 @@ std::wstring& PathPrefix()
     return prefix;
 }
 
+std::wstring HostPath(const std::wstring& name)
+{
+    return !name.empty() && name.front() == L'/' ? name : HostFolder() + name;
+}
+
 } // namespace dravix

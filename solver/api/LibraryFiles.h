@@ -12,5 +12,8 @@ namespace dravix
 std::wstring& HostFolder();
 // The argument of InitSolver.
 std::wstring& PathPrefix();
+// Where a file named name (built from the prefix) is made first: in the host folder, or, when the
+// prefix is a full path (the host's folder for such files lies elsewhere), the name itself.
+std::wstring HostPath(const std::wstring& name);
 
 } // namespace dravix

@@ -74,7 +74,8 @@ bool OpenLibraryLog(const std::wstring& hostFolder, const std::wstring& prefix)
 {
     CloseLibraryLog();
     const std::wstring name = prefix + L"_Export_Dravix_100.txt";
-    if (!hostFolder.empty() && logFile().OpenWriteExclusive(PathToNative(hostFolder + name)))
+    const bool fullPath = !name.empty() && name.front() == L'/';
+    if (!hostFolder.empty() && !fullPath && logFile().OpenWriteExclusive(PathToNative(hostFolder + name)))
         return true;
     return logFile().OpenWriteExclusive(PathToNative(name));
 }
