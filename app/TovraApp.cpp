@@ -132,8 +132,9 @@ int CTovraApp::initialize(const std::wstring& commandLine)
     // 4: settings.
     LoadConfig();
 
-    // 5: one interactive instance per program folder.
-    if (singleInstanceCheckEnabled() && !platform::AcquireInstanceLock(InstanceLockPath(AppFolder())) && !BatchMode) {
+    // 5: one interactive instance per program folder. Unattended runs neither wait for it nor take
+    // the lock: any number of them may run beside the window program, which still starts.
+    if (!BatchMode && singleInstanceCheckEnabled() && !platform::AcquireInstanceLock(InstanceLockPath(AppFolder()))) {
         Ui().MessageBox(L"An instance is already running !", L"ERROR", MB_OK | MB_ICONWARNING);
         return kExitFailed;
     }
@@ -148,7 +149,10 @@ int CTovraApp::initialize(const std::wstring& commandLine)
         return kExitBadCommandLine;
     }
     if (cmd.kind == StartupCommand::Kind::Statistics) {
-        OpenLogFileNamed(cmd.logName);
+        // Named by the program, so it goes where the program's own files go.
+        OpenLogFileNamed(IsAbsolutePath(cmd.logName) ? cmd.logName : WritableFolder() + cmd.logName);
+        if (!WritableFolderNote().empty())
+            WriteLogText(WritableFolderNote());
         if (!platform::Stat(ResolvePath(cmd.statFolder)).isDirectory) {
             reportStartupError(L"the statistics folder \"" + cmd.statFolder + L"\" does not exist or is not a folder");
             return kExitFailed;
@@ -178,14 +182,16 @@ int CTovraApp::initialize(const std::wstring& commandLine)
     WriteLogText(L"Computer name : " + Utf8ToWide(platform::ComputerName()));
     WriteLogText(L"O.S. version  : " + OsVersion());
     WriteLogText(formatLocalTime());
+    // Once, when the program's own files cannot go to the program folder.
+    if (!WritableFolderNote().empty())
+        WriteLogText(WritableFolderNote());
 
     // 10: the calculation library (its result is not needed to go on). An unattended run keeps its
     // side files, the library's among them, in a run folder of its own (core/RunFolder.h), so that
     // runs at the same time in this program folder never write over each other's.
-    std::wstring sideFolder;
     if (cmd.knownSwitch)
-        sideFolder = TakeRunFolder(GetLogFilePath());
-    Drvx_AP::CDravix_AP::InitSolver(sideFolder + logTitle);
+        TakeRunFolder(GetLogFilePath());
+    Drvx_AP::CDravix_AP::InitSolver(SideFilesFolder() + logTitle);
 
     // 11-14
     std::srand(platform::TickCount());
@@ -211,7 +217,10 @@ int CTovraApp::initialize(const std::wstring& commandLine)
             reportStartupError(L"the batch runner is not available in this build");
             return kExitFailed;
         }
-        return batchRunner()(cmd.projectPath, cmd.mode, cmd.outputFolder) != 0 ? kExitOk : kExitFailed;
+        const bool completed = batchRunner()(cmd.projectPath, cmd.mode, cmd.outputFolder) != 0;
+        // A run that completed leaves no side files; a failed one keeps them to look into.
+        ReleaseRunFolder(completed ? RunFolderEnd::Remove : RunFolderEnd::Keep);
+        return completed ? kExitOk : kExitFailed;
     }
 
     // 19: the interactive part.
@@ -241,9 +250,10 @@ int CTovraApp::openCatalogue(const StartupCommand& cmd, bool& ended)
         int errors = 0;
         const bool built = Import(db, AppFolder() + L"Data", &errors, true, nullptr);
         db.Close();
-        if (built)
-            std::filesystem::rename(partial, ResolvePath(dbPath), ec);
-        if (!built || ec) {
+        // Synced before it takes its place (a power cut leaves no catalogue or the whole one).
+        std::string why;
+        const bool placed = built && platform::DurableRename(partial, ResolvePath(dbPath), why);
+        if (!placed) {
             std::filesystem::remove(partial, ec);
             reportStartupError(L"the catalogue could not be built from " + AppFolder() + L"Data");
             return kExitFailed;

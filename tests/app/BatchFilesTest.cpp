@@ -109,22 +109,35 @@ class BatchFiles : public ::testing::Test
 };
 
 // Two runs at once of same-named projects in different folders: both complete with the results of a
-// run made alone, and each keeps its side files (the library's log, error report and trace, the
-// export file) in a run folder of its own under Runs/, none in the program folder itself.
+// run made alone and leave no side files behind. Two that fail at the end (their results file
+// cannot be written) keep their side files (the library's log, error report and trace, the export
+// file) each in a run folder of its own under Runs/, none in the program folder itself.
 TEST_F(BatchFiles, SameNamedProjectsRunAtOnceEachWithItsOwnSideFiles)
 {
     const std::vector<std::string> results = {"FlueSystemFull-CALC.json", "FlueSystemFull.tovra",
                                               "FlueSystemFull_1.tovra"};
     place("FlueSystemFull.tovra", "Projects/lone/FlueSystemFull.tovra");
     ASSERT_EQ(run("/cc Projects/lone/FlueSystemFull.tovra"), 0) << stderrText;
-    place("FlueSystemFull.tovra", "Projects/a/FlueSystemFull.tovra");
-    place("FlueSystemFull.tovra", "Projects/b/FlueSystemFull.tovra");
+    const auto both = [&](const std::string& env) {
+        place("FlueSystemFull.tovra", "Projects/a/FlueSystemFull.tovra");
+        place("FlueSystemFull.tovra", "Projects/b/FlueSystemFull.tovra");
+        const std::string cmd = "cd '" + program.path().string() + "' && { " + "(" + env +
+                                " ./Tovra3D /cc Projects/a/FlueSystemFull.tovra > /dev/null 2>&1; echo $? > a.rc) & " +
+                                "(" + env +
+                                " ./Tovra3D /cc Projects/b/FlueSystemFull.tovra > /dev/null 2>&1; echo $? > b.rc) & " +
+                                "wait; }";
+        ASSERT_EQ(std::system(cmd.c_str()), 0);
+    };
+    const auto runFolders = [&] {
+        std::vector<fs::path> folders;
+        std::error_code ec;
+        for (const auto& e : fs::directory_iterator(program.path() / "Runs", ec))
+            if (e.is_directory())
+                folders.push_back(e.path());
+        return folders;
+    };
 
-    const std::string both = "cd '" + program.path().string() + "' && { " +
-                             "(./Tovra3D /cc Projects/a/FlueSystemFull.tovra > /dev/null 2>&1; echo $? > a.rc) & " +
-                             "(./Tovra3D /cc Projects/b/FlueSystemFull.tovra > /dev/null 2>&1; echo $? > b.rc) & " +
-                             "wait; }";
-    ASSERT_EQ(std::system(both.c_str()), 0);
+    both("env");
     EXPECT_EQ(TempAppFolder::read(program.path() / "a.rc"), "0\n");
     EXPECT_EQ(TempAppFolder::read(program.path() / "b.rc"), "0\n");
     for (const std::string& file : results) {
@@ -133,17 +146,19 @@ TEST_F(BatchFiles, SameNamedProjectsRunAtOnceEachWithItsOwnSideFiles)
         EXPECT_EQ(TempAppFolder::read(program.path() / "Projects/a" / file), lone) << file;
         EXPECT_EQ(TempAppFolder::read(program.path() / "Projects/b" / file), lone) << file;
     }
+    EXPECT_TRUE(runFolders().empty());
 
     // One run folder per project, each with a whole library log of its own run.
-    std::vector<fs::path> folders;
-    for (const auto& e : fs::directory_iterator(program.path() / "Runs"))
-        if (e.is_directory())
-            folders.push_back(e.path());
-    ASSERT_EQ(folders.size(), 3u);
+    both("env TOVRA_TEST_FAIL_WRITES=-CALC.json");
+    EXPECT_EQ(TempAppFolder::read(program.path() / "a.rc"), "1\n");
+    EXPECT_EQ(TempAppFolder::read(program.path() / "b.rc"), "1\n");
+    const std::vector<fs::path> folders = runFolders();
+    ASSERT_EQ(folders.size(), 2u);
     for (const fs::path& folder : folders) {
         EXPECT_EQ(folder.filename().string().rfind("FlueSystemFull-", 0), 0u) << folder;
         const std::string log = TempAppFolder::read(folder / "FlueSystemFull.log_Export_Dravix_100.txt");
         EXPECT_NE(log.find("FINISH - ExecuteSolver"), std::string::npos) << folder;
+        EXPECT_EQ(log.find("FINISH - ExecuteSolver"), log.rfind("FINISH - ExecuteSolver")) << "one run's log\n" << log;
         EXPECT_TRUE(fs::exists(folder / "FlueSystemFull.log_approx.txt")) << folder;
         EXPECT_TRUE(fs::exists(folder / "FlueSystemFull.logExportPrj_Pyrx-0.xml")) << folder;
     }

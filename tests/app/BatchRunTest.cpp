@@ -3,6 +3,7 @@
 // the dump and copy files a failed run leaves beside the project.
 
 #include "TestSupport.h"
+#include "core/Globals.h"
 #include "core/Strings.h"
 #include "document/drawing/MetafileBitmap.h"
 
@@ -576,6 +577,31 @@ TEST_F(BatchRun, EquationPlantWithoutItsEngineFails)
     const std::vector<Row> table = rows(child(child(projectElement(project), "solutionList_hybrid"), "solutionName"));
     ASSERT_EQ(table.size(), 2u);
     EXPECT_EQ(table[1].cols[0], "error");
+}
+
+// While an unattended run is under way, the window program can still start in the same program
+// folder: the run does not hold the lock of the one interactive instance. The engine the run
+// starts looks at the lock while the run waits for it.
+TEST_F(BatchRun, UnattendedRunLeavesTheInteractiveLockFree)
+{
+    if (!fs::exists("/usr/bin/flock"))
+        GTEST_SKIP() << "flock(1) is not installed";
+    const std::string lock = InstanceLockPath(Utf8ToWide(program.path().string() + "/"));
+    const fs::path seen = program.path() / "lock-seen.txt";
+    fs::remove(program.path() / "TovraEq");
+    {
+        std::ofstream engine(program.path() / "TovraEq");
+        engine << "#!/bin/sh\n"
+               << "if /usr/bin/flock -n -E 3 '" << lock << "' true; then echo free; else echo held; fi >> '"
+               << seen.string() << "'\nexit 1\n";
+    }
+    fs::permissions(program.path() / "TovraEq", fs::perms::owner_all);
+    EXPECT_EQ(run("/ce Projects/EquationPlant.tovra"), 1); // the stand-in engine writes no results
+    const std::string answers = TempAppFolder::read(seen);
+    ASSERT_FALSE(answers.empty()) << stderrText;
+    EXPECT_EQ(answers.find("held"), std::string::npos) << answers;
+    std::error_code ec;
+    fs::remove(lock, ec);
 }
 
 // The solar sample sized and calculated with the solver program: the table row of its one case
