@@ -326,19 +326,24 @@ bool BatchRun::quoteWork()
         options.Set(L"PRINT_ENABLE_NUM", GetLanguageString(105));
         options.Set(L"PRINT_ENABLE_ACC", GetLanguageString(105));
         options.Set(L"PRINT_ENABLE_QUOTE", GetLanguageString(105));
-        // Drawn in the run's own folder, so runs at the same time never draw into one file; then
-        // put whole beside the program, where the quote run's drawing is looked for.
+        // Drawn in the run's own folder, so runs at the same time never draw into one file; then put
+        // whole beside the project ("P-export2D.emf"), where the run's caller reads its own drawing
+        // however many runs there are at once.
         const std::wstring drawing = SideFilesFolder() + L"export2D.emf";
         if (!Export2DMetafileHook()(&options, *temp, drawing))
             return fail(L"the 2-D drawing " + drawing + L" could not be written");
-        const std::wstring published = AppFolder() + L"export2D.emf";
-        if (drawing != published) {
-            std::vector<unsigned char> bytes;
-            std::wstring error;
-            if (!ReadFileBytes(bytes, drawing) || !WriteFileBytes(published, bytes.data(), bytes.size(), &error))
-                return fail(L"the 2-D drawing " + published + L" could not be written" +
-                            (error.empty() ? L"" : L": " + error));
-        }
+        std::vector<unsigned char> bytes;
+        if (!ReadFileBytes(bytes, drawing))
+            return fail(L"the 2-D drawing " + drawing + L" could not be read back");
+        const std::wstring own = outputName(m_file, L"-export2D.emf");
+        std::wstring error;
+        if (!WriteFileBytes(own, bytes.data(), bytes.size(), &error))
+            return fail(L"the 2-D drawing " + own + L" could not be written" + (error.empty() ? L"" : L": " + error));
+        // The copy in the program's own folder holds the drawing of the last "/pc" that ended. A
+        // run that finds another one writing it leaves it to that one.
+        const std::wstring shared = WritableFolder() + L"export2D.emf";
+        if (drawing != shared && !WriteFileBytes(shared, bytes.data(), bytes.size(), &error))
+            WriteLogText(L"WARNING - batch: the 2-D drawing " + shared + L" was not replaced: " + error);
     } else {
         quote::QuoteRunReport report;
         quote::GeneraPreventivo(*m_sub, nullptr, quoteRuleGroup(m_mode), &report);

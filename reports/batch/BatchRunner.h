@@ -8,7 +8,8 @@
 // - P_<stamp>.dump and P_<stamp>.copy from the start of the run; the copy holds the project as it
 //   was. Both are deleted when the run completes and stay after a failure.
 // - P itself (quote and calculation modes), P_<n>.tovra per calculation case, P-CALC.json ("/cc"),
-//   P-OFFER.json and AppFolder + "export2D.emf" ("/pc"), the reports P_<set>.rtf ("/r ", "/f "; the
+//   P-OFFER.json and the 2-D drawing P-export2D.emf ("/pc"; also copied to "export2D.emf" in the
+//   program's writable folder, core/RunFolder.h), the reports P_<set>.rtf ("/r ", "/f "; the
 //   project is not saved).
 // Only the final ".tovra" of P is replaced, so a folder whose name holds ".tovra" is left alone.
 //
