@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <map>
+#include <mutex>
 #include <sstream>
 
 namespace
@@ -306,16 +307,21 @@ bool ReadDaeModel(const std::wstring& path, DaeModelData& data, std::wstring& er
         return false;
     }
     installLogHandler();
-    DAE dae(nullptr, nullptr, "1.5.0");
+    // The library's description of COLLADA is built once per process (it costs more than reading
+    // a model) and kept to the end; each file is read into it and closed again.
+    static std::mutex guard;
+    static DAE* const dae = new DAE(nullptr, nullptr, "1.5.0");
+    std::lock_guard<std::mutex> lock(guard);
     // The library opens nothing itself: the bytes go in from memory under a fixed ASCII name.
-    daeElement* root = dae.openFromMemory("file:///tovra-model.dae", bytes.c_str());
+    daeElement* root = dae->openFromMemory("file:///tovra-model.dae", bytes.c_str());
+    bool ok = false;
     if (!root) {
         error = L"the COLLADA file " + path + L" is not a COLLADA 1.5 document";
-        return false;
+    } else {
+        DaeWalk walk(path, data, error);
+        ok = walk.Run(root);
     }
-    DaeWalk walk(path, data, error);
-    const bool ok = walk.Run(root);
-    dae.clear();
+    dae->clear();
     return ok;
 }
 

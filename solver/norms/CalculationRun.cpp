@@ -58,7 +58,7 @@ class RunFile
     // The file emptied for a call; null when it can be made nowhere.
     std::FILE* Begin(const std::wstring& name, const char* mode)
     {
-        const std::string inHost = WideToUtf8(HostFolder() + PathPrefix() + name);
+        const std::string inHost = WideToUtf8(HostPath(PathPrefix() + name));
         const std::string bare = WideToUtf8(PathPrefix() + name);
         if (m_file && (m_path == inHost || m_path == bare) && stillHeld() && m_mode == mode &&
             ::ftruncate(::fileno(m_file), 0) == 0) {
@@ -372,13 +372,17 @@ int ExecuteSolverImpl(Vars* results, VarsMap* objects)
     UnkeptTables unkept = TakeUnkeptTables(state);
     auto& secondary = unkept.verificationTables.at(kSecondaryVelocityTable);
     if (!start.taken) {
-        start.state = state;
+        // The unkept tables are out of the state: the copy holds none of them.
+        if (start.state)
+            *start.state = state;
+        else
+            start.state = std::make_unique<CalcState>(state);
         start.secondaryVelocity = secondary;
         start.taken = true;
     } else {
         const int errors = state.report.errorTotal;
         const int warnings = state.report.warningTotal;
-        state = start.state;
+        state = *start.state;
         state.report.errorTotal = errors;
         state.report.warningTotal = warnings;
         secondary = start.secondaryVelocity;

@@ -19,12 +19,7 @@ CalcState& State()
 RunStart& RunStartState()
 {
     // Built on first use and released when the library is unloaded; heap-held for its size.
-    static const std::unique_ptr<RunStart> start = [] {
-        auto made = std::make_unique<RunStart>();
-        // It never holds the unkept tables: no memory for them.
-        TakeUnkeptTables(made->state);
-        return made;
-    }();
+    static const std::unique_ptr<RunStart> start = std::make_unique<RunStart>();
     return *start;
 }
 
