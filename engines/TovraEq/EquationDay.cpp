@@ -96,7 +96,7 @@ double wattHours(double watts)
 
 namespace
 {
-bool simulateOneDay(const DayInput& input, double storeStart, DaySeries& out, std::string& error);
+bool simulateOneDay(const DayInput& input, Hourly& hourly, double storeStart, DaySeries& out, std::string& error);
 }
 
 bool SimulateDay(const DayInput& input, DaySeries& out, std::string& error, bool periodic)
@@ -106,9 +106,22 @@ bool SimulateDay(const DayInput& input, DaySeries& out, std::string& error, bool
             error = "constant " + name + " is missing";
             return false;
         }
+    for (const std::string& name : RequiredExpressions())
+        if (!input.expressions.count(name)) {
+            error = "expression " + name + " is missing";
+            return false;
+        }
+    // The day's formulas are parsed once and evaluated every hour of every day repeated.
+    std::unique_ptr<Hourly> hourly;
+    try {
+        hourly = std::make_unique<Hourly>(input);
+    } catch (const mu::ParserError& e) {
+        error = "expression (" + e.GetExpr() + "): " + e.GetMsg();
+        return false;
+    }
     double start = input.constants.at("TW_INIT");
     for (int day = 1; day <= (periodic ? kMaxDays : 1); ++day) {
-        if (!simulateOneDay(input, start, out, error))
+        if (!simulateOneDay(input, *hourly, start, out, error))
             return false;
         out.days = day;
         const double end = out.tStore.back();
@@ -122,7 +135,7 @@ bool SimulateDay(const DayInput& input, DaySeries& out, std::string& error, bool
 namespace
 {
 
-bool simulateOneDay(const DayInput& input, double storeStart, DaySeries& out, std::string& error)
+bool simulateOneDay(const DayInput& input, Hourly& hourly, double storeStart, DaySeries& out, std::string& error)
 {
     for (const std::string& name : RequiredConstants())
         if (!input.constants.count(name)) {
@@ -148,7 +161,6 @@ bool simulateOneDay(const DayInput& input, double storeStart, DaySeries& out, st
 
     out = DaySeries();
     try {
-        Hourly hourly(input);
         double store = storeStart;
         const std::vector<double> start = hourly.At(0);
         auto push = [&out](double t, double te, double php, double rr, double cr, double hr, double ra, double sa,
