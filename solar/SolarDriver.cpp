@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -315,6 +316,76 @@ bool storeRun(Call& c, int k, Vars& run)
 
 // ---- stage 6: sizing of one case ----
 
+// The search for the smallest collector count per group that meets the targets, within one sizing
+// pass. The fractions rise with the count, so the counts are bracketed instead of tried one by one.
+// While no count meets the targets the count grows, to where the fractions would reach their
+// targets if each rose as 1 - e^(-a n) (their usual saturating shape) and by steps that double
+// after the second count that fell short, so that the bracket is found in few runs whatever the
+// shape; then the bracket is halved until its ends are neighbours. The count found is the smallest
+// that meets the targets: the one the count-by-count scan stops at.
+struct CountSearch {
+    int shortOf = 0;  // the largest count known to fall short of the targets (0: none)
+    int meets = 0;    // the smallest count known to meet them (0: none yet)
+    int failures = 0; // counts run in this pass that fell short
+    int cap = 0;      // the smallest count known to be too large for the store (0: none)
+    // The counts run in this pass, to be judged by the best-result rule in the order of their
+    // counts, as the count-by-count scan would have judged them: the solver's results and the
+    // case's input as the run had it (the rule stores both).
+    struct Run {
+        Vars results;
+        CaseMap input;
+    };
+    std::map<int, Run> runs;
+
+    void Restart(int first)
+    {
+        shortOf = first - 1;
+        meets = 0;
+        failures = 0;
+        cap = 0;
+        runs.clear();
+    }
+    // Count n is too large for the store: the count to try below it (always above shortOf).
+    int Cap(int n)
+    {
+        cap = cap ? std::min(cap, n) : n;
+        return shortOf + std::max(1, (cap - shortOf) / 2);
+    }
+    // The count to try after count n met the targets or fell short of them (estimate: where the
+    // fractions would reach them, 0 when unknown; ran: n was run, not passed over); 0 when the
+    // search is over.
+    int Next(int n, bool met, int estimate, int maxColl, bool ran = true)
+    {
+        if (met) {
+            meets = meets ? std::min(meets, n) : n;
+        } else {
+            shortOf = std::max(shortOf, n);
+            failures += ran;
+        }
+        if (meets)
+            return meets - shortOf > 1 ? shortOf + (meets - shortOf) / 2 : 0;
+        if (shortOf >= maxColl)
+            return 0;
+        const int step = failures <= 2 ? 1 : 1 << std::min(failures - 2, 20);
+        int next = std::min(maxColl, std::max(shortOf + step, estimate));
+        // Below the count too large for the store, unless that is the next count: then its turn
+        // has come (the store grows there).
+        if (cap)
+            next = std::min(next, std::max(shortOf + 1, shortOf + (cap - shortOf) / 2));
+        return next;
+    }
+};
+
+// Where fraction `reached` at count n would reach `target` if it rose as 1 - e^(-a n): the count
+// n ln(1 - target) / ln(1 - reached), rounded up; 0 when that cannot be said.
+int saturatingEstimate(int n, float reached, float target)
+{
+    if (!(reached > 0 && reached < 1 && target > reached && target < 1))
+        return 0;
+    const double count = n * std::log(1.0 - target) / std::log(1.0 - reached);
+    return count < 1e6 ? static_cast<int>(std::ceil(count)) : 1000000;
+}
+
 struct CaseState {
     float f = -1, vmin = 0.05f, vmax = 0.1f;
     std::vector<int> counts;
@@ -322,6 +393,7 @@ struct CaseState {
     bool grew = true;
     Surface surface[3];
     float A = 0;
+    CountSearch search;
 };
 
 const wchar_t* const kSurfaceVars[3][5] = {
@@ -416,6 +488,22 @@ bool sizeCase(Call& c, int k, CaseState& s)
         s.nCur = s.nPrev;
         if (s.nCur > s.maxColl)
             return true; // no count to try (maxColl below 1): the case ends without a run
+        s.search.Restart(s.nCur);
+        // The runs of the pass judged by the best-result rule, smallest count first; with the
+        // count found, the search is over.
+        auto judgeRuns = [&](int upTo) {
+            int last = 0;
+            for (auto& [n, run] : s.search.runs)
+                if (n <= upTo) {
+                    sub.inputMaps.at(k) = run.input;
+                    storeRun(c, k, run.results);
+                    last = n;
+                }
+            // The input left as the scan leaves it: at the last count it judged.
+            if (last)
+                sub.inputMaps.at(k) = s.search.runs[last].input;
+            s.search.runs.clear();
+        };
         while (s.nCur <= s.maxColl) {
             bool skipRun = false;
             // 3. collectors
@@ -525,9 +613,18 @@ bool sizeCase(Call& c, int k, CaseState& s)
                 }
                 const bool allBig = (vAcs <= 0 || acsBig) && (vRis <= 0 || risBig) && (acsBig || risBig);
                 if (allBig) {
+                    // The field is too small for the store: a larger count, without a run.
                     skipRun = true;
+                    if (c.sizeField && s.f >= 0) {
+                        const int next = s.search.Next(s.nCur, false, 0, s.maxColl, false);
+                        if (!next) {
+                            judgeRuns(s.search.meets ? s.search.meets : s.maxColl);
+                            return true;
+                        }
+                        s.nCur = next - 1; // step 9 adds the 1
+                    }
                 } else if (flags) {
-                    bool moved = false;
+                    std::vector<size_t> movable;
                     for (size_t t = 0; t < c.tanks.size(); ++t) {
                         if (c.tankIndex[t] + 1 >= static_cast<int>(c.tankNames[t].size()))
                             continue;
@@ -537,13 +634,25 @@ bool sizeCase(Call& c, int k, CaseState& s)
                                 : std::wstring();
                         if (flags == 3 || (use == L"ACS" && flags == 1) || (use == L"RIS" && flags == 2) ||
                             (use == L"ACS+RIS" && flags == 1 && acsOnly == 0) ||
-                            (use == L"ACS+RIS" && flags == 2 && risOnly == 0)) {
-                            ++c.tankIndex[t];
-                            moved = true;
-                        }
+                            (use == L"ACS+RIS" && flags == 2 && risOnly == 0))
+                            movable.push_back(t);
                     }
-                    if (moved) {
+                    if (!movable.empty() && c.sizeField && s.nCur > s.search.shortOf + 1) {
+                        // The store is too small from this count on. Counts are tried one after
+                        // the other with the store as it is, so the larger one is taken only when
+                        // every smaller count has fallen short: look below first.
+                        const int next = s.search.Cap(s.nCur);
+                        s.nCur = next - 1; // step 9 adds the 1
+                        skipRun = true;
+                    } else if (!movable.empty()) {
+                        for (size_t t : movable)
+                            ++c.tankIndex[t];
+                        // A new pass with the larger store, from the largest count that fell short.
                         s.grew = true;
+                        if (c.sizeField) {
+                            judgeRuns(s.maxColl);
+                            s.nPrev = std::max(1, s.search.shortOf);
+                        }
                         s.nCur = s.maxColl + 1;
                         skipRun = true;
                     }
@@ -596,35 +705,31 @@ bool sizeCase(Call& c, int k, CaseState& s)
                 if (s.f < 0) {
                     const float qa = R.GetFloat(L"QacsY", 0), qr = R.GetFloat(L"QrisY", 0);
                     s.f = qa + qr > 0 ? qa / (qa + qr) : 1;
-                    s.nCur = c.sizeField ? 0 : s.nCur - 1;
+                    // The search starts again at the pass's first count, now that f is known.
+                    s.nCur = c.sizeField ? s.search.shortOf : s.nCur - 1;
                 } else {
-                    storeRun(c, k, R);
                     const float cA = R.GetFloat(L"FPrimRinnacsY", 0), cP = R.GetFloat(L"FPrimRinnpscY", 0),
                                 cR = R.GetFloat(L"FPrimRinnrisY", 0);
-                    if (cA >= c.tA && cP >= c.tP && cR >= c.tR)
+                    const bool met = cA >= c.tA && cP >= c.tP && cR >= c.tR;
+                    if (!c.sizeField) {
+                        storeRun(c, k, R);
                         return true;
-                    float r = 1;
-                    if (cA > 0)
-                        r = std::max(r, c.tA / cA);
-                    if (cR > 0)
-                        r = std::max(r, c.tR / cR);
-                    if (!c.sizeField)
+                    }
+                    int estimate = 0;
+                    for (const auto& [reached, target] : {std::pair{cA, c.tA}, {cP, c.tP}, {cR, c.tR}})
+                        estimate = std::max(estimate, saturatingEstimate(s.nCur, reached, target));
+                    s.search.runs[s.nCur] = CountSearch::Run{R, sub.inputMaps.at(k)};
+                    const int next = s.search.Next(s.nCur, met, estimate, s.maxColl);
+                    if (!next || s.runs >= kMaxRunsPerCase) {
+                        judgeRuns(s.search.meets ? s.search.meets : s.maxColl);
                         return true;
-                    const float product = static_cast<float>(s.nCur) * r;
-                    const int next = static_cast<int>(std::floor(product));
-                    if (s.nCur >= s.maxColl)
-                        s.nCur = s.maxColl;
-                    else if (next >= s.maxColl)
-                        s.nCur = s.maxColl - 1;
-                    else
-                        s.nCur = std::max(next, 1);
-                    if (s.nPrev == s.maxColl)
-                        s.nCur = s.maxColl;
-                    else
-                        s.nPrev = s.nCur;
+                    }
+                    s.nCur = next - 1; // step 9 adds the 1
                 }
-                if (s.runs >= kMaxRunsPerCase)
+                if (s.runs >= kMaxRunsPerCase) {
+                    judgeRuns(s.maxColl);
                     return true;
+                }
             }
             // 9.
             ++s.nCur;

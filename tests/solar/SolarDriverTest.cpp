@@ -121,6 +121,95 @@ TEST_F(SolarDriverTest, TooLargeAStoreGrowsTheField)
     EXPECT_GE(caseProject(0).GetFloat(L"FPrimRinnacsY", 0), 0.6f);
 }
 
+// ---- sizing the field: the count found is the count-by-count scan's ------------------------------
+
+struct SizingCase {
+    int target;  // hot-water fraction asked for, per cent
+    int maxColl; // the collector's MAXNUMCOLL (the sample's is 8)
+};
+
+class SolarFieldSizing : public SolarDriverTest, public ::testing::WithParamInterface<SizingCase>
+{
+  protected:
+    struct Measured {
+        float fraction = 0; // hot-water fraction
+        float store = 0;    // m³ of the tank the run was made with
+    };
+    // The sample with n collectors, the count set in the project (the field is then not sized: one
+    // run measures the load split, a second gives the fraction; a store too small for the field
+    // still steps to the next tank).
+    Measured with(int n)
+    {
+        itemOfGroup(L"SOLARCOLL")->varsDbObj.Set(L"numColl1", std::to_wstring(n));
+        EXPECT_TRUE(CalcoloSolar(sub)) << n << " collectors: " << WideToUtf8(caseProject(0).Get(L"CALC_DRIVER_ERROR", L""));
+        itemOfGroup(L"SOLARCOLL")->varsDbObj.Set(L"numColl1", L"");
+        Measured m;
+        m.fraction = caseProject(0).GetFloat(L"FPrimRinnacsY", 0);
+        m.store = Vars(*sub->resultMaps[0].Find(itemOfGroup(L"TANK")->id)).GetFloat(L"VOL_TANK", 0);
+        return m;
+    }
+    // Counts the solver runs: the real solver behind a script that notes each start.
+    void countRuns()
+    {
+        installScript("echo run >> '" + (work() / "runs.txt").string() + "'\nexec '" + HELIQOR_PROGRAM +
+                      "' \"$@\"");
+    }
+    int runs() const
+    {
+        std::ifstream in(work() / "runs.txt");
+        int n = 0;
+        for (std::string line; std::getline(in, line);)
+            ++n;
+        return n;
+    }
+};
+
+// For each hot-water target the field is sized to the count that trying one count after the other
+// finds: the smallest count whose fraction reaches the target, passing over the counts whose
+// absorber is too small for the store (100 L or more per m², the collector's MAX_L_AREASP; the
+// whole load is hot water, so the store is shared by nothing else), at most the collector's
+// MAXNUMCOLL. Each count is measured here on its own. The search needs no more solver runs than
+// that scan, which makes one run for the load split and one per count it runs.
+TEST_P(SolarFieldSizing, FindsTheCountTheScanFinds)
+{
+    const int target = GetParam().target;
+    const int maxColl = GetParam().maxColl;
+    constexpr float kAbsorber = 1.85f; // m² per collector
+    itemOfGroup(L"LOAD_ACS")->varsDbObj.Set(L"frazioneF", std::to_wstring(target));
+    itemOfGroup(L"SOLARCOLL")->varsDbObj.Set(L"MAXNUMCOLL", std::to_wstring(maxColl));
+    int scan = 0, scanRuns = 1;
+    for (int n = 1; n <= maxColl && !scan; ++n) {
+        const Measured m = with(n);
+        if (m.store / (kAbsorber * n) >= 0.1f)
+            continue; // no run: the field grows
+        ++scanRuns;
+        if (m.fraction >= target / 100.0f)
+            scan = n;
+    }
+    if (!scan)
+        scan = maxColl;
+    countRuns();
+    ASSERT_TRUE(CalcoloSolar(sub));
+    const int made = runs();
+    SolarObject* collector = itemOfGroup(L"SOLARCOLL");
+    EXPECT_EQ(Vars(*sub->resultMaps[0].Find(collector->id)).GetFloat(L"numColl1", 0), scan);
+    // The stored results are those of the count found.
+    const float sized = caseProject(0).GetFloat(L"FPrimRinnacsY", 0);
+    EXPECT_FLOAT_EQ(sized, with(scan).fraction);
+    EXPECT_LE(made, scanRuns) << "solver runs for a field of " << scan;
+}
+
+INSTANTIATE_TEST_SUITE_P(HotWaterTargets, SolarFieldSizing,
+                         ::testing::Values(SizingCase{30, 8}, SizingCase{60, 8}, SizingCase{80, 8}, SizingCase{90, 8},
+                                           SizingCase{95, 8}, SizingCase{99, 8},
+                                           // A larger cap than the sample's (its circuit carries
+                                           // at most 8 collectors: a count above fails the case).
+                                           SizingCase{80, 20}),
+                         [](const auto& info) {
+                             return "Percent" + std::to_string(info.param.target) + "Cap" +
+                                    std::to_string(info.param.maxColl);
+                         });
+
 // ---- solver failures: the case fails with the cause, no earlier results are taken -------------------
 
 struct SolverFault {
