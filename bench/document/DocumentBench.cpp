@@ -1,7 +1,7 @@
-// Load and save of a large generated project: one sub-project with N placed items (a chain of flue
-// pipes joined end to end after a boiler) against a small catalogue in a temporary folder. The
-// reference in the same run is libxml2 reading and writing the same file; "ratio" is the project's
-// load + save over that ("ratio_durable" over libxml2 followed by the sync, rename and folder sync
+// Load and save of a large generated project (250 to 64,000 items): one sub-project with N placed
+// items (a chain of flue pipes joined end to end after a boiler) against a small catalogue in a
+// temporary folder. The reference, interleaved round by round, is libxml2 reading and writing the
+// same file; "ratio" is the project's load + save over that (target: at most 2 at every size) ("ratio_durable" over libxml2 followed by the sync, rename and folder sync
 // that make every save of the program durable), and the cost per item should not grow with N.
 
 #include "catalogue/CatalogTables.h"
@@ -239,7 +239,7 @@ void BM_LoadSaveAgainstLibxml2(benchmark::State& state)
     const int items = static_cast<int>(state.range(0));
     loadSaveAgainstLibxml2(state, project(items).path, items, std::to_string(items));
 }
-BENCHMARK(BM_LoadSaveAgainstLibxml2)->Arg(250)->Arg(1000)->Arg(4000)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+BENCHMARK(BM_LoadSaveAgainstLibxml2)->Arg(250)->Arg(1000)->Arg(4000)->Arg(16000)->Arg(64000)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 
 // The shipped sample (the flue project of the unattended runs) against the catalogue built from
 // the shipped data, in a temporary folder.
