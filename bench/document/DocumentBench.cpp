@@ -1,8 +1,9 @@
 // Load and save of a large generated project (250 to 64,000 items): one sub-project with N placed
 // items (a chain of flue pipes joined end to end after a boiler) against a small catalogue in a
 // temporary folder. The reference, interleaved round by round, is libxml2 reading and writing the
-// same file; "ratio" is the project's load + save over that (target: at most 2 at every size) ("ratio_durable" over libxml2 followed by the sync, rename and folder sync
-// that make every save of the program durable), and the cost per item should not grow with N.
+// same file; "ratio" is the project's load + save over that (target: at most 2 at every size;
+// "ratio_durable" over libxml2 followed by the sync, rename and folder sync that make every save
+// of the program durable), and the cost per item should not grow with N.
 
 #include "catalogue/CatalogTables.h"
 #include "catalogue/CommonDb.h"
