@@ -1,7 +1,10 @@
-// One unattended flue calculation ("/cc" on the shipped sample) timed as a whole process: start-up,
-// catalogue, load, calculation of every case, tables, "-CALC.json", per-case documents and exit.
-// The reference in the same run is the program started with a switch it refuses (start-up and
-// exit alone); "ratio" is the run's time over the reference's, "peak_MB" the run's peak memory.
+// Unattended runs of the built program timed as whole processes: "/cc" on the flue sample
+// (start-up, catalogue, load, calculation of every case, tables, "-CALC.json", per-case documents
+// and exit), "/c" on the solar sample (with its solver runs), "/ce" on the equation plant (twelve
+// runs of the equation engine) and "/pc" on the flue assembly sample (generation, quote, drawing).
+// The reference, run before each timed run, is the program started with a switch it refuses
+// (start-up and exit alone); "ratio" is the runs' time over the reference's (targets: /cc at most
+// 2, /ce at most 4), "peak_MB" the run's peak memory.
 
 #include "core/Globals.h"
 
@@ -42,8 +45,10 @@ struct ProgramFolder {
         fs::copy_file(TOVRA3D_EXE, path / "Tovra3D");
         const fs::path built(TOVRA_BUILT_PROGRAM_DIR);
         fs::copy(built / "Data", path / "Data", fs::copy_options::recursive);
-        if (fs::exists(built / "TOVRAPLU.INI"))
-            fs::copy_file(built / "TOVRAPLU.INI", path / "TOVRAPLU.INI");
+        // The engines, the equation templates and the velocity-limit file lie beside the program.
+        for (const char* file : {"TOVRAPLU.INI", "TovraEq", "Input_RISC.xml", "Input_RAFF.xml", "heliqor"})
+            if (fs::exists(built / file))
+                fs::copy_file(built / file, path / file);
     }
     ~ProgramFolder()
     {
@@ -100,7 +105,7 @@ void resetProjects(const fs::path& folder, const fs::path& sample, int copies)
     for (int i = 0; i < copies; ++i) {
         const fs::path dir = folder / "Projects" / ("p" + std::to_string(i));
         fs::create_directories(dir);
-        fs::copy_file(sample, dir / "FlueSystemFull.tovra");
+        fs::copy_file(sample, dir / sample.filename());
     }
 }
 
@@ -186,19 +191,22 @@ double runWorkers(const fs::path& folder, int n, int perWorker,
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-void BM_FlueCalculationRun(benchmark::State& state)
+// One run of mode on a copy of the sample, interleaved with the bare start-up.
+void BM_UnattendedRun(benchmark::State& state, const char* mode, const char* sampleName)
 {
     ProgramFolder folder;
+    const fs::path sample = fs::path(TOVRA_SOURCE_DIR) / "Projects" / sampleName;
+    const std::string project = "Projects/p0/" + std::string(sampleName);
     int completed = 0, runs = 0;
     double runSeconds = 0, refSeconds = 0, peak = 0;
     for (auto _ : state) {
         state.PauseTiming();
         // Each run starts from the sample: a completed run rewrote it, a failed one left its files.
-        resetProjects(folder.path, kSample, 1);
+        resetProjects(folder.path, sample, 1);
         const RunResult ref = runProgram(folder.path, {"/qq"});
         refSeconds += ref.seconds;
         state.ResumeTiming();
-        const RunResult run = runProgram(folder.path, {"/cc", "Projects/p0/FlueSystemFull.tovra"});
+        const RunResult run = runProgram(folder.path, {mode, project});
         ++runs;
         runSeconds += run.seconds;
         peak = std::max(peak, run.peakMb);
@@ -211,9 +219,25 @@ void BM_FlueCalculationRun(benchmark::State& state)
     // 1 when every timed run completed (exit status 0), else the share that did.
     state.counters["completed"] = runs ? static_cast<double>(completed) / runs : 0.0;
     state.counters["ratio"] = refSeconds > 0 ? runSeconds / refSeconds : 0.0;
+    state.counters["start_ms"] = runs ? refSeconds / runs * 1000 : 0.0;
     state.counters["peak_MB"] = peak;
 }
-BENCHMARK(BM_FlueCalculationRun)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
+BENCHMARK_CAPTURE(BM_UnattendedRun, cc_flue, "/cc", "FlueSystemFull.tovra")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(20);
+BENCHMARK_CAPTURE(BM_UnattendedRun, c_solar, "/c", "SolarPlantFull.tovra")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(20);
+BENCHMARK_CAPTURE(BM_UnattendedRun, ce_equation, "/ce", "EquationPlant.tovra")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(10);
+BENCHMARK_CAPTURE(BM_UnattendedRun, pc_assembly, "/pc", "FlueAssembly.tovra")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(20);
 
 // N independent runs at a time over copies of the sample in one program folder: N workers, each
 // making kRunsPerWorker runs one after the other, every run on a copy of its own. "runs_per_s" is
