@@ -297,8 +297,9 @@ TEST_P(UnwritableFile, FailsTheRunAndLosesNothing)
     EXPECT_EQ(named("Projects", ".dump").size(), f.traces ? 1u : 0u);
     const auto copies = named("Projects", ".copy");
     ASSERT_EQ(copies.size(), f.traces ? 1u : 0u);
-    if (f.traces)
+    if (f.traces) {
         EXPECT_EQ(TempAppFolder::read(program.path() / "Projects" / copies[0]), original);
+    }
     EXPECT_TRUE(temporaries().empty());
 }
 

@@ -268,8 +268,9 @@ TEST_P(BatchFlueRun, WritesTablesJsonAndOneDocumentPerCase)
     // A failed calculation keeps both, the copy holding the project as it was.
     const bool completed = cases > 0 && allValid;
     EXPECT_EQ(status, completed ? 0 : 1) << stderrText;
-    if (GetParam().calculable)
+    if (GetParam().calculable) {
         EXPECT_TRUE(completed) << log(stem);
+    }
     if (completed) {
         EXPECT_TRUE(matching(R"(.*\.(dump|copy))").empty());
         EXPECT_NE(log(stem).find("GetTickCount - OpenProject(FINISH) : "), std::string::npos);

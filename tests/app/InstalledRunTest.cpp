@@ -90,10 +90,11 @@ class InstalledRun : public ::testing::Test
         fs::create_directories(home / "Projects");
         for (const char* sample : {"FlueSystemFull.tovra", "SolarPlantFull.tovra", "FlueAssembly.tovra"})
             fs::copy_file(fs::path(TOVRA_SOURCE_DIR) / "Projects" / sample, home / "Projects" / sample);
-        if (userId >= 0)
+        if (userId >= 0) {
             ASSERT_EQ(shell("chown -R " + std::to_string(userId) + ":" + std::to_string(groupId) + " " +
                             quoted(home.string())),
                       0);
+        }
     }
     void TearDown() override
     {

@@ -901,8 +901,9 @@ TEST_P(EquationReportRun, TheYearAndTheMonthsAreTheCalculatedEnergies)
     const std::set<std::string> ita = templateHeadings(italian), eng = templateHeadings(italian / "eng");
     for (const std::string& line : report.lines)
         for (const std::string& cell : ReadReport::cells(line))
-            if (english())
+            if (english()) {
                 EXPECT_TRUE(!ita.count(cell) || eng.count(cell)) << "Italian heading in the English report: " << cell;
+            }
 }
 
 INSTANTIATE_TEST_SUITE_P(Equation, EquationReportRun, ::testing::Values("ita", "eng"));

@@ -292,8 +292,9 @@ TEST_F(CascadeFixtureTest, ItemLeftByAnEarlierSelectionIsRemoved)
     for (size_t h = 0; h < sub.inputMaps.size(); ++h) {
         // Its id is free again and may be taken by a generated entry, but not with its variables.
         const Vars* entry = sub.inputMaps[h].Find(leftId);
-        if (entry)
+        if (entry) {
             EXPECT_NE(Vars(*entry).Get(L"newElemQuery", L""), L"SELECT 1");
+        }
     }
 }
 

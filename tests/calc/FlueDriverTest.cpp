@@ -435,8 +435,9 @@ TEST_P(BrokenProjectTest, ReportsFailureWithoutCallingTheLibrary)
     EXPECT_FALSE(CalcoloPyrx(&sub));
     EXPECT_TRUE(library.calls.empty());
     EXPECT_NE(logText().find(c.logLine), std::string::npos) << c.logLine;
-    if (!(c.withBuilding && c.withBoiler && c.withChimney))
+    if (!(c.withBuilding && c.withBoiler && c.withChimney)) {
         EXPECT_EQ(sub.inputMaps.size(), 3u); // untouched
+    }
 }
 
 const BrokenCase kBrokenCases[] = {

@@ -277,8 +277,9 @@ TEST_P(TableElements, FollowTheCellCount)
     std::vector<XmlNode*> rows;
     XmlNode::FindChildren(XmlNode::FindChild(root, L"SystemVariables"), {L"SystemVariable"}, rows);
     EXPECT_EQ(static_cast<int>(rows.size()), GetParam().rows);
-    if (!rows.empty())
+    if (!rows.empty()) {
         EXPECT_EQ(XmlNode::GetChildText(rows[0], L"Name"), GetParam().firstName);
+    }
     tree.FreeBuilt();
 }
 

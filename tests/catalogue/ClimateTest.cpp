@@ -78,8 +78,9 @@ TEST_P(ClimateFailureTest, GivesMinusOneAndLeavesTheTexts)
     EXPECT_EQ(interpolate(c.lat, c.lon, c.state, c.quantity), -1);
     EXPECT_EQ(values, L"untouched");
     EXPECT_EQ(ids, L"untouched");
-    if (c.logPart)
+    if (c.logPart) {
         EXPECT_NE(folder.log().find(c.logPart), std::string::npos) << folder.log();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

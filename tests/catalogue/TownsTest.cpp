@@ -167,8 +167,9 @@ TEST_P(ConvertUnitsCaseTest, Converts)
     const ConvertCase& c = GetParam();
     std::wstring out = L"old";
     EXPECT_EQ(ConvertToInternalUnits(out, c.value, c.units), c.ok);
-    if (c.ok)
+    if (c.ok) {
         EXPECT_EQ(out, c.out);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

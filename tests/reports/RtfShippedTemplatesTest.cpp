@@ -55,8 +55,9 @@ TEST(RtfShippedTemplates, EveryTemplateMeetsTheByteRules)
         const size_t info = bytes.find("{\\info");
         ASSERT_NE(info, std::string::npos);
         const auto [it, fresh] = headers.emplace(file.parent_path(), bytes.substr(0, info));
-        if (!fresh)
+        if (!fresh) {
             EXPECT_EQ(bytes.substr(0, info), it->second) << "all templates of a set share the first one's header";
+        }
         size_t opened = 0, closed = 0;
         for (size_t p = bytes.find("%$"); p != std::string::npos; p = bytes.find("%$", p + 2))
             ++opened;
@@ -64,8 +65,9 @@ TEST(RtfShippedTemplates, EveryTemplateMeetsTheByteRules)
             ++closed;
         EXPECT_EQ(opened, closed);
         EXPECT_GE(bytes.size() - bytes.rfind("$%"), 3u) << "no placeholder may end the template";
-        if (!writtenWithoutTrim(file))
+        if (!writtenWithoutTrim(file)) {
             EXPECT_EQ(bytes.substr(bytes.size() - 7), "\\par }}");
+        }
         const rtftest::RtfDocument doc = rtftest::ParseRtf(bytes);
         EXPECT_TRUE(doc.ok) << doc.error;
     }

@@ -140,8 +140,9 @@ TEST_P(BadInput, IsRefusedWithAnErrorAndNoResult)
         EXPECT_EQ(line.find("nan"), std::string::npos) << line;
     run.objects.ForEach([](int id, const Vars& v) {
         for (size_t i = 0; i < v.names.size(); ++i)
-            if (v.names[i].rfind(L"CALC_", 0) == 0)
+            if (v.names[i].rfind(L"CALC_", 0) == 0) {
                 EXPECT_FALSE(holdsNonNumber(v.values[i])) << id << " " << WideToUtf8(v.names[i]);
+            }
     });
 }
 

@@ -161,8 +161,9 @@ TEST_P(UnderPressure, LooksAtTheFirstCase)
         EntryOf(*state, VERPRESS, 1, 2, 1).value = -5.0f; // later cases are not looked at
     }
     EXPECT_EQ(IsUnderPressure(*state), row.underPressure);
-    if (row.floors == 0)
+    if (row.floors == 0) {
         EXPECT_EQ(AllGeneratorsPass(*state), 0);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, UnderPressure, ::testing::ValuesIn(kPressure),

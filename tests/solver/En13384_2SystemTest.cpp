@@ -154,8 +154,9 @@ TEST_P(En13384_2System, PressureCheckFollowsThePressureMode)
             const std::wstring text = m_run.Result(L"VERPRESS" + CaseSuffix(1, (f - 1) * row.perFloor + g));
             const double p = m_run.Calc(verifiedElement(f, g), L"CALC_PS_C1");
             EXPECT_NEAR(ValueOf(text), row.positive ? -p : p, 0.06) << f << "/" << g;
-            if (row.positive)
+            if (row.positive) {
                 EXPECT_EQ(LimitOf(text), 200.0) << f << "/" << g;
+            }
         }
     }
 }
@@ -206,9 +207,10 @@ TEST_P(En13384_2System, EveryFlowIsOnItsPressureCurveAtBothLoads)
                 const double expected = nominal * std::sqrt((dp + row.stiffness) / row.stiffness);
                 EXPECT_NEAR(dravix::EntryOf(s, dravix::VERPRESG, caseIndex, f, g).value, expected, 0.001 * expected);
                 // The flow check's verdict, where the flow is not within the tolerance of the nominal one.
-                if (std::fabs(expected - nominal) > 0.001 * expected)
+                if (std::fabs(expected - nominal) > 0.001 * expected) {
                     EXPECT_EQ(dravix::EntryOf(s, dravix::VERPRESG, caseIndex, f, g).verdict, expected > nominal ? 1 : 0)
                         << expected << " against " << nominal;
+                }
             }
     }
 }
@@ -516,8 +518,9 @@ TEST(En13384_2RoomSealed, EveryAirPipeIsCalculatedAndBalances)
             }
         }
         // At the design temperature the air's draught is large enough for its sign to show.
-        if (caseIndex == special)
+        if (caseIndex == special) {
             EXPECT_GT(draughts, 0.1);
+        }
     }
 }
 

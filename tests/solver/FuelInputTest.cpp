@@ -72,8 +72,9 @@ TEST_P(ShippedFuel, ReadsCompletelyWithItsFormula)
     EXPECT_NEAR(record.x, row.x, 1e-5);
     EXPECT_EQ(record.state, row.state);
     EXPECT_EQ(record.componentCount, row.components);
-    if (row.molarMass > 0.0f)
+    if (row.molarMass > 0.0f) {
         EXPECT_NEAR(record.molarMass, row.molarMass, 1e-4);
+    }
     EXPECT_GT(record.lowerHeatingValue, 10.0f); // MJ/kg
     EXPECT_GT(record.higherHeatingValue, record.lowerHeatingValue);
     EXPECT_NEAR(record.elementMasses[6], 35.0f, 1e-6);

@@ -49,8 +49,9 @@ TEST(RunKeys, OneAppliancePerCaseAndVerification)
             EXPECT_TRUE(hasKey(run, key)) << WideToUtf8(key);
             // Only an active verification carries a verdict; an inactive one an empty text.
             EXPECT_EQ(hasKey(run, key + L"_VALID"), std::wstring(active[n - 1][x]) == L"1") << WideToUtf8(key);
-            if (std::wstring(active[n - 1][x]) == L"0")
+            if (std::wstring(active[n - 1][x]) == L"0") {
                 EXPECT_EQ(run.Result(key), L"");
+            }
         }
     }
     EXPECT_EQ(run.Result(L"GLOBAL_VERPRESS"), L"1");

@@ -359,11 +359,13 @@ TEST(Uni10641RoomSealed, AirSideMatchesTheHandCalculation)
             EXPECT_NEAR(dravix::InletPressure(s.CondottoAria[f]), pa, tolerance(pa));
             EXPECT_NEAR(dravix::InletPressure(s.CanaleAria[f][1]), pq, tolerance(pq));
             const dravix::VerificationRecord& press = dravix::EntryOf(s, dravix::VERPRESS, caseIndex, f, 1);
-            if (press.mode != dravix::kNotVerified)
+            if (press.mode != dravix::kNotVerified) {
                 EXPECT_NEAR(press.value, dravix::InletPressure(s.CondottoFumi[f]) + pa, tolerance(pa));
+            }
         }
-        if (caseIndex == 3)
+        if (caseIndex == 3) {
             EXPECT_GT(draughts, 0.1); // the warmed air's draught, large enough for its sign to show
+        }
     }
 }
 

@@ -145,8 +145,9 @@ TEST_F(FlueModel, ThePagesOfPlacedItemsShowTheirCatalogueItemsAndPassTheirChecks
             ++seen;
             const size_t k = static_cast<size_t>(at - placed.begin());
             EXPECT_EQ(page->grid->GetValue(L"NAME"), names[k]);
-            if (page->grid->FindCell(L"MANUFACTURER"))
+            if (page->grid->FindCell(L"MANUFACTURER")) {
                 EXPECT_EQ(page->grid->GetValue(L"MANUFACTURER"), L"Fumaria Nord");
+            }
         }
         EXPECT_EQ(page->ValidatePage(false), 1) << WideToUtf8(page->status);
     }

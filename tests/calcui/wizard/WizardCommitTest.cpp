@@ -72,8 +72,9 @@ TEST_P(UnchangedCommit, LeavesEveryVariableAsThePageFoundIt)
             // What the page shows the user is what it found; Next with nothing changed.
             const Vars found = page->edited ? *page->edited : Vars();
             ASSERT_TRUE(page->OnWizardNext(false));
-            if (page->edited)
+            if (page->edited) {
                 EXPECT_EQ(Changes(found, *page->edited), "");
+            }
         }
     }
     CurrentDoc() = nullptr;

@@ -165,8 +165,9 @@ TEST_P(BatchPrepHeatingTest, HeatingNeedFromDesignPowerAndMonthlyMeans)
     EXPECT_EQ(sub->projectVars.GetText(L"webFrazRIS"), L"100.0");
     EXPECT_EQ(floorLoad->varsDbObj.GetText(L"SUP_RISC"), L"150.00");
     EXPECT_EQ(vars.GetText(L"UG"), L"0.8"); // blank maker: the generic folder
-    if (std::wstring(c.insideK) == c.outsideK)
+    if (std::wstring(c.insideK) == c.outsideK) {
         EXPECT_NE(log().find("WARNING - batch preparation: TEMP_EDIFICIO"), std::string::npos);
+    }
     if (!c.written) {
         EXPECT_FALSE(vars.Contains(L"HEAT_REQ_BUILD_MONTH"));
         EXPECT_FALSE(vars.Contains(L"HEAT_REQ_BUILD"));
@@ -533,8 +534,9 @@ TEST_P(BatchPrepClimateTest, TypedListOrStations)
         EXPECT_GT(vars.GetText(L"Radiaz_NeighIDs").size(), 2u);
         break;
     }
-    if (c.fromWizard)
+    if (c.fromWizard) {
         EXPECT_EQ(vars.GetText(L"manual"), L"false");
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, BatchPrepClimateTest, ::testing::ValuesIn(kClimateCases),

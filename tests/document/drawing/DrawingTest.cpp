@@ -274,9 +274,10 @@ TEST_P(DrawingOptionTest, OptionIsOffOnlyForText106)
     Vars options = MakeVars(c.options);
     ASSERT_TRUE(Export2DMetafile(c.withOptions ? &options : nullptr, sub, path("o.emf")));
     EXPECT_EQ(g_log.calls, c.calls);
-    if (c.withOptions)
+    if (c.withOptions) {
         for (const wchar_t* key : {L"PRINT_ENABLE_NUM", L"PRINT_ENABLE_ACC", L"PRINT_ENABLE_QUOTE"})
             EXPECT_TRUE(options.Contains(key)) << "a missing option is added";
+    }
 }
 
 const OptionCase kOptionCases[] = {

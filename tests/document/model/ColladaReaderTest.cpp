@@ -207,8 +207,9 @@ TEST_P(MalformedDae, IsRefusedNamingTheFile)
     std::wstring error;
     EXPECT_FALSE(Read(GetParam().text, data, error));
     EXPECT_NE(error.find(File("drawing.dae")), std::wstring::npos) << WideToUtf8(error);
-    if (*GetParam().logged)
+    if (*GetParam().logged) {
         EXPECT_NE(LogText().find(GetParam().logged), std::string::npos) << LogText();
+    }
 }
 
 std::string Replace(std::string text, const std::string& from, const std::string& to)

@@ -79,8 +79,9 @@ TEST_P(PlantCheckTest, DifferencesNameTheirPlants)
     for (size_t at = text.find("\tObj("); at != std::string::npos; at = text.find("\tObj(", at + 1))
         ++lines;
     EXPECT_EQ(lines, c.differenceLines) << text;
-    if (c.differenceLines > 0)
+    if (c.differenceLines > 0) {
         EXPECT_NE(text.find(kLine), std::string::npos) << text;
+    }
     EXPECT_TRUE(state.ui.messages.empty());
 }
 

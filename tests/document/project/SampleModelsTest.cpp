@@ -150,9 +150,10 @@ TEST_P(EverySampleModels, OpensForDesignWithEveryItemAndItsOwnModel)
             const bool cached = std::any_of(ModelCache().begin(), ModelCache().end(),
                                             [&](const auto& m) { return m.get() == object.model; });
             EXPECT_TRUE(cached) << WideToUtf8(name);
-            if (!object.model->lineIndices.empty())
+            if (!object.model->lineIndices.empty()) {
                 EXPECT_EQ(object.model->nodes.size(), std::max<size_t>(1, object.connections.size()))
                     << WideToUtf8(name);
+            }
         }
     EXPECT_EQ(items, placed);
 }

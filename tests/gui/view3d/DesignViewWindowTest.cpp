@@ -44,8 +44,9 @@ class DesignViewWindow : public ShippedCatalogueTest
         // The window is gone: its sub-project has no view any more.
         for (auto& sub : doc.subProjects)
             EXPECT_EQ(sub->glView, nullptr);
-        if (ownSub)
+        if (ownSub) {
             EXPECT_EQ(ownSub->glView, nullptr);
+        }
         ShippedCatalogueTest::TearDown();
     }
 

@@ -465,7 +465,6 @@ bool WorkbookEditor::EditPointCount(int row, int column)
     if (!curveCell(row, column, static_cast<bool>(WorkbookPointCountEditor()), curve))
         return false;
     const std::wstring& value = curve.value;
-    const std::wstring& header = curve.header;
     const int n = curve.n;
     std::wstring series;
     if (!RegroupTableByStride(value, series, n))

@@ -43,11 +43,6 @@ namespace
 namespace fs = std::filesystem;
 using results::ResultsDialog;
 
-wxColour Wx(const GridColour& c)
-{
-    return wxColour(c.red, c.green, c.blue);
-}
-
 // The centre of a cell in the grid's window, the grid first scrolled to show it as a user does.
 wxPoint CellCentre(GridFormWindow* grid, int row, int col)
 {
