@@ -7,9 +7,11 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 
+#include <cstring>
 #include <cwchar>
 #include <unordered_set>
 
@@ -253,9 +255,20 @@ std::wstring describeStatement(const std::wstring& sql, const std::vector<DbValu
     return text + L"]";
 }
 
+// A cell's text as wide characters. Catalogue texts are mostly ASCII: those are widened as they
+// stand, the others decoded.
 std::wstring cellText(const unsigned char* text)
 {
-    return text ? Utf8ToWide(reinterpret_cast<const char*>(text)) : std::wstring();
+    if (!text)
+        return std::wstring();
+    const size_t n = std::strlen(reinterpret_cast<const char*>(text));
+    std::wstring out(n, L'\0');
+    for (size_t i = 0; i < n; ++i) {
+        if (text[i] >= 0x80)
+            return Utf8ToWide(reinterpret_cast<const char*>(text));
+        out[i] = static_cast<wchar_t>(text[i]);
+    }
+    return out;
 }
 
 // Ends the read transaction a CatalogueReadScope holds on the connection, if any (see below).
@@ -265,6 +278,8 @@ void endReadTransaction(sqlite3* db);
 
 std::wstring UnescapeLineBreaks(const std::wstring& text)
 {
+    if (text.find(L'\\') == std::wstring::npos)
+        return text;
     std::wstring out = text;
     ReplaceAll(out, L"\\n", L"\n");
     ReplaceAll(out, L"\\t", L"\t");
@@ -570,6 +585,14 @@ bool CommonDb::LoadLanguage(const std::wstring& code)
         return false;
     }
     auto& strings = LanguageStrings();
+    // The table grows once, to its largest id (ids run far beyond the count of texts).
+    size_t needed = strings.size();
+    for (int row = 0; row < result.rowCount; ++row) {
+        int id = 0;
+        if (ParseLanguageId(result.values[static_cast<size_t>(row * result.columnCount)], id))
+            needed = std::max(needed, static_cast<size_t>(id) + 1);
+    }
+    strings.resize(needed);
     for (int row = 0; row < result.rowCount; ++row) {
         const std::wstring& idText = result.values[static_cast<size_t>(row * result.columnCount)];
         int id = 0;

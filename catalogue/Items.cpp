@@ -59,6 +59,36 @@ bool conditions(const std::wstring& table, const StringArray& list, int width, E
         WriteLog(L"ERROR catalogue query : %d condition texts are not whole conditions", static_cast<int>(list.size()));
         return false;
     }
+    // Equality pairs one of which is the item's NAME: the few items of that name are read and
+    // each of the other pairs looked up in the (objid, varname) key, instead of collecting every
+    // item of each pair (a GROUP has hundreds) and intersecting the lists. The same objids.
+    if (width == 2 && list.size() >= 4) {
+        size_t byName = list.size();
+        bool equalities = true;
+        for (size_t i = 0; i < list.size(); i += 2) {
+            if (list[i + 1].empty() && empty == EmptyValue::IsNull)
+                equalities = false;
+            if (byName == list.size() && list[i] == L"NAME")
+                byName = i;
+        }
+        if (equalities && byName < list.size()) {
+            out.sql += L"SELECT DISTINCT(t0.objid) FROM " + table + L" t0";
+            int joined = 0;
+            for (size_t i = 0; i < list.size(); i += 2) {
+                if (i == byName)
+                    continue;
+                const std::wstring t = FormatText(L"t%d", ++joined);
+                out.sql += L" JOIN " + table + L" " + t + L" ON " + t + L".objid=t0.objid AND " + t + L".varname=? AND " +
+                           t + L".varvalue=?";
+                out.params.emplace_back(list[i]);
+                out.params.emplace_back(list[i + 1]);
+            }
+            out.sql += L" WHERE t0.varname=? AND t0.varvalue=?";
+            out.params.emplace_back(list[byName]);
+            out.params.emplace_back(list[byName + 1]);
+            return true;
+        }
+    }
     for (size_t i = 0; i < list.size(); i += static_cast<size_t>(width)) {
         if (i > 0)
             out.sql += L" INTERSECT ";
@@ -416,8 +446,11 @@ int FindObjid(CommonDb& db, const std::wstring& manufacturer, const std::wstring
         return 0;
     const std::wstring maker = manufacturer.empty() ? GetLanguageString(1236) : manufacturer;
     DbResult result(&db);
-    if (!result.QueryBound(L"SELECT objid FROM " + table + L" WHERE varname='MANUFACTURER' AND varvalue=? INTERSECT " +
-                               L"SELECT objid FROM " + table + L" WHERE varname='NAME' AND varvalue=? ORDER BY objid",
+    // The few items of the name, each one's maker looked up in the (objid, varname) key: a maker
+    // has hundreds of items, whose list is never collected.
+    if (!result.QueryBound(L"SELECT DISTINCT(n.objid) FROM " + table + L" n JOIN " + table +
+                               L" m ON m.objid=n.objid AND m.varname='MANUFACTURER' AND m.varvalue=? WHERE "
+                               L"n.varname='NAME' AND n.varvalue=? ORDER BY n.objid",
                            {maker, name}))
         return 0;
     return firstObjid(result);

@@ -1,5 +1,6 @@
 #include "reports/batch/BatchRunner.h"
 
+#include "catalogue/CommonDb.h"
 #include "core/FileUtils.h"
 #include "core/Globals.h"
 #include "core/Log.h"
@@ -696,6 +697,9 @@ void RateTemplates(const std::vector<SolarDoc*>& templates)
 int EseguiBatch(const std::wstring& projectPath, int mode, const std::wstring& pathArgument)
 {
     try {
+        // The run reads one state of the catalogue, and what it asks again (the items' variables
+        // while the project is read, prepared and calculated) is read once.
+        CatalogueReadScope catalogueReads;
         BatchRun run(projectPath, mode, pathArgument);
         return run.Run();
     } catch (const std::exception& e) {
