@@ -50,6 +50,7 @@ void drawNumber(SolarDoc& sub, Object& object, DrawingContext& context)
         const Vec3 b = FramePosition(object.connections[1].world);
         position = Vec3((a.x + b.x) * 0.5, (a.y + b.y) * 0.5, 0);
     } else if (object.model) {
+        object.model->LoadGeometry();
         object.model->ComputeBoundingBox();
         const Vec3& lo = object.model->bboxMin;
         const Vec3& hi = object.model->bboxMax;
@@ -155,6 +156,8 @@ void Disegna2D(SolarDoc& sub, const std::wstring& type, bool numbers, DrawingCon
         Object& object = *item->object;
         if (object.vars.GetText(L"OBJ_TYPE") != type)
             continue;
+        if (object.model)
+            object.model->LoadGeometry();
         if (const Model* model = object.model) {
             const std::vector<int>& lines = model->lineIndices;
             for (size_t i = 0; i + 1 < lines.size(); i += 2) {

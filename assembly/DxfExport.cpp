@@ -125,6 +125,8 @@ bool ExportDxf2D(SolarDoc& sub, const std::wstring& path)
     for (const Placed& p : placed) {
         dxf.writeBlock(*dw, DL_BlockData(p.block, 0, 0.0, 0.0, 0.0));
         const Object& object = *p.object;
+        if (object.model)
+            object.model->LoadGeometry();
         if (const Model* model = object.model) {
             const DL_Attributes attributes(p.layer, 7, 1, "CONTINUOUS", 1.0);
             const std::vector<int>& lines = model->lineIndices;

@@ -413,6 +413,7 @@ int AddDesignDimensions(SolarDoc& target)
         Object* object = item ? item->object : nullptr;
         if (!object || !object->model || object->vars.GetText(L"OBJ_TYPE") != L"STANDARD")
             continue;
+        object->model->LoadGeometry();
         for (const Vec3& vertex : object->model->vertices) {
             Vec4 v(vertex.x, vertex.y, vertex.z, 1);
             if (object->elongation != 1.0f)

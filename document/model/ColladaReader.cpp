@@ -66,7 +66,81 @@ void installLogHandler()
     handler.Reset();
 }
 
-using Element = daeElement;
+// The two trees a file is walked over: the COLLADA library's elements, and the XML parse.
+// Each gives the same few answers about an element (its name, children, attributes, text and
+// number arrays), so one walk reads both.
+struct LibraryTree {
+    using Element = daeElement;
+    static bool Named(Element* element, const char* name) { return std::strcmp(element->getElementName(), name) == 0; }
+    // The first child element called name (nullptr when there is none or element is nullptr).
+    static Element* Child(Element* element, const char* name) { return element ? element->getChild(name) : nullptr; }
+    static std::vector<Element*> Children(Element* element, const char* name = nullptr)
+    {
+        std::vector<Element*> out;
+        if (!element)
+            return out;
+        const daeTArray<daeElementRef> all = element->getChildren();
+        for (size_t i = 0; i < all.getCount(); ++i)
+            if (!name || Named(all[i], name))
+                out.push_back(all[i]);
+        return out;
+    }
+    // The attribute's value as the library holds it ("" when the element has none).
+    static std::string Attribute(Element* element, const char* name)
+    {
+        return element ? element->getAttribute(name) : std::string();
+    }
+    // The element's own text.
+    static std::string CharData(Element* element) { return element ? element->getCharData() : std::string(); }
+    static std::vector<double> StoredNumbers(Element* element);
+};
+
+struct XmlTree {
+    using Element = xmlNode;
+    static bool Named(const Element* element, const char* name)
+    {
+        return std::strcmp(reinterpret_cast<const char*>(element->name), name) == 0;
+    }
+    static Element* Child(Element* element, const char* name)
+    {
+        for (Element* n = element ? element->children : nullptr; n; n = n->next)
+            if (n->type == XML_ELEMENT_NODE && Named(n, name))
+                return n;
+        return nullptr;
+    }
+    static std::vector<Element*> Children(Element* element, const char* name = nullptr)
+    {
+        std::vector<Element*> out;
+        for (Element* n = element ? element->children : nullptr; n; n = n->next)
+            if (n->type == XML_ELEMENT_NODE && (!name || Named(n, name)))
+                out.push_back(n);
+        return out;
+    }
+    // The attribute's value as written ("" when the element has none).
+    static std::string Attribute(const Element* element, const char* name)
+    {
+        for (const xmlAttr* a = element ? element->properties : nullptr; a; a = a->next) {
+            if (std::strcmp(reinterpret_cast<const char*>(a->name), name) != 0)
+                continue;
+            const xmlNode* value = a->children;
+            if (value && !value->next && value->type == XML_TEXT_NODE)
+                return value->content ? reinterpret_cast<const char*>(value->content) : "";
+            std::unique_ptr<xmlChar, decltype(xmlFree)> text(xmlNodeListGetString(element->doc, value, 1), xmlFree);
+            return text ? reinterpret_cast<const char*>(text.get()) : "";
+        }
+        return {};
+    }
+    // The element's own text (its text children, without the text of child elements).
+    static std::string CharData(const Element* element)
+    {
+        std::string text;
+        for (const xmlNode* n = element ? element->children : nullptr; n; n = n->next)
+            if ((n->type == XML_TEXT_NODE || n->type == XML_CDATA_SECTION_NODE) && n->content)
+                text += reinterpret_cast<const char*>(n->content);
+        return text;
+    }
+    static std::vector<double> StoredNumbers(Element* element);
+};
 
 std::string lower(std::string text)
 {
@@ -75,65 +149,20 @@ std::string lower(std::string text)
     return text;
 }
 
-bool named(Element* element, const char* name)
-{
-    return std::strcmp(element->getElementName(), name) == 0;
-}
-
-// The first child element called name (nullptr when there is none or element is nullptr).
-Element* child(Element* element, const char* name)
-{
-    return element ? element->getChild(name) : nullptr;
-}
-
-std::vector<Element*> children(Element* element, const char* name)
-{
-    std::vector<Element*> out;
-    if (!element)
-        return out;
-    const daeTArray<daeElementRef> all = element->getChildren();
-    for (size_t i = 0; i < all.getCount(); ++i)
-        if (named(all[i], name))
-            out.push_back(all[i]);
-    return out;
-}
-
-// The attribute's value as the library holds it ("" when the element has none).
-std::string attribute(Element* element, const char* name)
-{
-    return element ? element->getAttribute(name) : std::string();
-}
-
-// The element's own text.
-std::string charData(Element* element)
-{
-    return element ? element->getCharData() : std::string();
-}
-
-void indexIds(Element* element, std::map<std::string, Element*>& ids)
+template <class Tree>
+void indexIds(typename Tree::Element* element, std::map<std::string, typename Tree::Element*>& ids)
 {
     // Depth first in document order, without recursion (a document may nest deeply).
-    std::vector<Element*> stack{element};
+    std::vector<typename Tree::Element*> stack{element};
     while (!stack.empty()) {
-        Element* e = stack.back();
+        typename Tree::Element* e = stack.back();
         stack.pop_back();
-        const std::string id = attribute(e, "id");
+        const std::string id = Tree::Attribute(e, "id");
         if (!id.empty())
             ids.emplace(id, e);
-        const daeTArray<daeElementRef> kids = e->getChildren();
-        for (size_t i = kids.getCount(); i > 0; --i)
-            stack.push_back(kids[i - 1]);
+        const std::vector<typename Tree::Element*> kids = Tree::Children(e);
+        stack.insert(stack.end(), kids.rbegin(), kids.rend());
     }
-}
-
-Element* follow(const std::map<std::string, Element*>& ids, const std::string& url, const char* elementName)
-{
-    if (url.size() < 2 || url[0] != '#')
-        return nullptr;
-    auto it = ids.find(url.substr(1));
-    if (it == ids.end() || !named(it->second, elementName))
-        return nullptr;
-    return it->second;
 }
 
 bool xmlBlank(char c)
@@ -168,7 +197,7 @@ std::vector<double> numbers(const std::string& text)
 // The values of an array element as the library stored them when it read the file: a float_array's
 // doubles, a p's indices; the text of any other element read as numbers. A value that is no finite
 // number ends them, as it ends a list read from text.
-std::vector<double> storedNumbers(Element* element)
+std::vector<double> LibraryTree::StoredNumbers(Element* element)
 {
     std::vector<double> out;
     if (!element)
@@ -187,16 +216,22 @@ std::vector<double> storedNumbers(Element* element)
         return take(array->getValue());
     if (auto* p = daeSafeCast<ColladaDOM150::domP>(element))
         return take(p->getValue());
-    return numbers(charData(element));
+    return numbers(CharData(element));
+}
+
+// The values of an array element read from its text.
+std::vector<double> XmlTree::StoredNumbers(Element* element)
+{
+    return element ? numbers(CharData(element)) : std::vector<double>();
 }
 
 // The name attribute of each param: the axis it gives ('X', 'Y', 'Z'; 0 for any other name).
-std::vector<char> paramAxes(const std::vector<Element*>& params)
+template <class Tree> std::vector<char> paramAxes(const std::vector<typename Tree::Element*>& params)
 {
     std::vector<char> axes;
     axes.reserve(params.size());
-    for (Element* param : params) {
-        const std::string name = attribute(param, "name");
+    for (typename Tree::Element* param : params) {
+        const std::string name = Tree::Attribute(param, "name");
         axes.push_back(name == "X" || name == "Y" || name == "Z" ? name[0] : 0);
     }
     return axes;
@@ -307,8 +342,25 @@ Matrice nodeFrame(const Vec3& o, float a)
     return frame;
 }
 
-class DaeWalk
+template <class Tree> class DaeWalk
 {
+    using Element = typename Tree::Element;
+    static Element* child(Element* element, const char* name) { return Tree::Child(element, name); }
+    static std::vector<Element*> children(Element* element, const char* name) { return Tree::Children(element, name); }
+    static std::string attribute(Element* element, const char* name) { return Tree::Attribute(element, name); }
+    static std::string charData(Element* element) { return Tree::CharData(element); }
+    static std::vector<double> storedNumbers(Element* element) { return Tree::StoredNumbers(element); }
+    static std::vector<char> paramAxes(const std::vector<Element*>& params) { return ::paramAxes<Tree>(params); }
+    Element* follow(const std::string& url, const char* elementName) const
+    {
+        if (url.size() < 2 || url[0] != '#')
+            return nullptr;
+        auto it = m_ids.find(url.substr(1));
+        if (it == m_ids.end() || !Tree::Named(it->second, elementName))
+            return nullptr;
+        return it->second;
+    }
+
   public:
     DaeWalk(const std::wstring& path, DaeModelData& data, std::wstring& error)
         : m_path(path), m_data(data), m_error(error)
@@ -342,7 +394,7 @@ class DaeWalk
     std::string rawUnit; // the unit's meter as written in the file ("" when it has none)
 };
 
-bool DaeWalk::readCurves(Element* geometry)
+template <class Tree> bool DaeWalk<Tree>::readCurves(Element* geometry)
 {
     Element* brep = child(geometry, "brep");
     if (!brep)
@@ -379,17 +431,17 @@ bool DaeWalk::readCurves(Element* geometry)
     return true;
 }
 
-bool DaeWalk::readVertices(const std::vector<Element*>& verticesList, const std::string& id,
+template <class Tree> bool DaeWalk<Tree>::readVertices(const std::vector<Element*>& verticesList, const std::string& id,
                            std::vector<Vec3>& points)
 {
     for (Element* vertices : verticesList) {
         for (Element* vinput : children(vertices, "input")) {
-            Element* source = follow(m_ids, attribute(vinput, "source"), "source");
+            Element* source = follow(attribute(vinput, "source"), "source");
             if (!source)
                 return fail(L"the vertices of " + Utf8ToWide(id) + L" do not lead to a source");
             Element* common = child(source, "technique_common");
             Element* accessor = common ? child(common, "accessor") : nullptr;
-            Element* array = accessor ? follow(m_ids, attribute(accessor, "source"), "float_array") : nullptr;
+            Element* array = accessor ? follow(attribute(accessor, "source"), "float_array") : nullptr;
             if (!array)
                 continue;
             const std::vector<Element*> params = children(accessor, "param");
@@ -416,11 +468,11 @@ bool DaeWalk::readVertices(const std::vector<Element*>& verticesList, const std:
     return true;
 }
 
-bool DaeWalk::readLines(Element* lines, const std::string& id)
+template <class Tree> bool DaeWalk<Tree>::readLines(Element* lines, const std::string& id)
 {
     std::vector<Element*> verticesRead;
     for (Element* input : children(lines, "input")) {
-        Element* vertices = follow(m_ids, attribute(input, "source"), "vertices");
+        Element* vertices = follow(attribute(input, "source"), "vertices");
         if (!vertices)
             return fail(L"an input of the lines of " + Utf8ToWide(id) + L" does not lead to vertices");
         verticesRead.push_back(vertices);
@@ -503,12 +555,12 @@ bool DaeWalk::readLines(Element* lines, const std::string& id)
     return true;
 }
 
-bool DaeWalk::readSource(Element* source, const std::string& id, std::vector<Vec3>& out)
+template <class Tree> bool DaeWalk<Tree>::readSource(Element* source, const std::string& id, std::vector<Vec3>& out)
 {
     const std::wstring wid = Utf8ToWide(id);
     Element* common = source ? child(source, "technique_common") : nullptr;
     Element* accessor = common ? child(common, "accessor") : nullptr;
-    Element* array = accessor ? follow(m_ids, attribute(accessor, "source"), "float_array") : nullptr;
+    Element* array = accessor ? follow(attribute(accessor, "source"), "float_array") : nullptr;
     if (!array)
         return fail(L"a source of " + wid + L" has no accessor of a float_array");
     const std::vector<double> values = storedNumbers(array);
@@ -536,7 +588,7 @@ bool DaeWalk::readSource(Element* source, const std::string& id, std::vector<Vec
     return true;
 }
 
-int DaeWalk::colourOf(Element* instance, const std::string& symbol)
+template <class Tree> int DaeWalk<Tree>::colourOf(Element* instance, const std::string& symbol)
 {
     // instance_geometry/bind_material/technique_common/instance_material[symbol] -> material ->
     // instance_effect -> effect/profile_COMMON/technique/<shading>/diffuse/color.
@@ -545,7 +597,7 @@ int DaeWalk::colourOf(Element* instance, const std::string& symbol)
     for (Element* im : children(common, "instance_material")) {
         if (attribute(im, "symbol") != symbol)
             continue;
-        Element* material = follow(m_ids, attribute(im, "target"), "material");
+        Element* material = follow(attribute(im, "target"), "material");
         if (!material)
             return -1;
         const std::string key = attribute(material, "id");
@@ -553,7 +605,7 @@ int DaeWalk::colourOf(Element* instance, const std::string& symbol)
         if (known != m_colourOfMaterial.end())
             return known->second;
         Element* ie = child(material, "instance_effect");
-        Element* effect = ie ? follow(m_ids, attribute(ie, "url"), "effect") : nullptr;
+        Element* effect = ie ? follow(attribute(ie, "url"), "effect") : nullptr;
         Element* profile = effect ? child(effect, "profile_COMMON") : nullptr;
         Element* technique = profile ? child(profile, "technique") : nullptr;
         for (const char* shading : {"lambert", "phong", "blinn", "constant"}) {
@@ -576,7 +628,7 @@ int DaeWalk::colourOf(Element* instance, const std::string& symbol)
     return -1;
 }
 
-bool DaeWalk::readTriangles(Element* triangles, const std::string& id, Element* instance)
+template <class Tree> bool DaeWalk<Tree>::readTriangles(Element* triangles, const std::string& id, Element* instance)
 {
     const std::wstring wid = Utf8ToWide(id);
     std::vector<Vec3> positions, normals;
@@ -589,16 +641,16 @@ bool DaeWalk::readTriangles(Element* triangles, const std::string& id, Element* 
         inputs = std::max(inputs, static_cast<int>(offset) + 1);
         const std::string semantic = attribute(input, "semantic");
         if (semantic == "VERTEX") {
-            Element* vertices = follow(m_ids, attribute(input, "source"), "vertices");
+            Element* vertices = follow(attribute(input, "source"), "vertices");
             Element* position = nullptr;
             for (Element* vinput : children(vertices, "input"))
                 if (attribute(vinput, "semantic") == "POSITION")
-                    position = follow(m_ids, attribute(vinput, "source"), "source");
+                    position = follow(attribute(vinput, "source"), "source");
             if (!position || !readSource(position, id, positions))
                 return m_error.empty() ? fail(L"the triangles of " + wid + L" lead to no positions") : false;
             positionOffset = static_cast<int>(offset);
         } else if (semantic == "NORMAL") {
-            Element* source = follow(m_ids, attribute(input, "source"), "source");
+            Element* source = follow(attribute(input, "source"), "source");
             if (!source || !readSource(source, id, normals))
                 return m_error.empty() ? fail(L"the normals of " + wid + L" lead to no source") : false;
             normalOffset = static_cast<int>(offset);
@@ -651,9 +703,9 @@ bool DaeWalk::readTriangles(Element* triangles, const std::string& id, Element* 
     return true;
 }
 
-bool DaeWalk::Run(Element* root)
+template <class Tree> bool DaeWalk<Tree>::Run(Element* root)
 {
-    indexIds(root, m_ids);
+    indexIds<Tree>(root, m_ids);
     Element* asset = child(root, "asset");
     if (!asset)
         return fail(L"no asset");
@@ -669,12 +721,12 @@ bool DaeWalk::Run(Element* root)
     Element* instance = scene ? child(scene, "instance_visual_scene") : nullptr;
     if (!instance)
         return fail(L"no scene with an instance_visual_scene");
-    Element* visual = follow(m_ids, attribute(instance, "url"), "visual_scene");
+    Element* visual = follow(attribute(instance, "url"), "visual_scene");
     if (!visual)
         return fail(L"the instance_visual_scene does not lead to a visual_scene");
     for (Element* node : children(visual, "node")) {
         for (Element* ig : children(node, "instance_geometry")) {
-            Element* geometry = follow(m_ids, attribute(ig, "url"), "geometry");
+            Element* geometry = follow(attribute(ig, "url"), "geometry");
             if (!geometry)
                 continue;
             if (!readCurves(geometry))
@@ -701,7 +753,7 @@ bool DaeWalk::Run(Element* root)
 
 } // namespace
 
-bool ReadDaeModel(const std::wstring& path, DaeModelData& data, std::wstring& error)
+bool ReadDaeModel(const std::wstring& path, DaeModelData& data, std::wstring& error, DaeReader reader)
 {
     data = DaeModelData();
     std::string bytes;
@@ -727,6 +779,11 @@ bool ReadDaeModel(const std::wstring& path, DaeModelData& data, std::wstring& er
             return false;
         }
         rawUnitText(root, rawUnit);
+        if (reader == DaeReader::XmlParse) {
+            DaeWalk<XmlTree> walk(path, data, error);
+            walk.rawUnit = rawUnit;
+            return walk.Run(root);
+        }
     }
     // The library's description of COLLADA is built once per process (it costs more than reading
     // a model) and kept to the end; each file is read into it and closed again.
@@ -749,12 +806,42 @@ bool ReadDaeModel(const std::wstring& path, DaeModelData& data, std::wstring& er
     if (!root) {
         error = L"the COLLADA file " + path + L" is not a COLLADA 1.5 document";
     } else {
-        DaeWalk walk(path, data, error);
+        DaeWalk<LibraryTree> walk(path, data, error);
         walk.rawUnit = rawUnit;
         ok = walk.Run(root);
     }
     dae->clear();
     return ok;
+}
+
+namespace
+{
+
+// The model's vertices as a whole reading makes them: the drawing's points, then a solid's
+// positions.
+void takeVertices(Model& model, DaeModelData& data)
+{
+    model.vertices = std::move(data.points);
+    if (!data.triangles.empty())
+        model.vertices.insert(model.vertices.end(), data.meshPositions.begin(), data.meshPositions.end());
+}
+
+} // namespace
+
+bool ReadColladaModelNodes(Model& model, const std::wstring& path, std::wstring& error)
+{
+    DaeModelData data;
+    if (!ReadDaeModel(path, data, error, DaeReader::XmlParse))
+        return false;
+    for (int slot = 0; slot < data.nodeCount; ++slot)
+        model.AddNode(data.nodeFrames[slot]);
+    // The box of the vertices the whole reading gives; the vertices themselves wait for the library.
+    takeVertices(model, data);
+    model.ComputeBoundingBox();
+    model.vertices = std::vector<Vec3>();
+    model.sourcePath = path;
+    model.geometryReader = &ReadColladaModelFile;
+    return true;
 }
 
 bool ReadColladaModelFile(Model& model, const std::wstring& path, std::wstring& error)
@@ -764,15 +851,14 @@ bool ReadColladaModelFile(Model& model, const std::wstring& path, std::wstring& 
         return false;
     for (int slot = 0; slot < data.nodeCount; ++slot)
         model.AddNode(data.nodeFrames[slot]);
-    model.vertices = data.points;
     model.lineIndices.clear();
     for (size_t i = 0; i < data.points.size(); ++i)
         model.lineIndices.push_back(static_cast<int>(i));
+    const int base = static_cast<int>(data.points.size());
+    takeVertices(model, data);
     if (!data.triangles.empty()) {
         // A solid: its positions follow the drawing's points; each triangle takes the colour of its
         // material (one plain colour, never textured), the model's line colour when it has none.
-        const int base = static_cast<int>(model.vertices.size());
-        model.vertices.insert(model.vertices.end(), data.meshPositions.begin(), data.meshPositions.end());
         model.normals = data.meshNormals;
         model.materialColors = data.colours;
         int fallback = -1;

@@ -39,10 +39,17 @@ struct DaeModelData {
     int highestNode = 0;
 };
 
+// Which reader walks a document once it has been parsed as XML.
+enum class DaeReader {
+    Library,  // the COLLADA library reads the bytes again (the model's geometry for drawing)
+    XmlParse, // the walk runs over the XML parse itself (an unattended run's nodes and extent)
+};
+
 // Reads the document at path into data. The bytes are first parsed as XML (libxml2, no entities,
 // no network): a document that is not well-formed never reaches the COLLADA library, and the
 // unit's meter is read from that parse as written. Then the COLLADA library reads the bytes from
-// memory (so any path works). A geometry's "lines" are read as the drawing's segments and nodes
+// memory (so any path works), or with DaeReader::XmlParse the same walk runs over the XML parse
+// (arrays read from their text; the library's own messages and its message limit do not apply). A geometry's "lines" are read as the drawing's segments and nodes
 // (by the geometry's id); its "triangles" (inputs VERTEX and NORMAL) as a solid, coloured by the
 // diffuse colour of the effect its material is bound to. An array's values end at the first one
 // that is no finite number.
@@ -56,4 +63,5 @@ struct DaeModelData {
 // 1, 2, 3 ... ("Error DXF->DAE : %s, layer nodi non validi" in the log), or makes the library
 // report more than kColladaMessageLimit messages. Warnings about ignored node layers go to the
 // log; so do the library's own messages.
-bool ReadDaeModel(const std::wstring& path, DaeModelData& data, std::wstring& error);
+bool ReadDaeModel(const std::wstring& path, DaeModelData& data, std::wstring& error,
+                  DaeReader reader = DaeReader::Library);

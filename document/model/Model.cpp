@@ -103,6 +103,41 @@ void Model::releaseHull()
     m_hullVertices.clear();
 }
 
+bool Model::LoadGeometry()
+{
+    if (!geometryReader)
+        return true;
+    const auto reader = geometryReader;
+    geometryReader = nullptr;
+    Model whole;
+    whole.path = path;
+    whole.sourcePath = sourcePath;
+    whole.lineColor = lineColor;
+    std::wstring error;
+    if (!reader(whole, sourcePath, error)) {
+        WriteLogText(L"ERROR - LoadModel, " + error);
+        return false;
+    }
+    bboxMin = whole.bboxMin;
+    bboxMax = whole.bboxMax;
+    faceCount = whole.faceCount;
+    vertices = std::move(whole.vertices);
+    normals = std::move(whole.normals);
+    texCoords = std::move(whole.texCoords);
+    vertexIndices = std::move(whole.vertexIndices);
+    lineIndices = std::move(whole.lineIndices);
+    normalIndices = std::move(whole.normalIndices);
+    texCoordIndices = std::move(whole.texCoordIndices);
+    faceMaterials = std::move(whole.faceMaterials);
+    planes = std::move(whole.planes);
+    facePlanes = std::move(whole.facePlanes);
+    facing = std::move(whole.facing);
+    materialColors = std::move(whole.materialColors);
+    materialKinds = std::move(whole.materialKinds);
+    edges = std::move(whole.edges);
+    return true;
+}
+
 void Model::AddNode(const Matrice& frame)
 {
     nodes.push_back(frame);

@@ -80,6 +80,17 @@ class Model
     std::vector<int> hullIndices;                   // three vertex indices per hull triangle
     int hullIndexCount = 0;                         // 3 x hullTriangleCount
     int hullTriangleCount = 0;
+    // A model read for its nodes and bounding box only (an unattended run, ReadColladaModelNodes)
+    // holds the reader of the rest here until LoadGeometry reads it; null for a whole model.
+    bool (*geometryReader)(Model& model, const std::wstring& path, std::wstring& error) = nullptr;
+
+    // Reads the geometry of a model read in part: vertices, indices, normals, planes, edges,
+    // materials and the bounding box from geometryReader over sourcePath (a fresh reading; the nodes
+    // stay). Whatever draws a model or walks its vertices calls it first. A refusal is logged
+    // ("ERROR - LoadModel, ..."); the model then keeps its nodes and box and has no geometry. Either
+    // way geometryReader is null afterwards, so the file is read at most once. Nothing to do (true)
+    // for a whole model.
+    bool LoadGeometry();
 
     // Appends a connection node frame and its inverse.
     void AddNode(const Matrice& frame);

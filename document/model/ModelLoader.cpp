@@ -116,7 +116,9 @@ Model* LoadModel(const std::wstring& file, const Vec3& lineColour)
         reader = &ReadObjModel;
         fallbackFolder = L"/Obj/";
     } else if (endsWithNoCase(name, L".dae")) {
-        reader = &ReadColladaModelFile;
+        // An unattended run reads a drawing's nodes and box from its XML parse; the COLLADA library
+        // reads the geometry only when something draws the model (Model::LoadGeometry).
+        reader = BatchMode ? &ReadColladaModelNodes : &ReadColladaModelFile;
         fallbackFolder = L"/Dae/";
     }
 
@@ -148,8 +150,10 @@ Model* LoadModel(const std::wstring& file, const Vec3& lineColour)
         return nullptr;
     }
 
-    if (ModelDisplayBuilder())
+    if (ModelDisplayBuilder()) {
+        model->LoadGeometry();
         ModelDisplayBuilder()->BuildDisplayList(*model);
+    }
     // The hull only serves the 3-D view's collision marks: an unattended run draws no view, so it
     // neither reads nor makes hull files (a hull is made by running the hull program).
     if (!BatchMode)

@@ -23,5 +23,10 @@ bool ReadObjModel(Model& model, const std::wstring& path, std::wstring& error);
 // length.
 bool ReadVrmlModel(Model& model, const std::wstring& path, std::wstring& error);
 
-// COLLADA 1.5 line drawings (see ColladaReader.h).
+// COLLADA 1.5 line drawings and solids (see ColladaReader.h), read through the COLLADA library.
 bool ReadColladaModelFile(Model& model, const std::wstring& path, std::wstring& error);
+// The same file's connection nodes and bounding box only, from its XML parse (DaeReader::XmlParse):
+// what an unattended run uses of a model until something draws it. The model keeps no vertices, its
+// sourcePath is path and its geometryReader ReadColladaModelFile (Model::LoadGeometry). A file either reading
+// refuses for its content is refused by both, apart from the library's own message limit.
+bool ReadColladaModelNodes(Model& model, const std::wstring& path, std::wstring& error);

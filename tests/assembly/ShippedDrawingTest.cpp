@@ -73,14 +73,17 @@ TEST_F(ShippedDrawing, UnattendedItemsGetTheirModelsAndTheMetafileShowsThem)
         L"");
     ASSERT_NE(terminal, nullptr) << WideToUtf8(LoadErrorText());
     ASSERT_NE(terminal->object->model, nullptr);
-    // The terminal's drawing: the pipe (4 lines) and its cap (3 lines), and one node.
-    EXPECT_EQ(terminal->object->model->lineIndices.size(), 14u);
+    // The unattended run places the item by its model's node; the lines are read when it is drawn.
     EXPECT_EQ(terminal->object->model->nodes.size(), 1u);
+    EXPECT_TRUE(terminal->object->model->lineIndices.empty());
 
     const std::wstring emf = (work() / "export2D_0.emf").wstring();
     Vars options;
     options.Set(L"PRINT_ENABLE_NUM", L"No");
     ASSERT_TRUE(Export2DMetafile(&options, drawing, emf));
+    // The terminal's drawing: the pipe (4 lines) and its cap (3 lines), and one node.
+    EXPECT_EQ(terminal->object->model->lineIndices.size(), 14u);
+    EXPECT_EQ(terminal->object->model->nodes.size(), 1u);
     // Seven model segments (a move and a line each) and the three lines of the square frame.
     EXPECT_EQ(lineRecords(projtest::ReadFile(work() / "export2D_0.emf")), 7 + 3);
 }

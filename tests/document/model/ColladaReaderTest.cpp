@@ -1,10 +1,12 @@
 // The COLLADA reader of line drawings and solids: node layers, segments, triangles with their
 // normals and colours, and the malformed files it refuses.
 
+#include "core/Globals.h"
 #include "document/model/ColladaReader.h"
 #include "document/model/ModelFilesSupport.h"
 #include "document/model/ModelReaders.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -207,6 +209,10 @@ TEST_P(MalformedDae, IsRefusedNamingTheFile)
     std::wstring error;
     EXPECT_FALSE(Read(GetParam().text, data, error));
     EXPECT_NE(error.find(File("drawing.dae")), std::wstring::npos) << WideToUtf8(error);
+    // An unattended run's reading of the nodes from the XML parse refuses it as well.
+    std::wstring xmlError;
+    EXPECT_FALSE(ReadDaeModel(File("drawing.dae"), data, xmlError, DaeReader::XmlParse));
+    EXPECT_NE(xmlError.find(File("drawing.dae")), std::wstring::npos) << WideToUtf8(xmlError);
     if (*GetParam().logged) {
         EXPECT_NE(LogText().find(GetParam().logged), std::string::npos) << LogText();
     }
@@ -410,6 +416,219 @@ TEST_F(DaeFixture, NumbersAreReadWithAnyBlanksSignsAndExponents)
     ExpectVecNear(data.points[0], Vec3(-2.5, 0, 0.000001), 1e-6);
     EXPECT_NEAR(data.points[0].z, 1e-6, 1e-12);
     ExpectVecNear(data.points[1], Vec3(1.25, 0, 0), 1e-6);
+}
+
+// The two readings of a file (the COLLADA library's, and the walk over the XML parse that an
+// unattended run makes for the nodes) give the same data, value for value.
+void ExpectSameData(const DaeModelData& library, const DaeModelData& xml)
+{
+    auto same = [](const Vec3& a, const Vec3& b) { return a == b; };
+    EXPECT_EQ(xml.nodeCount, library.nodeCount);
+    EXPECT_EQ(xml.highestNode, library.highestNode);
+    for (int slot = 0; slot < kDaeNodeSlots; ++slot) {
+        EXPECT_EQ(xml.nodeDefined[slot], library.nodeDefined[slot]) << "slot " << slot;
+        EXPECT_TRUE(xml.nodeFrames[slot] == library.nodeFrames[slot]) << "node frame " << slot;
+    }
+    EXPECT_TRUE(std::equal(xml.points.begin(), xml.points.end(), library.points.begin(), library.points.end(), same))
+        << "points";
+    EXPECT_TRUE(std::equal(xml.meshPositions.begin(), xml.meshPositions.end(), library.meshPositions.begin(),
+                           library.meshPositions.end(), same))
+        << "positions";
+    EXPECT_TRUE(std::equal(xml.meshNormals.begin(), xml.meshNormals.end(), library.meshNormals.begin(),
+                           library.meshNormals.end(), same))
+        << "normals";
+    EXPECT_TRUE(xml.colours == library.colours) << "colours";
+    ASSERT_EQ(xml.triangles.size(), library.triangles.size());
+    for (size_t t = 0; t < xml.triangles.size(); ++t) {
+        const DaeTriangle &a = xml.triangles[t], &b = library.triangles[t];
+        EXPECT_TRUE(std::equal(a.position, a.position + 3, b.position) && std::equal(a.normal, a.normal + 3, b.normal) &&
+                    a.colour == b.colour)
+            << "triangle " << t;
+    }
+}
+
+// What an unattended run keeps of a model read for its nodes (ReadColladaModelNodes) is what the
+// whole reading gives: the node frames, their inverses and the bounding box; and once its geometry
+// is asked for, the model equals the whole reading's.
+void ExpectNodesModelAgrees(const std::wstring& path)
+{
+    Model whole, part;
+    std::wstring error;
+    ASSERT_TRUE(ReadColladaModelFile(whole, path, error)) << WideToUtf8(error);
+    ASSERT_TRUE(ReadColladaModelNodes(part, path, error)) << WideToUtf8(error);
+    EXPECT_TRUE(part.nodes == whole.nodes);
+    EXPECT_TRUE(part.nodesInverse == whole.nodesInverse);
+    EXPECT_TRUE(part.bboxMin == whole.bboxMin && part.bboxMax == whole.bboxMax) << "bounding box";
+    EXPECT_TRUE(part.vertices.empty() && part.lineIndices.empty() && part.faceCount == 0u) << "no geometry yet";
+    EXPECT_TRUE(part.geometryReader != nullptr);
+    ASSERT_TRUE(part.LoadGeometry());
+    EXPECT_TRUE(part.geometryReader == nullptr);
+    EXPECT_TRUE(part.vertices == whole.vertices);
+    EXPECT_TRUE(part.lineIndices == whole.lineIndices);
+    EXPECT_TRUE(part.vertexIndices == whole.vertexIndices);
+    EXPECT_TRUE(part.normals == whole.normals);
+    EXPECT_TRUE(part.normalIndices == whole.normalIndices);
+    EXPECT_TRUE(part.faceMaterials == whole.faceMaterials);
+    EXPECT_TRUE(part.materialColors == whole.materialColors);
+    EXPECT_EQ(part.edges.size(), whole.edges.size());
+    EXPECT_EQ(part.faceCount, whole.faceCount);
+    EXPECT_TRUE(part.bboxMin == whole.bboxMin && part.bboxMax == whole.bboxMax) << "bounding box";
+    EXPECT_TRUE(part.nodes == whole.nodes);
+}
+
+// Every model the catalogue build ships (drawings converted from DXF and solids) reads the same
+// both ways.
+TEST_F(DaeFixture, EveryShippedModelReadsTheSameFromTheXmlParseAsThroughTheLibrary)
+{
+    const std::filesystem::path folder = std::filesystem::path(TOVRA_BUILT_PROGRAM_DIR) / "Data" / "Manufacturers";
+    std::vector<std::filesystem::path> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+        if (entry.is_regular_file() && entry.path().extension() == ".dae")
+            files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    // The build converts and writes some four hundred models.
+    ASSERT_GT(files.size(), 300u);
+    int solids = 0;
+    for (const auto& file : files) {
+        SCOPED_TRACE(file.string());
+        const std::wstring path = Utf8ToWide(file.string());
+        DaeModelData library, xml;
+        std::wstring libraryError, xmlError;
+        ASSERT_TRUE(ReadDaeModel(path, library, libraryError)) << WideToUtf8(libraryError);
+        ASSERT_TRUE(ReadDaeModel(path, xml, xmlError, DaeReader::XmlParse)) << WideToUtf8(xmlError);
+        ExpectSameData(library, xml);
+        ExpectNodesModelAgrees(path);
+        solids += library.triangles.empty() ? 0 : 1;
+    }
+    EXPECT_GT(solids, 100) << "the solids are among them";
+}
+
+// Each form of node and geometry the reader knows, read both ways.
+struct DaeForm {
+    const char* name;
+    std::string text;
+};
+
+class DaeReadings : public DaeFixture, public testing::WithParamInterface<DaeForm>
+{
+};
+
+TEST_P(DaeReadings, AgreeOnNodesAndGeometry)
+{
+    WriteText(app.path() / "drawing.dae", GetParam().text);
+    DaeModelData library, xml;
+    std::wstring libraryError, xmlError;
+    ASSERT_TRUE(ReadDaeModel(File("drawing.dae"), library, libraryError)) << WideToUtf8(libraryError);
+    ASSERT_TRUE(ReadDaeModel(File("drawing.dae"), xml, xmlError, DaeReader::XmlParse)) << WideToUtf8(xmlError);
+    ExpectSameData(library, xml);
+    ExpectNodesModelAgrees(File("drawing.dae"));
+}
+
+// A drawing with a circle and an ellipse among its curves (360 points each) beside its node.
+std::string CurvesDrawing()
+{
+    const std::string curves =
+        "<geometry id=\"line-curves\"><brep><curves><curve><origin>100 200 0</origin><circle><radius>50</radius>"
+        "</circle></curve><curve><origin>-30 0 0</origin><ellipse><radius>40 20</radius></ellipse></curve>"
+        "</curves></brep></geometry>";
+    std::string text = DaeDocument({{"line-N_1_", {{0, 0, 0, 0, 1, 0}}}});
+    text = Replace(text, "</library_geometries>", curves + "</library_geometries>");
+    return Replace(text, "</visual_scene>", "<node id=\"c\"><instance_geometry url=\"#line-curves\"/></node></visual_scene>");
+}
+
+const DaeForm kDaeForms[] = {
+    {"NumberedNodesTurnedEveryWay",
+     DaeDocument({{"line-N_1_in", {{0, 0, 0, 0, 100, 0}}},
+                  {"line-N_2_out", {{200, 300, 0, 300, 300, 0}}},
+                  {"LINE-n_3_", {{5, 5, 5, -20, -40, 5}}},
+                  {"line-N_4_", {{7, 8, 9, 7, -8, 9}}},
+                  {"line-0", {{0, 0, 0, 1000, 0, 0}, {1000, 0, 0, 1000, 500, 0}}}})},
+    {"UnnumberedNodeTowardsMinusYBesideALineLayer",
+     DaeDocument({{"line-body", {{0, 0, 0, 0, -300, 0}}}, {"node-a", {{10, 20, 0, 10, -5, 0}}}})},
+    {"NodeLayerHoldingMoreSegmentsAndLettersAfterThePrefix",
+     DaeDocument({{"line-N_1_", {{0, 0, 0, 0, 100, 0}, {50, 50, 0, 150, 50, 0}}},
+                  {"line-N_x_", {{1, 1, 1, 2, 2, 2}}},
+                  {"line-BODY", {{0, 0, 0, 1000, 0, 0}}}})},
+    {"OneLinesElementPerSegment",
+     DaeDocument({{"line-N_1_", {{0, 0, 0, 0, 100, 0}, {50, 50, 0, 150, 50, 0}}},
+                  {"line-BODY", {{0, 0, 0, 1000, 0, 0}, {1000, 0, 0, 1000, 500, 0}, {1000, 500, 0, 0, 500, 0}}}},
+                 "0.001", DaeLines::PerSegment)},
+    {"UnitInches", DaeDocument({{"line-N_1_", {{1, 2, 3, 4, 5, 6}}}, {"line-0", {{0.5, 0, 0, 1, 2, 3}}}}, "0.0254")},
+    {"CountShorterThanItsList",
+     Replace(DaeDocument({{"line-N_1_", {{0, 0, 0, 0, 1, 0}}}, {"line-0", {{0, 0, 0, 1, 0, 0}, {1, 0, 0, 1, 1, 0}}}}),
+             "<lines count=\"2\">", "<lines count=\"1\">")},
+    {"SolidWithItsColourAndNode", CubeSolid()},
+    {"SolidWithoutNormals", Replace(Replace(Replace(CubeSolid(), "<input semantic=\"NORMAL\" source=\"#nor\" offset=\"1\"/>", ""),
+                                            "0 0 2 0 1 0  0 0 3 0 2 0  4 1 5 1 6 1  4 1 6 1 7 1  0 2 4 2 7 2  0 2 7 2 3 2  "
+                                            "1 3 2 3 6 3  1 3 6 3 5 3  0 4 1 4 5 4  0 4 5 4 4 4  3 5 7 5 6 5  3 5 6 5 2 5",
+                                            "0 2 1 0 3 2 4 5 6 4 6 7 0 4 7 0 7 3 1 2 6 1 6 5 0 1 5 0 5 4 3 7 6 3 6 2"),
+                            "material=\"body\"", "material=\"unbound\"")},
+    {"CirclesAndEllipses", CurvesDrawing()},
+};
+
+INSTANTIATE_TEST_SUITE_P(Forms, DaeReadings, testing::ValuesIn(kDaeForms),
+                         [](const testing::TestParamInfo<DaeForm>& info) { return std::string(info.param.name); });
+
+// An unattended run reads a model's nodes and box when it loads it, and the library reads the rest
+// the first time something draws it; the window program reads the whole model at once.
+TEST_F(DaeFixture, UnattendedRunReadsTheGeometryWhenFirstAsked)
+{
+    WriteText(app.path() / "Data/Manufacturers/Maker/cube.dae", CubeSolid());
+    BatchMode = true;
+    Model* model = LoadModel(L"Maker/cube.dae", Vec3(0, 0, 1));
+    BatchMode = false;
+    ASSERT_NE(model, nullptr);
+    ASSERT_EQ(model->nodes.size(), 1u);
+    ExpectVecNear(Vec3(model->nodes[0].m[3][0], model->nodes[0].m[3][1], model->nodes[0].m[3][2]), Vec3(0.5, 1, 0.5),
+                  1e-6, "node");
+    // The cube's corners 0 and 1000 mm.
+    ExpectVecNear(model->bboxMin, Vec3(0, 0, 0), 0, "box min");
+    ExpectVecNear(model->bboxMax, Vec3(1, 1, 1), 1e-6, "box max");
+    EXPECT_TRUE(model->vertices.empty());
+    EXPECT_EQ(model->faceCount, 0u);
+    // The file is read when the geometry is asked for, once: a later change of the file is not seen.
+    ASSERT_TRUE(model->LoadGeometry());
+    EXPECT_EQ(model->faceCount, 12u);
+    EXPECT_EQ(model->vertices.size(), 8u);
+    EXPECT_EQ(model->edges.size(), 12u);
+    ASSERT_EQ(model->faceMaterials.size(), 12u);
+    ExpectVecNear(Vec3(model->materialColors[0].x, model->materialColors[0].y, model->materialColors[0].z),
+                  Vec3(0.2, 0.4, 0.6), 1e-6, "colour");
+    WriteText(app.path() / "Data/Manufacturers/Maker/cube.dae", "broken");
+    EXPECT_TRUE(model->LoadGeometry());
+    EXPECT_EQ(model->faceCount, 12u);
+
+    ModelCache().clear();
+    WriteText(app.path() / "Data/Manufacturers/Maker/cube.dae", CubeSolid());
+    Model* whole = LoadModel(L"Maker/cube.dae", Vec3(0, 0, 1));
+    ASSERT_NE(whole, nullptr);
+    EXPECT_EQ(whole->faceCount, 12u);
+    EXPECT_TRUE(whole->geometryReader == nullptr);
+}
+
+// A file that only the library refuses (it repeats a message past its limit) loads in an
+// unattended run with its nodes; the geometry it cannot give is said in the log once, and the
+// model stays without geometry.
+TEST_F(DaeFixture, GeometryTheLibraryRefusesLaterIsLoggedAndLeftOut)
+{
+    std::string unknown;
+    for (int i = 0; i < 80; ++i)
+        unknown += "<unknown/>";
+    WriteText(app.path() / "Data/Manufacturers/Maker/noisy.dae", Replace(kGood, "</COLLADA>", unknown + "</COLLADA>"));
+    BatchMode = true;
+    Model* model = LoadModel(L"Maker/noisy.dae", Vec3(0, 0, 1));
+    BatchMode = false;
+    ASSERT_NE(model, nullptr);
+    EXPECT_EQ(model->nodes.size(), 1u);
+    EXPECT_FALSE(model->LoadGeometry());
+    EXPECT_TRUE(model->vertices.empty());
+    EXPECT_EQ(model->nodes.size(), 1u);
+    const std::string log = LogText();
+    EXPECT_NE(log.find("ERROR - LoadModel, the COLLADA file"), std::string::npos) << log;
+    EXPECT_NE(log.find("more than 50 messages"), std::string::npos) << log;
+    // Not read again.
+    EXPECT_TRUE(model->LoadGeometry());
+    EXPECT_EQ(LogText(), log);
 }
 
 } // namespace
