@@ -204,7 +204,15 @@ bool sizeCollector(SolarDoc& sub, SolarObject& collector, CaseMap& map, int gene
 
 bool validXmlName(const std::wstring& name)
 {
-    return !name.empty() && xmlValidateName(reinterpret_cast<const xmlChar*>(WideToUtf8(name).c_str()), 0) == 0;
+    if (name.empty())
+        return false;
+    // The common names (ASCII letters, digits, '_', '-', '.', ':', not led by a digit, '-' or '.')
+    // are XML names as libxml2 itself first checks them; any other is asked of libxml2.
+    auto letter = [](wchar_t c) { return (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z') || c == L'_' || c == L':'; };
+    bool plain = letter(name[0]);
+    for (size_t i = 1; plain && i < name.size(); ++i)
+        plain = letter(name[i]) || (name[i] >= L'0' && name[i] <= L'9') || name[i] == L'-' || name[i] == L'.';
+    return plain || xmlValidateName(reinterpret_cast<const xmlChar*>(WideToUtf8(name).c_str()), 0) == 0;
 }
 
 // The variables of a set whose names are no XML names ("1_SHAPE" of the shaft walls): the XML
@@ -246,6 +254,8 @@ bool hasUnwritable(const Vars& vars)
 
 void dropUnwritable(Vars& vars)
 {
+    if (!hasUnwritable(vars))
+        return;
     Vars kept;
     for (size_t i = 0; i < vars.names.size(); ++i)
         if (vars.names[i].empty() || validXmlName(vars.names[i])) {
@@ -338,6 +348,10 @@ bool buildAndSaveExport(XmlTree& tree, SolarDoc& sub, CaseMap& input, const std:
     {
         CaseMap writable;
         input.ForEach([&writable](int key, const Vars& vars) {
+            if (!hasUnwritable(vars)) {
+                writable.Set(key, vars);
+                return;
+            }
             Vars copy(vars);
             dropUnwritable(copy);
             writable.Set(key, copy);
@@ -530,7 +544,7 @@ bool CalcoloPyrx(SolarDoc* sub, FlueCalcLibrary& library)
                 text += (text.empty() ? L"" : L"\n") + w;
             runVars.Set(L"CALC_DRIVER_WARNINGS", text);
         }
-        sub->StoreCaseResults(static_cast<int>(k), runVars);
+        sub->StoreCaseResults(static_cast<int>(k), std::move(runVars));
     }
     return allRan;
 }

@@ -616,7 +616,7 @@ bool BatchRun::perCaseDocuments(int caseCount)
             projects = XmlNode::AddChildUtf8(root, "projects", nullptr);
         }
         if (CaseEntry* e0 = src->FindResultEntry(sc, 0); e0 && e0->vars)
-            src->projectVars.Merge(Vars(*e0->vars));
+            src->projectVars.Merge(*e0->vars);
         ok = ok && projects && SolarDoc::SaveXml(projects, src, nullptr);
         if (ok) {
             XmlNode* project = XmlNode::Wrap(xmlGetLastChild(XmlNode::Raw(projects)));

@@ -108,11 +108,10 @@ json checksOf(Vars& results, int loadCase, int appliances, bool positive, const 
     return checks;
 }
 
-json elementsOf(SolarDoc& sub, CaseMap& caseMap, int loadCase, bool positive)
+// groups: the case's items in the order of SortPyrxObjects.
+json elementsOf(const std::vector<std::vector<uint32_t>>& groups, CaseMap& caseMap, int loadCase, bool positive)
 {
     json elements = json::array();
-    std::vector<std::vector<uint32_t>> groups;
-    SortPyrxObjects(sub, groups, caseMap);
     const std::wstring c = FormatText(L"_C%i", loadCase);
     for (const auto& group : groups)
         for (uint32_t id : group) {
@@ -192,11 +191,16 @@ std::string FlueResultsJson(SolarDoc& sub, int caseCount, const std::wstring& pr
         const int loadCases = ::GetVarInt(*results, L"NUM_CASI", 0);
         const int appliances = ::GetVarInt(*results, L"NUM_PIANI", 0) * ::GetVarInt(*results, L"NUM_GENXPIANO", 0);
         one["loadCases"] = json::array();
+        // The same for every load case of the case.
+        const std::wstring method = FlueMethodOf(*results, sub.projectVars);
         for (int n = 1; n <= loadCases; ++n) {
             json load;
             load["loadCase"] = n;
-            load["checks"] = checksOf(*results, n, appliances, positive, FlueMethodOf(*results, sub.projectVars));
-            load["elements"] = elementsOf(sub, caseMap, n, positive);
+            load["checks"] = checksOf(*results, n, appliances, positive, method);
+            // Sorted again per load case: each sorting writes its table into the run's log.
+            std::vector<std::vector<uint32_t>> groups;
+            SortPyrxObjects(sub, groups, caseMap);
+            load["elements"] = elementsOf(groups, caseMap, n, positive);
             one["loadCases"].push_back(load);
         }
         out["cases"].push_back(one);

@@ -384,7 +384,10 @@ int ExecuteSolverImpl(Vars* results, VarsMap* objects)
             *start.state = state;
         else
             start.state = std::make_unique<CalcState>(state);
-        start.secondaryVelocity = secondary;
+        if (start.secondaryVelocity)
+            *start.secondaryVelocity = secondary;
+        else
+            start.secondaryVelocity = std::make_unique<std::array<VerificationBlock, kMaxCases>>(secondary);
         start.taken = true;
     } else {
         const int errors = state.report.errorTotal;
@@ -392,7 +395,7 @@ int ExecuteSolverImpl(Vars* results, VarsMap* objects)
         state = *start.state;
         state.report.errorTotal = errors;
         state.report.warningTotal = warnings;
-        secondary = start.secondaryVelocity;
+        secondary = *start.secondaryVelocity;
     }
     PutBackUnkeptTables(state, std::move(unkept));
     Run run(state, results, objects);

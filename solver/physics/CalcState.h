@@ -289,12 +289,12 @@ struct UnkeptTables {
 // until that run). The input allocation forgets it; every later run of the same allocation starts
 // from it again (ExecuteSolverImpl), so that no run calculates from records an earlier run
 // changed. It is kept without the tables of UnkeptTables but the secondary velocity table, kept
-// apart. It is made by the first run that takes it, as a copy (a state is large: it is neither
-// built empty nor zeroed first), and its memory is kept from one allocation to the next.
+// apart. Both are made by the first run that takes them, as copies (they are large: neither is
+// built empty nor zeroed first), and their memory is kept from one allocation to the next.
 struct RunStart {
     bool taken = false;
     std::unique_ptr<CalcState> state;
-    std::array<VerificationBlock, kMaxCases> secondaryVelocity{};
+    std::unique_ptr<std::array<VerificationBlock, kMaxCases>> secondaryVelocity;
 };
 RunStart& RunStartState();
 
