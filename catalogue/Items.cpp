@@ -498,6 +498,39 @@ bool LoadObjectByPairs(CommonDb& db, Vars& vars, const StringArray& pairs)
     return LoadObjectVars(db, vars, objid);
 }
 
+bool LoadObjectsByKey(CommonDb& db, const std::wstring& name, const std::wstring& value, const std::wstring& key,
+                      std::unordered_map<std::wstring, Vars>& byKey)
+{
+    std::wstring table;
+    if (!itemTable(db, table))
+        return false;
+    DbResult result(&db);
+    if (!result.QueryBound(L"SELECT objid, varname, varvalue FROM " + table + L" WHERE objid IN (SELECT objid FROM " +
+                               table + L" WHERE varname=? AND varvalue=?) ORDER BY objid, id",
+                           {name, value}))
+        return false;
+    if (result.columnCount != 3)
+        return result.rowCount == 0;
+    // Row after row of one item, smallest objid first: the first item of a key value is its item.
+    for (size_t first = 0, rows = static_cast<size_t>(result.rowCount); first < rows;) {
+        size_t end = first + 1;
+        while (end < rows && result.values[3 * end] == result.values[3 * first])
+            ++end;
+        const std::wstring* keyValue = nullptr;
+        for (size_t row = first; row < end && !keyValue; ++row)
+            if (result.values[3 * row + 1] == key)
+                keyValue = &result.values[3 * row + 2];
+        if (keyValue && !keyValue->empty() && byKey.find(*keyValue) == byKey.end()) {
+            Vars& vars = byKey[*keyValue];
+            for (size_t row = first; row < end; ++row)
+                if (!result.values[3 * row + 2].empty())
+                    vars.Set(result.values[3 * row + 1], result.values[3 * row + 2]);
+        }
+        first = end;
+    }
+    return true;
+}
+
 std::wstring GetObjectValue(CommonDb& db, const std::wstring& name, int objid)
 {
     // The first non-empty row whose name matches ignoring case, as a look-up in the item's loaded

@@ -17,6 +17,7 @@
 #include "core/Vars.h"
 
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 
 // One connection point of a catalogue item (a row of solar_connections).
@@ -65,6 +66,11 @@ bool LoadObjectByName(CommonDb& db, Vars& vars, const std::wstring& manufacturer
 // Loads the item of smallest objid having every (name, value) pair. False when none matches, the
 // pairs are empty or the query fails.
 bool LoadObjectByPairs(CommonDb& db, Vars& vars, const StringArray& pairs);
+// The items having the (name, value) pair, read at once and keyed by the value of their property
+// key (non-empty values only): byKey[k] holds what LoadObjectByPairs({name, value, key, k}) loads.
+// False when the query fails.
+bool LoadObjectsByKey(CommonDb& db, const std::wstring& name, const std::wstring& value, const std::wstring& key,
+                      std::unordered_map<std::wstring, Vars>& byKey);
 // The value of the property of item objid; "" when the item or the property is missing.
 std::wstring GetObjectValue(CommonDb& db, const std::wstring& name, int objid);
 // The items whose property name (as GetObjectValue reads it) is value; empty when none, when

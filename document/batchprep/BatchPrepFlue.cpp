@@ -13,6 +13,7 @@
 #include "document/project/SolarDoc.h"
 #include "document/objects/SolarObject.h"
 
+#include <unordered_map>
 #include <vector>
 
 namespace
@@ -107,10 +108,19 @@ void fuelConstituents(SolarDoc& sub)
     StringArray names;
     if (!GetDistinctValues(TheCommonDb(), names, L"NAME", {L"GROUP", L"COSTITUE"}))
         return;
+    // Every constituent's variables read at once.
+    std::unordered_map<std::wstring, Vars> byName;
+    const bool all = LoadObjectsByKey(TheCommonDb(), L"GROUP", L"COSTITUE", L"NAME", byName);
     for (const std::wstring& name : names) {
         Vars constituent;
-        if (!LoadObjectByPairs(TheCommonDb(), constituent, {L"GROUP", L"COSTITUE", L"NAME", name}))
+        if (all && !name.empty()) {
+            const auto found = byName.find(name);
+            if (found == byName.end())
+                continue;
+            constituent = std::move(found->second);
+        } else if (!LoadObjectByPairs(TheCommonDb(), constituent, {L"GROUP", L"COSTITUE", L"NAME", name})) {
             continue;
+        }
         for (int i = 0; i < constituent.Count(); ++i)
             fuel.Set(name + L"_" + constituent.names[i], constituent.values[i]);
     }

@@ -13,6 +13,7 @@
 
 #include <filesystem>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace
@@ -131,6 +132,36 @@ TEST_P(ShippedItemLookup, ByPairsWithTheNameEveryItemLoadsAsTheSetsIntersected)
         Vars none;
         EXPECT_FALSE(LoadObjectByPairs(db, none, {L"GROUP", group + L" (other)", L"NAME", name})) << WideToUtf8(name);
         ++checked;
+    }
+    if (std::wstring(GetParam()) == L"objects") {
+        EXPECT_GT(checked, 100);
+    }
+}
+
+TEST_P(ShippedItemLookup, ItemsOfAGroupReadAtOnceAreTheItemsLoadedOneByOne)
+{
+    StringArray groups;
+    ASSERT_TRUE(GetDistinctValues(db, groups, L"GROUP", {}));
+    int checked = 0;
+    for (const std::wstring& group : groups) {
+        std::unordered_map<std::wstring, Vars> byName;
+        ASSERT_TRUE(LoadObjectsByKey(db, L"GROUP", group, L"NAME", byName));
+        StringArray names;
+        ASSERT_TRUE(GetDistinctValues(db, names, L"NAME", {L"GROUP", group}));
+        size_t named = 0;
+        for (const std::wstring& name : names) {
+            if (name.empty())
+                continue;
+            ++named;
+            Vars one;
+            ASSERT_TRUE(LoadObjectByPairs(db, one, {L"GROUP", group, L"NAME", name})) << WideToUtf8(name);
+            const auto found = byName.find(name);
+            ASSERT_NE(found, byName.end()) << WideToUtf8(group + L" / " + name);
+            EXPECT_EQ(found->second.names, one.names) << WideToUtf8(name);
+            EXPECT_EQ(found->second.values, one.values) << WideToUtf8(name);
+            ++checked;
+        }
+        EXPECT_EQ(byName.size(), named) << WideToUtf8(group);
     }
     if (std::wstring(GetParam()) == L"objects") {
         EXPECT_GT(checked, 100);
