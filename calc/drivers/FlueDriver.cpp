@@ -202,19 +202,6 @@ bool sizeCollector(SolarDoc& sub, SolarObject& collector, CaseMap& map, int gene
     return true;
 }
 
-bool validXmlName(const std::wstring& name)
-{
-    if (name.empty())
-        return false;
-    // The common names (ASCII letters, digits, '_', '-', '.', ':', not led by a digit, '-' or '.')
-    // are XML names as libxml2 itself first checks them; any other is asked of libxml2.
-    auto letter = [](wchar_t c) { return (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z') || c == L'_' || c == L':'; };
-    bool plain = letter(name[0]);
-    for (size_t i = 1; plain && i < name.size(); ++i)
-        plain = letter(name[i]) || (name[i] >= L'0' && name[i] <= L'9') || name[i] == L'-' || name[i] == L'.';
-    return plain || xmlValidateName(reinterpret_cast<const xmlChar*>(WideToUtf8(name).c_str()), 0) == 0;
-}
-
 // The variables of a set whose names are no XML names ("1_SHAPE" of the shaft walls): the XML
 // writer leaves them out. They are added to the in-memory tree here, directly through libxml2,
 // for the library, which reads the tree by element name; the saved file stays well-formed
@@ -223,7 +210,7 @@ std::vector<std::wstring> addUnwritable(xmlNode* element, const Vars& vars, xmlN
 {
     std::vector<std::wstring> added;
     for (size_t i = 0; i < vars.names.size(); ++i) {
-        if (vars.names[i].empty() || validXmlName(vars.names[i]))
+        if (vars.names[i].empty() || IsXmlElementName(vars.names[i]))
             continue;
         if (!element) {
             if (!parent)
@@ -247,7 +234,7 @@ std::vector<std::wstring> addUnwritable(xmlNode* element, const Vars& vars, xmlN
 bool hasUnwritable(const Vars& vars)
 {
     for (const std::wstring& name : vars.names)
-        if (!name.empty() && !validXmlName(name))
+        if (!name.empty() && !IsXmlElementName(name))
             return true;
     return false;
 }
@@ -258,7 +245,7 @@ void dropUnwritable(Vars& vars)
         return;
     Vars kept;
     for (size_t i = 0; i < vars.names.size(); ++i)
-        if (vars.names[i].empty() || validXmlName(vars.names[i])) {
+        if (vars.names[i].empty() || IsXmlElementName(vars.names[i])) {
             kept.names.push_back(vars.names[i]);
             kept.values.push_back(vars.values[i]);
         }
@@ -379,6 +366,19 @@ bool libraryCall(FlueCalcLibrary& library, const wchar_t* name, Call&& call, std
 }
 
 } // namespace
+
+bool IsXmlElementName(const std::wstring& name)
+{
+    if (name.empty())
+        return false;
+    // The common names (ASCII letters, digits, '_', '-', '.', ':', not led by a digit, '-' or '.')
+    // are XML names as libxml2 itself first checks them; any other is asked of libxml2.
+    auto letter = [](wchar_t c) { return (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z') || c == L'_' || c == L':'; };
+    bool plain = letter(name[0]);
+    for (size_t i = 1; plain && i < name.size(); ++i)
+        plain = letter(name[i]) || (name[i] >= L'0' && name[i] <= L'9') || name[i] == L'-' || name[i] == L'.';
+    return plain || xmlValidateName(reinterpret_cast<const xmlChar*>(WideToUtf8(name).c_str()), 0) == 0;
+}
 
 float SectionArea(Vars& vars)
 {

@@ -14,6 +14,9 @@ class Vars;
 // missing name is added to vars with "0.000000".
 float SectionArea(Vars& vars);
 
+// True when name is an XML element name (libxml2's rule); the export leaves the others out.
+bool IsXmlElementName(const std::wstring& name);
+
 // Calculates every case of the sub-project (see the .cpp for the steps): prepares all case maps,
 // sizes generic connection pipes and collectors from the catalogue, replaces a generic chimney by
 // each model of its manufacturer (one case per model), then per case writes the export file

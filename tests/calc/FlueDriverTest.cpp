@@ -8,6 +8,8 @@
 #include "document/objects/Connection.h"
 #include "document/objects/Object.h"
 
+#include <libxml/tree.h>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -524,3 +526,20 @@ TEST_F(FlueDriverTest, SecondRunLeavesOnlyItsOwnEntries)
 }
 
 } // namespace
+
+// The export's name check answers as libxml2 does, on names of every kind a set holds.
+TEST(FlueExportNames, AnswerAsLibxml2)
+{
+    const wchar_t* const names[] = {L"A",        L"z",          L"_",          L":",           L"DIAM_INT",
+                                    L"a-b.c:d",  L"CALC_QMASS_C1", L"x1",      L"1_SHAPE",     L"9",
+                                    L"-a",       L".a",         L"a b",        L"a$",          L"a/b",
+                                    L"\u00E8",   L"a\u00E8",    L"\u00E8a1",   L"a\u00B7b",    L"\u0300a",
+                                    L"a\u0300",  L"\u4E2D\u6587", L"a\u00D7b", L"xml",         L"a\tb",
+                                    L"\u00B2",   L"m\u00B2",    L"_1",         L"a..b",        L"a--"};
+    for (const wchar_t* name : names) {
+        const std::string utf8 = WideToUtf8(name);
+        const bool libxml2 = xmlValidateName(reinterpret_cast<const xmlChar*>(utf8.c_str()), 0) == 0;
+        EXPECT_EQ(IsXmlElementName(name), libxml2) << utf8;
+    }
+    EXPECT_FALSE(IsXmlElementName(L""));
+}
