@@ -12,6 +12,7 @@
 #include <libxml/xmlsave.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cstdarg>
 #include <cstring>
 #include <cwchar>
@@ -168,14 +169,18 @@ XmlNode* XmlNode::AddChildFloat(XmlNode* parent, const char* name, float value)
 
 XmlNode* XmlNode::AddChildMatrix(XmlNode* parent, const char* name, const double values[16])
 {
-    std::wstring text;
-    text.reserve(16 * 24); // room for sixteen numbers of the longest form: one allocation
+    // The numbers are ASCII: the text goes to the element without a conversion, through buffers
+    // kept for the next matrix (a large project writes two for every joint).
+    thread_local std::wstring text;
+    thread_local std::string ascii;
+    text.clear();
     for (int i = 0; i < 16; ++i) {
         if (i > 0)
             text += L' ';
         AppendDoubleG(text, values[i], 15);
     }
-    return AddChildText(parent, name, text);
+    ascii.assign(text.begin(), text.end());
+    return addChild(parent, name, ascii.c_str());
 }
 
 bool XmlNode::SetAttribute(XmlNode* element, const char* name, const char* utf8Value)
@@ -342,35 +347,87 @@ bool XmlNode::ReadChildFloat(const XmlNode* element, const std::wstring& name, f
     return true;
 }
 
+namespace
+{
+
+bool numberByte(char c)
+{
+    return (c >= '0' && c <= '9') || c == '.' || c == '-' || c == 'e' || c == 'E';
+}
+
+bool blankByte(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+// ScanDoubles over the text of element (the content of its only child when that is text) read
+// straight from its UTF-8 bytes, for a text of plain decimal numbers between blanks: digits, '.',
+// '-', exponents (a '+' only after 'e'), blanks. False (out untouched) for any other text, which the
+// general reading takes: signs before a number, words, hexadecimal, a value beyond a double,
+// escapes.
+bool scanPlainNumbers(const XmlNode* element, double* out, int count)
+{
+    const xmlNode* child = XmlNode::Raw(element)->children;
+    if (!child || child->next || !isTextNode(child) || !child->content)
+        return false;
+    const char* const text = fromXml(child->content);
+    const char* end = text;
+    for (; *end; ++end)
+        if (!numberByte(*end) && !blankByte(*end) && !(*end == '+' && end > text && (end[-1] == 'e' || end[-1] == 'E')))
+            return false;
+    double values[16];
+    int read = 0;
+    for (const char* at = text; read < count && read < 16;) {
+        while (at < end && blankByte(*at))
+            ++at;
+        double v = 0;
+        const std::from_chars_result r = std::from_chars(at, end, v);
+        if (r.ec == std::errc::result_out_of_range)
+            return false;
+        if (r.ec != std::errc() || r.ptr == at)
+            break;
+        values[read++] = v;
+        at = r.ptr;
+    }
+    std::copy(values, values + read, out);
+    return true;
+}
+
+// ReadChildText of name, then ScanDoubles of it into out (count values at most).
+bool readChildNumbers(const XmlNode* element, const std::wstring& name, double* out, int count)
+{
+    XmlNode* child = XmlNode::FindChild(element, name);
+    if (!child)
+        return false;
+    if (count <= 16 && scanPlainNumbers(child, out, count))
+        return true;
+    ScanDoubles(XmlNode::GetText(child), out, count);
+    return true;
+}
+
+} // namespace
+
 bool XmlNode::ReadPosition(const XmlNode* element, Vec3& out)
 {
-    std::wstring text;
-    if (!ReadChildText(element, L"position", text))
-        return false;
     double values[3] = {out.x, out.y, out.z};
-    ScanDoubles(text, values, 3);
+    if (!readChildNumbers(element, L"position", values, 3))
+        return false;
     out = Vec3(values[0], values[1], values[2]);
     return true;
 }
 
 bool XmlNode::ReadOrientation(const XmlNode* element, Vec4& out)
 {
-    std::wstring text;
-    if (!ReadChildText(element, L"orientation", text))
-        return false;
     double values[4] = {out.x, out.y, out.z, out.w};
-    ScanDoubles(text, values, 4);
+    if (!readChildNumbers(element, L"orientation", values, 4))
+        return false;
     out = Vec4(values[0], values[1], values[2], values[3]);
     return true;
 }
 
 bool XmlNode::ReadMatrix(const XmlNode* element, const std::wstring& name, double out[16])
 {
-    std::wstring text;
-    if (!ReadChildText(element, name, text))
-        return false;
-    ScanDoubles(text, out, 16);
-    return true;
+    return readChildNumbers(element, name, out, 16);
 }
 
 bool XmlNode::SetChildText(XmlNode* element, const std::wstring& name, const std::wstring& value)
@@ -615,6 +672,30 @@ void appendEscaped(std::string& out, const unsigned char* p, const char* (*entit
 
 constexpr int kMaxIndentLevels = 30; // libxml2 indents no deeper (60 blanks)
 
+// Where the written text goes: a string that holds all of it, or one that is handed to the file
+// whenever it holds kChunkBytes (a large project's text is never held whole: growing one string to
+// tens of megabytes copied it again and again).
+struct TextSink {
+    static constexpr size_t kChunkBytes = 1u << 18;
+    std::string text;
+    platform::ReplacingFile* file = nullptr;
+    bool written = true; // false once a write to the file failed
+    void Pass()
+    {
+        if (file && text.size() >= kChunkBytes) {
+            written = file->Write(text.data(), text.size()) && written;
+            text.clear();
+        }
+    }
+    void Finish()
+    {
+        if (file && !text.empty()) {
+            written = file->Write(text.data(), text.size()) && written;
+            text.clear();
+        }
+    }
+};
+
 void appendIndent(std::string& out, int level)
 {
     out.append(static_cast<size_t>(2 * std::min(level, kMaxIndentLevels)), ' ');
@@ -622,8 +703,9 @@ void appendIndent(std::string& out, int level)
 
 // One node and what it holds. format: indent and break lines (off inside an element holding text,
 // as libxml2 does, so that no white space is added to its content).
-bool writeNode(const xmlNode* node, int level, bool format, bool isRoot, std::string& out)
+bool writeNode(const xmlNode* node, int level, bool format, bool isRoot, TextSink& sink)
 {
+    std::string& out = sink.text;
     if (node->type == XML_TEXT_NODE) {
         if (!node->content)
             return true;
@@ -670,10 +752,11 @@ bool writeNode(const xmlNode* node, int level, bool format, bool isRoot, std::st
     if (childFormat)
         out += '\n';
     for (const xmlNode* child = node->children; child; child = child->next) {
-        if (child->parent != node || !writeNode(child, level + 1, childFormat, false, out))
+        if (child->parent != node || !writeNode(child, level + 1, childFormat, false, sink))
             return false;
         if (childFormat)
             out += '\n';
+        sink.Pass();
     }
     if (childFormat)
         appendIndent(out, level);
@@ -685,14 +768,23 @@ bool writeNode(const xmlNode* node, int level, bool format, bool isRoot, std::st
 
 } // namespace
 
-bool WriteXmlText(const xmlDoc* doc, std::string& out)
+namespace
 {
-    out.clear();
-    if (!doc || doc->type != XML_DOCUMENT_NODE || doc->intSubset || doc->extSubset)
+
+// Whether the writer below takes the document as a whole (its elements are checked as they are
+// written).
+bool writableDocument(const xmlDoc* doc)
+{
+    return doc && doc->type == XML_DOCUMENT_NODE && !doc->intSubset && !doc->extSubset &&
+           !(doc->version && std::strchr(fromXml(doc->version), '"'));
+}
+
+bool writeDocument(const xmlDoc* doc, TextSink& sink)
+{
+    if (!writableDocument(doc))
         return false;
+    std::string& out = sink.text;
     const char* version = doc->version ? fromXml(doc->version) : "1.0";
-    if (std::strchr(version, '"'))
-        return false;
     out.append("<?xml version=\"").append(version).append("\" encoding=\"UTF-8\"");
     if (doc->standalone == 0)
         out.append(" standalone=\"no\"");
@@ -700,19 +792,47 @@ bool WriteXmlText(const xmlDoc* doc, std::string& out)
         out.append(" standalone=\"yes\"");
     out.append("?>\n");
     for (const xmlNode* child = doc->children; child; child = child->next) {
-        if (child->type != XML_ELEMENT_NODE || !writeNode(child, 0, true, true, out))
+        if (child->type != XML_ELEMENT_NODE || !writeNode(child, 0, true, true, sink))
             return false;
         out += '\n';
     }
+    sink.Finish();
     return true;
+}
+
+} // namespace
+
+bool WriteXmlText(const xmlDoc* doc, std::string& out)
+{
+    TextSink sink;
+    const bool written = writeDocument(doc, sink);
+    out = std::move(sink.text);
+    if (!written)
+        out.clear();
+    return written;
 }
 
 bool XmlTree::Save(const std::wstring& path, std::wstring* error, WriteDurability durability)
 {
-    // Written in one pass; what that writer leaves to libxml2 is dumped by it, to the same bytes.
-    std::string text;
-    if (doc && WriteXmlText(doc, text))
-        return WriteFileBytes(path, text.data(), text.size(), error, durability);
+    // Written in one pass, straight into the file; what that writer leaves to libxml2 (found
+    // before the file is kept) is dumped by it, to the same bytes.
+    if (writableDocument(doc)) {
+        platform::ReplacingFile file;
+        if (!OpenReplacingFile(path, file, error))
+            return false;
+        file.SetDurable(durability == WriteDurability::Durable);
+        TextSink sink;
+        sink.file = &file;
+        if (writeDocument(doc, sink)) {
+            if (sink.written && file.Commit())
+                return true;
+            if (error)
+                *error = Utf8ToWide(file.Error());
+            WriteLogText(L"ERROR - " + Utf8ToWide(file.Error()));
+            return false;
+        }
+        file.Discard();
+    }
     xmlIndentTreeOutput = 1;
     xmlChar* memory = nullptr;
     int size = 0;

@@ -17,6 +17,7 @@
 #include <initializer_list>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <stdexcept>
 
@@ -100,8 +101,16 @@ void writeJoint(XmlNode* parent, Connection* c, Connection* p)
     XmlNode* joint = XmlNode::AddChildUtf8(parent, "joint", nullptr);
     if (!joint)
         return;
-    XmlNode::SetAttributeFormat(joint, "object1", L"%i,%i", c->owner ? c->owner->placedItemId : 0, c->id);
-    XmlNode::SetAttributeFormat(joint, "object2", L"%i,%i", p->owner ? p->owner->placedItemId : 0, p->id);
+    // "item,point" as "%i,%i" writes it.
+    auto pair = [](int item, int point) {
+        char text[32];
+        char* at = std::to_chars(text, text + sizeof text, item).ptr;
+        *at++ = ',';
+        *std::to_chars(at, text + sizeof text - 1, point).ptr = '\0';
+        return std::string(text);
+    };
+    XmlNode::SetAttribute(joint, "object1", pair(c->owner ? c->owner->placedItemId : 0, c->id).c_str());
+    XmlNode::SetAttribute(joint, "object2", pair(p->owner ? p->owner->placedItemId : 0, p->id).c_str());
     XmlNode::AddChildMatrix(joint, "matrix1", &c->joint->matrix1.m[0][0]);
     XmlNode::AddChildMatrix(joint, "matrix2", &c->joint->matrix2.m[0][0]);
 }
