@@ -8,6 +8,8 @@
 #include "core/Strings.h"
 #include "core/Xml.h"
 
+#include <cwchar>
+#include <cwctype>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
@@ -121,11 +123,57 @@ void Vars::Set(std::wstring&& name, std::wstring&& value)
     setEntry(*this, std::move(name), std::move(value));
 }
 
+namespace
+{
+
+// The first entry of names equal to name ignoring case, -1 when none. Names of another length are
+// passed over without a call (most names of a large set differ in length or in their first or
+// last character).
+int firstNoCase(const std::vector<std::wstring>& names, const std::wstring& name)
+{
+    const size_t n = name.size();
+    for (size_t i = 0; i < names.size(); ++i)
+        if (names[i].size() == n && EqualsNoCase(names[i], name))
+            return static_cast<int>(i);
+    return -1;
+}
+
+// The first entry of names equal to name, -1 when none: length and the last character first.
+int firstExact(const std::vector<std::wstring>& names, const std::wstring& name)
+{
+    const size_t n = name.size();
+    if (n == 0) {
+        for (size_t i = 0; i < names.size(); ++i)
+            if (names[i].empty())
+                return static_cast<int>(i);
+        return -1;
+    }
+    const wchar_t last = name[n - 1];
+    const wchar_t* text = name.data();
+    for (size_t i = 0; i < names.size(); ++i) {
+        const std::wstring& candidate = names[i];
+        if (candidate.size() == n && candidate[n - 1] == last && std::wmemcmp(candidate.data(), text, n) == 0)
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+// The name with every character folded as EqualsNoCase folds it.
+std::wstring folded(const std::wstring& name)
+{
+    std::wstring text(name);
+    for (wchar_t& c : text)
+        c = static_cast<wchar_t>(std::towlower(c));
+    return text;
+}
+
+} // namespace
+
 std::wstring Vars::Get(const std::wstring& name, const std::wstring& defaultValue)
 {
-    for (size_t i = 0; i < names.size(); ++i)
-        if (EqualsNoCase(names[i], name))
-            return values[i];
+    const int found = firstNoCase(names, name);
+    if (found >= 0)
+        return values[static_cast<size_t>(found)];
     if (!name.empty()) {
         names.push_back(name);
         values.push_back(defaultValue);
@@ -168,10 +216,7 @@ bool Vars::Contains(const std::wstring& name) const
 
 int Vars::IndexOf(const std::wstring& name) const
 {
-    for (size_t i = 0; i < names.size(); ++i)
-        if (names[i] == name)
-            return static_cast<int>(i);
-    return -1;
+    return firstExact(names, name);
 }
 
 void Vars::Merge(const Vars& source)
@@ -320,6 +365,72 @@ bool Vars::ReadFile(const std::wstring& path, Vars& vars)
     vars.ReadXml(tree.root);
     tree.Free();
     return true;
+}
+
+VarsIndex::VarsIndex(Vars& vars) : m_vars(vars)
+{
+    Reindex();
+}
+
+void VarsIndex::Reindex()
+{
+    m_exact.clear();
+    m_folded.clear();
+    m_count = 0;
+    m_exact.reserve(m_vars.names.size());
+    m_folded.reserve(m_vars.names.size());
+    while (m_count < m_vars.names.size())
+        indexEntry(m_count++);
+}
+
+void VarsIndex::indexEntry(size_t i)
+{
+    // emplace keeps an earlier entry of the same name: the first one is found, as by a scan.
+    const std::wstring& name = m_vars.names[i];
+    m_exact.emplace(name, i);
+    m_folded.emplace(folded(name), i);
+}
+
+void VarsIndex::follow()
+{
+    if (m_count != m_vars.names.size())
+        Reindex();
+}
+
+int VarsIndex::IndexOf(const std::wstring& name)
+{
+    follow();
+    const auto found = m_exact.find(name);
+    return found == m_exact.end() ? -1 : static_cast<int>(found->second);
+}
+
+std::wstring VarsIndex::Get(const std::wstring& name, const std::wstring& defaultValue)
+{
+    follow();
+    const auto found = m_folded.find(folded(name));
+    if (found != m_folded.end())
+        return m_vars.values[found->second];
+    if (!name.empty()) {
+        m_vars.names.push_back(name);
+        m_vars.values.push_back(defaultValue);
+        indexEntry(m_count++);
+    }
+    return defaultValue;
+}
+
+void VarsIndex::Set(const std::wstring& name, std::wstring value)
+{
+    follow();
+    const auto found = m_exact.find(name);
+    if (found != m_exact.end()) {
+        m_vars.values[found->second] = std::move(value);
+        return;
+    }
+    if (name.empty())
+        return;
+    m_vars.names.push_back(name);
+    m_vars.values.push_back(std::move(value));
+    indexEntry(m_count++);
 }
 
 int VarsArray::Add(const Vars& vars)

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 struct GridCell;
@@ -118,6 +119,41 @@ class Vars
     // row; finally "QeY", "QeacsY", "QerisY", "QepscY" (sums of the twelve months) and "IbMax".
     // False, with the set unchanged, when the file cannot be read.
     bool LoadResultTable(const std::wstring& path, float scale, bool yearly);
+};
+
+// A name index over one set, for work that reads and writes a large set many times (the twelve
+// months of an engine's results, their balances): Get, Set and IndexOf give exactly what the set's
+// own functions give (first entry of a name, exact or ignoring case; new entries appended) at the
+// cost of one hash look-up instead of a scan of every name.
+// The index follows what is done through it. When the set's entry count changed otherwise (an
+// entry appended or removed directly or through the set), it is rebuilt before the next look-up;
+// an entry renamed in place is not noticed: call Reindex() after renaming.
+class VarsIndex
+{
+  public:
+    explicit VarsIndex(Vars& vars);
+    VarsIndex(const VarsIndex&) = delete;
+    VarsIndex& operator=(const VarsIndex&) = delete;
+
+    // Builds the index again from the set's names.
+    void Reindex();
+    // Vars::IndexOf: the first entry with exactly this name, -1 when none.
+    int IndexOf(const std::wstring& name);
+    // Vars::Get: the value of the first entry whose name equals name ignoring case; when there is
+    // none, (name, defaultValue) is appended (unless name is empty) and defaultValue returned.
+    std::wstring Get(const std::wstring& name, const std::wstring& defaultValue);
+    // Vars::Set: the first entry with exactly this name gets value, else (name, value) is appended
+    // unless name is empty.
+    void Set(const std::wstring& name, std::wstring value);
+
+  private:
+    void follow();
+    void indexEntry(size_t i);
+
+    Vars& m_vars;
+    size_t m_count = 0;                                // entries indexed
+    std::unordered_map<std::wstring, size_t> m_exact;  // name -> first entry
+    std::unordered_map<std::wstring, size_t> m_folded; // name, each character towlower'ed -> first entry
 };
 
 // An array of sets. Add is the array's append: it stores a copy without the entries whose name is

@@ -5,6 +5,7 @@
 #include "core/Formula.h"
 #include "core/ListText.h"
 #include "core/Log.h"
+#include "core/Strings.h"
 #include "core/TextConv.h"
 #include "core/Vars.h"
 #include "core/maths/TableInterp.h"
@@ -63,7 +64,7 @@ struct BalanceInput {
     std::vector<float> daysHeating, daysCooling;
 };
 
-void setG(Vars& P, const std::wstring& name, float value)
+void setG(VarsIndex& P, const std::wstring& name, float value)
 {
     // A product with a zero flag is a zero, never "-0".
     P.Set(name, FormatFloatG(value + 0.0f));
@@ -71,7 +72,7 @@ void setG(Vars& P, const std::wstring& name, float value)
 
 // The heat pump's electricity and COP lists of month sfx; both empty when the three series differ
 // in length.
-void electricityAndCop(Vars& P, const std::wstring& sfx, const BalanceInput& in, bool coolingPeriod)
+void electricityAndCop(VarsIndex& P, const std::wstring& sfx, const BalanceInput& in, bool coolingPeriod)
 {
     std::vector<float> time, outdoor, power;
     ParseFloatList(P.Get(L"Time" + sfx, L""), time);
@@ -106,7 +107,7 @@ void electricityAndCop(Vars& P, const std::wstring& sfx, const BalanceInput& in,
     P.Set(L"HPcop" + sfx, copList);
 }
 
-void monthStep(Vars& P, int m, const BalanceInput& in, bool secondPass, YearSums& y)
+void monthStep(VarsIndex& P, int m, const BalanceInput& in, bool secondPass, YearSums& y)
 {
     const std::wstring sfx = L"_" + FormatInt(m);
     const float D = kDaysInMonth[m];
@@ -183,7 +184,7 @@ void monthStep(Vars& P, int m, const BalanceInput& in, bool secondPass, YearSums
 }
 
 // Runs one pass and returns its yearly sums; logs the heating deficit.
-YearSums runPass(Vars& P, const BalanceInput& in, bool secondPass, float& deficit)
+YearSums runPass(VarsIndex& P, const BalanceInput& in, bool secondPass, float& deficit)
 {
     YearSums y;
     for (int m = 0; m < 12; ++m)
@@ -198,11 +199,13 @@ YearSums runPass(Vars& P, const BalanceInput& in, bool secondPass, float& defici
 
 } // namespace
 
-int EquationEnergyBalances(Vars& P)
+int EquationEnergyBalances(Vars& vars)
 {
+    // Some thousand names and as many look-ups: through an index of the set.
+    VarsIndex P(vars);
     BalanceInput in;
     in.copKeys = P.Get(L"COP_CURVE_HR", L"");
-    in.eerMax = P.GetFloat(L"EER_MAX", 0);
+    in.eerMax = static_cast<float>(ReadLeadingDouble(P.Get(L"EER_MAX", FormatText(L"%f", 0.0))));
     in.copTable = P.Get(L"COP_CURVE_T", L"");
     ParseFloatList(P.Get(L"DAYS_RISC", L""), in.daysHeating);
     ParseFloatList(P.Get(L"DAYS_RAFF", L""), in.daysCooling);

@@ -116,9 +116,11 @@ bool CalcoloEquation(SolarDoc* sub)
     const float tilt = items.solarColl->GetFloat(L"inclinazColl1", 0);
     const float azimuth = items.solarColl->GetFloat(L"supAngAzim1", 0);
 
-    Vars P;
+    Vars results;
     if (Vars* project = sub->inputMaps.at(0).Find(0))
-        P = *project;
+        results = *project;
+    // The months' results add some thousand names: set through an index.
+    VarsIndex P(results);
     ExportTimer timer;
     timer.Start();
     P.Set(L"DAYS_RISC", daysRisc);
@@ -153,11 +155,11 @@ bool CalcoloEquation(SolarDoc* sub)
         for (int i = 0; i < monthResults.Count(); ++i)
             P.Set(monthResults.names[i], monthResults.values[i]);
     }
-    EquationEnergyBalances(P);
+    EquationEnergyBalances(results);
     // The figures of the result rows as printed, and their monthly curves, for the results window.
-    WriteEquationFigures(P);
+    WriteEquationFigures(results);
     timer.Stop();
-    sub->StoreCaseResults(0, P);
+    sub->StoreCaseResults(0, results);
     WriteLog(L" - GetTickCount(CALCOLO) msec : %i", static_cast<int>(platform::TickCount() - start));
     return true;
 }

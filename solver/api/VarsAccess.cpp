@@ -13,8 +13,10 @@ namespace
 
 int findNoCase(const Vars& vars, const std::wstring& name)
 {
+    // Names of another length are passed over without a call.
+    const size_t n = name.size();
     for (size_t i = 0; i < vars.names.size(); ++i)
-        if (EqualsNoCase(vars.names[i], name))
+        if (vars.names[i].size() == n && EqualsNoCase(vars.names[i], name))
             return static_cast<int>(i);
     return -1;
 }

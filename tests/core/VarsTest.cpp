@@ -522,3 +522,152 @@ TEST(VarsMerge, LargeSetsMergeAsEntryByEntry)
     EXPECT_EQ(target.names, expected.names);
     EXPECT_EQ(target.values, expected.values);
 }
+
+// The index over a set answers as the set's own scans do. Each case runs the same steps on two
+// copies of a set: one through the set's functions, one through a VarsIndex built at the start
+// (steps that change the set behind the index's back are applied to the set itself in both).
+struct IndexStep {
+    enum Kind { Get, Set, IndexOf, RemoveDirect, AppendDirect, RenameDirect } kind;
+    std::wstring name;
+    std::wstring value; // Get: the default; Set/AppendDirect: the value; RenameDirect: the new name
+};
+
+struct IndexCase {
+    const char* name;
+    Entries before;
+    std::vector<IndexStep> steps;
+    std::vector<std::wstring> results; // what each Get / IndexOf step gives
+    Entries after;
+};
+
+class VarsIndexLookup : public testing::TestWithParam<IndexCase>
+{
+};
+
+TEST_P(VarsIndexLookup, AnswersAsTheSetsOwnLookups)
+{
+    const IndexCase& c = GetParam();
+    Vars plain = makeVars(c.before);
+    Vars indexed = makeVars(c.before);
+    VarsIndex index(indexed);
+    std::vector<std::wstring> plainResults, indexResults;
+    auto renameFirst = [](Vars& vars, const IndexStep& step) {
+        const int at = vars.IndexOf(step.name);
+        ASSERT_GE(at, 0) << "the renamed entry must exist";
+        vars.names[static_cast<size_t>(at)] = step.value;
+    };
+    for (const IndexStep& step : c.steps) {
+        switch (step.kind) {
+        case IndexStep::Get:
+            plainResults.push_back(plain.Get(step.name, step.value));
+            indexResults.push_back(index.Get(step.name, step.value));
+            break;
+        case IndexStep::Set:
+            plain.Set(step.name, step.value);
+            index.Set(step.name, step.value);
+            break;
+        case IndexStep::IndexOf:
+            plainResults.push_back(std::to_wstring(plain.IndexOf(step.name)));
+            indexResults.push_back(std::to_wstring(index.IndexOf(step.name)));
+            break;
+        case IndexStep::RemoveDirect:
+            plain.Remove(step.name);
+            indexed.Remove(step.name);
+            break;
+        case IndexStep::AppendDirect:
+            for (Vars* vars : {&plain, &indexed}) {
+                vars->names.push_back(step.name);
+                vars->values.push_back(step.value);
+            }
+            break;
+        case IndexStep::RenameDirect:
+            renameFirst(plain, step);
+            renameFirst(indexed, step);
+            index.Reindex();
+            break;
+        }
+    }
+    EXPECT_EQ(plainResults, c.results);
+    EXPECT_EQ(indexResults, c.results);
+    EXPECT_EQ(entriesOf(plain), c.after);
+    EXPECT_EQ(entriesOf(indexed), c.after);
+}
+
+using S = IndexStep;
+const std::vector<IndexCase> kIndexCases = {
+    {"GetIgnoresCaseAndTakesTheFirstOfRepeatedNames",
+     {{L"Lang", L"ita"}, {L"LANG", L"eng"}, {L"lang", L"deu"}},
+     {{S::Get, L"lAnG", L"x"}, {S::IndexOf, L"LANG", L""}, {S::IndexOf, L"lang", L""}, {S::IndexOf, L"lAnG", L""}},
+     {L"ita", L"1", L"2", L"-1"},
+     {{L"Lang", L"ita"}, {L"LANG", L"eng"}, {L"lang", L"deu"}}},
+    {"SetIsExactSoAnotherCaseIsAppendedAndGetStillFindsTheFirst",
+     {{L"ABC", L"2"}},
+     {{S::Set, L"abc", L"1"}, {S::Get, L"abc", L"9"}, {S::Set, L"abc", L"3"}, {S::IndexOf, L"abc", L""}},
+     {L"2", L"1"},
+     {{L"ABC", L"2"}, {L"abc", L"3"}}},
+    {"SetChangesOnlyTheFirstOfRepeatedNames",
+     {{L"A", L"1"}, {L"B", L"x"}, {L"A", L"2"}},
+     {{S::Set, L"A", L"3"}},
+     {},
+     {{L"A", L"3"}, {L"B", L"x"}, {L"A", L"2"}}},
+    {"GetOfAMissingNameAppendsItsDefaultOnce",
+     {{L"A", L"1"}},
+     {{S::Get, L"New", L"5"}, {S::Get, L"NEW", L"7"}, {S::IndexOf, L"New", L""}, {S::IndexOf, L"NEW", L""}},
+     {L"5", L"5", L"1", L"-1"},
+     {{L"A", L"1"}, {L"New", L"5"}}},
+    {"EmptyNamesAreNeverAppendedButAnExistingOneIsFound",
+     {{L"A", L"1"}},
+     {{S::Set, L"", L"x"}, {S::Get, L"", L"d"}, {S::AppendDirect, L"", L"e"}, {S::Get, L"", L"d"},
+      {S::Set, L"", L"f"}, {S::IndexOf, L"", L""}},
+     {L"d", L"e", L"1"},
+     {{L"A", L"1"}, {L"", L"f"}}},
+    {"AnEntryRemovedBehindTheIndexIsNoLongerFoundAndTheNextOneIs",
+     {{L"A", L"1"}, {L"B", L"2"}, {L"A", L"3"}, {L"C", L"4"}},
+     {{S::Get, L"c", L""}, {S::RemoveDirect, L"A", L""}, {S::IndexOf, L"A", L""}, {S::IndexOf, L"C", L""},
+      {S::Set, L"A", L"5"}, {S::RemoveDirect, L"A", L""}, {S::IndexOf, L"A", L""}, {S::Get, L"a", L"6"}},
+     {L"4", L"1", L"2", L"-1", L"6"},
+     {{L"B", L"2"}, {L"C", L"4"}, {L"a", L"6"}}},
+    {"AnEntryAppendedBehindTheIndexIsFoundUnlessAnEarlierOneHasItsName",
+     {{L"A", L"1"}},
+     {{S::AppendDirect, L"B", L"2"}, {S::AppendDirect, L"A", L"9"}, {S::Get, L"b", L""}, {S::Get, L"a", L""},
+      {S::Set, L"B", L"3"}},
+     {L"2", L"1"},
+     {{L"A", L"1"}, {L"B", L"3"}, {L"A", L"9"}}},
+    {"ARenamedEntryIsFoundByItsNewNameAfterReindex",
+     {{L"A", L"1"}, {L"B", L"2"}, {L"b", L"3"}},
+     {{S::RenameDirect, L"B", L"C"}, {S::IndexOf, L"B", L""}, {S::Get, L"B", L""}, {S::IndexOf, L"C", L""},
+      {S::Set, L"C", L"4"}},
+     {L"-1", L"3", L"1"},
+     {{L"A", L"1"}, {L"C", L"4"}, {L"b", L"3"}}},
+    {"NonAsciiNamesAreFoundByTheirOwnSpelling",
+     {{L"\u00e9t\u00e9", L"1"}, {L"\u00c9T\u00c9", L"2"}},
+     {{S::Get, L"\u00e9t\u00e9", L""}, {S::IndexOf, L"\u00c9T\u00c9", L""}, {S::Set, L"\u00c9T\u00c9", L"3"}},
+     {L"1", L"1"},
+     {{L"\u00e9t\u00e9", L"1"}, {L"\u00c9T\u00c9", L"3"}}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Steps, VarsIndexLookup, testing::ValuesIn(kIndexCases),
+                         [](const testing::TestParamInfo<IndexCase>& info) { return info.param.name; });
+
+// A large set built and read the way an engine's monthly results are: through the index the same
+// entries, in the same order, with the same values, as through the set's own functions.
+TEST(VarsIndexLookup, ManyMonthsOfResultsGiveTheSameSet)
+{
+    Vars plain, indexed;
+    VarsIndex index(indexed);
+    std::vector<std::wstring> plainRead, indexRead;
+    for (int pass = 0; pass < 2; ++pass)
+        for (int month = 0; month < 12; ++month)
+            for (int k = 0; k < 60; ++k) {
+                const std::wstring name = L"Series" + std::to_wstring(k % 20) + (k < 20 ? L"GG_" : L"MM_") +
+                                          std::to_wstring(month);
+                const std::wstring value = std::to_wstring(pass * 1000 + month * 100 + k);
+                plain.Set(name, value);
+                index.Set(name, value);
+                plainRead.push_back(plain.Get(L"series" + std::to_wstring(k) + L"gg_" + std::to_wstring(month), L"-"));
+                indexRead.push_back(index.Get(L"series" + std::to_wstring(k) + L"gg_" + std::to_wstring(month), L"-"));
+            }
+    EXPECT_EQ(indexRead, plainRead);
+    EXPECT_EQ(indexed.names, plain.names);
+    EXPECT_EQ(indexed.values, plain.values);
+}
