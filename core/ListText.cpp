@@ -4,6 +4,7 @@
 #include "core/Strings.h"
 
 #include <algorithm>
+#include <charconv>
 #include <climits>
 #include <clocale>
 #include <cwchar>
@@ -72,12 +73,88 @@ template <typename T, typename Read> bool parseNumberList(const std::wstring& te
     std::wstring body;
     if (!listBody(text, body))
         return false;
-    for (const std::wstring& item : splitRuns(body, 0, L",;)")) {
+    // The items as splitRuns cuts them, each read from one reused text.
+    const wchar_t* const separators = L",;)";
+    std::wstring item;
+    size_t pos = 0;
+    while (pos < body.size()) {
+        pos = body.find_first_not_of(separators, pos);
+        if (pos == std::wstring::npos)
+            break;
+        size_t end = body.find_first_of(separators, pos);
+        if (end == std::wstring::npos)
+            end = body.size();
+        item.assign(body, pos, end - pos);
+        pos = end;
         // A blank-only item ("( )") holds no number and adds nothing.
         if (isWhiteOnly(item))
             continue;
         out.push_back(read(item));
     }
+    return true;
+}
+
+// A plain decimal number at the start of [begin, limit): an optional '-', digits with an optional
+// '.' and fraction, an optional exponent. Its value through from_chars, which rounds exactly as
+// wcstod does, and where it ends. False for anything wcstod reads otherwise or that from_chars
+// refuses (leading blanks or '+', "0x" hexadecimal, inf and nan, very long digit runs, a value out
+// of range): the caller reads those with wcstod.
+bool readPlainDecimal(const wchar_t* begin, const wchar_t* limit, double& value, const wchar_t*& stop)
+{
+    constexpr size_t kMaxChars = 64;
+    char text[kMaxChars];
+    size_t n = 0;
+    const wchar_t* p = begin;
+    auto digit = [](wchar_t c) { return c >= L'0' && c <= L'9'; };
+    auto copyDigits = [&](size_t& count) {
+        for (; p < limit && digit(*p); ++p, ++count) {
+            if (n == kMaxChars)
+                return false;
+            text[n++] = static_cast<char>(*p);
+        }
+        return true;
+    };
+    if (p < limit && *p == L'-') {
+        text[n++] = '-';
+        ++p;
+    }
+    size_t whole = 0, fraction = 0;
+    if (!copyDigits(whole))
+        return false;
+    // "0x..." is a hexadecimal number to wcstod.
+    if (whole == 1 && p < limit && (*p == L'x' || *p == L'X') && p[-1] == L'0')
+        return false;
+    if (p < limit && *p == L'.') {
+        if (n == kMaxChars)
+            return false;
+        text[n++] = '.';
+        ++p;
+        if (!copyDigits(fraction))
+            return false;
+    }
+    if (whole + fraction == 0)
+        return false;
+    // An exponent counts only with at least one digit; without one the number ends before the 'e'.
+    if (p < limit && (*p == L'e' || *p == L'E')) {
+        const wchar_t* q = p + 1;
+        if (q < limit && (*q == L'+' || *q == L'-'))
+            ++q;
+        if (q < limit && digit(*q)) {
+            if (n + 2 > kMaxChars)
+                return false;
+            text[n++] = 'e';
+            if (*(p + 1) == L'-')
+                text[n++] = '-';
+            p = q;
+            size_t exponent = 0;
+            if (!copyDigits(exponent))
+                return false;
+        }
+    }
+    const auto read = std::from_chars(text, text + n, value);
+    if (read.ec != std::errc() || read.ptr != text + n)
+        return false;
+    stop = p;
     return true;
 }
 
@@ -127,6 +204,14 @@ double ReadLeadingDouble(const std::wstring& text, size_t start, size_t* end)
     // The "C" locale object keeps '.' as the decimal point whatever locale the process runs in.
     static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
     const wchar_t* begin = text.c_str() + start;
+    // Most numbers are plain decimals: read without wcstod's general machinery.
+    double plain = 0;
+    const wchar_t* plainEnd = nullptr;
+    if (readPlainDecimal(begin, text.c_str() + text.size(), plain, plainEnd)) {
+        if (end)
+            *end = start + static_cast<size_t>(plainEnd - begin);
+        return plain;
+    }
     wchar_t* stop = nullptr;
     const double value = wcstod_l(begin, &stop, cLocale);
     if (stop == begin)

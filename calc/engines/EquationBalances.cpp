@@ -64,6 +64,12 @@ struct BalanceInput {
     std::vector<float> daysHeating, daysCooling;
 };
 
+// The sums of a month's hourly series. The second pass reads the same series (neither pass writes
+// them; the heat pump's electricity it would write again is the first pass's), so it takes these.
+struct MonthSums {
+    float richRisc = 0, caldRisc = 0, hpRisc = 0, richAcs = 0, solarAcs = 0, caldAcs = 0, elHPRisc = 0;
+};
+
 void setG(VarsIndex& P, const std::wstring& name, float value)
 {
     // A product with a zero flag is a zero, never "-0".
@@ -72,7 +78,8 @@ void setG(VarsIndex& P, const std::wstring& name, float value)
 
 // The heat pump's electricity and COP lists of month sfx; both empty when the three series differ
 // in length.
-void electricityAndCop(VarsIndex& P, const std::wstring& sfx, const BalanceInput& in, bool coolingPeriod)
+void electricityAndCop(VarsIndex& P, const std::wstring& sfx, const BalanceInput& in, const Table2D& copTable,
+                       bool coolingPeriod)
 {
     std::vector<float> time, outdoor, power;
     ParseFloatList(P.Get(L"Time" + sfx, L""), time);
@@ -82,9 +89,8 @@ void electricityAndCop(VarsIndex& P, const std::wstring& sfx, const BalanceInput
     if (time.size() == outdoor.size() && time.size() == power.size()) {
         copList = L"(";
         elList = L"(";
-        // The tables are read once for the month's samples.
+        // The humidity table is read once for the month's samples.
         const PairTable humidity(P.Get(L"HR_HOUR" + sfx, L""));
-        const Table2D copTable(in.copTable, in.copKeys);
         for (size_t i = 0; i < time.size(); ++i) {
             const float dt = i == 0 ? 0.0f : time[i] - time[i - 1];
             const float W = std::fabs(power[i]);
@@ -107,7 +113,8 @@ void electricityAndCop(VarsIndex& P, const std::wstring& sfx, const BalanceInput
     P.Set(L"HPcop" + sfx, copList);
 }
 
-void monthStep(VarsIndex& P, int m, const BalanceInput& in, bool secondPass, YearSums& y)
+void monthStep(VarsIndex& P, int m, const BalanceInput& in, const Table2D& copTable, bool secondPass, MonthSums& sums,
+               YearSums& y)
 {
     const std::wstring sfx = L"_" + FormatInt(m);
     const float D = kDaysInMonth[m];
@@ -122,15 +129,24 @@ void monthStep(VarsIndex& P, int m, const BalanceInput& in, bool secondPass, Yea
     }
     const float r = d / D;
 
-    electricityAndCop(P, sfx, in, coolingPeriod);
+    if (!secondPass) {
+        electricityAndCop(P, sfx, in, copTable, coolingPeriod);
+        sums.richRisc = SumFloatList(P.Get(L"EnRichRisc" + sfx, L""));
+        sums.caldRisc = SumFloatList(P.Get(L"EnCaldRisc" + sfx, L""));
+        sums.hpRisc = SumFloatList(P.Get(L"EnHPRisc" + sfx, L""));
+        sums.richAcs = SumFloatList(P.Get(L"EnRichAcs" + sfx, L""));
+        sums.solarAcs = SumFloatList(P.Get(L"EnSolarAcs" + sfx, L""));
+        sums.caldAcs = SumFloatList(P.Get(L"EnCaldAcs" + sfx, L""));
+        sums.elHPRisc = SumFloatList(P.Get(L"EnElHPRisc" + sfx, L""));
+    }
 
-    float Ric = SumFloatList(P.Get(L"EnRichRisc" + sfx, L"")) * r;
-    const float Cald = SumFloatList(P.Get(L"EnCaldRisc" + sfx, L"")) * r;
-    const float HP = SumFloatList(P.Get(L"EnHPRisc" + sfx, L"")) * r;
-    const float Acs = SumFloatList(P.Get(L"EnRichAcs" + sfx, L""));
-    const float Solar = SumFloatList(P.Get(L"EnSolarAcs" + sfx, L""));
-    const float CA = SumFloatList(P.Get(L"EnCaldAcs" + sfx, L""));
-    const float El = SumFloatList(P.Get(L"EnElHPRisc" + sfx, L"")) * r;
+    float Ric = sums.richRisc * r;
+    const float Cald = sums.caldRisc * r;
+    const float HP = sums.hpRisc * r;
+    const float Acs = sums.richAcs;
+    const float Solar = sums.solarAcs;
+    const float CA = sums.caldAcs;
+    const float El = sums.elHPRisc * r;
     const float s = Ric >= 0 ? 1.0f : 0.0f;
     const float c = Ric >= 0 ? 0.0f : -1.0f;
     if (secondPass)
@@ -184,11 +200,12 @@ void monthStep(VarsIndex& P, int m, const BalanceInput& in, bool secondPass, Yea
 }
 
 // Runs one pass and returns its yearly sums; logs the heating deficit.
-YearSums runPass(VarsIndex& P, const BalanceInput& in, bool secondPass, float& deficit)
+YearSums runPass(VarsIndex& P, const BalanceInput& in, const Table2D& copTable, bool secondPass,
+                 std::vector<MonthSums>& sums, float& deficit)
 {
     YearSums y;
     for (int m = 0; m < 12; ++m)
-        monthStep(P, m, in, secondPass, y);
+        monthStep(P, m, in, copTable, secondPass, sums[static_cast<size_t>(m)], y);
     const float delivered = y.hpRisc + y.caldRisc;
     deficit = y.richRisc - delivered;
     if (!(deficit > 0))
@@ -210,10 +227,13 @@ int EquationEnergyBalances(Vars& vars)
     ParseFloatList(P.Get(L"DAYS_RISC", L""), in.daysHeating);
     ParseFloatList(P.Get(L"DAYS_RAFF", L""), in.daysCooling);
 
+    // The heat pump's table, read once for every month.
+    const Table2D copTable(in.copTable, in.copKeys);
+    std::vector<MonthSums> sums(12);
     float deficit = 0;
-    YearSums y = runPass(P, in, false, deficit);
+    YearSums y = runPass(P, in, copTable, false, sums, deficit);
     if (y.richRisc > 0 && deficit / y.richRisc * 100 < 3)
-        y = runPass(P, in, true, deficit);
+        y = runPass(P, in, copTable, true, sums, deficit);
 
     for (const YearKey& key : kYearKeys) {
         if (!key.whole)

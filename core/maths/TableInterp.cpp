@@ -69,12 +69,18 @@ Table2D::Table2D(const std::wstring& table, const std::wstring& keys)
     m_rows.reserve(rows.size());
     for (const std::wstring& row : rows)
         m_rows.emplace_back(L"(" + row + L")");
+    for (float& key : m_keys) {
+        if (!std::isfinite(key))
+            m_keysFinite = false;
+        else
+            key = sixDecimals(key);
+    }
     m_usable = true;
 }
 
 float Table2D::At(float x, float y) const
 {
-    if (!m_usable)
+    if (!m_usable || !m_keysFinite)
         return 0.0f;
     // The column at x, each key and value rounded to 6 decimals as the column's text "(k,v,...)"
     // written with "%f" would hold them.
@@ -84,9 +90,9 @@ float Table2D::At(float x, float y) const
         const float v = m_rows[i].At(x);
         // A NaN or an infinity has no "%f" text that reads back as a number; such a table has no
         // value at (x, y).
-        if (!std::isfinite(v) || !std::isfinite(m_keys[i]))
+        if (!std::isfinite(v))
             return 0.0f;
-        column.push_back(sixDecimals(m_keys[i]));
+        column.push_back(m_keys[i]);
         column.push_back(sixDecimals(v));
     }
     return interpolatePairs(column, y);

@@ -39,7 +39,8 @@ class Table2D
 
   private:
     bool m_usable = false;
-    std::vector<float> m_keys;
+    bool m_keysFinite = true;       // no key is a NaN or an infinity
+    std::vector<float> m_keys;      // each rounded to 6 decimals as At uses them
     std::vector<PairTable> m_rows;
 };
 

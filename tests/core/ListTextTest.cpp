@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdint>
+#include <cwchar>
+#include <locale.h>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -329,3 +334,60 @@ TEST(ListTextSmall, Helpers)
 }
 
 } // namespace
+
+// ReadLeadingDouble reads plain decimals itself and hands everything else to wcstod: value (to the
+// bit) and end must be wcstod's in the "C" locale for every text, at every start.
+TEST(ListTextNumbers, LeadingDoubleIsWcstodsValueAndEnd)
+{
+    const locale_t cLocale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+    ASSERT_NE(cLocale, static_cast<locale_t>(nullptr));
+    auto check = [&](const std::wstring& text, size_t start) {
+        const wchar_t* begin = text.c_str() + start;
+        wchar_t* stop = nullptr;
+        double expected = wcstod_l(begin, &stop, cLocale);
+        size_t expectedEnd = start + static_cast<size_t>(stop - begin);
+        if (stop == begin) {
+            expected = 0.0;
+            expectedEnd = start;
+        }
+        size_t end = 12345;
+        const double value = ReadLeadingDouble(text, start, &end);
+        if (std::isnan(expected))
+            EXPECT_TRUE(std::isnan(value)) << std::string(text.begin(), text.end());
+        else
+            EXPECT_EQ(std::bit_cast<uint64_t>(value), std::bit_cast<uint64_t>(expected))
+                << std::string(text.begin(), text.end()) << " from " << start << ": " << value << " vs " << expected;
+        EXPECT_EQ(end, expectedEnd) << std::string(text.begin(), text.end()) << " from " << start;
+    };
+    const std::vector<std::wstring> texts = {
+        L"0", L"-0", L"12", L"-12.5", L"3.", L".5", L"-.5", L".", L"-", L"+3", L" 4", L"\t-4.25", L"1e5", L"1E-5",
+        L"2.5e+3", L"1e", L"1e+", L"1e-x", L"7.e2", L"1.5.3", L"12,5", L"0x1A", L"0X1p3", L"-0x10", L"00x1", L"0.x",
+        L"inf", L"-Infinity", L"nan", L"NaN(12)", L"1e308", L"1e309", L"-1e400", L"1e-310", L"1e-400",
+        L"2.2250738585072011e-308", L"4.9406564584124654e-324", L"9007199254740993", L"0.1000000000000000055511151231257827",
+        L"123456789012345678901234567890123456789012345678901234567890123456789", L"0.0000000000000000000000000000000000000000000000000000000000000000001",
+        L"1.7976931348623157e308", L"1.7976931348623159e308", L"(1.5,2)", L"20.000000)", L"-0.000000", L"1e0000000000000000000000000000000000000000000000000000000000000000005",
+        L"", L"abc", L"\u0661\u0662"};
+    for (const std::wstring& text : texts)
+        for (size_t start = 0; start <= text.size(); ++start)
+            check(text, start);
+    // Numbers as the program writes them (%f, %g, %.17g, %e) and random digit runs.
+    std::mt19937_64 random(51);
+    std::uniform_real_distribution<double> mantissa(-1.0, 1.0);
+    std::uniform_int_distribution<int> exponent(-40, 40), length(1, 30), digitOf(0, 9);
+    for (int i = 0; i < 20000; ++i) {
+        const double v = mantissa(random) * std::pow(10.0, exponent(random));
+        for (const wchar_t* format : {L"%f", L"%g", L"%.17g", L"%e", L"%.3f"}) {
+            wchar_t text[512];
+            std::swprintf(text, 512, format, v);
+            check(text, 0);
+        }
+        std::wstring digits = random() % 2 ? L"-" : L"";
+        const int n = length(random);
+        for (int k = 0; k < n; ++k)
+            digits += static_cast<wchar_t>(L'0' + digitOf(random));
+        if (random() % 2)
+            digits.insert(digits.size() - static_cast<size_t>(n) / 2, 1, L'.');
+        check(digits, 0);
+    }
+    freelocale(cLocale);
+}
