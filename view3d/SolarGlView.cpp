@@ -12,6 +12,7 @@
 #include "view3d/gl/ModelDrawing.h"
 #include "view3d/gl/ObjectDrawing.h"
 #include "view3d/model/TitleBlock.h"
+#include "view3d/model/ViewVolume.h"
 
 #include <GL/gl.h>
 #include <wx/print.h>
@@ -29,28 +30,6 @@ bool settingOn(const wchar_t* key)
     return ConfigVars().GetBool(key, L"");
 }
 
-// True when the box (a, b) lies wholly outside one of the planes of the clip volume of toClip
-// (world to clip coordinates, row vectors): nothing in it is drawn.
-bool outsideClip(const Matrice& toClip, const Vec3& a, const Vec3& b)
-{
-    int outside[6] = {};
-    for (int corner = 0; corner < 8; ++corner) {
-        const double p[3] = {corner & 1 ? b.x : a.x, corner & 2 ? b.y : a.y, corner & 4 ? b.z : a.z};
-        double c[4];
-        for (int j = 0; j < 4; ++j)
-            c[j] = p[0] * toClip.m[0][j] + p[1] * toClip.m[1][j] + p[2] * toClip.m[2][j] + toClip.m[3][j];
-        outside[0] += c[0] < -c[3];
-        outside[1] += c[0] > c[3];
-        outside[2] += c[1] < -c[3];
-        outside[3] += c[1] > c[3];
-        outside[4] += c[2] < -c[3];
-        outside[5] += c[2] > c[3];
-    }
-    for (int plane : outside)
-        if (plane == 8)
-            return true;
-    return false;
-}
 } // namespace
 
 SolarGlView::SolarGlView(wxWindow* parent, SolarDoc* doc) : GlView(parent, doc && doc->is2d != 0), document(doc)
@@ -176,11 +155,18 @@ void SolarGlView::drawShadows()
         return;
     glPushMatrix();
     glMultMatrixd(Gl().shadowMatrix);
+    m_objects.clear();
     for (SolarObject* item : document->items) {
         Object* o = item ? item->object : nullptr;
         if (o && !o->hidden && o->model)
-            DrawObjectShadow(*o, Vec4(0.5, 0.5, 0.5, 1));
+            m_objects.push_back(o);
     }
+    // The shadow matrix is stored as glMultMatrixd takes it, which is the row-vector layout.
+    Matrice shadow;
+    for (int i = 0; i < 16; ++i)
+        shadow.m[i / 4][i % 4] = Gl().shadowMatrix[i];
+    m_objectsDrawing.DrawShadows(m_objects, controller.viewports[controller.drawingIndex], shadow,
+                                 Vec4(0.5, 0.5, 0.5, 1));
     glColor4d(1, 1, 1, 1);
     glPopMatrix();
 }
@@ -286,7 +272,7 @@ SolarObject* SolarGlView::PickObject(double x, double y, double w, double h)
     // Only objects whose box reaches into the picked region can be hit: the others are not drawn.
     Matrice toClip;
     glGetDoublev(GL_PROJECTION_MATRIX, &toClip.m[0][0]);
-    toClip = Matrice::Product(toClip, v.view);
+    const ViewVolume pickVolume(Matrice::Product(toClip, v.view));
     const std::wstring filter = mouseMode == 2   ? L"STANDARD FLEXIBLE"
                                 : mouseMode == 3 ? L"ACCESSORY"
                                 : mouseMode == 4 ? L"QUOTE"
@@ -297,7 +283,7 @@ SolarObject* SolarGlView::PickObject(double x, double y, double w, double h)
         if (!o || o->hidden)
             continue;
         Vec3 a, b;
-        if (DrawnBox(*o, a, b) && outsideClip(toClip, a, b))
+        if (DrawnBox(*o, a, b) && pickVolume.Excludes(a, b))
             continue;
         if (!filter.empty()) {
             const std::wstring type = o->ObjType();

@@ -68,6 +68,9 @@ class SolarGlView : public GlView, public SubDocView
     void UpdatePanelButtons(const std::vector<bool>&) override {}
     void SetCurrentItem(SolarObject* item) override { currentItem = item; }
 
+    // The drawing of the design's objects (what it leaves out of a frame).
+    DesignObjectsDrawing& ObjectsDrawing() { return m_objectsDrawing; }
+
   private:
     void drawViewport(int i);
     void drawGround(const GlViewport& v);

@@ -10,7 +10,9 @@
 // drawing alone. ms_per_frame - replay_ms is the view's own work of choosing and sending what to
 // draw; where it is near zero or below, the frame is the GL library's (with the sample solids, most
 // of it is the software processing of the items' triangles and outline segments; the outlines of
-// more than DesignObjectsDrawing::kSmoothOutlinesUpTo outlined items are drawn unsmoothed).
+// more than DesignObjectsDrawing::kSmoothOutlinesUpTo outlined items are drawn unsmoothed, the
+// models' own lines are drawn together after the faces, and items outside a viewport are left out
+// of it: at zoom-all, as here, only the few past the edges of the orthographic viewports).
 
 #include "catalogue/CommonDb.h"
 #include "core/Globals.h"

@@ -48,7 +48,7 @@ void lines(const Model& m)
     glPopAttrib();
 }
 
-void drawPlain(const Model& m)
+void plainFaces(const Model& m)
 {
     if (!m.vertexIndices.empty()) {
         glBegin(GL_TRIANGLES);
@@ -56,10 +56,15 @@ void drawPlain(const Model& m)
             vertex(m, i, true);
         glEnd();
     }
+}
+
+void drawPlain(const Model& m)
+{
+    plainFaces(m);
     lines(m);
 }
 
-void drawMaterials(Model& m)
+void materialFaces(Model& m)
 {
     const char* ext = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
     const bool textures = ext && std::strstr(ext, "GL_ARB_texture_env_combine");
@@ -131,7 +136,6 @@ void drawMaterials(Model& m)
     glDisable(GL_TEXTURE_GEN_S);
     glDisable(GL_TEXTURE_GEN_T);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-    lines(m);
 }
 
 // Models are often read before any view exists (a project is opened, then its window made): the
@@ -150,14 +154,24 @@ class ViewDisplayListBuilder : public ModelDisplayListBuilder
 
 void BuildModelDisplayList(Model& model)
 {
+    // Three lists in a row: the whole drawing (it calls the next two), the faces, the lines.
     if (model.displayList != 0)
-        glDeleteLists(model.displayList, 1);
-    model.displayList = glGenLists(1);
-    glNewList(model.displayList, GL_COMPILE);
+        glDeleteLists(model.displayList, 3);
+    model.displayList = glGenLists(3);
+    if (model.displayList == 0)
+        return;
+    glNewList(model.displayList + 1, GL_COMPILE);
     if (model.materialColors.empty())
-        drawPlain(model);
+        plainFaces(model);
     else
-        drawMaterials(model);
+        materialFaces(model);
+    glEndList();
+    glNewList(model.displayList + 2, GL_COMPILE);
+    lines(model);
+    glEndList();
+    glNewList(model.displayList, GL_COMPILE);
+    glCallList(model.displayList + 1);
+    glCallList(model.displayList + 2);
     glEndList();
 }
 
@@ -174,6 +188,26 @@ void DrawModel(Model& model)
         glCallList(model.displayList);
     else
         drawPlain(model);
+}
+
+void DrawModelFaces(Model& model)
+{
+    if (model.displayList == 0)
+        BuildModelDisplayList(model);
+    if (model.displayList != 0)
+        glCallList(model.displayList + 1);
+    else
+        plainFaces(model);
+}
+
+Vec4 ModelLineColour(const Model& model, const Vec4& before)
+{
+    if (model.materialColors.empty())
+        return before;
+    const Vec4& c = model.materialColors.back();
+    // As the drawing hands it to glColor4fv.
+    return Vec4(static_cast<GLfloat>(c.x), static_cast<GLfloat>(c.y), static_cast<GLfloat>(c.z),
+                static_cast<GLfloat>(c.w));
 }
 
 void DrawModelEdges(Model& m, const Vec3& eye)

@@ -10,6 +10,7 @@
 #include "view3d/gl/GlSupport.h"
 #include "view3d/gl/ModelDrawing.h"
 #include "view3d/model/ViewController.h"
+#include "view3d/model/ViewVolume.h"
 
 #include <GL/gl.h>
 
@@ -29,17 +30,20 @@ void white()
     glColor4d(1, 1, 1, 1);
 }
 
-// The model's drawing under the world matrix (scaled along Y by the elongation).
-void drawModelAt(Object& o, bool elongate)
+// The model's drawing under the world matrix (scaled along Y by the elongation); only its faces
+// when facesOnly (a catalogue model's lines then drawn by the caller).
+void drawModelAt(Object& o, bool elongate, bool facesOnly = false)
 {
     glPushMatrix();
     glMultMatrixd(&o.world.m[0][0]);
     if (elongate && o.elongation != 1.0f)
         glScaled(1, o.elongation, 1);
-    if (o.geometryKind == kGeometryModel)
-        DrawModel(*o.model);
-    else
+    if (o.geometryKind != kGeometryModel)
         DrawModelImmediate(*o.model); // pipes and dimension lines rebuild their arrays
+    else if (facesOnly)
+        DrawModelFaces(*o.model);
+    else
+        DrawModel(*o.model);
     glPopMatrix();
 }
 
@@ -85,20 +89,30 @@ void drawInColour(Object& o, bool elongate, const Vec4& c)
 
 // Flat in c with its alpha, unshaded, whatever colours the model's drawing sets: the light adds
 // nothing (diffuse black), the material emits c.
-void drawFlat(Object& o, bool elongate, const Vec4& c)
+void beginFlat(const Vec4& c)
 {
     const GLfloat emission[4] = {static_cast<GLfloat>(c.x), static_cast<GLfloat>(c.y), static_cast<GLfloat>(c.z), 1};
     const GLfloat diffuse[4] = {0, 0, 0, static_cast<GLfloat>(c.w)};
-    const GLfloat black[4] = {0, 0, 0, 1};
     glDisable(GL_COLOR_MATERIAL);
     glEnable(GL_LIGHTING);
     glMaterialfv(GL_FRONT, GL_EMISSION, emission);
     glMaterialfv(GL_FRONT, GL_AMBIENT_AND_DIFFUSE, diffuse);
-    colour(c);
-    drawModelAt(o, elongate);
+}
+
+void endFlat()
+{
+    const GLfloat black[4] = {0, 0, 0, 1};
     glMaterialfv(GL_FRONT, GL_EMISSION, black);
     glDisable(GL_LIGHTING);
     white();
+}
+
+void drawFlat(Object& o, bool elongate, const Vec4& c)
+{
+    beginFlat(c);
+    colour(c);
+    drawModelAt(o, elongate);
+    endFlat();
 }
 
 void drawHidden(Object& o, bool elongate)
@@ -443,49 +457,94 @@ bool DrawnBox(const Object& o, Vec3& a, Vec3& b)
 
 // ---------------------------------------------------------------- a design's objects per frame
 
+bool DesignObjectsDrawing::leftOut(const Object& o, const ViewVolume& volume)
+{
+    Vec3 a, b;
+    if (!leaveOutUnseen || !o.model || !DrawnBox(o, a, b) || !volume.Excludes(a, b))
+        return false;
+    ++leftOutCount;
+    return true;
+}
+
 void DesignObjectsDrawing::Draw(const std::vector<Object*>& objects, const GlViewport& vp)
 {
-    // Objects in their own colours, one after the other, share the lit state (as each would set
-    // and clear it); any other object is drawn by DrawObject with the state as it expects it.
+    if (oneByOne) {
+        for (Object* o : objects)
+            if (o)
+                DrawObject(*o, vp);
+        return;
+    }
+    // What this viewport draws, in order: objects whose drawn box lies outside its view volume
+    // are left out (nothing of them could reach a pixel).
+    const ViewVolume volume = ViewVolume::Of(vp, kCullMarginPixels);
+    m_plan.clear();
     m_outlined.clear();
-    bool lit = false;
-    auto endLit = [&lit] {
-        if (!lit)
-            return;
-        glDisable(GL_COLOR_MATERIAL);
-        glDisable(GL_TEXTURE_2D);
-        glDisable(GL_LIGHTING);
-        white();
-        lit = false;
-    };
+    m_lined.clear();
     for (Object* o : objects) {
-        if (!o)
+        if (!o || leftOut(*o, volume))
             continue;
+        bool own = false;
         if (o->geometryKind == kGeometryModel && o->model) {
-            const DrawStyle style = o->GetDrawStyle();
-            if (style.drawCase == DrawCase::Defined || style.drawCase == DrawCase::Outlined) {
-                if (!lit) {
-                    glEnable(GL_LIGHTING);
-                    glEnable(GL_TEXTURE_2D);
-                    glEnable(GL_COLOR_MATERIAL);
-                    lit = true;
-                }
-                colour(ownColour(*o->model));
-                drawModelAt(*o, true);
-                if (style.drawCase == DrawCase::Outlined)
-                    m_outlined.push_back(o);
-                continue;
+            const DrawCase drawCase = o->GetDrawStyle().drawCase;
+            own = drawCase == DrawCase::Defined || drawCase == DrawCase::Outlined;
+            if (drawCase == DrawCase::Outlined)
+                m_outlined.push_back(o);
+            if (own && !o->model->lineIndices.empty()) {
+                // The lines' colour is known once the list is made (it settles the materials).
+                if (o->model->displayList == 0)
+                    BuildModelDisplayList(*o->model);
+                m_lined.push_back(o);
             }
         }
+        m_plan.push_back(PlannedObject{o, own});
+    }
+    const size_t index = vp.index >= 0 && vp.index < 4 ? static_cast<size_t>(vp.index) : 3;
+    ModelLines& lines = m_lines[index];
+    if (!currentLines(lines))
+        rebuildLines(lines);
+
+    // Objects in their own colours, one after the other, share the lit state (as each would set
+    // and clear it) and their models' lines are drawn together after the run's faces (switching
+    // between faces and lines costs a software renderer much more than the lines themselves);
+    // any other object is drawn by DrawObject with the state as it expects it.
+    bool lit = false;
+    size_t linedDone = 0, linedSeen = 0;
+    auto endLit = [&] {
+        if (lit) {
+            glDisable(GL_COLOR_MATERIAL);
+            glDisable(GL_TEXTURE_2D);
+            glDisable(GL_LIGHTING);
+            white();
+            lit = false;
+        }
+        if (linedSeen > linedDone) {
+            drawLines(lines, linedDone, linedSeen);
+            linedDone = linedSeen;
+        }
+    };
+    for (const PlannedObject& p : m_plan) {
+        Object& o = *p.object;
+        if (p.ownColours) {
+            if (!lit) {
+                glEnable(GL_LIGHTING);
+                glEnable(GL_TEXTURE_2D);
+                glEnable(GL_COLOR_MATERIAL);
+                lit = true;
+            }
+            colour(ownColour(*o.model));
+            drawModelAt(o, true, true);
+            if (!o.model->lineIndices.empty())
+                ++linedSeen;
+            continue;
+        }
         endLit();
-        DrawObject(*o, vp);
+        DrawObject(o, vp);
     }
     endLit();
     if (m_outlined.empty())
         return;
 
     // The outlines: sharp and silhouette edges in blue, two pixels wide.
-    const size_t index = vp.index >= 0 && vp.index < 4 ? static_cast<size_t>(vp.index) : 3;
     ViewportOutlines& kept = m_outlines[index];
     if (!current(kept, vp))
         rebuild(kept, vp);
@@ -507,6 +566,33 @@ void DesignObjectsDrawing::Draw(const std::vector<Object*>& objects, const GlVie
         glEnable(GL_LINE_SMOOTH);
     white();
     glLineWidth(1);
+}
+
+void DesignObjectsDrawing::DrawShadows(const std::vector<Object*>& objects, const GlViewport& vp,
+                                       const Matrice& shadow, const Vec4& c)
+{
+    // Each shadow is drawn as DrawObjectShadow draws it, the flat state set once for them all;
+    // shadows that fall outside the viewport's view volume are left out.
+    if (oneByOne) {
+        for (Object* o : objects)
+            if (o && o->model)
+                DrawObjectShadow(*o, c);
+        return;
+    }
+    const ViewVolume volume = ViewVolume::Of(vp, kCullMarginPixels, shadow);
+    bool flat = false;
+    for (Object* o : objects) {
+        if (!o || !o->model || leftOut(*o, volume))
+            continue;
+        if (!flat) {
+            beginFlat(c);
+            flat = true;
+        }
+        colour(c);
+        drawModelAt(*o, o->geometryKind == kGeometryModel);
+    }
+    if (flat)
+        endFlat();
 }
 
 namespace
@@ -630,4 +716,82 @@ void DesignObjectsDrawing::rebuild(ViewportOutlines& kept, const GlViewport& vp)
             }
         }
     }
+}
+
+bool DesignObjectsDrawing::currentLines(const ModelLines& kept) const
+{
+    if (!kept.valid || kept.keys.size() != m_lined.size())
+        return false;
+    for (size_t i = 0; i < m_lined.size(); ++i) {
+        const LineKey& k = kept.keys[i];
+        const Object* o = m_lined[i];
+        if (k.object != o || k.model != o->model || k.elongation != o->elongation || k.colour != ownColourKey(*o) ||
+            !sameMatrix(k.world, o->world))
+            return false;
+    }
+    return true;
+}
+
+Vec4 DesignObjectsDrawing::ownColourKey(const Object& o)
+{
+    return ModelLineColour(*o.model, ownColour(*o.model));
+}
+
+void DesignObjectsDrawing::rebuildLines(ModelLines& kept)
+{
+    kept.valid = true;
+    kept.keys.resize(m_lined.size());
+    kept.firstVertex.assign(1, 0);
+    kept.points.clear();
+    kept.colours.clear();
+    for (size_t i = 0; i < m_lined.size(); ++i) {
+        const Object& o = *m_lined[i];
+        const Model& m = *o.model;
+        const Vec4 c = ownColourKey(o);
+        kept.keys[i] = LineKey{&o, o.model, o.world, o.elongation, c};
+        // Each vertex as the list draws it: stretched along Y by the elongation, then placed.
+        const int nv = static_cast<int>(m.vertices.size());
+        for (int idx : m.lineIndices) {
+            if (idx < 0 || idx >= nv)
+                continue;
+            Vec3 v = m.vertices[idx];
+            if (o.elongation != 1.0f)
+                v.ScaleY(o.elongation);
+            const Vec3 w = TransformPoint(o.world, v);
+            kept.points.insert(kept.points.end(),
+                               {static_cast<GLfloat>(w.x), static_cast<GLfloat>(w.y), static_cast<GLfloat>(w.z)});
+            kept.colours.insert(kept.colours.end(), {static_cast<GLfloat>(c.x), static_cast<GLfloat>(c.y),
+                                                     static_cast<GLfloat>(c.z), static_cast<GLfloat>(c.w)});
+        }
+        // A list of an odd count draws its last vertex alone: nothing; keep pairs only.
+        size_t count = kept.points.size() / 3 - kept.firstVertex.back();
+        if (count % 2) {
+            kept.points.resize(kept.points.size() - 3);
+            kept.colours.resize(kept.colours.size() - 4);
+        }
+        kept.firstVertex.push_back(kept.points.size() / 3);
+    }
+}
+
+void DesignObjectsDrawing::drawLines(const ModelLines& kept, size_t from, size_t to)
+{
+    if (to >= kept.firstVertex.size() || from >= to)
+        return;
+    const size_t first = kept.firstVertex[from], end = kept.firstVertex[to];
+    if (end <= first)
+        return;
+    // As each model's list draws them: unlit, untextured, two pixels wide.
+    glPushAttrib(GL_ENABLE_BIT | GL_LINE_BIT);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_TEXTURE_2D);
+    glLineWidth(2);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_COLOR_ARRAY);
+    glVertexPointer(3, GL_FLOAT, 0, kept.points.data());
+    glColorPointer(4, GL_FLOAT, 0, kept.colours.data());
+    glDrawArrays(GL_LINES, static_cast<GLint>(first), static_cast<GLsizei>(end - first));
+    glDisableClientState(GL_COLOR_ARRAY);
+    glDisableClientState(GL_VERTEX_ARRAY);
+    glPopAttrib();
+    white();
 }

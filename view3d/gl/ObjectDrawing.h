@@ -36,21 +36,66 @@ void DrawObjectShadow(Object& object, const Vec4& colour);
 void FallbackBox(const Object& object, Vec3& min, Vec3& max);
 
 // The objects of a design in one viewport, each as DrawObject draws it and in their order, drawn
-// with little work per frame: a run of objects lit in their own colours shares one switch of the
-// lighting state, and the outlines of the outlined objects are drawn together after the objects,
-// from segments in world coordinates kept per viewport until an outlined object, its model or
-// pose, or the viewport's camera changes. One per view; the GL context must be current.
+// with little work per frame: objects whose drawn box lies outside the viewport's view volume are
+// left out; a run of objects lit in their own colours shares one switch of the lighting state and
+// their models' lines are drawn together after the run's faces; the outlines of the outlined
+// objects are drawn together after the objects. Lines and outlines come from segments in world
+// coordinates kept per viewport until an object, its model, pose or elongation, or (outlines) the
+// viewport's camera changes. One per view; the GL context must be current.
 class DesignObjectsDrawing
 {
   public:
     // Outlines of up to this many outlined items in a viewport are smoothed; more are drawn plain.
     static constexpr size_t kSmoothOutlinesUpTo = 250;
+    // Objects are left out of a viewport only when their box lies farther than this many pixels
+    // past its edge (wide and smoothed lines reach a pixel or two past their end points).
+    static constexpr double kCullMarginPixels = 4;
+
+    // Objects outside a viewport's view volume are left out (true), or drawn and clipped by the GL;
+    // leftOutCount counts the objects and shadows left out since it was last set to 0.
+    bool leaveOutUnseen = true;
+    size_t leftOutCount = 0;
+    // Every object drawn by DrawObject (every shadow by DrawObjectShadow) with nothing left out:
+    // the plain drawing this one keeps the picture of (outlines apart, which it draws together).
+    bool oneByOne = false;
 
     // Draws objects (null entries skipped) in viewport (its index 0-3 names the kept outlines)
     // under the viewport's view matrix, which must be the current model-view matrix.
     void Draw(const std::vector<Object*>& objects, const GlViewport& viewport);
+    // The ground shadows of objects (null entries and objects without a model skipped) as
+    // DrawObjectShadow draws them in colour, under the current model-view matrix, which must be
+    // the viewport's view matrix times shadow (row vectors: shadow applied first); shadows outside
+    // the viewport's view volume are left out.
+    void DrawShadows(const std::vector<Object*>& objects, const GlViewport& viewport, const Matrice& shadow,
+                     const Vec4& colour);
 
   private:
+    struct PlannedObject {
+        Object* object = nullptr;
+        bool ownColours = false; // lit in its own colours, its lines drawn with the run's
+    };
+    struct LineKey {
+        const Object* object = nullptr;
+        const Model* model = nullptr;
+        Matrice world;
+        float elongation = 1;
+        Vec4 colour;
+    };
+    // The lines of this viewport's models in their own colours, in world coordinates.
+    struct ModelLines {
+        bool valid = false;
+        std::vector<LineKey> keys;
+        std::vector<size_t> firstVertex; // per object, and one past the last
+        std::vector<GLfloat> points;     // x y z of both ends of each segment
+        std::vector<GLfloat> colours;    // r g b a of each point
+    };
+    bool leftOut(const Object& object, const class ViewVolume& volume);
+    static Vec4 ownColourKey(const Object& object);
+    bool currentLines(const ModelLines& kept) const;
+    void rebuildLines(ModelLines& kept);
+    // The lines of the lined objects from .. to (exclusive), as each model's list draws them.
+    static void drawLines(const ModelLines& kept, size_t from, size_t to);
+
     struct OutlineKey {
         const Object* object = nullptr;
         const Model* model = nullptr;
@@ -76,6 +121,9 @@ class DesignObjectsDrawing
     bool current(const ViewportOutlines& kept, const GlViewport& viewport) const;
     void rebuild(ViewportOutlines& kept, const GlViewport& viewport);
 
+    std::vector<PlannedObject> m_plan; // this viewport's objects, in order
+    std::vector<Object*> m_lined;      // the own-colour objects whose models have lines, in order
+    std::array<ModelLines, 4> m_lines;
     std::vector<Object*> m_outlined; // this frame's outlined objects, in order
     std::vector<char> m_facing;      // scratch: which planes of a model face the eye
     std::vector<char> m_drawn;       // scratch: which edges of a model the outline shows

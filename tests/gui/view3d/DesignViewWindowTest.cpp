@@ -1,7 +1,9 @@
 // The design view under a virtual display, hosted in a test frame on the sample flue project read
 // without windows: four viewports show the background at their corners and the flue pipe at its
 // projected centre, zoom-all keeps the scene in every viewport, a click on the pipe selects it and
-// repaints it in the selection colour, and a sub-project without objects shows the grid.
+// repaints it in the selection colour, and a sub-project without objects shows the grid. A design's
+// picture is the same whether the items outside a viewport are left out or not, and the same as
+// when every item is drawn on its own.
 
 #include "document/ProjectTestSupport.h"
 
@@ -323,6 +325,140 @@ TEST_F(DesignViewWindow, ManyOutlinedItemsKeepTheirOutlinesDrawnPlain)
     PumpFor(100);
     EXPECT_EQ(BluePixels(view->ReadImage(), around), smooth);
     TakeShot(frame, "design-view-many-outlines");
+}
+
+// A box 0.2 x 0.4 x 0.2 m standing on the origin, its faces in two colours (alternate triangles),
+// with a cross of lines a millimetre in front of its front face (off the face, so that no tie of
+// depths decides a pixel). Kept for the whole test program: designs and views point to it.
+Model* CrossedBox()
+{
+    static Model* box = [] {
+        auto* m = new Model();
+        for (int k = 0; k < 8; ++k)
+            m->vertices.push_back(Vec3(k & 1 ? 0.1 : -0.1, k & 2 ? 0.4 : 0.0, k & 4 ? 0.1 : -0.1));
+        // Each face as two triangles counter-clockwise seen from outside, with its normal.
+        const int faces[6][4] = {{4, 5, 7, 6}, {1, 0, 2, 3}, {5, 1, 3, 7}, {0, 4, 6, 2}, {6, 7, 3, 2}, {0, 1, 5, 4}};
+        const Vec3 normals[6] = {{0, 0, 1}, {0, 0, -1}, {1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}};
+        for (int f = 0; f < 6; ++f) {
+            m->normals.push_back(normals[f]);
+            const int* q = faces[f];
+            const int tris[2][3] = {{q[0], q[1], q[2]}, {q[0], q[2], q[3]}};
+            for (const auto& t : tris) {
+                m->AddTriangle(t[0], t[1], t[2]);
+                for (int j = 0; j < 3; ++j)
+                    m->normalIndices.push_back(f);
+                m->faceMaterials.push_back(static_cast<int>(m->faceMaterials.size() % 2));
+            }
+        }
+        m->materialColors = {Vec4(0.8, 0.3, 0.2, 1), Vec4(0.3, 0.6, 0.3, 1)};
+        m->materialKinds = {MaterialPlain, MaterialPlain};
+        const Vec3 cross[4] = {{-0.1, 0, 0.101}, {0.1, 0.4, 0.101}, {0.1, 0, 0.101}, {-0.1, 0.4, 0.101}};
+        for (const Vec3& p : cross) {
+            m->lineIndices.push_back(static_cast<int>(m->vertices.size()));
+            m->vertices.push_back(p);
+        }
+        m->ComputeBoundingBox();
+        m->ComputePlanes();
+        m->ComputeEdges();
+        return m;
+    }();
+    return box;
+}
+
+// Pixels where two pictures of the same size differ by more than tolerance in a colour channel.
+int DifferentPixels(const wxImage& a, const wxImage& b, int tolerance = 0)
+{
+    if (a.GetSize() != b.GetSize())
+        return -1;
+    int n = 0;
+    const unsigned char* p = a.GetData();
+    const unsigned char* q = b.GetData();
+    for (int i = 0; i < 3 * a.GetWidth() * a.GetHeight(); i += 3)
+        n += std::abs(p[i] - q[i]) > tolerance || std::abs(p[i + 1] - q[i + 1]) > tolerance ||
+             std::abs(p[i + 2] - q[i + 2]) > tolerance;
+    return n;
+}
+
+// Pixels that are not the white background.
+int DrawnPixels(const wxImage& image)
+{
+    int n = 0;
+    for (int y = 0; y < image.GetHeight(); ++y)
+        for (int x = 0; x < image.GetWidth(); ++x)
+            n += !IsWhite(wxColour(image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y)));
+    return n;
+}
+
+// Items outside a viewport's view volume are left out of its frame, and its picture stays the
+// same: with the camera close, most of a 5 x 5 grid of boxes is outside, in both kinds of viewport
+// (orthographic and perspective), shadows and ground included.
+TEST_F(DesignViewWindow, ItemsOutsideAViewportAreLeftOutWithoutChangingThePicture)
+{
+    ConfigVars().Set(L"bShowShadow", L"1");
+    ConfigVars().Set(L"bShowPlane", L"1");
+    ownSub = std::make_unique<SolarDoc>(&doc, L"pyr-x", L"3d", L"Grid", L"Grid");
+    SolarDoc& sub = *ownSub;
+    // Boxes 1 m apart; every fifth defined (no outline), one selected, one hidden.
+    for (int k = 0; k < 25; ++k) {
+        SolarObject* item = AddItem(sub, k + 1, CrossedBox());
+        item->object->SetPosition(k % 5 - 2.0, 0, k / 5 - 2.0);
+        item->object->defined = k % 5 == 0;
+        item->object->selected = k == 7;
+        item->object->hidden = k == 13;
+    }
+    Host(sub);
+    // Closer in every viewport: the orthographic ones zoomed 4 times, the perspective one moved in.
+    for (int i : {0, 3}) {
+        view->controller.activeIndex = i;
+        view->controller.Zoom(i == 3 ? 4.0 : 0.75 * view->controller.viewports[0].zoom);
+    }
+    DesignObjectsDrawing& drawing = view->ObjectsDrawing();
+    drawing.leaveOutUnseen = false;
+    drawing.leftOutCount = 0;
+    const wxImage all = view->ReadImage();
+    EXPECT_EQ(drawing.leftOutCount, 0u);
+    drawing.leaveOutUnseen = true;
+    const wxImage seen = view->ReadImage();
+    EXPECT_GT(drawing.leftOutCount, 20u) << "items outside the viewports left out";
+    EXPECT_GT(DrawnPixels(seen), 5000) << "boxes still drawn";
+    EXPECT_EQ(DifferentPixels(all, seen), 0);
+    view->Refresh(false);
+    PumpFor(200);
+    TakeShot(frame, "design-view-close-up");
+}
+
+// Items drawn together (one light switch for a run of items, their lines after the run's faces,
+// shadows in one flat state) give the picture of each item drawn on its own: defined, selected,
+// hidden and collided boxes with lines and two colours, their shadows on the ground.
+TEST_F(DesignViewWindow, ItemsDrawnTogetherLookAsWhenEachIsDrawnOnItsOwn)
+{
+    ConfigVars().Set(L"bShowShadow", L"1");
+    ConfigVars().Set(L"bShowPlane", L"1");
+    ownSub = std::make_unique<SolarDoc>(&doc, L"pyr-x", L"3d", L"Row", L"Row");
+    SolarDoc& sub = *ownSub;
+    for (int k = 0; k < 8; ++k) {
+        SolarObject* item = AddItem(sub, k + 1, CrossedBox());
+        item->object->SetPosition(k * 0.5 - 2.0, 0, (k % 3) * 0.4);
+        item->object->defined = true;
+        item->object->selected = k == 2;
+        item->object->hidden = k == 4;
+        item->object->collided = k == 5;
+    }
+    sub.items[6]->object->elongation = 1.5f;
+    Host(sub);
+    DesignObjectsDrawing& drawing = view->ObjectsDrawing();
+    drawing.oneByOne = true;
+    const wxImage alone = view->ReadImage();
+    drawing.oneByOne = false;
+    const wxImage together = view->ReadImage();
+    EXPECT_GT(DrawnPixels(together), 3000);
+    // The lines' colour reaches the perspective viewport through the GL's interpolation, from the
+    // current colour alone and from a colour per point together: a colour channel at .5 of a step
+    // (0.3 is 76.5 of 255) may round either way there.
+    EXPECT_EQ(DifferentPixels(alone, together, 1), 0);
+    view->Refresh(false);
+    PumpFor(200);
+    TakeShot(frame, "design-view-drawn-together");
 }
 
 } // namespace

@@ -1,0 +1,107 @@
+// Which boxes a view volume leaves out: orthographic and perspective volumes, the margin in pixels
+// that keeps boxes just past a side, and boxes judged through the ground shadow's projection. The
+// volumes and the expected answers are worked by hand from the glOrtho / gluPerspective formulas.
+
+#include "view3d/model/ViewVolume.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+
+struct BoxCase {
+    const char* what;
+    Vec3 min, max;
+    bool excluded;
+};
+
+void expectCases(const ViewVolume& volume, const std::vector<BoxCase>& cases)
+{
+    for (const BoxCase& c : cases)
+        EXPECT_EQ(volume.Excludes(c.min, c.max), c.excluded) << c.what;
+}
+
+// A camera at the origin looking down -Z (the identity view).
+GlViewport cameraAtOrigin(const Matrice& projection, int width, int height)
+{
+    GlViewport v;
+    v.projection = projection;
+    v.width = width;
+    v.height = height;
+    return v;
+}
+
+TEST(ViewVolume, AnOrthographicVolumeLeavesOutBoxesWhollyPastOneSide)
+{
+    // glOrtho(-2, 2, -1, 1, 1, 11): x in -2..2, y in -1..1, seen from 1 to 11 in front (z -1..-11).
+    const ViewVolume volume(OrthoMatrix(-2, 2, -1, 1, 1, 11));
+    expectCases(volume, {
+                            {"inside", {-1, -0.5, -3}, {1, 0.5, -2}, false},
+                            {"reaching in from the right", {1.5, 0, -3}, {2.5, 0.5, -2}, false},
+                            {"right of the volume", {2.1, 0, -3}, {4, 0.5, -2}, true},
+                            {"left of the volume", {-4, 0, -3}, {-2.1, 0.5, -2}, true},
+                            {"above", {0, 1.2, -3}, {1, 3, -2}, true},
+                            {"below", {0, -3, -3}, {1, -1.2, -2}, true},
+                            {"behind the near plane", {-1, -0.5, -0.9}, {1, 0.5, 0.5}, true},
+                            {"past the far plane", {-1, -0.5, -13}, {1, 0.5, -12}, true},
+                            {"across the far plane", {-1, -0.5, -12}, {1, 0.5, -10}, false},
+                            // Right of x = 2 and above y = 1 only together: kept, the GL clips it.
+                            {"past a corner", {1.9, 0.9, -3}, {3, 2, -2}, false},
+                            {"around the whole volume", {-5, -5, -20}, {5, 5, 5}, false},
+                        });
+}
+
+TEST(ViewVolume, APerspectiveVolumeJudgesBoxesBehindAndBesideTheEye)
+{
+    // gluPerspective(90, 1, 1, 100): at distance d in front the half-width and half-height are d.
+    const ViewVolume volume(PerspectiveMatrix(90, 1, 1, 100));
+    expectCases(volume, {
+                            {"in front", {-1, -1, -10}, {1, 1, -5}, false},
+                            {"right at distance 10", {11, 0, -10}, {12, 1, -10}, true},
+                            {"reaching in at distance 10", {9, 0, -10}, {12, 1, -10}, false},
+                            {"behind the eye", {-1, -1, 1}, {1, 1, 2}, true},
+                            {"nearer than the near plane", {-0.1, -0.1, -0.5}, {0.1, 0.1, -0.2}, true},
+                            // From 5 behind to 5 in front, x 100 to 101: where it is in front
+                            // (distance up to 5) the volume's half-width is at most 5.
+                            {"far right, across the eye's plane", {100, 0, -5}, {101, 1, 5}, true},
+                            {"in front and behind, in the middle", {-1, -1, -5}, {1, 1, 5}, false},
+                            {"past the far plane", {-1, -1, -120}, {1, 1, -110}, true},
+                        });
+}
+
+TEST(ViewVolume, AMarginInPixelsKeepsBoxesJustPastTheSides)
+{
+    // 400 x 200 pixels over x -2..2, y -1..1: one pixel is 0.01 in x and y; 4 pixels are 0.04.
+    const GlViewport v = cameraAtOrigin(OrthoMatrix(-2, 2, -1, 1, 1, 11), 400, 200);
+    expectCases(ViewVolume::Of(v, 4), {
+                                          {"3 pixels right", {2.03, 0, -3}, {3, 0.5, -2}, false},
+                                          {"5 pixels right", {2.05, 0, -3}, {3, 0.5, -2}, true},
+                                          {"3 pixels above", {0, 1.03, -3}, {1, 2, -2}, false},
+                                          {"5 pixels above", {0, 1.05, -3}, {1, 2, -2}, true},
+                                          // The near and far planes keep no margin.
+                                          {"just behind the near plane", {0, 0, -0.99}, {1, 0.5, 0}, true},
+                                      });
+    expectCases(ViewVolume::Of(v, 0), {{"3 pixels right, no margin", {2.03, 0, -3}, {3, 0.5, -2}, true}});
+}
+
+TEST(ViewVolume, ShadowsAreJudgedWhereTheyFallOnTheGround)
+{
+    // A light at (0, 10, 0) throws (x, y, z) onto y = 0 at (10x, 0, 10z) / (10 - y): as row
+    // vectors [x y z 1] times rows (10 0 0 0), (0 0 0 -1), (0 0 10 0), (0 0 0 10).
+    Matrice shadow;
+    shadow.m[0][0] = 10;
+    shadow.m[1][1] = 0;
+    shadow.m[1][3] = -1;
+    shadow.m[2][2] = 10;
+    shadow.m[3][3] = 10;
+    // The volume x 1.8..4, y -1..1, z -2..2 (seen from 2 behind to 2 in front).
+    const GlViewport v = cameraAtOrigin(OrthoMatrix(1.8, 4, -1, 1, -2, 2), 220, 200);
+    // A box at x 1..1.5, y 5..6, z -0.1..0.1 throws its shadow onto x 2..3.75 (10x / (10 - y)).
+    const Vec3 lo(1, 5, -0.1), hi(1.5, 6, 0.1);
+    EXPECT_TRUE(ViewVolume::Of(v, 0).Excludes(lo, hi)) << "the box itself is left of the volume";
+    EXPECT_FALSE(ViewVolume::Of(v, 0, shadow).Excludes(lo, hi)) << "its shadow falls inside";
+    // At x 0..0.5 the shadow reaches x 1.25 at most.
+    EXPECT_TRUE(ViewVolume::Of(v, 0, shadow).Excludes(Vec3(0, 5, -0.1), Vec3(0.5, 6, 0.1)));
+}
+
+} // namespace

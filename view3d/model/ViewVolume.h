@@ -1,0 +1,35 @@
+#pragma once
+// ViewVolume: the part of the world a viewport shows, for leaving out of a frame the items that
+// cannot reach a pixel of it. The volume is the clip volume of a world-to-clip matrix (a point
+// times the matrix gives clip coordinates x, y, z, w; visible where -w <= x, y, z <= w). A box
+// that lies wholly on the outer side of one of the six planes draws nothing there: every point,
+// line and triangle inside the box is clipped away, in perspective too (the planes are linear in
+// the world point, so a box that reaches behind the eye is judged right).
+//
+// Wide and smoothed lines may be drawn a pixel or two past the viewport's edge, so the four side
+// planes can be moved outwards by a margin in pixels; the near and far planes are kept as they are.
+
+#include "core/maths/Geometry.h"
+#include "view3d/model/GlViewport.h"
+
+class ViewVolume
+{
+  public:
+    // The clip volume of worldToClip, its left/right planes moved out by marginX and its
+    // bottom/top planes by marginY (both in normalised device units: the viewport spans -1..1).
+    explicit ViewVolume(const Matrice& worldToClip, double marginX = 0, double marginY = 0);
+    // The viewport's volume (its view, then its projection), its sides moved out by marginPixels.
+    static ViewVolume Of(const GlViewport& viewport, double marginPixels);
+    // The same volume for points first moved by before (the ground shadow's projection): a box
+    // whose image under before lies outside.
+    static ViewVolume Of(const GlViewport& viewport, double marginPixels, const Matrice& before);
+
+    // True when the box (min, max) lies wholly outside one plane of the volume: nothing in it can
+    // be seen. A box that only misses the volume across a corner is kept (drawn and clipped).
+    bool Excludes(const Vec3& min, const Vec3& max) const;
+
+  private:
+    Matrice m_toClip;
+    double m_growX = 1;
+    double m_growY = 1;
+};
