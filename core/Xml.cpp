@@ -14,8 +14,10 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdarg>
+#include <cstdint>
 #include <cstring>
 #include <cwchar>
+#include <string_view>
 
 namespace
 {
@@ -138,14 +140,36 @@ XmlNode* XmlNode::AddChildUtf8(XmlNode* parent, const char* name, const char* ut
     return addChild(parent, name, utf8Text);
 }
 
+namespace
+{
+
+// The UTF-8 of text (as WideToUtf8 gives it) in out, whose storage is kept for the next text: a
+// project writes a name and a value for each of its many variables.
+const char* utf8Into(std::string& out, const std::wstring& text)
+{
+    out.resize(text.size());
+    size_t i = 0;
+    for (; i < text.size() && static_cast<uint32_t>(text[i]) < 0x80; ++i)
+        out[i] = static_cast<char>(text[i]);
+    if (i < text.size()) {
+        out.resize(i);
+        out += WideToUtf8(text.substr(i));
+    }
+    return out.c_str();
+}
+
+} // namespace
+
 XmlNode* XmlNode::AddChildText(XmlNode* parent, const char* name, const std::wstring& text)
 {
-    return addChild(parent, name, WideToUtf8(text).c_str());
+    thread_local std::string utf8;
+    return addChild(parent, name, utf8Into(utf8, text));
 }
 
 XmlNode* XmlNode::AddChild(XmlNode* parent, const std::wstring& name, const std::wstring& text)
 {
-    return addChild(parent, WideToUtf8(name).c_str(), WideToUtf8(text).c_str());
+    thread_local std::string utf8Name, utf8Text;
+    return addChild(parent, utf8Into(utf8Name, name), utf8Into(utf8Text, text));
 }
 
 XmlNode* XmlNode::AddChildFormat(XmlNode* parent, const char* name, const wchar_t* format, ...)
@@ -159,12 +183,18 @@ XmlNode* XmlNode::AddChildFormat(XmlNode* parent, const char* name, const wchar_
 
 XmlNode* XmlNode::AddChildInt(XmlNode* parent, const char* name, int value)
 {
-    return AddChildText(parent, name, FormatText(L"%i", value));
+    thread_local std::wstring text;
+    text.clear();
+    AppendInt(text, value); // "%i"
+    return AddChildText(parent, name, text);
 }
 
 XmlNode* XmlNode::AddChildFloat(XmlNode* parent, const char* name, float value)
 {
-    return AddChildText(parent, name, FormatText(L"%.15g", static_cast<double>(value)));
+    thread_local std::wstring text;
+    text.clear();
+    AppendDoubleG(text, static_cast<double>(value), 15); // "%.15g"
+    return AddChildText(parent, name, text);
 }
 
 XmlNode* XmlNode::AddChildMatrix(XmlNode* parent, const char* name, const double values[16])
@@ -538,6 +568,31 @@ std::wstring oversizedText(xmlDoc* doc)
     return std::wstring();
 }
 
+// Whether the bytes of a parsed document show that none of its texts or attribute values can be
+// longer than kXmlTextByteLimit, without the walk over its tree: in a UTF-8 document without a DTD
+// every text and attribute value lies in a run of bytes without '<', and its references only
+// shorten it. CDATA sections (joined to the text around them), other encodings (which can lengthen
+// a text) and DTDs leave the answer to the walk.
+bool textsWithinLimitByBytes(const char* bytes, size_t length, const xmlDoc* doc)
+{
+    if (doc->intSubset || doc->extSubset || (doc->encoding && xmlStrcasecmp(doc->encoding, toXml("UTF-8")) != 0) ||
+        std::memchr(bytes, 0, length))
+        return false;
+    const std::string_view text(bytes, length);
+    if (text.find("<![CDATA[") != std::string_view::npos)
+        return false;
+    size_t start = 0;
+    for (;;) {
+        const size_t next = text.find('<', start);
+        const size_t stop = next == std::string_view::npos ? length : next;
+        if (stop - start > kXmlTextByteLimit)
+            return false;
+        if (next == std::string_view::npos)
+            return true;
+        start = next + 1;
+    }
+}
+
 } // namespace
 
 bool XmlTree::Parse(const char* bytes, int length)
@@ -557,7 +612,8 @@ bool XmlTree::Parse(const char* bytes, int length)
         ShowErrorById(857, L"xmlDocGetRootElement");
         return false;
     }
-    refusal = oversizedText(doc);
+    if (!textsWithinLimitByBytes(bytes, static_cast<size_t>(length), doc))
+        refusal = oversizedText(doc);
     if (!refusal.empty()) {
         xmlFreeDoc(doc);
         doc = nullptr;

@@ -128,7 +128,8 @@ TEST_F(XmlFixture, EntitiesAreNeitherSubstitutedNorFetched)
 TEST_F(XmlFixture, SpecialCharactersSurviveSaveAndLoad)
 {
     const std::wstring values[] = {
-        L"A & B", L"<x>", L"&amp;", L"riga1\nriga2", L"\"q\" 'a' > <", L"\u00e8 \u20ac \u4e2d", L""};
+        L"A & B", L"<x>", L"&amp;", L"riga1\nriga2", L"\"q\" 'a' > <", L"\u00e8 \u20ac \u4e2d",
+        L"Caldaia \u00e8 a gas \u20ac", L""};
     XmlTree tree;
     XmlNode* root = tree.New("config");
     ASSERT_NE(root, nullptr);
@@ -219,6 +220,20 @@ TEST_F(XmlFixture, TextBeyondTheLimitRefusesTheDocument)
     ASSERT_FALSE(parse(tree, "<p><v n=\"" + atLimit + "yz\"/></p>"));
     EXPECT_NE(tree.refusal.find(L"the attribute n of <v> at line 1 has"), std::wstring::npos)
         << WideToUtf8(tree.refusal);
+    // Texts that their bytes alone do not show within the limit: a text joined across a CDATA
+    // section, a Latin-1 text that is longer in UTF-8 than in the file, a document with a DTD.
+    const std::string half(kXmlTextByteLimit / 2 + 1, 'x');
+    ASSERT_FALSE(parse(tree, "<p><v>" + half + "<![CDATA[<]]>" + half + "</v></p>"));
+    EXPECT_NE(tree.refusal.find(L"the text of <v> at line 1 has"), std::wstring::npos) << WideToUtf8(tree.refusal);
+    ASSERT_FALSE(parse(tree, "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><p><v>" +
+                                 std::string(kXmlTextByteLimit / 2 + 1, '\xe8') + "</v></p>"));
+    EXPECT_NE(tree.refusal.find(L"the text of <v> at line 1 has"), std::wstring::npos) << WideToUtf8(tree.refusal);
+    ASSERT_FALSE(parse(tree, "<!DOCTYPE p [<!ELEMENT p ANY>]><p><v>" + atLimit + "y</v></p>"));
+    EXPECT_NE(tree.refusal.find(L"the text of <v> at line 1 has"), std::wstring::npos) << WideToUtf8(tree.refusal);
+    // Texts that their bytes show within the limit, split by markup or shortened by references.
+    ASSERT_TRUE(parse(tree, "<p><v>" + half + "<b/>" + half + "</v><w>" + atLimit.substr(4) + "&lt;&#x41;</w></p>"));
+    EXPECT_EQ(XmlNode::GetText(XmlNode::FindChild(tree.root, L"w")).size(), kXmlTextByteLimit - 2);
+    tree.Free();
     // The refusal is shown, and a later document that is within the limit is read.
     EXPECT_FALSE(messages().empty());
     ASSERT_TRUE(parse(tree, "<p><v>1</v></p>"));
