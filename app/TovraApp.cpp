@@ -12,6 +12,7 @@
 #include "core/Globals.h"
 #include "core/Log.h"
 #include "core/RunFolder.h"
+#include "core/RunMemory.h"
 #include "core/SeException.h"
 #include "core/Settings.h"
 #include "core/Strings.h"
@@ -47,6 +48,8 @@ InteractiveHook& interactiveStart()
 constexpr int kExitOk = 0;
 constexpr int kExitFailed = 1;
 constexpr int kExitBadCommandLine = 2;
+// The heap an unattended run takes at its start (a flue run uses about 7 MB).
+constexpr size_t kRunMemoryBytes = 8u << 20;
 
 // "%H:%M:%S - %d/%m/%Y (%Z)" of the local time; "" when it cannot be formatted.
 std::wstring formatLocalTime()
@@ -173,6 +176,8 @@ int CTovraApp::initialize(const std::vector<std::wstring>& args)
         return kExitOk;
     }
     if (cmd.knownSwitch) {
+        // The run's heap in one step (core/RunMemory.h): every run of a project needs some megabytes.
+        ReserveRunMemory(kRunMemoryBytes);
         SolarBaseName() = cmd.solarBaseName;
         // The log is one of the run's traces beside the project: a run that cannot write it
         // changes nothing.
