@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <new>
@@ -14,6 +15,8 @@
 #include <type_traits>
 #include <utility>
 #include <vector>
+
+#include <sys/mman.h>
 
 namespace dravix
 {
@@ -143,24 +146,40 @@ struct VerificationBlock {
 };
 
 // Tolerances and relaxation of one method's iterations.
-// An allocator for tables sized once when they are made and zero in every byte at first: their
-// memory comes from calloc, so that pages the run never writes are never touched (the system
-// hands them out zeroed), and value-initialising an element writes nothing. Only for element types
-// whose value-initialised state is all zero bytes, and only for vectors that never grow into memory
-// they used before (no resize or default emplace after a shrink).
+// An allocator for tables sized once when they are made and zero in every byte at first: large
+// ones are mapped from the system of their own, small ones come from calloc, so that pages the run
+// never writes are never touched (the system hands them out zeroed, whatever the heap holds), and
+// value-initialising an element writes nothing. Only for element types whose value-initialised
+// state is all zero bytes, and only for vectors that never grow into memory they used before (no
+// resize or default emplace after a shrink).
 template <class T> struct ZeroFilledAllocator {
     static_assert(std::is_trivially_copyable_v<T>, "zero bytes must make a value of the element type");
     using value_type = T;
+    static constexpr std::size_t kMappedBytes = 256 << 10;
     ZeroFilledAllocator() = default;
     template <class U> ZeroFilledAllocator(const ZeroFilledAllocator<U>&) noexcept {}
     T* allocate(std::size_t n)
     {
+        if (n > SIZE_MAX / sizeof(T))
+            throw std::bad_alloc();
+        if (n * sizeof(T) >= kMappedBytes) {
+            void* mapped = mmap(nullptr, n * sizeof(T), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            if (mapped == MAP_FAILED)
+                throw std::bad_alloc();
+            return static_cast<T*>(mapped);
+        }
         void* memory = std::calloc(n, sizeof(T));
         if (!memory)
             throw std::bad_alloc();
         return static_cast<T*>(memory);
     }
-    void deallocate(T* p, std::size_t) noexcept { std::free(p); }
+    void deallocate(T* p, std::size_t n) noexcept
+    {
+        if (n * sizeof(T) >= kMappedBytes)
+            munmap(p, n * sizeof(T));
+        else
+            std::free(p);
+    }
     // The calloc'ed bytes already are the value-initialised element.
     template <class U> void construct(U*) noexcept {}
     template <class U, class... Args> void construct(U* p, Args&&... args)
