@@ -27,8 +27,9 @@ Vars BuildItemEntry(const SolarObject& item)
     entry.Set(L"name_select", item.name_select);
     entry.Set(L"bDefined", BoolToText(item.object && item.object->defined ? 1 : 0));
     entry.Set(L"objectID", FormatInt(item.id));
+    // Moved, not copied: the assignment leaves out the entries without a name.
     Vars stored;
-    Vars::CopyNonEmptyNames(entry, stored);
+    stored = std::move(entry);
     return stored;
 }
 
