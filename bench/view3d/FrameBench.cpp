@@ -4,7 +4,8 @@
 // placed on a grid, with the models the catalogue build wrote. The display is a virtual one (the
 // program starts itself under xvfb-run when none is set), so the drawing is Mesa's software
 // OpenGL. Counters: "ms_per_frame" (target: under 16 at 2,000 items), "us_per_item",
-// "pick_ms" (target: under 20), and two references measured interleaved with the design's frames:
+// "pick_ms" (target: under 20), and two references measured interleaved with the design's frames
+// (each on the second frame after the context moved to its window):
 // "empty_ms", the frame of the same view without items, and "replay_ms", the design's frame
 // recorded once as GL commands (a display list) and replayed: what the GL library takes for the
 // drawing alone. ms_per_frame - replay_ms is the view's own work of choosing and sending what to
@@ -211,7 +212,12 @@ void BM_DesignFrame(benchmark::State& state)
     int frames = 0;
     for (auto _ : state) {
         state.PauseTiming();
+        // The two views share one GL context: the first frame after it moves to the other window
+        // pays for the move (some 20 ms in Mesa's software GL), which a view shown alone never
+        // does, so each reference is timed on the second frame in its window.
+        empty.Frame();
         emptyMs += empty.Frame();
+        design.Frame();
         replayMs += design.Replay();
         state.ResumeTiming();
         frameMs += design.Frame();
