@@ -6,7 +6,9 @@
 
 #include <libxml/parser.h>
 
+#include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -179,6 +181,34 @@ void WriteInfo(xmlNode* root, bool ok, const std::string& message,
         AddText(info, name.c_str(), value);
 }
 
+namespace
+{
+
+// The value at x on the segment that ends at abscissa i.
+double segmentAt(double x, const double* xs, const double* ys, int i)
+{
+    const double width = xs[i] - xs[i - 1];
+    if (width <= 0)
+        return ys[i];
+    return ys[i - 1] + (ys[i] - ys[i - 1]) * (x - xs[i - 1]) / width;
+}
+
+// LinearChecked for abscissae that may hold a NaN (which no ordering covers): the first abscissa
+// at or beyond x, found one by one.
+double linearScan(double x, const double* xs, const double* ys, int n)
+{
+    if (x <= xs[0])
+        return ys[0];
+    if (x >= xs[n - 1])
+        return ys[n - 1];
+    for (int i = 1; i < n; ++i)
+        if (x <= xs[i])
+            return segmentAt(x, xs, ys, i);
+    return ys[n - 1];
+}
+
+} // namespace
+
 double Linear(const double* args, int count)
 {
     if (count < 3 || (count - 1) % 2 != 0)
@@ -187,26 +217,24 @@ double Linear(const double* args, int count)
     const double x = args[0];
     const double* xs = args + 1;
     const double* ys = args + 1 + n;
-    for (int i = 1; i < n; ++i)
-        if (xs[i] < xs[i - 1])
+    bool unordered = false;
+    for (int i = 0; i < n; ++i) {
+        if (i > 0 && xs[i] < xs[i - 1])
             throw FormulaError("linear: the abscissae decrease");
-    return LinearChecked(x, xs, ys, n);
+        unordered = unordered || std::isnan(xs[i]);
+    }
+    return unordered ? linearScan(x, xs, ys, n) : LinearChecked(x, xs, ys, n);
 }
 
 double LinearChecked(double x, const double* xs, const double* ys, int n)
 {
     if (x <= xs[0])
         return ys[0];
-    if (x >= xs[n - 1])
+    if (x >= xs[n - 1] || std::isnan(x))
         return ys[n - 1];
-    for (int i = 1; i < n; ++i)
-        if (x <= xs[i]) {
-            const double width = xs[i] - xs[i - 1];
-            if (width <= 0)
-                return ys[i];
-            return ys[i - 1] + (ys[i] - ys[i - 1]) * (x - xs[i - 1]) / width;
-        }
-    return ys[n - 1];
+    // The first abscissa at or beyond x (there is one: x is below the last).
+    const int i = static_cast<int>(std::lower_bound(xs + 1, xs + n, x) - xs);
+    return segmentAt(x, xs, ys, i);
 }
 
 bool IsVariableName(const std::string& name)

@@ -74,8 +74,8 @@ void WriteInfo(xmlNode* root, bool ok, const std::string& message,
 // values held outside [x1, xn]. The xi must not decrease; a wrong argument count or decreasing xi
 // throws FormulaError (Formula.h).
 double Linear(const double* args, int count);
-// Linear's value at x for points it has accepted (n >= 1 abscissae xs, never decreasing, and their
-// ordinates ys).
+// Linear's value at x for points it has accepted (n >= 1 abscissae xs, never decreasing and none
+// a NaN, and their ordinates ys).
 double LinearChecked(double x, const double* xs, const double* ys, int n);
 // Gives a muParser parser the function linear (its refusals become parser errors). Numbers use '.'
 // whatever the locale. In the simulation engine's library (ParserLinear.cpp).

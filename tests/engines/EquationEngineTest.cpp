@@ -306,6 +306,13 @@ const LinearCase kLinear[] = {
     {"AfterTheLast", {9, 1, 2, 10, 20}, 20},
     {"StepAtEqualHours", {7, 0, 7, 7, 24, 0, 0, 5, 5}, 0},
     {"OnePoint", {3, 1, 8}, 8},
+    // Three equal hours: at the hour the first segment ends there; past it the segment after the last.
+    {"AtThreeEqualHours", {7, 0, 7, 7, 7, 24, 0, 1, 2, 3, 4}, 1},
+    {"PastThreeEqualHours", {7.5, 0, 7, 7, 7, 24, 0, 1, 2, 3, 4}, 3 + 0.5 / 17},
+    {"LastOfElevenSegments", {9.5, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 0, 1, 4, 9, 16, 25, 36, 49, 64, 81, 100}, 90.5},
+    {"FirstOfElevenSegments", {0.25, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 0, 1, 4, 9, 16, 25, 36, 49, 64, 81, 100}, 0.25},
+    {"NotANumberTakesTheLastValue", {std::nan(""), 1, 2, 10, 20}, 20},
+    {"AnHourThatIsNotANumberIsPassedOver", {2.5, 1, std::nan(""), 2, 3, 10, 15, 20, 30}, 25},
 };
 INSTANTIATE_TEST_SUITE_P(Engine, LinearFunction, ::testing::ValuesIn(kLinear),
                          [](const auto& info) { return std::string(info.param.name); });
