@@ -376,9 +376,9 @@ void VarsIndex::Reindex()
 {
     m_exact.clear();
     m_folded.clear();
+    m_foldedBuilt = false;
     m_count = 0;
     m_exact.reserve(m_vars.names.size());
-    m_folded.reserve(m_vars.names.size());
     while (m_count < m_vars.names.size())
         indexEntry(m_count++);
 }
@@ -388,7 +388,8 @@ void VarsIndex::indexEntry(size_t i)
     // emplace keeps an earlier entry of the same name: the first one is found, as by a scan.
     const std::wstring& name = m_vars.names[i];
     m_exact.emplace(name, i);
-    m_folded.emplace(folded(name), i);
+    if (m_foldedBuilt)
+        m_folded.emplace(folded(name), i);
 }
 
 void VarsIndex::follow()
@@ -407,6 +408,12 @@ int VarsIndex::IndexOf(const std::wstring& name)
 std::wstring VarsIndex::Get(const std::wstring& name, const std::wstring& defaultValue)
 {
     follow();
+    if (!m_foldedBuilt) {
+        m_folded.reserve(m_count);
+        for (size_t i = 0; i < m_count; ++i)
+            m_folded.emplace(folded(m_vars.names[i]), i);
+        m_foldedBuilt = true;
+    }
     const auto found = m_folded.find(folded(name));
     if (found != m_folded.end())
         return m_vars.values[found->second];

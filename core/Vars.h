@@ -154,6 +154,7 @@ class VarsIndex
     size_t m_count = 0;                                // entries indexed
     std::unordered_map<std::wstring, size_t> m_exact;  // name -> first entry
     std::unordered_map<std::wstring, size_t> m_folded; // name, each character towlower'ed -> first entry
+    bool m_foldedBuilt = false;                        // m_folded is made at the first Get
 };
 
 // An array of sets. Add is the array's append: it stores a copy without the entries whose name is

@@ -129,14 +129,26 @@ bool isPlantStart(const std::string& name)
 }
 
 // cos of the incidence angle on a plane (Duffie and Beckman eq. 1.6.2), all angles in degrees.
+// The sines and cosines of a plane's angles on one day (latitude phi, tilt beta, azimuth gamma,
+// declination delta), which stay the same at every hour angle of the day.
+struct DayPlane {
+    double sd, cd, sp, cp, sb, cb, sg, cg;
+
+    DayPlane(double phi, double beta, double gamma, double delta)
+        : sd(std::sin(rad(delta))), cd(std::cos(rad(delta))), sp(std::sin(rad(phi))), cp(std::cos(rad(phi))),
+          sb(std::sin(rad(beta))), cb(std::cos(rad(beta))), sg(std::sin(rad(gamma))), cg(std::cos(rad(gamma)))
+    {
+    }
+    // The cosine of the incidence at the hour angle whose sine and cosine are so and co.
+    double CosIncidence(double so, double co) const
+    {
+        return sd * sp * cb - sd * cp * sb * cg + cd * cp * cb * co + cd * sp * sb * cg * co + cd * sb * sg * so;
+    }
+};
+
 double cosIncidence(double phi, double beta, double gamma, double delta, double omega)
 {
-    const double sd = std::sin(rad(delta)), cd = std::cos(rad(delta));
-    const double sp = std::sin(rad(phi)), cp = std::cos(rad(phi));
-    const double sb = std::sin(rad(beta)), cb = std::cos(rad(beta));
-    const double sg = std::sin(rad(gamma)), cg = std::cos(rad(gamma));
-    const double so = std::sin(rad(omega)), co = std::cos(rad(omega));
-    return sd * sp * cb - sd * cp * sb * cg + cd * cp * cb * co + cd * sp * sb * cg * co + cd * sb * sg * so;
+    return DayPlane(phi, beta, gamma, delta).CosIncidence(std::sin(rad(omega)), std::cos(rad(omega)));
 }
 
 double sunsetAngle(double phi, double delta)
@@ -162,14 +174,16 @@ double beamRatio(double phi, double beta, double gamma, double delta)
         return 0;
     const int steps = 2000;
     const double h = 2 * omegaS / steps;
+    const DayPlane flat(phi, 0, 0, delta), tilted(phi, beta, gamma, delta);
     double plane = 0, horizontal = 0;
     for (int i = 0; i < steps; ++i) {
         const double omega = -omegaS + (i + 0.5) * h;
-        const double cz = cosIncidence(phi, 0, 0, delta, omega);
+        const double so = std::sin(rad(omega)), co = std::cos(rad(omega));
+        const double cz = flat.CosIncidence(so, co);
         if (cz <= 0)
             continue;
         horizontal += cz;
-        plane += std::max(0.0, cosIncidence(phi, beta, gamma, delta, omega));
+        plane += std::max(0.0, tilted.CosIncidence(so, co));
     }
     return horizontal > 0 ? plane / horizontal : 0;
 }
