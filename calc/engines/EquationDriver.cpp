@@ -18,6 +18,7 @@
 #include "platform/Platform.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -159,7 +160,7 @@ bool CalcoloEquation(SolarDoc* sub)
     // The figures of the result rows as printed, and their monthly curves, for the results window.
     WriteEquationFigures(results);
     timer.Stop();
-    sub->StoreCaseResults(0, results);
+    sub->StoreCaseResults(0, std::move(results));
     WriteLog(L" - GetTickCount(CALCOLO) msec : %i", static_cast<int>(platform::TickCount() - start));
     return true;
 }
