@@ -33,11 +33,10 @@ bool isWhiteOnly(const std::wstring& text)
     return true;
 }
 
-// Items of text from index start: maximal runs of characters not in separators. Separators before
-// an item are skipped, so runs of separators count as one.
-StringArray splitRuns(const std::wstring& text, size_t start, const std::wstring& separators)
+// Calls each(begin, end) for the items of text from index start: maximal runs of characters not in
+// separators. Separators before an item are skipped, so runs of separators count as one.
+template <typename Each> void forEachRun(const std::wstring& text, size_t start, const wchar_t* separators, Each each)
 {
-    StringArray items;
     size_t pos = start;
     while (pos < text.size()) {
         pos = text.find_first_not_of(separators, pos);
@@ -46,9 +45,16 @@ StringArray splitRuns(const std::wstring& text, size_t start, const std::wstring
         size_t end = text.find_first_of(separators, pos);
         if (end == std::wstring::npos)
             end = text.size();
-        items.push_back(text.substr(pos, end - pos));
+        each(pos, end);
         pos = end;
     }
+}
+
+StringArray splitRuns(const std::wstring& text, size_t start, const std::wstring& separators)
+{
+    StringArray items;
+    forEachRun(text, start, separators.c_str(),
+               [&](size_t begin, size_t end) { items.push_back(text.substr(begin, end - begin)); });
     return items;
 }
 
@@ -73,24 +79,14 @@ template <typename T, typename Read> bool parseNumberList(const std::wstring& te
     std::wstring body;
     if (!listBody(text, body))
         return false;
-    // The items as splitRuns cuts them, each read from one reused text.
-    const wchar_t* const separators = L",;)";
+    // Each item read from one reused text.
     std::wstring item;
-    size_t pos = 0;
-    while (pos < body.size()) {
-        pos = body.find_first_not_of(separators, pos);
-        if (pos == std::wstring::npos)
-            break;
-        size_t end = body.find_first_of(separators, pos);
-        if (end == std::wstring::npos)
-            end = body.size();
-        item.assign(body, pos, end - pos);
-        pos = end;
+    forEachRun(body, 0, L",;)", [&](size_t begin, size_t end) {
+        item.assign(body, begin, end - begin);
         // A blank-only item ("( )") holds no number and adds nothing.
-        if (isWhiteOnly(item))
-            continue;
-        out.push_back(read(item));
-    }
+        if (!isWhiteOnly(item))
+            out.push_back(read(item));
+    });
     return true;
 }
 
