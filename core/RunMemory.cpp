@@ -1,7 +1,9 @@
 #include "core/RunMemory.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <malloc.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -9,6 +11,36 @@
 #ifndef MADV_POPULATE_WRITE
 #define MADV_POPULATE_WRITE 23
 #endif
+
+namespace
+{
+
+// Where the heap of the process begins (the system's start_brk, field 47 of /proc/self/stat); 0
+// when the system does not say.
+uintptr_t heapStart()
+{
+    FILE* file = std::fopen("/proc/self/stat", "re");
+    if (!file)
+        return 0;
+    char text[1024];
+    const size_t length = std::fread(text, 1, sizeof text - 1, file);
+    std::fclose(file);
+    text[length] = '\0';
+    // The fields after the program name, which may hold blanks and parentheses: from the state
+    // (field 3) on.
+    const char* at = std::strrchr(text, ')');
+    if (!at)
+        return 0;
+    ++at;
+    for (int field = 3; field < 47; ++field) {
+        at = std::strchr(at + 1, ' ');
+        if (!at)
+            return 0;
+    }
+    return static_cast<uintptr_t>(std::strtoull(at + 1, nullptr, 10));
+}
+
+} // namespace
 
 void ReserveRunMemory(size_t bytes)
 {
@@ -21,7 +53,11 @@ void ReserveRunMemory(size_t bytes)
     void* block = std::malloc(bytes);
     const auto after = reinterpret_cast<uintptr_t>(sbrk(0));
     const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
-    const uintptr_t start = (before + page - 1) & ~(page - 1);
+    // The heap the process grew before holds free room the run takes first (pages it never
+    // wrote): mapped too, from the heap's start. Pages already mapped stay as they are.
+    const uintptr_t first = heapStart();
+    const uintptr_t from = first != 0 && first <= before ? first : before;
+    const uintptr_t start = (from + page - 1) & ~(page - 1);
     if (block && before != static_cast<uintptr_t>(-1) && after > start)
         madvise(reinterpret_cast<void*>(start), after - start, MADV_POPULATE_WRITE);
     std::free(block);

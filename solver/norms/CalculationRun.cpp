@@ -378,16 +378,26 @@ int ExecuteSolverImpl(Vars* results, VarsMap* objects)
     RunStart& start = RunStartState();
     UnkeptTables unkept = TakeUnkeptTables(state);
     auto& secondary = unkept.verificationTables.at(kSecondaryVelocityTable);
+    const auto& secondaryTouched = unkept.blocksTouched.at(kSecondaryVelocityTable);
+    // The case blocks of the secondary velocity table that may differ from the start's: any other
+    // is zero in both.
+    const auto copyHeldBlocks = [&](auto& to, const auto& from) {
+        for (size_t c = 0; c < kMaxCases; ++c)
+            if (secondaryTouched[c] || start.secondaryHeld[c])
+                to[c] = from[c];
+    };
     if (!start.taken) {
         // The unkept tables are out of the state: the copy holds none of them.
         if (start.state)
             *start.state = state;
         else
             start.state = std::make_unique<CalcState>(state);
-        if (start.secondaryVelocity)
-            *start.secondaryVelocity = secondary;
-        else
-            start.secondaryVelocity = std::make_unique<std::array<VerificationBlock, kMaxCases>>(secondary);
+        if (!start.secondaryVelocity) {
+            start.secondaryVelocity = std::make_unique<std::array<VerificationBlock, kMaxCases>>();
+            start.secondaryHeld = {};
+        }
+        copyHeldBlocks(*start.secondaryVelocity, secondary);
+        start.secondaryHeld = secondaryTouched;
         start.taken = true;
     } else {
         const int errors = state.report.errorTotal;
@@ -395,7 +405,7 @@ int ExecuteSolverImpl(Vars* results, VarsMap* objects)
         state = *start.state;
         state.report.errorTotal = errors;
         state.report.warningTotal = warnings;
-        secondary = *start.secondaryVelocity;
+        copyHeldBlocks(secondary, *start.secondaryVelocity);
     }
     PutBackUnkeptTables(state, std::move(unkept));
     Run run(state, results, objects);

@@ -308,12 +308,16 @@ struct UnkeptTables {
 // until that run). The input allocation forgets it; every later run of the same allocation starts
 // from it again (ExecuteSolverImpl), so that no run calculates from records an earlier run
 // changed. It is kept without the tables of UnkeptTables but the secondary velocity table, kept
-// apart. Both are made by the first run that takes them, as copies (they are large: neither is
-// built empty nor zeroed first), and their memory is kept from one allocation to the next.
+// apart. Both are made by the first run that takes them and their memory is kept from one
+// allocation to the next. The state is made as a copy (it is large: not built empty first); the
+// secondary velocity table is made empty and only its case blocks that may hold other than zeros
+// (secondaryHeld, and the table's own touched blocks) are copied either way: the blocks a run never
+// gave out are not read, so their pages are never touched.
 struct RunStart {
     bool taken = false;
     std::unique_ptr<CalcState> state;
     std::unique_ptr<std::array<VerificationBlock, kMaxCases>> secondaryVelocity;
+    std::array<bool, kMaxCases> secondaryHeld{};
 };
 RunStart& RunStartState();
 

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <malloc.h>
 #include <memory>
 #include <sys/mman.h>
 #include <sys/resource.h>
@@ -56,6 +58,32 @@ TEST(RunMemory, BlocksWrittenAfterTheReserveFindTheirPagesMapped)
         GTEST_SKIP() << "this system maps pages only as they are written (" << faults << " faults)";
     // 6 MB are 1,536 pages: written one fault at a time they would take as many faults.
     EXPECT_LT(faults, 150);
+}
+
+// The heap a process grew before the reserve (blocks made and freed at its start) keeps free room
+// whose pages were never written: the run's first blocks come from there, so those pages are
+// mapped too.
+TEST(RunMemory, FreeRoomOfTheHeapGrownBeforeTheReserveIsMappedToo)
+{
+    // Freed blocks stay in the heap, as in a run (the reserve sets the same).
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
+    std::vector<void*> early;
+    for (int i = 0; i < 32; ++i)
+        early.push_back(std::malloc(64u << 10)); // 2 MB, below the default mapping threshold
+    for (void* p : early)
+        std::free(p);
+    ReserveRunMemory(8u << 20);
+    std::vector<std::unique_ptr<char[]>> blocks;
+    const long before = minorFaults();
+    for (size_t total = 0; total < (2u << 20); total += 1000) {
+        blocks.emplace_back(new char[1000]);
+        std::memset(blocks.back().get(), 1, 1000);
+    }
+    const long faults = minorFaults() - before;
+    if (!systemMapsAhead())
+        GTEST_SKIP() << "this system maps pages only as they are written (" << faults << " faults)";
+    // 2 MB are 512 pages.
+    EXPECT_LT(faults, 50);
 }
 
 } // namespace
