@@ -8,6 +8,9 @@
 #include "core/TextConv.h"
 #include "platform/Platform.h"
 
+#include <algorithm>
+#include <utility>
+
 const wchar_t* const kSimEngineProgram = L"TovraEng";
 const wchar_t* const kEquationEngineProgram = L"TovraEq";
 
@@ -15,6 +18,12 @@ long& SimEngineTimeoutMs()
 {
     static long limit = 18000000;
     return limit;
+}
+
+int& EquationEngineRunsAtOnce()
+{
+    static int count = 0;
+    return count;
 }
 
 long& EquationEngineTimeoutMs()
@@ -64,4 +73,84 @@ bool RunSimEngine(const std::wstring& file, std::wstring& error)
 bool RunEquationEngine(const std::wstring& file, std::wstring& error)
 {
     return RunEngine(kEquationEngineProgram, file, EquationEngineTimeoutMs(), error);
+}
+
+EngineRunSeries::EngineRunSeries(std::wstring program, long timeoutMs, int atOnce)
+    : m_program(std::move(program)), m_timeoutMs(timeoutMs)
+{
+    if (atOnce <= 0)
+        atOnce = static_cast<int>(std::thread::hardware_concurrency());
+    m_atOnce = static_cast<size_t>(std::max(atOnce, 1));
+}
+
+EngineRunSeries::~EngineRunSeries()
+{
+    Stop();
+}
+
+void EngineRunSeries::Stop()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_closing = true;
+        m_waiting.clear();
+    }
+    m_changed.notify_all();
+    for (std::thread& worker : m_workers)
+        worker.join();
+    m_workers.clear();
+}
+
+void EngineRunSeries::Start(int index, const std::wstring& file)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_runs.size() <= static_cast<size_t>(index))
+            m_runs.resize(static_cast<size_t>(index) + 1);
+        Run& run = m_runs[static_cast<size_t>(index)];
+        run.file = file;
+        if (m_closing) {
+            run.done = true;
+            run.error = L"the engine " + m_program + L" was not started on " + file + L": the runs were stopped";
+            return;
+        }
+        m_waiting.push_back(index);
+    }
+    // A worker per run until the bound; the workers then take the queued runs in order. An engine
+    // run waits on its child most of the time, so the workers are threads of their own.
+    if (m_workers.size() < m_atOnce)
+        m_workers.emplace_back([this] { work(); });
+    else
+        m_changed.notify_all();
+}
+
+bool EngineRunSeries::Wait(int index, std::wstring& error)
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_changed.wait(lock, [&] { return m_runs[static_cast<size_t>(index)].done; });
+    const Run& run = m_runs[static_cast<size_t>(index)];
+    error = run.error;
+    return run.ok;
+}
+
+void EngineRunSeries::work()
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    for (;;) {
+        m_changed.wait(lock, [&] { return m_closing || !m_waiting.empty(); });
+        if (m_waiting.empty())
+            return;
+        const int index = m_waiting.front();
+        m_waiting.pop_front();
+        const std::wstring file = m_runs[static_cast<size_t>(index)].file;
+        lock.unlock();
+        std::wstring error;
+        const bool ok = RunEngine(m_program, file, m_timeoutMs, error);
+        lock.lock();
+        Run& run = m_runs[static_cast<size_t>(index)];
+        run.ok = ok;
+        run.error = std::move(error);
+        run.done = true;
+        m_changed.notify_all();
+    }
 }

@@ -6,7 +6,16 @@
 // ended), or that ends with a status other than 0 fails the run: its exchange file must not be
 // read as results.
 
+#include <condition_variable>
+#include <deque>
+#include <mutex>
 #include <string>
+#include <thread>
+#include <vector>
+
+// How many equation-engine runs may go at once: 0 (the default) takes one per processor the system
+// reports; 1 runs them one after the other. Changeable for tests.
+int& EquationEngineRunsAtOnce();
 
 // Longest waits in milliseconds: 5 hours for a simulation, 10 seconds for a month of the equation
 // plant. Changeable for tests.
@@ -27,3 +36,46 @@ bool RunEquationEngine(const std::wstring& file, std::wstring& error);
 // The full path of an exchange file name: the name itself when absolute, else the program folder
 // followed by the name. Writing, running and reading all use this one path.
 std::wstring ExchangeFilePath(const std::wstring& name);
+
+// Runs of one engine on a numbered series of exchange files that do not depend on each other's
+// results: each file is started as soon as it is handed over, up to `atOnce` runs at a time, in the
+// order handed over, and its outcome is taken by its number. Each run is RunEngine's own (same time
+// limit, same error text). Stop() or destroying the series drops the runs not yet started and waits
+// for the ones running. The runs start from threads of their own: a file this process opens while
+// they start (and a lock it takes on it) is held by a starting program too until that program has
+// started, so write the files before handing them over and open none for writing meanwhile.
+class EngineRunSeries
+{
+  public:
+    EngineRunSeries(std::wstring program, long timeoutMs, int atOnce);
+    ~EngineRunSeries();
+    EngineRunSeries(const EngineRunSeries&) = delete;
+    EngineRunSeries& operator=(const EngineRunSeries&) = delete;
+
+    // Queues run number index (0, 1, ... in order) on file; after Stop() the run fails at once.
+    void Start(int index, const std::wstring& file);
+    // Waits for run index (started before, and not dropped by Stop()) to end: RunEngine's answer
+    // and error.
+    bool Wait(int index, std::wstring& error);
+    // Drops the runs not started yet and waits for the running ones to end.
+    void Stop();
+
+  private:
+    struct Run {
+        std::wstring file;
+        bool done = false;
+        bool ok = false;
+        std::wstring error;
+    };
+    void work();
+
+    std::wstring m_program;
+    long m_timeoutMs;
+    size_t m_atOnce;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::vector<Run> m_runs;
+    std::deque<int> m_waiting;
+    bool m_closing = false;
+    std::vector<std::thread> m_workers;
+};

@@ -126,33 +126,63 @@ bool CalcoloEquation(SolarDoc* sub)
     timer.Start();
     P.Set(L"DAYS_RISC", daysRisc);
     P.Set(L"DAYS_RAFF", daysRaff);
+    // The months do not depend on each other's results: every month's file is written first, then
+    // the engines run side by side, and the results are taken in month order, so the variables,
+    // their order and the failure reported (the first month in order that fails, with its own
+    // reason) are those of one month after the other. The files are all written before any engine
+    // starts: a program started while this process holds a file open for writing (and its lock)
+    // holds them too until it has started.
+    struct Month {
+        std::wstring path, humidity;
+    };
+    std::vector<Month> months;
+    months.reserve(12);
+    std::wstring prepareError, prepareLog;
     for (int m = 0; m < 12; ++m) {
         const bool coolingPeriod = cooling && !(heatingDays[m] > 0) && coolingDays[m] > 0;
         MonthClimate month;
-        std::wstring error;
-        if (!BuildMonthClimate(climate, m, latitude, tilt, azimuth, month, error))
-            return failCase(sub, error);
+        if (!BuildMonthClimate(climate, m, latitude, tilt, azimuth, month, prepareError))
+            break;
         FillMonthEntries(files, coolingPeriod, month);
+        const std::wstring name = SolarBaseName() + (coolingPeriod ? L"_RAFF_M" : L"_RISC_M") + FormatInt(m) + L".xml";
+        const std::wstring path = ExchangeFilePath(name);
+        if (!files.WriteFile(coolingPeriod, path)) {
+            prepareLog = L"EquationInputXml::WriteFile " + name + L" : ERROR";
+            prepareError = L"the input file " + path + L" cannot be written";
+            break;
+        }
+        months.push_back({path, std::move(month.humidity)});
+    }
+    EngineRunSeries runs(kEquationEngineProgram, EquationEngineTimeoutMs(), EquationEngineRunsAtOnce());
+    for (size_t m = 0; m < months.size(); ++m)
+        runs.Start(static_cast<int>(m), months[m].path);
+    // A failing month ends the months not started yet and waits for the running ones first.
+    auto fail = [&](const std::wstring& reason) {
+        runs.Stop();
+        return failCase(sub, reason);
+    };
+    for (int m = 0; m < 12; ++m) {
+        if (m == static_cast<int>(months.size())) {
+            runs.Stop();
+            if (!prepareLog.empty())
+                WriteLogText(prepareLog);
+            return failCase(sub, prepareError);
+        }
         P.Set(L"COP_CURVE_HR", copKeys);
         P.Set(L"COP_CURVE_T", copTable);
         P.Set(L"EER_MAX", eerMax);
         const std::wstring sfx = L"_" + FormatInt(m);
-        P.Set(L"HR_HOUR" + sfx, month.humidity);
+        P.Set(L"HR_HOUR" + sfx, months[m].humidity);
 
-        const std::wstring name = SolarBaseName() + (coolingPeriod ? L"_RAFF_M" : L"_RISC_M") + FormatInt(m) + L".xml";
-        const std::wstring path = ExchangeFilePath(name);
-        if (!files.WriteFile(coolingPeriod, path)) {
-            WriteLogText(L"EquationInputXml::WriteFile " + name + L" : ERROR");
-            return failCase(sub, L"the input file " + path + L" cannot be written");
-        }
-        if (!RunEquationEngine(path, error))
-            return failCase(sub, error);
+        const std::wstring& path = months[m].path;
+        std::wstring error;
+        if (!runs.Wait(m, error))
+            return fail(error);
         Vars monthResults;
         if (!ReadSimResults(sub, path, &monthResults, sfx))
-            return failCase(sub, L"the results of " + path + L" cannot be read");
+            return fail(L"the results of " + path + L" cannot be read");
         if (monthResults.Get(L"Status", L"") != L"1")
-            return failCase(sub,
-                            L"the engine reports a failure for " + path + L": " + monthResults.Get(L"Message", L""));
+            return fail(L"the engine reports a failure for " + path + L": " + monthResults.Get(L"Message", L""));
         for (int i = 0; i < monthResults.Count(); ++i)
             P.Set(monthResults.names[i], monthResults.values[i]);
     }

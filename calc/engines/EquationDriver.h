@@ -10,7 +10,9 @@ class SolarDoc;
 // (nothing touched), a template cannot be loaded, a climate list is short, or a month fails
 // (its file cannot be written, the engine is missing, fails or runs out of time, its results
 // cannot be read, its climate profile is undefined): the case is then stored with the project's
-// variables and the reason in CALC_DRIVER_ERROR, without any month's results.
+// variables and the reason in CALC_DRIVER_ERROR, without any month's results. The months' engines
+// run side by side: the reason is the first failing month's in month order, but the files of the
+// months after it (up to a month whose file could not be made) are written and run too.
 bool CalcoloEquation(SolarDoc* sub);
 
 // The equation plant's row: the batch switch "/ce".

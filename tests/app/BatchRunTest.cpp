@@ -683,9 +683,11 @@ TEST_F(BatchRun, UnattendedRunLeavesTheInteractiveLockFree)
     {
         std::ofstream engine(program.path() / "TovraEq");
         engine << "#!/bin/sh\n"
-               << "if /usr/bin/flock -n -E 3 '" << lock << "' true; then echo free; else echo held; fi >> '"
+               << "if /usr/bin/flock -n -s -E 3 '" << lock << "' true; then echo free; else echo held; fi >> '"
                << seen.string() << "'\nexit 1\n";
     }
+    // The probe takes a shared lock: the months' engines run side by side and must not see each
+    // other's probes, while an instance holding the lock (exclusively) still makes it fail.
     fs::permissions(program.path() / "TovraEq", fs::perms::owner_all);
     EXPECT_EQ(run("/ce Projects/EquationPlant.tovra"), 1); // the stand-in engine writes no results
     const std::string answers = TempAppFolder::read(seen);

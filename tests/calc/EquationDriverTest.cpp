@@ -7,6 +7,7 @@
 
 #include "calc/engines/EngineRun.h"
 #include "calc/engines/EquationDriver.h"
+#include "core/TextConv.h"
 #include "document/objects/Object.h"
 
 #include <filesystem>
@@ -46,13 +47,15 @@ class EquationDriverTest : public ShippedCatalogueTest
         savedBase = SolarBaseName();
         SolarBaseName() = L"work/EquationPlant";
         savedLimit = EquationEngineTimeoutMs();
+        savedAtOnce = EquationEngineRunsAtOnce();
     }
     void TearDown() override
     {
         SolarBaseName() = savedBase;
         EquationEngineTimeoutMs() = savedLimit;
+        EquationEngineRunsAtOnce() = savedAtOnce;
         std::error_code ec;
-        for (const char* name : {"TovraEq", "Input_RISC.xml", "Input_RAFF.xml"})
+        for (const char* name : {"TovraEq", "TovraEq.real", "Input_RISC.xml", "Input_RAFF.xml"})
             fs::remove(folder() / name, ec);
         ShippedCatalogueTest::TearDown();
     }
@@ -90,6 +93,7 @@ class EquationDriverTest : public ShippedCatalogueTest
     SolarDoc* sub = nullptr;
     std::wstring savedBase;
     long savedLimit = 0;
+    int savedAtOnce = 0;
 };
 
 TEST_F(EquationDriverTest, TheSampleRunsTwelveMonthsAndClosesItsBalances)
@@ -175,6 +179,107 @@ TEST_F(EquationDriverTest, CoolingMonthsRunOnTheCoolingTemplate)
         EXPECT_FLOAT_EQ(cop, 3.2f);
     EXPECT_GT(number(P, L"EnRinnRaffMM_6"), 0);
 }
+
+std::string readAll(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The months' engines run side by side; what the run keeps must be what one month after the other
+// gives: every variable in the same order with the same text, and the same exchange files.
+TEST_F(EquationDriverTest, MonthsRunSideBySideGiveWhatMonthsRunOneAfterAnotherGive)
+{
+    installEngine();
+    auto calculate = [&](int atOnce, std::vector<std::string>& files) {
+        EquationEngineRunsAtOnce() = atOnce;
+        EXPECT_TRUE(CalcoloEquation(sub)) << atOnce;
+        files.clear();
+        for (int m = 0; m < 12; ++m)
+            files.push_back(readAll(work() / ("EquationPlant_RISC_M" + std::to_string(m) + ".xml")));
+        return result();
+    };
+    std::vector<std::string> oneByOneFiles, files;
+    const Vars oneByOne = calculate(1, oneByOneFiles);
+    ASSERT_GT(oneByOne.Count(), 1000);
+    for (int atOnce : {0, 3, 12}) {
+        const Vars together = calculate(atOnce, files);
+        ASSERT_EQ(together.Count(), oneByOne.Count()) << atOnce;
+        for (int i = 0; i < oneByOne.Count(); ++i) {
+            ASSERT_EQ(together.names[i], oneByOne.names[i]) << atOnce << " at " << i;
+            ASSERT_EQ(together.values[i], oneByOne.values[i]) << WideToUtf8(oneByOne.names[i]);
+        }
+        for (int m = 0; m < 12; ++m)
+            EXPECT_EQ(files[m], oneByOneFiles[m]) << atOnce << " month " << m;
+    }
+}
+
+// Months failing while the engines run side by side: the case reports the first month in month
+// order that fails, with that month's own reason, word for word as when the months run one after
+// the other, whichever engine ends first.
+struct MonthFailure {
+    const char* name;
+    const char* engineCases;   // shell case branches before the real engine runs
+    int flatClimateMonth;      // a month whose daily maximum equals its minimum, or -1
+    const char* expected;      // in the reason
+    const char* file;          // the month's file, in the reason
+};
+
+class EquationMonthFailureTest : public EquationDriverTest, public ::testing::WithParamInterface<MonthFailure>
+{
+};
+
+TEST_P(EquationMonthFailureTest, TheFirstFailingMonthInOrderIsReported)
+{
+    const MonthFailure& row = GetParam();
+    fs::copy_file(TOVRAEQ_EXE, folder() / "TovraEq.real", fs::copy_options::overwrite_existing);
+    installScript(std::string("case \"$1\" in\n") + row.engineCases + "\nesac\nexec ./TovraEq.real \"$1\"");
+    if (row.flatClimateMonth >= 0) {
+        for (SolarObject* item : sub->items) {
+            if (item->object->vars.GetText(L"GROUP") == L"BUILDING") {
+                std::vector<float> tmin;
+                ParseFloatList(item->varsDbObj.Get(L"Tn_med", L""), tmin);
+                ASSERT_EQ(tmin.size(), 12u);
+                std::wstring tmax = L"(";
+                for (int m = 0; m < 12; ++m)
+                    tmax += std::wstring(m ? L"," : L"") + FormatFloat(tmin[m] + (m == row.flatClimateMonth ? 0 : 8));
+                item->varsDbObj.Set(L"Tx_med", tmax + L")");
+            }
+        }
+    }
+    std::wstring errors[2];
+    for (int k = 0; k < 2; ++k) {
+        EquationEngineRunsAtOnce() = k == 0 ? 1 : 12;
+        expectFailedWith(row.expected);
+        errors[k] = result().Get(L"CALC_DRIVER_ERROR", L"");
+        EXPECT_NE(WideToUtf8(errors[k]).find(row.file), std::string::npos) << WideToUtf8(errors[k]);
+    }
+    EXPECT_EQ(errors[1], errors[0]);
+    // A month whose climate is undefined is never written, nor any month after it.
+    if (row.flatClimateMonth >= 0) {
+        for (int m = row.flatClimateMonth; m < 12; ++m)
+            EXPECT_FALSE(fs::exists(work() / ("EquationPlant_RISC_M" + std::to_string(m) + ".xml"))) << m;
+    }
+}
+
+const MonthFailure kMonthFailures[] = {
+    {"OneMonthEndsWithAnError", "*_M4.xml) exit 3 ;;", -1,
+     "ended with status 3 on ", "/work/EquationPlant_RISC_M4.xml"},
+    {"AnEarlierMonthEndingLastIsTheOneReported", "*_M3.xml) sleep 0.5; exit 4 ;;\n*_M9.xml) exit 5 ;;", -1,
+     "ended with status 4 on ", "/work/EquationPlant_RISC_M3.xml"},
+    {"UnreadableResultsBeforeAReportedFailure",
+     "*_M5.xml) printf '<Document>' > \"$1\"; exit 0 ;;\n"
+     "*_M8.xml) printf '<Document><PostEvals/><Info><Status>0</Status><Message>store empty</Message></Info>"
+     "</Document>' > \"$1\"; exit 0 ;;",
+     -1, "the results of ", "/work/EquationPlant_RISC_M5.xml cannot be read"},
+    {"AnEngineFailureBeforeAnUndefinedClimate", "*_M2.xml) exit 6 ;;", 7,
+     "ended with status 6 on ", "/work/EquationPlant_RISC_M2.xml"},
+    {"AnUndefinedClimateAfterGoodMonths", "*_M9.xml) exit 6 ;;", 7,
+     "month 7: the mean daily maximum and minimum temperatures are equal", ""},
+};
+
+INSTANTIATE_TEST_SUITE_P(Rows, EquationMonthFailureTest, ::testing::ValuesIn(kMonthFailures),
+                         [](const ::testing::TestParamInfo<MonthFailure>& info) { return info.param.name; });
 
 TEST_F(EquationDriverTest, AMissingEngineFailsTheCase)
 {
