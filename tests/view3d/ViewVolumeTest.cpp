@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 namespace
 {
 
@@ -102,6 +105,50 @@ TEST(ViewVolume, ShadowsAreJudgedWhereTheyFallOnTheGround)
     EXPECT_FALSE(ViewVolume::Of(v, 0, shadow).Excludes(lo, hi)) << "its shadow falls inside";
     // At x 0..0.5 the shadow reaches x 1.25 at most.
     EXPECT_TRUE(ViewVolume::Of(v, 0, shadow).Excludes(Vec3(0, 5, -0.1), Vec3(0.5, 6, 0.1)));
+}
+
+struct SpanCase {
+    const char* what;
+    Vec3 min, max;
+    double pixels; // the larger side of the box's screen rectangle
+};
+
+void expectSpans(const ViewVolume& volume, const std::vector<SpanCase>& cases)
+{
+    for (const SpanCase& c : cases) {
+        if (std::isinf(c.pixels))
+            EXPECT_TRUE(std::isinf(volume.PixelSpan(c.min, c.max))) << c.what;
+        else
+            EXPECT_NEAR(volume.PixelSpan(c.min, c.max), c.pixels, 1e-9) << c.what;
+    }
+}
+
+TEST(ViewVolume, ABoxSpansThePixelsOfItsScreenRectangle)
+{
+    constexpr double unbounded = std::numeric_limits<double>::infinity();
+    // 400 x 200 pixels over x -2..2, y -1..1: 100 pixels per unit both ways; depth adds nothing.
+    const GlViewport ortho = cameraAtOrigin(OrthoMatrix(-2, 2, -1, 1, 1, 11), 400, 200);
+    expectSpans(ViewVolume::Of(ortho, 4), {
+                                              {"wider than high", {0, 0, -3}, {0.5, 0.1, -2}, 50},
+                                              {"higher than wide", {-1, -0.5, -3}, {-0.9, 0.2, -3}, 70},
+                                              {"a point", {1, 1, -5}, {1, 1, -5}, 0},
+                                              {"outside the volume", {3, 0, -3}, {3.02, 0.01, -3}, 2},
+                                          });
+    // gluPerspective(90, 1, 1, 100) on 200 x 200 pixels: at distance d one unit is 100 / d pixels.
+    const GlViewport perspective = cameraAtOrigin(PerspectiveMatrix(90, 1, 1, 100), 200, 200);
+    expectSpans(ViewVolume::Of(perspective, 0),
+                {
+                    {"flat at distance 10", {0, 0, -10}, {1, 0.5, -10}, 10},
+                    // x = 1 at distance 5 is 20 pixels right of the middle, x = 0 stays at it.
+                    {"from distance 10 to 5", {0, 0, -10}, {1, 0.5, -5}, 20},
+                    // Off the axis the far face is nearer the middle: x 2..3 spans 2*100/10 = 20
+                    // to 3*100/5 = 60 pixels right.
+                    {"off the axis, distance 10 to 5", {2, 0, -10}, {3, 0.1, -5}, 40},
+                    {"reaching behind the eye", {0, 0, -5}, {1, 1, 1}, unbounded},
+                    {"a corner in the eye's plane", {0, 0, -5}, {1, 1, 0}, unbounded},
+                });
+    // A volume made from a matrix alone knows no pixels.
+    EXPECT_TRUE(std::isinf(ViewVolume(OrthoMatrix(-2, 2, -1, 1, 1, 11)).PixelSpan(Vec3(0, 0, -3), Vec3(1, 1, -2))));
 }
 
 } // namespace

@@ -466,6 +466,79 @@ bool DesignObjectsDrawing::leftOut(const Object& o, const ViewVolume& volume)
     return true;
 }
 
+int DesignObjectsDrawing::detailCut(const Object& o, const ViewVolume& volume, float& pointSize)
+{
+    pointSize = 0;
+    Vec3 a, b;
+    if (!simplifySmall || !DrawnBox(o, a, b))
+        return 0;
+    const double span = volume.PixelSpan(a, b);
+    if (!(span < kDetailFromPixels))
+        return 0;
+    ++simplifiedCount;
+    if (span >= kSolidFromPixels)
+        return 1;
+    ++pointCount;
+    pointSize = span >= 1 ? 2.0f : 1.0f;
+    return 2;
+}
+
+Vec4 DesignObjectsDrawing::mainColour(const Model& m)
+{
+    MainMaterial& known = m_mainMaterial[&m];
+    if (known.faces != m.faceMaterials.data() || known.faceCount != m.faceMaterials.size() ||
+        known.materialCount != m.materialColors.size()) {
+        known.faces = m.faceMaterials.data();
+        known.faceCount = m.faceMaterials.size();
+        known.materialCount = m.materialColors.size();
+        known.material = -1;
+        // The triangles each material draws (as the list does: those with all three corners).
+        std::vector<size_t> count(m.materialColors.size(), 0);
+        for (size_t k = 0; k < m.faceMaterials.size() && 3 * k + 2 < m.vertexIndices.size(); ++k) {
+            const int i = m.faceMaterials[k];
+            if (i >= 0 && static_cast<size_t>(i) < count.size())
+                ++count[static_cast<size_t>(i)];
+        }
+        for (size_t i = 0; i < count.size(); ++i)
+            if (count[i] > 0 && (known.material < 0 || count[i] > count[static_cast<size_t>(known.material)]))
+                known.material = static_cast<int>(i);
+    }
+    if (known.material < 0)
+        return ownColour(m);
+    // As the drawing hands it to glColor4fv.
+    const Vec4& c = m.materialColors[static_cast<size_t>(known.material)];
+    return Vec4(static_cast<GLfloat>(c.x), static_cast<GLfloat>(c.y), static_cast<GLfloat>(c.z),
+                static_cast<GLfloat>(c.w));
+}
+
+void DesignObjectsDrawing::drawPoints(const GlViewport& vp)
+{
+    if (m_points[0].xyz.empty() && m_points[1].xyz.empty())
+        return;
+    // Lit as a face turned to the viewer would be, untextured, square.
+    glPushAttrib(GL_ENABLE_BIT | GL_POINT_BIT | GL_CURRENT_BIT);
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_POINT_SMOOTH);
+    const Vec3 back(vp.camera.m[2][0], vp.camera.m[2][1], vp.camera.m[2][2]);
+    glNormal3d(back.x, back.y, back.z);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_COLOR_ARRAY);
+    for (size_t size = 0; size < m_points.size(); ++size) {
+        Points& p = m_points[size];
+        if (p.xyz.empty())
+            continue;
+        glPointSize(static_cast<GLfloat>(size + 1));
+        glVertexPointer(3, GL_FLOAT, 0, p.xyz.data());
+        glColorPointer(4, GL_FLOAT, 0, p.rgba.data());
+        glDrawArrays(GL_POINTS, 0, static_cast<GLsizei>(p.xyz.size() / 3));
+        p.xyz.clear();
+        p.rgba.clear();
+    }
+    glDisableClientState(GL_COLOR_ARRAY);
+    glDisableClientState(GL_VERTEX_ARRAY);
+    glPopAttrib();
+}
+
 void DesignObjectsDrawing::Draw(const std::vector<Object*>& objects, const GlViewport& vp)
 {
     if (oneByOne) {
@@ -479,24 +552,32 @@ void DesignObjectsDrawing::Draw(const std::vector<Object*>& objects, const GlVie
     const ViewVolume volume = ViewVolume::Of(vp, kCullMarginPixels);
     m_plan.clear();
     m_outlined.clear();
+    m_outlineBox.clear();
     m_lined.clear();
     for (Object* o : objects) {
         if (!o || leftOut(*o, volume))
             continue;
-        bool own = false;
+        PlannedObject planned{o};
         if (o->geometryKind == kGeometryModel && o->model) {
             const DrawCase drawCase = o->GetDrawStyle().drawCase;
-            own = drawCase == DrawCase::Defined || drawCase == DrawCase::Outlined;
-            if (drawCase == DrawCase::Outlined)
+            const bool own = drawCase == DrawCase::Defined || drawCase == DrawCase::Outlined;
+            const Model& m = *o->model;
+            const int cut = own ? detailCut(*o, volume, planned.point) : 0;
+            planned.ownColours = own;
+            if (drawCase == DrawCase::Outlined && cut < 2) {
                 m_outlined.push_back(o);
-            if (own && !o->model->lineIndices.empty()) {
-                // The lines' colour is known once the list is made (it settles the materials).
-                if (o->model->displayList == 0)
-                    BuildModelDisplayList(*o->model);
-                m_lined.push_back(o);
+                m_outlineBox.push_back(cut == 1);
             }
+            // The lines' colour, and the colour of the triangles of a point, are known once the list
+            // is made (it settles the materials).
+            if (own && o->model->displayList == 0 && (cut == 2 || !m.lineIndices.empty()))
+                BuildModelDisplayList(*o->model);
+            // A model of lines alone keeps them until it is drawn as a point.
+            planned.lined = own && !m.lineIndices.empty() && (cut == 0 || (cut == 1 && m.vertexIndices.empty()));
+            if (planned.lined)
+                m_lined.push_back(o);
         }
-        m_plan.push_back(PlannedObject{o, own});
+        m_plan.push_back(planned);
     }
     const size_t index = vp.index >= 0 && vp.index < 4 ? static_cast<size_t>(vp.index) : 3;
     ModelLines& lines = m_lines[index];
@@ -511,6 +592,7 @@ void DesignObjectsDrawing::Draw(const std::vector<Object*>& objects, const GlVie
     size_t linedDone = 0, linedSeen = 0;
     auto endLit = [&] {
         if (lit) {
+            drawPoints(vp);
             glDisable(GL_COLOR_MATERIAL);
             glDisable(GL_TEXTURE_2D);
             glDisable(GL_LIGHTING);
@@ -531,9 +613,29 @@ void DesignObjectsDrawing::Draw(const std::vector<Object*>& objects, const GlVie
                 glEnable(GL_COLOR_MATERIAL);
                 lit = true;
             }
+            if (p.point > 0) {
+                // At the middle of its box, which the model's box under its world matrix shares.
+                Vec3 a, b;
+                DrawnBox(o, a, b);
+                const Vec3 middle = (a + b) * 0.5;
+                if (o.GetDrawStyle().drawCase == DrawCase::Outlined) {
+                    // Its outline would cover it: a point a pixel wider in the outline's colour.
+                    std::vector<GLfloat>& points = m_outlinePoints[p.point > 1 ? 1 : 0];
+                    points.insert(points.end(), {static_cast<GLfloat>(middle.x), static_cast<GLfloat>(middle.y),
+                                                 static_cast<GLfloat>(middle.z)});
+                    continue;
+                }
+                const Vec4 c = mainColour(*o.model);
+                Points& points = m_points[p.point > 1 ? 1 : 0];
+                points.xyz.insert(points.xyz.end(), {static_cast<GLfloat>(middle.x), static_cast<GLfloat>(middle.y),
+                                                     static_cast<GLfloat>(middle.z)});
+                points.rgba.insert(points.rgba.end(), {static_cast<GLfloat>(c.x), static_cast<GLfloat>(c.y),
+                                                       static_cast<GLfloat>(c.z), static_cast<GLfloat>(c.w)});
+                continue;
+            }
             colour(ownColour(*o.model));
             drawModelAt(o, true, true);
-            if (!o.model->lineIndices.empty())
+            if (p.lined)
                 ++linedSeen;
             continue;
         }
@@ -541,7 +643,7 @@ void DesignObjectsDrawing::Draw(const std::vector<Object*>& objects, const GlVie
         DrawObject(o, vp);
     }
     endLit();
-    if (m_outlined.empty())
+    if (m_outlined.empty() && m_outlinePoints[0].empty() && m_outlinePoints[1].empty())
         return;
 
     // The outlines: sharp and silhouette edges in blue, two pixels wide.
@@ -564,12 +666,28 @@ void DesignObjectsDrawing::Draw(const std::vector<Object*>& objects, const GlVie
     }
     if (plain)
         glEnable(GL_LINE_SMOOTH);
+    if (!m_outlinePoints[0].empty() || !m_outlinePoints[1].empty()) {
+        glPushAttrib(GL_ENABLE_BIT | GL_POINT_BIT);
+        glDisable(GL_POINT_SMOOTH);
+        glEnableClientState(GL_VERTEX_ARRAY);
+        for (size_t size = 0; size < m_outlinePoints.size(); ++size) {
+            std::vector<GLfloat>& points = m_outlinePoints[size];
+            if (points.empty())
+                continue;
+            glPointSize(static_cast<GLfloat>(size + 2));
+            glVertexPointer(3, GL_FLOAT, 0, points.data());
+            glDrawArrays(GL_POINTS, 0, static_cast<GLsizei>(points.size() / 3));
+            points.clear();
+        }
+        glDisableClientState(GL_VERTEX_ARRAY);
+        glPopAttrib();
+    }
     white();
     glLineWidth(1);
 }
 
-void DesignObjectsDrawing::DrawShadows(const std::vector<Object*>& objects, const GlViewport& vp,
-                                       const Matrice& shadow, const Vec4& c)
+void DesignObjectsDrawing::DrawShadows(const std::vector<Object*>& objects, const GlViewport& vp, const Matrice& shadow,
+                                       const Vec4& c)
 {
     // Each shadow is drawn as DrawObjectShadow draws it, the flat state set once for them all;
     // shadows that fall outside the viewport's view volume are left out.
@@ -667,7 +785,8 @@ bool DesignObjectsDrawing::current(const ViewportOutlines& kept, const GlViewpor
     for (size_t i = 0; i < m_outlined.size(); ++i) {
         const OutlineKey& k = kept.keys[i];
         const Object* o = m_outlined[i];
-        if (k.object != o || k.model != o->model || !sameMatrix(k.world, o->world))
+        if (k.object != o || k.model != o->model || !sameMatrix(k.world, o->world) ||
+            k.box != static_cast<bool>(m_outlineBox[i]) || k.elongation != o->elongation)
             return false;
     }
     return true;
@@ -683,8 +802,28 @@ void DesignObjectsDrawing::rebuild(ViewportOutlines& kept, const GlViewport& vp)
     kept.points.clear();
     for (size_t i = 0; i < m_outlined.size(); ++i) {
         const Object& o = *m_outlined[i];
-        kept.keys[i] = OutlineKey{&o, o.model, o.world};
+        kept.keys[i] = OutlineKey{&o, o.model, o.world, static_cast<bool>(m_outlineBox[i]), o.elongation};
         const Model& m = *o.model;
+        if (m_outlineBox[i]) {
+            // The twelve edges of the model's box as it is drawn: stretched along Y, then placed.
+            Vec3 lo = m.bboxMin, hi = m.bboxMax;
+            if (o.elongation != 1.0f) {
+                lo.ScaleY(o.elongation);
+                hi.ScaleY(o.elongation);
+            }
+            for (int corner = 0; corner < 8; ++corner)
+                for (int axis : {1, 2, 4}) {
+                    if (corner & axis)
+                        continue;
+                    for (const int end : {corner, corner | axis}) {
+                        const Vec3 w = TransformPoint(
+                            o.world, Vec3(end & 1 ? hi.x : lo.x, end & 2 ? hi.y : lo.y, end & 4 ? hi.z : lo.z));
+                        kept.points.insert(kept.points.end(), {static_cast<GLfloat>(w.x), static_cast<GLfloat>(w.y),
+                                                               static_cast<GLfloat>(w.z)});
+                    }
+                }
+            continue;
+        }
         // The edges the outline shows, as DrawModelEdges chooses them, in world coordinates.
         const Vec3 eye = outlineEye(o, kept.perspective, kept.eye, kept.back);
         m_facing.resize(m.planes.size());

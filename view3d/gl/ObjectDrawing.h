@@ -41,7 +41,12 @@ void FallbackBox(const Object& object, Vec3& min, Vec3& max);
 // their models' lines are drawn together after the run's faces; the outlines of the outlined
 // objects are drawn together after the objects. Lines and outlines come from segments in world
 // coordinates kept per viewport until an object, its model, pose or elongation, or (outlines) the
-// viewport's camera changes. One per view; the GL context must be current.
+// viewport's camera changes. Objects in their own colours that show only a few pixels across are
+// drawn simplified (their shape cannot be made out there): without their outline and model lines
+// below kDetailFromPixels (an outlined object then shows the twelve edges of its box as its
+// outline), and below kSolidFromPixels as a point of one or two pixels at the middle of their box,
+// lit facing the viewer in the colour of most of their triangles (an outlined object: a point a
+// pixel wider in the outline's colour), so that they never vanish. One per view; the GL context must be current.
 class DesignObjectsDrawing
 {
   public:
@@ -50,6 +55,11 @@ class DesignObjectsDrawing
     // Objects are left out of a viewport only when their box lies farther than this many pixels
     // past its edge (wide and smoothed lines reach a pixel or two past their end points).
     static constexpr double kCullMarginPixels = 4;
+    // Objects whose drawn box spans fewer pixels than this (ViewVolume::PixelSpan) in a viewport
+    // are drawn there without their model's lines when it has triangles, and outlined by their box.
+    static constexpr double kDetailFromPixels = 6;
+    // Below this span an object is drawn as a point: 2 pixels wide from 1 pixel up, else 1.
+    static constexpr double kSolidFromPixels = 2;
 
     // Objects outside a viewport's view volume are left out (true), or drawn and clipped by the GL;
     // leftOutCount counts the objects and shadows left out since it was last set to 0.
@@ -58,6 +68,12 @@ class DesignObjectsDrawing
     // Every object drawn by DrawObject (every shadow by DrawObjectShadow) with nothing left out:
     // the plain drawing this one keeps the picture of (outlines apart, which it draws together).
     bool oneByOne = false;
+    // Small objects drawn simplified (true), or every object in full detail; simplifiedCount counts
+    // the objects drawn without some detail since it was last set to 0, pointCount those of them
+    // drawn as points.
+    bool simplifySmall = true;
+    size_t simplifiedCount = 0;
+    size_t pointCount = 0;
 
     // Draws objects (null entries skipped) in viewport (its index 0-3 names the kept outlines)
     // under the viewport's view matrix, which must be the current model-view matrix.
@@ -73,7 +89,29 @@ class DesignObjectsDrawing
     struct PlannedObject {
         Object* object = nullptr;
         bool ownColours = false; // lit in its own colours, its lines drawn with the run's
+        bool lined = false;      // its model's lines drawn with the run's
+        float point = 0;         // drawn as a point this many pixels wide (0: drawn in full)
     };
+    // How an object in its own colours is drawn in a viewport: 0 in full detail, 1 without
+    // outline and lines, 2 as a point (pointSize its width).
+    int detailCut(const Object& object, const class ViewVolume& volume, float& pointSize);
+    // The colour of most of the model's triangles as its drawing sets it (ownColour without
+    // materials); the model's list must be made.
+    Vec4 mainColour(const Model& model);
+    // This run's points, drawn at its end: x y z, r g b a, per size (1 and 2 pixels).
+    struct Points {
+        std::vector<GLfloat> xyz;
+        std::vector<GLfloat> rgba;
+    };
+    std::array<Points, 2> m_points;
+    void drawPoints(const GlViewport& viewport);
+    struct MainMaterial {
+        const void* faces = nullptr; // the model's arrays it was found in
+        size_t faceCount = 0;
+        size_t materialCount = 0;
+        int material = -1;
+    };
+    std::unordered_map<const Model*, MainMaterial> m_mainMaterial;
     struct LineKey {
         const Object* object = nullptr;
         const Model* model = nullptr;
@@ -100,6 +138,8 @@ class DesignObjectsDrawing
         const Object* object = nullptr;
         const Model* model = nullptr;
         Matrice world;
+        bool box = false; // the edges of its box
+        float elongation = 1;
     };
     struct ViewportOutlines {
         bool valid = false;
@@ -124,9 +164,11 @@ class DesignObjectsDrawing
     std::vector<PlannedObject> m_plan; // this viewport's objects, in order
     std::vector<Object*> m_lined;      // the own-colour objects whose models have lines, in order
     std::array<ModelLines, 4> m_lines;
-    std::vector<Object*> m_outlined; // this frame's outlined objects, in order
-    std::vector<char> m_facing;      // scratch: which planes of a model face the eye
-    std::vector<char> m_drawn;       // scratch: which edges of a model the outline shows
+    std::vector<Object*> m_outlined;                     // this frame's outlined objects, in order
+    std::vector<char> m_outlineBox;                      // per outlined object: its box's edges instead of its model's
+    std::array<std::vector<GLfloat>, 2> m_outlinePoints; // x y z of small outlined objects, 2 and 3 pixels wide
+    std::vector<char> m_facing;                          // scratch: which planes of a model face the eye
+    std::vector<char> m_drawn;                           // scratch: which edges of a model the outline shows
     std::unordered_map<const Model*, ModelEdges> m_modelEdges;
     std::array<ViewportOutlines, 4> m_outlines;
 };

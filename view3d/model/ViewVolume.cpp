@@ -1,5 +1,8 @@
 #include "view3d/model/ViewVolume.h"
 
+#include <algorithm>
+#include <limits>
+
 ViewVolume::ViewVolume(const Matrice& worldToClip, double marginX, double marginY)
     : m_toClip(worldToClip), m_growX(1 + (marginX > 0 ? marginX : 0)), m_growY(1 + (marginY > 0 ? marginY : 0))
 {
@@ -7,15 +10,44 @@ ViewVolume::ViewVolume(const Matrice& worldToClip, double marginX, double margin
 
 ViewVolume ViewVolume::Of(const GlViewport& v, double marginPixels)
 {
-    return ViewVolume(Matrice::Product(v.projection, v.view), v.width > 0 ? 2 * marginPixels / v.width : 0,
+    ViewVolume volume(Matrice::Product(v.projection, v.view), v.width > 0 ? 2 * marginPixels / v.width : 0,
                       v.height > 0 ? 2 * marginPixels / v.height : 0);
+    volume.m_halfWidthPixels = v.width > 0 ? v.width / 2.0 : 0;
+    volume.m_halfHeightPixels = v.height > 0 ? v.height / 2.0 : 0;
+    return volume;
 }
 
 ViewVolume ViewVolume::Of(const GlViewport& v, double marginPixels, const Matrice& before)
 {
     // before first, then the view, then the projection.
-    return ViewVolume(Matrice::Product(Matrice::Product(v.projection, v.view), before),
+    ViewVolume volume(Matrice::Product(Matrice::Product(v.projection, v.view), before),
                       v.width > 0 ? 2 * marginPixels / v.width : 0, v.height > 0 ? 2 * marginPixels / v.height : 0);
+    volume.m_halfWidthPixels = v.width > 0 ? v.width / 2.0 : 0;
+    volume.m_halfHeightPixels = v.height > 0 ? v.height / 2.0 : 0;
+    return volume;
+}
+
+double ViewVolume::PixelSpan(const Vec3& a, const Vec3& b) const
+{
+    constexpr double unbounded = std::numeric_limits<double>::infinity();
+    if (m_halfWidthPixels <= 0 || m_halfHeightPixels <= 0)
+        return unbounded;
+    const Matrice& t = m_toClip;
+    double left = 0, right = 0, bottom = 0, top = 0;
+    for (int corner = 0; corner < 8; ++corner) {
+        const double p[3] = {corner & 1 ? b.x : a.x, corner & 2 ? b.y : a.y, corner & 4 ? b.z : a.z};
+        double c[4];
+        for (int j = 0; j < 4; ++j)
+            c[j] = p[0] * t.m[0][j] + p[1] * t.m[1][j] + p[2] * t.m[2][j] + t.m[3][j];
+        if (!(c[3] > 0))
+            return unbounded;
+        const double x = c[0] / c[3] * m_halfWidthPixels, y = c[1] / c[3] * m_halfHeightPixels;
+        left = corner ? std::min(left, x) : x;
+        right = corner ? std::max(right, x) : x;
+        bottom = corner ? std::min(bottom, y) : y;
+        top = corner ? std::max(top, y) : y;
+    }
+    return std::max(right - left, top - bottom);
 }
 
 bool ViewVolume::Excludes(const Vec3& a, const Vec3& b) const

@@ -27,9 +27,16 @@ class ViewVolume
     // True when the box (min, max) lies wholly outside one plane of the volume: nothing in it can
     // be seen. A box that only misses the volume across a corner is kept (drawn and clipped).
     bool Excludes(const Vec3& min, const Vec3& max) const;
+    // How many pixels across the box shows at most: the larger side of the screen rectangle around
+    // its eight projected corners, for a volume made by Of (the viewport's size in pixels). Infinite
+    // when a corner lies on or behind the eye's plane (its image is unbounded) or the size in
+    // pixels is unknown.
+    double PixelSpan(const Vec3& min, const Vec3& max) const;
 
   private:
     Matrice m_toClip;
     double m_growX = 1;
     double m_growY = 1;
+    double m_halfWidthPixels = 0; // 0: not known
+    double m_halfHeightPixels = 0;
 };

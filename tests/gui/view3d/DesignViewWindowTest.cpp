@@ -329,13 +329,14 @@ TEST_F(DesignViewWindow, ManyOutlinedItemsKeepTheirOutlinesDrawnPlain)
 
 // A box 0.2 x 0.4 x 0.2 m standing on the origin, its faces in two colours (alternate triangles),
 // with a cross of lines a millimetre in front of its front face (off the face, so that no tie of
-// depths decides a pixel). Kept for the whole test program: designs and views point to it.
-Model* CrossedBox()
+// depths decides a pixel); scale shrinks it all. Kept for the whole test program: designs and views
+// point to it.
+Model* MakeCrossedBox(double scale)
 {
-    static Model* box = [] {
-        auto* m = new Model();
-        for (int k = 0; k < 8; ++k)
-            m->vertices.push_back(Vec3(k & 1 ? 0.1 : -0.1, k & 2 ? 0.4 : 0.0, k & 4 ? 0.1 : -0.1));
+    auto* m = new Model();
+    for (int k = 0; k < 8; ++k)
+        m->vertices.push_back(Vec3(k & 1 ? 0.1 : -0.1, k & 2 ? 0.4 : 0.0, k & 4 ? 0.1 : -0.1) * scale);
+    {
         // Each face as two triangles counter-clockwise seen from outside, with its normal.
         const int faces[6][4] = {{4, 5, 7, 6}, {1, 0, 2, 3}, {5, 1, 3, 7}, {0, 4, 6, 2}, {6, 7, 3, 2}, {0, 1, 5, 4}};
         const Vec3 normals[6] = {{0, 0, 1}, {0, 0, -1}, {1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}};
@@ -355,13 +356,18 @@ Model* CrossedBox()
         const Vec3 cross[4] = {{-0.1, 0, 0.101}, {0.1, 0.4, 0.101}, {0.1, 0, 0.101}, {-0.1, 0.4, 0.101}};
         for (const Vec3& p : cross) {
             m->lineIndices.push_back(static_cast<int>(m->vertices.size()));
-            m->vertices.push_back(p);
+            m->vertices.push_back(p * scale);
         }
         m->ComputeBoundingBox();
         m->ComputePlanes();
         m->ComputeEdges();
-        return m;
-    }();
+    }
+    return m;
+}
+
+Model* CrossedBox()
+{
+    static Model* box = MakeCrossedBox(1);
     return box;
 }
 
@@ -459,6 +465,96 @@ TEST_F(DesignViewWindow, ItemsDrawnTogetherLookAsWhenEachIsDrawnOnItsOwn)
     view->Refresh(false);
     PumpFor(200);
     TakeShot(frame, "design-view-drawn-together");
+}
+
+// Items that show only a few pixels across are drawn simplified (their lines left out, outlined by
+// their box, or drawn as a point) and only they look different: readable boxes with boxes a
+// tenth and a two-hundredth of their size beside them give the same pixels with and without
+// simplifying, except close to the small ones, and every small one still shows in every viewport.
+TEST_F(DesignViewWindow, SmallItemsAreDrawnSimplifiedAndReadableOnesLookAsBefore)
+{
+    ownSub = std::make_unique<SolarDoc>(&doc, L"pyr-x", L"3d", L"Sizes", L"Sizes");
+    SolarDoc& sub = *ownSub;
+    static Model* readable = MakeCrossedBox(2); // 0.4 x 0.8 x 0.4 m
+    static Model* small = MakeCrossedBox(0.2);  // 4 x 8 x 4 cm
+    static Model* tiny = MakeCrossedBox(0.01);  // 2 x 4 x 2 mm
+    // Readable boxes 1 m apart, every other one defined (the rest outlined).
+    for (int k = 0; k < 9; ++k) {
+        SolarObject* item = AddItem(sub, k + 1, readable);
+        item->object->SetPosition(k % 3 - 2.0, 0, k / 3 - 2.0);
+        item->object->defined = k % 2 == 0;
+    }
+    // Small and tiny boxes, defined and outlined, on the diagonal beyond them: in no orthographic
+    // viewport in front of or behind a readable one.
+    std::vector<SolarObject*> little;
+    for (int k = 0; k < 8; ++k) {
+        SolarObject* item = AddItem(sub, 10 + k, k % 2 ? small : tiny);
+        item->object->SetPosition(0.8 + 0.4 * k, 0, 0.8 + 0.4 * k);
+        item->object->defined = (k / 2) % 2 == 0;
+        little.push_back(item);
+    }
+    Host(sub);
+    DesignObjectsDrawing& drawing = view->ObjectsDrawing();
+
+    drawing.simplifySmall = false;
+    drawing.simplifiedCount = drawing.pointCount = 0;
+    const wxImage full = view->ReadImage();
+    EXPECT_EQ(drawing.simplifiedCount, 0u);
+    drawing.simplifySmall = true;
+    const wxImage simplified = view->ReadImage();
+    EXPECT_GT(drawing.pointCount, 0u) << "tiny boxes drawn as points";
+    EXPECT_GT(drawing.simplifiedCount, drawing.pointCount) << "small boxes drawn without their details";
+    EXPECT_LE(drawing.simplifiedCount, little.size() * 4) << "only the small and tiny boxes simplified";
+    // The same picture as the boxes alone give, without the small ones.
+    std::vector<SolarObject*> all = sub.items;
+    sub.items.resize(9);
+    const wxImage without = view->ReadImage();
+    sub.items = all;
+
+    // Where the small boxes show, window pixels, in every viewport.
+    std::vector<wxPoint> places;
+    for (SolarObject* item : little) {
+        const Matrice& w = item->object->world;
+        const double height = item->object->model == small ? 0.08 : 0.004;
+        const Vec3 middle(w.m[3][0], w.m[3][1] + height / 2, w.m[3][2]);
+        for (int i = 0; i < 4; ++i)
+            places.push_back(Projected(i, middle));
+    }
+    const int reach = 8; // pixels from a small box's middle its full drawing and outline may cover
+    int changed = 0, elsewhere = 0;
+    for (int y = 0; y < full.GetHeight(); ++y)
+        for (int x = 0; x < full.GetWidth(); ++x) {
+            const bool same = full.GetRed(x, y) == simplified.GetRed(x, y) &&
+                              full.GetGreen(x, y) == simplified.GetGreen(x, y) &&
+                              full.GetBlue(x, y) == simplified.GetBlue(x, y);
+            if (same)
+                continue;
+            ++changed;
+            const bool near = std::any_of(places.begin(), places.end(), [&](const wxPoint& p) {
+                return std::abs(p.x - x) <= reach && std::abs(p.y - y) <= reach;
+            });
+            elsewhere += !near;
+        }
+    EXPECT_GT(changed, 0) << "the small boxes look simplified";
+    EXPECT_EQ(elsewhere, 0) << "pixels changed away from the small boxes";
+
+    // Each small box shows in each viewport: a pixel within one of its middle differs from the
+    // picture without them.
+    for (size_t k = 0; k < places.size(); ++k) {
+        const wxPoint p = places[k];
+        bool shows = false;
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx) {
+                const int x = p.x + dx, y = p.y + dy;
+                shows = shows || simplified.GetRed(x, y) != without.GetRed(x, y) ||
+                        simplified.GetGreen(x, y) != without.GetGreen(x, y) ||
+                        simplified.GetBlue(x, y) != without.GetBlue(x, y);
+            }
+        EXPECT_TRUE(shows) << "small box " << k / 4 << " in viewport " << k % 4 << " at " << p.x << "," << p.y;
+    }
+    view->Refresh(false);
+    PumpFor(200);
+    TakeShot(frame, "design-view-small-items");
 }
 
 } // namespace
