@@ -41,9 +41,10 @@ std::wstring ExchangeFilePath(const std::wstring& name);
 // results: each file is started as soon as it is handed over, up to `atOnce` runs at a time, in the
 // order handed over, and its outcome is taken by its number. Each run is RunEngine's own (same time
 // limit, same error text). Stop() or destroying the series drops the runs not yet started and waits
-// for the ones running. The runs start from threads of their own: a file this process opens while
-// they start (and a lock it takes on it) is held by a starting program too until that program has
-// started, so write the files before handing them over and open none for writing meanwhile.
+// for the ones running. The runs start from threads of their own: a file this process holds open
+// while one starts (and a lock it took on it) is held by the starting program too until that
+// program has started, so a file written meanwhile must be opened for writing only once (a second
+// opening can find the first one's lock still held).
 class EngineRunSeries
 {
   public:

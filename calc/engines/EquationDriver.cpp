@@ -126,18 +126,19 @@ bool CalcoloEquation(SolarDoc* sub)
     timer.Start();
     P.Set(L"DAYS_RISC", daysRisc);
     P.Set(L"DAYS_RAFF", daysRaff);
-    // The months do not depend on each other's results: every month's file is written first, then
-    // the engines run side by side, and the results are taken in month order, so the variables,
-    // their order and the failure reported (the first month in order that fails, with its own
-    // reason) are those of one month after the other. The files are all written before any engine
-    // starts: a program started while this process holds a file open for writing (and its lock)
-    // holds them too until it has started.
+    // The months do not depend on each other's results: each month's engine starts as soon as its
+    // file is written, the engines run side by side, and the results are taken in month order, so
+    // the variables, their order and the failure reported (the first month in order that fails,
+    // with its own reason) are those of one month after the other. A program starting while this
+    // process writes a file holds that file's lock until it has started: each file is opened for
+    // writing once.
     struct Month {
         std::wstring path, humidity;
     };
     std::vector<Month> months;
     months.reserve(12);
     std::wstring prepareError, prepareLog;
+    EngineRunSeries runs(kEquationEngineProgram, EquationEngineTimeoutMs(), EquationEngineRunsAtOnce());
     for (int m = 0; m < 12; ++m) {
         const bool coolingPeriod = cooling && !(heatingDays[m] > 0) && coolingDays[m] > 0;
         MonthClimate month;
@@ -151,11 +152,9 @@ bool CalcoloEquation(SolarDoc* sub)
             prepareError = L"the input file " + path + L" cannot be written";
             break;
         }
+        runs.Start(m, path);
         months.push_back({path, std::move(month.humidity)});
     }
-    EngineRunSeries runs(kEquationEngineProgram, EquationEngineTimeoutMs(), EquationEngineRunsAtOnce());
-    for (size_t m = 0; m < months.size(); ++m)
-        runs.Start(static_cast<int>(m), months[m].path);
     // A failing month ends the months not started yet and waits for the running ones first.
     auto fail = [&](const std::wstring& reason) {
         runs.Stop();

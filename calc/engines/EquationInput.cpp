@@ -11,6 +11,8 @@
 #include "core/maths/Hydraulics.h"
 #include "core/maths/SunPosition.h"
 
+#include <libxml/tree.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -76,9 +78,26 @@ bool EquationInputXml::ReadFile(bool cooling)
 bool EquationInputXml::WriteFile(bool coolingTree, const std::wstring& path)
 {
     // The engine's exchange file, written anew for every month of every run and read back by the
-    // run itself: not synced (the results it brings are stored with the project, which is).
+    // run itself: not synced (the results it brings are stored with the project, which is). The
+    // templates open with a comment, which the tree's one-pass writer leaves to libxml2 after a
+    // pass of its own: dumped by libxml2 straight away (the bytes XmlTree::Save writes), and the
+    // file opened once.
     XmlTree& tree = Tree(coolingTree);
-    return tree.doc && tree.Save(path, nullptr, WriteDurability::Scratch);
+    if (!tree.doc)
+        return false;
+    xmlIndentTreeOutput = 1;
+    xmlChar* memory = nullptr;
+    int size = 0;
+    xmlDocDumpFormatMemoryEnc(tree.doc, &memory, &size, "UTF-8", 1);
+    if (!memory || size < 1) {
+        if (memory)
+            xmlFree(memory);
+        ShowErrorById(857, L"xmlDocDumpFormatMemory");
+        return false;
+    }
+    const bool written = WriteFileBytes(path, memory, static_cast<size_t>(size), nullptr, WriteDurability::Scratch);
+    xmlFree(memory);
+    return written;
 }
 
 void EquationInputXml::SetConstant(bool coolingTree, const std::wstring& name, float value)

@@ -9,6 +9,7 @@
 #include "calc/engines/EquationDriver.h"
 #include "core/TextConv.h"
 #include "document/objects/Object.h"
+#include "platform/Platform.h"
 
 #include <filesystem>
 #include <fstream>
@@ -54,6 +55,7 @@ class EquationDriverTest : public ShippedCatalogueTest
         SolarBaseName() = savedBase;
         EquationEngineTimeoutMs() = savedLimit;
         EquationEngineRunsAtOnce() = savedAtOnce;
+        platform::FailWritesOfFilesEndingWith("");
         std::error_code ec;
         for (const char* name : {"TovraEq", "TovraEq.real", "Input_RISC.xml", "Input_RAFF.xml"})
             fs::remove(folder() / name, ec);
@@ -221,6 +223,7 @@ struct MonthFailure {
     const char* name;
     const char* engineCases;   // shell case branches before the real engine runs
     int flatClimateMonth;      // a month whose daily maximum equals its minimum, or -1
+    const char* unwritable;    // the end of the name of a month's file that cannot be written, or ""
     const char* expected;      // in the reason
     const char* file;          // the month's file, in the reason
 };
@@ -247,6 +250,7 @@ TEST_P(EquationMonthFailureTest, TheFirstFailingMonthInOrderIsReported)
             }
         }
     }
+    platform::FailWritesOfFilesEndingWith(row.unwritable);
     std::wstring errors[2];
     for (int k = 0; k < 2; ++k) {
         EquationEngineRunsAtOnce() = k == 0 ? 1 : 12;
@@ -254,6 +258,7 @@ TEST_P(EquationMonthFailureTest, TheFirstFailingMonthInOrderIsReported)
         errors[k] = result().Get(L"CALC_DRIVER_ERROR", L"");
         EXPECT_NE(WideToUtf8(errors[k]).find(row.file), std::string::npos) << WideToUtf8(errors[k]);
     }
+    platform::FailWritesOfFilesEndingWith("");
     EXPECT_EQ(errors[1], errors[0]);
     // A month whose climate is undefined is never written, nor any month after it.
     if (row.flatClimateMonth >= 0) {
@@ -263,19 +268,23 @@ TEST_P(EquationMonthFailureTest, TheFirstFailingMonthInOrderIsReported)
 }
 
 const MonthFailure kMonthFailures[] = {
-    {"OneMonthEndsWithAnError", "*_M4.xml) exit 3 ;;", -1,
-     "ended with status 3 on ", "/work/EquationPlant_RISC_M4.xml"},
-    {"AnEarlierMonthEndingLastIsTheOneReported", "*_M3.xml) sleep 0.5; exit 4 ;;\n*_M9.xml) exit 5 ;;", -1,
+    {"OneMonthEndsWithAnError", "*_M4.xml) exit 3 ;;", -1, "", "ended with status 3 on ",
+     "/work/EquationPlant_RISC_M4.xml"},
+    {"AnEarlierMonthEndingLastIsTheOneReported", "*_M3.xml) sleep 0.5; exit 4 ;;\n*_M9.xml) exit 5 ;;", -1, "",
      "ended with status 4 on ", "/work/EquationPlant_RISC_M3.xml"},
     {"UnreadableResultsBeforeAReportedFailure",
      "*_M5.xml) printf '<Document>' > \"$1\"; exit 0 ;;\n"
      "*_M8.xml) printf '<Document><PostEvals/><Info><Status>0</Status><Message>store empty</Message></Info>"
      "</Document>' > \"$1\"; exit 0 ;;",
-     -1, "the results of ", "/work/EquationPlant_RISC_M5.xml cannot be read"},
-    {"AnEngineFailureBeforeAnUndefinedClimate", "*_M2.xml) exit 6 ;;", 7,
-     "ended with status 6 on ", "/work/EquationPlant_RISC_M2.xml"},
-    {"AnUndefinedClimateAfterGoodMonths", "*_M9.xml) exit 6 ;;", 7,
+     -1, "", "the results of ", "/work/EquationPlant_RISC_M5.xml cannot be read"},
+    {"AnEngineFailureBeforeAnUndefinedClimate", "*_M2.xml) exit 6 ;;", 7, "", "ended with status 6 on ",
+     "/work/EquationPlant_RISC_M2.xml"},
+    {"AnUndefinedClimateAfterGoodMonths", "*_M9.xml) exit 6 ;;", 7, "",
      "month 7: the mean daily maximum and minimum temperatures are equal", ""},
+    {"AnEngineFailureBeforeAnUnwritableMonth", "*_M2.xml) exit 6 ;;", -1, "_M6.xml", "ended with status 6 on ",
+     "/work/EquationPlant_RISC_M2.xml"},
+    {"AnUnwritableMonthAfterGoodMonths", "*_M9.xml) exit 6 ;;", -1, "_M6.xml", "the input file ",
+     "/work/EquationPlant_RISC_M6.xml cannot be written"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Rows, EquationMonthFailureTest, ::testing::ValuesIn(kMonthFailures),
