@@ -220,6 +220,11 @@ int EquationEnergyBalances(Vars& vars)
 {
     // Some thousand names and as many look-ups: through an index of the set.
     VarsIndex P(vars);
+    return EquationEnergyBalances(P);
+}
+
+int EquationEnergyBalances(VarsIndex& P)
+{
     BalanceInput in;
     in.copKeys = P.Get(L"COP_CURVE_HR", L"");
     in.eerMax = static_cast<float>(ReadLeadingDouble(P.Get(L"EER_MAX", FormatText(L"%f", 0.0))));

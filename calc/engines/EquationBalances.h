@@ -9,9 +9,12 @@
 
 class FormulaParser;
 class Vars;
+class VarsIndex;
 
 // Reads and writes P (see the .cpp for every name). Always 1.
 int EquationEnergyBalances(Vars& P);
+// The same through an index of the set (the caller's, when it has one).
+int EquationEnergyBalances(VarsIndex& P);
 
 // Sets the expression on the parser and evaluates it: 0 for a null parser or a formula error
 // (logged with the expression).

@@ -185,9 +185,9 @@ bool CalcoloEquation(SolarDoc* sub)
         for (int i = 0; i < monthResults.Count(); ++i)
             P.Set(monthResults.names[i], monthResults.values[i]);
     }
-    EquationEnergyBalances(results);
+    EquationEnergyBalances(P);
     // The figures of the result rows as printed, and their monthly curves, for the results window.
-    WriteEquationFigures(results);
+    WriteEquationFigures(results, P);
     timer.Stop();
     sub->StoreCaseResults(0, std::move(results));
     WriteLog(L" - GetTickCount(CALCOLO) msec : %i", static_cast<int>(platform::TickCount() - start));

@@ -31,18 +31,39 @@ const std::vector<EquationResultRow>& EquationResultRows()
     return rows;
 }
 
-std::wstring EquationFigure(const Vars& results, const std::wstring& name, float factor, int decimals)
+namespace
 {
-    // As Vars::GetFloat reads a number (C conventions), without adding the name when missing.
+
+// The figure of entry at of results (-1: none, read as 0): as Vars::GetFloat reads a number (C
+// conventions), times factor, with decimals.
+std::wstring figureAt(const Vars& results, int at, float factor, int decimals)
+{
     float value = 0;
-    const int at = results.IndexOf(name);
     if (at >= 0)
         value = static_cast<float>(std::wcstod(results.values[static_cast<size_t>(at)].c_str(), nullptr));
     return FormatFloatPrec(value * factor, decimals);
 }
 
+} // namespace
+
+std::wstring EquationFigure(const Vars& results, const std::wstring& name, float factor, int decimals)
+{
+    // Without adding the name when missing.
+    return figureAt(results, results.IndexOf(name), factor, decimals);
+}
+
 void WriteEquationFigures(Vars& results)
 {
+    // Some 230 look-ups and 240 settings in a set of some thousand names: through an index.
+    VarsIndex index(results);
+    WriteEquationFigures(results, index);
+}
+
+void WriteEquationFigures(Vars& results, VarsIndex& index)
+{
+    auto figure = [&](const std::wstring& name, float factor, int decimals) {
+        return figureAt(results, index.IndexOf(name), factor, decimals);
+    };
     std::vector<std::wstring> done;
     for (const EquationResultRow& row : EquationResultRows()) {
         const std::wstring key = row.key;
@@ -55,14 +76,13 @@ void WriteEquationFigures(Vars& results)
         std::wstring curve = L"(";
         std::vector<std::wstring> months;
         for (int m = 0; m < 12; ++m)
-            months.push_back(EquationFigure(results, row.monthlyBase + (L"_" + std::to_wstring(m)), row.factor,
-                                            row.decimals));
-        const std::wstring yearly = EquationFigure(results, row.yearly, row.factor, row.decimals);
-        results.Set(key + L"Y", yearly);
+            months.push_back(figure(row.monthlyBase + (L"_" + std::to_wstring(m)), row.factor, row.decimals));
+        const std::wstring yearly = figure(row.yearly, row.factor, row.decimals);
+        index.Set(key + L"Y", yearly);
         for (int m = 0; m < 12; ++m) {
-            results.Set(key + wchar_t(L'A' + m), months[size_t(m)]);
+            index.Set(key + wchar_t(L'A' + m), months[size_t(m)]);
             curve += std::to_wstring(m + 1) + L"," + months[size_t(m)] + (m < 11 ? L"," : L")");
         }
-        results.Set(key + L"_graph", curve);
+        index.Set(key + L"_graph", curve);
     }
 }

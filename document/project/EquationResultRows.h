@@ -29,3 +29,5 @@ std::wstring EquationFigure(const Vars& results, const std::wstring& name, float
 // figure and key + "A" ... key + "L" the months, each as printed; key + "_graph" the monthly curve
 // as (month number, figure) pairs, month 1 to 12. Reading never adds a variable.
 void WriteEquationFigures(Vars& results);
+// The same through index, an index of results (the caller's, when it has one).
+void WriteEquationFigures(Vars& results, VarsIndex& index);

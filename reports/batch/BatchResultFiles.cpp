@@ -1,5 +1,6 @@
 #include "reports/batch/BatchResultFiles.h"
 
+#include "core/ListText.h"
 #include "core/Log.h"
 #include "core/Strings.h"
 #include "core/Vars.h"
@@ -240,13 +241,18 @@ std::wstring TotalAreaAddress(const float available[12], const float demand[12],
            L"&amp;p2=1;" + GetLanguageString(1254) + L"&amp;t=" + GetLanguageString(1624) + L" [kWh]&amp;f=aTOT";
 }
 
-bool AddMonthlyRow(Vars& vars, ResultTable& table, int idrow, const std::wstring& label, const std::wstring& yearlyName,
-                   const std::wstring& monthlyBase, float factor, int decimals, std::wstring* barAddress)
+bool AddMonthlyRow(VarsIndex& vars, ResultTable& table, int idrow, const std::wstring& label,
+                   const std::wstring& yearlyName, const std::wstring& monthlyBase, float factor, int decimals,
+                   std::wstring* barAddress)
 {
+    // Vars::GetFloat's reading (a missing name is added with "0.000000").
+    auto number = [&vars](const std::wstring& name) {
+        return static_cast<float>(ReadLeadingDouble(vars.Get(name, FormatText(L"%f", 0.0))));
+    };
     float months[12];
     for (int m = 0; m < 12; ++m)
-        months[m] = vars.GetFloat(monthlyBase + L"_" + std::to_wstring(m), 0) * factor;
-    const float yearly = vars.GetFloat(yearlyName, 0) * factor;
+        months[m] = number(monthlyBase + L"_" + std::to_wstring(m)) * factor;
+    const float yearly = number(yearlyName) * factor;
     table.BeginRow(idrow);
     table.Col(label);
     table.Col(FormatFixed(yearly, decimals));

@@ -14,6 +14,7 @@
 
 class SolarDoc;
 class Vars;
+class VarsIndex;
 class XmlNode;
 
 namespace batch
@@ -91,10 +92,12 @@ std::wstring AreaAddress(int use, const float demand[12], const float solar[12])
 // Total area address (energies in kWh).
 std::wstring TotalAreaAddress(const float available[12], const float demand[12], const float solar[12]);
 
-// One monthly row of a data table from vars: label, yearly value and the twelve monthly values
-// base + "_" + m, each times factor and fixed decimals. barAddress (may be null) receives the bar
-// address (kind bACS) on success. False when the row could not be completed.
-bool AddMonthlyRow(Vars& vars, ResultTable& table, int idrow, const std::wstring& label, const std::wstring& yearlyName,
-                   const std::wstring& monthlyBase, float factor, int decimals, std::wstring* barAddress);
+// One monthly row of a data table from vars (read as Vars::GetFloat reads, through an index of the
+// set): label, yearly value and the twelve monthly values base + "_" + m, each times factor and
+// fixed decimals. barAddress (may be null) receives the bar address (kind bACS) on success. False
+// when the row could not be completed.
+bool AddMonthlyRow(VarsIndex& vars, ResultTable& table, int idrow, const std::wstring& label,
+                   const std::wstring& yearlyName, const std::wstring& monthlyBase, float factor, int decimals,
+                   std::wstring* barAddress);
 
 } // namespace batch

@@ -319,8 +319,10 @@ void equationDataTable(ResultTable& t, Vars& cv)
     // The rows the results window shows too (document/project/EquationResultRows.h).
     const std::vector<EquationResultRow>& rows = EquationResultRows();
     std::wstring bar;
+    // Some 230 figures from a set of some thousand names: through an index.
+    VarsIndex index(cv);
     for (size_t r = 0; r < rows.size(); ++r)
-        AddMonthlyRow(cv, t, static_cast<int>(r) + 1, rows[r].label, rows[r].yearly, rows[r].monthlyBase,
+        AddMonthlyRow(index, t, static_cast<int>(r) + 1, rows[r].label, rows[r].yearly, rows[r].monthlyBase,
                       rows[r].factor, rows[r].decimals, r == 3 ? &bar : nullptr);
     if (!bar.empty())
         imageRow(t, static_cast<int>(rows.size()) + 1, bar);
