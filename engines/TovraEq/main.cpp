@@ -5,13 +5,13 @@
 
 #include <clocale>
 #include <cstdio>
-#include <locale>
 #include <string>
 
 int main(int argc, char** argv)
 {
+    // Numbers are read and written in the C conventions. The C++ global locale is the classic one
+    // from the start, and the engine uses no C++ streams: their locale is never set up.
     std::setlocale(LC_ALL, "C");
-    std::locale::global(std::locale::classic());
     if (argc != 2) {
         std::fprintf(stderr, "usage: TovraEq <input file>\n");
         return toveq::kRunFileFailed;

@@ -8,12 +8,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 
 namespace engines
 {
@@ -26,14 +24,23 @@ ExchangeFile::~ExchangeFile()
 
 bool ExchangeFile::Load(const std::string& path, std::string& error)
 {
-    std::ifstream in(path, std::ios::binary);
+    // Plain C file reading: the engine starts once per file, and the C++ streams would set up their
+    // whole locale (some dozens of pages touched) for one read and one write.
+    std::FILE* in = std::fopen(path.c_str(), "rb");
     if (!in) {
         error = "cannot read " + path;
         return false;
     }
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    const std::string text = bytes.str();
+    std::string text;
+    char buffer[1 << 14];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, in)) > 0;)
+        text.append(buffer, n);
+    const bool readWhole = !std::ferror(in);
+    std::fclose(in);
+    if (!readWhole) {
+        error = "cannot read " + path;
+        return false;
+    }
     m_doc = xmlReadMemory(text.data(), static_cast<int>(text.size()), path.c_str(), nullptr,
                           XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
     if (!m_doc || !xmlDocGetRootElement(m_doc)) {
@@ -60,21 +67,18 @@ bool ExchangeFile::SaveOver(const std::string& path, std::string& error) const
         return false;
     }
     const std::string temp = path + ".part";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(dump), size);
-        out.close();
-        xmlFree(dump);
-        if (!out) {
-            error = "cannot write " + temp;
-            std::remove(temp.c_str());
-            return false;
-        }
+    std::FILE* out = std::fopen(temp.c_str(), "wb");
+    bool written = out && std::fwrite(dump, 1, static_cast<size_t>(size), out) == static_cast<size_t>(size);
+    if (out)
+        written = std::fclose(out) == 0 && written;
+    xmlFree(dump);
+    if (!written) {
+        error = "cannot write " + temp;
+        std::remove(temp.c_str());
+        return false;
     }
-    std::error_code ec;
-    std::filesystem::rename(temp, path, ec);
-    if (ec) {
-        error = "cannot replace " + path + ": " + ec.message();
+    if (std::rename(temp.c_str(), path.c_str()) != 0) {
+        error = "cannot replace " + path + ": " + std::strerror(errno);
         std::remove(temp.c_str());
         return false;
     }
