@@ -78,8 +78,11 @@ bool RunEquationEngine(const std::wstring& file, std::wstring& error)
 EngineRunSeries::EngineRunSeries(std::wstring program, long timeoutMs, int atOnce)
     : m_program(std::move(program)), m_timeoutMs(timeoutMs)
 {
+    // An engine run costs the system's setting up and tearing down of a process more than its
+    // arithmetic, and that scales poorly beyond a few at once: on eight processors, four at once
+    // went fastest and eight at once was slower than four.
     if (atOnce <= 0)
-        atOnce = static_cast<int>(std::thread::hardware_concurrency());
+        atOnce = static_cast<int>(std::thread::hardware_concurrency() / 2);
     m_atOnce = static_cast<size_t>(std::max(atOnce, 1));
 }
 

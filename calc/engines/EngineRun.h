@@ -13,8 +13,8 @@
 #include <thread>
 #include <vector>
 
-// How many equation-engine runs may go at once: 0 (the default) takes one per processor the system
-// reports; 1 runs them one after the other. Changeable for tests.
+// How many equation-engine runs may go at once: 0 (the default) takes half the processors the
+// system reports (at least one); 1 runs them one after the other. Changeable for tests.
 int& EquationEngineRunsAtOnce();
 
 // Longest waits in milliseconds: 5 hours for a simulation, 10 seconds for a month of the equation
@@ -38,13 +38,13 @@ bool RunEquationEngine(const std::wstring& file, std::wstring& error);
 std::wstring ExchangeFilePath(const std::wstring& name);
 
 // Runs of one engine on a numbered series of exchange files that do not depend on each other's
-// results: each file is started as soon as it is handed over, up to `atOnce` runs at a time, in the
-// order handed over, and its outcome is taken by its number. Each run is RunEngine's own (same time
-// limit, same error text). Stop() or destroying the series drops the runs not yet started and waits
-// for the ones running. The runs start from threads of their own: a file this process holds open
-// while one starts (and a lock it took on it) is held by the starting program too until that
-// program has started, so a file written meanwhile must be opened for writing only once (a second
-// opening can find the first one's lock still held).
+// results: each file is started as soon as it is handed over, up to `atOnce` runs at a time (0 or
+// less: half the processors, at least one), in the order handed over, and its outcome is taken by
+// its number. Each run is RunEngine's own (same time limit, same error text). Stop() or destroying
+// the series drops the runs not yet started and waits for the ones running. The runs start from
+// threads of their own: a file this process holds open while one starts (and a lock it took on it)
+// is held by the starting program too until that program has started, so a file written meanwhile
+// must be opened for writing only once (a second opening can find the first one's lock still held).
 class EngineRunSeries
 {
   public:
