@@ -112,6 +112,11 @@ void SolarGlView::drawGround(const GlViewport& v)
         glDisable(GL_TEXTURE_GEN_S);
         glDisable(GL_TEXTURE_GEN_T);
         glEnable(GL_LIGHTING);
+        // Lit in white, so that the ground shows its picture's own colours (the material is
+        // otherwise the colour an item's drawing left).
+        const GLfloat white[4] = {1, 1, 1, 1};
+        glDisable(GL_COLOR_MATERIAL);
+        glMaterialfv(GL_FRONT, GL_AMBIENT_AND_DIFFUSE, white);
         glCallList(Gl().groundList);
         glDisable(GL_LIGHTING);
         glDisable(GL_TEXTURE_2D);

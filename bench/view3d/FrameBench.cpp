@@ -12,13 +12,14 @@
 // draw; where it is near zero or below, the frame is the GL library's (with the sample solids, most
 // of it is the software processing of the items' triangles and outline segments; the outlines of
 // more than DesignObjectsDrawing::kSmoothOutlinesUpTo outlined items are drawn unsmoothed, the
-// models' own lines are drawn together after the faces, and items outside a viewport are left out
-// of it: at zoom-all, as here, only the few past the edges of the orthographic viewports). Items
-// whose box spans fewer than DesignObjectsDrawing::kDetailFromPixels pixels in a viewport are
-// drawn there without their models' lines and outlined by their box's twelve edges, and below
-// kSolidFromPixels as a point: at zoom-all, as here, most items in the top and perspective
-// viewports are that small (the front and side viewports show them 4 to 12 pixels across, a
-// quarter of them simplified).
+// faces of models in plain colours are drawn from one buffer of world coordinates shared by the
+// viewports (one call per run of items), the models' own lines are drawn together after the faces,
+// and items outside a viewport are left out of it: at zoom-all, as here, only the few past the
+// edges of the orthographic viewports). Items whose box spans fewer than
+// DesignObjectsDrawing::kDetailFromPixels pixels in a viewport are drawn there without their
+// models' lines and outlined by their box's twelve edges, and below kSolidFromPixels as a point: at
+// zoom-all, as here, most items in the top and perspective viewports are that small (the front and
+// side viewports show them 4 to 12 pixels across, a quarter of them simplified).
 
 #include "catalogue/CommonDb.h"
 #include "core/Globals.h"

@@ -233,6 +233,11 @@ void DrawModelEdges(Model& m, const Vec3& eye)
     glDisable(GL_POLYGON_OFFSET_LINE);
 }
 
+bool GlContextCurrent()
+{
+    return glXGetCurrentContext() != nullptr;
+}
+
 void InstallModelDisplayLists()
 {
     static ViewDisplayListBuilder builder;

@@ -22,5 +22,7 @@ void DrawModelFaces(Model& model);
 Vec4 ModelLineColour(const Model& model, const Vec4& before);
 // Sharp and silhouette edges as seen from eye (model coordinates).
 void DrawModelEdges(Model& model, const Vec3& eye);
+// True when a GL context is current on this thread.
+bool GlContextCurrent();
 // Makes the 3-D view compile every model the loader reads from now on.
 void InstallModelDisplayLists();

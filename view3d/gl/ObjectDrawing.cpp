@@ -1,3 +1,5 @@
+// Buffer objects (OpenGL 1.5) are called by name.
+#define GL_GLEXT_PROTOTYPES
 #include "view3d/gl/ObjectDrawing.h"
 
 #include "core/Log.h"
@@ -13,7 +15,10 @@
 #include "view3d/model/ViewVolume.h"
 
 #include <GL/gl.h>
+#include <GL/glext.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <set>
 
@@ -550,6 +555,9 @@ void DesignObjectsDrawing::Draw(const std::vector<Object*>& objects, const GlVie
     // What this viewport draws, in order: objects whose drawn box lies outside its view volume
     // are left out (nothing of them could reach a pixel).
     const ViewVolume volume = ViewVolume::Of(vp, kCullMarginPixels);
+    if (facesTogether)
+        updateFaces(objects);
+    m_drawnSlots.clear();
     m_plan.clear();
     m_outlined.clear();
     m_outlineBox.clear();
@@ -574,6 +582,13 @@ void DesignObjectsDrawing::Draw(const std::vector<Object*>& objects, const GlVie
                 BuildModelDisplayList(*o->model);
             // A model of lines alone keeps them until it is drawn as a point.
             planned.lined = own && !m.lineIndices.empty() && (cut == 0 || (cut == 1 && m.vertexIndices.empty()));
+            if (own && cut < 2 && facesTogether) {
+                const auto slot = m_faces.slotOf.find(o);
+                if (slot != m_faces.slotOf.end()) {
+                    planned.faceSlot = slot->second + 1;
+                    m_drawnSlots.push_back(slot->second);
+                }
+            }
             if (planned.lined)
                 m_lined.push_back(o);
         }
@@ -583,14 +598,24 @@ void DesignObjectsDrawing::Draw(const std::vector<Object*>& objects, const GlVie
     ModelLines& lines = m_lines[index];
     if (!currentLines(lines))
         rebuildLines(lines);
+    ViewportFaces& faces = m_viewportFaces[index];
+    if (facesTogether)
+        updateViewportFaces(faces);
 
     // Objects in their own colours, one after the other, share the lit state (as each would set
     // and clear it) and their models' lines are drawn together after the run's faces (switching
     // between faces and lines costs a software renderer much more than the lines themselves);
     // any other object is drawn by DrawObject with the state as it expects it.
     bool lit = false;
-    size_t linedDone = 0, linedSeen = 0;
+    size_t linedDone = 0, linedSeen = 0, facesDone = 0, facesSeen = 0;
+    auto endFaces = [&] {
+        if (facesSeen > facesDone) {
+            drawFaces(faces, facesDone, facesSeen);
+            facesDone = facesSeen;
+        }
+    };
     auto endLit = [&] {
+        endFaces();
         if (lit) {
             drawPoints(vp);
             glDisable(GL_COLOR_MATERIAL);
@@ -633,8 +658,13 @@ void DesignObjectsDrawing::Draw(const std::vector<Object*>& objects, const GlVie
                                                        static_cast<GLfloat>(c.z), static_cast<GLfloat>(c.w)});
                 continue;
             }
-            colour(ownColour(*o.model));
-            drawModelAt(o, true, true);
+            if (p.faceSlot > 0) {
+                ++facesSeen;
+            } else {
+                endFaces(); // in their order
+                colour(ownColour(*o.model));
+                drawModelAt(o, true, true);
+            }
             if (p.lined)
                 ++linedSeen;
             continue;
@@ -933,4 +963,209 @@ void DesignObjectsDrawing::drawLines(const ModelLines& kept, size_t from, size_t
     glDisableClientState(GL_VERTEX_ARRAY);
     glPopAttrib();
     white();
+}
+
+// ---------------------------------------------------------------- faces in one buffer
+
+DesignObjectsDrawing::~DesignObjectsDrawing()
+{
+    // Buffer objects belong to the context all views share; without it current they go with it.
+    if (!GlContextCurrent())
+        return;
+    if (m_faces.buffer != 0)
+        glDeleteBuffers(1, &m_faces.buffer);
+    for (ViewportFaces& v : m_viewportFaces)
+        if (v.buffer != 0)
+            glDeleteBuffers(1, &v.buffer);
+}
+
+const DesignObjectsDrawing::FaceShape& DesignObjectsDrawing::faceShape(const Model& m)
+{
+    FaceShape& s = m_faceShapes[&m];
+    if (s.indices == m.vertexIndices.data() && s.indexCount == m.vertexIndices.size() &&
+        s.normalIndexCount == m.normalIndices.size() && s.triangleCount == m.faceMaterials.size() &&
+        s.normalCount == m.normals.size() && s.vertexCount == m.vertices.size() && s.colours == m.materialColors &&
+        s.kinds == m.materialKinds)
+        return s;
+    s = FaceShape{};
+    ++m_shapesMade;
+    s.indices = m.vertexIndices.data();
+    s.indexCount = m.vertexIndices.size();
+    s.normalIndexCount = m.normalIndices.size();
+    s.triangleCount = m.faceMaterials.size();
+    s.normalCount = m.normals.size();
+    s.vertexCount = m.vertices.size();
+    s.colours = m.materialColors;
+    s.kinds = m.materialKinds;
+    // Only what the list draws the same from any state: every material a plain colour (the list
+    // then binds no texture), every corner with its vertex and its normal.
+    if (m.materialColors.empty() || m.materialKinds.size() < m.materialColors.size() ||
+        m.normalIndices.size() < m.vertexIndices.size())
+        return s;
+    for (size_t i = 0; i < m.materialColors.size(); ++i)
+        if (m.materialKinds[i] != MaterialPlain)
+            return s;
+    const int nv = static_cast<int>(m.vertices.size()), nn = static_cast<int>(m.normals.size());
+    for (size_t i = 0; i < m.vertexIndices.size(); ++i)
+        if (m.vertexIndices[i] < 0 || m.vertexIndices[i] >= nv || m.normalIndices[i] < 0 || m.normalIndices[i] >= nn)
+            return s;
+    // Material by material, each material's triangles in order, as the list draws them; corners
+    // with the same vertex, normal and material shared.
+    std::unordered_map<uint64_t, GLuint> cornerOf;
+    for (size_t i = 0; i < m.materialColors.size(); ++i)
+        for (size_t k = 0; k < m.faceMaterials.size() && 3 * k + 2 < m.vertexIndices.size(); ++k) {
+            if (m.faceMaterials[k] != static_cast<int>(i))
+                continue;
+            for (size_t j = 0; j < 3; ++j) {
+                const int v = m.vertexIndices[3 * k + j], n = m.normalIndices[3 * k + j];
+                const uint64_t key = (static_cast<uint64_t>(v) << 40) ^ (static_cast<uint64_t>(n) << 16) ^ i;
+                const auto [it, added] = cornerOf.emplace(key, static_cast<GLuint>(s.vertex.size()));
+                if (added) {
+                    s.vertex.push_back(v);
+                    s.normal.push_back(n);
+                    s.material.push_back(static_cast<int>(i));
+                }
+                s.order.push_back(it->second);
+            }
+        }
+    s.together = true;
+    return s;
+}
+
+void DesignObjectsDrawing::updateFaces(const std::vector<Object*>& objects)
+{
+    bool same = m_faces.made > 0;
+    size_t slot = 0;
+    for (const Object* o : objects) {
+        if (!same)
+            break;
+        if (!o || o->geometryKind != kGeometryModel || !o->model || !faceShape(*o->model).together)
+            continue;
+        if (slot >= m_faces.keys.size()) {
+            same = false;
+            break;
+        }
+        const FaceKey& k = m_faces.keys[slot++];
+        same = k.object == o && k.model == o->model && k.elongation == o->elongation && sameMatrix(k.world, o->world);
+    }
+    if (same && slot == m_faces.keys.size() && m_faces.shapesMade == m_shapesMade)
+        return;
+    rebuildFaces(objects);
+}
+
+void DesignObjectsDrawing::rebuildFaces(const std::vector<Object*>& objects)
+{
+    WorldFaces& f = m_faces;
+    f.keys.clear();
+    f.slotOf.clear();
+    f.firstCorner.assign(1, 0);
+    // Per corner: x y z, normal, r g b a.
+    std::vector<GLfloat> data;
+    for (Object* o : objects) {
+        if (!o || o->geometryKind != kGeometryModel || !o->model)
+            continue;
+        const Model& m = *o->model;
+        const FaceShape& s = faceShape(m);
+        if (!s.together)
+            continue;
+        f.slotOf[o] = f.keys.size();
+        f.keys.push_back(FaceKey{o, o->model, o->world, o->elongation});
+        // The list's vertices are stretched along Y by the elongation, then placed (row vectors:
+        // p times A, A the world's 3 x 3 with its Y row stretched); normals go by the inverse of A
+        // transposed, as the GL takes them, and are normalised there as before.
+        double a[3][3];
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 3; ++c)
+                a[r][c] = o->world.m[r][c] * (r == 1 ? o->elongation : 1.0);
+        const double det = a[0][0] * (a[1][1] * a[2][2] - a[1][2] * a[2][1]) -
+                           a[0][1] * (a[1][0] * a[2][2] - a[1][2] * a[2][0]) +
+                           a[0][2] * (a[1][0] * a[2][1] - a[1][1] * a[2][0]);
+        double inv[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+        if (det != 0)
+            for (int r = 0; r < 3; ++r)
+                for (int c = 0; c < 3; ++c) {
+                    const int r1 = (c + 1) % 3, r2 = (c + 2) % 3, c1 = (r + 1) % 3, c2 = (r + 2) % 3;
+                    inv[r][c] = (a[r1][c1] * a[r2][c2] - a[r1][c2] * a[r2][c1]) / det;
+                }
+        for (size_t k = 0; k < s.vertex.size(); ++k) {
+            Vec3 v = m.vertices[static_cast<size_t>(s.vertex[k])];
+            if (o->elongation != 1.0f)
+                v.ScaleY(o->elongation);
+            const Vec3 w = TransformPoint(o->world, v);
+            const Vec3& n = m.normals[static_cast<size_t>(s.normal[k])];
+            const double nx = n.x * inv[0][0] + n.y * inv[0][1] + n.z * inv[0][2];
+            const double ny = n.x * inv[1][0] + n.y * inv[1][1] + n.z * inv[1][2];
+            const double nz = n.x * inv[2][0] + n.y * inv[2][1] + n.z * inv[2][2];
+            const Vec4& c = m.materialColors[static_cast<size_t>(s.material[k])];
+            data.insert(data.end(), {static_cast<GLfloat>(w.x), static_cast<GLfloat>(w.y), static_cast<GLfloat>(w.z),
+                                     static_cast<GLfloat>(nx), static_cast<GLfloat>(ny), static_cast<GLfloat>(nz),
+                                     static_cast<GLfloat>(c.x), static_cast<GLfloat>(c.y), static_cast<GLfloat>(c.z),
+                                     static_cast<GLfloat>(c.w)});
+        }
+        f.firstCorner.push_back(f.firstCorner.back() + static_cast<GLuint>(s.vertex.size()));
+    }
+    if (f.buffer == 0)
+        glGenBuffers(1, &f.buffer);
+    glBindBuffer(GL_ARRAY_BUFFER, f.buffer);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(GLfloat)), data.data(), GL_STATIC_DRAW);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    f.shapesMade = m_shapesMade;
+    ++f.made;
+}
+
+void DesignObjectsDrawing::updateViewportFaces(ViewportFaces& kept)
+{
+    if (kept.made == m_faces.made && kept.slots == m_drawnSlots)
+        return;
+    kept.made = m_faces.made;
+    kept.slots = m_drawnSlots;
+    kept.firstIndex.assign(1, 0);
+    std::vector<GLuint> indices;
+    for (size_t slot : kept.slots) {
+        const FaceShape& s = faceShape(*m_faces.keys[slot].model);
+        const GLuint first = m_faces.firstCorner[slot];
+        for (GLuint corner : s.order)
+            indices.push_back(first + corner);
+        kept.firstIndex.push_back(indices.size());
+    }
+    if (kept.buffer == 0)
+        glGenBuffers(1, &kept.buffer);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, kept.buffer);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(GLuint)), indices.data(),
+                 GL_STATIC_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+}
+
+void DesignObjectsDrawing::drawFaces(const ViewportFaces& kept, size_t from, size_t to)
+{
+    if (to >= kept.firstIndex.size() || from >= to || kept.firstIndex[to] <= kept.firstIndex[from])
+        return;
+    // The corners these slots use lie between the first corner of the lowest slot and the end of
+    // the highest.
+    size_t low = kept.slots[from], high = kept.slots[from];
+    for (size_t i = from + 1; i < to; ++i) {
+        low = std::min(low, kept.slots[i]);
+        high = std::max(high, kept.slots[i]);
+    }
+    // As the lists draw plain colours: no texture, no generated coordinates.
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glDisable(GL_TEXTURE_GEN_S);
+    glDisable(GL_TEXTURE_GEN_T);
+    glBindBuffer(GL_ARRAY_BUFFER, m_faces.buffer);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, kept.buffer);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_NORMAL_ARRAY);
+    glEnableClientState(GL_COLOR_ARRAY);
+    const GLsizei stride = 10 * sizeof(GLfloat);
+    glVertexPointer(3, GL_FLOAT, stride, nullptr);
+    glNormalPointer(GL_FLOAT, stride, reinterpret_cast<const void*>(3 * sizeof(GLfloat)));
+    glColorPointer(4, GL_FLOAT, stride, reinterpret_cast<const void*>(6 * sizeof(GLfloat)));
+    glDrawRangeElements(GL_TRIANGLES, m_faces.firstCorner[low], m_faces.firstCorner[high + 1] - 1,
+                        static_cast<GLsizei>(kept.firstIndex[to] - kept.firstIndex[from]), GL_UNSIGNED_INT,
+                        reinterpret_cast<const void*>(kept.firstIndex[from] * sizeof(GLuint)));
+    glDisableClientState(GL_COLOR_ARRAY);
+    glDisableClientState(GL_NORMAL_ARRAY);
+    glDisableClientState(GL_VERTEX_ARRAY);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
 }

@@ -46,10 +46,20 @@ void FallbackBox(const Object& object, Vec3& min, Vec3& max);
 // below kDetailFromPixels (an outlined object then shows the twelve edges of its box as its
 // outline), and below kSolidFromPixels as a point of one or two pixels at the middle of their box,
 // lit facing the viewer in the colour of most of their triangles (an outlined object: a point a
-// pixel wider in the outline's colour), so that they never vanish. One per view; the GL context must be current.
+// pixel wider in the outline's colour), so that they never vanish. The faces of models in plain
+// colours are drawn from one buffer object in world coordinates that every viewport shares (each
+// model's triangles over its shared corners, as its list draws them), remade when an object, its
+// model, pose or elongation changes; each viewport draws the part it needs with one call per run.
+// One per view; the GL context must be current while it draws, and should be when it goes (its
+// buffers are freed then).
 class DesignObjectsDrawing
 {
   public:
+    DesignObjectsDrawing() = default;
+    DesignObjectsDrawing(const DesignObjectsDrawing&) = delete;
+    DesignObjectsDrawing& operator=(const DesignObjectsDrawing&) = delete;
+    ~DesignObjectsDrawing();
+
     // Outlines of up to this many outlined items in a viewport are smoothed; more are drawn plain.
     static constexpr size_t kSmoothOutlinesUpTo = 250;
     // Objects are left out of a viewport only when their box lies farther than this many pixels
@@ -72,6 +82,9 @@ class DesignObjectsDrawing
     // the objects drawn without some detail since it was last set to 0, pointCount those of them
     // drawn as points.
     bool simplifySmall = true;
+    // Faces of models in plain colours drawn from the shared buffer (true), or each from its
+    // model's list as DrawObject draws it.
+    bool facesTogether = true;
     size_t simplifiedCount = 0;
     size_t pointCount = 0;
 
@@ -90,6 +103,7 @@ class DesignObjectsDrawing
         Object* object = nullptr;
         bool ownColours = false; // lit in its own colours, its lines drawn with the run's
         bool lined = false;      // its model's lines drawn with the run's
+        size_t faceSlot = 0;     // its faces in the shared buffer: slot + 1 (0: drawn by its list)
         float point = 0;         // drawn as a point this many pixels wide (0: drawn in full)
     };
     // How an object in its own colours is drawn in a viewport: 0 in full detail, 1 without
@@ -160,6 +174,54 @@ class DesignObjectsDrawing
     const std::vector<int>& sameEdges(const Model& model);
     bool current(const ViewportOutlines& kept, const GlViewport& viewport) const;
     void rebuild(ViewportOutlines& kept, const GlViewport& viewport);
+
+    // A model's faces as its list draws them, over shared corners: which vertex, normal and
+    // material each corner takes, and the corners of each triangle in the list's order (material
+    // by material). Only models whose materials are all plain colours, with every index in range,
+    // are drawn from the shared buffer.
+    struct FaceShape {
+        const void* indices = nullptr; // the model's arrays it was made from
+        size_t indexCount = 0, normalIndexCount = 0, triangleCount = 0, normalCount = 0, vertexCount = 0;
+        std::vector<Vec4> colours;
+        std::vector<int> kinds;
+        bool together = false;
+        std::vector<int> vertex, normal, material; // per corner
+        std::vector<GLuint> order;                 // three corners per triangle
+    };
+    const FaceShape& faceShape(const Model& model);
+    // The shared buffer: per slot the object it holds and where its corners start.
+    struct FaceKey {
+        const Object* object = nullptr;
+        const Model* model = nullptr;
+        Matrice world;
+        float elongation = 1;
+    };
+    struct WorldFaces {
+        std::vector<FaceKey> keys;
+        std::vector<GLuint> firstCorner; // per slot, and one past the last
+        std::unordered_map<const Object*, size_t> slotOf;
+        size_t shapesMade = 0; // m_shapesMade when it was made
+        size_t made = 0;       // counts the times it was made
+        GLuint buffer = 0;
+    };
+    // The triangles a viewport draws from the shared buffer, in its order.
+    struct ViewportFaces {
+        std::vector<size_t> slots;
+        size_t made = 0;                // WorldFaces::made it was made for
+        std::vector<size_t> firstIndex; // per slot drawn, and one past the last
+        GLuint buffer = 0;
+    };
+    // The shared buffer up to date with objects; the slot of each object it holds.
+    void updateFaces(const std::vector<Object*>& objects);
+    void rebuildFaces(const std::vector<Object*>& objects);
+    void updateViewportFaces(ViewportFaces& kept);
+    // Draws the triangles of the viewport's drawn slots from .. to (exclusive).
+    void drawFaces(const ViewportFaces& kept, size_t from, size_t to);
+    std::unordered_map<const Model*, FaceShape> m_faceShapes;
+    size_t m_shapesMade = 0;
+    WorldFaces m_faces;
+    std::array<ViewportFaces, 4> m_viewportFaces;
+    std::vector<size_t> m_drawnSlots; // scratch: this viewport's slots, in order
 
     std::vector<PlannedObject> m_plan; // this viewport's objects, in order
     std::vector<Object*> m_lined;      // the own-colour objects whose models have lines, in order

@@ -462,6 +462,20 @@ TEST_F(DesignViewWindow, ItemsDrawnTogetherLookAsWhenEachIsDrawnOnItsOwn)
     // current colour alone and from a colour per point together: a colour channel at .5 of a step
     // (0.3 is 76.5 of 255) may round either way there.
     EXPECT_EQ(DifferentPixels(alone, together, 1), 0);
+    // Moved, turned and stretched, the items drawn together follow: still the picture of each
+    // drawn on its own, which has changed.
+    sub.items[0]->object->SetPosition(-1.8, 0, 0.9);
+    Matrice turned = Matrice::RotationY(0.5);
+    turned.m[3][0] = -0.5;
+    sub.items[3]->object->world = turned;
+    sub.items[3]->object->Update();
+    sub.items[7]->object->elongation = 0.5f;
+    drawing.oneByOne = true;
+    const wxImage movedAlone = view->ReadImage();
+    drawing.oneByOne = false;
+    const wxImage movedTogether = view->ReadImage();
+    EXPECT_GT(DifferentPixels(alone, movedAlone), 100);
+    EXPECT_EQ(DifferentPixels(movedAlone, movedTogether, 1), 0);
     view->Refresh(false);
     PumpFor(200);
     TakeShot(frame, "design-view-drawn-together");
