@@ -585,14 +585,6 @@ bool CommonDb::LoadLanguage(const std::wstring& code)
         return false;
     }
     auto& strings = LanguageStrings();
-    // The table grows once, to its largest id (ids run far beyond the count of texts).
-    size_t needed = strings.size();
-    for (int row = 0; row < result.rowCount; ++row) {
-        int id = 0;
-        if (ParseLanguageId(result.values[static_cast<size_t>(row * result.columnCount)], id))
-            needed = std::max(needed, static_cast<size_t>(id) + 1);
-    }
-    strings.resize(needed);
     for (int row = 0; row < result.rowCount; ++row) {
         const std::wstring& idText = result.values[static_cast<size_t>(row * result.columnCount)];
         int id = 0;
@@ -600,8 +592,6 @@ bool CommonDb::LoadLanguage(const std::wstring& code)
             WriteLog(L"WARNING - CommonDb::LoadLanguage - row with id '%s' skipped: not a text id.", idText.c_str());
             continue;
         }
-        if (static_cast<size_t>(id) >= strings.size())
-            strings.resize(static_cast<size_t>(id) + 1);
         strings[static_cast<size_t>(id)] =
             UnescapeLineBreaks(result.values[static_cast<size_t>(row * result.columnCount + 1)]);
     }

@@ -73,10 +73,79 @@ std::vector<std::wstring>& FilterOperators()
     return value;
 }
 
-std::vector<std::wstring>& LanguageStrings()
+LanguageTable& LanguageStrings()
 {
-    static std::vector<std::wstring> value;
+    static LanguageTable value;
     return value;
+}
+
+LanguageTable& LanguageTable::operator=(std::initializer_list<std::wstring> texts)
+{
+    return *this = std::vector<std::wstring>(texts);
+}
+
+LanguageTable& LanguageTable::operator=(const std::vector<std::wstring>& texts)
+{
+    clear();
+    m_size = texts.size();
+    for (size_t id = 0; id < texts.size(); ++id)
+        if (!texts[id].empty())
+            m_texts.emplace(id, texts[id]);
+    return *this;
+}
+
+LanguageTable::operator std::vector<std::wstring>() const
+{
+    std::vector<std::wstring> texts(m_size);
+    for (const auto& [id, text] : m_texts)
+        texts[id] = text;
+    return texts;
+}
+
+const std::wstring& LanguageTable::operator[](size_t id) const
+{
+    static const std::wstring none;
+    const auto found = m_texts.find(id);
+    return found == m_texts.end() ? none : found->second;
+}
+
+std::wstring& LanguageTable::operator[](size_t id)
+{
+    if (id >= m_size)
+        m_size = id + 1;
+    return m_texts[id];
+}
+
+void LanguageTable::resize(size_t count)
+{
+    if (count < m_size)
+        std::erase_if(m_texts, [count](const auto& entry) { return entry.first >= count; });
+    m_size = count;
+}
+
+void LanguageTable::assign(size_t count, const std::wstring& text)
+{
+    clear();
+    m_size = count;
+    if (!text.empty())
+        for (size_t id = 0; id < count; ++id)
+            m_texts.emplace(id, text);
+}
+
+bool LanguageTable::operator==(const std::vector<std::wstring>& texts) const
+{
+    if (texts.size() != m_size)
+        return false;
+    for (size_t id = 0; id < texts.size(); ++id)
+        if (texts[id] != (*this)[id])
+            return false;
+    return true;
+}
+
+void LanguageTable::clear()
+{
+    m_texts.clear();
+    m_size = 0;
 }
 
 std::wstring& OsVersion()

@@ -3,7 +3,10 @@
 // statics, built on first use, so no static object depends on another's construction order.
 
 #include <array>
+#include <cstddef>
+#include <initializer_list>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 // An unattended run: no message boxes, a read-only catalogue, a quiet XML parser.
@@ -30,8 +33,39 @@ std::wstring& ThousandSeparator();
 void InitLocaleSeparators();
 // The catalogue-filter operators.
 std::vector<std::wstring>& FilterOperators();
-// Language texts by id.
-std::vector<std::wstring>& LanguageStrings();
+// The language texts by id, read as a vector of texts: ids below size() without a text of their
+// own read as the empty text. The ids run far beyond the count of texts (ids up to 30,000 for under
+// a thousand texts), so only the ids that have a text take room.
+class LanguageTable
+{
+  public:
+    LanguageTable() = default;
+    LanguageTable(std::initializer_list<std::wstring> texts) { *this = texts; }
+    LanguageTable(const std::vector<std::wstring>& texts) { *this = texts; }
+    LanguageTable& operator=(std::initializer_list<std::wstring> texts);
+    LanguageTable& operator=(const std::vector<std::wstring>& texts);
+    // Every id below size(), in order.
+    operator std::vector<std::wstring>() const;
+
+    size_t size() const { return m_size; }
+    bool empty() const { return m_size == 0; }
+    // The text of id (empty when it has none).
+    const std::wstring& operator[](size_t id) const;
+    // The text of id to write; an id at or beyond size() grows the table to it.
+    std::wstring& operator[](size_t id);
+    // Ids from count on are dropped; new ids read empty.
+    void resize(size_t count);
+    // count ids, each with text.
+    void assign(size_t count, const std::wstring& text);
+    void clear();
+    // The same texts by id.
+    bool operator==(const std::vector<std::wstring>& texts) const;
+
+  private:
+    size_t m_size = 0;
+    std::unordered_map<size_t, std::wstring> m_texts;
+};
+LanguageTable& LanguageStrings();
 // "major.minor" of the operating system.
 std::wstring& OsVersion();
 // Message text of the document being read.

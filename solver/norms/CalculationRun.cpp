@@ -15,8 +15,11 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <memory>
+#include <new>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -379,24 +382,23 @@ int ExecuteSolverImpl(Vars* results, VarsMap* objects)
     UnkeptTables unkept = TakeUnkeptTables(state);
     auto& secondary = unkept.verificationTables.at(kSecondaryVelocityTable);
     const auto& secondaryTouched = unkept.blocksTouched.at(kSecondaryVelocityTable);
-    // The case blocks of the secondary velocity table that may differ from the start's: any other
-    // is zero in both.
-    const auto copyHeldBlocks = [&](auto& to, const auto& from) {
-        for (size_t c = 0; c < kMaxCases; ++c)
-            if (secondaryTouched[c] || start.secondaryHeld[c])
-                to[c] = from[c];
-    };
     if (!start.taken) {
         // The unkept tables are out of the state: the copy holds none of them.
         if (start.state)
             *start.state = state;
         else
             start.state = std::make_unique<CalcState>(state);
+        // Of the secondary velocity table only the case blocks a run gave out can hold other than
+        // zeros: the copy holds those (secondaryHeld); its other blocks are never read.
         if (!start.secondaryVelocity) {
-            start.secondaryVelocity = std::make_unique<std::array<VerificationBlock, kMaxCases>>();
-            start.secondaryHeld = {};
+            void* blocks = std::malloc(sizeof(VerificationBlock) * kMaxCases);
+            if (!blocks)
+                throw std::bad_alloc();
+            start.secondaryVelocity.reset(static_cast<VerificationBlock*>(blocks));
         }
-        copyHeldBlocks(*start.secondaryVelocity, secondary);
+        for (size_t c = 0; c < kMaxCases; ++c)
+            if (secondaryTouched[c])
+                std::memcpy(&start.secondaryVelocity[c], &secondary[c], sizeof(VerificationBlock));
         start.secondaryHeld = secondaryTouched;
         start.taken = true;
     } else {
@@ -405,7 +407,14 @@ int ExecuteSolverImpl(Vars* results, VarsMap* objects)
         state = *start.state;
         state.report.errorTotal = errors;
         state.report.warningTotal = warnings;
-        copyHeldBlocks(secondary, *start.secondaryVelocity);
+        // Back to the start's blocks; a block the start did not hold was empty then.
+        static const VerificationBlock empty{};
+        for (size_t c = 0; c < kMaxCases; ++c) {
+            if (start.secondaryHeld[c])
+                std::memcpy(&secondary[c], &start.secondaryVelocity[c], sizeof(VerificationBlock));
+            else if (secondaryTouched[c])
+                secondary[c] = empty;
+        }
     }
     PutBackUnkeptTables(state, std::move(unkept));
     Run run(state, results, objects);

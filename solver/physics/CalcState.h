@@ -144,6 +144,7 @@ struct VerificationBlock {
     std::array<VerificationRecord, kVerificationRecords> records{};
     std::array<std::array<int, kGeneratorSlots>, kFloorSlots> entry{};
 };
+static_assert(std::is_trivially_copyable_v<VerificationBlock>, "blocks are copied as bytes");
 
 // Tolerances and relaxation of one method's iterations.
 // An allocator for tables sized once when they are made and zero in every byte at first: large
@@ -309,14 +310,17 @@ struct UnkeptTables {
 // from it again (ExecuteSolverImpl), so that no run calculates from records an earlier run
 // changed. It is kept without the tables of UnkeptTables but the secondary velocity table, kept
 // apart. Both are made by the first run that takes them and their memory is kept from one
-// allocation to the next. The state is made as a copy (it is large: not built empty first); the
-// secondary velocity table is made empty and only its case blocks that may hold other than zeros
-// (secondaryHeld, and the table's own touched blocks) are copied either way: the blocks a run never
-// gave out are not read, so their pages are never touched.
+// allocation to the next. The state is made as a copy (it is large: not built empty first). Of the
+// secondary velocity table only the case blocks a run gave out (the others are empty) are copied,
+// into kMaxCases blocks of memory left as it comes, and marked in secondaryHeld: the other blocks
+// are never written nor read, so neither table's pages are touched for them.
+struct FreeMemory {
+    void operator()(void* p) const noexcept { std::free(p); }
+};
 struct RunStart {
     bool taken = false;
     std::unique_ptr<CalcState> state;
-    std::unique_ptr<std::array<VerificationBlock, kMaxCases>> secondaryVelocity;
+    std::unique_ptr<VerificationBlock[], FreeMemory> secondaryVelocity;
     std::array<bool, kMaxCases> secondaryHeld{};
 };
 RunStart& RunStartState();
