@@ -689,10 +689,20 @@ void DesignObjectsDrawing::Draw(const std::vector<Object*>& objects, const GlVie
     if (plain)
         glDisable(GL_LINE_SMOOTH);
     if (!kept.points.empty()) {
+        // Sent to the GL once per camera and set of outlines, not with every frame.
+        if (kept.buffer == 0)
+            glGenBuffers(1, &kept.buffer);
+        glBindBuffer(GL_ARRAY_BUFFER, kept.buffer);
+        if (!kept.sent) {
+            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(kept.points.size() * sizeof(GLfloat)),
+                         kept.points.data(), GL_STATIC_DRAW);
+            kept.sent = true;
+        }
         glEnableClientState(GL_VERTEX_ARRAY);
-        glVertexPointer(3, GL_FLOAT, 0, kept.points.data());
+        glVertexPointer(3, GL_FLOAT, 0, nullptr);
         glDrawArrays(GL_LINES, 0, static_cast<GLsizei>(kept.points.size() / 3));
         glDisableClientState(GL_VERTEX_ARRAY);
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
     }
     if (plain)
         glEnable(GL_LINE_SMOOTH);
@@ -825,6 +835,7 @@ bool DesignObjectsDrawing::current(const ViewportOutlines& kept, const GlViewpor
 void DesignObjectsDrawing::rebuild(ViewportOutlines& kept, const GlViewport& vp)
 {
     kept.valid = true;
+    kept.sent = false;
     kept.perspective = vp.perspective;
     kept.eye = vp.eye;
     kept.back = cameraBack(vp);
@@ -909,6 +920,7 @@ Vec4 DesignObjectsDrawing::ownColourKey(const Object& o)
 void DesignObjectsDrawing::rebuildLines(ModelLines& kept)
 {
     kept.valid = true;
+    kept.sent = false;
     kept.keys.resize(m_lined.size());
     kept.firstVertex.assign(1, 0);
     kept.points.clear();
@@ -942,7 +954,7 @@ void DesignObjectsDrawing::rebuildLines(ModelLines& kept)
     }
 }
 
-void DesignObjectsDrawing::drawLines(const ModelLines& kept, size_t from, size_t to)
+void DesignObjectsDrawing::drawLines(ModelLines& kept, size_t from, size_t to)
 {
     if (to >= kept.firstVertex.size() || from >= to)
         return;
@@ -954,13 +966,27 @@ void DesignObjectsDrawing::drawLines(const ModelLines& kept, size_t from, size_t
     glDisable(GL_LIGHTING);
     glDisable(GL_TEXTURE_2D);
     glLineWidth(2);
+    // Sent to the GL once per set of lines, not with every frame.
+    const size_t pointBytes = kept.points.size() * sizeof(GLfloat);
+    if (kept.buffer == 0)
+        glGenBuffers(1, &kept.buffer);
+    glBindBuffer(GL_ARRAY_BUFFER, kept.buffer);
+    if (!kept.sent) {
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(pointBytes + kept.colours.size() * sizeof(GLfloat)),
+                     nullptr, GL_STATIC_DRAW);
+        glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(pointBytes), kept.points.data());
+        glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(pointBytes),
+                        static_cast<GLsizeiptr>(kept.colours.size() * sizeof(GLfloat)), kept.colours.data());
+        kept.sent = true;
+    }
     glEnableClientState(GL_VERTEX_ARRAY);
     glEnableClientState(GL_COLOR_ARRAY);
-    glVertexPointer(3, GL_FLOAT, 0, kept.points.data());
-    glColorPointer(4, GL_FLOAT, 0, kept.colours.data());
+    glVertexPointer(3, GL_FLOAT, 0, nullptr);
+    glColorPointer(4, GL_FLOAT, 0, reinterpret_cast<const void*>(pointBytes));
     glDrawArrays(GL_LINES, static_cast<GLint>(first), static_cast<GLsizei>(end - first));
     glDisableClientState(GL_COLOR_ARRAY);
     glDisableClientState(GL_VERTEX_ARRAY);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
     glPopAttrib();
     white();
 }
@@ -977,6 +1003,12 @@ DesignObjectsDrawing::~DesignObjectsDrawing()
     for (ViewportFaces& v : m_viewportFaces)
         if (v.buffer != 0)
             glDeleteBuffers(1, &v.buffer);
+    for (ModelLines& l : m_lines)
+        if (l.buffer != 0)
+            glDeleteBuffers(1, &l.buffer);
+    for (ViewportOutlines& o : m_outlines)
+        if (o.buffer != 0)
+            glDeleteBuffers(1, &o.buffer);
 }
 
 const DesignObjectsDrawing::FaceShape& DesignObjectsDrawing::faceShape(const Model& m)

@@ -140,13 +140,15 @@ class DesignObjectsDrawing
         std::vector<size_t> firstVertex; // per object, and one past the last
         std::vector<GLfloat> points;     // x y z of both ends of each segment
         std::vector<GLfloat> colours;    // r g b a of each point
+        GLuint buffer = 0;               // the points, then the colours, once sent
+        bool sent = false;
     };
     bool leftOut(const Object& object, const class ViewVolume& volume);
     static Vec4 ownColourKey(const Object& object);
     bool currentLines(const ModelLines& kept) const;
     void rebuildLines(ModelLines& kept);
     // The lines of the lined objects from .. to (exclusive), as each model's list draws them.
-    static void drawLines(const ModelLines& kept, size_t from, size_t to);
+    static void drawLines(ModelLines& kept, size_t from, size_t to);
 
     struct OutlineKey {
         const Object* object = nullptr;
@@ -162,6 +164,8 @@ class DesignObjectsDrawing
         Vec3 back;
         std::vector<OutlineKey> keys;
         std::vector<GLfloat> points; // x y z of both ends of each segment
+        GLuint buffer = 0;           // the points, once sent
+        bool sent = false;
     };
     // Per model: for each edge, the first earlier edge between the same two points (either way
     // round), -1 when none. A solid's caps and sides often both have their rim: drawing it twice
