@@ -401,6 +401,10 @@ bool DbConnection::Open(const char* pathUtf8)
     ExecText(L"PRAGMA synchronous=OFF");
     ExecText(L"PRAGMA locking_mode=NORMAL");
     ExecText(L"PRAGMA temp_store = MEMORY");
+    // An unattended run only reads the catalogue: SQLite reads its pages where the system maps the
+    // file instead of copying each into memory of its own.
+    if (BatchMode)
+        ExecText(L"PRAGMA mmap_size = 268435456");
     WriteLog(L"Apertura database : completata.");
     return true;
 }
