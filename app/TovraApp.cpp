@@ -48,8 +48,9 @@ InteractiveHook& interactiveStart()
 constexpr int kExitOk = 0;
 constexpr int kExitFailed = 1;
 constexpr int kExitBadCommandLine = 2;
-// The heap an unattended run takes at its start (a flue run uses about 7 MB).
-constexpr size_t kRunMemoryBytes = 8u << 20;
+// The heap an unattended run takes at its start: the runs of the samples reach at most about
+// 4.6 MB of it (every page taken ahead costs time, used or not).
+constexpr size_t kRunMemoryBytes = 5u << 20;
 
 // "%H:%M:%S - %d/%m/%Y (%Z)" of the local time; "" when it cannot be formatted.
 std::wstring formatLocalTime()
