@@ -471,13 +471,12 @@ bool DesignObjectsDrawing::leftOut(const Object& o, const ViewVolume& volume)
     return true;
 }
 
-int DesignObjectsDrawing::detailCut(const Object& o, const ViewVolume& volume, float& pointSize)
+int DesignObjectsDrawing::detailCut(const Vec3* box, const ViewVolume& volume, float& pointSize)
 {
     pointSize = 0;
-    Vec3 a, b;
-    if (!simplifySmall || !DrawnBox(o, a, b))
+    if (!simplifySmall || !box)
         return 0;
-    const double span = volume.PixelSpan(a, b);
+    const double span = volume.PixelSpan(box[0], box[1]);
     if (!(span < kDetailFromPixels))
         return 0;
     ++simplifiedCount;
@@ -563,14 +562,24 @@ void DesignObjectsDrawing::Draw(const std::vector<Object*>& objects, const GlVie
     m_outlineBox.clear();
     m_lined.clear();
     for (Object* o : objects) {
-        if (!o || leftOut(*o, volume))
+        if (!o)
             continue;
-        PlannedObject planned{o};
+        // The box is worked out once for leaving out and for the detail.
+        Vec3 box[2];
+        const bool boxed = o->model && DrawnBox(*o, box[0], box[1]);
+        if (boxed && leaveOutUnseen && volume.Excludes(box[0], box[1])) {
+            ++leftOutCount;
+            continue;
+        }
+        PlannedObject planned;
+        planned.object = o;
         if (o->geometryKind == kGeometryModel && o->model) {
             const DrawCase drawCase = o->GetDrawStyle().drawCase;
             const bool own = drawCase == DrawCase::Defined || drawCase == DrawCase::Outlined;
             const Model& m = *o->model;
-            const int cut = own ? detailCut(*o, volume, planned.point) : 0;
+            const int cut = own ? detailCut(boxed ? box : nullptr, volume, planned.point) : 0;
+            if (cut == 2)
+                planned.middle = (box[0] + box[1]) * 0.5;
             planned.ownColours = own;
             if (drawCase == DrawCase::Outlined && cut < 2) {
                 m_outlined.push_back(o);
@@ -640,9 +649,7 @@ void DesignObjectsDrawing::Draw(const std::vector<Object*>& objects, const GlVie
             }
             if (p.point > 0) {
                 // At the middle of its box, which the model's box under its world matrix shares.
-                Vec3 a, b;
-                DrawnBox(o, a, b);
-                const Vec3 middle = (a + b) * 0.5;
+                const Vec3& middle = p.middle;
                 if (o.GetDrawStyle().drawCase == DrawCase::Outlined) {
                     // Its outline would cover it: a point a pixel wider in the outline's colour.
                     std::vector<GLfloat>& points = m_outlinePoints[p.point > 1 ? 1 : 0];

@@ -105,10 +105,12 @@ class DesignObjectsDrawing
         bool lined = false;      // its model's lines drawn with the run's
         size_t faceSlot = 0;     // its faces in the shared buffer: slot + 1 (0: drawn by its list)
         float point = 0;         // drawn as a point this many pixels wide (0: drawn in full)
+        Vec3 middle;             // of its drawn box, where its point goes
     };
     // How an object in its own colours is drawn in a viewport: 0 in full detail, 1 without
     // outline and lines, 2 as a point (pointSize its width).
-    int detailCut(const Object& object, const class ViewVolume& volume, float& pointSize);
+    // box: the object's drawn box (min, max), null when it has none.
+    int detailCut(const Vec3* box, const class ViewVolume& volume, float& pointSize);
     // The colour of most of the model's triangles as its drawing sets it (ownColour without
     // materials); the model's list must be made.
     Vec4 mainColour(const Model& model);
