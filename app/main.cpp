@@ -6,6 +6,7 @@
 #include "app/CommandLine.h"
 #include "app/ProgramParts.h"
 #include "app/TovraApp.h"
+#include "core/Globals.h"
 #include "core/Log.h"
 #include "core/Strings.h"
 #include "core/UiServices.h"
@@ -71,5 +72,12 @@ int main(int argc, char** argv)
     const int status = app.InitInstance(args);
     app.ExitInstance();
     CloseLogFile();
+    // An unattended run that only read the catalogue has written, synced and closed its results
+    // and its log: the process ends without taking its objects apart one by one (the system takes
+    // back their memory at once). Streams still open are flushed first.
+    if (BatchMode && ParseArguments(args).knownSwitch) {
+        std::fflush(nullptr);
+        std::_Exit(status);
+    }
     return status;
 }
