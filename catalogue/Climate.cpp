@@ -11,6 +11,7 @@
 #include "core/maths/StationInterpolator.h"
 
 #include <chrono>
+#include <memory>
 
 const wchar_t* const kCreateTownsClimaticDataTable =
     L"CREATE TABLE IF NOT EXISTS townsClimaticData( id\t\t\t\t\tINTEGER PRIMARY KEY NOT NULL,state\t\t\t\tTEXT NOT "
@@ -49,6 +50,41 @@ class ResultRows : public StationRowSource
     DbResult& m_result;
 };
 
+// The stations a place is interpolated over: the nearest that hold the series.
+constexpr int kNearestStations = 50;
+
+// The rows of one quantity in a result of the state's stations: columns 0-3 of the row, then the
+// quantity's column as column 4.
+class QuantityRows : public StationRowSource
+{
+  public:
+    QuantityRows(DbResult& result, const std::vector<int>& rows, unsigned column)
+        : m_result(result), m_rows(rows), m_column(column)
+    {
+    }
+    bool NextRow() override
+    {
+        if (m_next >= m_rows.size())
+            return false;
+        m_result.currentRow = m_rows[m_next++];
+        return true;
+    }
+    std::wstring Value(unsigned c) override { return m_result.GetValue(c < 4 ? c : m_column); }
+
+  private:
+    DbResult& m_result;
+    const std::vector<int>& m_rows;
+    unsigned m_column;
+    size_t m_next = 0;
+};
+
+void logFailure(const std::wstring& quantity, const std::wstring& state, float latitude, float longitude,
+                const StationInterpolator& interpolator)
+{
+    WriteLog(L"ERROR InterpolateClimaticValue %s (%s, %f, %f) : %s", quantity.c_str(), state.c_str(),
+             static_cast<double>(latitude), static_cast<double>(longitude), interpolator.LastError().c_str());
+}
+
 } // namespace
 
 bool IsClimaticSeriesColumn(const std::wstring& name)
@@ -72,7 +108,7 @@ int InterpolateClimaticValue(CommonDb& db, float latitude, float longitude, floa
     const std::wstring sql = L"SELECT id, latitude, longitude, sealevel, " + quantity + L", ((latitude-(" + lat +
                              L"))*(latitude-(" + lat + L"))+((longitude-(" + lon + L")))*((longitude-(" + lon +
                              L")))) AS mark\t\t\t\t\t\tFROM solar_climaticdata WHERE state=? AND length(" + quantity +
-                             L")>2 ORDER BY mark LIMIT 50";
+                             L")>2 ORDER BY mark LIMIT " + std::to_wstring(kNearestStations);
     DbResult result(&db);
     if (!result.QueryBound(sql, {state}) || result.rowCount < 2)
         return -1;
@@ -83,13 +119,76 @@ int InterpolateClimaticValue(CommonDb& db, float latitude, float longitude, floa
     interpolator.LoadStations();
     std::wstring v, i;
     if (!interpolator.Interpolate(latitude, longitude, height, v, i)) {
-        WriteLog(L"ERROR InterpolateClimaticValue %s (%s, %f, %f) : %s", quantity.c_str(), state.c_str(),
-                 static_cast<double>(latitude), static_cast<double>(longitude), interpolator.LastError().c_str());
+        logFailure(quantity, state, latitude, longitude, interpolator);
         return -1;
     }
     values = v;
     ids = i;
     return (values.size() > 2 && ids.size() > 2) ? 0 : -1;
+}
+
+void InterpolateClimaticValues(CommonDb& db, float latitude, float longitude, float height, const std::wstring& state,
+                               std::vector<ClimaticSeries>& series)
+{
+    auto alone = [&](ClimaticSeries& s) {
+        s.result = InterpolateClimaticValue(db, latitude, longitude, height, state, s.quantity, s.values, s.ids);
+    };
+    // Every station of the state with, per quantity, whether it holds the series (the nearest
+    // stations' query's own condition) and the series. Up to kNearestStations stations, the
+    // nearest that hold a series are all that hold it, whatever their order.
+    std::wstring sql = L"SELECT id, latitude, longitude, sealevel";
+    bool known = !series.empty();
+    for (const ClimaticSeries& s : series) {
+        // The quantity names a column of the statement: only the series columns may pass.
+        known = known && IsClimaticSeriesColumn(s.quantity);
+        sql += L", length(" + s.quantity + L")>2, " + s.quantity;
+    }
+    sql += L" FROM solar_climaticdata WHERE state=? LIMIT " + std::to_wstring(kNearestStations + 1);
+    DbResult result(&db);
+    if (!known || !result.QueryBound(sql, {state}) || result.rowCount > kNearestStations) {
+        for (ClimaticSeries& s : series)
+            alone(s);
+        return;
+    }
+
+    std::unique_ptr<StationInterpolator> meshed; // the first quantity interpolated in a mesh
+    for (size_t q = 0; q < series.size(); ++q) {
+        ClimaticSeries& s = series[q];
+        const unsigned holds = 4 + 2 * static_cast<unsigned>(q);
+        std::vector<int> rows;
+        for (int r = 0; r < result.rowCount; ++r) {
+            result.currentRow = r;
+            if (result.GetValue(holds) == L"1")
+                rows.push_back(r);
+        }
+        if (rows.size() < 2) {
+            s.result = -1;
+            continue;
+        }
+        QuantityRows source(result, rows, holds + 1);
+        auto interpolator = std::make_unique<StationInterpolator>();
+        interpolator->Attach(&source);
+        interpolator->LoadStations();
+        interpolator->Attach(nullptr);
+        // Of two stations at one place the nearest-first order decides which is kept.
+        if (interpolator->Points().size() != rows.size()) {
+            alone(s);
+            continue;
+        }
+        std::wstring v, i;
+        const bool done = meshed ? interpolator->InterpolateAs(*meshed, latitude, longitude, height, v, i)
+                                 : interpolator->Interpolate(latitude, longitude, height, v, i);
+        if (!done) {
+            logFailure(s.quantity, state, latitude, longitude, *interpolator);
+            s.result = -1;
+        } else {
+            s.values = v;
+            s.ids = i;
+            s.result = (s.values.size() > 2 && s.ids.size() > 2) ? 0 : -1;
+        }
+        if (!meshed && !interpolator->Triangles().empty())
+            meshed = std::move(interpolator);
+    }
 }
 
 bool ImportTownsClimaticData(CommonDb& db)

@@ -6,6 +6,7 @@
 #include "catalogue/CommonDb.h"
 
 #include <string>
+#include <vector>
 
 extern const wchar_t* const kCreateTownsClimaticDataTable;
 extern const wchar_t* const kCreateTownsClimaticDataIndex;
@@ -23,6 +24,20 @@ bool IsClimaticSeriesColumn(const std::wstring& name);
 // fewer than twelve values (the reason is logged; the texts are then left untouched).
 int InterpolateClimaticValue(CommonDb& db, float latitude, float longitude, float height, const std::wstring& state,
                              const std::wstring& quantity, std::wstring& values, std::wstring& ids);
+
+// One quantity asked of InterpolateClimaticValues and what InterpolateClimaticValue gives for it.
+struct ClimaticSeries {
+    std::wstring quantity;
+    int result = -1;
+    std::wstring values; // left untouched on failure, as by InterpolateClimaticValue
+    std::wstring ids;
+};
+
+// For every entry of series, in order, what InterpolateClimaticValue(db, latitude, longitude, height,
+// state, quantity, values, ids) gives, with the same log lines: the stations of the state are read
+// once and, where the quantities are held by the same stations, the mesh is built once.
+void InterpolateClimaticValues(CommonDb& db, float latitude, float longitude, float height, const std::wstring& state,
+                               std::vector<ClimaticSeries>& series);
 
 // Rebuilds `townsClimaticData`: for every town of `towns`, state by state, the nine series
 // Tn_med, Tn_estr, Tx_med, Tx_estr, Tmed, Radiaz, UR_min, UR_max and V_med interpolated at the

@@ -189,8 +189,10 @@ void StationInterpolator::LoadStations()
     m_neighbours.clear();
     m_points.clear();
     m_hasWork = false;
+    m_meshed = false;
     if (!m_source)
         return;
+    std::wstring token;
     while (m_source->NextRow()) {
         InterpPoint p;
         p.index = ReadLeadingInt(m_source->Value(0));
@@ -203,8 +205,10 @@ void StationInterpolator::LoadStations()
             size_t end = list.find_first_of(L"(,)", start);
             if (end == std::wstring::npos)
                 end = list.size();
-            if (end > start)
-                p.values.push_back(static_cast<float>(ReadLeadingDouble(list.substr(start, end - start))));
+            if (end > start) {
+                token.assign(list, start, end - start);
+                p.values.push_back(static_cast<float>(ReadLeadingDouble(token)));
+            }
             start = end + 1;
         }
         m_points.insert(std::move(p));
@@ -221,11 +225,34 @@ bool StationInterpolator::fail(const std::wstring& why, std::wstring& values, st
 
 bool StationInterpolator::Interpolate(float y, float z, float x, std::wstring& values, std::wstring& ids)
 {
+    return interpolate(nullptr, y, z, x, values, ids);
+}
+
+bool StationInterpolator::InterpolateAs(const StationInterpolator& meshed, float y, float z, float x,
+                                        std::wstring& values, std::wstring& ids)
+{
+    return interpolate(&meshed, y, z, x, values, ids);
+}
+
+bool StationInterpolator::sameMeshAs(const StationInterpolator& meshed) const
+{
+    if (!meshed.m_meshed || !meshed.m_hasWork || meshed.m_work.y != m_work.y || meshed.m_work.z != m_work.z ||
+        meshed.m_points.size() != m_points.size())
+        return false;
+    // Both sets hold their query place; in point order, equal sets of places pair off one by one.
+    return std::equal(m_points.begin(), m_points.end(), meshed.m_points.begin(),
+                      [](const InterpPoint& a, const InterpPoint& b) { return a.y == b.y && a.z == b.z; });
+}
+
+bool StationInterpolator::interpolate(const StationInterpolator* meshed, float y, float z, float x,
+                                      std::wstring& values, std::wstring& ids)
+{
     m_lastError.clear();
     // The mesh and the neighbours belong to one query; the previous query place is no station.
     m_edges.clear();
     m_triangles.clear();
     m_neighbours.clear();
+    m_meshed = false;
     if (m_hasWork)
         m_points.erase(m_work);
     m_hasWork = false;
@@ -256,14 +283,21 @@ bool StationInterpolator::Interpolate(float y, float z, float x, std::wstring& v
 
     const InterpPoint* place = &*m_points.insert(m_work).first;
     m_hasWork = true;
-    BuildMesh(m_points, m_triangles);
-    collectEdges();
-    for (const MeshEdge& e : m_edges) {
-        if (e.a == place)
-            m_neighbours.insert(*e.b);
-        else if (e.b == place)
-            m_neighbours.insert(*e.a);
+    if (meshed && sameMeshAs(*meshed)) {
+        // The same mesh: its neighbours' places, with this object's stations there.
+        for (const InterpPoint& n : meshed->m_neighbours)
+            m_neighbours.insert(*m_points.find(n));
+    } else {
+        BuildMesh(m_points, m_triangles);
+        collectEdges();
+        for (const MeshEdge& e : m_edges) {
+            if (e.a == place)
+                m_neighbours.insert(*e.b);
+            else if (e.b == place)
+                m_neighbours.insert(*e.a);
+        }
     }
+    m_meshed = true;
     if (m_neighbours.empty())
         return fail(L"the place has no neighbouring station in the mesh (stations on one line?)", values, ids);
     for (const InterpPoint& n : m_neighbours) {

@@ -113,6 +113,13 @@ class StationInterpolator
     // may be queried again.
     bool Interpolate(float y, float z, float x, std::wstring& values, std::wstring& ids);
 
+    // As Interpolate, taking the neighbours from meshed where its last Interpolate found them in a
+    // mesh at the same place over stations at the same places as this one's (the mesh would be the
+    // same): the neighbours are then this object's stations at those places, and Triangles() and
+    // Edges() stay empty. Otherwise exactly Interpolate.
+    bool InterpolateAs(const StationInterpolator& meshed, float y, float z, float x, std::wstring& values,
+                       std::wstring& ids);
+
     // Why the last Interpolate failed ("" after a success).
     const std::wstring& LastError() const { return m_lastError; }
 
@@ -128,6 +135,11 @@ class StationInterpolator
   private:
     // Every triangle's three edges into m_edges (shared edges once).
     void collectEdges();
+    bool interpolate(const StationInterpolator* meshed, float y, float z, float x, std::wstring& values,
+                     std::wstring& ids);
+    // True when this object's stations and query place lie where meshed's do and meshed found its
+    // neighbours in a mesh.
+    bool sameMeshAs(const StationInterpolator& meshed) const;
     bool fail(const std::wstring& why, std::wstring& values, std::wstring& ids);
 
     StationRowSource* m_source = nullptr;
@@ -137,5 +149,6 @@ class StationInterpolator
     MeshEdgeSet m_edges;
     InterpPoint m_work;
     bool m_hasWork = false; // m_work is in m_points (left there by the last query)
+    bool m_meshed = false;  // m_neighbours are m_work's neighbours in the mesh of m_points
     std::wstring m_lastError;
 };

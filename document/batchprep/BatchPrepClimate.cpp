@@ -61,18 +61,28 @@ void climate(Vars& vars, BatchPrepData& data)
             const float longitude = row.GetFloat(L"longitude", 0);
             const float height = row.GetFloat(L"sea_level", 0);
             const std::wstring rowState = row.Get(L"state", L"");
+            // A valid typed list stands; the others are interpolated together.
+            bool valid[std::size(kQuantities)];
+            std::vector<ClimaticSeries> wanted;
+            for (size_t q = 0; q < std::size(kQuantities); ++q) {
+                valid[q] = CheckFloatList(typed[q], 12, kQuantities[q].lowest, kQuantities[q].highest);
+                if (!valid[q]) {
+                    wanted.emplace_back();
+                    wanted.back().quantity = kQuantities[q].name;
+                }
+            }
+            InterpolateClimaticValues(TheCommonDb(), latitude, longitude, height, rowState, wanted);
+            auto next = wanted.begin();
             for (size_t q = 0; q < std::size(kQuantities); ++q) {
                 const ClimateQuantity& quantity = kQuantities[q];
-                if (CheckFloatList(typed[q], 12, quantity.lowest, quantity.highest)) {
+                if (valid[q]) {
                     vars.Set(quantity.name, typed[q]);
                     continue;
                 }
-                std::wstring value, ids;
-                if (InterpolateClimaticValue(TheCommonDb(), latitude, longitude, height, rowState, quantity.name, value,
-                                             ids) == 0 &&
-                    value.size() > 2 && ids.size() > 2) {
-                    vars.Set(quantity.name, value);
-                    vars.Set(std::wstring(quantity.name) + L"_NeighIDs", ids);
+                const ClimaticSeries& s = *next++;
+                if (s.result == 0 && s.values.size() > 2 && s.ids.size() > 2) {
+                    vars.Set(quantity.name, s.values);
+                    vars.Set(std::wstring(quantity.name) + L"_NeighIDs", s.ids);
                 }
             }
         }

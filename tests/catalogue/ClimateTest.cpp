@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <regex>
+
 namespace
 {
 
@@ -181,5 +184,94 @@ INSTANTIATE_TEST_SUITE_P(Cases, TimeEstimateTest,
                          [](const ::testing::TestParamInfo<EstimateCase>& info) {
                              return std::string(info.param.name);
                          });
+
+
+// Several quantities asked at once: the same result, texts and log lines as one quantity at a
+// time, whether the quantities are held by the same stations or not, fail or not, and whether the
+// state has more stations than the nearest taken (extra stations on a ring around the square).
+struct SeveralAtOnce {
+    const char* name;
+    float lat, lon;
+    const wchar_t* state;
+    std::vector<std::wstring> quantities;
+    int ringStations;
+};
+
+void PrintTo(const SeveralAtOnce& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class ClimateSeveralAtOnceTest : public ClimateTest, public ::testing::WithParamInterface<SeveralAtOnce>
+{
+  protected:
+    // The log written since the last call, clock prefixes cut.
+    std::string newLog()
+    {
+        const std::string log = folder.log();
+        std::string added = log.substr(std::min(m_logSeen, log.size()));
+        m_logSeen = log.size();
+        return std::regex_replace(added, std::regex(R"(\d\d:\d\d:\d\d - )"), "");
+    }
+    size_t m_logSeen = 0;
+};
+
+TEST_P(ClimateSeveralAtOnceTest, GivesWhatOneAtATimeGives)
+{
+    const SeveralAtOnce& c = GetParam();
+    for (int i = 0; i < c.ringStations; ++i) {
+        // Station i on a circle of radius 2 + i / 20 degrees around the square's centre.
+        const double angle = i * 0.7, radius = 2.0 + i / 20.0;
+        const std::wstring value = std::to_wstring(10 + i);
+        ASSERT_TRUE(db().ExecText(L"INSERT INTO solar_climaticdata (state, town, latitude, longitude, sealevel, "
+                                  L"Tn_med, Tmed) VALUES ('IT', 'R" +
+                                  std::to_wstring(i) + L"', " + std::to_wstring(45.5 + radius * std::sin(angle)) +
+                                  L", " + std::to_wstring(9.5 + radius * std::cos(angle)) + L", 0, '" +
+                                  series(value.c_str()) + L"', '" + series(L"3") + L"')"));
+    }
+    newLog(); // the catalogue's own lines
+    std::vector<ClimaticSeries> alone;
+    for (const std::wstring& q : c.quantities) {
+        ClimaticSeries s;
+        s.quantity = q;
+        s.values = L"untouched";
+        s.ids = L"untouched";
+        s.result = InterpolateClimaticValue(TheCommonDb(), c.lat, c.lon, 100.0f, c.state, q, s.values, s.ids);
+        alone.push_back(s);
+    }
+    const std::string aloneLog = newLog();
+
+    std::vector<ClimaticSeries> together;
+    for (const std::wstring& q : c.quantities) {
+        together.emplace_back();
+        together.back().quantity = q;
+        together.back().values = L"untouched";
+        together.back().ids = L"untouched";
+    }
+    InterpolateClimaticValues(TheCommonDb(), c.lat, c.lon, 100.0f, c.state, together);
+    EXPECT_EQ(newLog(), aloneLog);
+    ASSERT_EQ(together.size(), alone.size());
+    for (size_t i = 0; i < alone.size(); ++i) {
+        SCOPED_TRACE(WideToUtf8(alone[i].quantity));
+        EXPECT_EQ(together[i].result, alone[i].result);
+        EXPECT_EQ(together[i].values, alone[i].values);
+        EXPECT_EQ(together[i].ids, alone[i].ids);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ClimateSeveralAtOnceTest,
+    ::testing::ValuesIn(std::vector<SeveralAtOnce>{
+        {"SameStationsTwoQuantities", 45.5f, 9.5f, L"IT", {L"Tn_med", L"Tmed"}, 0},
+        {"StationsDifferAndSomeFail", 45.4f, 9.7f, L"IT", {L"Tn_med", L"Tx_med", L"V_med", L"Tmed", L"Radiaz"}, 0},
+        {"PlaceOnAStation", 45.0f, 9.0f, L"IT", {L"Tn_med", L"Tmed", L"Tx_med"}, 0},
+        {"OutsideTheStations", 47.0f, 11.0f, L"IT", {L"Tn_med", L"Tmed"}, 0},
+        {"LoneStationAndNoStation", 45.7f, 4.8f, L"FR", {L"Tn_med", L"Tmed"}, 0},
+        {"StateWithoutStations", 45.5f, 9.5f, L"XX", {L"Tn_med"}, 0},
+        {"UnknownQuantityAmongThem", 45.5f, 9.5f, L"IT", {L"Tn_med", L"Tn_med) FROM towns --", L"Tmed"}, 0},
+        {"RingUpToTheNearestTaken", 45.6f, 9.4f, L"IT", {L"Tn_med", L"Tmed", L"Tx_med"}, 40},
+        {"MoreStationsThanTheNearestTaken", 45.6f, 9.4f, L"IT", {L"Tn_med", L"Tmed", L"Tx_med"}, 70},
+    }),
+    [](const ::testing::TestParamInfo<SeveralAtOnce>& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -221,6 +221,83 @@ TEST_F(StationInterpolatorTest, SecondQueryIsNotDisturbedByTheFirst)
     EXPECT_EQ(si.Points().size(), 5u); // the four stations and the last place
 }
 
+// Interpolating a second series after a first one's mesh gives what the second alone gives: with
+// the same stations (the neighbours taken over, none of the first's values), other stations, another
+// place, or a first query answered by a station.
+struct AsCase {
+    const char* name;
+    std::vector<std::vector<std::wstring>> first, second;
+    float firstY, firstZ, y, z;
+    bool taken; // the second query takes the first's neighbours (no mesh of its own)
+};
+
+void PrintTo(const AsCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class InterpolateAsTest : public StationInterpolatorTest, public ::testing::WithParamInterface<AsCase>
+{
+};
+
+TEST_P(InterpolateAsTest, GivesWhatInterpolateGives)
+{
+    const AsCase& c = GetParam();
+    RowTable firstRows(c.first);
+    StationInterpolator first;
+    first.Attach(&firstRows);
+    first.LoadStations();
+    std::wstring v, i;
+    first.Interpolate(c.firstY, c.firstZ, 0, v, i);
+
+    const Query alone = run(c.second, c.y, c.z);
+    RowTable secondRows(c.second);
+    StationInterpolator second;
+    second.Attach(&secondRows);
+    second.LoadStations();
+    Query as;
+    as.ok = second.InterpolateAs(first, c.y, c.z, 0, as.values, as.ids);
+    as.error = second.LastError();
+    EXPECT_EQ(as.ok, alone.ok);
+    EXPECT_EQ(as.values, alone.values);
+    EXPECT_EQ(as.ids, alone.ids);
+    EXPECT_EQ(as.error, alone.error);
+    EXPECT_EQ(second.Triangles().empty(), c.taken);
+}
+
+const std::wstring kShortList = constantList(5, 11);
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, InterpolateAsTest,
+    ::testing::ValuesIn(std::vector<AsCase>{
+        {"SameStationsOtherSeries", square(rampList(0), rampList(10), rampList(20), rampList(30)),
+         square(rampList(5), constantList(1), rampList(-3), constantList(8)), 0.3f, 0.6f, 0.3f, 0.6f, true},
+        {"SameStationsOtherIds",
+         square(rampList(0), rampList(10), rampList(20), rampList(30)),
+         {{L"7", L"0", L"0", L"0", rampList(1)},
+          {L"8", L"0", L"1", L"0", rampList(2)},
+          {L"9", L"1", L"0", L"0", rampList(3)},
+          {L"6", L"1", L"1", L"0", rampList(4)}},
+         0.2f, 0.3f, 0.2f, 0.3f, true},
+        {"SameStationsANeighbourHoldsElevenValues", square(rampList(0), rampList(10), rampList(20), rampList(30)),
+         square(rampList(0), kShortList, rampList(20), rampList(30)), 0.5f, 0.5f, 0.5f, 0.5f, true},
+        {"AStationLess", square(rampList(0), rampList(10), rampList(20), rampList(30)),
+         {{L"1", L"0", L"0", L"0", rampList(1)}, {L"2", L"0", L"1", L"0", rampList(2)},
+          {L"3", L"1", L"0", L"0", rampList(3)}},
+         0.3f, 0.6f, 0.3f, 0.6f, false},
+        {"AStationMoved", square(rampList(0), rampList(10), rampList(20), rampList(30)),
+         {{L"1", L"0", L"0", L"0", rampList(1)},
+          {L"2", L"0", L"1", L"0", rampList(2)},
+          {L"3", L"1", L"0", L"0", rampList(3)},
+          {L"4", L"2", L"2", L"0", rampList(4)}},
+         0.3f, 0.6f, 0.3f, 0.6f, false},
+        {"AnotherPlace", square(rampList(0), rampList(10), rampList(20), rampList(30)),
+         square(rampList(5), constantList(1), rampList(-3), constantList(8)), 0.3f, 0.6f, 0.7f, 0.2f, false},
+        {"FirstPlaceOnAStation", square(rampList(0), rampList(10), rampList(20), rampList(30)),
+         square(rampList(5), constantList(1), rampList(-3), constantList(8)), 0.0f, 1.0f, 0.0f, 1.0f, true},
+    }),
+    [](const ::testing::TestParamInfo<AsCase>& info) { return std::string(info.param.name); });
+
 TEST_F(StationInterpolatorTest, ValueListsAreCutAtParenthesesAndCommas)
 {
     RowTable table({{L"12", L"1.5", L"-2.25", L"300", L"( 1.5,x,,3)"}});
