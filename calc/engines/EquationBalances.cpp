@@ -70,53 +70,26 @@ struct MonthSums {
     float richRisc = 0, caldRisc = 0, hpRisc = 0, richAcs = 0, solarAcs = 0, caldAcs = 0, elHPRisc = 0;
 };
 
-void setG(VarsIndex& P, const std::wstring& name, float value)
+// The texts of the plant the balances read, as EquationEnergyBalances reads them.
+struct SharedTexts {
+    std::wstring copKeys, eerMax, copTable, daysRisc, daysRaff;
+    bool operator==(const SharedTexts&) const = default;
+};
+
+BalanceInput balanceInput(const SharedTexts& t)
 {
-    // A product with a zero flag is a zero, never "-0".
-    P.Set(name, FormatFloatG(value + 0.0f));
+    BalanceInput in;
+    in.copKeys = t.copKeys;
+    in.eerMax = static_cast<float>(ReadLeadingDouble(t.eerMax));
+    in.copTable = t.copTable;
+    ParseFloatList(t.daysRisc, in.daysHeating);
+    ParseFloatList(t.daysRaff, in.daysCooling);
+    return in;
 }
 
-// The heat pump's electricity and COP lists of month sfx; both empty when the three series differ
-// in length.
-void electricityAndCop(VarsIndex& P, const std::wstring& sfx, const BalanceInput& in, const Table2D& copTable,
-                       bool coolingPeriod)
+// Whether month m is a cooling month, and its share of the month's days.
+bool coolingMonth(const BalanceInput& in, int m, float* r)
 {
-    std::vector<float> time, outdoor, power;
-    ParseFloatList(P.Get(L"Time" + sfx, L""), time);
-    ParseFloatList(P.Get(L"Testerna" + sfx, L""), outdoor);
-    ParseFloatList(P.Get(L"PotHPRisc" + sfx, L""), power);
-    std::wstring copList, elList;
-    if (time.size() == outdoor.size() && time.size() == power.size()) {
-        copList = L"(";
-        elList = L"(";
-        // The humidity table is read once for the month's samples.
-        const PairTable humidity(P.Get(L"HR_HOUR" + sfx, L""));
-        for (size_t i = 0; i < time.size(); ++i) {
-            const float dt = i == 0 ? 0.0f : time[i] - time[i - 1];
-            const float W = std::fabs(power[i]);
-            const float RH = humidity.At(time[i]);
-            float cop = copTable.At(outdoor[i], RH);
-            if (coolingPeriod && in.eerMax > 0)
-                cop = in.eerMax;
-            const float E = cop > 0 ? W / cop * dt / 3600 : 0.0f;
-            copList += FormatFloat(cop) + L",";
-            elList += FormatFloat(E) + L",";
-        }
-        if (copList.back() == L',')
-            copList.pop_back();
-        if (elList.back() == L',')
-            elList.pop_back();
-        copList += L")";
-        elList += L")";
-    }
-    P.Set(L"EnElHPRisc" + sfx, elList);
-    P.Set(L"HPcop" + sfx, copList);
-}
-
-void monthStep(VarsIndex& P, int m, const BalanceInput& in, const Table2D& copTable, bool secondPass, MonthSums& sums,
-               YearSums& y)
-{
-    const std::wstring sfx = L"_" + FormatInt(m);
     const float D = kDaysInMonth[m];
     float d = D;
     bool coolingPeriod = false;
@@ -127,17 +100,171 @@ void monthStep(VarsIndex& P, int m, const BalanceInput& in, const Table2D& copTa
             coolingPeriod = true;
         }
     }
-    const float r = d / D;
+    if (r)
+        *r = d / D;
+    return coolingPeriod;
+}
+
+// The month's series summed in the first pass, in the order they are read.
+const wchar_t* const kSummed[] = {L"EnRichRisc", L"EnCaldRisc", L"EnHPRisc", L"EnRichAcs", L"EnSolarAcs", L"EnCaldAcs"};
+
+// One month worked out from these texts.
+struct MonthWork {
+    bool done = false;
+    std::wstring time, outdoor, power, humidity; // the series the electricity is worked out from
+    bool sameLength = false;                     // the three series are as long
+    std::wstring elList, copList;
+    std::wstring summed[std::size(kSummed)];
+    float sums[std::size(kSummed)] = {};
+    float elSum = 0;
+};
+
+// The heat pump's COP and electricity lists from the month's series.
+void electricityLists(const std::vector<float>& time, const std::vector<float>& outdoor,
+                      const std::vector<float>& power, const std::wstring& humidityText, const BalanceInput& in,
+                      const Table2D& copTable, bool coolingPeriod, std::wstring& copList, std::wstring& elList)
+{
+    copList = L"(";
+    elList = L"(";
+    // The humidity table is read once for the month's samples.
+    const PairTable humidity(humidityText);
+    for (size_t i = 0; i < time.size(); ++i) {
+        const float dt = i == 0 ? 0.0f : time[i] - time[i - 1];
+        const float W = std::fabs(power[i]);
+        const float RH = humidity.At(time[i]);
+        float cop = copTable.At(outdoor[i], RH);
+        if (coolingPeriod && in.eerMax > 0)
+            cop = in.eerMax;
+        const float E = cop > 0 ? W / cop * dt / 3600 : 0.0f;
+        copList += FormatFloat(cop) + L",";
+        elList += FormatFloat(E) + L",";
+    }
+    if (copList.back() == L',')
+        copList.pop_back();
+    if (elList.back() == L',')
+        elList.pop_back();
+    copList += L")";
+    elList += L")";
+}
+
+} // namespace
+
+struct EquationBalanceWork::Data {
+    SharedTexts shared;
+    BalanceInput in;
+    Table2D copTable;
+    MonthWork months[12];
+
+    explicit Data(const SharedTexts& t) : shared(t), in(balanceInput(t)), copTable(in.copTable, in.copKeys) {}
+};
+
+EquationBalanceWork::EquationBalanceWork(const std::wstring& copKeys, const std::wstring& copTable,
+                                         const std::wstring& eerMax, const std::wstring& daysRisc,
+                                         const std::wstring& daysRaff)
+    : m_data(std::make_unique<Data>(SharedTexts{copKeys, eerMax, copTable, daysRisc, daysRaff}))
+{
+}
+
+EquationBalanceWork::~EquationBalanceWork() = default;
+
+void EquationBalanceWork::Month(int m, Vars& results, const std::wstring& humidity)
+{
+    if (m < 0 || m >= 12)
+        return;
+    Data& d = *m_data;
+    MonthWork& w = d.months[m];
+    const std::wstring sfx = L"_" + FormatInt(m);
+    w.time = results.Get(L"Time" + sfx, L"");
+    w.outdoor = results.Get(L"Testerna" + sfx, L"");
+    w.power = results.Get(L"PotHPRisc" + sfx, L"");
+    w.humidity = humidity;
+    std::vector<float> time, outdoor, power;
+    ParseFloatList(w.time, time);
+    ParseFloatList(w.outdoor, outdoor);
+    ParseFloatList(w.power, power);
+    w.sameLength = time.size() == outdoor.size() && time.size() == power.size();
+    w.elList.clear();
+    w.copList.clear();
+    if (w.sameLength)
+        electricityLists(time, outdoor, power, humidity, d.in, d.copTable, coolingMonth(d.in, m, nullptr), w.copList,
+                         w.elList);
+    for (size_t i = 0; i < std::size(kSummed); ++i) {
+        w.summed[i] = results.Get(kSummed[i] + sfx, L"");
+        w.sums[i] = SumFloatList(w.summed[i]);
+    }
+    w.elSum = SumFloatList(w.elList);
+    w.done = true;
+}
+
+namespace
+{
+
+void setG(VarsIndex& P, const std::wstring& name, float value)
+{
+    // A product with a zero flag is a zero, never "-0".
+    P.Set(name, FormatFloatG(value + 0.0f));
+}
+
+// The heat pump's electricity and COP lists of month sfx; both empty when the three series differ
+// in length. Where the month's work was made from the texts read here, its lists are taken.
+void electricityAndCop(VarsIndex& P, const std::wstring& sfx, const BalanceInput& in, const Table2D& copTable,
+                       bool coolingPeriod, const MonthWork* work)
+{
+    const std::wstring timeText = P.Get(L"Time" + sfx, L"");
+    const std::wstring outdoorText = P.Get(L"Testerna" + sfx, L"");
+    const std::wstring powerText = P.Get(L"PotHPRisc" + sfx, L"");
+    const bool same = work && timeText == work->time && outdoorText == work->outdoor && powerText == work->power;
+    std::vector<float> time, outdoor, power;
+    if (!same) {
+        ParseFloatList(timeText, time);
+        ParseFloatList(outdoorText, outdoor);
+        ParseFloatList(powerText, power);
+    }
+    std::wstring copList, elList;
+    if (same ? work->sameLength : (time.size() == outdoor.size() && time.size() == power.size())) {
+        const std::wstring humidity = P.Get(L"HR_HOUR" + sfx, L"");
+        if (same && humidity == work->humidity) {
+            copList = work->copList;
+            elList = work->elList;
+        } else {
+            if (same) {
+                ParseFloatList(timeText, time);
+                ParseFloatList(outdoorText, outdoor);
+                ParseFloatList(powerText, power);
+            }
+            electricityLists(time, outdoor, power, humidity, in, copTable, coolingPeriod, copList, elList);
+        }
+    }
+    P.Set(L"EnElHPRisc" + sfx, elList);
+    P.Set(L"HPcop" + sfx, copList);
+}
+
+// The sum of a month's list: the work's where it was made from this very text.
+float sumOf(const std::wstring& text, const std::wstring* workText, float workSum)
+{
+    return workText && text == *workText ? workSum : SumFloatList(text);
+}
+
+void monthStep(VarsIndex& P, int m, const BalanceInput& in, const Table2D& copTable, bool secondPass, MonthSums& sums,
+               YearSums& y, const MonthWork* work)
+{
+    const std::wstring sfx = L"_" + FormatInt(m);
+    const float D = kDaysInMonth[m];
+    float r = 1;
+    const bool coolingPeriod = coolingMonth(in, m, &r);
 
     if (!secondPass) {
-        electricityAndCop(P, sfx, in, copTable, coolingPeriod);
-        sums.richRisc = SumFloatList(P.Get(L"EnRichRisc" + sfx, L""));
-        sums.caldRisc = SumFloatList(P.Get(L"EnCaldRisc" + sfx, L""));
-        sums.hpRisc = SumFloatList(P.Get(L"EnHPRisc" + sfx, L""));
-        sums.richAcs = SumFloatList(P.Get(L"EnRichAcs" + sfx, L""));
-        sums.solarAcs = SumFloatList(P.Get(L"EnSolarAcs" + sfx, L""));
-        sums.caldAcs = SumFloatList(P.Get(L"EnCaldAcs" + sfx, L""));
-        sums.elHPRisc = SumFloatList(P.Get(L"EnElHPRisc" + sfx, L""));
+        electricityAndCop(P, sfx, in, copTable, coolingPeriod, work);
+        auto summed = [&](size_t i) {
+            return sumOf(P.Get(kSummed[i] + sfx, L""), work ? &work->summed[i] : nullptr, work ? work->sums[i] : 0);
+        };
+        sums.richRisc = summed(0);
+        sums.caldRisc = summed(1);
+        sums.hpRisc = summed(2);
+        sums.richAcs = summed(3);
+        sums.solarAcs = summed(4);
+        sums.caldAcs = summed(5);
+        sums.elHPRisc = sumOf(P.Get(L"EnElHPRisc" + sfx, L""), work ? &work->elList : nullptr, work ? work->elSum : 0);
     }
 
     float Ric = sums.richRisc * r;
@@ -201,11 +328,12 @@ void monthStep(VarsIndex& P, int m, const BalanceInput& in, const Table2D& copTa
 
 // Runs one pass and returns its yearly sums; logs the heating deficit.
 YearSums runPass(VarsIndex& P, const BalanceInput& in, const Table2D& copTable, bool secondPass,
-                 std::vector<MonthSums>& sums, float& deficit)
+                 std::vector<MonthSums>& sums, float& deficit, const MonthWork* work)
 {
     YearSums y;
     for (int m = 0; m < 12; ++m)
-        monthStep(P, m, in, copTable, secondPass, sums[static_cast<size_t>(m)], y);
+        monthStep(P, m, in, copTable, secondPass, sums[static_cast<size_t>(m)], y,
+                  work && work[m].done ? &work[m] : nullptr);
     const float delivered = y.hpRisc + y.caldRisc;
     deficit = y.richRisc - delivered;
     if (!(deficit > 0))
@@ -225,20 +353,28 @@ int EquationEnergyBalances(Vars& vars)
 
 int EquationEnergyBalances(VarsIndex& P)
 {
-    BalanceInput in;
-    in.copKeys = P.Get(L"COP_CURVE_HR", L"");
-    in.eerMax = static_cast<float>(ReadLeadingDouble(P.Get(L"EER_MAX", FormatText(L"%f", 0.0))));
-    in.copTable = P.Get(L"COP_CURVE_T", L"");
-    ParseFloatList(P.Get(L"DAYS_RISC", L""), in.daysHeating);
-    ParseFloatList(P.Get(L"DAYS_RAFF", L""), in.daysCooling);
+    return EquationEnergyBalances(P, nullptr);
+}
+
+int EquationEnergyBalances(VarsIndex& P, const EquationBalanceWork* work)
+{
+    SharedTexts texts;
+    texts.copKeys = P.Get(L"COP_CURVE_HR", L"");
+    texts.eerMax = P.Get(L"EER_MAX", FormatText(L"%f", 0.0));
+    texts.copTable = P.Get(L"COP_CURVE_T", L"");
+    texts.daysRisc = P.Get(L"DAYS_RISC", L"");
+    texts.daysRaff = P.Get(L"DAYS_RAFF", L"");
+    const BalanceInput in = balanceInput(texts);
+    // The months' work applies only where it was made from these texts.
+    const MonthWork* months = work && work->data().shared == texts ? work->data().months : nullptr;
 
     // The heat pump's table, read once for every month.
     const Table2D copTable(in.copTable, in.copKeys);
     std::vector<MonthSums> sums(12);
     float deficit = 0;
-    YearSums y = runPass(P, in, copTable, false, sums, deficit);
+    YearSums y = runPass(P, in, copTable, false, sums, deficit, months);
     if (y.richRisc > 0 && deficit / y.richRisc * 100 < 3)
-        y = runPass(P, in, copTable, true, sums, deficit);
+        y = runPass(P, in, copTable, true, sums, deficit, nullptr);
 
     for (const YearKey& key : kYearKeys) {
         if (!key.whole)

@@ -139,6 +139,8 @@ bool CalcoloEquation(SolarDoc* sub)
     months.reserve(12);
     std::wstring prepareError, prepareLog;
     EngineRunSeries runs(kEquationEngineProgram, EquationEngineTimeoutMs(), EquationEngineRunsAtOnce());
+    // The balances' month by month part, made while the later months' engines run.
+    EquationBalanceWork balanceWork(copKeys, copTable, eerMax, daysRisc, daysRaff);
     for (int m = 0; m < 12; ++m) {
         const bool coolingPeriod = cooling && !(heatingDays[m] > 0) && coolingDays[m] > 0;
         MonthClimate month;
@@ -184,8 +186,9 @@ bool CalcoloEquation(SolarDoc* sub)
             return fail(L"the engine reports a failure for " + path + L": " + monthResults.Get(L"Message", L""));
         for (int i = 0; i < monthResults.Count(); ++i)
             P.Set(monthResults.names[i], monthResults.values[i]);
+        balanceWork.Month(m, monthResults, months[m].humidity);
     }
-    EquationEnergyBalances(P);
+    EquationEnergyBalances(P, &balanceWork);
     // The figures of the result rows as printed, and their monthly curves, for the results window.
     WriteEquationFigures(results, P);
     timer.Stop();

@@ -388,6 +388,64 @@ TEST(EquationBalancesTest, ANegativeDemandIsCooling)
     EXPECT_EQ(P.Get(L"EnRinnRaffGG_0", L""), L"0");
 }
 
+// The balances taking the months' work made as the results came in give every name, value and
+// order the balances made without it give, also where a text changed after the work was made or
+// the work was made from other plant texts (then it must not be taken).
+struct WorkCase {
+    const char* name;
+    const wchar_t* workCopTable; // the heat pump table the work is made with
+    int workMonth;               // the month the work is made for
+    const wchar_t* changedName;  // set after the work was made (nullptr: none)
+    const wchar_t* changedValue;
+};
+
+void PrintTo(const WorkCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class BalanceWorkTest : public ::testing::TestWithParam<WorkCase>
+{
+};
+
+TEST_P(BalanceWorkTest, GivesTheBalancesMadeWithoutIt)
+{
+    const WorkCase& c = GetParam();
+    TempAppFolder app;
+    // Demand met to 1.7 %: both passes. The table's COP rises with the humidity (2 at 40 %, 3 at 80 %).
+    Vars P = balanceInput(L"3000", L"2000", L"950");
+    P.Set(L"EER_MAX", L"0");
+    P.Set(L"COP_CURVE_T", L"((0,2,10,4);(0,3,10,5))");
+    Vars plain = P;
+    EquationBalanceWork work(P.Get(L"COP_CURVE_HR", L""), c.workCopTable, P.Get(L"EER_MAX", L""),
+                             P.Get(L"DAYS_RISC", L""), P.Get(L"DAYS_RAFF", L""));
+    Vars results = P;
+    const std::wstring humidity = results.Get(L"HR_HOUR_" + std::to_wstring(c.workMonth), L"");
+    work.Month(c.workMonth, results, humidity);
+    if (c.changedName) {
+        P.Set(c.changedName, c.changedValue);
+        plain.Set(c.changedName, c.changedValue);
+    }
+    VarsIndex index(P);
+    EXPECT_EQ(EquationEnergyBalances(index, &work), 1);
+    EquationEnergyBalances(plain);
+    EXPECT_EQ(P.names, plain.names);
+    EXPECT_EQ(P.values, plain.values);
+}
+
+const WorkCase kWork[] = {
+    {"MadeFromTheSameTexts", L"((0,2,10,4);(0,3,10,5))", 0, nullptr, nullptr},
+    {"PowerChangedAfter", L"((0,2,10,4);(0,3,10,5))", 0, L"PotHPRisc_0", L"(0,3000)"},
+    {"TimeChangedAfter", L"((0,2,10,4);(0,3,10,5))", 0, L"Time_0", L"(0,1800)"},
+    {"SeriesLengthsDifferAfter", L"((0,2,10,4);(0,3,10,5))", 0, L"Testerna_0", L"(0,0,0)"},
+    {"HumidityChangedAfter", L"((0,2,10,4);(0,3,10,5))", 0, L"HR_HOUR_0", L"(0,80,86400,80)"},
+    {"SolarHeatChangedAfter", L"((0,2,10,4);(0,3,10,5))", 0, L"EnSolarAcs_0", L"(0,400)"},
+    {"MadeWithAnotherTable", L"((0,4,10,4);(0,4,10,4))", 0, nullptr, nullptr},
+    {"MadeForAnotherMonth", L"((0,2,10,4);(0,3,10,5))", 1, nullptr, nullptr},
+};
+INSTANTIATE_TEST_SUITE_P(Engines, BalanceWorkTest, ::testing::ValuesIn(kWork),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // ---- result files --------------------------------------------------------------------------------
 
 class SimResultsTest : public ::testing::Test
