@@ -20,7 +20,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <set>
+#include <utility>
 
 namespace
 {
@@ -33,6 +35,44 @@ void colour(const Vec4& c)
 void white()
 {
     glColor4d(1, 1, 1, 1);
+}
+
+// A point's x y z, a colour's r g b a, appended to an array the GL reads as floats.
+void appendXyz(std::vector<GLfloat>& to, const Vec3& p)
+{
+    to.insert(to.end(), {static_cast<GLfloat>(p.x), static_cast<GLfloat>(p.y), static_cast<GLfloat>(p.z)});
+}
+
+void appendRgba(std::vector<GLfloat>& to, const Vec4& c)
+{
+    to.insert(to.end(), {static_cast<GLfloat>(c.x), static_cast<GLfloat>(c.y), static_cast<GLfloat>(c.z),
+                         static_cast<GLfloat>(c.w)});
+}
+
+// Binds buffer to target, made the first time; when fill, its contents become the parts (start,
+// bytes) one after the other.
+void bindBuffer(GLenum target, GLuint& buffer, bool fill, std::initializer_list<std::pair<const void*, size_t>> parts)
+{
+    if (buffer == 0)
+        glGenBuffers(1, &buffer);
+    glBindBuffer(target, buffer);
+    if (!fill)
+        return;
+    size_t total = 0;
+    for (const auto& part : parts)
+        total += part.second;
+    glBufferData(target, static_cast<GLsizeiptr>(total), nullptr, GL_STATIC_DRAW);
+    size_t at = 0;
+    for (const auto& part : parts) {
+        glBufferSubData(target, static_cast<GLintptr>(at), static_cast<GLsizeiptr>(part.second), part.first);
+        at += part.second;
+    }
+}
+
+template <class T>
+std::pair<const void*, size_t> bytesOf(const std::vector<T>& v)
+{
+    return {v.data(), v.size() * sizeof(T)};
 }
 
 // The model's drawing under the world matrix (scaled along Y by the elongation); only its faces
@@ -652,17 +692,13 @@ void DesignObjectsDrawing::Draw(const std::vector<Object*>& objects, const GlVie
                 const Vec3& middle = p.middle;
                 if (o.GetDrawStyle().drawCase == DrawCase::Outlined) {
                     // Its outline would cover it: a point a pixel wider in the outline's colour.
-                    std::vector<GLfloat>& points = m_outlinePoints[p.point > 1 ? 1 : 0];
-                    points.insert(points.end(), {static_cast<GLfloat>(middle.x), static_cast<GLfloat>(middle.y),
-                                                 static_cast<GLfloat>(middle.z)});
+                    appendXyz(m_outlinePoints[p.point > 1 ? 1 : 0], middle);
                     continue;
                 }
                 const Vec4 c = mainColour(*o.model);
                 Points& points = m_points[p.point > 1 ? 1 : 0];
-                points.xyz.insert(points.xyz.end(), {static_cast<GLfloat>(middle.x), static_cast<GLfloat>(middle.y),
-                                                     static_cast<GLfloat>(middle.z)});
-                points.rgba.insert(points.rgba.end(), {static_cast<GLfloat>(c.x), static_cast<GLfloat>(c.y),
-                                                       static_cast<GLfloat>(c.z), static_cast<GLfloat>(c.w)});
+                appendXyz(points.xyz, middle);
+                appendRgba(points.rgba, c);
                 continue;
             }
             if (p.faceSlot > 0) {
@@ -697,14 +733,8 @@ void DesignObjectsDrawing::Draw(const std::vector<Object*>& objects, const GlVie
         glDisable(GL_LINE_SMOOTH);
     if (!kept.points.empty()) {
         // Sent to the GL once per camera and set of outlines, not with every frame.
-        if (kept.buffer == 0)
-            glGenBuffers(1, &kept.buffer);
-        glBindBuffer(GL_ARRAY_BUFFER, kept.buffer);
-        if (!kept.sent) {
-            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(kept.points.size() * sizeof(GLfloat)),
-                         kept.points.data(), GL_STATIC_DRAW);
-            kept.sent = true;
-        }
+        bindBuffer(GL_ARRAY_BUFFER, kept.buffer, !kept.sent, {bytesOf(kept.points)});
+        kept.sent = true;
         glEnableClientState(GL_VERTEX_ARRAY);
         glVertexPointer(3, GL_FLOAT, 0, nullptr);
         glDrawArrays(GL_LINES, 0, static_cast<GLsizei>(kept.points.size() / 3));
@@ -864,10 +894,8 @@ void DesignObjectsDrawing::rebuild(ViewportOutlines& kept, const GlViewport& vp)
                     if (corner & axis)
                         continue;
                     for (const int end : {corner, corner | axis}) {
-                        const Vec3 w = TransformPoint(
-                            o.world, Vec3(end & 1 ? hi.x : lo.x, end & 2 ? hi.y : lo.y, end & 4 ? hi.z : lo.z));
-                        kept.points.insert(kept.points.end(), {static_cast<GLfloat>(w.x), static_cast<GLfloat>(w.y),
-                                                               static_cast<GLfloat>(w.z)});
+                        appendXyz(kept.points, TransformPoint(o.world, Vec3(end & 1 ? hi.x : lo.x, end & 2 ? hi.y : lo.y,
+                                                                            end & 4 ? hi.z : lo.z)));
                     }
                 }
             continue;
@@ -895,12 +923,8 @@ void DesignObjectsDrawing::rebuild(ViewportOutlines& kept, const GlViewport& vp)
             m_drawn[k] = 1;
             if (same[k] >= 0 && m_drawn[static_cast<size_t>(same[k])])
                 continue; // that segment is drawn already
-            for (const int end : {e.end1, e.end2}) {
-                const Vec3 w = TransformPoint(o.world, m.vertices[end]);
-                kept.points.push_back(static_cast<GLfloat>(w.x));
-                kept.points.push_back(static_cast<GLfloat>(w.y));
-                kept.points.push_back(static_cast<GLfloat>(w.z));
-            }
+            for (const int end : {e.end1, e.end2})
+                appendXyz(kept.points, TransformPoint(o.world, m.vertices[end]));
         }
     }
 }
@@ -945,11 +969,8 @@ void DesignObjectsDrawing::rebuildLines(ModelLines& kept)
             Vec3 v = m.vertices[idx];
             if (o.elongation != 1.0f)
                 v.ScaleY(o.elongation);
-            const Vec3 w = TransformPoint(o.world, v);
-            kept.points.insert(kept.points.end(),
-                               {static_cast<GLfloat>(w.x), static_cast<GLfloat>(w.y), static_cast<GLfloat>(w.z)});
-            kept.colours.insert(kept.colours.end(), {static_cast<GLfloat>(c.x), static_cast<GLfloat>(c.y),
-                                                     static_cast<GLfloat>(c.z), static_cast<GLfloat>(c.w)});
+            appendXyz(kept.points, TransformPoint(o.world, v));
+            appendRgba(kept.colours, c);
         }
         // A list of an odd count draws its last vertex alone: nothing; keep pairs only.
         size_t count = kept.points.size() / 3 - kept.firstVertex.back();
@@ -974,18 +995,9 @@ void DesignObjectsDrawing::drawLines(ModelLines& kept, size_t from, size_t to)
     glDisable(GL_TEXTURE_2D);
     glLineWidth(2);
     // Sent to the GL once per set of lines, not with every frame.
-    const size_t pointBytes = kept.points.size() * sizeof(GLfloat);
-    if (kept.buffer == 0)
-        glGenBuffers(1, &kept.buffer);
-    glBindBuffer(GL_ARRAY_BUFFER, kept.buffer);
-    if (!kept.sent) {
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(pointBytes + kept.colours.size() * sizeof(GLfloat)),
-                     nullptr, GL_STATIC_DRAW);
-        glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(pointBytes), kept.points.data());
-        glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(pointBytes),
-                        static_cast<GLsizeiptr>(kept.colours.size() * sizeof(GLfloat)), kept.colours.data());
-        kept.sent = true;
-    }
+    const size_t pointBytes = bytesOf(kept.points).second;
+    bindBuffer(GL_ARRAY_BUFFER, kept.buffer, !kept.sent, {bytesOf(kept.points), bytesOf(kept.colours)});
+    kept.sent = true;
     glEnableClientState(GL_VERTEX_ARRAY);
     glEnableClientState(GL_COLOR_ARRAY);
     glVertexPointer(3, GL_FLOAT, 0, nullptr);
@@ -1136,17 +1148,13 @@ void DesignObjectsDrawing::rebuildFaces(const std::vector<Object*>& objects)
             const double ny = n.x * inv[1][0] + n.y * inv[1][1] + n.z * inv[1][2];
             const double nz = n.x * inv[2][0] + n.y * inv[2][1] + n.z * inv[2][2];
             const Vec4& c = m.materialColors[static_cast<size_t>(s.material[k])];
-            data.insert(data.end(), {static_cast<GLfloat>(w.x), static_cast<GLfloat>(w.y), static_cast<GLfloat>(w.z),
-                                     static_cast<GLfloat>(nx), static_cast<GLfloat>(ny), static_cast<GLfloat>(nz),
-                                     static_cast<GLfloat>(c.x), static_cast<GLfloat>(c.y), static_cast<GLfloat>(c.z),
-                                     static_cast<GLfloat>(c.w)});
+            appendXyz(data, w);
+            appendXyz(data, Vec3(nx, ny, nz));
+            appendRgba(data, c);
         }
         f.firstCorner.push_back(f.firstCorner.back() + static_cast<GLuint>(s.vertex.size()));
     }
-    if (f.buffer == 0)
-        glGenBuffers(1, &f.buffer);
-    glBindBuffer(GL_ARRAY_BUFFER, f.buffer);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(GLfloat)), data.data(), GL_STATIC_DRAW);
+    bindBuffer(GL_ARRAY_BUFFER, f.buffer, true, {bytesOf(data)});
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     f.shapesMade = m_shapesMade;
     ++f.made;
@@ -1167,11 +1175,7 @@ void DesignObjectsDrawing::updateViewportFaces(ViewportFaces& kept)
             indices.push_back(first + corner);
         kept.firstIndex.push_back(indices.size());
     }
-    if (kept.buffer == 0)
-        glGenBuffers(1, &kept.buffer);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, kept.buffer);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(GLuint)), indices.data(),
-                 GL_STATIC_DRAW);
+    bindBuffer(GL_ELEMENT_ARRAY_BUFFER, kept.buffer, true, {bytesOf(indices)});
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
 }
 

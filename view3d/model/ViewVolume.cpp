@@ -10,21 +10,30 @@ ViewVolume::ViewVolume(const Matrice& worldToClip, double marginX, double margin
 
 ViewVolume ViewVolume::Of(const GlViewport& v, double marginPixels)
 {
-    ViewVolume volume(Matrice::Product(v.projection, v.view), v.width > 0 ? 2 * marginPixels / v.width : 0,
+    return ofViewport(v, marginPixels, Matrice::Product(v.projection, v.view));
+}
+
+ViewVolume ViewVolume::Of(const GlViewport& v, double marginPixels, const Matrice& before)
+{
+    // before first, then the view, then the projection.
+    return ofViewport(v, marginPixels, Matrice::Product(Matrice::Product(v.projection, v.view), before));
+}
+
+ViewVolume ViewVolume::ofViewport(const GlViewport& v, double marginPixels, const Matrice& toClip)
+{
+    ViewVolume volume(toClip, v.width > 0 ? 2 * marginPixels / v.width : 0,
                       v.height > 0 ? 2 * marginPixels / v.height : 0);
     volume.m_halfWidthPixels = v.width > 0 ? v.width / 2.0 : 0;
     volume.m_halfHeightPixels = v.height > 0 ? v.height / 2.0 : 0;
     return volume;
 }
 
-ViewVolume ViewVolume::Of(const GlViewport& v, double marginPixels, const Matrice& before)
+void ViewVolume::clipCorner(const Vec3& a, const Vec3& b, int corner, double c[4]) const
 {
-    // before first, then the view, then the projection.
-    ViewVolume volume(Matrice::Product(Matrice::Product(v.projection, v.view), before),
-                      v.width > 0 ? 2 * marginPixels / v.width : 0, v.height > 0 ? 2 * marginPixels / v.height : 0);
-    volume.m_halfWidthPixels = v.width > 0 ? v.width / 2.0 : 0;
-    volume.m_halfHeightPixels = v.height > 0 ? v.height / 2.0 : 0;
-    return volume;
+    const double p[3] = {corner & 1 ? b.x : a.x, corner & 2 ? b.y : a.y, corner & 4 ? b.z : a.z};
+    const Matrice& t = m_toClip;
+    for (int j = 0; j < 4; ++j)
+        c[j] = p[0] * t.m[0][j] + p[1] * t.m[1][j] + p[2] * t.m[2][j] + t.m[3][j];
 }
 
 double ViewVolume::PixelSpan(const Vec3& a, const Vec3& b) const
@@ -32,13 +41,10 @@ double ViewVolume::PixelSpan(const Vec3& a, const Vec3& b) const
     constexpr double unbounded = std::numeric_limits<double>::infinity();
     if (m_halfWidthPixels <= 0 || m_halfHeightPixels <= 0)
         return unbounded;
-    const Matrice& t = m_toClip;
     double left = 0, right = 0, bottom = 0, top = 0;
     for (int corner = 0; corner < 8; ++corner) {
-        const double p[3] = {corner & 1 ? b.x : a.x, corner & 2 ? b.y : a.y, corner & 4 ? b.z : a.z};
         double c[4];
-        for (int j = 0; j < 4; ++j)
-            c[j] = p[0] * t.m[0][j] + p[1] * t.m[1][j] + p[2] * t.m[2][j] + t.m[3][j];
+        clipCorner(a, b, corner, c);
         if (!(c[3] > 0))
             return unbounded;
         const double x = c[0] / c[3] * m_halfWidthPixels, y = c[1] / c[3] * m_halfHeightPixels;
@@ -54,12 +60,9 @@ bool ViewVolume::Excludes(const Vec3& a, const Vec3& b) const
 {
     // Corners outside each plane: x < -gx w, x > gx w, y < -gy w, y > gy w, z < -w, z > w.
     int outside[6] = {};
-    const Matrice& t = m_toClip;
     for (int corner = 0; corner < 8; ++corner) {
-        const double p[3] = {corner & 1 ? b.x : a.x, corner & 2 ? b.y : a.y, corner & 4 ? b.z : a.z};
         double c[4];
-        for (int j = 0; j < 4; ++j)
-            c[j] = p[0] * t.m[0][j] + p[1] * t.m[1][j] + p[2] * t.m[2][j] + t.m[3][j];
+        clipCorner(a, b, corner, c);
         const double wx = m_growX * c[3], wy = m_growY * c[3];
         outside[0] += c[0] < -wx;
         outside[1] += c[0] > wx;

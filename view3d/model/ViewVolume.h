@@ -34,6 +34,10 @@ class ViewVolume
     double PixelSpan(const Vec3& min, const Vec3& max) const;
 
   private:
+    static ViewVolume ofViewport(const GlViewport& viewport, double marginPixels, const Matrice& toClip);
+    // Corner (bit 0: x, 1: y, 2: z of max, else of min) of the box in clip coordinates x y z w.
+    void clipCorner(const Vec3& min, const Vec3& max, int corner, double clip[4]) const;
+
     Matrice m_toClip;
     double m_growX = 1;
     double m_growY = 1;
