@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
 #include <cstdint>
 #include <dirent.h>
 #include <csignal>
@@ -415,29 +418,189 @@ bool ReplacingFile::Write(const void* buf, size_t count)
     return true;
 }
 
+namespace {
+
+// The folder of a target path ("." when it names none), as synced after a rename.
+std::string folderOf(const std::string& target)
+{
+    const size_t slash = target.rfind('/');
+    return slash == std::string::npos ? "." : target.substr(0, slash + 1);
+}
+
+void syncFolder(const std::string& folder)
+{
+    const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd >= 0) {
+        ::fsync(dirFd);
+        ::close(dirFd);
+    }
+}
+
+// A written temporary file of a durable ReplacingFile, handed over to CommitsBehind.
+struct HandedOver {
+    int fd = -1;
+    int lockFd = -1;
+    std::string temp;
+    std::string target;
+};
+
+// Syncs, closes and renames a handed-over file; "" when done, else ReplacingFile's error text.
+std::string replaceNow(HandedOver& file)
+{
+    std::string error;
+    auto failed = [&](const char* what, int err) {
+        if (error.empty())
+            error = std::string(what) + " " + file.target + (err ? ": " + std::string(std::strerror(err)) : "");
+    };
+    if (injectedFault(file.target, WriteStep::Sync))
+        failed("cannot write", EIO);
+    else if (::fsync(file.fd) != 0)
+        failed("cannot write", errno);
+    if (::close(file.fd) != 0)
+        failed("cannot write", errno);
+    file.fd = -1;
+    if (error.empty() && ::rename(file.temp.c_str(), file.target.c_str()) != 0)
+        failed("cannot replace", errno);
+    if (!error.empty())
+        ::unlink(file.temp.c_str());
+    if (file.lockFd >= 0)
+        ::close(file.lockFd), file.lockFd = -1;
+    return error;
+}
+
+} // namespace
+
+struct CommitsBehind::Worker {
+    std::mutex lock;
+    std::condition_variable wake;
+    std::deque<HandedOver> queue;
+    bool finishing = false;
+    bool started = false;
+    std::thread thread;
+    std::thread::id owner = std::this_thread::get_id(); // the thread whose commits go behind
+    // Written by the worker only, read after it ended.
+    std::string failedTarget, error;
+    std::vector<std::string> folders; // in the order of their first replacement
+
+    void run()
+    {
+        for (;;) {
+            HandedOver file;
+            {
+                std::unique_lock<std::mutex> held(lock);
+                wake.wait(held, [this] { return finishing || !queue.empty(); });
+                if (queue.empty())
+                    return;
+                file = std::move(queue.front());
+                queue.pop_front();
+            }
+            if (!error.empty()) {
+                // After a failure nothing more replaces its target.
+                ::close(file.fd);
+                ::unlink(file.temp.c_str());
+                if (file.lockFd >= 0)
+                    ::close(file.lockFd);
+                continue;
+            }
+            const std::string why = replaceNow(file);
+            if (!why.empty()) {
+                failedTarget = file.target;
+                error = why;
+                continue;
+            }
+            const std::string folder = folderOf(file.target);
+            if (std::find(folders.begin(), folders.end(), folder) == folders.end())
+                folders.push_back(folder);
+        }
+    }
+
+    void handOver(HandedOver&& file)
+    {
+        {
+            std::lock_guard<std::mutex> held(lock);
+            queue.push_back(std::move(file));
+        }
+        if (!started) {
+            started = true;
+            thread = std::thread([this] { run(); });
+        }
+        wake.notify_one();
+    }
+};
+
+namespace {
+CommitsBehind::Worker*& behind()
+{
+    static CommitsBehind::Worker* worker = nullptr;
+    return worker;
+}
+} // namespace
+
+CommitsBehind::CommitsBehind() : m_worker(new Worker)
+{
+    if (!behind())
+        behind() = m_worker;
+}
+
+CommitsBehind::~CommitsBehind()
+{
+    std::string target, error;
+    Finish(target, error);
+    delete m_worker;
+}
+
+bool CommitsBehind::Finish(std::string& failedTarget, std::string& error)
+{
+    if (behind() == m_worker)
+        behind() = nullptr;
+    if (m_worker->started) {
+        {
+            std::lock_guard<std::mutex> held(m_worker->lock);
+            m_worker->finishing = true;
+        }
+        m_worker->wake.notify_one();
+        m_worker->thread.join();
+        m_worker->started = false;
+        // Each rename is made durable by syncing its folder, once for all files replaced in it.
+        for (const std::string& folder : m_worker->folders)
+            syncFolder(folder);
+        m_worker->folders.clear();
+    }
+    failedTarget = m_worker->failedTarget;
+    error = m_worker->error;
+    return error.empty();
+}
+
 bool ReplacingFile::Commit()
 {
     if (m_fd < 0)
         return m_failed ? false : fail("nothing open to write:", 0);
-    if (!m_failed && m_durable && ::fsync(m_fd) != 0)
+    if (!m_failed && m_durable && behind() && behind()->owner == std::this_thread::get_id()) {
+        HandedOver file;
+        file.fd = m_fd;
+        file.lockFd = m_lockFd;
+        file.temp = std::move(m_temp);
+        file.target = m_target;
+        m_fd = -1;
+        m_lockFd = -1;
+        m_temp.clear();
+        behind()->handOver(std::move(file));
+        return true;
+    }
+    if (!m_failed && m_durable && injectedFault(m_target, WriteStep::Sync))
+        fail("cannot write", EIO);
+    else if (!m_failed && m_durable && ::fsync(m_fd) != 0)
         fail("cannot write", errno);
     if (::close(m_fd) != 0 && !m_failed)
         fail("cannot write", errno);
     m_fd = -1;
     if (!m_failed && ::rename(m_temp.c_str(), m_target.c_str()) != 0)
         fail("cannot replace", errno);
-    if (m_failed) {
+    if (m_failed)
         ::unlink(m_temp.c_str());
-    } else if (m_durable) {
+    else if (m_durable)
         // The rename itself is made durable by syncing the folder.
-        const size_t slash = m_target.rfind('/');
-        const std::string folder = slash == std::string::npos ? "." : m_target.substr(0, slash + 1);
-        const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (dirFd >= 0) {
-            ::fsync(dirFd);
-            ::close(dirFd);
-        }
-    }
+        syncFolder(folderOf(m_target));
     m_temp.clear();
     if (m_lockFd >= 0)
         ::close(m_lockFd), m_lockFd = -1;

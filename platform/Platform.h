@@ -106,6 +106,31 @@ private:
     std::string m_error;
 };
 
+// While one lives, the durable replacements (ReplacingFile::Commit of a durable file) are finished
+// behind the caller: Commit hands the written temporary file to a worker thread and returns true
+// at once; the worker syncs each file, renames it over its target in the order of the Commit calls
+// and, once all are done, Finish syncs each of their folders once (not once per file). A file that
+// cannot be synced or renamed fails Finish, and every replacement handed over after it is discarded
+// (its target stays as it was, as when the run had stopped there). Scratch files (not durable) are
+// replaced at once as before. One at a time, made and finished on one thread; Finish must be
+// called (the destructor finishes too, but nobody learns of a failure then).
+class CommitsBehind {
+public:
+    CommitsBehind();
+    ~CommitsBehind();
+    CommitsBehind(const CommitsBehind&) = delete;
+    CommitsBehind& operator=(const CommitsBehind&) = delete;
+    // Waits until every handed-over file is replaced (or discarded) and the folders are synced.
+    // True when all were replaced; else false with failedTarget and error (ReplacingFile's Error()
+    // text) of the first that failed. Later Commits replace at once.
+    bool Finish(std::string& failedTarget, std::string& error);
+
+    struct Worker;
+
+private:
+    Worker* m_worker;
+};
+
 // Puts the finished file at from in place of the file at to so that a power cut leaves the old file
 // or the whole new one: from is synced to the disk, renamed over to, and the folder synced. False
 // with error set when from cannot be synced or renamed; to is then the old file (from stays).
@@ -121,7 +146,8 @@ int RemoveAbandonedTemporaries(const std::string& folder, const std::string& pre
 bool FolderIsWritable(const std::string& folder, std::string& reason);
 
 // What a write-fault hook is asked about: creating a file for writing, writing bytes to it, or
-// syncing a finished file to the disk before it replaces another (DurableRename).
+// syncing a finished file to the disk before it replaces another (ReplacingFile::Commit of a
+// durable file, DurableRename).
 enum class WriteStep { Create, Write, Sync };
 // Test hook: asked before every creation and write of a file (ReplacingFile, File opened for
 // writing) with the file's final path; returning true makes that step fail as a full disk does

@@ -517,14 +517,22 @@ bool BatchRun::calcWork()
     }
     // The result files and the per-case documents first, the project last: a run that stops on
     // the way (a full disk) leaves the project as it was, never a project with results whose
-    // documents are missing.
+    // documents are missing. Each file is synced and put in place behind the making of the next,
+    // in the same order; the run has written them only when all are in place.
+    platform::CommitsBehind behind;
     std::wstring error;
     if (m_mode == 9 &&
         !WriteStringToFile(outputName(m_file, L"-CALC.json"), batch::FlueResultsJson(*m_sub, caseCount, m_file), &error))
         return fail(L"the results file " + outputName(m_file, L"-CALC.json") + L" could not be written: " + error);
-    if (!perCaseDocuments(caseCount))
+    if (!perCaseDocuments(caseCount) || !saveProject())
         return false;
-    return saveProject();
+    std::string failedFile, why;
+    if (behind.Finish(failedFile, why))
+        return true;
+    // The files after the one that failed were not put in place, the project among them.
+    WriteLogText(L"ERROR - " + Utf8ToWide(why));
+    return fail(L"the file " + Utf8ToWide(failedFile) + L" could not be written (" + Utf8ToWide(why) +
+                L"); the project " + m_file + L" is left as it was");
 }
 
 bool BatchRun::reportWork()

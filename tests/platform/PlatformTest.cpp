@@ -1,6 +1,9 @@
 #include "platform/Platform.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -273,6 +276,119 @@ INSTANTIATE_TEST_SUITE_P(Files, ReplacingFileFault,
                                            WriteFault{"WriterGivesUp", false, true},
                                            WriteFault{"DiskFullWhileWritingAScratchFile", false, false, true}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Files replaced behind the caller: three durable files a.json, b.tovra, c.tovra committed in
+// that order (each had old content), a scratch file committed between them, then Finish. A file
+// that cannot be synced stops the replacements there: it and the later ones keep their old content.
+struct BehindCase {
+    const char* name;
+    const char* failingSync; // the file whose sync fails ("" for none)
+    int replaced;            // how many of a, b, c have their new content after Finish
+};
+
+class CommitsBehindCase : public ::testing::TestWithParam<BehindCase>
+{
+};
+
+std::string& failingSyncName()
+{
+    static std::string name;
+    return name;
+}
+
+bool failSyncOf(const std::string& path, platform::WriteStep step)
+{
+    const std::string& name = failingSyncName();
+    return step == platform::WriteStep::Sync && !name.empty() && path.size() >= name.size() &&
+           path.compare(path.size() - name.size(), name.size(), name) == 0;
+}
+
+TEST_P(CommitsBehindCase, ReplacesInOrderAndStopsAtTheFirstFailure)
+{
+    const BehindCase& c = GetParam();
+    const fs::path dir = tempDir("behind");
+    const std::vector<std::string> names{"a.json", "b.tovra", "c.tovra"};
+    for (const std::string& name : names)
+        std::ofstream(dir / name) << "old " << name;
+    std::ofstream(dir / "scratch.xml") << "old scratch";
+    failingSyncName() = c.failingSync;
+    platform::SetWriteFaultHook(&failSyncOf);
+    bool finished = false;
+    std::string failedTarget, error;
+    {
+        platform::CommitsBehind behind;
+        for (size_t i = 0; i < names.size(); ++i) {
+            platform::ReplacingFile file;
+            ASSERT_TRUE(file.Open((dir / names[i]).string())) << file.Error();
+            ASSERT_TRUE(file.Write("new", 3));
+            EXPECT_TRUE(file.Commit()) << "a handed-over file is not refused at once";
+            if (i == 0) {
+                // A scratch file is not synced: it is replaced at once, not behind.
+                platform::ReplacingFile scratch;
+                scratch.SetDurable(false);
+                ASSERT_TRUE(scratch.Open((dir / "scratch.xml").string())) << scratch.Error();
+                ASSERT_TRUE(scratch.Write("new scratch", 11));
+                ASSERT_TRUE(scratch.Commit()) << scratch.Error();
+                EXPECT_EQ(readAll(dir / "scratch.xml"), "new scratch");
+            }
+        }
+        finished = behind.Finish(failedTarget, error);
+    }
+    platform::SetWriteFaultHook(nullptr);
+    failingSyncName().clear();
+
+    EXPECT_EQ(finished, c.replaced == 3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(readAll(dir / names[static_cast<size_t>(i)]), i < c.replaced ? "new" : "old " + names[static_cast<size_t>(i)])
+            << names[static_cast<size_t>(i)];
+    if (c.replaced < 3) {
+        const std::string failing = (dir / c.failingSync).string();
+        EXPECT_EQ(failedTarget, failing);
+        EXPECT_EQ(error, "cannot write " + failing + ": " + std::strerror(EIO));
+    } else {
+        EXPECT_TRUE(failedTarget.empty());
+        EXPECT_TRUE(error.empty());
+    }
+    // No temporary file is left behind, replaced or not.
+    std::vector<std::string> left;
+    for (const auto& e : fs::directory_iterator(dir))
+        left.push_back(e.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"a.json", "b.tovra", "c.tovra", "scratch.xml"}));
+
+    // After Finish a commit replaces its target at once again.
+    platform::ReplacingFile after;
+    ASSERT_TRUE(after.Open((dir / "c.tovra").string())) << after.Error();
+    ASSERT_TRUE(after.Write("after", 5));
+    ASSERT_TRUE(after.Commit()) << after.Error();
+    EXPECT_EQ(readAll(dir / "c.tovra"), "after");
+    fs::remove_all(dir);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, CommitsBehindCase,
+                         ::testing::Values(BehindCase{"AllSynced", "", 3}, BehindCase{"FirstCannotBeSynced", "a.json", 0},
+                                           BehindCase{"SecondCannotBeSynced", "b.tovra", 1},
+                                           BehindCase{"LastCannotBeSynced", "c.tovra", 2}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Without CommitsBehind a durable file that cannot be synced is refused by Commit itself.
+TEST(ReplacingFile, AFileThatCannotBeSyncedKeepsTheOldOne)
+{
+    const fs::path dir = tempDir("nosync");
+    std::ofstream(dir / "p.tovra") << "old";
+    failingSyncName() = "p.tovra";
+    platform::SetWriteFaultHook(&failSyncOf);
+    platform::ReplacingFile file;
+    ASSERT_TRUE(file.Open((dir / "p.tovra").string())) << file.Error();
+    ASSERT_TRUE(file.Write("new", 3));
+    EXPECT_FALSE(file.Commit());
+    platform::SetWriteFaultHook(nullptr);
+    failingSyncName().clear();
+    EXPECT_EQ(file.Error(), "cannot write " + (dir / "p.tovra").string() + ": " + std::strerror(EIO));
+    EXPECT_EQ(readAll(dir / "p.tovra"), "old");
+    EXPECT_TRUE(othersIn(dir, "p.tovra").empty());
+    fs::remove_all(dir);
+}
 
 TEST(ReplacingFile, RefusesAFolderAndAFileHeldByAnotherWriter)
 {

@@ -7,13 +7,16 @@
 #include "core/Strings.h"
 #include "core/Xml.h"
 #include "document/project/SolarDoc.h"
+#include "platform/Platform.h"
 #include "reports/batch/BatchServices.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 using testsupport::TempAppFolder;
@@ -199,6 +202,67 @@ TEST_F(BatchRunner, WizardRunWithoutTemplatesSaysNoCaseWasCalculated)
     const std::string log = TempAppFolder::read(folder.path() / "test.log");
     EXPECT_NE(log.find("no case was calculated: no template project"), std::string::npos) << log;
 }
+
+// An output that cannot be synced to the disk (an I/O error at the end of a three-case run): the
+// files before it are in place, it and every one after it are not, the project is left as it was
+// (its copy kept) and the log names the file.
+struct UnsyncedOutput {
+    const char* name;
+    const char* file;                 // the output whose sync fails
+    std::vector<std::string> written; // the outputs in place after the run
+};
+
+class BatchRunnerUnsynced : public BatchRunner, public ::testing::WithParamInterface<UnsyncedOutput>
+{
+};
+
+std::string& unsyncedName()
+{
+    static std::string name;
+    return name;
+}
+
+TEST_P(BatchRunnerUnsynced, LeavesTheProjectAsItWas)
+{
+    unsyncedName() = "/" + std::string(GetParam().file);
+    platform::SetWriteFaultHook([](const std::string& path, platform::WriteStep step) {
+        const std::string& name = unsyncedName();
+        return step == platform::WriteStep::Sync && path.size() >= name.size() &&
+               path.compare(path.size() - name.size(), name.size(), name) == 0;
+    });
+    TheBatchServices().calcoloPyrx = threeCases;
+    const int completed = EseguiBatch(L"Projects/house.tovra", 9, L"");
+    platform::SetWriteFaultHook(nullptr);
+    EXPECT_EQ(completed, 0);
+
+    EXPECT_EQ(TempAppFolder::read(file("house.tovra")), kProject);
+    std::vector<std::string> outputs, copies, hidden;
+    for (const auto& e : fs::directory_iterator(folder.path() / "Projects")) {
+        const std::string name = e.path().filename().string();
+        if (name.front() == '.')
+            hidden.push_back(name);
+        else if (e.path().extension() == ".copy")
+            copies.push_back(name);
+        else if (name != "house.tovra" && e.path().extension() != ".dump")
+            outputs.push_back(name);
+    }
+    std::sort(outputs.begin(), outputs.end());
+    EXPECT_EQ(outputs, GetParam().written);
+    EXPECT_EQ(copies.size(), 1u);
+    EXPECT_TRUE(hidden.empty()) << hidden.front();
+    const std::string log = TempAppFolder::read(folder.path() / "test.log");
+    EXPECT_NE(log.find(GetParam().file + std::string(" could not be written (cannot write ")), std::string::npos)
+        << log;
+    EXPECT_EQ(log.find("GetTickCount - OpenProject(FINISH)"), std::string::npos) << log;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Batch, BatchRunnerUnsynced,
+    ::testing::Values(UnsyncedOutput{"Results", "house-CALC.json", {}},
+                      UnsyncedOutput{"SecondDocument", "house_2.tovra", {"house-CALC.json", "house_1.tovra"}},
+                      UnsyncedOutput{"Project", "house.tovra",
+                                     {"house-CALC.json", "house_1.tovra", "house_2.tovra", "house_3.tovra"}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct RefusedPath {
     const char* name;
