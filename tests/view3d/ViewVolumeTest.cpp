@@ -151,4 +151,55 @@ TEST(ViewVolume, ABoxSpansThePixelsOfItsScreenRectangle)
     EXPECT_TRUE(std::isinf(ViewVolume(OrthoMatrix(-2, 2, -1, 1, 1, 11)).PixelSpan(Vec3(0, 0, -3), Vec3(1, 1, -2))));
 }
 
+// How far a point's image can move when the point moves: exact for orthographic views (100 pixels
+// per unit whichever way the camera turns), and in perspective at least every move found by
+// projecting moved points by hand (100 x / -z pixels right of the middle at 90 degrees on 200 x 200
+// pixels), yet not far above the largest.
+TEST(ViewVolume, PixelsMovedBoundsHowFarAPointsImageGoes)
+{
+    const GlViewport ortho = cameraAtOrigin(OrthoMatrix(-2, 2, -1, 1, 1, 11), 400, 200);
+    EXPECT_NEAR(ViewVolume::Of(ortho, 4).PixelsMoved(Vec3(0, 0, -3), Vec3(0.5, 0.2, -2), 0.01), 1, 1e-9);
+    EXPECT_NEAR(ViewVolume::Of(ortho, 4).PixelsMoved(Vec3(0, 0, -3), Vec3(0.5, 0.2, -2), 0.25), 25, 1e-9);
+    // Twice as much height in the same pixels: 50 pixels per unit up, still 100 across.
+    const GlViewport squeezed = cameraAtOrigin(OrthoMatrix(-2, 2, -2, 2, 1, 11), 400, 200);
+    EXPECT_NEAR(ViewVolume::Of(squeezed, 0).PixelsMoved(Vec3(0, 0, -3), Vec3(1, 1, -2), 0.01), 1, 1e-9);
+    GlViewport turned = ortho;
+    turned.view = Matrice::RotationAxis(40, 1 / std::sqrt(3.0), 1 / std::sqrt(3.0), 1 / std::sqrt(3.0));
+    EXPECT_NEAR(ViewVolume::Of(turned, 0).PixelsMoved(Vec3(0, 0, -3), Vec3(1, 1, -2), 0.01), 1, 1e-9);
+    EXPECT_TRUE(std::isinf(ViewVolume(OrthoMatrix(-2, 2, -1, 1, 1, 11)).PixelsMoved(Vec3(0, 0, -3), Vec3(1, 1, -2), 0.01)))
+        << "no pixels known";
+
+    const GlViewport perspective = cameraAtOrigin(PerspectiveMatrix(90, 1, 1, 100), 200, 200);
+    const ViewVolume volume = ViewVolume::Of(perspective, 0);
+    auto screen = [](const Vec3& p) { return std::make_pair(100 * p.x / -p.z, 100 * p.y / -p.z); };
+    struct Box {
+        Vec3 min, max;
+        double distance;
+    };
+    const Box boxes[] = {
+        {{-0.5, -0.5, -10.5}, {0.5, 0.5, -9.5}, 0.05}, // on the axis: about 10 pixels per unit
+        {{3, 2, -6}, {4, 3, -5}, 0.02},                // off the axis and near
+        {{-8, 0, -9}, {-7, 1, -8}, 0.1},               // near the edge of the view
+    };
+    for (const Box& b : boxes) {
+        const double bound = volume.PixelsMoved(b.min, b.max, b.distance);
+        double largest = 0;
+        for (int corner = 0; corner < 8; ++corner)
+            for (int axis = 0; axis < 6; ++axis) {
+                const Vec3 p(corner & 1 ? b.max.x : b.min.x, corner & 2 ? b.max.y : b.min.y,
+                             corner & 4 ? b.max.z : b.min.z);
+                Vec3 q = p;
+                const double step = axis < 3 ? b.distance : -b.distance;
+                (axis % 3 == 0 ? q.x : axis % 3 == 1 ? q.y : q.z) += step;
+                const auto [x0, y0] = screen(p);
+                const auto [x1, y1] = screen(q);
+                largest = std::max(largest, std::hypot(x1 - x0, y1 - y0));
+            }
+        EXPECT_GE(bound, largest) << b.min.x << " " << b.min.z;
+        EXPECT_LE(bound, 2.5 * largest) << b.min.x << " " << b.min.z;
+    }
+    // Grown by the move the box reaches the eye's plane: no bound.
+    EXPECT_TRUE(std::isinf(volume.PixelsMoved(Vec3(0, 0, -2), Vec3(1, 1, -1), 1.5)));
+}
+
 } // namespace

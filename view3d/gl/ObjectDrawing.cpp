@@ -18,6 +18,7 @@
 #include <GL/glext.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
@@ -527,6 +528,70 @@ int DesignObjectsDrawing::detailCut(const Vec3* box, const ViewVolume& volume, f
     return 2;
 }
 
+const DesignObjectsDrawing::ModelLevels& DesignObjectsDrawing::solidLevels(const Model& m)
+{
+    ModelLevels& known = m_levels[&m];
+    if (known.made > 0 && known.vertices == m.vertices.data() && known.vertexCount == m.vertices.size() &&
+        known.indices == m.vertexIndices.data() && known.indexCount == m.vertexIndices.size() &&
+        known.edges == m.edges.data() && known.edgeCount == m.edges.size())
+        return known;
+    known.vertices = m.vertices.data();
+    known.vertexCount = m.vertices.size();
+    known.indices = m.vertexIndices.data();
+    known.indexCount = m.vertexIndices.size();
+    known.edges = m.edges.data();
+    known.edgeCount = m.edges.size();
+    known.made = ++m_levelsMade;
+    known.levels = MakeSolidLevels(m);
+    return known;
+}
+
+namespace
+{
+
+// At most how far a move by one model unit goes in the world under the object's matrix, the model
+// stretched along Y by its elongation or not (the outline is not): the root of the largest row sum
+// of A A^T, A the matrix's 3 x 3 part with its Y row stretched, bounds A's largest stretch.
+double stretchOf(const Object& o)
+{
+    const double e = std::max(1.0, static_cast<double>(std::fabs(o.elongation)));
+    double a[3][3];
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            a[r][c] = o.world.m[r][c] * (r == 1 ? e : 1.0);
+    double most = 0;
+    for (int r = 0; r < 3; ++r) {
+        double row = 0;
+        for (int q = 0; q < 3; ++q)
+            row += std::fabs(a[r][0] * a[q][0] + a[r][1] * a[q][1] + a[r][2] * a[q][2]);
+        most = std::max(most, row);
+    }
+    return std::sqrt(most);
+}
+
+} // namespace
+
+int DesignObjectsDrawing::levelFor(const Object& o, const Vec3* box, const ViewVolume& volume)
+{
+    if (!coarserSolids || !box || !o.model)
+        return 0;
+    const std::vector<SolidLevel>& levels = solidLevels(*o.model).levels;
+    if (levels.empty())
+        return 0;
+    const double stretch = stretchOf(o);
+    // Pixels per world unit of move, bounded over the box grown by the largest move of any level
+    // (and so for every smaller one).
+    double largest = 0;
+    for (const SolidLevel& level : levels)
+        largest = std::max(largest, level.error * stretch);
+    const double perUnit = largest > 0 ? volume.PixelsMoved(box[0], box[1], largest) / largest : 0;
+    const int chosen = SolidLevel::Coarsest(levels, stretch * perUnit, kMostPixelsMoved);
+    if (chosen < 0)
+        return 0;
+    ++coarserCount;
+    return chosen + 1;
+}
+
 Vec4 DesignObjectsDrawing::mainColour(const Model& m)
 {
     MainMaterial& known = m_mainMaterial[&m];
@@ -600,6 +665,7 @@ void DesignObjectsDrawing::Draw(const std::vector<Object*>& objects, const GlVie
     m_plan.clear();
     m_outlined.clear();
     m_outlineBox.clear();
+    m_outlineLevel.clear();
     m_lined.clear();
     for (Object* o : objects) {
         if (!o)
@@ -621,9 +687,12 @@ void DesignObjectsDrawing::Draw(const std::vector<Object*>& objects, const GlVie
             if (cut == 2)
                 planned.middle = (box[0] + box[1]) * 0.5;
             planned.ownColours = own;
+            if (own && cut < 2)
+                planned.level = levelFor(*o, boxed ? box : nullptr, volume);
             if (drawCase == DrawCase::Outlined && cut < 2) {
                 m_outlined.push_back(o);
                 m_outlineBox.push_back(cut == 1);
+                m_outlineLevel.push_back(cut == 0 ? planned.level : 0);
             }
             // The lines' colour, and the colour of the triangles of a point, are known once the list
             // is made (it settles the materials).
@@ -635,7 +704,7 @@ void DesignObjectsDrawing::Draw(const std::vector<Object*>& objects, const GlVie
                 const auto slot = m_faces.slotOf.find(o);
                 if (slot != m_faces.slotOf.end()) {
                     planned.faceSlot = slot->second + 1;
-                    m_drawnSlots.push_back(slot->second);
+                    m_drawnSlots.push_back(DrawnSlot{slot->second, planned.level});
                 }
             }
             if (planned.lined)
@@ -863,7 +932,7 @@ bool DesignObjectsDrawing::current(const ViewportOutlines& kept, const GlViewpor
         const OutlineKey& k = kept.keys[i];
         const Object* o = m_outlined[i];
         if (k.object != o || k.model != o->model || !sameMatrix(k.world, o->world) ||
-            k.box != static_cast<bool>(m_outlineBox[i]) || k.elongation != o->elongation)
+            k.box != static_cast<bool>(m_outlineBox[i]) || k.elongation != o->elongation || k.level != m_outlineLevel[i])
             return false;
     }
     return true;
@@ -880,7 +949,7 @@ void DesignObjectsDrawing::rebuild(ViewportOutlines& kept, const GlViewport& vp)
     kept.points.clear();
     for (size_t i = 0; i < m_outlined.size(); ++i) {
         const Object& o = *m_outlined[i];
-        kept.keys[i] = OutlineKey{&o, o.model, o.world, static_cast<bool>(m_outlineBox[i]), o.elongation};
+        kept.keys[i] = OutlineKey{&o, o.model, o.world, static_cast<bool>(m_outlineBox[i]), o.elongation, m_outlineLevel[i]};
         const Model& m = *o.model;
         if (m_outlineBox[i]) {
             // The twelve edges of the model's box as it is drawn: stretched along Y, then placed.
@@ -911,6 +980,15 @@ void DesignObjectsDrawing::rebuild(ViewportOutlines& kept, const GlViewport& vp)
         const int np = static_cast<int>(m_facing.size());
         const std::vector<int>& same = sameEdges(m);
         m_drawn.assign(m.edges.size(), 0);
+        // From a coarser level: each edge shown as its segment there, each segment once.
+        const SolidLevel* level = nullptr;
+        if (m_outlineLevel[i] > 0) {
+            const std::vector<SolidLevel>& levels = solidLevels(m).levels;
+            if (static_cast<size_t>(m_outlineLevel[i]) <= levels.size())
+                level = &levels[static_cast<size_t>(m_outlineLevel[i]) - 1];
+        }
+        if (level)
+            m_segmentDrawn.assign(level->segments.size(), 0);
         for (size_t k = 0; k < m.edges.size(); ++k) {
             const Edge& e = m.edges[k];
             if (e.end1 < 0 || e.end1 >= nv || e.end2 < 0 || e.end2 >= nv)
@@ -921,6 +999,15 @@ void DesignObjectsDrawing::rebuild(ViewportOutlines& kept, const GlViewport& vp)
             if (!draw)
                 continue;
             m_drawn[k] = 1;
+            if (level) {
+                const int segment = level->segmentOf[k];
+                if (segment < 0 || m_segmentDrawn[static_cast<size_t>(segment)])
+                    continue;
+                m_segmentDrawn[static_cast<size_t>(segment)] = 1;
+                for (const int end : level->segments[static_cast<size_t>(segment)])
+                    appendXyz(kept.points, TransformPoint(o.world, level->points[static_cast<size_t>(end)]));
+                continue;
+            }
             if (same[k] >= 0 && m_drawn[static_cast<size_t>(same[k])])
                 continue; // that segment is drawn already
             for (const int end : {e.end1, e.end2})
@@ -1033,13 +1120,15 @@ DesignObjectsDrawing::~DesignObjectsDrawing()
 const DesignObjectsDrawing::FaceShape& DesignObjectsDrawing::faceShape(const Model& m)
 {
     FaceShape& s = m_faceShapes[&m];
+    const ModelLevels& solid = solidLevels(m);
     if (s.indices == m.vertexIndices.data() && s.indexCount == m.vertexIndices.size() &&
         s.normalIndexCount == m.normalIndices.size() && s.triangleCount == m.faceMaterials.size() &&
         s.normalCount == m.normals.size() && s.vertexCount == m.vertices.size() && s.colours == m.materialColors &&
-        s.kinds == m.materialKinds)
+        s.kinds == m.materialKinds && s.levelsMade == solid.made)
         return s;
     s = FaceShape{};
     ++m_shapesMade;
+    s.levelsMade = solid.made;
     s.indices = m.vertexIndices.data();
     s.indexCount = m.vertexIndices.size();
     s.normalIndexCount = m.normalIndices.size();
@@ -1061,24 +1150,37 @@ const DesignObjectsDrawing::FaceShape& DesignObjectsDrawing::faceShape(const Mod
         if (m.vertexIndices[i] < 0 || m.vertexIndices[i] >= nv || m.normalIndices[i] < 0 || m.normalIndices[i] >= nn)
             return s;
     // Material by material, each material's triangles in order, as the list draws them; corners
-    // with the same vertex, normal and material shared.
-    std::unordered_map<uint64_t, GLuint> cornerOf;
-    for (size_t i = 0; i < m.materialColors.size(); ++i)
-        for (size_t k = 0; k < m.faceMaterials.size() && 3 * k + 2 < m.vertexIndices.size(); ++k) {
-            if (m.faceMaterials[k] != static_cast<int>(i))
-                continue;
-            for (size_t j = 0; j < 3; ++j) {
-                const int v = m.vertexIndices[3 * k + j], n = m.normalIndices[3 * k + j];
-                const uint64_t key = (static_cast<uint64_t>(v) << 40) ^ (static_cast<uint64_t>(n) << 16) ^ i;
-                const auto [it, added] = cornerOf.emplace(key, static_cast<GLuint>(s.vertex.size()));
-                if (added) {
-                    s.vertex.push_back(v);
-                    s.normal.push_back(n);
-                    s.material.push_back(static_cast<int>(i));
+    // with the same vertex (at a level: the same point), normal and material shared.
+    std::vector<size_t> all;
+    for (size_t k = 0; k < m.faceMaterials.size() && 3 * k + 2 < m.vertexIndices.size(); ++k)
+        all.push_back(k);
+    for (size_t l = 0; l <= solid.levels.size(); ++l) {
+        const SolidLevel* level = l > 0 ? &solid.levels[l - 1] : nullptr;
+        const std::vector<size_t>& triangles = level ? level->triangles : all;
+        FaceCorners& f = s.levels.emplace_back();
+        std::unordered_map<uint64_t, GLuint> cornerOf;
+        for (size_t i = 0; i < m.materialColors.size(); ++i)
+            for (size_t k : triangles) {
+                if (k >= m.faceMaterials.size() || m.faceMaterials[k] != static_cast<int>(i))
+                    continue;
+                for (size_t j = 0; j < 3; ++j) {
+                    const int vertex = m.vertexIndices[3 * k + j], n = m.normalIndices[3 * k + j];
+                    const int v = level ? level->pointOf[static_cast<size_t>(vertex)] : vertex;
+                    const uint64_t key = (static_cast<uint64_t>(v) << 40) ^ (static_cast<uint64_t>(n) << 16) ^ i;
+                    const auto [it, added] = cornerOf.emplace(key, static_cast<GLuint>(f.position.size()));
+                    if (added) {
+                        f.position.push_back(level ? level->points[static_cast<size_t>(v)]
+                                                   : m.vertices[static_cast<size_t>(v)]);
+                        f.normal.push_back(n);
+                        f.material.push_back(static_cast<int>(i));
+                    }
+                    f.order.push_back(it->second);
                 }
-                s.order.push_back(it->second);
             }
-        }
+    }
+    s.levelFirst.assign(1, 0);
+    for (const FaceCorners& f : s.levels)
+        s.levelFirst.push_back(s.levelFirst.back() + static_cast<GLuint>(f.position.size()));
     s.together = true;
     return s;
 }
@@ -1138,21 +1240,22 @@ void DesignObjectsDrawing::rebuildFaces(const std::vector<Object*>& objects)
                     const int r1 = (c + 1) % 3, r2 = (c + 2) % 3, c1 = (r + 1) % 3, c2 = (r + 2) % 3;
                     inv[r][c] = (a[r1][c1] * a[r2][c2] - a[r1][c2] * a[r2][c1]) / det;
                 }
-        for (size_t k = 0; k < s.vertex.size(); ++k) {
-            Vec3 v = m.vertices[static_cast<size_t>(s.vertex[k])];
-            if (o->elongation != 1.0f)
-                v.ScaleY(o->elongation);
-            const Vec3 w = TransformPoint(o->world, v);
-            const Vec3& n = m.normals[static_cast<size_t>(s.normal[k])];
-            const double nx = n.x * inv[0][0] + n.y * inv[0][1] + n.z * inv[0][2];
-            const double ny = n.x * inv[1][0] + n.y * inv[1][1] + n.z * inv[1][2];
-            const double nz = n.x * inv[2][0] + n.y * inv[2][1] + n.z * inv[2][2];
-            const Vec4& c = m.materialColors[static_cast<size_t>(s.material[k])];
-            appendXyz(data, w);
-            appendXyz(data, Vec3(nx, ny, nz));
-            appendRgba(data, c);
-        }
-        f.firstCorner.push_back(f.firstCorner.back() + static_cast<GLuint>(s.vertex.size()));
+        for (const FaceCorners& corners : s.levels)
+            for (size_t k = 0; k < corners.position.size(); ++k) {
+                Vec3 v = corners.position[k];
+                if (o->elongation != 1.0f)
+                    v.ScaleY(o->elongation);
+                const Vec3 w = TransformPoint(o->world, v);
+                const Vec3& n = m.normals[static_cast<size_t>(corners.normal[k])];
+                const double nx = n.x * inv[0][0] + n.y * inv[0][1] + n.z * inv[0][2];
+                const double ny = n.x * inv[1][0] + n.y * inv[1][1] + n.z * inv[1][2];
+                const double nz = n.x * inv[2][0] + n.y * inv[2][1] + n.z * inv[2][2];
+                const Vec4& c = m.materialColors[static_cast<size_t>(corners.material[k])];
+                appendXyz(data, w);
+                appendXyz(data, Vec3(nx, ny, nz));
+                appendRgba(data, c);
+            }
+        f.firstCorner.push_back(f.firstCorner.back() + s.levelFirst.back());
     }
     bindBuffer(GL_ARRAY_BUFFER, f.buffer, true, {bytesOf(data)});
     glBindBuffer(GL_ARRAY_BUFFER, 0);
@@ -1168,10 +1271,11 @@ void DesignObjectsDrawing::updateViewportFaces(ViewportFaces& kept)
     kept.slots = m_drawnSlots;
     kept.firstIndex.assign(1, 0);
     std::vector<GLuint> indices;
-    for (size_t slot : kept.slots) {
-        const FaceShape& s = faceShape(*m_faces.keys[slot].model);
-        const GLuint first = m_faces.firstCorner[slot];
-        for (GLuint corner : s.order)
+    for (const DrawnSlot& drawn : kept.slots) {
+        const FaceShape& s = faceShape(*m_faces.keys[drawn.slot].model);
+        const size_t level = static_cast<size_t>(drawn.level) < s.levels.size() ? static_cast<size_t>(drawn.level) : 0;
+        const GLuint first = m_faces.firstCorner[drawn.slot] + s.levelFirst[level];
+        for (GLuint corner : s.levels[level].order)
             indices.push_back(first + corner);
         kept.firstIndex.push_back(indices.size());
     }
@@ -1185,10 +1289,10 @@ void DesignObjectsDrawing::drawFaces(const ViewportFaces& kept, size_t from, siz
         return;
     // The corners these slots use lie between the first corner of the lowest slot and the end of
     // the highest.
-    size_t low = kept.slots[from], high = kept.slots[from];
+    size_t low = kept.slots[from].slot, high = kept.slots[from].slot;
     for (size_t i = from + 1; i < to; ++i) {
-        low = std::min(low, kept.slots[i]);
-        high = std::max(high, kept.slots[i]);
+        low = std::min(low, kept.slots[i].slot);
+        high = std::max(high, kept.slots[i].slot);
     }
     // As the lists draw plain colours: no texture, no generated coordinates.
     glBindTexture(GL_TEXTURE_2D, 0);

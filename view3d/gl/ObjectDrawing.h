@@ -5,6 +5,7 @@
 // logged), so the item stays visible and can be found.
 
 #include "view3d/model/GlViewport.h"
+#include "view3d/model/SolidLevels.h"
 
 #include <GL/gl.h>
 
@@ -50,6 +51,10 @@ void FallbackBox(const Object& object, Vec3& min, Vec3& max);
 // colours are drawn from one buffer object in world coordinates that every viewport shares (each
 // model's triangles over its shared corners, as its list draws them), remade when an object, its
 // model, pose or elongation changes; each viewport draws the part it needs with one call per run.
+// Where an object in its own colours shows so small that a coarser level of its model's solid
+// (SolidLevels) moves no point of it by more than kMostPixelsMoved pixels in a viewport, its faces
+// (when in the shared buffer) and its outline are drawn from the coarsest such level there; the
+// buffer holds each model's levels beside its full solid.
 // One per view; the GL context must be current while it draws, and should be when it goes (its
 // buffers are freed then).
 class DesignObjectsDrawing
@@ -70,6 +75,8 @@ class DesignObjectsDrawing
     static constexpr double kDetailFromPixels = 6;
     // Below this span an object is drawn as a point: 2 pixels wide from 1 pixel up, else 1.
     static constexpr double kSolidFromPixels = 2;
+    // A coarser level of a solid is drawn where no point of it moves farther on the screen.
+    static constexpr double kMostPixelsMoved = 0.5;
 
     // Objects outside a viewport's view volume are left out (true), or drawn and clipped by the GL;
     // leftOutCount counts the objects and shadows left out since it was last set to 0.
@@ -87,6 +94,11 @@ class DesignObjectsDrawing
     bool facesTogether = true;
     size_t simplifiedCount = 0;
     size_t pointCount = 0;
+    // Solids drawn from a coarser level where it moves no point by more than kMostPixelsMoved (true),
+    // or always in full; coarserCount counts the objects drawn from a coarser level since it was
+    // last set to 0.
+    bool coarserSolids = true;
+    size_t coarserCount = 0;
 
     // Draws objects (null entries skipped) in viewport (its index 0-3 names the kept outlines)
     // under the viewport's view matrix, which must be the current model-view matrix.
@@ -105,12 +117,27 @@ class DesignObjectsDrawing
         bool lined = false;      // its model's lines drawn with the run's
         size_t faceSlot = 0;     // its faces in the shared buffer: slot + 1 (0: drawn by its list)
         float point = 0;         // drawn as a point this many pixels wide (0: drawn in full)
+        int level = 0;           // its solid's level (0: the full solid, i: SolidLevels i - 1)
         Vec3 middle;             // of its drawn box, where its point goes
     };
     // How an object in its own colours is drawn in a viewport: 0 in full detail, 1 without
     // outline and lines, 2 as a point (pointSize its width).
     // box: the object's drawn box (min, max), null when it has none.
     int detailCut(const Vec3* box, const class ViewVolume& volume, float& pointSize);
+    // The level of the object's solid drawn in the viewport (see PlannedObject::level).
+    int levelFor(const Object& object, const Vec3* box, const class ViewVolume& volume);
+    // The levels of a model's solid, made once per model.
+    struct ModelLevels {
+        const void* vertices = nullptr; // the model's arrays they were made from
+        const void* indices = nullptr;
+        const void* edges = nullptr;
+        size_t vertexCount = 0, indexCount = 0, edgeCount = 0;
+        size_t made = 0; // m_levelsMade when made
+        std::vector<SolidLevel> levels;
+    };
+    const ModelLevels& solidLevels(const Model& model);
+    std::unordered_map<const Model*, ModelLevels> m_levels;
+    size_t m_levelsMade = 0;
     // The colour of most of the model's triangles as its drawing sets it (ownColour without
     // materials); the model's list must be made.
     Vec4 mainColour(const Model& model);
@@ -158,6 +185,7 @@ class DesignObjectsDrawing
         Matrice world;
         bool box = false; // the edges of its box
         float elongation = 1;
+        int level = 0;
     };
     struct ViewportOutlines {
         bool valid = false;
@@ -181,18 +209,24 @@ class DesignObjectsDrawing
     bool current(const ViewportOutlines& kept, const GlViewport& viewport) const;
     void rebuild(ViewportOutlines& kept, const GlViewport& viewport);
 
-    // A model's faces as its list draws them, over shared corners: which vertex, normal and
-    // material each corner takes, and the corners of each triangle in the list's order (material
-    // by material). Only models whose materials are all plain colours, with every index in range,
-    // are drawn from the shared buffer.
+    // A model's faces as its list draws them, over shared corners: where each corner is and which
+    // normal and material it takes, and the corners of each triangle in the list's order (material
+    // by material); the same for each level of its solid, whose corners follow. Only models whose
+    // materials are all plain colours, with every index in range, are drawn from the shared buffer.
+    struct FaceCorners {
+        std::vector<Vec3> position;        // per corner, model coordinates
+        std::vector<int> normal, material; // per corner
+        std::vector<GLuint> order;         // three corners per triangle
+    };
     struct FaceShape {
         const void* indices = nullptr; // the model's arrays it was made from
         size_t indexCount = 0, normalIndexCount = 0, triangleCount = 0, normalCount = 0, vertexCount = 0;
         std::vector<Vec4> colours;
         std::vector<int> kinds;
+        size_t levelsMade = 0; // ModelLevels::made it was made with
         bool together = false;
-        std::vector<int> vertex, normal, material; // per corner
-        std::vector<GLuint> order;                 // three corners per triangle
+        std::vector<FaceCorners> levels; // the full solid, then each level of SolidLevels
+        std::vector<GLuint> levelFirst;  // per level: its first corner; then the corner count
     };
     const FaceShape& faceShape(const Model& model);
     // The shared buffer: per slot the object it holds and where its corners start.
@@ -211,8 +245,13 @@ class DesignObjectsDrawing
         GLuint buffer = 0;
     };
     // The triangles a viewport draws from the shared buffer, in its order.
+    struct DrawnSlot {
+        size_t slot = 0;
+        int level = 0;
+        bool operator==(const DrawnSlot&) const = default;
+    };
     struct ViewportFaces {
-        std::vector<size_t> slots;
+        std::vector<DrawnSlot> slots;
         size_t made = 0;                // WorldFaces::made it was made for
         std::vector<size_t> firstIndex; // per slot drawn, and one past the last
         GLuint buffer = 0;
@@ -227,13 +266,15 @@ class DesignObjectsDrawing
     size_t m_shapesMade = 0;
     WorldFaces m_faces;
     std::array<ViewportFaces, 4> m_viewportFaces;
-    std::vector<size_t> m_drawnSlots; // scratch: this viewport's slots, in order
+    std::vector<DrawnSlot> m_drawnSlots; // scratch: this viewport's slots, in order
 
     std::vector<PlannedObject> m_plan; // this viewport's objects, in order
     std::vector<Object*> m_lined;      // the own-colour objects whose models have lines, in order
     std::array<ModelLines, 4> m_lines;
     std::vector<Object*> m_outlined;                     // this frame's outlined objects, in order
     std::vector<char> m_outlineBox;                      // per outlined object: its box's edges instead of its model's
+    std::vector<int> m_outlineLevel;                     // per outlined object: its solid's level
+    std::vector<char> m_segmentDrawn;                    // scratch: which segments of a level the outline shows
     std::array<std::vector<GLfloat>, 2> m_outlinePoints; // x y z of small outlined objects, 2 and 3 pixels wide
     std::vector<char> m_facing;                          // scratch: which planes of a model face the eye
     std::vector<char> m_drawn;                           // scratch: which edges of a model the outline shows

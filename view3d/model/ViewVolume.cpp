@@ -1,6 +1,7 @@
 #include "view3d/model/ViewVolume.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 ViewVolume::ViewVolume(const Matrice& worldToClip, double marginX, double marginY)
@@ -54,6 +55,56 @@ double ViewVolume::PixelSpan(const Vec3& a, const Vec3& b) const
         top = corner ? std::max(top, y) : y;
     }
     return std::max(right - left, top - bottom);
+}
+
+double ViewVolume::PixelsMoved(const Vec3& a, const Vec3& b, double distance) const
+{
+    constexpr double unbounded = std::numeric_limits<double>::infinity();
+    if (m_halfWidthPixels <= 0 || m_halfHeightPixels <= 0)
+        return unbounded;
+    if (!(distance > 0))
+        return 0;
+    const Matrice& t = m_toClip;
+    // Column j of the matrix: how clip coordinate j changes with the point (x, y, z).
+    auto length = [&t](int j) { return std::sqrt(t.m[0][j] * t.m[0][j] + t.m[1][j] * t.m[1][j] + t.m[2][j] * t.m[2][j]); };
+    auto sum = [&t](int j) { return std::fabs(t.m[0][j]) + std::fabs(t.m[1][j]) + std::fabs(t.m[2][j]); };
+    const double wx = m_halfWidthPixels, hy = m_halfHeightPixels;
+    if (t.m[0][3] == 0 && t.m[1][3] == 0 && t.m[2][3] == 0) {
+        // w is the same everywhere: the screen moves by the point's move times a fixed 2 x 3 map,
+        // whose largest stretch is the root of the larger eigenvalue of its 2 x 2 square.
+        const double w = std::fabs(t.m[3][3]);
+        if (!(w > 0))
+            return unbounded;
+        double xx = 0, xy = 0, yy = 0;
+        for (int i = 0; i < 3; ++i) {
+            const double mx = t.m[i][0] * wx / w, my = t.m[i][1] * hy / w;
+            xx += mx * mx;
+            xy += mx * my;
+            yy += my * my;
+        }
+        const double half = (xx - yy) / 2;
+        return std::sqrt((xx + yy) / 2 + std::sqrt(half * half + xy * xy)) * distance;
+    }
+    // Perspective: the screen x is wx cx / w, so its change is at most
+    // wx (|column x| + |cx / w| |column w|) distance / w along the move, which stays inside the box
+    // grown by distance on every side. There w and |cx| are bounded from the box's corners (linear
+    // in the point) and how far the corners go.
+    double wLeast = 0, xMost = 0, yMost = 0;
+    for (int corner = 0; corner < 8; ++corner) {
+        double c[4];
+        clipCorner(a, b, corner, c);
+        wLeast = corner ? std::min(wLeast, c[3]) : c[3];
+        xMost = std::max(xMost, std::fabs(c[0]));
+        yMost = std::max(yMost, std::fabs(c[1]));
+    }
+    wLeast -= distance * sum(3);
+    if (!(wLeast > 0))
+        return unbounded;
+    xMost += distance * sum(0);
+    yMost += distance * sum(1);
+    const double movedX = wx * (length(0) + xMost / wLeast * length(3)) * distance / wLeast;
+    const double movedY = hy * (length(1) + yMost / wLeast * length(3)) * distance / wLeast;
+    return std::sqrt(movedX * movedX + movedY * movedY);
 }
 
 bool ViewVolume::Excludes(const Vec3& a, const Vec3& b) const

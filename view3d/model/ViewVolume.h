@@ -32,6 +32,10 @@ class ViewVolume
     // when a corner lies on or behind the eye's plane (its image is unbounded) or the size in
     // pixels is unknown.
     double PixelSpan(const Vec3& min, const Vec3& max) const;
+    // At most how many pixels the image of any point of the box moves when the point moves by up
+    // to distance (world units) in any direction, for a volume made by Of. Infinite when the box
+    // grown by distance reaches the eye's plane or the size in pixels is unknown.
+    double PixelsMoved(const Vec3& min, const Vec3& max, double distance) const;
 
   private:
     static ViewVolume ofViewport(const GlViewport& viewport, double marginPixels, const Matrice& toClip);

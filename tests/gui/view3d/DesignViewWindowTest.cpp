@@ -20,6 +20,7 @@
 #include <wx/sizer.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 
@@ -569,6 +570,162 @@ TEST_F(DesignViewWindow, SmallItemsAreDrawnSimplifiedAndReadableOnesLookAsBefore
     view->Refresh(false);
     PumpFor(200);
     TakeShot(frame, "design-view-small-items");
+}
+
+// A tube of 0.2 x 0.8 x 0.2 m standing on the origin, its side cut into segments (smooth normals),
+// closed by two caps, in one plain colour: many small triangles, as catalogue pipes have.
+Model* MakeTube(int segments)
+{
+    auto* m = new Model();
+    const double pi = 3.14159265358979323846;
+    for (int k = 0; k < segments; ++k) {
+        const double a = 2 * pi * k / segments;
+        const Vec3 radial(std::cos(a), 0, -std::sin(a));
+        m->vertices.push_back(Vec3(0.1 * radial.x, 0, 0.1 * radial.z));
+        m->vertices.push_back(Vec3(0.1 * radial.x, 0.8, 0.1 * radial.z));
+        m->normals.push_back(radial);
+    }
+    const int bottom = static_cast<int>(m->vertices.size());
+    m->vertices.push_back(Vec3(0, 0, 0));
+    m->vertices.push_back(Vec3(0, 0.8, 0));
+    m->normals.push_back(Vec3(0, -1, 0));
+    m->normals.push_back(Vec3(0, 1, 0));
+    auto add = [&](int a, int b, int c, int na, int nb, int nc) {
+        m->AddTriangle(a, b, c);
+        m->normalIndices.insert(m->normalIndices.end(), {na, nb, nc});
+        m->faceMaterials.push_back(0);
+    };
+    for (int k = 0; k < segments; ++k) {
+        const int n = (k + 1) % segments;
+        // Counter-clockwise seen from outside (angles grow from +x towards -z).
+        add(2 * k, 2 * n, 2 * n + 1, k, n, n);
+        add(2 * k, 2 * n + 1, 2 * k + 1, k, n, k);
+        add(bottom, 2 * n, 2 * k, segments, segments, segments);
+        add(bottom + 1, 2 * k + 1, 2 * n + 1, segments + 1, segments + 1, segments + 1);
+    }
+    m->materialColors = {Vec4(0.7, 0.7, 0.75, 1)};
+    m->materialKinds = {MaterialPlain};
+    m->ComputeBoundingBox();
+    m->ComputePlanes();
+    m->ComputeEdges();
+    return m;
+}
+
+// Items drawn a few pixels tall take a coarser level of their solid (no point moved by more than
+// half a pixel) and readable ones are drawn in full: three tubes filling the viewports look the same
+// pixel for pixel either way; sixty tubes a few pixels tall differ only at edges of the full picture
+// (a pixel that differs from a neighbour there), in a small share of the drawn pixels, every tube
+// still shows in every orthographic viewport, and a pick finds the same items.
+TEST_F(DesignViewWindow, SmallItemsAreDrawnFromCoarserSolidsAndReadableOnesInFull)
+{
+    static Model* tube = MakeTube(48);
+    ownSub = std::make_unique<SolarDoc>(&doc, L"pyr-x", L"3d", L"Tubes", L"Tubes");
+    SolarDoc& sub = *ownSub;
+    for (int k = 0; k < 3; ++k) {
+        SolarObject* item = AddItem(sub, k + 1, tube);
+        item->object->SetPosition(0.3 * (k - 1), 0, 0);
+        item->object->defined = k != 1;
+    }
+    Host(sub);
+    DesignObjectsDrawing& drawing = view->ObjectsDrawing();
+    drawing.coarserSolids = false;
+    const wxImage readableFull = view->ReadImage();
+    drawing.coarserSolids = true;
+    drawing.coarserCount = 0;
+    const wxImage readable = view->ReadImage();
+    EXPECT_EQ(drawing.coarserCount, 0u) << "readable tubes drawn in full";
+    EXPECT_EQ(DifferentPixels(readableFull, readable), 0);
+
+    // Sixty tubes half a metre apart along x, and along z in another order: none in front of
+    // another in the orthographic viewports. Every other one outlined.
+    for (SolarObject* item : sub.items)
+        delete item;
+    sub.items.clear();
+    const int count = 60;
+    for (int k = 0; k < count; ++k) {
+        SolarObject* item = AddItem(sub, k + 1, tube);
+        item->object->SetPosition(0.5 * k, 0, 0.5 * (k * 7 % count));
+        item->object->defined = k % 2 == 0;
+    }
+    view->ZoomAllNow(true);
+    drawing.coarserSolids = false;
+    const wxImage full = view->ReadImage();
+    drawing.coarserSolids = true;
+    drawing.coarserCount = 0;
+    const wxImage coarser = view->ReadImage();
+    EXPECT_GT(drawing.coarserCount, static_cast<size_t>(count)) << "small tubes drawn from coarser levels";
+    std::vector<SolarObject*> all = sub.items;
+    sub.items.clear();
+    const wxImage without = view->ReadImage();
+    sub.items = all;
+
+    auto same = [](const wxImage& a, const wxImage& b, int x, int y) {
+        return a.GetRed(x, y) == b.GetRed(x, y) && a.GetGreen(x, y) == b.GetGreen(x, y) &&
+               a.GetBlue(x, y) == b.GetBlue(x, y);
+    };
+    const int w = full.GetWidth(), h = full.GetHeight();
+    // A pixel of the full picture at an edge: a neighbour across or up and down has another colour.
+    auto edge = [&](int x, int y) {
+        const int steps[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+        for (const auto& d : steps) {
+            const int u = x + d[0], v = y + d[1];
+            if (u >= 0 && v >= 0 && u < w && v < h && !(full.GetRed(x, y) == full.GetRed(u, v) &&
+                                                         full.GetGreen(x, y) == full.GetGreen(u, v) &&
+                                                         full.GetBlue(x, y) == full.GetBlue(u, v)))
+                return true;
+        }
+        return false;
+    };
+    auto edgeInFull = [&](int x, int y) {
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx) {
+                const int u = x + dx, v = y + dy;
+                if (u >= 0 && v >= 0 && u < w && v < h && edge(u, v))
+                    return true;
+            }
+        return false;
+    };
+    int changed = 0, inside = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            if (same(full, coarser, x, y))
+                continue;
+            ++changed;
+            inside += !edgeInFull(x, y);
+        }
+    const int drawn = DifferentPixels(full, without);
+    EXPECT_GT(changed, 0) << "the small tubes look a little coarser";
+    EXPECT_EQ(inside, 0) << "pixels changed away from the edges of the full picture";
+    EXPECT_LT(changed, drawn / 5) << "of " << drawn << " pixels the tubes cover";
+
+    for (int k = 0; k < count; ++k) {
+        const Matrice& world = all[static_cast<size_t>(k)]->object->world;
+        const Vec3 middle(world.m[3][0], 0.4, world.m[3][2]);
+        for (int i = 0; i < 3; ++i) {
+            const wxPoint p = Projected(i, middle);
+            bool shows = false;
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx)
+                    shows = shows || !same(coarser, without, p.x + dx, p.y + dy);
+            EXPECT_TRUE(shows) << "tube " << k << " in viewport " << i;
+        }
+    }
+    // Picking draws the items' full shapes: the same item under each tube's middle in the front
+    // viewport either way.
+    view->controller.activeIndex = 0;
+    for (int k = 0; k < count; k += 7) {
+        const Matrice& world = all[static_cast<size_t>(k)]->object->world;
+        const Vec3 at = ProjectToViewport(view->controller.viewports[0], Vec3(world.m[3][0], 0.4, world.m[3][2]));
+        drawing.coarserSolids = false;
+        SolarObject* fullPick = view->PickObject(at.x, at.y, 3, 3);
+        drawing.coarserSolids = true;
+        view->ReadImage();
+        EXPECT_EQ(view->PickObject(at.x, at.y, 3, 3), fullPick) << "tube " << k;
+        EXPECT_EQ(fullPick, all[static_cast<size_t>(k)]) << "tube " << k;
+    }
+    view->Refresh(false);
+    PumpFor(200);
+    TakeShot(frame, "design-view-coarser-solids");
 }
 
 } // namespace
