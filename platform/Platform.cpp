@@ -685,82 +685,158 @@ pid_t spawnChild(const std::string& program, const std::vector<std::string>& arg
 }
 }  // namespace
 
-ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& args,
-                         const std::string& workDir, long timeoutMs, const std::string& errorPath)
+StartedProcess::StartedProcess(StartedProcess&& other) noexcept
+    : pid(other.pid), endFd(other.endFd), startTick(other.startTick), error(std::move(other.error))
 {
-    ProcessResult result;
-    pid_t pid = spawnChild(program, args, workDir, result.error, errorPath);
-    if (pid < 0)
-        return result;
+    other.pid = -1;
+    other.endFd = -1;
+}
 
-    auto reap = [&](int status) {
-        if (WIFEXITED(status))
-            result.exitCode = WEXITSTATUS(status);
-        else if (WIFSIGNALED(status))
-            result.exitCode = 128 + WTERMSIG(status);
-    };
+StartedProcess& StartedProcess::operator=(StartedProcess&& other) noexcept
+{
+    if (this != &other) {
+        if (pid >= 0) {
+            ProcessResult ignored;
+            EndProcess(*this, ignored);
+        }
+        if (endFd >= 0)
+            ::close(endFd);
+        pid = other.pid, endFd = other.endFd, startTick = other.startTick, error = std::move(other.error);
+        other.pid = -1;
+        other.endFd = -1;
+    }
+    return *this;
+}
 
-    const uint32_t start = TickCount();
+StartedProcess::~StartedProcess()
+{
+    if (pid >= 0) {
+        ProcessResult ignored;
+        EndProcess(*this, ignored);
+    }
+    if (endFd >= 0)
+        ::close(endFd);
+}
+
+StartedProcess StartProcess(const std::string& program, const std::vector<std::string>& args,
+                            const std::string& workDir, const std::string& errorPath)
+{
+    StartedProcess process;
+    process.pid = spawnChild(program, args, workDir, process.error, errorPath);
+    if (process.pid < 0)
+        return process;
+    process.startTick = TickCount();
     // Woken when the child ends (a process file descriptor becomes readable), so a short run costs
     // its own time and no polling interval; without process descriptors (a kernel before 5.3) the
     // child is polled.
-    int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
-    bool waited = false;
-    while (pidfd >= 0 && !waited) {
-        long remaining = -1;
-        if (timeoutMs >= 0)
-            remaining = std::min<long>(INT32_MAX, std::max(0L, timeoutMs - static_cast<long>(TickCount() - start)));
-        pollfd ready{pidfd, POLLIN, 0};
-        const int n = ::poll(&ready, 1, static_cast<int>(remaining));
-        int status = 0;
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            // The descriptor cannot be waited on: poll the child instead.
-            ::close(pidfd);
-            pidfd = -1;
-        } else if (n > 0) {
-            while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-            }
-            reap(status);
-            waited = true;
-        } else if (timeoutMs >= 0 && static_cast<long>(TickCount() - start) >= timeoutMs) {
-            kill(pid, SIGKILL);
-            while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-            }
-            result.timedOut = true;
-            waited = true;
-        }
-    }
-    if (pidfd >= 0)
-        ::close(pidfd);
-    while (!waited) {
-        int status = 0;
-        pid_t w = waitpid(pid, &status, WNOHANG);
-        if (w == pid) {
-            reap(status);
-            break;
-        }
-        if (w < 0 && errno != EINTR) {
-            result.error = std::strerror(errno);
-            return result;
-        }
-        if (timeoutMs >= 0 && static_cast<long>(TickCount() - start) >= timeoutMs) {
-            kill(pid, SIGKILL);
-            while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-            }
-            result.timedOut = true;
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    process.endFd = static_cast<int>(::syscall(SYS_pidfd_open, process.pid, 0));
+    return process;
+}
 
+namespace {
+void reaped(StartedProcess& process, ProcessResult& result, int status, bool timedOut)
+{
+    if (WIFEXITED(status))
+        result.exitCode = WEXITSTATUS(status);
+    else if (WIFSIGNALED(status))
+        result.exitCode = 128 + WTERMSIG(status);
+    result.timedOut = timedOut;
     // posix_spawnp reports a missing program only through the child's exit status 127.
     result.started = !(result.exitCode == 127 && !result.timedOut);
     if (!result.started)
         result.error = "program could not be executed";
     result.finished = result.started && !result.timedOut;
-    return result;
+    process.pid = -1;
+    if (process.endFd >= 0)
+        ::close(process.endFd), process.endFd = -1;
+}
+}  // namespace
+
+bool ReapProcess(StartedProcess& process, ProcessResult& result)
+{
+    if (process.pid < 0) {
+        result = ProcessResult();
+        result.error = process.error;
+        return true;
+    }
+    int status = 0;
+    pid_t w = 0;
+    while ((w = waitpid(process.pid, &status, WNOHANG)) < 0 && errno == EINTR) {
+    }
+    if (w == 0)
+        return false;
+    result = ProcessResult();
+    if (w < 0) {
+        // Not a child of this process (any more): nothing can be said of its end.
+        result.error = std::strerror(errno);
+        process.pid = -1;
+        if (process.endFd >= 0)
+            ::close(process.endFd), process.endFd = -1;
+        return true;
+    }
+    reaped(process, result, status, false);
+    return true;
+}
+
+void EndProcess(StartedProcess& process, ProcessResult& result)
+{
+    if (process.pid < 0) {
+        ReapProcess(process, result);
+        return;
+    }
+    result = ProcessResult();
+    kill(process.pid, SIGKILL);
+    int status = 0;
+    while (waitpid(process.pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    reaped(process, result, status, true);
+}
+
+void WaitForProcesses(const std::vector<const StartedProcess*>& processes, long timeoutMs)
+{
+    std::vector<pollfd> ends;
+    for (const StartedProcess* p : processes) {
+        if (!p || p->pid < 0)
+            return; // one has already ended
+        if (p->endFd < 0) {
+            // Without a descriptor to wait on, the children are looked at again shortly.
+            const long ms = timeoutMs < 0 ? 5 : std::min(5L, timeoutMs);
+            std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+            return;
+        }
+        ends.push_back({p->endFd, POLLIN, 0});
+    }
+    if (ends.empty())
+        return;
+    const int ms = timeoutMs < 0 ? -1 : static_cast<int>(std::min<long>(INT32_MAX, timeoutMs));
+    if (::poll(ends.data(), ends.size(), ms) < 0 && errno != EINTR) {
+        // The descriptors cannot be waited on: a short pause before the children are looked at.
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms < 0 ? 5 : std::min(ms, 5)));
+    }
+}
+
+ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& args,
+                         const std::string& workDir, long timeoutMs, const std::string& errorPath)
+{
+    ProcessResult result;
+    StartedProcess process = StartProcess(program, args, workDir, errorPath);
+    if (process.pid < 0) {
+        result.error = process.error;
+        return result;
+    }
+    for (;;) {
+        if (ReapProcess(process, result))
+            return result;
+        long remaining = -1;
+        if (timeoutMs >= 0) {
+            remaining = std::max(0L, timeoutMs - static_cast<long>(TickCount() - process.startTick));
+            if (remaining == 0) {
+                EndProcess(process, result);
+                return result;
+            }
+        }
+        WaitForProcesses({&process}, remaining);
+    }
 }
 
 bool StartDetached(const std::string& program, const std::vector<std::string>& args)

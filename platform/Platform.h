@@ -174,6 +174,32 @@ struct ProcessResult {
 ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& args,
                          const std::string& workDir, long timeoutMs, const std::string& errorPath = std::string());
 
+// A program started by StartProcess and not reaped yet. Not copyable: one owner reaps it.
+struct StartedProcess {
+    StartedProcess() = default;
+    StartedProcess(StartedProcess&& other) noexcept;
+    StartedProcess& operator=(StartedProcess&& other) noexcept;
+    StartedProcess(const StartedProcess&) = delete;
+    StartedProcess& operator=(const StartedProcess&) = delete;
+    ~StartedProcess(); // a process never reaped is ended and reaped here
+
+    int pid = -1;            // -1: the program could not be started (error says why) or was reaped
+    int endFd = -1;          // readable once the program has ended; -1 where the system has none
+    uint32_t startTick = 0;  // TickCount() when it was started
+    std::string error;
+};
+// Starts program as RunProcess does and returns at once.
+StartedProcess StartProcess(const std::string& program, const std::vector<std::string>& args,
+                            const std::string& workDir, const std::string& errorPath = std::string());
+// When process has ended: reaps it and fills result as RunProcess would have (started, finished,
+// exitCode, error) and returns true; false while it still runs. A process that could not be started
+// gives its result at once.
+bool ReapProcess(StartedProcess& process, ProcessResult& result);
+// Ends a process still running (SIGKILL) and reaps it: result as RunProcess's at its time limit.
+void EndProcess(StartedProcess& process, ProcessResult& result);
+// Waits until one of processes may have ended, or timeoutMs milliseconds (negative: without limit).
+void WaitForProcesses(const std::vector<const StartedProcess*>& processes, long timeoutMs);
+
 // Starts program like RunProcess but does not wait for it (the child is reaped in the background).
 // False when it cannot be started.
 bool StartDetached(const std::string& program, const std::vector<std::string>& args);

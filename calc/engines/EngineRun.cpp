@@ -9,6 +9,8 @@
 #include "platform/Platform.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <thread>
 #include <utility>
 
 const wchar_t* const kSimEngineProgram = L"TovraEng";
@@ -38,17 +40,32 @@ std::wstring ExchangeFilePath(const std::wstring& name)
     return IsAbsolutePath(normal) ? normal : AppFolder() + normal;
 }
 
-bool RunEngine(const std::wstring& program, const std::wstring& file, long timeoutMs, std::wstring& error)
+namespace
 {
-    const std::wstring programPath = AppFolder() + program;
+
+// The engine program's full path, or false with the error when it is missing.
+bool engineProgram(const std::wstring& program, std::wstring& programPath, std::wstring& error)
+{
+    programPath = AppFolder() + program;
     const platform::FileInfo info = platform::Stat(WideToUtf8(programPath));
     if (!info.exists || info.isDirectory) {
         error = L"the engine " + programPath + L" is missing";
         return false;
     }
+    return true;
+}
+
+// Starts the engine on file in the program folder (see engineProgram for the path).
+platform::StartedProcess startEngine(const std::wstring& programPath, const std::wstring& file)
+{
     const std::string native = WideToUtf8(programPath);
-    const platform::ProcessResult run =
-        platform::RunProcess(native, {native, WideToUtf8(file)}, WideToUtf8(AppFolder()), timeoutMs);
+    return platform::StartProcess(native, {native, WideToUtf8(file)}, WideToUtf8(AppFolder()));
+}
+
+// What an engine's run came to: true when it ran to its end with status 0, else the error.
+bool engineOutcome(const std::wstring& program, const std::wstring& programPath, const std::wstring& file,
+                   long timeoutMs, const platform::ProcessResult& run, std::wstring& error)
+{
     if (!run.started) {
         error = L"the engine " + programPath + L" cannot be started: " + Utf8ToWide(run.error);
         return false;
@@ -63,6 +80,19 @@ bool RunEngine(const std::wstring& program, const std::wstring& file, long timeo
         return false;
     }
     return true;
+}
+
+} // namespace
+
+bool RunEngine(const std::wstring& program, const std::wstring& file, long timeoutMs, std::wstring& error)
+{
+    std::wstring programPath;
+    if (!engineProgram(program, programPath, error))
+        return false;
+    const std::string native = WideToUtf8(programPath);
+    const platform::ProcessResult run =
+        platform::RunProcess(native, {native, WideToUtf8(file)}, WideToUtf8(AppFolder()), timeoutMs);
+    return engineOutcome(program, programPath, file, timeoutMs, run, error);
 }
 
 bool RunSimEngine(const std::wstring& file, std::wstring& error)
@@ -93,67 +123,115 @@ EngineRunSeries::~EngineRunSeries()
 
 void EngineRunSeries::Stop()
 {
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_closing = true;
-        m_waiting.clear();
+    m_closing = true;
+    for (const int index : m_waiting) {
+        Run& run = m_runs[static_cast<size_t>(index)];
+        run.done = true;
+        run.error = L"the engine " + m_program + L" was not started on " + run.file + L": the runs were stopped";
     }
-    m_changed.notify_all();
-    for (std::thread& worker : m_workers)
-        worker.join();
-    m_workers.clear();
+    m_waiting.clear();
+    while (!m_running.empty())
+        awaitAnyEnd();
 }
 
 void EngineRunSeries::Start(int index, const std::wstring& file)
 {
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        if (m_runs.size() <= static_cast<size_t>(index))
-            m_runs.resize(static_cast<size_t>(index) + 1);
-        Run& run = m_runs[static_cast<size_t>(index)];
-        run.file = file;
-        if (m_closing) {
-            run.done = true;
-            run.error = L"the engine " + m_program + L" was not started on " + file + L": the runs were stopped";
-            return;
-        }
-        m_waiting.push_back(index);
+    if (m_runs.size() <= static_cast<size_t>(index))
+        m_runs.resize(static_cast<size_t>(index) + 1);
+    Run& run = m_runs[static_cast<size_t>(index)];
+    run.file = file;
+    if (m_closing) {
+        run.done = true;
+        run.error = L"the engine " + m_program + L" was not started on " + file + L": the runs were stopped";
+        return;
     }
-    // A worker per run until the bound; the workers then take the queued runs in order. An engine
-    // run waits on its child most of the time, so the workers are threads of their own.
-    if (m_workers.size() < m_atOnce)
-        m_workers.emplace_back([this] { work(); });
-    else
-        m_changed.notify_all();
+    m_waiting.push_back(index);
+    // Runs that ended meanwhile make room for this one.
+    reapEnded();
+    startWaiting();
 }
 
 bool EngineRunSeries::Wait(int index, std::wstring& error)
 {
-    std::unique_lock<std::mutex> lock(m_mutex);
-    m_changed.wait(lock, [&] { return m_runs[static_cast<size_t>(index)].done; });
-    const Run& run = m_runs[static_cast<size_t>(index)];
+    Run& run = m_runs[static_cast<size_t>(index)];
+    reapEnded();
+    startWaiting();
+    while (!run.done)
+        awaitAnyEnd();
     error = run.error;
     return run.ok;
 }
 
-void EngineRunSeries::work()
+void EngineRunSeries::finish(size_t at, const platform::ProcessResult& result)
 {
-    std::unique_lock<std::mutex> lock(m_mutex);
-    for (;;) {
-        m_changed.wait(lock, [&] { return m_closing || !m_waiting.empty(); });
-        if (m_waiting.empty())
-            return;
+    Running& running = m_running[at];
+    Run& run = m_runs[static_cast<size_t>(running.index)];
+    run.ok = engineOutcome(m_program, running.programPath, run.file, m_timeoutMs, result, run.error);
+    run.done = true;
+    m_running.erase(m_running.begin() + static_cast<std::ptrdiff_t>(at));
+}
+
+void EngineRunSeries::startWaiting()
+{
+    while (m_running.size() < m_atOnce && !m_waiting.empty()) {
         const int index = m_waiting.front();
         m_waiting.pop_front();
-        const std::wstring file = m_runs[static_cast<size_t>(index)].file;
-        lock.unlock();
-        std::wstring error;
-        const bool ok = RunEngine(m_program, file, m_timeoutMs, error);
-        lock.lock();
         Run& run = m_runs[static_cast<size_t>(index)];
-        run.ok = ok;
-        run.error = std::move(error);
-        run.done = true;
-        m_changed.notify_all();
+        Running running;
+        running.index = index;
+        if (!engineProgram(m_program, running.programPath, run.error)) {
+            run.done = true;
+            continue;
+        }
+        running.process = startEngine(running.programPath, run.file);
+        m_running.push_back(std::move(running));
+        if (m_running.back().process.pid < 0) {
+            platform::ProcessResult result;
+            platform::ReapProcess(m_running.back().process, result);
+            finish(m_running.size() - 1, result);
+        }
     }
+}
+
+void EngineRunSeries::reapEnded()
+{
+    for (size_t i = 0; i < m_running.size();) {
+        platform::ProcessResult result;
+        if (platform::ReapProcess(m_running[i].process, result))
+            finish(i, result);
+        else
+            ++i;
+    }
+}
+
+void EngineRunSeries::awaitAnyEnd()
+{
+    reapEnded();
+    // Runs past their time limit are ended (as RunEngine ends a run at its limit).
+    long soonest = -1;
+    for (size_t i = 0; i < m_running.size();) {
+        platform::StartedProcess& process = m_running[i].process;
+        const long left = m_timeoutMs < 0 ? -1
+                                          : std::max(0L, m_timeoutMs - static_cast<long>(platform::TickCount() -
+                                                                                          process.startTick));
+        if (left == 0) {
+            platform::ProcessResult result;
+            platform::EndProcess(process, result);
+            finish(i, result);
+            continue;
+        }
+        if (left > 0 && (soonest < 0 || left < soonest))
+            soonest = left;
+        ++i;
+    }
+    if (m_running.empty()) {
+        startWaiting();
+        return;
+    }
+    std::vector<const platform::StartedProcess*> running;
+    for (const Running& r : m_running)
+        running.push_back(&r.process);
+    platform::WaitForProcesses(running, soonest);
+    reapEnded();
+    startWaiting();
 }

@@ -6,11 +6,10 @@
 // ended), or that ends with a status other than 0 fails the run: its exchange file must not be
 // read as results.
 
-#include <condition_variable>
+#include "platform/Platform.h"
+
 #include <deque>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 // How many equation-engine runs may go at once: 0 (the default) takes half the processors the
@@ -41,10 +40,10 @@ std::wstring ExchangeFilePath(const std::wstring& name);
 // results: each file is started as soon as it is handed over, up to `atOnce` runs at a time (0 or
 // less: half the processors, at least one), in the order handed over, and its outcome is taken by
 // its number. Each run is RunEngine's own (same time limit, same error text). Stop() or destroying
-// the series drops the runs not yet started and waits for the ones running. The runs start from
-// threads of their own: a file this process holds open while one starts (and a lock it took on it)
-// is held by the starting program too until that program has started, so a file written meanwhile
-// must be opened for writing only once (a second opening can find the first one's lock still held).
+// the series drops the runs not yet started (they fail saying so) and waits for the ones running.
+// The calling thread starts the programs and awaits them (Start, Wait and Stop start the runs
+// that have room as earlier ones end): no threads of its own, whose setting up and ending cost
+// more than a run's arithmetic. One thread uses a series.
 class EngineRunSeries
 {
   public:
@@ -53,10 +52,10 @@ class EngineRunSeries
     EngineRunSeries(const EngineRunSeries&) = delete;
     EngineRunSeries& operator=(const EngineRunSeries&) = delete;
 
-    // Queues run number index (0, 1, ... in order) on file; after Stop() the run fails at once.
+    // Queues run number index (0, 1, ... in order) on file, started at once when there is room;
+    // after Stop() the run fails at once.
     void Start(int index, const std::wstring& file);
-    // Waits for run index (started before, and not dropped by Stop()) to end: RunEngine's answer
-    // and error.
+    // Waits for run index (started before) to end: RunEngine's answer and error.
     bool Wait(int index, std::wstring& error);
     // Drops the runs not started yet and waits for the running ones to end.
     void Stop();
@@ -68,15 +67,25 @@ class EngineRunSeries
         bool ok = false;
         std::wstring error;
     };
-    void work();
+    struct Running {
+        int index = 0;
+        std::wstring programPath;
+        platform::StartedProcess process;
+    };
+    // Starts queued runs while fewer than atOnce run.
+    void startWaiting();
+    // Takes the outcome of every run that has ended.
+    void reapEnded();
+    // Waits until a run ends (or reaches its time limit, when it is ended) and starts the next.
+    void awaitAnyEnd();
+    // Records the outcome of m_running[at] and forgets it.
+    void finish(size_t at, const platform::ProcessResult& result);
 
     std::wstring m_program;
     long m_timeoutMs;
     size_t m_atOnce;
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
     std::vector<Run> m_runs;
     std::deque<int> m_waiting;
+    std::vector<Running> m_running;
     bool m_closing = false;
-    std::vector<std::thread> m_workers;
 };

@@ -129,9 +129,8 @@ bool CalcoloEquation(SolarDoc* sub)
     // The months do not depend on each other's results: each month's engine starts as soon as its
     // file is written, the engines run side by side, and the results are taken in month order, so
     // the variables, their order and the failure reported (the first month in order that fails,
-    // with its own reason) are those of one month after the other. A program starting while this
-    // process writes a file holds that file's lock until it has started: each file is opened for
-    // writing once.
+    // with its own reason) are those of one month after the other. The engines are started and
+    // awaited from this thread, between the writing of the files.
     struct Month {
         std::wstring path, humidity;
     };

@@ -10,6 +10,11 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -65,6 +70,79 @@ const Ending kEndings[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Engines, EngineEndings, ::testing::ValuesIn(kEndings),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A series of runs answers for each file what RunEngine answers for it alone, whatever the number
+// of runs at a time; never more of them run at once than asked for, and the runs dropped by Stop()
+// never start.
+class EngineSeriesTest : public EngineRunTest, public ::testing::WithParamInterface<int>
+{
+};
+
+TEST_P(EngineSeriesTest, EachRunAnswersAsItWouldAlone)
+{
+    // The file name says how the run ends; each run marks itself running in a folder of its own
+    // while it lasts and writes down how many were running then.
+    script("mkdir running.$1 && ls -d running.* | wc -l >> counts.txt\n"
+           "case $1 in\n"
+           "  fail*) rmdir running.$1; exit 3;;\n"
+           "  crash*) rmdir running.$1; kill -SEGV $$;;\n"
+           "esac\n"
+           "sleep 0.05; rmdir running.$1");
+    // (A run at its time limit is ended as RunEngine ends it: EquationDriverTest's hanging month.)
+    const std::vector<std::wstring> files = {L"ok0", L"fail1", L"ok2", L"crash3", L"ok4", L"ok5", L"ok6", L"fail7"};
+    std::vector<std::pair<bool, std::wstring>> alone;
+    for (const std::wstring& file : files) {
+        std::wstring why;
+        const bool ok = RunEngine(L"Engine", file, 10000, why);
+        alone.emplace_back(ok, why);
+    }
+    fs::remove(app.path() / "counts.txt");
+
+    const int atOnce = GetParam();
+    EngineRunSeries series(L"Engine", 10000, atOnce);
+    for (size_t i = 0; i < files.size(); ++i)
+        series.Start(static_cast<int>(i), files[i]);
+    for (size_t i = 0; i < files.size(); ++i) {
+        std::wstring why;
+        const bool ok = series.Wait(static_cast<int>(i), why);
+        EXPECT_EQ(ok, alone[i].first) << WideToUtf8(files[i]);
+        EXPECT_EQ(why, alone[i].second) << WideToUtf8(files[i]);
+    }
+    std::istringstream counts(TempAppFolder::read(app.path() / "counts.txt"));
+    int runs = 0;
+    for (int n; counts >> n; ++runs)
+        EXPECT_LE(n, atOnce);
+    EXPECT_EQ(runs, static_cast<int>(files.size()));
+}
+
+TEST_P(EngineSeriesTest, RunsDroppedByStopNeverStartAndSaySo)
+{
+    script("echo $1 >> started.txt; sleep 0.05");
+    const int atOnce = GetParam();
+    EngineRunSeries series(L"Engine", 5000, atOnce);
+    for (int i = 0; i < 6; ++i)
+        series.Start(i, L"m" + std::to_wstring(i));
+    series.Stop();
+    series.Start(6, L"m6");
+    // The runs started are the first ones handed over (those running at once write in any order).
+    std::istringstream started(TempAppFolder::read(app.path() / "started.txt"));
+    std::set<std::string> names;
+    for (std::string name; started >> name;)
+        names.insert(name);
+    std::set<std::string> first;
+    for (int i = 0; i < std::min(atOnce, 6); ++i)
+        first.insert("m" + std::to_string(i));
+    EXPECT_EQ(names, first);
+    for (int i = 0; i < 7; ++i) {
+        std::wstring why;
+        const bool ran = i < atOnce && i < 6;
+        EXPECT_EQ(series.Wait(i, why), ran) << i;
+        if (!ran)
+            EXPECT_EQ(why, L"the engine Engine was not started on m" + std::to_wstring(i) + L": the runs were stopped");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(AtOnce, EngineSeriesTest, ::testing::Values(1, 2, 4, 8));
 
 TEST(ExchangeFilePathTest, RelativeNamesLieInTheProgramFolder)
 {

@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -77,6 +79,60 @@ TEST(RunProcess, ProgramPastTheLimitIsEnded)
     EXPECT_TRUE(r.timedOut);
     EXPECT_FALSE(r.finished);
     EXPECT_LT(elapsed, 5000u);
+}
+
+// Programs started without waiting are awaited together and each reaped with its own ending: the
+// one that ends first is found first, a running one is not reaped, one ended at its limit counts
+// as timed out, and a program that does not exist gives RunProcess's answer.
+TEST(StartProcess, SeveralAreAwaitedTogetherEachWithItsOwnEnding)
+{
+    platform::StartedProcess quick = platform::StartProcess("sh", {"sh", "-c", "exit 5"}, "");
+    platform::StartedProcess slow = platform::StartProcess("sleep", {"sleep", "30"}, "");
+    platform::StartedProcess missing = platform::StartProcess("no-such-program-tovra", {"no-such-program-tovra"}, "");
+    ASSERT_GE(quick.pid, 0);
+    ASSERT_GE(slow.pid, 0);
+
+    platform::ProcessResult result;
+    const uint32_t start = platform::TickCount();
+    while (!platform::ReapProcess(quick, result) && platform::TickCount() - start < 10000)
+        platform::WaitForProcesses({&quick, &slow}, 10000);
+    EXPECT_TRUE(result.started);
+    EXPECT_TRUE(result.finished);
+    EXPECT_EQ(result.exitCode, 5);
+    EXPECT_EQ(quick.pid, -1);
+
+    EXPECT_FALSE(platform::ReapProcess(slow, result));
+    platform::WaitForProcesses({&slow}, 50); // returns at the limit while the program runs on
+    EXPECT_FALSE(platform::ReapProcess(slow, result));
+    platform::EndProcess(slow, result);
+    EXPECT_TRUE(result.started);
+    EXPECT_TRUE(result.timedOut);
+    EXPECT_FALSE(result.finished);
+    EXPECT_EQ(result.exitCode, 128 + SIGKILL);
+
+    while (!platform::ReapProcess(missing, result))
+        platform::WaitForProcesses({&missing}, 1000);
+    const platform::ProcessResult alone = platform::RunProcess("no-such-program-tovra", {"no-such-program-tovra"}, "", 5000);
+    EXPECT_EQ(result.started, alone.started);
+    EXPECT_EQ(result.finished, alone.finished);
+    EXPECT_EQ(result.exitCode, alone.exitCode);
+    EXPECT_EQ(result.error, alone.error);
+}
+
+// A started program that nobody reaps is ended and reaped when its handle goes: no child is left.
+TEST(StartProcess, AHandleLetGoEndsItsProgram)
+{
+    int pid = -1;
+    {
+        platform::StartedProcess p = platform::StartProcess("sleep", {"sleep", "30"}, "");
+        ASSERT_GE(p.pid, 0);
+        pid = p.pid;
+        platform::StartedProcess moved = std::move(p);
+        EXPECT_EQ(p.pid, -1);
+        EXPECT_EQ(moved.pid, pid);
+    }
+    // Reaped already: the process id is no child of this process any more.
+    EXPECT_EQ(::waitpid(pid, nullptr, WNOHANG), -1);
 }
 
 TEST(File, SecondWriterIsRefusedAndFirstContentKept)
