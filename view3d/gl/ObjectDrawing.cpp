@@ -471,6 +471,11 @@ bool sameVec(const Vec3& a, const Vec3& b)
     return a.x == b.x && a.y == b.y && a.z == b.z;
 }
 
+bool sameMatrix(const Matrice& a, const Matrice& b)
+{
+    return std::memcmp(a.m, b.m, sizeof a.m) == 0;
+}
+
 } // namespace
 
 bool DrawnBox(const Object& o, Vec3& a, Vec3& b)
@@ -512,12 +517,12 @@ bool DesignObjectsDrawing::leftOut(const Object& o, const ViewVolume& volume)
     return true;
 }
 
-int DesignObjectsDrawing::detailCut(const Vec3* box, const ViewVolume& volume, float& pointSize)
+int DesignObjectsDrawing::detailCut(const ViewVolume::BoxSight* sight, float& pointSize)
 {
     pointSize = 0;
-    if (!simplifySmall || !box)
+    if (!simplifySmall || !sight)
         return 0;
-    const double span = volume.PixelSpan(box[0], box[1]);
+    const double span = sight->span;
     if (!(span < kDetailFromPixels))
         return 0;
     ++simplifiedCount;
@@ -571,20 +576,40 @@ double stretchOf(const Object& o)
 
 } // namespace
 
-int DesignObjectsDrawing::levelFor(const Object& o, const Vec3* box, const ViewVolume& volume)
+bool DesignObjectsDrawing::BoxRecord::Holds(const Object& o) const
 {
-    if (!coarserSolids || !box || !o.model)
+    return object == &o && model == o.model && kind == o.geometryKind && elongation == o.elongation &&
+           vertexCount == o.model->vertices.size() &&
+           sameVec(modelMin, o.model->bboxMin) && sameVec(modelMax, o.model->bboxMax) && sameMatrix(world, o.world);
+}
+
+void DesignObjectsDrawing::BoxRecord::Take(const Object& o)
+{
+    object = &o;
+    model = o.model;
+    kind = o.geometryKind;
+    elongation = o.elongation;
+    modelMin = o.model->bboxMin;
+    modelMax = o.model->bboxMax;
+    vertexCount = o.model->vertices.size();
+    world = o.world;
+    boxed = DrawnBox(o, box[0], box[1]);
+    stretch = stretchOf(o);
+}
+
+int DesignObjectsDrawing::levelFor(const Object& o, const ViewVolume::BoxSight* sight, double stretch)
+{
+    if (!coarserSolids || !sight || !o.model)
         return 0;
     const std::vector<SolidLevel>& levels = solidLevels(*o.model).levels;
     if (levels.empty())
         return 0;
-    const double stretch = stretchOf(o);
     // Pixels per world unit of move, bounded over the box grown by the largest move of any level
     // (and so for every smaller one).
     double largest = 0;
     for (const SolidLevel& level : levels)
         largest = std::max(largest, level.error * stretch);
-    const double perUnit = largest > 0 ? volume.PixelsMoved(box[0], box[1], largest) / largest : 0;
+    const double perUnit = largest > 0 ? sight->Moved(largest) / largest : 0;
     const int chosen = SolidLevel::Coarsest(levels, stretch * perUnit, kMostPixelsMoved);
     if (chosen < 0)
         return 0;
@@ -659,6 +684,7 @@ void DesignObjectsDrawing::Draw(const std::vector<Object*>& objects, const GlVie
     // What this viewport draws, in order: objects whose drawn box lies outside its view volume
     // are left out (nothing of them could reach a pixel).
     const ViewVolume volume = ViewVolume::Of(vp, kCullMarginPixels);
+    ++m_drawCall;
     if (facesTogether)
         updateFaces(objects);
     m_drawnSlots.clear();
@@ -667,13 +693,20 @@ void DesignObjectsDrawing::Draw(const std::vector<Object*>& objects, const GlVie
     m_outlineBox.clear();
     m_outlineLevel.clear();
     m_lined.clear();
-    for (Object* o : objects) {
+    // Each object's drawn box, kept from frame to frame and shared by the viewports.
+    m_boxes.resize(objects.size());
+    for (size_t i = 0; i < objects.size(); ++i) {
+        Object* o = objects[i];
         if (!o)
             continue;
-        // The box is worked out once for leaving out and for the detail.
-        Vec3 box[2];
-        const bool boxed = o->model && DrawnBox(*o, box[0], box[1]);
-        if (boxed && leaveOutUnseen && volume.Excludes(box[0], box[1])) {
+        BoxRecord& record = m_boxes[i];
+        if (o->model && !record.Holds(*o))
+            record.Take(*o);
+        // The box is projected once for leaving out, the detail and the level.
+        const bool boxed = o->model && record.boxed;
+        const Vec3* box = record.box;
+        const ViewVolume::BoxSight sight = boxed ? volume.Sight(box[0], box[1]) : ViewVolume::BoxSight();
+        if (boxed && leaveOutUnseen && sight.excluded) {
             ++leftOutCount;
             continue;
         }
@@ -683,12 +716,12 @@ void DesignObjectsDrawing::Draw(const std::vector<Object*>& objects, const GlVie
             const DrawCase drawCase = o->GetDrawStyle().drawCase;
             const bool own = drawCase == DrawCase::Defined || drawCase == DrawCase::Outlined;
             const Model& m = *o->model;
-            const int cut = own ? detailCut(boxed ? box : nullptr, volume, planned.point) : 0;
+            const int cut = own ? detailCut(boxed ? &sight : nullptr, planned.point) : 0;
             if (cut == 2)
                 planned.middle = (box[0] + box[1]) * 0.5;
             planned.ownColours = own;
             if (own && cut < 2)
-                planned.level = levelFor(*o, boxed ? box : nullptr, volume);
+                planned.level = levelFor(*o, boxed ? &sight : nullptr, record.stretch);
             if (drawCase == DrawCase::Outlined && cut < 2) {
                 m_outlined.push_back(o);
                 m_outlineBox.push_back(cut == 1);
@@ -874,10 +907,6 @@ Vec3 cameraBack(const GlViewport& vp)
     return Vec3(vp.camera.m[2][0], vp.camera.m[2][1], vp.camera.m[2][2]);
 }
 
-bool sameMatrix(const Matrice& a, const Matrice& b)
-{
-    return std::memcmp(a.m, b.m, sizeof a.m) == 0;
-}
 
 } // namespace
 
@@ -1120,6 +1149,10 @@ DesignObjectsDrawing::~DesignObjectsDrawing()
 const DesignObjectsDrawing::FaceShape& DesignObjectsDrawing::faceShape(const Model& m)
 {
     FaceShape& s = m_faceShapes[&m];
+    // Looked at once per drawing of a viewport: the model cannot change meanwhile.
+    if (s.checkedIn == m_drawCall && m_drawCall != 0)
+        return s;
+    s.checkedIn = m_drawCall;
     const ModelLevels& solid = solidLevels(m);
     if (s.indices == m.vertexIndices.data() && s.indexCount == m.vertexIndices.size() &&
         s.normalIndexCount == m.normalIndices.size() && s.triangleCount == m.faceMaterials.size() &&
@@ -1129,6 +1162,7 @@ const DesignObjectsDrawing::FaceShape& DesignObjectsDrawing::faceShape(const Mod
     s = FaceShape{};
     ++m_shapesMade;
     s.levelsMade = solid.made;
+    s.checkedIn = m_drawCall;
     s.indices = m.vertexIndices.data();
     s.indexCount = m.vertexIndices.size();
     s.normalIndexCount = m.normalIndices.size();

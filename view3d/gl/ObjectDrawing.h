@@ -6,6 +6,7 @@
 
 #include "view3d/model/GlViewport.h"
 #include "view3d/model/SolidLevels.h"
+#include "view3d/model/ViewVolume.h"
 
 #include <GL/gl.h>
 
@@ -54,7 +55,9 @@ void FallbackBox(const Object& object, Vec3& min, Vec3& max);
 // Where an object in its own colours shows so small that a coarser level of its model's solid
 // (SolidLevels) moves no point of it by more than kMostPixelsMoved pixels in a viewport, its faces
 // (when in the shared buffer) and its outline are drawn from the coarsest such level there; the
-// buffer holds each model's levels beside its full solid.
+// buffer holds each model's levels beside its full solid. Each object's drawn box is kept from frame
+// to frame (remade when its model, the model's box, its pose or elongation changes) and projected
+// once per viewport for leaving out, detail and level.
 // One per view; the GL context must be current while it draws, and should be when it goes (its
 // buffers are freed then).
 class DesignObjectsDrawing
@@ -123,9 +126,28 @@ class DesignObjectsDrawing
     // How an object in its own colours is drawn in a viewport: 0 in full detail, 1 without
     // outline and lines, 2 as a point (pointSize its width).
     // box: the object's drawn box (min, max), null when it has none.
-    int detailCut(const Vec3* box, const class ViewVolume& volume, float& pointSize);
-    // The level of the object's solid drawn in the viewport (see PlannedObject::level).
-    int levelFor(const Object& object, const Vec3* box, const class ViewVolume& volume);
+    // sight: the object's drawn box seen in the viewport, null when it has none.
+    int detailCut(const ViewVolume::BoxSight* sight, float& pointSize);
+    // The level of the object's solid drawn in the viewport (see PlannedObject::level); stretch:
+    // how far a model unit goes in the world at most (BoxRecord).
+    int levelFor(const Object& object, const ViewVolume::BoxSight* sight, double stretch);
+    // An object's drawn box as it was last worked out, with what it was worked out from.
+    struct BoxRecord {
+        const Object* object = nullptr;
+        const Model* model = nullptr;
+        int kind = 0;
+        float elongation = 1;
+        Vec3 modelMin, modelMax;
+        size_t vertexCount = 0;
+        Matrice world;
+        bool boxed = false; // DrawnBox's answer, box its box
+        Vec3 box[2];
+        double stretch = 1; // how far a model unit goes in the world at most, stretched or not
+        // True when it was worked out from what the object (with a model) shows now.
+        bool Holds(const Object& object) const;
+        void Take(const Object& object);
+    };
+    std::vector<BoxRecord> m_boxes; // per position in the objects last drawn
     // The levels of a model's solid, made once per model.
     struct ModelLevels {
         const void* vertices = nullptr; // the model's arrays they were made from
@@ -224,6 +246,7 @@ class DesignObjectsDrawing
         std::vector<Vec4> colours;
         std::vector<int> kinds;
         size_t levelsMade = 0; // ModelLevels::made it was made with
+        size_t checkedIn = 0;  // the drawing (m_drawCall) it was last found current in
         bool together = false;
         std::vector<FaceCorners> levels; // the full solid, then each level of SolidLevels
         std::vector<GLuint> levelFirst;  // per level: its first corner; then the corner count
@@ -263,6 +286,7 @@ class DesignObjectsDrawing
     // Draws the triangles of the viewport's drawn slots from .. to (exclusive).
     void drawFaces(const ViewportFaces& kept, size_t from, size_t to);
     std::unordered_map<const Model*, FaceShape> m_faceShapes;
+    size_t m_drawCall = 0; // counts the drawings of a viewport
     size_t m_shapesMade = 0;
     WorldFaces m_faces;
     std::array<ViewportFaces, 4> m_viewportFaces;

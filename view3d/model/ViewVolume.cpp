@@ -39,36 +39,73 @@ void ViewVolume::clipCorner(const Vec3& a, const Vec3& b, int corner, double c[4
 
 double ViewVolume::PixelSpan(const Vec3& a, const Vec3& b) const
 {
+    return Sight(a, b).span;
+}
+
+bool ViewVolume::Excludes(const Vec3& a, const Vec3& b) const
+{
+    return Sight(a, b).excluded;
+}
+
+double ViewVolume::PixelsMoved(const Vec3& a, const Vec3& b, double distance) const
+{
+    return Sight(a, b).Moved(distance);
+}
+
+ViewVolume::BoxSight ViewVolume::Sight(const Vec3& a, const Vec3& b) const
+{
     constexpr double unbounded = std::numeric_limits<double>::infinity();
-    if (m_halfWidthPixels <= 0 || m_halfHeightPixels <= 0)
-        return unbounded;
+    BoxSight sight;
+    sight.m_volume = this;
+    // Corners outside each plane: x < -gx w, x > gx w, y < -gy w, y > gy w, z < -w, z > w.
+    int outside[6] = {};
     double left = 0, right = 0, bottom = 0, top = 0;
     for (int corner = 0; corner < 8; ++corner) {
         double c[4];
         clipCorner(a, b, corner, c);
-        if (!(c[3] > 0))
-            return unbounded;
+        const double wx = m_growX * c[3], wy = m_growY * c[3];
+        outside[0] += c[0] < -wx;
+        outside[1] += c[0] > wx;
+        outside[2] += c[1] < -wy;
+        outside[3] += c[1] > wy;
+        outside[4] += c[2] < -c[3];
+        outside[5] += c[2] > c[3];
+        sight.m_wLeast = corner ? std::min(sight.m_wLeast, c[3]) : c[3];
+        sight.m_xMost = std::max(sight.m_xMost, std::fabs(c[0]));
+        sight.m_yMost = std::max(sight.m_yMost, std::fabs(c[1]));
+        if (!(c[3] > 0)) {
+            sight.m_inFront = false;
+            continue;
+        }
         const double x = c[0] / c[3] * m_halfWidthPixels, y = c[1] / c[3] * m_halfHeightPixels;
         left = corner ? std::min(left, x) : x;
         right = corner ? std::max(right, x) : x;
         bottom = corner ? std::min(bottom, y) : y;
         top = corner ? std::max(top, y) : y;
     }
-    return std::max(right - left, top - bottom);
+    for (int plane : outside)
+        sight.excluded = sight.excluded || plane == 8;
+    sight.span = !sight.m_inFront || m_halfWidthPixels <= 0 || m_halfHeightPixels <= 0
+                     ? unbounded
+                     : std::max(right - left, top - bottom);
+    return sight;
 }
 
-double ViewVolume::PixelsMoved(const Vec3& a, const Vec3& b, double distance) const
+double ViewVolume::BoxSight::Moved(double distance) const
 {
     constexpr double unbounded = std::numeric_limits<double>::infinity();
-    if (m_halfWidthPixels <= 0 || m_halfHeightPixels <= 0)
+    const ViewVolume& v = *m_volume;
+    if (v.m_halfWidthPixels <= 0 || v.m_halfHeightPixels <= 0)
         return unbounded;
     if (!(distance > 0))
         return 0;
-    const Matrice& t = m_toClip;
+    const Matrice& t = v.m_toClip;
     // Column j of the matrix: how clip coordinate j changes with the point (x, y, z).
-    auto length = [&t](int j) { return std::sqrt(t.m[0][j] * t.m[0][j] + t.m[1][j] * t.m[1][j] + t.m[2][j] * t.m[2][j]); };
+    auto length = [&t](int j) {
+        return std::sqrt(t.m[0][j] * t.m[0][j] + t.m[1][j] * t.m[1][j] + t.m[2][j] * t.m[2][j]);
+    };
     auto sum = [&t](int j) { return std::fabs(t.m[0][j]) + std::fabs(t.m[1][j]) + std::fabs(t.m[2][j]); };
-    const double wx = m_halfWidthPixels, hy = m_halfHeightPixels;
+    const double wx = v.m_halfWidthPixels, hy = v.m_halfHeightPixels;
     if (t.m[0][3] == 0 && t.m[1][3] == 0 && t.m[2][3] == 0) {
         // w is the same everywhere: the screen moves by the point's move times a fixed 2 x 3 map,
         // whose largest stretch is the root of the larger eigenvalue of its 2 x 2 square.
@@ -89,41 +126,12 @@ double ViewVolume::PixelsMoved(const Vec3& a, const Vec3& b, double distance) co
     // wx (|column x| + |cx / w| |column w|) distance / w along the move, which stays inside the box
     // grown by distance on every side. There w and |cx| are bounded from the box's corners (linear
     // in the point) and how far the corners go.
-    double wLeast = 0, xMost = 0, yMost = 0;
-    for (int corner = 0; corner < 8; ++corner) {
-        double c[4];
-        clipCorner(a, b, corner, c);
-        wLeast = corner ? std::min(wLeast, c[3]) : c[3];
-        xMost = std::max(xMost, std::fabs(c[0]));
-        yMost = std::max(yMost, std::fabs(c[1]));
-    }
-    wLeast -= distance * sum(3);
+    const double wLeast = m_wLeast - distance * sum(3);
     if (!(wLeast > 0))
         return unbounded;
-    xMost += distance * sum(0);
-    yMost += distance * sum(1);
+    const double xMost = m_xMost + distance * sum(0);
+    const double yMost = m_yMost + distance * sum(1);
     const double movedX = wx * (length(0) + xMost / wLeast * length(3)) * distance / wLeast;
     const double movedY = hy * (length(1) + yMost / wLeast * length(3)) * distance / wLeast;
     return std::sqrt(movedX * movedX + movedY * movedY);
-}
-
-bool ViewVolume::Excludes(const Vec3& a, const Vec3& b) const
-{
-    // Corners outside each plane: x < -gx w, x > gx w, y < -gy w, y > gy w, z < -w, z > w.
-    int outside[6] = {};
-    for (int corner = 0; corner < 8; ++corner) {
-        double c[4];
-        clipCorner(a, b, corner, c);
-        const double wx = m_growX * c[3], wy = m_growY * c[3];
-        outside[0] += c[0] < -wx;
-        outside[1] += c[0] > wx;
-        outside[2] += c[1] < -wy;
-        outside[3] += c[1] > wy;
-        outside[4] += c[2] < -c[3];
-        outside[5] += c[2] > c[3];
-    }
-    for (int plane : outside)
-        if (plane == 8)
-            return true;
-    return false;
 }

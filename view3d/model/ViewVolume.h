@@ -37,6 +37,24 @@ class ViewVolume
     // grown by distance reaches the eye's plane or the size in pixels is unknown.
     double PixelsMoved(const Vec3& min, const Vec3& max, double distance) const;
 
+    // What the three above tell of one box, from one projection of its corners: Excludes,
+    // PixelSpan, and Moved(distance) as PixelsMoved.
+    class BoxSight
+    {
+      public:
+        bool excluded = false;
+        double span = 0;
+        double Moved(double distance) const;
+
+      private:
+        friend class ViewVolume;
+        const ViewVolume* m_volume = nullptr;
+        bool m_inFront = true;        // every corner in front of the eye's plane
+        double m_wLeast = 0;          // the least clip w of the corners
+        double m_xMost = 0, m_yMost = 0; // the largest |clip x|, |clip y| of the corners
+    };
+    BoxSight Sight(const Vec3& min, const Vec3& max) const;
+
   private:
     static ViewVolume ofViewport(const GlViewport& viewport, double marginPixels, const Matrice& toClip);
     // Corner (bit 0: x, 1: y, 2: z of max, else of min) of the box in clip coordinates x y z w.
