@@ -595,7 +595,7 @@ bool textsWithinLimitByBytes(const char* bytes, size_t length, const xmlDoc* doc
 
 } // namespace
 
-bool XmlTree::Parse(const char* bytes, int length)
+bool XmlTree::Parse(const char* bytes, int length, bool showFailure)
 {
     root = nullptr;
     refusal.clear();
@@ -603,13 +603,15 @@ bool XmlTree::Parse(const char* bytes, int length)
               ? xmlReadMemory(bytes, length, nullptr, nullptr, BatchMode ? kBatchParseOptions : kParseOptions)
               : nullptr;
     if (!doc) {
-        ShowErrorById(857, L"xmlReadMemory");
+        if (showFailure)
+            ShowErrorById(857, L"xmlReadMemory");
         return false;
     }
     doc->_private = this;
     xmlNode* node = xmlDocGetRootElement(doc);
     if (!node) {
-        ShowErrorById(857, L"xmlDocGetRootElement");
+        if (showFailure)
+            ShowErrorById(857, L"xmlDocGetRootElement");
         return false;
     }
     if (!textsWithinLimitByBytes(bytes, static_cast<size_t>(length), doc))
@@ -617,7 +619,8 @@ bool XmlTree::Parse(const char* bytes, int length)
     if (!refusal.empty()) {
         xmlFreeDoc(doc);
         doc = nullptr;
-        ShowError(L"XML: " + refusal);
+        if (showFailure)
+            ShowError(L"XML: " + refusal);
         return false;
     }
     root = XmlNode::Wrap(node);

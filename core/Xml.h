@@ -136,8 +136,9 @@ struct XmlTree {
     // Parses length bytes (encoding from the declaration, else UTF-8). False after
     // ShowErrorById(857, "xmlReadMemory") for a malformed document (doc is then null) or
     // ShowErrorById(857, "xmlDocGetRootElement") when there is no root; false with refusal set (and
-    // shown) when a text is longer than kXmlTextByteLimit (doc is then null).
-    bool Parse(const char* bytes, int length);
+    // shown) when a text is longer than kXmlTextByteLimit (doc is then null). With showFailure
+    // false nothing is shown or logged (the same answer, refusal set the same).
+    bool Parse(const char* bytes, int length, bool showFailure = true);
     // Reads the whole file (program folder first for relative paths) and parses it. False without
     // a message when the file cannot be read or is empty; false after the parse's message and
     // ShowErrorById(846, path) when it does not parse.

@@ -131,7 +131,7 @@ void EngineRunSeries::Stop()
     }
     m_waiting.clear();
     while (!m_running.empty())
-        awaitAnyEnd();
+        AwaitAnyEnd();
 }
 
 void EngineRunSeries::Start(int index, const std::wstring& file)
@@ -157,9 +157,16 @@ bool EngineRunSeries::Wait(int index, std::wstring& error)
     reapEnded();
     startWaiting();
     while (!run.done)
-        awaitAnyEnd();
+        AwaitAnyEnd();
     error = run.error;
     return run.ok;
+}
+
+bool EngineRunSeries::Ended(int index)
+{
+    reapEnded();
+    startWaiting();
+    return index >= 0 && static_cast<size_t>(index) < m_runs.size() && m_runs[static_cast<size_t>(index)].done;
 }
 
 void EngineRunSeries::finish(size_t at, const platform::ProcessResult& result)
@@ -204,7 +211,7 @@ void EngineRunSeries::reapEnded()
     }
 }
 
-void EngineRunSeries::awaitAnyEnd()
+void EngineRunSeries::AwaitAnyEnd()
 {
     reapEnded();
     // Runs past their time limit are ended (as RunEngine ends a run at its limit).

@@ -57,6 +57,10 @@ class EngineRunSeries
     void Start(int index, const std::wstring& file);
     // Waits for run index (started before) to end: RunEngine's answer and error.
     bool Wait(int index, std::wstring& error);
+    // Whether run index has ended (its outcome then comes from Wait at once); starts what has room.
+    bool Ended(int index);
+    // Waits until some run ends or reaches its time limit (at once when none runs).
+    void AwaitAnyEnd();
     // Drops the runs not started yet and waits for the running ones to end.
     void Stop();
 
@@ -76,8 +80,6 @@ class EngineRunSeries
     void startWaiting();
     // Takes the outcome of every run that has ended.
     void reapEnded();
-    // Waits until a run ends (or reaches its time limit, when it is ended) and starts the next.
-    void awaitAnyEnd();
     // Records the outcome of m_running[at] and forgets it.
     void finish(size_t at, const platform::ProcessResult& result);
 

@@ -161,6 +161,31 @@ bool CalcoloEquation(SolarDoc* sub)
         runs.Stop();
         return failCase(sub, reason);
     };
+    // A later month whose engine ended before an earlier one's has its results read (and its
+    // balance part made) meanwhile; a file that does not read is left to be read in turn, which
+    // reports it as before.
+    struct EarlyResults {
+        bool read = false;
+        Vars results;
+    };
+    std::vector<EarlyResults> early(months.size());
+    auto readEnded = [&](int from) {
+        for (int k = from; k < static_cast<int>(months.size()); ++k) {
+            std::wstring error;
+            if (early[k].read || !runs.Ended(k) || !runs.Wait(k, error))
+                continue;
+            early[k].read = ReadSimResultsQuietly(sub, months[k].path, &early[k].results, L"_" + FormatInt(k));
+            if (!early[k].read) {
+                early[k].results = Vars();
+                continue;
+            }
+            // A copy: the reads below add the names they miss, which the month's results taken
+            // in turn must not hold (the balance part was made after they were taken).
+            Vars seen = early[k].results;
+            if (seen.Get(L"Status", L"") == L"1")
+                balanceWork.Month(k, seen, months[k].humidity);
+        }
+    };
     for (int m = 0; m < 12; ++m) {
         if (m == static_cast<int>(months.size())) {
             runs.Stop();
@@ -175,17 +200,25 @@ bool CalcoloEquation(SolarDoc* sub)
         P.Set(L"HR_HOUR" + sfx, months[m].humidity);
 
         const std::wstring& path = months[m].path;
+        while (!runs.Ended(m)) {
+            runs.AwaitAnyEnd();
+            readEnded(m + 1);
+        }
         std::wstring error;
         if (!runs.Wait(m, error))
             return fail(error);
         Vars monthResults;
-        if (!ReadSimResults(sub, path, &monthResults, sfx))
+        const bool readEarly = early[m].read;
+        if (readEarly)
+            monthResults = std::move(early[m].results);
+        else if (!ReadSimResults(sub, path, &monthResults, sfx))
             return fail(L"the results of " + path + L" cannot be read");
         if (monthResults.Get(L"Status", L"") != L"1")
             return fail(L"the engine reports a failure for " + path + L": " + monthResults.Get(L"Message", L""));
         for (int i = 0; i < monthResults.Count(); ++i)
             P.Set(monthResults.names[i], monthResults.values[i]);
-        balanceWork.Month(m, monthResults, months[m].humidity);
+        if (!readEarly)
+            balanceWork.Month(m, monthResults, months[m].humidity);
     }
     EquationEnergyBalances(P, &balanceWork);
     // The figures of the result rows as printed, and their monthly curves, for the results window.

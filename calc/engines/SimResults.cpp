@@ -75,13 +75,12 @@ std::wstring ChartSeriesText(const std::vector<float>& times, const std::vector<
     return out + L")";
 }
 
-bool ReadSimResults(SolarDoc* sub, const std::wstring& path, Vars* target, const std::wstring& suffix)
+namespace
 {
-    if (!target || !FileExists(path))
-        return false;
-    XmlTree tree;
-    if (!tree.Load(path))
-        return false;
+
+// The results of a parsed result file (see ReadSimResults); frees tree.
+bool readResults(SolarDoc* sub, XmlTree& tree, Vars* target, const std::wstring& suffix)
+{
     XmlNode* results = XmlNode::FindChild(tree.root, L"PostEvals");
     if (!results) {
         tree.Free();
@@ -170,6 +169,32 @@ bool ReadSimResults(SolarDoc* sub, const std::wstring& path, Vars* target, const
     out.ReadXml(info);
     tree.Free();
     return true;
+}
+
+} // namespace
+
+bool ReadSimResults(SolarDoc* sub, const std::wstring& path, Vars* target, const std::wstring& suffix)
+{
+    if (!target || !FileExists(path))
+        return false;
+    XmlTree tree;
+    if (!tree.Load(path))
+        return false;
+    return readResults(sub, tree, target, suffix);
+}
+
+bool ReadSimResultsQuietly(SolarDoc* sub, const std::wstring& path, Vars* target, const std::wstring& suffix)
+{
+    if (!target || !FileExists(path))
+        return false;
+    // XmlTree::Load's reading, with the parse's failure kept quiet.
+    std::string bytes;
+    if (!ReadFileToStringA(bytes, path) || bytes.empty())
+        return false;
+    XmlTree tree;
+    if (!tree.Parse(bytes.data(), static_cast<int>(bytes.size()), false))
+        return false;
+    return readResults(sub, tree, target, suffix);
 }
 
 bool FailEngineCase(SolarDoc* sub, const std::wstring& module, const std::wstring& reason)

@@ -15,6 +15,9 @@ class Vars;
 // "Info" element; false when the file is missing or not XML or has no "PostEvals" (nothing set),
 // or has no "Info" (the results are set).
 bool ReadSimResults(SolarDoc* sub, const std::wstring& path, Vars* target, const std::wstring& suffix);
+// ReadSimResults without a word when the file does not parse: nothing is shown or logged, and the
+// answer is false (ReadSimResults on the same file then says why). Otherwise as ReadSimResults.
+bool ReadSimResultsQuietly(SolarDoc* sub, const std::wstring& path, Vars* target, const std::wstring& suffix);
 
 // The first item of a list text: the text after any leading '(', ',', ';', ')' up to the next of
 // them ("(7.5,2)" gives "7.5").

@@ -8,6 +8,7 @@
 #include "calc/engines/EquationInput.h"
 #include "calc/engines/SimResults.h"
 #include "core/ListText.h"
+#include "core/Log.h"
 #include "core/Vars.h"
 #include "core/Xml.h"
 #include "document/project/SolarDoc.h"
@@ -523,6 +524,43 @@ TEST_F(SimResultsTest, MissingPartsOfTheFile)
     // Without Info the results are read all the same, but the answer is false.
     EXPECT_FALSE(ReadSimResults(&sub, file(result("Q", "4"), ""), &P, L""));
     EXPECT_EQ(P.Get(L"Q", L""), L"4");
+}
+
+// The quiet reading answers and sets what ReadSimResults answers and sets for every kind of file;
+// where the file does not parse it says nothing, neither in the log nor on screen.
+TEST_F(SimResultsTest, QuietReadingIsTheReadingWithoutItsWords)
+{
+    const std::string good = "<Document><PostEvals>" + result("Time", "(0,10)") + result("T_5", "(1,2)") +
+                             "</PostEvals><Info><Status>1</Status></Info></Document>";
+    const std::vector<std::pair<const char*, std::string>> files = {
+        {"good", good},
+        {"no Info", "<Document><PostEvals>" + result("Q", "4") + "</PostEvals></Document>"},
+        {"no PostEvals", "<Document><Info/></Document>"},
+        {"empty", ""},
+        {"cut short", good.substr(0, good.size() / 2)},
+        {"no XML", "Status 1"},
+    };
+    OpenLogFileNamed((app.path() / "t.log").wstring());
+    int loudLines = 0;
+    for (const auto& [what, text] : files) {
+        const std::wstring path = app.write("q.xml", text).wstring();
+        Vars loud, quiet;
+        bool loudAnswer = false, quietAnswer = false;
+        {
+            LogLineCapture log;
+            loudAnswer = ReadSimResults(&sub, path, &loud, L"_2");
+            loudLines += static_cast<int>(log.lines.size());
+        }
+        LogLineCapture log;
+        quietAnswer = ReadSimResultsQuietly(&sub, path, &quiet, L"_2");
+        EXPECT_EQ(quietAnswer, loudAnswer) << what;
+        EXPECT_EQ(quiet.names, loud.names) << what;
+        EXPECT_EQ(quiet.values, loud.values) << what;
+        EXPECT_TRUE(log.lines.empty()) << what;
+    }
+    CloseLogFile();
+    // The files that do not parse were reported by the plain reading (two lines each).
+    EXPECT_EQ(loudLines, 4);
 }
 
 TEST(FirstListItemTest, SkipsLeadingSeparators)

@@ -7,6 +7,7 @@
 
 #include "calc/engines/EngineRun.h"
 #include "calc/engines/EquationDriver.h"
+#include "core/Log.h"
 #include "core/TextConv.h"
 #include "document/objects/Object.h"
 #include "platform/Platform.h"
@@ -252,14 +253,20 @@ TEST_P(EquationMonthFailureTest, TheFirstFailingMonthInOrderIsReported)
     }
     platform::FailWritesOfFilesEndingWith(row.unwritable);
     std::wstring errors[2];
+    std::vector<std::wstring> logs[2];
     for (int k = 0; k < 2; ++k) {
         EquationEngineRunsAtOnce() = k == 0 ? 1 : 12;
+        LogLineCapture log;
         expectFailedWith(row.expected);
+        logs[k] = log.lines;
         errors[k] = result().Get(L"CALC_DRIVER_ERROR", L"");
         EXPECT_NE(WideToUtf8(errors[k]).find(row.file), std::string::npos) << WideToUtf8(errors[k]);
     }
     platform::FailWritesOfFilesEndingWith("");
     EXPECT_EQ(errors[1], errors[0]);
+    // The same lines in the log: a later month's results read while an earlier engine still runs
+    // say nothing of a file that does not read.
+    EXPECT_EQ(logs[1], logs[0]);
     // A month whose climate is undefined is never written, nor any month after it.
     if (row.flatClimateMonth >= 0) {
         for (int m = row.flatClimateMonth; m < 12; ++m)
@@ -277,6 +284,11 @@ const MonthFailure kMonthFailures[] = {
      "*_M8.xml) printf '<Document><PostEvals/><Info><Status>0</Status><Message>store empty</Message></Info>"
      "</Document>' > \"$1\"; exit 0 ;;",
      -1, "", "the results of ", "/work/EquationPlant_RISC_M5.xml cannot be read"},
+    {"AnEarlierMonthFailingLateBeforeUnreadableResults",
+     "*_M2.xml) sleep 0.5; exit 6 ;;\n*_M7.xml) printf '<Document>' > \"$1\"; exit 0 ;;", -1, "",
+     "ended with status 6 on ", "/work/EquationPlant_RISC_M2.xml"},
+    {"UnreadableResultsEndingLateAfterReadOnes", "*_M1.xml) sleep 0.5; printf '<Doc' > \"$1\"; exit 0 ;;", -1, "",
+     "the results of ", "/work/EquationPlant_RISC_M1.xml cannot be read"},
     {"AnEngineFailureBeforeAnUndefinedClimate", "*_M2.xml) exit 6 ;;", 7, "", "ended with status 6 on ",
      "/work/EquationPlant_RISC_M2.xml"},
     {"AnUndefinedClimateAfterGoodMonths", "*_M9.xml) exit 6 ;;", 7, "",
