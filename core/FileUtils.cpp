@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cwctype>
 #include <filesystem>
+#include <iterator>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -38,15 +39,21 @@ std::string ResolvePath(const std::wstring& path)
 
     // Walk the components, fixing the letter case of those that do not exist as written.
     fs::path p(native);
+    // Where the folder exists as written, every folder on the way to it does too: only the last
+    // component is looked for (a file about to be made, as a rule).
+    const size_t parts = static_cast<size_t>(std::distance(p.begin(), p.end()));
+    const bool folderExists = p.has_parent_path() && fs::is_directory(p.parent_path(), ec);
     fs::path built;
     bool matching = true;
+    size_t index = 0;
     for (const auto& part : p) {
+        const bool last = ++index == parts;
         if (built.empty()) {
             built = part;
             continue;
         }
         fs::path candidate = built / part;
-        if (!matching || fs::exists(candidate, ec)) {
+        if (!matching || (folderExists && !last) || fs::exists(candidate, ec)) {
             built = candidate;
             continue;
         }

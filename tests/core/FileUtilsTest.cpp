@@ -55,6 +55,40 @@ TEST(FileLookup, BackslashesAndLetterCaseAreTolerated)
     EXPECT_EQ(ResolvePath(app.folder() + L"data\\DBFLUID\\new.xml"), (app.path() / "Data/DbFluid/new.xml").string());
 }
 
+// A path resolves to the file as written where it exists, else with the letter case of what the
+// folders hold, component by component; what is found nowhere stays as written.
+struct ResolvedPath {
+    const char* name;
+    const wchar_t* asked; // below the program folder
+    const char* resolved; // below the program folder
+};
+
+class FileLookupResolve : public ::testing::TestWithParam<ResolvedPath>
+{
+};
+
+TEST_P(FileLookupResolve, TakesTheLetterCaseTheFoldersHold)
+{
+    TempAppFolder app;
+    app.write("Data/DbFluid/fluids.xml", "x");
+    app.write("Data/Other/readme.TXT", "y");
+    EXPECT_EQ(ResolvePath(app.folder() + GetParam().asked), (app.path() / GetParam().resolved).string());
+}
+
+const ResolvedPath kResolved[] = {
+    {"FileAsWritten", L"Data/DbFluid/fluids.xml", "Data/DbFluid/fluids.xml"},
+    {"NewFileInAFolderAsWritten", L"Data/DbFluid/new.xml", "Data/DbFluid/new.xml"},
+    {"FileInAnotherCase", L"Data/DbFluid/FLUIDS.xml", "Data/DbFluid/fluids.xml"},
+    {"FileAndFolderInAnotherCase", L"data/other/README.txt", "Data/Other/readme.TXT"},
+    {"NewFileInAFolderInAnotherCase", L"DATA/dbfluid/new.xml", "Data/DbFluid/new.xml"},
+    {"NothingBelowAMissingFolder", L"Data/Missing/Fluids.XML", "Data/Missing/Fluids.XML"},
+    {"BackslashesAsSlashes", L"data\\DbFluid\\Fluids.xml", "Data/DbFluid/fluids.xml"},
+    {"AFileIsNoFolder", L"Data/DbFluid/fluids.xml/x", "Data/DbFluid/fluids.xml/x"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Paths, FileLookupResolve, ::testing::ValuesIn(kResolved),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST(FileRead, EmptyAndMissingFilesFail)
 {
     TempAppFolder app;
