@@ -127,13 +127,22 @@ std::string WideToUtf8(const std::wstring& text)
     return out;
 }
 
-std::wstring Utf8ToWide(const std::string& text)
+namespace
 {
-    std::wstring out;
-    out.reserve(text.size());
+std::wstring utf8ToWide(std::string_view text)
+{
+    // Most texts are ASCII: one character per byte, written in place.
     const auto* s = reinterpret_cast<const unsigned char*>(text.data());
     const size_t n = text.size();
     size_t i = 0;
+    while (i < n && s[i] < 0x80)
+        ++i;
+    std::wstring out(i, L'\0');
+    for (size_t k = 0; k < i; ++k)
+        out[k] = static_cast<wchar_t>(s[k]);
+    if (i == n)
+        return out;
+    out.reserve(n);
     while (i < n) {
         unsigned char b = s[i];
         if (b < 0x80) {
@@ -181,6 +190,17 @@ std::wstring Utf8ToWide(const std::string& text)
         i += static_cast<size_t>(len);
     }
     return out;
+}
+} // namespace
+
+std::wstring Utf8ToWide(const std::string& text)
+{
+    return utf8ToWide(text);
+}
+
+std::wstring Utf8ToWide(const char* text)
+{
+    return text ? utf8ToWide(text) : std::wstring();
 }
 
 namespace

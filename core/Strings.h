@@ -18,6 +18,8 @@ std::wstring ToGlibcWideFormat(const wchar_t* format);
 std::string WideToUtf8(const std::wstring& text);
 // Invalid byte sequences become U+FFFD.
 std::wstring Utf8ToWide(const std::string& text);
+// The same for zero-terminated text ("" for null), without a copy of it first.
+std::wstring Utf8ToWide(const char* text);
 // Windows-1252 (the 8-bit code page of report and template files).
 std::wstring AnsiToWide(const std::string& text);
 // Characters outside Windows-1252 become '?'.

@@ -25,6 +25,10 @@ TEST(Utf8, RoundTripAndInvalidBytes)
     EXPECT_EQ(Utf8ToWide("a\xff" "b"), L"a\uFFFDb");
     EXPECT_EQ(Utf8ToWide("\xc3"), L"\uFFFD");       // truncated sequence
     EXPECT_EQ(Utf8ToWide("\xc0\xaf"), L"\uFFFD\uFFFD");  // overlong form
+    // A whole string with a zero byte inside; zero-terminated text ends at its zero; null is "".
+    EXPECT_EQ(Utf8ToWide(std::string("a\0\xc3\xa8", 4)), std::wstring(L"a\0\u00e8", 3));
+    EXPECT_EQ(Utf8ToWide("caff\xc3\xa8\0x"), L"caff\u00e8");
+    EXPECT_EQ(Utf8ToWide(static_cast<const char*>(nullptr)), L"");
 }
 
 TEST(Ansi, Windows1252Mapping)

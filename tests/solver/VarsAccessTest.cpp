@@ -98,6 +98,20 @@ TEST(LibraryVars, ReadXmlPrefixesChildNames)
     tree.Free();
 }
 
+// Set replaces the first of two equal names; a repeated element is set twice.
+TEST(LibraryVars, ReadXmlReplacesTheFirstOfTwoEqualNames)
+{
+    XmlTree tree;
+    const std::string text = "<vars><X>9</X><Y>1</Y><Y>2</Y></vars>";
+    ASSERT_TRUE(tree.Parse(text.data(), static_cast<int>(text.size())));
+    Vars v = MakeVars({{L"X", L"1"}, {L"X", L"2"}});
+    ASSERT_TRUE(vars::ReadXml(v, tree.root, L""));
+    EXPECT_EQ(v.names, (std::vector<std::wstring>{L"X", L"X", L"Y"}));
+    EXPECT_EQ(v.values, (std::vector<std::wstring>{L"9", L"2", L"2"}));
+    EXPECT_EQ(v.found, 1);
+    tree.Free();
+}
+
 TEST(LibraryVars, MergeSetsEveryVariableInOrder)
 {
     Vars a = MakeVars({{L"X", L"1"}, {L"Y", L"2"}});
