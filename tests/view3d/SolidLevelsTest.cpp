@@ -34,7 +34,7 @@ void addGrid(Model& m, int n, double z)
 }
 
 struct LevelRow {
-    int power; // cells of the side / 2^power
+    int across; // cells of the side / across
     size_t triangles;
     double error;
 };
@@ -42,23 +42,33 @@ struct LevelRow {
 struct GridCase {
     const char* what;
     int layers;                   // grids of 8 x 8 squares, 0.01 apart in height
+    int steps;                    // levels per halving of the cells
     std::vector<LevelRow> levels; // finest first
 };
 
-// Cells of 1/4 (power 2) over 8 squares: vertices 0-1, 2-3, 4-5 and 6-8 share a cell each way, so
-// only the squares from vertex 1 to 2, 3 to 4 and 5 to 6 keep three distinct corners: 3 x 3
-// squares, 18 triangles. The farthest move is in the last cell (6/8..8/8 around 7/8): 1/8 each way,
-// sqrt(2)/8 over the plane. Cells of 1/2: 0-3 and 4-8, one square left (2 triangles), the farthest
-// move 2/8 each way (4/8..8/8 around 6/8). Cells of 1/8 merge only vertices 7 and 8: 7 x 7 squares
-// (98 triangles), not below three quarters of 128; finer cells merge nothing in the plane.
+// Cells of 1/4 over 8 squares: vertices 0-1, 2-3, 4-5 and 6-8 share a cell each way, so only the
+// squares from vertex 1 to 2, 3 to 4 and 5 to 6 keep three distinct corners: 3 x 3 squares, 18
+// triangles. The farthest move is in the last cell (6/8..8/8 around 7/8): 1/8 each way, sqrt(2)/8
+// over the plane. Cells of 1/2: 0-3 and 4-8, one square left (2 triangles), the farthest move 2/8
+// each way (4/8..8/8 around 6/8). Cells of 1/8 merge only vertices 7 and 8: 7 x 7 squares (98
+// triangles), not below three quarters of 128; finer cells merge nothing in the plane.
+// With two levels per halving the cells are 1/64, 1/45, 1/32, 1/23, 1/16, 1/11, 1/8, then 1/6:
+// vertex i in cell floor(3i / 4), so 0-1, 4-5 and 7-8 share one, 5 x 5 squares are left (50
+// triangles) and each shared cell moves its two vertices 1/16 each way; 1/4 as above; 1/3: 0-2, 3-5
+// and 6-8, 2 x 2 squares (8 triangles), moves of 1/8 each way; 1/2 as above.
 const GridCase gridCases[] = {
-    {"one grid", 1, {{2, 18, std::sqrt(2.0) / 8}, {1, 2, std::sqrt(2.0) / 4}}},
+    {"one grid", 1, 1, {{4, 18, std::sqrt(2.0) / 8}, {2, 2, std::sqrt(2.0) / 4}}},
     // A second grid 0.01 above the first: cells of 1/64 and more hold both layers (their heights
-    // go to the middle, 0.005 away), so the repeats vanish: 128 of 256 triangles at power 6, the
-    // same count (not kept) at 5, 4 and 3 (98); then as one grid, the height's move added.
+    // go to the middle, 0.005 away), so the repeats vanish: 128 of 256 triangles at 1/64, the same
+    // count (not kept) at 1/32, 1/16 and 1/8 (98); then as one grid, the height's move added.
     {"two grids 0.01 apart",
      2,
-     {{6, 128, 0.005}, {2, 18, std::sqrt(2.0 / 64 + 0.005 * 0.005)}, {1, 2, std::sqrt(2.0 / 16 + 0.005 * 0.005)}}},
+     1,
+     {{64, 128, 0.005}, {4, 18, std::sqrt(2.0 / 64 + 0.005 * 0.005)}, {2, 2, std::sqrt(2.0 / 16 + 0.005 * 0.005)}}},
+    {"one grid, two levels per halving",
+     1,
+     2,
+     {{6, 50, std::sqrt(2.0) / 16}, {4, 18, std::sqrt(2.0) / 8}, {3, 8, std::sqrt(2.0) / 8}, {2, 2, std::sqrt(2.0) / 4}}},
 };
 
 TEST(SolidLevels, AGridOfSquaresKeepsTheLevelsThatSaveTriangles)
@@ -67,11 +77,11 @@ TEST(SolidLevels, AGridOfSquaresKeepsTheLevelsThatSaveTriangles)
         Model m;
         for (int layer = 0; layer < c.layers; ++layer)
             addGrid(m, 8, 0.01 * layer);
-        const std::vector<SolidLevel> levels = MakeSolidLevels(m);
+        const std::vector<SolidLevel> levels = MakeSolidLevels(m, 6, 0.75, c.steps);
         ASSERT_EQ(levels.size(), c.levels.size()) << c.what;
         for (size_t i = 0; i < levels.size(); ++i) {
             const LevelRow& want = c.levels[i];
-            EXPECT_DOUBLE_EQ(levels[i].cell, 1.0 / (1 << want.power)) << c.what << " level " << i;
+            EXPECT_DOUBLE_EQ(levels[i].cell, 1.0 / want.across) << c.what << " level " << i;
             EXPECT_EQ(levels[i].triangles.size(), want.triangles) << c.what << " level " << i;
             EXPECT_NEAR(levels[i].error, want.error, 1e-12) << c.what << " level " << i;
             // No vertex farther from its point than the level says, and never past half a cell's
@@ -89,7 +99,7 @@ TEST(SolidLevels, KeptTrianglesKeepTheirOrderAndTurn)
 {
     Model m;
     addGrid(m, 8, 0);
-    const std::vector<SolidLevel> levels = MakeSolidLevels(m);
+    const std::vector<SolidLevel> levels = MakeSolidLevels(m, 6, 0.75, 1);
     ASSERT_EQ(levels.size(), 2u);
     // At cells of 1/2 the one square left runs from vertex (3, 3) to (4, 4): triangles 2 * (3 * 8 + 3)
     // and the next, in that order, turning as before (counter-clockwise seen from +z).
@@ -120,7 +130,7 @@ TEST(SolidLevels, EdgesBecomeSegmentsBetweenTheirPointsOnce)
         edge.end2 = e[1];
         m.edges.push_back(edge);
     }
-    const std::vector<SolidLevel> levels = MakeSolidLevels(m);
+    const std::vector<SolidLevel> levels = MakeSolidLevels(m, 6, 0.75, 1);
     ASSERT_EQ(levels.size(), 2u);
     const SolidLevel& coarse = levels[1];
     ASSERT_EQ(coarse.segmentOf.size(), 5u);

@@ -751,7 +751,7 @@ void DesignObjectsDrawing::Draw(const std::vector<Object*>& objects, const GlVie
         rebuildLines(lines);
     ViewportFaces& faces = m_viewportFaces[index];
     if (facesTogether)
-        updateViewportFaces(faces);
+        updateViewportFaces(faces, vp);
 
     // Objects in their own colours, one after the other, share the lit state (as each would set
     // and clear it) and their models' lines are drawn together after the run's faces (switching
@@ -1246,6 +1246,7 @@ void DesignObjectsDrawing::rebuildFaces(const std::vector<Object*>& objects)
     f.keys.clear();
     f.slotOf.clear();
     f.firstCorner.assign(1, 0);
+    f.points.clear();
     // Per corner: x y z, normal, r g b a.
     std::vector<GLfloat> data;
     for (Object* o : objects) {
@@ -1286,6 +1287,7 @@ void DesignObjectsDrawing::rebuildFaces(const std::vector<Object*>& objects)
                 const double nz = n.x * inv[2][0] + n.y * inv[2][1] + n.z * inv[2][2];
                 const Vec4& c = m.materialColors[static_cast<size_t>(corners.material[k])];
                 appendXyz(data, w);
+                appendXyz(f.points, w);
                 appendXyz(data, Vec3(nx, ny, nz));
                 appendRgba(data, c);
             }
@@ -1297,20 +1299,47 @@ void DesignObjectsDrawing::rebuildFaces(const std::vector<Object*>& objects)
     ++f.made;
 }
 
-void DesignObjectsDrawing::updateViewportFaces(ViewportFaces& kept)
+void DesignObjectsDrawing::updateViewportFaces(ViewportFaces& kept, const GlViewport& vp)
 {
-    if (kept.made == m_faces.made && kept.slots == m_drawnSlots)
+    const Vec3 back = cameraBack(vp);
+    if (kept.made == m_faces.made && kept.slots == m_drawnSlots && kept.perspective == vp.perspective &&
+        (vp.perspective ? sameVec(kept.eye, vp.eye) : sameVec(kept.back, back)))
         return;
     kept.made = m_faces.made;
     kept.slots = m_drawnSlots;
+    kept.perspective = vp.perspective;
+    kept.eye = vp.eye;
+    kept.back = back;
     kept.firstIndex.assign(1, 0);
     std::vector<GLuint> indices;
+    // A triangle turns its back to the camera where its normal by the right-hand rule (counter-
+    // clockwise is the front) points away from the eye, or from the viewer in a parallel
+    // projection: the GL culls it. One seen edge on covers no area. Those clearly turned away or
+    // seen edge on (to rounding) are left out here.
+    const std::vector<GLfloat>& p = m_faces.points;
+    auto turnedAway = [&](GLuint a, GLuint b, GLuint c) {
+        if (3 * static_cast<size_t>(std::max({a, b, c})) + 2 >= p.size())
+            return false;
+        const double ax = p[3 * a], ay = p[3 * a + 1], az = p[3 * a + 2];
+        const double ux = p[3 * b] - ax, uy = p[3 * b + 1] - ay, uz = p[3 * b + 2] - az;
+        const double vx = p[3 * c] - ax, vy = p[3 * c + 1] - ay, vz = p[3 * c + 2] - az;
+        const double nx = uy * vz - uz * vy, ny = uz * vx - ux * vz, nz = ux * vy - uy * vx;
+        const Vec3 to = vp.perspective ? Vec3(vp.eye.x - ax, vp.eye.y - ay, vp.eye.z - az) : back;
+        const double dot = nx * to.x + ny * to.y + nz * to.z;
+        const double lengths = std::sqrt((nx * nx + ny * ny + nz * nz) * (to.x * to.x + to.y * to.y + to.z * to.z));
+        return dot < 1e-6 * lengths;
+    };
     for (const DrawnSlot& drawn : kept.slots) {
         const FaceShape& s = faceShape(*m_faces.keys[drawn.slot].model);
         const size_t level = static_cast<size_t>(drawn.level) < s.levels.size() ? static_cast<size_t>(drawn.level) : 0;
         const GLuint first = m_faces.firstCorner[drawn.slot] + s.levelFirst[level];
-        for (GLuint corner : s.levels[level].order)
-            indices.push_back(first + corner);
+        const std::vector<GLuint>& order = s.levels[level].order;
+        for (size_t t = 0; t + 2 < order.size(); t += 3) {
+            const GLuint a = first + order[t], b = first + order[t + 1], c = first + order[t + 2];
+            if (turnedAway(a, b, c))
+                continue;
+            indices.insert(indices.end(), {a, b, c});
+        }
         kept.firstIndex.push_back(indices.size());
     }
     bindBuffer(GL_ELEMENT_ARRAY_BUFFER, kept.buffer, true, {bytesOf(indices)});

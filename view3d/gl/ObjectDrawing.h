@@ -55,9 +55,11 @@ void FallbackBox(const Object& object, Vec3& min, Vec3& max);
 // Where an object in its own colours shows so small that a coarser level of its model's solid
 // (SolidLevels) moves no point of it by more than kMostPixelsMoved pixels in a viewport, its faces
 // (when in the shared buffer) and its outline are drawn from the coarsest such level there; the
-// buffer holds each model's levels beside its full solid. Each object's drawn box is kept from frame
-// to frame (remade when its model, the model's box, its pose or elongation changes) and projected
-// once per viewport for leaving out, detail and level.
+// buffer holds each model's levels beside its full solid. A viewport's list of triangles from the
+// shared buffer leaves out those that turn their back to its camera or are seen edge on (remade when
+// the camera moves). Each object's drawn box is kept from frame to frame (remade when its model, the
+// model's box, its pose or elongation changes) and projected once per viewport for leaving out,
+// detail and level.
 // One per view; the GL context must be current while it draws, and should be when it goes (its
 // buffers are freed then).
 class DesignObjectsDrawing
@@ -266,6 +268,7 @@ class DesignObjectsDrawing
         size_t shapesMade = 0; // m_shapesMade when it was made
         size_t made = 0;       // counts the times it was made
         GLuint buffer = 0;
+        std::vector<GLfloat> points; // x y z of each corner, as in the buffer
     };
     // The triangles a viewport draws from the shared buffer, in its order.
     struct DrawnSlot {
@@ -276,13 +279,16 @@ class DesignObjectsDrawing
     struct ViewportFaces {
         std::vector<DrawnSlot> slots;
         size_t made = 0;                // WorldFaces::made it was made for
+        bool perspective = false;       // the camera it was made for: turned-away triangles left out
+        Vec3 eye, back;
         std::vector<size_t> firstIndex; // per slot drawn, and one past the last
         GLuint buffer = 0;
     };
     // The shared buffer up to date with objects; the slot of each object it holds.
     void updateFaces(const std::vector<Object*>& objects);
     void rebuildFaces(const std::vector<Object*>& objects);
-    void updateViewportFaces(ViewportFaces& kept);
+    // Triangles that turn their back to the viewport's camera are left out (the GL would cull them).
+    void updateViewportFaces(ViewportFaces& kept, const GlViewport& viewport);
     // Draws the triangles of the viewport's drawn slots from .. to (exclusive).
     void drawFaces(const ViewportFaces& kept, size_t from, size_t to);
     std::unordered_map<const Model*, FaceShape> m_faceShapes;

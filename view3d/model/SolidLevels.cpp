@@ -106,7 +106,7 @@ SolidLevel clusterAt(const Model& m, const std::vector<char>& used, const Vec3& 
 
 } // namespace
 
-std::vector<SolidLevel> MakeSolidLevels(const Model& m, int finestPower, double keepShare)
+std::vector<SolidLevel> MakeSolidLevels(const Model& m, int finestPower, double keepShare, int stepsPerHalving)
 {
     std::vector<SolidLevel> levels;
     const int nv = static_cast<int>(m.vertices.size());
@@ -138,8 +138,9 @@ std::vector<SolidLevel> MakeSolidLevels(const Model& m, int finestPower, double 
     if (!(side > 0) || !std::isfinite(side))
         return levels;
     size_t before = triangles;
-    for (int power = finestPower; power >= 1; --power) {
-        const int64_t across = int64_t{1} << power;
+    const int steps = std::max(1, stepsPerHalving);
+    for (int k = finestPower * steps; k >= steps; --k) {
+        const int64_t across = std::llround(std::pow(2.0, static_cast<double>(k) / steps));
         SolidLevel level = clusterAt(m, used, lo, side / static_cast<double>(across), across);
         const size_t kept = level.triangles.size();
         if (kept == 0 || static_cast<double>(kept) > keepShare * static_cast<double>(before))

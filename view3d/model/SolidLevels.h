@@ -7,8 +7,8 @@
 // segment between its ends' points, or vanishes when both fall into one cell. The kept triangles and
 // segments keep their order, so a level draws as the full solid does, only coarser.
 //
-// Levels are made for cells of the model's largest side divided by 2, 4, ... up to a finest number
-// of divisions; a level is kept only where it has triangles and saves a good share of the triangles
+// Levels are made for cells of the model's largest side divided by 2, 3, 4, 6, 8, 11, ... (powers of
+// the root of 2, rounded) up to a finest number of divisions; a level is kept only where it has triangles and saves a good share of the triangles
 // of the next finer level kept (or the full solid). A drawing chooses the coarsest level whose error,
 // seen on the screen, stays under its bound (SolidLevel::Coarsest).
 
@@ -34,7 +34,11 @@ struct SolidLevel {
 };
 
 // The levels of model's triangles and edges, finest first: cells of its box's largest side divided
-// by 2^k for k = finestPower down to 1, each kept where it has triangles and at most keepShare of
-// the triangles of the level kept before it (the full solid first). None for a model without
-// triangles, or with a triangle or edge whose vertex index is out of range.
-std::vector<SolidLevel> MakeSolidLevels(const Model& model, int finestPower = 6, double keepShare = 0.75);
+// by 2^(k / stepsPerHalving) rounded to the nearest whole number, for k from finestPower *
+// stepsPerHalving down to stepsPerHalving; the grid starts at the least corner of the box around the
+// vertices in use, and points on its far sides belong to the last cell. Each level is kept where it
+// has triangles and at most keepShare of the triangles of the level kept before it (the full solid
+// first). None for a model without triangles, or with a triangle or edge whose vertex index is out
+// of range.
+std::vector<SolidLevel> MakeSolidLevels(const Model& model, int finestPower = 6, double keepShare = 0.75,
+                                        int stepsPerHalving = 2);
