@@ -955,6 +955,7 @@ const std::vector<int>& DesignObjectsDrawing::sameEdges(const Model& m)
 bool DesignObjectsDrawing::current(const ViewportOutlines& kept, const GlViewport& vp) const
 {
     if (!kept.valid || kept.perspective != vp.perspective || !sameVec(kept.eye, vp.eye) ||
+        kept.once != outlinesOnce || kept.zoom != vp.zoom || kept.height != vp.height ||
         (!vp.perspective && !sameVec(kept.back, cameraBack(vp))) || kept.keys.size() != m_outlined.size())
         return false;
     for (size_t i = 0; i < m_outlined.size(); ++i) {
@@ -974,6 +975,9 @@ void DesignObjectsDrawing::rebuild(ViewportOutlines& kept, const GlViewport& vp)
     kept.perspective = vp.perspective;
     kept.eye = vp.eye;
     kept.back = cameraBack(vp);
+    kept.once = outlinesOnce;
+    kept.zoom = vp.zoom;
+    kept.height = vp.height;
     kept.keys.resize(m_outlined.size());
     kept.points.clear();
     for (size_t i = 0; i < m_outlined.size(); ++i) {
@@ -1043,6 +1047,71 @@ void DesignObjectsDrawing::rebuild(ViewportOutlines& kept, const GlViewport& vp)
                 appendXyz(kept.points, TransformPoint(o.world, m.vertices[end]));
         }
     }
+    if (outlinesOnce && !vp.perspective && m_outlined.size() > kSmoothOutlinesUpTo)
+        sameOutlineCount += keepNearestCopies(kept, vp);
+}
+
+size_t DesignObjectsDrawing::keepNearestCopies(ViewportOutlines& kept, const GlViewport& vp)
+{
+    // In a parallel view a segment shows where its two ends show; of segments that show the same
+    // from the same end to the same end (to a thousandth of a pixel), one nearer than another at both ends covers every pixel the
+    // other could reach in the same blue, unsmoothed: the other is left out.
+    const double pixel = vp.height > 0 ? 2.0 * vp.zoom / vp.height : 0;
+    if (!(pixel > 0))
+        return 0;
+    const double grain = pixel / 1024;
+    const Vec3 right(vp.camera.m[0][0], vp.camera.m[0][1], vp.camera.m[0][2]);
+    const Vec3 up(vp.camera.m[1][0], vp.camera.m[1][1], vp.camera.m[1][2]);
+    const Vec3 back = cameraBack(vp);
+    std::vector<GLfloat>& p = kept.points;
+    const size_t count = p.size() / 6;
+    struct End {
+        int64_t x, y;
+        double near;
+    };
+    auto end = [&](size_t at) {
+        const double x = p[at], y = p[at + 1], z = p[at + 2];
+        return End{std::llround((x * right.x + y * right.y + z * right.z) / grain),
+                   std::llround((x * up.x + y * up.y + z * up.z) / grain), x * back.x + y * back.y + z * back.z};
+    };
+    struct KeyHash {
+        size_t operator()(const std::array<int64_t, 4>& k) const
+        {
+            uint64_t h = 0;
+            for (int64_t v : k)
+                h = h * 0x9E3779B97F4A7C15ull ^ static_cast<uint64_t>(v);
+            return static_cast<size_t>(h ^ (h >> 31));
+        }
+    };
+    std::unordered_map<std::array<int64_t, 4>, size_t, KeyHash> shown;
+    std::vector<std::array<double, 2>> nearness(count);
+    std::vector<char> keep(count, 1);
+    for (size_t i = 0; i < count; ++i) {
+        // In the order drawn: a line's end pixels depend on its direction.
+        const End a = end(6 * i), b = end(6 * i + 3);
+        nearness[i] = {a.near, b.near};
+        const auto [it, added] = shown.emplace(std::array<int64_t, 4>{a.x, a.y, b.x, b.y}, i);
+        if (added)
+            continue;
+        const size_t j = it->second;
+        if (nearness[i][0] > nearness[j][0] && nearness[i][1] > nearness[j][1]) {
+            keep[j] = 0;
+            it->second = i;
+        } else if (nearness[j][0] >= nearness[i][0] && nearness[j][1] >= nearness[i][1]) {
+            keep[i] = 0;
+        }
+    }
+    size_t to = 0;
+    for (size_t i = 0; i < count; ++i) {
+        if (!keep[i])
+            continue;
+        if (to != i)
+            std::copy(p.begin() + static_cast<std::ptrdiff_t>(6 * i), p.begin() + static_cast<std::ptrdiff_t>(6 * i + 6),
+                      p.begin() + static_cast<std::ptrdiff_t>(6 * to));
+        ++to;
+    }
+    p.resize(6 * to);
+    return count - to;
 }
 
 bool DesignObjectsDrawing::currentLines(const ModelLines& kept) const

@@ -104,6 +104,11 @@ class DesignObjectsDrawing
     // last set to 0.
     bool coarserSolids = true;
     size_t coarserCount = 0;
+    // In a parallel view with outlines drawn plain, of outline segments that show the same only the
+    // nearest is drawn (true), or every one; sameOutlineCount counts the segments left out since it
+    // was last set to 0 (when the outlines are remade).
+    bool outlinesOnce = true;
+    size_t sameOutlineCount = 0;
 
     // Draws objects (null entries skipped) in viewport (its index 0-3 names the kept outlines)
     // under the viewport's view matrix, which must be the current model-view matrix.
@@ -216,6 +221,9 @@ class DesignObjectsDrawing
         bool perspective = false;
         Vec3 eye;
         Vec3 back;
+        bool once = false; // outlinesOnce when made, for the zoom and height in pixels
+        float zoom = 0;
+        int height = 0;
         std::vector<OutlineKey> keys;
         std::vector<GLfloat> points; // x y z of both ends of each segment
         GLuint buffer = 0;           // the points, once sent
@@ -232,6 +240,9 @@ class DesignObjectsDrawing
     const std::vector<int>& sameEdges(const Model& model);
     bool current(const ViewportOutlines& kept, const GlViewport& viewport) const;
     void rebuild(ViewportOutlines& kept, const GlViewport& viewport);
+    // Leaves out of a parallel viewport's outlines the segments another nearer one shows the same.
+    // Returns how many it left out.
+    static size_t keepNearestCopies(ViewportOutlines& kept, const GlViewport& viewport);
 
     // A model's faces as its list draws them, over shared corners: where each corner is and which
     // normal and material it takes, and the corners of each triangle in the list's order (material

@@ -728,4 +728,32 @@ TEST_F(DesignViewWindow, SmallItemsAreDrawnFromCoarserSolidsAndReadableOnesInFul
     TakeShot(frame, "design-view-coarser-solids");
 }
 
+// Past kSmoothOutlinesUpTo outlined items, in a parallel view, of outline segments that show the
+// same only the nearest is drawn: rows of outlined boxes behind each other look the same pixel for
+// pixel as when every segment is drawn, with most segments of the rows behind left out.
+TEST_F(DesignViewWindow, OutlinesThatShowTheSameInAParallelViewAreDrawnOnce)
+{
+    ownSub = std::make_unique<SolarDoc>(&doc, L"pyr-x", L"3d", L"Rows", L"Rows");
+    SolarDoc& sub = *ownSub;
+    const int columns = 12, rows = 25;
+    for (int k = 0; k < columns * rows; ++k) {
+        SolarObject* item = AddItem(sub, k + 1, CrossedBox());
+        item->object->SetPosition(0.5 * (k % columns), 0, 0.5 * (k / columns));
+    }
+    ASSERT_GT(sub.items.size(), DesignObjectsDrawing::kSmoothOutlinesUpTo);
+    Host(sub);
+    DesignObjectsDrawing& drawing = view->ObjectsDrawing();
+    drawing.outlinesOnce = false;
+    const wxImage every = view->ReadImage();
+    drawing.outlinesOnce = true;
+    drawing.sameOutlineCount = 0;
+    const wxImage once = view->ReadImage();
+    EXPECT_GT(drawing.sameOutlineCount, 0u) << "segments of the boxes behind left out";
+    EXPECT_GT(BluePixels(once, wxRect(0, 0, once.GetWidth(), once.GetHeight())), 1000) << "outlines drawn";
+    EXPECT_EQ(DifferentPixels(every, once), 0);
+    view->Refresh(false);
+    PumpFor(200);
+    TakeShot(frame, "design-view-outlines-once");
+}
+
 } // namespace
