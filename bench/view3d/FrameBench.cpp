@@ -14,7 +14,8 @@
 // drawing alone. ms_per_frame - replay_ms is the view's own work of choosing and sending what to
 // draw; where it is near zero or below, the frame is the GL library's (with the sample solids, most
 // of it is the software processing of the items' triangles and outline segments; the outlines of
-// more than DesignObjectsDrawing::kSmoothOutlinesUpTo outlined items are drawn unsmoothed, the
+// more than DesignObjectsDrawing::kSmoothOutlinesUpTo outlined items are drawn unsmoothed, and so
+// are the models' lines of more than kSmoothLinesUpTo items; the
 // faces of models in plain colours are drawn from one buffer of world coordinates shared by the
 // viewports (one call per run of items), the models' own lines are drawn together after the faces,
 // and items outside a viewport are left out of it: at zoom-all, as here, only the few past the

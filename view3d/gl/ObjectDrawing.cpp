@@ -776,7 +776,7 @@ void DesignObjectsDrawing::Draw(const std::vector<Object*>& objects, const GlVie
             lit = false;
         }
         if (linedSeen > linedDone) {
-            drawLines(lines, linedDone, linedSeen);
+            drawLines(lines, linedDone, linedSeen, m_lined.size() > kSmoothLinesUpTo);
             linedDone = linedSeen;
         }
     };
@@ -1167,7 +1167,7 @@ void DesignObjectsDrawing::rebuildLines(ModelLines& kept)
     }
 }
 
-void DesignObjectsDrawing::drawLines(ModelLines& kept, size_t from, size_t to)
+void DesignObjectsDrawing::drawLines(ModelLines& kept, size_t from, size_t to, bool plain)
 {
     if (to >= kept.firstVertex.size() || from >= to)
         return;
@@ -1179,6 +1179,10 @@ void DesignObjectsDrawing::drawLines(ModelLines& kept, size_t from, size_t to)
     glDisable(GL_LIGHTING);
     glDisable(GL_TEXTURE_2D);
     glLineWidth(2);
+    // Smoothed wide lines cost a software renderer several times plain ones: past a few hundred
+    // items the lines are drawn plain (one pixel of their edge differs).
+    if (plain)
+        glDisable(GL_LINE_SMOOTH);
     // Sent to the GL once per set of lines, not with every frame.
     const size_t pointBytes = bytesOf(kept.points).second;
     bindBuffer(GL_ARRAY_BUFFER, kept.buffer, !kept.sent, {bytesOf(kept.points), bytesOf(kept.colours)});

@@ -72,6 +72,9 @@ class DesignObjectsDrawing
 
     // Outlines of up to this many outlined items in a viewport are smoothed; more are drawn plain.
     static constexpr size_t kSmoothOutlinesUpTo = 250;
+    // The models' lines of up to this many items in their own colours in a viewport are smoothed;
+    // more are drawn plain.
+    static constexpr size_t kSmoothLinesUpTo = 250;
     // Objects are left out of a viewport only when their box lies farther than this many pixels
     // past its edge (wide and smoothed lines reach a pixel or two past their end points).
     static constexpr double kCullMarginPixels = 4;
@@ -206,7 +209,8 @@ class DesignObjectsDrawing
     bool currentLines(const ModelLines& kept) const;
     void rebuildLines(ModelLines& kept);
     // The lines of the lined objects from .. to (exclusive), as each model's list draws them.
-    static void drawLines(ModelLines& kept, size_t from, size_t to);
+    // plain: unsmoothed whatever the GL state says.
+    static void drawLines(ModelLines& kept, size_t from, size_t to, bool plain);
 
     struct OutlineKey {
         const Object* object = nullptr;

@@ -756,4 +756,53 @@ TEST_F(DesignViewWindow, OutlinesThatShowTheSameInAParallelViewAreDrawnOnce)
     TakeShot(frame, "design-view-outlines-once");
 }
 
+// Past kSmoothLinesUpTo items in their own colours the models' lines are drawn plain: the picture
+// changes only around the items, and with one item fewer the lines are smoothed again as before.
+TEST_F(DesignViewWindow, ManyItemsKeepTheirModelsLinesDrawnPlain)
+{
+    ownSub = std::make_unique<SolarDoc>(&doc, L"pyr-x", L"3d", L"Crossed", L"Crossed");
+    SolarDoc& sub = *ownSub;
+    // Defined crossed boxes all on one place, and one more beside them that keeps the scene wide.
+    auto add = [&](double x) {
+        SolarObject* item = AddItem(sub, static_cast<int>(sub.items.size()) + 1, CrossedBox());
+        item->object->defined = true;
+        item->object->SetPosition(x, 0, 0);
+    };
+    add(-1);
+    for (size_t i = 1; i < DesignObjectsDrawing::kSmoothLinesUpTo; ++i)
+        add(1);
+    Host(sub);
+    const wxImage smooth = view->ReadImage();
+    add(1);
+    const wxImage plain = view->ReadImage();
+    // Window rectangles around the boxes (0.2 x 0.4 x 0.2 m on the ground), 4 pixels wider.
+    std::vector<wxRect> around;
+    for (int i = 0; i < 4; ++i)
+        for (double x : {-1.0, 1.0}) {
+            int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;
+            for (int k = 0; k < 8; ++k) {
+                const wxPoint p = Projected(i, Vec3(x + (k & 1 ? 0.1 : -0.1), k & 2 ? 0.4 : 0.0, k & 4 ? 0.1 : -0.1));
+                left = std::min(left, p.x), right = std::max(right, p.x);
+                top = std::min(top, p.y), bottom = std::max(bottom, p.y);
+            }
+            around.push_back(wxRect(wxPoint(left - 4, top - 4), wxPoint(right + 4, bottom + 4)));
+        }
+    int changed = 0, elsewhere = 0;
+    for (int y = 0; y < plain.GetHeight(); ++y)
+        for (int x = 0; x < plain.GetWidth(); ++x) {
+            if (smooth.GetRed(x, y) == plain.GetRed(x, y) && smooth.GetGreen(x, y) == plain.GetGreen(x, y) &&
+                smooth.GetBlue(x, y) == plain.GetBlue(x, y))
+                continue;
+            ++changed;
+            elsewhere += std::none_of(around.begin(), around.end(), [&](const wxRect& r) { return r.Contains(x, y); });
+        }
+    EXPECT_GT(changed, 0) << "the lines of many items are drawn plain";
+    EXPECT_EQ(elsewhere, 0) << "pixels changed away from the boxes";
+    // One item fewer: smoothed again, as before.
+    delete sub.items.back();
+    sub.items.pop_back();
+    EXPECT_EQ(DifferentPixels(view->ReadImage(), smooth), 0);
+    TakeShot(frame, "design-view-many-lines");
+}
+
 } // namespace
