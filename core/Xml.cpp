@@ -627,13 +627,14 @@ bool XmlTree::Parse(const char* bytes, int length, bool showFailure)
     return true;
 }
 
-bool XmlTree::Load(const std::wstring& path)
+bool XmlTree::Load(const std::wstring& path, bool showFailure)
 {
     std::string bytes;
     if (!ReadFileToStringA(bytes, path) || bytes.empty())
         return false;
-    if (!Parse(bytes.data(), static_cast<int>(bytes.size()))) {
-        ShowErrorById(846, path.c_str());
+    if (!Parse(bytes.data(), static_cast<int>(bytes.size()), showFailure)) {
+        if (showFailure)
+            ShowErrorById(846, path.c_str());
         return false;
     }
     return true;

@@ -141,8 +141,8 @@ struct XmlTree {
     bool Parse(const char* bytes, int length, bool showFailure = true);
     // Reads the whole file (program folder first for relative paths) and parses it. False without
     // a message when the file cannot be read or is empty; false after the parse's message and
-    // ShowErrorById(846, path) when it does not parse.
-    bool Load(const std::wstring& path);
+    // ShowErrorById(846, path) when it does not parse; with showFailure false, silent then too.
+    bool Load(const std::wstring& path, bool showFailure = true);
     // Frees the document when it came from Parse (a second call does nothing).
     void Free();
     // Frees a document built with New (the caller's release of a built tree).

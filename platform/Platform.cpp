@@ -26,6 +26,7 @@
 #include <sys/utsname.h>
 #include <sys/wait.h>
 #include <thread>
+#include <utility>
 #include <unistd.h>
 
 extern char** environ;
@@ -444,17 +445,28 @@ struct HandedOver {
     std::string target;
 };
 
-// Syncs, closes and renames a handed-over file; "" when done, else ReplacingFile's error text.
-std::string replaceNow(HandedOver& file)
+// Throws a written temporary file away: its target stays as it was.
+void discard(HandedOver& file)
+{
+    if (file.fd >= 0)
+        ::close(file.fd), file.fd = -1;
+    ::unlink(file.temp.c_str());
+    if (file.lockFd >= 0)
+        ::close(file.lockFd), file.lockFd = -1;
+}
+
+// Syncs (when durable), closes and renames a written temporary file over its target; "" when
+// done, else ReplacingFile's error text (the file is then thrown away).
+std::string replaceNow(HandedOver& file, bool durable)
 {
     std::string error;
     auto failed = [&](const char* what, int err) {
         if (error.empty())
             error = std::string(what) + " " + file.target + (err ? ": " + std::string(std::strerror(err)) : "");
     };
-    if (injectedFault(file.target, WriteStep::Sync))
+    if (durable && injectedFault(file.target, WriteStep::Sync))
         failed("cannot write", EIO);
-    else if (::fsync(file.fd) != 0)
+    else if (durable && ::fsync(file.fd) != 0)
         failed("cannot write", errno);
     if (::close(file.fd) != 0)
         failed("cannot write", errno);
@@ -462,8 +474,8 @@ std::string replaceNow(HandedOver& file)
     if (error.empty() && ::rename(file.temp.c_str(), file.target.c_str()) != 0)
         failed("cannot replace", errno);
     if (!error.empty())
-        ::unlink(file.temp.c_str());
-    if (file.lockFd >= 0)
+        discard(file);
+    else if (file.lockFd >= 0)
         ::close(file.lockFd), file.lockFd = -1;
     return error;
 }
@@ -496,13 +508,10 @@ struct CommitsBehind::Worker {
             }
             if (!error.empty()) {
                 // After a failure nothing more replaces its target.
-                ::close(file.fd);
-                ::unlink(file.temp.c_str());
-                if (file.lockFd >= 0)
-                    ::close(file.lockFd);
+                discard(file);
                 continue;
             }
-            const std::string why = replaceNow(file);
+            const std::string why = replaceNow(file, true);
             if (!why.empty()) {
                 failedTarget = file.target;
                 error = why;
@@ -575,36 +584,32 @@ bool ReplacingFile::Commit()
 {
     if (m_fd < 0)
         return m_failed ? false : fail("nothing open to write:", 0);
-    if (!m_failed && m_durable && behind() && behind()->owner == std::this_thread::get_id()) {
-        HandedOver file;
-        file.fd = m_fd;
-        file.lockFd = m_lockFd;
-        file.temp = std::move(m_temp);
-        file.target = m_target;
-        m_fd = -1;
-        m_lockFd = -1;
-        m_temp.clear();
+    HandedOver file;
+    file.fd = m_fd;
+    file.lockFd = m_lockFd;
+    file.temp = std::move(m_temp);
+    file.target = m_target;
+    m_fd = -1;
+    m_lockFd = -1;
+    m_temp.clear();
+    if (m_failed) {
+        discard(file);
+        return false;
+    }
+    if (m_durable && behind() && behind()->owner == std::this_thread::get_id()) {
         behind()->handOver(std::move(file));
         return true;
     }
-    if (!m_failed && m_durable && injectedFault(m_target, WriteStep::Sync))
-        fail("cannot write", EIO);
-    else if (!m_failed && m_durable && ::fsync(m_fd) != 0)
-        fail("cannot write", errno);
-    if (::close(m_fd) != 0 && !m_failed)
-        fail("cannot write", errno);
-    m_fd = -1;
-    if (!m_failed && ::rename(m_temp.c_str(), m_target.c_str()) != 0)
-        fail("cannot replace", errno);
-    if (m_failed)
-        ::unlink(m_temp.c_str());
-    else if (m_durable)
+    const std::string why = replaceNow(file, m_durable);
+    if (!why.empty()) {
+        m_failed = true;
+        m_error = why;
+        return false;
+    }
+    if (m_durable)
         // The rename itself is made durable by syncing the folder.
         syncFolder(folderOf(m_target));
-    m_temp.clear();
-    if (m_lockFd >= 0)
-        ::close(m_lockFd), m_lockFd = -1;
-    return !m_failed;
+    return true;
 }
 
 bool DurableRename(const std::string& from, const std::string& to, std::string& error)
@@ -695,15 +700,11 @@ StartedProcess::StartedProcess(StartedProcess&& other) noexcept
 StartedProcess& StartedProcess::operator=(StartedProcess&& other) noexcept
 {
     if (this != &other) {
-        if (pid >= 0) {
-            ProcessResult ignored;
-            EndProcess(*this, ignored);
-        }
-        if (endFd >= 0)
-            ::close(endFd);
-        pid = other.pid, endFd = other.endFd, startTick = other.startTick, error = std::move(other.error);
-        other.pid = -1;
-        other.endFd = -1;
+        StartedProcess ours(std::move(*this)); // ended on leaving, as a destroyed one is
+        pid = std::exchange(other.pid, -1);
+        endFd = std::exchange(other.endFd, -1);
+        startTick = other.startTick;
+        error = std::move(other.error);
     }
     return *this;
 }
@@ -734,6 +735,14 @@ StartedProcess StartProcess(const std::string& program, const std::vector<std::s
 }
 
 namespace {
+// Lets go of a process that was reaped (or is no child of this process).
+void forget(StartedProcess& process)
+{
+    process.pid = -1;
+    if (process.endFd >= 0)
+        ::close(process.endFd), process.endFd = -1;
+}
+
 void reaped(StartedProcess& process, ProcessResult& result, int status, bool timedOut)
 {
     if (WIFEXITED(status))
@@ -746,9 +755,7 @@ void reaped(StartedProcess& process, ProcessResult& result, int status, bool tim
     if (!result.started)
         result.error = "program could not be executed";
     result.finished = result.started && !result.timedOut;
-    process.pid = -1;
-    if (process.endFd >= 0)
-        ::close(process.endFd), process.endFd = -1;
+    forget(process);
 }
 }  // namespace
 
@@ -769,9 +776,7 @@ bool ReapProcess(StartedProcess& process, ProcessResult& result)
     if (w < 0) {
         // Not a child of this process (any more): nothing can be said of its end.
         result.error = std::strerror(errno);
-        process.pid = -1;
-        if (process.endFd >= 0)
-            ::close(process.endFd), process.endFd = -1;
+        forget(process);
         return true;
     }
     reaped(process, result, status, false);

@@ -82,6 +82,12 @@ bool engineOutcome(const std::wstring& program, const std::wstring& programPath,
     return true;
 }
 
+// Why a run dropped by EngineRunSeries::Stop failed.
+std::wstring droppedRun(const std::wstring& program, const std::wstring& file)
+{
+    return L"the engine " + program + L" was not started on " + file + L": the runs were stopped";
+}
+
 } // namespace
 
 bool RunEngine(const std::wstring& program, const std::wstring& file, long timeoutMs, std::wstring& error)
@@ -127,7 +133,7 @@ void EngineRunSeries::Stop()
     for (const int index : m_waiting) {
         Run& run = m_runs[static_cast<size_t>(index)];
         run.done = true;
-        run.error = L"the engine " + m_program + L" was not started on " + run.file + L": the runs were stopped";
+        run.error = droppedRun(m_program, run.file);
     }
     m_waiting.clear();
     while (!m_running.empty())
@@ -142,7 +148,7 @@ void EngineRunSeries::Start(int index, const std::wstring& file)
     run.file = file;
     if (m_closing) {
         run.done = true;
-        run.error = L"the engine " + m_program + L" was not started on " + file + L": the runs were stopped";
+        run.error = droppedRun(m_program, file);
         return;
     }
     m_waiting.push_back(index);

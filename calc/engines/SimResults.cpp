@@ -171,30 +171,28 @@ bool readResults(SolarDoc* sub, XmlTree& tree, Vars* target, const std::wstring&
     return true;
 }
 
-} // namespace
-
-bool ReadSimResults(SolarDoc* sub, const std::wstring& path, Vars* target, const std::wstring& suffix)
+// The result file at path read (see ReadSimResults); showFailure false: a file that does not parse
+// shows and logs nothing.
+bool readFile(SolarDoc* sub, const std::wstring& path, Vars* target, const std::wstring& suffix, bool showFailure)
 {
     if (!target || !FileExists(path))
         return false;
     XmlTree tree;
-    if (!tree.Load(path))
+    if (!tree.Load(path, showFailure))
         return false;
     return readResults(sub, tree, target, suffix);
 }
 
+} // namespace
+
+bool ReadSimResults(SolarDoc* sub, const std::wstring& path, Vars* target, const std::wstring& suffix)
+{
+    return readFile(sub, path, target, suffix, true);
+}
+
 bool ReadSimResultsQuietly(SolarDoc* sub, const std::wstring& path, Vars* target, const std::wstring& suffix)
 {
-    if (!target || !FileExists(path))
-        return false;
-    // XmlTree::Load's reading, with the parse's failure kept quiet.
-    std::string bytes;
-    if (!ReadFileToStringA(bytes, path) || bytes.empty())
-        return false;
-    XmlTree tree;
-    if (!tree.Parse(bytes.data(), static_cast<int>(bytes.size()), false))
-        return false;
-    return readResults(sub, tree, target, suffix);
+    return readFile(sub, path, target, suffix, false);
 }
 
 bool FailEngineCase(SolarDoc* sub, const std::wstring& module, const std::wstring& reason)

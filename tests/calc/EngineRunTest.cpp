@@ -137,8 +137,9 @@ TEST_P(EngineSeriesTest, RunsDroppedByStopNeverStartAndSaySo)
         std::wstring why;
         const bool ran = i < atOnce && i < 6;
         EXPECT_EQ(series.Wait(i, why), ran) << i;
-        if (!ran)
+        if (!ran) {
             EXPECT_EQ(why, L"the engine Engine was not started on m" + std::to_wstring(i) + L": the runs were stopped");
+        }
     }
 }
 

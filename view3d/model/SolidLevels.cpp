@@ -68,8 +68,8 @@ SolidLevel clusterAt(const Model& m, const std::vector<char>& used, const Vec3& 
         level.points[i] = (least[i] + most[i]) * 0.5;
     for (size_t v = 0; v < nv; ++v)
         if (level.pointOf[v] >= 0) {
-            const Vec3 d = m.vertices[v] - level.points[static_cast<size_t>(level.pointOf[v])];
-            level.error = std::max(level.error, std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z));
+            const Vec3& point = level.points[static_cast<size_t>(level.pointOf[v])];
+            level.error = std::max(level.error, Length(m.vertices[v] - point));
         }
     // Triangles over three distinct points, each three points in one turn and material once.
     std::unordered_set<TriangleKey, TriangleHash> seen;

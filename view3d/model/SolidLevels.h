@@ -8,8 +8,9 @@
 // segments keep their order, so a level draws as the full solid does, only coarser.
 //
 // Levels are made for cells of the model's largest side divided by 2, 3, 4, 6, 8, 11, ... (powers of
-// the root of 2, rounded) up to a finest number of divisions; a level is kept only where it has triangles and saves a good share of the triangles
-// of the next finer level kept (or the full solid). A drawing chooses the coarsest level whose error,
+// the root of 2, rounded) up to a finest number of divisions; a level is kept only where it has
+// triangles and saves a good share of the triangles of the next finer level kept (or the full
+// solid). A drawing chooses the coarsest level whose error,
 // seen on the screen, stays under its bound (SolidLevel::Coarsest).
 
 #include "core/maths/Geometry.h"
