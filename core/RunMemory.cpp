@@ -58,8 +58,12 @@ void ReserveRunMemory(size_t bytes)
     const uintptr_t first = heapStart();
     const uintptr_t from = first != 0 && first <= before ? first : before;
     const uintptr_t start = (from + page - 1) & ~(page - 1);
-    if (block && before != static_cast<uintptr_t>(-1) && after > start)
+    if (block && before != static_cast<uintptr_t>(-1) && after > start) {
+        // In pages of 2 MB where the system has them: mapped with a fraction of the work, and each
+        // one a single entry of the address cache (whose misses cost most on virtual machines).
+        madvise(reinterpret_cast<void*>(start), after - start, MADV_HUGEPAGE);
         madvise(reinterpret_cast<void*>(start), after - start, MADV_POPULATE_WRITE);
+    }
     std::free(block);
     // Larger blocks keep their own mappings; a run's largest ones (the language texts, the
     // calculation state) stay below.

@@ -1,12 +1,17 @@
 // The working memory an unattended run takes at its start: its pages are mapped already when the
-// run writes them (where the system maps pages ahead), and the heap serves blocks as before.
+// run writes them (where the system maps pages ahead), in pages of 2 MB where the system offers
+// them, and the heap serves blocks as before.
 
 #include "core/RunMemory.h"
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdlib>
+#include <cstdint>
 #include <cstring>
+#include <fstream>
+#include <string>
 #include <malloc.h>
 #include <memory>
 #include <sys/mman.h>
@@ -84,6 +89,52 @@ TEST(RunMemory, FreeRoomOfTheHeapGrownBeforeTheReserveIsMappedToo)
         GTEST_SKIP() << "this system maps pages only as they are written (" << faults << " faults)";
     // 2 MB are 512 pages.
     EXPECT_LT(faults, 50);
+}
+
+// Whether the system hands out pages of 2 MB to a program that asks for them ("always" or
+// "madvise" in its transparent huge page setting).
+bool systemOffersHugePages()
+{
+    std::ifstream setting("/sys/kernel/mm/transparent_hugepage/enabled");
+    std::string text;
+    std::getline(setting, text);
+    return text.find("[always]") != std::string::npos || text.find("[madvise]") != std::string::npos;
+}
+
+// Kilobytes of the heap mapped in pages of 2 MB ("AnonHugePages" of the "[heap]" mapping).
+long heapHugePageKb()
+{
+    std::ifstream maps("/proc/self/smaps");
+    std::string line;
+    bool inHeap = false;
+    long kb = 0;
+    while (std::getline(maps, line)) {
+        // A mapping's first line starts with its address range; its fields follow, one per line.
+        if (!line.empty() && std::isxdigit(static_cast<unsigned char>(line[0])) && line.find('-') != std::string::npos &&
+            line.find(':') > line.find(' '))
+            inHeap = line.find("[heap]") != std::string::npos;
+        else if (inHeap && line.rfind("AnonHugePages:", 0) == 0)
+            kb += std::stol(line.substr(14));
+    }
+    return kb;
+}
+
+// The reserve of a run (some megabytes) comes in pages of 2 MB: each maps at once what 512 pages
+// of 4 KB would, and takes a single entry of the processor's address cache.
+TEST(RunMemory, TheReserveIsMappedInLargePagesWhereTheSystemOffersThem)
+{
+    const long before = heapHugePageKb();
+    const auto grownFrom = reinterpret_cast<uintptr_t>(sbrk(0));
+    ReserveRunMemory(12u << 20);
+    const auto grownTo = reinterpret_cast<uintptr_t>(sbrk(0));
+    if (!systemOffersHugePages() || !systemMapsAhead())
+        GTEST_SKIP() << "this system maps no pages of 2 MB on request";
+    // Every whole page of 2 MB of the part the heap grew by (its other parts were mapped in pages
+    // of 4 KB by the blocks of the tests before).
+    constexpr uintptr_t kLarge = 2u << 20;
+    const uintptr_t first = (grownFrom + kLarge - 1) / kLarge, end = grownTo / kLarge;
+    ASSERT_GT(end, first) << "the heap grew by less than a page of 2 MB";
+    EXPECT_GE(heapHugePageKb() - before, static_cast<long>((end - first) * 2048));
 }
 
 } // namespace
