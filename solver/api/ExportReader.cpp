@@ -37,21 +37,18 @@ void loadObject(const XmlNode* node, Vars& scratch, int& countObjs)
     }
     scratch = Vars();
     vars::ReadXml(scratch, dbVars, L"");
-    ObjectMap().Set(id, scratch);
     ObjectIds().push_back(id);
     ++countObjs;
 
+    // The object's set is stored once, with its design variables when it has them.
     const XmlNode* object = xml::FindChild(node, L"object");
-    if (!object) {
+    const XmlNode* designVars = object ? xml::FindChild(object, L"vars") : nullptr;
+    if (!object)
         LogLine(L"\tWARNING (SetXmlTree) : Load Ojb Vars, <object> not found");
-        return;
-    }
-    const XmlNode* designVars = xml::FindChild(object, L"vars");
-    if (!designVars) {
+    else if (!designVars)
         LogLine(L"\tWARNING (SetXmlTree) : Load Ojb Vars, <vars> not found");
-        return;
-    }
-    vars::ReadXml(scratch, designVars, L"0_");
+    else
+        vars::ReadXml(scratch, designVars, L"0_");
     ObjectMap().Set(id, scratch);
 }
 
