@@ -21,7 +21,7 @@
 // and items outside a viewport are left out of it: at zoom-all, as here, only the few past the
 // edges of the orthographic viewports). Items whose box spans fewer than
 // DesignObjectsDrawing::kDetailFromPixels pixels in a viewport are drawn there without their
-// models' lines and outlined by their box's twelve edges, and below kSolidFromPixels as a point: at
+// models' lines and outlined by their box's silhouette, and below kSolidFromPixels as a point: at
 // zoom-all, as here, most items in the top and perspective viewports are that small (the front and
 // side viewports show them 4 to 12 pixels across, a quarter of them simplified). Items still drawn
 // with their solids take the coarsest level of detail that moves no point by more than

@@ -11,6 +11,7 @@
 #include "document/objects/Quota.h"
 #include "view3d/gl/GlSupport.h"
 #include "view3d/gl/ModelDrawing.h"
+#include "view3d/model/BoxSilhouette.h"
 #include "view3d/model/ViewController.h"
 #include "view3d/model/ViewVolume.h"
 
@@ -70,8 +71,7 @@ void bindBuffer(GLenum target, GLuint& buffer, bool fill, std::initializer_list<
     }
 }
 
-template <class T>
-std::pair<const void*, size_t> bytesOf(const std::vector<T>& v)
+template <class T> std::pair<const void*, size_t> bytesOf(const std::vector<T>& v)
 {
     return {v.data(), v.size() * sizeof(T)};
 }
@@ -579,8 +579,8 @@ double stretchOf(const Object& o)
 bool DesignObjectsDrawing::BoxRecord::Holds(const Object& o) const
 {
     return object == &o && model == o.model && kind == o.geometryKind && elongation == o.elongation &&
-           vertexCount == o.model->vertices.size() &&
-           sameVec(modelMin, o.model->bboxMin) && sameVec(modelMax, o.model->bboxMax) && sameMatrix(world, o.world);
+           vertexCount == o.model->vertices.size() && sameVec(modelMin, o.model->bboxMin) &&
+           sameVec(modelMax, o.model->bboxMax) && sameMatrix(world, o.world);
 }
 
 void DesignObjectsDrawing::BoxRecord::Take(const Object& o)
@@ -907,7 +907,6 @@ Vec3 cameraBack(const GlViewport& vp)
     return Vec3(vp.camera.m[2][0], vp.camera.m[2][1], vp.camera.m[2][2]);
 }
 
-
 } // namespace
 
 const std::vector<int>& DesignObjectsDrawing::sameEdges(const Model& m)
@@ -954,15 +953,16 @@ const std::vector<int>& DesignObjectsDrawing::sameEdges(const Model& m)
 
 bool DesignObjectsDrawing::current(const ViewportOutlines& kept, const GlViewport& vp) const
 {
-    if (!kept.valid || kept.perspective != vp.perspective || !sameVec(kept.eye, vp.eye) ||
-        kept.once != outlinesOnce || kept.zoom != vp.zoom || kept.height != vp.height ||
+    if (!kept.valid || kept.perspective != vp.perspective || !sameVec(kept.eye, vp.eye) || kept.once != outlinesOnce ||
+        kept.silhouettes != boxSilhouettes || kept.zoom != vp.zoom || kept.height != vp.height ||
         (!vp.perspective && !sameVec(kept.back, cameraBack(vp))) || kept.keys.size() != m_outlined.size())
         return false;
     for (size_t i = 0; i < m_outlined.size(); ++i) {
         const OutlineKey& k = kept.keys[i];
         const Object* o = m_outlined[i];
         if (k.object != o || k.model != o->model || !sameMatrix(k.world, o->world) ||
-            k.box != static_cast<bool>(m_outlineBox[i]) || k.elongation != o->elongation || k.level != m_outlineLevel[i])
+            k.box != static_cast<bool>(m_outlineBox[i]) || k.elongation != o->elongation ||
+            k.level != m_outlineLevel[i])
             return false;
     }
     return true;
@@ -976,29 +976,53 @@ void DesignObjectsDrawing::rebuild(ViewportOutlines& kept, const GlViewport& vp)
     kept.eye = vp.eye;
     kept.back = cameraBack(vp);
     kept.once = outlinesOnce;
+    kept.silhouettes = boxSilhouettes;
     kept.zoom = vp.zoom;
     kept.height = vp.height;
     kept.keys.resize(m_outlined.size());
     kept.points.clear();
     for (size_t i = 0; i < m_outlined.size(); ++i) {
         const Object& o = *m_outlined[i];
-        kept.keys[i] = OutlineKey{&o, o.model, o.world, static_cast<bool>(m_outlineBox[i]), o.elongation, m_outlineLevel[i]};
+        kept.keys[i] =
+            OutlineKey{&o, o.model, o.world, static_cast<bool>(m_outlineBox[i]), o.elongation, m_outlineLevel[i]};
         const Model& m = *o.model;
         if (m_outlineBox[i]) {
-            // The twelve edges of the model's box as it is drawn: stretched along Y, then placed.
+            // The model's box as it is drawn: stretched along Y, then placed.
             Vec3 lo = m.bboxMin, hi = m.bboxMax;
             if (o.elongation != 1.0f) {
                 lo.ScaleY(o.elongation);
                 hi.ScaleY(o.elongation);
             }
+            std::array<Vec3, 8> world;
+            for (int corner = 0; corner < 8; ++corner)
+                world[static_cast<size_t>(corner)] = TransformPoint(
+                    o.world, Vec3(corner & 1 ? hi.x : lo.x, corner & 2 ? hi.y : lo.y, corner & 4 ? hi.z : lo.z));
+            if (boxSilhouettes) {
+                // Its silhouette as a closed loop: each turn starts one segment. Which edges of the
+                // box make it depends only on where the eye is (in a parallel view: the direction
+                // it looks in), as the outlines kept do.
+                std::array<Vec3, 8> screen;
+                for (size_t corner = 0; corner < 8; ++corner)
+                    screen[corner] = ProjectToViewport(vp, world[corner]);
+                const BoxSilhouette outline = SilhouetteOf(screen);
+                if (outline.count >= 2) {
+                    ++silhouetteCount;
+                    for (int k = 0; k < outline.count; ++k) {
+                        appendXyz(kept.points, world[static_cast<size_t>(outline.corners[static_cast<size_t>(k)])]);
+                        appendXyz(
+                            kept.points,
+                            world[static_cast<size_t>(outline.corners[static_cast<size_t>((k + 1) % outline.count)])]);
+                    }
+                    continue;
+                }
+            }
+            // Its twelve edges.
             for (int corner = 0; corner < 8; ++corner)
                 for (int axis : {1, 2, 4}) {
                     if (corner & axis)
                         continue;
-                    for (const int end : {corner, corner | axis}) {
-                        appendXyz(kept.points, TransformPoint(o.world, Vec3(end & 1 ? hi.x : lo.x, end & 2 ? hi.y : lo.y,
-                                                                            end & 4 ? hi.z : lo.z)));
-                    }
+                    for (const int end : {corner, corner | axis})
+                        appendXyz(kept.points, world[static_cast<size_t>(end)]);
                 }
             continue;
         }
@@ -1054,8 +1078,8 @@ void DesignObjectsDrawing::rebuild(ViewportOutlines& kept, const GlViewport& vp)
 size_t DesignObjectsDrawing::keepNearestCopies(ViewportOutlines& kept, const GlViewport& vp)
 {
     // In a parallel view a segment shows where its two ends show; of segments that show the same
-    // from the same end to the same end (to a thousandth of a pixel), one nearer than another at both ends covers every pixel the
-    // other could reach in the same blue, unsmoothed: the other is left out.
+    // from the same end to the same end (to a thousandth of a pixel), one nearer than another at both ends covers every
+    // pixel the other could reach in the same blue, unsmoothed: the other is left out.
     const double pixel = vp.height > 0 ? 2.0 * vp.zoom / vp.height : 0;
     if (!(pixel > 0))
         return 0;
@@ -1106,7 +1130,8 @@ size_t DesignObjectsDrawing::keepNearestCopies(ViewportOutlines& kept, const GlV
         if (!keep[i])
             continue;
         if (to != i)
-            std::copy(p.begin() + static_cast<std::ptrdiff_t>(6 * i), p.begin() + static_cast<std::ptrdiff_t>(6 * i + 6),
+            std::copy(p.begin() + static_cast<std::ptrdiff_t>(6 * i),
+                      p.begin() + static_cast<std::ptrdiff_t>(6 * i + 6),
                       p.begin() + static_cast<std::ptrdiff_t>(6 * to));
         ++to;
     }

@@ -45,10 +45,10 @@ void FallbackBox(const Object& object, Vec3& min, Vec3& max);
 // coordinates kept per viewport until an object, its model, pose or elongation, or (outlines) the
 // viewport's camera changes. Objects in their own colours that show only a few pixels across are
 // drawn simplified (their shape cannot be made out there): without their outline and model lines
-// below kDetailFromPixels (an outlined object then shows the twelve edges of its box as its
-// outline), and below kSolidFromPixels as a point of one or two pixels at the middle of their box,
-// lit facing the viewer in the colour of most of their triangles (an outlined object: a point a
-// pixel wider in the outline's colour), so that they never vanish. The faces of models in plain
+// below kDetailFromPixels (an outlined object then shows its box's silhouette as its outline),
+// and below kSolidFromPixels as a point of one or two pixels at the middle of their box, lit
+// facing the viewer in the colour of most of their triangles (an outlined object: a point a pixel
+// wider in the outline's colour), so that they never vanish. The faces of models in plain
 // colours are drawn from one buffer object in world coordinates that every viewport shares (each
 // model's triangles over its shared corners, as its list draws them), remade when an object, its
 // model, pose or elongation changes; each viewport draws the part it needs with one call per run.
@@ -112,6 +112,11 @@ class DesignObjectsDrawing
     // was last set to 0 (when the outlines are remade).
     bool outlinesOnce = true;
     size_t sameOutlineCount = 0;
+    // An object outlined by its box draws the box's silhouette (BoxSilhouette: the outline of its
+    // eight corners' images, as a closed loop) (true), or all twelve edges; silhouetteCount counts
+    // the silhouettes made since it was last set to 0 (when the outlines are remade).
+    bool boxSilhouettes = true;
+    size_t silhouetteCount = 0;
 
     // Draws objects (null entries skipped) in viewport (its index 0-3 names the kept outlines)
     // under the viewport's view matrix, which must be the current model-view matrix.
@@ -225,7 +230,8 @@ class DesignObjectsDrawing
         bool perspective = false;
         Vec3 eye;
         Vec3 back;
-        bool once = false; // outlinesOnce when made, for the zoom and height in pixels
+        bool once = false;        // outlinesOnce when made, for the zoom and height in pixels
+        bool silhouettes = false; // boxSilhouettes when made
         float zoom = 0;
         int height = 0;
         std::vector<OutlineKey> keys;
@@ -293,8 +299,8 @@ class DesignObjectsDrawing
     };
     struct ViewportFaces {
         std::vector<DrawnSlot> slots;
-        size_t made = 0;                // WorldFaces::made it was made for
-        bool perspective = false;       // the camera it was made for: turned-away triangles left out
+        size_t made = 0;          // WorldFaces::made it was made for
+        bool perspective = false; // the camera it was made for: turned-away triangles left out
         Vec3 eye, back;
         std::vector<size_t> firstIndex; // per slot drawn, and one past the last
         GLuint buffer = 0;

@@ -669,9 +669,9 @@ TEST_F(DesignViewWindow, SmallItemsAreDrawnFromCoarserSolidsAndReadableOnesInFul
         const int steps[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
         for (const auto& d : steps) {
             const int u = x + d[0], v = y + d[1];
-            if (u >= 0 && v >= 0 && u < w && v < h && !(full.GetRed(x, y) == full.GetRed(u, v) &&
-                                                         full.GetGreen(x, y) == full.GetGreen(u, v) &&
-                                                         full.GetBlue(x, y) == full.GetBlue(u, v)))
+            if (u >= 0 && v >= 0 && u < w && v < h &&
+                !(full.GetRed(x, y) == full.GetRed(u, v) && full.GetGreen(x, y) == full.GetGreen(u, v) &&
+                  full.GetBlue(x, y) == full.GetBlue(u, v)))
                 return true;
         }
         return false;
@@ -754,6 +754,79 @@ TEST_F(DesignViewWindow, OutlinesThatShowTheSameInAParallelViewAreDrawnOnce)
     view->Refresh(false);
     PumpFor(200);
     TakeShot(frame, "design-view-outlines-once");
+}
+
+// Outlined items shown a few pixels across are outlined by their box's silhouette (the loop around
+// its corners' images) instead of its twelve edges: small boxes turned every way cover the same
+// window rectangle in blue either way in every viewport, with fewer segments, and a pick finds the
+// same items.
+TEST_F(DesignViewWindow, SmallOutlinedItemsShowTheirBoxsSilhouetteOverTheSameRectangle)
+{
+    static Model* small = MakeCrossedBox(0.1); // 2 x 4 x 2 cm
+    ownSub = std::make_unique<SolarDoc>(&doc, L"pyr-x", L"3d", L"Turned", L"Turned");
+    SolarDoc& sub = *ownSub;
+    // Boxes 0.5 m apart on a 5 x 5 grid, each turned its own way about two axes.
+    const int count = 25;
+    for (int k = 0; k < count; ++k) {
+        SolarObject* item = AddItem(sub, k + 1, small);
+        Matrice world = Matrice::Product(Matrice::RotationX(0.13 * k), Matrice::RotationY(0.29 * k));
+        world.m[3][0] = 0.5 * (k % 5);
+        world.m[3][2] = 0.5 * (k / 5);
+        item->object->world = world;
+        item->object->Update();
+    }
+    Host(sub);
+    DesignObjectsDrawing& drawing = view->ObjectsDrawing();
+    drawing.boxSilhouettes = false;
+    drawing.simplifiedCount = drawing.pointCount = 0;
+    const wxImage edges = view->ReadImage();
+    const size_t boxed = drawing.simplifiedCount - drawing.pointCount;
+    EXPECT_GT(boxed, static_cast<size_t>(3 * count)) << "most boxes outlined by their box in every viewport";
+    drawing.boxSilhouettes = true;
+    drawing.silhouetteCount = 0;
+    const wxImage silhouettes = view->ReadImage();
+    EXPECT_EQ(drawing.silhouetteCount, boxed);
+    EXPECT_GT(DifferentPixels(edges, silhouettes), 0) << "the edges inside the silhouettes left out";
+
+    // The blue pixels around each box's middle: their bounding rectangle.
+    auto blueBounds = [](const wxImage& image, const wxPoint& middle) {
+        wxRect bounds;
+        for (int y = middle.y - 15; y <= middle.y + 15; ++y)
+            for (int x = middle.x - 15; x <= middle.x + 15; ++x)
+                if (BluePixels(image, wxRect(x, y, 1, 1)) > 0)
+                    bounds = bounds.IsEmpty() ? wxRect(x, y, 1, 1) : bounds.Union(wxRect(x, y, 1, 1));
+        return bounds;
+    };
+    for (int k = 0; k < count; ++k) {
+        const Matrice& world = sub.items[static_cast<size_t>(k)]->object->world;
+        const Vec3 middle = TransformPoint(world, (small->bboxMin + small->bboxMax) * 0.5);
+        for (int i = 0; i < 4; ++i) {
+            const wxPoint at = Projected(i, middle);
+            const wxRect before = blueBounds(edges, at);
+            EXPECT_FALSE(before.IsEmpty()) << "box " << k << " in viewport " << i;
+            EXPECT_EQ(blueBounds(silhouettes, at), before) << "box " << k << " in viewport " << i;
+        }
+    }
+    // Picking draws the boxes' faces: the same box under each middle either way (in the top and
+    // perspective viewports, where no box stands in front of another).
+    for (int i : {2, 3}) {
+        view->controller.activeIndex = i;
+        for (int k = 0; k < count; k += 3) {
+            const Matrice& world = sub.items[static_cast<size_t>(k)]->object->world;
+            const Vec3 at = ProjectToViewport(view->controller.viewports[i],
+                                              TransformPoint(world, (small->bboxMin + small->bboxMax) * 0.5));
+            drawing.boxSilhouettes = false;
+            view->ReadImage();
+            SolarObject* withEdges = view->PickObject(at.x, at.y, 3, 3);
+            drawing.boxSilhouettes = true;
+            view->ReadImage();
+            EXPECT_EQ(view->PickObject(at.x, at.y, 3, 3), withEdges) << "box " << k << " in viewport " << i;
+            EXPECT_EQ(withEdges, sub.items[static_cast<size_t>(k)]) << "box " << k << " in viewport " << i;
+        }
+    }
+    view->Refresh(false);
+    PumpFor(200);
+    TakeShot(frame, "design-view-box-silhouettes");
 }
 
 // Past kSmoothLinesUpTo items in their own colours the models' lines are drawn plain: the picture
