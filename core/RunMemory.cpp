@@ -46,6 +46,9 @@ void ReserveRunMemory(size_t bytes)
 {
     // What is freed stays in the heap for the rest of the run.
     mallopt(M_TRIM_THRESHOLD, 256 << 20);
+    // The run's other threads (the files synced behind the work) take their blocks from this heap
+    // too, instead of each mapping a heap of its own at its first block.
+    mallopt(M_ARENA_MAX, 1);
     // One block of the whole size from the heap grows it by that much; freed, it is the heap's
     // free room.
     mallopt(M_MMAP_THRESHOLD, 32 << 20);

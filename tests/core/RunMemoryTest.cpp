@@ -6,16 +6,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
-#include <cstdlib>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <string>
 #include <malloc.h>
 #include <memory>
+#include <string>
 #include <sys/mman.h>
 #include <sys/resource.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -89,6 +91,30 @@ TEST(RunMemory, FreeRoomOfTheHeapGrownBeforeTheReserveIsMappedToo)
         GTEST_SKIP() << "this system maps pages only as they are written (" << faults << " faults)";
     // 2 MB are 512 pages.
     EXPECT_LT(faults, 50);
+}
+
+// A thread of the run (the files synced behind the work) takes its blocks from the heap mapped ahead,
+// not from a heap of its own that it would map page by page.
+TEST(RunMemory, AnotherThreadTakesItsBlocksFromTheReservedHeap)
+{
+    ReserveRunMemory(4u << 20);
+    uintptr_t block = 0;
+    std::thread([&block] {
+        void* p = std::malloc(200);
+        block = reinterpret_cast<uintptr_t>(p);
+        std::free(p);
+    }).join();
+    // The heap: the "[heap]" lines of the process's mappings (one or more, from its start to its end).
+    std::ifstream maps("/proc/self/maps");
+    uintptr_t from = UINTPTR_MAX, to = 0;
+    for (std::string line; std::getline(maps, line);)
+        if (line.find("[heap]") != std::string::npos) {
+            from = std::min<uintptr_t>(from, std::stoull(line.substr(0, line.find('-')), nullptr, 16));
+            to = std::max<uintptr_t>(to, std::stoull(line.substr(line.find('-') + 1), nullptr, 16));
+        }
+    ASSERT_NE(to, 0u) << "no heap in the mappings";
+    EXPECT_GE(block, from);
+    EXPECT_LT(block, to);
 }
 
 // Whether the system hands out pages of 2 MB to a program that asks for them ("always" or
