@@ -25,7 +25,8 @@
 // zoom-all, as here, most items in the top and perspective viewports are that small (the front and
 // side viewports show them 4 to 12 pixels across, a quarter of them simplified). Items still drawn
 // with their solids take the coarsest level of detail that moves no point by more than
-// DesignObjectsDrawing::kMostPixelsMoved pixels (most of the catalogue's pipes at this size).
+// DesignObjectsDrawing::kMostPixelsMoved pixels (most of the catalogue's pipes at this size), and
+// each viewport leaves out the triangles that cover no pixel's centre there.
 
 #include "catalogue/CommonDb.h"
 #include "core/Globals.h"

@@ -166,7 +166,8 @@ TEST(ViewVolume, PixelsMovedBoundsHowFarAPointsImageGoes)
     GlViewport turned = ortho;
     turned.view = Matrice::RotationAxis(40, 1 / std::sqrt(3.0), 1 / std::sqrt(3.0), 1 / std::sqrt(3.0));
     EXPECT_NEAR(ViewVolume::Of(turned, 0).PixelsMoved(Vec3(0, 0, -3), Vec3(1, 1, -2), 0.01), 1, 1e-9);
-    EXPECT_TRUE(std::isinf(ViewVolume(OrthoMatrix(-2, 2, -1, 1, 1, 11)).PixelsMoved(Vec3(0, 0, -3), Vec3(1, 1, -2), 0.01)))
+    EXPECT_TRUE(
+        std::isinf(ViewVolume(OrthoMatrix(-2, 2, -1, 1, 1, 11)).PixelsMoved(Vec3(0, 0, -3), Vec3(1, 1, -2), 0.01)))
         << "no pixels known";
 
     const GlViewport perspective = cameraAtOrigin(PerspectiveMatrix(90, 1, 1, 100), 200, 200);
@@ -200,6 +201,31 @@ TEST(ViewVolume, PixelsMovedBoundsHowFarAPointsImageGoes)
     }
     // Grown by the move the box reaches the eye's plane: no bound.
     EXPECT_TRUE(std::isinf(volume.PixelsMoved(Vec3(0, 0, -2), Vec3(1, 1, -1), 1.5)));
+}
+
+// A pixel is sampled at its centre (i + 0.5, j + 0.5): triangles whose window rectangle leaves every
+// centre out, across or up, cover none; one that reaches a centre, even on its edge, or reaches one
+// once grown by the margin, may.
+TEST(ViewVolume, TrianglesBetweenPixelCentresCoverNone)
+{
+    struct Case {
+        const char* what;
+        double x[3], y[3];
+        double margin;
+        bool misses;
+    };
+    const Case cases[] = {
+        {"between the centres 10.5 and 11.5 across", {10.6, 11.4, 11.0}, {3, 3, 9}, 0, true},
+        {"between the centres 7.5 and 8.5 up", {2, 20, 2}, {7.51, 7.6, 8.49}, 0, true},
+        {"over the centre 10.5 across", {10.4, 10.6, 10.5}, {3, 3, 9}, 0, false},
+        {"a corner on the centre 10.5", {10.5, 11.4, 11.0}, {3, 3, 9}, 0, false},
+        {"grown to the centres 10.5 and 11.5", {10.6, 11.4, 11.0}, {3, 3, 9}, 0.2, false},
+        {"grown short of the centres", {10.6, 11.4, 11.0}, {3, 3, 9}, 0.05, true},
+        {"a small one around the centre (4.5, 4.5)", {4.4, 4.6, 4.5}, {4.4, 4.4, 4.6}, 0, false},
+        {"across many pixels", {-3, 40, 12}, {-5, 2, 30}, 0, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(MissesPixelCentres(c.x, c.y, c.margin), c.misses) << c.what;
 }
 
 } // namespace

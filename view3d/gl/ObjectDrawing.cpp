@@ -1400,14 +1400,23 @@ void DesignObjectsDrawing::rebuildFaces(const std::vector<Object*>& objects)
 void DesignObjectsDrawing::updateViewportFaces(ViewportFaces& kept, const GlViewport& vp)
 {
     const Vec3 back = cameraBack(vp);
+    const Matrice toClip = Matrice::Product(vp.projection, vp.view);
     if (kept.made == m_faces.made && kept.slots == m_drawnSlots && kept.perspective == vp.perspective &&
-        (vp.perspective ? sameVec(kept.eye, vp.eye) : sameVec(kept.back, back)))
+        (vp.perspective ? sameVec(kept.eye, vp.eye) : sameVec(kept.back, back)) && kept.specks == leaveOutSpecks &&
+        (!leaveOutSpecks || (sameMatrix(kept.toClip, toClip) && kept.x == vp.x && kept.y == vp.y &&
+                             kept.width == vp.width && kept.height == vp.height)))
         return;
     kept.made = m_faces.made;
     kept.slots = m_drawnSlots;
     kept.perspective = vp.perspective;
     kept.eye = vp.eye;
     kept.back = back;
+    kept.specks = leaveOutSpecks;
+    kept.toClip = toClip;
+    kept.x = vp.x;
+    kept.y = vp.y;
+    kept.width = vp.width;
+    kept.height = vp.height;
     kept.firstIndex.assign(1, 0);
     std::vector<GLuint> indices;
     // A triangle turns its back to the camera where its normal by the right-hand rule (counter-
@@ -1427,6 +1436,27 @@ void DesignObjectsDrawing::updateViewportFaces(ViewportFaces& kept, const GlView
         const double lengths = std::sqrt((nx * nx + ny * ny + nz * nz) * (to.x * to.x + to.y * to.y + to.z * to.z));
         return dot < 1e-6 * lengths;
     };
+    // A triangle that covers no pixel's centre draws nothing (the GL samples a pixel at its centre):
+    // one whose corners' window points, grown by a margin for the GL's rounding, leave every centre
+    // out is left out too. Corners on or behind the eye's plane are not judged.
+    auto window = [&](GLuint k, double& x, double& y) {
+        const double px = p[3 * k], py = p[3 * k + 1], pz = p[3 * k + 2];
+        const Matrice& t = toClip;
+        const double w = px * t.m[0][3] + py * t.m[1][3] + pz * t.m[2][3] + t.m[3][3];
+        if (!(w > 0))
+            return false;
+        x = vp.x + ((px * t.m[0][0] + py * t.m[1][0] + pz * t.m[2][0] + t.m[3][0]) / w + 1) * 0.5 * vp.width;
+        y = vp.y + ((px * t.m[0][1] + py * t.m[1][1] + pz * t.m[2][1] + t.m[3][1]) / w + 1) * 0.5 * vp.height;
+        return true;
+    };
+    auto speck = [&](GLuint a, GLuint b, GLuint c) {
+        if (!leaveOutSpecks || 3 * static_cast<size_t>(std::max({a, b, c})) + 2 >= p.size())
+            return false;
+        double x[3], y[3];
+        if (!window(a, x[0], y[0]) || !window(b, x[1], y[1]) || !window(c, x[2], y[2]))
+            return false;
+        return MissesPixelCentres(x, y, kSpeckMarginPixels);
+    };
     for (const DrawnSlot& drawn : kept.slots) {
         const FaceShape& s = faceShape(*m_faces.keys[drawn.slot].model);
         const size_t level = static_cast<size_t>(drawn.level) < s.levels.size() ? static_cast<size_t>(drawn.level) : 0;
@@ -1436,6 +1466,10 @@ void DesignObjectsDrawing::updateViewportFaces(ViewportFaces& kept, const GlView
             const GLuint a = first + order[t], b = first + order[t + 1], c = first + order[t + 2];
             if (turnedAway(a, b, c))
                 continue;
+            if (speck(a, b, c)) {
+                ++speckCount;
+                continue;
+            }
             indices.insert(indices.end(), {a, b, c});
         }
         kept.firstIndex.push_back(indices.size());

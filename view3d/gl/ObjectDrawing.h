@@ -56,8 +56,9 @@ void FallbackBox(const Object& object, Vec3& min, Vec3& max);
 // (SolidLevels) moves no point of it by more than kMostPixelsMoved pixels in a viewport, its faces
 // (when in the shared buffer) and its outline are drawn from the coarsest such level there; the
 // buffer holds each model's levels beside its full solid. A viewport's list of triangles from the
-// shared buffer leaves out those that turn their back to its camera or are seen edge on (remade when
-// the camera moves). Each object's drawn box is kept from frame to frame (remade when its model, the
+// shared buffer leaves out those that turn their back to its camera or are seen edge on, and those
+// that cover no pixel's centre there (remade when the camera, its projection or the viewport's
+// rectangle changes). Each object's drawn box is kept from frame to frame (remade when its model, the
 // model's box, its pose or elongation changes) and projected once per viewport for leaving out,
 // detail and level.
 // One per view; the GL context must be current while it draws, and should be when it goes (its
@@ -117,6 +118,14 @@ class DesignObjectsDrawing
     // the silhouettes made since it was last set to 0 (when the outlines are remade).
     bool boxSilhouettes = true;
     size_t silhouetteCount = 0;
+    // A viewport's list of triangles from the shared buffer leaves out those that cover no pixel's
+    // centre there (the GL draws nothing of them) (true), or keeps them; speckCount counts the
+    // triangles left out since it was last set to 0 (when a viewport's list is remade).
+    bool leaveOutSpecks = true;
+    size_t speckCount = 0;
+    // How far past a triangle's corners, in pixels, a pixel's centre is still taken as covered: more
+    // than the GL's rounding of where the corners fall.
+    static constexpr double kSpeckMarginPixels = 1.0 / 64;
 
     // Draws objects (null entries skipped) in viewport (its index 0-3 names the kept outlines)
     // under the viewport's view matrix, which must be the current model-view matrix.
@@ -302,6 +311,9 @@ class DesignObjectsDrawing
         size_t made = 0;          // WorldFaces::made it was made for
         bool perspective = false; // the camera it was made for: turned-away triangles left out
         Vec3 eye, back;
+        bool specks = false; // leaveOutSpecks when made, for the projection and rectangle:
+        Matrice toClip;      // triangles that cover no pixel's centre left out
+        int x = 0, y = 0, width = 0, height = 0;
         std::vector<size_t> firstIndex; // per slot drawn, and one past the last
         GLuint buffer = 0;
     };

@@ -135,3 +135,12 @@ double ViewVolume::BoxSight::Moved(double distance) const
     const double movedY = hy * (length(1) + yMost / wLeast * length(3)) * distance / wLeast;
     return std::sqrt(movedX * movedX + movedY * movedY);
 }
+
+bool MissesPixelCentres(const double x[3], const double y[3], double margin)
+{
+    const double left = std::min({x[0], x[1], x[2]}) - margin, right = std::max({x[0], x[1], x[2]}) + margin;
+    const double bottom = std::min({y[0], y[1], y[2]}) - margin, top = std::max({y[0], y[1], y[2]}) + margin;
+    // The centres from left to right are those of the whole i from ceil(left - 0.5) to
+    // floor(right - 0.5); none when that range is empty, across or up.
+    return std::floor(right - 0.5) < std::ceil(left - 0.5) || std::floor(top - 0.5) < std::ceil(bottom - 0.5);
+}

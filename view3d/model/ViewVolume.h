@@ -49,8 +49,8 @@ class ViewVolume
       private:
         friend class ViewVolume;
         const ViewVolume* m_volume = nullptr;
-        bool m_inFront = true;        // every corner in front of the eye's plane
-        double m_wLeast = 0;          // the least clip w of the corners
+        bool m_inFront = true;           // every corner in front of the eye's plane
+        double m_wLeast = 0;             // the least clip w of the corners
         double m_xMost = 0, m_yMost = 0; // the largest |clip x|, |clip y| of the corners
     };
     BoxSight Sight(const Vec3& min, const Vec3& max) const;
@@ -66,3 +66,8 @@ class ViewVolume
     double m_halfWidthPixels = 0; // 0: not known
     double m_halfHeightPixels = 0;
 };
+
+// True when no pixel centre (i + 0.5, j + 0.5 for whole i, j) lies in the rectangle around the three
+// window points (x[k], y[k]) grown by margin on every side: a triangle with those corners covers no
+// pixel's centre, so the GL draws no fragment of it.
+bool MissesPixelCentres(const double x[3], const double y[3], double margin);

@@ -829,6 +829,49 @@ TEST_F(DesignViewWindow, SmallOutlinedItemsShowTheirBoxsSilhouetteOverTheSameRec
     TakeShot(frame, "design-view-box-silhouettes");
 }
 
+// Triangles that cover no pixel's centre in a viewport are left out of its list and its picture
+// stays the same: sixty tubes a few pixels across, outlined and not, give the same pixels with and
+// without leaving them out, at zoom-all and closer in every viewport (perspective included).
+TEST_F(DesignViewWindow, TrianglesThatCoverNoPixelCentreAreLeftOutWithoutChangingThePicture)
+{
+    static Model* tube = MakeTube(48);
+    ownSub = std::make_unique<SolarDoc>(&doc, L"pyr-x", L"3d", L"Specks", L"Specks");
+    SolarDoc& sub = *ownSub;
+    const int count = 60;
+    for (int k = 0; k < count; ++k) {
+        SolarObject* item = AddItem(sub, k + 1, tube);
+        Matrice world = Matrice::RotationX(0.05 * k);
+        world.m[3][0] = 0.5 * k;
+        world.m[3][2] = 0.5 * (k * 7 % count);
+        item->object->world = world;
+        item->object->Update();
+        item->object->defined = k % 2 == 0;
+    }
+    Host(sub);
+    DesignObjectsDrawing& drawing = view->ObjectsDrawing();
+    auto compare = [&](const char* where) {
+        drawing.leaveOutSpecks = false;
+        const wxImage all = view->ReadImage();
+        drawing.leaveOutSpecks = true;
+        drawing.speckCount = 0;
+        const wxImage specks = view->ReadImage();
+        EXPECT_GT(DrawnPixels(specks), 2000) << where;
+        EXPECT_EQ(DifferentPixels(all, specks), 0) << where;
+        return drawing.speckCount;
+    };
+    const size_t far = compare("at zoom-all");
+    EXPECT_GT(far, static_cast<size_t>(10 * count)) << "triangles left out";
+    // Closer: the orthographic viewports zoomed in 4 times, the perspective one moved in.
+    for (int i : {0, 3}) {
+        view->controller.activeIndex = i;
+        view->controller.Zoom(i == 3 ? 10.0 : 0.75 * view->controller.viewports[0].zoom);
+    }
+    EXPECT_GT(compare("closer"), 0u);
+    view->Refresh(false);
+    PumpFor(200);
+    TakeShot(frame, "design-view-specks");
+}
+
 // Past kSmoothLinesUpTo items in their own colours the models' lines are drawn plain: the picture
 // changes only around the items, and with one item fewer the lines are smoothed again as before.
 TEST_F(DesignViewWindow, ManyItemsKeepTheirModelsLinesDrawnPlain)
