@@ -26,7 +26,9 @@
 // side viewports show them 4 to 12 pixels across, a quarter of them simplified). Items still drawn
 // with their solids take the coarsest level of detail that moves no point by more than
 // DesignObjectsDrawing::kMostPixelsMoved pixels (most of the catalogue's pipes at this size), and
-// each viewport leaves out the triangles that cover no pixel's centre there.
+// each viewport leaves out the triangles that cover no pixel's centre there. In the front and side
+// viewports many items stand right behind a copy of themselves (the grid repeats 40 models): their
+// faces and lines are left out.
 
 #include "catalogue/CommonDb.h"
 #include "core/Globals.h"

@@ -228,4 +228,24 @@ TEST(ViewVolume, TrianglesBetweenPixelCentresCoverNone)
         EXPECT_EQ(MissesPixelCentres(c.x, c.y, c.margin), c.misses) << c.what;
 }
 
+// Whether a box lies wholly between the near and far planes: glOrtho(-2, 2, -1, 1, 1, 11) sees
+// z from -1 to -11.
+TEST(ViewVolume, ABoxIsWithinDepthOnlyBetweenTheNearAndFarPlanes)
+{
+    const ViewVolume volume(OrthoMatrix(-2, 2, -1, 1, 1, 11));
+    struct Case {
+        const char* what;
+        Vec3 min, max;
+        bool within;
+    };
+    const Case cases[] = {
+        {"between", {-1, -0.5, -10}, {1, 0.5, -2}, true},
+        {"across the near plane", {-1, -0.5, -3}, {1, 0.5, -0.5}, false},
+        {"across the far plane", {-1, -0.5, -12}, {1, 0.5, -10}, false},
+        {"beside the volume, between the planes", {3, 0, -3}, {4, 0.5, -2}, true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(volume.Sight(c.min, c.max).withinDepth, c.within) << c.what;
+}
+
 } // namespace

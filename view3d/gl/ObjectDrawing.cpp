@@ -735,15 +735,22 @@ void DesignObjectsDrawing::Draw(const std::vector<Object*>& objects, const GlVie
             planned.lined = own && !m.lineIndices.empty() && (cut == 0 || (cut == 1 && m.vertexIndices.empty()));
             if (own && cut < 2 && facesTogether) {
                 const auto slot = m_faces.slotOf.find(o);
-                if (slot != m_faces.slotOf.end()) {
+                if (slot != m_faces.slotOf.end())
                     planned.faceSlot = slot->second + 1;
-                    m_drawnSlots.push_back(DrawnSlot{slot->second, planned.level});
-                }
             }
-            if (planned.lined)
-                m_lined.push_back(o);
+            planned.withinDepth = boxed && sight.withinDepth;
         }
         m_plan.push_back(planned);
+    }
+    if (leaveOutHiddenCopies && !vp.perspective)
+        markHiddenCopies(vp);
+    for (const PlannedObject& p : m_plan) {
+        if (p.behind)
+            continue;
+        if (p.faceSlot > 0)
+            m_drawnSlots.push_back(DrawnSlot{p.faceSlot - 1, p.level});
+        if (p.lined)
+            m_lined.push_back(p.object);
     }
     const size_t index = vp.index >= 0 && vp.index < 4 ? static_cast<size_t>(vp.index) : 3;
     ModelLines& lines = m_lines[index];
@@ -782,6 +789,8 @@ void DesignObjectsDrawing::Draw(const std::vector<Object*>& objects, const GlVie
     };
     for (const PlannedObject& p : m_plan) {
         Object& o = *p.object;
+        if (p.behind)
+            continue;
         if (p.ownColours) {
             if (!lit) {
                 glEnable(GL_LIGHTING);
@@ -863,6 +872,63 @@ void DesignObjectsDrawing::Draw(const std::vector<Object*>& objects, const GlVie
     }
     white();
     glLineWidth(1);
+}
+
+size_t DesignObjectsDrawing::CopyKeyHash::operator()(const CopyKey& k) const
+{
+    uint64_t h = reinterpret_cast<uintptr_t>(k.model);
+    auto mix = [&h](uint64_t v) { h = (h ^ v) * 0x9E3779B97F4A7C15ull; };
+    mix(static_cast<uint64_t>(k.x));
+    mix(static_cast<uint64_t>(k.y));
+    mix(static_cast<uint64_t>(k.level));
+    return static_cast<size_t>(h ^ (h >> 29));
+}
+
+void DesignObjectsDrawing::markHiddenCopies(const GlViewport& vp)
+{
+    // In a parallel view two objects drawn from the same model under the same turn, whose origins
+    // show at the same point, show the same picture at the same pixels, the nearer one in front at
+    // every pixel (its depth is the other's less their distance): the farther one's faces and lines
+    // change no pixel (the outline, drawn after every face, is still drawn for both).
+    const double pixel = vp.height > 0 ? 2.0 * vp.zoom / vp.height : 0;
+    if (!(pixel > 0))
+        return;
+    const double grain = pixel / (1 << 20);
+    const Vec3 right(vp.camera.m[0][0], vp.camera.m[0][1], vp.camera.m[0][2]);
+    const Vec3 up(vp.camera.m[1][0], vp.camera.m[1][1], vp.camera.m[1][2]);
+    const Vec3 back(vp.camera.m[2][0], vp.camera.m[2][1], vp.camera.m[2][2]);
+    m_copies.clear();
+    std::vector<double> nearness(m_plan.size(), 0);
+    for (size_t i = 0; i < m_plan.size(); ++i) {
+        PlannedObject& p = m_plan[i];
+        if (!p.ownColours || p.point > 0 || p.faceSlot == 0)
+            continue;
+        const Object& o = *p.object;
+        const Vec3 at(o.world.m[3][0], o.world.m[3][1], o.world.m[3][2]);
+        CopyKey key;
+        key.model = o.model;
+        key.elongation = o.elongation;
+        key.level = p.level;
+        key.lined = p.lined;
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 3; ++c)
+                key.turn[r][c] = o.world.m[r][c];
+        key.x = std::llround((at.x * right.x + at.y * right.y + at.z * right.z) / grain);
+        key.y = std::llround((at.x * up.x + at.y * up.y + at.z * up.z) / grain);
+        nearness[i] = at.x * back.x + at.y * back.y + at.z * back.z;
+        const auto [it, added] = m_copies.emplace(key, i);
+        if (added)
+            continue;
+        const size_t j = it->second;
+        if (nearness[i] > nearness[j] && p.withinDepth) {
+            m_plan[j].behind = true;
+            ++hiddenCopyCount;
+            it->second = i;
+        } else if (nearness[j] >= nearness[i] && m_plan[j].withinDepth) {
+            p.behind = true;
+            ++hiddenCopyCount;
+        }
+    }
 }
 
 void DesignObjectsDrawing::DrawShadows(const std::vector<Object*>& objects, const GlViewport& vp, const Matrice& shadow,

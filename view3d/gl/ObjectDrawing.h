@@ -11,6 +11,8 @@
 #include <GL/gl.h>
 
 #include <array>
+#include <cstdint>
+#include <cstring>
 #include <unordered_map>
 #include <vector>
 
@@ -58,7 +60,8 @@ void FallbackBox(const Object& object, Vec3& min, Vec3& max);
 // buffer holds each model's levels beside its full solid. A viewport's list of triangles from the
 // shared buffer leaves out those that turn their back to its camera or are seen edge on, and those
 // that cover no pixel's centre there (remade when the camera, its projection or the viewport's
-// rectangle changes). Each object's drawn box is kept from frame to frame (remade when its model, the
+// rectangle changes); in a parallel viewport an object right behind a copy of itself draws no faces
+// or lines (leaveOutHiddenCopies). Each object's drawn box is kept from frame to frame (remade when its model, the
 // model's box, its pose or elongation changes) and projected once per viewport for leaving out,
 // detail and level.
 // One per view; the GL context must be current while it draws, and should be when it goes (its
@@ -123,6 +126,15 @@ class DesignObjectsDrawing
     // triangles left out since it was last set to 0 (when a viewport's list is remade).
     bool leaveOutSpecks = true;
     size_t speckCount = 0;
+    // In a parallel viewport, an object in its own colours drawn the same as another (the same
+    // model, turn, elongation and level) that stands right behind it (its origin shows at the same
+    // point, to a millionth of a pixel), the nearer one wholly between the near and far planes,
+    // is drawn without its faces and lines: at every pixel it could reach the nearer copy shows
+    // in front (true), or every object is drawn; hiddenCopyCount counts the objects left out so
+    // since it was last set to 0. Outlines are drawn for both (a copy's outline depends on its
+    // distance).
+    bool leaveOutHiddenCopies = true;
+    size_t hiddenCopyCount = 0;
     // How far past a triangle's corners, in pixels, a pixel's centre is still taken as covered: more
     // than the GL's rounding of where the corners fall.
     static constexpr double kSpeckMarginPixels = 1.0 / 64;
@@ -140,13 +152,35 @@ class DesignObjectsDrawing
   private:
     struct PlannedObject {
         Object* object = nullptr;
-        bool ownColours = false; // lit in its own colours, its lines drawn with the run's
-        bool lined = false;      // its model's lines drawn with the run's
-        size_t faceSlot = 0;     // its faces in the shared buffer: slot + 1 (0: drawn by its list)
-        float point = 0;         // drawn as a point this many pixels wide (0: drawn in full)
-        int level = 0;           // its solid's level (0: the full solid, i: SolidLevels i - 1)
-        Vec3 middle;             // of its drawn box, where its point goes
+        bool ownColours = false;  // lit in its own colours, its lines drawn with the run's
+        bool lined = false;       // its model's lines drawn with the run's
+        size_t faceSlot = 0;      // its faces in the shared buffer: slot + 1 (0: drawn by its list)
+        float point = 0;          // drawn as a point this many pixels wide (0: drawn in full)
+        int level = 0;            // its solid's level (0: the full solid, i: SolidLevels i - 1)
+        Vec3 middle;              // of its drawn box, where its point goes
+        bool withinDepth = false; // its drawn box between the viewport's near and far planes
+        bool behind = false;      // its faces and lines left out: a copy in front hides them
     };
+    // Marks the objects of the plan whose faces and lines a nearer copy hides in a parallel
+    // viewport (see leaveOutHiddenCopies).
+    void markHiddenCopies(const GlViewport& viewport);
+    struct CopyKey {
+        const Model* model = nullptr;
+        float elongation = 1;
+        int level = 0;
+        bool lined = false;
+        double turn[3][3] = {};
+        int64_t x = 0, y = 0; // where its origin shows, in 2^-20 pixels
+        bool operator==(const CopyKey& o) const
+        {
+            return model == o.model && elongation == o.elongation && level == o.level && lined == o.lined && x == o.x &&
+                   y == o.y && std::memcmp(turn, o.turn, sizeof turn) == 0;
+        }
+    };
+    struct CopyKeyHash {
+        size_t operator()(const CopyKey& k) const;
+    };
+    std::unordered_map<CopyKey, size_t, CopyKeyHash> m_copies; // scratch: the nearest of each kind
     // How an object in its own colours is drawn in a viewport: 0 in full detail, 1 without
     // outline and lines, 2 as a point (pointSize its width).
     // box: the object's drawn box (min, max), null when it has none.

@@ -85,6 +85,7 @@ ViewVolume::BoxSight ViewVolume::Sight(const Vec3& a, const Vec3& b) const
     }
     for (int plane : outside)
         sight.excluded = sight.excluded || plane == 8;
+    sight.withinDepth = outside[4] == 0 && outside[5] == 0;
     sight.span = !sight.m_inFront || m_halfWidthPixels <= 0 || m_halfHeightPixels <= 0
                      ? unbounded
                      : std::max(right - left, top - bottom);

@@ -43,6 +43,7 @@ class ViewVolume
     {
       public:
         bool excluded = false;
+        bool withinDepth = true; // every corner between the near and the far plane
         double span = 0;
         double Moved(double distance) const;
 

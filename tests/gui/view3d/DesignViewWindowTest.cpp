@@ -872,6 +872,47 @@ TEST_F(DesignViewWindow, TrianglesThatCoverNoPixelCentreAreLeftOutWithoutChangin
     TakeShot(frame, "design-view-specks");
 }
 
+// In the parallel viewports an item right behind a copy of itself (same model, turn and size)
+// is drawn without its faces and lines, and the picture stays the same: rows of crossed boxes and
+// tubes, some turned, some outlined, copies closer than their own depth, a translucent hidden item
+// and a selected one among them, give the same pixels either way in every viewport.
+TEST_F(DesignViewWindow, ItemsBehindACopyOfThemselvesAreLeftOutWithoutChangingThePicture)
+{
+    ConfigVars().Set(L"bShowShadow", L"1");
+    ConfigVars().Set(L"bShowPlane", L"1");
+    static Model* tube = MakeTube(24);
+    ownSub = std::make_unique<SolarDoc>(&doc, L"pyr-x", L"3d", L"Copies", L"Copies");
+    SolarDoc& sub = *ownSub;
+    // Six columns along x, eight rows along z; a row 0.15 m behind the one before from the fifth
+    // on (the boxes are 0.2 m deep). Columns 0-2 crossed boxes, 3-5 tubes; column 2 turned by a
+    // tenth of a radian about y in every row, column 5 only in odd rows.
+    for (int k = 0; k < 48; ++k) {
+        const int column = k % 6, row = k / 6;
+        SolarObject* item = AddItem(sub, k + 1, column < 3 ? CrossedBox() : tube);
+        Matrice world = column == 2 || (column == 5 && row % 2) ? Matrice::RotationY(0.1) : Matrice();
+        world.m[3][0] = 0.6 * column;
+        world.m[3][2] = row < 4 ? 0.5 * row : 2.0 + 0.15 * (row - 4);
+        item->object->world = world;
+        item->object->Update();
+        item->object->defined = (k + row) % 3 != 0;
+        item->object->hidden = k == 19;
+        item->object->selected = k == 26;
+    }
+    Host(sub);
+    DesignObjectsDrawing& drawing = view->ObjectsDrawing();
+    drawing.leaveOutHiddenCopies = false;
+    const wxImage all = view->ReadImage();
+    drawing.leaveOutHiddenCopies = true;
+    drawing.hiddenCopyCount = 0;
+    const wxImage copies = view->ReadImage();
+    EXPECT_GT(drawing.hiddenCopyCount, 40u) << "items behind their copies left out";
+    EXPECT_GT(DrawnPixels(copies), 5000);
+    EXPECT_EQ(DifferentPixels(all, copies), 0);
+    view->Refresh(false);
+    PumpFor(200);
+    TakeShot(frame, "design-view-hidden-copies");
+}
+
 // Past kSmoothLinesUpTo items in their own colours the models' lines are drawn plain: the picture
 // changes only around the items, and with one item fewer the lines are smoothed again as before.
 TEST_F(DesignViewWindow, ManyItemsKeepTheirModelsLinesDrawnPlain)
