@@ -934,7 +934,8 @@ bool DbResult::run(const std::string& statement, const std::vector<DbValue>& par
         else
             sqlite3_finalize(prepared);
     }
-    if (cache && keepResult && sqlite3_total_changes64(db) == cache->changes && !cache->askedOnce.insert(key).second)
+    if (cache && keepResult && sqlite3_total_changes64(db) == cache->changes &&
+        (keepFirstAnswer || !cache->askedOnce.insert(key).second))
         cache->results[key] = KeptResult{rowCount, columnCount, values, columnNames};
     return true;
 }

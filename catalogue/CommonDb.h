@@ -167,6 +167,10 @@ class DbResult
     void Clear();
 
     DbConnection* owner;
+    // While a CatalogueReadScope lives, a result is kept from the second time its query is asked
+    // (most queries of a project are asked once); true keeps it from the first time, for a query
+    // that the later steps of a run are known to ask again.
+    bool keepFirstAnswer = false;
     int currentRow = -1;
     int rowCount = 0;
     int columnCount = 0;

@@ -425,6 +425,8 @@ bool LoadObjectVars(CommonDb& db, Vars& vars, int objid)
     if (!itemTable(db, table))
         return false;
     DbResult result(&db);
+    // A placed item's set is read again when its project is prepared for a run.
+    result.keepFirstAnswer = true;
     if (!result.QueryBound(L"SELECT varname,varvalue FROM " + table + L" WHERE objid=? ORDER BY id",
                            {objidText(objid)}))
         return false;

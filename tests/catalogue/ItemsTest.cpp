@@ -311,6 +311,37 @@ TEST_F(ItemsTest, FindingItemsByNameAndPairs)
     EXPECT_EQ(loaded.Get(L"COLOUR", L""), GetObjectValue(cdb, L"COLOUR", 77));
 }
 
+// While a project is read and prepared, an item's set is asked for again and again: every answer
+// is the whole set as the catalogue holds it then, in its order, also after a change made in
+// between, and the same outside the scope.
+TEST_F(ItemsTest, AnItemsSetAskedAgainWhileAProjectIsReadIsTheSameSet)
+{
+    CommonDb& cdb = TheCommonDb();
+    ASSERT_TRUE(CreateItemTable(cdb, L"objects"));
+    ASSERT_TRUE(cdb.ExecText(L"INSERT INTO objects(objid,varname,varvalue) VALUES "
+                             L"(81,'NAME','Flue A'),(81,'DIAM_INT','0.08'),(81,'EMPTY',''),(82,'NAME','Flue B')"));
+    const auto setOf = [&cdb](int objid) {
+        Vars vars;
+        EXPECT_TRUE(LoadObjectVars(cdb, vars, objid));
+        std::wstring text;
+        for (size_t i = 0; i < vars.names.size(); ++i)
+            text += vars.names[i] + L"=" + vars.values[i] + L";";
+        return text;
+    };
+    const std::wstring first = L"NAME=Flue A;DIAM_INT=0.08;";
+    {
+        CatalogueReadScope scope;
+        EXPECT_EQ(setOf(81), first);
+        EXPECT_EQ(setOf(82), L"NAME=Flue B;");
+        EXPECT_EQ(setOf(81), first);
+        EXPECT_EQ(setOf(81), first);
+        ASSERT_TRUE(cdb.ExecText(L"UPDATE objects SET varvalue='0.1' WHERE objid=81 AND varname='DIAM_INT'"));
+        EXPECT_EQ(setOf(81), L"NAME=Flue A;DIAM_INT=0.1;");
+        EXPECT_EQ(setOf(81), L"NAME=Flue A;DIAM_INT=0.1;");
+    }
+    EXPECT_EQ(setOf(81), L"NAME=Flue A;DIAM_INT=0.1;");
+}
+
 // The items whose property, read as GetObjectValue reads it (first non-empty spelling by row),
 // holds a value: what a project being read uses to find its placed item among the candidates.
 TEST_F(ItemsTest, FindingItemsByTheValueOfAProperty)
