@@ -874,16 +874,6 @@ void DesignObjectsDrawing::Draw(const std::vector<Object*>& objects, const GlVie
     glLineWidth(1);
 }
 
-size_t DesignObjectsDrawing::CopyKeyHash::operator()(const CopyKey& k) const
-{
-    uint64_t h = reinterpret_cast<uintptr_t>(k.model);
-    auto mix = [&h](uint64_t v) { h = (h ^ v) * 0x9E3779B97F4A7C15ull; };
-    mix(static_cast<uint64_t>(k.x));
-    mix(static_cast<uint64_t>(k.y));
-    mix(static_cast<uint64_t>(k.level));
-    return static_cast<size_t>(h ^ (h >> 29));
-}
-
 void DesignObjectsDrawing::markHiddenCopies(const GlViewport& vp)
 {
     // In a parallel view two objects drawn from the same model under the same turn, whose origins
@@ -898,36 +888,73 @@ void DesignObjectsDrawing::markHiddenCopies(const GlViewport& vp)
     const Vec3 up(vp.camera.m[1][0], vp.camera.m[1][1], vp.camera.m[1][2]);
     const Vec3 back(vp.camera.m[2][0], vp.camera.m[2][1], vp.camera.m[2][2]);
     m_copies.clear();
-    std::vector<double> nearness(m_plan.size(), 0);
     for (size_t i = 0; i < m_plan.size(); ++i) {
-        PlannedObject& p = m_plan[i];
+        const PlannedObject& p = m_plan[i];
         if (!p.ownColours || p.point > 0 || p.faceSlot == 0)
             continue;
         const Object& o = *p.object;
         const Vec3 at(o.world.m[3][0], o.world.m[3][1], o.world.m[3][2]);
-        CopyKey key;
-        key.model = o.model;
-        key.elongation = o.elongation;
-        key.level = p.level;
-        key.lined = p.lined;
+        m_copies.push_back(CopyCandidate{std::llround((at.x * right.x + at.y * right.y + at.z * right.z) / grain),
+                                         std::llround((at.x * up.x + at.y * up.y + at.z * up.z) / grain), o.model,
+                                         p.level, p.lined, o.elongation, i,
+                                         at.x * back.x + at.y * back.y + at.z * back.z});
+    }
+    // Candidates that may be copies of each other next to each other, in the plan's order.
+    auto order = [](const CopyCandidate& a, const CopyCandidate& b) {
+        if (a.x != b.x)
+            return a.x < b.x;
+        if (a.y != b.y)
+            return a.y < b.y;
+        if (a.model != b.model)
+            return std::less<const Model*>()(a.model, b.model);
+        if (a.level != b.level)
+            return a.level < b.level;
+        if (a.lined != b.lined)
+            return a.lined < b.lined;
+        if (a.elongation != b.elongation)
+            return a.elongation < b.elongation;
+        return a.index < b.index;
+    };
+    std::sort(m_copies.begin(), m_copies.end(), order);
+    auto sameTurn = [this](size_t a, size_t b) {
+        const Matrice &p = m_plan[a].object->world, &q = m_plan[b].object->world;
         for (int r = 0; r < 3; ++r)
-            for (int c = 0; c < 3; ++c)
-                key.turn[r][c] = o.world.m[r][c];
-        key.x = std::llround((at.x * right.x + at.y * right.y + at.z * right.z) / grain);
-        key.y = std::llround((at.x * up.x + at.y * up.y + at.z * up.z) / grain);
-        nearness[i] = at.x * back.x + at.y * back.y + at.z * back.z;
-        const auto [it, added] = m_copies.emplace(key, i);
-        if (added)
-            continue;
-        const size_t j = it->second;
-        if (nearness[i] > nearness[j] && p.withinDepth) {
-            m_plan[j].behind = true;
-            ++hiddenCopyCount;
-            it->second = i;
-        } else if (nearness[j] >= nearness[i] && m_plan[j].withinDepth) {
-            p.behind = true;
-            ++hiddenCopyCount;
+            if (std::memcmp(p.m[r], q.m[r], 3 * sizeof p.m[r][0]) != 0)
+                return false;
+        return true;
+    };
+    std::vector<size_t>& nearest = m_copyNearest; // per turn in the run: its nearest candidate
+    for (size_t first = 0; first < m_copies.size();) {
+        size_t end = first + 1;
+        const CopyCandidate& a = m_copies[first];
+        while (end < m_copies.size() && m_copies[end].x == a.x && m_copies[end].y == a.y &&
+               m_copies[end].model == a.model && m_copies[end].level == a.level && m_copies[end].lined == a.lined &&
+               m_copies[end].elongation == a.elongation)
+            ++end;
+        nearest.clear();
+        for (size_t k = first; k < end; ++k) {
+            const CopyCandidate& c = m_copies[k];
+            size_t* same = nullptr;
+            for (size_t& n : nearest)
+                if (sameTurn(m_copies[n].index, c.index)) {
+                    same = &n;
+                    break;
+                }
+            if (!same) {
+                nearest.push_back(k);
+                continue;
+            }
+            const CopyCandidate& n = m_copies[*same];
+            if (c.nearness > n.nearness && m_plan[c.index].withinDepth) {
+                m_plan[n.index].behind = true;
+                ++hiddenCopyCount;
+                *same = k;
+            } else if (n.nearness >= c.nearness && m_plan[n.index].withinDepth) {
+                m_plan[c.index].behind = true;
+                ++hiddenCopyCount;
+            }
         }
+        first = end;
     }
 }
 

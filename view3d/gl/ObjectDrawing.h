@@ -12,7 +12,6 @@
 
 #include <array>
 #include <cstdint>
-#include <cstring>
 #include <unordered_map>
 #include <vector>
 
@@ -164,23 +163,19 @@ class DesignObjectsDrawing
     // Marks the objects of the plan whose faces and lines a nearer copy hides in a parallel
     // viewport (see leaveOutHiddenCopies).
     void markHiddenCopies(const GlViewport& viewport);
-    struct CopyKey {
+    // An object of the plan that may stand behind a copy of itself: where its origin shows (in
+    // 2^-20 pixels), what it is drawn from, its place in the plan and how near it is.
+    struct CopyCandidate {
+        int64_t x = 0, y = 0;
         const Model* model = nullptr;
-        float elongation = 1;
         int level = 0;
         bool lined = false;
-        double turn[3][3] = {};
-        int64_t x = 0, y = 0; // where its origin shows, in 2^-20 pixels
-        bool operator==(const CopyKey& o) const
-        {
-            return model == o.model && elongation == o.elongation && level == o.level && lined == o.lined && x == o.x &&
-                   y == o.y && std::memcmp(turn, o.turn, sizeof turn) == 0;
-        }
+        float elongation = 1;
+        size_t index = 0;
+        double nearness = 0;
     };
-    struct CopyKeyHash {
-        size_t operator()(const CopyKey& k) const;
-    };
-    std::unordered_map<CopyKey, size_t, CopyKeyHash> m_copies; // scratch: the nearest of each kind
+    std::vector<CopyCandidate> m_copies; // scratch
+    std::vector<size_t> m_copyNearest;   // scratch
     // How an object in its own colours is drawn in a viewport: 0 in full detail, 1 without
     // outline and lines, 2 as a point (pointSize its width).
     // box: the object's drawn box (min, max), null when it has none.
