@@ -53,15 +53,35 @@ void ReserveRunMemory(size_t bytes)
     // free room.
     mallopt(M_MMAP_THRESHOLD, 32 << 20);
     const auto before = reinterpret_cast<uintptr_t>(sbrk(0));
-    void* block = std::malloc(bytes);
-    const auto after = reinterpret_cast<uintptr_t>(sbrk(0));
     const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+    constexpr uintptr_t kLarge = 2u << 20;
     // The heap the process grew before holds free room the run takes first (pages it never
     // wrote): mapped too, from the heap's start. Pages already mapped stay as they are.
     const uintptr_t first = heapStart();
     const uintptr_t from = first != 0 && first <= before ? first : before;
     const uintptr_t start = (from + page - 1) & ~(page - 1);
-    if (block && before != static_cast<uintptr_t>(-1) && after > start) {
+    // The heap starts anywhere within a page of 2 MB: it reaches past the first such boundary by
+    // the size asked, in whole pages of 2 MB, so that this part is all large pages wherever it
+    // starts.
+    const uintptr_t end = ((start + kLarge - 1) & ~(kLarge - 1)) + ((bytes + kLarge - 1) & ~(kLarge - 1));
+    const bool known = before != static_cast<uintptr_t>(-1);
+    void* block = nullptr;
+    uintptr_t after = before;
+    if (known && end > before) {
+        // A block is cut from the free room at the heap's top first, and the heap grows by what
+        // that room lacks: a block of the room and the growth. Should it come from elsewhere,
+        // asked again by what the heap still lacks.
+        size_t ask = end - before + mallinfo2().keepcost;
+        block = std::malloc(ask);
+        after = reinterpret_cast<uintptr_t>(sbrk(0));
+        if (block && after < end) {
+            std::free(block);
+            ask += end - after;
+            block = std::malloc(ask);
+            after = reinterpret_cast<uintptr_t>(sbrk(0));
+        }
+    }
+    if (known && (block || end <= before) && after > start) {
         // In pages of 2 MB where the system has them: mapped with a fraction of the work, and each
         // one a single entry of the address cache (whose misses cost most on virtual machines).
         madvise(reinterpret_cast<void*>(start), after - start, MADV_HUGEPAGE);

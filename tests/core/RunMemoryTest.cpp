@@ -117,6 +117,38 @@ TEST(RunMemory, AnotherThreadTakesItsBlocksFromTheReservedHeap)
     EXPECT_LT(block, to);
 }
 
+// The heap starts anywhere within a page of 2 MB (its place is chosen at random). Whatever the
+// place, the reserve reaches past the first boundary of 2 MB by the size asked, in whole pages of
+// 2 MB, so that what a run asks for is all large pages; a heap grown by the size asked from a
+// place late in such a page holds one whole page fewer.
+TEST(RunMemory, TheReserveHoldsTheSizeAskedInWholeLargePagesWhereverTheHeapStarts)
+{
+    constexpr uintptr_t kLarge = 2u << 20;
+    // Sizes of one byte past a whole page, of whole pages and between, each larger than the one
+    // before (the heap does not shrink between them).
+    for (const size_t bytes : {size_t{(2u << 20) + 1}, size_t{4u << 20}, size_t{5u << 20}, size_t{9u << 20}}) {
+        SCOPED_TRACE(bytes);
+        ReserveRunMemory(bytes);
+        // The heap's start: the first "[heap]" line of the process's mappings.
+        std::ifstream maps("/proc/self/maps");
+        uintptr_t from = 0;
+        for (std::string line; std::getline(maps, line);)
+            if (line.find("[heap]") != std::string::npos) {
+                from = std::stoull(line.substr(0, line.find('-')), nullptr, 16);
+                break;
+            }
+        ASSERT_NE(from, 0u) << "no heap in the mappings";
+        const auto to = reinterpret_cast<uintptr_t>(sbrk(0));
+        const uintptr_t firstBoundary = (from + kLarge - 1) / kLarge * kLarge, lastBoundary = to / kLarge * kLarge;
+        ASSERT_GT(lastBoundary, firstBoundary) << "the heap holds no whole page of 2 MB";
+        EXPECT_GE(lastBoundary - firstBoundary, bytes);
+        // The blocks of the run come from there.
+        std::unique_ptr<char[]> block(new char[1000]);
+        EXPECT_GE(reinterpret_cast<uintptr_t>(block.get()), from);
+        EXPECT_LT(reinterpret_cast<uintptr_t>(block.get()), to);
+    }
+}
+
 // Whether the system hands out pages of 2 MB to a program that asks for them ("always" or
 // "madvise" in its transparent huge page setting).
 bool systemOffersHugePages()
