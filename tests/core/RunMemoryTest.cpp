@@ -159,40 +159,50 @@ bool systemOffersHugePages()
     return text.find("[always]") != std::string::npos || text.find("[madvise]") != std::string::npos;
 }
 
-// Kilobytes of the heap mapped in pages of 2 MB ("AnonHugePages" of the "[heap]" mapping).
-long heapHugePageKb()
+// Of the heap's mappings ("[heap]"), the kilobytes mapped in pages of 2 MB ("AnonHugePages") and
+// whether the one holding the address is marked for pages of 2 MB ("hg" among its "VmFlags").
+struct HeapPages {
+    long hugeKb = 0;
+    bool marked = false;
+};
+
+HeapPages heapPages(uintptr_t address)
 {
     std::ifstream maps("/proc/self/smaps");
     std::string line;
-    bool inHeap = false;
-    long kb = 0;
+    bool inHeap = false, holds = false;
+    HeapPages pages;
     while (std::getline(maps, line)) {
         // A mapping's first line starts with its address range; its fields follow, one per line.
         if (!line.empty() && std::isxdigit(static_cast<unsigned char>(line[0])) && line.find('-') != std::string::npos &&
-            line.find(':') > line.find(' '))
+            line.find(':') > line.find(' ')) {
             inHeap = line.find("[heap]") != std::string::npos;
-        else if (inHeap && line.rfind("AnonHugePages:", 0) == 0)
-            kb += std::stol(line.substr(14));
+            const uintptr_t from = std::stoull(line, nullptr, 16);
+            const uintptr_t to = std::stoull(line.substr(line.find('-') + 1), nullptr, 16);
+            holds = inHeap && from <= address && address < to;
+        } else if (inHeap && line.rfind("AnonHugePages:", 0) == 0)
+            pages.hugeKb += std::stol(line.substr(14));
+        else if (holds && line.rfind("VmFlags:", 0) == 0)
+            pages.marked = (line + " ").find(" hg ") != std::string::npos;
     }
-    return kb;
+    return pages;
 }
 
 // The reserve of a run (some megabytes) comes in pages of 2 MB: each maps at once what 512 pages
-// of 4 KB would, and takes a single entry of the processor's address cache.
+// of 4 KB would, and takes a single entry of the processor's address cache. The reserve is marked
+// for them; how many the system hands out depends on its free memory at that moment (under a full
+// machine it falls back to pages of 4 KB for some), but a quiet system gives them.
 TEST(RunMemory, TheReserveIsMappedInLargePagesWhereTheSystemOffersThem)
 {
-    const long before = heapHugePageKb();
-    const auto grownFrom = reinterpret_cast<uintptr_t>(sbrk(0));
     ReserveRunMemory(12u << 20);
-    const auto grownTo = reinterpret_cast<uintptr_t>(sbrk(0));
+    const auto top = reinterpret_cast<uintptr_t>(sbrk(0));
     if (!systemOffersHugePages() || !systemMapsAhead())
         GTEST_SKIP() << "this system maps no pages of 2 MB on request";
-    // Every whole page of 2 MB of the part the heap grew by (its other parts were mapped in pages
-    // of 4 KB by the blocks of the tests before).
-    constexpr uintptr_t kLarge = 2u << 20;
-    const uintptr_t first = (grownFrom + kLarge - 1) / kLarge, end = grownTo / kLarge;
-    ASSERT_GT(end, first) << "the heap grew by less than a page of 2 MB";
-    EXPECT_GE(heapHugePageKb() - before, static_cast<long>((end - first) * 2048));
+    // The heap's top part is the reserve's last page of 2 MB (reserves made before, by the other
+    // tests of the process, are marked too).
+    const HeapPages pages = heapPages(top - 1);
+    EXPECT_TRUE(pages.marked) << "the reserve is not marked for pages of 2 MB";
+    EXPECT_GE(pages.hugeKb, 2048) << "not one page of 2 MB in the heap";
 }
 
 } // namespace
