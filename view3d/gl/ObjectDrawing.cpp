@@ -24,6 +24,7 @@
 #include <cstring>
 #include <initializer_list>
 #include <set>
+#include <tuple>
 #include <utility>
 
 namespace
@@ -900,20 +901,12 @@ void DesignObjectsDrawing::markHiddenCopies(const GlViewport& vp)
                                          at.x * back.x + at.y * back.y + at.z * back.z});
     }
     // Candidates that may be copies of each other next to each other, in the plan's order.
-    auto order = [](const CopyCandidate& a, const CopyCandidate& b) {
-        if (a.x != b.x)
-            return a.x < b.x;
-        if (a.y != b.y)
-            return a.y < b.y;
-        if (a.model != b.model)
-            return std::less<const Model*>()(a.model, b.model);
-        if (a.level != b.level)
-            return a.level < b.level;
-        if (a.lined != b.lined)
-            return a.lined < b.lined;
-        if (a.elongation != b.elongation)
-            return a.elongation < b.elongation;
-        return a.index < b.index;
+    auto drawnAs = [](const CopyCandidate& c) {
+        return std::make_tuple(c.x, c.y, reinterpret_cast<uintptr_t>(c.model), c.level, c.lined, c.elongation);
+    };
+    auto order = [&drawnAs](const CopyCandidate& a, const CopyCandidate& b) {
+        const auto ka = drawnAs(a), kb = drawnAs(b);
+        return ka != kb ? ka < kb : a.index < b.index;
     };
     std::sort(m_copies.begin(), m_copies.end(), order);
     auto sameTurn = [this](size_t a, size_t b) {
@@ -927,9 +920,7 @@ void DesignObjectsDrawing::markHiddenCopies(const GlViewport& vp)
     for (size_t first = 0; first < m_copies.size();) {
         size_t end = first + 1;
         const CopyCandidate& a = m_copies[first];
-        while (end < m_copies.size() && m_copies[end].x == a.x && m_copies[end].y == a.y &&
-               m_copies[end].model == a.model && m_copies[end].level == a.level && m_copies[end].lined == a.lined &&
-               m_copies[end].elongation == a.elongation)
+        while (end < m_copies.size() && drawnAs(m_copies[end]) == drawnAs(a))
             ++end;
         nearest.clear();
         for (size_t k = first; k < end; ++k) {
