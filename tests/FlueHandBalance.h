@@ -17,6 +17,7 @@
 // temperature, the viscosity, k, c_p and alpha_i.
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cwchar>
 #include <functional>
@@ -88,19 +89,26 @@ struct Element {
     double area, density, velocity, friction, draught;
 };
 
-inline Element element(const Calculated& calc, const Design& d, int id, const Load& load, double D, double L,
-                       double H, double zeta, double S)
+// A round element of diameter D, length L and height H carrying flow (kg/s) of a gas of molar mass
+// M at its reported mean temperature.
+inline Element elementOf(const Calculated& calc, const Design& d, int id, const std::wstring& suffix, double flow,
+                         double M, double D, double L, double H, double zeta, double S)
 {
     Element e{};
     e.area = kPi * D * D / 4.0;
-    const double M = methaneFlueGasMolarMass(load.co2);
-    e.density = outsidePressure(d) / (8314.0 / M * calc(id, L"CALC_TFMED" + load.suffix));
-    e.velocity = load.flow / (e.density * e.area);
-    const double Re = e.density * e.velocity * D / calc(id, L"CALC_MU" + load.suffix);
+    e.density = outsidePressure(d) / (8314.0 / M * calc(id, L"CALC_TFMED" + suffix));
+    e.velocity = flow / (e.density * e.area);
+    const double Re = e.density * e.velocity * D / calc(id, L"CALC_MU" + suffix);
     e.friction = S * (colebrookWhite(Re, d.roughness, D) * L / D + zeta) * e.density * e.velocity * e.velocity / 2.0;
     const double rhoL = outsidePressure(d) / (kRL * d.airTemperature);
     e.draught = (rhoL - e.density) * kG * H;
     return e;
+}
+
+inline Element element(const Calculated& calc, const Design& d, int id, const Load& load, double D, double L,
+                       double H, double zeta, double S)
+{
+    return elementOf(calc, d, id, load.suffix, load.flow, methaneFlueGasMolarMass(load.co2), D, L, H, zeta, S);
 }
 
 struct Balance {
@@ -140,6 +148,92 @@ inline Balance pressureBalance(const Calculated& calc, const Design& d, const Lo
         b.passes = b.value >= b.limit;
     }
     return b;
+}
+
+// The passage coefficient of a combining junction (EN 13384-2), x the branch's flow over the
+// combined flow, y the combined section over the smaller of the two, theta the branch's angle:
+//   zeta = (1 - x) x (2 - 1/y) + (1 - x)^2 0.03 - x^2 ((y cos theta - 1) 1.62 + 1 - (1 - 1/y) 0.38)
+inline double junctionPassageCoefficient(double x, double y, double degrees)
+{
+    const double c = std::cos(degrees * kPi / 180.0);
+    return (1.0 - x) * x * (2.0 - 1.0 / y) + (1.0 - x) * (1.0 - x) * 0.03 -
+           x * x * ((y * c - 1.0) * 1.62 + 1.0 - (1.0 - 1.0 / y) * 0.38);
+}
+
+// The terms of one floor's pressure check as the report and the result file print them, in Pa,
+// each positive in the direction the check adds it.
+struct FloorBalance {
+    double draught = 0;           // P_H: the chimney's segments from the floor to the top
+    double chimneyResistance = 0; // P_R: their friction, fittings and junction passage losses, the terminal
+    double pipeResistance = 0;    // P_FV: the floor's connecting pipe, its draught taken off
+    double airResistance = 0;     // P_B: the appliance's air pipe
+    double room = 0;              // P_L: the room's under-pressure
+    double appliance = 0;         // P_W: the fan pressure in hand (positive pressure), the draught needed
+    double value = 0, limit = 0;  // the check: P_Z against its limit
+    bool passes = false;
+};
+
+// The flue sample's chimney and pipe on two floors, one appliance a floor, by EN 13384-1. The
+// standard calculates one appliance, floor 1's; floor 2's stands idle and its pipe carries the idle
+// appliance's trickle of room air (1e-6 kg/s), so both segments carry floor 1's flue gas. With
+// q = rho w^2 / 2 of an element, for floor i (segments f = i .. top):
+//   P_H = sum of P_H,f
+//   P_R = sum of (R_f + B_f) + zeta_T q_top,  B_f = zeta_B S q_f with zeta_B the passage
+//         coefficient of the junction at 90 degrees, x = the pipe's flow over the segment's
+//   P_FV = R_p + (rho_p w_p^2 - rho_p w_o^2) S' - P_H,p + (rho_s w_s^2 - rho_p w_p^2) S''
+//         (the pipe's friction, the acceleration from the spigot's w_o, less its draught, and the
+//         velocity change into the segment; S' = S / 2 when w_p > w_o, S'' = S / 2 when w_p < w_s,
+//         else 1 / 2)
+//   natural draught:   P_Z = P_H - P_R >= P_W + P_FV + P_B + P_L, P_W the draught the appliance needs
+//   positive pressure: P_Z = P_R - P_H <= P_W - P_FV - P_B - P_L, P_W the fan pressure in hand
+// The idle appliance needs and gives nothing (P_W = 0); without an air pipe P_B = 0.
+inline std::array<FloorBalance, 2> twoFloorBalances(const Calculated& calc, const Design& d,
+                                                    const int (&chimneyIds)[2], const int (&pipeIds)[2],
+                                                    const Load& load)
+{
+    const double S = d.positive ? 1.2 : 1.5;
+    const double gas = methaneFlueGasMolarMass(load.co2);
+    const double air = 0.21 * kMolar[1] + 0.79 * kMolar[3];
+    const double pipeFlows[2] = {load.flow, 1e-6};
+    auto q = [](const Element& e) { return e.density * e.velocity * e.velocity / 2.0; };
+    Element s[2], p[2];
+    double passage[2];
+    double segmentFlow = 0.0;
+    for (int f = 0; f < 2; ++f) {
+        segmentFlow += pipeFlows[f];
+        s[f] = elementOf(calc, d, chimneyIds[f], load.suffix, segmentFlow, gas, d.chimneyD, d.chimneyL, d.chimneyH,
+                         d.chimneyZeta, S);
+        p[f] = elementOf(calc, d, pipeIds[f], load.suffix, pipeFlows[f], f == 0 ? gas : air, d.pipeD, d.pipeL, d.pipeH,
+                         d.pipeZeta, S);
+        const double y = s[f].area / std::min(s[f].area, p[f].area);
+        passage[f] = junctionPassageCoefficient(pipeFlows[f] / segmentFlow, y, 90.0) * S * q(s[f]);
+    }
+    std::array<FloorBalance, 2> out{};
+    for (int i = 0; i < 2; ++i) {
+        FloorBalance& b = out[static_cast<size_t>(i)];
+        b.chimneyResistance = d.terminalZeta * q(s[1]);
+        for (int f = i; f < 2; ++f) {
+            b.draught += s[f].draught;
+            b.chimneyResistance += s[f].friction + passage[f];
+        }
+        const double wo = pipeFlows[i] / (p[i].density * kPi * d.outletD * d.outletD / 4.0);
+        const double wp = p[i].velocity;
+        const double acceleration = p[i].density * (wp * wp - wo * wo) * (wp > wo ? S / 2.0 : 0.5);
+        const double change = 2.0 * (q(s[i]) - q(p[i])) * (wp < s[i].velocity ? S / 2.0 : 0.5);
+        b.pipeResistance = p[i].friction + acceleration + change - p[i].draught;
+        b.room = d.roomPressure;
+        b.appliance = i > 0 ? 0.0 : d.positive ? -load.available : std::max(load.available, 0.0);
+        if (d.positive) {
+            b.value = b.chimneyResistance - b.draught;
+            b.limit = b.appliance - b.pipeResistance - b.airResistance - b.room;
+            b.passes = b.value <= b.limit;
+        } else {
+            b.value = b.draught - b.chimneyResistance;
+            b.limit = b.appliance + b.pipeResistance + b.airResistance + b.room;
+            b.passes = b.value >= b.limit;
+        }
+    }
+    return out;
 }
 
 // EN 13384-2, one appliance on a one-floor chimney: the segment's static pressure at the inlet,
@@ -231,6 +325,63 @@ inline std::string FlueSampleByEN13384_2(std::string text, int curveConstant)
         for (; at != std::string::npos; at = text.find(from, at + to.size()))
             text.replace(at, from.size(), to);
     }
+    return text;
+}
+
+// The flue sample's project text made a system of two floors with one appliance each: the sample's
+// boiler, pipe and chimney module (items 1, 2 and 3) copied as items 9, 10 and 8; floor 1 is the
+// copied module 8 on the base, fed by boiler 1 through pipe 2, floor 2 the sample's module 3 under
+// the terminal, fed by boiler 9 through pipe 10. The method's pressure mode is the one asked, the
+// building's room under-pressure roomPressure (Pa). With natural draught the boiler needs the
+// draught needFull (Pa) at full load and needLowest at its lowest output and has no fan. Empty when
+// the sample no longer holds a value the edit replaces.
+inline std::string FlueSampleOnTwoFloors(std::string text, bool positive, int roomPressure, int needFull = 0,
+                                         int needLowest = 0)
+{
+    auto replaceAll = [&text](const std::string& from, const std::string& to) {
+        size_t at = text.find(from);
+        if (at == std::string::npos)
+            return false;
+        for (; at != std::string::npos; at = text.find(from, at + to.size()))
+            text.replace(at, from.size(), to);
+        return true;
+    };
+    bool ok = replaceAll("<METHOD_IDCALC>EN_13384-1p</METHOD_IDCALC>",
+                         positive ? "<METHOD_IDCALC>EN_13384-1p</METHOD_IDCALC>"
+                                  : "<METHOD_IDCALC>EN_13384-1d</METHOD_IDCALC>") &&
+              replaceAll("<AIR_PRESSION>0</AIR_PRESSION>",
+                         "<AIR_PRESSION>" + std::to_string(roomPressure) + "</AIR_PRESSION>");
+    if (!positive)
+        ok = ok && replaceAll("<PRESS_MIN>0</PRESS_MIN>", "<PRESS_MIN>" + std::to_string(needLowest) + "</PRESS_MIN>") &&
+             replaceAll("<PRESS_MAX>0</PRESS_MAX>", "<PRESS_MAX>" + std::to_string(needFull) + "</PRESS_MAX>") &&
+             replaceAll("<PREVAL_MIN>25</PREVAL_MIN>", "<PREVAL_MIN>0</PREVAL_MIN>") &&
+             replaceAll("<PREVAL_MAX>110</PREVAL_MAX>", "<PREVAL_MAX>0</PREVAL_MAX>");
+    std::string copies;
+    for (const auto& [from, to] : {std::pair{"1", "9"}, std::pair{"2", "10"}, std::pair{"3", "8"}}) {
+        const std::string open = std::string("<solarobject id=\"") + from + "\">";
+        const size_t first = text.find(open);
+        const size_t end = text.find("</solarobject>", first);
+        if (first == std::string::npos || end == std::string::npos)
+            return {};
+        copies += std::string("<solarobject id=\"") + to + "\">" +
+                  text.substr(first + open.size(), end + 14 - first - open.size()) + "\n";
+    }
+    const size_t objectsEnd = text.find("</solarobjects>");
+    const size_t joints = text.find("<joints>");
+    const size_t jointsEnd = text.find("</joints>");
+    if (!ok || objectsEnd == std::string::npos || joints == std::string::npos || jointsEnd == std::string::npos)
+        return {};
+    const std::string identity = "1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1";
+    std::string joined = "<joints>\n";
+    // boiler - pipe - module's side inlet, base - module 8 - module 3 - terminal: each joint both ways.
+    for (const auto& [a, b] : {std::pair{"1,1", "2,1"}, std::pair{"2,2", "8,3"}, std::pair{"7,1", "8,1"},
+                               std::pair{"8,2", "3,1"}, std::pair{"3,2", "4,1"}, std::pair{"9,1", "10,1"},
+                               std::pair{"10,2", "3,3"}})
+        for (const auto& [x, y] : {std::pair{a, b}, std::pair{b, a}})
+            joined += std::string("<joint object1=\"") + x + "\" object2=\"" + y + "\"><matrix1>" + identity +
+                      "</matrix1><matrix2>" + identity + "</matrix2></joint>\n";
+    text.replace(joints, jointsEnd - joints, joined);
+    text.insert(text.find("</solarobjects>"), copies);
     return text;
 }
 

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
+#include <nlohmann/json.hpp>
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -704,6 +705,133 @@ INSTANTIATE_TEST_SUITE_P(FlueSets, FlueReportRun,
                          [](const ::testing::TestParamInfo<FlueReportCase>& info) {
                              return std::string(info.param.set) + "_" + info.param.language;
                          });
+
+// The flue sample on two floors (fluehand::FlueSampleOnTwoFloors: floor 1's chimney module 8 on the
+// base, fed by boiler 1 through pipe 2; floor 2's module 3 under the open terminal, fed by boiler 9
+// through pipe 10; DN 80 modules 3 m high, DN 80 pipes 1.5 m long and 1 m high with zeta 0.4; Milan
+// at 122 m, 15 degC) with a room under-pressure of 3 Pa, in either pressure mode: with the sample's
+// fan (110 Pa in hand at full load, 25 Pa at the lowest output) and with natural draught, the
+// boiler needing 6 Pa of draught at full load and 3 Pa at its lowest output. By EN 13384-1 floor
+// 1's boiler runs (load case 1 at full load, 2 at its lowest output) and floor 2's stands idle.
+// Each term of the pressure check of each floor, the check's value and its limit are worked out by
+// hand (fluehand::twoFloorBalances, from the calculated mean temperatures and viscosities) and
+// compared, each on its own, with what the result file and the Fumi report print: the draught summed
+// over the segments from the floor up, the chimney's resistance, the pipe's, the room's term, the
+// appliance's and the limit in the mode's own signs.
+struct TwoFloorBalanceCase {
+    const char* name;
+    bool positive;
+    int needFull, needLowest;           // the draught the boiler needs (natural draught)
+    double availableFull, availableLowest; // PRESS_ - PREVAL_ of each load
+};
+
+void PrintTo(const TwoFloorBalanceCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class FlueTwoFloorBalance : public ReportRun, public ::testing::WithParamInterface<TwoFloorBalanceCase>
+{
+};
+
+TEST_P(FlueTwoFloorBalance, EveryPrintedTermIsTheHandCalculations)
+{
+    const TwoFloorBalanceCase& c = GetParam();
+    const std::string text = fluehand::FlueSampleOnTwoFloors(TempAppFolder::read(projects() / "FlueSystemFull.tovra"),
+                                                             c.positive, 3, c.needFull, c.needLowest);
+    ASSERT_FALSE(text.empty()) << "the flue sample no longer holds a value the two-floor edit replaces";
+    std::ofstream(projects() / "FlueTwoFloors.tovra", std::ios::binary) << text;
+    ASSERT_EQ(run("/cc Projects/FlueTwoFloors.tovra"), 0) << stderrText;
+    ASSERT_EQ(run("/r Projects/FlueTwoFloors_1.tovra /path Fumi"), 0) << stderrText;
+
+    std::map<int, VarMap> items;
+    VarMap results;
+    {
+        xmlDoc* doc = xmlReadFile((projects() / "FlueTwoFloors_1.tovra").c_str(), nullptr, XML_PARSE_NONET);
+        ASSERT_NE(doc, nullptr);
+        xmlNode* project = child(child(xmlDocGetRootElement(doc), "projects"), "project");
+        results = varsOf(child(project, "vars"));
+        for (xmlNode* o = child(child(project, "solarobjects"), "solarobject"); o; o = o->next)
+            if (o->type == XML_ELEMENT_NODE)
+                items[std::stoi(attr(o, "id"))] = varsOf(child(o, "varsDbObj"));
+        xmlFreeDoc(doc);
+    }
+    ASSERT_EQ(results["NUM_PIANI"], "2");
+    const fluehand::Calculated calc = [&](int id, const std::wstring& name) {
+        VarMap& vars = items[id];
+        const std::string key(name.begin(), name.end());
+        EXPECT_TRUE(vars.count(key)) << id << " " << key;
+        return vars.count(key) ? number(vars[key]) : NAN;
+    };
+    fluehand::Design d;
+    d.chimneyD = 0.08, d.chimneyL = 3, d.chimneyH = 3, d.chimneyZeta = 0;
+    d.pipeD = 0.08, d.pipeL = 1.5, d.pipeH = 1, d.pipeZeta = 0.4;
+    d.outletD = 0.08, d.terminalZeta = 1;
+    d.altitude = 122, d.airTemperature = 288.15, d.roomPressure = 3, d.positive = c.positive;
+    const int chimneys[2] = {8, 3}, pipes[2] = {2, 10};
+    const fluehand::Load loads[] = {{L"_C1", 0.0115, 0.09, c.availableFull}, {L"_C2", 0.00223, 0.086, c.availableLowest}};
+
+    const auto json = nlohmann::json::parse(TempAppFolder::read(projects() / "FlueTwoFloors-CALC.json"));
+    EXPECT_EQ(json["pressureMode"], c.positive ? "positive" : "natural");
+    const ReadReport report = readReport(projects() / "FlueTwoFloors_1_Fumi.rtf");
+    ASSERT_TRUE(report.doc.ok) << report.doc.error;
+    const ReadReport::Table printed = report.table("Caso\tGen.\tTiraggio PH [Pa]");
+    ASSERT_GE(printed.rows.size(), 4u);
+
+    // Within 1 % or 0.05 Pa (the hand calculation takes the mean temperatures the calculation
+    // reports, the calculation those of its last pass); the report prints one decimal.
+    auto near = [](double x) { return std::max(0.05, 0.01 * std::fabs(x)); };
+    for (int load = 0; load < 2; ++load) {
+        const std::array<fluehand::FloorBalance, 2> hand = fluehand::twoFloorBalances(calc, d, chimneys, pipes, loads[load]);
+        for (int floor = 1; floor <= 2; ++floor) {
+            const fluehand::FloorBalance& h = hand[static_cast<size_t>(floor - 1)];
+            SCOPED_TRACE("load case " + std::to_string(load + 1) + ", floor " + std::to_string(floor));
+            // The result file.
+            const nlohmann::json* check = nullptr;
+            for (const auto& lc : json["cases"][0]["loadCases"])
+                if (lc["loadCase"] == load + 1)
+                    for (const auto& k : lc["checks"])
+                        if (k["check"] == "VERPRESS" && k["appliance"] == floor)
+                            check = &k;
+            ASSERT_NE(check, nullptr);
+            const auto& b = (*check)["balance"];
+            SCOPED_TRACE(check->dump());
+            EXPECT_NEAR(b["draught_Pa"].get<double>(), h.draught, near(h.draught));
+            EXPECT_NEAR(b["chimneyResistance_Pa"].get<double>(), h.chimneyResistance, near(h.chimneyResistance));
+            EXPECT_NEAR(b["chimneyInletPressure_Pa"].get<double>(), h.value, near(h.value));
+            EXPECT_NEAR(b["pipeResistance_Pa"].get<double>(), h.pipeResistance, near(h.pipeResistance));
+            EXPECT_NEAR(b["airResistance_Pa"].get<double>(), h.airResistance, 1e-6);
+            EXPECT_NEAR(b["roomUnderPressure_Pa"].get<double>(), h.room, 1e-6);
+            EXPECT_NEAR(b["appliance_Pa"].get<double>(), h.appliance, 1e-4);
+            EXPECT_NEAR(b["limit_Pa"].get<double>(), h.limit, near(h.limit));
+            // The check itself, to the decimal it carries.
+            EXPECT_NEAR((*check)["value"].get<double>(), h.value, near(h.value) + 0.05);
+            const auto& limit = (*check)[c.positive ? "upperLimit" : "lowerLimit"];
+            ASSERT_TRUE(limit.is_number());
+            EXPECT_NEAR(limit.get<double>(), h.limit, near(h.limit) + 0.05);
+            if (std::fabs(h.value - h.limit) > 0.3) {
+                EXPECT_EQ((*check)["passed"], h.passes);
+            }
+
+            // The report's balance row of the case and appliance.
+            const std::vector<std::string>* row = nullptr;
+            for (const auto& r : printed.rows)
+                if (r[0] == std::to_string(load + 1) && r[1] == std::to_string(floor))
+                    row = &r;
+            ASSERT_NE(row, nullptr);
+            const double terms[] = {h.draught, h.chimneyResistance, h.value, h.pipeResistance,
+                                    h.airResistance, h.room, h.appliance, h.limit};
+            for (size_t k = 0; k < 8; ++k)
+                EXPECT_NEAR(number((*row)[k + 2]), terms[k], near(terms[k]) + 0.05) << printed.headings[k + 2];
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, FlueTwoFloorBalance,
+    ::testing::Values(TwoFloorBalanceCase{"PositivePressure", true, 0, 0, -110, -25},
+                      TwoFloorBalanceCase{"NaturalDraught", false, 6, 3, 6, 3}),
+    [](const ::testing::TestParamInfo<TwoFloorBalanceCase>& info) { return std::string(info.param.name); });
 
 class SolarReportRun : public ReportRun, public ::testing::WithParamInterface<const char*>
 {
