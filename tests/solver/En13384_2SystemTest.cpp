@@ -587,3 +587,70 @@ TEST(En13384_2RoomSealed, OneApplianceAFloorIsCheckedOnItsFlueAndAirSegments)
 }
 
 } // namespace
+
+namespace
+{
+
+using namespace solvertest;
+
+// The lowest velocity check of EN 13384-2 near its limit: one 12 kW boiler (0.00595 kg/s of flue
+// gas at full load, 30 % of it at the lowest output; natural gas at 9 % CO2, 150 degC, a stiff
+// pressure curve that holds the nominal flow) on one floor of an unexposed chimney 3 m high, wide
+// for so small a flow. The gas leaves the top at
+//   w = m / (rho_out A),  rho_out = p_L M / (8314 T_out),  A = pi D^2 / 4
+// with T_out the gas cooled along the segment (fluehand::cooling, from the calculated k, c_p,
+// alpha_i and inlet temperature), and the check asks 0.5 m/s <= w <= 20 m/s (the velocity limits
+// shipped for "EN_13384-2d", constant over the section). At full load a chimney 0.125 m inside is
+// just fast enough (about 0.53 m/s) and one 0.135 m inside just too slow (about 0.46 m/s); at the
+// lowest output both are far too slow.
+struct SlowGasRow {
+    const char* name;
+    const char* file;
+    double diameter; // m
+};
+
+void PrintTo(const SlowGasRow& row, std::ostream* os)
+{
+    *os << row.name;
+}
+
+class En13384_2LowestVelocity : public ::testing::TestWithParam<SlowGasRow>
+{
+};
+
+TEST_P(En13384_2LowestVelocity, OutletVelocityAgainstTheLowestAcceptedByHand)
+{
+    const SlowGasRow& row = GetParam();
+    const SystemRun run = RunAlone(std::string("en13384_2/") + row.file);
+    ASSERT_EQ(run.answer, 1);
+    const fluehand::Calculated calc = [&run](int id, const std::wstring& name) { return run.Calc(id, name); };
+    fluehand::Design site;
+    site.altitude = 100, site.airTemperature = 288.15;
+    const double M = fluehand::methaneFlueGasMolarMass(0.09);
+    for (const auto& [suffix, flow] : {std::pair{std::wstring(L"_C1"), 0.00595}, std::pair{std::wstring(L"_C2"), 0.001785}}) {
+        SCOPED_TRACE(WideToUtf8(suffix));
+        // The flow the stiff curve gives is the nominal one within a thousandth.
+        EXPECT_NEAR(run.Calc(101, L"CALC_QMASS" + suffix), flow, 0.002 * flow);
+        const fluehand::Cooling cooled = fluehand::cooling(calc, 101, suffix, row.diameter, 3.0, 288.15);
+        const double density = fluehand::outsidePressure(site) * M / (8314.0 * cooled.outlet);
+        const double w = flow / (density * fluehand::kPi * row.diameter * row.diameter / 4.0);
+        const fluehand::Range shown = fluehand::range(run.Result(L"VERVELOC" + suffix + L"_V1"));
+        EXPECT_NEAR(shown.lower, 0.5, 1e-9);
+        EXPECT_NEAR(shown.upper, 20.0, 1e-9);
+        EXPECT_NEAR(run.Calc(101, L"CALC_VOUT" + suffix), w, 0.01 * w);
+        EXPECT_NEAR(shown.value, w, 0.01 * w + 0.051); // to the decimal the text carries
+        // Each case's velocity is far enough from the limit for its verdict to be sure by hand.
+        ASSERT_GT(std::fabs(w - 0.5), 0.02) << w;
+        EXPECT_EQ(run.Result(L"VERVELOC" + suffix + L"_V1_VALID"), w >= 0.5 && w <= 20.0 ? L"1" : L"0") << w;
+    }
+}
+
+const SlowGasRow kSlowGasRows[] = {
+    {"JustFastEnoughAtFullLoad", "low_load_wide_chimney_just_fast_enough.xml", 0.125},
+    {"TooSlowAtFullLoad", "low_load_wide_chimney_too_slow.xml", 0.135},
+};
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, En13384_2LowestVelocity, ::testing::ValuesIn(kSlowGasRows),
+                         [](const ::testing::TestParamInfo<SlowGasRow>& info) { return std::string(info.param.name); });
+
+} // namespace
