@@ -12,6 +12,7 @@
 #include "view3d/gl/GlSupport.h"
 #include "view3d/gl/ModelDrawing.h"
 #include "view3d/model/BoxSilhouette.h"
+#include "view3d/model/ObjectPaint.h"
 #include "view3d/model/ViewController.h"
 #include "view3d/model/ViewVolume.h"
 
@@ -361,21 +362,19 @@ void DrawObject(Object& o, const GlViewport& vp)
         drawMissing(o);
         return;
     }
-    const DrawStyle style = o.GetDrawStyle();
-    switch (style.drawCase) {
-    case DrawCase::None:
+    const ObjectPaint paint = PaintOf(o.GetDrawStyle());
+    switch (paint.kind) {
+    case ObjectPaint::Kind::Nothing:
         return;
-    case DrawCase::Hidden:
+    case ObjectPaint::Kind::Translucent:
         drawHidden(o, true);
         return;
-    case DrawCase::Selected:
-    case DrawCase::Collided:
-        drawInColour(o, true, style.colour);
+    case ObjectPaint::Kind::OneColour:
+        drawInColour(o, true, paint.colour);
         return;
-    case DrawCase::Defined:
-    case DrawCase::Outlined:
+    case ObjectPaint::Kind::OwnColours:
         drawOwnColours(o, true);
-        if (style.drawCase == DrawCase::Outlined) {
+        if (paint.outline) {
             glLineWidth(2);
             glColor4d(0, 0, 1, 1);
             DrawObjectOutline(o, vp);
@@ -714,8 +713,8 @@ void DesignObjectsDrawing::Draw(const std::vector<Object*>& objects, const GlVie
         PlannedObject planned;
         planned.object = o;
         if (o->geometryKind == kGeometryModel && o->model) {
-            const DrawCase drawCase = o->GetDrawStyle().drawCase;
-            const bool own = drawCase == DrawCase::Defined || drawCase == DrawCase::Outlined;
+            const ObjectPaint paint = PaintOf(o->GetDrawStyle());
+            const bool own = paint.kind == ObjectPaint::Kind::OwnColours;
             const Model& m = *o->model;
             const int cut = own ? detailCut(boxed ? &sight : nullptr, planned.point) : 0;
             if (cut == 2)
@@ -723,7 +722,7 @@ void DesignObjectsDrawing::Draw(const std::vector<Object*>& objects, const GlVie
             planned.ownColours = own;
             if (own && cut < 2)
                 planned.level = levelFor(*o, boxed ? &sight : nullptr, record.stretch);
-            if (drawCase == DrawCase::Outlined && cut < 2) {
+            if (own && paint.outline && cut < 2) {
                 m_outlined.push_back(o);
                 m_outlineBox.push_back(cut == 1);
                 m_outlineLevel.push_back(cut == 0 ? planned.level : 0);
@@ -802,7 +801,7 @@ void DesignObjectsDrawing::Draw(const std::vector<Object*>& objects, const GlVie
             if (p.point > 0) {
                 // At the middle of its box, which the model's box under its world matrix shares.
                 const Vec3& middle = p.middle;
-                if (o.GetDrawStyle().drawCase == DrawCase::Outlined) {
+                if (PaintOf(o.GetDrawStyle()).outline) {
                     // Its outline would cover it: a point a pixel wider in the outline's colour.
                     appendXyz(m_outlinePoints[p.point > 1 ? 1 : 0], middle);
                     continue;

@@ -5,6 +5,7 @@
 #include "view3d/edit/EditTestSupport.h"
 
 #include <clocale>
+#include <cmath>
 #include <functional>
 #include <set>
 
@@ -312,6 +313,23 @@ const ChangeCase kChanges[] = {
     {"AddPipePoints",
      [](DesignChangeTest& t) { return AddPipePoints(*t.sub, *dynamic_cast<Flessibile*>(t.hose->object)); }},
     {"Hide", [](DesignChangeTest& t) { return ::ToggleHidden(*t.sub, t.pipe); }},
+    // The view's move mode: the pipe picked and dragged 30 pixels (0.3 m of the fake front view).
+    {"MoveByDrag",
+     [](DesignChangeTest& t) {
+         FakePicker picker;
+         FakeCamera camera;
+         DesignInteraction view(*t.sub, picker, camera);
+         view.mouseMode = 12;
+         picker.object = t.pipe;
+         const double before = FramePosition(t.pipe->object->world).x;
+         PointerState p = At(100, 100);
+         p.leftDown[0] = p.leftDown[1] = 100;
+         view.OnMouseEvent(edit_event::LeftDown, p);
+         p.point[0] = 130;
+         p.leftHeld = true;
+         view.OnMouseEvent(edit_event::Move, p);
+         return std::fabs(FramePosition(t.pipe->object->world).x - before - 0.3) < 1e-6;
+     }},
     {"DeleteJoint",
      [](DesignChangeTest& t) { return DeleteConnectionJoint(*t.sub, &t.pipe->object->connections[0]); }},
     {"Paste",

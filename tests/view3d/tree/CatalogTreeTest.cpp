@@ -1,0 +1,83 @@
+// The catalogue tree a sub-project offers: a group shows for the kinds of sub-project its items
+// list in GROUP_MODULES (for every kind when they list none), and with it every row below it; a
+// group of another discipline is left out with its rows.
+
+#include "view3d/tree/model/CatalogTree.h"
+
+#include "catalogue/CatalogTables.h"
+#include "document/ProjectTestSupport.h"
+
+#include <set>
+
+namespace
+{
+
+struct FilterRow {
+    const char* name;
+    const wchar_t* typeKey;
+    std::set<std::wstring> groups; // the groups shown
+};
+
+void PrintTo(const FilterRow& row, std::ostream* os)
+{
+    *os << row.name;
+}
+
+class CatalogTreeFilter : public projtest::SmallCatalogueTest, public ::testing::WithParamInterface<FilterRow>
+{
+  protected:
+    void SetUp() override
+    {
+        SmallCatalogueTest::SetUp();
+        // The flue groups as the shipped catalogue lists them, a solar group, and a group no list
+        // limits.
+        item(L"Caldaia", L"PYRX_BOILER", L"PYRX_BOILER", L"pyr-x;zin-do;tar-q");
+        item(L"Camino", L"PYRX_CHIMNEY", L"PYRX_CHIM_SEGM", L"pyr-x;zin-do");
+        item(L"Camino terminale", L"PYRX_CHIMNEY", L"PYRX_CHIM_SEGM_TER", L"pyr-x;zin-do");
+        item(L"Collettore piano", L"SOLARCOLL", L"SOLARCOLL_PIANO", L"solar");
+        item(L"Quota", L"QUOTE", L"QUOTE", L"");
+        ASSERT_TRUE(CreateMenuTable(TheCommonDb()));
+    }
+    void item(const std::wstring& name, const std::wstring& group, const std::wstring& type,
+              const std::wstring& modules)
+    {
+        std::vector<std::pair<std::wstring, std::wstring>> vars = {
+            {L"NAME", name}, {L"GROUP", group}, {L"SOLAR_TYPE", type}, {L"OBJ_TYPE", L"STANDARD"}};
+        if (!modules.empty())
+            vars.emplace_back(L"GROUP_MODULES", modules);
+        AddItem(vars);
+    }
+};
+
+TEST_P(CatalogTreeFilter, ShowsTheGroupsOfTheSubProjectsKindWithTheirRows)
+{
+    const FilterRow& row = GetParam();
+    std::vector<CatalogTreeRow> rows;
+    ASSERT_TRUE(ReadCatalogTree(L"solar_tree", rows));
+    ASSERT_EQ(rows.size(), 1u + 4u + 5u); // the root, four groups, five kinds of item
+    CatalogTreeCaptions(L"solar_tree", row.typeKey, rows);
+    EXPECT_TRUE(rows[0].shown);
+    std::set<std::wstring> shown;
+    for (size_t i = 1; i < rows.size(); ++i) {
+        const CatalogTreeRow& r = rows[i];
+        if (r.parent == 0) {
+            if (r.shown)
+                shown.insert(r.name);
+        } else {
+            EXPECT_EQ(r.shown, rows[static_cast<size_t>(r.parent)].shown) << WideToUtf8(r.name);
+        }
+    }
+    EXPECT_EQ(shown, row.groups);
+}
+
+const FilterRow kFilterRows[] = {
+    {"FlueProject", L"pyr-x", {L"PYRX_BOILER", L"PYRX_CHIMNEY", L"QUOTE"}},
+    {"CascadeProject", L"tar-q", {L"PYRX_BOILER", L"QUOTE"}},
+    {"SolarProject", L"solar", {L"SOLARCOLL", L"QUOTE"}},
+    {"AirDuctProject", L"veltar", {L"QUOTE"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Kinds, CatalogTreeFilter, ::testing::ValuesIn(kFilterRows),
+                         [](const ::testing::TestParamInfo<FilterRow>& info) { return std::string(info.param.name); });
+
+} // namespace
