@@ -232,12 +232,8 @@ TEST_F(DesignEditing, ClickingASolidSelectsItAndEveryOtherItemKeepsItsColourInEv
     // The catalogue tree: groups by caption with their icons, only the flue's.
     auto* tree = FindFirst<CatalogTreePanel>(frame);
     ASSERT_NE(tree, nullptr);
-    ProjectPanel* panel = FindFirst<ProjectPanel>(frame);
-    ASSERT_NE(panel, nullptr);
-    const int treeTab = panel->TabIndex(PanelTab::ObjectTree);
-    ASSERT_GE(treeTab, 0);
-    panel->Tabs()->SetSelection(static_cast<size_t>(treeTab)); // its tab is an icon without caption
-    ASSERT_TRUE(Pump([&] { return tree->IsShownOnScreen(); }));
+    // Its tab of the project panel, clicked (an icon without caption).
+    ASSERT_TRUE(ShowPanelPageOf(tree)) << "the catalogue tree's tab did not show it";
     ASSERT_TRUE(ClickTreeItem(tree, {"HOME", "Camini", "Moduli di camino"}));
     EXPECT_TRUE(FindTreeItem(tree, {"HOME", "Generatori di calore", "Caldaie"}).IsOk());
     EXPECT_FALSE(FindTreeItem(tree, {"HOME", "Collettori solari"}).IsOk()) << "a solar group in a flue project";
@@ -315,11 +311,30 @@ TEST_F(DesignEditing, EveryChangeMarksTheDocumentAndCloseAndExitAsk)
     ASSERT_TRUE(ClickTool(frame->Toolbar(kCameraToolbar), MainFrame::WxId(cmd::ZoomExtents)));
     PumpFor(300);
 
-    // "Ruota > 90°" on the terminal turns it about its point on the chimney.
+    // "Ruota > 90°" on the terminal turns it about its point on the chimney: by +90 degrees about
+    // the axis of the joint (the y axis of its point's frame, a) by the right-hand rule, so each of
+    // its axes v becomes a (a . v) + a x v (Rodrigues at 90 degrees: cos 0, sin 1), and its point
+    // stays where it is.
     ClickItem(terminal);
     ASSERT_EQ(sub->selectedItems.empty() ? nullptr : sub->selectedItems.front(), terminal);
+    ASSERT_EQ(terminal->object->connections.size(), 1u);
+    const Matrice pointBefore = terminal->object->connections[0].world;
+    const Matrice poseBefore = terminal->object->world;
     ASSERT_TRUE(PickFromContextMenu(view, pixelOf(view, 0, middleOf(terminal)), {"Ruota", wxString::FromUTF8("90°")}));
     ExpectMarked("turning by 90 degrees");
+    {
+        const Vec3 a(pointBefore.m[1][0], pointBefore.m[1][1], pointBefore.m[1][2]);
+        const Matrice& pose = terminal->object->world;
+        for (int r = 0; r < 3; ++r) {
+            const Vec3 v(poseBefore.m[r][0], poseBefore.m[r][1], poseBefore.m[r][2]);
+            const Vec3 turned = a * Dot(a, v) + Cross(a, v);
+            for (int k = 0; k < 3; ++k)
+                EXPECT_NEAR(pose.m[r][k], (k == 0 ? turned.x : k == 1 ? turned.y : turned.z), 1e-4)
+                    << "axis " << r << " of the turned terminal, component " << k;
+        }
+        const Vec3 point = FramePosition(terminal->object->connections[0].world);
+        EXPECT_NEAR(Length(point - FramePosition(pointBefore)), 0.0, 1e-4) << "the terminal left its point";
+    }
     Step("turned: the tab shows the change");
 
     // Close asks; Cancel keeps the document open.
@@ -375,10 +390,8 @@ TEST_F(DesignEditing, EveryChangeMarksTheDocumentAndCloseAndExitAsk)
 
     // Drop: a terminal dragged from the catalogue tree onto an empty place of the front viewport.
     auto* tree = FindFirst<CatalogTreePanel>(frame);
-    ProjectPanel* panel = FindFirst<ProjectPanel>(frame);
-    ASSERT_TRUE(tree && panel);
-    panel->Tabs()->SetSelection(static_cast<size_t>(panel->TabIndex(PanelTab::ObjectTree)));
-    ASSERT_TRUE(Pump([&] { return tree->IsShownOnScreen(); }));
+    ASSERT_NE(tree, nullptr);
+    ASSERT_TRUE(ShowPanelPageOf(tree)) << "the catalogue tree's tab did not show it";
     const GlViewport& front = view->controller.viewports[0];
     const wxPoint empty(front.x + front.width / 6, view->controller.height - (front.y + front.height / 6));
     ASSERT_TRUE(DragTreeItemTo(tree, {"HOME", "Terminali", "Terminali di camino"}, view, empty));

@@ -31,6 +31,7 @@
 #include <wx/image.h>
 #include <wx/modalhook.h>
 #include <wx/msgdlg.h>
+#include <wx/notebook.h>
 #include <wx/treectrl.h>
 
 #include <fstream>
@@ -60,6 +61,53 @@ const PersonData* personNamed(const std::wstring& name)
         if (p.ragioneSociale == name)
             return &p;
     return nullptr;
+}
+
+// The notebook of the documents' tabs (its pages are the documents' windows).
+wxNotebook* documentTabs(MainFrame* frame)
+{
+    return dynamic_cast<wxNotebook*>(FindWindowIf(frame, [](wxWindow* w) {
+        auto* book = dynamic_cast<wxNotebook*>(w);
+        return book && book->GetPageCount() > 0 && dynamic_cast<DocumentWindow*>(book->GetPage(0));
+    }));
+}
+
+// Clicks the document's tab, as a user brings a document to the front.
+bool ClickDocumentTab(MainFrame* frame, TovraDoc* doc)
+{
+    wxNotebook* tabs = documentTabs(frame);
+    DocumentWindow* window = frame->WindowOf(doc);
+    const int page = tabs && window ? tabs->FindPage(window) : wxNOT_FOUND;
+    if (page == wxNOT_FOUND) {
+        ADD_FAILURE() << "no tab for the document";
+        return false;
+    }
+    return ClickTab(tabs, tabs->GetPageText(static_cast<size_t>(page)));
+}
+
+// Clicks the link of the HTML page that leads to href, in the middle of its first word, as a user
+// clicks it; false (the test failed) when the page shows no such link.
+bool ClickLink(wxHtmlWindow* page, const wxString& href)
+{
+    const wxHtmlCell* found = nullptr;
+    std::function<void(const wxHtmlCell*)> walk = [&](const wxHtmlCell* cell) {
+        for (; cell && !found; cell = cell->GetNext()) {
+            const wxHtmlLinkInfo* link = cell->GetLink();
+            if (link && link->GetHref() == href && cell->GetWidth() > 0)
+                found = cell;
+            else
+                walk(cell->GetFirstChild());
+        }
+    };
+    walk(page ? page->GetInternalRepresentation() : nullptr);
+    if (!found) {
+        ADD_FAILURE() << "the page has no link to " << href.utf8_string();
+        return false;
+    }
+    const wxPoint at = page->CalcScrolledPosition(found->GetAbsPos()) +
+                       wxPoint(found->GetWidth() / 2, found->GetHeight() / 2);
+    ClickAt(page, at);
+    return true;
 }
 
 } // namespace
@@ -261,8 +309,10 @@ TEST_F(FirstStart, TheMainWindowShowsEveryToolbarAndItsCommandsWorkFromTheDesign
     Step("the second document open");
 
     // File > Save writes the picture the open dialog shows beside the document.
-    frame->ActivateDocument(doc);
+    ASSERT_TRUE(ClickDocumentTab(frame, doc));
+    ASSERT_TRUE(Pump([&] { return CurrentDoc() == doc; }, 3000)) << "the sample's tab did not bring it to the front";
     PumpFor(200);
+    Step("the sample's tab clicked");
     const std::filesystem::path picture = Project("FlueSystemFull.bmp");
     ASSERT_FALSE(std::filesystem::exists(picture));
     ASSERT_TRUE(PickMenuCommand(frame, MainFrame::WxId(cmd::FileSave)));
@@ -322,7 +372,7 @@ TEST_F(FirstStart, InEnglishTheStartPageTheWizardsAndAMessageBoxAreEnglish)
 
     // The flue sample, opened from the start page's link.
     const SeenDialog chooser = AnswerFileDialog(Project("FlueSystemFull.tovra").string());
-    frame->StartPage()->OnLinkClicked(wxHtmlLinkInfo("cmd:57601"));
+    ASSERT_TRUE(ClickLink(frame->StartPage(), "cmd:57601"));
     ASSERT_TRUE(Pump([&] { return frame->Documents().Documents().size() == 1; }, 10000));
     PumpFor(300);
     auto* panel = FindFirst<panelui::ProjectButtonPanel>(frame);
