@@ -13,6 +13,7 @@
 #include "core/Log.h"
 #include "core/Strings.h"
 #include "core/Xml.h"
+#include "FlueHandBalance.h"
 #include "document/objects/SolarObject.h"
 #include "document/project/SolarDoc.h"
 #include "document/project/TovraDoc.h"
@@ -30,6 +31,7 @@
 #include <wx/stattext.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <map>
@@ -207,9 +209,22 @@ bool TickSeries(GridFormWindow* grid, const std::wstring& cell)
 
 } // namespace
 
+// Whether a figure shown is the value worked out by hand, to half a unit of its last decimal (or
+// of the whole unit when the figure is kept whole, decimals 0).
+::testing::AssertionResult ShowsByHand(const std::wstring& shownText, double hand, int decimals = -1)
+{
+    const std::string shown = WideToUtf8(shownText);
+    const double tolerance = 0.5 * std::pow(10.0, -(decimals >= 0 ? decimals : DecimalsOf(shown))) + 1e-9;
+    if (!shown.empty() && std::fabs(std::atof(shown.c_str()) - hand) <= tolerance)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "shown \"" << shown << "\", by hand " << hand;
+}
+
 // The solar sample: the house in Aosta with its hot-water load. The window shows the case of the
 // unattended run: its collector, and the hot-water fraction, demand and solar yield of the year and
-// of every month as the run's table prints them.
+// of every month as the run's table prints them. Its hot-water demand, by hand: 200 l a day heated
+// from 15 to 45 degC, 4186 J/(kg K) and a kilogram a litre, 31 x 200 x 4186 x 30 / 3 600 000 =
+// 216.28 kWh in January, 365 x 200 x 4186 x 30 / 3 600 000 = 2546.48 kWh in the year.
 TEST_F(Disciplines, TheSolarSampleShowsTheUnattendedRunsFigures)
 {
     std::vector<TableRow> months;
@@ -231,6 +246,8 @@ TEST_F(Disciplines, TheSolarSampleShowsTheUnattendedRunsFigures)
                 EXPECT_TRUE(SamePrinted(grid.GetValue(Utf8ToWide(cell)), row[static_cast<size_t>(k + 1)])) << cell;
             }
         }
+        EXPECT_TRUE(ShowsByHand(grid.GetValue(L"QacsA"), 31 * 200 * 4186.0 * 30 / 3.6e6)) << "January's demand";
+        EXPECT_TRUE(ShowsByHand(grid.GetValue(L"QacsY"), 365 * 200 * 4186.0 * 30 / 3.6e6)) << "the year's demand";
         PumpFor(300);
         EXPECT_GT(SeriesPixels(dialog.Chart()), 50) << "the chart shows no curve";
         Click(FindById(&dialog, wxID_CANCEL));
@@ -340,7 +357,9 @@ TEST_F(Disciplines, TheSimulationSampleShowsItsRoomsCoolingDown)
 // The equation plant: a house with a heat pump, a back-up heater and solar hot water. The wizard's
 // pages gone through unchanged, the window shows every row of the unattended run's table (the
 // year and the twelve months of each energy, share and COP), and its chart the hot water's demand
-// and solar share month by month.
+// and solar share month by month. The hot water's need, by hand: the load's litres of the month
+// (6200 in January, 73 000 in the year) heated from 15 to 45 degC, 4186 J/(kg K) and a kilogram a
+// litre: 6200 x 4186 x 30 / 3 600 000 = 216.28 kWh in January, 2546.48 kWh in the year.
 TEST_F(Disciplines, TheEquationPlantShowsTheUnattendedRunsTable)
 {
     std::vector<TableRow> rows;
@@ -370,6 +389,9 @@ TEST_F(Disciplines, TheEquationPlantShowsTheUnattendedRunsTable)
             }
         }
         EXPECT_EQ(compared, 18 * 13);
+        // The plant's results keep whole kWh.
+        EXPECT_TRUE(ShowsByHand(grid.GetValue(L"EnRichAcsA"), 6200 * 4186.0 * 30 / 3.6e6, 0)) << "January's hot water";
+        EXPECT_TRUE(ShowsByHand(grid.GetValue(L"EnRichAcsY"), 73000 * 4186.0 * 30 / 3.6e6, 0)) << "the year's hot water";
         PumpFor(300);
         EXPECT_GT(SeriesPixels(dialog.Chart()), 50) << "the chart shows no curve";
         Step("the hot water month by month");
@@ -451,10 +473,16 @@ class FlueSamples : public Disciplines, public ::testing::WithParamInterface<std
 // The flue samples: the summary shows the unattended run's verdict, chimney, connecting pipe,
 // velocity (its table "solutionList_pyrx"), the pressure check and the chimney's gas outlet
 // temperature (its JSON file), and each condition's tab every check of that load case with its
-// value and limit as the JSON file gives them.
+// value and limit as the JSON file gives them. The velocity, by hand: the boiler's 0.0115 kg/s of
+// natural gas flue gas at 9 % CO2 through the top module's section (DN 80 in the full sample,
+// DN 100 in the assembly sample), at the density of the gas at the module's mean temperature (the
+// case's), w = m / (rho pi D^2 / 4), rho = p_L M / (8314 T_m), Milan at 122 m, 15 degC.
 TEST_P(FlueSamples, ShowTheUnattendedRunsFigures)
 {
     const std::string sample = GetParam() + ".tovra";
+    const bool full = GetParam() == "FlueSystemFull";
+    const int topModule = full ? 3 : 2;
+    const double diameter = full ? 0.08 : 0.10;
     fs::path unattended;
     std::vector<TableRow> rows;
     ASSERT_NO_FATAL_FAILURE(UnattendedTable(sample, "/cc", "solutionList_pyrx", "solutionName", 2, rows, &unattended));
@@ -476,6 +504,19 @@ TEST_P(FlueSamples, ShowTheUnattendedRunsFigures)
         const JsonCheck& pressure = json.loadCases[0][0];
         EXPECT_TRUE(HasText(summary, pressure.Shown())) << "pressure check " << pressure.Shown();
         EXPECT_TRUE(HasText(summary, Rounded(json.chimneyOutlet, 0))) << "outlet temperature " << json.chimneyOutlet;
+        {
+            Vars* module = sub->resultMaps.empty() ? nullptr : sub->resultMaps[0].Find(topModule);
+            ASSERT_NE(module, nullptr);
+            fluehand::Design site;
+            site.altitude = 122, site.airTemperature = 288.15;
+            const double density = fluehand::outsidePressure(site) * fluehand::methaneFlueGasMolarMass(0.09) /
+                                   (8314.0 * module->GetFloat(L"CALC_TFMED_C1", 0));
+            const double w = 0.0115 / (density * fluehand::kPi * diameter * diameter / 4.0);
+            CGridWnd& form = dialog.Summary()->Form();
+            const std::wstring shown = form.Table().Text(1, 7);
+            EXPECT_EQ(form.Table().Text(0, 7), GetLanguageString(1370));
+            EXPECT_NEAR(std::atof(WideToUtf8(shown).c_str()), w, 0.005 + 0.003 * w) << WideToUtf8(shown);
+        }
         ASSERT_GE(dialog.ResultGrids().size(), 4u);
         for (size_t k = 0; k < 4; ++k) {
             const auto texts = TableTexts(dialog.ResultGrids()[k]->Form());
@@ -488,6 +529,86 @@ TEST_P(FlueSamples, ShowTheUnattendedRunsFigures)
 
 INSTANTIATE_TEST_SUITE_P(Shipped, FlueSamples, ::testing::Values("FlueSystemFull", "FlueAssembly"),
                          [](const auto& info) { return info.param; });
+
+namespace
+{
+
+// The value and the limit of a check as the window writes it, "v<(hi)" or "v>(lo)".
+std::pair<double, double> ValueAndLimit(const std::wstring& text)
+{
+    const std::string s = WideToUtf8(text);
+    const size_t open = s.find('(');
+    return {std::atof(s.c_str()), open == std::string::npos ? NAN : std::atof(s.c_str() + open + 1)};
+}
+
+} // namespace
+
+// A flue system on two floors (fluehand::FlueSampleOnTwoFloors: the ready sample's boiler, pipe and
+// DN 80 chimney module on each floor, floor 1's module renamed "Camino piano 1"), at positive
+// pressure with a room under-pressure of 3 Pa, saved among the projects, opened and calculated from
+// the panel. The window shows each floor's figures in its place, each worked out by hand from the
+// case's mean temperatures (floor 1's boiler runs, floor 2's stands idle, as EN 13384-1 checks one
+// appliance): the summary names floor 1's module and gives the top module's velocity (0.0115 kg/s
+// through its section at the gas's density there) and the temperature of the gas leaving it (its
+// cooling along 3 m at 15 degC); the first condition's tab gives in each appliance's column the
+// pressure check of that floor, value and limit (fluehand::twoFloorBalances), and so does the
+// summary for floor 1.
+TEST_F(Disciplines, TheTwoFloorFlueShowsEachFloorsFiguresInItsPlace)
+{
+    std::string text = fluehand::FlueSampleOnTwoFloors(ReadFileText(Project("FlueSystemFull.tovra")), true, 3);
+    ASSERT_FALSE(text.empty()) << "the flue sample no longer holds a value the two-floor edit replaces";
+    const size_t copy = text.find("<solarobject id=\"8\">");
+    ASSERT_NE(copy, std::string::npos);
+    const size_t end = text.find("</solarobject>", copy);
+    std::string module = text.substr(copy, end - copy);
+    module = std::regex_replace(module, std::regex("<NAME>[^<]*</NAME>"), "<NAME>Camino piano 1</NAME>");
+    text.replace(copy, end - copy, module);
+    std::ofstream(Project("FlueTwoFloors.tovra"), std::ios::binary) << text;
+
+    SolarDoc* sub = OpenSample("FlueTwoFloors.tovra");
+    ASSERT_NE(sub, nullptr);
+    CalculateFromPanel([&](results::ResultsDialog& dialog) {
+        ASSERT_FALSE(sub->resultMaps.empty());
+        const fluehand::Calculated calc = [&](int id, const std::wstring& name) {
+            Vars* vars = sub->resultMaps[0].Find(id);
+            EXPECT_TRUE(vars && vars->Contains(name)) << id << " " << WideToUtf8(name);
+            return vars ? static_cast<double>(vars->GetFloat(name, NAN)) : NAN;
+        };
+        fluehand::Design d;
+        d.chimneyD = 0.08, d.chimneyL = 3, d.chimneyH = 3, d.chimneyZeta = 0;
+        d.pipeD = 0.08, d.pipeL = 1.5, d.pipeH = 1, d.pipeZeta = 0.4;
+        d.outletD = 0.08, d.terminalZeta = 1;
+        d.altitude = 122, d.airTemperature = 288.15, d.roomPressure = 3, d.positive = true;
+        const fluehand::Load full{L"_C1", 0.0115, 0.09, -110};
+        const std::array<fluehand::FloorBalance, 2> hand = fluehand::twoFloorBalances(calc, d, {8, 3}, {2, 10}, full);
+
+        CGridWnd& summary = dialog.Summary()->Form();
+        EXPECT_EQ(summary.Table().Text(1, 4), L"Camino piano 1") << "the summary's chimney is floor 1's";
+        const double density = fluehand::outsidePressure(d) * fluehand::methaneFlueGasMolarMass(0.09) /
+                               (8314.0 * calc(3, L"CALC_TFMED_C1"));
+        const double w = 0.0115 / (density * fluehand::kPi * 0.08 * 0.08 / 4.0);
+        EXPECT_NEAR(std::atof(WideToUtf8(summary.Table().Text(1, 7)).c_str()), w, 0.005 + 0.003 * w)
+            << "the top module's velocity";
+        const double outlet = fluehand::cooling(calc, 3, L"_C1", 0.08, 3.0, 288.15).outlet - 273.15;
+        EXPECT_NEAR(std::atof(WideToUtf8(summary.Table().Text(1, 8)).c_str()), outlet, 0.55)
+            << "the gas leaving the top module";
+        const auto [summaryValue, summaryLimit] = ValueAndLimit(summary.Table().Text(1, 6));
+        EXPECT_NEAR(summaryValue, hand[0].value, 0.15);
+        EXPECT_NEAR(summaryLimit, hand[0].limit, 0.15);
+
+        ASSERT_FALSE(dialog.ResultGrids().empty());
+        CGridWnd& first = dialog.ResultGrids()[0]->Form();
+        for (int floor = 1; floor <= 2; ++floor) {
+            SCOPED_TRACE(floor);
+            const std::wstring shown = first.GetValue(L"VERPRESS_C1_V" + std::to_wstring(floor));
+            const auto [value, limit] = ValueAndLimit(shown);
+            EXPECT_NEAR(value, hand[static_cast<size_t>(floor - 1)].value, 0.15) << WideToUtf8(shown);
+            EXPECT_NEAR(limit, hand[static_cast<size_t>(floor - 1)].limit, 0.15) << WideToUtf8(shown);
+        }
+        Step("each floor's figures in its place");
+        Click(FindById(&dialog, wxID_CANCEL));
+    });
+}
 
 // The air-duct sample: its wizard has no page, so the panel's Calcolo calculates at once and opens
 // the results: both sides' tabs, the static pressure of each side drawn in the chart, the map
