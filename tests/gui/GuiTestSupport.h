@@ -9,6 +9,7 @@
 #include <wx/colour.h>
 #include <wx/gdicmn.h>
 #include <wx/image.h>
+#include <wx/weakref.h>
 #include <wx/window.h>
 
 #include <functional>
@@ -30,6 +31,25 @@ bool ShowAtOrigin(wxWindow* topLevel);
 // Hides and destroys a top-level window and lets the display catch up, so the next test starts on
 // a clean screen.
 void CloseWindow(wxWindow* topLevel);
+
+// Closes a top-level window the test made (CloseWindow) when it goes out of scope, unless the
+// window is gone by then: a test that a failed assertion ends early leaves no window behind whose
+// events would reach the tests after it when it refers to what its test has taken down.
+class ClosedAtEnd
+{
+  public:
+    explicit ClosedAtEnd(wxWindow* topLevel) : m_window(topLevel) {}
+    ~ClosedAtEnd()
+    {
+        if (m_window)
+            CloseWindow(m_window.get());
+    }
+    ClosedAtEnd(const ClosedAtEnd&) = delete;
+    ClosedAtEnd& operator=(const ClosedAtEnd&) = delete;
+
+  private:
+    wxWeakRef<wxWindow> m_window;
+};
 
 // Writes a PNG of the window as it is on the screen (read from the X server) to $TOVRA_KEEP_SHOTS/<name>.png when that
 // variable names a folder; returns the path written ("" when none).

@@ -77,6 +77,8 @@ TEST_F(ResultsWindow, CalculatedFlueSampleShowsItsCaseGridsChartAndAppliesTheTic
 {
     ASSERT_FALSE(sub->projectVars.Contains(L"VER_INPRESSIONE")); // nothing applied yet
     auto* dialog = new ResultsDialog(nullptr, sub, ResultsDialog::Options{});
+    // Closed also when a failed assertion ends the test early.
+    const guitest::ClosedAtEnd closeDialog(dialog);
     ASSERT_FALSE(dialog->Failed());
     std::vector<std::wstring> opened;
     dialog->openDocument = [&](const std::wstring& path) { opened.push_back(path); };
@@ -260,6 +262,8 @@ TEST_F(MadeUpResults, TwoTicksAreRefusedOneIsApplied)
     ResultsDialog::Options options;
     options.runCalculation = false;
     auto* dialog = new ResultsDialog(nullptr, &sub, options);
+    // Closed also when a failed assertion ends the test early.
+    const guitest::ClosedAtEnd closeDialog(dialog);
     ASSERT_FALSE(dialog->Failed());
     ASSERT_TRUE(guitest::ShowAtOrigin(dialog));
     GridFormWindow* summary = dialog->Summary();
@@ -306,6 +310,8 @@ TEST_F(MadeUpResults, ModeOneAppliesTheOnlyCaseAndNotesAreKept)
     sub.projectVars.Set(L"NOTE_CALC", L"old");
     options.mode = 0;
     auto* dialog = new ResultsDialog(nullptr, &sub, options);
+    // Closed also when a failed assertion ends the test early.
+    const guitest::ClosedAtEnd closeDialog(dialog);
     ASSERT_TRUE(guitest::ShowAtOrigin(dialog));
     EXPECT_EQ(dialog->Notes()->GetValue(), "old");
     dialog->Notes()->SetValue("checked on site");
@@ -347,6 +353,8 @@ class DuctResultsWindow : public calcuitest::SampleCopyTest
 TEST_F(DuctResultsWindow, BothSidesTheirCurvesAndPictures)
 {
     auto* dialog = new ResultsDialog(nullptr, sub, ResultsDialog::Options{});
+    // Closed also when a failed assertion ends the test early.
+    const guitest::ClosedAtEnd closeDialog(dialog);
     ASSERT_FALSE(dialog->Failed());
     ASSERT_TRUE(guitest::ShowAtOrigin(dialog));
     results::CalcResultModel& model = dialog->Model();
@@ -405,6 +413,8 @@ TEST_F(DuctResultsWindow, BothSidesTheirCurvesAndPictures)
 TEST_F(DuctResultsWindow, TheMapButtonsOpenTheIsoCurveMapOfTheTickedCase)
 {
     auto* dialog = new ResultsDialog(nullptr, sub, ResultsDialog::Options{});
+    // Closed also when a failed assertion ends the test early.
+    const guitest::ClosedAtEnd closeDialog(dialog);
     ASSERT_FALSE(dialog->Failed());
     ASSERT_TRUE(guitest::ShowAtOrigin(dialog));
     GridFormWindow* heating = dialog->ResultGrids()[0];
@@ -497,6 +507,8 @@ class SolarResultsWindow : public calcuitest::SampleCopyTest
 TEST_F(SolarResultsWindow, MonthlyResultsAndCurves)
 {
     auto* dialog = new ResultsDialog(nullptr, sub, ResultsDialog::Options{});
+    // Closed also when a failed assertion ends the test early.
+    const guitest::ClosedAtEnd closeDialog(dialog);
     ASSERT_FALSE(dialog->Failed());
     ASSERT_TRUE(guitest::ShowAtOrigin(dialog));
     results::CalcResultModel& model = dialog->Model();
@@ -561,6 +573,8 @@ class SimulationResultsWindow : public calcuitest::SampleCopyTest
 TEST_F(SimulationResultsWindow, ProjectAndObjectTabsAndCurves)
 {
     auto* dialog = new ResultsDialog(nullptr, sub, ResultsDialog::Options{});
+    // Closed also when a failed assertion ends the test early.
+    const guitest::ClosedAtEnd closeDialog(dialog);
     ASSERT_FALSE(dialog->Failed());
     ASSERT_TRUE(guitest::ShowAtOrigin(dialog));
     results::CalcResultModel& model = dialog->Model();
