@@ -237,26 +237,37 @@ bool startsWith(const std::string& s, size_t pos, const char* what)
     return s.compare(pos, std::char_traits<char>::length(what), what) == 0;
 }
 
-// True when every '}' closes a '{' of the text itself and all groups are closed at the end
-// (escaped braces "\{" "\}" and "\\" pairs are skipped). A last backslash escapes nothing of the
-// text: written as it stands it would take the character after the text (a '}' of the report).
-bool groupsBalanced(const std::string& s)
+// The Windows-1252 byte of a character above 0x7F, or -1 when the code page lacks it.
+int cp1252Byte(wchar_t c)
 {
-    int depth = 0;
-    for (size_t i = 0; i < s.size(); ++i) {
-        char c = s[i];
-        if (c == '\\') {
-            if (i + 1 == s.size())
-                return false;
-            ++i; // the escaped character
-            continue;
-        }
-        if (c == '{')
-            ++depth;
-        else if (c == '}' && --depth < 0)
-            return false;
+    const std::string byte = WideToAnsi(std::wstring(1, c));
+    if (byte.size() != 1 || byte[0] == '?')
+        return -1;
+    return static_cast<unsigned char>(byte[0]);
+}
+
+// One character outside ASCII as RTF: "\'hh" of its Windows-1252 byte, else "\uN?" with N the
+// signed 16-bit code unit (a character beyond the basic plane as its two surrogates).
+void appendEncoded(std::string& out, wchar_t c)
+{
+    char buf[24];
+    const int byte = c <= 0xFFFF ? cp1252Byte(c) : -1;
+    if (byte >= 0) {
+        std::snprintf(buf, sizeof buf, "\\'%02x", byte);
+        out += buf;
+        return;
     }
-    return depth == 0;
+    auto unit = [&](long u) {
+        std::snprintf(buf, sizeof buf, "\\u%ld?", u > 32767 ? u - 65536 : u);
+        out += buf;
+    };
+    const long code = static_cast<long>(static_cast<unsigned long>(c));
+    if (code > 0xFFFF && code <= 0x10FFFF) {
+        unit(0xD800 + ((code - 0x10000) >> 10));
+        unit(0xDC00 + ((code - 0x10000) & 0x3FF));
+    } else {
+        unit(code & 0xFFFF);
+    }
 }
 
 } // namespace
@@ -291,6 +302,31 @@ std::wstring RtfToText(const std::string& rtf)
         } else if (startsWith(rtf, i, "\\{") || startsWith(rtf, i, "\\}")) {
             run += rtf[i + 1];
             i += 2;
+        } else if (i + 2 < rtf.size() && rtf[i + 1] == 'u' &&
+                   (rtf[i + 2] == '-' || (rtf[i + 2] >= '0' && rtf[i + 2] <= '9'))) {
+            // "\uN" and the one character that stands in for it in older readers.
+            size_t j = i + 2;
+            long n = 0;
+            const bool negative = rtf[j] == '-';
+            if (negative)
+                ++j;
+            while (j < rtf.size() && rtf[j] >= '0' && rtf[j] <= '9' && n < 100000)
+                n = n * 10 + (rtf[j++] - '0');
+            if (j < rtf.size() && rtf[j] == ' ')
+                ++j;
+            if (j + 3 < rtf.size() && rtf[j] == '\\' && rtf[j + 1] == '\'')
+                j += 4;
+            else if (j < rtf.size())
+                ++j;
+            const long unit = negative ? 65536 - n : n;
+            flush();
+            if (unit >= 0xDC00 && unit <= 0xDFFF && !out.empty() && out.back() >= 0xD800 && out.back() <= 0xDBFF) {
+                const long high = out.back();
+                out.back() = static_cast<wchar_t>(0x10000 + ((high - 0xD800) << 10) + (unit - 0xDC00));
+            } else {
+                out += static_cast<wchar_t>(unit);
+            }
+            i = j;
         } else {
             run += rtf[i++];
         }
@@ -299,37 +335,68 @@ std::wstring RtfToText(const std::string& rtf)
     return out;
 }
 
-std::string TextToRtf(const std::string& text)
+std::wstring EscapeRtfText(const std::wstring& text)
 {
-    const bool rtfGroup = text.size() > 4 && startsWith(text, 0, "{\\*\\");
-    if (rtfGroup && groupsBalanced(text))
-        return text;
-
-    const bool keepControlWords =
-        !rtfGroup && (text.find("\\tab ") != std::string::npos || text.find("\\highlight") != std::string::npos) &&
-        groupsBalanced(text);
-    std::string out;
+    std::wstring out;
     out.reserve(text.size() + 16);
-    for (char ch : text) {
-        auto c = static_cast<unsigned char>(ch);
-        if (ch == '\\') {
-            out += keepControlWords ? "\\" : "\\\\";
-        } else if ((ch == '{' || ch == '}') && !keepControlWords) {
-            out += '\\';
-            out += ch;
-        } else if (ch == '\'') {
-            out += "\\rquote ";
-        } else if (ch == '\n') {
-            out += "\\par ";
-        } else if (c >= 0xA1) {
-            char buf[8];
-            std::snprintf(buf, sizeof(buf), "\\'%02x", c);
-            out += buf;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const wchar_t c = text[i];
+        if (c == L'\\' || c == L'{' || c == L'}') {
+            out += L'\\';
+            out += c;
+        } else if (c == L'\'') {
+            out += L"\\rquote ";
+        } else if (c == L'\n') {
+            out += L"\\par ";
+        } else if (c == L'\r') {
+            if (i + 1 >= text.size() || text[i + 1] != L'\n')
+                out += L"\\par ";
+        } else if (c == L'\t') {
+            out += L"\\tab ";
+        } else if (c < 0x20) {
+            // Other control characters have no place in a document's text.
         } else {
-            out += ch;
+            out += c;
         }
     }
     return out;
+}
+
+std::string RtfToAscii(const std::wstring& rtf)
+{
+    std::string out;
+    out.reserve(rtf.size() + 16);
+    for (wchar_t c : rtf) {
+        if (c >= 0 && c < 0x80)
+            out += static_cast<char>(c);
+        else
+            appendEncoded(out, c);
+    }
+    return out;
+}
+
+std::string TextToRtf(const std::wstring& text)
+{
+    return RtfToAscii(EscapeRtfText(text));
+}
+
+bool RtfGroupsBalanced(const std::wstring& rtf)
+{
+    int depth = 0;
+    for (size_t i = 0; i < rtf.size(); ++i) {
+        const wchar_t c = rtf[i];
+        if (c == L'\\') {
+            if (i + 1 == rtf.size())
+                return false;
+            ++i; // the escaped character
+            continue;
+        }
+        if (c == L'{')
+            ++depth;
+        else if (c == L'}' && --depth < 0)
+            return false;
+    }
+    return depth == 0;
 }
 
 bool IsNumberText(const std::wstring& text)

@@ -26,15 +26,27 @@ float ParseLocaleFloat(const std::wstring& text);
 // consumed, when given, receives the number of characters read (0 when none).
 double ParseLeadingDouble(const std::wstring& text, size_t* consumed = nullptr);
 
-// RTF fragment (8-bit, Windows-1252) to plain text: "\'hh" gives the character hh, "\\" a
-// backslash, "\rquote " an apostrophe, "\par " a line break, "\{" and "\}" braces.
+// RTF fragment (8-bit, Windows-1252) to plain text: "\'hh" gives the character hh, "\uN" (and the
+// character standing in for it) the Unicode character N, "\\" a backslash, "\rquote " an
+// apostrophe, "\par " a line break, "\{" and "\}" braces.
 std::wstring RtfToText(const std::string& rtf);
-// Plain text (8-bit, Windows-1252) to an RTF fragment: backslashes doubled, braces escaped,
-// apostrophes as "\rquote ", line feeds as "\par ", characters 0xA1..0xFF as "\'hh".
-// A text that is RTF already (longer than 4 characters and starting "{\*\", or carrying "\tab " or
-// "\highlight") keeps its control words, as long as its groups are balanced; a text whose braces
-// would close groups of the surrounding document is escaped like plain text.
-std::string TextToRtf(const std::string& text);
+// Plain text as an RTF fragment in which every character stands for itself: backslashes and braces
+// escaped, apostrophes as "\rquote ", line breaks as "\par ", tabs as "\tab ", other control
+// characters left out; characters outside ASCII stay as they are (RtfToAscii writes them).
+std::wstring EscapeRtfText(const std::wstring& text);
+// An RTF fragment in 7-bit ASCII, as an RTF file holds it: every character outside ASCII as
+// "\'hh" of its Windows-1252 byte, or as the Unicode escape "\uN?" (N the signed 16-bit code unit;
+// a character beyond 0xFFFF as its two surrogates) when the code page lacks it. Control words and
+// groups stay as they are.
+std::string RtfToAscii(const std::wstring& rtf);
+// Plain text for an RTF document: RtfToAscii(EscapeRtfText(text)). Whatever the text holds
+// ("{\*\", "\tab ", braces, letters of any script) it is written as text and opens, closes or
+// controls nothing.
+std::string TextToRtf(const std::wstring& text);
+// True when every '}' of the fragment closes one of its own '{' and all are closed at its end
+// (escaped characters skipped; a last lone backslash counts as unbalanced, as it would take the
+// character after the fragment).
+bool RtfGroupsBalanced(const std::wstring& rtf);
 
 // True when the text without '.', '-', '+', 'e', 'E' is digits only and it holds at most one '.',
 // one 'e'/'E', one '+' and two '-'. Counts only, not positions: "", "e" and "1-2-3" pass.

@@ -75,7 +75,7 @@ std::wstring RtfEscape(const std::wstring& text)
     return out;
 }
 
-int BuildPyrxResultText(Vars& results)
+int BuildPyrxResultText(Vars& results, Vars& fragments)
 {
     const int cases = GetVarInt(results, L"NUM_CASI", 0);
     const int floors = GetVarInt(results, L"NUM_PIANI", 0);
@@ -126,17 +126,17 @@ int BuildPyrxResultText(Vars& results)
             globalText = GetLanguageString(1374);
         else if (global == L"-1")
             globalText = GetLanguageString(1387);
-        results.Set(L"CALC_" + check + L"_CASI", text);
-        results.Set(L"CALC_" + check + L"_INDEX", index);
-        results.Set(L"TRANSLATE_TXT_" + check, RtfEscape(TranslateText(results.Get(L"STATIC_TXT_" + check, L""))));
-        results.Set(L"TRANSLATE_GLOBAL_" + check, RtfEscape(globalText));
-        results.Set(L"TRANSLATE_DESCADV_" + check,
+        fragments.Set(L"CALC_" + check + L"_CASI", text);
+        fragments.Set(L"CALC_" + check + L"_INDEX", index);
+        fragments.Set(L"TRANSLATE_TXT_" + check, RtfEscape(TranslateText(results.Get(L"STATIC_TXT_" + check, L""))));
+        fragments.Set(L"TRANSLATE_GLOBAL_" + check, RtfEscape(globalText));
+        fragments.Set(L"TRANSLATE_DESCADV_" + check,
                     RtfEscape(TranslateText(results.Get(L"STATIC_DESCADV_" + check, L""))));
     }
     return 1;
 }
 
-void BuildErrWarTables(Vars& results)
+void BuildErrWarTables(Vars& results, Vars& fragments)
 {
     static const std::wstring kMarker = L"_graph_lastVal_st";
     std::vector<std::wstring> errors, warnings;
@@ -164,6 +164,6 @@ void BuildErrWarTables(Vars& results)
     };
     const std::wstring errorText = table(errors, L"_errMIN", L"_errMAX");
     const std::wstring warningText = table(warnings, L"_warMIN", L"_warMAX");
-    results.Set(L"CALC_ERROR_TABLE", errorText);
-    results.Set(L"CALC_WARNING_TABLE", warningText);
+    fragments.Set(L"CALC_ERROR_TABLE", errorText);
+    fragments.Set(L"CALC_WARNING_TABLE", warningText);
 }

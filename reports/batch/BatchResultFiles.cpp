@@ -151,7 +151,7 @@ std::string JsonResultText::Text() const
     return "{ \"data\": [ " + m_objects + " ] }";
 }
 
-bool WriteOfferTable(XmlNode* projectElement, SolarDoc& sub, const std::wstring& suffix, JsonResultText* json)
+bool WriteOfferTable(XmlNode* projectElement, SolarDoc& sub, const std::wstring& suffix)
 {
     const std::wstring name = L"offerList" + suffix;
     XmlNode* list = XmlNode::FindChild(projectElement, name);
@@ -192,8 +192,6 @@ bool WriteOfferTable(XmlNode* projectElement, SolarDoc& sub, const std::wstring&
         table.Col(FormatFixed(price, 2));
         table.Col(FormatFixed(qty * price, 2));
         table.Col(row.Get(L"LINK_PDF", L""));
-        if (json)
-            json->AddObject({{"id", code}, {"text", desc}, {"text2", um}, {"text3", row.Get(L"QTY", L"")}});
     }
     return table.ok();
 }

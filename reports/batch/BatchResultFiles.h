@@ -1,12 +1,13 @@
 #pragma once
 // Result shapes of an unattended run for the web consumer: result tables inside the project XML
-// ("result" / "row" / "idrow" + "col"), the offer table, the JSON result texts "-OFFER.json" and
-// "-CALC.json", chart addresses and the value formatting they share.
+// ("result" / "row" / "idrow" + "col"), the offer table, the slot-keyed JSON text of a solution
+// table's rows, chart addresses and the value formatting they share. The result files "-CALC.json"
+// and "-OFFER.json" are typed JSON of their own (FlueResultFile.h, OfferResultFile.h).
 //
-// Both JSON texts are valid JSON: keys and values are double-quoted strings with every character
-// that JSON requires escaped, in the fixed key order " { id, text, ... } ". Values are the texts the
-// tables show (never re-parsed), so a quote or a backslash in a catalogue text cannot break the
-// file.
+// The slot-keyed JSON text is valid JSON: keys and values are double-quoted strings with every
+// character that JSON requires escaped, in the fixed key order " { id, text, ... } ". Values are the
+// texts the tables show (never re-parsed), so a quote or a backslash in a catalogue text cannot
+// break the file.
 
 #include <string>
 #include <utility>
@@ -78,10 +79,9 @@ std::string JsonString(const std::wstring& text);
 
 // The offer table "offerList" + suffix under projectElement: an existing one is emptied, else
 // created; then "result" with the header row (texts 149, 152, 362, 1439, 375, 67 and "pdf") and one
-// row per quote row of sub. A quote row with an empty PRICE gets "0.00" (kept in sub). When json
-// is given, one object per quote row (id CODE, text DESC, text2 UM, text3 QTY as stored) is added.
-// False when an element could not be created.
-bool WriteOfferTable(XmlNode* projectElement, SolarDoc& sub, const std::wstring& suffix, JsonResultText* json);
+// row per quote row of sub. A quote row with an empty PRICE gets "0.00" (kept in sub). False when
+// an element could not be created. (The quote's JSON file: reports/batch/OfferResultFile.h.)
+bool WriteOfferTable(XmlNode* projectElement, SolarDoc& sub, const std::wstring& suffix);
 
 // The month value list of a chart address: "Gen:v;Feb:v;..." with each value fixed 0.
 std::wstring ChartValueList(const float values[12]);

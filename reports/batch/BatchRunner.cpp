@@ -19,6 +19,7 @@
 #include "reports/batch/BatchServices.h"
 #include "reports/batch/BatchSolutionTables.h"
 #include "reports/batch/FlueResultFile.h"
+#include "reports/batch/OfferResultFile.h"
 #include "reports/quote/QuoteGeneration.h"
 #include "reports/report/CalcReport.h"
 #include "reports/report/OfferDocReport.h"
@@ -148,9 +149,12 @@ class BatchRun
     bool quoteWork();
     bool calcWork();
     bool reportWork();
+    // A report that was not written: why (reported), and whether it was refused for what was asked.
+    void reportNotWritten(const std::wstring& why, bool refused);
     bool perCaseDocuments(int caseCount);
     bool saveProject();
-    void finish(bool completed);
+    // Ends the run: the dump and copy go when the run completed or when removeTraces says so.
+    void finish(bool completed, bool removeTraces = false);
     bool fail(const std::wstring& why)
     {
         reportFailure(why);
@@ -176,6 +180,9 @@ class BatchRun
     bool m_templateFlag = false;
     bool m_ownReference = false;
     bool m_workFailed = false; // a driver, quote or report reported a failure; the run went on
+    // A report could not be written (a report refused for what was asked does not count): a report
+    // run keeps its dump and copy only then, as it changes no project.
+    bool m_reportFailed = false;
 };
 
 int BatchRun::Run()
@@ -218,7 +225,10 @@ int BatchRun::Run()
             ok = reportWork();
     }
     ok = ok && !m_workFailed;
-    finish(ok);
+    // A report run refused for its set, its case or the values they give leaves nothing beside
+    // the project: its dump and copy trace nothing the project lost.
+    const bool refusedReport = !ok && (m_mode == 2 || m_mode == 3) && !m_reportFailed;
+    finish(ok, refusedReport);
     return ok ? 1 : 0;
 }
 
@@ -421,18 +431,16 @@ bool BatchRun::quoteWork()
     }
 
     const std::wstring suffix = batch::ModuleSuffix(m_mode);
-    batch::JsonResultText json;
-    bool first = true;
     for (const ProjectElement& e : m_elements) {
         if (e.type != L"solar" && e.type != L"pyr-x" && !(m_mode == 8 && e.type == L"veltar"))
             continue;
-        // The JSON text lists the quote once, from the first table written.
-        if (!batch::WriteOfferTable(e.element, *m_sub, suffix, m_mode == 10 && first ? &json : nullptr))
+        if (!batch::WriteOfferTable(e.element, *m_sub, suffix))
             return fail(L"the offer table of " + m_file + L" could not be written");
-        first = false;
     }
     std::wstring error;
-    if (m_mode == 10 && !WriteStringToFile(outputName(m_file, L"-OFFER.json"), json.Text(), &error))
+    // Written after the tables, which price a row without a price at 0 as the file does.
+    if (m_mode == 10 &&
+        !WriteStringToFile(outputName(m_file, L"-OFFER.json"), batch::OfferResultJson(*m_sub, m_file), &error))
         return fail(L"the quote file " + outputName(m_file, L"-OFFER.json") + L" could not be written: " + error);
     return saveProject();
 }
@@ -548,17 +556,25 @@ bool BatchRun::reportWork()
         m_sub->resultMaps.push_back(map);
         for (int c = 0; c < static_cast<int>(m_sub->resultMaps.size()); ++c) {
             std::wstring why;
+            bool refused = false;
             if (!GeneraRelazioneCalcolo(*m_sub, static_cast<unsigned>(c), m_pathArgument, m_file, nullptr, &m_header,
-                                        &why))
-                m_workFailed = true,
-                reportFailure(L"the calculation report \"" + m_pathArgument + L"\" failed: " + why);
+                                        &why, &refused))
+                reportNotWritten(L"the calculation report \"" + m_pathArgument + L"\" failed: " + why, refused);
         }
         return true;
     }
     std::wstring why;
-    if (!GeneraOffertaRtf(*m_sub, &m_tree, m_pathArgument, m_file, &why))
-        m_workFailed = true, reportFailure(L"the offer report \"" + m_pathArgument + L"\" failed: " + why);
+    bool refused = false;
+    if (!GeneraOffertaRtf(*m_sub, &m_tree, m_pathArgument, m_file, &why, &refused))
+        reportNotWritten(L"the offer report \"" + m_pathArgument + L"\" failed: " + why, refused);
     return true;
+}
+
+void BatchRun::reportNotWritten(const std::wstring& why, bool refused)
+{
+    m_workFailed = true;
+    m_reportFailed = m_reportFailed || !refused;
+    reportFailure(why);
 }
 
 bool BatchRun::saveProject()
@@ -654,11 +670,11 @@ bool BatchRun::perCaseDocuments(int caseCount)
     return true;
 }
 
-void BatchRun::finish(bool completed)
+void BatchRun::finish(bool completed, bool removeTraces)
 {
     if (m_dumpOpen) {
         m_dump.Close();
-        if (completed) {
+        if (completed || removeTraces) {
             std::error_code ec;
             fs::remove(nativePath(m_dumpPath), ec);
             fs::remove(nativePath(m_copyPath), ec);

@@ -12,6 +12,7 @@
 #include "document/project/SolarDoc.h"
 #include "document/objects/SolarObject.h"
 #include "reports/batch/BatchServices.h"
+#include "reports/report/FlueCaseSummary.h"
 
 #include <algorithm>
 
@@ -388,37 +389,21 @@ struct FlueRow {
     std::wstring columns[8];
 };
 
-FlueRow flueRow(SolarDoc* sub, int c, Vars& cv)
+// The columns as the results window's summary shows them (FlueCaseSummary): the verdict, how
+// the system runs, the chimney of floor 1 and the pipe, the pressure check of the first condition,
+// the velocity and the temperature of the gas leaving the top chimney.
+FlueRow flueRow(SolarDoc* sub, int c)
 {
-    const int topFloor = GetVarInt(cv, L"NUM_PIANI");
-    Vars* top = nullptr;
-    Vars* first = nullptr;
-    const int chimneys = SolarDoc::CountObjectsByVar(sub, L"GROUP", L"PYRX_CHIMNEY");
-    for (int k = 0; k < chimneys; ++k) {
-        Vars* v = sub->GetResultObjectVarsPtr(c, L"GROUP", L"PYRX_CHIMNEY", k);
-        if (!v)
-            continue;
-        const int floor = GetVarInt(*v, L"CALC_iPiano");
-        if (floor == topFloor)
-            top = v;
-        if (floor == 1)
-            first = v;
-    }
-    Vars* pipe = nullptr;
-    if (SolarDoc::CountObjectsByVar(sub, L"SOLAR_TYPE", L"PYRX_CONN_PIPE") > 0)
-        pipe = sub->GetResultObjectVarsPtr(c, L"SOLAR_TYPE", L"PYRX_CONN_PIPE", 0);
-    if (!pipe && SolarDoc::CountObjectsByVar(sub, L"SOLAR_TYPE", L"PYRX_CONN_PIPE_COAX") > 0)
-        pipe = sub->GetResultObjectVarsPtr(c, L"SOLAR_TYPE", L"PYRX_CONN_PIPE_COAX", 0);
-
+    const FlueCaseSummary figures = SummariseFlueCase(*sub, c);
     FlueRow row;
     row.columns[0] = FormatInt(c);
-    row.columns[1] = cv.Get(L"VER_GLOBALE", L"");
-    row.columns[2] = cv.Get(L"VER_INPRESSIONE", L"") == L"SI" ? text(125) : text(1372);
-    row.columns[3] = first ? first->Get(L"NAME", L"") : L"n.d.";
-    row.columns[4] = pipe ? pipe->Get(L"NAME", L"") : L"n.d.";
-    row.columns[5] = FormatFixed(first ? first->GetFloat(L"CALC_PRI_C1", 0) : 0.0f, 1);
-    row.columns[6] = FormatFixed(top ? top->GetFloat(L"CALC_VMED_C1", 0) : 0.0f, 2);
-    row.columns[7] = FormatFixed((top ? top->GetFloat(L"CALC_TPUEST_C1", 0) : 273.15f) - 273.15f, 0);
+    row.columns[1] = figures.verdict;
+    row.columns[2] = figures.pressurised ? text(125) : text(1372);
+    row.columns[3] = figures.firstFloorChimney ? FlueElementName(figures.firstFloorChimney) : L"n.d.";
+    row.columns[4] = figures.pipe ? FlueElementName(figures.pipe) : L"n.d.";
+    row.columns[5] = figures.pressureCheck.empty() ? L"n.d." : figures.pressureCheck;
+    row.columns[6] = FormatFixed(static_cast<float>(figures.velocity), 2);
+    row.columns[7] = FormatFixed(static_cast<float>(figures.outletTemperature), 0);
     return row;
 }
 
@@ -603,7 +588,7 @@ bool WriteSolutionTable(XmlNode* projectElement, SolutionContext& ctx)
             t.Col(FormatFixed(cv->GetFloat(L"copHPRiscAA", 0), 2));
             break;
         default: {
-            const FlueRow row = flueRow(ctx.sub, c, *cv);
+            const FlueRow row = flueRow(ctx.sub, c);
             for (const auto& col : row.columns)
                 t.Col(col);
             if (ctx.calcJson)

@@ -148,7 +148,7 @@ std::string FlueResultsJson(SolarDoc& sub, int caseCount, const std::wstring& pr
 {
     json out;
     out["format"] = "tovra-flue-results";
-    out["version"] = 2;
+    out["version"] = 3;
     out["project"] = utf8(fileName(projectFile));
     Vars* first = CaseVars(&sub, 0);
     const bool positive = FluePositivePressure(first ? *first : Vars(), sub.projectVars);
@@ -175,7 +175,9 @@ std::string FlueResultsJson(SolarDoc& sub, int caseCount, const std::wstring& pr
         // The library writes "SI" when every check of the case passed and leaves the verdict empty
         // when one failed (or the case did not settle): a calculated case has passed or failed.
         one["passed"] = results->Get(L"VER_GLOBALE", L"") == L"SI";
-        one["underPressure"] = results->Get(L"VER_INPRESSIONE", L"") == L"SI";
+        // "SI": the system runs above the outside air pressure (in the positive-pressure mode every
+        // appliance's chimney inlet above it, with natural draught one without draught).
+        one["pressurised"] = results->Get(L"VER_INPRESSIONE", L"") == L"SI";
         Vars* chimney = nullptr;
         Vars* pipe = nullptr;
         for (int k = 0; k < SolarDoc::CountObjectsByVar(&sub, L"GROUP", L"PYRX_CHIMNEY"); ++k) {

@@ -3,15 +3,18 @@
 // guessing, as JSON with typed numbers and named keys that carry their units.
 //
 // {
-//   "format": "tovra-flue-results", "version": 2,
+//   "format": "tovra-flue-results", "version": 3,
 //   "project": "<project file name>", "standard": "<METHOD>",
 //   "pressureMode": "positive" | "natural",
 //   "pressureSign": "above the outside air positive" | "below the outside air positive",
 //   "cases": [                                 one per calculation case, numbered as its document
 //     { "case": 1, "document": "<project>_1.tovra",
-//       "passed": true, "underPressure": true,  (VER_GLOBALE, VER_INPRESSIONE of the case; "passed"
-//                                               false when a check failed or the case did not
-//                                               settle, null when the case has no results)
+//       "passed": true,                         (VER_GLOBALE of the case; false when a check failed
+//                                               or the case did not settle, null when the case has
+//                                               no results)
+//       "pressurised": true,                    (VER_INPRESSIONE of the case: true when the system
+//                                               runs above the outside air pressure, false when it
+//                                               runs below it)
 //       "chimney": "<name>" | null, "connectingPipe": "<name>" | null,
 //       "loadCases": [                          the library's load cases, numbered as the report
 //         { "loadCase": 1,
@@ -26,7 +29,9 @@
 //                                      "roomUnderPressure_Pa", "appliance_Pa", "limit_Pa" } } ],
 //           "elements": [ { "id": 2, "group": "PYRX_CONN_PIPE", "name": "<name>",
 //                           "massFlow_g_s", "meanVelocity_m_s", "outletVelocity_m_s",
-//                           "inletPressure_Pa", "pressureLoss_Pa", "gasInletTemperature_degC",
+//                           "inletPressure_Pa" (the pressure at the element's inlet: a connecting
+//                           pipe's is the one at the appliance's outlet),
+//                           "pressureLoss_Pa", "gasInletTemperature_degC",
 //                           "gasOutletTemperature_degC", "innerWallOutletTemperature_degC",
 //                           "dewPoint_degC" } ] } ] } ] }
 //

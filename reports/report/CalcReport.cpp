@@ -35,6 +35,22 @@ namespace
 // Language text of the warning that the calculation's climate is another town's than the project's.
 constexpr int kTextOtherTown = 26008;
 
+// What each module's report reads that no other module's gives: the flue system's texts and its
+// rows of checks and balance terms, the solar plant's texts, the equation plant's and the
+// simulation's, the air duct's two sides. A set that reads those of another module than the case's
+// (in a value or in a table row) is a set of that module.
+struct ModuleTexts {
+    int modules;
+    const wchar_t* what; // what the module's reports report
+    std::vector<const wchar_t*> prefixes;
+};
+const ModuleTexts kModuleTexts[] = {
+    {MODULE_PYRX | MODULE_ZINDO, L"flue systems", {L"FLUE_", L"CHECK_", L"CHECKDESC_", L"BAL_"}},
+    {MODULE_SOLAR | MODULE_SOLAR_V, L"solar plants", {L"SOLAR_"}},
+    {MODULE_SIM, L"simulations and equation plants", {L"EQ_", L"SIM_"}},
+    {MODULE_VELTAR, L"air ducts", {L"RISC_", L"RAFF_"}},
+};
+
 bool isTrue(const std::wstring& text)
 {
     for (const wchar_t* word : {L"vero", L"true", L"on", L"1", L"VERO", L"TRUE", L"ON"})
@@ -82,6 +98,9 @@ bool holdsResults(const Vars* vars)
                                              L"EnRichTotAA", L"EnRinnTotAA", L"RISC_PressPs", L"RAFF_PressPs"};
     static const std::wstring kSeries = L"_graph_lastVal_um";
     for (const std::wstring& name : vars->names) {
+        // Why a calculation failed is no result of it.
+        if (name == L"CALC_DRIVER_ERROR" || name == L"CALC_DRIVER_WARNINGS")
+            continue;
         if (name.rfind(L"CALC_", 0) == 0 || name.rfind(L"LISTERRWAR_", 0) == 0)
             return true;
         if (name.size() > kSeries.size() && name.compare(name.size() - kSeries.size(), kSeries.size(), kSeries) == 0)
@@ -207,19 +226,27 @@ std::wstring BatchProjectCode(const std::wstring& projectPath)
 
 bool GeneraRelazioneCalcolo(SolarDoc& sub, unsigned caseIndex, const std::wstring& reportName,
                             const std::wstring& projectPath, ReportWindow* parentWnd, const ProjectInfo* projectInfo,
-                            std::wstring* error)
+                            std::wstring* error, bool* refused)
 {
     const uint32_t started = platform::TickCount();
     std::wstring why;
+    if (refused)
+        *refused = false;
     auto failed = [&](const std::wstring& text) {
         if (error)
             *error = text;
         return false;
     };
+    // What was asked cannot give a report: the set, the case, or a value the set reads.
+    auto refuse = [&](const std::wstring& text) {
+        if (refused)
+            *refused = true;
+        return failed(text);
+    };
     if (reportName.empty())
-        return failed(L"no template set was named");
+        return refuse(L"no template set was named");
     if (caseIndex >= sub.resultMaps.size())
-        return failed(L"the case does not exist");
+        return refuse(L"the case does not exist");
     CaseMap& caseMap = sub.resultMaps[caseIndex];
 
     const int hotWaterLoads = SolarDoc::CountObjectsByVar(&sub, L"GROUP", L"LOAD_ACS");
@@ -238,7 +265,7 @@ bool GeneraRelazioneCalcolo(SolarDoc& sub, unsigned caseIndex, const std::wstrin
     std::wstring setFolder, setName;
     if (!ResolveTemplateSet(reportName, AppFolder() + L"Data/", folder, setFolder, setName, why)) {
         WriteLog(L"ERROR GeneraRelazioneCalcolo - %s", why.c_str());
-        return failed(why);
+        return refuse(why);
     }
 
     std::wstring reportPath;
@@ -253,11 +280,28 @@ bool GeneraRelazioneCalcolo(SolarDoc& sub, unsigned caseIndex, const std::wstrin
     // written and an earlier report stays.
     bool anyResults = holdsResults(projectResults);
     caseMap.ForEach([&anyResults](int, Vars& vars) { anyResults = anyResults || holdsResults(&vars); });
+    const std::wstring caseName = L"case " + std::to_wstring(caseIndex + 1);
     if (!anyResults) {
         WriteLog(L"ERROR GeneraRelazioneCalcolo - the case holds no calculated results : %s", reportPath.c_str());
-        return failed(L"case " + std::to_wstring(caseIndex + 1) +
+        return refuse(caseName +
                       L" holds no calculated results to report (calculate the project first and write the "
                       L"report from the document of the case)");
+    }
+    // A case whose calculation failed has only the reason to show: the report's sections would be
+    // empty frames ("0 floors").
+    const int module = GetModuleBit(sub.typeKey);
+    const bool flue = module == MODULE_PYRX || module == MODULE_ZINDO;
+    const std::wstring driverError =
+        projectResults && projectResults->IndexOf(L"CALC_DRIVER_ERROR") >= 0
+            ? projectResults->values[static_cast<size_t>(projectResults->IndexOf(L"CALC_DRIVER_ERROR"))]
+            : std::wstring();
+    const bool noFloor = flue && projectResults && projectResults->IndexOf(L"NUM_PIANI") >= 0 &&
+                         GetVarInt(*projectResults, L"NUM_PIANI", 0) < 1;
+    if (!driverError.empty() || noFloor) {
+        const std::wstring reason = !driverError.empty() ? driverError : std::wstring(L"no floor was calculated");
+        WriteLog(L"ERROR GeneraRelazioneCalcolo - the calculation of the case failed : %s", reason.c_str());
+        return refuse(L"the template set \"" + setName + L"\" has nothing to report for " + caseName +
+                      L": its calculation failed (" + reason + L"); no report was written");
     }
 
     CMakeRtf rtf;
@@ -266,18 +310,18 @@ bool GeneraRelazioneCalcolo(SolarDoc& sub, unsigned caseIndex, const std::wstrin
 
     CalcReportWriter writer(rtf, folder, setFolder);
     const std::wstring pictureFolder = AppFolder();
-    const int module = GetModuleBit(sub.typeKey);
-    const bool flue = module == MODULE_PYRX || module == MODULE_ZINDO;
     const bool positive = flue && FluePositivePressure(projectResults ? *projectResults : Vars(), sub.projectVars);
 
-    // What the results hold only in coded form, in words for every section that shows it.
+    // What the results hold only in coded form, in words for every section that shows it; the
+    // pictures and highlighted cells the program draws for them are its own RTF (reportRtf).
     Vars reportTexts;
+    Vars reportRtf;
     reportTexts.Set(L"REPORT_DATE", today());
     std::map<int, uint32_t> drawingNumbers;
     if (flue && projectResults) {
         Vars texts(*projectResults);
         const size_t known = texts.names.size();
-        BuildFlueReportTexts(texts, sub.projectVars);
+        BuildFlueReportTexts(texts, sub.projectVars, reportRtf);
         for (size_t i = 0; i < texts.names.size(); ++i)
             if (i >= known || texts.names[i].rfind(L"FLUE_", 0) == 0)
                 reportTexts.Set(texts.names[i], texts.values[i]);
@@ -319,7 +363,7 @@ bool GeneraRelazioneCalcolo(SolarDoc& sub, unsigned caseIndex, const std::wstrin
             // The picture is 11 cm across: numbers of 16 points stay legible on paper.
             options.Set(L"PRINT_LABEL_SIZE", L"160");
             if (Export2DMetafileHook()(&options, sub, drawing)) {
-                reportTexts.Set(L"FLUE_DRAWING", RtfEmfPicture(drawing, 11.0));
+                reportRtf.Set(L"FLUE_DRAWING", RtfEmfPicture(drawing, 11.0));
                 for (SolarObject* item : sub.items)
                     if (item && item->object)
                         drawingNumbers[item->id] = item->object->passOrder;
@@ -371,13 +415,13 @@ bool GeneraRelazioneCalcolo(SolarDoc& sub, unsigned caseIndex, const std::wstrin
         reportTexts.Set(L"SOLAR_AREA", FormatText(L"%g", solarArea));
         const std::wstring schema = SideFilesFolder() + L"schema.emf";
         if (DrawSolarSchema(blocks, schema))
-            reportTexts.Set(L"SOLAR_SCHEMA", RtfPictureFromFile(schema, 16.0));
+            reportRtf.Set(L"SOLAR_SCHEMA", RtfPictureFromFile(schema, 16.0));
     }
     // An equation plant's yearly and monthly balance and its chart take the place of the results
     // section, which shows the simulation's results row by row.
     std::wstring plantSection;
     if (module == MODULE_SIM && projectResults) {
-        if (AddEquationReportVars(*projectResults, reportTexts, SideFilesFolder()))
+        if (AddEquationReportVars(*projectResults, reportTexts, reportRtf, SideFilesFolder()))
             plantSection = L"ResultCalc_Equation";
         else
             AddSimulationReportVars(*projectResults, reportTexts);
@@ -409,6 +453,7 @@ bool GeneraRelazioneCalcolo(SolarDoc& sub, unsigned caseIndex, const std::wstrin
             if (projectResults)
                 rtf.AddVars(L"", *projectResults);
             rtf.AddVars(L"", reportTexts);
+            rtf.AddRtfVars(L"", reportRtf);
             rtf.AddImageFolder(pictureFolder);
             writer.finish();
         }
@@ -442,6 +487,7 @@ bool GeneraRelazioneCalcolo(SolarDoc& sub, unsigned caseIndex, const std::wstrin
         if (projectResults)
             rtf.AddVars(L"", *projectResults);
         rtf.AddVars(L"", reportTexts);
+        rtf.AddRtfVars(L"", reportRtf);
         rtf.AddImageFolder(pictureFolder);
         writer.finish();
     }
@@ -522,6 +568,7 @@ bool GeneraRelazioneCalcolo(SolarDoc& sub, unsigned caseIndex, const std::wstrin
         if (projectResults)
             rtf.AddVars(L"", *projectResults);
         rtf.AddVars(L"", reportTexts);
+        rtf.AddRtfVars(L"", reportRtf);
         rtf.AddVars(L"", shown(static_cast<int>(group.front()), *first));
         rtf.AddImageFolder(pictureFolder);
         for (size_t k = 1; k < group.size(); ++k) {
@@ -542,32 +589,37 @@ bool GeneraRelazioneCalcolo(SolarDoc& sub, unsigned caseIndex, const std::wstrin
         if (projectResults)
             rtf.AddVars(L"", *projectResults);
         rtf.AddVars(L"", reportTexts);
-        rtf.AddVars(L"", charts);
+        rtf.AddRtfVars(L"", reportRtf);
+        rtf.AddRtfVars(L"", charts);
         writer.finish();
     }
 
     if (!plantSection.empty() && writer.open(writer.set(plantSection), true)) {
         rtf.AddVars(L"", reportTexts);
+        rtf.AddRtfVars(L"", reportRtf);
         writer.finish();
     }
 
     if (plantSection.empty() && writer.open(writer.set(L"ResultCalc"), true)) {
         addObjectResults();
         if (projectResults) {
-            // The module texts go into a copy: a second report of the same case gets them once.
+            // The module texts are the program's RTF, built from a copy of the results.
             Vars results(*projectResults);
+            Vars moduleTexts;
             const CalcReportTexts& texts = CalcReportTextHooks();
             if ((module == MODULE_PYRX || module == MODULE_ZINDO) && texts.flueVerdicts)
-                texts.flueVerdicts(results);
+                texts.flueVerdicts(results, moduleTexts);
             else if (module == MODULE_SIM && texts.errorWarningTables)
-                texts.errorWarningTables(results);
+                texts.errorWarningTables(results, moduleTexts);
             rtf.AddVars(L"", results);
+            rtf.AddRtfVars(L"", moduleTexts);
             rtf.AddVars(L"", reportTexts);
-            rtf.AddVars(L"", charts);
+            rtf.AddRtfVars(L"", reportRtf);
+            rtf.AddRtfVars(L"", charts);
             for (size_t i = 0; i < configurations.size(); ++i) {
                 const std::wstring bitmap = writer.common(L"sc" + configurations[i] + L".bmp");
                 if (FileExists(bitmap))
-                    rtf.SetVar(i == 0 ? std::wstring(L"IMAGE_CONFIGURATION")
+                    rtf.SetRtf(i == 0 ? std::wstring(L"IMAGE_CONFIGURATION")
                                       : L"IMAGE_CONFIGURATION" + std::to_wstring(i),
                                RtfPictureFromFile(bitmap, 22.2));
             }
@@ -576,6 +628,38 @@ bool GeneraRelazioneCalcolo(SolarDoc& sub, unsigned caseIndex, const std::wstrin
         writer.finish();
     }
 
+    // A set that reads the report texts of another module (the flue system's, the solar plant's,
+    // the equation plant's or the simulation's, the air duct's) would print their headings over
+    // nothing. The values first, then the table rows.
+    std::vector<std::wstring> read(rtf.unfilled.begin(), rtf.unfilled.end());
+    read.insert(read.end(), rtf.emptyRows.begin(), rtf.emptyRows.end());
+    std::wstring foreign;
+    const wchar_t* theirModule = nullptr;
+    int foreignCount = 0;
+    for (const std::wstring& name : read)
+        for (const ModuleTexts& texts : kModuleTexts) {
+            if (texts.modules & module)
+                continue;
+            bool theirs = false;
+            for (const wchar_t* prefix : texts.prefixes)
+                theirs = theirs || name.rfind(prefix, 0) == 0;
+            if (!theirs)
+                continue;
+            if (!theirModule)
+                theirModule = texts.what;
+            if (++foreignCount <= 6)
+                foreign += (foreign.empty() ? L"" : L", ") + name;
+            break;
+        }
+    if (theirModule) {
+        if (foreignCount > 6)
+            foreign += FormatText(L" and %i more", foreignCount - 6);
+        const std::wstring text = L"the template set \"" + setName + L"\" is a set of another module (it reports " +
+                                  theirModule + L"): it reads " + foreign + L", which " + caseName + L" of this " +
+                                  sub.typeKey + L" sub-project does not give; no report was written";
+        WriteLog(L"ERROR GeneraRelazioneCalcolo - %s", text.c_str());
+        return refuse(text);
+    }
     if (!rtf.FinishReport())
         return false; // the earlier report stays; the log names the file
     WriteLog(L" - GetTickCount(RTF-CALCOLO) msec : %d", static_cast<int>(platform::TickCount() - started));

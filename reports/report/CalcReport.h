@@ -11,10 +11,10 @@ struct ReportWindow;
 
 // The module texts of the results section, installed at start-up by the calculation drivers
 // (flue verdicts for "pyr-x" and "zin-do", error and warning tables for "sim", "plant" and
-// "equation"). A slot left null adds nothing.
+// "equation"): RTF built from a case's results into fragments. A slot left null adds nothing.
 struct CalcReportTexts {
-    int (*flueVerdicts)(Vars& results) = nullptr;
-    void (*errorWarningTables)(Vars& results) = nullptr;
+    int (*flueVerdicts)(Vars& results, Vars& fragments) = nullptr;
+    void (*errorWarningTables)(Vars& results, Vars& fragments) = nullptr;
 };
 CalcReportTexts& CalcReportTextHooks();
 
@@ -32,13 +32,17 @@ CalcReportTexts& CalcReportTextHooks();
 // beside the project ("_bACS.bmp" ...). The report opens with one title block: with a project
 // path the project's header (projectInfo; the code from the file name when it names none),
 // without one the current document's.
-// False, no file touched, for an empty or unsafe report name, a template set that does not exist
-// (logged with its folder), a case that does not exist, or a report file that cannot be created.
-// A template set named with its folder ("Relaz_Calc/Fumi") is the same set; error (when given)
-// receives why nothing was written.
+// False, no file touched (an earlier report kept), for an empty or unsafe report name, a template set
+// that does not exist (logged with its folder), a case that does not exist, holds no calculated
+// results or whose calculation failed (its driver's error, a flue system without a calculated
+// floor), a set that reads values the case does not give (a set of another module: the values
+// are named), or a report file that cannot be created or written. A template set named with its
+// folder ("Relaz_Calc/Fumi") is the same set; error (when given) receives why nothing was written,
+// refused (when given) whether it was what was asked (the set, the case, its values) rather than
+// the file that failed.
 bool GeneraRelazioneCalcolo(SolarDoc& sub, unsigned caseIndex, const std::wstring& reportName,
                             const std::wstring& projectPath, ReportWindow* parentWnd, const ProjectInfo* projectInfo,
-                            std::wstring* error = nullptr);
+                            std::wstring* error = nullptr, bool* refused = nullptr);
 
 // The folder a report is written from: setFolder (ending in '/'), or its sub-folder named by the
 // program's language code in lower case ("Fumi/eng/") when the language is not Italian and that

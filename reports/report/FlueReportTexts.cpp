@@ -4,7 +4,9 @@
 #include "core/Log.h"
 #include "core/Settings.h"
 #include "core/Strings.h"
+#include "core/TextConv.h"
 #include "core/Vars.h"
+#include "reports/report/ReportValues.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,18 +15,6 @@
 
 namespace
 {
-
-// A text put into an RTF fragment: braces and backslashes escaped.
-std::wstring escaped(const std::wstring& text)
-{
-    std::wstring out;
-    for (wchar_t c : text) {
-        if (c == L'\\' || c == L'{' || c == L'}')
-            out += L'\\';
-        out += c;
-    }
-    return out;
-}
 
 // A number at text[pos]: sign, digits, one point. Advances pos; false when none starts there.
 bool readNumber(const std::wstring& text, size_t& pos, double& value, int& decimals, double scale)
@@ -174,6 +164,9 @@ enum FlueText : int {
     kTextSignNatural = 26005,
     kTextBalancePositive = 26006,
     kTextBalanceNatural = 26007,
+    kTextFailedCheck = 26060,
+    kTextPressurised = 125,
+    kTextBelowOutsidePressure = 1372,
 };
 
 std::wstring verdictText(const std::wstring& valid)
@@ -181,11 +174,11 @@ std::wstring verdictText(const std::wstring& valid)
     return valid == L"1" ? GetLanguageString(1373) : valid == L"0" ? GetLanguageString(1374) : GetLanguageString(1387);
 }
 
-// A failed verdict stands out in the report (a highlighted RTF fragment, kept by the writer).
+// A failed verdict stands out in the report: the program's RTF, the verdict's words highlighted.
 std::wstring verdictCell(const std::wstring& valid)
 {
-    const std::wstring text = verdictText(valid);
-    return valid == L"0" ? L"{\\highlight7 " + escaped(text) + L"}" : text;
+    const std::wstring text = EscapeRtfText(verdictText(valid));
+    return valid == L"0" ? L"{\\highlight7 " + text + L"}" : text;
 }
 
 std::wstring setting(const Vars& results, const Vars& projectVars, const wchar_t* name)
@@ -226,7 +219,7 @@ void AddFlueObjectReportVars(Vars& object, bool positivePressure)
     }
 }
 
-void BuildFlueReportTexts(Vars& results, const Vars& projectVars)
+void BuildFlueReportTexts(Vars& results, const Vars& projectVars, Vars& fragments)
 {
     const bool positive = FluePositivePressure(results, projectVars);
     results.Set(L"FLUE_PRESSURE_MODE", GetLanguageString(positive ? kTextPositiveMode : kTextNaturalMode));
@@ -235,14 +228,30 @@ void BuildFlueReportTexts(Vars& results, const Vars& projectVars)
     results.Set(L"FLUE_PRESSURE_SIGN", GetLanguageString(positive ? kTextSignPositive : kTextSignNatural));
     results.Set(L"FLUE_BALANCE_RULE", GetLanguageString(positive ? kTextBalancePositive : kTextBalanceNatural));
     results.Set(L"FLUE_GLOBAL_VERDICT", GetLanguageString(results.Get(L"VER_GLOBALE", L"") == L"SI" ? 1373 : 1374));
+    // How the system runs, which the method's pressure mode does not say: a system calculated in
+    // the positive-pressure mode may draw below the outside air's pressure.
+    results.Set(L"FLUE_RUNS",
+                GetLanguageString(results.Get(L"VER_INPRESSIONE", L"") == L"SI" ? kTextPressurised
+                                                                                : kTextBelowOutsidePressure));
 
     const int cases = GetVarInt(results, L"NUM_CASI", 0);
     const int generators = GetVarInt(results, L"NUM_PIANI", 0) * GetVarInt(results, L"NUM_GENXPIANO", 0);
     int row = 0;
     int described = 0;
     int balanceRow = 0;
+    std::vector<std::wstring> failedChecks;
     auto addRow = [&](const std::wstring& title, int c, int g, const std::wstring& load, const CheckComparison& cmp,
                       const std::wstring& valid) {
+        if (valid == L"0") {
+            Vars named;
+            named.Set(L"CHECK", title);
+            named.Set(L"CASE", std::to_wstring(c));
+            named.Set(L"GEN", std::to_wstring(g));
+            named.Set(L"LOAD", load);
+            named.Set(L"VALUE", fixed(cmp.value, cmp.decimals));
+            named.Set(L"LIMIT", cmp.limitText);
+            failedChecks.push_back(FillNamedValues(GetLanguageString(kTextFailedCheck), named));
+        }
         const std::wstring k = std::to_wstring(++row);
         results.Set(L"CHECK_NAME_" + k, title);
         results.Set(L"CHECK_CASE_" + k, std::to_wstring(c));
@@ -251,7 +260,7 @@ void BuildFlueReportTexts(Vars& results, const Vars& projectVars)
         results.Set(L"CHECK_LIMIT_" + k, cmp.limitText);
         results.Set(L"CHECK_VALUE_" + k, fixed(cmp.value, cmp.decimals));
         results.Set(L"CHECK_MARGIN_" + k, fixed(cmp.margin, cmp.decimals));
-        results.Set(L"CHECK_VERDICT_" + k, verdictCell(valid));
+        fragments.Set(L"CHECK_VERDICT_" + k, verdictCell(valid));
     };
     const std::wstring method = FlueMethodOf(results, projectVars);
     for (const std::wstring& key : FlueCheckKeys()) {
@@ -313,8 +322,12 @@ void BuildFlueReportTexts(Vars& results, const Vars& projectVars)
         results.Set(L"CHECKDESC_TEXT_" + k, TranslateText(results.Get(L"STATIC_DESCADV_" + key, L"")));
     }
 
-    // Plain text: the report engine escapes it and turns line breaks into paragraphs.
+    // Plain text: the report engine escapes it and turns line breaks into paragraphs. A system that
+    // failed says why: the driver's error, every failed check with its value and limit, then the
+    // warnings.
     std::wstring messages = results.Get(L"CALC_DRIVER_ERROR", L"");
+    for (const std::wstring& failed : failedChecks)
+        messages += (messages.empty() ? L"" : L"\n") + failed;
     const std::wstring warnings = results.Get(L"CALC_DRIVER_WARNINGS", L"");
     if (!warnings.empty())
         messages += (messages.empty() ? L"" : L"\n") + warnings;

@@ -61,8 +61,10 @@ void AddFlueObjectReportVars(Vars& object, bool positivePressure);
 //  FLUE_BALANCE_RULE                   the pressure check's rule in the terms of the balance;
 //  FLUE_GLOBAL_VERDICT                 the verdict of the whole system;
 //  CHECK_NAME_k, CHECK_CASE_k, CHECK_GEN_k, CHECK_LOAD_k, CHECK_LIMIT_k, CHECK_VALUE_k,
-//  CHECK_MARGIN_k, CHECK_VERDICT_k     one row per active check, case and appliance (k from 1; a
+//  CHECK_MARGIN_k                      one row per active check, case and appliance (k from 1; a
 //                                      check made at two loads has a row for each load);
+//                                      its verdict CHECK_VERDICT_k goes into fragments, RTF with a
+//                                      failed verdict highlighted;
 //  CHECKDESC_NAME_k, CHECKDESC_TEXT_k  each check shown, with its description;
 //  BAL_CASE_k ... BAL_LIMIT_k          the pressure check's balance (draught PH, chimney resistance
 //                                      PR, pressure at the chimney inlet, pipe resistance PFV, air
@@ -70,4 +72,4 @@ void AddFlueObjectReportVars(Vars& object, bool positivePressure);
 //                                      for each row of the pressure check that carries its terms;
 //  FLUE_MESSAGES                       the driver's error and warning texts, or "none" in words.
 // projectVars supplies the settings when results lack them.
-void BuildFlueReportTexts(Vars& results, const Vars& projectVars);
+void BuildFlueReportTexts(Vars& results, const Vars& projectVars, Vars& fragments);

@@ -176,8 +176,11 @@ bool FindCatalogItemByVar(DbResult& result, const std::wstring& name, const std:
 }
 
 bool GeneraOffertaRtf(SolarDoc& sub, const XmlTree* tree, const std::wstring& templateSet,
-                      const std::wstring& projectPath, std::wstring* error)
+                      const std::wstring& projectPath, std::wstring* error, bool* refused)
 {
+    // Every failure but a report that cannot be written is a refusal of what was asked.
+    if (refused)
+        *refused = true;
     auto failed = [error](const std::wstring& text) {
         if (error)
             *error = text;
@@ -271,8 +274,11 @@ bool GeneraOffertaRtf(SolarDoc& sub, const XmlTree* tree, const std::wstring& te
     // An earlier report stays until this one is whole (CMakeRtf::FinishReport replaces it).
     const std::wstring reportPath = ProjectSiblingPath(projectPath, L"_" + setName + L".rtf");
     CMakeRtf rtf;
-    if (!rtf.OpenReport(reportPath, nullptr))
+    if (!rtf.OpenReport(reportPath, nullptr)) {
+        if (refused)
+            *refused = false;
         return failed(L"the report " + reportPath + L" cannot be created");
+    }
     OfferDocWriter writer(rtf, setFolder);
 
     {
@@ -351,5 +357,7 @@ bool GeneraOffertaRtf(SolarDoc& sub, const XmlTree* tree, const std::wstring& te
         return failed(L"the template set \"" + templateSet + L"\" reads values an offer document does not give (" +
                       names + L"); no report was written");
     }
+    if (refused)
+        *refused = false;
     return rtf.FinishReport();
 }

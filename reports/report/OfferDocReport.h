@@ -35,6 +35,7 @@ bool FindCatalogItemByVar(DbResult& result, const std::wstring& name, const std:
 // The template set may be named with its folder ("Relaz_Offer/Offer"); the report is then named
 // by the set's last part. An unknown set, or a document whose "solar" sub-projects hold no offer
 // list at all, writes nothing and leaves an earlier report in place; error (when given) receives
-// why.
+// why, refused (when given) whether it was what was asked (the set, the document, a value the set
+// reads) rather than the report file that failed.
 bool GeneraOffertaRtf(SolarDoc& sub, const XmlTree* tree, const std::wstring& templateSet,
-                      const std::wstring& projectPath, std::wstring* error = nullptr);
+                      const std::wstring& projectPath, std::wstring* error = nullptr, bool* refused = nullptr);

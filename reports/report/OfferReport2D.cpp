@@ -215,6 +215,12 @@ bool GeneraOfferta2D(SolarDoc& sub, const std::wstring& templateFolder, const st
                 continue;
             rtf.ClearVars();
             rtf.AddVars(L"", copy);
+            // A print row's group name and discounts are RTF the quote window built (its
+            // highlights); every other value is text.
+            if (!rowTemplate)
+                for (const wchar_t* name : {L"DESC", L"VARIAZ", L"DISCOUNT"})
+                    if (copy.IndexOf(name) >= 0)
+                        rtf.SetRtf(name, copy.values[static_cast<size_t>(copy.IndexOf(name))]);
             rtf.WriteTemplate(true);
             rtf.CloseTemplate();
         }

@@ -46,7 +46,7 @@ bool endsWith(const std::wstring& s, const std::wstring& tail)
 
 } // namespace
 
-bool AddEquationReportVars(const Vars& results, Vars& out, const std::wstring& chartFolder)
+bool AddEquationReportVars(const Vars& results, Vars& out, Vars& pictures, const std::wstring& chartFolder)
 {
     if (results.IndexOf(L"EnRichTotAA") < 0)
         return false;
@@ -110,7 +110,7 @@ bool AddEquationReportVars(const Vars& results, Vars& out, const std::wstring& c
     }
     const std::wstring file = chartFolder + L"chart_equation.emf";
     if (chart::SaveChartMetafile(data, 900, 480, file))
-        out.Set(L"GRAPH_EQ", RtfPictureFromFile(file, 16.0));
+        pictures.Set(L"GRAPH_EQ", RtfPictureFromFile(file, 16.0));
     return true;
 }
 

@@ -12,9 +12,9 @@ class Vars;
 // HEATPUMP, BOILER, RENEWABLE, ELECTRIC; EQ_SHARE(_<m>) the renewable share and EQ_COP(_<m>) the
 // heat pump's COP as the results give them; EQ_MONTH_<m> the month's name in the program's
 // language. With a folder, the monthly chart of demand, solar, heat pump, boiler and renewable
-// energy is drawn as a metafile there and set as the picture GRAPH_EQ. False, nothing set, when
-// the results hold no equation balance (no "EnRichTotAA").
-bool AddEquationReportVars(const Vars& results, Vars& out, const std::wstring& chartFolder);
+// energy is drawn as a metafile there and set in pictures as the picture GRAPH_EQ (RTF). False,
+// nothing set, when the results hold no equation balance (no "EnRichTotAA").
+bool AddEquationReportVars(const Vars& results, Vars& out, Vars& pictures, const std::wstring& chartFolder);
 
 // The simulation's results, one numbered row each in name order of the results: SIM_NAME_<k> (its
 // alias, else its name), SIM_UNIT_<k>, SIM_VALUE_<k> (the final value in its unit) and

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cwctype>
 #include <filesystem>
 #include <vector>
 
@@ -78,6 +79,7 @@ bool CMakeRtf::OpenReport(const std::wstring& path, ReportWindow* parentWnd)
             ClearVars();
             templatesWritten = 0;
             unfilled.clear();
+            emptyRows.clear();
             return true;
         }
         if (!parentWnd)
@@ -115,6 +117,7 @@ void CMakeRtf::ClearVars()
 {
     reportVars.names.clear();
     reportVars.values.clear();
+    m_rtfNames.clear();
 }
 
 bool CMakeRtf::FinishReport()
@@ -214,7 +217,7 @@ size_t findControlWord(const std::string& text, const char* word, size_t from)
 
 } // namespace
 
-void CMakeRtf::expandRepeatedRows(std::string& buffer) const
+void CMakeRtf::expandRepeatedRows(std::string& buffer)
 {
     if (buffer.find('#') == std::string::npos)
         return;
@@ -254,8 +257,12 @@ void CMakeRtf::expandRepeatedRows(std::string& buffer) const
                     name.replace(hash, 1, number), hash += number.size();
                 any = any || reportVars.IndexOf(AnsiToWide(name)) >= 0;
             }
-            if (!any)
+            if (!any) {
+                if (k == 1)
+                    for (const std::string& name : counted)
+                        emptyRows.insert(AnsiToWide(name));
                 break;
+            }
             // The row with every '#' inside its placeholders (and a placeholder "#" alone) made k.
             std::string copy;
             size_t last = 0;
@@ -339,26 +346,91 @@ void CMakeRtf::writePlaceholder(const std::string& text)
     writeBytes(out.data(), out.size());
 }
 
+namespace
+{
+
+// The numbers of the text runs of an RTF fragment converted into unit; control words, escaped
+// characters and groups unchanged. A picture (a group "{\*\...") is left as it is.
+std::wstring convertRtfTextRuns(const std::wstring& rtf, const Unit& unit, int decimals)
+{
+    if (rtf.rfind(L"{\\*\\", 0) == 0)
+        return rtf;
+    std::wstring out;
+    std::wstring run;
+    auto flush = [&]() {
+        if (!run.empty())
+            out += unit.ConvertTextFromInternal(run, decimals);
+        run.clear();
+    };
+    for (size_t i = 0; i < rtf.size();) {
+        const wchar_t c = rtf[i];
+        if (c == L'{' || c == L'}') {
+            flush();
+            out += c;
+            ++i;
+        } else if (c == L'\\' && i + 1 < rtf.size()) {
+            flush();
+            size_t j = i + 1;
+            if (std::iswalpha(static_cast<wint_t>(rtf[j])) && rtf[j] < 0x80) {
+                while (j < rtf.size() && rtf[j] < 0x80 && std::iswalpha(static_cast<wint_t>(rtf[j])))
+                    ++j;
+                if (j < rtf.size() && rtf[j] == L'-')
+                    ++j;
+                while (j < rtf.size() && rtf[j] >= L'0' && rtf[j] <= L'9')
+                    ++j;
+                if (j < rtf.size() && rtf[j] == L' ')
+                    ++j;
+            } else if (rtf[j] == L'\'') {
+                j = std::min(rtf.size(), j + 3);
+            } else {
+                ++j;
+            }
+            out.append(rtf, i, j - i);
+            i = j;
+        } else {
+            run += c;
+            ++i;
+        }
+    }
+    flush();
+    return out;
+}
+
+} // namespace
+
+std::string CMakeRtf::written(const std::wstring& value, bool rtf, const Unit* unit, int decimals) const
+{
+    // The program's RTF whose groups would not close within it is written as text: it could
+    // otherwise close a group of the report.
+    if (rtf && RtfGroupsBalanced(value))
+        return RtfToAscii(unit ? convertRtfTextRuns(value, *unit, decimals) : value);
+    return TextToRtf(unit ? unit->ConvertTextFromInternal(value, decimals) : value);
+}
+
 std::string CMakeRtf::valueText(const std::string& nameAnsi, const std::wstring& unitName, int decimals)
 {
     const std::wstring name = AnsiToWide(nameAnsi);
     std::wstring value;
+    bool rtf = false;
     const int exact = reportVars.IndexOf(name);
     if (exact >= 0) {
         // A variable of exactly the placeholder's name is always the one written.
         value = reportVars.values[static_cast<size_t>(exact)];
+        rtf = IsRtf(name);
     } else {
         // Column form: NAME + letter picks one item of the list held by NAME.
         if (name.size() < 2) {
             unfilled.insert(name);
             return std::string();
         }
-        const int column = reportVars.IndexOf(name.substr(0, name.size() - 1));
+        const std::wstring listName = name.substr(0, name.size() - 1);
+        const int column = reportVars.IndexOf(listName);
         if (column < 0) {
             unfilled.insert(name);
             return std::string();
         }
         value = reportVars.values[static_cast<size_t>(column)];
+        rtf = IsRtf(listName);
         const unsigned letter = static_cast<unsigned>(name.back()) & 0xFFu;
         if (letter >= 'A') {
             StringArray items;
@@ -367,9 +439,7 @@ std::string CMakeRtf::valueText(const std::string& nameAnsi, const std::wstring&
                 value = items[index];
         }
     }
-    if (const Unit* unit = optionUnit(unitName, decimals))
-        value = unit->ConvertTextFromInternal(value, decimals);
-    return TextToRtf(WideToAnsi(value));
+    return written(value, rtf, optionUnit(unitName, decimals), decimals);
 }
 
 std::string CMakeRtf::tableText(const std::string& nameAnsi, const std::wstring& unitName, int decimals)
@@ -380,19 +450,22 @@ std::string CMakeRtf::tableText(const std::string& nameAnsi, const std::wstring&
     std::string out;
     int k = 1;
     for (; k <= kMaxTableRows; ++k) {
-        const int index = reportVars.IndexOf(base + std::to_wstring(k));
+        const std::wstring rowName = base + std::to_wstring(k);
+        const int index = reportVars.IndexOf(rowName);
         if (index < 0)
             break;
         std::wstring value = reportVars.values[static_cast<size_t>(index)];
+        bool rtf = IsRtf(rowName);
         if (unit) {
             const float internal = static_cast<float>(ParseLeadingDouble(value));
             const float converted =
                 static_cast<float>(internal * static_cast<float>(unit->scale) + static_cast<float>(unit->bias));
             value = decimals >= 0 ? FormatFixedNumber(converted, decimals) : FormatConvertedNumber(converted);
+            rtf = false;
         }
         if (k > 1)
             out += "\\tab ";
-        out += TextToRtf(WideToAnsi(value));
+        out += written(value, rtf, nullptr, decimals);
     }
     if (k > kMaxTableRows && reportVars.IndexOf(base + std::to_wstring(k)) >= 0)
         WriteLog(L"RTF table %s: only the first %i rows are written", base.c_str(), kMaxTableRows);
@@ -404,6 +477,7 @@ bool CMakeRtf::SetVar(const std::wstring& name, const std::wstring& value)
     if (startsWith(name, L"IMAGE_") && FindManufacturerImage(nullptr, name, value))
         return true;
     reportVars.Set(name, UndoubleQuotes(value));
+    m_rtfNames.erase(name);
     return true;
 }
 
@@ -414,17 +488,35 @@ void CMakeRtf::AddVars(const std::wstring& prefix, const Vars& vars)
         if (startsWith(name, L"IMAGE_") && FindManufacturerImage(&vars, name, std::wstring()))
             continue;
         reportVars.Set(prefix + name, UndoubleQuotes(vars.values[i]));
+        m_rtfNames.erase(prefix + name);
     }
+}
+
+void CMakeRtf::SetRtf(const std::wstring& name, const std::wstring& rtf)
+{
+    if (name.empty())
+        return;
+    reportVars.Set(name, rtf);
+    m_rtfNames.insert(name);
+}
+
+void CMakeRtf::AddRtfVars(const std::wstring& prefix, const Vars& fragments)
+{
+    for (size_t i = 0; i < fragments.names.size(); ++i)
+        SetRtf(prefix + fragments.names[i], fragments.values[i]);
 }
 
 void CMakeRtf::AppendVars(const std::wstring& separator, const Vars& vars)
 {
     for (size_t i = 0; i < vars.names.size(); ++i) {
         const std::wstring& name = vars.names[i];
-        const std::wstring current = reportVars.Get(name, std::wstring());
+        std::wstring current = reportVars.Get(name, std::wstring());
         if (startsWith(name, L"IMAGE_") && FindManufacturerImage(&vars, name, std::wstring()))
             continue;
-        reportVars.Set(name, current + separator + UndoubleQuotes(vars.values[i]));
+        // The cells are text; the separator between them is the program's RTF.
+        if (!IsRtf(name))
+            current = EscapeRtfText(current);
+        SetRtf(name, current + separator + EscapeRtfText(UndoubleQuotes(vars.values[i])));
     }
 }
 
@@ -442,7 +534,7 @@ void CMakeRtf::AddImageFolder(const std::wstring& folder)
             const std::wstring path = Utf8ToWide(file.string());
             if (GetFileExtUpper(path) != ext || file.stem().empty())
                 continue;
-            SetVar(Utf8ToWide(file.stem().string()), RtfPictureFromFile(path, 16.0));
+            SetRtf(Utf8ToWide(file.stem().string()), RtfPictureFromFile(path, 16.0));
         }
     }
 }
@@ -469,6 +561,6 @@ bool CMakeRtf::FindManufacturerImage(const Vars* vars, const std::wstring& name,
         found = AppFolder() + L"Data/Images/" + file;
     if (found.empty())
         return false;
-    reportVars.Set(name, RtfPictureFromFile(found, 0.0));
+    SetRtf(name, RtfPictureFromFile(found, 0.0));
     return true;
 }

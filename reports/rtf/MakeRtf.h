@@ -18,10 +18,13 @@
 //    trimEnd the six bytes before it as well, and one "}" is written instead.
 // The caller finishes the report with FinishReport (one "}", flush, close).
 //
-// Every value is converted to Windows-1252 and escaped for RTF (backslashes, braces, apostrophes,
-// line breaks, 8-bit characters): a value can never open or close a group of the report. Values
-// that are RTF already (pictures beginning "{\*\", table rows holding "\tab " or "\highlight")
-// keep their control words as long as their own groups are balanced.
+// A value is plain text unless the program itself stored it as RTF (SetRtf, AddRtfVars: its
+// pictures, highlighted verdicts and rows of cells; the pictures FindManufacturerImage and
+// AddImageFolder find; the rows AppendVars builds). Plain text is written as text whatever it holds
+// ("{\*\", "\tab ", braces): backslashes, braces, apostrophes and line breaks escaped. In both,
+// letters outside ASCII are written as "\'hh" of Windows-1252 or, when the code page lacks them, as
+// the Unicode escape "\uN?", so every script prints. The program's RTF keeps its control words as
+// long as its groups are balanced (else it is written as text).
 
 #include "core/Vars.h"
 #include "platform/Platform.h"
@@ -34,6 +37,7 @@
 // The owner of the report writer's Retry/Cancel box; the window layer passes its frame, batch runs
 // and tests pass nullptr (no box).
 struct ReportWindow;
+class Unit;
 
 class CMakeRtf
 {
@@ -51,6 +55,9 @@ class CMakeRtf
     // The names of the placeholders written since OpenReport that named no report variable (they
     // were written as nothing): a caller that must fill every field of its set refuses the report.
     std::set<std::wstring> unfilled;
+    // The names of the repeated table rows ("ROW_#") written since OpenReport that no number filled
+    // (left out of the report).
+    std::set<std::wstring> emptyRows;
 
     // Starts the report at path (an earlier report stays until FinishReport). On success the
     // report variables are emptied and templatesWritten is 0. On failure with parentWnd, the box
@@ -72,14 +79,23 @@ class CMakeRtf
     // a write failed.
     bool FinishReport();
 
-    // Stores name = value (pairs of double quotes made single). A name beginning "IMAGE_" whose
-    // value names a picture found by FindManufacturerImage stores that picture instead. True.
+    // Stores name = value as plain text (pairs of double quotes made single). A name beginning
+    // "IMAGE_" whose value names a picture found by FindManufacturerImage stores that picture
+    // instead. True.
     bool SetVar(const std::wstring& name, const std::wstring& value);
-    // Every variable of vars stored under prefix + name; "IMAGE_" pictures found for the set are
-    // stored under their bare name.
+    // Every variable of vars stored as plain text under prefix + name; "IMAGE_" pictures found for
+    // the set are stored under their bare name.
     void AddVars(const std::wstring& prefix, const Vars& vars);
-    // Every variable of vars appended to the report value of the same name after separator (the
-    // separator also precedes the first value); a found "IMAGE_" picture replaces the value.
+    // The program's own RTF (a picture, a highlighted text, a row of cells) stored under name and
+    // written as it is.
+    void SetRtf(const std::wstring& name, const std::wstring& rtf);
+    // Every variable of fragments stored as the program's own RTF under prefix + name.
+    void AddRtfVars(const std::wstring& prefix, const Vars& fragments);
+    // Whether the report value name is RTF (else it is plain text).
+    bool IsRtf(const std::wstring& name) const { return m_rtfNames.count(name) != 0; }
+    // Every variable of vars appended as a cell of text to the report value of the same name after
+    // separator, the program's RTF between cells (the separator also precedes the first value); the
+    // value becomes RTF. A found "IMAGE_" picture replaces the value.
     void AppendVars(const std::wstring& separator, const Vars& vars);
     // Every "*.Dib", "*.emf" and "*.jpeg" file of folder (extensions matched without regard to case;
     // files of one pattern in name order) stored as a picture of 16 cm under its file title.
@@ -91,7 +107,13 @@ class CMakeRtf
     bool FindManufacturerImage(const Vars* vars, const std::wstring& name, const std::wstring& fileName);
 
   private:
-    void expandRepeatedRows(std::string& buffer) const;
+    // The names whose values are the program's RTF; every other value is plain text.
+    std::set<std::wstring> m_rtfNames;
+
+    // A value as it goes into the report: numbers converted into unit (when given), then plain text
+    // escaped or the program's RTF kept, in 7-bit ASCII.
+    std::string written(const std::wstring& value, bool rtf, const Unit* unit, int decimals) const;
+    void expandRepeatedRows(std::string& buffer);
     void writeBytes(const char* bytes, size_t count);
     void writePlaceholder(const std::string& text);
     std::string valueText(const std::string& name, const std::wstring& unitName, int decimals);

@@ -134,6 +134,21 @@ class Case : public SingleApplianceCase
         }
     }
 
+    // The sweep and the checks take the connecting pipe's own pressure change (its draught less its
+    // losses, whose negative is P_FV); the pipe's result is the pressure at its inlet, relative to
+    // the outside air as every element's and every method's: the chimney's pressure where the pipe
+    // joins it plus that change.
+    int results() override
+    {
+        const int answer = SingleApplianceCase::results();
+        if (answer < 0)
+            return answer;
+        for (int f = 1; f <= m_floors; ++f)
+            if (const int n = generators(f); n > 0)
+                InletPressure(m_s.CanaleFumo[f][n]) += InletPressure(m_s.CondottoFumi[f]);
+        return answer;
+    }
+
     // Only the chimney, its air duct and the floors' pipes get their loss pressure change here;
     // the collector and secondary records keep what they hold.
     void storeLosses() override

@@ -122,6 +122,16 @@ int StoreBuildingResults(int id, const CalcState* state, VarsMap* map, const std
     vars::SetFloat(*vars, L"CALC_PRESSRIF" + suffix, site.outsidePressure);
     vars::SetFloat(*vars, L"CALC_R" + suffix, state->R_L);
     vars::SetFloat(*vars, L"CALC_RO" + suffix, site.airDensity);
+    // CALC_RO is the density of the case calculated last, at its temperature; the outside air's
+    // density at the outside air temperature and at the design temperature, as the cases take it
+    // (the pressure the same, rho = p / T / R_L).
+    const auto density = [&site](float temperature) {
+        return temperature > 0.0f && site.airGasConstant > 0.0f
+                   ? static_cast<float>(static_cast<double>(site.outsidePressure) / temperature / site.airGasConstant)
+                   : 0.0f;
+    };
+    vars::SetFloat(*vars, L"CALC_RO_AIR" + suffix, density(site.airTemperature));
+    vars::SetFloat(*vars, L"CALC_RO_PROJ" + suffix, density(site.designTemperature));
     vars::SetFloat(*vars, L"CALC_SE" + suffix, state->S_E);
     vars::SetFloat(*vars, L"CALC_SH" + suffix, state->S_H);
     vars::SetFloat(*vars, L"CALC_ARIACOMB" + suffix, state->ventilation[0].combustionAir);

@@ -215,7 +215,10 @@ TEST_P(BatchFlueRun, WritesTablesJsonAndOneDocumentPerCase)
         EXPECT_TRUE(table[i].cols[0] == "valid" || table[i].cols[0] == "warning" || table[i].cols[0] == "error");
         allValid = allValid && table[i].cols[0] != "error";
         EXPECT_EQ(table[i].cols[1], std::to_string(i - 1));
-        EXPECT_TRUE(std::regex_match(table[i].cols[6], std::regex(R"(-?\d+\.\d)"))) << table[i].cols[6];
+        // The pressure check as the calculation wrote it ("5.2<(108.0)"), "n.d." where it is not made.
+        EXPECT_TRUE(table[i].cols[6] == "n.d." ||
+                    std::regex_match(table[i].cols[6], std::regex(R"((\(-?[\d.]+\))?[<>]?-?[\d.]+[<>=]\(-?[\d.]+\))")))
+            << table[i].cols[6];
         EXPECT_TRUE(std::regex_match(table[i].cols[7], std::regex(R"(-?\d+\.\d\d)"))) << table[i].cols[7];
         EXPECT_TRUE(std::regex_match(table[i].cols[8], std::regex(R"(-?\d+)"))) << table[i].cols[8];
         xmlNode* data = child(list, "dataResult" + std::to_string(i));
@@ -476,20 +479,20 @@ TEST_F(BatchRun, FlueAssemblyIsGeneratedQuotedAndDrawn)
     const nlohmann::json offer =
         nlohmann::json::parse(TempAppFolder::read(projects() / "FlueAssembly-OFFER.json"), nullptr, false);
     ASSERT_TRUE(offer.is_object()) << TempAppFolder::read(projects() / "FlueAssembly-OFFER.json");
-    std::map<std::string, std::string> quantity;
-    for (const auto& row : offer["data"])
-        quantity[row["id"].get<std::string>()] = row["text3"].get<std::string>();
-    const std::map<std::string, std::string> elements = {
-        {"FN-EBSW-100", "1"},      // base element
-        {"FN-ELSW-100-1000", "3"}, // 1 under the tee, 2 above it
-        {"FN-ETSW-100-100", "1"},  // tee with the DN 100 inlet
-        {"FN-ERSW-100", "1"},      // adjustable piece at 550 mm
-        {"FN-EESW-100", "1"},      // terminal
-        {"FN-EFSW-100", "1"},      // wall bracket
-        {"FN-ELSW-080-1000", "1"}, // pipe segment 1
-        {"FN-EGSW-080-90", "1"},   // elbow
-        {"FN-ELSW-080-0500", "1"}, // pipe segment 2
-        {"FN-EASW-080-100", "1"},  // reducer
+    std::map<std::string, double> quantity;
+    for (const auto& row : offer["rows"])
+        quantity[row["code"].get<std::string>()] = row["quantity"].get<double>();
+    const std::map<std::string, double> elements = {
+        {"FN-EBSW-100", 1},      // base element
+        {"FN-ELSW-100-1000", 3}, // 1 under the tee, 2 above it
+        {"FN-ETSW-100-100", 1},  // tee with the DN 100 inlet
+        {"FN-ERSW-100", 1},      // adjustable piece at 550 mm
+        {"FN-EESW-100", 1},      // terminal
+        {"FN-EFSW-100", 1},      // wall bracket
+        {"FN-ELSW-080-1000", 1}, // pipe segment 1
+        {"FN-EGSW-080-90", 1},   // elbow
+        {"FN-ELSW-080-0500", 1}, // pipe segment 2
+        {"FN-EASW-080-100", 1},  // reducer
     };
     for (const auto& [code, qty] : elements)
         EXPECT_EQ(quantity[code], qty) << code;
@@ -501,6 +504,20 @@ TEST_F(BatchRun, FlueAssemblyIsGeneratedQuotedAndDrawn)
     ASSERT_TRUE(project.ok());
     const std::vector<Row> table = rows(child(projectElement(project), "offerList_pyrx"));
     EXPECT_GE(table.size(), elements.size() + 1);
+    // The result file holds the table's rows with their figures as numbers, and their total.
+    ASSERT_EQ(offer["rows"].size() + 1, table.size());
+    double total = 0;
+    for (size_t i = 0; i < offer["rows"].size(); ++i) {
+        const auto& row = offer["rows"][i];
+        SCOPED_TRACE(row.dump());
+        ASSERT_EQ(table[i + 1].cols.size(), 7u);
+        EXPECT_EQ(row["code"], table[i + 1].cols[0]);
+        EXPECT_DOUBLE_EQ(row["unitPrice"].get<double>(), std::stod(table[i + 1].cols[4]));
+        EXPECT_DOUBLE_EQ(row["amount"].get<double>(), std::stod(table[i + 1].cols[5]));
+        total += std::stod(table[i + 1].cols[5]);
+    }
+    EXPECT_NEAR(offer["total"].get<double>(), total, 0.005);
+    EXPECT_EQ(offer["currency"], "EUR");
 
     // The drawing's texts: the number of every element (seven of the chimney, four of the pipe;
     // the bracket is an accessory and has none) and the two dimension lines: the whole height
@@ -1044,6 +1061,11 @@ TEST_F(BatchRun, FlueResultFileHoldsTypedFiguresOfEveryLoadCase)
     EXPECT_EQ(json["standard"], "UNI EN 13384-1");
     ASSERT_EQ(json["cases"].size(), 1u);
     const auto& one = json["cases"][0];
+    // The sample runs above the outside air pressure: its chimney inlet stands at +5.2 Pa at the
+    // first load case (positive-pressure mode, above the outside air positive).
+    ASSERT_EQ(one["loadCases"][0]["checks"][0]["check"], "VERPRESS");
+    EXPECT_GT(one["loadCases"][0]["checks"][0]["value"].get<double>(), 0.0);
+    EXPECT_EQ(one["pressurised"], true);
 
     XmlFile doc(projects() / "FlueSystemFull_1.tovra");
     ASSERT_TRUE(doc.ok());
@@ -1154,8 +1176,11 @@ TEST_F(BatchRun, ReadyFlueSampleMatchesTheHandCalculationAtBothLoads)
         // Within 0.6 % or 0.1 Pa: the hand calculation takes the reported mean temperatures.
         EXPECT_NEAR(calc(3, L"CALC_PS" + load.suffix), hand.chimneyInlet,
                     std::max(0.1, 0.006 * std::fabs(hand.chimneyInlet)));
-        EXPECT_NEAR(calc(2, L"CALC_PS" + load.suffix), hand.pipeInlet,
-                    std::max(0.1, 0.006 * std::fabs(hand.pipeInlet)));
+        // The pipe's pressure at its inlet: the chimney's where the pipe joins it plus the pipe's
+        // own change (its draught less its losses, the hand balance's pipeInlet).
+        EXPECT_NEAR(calc(2, L"CALC_PS" + load.suffix), hand.chimneyInlet + hand.pipeInlet,
+                    std::max(0.1, 0.006 * std::fabs(hand.chimneyInlet)) +
+                        std::max(0.1, 0.006 * std::fabs(hand.pipeInlet)));
         const auto [value, limit] = fluehand::comparison(text("VERPRESS" + c + "_V1"));
         EXPECT_NEAR(value, hand.value, 0.15);
         EXPECT_NEAR(limit, hand.limit, 0.15);
@@ -1272,6 +1297,11 @@ TEST_F(BatchRun, FlueResultFileSaysFalseForAFailedCheckAndItsCase)
     const auto json = nlohmann::json::parse(TempAppFolder::read(projects() / "FlueNoReserve-CALC.json"));
     ASSERT_EQ(json["cases"].size(), 1u);
     const auto& one = json["cases"][0];
+    // The sample runs above the outside air pressure: its chimney inlet stands at +5.2 Pa at the
+    // first load case (positive-pressure mode, above the outside air positive).
+    ASSERT_EQ(one["loadCases"][0]["checks"][0]["check"], "VERPRESS");
+    EXPECT_GT(one["loadCases"][0]["checks"][0]["value"].get<double>(), 0.0);
+    EXPECT_EQ(one["pressurised"], true);
     int failed = 0, passed = 0;
     for (const auto& load : one["loadCases"]) {
         const std::string n = std::to_string(load["loadCase"].get<int>());

@@ -212,6 +212,15 @@ class ReportRun : public ::testing::Test
     }
 
     fs::path projects() const { return program.path() / "Projects"; }
+    // The dump and copy files a run left beside the projects.
+    std::vector<std::string> traces() const
+    {
+        std::vector<std::string> out;
+        for (const auto& entry : fs::directory_iterator(projects()))
+            if (entry.path().extension() == ".dump" || entry.path().extension() == ".copy")
+                out.push_back(entry.path().filename().string());
+        return out;
+    }
 
     int run(const std::string& args)
     {
@@ -695,6 +704,139 @@ TEST_P(FlueFlowCheckReport, TheApplianceCheckIsTheFlowInGramsPerSecond)
     EXPECT_TRUE(described);
 }
 
+// The connecting pipe's "Pressione all'ingresso" is the pressure at its inlet, worked out by hand
+// from the ready sample (EN 13384-1, positive pressure: a 24 kW fan boiler, full load 0.0115 kg/s at
+// 9 % CO2, lowest output 0.00223 kg/s at 8.6 %; a DN 80 pipe 1.5 m long, 1 m high, zeta 0.4 into a
+// DN 80 segment 3 m high under an open terminal; Milan at 122 m, 15 degC): the chimney's pressure
+// where the pipe joins it plus the pipe's own change, above the outside air positive (about 7.2 Pa
+// at full load, 5.2 Pa of the chimney and 2.0 Pa of the pipe's resistance). Both report sets print
+// it under that heading, and the result file gives it as the pipe's "inletPressure_Pa".
+TEST_F(ReportRun, ThePipesInletPressureIsThePressureAtItsInlet)
+{
+    ASSERT_EQ(run("/cc Projects/FlueSystemFull.tovra"), 0) << stderrText;
+    xmlDoc* doc = xmlReadFile((projects() / "FlueSystemFull_1.tovra").c_str(), nullptr, XML_PARSE_NONET);
+    ASSERT_NE(doc, nullptr);
+    std::map<int, VarMap> items;
+    xmlNode* project = child(child(xmlDocGetRootElement(doc), "projects"), "project");
+    for (xmlNode* o = child(child(project, "solarobjects"), "solarobject"); o; o = o->next)
+        if (o->type == XML_ELEMENT_NODE)
+            items[std::stoi(attr(o, "id"))] = varsOf(child(o, "varsDbObj"));
+    xmlFreeDoc(doc);
+    const fluehand::Calculated calc = [&](int id, const std::wstring& name) {
+        VarMap& vars = items[id];
+        const std::string key(name.begin(), name.end());
+        EXPECT_TRUE(vars.count(key)) << id << " " << key;
+        return vars.count(key) ? number(vars[key]) : NAN;
+    };
+    fluehand::Design d;
+    d.chimneyId = 3, d.pipeId = 2;
+    d.chimneyD = 0.08, d.chimneyL = 3, d.chimneyH = 3, d.chimneyZeta = 0;
+    d.pipeD = 0.08, d.pipeL = 1.5, d.pipeH = 1, d.pipeZeta = 0.4;
+    d.outletD = 0.08, d.terminalZeta = 1;
+    d.altitude = 122, d.airTemperature = 288.15, d.roomPressure = 0, d.positive = true;
+    const fluehand::Load loads[] = {{L"_C1", 0.0115, 0.09, -110}, {L"_C2", 0.00223, 0.086, -25}};
+    double inlet[2] = {};
+    for (int k = 0; k < 2; ++k) {
+        const fluehand::Balance hand = fluehand::pressureBalance(calc, d, loads[k]);
+        inlet[k] = -(hand.chimneyInlet + hand.pipeInlet); // above the outside air positive
+    }
+    EXPECT_NEAR(inlet[0], 7.2, 0.1); // the figure the pipe's pressure check prints
+
+    const auto json = nlohmann::json::parse(TempAppFolder::read(projects() / "FlueSystemFull-CALC.json"));
+    for (int k = 0; k < 2; ++k)
+        for (const auto& e : json["cases"][0]["loadCases"][k]["elements"])
+            if (e["id"] == 2) {
+                SCOPED_TRACE(k + 1);
+                EXPECT_NEAR(e["inletPressure_Pa"].get<double>(), inlet[k], 0.15);
+                EXPECT_GT(std::fabs(e["inletPressure_Pa"].get<double>() -
+                                    json["cases"][0]["loadCases"][k]["checks"][0]["balance"]["pipeResistance_Pa"].get<double>()),
+                          1.0);
+            }
+    for (const char* set : {"Fumi", "Zindo"}) {
+        SCOPED_TRACE(set);
+        ASSERT_EQ(run("/r Projects/FlueSystemFull_1.tovra /path " + std::string(set)), 0) << stderrText;
+        const ReadReport report = readReport(projects() / ("FlueSystemFull_1_" + std::string(set) + ".rtf"));
+        const size_t section = report.find("Canale da fumo");
+        ASSERT_NE(section, std::string::npos);
+        const ReadReport::Table results = report.table("Caso", section);
+        ASSERT_GE(results.rows.size(), 2u);
+        for (int k = 0; k < 2; ++k)
+            EXPECT_NEAR(number(results.cell(static_cast<size_t>(k), "Pressione all'ingresso [Pa]")), inlet[k], 0.15)
+                << "load case " << k + 1;
+    }
+}
+
+// Labels that say what their figure is. The ready sample runs above the outside air's pressure
+// (+5.2 Pa at the chimney inlet): "Funzionamento" says "In pressione", the method's mode stands
+// under a heading of its own. Each outside air density stands beside the temperature it is for,
+// by hand from the building (122 m; 15 degC outside, -5 degC design): p_L = 97000 exp(-g z /
+// (R_L T_L)) with T_L the outside air temperature, rho = p_L / (R_L T) with R_L = 288, g = 9.81:
+// 95611 Pa, 1.152 kg/m3 at 15 degC and 1.238 kg/m3 at -5 degC.
+TEST_F(ReportRun, LabelsSayWhatTheirFigureIs)
+{
+    ASSERT_EQ(run("/cc Projects/FlueSystemFull.tovra"), 0) << stderrText;
+    const CaseDocument calc = readCaseDocument(projects() / "FlueSystemFull_1.tovra");
+    VarMap building = calc.items.at("Pyrx_Building");
+    const double z = number(building["SEA_LEVEL"]), ta = number(building["AIR_TEMPERATURE"]),
+                 td = number(building["PROJ_TEMP"]);
+    ASSERT_NEAR(ta, 288.15, 1e-6);
+    ASSERT_NEAR(td, 268.15, 1e-6);
+    const double p = 97000.0 * std::exp(-9.81 * z / (288.0 * ta));
+    const std::string atOutside = fixed(p / (288.0 * ta), 3), atDesign = fixed(p / (288.0 * td), 3);
+    EXPECT_EQ(atOutside, "1.152");
+    EXPECT_EQ(atDesign, "1.238");
+
+    ASSERT_EQ(run("/r Projects/FlueSystemFull_1.tovra /path Fumi"), 0) << stderrText;
+    const ReadReport fumi = readReport(projects() / "FlueSystemFull_1_Fumi.rtf");
+    EXPECT_EQ(fumi.value("Funzionamento"), "In pressione");
+    EXPECT_EQ(fumi.value("Modalità di calcolo"), "in pressione positiva (sovrapressione rispetto all'esterno)");
+    EXPECT_EQ(fumi.value("Temperatura dell'aria esterna [°C]"), "15.0");
+    EXPECT_EQ(fumi.value("Densità dell'aria alla temperatura esterna [kg/m³]"), atOutside);
+    EXPECT_EQ(fumi.value("Temperatura esterna di progetto [°C]"), "-5.0");
+    EXPECT_EQ(fumi.value("Densità dell'aria alla temperatura di progetto [kg/m³]"), atDesign);
+    EXPECT_NEAR(number(fumi.value("Pressione dell'aria di riferimento [Pa]")), p, 1.5);
+    // A system that passed every check has nothing to say under its errors and warnings.
+    const size_t messages = fumi.find("Errori e avvisi del calcolo");
+    ASSERT_NE(messages, std::string::npos);
+    EXPECT_EQ(fumi.lines.at(messages + 1), "Nessuna voce");
+
+    ASSERT_EQ(run("/r Projects/FlueSystemFull_1.tovra /path Zindo"), 0) << stderrText;
+    const ReadReport zindo = readReport(projects() / "FlueSystemFull_1_Zindo.rtf");
+    const ReadReport::Table site = zindo.table("Località");
+    ASSERT_EQ(site.rows.size(), 1u);
+    EXPECT_EQ(site.cell(0, "Aria esterna [°C]"), "15.0");
+    EXPECT_EQ(site.cell(0, "Densità a T esterna [kg/m³]"), atOutside);
+    EXPECT_EQ(site.cell(0, "Progetto [°C]"), "-5.0");
+    EXPECT_EQ(site.cell(0, "Densità a T progetto [kg/m³]"), atDesign);
+    EXPECT_EQ(zindo.value("Funzionamento"), "In pressione");
+}
+
+// A system that fails a check says which under its errors and warnings, with the value and the
+// limit, instead of "Nessuna voce": the ready sample with its boiler's fan pressure at full load
+// cut from 110 to 5 Pa, so the chimney's 5.2 Pa at its inlet exceeds what the fan leaves (5 - 2.0
+// Pa of the pipe, about 3.0 Pa).
+TEST_F(ReportRun, AFailedSystemSaysWhichCheckFailed)
+{
+    std::string text = TempAppFolder::read(projects() / "FlueSystemFull.tovra");
+    const std::string fan = "<PREVAL_MAX>110</PREVAL_MAX>";
+    int replaced = 0;
+    for (size_t at = text.find(fan); at != std::string::npos; at = text.find(fan, at), ++replaced)
+        text.replace(at, fan.size(), "<PREVAL_MAX>5</PREVAL_MAX>");
+    ASSERT_GT(replaced, 0) << "the sample's fan pressure at full load is no longer 110 Pa";
+    std::ofstream(projects() / "FlueFailing.tovra", std::ios::binary) << text;
+    run("/cc Projects/FlueFailing.tovra"); // a failed check may fail the run; the case is calculated
+    ASSERT_TRUE(fs::exists(projects() / "FlueFailing_1.tovra")) << stderrText;
+    ASSERT_EQ(run("/r Projects/FlueFailing_1.tovra /path Fumi"), 0) << stderrText;
+    const ReadReport report = readReport(projects() / "FlueFailing_1_Fumi.rtf");
+    EXPECT_EQ(report.value("Verifica globale del sistema"), "Non verificato");
+    const size_t messages = report.find("Errori e avvisi del calcolo");
+    ASSERT_NE(messages, std::string::npos);
+    const std::string first = report.lines.at(messages + 1);
+    EXPECT_EQ(first.rfind("Verifica della pressione [Pa], caso 1, apparecchio 1 (", 0), 0u) << first;
+    EXPECT_NE(first.find(": 5.2, limite < "), std::string::npos) << first;
+    EXPECT_NE(first.find(": non verificato."), std::string::npos) << first;
+}
+
 INSTANTIATE_TEST_SUITE_P(Fumi, FlueFlowCheckReport,
                          ::testing::Values(FlueReportCase{"Fumi", "ita"}, FlueReportCase{"Fumi", "eng"}),
                          [](const ::testing::TestParamInfo<FlueReportCase>& info) { return std::string(info.param.language); });
@@ -936,6 +1078,28 @@ TEST_P(SolarReportRun, TheBalanceAndThePlantAreAsCalculated)
 
 INSTANTIATE_TEST_SUITE_P(Solar, SolarReportRun, ::testing::Values("ita", "eng"));
 
+// A solar case with the flue system's set: refused, naming the set and the flue texts it reads, an
+// earlier report kept byte for byte, nothing left beside the project.
+TEST_F(ReportRun, ASolarCaseRefusesTheFlueSet)
+{
+    const fs::path built(TOVRA_BUILT_PROGRAM_DIR);
+    fs::copy_file(fs::path(TOVRA_SOURCE_DIR) / "Projects" / "SolarPlantFull.tovra", projects() / "SolarPlantFull.tovra");
+    fs::copy_file(built / "heliqor", program.path() / "heliqor");
+    ASSERT_EQ(run("/c Projects/SolarPlantFull.tovra"), 0) << stderrText;
+    const std::string earlier = "{\\rtf1 earlier report}";
+    std::ofstream(projects() / "SolarPlantFull_1_Fumi.rtf", std::ios::binary) << earlier;
+    EXPECT_EQ(run("/r Projects/SolarPlantFull_1.tovra /path Fumi"), 1);
+    EXPECT_NE(stderrText.find("the template set \"Fumi\" is a set of another module (it reports flue systems): it "
+                              "reads "),
+              std::string::npos)
+        << stderrText;
+    EXPECT_NE(stderrText.find("FLUE_"), std::string::npos) << stderrText;
+    EXPECT_EQ(TempAppFolder::read(projects() / "SolarPlantFull_1_Fumi.rtf"), earlier);
+    EXPECT_TRUE(traces().empty());
+    // Its own set writes its report.
+    EXPECT_EQ(run("/r Projects/SolarPlantFull_1.tovra /path Solare"), 0) << stderrText;
+}
+
 class EquationReportRun : public ReportRun, public ::testing::WithParamInterface<const char*>
 {
   protected:
@@ -1035,6 +1199,56 @@ TEST_P(EquationReportRun, TheYearAndTheMonthsAreTheCalculatedEnergies)
 }
 
 INSTANTIATE_TEST_SUITE_P(Equation, EquationReportRun, ::testing::Values("ita", "eng"));
+
+// The document of a case whose calculation failed (the library refused the case: its results
+// hold the driver's reason and no floor) has nothing to report: the run fails naming the set and
+// the reason, an earlier report stays byte for byte, and nothing is left beside the project.
+TEST_F(ReportRun, ACaseWhoseCalculationFailedGetsNoReport)
+{
+    ASSERT_EQ(run("/cc Projects/FlueSystemFull.tovra"), 0) << stderrText;
+    std::string text = TempAppFolder::read(projects() / "FlueSystemFull_1.tovra");
+    const size_t vars = text.find("<vars>");
+    ASSERT_NE(vars, std::string::npos);
+    text.insert(vars + 6, "<CALC_DRIVER_ERROR>AllocSolver failed</CALC_DRIVER_ERROR>");
+    const size_t floors = text.find("<NUM_PIANI>1</NUM_PIANI>");
+    ASSERT_NE(floors, std::string::npos);
+    text.replace(floors, 24, "<NUM_PIANI>0</NUM_PIANI>");
+    std::ofstream(projects() / "FlueSystemFull_1.tovra", std::ios::binary) << text;
+    const std::string earlier = "{\\rtf1 earlier report}";
+    std::ofstream(projects() / "FlueSystemFull_1_Fumi.rtf", std::ios::binary) << earlier;
+
+    EXPECT_EQ(run("/r Projects/FlueSystemFull_1.tovra /path Fumi"), 1);
+    EXPECT_NE(stderrText.find("the template set \"Fumi\" has nothing to report for case 1: its calculation failed "
+                              "(AllocSolver failed)"),
+              std::string::npos)
+        << stderrText;
+    EXPECT_EQ(TempAppFolder::read(projects() / "FlueSystemFull_1_Fumi.rtf"), earlier);
+    EXPECT_TRUE(traces().empty());
+}
+
+// The client's name prints as it was typed in the project, whatever it holds: one beginning
+// "{\*\" (which a reader would skip as a group of its own, then take "\cf6\fs72" for large red
+// text), one holding "\tab " and "\b ", and names of other scripts, letter for letter.
+TEST_F(ReportRun, ClientNamesPrintAsTypedInTheReport)
+{
+    ASSERT_EQ(run("/cc Projects/FlueSystemFull.tovra"), 0) << stderrText;
+    const std::string document = TempAppFolder::read(projects() / "FlueSystemFull_1.tovra");
+    const std::string client = "ragioneSociale=\"Condominio Le Betulle\"";
+    ASSERT_NE(document.find(client), std::string::npos);
+    for (const std::wstring& name : {std::wstring(L"{\\*\\x}\\cf6\\fs72 Rossi"), std::wstring(L"Rossi\\tab \\b Impianti"),
+                                     std::wstring(L"\u0141ukasz Nowak"),
+                                     std::wstring(L"\u0391\u03bb\u03ad\u03be\u03b7\u03c2 \u0416\u0430\u043d\u043d\u0430")}) {
+        SCOPED_TRACE(WideToUtf8(name));
+        std::string text = document;
+        text.replace(text.find(client), client.size(), "ragioneSociale=\"" + WideToUtf8(name) + "\"");
+        std::ofstream(projects() / "FlueSystemFull_1.tovra", std::ios::binary | std::ios::trunc) << text;
+        ASSERT_EQ(run("/r Projects/FlueSystemFull_1.tovra /path Fumi"), 0) << stderrText;
+        const rtftest::RtfDocument report = rtftest::ParseRtf(TempAppFolder::read(projects() / "FlueSystemFull_1_Fumi.rtf"));
+        ASSERT_TRUE(report.ok) << report.error;
+        EXPECT_NE(report.unicodeText.find(L"\t" + name + L", Via dei Pini 4"), std::wstring::npos);
+        EXPECT_EQ(report.pictures.size(), 1u); // the drawing alone: the name made no picture
+    }
+}
 
 // A project that was never calculated has nothing to report: the run fails saying so and writes
 // no report.
@@ -1237,6 +1451,8 @@ TEST_P(TemplateSetRun, FindsTheSetOrFailsKeepingTheEarlierReport)
         EXPECT_NE(stderrText.find(p.error), std::string::npos) << stderrText;
         EXPECT_EQ(TempAppFolder::read(kept), earlier);
     }
+    // A report run changes no project: refused or not, it leaves no dump and no copy.
+    EXPECT_TRUE(traces().empty()) << traces().front();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -1249,6 +1465,16 @@ INSTANTIATE_TEST_SUITE_P(
                 "FlueSystemFull_1_Nope.rtf"},
         SetCase{"CalcOutsideItsFolder", "/r", "/path Relaz_Offer/Offer", "", "is unknown", "FlueSystemFull_1_Offer.rtf"},
         SetCase{"CalcClimbingOut", "/r", "/path ../Relaz_Calc/Fumi", "", "is unknown", "FlueSystemFull_1_Fumi.rtf"},
+        // Sets of other modules: the solar plant's, the air duct's, the simulation's.
+        SetCase{"CalcSolarSetOnAFlueSystem", "/r", "/path Solare", "",
+                "the template set \"Solare\" is a set of another module (it reports solar plants): it reads SOLAR_",
+                "FlueSystemFull_1_Solare.rtf"},
+        SetCase{"CalcAirDuctSetOnAFlueSystem", "/r", "/path Veltar", "",
+                "the template set \"Veltar\" is a set of another module (it reports air ducts): it reads RAFF_PressPs",
+                "FlueSystemFull_1_Veltar.rtf"},
+        SetCase{"CalcSimulationSetOnAFlueSystem", "/r", "/path Simulazione", "",
+                "the template set \"Simulazione\" is a set of another module (it reports simulations",
+                "FlueSystemFull_1_Simulazione.rtf"},
         SetCase{"OfferUnknown", "/f", "/path Nope", "", "the template set \"Nope\" is unknown",
                 "FlueSystemFull_1_Nope.rtf"},
         SetCase{"OfferFolderWithoutTemplates", "/f", "/path Manufacturers", "", "the template set \"Manufacturers\" is unknown",

@@ -43,14 +43,16 @@ class ResultTextsTest : public ::testing::Test
 TEST_F(ResultTextsTest, IndexHoldsFloorAndGeneratorForEveryColumn)
 {
     Vars v = twoByTwo();
-    ASSERT_EQ(BuildPyrxResultText(v), 1);
-    EXPECT_EQ(v.Get(L"CALC_VERPRESS_INDEX", L"?"), L"1.1\\tab 2.1");
+    Vars texts;
+    ASSERT_EQ(BuildPyrxResultText(v, texts), 1);
+    EXPECT_EQ(texts.Get(L"CALC_VERPRESS_INDEX", L"?"), L"1.1\\tab 2.1");
     Vars wide;
     wide.Set(L"NUM_CASI", L"1");
     wide.Set(L"NUM_PIANI", L"2");
     wide.Set(L"NUM_GENXPIANO", L"2");
-    ASSERT_EQ(BuildPyrxResultText(wide), 1);
-    EXPECT_EQ(wide.Get(L"CALC_VERPRCDF_INDEX", L"?"), L"1.1\\tab 1.2\\tab 2.1\\tab 2.2");
+    Vars wideTexts;
+    ASSERT_EQ(BuildPyrxResultText(wide, wideTexts), 1);
+    EXPECT_EQ(wideTexts.Get(L"CALC_VERPRCDF_INDEX", L"?"), L"1.1\\tab 1.2\\tab 2.1\\tab 2.2");
 }
 
 TEST_F(ResultTextsTest, ActiveCasesListValuesWithFailuresHighlightedAndVerdictWords)
@@ -66,8 +68,9 @@ TEST_F(ResultTextsTest, ActiveCasesListValuesWithFailuresHighlightedAndVerdictWo
     v.Set(L"VERPRESS_C2_V1_VALID", L"-1");
     v.Set(L"VERPRESS_C2_V2", L"4");
     v.Set(L"VERPRESS_C2_V2_VALID", L"1");
-    ASSERT_EQ(BuildPyrxResultText(v), 1);
-    EXPECT_EQ(v.Get(L"CALC_VERPRESS_CASI", L"?"), L"1\\tab 12.5\\tab {\\highlight3 -3}\\line \\tab Sì\\tab No"
+    Vars texts;
+    ASSERT_EQ(BuildPyrxResultText(v, texts), 1);
+    EXPECT_EQ(texts.Get(L"CALC_VERPRESS_CASI", L"?"), L"1\\tab 12.5\\tab {\\highlight3 -3}\\line \\tab Sì\\tab No"
                                                   L"\\line \\line "
                                                   L"2\\tab \\{x\\}\\tab 4\\line \\tab \\tab Sì");
 }
@@ -79,9 +82,10 @@ TEST_F(ResultTextsTest, InactiveCaseAddsNothingAndNoSeparator)
     v.Set(L"ACTIVE_VERTEMP_C2", L"1");
     v.Set(L"VERTEMP_C2_V1", L"a");
     v.Set(L"VERTEMP_C2_V2", L"b");
-    ASSERT_EQ(BuildPyrxResultText(v), 1);
-    EXPECT_EQ(v.Get(L"CALC_VERTEMP_CASI", L"?"), L"2\\tab a\\tab b\\line \\tab \\tab ");
-    EXPECT_EQ(v.Get(L"CALC_VERVELOC_CASI", L"?"), L"");
+    Vars texts;
+    ASSERT_EQ(BuildPyrxResultText(v, texts), 1);
+    EXPECT_EQ(texts.Get(L"CALC_VERTEMP_CASI", L"?"), L"2\\tab a\\tab b\\line \\tab \\tab ");
+    EXPECT_EQ(texts.Get(L"CALC_VERVELOC_CASI", L"?"), L"");
 }
 
 // A temperature check made at the nominal and the lowest output names the load that governs the
@@ -102,13 +106,14 @@ TEST_F(ResultTextsTest, TemperatureCheckAtTwoLoadsNamesTheGoverningLoad)
     v.Set(L"VERTEMP_C1_V2_VALID", L"1");
     v.Set(L"ACTIVE_VERPRESS_C1", L"1");
     v.Set(L"VERPRESS_C1_V1_CARICO", L"ON 30%"); // only the temperature check is made at two loads
-    ASSERT_EQ(BuildPyrxResultText(v), 1);
-    const std::wstring text = v.Get(L"CALC_VERTEMP_CASI", L"?");
+    Vars texts;
+    ASSERT_EQ(BuildPyrxResultText(v, texts), 1);
+    const std::wstring text = texts.Get(L"CALC_VERTEMP_CASI", L"?");
     const std::wstring no = LanguageStrings()[106], yes = LanguageStrings()[105];
     EXPECT_EQ(text, L"1\\tab {\\highlight3 40.1 > 52.3}\\tab 70.0 > 52.3\\line \\tab " + no + L"\\tab " + yes +
                         L"\\line Governing load\\tab ON 30%\\tab \\line Other load\\tab ON 100%: 61.0 > 52.3 " + yes +
                         L"\\tab ");
-    EXPECT_EQ(v.Get(L"CALC_VERPRESS_CASI", L"?").find(L"Governing load"), std::wstring::npos);
+    EXPECT_EQ(texts.Get(L"CALC_VERPRESS_CASI", L"?").find(L"Governing load"), std::wstring::npos);
 }
 
 struct GlobalCase {
@@ -125,8 +130,9 @@ TEST_P(GlobalVerdictTest, GlobalVerdictIsTranslated)
 {
     Vars v = twoByTwo();
     v.Set(L"GLOBAL_VERPRESG", GetParam().value);
-    ASSERT_EQ(BuildPyrxResultText(v), 1);
-    EXPECT_EQ(v.Get(L"TRANSLATE_GLOBAL_VERPRESG", L"?"), GetParam().text);
+    Vars texts;
+    ASSERT_EQ(BuildPyrxResultText(v, texts), 1);
+    EXPECT_EQ(texts.Get(L"TRANSLATE_GLOBAL_VERPRESG", L"?"), GetParam().text);
 }
 
 const GlobalCase kGlobals[] = {
@@ -144,9 +150,10 @@ TEST_F(ResultTextsTest, StaticTextsAreTranslatedAndEscaped)
     Vars v = twoByTwo();
     v.Set(L"STATIC_TXT_VERVELOC", L"#1500");
     v.Set(L"STATIC_DESCADV_VERVELOC", L"C:\\dati");
-    ASSERT_EQ(BuildPyrxResultText(v), 1);
-    EXPECT_EQ(v.Get(L"TRANSLATE_TXT_VERVELOC", L"?"), L"Tiraggio \\{minimo\\}");
-    EXPECT_EQ(v.Get(L"TRANSLATE_DESCADV_VERVELOC", L"?"), L"C:\\\\dati");
+    Vars texts;
+    ASSERT_EQ(BuildPyrxResultText(v, texts), 1);
+    EXPECT_EQ(texts.Get(L"TRANSLATE_TXT_VERVELOC", L"?"), L"Tiraggio \\{minimo\\}");
+    EXPECT_EQ(texts.Get(L"TRANSLATE_DESCADV_VERVELOC", L"?"), L"C:\\\\dati");
 }
 
 struct EmptyCase {
@@ -166,9 +173,10 @@ TEST_P(NothingToWriteTest, WritesNothingAndAnswersZero)
     v.Set(L"NUM_CASI", GetParam().cases);
     v.Set(L"NUM_PIANI", GetParam().floors);
     v.Set(L"NUM_GENXPIANO", GetParam().perFloor);
-    EXPECT_EQ(BuildPyrxResultText(v), 0);
-    EXPECT_FALSE(v.Contains(L"CALC_VERPRESS_INDEX"));
-    EXPECT_FALSE(v.Contains(L"TRANSLATE_GLOBAL_VERPRESS"));
+    Vars texts;
+    EXPECT_EQ(BuildPyrxResultText(v, texts), 0);
+    EXPECT_FALSE(texts.Contains(L"CALC_VERPRESS_INDEX"));
+    EXPECT_FALSE(texts.Contains(L"TRANSLATE_GLOBAL_VERPRESS"));
 }
 
 const EmptyCase kEmpty[] = {
@@ -193,10 +201,11 @@ TEST_F(ResultTextsTest, ErrorAndWarningTablesListResultsOutsideTheirLimits)
     v.Set(L"LISTERRWAR_T_5_errMAX", L"90");
     v.Set(L"LISTERRWAR_P_2_graph_lastVal_st", L"OK"); // neither list
     v.Set(L"OTHER_graph_lastVal_st", L"ERR");         // no LISTERRWAR_ prefix
-    BuildErrWarTables(v);
-    EXPECT_EQ(v.Get(L"CALC_ERROR_TABLE", L"?"),
+    Vars texts;
+    BuildErrWarTables(v, texts);
+    EXPECT_EQ(texts.Get(L"CALC_ERROR_TABLE", L"?"),
               L"Temperatura \\{serbatoio\\}\\tab T\\tab °C\\tab 95 °C\\tab >\\tab 10\\tab 90\\line ");
-    EXPECT_EQ(v.Get(L"CALC_WARNING_TABLE", L"?"), L"Nessuna voce");
+    EXPECT_EQ(texts.Get(L"CALC_WARNING_TABLE", L"?"), L"Nessuna voce");
 }
 
 TEST_F(ResultTextsTest, WarningRowsUseTheWarningLimits)
@@ -206,9 +215,10 @@ TEST_F(ResultTextsTest, WarningRowsUseTheWarningLimits)
     v.Set(L"LISTERRWAR_Q_warMIN", L"1");
     v.Set(L"LISTERRWAR_Q_warMAX", L"2");
     v.Set(L"LISTERRWAR_Q_errMIN", L"0");
-    BuildErrWarTables(v);
-    EXPECT_EQ(v.Get(L"CALC_WARNING_TABLE", L"?"), L"\\tab \\tab \\tab \\tab \\tab 1\\tab 2\\line ");
-    EXPECT_EQ(v.Get(L"CALC_ERROR_TABLE", L"?"), L"Nessuna voce");
+    Vars texts;
+    BuildErrWarTables(v, texts);
+    EXPECT_EQ(texts.Get(L"CALC_WARNING_TABLE", L"?"), L"\\tab \\tab \\tab \\tab \\tab 1\\tab 2\\line ");
+    EXPECT_EQ(texts.Get(L"CALC_ERROR_TABLE", L"?"), L"Nessuna voce");
 }
 
 } // namespace

@@ -186,8 +186,11 @@ TEST_F(ReadySampleTest, BothLoadsMatchTheHandCalculation)
         // temperatures, the calculation those of its last pass, and leaves out the closed base).
         EXPECT_NEAR(calculated(3, L"CALC_PS" + load.suffix), hand.chimneyInlet,
                     std::max(0.1, 0.006 * std::fabs(hand.chimneyInlet)));
-        EXPECT_NEAR(calculated(2, L"CALC_PS" + load.suffix), hand.pipeInlet,
-                    std::max(0.1, 0.006 * std::fabs(hand.pipeInlet)));
+        // The pipe's pressure at its inlet: the chimney's where the pipe joins it plus the pipe's
+        // own change (its draught less its losses, the hand balance's pipeInlet).
+        EXPECT_NEAR(calculated(2, L"CALC_PS" + load.suffix), hand.chimneyInlet + hand.pipeInlet,
+                    std::max(0.1, 0.006 * std::fabs(hand.chimneyInlet)) +
+                        std::max(0.1, 0.006 * std::fabs(hand.pipeInlet)));
         // The check's text carries one decimal: the pressure at the chimney's inlet against what
         // the fan leaves for it.
         const auto [value, limit] = fluehand::comparison(project(L"VERPRESS" + load.suffix + L"_V1"));

@@ -82,7 +82,7 @@ INSTANTIATE_TEST_SUITE_P(Fragments, RtfToPlain,
 
 struct ToRtfCase {
     const char* name;
-    const char* text;
+    const wchar_t* text;
     const char* rtf;
 };
 
@@ -90,38 +90,55 @@ class PlainToRtf : public ::testing::TestWithParam<ToRtfCase>
 {
 };
 
+// Plain text is written as text whatever it holds: no control word, group or picture of its own
+// reaches the document, and every letter prints (Windows-1252 as "\'hh", any other as "\uN?" with
+// N the signed 16-bit unit: L with stroke U+0141 = 321, Greek alpha U+03B1 = 945, Cyrillic Zhe
+// U+0416 = 1046, U+FB01 = 64257 - 65536 = -1279, U+1F525 = the surrogates D83D DD25 = -10179 -8923).
 TEST_P(PlainToRtf, Encodes)
 {
     EXPECT_EQ(TextToRtf(GetParam().text), GetParam().rtf);
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, PlainToRtf,
-                         ::testing::Values(ToRtfCase{"Backslash", "a\\b", "a\\\\b"},
-                                           ToRtfCase{"TabKeepsBackslashes", "a\\tab b\\c", "a\\tab b\\c"},
-                                           ToRtfCase{"AccentedByte", "\xe8", "\\'e8"},
-                                           ToRtfCase{"ApostropheAndLineFeed", "l'a\nb", "l\\rquote a\\par b"},
-                                           ToRtfCase{"BracesEscaped", "{\\b x}", "\\{\\\\b x\\}"},
-                                           ToRtfCase{"RtfGroupPassesUnchanged", "{\\*\\x y}", "{\\*\\x y}"},
-                                           ToRtfCase{"UnbalancedRtfGroupEscaped", "{\\*\\x}}{\\rtf1",
-                                                     "\\{\\\\*\\\\x\\}\\}\\{\\\\rtf1"},
-                                           ToRtfCase{"UnbalancedTabTextEscaped", "\\tab }", "\\\\tab \\}"},
-                                           // A last backslash would take the report's next character.
-                                           ToRtfCase{"TabTextEndingInABackslashEscaped", "{x}\\tab 0\\",
-                                                     "\\{x\\}\\\\tab 0\\\\"},
-                                           ToRtfCase{"RtfGroupEndingInABackslashEscaped", "{\\*\\x}\\",
-                                                     "\\{\\\\*\\\\x\\}\\\\"},
-                                           ToRtfCase{"ShortBracePrefixIsText", "{\\*\\", "\\{\\\\*\\\\"},
-                                           ToRtfCase{"LowBytesUntouched",
-                                                     "\xa0"
-                                                     "a",
-                                                     "\xa0"
-                                                     "a"}),
+                         ::testing::Values(ToRtfCase{"Backslash", L"a\\b", "a\\\\b"},
+                                           ToRtfCase{"TabTextIsText", L"a\\tab b", "a\\\\tab b"},
+                                           ToRtfCase{"HighlightTextIsText", L"{\\highlight7 x}", "\\{\\\\highlight7 x\\}"},
+                                           ToRtfCase{"PictureLikeTextIsText", L"{\\*\\x}\\cf2\\fs72 Rossi",
+                                                     "\\{\\\\*\\\\x\\}\\\\cf2\\\\fs72 Rossi"},
+                                           ToRtfCase{"AccentedLetter", L"\u00e8", "\\'e8"},
+                                           ToRtfCase{"EuroSign", L"\u20ac", "\\'80"},
+                                           ToRtfCase{"NoBreakSpace", L"\u00a0", "\\'a0"},
+                                           ToRtfCase{"PolishName", L"\u0141ukasz", "\\u321?ukasz"},
+                                           ToRtfCase{"GreekName", L"\u0391\u03bb\u03ad\u03be\u03b7\u03c2",
+                                                     "\\u913?\\u955?\\u941?\\u958?\\u951?\\u962?"},
+                                           ToRtfCase{"CyrillicLetter", L"\u0416", "\\u1046?"},
+                                           ToRtfCase{"HighUnitIsNegative", L"\ufb01", "\\u-1279?"},
+                                           ToRtfCase{"BeyondTheBasicPlane", L"\U0001F525", "\\u-10179?\\u-8923?"},
+                                           ToRtfCase{"ApostropheAndLineFeed", L"l'a\nb", "l\\rquote a\\par b"},
+                                           ToRtfCase{"CarriageReturnLineFeedIsOneBreak", L"a\r\nb", "a\\par b"},
+                                           ToRtfCase{"TabCharacter", L"a\tb", "a\\tab b"},
+                                           ToRtfCase{"OtherControlCharacterLeftOut", L"a\x01" L"b", "ab"},
+                                           ToRtfCase{"BracesEscaped", L"{\\b x}", "\\{\\\\b x\\}"},
+                                           ToRtfCase{"LastBackslash", L"x\\", "x\\\\"}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The program's own RTF keeps its control words and groups; only its letters outside ASCII are
+// written as escapes.
+TEST(RtfFragments, KeepTheirControlWordsAndEncodeTheirLetters)
+{
+    EXPECT_EQ(RtfToAscii(L"{\\highlight7 Non verificato}\\tab \u00e8\\tab \u0141"),
+              "{\\highlight7 Non verificato}\\tab \\'e8\\tab \\u321?");
+    EXPECT_TRUE(RtfGroupsBalanced(L"{\\*\\x y}\\tab {a}"));
+    EXPECT_FALSE(RtfGroupsBalanced(L"{\\*\\x}}{\\rtf1"));
+    EXPECT_FALSE(RtfGroupsBalanced(L"{x}\\"));
+    EXPECT_TRUE(RtfGroupsBalanced(L"\\{ \\}"));
+}
 
 TEST(RtfRoundTrip, PlainTextSurvives)
 {
-    for (const char* text : {"C:\\par x\\'e9 {y}", "l'acqua\ne \xe8 \\rquote", "}{", "100% \\\\ ok"}) {
-        EXPECT_EQ(RtfToText(TextToRtf(text)), AnsiToWide(text)) << text;
+    for (const wchar_t* text : {L"C:\\par x\\'e9 {y}", L"l'acqua\ne \u00e8 \\rquote", L"}{", L"100% \\\\ ok",
+                                L"\u0141ukasz \u0416 \u03b1\u03b2 \U0001F525 \u20ac", L"{\\*\\x}\\tab \\u321?"}) {
+        EXPECT_EQ(RtfToText(TextToRtf(text)), text) << WideToUtf8(text);
     }
 }
 

@@ -1,4 +1,4 @@
-// Result shapes of unattended runs: number texts, the offer table and its JSON text, chart
+// Result shapes of unattended runs: number texts, the offer table and its JSON file, chart
 // addresses and the ranking of solar templates.
 
 #include "reports/batch/BatchResultFiles.h"
@@ -7,6 +7,7 @@
 #include "core/Xml.h"
 #include "document/project/SolarDoc.h"
 #include "reports/batch/BatchRunner.h"
+#include "reports/batch/OfferResultFile.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -78,7 +79,7 @@ TEST_F(OfferTable, RowsShowQuantityPriceAndTotalAndAnEmptyPriceBecomesZero)
             {L"PRICE", L"10.5"},
             {L"LINK_PDF", L"c1.pdf"}});
     addRow({{L"CODE", L"C2"}, {L"DESC", L"Cap \"\"B\"\""}, {L"UM", L"m"}, {L"QTY", L"0.1"}, {L"PRICE", L""}});
-    ASSERT_TRUE(WriteOfferTable(project, sub, L"_pyrx", nullptr));
+    ASSERT_TRUE(WriteOfferTable(project, sub, L"_pyrx"));
 
     EXPECT_EQ(columns(L"offerList_pyrx", 0).size(), 7u);
     EXPECT_EQ(columns(L"offerList_pyrx", 0).back(), L"pdf");
@@ -124,7 +125,7 @@ TEST_F(OfferTable, ARowRepeatingItsShortTextInTheExtendedOnePrintsItOnce)
             {L"UM", L"m"},
             {L"QTY", L"2"},
             {L"PRICE", L"36.4"}});
-    ASSERT_TRUE(WriteOfferTable(project, sub, L"_pyrx", nullptr));
+    ASSERT_TRUE(WriteOfferTable(project, sub, L"_pyrx"));
     EXPECT_EQ(columns(L"offerList_pyrx", 1)[1], L"Canale DN 80. Prodotto conforme.");
 }
 
@@ -134,41 +135,69 @@ TEST_F(OfferTable, RewritingReplacesTheContentInPlace)
     XmlNode::AddChild(XmlNode::FindChild(project, L"offerList"), L"stale", L"x");
     XmlNode::AddChild(project, L"after", L"");
     addRow({{L"CODE", L"C1"}, {L"QTY", L"1"}, {L"PRICE", L"3"}});
-    ASSERT_TRUE(WriteOfferTable(project, sub, L"", nullptr));
+    ASSERT_TRUE(WriteOfferTable(project, sub, L""));
     XmlNode* list = XmlNode::FindChild(project, L"offerList");
     EXPECT_EQ(XmlNode::FindChild(list, L"stale"), nullptr);
     EXPECT_EQ(XmlNode::GetName(XmlNode::Next(list)), L"after");
     EXPECT_EQ(columns(L"offerList", 1)[5], L"3.00");
 }
 
-TEST_F(OfferTable, JsonTextIsValidWithQuotesAndBackslashesInTheValues)
+// The quote's result file read through the JSON library: every figure a number (quantity as the
+// quote holds it, unit price and amount to the cent, the total their sum), the texts as they are,
+// whatever quotes, backslashes or letters they hold. By hand: 2 x 10.50 = 21.00; 0.1 m without a
+// price = 0.00; 1.5 x 12.34 = 18.51; 3 x 0.10 = 0.30; total 39.81.
+TEST_F(OfferTable, ResultFileHoldsTypedFiguresAndTheirTotal)
 {
-    addRow({{L"CODE", L"O'Neil \\1"}, {L"DESC", L"Tubo \"\"DN80\"\" 1m"}, {L"UM", L"pz\n"}, {L"QTY", L"2"}});
-    addRow({{L"CODE", L"C\u00E92"}, {L"DESC", L"b"}, {L"UM", L"m"}, {L"QTY", L"1.5"}});
-    JsonResultText json;
-    ASSERT_TRUE(WriteOfferTable(project, sub, L"_pyrx", &json));
-    const std::string text = json.Text();
-    EXPECT_EQ(text.rfind("{ \"data\": [  { \"id\": ", 0), 0u) << text;
-    EXPECT_NE(text.find(" }  ,  { "), std::string::npos) << text;
+    addRow({{L"CODE", L"O'Neil \\1"},
+            {L"DESC", L"Tubo \"\"DN80\"\" 1m"},
+            {L"DESC_ADV", L"Kit"},
+            {L"UM", L"pz\n"},
+            {L"QTY", L"2"},
+            {L"PRICE", L"10.5"},
+            {L"LINK_PDF", L"c1.pdf"}});
+    addRow({{L"CODE", L"C\u00E92"}, {L"DESC", L"\u0141ukasz"}, {L"UM", L"m"}, {L"QTY", L"0.1"}, {L"PRICE", L""}});
+    addRow({{L"CODE", L"C3"}, {L"DESC", L"c"}, {L"UM", L"m"}, {L"QTY", L"1.5"}, {L"PRICE", L"12.34"}});
+    addRow({{L"CODE", L"C4"}, {L"DESC", L"d"}, {L"UM", L"pz"}, {L"QTY", L"3"}, {L"PRICE", L"0.1"}});
+    const std::string text = OfferResultJson(sub, L"/x/FlueAssembly.tovra");
     const auto parsed = nlohmann::json::parse(text);
-    ASSERT_EQ(parsed["data"].size(), 2u);
-    EXPECT_EQ(parsed["data"][0]["id"], "O'Neil \\1");
-    EXPECT_EQ(parsed["data"][0]["text"], "Tubo \"DN80\" 1m");
-    EXPECT_EQ(parsed["data"][0]["text2"], "pz\n");
-    EXPECT_EQ(parsed["data"][1]["id"], "C\xC3\xA9"
-                                       "2");
-    EXPECT_EQ(parsed["data"][1]["text3"], "1.5");
-    // Keys keep their order.
-    EXPECT_LT(text.find("\"text\""), text.find("\"text2\""));
-    EXPECT_LT(text.find("\"text2\""), text.find("\"text3\""));
+    EXPECT_EQ(parsed["format"], "tovra-offer");
+    EXPECT_EQ(parsed["project"], "FlueAssembly.tovra");
+    EXPECT_EQ(parsed["currency"], "EUR");
+    const auto& rows = parsed["rows"];
+    ASSERT_EQ(rows.size(), 4u);
+    for (const auto& row : rows)
+        for (const char* key : {"quantity", "unitPrice", "amount"})
+            EXPECT_TRUE(row[key].is_number()) << key << " " << row.dump();
+    EXPECT_TRUE(parsed["total"].is_number());
+    EXPECT_EQ(rows[0]["row"], 1);
+    EXPECT_EQ(rows[0]["code"], "O'Neil \\1");
+    EXPECT_EQ(rows[0]["description"], "Tubo \"DN80\" 1m");
+    EXPECT_EQ(rows[0]["extendedDescription"], "Kit");
+    EXPECT_EQ(rows[0]["unit"], "pz\n");
+    EXPECT_EQ(rows[0]["datasheet"], "c1.pdf");
+    EXPECT_DOUBLE_EQ(rows[0]["quantity"].get<double>(), 2.0);
+    EXPECT_DOUBLE_EQ(rows[0]["unitPrice"].get<double>(), 10.5);
+    EXPECT_DOUBLE_EQ(rows[0]["amount"].get<double>(), 21.0);
+    EXPECT_EQ(rows[1]["code"], "C\xC3\xA9" "2");
+    EXPECT_EQ(rows[1]["description"], "\xC5\x81ukasz");
+    EXPECT_TRUE(rows[1]["extendedDescription"].is_null());
+    EXPECT_TRUE(rows[1]["datasheet"].is_null());
+    // The quantity as written, not its single-precision neighbour 0.100000001490116.
+    EXPECT_DOUBLE_EQ(rows[1]["quantity"].get<double>(), 0.1);
+    EXPECT_DOUBLE_EQ(rows[1]["unitPrice"].get<double>(), 0.0);
+    EXPECT_DOUBLE_EQ(rows[1]["amount"].get<double>(), 0.0);
+    EXPECT_DOUBLE_EQ(rows[2]["amount"].get<double>(), 18.51);
+    EXPECT_DOUBLE_EQ(rows[3]["unitPrice"].get<double>(), 0.1);
+    EXPECT_DOUBLE_EQ(rows[3]["amount"].get<double>(), 0.3);
+    EXPECT_DOUBLE_EQ(parsed["total"].get<double>(), 39.81);
 }
 
 TEST_F(OfferTable, NoQuoteRowsGiveTheHeaderAndAnEmptyList)
 {
-    JsonResultText json;
-    ASSERT_TRUE(WriteOfferTable(project, sub, L"_pyrx", &json));
-    EXPECT_EQ(json.Text(), "{ \"data\": [  ] }");
-    EXPECT_TRUE(nlohmann::json::parse(json.Text())["data"].empty());
+    ASSERT_TRUE(WriteOfferTable(project, sub, L"_pyrx"));
+    const auto parsed = nlohmann::json::parse(OfferResultJson(sub, L"a.tovra"));
+    EXPECT_TRUE(parsed["rows"].empty());
+    EXPECT_DOUBLE_EQ(parsed["total"].get<double>(), 0.0);
     EXPECT_EQ(columns(L"offerList_pyrx", 0).size(), 7u);
     EXPECT_TRUE(columns(L"offerList_pyrx", 1).empty());
 }

@@ -102,16 +102,23 @@ class SolutionTable : public ::testing::Test
     SolarDoc sub{nullptr, L"pyr-x", L"", L"", L""};
 };
 
+// The flue row shows what its headings (those of the results window's summary) name: under the
+// pressure check the check of the first condition as the calculation wrote it, not the absolute air
+// pressure at the chimney (CALC_PRI); under the outlet temperature the gas leaving the top chimney
+// (CALC_TFOUT, 317.15 K - 273.15 = 44 degC), not its outer wall (CALC_TPUEST, 34 degC).
 TEST_F(SolutionTable, FlueRowsNameTheFirstFloorAndTopChimneysAndTheJsonRepeatsThem)
 {
     const int pipe = place({{L"GROUP", L"PYRX_CONN_PIPE"}, {L"SOLAR_TYPE", L"PYRX_CONN_PIPE"}});
     const int floor1 = place({{L"GROUP", L"PYRX_CHIMNEY"}});
     const int floor2 = place({{L"GROUP", L"PYRX_CHIMNEY"}});
-    result(0, 0, {{L"NUM_PIANI", L"2"}, {L"VER_GLOBALE", L"SI"}, {L"VER_INPRESSIONE", L"SI"}});
+    result(0, 0,
+           {{L"NUM_PIANI", L"2"}, {L"VER_GLOBALE", L"SI"}, {L"VER_INPRESSIONE", L"SI"}, {L"ACTIVE_VERPRESS_C1", L"1"},
+            {L"VERPRESS_C1_V1", L"5.2<(108.0)"}, {L"VERPRESS_C2_V1", L"-2.5<(26.5)"}});
     result(0, pipe, {{L"NAME", L"Canale 80"}});
-    result(0, floor1, {{L"NAME", L"Camino \"A\""}, {L"CALC_iPiano", L"1"}, {L"CALC_PRI_C1", L"12.34"}});
+    result(0, floor1, {{L"NAME", L"Camino \"A\""}, {L"CALC_iPiano", L"1"}, {L"CALC_PRI_C1", L"95610.3"}});
     result(0, floor2,
-           {{L"NAME", L"Top"}, {L"CALC_iPiano", L"2"}, {L"CALC_VMED_C1", L"3.456"}, {L"CALC_TPUEST_C1", L"353.6"}});
+           {{L"NAME", L"Top"}, {L"CALC_iPiano", L"2"}, {L"CALC_VMED_C1", L"3.456"}, {L"CALC_TPUEST_C1", L"307.15"},
+            {L"CALC_TFOUT_C1", L"317.15"}});
     // Case 1: the driver failed; no result of a chimney on the first floor, at the top, or of the pipe.
     result(1, 0, {{L"NUM_PIANI", L"3"}, {L"VER_GLOBALE", L"NO"}, {L"CALC_DRIVER_ERROR", L"SetSolutore failed"}});
     JsonResultText json;
@@ -122,51 +129,55 @@ TEST_F(SolutionTable, FlueRowsNameTheFirstFloorAndTopChimneysAndTheJsonRepeatsTh
     const auto rows = table(L"solutionList_pyrx", L"solutionName");
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(rows[1], (std::vector<std::wstring>{L"valid", L"0", L"SI", text(125), L"Camino \"A\"", L"Canale 80",
-                                                  L"12.3", L"3.46", L"80"}));
+                                                  L"5.2<(108.0)", L"3.46", L"44"}));
     EXPECT_EQ(rows[2],
-              (std::vector<std::wstring>{L"error", L"1", L"NO", text(1372), L"n.d.", L"n.d.", L"0.0", L"0.00", L"0"}));
+              (std::vector<std::wstring>{L"error", L"1", L"NO", text(1372), L"n.d.", L"n.d.", L"n.d.", L"0.00", L"0"}));
     ASSERT_NE(XmlNode::FindChild(XmlNode::FindChild(project, L"solutionList_pyrx"), L"dataResult2"), nullptr);
 
     const auto parsed = nlohmann::json::parse(json.Text());
     ASSERT_EQ(parsed["data"].size(), 2u);
     EXPECT_EQ(parsed["data"][0]["text2"], "Camino \"A\"");
-    EXPECT_EQ(parsed["data"][0]["text5"], "80");
+    EXPECT_EQ(parsed["data"][0]["text3"], "5.2<(108.0)");
+    EXPECT_EQ(parsed["data"][0]["text5"], "44");
     EXPECT_EQ(parsed["data"][1]["text2"], "n.d.");
 }
 
 // The row's velocity and temperature are those of the chimney on the top floor (NUM_PIANI), the
-// draught that of the one on the first floor, wherever the chimneys stand in the design's order:
-// case 0 has three floors with the top chimney placed first, case 1 one floor whose chimney is
-// both. Velocity to two decimals, the outside wall's temperature at the outlet in degC (K - 273.15)
-// to none, the draught to one.
+// chimney's name that of the one on the first floor, wherever the chimneys stand in the design's
+// order: case 0 has three floors with the top chimney placed first, case 1 one floor whose chimney
+// is both. Velocity to two decimals, the gas temperature at the outlet in degC (K - 273.15) to
+// none; a case whose pressure check is not made shows none.
 TEST_F(SolutionTable, FlueRowTakesTheTopFloorsFiguresWhereverItsChimneyStands)
 {
     const int pipe = place({{L"GROUP", L"PYRX_CONN_PIPE"}, {L"SOLAR_TYPE", L"PYRX_CONN_PIPE"}});
     const int top = place({{L"GROUP", L"PYRX_CHIMNEY"}});
     const int bottom = place({{L"GROUP", L"PYRX_CHIMNEY"}});
     const int middle = place({{L"GROUP", L"PYRX_CHIMNEY"}});
-    result(0, 0, {{L"NUM_PIANI", L"3"}, {L"VER_GLOBALE", L"SI"}, {L"VER_INPRESSIONE", L""}});
+    result(0, 0,
+           {{L"NUM_PIANI", L"3"}, {L"VER_GLOBALE", L"SI"}, {L"VER_INPRESSIONE", L""}, {L"ACTIVE_VERPRESS_C1", L"1"},
+            {L"VERPRESS_C1_V1", L"7.3>(1.2)"}});
     result(0, pipe, {{L"NAME", L"Canale 100"}});
-    result(0, top, {{L"NAME", L"Alto"}, {L"CALC_iPiano", L"3"}, {L"CALC_PRI_C1", L"1.11"}, {L"CALC_VMED_C1", L"0.567"},
-                    {L"CALC_TPUEST_C1", L"321.4"}});
-    result(0, bottom, {{L"NAME", L"Basso"}, {L"CALC_iPiano", L"1"}, {L"CALC_PRI_C1", L"7.26"},
-                       {L"CALC_VMED_C1", L"9.99"}, {L"CALC_TPUEST_C1", L"400"}});
-    result(0, middle, {{L"NAME", L"Medio"}, {L"CALC_iPiano", L"2"}, {L"CALC_PRI_C1", L"4.44"},
-                       {L"CALC_VMED_C1", L"5.55"}, {L"CALC_TPUEST_C1", L"380"}});
-    result(1, 0, {{L"NUM_PIANI", L"1"}, {L"VER_GLOBALE", L"SI"}, {L"VER_INPRESSIONE", L""}});
+    result(0, top, {{L"NAME", L"Alto"}, {L"CALC_iPiano", L"3"}, {L"CALC_VMED_C1", L"0.567"}, {L"CALC_TFOUT_C1", L"321.4"},
+                    {L"CALC_TPUEST_C1", L"290"}});
+    result(0, bottom, {{L"NAME", L"Basso"}, {L"CALC_iPiano", L"1"}, {L"CALC_VMED_C1", L"9.99"},
+                       {L"CALC_TFOUT_C1", L"400"}});
+    result(0, middle, {{L"NAME", L"Medio"}, {L"CALC_iPiano", L"2"}, {L"CALC_VMED_C1", L"5.55"},
+                       {L"CALC_TFOUT_C1", L"380"}});
+    result(1, 0, {{L"NUM_PIANI", L"1"}, {L"VER_GLOBALE", L"SI"}, {L"VER_INPRESSIONE", L""},
+                  {L"ACTIVE_VERPRESS_C1", L"0"}, {L"VERPRESS_C1_V1", L"0.0>(0.0)"}});
     result(1, pipe, {{L"NAME", L"Canale 100"}});
-    result(1, top, {{L"NAME", L"Alto"}, {L"CALC_iPiano", L"0"}, {L"CALC_VMED_C1", L"8.88"}, {L"CALC_TPUEST_C1", L"390"}});
-    result(1, bottom, {{L"NAME", L"Unico"}, {L"CALC_iPiano", L"1"}, {L"CALC_PRI_C1", L"3.04"},
-                       {L"CALC_VMED_C1", L"1.234"}, {L"CALC_TPUEST_C1", L"300"}});
+    result(1, top, {{L"NAME", L"Alto"}, {L"CALC_iPiano", L"0"}, {L"CALC_VMED_C1", L"8.88"}, {L"CALC_TFOUT_C1", L"390"}});
+    result(1, bottom, {{L"NAME", L"Unico"}, {L"CALC_iPiano", L"1"}, {L"CALC_VMED_C1", L"1.234"},
+                       {L"CALC_TFOUT_C1", L"300"}});
     SolutionContext ctx = context(9, 2);
     ASSERT_TRUE(WriteSolutionTable(project, ctx));
 
     const auto rows = table(L"solutionList_pyrx", L"solutionName");
     ASSERT_EQ(rows.size(), 3u);
     // 321.4 - 273.15 = 48.25; 300 - 273.15 = 26.85.
-    EXPECT_EQ(rows[1], (std::vector<std::wstring>{L"valid", L"0", L"SI", text(1372), L"Basso", L"Canale 100", L"7.3",
-                                                  L"0.57", L"48"}));
-    EXPECT_EQ(rows[2], (std::vector<std::wstring>{L"valid", L"1", L"SI", text(1372), L"Unico", L"Canale 100", L"3.0",
+    EXPECT_EQ(rows[1], (std::vector<std::wstring>{L"valid", L"0", L"SI", text(1372), L"Basso", L"Canale 100",
+                                                  L"7.3>(1.2)", L"0.57", L"48"}));
+    EXPECT_EQ(rows[2], (std::vector<std::wstring>{L"valid", L"1", L"SI", text(1372), L"Unico", L"Canale 100", L"n.d.",
                                                   L"1.23", L"27"}));
 }
 

@@ -63,8 +63,11 @@ class FlueTexts : public ::testing::Test
     void SetUp() override
     {
         m_saved = LanguageStrings();
-        LanguageStrings().resize(std::max<size_t>(LanguageStrings().size(), 26010));
+        LanguageStrings().resize(std::max<size_t>(LanguageStrings().size(), 26070));
         for (auto [id, text] : std::initializer_list<std::pair<int, const wchar_t*>>{
+                 {109, L"Nessuna voce"},
+                 {125, L"In pressione"},
+                 {1372, L"In depressione"},
                  {1364, L"Verifica della pressione"},
                  {1373, L"Verificato"},
                  {1374, L"Non verificato"},
@@ -73,7 +76,8 @@ class FlueTexts : public ::testing::Test
                  {1390, L"Altro carico"},
                  {26000, L"in pressione positiva"},
                  {26001, L"a tiraggio naturale"},
-                 {26003, L"a umido"}})
+                 {26003, L"a umido"},
+                 {26060, L"@CHECK@, caso @CASE@, apparecchio @GEN@ (@LOAD@): @VALUE@, limite @LIMIT@: non verificato."}})
             LanguageStrings()[static_cast<size_t>(id)] = text;
     }
     void TearDown() override { LanguageStrings() = m_saved; }
@@ -108,7 +112,8 @@ TEST_F(FlueTexts, CheckRowsHoldTheActiveChecksWithTheirMargins)
                          {L"VERPRESS_C2_V1", L"9.9>(1.0)"},
                          {L"ACTIVE_VERVELOC_C1", L"0"}});
     Vars project = make({{L"VERIFICA_TEMP", L"NO"}});
-    BuildFlueReportTexts(results, project);
+    Vars fragments;
+    BuildFlueReportTexts(results, project, fragments);
     // Case 1 only: limit "> 7.0", value 5.2, margin 5.2 - 7.0 = -1.8, failed and highlighted.
     const std::pair<const wchar_t*, const wchar_t*> row[] = {
         {L"CHECK_NAME_1", L"Verifica della pressione [Pa]"},
@@ -118,7 +123,6 @@ TEST_F(FlueTexts, CheckRowsHoldTheActiveChecksWithTheirMargins)
         {L"CHECK_LIMIT_1", L"> 7.0"},
         {L"CHECK_VALUE_1", L"5.2"},
         {L"CHECK_MARGIN_1", L"-1.8"},
-        {L"CHECK_VERDICT_1", L"{\\highlight7 Non verificato}"},
         {L"CHECKDESC_NAME_1", L"Verifica della pressione [Pa]"},
         {L"CHECKDESC_TEXT_1", L"La pressione non supera il limite."},
         {L"FLUE_PRESSURE_MODE", L"a tiraggio naturale"},
@@ -126,10 +130,40 @@ TEST_F(FlueTexts, CheckRowsHoldTheActiveChecksWithTheirMargins)
     };
     for (auto [name, value] : row)
         EXPECT_EQ(results.Get(name, L"<none>"), value) << WideToUtf8(name);
+    // The verdict is the program's RTF: the failed one highlighted.
+    EXPECT_EQ(fragments.Get(L"CHECK_VERDICT_1", L"<none>"), L"{\\highlight7 Non verificato}");
+    // The failed system says why under its errors and warnings, and that it runs below the
+    // outside air's pressure (VER_INPRESSIONE not "SI"), whatever its method's mode.
+    EXPECT_EQ(results.Get(L"FLUE_MESSAGES", L""),
+              L"Verifica della pressione [Pa], caso 1, apparecchio 1 (ON 100%): 5.2, limite > 7.0: non verificato.");
+    EXPECT_EQ(results.Get(L"FLUE_RUNS", L""), L"In depressione");
     // Case 2 is not active and the velocity check has no row; nothing carries balance terms.
     EXPECT_FALSE(results.Contains(L"CHECK_NAME_2"));
     EXPECT_FALSE(results.Contains(L"CHECKDESC_NAME_2"));
     EXPECT_FALSE(results.Contains(L"BAL_CASE_1"));
+}
+
+// A system that passed every check and runs above the outside air's pressure (calculated in the
+// positive-pressure mode) has no message, and says so; a driver's warning stands alone.
+TEST_F(FlueTexts, APassedSystemHasNoMessageAndSaysHowItRuns)
+{
+    Vars results = make({{L"NUM_CASI", L"1"},
+                         {L"NUM_PIANI", L"1"},
+                         {L"NUM_GENXPIANO", L"1"},
+                         {L"METHOD_IDCALC", L"EN_13384-1p"},
+                         {L"VER_GLOBALE", L"SI"},
+                         {L"VER_INPRESSIONE", L"SI"},
+                         {L"ACTIVE_VERPRESS_C1", L"1"},
+                         {L"VERPRESS_C1_V1", L"5.2<(108.0)"},
+                         {L"VERPRESS_C1_V1_VALID", L"1"}});
+    Vars fragments;
+    BuildFlueReportTexts(results, Vars(), fragments);
+    EXPECT_EQ(results.Get(L"FLUE_MESSAGES", L""), L"Nessuna voce");
+    EXPECT_EQ(results.Get(L"FLUE_RUNS", L""), L"In pressione");
+    EXPECT_EQ(results.Get(L"FLUE_PRESSURE_MODE", L""), L"in pressione positiva");
+    results.Set(L"CALC_DRIVER_WARNINGS", L"idle appliance");
+    BuildFlueReportTexts(results, Vars(), fragments);
+    EXPECT_EQ(results.Get(L"FLUE_MESSAGES", L""), L"idle appliance");
 }
 
 // The appliance check of each method: EN 13384-2 compares the appliance's flue-gas mass flow
@@ -162,7 +196,8 @@ TEST_P(ApplianceCheck, IsShownInTheUnitOfWhatItsMethodCompares)
                          {L"STATOGEN_C1_V1", L"ON 100%"},
                          {L"VERPRESG_C1_V1", c.text},
                          {L"VERPRESG_C1_V1_VALID", L"1"}});
-    BuildFlueReportTexts(results, Vars());
+    Vars fragments;
+    BuildFlueReportTexts(results, Vars(), fragments);
     EXPECT_EQ(results.Get(L"CHECK_NAME_1", L""), c.title);
     EXPECT_EQ(results.Get(L"CHECK_LIMIT_1", L""), c.limit);
     EXPECT_EQ(results.Get(L"CHECK_VALUE_1", L""), c.value);
@@ -198,7 +233,8 @@ TEST_F(FlueTexts, TemperatureCheckAtTwoLoadsShowsBothLoads)
                          {L"VERTEMPALTRO_C4_V1", L"61.2>(45.0)"},
                          {L"VERTEMPALTRO_C4_V1_VALID", L"1"},
                          {L"VERTEMPALTRO_C4_V1_CARICO", L"ON 100%"}});
-    BuildFlueReportTexts(results, Vars());
+    Vars fragments;
+    BuildFlueReportTexts(results, Vars(), fragments);
     // Margins: 38.5 - 45.0 = -6.5 at the lowest output, 61.2 - 45.0 = 16.2 at the nominal one.
     EXPECT_EQ(results.Get(L"CHECK_LOAD_1", L""), L"ON 30% (Carico determinante)");
     EXPECT_EQ(results.Get(L"CHECK_MARGIN_1", L""), L"-6.5");
@@ -207,7 +243,7 @@ TEST_F(FlueTexts, TemperatureCheckAtTwoLoadsShowsBothLoads)
     EXPECT_EQ(results.Get(L"CHECK_LIMIT_2", L""), L"> 45.0");
     EXPECT_EQ(results.Get(L"CHECK_VALUE_2", L""), L"61.2");
     EXPECT_EQ(results.Get(L"CHECK_MARGIN_2", L""), L"16.2");
-    EXPECT_EQ(results.Get(L"CHECK_VERDICT_2", L""), L"Verificato");
+    EXPECT_EQ(fragments.Get(L"CHECK_VERDICT_2", L""), L"Verificato");
 }
 
 struct BalanceCase {
@@ -247,7 +283,8 @@ TEST_P(FlueBalance, RowsAddUpAsTheModeWritesThem)
                          {L"VERPRESS_C1_V1_PB", c.pb},
                          {L"VERPRESS_C1_V1_PL", c.pl},
                          {L"VERPRESS_C1_V1_PW", c.pw}});
-    BuildFlueReportTexts(results, Vars());
+    Vars fragments;
+    BuildFlueReportTexts(results, Vars(), fragments);
     EXPECT_EQ(results.Get(L"BAL_CASE_1", L""), L"1");
     EXPECT_EQ(results.Get(L"BAL_PH_1", L""), c.ph);
     EXPECT_EQ(results.Get(L"BAL_PZ_1", L""), c.pz);

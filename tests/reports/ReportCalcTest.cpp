@@ -165,8 +165,8 @@ TEST_F(CalcReportTest, TotalChartBesideTheProjectOnlyWithEnergyFromOtherSources)
 
 TEST_F(CalcReportTest, FlueReportCarriesTheModuleTextsAndSkipsFlexWithoutPrintOut)
 {
-    CalcReportTextHooks().flueVerdicts = [](Vars& results) {
-        results.Set(L"TRANSLATE_GLOBAL_VERPRESS", L"VERIFICATA");
+    CalcReportTextHooks().flueVerdicts = [](Vars&, Vars& fragments) {
+        fragments.Set(L"TRANSLATE_GLOBAL_VERPRESS", L"VERIFICATA");
         return 1;
     };
     SolarDoc sub(nullptr, L"pyr-x", L"3d", L"Home", L"F");

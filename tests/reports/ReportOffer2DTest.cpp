@@ -212,10 +212,19 @@ TEST_F(OfferReport2DTest, FolderWithoutRowTemplatesAndRowlevelFallback)
     level.Set(L"LEVEL1", L"Solare");
     level.Set(L"PRICE", L"99");
     home->quoteRows2.Add(level);
+    // A print row of the quote window: its group name is the window's RTF, highlighted for a
+    // plant group, the name's own braces escaped in it.
+    Vars plant;
+    plant.Set(L"LEVEL1", L"Impianto");
+    plant.Set(L"DESC", L"{\\highlight3 Gruppo \\{A\\}}");
+    plant.Set(L"PRICE", L"10");
+    home->quoteRows2.Add(plant);
     ASSERT_TRUE(GeneraOfferta2D(*home, L"Relaz_Offer/Offer", L"", nullptr));
     rtftest::RtfDocument report = read("Offer.rtf");
     ASSERT_TRUE(report.ok) << report.error;
     EXPECT_NE(report.text.find("Solare\t\t \t99.00\t"), std::string::npos) << report.text;
+    EXPECT_NE(report.text.find("Impianto\tGruppo {A}\t"), std::string::npos) << report.text;
+    EXPECT_NE(TempAppFolder::read(app.path() / "Offer.rtf").find("{\\highlight3 Gruppo \\{A\\}}"), std::string::npos);
     EXPECT_EQ(report.text.find("Collettore piano"), std::string::npos);
 
     fs::remove(app.path() / "Data/Relaz_Offer/Offer/rowlevel.rtf");

@@ -108,10 +108,11 @@ const PlaceholderCase kPlaceholderCases[] = {
     {"DecimalsWithoutUnitOnlyRound", {{L"V", L"2.000000 m, 0.126"}}, "%$V[][2]$%", "2.00 m, 0.13"},
     {"ApostropheAndLineBreak", {{L"V", L"l'a\nb"}}, "%$V$%", "l\\rquote a\\par b"},
     {"PathBackslashesDoubled", {{L"V", L"C:\\dir\\f"}}, "%$V$%", "C:\\\\dir\\\\f"},
-    {"TabFragmentKeepsControlWords", {{L"V", L"a\\tab b"}}, "%$V$%", "a\\tab b"},
+    {"TabInPlainTextIsText", {{L"V", L"a\\tab b"}}, "%$V$%", "a\\\\tab b"},
     {"BracesInValueAreEscaped", {{L"V", L"x}{\\par y"}}, "%$V$%", "x\\}\\{\\\\par y"},
-    {"UnbalancedFragmentIsEscapedWhole", {{L"V", L"a\\tab }"}}, "%$V$%", "a\\\\tab \\}"},
+    {"PictureLikePlainTextIsText", {{L"V", L"{\\*\\x y}"}}, "%$V$%", "\\{\\\\*\\\\x y\\}"},
     {"AccentedCharacterAsHexEscape", {{L"V", L"perch\u00e9"}}, "%$V$%", "perch\\'e9"},
+    {"LetterOutsideTheCodePageAsUnicodeEscape", {{L"V", L"\u0141ukasz"}}, "%$V$%", "\\u321?ukasz"},
     {"TableRowJoinedByTabs", {{L"ROW_1", L"a"}, {L"ROW_2", L""}}, "%$ROW_tab$%", "a\\tab "},
     {"TableWithoutFirstRowWritesNothing", {{L"ROW_2", L"b"}}, "%$ROW_tab$%", ""},
     // Table rows that repeat while their '#' variables exist: k is written by "%$#$%".
@@ -178,7 +179,7 @@ TEST_F(RtfWriterTest, DecimalsAfterTheUnitRoundEveryConvertedNumber)
             "%$T[degC\\'b7rtf]$%",
             [](CMakeRtf& r) {
                 r.reportVars.Set(L"T", L"332.686");
-                r.reportVars.Set(L"G", L"312.197\\tab 263.15");
+                r.SetRtf(L"G", L"312.197\\tab 263.15");
                 r.reportVars.Set(L"T_1", L"332.686");
                 r.reportVars.Set(L"T_2", L"312.197");
                 r.reportVars.Set(L"Z", L"273.16");
@@ -223,6 +224,19 @@ TEST_F(RtfWriterTest, AppendVarsPutsSeparatorBeforeEveryValue)
     rtf.AppendVars(L"\\tab ", a);
     rtf.AppendVars(L"\\tab ", b);
     EXPECT_EQ(rtf.reportVars.GetText(L"V"), L"\\tab a\\tab b");
+    EXPECT_TRUE(rtf.IsRtf(L"V"));
+}
+
+// The cells AppendVars joins are text: a cell holding RTF of its own ("\tab ", a brace) is
+// escaped, the separator between cells is not; a plain value already there becomes the first cell.
+TEST_F(RtfWriterTest, AppendVarsEscapesEachCell)
+{
+    CMakeRtf rtf;
+    rtf.SetVar(L"V", L"x{");
+    Vars b;
+    b.Set(L"V", L"a\\tab }");
+    rtf.AppendVars(L"\\tab ", b);
+    EXPECT_EQ(rtf.reportVars.GetText(L"V"), L"x\\{\\tab a\\\\tab \\}");
 }
 
 TEST_F(RtfWriterTest, SettersMakeDoubledQuotesSingle)
@@ -319,23 +333,114 @@ TEST_F(RtfWriterTest, ReportThatCannotBeCreatedAsksRetryOnlyWithAWindow)
     SetUi(nullptr);
 }
 
+// The groups an RTF text opens: its braces that no backslash escapes.
+int groupsOpened(const std::string& rtf)
+{
+    int groups = 0;
+    for (size_t i = 0; i < rtf.size(); ++i) {
+        if (rtf[i] == '\\')
+            ++i; // the escaped character (a control word's letters are no brace either)
+        else if (rtf[i] == '{')
+            ++groups;
+    }
+    return groups;
+}
+
+// Whether word ("\\cf1") stands in rtf as a control word, not as escaped text ("\\\\cf1").
+bool controlWordIn(const std::string& rtf, const std::string& word)
+{
+    for (size_t at = rtf.find(word); at != std::string::npos; at = rtf.find(word, at + 1)) {
+        size_t backslashes = 0;
+        while (backslashes < at && rtf[at - 1 - backslashes] == '\\')
+            ++backslashes;
+        if (backslashes % 2 == 0)
+            return true;
+    }
+    return false;
+}
+
+// Writes body into a report of one template with its variables set by setVars; the report's
+// bytes.
+std::string writeReport(TempAppFolder& app, const std::string& body, const std::function<void(CMakeRtf&)>& setVars)
+{
+    const std::string head = "{\\rtf1\\ansi\\ansicpg1252{\\fonttbl{\\f0 Arial;}}{\\colortbl;\\red255\\green0\\blue0;}"
+                             "{\\info{\\title R}}";
+    CMakeRtf rtf;
+    EXPECT_TRUE(rtf.OpenReport(app.folder() + L"h.rtf", nullptr));
+    setVars(rtf);
+    app.write("h.tpl", head + body);
+    EXPECT_TRUE(rtf.OpenTemplate(app.folder() + L"h.tpl", false));
+    EXPECT_TRUE(rtf.WriteTemplate(true));
+    rtf.CloseTemplate();
+    EXPECT_TRUE(rtf.FinishReport());
+    return TempAppFolder::read(app.path() / "h.rtf");
+}
+
 TEST_F(RtfWriterTest, HostileValuesNeverChangeTheReportStructure)
 {
-    const std::string head = "{\\rtf1\\ansi\\ansicpg1252{\\fonttbl{\\f0 Arial;}}{\\info{\\title R}}";
-    const std::string body = "{\\pard %$A$% \\tab %$B$% \\tab %$C_tab$%\\par }}";
-    CMakeRtf rtf;
-    ASSERT_TRUE(rtf.OpenReport(m_app.folder() + L"h.rtf", nullptr));
-    rtf.SetVar(L"A", L"}}}{\\rtf1 evil");
-    rtf.SetVar(L"B", L"\\tab }");
-    rtf.SetVar(L"C_1", L"{\\*\\x");
-    m_app.write("h.tpl", head + body);
-    ASSERT_TRUE(rtf.OpenTemplate(m_app.folder() + L"h.tpl", false));
-    ASSERT_TRUE(rtf.WriteTemplate(true));
-    rtf.CloseTemplate();
-    ASSERT_TRUE(rtf.FinishReport());
-    const rtftest::RtfDocument doc = rtftest::ParseRtf(TempAppFolder::read(m_app.path() / "h.rtf"));
+    const std::string bytes =
+        writeReport(m_app, "{\\pard %$A$% \\tab %$B$% \\tab %$C_tab$%\\par }}", [](CMakeRtf& rtf) {
+            rtf.SetVar(L"A", L"}}}{\\rtf1 evil");
+            rtf.SetVar(L"B", L"\\tab }");
+            rtf.SetVar(L"C_1", L"{\\*\\x");
+        });
+    const rtftest::RtfDocument doc = rtftest::ParseRtf(bytes);
     ASSERT_TRUE(doc.ok) << doc.error;
     EXPECT_EQ(doc.text, "}}}{\\rtf1 evil \t\\tab } \t{\\*\\x");
+}
+
+// A client's name is text whatever it holds: one beginning "{\*\" (a group a reader skips, then
+// red text of 36 points) or holding "\tab " and "\b " prints as it was typed, and the report keeps
+// the one group of its paragraph; names of other scripts print letter for letter ("\uN?").
+TEST_F(RtfWriterTest, ClientNamesPrintAsTyped)
+{
+    const std::wstring names[] = {L"{\\*\\x}\\cf1\\fs72 Rossi", L"Rossi\\tab \\b Impianti", L"\u0141ukasz Nowak",
+                                  L"\u0391\u03bb\u03ad\u03be\u03b7\u03c2 \u03a0\u03b1\u03c0\u03b1\u03b4\u03cc\u03c0\u03bf\u03c5\u03bb\u03bf\u03c2",
+                                  L"\u0416\u0430\u043d\u043d\u0430 \u0418\u0432\u0430\u043d\u043e\u0432\u0430"};
+    for (const std::wstring& name : names) {
+        SCOPED_TRACE(WideToUtf8(name));
+        Vars header;
+        header.Set(L"CLIRAGSOC", name);
+        const std::string bytes = writeReport(m_app, "{\\pard Cliente: %$CLIRAGSOC$%\\par }}",
+                                              [&](CMakeRtf& rtf) { rtf.AddVars(L"", header); });
+        const rtftest::RtfDocument doc = rtftest::ParseRtf(bytes);
+        ASSERT_TRUE(doc.ok) << doc.error;
+        EXPECT_EQ(doc.unicodeText, L"Cliente: " + name);
+        EXPECT_EQ(groupsOpened(bytes), 7) << bytes; // the template's own: the name opened none
+        for (const char* word : {"\\cf1", "\\fs72", "\\b ", "\\tab "})
+            EXPECT_FALSE(controlWordIn(bytes, word)) << word << " is written as a control word";
+        for (unsigned char c : bytes)
+            EXPECT_LT(c, 0x80u) << "an 8-bit byte outside an escape";
+    }
+}
+
+// The program's own RTF keeps its control words: a highlighted verdict, cells joined by tabs, a
+// picture; its letters outside ASCII are escaped too, a unit option converts only the numbers of
+// its text, and a fragment whose groups do not close within it is written as text.
+TEST_F(RtfWriterTest, TheProgramsOwnRtfKeepsItsControlWords)
+{
+    auto unit = std::make_unique<Unit>();
+    unit->name = L"kW\u00b7frag";
+    unit->scale = 1000.0;
+    unit->bias = 0.0;
+    UnitList().push_back(std::move(unit));
+    const std::string bytes = writeReport(
+        m_app, "{\\pard %$V$%|%$W$%|%$P[kW\\'b7frag][0]$%|%$U$%|%$T$%\\par }}", [](CMakeRtf& rtf) {
+            rtf.SetRtf(L"V", L"{\\highlight7 Non verificato}");
+            Vars cells;
+            cells.Set(L"W", L"\u0141\\tab \u00e8");
+            cells.Set(L"P", L"{\\highlight7 2.5}\\tab 1.25");
+            rtf.AddRtfVars(L"", cells);
+            rtf.SetRtf(L"U", L"{\\b x}}{\\b y");
+            rtf.SetRtf(L"T", L"a");
+            rtf.SetVar(L"T", L"{\\b plain}"); // set again as text: text it is
+        });
+    UnitList().pop_back();
+    EXPECT_NE(bytes.find("{\\highlight7 Non verificato}|\\u321?\\tab \\'e8|{\\highlight7 2500}\\tab 1250|"),
+              std::string::npos)
+        << bytes;
+    EXPECT_NE(bytes.find("|\\{\\\\b x\\}\\}\\{\\\\b y|\\{\\\\b plain\\}"), std::string::npos) << bytes;
+    EXPECT_TRUE(rtftest::ParseRtf(bytes).ok);
 }
 
 } // namespace

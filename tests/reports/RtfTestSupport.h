@@ -3,6 +3,8 @@
 // characters, destinations, embedded pictures) that turns a report into its visible text and its
 // pictures, and small picture files made in memory.
 
+#include "core/Strings.h"
+
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -24,6 +26,9 @@ struct RtfDocument {
     bool ok = false; // starts "{\rtf1", every group closed, nothing after the last "}"
     std::string error;
     std::string text; // visible text; "\par" gives '\n', "\tab" '\t', "\'hh" the byte hh
+    // The same text as a reader of Unicode RTF sees it: bytes read as Windows-1252, "\uN" the
+    // character N (its stand-in character after it skipped), surrogate pairs joined.
+    std::wstring unicodeText;
     std::vector<Picture> pictures;
     // Table rows ("\trowd" ... "\row"), each the visible text of its cells ("\cell" ends one).
     std::vector<std::vector<std::string>> tableRows;
@@ -58,6 +63,14 @@ inline RtfDocument ParseRtf(const std::string& rtf)
     std::vector<std::string> row;
     std::string cellText;
     bool starPending = false;
+    bool skipStandIn = false; // the character standing in for a "\uN" just read
+    auto wide = [&](char byte) {
+        if (skipStandIn) {
+            skipStandIn = false;
+            return;
+        }
+        doc.unicodeText += AnsiToWide(std::string(1, byte));
+    };
     while (i < rtf.size()) {
         const char c = rtf[i];
         if (closedRoot) {
@@ -106,6 +119,7 @@ inline RtfDocument ParseRtf(const std::string& rtf)
                 if (!stack.back().skip && !stack.back().pict) {
                     doc.text += n;
                     cellText += n;
+                    wide(n);
                 }
                 i += 2;
             } else if (n == '\'') {
@@ -117,6 +131,7 @@ inline RtfDocument ParseRtf(const std::string& rtf)
                 if (!stack.back().skip && !stack.back().pict) {
                     doc.text += static_cast<char>(std::stoi(rtf.substr(i + 2, 2), nullptr, 16));
                     cellText += static_cast<char>(std::stoi(rtf.substr(i + 2, 2), nullptr, 16));
+                    wide(static_cast<char>(std::stoi(rtf.substr(i + 2, 2), nullptr, 16)));
                 }
                 i += 4;
             } else if (n == '*') {
@@ -164,15 +179,19 @@ inline RtfDocument ParseRtf(const std::string& rtf)
                 if (word == "par" || word == "line") {
                     doc.text += '\n';
                     cellText += '\n';
+                    doc.unicodeText += L'\n';
                 } else if (word == "tab") {
                     doc.text += '\t';
                     cellText += '\t';
+                    doc.unicodeText += L'\t';
                 } else if (word == "cell") {
                     doc.text += '\t';
+                    doc.unicodeText += L'\t';
                     row.push_back(cellText);
                     cellText.clear();
                 } else if (word == "row") {
                     doc.text += '\n';
+                    doc.unicodeText += L'\n';
                     doc.tableRows.push_back(row);
                     row.clear();
                     cellText.clear();
@@ -181,6 +200,18 @@ inline RtfDocument ParseRtf(const std::string& rtf)
                 } else if (word == "rquote") {
                     doc.text += '\'';
                     cellText += '\'';
+                    doc.unicodeText += L'\'';
+                } else if (word == "u" && !param.empty()) {
+                    long unit = std::stol(param);
+                    if (unit < 0)
+                        unit += 65536;
+                    if (unit >= 0xDC00 && unit <= 0xDFFF && !doc.unicodeText.empty() &&
+                        doc.unicodeText.back() >= 0xD800 && doc.unicodeText.back() <= 0xDBFF)
+                        doc.unicodeText.back() =
+                            static_cast<wchar_t>(0x10000 + ((doc.unicodeText.back() - 0xD800) << 10) + (unit - 0xDC00));
+                    else
+                        doc.unicodeText += static_cast<wchar_t>(unit);
+                    skipStandIn = true;
                 }
             } else {
                 i += 2; // control symbols such as "\~" or "\-"
@@ -201,6 +232,7 @@ inline RtfDocument ParseRtf(const std::string& rtf)
             } else if (!s.skip && c != '\r' && c != '\n') {
                 doc.text += c;
                 cellText += c;
+                wide(c);
             }
             ++i;
         }

@@ -269,8 +269,11 @@ TEST_P(En13384_1System, PressureBalanceMatchesTheHandCalculation)
         // (closed opening, no flow, 0.5 m of outside air).
         EXPECT_NEAR(m_run.Calc(kSegment, L"CALC_PS" + suffix), hand.chimneyInlet,
                     std::max(0.1, 0.006 * std::fabs(hand.chimneyInlet)));
-        EXPECT_NEAR(m_run.Calc(kPipe, L"CALC_PS" + suffix), hand.pipeInlet,
-                    std::max(0.1, 0.006 * std::fabs(hand.pipeInlet)));
+        // The pipe's pressure at its inlet: the chimney's where the pipe joins it plus the pipe's
+        // own change (its draught less its losses, the hand balance's pipeInlet).
+        EXPECT_NEAR(m_run.Calc(kPipe, L"CALC_PS" + suffix), hand.chimneyInlet + hand.pipeInlet,
+                    std::max(0.1, 0.006 * std::fabs(hand.chimneyInlet)) +
+                        std::max(0.1, 0.006 * std::fabs(hand.pipeInlet)));
         // The texts carry one decimal.
         const auto [value, limit] = comparison(m_run.Result(L"VERPRESS" + suffix + L"_V1"));
         EXPECT_NEAR(value, hand.value, std::max(0.15, 0.006 * std::fabs(hand.value)));

@@ -164,7 +164,9 @@ TEST_P(RoomSealed, CoaxialPipeAirSideAddsToTheRequirement)
     const double airPipe = -draught - friction - E;
     EXPECT_NEAR(dravix::InletPressure(q), airPipe, std::max(0.02, 0.01 * std::fabs(airPipe)));
 
-    const double flue = m_run.Calc(1011, L"CALC_PS_C1");
+    // The flue pipe's own pressure change: its pressure at the inlet less the chimney's where it
+    // joins (both written as the pressure at the element's inlet).
+    const double flue = m_run.Calc(1011, L"CALC_PS_C1") - m_run.Calc(kSegment, L"CALC_PS_C1");
     const double lower = s.ventilation[1].airPressure - flue - airPipe;
     const std::wstring text = m_run.Result(L"VERPRESS_C1_V1");
     const size_t open = text.find(L'(');

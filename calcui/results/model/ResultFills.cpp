@@ -12,6 +12,7 @@
 #include "document/objects/Object.h"
 #include "document/objects/SolarObject.h"
 #include "document/project/SolarDoc.h"
+#include "reports/report/FlueCaseSummary.h"
 #include "reports/report/FlueReportTexts.h"
 
 #include <cmath>
@@ -108,49 +109,27 @@ int CalcResultModel::FillFlueSummary()
         summary->Table().ApplyStyle(GridRange{1, 4, CaseCount(), 5 + C}, left);
     }
 
-    const std::vector<SolarObject*> chimneys = ObjectsWhere(doc, L"GROUP", L"PYRX_CHIMNEY");
     const std::vector<SolarObject*> collectorItems = ObjectsWhere(doc, L"GROUP", L"PYRX_COLLECTOR");
-    std::vector<SolarObject*> pipes = ObjectsWhere(doc, L"SOLAR_TYPE", L"PYRX_CONN_PIPE");
-    if (pipes.empty())
-        pipes = ObjectsWhere(doc, L"SOLAR_TYPE", L"PYRX_CONN_PIPE_COAX");
     for (int r = 0; r < CaseCount(); ++r) {
         const Vars* P = ProjectResults(r);
         if (!P)
             continue;
         const int row = r + 1;
-        const int floors = ReadInt(P, L"NUM_PIANI");
-        const Vars* floor1 = nullptr;
-        const Vars* top = nullptr;
-        for (SolarObject* item : chimneys) {
-            const Vars* v = ResultOf(doc, r, item);
-            if (!v)
-                continue;
-            const int floor = ReadInt(v, L"CALC_iPiano");
-            if (floor == 1)
-                floor1 = v;
-            if (floor == floors)
-                top = v;
-        }
+        // The same figures under the same headings as the unattended solution table.
+        const FlueCaseSummary figures = SummariseFlueCase(*doc, r);
         const Vars* collector = collectorItems.empty() ? nullptr : ResultOf(doc, r, collectorItems.front());
-        const Vars* pipe = pipes.empty() ? nullptr : ResultOf(doc, r, pipes.front());
-        const bool passed = ReadText(P, L"VER_GLOBALE") == L"SI";
+        const bool passed = figures.verdict == L"SI";
         markVerdict(row, passed);
         if (ReadText(P, L"VER_CAVEDIO", L"SI") != L"SI")
             summary->SetCellValue(row, 2, L"Cavedio");
-        summary->SetCellValue(row, 3, ReadText(P, L"VER_INPRESSIONE") == L"SI" ? Text(125) : Text(1372));
-        summary->SetCellValue(row, 4, floor1 ? ReadText(floor1, L"NAME") : Text(107));
+        summary->SetCellValue(row, 3, figures.pressurised ? Text(125) : Text(1372));
+        summary->SetCellValue(row, 4, figures.firstFloorChimney ? FlueElementName(figures.firstFloorChimney) : Text(107));
         if (C)
             summary->SetCellValue(row, 5, ReadText(collector, L"NAME"));
-        summary->SetCellValue(row, 5 + C, pipe ? ReadText(pipe, L"NAME") : Text(107));
-        // Under "Verifica della pressione" the pressure check of the first condition as its tab
-        // shows it (the absolute air pressure at the chimney is no check); under "Temperatura di
-        // uscita" the temperature of the gases leaving the top chimney (not its outer wall's).
-        const std::wstring pressureCheck =
-            ReadText(P, L"ACTIVE_VERPRESS_C1") == L"1" ? TranslateText(ReadText(P, L"VERPRESS_C1_V1")) : L"";
-        summary->SetCellValue(row, 6 + C, pressureCheck.empty() ? Text(107) : pressureCheck);
-        summary->SetCellValue(row, 7 + C, FixedText(top ? ReadFloat(top, L"CALC_VMED_C1") : 0.0, 2));
-        const double kelvin = top ? double(ReadFloat(top, L"CALC_TFOUT_C1")) : 273.15;
-        summary->SetCellValue(row, 8 + C, FixedText(kelvin - 273.15, 0));
+        summary->SetCellValue(row, 5 + C, figures.pipe ? FlueElementName(figures.pipe) : Text(107));
+        summary->SetCellValue(row, 6 + C, figures.pressureCheck.empty() ? Text(107) : figures.pressureCheck);
+        summary->SetCellValue(row, 7 + C, FixedText(figures.velocity, 2));
+        summary->SetCellValue(row, 8 + C, FixedText(figures.outletTemperature, 0));
         paintRow(*summary, row, 1, passed ? colours.valid : colours.invalid);
         addReportButtons(row, 9 + C);
     }

@@ -471,12 +471,13 @@ class FlueSamples : public Disciplines, public ::testing::WithParamInterface<std
 } // namespace
 
 // The flue samples: the summary shows the unattended run's verdict, chimney, connecting pipe,
-// velocity (its table "solutionList_pyrx"), the pressure check and the chimney's gas outlet
-// temperature (its JSON file), and each condition's tab every check of that load case with its
-// value and limit as the JSON file gives them. The velocity, by hand: the boiler's 0.0115 kg/s of
-// natural gas flue gas at 9 % CO2 through the top module's section (DN 80 in the full sample,
-// DN 100 in the assembly sample), at the density of the gas at the module's mean temperature (the
-// case's), w = m / (rho pi D^2 / 4), rho = p_L M / (8314 T_m), Milan at 122 m, 15 degC.
+// velocity, pressure check and the chimney's gas outlet temperature (its table
+// "solutionList_pyrx", and the last two as its JSON file gives them), and each condition's tab
+// every check of that load case with its value and limit as the JSON file gives them. The
+// velocity, by hand: the boiler's 0.0115 kg/s of natural gas flue gas at 9 % CO2 through the top
+// module's section (DN 80 in the full sample, DN 100 in the assembly sample), at the density of
+// the gas at the module's mean temperature (the case's), w = m / (rho pi D^2 / 4),
+// rho = p_L M / (8314 T_m), Milan at 122 m, 15 degC.
 TEST_P(FlueSamples, ShowTheUnattendedRunsFigures)
 {
     const std::string sample = GetParam() + ".tovra";
@@ -501,6 +502,9 @@ TEST_P(FlueSamples, ShowTheUnattendedRunsFigures)
         EXPECT_TRUE(HasText(summary, row[4])) << "chimney " << row[4];
         EXPECT_TRUE(HasText(summary, row[5])) << "pipe " << row[5];
         EXPECT_TRUE(HasText(summary, row[7])) << "velocity " << row[7];
+        // The table's pressure check and outlet temperature are the figures the window shows.
+        EXPECT_TRUE(HasText(summary, row[6])) << "pressure check of the table " << row[6];
+        EXPECT_TRUE(HasText(summary, row[8])) << "outlet temperature of the table " << row[8];
         const JsonCheck& pressure = json.loadCases[0][0];
         EXPECT_TRUE(HasText(summary, pressure.Shown())) << "pressure check " << pressure.Shown();
         EXPECT_TRUE(HasText(summary, Rounded(json.chimneyOutlet, 0))) << "outlet temperature " << json.chimneyOutlet;

@@ -569,8 +569,10 @@ void QuoteModel::BuildPrintRows()
     for (const QuoteGroup& g : m_groups) {
         Vars row;
         row.Set(L"CODE", g.name);
-        // Highlighted values are RTF groups of their own, closed within the value.
-        row.Set(L"DESC", g.origin == L"PLANT" ? L"{\\highlight3 " + RtfEscapeText(g.name) + L"}" : g.name);
+        // DESC, VARIAZ and DISCOUNT are the program's RTF (the offer writes them as they are):
+        // highlighted values are groups of their own, closed within the value; the name escaped.
+        const std::wstring name = RtfEscapeText(g.name);
+        row.Set(L"DESC", g.origin == L"PLANT" ? L"{\\highlight3 " + name + L"}" : name);
         row.Set(L"QTY", L"1");
         row.Set(L"UM", L"-");
         row.Set(L"TPRICE", Fixed(g.listTotal, 2));

@@ -1,0 +1,36 @@
+#pragma once
+// The "-OFFER.json" file of a quote run of a flue design ("/pc"): the quote as JSON with typed
+// numbers, read by a script without guessing.
+//
+// {
+//   "format": "tovra-offer", "version": 2,
+//   "project": "<project file name>",
+//   "currency": "EUR",                            the price list's currency
+//   "rows": [                                     one per quote row, in the quote's order
+//     { "row": 1, "code": "<code>",
+//       "description": "<text>",                  the catalogue's short text
+//       "extendedDescription": "<text>" | null,   its extended text, null when it has none
+//       "unit": "pz", "quantity": 2,              the quantity as the quote holds it
+//       "unitPrice": 10.5,                        in the currency, two decimals
+//       "amount": 21.0,                           quantity x unit price, two decimals
+//       "datasheet": "<link>" | null } ],
+//   "total": 21.0                                 the sum of the amounts
+// }
+//
+// The figures are those of the offer table written into the project beside it ("offerList_pyrx"):
+// a row without a price is priced 0.
+
+#include <string>
+
+class SolarDoc;
+
+namespace batch
+{
+
+// The currency of the price list the quotes are priced from.
+constexpr const char* kOfferCurrency = "EUR";
+
+// The file's text (UTF-8) for the quote rows of sub; projectFile is the project's path.
+std::string OfferResultJson(const SolarDoc& sub, const std::wstring& projectFile);
+
+} // namespace batch
