@@ -142,7 +142,7 @@ TEST_P(RoomSealed, AirDuctPressureMatchesTheHandCalculation)
 // into the pipe), R_q = S (psi L / D_h + 0.6) rho w^2 / 2 on the hydraulic diameter 0.02 m of the
 // annulus; these losses add to what the chimney's draught must cover:
 //   VERPRESS lower limit = AIR_PRESSION - p_flue pipe - p_air pipe (+ the appliance's available
-//   pressure, 0 here).
+//   pressure, 0 here), the printed balance's P_B being -p_air pipe.
 TEST_P(RoomSealed, CoaxialPipeAirSideAddsToTheRequirement)
 {
     ASSERT_EQ(m_run.answer, 1);
@@ -172,6 +172,11 @@ TEST_P(RoomSealed, CoaxialPipeAirSideAddsToTheRequirement)
     const size_t open = text.find(L'(');
     ASSERT_NE(open, std::wstring::npos);
     EXPECT_NEAR(std::wcstod(&text[open + 1], nullptr), lower, 0.06);
+    // The balance the report and the result file print: the air pipe's resistance P_B is the
+    // negative of its pressure worked out above, the room's term the building's 4 Pa.
+    EXPECT_NEAR(std::wcstod(m_run.Result(L"VERPRESS_C1_V1_PB").c_str(), nullptr), -airPipe,
+                std::max(0.02, 0.01 * std::fabs(airPipe)));
+    EXPECT_NEAR(std::wcstod(m_run.Result(L"VERPRESS_C1_V1_PL").c_str(), nullptr), 4.0, 1e-4);
 }
 
 INSTANTIATE_TEST_SUITE_P(Chimneys, RoomSealed, ::testing::ValuesIn(kRows),
