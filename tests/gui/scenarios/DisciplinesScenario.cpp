@@ -617,7 +617,9 @@ TEST_F(Disciplines, TheTwoFloorFlueShowsEachFloorsFiguresInItsPlace)
 // The air-duct sample: its wizard has no page, so the panel's Calcolo calculates at once and opens
 // the results: both sides' tabs, the static pressure of each side drawn in the chart, the map
 // button of the heating side opening the iso-line map of the case, and the duct report button
-// writing the report with the map's picture beside the project.
+// writing the report with the map's picture beside the project. The summary's inlet velocity of
+// both sides, by hand: the unit's 0.8 m3/s into the duct 0.4 m across, 0.8 / (pi 0.4^2 / 4) =
+// 6.37 m/s.
 TEST_F(Disciplines, TheAirDuctOpensItsMapAndWritesItsPictures)
 {
     SolarDoc* sub = OpenSample("AirDuct.tovra");
@@ -626,6 +628,9 @@ TEST_F(Disciplines, TheAirDuctOpensItsMapAndWritesItsPictures)
         [&](results::ResultsDialog& dialog) {
             ASSERT_EQ(dialog.ResultGrids().size(), 2u);
             EXPECT_GT(SeriesPixels(dialog.Chart()), 50) << "the chart shows no curve";
+            const std::string inlet = Rounded(0.8 / (fluehand::kPi * 0.4 * 0.4 / 4.0), 1);
+            EXPECT_EQ(WideToUtf8(dialog.Summary()->Form().Table().Text(1, 5)), inlet + " - " + inlet)
+                << "the inlet velocity of both sides";
             GridFormWindow* heating = dialog.ResultGrids()[0];
             const GridCell* lines = heating->Form().FindCell(L"RISC_IdIsocurveJ");
             ASSERT_NE(lines, nullptr);
