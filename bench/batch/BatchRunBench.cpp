@@ -8,6 +8,8 @@
 
 #include "core/Globals.h"
 
+#include "bench/common/Spread.h"
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -225,19 +227,19 @@ void BM_UnattendedRun(benchmark::State& state, const char* mode, const char* sam
 BENCHMARK_CAPTURE(BM_UnattendedRun, cc_flue, "/cc", "FlueSystemFull.tovra")
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
-    ->Iterations(20);
+    ->Iterations(20)->Apply(benchspread::Spread);
 BENCHMARK_CAPTURE(BM_UnattendedRun, c_solar, "/c", "SolarPlantFull.tovra")
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
-    ->Iterations(20);
+    ->Iterations(20)->Apply(benchspread::Spread);
 BENCHMARK_CAPTURE(BM_UnattendedRun, ce_equation, "/ce", "EquationPlant.tovra")
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
-    ->Iterations(10);
+    ->Iterations(10)->Apply(benchspread::Spread);
 BENCHMARK_CAPTURE(BM_UnattendedRun, pc_assembly, "/pc", "FlueAssembly.tovra")
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
-    ->Iterations(20);
+    ->Iterations(20)->Apply(benchspread::Spread);
 
 // N independent runs at a time over copies of the sample in one program folder: N workers, each
 // making kRunsPerWorker runs one after the other, every run on a copy of its own. "runs_per_s" is
@@ -300,6 +302,6 @@ BENCHMARK(BM_ConcurrentFlueRuns)
     ->Arg(static_cast<int>(std::thread::hardware_concurrency()))
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
-    ->Iterations(3);
+    ->Iterations(3)->Apply(benchspread::Spread);
 
 } // namespace

@@ -8,6 +8,8 @@
 #include "core/Formula.h"
 #include "core/Vars.h"
 
+#include "bench/common/Spread.h"
+
 #include <benchmark/benchmark.h>
 
 namespace
@@ -40,7 +42,7 @@ void BM_ImportWorksheets(benchmark::State& state)
         benchmark::DoNotOptimize(ImportWorksheets(db, sheets));
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_ImportWorksheets)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImportWorksheets)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Apply(benchspread::Spread);
 
 void BM_QueryWholeTable(benchmark::State& state)
 {
@@ -53,7 +55,7 @@ void BM_QueryWholeTable(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_QueryWholeTable)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QueryWholeTable)->Arg(10000)->Unit(benchmark::kMillisecond)->Apply(benchspread::Spread);
 
 void BM_BuildConditionQuery(benchmark::State& state)
 {
@@ -64,7 +66,7 @@ void BM_BuildConditionQuery(benchmark::State& state)
         benchmark::DoNotOptimize(
             BuildConditionQuery(L"(POWER>=MINPOWER;TYPE=GAS;D BETWEEN 80 AND 120;NAME LIKE %Item%)", &vars));
 }
-BENCHMARK(BM_BuildConditionQuery);
+BENCHMARK(BM_BuildConditionQuery)->Apply(benchspread::Spread);
 
 void BM_EvaluateFormula(benchmark::State& state)
 {
@@ -79,6 +81,6 @@ void BM_EvaluateFormula(benchmark::State& state)
         benchmark::DoNotOptimize(parser.Eval());
     }
 }
-BENCHMARK(BM_EvaluateFormula);
+BENCHMARK(BM_EvaluateFormula)->Apply(benchspread::Spread);
 
 } // namespace

@@ -10,6 +10,8 @@
 #include "core/Globals.h"
 #include "core/Strings.h"
 
+#include "bench/common/Spread.h"
+
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -178,4 +180,4 @@ void BM_FullCatalogueBuild(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_FullCatalogueBuild)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_FullCatalogueBuild)->Unit(benchmark::kMillisecond)->Iterations(10)->Apply(benchspread::Spread);

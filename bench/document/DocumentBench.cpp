@@ -1,9 +1,19 @@
-// Load and save of a large generated project (250 to 64,000 items): one sub-project with N placed
-// items (a chain of flue pipes joined end to end after a boiler) against a small catalogue in a
-// temporary folder. The reference, interleaved round by round, is libxml2 reading and writing the
-// same file; "ratio" is the project's load + save over that (target: at most 2 at every size;
-// "ratio_durable" over libxml2 followed by the sync, rename and folder sync that make every save
-// of the program durable), and the cost per item should not grow with N.
+// Load and save of large projects. The reference, interleaved round by round, is libxml2 reading
+// and writing the same file; "ratio" is the project's load + save over that (target: at most 2 at
+// every size; "ratio_durable" over libxml2 followed by the sync, rename and folder sync that make
+// every save of the program durable), and the cost per item should not grow with N.
+// - BM_LoadSaveRealChain, BM_LoadSaveRealMixed: designs made of the shipped catalogue's items, with
+//   the catalogue and models the build made, as the program keeps them (models loaded through the
+//   program's loader): the chimney module of Projects/FlueAssembly.tovra repeated N times, each
+//   joined to the one below; and buildings of eight floors, each floor a module with a boiler
+//   joined to its inlet by a flue pipe and a wall bracket beside it, a base below and a terminal
+//   above, as a user joins them. Memory: "kb_per_item" is the growth of the peak resident memory
+//   of a fresh process (this program started again) while it loads and saves the file, per item,
+//   with the catalogue open beforehand; "libxml2_kb_per_item" the same for libxml2's read and
+//   write; "extra_kb_per_item" the difference (target: at most 8).
+// - BM_LoadSaveAgainstLibxml2: a generated project (250 to 64,000 items: a chain of flue pipes
+//   joined end to end after a boiler) against a small catalogue in a temporary folder.
+// Each benchmark prints the minimum, median and maximum of its repetitions.
 
 #include "catalogue/CatalogTables.h"
 #include "catalogue/CommonDb.h"
@@ -14,8 +24,11 @@
 #include "document/objects/Connection.h"
 #include "document/objects/Object.h"
 #include "document/objects/SolarObject.h"
+#include "document/model/ModelLoader.h"
 #include "document/project/SolarDoc.h"
 #include "document/project/TovraDoc.h"
+
+#include "bench/common/Spread.h"
 
 #include <benchmark/benchmark.h>
 
@@ -26,6 +39,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 #include <clocale>
+#include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -37,11 +52,22 @@
 namespace
 {
 
-class LargeProject
+// A project file made for the benchmark, with the catalogue it was made against open.
+class BenchProject
+{
+  public:
+    virtual ~BenchProject() = default;
+    std::wstring path;
+    int items = 0;    // the placed items of its first sub-project
+    std::string name; // what it is, to keep one at a time
+};
+
+class LargeProject : public BenchProject
 {
   public:
     explicit LargeProject(int kItems)
     {
+        name = "generated-" + std::to_string(kItems);
         std::setlocale(LC_ALL, "C");
         std::random_device rd;
         m_folder = std::filesystem::temp_directory_path() / ("tovra-bench-doc-" + std::to_string(rd()));
@@ -77,14 +103,12 @@ class LargeProject
         items = kItems;
         doc.OnSaveDocument(path);
     }
-    ~LargeProject()
+    ~LargeProject() override
     {
         TheCommonDb().Close();
         std::error_code ec;
         std::filesystem::remove_all(m_folder, ec);
     }
-    std::wstring path;
-    int items = 0;
 
   private:
     static std::wstring query(const std::wstring& name)
@@ -110,24 +134,222 @@ class LargeProject
     std::filesystem::path m_folder;
 };
 
-// One generated project per size, kept for the whole run (the catalogue connection is process-wide,
-// so only the newest project's catalogue stays open).
-std::unique_ptr<LargeProject>& currentProject()
+// The shipped catalogue's items, as FlueAssembly.tovra and the catalogue name them.
+const wchar_t* const kModuleQuery = L"SELECT DISTINCT(objid) FROM objects WHERE varname='GROUP' AND "
+                                    L"varvalue='PYRX_CHIMNEY' INTERSECT SELECT DISTINCT(objid) FROM objects WHERE "
+                                    L"varname='SOLAR_TYPE' AND varvalue='PYRX_CHIM_SEGM_TER'";
+const wchar_t* const kModuleName = L"Camino terminale Inox parete singola DN 100 innesto 100";
+const wchar_t* const kFloorModuleQuery = L"SELECT DISTINCT(objid) FROM objects WHERE varname='SOLAR_TYPE' AND "
+                                         L"varvalue='PYRX_CHIM_SEGM' INTERSECT SELECT DISTINCT(objid) FROM objects "
+                                         L"WHERE varname='SERIE' AND varvalue='FN SW'";
+const wchar_t* const kFloorModuleName = L"Camino Inox parete singola DN 100 innesto 100";
+const wchar_t* const kBracketQuery = L"SELECT DISTINCT(objid) FROM objects WHERE varname='SOLAR_TYPE' AND "
+                                     L"varvalue='FASCETTA' INTERSECT SELECT DISTINCT(objid) FROM objects WHERE "
+                                     L"varname='SERIE' AND varvalue='FN SW'";
+const wchar_t* const kBracketName = L"Fascetta murale Inox parete singola DN 100";
+
+enum class RealKind { Chain, Mixed };
+
+// A design of the shipped catalogue's items against the catalogue and models the build made (see
+// the top of this file), saved by the program into a temporary folder.
+class RealDesign : public BenchProject
+{
+  public:
+    RealDesign(RealKind kind, int wanted)
+    {
+        name = (kind == RealKind::Chain ? "chain-" : "mixed-") + std::to_string(wanted);
+        std::setlocale(LC_ALL, "C");
+        std::random_device rd;
+        m_folder = std::filesystem::temp_directory_path() / ("tovra-bench-real-" + std::to_string(rd()));
+        std::filesystem::create_directories(m_folder);
+        AppFolder() = Utf8ToWide(TOVRA_BUILT_PROGRAM_DIR) + L"/";
+        InstallModelLoader();
+        CommonDb& db = TheCommonDb();
+        if (!db.Open((std::filesystem::path(TOVRA_BUILT_PROGRAM_DIR) / "Data" / "CommonDb.db").string().c_str()))
+            return;
+        db.currentTable = L"objects";
+        const std::filesystem::path sampleCopy = m_folder / "FlueAssembly.tovra";
+        std::filesystem::copy_file(std::filesystem::path(TOVRA_SOURCE_DIR) / "Projects" / "FlueAssembly.tovra",
+                                   sampleCopy);
+        TovraDoc sample;
+        if (!sample.OnOpenDocument(sampleCopy.wstring()) || sample.subProjects.empty())
+            return;
+        const SolarDoc& from = *sample.subProjects[0];
+        auto sampleItem = [&](int id) -> const SolarObject* {
+            for (const SolarObject* item : from.items)
+                if (item && item->id == id)
+                    return item;
+            return nullptr;
+        };
+        const SolarObject* base = sampleItem(1);
+        const SolarObject* terminal = sampleItem(3);
+        const SolarObject* pipe = sampleItem(4);
+        const SolarObject* boiler = sampleItem(5);
+        if (!base || !terminal || !pipe || !boiler)
+            return;
+
+        TovraDoc doc;
+        doc.OnNewDocument();
+        doc.info = sample.info;
+        doc.CreateSubProject(1, L"pyr-x", L"3d", L"Home", L"Bench");
+        SolarDoc* sub = doc.currentSubDoc;
+        sub->projectVars = from.projectVars;
+        bool ok = true;
+        auto place = [&](const std::wstring& query, const std::wstring& nameSelect) -> Object* {
+            SolarObject* item = ok ? sub->AddSolarObject(query, nameSelect) : nullptr;
+            ok = item && item->object;
+            return ok ? item->object : nullptr;
+        };
+        // Joins point a of the new item onto point b of one placed before, as a drop onto b does.
+        auto join = [&](Object* fresh, size_t a, Object* placed, size_t b) {
+            if (ok && fresh && placed && a < fresh->connections.size() && b < placed->connections.size())
+                Connection::Connect(&fresh->connections[a], &placed->connections[b]);
+            else
+                ok = false;
+        };
+        if (kind == RealKind::Chain) {
+            Object* below = nullptr;
+            for (int i = 0; i < wanted && ok; ++i) {
+                Object* module = place(kModuleQuery, kModuleName);
+                if (below)
+                    join(module, 0, below, 1); // its spigot into the socket of the one below
+                below = module;
+            }
+        } else {
+            // Buildings of up to eight floors side by side, each: a base, the floors' modules (the
+            // top one with its tee as the sample's), each with a boiler whose flue pipe joins the
+            // module's inlet and a wall bracket beside it, and the terminal.
+            const int perFloor = 4;
+            for (int building = 0; ok && static_cast<int>(sub->items.size()) + 2 + perFloor <= wanted; ++building) {
+                Object* below = place(base->query, base->name_select);
+                if (below)
+                    below->SetPosition(static_cast<float>(building) * 4.0f, 0.0f, 0.0f);
+                for (int floor = 0; floor < 8 && ok && static_cast<int>(sub->items.size()) + 1 + perFloor <= wanted;
+                     ++floor) {
+                    const bool top = floor == 7 || static_cast<int>(sub->items.size()) + 1 + 2 * perFloor > wanted;
+                    Object* module =
+                        top ? place(kModuleQuery, kModuleName) : place(kFloorModuleQuery, kFloorModuleName);
+                    join(module, 0, below, below && below->connections.size() == 1 ? 0 : 1);
+                    Object* flue = place(pipe->query, pipe->name_select);
+                    join(flue, 1, module, 2);
+                    Object* heater = place(boiler->query, boiler->name_select);
+                    join(heater, 0, flue, 0);
+                    if (Object* bracket = place(kBracketQuery, kBracketName))
+                        bracket->SetPosition(static_cast<float>(building) * 4.0f + 0.2f,
+                                             1.55f + static_cast<float>(floor) * 3.0f + 1.5f, 0.0f);
+                    below = module;
+                    if (top)
+                        break;
+                }
+                join(place(terminal->query, terminal->name_select), 0, below, 1);
+            }
+        }
+        if (!ok)
+            return; // the loads below report the missing project
+        path = (m_folder / "real.tovra").wstring();
+        items = static_cast<int>(sub->items.size());
+        doc.OnSaveDocument(path);
+    }
+    ~RealDesign() override
+    {
+        TheCommonDb().Close();
+        std::error_code ec;
+        std::filesystem::remove_all(m_folder, ec);
+    }
+
+  private:
+    std::filesystem::path m_folder;
+};
+
+// One project at a time, kept while the benchmarks ask for the same one (the catalogue connection
+// is process-wide, so only the newest project's catalogue stays open).
+std::unique_ptr<BenchProject>& currentProject()
 {
     // The catalogue connection is made first, so it is destroyed after the project that closes it.
     TheCommonDb();
-    static std::unique_ptr<LargeProject> current;
+    static std::unique_ptr<BenchProject> current;
     return current;
 }
 
-LargeProject& project(int items)
+template <class Make> BenchProject& keptProject(const std::string& name, Make make)
 {
-    std::unique_ptr<LargeProject>& current = currentProject();
-    if (!current || current->items != items) {
-        current.reset(); // closes the catalogue of the previous size first
-        current = std::make_unique<LargeProject>(items);
+    std::unique_ptr<BenchProject>& current = currentProject();
+    if (!current || current->name != name) {
+        current.reset(); // closes the catalogue of the previous one first
+        current = make();
     }
     return *current;
+}
+
+BenchProject& project(int items)
+{
+    return keptProject("generated-" + std::to_string(items), [&] { return std::make_unique<LargeProject>(items); });
+}
+
+BenchProject& realDesign(RealKind kind, int items)
+{
+    return keptProject((kind == RealKind::Chain ? "chain-" : "mixed-") + std::to_string(items),
+                       [&] { return std::make_unique<RealDesign>(kind, items); });
+}
+
+// The growth of a process's peak resident memory while it loads and saves file, in bytes: this
+// program started again as "--peak ours|libxml2 <file> <copy>" (see main), so that the figure is a
+// fresh process's, as a user's program meets it. -1 when it cannot be measured or the work failed.
+long long peakGrowth(const char* who, const std::string& file, const std::string& copy)
+{
+    std::error_code ec;
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe", ec).string();
+    if (ec)
+        return -1;
+    const std::string command = "'" + self + "' --peak " + std::string(who) + " '" + file + "' '" + copy + "'";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe)
+        return -1;
+    long long growth = -1;
+    if (std::fscanf(pipe, "%lld", &growth) != 1)
+        growth = -1;
+    return ::pclose(pipe) == 0 ? growth : -1;
+}
+
+long long kilobytesOf(const char* field)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind(field, 0) == 0)
+            return std::atoll(line.c_str() + std::strlen(field));
+    return -1;
+}
+
+// The "--peak" run: the catalogue and models the build made (for "ours"), then the peak memory
+// reset to the memory in use, one load and save (or libxml2's read and write) of file into copy,
+// and the growth of the peak printed in bytes.
+int measurePeak(const std::string& who, const std::string& file, const std::string& copy)
+{
+    std::setlocale(LC_ALL, "C");
+    if (who == "ours") {
+        AppFolder() = Utf8ToWide(TOVRA_BUILT_PROGRAM_DIR) + L"/";
+        InstallModelLoader();
+        if (!TheCommonDb().Open((std::filesystem::path(TOVRA_BUILT_PROGRAM_DIR) / "Data" / "CommonDb.db").string().c_str()))
+            return 1;
+        TheCommonDb().currentTable = L"objects";
+    }
+    std::ofstream("/proc/self/clear_refs") << "5";
+    const long long before = kilobytesOf("VmRSS:");
+    bool done = false;
+    if (who == "ours") {
+        TovraDoc doc;
+        done = doc.OnOpenDocument(Utf8ToWide(file)) && doc.OnSaveDocument(Utf8ToWide(copy));
+    } else {
+        xmlDocPtr xml = xmlReadFile(file.c_str(), nullptr, XML_PARSE_NONET);
+        done = xml && xmlSaveFormatFileEnc(copy.c_str(), xml, "UTF-8", 1) >= 0;
+        xmlFreeDoc(xml);
+    }
+    const long long peak = kilobytesOf("VmHWM:");
+    if (!done || before < 0 || peak < before)
+        return 1;
+    std::printf("%lld\n", (peak - before) * 1024);
+    return 0;
 }
 
 std::string readBytes(const std::wstring& path)
@@ -160,7 +382,8 @@ double seconds(std::chrono::steady_clock::time_point since)
 
 // Loads the project at path and saves it to a copy, then reads and writes the same file with
 // libxml2, round after round; items is the number of placed items the first sub-project must hold.
-void loadSaveAgainstLibxml2(benchmark::State& state, const std::wstring& path, int items, const std::string& keepName)
+void loadSaveAgainstLibxml2(benchmark::State& state, const std::wstring& path, int items, const std::string& keepName,
+                            bool memory = false)
 {
     const std::string file = WideToUtf8(path);
     const std::wstring target = path + L".copy.tovra";
@@ -220,6 +443,18 @@ void loadSaveAgainstLibxml2(benchmark::State& state, const std::wstring& path, i
                                    std::filesystem::copy_options::overwrite_existing, ec);
         std::ofstream(to / ("saved-" + keepName + ".tovra"), std::ios::binary) << firstSave;
     }
+    if (memory && !state.error_occurred()) {
+        // The peak memory of one load and save, and of libxml2's read and write of the same file.
+        const long long oursPeak = peakGrowth("ours", file, WideToUtf8(target));
+        const long long referencePeak = peakGrowth("libxml2", file, refTemp);
+        if (oursPeak < 0 || referencePeak < 0) {
+            state.SkipWithError("the peak memory could not be measured");
+            return;
+        }
+        state.counters["kb_per_item"] = static_cast<double>(oursPeak) / 1024.0 / items;
+        state.counters["libxml2_kb_per_item"] = static_cast<double>(referencePeak) / 1024.0 / items;
+        state.counters["extra_kb_per_item"] = static_cast<double>(oursPeak - referencePeak) / 1024.0 / items;
+    }
     state.counters["ratio"] = reference > 0 ? ours / reference : 0.0;
     // The same, against libxml2 followed by the durable replace every save of the program makes.
     state.counters["ratio_durable"] = reference + durable > 0 ? ours / (reference + durable) : 0.0;
@@ -240,7 +475,35 @@ void BM_LoadSaveAgainstLibxml2(benchmark::State& state)
     const int items = static_cast<int>(state.range(0));
     loadSaveAgainstLibxml2(state, project(items).path, items, std::to_string(items));
 }
-BENCHMARK(BM_LoadSaveAgainstLibxml2)->Arg(250)->Arg(1000)->Arg(4000)->Arg(16000)->Arg(64000)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+BENCHMARK(BM_LoadSaveAgainstLibxml2)->Arg(250)->Arg(1000)->Arg(4000)->Arg(16000)->Arg(64000)
+    ->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime()->Apply(benchspread::Spread3);
+
+// Designs of the shipped catalogue's items (see the top of this file): 1,000 to 64,000 items.
+void loadSaveReal(benchmark::State& state, RealKind kind)
+{
+    const int wanted = static_cast<int>(state.range(0));
+    BenchProject& design = realDesign(kind, wanted);
+    if (design.path.empty()) {
+        state.SkipWithError("the design of the shipped catalogue's items could not be made");
+        return;
+    }
+    state.counters["items"] = design.items;
+    loadSaveAgainstLibxml2(state, design.path, design.items, design.name, true);
+}
+
+void BM_LoadSaveRealChain(benchmark::State& state)
+{
+    loadSaveReal(state, RealKind::Chain);
+}
+BENCHMARK(BM_LoadSaveRealChain)->Arg(1000)->Arg(4000)->Arg(16000)->Arg(64000)
+    ->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime()->Apply(benchspread::Spread3);
+
+void BM_LoadSaveRealMixed(benchmark::State& state)
+{
+    loadSaveReal(state, RealKind::Mixed);
+}
+BENCHMARK(BM_LoadSaveRealMixed)->Arg(1000)->Arg(4000)->Arg(16000)->Arg(64000)
+    ->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime()->Apply(benchspread::Spread3);
 
 // The shipped sample (the flue project of the unattended runs) against the catalogue built from
 // the shipped data, in a temporary folder.
@@ -263,7 +526,7 @@ void BM_LoadSaveSample(benchmark::State& state)
     std::error_code ec;
     std::filesystem::remove_all(folder, ec);
 }
-BENCHMARK(BM_LoadSaveSample)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+BENCHMARK(BM_LoadSaveSample)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime()->Apply(benchspread::Spread);
 
 void BM_LoadLargeProject(benchmark::State& state)
 {
@@ -277,7 +540,7 @@ void BM_LoadLargeProject(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * 1000);
 }
-BENCHMARK(BM_LoadLargeProject)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadLargeProject)->Unit(benchmark::kMillisecond)->Apply(benchspread::Spread);
 
 void BM_SaveLargeProject(benchmark::State& state)
 {
@@ -291,6 +554,18 @@ void BM_SaveLargeProject(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * 1000);
 }
-BENCHMARK(BM_SaveLargeProject)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveLargeProject)->Unit(benchmark::kMillisecond)->Apply(benchspread::Spread);
 
 } // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc == 5 && std::strcmp(argv[1], "--peak") == 0)
+        return measurePeak(argv[2], argv[3], argv[4]);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

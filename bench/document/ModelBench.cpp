@@ -4,6 +4,8 @@
 
 #include "document/model/Model.h"
 
+#include "bench/common/Spread.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -33,6 +35,6 @@ void BM_PrepareGridMesh(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * 2 * n * n);
 }
-BENCHMARK(BM_PrepareGridMesh)->Arg(50)->Arg(150)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PrepareGridMesh)->Arg(50)->Arg(150)->Unit(benchmark::kMillisecond)->Apply(benchspread::Spread);
 
 } // namespace

@@ -3,6 +3,8 @@
 #include "core/maths/Hydraulics.h"
 #include "core/maths/IsoLines.h"
 
+#include "bench/common/Spread.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -30,7 +32,7 @@ void BM_CalcFrictionFactor(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(reynolds.size()) * 3);
 }
-BENCHMARK(BM_CalcFrictionFactor);
+BENCHMARK(BM_CalcFrictionFactor)->Apply(benchspread::Spread);
 
 void BM_CalcFrictionFactorTurbulent(benchmark::State& state)
 {
@@ -43,7 +45,7 @@ void BM_CalcFrictionFactorTurbulent(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_CalcFrictionFactorTurbulent);
+BENCHMARK(BM_CalcFrictionFactorTurbulent)->Apply(benchspread::Spread);
 
 void BM_ExtractIsoLines(benchmark::State& state)
 {
@@ -68,6 +70,6 @@ void BM_ExtractIsoLines(benchmark::State& state)
     state.counters["segments"] = static_cast<double>(segments);
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(n - 1) * (n - 1));
 }
-BENCHMARK(BM_ExtractIsoLines)->Arg(200)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ExtractIsoLines)->Arg(200)->Unit(benchmark::kMicrosecond)->Apply(benchspread::Spread);
 
 } // namespace

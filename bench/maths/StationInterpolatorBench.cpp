@@ -3,6 +3,8 @@
 
 #include "core/maths/StationInterpolator.h"
 
+#include "bench/common/Spread.h"
+
 #include <benchmark/benchmark.h>
 
 #include <random>
@@ -51,6 +53,6 @@ void BM_InterpolateFiftyStations(benchmark::State& state)
         benchmark::DoNotOptimize(si.Interpolate(41.5f, 12.3f, 50.0f, values, ids));
     }
 }
-BENCHMARK(BM_InterpolateFiftyStations)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_InterpolateFiftyStations)->Unit(benchmark::kMicrosecond)->Apply(benchspread::Spread);
 
 } // namespace

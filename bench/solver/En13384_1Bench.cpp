@@ -13,6 +13,8 @@
 #include "solver/physics/CalcState.h"
 #include "solver/physics/Messages.h"
 
+#include "bench/common/Spread.h"
+
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -73,8 +75,8 @@ void BM_FullCalculationEN13384_1(benchmark::State& bench, const char* fixture)
 }
 
 BENCHMARK_CAPTURE(BM_FullCalculationEN13384_1, NaturalDraught, "natural_draught_non_condensing.xml")
-    ->Unit(benchmark::kMillisecond);
+    ->Unit(benchmark::kMillisecond)->Apply(benchspread::Spread);
 BENCHMARK_CAPTURE(BM_FullCalculationEN13384_1, PositivePressure, "positive_pressure_condensing.xml")
-    ->Unit(benchmark::kMillisecond);
+    ->Unit(benchmark::kMillisecond)->Apply(benchspread::Spread);
 
 } // namespace

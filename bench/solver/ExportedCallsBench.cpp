@@ -10,6 +10,8 @@
 #include "solver/api/LibraryLog.h"
 #include "solver/api/RunState.h"
 
+#include "bench/common/Spread.h"
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -81,6 +83,6 @@ void BM_OneCaseThroughTheExports(benchmark::State& bench)
     tree.Free();
     bench.counters["ms_per_case"] = cases ? 1000.0 * seconds / static_cast<double>(cases) : 0.0;
 }
-BENCHMARK(BM_OneCaseThroughTheExports)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OneCaseThroughTheExports)->Unit(benchmark::kMillisecond)->Apply(benchspread::Spread);
 
 } // namespace

@@ -4,6 +4,8 @@
 #include "solver/physics/Messages.h"
 #include "solver/physics/SegmentCalculation.h"
 
+#include "bench/common/Spread.h"
+
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -70,6 +72,6 @@ void BM_CalcSegment(benchmark::State& bench)
         benchmark::DoNotOptimize(duct.tu);
     }
 }
-BENCHMARK(BM_CalcSegment);
+BENCHMARK(BM_CalcSegment)->Apply(benchspread::Spread);
 
 } // namespace

@@ -1,34 +1,33 @@
-// One frame of the 3-D design view, drawn into the window's back buffer by the shipped drawing code
+// Frames of the 3-D design view, drawn into the window's back buffer by the shipped drawing code
 // (four viewports: ground, grid, shadows, sky, the items' solid models, outlines, markers, axes and
 // frames), and one pick of the item under the pointer, on designs of 500 and 2,000 catalogue items
-// placed on a grid, with the models the catalogue build wrote. The display is a virtual one (the
-// program starts itself under xvfb-run when none is set), so the drawing is Mesa's software
-// OpenGL. Counters: "ms_per_frame" (target: under 16 at 2,000 items; the frame of a view shown
-// again with nothing changed), "us_per_item", "moved_ms" (the frame right after the perspective
-// viewport turned by half a degree, which remakes what the drawing keeps per camera: that
-// viewport's outlines and the levels of detail its items take; reported beside the target),
-// "pick_ms" (target: under 20), and two references measured interleaved with the design's frames
-// (each on the second frame after the context moved to its window):
-// "empty_ms", the frame of the same view without items, and "replay_ms", the design's frame
-// recorded once as GL commands (a display list) and replayed: what the GL library takes for the
-// drawing alone. ms_per_frame - replay_ms is the view's own work of choosing and sending what to
-// draw; where it is near zero or below, the frame is the GL library's (with the sample solids, most
-// of it is the software processing of the items' triangles and outline segments; the outlines of
-// more than DesignObjectsDrawing::kSmoothOutlinesUpTo outlined items are drawn unsmoothed, and so
-// are the models' lines of more than kSmoothLinesUpTo items; the
-// faces of models in plain colours are drawn from one buffer of world coordinates shared by the
-// viewports (one call per run of items), the models' own lines are drawn together after the faces,
-// and items outside a viewport are left out of it: at zoom-all, as here, only the few past the
-// edges of the orthographic viewports). Items whose box spans fewer than
-// DesignObjectsDrawing::kDetailFromPixels pixels in a viewport are drawn there without their
-// models' lines and outlined by their box's silhouette, and below kSolidFromPixels as a point: at
-// zoom-all, as here, most items in the top and perspective viewports are that small (the front and
-// side viewports show them 4 to 12 pixels across, a quarter of them simplified). Items still drawn
-// with their solids take the coarsest level of detail that moves no point by more than
-// DesignObjectsDrawing::kMostPixelsMoved pixels (most of the catalogue's pipes at this size), and
-// each viewport leaves out the triangles that cover no pixel's centre there. In the front and side
-// viewports many items stand right behind a copy of themselves (the grid repeats 40 models): their
-// faces and lines are left out.
+// with the models the catalogue build wrote. The items stand in a block (16 across, 8 high, rows one
+// behind the other, a metre apart), so that at zoom-all each is drawn as a solid some tens of
+// pixels across ("item_px": the median width of an item's box on the screen in the front
+// viewport). The display is a virtual one (the program starts itself under xvfb-run when none is
+// set), so the drawing is Mesa's software OpenGL. Each benchmark prints the minimum, median and
+// maximum of its repetitions.
+// - BM_DesignFrame: the frame of a view shown again with nothing changed ("ms_per_frame"; target:
+//   under 16 at 2,000 items), "pick_ms" (target: under 20), and two references measured
+//   interleaved with the design's frames (each on the second frame after the context moved to its
+//   window): "empty_ms", the frame of the same view without items, and "replay_ms", the design's
+//   frame recorded once as GL commands (a display list) and replayed: what the GL library takes
+//   for the drawing alone. ms_per_frame - replay_ms is the view's own work of choosing and sending
+//   what to draw.
+// - BM_DesignTurning: the frames while the user turns the perspective viewport, each frame after a
+//   further half degree ("ms_per_frame"; target: under 16 at 2,000 items): each remakes what the
+//   drawing keeps for that viewport's camera.
+// What the drawing does to keep the frame short: the outlines of more than
+// DesignObjectsDrawing::kSmoothOutlinesUpTo outlined items are drawn unsmoothed, and so are the
+// models' lines of more than kSmoothLinesUpTo items; the faces of models in plain colours are drawn
+// from one buffer of world coordinates shared by the viewports (one call per run of items), the
+// models' own lines are drawn together after the faces, and items outside a viewport are left out
+// of it. Items whose box spans fewer than DesignObjectsDrawing::kDetailFromPixels pixels in a
+// viewport are drawn there without their models' lines and outlined by their box's silhouette, and
+// below kSolidFromPixels as a point. Items drawn with their solids take the coarsest level of
+// detail that moves no point by more than DesignObjectsDrawing::kMostPixelsMoved pixels, and each
+// viewport leaves out the triangles that cover no pixel's centre there. In the front and side
+// viewports items right behind a copy of themselves have their faces and lines left out.
 
 #include "catalogue/CommonDb.h"
 #include "core/Globals.h"
@@ -40,6 +39,8 @@
 #include "document/project/SolarDoc.h"
 #include "document/project/TovraDoc.h"
 #include "view3d/SolarGlView.h"
+
+#include "bench/common/Spread.h"
 
 #include <benchmark/benchmark.h>
 
@@ -53,7 +54,9 @@
 #include <chrono>
 #include <clocale>
 #include <cstdlib>
+#include <algorithm>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <random>
 #include <string>
@@ -121,13 +124,13 @@ class DesignInView
         doc.CreateSubProject(1, L"pyr-x", L"3d", L"Bench", L"Bench");
         sub = doc.currentSubDoc;
         const std::vector<std::wstring> ids = modelledItems(40);
-        const int perRow = 50;
+        const int across = 16, high = 8;
         for (int i = 0; i < n && !ids.empty(); ++i) {
             const std::wstring& id = ids[static_cast<size_t>(i) % ids.size()];
             SolarObject* item = sub->AddSolarObject(L"SELECT DISTINCT objid FROM objects WHERE objid=" + id, L"");
             if (item && item->object)
-                item->object->SetPosition(static_cast<float>(i % perRow) * 1.5f, 0.0f,
-                                          static_cast<float>(i / perRow) * 1.5f);
+                item->object->SetPosition(static_cast<float>(i % across), static_cast<float>(i / across % high),
+                                          static_cast<float>(i / (across * high)));
         }
         placed = static_cast<int>(sub->items.size());
         frame = new wxFrame(nullptr, wxID_ANY, "Design view", wxPoint(0, 0), wxSize(1280, 960));
@@ -185,6 +188,36 @@ class DesignInView
     }
     // The perspective viewport turned about the vertical by degrees, as a drag in it turns it.
     void Turn(double degrees) { view->controller.OrbitPerspective(degrees, 0); }
+    // The median width on the screen of an item's box in the front viewport, in pixels.
+    double ItemPixels()
+    {
+        std::vector<double> widths;
+        for (const GlViewport& v : view->controller.viewports) {
+            if (v.kind != ViewFront || v.width <= 0)
+                continue;
+            for (SolarObject* item : sub->items) {
+                if (!item || !item->object)
+                    continue;
+                Vec3 min(1e30, 1e30, 1e30), max(-1e30, -1e30, -1e30);
+                Object::GrowBounds(item->object, min, max);
+                double left = 1e30, right = -1e30;
+                for (int corner = 0; corner < 8; ++corner) {
+                    const Vec3 p((corner & 1) ? max.x : min.x, (corner & 2) ? max.y : min.y,
+                                 (corner & 4) ? max.z : min.z);
+                    const double x = ProjectToViewport(v, p).x;
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+                if (right >= left)
+                    widths.push_back(right - left);
+            }
+            break;
+        }
+        if (widths.empty())
+            return 0;
+        std::nth_element(widths.begin(), widths.begin() + static_cast<std::ptrdiff_t>(widths.size() / 2), widths.end());
+        return widths[widths.size() / 2];
+    }
     // A pick of 5 x 5 pixels at the middle of the active viewport.
     double Pick()
     {
@@ -203,62 +236,113 @@ class DesignInView
     int modelled = 0; // items drawn by their model (the others by their box)
 };
 
-void BM_DesignFrame(benchmark::State& state)
+// The program folder, the catalogue, and one design and one empty view per size, made once and
+// kept over the repetitions (dropped before the toolkit ends).
+std::map<int, std::unique_ptr<DesignInView>>& designs()
+{
+    static std::map<int, std::unique_ptr<DesignInView>> kept;
+    return kept;
+}
+
+DesignInView* designOf(benchmark::State& state, int n)
 {
     static ProgramFolder folder;
     AppFolder() = folder.path.wstring() + L"/";
     static const bool opened = TheCommonDb().Open(WideToUtf8(AppFolder() + L"Data/CommonDb.db").c_str());
     if (!opened) {
         state.SkipWithError("the built catalogue cannot be opened");
-        return;
+        return nullptr;
     }
     TheCommonDb().currentTable = L"objects";
     // The four viewports, as the program shows a design at first.
     ConfigVars().Set(L"fullscreenView", L"-1");
-    const int n = static_cast<int>(state.range(0));
-    DesignInView empty(0);
-    DesignInView design(n);
-    if (design.placed < n) {
-        state.SkipWithError("the catalogue gave fewer items with models than asked for");
-        return;
+    std::unique_ptr<DesignInView>& design = designs()[n];
+    if (!design) {
+        design = std::make_unique<DesignInView>(n);
+        // The first frames compile the models' display lists.
+        design->Frame();
     }
-    // The first frames compile the models' display lists.
-    design.Frame();
-    empty.Frame();
-    double frameMs = 0, movedMs = 0, emptyMs = 0, replayMs = 0, pickMs = 0;
+    if (design->placed < n) {
+        state.SkipWithError("the catalogue gave fewer items with models than asked for");
+        return nullptr;
+    }
+    return design.get();
+}
+
+void BM_DesignFrame(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    DesignInView* design = designOf(state, n);
+    DesignInView* empty = design ? designOf(state, 0) : nullptr;
+    if (!design || !empty)
+        return;
+    double frameMs = 0, emptyMs = 0, replayMs = 0, pickMs = 0;
     int frames = 0;
     for (auto _ : state) {
-        state.PauseTiming();
         // The two views share one GL context: the first frame after it moves to the other window
         // pays for the move (some 20 ms in Mesa's software GL), which a view shown alone never
         // does, so each reference is timed on the second frame in its window.
-        empty.Frame();
-        emptyMs += empty.Frame();
-        design.Frame();
-        replayMs += design.Replay();
-        // A frame right after a turn, then one turned back, so that the timed frame shows the
-        // view its drawing kept.
-        design.Turn(0.5);
-        movedMs += design.Frame();
-        design.Turn(-0.5);
-        design.Frame();
-        state.ResumeTiming();
-        frameMs += design.Frame();
+        empty->Frame();
+        emptyMs += empty->Frame();
+        design->Frame();
+        replayMs += design->Replay();
+        design->Frame();
+        const double ms = design->Frame();
+        state.SetIterationTime(ms / 1000.0);
+        frameMs += ms;
         ++frames;
     }
     const int picks = 10;
     for (int i = 0; i < picks; ++i)
-        pickMs += design.Pick();
-    state.counters["items"] = design.placed;
-    state.counters["modelled"] = design.modelled;
+        pickMs += design->Pick();
+    state.counters["items"] = design->placed;
+    state.counters["modelled"] = design->modelled;
+    state.counters["item_px"] = design->ItemPixels();
     state.counters["ms_per_frame"] = frames ? frameMs / frames : 0.0;
-    state.counters["moved_ms"] = frames ? movedMs / frames : 0.0;
     state.counters["us_per_item"] = frames && n ? frameMs / frames * 1000 / n : 0.0;
     state.counters["empty_ms"] = frames ? emptyMs / frames : 0.0;
     state.counters["replay_ms"] = frames ? replayMs / frames : 0.0;
     state.counters["pick_ms"] = pickMs / picks;
 }
-BENCHMARK(BM_DesignFrame)->Arg(500)->Arg(2000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(30);
+BENCHMARK(BM_DesignFrame)
+    ->Arg(500)
+    ->Arg(2000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(20)
+    ->Apply(benchspread::Spread);
+
+// The frames while the user turns the perspective viewport: each after a further half degree, as
+// a drag in it turns it from one mouse event to the next.
+void BM_DesignTurning(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    DesignInView* design = designOf(state, n);
+    if (!design)
+        return;
+    design->Frame();
+    double frameMs = 0;
+    int frames = 0;
+    for (auto _ : state) {
+        design->Turn(0.5);
+        const double ms = design->Frame();
+        state.SetIterationTime(ms / 1000.0);
+        frameMs += ms;
+        ++frames;
+    }
+    // Back to where the still frames are drawn from.
+    design->Turn(-0.5 * frames);
+    design->Frame();
+    state.counters["items"] = design->placed;
+    state.counters["ms_per_frame"] = frames ? frameMs / frames : 0.0;
+}
+BENCHMARK(BM_DesignTurning)
+    ->Arg(500)
+    ->Arg(2000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(20)
+    ->Apply(benchspread::Spread);
 
 } // namespace
 
@@ -295,6 +379,7 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    designs().clear();
     TheCommonDb().Close();
     wxTheApp->OnExit();
     wxEntryCleanup();
