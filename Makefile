@@ -20,8 +20,16 @@ build: configure
 # is 1280x1024).
 XVFB_SCREEN ?= 1600x1000x24
 
-test: build
-	cd $(BUILD_DIR) && xvfb-run -a -s "-screen 0 $(XVFB_SCREEN)" ctest --output-on-failure -j $(JOBS)
+# The build's and the tests' wall-clock times are printed at the end.
+test: configure
+	@start=$$(date +%s.%N); \
+	cmake --build $(BUILD_DIR) -j $(JOBS) || exit $$?; \
+	built=$$(date +%s.%N); \
+	( cd $(BUILD_DIR) && xvfb-run -a -s "-screen 0 $(XVFB_SCREEN)" ctest --output-on-failure -j $(JOBS) ); \
+	status=$$?; ended=$$(date +%s.%N); \
+	awk -v s=$$start -v b=$$built -v e=$$ended -v j=$(JOBS) \
+	  'BEGIN { printf "make test: build %.0f s, tests %.0f s, together %.1f min (%s jobs)\n", b - s, e - b, (e - s) / 60, j }'; \
+	exit $$status
 
 bench: build
 	@for b in $(BUILD_DIR)/bench/bench_*; do [ -x "$$b" ] && "$$b"; done

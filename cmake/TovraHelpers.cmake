@@ -14,6 +14,35 @@ function(tovra_subsystem name)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
 endfunction()
 
+# Precompiled headers (TOVRA_PCH): the headers nearly every source of a test program or of a window
+# library includes are compiled once per target instead of once per source. A source still
+# includes what it uses, so a build without them (-DTOVRA_PCH=OFF) works the same.
+set(TOVRA_TEST_PCH <gtest/gtest.h> <algorithm> <cmath> <filesystem> <fstream> <functional> <map> <memory>
+    <sstream> <string> <unordered_map> <vector> CACHE INTERNAL "")
+# muParser's headers come before wx's, as in every source that includes both: wx defines _UNICODE,
+# which would turn muParser's strings wide.
+set(TOVRA_WX_PCH <muParser.h> <wx/wx.h> <wx/grid.h> <wx/listctrl.h> <wx/notebook.h> <wx/treectrl.h> CACHE INTERNAL "")
+function(tovra_precompile target)
+  if(NOT TOVRA_PCH)
+    return()
+  endif()
+  target_precompile_headers(${target} PRIVATE ${ARGN})
+  # ccache caches a precompiled header's users only when the compiler preprocesses through it.
+  if(TOVRA_CCACHE_PROGRAM AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${target} PRIVATE -fpch-preprocess)
+  endif()
+endfunction()
+
+# Test programs are compiled with less optimisation and line tables only (TOVRA_LIGHT_TESTS): most
+# of a test source's compile time goes into optimising and describing the code GoogleTest's macros
+# expand to, which runs once; the libraries under test keep the build type's flags.
+option(TOVRA_LIGHT_TESTS "Compile the test programs' own sources at -O1 with line tables only" ON)
+function(tovra_test_flags target)
+  if(TOVRA_LIGHT_TESTS AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+    target_compile_options(${target} PRIVATE "$<$<CONFIG:RelWithDebInfo>:-O1;-g1>")
+  endif()
+endfunction()
+
 # tovra_test(<name> [DEPS <targets...>] [LABELS <labels...>])
 # One GoogleTest program per folder under tests/, built from every .cpp file in it.
 function(tovra_test name)
@@ -24,6 +53,8 @@ function(tovra_test name)
   endif()
   add_executable(${name} ${_src})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest_main GTest::gmock)
+  tovra_precompile(${name} ${TOVRA_TEST_PCH})
+  tovra_test_flags(${name})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
   target_compile_definitions(${name} PRIVATE
     TOVRA_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
@@ -62,6 +93,7 @@ function(tovra_window_subsystem name)
     add_library(${name} STATIC ${_window})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
     target_link_libraries(${name} PUBLIC ${name}_model ${ARG_DEPS} wx_gui)
+    tovra_precompile(${name} ${TOVRA_WX_PCH})
   else()
     add_library(${name} INTERFACE)
     target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})
