@@ -2,7 +2,7 @@
 // (four viewports: ground, grid, shadows, sky, the items' solid models, outlines, markers, axes and
 // frames), and one pick of the item under the pointer, on designs of 500 and 2,000 catalogue items
 // with the models the catalogue build wrote. The items stand in a block (16 across, 8 high, rows one
-// behind the other, a metre apart), so that at zoom-all each is drawn as a solid some tens of
+// behind the other, 0.6 m apart), so that at zoom-all each is drawn as a solid some tens of
 // pixels across ("item_px": the median width of an item's box on the screen in the front
 // viewport). The display is a virtual one (the program starts itself under xvfb-run when none is
 // set), so the drawing is Mesa's software OpenGL. Each benchmark prints the minimum, median and
@@ -125,12 +125,14 @@ class DesignInView
         sub = doc.currentSubDoc;
         const std::vector<std::wstring> ids = modelledItems(40);
         const int across = 16, high = 8;
+        const float spacing = 0.6f; // metres: most items are smaller, a few reach into their neighbours
         for (int i = 0; i < n && !ids.empty(); ++i) {
             const std::wstring& id = ids[static_cast<size_t>(i) % ids.size()];
             SolarObject* item = sub->AddSolarObject(L"SELECT DISTINCT objid FROM objects WHERE objid=" + id, L"");
             if (item && item->object)
-                item->object->SetPosition(static_cast<float>(i % across), static_cast<float>(i / across % high),
-                                          static_cast<float>(i / (across * high)));
+                item->object->SetPosition(spacing * static_cast<float>(i % across),
+                                          spacing * static_cast<float>(i / across % high),
+                                          spacing * static_cast<float>(i / (across * high)));
         }
         placed = static_cast<int>(sub->items.size());
         frame = new wxFrame(nullptr, wxID_ANY, "Design view", wxPoint(0, 0), wxSize(1280, 960));
