@@ -14,9 +14,11 @@ function(tovra_subsystem name)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
 endfunction()
 
-# Precompiled headers (TOVRA_PCH): the headers nearly every source of a test program or of a window
-# library includes are compiled once per target instead of once per source. A source still
-# includes what it uses, so a build without them (-DTOVRA_PCH=OFF) works the same.
+# Precompiled headers (TOVRA_PCH): the headers nearly every source of a test program includes are
+# compiled once per target instead of once per source (the window-test programs add wx's). A
+# source still includes what it uses, so a build without them (-DTOVRA_PCH=OFF) works the same.
+# The window libraries have none: wx's precompiled headers cost their sources that draw with GL
+# alone several times their own compile time.
 set(TOVRA_TEST_PCH <gtest/gtest.h> <algorithm> <cmath> <filesystem> <fstream> <functional> <map> <memory>
     <sstream> <string> <unordered_map> <vector> CACHE INTERNAL "")
 # muParser's headers come before wx's, as in every source that includes both: wx defines _UNICODE,
@@ -93,7 +95,6 @@ function(tovra_window_subsystem name)
     add_library(${name} STATIC ${_window})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
     target_link_libraries(${name} PUBLIC ${name}_model ${ARG_DEPS} wx_gui)
-    tovra_precompile(${name} ${TOVRA_WX_PCH})
   else()
     add_library(${name} INTERFACE)
     target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})
