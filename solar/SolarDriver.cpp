@@ -103,8 +103,9 @@ Vars* inputEntry(Call& c, int k, const std::wstring& group, int n)
 }
 
 // Marks case k failed with the cause: the cause goes into the case's result project entry (made
-// from the input entries when the case has no stored run yet) and the log.
-void failCase(Call& c, int k, const std::wstring& cause)
+// from the input entries when the case has no stored run yet) and the log; message, the cause as
+// the designer reads it (language text id, or its text), goes beside it as CALC_DRIVER_MESSAGE.
+void failCase(Call& c, int k, const std::wstring& cause, const std::wstring& message)
 {
     WriteLogText(L"ERROR - Solar : case " + FormatInt(k + 1) + L": " + cause);
     if (!c.sub.resultMaps.at(k).Find(0)) {
@@ -114,7 +115,12 @@ void failCase(Call& c, int k, const std::wstring& cause)
     } else {
         c.sub.resultMaps.at(k)[0].Set(L"CALC_DRIVER_ERROR", cause);
     }
+    c.sub.resultMaps.at(k)[0].Set(L"CALC_DRIVER_MESSAGE", message.empty() ? GetLanguageString(24658) : message);
     c.anyCaseFailed = true;
+}
+void failCase(Call& c, int k, const std::wstring& cause, int messageId)
+{
+    failCase(c, k, cause, GetLanguageString(messageId));
 }
 
 // ---- stage 3: candidate lists ----
@@ -548,7 +554,8 @@ bool sizeCase(Call& c, int k, CaseState& s)
             if (!(s.A > 0)) {
                 failCase(
                     c, k,
-                    L"the collector field has no absorber area (AREA_ABSOR of the collector model is 0 or missing)");
+                    L"the collector field has no absorber area (AREA_ABSOR of the collector model is 0 or missing)",
+                    24663);
                 return false;
             }
             // 4. tanks
@@ -694,7 +701,7 @@ bool sizeCase(Call& c, int k, CaseState& s)
                 ++s.runs;
                 ++c.totalRuns;
                 if (!run.ok) {
-                    failCase(c, k, run.error);
+                    failCase(c, k, run.error, run.message);
                     return false;
                 }
                 Vars& R = run.results;
@@ -773,12 +780,12 @@ void exchangerDesign(Call& c, int k, float A)
     // The root divides by the quadratic term: a second-order loss coefficient of 0 leaves no
     // quadratic to solve, and a negative discriminant no real inlet temperature.
     if (a == 0) {
-        failCase(c, k, L"the collector's COEFF_A2 is 0: the exchanger design temperatures cannot be computed");
+        failCase(c, k, L"the collector's COEFF_A2 is 0: the exchanger design temperatures cannot be computed", 24661);
         return;
     }
     const double disc = b * b - 4 * a * cc;
     if (disc < 0) {
-        failCase(c, k, L"the exchanger design has no real primary inlet temperature (negative discriminant)");
+        failCase(c, k, L"the exchanger design has no real primary inlet temperature (negative discriminant)", 24662);
         return;
     }
     const double T = (std::sqrt(disc) - b) * 0.5 / a;
@@ -836,8 +843,16 @@ bool calculate(SolarDoc& sub)
     SolarDoc::FindObjectsByVar(&sub, L"GROUP", L"BOILER", c.generators, false);
     const int heatPumps = SolarDoc::CountObjectsByVar(&sub, L"GROUP", L"HEATPUMP");
     sub.hasCollectorItems = sub.collectorItems.empty() ? 0 : 1;
-    if (c.nAcs != 0 && c.nBuilding == 0) {
-        WriteLog(L"Solar : countBUILD == 0, Errore nel pre-caricamento dati per il calcolo");
+    // The solver needs the building (the site and its climate); a plant without one cannot start,
+    // and the designer is told what the project lacks, a load as well when it has none.
+    if (c.nBuilding == 0) {
+        std::wstring missing = GetLanguageString(24651);
+        const bool anyLoad = c.nAcs > 0 || c.nPool > 0 || c.nHeat > 0;
+        if (!anyLoad)
+            missing += L" " + GetLanguageString(24653) + L" " + GetLanguageString(24652);
+        const std::wstring message = FormatLanguageText(GetLanguageString(24650), {missing});
+        RefuseCalculation(L"Solar", L"countBUILD == 0", message);
+        WriteLogText(L"ERROR - Solar : " + message);
         return false;
     }
     c.heatActive = c.nHeat > 0 && c.nHeatingBuilding > 0;
@@ -870,6 +885,7 @@ bool calculate(SolarDoc& sub)
         WriteLog(L"Avvio del calcolo - DeltaP");
         WriteLogText(L"ERROR - Solar : no collector: the sub-project has no collector object and the catalogue no "
                      L"collector model for its query");
+        RefuseCalculation(L"Solar", L"no collector", GetLanguageString(24665));
         return false;
     }
     // Stage 4
@@ -884,7 +900,7 @@ bool calculate(SolarDoc& sub)
             if (names.empty())
                 emptyTank = true;
         if (emptyTank) {
-            failCase(c, k, L"a tank left to the calculation has no catalogue candidate");
+            failCase(c, k, L"a tank left to the calculation has no catalogue candidate", 24660);
             continue;
         }
         std::fill(c.tankIndex.begin(), c.tankIndex.end(), 0);
@@ -895,7 +911,8 @@ bool calculate(SolarDoc& sub)
             if (!sub.FindResultEntry(k, 0))
                 failCase(c, k,
                          L"no solver run was made for this case (the collector count limit MAXNUMCOLL or "
-                         L"numColl1 is below 1)");
+                         L"numColl1 is below 1)",
+                         24664);
             else
                 exchangerDesign(c, k, s.A);
         }
@@ -913,7 +930,7 @@ bool calculate(SolarDoc& sub)
         for (const std::wstring& e : hydraulicErrors[k])
             cause += (cause.empty() ? L"" : L"\n") + e;
         if (!cause.empty())
-            failCase(c, k, cause);
+            failCase(c, k, cause, cause); // the checks' own texts, in the program's language
     }
     // Stage 8
     WriteLog(L" - GetTickCount(CALCOLO) msec : %i", static_cast<int>(platform::TickCount() - start));

@@ -17,6 +17,15 @@ namespace
 {
 
 const wchar_t kProgram[] = L"heliqor";
+
+// What a failed run tells the designer (language texts): the program did not start, was stopped
+// after the time limit, refused the input (with its exit status), left no readable results, or the
+// case failed before the run.
+constexpr int kTextNotStarted = 24654;
+constexpr int kTextStopped = 24655;
+constexpr int kTextRefused = 24656;
+constexpr int kTextUnreadable = 24657;
+constexpr int kTextCaseFailed = 24658;
 const char kWarningPrefix[] = "heliqor: warning: ";
 
 // The solver's standard error: warning lines apart, the other lines (the reason of a failure)
@@ -90,6 +99,7 @@ SolverRunResult RunSolarSolverCase(SolarDoc& sub, int n, float area)
         text = BuildSolverInputText(sub, n, base);
     } catch (const SolverInputError& e) {
         run.error = Utf8ToWide(e.what());
+        run.message = GetLanguageString(kTextCaseFailed);
         return run;
     }
     // A results file left by an earlier run must never be read as this run's.
@@ -97,10 +107,12 @@ SolverRunResult RunSolarSolverCase(SolarDoc& sub, int n, float area)
     std::filesystem::remove(PathToNative(outPath), ec);
     if (std::filesystem::exists(PathToNative(outPath))) {
         run.error = L"the old solver results " + outPath + L" cannot be deleted";
+        run.message = GetLanguageString(kTextCaseFailed);
         return run;
     }
     if (!WriteStringToFile(inPath, WideToAnsi(text))) {
         run.error = L"the solver input " + inPath + L" cannot be written";
+        run.message = GetLanguageString(kTextCaseFailed);
         return run;
     }
 
@@ -119,11 +131,13 @@ SolverRunResult RunSolarSolverCase(SolarDoc& sub, int n, float area)
     lastWarnings() = run.warnings;
     if (!r.started) {
         run.error = L"the solar solver " + program + L" cannot be started: " + Utf8ToWide(r.error);
+        run.message = GetLanguageString(kTextNotStarted);
         return run;
     }
     if (r.timedOut || !r.finished) {
         run.error = FormatText(L"the solar solver %s did not finish within %li ms and was stopped", program.c_str(),
                                SolarSolverTimeLimitMs());
+        run.message = GetLanguageString(kTextStopped);
         std::filesystem::remove(PathToNative(outPath), ec);
         return run;
     }
@@ -132,14 +146,17 @@ SolverRunResult RunSolarSolverCase(SolarDoc& sub, int n, float area)
                                inPath.c_str());
         if (!reason.empty())
             run.error += L": " + reason;
+        run.message = FormatLanguageText(GetLanguageString(kTextRefused), {r.exitCode});
         return run;
     }
     if (!run.results.LoadResultTable(outPath, area, true)) {
         run.error = L"the solar solver's results " + outPath + L" cannot be read";
+        run.message = GetLanguageString(kTextUnreadable);
         return run;
     }
     if (!run.results.Contains(L"FPrimRinnacsY") || !run.results.Contains(L"QsY")) {
         run.error = L"the solar solver's results " + outPath + L" hold no fraction rows";
+        run.message = GetLanguageString(kTextUnreadable);
         run.results.RemoveAll();
         return run;
     }

@@ -25,6 +25,7 @@ std::wstring BuildSolverInputText(SolarDoc& sub, int n, const std::wstring& base
 struct SolverRunResult {
     bool ok = false;
     std::wstring error; // why the run failed (file, program or exit status named, with the solver's reason)
+    std::wstring message; // the same for the designer: one sentence in the program's language, no path
     Vars results;       // the results table read with the absorber area as scale, yearly
     std::vector<std::wstring> warnings; // the solver's warnings (outside its method's range)
 };

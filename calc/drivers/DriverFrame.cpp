@@ -70,6 +70,26 @@ void LogPreloadFailure(const std::wstring& module, const std::wstring& reason)
     WriteLogText(line);
 }
 
+namespace
+{
+std::wstring& refusal()
+{
+    static std::wstring message;
+    return message;
+}
+} // namespace
+
+const std::wstring& LastRefusal()
+{
+    return refusal();
+}
+
+void RefuseCalculation(const std::wstring& module, const std::wstring& reason, const std::wstring& message)
+{
+    LogPreloadFailure(module, reason);
+    refusal() = message;
+}
+
 void ExportTimer::Start()
 {
     WriteLog(L"START - SALVATAGGIO FILE XML per export-SOLVER");
@@ -143,6 +163,7 @@ bool RunCalculation(SolarDoc* sub)
         if (item)
             itemsBefore.emplace_back(item, item->varsDbObj);
     sub->PreparaDatiBatch(IsBatchFromWizard(sub->projectVars));
+    refusal().clear();
     const bool ran = driver(sub);
     if (!ran && sub->resultMaps.empty()) {
         sub->projectVars.Assign(projectBefore);

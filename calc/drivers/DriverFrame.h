@@ -34,6 +34,14 @@ void PrepareCase(SolarDoc& sub, int k, bool withItems = true);
 // a reason is given. module is the driver's word: Pyrx, Tarq, Veltar, Sim, Equation.
 void LogPreloadFailure(const std::wstring& module, const std::wstring& reason = std::wstring());
 
+// Why the last calculation refused its sub-project before making any case, as the designer reads
+// it: one sentence in the program's language, without paths ("" when it did not refuse, or said
+// nothing for the designer). RunCalculation empties it before the driver runs.
+const std::wstring& LastRefusal();
+// A driver's refusal: logged as LogPreloadFailure(module, reason) logs it, message kept as
+// LastRefusal().
+void RefuseCalculation(const std::wstring& module, const std::wstring& reason, const std::wstring& message);
+
 // The three log lines around the export and run of one case: Start() logs
 // "START - SALVATAGGIO FILE XML per export-SOLVER" and takes the tick count; Stop() logs
 // "timer : %d [msec]" with the milliseconds since Start(), then

@@ -44,18 +44,30 @@ std::wstring groupOf(SolarObject* item)
     return item && item->object ? item->object->vars.GetText(L"GROUP") : std::wstring();
 }
 
-// The objects a flue calculation needs that the sub-project lacks, named for the designer
-// ("" when none is missing).
+// The objects a flue calculation needs: their group and the language text that names them.
+const std::pair<const wchar_t*, int> kNeededObjects[] = {{L"PYRX_BOILER", 24691},  {L"PYRX_CHIMNEY", 24692},
+                                                         {L"PYRX_BUILDING", 24693}, {L"PYRX_FUEL", 24694},
+                                                         {L"PYRX_BASE", 24695},     {L"PYRX_TERMINAL", 24696}};
+
+// The objects a flue calculation needs that the sub-project lacks, named for the log with their
+// groups ("" when none is missing).
 std::wstring missingObjects(SolarDoc& sub)
 {
-    static const std::pair<const wchar_t*, const wchar_t*> kNeeded[] = {
-        {L"PYRX_BOILER", L"generatore"}, {L"PYRX_CHIMNEY", L"camino"},       {L"PYRX_BUILDING", L"edificio"},
-        {L"PYRX_FUEL", L"combustibile"}, {L"PYRX_BASE", L"base del camino"}, {L"PYRX_TERMINAL", L"terminale"}};
     std::wstring names;
-    for (const auto& [group, name] : kNeeded)
+    for (const auto& [group, text] : kNeededObjects)
         if (SolarDoc::CountObjectsByVar(&sub, L"GROUP", group) == 0)
-            names += (names.empty() ? L"" : L", ") + std::wstring(name) + L" (" + group + L")";
-    return names.empty() ? names : L"oggetti mancanti: " + names;
+            names += (names.empty() ? L"" : L", ") + GetLanguageString(text) + L" (" + group + L")";
+    return names.empty() ? names : GetLanguageString(24690) + L" " + names;
+}
+
+// The same for the designer: the language's names only ("" when none is missing).
+std::wstring missingObjectsMessage(SolarDoc& sub)
+{
+    std::wstring names;
+    for (const auto& [group, text] : kNeededObjects)
+        if (SolarDoc::CountObjectsByVar(&sub, L"GROUP", group) == 0)
+            names += (names.empty() ? L"" : L", ") + GetLanguageString(text);
+    return names.empty() ? names : FormatLanguageText(GetLanguageString(24697), {names});
 }
 
 bool joined(const SolarObject* a, const SolarObject* b)
@@ -419,7 +431,7 @@ bool CalcoloPyrx(SolarDoc* sub, FlueCalcLibrary& library)
     std::vector<SolarObject*> chimneys;
     SolarDoc::FindObjectsByVar(sub, L"GROUP", L"PYRX_CHIMNEY", chimneys, true);
     if (boilers == 0 || chimneys.empty() || buildings == 0) {
-        LogPreloadFailure(kModule, missingObjects(*sub));
+        RefuseCalculation(kModule, missingObjects(*sub), missingObjectsMessage(*sub));
         return false;
     }
     // 3. Generators per chimney (integer division).

@@ -115,6 +115,13 @@ bool readResults(SolarDoc* sub, XmlTree& tree, Vars* target, const std::wstring&
             const wchar_t* columns[4] = {L"ERR_MIN", L"ERR_MAX", L"WAR_MIN", L"WAR_MAX"};
             for (int k = 0; k < 4; ++k)
                 limits[k] = Trim(LookupTableCell(table, base, columns[k]));
+        } else if (name == L"Time") {
+            unit = L"s"; // the engines' time axis
+        } else if (const Vars* project = sub && !sub->inputMaps.empty() ? sub->inputMaps[0].Find(0) : nullptr) {
+            // A result of the project's own post-evaluations: the unit its table gives it.
+            const int at = project->IndexOf(L"POSTEVAL");
+            if (at >= 0)
+                unit = Trim(LookupTableCell(project->values[static_cast<size_t>(at)], name, L"U.M."));
         }
         out.Set(name + L"_text" + suffix, name);
         if (!alias.empty())

@@ -47,6 +47,7 @@ int ShowWizardResults(wxWindow* parent, SolarDoc& sub, int mode)
     options.mode = mode;
     options.runCalculation = false; // the wizard's Finish has just calculated
     options.failureReason = results::LastCalculationReason(sub);
+    options.refusal = results::LastCalculationRefusal(sub);
     results::ResultsDialog dialog(parent, &sub, options);
     if (dialog.Failed())
         return wxID_CANCEL;

@@ -31,6 +31,10 @@ enum ControlId {
     IdColourMap = 1103,
 };
 
+// The window's title and the caption of the pointer's position (language texts).
+constexpr int kTextTitle = 24670;
+constexpr int kTextPosition = 24671;
+
 wxString text(int id)
 {
     return wxString(GetLanguageString(id));
@@ -49,7 +53,8 @@ IsoCurveDialog::IsoCurveDialog(wxWindow* parent, SolarDoc* sub, CSolverVeltar* s
 {
     if (exportMode)
         return; // the picture needs no window
-    Create(parent, wxID_ANY, text(1677), wxDefaultPosition, wxDefaultSize, wxDEFAULT_DIALOG_STYLE);
+    // Titled for what it shows (the group box of the colour range keeps its own word).
+    Create(parent, wxID_ANY, text(kTextTitle), wxDefaultPosition, wxDefaultSize, wxDEFAULT_DIALOG_STYLE);
     SetClientSize(ConvertDialogToPixels(wxSize(649, 435)));
     auto at = [this](int x, int y, int w, int h) {
         return std::pair<wxPoint, wxSize>(ConvertDialogToPixels(wxPoint(x, y)), ConvertDialogToPixels(wxSize(w, h)));
@@ -64,12 +69,13 @@ IsoCurveDialog::IsoCurveDialog(wxWindow* parent, SolarDoc* sub, CSolverVeltar* s
     };
     const auto ph = at(7, 6, 578, 422);
     m_placeholder = wxRect(ph.first, ph.second);
-    label(1673, 591, 12, 30, 8);
+    // The read-outs' captions take the column's whole width, so none is cut.
+    label(kTextPosition, 591, 12, 56, 8);
     m_readouts[0] = edit(IdX, 591, 23, 47, 14, true);
     m_readouts[1] = edit(IdY, 591, 41, 48, 14, true);
-    label(1675, 591, 64, 44, 8);
+    label(1675, 591, 64, 56, 8);
     m_readouts[3] = edit(IdDistance, 591, 74, 47, 14, true);
-    label(309, 592, 95, 26, 8);
+    label(309, 592, 95, 56, 8);
     m_readouts[2] = edit(IdVelocity, 591, 106, 47, 14, true);
     {
         const auto r = at(596, 138, 45, 10);

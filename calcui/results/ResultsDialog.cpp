@@ -5,6 +5,7 @@
 #include "calcui/chart/ChartControl.h"
 #include "calcui/chart/model/CairoChartPainter.h"
 #include "calcui/iso/IsoCurveDialog.h"
+#include "calcui/results/model/CaseNotes.h"
 #include "calcui/results/model/ResultLayouts.h"
 #include "calcui/results/model/ResultPictures.h"
 #include "calcui/results/model/ResultVars.h"
@@ -130,7 +131,7 @@ ResultsDialog::ResultsDialog(wxWindow* parent, SolarDoc* sub, const Options& opt
     sizer->Add(m_chart, 1, wxEXPAND | wxALL, 6);
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
     m_note = new wxStaticText(panel, wxID_ANY, "");
-    buttons->Add(m_note, 1, wxALIGN_CENTER_VERTICAL | wxLEFT, 6);
+    buttons->Add(m_note, 1, wxALIGN_CENTER_VERTICAL | wxLEFT | wxRIGHT, 6);
     m_ok = new wxButton(panel, wxID_OK, Lang(1231));
     m_cancel = new wxButton(panel, wxID_CANCEL, Lang(446));
     buttons->Add(m_ok, 0, wxALL, 4);
@@ -177,6 +178,7 @@ void ResultsDialog::runCalculation()
     // What the driver returns shows in the results it left; its reason is kept for the message of
     // a calculation that left nothing.
     RunCalculationForResults(*m_sub, m_failureReason);
+    m_refusal = LastCalculationRefusal(*m_sub);
 }
 
 bool ResultsDialog::setUp(const Options& options)
@@ -189,10 +191,21 @@ bool ResultsDialog::setUp(const Options& options)
     std::vector<std::wstring> layouts = ChooseResultLayouts(data, type, VeltarCalcType(*m_sub));
     if (options.runCalculation) // always fresh: the case maps of an earlier one go first
         runCalculation();
-    else
+    else {
         m_failureReason = options.failureReason;
-    m_notes = new wxTextCtrl(m_tabs, wxID_ANY, wxString(ReadText(&m_sub->projectVars, L"NOTE_CALC")), wxDefaultPosition,
-                             wxDefaultSize, wxTE_MULTILINE);
+        m_refusal = options.refusal;
+    }
+    // The Note tab: the ticked case's errors and warnings above, the designer's own notes below.
+    auto* notesPage = new wxPanel(m_tabs);
+    auto* notesSizer = new wxBoxSizer(wxVERTICAL);
+    m_messages = new wxTextCtrl(notesPage, wxID_ANY, "", wxDefaultPosition, wxDefaultSize,
+                                wxTE_MULTILINE | wxTE_READONLY);
+    notesSizer->Add(m_messages, 3, wxEXPAND | wxALL, 4);
+    notesSizer->Add(new wxStaticText(notesPage, wxID_ANY, Lang(24605)), 0, wxLEFT | wxRIGHT, 4);
+    m_notes = new wxTextCtrl(notesPage, wxID_ANY, wxString(ReadText(&m_sub->projectVars, L"NOTE_CALC")),
+                             wxDefaultPosition, wxDefaultSize, wxTE_MULTILINE);
+    notesSizer->Add(m_notes, 2, wxEXPAND | wxALL, 4);
+    notesPage->SetSizer(notesSizer);
 
     std::vector<Vars> sets;
     if (model.moduleBit == 128)
@@ -230,7 +243,7 @@ bool ResultsDialog::setUp(const Options& options)
             m_tabs->AddPage(grid, wxString(title));
         }
     }
-    m_tabs->AddPage(m_notes, Lang(963));
+    m_tabs->AddPage(notesPage, Lang(963));
     if (!loaded)
         return true; // the window stays with what was built; no fills run
 
@@ -280,10 +293,10 @@ bool ResultsDialog::setUp(const Options& options)
         ApplyAndClose();
     // Cases the driver could not calculate hold only its reason: with nothing calculated the
     // window says so with the reason instead of showing empty grids.
+    // The reason is said in the program's language, without the paths of the log's lines.
     std::wstring driverReason;
     if (model.CaseCount() == 0 || !model.ProjectResults(0) || !model.AnyCaseCalculated(driverReason)) {
-        Ui().MessageBox(NoResultsMessage(m_failureReason.empty() ? driverReason : m_failureReason),
-                        GetLanguageString(9), MB_OK);
+        Ui().MessageBox(NoResultsMessage(FailureReason(*m_sub, m_failureReason, m_refusal)), GetLanguageString(9), MB_OK);
         return false;
     }
     return true;
@@ -309,7 +322,17 @@ void ResultsDialog::refreshAll()
     m_chart->Data() = model.chart;
     m_chart->Refresh();
     m_ok->Enable(model.okEnabled);
-    m_note->SetLabel(wxString(model.note));
+    // The status line shows its text whole: it wraps within the room beside the buttons.
+    const wxString status(model.note);
+    if (m_note->GetLabel() != status) {
+        m_note->SetLabel(status);
+        const int room = GetClientSize().x - m_ok->GetSize().x - m_cancel->GetSize().x - 40;
+        if (room > 100)
+            m_note->Wrap(room);
+        Layout();
+    }
+    if (m_messages && m_messages->GetValue() != wxString(model.notesText))
+        m_messages->ChangeValue(wxString(model.notesText));
     if (model.focusSummary)
         m_summary->SetFocus();
 }

@@ -38,6 +38,7 @@ class ResultsDialog : public wxDialog, public GridOwner
         int mode = 0;               // 1: apply the ticked case at the end of the set-up
         bool runCalculation = true; // false: show the results the sub-project already holds
         std::wstring failureReason; // with runCalculation false: why that calculation left nothing
+        std::wstring refusal;       // and its refusal for the designer (LastCalculationRefusal)
     };
     // Builds the window, runs the calculation and fills everything. Failed() tells whether the
     // window should be shown at all (no results: the message was given and the window cancels).
@@ -54,6 +55,10 @@ class ResultsDialog : public wxDialog, public GridOwner
     wxNotebook* Tabs() const { return m_tabs; }
     wxButton* OkButton() const { return m_ok; }
     wxTextCtrl* Notes() const { return m_notes; }
+    // The Note tab's list of the ticked case's errors and warnings (read only).
+    wxTextCtrl* CaseMessages() const { return m_messages; }
+    // The status line under the results.
+    wxStaticText* StatusLine() const { return m_note; }
 
     // What opens a written report (the desktop's opener by default; tests record it).
     std::function<void(const std::wstring& path)> openDocument;
@@ -84,11 +89,13 @@ class ResultsDialog : public wxDialog, public GridOwner
     wxNotebook* m_tabs = nullptr;
     std::vector<GridFormWindow*> m_grids;
     wxTextCtrl* m_notes = nullptr;
+    wxTextCtrl* m_messages = nullptr;
     chart::ChartControl* m_chart = nullptr;
     wxStaticText* m_note = nullptr;
     wxButton* m_ok = nullptr;
     wxButton* m_cancel = nullptr;
     std::wstring m_failureReason; // the driver's last problem line of the calculation run here
+    std::wstring m_refusal;       // the driver's refusal for the designer, when it made no case
     bool m_failed = false;
     bool m_closed = false;
     bool m_ended = false;

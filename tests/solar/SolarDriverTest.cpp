@@ -3,7 +3,9 @@
 
 #include "document/ProjectTestSupport.h"
 
+#include "calc/drivers/DriverFrame.h"
 #include "core/Globals.h"
+#include "core/Log.h"
 #include "document/objects/Object.h"
 #include "document/objects/SolarObject.h"
 #include "document/project/TovraDoc.h"
@@ -299,6 +301,8 @@ struct SolverFault {
     const char* name;
     const char* script; // empty: no program at all
     const char* cause;  // part of the case error
+    int message;        // the language text of the designer's message (CALC_DRIVER_MESSAGE)
+    const char* code;   // the exit status the message names, "" for none
 };
 
 class SolarSolverFaults : public SolarDriverTest, public ::testing::WithParamInterface<SolverFault>
@@ -323,19 +327,24 @@ TEST_P(SolarSolverFaults, CaseFailsNamingTheCause)
     ASSERT_EQ(sub->resultMaps.size(), 1u);
     const std::wstring error = caseProject(0).Get(L"CALC_DRIVER_ERROR", L"");
     EXPECT_NE(error.find(Utf8ToWide(f.cause)), std::wstring::npos) << WideToUtf8(error);
+    // The designer reads one sentence in the program's language, without the solver's path.
+    std::wstring expected = GetLanguageString(f.message);
+    if (*f.code)
+        expected = FormatLanguageText(expected, {Utf8ToWide(f.code)});
+    EXPECT_EQ(caseProject(0).Get(L"CALC_DRIVER_MESSAGE", L""), expected);
     EXPECT_FALSE(caseProject(0).Contains(L"FPrimRinnacsY")) << "an earlier run's results were read";
     EXPECT_EQ(tank->varsDbObj.names, tankBefore.names);
     EXPECT_EQ(tank->varsDbObj.values, tankBefore.values);
 }
 
 const SolverFault kSolverFaults[] = {
-    {"Missing", "", "cannot be started"},
-    {"FailingExit", "exit 3", "exit status 3"},
-    {"Hanging", "exec sleep 30", "did not finish within 700 ms"},
-    {"SilentSuccess", "exit 0", "cannot be read"},
-    {"UnreadableOutput", "printf 'garbage\\n' > \"$2\"", "hold no fraction rows"},
+    {"Missing", "", "cannot be started", 24654, ""},
+    {"FailingExit", "exit 3", "exit status 3", 24656, "3"},
+    {"Hanging", "exec sleep 30", "did not finish within 700 ms", 24655, ""},
+    {"SilentSuccess", "exit 0", "cannot be read", 24657, ""},
+    {"UnreadableOutput", "printf 'garbage\\n' > \"$2\"", "hold no fraction rows", 24657, ""},
     {"RefusingWithItsReason", "echo \"heliqor: $1: the radiation is wrong\" >&2; exit 4",
-     "the radiation is wrong"},
+     "the radiation is wrong", 24656, "4"},
 };
 INSTANTIATE_TEST_SUITE_P(Solvers, SolarSolverFaults, ::testing::ValuesIn(kSolverFaults),
                          [](const auto& info) { return std::string(info.param.name); });
@@ -452,12 +461,21 @@ TEST_F(SolarDriverTest, WithoutCollectorObjectTheFirstCatalogueCollectorIsUsed)
     EXPECT_EQ(sub->collectorVars.Get(L"NAME", L""), L"SOLIS F20");
 }
 
-// A hot-water load without a building stops before any case.
-TEST_F(SolarDriverTest, HotWaterWithoutBuildingStops)
+// A plant without a building stops before any case, with or without a load (the solver needs the
+// site and its climate): the designer is told what the project lacks, the load too when it has none.
+TEST_F(SolarDriverTest, WithoutBuildingStopsSayingWhatIsMissing)
 {
+    const std::wstring building = GetLanguageString(24651), load = GetLanguageString(24652);
     SolarDoc::DeleteObject(sub, itemOfGroup(L"BUILDING"), false);
     EXPECT_FALSE(CalcoloSolar(sub));
     EXPECT_TRUE(sub->resultMaps.empty());
+    EXPECT_EQ(LastRefusal(), FormatLanguageText(GetLanguageString(24650), {building}));
+
+    SolarDoc::DeleteObject(sub, itemOfGroup(L"LOAD_ACS"), false);
+    EXPECT_FALSE(CalcoloSolar(sub));
+    EXPECT_TRUE(sub->resultMaps.empty());
+    EXPECT_EQ(LastRefusal(), FormatLanguageText(GetLanguageString(24650),
+                                                {building + L" " + GetLanguageString(24653) + L" " + load}));
 }
 
 // ---- what each tank serves ------------------------------------------------------------------------

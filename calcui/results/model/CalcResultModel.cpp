@@ -151,6 +151,7 @@ namespace
 struct LastRun {
     const SolarDoc* sub = nullptr; // compared only, never followed
     std::wstring reason;
+    std::wstring refusal;
 };
 LastRun& lastRun()
 {
@@ -166,13 +167,18 @@ bool RunCalculationForResults(SolarDoc& sub, std::wstring& reason)
     LogLineCapture capture;
     const bool ran = RunCalculation(&sub);
     reason = capture.LastProblem();
-    lastRun() = {&sub, reason};
+    lastRun() = {&sub, reason, LastRefusal()};
     return ran;
 }
 
 std::wstring LastCalculationReason(const SolarDoc& sub)
 {
     return lastRun().sub == &sub ? lastRun().reason : std::wstring();
+}
+
+std::wstring LastCalculationRefusal(const SolarDoc& sub)
+{
+    return lastRun().sub == &sub ? lastRun().refusal : std::wstring();
 }
 
 std::wstring NoResultsMessage(const std::wstring& reason)
@@ -406,18 +412,22 @@ bool CalcResultModel::beginGridFill()
 
 void CalcResultModel::endGridFill(size_t tickedCount)
 {
+    notes.clear();
     if (tickedCount == 1) {
         okEnabled = true;
         focusSummary = true;
-        // A case the driver could not calculate says so, and why, rather than showing empty grids.
-        if (note.empty()) {
-            const std::vector<int> ticked = TickedCases();
-            const std::wstring reason =
-                ticked.size() == 1 ? ReadText(ProjectResults(ticked[0]), L"CALC_DRIVER_ERROR") : std::wstring();
-            if (!reason.empty())
-                note = GetLanguageString(1699) + L" " + reason;
+        // The ticked case says why it failed or was warned: the Note tab lists every reason, the
+        // status line shows the first one whole.
+        const std::vector<int> ticked = TickedCases();
+        if (doc && ticked.size() == 1 && ProjectResults(ticked[0])) {
+            notes = CaseNotes(*doc, moduleBit, ticked[0]);
+            notesText = CaseNotesText(notes);
+            if (note.empty())
+                note = CaseNotesStatus(notes);
+            return;
         }
     }
+    notesText = tickedCount == 1 ? note : GetLanguageString(24603);
 }
 
 void CalcResultModel::blankForTicks(size_t tickedCount)
@@ -463,9 +473,20 @@ std::vector<CalcResultModel::Stem> CalcResultModel::tickedStems() const
                 s.text = caption->attributes.texts[GA_TEXT];
             if (s.text.empty())
                 s.text = L"ID_text not found";
+            s.tab = TranslateText(grid->attributes.texts[GA_TEXT]);
             stems.push_back(std::move(s));
         }
     }
+    // Two curves of the same caption from different tabs (the heating and the cooling side of a
+    // duct) are told apart by their tab.
+    for (Stem& s : stems) {
+        const bool twice = std::count_if(stems.begin(), stems.end(), [&](const Stem& o) { return o.text == s.text; }) > 1;
+        if (twice && !s.tab.empty())
+            s.label = s.text + L" (" + s.tab + L")";
+    }
+    for (Stem& s : stems)
+        if (s.label.empty())
+            s.label = s.text;
     return stems;
 }
 

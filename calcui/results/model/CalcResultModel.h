@@ -9,6 +9,7 @@
 // earlier case never stay behind, and reading a result never adds a variable to the case.
 
 #include "calcui/chart/model/ChartData.h"
+#include "calcui/results/model/CaseNotes.h"
 #include "gridforms/model/GridForm.h"
 
 #include <array>
@@ -88,6 +89,8 @@ bool RunCalculationForResults(SolarDoc& sub, std::wstring& reason);
 // The reason the last RunCalculationForResults gave, when that call calculated sub ("" otherwise):
 // a results window opened after the wizard's own calculation shows it.
 std::wstring LastCalculationReason(const SolarDoc& sub);
+// The refusal for the designer that the same run left (LastRefusal of the drivers), "" otherwise.
+std::wstring LastCalculationRefusal(const SolarDoc& sub);
 // What the window tells the user when the calculation left no case with project results: text 1699,
 // then, on a line of its own, the driver's reason when there is one.
 std::wstring NoResultsMessage(const std::wstring& reason);
@@ -112,9 +115,13 @@ class CalcResultModel
     std::array<unsigned char, 100> seriesShown{};
     bool okEnabled = false;
     bool focusSummary = false;
-    // A remark for the user about the last fill ("" when none): a ticked case without results, or
-    // the reason the driver gave for a ticked case it could not calculate (CALC_DRIVER_ERROR).
+    // A remark for the user about the last fill ("" when none), shown whole under the results: a
+    // ticked case without results, else the first error or warning of the ticked case (see notes).
     std::wstring note;
+    // The Note tab's list for the ticked case: every failed check with its value and limit and
+    // every warning of the driver, solver or engine (CaseNotes); notesText is what the tab shows.
+    std::vector<CaseNote> notes;
+    std::wstring notesText;
     // The grid currently shown (index into grids; grids.size() for the notes tab).
     int activeTab = 0;
 
@@ -218,7 +225,10 @@ class CalcResultModel
     void setSeries(size_t index, const std::wstring& name, const std::wstring& listText);
     struct Stem {
         std::wstring stem;
-        std::wstring text;
+        std::wstring text;  // the caption of its row
+        std::wstring tab;   // the title of its grid
+        std::wstring label; // what the chart's legend calls it: the caption, with the tab when
+                            // another ticked curve has the same caption
     };
     std::vector<Stem> tickedStems() const;
 };

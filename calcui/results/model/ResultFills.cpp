@@ -2,12 +2,16 @@
 
 #include "calcui/results/model/CalcResultModel.h"
 
+#include "calcui/results/model/CaseNotes.h"
 #include "calcui/results/model/ResultLayouts.h"
+#include "calcui/results/model/ResultObjects.h"
 #include "calcui/results/model/ResultVars.h"
 #include "catalogue/Language.h"
+#include "catalogue/Units.h"
 #include "core/ListText.h"
 #include "core/Log.h"
 #include "core/Settings.h"
+#include "core/Strings.h"
 #include "core/Vars.h"
 #include "document/objects/Object.h"
 #include "document/objects/SolarObject.h"
@@ -15,6 +19,7 @@
 #include "reports/report/FlueCaseSummary.h"
 #include "reports/report/FlueReportTexts.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace results
@@ -28,50 +33,52 @@ bool EndsWith(const std::wstring& text, const std::wstring& end)
     return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
-// Placed objects whose design-object variable name equals value, in placing order (read without
-// adding the name to any object).
-std::vector<SolarObject*> ObjectsWhere(const SolarDoc* doc, const wchar_t* name, const wchar_t* value)
-{
-    std::vector<SolarObject*> out;
-    if (!doc)
-        return out;
-    for (SolarObject* item : doc->items)
-        if (item && item->object && ReadText(&item->object->vars, name) == value)
-            out.push_back(item);
-    return out;
-}
-
-int CountWhere(const SolarDoc* doc, const wchar_t* name, const wchar_t* value)
-{
-    return static_cast<int>(ObjectsWhere(doc, name, value).size());
-}
-
-// The result set of an object in case c (null when it has none).
-const Vars* ResultOf(SolarDoc* doc, int c, const SolarObject* item)
-{
-    if (!doc || !item || c < 0 || size_t(c) >= doc->resultMaps.size())
-        return nullptr;
-    return doc->resultMaps[size_t(c)].Find(item->id);
-}
-
-// The result set of the first object of a GROUP in case c.
-const Vars* FirstResultOfGroup(SolarDoc* doc, int c, const wchar_t* group)
-{
-    const std::vector<SolarObject*> items = ObjectsWhere(doc, L"GROUP", group);
-    return items.empty() ? nullptr : ResultOf(doc, c, items.front());
-}
-
-// The calculation inputs of the first object of a GROUP in case c (empty when there are none).
-Vars FirstInputOfGroup(SolarDoc* doc, int c, const wchar_t* group)
-{
-    if (!doc || c < 0 || size_t(c) >= doc->inputMaps.size())
-        return Vars();
-    return doc->GetResultObjectVarsSolar(c, group, 0);
-}
-
 std::wstring Text(int id)
 {
     return GetLanguageString(id);
+}
+
+// "Tempo [s]": the time axis of a simulation's chart.
+constexpr int kTextTimeAxis = 24672;
+
+// The decimals a result cell asks for with its "nDec" attribute; fallback when it gives none.
+int CellDecimals(const CGridWnd& grid, const std::wstring& name, int fallback)
+{
+    const GridCell* cell = grid.FindCell(name);
+    if (!cell)
+        return fallback;
+    const std::wstring& nDec = cell->attributes.texts[GA_NDEC];
+    if (nDec.empty() || !IsDigits(nDec) || nDec.size() > 1)
+        return fallback;
+    return nDec[0] - L'0';
+}
+
+// A list text "(a,b;c)" read as numbers; false when it holds none or an item is no number.
+bool ParseDoubleList(const std::wstring& text, std::vector<double>& values)
+{
+    values.clear();
+    std::wstring item;
+    auto flush = [&]() {
+        const std::wstring t = Trim(item);
+        item.clear();
+        if (t.empty())
+            return true;
+        size_t end = 0;
+        const double v = ReadLeadingDouble(t, 0, &end);
+        if (end != t.size())
+            return false;
+        values.push_back(v);
+        return true;
+    };
+    for (wchar_t ch : text) {
+        if (ch == L'(' || ch == L')' || ch == L',' || ch == L';') {
+            if (!flush())
+                return false;
+        } else {
+            item += ch;
+        }
+    }
+    return flush() && !values.empty();
 }
 
 chart::Rgb ChartColour(const wchar_t* key, const Vec4& fallback)
@@ -231,8 +238,14 @@ int CalcResultModel::FillEngineSummary()
             continue;
         const int row = r + 1;
         const int status = ReadInt(P, L"Status");
-        markVerdict(row, status != 0);
-        paintRow(*summary, row, 1, status != 0 ? colours.valid : colours.invalid);
+        // A case whose engine finished is still failed when one of its values ended beyond an
+        // error limit: the Note tab names it.
+        bool outOfLimits = false;
+        for (size_t i = 0; i < P->names.size(); ++i)
+            outOfLimits = outOfLimits || (EndsWith(P->names[i], L"_graph_lastVal_st") && P->values[i] == L"ERR");
+        const bool passed = status != 0 && !outOfLimits;
+        markVerdict(row, passed);
+        paintRow(*summary, row, 1, passed ? colours.valid : colours.invalid);
         summary->SetCellValue(row, 3, std::to_wstring(status));
         addReportButtons(row, 4);
     }
@@ -251,10 +264,16 @@ void CalcResultModel::FillEngineGrids()
             const std::wstring& value = P->values[i];
             for (CGridWnd* grid : grids) {
                 QuietFill quiet(*grid);
-                if (IsNumber(value))
-                    grid->SetValue(name, FixedText(ReadLeadingDouble(value), 1));
-                else if (!value.empty())
+                // A figure with the decimals its cell asks for ("nDec"), as the result table
+                // prints it, else one; a value the case does not hold stays empty (never "0.0").
+                if (value.empty()) {
+                    if (grid->FindCell(name))
+                        grid->SetValue(name, L"");
+                } else if (IsNumber(value)) {
+                    grid->SetValue(name, FixedText(ReadLeadingDouble(value), CellDecimals(*grid, name, 1)));
+                } else {
                     grid->SetValue(name, value);
+                }
                 if (EndsWith(name, L"_graph_lastVal_st")) {
                     const GridCell* caption = grid->FindCell(name.substr(0, name.size() - 17) + L"_text");
                     if (caption && value == L"ERR")
@@ -268,14 +287,45 @@ void CalcResultModel::FillEngineGrids()
         blankForTicks(ticked.size());
     }
     const std::vector<Stem> stems = tickedStems();
+    // The equation plant's curves are its months, drawn over the months' names; a simulation's
+    // over its time axis. Each curve in the unit its row shows.
+    const bool months = doc && doc->typeKey == L"equation";
+    if (months) {
+        chart.kind = chart::ChartKind::Line;
+        chart.valueAxisFromZero = true;
+        for (int m = 0; m < 12; ++m)
+            chart.SetXLabel(size_t(m), Text(925 + m));
+    }
+    std::wstring commonUnit;
+    bool oneUnit = true;
     for (int r : ticked) {
         const Vars* P = ProjectResults(r);
         if (!P)
             continue;
         // Each ticked case takes the same series positions: the chart shows the last one.
         chart.series.clear();
-        for (size_t m = 0; m < stems.size(); ++m)
-            setSeries(m, stems[m].text, ReadText(P, stems[m].stem + L"_graph"));
+        for (size_t m = 0; m < stems.size(); ++m) {
+            const std::wstring unitName = ReadText(P, stems[m].stem + L"_um");
+            if (m == 0)
+                commonUnit = unitName;
+            oneUnit = oneUnit && unitName == commonUnit;
+            std::vector<double> values;
+            chart.SetSeriesName(m, stems[m].label);
+            if (!ParseDoubleList(ReadText(P, stems[m].stem + L"_graph"), values))
+                continue;
+            const Unit* unit = unitName.empty() ? nullptr : FindUnit(unitName);
+            for (size_t k = 0; k + 1 < values.size(); k += 2) {
+                const double y = unit ? unit->FromInternal(values[k + 1]) : values[k + 1];
+                if (months)
+                    chart.SetValue(size_t(std::max(0.0, values[k] - 1.0)), m, y);
+                else
+                    chart.AddPoint(m, values[k], y);
+            }
+        }
+    }
+    if (!months && !stems.empty()) {
+        // The time axis in seconds; the value axis in the curves' unit when they share one.
+        chart.SetAxisTitles(Text(kTextTimeAxis), oneUnit && !commonUnit.empty() ? L"[" + commonUnit + L"]" : L"");
     }
     chart.gridColour = chart::Rgb{192, 192, 192};
     endGridFill(ticked.size());
@@ -306,27 +356,14 @@ int CalcResultModel::FillVeltarSummary()
         if (!P)
             continue;
         const int row = r + 1;
-        const Vars* uta = FirstResultOfGroup(doc, r, L"UTA");
         const Vars* duct = FirstResultOfGroup(doc, r, L"TUBAZIONE");
-        const Vars* room = FirstResultOfGroup(doc, r, L"AMBIENTE");
         const float pHeat = ReadFloat(P, L"RISC_PressPs"), pCool = ReadFloat(P, L"RAFF_PressPs");
         const float vHeat = ReadFloat(P, L"RISC_VelocIn"), vCool = ReadFloat(P, L"RAFF_VelocIn");
         const float refHeat = ReadFloat(P, L"RISC_VelocMaxRef"), refCool = ReadFloat(P, L"RAFF_VelocMaxRef");
-        const float dpHeat = ReadFloat(uta, L"DP_RISC"), dpCool = ReadFloat(uta, L"DP_RAFF");
-        const float vMax = ReadFloat(duct, L"vel_Max_canale"), vMin = ReadFloat(duct, L"vel_Min_canale");
-        const float comfortHeat = ReadFloat(room, L"VEL_COMFORT_RISC");
-        const float comfortCool = ReadFloat(room, L"VEL_COMFORT_RAFF");
         if ((heating && pHeat < 0) || (cooling && pCool < 0))
             summary->Table().HideRow(row, true);
-        bool failed = false;
-        failed |= heating && dpHeat > 0 && pHeat > dpHeat;
-        failed |= cooling && dpCool > 0 && pCool > dpCool;
-        failed |= heating && vMax > 0 && vHeat > vMax;
-        failed |= cooling && vMax > 0 && vCool > vMax;
-        failed |= heating && vMin > 0 && vHeat < vMin;
-        failed |= cooling && vMin > 0 && vCool < vMin;
-        failed |= heating && comfortHeat > 0 && refHeat > comfortHeat;
-        failed |= cooling && comfortCool > 0 && refCool > comfortCool;
+        // The checks the Note tab lists with their figures.
+        const bool failed = !FailedDuctChecks(*doc, r).empty();
         markVerdict(row, !failed);
         paintRow(*summary, row, 1, failed ? colours.invalid : colours.valid);
         summary->SetCellValue(row, 3, ReadText(duct, L"NAME"));
@@ -369,7 +406,7 @@ void CalcResultModel::FillVeltarGrids()
             const double maxY = ReadFloat(P, stems[j].stem + L"_graph_maxY");
             if (maxY > largestY)
                 largestY = maxY;
-            setSeries(j, stems[j].text, ReadText(P, stems[j].stem + L"_graph"));
+            setSeries(j, stems[j].label, ReadText(P, stems[j].stem + L"_graph"));
         }
         chart.xRange = chart::ValueRange{0, 1.01 * largestX};
         chart.yRange = chart::ValueRange{0, 1.1 * largestY};
@@ -462,29 +499,6 @@ double SolarDisplay(const std::wstring& name, double value)
     return value;
 }
 
-struct SolarCounts {
-    int dhw = 0, pools = 0, heating = 0, heatedBuildings = 0, heatPumps = 0, boilers = 0;
-    int collectors = 0, collectorsWithTank = 0, tanks = 0;
-};
-
-SolarCounts CountSolar(const SolarDoc* doc)
-{
-    SolarCounts n;
-    n.dhw = CountWhere(doc, L"GROUP", L"LOAD_ACS");
-    n.pools = CountWhere(doc, L"GROUP", L"PISCINA");
-    n.heating = CountWhere(doc, L"GROUP", L"LOAD_RAT") + CountWhere(doc, L"GROUP", L"LOAD_RBT");
-    const std::vector<SolarObject*> buildings = ObjectsWhere(doc, L"SOLAR_TYPE", L"BUILDING_HEATING");
-    n.heatedBuildings = static_cast<int>(buildings.size());
-    if (!buildings.empty() && ReadText(&buildings.front()->varsDbObj, L"enableCalcSolar") == L"FALSE")
-        n.heatedBuildings = 0;
-    n.heatPumps = CountWhere(doc, L"GROUP", L"HEATPUMP");
-    n.boilers = CountWhere(doc, L"GROUP", L"BOILER");
-    n.collectors = CountWhere(doc, L"SOLAR_TYPE", L"SOLARCOLL");
-    n.collectorsWithTank = CountWhere(doc, L"SOLAR_TYPE", L"SOLARCOLL_TNK");
-    n.tanks = CountWhere(doc, L"GROUP", L"TANK");
-    return n;
-}
-
 } // namespace
 
 int CalcResultModel::FillSolarSummary()
@@ -492,12 +506,7 @@ int CalcResultModel::FillSolarSummary()
     if (!summary)
         return 1;
     const SolarCounts n = CountSolar(doc);
-    bool heating = n.heating > 0 && n.heatedBuildings > 0;
-    if (n.collectors > 0) {
-        const std::vector<SolarObject*> coll = ObjectsWhere(doc, L"GROUP", L"SOLARCOLL");
-        if (!coll.empty() && ReadText(&coll.front()->varsDbObj, L"RIS_ENABLE") == L"0")
-            heating = false;
-    }
+    const bool heating = SolarHeatingComputed(*doc);
     const int M = static_cast<int>(reportModels.size());
     const int columns = 2 + 3 * n.collectors + 4 * n.collectorsWithTank + 2 * n.tanks + (n.dhw ? 1 : 0) +
                         (n.pools ? 1 : 0) + (heating ? 2 : 0) + M;
@@ -526,23 +535,6 @@ int CalcResultModel::FillSolarSummary()
     for (int m = 0; m < M; ++m)
         header(Text(1220));
 
-    // Limits from case 0's object inputs, each a percentage (0 when the object kind is absent).
-    float dhwLimit = 0, poolLimit = 0, heatLimit = 0, totalLimit = 0;
-    if (CaseCount() > 0) {
-        if (n.dhw) {
-            const Vars v = FirstInputOfGroup(doc, 0, L"LOAD_ACS");
-            dhwLimit = ReadFloat(&v, L"frazioneF") / 100.0f;
-        }
-        if (n.pools) {
-            const Vars v = FirstInputOfGroup(doc, 0, L"PISCINA");
-            poolLimit = ReadFloat(&v, L"frazioneF") / 100.0f;
-        }
-        if (heating && n.heatedBuildings) {
-            const Vars v = FirstInputOfGroup(doc, 0, L"BUILDING");
-            heatLimit = ReadFloat(&v, L"frazioneF") / 100.0f;
-            totalLimit = ReadFloat(&v, L"frazioneFrinn") / 100.0f;
-        }
-    }
     for (int r = 0; r < CaseCount(); ++r) {
         const Vars* P = ProjectResults(r);
         if (!P)
@@ -550,11 +542,10 @@ int CalcResultModel::FillSolarSummary()
         const int row = r + 1;
         const float fDhw = ReadFloat(P, L"FPrimRinnacsY"), fPool = ReadFloat(P, L"FPrimRinnpscY");
         const float fHeat = ReadFloat(P, L"FPrimRinnrisY"), fTotal = ReadFloat(P, L"FPrimRinnTotY");
-        // A case the driver gave up on failed, whatever fractions an earlier run of it left (and a
-        // case without fractions meets no limit of 0 by itself).
+        // A case the driver gave up on failed, whatever fractions an earlier run of it left; the
+        // shares are checked against their targets as the Note tab lists them.
         const bool driverFailed = !ReadText(P, L"CALC_DRIVER_ERROR").empty();
-        const bool passed = !driverFailed && fDhw >= dhwLimit && fPool >= poolLimit && fHeat >= heatLimit &&
-                            fTotal >= totalLimit;
+        const bool passed = !driverFailed && FailedSolarChecks(*doc, r).empty();
         markVerdict(row, passed);
         paintRow(*summary, row, 1, passed ? colours.valid : colours.invalid);
         int c = 3;
@@ -631,13 +622,20 @@ void CalcResultModel::FillSolarGrids()
         QuietFill quiet(grid);
         if (ReadFloat(P, L"QeY") == 0)
             t.HideRow(48, true);
+        // A row the case holds no yearly figure for has nothing to show.
+        for (int i = 0; i < 58 && i + 1 <= t.RowCount(); ++i)
+            if (!FindValue(P, std::wstring(kSolarRows[i].stem) + L"Y"))
+                t.HideRow(i + 1, true);
         for (size_t i = 0; i < P->names.size(); ++i) {
             const std::wstring& name = P->names[i];
             const std::wstring& value = P->values[i];
             if (!value.empty() && grid.FindCell(name))
                 grid.SetValue(name, value);
+            // Energies in kWh without decimals, shares in per cent with one, as the result
+            // table prints them (a cell's "nDec" asks for other decimals).
             if (!name.empty() && (name[0] == L'Q' || name[0] == L'E' || name[0] == L'F') && grid.FindCell(name))
-                grid.SetDouble(name, SolarDisplay(name, ReadLeadingDouble(value)));
+                grid.SetValue(name, FixedText(SolarDisplay(name, ReadLeadingDouble(value)),
+                                              CellDecimals(grid, name, name[0] == L'F' ? 1 : 0)));
         }
     } else {
         QuietFill quiet(grid);

@@ -131,7 +131,9 @@ std::vector<Vars> BuildResultSets(SolarDoc& sub, const std::wstring& dataFolder,
                 sets[0].Set(list + L"_graph", value);
                 project->Set(list + L"_graph", value);
                 const std::wstring text = ReadText(&sets[0], base + L"_text");
-                project->Set(list + L"_text", text + L" (" + objectName + L")");
+                // Named as the object's tab is titled: two items of the same name stay apart.
+                project->Set(list + L"_text",
+                             text + L" \u2013 " + objectName + L" (" + std::to_wstring(item->id) + L")");
                 project->Set(list + L"_textVar", text);
                 project->Set(list + L"_textName", objectName);
                 for (const wchar_t* suffix : {L"_um", L"_graph_lastVal_um", L"_graph_lastVal_cond",

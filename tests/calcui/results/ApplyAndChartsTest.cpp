@@ -298,7 +298,8 @@ TEST_F(Layouts, PlantResultSetsAndTheErrorAndWarningList)
     for (const std::wstring& name : P.names)
         listed += name.rfind(L"LISTERRWAR_T1", 0) == 0;
     EXPECT_EQ(listed, 12);
-    EXPECT_EQ(P.Get(L"LISTERRWAR_T1_text", L""), L"Temperature (Room)");
+    // Named as the object's tab: its name and its number, so that two rooms of one name stay apart.
+    EXPECT_EQ(P.Get(L"LISTERRWAR_T1_text", L""), L"Temperature \u2013 Room (" + std::to_wstring(a->id) + L")");
     EXPECT_EQ(P.Get(L"LISTERRWAR_T1_um", L""), L"C");
     // A status that is neither ERR nor WAR lists nothing.
     for (const std::wstring& name : P.names)

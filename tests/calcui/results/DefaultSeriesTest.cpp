@@ -111,7 +111,7 @@ TEST_F(ListedCurves, AListedCurveIsDrawnAgainstTime)
     EXPECT_EQ(m.chart.series[0].x, (std::vector<double>{0, 10}));
     EXPECT_EQ(m.chart.series[0].y, (std::vector<double>{20, 21}));
     // The legend says what the row says.
-    EXPECT_EQ(m.chart.series[0].name, L"Temperature (Room)");
+    EXPECT_EQ(m.chart.series[0].name, L"Temperature \u2013 Room (" + std::to_wstring(room->id) + L")");
 }
 
 } // namespace

@@ -53,10 +53,11 @@ TEST_F(EngineFills, ValuesStatusColoursAndSeries)
     g1.SetValue(L"T1_checkbox", L"1");
     g2.SetValue(L"T2_checkbox", L"1");
     m.FillResults();
-    // Number texts with one decimal (an empty text counts as a number), other texts as they are.
+    // Number texts with one decimal, other texts as they are; a value the case does not hold stays
+    // empty (never "0.0" beside a unit).
     EXPECT_EQ(g1.GetValue(L"A"), L"12.3");
     EXPECT_EQ(g1.GetValue(L"B"), L"1000.0");
-    EXPECT_EQ(g1.GetValue(L"C"), L"0.0");
+    EXPECT_EQ(g1.GetValue(L"C"), L"");
     EXPECT_EQ(g1.GetValue(L"D"), L"ERR");
     // WAR colours the whole row of T1_text, from column 0, in every grid that has that cell.
     for (int c = 0; c <= 4; ++c)

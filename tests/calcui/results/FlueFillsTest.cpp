@@ -181,7 +181,9 @@ TEST_F(FlueGrids, OneTickedCaseFillsEveryGridAndColoursItsChecks)
     EXPECT_FALSE(g1.Table().IsColHidden(3));
     EXPECT_TRUE(g1.Table().IsColHidden(4));
     EXPECT_TRUE(m.okEnabled);
-    EXPECT_TRUE(m.note.empty());
+    // The failed pressure check is named under the results (its value and limit: CaseNotesTest).
+    EXPECT_EQ(m.notes.size(), 1u);
+    EXPECT_FALSE(m.note.empty());
     EXPECT_EQ(entrySizes(), before);
 }
 

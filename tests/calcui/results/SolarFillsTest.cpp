@@ -91,7 +91,7 @@ class SolarFills : public ResultsFixture
 
 // A run in which the solver refused a case: that case failed, shown with the cross and the
 // failure colour even though an earlier count of it left a fraction above the 60 % asked for, and,
-// ticked alone, the window says that the calculation gave no results and why. A case that failed
+// ticked alone, the window's status line gives the driver's reason whole. A case that failed
 // before any fraction, with no fraction asked for (limit 0), failed just the same.
 TEST_F(SolarFills, ACaseTheDriverGaveUpOnShowsAsFailedWithItsReason)
 {
@@ -111,7 +111,7 @@ TEST_F(SolarFills, ACaseTheDriverGaveUpOnShowsAsFailedWithItsReason)
     EXPECT_EQ(summary.Table().Style(2, 5).background, m.colours.invalid);
     tick(1, true);
     m.FillResults();
-    EXPECT_EQ(m.note, T(1699) + L" the solver refused the store size");
+    EXPECT_EQ(m.note, L"the solver refused the store size");
     tick(1, false);
     tick(0, true);
     m.FillResults();
@@ -162,7 +162,7 @@ TEST_F(SolarFills, DhwOnlyPlantHidesTheOtherBlocksAndShowsDisplayUnits)
 {
     place({{L"GROUP", L"LOAD_ACS"}});
     place({{L"GROUP", L"SOLARCOLL"}});
-    result(0, 0, {{L"FacsY", L"0.456"}, {L"QacsY", L"3600000"}, {L"QeY", L"0"}});
+    result(0, 0, {{L"FacsY", L"0.456"}, {L"QacsY", L"3600000"}, {L"QeY", L"0"}, {L"QsRY", L"7200000"}});
     CGridWnd& g = solarGrid();
     CalcResultModel& m = model(512);
     m.FillSummary();
@@ -177,7 +177,10 @@ TEST_F(SolarFills, DhwOnlyPlantHidesTheOtherBlocksAndShowsDisplayUnits)
     EXPECT_FALSE(hidden(1));
     EXPECT_FALSE(hidden(2));
     EXPECT_FALSE(hidden(47));
-    // A fraction shows in percent, an energy in kWh.
+    // A row of the block the case holds no yearly figure for is hidden (QSacsY, QHPacsY).
+    EXPECT_TRUE(hidden(3));
+    EXPECT_TRUE(hidden(5));
+    // A fraction shows in percent with one decimal, an energy in kWh without decimals.
     EXPECT_EQ(g.GetValue(L"FacsY"), L"45.6");
     EXPECT_EQ(g.GetValue(L"QacsY"), L"1");
     EXPECT_TRUE(m.okEnabled);

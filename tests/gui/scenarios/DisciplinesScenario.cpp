@@ -28,6 +28,7 @@
 
 #include <wx/button.h>
 #include <wx/listctrl.h>
+#include <wx/notebook.h>
 #include <wx/stattext.h>
 
 #include <algorithm>
@@ -92,6 +93,23 @@ std::map<std::string, std::vector<TableRow>> ResultTable(const fs::path& project
     return out;
 }
 
+// The texts of every cell of a form's table, row by row.
+std::vector<std::wstring> TableTexts(CGridWnd& form, int onlyRow = -1)
+{
+    std::vector<std::wstring> out;
+    const GridTable& t = form.Table();
+    for (int r = 0; r <= t.RowCount(); ++r)
+        for (int c = 0; c <= t.ColCount(); ++c)
+            if (onlyRow < 0 || r == onlyRow)
+                out.push_back(t.Text(r, c));
+    return out;
+}
+
+bool HasText(const std::vector<std::wstring>& texts, const std::string& wanted)
+{
+    return std::find(texts.begin(), texts.end(), Utf8ToWide(wanted)) != texts.end();
+}
+
 int DecimalsOf(const std::string& text)
 {
     const size_t point = text.find('.');
@@ -103,18 +121,6 @@ std::string Rounded(double value, int decimals)
     char text[64];
     std::snprintf(text, sizeof text, "%.*f", decimals, value);
     return text;
-}
-
-// Whether the figure shown in a window and the one the table printed are the same to the
-// precision of the coarser of the two (both rounded to the fewer decimals).
-::testing::AssertionResult SamePrinted(const std::wstring& shownText, const std::string& printed)
-{
-    const std::string shown = WideToUtf8(shownText);
-    const int decimals = std::min(DecimalsOf(shown), DecimalsOf(printed));
-    const std::string a = Rounded(std::atof(shown.c_str()), decimals), b = Rounded(std::atof(printed.c_str()), decimals);
-    if (a == b && !shown.empty())
-        return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "shown \"" << shown << "\", printed \"" << printed << "\"";
 }
 
 class Disciplines : public ShippedProgram
@@ -236,24 +242,89 @@ TEST_F(Disciplines, TheSolarSampleShowsTheUnattendedRunsFigures)
         ASSERT_EQ(dialog.ResultGrids().size(), 1u);
         CGridWnd& grid = dialog.ResultGrids()[0]->Form();
         // Rows 1 to 3 of the table: fraction (%), demand and solar yield (kWh); the window's
-        // cells of the year and of the months.
+        // cells of the year and of the months, rounded as the table rounds them (one decimal of a
+        // per cent, whole kWh).
         const char* stems[] = {"Facs", "Qacs", "QSacs"};
         for (int r = 0; r < 3; ++r) {
             const TableRow& row = months[static_cast<size_t>(r + 1)];
             ASSERT_EQ(row.size(), 14u);
             for (int k = 0; k < 13; ++k) {
                 const std::string cell = stems[r] + std::string(1, k == 0 ? 'Y' : static_cast<char>('A' + k - 1));
-                EXPECT_TRUE(SamePrinted(grid.GetValue(Utf8ToWide(cell)), row[static_cast<size_t>(k + 1)])) << cell;
+                EXPECT_EQ(WideToUtf8(grid.GetValue(Utf8ToWide(cell))), row[static_cast<size_t>(k + 1)]) << cell;
             }
         }
         EXPECT_TRUE(ShowsByHand(grid.GetValue(L"QacsA"), 31 * 200 * 4186.0 * 30 / 3.6e6)) << "January's demand";
         EXPECT_TRUE(ShowsByHand(grid.GetValue(L"QacsY"), 365 * 200 * 4186.0 * 30 / 3.6e6)) << "the year's demand";
+        // Every row shown holds its figures: the rows of what the plant has not are hidden.
+        const GridTable& t = grid.Table();
+        for (int r = 1; r <= t.RowCount(); ++r)
+            if (!t.IsRowHidden(r))
+                EXPECT_FALSE(Trim(t.Text(r, 3)).empty()) << "an empty row shown: " << WideToUtf8(t.Text(r, 2));
+        // The collector's area is headed as an area, in m2.
+        const auto header = TableTexts(dialog.Summary()->Form(), 0);
+        EXPECT_TRUE(HasText(header, WideToUtf8(GetLanguageString(940)))) << "no area column";
+        EXPECT_NE(GetLanguageString(940).find(L"m\u00B2"), std::wstring::npos);
         PumpFor(300);
         EXPECT_GT(SeriesPixels(dialog.Chart()), 50) << "the chart shows no curve";
         Click(FindById(&dialog, wxID_CANCEL));
     });
 }
 
+
+// The solar sample with a hot-water target of 95 % (as a designer received it): the sizing
+// reaches the target, but no circulation unit covers the circuit's pressure drop of the larger
+// field, and the f-chart method is used beyond its range. The window's Note tab lists what the
+// unattended run's table notes: its error and each of its warnings, in the same words; the status
+// line shows the error whole.
+TEST_F(Disciplines, TheNoteTabOfASolarCaseAimingAt95PercentListsTheTablesErrorAndWarnings)
+{
+    const fs::path source = fs::path(TOVRA_SOURCE_DIR) / "Projects" / "SolarPlantFull.tovra";
+    std::ifstream in(source);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string from = "<frazioneF>60</frazioneF>", to = "<frazioneF>95</frazioneF>";
+    int replaced = 0;
+    for (size_t at; (at = text.find(from)) != std::string::npos; ++replaced)
+        text.replace(at, from.size(), to);
+    ASSERT_EQ(replaced, 2);
+    std::ofstream(Project("SolarTarget95.tovra")) << text;
+    // The unattended run of the same project, in a folder of its own: its table's note row.
+    const fs::path folder = Folder() / "unattended";
+    fs::create_directories(folder);
+    std::ofstream(folder / "SolarTarget95.tovra") << text;
+    const std::string program = std::string(TOVRA_BUILT_PROGRAM_DIR) + "/Tovra3D";
+    const fs::path copy = folder / "SolarTarget95.tovra";
+    platform::RunProcess(program, {program, "/c", copy.string()}, folder.string(), 600000);
+    const auto tables = ResultTable(copy, "solutionList");
+    ASSERT_EQ(tables.count("dataResult1"), 1u);
+    std::string noted;
+    for (const TableRow& row : tables.at("dataResult1"))
+        if (row.size() > 1 && row[1].find("<li>") != std::string::npos)
+            noted = row[1];
+    ASSERT_FALSE(noted.empty()) << "the table notes nothing";
+    std::vector<std::wstring> items;
+    for (size_t at = noted.find("<li>"); at != std::string::npos; at = noted.find("<li>", at + 1)) {
+        const size_t end = noted.find("</li>", at);
+        items.push_back(Utf8ToWide(noted.substr(at + 4, end - at - 4)));
+    }
+    ASSERT_GE(items.size(), 2u);
+
+    SolarDoc* sub = OpenSample("SolarTarget95.tovra");
+    ASSERT_NE(sub, nullptr);
+    CalculateFromPanel([&](results::ResultsDialog& dialog) {
+        EXPECT_EQ(dialog.Summary()->Form().Table().Text(1, 2), L"\u2718");
+        // Shown whole: wrapped into lines, never cut.
+        wxString label = dialog.StatusLine()->GetLabel();
+        label.Replace("\n", " ");
+        const std::wstring status = label.ToStdWstring();
+        EXPECT_NE(status.find(items.front()), std::wstring::npos) << WideToUtf8(status);
+        ASSERT_TRUE(ClickTab(dialog.Tabs(), GetLanguageString(963).c_str()));
+        const std::wstring notes = dialog.CaseMessages()->GetValue().ToStdWstring();
+        Step("the Note tab of the case aiming at 95 %");
+        for (const std::wstring& item : items)
+            EXPECT_NE(notes.find(item), std::wstring::npos) << WideToUtf8(item) << "\nnot in\n" << WideToUtf8(notes);
+        Click(FindById(&dialog, wxID_CANCEL));
+    });
+}
 
 // The solar sample's hot-water page as a user changes it: the dwelling's floor area typed into the
 // users' cell (150 m2) gives its daily volume by UNI/TS 11300-2, 1.067 x 150 + 36.67 = 196.72 l
@@ -308,7 +379,7 @@ TEST_F(Disciplines, TheUsersOnTheHotWaterPageChangeTheSolarDemand)
     ASSERT_TRUE(ClickListItem(panel->List(), "Calcolo"));
     ASSERT_TRUE(Pump([&] { return shown->ended; }, 180000)) << "no results window after the calculation";
     EXPECT_TRUE(wizard->ended);
-    EXPECT_NEAR(std::atof(WideToUtf8(demand).c_str()), 2504.47, 0.05) << WideToUtf8(demand);
+    EXPECT_EQ(WideToUtf8(demand), "2504"); // whole kWh, as the result table prints it
     std::vector<SolarObject*> loads;
     SolarDoc::FindObjectsByVar(sub, L"GROUP", L"LOAD_ACS", loads, true);
     ASSERT_EQ(loads.size(), 1u);
@@ -320,8 +391,11 @@ TEST_F(Disciplines, TheUsersOnTheHotWaterPageChangeTheSolarDemand)
 // The simulation sample: two rooms cooling towards 5 C outside, T = TE + (T0 - TE) exp(-UA t / C)
 // with TE = 278.15 K, T0 = 293.15 K, C = 1.5 MJ/K and UA = 40 and 80 W/K. After the day (86 400 s):
 // room 1 exp(-2.304) = 0.09986, T = 279.648 K = 6.498 C; room 2 exp(-4.608) = 0.009972,
-// T = 278.300 K = 5.150 C; Tmedia = (279.648 + 278.300) / 2 = 278.974 K. The window shows each last
-// value with one decimal of the value the engine reader keeps with three; its chart draws the
+// T = 278.300 K = 5.150 C; Tmedia = (279.648 + 278.300) / 2 = 278.974 K = 5.824 C. The window
+// shows each last value with one decimal of the value the engine reader keeps with three, every
+// temperature in C beside its unit and the time in s; the two rooms' rows are told apart by their
+// numbers. Room 2 ends below its error limit of 5.5 C (room 1 below its warning limit of 16 C),
+// so the case is not passed and the Note tab says why with both figures; its chart draws the
 // curves (the rooms' temperatures) as soon as it opens.
 TEST_F(Disciplines, TheSimulationSampleShowsItsRoomsCoolingDown)
 {
@@ -339,7 +413,13 @@ TEST_F(Disciplines, TheSimulationSampleShowsItsRoomsCoolingDown)
                 const double shown = std::atof(WideToUtf8(grid.GetValue(room.cell)).c_str());
                 EXPECT_NEAR(shown, room.celsius, 0.0505) << WideToUtf8(room.cell);
             }
-            EXPECT_NEAR(std::atof(WideToUtf8(grid.GetValue(L"Tmedia_graph_lastVal_um")).c_str()), 278.974, 0.0505);
+            EXPECT_NEAR(std::atof(WideToUtf8(grid.GetValue(L"Tmedia_graph_lastVal_um")).c_str()), 5.824, 0.0505);
+            for (const wchar_t* cell : {L"Tmedia_um", L"LISTERRWAR_T_1_um", L"LISTERRWAR_T_2_um"})
+                EXPECT_EQ(grid.GetValue(cell), L"\u00B0C") << WideToUtf8(cell);
+            EXPECT_EQ(grid.GetValue(L"Time_um"), L"s");
+            EXPECT_NE(grid.GetValue(L"LISTERRWAR_T_1_text"), grid.GetValue(L"LISTERRWAR_T_2_text"));
+            EXPECT_NE(grid.GetValue(L"LISTERRWAR_T_2_text").find(L"(2)"), std::wstring::npos);
+            EXPECT_EQ(dialog.Summary()->Form().Table().Text(1, 2), L"\u2718") << "a room in error passed";
             PumpFor(300);
             EXPECT_GT(SeriesPixels(dialog.Chart()), 50) << "the chart shows no curve";
             Step("the curves of the day");
@@ -349,6 +429,14 @@ TEST_F(Disciplines, TheSimulationSampleShowsItsRoomsCoolingDown)
             ASSERT_TRUE(TickSeries(dialog.ResultGrids()[0], L"LISTERRWAR_T_1_checkbox"));
             PumpFor(300);
             Step("room 1 ticked");
+            ASSERT_TRUE(ClickTab(dialog.Tabs(), GetLanguageString(963).c_str()));
+            const std::wstring notes = dialog.CaseMessages()->GetValue().ToStdWstring();
+            Step("the Note tab");
+            const size_t error = notes.find(L"(2): 5.2 \u00B0C"), warning = notes.find(L"(1): 6.5 \u00B0C");
+            EXPECT_NE(error, std::wstring::npos) << WideToUtf8(notes);
+            EXPECT_NE(notes.find(L"(5.5 \u00B0C)"), std::wstring::npos) << WideToUtf8(notes);
+            EXPECT_NE(warning, std::wstring::npos) << WideToUtf8(notes);
+            EXPECT_LT(error, warning) << "errors come first";
             Click(FindById(&dialog, wxID_CANCEL));
         },
         false);
@@ -384,7 +472,8 @@ TEST_F(Disciplines, TheEquationPlantShowsTheUnattendedRunsTable)
             ASSERT_FALSE(key.empty()) << "no row " << row[0];
             for (int k = 0; k < 13; ++k) {
                 const std::wstring cell = key + (k == 0 ? L"Y" : std::wstring(1, wchar_t(L'A' + k - 1)));
-                EXPECT_TRUE(SamePrinted(grid.GetValue(cell), row[size_t(k + 1)])) << row[0] << " " << WideToUtf8(cell);
+                // As the table prints it: the COP with two decimals, energies without.
+                EXPECT_EQ(WideToUtf8(grid.GetValue(cell)), row[size_t(k + 1)]) << row[0] << " " << WideToUtf8(cell);
                 ++compared;
             }
         }
@@ -392,6 +481,12 @@ TEST_F(Disciplines, TheEquationPlantShowsTheUnattendedRunsTable)
         // The plant's results keep whole kWh.
         EXPECT_TRUE(ShowsByHand(grid.GetValue(L"EnRichAcsA"), 6200 * 4186.0 * 30 / 3.6e6, 0)) << "January's hot water";
         EXPECT_TRUE(ShowsByHand(grid.GetValue(L"EnRichAcsY"), 73000 * 4186.0 * 30 / 3.6e6, 0)) << "the year's hot water";
+        // The months drawn over their names, January to December.
+        const chart::ChartData& drawn = dialog.Chart()->Data();
+        EXPECT_EQ(drawn.kind, chart::ChartKind::Line);
+        ASSERT_EQ(drawn.categories.size(), 12u);
+        EXPECT_EQ(drawn.categories[0], GetLanguageString(925));
+        EXPECT_EQ(drawn.categories[11], GetLanguageString(936));
         PumpFor(300);
         EXPECT_GT(SeriesPixels(dialog.Chart()), 50) << "the chart shows no curve";
         Step("the hot water month by month");
@@ -401,23 +496,6 @@ TEST_F(Disciplines, TheEquationPlantShowsTheUnattendedRunsTable)
 
 namespace
 {
-
-// The texts of every cell of a form's table, row by row.
-std::vector<std::wstring> TableTexts(CGridWnd& form, int onlyRow = -1)
-{
-    std::vector<std::wstring> out;
-    const GridTable& t = form.Table();
-    for (int r = 0; r <= t.RowCount(); ++r)
-        for (int c = 0; c <= t.ColCount(); ++c)
-            if (onlyRow < 0 || r == onlyRow)
-                out.push_back(t.Text(r, c));
-    return out;
-}
-
-bool HasText(const std::vector<std::wstring>& texts, const std::string& wanted)
-{
-    return std::find(texts.begin(), texts.end(), Utf8ToWide(wanted)) != texts.end();
-}
 
 // One check of a load case as the unattended run's JSON file gives it.
 struct JsonCheck {
@@ -631,6 +709,28 @@ TEST_F(Disciplines, TheAirDuctOpensItsMapAndWritesItsPictures)
             const std::string inlet = Rounded(0.8 / (fluehand::kPi * 0.4 * 0.4 / 4.0), 1);
             EXPECT_EQ(WideToUtf8(dialog.Summary()->Form().Table().Text(1, 5)), inlet + " - " + inlet)
                 << "the inlet velocity of both sides";
+            // The legend tells the two static pressures apart by their side.
+            const chart::ChartData& drawn = dialog.Chart()->Data();
+            ASSERT_EQ(drawn.series.size(), 2u);
+            EXPECT_NE(drawn.series[0].name, drawn.series[1].name);
+            // The red cross of the case says why: in the cooling, the static pressure of 82.0 Pa
+            // above the 80 Pa of the duct-end fan (the air-handling unit placed first gives no
+            // pressure), the reference velocity of 0.35 m/s above the comfort velocity of
+            // 0.25 m/s. The status line shows the first whole, the Note tab both.
+            EXPECT_EQ(dialog.Summary()->Form().Table().Text(1, 2), L"\u2718");
+            const std::wstring coolingSide = GetLanguageString(24611);
+            const std::wstring pressure = FormatLanguageText(GetLanguageString(24612), {coolingSide, L"82.0", L"80"});
+            const std::wstring comfort = FormatLanguageText(GetLanguageString(24615), {coolingSide, L"0.35", L"0.25"});
+            wxString label = dialog.StatusLine()->GetLabel();
+            label.Replace("\n", " ");
+            const std::wstring status = label.ToStdWstring();
+            EXPECT_NE(status.find(pressure), std::wstring::npos) << WideToUtf8(status);
+            ASSERT_TRUE(ClickTab(dialog.Tabs(), GetLanguageString(963).c_str()));
+            const std::wstring notes = dialog.CaseMessages()->GetValue().ToStdWstring();
+            Step("the Note tab of the failed duct");
+            EXPECT_NE(notes.find(pressure), std::wstring::npos) << WideToUtf8(notes);
+            EXPECT_NE(notes.find(comfort), std::wstring::npos) << WideToUtf8(notes);
+            ASSERT_TRUE(ClickTab(dialog.Tabs(), dialog.Tabs()->GetPageText(0)));
             GridFormWindow* heating = dialog.ResultGrids()[0];
             const GridCell* lines = heating->Form().FindCell(L"RISC_IdIsocurveJ");
             ASSERT_NE(lines, nullptr);
@@ -638,6 +738,7 @@ TEST_F(Disciplines, TheAirDuctOpensItsMapAndWritesItsPictures)
             const SeenDialog map = WhenDialogShows<IsoCurveDialog>([&](IsoCurveDialog& shown) {
                 PumpFor(300);
                 Step("the iso-line map");
+                EXPECT_EQ(shown.GetTitle().ToStdWstring(), GetLanguageString(24670));
                 plotted = shown.Plot() && shown.solver && !shown.solver->m_isoLines.empty() && shown.IsoLinesShown();
                 Click(FindById(&shown, wxID_OK));
             });
@@ -674,12 +775,12 @@ namespace
 {
 
 // A sample the calculation cannot do: the driver's reason after text 1699, as the unattended run
-// of the same project fails.
+// of the same project fails; one sentence in the program's language, without a path or a key.
 struct Incomplete {
     const char* sample;
     const char* mode;
     bool wizard;
-    const char* reason; // a part of the reason shown
+    int reason; // the language text naming what the project lacks, a part of the reason shown
 };
 
 class IncompleteSamples : public Disciplines, public ::testing::WithParamInterface<Incomplete>
@@ -704,13 +805,17 @@ TEST_P(IncompleteSamples, SayWhyNothingWasCalculated)
     ASSERT_TRUE(ClickListItem(panel->List(), "Calcolo"));
     ASSERT_TRUE(Pump([&] { return message->ended; }, 120000)) << "no message";
     Step("the message");
-    EXPECT_NE(message->message.Find(wxString::FromUTF8(c.reason)), wxNOT_FOUND) << message->message.utf8_string();
+    const wxString shown = message->message;
+    EXPECT_NE(shown.Find(wxString(GetLanguageString(c.reason))), wxNOT_FOUND) << shown.utf8_string();
+    EXPECT_EQ(shown.Find("/"), wxNOT_FOUND) << "a path in the message: " << shown.utf8_string();
+    EXPECT_EQ(shown.Find("BUILDING"), wxNOT_FOUND) << "a key in the message: " << shown.utf8_string();
+    EXPECT_EQ(shown.Find("heliqor"), wxNOT_FOUND) << shown.utf8_string();
 }
 
 INSTANTIATE_TEST_SUITE_P(Shipped, IncompleteSamples,
-                         ::testing::Values(Incomplete{"FlueSystem.tovra", "/cc", true, "PYRX_BUILDING"},
-                                           Incomplete{"SolarPlant.tovra", "/c", true, "BUILDING"},
-                                           Incomplete{"SolarOffer.tovra", "/c", false, "BUILDING"}),
+                         ::testing::Values(Incomplete{"FlueSystem.tovra", "/cc", true, 24693},
+                                           Incomplete{"SolarPlant.tovra", "/c", true, 24651},
+                                           Incomplete{"SolarOffer.tovra", "/c", false, 24651}),
                          [](const auto& info) {
                              std::string name = info.param.sample;
                              return name.substr(0, name.find('.'));
