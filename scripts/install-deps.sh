@@ -10,7 +10,7 @@ PACKAGES=(
   libbullet-dev libboost-graph-dev libcminpack-dev libglut-dev libgl-dev libglu1-mesa-dev
   libemf-dev libcurl4-openssl-dev qhull-bin nlohmann-json3-dev libfmt-dev
   libpng-dev libjpeg-dev libcairo2-dev
-  libwxgtk3.2-dev xvfb xauth libgl1-mesa-dri fonts-dejavu-core
+  libwxgtk3.2-dev wx3.2-i18n xvfb xauth libgl1-mesa-dri fonts-dejavu-core
   libx11-dev libxtst-dev libgtk-3-dev
   clang libclang-rt-14-dev
 )

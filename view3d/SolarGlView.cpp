@@ -8,6 +8,7 @@
 #include "document/objects/Object.h"
 #include "document/objects/SolarObject.h"
 #include "document/project/SolarDoc.h"
+#include "view3d/edit/model/DesignInteraction.h"
 #include "view3d/gl/GlSupport.h"
 #include "view3d/gl/ModelDrawing.h"
 #include "view3d/gl/ObjectDrawing.h"
@@ -529,8 +530,7 @@ void SolarGlView::OnMouseEvent(int code)
                 SolarObject* item = PickObject(point[0], point[1], size, size);
                 if (item) {
                     SolarDoc::SelectObject(document, item);
-                    SetStatusProgress(
-                        0, FormatText(L"id : %d - %s", item->id, item->varsDbObj.Get(L"NAME", L"").c_str()), 0);
+                    SetStatusProgress(0, ItemStatusText(*item), 0);
                 } else if (document) {
                     document->ClearSelection();
                     SetStatusProgress(0, L"Ready", 0);

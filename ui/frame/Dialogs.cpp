@@ -313,13 +313,16 @@ void DocumentPreview::onPaint(wxPaintEvent&)
 namespace
 {
 
+// "Anteprima", the switch of the open dialog's preview.
+constexpr int kTextPreview = 24686;
+
 // The panel below the file chooser: "&Preview" and the preview, following the chooser's selection.
 class PreviewExtra : public wxPanel
 {
   public:
     explicit PreviewExtra(wxWindow* parent) : wxPanel(parent, wxID_ANY)
     {
-        m_check = new wxCheckBox(this, 6001, "&Preview");
+        m_check = new wxCheckBox(this, 6001, L"&" + GetLanguageString(kTextPreview));
         m_check->SetValue(true);
         m_preview = new DocumentPreview(this);
         auto* sizer = new wxBoxSizer(wxHORIZONTAL);

@@ -41,7 +41,9 @@ MainFrame* StartMainWindow(bool showStartDialog, bool& mainWindowShown)
     if (!LoadMaterials(TheCommonDb()))
         WriteLog(L"ERROR - the materials could not be read from the catalogue.");
 
-    // Every dialog's stock buttons (OK, Cancel, Back, Next ...) in the program's language.
+    // Every dialog's stock buttons (OK, Cancel, Back, Next ...) in the program's language, and the
+    // toolkit's own labels too.
+    LoadToolkitTranslations();
     InstallStockButtonTranslation();
     auto* frame = new MainFrame;
     TranslateWindow(frame);

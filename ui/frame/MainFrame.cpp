@@ -43,6 +43,9 @@
 namespace
 {
 
+// "Pronto": the status bar while nothing is going on.
+constexpr int kTextReady = 24683;
+
 MainFrame*& instance()
 {
     static MainFrame* frame = nullptr;
@@ -379,7 +382,7 @@ void MainFrame::buildStatusBar()
     wxStatusBar* bar = CreateStatusBar(4, wxSTB_DEFAULT_STYLE);
     const int widths[] = {-1, 50, 50, 50};
     bar->SetStatusWidths(4, widths);
-    SetStatusText("Ready", 0);
+    SetStatusText(GetLanguageString(kTextReady), 0);
     m_gauge = new wxGauge(bar, wxID_ANY, 100, wxDefaultPosition, wxSize(150, -1));
     m_gauge->Hide();
 }
@@ -1043,7 +1046,8 @@ void MainFrame::ShowStatusProgress(int mode, const std::wstring& text, int posit
     wxStatusBar* bar = GetStatusBar();
     if (!bar)
         return;
-    SetStatusText(text, 0);
+    // The idle word of the whole program ("Ready") in the program's language.
+    SetStatusText(text == L"Ready" ? GetLanguageString(kTextReady) : text, 0);
     if (mode == 1 || mode == 3) {
         wxRect pane;
         bar->GetFieldRect(0, pane);

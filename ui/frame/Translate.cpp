@@ -11,6 +11,7 @@
 #include <wx/modalhook.h>
 #include <wx/stockitem.h>
 #include <wx/toplevel.h>
+#include <wx/translation.h>
 #include <wx/window.h>
 
 #include <algorithm>
@@ -85,6 +86,18 @@ void TranslateStockButtons(wxWindow* window)
     }
     for (wxWindow* child : window->GetChildren())
         TranslateStockButtons(child);
+}
+
+void LoadToolkitTranslations()
+{
+    // The toolkit's own labels (the buttons of the file dialog, stock captions, its messages) come
+    // from its catalog of the program's language ("wxstd", installed with the toolkit's
+    // translations); English needs none.
+    auto* translations = new wxTranslations;
+    translations->SetLanguage(LanguageCode() == L"ita" ? wxLANGUAGE_ITALIAN : wxLANGUAGE_ENGLISH);
+    if (LanguageCode() == L"ita" && !translations->AddStdCatalog())
+        WriteLog(L"The toolkit's Italian texts (wxstd-3.2.mo) are not installed: its own labels stay English.");
+    wxTranslations::Set(translations);
 }
 
 void InstallStockButtonTranslation()

@@ -19,5 +19,8 @@ void TranslateMenuBar(wxMenuBar* bar);
 void TranslateStockButtons(wxWindow* window);
 // Installs, once, a hook that translates the stock buttons of every modal dialog as it opens.
 void InstallStockButtonTranslation();
+// Makes the toolkit speak the program's language (setting "language"): its catalog of that
+// language for the labels it makes itself (the file dialog's buttons, stock captions).
+void LoadToolkitTranslations();
 // Disables every item of the menu (and its sub-menus) whose command id is listed.
 void DisableMenuItems(wxMenu* menu, const std::vector<int>& ids);

@@ -32,8 +32,9 @@ PlacementPanel::PlacementPanel(wxWindow* parent, PlacementList& list) : wxPanel(
     sizer->Add(m_sides, 0, wxEXPAND | wxALL, 2);
     sizer->Add(m_elevation, 0, wxEXPAND | wxALL, 2);
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    auto* ok = new wxButton(this, wxID_OK);
-    auto* cancel = new wxButton(this, wxID_CANCEL);
+    // The panel is no dialog: its buttons are captioned in the program's language here.
+    auto* ok = new wxButton(this, wxID_OK, wxString(GetLanguageString(611)));
+    auto* cancel = new wxButton(this, wxID_CANCEL, wxString(GetLanguageString(444)));
     buttons->Add(ok, 1, wxALL, 2);
     buttons->Add(cancel, 1, wxALL, 2);
     sizer->Add(buttons, 0, wxEXPAND);

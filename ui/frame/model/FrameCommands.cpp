@@ -94,7 +94,7 @@ const std::vector<MenuEntry>& MainMenuLayout()
                      {item(DxfFolderToCollada, 1527), item(CheckElementModels, 1531), item(TemplateOrderFolder, 1540)}),
                sep(), item(SettingsDialog, 865), item(UnitsDialog, 866), item(UnitSystemsDialog, 867),
                item(MaterialsDialog, 868), item(PersonsDialog, 890), sep(), item(DeadToolsItem, 889), sep(),
-               popup(L"Views", {item(CameraFront, 459)}), popup(L"Camera", {item(ZoomOut, 457), item(ZoomIn, 458)})}),
+               popup(L"24684", {item(CameraFront, 459)}), popup(L"24685", {item(ZoomOut, 457), item(ZoomIn, 458)})}),
         popup(L"&Archivi",
               {item(ImportArchive, 1245), popup(L"1294", {item(ImportLanguages, 1294), item(ImportTowns, 485)})}),
         popup(L"?", {item(Manual, 510), sep(), item(AppAbout, 869)}),

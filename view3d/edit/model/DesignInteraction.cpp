@@ -1,7 +1,9 @@
 #include "view3d/edit/model/DesignInteraction.h"
 
+#include "core/Globals.h"
 #include "core/Log.h"
 #include "core/Settings.h"
+#include "core/Strings.h"
 #include "core/Vars.h"
 #include "document/objects/Connection.h"
 #include "document/objects/Flessibile.h"
@@ -16,6 +18,19 @@
 const wchar_t* const kDimensionQuery =
     L"SELECT DISTINCT(objid) FROM objects WHERE varname='GROUP' AND varvalue='QUOTE' INTERSECT SELECT "
     L"DISTINCT(objid) FROM objects WHERE varname='SOLAR_TYPE' AND varvalue='QUOTE'";
+
+std::wstring ItemStatusText(const SolarObject& item)
+{
+    const Vars& v = item.varsDbObj;
+    int at = v.IndexOf(L"NAME." + ToUpper(LanguageCode()));
+    if (at < 0 || v.values[static_cast<size_t>(at)].empty())
+        at = v.IndexOf(L"NAME");
+    const std::wstring name = at >= 0 ? v.values[static_cast<size_t>(at)] : std::wstring();
+    const std::wstring number = std::to_wstring(item.id);
+    if (name.empty())
+        return FormatLanguageText(GetLanguageString(24682), {number});
+    return FormatLanguageText(GetLanguageString(24681), {name, number});
+}
 
 namespace
 {
@@ -135,10 +150,7 @@ bool DesignInteraction::infoPress(const PointerState& p, double size, const std:
     SolarObject* item = m_picker.PickObject(p.point[0], p.point[1], size, size, filter);
     if (item) {
         SolarDoc::SelectObject(&m_doc, item);
-        std::wstring text = L"id : " + std::to_wstring(item->id) + L" - " + item->varsDbObj.Get(L"NAME", L"");
-        if (item->object)
-            text += L" - index : " + std::to_wstring(item->object->passOrder);
-        status(text);
+        status(ItemStatusText(*item));
         return true;
     }
     m_doc.ClearSelection();

@@ -101,6 +101,10 @@ struct PointerState {
 // The catalogue query of the dimension-line item.
 extern const wchar_t* const kDimensionQuery;
 
+// What the status bar says of a selected item: its name in the program's language (NAME.ENG in
+// English when the item has one) with its number, "Elemento 5" for an item without a name.
+std::wstring ItemStatusText(const SolarObject& item);
+
 class DesignInteraction
 {
   public:

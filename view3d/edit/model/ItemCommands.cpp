@@ -192,6 +192,9 @@ bool DeleteItem(SolarDoc& sub, SolarObject* r, bool checked)
     const bool done = SolarDoc::DeleteObject(&sub, r, checked);
     sub.scene.UpdateAll();
     sub.Refresh();
+    // The status bar named the item while it was selected: it names no item that is gone.
+    if (done)
+        SetStatusProgress(0, L"Ready", 0);
     return done;
 }
 

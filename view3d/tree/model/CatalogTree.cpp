@@ -26,6 +26,12 @@ std::wstring CatalogTreeTable(int kind)
 
 namespace
 {
+// "Trascina nel disegno: %s", the status bar while a catalogue entry is dragged.
+constexpr int kTextDragging = 24680;
+} // namespace
+
+namespace
+{
 bool KnownTable(const std::wstring& table)
 {
     // Only the two tree tables are ever read: the name is put into the statement text.
@@ -146,6 +152,27 @@ void CatalogTreeCaptions(const std::wstring& table, const std::wstring& typeKey,
     }
 }
 
+std::wstring DraggedCaption(const std::wstring& table, int id, const std::wstring& query)
+{
+    if (!KnownTable(table))
+        return L"";
+    std::wstring select = query;
+    while (!select.empty() && (select.back() == L';' || std::iswspace(select.back())))
+        select.pop_back();
+    const bool elements = table == L"element_tree";
+    const std::wstring items = elements ? L"elements" : L"objects";
+    std::wstring caption;
+    if (!select.empty() && TheCommonDb().TableExists(items))
+        caption = FirstValue(items, elements ? L"TYPOLOGY_CAPTION" : L"TYPE_CAPTION", select, {});
+    if (caption.empty()) {
+        DbResult result;
+        if (result.QueryBound(L"SELECT name FROM " + table + L" WHERE id=?", {std::to_wstring(id)}) &&
+            result.rowCount > 0)
+            caption = result.GetValue(0);
+    }
+    return TranslateText(caption);
+}
+
 bool ReadTreeQuery(const std::wstring& table, int id, std::wstring& query)
 {
     query.clear();
@@ -177,8 +204,9 @@ bool CatalogDrag::Begin(const std::wstring& table, int id, EditCamera& camera)
         camera.CaptureMouse();
         m_view.captured = true;
     }
+    // The status bar names what is dragged, as the tree shows it (never the query behind it).
     if (onStatus)
-        onStatus(L"OnBeginDrag, Query : " + draggedQuery);
+        onStatus(FormatLanguageText(GetLanguageString(kTextDragging), {DraggedCaption(table, id, draggedQuery)}));
     return true;
 }
 

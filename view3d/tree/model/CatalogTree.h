@@ -48,6 +48,10 @@ void CatalogTreeCaptions(const std::wstring& table, const std::wstring& typeKey,
 // The catalogue query of row id of table; false for the root or when it cannot be read.
 bool ReadTreeQuery(const std::wstring& table, int id, std::wstring& query);
 
+// What a designer calls row id of table (whose catalogue query is query): its items' kind caption
+// in the program's language, as the tree shows it, else the row's name.
+std::wstring DraggedCaption(const std::wstring& table, int id, const std::wstring& query);
+
 // One drag of a catalogue row into the design view.
 class CatalogDrag
 {
