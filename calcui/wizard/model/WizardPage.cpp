@@ -497,10 +497,15 @@ int WizardPage::ValidatePage(bool copyChecked)
     bool heldBend[3] = {false, false, false};
     for (int b = 0; b < 3 && edited; ++b)
         heldBend[b] = readIndex(*edited, kBends[b]) >= 0;
+    // Only a page that changes something changes the document: one gone through as it was leaves
+    // the document unmodified (and its results, quote and drawing current).
+    bool changedSomething = edited && (candidate.names != edited->names || candidate.values != edited->values);
     if (edited)
         edited->Assign(candidate);
-    if (object && object->object)
+    if (object && object->object) {
+        changedSomething = changedSomething || !object->object->defined;
         object->object->defined = true;
+    }
     // Displacement off clears the bends. Read without adding a name: an item without the switch (a
     // building, a boiler) keeps its set as it was; a bend the item did not hold (one a list showed
     // by itself) is written only when the user switched displacement off on this page.
@@ -517,20 +522,27 @@ int WizardPage::ValidatePage(bool copyChecked)
         for (SolarObject* other : sub->items) {
             if (!other || other == object || other->query != query)
                 continue;
+            const Vars before(other->varsDbObj);
             other->varsDbObj.Merge(*edited);
             other->varsDbObj.SetInt(L"objectID", other->id);
-            if (other->object)
+            changedSomething = changedSomething || other->varsDbObj.names != before.names ||
+                               other->varsDbObj.values != before.values;
+            if (other->object) {
+                changedSomething = changedSomething || !other->object->defined;
                 other->object->defined = true;
+            }
             sheet->dataCopied = true;
         }
     }
-    if (TovraDoc* doc = CurrentDoc())
-        doc->SetModifiedFlag(true);
-    if (sub) {
-        // The stored data outdate the results, the quote and the drawing made from them.
-        sub->dataChanged = 1;
-        sub->quoteOutdated = 1;
-        sub->drawingOutdated = 1;
+    if (changedSomething) {
+        if (TovraDoc* doc = CurrentDoc())
+            doc->SetModifiedFlag(true);
+        if (sub) {
+            // The stored data outdate the results, the quote and the drawing made from them.
+            sub->dataChanged = 1;
+            sub->quoteOutdated = 1;
+            sub->drawingOutdated = 1;
+        }
     }
     status.clear();
     return 1;

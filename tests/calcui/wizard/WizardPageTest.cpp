@@ -83,6 +83,26 @@ TEST_F(CommitTest, AValidPageIsStoredAndAnOffsetSwitchedOffClearsItsBends)
     EXPECT_EQ(sub->drawingOutdated, 1);
 }
 
+// A page of a defined item gone through as it shows: nothing is stored, the document stays
+// unmodified and the results, the quote and the drawing stay current. Changing a value afterwards
+// modifies it.
+TEST_F(CommitTest, APageGoneThroughUnchangedLeavesTheDocumentUnmodified)
+{
+    item->object->defined = true;
+    doc.SetModifiedFlag(false);
+    const std::wstring before = item->varsDbObj.ToText();
+    EXPECT_TRUE(Page().OnWizardNext(false));
+    EXPECT_EQ(item->varsDbObj.ToText(), before);
+    EXPECT_FALSE(doc.IsModified());
+    EXPECT_EQ(sub->dataChanged, 0);
+    EXPECT_EQ(sub->quoteOutdated, 0);
+    EXPECT_EQ(sub->drawingOutdated, 0);
+    TypeInto(L"ALTEZZA", L"11");
+    EXPECT_TRUE(Page().OnWizardNext(false));
+    EXPECT_TRUE(doc.IsModified());
+    EXPECT_EQ(sub->dataChanged, 1);
+}
+
 TEST_F(CommitTest, ANoticeIsShownFirstAtEveryCheck)
 {
     Page().notice = L"check the curves";
