@@ -111,8 +111,16 @@ bool SolarDoc::loadXmlElements(const XmlNode* element, const XmlNode*& current)
         const std::wstring name = XmlNode::GetName(child);
         if (name == L"vars") {
             readVarsElements(child, projectVars);
-            if (projectVars.Contains(L"VER_GLOBALE") || projectVars.Contains(L"Time"))
-                panelFlags[1] = panelFlags[2] = true;
+            // A project that holds the results of a calculation applied to it (a flue verdict, a
+            // simulation's time axis, a solar fraction, a duct's pressures, an equation plant's
+            // year) opens with its results and its quote available, as they were when it was
+            // saved.
+            bool calculated = false;
+            for (const wchar_t* result : {L"VER_GLOBALE", L"Time", L"FPrimRinnacsY", L"FPrimRinnrisY", L"FPrimRinnpscY",
+                                          L"RISC_PressPs", L"RAFF_PressPs", L"EnRichTotAA"})
+                calculated = calculated || projectVars.Contains(result);
+            if (calculated)
+                panelFlags[1] = panelFlags[2] = panelFlags[3] = true;
         } else if (name == L"solarobjects") {
             if (!ReadSolarObjects(this, child))
                 return false;

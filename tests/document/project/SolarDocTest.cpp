@@ -190,19 +190,31 @@ std::string projectsFile(const std::string& projects)
            projects + "</projects></document>\n";
 }
 
+// A project saved with the results of its calculation applied opens with its results and its quote
+// available, whichever module calculated it; a quote of its own enables the quote; a project never
+// calculated offers neither.
 TEST_F(SolarDocTest, VariablesAndQuoteRowsEnablePanelButtons)
 {
     const auto path = app.path() / "flags.tovra";
-    WriteFile(path, projectsFile("<project id=\"1\" type=\"pyr-x\"><vars><VER_GLOBALE>1</VER_GLOBALE></vars></project>"
+    WriteFile(path, projectsFile("<project id=\"1\" type=\"pyr-x\"><vars><VER_GLOBALE>SI</VER_GLOBALE></vars></project>"
                                  "<project id=\"2\" type=\"pyr-x\"><projectOffer><entry><CODE>A</CODE></entry>"
-                                 "</projectOffer></project>"));
+                                 "</projectOffer></project>"
+                                 "<project id=\"3\" type=\"solar\"><vars><FPrimRinnacsY>0.6</FPrimRinnacsY></vars></project>"
+                                 "<project id=\"4\" type=\"veltar\"><vars><RISC_PressPs>76.9</RISC_PressPs></vars></project>"
+                                 "<project id=\"5\" type=\"equation\"><vars><EnRichTotAA>8178</EnRichTotAA></vars></project>"
+                                 "<project id=\"6\" type=\"solar\"><vars><TOWN>Aosta</TOWN></vars></project>"));
     TovraDoc doc;
     ASSERT_TRUE(doc.OnOpenDocument(path.wstring())) << WideToUtf8(doc.lastError);
-    ASSERT_EQ(doc.subProjects.size(), 2u);
-    EXPECT_TRUE(doc.subProjects[0]->panelFlags[1]);
-    EXPECT_TRUE(doc.subProjects[0]->panelFlags[2]);
-    EXPECT_FALSE(doc.subProjects[0]->panelFlags[3]);
+    ASSERT_EQ(doc.subProjects.size(), 6u);
+    for (size_t k : {size_t(0), size_t(2), size_t(3), size_t(4)}) {
+        EXPECT_TRUE(doc.subProjects[k]->panelFlags[1]) << k;
+        EXPECT_TRUE(doc.subProjects[k]->panelFlags[2]) << k;
+        EXPECT_TRUE(doc.subProjects[k]->panelFlags[3]) << k;
+    }
+    EXPECT_FALSE(doc.subProjects[1]->panelFlags[2]);
     EXPECT_TRUE(doc.subProjects[1]->panelFlags[3]);
+    EXPECT_FALSE(doc.subProjects[5]->panelFlags[2]);
+    EXPECT_FALSE(doc.subProjects[5]->panelFlags[3]);
     ASSERT_EQ(doc.subProjects[1]->quoteRows.size(), 1u);
     EXPECT_EQ(doc.subProjects[1]->quoteRows[0].Get(L"CODE", L""), L"A");
 }
