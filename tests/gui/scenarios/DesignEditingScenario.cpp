@@ -6,7 +6,9 @@
 // shows its groups by caption with their icons; the wheel zooms the viewport under the pointer.
 
 #include "app/wire/DesignWiring.h"
+#include "core/Log.h"
 #include "core/Settings.h"
+#include "core/Strings.h"
 #include "document/objects/Connection.h"
 #include "document/objects/Object.h"
 #include "document/objects/SolarObject.h"
@@ -21,12 +23,16 @@
 #include "ui/frame/model/WindowRules.h"
 #include "view3d/SolarGlView.h"
 #include "view3d/edit/DesignViewEditor.h"
+#include "view3d/edit/model/DesignInteraction.h"
 #include "view3d/model/GlViewport.h"
 #include "view3d/tree/CatalogTreePanel.h"
 
+#include <wx/button.h>
 #include <wx/notebook.h>
 #include <wx/splitter.h>
 #include <wx/textctrl.h>
+#include <wx/statusbr.h>
+#include <wx/stockitem.h>
 #include <wx/timer.h>
 
 #include <cmath>
@@ -434,4 +440,83 @@ TEST_F(DesignEditing, TheWheelZoomsTheViewportUnderThePointer)
     EXPECT_GT(std::fabs(moved.x - eye.x) + std::fabs(moved.y - eye.y) + std::fabs(moved.z - eye.z), 1e-6)
         << "the perspective viewport did not zoom";
     Step("the wheel over the perspective viewport");
+}
+
+// In the Italian program a designer reads the program's words, not its own: the status bar names
+// the item clicked (never its id and drawing order), names no item once it is deleted, and names
+// what is dragged from the catalogue tree (never the query behind it); the placement panel's
+// buttons, the Tools menu's view and camera sub-menus and the toolkit's own stock labels (those of
+// the file dialog's buttons) are Italian.
+TEST_F(DesignEditing, InItalianTheStatusBarMenusAndPanelsSpeakTheDesignersWords)
+{
+    OpenFlueSample();
+    SolarObject* chimney = itemOf(sub, L"PYRX_CHIMNEY");
+    SolarObject* terminal = itemOf(sub, L"PYRX_TERMINAL");
+    ASSERT_TRUE(chimney && terminal);
+    wxStatusBar* bar = frame->GetStatusBar();
+    ASSERT_NE(bar, nullptr);
+    auto status = [bar] { return bar->GetStatusText(0).ToStdWstring(); };
+
+    ClickItem(chimney);
+    ASSERT_EQ(sub->selectedItems.empty() ? nullptr : sub->selectedItems.front(), chimney);
+    Step("the chimney clicked");
+    EXPECT_EQ(status(), ItemStatusText(*chimney));
+    EXPECT_NE(status().find(chimney->varsDbObj.Get(L"NAME", L"")), std::wstring::npos) << WideToUtf8(status());
+    EXPECT_EQ(status().find(L"id :"), std::wstring::npos) << WideToUtf8(status());
+    EXPECT_EQ(status().find(L"index"), std::wstring::npos) << WideToUtf8(status());
+
+    const std::wstring terminalName = terminal->varsDbObj.Get(L"NAME", L"");
+    ClickItem(terminal);
+    ASSERT_EQ(sub->selectedItems.empty() ? nullptr : sub->selectedItems.front(), terminal);
+    ASSERT_TRUE(PickFromContextMenu(view, pixelOf(view, 0, middleOf(terminal)), {"Elimina"}));
+    PumpFor(200);
+    Step("the terminal deleted");
+    EXPECT_EQ(status().find(terminalName), std::wstring::npos) << "the status bar names the deleted terminal";
+    EXPECT_EQ(status(), GetLanguageString(24683));
+
+    // A terminal dragged from the tree: every text the status bar shows meanwhile, read as it shows.
+    auto* tree = FindFirst<CatalogTreePanel>(frame);
+    ProjectPanel* panel = FindFirst<ProjectPanel>(frame);
+    ASSERT_TRUE(tree && panel);
+    panel->Tabs()->SetSelection(static_cast<size_t>(panel->TabIndex(PanelTab::ObjectTree)));
+    ASSERT_TRUE(Pump([&] { return tree->IsShownOnScreen(); }));
+    std::vector<std::wstring> seen;
+    wxTimer watch;
+    watch.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        if (seen.empty() || seen.back() != status())
+            seen.push_back(status());
+    });
+    watch.Start(10);
+    const size_t count = sub->items.size();
+    const GlViewport& front = view->controller.viewports[0];
+    const wxPoint empty(front.x + front.width / 6, view->controller.height - (front.y + front.height / 6));
+    ASSERT_TRUE(DragTreeItemTo(tree, {"HOME", "Terminali", "Terminali di camino"}, view, empty));
+    watch.Stop();
+    ASSERT_TRUE(Pump([&] { return sub->items.size() == count + 1; })) << "the drop placed nothing";
+    bool named = false;
+    for (const std::wstring& text : seen) {
+        EXPECT_EQ(text.find(L"SELECT"), std::wstring::npos) << WideToUtf8(text);
+        EXPECT_EQ(text.find(L"Query"), std::wstring::npos) << WideToUtf8(text);
+        named = named || text.find(L"Terminali di camino") != std::wstring::npos;
+    }
+    EXPECT_TRUE(named) << "the status bar did not name what was dragged";
+    if (editor->placement.pending) {
+        Step("the placement panel");
+        for (wxButton* button : {FindById<wxButton>(panel, wxID_OK), FindById<wxButton>(panel, wxID_CANCEL)}) {
+            ASSERT_NE(button, nullptr);
+            EXPECT_NE(button->GetLabel(), "Cancel");
+        }
+        EXPECT_EQ(FindById<wxButton>(panel, wxID_CANCEL)->GetLabel().ToStdWstring(), GetLanguageString(444));
+        Click(FindById(panel, wxID_OK));
+    }
+
+    // Tools > "Viste" > front view and Tools > "Telecamera" > zoom in: the sub-menus are there under
+    // their Italian names (no "Views", no "Camera").
+    ASSERT_TRUE(PickMenu(frame, {"Strumenti", GetLanguageString(24684), GetLanguageString(459)}));
+    ASSERT_TRUE(PickMenu(frame, {"Strumenti", GetLanguageString(24685), GetLanguageString(458)}));
+    Step("the camera sub-menu used");
+
+    // The toolkit's own labels, which the open dialog's buttons take, are Italian.
+    EXPECT_EQ(wxGetStockLabel(wxID_CANCEL, wxSTOCK_NOFLAGS), "Annulla");
+    EXPECT_EQ(wxGetStockLabel(wxID_OPEN, wxSTOCK_NOFLAGS), "Apri");
 }
