@@ -93,6 +93,8 @@ void LoadToolkitTranslations()
     // The toolkit's own labels (the buttons of the file dialog, stock captions, its messages) come
     // from its catalog of the program's language ("wxstd", installed with the toolkit's
     // translations); English needs none.
+    // Debian installs the catalogs under the system's locale folder.
+    wxFileTranslationsLoader::AddCatalogLookupPathPrefix("/usr/share/locale");
     auto* translations = new wxTranslations;
     translations->SetLanguage(LanguageCode() == L"ita" ? wxLANGUAGE_ITALIAN : wxLANGUAGE_ENGLISH);
     if (LanguageCode() == L"ita" && !translations->AddStdCatalog())
