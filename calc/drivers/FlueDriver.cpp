@@ -44,29 +44,36 @@ std::wstring groupOf(SolarObject* item)
     return item && item->object ? item->object->vars.GetText(L"GROUP") : std::wstring();
 }
 
-// The objects a flue calculation needs: their group and the language text that names them.
-const std::pair<const wchar_t*, int> kNeededObjects[] = {{L"PYRX_BOILER", 24691},  {L"PYRX_CHIMNEY", 24692},
-                                                         {L"PYRX_BUILDING", 24693}, {L"PYRX_FUEL", 24694},
-                                                         {L"PYRX_BASE", 24695},     {L"PYRX_TERMINAL", 24696}};
+// The objects a flue calculation needs: their group, the log's word and the language text that
+// names them for the designer.
+struct NeededObject {
+    const wchar_t* group;
+    const wchar_t* logged;
+    int text;
+};
+const NeededObject kNeededObjects[] = {
+    {L"PYRX_BOILER", L"generatore", 24691}, {L"PYRX_CHIMNEY", L"camino", 24692},
+    {L"PYRX_BUILDING", L"edificio", 24693}, {L"PYRX_FUEL", L"combustibile", 24694},
+    {L"PYRX_BASE", L"base del camino", 24695}, {L"PYRX_TERMINAL", L"terminale", 24696}};
 
 // The objects a flue calculation needs that the sub-project lacks, named for the log with their
 // groups ("" when none is missing).
 std::wstring missingObjects(SolarDoc& sub)
 {
     std::wstring names;
-    for (const auto& [group, text] : kNeededObjects)
-        if (SolarDoc::CountObjectsByVar(&sub, L"GROUP", group) == 0)
-            names += (names.empty() ? L"" : L", ") + GetLanguageString(text) + L" (" + group + L")";
-    return names.empty() ? names : GetLanguageString(24690) + L" " + names;
+    for (const NeededObject& o : kNeededObjects)
+        if (SolarDoc::CountObjectsByVar(&sub, L"GROUP", o.group) == 0)
+            names += (names.empty() ? L"" : L", ") + std::wstring(o.logged) + L" (" + o.group + L")";
+    return names.empty() ? names : L"oggetti mancanti: " + names;
 }
 
 // The same for the designer: the language's names only ("" when none is missing).
 std::wstring missingObjectsMessage(SolarDoc& sub)
 {
     std::wstring names;
-    for (const auto& [group, text] : kNeededObjects)
-        if (SolarDoc::CountObjectsByVar(&sub, L"GROUP", group) == 0)
-            names += (names.empty() ? L"" : L", ") + GetLanguageString(text);
+    for (const NeededObject& o : kNeededObjects)
+        if (SolarDoc::CountObjectsByVar(&sub, L"GROUP", o.group) == 0)
+            names += (names.empty() ? L"" : L", ") + GetLanguageString(o.text);
     return names.empty() ? names : FormatLanguageText(GetLanguageString(24697), {names});
 }
 
