@@ -2,6 +2,7 @@
 
 #include "core/Globals.h"
 #include "core/Log.h"
+#include "core/Strings.h"
 #include "ui/frame/model/WindowRules.h"
 
 #include <wx/button.h>
@@ -96,8 +97,10 @@ void LoadToolkitTranslations()
     // Debian installs the catalogs under the system's locale folder.
     wxFileTranslationsLoader::AddCatalogLookupPathPrefix("/usr/share/locale");
     auto* translations = new wxTranslations;
-    translations->SetLanguage(LanguageCode() == L"ita" ? wxLANGUAGE_ITALIAN : wxLANGUAGE_ENGLISH);
-    if (LanguageCode() == L"ita" && !translations->AddStdCatalog())
+    // The configuration's code is kept in capitals ("ITA"), a hand-written one may not be.
+    const bool italian = ToUpper(LanguageCode()) == L"ITA";
+    translations->SetLanguage(italian ? wxLANGUAGE_ITALIAN : wxLANGUAGE_ENGLISH);
+    if (italian && !translations->AddStdCatalog())
         WriteLog(L"The toolkit's Italian texts (wxstd-3.2.mo) are not installed: its own labels stay English.");
     wxTranslations::Set(translations);
 }

@@ -516,7 +516,8 @@ TEST_F(DesignEditing, InItalianTheStatusBarMenusAndPanelsSpeakTheDesignersWords)
     ASSERT_TRUE(PickMenu(frame, {"Strumenti", GetLanguageString(24685), GetLanguageString(458)}));
     Step("the camera sub-menu used");
 
-    // The toolkit's own labels, which the open dialog's buttons take, are Italian.
+    // The toolkit's own labels, which the open dialog's buttons take, are Italian (its catalog's
+    // words: "Open..." is "Apri...").
     EXPECT_EQ(wxGetStockLabel(wxID_CANCEL, wxSTOCK_NOFLAGS), "Annulla");
-    EXPECT_EQ(wxGetStockLabel(wxID_OPEN, wxSTOCK_NOFLAGS), "Apri");
+    EXPECT_EQ(wxGetStockLabel(wxID_OPEN, wxSTOCK_NOFLAGS), "Apri...");
 }
