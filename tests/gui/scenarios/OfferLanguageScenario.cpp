@@ -61,8 +61,8 @@ std::string english(double value, int decimals)
 }
 
 // The English texts of the items the flue sample's quote can hold: the price list's DESC.ENG
-// (Data/Manufacturers/Fumaria Nord/DbCatalog.xml) or, for the design's elements, which the price
-// list describes only in Italian, their NAME.ENG (DbElements.xml).
+// (Data/Manufacturers/Fumaria Nord/DbCatalog.xml), the report's text in its own code page (the
+// degree sign one byte).
 const std::map<std::string, std::string> kEnglish = {
     {"FN-AUREA24B", "Condensing natural gas-fired boiler 24 kW"},
     {"FN-CSW-080", "Flue pipe single wall stainless DN 80 mm, 1 m length"},
@@ -71,13 +71,13 @@ const std::map<std::string, std::string> kEnglish = {
     {"FN-ESW-080-AP", "Open terminal for single wall stainless chimney DN 80 mm"},
     {"FN-BSW-080", "Base with inspection and condensate drain for single wall stainless chimney DN 80 mm"},
     {"FN-FSW-080", "Adjustable wall bracket for single wall stainless DN 80 mm"},
-    {"FN-ELSW-080-0250", "Straight length 0.25 m single wall stainless DN 80"},
-    {"FN-ELSW-080-0500", "Straight length 0.5 m single wall stainless DN 80"},
-    {"FN-ELSW-080-1000", "Straight length 1 m single wall stainless DN 80"},
-    {"FN-ERSW-080", "Adjustable length single wall stainless DN 80"},
-    {"FN-ETSW-080-080", "Tee single wall stainless DN 80 inlet 80"},
-    {"FN-EESW-080", "Terminal single wall stainless DN 80"},
-    {"FN-EBSW-080", "Base element single wall stainless DN 80"},
+    {"FN-ELSW-080-0250", "Straight element 0.25 m single wall stainless DN 80"},
+    {"FN-ELSW-080-0500", "Straight element 0.5 m single wall stainless DN 80"},
+    {"FN-ELSW-080-1000", "Straight element 1 m single wall stainless DN 80"},
+    {"FN-ERSW-080", "Adjustable element 0.3-0.6 m single wall stainless DN 80"},
+    {"FN-ETSW-080-080", "90\xB0 tee single wall stainless DN 80 with DN 80 inlet"},
+    {"FN-EESW-080", "Open terminal single wall stainless DN 80"},
+    {"FN-EBSW-080", "Base with condensate drain single wall stainless DN 80"},
 };
 
 // A row of the quote window as the user reads it.

@@ -208,7 +208,7 @@ class MadeUpResults : public ::testing::Test
         fs::copy_file(fs::path(TOVRA_SOURCE_DIR) / "Data/Gui/pyr-x_CalcResultGrid.xml",
                       folder.path() / "Data/Gui/pyr-x_CalcResultGrid.xml");
         m_strings = LanguageStrings();
-        LanguageStrings().assign(20600, std::wstring());
+        LanguageStrings().assign(24700, std::wstring());
         const std::pair<int, const wchar_t*> texts[] = {{9, L"Tovra"},
                                                         {231, L"Check"},
                                                         {922, L"Calculation results"},
@@ -222,7 +222,8 @@ class MadeUpResults : public ::testing::Test
                                                         {20504, L"Appliance 1"},
                                                         {20506, L"State"},
                                                         {1364, L"Pressure check"},
-                                                        {20507, L"Other load"}};
+                                                        {20507, L"Other load"},
+                                                        {24659, L"The calculation failed; the log gives the reason."}};
         for (const auto& [id, text] : texts)
             LanguageStrings()[size_t(id)] = text;
         SetUi(&ui);
@@ -321,14 +322,15 @@ TEST_F(MadeUpResults, ModeOneAppliesTheOnlyCaseAndNotesAreKept)
     guitest::CloseWindow(dialog);
 }
 
-// A module without a driver or fills ends with the no-results message.
+// A module without a driver or fills ends with the no-results message and, with no driver's
+// reason to give, the sentence that sends the designer to the log.
 TEST_F(MadeUpResults, ModuleWithoutResultsEndsWithAMessage)
 {
     SolarDoc other(&owner, L"tar-q", L"3d", L"Other", L"Test");
     ResultsDialog dialog(nullptr, &other, ResultsDialog::Options{});
     EXPECT_TRUE(dialog.Failed());
     ASSERT_EQ(ui.messages.size(), 1u);
-    EXPECT_EQ(ui.messages[0].text, L"No results.");
+    EXPECT_EQ(ui.messages[0].text, L"No results.\n\nThe calculation failed; the log gives the reason.");
     EXPECT_EQ(ui.messages[0].caption, L"Tovra");
 }
 
@@ -377,7 +379,9 @@ TEST_F(DuctResultsWindow, BothSidesTheirCurvesAndPictures)
     cooling.SetValue(L"RAFF_PressSt_checkbox", L"1");
     dialog->OnGridEvent(cooling, 1, cooling.FindCell(L"RAFF_PressSt_checkbox"));
     ASSERT_EQ(model.chart.series.size(), 2u);
-    EXPECT_EQ(model.chart.series[0].name, GetLanguageString(20511));
+    // Both curves are the static pressure: each is named with its side.
+    EXPECT_EQ(model.chart.series[0].name, GetLanguageString(20511) + L" (" + GetLanguageString(20521) + L")");
+    EXPECT_EQ(model.chart.series[1].name, GetLanguageString(20511) + L" (" + GetLanguageString(20522) + L")");
     EXPECT_FALSE(model.chart.series[1].y.empty());
     guitest::PumpFor(300);
     const chart::ChartLayout& layout = dialog->Chart()->LastLayout();
@@ -516,9 +520,10 @@ TEST_F(SolarResultsWindow, MonthlyResultsAndCurves)
     Vars& P = *sub->resultMaps[0].Find(0);
     ASSERT_EQ(dialog->ResultGrids().size(), 1u);
     CGridWnd& grid = dialog->ResultGrids()[0]->Form();
-    // The hot-water fraction in percent, one row per result; the pool block is hidden (no pool).
+    // The hot-water fraction in percent with one decimal, as the run's table prints it, one row per
+    // result; the pool block is hidden (no pool).
     if (sub->resultMaps.size() == 1) {
-        EXPECT_EQ(grid.GetValue(L"FacsY"), FormatFloatShort(P.GetFloat(L"FacsY", 0) * 100.0f));
+        EXPECT_EQ(grid.GetValue(L"FacsY"), results::FixedText(P.GetFloat(L"FacsY", 0) * 100.0, 1));
         EXPECT_TRUE(grid.Table().IsRowHidden(29));
     }
     // The window opens with the monthly hot-water fraction in the chart (percent).

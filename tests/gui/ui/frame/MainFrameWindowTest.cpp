@@ -165,7 +165,7 @@ TEST_F(ProgramWindows, FrameShowsTranslatedMenusAndTheFourToolbars)
     EXPECT_EQ(gauge->GetValue(), 40);
     guitest::TakeShot(frame, "frame-progress");
     SetStatusProgress(2, L"", 0);
-    EXPECT_EQ(frame->GetStatusBar()->GetStatusText(0), "Ready");
+    EXPECT_EQ(frame->GetStatusBar()->GetStatusText(0).ToStdWstring(), GetLanguageString(24683)) << "not ready";
     EXPECT_FALSE(gauge->IsShown());
     guitest::TakeShot(frame, "frame-start");
 }
