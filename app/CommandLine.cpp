@@ -65,6 +65,7 @@ StartupCommand refused(StartupCommand cmd, const std::wstring& why)
 StartupCommand withProject(StartupCommand cmd, const std::wstring& sw, const std::wstring& project)
 {
     cmd.projectPath = Trim(project, L" ");
+    cmd.typedProjectPath = cmd.projectPath;
     if (cmd.projectPath.empty())
         return refused(cmd, L"the switch " + Trim(sw, L" ") + L" needs a project path");
     // Every output of the run, the log first, is named by replacing the ".tovra" extension of the
@@ -178,7 +179,22 @@ StartupCommand ParseArguments(const std::vector<std::wstring>& args)
         return refused(cmd, L"unknown switch \"" + first + L"\" (Tovra3D --help lists the switches)");
     // No switch: the arguments are the project of mode 0.
     cmd.projectPath = joined(args, 0, args.size());
+    cmd.typedProjectPath = cmd.projectPath;
     return cmd;
+}
+
+void TakePathsFromFolder(StartupCommand& cmd, const std::wstring& folder)
+{
+    const auto underFolder = [&folder](const std::wstring& path) { return PathUnderFolder(path, folder); };
+    if (!cmd.projectPath.empty()) {
+        cmd.projectPath = underFolder(cmd.projectPath);
+        if (cmd.knownSwitch) {
+            cmd.solarBaseName = ProjectOutputPath(cmd.projectPath, L"");
+            cmd.logName = ProjectOutputPath(cmd.projectPath, L".log");
+        }
+    }
+    if (!cmd.statFolder.empty())
+        cmd.statFolder = underFolder(cmd.statFolder);
 }
 
 std::vector<std::wstring> ArgumentList(int argc, char** argv)
@@ -212,6 +228,9 @@ std::wstring UsageText()
            L"  /pm  air duct quote\n"
            L"  /r   calculation report (template sets: folders of Data/Relaz_Calc)\n"
            L"  /f   offer report (template sets: Offerta, Relaz_Offer/Offer)\n"
+           L"paths:\n"
+           L"  A relative project or folder path is taken from the current folder. The results are\n"
+           L"  written beside the project (<project>.log, <project>-CALC.json, <project>_1.tovra ...).\n"
            L"exit status: 0 the run completed, 1 it failed (the reason on standard error and in the log),\n"
            L"             2 a command line that cannot run\n";
 }

@@ -16,7 +16,8 @@ struct StartupCommand {
     Kind kind = Kind::Interactive;
     int mode = 0;                 // 0..10 ("/c ", "/p ", "/r ", "/f ", "/cg", "/pg", "/ce", "/pe", "/pm", "/cc", "/pc")
     bool knownSwitch = false;     // the first argument was one of the switches
-    std::wstring projectPath;     // the project of a batch run
+    std::wstring projectPath;     // the project of a batch run (a full path after TakePathsFromFolder)
+    std::wstring typedProjectPath; // the project as the command line gave it, for messages
     std::wstring outputFolder;    // the "/path" word of modes 2 and 3: the name of a template set
     std::wstring statFolder;      // the folder of the statistics run
     std::wstring solarBaseName = L"solarCalc";
@@ -36,6 +37,11 @@ struct StartupCommand {
 // refused. Any other first argument starts a project path of mode 0. The log and the solar base
 // name replace only the project's ".tovra" extension.
 StartupCommand ParseArguments(const std::vector<std::wstring>& args);
+
+// The paths of the command line as the shell means them: the project and the statistics folder,
+// when relative, are taken under folder (the current folder), and the log and solar base name
+// follow the project. The program folder is no part of it: it holds the program's own data only.
+void TakePathsFromFolder(StartupCommand& cmd, const std::wstring& folder);
 
 // argv[1..] decoded from UTF-8.
 std::vector<std::wstring> ArgumentList(int argc, char** argv);

@@ -123,18 +123,32 @@ int CTovraApp::initialize(const std::vector<std::wstring>& args)
 {
     // The command line first: a request for the usage or the version, or a line that cannot run,
     // is answered before anything is read or written.
-    const StartupCommand cmd = ParseArguments(args);
-    if (cmd.kind == StartupCommand::Kind::Help || cmd.kind == StartupCommand::Kind::Version) {
-        const std::wstring text = cmd.kind == StartupCommand::Kind::Help
+    const StartupCommand parsed = ParseArguments(args);
+    if (parsed.kind == StartupCommand::Kind::Help || parsed.kind == StartupCommand::Kind::Version) {
+        const std::wstring text = parsed.kind == StartupCommand::Kind::Help
                                       ? UsageText()
                                       : L"Tovra3D " + Utf8ToWide(TOVRA_VERSION_TEXT) + L"\n";
         std::fputs(WideToUtf8(text).c_str(), stdout);
         std::fflush(stdout);
         return kExitOk;
     }
-    if (cmd.kind == StartupCommand::Kind::Refused) {
-        std::fprintf(stderr, "Tovra3D: %s\n", WideToUtf8(cmd.error).c_str());
+    if (parsed.kind == StartupCommand::Kind::Refused) {
+        std::fprintf(stderr, "Tovra3D: %s\n", WideToUtf8(parsed.error).c_str());
         return kExitBadCommandLine;
+    }
+
+    // Paths typed on the command line are the shell's: taken from the current folder. A project
+    // that is not there ends the run before anything is written (its log would be the first file).
+    StartupCommand cmd = parsed;
+    TakePathsFromFolder(cmd, CurrentFolderPath());
+    if (cmd.kind == StartupCommand::Kind::Batch && cmd.importSwitch.empty()) {
+        const platform::FileInfo project = platform::Stat(WideToUtf8(cmd.projectPath));
+        if (!project.exists || project.isDirectory) {
+            std::fprintf(stderr, "Tovra3D: the project %s %s (taken from the current folder: %s); nothing was written\n",
+                         WideToUtf8(cmd.typedProjectPath).c_str(),
+                         project.exists ? "is not a file but a folder" : "does not exist", WideToUtf8(cmd.projectPath).c_str());
+            return kExitFailed;
+        }
     }
 
     // 1-3: process values and the program folder.
@@ -189,7 +203,7 @@ int CTovraApp::initialize(const std::vector<std::wstring>& args)
                 std::fprintf(stderr,
                              "Tovra3D: another run of the project %s is in progress (it holds the log %s); this run "
                              "ends without changing anything: run it again when that one has ended\n",
-                             WideToUtf8(cmd.projectPath).c_str(), WideToUtf8(cmd.logName).c_str());
+                             WideToUtf8(cmd.typedProjectPath).c_str(), WideToUtf8(cmd.logName).c_str());
             else
                 std::fprintf(stderr, "Tovra3D: the log %s cannot be written beside the project (%s); nothing was changed\n",
                              WideToUtf8(cmd.logName).c_str(), std::strerror(errno));

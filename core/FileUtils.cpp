@@ -5,10 +5,12 @@
 #include "core/Strings.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <cwctype>
 #include <filesystem>
 #include <iterator>
 #include <system_error>
+#include <sys/stat.h>
 
 namespace fs = std::filesystem;
 
@@ -74,6 +76,41 @@ std::string ResolvePath(const std::wstring& path)
         }
     }
     return built.string();
+}
+
+std::wstring CurrentFolderPath()
+{
+    struct stat here {
+    }, shown {
+    };
+    if (::stat(".", &here) != 0)
+        return std::wstring();
+    const char* pwd = std::getenv("PWD");
+    if (pwd && pwd[0] == '/' && ::stat(pwd, &shown) == 0 && shown.st_dev == here.st_dev && shown.st_ino == here.st_ino) {
+        std::string folder = pwd;
+        while (folder.size() > 1 && folder.back() == '/')
+            folder.pop_back();
+        return Utf8ToWide(folder);
+    }
+    std::error_code ec;
+    const fs::path current = fs::current_path(ec);
+    return ec ? std::wstring() : Utf8ToWide(current.string());
+}
+
+std::wstring PathUnderFolder(const std::wstring& path, const std::wstring& folder)
+{
+    if (path.empty() || path[0] == L'/' || folder.empty())
+        return path;
+    std::wstring rest = path;
+    // "./x" is "x"; ".." and links are left to the system, which resolves them as the shell does.
+    while (rest.size() > 2 && rest.compare(0, 2, L"./") == 0)
+        rest.erase(0, 2);
+    return (folder.back() == L'/' ? folder : folder + L"/") + rest;
+}
+
+std::wstring AbsolutePathFromCurrentFolder(const std::wstring& path)
+{
+    return PathUnderFolder(path, CurrentFolderPath());
 }
 
 std::wstring AppFolderPath(const std::wstring& path)

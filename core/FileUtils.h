@@ -27,6 +27,16 @@ bool IsAbsolutePath(const std::wstring& path);
 // not exist, the first entry of its folder that matches without regard to case. Components that
 // match nothing are kept as written (so a file about to be created keeps its name).
 std::string ResolvePath(const std::wstring& path);
+// The current folder as the shell shows it: $PWD when it names the current folder (a path through
+// a link stays as the user typed it), else the system's path of it; "" when it cannot be read.
+// Without a trailing '/'.
+std::wstring CurrentFolderPath();
+// A path given by the user (on the command line, by a file manager) as every Linux program takes
+// it: an absolute path as it is, a relative one under the current folder. Never the program folder:
+// that rule is for the program's own data files.
+std::wstring AbsolutePathFromCurrentFolder(const std::wstring& path);
+// path when it is absolute (or either is empty), else folder + '/' + path, without leading "./".
+std::wstring PathUnderFolder(const std::wstring& path, const std::wstring& folder);
 // AppFolder + path; empty for absolute paths.
 std::wstring AppFolderPath(const std::wstring& path);
 

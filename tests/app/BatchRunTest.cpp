@@ -163,8 +163,8 @@ class BatchRun : public ::testing::Test
         const std::string dump = TempAppFolder::read(dumps[0]);
         const std::string expected = "// Intestazione file di dump\r\nDate     : " + stamp +
                                      "\r\nFileName : " + dumps[0].string() + "\r\nCmd Arg  : " + args +
-                                     "\r\nprjName  : Projects/" + stem +
-                                     ".tovra\r\ntipoCal  : " + std::to_string(mode) + "\r\nrtfPath  : ";
+                                     "\r\nprjName  : " + (projects() / (stem + ".tovra")).string() +
+                                     "\r\ntipoCal  : " + std::to_string(mode) + "\r\nrtfPath  : ";
         EXPECT_EQ(dump.rfind(expected, 0), 0u) << dump;
         EXPECT_NE(dump.find("\r\n----------\r\ncopyPrj  : " + copies[0].string() + "\r\n\r\nprocess...\r\n"),
                   std::string::npos)

@@ -128,6 +128,56 @@ TEST(StartupSwitches, ExistingFileNamedLikeAJoinedSwitchIsAProject)
     EXPECT_EQ(cmd.projectPath, path);
 }
 
+struct FolderCase {
+    const char* name;
+    Args args;
+    const wchar_t* project;
+    const wchar_t* log;
+    const wchar_t* base;
+    const wchar_t* stat;
+};
+
+class PathsFromTheCurrentFolder : public ::testing::TestWithParam<FolderCase>
+{
+};
+
+// A relative path on the command line is the shell's: under the current folder, never under the
+// program folder; the log and the solar exchange files follow the project. The path as typed stays
+// for the messages.
+TEST_P(PathsFromTheCurrentFolder, RelativePathsAreTakenUnderIt)
+{
+    const FolderCase& c = GetParam();
+    StartupCommand cmd = ParseArguments(c.args);
+    const std::wstring typed = cmd.projectPath;
+    TakePathsFromFolder(cmd, L"/home/anna/work");
+    EXPECT_EQ(cmd.projectPath, c.project);
+    EXPECT_EQ(cmd.typedProjectPath, typed);
+    EXPECT_EQ(cmd.logName, c.log);
+    EXPECT_EQ(cmd.solarBaseName, c.base);
+    EXPECT_EQ(cmd.statFolder, c.stat);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, PathsFromTheCurrentFolder,
+    ::testing::Values(
+        FolderCase{"Relative", {L"/cc", L"Projects/P.tovra"}, L"/home/anna/work/Projects/P.tovra",
+                   L"/home/anna/work/Projects/P.log", L"/home/anna/work/Projects/P", L""},
+        FolderCase{"DotSlash", {L"/c", L"./P.tovra"}, L"/home/anna/work/P.tovra", L"/home/anna/work/P.log",
+                   L"/home/anna/work/P", L""},
+        // ".." is the system's to resolve, as the shell leaves it.
+        FolderCase{"ParentFolder", {L"/cc", L"../P.tovra"}, L"/home/anna/work/../P.tovra",
+                   L"/home/anna/work/../P.log", L"/home/anna/work/../P", L""},
+        FolderCase{"AbsoluteStaysAsItIs", {L"/cc", L"/data/P.tovra"}, L"/data/P.tovra", L"/data/P.log", L"/data/P",
+                   L""},
+        FolderCase{"JoinedSwitch", {L"/ccP.tovra"}, L"/home/anna/work/P.tovra", L"/home/anna/work/P.log",
+                   L"/home/anna/work/P", L""},
+        FolderCase{"ReportKeepsItsTemplateSet", {L"/r", L"P_1.tovra", L"/path", L"Fumi"},
+                   L"/home/anna/work/P_1.tovra", L"/home/anna/work/P_1.log", L"/home/anna/work/P_1", L""},
+        // A bare path keeps the interactive log and the default base name.
+        FolderCase{"BarePath", {L"P.tovra"}, L"/home/anna/work/P.tovra", L"", L"solarCalc", L""},
+        FolderCase{"StatisticsFolder", {L"/stat", L"jobs"}, L"", L"stat.log", L"solarCalc", L"/home/anna/work/jobs"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(StartupSwitches, UsageNamesEverySwitchAndTheExitStatuses)
 {
     const std::wstring usage = UsageText();

@@ -5,6 +5,7 @@
 #include "core/Strings.h"
 #include "platform/Platform.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <regex>
@@ -155,6 +156,73 @@ TEST_F(ProgramRun, UnattendedRunsLoadNoWindowLibrary)
         EXPECT_EQ(libraries.find(windowLibrary), std::string::npos) << windowLibrary << "\n" << libraries;
 }
 #endif
+
+// A relative project path is the shell's: the project under the current folder is calculated, and
+// a project of the same name under the program folder is neither read nor written.
+TEST_F(ProgramRun, RelativeProjectPathIsTakenFromTheCurrentFolder)
+{
+    fs::copy_file(fs::path(TOVRA_BUILT_PROGRAM_DIR) / "TOVRAPLU.INI", program.path() / "TOVRAPLU.INI");
+    const std::string sample = TempAppFolder::read(fs::path(TOVRA_SOURCE_DIR) / "Projects/FlueSystemFull.tovra");
+    const fs::path mine = work.write("Projects/FlueSystemFull.tovra", sample);
+    // The program folder's copy: the same name, another project (one without results to write).
+    const fs::path other = program.write("Projects/FlueSystemFull.tovra", "<document version=\"1.10\"/>");
+    ASSERT_EQ(run("/cc Projects/FlueSystemFull.tovra"), 0) << stderrText;
+    EXPECT_TRUE(fs::exists(work.path() / "Projects/FlueSystemFull-CALC.json"));
+    EXPECT_TRUE(fs::exists(work.path() / "Projects/FlueSystemFull_1.tovra"));
+    EXPECT_NE(TempAppFolder::read(mine).find("solutionList_pyrx"), std::string::npos);
+    EXPECT_EQ(TempAppFolder::read(other), "<document version=\"1.10\"/>");
+    size_t files = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(program.path() / "Projects"))
+        ++files;
+    EXPECT_EQ(files, 1u) << "nothing written beside the program folder's project";
+
+    // "./" and a folder above the current one, as the shell passes them.
+    fs::create_directories(work.path() / "sub");
+    const std::string cmd = "cd '" + (work.path() / "sub").string() + "' && '" + (program.path() / "Tovra3D").string() +
+                            "' /cc ../Projects/FlueSystemFull.tovra > /dev/null 2>&1";
+    EXPECT_EQ(std::system(cmd.c_str()), 0);
+}
+
+struct MissingCase {
+    const char* name;
+    const char* args;
+    const char* typed; // the path as the message names it
+};
+
+class MissingProject : public ProgramRun, public ::testing::WithParamInterface<MissingCase>
+{
+};
+
+// A project that is not there: the run ends with status 1 naming the path as typed, and writes
+// nothing: no log beside where the project would be, nothing in the program folder.
+TEST_P(MissingProject, FailsNamingThePathAsTypedAndWritesNothing)
+{
+    const MissingCase& c = GetParam();
+    fs::create_directories(work.path() / "Projects");
+    const auto before = [](const fs::path& root) {
+        std::vector<std::string> names;
+        for (const auto& e : fs::recursive_directory_iterator(root))
+            names.push_back(e.path().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    const auto programBefore = before(program.path());
+    EXPECT_EQ(run(c.args), 1);
+    EXPECT_NE(stderrText.find(std::string("project ") + c.typed + " does not exist"), std::string::npos)
+        << stderrText;
+    EXPECT_NE(stderrText.find((work.path() / c.typed).string()), std::string::npos) << stderrText;
+    EXPECT_EQ(before(work.path()), (std::vector<std::string>{(work.path() / "Projects").string(),
+                                                               (work.path() / "stderr.txt").string()}));
+    EXPECT_EQ(before(program.path()), programBefore);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, MissingProject,
+    ::testing::Values(MissingCase{"FlueCalculation", "/cc Projects/Nope.tovra", "Projects/Nope.tovra"},
+                      MissingCase{"Report", "/r Projects/Nope_1.tovra /path Fumi", "Projects/Nope_1.tovra"},
+                      MissingCase{"BarePath", "Projects/Nope.tovra", "Projects/Nope.tovra"},
+                      MissingCase{"JoinedSwitch", "/cgProjects/Nope.tovra", "Projects/Nope.tovra"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ProgramRun, SecondInteractiveInstanceIsRefused)
 {
