@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace
 {
 
@@ -22,8 +24,31 @@ struct Sample {
     const wchar_t* regime; // the shipped Italian text of the column "Funzionamento"
 };
 
+// Opens a copy of the sample, calculates it as the results window does, fills the window's summary.
 class FlueSampleSummary : public projtest::ShippedCatalogueTest, public ::testing::WithParamInterface<Sample>
 {
+  protected:
+    void CalculateAndFillSummary()
+    {
+        ASSERT_TRUE(TheCommonDb().LoadLanguage(L"ita"));
+        const std::filesystem::path copy = work() / GetParam().file;
+        std::filesystem::copy_file(sample(GetParam().file), copy,
+                                   std::filesystem::copy_options::overwrite_existing);
+        ASSERT_TRUE(doc.OnOpenDocument(copy.wstring())) << WideToUtf8(doc.lastError);
+        sub = doc.subProjects[0].get();
+        RegisterCalcDrivers();
+        ASSERT_EQ(Drvx_AP::CDravix_AP::InitSolver(AppFolder() + GetLogFileName()), 1);
+        std::wstring reason;
+        ASSERT_TRUE(results::RunCalculationForResults(*sub, reason)) << WideToUtf8(reason);
+        model = std::make_unique<results::CalcResultModel>(sub, 2048);
+        model->Attach(&summary, {});
+        ASSERT_EQ(model->FillSummary(), 1);
+    }
+
+    TovraDoc doc;
+    SolarDoc* sub = nullptr;
+    CGridWnd summary;
+    std::unique_ptr<results::CalcResultModel> model;
 };
 
 // Both samples calculate in the positive-pressure mode (fan appliances). The full sample's chimney
@@ -33,21 +58,7 @@ class FlueSampleSummary : public projtest::ShippedCatalogueTest, public ::testin
 TEST_P(FlueSampleSummary, APassedCaseShowsItsTickAndItsPressureRegime)
 {
     const Sample& s = GetParam();
-    ASSERT_TRUE(TheCommonDb().LoadLanguage(L"ita"));
-    const std::filesystem::path copy = work() / s.file;
-    std::filesystem::copy_file(sample(s.file), copy, std::filesystem::copy_options::overwrite_existing);
-    TovraDoc doc;
-    ASSERT_TRUE(doc.OnOpenDocument(copy.wstring())) << WideToUtf8(doc.lastError);
-    SolarDoc* sub = doc.subProjects[0].get();
-    RegisterCalcDrivers();
-    ASSERT_EQ(Drvx_AP::CDravix_AP::InitSolver(AppFolder() + GetLogFileName()), 1);
-    std::wstring reason;
-    ASSERT_TRUE(results::RunCalculationForResults(*sub, reason)) << WideToUtf8(reason);
-
-    results::CalcResultModel model(sub, 2048);
-    CGridWnd summary;
-    model.Attach(&summary, {});
-    ASSERT_EQ(model.FillSummary(), 1);
+    ASSERT_NO_FATAL_FAILURE(CalculateAndFillSummary());
     ASSERT_EQ(summary.Table().RowCount(), 1); // the header row and one case
     EXPECT_EQ(summary.Table().Text(0, 3), L"Funzionamento");
     EXPECT_EQ(summary.Table().Text(1, 2), results::kTickPicture) << "the case did not pass";
@@ -61,21 +72,7 @@ TEST_P(FlueSampleSummary, APassedCaseShowsItsTickAndItsPressureRegime)
 TEST_P(FlueSampleSummary, TheUnattendedTableShowsTheWindowsFigures)
 {
     const Sample& s = GetParam();
-    ASSERT_TRUE(TheCommonDb().LoadLanguage(L"ita"));
-    const std::filesystem::path copy = work() / s.file;
-    std::filesystem::copy_file(sample(s.file), copy, std::filesystem::copy_options::overwrite_existing);
-    TovraDoc doc;
-    ASSERT_TRUE(doc.OnOpenDocument(copy.wstring())) << WideToUtf8(doc.lastError);
-    SolarDoc* sub = doc.subProjects[0].get();
-    RegisterCalcDrivers();
-    ASSERT_EQ(Drvx_AP::CDravix_AP::InitSolver(AppFolder() + GetLogFileName()), 1);
-    std::wstring reason;
-    ASSERT_TRUE(results::RunCalculationForResults(*sub, reason)) << WideToUtf8(reason);
-
-    results::CalcResultModel model(sub, 2048);
-    CGridWnd summary;
-    model.Attach(&summary, {});
-    ASSERT_EQ(model.FillSummary(), 1);
+    ASSERT_NO_FATAL_FAILURE(CalculateAndFillSummary());
     ASSERT_EQ(summary.Table().RowCount(), 1);
 
     XmlTree tree;
