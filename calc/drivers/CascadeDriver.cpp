@@ -165,6 +165,11 @@ bool completeBoilerEntry(Vars& entry, const Solution& solution, CaseMap& input, 
         if (!last)
             combination += L" + ";
     }
+    // The cascade's item stands for the whole cascade: it holds no unit of its own, whatever the
+    // first model's variables set over it say. A quote bills the units of each model by the NUMGEN
+    // of the model's generated entry, and this item's NUMGEN of 0 keeps it from billing a unit of
+    // the first model a second time.
+    entry.SetInt(L"NUMGEN", 0);
     entry.SetInt(L"TOT_NUMGEN", units);
     entry.SetInt(L"TOT_NUMMODEL", static_cast<int>(names.size()));
     entry.Set(L"TOT_COMBINAZ", combination);
@@ -204,7 +209,7 @@ bool CalcoloTarq(SolarDoc* sub)
     SolarDoc::FindObjectsByVar(sub, L"GROUP", L"BOILER_TARQ", boilers, true);
     SolarDoc::FindObjectsByVar(sub, L"GROUP", L"SATELLITI_TARQ", satellites, true);
     if (boilers.empty() && satellites.empty()) {
-        LogPreloadFailure(kModule);
+        LogPreloadFailure(kModule, L"oggetti mancanti: cascata di generatori (BOILER_TARQ) o satelliti (SATELLITI_TARQ)");
         return false;
     }
     // Read from a copy: reading with a default must not add names to the designer's item.
@@ -220,7 +225,8 @@ bool CalcoloTarq(SolarDoc* sub)
         power = (project.GetFloat(L"webPowerACS", 0.0f) + project.GetFloat(L"webPowerRIS", 0.0f)) * 1000.0f;
     }
     if (power == 0.0f) {
-        LogPreloadFailure(kModule);
+        LogPreloadFailure(kModule, L"potenza richiesta nulla: webPowerTOT della cascata, o webPowerACS e webPowerRIS del "
+                                   L"progetto, in kW");
         return false;
     }
 
@@ -252,8 +258,9 @@ bool CalcoloTarq(SolarDoc* sub)
         solutions.push_back({satellite.GetText(L"NAME"), satellite.GetText(L"NUMSAT")});
     }
     if (solutions.empty())
-        WriteLog(L"WARNING - %s : nessuna cascata entro la tolleranza per %g W, nessun caso", kModule,
-                 static_cast<double>(power));
+        WriteLog(L"WARNING - %s : nessuna cascata entro la tolleranza del %g %% per %g kW con al massimo %i generatori, "
+                 L"nessun caso",
+                 kModule, static_cast<double>(tolerance * 100.0f), static_cast<double>(power / 1000.0f), maxUnits);
 
     // 5. Cases.
     SizeCaseArrays(*sub, static_cast<int>(solutions.size()));

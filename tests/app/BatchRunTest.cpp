@@ -978,6 +978,9 @@ TEST_F(BatchRun, CascadeSelectionWithoutCascadeItemsFails)
     const std::string args = "/cgProjects/FlueSystem.tovra";
     EXPECT_EQ(run(args), 1);
     EXPECT_NE(stderrText.find("boiler cascade selection"), std::string::npos) << stderrText;
+    // What the project lacks: a cascade or satellite units.
+    EXPECT_NE(stderrText.find("BOILER_TARQ"), std::string::npos) << stderrText;
+    EXPECT_NE(stderrText.find("SATELLITI_TARQ"), std::string::npos) << stderrText;
     expectDumpAndCopy("FlueSystem", args, 4, original);
     XmlFile project(projects() / "FlueSystem.tovra");
     ASSERT_TRUE(project.ok());

@@ -8,6 +8,7 @@
 #include <libxml/tree.h>
 
 #include <cstdlib>
+#include <map>
 #include <string>
 #include <sys/wait.h>
 #include <vector>
@@ -163,4 +164,57 @@ TEST_F(ShippedDataRun, CascadeQuoteListsTheModulesOfTheSolution)
         EXPECT_NEAR(std::stod(row[5]), std::stod(row[3]) * std::stod(row[4]), 0.01);
     }
     EXPECT_EQ(quoted, units);
+}
+
+// The boiler cascade sample of Projects/ (140 kW of MODULA modules, the catalogue's tolerance of
+// 10 % and at most 4 units): "/cg" lists every cascade the README's table promises, and "/pg"
+// quotes the modules of one of them.
+//
+// By hand: modules of 35, 50, 70 and 100 kW; a cascade lies between 126 and 154 kW, has at most 4
+// units and its smallest module is more than 0.3 of its largest. Counting in base 5 with the 35 kW
+// module as the lowest digit, the order is 4x35 (140 kW), 1x35+2x50 (135), 3x50 (150),
+// 2x35+1x70 (140), 2x70 (140), 1x35+1x100 (135, 35/100 = 0.35), 1x50+1x100 (150); 2x35+1x50 (120),
+// 3x35+1x50 (155) and 35+50+70 (155) fall outside, 1x70+1x100 (170) too. The columns are the
+// family, the units, minimum -> nominal power of the first module and of the cascade in kW, the
+// combination, the width (0.5 m per 35/50 kW module, 0.6 m per 70/100 kW), the primary flow
+// (0.42, 0.6, 0.84, 1.2 l/s per module, times 3.6 in m3/h, one decimal) and the price (3900,
+// 4600, 5800, 7400 per module).
+TEST_F(ShippedDataRun, BoilerCascadeSampleIsSelectedAndQuotedAsCalculatedByHand)
+{
+    fs::copy_file(fs::path(TOVRA_SOURCE_DIR) / "Projects/BoilerCascade.tovra", program.path() / "Projects/BoilerCascade.tovra");
+    ASSERT_EQ(run("/cg Projects/BoilerCascade.tovra"), 0) << stderrText;
+    xmlDoc* doc = xmlReadFile((program.path() / "Projects/BoilerCascade.tovra").c_str(), nullptr, XML_PARSE_NONET);
+    ASSERT_NE(doc, nullptr);
+    const auto rows = tableRows(childNamed(
+        childNamed(childNamed(childNamed(xmlDocGetRootElement(doc), "projects"), "project"), "solutionList_tarq"),
+        "solutionName"));
+    xmlFreeDoc(doc);
+    const std::vector<std::vector<std::string>> expected = {
+        {"valid", "MODULA", "4", "7 -> 140", "4x35kW", "2.0", "6.0", "15600.00"},
+        {"valid", "MODULA", "3", "7 -> 135", "1x35kW + 2x50kW", "1.5", "5.8", "13100.00"},
+        {"valid", "MODULA", "3", "10 -> 150", "3x50kW", "1.5", "6.5", "13800.00"},
+        {"valid", "MODULA", "3", "7 -> 140", "2x35kW + 1x70kW", "1.6", "6.0", "13600.00"},
+        {"valid", "MODULA", "2", "14 -> 140", "2x70kW", "1.2", "6.0", "11600.00"},
+        {"valid", "MODULA", "2", "7 -> 135", "1x35kW + 1x100kW", "1.1", "5.8", "11300.00"},
+        {"valid", "MODULA", "2", "10 -> 150", "1x50kW + 1x100kW", "1.1", "6.5", "12000.00"},
+    };
+    ASSERT_EQ(rows.size(), expected.size() + 1);
+    for (size_t i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(rows[i + 1], expected[i]) << "cascade " << i + 1;
+    EXPECT_TRUE(fs::exists(program.path() / "Projects/BoilerCascade_7.tovra"));
+    EXPECT_FALSE(fs::exists(program.path() / "Projects/BoilerCascade_8.tovra"));
+
+    // The quote of the second cascade: one 35 kW and two 50 kW modules at the price list's prices.
+    ASSERT_EQ(run("/pg Projects/BoilerCascade_2.tovra"), 0) << stderrText;
+    doc = xmlReadFile((program.path() / "Projects/BoilerCascade_2.tovra").c_str(), nullptr, XML_PARSE_NONET);
+    ASSERT_NE(doc, nullptr);
+    const auto quote = tableRows(
+        childNamed(childNamed(childNamed(xmlDocGetRootElement(doc), "projects"), "project"), "offerList_tarq"));
+    xmlFreeDoc(doc);
+    ASSERT_EQ(quote.size(), 3u);
+    std::map<std::string, std::vector<double>> byCode; // code -> units, unit price, amount
+    for (size_t i = 1; i < quote.size(); ++i)
+        byCode[quote[i][0]] = {std::stod(quote[i][3]), std::stod(quote[i][4]), std::stod(quote[i][5])};
+    EXPECT_EQ(byCode["FN-MOD35"], (std::vector<double>{1, 3900, 3900}));
+    EXPECT_EQ(byCode["FN-MOD50"], (std::vector<double>{2, 4600, 9200}));
 }

@@ -103,6 +103,8 @@ TEST_F(CascadeFixtureTest, FamilyOfTenAndFortyKilowattsForEightyGivesTwoCases)
     EXPECT_EQ(boilerEntry(0).Get(L"LIST_QTY", L""), L"(8)");
     EXPECT_EQ(boilerEntry(0).Get(L"TOT_COMBINAZ", L""), L"8x10kW");
     EXPECT_EQ(boilerEntry(0).Get(L"TOT_NUMGEN", L""), L"8");
+    // The cascade's own item bills no unit: its modules are the generated entries.
+    EXPECT_EQ(boilerEntry(0).Get(L"NUMGEN", L""), L"0");
     EXPECT_EQ(boilerEntry(0).Get(L"TOT_NUMMODEL", L""), L"1");
     EXPECT_EQ(boilerEntry(0).Get(L"TOT_POWER_NOM", L""), L"80000");
     EXPECT_EQ(boilerEntry(0).Get(L"TOT_POWER_MIN", L""), L"2000");
@@ -266,6 +268,11 @@ TEST_F(CascadeFixtureTest, MissingItemsOrPowerFailWithoutTouchingTheCases)
          at = log.find("Tarq : Errore nel pre-caricamento dati per il calcolo", at + 1))
         ++count;
     EXPECT_EQ(count, 2u);
+    // Each failure names what the project lacks.
+    EXPECT_NE(log.find("oggetti mancanti: cascata di generatori (BOILER_TARQ) o satelliti (SATELLITI_TARQ)"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("potenza richiesta nulla: webPowerTOT della cascata"), std::string::npos) << log;
 }
 
 TEST_F(CascadeFixtureTest, NoSolutionGivesNoCaseAndSaysSo)
@@ -276,7 +283,10 @@ TEST_F(CascadeFixtureTest, NoSolutionGivesNoCaseAndSaysSo)
     EXPECT_TRUE(CalcoloTarq(&sub));
     EXPECT_TRUE(sub.inputMaps.empty());
     EXPECT_TRUE(sub.resultMaps.empty());
-    EXPECT_NE(logText().find("WARNING - Tarq : nessuna cascata"), std::string::npos);
+    EXPECT_NE(logText().find("WARNING - Tarq : nessuna cascata entro la tolleranza del 10 % per 1000 kW con al "
+                             "massimo 4 generatori"),
+              std::string::npos)
+        << logText();
 }
 
 TEST_F(CascadeFixtureTest, ItemLeftByAnEarlierSelectionIsRemoved)

@@ -294,9 +294,14 @@ TEST_F(SampleQuoteTest, ModuleRuleGroupsQuoteTheirItems)
         for (SolarObject* item : flue->items)
             if (quote::ValueOf(item->varsDbObj, L"GROUP").empty())
                 LoadObjectByName(TheCommonDb(), item->varsDbObj, L"Fumaria Nord", item->name_select);
+        // The cascade quote bills each boiler model by its units (NUMGEN, as the cascade selection
+        // sets it on the model's entry): here two units of the placed boiler.
+        for (SolarObject* item : flue->items)
+            if (quote::ValueOf(item->varsDbObj, L"GROUP") == L"PYRX_BOILER")
+                item->varsDbObj.SetInt(L"NUMGEN", 2);
         TheCommonDb().currentTable = L"objects";
         ASSERT_TRUE(quote::GeneraPreventivo(*flue, nullptr, L"OFFER_DESIGN_TARQ"));
-        EXPECT_EQ(quotetest::QuoteText(flue->quoteRows), L"AUREA 24 B:1");
+        EXPECT_EQ(quotetest::QuoteText(flue->quoteRows), L"AUREA 24 B:2");
     }
 }
 
