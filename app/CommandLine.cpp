@@ -123,6 +123,11 @@ StartupCommand ParseArguments(const std::vector<std::wstring>& args)
         cmd.kind = StartupCommand::Kind::Version;
         return cmd;
     }
+    if (first == L"--open") {
+        cmd.kind = StartupCommand::Kind::Open;
+        cmd.openFiles.assign(args.begin() + 1, args.end());
+        return cmd;
+    }
     cmd.kind = StartupCommand::Kind::Batch;
 
     if (first == L"/stat") {
@@ -195,6 +200,8 @@ void TakePathsFromFolder(StartupCommand& cmd, const std::wstring& folder)
     }
     if (!cmd.statFolder.empty())
         cmd.statFolder = underFolder(cmd.statFolder);
+    for (std::wstring& file : cmd.openFiles)
+        file = underFolder(file);
 }
 
 std::vector<std::wstring> ArgumentList(int argc, char** argv)
@@ -212,7 +219,10 @@ std::wstring JoinArguments(const std::vector<std::wstring>& args)
 
 std::wstring UsageText()
 {
+    // Also the text of the manual page Tovra3D(1) (scripts/help-to-man.py): a line ending in ':' at
+    // the start of a line begins a section of it.
     return L"usage: Tovra3D                                  open the windows\n"
+           L"       Tovra3D --open <project.tovra>...        open the windows with these projects\n"
            L"       Tovra3D <switch> <project.tovra>         run unattended, no window\n"
            L"       Tovra3D /r|/f <project.tovra> /path <template set>\n"
            L"       Tovra3D <project.tovra>                  the solar calculation (as /c)\n"
@@ -228,9 +238,14 @@ std::wstring UsageText()
            L"  /pm  air duct quote\n"
            L"  /r   calculation report (template sets: folders of Data/Relaz_Calc)\n"
            L"  /f   offer report (template sets: Offerta, Relaz_Offer/Offer)\n"
+           L"  --open  the windows, each project named after it open in a window of its own\n"
            L"paths:\n"
            L"  A relative project or folder path is taken from the current folder. The results are\n"
            L"  written beside the project (<project>.log, <project>-CALC.json, <project>_1.tovra ...).\n"
+           L"files:\n"
+           L"  $XDG_CONFIG_HOME/tovra/ (~/.config/tovra/)       settings, window layout, persons register\n"
+           L"  $XDG_STATE_HOME/tovra/ (~/.local/state/tovra/)   logs and run folders of an installed program\n"
+           L"  <program folder>/Data/config.xml                 the program's default settings\n"
            L"exit status: 0 the run completed, 1 it failed (the reason on standard error and in the log),\n"
            L"             2 a command line that cannot run\n";
 }

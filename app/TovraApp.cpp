@@ -154,7 +154,8 @@ int CTovraApp::initialize(const std::vector<std::wstring>& args)
     // 1-3: process values and the program folder.
     LogMuted = 0;
     JointCounter() = 0;
-    BatchMode = !args.empty();
+    // "--open" starts the windows as a start without arguments does.
+    BatchMode = !args.empty() && cmd.kind != StartupCommand::Kind::Open;
     SolarBaseName() = L"solarCalc";
     InitLocaleSeparators(); // also reads the system version
     if (programFolder.empty())
@@ -225,6 +226,13 @@ int CTovraApp::initialize(const std::vector<std::wstring>& args)
     // Once, when the program's own files cannot go to the program folder.
     if (!WritableFolderNote().empty())
         WriteLogText(WritableFolderNote());
+    // Settings files that were there but could not be read (the log was not open yet): the run
+    // goes on with the defaults. The window program shows them in a window as well.
+    for (const SettingsProblem& problem : SettingsProblems()) {
+        WriteLogText(L"WARNING - " + DescribeSettingsProblem(problem));
+        if (BatchMode)
+            std::fprintf(stderr, "Tovra3D: warning: %s\n", WideToUtf8(DescribeSettingsProblem(problem)).c_str());
+    }
 
     // 10: the calculation library (its result is not needed to go on). An unattended run keeps its
     // side files, the library's among them, in a run folder of its own (core/RunFolder.h), so that
@@ -268,7 +276,7 @@ int CTovraApp::initialize(const std::vector<std::wstring>& args)
         reportStartupError(L"the window layer is not built: only unattended runs are available");
         return kExitFailed;
     }
-    return interactiveStart()(mainWindowShown);
+    return interactiveStart()(mainWindowShown, cmd.openFiles);
 }
 
 int CTovraApp::openCatalogue(const StartupCommand& cmd, bool& ended)

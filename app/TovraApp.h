@@ -16,8 +16,9 @@
 using BatchRunnerHook = std::function<int(const std::wstring& projectPath, int mode, const std::wstring& folder)>;
 // The interactive part of start-up (main window, start dialog, message loop) -> process exit code.
 // It sets mainWindowShown once the main window is on the screen: only then are the settings and
-// the persons register saved at exit.
-using InteractiveHook = std::function<int(bool& mainWindowShown)>;
+// the persons register saved at exit. documents are the files "--open" named (full paths; empty
+// for a start without arguments), opened in place of the start dialog.
+using InteractiveHook = std::function<int(bool& mainWindowShown, const std::vector<std::wstring>& documents)>;
 
 void SetBatchRunner(BatchRunnerHook hook);
 void SetInteractiveStart(InteractiveHook hook);

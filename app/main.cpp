@@ -1,7 +1,8 @@
 // Tovra3D: the design program. With arguments it runs unattended (no window is ever created);
-// without, it starts the window layer. The window layer is a program of its own beside this one
-// (built from this file with TOVRA_WITH_GUI): started without arguments, Tovra3D replaces itself
-// with it, so that an unattended run never loads the window libraries.
+// without, or with "--open" and the documents to open, it starts the window layer. The window layer
+// is a program of its own beside this one (built from this file with TOVRA_WITH_GUI): started
+// without arguments or with "--open", Tovra3D replaces itself with it, so that an unattended run
+// never loads the window libraries.
 
 #include "app/CommandLine.h"
 #include "app/ProgramParts.h"
@@ -26,15 +27,16 @@ namespace
 {
 
 #ifdef TOVRA_WINDOW_PROGRAM
-// Started without arguments: the window program beside this one takes the process over. Returns
-// only when it cannot; the start then ends as a build without windows does, saying why.
+// Started without arguments (or with "--open"): the window program beside this one takes the
+// process over, with the same arguments and current folder. Returns only when it cannot; the start
+// then ends as a build without windows does, saying why.
 void startWindowProgram(int argc, char** argv)
 {
     const std::string exe = platform::ExecutablePath();
     const std::string windows = exe.substr(0, exe.find_last_of('/') + 1) + TOVRA_WINDOW_PROGRAM;
     const std::vector<std::string> args(argv, argv + argc);
     const std::wstring reason = Utf8ToWide(platform::ReplaceProcess(windows, args));
-    SetInteractiveStart([reason](bool&) {
+    SetInteractiveStart([reason](bool&, const std::vector<std::wstring>&) {
         const std::wstring text = L"the window program cannot be started (" + reason +
                                   L"): only unattended runs are available";
         WriteLogText(L"ERROR - " + text);
@@ -60,12 +62,13 @@ int main(int argc, char** argv)
 
     const std::vector<std::wstring> args = ArgumentList(argc, argv);
 #ifdef TOVRA_WINDOW_PROGRAM
-    if (ParseArguments(args).kind == StartupCommand::Kind::Interactive)
+    const StartupCommand::Kind kind = ParseArguments(args).kind;
+    if (kind == StartupCommand::Kind::Interactive || kind == StartupCommand::Kind::Open)
         startWindowProgram(argc, argv);
 #endif
     InstallProgramParts(JoinArguments(args));
 #ifdef TOVRA_WITH_GUI
-    // Without arguments the program opens its windows.
+    // Without arguments, or with "--open", the program opens its windows.
     InstallWindowLayer(RunInteractiveProgram);
 #endif
     CTovraApp& app = TheApp();

@@ -3,13 +3,13 @@
 #include "core/FileUtils.h"
 #include "core/Globals.h"
 #include "core/Strings.h"
+#include "core/UserFolders.h"
 #include "platform/Platform.h"
 
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -72,19 +72,14 @@ bool makeFolders(const std::string& path)
     return std::filesystem::is_directory(path, ec);
 }
 
-// The user's state folder for this program: $XDG_STATE_HOME/tovra (an absolute path only, as the
-// base directory rules say), else <home>/.local/state/tovra. "" when there is no home to use.
+// The user's state folder for this program (core/UserFolders.h), without its trailing '/'; "" when
+// there is no home to use.
 std::string stateFolder()
 {
-    const char* xdg = std::getenv("XDG_STATE_HOME");
-    if (xdg && xdg[0] == '/')
-        return std::string(xdg) + "/tovra";
-    std::string home;
-    if (const char* h = std::getenv("HOME"); h && h[0] == '/')
-        home = h;
-    else if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir && pw->pw_dir[0] == '/')
-        home = pw->pw_dir;
-    return home.empty() ? std::string() : home + "/.local/state/tovra";
+    std::string folder = WideToUtf8(UserStateFolder());
+    if (!folder.empty())
+        folder.pop_back();
+    return folder;
 }
 
 void decideWritable(Writable& w)
@@ -93,16 +88,19 @@ void decideWritable(Writable& w)
     w.folder = AppFolder();
     w.note.clear();
     const std::string program = ResolvePath(AppFolder());
-    if (program.empty() || ::access(program.c_str(), W_OK | X_OK) == 0)
+    // An installed program folder is never written, also where the user could (root, the owner).
+    const bool installed = ProgramFolderIsInstalled();
+    if (program.empty() || (!installed && ::access(program.c_str(), W_OK | X_OK) == 0))
         return;
+    const std::wstring why = installed ? L" is an installation, which the program does not write to"
+                                       : L" cannot be written";
     const std::string state = stateFolder();
     if (state.empty() || !makeFolders(state) || ::access(state.c_str(), W_OK | X_OK) != 0) {
-        w.note = L"WARNING - the program folder " + AppFolder() +
-                 L" cannot be written and there is no state folder to write in instead";
+        w.note = L"WARNING - the program folder " + AppFolder() + why + L" and there is no state folder to write in instead";
         return;
     }
     w.folder = Utf8ToWide(state) + L"/";
-    w.note = L"The program folder " + AppFolder() + L" cannot be written: logs, side files and drawings go to " +
+    w.note = L"The program folder " + AppFolder() + why + L": logs, side files and drawings go to " +
              w.folder;
 }
 
@@ -127,6 +125,12 @@ void removeRunFolder(const std::string& folder)
 }
 
 } // namespace
+
+bool ProgramFolderIsInstalled()
+{
+    const std::string program = ResolvePath(AppFolder());
+    return !program.empty() && ::access((program + "/" + kInstallationMark).c_str(), F_OK) == 0;
+}
 
 std::wstring WritableFolder()
 {

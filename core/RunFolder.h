@@ -2,9 +2,11 @@
 // Where a run writes the files it makes for itself, and the side files of an unattended run.
 //
 // The program's own files (the interactive log, the statistics log, side files, the 2-D print
-// "export2D.emf") go to the program folder when it can be written. An installation the user cannot
-// write (a system folder, a read-only container layer) sends them to the user's state folder
-// instead: $XDG_STATE_HOME/tovra/, else ~/.local/state/tovra/ (WritableFolder).
+// "export2D.emf") go to the program folder when it can be written and is not an installation (a
+// build folder, or a copy of one). An installed program folder (marked by kInstallationMark, which
+// the install puts there) and one the user cannot write (a read-only container layer) send them to
+// the user's state folder instead: $XDG_STATE_HOME/tovra/, else ~/.local/state/tovra/
+// (WritableFolder).
 //
 // The side files of an unattended run are the files that the run makes for itself, besides its
 // results beside the project (the calculation library's log, error report and iteration trace,
@@ -18,6 +20,13 @@
 // project takes the same folder again.
 
 #include <string>
+
+// The file that marks a program folder as installed (`cmake --install`): the program writes nothing
+// into such a folder, whoever runs it.
+inline constexpr const char* kInstallationMark = "INSTALLED.txt";
+
+// True when the program folder (AppFolder) holds kInstallationMark.
+bool ProgramFolderIsInstalled();
 
 // The folder for the program's own files, a full path ending with '/': the program folder when it
 // can be written, else the user's state folder (made when missing). Decided once per program folder.

@@ -5,17 +5,27 @@
 #include "core/ListText.h"
 #include "core/Log.h"
 #include "core/Strings.h"
+#include "core/UserFolders.h"
 #include "core/Xml.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
+
+#include <libxml/xmlerror.h>
 
 namespace
 {
 
 const wchar_t* const kDefaultsFile = L"Data/config.xml";
-const wchar_t* const kUserFile = L"Data/Custom/config.xml";
+// Where earlier versions kept the user's settings, inside the program folder: read when the user
+// has no settings file of his own yet, so that nothing set there is lost.
+const wchar_t* const kEarlierUserFile = L"Data/Custom/config.xml";
+const wchar_t* const kUserFileName = L"config.xml";
 
 // "%g" of each component narrowed to float, joined by blanks (the stored form of a default).
 std::wstring formatComponents(std::initializer_list<double> components)
@@ -53,6 +63,60 @@ std::vector<std::wstring>& userFolderSettings()
     return keys;
 }
 
+std::vector<SettingsProblem>& problems()
+{
+    static std::vector<SettingsProblem> list;
+    return list;
+}
+
+// The user's file when the last LoadConfig found it there but could not read it: it is moved aside,
+// not written over, when the settings are saved.
+std::wstring& unreadableUserFile()
+{
+    static std::wstring path;
+    return path;
+}
+
+// Reads one settings file into a set. A missing file is no problem; a file that is there but
+// cannot be read or parsed adds the cause to why and is skipped.
+bool readSettingsFile(const std::wstring& path, Vars& into, std::wstring& why)
+{
+    const std::string native = ResolvePath(path);
+    struct stat st {
+    };
+    if (native.empty() || ::stat(native.c_str(), &st) != 0)
+        return false;
+    if (S_ISDIR(st.st_mode)) {
+        why = L"it is a folder";
+        return false;
+    }
+    if (::access(native.c_str(), R_OK) != 0) {
+        why = Utf8ToWide(std::strerror(errno));
+        return false;
+    }
+    std::string bytes;
+    if (!ReadFileToStringA(bytes, Utf8ToWide(native)) || bytes.empty()) {
+        why = L"it is empty";
+        return false;
+    }
+    XmlTree tree;
+    xmlResetLastError();
+    if (!tree.Parse(bytes.data(), static_cast<int>(bytes.size()), false)) {
+        if (!tree.refusal.empty()) {
+            why = tree.refusal;
+        } else if (const xmlError* error = xmlGetLastError(); error && error->message) {
+            std::wstring message = Trim(Utf8ToWide(error->message), L" \n");
+            why = L"not well-formed XML: " + message + FormatText(L" at line %d", error->line);
+        } else {
+            why = L"not well-formed XML";
+        }
+        return false;
+    }
+    into.ReadXml(tree.root);
+    tree.Free();
+    return true;
+}
+
 } // namespace
 
 Vars& ConfigVars()
@@ -61,34 +125,84 @@ Vars& ConfigVars()
     return settings;
 }
 
+const std::vector<SettingsProblem>& SettingsProblems()
+{
+    return problems();
+}
+
+std::wstring DescribeSettingsProblem(const SettingsProblem& problem)
+{
+    std::wstring text = (problem.userFile ? L"the settings file " : L"the program's settings file ") + problem.path +
+                        L" cannot be read (" + problem.cause + L"): " +
+                        (problem.userFile ? L"the program's default settings are used" : L"the built-in defaults are used");
+    if (!problem.keptAs.empty())
+        text += L"; when the settings are saved, the file is kept as " + problem.keptAs;
+    return text;
+}
+
+std::wstring UserSettingsPath()
+{
+    const std::wstring folder = UserConfigFolder();
+    return folder.empty() ? std::wstring() : folder + kUserFileName;
+}
+
+std::wstring UserSettingsFolderProblem()
+{
+    std::wstring cause;
+    return MakeUserFolder(UserConfigFolder(), &cause) ? std::wstring() : cause;
+}
+
+std::wstring UserSettingsFolderText()
+{
+    return UserConfigFolder().empty() ? std::wstring(L"~/.config/tovra/") : UserConfigFolder();
+}
+
 void LoadConfig()
 {
     WriteLog(L"%s", L"Inizializzazione opzioni di visualizzazione.");
     userFolderSettings().clear();
-    for (const wchar_t* file : {kDefaultsFile, kUserFile}) {
-        const std::wstring path = AppFolder() + file;
-        if (!FileExists(path))
-            continue;
-        XmlTree tree;
-        if (tree.Load(path)) {
-            ConfigVars().ReadXml(tree.root);
-            if (file == kUserFile) {
-                // Held in any letter case: the user's spelling is the user's own entry.
-                Vars user;
-                user.ReadXml(tree.root);
-                for (const wchar_t* key : kFolderSettings)
-                    if (std::any_of(user.names.begin(), user.names.end(),
-                                    [key](const std::wstring& name) { return EqualsNoCase(name, key); }))
-                        userFolderSettings().push_back(key);
-            }
+    problems().clear();
+    unreadableUserFile().clear();
+
+    const std::wstring defaults = AppFolder() + kDefaultsFile;
+    std::wstring why;
+    if (!readSettingsFile(defaults, ConfigVars(), why) && !why.empty())
+        problems().push_back({defaults, why, false, L""});
+
+    std::wstring user = UserSettingsPath();
+    if (user.empty() || !platform::Stat(ResolvePath(user)).exists)
+        user = AppFolder() + kEarlierUserFile;
+    why.clear();
+    Vars userVars;
+    if (!readSettingsFile(user, userVars, why)) {
+        if (!why.empty()) {
+            // The user's own file is moved aside when the settings are saved, never written over;
+            // an earlier version's file in the program folder is left where it is.
+            const bool own = user == UserSettingsPath();
+            problems().push_back({user, why, true, own ? user + L".broken" : L""});
+            if (own)
+                unreadableUserFile() = user;
         }
-        tree.Free();
+        return;
     }
+    ConfigVars().Merge(userVars);
+    // Held in any letter case: the user's spelling is the user's own entry.
+    for (const wchar_t* key : kFolderSettings)
+        if (std::any_of(userVars.names.begin(), userVars.names.end(),
+                        [key](const std::wstring& name) { return EqualsNoCase(name, key); }))
+            userFolderSettings().push_back(key);
 }
 
 bool SaveConfig()
 {
     WriteLog(L"%s", L"Salvataggio opzioni di visualizzazione.");
+    const std::wstring path = UserSettingsPath();
+    const std::wstring why = UserSettingsFolderProblem();
+    if (!why.empty()) {
+        WriteLogText(L"ERROR - the settings are not saved: the folder " + UserSettingsFolderText() +
+                     L" cannot be written (" + why + L")");
+        return false;
+    }
     XmlTree tree;
     XmlNode* root = tree.New("config");
     if (!root)
@@ -98,11 +212,22 @@ bool SaveConfig()
         if (std::find(userFolderSettings().begin(), userFolderSettings().end(), key) == userFolderSettings().end())
             written.Remove(key);
     written.WriteXml(root);
-    const std::wstring path = AppFolder() + kUserFile;
-    // The user's folder does not exist on a fresh installation.
-    std::error_code ec;
-    std::filesystem::create_directories(std::filesystem::path(ResolvePath(path)).parent_path(), ec);
-    const bool saved = tree.Save(path);
+    // A file that could not be read at the start is kept for its owner to look into, not replaced.
+    if (!unreadableUserFile().empty()) {
+        std::error_code ec;
+        std::filesystem::rename(ResolvePath(path), ResolvePath(path + L".broken"), ec);
+        if (ec) {
+            WriteLogText(L"ERROR - the unreadable settings file " + path + L" is not replaced: " +
+                         Utf8ToWide(ec.message()));
+            tree.FreeBuilt();
+            return false;
+        }
+        unreadableUserFile().clear();
+    }
+    std::wstring error;
+    const bool saved = tree.Save(path, &error);
+    if (!saved)
+        WriteLogText(L"ERROR - the settings could not be saved: " + error);
     tree.FreeBuilt();
     return saved;
 }

@@ -3,6 +3,7 @@
 #include "core/FileUtils.h"
 #include "core/Globals.h"
 #include "core/Log.h"
+#include "core/RunFolder.h"
 #include "core/Settings.h"
 #include "core/Strings.h"
 #include "core/UiServices.h"
@@ -118,7 +119,9 @@ int CheckUpdateThread(const UpdateCheckInputs& inputs)
         return 0;
     SetStatusProgress(0, inputs.checkingText + L" : " + inputs.url, 0);
 
-    const std::wstring dat = AppFolder() + L"exportUpdate.dat";
+    // The page as last downloaded: the program's own file, so never in an installation
+    // (core/RunFolder.h).
+    const std::wstring dat = WritableFolder() + L"exportUpdate.dat";
     if (!IsUpdateDownloadDue(dat, std::time(nullptr)))
         return 0;
     std::string oldBytes;

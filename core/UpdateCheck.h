@@ -3,8 +3,9 @@
 //
 // Switched on by the internet shortcut "vadeduvod.url" in the program folder and the setting
 // "checkUpdate" (the address of the update page). The page last downloaded is kept in
-// "exportUpdate.dat" beside the program; when a new download differs from it, the user is asked
-// whether to open the shortcut.
+// "exportUpdate.dat" beside the program (in the user's state folder when the program folder is an
+// installation, core/RunFolder.h); when a new download differs from it, the user is asked whether
+// to open the shortcut.
 
 #include <cstdint>
 #include <ctime>

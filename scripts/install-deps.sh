@@ -13,6 +13,7 @@ PACKAGES=(
   libwxgtk3.2-dev wx3.2-i18n xvfb xauth libgl1-mesa-dri fonts-dejavu-core
   libx11-dev libxtst-dev libgtk-3-dev
   clang libclang-rt-14-dev
+  man-db desktop-file-utils appstream shared-mime-info
 )
 
 missing=()

@@ -7,7 +7,9 @@
 #include <cerrno>
 #include <clocale>
 #include <filesystem>
+#include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <random>
 #include <string>
 
@@ -114,6 +116,46 @@ public:
 private:
     std::filesystem::path m_path;
     std::wstring m_savedAppFolder;
+};
+
+// Copies a built program into folder under its own name, with the calculation library beside it
+// when it is not there yet: the programs find the library beside themselves ($ORIGIN), as in the
+// build's program folder and in the installed one.
+inline void CopyProgram(const std::filesystem::path& program, const std::filesystem::path& folder)
+{
+    namespace fs = std::filesystem;
+    fs::copy_file(program, folder / program.filename(), fs::copy_options::overwrite_existing);
+    const fs::path library = program.parent_path() / "libDravix.so";
+    std::error_code ec;
+    if (fs::exists(library) && !fs::exists(folder / "libDravix.so"))
+        fs::copy_file(library, folder / "libDravix.so", ec);
+}
+
+// Sets (or, with nullopt, removes) an environment variable for the object's lifetime.
+class EnvironmentValue {
+public:
+    EnvironmentValue(const char* name, std::optional<std::string> value) : m_name(name)
+    {
+        if (const char* old = std::getenv(name))
+            m_saved = old;
+        if (value)
+            ::setenv(name, value->c_str(), 1);
+        else
+            ::unsetenv(name);
+    }
+    ~EnvironmentValue()
+    {
+        if (m_saved)
+            ::setenv(m_name, m_saved->c_str(), 1);
+        else
+            ::unsetenv(m_name);
+    }
+    EnvironmentValue(const EnvironmentValue&) = delete;
+    EnvironmentValue& operator=(const EnvironmentValue&) = delete;
+
+private:
+    const char* m_name;
+    std::optional<std::string> m_saved;
 };
 
 // Changes the current folder for the object's lifetime.

@@ -6,6 +6,7 @@
 #include "core/RunFolder.h"
 #include "core/Settings.h"
 #include "core/Strings.h"
+#include "core/UserFolders.h"
 
 #include <btBulletCollisionCommon.h>
 
@@ -289,16 +290,34 @@ std::wstring Model::HullPath() const
     return file.substr(0, dot) + L".hull";
 }
 
+std::wstring Model::HullCachePath() const
+{
+    const std::wstring beside = HullPath();
+    const std::wstring cache = UserCacheFolder();
+    if (beside.empty() || cache.empty())
+        return std::wstring();
+    const std::wstring full = Utf8ToWide(ResolvePath(AbsolutePathFromCurrentFolder(beside)));
+    return cache + L"hulls" + (full.empty() || full[0] != L'/' ? L"/" : L"") + full;
+}
+
 bool Model::LoadHull()
 {
-    const std::wstring hullPath = HullPath();
+    std::wstring hullPath = HullPath();
     if (hullPath.empty())
         return false;
     std::string text;
-    if (!ReadFileToStringA(text, hullPath)) {
-        if (!CreateHull() || !ReadFileToStringA(text, hullPath))
-            return false;
-    }
+    const auto readHull = [&]() {
+        if (ReadFileToStringA(text, hullPath))
+            return true;
+        const std::wstring cached = HullCachePath();
+        if (!cached.empty() && ReadFileToStringA(text, cached)) {
+            hullPath = cached;
+            return true;
+        }
+        return false;
+    };
+    if (!readHull() && (!CreateHull() || !readHull()))
+        return false;
     WriteLog(L"Loading Hull...");
     // Any white space separates the numbers (the hull program ends its lines with a blank, so this
     // reads its files exactly as a split at blanks would, and also files without that blank).
@@ -433,9 +452,22 @@ bool Model::CreateHull()
         WriteLog(L"ERROR: Process 'qhull' (ShellExecuteExWait) does not succesfully ended...");
         return false;
     }
+    // Beside the model where that is the program's to write, else in the user's cache.
+    std::string to = WriteTargetPath(hullPath);
+    const std::string modelFolder = std::filesystem::path(to).parent_path().string();
+    if (ProgramFolderIsInstalled() || ::access(modelFolder.c_str(), W_OK | X_OK) != 0) {
+        const std::wstring cached = HullCachePath();
+        std::wstring why;
+        if (cached.empty() || !MakeUserFolder(cached.substr(0, cached.find_last_of(L'/') + 1), &why)) {
+            WriteLog(L"WARNING - Model %s : the hull cannot be kept (%s)", path.c_str(), why.c_str());
+            return false;
+        }
+        hullPath = cached;
+        to = ResolvePath(cached);
+    }
     if (FileExists(written)) {
         std::error_code ec;
-        const std::string from = ResolvePath(written), to = WriteTargetPath(hullPath);
+        const std::string from = ResolvePath(written);
         std::filesystem::rename(from, to, ec);
         if (ec) {
             // Another file system: a copy under a temporary name renamed into place.

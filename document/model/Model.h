@@ -115,13 +115,21 @@ class Model
     // The hull file beside the model file: sourcePath (or path while no file was read) cut at its
     // last '.' plus ".hull"; "" when it has no '.'.
     std::wstring HullPath() const;
-    // Reads the hull file (creating it with CreateHull when it cannot be read) and makes hullShape.
+    // Where the hull of a model that cannot keep it beside itself is kept: the same path under the
+    // user's cache folder, "<cache>/hulls/<full path of the model>.hull" (core/UserFolders.h); ""
+    // without a hull path or a cache folder. Used when the program folder is an installation or
+    // the model's folder cannot be written.
+    std::wstring HullCachePath() const;
+    // Reads the hull file, beside the model or else in the cache (creating it with CreateHull when
+    // neither can be read) and makes hullShape.
     // False (no hull) when the path has no '.', the file cannot be had, or it is not a valid hull of
     // this model's vertices (a triangle count or an index out of range).
     bool LoadHull();
     // Writes the vertices to "qhull.in" in the side-files folder (core/RunFolder.h), runs the hull
     // program there with RunQhull, which writes "qhull.out", and moves that over the hull file in
-    // one step. True when the hull file exists afterwards.
+    // one step: beside the model, or in the user's cache when the program folder is an installation
+    // or the model's folder cannot be written (nothing is written into an installation). True when
+    // the hull file exists afterwards.
     bool CreateHull();
     // Makes hullShape from hullIndices over the vertices (times kCollisionScale): a convex triangle
     // mesh with collision margin 0.001. False (shape null) without a complete, in-range hull.

@@ -3,6 +3,7 @@
 #include "core/FileUtils.h"
 #include "core/Globals.h"
 #include "core/Log.h"
+#include "core/UserFolders.h"
 #include "core/Xml.h"
 #include "document/project/DocumentFiles.h"
 
@@ -12,14 +13,25 @@ PersonsRegister& ThePersonsRegister()
     return reg;
 }
 
+namespace
+{
+// Where earlier versions kept the register, inside the program folder.
+const wchar_t* const kEarlierRegister = L"Data/Anagrafica.xml";
+} // namespace
+
 std::wstring PersonsRegisterPath()
 {
-    return AppFolder() + L"Data/Anagrafica.xml";
+    return UserConfigFolder() + L"Anagrafica.xml";
 }
 
 bool LoadPersonsRegister(PersonsRegister& reg)
 {
-    return LoadPersonsRegisterFile(reg, PersonsRegisterPath());
+    // A user without a register of his own yet starts from the one an earlier version kept in the
+    // program folder; it is saved to the user's folder from then on.
+    const std::wstring own = PersonsRegisterPath();
+    if (FileExists(own) || !FileExists(AppFolder() + kEarlierRegister))
+        return LoadPersonsRegisterFile(reg, own);
+    return LoadPersonsRegisterFile(reg, AppFolder() + kEarlierRegister);
 }
 
 bool LoadPersonsRegisterFile(PersonsRegister& reg, const std::wstring& path)
@@ -87,8 +99,15 @@ bool SavePersonsRegisterFile(const PersonsRegister& reg, const std::wstring& pat
         }
     }
     // An incomplete document must not replace a complete register.
-    if (ok)
+    if (ok) {
+        // The user's configuration folder does not exist before the first save.
+        const size_t slash = path.find_last_of(L'/');
+        std::wstring why;
+        if (slash != std::wstring::npos && !PathExists(path.substr(0, slash)) &&
+            !MakeUserFolder(path.substr(0, slash + 1), &why))
+            WriteLogText(L"ERROR - SavePersonsRegister, " + why);
         ok = SaveXmlReplacing(tree, path);
+    }
     tree.FreeBuilt();
     return ok;
 }

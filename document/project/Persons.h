@@ -1,7 +1,7 @@
 #pragma once
 // The persons register: the persons and firms the user has entered, kept by the application from
-// start-up to exit and stored in "Data/Anagrafica.xml" (root "anagrafica", one "people" element,
-// one "person" element per entry). Entries keep their insertion order and are identified by their
+// start-up to exit and stored in the user's configuration folder, "Anagrafica.xml" (root
+// "anagrafica", one "people" element, one "person" element per entry). Entries keep their insertion order and are identified by their
 // ragioneSociale (exact comparison).
 
 #include "document/project/ProjectHeader.h"
@@ -14,10 +14,12 @@ using PersonsRegister = std::vector<PersonData>;
 // The application's register.
 PersonsRegister& ThePersonsRegister();
 
-// The register file under the program folder.
+// The user's register file: "Anagrafica.xml" in UserConfigFolder() (core/UserFolders.h).
 std::wstring PersonsRegisterPath();
 
-// Appends the persons of "Data/Anagrafica.xml" to reg (see LoadPersonsRegisterFile).
+// Appends the persons of the user's register file to reg (see LoadPersonsRegisterFile); a user who
+// has none yet gets those of "Data/Anagrafica.xml" in the program folder, where earlier versions
+// kept the register.
 bool LoadPersonsRegister(PersonsRegister& reg);
 // Appends the persons of the file at path. Each "person" element under a "people" element is read
 // into a fresh entry (type 0) and appended when its type is not 0 and its name is not empty.
@@ -26,11 +28,11 @@ bool LoadPersonsRegister(PersonsRegister& reg);
 // on, so no person after it is lost. False (reg unchanged) when the file cannot be read or parsed
 // (reported by the XML layer) or its root is not "anagrafica".
 bool LoadPersonsRegisterFile(PersonsRegister& reg, const std::wstring& path);
-// Writes the whole register to "Data/Anagrafica.xml" (see SavePersonsRegisterFile).
+// Writes the whole register to the user's register file (see SavePersonsRegisterFile).
 bool SavePersonsRegister(const PersonsRegister& reg);
 // Writes the register to path: one "people" element holding one "person" element per entry in
 // order (an entry without a name gives an empty element). The file is replaced only when the new
-// one was written completely. False when the document cannot be built or written.
+// one was written completely; its folder is made (readable by the user alone) when missing. False when the document cannot be built or written.
 bool SavePersonsRegisterFile(const PersonsRegister& reg, const std::wstring& path);
 
 // The first entry whose ragioneSociale equals name exactly, or null.

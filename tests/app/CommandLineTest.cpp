@@ -100,7 +100,9 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"Help", {L"--help"}, Kind::Help, 0, false, L"", L"", L"", L"solarCalc"},
         CommandCase{"ShortHelp", {L"-h"}, Kind::Help, 0, false, L"", L"", L"", L"solarCalc"},
         CommandCase{"QuestionMarkHelp", {L"/?"}, Kind::Help, 0, false, L"", L"", L"", L"solarCalc"},
-        CommandCase{"Version", {L"--version"}, Kind::Version, 0, false, L"", L"", L"", L"solarCalc"}),
+        CommandCase{"Version", {L"--version"}, Kind::Version, 0, false, L"", L"", L"", L"solarCalc"},
+        CommandCase{"OpenInTheWindows", {L"--open", L"a.tovra"}, Kind::Open, 0, false, L"", L"", L"", L"solarCalc"},
+        CommandCase{"OpenWithoutDocuments", {L"--open"}, Kind::Open, 0, false, L"", L"", L"", L"solarCalc"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(StartupSwitches, ImportSwitchCountsOnlyAsTheFirstArgument)
@@ -128,6 +130,16 @@ TEST(StartupSwitches, ExistingFileNamedLikeAJoinedSwitchIsAProject)
     EXPECT_EQ(cmd.projectPath, path);
 }
 
+// "--open" names documents for the windows, one argument each (a launcher passes each file as one
+// argument, blanks and all).
+TEST(StartupSwitches, OpenTakesEachArgumentAsADocument)
+{
+    const StartupCommand cmd = ParseArguments({L"--open", L"/w/a b.tovra", L"c.tovra"});
+    EXPECT_EQ(cmd.kind, Kind::Open);
+    EXPECT_EQ(cmd.openFiles, (std::vector<std::wstring>{L"/w/a b.tovra", L"c.tovra"}));
+    EXPECT_TRUE(cmd.projectPath.empty());
+}
+
 struct FolderCase {
     const char* name;
     Args args;
@@ -135,6 +147,7 @@ struct FolderCase {
     const wchar_t* log;
     const wchar_t* base;
     const wchar_t* stat;
+    std::vector<std::wstring> open;
 };
 
 class PathsFromTheCurrentFolder : public ::testing::TestWithParam<FolderCase>
@@ -155,27 +168,31 @@ TEST_P(PathsFromTheCurrentFolder, RelativePathsAreTakenUnderIt)
     EXPECT_EQ(cmd.logName, c.log);
     EXPECT_EQ(cmd.solarBaseName, c.base);
     EXPECT_EQ(cmd.statFolder, c.stat);
+    EXPECT_EQ(cmd.openFiles, c.open);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, PathsFromTheCurrentFolder,
     ::testing::Values(
         FolderCase{"Relative", {L"/cc", L"Projects/P.tovra"}, L"/home/anna/work/Projects/P.tovra",
-                   L"/home/anna/work/Projects/P.log", L"/home/anna/work/Projects/P", L""},
+                   L"/home/anna/work/Projects/P.log", L"/home/anna/work/Projects/P", L"", {}},
         FolderCase{"DotSlash", {L"/c", L"./P.tovra"}, L"/home/anna/work/P.tovra", L"/home/anna/work/P.log",
-                   L"/home/anna/work/P", L""},
+                   L"/home/anna/work/P", L"", {}},
         // ".." is the system's to resolve, as the shell leaves it.
         FolderCase{"ParentFolder", {L"/cc", L"../P.tovra"}, L"/home/anna/work/../P.tovra",
-                   L"/home/anna/work/../P.log", L"/home/anna/work/../P", L""},
+                   L"/home/anna/work/../P.log", L"/home/anna/work/../P", L"", {}},
         FolderCase{"AbsoluteStaysAsItIs", {L"/cc", L"/data/P.tovra"}, L"/data/P.tovra", L"/data/P.log", L"/data/P",
-                   L""},
+                   L"", {}},
         FolderCase{"JoinedSwitch", {L"/ccP.tovra"}, L"/home/anna/work/P.tovra", L"/home/anna/work/P.log",
-                   L"/home/anna/work/P", L""},
+                   L"/home/anna/work/P", L"", {}},
         FolderCase{"ReportKeepsItsTemplateSet", {L"/r", L"P_1.tovra", L"/path", L"Fumi"},
-                   L"/home/anna/work/P_1.tovra", L"/home/anna/work/P_1.log", L"/home/anna/work/P_1", L""},
+                   L"/home/anna/work/P_1.tovra", L"/home/anna/work/P_1.log", L"/home/anna/work/P_1", L"", {}},
         // A bare path keeps the interactive log and the default base name.
-        FolderCase{"BarePath", {L"P.tovra"}, L"/home/anna/work/P.tovra", L"", L"solarCalc", L""},
-        FolderCase{"StatisticsFolder", {L"/stat", L"jobs"}, L"", L"stat.log", L"solarCalc", L"/home/anna/work/jobs"}),
+        FolderCase{"BarePath", {L"P.tovra"}, L"/home/anna/work/P.tovra", L"", L"solarCalc", L"", {}},
+        FolderCase{"StatisticsFolder", {L"/stat", L"jobs"}, L"", L"stat.log", L"solarCalc", L"/home/anna/work/jobs",
+                   {}},
+        FolderCase{"OpenDocuments", {L"--open", L"a.tovra", L"/x/b.tovra"}, L"", L"", L"solarCalc", L"",
+                   {L"/home/anna/work/a.tovra", L"/x/b.tovra"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(StartupSwitches, UsageNamesEverySwitchAndTheExitStatuses)
@@ -183,7 +200,7 @@ TEST(StartupSwitches, UsageNamesEverySwitchAndTheExitStatuses)
     const std::wstring usage = UsageText();
     for (const wchar_t* word : {L"/c ", L"/p ", L"/r", L"/f", L"/cg", L"/pg", L"/ce", L"/pe", L"/pm", L"/cc", L"/pc",
                                 L"/stat", L"/importUnits", L"/importManufacturers", L"/importClimaticData",
-                                L"/importTowns", L"/path", L"--version", L"exit status: 0", L"1 it failed",
+                                L"/importTowns", L"/path", L"--version", L"--open", L"exit status: 0", L"1 it failed",
                                 L"2 a command line that cannot run"})
         EXPECT_NE(usage.find(word), std::wstring::npos) << WideToUtf8(word);
 }

@@ -19,7 +19,7 @@ class ImportSwitch : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        fs::copy_file(TOVRA3D_EXE, program.path() / "Tovra3D");
+        testsupport::CopyProgram(TOVRA3D_EXE, program.path());
         fs::copy(fs::path(TOVRA_BUILT_PROGRAM_DIR) / "Data", program.path() / "Data", fs::copy_options::recursive);
         fs::remove(program.path() / "Data" / "CommonDb.db.log");
     }

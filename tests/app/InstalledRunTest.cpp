@@ -1,7 +1,8 @@
 // The program installed with `cmake --install` into a folder its users cannot write (a system
-// folder, a read-only container layer), run by a user who is not the one who installed it: every
-// unattended run writes its results beside the user's projects and whatever it makes for itself in
-// the user's state folder, and leaves the installed folder as it was.
+// folder, a read-only container layer), run by a user who is not the one who installed it and
+// whose home folder is empty: every unattended run writes its results beside the user's projects
+// and whatever it makes for itself in the user's state folder, and leaves the installed folder as
+// it was. The desktop's files of the installation pass their validators, and its manual page reads.
 
 #include "TestSupport.h"
 
@@ -82,19 +83,19 @@ class InstalledRun : public ::testing::Test
         ::chmod(root.path().c_str(), 0755);
         prefix = root.path() / "opt";
         home = root.path() / "home";
+        work = root.path() / "work";
         const std::string install = quoted(TOVRA_CMAKE_COMMAND) + " --install " + quoted(TOVRA_BINARY_DIR) +
                                     " --prefix " + quoted(prefix.string()) + " > " +
                                     quoted((root.path() / "install.txt").string()) + " 2>&1";
         ASSERT_EQ(shell(install), 0) << TempAppFolder::read(root.path() / "install.txt");
         ASSERT_EQ(shell("chmod -R a-w " + quoted(prefix.string())), 0);
-        fs::create_directories(home / "Projects");
+        // The user's empty home folder, and a folder of projects elsewhere.
+        fs::create_directories(home);
+        fs::create_directories(work / "Projects");
         for (const char* sample : {"FlueSystemFull.tovra", "SolarPlantFull.tovra", "FlueAssembly.tovra"})
-            fs::copy_file(fs::path(TOVRA_SOURCE_DIR) / "Projects" / sample, home / "Projects" / sample);
-        if (userId >= 0) {
-            ASSERT_EQ(shell("chown -R " + std::to_string(userId) + ":" + std::to_string(groupId) + " " +
-                            quoted(home.string())),
-                      0);
-        }
+            fs::copy_file(fs::path(TOVRA_SOURCE_DIR) / "Projects" / sample, work / "Projects" / sample);
+        giveToUser(home);
+        giveToUser(work);
     }
     void TearDown() override
     {
@@ -102,26 +103,38 @@ class InstalledRun : public ::testing::Test
         if (fs::exists(prefix))
             shell("chmod -R u+w " + quoted(prefix.string()));
     }
+    void giveToUser(const fs::path& folder)
+    {
+        if (userId >= 0) {
+            ASSERT_EQ(shell("chown -R " + std::to_string(userId) + ":" + std::to_string(groupId) + " " +
+                            quoted(folder.string())),
+                      0);
+        }
+    }
 
-    // Runs the installed program (through its link in bin/) as the user, in the user's home with
-    // the state folder below it; returns the exit status and keeps standard error.
+    // The command line that runs a program as the user, from the folder of projects, with the
+    // user's home and none of the XDG folders set (their defaults under the home are used).
+    std::string asTheUser(const std::string& command) const
+    {
+        return "cd " + quoted(work.string()) + " && env -u DISPLAY -u WAYLAND_DISPLAY -u XDG_CONFIG_HOME " +
+               "-u XDG_STATE_HOME -u XDG_CACHE_HOME HOME=" + quoted(home.string()) + " " + asUser + command;
+    }
+    // Runs the installed program (through its link in bin/) as the user; returns the exit status
+    // and keeps standard error.
     int run(const std::string& args)
     {
         const fs::path errors = root.path() / "stderr.txt";
-        const std::string cmd = "cd " + quoted(home.string()) + " && env -u DISPLAY -u WAYLAND_DISPLAY HOME=" + quoted(home.string()) +
-                                " XDG_STATE_HOME=" + quoted(state().string()) + " " +
-                                asUser + quoted((prefix / "bin/Tovra3D").string()) + " " + args + " > /dev/null 2> " +
-                                quoted(errors.string());
-        const int status = shell(cmd);
+        const int status = shell(asTheUser(quoted((prefix / "bin/Tovra3D").string()) + " " + args + " > /dev/null 2> " +
+                                           quoted(errors.string())));
         stderrText = TempAppFolder::read(errors);
         return status;
     }
-    fs::path project(const std::string& name) const { return home / "Projects" / name; }
-    fs::path state() const { return home / "state"; }
+    fs::path project(const std::string& name) const { return work / "Projects" / name; }
+    fs::path state() const { return home / ".local/state/tovra"; }
     fs::path programFolder() const { return prefix / "lib/tovra"; }
 
     TempAppFolder root;
-    fs::path prefix, home;
+    fs::path prefix, home, work;
     std::string asUser;
     int userId = -1, groupId = -1;
     std::string stderrText;
@@ -131,35 +144,105 @@ class InstalledRun : public ::testing::Test
 
 TEST_F(InstalledRun, RunsFromAReadOnlyInstallWritingOnlyForTheUser)
 {
-    // The program folder as installed: programs, engines, the library, Data with its catalogue.
+    // The program folder as installed: programs, engines, the library, Data with its catalogue, and
+    // the mark that it is an installation.
     for (const char* file : {"Tovra3D", "TovraEq", "TovraEng", "heliqor", "libDravix.so", "TOVRAPLU.INI",
-                             "Input_RISC.xml", "Data/CommonDb.db", "Templates"})
+                             "Input_RISC.xml", "Data/CommonDb.db", "Templates", "INSTALLED.txt"})
         EXPECT_TRUE(fs::exists(programFolder() / file)) << file;
+    // Installed without debugging symbols: some MB, not hundreds.
+    for (const char* file : {"Tovra3D", "libDravix.so"}) {
+        const fs::path sections = root.path() / "sections.txt";
+        ASSERT_EQ(shell("readelf -S " + quoted((programFolder() / file).string()) + " > " + quoted(sections.string())), 0);
+        EXPECT_EQ(TempAppFolder::read(sections).find(".debug_info"), std::string::npos) << file << " is not stripped";
+    }
     const auto installed = listing(prefix);
 
-    // The flue calculation, its report, the solar sizing and the flue assembly's quote and drawing.
-    const std::string flue = project("FlueSystemFull.tovra").string();
-    ASSERT_EQ(run("/cc " + quoted(flue)), 0) << stderrText;
+    // The flue calculation with the project's path relative to the current folder, as typed in a
+    // shell; its report, the solar sizing and the flue assembly's quote and drawing.
+    ASSERT_EQ(run("/cc Projects/FlueSystemFull.tovra"), 0) << stderrText;
     EXPECT_TRUE(fs::exists(project("FlueSystemFull-CALC.json")));
     EXPECT_TRUE(fs::exists(project("FlueSystemFull_1.tovra")));
     const std::string log = TempAppFolder::read(project("FlueSystemFull.log"));
-    const std::string note = "cannot be written: logs, side files and drawings go to " + state().string() + "/tovra/";
+    const std::string note = "is an installation, which the program does not write to: logs, side files and drawings "
+                             "go to " + state().string() + "/";
     ASSERT_NE(log.find(note), std::string::npos) << log;
     EXPECT_EQ(log.find(note), log.rfind(note)) << "said once\n" << log;
 
     ASSERT_EQ(run("/r " + quoted(project("FlueSystemFull_1.tovra").string()) + " /path Fumi"), 0) << stderrText;
     EXPECT_GT(fs::file_size(project("FlueSystemFull_1_Fumi.rtf")), 1000u);
 
-    ASSERT_EQ(run("/c " + quoted(project("SolarPlantFull.tovra").string())), 0) << stderrText;
+    ASSERT_EQ(run("/c Projects/SolarPlantFull.tovra"), 0) << stderrText;
     EXPECT_NE(TempAppFolder::read(project("SolarPlantFull.tovra")).find("solutionList"), std::string::npos);
 
     ASSERT_EQ(run("/pc " + quoted(project("FlueAssembly.tovra").string())), 0) << stderrText;
     EXPECT_TRUE(fs::exists(project("FlueAssembly-OFFER.json")));
     EXPECT_GT(fs::file_size(project("FlueAssembly-export2D.emf")), 100u);
-    EXPECT_TRUE(fs::exists(state() / "tovra/export2D.emf"));
+    EXPECT_TRUE(fs::exists(state() / "export2D.emf"));
 
-    // Nothing below the installation changed; the runs that succeeded left no side files behind.
+    // A project that is not there: said with the path as typed, nothing written.
+    EXPECT_EQ(run("/cc Projects/Missing.tovra"), 1);
+    EXPECT_NE(stderrText.find("Projects/Missing.tovra does not exist"), std::string::npos) << stderrText;
+    EXPECT_FALSE(fs::exists(project("Missing.log")));
+
+    // Nothing below the installation changed; in the home folder only the state folder, whose run
+    // folders the runs that succeeded have removed.
     EXPECT_EQ(listing(prefix), installed);
+    for (const auto& [path, stamp] : listing(home))
+        EXPECT_TRUE(path == ".local" || path.rfind(".local/state", 0) == 0) << path;
     std::error_code ec;
-    EXPECT_TRUE(fs::is_empty(state() / "tovra/Runs", ec)) << ec.message();
+    EXPECT_TRUE(fs::is_empty(state() / "Runs", ec)) << ec.message();
+}
+
+// The desktop's files of the installation: the menu entry, the software catalogue's description,
+// the project file type and the icons pass the desktop's own checks, and the manual page reads.
+TEST_F(InstalledRun, DesktopFilesPassTheirValidatorsAndTheManualPageReads)
+{
+    const fs::path share = prefix / "share";
+    const fs::path entry = share / "applications/org.tovra.Tovra3D.desktop";
+    const fs::path metainfo = share / "metainfo/org.tovra.Tovra3D.metainfo.xml";
+    const fs::path out = root.path() / "out.txt";
+    ASSERT_TRUE(fs::exists(entry));
+    const std::string desktop = TempAppFolder::read(entry);
+    // Started where it is installed, with the files the launcher hands it.
+    EXPECT_NE(desktop.find("Exec=" + (prefix / "bin/Tovra3D").string() + " --open %F\n"), std::string::npos) << desktop;
+    EXPECT_NE(desktop.find("MimeType=application/x-tovra;"), std::string::npos);
+    EXPECT_NE(desktop.find("Categories=Office;Engineering;"), std::string::npos);
+    if (fs::exists("/usr/bin/desktop-file-validate")) {
+        EXPECT_EQ(shell("desktop-file-validate " + quoted(entry.string()) + " > " + quoted(out.string()) + " 2>&1"), 0)
+            << TempAppFolder::read(out);
+    } else {
+        ADD_FAILURE() << "desktop-file-validate is not installed (Debian package desktop-file-utils)";
+    }
+    if (fs::exists("/usr/bin/appstreamcli")) {
+        EXPECT_EQ(shell("appstreamcli validate --no-net " + quoted(metainfo.string()) + " > " + quoted(out.string()) +
+                        " 2>&1"),
+                  0)
+            << TempAppFolder::read(out);
+    } else {
+        ADD_FAILURE() << "appstreamcli is not installed (Debian package appstream)";
+    }
+
+    // The file type: a database made from the installed definition knows "*.tovra".
+    const fs::path mime = root.path() / "mime";
+    fs::create_directories(mime / "packages");
+    fs::copy_file(share / "mime/packages/org.tovra.Tovra3D.xml", mime / "packages/org.tovra.Tovra3D.xml");
+    ASSERT_EQ(shell("update-mime-database " + quoted(mime.string()) + " > " + quoted(out.string()) + " 2>&1"), 0)
+        << TempAppFolder::read(out);
+    EXPECT_NE(TempAppFolder::read(mime / "globs2").find("application/x-tovra:*.tovra"), std::string::npos);
+    EXPECT_TRUE(fs::exists(mime / "application/x-tovra.xml"));
+    for (const char* size : {"16x16", "22x22", "24x24", "32x32", "48x48", "64x64", "128x128", "256x256", "scalable"})
+        EXPECT_TRUE(fs::exists(share / "icons/hicolor" / size / "apps") &&
+                    !fs::is_empty(share / "icons/hicolor" / size / "apps"))
+            << size;
+
+    // The manual page, as man lays it out: every switch of --help is in it.
+    ASSERT_EQ(shell("MANWIDTH=100 man -l " + quoted((share / "man/man1/Tovra3D.1").string()) + " > " +
+                    quoted(out.string()) + " 2> " + quoted((root.path() / "man-errors.txt").string())),
+              0)
+        << TempAppFolder::read(root.path() / "man-errors.txt");
+    const std::string page = TempAppFolder::read(out);
+    for (const char* word : {"NAME", "SYNOPSIS", "OPTIONS", "EXIT STATUS", "FILES", "Tovra3D --open", "/cc",
+                             "flue calculation", "/pg", "boiler cascade quote", "~/.config/tovra/"})
+        EXPECT_NE(page.find(word), std::string::npos) << word << "\n" << page;
+    EXPECT_EQ(TempAppFolder::read(root.path() / "man-errors.txt"), "") << "groff warnings";
 }

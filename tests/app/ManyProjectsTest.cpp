@@ -76,7 +76,7 @@ class ManyProjects : public ::testing::Test
     void SetUp() override
     {
         const fs::path built(TOVRA_BUILT_PROGRAM_DIR);
-        fs::copy_file(TOVRA3D_EXE, program.path() / "Tovra3D");
+        testsupport::CopyProgram(TOVRA3D_EXE, program.path());
         fs::copy(built / "Data", program.path() / "Data", fs::copy_options::recursive);
         fs::remove(program.path() / "Data" / "CommonDb.db.log");
         for (const char* file : {"TovraEq", "Input_RISC.xml", "Input_RAFF.xml", "heliqor", "TOVRAPLU.INI"})

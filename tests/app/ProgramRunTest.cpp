@@ -22,9 +22,9 @@ class ProgramRun : public ::testing::Test
   protected:
     void SetUp() override
     {
-        fs::copy_file(TOVRA3D_EXE, program.path() / "Tovra3D");
+        testsupport::CopyProgram(TOVRA3D_EXE, program.path());
 #ifdef TOVRA3D_WINDOWS_EXE
-        fs::copy_file(TOVRA3D_WINDOWS_EXE, program.path() / fs::path(TOVRA3D_WINDOWS_EXE).filename());
+        testsupport::CopyProgram(TOVRA3D_WINDOWS_EXE, program.path());
 #endif
         fs::copy(fs::path(TOVRA_BUILT_PROGRAM_DIR) / "Data", program.path() / "Data", fs::copy_options::recursive);
         fs::remove(program.path() / "Data" / "CommonDb.db.log");
@@ -131,7 +131,9 @@ TEST_F(ProgramRun, InteractiveStartWithoutWindowsEndsAndSavesNothing)
     EXPECT_TRUE(stderrText.find("no display") != std::string::npos ||
                 stderrText.find("window layer is not built") != std::string::npos)
         << stderrText;
-    EXPECT_FALSE(fs::exists(program.path() / "Data" / "Custom" / "config.xml")); // no window: nothing saved
+    // No window: nothing saved, in the user's folder or the program folder.
+    EXPECT_FALSE(fs::exists(fs::path(std::getenv("XDG_CONFIG_HOME")) / "tovra" / "config.xml"));
+    EXPECT_FALSE(fs::exists(program.path() / "Data" / "Custom"));
 }
 
 #ifdef TOVRA3D_WINDOWS_EXE
@@ -231,4 +233,39 @@ TEST_F(ProgramRun, SecondInteractiveInstanceIsRefused)
     EXPECT_EQ(run(""), 1);
     platform::ReleaseInstanceLock();
     EXPECT_NE(stderrText.find("An instance is already running !"), std::string::npos) << stderrText;
+}
+
+// The build's program folder copied elsewhere (as a user copies it to a machine of its own) runs
+// there: its programs find the calculation library beside themselves through the run path
+// $ORIGIN, never through a path into the build.
+TEST(CopiedProgramFolder, RunsTheFlueCalculationFromItsNewPlace)
+{
+    TempAppFolder copy;
+    TempAppFolder work;
+    const fs::path built(TOVRA_BUILT_PROGRAM_DIR);
+    for (const auto& entry : fs::directory_iterator(built)) {
+        const std::string name = entry.path().filename().string();
+        // Not the build system's own files, nor what runs left there.
+        if (name == "CMakeFiles" || name == "Projects" || name == "Runs" || entry.path().extension() == ".a" ||
+            entry.path().extension() == ".cmake" || name.rfind("Log.", 0) == 0)
+            continue;
+        fs::copy(entry.path(), copy.path() / name, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+    }
+    const fs::path program = copy.path() / "Tovra3D";
+    const fs::path ldd = work.path() / "ldd.txt";
+    ASSERT_EQ(std::system(("ldd '" + program.string() + "' > '" + ldd.string() + "'").c_str()), 0);
+    EXPECT_NE(TempAppFolder::read(ldd).find("libDravix.so => " + (copy.path() / "libDravix.so").string()),
+              std::string::npos)
+        << TempAppFolder::read(ldd);
+    const fs::path dynamic = work.path() / "dynamic.txt";
+    ASSERT_EQ(std::system(("readelf -d '" + program.string() + "' > '" + dynamic.string() + "'").c_str()), 0);
+    EXPECT_NE(TempAppFolder::read(dynamic).find("Library runpath: [$ORIGIN]"), std::string::npos)
+        << TempAppFolder::read(dynamic);
+    EXPECT_EQ(TempAppFolder::read(dynamic).find(built.string()), std::string::npos) << "a path into the build";
+
+    work.write("FlueSystemFull.tovra", TempAppFolder::read(fs::path(TOVRA_SOURCE_DIR) / "Projects/FlueSystemFull.tovra"));
+    const std::string cmd = "cd '" + work.path().string() + "' && '" + program.string() +
+                            "' /cc FlueSystemFull.tovra > /dev/null 2> '" + (work.path() / "stderr.txt").string() + "'";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << TempAppFolder::read(work.path() / "stderr.txt");
+    EXPECT_NE(TempAppFolder::read(work.path() / "FlueSystemFull-CALC.json").find("\"passed\": true"), std::string::npos);
 }

@@ -131,3 +131,23 @@ TEST(RunFolder, RemovedAfterSuccessKeptAfterFailure)
     EXPECT_FALSE(fs::exists(program.path() / WideToUtf8(taken)));
     EXPECT_TRUE(fs::is_directory(program.path() / "Runs"));
 }
+
+// An installed program folder is never written, also by a user who could write it (root, or the
+// user who installed it into his own folder): the program's files go to the state folder.
+TEST(WritableFolder, AnInstalledProgramFolderIsNeverWritten)
+{
+    TempAppFolder user;
+    TempAppFolder program; // made last: the program folder
+    program.write(kInstallationMark, "installed");
+    const testsupport::EnvironmentValue state("XDG_STATE_HOME", (user.path() / "state").string());
+    const std::string expected = (user.path() / "state/tovra").string() + "/";
+    EXPECT_EQ(WideToUtf8(WritableFolder()), expected);
+    EXPECT_TRUE(fs::is_directory(expected));
+    const std::string note = WideToUtf8(WritableFolderNote());
+    EXPECT_NE(note.find("is an installation"), std::string::npos) << note;
+    EXPECT_NE(note.find(expected), std::string::npos) << note;
+    EXPECT_EQ(WideToUtf8(TakeRunFolder(program.folder() + L"Plant.tovra")).rfind("Runs/Plant-", 0), 0u);
+    EXPECT_EQ(WideToUtf8(SideFilesFolder()).rfind(expected, 0), 0u);
+    ReleaseRunFolder(RunFolderEnd::Remove);
+    EXPECT_FALSE(fs::exists(program.path() / "Runs"));
+}

@@ -31,9 +31,11 @@ std::string configFile(const std::string& children, const std::string& root = "c
     return "<?xml version=\"1.0\"?>\n<" + root + ">" + children + "</" + root + ">\n";
 }
 
-// A temporary program folder and an empty ConfigVars for each test.
+// A temporary program folder, the user's configuration folder below it and an empty ConfigVars for
+// each test.
 struct SettingsFixture : testing::Test {
     testsupport::TempAppFolder app;
+    testsupport::EnvironmentValue configHome{"XDG_CONFIG_HOME", (app.path() / "home/.config").string()};
     HeadlessUi ui;
 
     void SetUp() override
@@ -51,15 +53,16 @@ struct SettingsFixture : testing::Test {
     static void quiet(void*, const char*, ...) {}
 
     void writeDefaults(const std::string& children) const { app.write("Data/config.xml", configFile(children)); }
+    static constexpr const char* kUserFile = "home/.config/tovra/config.xml";
     void writeUser(const std::string& children, const std::string& root = "config") const
     {
-        app.write("Data/Custom/config.xml", configFile(children, root));
+        app.write(kUserFile, configFile(children, root));
     }
     // The saved user file read back as a set.
     Vars savedUserFile() const
     {
         Vars vars;
-        EXPECT_TRUE(Vars::ReadFile(AppFolder() + L"Data/Custom/config.xml", vars));
+        EXPECT_TRUE(Vars::ReadFile(Utf8ToWide((app.path() / kUserFile).string()), vars));
         return vars;
     }
 };
@@ -79,7 +82,8 @@ TEST_F(SettingsFixture, UserFileOverridesDefaultsAndSaveListsEveryKey)
     // Every key but the program folder's language, which stays with the defaults file.
     EXPECT_EQ(entriesOf(savedUserFile()),
               (Entries{{L"snapQuotaRaggio", L"300"}, {L"extra", L"x"}, {L"readOnlyNow", L"5"}}));
-    EXPECT_NE(app.read(app.path() / "Data/Custom/config.xml").find("<config>"), std::string::npos);
+    EXPECT_NE(app.read(app.path() / kUserFile).find("<config>"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(app.path() / "Data/Custom")) << "nothing written into the program folder";
 }
 
 TEST_F(SettingsFixture, LanguageSetInTheDefaultsFileHoldsAfterTheFirstRun)
@@ -133,7 +137,7 @@ TEST_F(SettingsFixture, BrokenOrMissingFilesKeepWhatWasRead)
     LoadConfig();
     EXPECT_TRUE(ConfigVars().IsEmpty());
     writeDefaults("<language>ita</language>");
-    app.write("Data/Custom/config.xml", "<config><language>eng</config>");
+    app.write(kUserFile, "<config><language>eng</config>");
     LoadConfig();
     EXPECT_EQ(entriesOf(ConfigVars()), (Entries{{L"language", L"ita"}}));
 }
@@ -145,7 +149,7 @@ TEST_F(SettingsFixture, EscapesNewlinesAndMarkupRoundTrip)
     EXPECT_EQ(ConfigVars().GetText(L"note"), L"riga1\nriga2");
     EXPECT_EQ(ConfigVars().GetText(L"title"), L"A & B <x>");
     ASSERT_TRUE(SaveConfig());
-    const std::string saved = app.read(app.path() / "Data/Custom/config.xml");
+    const std::string saved = app.read(app.path() / kUserFile);
     EXPECT_NE(saved.find("<note>riga1\nriga2</note>"), std::string::npos) << saved;
     ConfigVars().RemoveAll();
     LoadConfig();
@@ -156,7 +160,117 @@ TEST_F(SettingsFixture, EscapesNewlinesAndMarkupRoundTrip)
 TEST_F(SettingsFixture, SaveFailsWhenUserFileCannotBeCreated)
 {
     // A folder where the user file should be: the file cannot be created.
-    std::filesystem::create_directories(app.path() / "Data/Custom/config.xml");
+    std::filesystem::create_directories(app.path() / kUserFile);
+    ConfigVars().Set(L"a", L"1");
+    EXPECT_FALSE(SaveConfig());
+}
+
+// A user who has no settings of his own yet takes over those an earlier version kept in the
+// program folder; they are saved to the user's folder, and the program folder is left as it was.
+TEST_F(SettingsFixture, EarlierSettingsInTheProgramFolderAreTakenOverOnce)
+{
+    writeDefaults("<language>ita</language><gridSnap>0.5  m</gridSnap>");
+    const auto earlier = app.write("Data/Custom/config.xml", configFile("<gridSnap>1.0  m</gridSnap><language>eng</language>"));
+    const std::string earlierBytes = app.read(earlier);
+    LoadConfig();
+    EXPECT_EQ(ConfigVars().Get(L"gridSnap", L""), L"1.0  m");
+    EXPECT_EQ(ConfigVars().Get(L"language", L""), L"eng");
+    ConfigVars().Set(L"gridSnap", L"0.25 m");
+    ASSERT_TRUE(SaveConfig());
+    EXPECT_EQ(app.read(earlier), earlierBytes);
+    EXPECT_EQ(savedUserFile().GetText(L"gridSnap"), L"0.25 m");
+    EXPECT_EQ(savedUserFile().GetText(L"language"), L"eng") << "the language set there stays the user's";
+
+    // From now on the user's file wins over the earlier one.
+    ConfigVars().RemoveAll();
+    LoadConfig();
+    EXPECT_EQ(ConfigVars().Get(L"gridSnap", L""), L"0.25 m");
+    EXPECT_TRUE(SettingsProblems().empty());
+}
+
+// Two users of one installation: each reads and writes his own file.
+TEST_F(SettingsFixture, EachUserKeepsSettingsOfHisOwn)
+{
+    writeDefaults("<gridSnap>0.5  m</gridSnap>");
+    LoadConfig();
+    ConfigVars().Set(L"gridSnap", L"5.0  m");
+    ASSERT_TRUE(SaveConfig());
+
+    testsupport::EnvironmentValue other("XDG_CONFIG_HOME", (app.path() / "other/.config").string());
+    ConfigVars().RemoveAll();
+    LoadConfig();
+    EXPECT_EQ(ConfigVars().Get(L"gridSnap", L""), L"0.5  m");
+    ConfigVars().Set(L"gridSnap", L"0.1  m");
+    ASSERT_TRUE(SaveConfig());
+    EXPECT_EQ(savedUserFile().GetText(L"gridSnap"), L"5.0  m");
+    Vars others;
+    ASSERT_TRUE(Vars::ReadFile(Utf8ToWide((app.path() / "other/.config/tovra/config.xml").string()), others));
+    EXPECT_EQ(others.GetText(L"gridSnap"), L"0.1  m");
+}
+
+struct UnreadableCase {
+    const char* name;
+    const char* file;      // which file is damaged: "user" or "defaults"
+    std::string content;   // what it holds ("<folder>": a folder stands there)
+    const char* cause;     // a part of the cause the problem names
+};
+
+class UnreadableSettings : public SettingsFixture, public testing::WithParamInterface<UnreadableCase>
+{
+};
+
+// A settings file that is there but cannot be read is named with its cause, and the run goes on
+// with what could be read: the defaults. The user's own file is never written over: saving moves
+// it aside first.
+TEST_P(UnreadableSettings, NamesTheFileAndGoesOnWithTheDefaults)
+{
+    const UnreadableCase& c = GetParam();
+    const bool user = std::string(c.file) == "user";
+    const std::string relative = user ? kUserFile : "Data/config.xml";
+    if (!user)
+        writeUser("<gridSnap>1.0  m</gridSnap>");
+    else
+        writeDefaults("<gridSnap>0.5  m</gridSnap><language>ita</language>");
+    if (c.content == "<folder>")
+        std::filesystem::create_directories(app.path() / relative);
+    else
+        app.write(relative, c.content);
+    LoadConfig();
+    ASSERT_EQ(SettingsProblems().size(), 1u);
+    const SettingsProblem& problem = SettingsProblems().front();
+    EXPECT_EQ(WideToUtf8(problem.path), (app.path() / relative).string());
+    EXPECT_NE(WideToUtf8(problem.cause).find(c.cause), std::string::npos) << WideToUtf8(problem.cause);
+    EXPECT_EQ(problem.userFile, user);
+    const std::string said = WideToUtf8(DescribeSettingsProblem(problem));
+    EXPECT_NE(said.find((app.path() / relative).string()), std::string::npos) << said;
+    // What the other file holds is read all the same.
+    EXPECT_EQ(ConfigVars().Get(L"gridSnap", L""), user ? L"0.5  m" : L"1.0  m");
+
+    if (!user || c.content == "<folder>")
+        return;
+    const std::string damaged = app.read(app.path() / relative);
+    EXPECT_EQ(WideToUtf8(problem.keptAs), (app.path() / relative).string() + ".broken");
+    EXPECT_NE(said.find(".broken"), std::string::npos) << said;
+    ASSERT_TRUE(SaveConfig());
+    EXPECT_EQ(app.read(app.path() / (relative + ".broken")), damaged);
+    EXPECT_EQ(savedUserFile().GetText(L"gridSnap"), L"0.5  m");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, UnreadableSettings,
+    testing::Values(UnreadableCase{"BrokenUserFile", "user", "<config><gridSnap>2</config>", "line 1"},
+                    UnreadableCase{"EmptyUserFile", "user", "", "empty"},
+                    UnreadableCase{"FolderInPlaceOfTheUserFile", "user", "<folder>", "folder"},
+                    UnreadableCase{"BrokenDefaultsFile", "defaults", "<config><language>ita</config>", "line 1"},
+                    UnreadableCase{"TruncatedDefaultsFile", "defaults", "<config><language>", "XML"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A configuration folder that cannot be made is said with its path, and nothing is saved.
+TEST_F(SettingsFixture, UnwritableConfigurationFolderIsSaid)
+{
+    app.write("home/.config", "a file where the folder should be");
+    const std::wstring why = UserSettingsFolderProblem();
+    EXPECT_NE(WideToUtf8(why).find((app.path() / "home/.config").string()), std::string::npos) << WideToUtf8(why);
     ConfigVars().Set(L"a", L"1");
     EXPECT_FALSE(SaveConfig());
 }

@@ -960,13 +960,13 @@ SeenDialog WhenDialogShows(const DialogMatch& which, std::function<void(wxDialog
     return expect(e);
 }
 
-SeenDialog AnswerFileDialog(const wxString& path)
+SeenDialog AnswerFileDialog(const wxString& path, int answer)
 {
     auto e = std::make_shared<Expectation>();
     e->kind = Expectation::Kind::File;
     e->match.description = "file dialog answered with " + path.utf8_string();
     e->text = path;
-    e->answer = wxID_OK;
+    e->answer = answer;
     return expect(e);
 }
 
@@ -1043,6 +1043,7 @@ bool TakeExpectedDialog(wxDialog* dialog, int& answer)
             break;
         case Expectation::Kind::File:
             if (file) {
+                seen.folder = file->GetDirectory();
                 file->SetPath(e->text);
                 taken = true;
             }

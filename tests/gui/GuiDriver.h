@@ -155,6 +155,7 @@ struct DialogSeen {
     wxString message;
     int answer = 0;
     wxRect onScreen; // a message box shown with WhenMessageBoxShows: where it was on the screen
+    wxString folder; // a file dialog: the folder it was started in
 };
 using SeenDialog = std::shared_ptr<const DialogSeen>;
 
@@ -180,9 +181,9 @@ SeenDialog WhenDialogShows(std::function<void(W&)> steps, const std::string& des
     return WhenDialogShows(DialogOf<W>(description),
                            [steps = std::move(steps)](wxDialog& d) { steps(dynamic_cast<W&>(d)); });
 }
-// The next file dialog is answered with path and OK without being shown (the toolkit's chooser
-// cannot be clicked here).
-SeenDialog AnswerFileDialog(const wxString& path);
+// The next file dialog is answered with path and answer (OK unless said) without being shown (the
+// toolkit's chooser cannot be clicked here).
+SeenDialog AnswerFileDialog(const wxString& path, int answer = wxID_OK);
 // The next message box whose title or message contains text ("" any) is answered with answer
 // (wxID_OK, wxID_YES, wxID_NO, wxID_CANCEL; wxMessageBox's wxOK, wxYES... mean the same) without
 // being shown.

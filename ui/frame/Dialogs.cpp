@@ -12,6 +12,7 @@
 #include "ui/frame/MainFrame.h"
 #include "ui/frame/Translate.h"
 #include "ui/frame/model/DocModels.h"
+#include "ui/frame/model/RecentFiles.h"
 #include "ui/frame/model/WindowRules.h"
 
 #include <wx/button.h>
@@ -349,18 +350,15 @@ wxWindow* createPreviewExtra(wxWindow* parent)
 
 } // namespace
 
-wxString ProjectsFolder()
+wxString DialogStartFolderText()
 {
-    const std::filesystem::path folder(ResolvePath(AppFolder() + L"Projects"));
-    std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
-    return wxString::FromUTF8(folder.string());
+    return wxString(DialogStartFolder(TheRecentFiles()));
 }
 
 std::wstring AskDocumentToOpen(wxWindow* parent)
 {
     // No file name: the GTK chooser would take "*.tovra" for a file to select and lose the folder.
-    wxFileDialog dialog(parent, wxEmptyString, ProjectsFolder(), wxEmptyString, "Tovra (*.tovra)|*.tovra",
+    wxFileDialog dialog(parent, wxEmptyString, DialogStartFolderText(), wxEmptyString, "Tovra (*.tovra)|*.tovra",
                         wxFD_OPEN | wxFD_FILE_MUST_EXIST);
     dialog.SetExtraControlCreator(createPreviewExtra);
     if (dialog.ShowModal() != wxID_OK)

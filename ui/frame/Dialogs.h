@@ -80,12 +80,13 @@ class DocumentPreview : public wxPanel
     bool m_on = true;
 };
 
-// Asks for a document to open (folder AppFolder + "Projects", "*.tovra"), with the preview below
-// the chooser. Returns the chosen path, "" when cancelled.
+// Asks for a document to open ("*.tovra"), with the preview below the chooser, starting in the
+// folder of the document the user opened or saved last (the first time in the documents folder).
+// Returns the chosen path, "" when cancelled.
 std::wstring AskDocumentToOpen(wxWindow* parent);
-// The program's folder of projects (AppFolder + "Projects"), made when it is missing, so that the
-// open and save dialogs start there rather than in the toolkit's recent files.
-wxString ProjectsFolder();
+// Where the open and save dialogs start (DialogStartFolder of the recent files), so that they start
+// there rather than in the toolkit's recent files.
+wxString DialogStartFolderText();
 
 // The About box: "Data/Images/about.bmp" when it can be read, the program's name and version.
 void ShowAboutBox(wxWindow* parent);

@@ -12,6 +12,7 @@
 #include "ui/frame/Translate.h"
 #include "ui/frame/WindowHooks.h"
 #include "ui/frame/model/FrameCommands.h"
+#include "ui/frame/model/RecentFiles.h"
 
 #include <wx/filedlg.h>
 #include <wx/imaglist.h>
@@ -389,7 +390,7 @@ void DocumentWindow::UpdateTitle(const std::wstring& title)
 
 bool DocumentWindow::AskSavePath(std::wstring& path)
 {
-    wxFileDialog dialog(m_frame, wxEmptyString, ProjectsFolder(), wxString(m_doc->GetTitle()),
+    wxFileDialog dialog(m_frame, wxEmptyString, DialogStartFolderText(), wxString(m_doc->GetTitle()),
                         "Tovra (*.tovra)|*.tovra|Template (*.template)|*.template", wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
     if (dialog.ShowModal() != wxID_OK)
         return false;
@@ -397,7 +398,10 @@ bool DocumentWindow::AskSavePath(std::wstring& path)
     // The GTK chooser reports a path given to it before it was shown only as folder and name.
     if (path.empty() && !dialog.GetFilename().empty())
         path = (dialog.GetDirectory() + "/" + dialog.GetFilename()).ToStdWstring();
-    return !path.empty();
+    if (path.empty())
+        return false;
+    TheRecentFiles().Add(path);
+    return true;
 }
 
 void DocumentWindow::ShowStartPage()

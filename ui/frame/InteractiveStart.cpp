@@ -7,6 +7,8 @@
 #include "core/Globals.h"
 #include "core/Log.h"
 #include "core/Settings.h"
+#include "core/Strings.h"
+#include "core/UiServices.h"
 #include "core/UpdateCheck.h"
 #include "document/project/Persons.h"
 #include "ui/frame/AppImages.h"
@@ -30,9 +32,34 @@ class TovraWxApp : public wxApp
     bool OnInit() override { return true; }
 };
 
+// Language texts of the messages about the user's settings.
+constexpr int kTextSettingsUnreadable = 27640;
+constexpr int kTextSettingsKeptAs = 27641;
+constexpr int kTextSettingsNotKept = 27642;
+
 } // namespace
 
-MainFrame* StartMainWindow(bool showStartDialog, bool& mainWindowShown)
+std::wstring SettingsStartMessage()
+{
+    std::wstring text;
+    for (const SettingsProblem& problem : SettingsProblems()) {
+        std::wstring line = FormatText(GetLanguageString(kTextSettingsUnreadable).c_str(), problem.path.c_str(),
+                                       problem.cause.c_str());
+        if (!problem.keptAs.empty())
+            line += L" " + FormatText(GetLanguageString(kTextSettingsKeptAs).c_str(), problem.keptAs.c_str());
+        text += (text.empty() ? L"" : L"\n\n") + line;
+    }
+    const std::wstring folderProblem = UserSettingsFolderProblem();
+    if (!folderProblem.empty()) {
+        WriteLogText(L"WARNING - the settings, window layout and persons register cannot be kept: the folder " +
+                     UserSettingsFolderText() + L" cannot be written (" + folderProblem + L")");
+        text += (text.empty() ? L"" : L"\n\n") + FormatText(GetLanguageString(kTextSettingsNotKept).c_str(),
+                                                            UserSettingsFolderText().c_str(), folderProblem.c_str());
+    }
+    return text;
+}
+
+MainFrame* StartMainWindow(bool showStartDialog, bool& mainWindowShown, const std::vector<std::wstring>& documents)
 {
     // The placeholder icon first, so that it holds index 0.
     AppImages::Get().GetIconIndex(L"Data/Icons/NoIcon.bmp");
@@ -62,12 +89,21 @@ MainFrame* StartMainWindow(bool showStartDialog, bool& mainWindowShown)
     RegisterCatalogueTreeIcons();
     // The once-a-day update check runs beside the windows and is never waited for.
     StartUpdateCheck().detach();
-    if (showStartDialog)
+    // Said once, at the start, where the user can still do something about it; the exit that
+    // cannot save says it in the log only.
+    const std::wstring settings = SettingsStartMessage();
+    if (!settings.empty())
+        Ui().MessageBox(settings, GetLanguageString(9), MB_OK | MB_ICONWARNING);
+    if (!documents.empty()) {
+        for (const std::wstring& document : documents)
+            frame->OpenDocumentFile(document);
+    } else if (showStartDialog) {
         WelcomeDialog::Run(frame);
+    }
     return frame;
 }
 
-int RunInteractiveProgram(bool& mainWindowShown)
+int RunInteractiveProgram(bool& mainWindowShown, const std::vector<std::wstring>& documents)
 {
     static char arg0[] = "Tovra3D";
     static char* argv[] = {arg0, nullptr};
@@ -83,7 +119,7 @@ int RunInteractiveProgram(bool& mainWindowShown)
     std::setlocale(LC_NUMERIC, "C");
     wxTheApp->CallOnInit();
     wxInitAllImageHandlers();
-    if (!StartMainWindow(true, mainWindowShown)) {
+    if (!StartMainWindow(true, mainWindowShown, documents)) {
         wxEntryCleanup();
         return 1;
     }

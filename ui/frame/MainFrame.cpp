@@ -9,6 +9,7 @@
 #include "core/Settings.h"
 #include "core/Strings.h"
 #include "core/UiServices.h"
+#include "core/UserFolders.h"
 #include "document/project/SolarDoc.h"
 #include "document/project/TovraDoc.h"
 #include "platform/Platform.h"
@@ -19,6 +20,7 @@
 #include "ui/frame/Translate.h"
 #include "ui/frame/WindowHooks.h"
 #include "ui/frame/model/CommandRegistry.h"
+#include "ui/frame/model/RecentFiles.h"
 
 #include <wx/checkbox.h>
 #include <wx/display.h>
@@ -27,6 +29,7 @@
 #include <wx/fileconf.h>
 #include <wx/gauge.h>
 #include <wx/html/htmlwin.h>
+#include <wx/log.h>
 #include <wx/menu.h>
 #include <wx/mstream.h>
 #include <wx/notebook.h>
@@ -280,8 +283,25 @@ int MainFrame::CommandOf(int wxId)
 
 std::wstring MainFrame::ProfilePath()
 {
-    return AppFolder() + L"Data/Custom/profile.ini";
+    return UserConfigFolder() + L"profile.ini";
 }
+
+namespace
+{
+
+// The profile to read: the user's, else the one an earlier version kept in the program folder.
+std::wstring profileToRead()
+{
+    const std::wstring own = MainFrame::ProfilePath();
+    const std::wstring earlier = AppFolder() + L"Data/Custom/profile.ini";
+    if (!PathExists(own) && PathExists(earlier))
+        return earlier;
+    return own;
+}
+
+const char* const kRecentGroup = "/Recent File List/File";
+
+} // namespace
 
 MainFrame::MainFrame() : wxFrame(nullptr, wxID_ANY, "TOVRA", wxDefaultPosition, wxSize(1024, 720))
 {
@@ -405,7 +425,10 @@ void MainFrame::buildCentre()
 
 void MainFrame::loadLayout()
 {
-    wxFileConfig profile(wxEmptyString, wxEmptyString, wxString(ProfilePath()), wxEmptyString, wxCONFIG_USE_LOCAL_FILE);
+    // The toolkit's own messages about the file (a box in English) are not the program's: a
+    // profile that cannot be read is a first start.
+    wxLogNull quiet;
+    wxFileConfig profile(wxEmptyString, wxEmptyString, wxString(profileToRead()), wxEmptyString, wxCONFIG_USE_LOCAL_FILE);
     wxString layout;
     if (profile.Read("/BarState/Cfg/Layout", &layout) && !layout.empty())
         m_layoutLoaded = m_aui.LoadPerspective(layout, false);
@@ -419,12 +442,25 @@ void MainFrame::loadLayout()
     bool statusBar = true;
     if (profile.Read("/ToolState/StatusBar", &statusBar) && !statusBar)
         GetStatusBar()->Hide();
+    std::vector<std::wstring> recent;
+    for (size_t i = 1; i <= kRecentFileCount; ++i) {
+        wxString file;
+        if (profile.Read(kRecentGroup + std::to_string(i), &file) && !file.empty())
+            recent.push_back(file.ToStdWstring());
+    }
+    TheRecentFiles().Assign(recent);
 }
 
 void MainFrame::saveLayout()
 {
-    std::error_code ec;
-    std::filesystem::create_directories(std::filesystem::path(ResolvePath(ProfilePath())).parent_path(), ec);
+    // Said once, when the program started (UserSettingsFolderProblem): here only the log.
+    const std::wstring why = UserSettingsFolderProblem();
+    if (!why.empty()) {
+        WriteLogText(L"ERROR - the window layout is not saved: the folder " + UserSettingsFolderText() +
+                     L" cannot be written (" + why + L")");
+        return;
+    }
+    wxLogNull quiet;
     wxFileConfig profile(wxEmptyString, wxEmptyString, wxString(ProfilePath()), wxEmptyString, wxCONFIG_USE_LOCAL_FILE);
     profile.Write("/BarState/Cfg/Layout", m_aui.SavePerspective());
     if (!IsIconized()) {
@@ -436,6 +472,14 @@ void MainFrame::saveLayout()
         profile.Write("/BarState/Cfg/Maximized", IsMaximized());
     }
     profile.Write("/ToolState/StatusBar", GetStatusBar() && GetStatusBar()->IsShown());
+    const std::vector<std::wstring>& recent = TheRecentFiles().Files();
+    for (size_t i = 1; i <= kRecentFileCount; ++i) {
+        const std::string key = kRecentGroup + std::to_string(i);
+        if (i <= recent.size())
+            profile.Write(key, wxString(recent[i - 1]));
+        else
+            profile.DeleteEntry(key);
+    }
     if (!profile.Flush())
         WriteLogText(L"ERROR - the window layout could not be saved in " + ProfilePath());
 }
@@ -877,6 +921,7 @@ bool MainFrame::OpenDocumentFile(const std::wstring& path)
     doc->SetTitle(GetFileBaseName(path));
     window->Show();
     commitDocumentWindow(doc);
+    TheRecentFiles().Add(AbsolutePathFromCurrentFolder(path));
     return true;
 }
 

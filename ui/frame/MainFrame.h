@@ -5,7 +5,9 @@
 // the current sub-project, the rest are its own or come from the command registry.
 //
 // The toolbar layout and the recent files live in the profile (a wxFileConfig beside the user's
-// settings, "Data/Custom/profile.ini"): read when the frame is made, written when it closes.
+// settings, "profile.ini" in the user's configuration folder): read when the frame is made (an
+// earlier version's "Data/Custom/profile.ini" of the program folder when the user has none yet),
+// written when it closes.
 
 #include "catalogue/ArchiveMenu.h"
 #include "ui/frame/model/FrameCommands.h"

@@ -2,6 +2,8 @@
 
 #include "document/DocumentTestSupport.h"
 #include "core/FileUtils.h"
+#include "core/RunFolder.h"
+#include "TestSupport.h"
 
 #include <btBulletCollisionCommon.h>
 #include <gtest/gtest.h>
@@ -104,6 +106,36 @@ TEST_F(DocumentFixture, HullIsMadeByQhullOnceAndReadFromItsFileAfterwards)
     again->path = box->path;
     EXPECT_TRUE(again->LoadHull());
     QhullProgram() = saved;
+}
+
+// In an installed program folder the hull of a model is kept in the user's cache, never beside the
+// model; a second model of the same file finds it there without starting the program.
+TEST_F(DocumentFixture, HullOfAnInstalledModelIsKeptInTheUsersCache)
+{
+    testsupport::TempAppFolder user;
+    // The user's folder is only a folder: the program folder stays the installed one.
+    AppFolder() = app.folder();
+    const testsupport::EnvironmentValue cache("XDG_CACHE_HOME", (user.path() / "cache").string());
+    const testsupport::EnvironmentValue state("XDG_STATE_HOME", (user.path() / "state").string());
+    std::ofstream(app.path() / kInstallationMark) << "installed";
+    std::filesystem::create_directories(app.path() / "Data/Models");
+    auto box = boxModel(Vec3(0, 0, 0), Vec3(1, 2, 3));
+    box->path = (app.path() / "Data/Models/box.wrl").wstring();
+    const std::filesystem::path cached =
+        user.path() / "cache/tovra/hulls" / std::filesystem::path(app.path() / "Data/Models/box.hull").relative_path();
+    EXPECT_EQ(box->HullCachePath(), cached.wstring());
+    ASSERT_TRUE(box->LoadHull());
+    EXPECT_EQ(box->hullTriangleCount, 12);
+    EXPECT_FALSE(std::filesystem::exists(app.path() / "Data/Models/box.hull"));
+    EXPECT_TRUE(std::filesystem::exists(cached));
+
+    const std::string saved = QhullProgram();
+    QhullProgram() = "/nonexistent/qhull";
+    auto again = boxModel(Vec3(0, 0, 0), Vec3(1, 2, 3));
+    again->path = box->path;
+    EXPECT_TRUE(again->LoadHull());
+    QhullProgram() = saved;
+    EXPECT_EQ(again->hullTriangleCount, 12);
 }
 
 TEST_F(DocumentFixture, MissingHullProgramLeavesTheModelWithoutHull)

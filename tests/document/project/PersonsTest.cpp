@@ -40,15 +40,40 @@ const char kRegisterWithSurprises[] =
 
 } // namespace
 
-TEST(PersonsTest, RegisterSurvivesSaveAndLoad)
+TEST(PersonsTest, RegisterSurvivesSaveAndLoadInTheUsersFolder)
 {
     testsupport::TempAppFolder folder;
-    std::filesystem::create_directories(folder.path() / "Data");
+    const testsupport::EnvironmentValue config("XDG_CONFIG_HOME", (folder.path() / "home/.config").string());
     PersonsRegister reg{person(1, L"Alpha & Co"), person(2, L"Beta"), person(1, L"Gamma <srl>")};
+    ASSERT_TRUE(SavePersonsRegister(reg));
+    EXPECT_EQ(PersonsRegisterPath(), (folder.path() / "home/.config/tovra/Anagrafica.xml").wstring());
+    EXPECT_TRUE(std::filesystem::exists(folder.path() / "home/.config/tovra/Anagrafica.xml"));
+    EXPECT_FALSE(std::filesystem::exists(folder.path() / "Data")) << "nothing in the program folder";
+    PersonsRegister back;
+    ASSERT_TRUE(LoadPersonsRegister(back));
+    EXPECT_EQ(back, reg);
+}
+
+// A user without a register of his own starts from the one an earlier version kept in the program
+// folder; once he has his own, that one is read.
+TEST(PersonsTest, EarlierRegisterOfTheProgramFolderIsTakenOver)
+{
+    testsupport::TempAppFolder folder;
+    const testsupport::EnvironmentValue config("XDG_CONFIG_HOME", (folder.path() / "home/.config").string());
+    std::filesystem::create_directories(folder.path() / "Data");
+    ASSERT_TRUE(SavePersonsRegisterFile({person(1, L"Earlier")}, folder.folder() + L"Data/Anagrafica.xml"));
+    PersonsRegister reg;
+    ASSERT_TRUE(LoadPersonsRegister(reg));
+    ASSERT_EQ(reg.size(), 1u);
+    EXPECT_EQ(reg[0].ragioneSociale, L"Earlier");
+    reg.push_back(person(2, L"Mine"));
     ASSERT_TRUE(SavePersonsRegister(reg));
     PersonsRegister back;
     ASSERT_TRUE(LoadPersonsRegister(back));
     EXPECT_EQ(back, reg);
+    PersonsRegister earlier;
+    ASSERT_TRUE(LoadPersonsRegisterFile(earlier, folder.folder() + L"Data/Anagrafica.xml"));
+    EXPECT_EQ(earlier.size(), 1u) << "the program folder's file is left as it was";
 }
 
 TEST(PersonsTest, CommentsAndUnknownElementsDoNotDropLaterPersons)
@@ -80,10 +105,10 @@ TEST(PersonsTest, WrongRootOrBrokenFileLeavesRegisterUnchanged)
 TEST(PersonsTest, FailedSaveKeepsThePreviousFileAndLeavesNoTemporaryFile)
 {
     testsupport::TempAppFolder folder;
-    std::filesystem::create_directories(folder.path() / "Data");
+    const testsupport::EnvironmentValue config("XDG_CONFIG_HOME", (folder.path() / "home/.config").string());
     PersonsRegister reg{person(1, L"First")};
     ASSERT_TRUE(SavePersonsRegister(reg));
-    const auto file = folder.path() / "Data/Anagrafica.xml";
+    const std::filesystem::path file = PersonsRegisterPath();
     const std::string before = folder.read(file);
     ASSERT_FALSE(before.empty());
 
@@ -91,7 +116,7 @@ TEST(PersonsTest, FailedSaveKeepsThePreviousFileAndLeavesNoTemporaryFile)
     EXPECT_FALSE(SaveXmlReplacing(nothing, PersonsRegisterPath()));
     EXPECT_EQ(folder.read(file), before);
     int entries = 0;
-    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(folder.path() / "Data"))
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(file.parent_path()))
         ++entries;
     EXPECT_EQ(entries, 1);
 }

@@ -119,14 +119,16 @@ void ShippedProgram::SetUp()
     wxEvtHandler::AddFilter(&windowManager());
 }
 
-void ShippedProgram::StartProgram()
+void ShippedProgram::StartProgram(const std::vector<std::wstring>& args)
 {
     // Once per process, as main.cpp does: the parts of every run and the window layer, whose
     // interactive start here makes the main window (with the start dialog) in the test's running
     // toolkit and returns instead of running an event loop of its own.
     static const bool installed = [] {
         InstallProgramParts(L"");
-        InstallWindowLayer([](bool& shown) { return StartMainWindow(true, shown) ? 0 : 1; });
+        InstallWindowLayer([](bool& shown, const std::vector<std::wstring>& documents) {
+            return StartMainWindow(true, shown, documents) ? 0 : 1;
+        });
         return true;
     }();
     (void)installed;
@@ -136,7 +138,7 @@ void ShippedProgram::StartProgram()
     app.programFolder = m_folder.wstring() + L"/";
     app.mainWindowShown = false;
     m_started = true;
-    const int status = app.InitInstance({});
+    const int status = app.InitInstance(args);
     EXPECT_EQ(status, 0) << "the start failed; the log is " << WideToUtf8(GetLogFilePath());
     for (const HeadlessUi::Message& m : startMessages().messages)
         ADD_FAILURE() << "while starting the program said: " << WideToUtf8(m.caption) << ": " << WideToUtf8(m.text);

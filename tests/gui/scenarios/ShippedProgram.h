@@ -16,6 +16,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 class GridFormWindow;
 class MainFrame;
@@ -47,8 +48,9 @@ class ShippedProgram : public ::testing::Test
     // start: say beforehand what the user does in it (guitest::WhenDialogShows<WelcomeDialog>),
     // and answer what that brings up (the file dialog of Open, the new-document dialog of New).
     // Returns once the start is over (the frame on the screen); fails the test when the program
-    // could not start or said something while it started.
-    void StartProgram();
+    // could not start or said something while it started. args: the command line (argv[1..]),
+    // "--open" and the documents, as the desktop's launcher gives it.
+    void StartProgram(const std::vector<std::wstring>& args = {});
 
     // Starts the program and opens the sample name of Projects/ through the start dialog's Open
     // and the file dialog; the document (null when none opened).

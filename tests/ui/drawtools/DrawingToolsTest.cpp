@@ -12,6 +12,7 @@
 #include "document/project/Hooks.h"
 #include "document/project/TovraDoc.h"
 #include "ui/drawtools/model/DrawingTools.h"
+#include "ui/frame/model/RecentFiles.h"
 
 #include <dxflib/dl_creationadapter.h>
 #include <dxflib/dl_dxf.h>
@@ -61,6 +62,10 @@ TEST_F(DxfExportCommandTest, DrawingIsWrittenToTheChosenFolderAndReadsBack)
     AddDrawing();
     const fs::path folder = app.path() / "exports";
     fs::create_directories(folder);
+    // The dialog starts where the user opened or saved a document last.
+    fs::create_directories(app.path() / "work");
+    const std::vector<std::wstring> recentBefore = TheRecentFiles().Files();
+    TheRecentFiles().Assign({(app.path() / "work/Plant.tovra").wstring()});
     std::wstring offeredFolder, offeredName;
     DxfExportHooks hooks;
     hooks.chooseFile = [&](const std::wstring& f, const std::wstring& name) {
@@ -69,9 +74,10 @@ TEST_F(DxfExportCommandTest, DrawingIsWrittenToTheChosenFolderAndReadsBack)
         return (folder / "plan.dxf").wstring();
     };
     const DxfExportResult r = ExportDrawing(doc, hooks);
+    TheRecentFiles().Assign(recentBefore);
     EXPECT_EQ(r.outcome, DxfExportResult::Written);
     EXPECT_EQ(r.textId, 213);
-    EXPECT_EQ(offeredFolder, AppFolder() + L"Projects");
+    EXPECT_EQ(offeredFolder, (app.path() / "work").wstring() + L"/");
     EXPECT_EQ(offeredName, L"Plant");
     EXPECT_EQ(design->projectVars.Get(L"ENABLE_DXF_OPTION", L""), L"1");
     EXPECT_FALSE(fs::exists(fs::current_path() / "plan.dxf"));

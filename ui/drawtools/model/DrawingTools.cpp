@@ -17,6 +17,7 @@
 #include "document/project/Hooks.h"
 #include "document/project/SolarDoc.h"
 #include "document/project/TovraDoc.h"
+#include "ui/frame/model/RecentFiles.h"
 
 #include <dxflib/dl_dxf.h>
 
@@ -123,7 +124,7 @@ DxfExportResult ExportDrawing(TovraDoc& doc, const DxfExportHooks& hooks)
     if (FileExists(AppFolder() + L"Data/Gui/" + page + L".xml") && !(hooks.runOptions && hooks.runOptions(*sub, page)))
         return result;
     sub->projectVars.SetInt(L"ENABLE_DXF_OPTION", 1);
-    const std::wstring path = hooks.chooseFile ? hooks.chooseFile(AppFolder() + L"Projects", doc.GetTitle()) : L"";
+    const std::wstring path = hooks.chooseFile ? hooks.chooseFile(DialogStartFolder(TheRecentFiles()), doc.GetTitle()) : L"";
     if (path.empty())
         return result;
     result.path = path;

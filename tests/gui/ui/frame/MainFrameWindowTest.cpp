@@ -10,6 +10,7 @@
 #include "core/UiServices.h"
 #include "document/project/SolarDoc.h"
 #include "document/project/TovraDoc.h"
+#include "TestSupport.h"
 #include "gui/ExpectModal.h"
 #include "gui/FrameFixture.h"
 #include "gui/GuiTestSupport.h"
@@ -275,7 +276,9 @@ TEST_F(ProgramWindows, ClosingKeepsTheLayoutForTheNextStart)
     ASSERT_TRUE(frame->Close(false));
     guitest::Pump([this] { return MainFrame::Instance() == nullptr; }, 2000);
     frame = nullptr;
-    EXPECT_TRUE(fs::exists(folder / "Data/Custom/profile.ini"));
+    // In the user's configuration folder; nothing in the program folder.
+    EXPECT_TRUE(fs::exists(fs::path(std::getenv("XDG_CONFIG_HOME")) / "tovra/profile.ini"));
+    EXPECT_FALSE(fs::exists(folder / "Data/Custom"));
 
     ASSERT_NO_FATAL_FAILURE(start());
     EXPECT_EQ(frame->Aui().GetPane("Camera").dock_direction, wxAUI_DOCK_LEFT);
@@ -284,6 +287,34 @@ TEST_F(ProgramWindows, ClosingKeepsTheLayoutForTheNextStart)
     EXPECT_FALSE(frame->Aui().GetPane("Views").IsShown());
     EXPECT_TRUE(frame->Aui().GetPane("Selection").IsShown());
     guitest::TakeShot(frame, "frame-layout-restored");
+}
+
+// Settings that cannot be read, and a configuration folder that cannot be written, are said once,
+// in one window when the program starts, in the program's language; closing the program then says
+// nothing (the layout it cannot keep goes to the log).
+TEST_F(ProgramWindows, SettingsThatCannotBeReadOrKeptAreSaidOnceAtTheStart)
+{
+    std::ofstream(folder / "Data/config.xml") << "<config><language>ita</config>";
+    const fs::path blocked = folder / "home/.config";
+    fs::create_directories(blocked);
+    std::ofstream(blocked / "tovra") << "a file where the folder should be";
+    testsupport::EnvironmentValue configHome("XDG_CONFIG_HOME", blocked.string());
+    LoadConfig();
+    std::vector<wxString> said;
+    wxTEST_DIALOG(start(), guitest::KeepMessage(&said));
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_TRUE(said[0].Contains(wxString((folder / "Data/config.xml").string()))) << said[0];
+    EXPECT_TRUE(said[0].Contains("non si può leggere")) << said[0];
+    EXPECT_TRUE(said[0].Contains(wxString((blocked / "tovra").string()))) << said[0];
+    EXPECT_TRUE(said[0].Contains("Le impostazioni non si possono conservare")) << said[0];
+    guitest::TakeShot(frame, "frame-settings-said-at-start");
+    ASSERT_TRUE(frame->Close(false));
+    guitest::Pump([] { return MainFrame::Instance() == nullptr; }, 2000);
+    frame = nullptr;
+    EXPECT_FALSE(fs::exists(blocked / "tovra/profile.ini"));
+    EXPECT_NE(testsupport::TempAppFolder::read(folder / "test.log").find("the window layout is not saved"), std::string::npos);
+    std::ofstream(folder / "Data/config.xml") << "<config/>";
+    LoadConfig(); // no problem left for the tests after this one
 }
 
 TEST_F(ProgramWindows, StartDialogAboutBoxAndOpenPreview)

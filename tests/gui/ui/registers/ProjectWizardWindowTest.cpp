@@ -55,12 +55,12 @@ class ProjectWizardWindow : public uisample::SampleTest
     {
         uisample::SampleTest::SetUp();
         ThePersonsRegister().clear();
-        std::filesystem::remove(uisample::SampleFolder::Get().path() / "Data/Anagrafica.xml");
+        std::filesystem::remove(std::filesystem::path(PersonsRegisterPath()));
     }
     void TearDown() override
     {
         ThePersonsRegister().clear();
-        std::filesystem::remove(uisample::SampleFolder::Get().path() / "Data/Anagrafica.xml");
+        std::filesystem::remove(std::filesystem::path(PersonsRegisterPath()));
         uisample::SampleTest::TearDown();
     }
 };

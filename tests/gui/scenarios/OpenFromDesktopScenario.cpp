@@ -1,0 +1,59 @@
+// The desktop's menu entry and file manager start the program as "Tovra3D --open <files>": the
+// program opens each project in a tab of its own instead of showing the start dialog (a relative
+// path is taken from the folder the program was started in), and the open dialog then starts in
+// the folder of the last project opened.
+
+#include "TestSupport.h"
+#include "core/Strings.h"
+#include "document/project/TovraDoc.h"
+#include "gui/scenarios/ShippedProgram.h"
+#include "ui/frame/Dialogs.h"
+#include "ui/frame/MainFrame.h"
+#include "ui/frame/model/FrameCommands.h"
+
+#include <gmock/gmock.h>
+
+#include <filesystem>
+
+using namespace guitest;
+namespace fs = std::filesystem;
+
+class OpenFromDesktop : public ShippedProgram
+{
+};
+
+TEST_F(OpenFromDesktop, ProjectsNamedAfterOpenAreOpenWithoutTheStartDialog)
+{
+    // As a file manager starts it on two projects chosen in the projects' folder: one named from
+    // the current folder, one by its full path. No start dialog and no message may show.
+    const testsupport::CurrentFolder here(Folder() / "Projects");
+    Step("the program started as Tovra3D --open FlueSystemFull.tovra <folder>/BoilerCascade.tovra");
+    ASSERT_NO_FATAL_FAILURE(StartProgram({L"--open", L"FlueSystemFull.tovra", Project("BoilerCascade.tovra").wstring()}));
+    MainFrame* frame = Frame();
+    ASSERT_EQ(frame->Documents().Documents().size(), 2u);
+    // Each from its own file: the one named from the current folder is the project there (the
+    // program folder holds none of that name); the tab shows the name and the project's description.
+    std::vector<std::wstring> files, titles;
+    for (const auto& doc : frame->Documents().Documents()) {
+        files.push_back(doc->filePath);
+        titles.push_back(doc->GetTitle());
+    }
+    EXPECT_THAT(files, ::testing::UnorderedElementsAre((Folder() / "Projects/FlueSystemFull.tovra").wstring(),
+                                                       Project("BoilerCascade.tovra").wstring()));
+    EXPECT_THAT(titles, ::testing::UnorderedElementsAre(L"FlueSystemFull - Impianto fumario condominio",
+                                                        L"BoilerCascade - Centrale termica in cascata, 140 kW"));
+    EXPECT_FALSE(frame->IsStartPageShown());
+    for (const auto& doc : frame->Documents().Documents())
+        EXPECT_FALSE(doc->subProjects.empty()) << WideToUtf8(doc->GetTitle());
+    PumpFor(500);
+    TakeShot(frame, "opened-from-the-desktop");
+
+    // The open dialog starts where the last project was opened, as a user sees it: File > Open.
+    const fs::path projects = Folder() / "Projects";
+    Step("File > Open");
+    const SeenDialog open = AnswerFileDialog(wxString(), wxID_CANCEL);
+    ASSERT_TRUE(PickMenuCommand(frame, MainFrame::WxId(cmd::FileOpen)));
+    ASSERT_TRUE(Pump([&open] { return open->ended; }, 5000));
+    EXPECT_EQ(open->folder.utf8_string(), projects.string() + "/");
+    EXPECT_EQ(frame->Documents().Documents().size(), 2u);
+}
