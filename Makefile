@@ -1,14 +1,22 @@
 # Entry points. `make test` is the one command that installs what is missing, configures, builds
-# everything and runs every test (GUI tests under a virtual X server).
+# everything and runs every test (GUI tests under a virtual X server), then checks the headless
+# build in a second build folder. `make headless` builds the program without its windows, for
+# servers and clusters.
 BUILD_DIR ?= build
+HEADLESS_DIR ?= build-headless
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps configure build test bench fuzz clean
+# The compiler cache keys on paths relative to the source tree, so the second build folder (the
+# headless build) finds what the first compiled, and the other way round.
+export CCACHE_BASEDIR := $(CURDIR)
+export CCACHE_NOHASHDIR := 1
+
+.PHONY: all deps configure build test bench fuzz clean headless headless-check
 
 all: build
 
 deps:
-	bash scripts/install-deps.sh
+	bash scripts/install-deps.sh full
 
 configure: deps
 	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
@@ -20,7 +28,8 @@ build: configure
 # is 1280x1024).
 XVFB_SCREEN ?= 1600x1000x24
 
-# The build's and the tests' wall-clock times are printed at the end.
+# The build's and the tests' wall-clock times are printed at the end; the headless build's check
+# follows.
 test: configure
 	@start=$$(date +%s.%N); \
 	cmake --build $(BUILD_DIR) -j $(JOBS) || exit $$?; \
@@ -30,6 +39,23 @@ test: configure
 	awk -v s=$$start -v b=$$built -v e=$$ended -v j=$(JOBS) \
 	  'BEGIN { printf "make test: build %.0f s, tests %.0f s, together %.1f min (%s jobs)\n", b - s, e - b, (e - s) / 60, j }'; \
 	exit $$status
+	$(MAKE) headless-check
+
+# The headless build: everything but the window layer (no wxWidgets, GTK, OpenGL or X), with its
+# tests; `cd build-headless && ctest` runs them without a display.
+headless:
+	bash scripts/install-deps.sh headless
+	cmake -S . -B $(HEADLESS_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOVRA_BUILD_GUI=OFF
+	cmake --build $(HEADLESS_DIR) -j $(JOBS)
+
+# What CI checks of the headless build, in little time: it configures, its program and catalogue
+# build, and one unattended run of the flue sample completes.
+headless-check:
+	mkdir -p $(HEADLESS_DIR)
+	cmake -S . -B $(HEADLESS_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOVRA_BUILD_GUI=OFF \
+	  -DTOVRA_BUILD_BENCH=OFF > $(HEADLESS_DIR)/configure.log || { cat $(HEADLESS_DIR)/configure.log; exit 1; }
+	cmake --build $(HEADLESS_DIR) -j $(JOBS) --target Tovra3D catalogue_data
+	bash scripts/check-headless.sh $(HEADLESS_DIR)
 
 bench: build
 	@for b in $(BUILD_DIR)/bench/bench_*; do [ -x "$$b" ] && "$$b"; done
@@ -43,7 +69,8 @@ FUZZ_SECONDS ?= 60
 FUZZ_TARGETS = xml_tree project_load workbook formula filter_sql vars_lists solver_export dxf_import collada vrml obj \
                grid_form workbook_sheet engine_results rtf_template stored_query
 
-fuzz: deps
+fuzz:
+	bash scripts/install-deps.sh fuzz
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOVRA_FUZZ=ON \
 	  -DTOVRA_BUILD_GUI=OFF -DTOVRA_BUILD_BENCH=OFF
 	cmake --build $(FUZZ_DIR) -j $(JOBS) --target fuzz_targets
@@ -58,4 +85,4 @@ fuzz: deps
 	if [ -n "$$failed" ]; then echo "fuzz: failures in:$$failed (inputs under $(FUZZ_DIR)/artifacts/)"; exit 1; fi
 
 clean:
-	rm -rf $(BUILD_DIR)
+	rm -rf $(BUILD_DIR) $(HEADLESS_DIR)
