@@ -5,12 +5,14 @@
 // it was. The desktop's files of the installation pass their validators, and its manual page reads.
 
 #include "TestSupport.h"
+#include "app/RunOutputs.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <pwd.h>
 #include <string>
@@ -20,6 +22,7 @@
 #include <vector>
 
 namespace fs = std::filesystem;
+using apptest::outputs;
 using testsupport::TempAppFolder;
 
 namespace
@@ -245,4 +248,55 @@ TEST_F(InstalledRun, DesktopFilesPassTheirValidatorsAndTheManualPageReads)
                              "flue calculation", "/pg", "boiler cascade quote", "~/.config/tovra/"})
         EXPECT_NE(page.find(word), std::string::npos) << word << "\n" << page;
     EXPECT_EQ(TempAppFolder::read(root.path() / "man-errors.txt"), "") << "groff warnings";
+}
+
+// A folder of projects run from the read-only installation the way the README shows for clusters
+// (xargs -P, one process per project, the user's state folder shared by all): every run ends as a
+// run of the same project made alone ends, byte for byte.
+TEST_F(InstalledRun, FiftyProjectsAtOnceEndAsLoneRunsDo)
+{
+    struct Sample {
+        const char* file;
+        const char* mode;
+    };
+    const Sample samples[] = {{"FlueSystemFull.tovra", "/cc"},
+                              {"SolarPlantFull.tovra", "/c"},
+                              {"EquationPlant.tovra", "/ce"},
+                              {"FlueAssembly.tovra", "/pc"},
+                              {"BoilerCascade.tovra", "/cg"}};
+    constexpr int kProjects = 50;
+    const auto place = [this](const std::string& folder, const Sample& s) {
+        const fs::path to = work / "jobs" / folder / s.file;
+        fs::create_directories(to.parent_path());
+        fs::copy_file(fs::path(TOVRA_SOURCE_DIR) / "Projects" / s.file, to);
+        return to;
+    };
+    std::map<std::string, std::map<std::string, std::string>> lone;
+    for (const Sample& s : samples) {
+        const fs::path project = place(std::string("lone-") + s.file, s);
+        giveToUser(work);
+        ASSERT_EQ(run(std::string(s.mode) + " " + quoted(project.string())), 0) << s.file << ": " << stderrText;
+        lone[s.file] = outputs(project.parent_path());
+    }
+    std::ofstream list(work / "runs.txt");
+    for (int k = 0; k < kProjects; ++k) {
+        const Sample& s = samples[k % std::size(samples)];
+        list << s.mode << " " << place("p" + std::to_string(k), s).string() << "\n";
+    }
+    list.close();
+    giveToUser(work);
+    const fs::path errors = root.path() / "errors.txt";
+    const int status = shell(asTheUser("xargs -P 4 -L 1 " + quoted((prefix / "bin/Tovra3D").string()) +
+                                       " < runs.txt > /dev/null 2> " + quoted(errors.string())));
+    ASSERT_EQ(status, 0) << "some run failed:\n" << TempAppFolder::read(errors);
+    int same = 0;
+    for (int k = 0; k < kProjects; ++k) {
+        const Sample& s = samples[k % std::size(samples)];
+        const auto got = outputs(work / "jobs" / ("p" + std::to_string(k)));
+        EXPECT_EQ(got, lone[s.file]) << "p" << k << " (" << s.file << ") differs from a lone run";
+        same += got == lone[s.file];
+    }
+    EXPECT_EQ(same, kProjects);
+    std::error_code ec;
+    EXPECT_TRUE(fs::is_empty(state() / "Runs", ec)) << "the runs that succeeded leave no side files";
 }

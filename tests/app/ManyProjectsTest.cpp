@@ -4,6 +4,7 @@
 // path).
 
 #include "TestSupport.h"
+#include "app/RunOutputs.h"
 
 #include <gtest/gtest.h>
 
@@ -20,6 +21,7 @@
 
 namespace fs = std::filesystem;
 using testsupport::TempAppFolder;
+using apptest::outputs;
 
 namespace
 {
@@ -45,29 +47,6 @@ std::string quoted(const std::string& text)
     for (char c : text)
         out += c == '\'' ? std::string("'\\''") : std::string(1, c);
     return out + "'";
-}
-
-// What a run left in its project folder: every file byte for byte, the log without the lines that
-// hold the clock, and with the folder's path made a placeholder wherever a file names it.
-std::map<std::string, std::string> outputs(const fs::path& folder)
-{
-    std::map<std::string, std::string> out;
-    const std::regex clock(R"(GetTickCount|^timer : |^\d\d:\d\d:\d\d - |Tempo|tempo)");
-    for (const auto& e : fs::directory_iterator(folder)) {
-        std::string content = TempAppFolder::read(e.path());
-        if (e.path().extension() == ".log") {
-            std::istringstream lines(content);
-            std::string line, kept;
-            while (std::getline(lines, line))
-                if (!std::regex_search(line, clock))
-                    kept += line + "\n";
-            content = kept;
-        }
-        for (size_t at; (at = content.find(folder.string())) != std::string::npos;)
-            content.replace(at, folder.string().size(), "<project folder>");
-        out[e.path().filename().string()] = content;
-    }
-    return out;
 }
 
 class ManyProjects : public ::testing::Test
