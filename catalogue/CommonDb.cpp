@@ -1,6 +1,7 @@
 #include "catalogue/CommonDb.h"
 
 #include "catalogue/Language.h"
+#include "catalogue/BoundedFunctions.h"
 #include "core/Globals.h"
 #include "core/Log.h"
 #include "core/Strings.h"
@@ -10,9 +11,11 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
-
+#include <condition_variable>
 #include <cstring>
 #include <cwchar>
+#include <mutex>
+#include <thread>
 #include <unordered_set>
 
 namespace
@@ -241,12 +244,12 @@ bool bindValuesKept(sqlite3_stmt* statement, const std::vector<DbValue>& values,
     return true;
 }
 
-// The statement as a message shows it: its text, then the bound values.
+// The statement as a message shows it: its text (the start of a long one), then the bound values.
 std::wstring describeStatement(const std::wstring& sql, const std::vector<DbValue>& values)
 {
     if (values.empty())
-        return sql;
-    std::wstring text = sql + L" [";
+        return QuotedStatement(sql);
+    std::wstring text = QuotedStatement(sql) + L" [";
     for (size_t k = 0; k < values.size(); ++k) {
         if (k)
             text += L", ";
@@ -274,7 +277,28 @@ std::wstring cellText(const unsigned char* text)
 // Ends the read transaction a CatalogueReadScope holds on the connection, if any (see below).
 void endReadTransaction(sqlite3* db);
 
+// What one statement of the connection may be (CommonDb.h), and the search functions a query's
+// deadline can stop.
+void limitStatements(sqlite3* db)
+{
+    sqlite3_limit(db, SQLITE_LIMIT_LENGTH, kQueryValueByteLimit);
+    sqlite3_limit(db, SQLITE_LIMIT_SQL_LENGTH, kQuerySqlByteLimit);
+    sqlite3_limit(db, SQLITE_LIMIT_EXPR_DEPTH, kQueryExprDepthLimit);
+    sqlite3_limit(db, SQLITE_LIMIT_COMPOUND_SELECT, kQueryCompoundSelectLimit);
+    sqlite3_limit(db, SQLITE_LIMIT_VDBE_OP, kQueryProgramOpLimit);
+    sqlite3_limit(db, SQLITE_LIMIT_LIKE_PATTERN_LENGTH, kQueryLikePatternByteLimit);
+    InstallBoundedFunctions(db);
+}
+
 } // namespace
+
+std::wstring QuotedStatement(const std::wstring& statement)
+{
+    if (statement.size() <= kQuotedStatementChars)
+        return statement;
+    return statement.substr(0, kQuotedStatementChars) +
+           FormatText(L"... (%zu characters)", statement.size());
+}
 
 std::wstring UnescapeLineBreaks(const std::wstring& text)
 {
@@ -394,8 +418,9 @@ bool DbConnection::Open(const char* pathUtf8)
         return false;
     }
     // No value a statement makes may grow beyond what a catalogue holds (randomblob(1e9) in a
-    // project's query would take a gigabyte at once).
-    sqlite3_limit(db, SQLITE_LIMIT_LENGTH, kQueryValueByteLimit);
+    // project's query would take a gigabyte at once), no statement be compiled beyond what a
+    // catalogue query needs.
+    limitStatements(db);
     // SQLite gives back cache memory above this (the hard bound of a query is its HeapGuard).
     sqlite3_soft_heap_limit64(kSqliteSoftHeapByteLimit);
     ExecText(L"PRAGMA synchronous=OFF");
@@ -421,7 +446,7 @@ bool DbConnection::OpenWritable(const char* pathUtf8)
         return false;
     }
     db = handle;
-    sqlite3_limit(db, SQLITE_LIMIT_LENGTH, kQueryValueByteLimit);
+    limitStatements(db);
     return true;
 }
 
@@ -643,22 +668,223 @@ int countWork(void* context)
     return 0;
 }
 
-// Removes the handler whatever way the query ends.
-struct ProgressGuard {
-    sqlite3* db;
-    ~ProgressGuard() { sqlite3_progress_handler(db, 0, nullptr, nullptr); }
-};
-
 // SQLite's hard heap limit while a query runs: what SQLite held before it plus the query's memory
-// budget. The limit before is put back whatever way the query ends.
+// budget. The limits before are put back whatever way the query ends: the hard one, then the soft
+// one (setting a hard limit lowers a higher soft limit with it, and putting back "no hard limit"
+// would leave no soft limit either).
 struct HeapGuard {
-    sqlite3_int64 previous;
-    explicit HeapGuard(sqlite3_int64 budget) : previous(sqlite3_hard_heap_limit64(-1))
+    sqlite3_int64 previousHard;
+    sqlite3_int64 previousSoft;
+    explicit HeapGuard(sqlite3_int64 budget)
+        : previousHard(sqlite3_hard_heap_limit64(-1)), previousSoft(sqlite3_soft_heap_limit64(-1))
     {
         sqlite3_hard_heap_limit64(sqlite3_memory_used() + budget);
     }
-    ~HeapGuard() { sqlite3_hard_heap_limit64(previous); }
+    ~HeapGuard()
+    {
+        sqlite3_hard_heap_limit64(previousHard);
+        sqlite3_soft_heap_limit64(previousSoft);
+    }
 };
+
+// The watchdog of the query being compiled or run. SQLite looks at its progress handler and its
+// interrupt flag only between the steps of a statement, and not at all while it compiles one, so
+// one step (a function making a long text) or one compiling (a WITH clause naming the one before
+// twice, thirty times over, expands to a billion copies) would run past any deadline. At the
+// deadline the watchdog interrupts the statement, stops the search functions inside their step
+// and lowers SQLite's heap limit to what is in use: the step or the compiling fails at its next
+// allocation. One query is watched at a time (the catalogue is read by one thread).
+class QueryWatchdog
+{
+  public:
+    static QueryWatchdog& instance()
+    {
+        static QueryWatchdog watchdog;
+        return watchdog;
+    }
+
+    ~QueryWatchdog()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_quit = true;
+        }
+        m_wake.notify_all();
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+    // Watches the query on db until the deadline. False when another query is watched already
+    // (it keeps its watch).
+    bool arm(sqlite3* db, std::chrono::steady_clock::time_point deadline)
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            if (m_armed)
+                return false;
+            if (!m_thread.joinable())
+                m_thread = std::thread([this] { watch(); });
+            m_db = db;
+            m_deadline = deadline;
+            m_armed = true;
+            m_fired = false;
+            StopBoundedFunctions().store(false);
+        }
+        m_wake.notify_all();
+        return true;
+    }
+
+    // Ends the watch and puts SQLite's heap limits back; true when the deadline came first.
+    bool disarm()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_armed = false;
+        StopBoundedFunctions().store(false);
+        if (!m_fired)
+            return false;
+        sqlite3_hard_heap_limit64(m_hardBefore);
+        sqlite3_soft_heap_limit64(m_softBefore);
+        return true;
+    }
+
+  private:
+    QueryWatchdog() = default;
+
+    void watch()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        while (!m_quit) {
+            if (!m_armed || m_fired) {
+                m_wake.wait(lock);
+                continue;
+            }
+            const auto deadline = m_deadline;
+            if (m_wake.wait_until(lock, deadline) == std::cv_status::no_timeout)
+                continue; // disarmed or armed again: look again
+            if (!m_armed || m_fired || m_deadline != deadline || std::chrono::steady_clock::now() < deadline)
+                continue;
+            // Under the lock: the query cannot end its watch (and put the limits back) meanwhile.
+            m_fired = true;
+            StopBoundedFunctions().store(true);
+            sqlite3_interrupt(m_db);
+            m_softBefore = sqlite3_soft_heap_limit64(-1);
+            m_hardBefore = sqlite3_hard_heap_limit64(std::max<sqlite3_int64>(1, sqlite3_memory_used()));
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::thread m_thread;
+    sqlite3* m_db = nullptr;
+    std::chrono::steady_clock::time_point m_deadline;
+    bool m_armed = false;
+    bool m_fired = false;
+    bool m_quit = false;
+    sqlite3_int64 m_softBefore = 0;
+    sqlite3_int64 m_hardBefore = 0;
+};
+
+// The bounds of one query while it is compiled and run (DbResult's limits): the step counter and
+// time of the progress handler, the heap limit and the watchdog. Everything is put back when it
+// ends, whatever way the query ends.
+class BoundedRun
+{
+  public:
+    explicit BoundedRun(sqlite3* db)
+        : m_db(db), m_start(std::chrono::steady_clock::now()), m_heap(DbResult::HeapLimitBytes())
+    {
+        m_work.limitPeriods = DbResult::StepLimit() / kProgressPeriod;
+        m_work.deadline = m_start + std::chrono::milliseconds(DbResult::TimeLimitMs());
+        sqlite3_progress_handler(db, kProgressPeriod, &countWork, &m_work);
+        // The most memory SQLite held from here on: a compiling that failed for memory below the
+        // heap limit failed at the limit on its instructions.
+        sqlite3_int64 current = 0, highest = 0;
+        sqlite3_status64(SQLITE_STATUS_MEMORY_USED, &current, &highest, 1);
+        m_heapAtStart = current;
+        m_watched = QueryWatchdog::instance().arm(db, m_work.deadline);
+    }
+    ~BoundedRun()
+    {
+        end();
+        sqlite3_progress_handler(m_db, 0, nullptr, nullptr);
+    }
+    BoundedRun(const BoundedRun&) = delete;
+    BoundedRun& operator=(const BoundedRun&) = delete;
+
+    // Ends the watch (the heap limits are SQLite's own again).
+    void end()
+    {
+        if (m_watched) {
+            m_late = QueryWatchdog::instance().disarm() || m_late;
+            m_watched = false;
+        }
+    }
+
+    // Why the statement failed when a bound stopped it: "" when no bound did (a plain SQL error).
+    // code: SQLite's error code; compiling: the failure came from compiling the statement.
+    std::wstring stopReason(int code, bool compiling, bool tooManyCells)
+    {
+        end();
+        const long long elapsedMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                        std::chrono::steady_clock::now() - m_start)
+                                        .count();
+        if (m_work.exceeded)
+            return FormatText(L"the query was stopped after %lld steps: it does more work than a catalogue query may",
+                              DbResult::StepLimit());
+        if (m_late || m_work.late)
+            return FormatText(L"the query was stopped after %lld ms: it takes longer than the %d ms a catalogue "
+                              L"query may take",
+                              elapsedMs, DbResult::TimeLimitMs());
+        if (tooManyCells)
+            return FormatText(L"the query was stopped at %lld values (or %lld characters): its result is larger "
+                              L"than a catalogue query may return",
+                              static_cast<long long>(DbResult::CellLimit()),
+                              static_cast<long long>(DbResult::ResultCharLimit()));
+        if (code == SQLITE_TOOBIG && compiling)
+            return FormatText(L"the query is longer than the %d bytes a catalogue query may have", kQuerySqlByteLimit);
+        if (code == SQLITE_TOOBIG)
+            return FormatText(L"the query was stopped: a value it makes is longer than the %d bytes a catalogue "
+                              L"value may have",
+                              kQueryValueByteLimit);
+        if (code == SQLITE_NOMEM) {
+            sqlite3_int64 current = 0, highest = 0;
+            sqlite3_status64(SQLITE_STATUS_MEMORY_USED, &current, &highest, 0);
+            if (compiling && highest - m_heapAtStart < DbResult::HeapLimitBytes() - (1 << 20))
+                return FormatText(L"the query was stopped: it compiles to more than the %d instructions a catalogue "
+                                  L"query may have",
+                                  kQueryProgramOpLimit);
+            return FormatText(L"the query was stopped: it needs more than the %lld MB of memory a catalogue query may "
+                              L"take",
+                              DbResult::HeapLimitBytes() >> 20);
+        }
+        return std::wstring();
+    }
+
+  private:
+    sqlite3* m_db;
+    std::chrono::steady_clock::time_point m_start;
+    HeapGuard m_heap; // put back after the watch has ended (members go after the destructor's body)
+    QueryWork m_work;
+    sqlite3_int64 m_heapAtStart = 0;
+    bool m_watched = false;
+    bool m_late = false;
+};
+
+// Records a query that a bound stopped (DbResult::LastStop()).
+void recordStop(const std::wstring& statement, const std::wstring& why)
+{
+    DbResult::LastStop().count++;
+    DbResult::LastStop().statement = statement;
+    DbResult::LastStop().why = why;
+}
+
+// SQLite's own texts for the limits it checks itself, with the limit named.
+std::wstring withLimitNamed(const std::wstring& error)
+{
+    if (error.find(L"pattern too complex") != std::wstring::npos)
+        return error + FormatText(L" (a pattern may have %d bytes)", kQueryLikePatternByteLimit);
+    return error;
+}
 
 } // namespace
 
@@ -823,43 +1049,20 @@ bool DbResult::run(const std::string& statement, const std::vector<DbValue>& par
     if (cache)
         beginReadTransaction(*cache, db);
     bool keepResult = false;
-    // A query may come from a project file: its work and its result are bounded, so a cross join
-    // or a recursive query cannot hang the program or fill its memory.
-    QueryWork work;
-    work.limitPeriods = StepLimit() / kProgressPeriod;
-    work.deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(TimeLimitMs());
-    sqlite3_progress_handler(db, kProgressPeriod, &countWork, &work);
-    ProgressGuard guard{db};
-    HeapGuard heap(HeapLimitBytes());
+    // A query may come from a project file: its work and its result are bounded, so a cross join,
+    // a recursive query or a statement that takes long to compile cannot hang the program or fill
+    // its memory.
+    BoundedRun bounded(db);
     bool tooManyCells = false;
+    bool compiling = false;
     size_t resultChars = 0;
     auto fail = [&](sqlite3_stmt* prepared) {
         const int code = sqlite3_errcode(db);
-        std::wstring why = Utf8ToWide(sqlite3_errmsg(db));
-        std::wstring bound;
-        if (work.exceeded)
-            bound = FormatText(L"the query was stopped after %lld steps: it does more work than a catalogue query may",
-                               StepLimit());
-        else if (work.late)
-            bound = FormatText(L"the query was stopped after %d ms: it takes longer than a catalogue query may",
-                               TimeLimitMs());
-        else if (tooManyCells)
-            bound = FormatText(L"the query was stopped at %lld values (or %lld characters): its result is larger than a "
-                               L"catalogue query may return",
-                               static_cast<long long>(CellLimit()), static_cast<long long>(ResultCharLimit()));
-        else if (code == SQLITE_TOOBIG)
-            bound = FormatText(L"the query was stopped: a value it makes is longer than the %d bytes a catalogue value "
-                               L"may have",
-                               kQueryValueByteLimit);
-        else if (code == SQLITE_NOMEM)
-            bound = FormatText(L"the query was stopped: it needs more than the %lld MB of memory a catalogue query may "
-                               L"take",
-                               HeapLimitBytes() >> 20);
+        std::wstring why = withLimitNamed(Utf8ToWide(sqlite3_errmsg(db)));
+        const std::wstring bound = bounded.stopReason(code, compiling, tooManyCells);
         if (!bound.empty()) {
             why = bound;
-            LastStop().count++;
-            LastStop().statement = Utf8ToWide(statement);
-            LastStop().why = bound;
+            recordStop(Utf8ToWide(statement), bound);
         }
         ShowErrorById(838, describeStatement(Utf8ToWide(statement), params).c_str(), why.c_str());
         sqlite3_finalize(prepared);
@@ -877,6 +1080,7 @@ bool DbResult::run(const std::string& statement, const std::vector<DbValue>& par
             next = tail + statement.size();
             reusable = true;
         } else if (sqlite3_prepare_v2(db, tail, -1, &prepared, &next) != SQLITE_OK) {
+            compiling = true;
             return fail(prepared);
         } else if (prepared && tail == statement.c_str() && sqlite3_stmt_readonly(prepared)) {
             const char* rest = next;
@@ -984,5 +1188,64 @@ bool RollBackOpenTransaction(DbConnection& db)
         return false;
     WriteLog(L"WARNING - CommonDb::Import - an open transaction left by a failed statement is rolled back.");
     sqlite3_exec(db.db, "ROLLBACK TRANSACTION", nullptr, nullptr, nullptr);
+    return true;
+}
+
+bool IsOneReadOnlyStatement(DbConnection& connection, const std::wstring& text, std::wstring* why)
+{
+    auto fail = [why](const std::wstring& reason) {
+        if (why)
+            *why = reason;
+        return false;
+    };
+    sqlite3* db = connection.db;
+    if (!db)
+        return fail(L"the catalogue is not open");
+    // SQLite's own parser decides what the text holds: one statement, and one that cannot write.
+    // Compiling is bounded as running is: a short text may take minutes and gigabytes to compile.
+    const std::string utf8 = WideToUtf8(text);
+    BoundedRun bounded(db);
+    auto compileFailure = [&](const wchar_t* what) {
+        const std::wstring bound = bounded.stopReason(sqlite3_errcode(db), true, false);
+        if (!bound.empty()) {
+            recordStop(text, bound);
+            return fail(bound);
+        }
+        return fail(what + withLimitNamed(Utf8ToWide(sqlite3_errmsg(db))));
+    };
+    sqlite3_stmt* statement = nullptr;
+    const char* tail = nullptr;
+    if (sqlite3_prepare_v2(db, utf8.c_str(), static_cast<int>(utf8.size()), &statement, &tail) != SQLITE_OK ||
+        !statement) {
+        if (statement)
+            sqlite3_finalize(statement);
+        return compileFailure(L"the catalogue query cannot be prepared: ");
+    }
+    const bool readOnly = sqlite3_stmt_readonly(statement) != 0;
+    sqlite3_finalize(statement);
+    if (!readOnly)
+        return fail(L"the catalogue query would change the catalogue");
+    // Whatever follows may only be blanks, semicolons and comments: any further statement is
+    // refused unseen.
+    while (tail && *tail) {
+        sqlite3_stmt* next = nullptr;
+        const char* nextTail = nullptr;
+        const int rc = sqlite3_prepare_v2(db, tail, -1, &next, &nextTail);
+        if (next) {
+            sqlite3_finalize(next);
+            return fail(L"the catalogue query holds more than one statement");
+        }
+        if (rc != SQLITE_OK) {
+            const std::wstring bound = bounded.stopReason(sqlite3_errcode(db), true, false);
+            if (!bound.empty()) {
+                recordStop(text, bound);
+                return fail(bound);
+            }
+            return fail(L"the catalogue query holds more than one statement");
+        }
+        if (nextTail == tail)
+            break;
+        tail = nextTail;
+    }
     return true;
 }

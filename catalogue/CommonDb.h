@@ -115,15 +115,32 @@ class CommonDb : public DbConnection
 // The one CommonDb of the process.
 CommonDb& TheCommonDb();
 
-// The bounds of one catalogue query (queries stored in project files come here too): time, SQLite
-// heap beyond what was in use before it, the length of one value (SQLite's SQLITE_LIMIT_LENGTH of
-// every connection) and the characters of its whole result.
+// The bounds of one catalogue query (queries stored in project files come here too), while it is
+// compiled as well as while it runs: its time, SQLite's heap beyond what was in use before it and
+// the characters of its whole result. At the time limit a watchdog interrupts the query and SQLite
+// gets no more memory, so a query stops near its deadline however long one of its steps takes.
 constexpr int kQueryTimeLimitMs = 1000;
 constexpr long long kQueryHeapByteLimit = 256ll << 20;
-constexpr int kQueryValueByteLimit = 16 << 20;
 constexpr size_t kQueryResultCharLimit = 64u << 20;
+// SQLite's limits on every connection this layer opens: the length of one value or row (no
+// catalogue value comes near it: the longest is a language text of a few KB; a function making a
+// longer one fails at once, and one step over a value costs microseconds), of one statement's
+// text, the depth of an expression, the parts of a compound SELECT, the instructions of a compiled
+// statement (the steps a row's expression may take one after the other) and the length of a LIKE
+// or GLOB pattern.
+constexpr int kQueryValueByteLimit = 64 << 10;
+constexpr int kQuerySqlByteLimit = 1 << 20;
+constexpr int kQueryExprDepthLimit = 200;
+constexpr int kQueryCompoundSelectLimit = 100;
+constexpr int kQueryProgramOpLimit = 50000;
+constexpr int kQueryLikePatternByteLimit = 1000;
 // The heap SQLite keeps for its caches before it gives memory back.
 constexpr long long kSqliteSoftHeapByteLimit = 64ll << 20;
+
+// The first characters of a statement as messages quote it: a statement of a project may be tens
+// of kilobytes long. Longer ones end with "... (<n> characters)".
+constexpr size_t kQuotedStatementChars = 200;
+std::wstring QuotedStatement(const std::wstring& statement);
 
 // The last query that a bound stopped, and how many were stopped since the start: a caller that saw
 // its query fail tells a bound from a missing table by the count.
@@ -205,6 +222,12 @@ std::wstring UnescapeLineBreaks(const std::wstring& text);
 std::wstring QuoteIdentifier(const std::wstring& name);
 // An SQL text literal in apostrophes, inner apostrophes doubled.
 std::wstring QuoteLiteral(const std::wstring& value);
+
+// Whether the text is exactly one SQL statement that cannot change the database (blanks, ';' and
+// comments may follow it), compiled on the connection under the bounds of a query. False with
+// why saying what the text is instead, or which bound stopped its compiling (then LastStop()
+// records it, as for a run).
+bool IsOneReadOnlyStatement(DbConnection& db, const std::wstring& text, std::wstring* why);
 
 // Rolls back the transaction a failed statement left open on the connection. True when one was
 // open (and has been rolled back).

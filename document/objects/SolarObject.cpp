@@ -17,7 +17,6 @@
 #include "document/project/SolarDoc.h"
 #include "document/project/TovraDoc.h"
 
-#include <sqlite3.h>
 
 #include <cstdio>
 #include <stdexcept>
@@ -102,36 +101,8 @@ bool IsSingleReadOnlySelect(const std::wstring& text, std::wstring* error)
     }
     if (accepted.count(text))
         return true;
-    // SQLite's own parser decides what the text holds: one statement, and one that cannot write.
-    const std::string utf8 = WideToUtf8(text);
-    sqlite3_stmt* statement = nullptr;
-    const char* tail = nullptr;
-    if (sqlite3_prepare_v2(db, utf8.c_str(), static_cast<int>(utf8.size()), &statement, &tail) != SQLITE_OK ||
-        !statement) {
-        if (statement)
-            sqlite3_finalize(statement);
-        return fail(L"the catalogue query cannot be prepared: " + Utf8ToWide(sqlite3_errmsg(db)));
-    }
-    const bool readOnly = sqlite3_stmt_readonly(statement) != 0;
-    sqlite3_finalize(statement);
-    if (!readOnly)
-        return fail(L"the catalogue query would change the catalogue");
-    // Whatever follows may only be blanks, semicolons and comments: any further statement is
-    // refused unseen.
-    while (tail && *tail) {
-        sqlite3_stmt* next = nullptr;
-        const char* nextTail = nullptr;
-        const int rc = sqlite3_prepare_v2(db, tail, -1, &next, &nextTail);
-        if (next) {
-            sqlite3_finalize(next);
-            return fail(L"the catalogue query holds more than one statement");
-        }
-        if (rc != SQLITE_OK)
-            return fail(L"the catalogue query holds more than one statement");
-        if (nextTail == tail)
-            break;
-        tail = nextTail;
-    }
+    if (!IsOneReadOnlyStatement(TheCommonDb(), text, error))
+        return false;
     if (accepted.size() >= 256)
         accepted.clear();
     accepted.insert(text);
@@ -146,7 +117,7 @@ bool SolarObject::SetQuery(const std::wstring& newQuery, const std::wstring& new
     DbResult result;
     const bool ran = !newQuery.empty() && IsSingleReadOnlySelect(newQuery) && result.QueryText(newQuery);
     if (!ran || result.rowCount < 1) {
-        LoadErrorText() += GetLanguageString(1250) + newQuery + L"\n";
+        LoadErrorText() += GetLanguageString(1250) + QuotedStatement(newQuery) + L"\n";
         return false;
     }
     candidates.assign(result.rowCount, 0);

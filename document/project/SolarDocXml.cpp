@@ -172,7 +172,7 @@ bool SolarDoc::ReadSolarObjects(SolarDoc* sub, const XmlNode* element)
         std::wstring why;
         if (!IsSingleReadOnlySelect(query, &why)) {
             sub->loadError = FormatText(L"placed item at line %d: %s (%s)", static_cast<int>(XmlLineOf(node)),
-                                        why.c_str(), query.c_str());
+                                        why.c_str(), QuotedStatement(query).c_str());
             return false;
         }
         int id = 0;
@@ -190,7 +190,7 @@ bool SolarDoc::ReadSolarObjects(SolarDoc* sub, const XmlNode* element)
             // A query the catalogue's bounds stopped (a hostile or broken project): the file is
             // refused with the query as the cause, before its joints would name a missing item.
             sub->loadError = FormatText(L"placed item at line %d: %s (%s)", static_cast<int>(XmlLineOf(node)),
-                                        DbResult::LastStop().why.c_str(), query.c_str());
+                                        DbResult::LastStop().why.c_str(), QuotedStatement(query).c_str());
             return false;
         }
         if (!item)

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
 
 using cattest::DbTest;
@@ -352,9 +354,9 @@ INSTANTIATE_TEST_SUITE_P(
         RunawayQuery{"CrossJoinPastItsTime", L"SELECT count(*) FROM t a, t b, t c", "takes longer than",
                      fiftyMilliseconds()},
         // One value of a gigabyte is refused before it is made.
-        RunawayQuery{"GigabyteBlob", L"SELECT randomblob(1000000000)", "longer than the 16777216 bytes", {}},
+        RunawayQuery{"GigabyteBlob", L"SELECT randomblob(1000000000)", "longer than the 65536 bytes", {}},
         RunawayQuery{"TextPastTheValueLength", L"SELECT replace(hex(zeroblob(9000000)), '0', 'ab')",
-                     "longer than the 16777216 bytes", {}},
+                     "longer than the 65536 bytes", {}},
         // A sort of four million rows of 100 bytes each, made whole before its first row: more
         // memory than a catalogue query may take.
         RunawayQuery{"SortPastItsMemory",
@@ -363,6 +365,127 @@ INSTANTIATE_TEST_SUITE_P(
         RunawayQuery{"LongTextsPastTheResultSize", L"SELECT hex(zeroblob(3000)) FROM t", "its result is larger than",
                      tenThousandCharacters()}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A query of thirty WITH clauses, each naming the one before twice: a text of two kilobytes that
+// SQLite expands to 2^30 copies while it compiles it.
+std::wstring chainedWith(bool notMaterialized)
+{
+    const std::wstring as = notMaterialized ? L" AS NOT MATERIALIZED (" : L" AS (";
+    std::wstring text = L"SELECT * FROM (WITH t0(x)" + as + L"SELECT 1)";
+    for (int i = 1; i <= 30; ++i)
+        text += FormatText(L", t%d(x)%s SELECT (SELECT x FROM t%d)+(SELECT x FROM t%d))", i, as.c_str(), i - 1, i - 1);
+    return text + L" SELECT x FROM t30)";
+}
+
+// count terms joined by op: one row's expression, evaluated without a step in between.
+std::wstring repeated(const std::wstring& term, const wchar_t* op, int count)
+{
+    std::wstring text;
+    for (int i = 0; i < count; ++i)
+        text += (i ? op : L"") + term;
+    return text;
+}
+
+struct SlowQuery {
+    const char* name;
+    std::wstring sql;
+};
+
+class QueryDeadline : public DbTest, public ::testing::WithParamInterface<SlowQuery>
+{
+  protected:
+    void TearDown() override
+    {
+        DbResult::TimeLimitMs() = kQueryTimeLimitMs;
+        DbTest::TearDown();
+    }
+};
+
+// Each query would take minutes (its compiling, or steps of seconds each), and is stopped near its
+// deadline: the message says the time it really took, SQLite's memory stayed within the query's
+// budget, and SQLite's heap limits and the connection are as they were.
+TEST_P(QueryDeadline, StopsNearItsDeadlineWhateverOneStepCosts)
+{
+    const SlowQuery& q = GetParam();
+    DbResult::TimeLimitMs() = 300;
+    const sqlite3_int64 hardBefore = sqlite3_hard_heap_limit64(-1);
+    const sqlite3_int64 softBefore = sqlite3_soft_heap_limit64(-1);
+    sqlite3_int64 current = 0, highest = 0;
+    sqlite3_status64(SQLITE_STATUS_MEMORY_USED, &current, &highest, 1);
+    const long long stopsBefore = DbResult::LastStop().count;
+
+    const auto start = std::chrono::steady_clock::now();
+    DbResult r;
+    EXPECT_FALSE(r.QueryText(q.sql));
+    const auto tookMs =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+
+    ASSERT_EQ(DbResult::LastStop().count, stopsBefore + 1);
+    const std::string why = WideToUtf8(DbResult::LastStop().why);
+    long long saidMs = -1;
+    ASSERT_EQ(std::sscanf(why.c_str(), "the query was stopped after %lld ms", &saidMs), 1) << why;
+    EXPECT_NE(why.find("takes longer than the 300 ms"), std::string::npos) << why;
+    EXPECT_GE(saidMs, 300);
+    EXPECT_LE(saidMs, tookMs);
+    // Minutes without the watchdog; well within a few seconds with it.
+    EXPECT_LT(tookMs, 3000);
+    sqlite3_status64(SQLITE_STATUS_MEMORY_USED, &current, &highest, 0);
+    EXPECT_LT(highest, kQueryHeapByteLimit + current);
+    EXPECT_EQ(sqlite3_hard_heap_limit64(-1), hardBefore);
+    EXPECT_EQ(sqlite3_soft_heap_limit64(-1), softBefore);
+    // The message quotes the start of a long statement only.
+    const std::string log = folder.log();
+    EXPECT_EQ(log.find(WideToUtf8(q.sql)), std::string::npos);
+    EXPECT_NE(log.find(WideToUtf8(QuotedStatement(q.sql))), std::string::npos);
+    EXPECT_EQ(scalar(L"SELECT like('%b', 'ab') + instr('ab', 'b') + length(printf('%.*c', 1000, 'a'))"), L"1003");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Catalogue, QueryDeadline,
+    ::testing::Values(
+        SlowQuery{"ChainedWithWhileCompiling", chainedWith(false)},
+        SlowQuery{"ChainedWithNotMaterialized", chainedWith(true)},
+        // Searches of long texts, each the product of the lengths (a LIKE of the pattern over the
+        // text alone takes half a second): a minute together, no step between them (150 terms:
+        // an expression may be 200 deep).
+        SlowQuery{"SearchesWithinOneStep",
+                  L"WITH s(a, b, p) AS (SELECT printf('%.*c', 65000, 'a'), printf('%.*c', 32000, 'a') || 'b', "
+                  L"'%' || printf('%.*c', 990, 'a') || 'b') SELECT " +
+                      repeated(L"instr(a, b) + (a LIKE p) + glob(p, a) + length(trim(a, b)) + length(replace(a, b, 'x'))",
+                               L"+", 30) +
+                      L" FROM s"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The check that a project's query is one read-only statement compiles it under the same bounds.
+TEST_F(DbTest, ReadOnlyCheckCompilesWithinTheQueryBounds)
+{
+    DbResult::TimeLimitMs() = 300;
+    const long long stopsBefore = DbResult::LastStop().count;
+    std::wstring why;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(IsOneReadOnlyStatement(db(), chainedWith(true), &why));
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    DbResult::TimeLimitMs() = kQueryTimeLimitMs;
+    EXPECT_NE(WideToUtf8(why).find("takes longer than the 300 ms"), std::string::npos) << WideToUtf8(why);
+    EXPECT_EQ(DbResult::LastStop().count, stopsBefore + 1);
+    EXPECT_LT(seconds, 3.0);
+
+    ASSERT_TRUE(db().ExecText(L"CREATE TABLE t (a TEXT)"));
+    EXPECT_TRUE(IsOneReadOnlyStatement(db(), L"SELECT a FROM t; -- a comment", &why));
+    EXPECT_FALSE(IsOneReadOnlyStatement(db(), L"SELECT a FROM t; DELETE FROM t", &why));
+    EXPECT_EQ(why, L"the catalogue query holds more than one statement");
+    EXPECT_FALSE(IsOneReadOnlyStatement(db(), L"DELETE FROM t", &why));
+    EXPECT_EQ(why, L"the catalogue query would change the catalogue");
+    // SQLite's limits on a statement name what was passed.
+    EXPECT_FALSE(IsOneReadOnlyStatement(db(), L"SELECT " + repeated(L"1", L"+", 250), &why));
+    EXPECT_NE(WideToUtf8(why).find("maximum depth 200"), std::string::npos) << WideToUtf8(why);
+    EXPECT_FALSE(IsOneReadOnlyStatement(db(), repeated(L"SELECT 1", L" UNION ", 101), &why));
+    EXPECT_NE(WideToUtf8(why).find("too many terms in compound SELECT"), std::string::npos) << WideToUtf8(why);
+    EXPECT_TRUE(IsOneReadOnlyStatement(db(), repeated(L"SELECT 1", L" UNION ", 100), &why));
+    EXPECT_FALSE(IsOneReadOnlyStatement(db(), L"SELECT '" + std::wstring(kQuerySqlByteLimit, L'a') + L"'", &why));
+    EXPECT_NE(WideToUtf8(why).find("longer than the 1048576 bytes a catalogue query may have"), std::string::npos)
+        << WideToUtf8(why);
+}
 
 // While a project is read, queries are answered from what was kept: the same text with other
 // values is another question, a change made through the connection is seen at once, and a query

@@ -209,7 +209,7 @@ const BadFileCase kBadFiles[] = {
      "its elongation nan is not a positive number"},
     {"HeightBeyondAFloat", "<height>0</height>", "<height>1e308</height>", "its height 1e308 is not a finite number"},
     {"QueryOfAGigabyteValue", "<query>SELECT DISTINCT(objid)",
-     "<query>SELECT DISTINCT(objid + 0 * length(randomblob(1000000000)))", "longer than the 16777216 bytes"},
+     "<query>SELECT DISTINCT(objid + 0 * length(randomblob(1000000000)))", "longer than the 65536 bytes"},
 };
 
 // A query stored in the file that would run for minutes, or make a value of a gigabyte, is
@@ -241,7 +241,7 @@ TEST_F(ShippedCatalogueTest, RunawayStoredQueryIsStoppedNotWaitedFor)
     WriteFile(file, text);
     TovraDoc blob;
     EXPECT_FALSE(blob.OnOpenDocument(file.wstring()));
-    EXPECT_NE(WideToUtf8(blob.lastError).find("longer than the 16777216 bytes"), std::string::npos)
+    EXPECT_NE(WideToUtf8(blob.lastError).find("longer than the 65536 bytes"), std::string::npos)
         << WideToUtf8(blob.lastError);
 }
 

@@ -1,0 +1,209 @@
+// Hostile projects run unattended, as a new user would try them: catalogue queries that take
+// minutes to compile or one step of seconds each. Each run ends with exit status 1 and one message
+// naming the project, the query and the bound, within seconds and a bounded memory, and leaves the
+// project byte for byte as it was, with no result, dump or copy beside it.
+
+#include "TestSupport.h"
+#include "core/Strings.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fcntl.h>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <regex>
+#include <set>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+using testsupport::TempAppFolder;
+
+namespace
+{
+
+// How a run of the program went: its exit status (-1 when a signal ended it), its standard error,
+// its time and the most memory it held.
+struct ProcessRun {
+    int status = -1;
+    int signal = 0;
+    std::string stderrText;
+    double seconds = 0;
+    long maxResidentMb = 0;
+};
+
+ProcessRun runProgram(const fs::path& folder, const std::vector<std::string>& args)
+{
+    ProcessRun out;
+    const fs::path errors = folder / "stderr.txt";
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int fd = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (fd < 0 || ::chdir(folder.c_str()) != 0)
+            ::_exit(120);
+        ::dup2(fd, 2);
+        const int null = ::open("/dev/null", O_WRONLY);
+        ::dup2(null, 1);
+        std::vector<char*> argv;
+        const std::string program = (folder / "Tovra3D").string();
+        argv.push_back(const_cast<char*>(program.c_str()));
+        for (const std::string& a : args)
+            argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        ::execv(program.c_str(), argv.data());
+        ::_exit(121);
+    }
+    int status = 0;
+    rusage usage{};
+    ::wait4(pid, &status, 0, &usage);
+    out.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    out.maxResidentMb = usage.ru_maxrss / 1024;
+    if (WIFEXITED(status))
+        out.status = WEXITSTATUS(status);
+    else if (WIFSIGNALED(status))
+        out.signal = WTERMSIG(status);
+    out.stderrText = TempAppFolder::read(errors);
+    return out;
+}
+
+// Every stored catalogue query replaced by text.
+std::string setQueries(const std::string& project, const std::string& text)
+{
+    std::string escaped;
+    for (char c : text)
+        escaped += c == '<' ? std::string("&lt;") : c == '&' ? std::string("&amp;") : std::string(1, c);
+    return std::regex_replace(project, std::regex("<query>[^<]*</query>"), "<query>" + escaped + "</query>");
+}
+
+// A query of thirty WITH clauses each naming the one before twice (1.9 KB; SQLite expands it to a
+// billion copies while it compiles it).
+std::string chainedWith(bool notMaterialized)
+{
+    const std::string as = notMaterialized ? " AS NOT MATERIALIZED (" : " AS (";
+    std::string text = "SELECT * FROM (WITH t0(x)" + as + "SELECT 1)";
+    for (int i = 1; i <= 30; ++i)
+        text += ", t" + std::to_string(i) + "(x)" + as + "SELECT (SELECT x FROM t" + std::to_string(i - 1) +
+                ")+(SELECT x FROM t" + std::to_string(i - 1) + "))";
+    return text + " SELECT x FROM t30)";
+}
+
+std::string repeatedTerms(const std::string& term, int count)
+{
+    std::string text = "SELECT ";
+    for (int i = 0; i < count; ++i)
+        text += (i ? "+" : "") + term;
+    return text;
+}
+
+struct HostileCase {
+    const char* name;
+    const char* sample;
+    const char* mode;
+    std::function<std::string(const std::string&)> edit;
+    std::vector<std::string> said; // what standard error says, each part
+};
+
+class HostileProject : public ::testing::TestWithParam<HostileCase>
+{
+  protected:
+    void SetUp() override
+    {
+        fs::copy_file(TOVRA3D_EXE, program.path() / "Tovra3D");
+        const fs::path built(TOVRA_BUILT_PROGRAM_DIR);
+        fs::copy(built / "Data", program.path() / "Data", fs::copy_options::recursive);
+        fs::remove(program.path() / "Data" / "CommonDb.db.log");
+        for (const char* file : {"TOVRAPLU.INI", "TovraEq", "Input_RISC.xml", "Input_RAFF.xml", "heliqor"})
+            if (fs::exists(built / file))
+                fs::copy_file(built / file, program.path() / file);
+        fs::create_directories(program.path() / "Projects");
+    }
+
+    // The folder's files, each with its bytes (read whole: a hostile project is tens of MB).
+    std::map<std::string, std::string> projectFolder() const
+    {
+        std::map<std::string, std::string> files;
+        for (const auto& e : fs::directory_iterator(program.path() / "Projects")) {
+            if (e.path().extension() == ".log") // the run's own log is its record
+                continue;
+            std::string bytes(fs::file_size(e.path()), '\0');
+            std::ifstream(e.path(), std::ios::binary).read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+            files[e.path().filename().string()] = std::move(bytes);
+        }
+        return files;
+    }
+
+    TempAppFolder program;
+};
+
+// Whatever the project holds, the run says what it refused and why in one message, in seconds and
+// under half a gigabyte, and changes nothing beside the project.
+TEST_P(HostileProject, IsRefusedNamingTheBoundAndChangesNothing)
+{
+    const HostileCase& c = GetParam();
+    const std::string original = TempAppFolder::read(fs::path(TOVRA_SOURCE_DIR) / "Projects" / c.sample);
+    const std::string hostile = c.edit(original);
+    ASSERT_NE(hostile, original) << "the edit changed nothing";
+    program.write(std::string("Projects/") + c.sample, hostile);
+    const auto before = projectFolder();
+
+    const ProcessRun run = runProgram(program.path(), {c.mode, std::string("Projects/") + c.sample});
+
+    EXPECT_EQ(run.signal, 0) << run.stderrText;
+    EXPECT_EQ(run.status, 1) << run.stderrText;
+    for (const std::string& part : c.said)
+        EXPECT_NE(run.stderrText.find(part), std::string::npos) << "missing \"" << part << "\" in\n" << run.stderrText;
+    EXPECT_NE(run.stderrText.find(c.sample), std::string::npos) << run.stderrText;
+    // One message, a line of a reasonable length (a stopped query is quoted by its start).
+    EXPECT_LT(run.stderrText.size(), 2000u) << run.stderrText;
+    // Minutes and gigabytes without the bounds.
+    EXPECT_LT(run.seconds, 15.0);
+    EXPECT_LT(run.maxResidentMb, 512);
+    EXPECT_EQ(projectFolder(), before);
+}
+
+const HostileCase kCases[] = {
+    // Catalogue queries stored in every item: bounded while compiled and while run.
+    {"ChainedWithClauses",
+     "FlueSystemFull.tovra",
+     "/cc",
+     [](const std::string& p) { return setQueries(p, chainedWith(false)); },
+     {"the query was stopped after ", " ms: it takes longer than the 1000 ms a catalogue query may take",
+      "SELECT * FROM (WITH t0(x)", "characters)"}},
+    {"ChainedWithClausesNotMaterialized",
+     "FlueSystemFull.tovra",
+     "/cc",
+     [](const std::string& p) { return setQueries(p, chainedWith(true)); },
+     {"the query was stopped after ", "takes longer than the 1000 ms"}},
+    // 140 terms making a text of 16 MB each: refused at the first value.
+    {"ValuesOfSixteenMegabytes",
+     "FlueSystemFull.tovra",
+     "/cc",
+     [](const std::string& p) { return setQueries(p, repeatedTerms("upper(printf('%.*c', 16000000, 'a'))", 140)); },
+     {"a value it makes is longer than the 65536 bytes a catalogue value may have"}},
+    // Searches of long texts in one row, each the product of two lengths (seconds each), no step
+    // between them: stopped at the deadline.
+    {"SearchesOfSecondsInOneStep",
+     "FlueSystemFull.tovra",
+     "/cc",
+     [](const std::string& p) {
+         std::string terms;
+         for (int i = 0; i < 50; ++i)
+             terms += std::string(i ? "+" : "") + "instr(a, b) + (a LIKE p) + length(trim(a, b))";
+         return setQueries(p, "SELECT * FROM (WITH s(a, b, p) AS (SELECT printf('%.*c', 65000, 'a'), "
+                              "printf('%.*c', 32000, 'a') || 'b', '%' || printf('%.*c', 990, 'a') || 'b') SELECT " +
+                                  terms + " FROM s)");
+     },
+     {"the query was stopped after ", "takes longer than the 1000 ms"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Runs, HostileProject, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
