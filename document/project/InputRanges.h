@@ -10,8 +10,10 @@ class SolarDoc;
 
 // The first value of the sub-project (its project variables, then each placed item's variables in
 // order) that is a number outside what a single-precision calculation can hold (nan, inf, beyond
-// 3.4e38), or outside the physical range of its name (temperatures in kelvin above 0, sizes,
-// mass flows and powers not negative, fractions from 0 to 1). The text names the object, the key
+// 3.4e38), or outside the physical range of its name and item kind (core/PhysicalRanges.h:
+// temperatures where the correlations hold, a chimney's height and a duct's section above 0, an
+// appliance's output and flue-gas flow above 0, a fuel's calorific value above 0, fractions from 0
+// to 1 ...). The text names the object, the key
 // and the value ("input error: item \"AUREA 24 B\" (id 1): TEMP_FUMI_MAX = -500 is outside ...");
 // "" when every value is in range.
 std::wstring FindInputRangeError(const SolarDoc& sub);

@@ -4,6 +4,7 @@
 #include "catalogue/Units.h"
 #include "core/Formula.h"
 #include "core/ListText.h"
+#include "core/PhysicalRanges.h"
 #include "core/Log.h"
 #include "core/Settings.h"
 #include "core/Strings.h"
@@ -199,6 +200,15 @@ int CGridWnd::SetVars(Vars* vars)
     const GridColour warningColour = configColour(L"colorWarningInput", Vec4(1, 1, 0.25, 1));
     int result = 1;
     bool reserved = false;
+    // The physical ranges of the calculations hold for what is typed here as for a project run:
+    // the item's kind is its GROUP, a duct's section shape its SHAPE_INT and SHAPE_EXT.
+    auto valueOf = [this, vars](const wchar_t* name) {
+        if (FindCell(name))
+            return GetValue(name);
+        const int at = vars ? vars->IndexOf(name) : -1;
+        return at >= 0 ? vars->values[static_cast<size_t>(at)] : std::wstring();
+    };
+    const std::wstring group = valueOf(L"GROUP");
     for (size_t i = 0; i < cells.size(); ++i) {
         GridCell& cell = *cells[i];
         const std::wstring id = idOf(cell);
@@ -209,6 +219,13 @@ int CGridWnd::SetVars(Vars* vars)
             reserved = true;
         if (id.empty() || m_table.IsRowHidden(cell.top) || m_table.IsColHidden(cell.left))
             continue;
+        const std::wstring value = GetValue(id);
+        const std::wstring fault = CheckPhysicalValue(id, value, group, valueOf);
+        if (!fault.empty()) {
+            markCell(cell, errorColour, id + L" = " + Trim(value) + L" " + fault);
+            result = -1;
+            continue;
+        }
         const GridId* def = cell.definition;
         const bool defLimits = def && !(def->minText.empty() && def->maxText.empty() && def->minWarningText.empty() &&
                                         def->maxWarningText.empty());

@@ -1,7 +1,8 @@
 // Hostile projects run unattended, as a new user would try them: catalogue queries that take
-// minutes to compile or one step of seconds each. Each run ends with exit status 1 and one message
-// naming the project, the query and the bound, within seconds and a bounded memory, and leaves the
-// project byte for byte as it was, with no result, dump or copy beside it.
+// minutes to compile or one step of seconds each, numbers no flue system can have. Each run ends
+// with exit status 1 and one message naming the project, the item, key and value or the query and
+// the bound, within seconds and a bounded memory, and leaves the project byte for byte as it was,
+// with no result, dump or copy beside it.
 
 #include "TestSupport.h"
 #include "core/Strings.h"
@@ -70,6 +71,48 @@ ProcessRun runProgram(const fs::path& folder, const std::vector<std::string>& ar
     else if (WIFSIGNALED(status))
         out.signal = WTERMSIG(status);
     out.stderrText = TempAppFolder::read(errors);
+    return out;
+}
+
+// The placed items of a project text, each with its GROUP.
+struct ItemSpan {
+    size_t begin, end;
+    std::string group;
+};
+
+std::vector<ItemSpan> items(const std::string& project)
+{
+    std::vector<ItemSpan> out;
+    const std::regex item(R"(<solarobject id="\d+">[\s\S]*?</solarobject>)");
+    for (auto it = std::sregex_iterator(project.begin(), project.end(), item); it != std::sregex_iterator(); ++it) {
+        const std::string body = it->str();
+        std::smatch group;
+        std::regex_search(body, group, std::regex("<GROUP>([^<]*)</GROUP>"));
+        out.push_back({static_cast<size_t>(it->position()), static_cast<size_t>(it->position() + it->length()),
+                       group[1].str()});
+    }
+    return out;
+}
+
+// Every value of key in the items of group set to value (in the catalogue set and the design
+// object's set alike); a key the item lacks is added to both sets.
+std::string setItemValue(const std::string& project, const std::string& group, const std::string& key,
+                         const std::string& value)
+{
+    std::string out = project;
+    const auto all = items(project);
+    for (auto it = all.rbegin(); it != all.rend(); ++it) {
+        if (it->group != group)
+            continue;
+        std::string body = out.substr(it->begin, it->end - it->begin);
+        const std::regex element("<" + key + ">[^<]*</" + key + ">");
+        if (std::regex_search(body, element))
+            body = std::regex_replace(body, element, "<" + key + ">" + value + "</" + key + ">");
+        else
+            body = std::regex_replace(body, std::regex("<GROUP>" + group + "</GROUP>"),
+                                      "<GROUP>" + group + "</GROUP><" + key + ">" + value + "</" + key + ">");
+        out.replace(it->begin, it->end - it->begin, body);
+    }
     return out;
 }
 
@@ -168,6 +211,16 @@ TEST_P(HostileProject, IsRefusedNamingTheBoundAndChangesNothing)
     EXPECT_EQ(projectFolder(), before);
 }
 
+// The value set in the flue sample's item of a group, and what the message must say of it.
+HostileCase flueValue(const char* name, const char* group, const char* key, const char* value, const char* range)
+{
+    return HostileCase{name,
+                       "FlueSystemFull.tovra",
+                       "/cc",
+                       [=](const std::string& p) { return setItemValue(p, group, key, value); },
+                       {"input error: item \"", std::string(key) + " = " + value, range, "nothing was changed"}};
+}
+
 const HostileCase kCases[] = {
     // Catalogue queries stored in every item: bounded while compiled and while run.
     {"ChainedWithClauses",
@@ -201,6 +254,18 @@ const HostileCase kCases[] = {
                                   terms + " FROM s)");
      },
      {"the query was stopped after ", "takes longer than the 1000 ms"}},
+    // Numbers no flue system can have, each read by the calculation.
+    flueValue("ChimneyBelowGround", "PYRX_CHIMNEY", "ALTEZZA", "-3", "(a length above 0 m)"),
+    flueValue("ChimneyWithoutHeight", "PYRX_CHIMNEY", "ALTEZZA", "0", "(a length above 0 m)"),
+    flueValue("ConnectingPipeGoingDown", "PYRX_CONN_PIPE", "ALTEZZA", "-1", "(a number not below 0)"),
+    flueValue("FlueGasAtOneKelvin", "PYRX_BOILER", "TEMP_FUMI_MAX", "1", "273.15 K to 1273.15 K"),
+    flueValue("NegativeCalorificValue", "PYRX_FUEL", "PCI", "-50", "(a calorific value above 0)"),
+    flueValue("NegativeRoughness", "PYRX_CONN_PIPE", "RUGOSITY_INT", "-1", "(a number not below 0)"),
+    flueValue("NoFlueGasFlow", "PYRX_BOILER", "PORT_FUMI_MIN", "0", "(a flue-gas mass flow above 0 kg/s)"),
+    flueValue("NoNominalPower", "PYRX_BOILER", "POWER_NOM", "0", "(a power above 0 W)"),
+    flueValue("NegativeFuelDensity", "PYRX_FUEL", "DENSITA", "-0.5", "(a number not below 0)"),
+    flueValue("SiteFarBelowSeaLevel", "PYRX_BUILDING", "sea_level", "-90000", "from -500 to 9000 m"),
+    flueValue("ChimneyWithoutInnerDiameter", "PYRX_CHIMNEY", "DIAM_INT", "0", "(a length above 0 m)"),
 };
 
 INSTANTIATE_TEST_SUITE_P(Runs, HostileProject, ::testing::ValuesIn(kCases),

@@ -66,6 +66,60 @@ const LimitCase kLimits[] = {
 INSTANTIATE_TEST_SUITE_P(Rows, DefinitionLimits, ::testing::ValuesIn(kLimits),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The physical ranges of the calculations (core/PhysicalRanges.h) hold for a value typed into a
+// cell as for a project run: a value the form's own limits let pass is still an error when no
+// item of its kind can have it (the item's kind is its GROUP, a duct's section its SHAPE_INT).
+struct PhysicalCase {
+    const char* name;
+    const wchar_t* group;
+    const wchar_t* shape; // SHAPE_INT of the item
+    int row;              // 1: ALTEZZA (a length in m, the form allows 0 to 50), 2: DIAM_INT, 3: PORT_FUMI_MIN
+    const wchar_t* typed;
+    int result;
+    const wchar_t* tip;
+};
+
+class PhysicalRanges : public FormTest, public ::testing::WithParamInterface<PhysicalCase>
+{
+};
+
+TEST_P(PhysicalRanges, CellOfAnImpossibleValueIsAnError)
+{
+    const PhysicalCase& c = GetParam();
+    ASSERT_TRUE(load(Definition(3, 1,
+                                "<rows/><columns/><cells><cell id=\"ALTEZZA\" row=\"1\" col=\"1\"/>"
+                                "<cell id=\"DIAM_INT\" row=\"2\" col=\"1\"/><cell id=\"PORT_FUMI_MIN\" row=\"3\" "
+                                "col=\"1\"/></cells><definitions><id name=\"ALTEZZA\" grandezza=\"length\" um=\"m\" "
+                                "ndecimali=\"2\" min=\"0\" max=\"50\"/></definitions>")));
+    Vars item;
+    item.Set(L"GROUP", c.group);
+    item.Set(L"SHAPE_INT", c.shape);
+    item.Set(L"ALTEZZA", L"3");
+    item.Set(L"DIAM_INT", L"0.08");
+    item.Set(L"PORT_FUMI_MIN", L"0.00223");
+    grid.ReadVars(&item, L"");
+    grid.OnGridEditStarted(c.row, 1);
+    grid.OnGridEditEnded(c.row, 1, c.typed);
+    EXPECT_EQ(grid.SetVars(&item), c.result);
+    EXPECT_EQ(style(c.row, 1).background, c.result == -1 ? std::optional<GridColour>(kLightRed) : std::nullopt);
+    EXPECT_EQ(style(c.row, 1).tip.value_or(L""), c.tip);
+}
+
+const PhysicalCase kPhysical[] = {
+    {"ChimneyOfNoHeight", L"PYRX_CHIMNEY", L"CIRC", 1, L"0 m", -1, L"ALTEZZA = 0 is outside its range (a length above 0 m)"},
+    {"LevelConnectingPipe", L"PYRX_CONN_PIPE", L"CIRC", 1, L"0 m", 1, L""},
+    {"ChimneyOfThreeMetres", L"PYRX_CHIMNEY", L"CIRC", 1, L"3 m", 1, L""},
+    {"RoundDuctWithoutDiameter", L"PYRX_CHIMNEY", L"CIRC", 2, L"0", -1,
+     L"DIAM_INT = 0 is outside its range (a length above 0 m)"},
+    {"RectangularDuctHasNoDiameter", L"PYRX_CHIMNEY", L"RECT", 2, L"0", 1, L""},
+    {"ApplianceWithoutFlueGas", L"PYRX_BOILER", L"", 3, L"0", -1,
+     L"PORT_FUMI_MIN = 0 is outside its range (a flue-gas mass flow above 0 kg/s)"},
+    {"NoNumberAFloatCanHold", L"PYRX_BOILER", L"", 3, L"1e39", -1,
+     L"PORT_FUMI_MIN = 1e39 is not a finite number (the calculation cannot use it)"},
+};
+INSTANTIATE_TEST_SUITE_P(Rows, PhysicalRanges, ::testing::ValuesIn(kPhysical),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 class Validation : public FormTest
 {
 };

@@ -12,6 +12,7 @@
 #include "core/Vars.h"
 #include "core/maths/ColorNames.h"
 #include "document/objects/SolarObject.h"
+#include "document/project/InputRanges.h"
 #include "document/project/SolarDoc.h"
 #include "document/project/TovraDoc.h"
 
@@ -162,6 +163,15 @@ LastRun& lastRun()
 
 bool RunCalculationForResults(SolarDoc& sub, std::wstring& reason)
 {
+    // A number outside its physical range is an input error, as in an unattended run: nothing is
+    // calculated and the results the document holds stay.
+    const std::wstring inputError = FindInputRangeError(sub);
+    if (!inputError.empty()) {
+        WriteLogText(L"ERROR - " + inputError);
+        reason = inputError;
+        lastRun() = {&sub, reason};
+        return false;
+    }
     sub.resultMaps.clear();
     sub.inputMaps.clear();
     LogLineCapture capture;

@@ -53,6 +53,30 @@ class FlueModel : public projtest::ShippedCatalogueTest
         return item;
     }
     static Connection& point(SolarObject* item, int n) { return item->object->connections.at(size_t(n - 1)); }
+    // The appliance, a connecting pipe, the chimney with its base and terminal, placed and joined
+    // as the designer does; the chimney.
+    SolarObject* placeAndJoinTheFlue()
+    {
+        SolarObject* boiler = place(L"PYRX_BOILER", L"PYRX_BOILER", L"AUREA 24 B");
+        SolarObject* pipe = place(L"PYRX_CONN_PIPE", L"PYRX_CONN_PIPE", L"Canale Inox parete singola DN 80");
+        SolarObject* chimney =
+            place(L"PYRX_CHIMNEY", L"PYRX_CHIM_SEGM_TER", L"Camino terminale Inox parete singola DN 80 innesto 80");
+        SolarObject* base = place(L"PYRX_BASE", L"PYRX_BASE", L"Base Inox parete singola DN 80");
+        SolarObject* terminal =
+            place(L"PYRX_TERMINAL", L"PYRX_TERMINAL", L"Terminale aperto Inox parete singola DN 80");
+        if (HasFailure())
+            return nullptr;
+        // Each joint as the placement makes it: the point of the new item onto the free point it fits.
+        for (auto [a, b] : {std::pair{&point(pipe, 1), &point(boiler, 1)},
+                            {&point(chimney, 3), &point(pipe, 2)},
+                            {&point(base, 1), &point(chimney, 1)},
+                            {&point(terminal, 1), &point(chimney, 2)}}) {
+            EXPECT_TRUE(Connection::IsCompatible(a, b));
+            Connection::Connect(a, b);
+        }
+        sub->UpdateScene();
+        return chimney;
+    }
 
     TovraDoc doc;
     SolarDoc* sub = nullptr;
@@ -76,22 +100,8 @@ TEST_F(FlueModel, HoldsTheBuildingAndTheFuelOnly)
 
 TEST_F(FlueModel, IsCalculatedOnceTheApplianceAndTheFlueArePlaced)
 {
-    SolarObject* boiler = place(L"PYRX_BOILER", L"PYRX_BOILER", L"AUREA 24 B");
-    SolarObject* pipe = place(L"PYRX_CONN_PIPE", L"PYRX_CONN_PIPE", L"Canale Inox parete singola DN 80");
-    SolarObject* chimney =
-        place(L"PYRX_CHIMNEY", L"PYRX_CHIM_SEGM_TER", L"Camino terminale Inox parete singola DN 80 innesto 80");
-    SolarObject* base = place(L"PYRX_BASE", L"PYRX_BASE", L"Base Inox parete singola DN 80");
-    SolarObject* terminal = place(L"PYRX_TERMINAL", L"PYRX_TERMINAL", L"Terminale aperto Inox parete singola DN 80");
+    ASSERT_NE(placeAndJoinTheFlue(), nullptr);
     ASSERT_FALSE(HasFailure());
-    // Each joint as the placement makes it: the point of the new item onto the free point it fits.
-    for (auto [a, b] : {std::pair{&point(pipe, 1), &point(boiler, 1)},
-                        {&point(chimney, 3), &point(pipe, 2)},
-                        {&point(base, 1), &point(chimney, 1)},
-                        {&point(terminal, 1), &point(chimney, 2)}}) {
-        ASSERT_TRUE(Connection::IsCompatible(a, b));
-        Connection::Connect(a, b);
-    }
-    sub->UpdateScene();
 
     std::wstring reason;
     EXPECT_TRUE(results::RunCalculationForResults(*sub, reason)) << WideToUtf8(reason);
@@ -102,6 +112,25 @@ TEST_F(FlueModel, IsCalculatedOnceTheApplianceAndTheFlueArePlaced)
     // The 24 kW appliance on a 3 m DN 80 single-wall chimney passes every check (as the full flue
     // sample, the same flue, does).
     EXPECT_EQ(const_cast<Vars*>(project)->Get(L"VER_GLOBALE", L""), L"SI");
+}
+
+// A chimney the designer made 0 m high is no flue system to calculate: the calculation from the
+// windows refuses it naming the item, the key and the value, and the results calculated before
+// stay.
+TEST_F(FlueModel, AChimneyOfNoHeightIsRefusedAndTheEarlierResultsStay)
+{
+    SolarObject* chimney = placeAndJoinTheFlue();
+    ASSERT_NE(chimney, nullptr);
+    ASSERT_FALSE(HasFailure());
+    std::wstring reason;
+    ASSERT_TRUE(results::RunCalculationForResults(*sub, reason)) << WideToUtf8(reason);
+    ASSERT_EQ(sub->resultMaps.size(), 1u);
+
+    chimney->object->vars.Set(L"ALTEZZA", L"0");
+    EXPECT_FALSE(results::RunCalculationForResults(*sub, reason));
+    EXPECT_NE(reason.find(L"ALTEZZA = 0 is outside its range (a length above 0 m)"), std::wstring::npos)
+        << WideToUtf8(reason);
+    EXPECT_EQ(sub->resultMaps.size(), 1u);
 }
 
 // The designer goes through the calculation wizard of the items just placed, changing nothing:
