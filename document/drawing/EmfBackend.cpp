@@ -7,6 +7,9 @@
 #include "core/FileUtils.h"
 #include "core/Strings.h"
 
+#include <cerrno>
+#include <cstring>
+#include <exception>
 #include <map>
 #include <vector>
 
@@ -45,6 +48,16 @@ template <typename Value> struct ValueLess {
     static std::vector<int64_t> keyOf(const DrawBrush& b) { return {b.hollow, b.colour}; }
 };
 
+std::wstring& lastFailure()
+{
+    static thread_local std::wstring text;
+    return text;
+}
+
+// libEMF writes the file when it is closed and throws when a write fails ("error writing EMF
+// stream" on a full disk), from the close and from the destructor alike: every call into it is
+// made here, and an exception ends the drawing as a failure with its reason instead of ending the
+// program.
 class EmfContext final : public MetafileContext
 {
   public:
@@ -55,23 +68,33 @@ class EmfContext final : public MetafileContext
     {
         if (!m_dc)
             return m_closed;
-        // Stock objects back in, so the drawing's own objects can be deleted.
-        SelectObject(m_dc, GetStockObject(BLACK_PEN));
-        SelectObject(m_dc, GetStockObject(WHITE_BRUSH));
-        SelectObject(m_dc, GetStockObject(SYSTEM_FONT));
-        for (auto& [pen, handle] : m_pens)
-            DeleteObject(handle);
-        for (auto& [brush, handle] : m_brushes)
-            DeleteObject(handle);
-        for (HFONT handle : m_fonts)
-            DeleteObject(handle);
-        HENHMETAFILE metafile = CloseEnhMetaFile(m_dc);
-        m_dc = 0;
-        m_closed = metafile != 0;
+        const HDC dc = m_dc;
+        m_dc = 0; // whatever happens below, nothing more is drawn or closed
+        HENHMETAFILE metafile = 0;
+        const bool called = guarded([&] {
+            // Stock objects back in, so the drawing's own objects can be deleted.
+            SelectObject(dc, GetStockObject(BLACK_PEN));
+            SelectObject(dc, GetStockObject(WHITE_BRUSH));
+            SelectObject(dc, GetStockObject(SYSTEM_FONT));
+            for (auto& [pen, handle] : m_pens)
+                DeleteObject(handle);
+            for (auto& [brush, handle] : m_brushes)
+                DeleteObject(handle);
+            for (HFONT handle : m_fonts)
+                DeleteObject(handle);
+            metafile = CloseEnhMetaFile(dc);
+        });
+        m_closed = called && metafile != 0 && m_reason.empty();
+        if (called && !metafile && m_reason.empty())
+            m_reason = L"the metafile could not be completed";
         if (metafile)
-            DeleteEnhMetaFile(metafile); // releases the handle; the file stays
+            guarded([&] { DeleteEnhMetaFile(metafile); }); // releases the handle; the file stays
+        if (!m_closed)
+            lastFailure() = m_reason;
         return m_closed;
     }
+
+    std::wstring FailureReason() const override { return m_reason; }
 
     DrawPen SelectPen(const DrawPen& pen) override
     {
@@ -79,14 +102,17 @@ class EmfContext final : public MetafileContext
         m_pen = pen;
         if (!m_dc)
             return previous;
-        if (pen == DrawPen()) {
-            SelectObject(m_dc, GetStockObject(BLACK_PEN));
-            return previous;
-        }
-        auto it = m_pens.find(pen);
-        if (it == m_pens.end())
-            it = m_pens.emplace(pen, CreatePen(static_cast<int>(pen.style), pen.width, colourRef(pen.colour))).first;
-        SelectObject(m_dc, it->second);
+        guarded([&] {
+            if (pen == DrawPen()) {
+                SelectObject(m_dc, GetStockObject(BLACK_PEN));
+                return;
+            }
+            auto it = m_pens.find(pen);
+            if (it == m_pens.end())
+                it = m_pens.emplace(pen, CreatePen(static_cast<int>(pen.style), pen.width, colourRef(pen.colour)))
+                         .first;
+            SelectObject(m_dc, it->second);
+        });
         return previous;
     }
 
@@ -96,18 +122,20 @@ class EmfContext final : public MetafileContext
         m_brush = brush;
         if (!m_dc)
             return previous;
-        if (brush.hollow) {
-            SelectObject(m_dc, GetStockObject(NULL_BRUSH));
-            return previous;
-        }
-        if (brush == DrawBrush()) {
-            SelectObject(m_dc, GetStockObject(WHITE_BRUSH));
-            return previous;
-        }
-        auto it = m_brushes.find(brush);
-        if (it == m_brushes.end())
-            it = m_brushes.emplace(brush, CreateSolidBrush(colourRef(brush.colour))).first;
-        SelectObject(m_dc, it->second);
+        guarded([&] {
+            if (brush.hollow) {
+                SelectObject(m_dc, GetStockObject(NULL_BRUSH));
+                return;
+            }
+            if (brush == DrawBrush()) {
+                SelectObject(m_dc, GetStockObject(WHITE_BRUSH));
+                return;
+            }
+            auto it = m_brushes.find(brush);
+            if (it == m_brushes.end())
+                it = m_brushes.emplace(brush, CreateSolidBrush(colourRef(brush.colour))).first;
+            SelectObject(m_dc, it->second);
+        });
         return previous;
     }
 
@@ -117,77 +145,105 @@ class EmfContext final : public MetafileContext
         m_font = font;
         if (!m_dc)
             return previous;
-        if (font == DrawFont()) {
-            SelectObject(m_dc, GetStockObject(SYSTEM_FONT));
-            return previous;
-        }
-        const std::u16string face = toUtf16(font.face.substr(0, 31));
-        HFONT handle = CreateFontW(font.height, font.width, font.escapement, font.orientation, font.weight, font.italic,
-                                   font.underline, font.strikeOut, font.charSet, font.outPrecision, font.clipPrecision,
-                                   font.quality, font.pitchAndFamily, reinterpret_cast<LPCWSTR>(face.c_str()));
-        m_fonts.push_back(handle);
-        SelectObject(m_dc, handle);
+        guarded([&] {
+            if (font == DrawFont()) {
+                SelectObject(m_dc, GetStockObject(SYSTEM_FONT));
+                return;
+            }
+            const std::u16string face = toUtf16(font.face.substr(0, 31));
+            HFONT handle = CreateFontW(font.height, font.width, font.escapement, font.orientation, font.weight,
+                                       font.italic, font.underline, font.strikeOut, font.charSet, font.outPrecision,
+                                       font.clipPrecision, font.quality, font.pitchAndFamily,
+                                       reinterpret_cast<LPCWSTR>(face.c_str()));
+            m_fonts.push_back(handle);
+            SelectObject(m_dc, handle);
+        });
         return previous;
     }
 
     void SetTextColour(uint32_t colour) override
     {
         if (m_dc)
-            SetTextColor(m_dc, colourRef(colour));
+            guarded([&] { SetTextColor(m_dc, colourRef(colour)); });
     }
     void SetTextAlignment(unsigned flags) override
     {
         if (m_dc)
-            SetTextAlign(m_dc, flags);
+            guarded([&] { SetTextAlign(m_dc, flags); });
     }
     void SetTransparentText(bool transparent) override
     {
         if (m_dc)
-            SetBkMode(m_dc, transparent ? TRANSPARENT : OPAQUE);
+            guarded([&] { SetBkMode(m_dc, transparent ? TRANSPARENT : OPAQUE); });
     }
     void MoveTo(int x, int y) override
     {
         if (m_dc)
-            MoveToEx(m_dc, x, y, nullptr);
+            guarded([&] { MoveToEx(m_dc, x, y, nullptr); });
     }
     void LineTo(int x, int y) override
     {
         if (m_dc)
-            ::LineTo(m_dc, x, y);
+            guarded([&] { ::LineTo(m_dc, x, y); });
     }
     void DrawPolyline(const std::vector<Point>& points) override
     {
         if (!m_dc || points.size() < 2)
             return;
         std::vector<POINT> p = toPoints(points);
-        Polyline(m_dc, p.data(), static_cast<INT>(p.size()));
+        guarded([&] { Polyline(m_dc, p.data(), static_cast<INT>(p.size())); });
     }
     void DrawPolygon(const std::vector<Point>& points) override
     {
         if (!m_dc || points.size() < 2)
             return;
         std::vector<POINT> p = toPoints(points);
-        Polygon(m_dc, p.data(), static_cast<INT>(p.size()));
+        guarded([&] { Polygon(m_dc, p.data(), static_cast<INT>(p.size())); });
     }
     void DrawRectangle(int left, int top, int right, int bottom) override
     {
         if (m_dc)
-            Rectangle(m_dc, left, top, right, bottom);
+            guarded([&] { Rectangle(m_dc, left, top, right, bottom); });
     }
     void DrawEllipse(int left, int top, int right, int bottom) override
     {
         if (m_dc)
-            Ellipse(m_dc, left, top, right, bottom);
+            guarded([&] { Ellipse(m_dc, left, top, right, bottom); });
     }
     void DrawString(int x, int y, const std::wstring& text) override
     {
         if (!m_dc || text.empty())
             return;
         const std::u16string wide = toUtf16(text);
-        TextOutW(m_dc, x, y, reinterpret_cast<LPCWSTR>(wide.c_str()), static_cast<INT>(wide.size()));
+        guarded([&] { TextOutW(m_dc, x, y, reinterpret_cast<LPCWSTR>(wide.c_str()), static_cast<INT>(wide.size())); });
     }
 
   private:
+    // Runs calls into libEMF; false (and the reason kept, the first one) when one threw. The
+    // drawing then draws nothing more; Close still ends it, and fails.
+    template <typename Calls> bool guarded(Calls calls)
+    {
+        try {
+            errno = 0;
+            calls();
+            return true;
+        } catch (const std::exception& e) {
+            keepReason(e.what());
+        } catch (...) {
+            keepReason("an unknown error of the metafile library");
+        }
+        return false;
+    }
+    void keepReason(const char* what)
+    {
+        if (!m_reason.empty())
+            return;
+        m_reason = Utf8ToWide(what);
+        // The library's message does not say why a write failed; the system does.
+        if (errno != 0)
+            m_reason += L" (" + Utf8ToWide(std::strerror(errno)) + L")";
+    }
+
     static std::vector<POINT> toPoints(const std::vector<Point>& points)
     {
         std::vector<POINT> p(points.size());
@@ -200,6 +256,7 @@ class EmfContext final : public MetafileContext
 
     HDC m_dc = 0;
     bool m_closed = false;
+    std::wstring m_reason;
     DrawPen m_pen;
     DrawBrush m_brush;
     DrawFont m_font;
@@ -217,8 +274,22 @@ std::unique_ptr<MetafileContext> CreateMetafileContext(const std::wstring& path)
     // The folder part is resolved like every other path of the program ('\' and case); the file
     // itself is new.
     const std::string file = ResolvePath(path);
-    HDC dc = CreateEnhMetaFileA(0, file.c_str(), nullptr, nullptr);
-    if (!dc)
+    HDC dc = 0;
+    try {
+        errno = 0;
+        dc = CreateEnhMetaFileA(0, file.c_str(), nullptr, nullptr);
+    } catch (const std::exception& e) {
+        lastFailure() = Utf8ToWide(e.what());
         return nullptr;
+    }
+    if (!dc) {
+        lastFailure() = errno != 0 ? Utf8ToWide(std::strerror(errno)) : std::wstring(L"it cannot be created");
+        return nullptr;
+    }
     return std::make_unique<EmfContext>(dc);
+}
+
+std::wstring LastMetafileFailure()
+{
+    return lastFailure();
 }

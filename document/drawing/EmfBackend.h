@@ -15,11 +15,18 @@ class MetafileContext : public DrawingContext
     // fonts made for the drawing. False when the file could not be completed. Later calls do
     // nothing and return the first result.
     virtual bool Close() = 0;
+    // Why the metafile could not be completed (the metafile library's error and the system's
+    // reason: "error writing EMF stream (No space left on device)"); "" while nothing failed.
+    virtual std::wstring FailureReason() const = 0;
 };
 
 // A new metafile at path (created or replaced). Null when it cannot be created (missing folder,
 // no permission); nothing is written then. Destroying the context without Close closes it.
 std::unique_ptr<MetafileContext> CreateMetafileContext(const std::wstring& path);
+
+// Why the last metafile of this thread could not be created or completed (CreateMetafileContext
+// gave null or Close false): what its callers report with the drawing's name.
+std::wstring LastMetafileFailure();
 
 // The metafile reference device: its size in pixels and in millimetres.
 constexpr int kMetafileDeviceWidthPx = 1024;

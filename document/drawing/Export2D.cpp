@@ -58,6 +58,8 @@ bool Export2DMetafile(Vars* options, SolarDoc& sub, const std::wstring& path)
 
     std::unique_ptr<MetafileContext> dc = CreateMetafileContext(path);
     if (!dc) {
+        WriteLog(L"ERROR - Export2DMetafile, the metafile %s cannot be created: %s", path.c_str(),
+                 LastMetafileFailure().c_str());
         Ui().MessageBox(L"Unable to create MetaFile", L"Errore!", MB_OK);
         return false;
     }
@@ -119,7 +121,8 @@ bool Export2DMetafile(Vars* options, SolarDoc& sub, const std::wstring& path)
     // Closing also releases the drawing's pens and fonts (the sub-project keeps no font).
     // A metafile that could not be completed (a full disk) is not a written drawing.
     if (!dc->Close()) {
-        WriteLog(L"ERROR - Export2DMetafile, the metafile %s could not be completed", path.c_str());
+        WriteLog(L"ERROR - Export2DMetafile, the metafile %s could not be completed: %s", path.c_str(),
+                 dc->FailureReason().c_str());
         return false;
     }
     return true;

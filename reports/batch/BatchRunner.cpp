@@ -9,6 +9,7 @@
 #include "core/Strings.h"
 #include "core/Vars.h"
 #include "core/Xml.h"
+#include "document/drawing/EmfBackend.h"
 #include "document/project/Hooks.h"
 #include "document/project/InputRanges.h"
 #include "document/project/ProjectHeader.h"
@@ -396,8 +397,11 @@ bool BatchRun::quoteWork()
         // whole beside the project ("P-export2D.emf"), where the run's caller reads its own drawing
         // however many runs there are at once.
         const std::wstring drawing = SideFilesFolder() + L"export2D.emf";
-        if (!Export2DMetafileHook()(&options, *temp, drawing))
-            return fail(L"the 2-D drawing " + drawing + L" could not be written");
+        if (!Export2DMetafileHook()(&options, *temp, drawing)) {
+            const std::wstring why = LastMetafileFailure();
+            return fail(L"the 2-D drawing " + drawing + L" could not be written" + (why.empty() ? L"" : L": " + why) +
+                        L"; the project " + m_file + L" is left as it was");
+        }
         std::vector<unsigned char> bytes;
         if (!ReadFileBytes(bytes, drawing))
             return fail(L"the 2-D drawing " + drawing + L" could not be read back");

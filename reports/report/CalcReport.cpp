@@ -10,6 +10,7 @@
 #include "document/objects/Object.h"
 #include "document/objects/ObjectOrders.h"
 #include "document/objects/SolarObject.h"
+#include "document/drawing/EmfBackend.h"
 #include "document/project/Hooks.h"
 #include "document/project/ProjectHeader.h"
 #include "document/project/SolarDoc.h"
@@ -362,14 +363,21 @@ bool GeneraRelazioneCalcolo(SolarDoc& sub, unsigned caseIndex, const std::wstrin
                 options.Set(option, GetLanguageString(105));
             // The picture is 11 cm across: numbers of 16 points stay legible on paper.
             options.Set(L"PRINT_LABEL_SIZE", L"160");
-            if (Export2DMetafileHook()(&options, sub, drawing)) {
-                reportRtf.Set(L"FLUE_DRAWING", RtfEmfPicture(drawing, 11.0));
-                for (SolarObject* item : sub.items)
-                    if (item && item->object)
-                        drawingNumbers[item->id] = item->object->passOrder;
-            }
+            const bool drawn = Export2DMetafileHook()(&options, sub, drawing);
             sub.drawScale = scale;
             sub.drawTextHeight = textHeight;
+            // A report without the drawing its element numbers refer to is no report to hand out:
+            // an earlier report stays.
+            if (!drawn) {
+                const std::wstring reason = LastMetafileFailure();
+                WriteLog(L"ERROR GeneraRelazioneCalcolo - the drawing %s could not be written", drawing.c_str());
+                return failed(L"the drawing of the system " + drawing + L" could not be written" +
+                              (reason.empty() ? L"" : L" (" + reason + L")"));
+            }
+            reportRtf.Set(L"FLUE_DRAWING", RtfEmfPicture(drawing, 11.0));
+            for (SolarObject* item : sub.items)
+                if (item && item->object)
+                    drawingNumbers[item->id] = item->object->passOrder;
         }
     }
     double solarArea = 0.0;

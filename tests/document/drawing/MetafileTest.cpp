@@ -12,8 +12,14 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstring>
 #include <fstream>
+#include <memory>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace
 {
@@ -267,6 +273,51 @@ TEST_F(MetafileTest, BitmapPathLongerThan256BytesIsWritten)
     ASSERT_GT(target.size(), 400u);
     EXPECT_EQ(MetafileToBitmapFileA(target.c_str(), path("plain.emf").c_str()), 1);
     EXPECT_TRUE(std::filesystem::exists(target));
+}
+
+// The metafile library writes the file as the drawing is closed and throws when a write fails (a
+// full disk); the drawing then fails with the library's and the system's reason, from its Close
+// and from its destructor alike, instead of ending the program. The child process may write
+// files of 16 KB at most, as on a disk with 16 KB left.
+TEST_F(MetafileTest, AMetafileTheDiskCannotHoldFailsWithItsReason)
+{
+    const std::string full = path("full.emf");
+    const std::string dropped = path("dropped.emf");
+    const pid_t child = ::fork();
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit sixteenKb{16 * 1024, 16 * 1024};
+        ::setrlimit(RLIMIT_FSIZE, &sixteenKb);
+        int answer = 0;
+        for (int pass = 0; pass < 2; ++pass) {
+            std::unique_ptr<MetafileContext> dc = CreateMetafileContext(Utf8ToWide(pass == 0 ? full : dropped));
+            if (!dc)
+                ::_exit(10);
+            dc->SelectPen(DrawPen{PenStyle::Solid, 1, kRed});
+            // Some thousand records: far more than 16 KB.
+            for (int i = 0; i < 4000; ++i)
+                dc->LineTo(i, i % 97);
+            if (pass == 0) {
+                const bool closed = dc->Close();
+                const std::string reason = WideToUtf8(dc->FailureReason());
+                if (closed)
+                    answer |= 1;
+                if (reason.find("error writing EMF stream") == std::string::npos ||
+                    reason.find("File too large") == std::string::npos)
+                    answer |= 2;
+                if (WideToUtf8(LastMetafileFailure()) != reason)
+                    answer |= 4;
+                if (dc->Close()) // a later call gives the first answer
+                    answer |= 8;
+            }
+            // pass 1: destroyed without Close; the failing close inside must not end the process.
+        }
+        ::_exit(answer);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "the child ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: closed, 2: reason, 4: last failure, 8: second close";
 }
 
 TEST(BitmapToDibTest, OnlyUncompressedTrueColourIsMade)
