@@ -45,6 +45,21 @@ InteractiveHook& interactiveStart()
     return hook;
 }
 
+StartRefusalHook& startRefusal()
+{
+    static StartRefusalHook hook;
+    return hook;
+}
+
+// A start refused before the windows open (another window program of the user): said on standard
+// error, and in a window of its own where the window layer can show one.
+void refuseStart(const std::wstring& text, const std::wstring& caption)
+{
+    std::fprintf(stderr, "Tovra3D: %s\n", WideToUtf8(text).c_str());
+    if (startRefusal())
+        startRefusal()(text, caption);
+}
+
 constexpr int kExitOk = 0;
 constexpr int kExitFailed = 1;
 constexpr int kExitBadCommandLine = 2;
@@ -90,6 +105,10 @@ void SetBatchRunner(BatchRunnerHook hook)
 void SetInteractiveStart(InteractiveHook hook)
 {
     interactiveStart() = std::move(hook);
+}
+void SetStartRefusal(StartRefusalHook hook)
+{
+    startRefusal() = std::move(hook);
 }
 
 CTovraApp& TheApp()
@@ -168,11 +187,18 @@ int CTovraApp::initialize(const std::vector<std::wstring>& args)
     // 4: settings.
     LoadConfig();
 
-    // 5: one interactive instance per program folder. Unattended runs neither wait for it nor take
-    // the lock: any number of them may run beside the window program, which still starts.
-    if (!BatchMode && singleInstanceCheckEnabled() && !platform::AcquireInstanceLock(InstanceLockPath(AppFolder()))) {
-        Ui().MessageBox(L"An instance is already running !", L"ERROR", MB_OK | MB_ICONWARNING);
-        return kExitFailed;
+    // 5: one interactive instance per user and program folder. Unattended runs neither wait for it
+    // nor take the lock: any number of them may run beside the window program, which still starts.
+    if (!BatchMode && singleInstanceCheckEnabled()) {
+        std::string why;
+        const std::string lock = InstanceLockPath(AppFolder(), &why);
+        if (lock.empty()) {
+            // Without a runtime folder of the user's own no lock can be kept: the start goes on.
+            std::fprintf(stderr, "Tovra3D: no check for another window program of this user (%s)\n", why.c_str());
+        } else if (!platform::AcquireInstanceLock(lock)) {
+            refuseStart(L"An instance is already running !", L"ERROR");
+            return kExitFailed;
+        }
     }
 
     // 6: operators of the catalogue filters.
@@ -372,5 +398,7 @@ int CTovraApp::ExitInstance()
         SavePersonsRegister(ThePersonsRegister());
     }
     WriteLog(L"GetTickCount - ExitInstance : %d", static_cast<int>(platform::TickCount()));
+    // Once the settings are saved: the next start of the window program finds no lock of this one.
+    platform::ReleaseInstanceLock();
     return 1;
 }

@@ -20,8 +20,13 @@ using BatchRunnerHook = std::function<int(const std::wstring& projectPath, int m
 // for a start without arguments), opened in place of the start dialog.
 using InteractiveHook = std::function<int(bool& mainWindowShown, const std::vector<std::wstring>& documents)>;
 
+// Shows why the start is refused (text, caption) in a window, before the windows of the program
+// exist; the refusal is on standard error as well.
+using StartRefusalHook = std::function<void(const std::wstring& text, const std::wstring& caption)>;
+
 void SetBatchRunner(BatchRunnerHook hook);
 void SetInteractiveStart(InteractiveHook hook);
+void SetStartRefusal(StartRefusalHook hook);
 
 
 class CTovraApp

@@ -3,6 +3,8 @@
 #include "core/Strings.h"
 #include "platform/Platform.h"
 
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
@@ -23,13 +25,21 @@ void InitAppFolder()
     AppFolder() = (slash == std::wstring::npos) ? std::wstring(L"./") : exe.substr(0, slash + 1);
 }
 
-std::string InstanceLockPath(const std::wstring& appFolder)
+std::string InstanceLockPath(const std::wstring& appFolder, std::string* why)
 {
-    std::wstring name = L"Tovra3D " + appFolder;
-    for (auto& c : name)
-        if (c == L':' || c == L'\\' || c == L'/' || c == L' ')
-            c = L'_';
-    return (std::filesystem::temp_directory_path() / (WideToUtf8(name) + ".lock")).string();
+    const std::string folder = platform::UserRuntimeFolder(why);
+    if (folder.empty())
+        return std::string();
+    // Named by a hash of the program folder (FNV-1a, 64 bits): any folder gives a name of the same
+    // short length.
+    uint64_t hash = 14695981039346656037ull;
+    for (const unsigned char c : WideToUtf8(appFolder)) {
+        hash ^= c;
+        hash *= 1099511628211ull;
+    }
+    char name[48];
+    std::snprintf(name, sizeof(name), "Tovra3D-%016llx.lock", static_cast<unsigned long long>(hash));
+    return folder + name;
 }
 
 std::wstring& LanguageCode()

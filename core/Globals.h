@@ -20,9 +20,11 @@ extern float OsVersionNumber;
 std::wstring& AppFolder();
 // Sets AppFolder to the folder of the running executable.
 void InitAppFolder();
-// Where the single-instance lock of a program folder lives: a file in the system's temporary
-// folder named after the program folder. It stays there after the program ends.
-std::string InstanceLockPath(const std::wstring& appFolder);
+// Where the single-instance lock of a program folder lives: a file in the user's runtime folder
+// (platform::UserRuntimeFolder) named after the program folder, so another user's instance never
+// holds it. The instance removes it when it ends. "" when the user has no runtime folder (why then
+// says why).
+std::string InstanceLockPath(const std::wstring& appFolder, std::string* why = nullptr);
 // Upper-cased language code (setting "language").
 std::wstring& LanguageCode();
 // Base name of the solar and engine exchange files.

@@ -210,10 +210,17 @@ bool StartDetached(const std::string& program, const std::vector<std::string>& a
 std::string ReplaceProcess(const std::string& program, const std::vector<std::string>& args);
 
 // ---- single instance -------------------------------------------------------------------------
-// A process-wide lock file; held until ReleaseInstanceLock or process end.
-// Returns true when this process now holds the lock named by lockPath, false when another
-// process holds it (or the file cannot be created).
+// The user's runtime folder, ending with '/': $XDG_RUNTIME_DIR when it is an absolute path of a
+// folder the user owns and only the user may enter, else a folder of the user under the system's
+// temporary folder ("tovra-<user id>", made with mode 0700 when missing, refused when it is a link
+// or another user's). "" when there is none to use (why then says so).
+std::string UserRuntimeFolder(std::string* why = nullptr);
+// A process-wide lock file (mode 0600, never followed through a link); held until
+// ReleaseInstanceLock or process end. Returns true when this process now holds the lock named by
+// lockPath, false when another process holds it (or the file cannot be created).
 bool AcquireInstanceLock(const std::string& lockPath);
+// Removes the lock file and lets the lock go (nothing when none is held). The end of the process
+// lets it go too, leaving the file.
 void ReleaseInstanceLock();
 
 // A lock of a lock file (flock), held until Release or the end of the process (a killed holder

@@ -2,6 +2,7 @@
 
 #include "app/wire/DesignWiring.h"
 #include "app/wire/DialogWiring.h"
+#include "ui/frame/InteractiveStart.h"
 
 void InstallWindowLayer(InteractiveHook start)
 {
@@ -10,4 +11,5 @@ void InstallWindowLayer(InteractiveHook start)
     WireDesignWindows();
     WireDialogs();
     SetInteractiveStart(std::move(start));
+    SetStartRefusal(ShowStartRefusal);
 }

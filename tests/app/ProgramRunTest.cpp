@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <regex>
 #include <sys/wait.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 using testsupport::TempAppFolder;
@@ -32,11 +33,12 @@ class ProgramRun : public ::testing::Test
 
     // Runs the program with the arguments (shell-quoted here, in the test only); returns its exit
     // status and keeps its standard error.
-    int run(const std::string& args)
+    int run(const std::string& args, const std::string& environment = "")
     {
         // Without a display: an unattended run needs none, and a start without arguments ends
         // instead of opening windows.
-        const std::string cmd = "cd '" + work.path().string() + "' && env -u DISPLAY -u WAYLAND_DISPLAY '" +
+        const std::string cmd = "cd '" + work.path().string() + "' && env -u DISPLAY -u WAYLAND_DISPLAY " +
+                                environment + " '" +
                                 (program.path() / "Tovra3D").string() + "' " + args + " 2> '" +
                                 (work.path() / "stderr.txt").string() + "'";
         const int rc = std::system(cmd.c_str());
@@ -226,13 +228,77 @@ INSTANTIATE_TEST_SUITE_P(
                       MissingCase{"JoinedSwitch", "/cgProjects/Nope.tovra", "Projects/Nope.tovra"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(ProgramRun, SecondInteractiveInstanceIsRefused)
+// The window program of a user is one per program folder: the lock is a file in the user's runtime
+// folder, so another user (another runtime folder) is never refused, and it is gone when the
+// program ends. The test process holds the lock a running window program of the user "a" holds.
+TEST_F(ProgramRun, SecondWindowProgramOfTheSameUserIsRefused)
 {
-    // The test process holds the lock a running instance of this program folder would hold.
-    ASSERT_TRUE(platform::AcquireInstanceLock(InstanceLockPath(Utf8ToWide(program.path().string() + "/"))));
-    EXPECT_EQ(run(""), 1);
-    platform::ReleaseInstanceLock();
+    const fs::path userA = work.path() / "run-a";
+    const fs::path userB = work.path() / "run-b";
+    for (const fs::path& folder : {userA, userB}) {
+        fs::create_directories(folder);
+        fs::permissions(folder, fs::perms::owner_all, fs::perm_options::replace);
+    }
+    const char* saved = std::getenv("XDG_RUNTIME_DIR");
+    const std::string savedValue = saved ? saved : "";
+    ::setenv("XDG_RUNTIME_DIR", userA.c_str(), 1);
+    const std::string lock = InstanceLockPath(Utf8ToWide(program.path().string() + "/"));
+    ASSERT_EQ(fs::path(lock).parent_path(), userA);
+    ASSERT_TRUE(platform::AcquireInstanceLock(lock));
+    EXPECT_EQ(fs::status(lock).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+
+    EXPECT_EQ(run("", "XDG_RUNTIME_DIR='" + userA.string() + "'"), 1);
     EXPECT_NE(stderrText.find("An instance is already running !"), std::string::npos) << stderrText;
+
+    // Another user: not refused (the start ends only for want of a display).
+    EXPECT_EQ(run("", "XDG_RUNTIME_DIR='" + userB.string() + "'"), 1);
+    EXPECT_EQ(stderrText.find("An instance is already running !"), std::string::npos) << stderrText;
+    EXPECT_FALSE(fs::exists(userB / fs::path(lock).filename())) << "the ended start left its lock file";
+
+    platform::ReleaseInstanceLock();
+    EXPECT_FALSE(fs::exists(lock));
+    // Once the first one ended, the user's next window program starts.
+    EXPECT_EQ(run("", "XDG_RUNTIME_DIR='" + userA.string() + "'"), 1);
+    EXPECT_EQ(stderrText.find("An instance is already running !"), std::string::npos) << stderrText;
+    if (saved)
+        ::setenv("XDG_RUNTIME_DIR", savedValue.c_str(), 1);
+    else
+        ::unsetenv("XDG_RUNTIME_DIR");
+}
+
+// Without a runtime folder of the user's own (one another user owns or may enter, or a link), the
+// per-user folder under the temporary folder is used; one that is not the user's own is refused.
+TEST(UserRuntimeFolder, OnlyAFolderOfTheUserAlone)
+{
+    TempAppFolder work;
+    const fs::path open = work.path() / "open";
+    fs::create_directories(open);
+    fs::permissions(open, fs::perms::all, fs::perm_options::replace);
+    const fs::path tmp = work.path() / "tmp";
+    fs::create_directories(tmp);
+    const char* savedRuntime = std::getenv("XDG_RUNTIME_DIR");
+    const char* savedTmp = std::getenv("TMPDIR");
+    const std::string runtimeValue = savedRuntime ? savedRuntime : "", tmpValue = savedTmp ? savedTmp : "";
+    ::setenv("XDG_RUNTIME_DIR", open.c_str(), 1);
+    ::setenv("TMPDIR", tmp.c_str(), 1);
+    const std::string own = tmp.string() + "/tovra-" + std::to_string(::getuid()) + "/";
+    EXPECT_EQ(platform::UserRuntimeFolder(), own);
+    EXPECT_EQ(fs::status(own).permissions() & fs::perms::all, fs::perms::owner_all);
+    // A link put where the folder would be is never followed.
+    fs::remove(own);
+    fs::create_directory_symlink(open, tmp / ("tovra-" + std::to_string(::getuid())));
+    std::string why;
+    EXPECT_EQ(platform::UserRuntimeFolder(&why), "");
+    EXPECT_NE(why.find("is no folder"), std::string::npos) << why;
+    EXPECT_EQ(InstanceLockPath(L"/opt/tovra/"), "");
+    if (savedRuntime)
+        ::setenv("XDG_RUNTIME_DIR", runtimeValue.c_str(), 1);
+    else
+        ::unsetenv("XDG_RUNTIME_DIR");
+    if (savedTmp)
+        ::setenv("TMPDIR", tmpValue.c_str(), 1);
+    else
+        ::unsetenv("TMPDIR");
 }
 
 // The build's program folder copied elsewhere (as a user copies it to a machine of its own) runs

@@ -19,6 +19,7 @@
 #include <wx/app.h>
 #include <wx/image.h>
 #include <wx/init.h>
+#include <wx/msgdlg.h>
 
 #include <clocale>
 #include <cstdio>
@@ -127,4 +128,25 @@ int RunInteractiveProgram(bool& mainWindowShown, const std::vector<std::wstring>
     wxTheApp->OnExit();
     wxEntryCleanup();
     return 0;
+}
+
+void ShowStartRefusal(const std::wstring& text, const std::wstring& caption)
+{
+    if (wxTheApp) {
+        // The toolkit runs already (a window test starts the program in its own toolkit).
+        wxMessageDialog(nullptr, text, caption, wxOK | wxICON_EXCLAMATION | wxCENTRE).ShowModal();
+        return;
+    }
+    static char arg0[] = "Tovra3D";
+    static char* argv[] = {arg0, nullptr};
+    int argc = 1;
+    wxApp::SetInstance(new TovraWxApp);
+    // Without a display the refusal stays on standard error, where it was said already.
+    if (!wxEntryStart(argc, argv))
+        return;
+    wxTheApp->CallOnInit();
+    wxMessageDialog dialog(nullptr, text, caption, wxOK | wxICON_EXCLAMATION | wxCENTRE);
+    dialog.ShowModal();
+    wxTheApp->OnExit();
+    wxEntryCleanup();
 }

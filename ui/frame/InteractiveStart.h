@@ -27,3 +27,7 @@ MainFrame* StartMainWindow(bool showStartDialog, bool& mainWindowShown,
 // each settings file that could not be read, and a configuration folder that cannot be written;
 // "" when all is well.
 std::wstring SettingsStartMessage();
+
+// Shows a refusal of the start in a message window of its own (the toolkit started for it and
+// ended after it): a second window program of the user. Nothing without a display.
+void ShowStartRefusal(const std::wstring& text, const std::wstring& caption);

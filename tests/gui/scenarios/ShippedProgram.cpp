@@ -119,7 +119,7 @@ void ShippedProgram::SetUp()
     wxEvtHandler::AddFilter(&windowManager());
 }
 
-void ShippedProgram::StartProgram(const std::vector<std::wstring>& args)
+int ShippedProgram::runStart(const std::vector<std::wstring>& args)
 {
     // Once per process, as main.cpp does: the parts of every run and the window layer, whose
     // interactive start here makes the main window (with the start dialog) in the test's running
@@ -139,9 +139,22 @@ void ShippedProgram::StartProgram(const std::vector<std::wstring>& args)
     app.mainWindowShown = false;
     m_started = true;
     const int status = app.InitInstance(args);
-    EXPECT_EQ(status, 0) << "the start failed; the log is " << WideToUtf8(GetLogFilePath());
     for (const HeadlessUi::Message& m : startMessages().messages)
         ADD_FAILURE() << "while starting the program said: " << WideToUtf8(m.caption) << ": " << WideToUtf8(m.text);
+    return status;
+}
+
+int ShippedProgram::StartRefused()
+{
+    const int status = runStart({});
+    EXPECT_EQ(Frame(), nullptr) << "a refused start made the main window";
+    return status;
+}
+
+void ShippedProgram::StartProgram(const std::vector<std::wstring>& args)
+{
+    const int status = runStart(args);
+    EXPECT_EQ(status, 0) << "the start failed; the log is " << WideToUtf8(GetLogFilePath());
     MainFrame* frame = Frame();
     ASSERT_NE(frame, nullptr) << "no main window after the start";
     MaximiseMainWindow::Maximise(frame);

@@ -51,6 +51,10 @@ class ShippedProgram : public ::testing::Test
     // could not start or said something while it started. args: the command line (argv[1..]),
     // "--open" and the documents, as the desktop's launcher gives it.
     void StartProgram(const std::vector<std::wstring>& args = {});
+    // Starts the program as StartProgram does, where the start is to end before any window of the
+    // program opens (another window program of the user runs); returns the start's status. What
+    // the start shows is expected beforehand as with StartProgram.
+    int StartRefused();
 
     // Starts the program and opens the sample name of Projects/ through the start dialog's Open
     // and the file dialog; the document (null when none opened).
@@ -70,6 +74,8 @@ class ShippedProgram : public ::testing::Test
   private:
     // Starts the program; the first open document once the start is over (null when none).
     TovraDoc* StartWithDocument();
+    // The program's own start-up in the test's toolkit; its status.
+    int runStart(const std::vector<std::wstring>& args);
 
     std::filesystem::path m_folder;
     std::wstring m_savedAppFolder;
