@@ -593,12 +593,85 @@ bool textsWithinLimitByBytes(const char* bytes, size_t length, const xmlDoc* doc
     }
 }
 
+bool blank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+// What a document's bytes hold before it is parsed: its tags ('<'), and its texts as written (the
+// text between tags without the white space around it, which the parse drops, and the quoted
+// values inside tags; a reference counts as written).
+void scanWritten(const char* bytes, size_t length, size_t& tags, size_t& textBytes, size_t& largestText)
+{
+    tags = 0;
+    textBytes = 0;
+    largestText = 0;
+    const char* const end = bytes + length;
+    const char* p = bytes;
+    while (p < end) {
+        const char* open = static_cast<const char*>(std::memchr(p, '<', static_cast<size_t>(end - p)));
+        const char* stop = open ? open : end;
+        const char* first = p;
+        const char* last = stop;
+        while (first < last && blank(*first))
+            ++first;
+        while (last > first && blank(last[-1]))
+            --last;
+        textBytes += static_cast<size_t>(last - first);
+        largestText = std::max(largestText, static_cast<size_t>(last - first));
+        if (!open)
+            return;
+        ++tags;
+        const char* close = static_cast<const char*>(std::memchr(open, '>', static_cast<size_t>(end - open)));
+        const char* tagEnd = close ? close : end;
+        char quote = 0;
+        const char* valueStart = nullptr;
+        for (const char* q = open + 1; q < tagEnd; ++q) {
+            if (quote) {
+                if (*q == quote) {
+                    textBytes += static_cast<size_t>(q - valueStart);
+                    largestText = std::max(largestText, static_cast<size_t>(q - valueStart));
+                    quote = 0;
+                }
+            } else if (*q == '"' || *q == '\'') {
+                quote = *q;
+                valueStart = q + 1;
+            }
+        }
+        p = close ? close + 1 : end;
+    }
+}
+
 } // namespace
+
+// The memory the parsed tree of a document takes, estimated before the parse: its bytes (texts
+// and names are copied) and a node of the tree per '<' (an element, or the text in it).
+constexpr size_t kXmlNodeBytes = 128;
 
 bool XmlTree::Parse(const char* bytes, int length, bool showFailure)
 {
     root = nullptr;
     refusal.clear();
+    if ((memoryByteLimit > 0 || textByteLimit > 0) && bytes && length > 0) {
+        // The bounds of the whole file, from its bytes: nothing of a file beyond them is parsed.
+        size_t tags = 0, textBytes = 0, largestText = 0;
+        scanWritten(bytes, static_cast<size_t>(length), tags, textBytes, largestText);
+        const size_t estimate = static_cast<size_t>(length) + tags * kXmlNodeBytes;
+        if (memoryByteLimit > 0 && estimate > memoryByteLimit)
+            refusal = FormatText(L"reading it would take about %zu MB of memory, beyond the %zu MB a file of its kind "
+                                 L"may take",
+                                 estimate >> 20, memoryByteLimit >> 20);
+        // One text beyond the limit of a text is named by the parse (its element and line) instead.
+        else if (textByteLimit > 0 && textBytes > textByteLimit && largestText <= kXmlTextByteLimit)
+            refusal = FormatText(L"its texts hold %zu bytes together, beyond the %zu a file of its kind may hold",
+                                 textBytes, textByteLimit);
+        if (!refusal.empty()) {
+            doc = nullptr;
+            if (showFailure)
+                ShowError(L"XML: " + refusal);
+            return false;
+        }
+    }
     doc = (bytes && length > 0)
               ? xmlReadMemory(bytes, length, nullptr, nullptr, BatchMode ? kBatchParseOptions : kParseOptions)
               : nullptr;
@@ -629,6 +702,19 @@ bool XmlTree::Parse(const char* bytes, int length, bool showFailure)
 
 bool XmlTree::Load(const std::wstring& path, bool showFailure)
 {
+    refusal.clear();
+    if (fileByteLimit > 0) {
+        // A file beyond its kind's size is refused before it is read.
+        platform::File file;
+        const long long size = OpenFileForRead(path, file) ? file.Size() : -1;
+        if (size > 0 && static_cast<unsigned long long>(size) > fileByteLimit) {
+            refusal = FormatText(L"it has %llu bytes, beyond the %zu a file of its kind may have",
+                                 static_cast<unsigned long long>(size), fileByteLimit);
+            if (showFailure)
+                ShowError(L"XML: " + path + L": " + refusal);
+            return false;
+        }
+    }
     std::string bytes;
     if (!ReadFileToStringA(bytes, path) || bytes.empty())
         return false;

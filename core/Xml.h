@@ -125,9 +125,19 @@ constexpr size_t kXmlTextByteLimit = 2u << 20;
 struct XmlTree {
     xmlDoc* doc = nullptr;   // the document; freed by Free only when it came from Parse
     XmlNode* root = nullptr; // its root element, inside doc
-    // Why the last Parse refused a document that parsed (a text beyond kXmlTextByteLimit, naming
-    // the element, its line and the limit); "" otherwise.
+    // Why the last Load or Parse refused a document that parsed (a text beyond kXmlTextByteLimit,
+    // naming the element, its line and the limit; a file or its texts beyond the limits below);
+    // "" otherwise.
     std::wstring refusal;
+    // Limits of the whole file, set by a reader that has them (a project: DocumentFiles.h); 0
+    // means none. fileByteLimit: the file's size, looked at before it is read. textByteLimit: all
+    // element texts and attribute values together, in UTF-8 bytes (what a reader copies into
+    // values; the file's markup and indentation do not count).
+    // memoryByteLimit: the memory its parsed tree may take, estimated from the file's size and
+    // its elements before it is parsed.
+    size_t fileByteLimit = 0;
+    size_t textByteLimit = 0;
+    size_t memoryByteLimit = 0;
 
     // New document (version "1.0") with a root element of that name; returns the root, or null
     // after ShowErrorById(857, "xmlNewDoc"). The document is not freed by Free: whoever built it

@@ -22,6 +22,8 @@ uint32_t TickCount();
 void LocaleSeparators(std::string& decimalSep, std::string& thousandSep);
 // Operating-system release ("6.1" style: major.minor of the kernel).
 std::string OsRelease();
+// Bytes of the process's heap in use (allocated blocks, large mapped ones included).
+uint64_t HeapBytesInUse();
 
 // ---- files -----------------------------------------------------------------------------------
 struct FileInfo {

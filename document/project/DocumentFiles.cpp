@@ -7,6 +7,7 @@
 
 #include <cwchar>
 #include <libxml/tree.h>
+#include <stdexcept>
 
 std::wstring SaveTargetPath(const std::wstring& path)
 {
@@ -44,4 +45,38 @@ bool ParseWholeInt(const std::wstring& text, int& out)
         return false;
     out = static_cast<int>(value);
     return true;
+}
+
+size_t& ProjectLoadMemoryLimit()
+{
+    static size_t limit = kProjectLoadMemoryByteLimit;
+    return limit;
+}
+
+void LimitProjectFile(XmlTree& tree)
+{
+    tree.fileByteLimit = kProjectFileByteLimit;
+    tree.textByteLimit = kProjectTextByteLimit;
+    tree.memoryByteLimit = ProjectLoadMemoryLimit();
+}
+
+namespace
+{
+long long g_loadMemoryStops = 0;
+}
+
+long long ProjectLoadMemoryStops()
+{
+    return g_loadMemoryStops;
+}
+
+void CheckProjectLoadMemory(uint64_t heapAtStart)
+{
+    const uint64_t now = platform::HeapBytesInUse();
+    if (now <= heapAtStart || now - heapAtStart <= ProjectLoadMemoryLimit())
+        return;
+    ++g_loadMemoryStops;
+    throw std::length_error(WideToUtf8(FormatText(L"reading the project takes more than the %zu MB of memory a "
+                                                      L"project may take",
+                                                      ProjectLoadMemoryLimit() >> 20)));
 }

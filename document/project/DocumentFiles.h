@@ -1,6 +1,8 @@
 #pragma once
 // Saving an XML document without putting the previous file at risk, and what reading one needs.
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 
 class XmlNode;
@@ -18,3 +20,22 @@ std::wstring SaveTargetPath(const std::wstring& path);
 long XmlLineOf(const XmlNode* node);
 // A whole decimal integer (blanks around allowed) into out; false, out untouched, for anything else.
 bool ParseWholeInt(const std::wstring& text, int& out);
+
+// The bounds of one project file, beyond which it is refused naming the bound and changing
+// nothing: its size; its texts together (every value of every item is copied through the steps
+// of a run: thirty texts of 1.9 MB each took minutes and 1.5 GB); and the memory reading it may
+// take (its XML tree estimated from its elements before it is parsed, then the sub-project's
+// objects measured as they are made).
+constexpr size_t kProjectFileByteLimit = 256u << 20;
+constexpr size_t kProjectTextByteLimit = 16u << 20;
+constexpr size_t kProjectLoadMemoryByteLimit = 1024u << 20;
+// The memory bound of reading one project (kProjectLoadMemoryByteLimit; tests lower it).
+size_t& ProjectLoadMemoryLimit();
+// Puts the bounds of a project file on a tree that is to load one.
+void LimitProjectFile(XmlTree& tree);
+// Throws std::length_error naming the bound when the heap grew by more than the memory bound since
+// heapAtStart (platform::HeapBytesInUse when the reading began), and counts the stop.
+void CheckProjectLoadMemory(uint64_t heapAtStart);
+// How many project reads the memory bound stopped since the start: a caller whose read failed
+// tells a bound from a damaged file by the count.
+long long ProjectLoadMemoryStops();

@@ -11,12 +11,14 @@
 #include "document/project/DocumentFiles.h"
 #include "document/project/Hooks.h"
 #include "document/project/SolarDoc.h"
+#include "platform/Platform.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cwchar>
 #include <exception>
 #include <memory>
+#include <stdexcept>
 #include <unordered_map>
 
 namespace
@@ -87,10 +89,18 @@ bool SolarDoc::SaveXml(XmlNode* parent, SolarDoc* sub, CaseMap* caseMap)
     return ok;
 }
 
+namespace
+{
+// The heap when the reading of the current sub-project began (the memory bound of a project load
+// is counted from there).
+thread_local uint64_t t_heapAtLoadStart = 0;
+} // namespace
+
 bool SolarDoc::LoadXml(const XmlNode* element)
 {
     loadError.clear();
     const XmlNode* current = element;
+    t_heapAtLoadStart = platform::HeapBytesInUse();
     try {
         return loadXmlElements(element, current);
     } catch (const std::exception& e) {
@@ -109,6 +119,7 @@ bool SolarDoc::loadXmlElements(const XmlNode* element, const XmlNode*& current)
             continue;
         current = child;
         const std::wstring name = XmlNode::GetName(child);
+        CheckProjectLoadMemory(t_heapAtLoadStart);
         if (name == L"vars") {
             readVarsElements(child, projectVars);
             // A project that holds the results of a calculation applied to it (a flue verdict, a
@@ -161,9 +172,20 @@ bool SolarDoc::ReadSolarObjects(SolarDoc* sub, const XmlNode* element)
     // The largest id among the items, kept as they are added (NextObjectId would scan them all for
     // every item).
     uint32_t largest = static_cast<uint32_t>(NextObjectId(sub)) - 1;
+    unsigned read = 0;
     for (XmlNode* node = XmlNode::FirstChild(element); node; node = XmlNode::Next(node)) {
         if (!XmlNode::IsElement(node) || XmlNode::GetName(node) != L"solarobject")
             continue;
+        // The items are what a large project is made of: its memory is looked at as they are read.
+        if (++read % 64 == 0) {
+            try {
+                CheckProjectLoadMemory(t_heapAtLoadStart);
+            } catch (const std::length_error& e) {
+                sub->loadError = FormatText(L"placed item at line %d: %s", static_cast<int>(XmlLineOf(node)),
+                                            Utf8ToWide(e.what()).c_str());
+                return false;
+            }
+        }
         const std::wstring query = XmlNode::GetChildText(node, L"query");
         const std::wstring nameSelect = XmlNode::GetChildText(node, L"name_select");
         if (query.empty())
@@ -259,6 +281,7 @@ bool SolarDoc::ReadAccessories(SolarDoc* sub, const XmlNode* element)
 bool SolarDoc::LoadDocumentFile(SolarDoc* sub, const std::wstring& path)
 {
     XmlTree tree;
+    LimitProjectFile(tree);
     if (!tree.Load(path))
         return false;
     bool ok = XmlNode::GetAttribute(tree.root, "version") == L"1.10";

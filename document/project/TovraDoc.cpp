@@ -152,6 +152,7 @@ bool TovraDoc::ReadXml(const std::wstring& path, TovraDoc* doc, bool parentFromF
     };
 
     XmlTree tree;
+    LimitProjectFile(tree);
     if (!tree.Load(path)) {
         if (!tree.refusal.empty())
             return refuse({tree.refusal, FormatLanguageText(languageText(27308, L"a text of the file is too long (%s)"),

@@ -10,6 +10,7 @@
 #include "core/Vars.h"
 #include "core/Xml.h"
 #include "document/drawing/EmfBackend.h"
+#include "document/project/DocumentFiles.h"
 #include "document/project/Hooks.h"
 #include "document/project/InputRanges.h"
 #include "document/project/ProjectHeader.h"
@@ -204,9 +205,15 @@ int BatchRun::Run()
     // The project is read before anything is written: a run that cannot use it (no sub-project for
     // the mode, a value outside its physical range, side files that cannot be written) ends with
     // the project folder as it was.
+    const long long queryStops = DbResult::LastStop().count;
+    const long long memoryStops = ProjectLoadMemoryStops();
     if (!load()) {
-        // A project that cannot be read leaves its dump and copy, the traces of what was run.
-        if (start())
+        // A project that cannot be read leaves its dump and copy, the traces of what was run; one
+        // refused by a bound (its size, its texts, a stored query, the memory reading it takes)
+        // is refused as it stands, and nothing is written.
+        const bool bound = !m_tree.refusal.empty() || DbResult::LastStop().count != queryStops ||
+                           ProjectLoadMemoryStops() != memoryStops;
+        if (!bound && start())
             finish(false);
         return 0;
     }
@@ -313,6 +320,7 @@ bool BatchRun::start()
 bool BatchRun::load()
 {
     m_sub = new SolarDoc(nullptr, L"solar", L"", L"", L"");
+    LimitProjectFile(m_tree);
     if (!m_tree.Load(m_file))
         return fail(L"the project " + m_file +
                     (m_tree.refusal.empty() ? L" cannot be read or is not a valid XML document" : L": " + m_tree.refusal));

@@ -1,8 +1,8 @@
 // Hostile projects run unattended, as a new user would try them: catalogue queries that take
-// minutes to compile or one step of seconds each, numbers no flue system can have. Each run ends
-// with exit status 1 and one message naming the project, the item, key and value or the query and
-// the bound, within seconds and a bounded memory, and leaves the project byte for byte as it was,
-// with no result, dump or copy beside it.
+// minutes to compile or one step of seconds each, numbers no flue system can have, texts and
+// files beyond what a project holds. Each run ends with exit status 1 and one message naming the
+// project, the item, key and value or the query and the bound, within seconds and a bounded
+// memory, and leaves the project byte for byte as it was, with no result, dump or copy beside it.
 
 #include "TestSupport.h"
 #include "core/Strings.h"
@@ -266,9 +266,55 @@ const HostileCase kCases[] = {
     flueValue("NegativeFuelDensity", "PYRX_FUEL", "DENSITA", "-0.5", "(a number not below 0)"),
     flueValue("SiteFarBelowSeaLevel", "PYRX_BUILDING", "sea_level", "-90000", "from -500 to 9000 m"),
     flueValue("ChimneyWithoutInnerDiameter", "PYRX_CHIMNEY", "DIAM_INT", "0", "(a length above 0 m)"),
+    // Texts under the limit of one text, beyond the limit of a file's texts together.
+    {"ThirtyTextsOfNearlyTwoMegabytes",
+     "FlueSystemFull.tovra",
+     "/cc",
+     [](const std::string& p) {
+         std::string texts;
+         for (int i = 0; i < 30; ++i)
+             texts += "<NOTE" + std::to_string(i) + ">" + std::string(1900 * 1024, 'x') + "</NOTE" +
+                      std::to_string(i) + ">";
+         std::string out = p;
+         out.insert(out.find("<statoACS>"), texts);
+         return out;
+     },
+     {"its texts hold ", "beyond the 16777216 a file of its kind may hold"}},
+    // Nine million empty elements: a parsed tree of more than a gigabyte, refused before it is made.
+    {"NineMillionElements",
+     "FlueSystemFull.tovra",
+     "/cc",
+     [](const std::string& p) {
+         std::string out = p;
+         std::string many;
+         many.reserve(9'000'000 * 4);
+         for (int i = 0; i < 9'000'000; ++i)
+             many += "<a/>";
+         out.insert(out.find("<statoACS>"), "<x>" + many + "</x>");
+         return out;
+     },
+     {"reading it would take about ", "beyond the 1024 MB a file of its kind may take"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Runs, HostileProject, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A project file beyond the size a project may have is refused before it is read (a sparse file:
+// it takes no room on the disk).
+TEST(HostileProjectFile, BeyondItsSizeIsRefusedUnread)
+{
+    TempAppFolder program;
+    fs::copy_file(TOVRA3D_EXE, program.path() / "Tovra3D");
+    fs::copy(fs::path(TOVRA_BUILT_PROGRAM_DIR) / "Data", program.path() / "Data", fs::copy_options::recursive);
+    const fs::path project = program.write("Projects/Huge.tovra", "<document version=\"1.10\">");
+    fs::resize_file(project, 300ull << 20);
+    const ProcessRun run = runProgram(program.path(), {"/cc", "Projects/Huge.tovra"});
+    EXPECT_EQ(run.status, 1) << run.stderrText;
+    EXPECT_NE(run.stderrText.find("it has 314572800 bytes, beyond the 268435456 a file of its kind may have"),
+              std::string::npos)
+        << run.stderrText;
+    EXPECT_LT(run.maxResidentMb, 128);
+    EXPECT_EQ(fs::file_size(project), 300ull << 20);
+}
 
 } // namespace
