@@ -220,7 +220,12 @@ CurveFitResult FitCurve(CurveFitData& fit, const std::wstring& formula, const st
         return result;
     };
     fit.Reset();
-    fit.parser.SetFormula(formula);
+    // The formula parser refuses some texts as they are set (one of 20,000 characters or more).
+    try {
+        fit.parser.SetFormula(formula);
+    } catch (const mu::ParserError&) {
+        return fail(CurveFitOutcome::FormulaError, 1300);
+    }
 
     // Parameter scan: every name the parser does not know and that begins with K is a parameter.
     int found = 0;

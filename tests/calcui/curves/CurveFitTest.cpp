@@ -82,7 +82,7 @@ TEST(CurveFit, FormulasThatCannotBeFittedGiveTheirMessageAndNoFormula)
         CurveFitOutcome outcome;
         int messageId;
     };
-    const Case cases[] = {
+    std::vector<Case> cases = {
         {L"2*X+1", {{0, 1}, {1, 3}}, CurveFitOutcome::NoParameter, 1299},
         {L"K1*Y", {{0, 1}, {1, 3}}, CurveFitOutcome::BadName, 1308},
         {L"k1*X", {{0, 1}, {1, 3}}, CurveFitOutcome::BadName, 1308},
@@ -94,6 +94,10 @@ TEST(CurveFit, FormulasThatCannotBeFittedGiveTheirMessageAndNoFormula)
         // rdiv by a truncated 0 at x = 0.5 is the parser's generic error.
         {L"K1*X+rdiv(K2,X)", {{0.5, 1, 2}, {1, 3, 5}}, CurveFitOutcome::FormulaError, 1300},
     };
+    // A formula the parser refuses as soon as it is set (20,000 characters or more): its message,
+    // and the program goes on.
+    const std::wstring longFormula = L"K1*X+K2" + std::wstring(20000, L' ');
+    cases.push_back({longFormula.c_str(), {{0, 1}, {1, 3}}, CurveFitOutcome::FormulaError, 1300});
     for (const Case& c : cases) {
         CurveFitData fit;
         const CurveFitResult result = FitCurve(fit, c.formula, c.points.xs, c.points.ys);
