@@ -26,10 +26,11 @@ bool hasProjectExtension(const std::wstring& path)
 }
 
 // A word that names a switch rather than a path: '/' and letters only ("/qq", "/cc"), or a leading
-// '-' ("--foo", "-x"); a path ("/home/x.tovra", "Projects/x.tovra") has a second '/' or a '.'.
+// '-' ("--foo", "-x", and "-", which other programs read as standard input); a path
+// ("/home/x.tovra", "Projects/x.tovra") has a second '/' or a '.'.
 bool looksLikeSwitch(const std::wstring& word)
 {
-    if (word.size() >= 2 && word[0] == L'-')
+    if (!word.empty() && word[0] == L'-')
         return true;
     if (word.size() < 2 || word[0] != L'/')
         return false;

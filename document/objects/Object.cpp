@@ -640,9 +640,13 @@ bool Object::LoadXml(const XmlNode* parent)
     const std::wstring type = ObjType();
     const bool pipe = type == L"FLEXIBLE" && dynamic_cast<Flessibile*>(this);
     const bool quote = type == L"QUOTE" && dynamic_cast<Quota*>(this);
-    if (!pointsText.empty() && (pipe || quote)) {
+    // A flexible pipe is the curve through its control points: a "points" element without any is a
+    // pipe of no point (refused as one of a single point is), not the shape it was made with.
+    // (Without the element the pipe takes its shape from the items it joins.)
+    const bool noPoint = pipe && Trim(pointsText).empty() && XmlNode::FindChild(element, L"points");
+    if ((!pointsText.empty() || noPoint) && (pipe || quote)) {
         std::vector<Vec3> points;
-        if (!ParseVec3List(pointsText, points))
+        if (!noPoint && !ParseVec3List(pointsText, points))
             return loadError(element, L"\"points\" is not a point list");
         if (quote && points.size() != 6)
             return loadError(element, FormatText(L"\"points\" holds %d points, a dimension line has 6",

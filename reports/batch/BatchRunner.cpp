@@ -45,6 +45,15 @@ namespace
 namespace fs = std::filesystem;
 
 const wchar_t kExtension[] = L".tovra";
+
+// How a user gives the runs a folder to write their side files in, when the one they use (the
+// program folder, or the user's state folder when the program folder cannot be written) cannot be.
+std::wstring WritableFolderHint()
+{
+    return L": set XDG_STATE_HOME to the absolute path of a folder you can write (the runs then keep their side "
+           L"files in its \"tovra\" folder), or make " +
+           WritableFolder() + L" writable";
+}
 const wchar_t kWizardTemplate[] = L"vantor_sol_wiz";
 
 bool isQuoteMode(int mode)
@@ -247,18 +256,27 @@ bool BatchRun::usable()
     if (m_mode == 0 && m_sub->typeKey != L"solar")
         return fail(L"the project " + m_file + L" holds no solar sub-project for the solar calculation (\"/c \", "
                     L"also run for a project path without a switch); nothing was changed");
+    // The same for the equation plant and the flue system: a run with nothing of its kind to
+    // calculate changes nothing.
+    if (m_mode == 6 && m_sub->typeKey != L"equation")
+        return fail(L"the project " + m_file + L" holds no equation plant for the equation plant calculation "
+                    L"(\"/ce\"); nothing was changed");
+    if (m_mode == 9 && m_sub->typeKey != L"pyr-x")
+        return fail(L"the project " + m_file + L" holds no flue system for the flue calculation (\"/cc\"); nothing "
+                    L"was changed");
     if (isCalcMode(m_mode)) {
         const std::wstring error = FindInputRangeError(*m_sub);
         if (!error.empty())
             return fail(error + L" in " + m_file + L"; nothing was changed");
     }
-    // The side files of a calculation (the calculation library's log, the export and exchange files)
-    // and the drawing of "/pc" must be writable before the project changes: a run that could not
-    // write them would store results it never had.
+    // The side files of a calculation (the calculation library's log, the export and exchange files),
+    // the drawing of "/pc" and the drawing a calculation report shows must be writable before the
+    // project changes: a run that could not write them would store results it never had, or a
+    // report without its drawing.
     std::wstring why;
-    if ((isCalcMode(m_mode) || m_mode == 10) && !FolderIsWritable(SideFilesFolder(), &why))
-        return fail(L"the side files of the run cannot be written in " + SideFilesFolder() + L" (" + why +
-                    L"); nothing was changed");
+    if ((isCalcMode(m_mode) || m_mode == 10 || m_mode == 2) && !FolderIsWritable(SideFilesFolder(), &why))
+        return fail(L"the side files of the run cannot be written in " + SideFilesFolder() + L" (" + why + L")" +
+                    WritableFolderHint() + L"; nothing was changed");
     return true;
 }
 

@@ -414,6 +414,10 @@ const BadLine kBadLines[] = {
     {"SwitchWithoutProject", "/cc", 2, "needs a project path"},
     {"ReportSetOfTwoWords", "/r Projects/Other.tovra /path Fumi x", 2, "/path"},
     {"StatisticsOfAMissingFolder", "/stat Projects/Nowhere", 1, "Projects/Nowhere\" does not exist"},
+    // "-" (standard input to other programs) is no switch this program knows.
+    {"DashAlone", "-", 2, "unknown switch \"-\""},
+    // A project that is not there: not even the log of its run is left where it would be.
+    {"ProjectInAMissingFolder", "/cc Projects/P2/Nothing.tovra", 1, "Projects/P2/Nothing.tovra does not exist"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Batch, BadCommandLine, ::testing::ValuesIn(kBadLines),
@@ -453,6 +457,42 @@ TEST_F(BatchFiles, SolarRunOfAFlueProjectChangesNothing)
     ASSERT_EQ(changed.size(), 1u);
     EXPECT_EQ(changed[0], fs::path("Projects/Plant.log"));
 }
+
+struct EmptyOfItsKind {
+    const char* name;
+    const char* sample;
+    std::string args;
+    std::string message;
+};
+
+class RunOfAnotherKind : public BatchFiles, public ::testing::WithParamInterface<EmptyOfItsKind>
+{
+};
+
+// A calculation of a kind the project holds nothing of fails and leaves the project as it was;
+// only the run's log is written beside it.
+TEST_P(RunOfAnotherKind, ChangesNothing)
+{
+    const EmptyOfItsKind& c = GetParam();
+    place(c.sample, "Projects/Plant.tovra");
+    const std::string original = TempAppFolder::read(program.path() / "Projects/Plant.tovra");
+    const auto before = projectFiles();
+    EXPECT_EQ(run(c.args), 1);
+    EXPECT_NE(stderrText.find(c.message), std::string::npos) << stderrText;
+    EXPECT_NE(stderrText.find("nothing was changed"), std::string::npos) << stderrText;
+    EXPECT_EQ(TempAppFolder::read(program.path() / "Projects/Plant.tovra"), original);
+    const auto changed = written(before);
+    ASSERT_EQ(changed.size(), 1u);
+    EXPECT_EQ(changed[0], fs::path("Projects/Plant.log"));
+}
+
+const EmptyOfItsKind kOtherKinds[] = {
+    {"EquationRunOfAFlueProject", "FlueSystemFull.tovra", "/ce Projects/Plant.tovra", "holds no equation plant"},
+    {"FlueRunOfASolarProject", "SolarPlant.tovra", "/cc Projects/Plant.tovra", "holds no flue system"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Batch, RunOfAnotherKind, ::testing::ValuesIn(kOtherKinds),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 

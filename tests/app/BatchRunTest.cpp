@@ -1360,6 +1360,8 @@ TEST_F(BatchRun, MissingProjectFailsBeforeAnyFileIsWritten)
     EXPECT_EQ(run("/cc Projects/Nothing.tovra"), 1);
     EXPECT_NE(stderrText.find("Nothing.tovra does not exist"), std::string::npos) << stderrText;
     EXPECT_TRUE(matching(R"(Nothing.*\.(dump|copy|json|tovra))").empty());
+    // Not even the run's log: nothing was run.
+    EXPECT_TRUE(matching(R"(Nothing.*)").empty());
 }
 
 } // namespace

@@ -300,3 +300,39 @@ TEST_F(InstalledRun, FiftyProjectsAtOnceEndAsLoneRunsDo)
     std::error_code ec;
     EXPECT_TRUE(fs::is_empty(state() / "Runs", ec)) << "the runs that succeeded leave no side files";
 }
+
+// With the program folder read-only and a state folder the user cannot write either, a run has
+// nowhere for its side files: it fails before it changes anything, says how to give it a folder,
+// and a report is never written without the drawing it shows.
+TEST_F(InstalledRun, WithoutAFolderToWriteInARunSaysHowToGiveItOne)
+{
+    const std::string flue = project("FlueSystemFull.tovra").string();
+    ASSERT_EQ(run("/cc " + quoted(flue)), 0) << stderrText;
+    const std::string calculated = TempAppFolder::read(project("FlueSystemFull_1.tovra"));
+    const auto readOnly = fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                          fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec;
+    fs::permissions(state() / "tovra", readOnly, fs::perm_options::replace);
+    fs::permissions(state(), readOnly, fs::perm_options::replace);
+
+    const struct {
+        std::string args;
+        fs::path untouched;
+        fs::path notWritten;
+    } runs[] = {
+        {"/r " + quoted(project("FlueSystemFull_1.tovra").string()) + " /path Fumi", project("FlueSystemFull_1.tovra"),
+         project("FlueSystemFull_1_Fumi.rtf")},
+        {"/cc " + quoted(project("FlueSystemFull_1.tovra").string()), project("FlueSystemFull_1.tovra"),
+         project("FlueSystemFull_1-CALC.json")},
+    };
+    for (const auto& r : runs) {
+        EXPECT_EQ(run(r.args), 1) << r.args;
+        EXPECT_NE(stderrText.find("set XDG_STATE_HOME to the absolute path of a folder you can write"),
+                  std::string::npos)
+            << stderrText;
+        EXPECT_NE(stderrText.find("nothing was changed"), std::string::npos) << stderrText;
+        EXPECT_EQ(TempAppFolder::read(r.untouched), calculated);
+        EXPECT_FALSE(fs::exists(r.notWritten)) << r.notWritten;
+    }
+    fs::permissions(state(), fs::perms::owner_all, fs::perm_options::add);
+    fs::permissions(state() / "tovra", fs::perms::owner_all, fs::perm_options::add);
+}

@@ -199,6 +199,9 @@ const BadFileCase kBadFiles[] = {
      "missing or damaged"},
     {"PipeWithOneControlPoint", "<points>0 0 0; 0 0.25 0; 0 0.5 0; 0 0.75 0; 0 1 0; </points>",
      "<points>0 0 0; </points>", "two control points"},
+    // A "points" element without a point is a pipe of none, not the shape the pipe was made with.
+    {"PipeWithNoControlPoint", "<points>0 0 0; 0 0.25 0; 0 0.5 0; 0 0.75 0; 0 1 0; </points>", "<points> </points>",
+     "two control points"},
     {"JointToMissingItem", "object2=\"2,1\"", "object2=\"9,1\"", "joint under \"joints\""},
     {"JointPointZero", "object1=\"1,1\"", "object1=\"1,0\"", "joint under \"joints\""},
     {"JointPointBeyondCount", "object1=\"1,1\"", "object1=\"1,2\"", "joint under \"joints\""},
