@@ -23,6 +23,7 @@
 #include "document/objects/SolarObject.h"
 #include "document/project/SolarDoc.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -994,13 +995,38 @@ void WizardPage::glycolFamily(const std::wstring& id)
         if (GridCell* c = grid->FindCell(cellId))
             grid->Table().HideRow(c->top, hide);
     };
-    if (Trim(grid->GetValue(L"LIQUID_MIX")).empty()) {
-        for (const wchar_t* p : {L"DENSITY", L"VISCOSITY", L"HEATCAP", L"THERCOND", L"T_FREEZ", L"T_BOIL"})
-            grid->SetValue(std::wstring(p) + L"_CALC", grid->GetValue(p));
+    static const wchar_t* const kOwn[] = {L"DENSITY", L"VISCOSITY", L"HEATCAP", L"THERCOND", L"T_FREEZ", L"T_BOIL"};
+    // The fluid's own figures (an empty one leaves its computed figure as it is); true when it has
+    // them all.
+    auto ownFigures = [&]() {
+        bool all = true;
+        for (const wchar_t* p : kOwn) {
+            const std::wstring own = grid->GetValue(p);
+            all = all && !own.empty();
+            grid->SetValue(std::wstring(p) + L"_CALC", own);
+        }
+        return all;
+    };
+    const bool mixture = !Trim(grid->GetValue(L"LIQUID_MIX")).empty();
+    float lowest = 0, highest = 1;
+    if (mixture && fluidFractionRange(lowest, highest) && (x < lowest || x > highest)) {
+        // Beyond the fluid's curves nothing is computed: the cell shows its range (and the page
+        // is refused) until the fraction is within it.
+        setStatus(WizardText(27640, FloatToTextG(lowest * 100) + L" .. " + FloatToTextG(highest * 100) + L" %"));
+        return;
+    }
+    if (!mixture) {
+        ownFigures();
         hideRow(L"LIQUID_MIX", true);
         hideRow(L"PERC_GLICO", true);
         return;
     }
+    hideRow(L"LIQUID_MIX", false);
+    hideRow(L"PERC_GLICO", false);
+    // A fluid picked from the catalogue brings the figures its maker gives at its own fraction; a
+    // fraction typed takes the mixture's figures at that fraction.
+    if (id == L"NAME" && ownFigures())
+        return;
     // The maker as the page shows it (a choice cell may hold it with its line end), else the item's.
     std::wstring maker = Trim(grid->GetValue(L"MANUFACTURER"));
     if (maker.empty() && edited)
@@ -1016,8 +1042,33 @@ void WizardPage::glycolFamily(const std::wstring& id)
     setFloatText(L"HEATCAP_CALC", GlycolProperty(1, x, 293.15f) * 1000.0f);
     setFloatText(L"T_FREEZ_CALC", InterpolateTable(x, grid->GetValue(L"T_FREEZ_CUR")));
     setFloatText(L"T_BOIL_CALC", InterpolateTable(x, grid->GetValue(L"T_BOIL_CUR")));
-    hideRow(L"LIQUID_MIX", false);
-    hideRow(L"PERC_GLICO", false);
+}
+
+bool WizardPage::fluidFractionRange(float& lowest, float& highest)
+{
+    GridCell* cell = grid ? grid->FindCell(L"PERC_GLICO") : nullptr;
+    if (!cell || !cell->definition)
+        return false;
+    // The fractions the freezing and boiling curves both cover.
+    bool any = false;
+    lowest = 0, highest = 1;
+    for (const wchar_t* curveId : {L"T_FREEZ_CUR", L"T_BOIL_CUR"}) {
+        std::vector<float> pairs;
+        ParseFloatList(grid->GetValue(curveId), pairs);
+        if (pairs.size() < 4)
+            continue;
+        lowest = std::max(lowest, pairs.front());
+        highest = std::min(highest, pairs[pairs.size() - 2 - pairs.size() % 2]);
+        any = true;
+    }
+    if (!any || !(lowest < highest))
+        return false;
+    GridId& def = *cell->definition;
+    def.minInternal = lowest;
+    def.maxInternal = highest;
+    def.minText = FloatToTextG(lowest);
+    def.maxText = FloatToTextG(highest);
+    return true;
 }
 
 // --- stage 3 -------------------------------------------------------------------------------------

@@ -188,6 +188,9 @@ class WizardPage : public GridOwner
     void solarSurfaceFamily(const std::wstring& id);
     void poolFamily(const std::wstring& id);
     void glycolFamily(const std::wstring& id);
+    // The fractions a mixture's freezing and boiling curves cover, made the limits of the cell
+    // PERC_GLICO; false when the page has no such cell or the fluid no curves.
+    bool fluidFractionRange(float& lowest, float& highest);
     void redispatch(const std::wstring& id);
     void fillFrom(Vars& vars, const std::wstring& prefix);
 

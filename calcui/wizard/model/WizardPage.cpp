@@ -353,6 +353,11 @@ void WizardPage::LoadPageValues()
             if (!field->empty() && readValue(*edited, cellId).empty())
                 grid->SetValue(cellId, *field);
     }
+    // A mixture's fraction may go as far as its curves reach.
+    if (kind == L"Liquid" || kind == L"Glycol") {
+        float lowest = 0, highest = 1;
+        fluidFractionRange(lowest, highest);
+    }
     // The values were shown with the events off: the province and town lists follow them here.
     if (isBuildingKind(kind))
         FillPlaceLists(*grid, PlaceCellIds{L"state", L"country", L"town"}, TheCommonDb());

@@ -316,6 +316,89 @@ TEST_F(ShippedCatalogueTest, TheSolarPagesOpenWithTheirPlaceListsAndThePumpCurve
     CurrentDoc() = nullptr;
 }
 
+// The fluid page of the solar sample (propylene glycol 30 %). A fraction typed takes the
+// mixture's properties at that fraction: at 50 % the density of the mixture formula at 20 C,
+// written apart here (tau = 273.15 / 293.15), and the freezing point of the item's curve at 0.5,
+// 239.65 K (-33.5 C). The 40 % item picked brings the figures its maker gives: 1039 kg/m3,
+// 3690 J/(kg K), freezing at 252.15 K (-21 C). A fraction beyond the curves (0 .. 60 %) is refused
+// in its cell with that range. Each check stores what the page shows, nothing else.
+TEST_F(ShippedCatalogueTest, TheFluidPageComputesTheFractionTypedAndTheItemPicked)
+{
+    ASSERT_TRUE(TheCommonDb().LoadLanguage(L"ita"));
+    ASSERT_TRUE(InitUnits());
+    const std::filesystem::path copy = work() / "SolarPlantFull.tovra";
+    std::filesystem::copy_file(sample("SolarPlantFull.tovra"), copy, std::filesystem::copy_options::overwrite_existing);
+    TovraDoc doc;
+    ASSERT_TRUE(doc.OnOpenDocument(copy.wstring())) << WideToUtf8(doc.lastError);
+    CurrentDoc() = &doc;
+    {
+        WizardSheet sheet(kModePlain, doc.subProjects[0].get(), nullptr, nullptr, L"", L"");
+        WizardPage* fluid = nullptr;
+        CGridWnd form;
+        form.Table().windowWidth = 600;
+        for (auto& page : sheet.pages)
+            if (page->Kind() == L"Liquid")
+                fluid = page.get();
+        ASSERT_NE(fluid, nullptr);
+        ASSERT_TRUE(fluid->Setup(form));
+        fluid->LoadPageValues();
+        // As the window's editor gives it: the editing started, each keystroke's text, the end.
+        const auto type = [&](const wchar_t* id, const std::wstring& text) {
+            GridCell* cell = form.FindCell(id);
+            ASSERT_NE(cell, nullptr);
+            form.OnGridEditStarted(cell->top, cell->left);
+            for (size_t n = 1; n <= text.size(); ++n)
+                form.OnGridTextModified(cell->top, cell->left, text.substr(0, n));
+            form.OnGridEditEnded(cell->top, cell->left, text);
+        };
+        const auto hidden = [&](const wchar_t* id) { return form.Table().IsRowHidden(form.FindCell(id)->top); };
+        Vars& item = *fluid->edited;
+
+        type(L"PERC_GLICO", L"50");
+        const double tau = 273.15 / 293.15, x = 0.5;
+        const double density = 508.4111 - 182.4082 * x + 965.7651 * tau + 280.29105 * x * tau - 472.2251 * tau * tau;
+        EXPECT_NEAR(fluid->GetCellFloat(L"DENSITY_CALC"), density, 0.05);
+        EXPECT_NEAR(fluid->GetCellFloat(L"T_FREEZ_CALC"), 239.65f, 0.01f);
+        EXPECT_NEAR(fluid->GetCellFloat(L"T_BOIL_CALC"), 378.65f, 0.01f);
+        EXPECT_FALSE(hidden(L"PERC_GLICO"));
+        EXPECT_FALSE(hidden(L"LIQUID_MIX"));
+        ASSERT_EQ(fluid->ValidatePage(false), 1);
+        EXPECT_NEAR(item.GetFloat(L"PERC_GLICO", 0), 0.5f, 1e-6f);
+        EXPECT_NEAR(item.GetFloat(L"T_FREEZ_CALC", 0), 239.65f, 0.01f);
+        EXPECT_NEAR(item.GetFloat(L"DENSITY_CALC", 0), density, 0.05);
+        EXPECT_EQ(item.Get(L"NAME", L""), L"Glicole propilenico 30%");
+
+        type(L"NAME", L"Glicole propilenico 40%");
+        EXPECT_NEAR(fluid->GetCellFloat(L"DENSITY_CALC"), 1039.0f, 0.01f);
+        EXPECT_NEAR(fluid->GetCellFloat(L"HEATCAP_CALC"), 3690.0f, 0.01f);
+        EXPECT_NEAR(fluid->GetCellFloat(L"T_FREEZ_CALC"), 252.15f, 0.01f);
+        EXPECT_NEAR(fluid->GetCellFloat(L"PERC_GLICO"), 0.4f, 1e-6f);
+        ASSERT_EQ(fluid->ValidatePage(false), 1);
+        EXPECT_EQ(item.Get(L"NAME", L""), L"Glicole propilenico 40%");
+        EXPECT_EQ(item.Get(L"NAME.ENG", L""), L"Propylene glycol 40%");
+        EXPECT_NEAR(item.GetFloat(L"PERC_GLICO", 0), 0.4f, 1e-6f);
+        EXPECT_NEAR(item.GetFloat(L"DENSITY_CALC", 0), 1039.0f, 0.01f);
+        EXPECT_NEAR(item.GetFloat(L"T_FREEZ_CALC", 0), 252.15f, 0.01f);
+
+        // Beyond the curves: nothing computed, the page refused, the cell names its range.
+        type(L"PERC_GLICO", L"70");
+        EXPECT_NEAR(fluid->GetCellFloat(L"T_FREEZ_CALC"), 252.15f, 0.01f);
+        EXPECT_NE(fluid->status.find(L"0 .. 60 %"), std::wstring::npos) << WideToUtf8(fluid->status);
+        EXPECT_EQ(fluid->ValidatePage(false), -1);
+        const GridCell* cell = form.FindCell(L"PERC_GLICO");
+        const std::wstring tip = form.Table().Style(cell->top, cell->left).tip.value_or(L"");
+        EXPECT_NE(tip.find(L"60"), std::wstring::npos) << WideToUtf8(tip);
+        EXPECT_NEAR(item.GetFloat(L"PERC_GLICO", 0), 0.4f, 1e-6f);
+
+        // Water is no mixture: its own figures, the mixture's rows hidden.
+        type(L"NAME", L"Acqua");
+        EXPECT_NEAR(fluid->GetCellFloat(L"DENSITY_CALC"), 998.2f, 0.01f);
+        EXPECT_NEAR(fluid->GetCellFloat(L"T_FREEZ_CALC"), 273.15f, 0.01f);
+        EXPECT_TRUE(hidden(L"PERC_GLICO"));
+    }
+    CurrentDoc() = nullptr;
+}
+
 // The values a set holds, one "name value" line each, leaving out the empty entries that reading a
 // missing name adds and the catalogue query that a page's set-up narrows by its filters.
 std::wstring StoredValues(const Vars& vars)

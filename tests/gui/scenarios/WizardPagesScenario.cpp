@@ -1,0 +1,166 @@
+// What a designer sets on the calculation wizard's pages reaches the calculation, on the shipped
+// samples, with input events only: the heat-transfer fluid of the solar sample (a fraction typed,
+// another item picked) down to the solar solver's input.
+
+#include "calcui/results/ResultsDialog.h"
+#include "calcui/wizard/WizardDialog.h"
+#include "calcui/wizard/model/WizardModel.h"
+#include "core/Strings.h"
+#include "core/maths/Geometry.h"
+#include "document/objects/Connection.h"
+#include "document/objects/Object.h"
+#include "document/objects/SolarObject.h"
+#include "document/project/SolarDoc.h"
+#include "document/project/TovraDoc.h"
+#include "gridforms/model/GridForm.h"
+#include "gridforms/wx/GridFormWindow.h"
+#include "gui/scenarios/ScenarioSteps.h"
+#include "gui/scenarios/ShippedProgram.h"
+#include "ui/frame/MainFrame.h"
+#include "ui/panel/ProjectButtonPanel.h"
+#include "view3d/tree/CatalogTreePanel.h"
+
+#include <wx/button.h>
+#include <wx/stattext.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <map>
+#include <regex>
+
+using namespace guitest;
+namespace fs = std::filesystem;
+
+namespace
+{
+
+// The value of a line "name value" of the solar solver's input (its first word after the name).
+std::string SolverLine(const std::string& input, const std::string& name)
+{
+    std::smatch m;
+    if (std::regex_search(input, m, std::regex("(^|\n)" + name + "\\s+([^\n]*)")))
+        return m[2];
+    return "";
+}
+
+class WizardPagesDay : public ShippedProgram
+{
+  protected:
+    SolarDoc* OpenSample(const std::string& name)
+    {
+        TovraDoc* doc = OpenFromStartDialog(name);
+        if (!doc || doc->subProjects.empty())
+            return nullptr;
+        Step("the sample " + name + " open");
+        return doc->subProjects.front().get();
+    }
+
+    // Presses "Calcolo"; on the wizard page of kind the user does onPage, then goes on to Finish;
+    // results runs inside the results window (it must end it).
+    void CalculateWith(const std::wstring& kind, const std::function<void(WizardDialog&)>& onPage,
+                       const std::function<void(results::ResultsDialog&)>& results)
+    {
+        guitest::CalculateFromPanel(
+            Frame(), "Calcolo",
+            [kind, onPage](WizardDialog& dialog) {
+                bool done = false;
+                NextToFinish(dialog, [&](WizardDialog& shown) {
+                    if (!done && shown.CurrentPage() && shown.CurrentPage()->Kind() == kind) {
+                        done = true;
+                        onPage(shown);
+                    }
+                    return true;
+                });
+                EXPECT_TRUE(done) << "no page " << WideToUtf8(kind);
+            },
+            results);
+    }
+
+    std::string SolverInput() { return ReadFileText(Folder() / "solarCalc.in"); }
+};
+
+// The text a form's cell shows (its number with its unit), as the designer reads it.
+std::wstring Shown(GridFormWindow* form, const std::wstring& id)
+{
+    const GridCell* cell = form->Form().FindCell(id);
+    return cell ? form->Form().Table().Text(cell->top, cell->left) : std::wstring(L"(no cell)");
+}
+
+// The fluid page of the solar sample (propylene glycol 30 %, 1028.5 kg/m3, freezing at -13 C).
+// A fraction of 50 % typed brings the mixture at 50 %: its freezing point on the item's curve,
+// 239.65 K (-33.5 C), and the density of the mixture formula at 20 C, with tau = 273.15 / 293.15:
+// 508.4111 - 182.4082 x 0.5 + 965.7651 tau + 280.29105 x 0.5 tau - 472.2251 tau^2 = 1037.7 kg/m3.
+// The 40 % item picked then brings its maker's figures, 1039 kg/m3 and -21 C (252.15 K). Each time
+// the solar solver receives what the page showed, and the project keeps one fluid: name, fraction
+// and figures of the same item.
+TEST_F(WizardPagesDay, TheFluidPageTakesTheFractionTypedAndTheItemPickedToTheSolver)
+{
+    SolarDoc* sub = OpenSample("SolarPlantFull.tovra");
+    ASSERT_NE(sub, nullptr);
+    const double tau = 273.15 / 293.15, x = 0.5;
+    const double density50 = 508.4111 - 182.4082 * x + 965.7651 * tau + 280.29105 * x * tau - 472.2251 * tau * tau;
+
+    std::wstring shownFreezing, shownDensity, shownFraction;
+    CalculateWith(
+        L"Liquid",
+        [&](WizardDialog& dialog) {
+            GridFormWindow* form = dialog.CurrentGrid();
+            PumpFor(200);
+            Step("the fluid page as the sample holds it");
+            EXPECT_EQ(Shown(form, L"T_FREEZ_CALC"), L"-13.0 °C");
+            EXPECT_EQ(Shown(form, L"PERC_GLICO"), L"30 %");
+            // The cell's editor opened (F2), its text replaced.
+            const wxGridCellCoords at = FormCell(form, L"PERC_GLICO");
+            ASSERT_TRUE(ClickGridCell(form, at.GetRow(), at.GetCol()));
+            ASSERT_TRUE(RetypeCurrentCell(form, "50"));
+            ASSERT_TRUE(Pump([&] { return Shown(form, L"T_FREEZ_CALC") != L"-13.0 °C"; }, 3000))
+                << "the freezing point did not follow the fraction";
+            PumpFor(200);
+            Step("50 % typed: the mixture's figures");
+            shownFraction = Shown(form, L"PERC_GLICO");
+            shownFreezing = Shown(form, L"T_FREEZ_CALC");
+            shownDensity = Shown(form, L"DENSITY_CALC");
+            const GridCell* fraction = form->Form().FindCell(L"PERC_GLICO");
+            EXPECT_FALSE(form->Form().Table().IsRowHidden(fraction->top)) << "the fraction's row was hidden";
+        },
+        [](results::ResultsDialog& dialog) { Click(FindById(&dialog, wxID_CANCEL)); });
+    EXPECT_EQ(shownFraction, L"50 %");
+    EXPECT_EQ(shownFreezing, L"-33.5 °C");
+    EXPECT_NEAR(std::atof(WideToUtf8(shownDensity).c_str()), density50, 0.1);
+    std::string input = SolverInput();
+    EXPECT_NEAR(std::atof(SolverLine(input, "liqTfreezing").c_str()), 239.65, 0.01) << input.size();
+    EXPECT_NEAR(std::atof(SolverLine(input, "liqDensity").c_str()), density50, 0.1);
+    std::vector<SolarObject*> fluids;
+    SolarDoc::FindObjectsByVar(sub, L"GROUP", L"LIQUID", fluids, true);
+    ASSERT_EQ(fluids.size(), 1u);
+    Vars& fluid = fluids[0]->varsDbObj;
+    EXPECT_NEAR(fluid.GetFloat(L"PERC_GLICO", 0), 0.5f, 1e-6f);
+    EXPECT_NEAR(fluid.GetFloat(L"T_FREEZ_CALC", 0), 239.65f, 0.01f);
+
+    CalculateWith(
+        L"Liquid",
+        [&](WizardDialog& dialog) {
+            GridFormWindow* form = dialog.CurrentGrid();
+            ASSERT_TRUE(ChooseInFormCell(form, L"NAME", "Glicole propilenico 40%"));
+            ASSERT_TRUE(Pump([&] { return Shown(form, L"T_FREEZ_CALC") == L"-21.0 °C"; }, 3000))
+                << "the 40 % item's freezing point did not come: " << WideToUtf8(Shown(form, L"T_FREEZ_CALC"));
+            PumpFor(200);
+            Step("the 40 % item picked: its own figures");
+            shownDensity = Shown(form, L"DENSITY_CALC");
+            shownFraction = Shown(form, L"PERC_GLICO");
+        },
+        [](results::ResultsDialog& dialog) { Click(FindById(&dialog, wxID_CANCEL)); });
+    EXPECT_NEAR(std::atof(WideToUtf8(shownDensity).c_str()), 1039, 0.05);
+    EXPECT_EQ(shownFraction, L"40 %");
+    input = SolverInput();
+    EXPECT_EQ(SolverLine(input, "liqDesc"), "Glicole propilenico 40%");
+    EXPECT_NEAR(std::atof(SolverLine(input, "liqTfreezing").c_str()), 252.15, 0.01);
+    EXPECT_NEAR(std::atof(SolverLine(input, "liqDensity").c_str()), 1039, 0.01);
+    EXPECT_EQ(fluid.Get(L"NAME", L""), L"Glicole propilenico 40%");
+    EXPECT_EQ(fluid.Get(L"NAME.ENG", L""), L"Propylene glycol 40%");
+    EXPECT_NEAR(fluid.GetFloat(L"PERC_GLICO", 0), 0.4f, 1e-6f);
+    EXPECT_NEAR(fluid.GetFloat(L"T_FREEZ_CALC", 0), 252.15f, 0.01f);
+}
+
+} // namespace
