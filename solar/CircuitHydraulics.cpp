@@ -85,6 +85,7 @@ struct CaseState {
     std::map<int, float> volumes; // object id -> fluid volume counted for it
     CircuitValues last;
     std::vector<std::wstring> errors;
+    bool noCirculationUnit = false; // a circuit found no unit whose pump covers its drop
 };
 
 void addUnique(std::vector<std::wstring>& list, const std::wstring& text)
@@ -275,9 +276,11 @@ bool circuit(SolarDoc& sub, int k, int n, const std::wstring& circuitText, const
                 // Unless the plant was optimised without a unit of its own (a warning of the
                 // checks), a circuit without a unit whose pump covers its drop is not worked out
                 // (said once: a circuit refused for its pipes already is).
-                if (accepted && (entry->Get(L"NOPREV", L"") == L"TRUE" || !entry->GetBool(L"bOptimizeFound", L"")))
+                if (accepted && (entry->Get(L"NOPREV", L"") == L"TRUE" || !entry->GetBool(L"bOptimizeFound", L""))) {
                     addUnique(cs.errors, GetLanguageString(1544) + L" (" + circuitText + L": " + fmt(flow, 4) +
                                              L" kg/s, " + fmt(pipeDrop, 0) + L" Pa)");
+                    cs.noCirculationUnit = true;
+                }
                 entry->Set(L"NAME", GetLanguageString(880));
                 entry->SetFloat(L"dPArrRES", 0);
                 entry->Set(L"MARCA", L" ");
@@ -378,26 +381,36 @@ bool CalcSolarHydraulics(SolarDoc& sub, std::vector<std::vector<std::wstring>>& 
 {
     const int cases = static_cast<int>(sub.resultMaps.size());
     errors.assign(cases, {});
+    for (int k = 0; k < cases; ++k) {
+        bool noUnit = false;
+        if (!CalcSolarHydraulicsCase(sub, k, errors[k], noUnit))
+            return false;
+    }
+    return true;
+}
+
+bool CalcSolarHydraulicsCase(SolarDoc& sub, int k, std::vector<std::wstring>& errors, bool& noCirculationUnit)
+{
+    errors.clear();
+    noCirculationUnit = false;
+    if (k < 0 || k >= static_cast<int>(sub.resultMaps.size()))
+        return false;
+    Vars* project = sub.resultMaps[k].Find(0);
+    if (project && project->IndexOf(L"CALC_DRIVER_ERROR") >= 0)
+        return true;
     const StringArray names = pipeNames(sub);
-    StringArray circuits;
+    CaseState cs;
+    cs.fluidId = GetVarInt(sub.projectVars, L"liquid1", 0);
+    float drop = 0;
     for (int n = 1;; ++n) {
         const std::wstring text = sub.projectVars.Get(L"circuit" + FormatInt(n), L"");
         if (text.empty())
             break;
-        circuits.push_back(text);
+        if (!circuit(sub, k, n, text, names, cs, drop))
+            return false;
     }
-    for (int k = 0; k < cases; ++k) {
-        Vars* project = sub.resultMaps[k].Find(0);
-        if (project && project->IndexOf(L"CALC_DRIVER_ERROR") >= 0)
-            continue;
-        CaseState cs;
-        cs.fluidId = GetVarInt(sub.projectVars, L"liquid1", 0);
-        float drop = 0;
-        for (size_t c = 0; c < circuits.size(); ++c)
-            if (!circuit(sub, k, static_cast<int>(c) + 1, circuits[c], names, cs, drop))
-                return false;
-        fluidStep(sub, k, cs);
-        errors[k] = cs.errors;
-    }
+    fluidStep(sub, k, cs);
+    errors = cs.errors;
+    noCirculationUnit = cs.noCirculationUnit;
     return true;
 }

@@ -30,3 +30,6 @@ float GlycolExpansionCoefficient(float g, float T);
 // catalogue pipe, a final pressure not above the filling pressure ...). Cases that already carry
 // CALC_DRIVER_ERROR are left out. False when a case has no stored result at all.
 bool CalcSolarHydraulics(SolarDoc& sub, std::vector<std::vector<std::wstring>>& errors);
+// The stage for case k alone; noCirculationUnit tells whether one of its circuits found no
+// circulation unit whose pump covers the circuit's drop (one of the errors then says so).
+bool CalcSolarHydraulicsCase(SolarDoc& sub, int k, std::vector<std::wstring>& errors, bool& noCirculationUnit);

@@ -393,6 +393,12 @@ int saturatingEstimate(int n, float reached, float target)
 }
 
 struct CaseState {
+    // At most this many collectors in series (0: as the collector model allows); set when a
+    // layout with longer series left a circuit without a circulation unit.
+    int seriesLimit = 0;
+    // Where the largest collector count comes from: the collector model's MAXNUMCOLL, the roof
+    // surfaces (the collectors that fit on them), else numColl1 or the default of 1000.
+    bool limitByModel = false, limitByRoof = false;
     float f = -1, vmin = 0.05f, vmax = 0.1f;
     std::vector<int> counts;
     int maxColl = 0, nCur = 0, nPrev = 1, runs = 0;
@@ -460,10 +466,14 @@ void collectorField(Call& c, int k, CaseState& s)
             s.surface[0].columns = n;
         }
         s.counts[i] = n;
+        if (n > s.maxColl)
+            s.limitByRoof = c.sizeField && total > 0 && n == total;
         s.maxColl = std::max(s.maxColl, n);
         const float cap = v.GetFloat(L"MAXNUMCOLL", 0);
-        if (cap > 0)
+        if (cap > 0) {
             s.maxColl = static_cast<int>(cap);
+            s.limitByModel = true;
+        }
     }
 }
 
@@ -525,8 +535,11 @@ bool sizeCase(Call& c, int k, CaseState& s)
                 v->SetFloat(L"plAc", plAc);
                 int series = 0;
                 Vars first = copyInput(c, k, L"SOLARCOLL", 0);
-                std::wstring layout = BuildPanelLayoutText(s.surface[0].rows, s.surface[0].columns, s.counts[i],
-                                                           static_cast<int>(first.GetFloat(L"MAX_SERIE", 0)), series);
+                int maxSerie = static_cast<int>(first.GetFloat(L"MAX_SERIE", 0));
+                if (s.seriesLimit > 0)
+                    maxSerie = maxSerie > 0 ? std::min(maxSerie, s.seriesLimit) : s.seriesLimit;
+                std::wstring layout =
+                    BuildPanelLayoutText(s.surface[0].rows, s.surface[0].columns, s.counts[i], maxSerie, series);
                 const std::wstring typed = v->Get(L"dispPanels_INPUT", L"");
                 if (!c.sizeField && !typed.empty()) {
                     std::vector<int> groups;
@@ -814,6 +827,147 @@ void exchangerDesign(Call& c, int k, float A)
     }
 }
 
+// A language text with its "%s" replaced by the arguments in turn (the text itself is never a
+// format).
+std::wstring languageText(int id, std::initializer_list<std::wstring> args)
+{
+    std::wstring text = GetLanguageString(id);
+    size_t from = 0;
+    for (const std::wstring& arg : args) {
+        const size_t at = text.find(L"%s", from);
+        if (at == std::wstring::npos)
+            break;
+        text.replace(at, 2, arg);
+        from = at + arg.size();
+    }
+    return text;
+}
+
+void addDriverWarning(Call& c, int k, const std::wstring& text)
+{
+    CaseEntry* stored = c.sub.FindResultEntry(k, 0);
+    if (!stored)
+        return;
+    Vars& p = *stored->vars;
+    const int at = p.IndexOf(L"CALC_DRIVER_WARNINGS");
+    const std::wstring before = at < 0 ? std::wstring() : p.values[static_cast<size_t>(at)];
+    p.Set(L"CALC_DRIVER_WARNINGS", before.empty() ? text : before + L"\n" + text);
+}
+
+// When the sizing of case k ended short of a target: which bound of the collector count stopped it
+// (the count it reached is the largest it may try), said as a warning of the case.
+void noteTargetLimit(Call& c, int k, const CaseState& s)
+{
+    CaseEntry* stored = c.sub.FindResultEntry(k, 0);
+    if (!stored || !c.sizeField)
+        return;
+    Vars& p = *stored->vars;
+    const struct {
+        float target;
+        const wchar_t* fraction;
+    } targets[] = {{c.tA, L"FPrimRinnacsY"}, {c.tP, L"FPrimRinnpscY"}, {c.tR, L"FPrimRinnrisY"}};
+    std::wstring shortOf;
+    for (const auto& t : targets)
+        if (t.target > 0 && p.GetFloat(t.fraction, 0) < t.target) {
+            shortOf = FormatFloatPrec(p.GetFloat(t.fraction, 0) * 100, 1);
+            break;
+        }
+    if (shortOf.empty())
+        return;
+    // The count of the stored run, as its input has it.
+    int reached = 0;
+    for (int i = 0; i < GetCollectorCount(c.sub); ++i)
+        if (Vars* v = inputEntry(c, k, L"SOLARCOLL", i))
+            reached = std::max(reached, GetVarInt(*v, L"numColl1", 0));
+    const int id = s.runs >= kMaxRunsPerCase ? 27613
+                   : s.limitByModel          ? 27612
+                   : s.limitByRoof           ? 27611
+                                             : 27614;
+    const int bound = s.runs >= kMaxRunsPerCase ? kMaxRunsPerCase : s.maxColl;
+    addDriverWarning(c, k, languageText(id, {shortOf, FormatInt(reached), FormatInt(bound)}));
+}
+
+// Sizes case k from the input as the case maps left it, with at most seriesLimit collectors in
+// series (0: as the model allows); false when the case failed.
+bool sizeOneCase(Call& c, int k, int seriesLimit)
+{
+    std::fill(c.tankIndex.begin(), c.tankIndex.end(), 0);
+    CaseState s;
+    s.seriesLimit = seriesLimit;
+    collectorField(c, k, s);
+    if (!sizeCase(c, k, s))
+        return false;
+    c.caseArea[k] = s.A;
+    if (!c.sub.FindResultEntry(k, 0)) {
+        failCase(c, k,
+                 L"no solver run was made for this case (the collector count limit MAXNUMCOLL or numColl1 is "
+                 L"below 1)",
+                 24664);
+        return false;
+    }
+    exchangerDesign(c, k, s.A);
+    noteTargetLimit(c, k, s);
+    return true;
+}
+
+// The collector layout of case k as the stored run had it, with the longest series in it.
+std::wstring storedLayout(Call& c, int k, int& longest)
+{
+    longest = 0;
+    std::wstring text;
+    for (int i = 0; i < GetCollectorCount(c.sub); ++i)
+        if (Vars* v = inputEntry(c, k, L"SOLARCOLL", i)) {
+            longest = std::max(longest, GetVarInt(*v, L"maxPanel", 0));
+            text += (text.empty() ? L"" : L" ") + FormatInt(GetVarInt(*v, L"numColl1", 0)) + L" " +
+                    v->Get(L"dispPanels", L"");
+        }
+    return text;
+}
+
+// Case k's circuit found no circulation unit for the collector layout sized: the field is sized
+// again with shorter series (smaller flows through fewer collectors in a row), longest first,
+// until a unit's pump covers the circuit's drop. errors receives the hydraulics of the layout
+// kept; when none serves, they say every layout tried. False when the hydraulics stopped.
+bool shorterSeries(Call& c, int k, const CaseMap& unsized, std::vector<std::wstring>& errors)
+{
+    const std::wstring unitText = GetLanguageString(1544);
+    auto whatFailed = [&](const std::vector<std::wstring>& list) {
+        for (const std::wstring& e : list)
+            if (e.rfind(unitText, 0) == 0)
+                return e.substr(unitText.size());
+        return std::wstring();
+    };
+    int longest = 0;
+    std::wstring tried = storedLayout(c, k, longest) + whatFailed(errors);
+    if (longest <= 1)
+        return true; // no layout with shorter series
+    for (int limit = longest - 1; limit >= 1;) {
+        WriteLogText(L"Solar : case " + FormatInt(k + 1) + L": no circulation unit for the layout " + tried +
+                     L"; sized again with at most " + FormatInt(limit) + L" collectors in series");
+        c.sub.inputMaps.at(k) = unsized;
+        c.sub.resultMaps.at(k).Clear();
+        if (!sizeOneCase(c, k, limit)) {
+            errors.clear();
+            return true;
+        }
+        bool noUnit = false;
+        std::vector<std::wstring> again;
+        if (!CalcSolarHydraulicsCase(c.sub, k, again, noUnit))
+            return false;
+        int now = 0;
+        const std::wstring layout = storedLayout(c, k, now);
+        if (!noUnit) {
+            errors = again;
+            return true;
+        }
+        tried += L"; " + layout + whatFailed(again);
+        errors = again;
+        limit = std::min(limit, now) - 1;
+    }
+    errors.insert(errors.begin(), languageText(27610, {tried}));
+    return true;
+}
+
 bool calculate(SolarDoc& sub)
 {
     const uint32_t start = platform::TickCount();
@@ -894,6 +1048,10 @@ bool calculate(SolarDoc& sub)
     // Stage 5
     loadData(c);
     // Stage 6
+    // Each case's input as it stands before its sizing, so that the sizing can be run again with
+    // another collector layout.
+    std::vector<CaseMap> unsized(cases);
+    std::vector<bool> sized(cases, false);
     for (int k = 0; k < cases; ++k) {
         bool emptyTank = false;
         for (const StringArray& names : c.tankNames)
@@ -903,31 +1061,23 @@ bool calculate(SolarDoc& sub)
             failCase(c, k, L"a tank left to the calculation has no catalogue candidate", 24660);
             continue;
         }
-        std::fill(c.tankIndex.begin(), c.tankIndex.end(), 0);
-        CaseState s;
-        collectorField(c, k, s);
-        if (sizeCase(c, k, s)) {
-            c.caseArea[k] = s.A;
-            if (!sub.FindResultEntry(k, 0))
-                failCase(c, k,
-                         L"no solver run was made for this case (the collector count limit MAXNUMCOLL or "
-                         L"numColl1 is below 1)",
-                         24664);
-            else
-                exchangerDesign(c, k, s.A);
-        }
+        unsized[k] = sub.inputMaps.at(k);
+        sized[k] = sizeOneCase(c, k, 0);
     }
     // Stage 7
     WriteLog(L"Iter. Calc. : %d", c.totalRuns);
     WriteLog(L"Avvio del calcolo - DeltaP");
-    std::vector<std::vector<std::wstring>> hydraulicErrors;
-    if (!CalcSolarHydraulics(sub, hydraulicErrors)) {
-        WriteLogText(L"ERROR - Solar : a case has no stored result: the circuit hydraulics stopped");
-        return false;
-    }
-    for (int k = 0; k < static_cast<int>(hydraulicErrors.size()); ++k) {
+    for (int k = 0; k < cases; ++k) {
+        std::vector<std::wstring> errors;
+        bool noUnit = false;
+        if (!CalcSolarHydraulicsCase(sub, k, errors, noUnit)) {
+            WriteLogText(L"ERROR - Solar : a case has no stored result: the circuit hydraulics stopped");
+            return false;
+        }
+        if (noUnit && sized[k] && c.sizeField && !shorterSeries(c, k, unsized[k], errors))
+            return false;
         std::wstring cause;
-        for (const std::wstring& e : hydraulicErrors[k])
+        for (const std::wstring& e : errors)
             cause += (cause.empty() ? L"" : L"\n") + e;
         if (!cause.empty())
             failCase(c, k, cause, cause); // the checks' own texts, in the program's language

@@ -578,4 +578,67 @@ TEST_F(SolarDriverTest, CircuitHydraulicsFollowTheSizing)
     EXPECT_NE(cause.find(L"the circuit (1,7,10,3) is not accepted"), std::wstring::npos) << WideToUtf8(cause);
 }
 
+// ---- collector layouts a circulation unit serves ---------------------------------------------------
+
+// The head of the sample's unit (GRUPPO SOLARE 2-12) at a flow, from its curve written apart:
+// (0, 60000), (0.05, 52000), (0.1, 40000), (0.15, 24000), (0.2, 5000) in kg/s and Pa.
+double sampleUnitHead(double q)
+{
+    const double x[] = {0, 0.05, 0.1, 0.15, 0.2}, y[] = {60000, 52000, 40000, 24000, 5000};
+    for (int i = 0; i < 4; ++i)
+        if (q <= x[i + 1])
+            return y[i] + (y[i + 1] - y[i]) * (q - x[i]) / (x[i + 1] - x[i]);
+    return 0;
+}
+
+// At 86 % the smallest field that meets the target is five collectors; in one row of five in
+// series the circuit loses more than the unit's head at its flow (about 51 kPa against 39 kPa at
+// 0.103 kg/s). The sizing tries the layouts with shorter series before it gives up and keeps one
+// the unit serves: the target is met, no series is five long, and the unit covers the drop.
+TEST_F(SolarDriverTest, ATargetWhoseLongestSeriesNoUnitServesIsMetWithShorterSeries)
+{
+    itemOfGroup(L"LOAD_ACS")->varsDbObj.Set(L"frazioneF", L"86");
+    ASSERT_TRUE(CalcoloSolar(sub)) << WideToUtf8(caseProject(0).Get(L"CALC_DRIVER_ERROR", L""));
+    Vars& p = caseProject(0);
+    EXPECT_GE(p.GetFloat(L"FPrimRinnacsY", 0), 0.86f);
+    Vars collector(*sub->resultMaps[0].Find(itemOfGroup(L"SOLARCOLL")->id));
+    EXPECT_LT(collector.GetFloat(L"maxPanel", 0), 5) << WideToUtf8(collector.Get(L"dispPanels", L""));
+    Vars unit(*sub->resultMaps[0].Find(itemOfGroup(L"CIRCUNIT")->id));
+    EXPECT_EQ(unit.Get(L"NAME", L""), L"GRUPPO SOLARE 2-12");
+    const double flow = unit.GetFloat(L"mArr", 0), drop = unit.GetFloat(L"dPArrTOT", 0);
+    ASSERT_GT(flow, 0);
+    EXPECT_LE(drop, sampleUnitHead(flow));
+    EXPECT_NEAR(unit.GetFloat(L"dPArrRES", 0), sampleUnitHead(flow) - drop, 50);
+}
+
+// A unit whose pump serves no layout: the case fails saying every layout tried, each with the
+// circuit's flow and drop, in the program's language.
+TEST_F(SolarDriverTest, AUnitNoLayoutSuitsFailsNamingTheLayoutsTried)
+{
+    itemOfGroup(L"LOAD_ACS")->varsDbObj.Set(L"frazioneF", L"86");
+    // A unit of the designer's own (no catalogue model overrides its curve) with a weak pump.
+    Vars& unit = itemOfGroup(L"CIRCUNIT")->varsDbObj;
+    unit.Set(L"NAME", L"Gruppo di prova");
+    unit.Set(L"P_Q", L"(0,3000,0.4,2000)");
+    unit.Set(L"QMAX", L"0.4");
+    EXPECT_FALSE(CalcoloSolar(sub));
+    const std::wstring cause = caseProject(0).Get(L"CALC_DRIVER_ERROR", L"");
+    EXPECT_EQ(cause.rfind(L"Nessuna disposizione dei collettori ammessa", 0), 0u) << WideToUtf8(cause);
+    // From five in series down to one: every length of series was tried.
+    for (const wchar_t* layout : {L"(5)", L"(3, 2)", L"(1, 1, 1, 1, 1)"})
+        EXPECT_NE(cause.find(layout), std::wstring::npos) << WideToUtf8(layout) << " in " << WideToUtf8(cause);
+}
+
+// A target above what the most collectors the model allows reach (MAXNUMCOLL 8) is not met: the
+// case says which bound stopped the sizing.
+TEST_F(SolarDriverTest, ATargetNoCountMeetsNamesTheBound)
+{
+    itemOfGroup(L"LOAD_ACS")->varsDbObj.Set(L"frazioneF", L"99");
+    CalcoloSolar(sub);
+    const std::wstring warnings = caseProject(0).Get(L"CALC_DRIVER_WARNINGS", L"");
+    const std::wstring bound = L"8 collettori, il massimo che il modello di collettore ammette (MAXNUMCOLL 8)";
+    EXPECT_NE(warnings.find(bound), std::wstring::npos) << WideToUtf8(warnings);
+    EXPECT_LT(caseProject(0).GetFloat(L"FPrimRinnacsY", 0), 0.99f);
+}
+
 } // namespace

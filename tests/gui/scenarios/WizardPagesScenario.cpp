@@ -1,6 +1,7 @@
 // What a designer sets on the calculation wizard's pages reaches the calculation, on the shipped
 // samples, with input events only: the heat-transfer fluid of the solar sample (a fraction typed,
-// another item picked) down to the solar solver's input.
+// another item picked) down to the solar solver's input, and the hot-water target the collector
+// field is sized for.
 
 #include "calcui/results/ResultsDialog.h"
 #include "calcui/wizard/WizardDialog.h"
@@ -161,6 +162,58 @@ TEST_F(WizardPagesDay, TheFluidPageTakesTheFractionTypedAndTheItemPickedToTheSol
     EXPECT_EQ(fluid.Get(L"NAME.ENG", L""), L"Propylene glycol 40%");
     EXPECT_NEAR(fluid.GetFloat(L"PERC_GLICO", 0), 0.4f, 1e-6f);
     EXPECT_NEAR(fluid.GetFloat(L"T_FREEZ_CALC", 0), 252.15f, 0.01f);
+}
+
+// A target of 86 % typed on the hot-water page of the solar sample: five collectors meet it, but
+// in one row of five in series the circuit loses more than the sample's pump group gives at its
+// flow (about 51 kPa against 39 kPa at 0.103 kg/s); the sizing tries the layouts with shorter
+// series and keeps one the pump group serves. The window shows a valid case of five collectors
+// reaching the target; the case keeps the pump group, no series of five and a head to spare.
+TEST_F(WizardPagesDay, TheSolarSampleIsSizedForEightySixPerCent)
+{
+    SolarDoc* sub = OpenSample("SolarPlantFull.tovra");
+    ASSERT_NE(sub, nullptr);
+    std::vector<std::string> row;
+    CalculateWith(
+        L"Acs",
+        [](WizardDialog& dialog) {
+            GridFormWindow* form = dialog.CurrentGrid();
+            ASSERT_TRUE(TypeInFormCell(form, L"frazioneF", "86"));
+            PumpFor(200);
+            Step("the hot-water target 86 %");
+        },
+        [&row](results::ResultsDialog& dialog) {
+            CGridWnd& summary = dialog.Summary()->Form();
+            for (int c = 0; c < summary.Table().ColCount(); ++c)
+                row.push_back(WideToUtf8(summary.Table().Text(1, c)));
+            Step("the case sized for 86 %");
+            Click(FindById(&dialog, wxID_CANCEL));
+        });
+    std::string joined;
+    for (const std::string& cell : row)
+        joined += cell + "|";
+    // Case, verdict, collector, count, area, tank, volumes, solar share of the hot water.
+    ASSERT_GE(row.size(), 9u) << joined;
+    EXPECT_EQ(row[2], "\u2714") << joined;
+    EXPECT_EQ(row[4], "5") << joined;
+    EXPECT_GE(std::atof(row[8].c_str()), 86.0) << joined;
+    ASSERT_FALSE(sub->resultMaps.empty());
+    Vars project(*sub->resultMaps[0].Find(0));
+    EXPECT_EQ(project.Get(L"CALC_DRIVER_ERROR", L""), L"");
+    EXPECT_GE(project.GetFloat(L"FPrimRinnacsY", 0), 0.86f);
+    for (SolarObject* item : sub->items) {
+        const std::wstring group = item->varsDbObj.Get(L"GROUP", L"");
+        const Vars* stored = sub->resultMaps[0].Find(item->id);
+        if (!stored || (group != L"CIRCUNIT" && group != L"SOLARCOLL"))
+            continue;
+        Vars result(*stored);
+        if (group == L"SOLARCOLL") {
+            EXPECT_LT(result.GetFloat(L"maxPanel", 0), 5) << WideToUtf8(result.Get(L"dispPanels", L""));
+        } else {
+            EXPECT_EQ(result.Get(L"NAME", L""), L"GRUPPO SOLARE 2-12");
+            EXPECT_GT(result.GetFloat(L"dPArrRES", 0), 0);
+        }
+    }
 }
 
 } // namespace
