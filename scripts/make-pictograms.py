@@ -486,6 +486,33 @@ def main():
     preview.rect(80, 10, 100, 118, INK, False)
     preview.png('Data/DocModels/Camini/Impianto fumario.png')
 
+    # The calculation wizard's page pictures of the chimney kinds drawn here (the others ship as
+    # they are): the module on the ground with its side inlet.
+    def chimney_page(coaxial, top, shaft, path):
+        c = Canvas(180, 240, WHITE)
+        c.rect(0, 220, 179, 239, (110, 160, 80))
+        if shaft:
+            c.rect(52, 10, 128, 219, (200, 190, 170))
+            c.rect(52, 10, 128, 219, INK, False)
+            c.rect(64, 10, 116, 219, WHITE)
+        c.rect(72, 20, 108, 219, (190, 195, 210))
+        c.rect(72, 20, 108, 219, INK, False)
+        if coaxial:
+            c.rect(82, 20, 98, 219, (225, 228, 235))
+            c.rect(82, 20, 98, 219, INK, False)
+        for y in (60, 110, 160, 210):
+            c.line(72, y, 108, y, INK)
+        c.rect(20, 150, 72, 164, (190, 195, 210))
+        c.rect(20, 150, 72, 164, INK, False)
+        if top:
+            c.rect(66, 8, 114, 20, (70, 70, 80))
+        c.png(path)
+
+    chimney_page(False, False, False, 'Data/Gui/DlgObjType/Chimney.png')
+    chimney_page(True, False, False, 'Data/Gui/DlgObjType/ChimneyCoax.png')
+    chimney_page(True, True, False, 'Data/Gui/DlgObjType/ChimneyTermCoax.png')
+    chimney_page(False, False, True, 'Data/Gui/DlgObjType/Shaft.png')
+
 
 if __name__ == '__main__':
     main()

@@ -122,6 +122,10 @@ ResultsDialog::ResultsDialog(wxWindow* parent, SolarDoc* sub, const Options& opt
     m_model = std::make_unique<CalcResultModel>(sub, sub ? GetModuleBit(sub->typeKey) : 0);
     auto* panel = new wxPanel(this);
     auto* sizer = new wxBoxSizer(wxVERTICAL);
+    m_designNote = new wxStaticText(panel, wxID_ANY, "");
+    m_designNote->SetForegroundColour(wxColour(150, 60, 0));
+    sizer->Add(m_designNote, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 6);
+    m_designNote->Hide();
     m_summary = new GridFormWindow(panel, wxID_ANY, wxDefaultPosition, wxSize(980, 150));
     m_summary->Form().owner = this;
     sizer->Add(m_summary, 0, wxEXPAND | wxALL, 6);
@@ -189,11 +193,19 @@ bool ResultsDialog::setUp(const Options& options)
     const std::wstring type = m_sub->typeKey;
     const std::wstring data = AppFolder() + L"Data/";
     std::vector<std::wstring> layouts = ChooseResultLayouts(data, type, VeltarCalcType(*m_sub));
-    if (options.runCalculation) // always fresh: the case maps of an earlier one go first
+    if (options.runCalculation) { // always fresh: the case maps of an earlier one go first
         runCalculation();
-    else {
+        m_sub->designChangedAfterCalc = 0;
+    } else {
         m_failureReason = options.failureReason;
         m_refusal = options.refusal;
+    }
+    // The calculation reads the wizard pages' lengths and heights, not the drawing: after a change
+    // of the design alone the results are those of the data as they were before it.
+    if (m_sub->designChangedAfterCalc) {
+        m_designNote->SetLabel(wxString(GetLanguageString(27670)));
+        m_designNote->Wrap(960);
+        m_designNote->Show();
     }
     // The Note tab: the ticked case's errors and warnings above, the designer's own notes below.
     auto* notesPage = new wxPanel(m_tabs);

@@ -59,6 +59,8 @@ class ResultsDialog : public wxDialog, public GridOwner
     wxTextCtrl* CaseMessages() const { return m_messages; }
     // The status line under the results.
     wxStaticText* StatusLine() const { return m_note; }
+    // The line saying the design changed after the data the results were calculated from.
+    wxStaticText* DesignNote() const { return m_designNote; }
 
     // What opens a written report (the desktop's opener by default; tests record it).
     std::function<void(const std::wstring& path)> openDocument;
@@ -92,6 +94,8 @@ class ResultsDialog : public wxDialog, public GridOwner
     wxTextCtrl* m_messages = nullptr;
     chart::ChartControl* m_chart = nullptr;
     wxStaticText* m_note = nullptr;
+    // Shown when the design changed after the data the results were calculated from.
+    wxStaticText* m_designNote = nullptr;
     wxButton* m_ok = nullptr;
     wxButton* m_cancel = nullptr;
     std::wstring m_failureReason; // the driver's last problem line of the calculation run here

@@ -57,6 +57,7 @@ class WizardDialog : public wxDialog
     wxButton* FinishButton() const { return m_finish; }
     wxCheckBox* CopyCheck() const { return m_check; }
     wxStaticText* StatusLine() const { return m_status; }
+    wxStaticText* TitleLine() const { return m_title; }
 
   private:
     struct PageWindow {

@@ -228,6 +228,9 @@ void SolarDoc::MarkDesignChanged()
 {
     if (owner)
         owner->MarkModified();
+    for (const CaseMap& results : resultMaps)
+        if (results.Find(0))
+            designChangedAfterCalc = 1;
 }
 
 void SolarDoc::ClearSelection()

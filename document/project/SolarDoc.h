@@ -74,6 +74,10 @@ class SolarDoc : public TovraSubDoc
     // 1 while the flue drawing no longer matches the calculation data; cleared when the flue
     // assembly is generated again.
     int drawingOutdated = 0;
+    // 1 once the design changed after a calculation of the sub-project, until the calculation
+    // wizard stores its data again: the calculation reads the lengths and heights of the wizard's
+    // pages, not the drawing, so its results are still those calculated before the change.
+    int designChangedAfterCalc = 0;
     // 1 while the quote rows no longer match the design data; cleared each time the quote dialog
     // fills its grid.
     int quoteOutdated = 0;

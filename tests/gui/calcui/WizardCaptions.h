@@ -12,8 +12,9 @@
 namespace calcuitest
 {
 
-// The captions of the first column of the wizard's current page are read whole: the column is at
-// least as wide as each of its texts in the font it is drawn with.
+// The captions of the first column of the wizard's current page are read whole: the column (or the
+// columns a caption spans, a note across the page) is at least as wide as each of its texts in the
+// font it is drawn with.
 inline void ExpectCaptionsFit(WizardDialog* wizard)
 {
     GridFormWindow* grid = wizard->CurrentGrid();
@@ -25,7 +26,11 @@ inline void ExpectCaptionsFit(WizardDialog* wizard)
         if (t.IsRowHidden(r) || t.ColCount() < 1 || t.Text(r, 1).empty())
             continue;
         dc.SetFont(grid->GetCellFont(r, 1));
-        EXPECT_GT(grid->GetColSize(1), dc.GetTextExtent(wxString(t.Text(r, 1))).x)
+        const GridRange span = t.CoveringRange(r, 1);
+        int width = 0;
+        for (int c = span.left; c <= span.right; ++c)
+            width += grid->GetColSize(c);
+        EXPECT_GT(width, dc.GetTextExtent(wxString(t.Text(r, 1))).x)
             << WideToUtf8(page) << " row " << r << ": " << WideToUtf8(t.Text(r, 1));
     }
 }

@@ -1,7 +1,7 @@
 // What a designer sets on the calculation wizard's pages reaches the calculation, on the shipped
 // samples, with input events only: the heat-transfer fluid of the solar sample (a fraction typed,
-// another item picked) down to the solar solver's input, and the hot-water target the collector
-// field is sized for.
+// another item picked) down to the solar solver's input, the hot-water target the collector field
+// is sized for, and the chimney modules of the catalogue tree with their own pages.
 
 #include "calcui/results/ResultsDialog.h"
 #include "calcui/wizard/WizardDialog.h"
@@ -214,6 +214,98 @@ TEST_F(WizardPagesDay, TheSolarSampleIsSizedForEightySixPerCent)
             EXPECT_GT(result.GetFloat(L"dPArrRES", 0), 0);
         }
     }
+}
+
+// The first free connection point of the item of group that stands lowest (low) or highest; null
+// when none. The group is the design's (a placed item holds no values of its own until its page
+// is passed).
+Connection* FreePointAt(SolarDoc& sub, const std::wstring& group, bool low)
+{
+    Connection* best = nullptr;
+    for (SolarObject* item : sub.items) {
+        if (!item->object || item->object->vars.Get(L"GROUP", L"") != group)
+            continue;
+        for (Connection& c : item->object->connections)
+            if (!c.joint && (!best || (low ? FramePosition(c.world).y < FramePosition(best->world).y
+                                           : FramePosition(c.world).y > FramePosition(best->world).y)))
+                best = &c;
+    }
+    return best;
+}
+
+Connection* FreePointOf(SolarDoc& sub, const std::wstring& group, int index)
+{
+    for (SolarObject* item : sub.items) {
+        if (!item->object || item->object->vars.Get(L"GROUP", L"") != group)
+            continue;
+        if (index < static_cast<int>(item->object->connections.size()) &&
+            !item->object->connections[static_cast<size_t>(index)].joint)
+            return &item->object->connections[static_cast<size_t>(index)];
+    }
+    return nullptr;
+}
+
+// A new flue project from the model, its chimney built of the tree's "Moduli di camino" (the
+// module whose page the catalogue had not) and a shaft from "Cavedi": each chimney item shows its
+// own page, with its model, height, diameters, wall and insulation and the note that the
+// calculation uses the page's lengths. Calculated, the results name the module in the summary's
+// "Camino" cell and in the element rows.
+TEST_F(WizardPagesDay, EveryChimneyItemOfTheTreeHasItsPageAndItsName)
+{
+    TovraDoc* doc = NewFromStartDialog("Camini", "Impianto fumario");
+    ASSERT_NE(doc, nullptr);
+    SolarDoc& sub = *doc->subProjects.front();
+    ASSERT_TRUE(ShowPanelPageOf(FindFirst<CatalogTreePanel>(Frame()), 8));
+    Step("the catalogue tree");
+    MainFrame* frame = Frame();
+    ASSERT_TRUE(PlaceFromTree(frame, {"Generatori di calore", "Caldaie"}, sub, nullptr, "the boiler"));
+    ASSERT_TRUE(PlaceFromTree(frame, {"Canali da fumo", "Canali da fumo"}, sub, FreePointOf(sub, L"PYRX_BOILER", 0),
+                              "the connecting pipe"));
+    ASSERT_TRUE(PlaceFromTree(frame, {"Camini", "Moduli di camino"}, sub, FreePointOf(sub, L"PYRX_CONN_PIPE", 1),
+                              "the chimney module", 3));
+    ASSERT_TRUE(PlaceFromTree(frame, {"Basi", "Basi di camino"}, sub, FreePointAt(sub, L"PYRX_CHIMNEY", true), "the base"));
+    ASSERT_TRUE(PlaceFromTree(frame, {"Terminali", "Terminali di camino"}, sub, FreePointAt(sub, L"PYRX_CHIMNEY", false),
+                              "the terminal"));
+    ASSERT_TRUE(PlaceFromTree(frame, {"Cavedi", "Cavedio"}, sub, nullptr, "the shaft"));
+    Step("the flue with its module and shaft");
+
+    ShowPanelPageOf(FindFirst<panelui::ProjectButtonPanel>(frame), 8, true);
+    std::map<std::wstring, std::wstring> pages; // page kind -> the title it shows
+    std::wstring moduleName;
+    guitest::CalculateFromPanel(
+        frame, "Calcolo",
+        [&](WizardDialog& dialog) {
+            NextToFinish(dialog, [&](WizardDialog& shown) {
+                WizardPage* page = shown.CurrentPage();
+                const std::wstring kind = page ? page->Kind() : L"";
+                if (kind == L"Chimney" || kind == L"Shaft") {
+                    CGridWnd& grid = shown.CurrentGrid()->Form();
+                    pages[kind] = shown.TitleLine()->GetLabel().ToStdWstring();
+                    EXPECT_FALSE(grid.GetValue(L"NAME").empty()) << WideToUtf8(kind);
+                    if (kind == L"Chimney") {
+                        moduleName = grid.GetValue(L"NAME");
+                        for (const wchar_t* id : {L"ALTEZZA", L"DIAM_INT", L"DIAM_EXT", L"WALL", L"RT"})
+                            EXPECT_FALSE(grid.GetValue(id).empty()) << WideToUtf8(id);
+                        EXPECT_EQ(Shown(shown.CurrentGrid(), L"ALTEZZA"), L"3.00 m");
+                    }
+                    PumpFor(200);
+                    Step("the " + WideToUtf8(kind) + " page");
+                }
+                return true;
+            });
+        },
+        [&](results::ResultsDialog& dialog) {
+            CGridWnd& summary = dialog.Summary()->Form();
+            std::string row;
+            for (int c = 0; c < summary.Table().ColCount(); ++c)
+                row += WideToUtf8(summary.Table().Text(1, c)) + "|";
+            EXPECT_NE(row.find(WideToUtf8(moduleName)), std::string::npos) << row;
+            Click(FindById(&dialog, wxID_CANCEL));
+        });
+    EXPECT_EQ(pages.size(), 2u);
+    EXPECT_FALSE(pages[L"Chimney"].empty());
+    EXPECT_FALSE(pages[L"Shaft"].empty());
+    EXPECT_NE(moduleName.find(L"Camino"), std::wstring::npos) << WideToUtf8(moduleName);
 }
 
 } // namespace

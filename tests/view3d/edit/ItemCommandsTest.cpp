@@ -343,6 +343,24 @@ const ChangeCase kChanges[] = {
 INSTANTIATE_TEST_SUITE_P(Commands, DesignChangeCommandTest, ::testing::ValuesIn(kChanges),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A calculation reads the wizard's data, not the drawing: a change of the design made after its
+// results leaves them as they were, which the results window then says. Each command marks it.
+TEST_P(DesignChangeCommandTest, AfterACalculationMarksItsResultsAsOlderThanTheDesign)
+{
+    CaseMap results;
+    results.Set(0, Vars());
+    sub->resultMaps.push_back(results);
+    ASSERT_EQ(sub->designChangedAfterCalc, 0);
+    ASSERT_TRUE(GetParam().act(*this));
+    EXPECT_EQ(sub->designChangedAfterCalc, 1);
+}
+
+TEST_F(DesignChangeTest, WithoutResultsADesignChangeMarksNone)
+{
+    ASSERT_TRUE(TurnItem(*sub, pipe, 90));
+    EXPECT_EQ(sub->designChangedAfterCalc, 0);
+}
+
 TEST_F(DesignChangeTest, RefusedCommandsLeaveTheDocumentUnmodified)
 {
     EXPECT_EQ(ApplyLength(*sub, pipe, L"2500"), LengthResult::OutOfRange);
