@@ -9,6 +9,7 @@
 
 #include "calc/drivers/DriverFrame.h"
 #include "calc/drivers/FlueLibrary.h"
+#include "calc/drivers/FlueLayoutRules.h"
 #include "catalogue/CommonDb.h"
 #include "catalogue/Items.h"
 #include "core/Formula.h"
@@ -537,12 +538,16 @@ bool CalcoloPyrx(SolarDoc* sub, FlueCalcLibrary& library)
 
         if (!ran) {
             allRan = false;
-            // The library's own refusal does not say which object it lacked.
+            // The library's own refusal does not say which object it lacked, nor which layout rule
+            // the objects broke: the designer reads the rule and the objects counted.
             const std::wstring missing = missingObjects(*sub);
             if (!missing.empty())
                 reason += L" (" + missing + L")";
             WriteLog(L"ERROR - %s : caso %i non calcolato, %s", kModule, static_cast<int>(k), reason.c_str());
-            runVars.Set(L"CALC_DRIVER_ERROR", reason);
+            const std::wstring rule = reason.rfind(L"SetSolutore", 0) == 0 ? FlueLayoutRefusal(input) : L"";
+            if (!rule.empty())
+                WriteLogText(L"ERROR - " + std::wstring(kModule) + L" : " + rule);
+            runVars.Set(L"CALC_DRIVER_ERROR", rule.empty() ? reason : rule);
         }
         // The library's own warnings (an idle appliance that flue gas comes out of) join the
         // driver's.

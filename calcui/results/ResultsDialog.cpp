@@ -133,9 +133,11 @@ ResultsDialog::ResultsDialog(wxWindow* parent, SolarDoc* sub, const Options& opt
     sizer->Add(m_tabs, 1, wxEXPAND | wxLEFT | wxRIGHT, 6);
     m_chart = new chart::ChartControl(panel, 1086, wxDefaultPosition, wxSize(980, 260));
     sizer->Add(m_chart, 1, wxEXPAND | wxALL, 6);
-    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
+    // What the calculation could not do, said whole: on a line of its own, wrapped to the window.
     m_note = new wxStaticText(panel, wxID_ANY, "");
-    buttons->Add(m_note, 1, wxALIGN_CENTER_VERTICAL | wxLEFT | wxRIGHT, 6);
+    sizer->Add(m_note, 0, wxEXPAND | wxLEFT | wxRIGHT, 6);
+    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
+    buttons->AddStretchSpacer(1);
     m_ok = new wxButton(panel, wxID_OK, Lang(1231));
     m_cancel = new wxButton(panel, wxID_CANCEL, Lang(446));
     buttons->Add(m_ok, 0, wxALL, 4);
@@ -334,13 +336,9 @@ void ResultsDialog::refreshAll()
     m_chart->Data() = model.chart;
     m_chart->Refresh();
     m_ok->Enable(model.okEnabled);
-    // The status line shows its text whole: it wraps within the room beside the buttons.
-    const wxString status(model.note);
-    if (m_note->GetLabel() != status) {
-        m_note->SetLabel(status);
-        const int room = GetClientSize().x - m_ok->GetSize().x - m_cancel->GetSize().x - 40;
-        if (room > 100)
-            m_note->Wrap(room);
+    if (m_note->GetLabel() != wxString(model.note)) {
+        m_note->SetLabel(wxString(model.note));
+        m_note->Wrap(std::max(200, GetClientSize().x - 24));
         Layout();
     }
     if (m_messages && m_messages->GetValue() != wxString(model.notesText))

@@ -57,8 +57,9 @@ class ResultsDialog : public wxDialog, public GridOwner
     wxTextCtrl* Notes() const { return m_notes; }
     // The Note tab's list of the ticked case's errors and warnings (read only).
     wxTextCtrl* CaseMessages() const { return m_messages; }
-    // The status line under the results.
+    // The line saying what the calculation could not do (the status line under the results).
     wxStaticText* StatusLine() const { return m_note; }
+    wxStaticText* NoteLine() const { return m_note; }
     // The line saying the design changed after the data the results were calculated from.
     wxStaticText* DesignNote() const { return m_designNote; }
 

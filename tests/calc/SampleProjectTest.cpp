@@ -4,6 +4,7 @@
 #include "document/ProjectTestSupport.h"
 
 #include "calc/drivers/FlueDriver.h"
+#include "calc/drivers/FlueLayoutRules.h"
 #include "calc/drivers/FlueLibrary.h"
 #include "document/objects/Connection.h"
 #include "document/objects/Object.h"
@@ -275,5 +276,115 @@ TEST_F(ReadySampleTest, ByEN13384_2BothLoadsMatchTheHandCalculation)
     EXPECT_NEAR(calculated(2, L"CALC_TFIN_C1"), 343.15, 0.01);
     EXPECT_NEAR(calculated(2, L"CALC_TFIN_C2"), 335.15, 0.01);
 }
+
+} // namespace
+
+namespace
+{
+
+// ---- the layouts the calculation accepts, said for the designer ---------------------------------
+
+// A second chimney module stacked on the ready sample's (one appliance): the library refuses the
+// layout in its own short words; the designer reads the rule, the objects counted and what to do.
+TEST_F(ReadySampleTest, AStackedModuleIsRefusedNamingTheRuleAndTheObjectsCounted)
+{
+    SolarObject* second = sub->AddSolarObject(
+        L"SELECT DISTINCT(objid) FROM objects WHERE varname='SOLAR_TYPE' AND varvalue='PYRX_CHIM_SEGM'",
+        L"Camino Inox parete singola DN 80 innesto 80");
+    ASSERT_TRUE(second);
+    EXPECT_FALSE(CalcoloPyrx(sub, DravixFlueLibrary()));
+    const std::wstring error = project(L"CALC_DRIVER_ERROR");
+    EXPECT_EQ(error.rfind(L"Il calcolo considera un tratto di camino per ogni piano di apparecchi", 0), 0u)
+        << WideToUtf8(error);
+    EXPECT_NE(error.find(L"Il progetto ha 2 moduli di camino ("), std::wstring::npos) << WideToUtf8(error);
+    EXPECT_NE(error.find(L"Camino Inox parete singola DN 80 innesto 80 [" + std::to_wstring(second->id) + L"]"),
+              std::wstring::npos)
+        << WideToUtf8(error);
+    EXPECT_NE(error.find(L"e 1 apparecchi ("), std::wstring::npos) << WideToUtf8(error);
+    EXPECT_NE(error.find(L"invece di sovrapporre più moduli"), std::wstring::npos) << WideToUtf8(error);
+}
+
+// The rules, counted from a case's items as the library counts them: each row a set of items and
+// the sentence (its text id) and counts it must give.
+struct LayoutCase {
+    const char* name;
+    std::vector<std::pair<const wchar_t*, const wchar_t*>> items; // GROUP, SOLAR_TYPE
+    int text;                                                     // 0: no rule broken
+    std::vector<const wchar_t*> counts;
+};
+
+void PrintTo(const LayoutCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class LayoutRules : public ShippedCatalogueTest, public ::testing::WithParamInterface<LayoutCase>
+{
+  protected:
+    void SetUp() override
+    {
+        ShippedCatalogueTest::SetUp();
+        ASSERT_TRUE(TheCommonDb().LoadLanguage(L"ita"));
+    }
+};
+
+const std::pair<const wchar_t*, const wchar_t*> kBoiler{L"PYRX_BOILER", L"PYRX_BOILER"},
+    kPipe{L"PYRX_CONN_PIPE", L"PYRX_CONN_PIPE"}, kChimney{L"PYRX_CHIMNEY", L"PYRX_CHIM_SEGM"},
+    kTopChimney{L"PYRX_CHIMNEY", L"PYRX_CHIM_SEGM_TER"}, kCoaxChimney{L"PYRX_CHIMNEY", L"PYRX_CHIM_SEGM_COAX"},
+    kCollector{L"PYRX_COLLECTOR", L"PYRX_COLLECTOR"}, kFuel{L"PYRX_FUEL", L"PYRX_FUEL"},
+    kBuilding{L"PYRX_BUILDING", L"PYRX_BUILDING"}, kBase{L"PYRX_BASE", L"PYRX_BASE"},
+    kTerminal{L"PYRX_TERMINAL", L"PYRX_TERMINAL"};
+
+TEST_P(LayoutRules, NameTheFirstRuleBroken)
+{
+    const LayoutCase& c = GetParam();
+    CaseMap input;
+    input.Set(0, Vars());
+    int id = 1;
+    for (const auto& [group, type] : c.items) {
+        Vars v;
+        v.Set(L"GROUP", group);
+        v.Set(L"SOLAR_TYPE", type);
+        v.Set(L"NAME", std::wstring(L"item ") + std::to_wstring(id));
+        input.Set(id++, v);
+    }
+    const std::wstring said = FlueLayoutRefusal(input);
+    if (c.text == 0) {
+        EXPECT_EQ(said, L"");
+        return;
+    }
+    // The rule's own words up to its first count.
+    const std::wstring rule = GetLanguageString(c.text);
+    EXPECT_EQ(said.substr(0, rule.find(L"%s")), rule.substr(0, rule.find(L"%s"))) << WideToUtf8(said);
+    for (const wchar_t* count : c.counts)
+        EXPECT_NE(said.find(count), std::wstring::npos) << WideToUtf8(count) << " in " << WideToUtf8(said);
+}
+
+const LayoutCase kLayoutCases[] = {
+    {"OneOfEachIsAccepted", {kBoiler, kPipe, kTopChimney, kFuel, kBuilding, kBase, kTerminal}, 0, {}},
+    {"TwoSegmentsOneAppliance",
+     {kBoiler, kPipe, kChimney, kTopChimney, kFuel, kBuilding, kBase, kTerminal},
+     27620,
+     {L"ha 2 moduli di camino (item 3 [3], item 4 [4]) e 1 apparecchi (item 1 [1])"}},
+    {"TwoAppliancesOnePipe",
+     {kBoiler, kBoiler, kPipe, kChimney, kTopChimney, kFuel, kBuilding, kBase, kTerminal},
+     27621,
+     {L"ha 1 canali da fumo (item 3 [3]) e 2 apparecchi (item 1 [1], item 2 [2])"}},
+    {"ACollectorShort",
+     {kBoiler, kBoiler, kPipe, kPipe, kCollector, kTopChimney, kFuel, kBuilding, kBase, kTerminal},
+     27623,
+     {L"ha 1 collettori (item 5 [5]) e 2 apparecchi"}},
+    {"TwoBases", {kBoiler, kPipe, kTopChimney, kFuel, kBuilding, kBase, kBase, kTerminal}, 27625, {L"ha 2 basi"}},
+    {"CoaxialBesidePlain",
+     {kBoiler, kBoiler, kPipe, kPipe, kChimney, kCoaxChimney, kFuel, kBuilding, kBase, kTerminal},
+     27626,
+     {L"ha 2 moduli di camino", L"di cui 1 moduli coassiali"}},
+    {"TwoFuels", {kBoiler, kPipe, kTopChimney, kFuel, kFuel, kBuilding, kBase, kTerminal}, 27627, {L"ha 2 combustibili"}},
+    // What is missing is said as the objects the project lacks, not as a rule.
+    {"NoTerminal", {kBoiler, kPipe, kTopChimney, kFuel, kBuilding, kBase}, 0, {}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, LayoutRules, ::testing::ValuesIn(kLayoutCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -1,7 +1,8 @@
 // What a designer sets on the calculation wizard's pages reaches the calculation, on the shipped
 // samples, with input events only: the heat-transfer fluid of the solar sample (a fraction typed,
 // another item picked) down to the solar solver's input, the hot-water target the collector field
-// is sized for, and the chimney modules of the catalogue tree with their own pages.
+// is sized for, a chimney module of the catalogue tree with its own page, and a second module
+// stacked on the chimney refused in the designer's words.
 
 #include "calcui/results/ResultsDialog.h"
 #include "calcui/wizard/WizardDialog.h"
@@ -306,6 +307,44 @@ TEST_F(WizardPagesDay, EveryChimneyItemOfTheTreeHasItsPageAndItsName)
     EXPECT_FALSE(pages[L"Chimney"].empty());
     EXPECT_FALSE(pages[L"Shaft"].empty());
     EXPECT_NE(moduleName.find(L"Camino"), std::wstring::npos) << WideToUtf8(moduleName);
+}
+
+// A second chimney module set beside the full flue sample's one (one appliance): the calculation
+// takes one chimney segment per floor of appliances, and the results window says so whole, in
+// Italian, on a line of its own: the rule, the modules and the appliance it counted (with their
+// numbers) and what to do instead, never the library's cut short code.
+TEST_F(WizardPagesDay, ASecondChimneyModuleIsRefusedNamingTheRuleAndTheObjects)
+{
+    SolarDoc* sub = OpenSample("FlueSystemFull.tovra");
+    ASSERT_NE(sub, nullptr);
+    ASSERT_TRUE(ShowPanelPageOf(FindFirst<CatalogTreePanel>(Frame()), 8));
+    SolarObject* second = PlaceFromTree(Frame(), {"Camini", "Moduli di camino"}, *sub, nullptr, "the second module");
+    ASSERT_NE(second, nullptr);
+    Step("a second module in the design");
+    ShowPanelPageOf(FindFirst<panelui::ProjectButtonPanel>(Frame()), 8, true);
+    std::string message;
+    bool whole = false;
+    guitest::CalculateFromPanel(
+        Frame(), "Calcolo", [](WizardDialog& dialog) { NextToFinish(dialog); },
+        [&](results::ResultsDialog& dialog) {
+            PumpFor(300);
+            Step("the refusal said whole");
+            wxStaticText* line = dialog.NoteLine();
+            message = line->GetLabel().utf8_string();
+            // Shown, and as wide as the window lets it be: wrapped, not cut.
+            whole = line->IsShownOnScreen() && line->GetSize().x <= dialog.GetClientSize().x;
+            Click(FindById(&dialog, wxID_CANCEL));
+        });
+    EXPECT_TRUE(whole);
+    // The label is wrapped to the window: its lines read as one text.
+    std::replace(message.begin(), message.end(), '\n', ' ');
+    EXPECT_NE(message.find("Il calcolo considera un tratto di camino per ogni piano di apparecchi"), std::string::npos)
+        << message;
+    EXPECT_NE(message.find("Il progetto ha 2 moduli di camino"), std::string::npos) << message;
+    EXPECT_NE(message.find("e 1 apparecchi"), std::string::npos) << message;
+    EXPECT_NE(message.find("[" + std::to_string(second->id) + "]"), std::string::npos) << message;
+    EXPECT_NE(message.find("invece di sovrapporre più moduli."), std::string::npos) << message;
+    EXPECT_EQ(message.find("SetSolutore"), std::string::npos) << message;
 }
 
 } // namespace

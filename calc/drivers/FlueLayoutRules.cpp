@@ -1,0 +1,135 @@
+// The layout rules of the flue calculation, counted the way the calculation library counts them.
+
+#include "calc/drivers/FlueLayoutRules.h"
+
+#include "core/Globals.h"
+#include "core/Log.h"
+#include "core/Strings.h"
+#include "core/TextConv.h"
+#include "core/Vars.h"
+
+#include <algorithm>
+#include <map>
+#include <vector>
+
+namespace
+{
+
+// The objects of one kind: how many, and their names with their ids.
+struct Counted {
+    int count = 0;
+    std::wstring names;
+
+    void Add(int id, const std::wstring& name)
+    {
+        ++count;
+        names += (names.empty() ? L"" : L", ") + (name.empty() ? std::wstring(L"?") : name) + L" [" +
+                 FormatInt(id) + L"]";
+    }
+};
+
+// A language text with its "%s" replaced by the arguments in turn (the text itself is never a
+// format).
+std::wstring sentence(int id, std::initializer_list<std::wstring> args)
+{
+    std::wstring text = GetLanguageString(id);
+    size_t from = 0;
+    for (const std::wstring& arg : args) {
+        const size_t at = text.find(L"%s", from);
+        if (at == std::wstring::npos)
+            break;
+        text.replace(at, 2, arg);
+        from = at + arg.size();
+    }
+    return text;
+}
+
+// Read without adding the name to the case's input.
+std::wstring valueOf(const Vars& vars, const std::wstring& name)
+{
+    const int i = vars.IndexOf(name);
+    if (i >= 0)
+        return vars.values[static_cast<size_t>(i)];
+    for (size_t k = 0; k < vars.names.size(); ++k)
+        if (EqualsNoCase(vars.names[k], name))
+            return vars.values[k];
+    return std::wstring();
+}
+
+} // namespace
+
+std::wstring FlueLayoutRefusal(const CaseMap& input)
+{
+    Counted boilers, pipes, coaxPipes, airPipes, chimneys, collectors, fuels, buildings, bases, terminals;
+    // The chimney kinds that must make up the whole chimney when present, by the caption they show.
+    std::map<int, Counted> kinds;
+    static const struct {
+        const wchar_t* first;
+        const wchar_t* second;
+        int caption;
+    } kKinds[] = {{L"PYRX_CHIM_SHUNT", L"PYRX_CHIM_SHUNT_TER", 27630},
+                  {L"PYRX_CHIM_CCR", L"PYRX_CHIM_CCR_TER", 27631},
+                  {L"PYRX_CHIM_SEGM_COAX", L"PYRX_CHIM_SEGM_TER_COAX", 27632},
+                  {L"PYRX_CHIM_SEGM_BAL", L"PYRX_CHIM_SEGM_BAL_TER", 27633}};
+    std::vector<int> ids;
+    input.ForEach([&ids](int key, const Vars&) {
+        if (key != 0)
+            ids.push_back(key);
+    });
+    std::sort(ids.begin(), ids.end());
+    for (int id : ids) {
+        const Vars& v = *input.Find(id);
+        const std::wstring group = valueOf(v, L"GROUP"), type = valueOf(v, L"SOLAR_TYPE");
+        std::wstring name = valueOf(v, L"NAME");
+        if (name.empty())
+            name = valueOf(v, L"name_select");
+        if (group == L"PYRX_BOILER")
+            boilers.Add(id, name);
+        if (type == L"PYRX_CONN_PIPE")
+            pipes.Add(id, name);
+        if (type == L"PYRX_CONN_PIPE_COAX")
+            coaxPipes.Add(id, name);
+        if (type == L"PYRX_CONN_PIPE_A")
+            airPipes.Add(id, name);
+        if (group == L"PYRX_CHIMNEY")
+            chimneys.Add(id, name);
+        if (group == L"PYRX_COLLECTOR")
+            collectors.Add(id, name);
+        if (group == L"PYRX_FUEL")
+            fuels.Add(id, name);
+        if (group == L"PYRX_BUILDING")
+            buildings.Add(id, name);
+        if (group == L"PYRX_BASE")
+            bases.Add(id, name);
+        if (group == L"PYRX_TERMINAL")
+            terminals.Add(id, name);
+        for (const auto& k : kKinds)
+            if (type == k.first || type == k.second)
+                kinds[k.caption].Add(id, name);
+    }
+    auto n = [](const Counted& c) { return FormatInt(c.count); };
+    auto listed = [](const Counted& c) { return c.names.empty() ? std::wstring(L"-") : c.names; };
+    // The objects a calculation cannot do without: the library's first refusal.
+    if (fuels.count > 1 || buildings.count > 1)
+        return sentence(27627, {n(fuels), listed(fuels), n(buildings), listed(buildings)});
+    if (boilers.count == 0 || (pipes.count == 0 && coaxPipes.count == 0) || chimneys.count == 0 ||
+        fuels.count != 1 || buildings.count != 1 || bases.count == 0 || terminals.count == 0)
+        return std::wstring(); // said by the driver as the objects the project lacks
+    // The layout rules, in the order the library checks them.
+    if (pipes.count > 0 && pipes.count != boilers.count)
+        return sentence(27621, {n(pipes), listed(pipes), n(boilers), listed(boilers)});
+    if (coaxPipes.count > 0 && coaxPipes.count != boilers.count)
+        return sentence(27622, {n(coaxPipes), listed(coaxPipes), n(boilers), listed(boilers)});
+    if (collectors.count == 0 && boilers.count != chimneys.count)
+        return sentence(27620, {n(chimneys), listed(chimneys), n(boilers), listed(boilers)});
+    if (collectors.count > 0 && collectors.count != boilers.count)
+        return sentence(27623, {n(collectors), listed(collectors), n(boilers), listed(boilers)});
+    if (airPipes.count > 0 && airPipes.count != pipes.count)
+        return sentence(27624, {n(airPipes), listed(airPipes), n(pipes), listed(pipes)});
+    if (bases.count != 1 || terminals.count != 1)
+        return sentence(27625, {n(bases), listed(bases), n(terminals), listed(terminals)});
+    for (const auto& [caption, kind] : kinds)
+        if (kind.count > 0 && kind.count != chimneys.count)
+            return sentence(27626, {n(chimneys), listed(chimneys), n(kind), GetLanguageString(caption)});
+    return std::wstring();
+}
