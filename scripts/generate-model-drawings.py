@@ -140,7 +140,7 @@ def draw(name, values, nodes):
     d = Drawing()
     width = number(values, "WIDTH") * 1000
     height = number(values, "HEIGHT") * 1000
-    diameter = number(values, "DIAM_EXT", "DIAM_INT", "INT_DIAMETER") * 1000
+    diameter = number(values, "DIAM_EXT", "DIAM_INT", "INT_DIAMETER", "DIAM") * 1000
     if width <= 0 and diameter > 0:
         width = diameter
     if width <= 0:
@@ -152,8 +152,12 @@ def draw(name, values, nodes):
     if height <= 0:
         height = {"terminale": 300.0, "base": 200.0}.get(kind, max(width, 250.0))
     half = width / 2
-    if kind == "terminale":
-        # Open pipe end or rain cap: the pipe and a cap above it.
+    if kind == "terminale" and "aperto" in os.path.basename(name):
+        # Open pipe end: the pipe and the collar round its top.
+        d.rectangle("0", -half, 0, half, height * 0.7)
+        d.rectangle("CAP", -half * 1.15, height * 0.6, half * 1.15, height * 0.7)
+    elif kind == "terminale":
+        # Rain cap: the pipe and a cap above it.
         d.rectangle("0", -half, 0, half, height * 0.7)
         d.line("CAP", -half * 1.6, height * 0.7, 0, height)
         d.line("CAP", 0, height, half * 1.6, height * 0.7)

@@ -252,7 +252,7 @@ def draw(name, values, nodes):
     kind = kind_of(name, values)
     mesh = Mesh()
     diameters = [d for d in number_list(values, "SOLAR_CONNECTIONS_DIAMETER")]
-    diameter = number(values, "DIAM_EXT", "DIAM_INT", "INT_DIAMETER") * 1000
+    diameter = number(values, "DIAM_EXT", "DIAM_INT", "INT_DIAMETER", "DIAM") * 1000
     if diameter <= 0 and diameters:
         diameter = max(diameters)
     radius = diameter / 2 if diameter > 0 else 0.0
@@ -315,12 +315,23 @@ def draw(name, values, nodes):
         height = length or number(values, "ALTEZZA", "HEIGHT") * 1000 or 300.0
         cylinder_y(mesh, radius, 0, height * 0.7)
         if "aperto" in name:
+            # An open pipe end: a collar round the top of the pipe, no cap.
             cylinder_y(mesh, radius * 1.15, height * 0.6, height * 0.7)
         else:
             # A rain cap: a cone over the pipe end.
             cylinder_y(mesh, radius * 1.8, height * 0.78, height, r1=radius * 0.2)
             cylinder_y(mesh, radius * 0.3, height * 0.7, height * 0.78)
         node_list = [((0, 0, 0), (0, 1, 0))]
+    elif kind == "tank":
+        # A standing cylinder of the tank's outer diameter and height, its connections on its side.
+        radius = radius or 250.0
+        height = number(values, "HEIGHT") * 1000 or 4 * radius
+        cylinder_y(mesh, radius, 0, height)
+        node_list = [((0, 0, 0), (0, 1, 0)), ((0, height, 0), (0, 1, 0))]
+        for n in range(3, nodes + 1):
+            side = 1 if n % 2 else -1
+            at = height * ((n - 1) // 2) / (nodes // 2 + 1)
+            node_list.append(((side * radius, at, 0), (-side, 0, 0)))
     elif kind == "base":
         radius = radius or 50.0
         height = number(values, "ALTEZZA_BASE", "H_MIN", "HEIGHT") * 1000 or 200.0

@@ -81,11 +81,12 @@ TEST_F(ShippedDrawing, UnattendedItemsGetTheirModelsAndTheMetafileShowsThem)
     Vars options;
     options.Set(L"PRINT_ENABLE_NUM", L"No");
     ASSERT_TRUE(Export2DMetafile(&options, drawing, emf));
-    // The terminal's drawing: the pipe (4 lines) and its cap (3 lines), and one node.
-    EXPECT_EQ(terminal->object->model->lineIndices.size(), 14u);
+    // The open terminal's drawing: the pipe (4 lines) and the collar round its top (4 lines), no
+    // rain cap; and one node.
+    EXPECT_EQ(terminal->object->model->lineIndices.size(), 16u);
     EXPECT_EQ(terminal->object->model->nodes.size(), 1u);
-    // Seven model segments (a move and a line each) and the three lines of the square frame.
-    EXPECT_EQ(lineRecords(projtest::ReadFile(work() / "export2D_0.emf")), 7 + 3);
+    // Eight model segments (a move and a line each) and the three lines of the square frame.
+    EXPECT_EQ(lineRecords(projtest::ReadFile(work() / "export2D_0.emf")), 8 + 3);
 }
 
 } // namespace
