@@ -486,6 +486,52 @@ def main():
     preview.rect(80, 10, 100, 118, INK, False)
     preview.png('Data/DocModels/Camini/Impianto fumario.png')
 
+    # The previews of the other disciplines' document models.
+    def model_preview(draw, path):
+        c = Canvas(128, 128, (250, 250, 250))
+        c.rect(0, 0, 127, 127, GREY, False)
+        draw(c)
+        c.png(path)
+
+    def solar(c):
+        for x in (12, 44):
+            c.rect(x, 20, x + 28, 60, (60, 80, 140))
+            c.rect(x, 20, x + 28, 60, INK, False)
+        c.rect(86, 56, 112, 116, (220, 80, 60))
+        c.rect(86, 56, 112, 116, INK, False)
+        c.rect(26, 60, 29, 90, GREY)
+        c.rect(26, 88, 86, 91, GREY)
+        c.circle(100, 20, 10, ORANGE, True)
+
+    def duct(c):
+        c.rect(8, 50, 119, 70, (220, 200, 120))
+        c.rect(8, 50, 119, 70, INK, False)
+        for x in range(16, 116, 10):
+            c.line(x, 72, x - 4, 84, BLUE)
+        c.rect(8, 90, 119, 120, (230, 236, 244))
+        c.rect(8, 90, 119, 120, INK, False)
+
+    def equation(c):
+        c.rect(14, 60, 60, 110, PAPER)
+        c.rect(14, 60, 60, 110, INK, False)
+        c.line(8, 62, 37, 34, RED)
+        c.line(37, 34, 66, 62, RED)
+        c.text(74, 44, 'X+Y', INK, 2)
+        c.text(74, 70, '=Z', INK, 2)
+
+    def simulation(c):
+        for x in (14, 68):
+            c.rect(x, 40, x + 46, 100, (230, 236, 244))
+            c.rect(x, 40, x + 46, 100, INK, False)
+        c.line(14, 30, 114, 30, GREY)
+        for k in range(0, 100, 4):
+            c.set(14 + k, 30 - int(12 * (1 - k / 100.0)), RED)
+
+    model_preview(solar, 'Data/DocModels/Solare/Impianto solare.png')
+    model_preview(duct, 'Data/DocModels/Diffusione aria/Canale microforato.png')
+    model_preview(equation, 'Data/DocModels/Impianti/Impianto a equazioni.png')
+    model_preview(simulation, 'Data/DocModels/Simulazioni/Simulazione di locali.png')
+
     # The calculation wizard's page pictures of the chimney kinds drawn here (the others ship as
     # they are): the module on the ground with its side inlet.
     def chimney_page(coaxial, top, shaft, path):
