@@ -18,6 +18,7 @@ pkg_check_modules(CMINPACK REQUIRED IMPORTED_TARGET cminpack)         # PkgConfi
 pkg_check_modules(COLLADA  REQUIRED IMPORTED_TARGET collada-dom-141)  # PkgConfig::COLLADA
 pkg_check_modules(COLLADA150 REQUIRED IMPORTED_TARGET collada-dom-150) # PkgConfig::COLLADA150 (the model files)
 pkg_check_modules(BULLETPC REQUIRED IMPORTED_TARGET bullet)           # PkgConfig::BULLETPC (single precision)
+pkg_check_modules(XLSXWRITER REQUIRED IMPORTED_TARGET xlsxwriter)     # PkgConfig::XLSXWRITER (the quote's sheets)
 
 # libEMF ships neither a .pc file nor a CMake config.
 find_library(EMF_LIBRARY NAMES EMF REQUIRED)

@@ -12,7 +12,32 @@
 #include <system_error>
 #include <sys/stat.h>
 
+#include <stdlib.h>
+#include <unistd.h>
+
 namespace fs = std::filesystem;
+
+TemporaryFile::TemporaryFile(const std::wstring& prefix, const std::wstring& suffix)
+{
+    std::error_code ec;
+    const fs::path folder = fs::temp_directory_path(ec);
+    if (ec)
+        return;
+    const std::string tail = WideToUtf8(suffix);
+    std::string pattern = (folder / (WideToUtf8(prefix) + "XXXXXX" + tail)).string();
+    const int fd = ::mkstemps(pattern.data(), static_cast<int>(tail.size()));
+    if (fd < 0)
+        return;
+    ::close(fd);
+    m_path = Utf8ToWide(pattern);
+}
+
+TemporaryFile::~TemporaryFile()
+{
+    std::error_code ec;
+    if (!m_path.empty())
+        fs::remove(WideToUtf8(m_path), ec);
+}
 
 std::wstring NormalizePath(const std::wstring& path)
 {

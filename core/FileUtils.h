@@ -19,6 +19,21 @@ public:
     explicit FileException(const std::string& what) : std::runtime_error(what) {}
 };
 
+// A new empty file of its own in the system's temporary folder, named prefix + six random
+// characters + suffix, for a file that a library writes by name and the program reads back; removed
+// with the object. path is "" when none could be made.
+class TemporaryFile {
+public:
+    TemporaryFile(const std::wstring& prefix, const std::wstring& suffix);
+    ~TemporaryFile();
+    TemporaryFile(const TemporaryFile&) = delete;
+    TemporaryFile& operator=(const TemporaryFile&) = delete;
+    const std::wstring& Path() const { return m_path; }
+
+private:
+    std::wstring m_path;
+};
+
 // '\' separators become '/'.
 std::wstring NormalizePath(const std::wstring& path);
 // True for paths that must never be prefixed with the program folder ('/...' or a drive letter).

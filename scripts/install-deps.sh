@@ -20,7 +20,7 @@ COMMON=(
   libsqlite3-dev libxml2-dev libmuparser-dev libdxflib-dev libcollada-dom-dev
   libbullet-dev libboost-graph-dev libcminpack-dev
   libemf-dev libcurl4-openssl-dev qhull-bin nlohmann-json3-dev libfmt-dev
-  libpng-dev libjpeg-dev libcairo2-dev
+  libpng-dev libjpeg-dev libcairo2-dev libxlsxwriter-dev
   man-db
 )
 # The window layer and its tests under a virtual display; the validators of the desktop's files

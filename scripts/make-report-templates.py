@@ -662,7 +662,8 @@ OFFER_PHRASES = {
     "Offerta": [
         ("{\\title Offerta impianto solare}", "{\\title Solar plant offer}"),
         ("Offerta n. ", "Offer no. "),
-        ("Data: ", "Date: "),
+        ("Data del progetto: ", "Project date: "),
+        ("Data di emissione: ", "Date of issue: "),
         ("\\b Spett.le\\b0 ", "\\b To\\b0 "),
         ("\\b Impianto solare\\b0", "\\b Solar plant\\b0"),
         ("\\b Generatori di calore\\b0", "\\b Heat generators\\b0"),
@@ -687,7 +688,8 @@ OFFER_PHRASES = {
 # The three offer layouts of the quote window share their words; each has its own title.
 LAYOUT_PHRASES = [
     ("Offerta %$CODPRO$%", "Offer %$CODPRO$%"),
-    ("Data: ", "Date: "),
+    ("Data del progetto: ", "Project date: "),
+    ("Data di emissione: ", "Date of issue: "),
     ("\\b Cliente\\b0", "\\b Client\\b0"),
     ("\\b Progettista\\b0", "\\b Designer\\b0"),
     ("\\b Installatore\\b0", "\\b Installer\\b0"),

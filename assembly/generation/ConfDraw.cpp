@@ -26,6 +26,10 @@ constexpr int kTextBaseRunNotMade = 24514;
 constexpr int kTextTopFloorTooShort = 24515;
 constexpr int kTextFloorTooShort = 24516;
 constexpr int kTextFloorRunNotMade = 24517;
+// "Altezze che si possono comporre (mm): %s"
+constexpr int kTextHeightsThatCanBeMade = 24520;
+// How far above the height asked the heights that can be made are looked for, in mm.
+constexpr float kHeightsShown = 2500.0f;
 
 const wchar_t kElementBase[] =
     L"SELECT DISTINCT(objid) FROM elements WHERE varname='GROUP' AND varvalue='ELEMENTS' "
@@ -689,23 +693,34 @@ int CConfDraw::AssemblaElementi(AssemblyTables& tables, int DiaIntFumiPri, int D
     // What the designer reads when the run of chain j cannot be made: the part of the chimney it
     // belongs to, how high the design makes it and what its fixed elements take, in the program's
     // language. Empty for the runs of an offset, which no single height of the design gives.
-    auto runReason = [&](int j, float target, float tolerance) -> std::wstring {
+    // runs: the runs of the chain its pieces can make (ComposableRuns), which the text turns into
+    // the heights of that part that the configuration can make.
+    auto runReason = [&](int j, float target, float tolerance, const std::vector<RunRange>& runs) -> std::wstring {
         const auto mm = [](float v) { return static_cast<int>(std::lround(v)); };
         if (nT == 0 || (offset != 0 && j >= nT))
             return L"";
+        auto withHeights = [&](std::wstring text, float fixed) {
+            const std::wstring heights = HeightsText(runs, fixed, tolerance);
+            if (!heights.empty())
+                text += L" " + FormatLanguageText(GetLanguageString(kTextHeightsThatCanBeMade), {heights});
+            return text;
+        };
         if (j == 0) {
             const float needed = base - target;
-            return target < 0 ? FormatLanguageText(GetLanguageString(kTextBaseTooLow), {mm(base), mm(needed)})
-                              : FormatLanguageText(GetLanguageString(kTextBaseRunNotMade),
-                                                   {mm(base), mm(target), mm(tolerance)});
+            return withHeights(target < 0 ? FormatLanguageText(GetLanguageString(kTextBaseTooLow), {mm(base), mm(needed)})
+                                          : FormatLanguageText(GetLanguageString(kTextBaseRunNotMade),
+                                                               {mm(base), mm(target), mm(tolerance)}),
+                               needed);
         }
         if (j > nT || j >= static_cast<int>(h.size()))
             return L"";
         const float needed = h[j] - target;
         if (target >= 0)
-            return FormatLanguageText(GetLanguageString(kTextFloorRunNotMade), {j, mm(h[j]), mm(target), mm(tolerance)});
+            return withHeights(
+                FormatLanguageText(GetLanguageString(kTextFloorRunNotMade), {j, mm(h[j]), mm(target), mm(tolerance)}),
+                needed);
         const int id = j == nT && nTipoConf != 2 ? kTextTopFloorTooShort : kTextFloorTooShort;
-        return FormatLanguageText(GetLanguageString(id), {j, mm(h[j]), mm(needed)});
+        return withHeights(FormatLanguageText(GetLanguageString(id), {j, mm(h[j]), mm(needed)}), needed);
     };
 
     // Each component keeps its own element; the fillers receive the pieces of their chain.
@@ -778,7 +793,10 @@ int CConfDraw::AssemblaElementi(AssemblyTables& tables, int DiaIntFumiPri, int D
                            static_cast<double>(target), j, static_cast<double>(tolerance),
                            static_cast<double>(std::fabs(left)), left > 0 ? L"short" : L"too long");
             WriteLogText(L"ERROR - AssemblaElementi, " + detail);
-            const std::wstring plain = reference ? std::wstring() : runReason(j, target, tolerance);
+            const std::wstring plain =
+                reference ? std::wstring()
+                          : runReason(j, target, tolerance,
+                                      ComposableRuns(candidates, count, tolerance, std::max(target, 0.0f) + kHeightsShown));
             failure = plain.empty() ? detail : plain;
             return false;
         }

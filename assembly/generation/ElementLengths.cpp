@@ -138,3 +138,41 @@ int CombinaLunghezze(const LengthCandidates& candidates, float target, int n, fl
         *remainder = left;
     return std::fabs(left) <= tolerance ? kLengthDone : kLengthShort;
 }
+
+std::vector<RunRange> ComposableRuns(const LengthCandidates& candidates, int n, float tolerance, float limit)
+{
+    std::vector<RunRange> ranges;
+    constexpr float kStep = 10.0f;
+    const float t = std::fabs(tolerance);
+    bool inside = false;
+    for (float run = -t; run <= limit + 0.5f; run += kStep) {
+        LengthResults results;
+        const bool made = CombinaLunghezze(candidates, run, n, tolerance, results) == kLengthDone;
+        if (made && !inside)
+            ranges.push_back({run, run, false});
+        if (made)
+            ranges.back().to = run;
+        inside = made;
+    }
+    if (inside)
+        ranges.back().open = true;
+    return ranges;
+}
+
+std::wstring HeightsText(const std::vector<RunRange>& runs, float fixed, float tolerance)
+{
+    constexpr size_t kShown = 8;
+    const auto mm = [](float v) { return std::to_wstring(static_cast<long>(std::lround(v / 10.0f) * 10)); };
+    std::wstring text;
+    for (size_t i = 0; i < runs.size() && i < kShown; ++i) {
+        const RunRange& r = runs[i];
+        if (!text.empty())
+            text += L", ";
+        // One length's band (its tolerance either side) is named by that length.
+        const bool band = !r.open && r.to - r.from <= 2 * std::fabs(tolerance) + 10.0f;
+        text += band ? mm(fixed + (r.from + r.to) / 2) : mm(fixed + r.from) + L"-" + mm(fixed + r.to);
+    }
+    if (!text.empty() && (runs.size() > kShown || runs.back().open))
+        text += L" ...";
+    return text;
+}

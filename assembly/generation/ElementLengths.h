@@ -6,6 +6,8 @@
 // and the search goes on. All lengths are single-precision millimetres.
 
 #include <array>
+#include <string>
+#include <vector>
 
 constexpr int kMaxLengthCandidates = 21;
 constexpr int kLengthTableRows = 22; // rows 0..21, row 0 unused
@@ -44,3 +46,22 @@ enum LengthStatus {
 // ends further off than that is kLengthShort, never a success.
 int CombinaLunghezze(const LengthCandidates& candidates, float target, int n, float tolerance, LengthResults& results,
                      float* remainder = nullptr);
+
+// Runs that the candidates cover within the tolerance, from and to in mm, both included; open: the
+// range goes on past the last run looked at.
+struct RunRange {
+    float from = 0;
+    float to = 0;
+    bool open = false;
+};
+
+// The runs from -tolerance to limit, in steps of 10 mm, that CombinaLunghezze covers with candidates
+// 1..n within tolerance, consecutive steps joined into ranges.
+std::vector<RunRange> ComposableRuns(const LengthCandidates& candidates, int n, float tolerance, float limit);
+
+// The heights fixed + run of the ranges as a message lists them, in mm rounded to 10: a range no
+// wider than the band one length covers within the tolerance by its middle ("550"), a wider one by
+// its ends
+// ("780-1200"); at most eight, and "..." after the last when more follow or the last one is open.
+// "" without ranges.
+std::wstring HeightsText(const std::vector<RunRange>& runs, float fixed, float tolerance);

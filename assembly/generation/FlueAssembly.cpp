@@ -20,6 +20,7 @@
 #include "document/project/SolarDoc.h"
 #include "document/project/TovraDoc.h"
 #include "reports/batch/BatchServices.h"
+#include "reports/quote/QuoteCompletion.h"
 #include "reports/quote/QuoteGeneration.h"
 
 #include <cmath>
@@ -145,6 +146,8 @@ int GeneraDaConfDraw(SolarDoc* source, SolarDoc* target, FlueAssemblyRun& run)
         run.failure = !source ? L"there is no flue design (no \"Home\" sub-project)" : L"there is no design to fill";
         return 0;
     }
+    // Until the design is made it stands for nothing of the source.
+    quote::ClearDrawnItems(*target);
     CommonDb& db = TheCommonDb();
     if (!run.unattended)
         CreateElementClassTable(db);
@@ -263,6 +266,12 @@ int GeneraDaConfDraw(SolarDoc* source, SolarDoc* target, FlueAssemblyRun& run)
     for (size_t e = 0; e < tables.elements.size(); ++e)
         if (std::wcstol(GetObjectValue(db, L"TYPE_ELEM", tables.elements[e].id).c_str(), nullptr, 10) == 2)
             connectors.push_back(static_cast<int>(e));
+    // The items of the source that the design's elements make: the base, every floor's chimney,
+    // the terminal and each connection pipe laid out here.
+    std::vector<int32_t> drawn{bases.front()->id};
+    for (const SolarObject* chimneyItem : chimneys)
+        drawn.push_back(chimneyItem->id);
+    drawn.push_back(terminals.front()->id);
     if (!pipes.empty() && pipes.size() == connectors.size()) {
         for (size_t i = 0; i < pipes.size(); ++i) {
             Vars pipe = pipes[i]->varsDbObj;
@@ -270,6 +279,7 @@ int GeneraDaConfDraw(SolarDoc* source, SolarDoc* target, FlueAssemblyRun& run)
                 continue;
             if (!conf.GenerateCdfConfig(pipe, connectors[i], tables, errors))
                 return fail(conf.failure, false);
+            drawn.push_back(pipes[i]->id);
         }
         run.countedErrors = errors;
     } else if (!pipes.empty()) {
@@ -352,6 +362,7 @@ int GeneraDaConfDraw(SolarDoc* source, SolarDoc* target, FlueAssemblyRun& run)
     SetStatusProgress(2, L"Ready", 0);
     if (source->panelFlags.size() > 3)
         source->panelFlags[3] = true;
+    quote::SetDrawnItems(*target, *source, drawn);
     quote::QuoteRunReport report;
     {
         CurrentTableScope quoteTable(L"objects");
@@ -362,7 +373,9 @@ int GeneraDaConfDraw(SolarDoc* source, SolarDoc* target, FlueAssemblyRun& run)
     if (run.countedErrors > 0)
         WriteLog(L"WARNING - SolarDoc::GeneraDaConfDraw: %d errors while the configurations were read (see above)",
                  run.countedErrors);
+    // The quote of the design was just made: it is not out of date.
     source->drawingOutdated = 0;
+    source->quoteOutdated = 0;
     return 1;
 }
 

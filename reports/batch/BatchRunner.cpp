@@ -435,17 +435,6 @@ bool BatchRun::quoteWork()
         std::wstring error;
         if (!WriteFileBytes(own, bytes.data(), bytes.size(), &error))
             return fail(L"the 2-D drawing " + own + L" could not be written" + (error.empty() ? L"" : L": " + error));
-        // The copy in the program's own folder holds the drawing of the last "/pc" that ended. Runs
-        // at the same time replace it in turn (a run waits while another one writes it), so a run's
-        // log reads as it would alone; one that still finds it held leaves it to that one.
-        const std::wstring shared = WritableFolder() + L"export2D.emf";
-        if (drawing != shared) {
-            platform::FileLock turn;
-            if (!turn.Take(WriteTargetPath(shared + L".lock"), 10000, true))
-                WriteLogText(L"WARNING - batch: the 2-D drawing " + shared + L" was not replaced: another run holds it");
-            else if (!WriteFileBytes(shared, bytes.data(), bytes.size(), &error))
-                WriteLogText(L"WARNING - batch: the 2-D drawing " + shared + L" was not replaced: " + error);
-        }
     } else {
         quote::QuoteRunReport report;
         quote::GeneraPreventivo(*m_sub, nullptr, quoteRuleGroup(m_mode), &report);

@@ -2,6 +2,7 @@
 
 #include "catalogue/CommonDb.h"
 #include "catalogue/Items.h"
+#include "core/ListText.h"
 #include "core/Log.h"
 #include "core/Strings.h"
 #include "document/objects/Object.h"
@@ -12,11 +13,20 @@
 #include "platform/Platform.h"
 #include "reports/quote/QuoteRules.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
 namespace quote
 {
+
+namespace
+{
+
+constexpr const wchar_t* kDrawnFrom = L"DRAWN_FROM";
+constexpr const wchar_t* kDrawnItems = L"DRAWN_ITEMS";
+
+} // namespace
 
 std::vector<SolarDoc*> DesignSubProjects(SolarDoc* designSubProject)
 {
@@ -59,6 +69,43 @@ void AddDesignRows(VarsArray& rows, const std::vector<SolarDoc*>& designSubProje
             rows.Add(row);
         }
     }
+}
+
+void SetDrawnItems(SolarDoc& design, const SolarDoc& source, const std::vector<int32_t>& itemIds)
+{
+    std::wstring list = L"(";
+    for (size_t i = 0; i < itemIds.size(); ++i)
+        list += (i ? L"," : L"") + std::to_wstring(itemIds[i]);
+    design.projectVars.Set(kDrawnFrom, source.subName);
+    design.projectVars.Set(kDrawnItems, list + L")");
+}
+
+void ClearDrawnItems(SolarDoc& design)
+{
+    design.projectVars.Remove(kDrawnFrom);
+    design.projectVars.Remove(kDrawnItems);
+}
+
+std::set<int32_t> DrawnItems(const SolarDoc& sub, const std::vector<SolarDoc*>& designs)
+{
+    std::set<int32_t> drawn;
+    for (const SolarDoc* design : designs) {
+        if (!design || design == &sub)
+            continue;
+        if (ValueOf(design->projectVars, kDrawnFrom) != sub.subName ||
+            (!design->parentName.empty() && design->parentName != sub.parentName))
+            continue;
+        // A design emptied of its elements replaces nothing.
+        const bool holdsElements = std::any_of(design->items.begin(), design->items.end(), [](const SolarObject* item) {
+            return item && item->object && ValueOf(item->object->vars, L"OBJ_TYPE") != L"QUOTE";
+        });
+        if (!holdsElements)
+            continue;
+        std::vector<int> ids;
+        if (ParseIntList(ValueOf(design->projectVars, kDrawnItems), ids))
+            drawn.insert(ids.begin(), ids.end());
+    }
+    return drawn;
 }
 
 void MergeRows(VarsArray& rows, const std::vector<std::wstring>& keys)

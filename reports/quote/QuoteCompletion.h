@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,17 @@ std::vector<SolarDoc*> DesignSubProjects(SolarDoc* designSubProject);
 // placed item of each design sub-project, in item order; dimension lines (OBJ_TYPE "QUOTE") and
 // items without a design object give none.
 void AddDesignRows(VarsArray& rows, const std::vector<SolarDoc*>& designSubProjects);
+
+// A design laid out from placed items of a sub-project (the flue assembly made from its base,
+// chimneys, terminal and connection pipes) is made of the parts those items stand for: its
+// elements are quoted, and the rules quote the items it replaces no more, so that every part is
+// billed once. The design keeps which items it replaces in its project variables: DRAWN_FROM, the
+// name of their sub-project, and DRAWN_ITEMS, their ids in parentheses ("(1,2,4)").
+void SetDrawnItems(SolarDoc& design, const SolarDoc& source, const std::vector<int32_t>& itemIds);
+void ClearDrawnItems(SolarDoc& design);
+// The ids of sub's placed items that the designs replace: those listed by a design drawn from sub
+// (its DRAWN_FROM is sub's name and it belongs to sub's project) that holds at least one element.
+std::set<int32_t> DrawnItems(const SolarDoc& sub, const std::vector<SolarDoc*>& designs);
 
 // Joins rows that agree on every key field: for each row in order, every later row with the same
 // key texts is removed and its quantity added to the earlier row's (QTY written "%f"); the earlier

@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <exception>
 #include <memory>
+#include <set>
 #include <vector>
 
 namespace quote
@@ -31,6 +32,8 @@ namespace
 struct Father {
     Vars* vars = nullptr;
     std::unique_ptr<FormulaParser>* parser = nullptr;
+    // A design stands for this item: its rows are left to the design's elements.
+    bool drawn = false;
 };
 
 // One subject of a rule for one father: the row being made and the son's catalogue variables
@@ -53,7 +56,12 @@ std::wstring parserToken(const mu::ParserError& e)
 class RuleRun
 {
   public:
-    RuleRun(SolarDoc& sub, CommonDb& db, QuoteRunReport& report) : m_sub(sub), m_db(db), m_report(report) {}
+    // drawn: the ids of sub's placed items that a design replaces (DrawnItems); the rules still
+    // compute their values, but quote them no more.
+    RuleRun(SolarDoc& sub, CommonDb& db, QuoteRunReport& report, std::set<int32_t> drawn)
+        : m_sub(sub), m_db(db), m_report(report), m_drawn(std::move(drawn))
+    {
+    }
 
     // Applies every rule of ruleGroup; the rows made are in generated(). False when the rule list
     // cannot be read.
@@ -89,7 +97,7 @@ class RuleRun
         SolarDoc::FindQuoteObjects(&m_sub, &items, rule.manufacturer, rule.fatherManufacturer, rule.fatherSolarType,
                                    rule.fatherGroup);
         for (SolarObject* item : items)
-            fathers.push_back(Father{&item->varsDbObj, &item->quoteParser});
+            fathers.push_back(Father{&item->varsDbObj, &item->quoteParser, m_drawn.count(item->id) != 0});
         if (rule.fatherGroup == L"PROJECT")
             fathers.push_back(Father{&m_sub.projectVars, &m_sub.quoteParser});
         if (fathers.empty())
@@ -140,7 +148,7 @@ class RuleRun
         if (candidates.empty() || Trim(rule.quantity).empty())
             return;
         for (Candidate& c : candidates)
-            makeRow(rule, quantityOnly, parser, c);
+            makeRow(rule, quantityOnly || father.drawn, parser, c);
     }
 
     // The accepted sons of one father, one candidate per acceptance. False when the father is to
@@ -278,7 +286,9 @@ class RuleRun
         return true;
     }
 
-    void makeRow(const QuoteRule& rule, bool quantityOnly, const FormulaParser& fatherParser, Candidate& c)
+    // valueOnly: the rule's value counts the candidate, no row is made (a quantity-only rule, or a
+    // father a design stands for).
+    void makeRow(const QuoteRule& rule, bool valueOnly, const FormulaParser& fatherParser, Candidate& c)
     {
         float quantity = 0;
         std::wstring error;
@@ -309,7 +319,7 @@ class RuleRun
         const float value = rule.sum ? m_ruleValues.GetFloat(rule.name, 0.0f) + quantity : quantity;
         m_ruleValues.SetFloat(rule.name, value);
         WriteLog(L"\tSave Condition Value, %s : %g", rule.name.c_str(), static_cast<double>(value));
-        if (quantityOnly || rule.disabled)
+        if (valueOnly || rule.disabled)
             return;
         c.row.Set(L"QTY", FormatText(L"%f", static_cast<double>(quantity)));
         c.row.Set(L"NAME_DBCATALOG", ValueOf(c.sonVars, L"NAME_DBCATALOG"));
@@ -324,6 +334,7 @@ class RuleRun
     SolarDoc& m_sub;
     CommonDb& m_db;
     QuoteRunReport& m_report;
+    std::set<int32_t> m_drawn;
     Vars m_ruleValues;
     VarsArray m_generated;
 };
@@ -348,7 +359,7 @@ bool GeneraPreventivo(SolarDoc& sub, SolarDoc* designSubProject, const std::wstr
         const VarsArray manual = TakeManualRows(sub.quoteRows);
         sub.quoteRows.clear();
         SolarDoc::CacheQuoteKeys(&sub);
-        RuleRun run(sub, db, out);
+        RuleRun run(sub, db, out, DrawnItems(sub, DesignSubProjects(designSubProject)));
         if (!run.ApplyRules(ruleGroup)) {
             sub.quoteRows = previous;
             SolarDoc::CacheQuoteKeys(&sub);

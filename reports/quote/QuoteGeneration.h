@@ -41,6 +41,7 @@ struct QuoteRunReport {
 // "MANUAL" are kept and listed after the generated rows; every other row is replaced by the rows
 // of the rules of ruleGroup ("OFFER_DESIGN", "OFFER_DESIGN_TARQ", ...) and the rows of the design
 // elements of designSubProject (null: the current document's "#1524", else "#1523" sub-projects),
+// a placed item that such a design was laid out from (DrawnItems) quoted by its elements only,
 // merged, priced, raised to whole packs, ordered by LEVEL1 and ID, with the plant's component
 // quotes spliced in. Writes OFFERTOT_DIBA (two decimals), OFFER_PLANT_ENABLE "1" for a "plant"
 // sub-project and GROUP "PROJECT" when the project is a father. Needs an open catalogue; the

@@ -295,6 +295,7 @@ bool GeneraOffertaRtf(SolarDoc& sub, const XmlTree* tree, const std::wstring& te
         head.Set(L"CODPRO", code.empty() ? projectCode(projectPath) : code);
         head.Set(L"DESCPRO", either(sub.projectVars.Get(L"descProject", L""), L"DESCPRO"));
         head.Set(L"DATAMOD", either(sub.projectVars.Get(L"modifDate", L""), L"DATAMOD"));
+        head.Set(L"OFFER_DATE", IssueDate());
         // Written as the quote window's print writes it, so a layout of that window lists its
         // first row right under the column heads.
         WriteOfferHead(rtf, setFolder, head);

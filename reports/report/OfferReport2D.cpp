@@ -13,6 +13,7 @@
 #include "reports/report/CalcReport.h"
 #include "reports/report/ReportValues.h"
 #include "reports/rtf/MakeRtf.h"
+#include "reports/rtf/RtfPicture.h"
 
 #include <filesystem>
 #include <vector>
@@ -64,18 +65,18 @@ class OfferWriter
         return true;
     }
 
-    void drawingPages(SolarDoc& drawing, const Vars& header, const Vars& projectVars, Vars* options, int index)
+    void drawingPages(SolarDoc& drawing, const Vars& header, const Vars& projectVars, Vars* options)
     {
-        const std::wstring emfName = FormatText(L"export2D_%i.emf", index);
-        const std::wstring emfPath = AppFolder() + L"Data/Images/" + emfName;
-        std::error_code ec;
-        fs::create_directories(ResolvePath(AppFolder() + L"Data/Images"), ec);
-        if (!Export2DMetafile(options, drawing, emfPath))
+        // The drawing goes into the report; its metafile is drawn in a temporary file and removed,
+        // so that printing an offer writes nothing but the offer.
+        const TemporaryFile metafile(L"tovra-offer-drawing-", L".emf");
+        if (metafile.Path().empty() || !Export2DMetafile(options, drawing, metafile.Path()))
             return;
+        const std::wstring picture = RtfPictureFromFile(metafile.Path(), 0.0);
         if (m_rtf.OpenTemplate(path(L"PrjRef2D.rtf"), false)) {
             m_rtf.AddVars(L"", header);
             m_rtf.AddVars(L"", projectVars);
-            m_rtf.SetVar(L"IMAGE_EMF", emfName);
+            m_rtf.SetRtf(L"IMAGE_EMF", picture);
             m_rtf.WriteTemplate(true);
             m_rtf.CloseTemplate();
         }
@@ -190,7 +191,8 @@ bool GeneraOfferta2D(SolarDoc& sub, const std::wstring& templateFolder, const st
         return false;
     if (!destPath.empty() && isProtectedDestination(destPath))
         return false;
-    const std::wstring reportPath = AppFolder() + reportName + L".rtf";
+    // The report is written where it is to be (an earlier one stays until this one is whole).
+    const std::wstring reportPath = destPath.empty() ? AppFolder() + reportName + L".rtf" : destPath;
     CMakeRtf rtf;
     if (!rtf.OpenReport(reportPath, parentWnd))
         return false;
@@ -202,6 +204,7 @@ bool GeneraOfferta2D(SolarDoc& sub, const std::wstring& templateFolder, const st
     if (doc) {
         Vars head(header);
         head.Merge(sub.projectVars);
+        head.Set(L"OFFER_DATE", IssueDate());
         WriteOfferHead(rtf, writer.path(L""), head);
     }
     const bool rowTemplate = writer.exists(L"row.rtf");
@@ -244,28 +247,8 @@ bool GeneraOfferta2D(SolarDoc& sub, const std::wstring& templateFolder, const st
             TovraDoc::GetSubProjectsByName(drawings, L"#1524");
             for (size_t n = 0; n < drawings.size(); ++n)
                 if (drawings[n] && !drawings[n]->items.empty())
-                    writer.drawingPages(*drawings[n], header, sub.projectVars, options, static_cast<int>(n));
+                    writer.drawingPages(*drawings[n], header, sub.projectVars, options);
         }
     }
-    if (!rtf.FinishReport())
-        return false;
-
-    if (!destPath.empty()) {
-        std::error_code ec;
-        const std::string from = ResolvePath(reportPath);
-        const std::string to = ResolvePath(destPath);
-        // The rename replaces an earlier report at once; across file systems the copy is written
-        // whole beside it first, so the earlier report is never lost.
-        fs::rename(from, to, ec);
-        if (ec) {
-            std::string bytes;
-            if (!ReadFileToStringA(bytes, reportPath) || !WriteStringToFile(destPath, bytes)) {
-                WriteLogText(L"Offer report not moved to " + destPath);
-                return false;
-            }
-            std::error_code removeError;
-            fs::remove(from, removeError);
-        }
-    }
-    return true;
+    return rtf.FinishReport();
 }

@@ -11,21 +11,22 @@ class Vars;
 struct ReportWindow;
 
 // Writes the offer from the templates in AppFolder + "Data/" + templateFolder (its sub-folder of
-// the program's language when it has one, LanguageSetFolder) into
+// the program's language when it has one, LanguageSetFolder) at destPath, or, without one, at
 // AppFolder + <last component of templateFolder> + ".rtf" ("Relaz_Offer\OfferDX" gives
-// "OfferDX.rtf"), then moves it to destPath when that is given. Templates, in order: "PrjRef.rtf"
-// (with a current document), "row.rtf" per quote row or, without it, "rowlevel.rtf" per print row
+// "OfferDX.rtf"); an earlier file there stays until the new one is whole. Templates, in order:
+// "PrjRef.rtf" (with a current document; OFFER_DATE is the date of issue beside the project's
+// DATAMOD), "row.rtf" per quote row or, without it, "rowlevel.rtf" per print row
 // (each written as PrepareOfferRow makes it: quantity, PRICE and TPRICE in the language's number
 // form, item texts in its language; the stored rows keep theirs), "CloseOffer.rtf" (OFFER_TOTAL:
-// the sum of the rows' amounts, written the same way), and per drawing whose
-// metafile Data/Images/export2D_<n>.emf was written: "PrjRef2D.rtf" (IMAGE_EMF), "row2D.rtf" per
-// run of equally named elements in drawing-number order (INDEXES "3" or "3 - 5"),
-// "PrjRef2DAcc.rtf" and "row2DAcc.rtf" per accessory name (INDEXES = its count). The drawing
-// options come from the first "Home" sub-project (PRINT_ENABLE_DRAW equal to language text 106
-// leaves the drawings out); without one, every option is on.
+// the sum of the rows' amounts, written the same way), and per drawing sub-project ("#1524") with
+// items: "PrjRef2D.rtf" (IMAGE_EMF, the drawing's metafile, drawn in a temporary file that is
+// removed again), "row2D.rtf" per run of equally named elements in drawing-number order (INDEXES
+// "3" or "3 - 5"), "PrjRef2DAcc.rtf" and "row2DAcc.rtf" per accessory name (INDEXES = its count).
+// The drawing options come from the first "Home" sub-project (PRINT_ENABLE_DRAW equal to language
+// text 106 leaves the drawings out); without one, every option is on.
 // False, nothing written, for an empty template folder, a sub-project without quote rows, a report
-// that cannot be created, or a destination that is a project file or lies in the Data folder;
-// false too when the report cannot be moved to destPath (it then stays in the program folder).
+// that cannot be created (a destination folder that does not exist), or a destination that is a
+// project file or lies in the Data folder.
 bool GeneraOfferta2D(SolarDoc& sub, const std::wstring& templateFolder, const std::wstring& destPath,
                      ReportWindow* parentWnd);
 

@@ -11,7 +11,7 @@
 #include "core/Xml.h"
 
 #include <algorithm>
-
+#include <ctime>
 #include <map>
 #include <utility>
 
@@ -155,4 +155,12 @@ double PrepareOfferRow(Vars& row)
     }
     LocalizeReportVars(row);
     return amount;
+}
+
+std::wstring IssueDate()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return FormatText(L"%02i/%02i/%04i", local.tm_mday, local.tm_mon + 1, local.tm_year + 1900);
 }

@@ -41,3 +41,6 @@ std::wstring FormatReportQuantity(double value, int decimals = -1);
 // as 0. Returns the row's amount, the figure the offer's totals add up. Both offer routes (the quote
 // window's print and the unattended offer of an offer document) write their rows through it.
 double PrepareOfferRow(Vars& row);
+
+// The date of issue of a document, today's date as the reports write dates ("dd/mm/yyyy").
+std::wstring IssueDate();

@@ -473,7 +473,7 @@ Picture readBitmap(const fs::path& file)
 // piece under the tee.
 TEST_F(BatchRun, FlueAssemblyIsGeneratedQuotedAndDrawn)
 {
-    const fs::path drawing = program.path() / "export2D.emf";
+    const fs::path drawing = projects() / "FlueAssembly-export2D.emf";
     ASSERT_EQ(run("/pc Projects/FlueAssembly.tovra"), 0) << stderrText << log("FlueAssembly");
 
     const nlohmann::json offer =
@@ -498,6 +498,33 @@ TEST_F(BatchRun, FlueAssemblyIsGeneratedQuotedAndDrawn)
         EXPECT_EQ(quantity[code], qty) << code;
     EXPECT_EQ(quantity.count("FN-ELSW-100-0250"), 0u);
     EXPECT_EQ(quantity.count("FN-ELSW-100-0500"), 0u);
+
+    // Every part billed once: the offer is the boiler and the design's elements, nothing else (the
+    // design's chimney module, base, terminal and pipe are made of those elements, and the brackets
+    // the rules count by the chimney's height are the element bracket). By hand from the price
+    // list: boiler 1850; base element 140, 3 x 40 of 1 m pieces, tee 44, adjustable piece 36,
+    // terminal 85, bracket 9.80; pipe 1 m 36.40, elbow 22.90, 0.5 m 18.20, reducer 60: 2422.30.
+    const std::map<std::string, std::pair<double, double>> parts = {
+        {"FN-AUREA24B", {1, 1850}},     {"FN-EBSW-100", {1, 140}},      {"FN-ELSW-100-1000", {3, 40}},
+        {"FN-ETSW-100-100", {1, 44}},   {"FN-ERSW-100", {1, 36}},       {"FN-EESW-100", {1, 85}},
+        {"FN-EFSW-100", {1, 9.8}},      {"FN-ELSW-080-1000", {1, 36.4}}, {"FN-EGSW-080-90", {1, 22.9}},
+        {"FN-ELSW-080-0500", {1, 18.2}}, {"FN-EASW-080-100", {1, 60}}};
+    std::map<std::string, int> billed;
+    for (const auto& row : offer["rows"]) {
+        const std::string code = row["code"].get<std::string>();
+        ++billed[code];
+        const auto part = parts.find(code);
+        if (part == parts.end()) {
+            ADD_FAILURE() << code << " is billed but is no part of the design";
+            continue;
+        }
+        EXPECT_DOUBLE_EQ(row["quantity"].get<double>(), part->second.first) << code;
+        EXPECT_NEAR(row["unitPrice"].get<double>(), part->second.second, 0.005) << code;
+        EXPECT_NEAR(row["amount"].get<double>(), part->second.first * part->second.second, 0.005) << code;
+    }
+    for (const auto& [code, part] : parts)
+        EXPECT_EQ(billed[code], 1) << code << " is not billed once";
+    EXPECT_NEAR(offer["total"].get<double>(), 2422.30, 0.005);
 
     // The quote rows are kept in the project (the flue table of "/pc").
     XmlFile project(projects() / "FlueAssembly.tovra");

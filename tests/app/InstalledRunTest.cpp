@@ -180,7 +180,7 @@ TEST_F(InstalledRun, RunsFromAReadOnlyInstallWritingOnlyForTheUser)
     ASSERT_EQ(run("/pc " + quoted(project("FlueAssembly.tovra").string())), 0) << stderrText;
     EXPECT_TRUE(fs::exists(project("FlueAssembly-OFFER.json")));
     EXPECT_GT(fs::file_size(project("FlueAssembly-export2D.emf")), 100u);
-    EXPECT_TRUE(fs::exists(state() / "export2D.emf"));
+    EXPECT_FALSE(fs::exists(state() / "export2D.emf")) << "the drawing is the project's own";
 
     // A project that is not there: said with the path as typed, nothing written.
     EXPECT_EQ(run("/cc Projects/Missing.tovra"), 1);
@@ -311,8 +311,8 @@ TEST_F(InstalledRun, WithoutAFolderToWriteInARunSaysHowToGiveItOne)
     const std::string calculated = TempAppFolder::read(project("FlueSystemFull_1.tovra"));
     const auto readOnly = fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
                           fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec;
-    fs::permissions(state() / "tovra", readOnly, fs::perm_options::replace);
     fs::permissions(state(), readOnly, fs::perm_options::replace);
+    fs::permissions(state().parent_path(), readOnly, fs::perm_options::replace);
 
     const struct {
         std::string args;
@@ -333,6 +333,6 @@ TEST_F(InstalledRun, WithoutAFolderToWriteInARunSaysHowToGiveItOne)
         EXPECT_EQ(TempAppFolder::read(r.untouched), calculated);
         EXPECT_FALSE(fs::exists(r.notWritten)) << r.notWritten;
     }
+    fs::permissions(state().parent_path(), fs::perms::owner_all, fs::perm_options::add);
     fs::permissions(state(), fs::perms::owner_all, fs::perm_options::add);
-    fs::permissions(state() / "tovra", fs::perms::owner_all, fs::perm_options::add);
 }

@@ -19,6 +19,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <map>
 #include <regex>
@@ -1377,8 +1378,13 @@ TEST_F(ReportRun, TheOfferDocumentSampleGivesTheOfferPricedByTheList)
           "Totale impianto solare: 2.690,00", "Totale generatori: 1.850,00", "Totale di listino: 4.540,00",
           "Trasporto: 2,0 % (90,80 \xE2\x82\xAC)", "Imponibile: 4.630,80", "IVA: 10,0 % (463,08 \xE2\x82\xAC)",
           "Totale offerta: 5.093,88", "Note: Consegna e posa in opera da concordare.", "Offerta n. FN-2026-003",
-          "Data: 12/12/2026"})
+          "Data del progetto: 12/12/2026"})
         EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+    // The offer carries the day it was issued beside the project's date.
+    const std::time_t now = std::time(nullptr);
+    char issued[16];
+    std::strftime(issued, sizeof issued, "%d/%m/%Y", std::localtime(&now));
+    EXPECT_NE(text.find(std::string("Data di emissione: ") + issued), std::string::npos) << text;
 }
 
 // The offer document sample in English: both offer sets write their English templates, amounts
@@ -1393,7 +1399,7 @@ TEST_F(ReportRun, TheOfferDocumentSampleInEnglish)
     fs::copy_file(fs::path(TOVRA_SOURCE_DIR) / "Projects" / "SolarOffer.tovra", projects() / "SolarOffer.tovra");
     ASSERT_EQ(run("/f Projects/SolarOffer.tovra /path Offerta"), 0) << stderrText;
     const std::string offer = rtfText(TempAppFolder::read(projects() / "SolarOffer_Offerta.rtf"));
-    for (const char* line : {"Offer no. FN-2026-003", "Date: 12/12/2026",
+    for (const char* line : {"Offer no. FN-2026-003", "Project date: 12/12/2026", "Date of issue: ",
                              "FN-SOLISF20\tFlat plate solar collector, absorber area 1.85 m2\tpz\t2\t690.00\t1,380.00\t\n",
                              "FN-AUREA24B\tCondensing natural gas-fired boiler 24 kW\tpz\t1\t1,850.00\t1,850.00\t\n",
                              "\tm\t10\t12.00\t120.00",

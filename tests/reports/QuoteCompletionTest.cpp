@@ -220,6 +220,75 @@ TEST_F(PricingTest, DesignSubProjectsOfTheCurrentDocument)
     CurrentDoc() = nullptr;
 }
 
+// A design laid out from the project's chimney replaces it in the quote: the chimney's own row and
+// the brackets its rule counts by its height leave, the design's elements come in, the boiler that
+// no design shows stays. The rules still compute their values: a later rule that reads the
+// chimney rule's value finds it.
+struct DrawnCase {
+    const char* name;
+    std::wstring drawnFrom;  // DRAWN_FROM of the design
+    std::wstring drawnItems; // DRAWN_ITEMS of the design
+    std::wstring parent;     // the design's parent name (the project it belongs to)
+    bool elements;           // the design holds its elements (else only a dimension line)
+    std::wstring expected;
+};
+
+class DrawnItemsTest : public quotetest::QuoteCatalogueTest, public ::testing::WithParamInterface<DrawnCase>
+{
+};
+
+TEST_P(DrawnItemsTest, ADesignReplacesTheItemsItWasDrawnFrom)
+{
+    const DrawnCase& c = GetParam();
+    AddItem({{L"NAME", L"Bracket"}, {L"GROUP", L"ACC"}, {L"SPACING", L"1.5"}});
+    AddRule({{L"NAME", L"boilers"}, {L"F_GROUP", L"BOILER"}, {L"QTY_VAR", L"1"}});
+    AddRule({{L"NAME", L"chimneys"}, {L"F_GROUP", L"CHIMNEY"}, {L"QTY_VAR", L"1"}});
+    AddRule({{L"NAME", L"brackets"}, {L"F_GROUP", L"CHIMNEY"}, {L"S_GROUP", L"ACC"}, {L"QTY_VAR", L"F_H/S_SPACING"}});
+    // A project-wide row priced by the chimney rule's value: 1 chimney, so 1 "Survey".
+    AddRule({{L"NAME", L"survey"}, {L"F_GROUP", L"PROJECT"}, {L"S_GROUP", L"SERVICE"}, {L"QTY_VAR", L"@chimneys@"}});
+    AddItem({{L"NAME", L"Survey"}, {L"GROUP", L"SERVICE"}});
+
+    SolarDoc sub(nullptr, L"pyr-x", L"3d", L"Home", L"Flue");
+    Place(sub, {{L"NAME", L"Boiler"}, {L"GROUP", L"BOILER"}});                   // id 1
+    Place(sub, {{L"NAME", L"Chimney"}, {L"GROUP", L"CHIMNEY"}, {L"H", L"3"}});   // id 2
+    std::vector<std::unique_ptr<Object>> objects;
+    SolarDoc design(nullptr, L"pyr-x", L"2d", L"#1524", c.parent);
+    std::vector<Item> drawn{{{L"NAME", L"Dim"}, {L"OBJ_TYPE", L"QUOTE"}}};
+    if (c.elements)
+        drawn = {{{L"NAME", L"Length 1 m"}}, {{L"NAME", L"Length 1 m"}}, {{L"NAME", L"Tee"}}};
+    for (Item vars : drawn) {
+        vars.emplace_back(L"MANUFACTURER", L"Maker");
+        SolarObject* item = Place(design, {});
+        objects.push_back(std::make_unique<Object>());
+        objects.back()->vars = MakeVars(vars);
+        item->object = objects.back().get();
+    }
+    design.projectVars.Set(L"DRAWN_FROM", c.drawnFrom);
+    design.projectVars.Set(L"DRAWN_ITEMS", c.drawnItems);
+
+    ASSERT_TRUE(quote::GeneraPreventivo(sub, &design, L"OFFER_DESIGN")) << log();
+    EXPECT_EQ(QuoteText(sub.quoteRows), c.expected);
+    for (SolarObject* item : design.items)
+        item->object = nullptr;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Designs, DrawnItemsTest,
+    ::testing::ValuesIn(std::vector<DrawnCase>{
+        // 3 m of chimney with a bracket every 1.5 m: 2 brackets, unless the design replaces it.
+        {"TheChimneyAndItsBracketsLeaveForTheElements", L"Home", L"(2)", L"Flue", true,
+         L"Boiler:1;Survey:1;Length 1 m:2;Tee:1"},
+        {"ADesignOfThisProjectNamesItsItemsInAnyOrder", L"Home", L"(7, 2,1)", L"", true,
+         L"Survey:1;Length 1 m:2;Tee:1"},
+        {"ADesignDrawnFromAnotherSubProjectReplacesNothing", L"Other", L"(2)", L"Flue", true,
+         L"Boiler:1;Chimney:1;Bracket:2;Survey:1;Length 1 m:2;Tee:1"},
+        {"ADesignOfAnotherProjectReplacesNothing", L"Home", L"(2)", L"Other flue", true,
+         L"Boiler:1;Chimney:1;Bracket:2;Survey:1;Length 1 m:2;Tee:1"},
+        {"ADesignWithoutElementsReplacesNothing", L"Home", L"(2)", L"Flue", false,
+         L"Boiler:1;Chimney:1;Bracket:2;Survey:1"},
+    }),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(SpliceTest, ComponentRowsReplaceTheirGroupAndTheComponentKeepsItsRows)
 {
     VarsArray quoteRows = Rows({{{L"NAME", L"a"}, {L"LEVEL1", L"A"}},

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <filesystem>
 
 namespace
@@ -22,6 +23,15 @@ namespace
 
 namespace fs = std::filesystem;
 using testsupport::TempAppFolder;
+
+// Today as dd/mm/yyyy.
+std::string today()
+{
+    const std::time_t now = std::time(nullptr);
+    char text[16];
+    std::strftime(text, sizeof text, "%d/%m/%Y", std::localtime(&now));
+    return text;
+}
 
 class OfferReport2DTest : public ::testing::Test
 {
@@ -41,6 +51,7 @@ class OfferReport2DTest : public ::testing::Test
         doc.info.code = L"PRJ-{7}";
         doc.info.description = L"Villa Bianchi \\ solare";
         doc.info.cliente.ragioneSociale = L"Caff\u00e8 dell'Angolo";
+        doc.info.modifiedDate = L"12/12/2026";
         home = add(L"Home");
         home->quoteRows.Add(row(L"A1", L"Collettore piano", L"2.000000", L"12"));
         home->quoteRows.Add(row(L"B2", L"Bollitore }{ 300 l", L"1.000000", L"1234.5"));
@@ -113,6 +124,9 @@ TEST_F(OfferReport2DTest, ShippedLayoutsGiveBalancedReportsWithHeadRowsAndClosin
         EXPECT_NE(report.text.find("Totale offerta (IVA esclusa) [\x80]: 1258.50"), std::string::npos) << report.text;
         EXPECT_EQ(report.text.find("%$"), std::string::npos);
         EXPECT_TRUE(report.pictures.empty());
+        // The project's date and the offer's own date of issue, today.
+        EXPECT_NE(report.text.find("Data del progetto: 12/12/2026"), std::string::npos) << report.text;
+        EXPECT_NE(report.text.find("Data di emissione: " + today()), std::string::npos) << report.text;
     }
     // The stored rows keep their prices.
     EXPECT_EQ(home->quoteRows[0].GetText(L"PRICE"), L"12");
@@ -130,8 +144,8 @@ TEST_F(OfferReport2DTest, DrawingPageHasTheMetafileAndTheMergedPartsList)
     place(*drawing, L"Y", L"ACCESSORY", 0);
     place(*drawing, L"X", L"ACCESSORY", 0);
     ASSERT_TRUE(GeneraOfferta2D(*home, L"Relaz_Offer/OfferDX", L"", nullptr));
-    EXPECT_FALSE(fs::exists(app.path() / "Data/Images/export2D_0.emf"));
-    ASSERT_TRUE(fs::exists(app.path() / "Data/Images/export2D_1.emf"));
+    // The drawing is in the report; no metafile is left in the program's folder.
+    EXPECT_FALSE(fs::exists(app.path() / "Data/Images"));
 
     const rtftest::RtfDocument report = read("OfferDX.rtf");
     ASSERT_TRUE(report.ok) << report.error;
@@ -141,7 +155,9 @@ TEST_F(OfferReport2DTest, DrawingPageHasTheMetafileAndTheMergedPartsList)
     ASSERT_GT(emf.bytes.size(), 88u);
     EXPECT_EQ(emf.bytes[0], 1);                                                     // EMR_HEADER
     EXPECT_EQ(std::string(emf.bytes.begin() + 40, emf.bytes.begin() + 44), " EMF"); // signature
-    EXPECT_EQ(emf.bytes.size(), fs::file_size(app.path() / "Data/Images/export2D_1.emf"));
+    // The metafile whole: the size its header gives (bytes 48-51, nBytes).
+    const uint32_t size = emf.bytes[48] | emf.bytes[49] << 8 | emf.bytes[50] << 16 | emf.bytes[51] << 24;
+    EXPECT_EQ(emf.bytes.size(), size);
 
     // The drawing renumbers the elements in positioning order (here their list order).
     EXPECT_NE(report.text.find("1 - 2\tA\tC-A\t\n3\tB\tC-B\t"), std::string::npos);
@@ -199,7 +215,7 @@ TEST_F(OfferReport2DTest, DrawingSwitchedOffInHomeEndsAfterClosing)
     home->projectVars.Set(L"PRINT_ENABLE_DRAW", L"No");
     place(*add(L"#1524"), L"A", L"STANDARD", 1);
     ASSERT_TRUE(GeneraOfferta2D(*home, L"Relaz_Offer/OfferSX", L"", nullptr));
-    EXPECT_FALSE(fs::exists(app.path() / "Data/Images/export2D_0.emf"));
+    EXPECT_FALSE(fs::exists(app.path() / "Data/Images"));
     const rtftest::RtfDocument report = read("OfferSX.rtf");
     ASSERT_TRUE(report.ok) << report.error;
     EXPECT_TRUE(report.pictures.empty());
@@ -248,7 +264,9 @@ TEST_F(OfferReport2DTest, NothingWrittenWithoutRowsOrFolderOrWithAProtectedDesti
         GeneraOfferta2D(*home, L"Relaz_Offer/OfferDX", app.folder() + L"Data/Relaz_Offer/OfferDX/row.rtf", nullptr));
 }
 
-TEST_F(OfferReport2DTest, ReportMovedToDestinationAndAFailedMoveIsReported)
+// An offer with a destination is written there and nowhere else; a destination that cannot be
+// written fails with nothing written.
+TEST_F(OfferReport2DTest, ReportWrittenAtItsDestinationOnly)
 {
     fs::create_directories(app.path() / "out");
     app.write("out/offerta.rtf", "old");
@@ -256,7 +274,8 @@ TEST_F(OfferReport2DTest, ReportMovedToDestinationAndAFailedMoveIsReported)
     EXPECT_FALSE(fs::exists(app.path() / "OfferDX.rtf"));
     EXPECT_TRUE(read("out/offerta.rtf").ok);
     EXPECT_FALSE(GeneraOfferta2D(*home, L"Relaz_Offer/OfferDX", app.folder() + L"no/such/dir/x.rtf", nullptr));
-    EXPECT_TRUE(fs::exists(app.path() / "OfferDX.rtf"));
+    EXPECT_FALSE(fs::exists(app.path() / "OfferDX.rtf"));
+    EXPECT_FALSE(fs::exists(app.path() / "no"));
 }
 
 TEST(OfferReportName, LastComponentOfTheTemplateFolder)

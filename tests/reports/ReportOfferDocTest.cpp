@@ -164,7 +164,7 @@ TEST_F(OfferDocReportTest, HeaderDescriptionAndDateWhenTheSubProjectHasNone)
     ASSERT_TRUE(GeneraOffertaRtf(sub, &tree, L"Offerta", app.folder() + L"p.tovra"));
     const std::string text = report("p_Offerta.rtf");
     EXPECT_NE(text.find("Richiesta dal sito"), std::string::npos) << text;
-    EXPECT_NE(text.find("Data: 01/02/2027"), std::string::npos) << text;
+    EXPECT_NE(text.find("Data del progetto: 01/02/2027"), std::string::npos) << text;
 }
 
 // A document without any offer list (a flue project, or one only quoted with "/p") is not an offer

@@ -44,6 +44,10 @@ wxColour Rgb(uint32_t rgb)
     return wxColour((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
 }
 
+// "File scritto: %s" and "Il file non e' stato scritto: %s".
+constexpr int kTextFileWritten = 24518;
+constexpr int kTextFileNotWritten = 24519;
+
 const wxColour kWhite(255, 255, 255);
 const wxColour kRefused(255, 200, 200);
 
@@ -168,6 +172,9 @@ void QuoteDialog::BuildControls()
     right->Add(fields, 0, wxALL, 4);
     m_totalsText = new wxStaticText(this, 1169, wxEmptyString, wxDefaultPosition, wxSize(240, 60));
     right->Add(m_totalsText, 0, wxALL | wxEXPAND, 4);
+    // Where the last offer or sheet was written.
+    m_outputText = new wxStaticText(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
+                                    wxST_ELLIPSIZE_MIDDLE);
     auto* closeRow = new wxBoxSizer(wxHORIZONTAL);
     auto* ok = new wxButton(this, ID_QUOTE_CLOSE, T(611));
     Bind(
@@ -177,6 +184,7 @@ void QuoteDialog::BuildControls()
     right->Add(closeRow, 0, wxALIGN_RIGHT | wxALL, 4);
     bottom->Add(right, 0, wxEXPAND);
     top->Add(bottom, 0, wxEXPAND);
+    top->Add(m_outputText, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 8);
     SetSizer(top);
     Layout();
 
@@ -629,14 +637,36 @@ int QuoteDialog::ExportExcel(bool groupsOnly)
     if (m_sub.quoteRows.empty())
         return 0;
     FillGrid(true);
-    return ExportHtmlTable(m_model, groupsOnly);
+    std::wstring path, error;
+    const int count = ExportQuoteSheet(m_model, groupsOnly, &path, &error);
+    ShowOutcome(path, error);
+    return count;
 }
 
 bool QuoteDialog::GenerateRtf(const std::wstring& templateName)
 {
     FillGrid(true);
-    wxBusyCursor wait;
-    return GenerateOffer(m_model, templateName, nullptr);
+    std::wstring path, error;
+    bool written = false;
+    {
+        wxBusyCursor wait;
+        written = GenerateOffer(m_model, templateName, nullptr, &path, &error);
+    }
+    ShowOutcome(path, error);
+    return written;
+}
+
+void QuoteDialog::ShowOutcome(const std::wstring& path, const std::wstring& error)
+{
+    if (!path.empty()) {
+        m_lastOutput = path;
+        m_outputText->SetLabel(wxString(FormatLanguageText(GetLanguageString(kTextFileWritten), {path})));
+        m_outputText->SetToolTip(wxString(path));
+        Layout();
+    } else if (!error.empty()) {
+        Ui().MessageBox(FormatLanguageText(GetLanguageString(kTextFileNotWritten), {error}), GetLanguageString(9),
+                        MB_OK | MB_ICONERROR);
+    }
 }
 
 void QuoteDialog::OnTemplateMenu(wxCommandEvent& event)

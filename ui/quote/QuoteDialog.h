@@ -78,8 +78,14 @@ class QuoteDialog : public wxDialog, public filterui::QuoteRowSink
     void SetSpecialPiece(bool special);
     void EditNote();
     void CatalogueSearch(bool replace);
+    // The quote as a spreadsheet beside the project (groupsOnly: the group rows); the count of
+    // quote rows, 0 when there are none (nothing written).
     int ExportExcel(bool groupsOnly);
+    // The offer of the template folder beside the project; false when cancelled or not written.
     bool GenerateRtf(const std::wstring& templateName);
+    // The file the last offer or sheet was written to ("" before the first).
+    const std::wstring& LastOutput() const { return m_lastOutput; }
+    wxStaticText* OutputText() { return m_outputText; }
 
     // The grid rows (1-based, as the model numbers them) that the selection covers: every row of
     // a selected block, else the row of the current cell.
@@ -103,6 +109,8 @@ class QuoteDialog : public wxDialog, public filterui::QuoteRowSink
     void UpdateCellsOfRow(int gridRow);
     void UpdateTotals();
     void FitColumns();
+    // Says where an output was written (path), or in a message box why it was not (error).
+    void ShowOutcome(const std::wstring& path, const std::wstring& error);
     void OnCellChanging(wxGridEvent& event);
     void OnCellChanged(wxGridEvent& event);
     void OnCellLeftClick(wxGridEvent& event);
@@ -127,6 +135,8 @@ class QuoteDialog : public wxDialog, public filterui::QuoteRowSink
     std::array<wxTextCtrl*, 3> m_discount{};
     wxTextCtrl* m_total = nullptr;
     wxStaticText* m_totalsText = nullptr;
+    wxStaticText* m_outputText = nullptr;
+    std::wstring m_lastOutput;
     wxButton* m_offerButton = nullptr;
     wxButton* m_groupsButton = nullptr;
     wxButton* m_dxfButton = nullptr;

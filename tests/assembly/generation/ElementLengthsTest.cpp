@@ -148,4 +148,51 @@ TEST(CombinationBounds, MoreThanTwentyOneCandidatesAreRefused)
     EXPECT_EQ(CombinaLunghezze(candidates, 1000, -1, 20, results), kLengthBadCandidate);
 }
 
+
+// The runs the shipped fillers under a tee can make: straight pieces of 250, 500 and 1000 mm only,
+// 20 mm either way. By hand every multiple of 250 mm (0 included: no piece), each a band of
+// 40 mm; nothing between. Offered as heights over the 550 mm the base element and the tee's inlet
+// take: 550, 800, 1050 ...
+TEST(ComposableRuns, StraightPiecesMakeTheMultiplesOfTheirShortest)
+{
+    LengthCandidates candidates{};
+    candidates[1] = fixedPiece(11, 1, 250);
+    candidates[2] = fixedPiece(12, 2, 500);
+    candidates[3] = fixedPiece(13, 3, 1000);
+    const std::vector<RunRange> runs = ComposableRuns(candidates, 3, 20, 1100);
+    ASSERT_EQ(runs.size(), 5u);
+    for (size_t k = 0; k < runs.size(); ++k) {
+        EXPECT_EQ(runs[k].from, 250.0f * k - 20) << k;
+        EXPECT_EQ(runs[k].to, 250.0f * k + 20) << k;
+    }
+    EXPECT_FALSE(runs.back().open); // nothing between 1020 and the limit
+    EXPECT_EQ(HeightsText(runs, 550, 20), L"550, 800, 1050, 1300, 1550");
+}
+
+// With the adjustable piece (300 to 600 mm) beside them every longer run is made too: its band
+// reaches the limit and the list says more follow; more than eight ranges are cut with "...".
+TEST(ComposableRuns, AnAdjustablePieceMakesEveryLongerRun)
+{
+    LengthCandidates candidates{};
+    candidates[1] = fixedPiece(11, 1, 1000);
+    candidates[2] = adjustable(14, 2, 300, 600);
+    const std::vector<RunRange> runs = ComposableRuns(candidates, 2, 20, 3000);
+    ASSERT_FALSE(runs.empty());
+    EXPECT_EQ(runs.front().from, -20.0f); // no piece at all
+    EXPECT_TRUE(runs.back().open);
+    EXPECT_EQ(runs.back().to, 3000.0f);
+    // 450 mm: the adjustable piece alone.
+    bool covered = false;
+    for (const RunRange& r : runs)
+        covered = covered || (r.from <= 450 && 450 <= r.to);
+    EXPECT_TRUE(covered);
+    EXPECT_NE(HeightsText(runs, 0, 20).find(L" ..."), std::wstring::npos);
+
+    std::vector<RunRange> many;
+    for (int k = 0; k < 10; ++k)
+        many.push_back({100.0f * k - 20, 100.0f * k + 20, false});
+    EXPECT_EQ(HeightsText(many, 0, 20), L"0, 100, 200, 300, 400, 500, 600, 700 ...");
+    EXPECT_EQ(HeightsText({}, 550, 20), L"");
+}
+
 } // namespace

@@ -253,6 +253,7 @@ struct ShortHeight {
     const wchar_t* variable;
     const wchar_t* value;
     std::wstring reason;
+    std::wstring heights; // the heights that can be made, as the message begins to list them
 };
 
 class FlueAssemblyShortHeight : public FlueAssemblyGeneration, public ::testing::WithParamInterface<ShortHeight>
@@ -269,12 +270,14 @@ TEST_P(FlueAssemblyShortHeight, TheWindowSaysWhichHeightAndNothingChanges)
     FlueAssemblyRun run;
     run.unattended = false;
     EXPECT_EQ(GeneraDaConfDraw(source, target.get(), run), 0);
-    EXPECT_EQ(run.failure, c.reason);
+    // The reason, then the heights of that part that can be made (the first of them).
+    const std::wstring reason = c.reason + L" Altezze che si possono comporre (mm): " + c.heights;
+    EXPECT_EQ(run.failure.substr(0, reason.size()), reason);
     ASSERT_EQ(state.ui.messages.size(), 1u);
     // The message says what happened and why, and nothing that is not the cause (no "chain" of the
     // configuration, no fault of the XML library).
     EXPECT_EQ(state.ui.messages[0].text,
-              L"Il disegno non \u00e8 stato generato dalla configurazione del camino:\n" + c.reason);
+              L"Il disegno non \u00e8 stato generato dalla configurazione del camino:\n" + run.failure);
     EXPECT_EQ(sourceText(), before);
     EXPECT_EQ(source->drawingOutdated, 1);
     EXPECT_TRUE(target->items.empty());
@@ -282,18 +285,23 @@ TEST_P(FlueAssemblyShortHeight, TheWindowSaysWhichHeightAndNothingChanges)
 
 // The sample's DN 100 chimney on "Camino standard": under the tee's inlet the base element (0.4 m)
 // and the tee's inlet (0.15 m above its foot) take 550 mm, the fillers there are 0.25, 0.5 and 1 m
-// pieces placed within 20 mm; above the inlet the tee's other 0.15 m and the 0.3 m terminal take
-// 450 mm.
+// pieces placed within 20 mm: the bases that can be made are 550 mm and every 250 mm more, eight of
+// them listed (2300 mm), more following. Above the inlet the tee's other 0.15 m and the 0.3 m
+// terminal take 450 mm: a chimney of 450 mm (no filler) or 700 mm (one 0.25 m piece; the
+// adjustable piece, 0.3 m at least, does not fit 250 mm) is the shortest.
 const ShortHeight kShortHeights[] = {
     {"BaseLowerThanItsElementAndTheTeeInlet", L"PYRX_BASE", L"ALTEZZA_BASE", L"0.5",
      L"La base \u00e8 alta 500 mm, meno dei 550 mm occupati dall'elemento di base e dall'innesto del raccordo a T: "
-     L"alzare la base."},
+     L"alzare la base.",
+     L"550, 800, 1050, 1300, 1550, 1800, 2050, 2300 ..."},
     {"BaseThatNoPiecesMake", L"PYRX_BASE", L"ALTEZZA_BASE", L"0.66",
      L"La base \u00e8 alta 660 mm: i 110 mm tra l'elemento di base e l'innesto del raccordo a T non si possono "
-     L"comporre con gli elementi del catalogo (scarto ammesso 20 mm)."},
+     L"comporre con gli elementi del catalogo (scarto ammesso 20 mm).",
+     L"550, 800, 1050, 1300, 1550, 1800, 2050, 2300 ..."},
     {"ChimneyShorterThanItsTeeAndTerminal", L"PYRX_CHIMNEY", L"ALTEZZA", L"0.3",
      L"Il camino del piano 1 \u00e8 alto 300 mm, meno dei 450 mm occupati dal raccordo a T e dal terminale: "
-     L"allungare il camino."},
+     L"allungare il camino.",
+     L"450, 700, "},
 };
 
 INSTANTIATE_TEST_SUITE_P(Heights, FlueAssemblyShortHeight, ::testing::ValuesIn(kShortHeights),

@@ -94,7 +94,7 @@ TEST_F(SampleModels, JoinedPiecesStandAtDistinctPlacesUpTheChimney)
 
     // Up the chimney: base, then the chimney module standing on it, then the terminal on top, each
     // origin higher than the one before by the height of the piece below it: the base's
-    // ALTEZZA_BASE of 0.5 m and the module's floor of 3 m (its shortest length H_MIN of 1 m
+    // ALTEZZA_BASE of 0.55 m (the catalogue's base) and the module's floor of 3 m (its shortest length H_MIN of 1 m
     // stretched three times in the sample).
     const Object* base = byType[L"PYRX_BASE"];
     const Object* chimney = byType[L"PYRX_CHIM_SEGM_TER"];
@@ -103,7 +103,7 @@ TEST_F(SampleModels, JoinedPiecesStandAtDistinctPlacesUpTheChimney)
     const double baseHeight = base->model->bboxMax.y - base->model->bboxMin.y;
     const double chimneyHeight = (chimney->model->bboxMax.y - chimney->model->bboxMin.y) * chimney->elongation;
     EXPECT_NEAR(chimney->model->bboxMax.y - chimney->model->bboxMin.y, 1.0, 1e-4);
-    EXPECT_NEAR(c.y - b.y, 0.5, 1e-4);
+    EXPECT_NEAR(c.y - b.y, 0.55, 1e-4);
     EXPECT_NEAR(t.y - c.y, 3.0, 1e-4);
     // The drawn outlines span those heights too (the node marks may stand a little beyond them).
     EXPECT_GE(baseHeight, 0.5 - 1e-4);

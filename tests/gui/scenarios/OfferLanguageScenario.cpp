@@ -229,15 +229,17 @@ TEST_F(OfferLanguage, TheQuoteWindowsOfferOfTheFlueSampleIsAnEnglishDocument)
     ASSERT_NE(panel, nullptr);
 
     Calculate();
-    // The design for the quote: the 3-D design (No), made at the first click; the second opens the
-    // quote, made again from the new design.
+    // The design for the quote: the 3-D design (No), made and quoted at the click that opens the
+    // quote.
     ASSERT_NO_FATAL_FAILURE(QuoteFromPanel(Frame(), {"Quote", "Which design", "regenerate the quote"}, wxID_NO, true,
                                            [this](quoteui::QuoteDialog& dialog) {
                                                Step("the quote in English");
                                                TypeQuantityAndPrint(dialog);
                                            }));
     ASSERT_FALSE(offerPath.empty());
-    EXPECT_EQ(fs::path(offerPath), Folder() / "OfferDX.rtf");
+    // Beside the project, named after it; nothing in the program's folder.
+    EXPECT_EQ(fs::path(offerPath), Project("FlueSystemFull.tovra").parent_path() / "FlueSystemFull_OfferDX.rtf");
+    EXPECT_FALSE(fs::exists(Folder() / "OfferDX.rtf"));
 
     const rtftest::RtfDocument report = rtftest::ParseRtf(ReadFileText(offerPath));
     ASSERT_TRUE(report.ok) << report.error;

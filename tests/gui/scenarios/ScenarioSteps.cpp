@@ -117,14 +117,10 @@ void QuoteFromPanel(MainFrame* frame, const QuoteTexts& texts, int design, bool 
 {
     panelui::ProjectButtonPanel* panel = ShownProjectPanel(frame);
     ASSERT_NE(panel, nullptr) << "no project button panel";
-    if (design != 0) {
-        const SeenDialog which = AnswerMessageBox(texts.whichDesign, design);
-        ASSERT_TRUE(ClickListItem(panel->List(), texts.entry));
-        ASSERT_TRUE(Pump([&] { return which->ended; }, 20000)) << "no question which design to make";
-        PumpFor(500);
-        Step("the design made for the quote");
-    }
-    const SeenDialog remade = again ? AnswerMessageBox(texts.again, wxID_YES) : SeenDialog();
+    const SeenDialog which = design != 0 ? AnswerMessageBox(texts.whichDesign, design) : SeenDialog();
+    // A quote made with its design just now is not offered to be made again: that question would
+    // be a dialog nobody expects, which fails the test.
+    const SeenDialog remade = design == 0 && again ? AnswerMessageBox(texts.again, wxID_YES) : SeenDialog();
     const SeenDialog quote = WhenDialogShows<quoteui::QuoteDialog>([steps](quoteui::QuoteDialog& dialog) {
         PumpFor(300);
         Step("the quote");
@@ -132,6 +128,12 @@ void QuoteFromPanel(MainFrame* frame, const QuoteTexts& texts, int design, bool 
     });
     ASSERT_TRUE(ClickListItem(panel->List(), texts.entry));
     ASSERT_TRUE(Pump([&] { return quote->ended; }, 60000)) << "no quote window";
+    if (which) {
+        EXPECT_TRUE(which->ended) << "no question which design to make";
+        Step("the design made for the quote");
+    }
+    if (remade)
+        EXPECT_TRUE(remade->ended) << "no question whether to make the quote again";
 }
 
 int QuoteRowColumns(wxGrid* grid, int row)

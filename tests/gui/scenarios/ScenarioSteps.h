@@ -82,12 +82,12 @@ struct QuoteTexts {
     wxString entry, whichDesign, again;
 };
 
-// The quote window opened from the project panel: when design is not 0 a first click makes the
-// design the quote needs (the question which design answered with design: wxID_YES the 2-D
-// drawing, wxID_NO the 3-D design; "the design made for the quote"), then the next click opens the
-// quote window (a quote made before is made again when again is true) and steps run inside it
-// after its picture "the quote" (they must end it). Fails the test when the question or the window
-// does not come.
+// The quote window opened from the project panel with one click: when design is not 0 the click
+// first makes the design the quote needs (the question which design answered with design:
+// wxID_YES the 2-D drawing, wxID_NO the 3-D design), which quotes it, and the quote window opens
+// with that quote, asking nothing more; with design 0 the quote window opens (a quote made before
+// is made again when again is true). steps run inside the window after its picture "the quote"
+// (they must end it). Fails the test when a question or the window does not come.
 void QuoteFromPanel(MainFrame* frame, const QuoteTexts& texts, int design, bool again,
                     const std::function<void(quoteui::QuoteDialog&)>& steps);
 

@@ -144,7 +144,8 @@ class SampleTest : public ::testing::Test
         TheCommonDb().Close();
         TheCommonDb().currentTable.clear();
         CloseLogFile();
-        for (const char* name : {"OfferHtml.xls", "OfferHtml_level1.xls", "OfferDX.rtf", "OfferSX.rtf"})
+        for (const char* name : {"FlueSystemFull_Offer.xlsx", "FlueSystemFull_Offer_groups.xlsx",
+                                 "FlueSystemFull_OfferDX.rtf", "FlueSystemFull_OfferSX.rtf"})
             std::filesystem::remove(SampleFolder::Get().path() / name);
         AppFolder() = m_savedFolder;
         LanguageCode() = m_savedLanguage;

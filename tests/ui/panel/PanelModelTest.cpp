@@ -145,7 +145,9 @@ TEST_F(PanelModelTest, OutdatedFlueDrawingIsRebuiltOnlyFromAnExistingModel)
     EXPECT_EQ(tabsOf, (std::vector<SolarDoc*>{drawing, design}));
     ASSERT_EQ(openedModels.size(), 1u);
     EXPECT_EQ(openedModels[0], app.folder() + L"Data/SubPrjModels/pyr-x/2d.tovra");
-    EXPECT_EQ(dialogs, 0);
+    // The design made, its quote opens in the same command.
+    EXPECT_EQ(dialogs, 1);
+    dialogs = 0;
 
     // A design the configuration cannot fill: the command ends (the generation said why), no
     // dialog opens.

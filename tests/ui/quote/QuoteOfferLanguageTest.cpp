@@ -109,6 +109,7 @@ class QuoteOfferLanguageTest : public ::testing::TestWithParam<OfferLanguage>
         doc.subProjects.push_back(std::make_unique<SolarDoc>(&doc, L"pyr-x", L"3d", L"Flue", L"Flue"));
         sub = doc.subProjects.back().get();
         doc.info.code = L"FN-7";
+        doc.filePath = app.folder() + L"Flue.tovra";
         CurrentDoc() = &doc;
         sub->quoteRows.Add(row(L"A1", L"Collettore piano", L"Flat plate collector", L"pz", L"2.000000", L"12"));
         sub->quoteRows.Add(row(L"B2", L"Tubo inox", L"", L"m", L"1.5", L"1234.5"));
@@ -151,10 +152,11 @@ class QuoteOfferLanguageTest : public ::testing::TestWithParam<OfferLanguage>
         QuoteModel model(*sub);
         std::wstring path;
         EXPECT_TRUE(GenerateOffer(model, Utf8ToWide(layout), nullptr, &path));
-        EXPECT_EQ(path, app.folder() + Utf8ToWide(layout) + L".rtf");
+        // Beside the project, named after it.
+        EXPECT_EQ(path, app.folder() + L"Flue_" + Utf8ToWide(layout) + L".rtf");
         EXPECT_TRUE(!opened.empty() && opened.back().path == path);
         const rtftest::RtfDocument report =
-            rtftest::ParseRtf(testsupport::TempAppFolder::read(app.path() / (std::string(layout) + ".rtf")));
+            rtftest::ParseRtf(testsupport::TempAppFolder::read(app.path() / ("Flue_" + std::string(layout) + ".rtf")));
         EXPECT_TRUE(report.ok) << report.error;
         for (const auto& cells : report.tableRows) {
             std::vector<std::string> clean;

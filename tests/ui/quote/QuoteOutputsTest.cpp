@@ -1,6 +1,7 @@
-// The quote's HTML tables and template folders, written into a temporary program folder; the
+// The quote's sheets, offers and template folders, written into a temporary program folder; the
 // opener is recorded, never started.
 
+#include "SheetReader.h"
 #include "TestSupport.h"
 
 #include "core/Globals.h"
@@ -12,7 +13,6 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -30,14 +30,6 @@ Vars Row(const std::wstring& code, const std::wstring& level, const std::wstring
     row.Set(L"QTY", L"1");
     row.Set(L"PRICE", price);
     return row;
-}
-
-int Count(const std::string& text, const std::string& what)
-{
-    int n = 0;
-    for (size_t p = text.find(what); p != std::string::npos; p = text.find(what, p + 1))
-        ++n;
-    return n;
 }
 
 class QuoteOutputsTest : public ::testing::Test
@@ -60,46 +52,16 @@ class QuoteOutputsTest : public ::testing::Test
     std::vector<ShellOpenRequest> opened;
 };
 
-TEST_F(QuoteOutputsTest, WholeTableAndGroupRowsTable)
-{
-    sub->quoteRows.Add(Row(L"A1", L"A", L"10"));
-    sub->quoteRows.Add(Row(L"A2", L"A", L"20"));
-    sub->quoteRows.Add(Row(L"B1", L"B", L"30"));
-    QuoteModel model(*sub);
-    model.Fill(false);
-
-    std::wstring path;
-    EXPECT_EQ(ExportHtmlTable(model, false, &path), 3);
-    EXPECT_EQ(path, app.folder() + L"OfferHtml.xls");
-    const std::string whole = testsupport::TempAppFolder::read(app.path() / "OfferHtml.xls");
-    // Header, two group rows, three item rows, then the sum, three discounts and the total; every
-    // row and cell closed.
-    EXPECT_EQ(Count(whole, "<tr>"), 11);
-    EXPECT_EQ(Count(whole, "</tr>"), 11);
-    EXPECT_EQ(Count(whole, "<td"), Count(whole, "</td>"));
-    EXPECT_EQ(Count(whole, "colspan="), 2 + 5);
-    EXPECT_NE(whole.find("&lt;A1&gt; &amp; co"), std::string::npos);
-    EXPECT_EQ(whole.find("<A1>"), std::string::npos);
-    ASSERT_EQ(opened.size(), 1u);
-    EXPECT_EQ(opened[0].path, path);
-    EXPECT_TRUE(opened[0].shown);
-
-    EXPECT_EQ(ExportHtmlTable(model, true, &path), 3);
-    EXPECT_EQ(path, app.folder() + L"OfferHtml_level1.xls");
-    const std::string groups = testsupport::TempAppFolder::read(app.path() / "OfferHtml_level1.xls");
-    EXPECT_EQ(Count(groups, "<tr>"), 3 + 5);
-    EXPECT_EQ(Count(groups, "</tr>"), 3 + 5);
-    EXPECT_NE(groups.find(">A<"), std::string::npos);
-    EXPECT_NE(groups.find(">B<"), std::string::npos);
-    EXPECT_EQ(groups.find("A1"), std::string::npos);
-    EXPECT_NE(groups.find("</table>"), std::string::npos);
-}
-
-// A saved project's table is written beside it, with the discounts and the total after them, as
-// the dialog's fields set them; every table row spans the grid's ten shown columns.
-TEST_F(QuoteOutputsTest, TableBesideTheProjectCarriesDiscountsAndTotal)
+// The quote as a sheet beside the saved project, named after it: the column heads, the groups with
+// their rows, every quantity, price and amount a number cell, the totals under the rows; the
+// group sheet keeps the group rows and the totals only.
+TEST_F(QuoteOutputsTest, SheetsBesideTheProjectHoldNumbersAsNumbers)
 {
     LanguageStrings().assign(25000, std::wstring());
+    LanguageStrings()[149] = L"Code";
+    LanguageStrings()[152] = L"Description";
+    LanguageStrings()[361] = L"Qty";
+    LanguageStrings()[375] = L"Price";
     LanguageStrings()[1662] = L"Total";
     LanguageStrings()[1664] = L"Discount 1 %";
     LanguageStrings()[1663] = L"Discount 2 %";
@@ -108,46 +70,104 @@ TEST_F(QuoteOutputsTest, TableBesideTheProjectCarriesDiscountsAndTotal)
     const std::filesystem::path projects = app.path() / "work" / "jobs";
     std::filesystem::create_directories(projects);
     doc.filePath = Utf8ToWide((projects / "Flue.tovra").string());
-    sub->quoteRows.Add(Row(L"A1", L"A", L"600"));
-    sub->quoteRows.Add(Row(L"B1", L"B", L"400"));
+    doc.info.code = L"FN-7";
+    sub->quoteRows.Add(Row(L"A1", L"A", L"10"));
+    Vars second = Row(L"A2", L"A", L"20.5");
+    second.Set(L"QTY", L"3");
+    sub->quoteRows.Add(second);
+    sub->quoteRows.Add(Row(L"B1", L"B", L"30"));
     QuoteModel model(*sub);
     model.Fill(false);
-    // 1000 less 10 % = 900, less 5 % = 855, less 0 % = 855.
-    model.UpdateTotals({L"10", L"5", L"0"});
-    std::wstring path;
-    EXPECT_EQ(ExportHtmlTable(model, false, &path), 2);
-    LanguageStrings().clear();
-    EXPECT_EQ(path, Utf8ToWide((projects / "OfferHtml.xls").string()));
-    EXPECT_FALSE(std::filesystem::exists(app.path() / "OfferHtml.xls"));
+    // 10 + 61.50 + 30 = 101.50, less 10 % = 91.35, less 0 and 0.
+    model.UpdateTotals({L"10", L"0", L"0"});
+
+    std::wstring path, error;
+    EXPECT_EQ(ExportQuoteSheet(model, false, &path, &error), 3);
+    EXPECT_EQ(error, L"");
+    EXPECT_EQ(path, Utf8ToWide((projects / "Flue_Offer.xlsx").string()));
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(opened[0].path, path);
-    const std::string html = testsupport::TempAppFolder::read(projects / "OfferHtml.xls");
-    const std::vector<std::pair<std::string, std::string>> lines = {{"Total", "1000.00"},
-                                                                    {"Discount 1 %", "10.0"},
-                                                                    {"Discount 2 %", "5.0"},
-                                                                    {"Discount 3 %", "0.0"},
-                                                                    {"Total after the discounts", "855.00"}};
-    size_t at = html.find("</tr>", html.rfind(">B1<"));
-    ASSERT_NE(at, std::string::npos);
-    for (const auto& [label, value] : lines) {
-        const std::string row = "<b>" + label + "</b></td><td align=\"right\"><b>" + value + "</b>";
-        const size_t found = html.find(row, at);
-        EXPECT_NE(found, std::string::npos) << label << " " << value;
-        if (found != std::string::npos)
-            at = found;
+    EXPECT_FALSE(std::filesystem::exists(app.path() / "Flue_Offer.xlsx"));
+    const testsupport::Sheet whole = testsupport::ReadSheet(WideToUtf8(path));
+    ASSERT_TRUE(whole.ok) << whole.error;
+    auto text = [](const testsupport::Sheet& s, const std::string& ref) {
+        const testsupport::SheetCell* c = s.at(ref);
+        return c ? c->text : std::string("(none)");
+    };
+    auto number = [](const testsupport::Sheet& s, const std::string& ref) {
+        const testsupport::SheetCell* c = s.at(ref);
+        EXPECT_TRUE(c && c->number) << ref << " is not a number cell";
+        return c && c->number ? std::stod(c->text) : -1.0;
+    };
+    EXPECT_EQ(text(whole, "A1"), "FN-7");
+    // Heads in row 3: code, manufacturer, description, unit, quantity, price ...
+    EXPECT_EQ(text(whole, "A3"), "Code");
+    EXPECT_EQ(text(whole, "C3"), "Description");
+    EXPECT_EQ(text(whole, "E3"), "Qty");
+    EXPECT_EQ(text(whole, "F3"), "Price");
+    // Group A (row 4) with its rows, group B (row 7) with its row.
+    EXPECT_EQ(text(whole, "A4"), "A");
+    EXPECT_NEAR(number(whole, "I4"), 71.5, 1e-9);
+    EXPECT_EQ(text(whole, "A5"), "A1");
+    EXPECT_EQ(text(whole, "C5"), "<A1> & co");
+    EXPECT_EQ(text(whole, "A6"), "A2");
+    EXPECT_NEAR(number(whole, "E6"), 3, 1e-9);
+    EXPECT_NEAR(number(whole, "F6"), 20.5, 1e-9);
+    EXPECT_NEAR(number(whole, "G6"), 61.5, 1e-9);
+    EXPECT_NEAR(number(whole, "H6"), 0, 1e-9);
+    EXPECT_NEAR(number(whole, "I6"), 61.5, 1e-9);
+    EXPECT_EQ(text(whole, "A7"), "B");
+    EXPECT_EQ(text(whole, "A8"), "B1");
+    // The totals after an empty row: the sum, the three discounts, the total after them.
+    const std::vector<std::pair<std::string, double>> totals = {{"Total", 101.5},
+                                                                {"Discount 1 %", 10},
+                                                                {"Discount 2 %", 0},
+                                                                {"Discount 3 %", 0},
+                                                                {"Total after the discounts", 91.35}};
+    for (size_t i = 0; i < totals.size(); ++i) {
+        const std::string row = std::to_string(10 + i);
+        EXPECT_EQ(text(whole, "H" + row), totals[i].first);
+        EXPECT_NEAR(number(whole, "I" + row), totals[i].second, 0.001) << totals[i].first;
     }
-    // Each row covers the shown columns 0-3 and 6-11: the header has ten cells.
-    const std::regex spans("<tr><td></td><td colspan=\"8\"[^\\n]*</tr>");
-    EXPECT_EQ(std::distance(std::sregex_iterator(html.begin(), html.end(), spans), std::sregex_iterator()), 5);
-    EXPECT_EQ(Count(html.substr(0, html.find("</tr>")), "<th"), 10);
+
+    EXPECT_EQ(ExportQuoteSheet(model, true, &path), 3);
+    EXPECT_EQ(path, Utf8ToWide((projects / "Flue_Offer_groups.xlsx").string()));
+    const testsupport::Sheet groups = testsupport::ReadSheet(WideToUtf8(path));
+    ASSERT_TRUE(groups.ok) << groups.error;
+    EXPECT_EQ(text(groups, "A4"), "A");
+    EXPECT_EQ(text(groups, "A5"), "B");
+    EXPECT_NEAR(number(groups, "I5"), 30, 1e-9);
+    EXPECT_EQ(groups.at("A6"), nullptr);
+    EXPECT_EQ(text(groups, "H11"), "Total after the discounts");
+    LanguageStrings().clear();
+}
+
+// A project never saved has no folder: its outputs go to the user's documents, named after the
+// document's title, and never into the program's folder.
+TEST_F(QuoteOutputsTest, AnUnsavedProjectsSheetGoesToTheUsersDocuments)
+{
+    const std::filesystem::path home = app.path() / "home";
+    std::filesystem::create_directories(home / "Documents");
+    testsupport::ScopedEnv homeVar("HOME", home.string());
+    testsupport::ScopedEnv documents("XDG_DOCUMENTS_DIR", nullptr);
+    testsupport::ScopedEnv config("XDG_CONFIG_HOME", nullptr);
+    sub->quoteRows.Add(Row(L"A1", L"A", L"10"));
+    QuoteModel model(*sub);
+    std::wstring path;
+    EXPECT_EQ(ExportQuoteSheet(model, false, &path), 1);
+    EXPECT_EQ(std::filesystem::path(WideToUtf8(path)).parent_path(), home / "Documents");
+    EXPECT_TRUE(std::filesystem::exists(WideToUtf8(path)));
+    for (const auto& entry : std::filesystem::directory_iterator(app.path()))
+        EXPECT_NE(entry.path().extension(), ".xlsx") << entry.path();
 }
 
 TEST_F(QuoteOutputsTest, EmptyQuoteWritesNothing)
 {
+    doc.filePath = app.folder() + L"Flue.tovra";
     QuoteModel model(*sub);
     model.Fill(false);
-    EXPECT_EQ(ExportHtmlTable(model, false), 0);
-    EXPECT_FALSE(std::filesystem::exists(app.path() / "OfferHtml.xls"));
+    EXPECT_EQ(ExportQuoteSheet(model, false), 0);
+    EXPECT_FALSE(std::filesystem::exists(app.path() / "Flue_Offer.xlsx"));
     EXPECT_TRUE(opened.empty());
 }
 

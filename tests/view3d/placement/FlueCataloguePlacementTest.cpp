@@ -237,8 +237,8 @@ TEST_F(FlueCatalogueTree, AChimneyJoinedByItsInletStandsUprightAndThePipeBendsIn
         const Vec3 chimneyFoot = FramePosition(chimney->world);
         EXPECT_LT(Length(chimneyFoot - (end - Vec3(0.0805, 0.5, 0))), 1e-3);
         EXPECT_LT(Length(FramePosition(chimney->connections[2].world) - end), 1e-4);
-        // The base under it, the terminal on its top.
-        EXPECT_LT(Length(FramePosition(by[L"PYRX_BASE"]->world) - (chimneyFoot - Vec3(0, 0.5, 0))), 1e-3);
+        // The base under it (the catalogue's base is 0.55 m high), the terminal on its top.
+        EXPECT_LT(Length(FramePosition(by[L"PYRX_BASE"]->world) - (chimneyFoot - Vec3(0, 0.55, 0))), 1e-3);
         EXPECT_LT(Length(FramePosition(by[L"PYRX_TERMINAL"]->world) - (chimneyFoot + Vec3(0, 1, 0))), 1e-3);
     };
     {

@@ -90,6 +90,7 @@ QuoteOutcome OpenQuote(SolarDoc& sub, const PanelHooks& hooks)
         return QuoteOutcome::Refused;
     }
     const int bit = GetModuleBit(sub.typeKey);
+    bool rebuilt = false;
     if ((bit == 0x800 || bit == 0x2000) && sub.drawingOutdated) {
         bool rebuild = true;
         if (!sub.quoteRows.empty() && Ask(1537, MB_YESNO | MB_ICONQUESTION) != IDYES)
@@ -124,7 +125,8 @@ QuoteOutcome OpenQuote(SolarDoc& sub, const PanelHooks& hooks)
                 doc->RemoveSubProject(design);
             if (hooks.openModelFile && !hooks.openModelFile(0x14, path))
                 return QuoteOutcome::DesignFailed;
-            return QuoteOutcome::DesignRebuilt;
+            // Making the design quoted it: the quote opens at once, not at a second click.
+            rebuilt = true;
         }
     }
     // A simulation project quotes its plants first: each enabled plant is calculated and quoted,
@@ -153,7 +155,7 @@ QuoteOutcome OpenQuote(SolarDoc& sub, const PanelHooks& hooks)
     }
     if (hooks.quoteDialog)
         hooks.quoteDialog(sub);
-    return QuoteOutcome::DialogOpened;
+    return rebuilt ? QuoteOutcome::DesignRebuilt : QuoteOutcome::DialogOpened;
 }
 
 void ClickButton(SolarDoc& sub, int button, const PanelHooks& hooks)

@@ -80,7 +80,7 @@ enum class QuoteOutcome {
     Refused,       // the quote step is not reached yet (message shown)
     Cancelled,     // the drawing question was cancelled
     ModelMissing,  // the design model file is missing: nothing removed (message shown)
-    DesignRebuilt, // the design was rebuilt from its model; the quote dialog is not opened
+    DesignRebuilt, // the design was rebuilt from its model and quoted; the quote dialog opened
     DesignFailed,  // the design could not be made from the configuration (the generation said why);
                    // nothing of it stays and the quote dialog is not opened
     DialogOpened,

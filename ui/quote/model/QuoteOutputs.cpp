@@ -3,14 +3,16 @@
 #include "core/FileUtils.h"
 #include "core/Globals.h"
 #include "core/Log.h"
-#include "core/RunFolder.h"
 #include "core/Strings.h"
 #include "document/project/SolarDoc.h"
 #include "document/project/TovraDoc.h"
 #include "reports/report/OfferReport2D.h"
+#include "ui/quote/model/QuoteSheet.h"
 #include "ui/quote/model/ShellOpen.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <cwchar>
 #include <filesystem>
 
 namespace quoteui
@@ -19,193 +21,102 @@ namespace quoteui
 namespace
 {
 
-std::wstring EscapeHtml(const std::wstring& text)
-{
-    std::wstring out;
-    for (wchar_t c : text) {
-        switch (c) {
-        case L'&':
-            out += L"&amp;";
-            break;
-        case L'<':
-            out += L"&lt;";
-            break;
-        case L'>':
-            out += L"&gt;";
-            break;
-        case L'"':
-            out += L"&quot;";
-            break;
-        case L'\n':
-            out += L"<br>";
-            break;
-        default:
-            out += c;
-        }
-    }
-    return out;
-}
-
-bool Hidden(int col)
-{
-    return col == kColEmpty || col == kColPriceList;
-}
-
-const wchar_t* Align(int col)
-{
-    switch (col) {
-    case 0:
-    case kColUm:
-        return L"center";
-    case kColQty:
-    case kColPrice:
-    case kColListAmount:
-    case kColDiscount:
-    case kColAmount:
-        return L"right";
-    default:
-        return L"left";
-    }
-}
-
-// "Totale" (the quote's sum before the three discounts) and "Totale dopo gli sconti".
-constexpr int kTextListTotal = 1662;
-constexpr int kTextFinalTotal = 24512;
-
 PrintOptionsHook& PrintHook()
 {
     static PrintOptionsHook hook;
     return hook;
 }
 
+// A file name's part made of text: the characters a file name cannot hold (separators, control
+// characters, the ones desktop systems refuse) become '_'; blanks and dots at the ends go.
+std::wstring fileNamePart(const std::wstring& text)
+{
+    std::wstring out;
+    for (wchar_t c : text)
+        out += (c < 32 || std::wcschr(L"/\\:*?\"<>|", c)) ? L'_' : c;
+    return Trim(out, L" .");
+}
+
+// The user's documents folder: XDG_DOCUMENTS_DIR as user-dirs.dirs or the environment names it,
+// else ~/Documents when it exists, else the home folder; "" without a home.
+std::wstring documentsFolder()
+{
+    const char* home = std::getenv("HOME");
+    if (!home || home[0] != '/')
+        return L"";
+    const std::string homeFolder = home;
+    std::string chosen;
+    if (const char* env = std::getenv("XDG_DOCUMENTS_DIR"); env && env[0] == '/')
+        chosen = env;
+    if (chosen.empty()) {
+        const char* config = std::getenv("XDG_CONFIG_HOME");
+        const std::string dirs =
+            (config && config[0] == '/' ? std::string(config) : homeFolder + "/.config") + "/user-dirs.dirs";
+        std::string text;
+        if (ReadFileToStringA(text, Utf8ToWide(dirs))) {
+            const size_t at = text.find("XDG_DOCUMENTS_DIR=\"");
+            if (at != std::string::npos) {
+                const size_t from = at + 19, to = text.find('"', from);
+                std::string value = to == std::string::npos ? std::string() : text.substr(from, to - from);
+                if (value.rfind("$HOME", 0) == 0)
+                    value = homeFolder + value.substr(5);
+                if (!value.empty() && value[0] == '/')
+                    chosen = value;
+            }
+        }
+    }
+    std::error_code ec;
+    if (chosen.empty() || !std::filesystem::is_directory(chosen, ec))
+        chosen = std::filesystem::is_directory(homeFolder + "/Documents", ec) ? homeFolder + "/Documents" : homeFolder;
+    return Utf8ToWide(chosen) + L"/";
+}
+
 } // namespace
 
-std::wstring HtmlTableName(bool groupsOnly)
-{
-    return groupsOnly ? L"OfferHtml_level1.xls" : L"OfferHtml.xls";
-}
-
-std::wstring QuoteHtml(const QuoteModel& model)
-{
-    std::wstring html = L"<html>\r\n<head><meta http-equiv=\"Content-Type\" content=\"text/html; "
-                        L"charset=windows-1252\"></head>\r\n<body>\r\n<table border=\"1\">\r\n";
-    html += L"<tr>";
-    for (int col = 0; col <= kColumnCount; ++col) {
-        if (Hidden(col))
-            continue;
-        html += L"<th align=\"";
-        html += Align(col);
-        html += L"\">" + (col == 0 ? std::wstring() : EscapeHtml(GetLanguageString(kHeaderTextIds[col]))) + L"</th>";
-    }
-    html += L"</tr>\r\n";
-    int merged = 0;
-    for (int col = kColCode; col <= kColPrice; ++col)
-        merged += Hidden(col) ? 0 : 1;
-    for (const QuoteGridRow& row : model.Rows()) {
-        html += L"<tr>";
-        html += L"<td align=\"center\">" + EscapeHtml(row.cells[0]) + L"</td>";
-        for (int col = 1; col <= kColumnCount; ++col) {
-            if (Hidden(col))
-                continue;
-            if (row.isGroup && col > kColCode && col <= kColPrice)
-                continue;
-            html += L"<td";
-            if (row.isGroup && col == kColCode)
-                html += L" colspan=\"" + std::to_wstring(merged) + L"\"";
-            html += L" align=\"";
-            html += row.isGroup && col == kColCode ? L"left" : Align(col);
-            html += L"\">";
-            if (row.isGroup)
-                html += L"<b>" + EscapeHtml(row.cells[static_cast<size_t>(col)]) + L"</b>";
-            else
-                html += EscapeHtml(row.cells[static_cast<size_t>(col)]);
-            html += L"</td>";
-        }
-        html += L"</tr>\r\n";
-    }
-    html += QuoteTotalRows(model, merged);
-    html += L"</table>\r\n</body>\r\n</html>\r\n";
-    return html;
-}
-
-std::wstring QuoteTotalRows(const QuoteModel& model, int merged)
-{
-    // The amounts as the dialog last computed and stored them.
-    Vars& vars = const_cast<QuoteModel&>(model).Sub().projectVars;
-    // Label over the merged columns (the group-table filter keeps rows holding "colspan="), the
-    // value in the last column.
-    int before = 0; // shown columns between the merged ones and the last
-    for (int col = kColPrice + 1; col < kColumnCount; ++col)
-        before += Hidden(col) ? 0 : 1;
-    auto line = [&](const std::wstring& label, const std::wstring& value) {
-        std::wstring row = L"<tr><td></td><td colspan=\"" + std::to_wstring(merged + before) + L"\" align=\"right\"><b>" +
-                           EscapeHtml(label) + L"</b></td><td align=\"right\"><b>" + EscapeHtml(value) +
-                           L"</b></td></tr>\r\n";
-        return row;
-    };
-    std::wstring rows = line(GetLanguageString(kTextListTotal), vars.Get(L"TP_LIST", L"0.00"));
-    const int discountTexts[3] = {1664, 1663, 1665};
-    const wchar_t* const discounts[3] = {L"DISC1", L"DISC2", L"DISC3"};
-    for (int i = 0; i < 3; ++i)
-        rows += line(GetLanguageString(discountTexts[i]), vars.Get(discounts[i], L"0.0"));
-    rows += line(GetLanguageString(kTextFinalTotal), vars.Get(L"TOTAL", L"0.00"));
-    return rows;
-}
-
-std::wstring HtmlTableFolder(const SolarDoc& sub)
+std::wstring QuoteOutputFolder(const SolarDoc& sub)
 {
     if (sub.owner && !sub.owner->filePath.empty()) {
         const std::filesystem::path folder = std::filesystem::path(WideToUtf8(sub.owner->filePath)).parent_path();
         if (!folder.empty())
             return Utf8ToWide(folder.string()) + L"/";
     }
-    return WritableFolder();
+    const std::wstring documents = documentsFolder();
+    return documents.empty() ? Utf8ToWide(std::filesystem::temp_directory_path().string()) + L"/" : documents;
 }
 
-std::wstring KeepGroupRows(std::wstring html)
+std::wstring QuoteOutputBase(const SolarDoc& sub)
 {
-    size_t p = 0;
-    int k = 0;
-    while (p < html.size()) {
-        const size_t open = html.find(L"<tr>", p);
-        const size_t close = html.find(L"</tr>", p);
-        if (open == std::wstring::npos || close == std::wstring::npos || close < open)
-            break;
-        const size_t end = close + 5;
-        const std::wstring row = html.substr(open, end - open);
-        if (row.find(L"colspan=") == std::wstring::npos && k > 0) {
-            // The line end after the row goes with it.
-            size_t cut = end;
-            while (cut < html.size() && (html[cut] == L'\r' || html[cut] == L'\n'))
-                ++cut;
-            html.erase(open, cut - open);
-            p = open;
-        } else {
-            p = end;
-        }
-        ++k;
-    }
-    return html;
+    std::wstring base;
+    if (sub.owner && !sub.owner->filePath.empty())
+        base = Utf8ToWide(std::filesystem::path(WideToUtf8(sub.owner->filePath)).stem().string());
+    else if (sub.owner)
+        base = sub.owner->GetTitle();
+    base = fileNamePart(base);
+    return base.empty() ? std::wstring(L"Offerta") : base;
 }
 
-int ExportHtmlTable(QuoteModel& model, bool groupsOnly, std::wstring* path)
+std::wstring QuoteSheetName(const std::wstring& base, bool groupsOnly)
+{
+    return base + (groupsOnly ? L"_Offer_groups.xlsx" : L"_Offer.xlsx");
+}
+
+int ExportQuoteSheet(QuoteModel& model, bool groupsOnly, std::wstring* path, std::wstring* error)
 {
     if (path)
         path->clear();
+    if (error)
+        error->clear();
     const int count = static_cast<int>(model.Sub().quoteRows.size());
     if (count == 0)
         return 0;
     model.Fill(true);
-    std::wstring html = QuoteHtml(model);
-    if (groupsOnly)
-        html = KeepGroupRows(html);
-    const std::wstring folder = HtmlTableFolder(model.Sub());
-    const std::wstring file = folder + HtmlTableName(groupsOnly);
-    std::wstring error;
-    if (!WriteStringToFile(file, WideToAnsi(html), &error))
-        WriteLogText(L"Error Open file : " + file + (error.empty() ? L"" : L" (" + error + L")"));
-    if (!FileExists(file)) {
-        WriteLogText(L"Error Open file : " + file);
+    const std::wstring folder = QuoteOutputFolder(model.Sub());
+    const std::wstring file = folder + QuoteSheetName(QuoteOutputBase(model.Sub()), groupsOnly);
+    std::wstring why;
+    if (!WriteQuoteSheet(model, groupsOnly, file, &why)) {
+        WriteLogText(L"Error writing the quote sheet " + file + L": " + why);
+        if (error)
+            *error = file + L": " + why;
         return count;
     }
     if (path)
@@ -262,10 +173,13 @@ bool NeedsPrintOptions(SolarDoc& sub)
     return true;
 }
 
-bool GenerateOffer(QuoteModel& model, const std::wstring& name, ReportWindow* parent, std::wstring* path)
+bool GenerateOffer(QuoteModel& model, const std::wstring& name, ReportWindow* parent, std::wstring* path,
+                   std::wstring* error)
 {
     if (path)
         path->clear();
+    if (error)
+        error->clear();
     // A template name is one folder name: it never leads out of the template folder.
     if (name.empty() || name.find(L'/') != std::wstring::npos || name.find(L'\\') != std::wstring::npos ||
         name == L"." || name == L"..")
@@ -276,13 +190,16 @@ bool GenerateOffer(QuoteModel& model, const std::wstring& name, ReportWindow* pa
         return false;
     model.BuildPrintRows();
     const bool own = PathExists(AppFolder() + L"Data/Relaz_Offer/" + name);
-    const std::wstring folder = own ? L"Relaz_Offer/" + name : L"Offer";
-    if (!GeneraOfferta2D(sub, folder, L"", parent))
+    const std::wstring folder = QuoteOutputFolder(sub);
+    const std::wstring report = folder + QuoteOutputBase(sub) + L"_" + (own ? name : L"Offer") + L".rtf";
+    if (!GeneraOfferta2D(sub, own ? L"Relaz_Offer/" + name : L"Offer", report, parent)) {
+        if (error)
+            *error = report;
         return false;
-    const std::wstring report = AppFolder() + (own ? name : L"Offer") + L".rtf";
+    }
     if (path)
         *path = report;
-    ShellOpen({report, AppFolder(), false});
+    ShellOpen({report, folder, false});
     return true;
 }
 

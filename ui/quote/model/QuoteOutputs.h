@@ -1,8 +1,7 @@
 #pragma once
-// The quote's outputs: the HTML tables of the grid ("OfferHtml.xls" and the group-rows-only
-// "OfferHtml_level1.xls"), written beside the project, and the RTF offer with the 2-D drawing,
-// written into the program folder; each opened with the desktop's program for its kind
-// (ShellOpen.h).
+// The quote's outputs, written beside the project and named after it: the quote as a spreadsheet
+// (every row, or the group rows only) and the RTF offer with the 2-D drawing; each opened with the
+// desktop's program for its kind (ShellOpen.h).
 
 #include "ui/quote/model/QuoteModel.h"
 
@@ -17,29 +16,24 @@ struct ReportWindow;
 namespace quoteui
 {
 
-// The HTML text of the grid as the model lays it out: one table row per grid row, the header
-// first; group rows merge their columns 1 to 8 ("colspan="). The hidden columns 4 and 5 are left
-// out. Cell texts are escaped.
-std::wstring QuoteHtml(const QuoteModel& model);
-// The table rows under the grid: the sum of the rows (TP_LIST), the three cascade discounts
-// (DISC1..3, percent) and the total after them (TOTAL), as the dialog last stored them; each label
-// spans merged columns, so the group table keeps them too.
-std::wstring QuoteTotalRows(const QuoteModel& model, int merged);
-// Keeps the first table row and every row holding "colspan=" (the header, the group rows and the
-// total rows).
-std::wstring KeepGroupRows(std::wstring html);
+// Where the quote's outputs (the sheets and the printed offers) go, a full path ending with '/':
+// the folder of the sub-project's saved project; for a project never saved, the user's documents
+// folder ($XDG_DOCUMENTS_DIR, else ~/Documents when it exists, else the home folder). Never the
+// program's folder.
+std::wstring QuoteOutputFolder(const SolarDoc& sub);
+// What the outputs are named after: the saved project's file name without ".tovra", else the
+// document's title; characters a file name cannot hold become '_'; "Offerta" when nothing is left.
+std::wstring QuoteOutputBase(const SolarDoc& sub);
 
-// The file names of the two tables.
-std::wstring HtmlTableName(bool groupsOnly);
+// The file names of the two sheets of a project named base: "<base>_Offer.xlsx" (every row) and
+// "<base>_Offer_groups.xlsx" (the group rows).
+std::wstring QuoteSheetName(const std::wstring& base, bool groupsOnly);
 
-// Where the tables go: the folder of the sub-project's saved project, else the program's writable
-// folder (a project never saved has no folder of its own).
-std::wstring HtmlTableFolder(const SolarDoc& sub);
-
-// Writes the table of the quote (refilled with the open groups kept) beside the project and
-// opens it. Returns the count of quote rows at the call; nothing is written when it is 0. path
-// (may be null) receives the file written ("" when none).
-int ExportHtmlTable(QuoteModel& model, bool groupsOnly, std::wstring* path = nullptr);
+// Writes the quote (refilled with the open groups kept) as a spreadsheet beside the project
+// (QuoteSheet.h) and opens it. Returns the count of quote rows at the call; nothing is written when
+// it is 0. path (may be null) receives the file written ("" when none); error (may be null) why it
+// was not written.
+int ExportQuoteSheet(QuoteModel& model, bool groupsOnly, std::wstring* path = nullptr, std::wstring* error = nullptr);
 
 // The offer template folders under "Data/Relaz_Offer" (the folder "Disabled" left out), in name
 // order.
@@ -62,8 +56,11 @@ bool NeedsPrintOptions(SolarDoc& sub);
 
 // The RTF offer with the template folder name ("OfferDX", "OfferSX", a menu folder): the grid is
 // refilled with the open groups kept, the print options asked, the print rows rebuilt, the offer
-// written (from "Data/Relaz_Offer/<name>" when that folder exists, else from "Data/Offer") and
-// opened. False when it was cancelled or not written. path (may be null) receives the report.
-bool GenerateOffer(QuoteModel& model, const std::wstring& name, ReportWindow* parent, std::wstring* path = nullptr);
+// written (from "Data/Relaz_Offer/<name>" when that folder exists, else from "Data/Offer") beside
+// the project as "<base>_<name>.rtf" ("<base>_Offer.rtf" from "Data/Offer") and opened. False when
+// it was cancelled or not written (error, may be null, then says why; empty when cancelled). path
+// (may be null) receives the report.
+bool GenerateOffer(QuoteModel& model, const std::wstring& name, ReportWindow* parent, std::wstring* path = nullptr,
+                   std::wstring* error = nullptr);
 
 } // namespace quoteui

@@ -5,6 +5,7 @@
 #include "gui/ui/UiSampleSupport.h"
 
 #include "gui/GuiTestSupport.h"
+#include "SheetReader.h"
 #include "reports/RtfTestSupport.h"
 #include "ui/filter/CatalogFilterDialog.h"
 #include "ui/quote/QuoteDialog.h"
@@ -25,14 +26,6 @@ using namespace quoteui;
 
 namespace
 {
-
-int Count(const std::string& text, const std::string& what)
-{
-    int n = 0;
-    for (size_t p = text.find(what); p != std::string::npos; p = text.find(what, p + 1))
-        ++n;
-    return n;
-}
 
 // Runs steps one timer tick apart on the modal dialog that opens next (the modal loop keeps
 // running, and painting, between the steps).
@@ -292,34 +285,45 @@ TEST_F(QuoteDialogWindow, ReplacementTakesThePlaceOfTheSelectedRows)
     EXPECT_EQ(std::count(codes.begin(), codes.end(), L"FN-AUREA24BGPL"), 1);
 }
 
-TEST_F(QuoteDialogWindow, HtmlTablesAndOfferAreWrittenAndParse)
+// The two sheets and the offer are written beside the project, named after it, and the dialog
+// says where the last one went.
+TEST_F(QuoteDialogWindow, SheetsAndOfferAreWrittenBesideTheProject)
 {
     QuoteModel& model = dialog->Model();
+    const std::filesystem::path folder = uisample::SampleFolder::Get().path();
     click(ID_QUOTE_HTML);
     ASSERT_TRUE(Pump([&] { return opened.size() == 1; }));
-    const std::string whole = testsupport::TempAppFolder::read(uisample::SampleFolder::Get().path() / "OfferHtml.xls");
-    // The header, one row per group and one per quote row; every row and cell closed.
-    // Header, group and item rows, then the sum, the three discounts and the total.
-    EXPECT_EQ(Count(whole, "<tr>"), 1 + static_cast<int>(model.Groups().size() + sub->quoteRows.size()) + 5);
-    EXPECT_EQ(Count(whole, "</tr>"), Count(whole, "<tr>"));
-    EXPECT_EQ(Count(whole, "<td"), Count(whole, "</td>"));
-    EXPECT_NE(whole.find("</table>"), std::string::npos);
+    EXPECT_EQ(opened[0].path, Utf8ToWide((folder / "FlueSystemFull_Offer.xlsx").string()));
+    const testsupport::Sheet whole = testsupport::ReadSheet((folder / "FlueSystemFull_Offer.xlsx").string());
+    ASSERT_TRUE(whole.ok) << whole.error;
+    // The heads in row 3, then one row per group and one per quote row; each row's amount a number.
+    const int last = 3 + static_cast<int>(model.Groups().size() + sub->quoteRows.size());
+    for (int r = 4; r <= last; ++r) {
+        const testsupport::SheetCell* amount = whole.at("I" + std::to_string(r));
+        ASSERT_NE(amount, nullptr) << r;
+        EXPECT_TRUE(amount->number) << r;
+    }
+    EXPECT_EQ(whole.at("A" + std::to_string(last + 1)), nullptr);
+    EXPECT_EQ(dialog->LastOutput(), opened[0].path);
+    EXPECT_NE(dialog->OutputText()->GetLabel().Find(wxString(opened[0].path)), wxNOT_FOUND);
 
     click(ID_QUOTE_HTML_GROUPS);
     ASSERT_TRUE(Pump([&] { return opened.size() == 2; }));
-    const std::string groups =
-        testsupport::TempAppFolder::read(uisample::SampleFolder::Get().path() / "OfferHtml_level1.xls");
-    EXPECT_EQ(Count(groups, "<tr>"), 1 + static_cast<int>(model.Groups().size()) + 5);
-    EXPECT_EQ(Count(groups, "colspan="), static_cast<int>(model.Groups().size()) + 5);
+    const testsupport::Sheet groups = testsupport::ReadSheet((folder / "FlueSystemFull_Offer_groups.xlsx").string());
+    ASSERT_TRUE(groups.ok) << groups.error;
+    const int lastGroup = 3 + static_cast<int>(model.Groups().size());
+    EXPECT_NE(groups.at("A" + std::to_string(lastGroup)), nullptr);
+    EXPECT_EQ(groups.at("A" + std::to_string(lastGroup + 1)), nullptr);
 
     click(ID_QUOTE_OFFER);
     ASSERT_TRUE(Pump([&] { return opened.size() == 3; }, 8000));
-    EXPECT_EQ(opened[2].path, AppFolder() + L"OfferDX.rtf");
+    EXPECT_EQ(opened[2].path, Utf8ToWide((folder / "FlueSystemFull_OfferDX.rtf").string()));
     EXPECT_FALSE(opened[2].shown);
     const rtftest::RtfDocument offer =
-        rtftest::ParseRtf(testsupport::TempAppFolder::read(uisample::SampleFolder::Get().path() / "OfferDX.rtf"));
+        rtftest::ParseRtf(testsupport::TempAppFolder::read(folder / "FlueSystemFull_OfferDX.rtf"));
     EXPECT_TRUE(offer.ok) << offer.error;
     EXPECT_EQ(offer.text.find("%$"), std::string::npos);
+    EXPECT_EQ(dialog->LastOutput(), opened[2].path);
     // The print rows hold one row per group.
     EXPECT_EQ(sub->quoteRows2.size(), model.Groups().size());
     TakeShot(dialog, "quote-outputs");

@@ -1,0 +1,231 @@
+#include "ui/quote/model/QuoteSheet.h"
+
+#include "core/FileUtils.h"
+#include "core/Globals.h"
+#include "core/Log.h"
+#include "core/Strings.h"
+#include "document/project/SolarDoc.h"
+#include "document/project/TovraDoc.h"
+#include "reports/report/ReportValues.h"
+#include "ui/quote/model/QuoteModel.h"
+
+#include <xlsxwriter.h>
+
+#include <cwchar>
+#include <vector>
+
+namespace quoteui
+{
+
+namespace
+{
+
+// The columns of the sheet, in order: the grid's columns without the row marks and the two hidden
+// ones.
+constexpr int kSheetColumns[] = {kColCode,  kColManufacturer, kColDesc,     kColUm,    kColQty,
+                                 kColPrice, kColListAmount,   kColDiscount, kColAmount};
+constexpr int kSheetColumnCount = static_cast<int>(sizeof(kSheetColumns) / sizeof(kSheetColumns[0]));
+// Widths in characters.
+constexpr double kSheetWidths[] = {18, 16, 60, 6, 10, 12, 14, 10, 14};
+
+bool numeric(int col)
+{
+    return col == kColQty || col == kColPrice || col == kColListAmount || col == kColDiscount || col == kColAmount;
+}
+
+// The number a grid cell shows ('.' as the decimal point); false for an empty cell or other text.
+bool cellNumber(const std::wstring& text, double& value)
+{
+    const std::wstring t = Trim(text);
+    if (t.empty())
+        return false;
+    wchar_t* end = nullptr;
+    value = std::wcstod(t.c_str(), &end);
+    return end && *end == L'\0';
+}
+
+// A sheet name as spreadsheet programs accept it: at most 31 characters, none of []:*?/\.
+std::string sheetName(const std::wstring& text)
+{
+    std::wstring name;
+    for (wchar_t c : text)
+        if (std::wcschr(L"[]:*?/\\", c) == nullptr && c >= 32)
+            name += c;
+    name = Trim(name);
+    if (name.empty())
+        name = L"Quote";
+    if (name.size() > 31)
+        name.resize(31);
+    return WideToUtf8(name);
+}
+
+class Sheet
+{
+  public:
+    explicit Sheet(const std::string& path) : m_book(workbook_new(path.c_str())) {}
+    ~Sheet()
+    {
+        if (m_book)
+            workbook_close(m_book);
+    }
+    Sheet(const Sheet&) = delete;
+    Sheet& operator=(const Sheet&) = delete;
+
+    bool Open(const std::wstring& name)
+    {
+        if (!m_book)
+            return false;
+        m_sheet = workbook_add_worksheet(m_book, sheetName(name).c_str());
+        m_bold = workbook_add_format(m_book);
+        format_set_bold(m_bold);
+        m_head = workbook_add_format(m_book);
+        format_set_bold(m_head);
+        format_set_bottom(m_head, LXW_BORDER_THIN);
+        for (int i = 0; i < 2; ++i) {
+            lxw_format* money = workbook_add_format(m_book);
+            format_set_num_format(money, "#,##0.00");
+            lxw_format* percent = workbook_add_format(m_book);
+            format_set_num_format(percent, "0.0");
+            lxw_format* quantity = workbook_add_format(m_book);
+            format_set_num_format(quantity, "0.###");
+            if (i == 1)
+                format_set_bold(money), format_set_bold(percent), format_set_bold(quantity);
+            m_money[i] = money;
+            m_percent[i] = percent;
+            m_quantity[i] = quantity;
+        }
+        if (!m_sheet)
+            return false;
+        for (int c = 0; c < kSheetColumnCount; ++c)
+            worksheet_set_column(m_sheet, static_cast<lxw_col_t>(c), static_cast<lxw_col_t>(c), kSheetWidths[c],
+                                 nullptr);
+        return true;
+    }
+
+    void Text(int row, int col, const std::wstring& text, bool bold = false)
+    {
+        if (!text.empty())
+            note(worksheet_write_string(m_sheet, static_cast<lxw_row_t>(row), static_cast<lxw_col_t>(col),
+                                        WideToUtf8(text).c_str(), bold ? m_bold : nullptr));
+    }
+    void Head(int row, int col, const std::wstring& text)
+    {
+        note(worksheet_write_string(m_sheet, static_cast<lxw_row_t>(row), static_cast<lxw_col_t>(col),
+                                    WideToUtf8(text).c_str(), m_head));
+    }
+    void Number(int row, int col, int gridCol, double value, bool bold = false)
+    {
+        const int b = bold ? 1 : 0;
+        lxw_format* format = gridCol == kColDiscount ? m_percent[b] : gridCol == kColQty ? m_quantity[b] : m_money[b];
+        note(worksheet_write_number(m_sheet, static_cast<lxw_row_t>(row), static_cast<lxw_col_t>(col), value, format));
+    }
+    // Writes the book; false with the library's message when it failed.
+    bool Close(std::wstring& why)
+    {
+        if (!m_book)
+            return false;
+        const lxw_error closed = workbook_close(m_book);
+        m_book = nullptr;
+        if (closed != LXW_NO_ERROR)
+            m_failure = closed;
+        if (m_failure != LXW_NO_ERROR)
+            why = Utf8ToWide(lxw_strerror(m_failure));
+        return m_failure == LXW_NO_ERROR;
+    }
+
+  private:
+    void note(lxw_error e)
+    {
+        if (e != LXW_NO_ERROR && m_failure == LXW_NO_ERROR)
+            m_failure = e;
+    }
+
+    lxw_workbook* m_book = nullptr;
+    lxw_worksheet* m_sheet = nullptr;
+    lxw_format* m_bold = nullptr;
+    lxw_format* m_head = nullptr;
+    lxw_format* m_money[2] = {};
+    lxw_format* m_percent[2] = {};
+    lxw_format* m_quantity[2] = {};
+    lxw_error m_failure = LXW_NO_ERROR;
+};
+
+} // namespace
+
+bool WriteQuoteSheet(QuoteModel& model, bool groupsOnly, const std::wstring& path, std::wstring* error)
+{
+    std::wstring why;
+    auto failed = [&](const std::wstring& cause) {
+        if (error)
+            *error = cause;
+        return false;
+    };
+    // The library writes the book by name: into a temporary file first, which then replaces an
+    // earlier sheet at once.
+    const TemporaryFile book(L"tovra-quote-", L".xlsx");
+    if (book.Path().empty())
+        return failed(L"no temporary file could be made for the sheet");
+    {
+        Sheet sheet(WideToUtf8(book.Path()));
+        if (!sheet.Open(GetLanguageString(435)))
+            return failed(L"the sheet could not be started");
+        SolarDoc& sub = model.Sub();
+        // The project and the date of issue.
+        std::wstring project;
+        if (sub.owner) {
+            Vars header = sub.owner->info.GetReportVars();
+            project = header.Get(L"CODPRO", L"");
+            const std::wstring description = header.Get(L"DESCPRO", L"");
+            if (!description.empty())
+                project += (project.empty() ? L"" : L" - ") + description;
+        }
+        sheet.Text(0, 0, project.empty() ? GetLanguageString(435) : project, true);
+        sheet.Text(0, kSheetColumnCount - 2, IssueDate());
+
+        int row = 2;
+        for (int c = 0; c < kSheetColumnCount; ++c)
+            sheet.Head(row, c, GetLanguageString(kHeaderTextIds[static_cast<size_t>(kSheetColumns[c])]));
+        for (const QuoteGridRow& grid : model.Rows()) {
+            if (groupsOnly && !grid.isGroup)
+                continue;
+            ++row;
+            for (int c = 0; c < kSheetColumnCount; ++c) {
+                const int col = kSheetColumns[c];
+                const std::wstring& text = grid.cells[static_cast<size_t>(col)];
+                double value = 0;
+                if (numeric(col) && cellNumber(text, value))
+                    sheet.Number(row, c, col, value, grid.isGroup);
+                else
+                    sheet.Text(row, c, text, grid.isGroup);
+            }
+        }
+        // The totals as the window last stored them, each under its label.
+        Vars& vars = sub.projectVars;
+        const int labelColumn = kSheetColumnCount - 2;
+        const int discountTexts[3] = {1664, 1663, 1665};
+        const wchar_t* const discounts[3] = {L"DISC1", L"DISC2", L"DISC3"};
+        ++row;
+        auto total = [&](const std::wstring& label, const std::wstring& value, int gridCol) {
+            ++row;
+            sheet.Text(row, labelColumn, label, true);
+            double number = 0;
+            if (cellNumber(value, number))
+                sheet.Number(row, labelColumn + 1, gridCol, number, true);
+        };
+        total(GetLanguageString(1662), vars.Get(L"TP_LIST", L"0.00"), kColAmount);
+        for (int i = 0; i < 3; ++i)
+            total(GetLanguageString(discountTexts[i]), vars.Get(discounts[i], L"0.0"), kColDiscount);
+        total(GetLanguageString(24512), vars.Get(L"TOTAL", L"0.00"), kColAmount);
+        if (!sheet.Close(why))
+            return failed(L"the sheet could not be written: " + why);
+    }
+    std::vector<unsigned char> bytes;
+    if (!ReadFileBytes(bytes, book.Path()) || bytes.empty())
+        return failed(L"the sheet written could not be read back");
+    std::wstring writeError;
+    if (!WriteFileBytes(path, bytes.data(), bytes.size(), &writeError))
+        return failed(writeError.empty() ? L"the file cannot be written" : writeError);
+    return true;
+}
+
+} // namespace quoteui

@@ -1,0 +1,23 @@
+#pragma once
+// The quote as a spreadsheet (Office Open XML, ".xlsx"): the table of the quote window that a
+// spreadsheet program opens as a sheet, every quantity, price, amount and discount a number cell.
+//
+// Layout of the one sheet: row 1 the project (code and description) with the date of issue, row 2
+// empty, row 3 the column heads (code, manufacturer, description, unit, quantity, price, list
+// amount, discount %, amount), then the quote's groups, each a bold row with its list amount,
+// discount and amount followed by its item rows (groupsOnly: the group rows alone), then the total
+// of the rows, the three cascade discounts and the total after them as the window last stored them
+// (TP_LIST, DISC1..3, TOTAL).
+
+#include <string>
+
+namespace quoteui
+{
+
+class QuoteModel;
+
+// Writes the sheet of model (as last filled) at path, replacing an earlier file only once the new
+// one is whole. False, with the cause in error (may be null), when it cannot be written.
+bool WriteQuoteSheet(QuoteModel& model, bool groupsOnly, const std::wstring& path, std::wstring* error = nullptr);
+
+} // namespace quoteui
