@@ -3,6 +3,7 @@
 #include "core/TextConv.h"
 #include "document/drawing/DrawingContext.h"
 #include "document/drawing/Export2D.h"
+#include "document/drawing/FlexOutline.h"
 #include "document/model/Model.h"
 #include "document/objects/Object.h"
 #include "document/objects/Quota.h"
@@ -45,7 +46,10 @@ DrawFont pointFont(int tenthsOfPoint)
 void drawNumber(SolarDoc& sub, Object& object, DrawingContext& context)
 {
     Vec3 position;
-    if (object.connections.size() > 1) {
+    const FlexOutline pipe = FlexOutline::Of(object);
+    if (pipe.drawn) {
+        position = pipe.middle;
+    } else if (object.connections.size() > 1) {
         const Vec3 a = FramePosition(object.connections[0].world);
         const Vec3 b = FramePosition(object.connections[1].world);
         position = Vec3((a.x + b.x) * 0.5, (a.y + b.y) * 0.5, 0);
@@ -146,6 +150,24 @@ void dimensionLine(SolarDoc& sub, const Quota& quota, double b, double a, Drawin
     }
 }
 
+// A flexible pipe seen from the front: the two sides of its tube along its centreline, closed
+// across at both ends.
+void drawFlexible(SolarDoc& sub, const FlexOutline& pipe, DrawingContext& context)
+{
+    for (const std::vector<Vec3>* side : {&pipe.left, &pipe.right}) {
+        std::vector<DrawingContext::Point> points;
+        for (const Vec3& p : *side)
+            points.push_back(mapPoint(p.x, p.y, sub.drawScale));
+        context.DrawPolyline(points);
+    }
+    for (size_t end : {size_t(0), pipe.left.size() - 1}) {
+        const DrawingContext::Point a = mapPoint(pipe.left[end].x, pipe.left[end].y, sub.drawScale);
+        const DrawingContext::Point b = mapPoint(pipe.right[end].x, pipe.right[end].y, sub.drawScale);
+        context.MoveTo(a.x, a.y);
+        context.LineTo(b.x, b.y);
+    }
+}
+
 } // namespace
 
 void Disegna2D(SolarDoc& sub, const std::wstring& type, bool numbers, DrawingContext& context)
@@ -156,6 +178,13 @@ void Disegna2D(SolarDoc& sub, const std::wstring& type, bool numbers, DrawingCon
         Object& object = *item->object;
         if (object.vars.GetText(L"OBJ_TYPE") != type)
             continue;
+        // A flexible pipe builds its tube as faces only: it is drawn from its centreline.
+        if (const FlexOutline pipe = FlexOutline::Of(object); pipe.drawn) {
+            drawFlexible(sub, pipe, context);
+            if (numbers)
+                drawNumber(sub, object, context);
+            continue;
+        }
         if (object.model)
             object.model->LoadGeometry();
         if (const Model* model = object.model) {

@@ -27,10 +27,13 @@ Draw2DDimensionsFn& DisegnaQuote2DHook();
 // (dimension lines), each off only when its value is language text 106 (a missing key is added
 // with text 105 and is on); without options everything is on. The optional key
 // "PRINT_LABEL_SIZE" (tenths of a point, 1 to 1000) sets the size of the numbers and dimension
-// texts in place of the one that follows from the scale. Sets sub's drawScale (700 / the
-// larger extent of the scene box) and drawTextHeight (85 per whole 200 of scale, at least 85),
-// draws accessories (grey), items (black), dimension lines, and three white lines that make the
-// picture a square around the drawing. False for an empty path (nothing touched) and when the
+// texts in place of the one that follows from the scale. The optional key "PRINT_LABELS"
+// ("itemId=text;itemId=text ...", placed item ids) numbers only those items, each with its text,
+// where the drawing puts a number unless another item covers that place: then beside the drawing,
+// right of it, with a line to the item (a report numbers what its sections describe). Sets sub's
+// drawScale (700 / the larger extent of the scene box) and drawTextHeight (85 per whole 200 of
+// scale, at least 85), draws accessories (grey), items and flexible pipes (black), dimension
+// lines, and three white lines that make the picture a square around the drawing and its labels. False for an empty path (nothing touched) and when the
 // metafile cannot be created: that is reported as "Unable to create MetaFile" (caption
 // "Errore!") through the UI services, which never block an unattended run; sub is then unchanged.
 bool Export2DMetafile(Vars* options, SolarDoc& sub, const std::wstring& path);

@@ -313,6 +313,35 @@ bool GeneraRelazioneCalcolo(SolarDoc& sub, unsigned caseIndex, const std::wstrin
     const std::wstring pictureFolder = AppFolder();
     const bool positive = flue && FluePositivePressure(projectResults ? *projectResults : Vars(), sub.projectVars);
 
+    // The sections of the objects: one per group of objects alike, written from the set's template
+    // of the group's kind ("" when the set has none, or for a pipe section that is not printed).
+    std::vector<std::vector<uint32_t>> sectionGroups;
+    SortPyrxObjects(sub, sectionGroups, caseMap);
+    auto sectionOf = [&](const std::vector<uint32_t>& group) -> std::wstring {
+        Vars* first = group.empty() ? nullptr : caseMap.Find(static_cast<int>(group.front()));
+        if (!first)
+            return L"";
+        std::wstring name = first->Get(L"RTF_SOLAR_WIZ_CALC", L"");
+        if (!FileExists(writer.set(name))) {
+            name = first->Get(L"SOLAR_WIZ_CALC", L"");
+            if (!FileExists(writer.set(name))) {
+                const SolarObject* item = SolarDoc::FindObjectById(&sub, static_cast<int>(group.front()));
+                name = item && item->object ? item->object->vars.Get(L"SOLAR_WIZ_CALC", L"") : std::wstring();
+                if (!FileExists(writer.set(name)))
+                    return L"";
+            }
+        }
+        if (name == L"Flex" && first->Get(L"objectID", L"") != L"10" && !isTrue(first->Get(L"print_out", L"")))
+            return L"";
+        return name;
+    };
+    // A section that gives its object's number in the drawing.
+    auto numberedSection = [&](const std::wstring& name) {
+        std::string text;
+        return !name.empty() && ReadFileToStringA(text, writer.set(name)) &&
+               text.find("%$REPORT_NUMBER") != std::string::npos;
+    };
+
     // What the results hold only in coded form, in words for every section that shows it; the
     // pictures and highlighted cells the program draws for them are its own RTF (reportRtf).
     Vars reportTexts;
@@ -353,16 +382,34 @@ bool GeneraRelazioneCalcolo(SolarDoc& sub, unsigned caseIndex, const std::wstrin
         const bool differ =
             !projectTown.empty() && !towns.values[0].empty() && !EqualsNoCase(projectTown, towns.values[0]);
         reportTexts.Set(L"SITE_WARNING", differ ? FillNamedValues(GetLanguageString(kTextOtherTown), towns) : L"");
-        // The drawing of the system, every element with the number its section carries.
+        // The drawing of the system: the elements whose sections carry a number (REPORT_NUMBER),
+        // numbered 1, 2 ... in the order the drawing places them, and nothing else numbered.
         const std::wstring drawing = SideFilesFolder() + L"report2D.emf";
         if (Export2DMetafileHook()) {
             const double scale = sub.drawScale;
             const int textHeight = sub.drawTextHeight;
+            sub.scene.UpdateAll(); // the place of each element in the pose
+            std::vector<const SolarObject*> numbered;
+            for (const auto& group : sectionGroups)
+                if (numberedSection(sectionOf(group)))
+                    for (uint32_t id : group)
+                        if (const SolarObject* item = SolarDoc::FindObjectById(&sub, static_cast<int>(id));
+                            item && item->object)
+                            numbered.push_back(item);
+            std::stable_sort(numbered.begin(), numbered.end(), [](const SolarObject* a, const SolarObject* b) {
+                return a->object->passOrder < b->object->passOrder;
+            });
+            std::wstring labels;
+            for (size_t k = 0; k < numbered.size(); ++k) {
+                labels += (k ? L";" : L"") + std::to_wstring(numbered[k]->id) + L"=" + std::to_wstring(k + 1);
+                drawingNumbers[numbered[k]->id] = static_cast<uint32_t>(k + 1);
+            }
             Vars options;
             for (const wchar_t* option : {L"PRINT_ENABLE_NUM", L"PRINT_ENABLE_ACC", L"PRINT_ENABLE_QUOTE"})
                 options.Set(option, GetLanguageString(105));
             // The picture is 11 cm across: numbers of 16 points stay legible on paper.
             options.Set(L"PRINT_LABEL_SIZE", L"160");
+            options.Set(L"PRINT_LABELS", labels);
             const bool drawn = Export2DMetafileHook()(&options, sub, drawing);
             sub.drawScale = scale;
             sub.drawTextHeight = textHeight;
@@ -375,9 +422,6 @@ bool GeneraRelazioneCalcolo(SolarDoc& sub, unsigned caseIndex, const std::wstrin
                               (reason.empty() ? L"" : L" (" + reason + L")"));
             }
             reportRtf.Set(L"FLUE_DRAWING", RtfEmfPicture(drawing, 11.0));
-            for (SolarObject* item : sub.items)
-                if (item && item->object)
-                    drawingNumbers[item->id] = item->object->passOrder;
         }
     }
     double solarArea = 0.0;
@@ -528,8 +572,7 @@ bool GeneraRelazioneCalcolo(SolarDoc& sub, unsigned caseIndex, const std::wstrin
         }
     }
 
-    std::vector<std::vector<uint32_t>> groups;
-    SortPyrxObjects(sub, groups, caseMap);
+    const std::vector<std::vector<uint32_t>>& groups = sectionGroups;
     auto resultsOf = [&](uint32_t id) -> Vars* { return caseMap.Find(static_cast<int>(id)); };
     auto addObjectResults = [&]() {
         for (const auto& group : groups)
@@ -553,23 +596,10 @@ bool GeneraRelazioneCalcolo(SolarDoc& sub, unsigned caseIndex, const std::wstrin
     }
 
     for (const auto& group : groups) {
-        if (group.empty())
+        const std::wstring name = sectionOf(group);
+        if (name.empty())
             continue;
         Vars* first = resultsOf(group.front());
-        if (!first)
-            continue;
-        std::wstring name = first->Get(L"RTF_SOLAR_WIZ_CALC", L"");
-        if (!FileExists(writer.set(name))) {
-            name = first->Get(L"SOLAR_WIZ_CALC", L"");
-            if (!FileExists(writer.set(name))) {
-                const SolarObject* item = SolarDoc::FindObjectById(&sub, static_cast<int>(group.front()));
-                name = item && item->object ? item->object->vars.Get(L"SOLAR_WIZ_CALC", L"") : std::wstring();
-                if (!FileExists(writer.set(name)))
-                    continue;
-            }
-        }
-        if (name == L"Flex" && first->Get(L"objectID", L"") != L"10" && !isTrue(first->Get(L"print_out", L"")))
-            continue;
         if (!writer.open(writer.set(name), true))
             continue;
         rtf.ClearVars();

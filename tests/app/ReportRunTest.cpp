@@ -976,6 +976,76 @@ INSTANTIATE_TEST_SUITE_P(
                       TwoFloorBalanceCase{"NaturalDraught", false, 6, 3, 6, 3}),
     [](const ::testing::TestParamInfo<TwoFloorBalanceCase>& info) { return std::string(info.param.name); });
 
+// The drawing of a flue report numbers exactly the elements its sections number: the numbers the
+// sections give ("N. nello schema" of a Fumi section, the "N." column of a Zindo table) are the
+// texts of the drawing, each once, and the drawing holds no other text. The connecting pipe has
+// its section and so its number; the building and the fuel have sections without one and are not
+// numbered. Both samples: the full one (its boiler stands in front of the chimney's foot, so the
+// base's number goes beside the drawing) and the assembly sample.
+struct DrawingNumbersCase {
+    const char* project;
+    const char* set;
+};
+
+class FlueReportDrawing : public ReportRun, public ::testing::WithParamInterface<DrawingNumbersCase>
+{
+};
+
+TEST_P(FlueReportDrawing, TheDrawingNumbersEveryNumberedSectionAndNothingElse)
+{
+    const std::string project = GetParam().project, set = GetParam().set;
+    if (!fs::exists(projects() / (project + ".tovra")))
+        fs::copy_file(fs::path(TOVRA_SOURCE_DIR) / "Projects" / (project + ".tovra"), projects() / (project + ".tovra"));
+    ASSERT_EQ(run("/cc Projects/" + project + ".tovra"), 0) << stderrText;
+    ASSERT_EQ(run("/r Projects/" + project + "_1.tovra /path " + set), 0) << stderrText;
+    const ReadReport report = readReport(projects() / (project + "_1_" + set + ".rtf"));
+    ASSERT_TRUE(report.doc.ok) << report.doc.error;
+
+    auto isNumber = [](const std::string& cell) {
+        return !cell.empty() && cell.find_first_not_of("0123456789") == std::string::npos;
+    };
+    std::multiset<std::string> sections;
+    bool underNumbers = false;
+    for (const std::string& line : report.lines) {
+        const std::vector<std::string> cells = ReadReport::cells(line);
+        if (cells.front() == "N. nello schema") {
+            for (size_t c = 1; c < cells.size(); ++c)
+                if (cells[c].find_first_not_of(' ') != std::string::npos) {
+                    EXPECT_TRUE(isNumber(cells[c])) << "a section without its number: " << line;
+                    sections.insert(cells[c]);
+                }
+            continue;
+        }
+        if (cells.front() == "N.") {
+            underNumbers = true;
+            continue;
+        }
+        // The rows under an "N." heading, up to the next heading (the load cases' "Caso").
+        if (underNumbers && isNumber(cells.front()))
+            sections.insert(cells.front());
+        else
+            underNumbers = false;
+    }
+    ASSERT_GE(sections.size(), 5u) << "boiler, pipe, chimney, terminal and base each have a section";
+    ASSERT_EQ(report.doc.pictures.size(), 1u);
+    const std::vector<std::string> texts =
+        emfTexts(std::string(report.doc.pictures[0].bytes.begin(), report.doc.pictures[0].bytes.end()));
+    const std::multiset<std::string> drawn(texts.begin(), texts.end());
+    EXPECT_EQ(drawn, sections);
+    // Numbered 1, 2 ... without a gap.
+    for (size_t k = 1; k <= sections.size(); ++k)
+        EXPECT_EQ(sections.count(std::to_string(k)), 1u) << k;
+}
+
+INSTANTIATE_TEST_SUITE_P(Samples, FlueReportDrawing,
+                         ::testing::Values(DrawingNumbersCase{"FlueSystemFull", "Fumi"},
+                                           DrawingNumbersCase{"FlueSystemFull", "Zindo"},
+                                           DrawingNumbersCase{"FlueAssembly", "Fumi"},
+                                           DrawingNumbersCase{"FlueAssembly", "Zindo"}),
+                         [](const ::testing::TestParamInfo<DrawingNumbersCase>& info) {
+                             return std::string(info.param.project) + "_" + info.param.set;
+                         });
+
 class SolarReportRun : public ReportRun, public ::testing::WithParamInterface<const char*>
 {
   protected:

@@ -47,6 +47,8 @@ wxColour Rgb(uint32_t rgb)
 // "File scritto: %s" and "Il file non e' stato scritto: %s".
 constexpr int kTextFileWritten = 24518;
 constexpr int kTextFileNotWritten = 24519;
+// "Tabella (foglio di calcolo)": the quote as a spreadsheet.
+constexpr int kTextSheet = 24521;
 
 const wxColour kWhite(255, 255, 255);
 const wxColour kRefused(255, 200, 200);
@@ -135,7 +137,7 @@ void QuoteDialog::BuildControls()
         {ID_QUOTE_REGENERATE, 1237, wxART_EXECUTABLE_FILE},
         {ID_QUOTE_OFFER, 435, wxART_NORMAL_FILE},
         {ID_QUOTE_OFFER_SX, 1296, wxART_NORMAL_FILE},
-        {ID_QUOTE_HTML, 81, wxART_REPORT_VIEW},
+        {ID_QUOTE_HTML, kTextSheet, wxART_REPORT_VIEW},
         {ID_QUOTE_HTML_GROUPS, 120, wxART_LIST_VIEW},
         {ID_QUOTE_DXF, 200, wxART_FILE_SAVE_AS},
     };

@@ -157,7 +157,7 @@ TEST_F(DrawingTest, PrintWritesAValidMetafileWithThePensAndTheFrame)
     const std::vector<Pen> pens = pensOf(records);
     EXPECT_EQ(pens, (std::vector<Pen>{{0, 1, 0x000000}, {0, 1, 0xA0A0A0}, {1, 1, 0xA0A0A0}, {0, 1, 0xFFFFFF}}));
     EXPECT_EQ(g_log.calls,
-              (std::vector<std::wstring>{L"ACCESSORY", L"STANDARD numbered", L"dimensions 0", L"dimensions 1"}));
+              (std::vector<std::wstring>{L"ACCESSORY", L"STANDARD numbered", L"FLEXIBLE numbered", L"dimensions 0", L"dimensions 1"}));
 
     // The frame: move to (minX - mx, minY - my), then three lines, in logical units (y down).
     std::vector<std::pair<int, int>> path;
@@ -223,7 +223,7 @@ TEST_F(DrawingTest, BitmapOfTheWrittenMetafileShowsItemsAccessoriesAndWhiteGroun
     EXPECT_EQ(pixel(1.6 * s, -3.0 * s), 0xA0A0A0u) << "accessory, grey";
     EXPECT_EQ(pixel(1.6 * s, -0.5 * s), 0xFFFFFFu) << "empty ground";
     EXPECT_EQ(pixel(-1.0 * s, -3.0 * s), 0xFFFFFFu) << "margin of the square";
-    EXPECT_EQ(g_log.calls, (std::vector<std::wstring>{L"ACCESSORY", L"STANDARD numbered"}));
+    EXPECT_EQ(g_log.calls, (std::vector<std::wstring>{L"ACCESSORY", L"STANDARD numbered", L"FLEXIBLE numbered"}));
 }
 
 struct ScaleCase {
@@ -281,23 +281,23 @@ TEST_P(DrawingOptionTest, OptionIsOffOnlyForText106)
 }
 
 const OptionCase kOptionCases[] = {
-    {"NoOptionsDrawEverything", {}, false, {L"ACCESSORY", L"STANDARD numbered", L"dimensions 0", L"dimensions 1"}},
+    {"NoOptionsDrawEverything", {}, false, {L"ACCESSORY", L"STANDARD numbered", L"FLEXIBLE numbered", L"dimensions 0", L"dimensions 1"}},
     {"AccessoriesOffWithText106",
      {{L"PRINT_ENABLE_ACC", L"No"}},
      true,
-     {L"STANDARD numbered", L"dimensions 0", L"dimensions 1"}},
+     {L"STANDARD numbered", L"FLEXIBLE numbered", L"dimensions 0", L"dimensions 1"}},
     {"EmptyValueKeepsAccessories",
      {{L"PRINT_ENABLE_ACC", L""}},
      true,
-     {L"ACCESSORY", L"STANDARD numbered", L"dimensions 0", L"dimensions 1"}},
+     {L"ACCESSORY", L"STANDARD numbered", L"FLEXIBLE numbered", L"dimensions 0", L"dimensions 1"}},
     {"NumbersAndDimensionsOff",
      {{L"PRINT_ENABLE_NUM", L"No"}, {L"PRINT_ENABLE_QUOTE", L"No"}},
      true,
-     {L"ACCESSORY", L"STANDARD"}},
+     {L"ACCESSORY", L"STANDARD", L"FLEXIBLE"}},
     {"Text106IsComparedExactly",
      {{L"PRINT_ENABLE_QUOTE", L"no"}},
      true,
-     {L"ACCESSORY", L"STANDARD numbered", L"dimensions 0", L"dimensions 1"}},
+     {L"ACCESSORY", L"STANDARD numbered", L"FLEXIBLE numbered", L"dimensions 0", L"dimensions 1"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Options, DrawingOptionTest, ::testing::ValuesIn(kOptionCases),

@@ -14,6 +14,8 @@
 #include "gridforms/wx/GridFormWindow.h"
 #include "gui/scenarios/ScenarioSteps.h"
 #include "gui/scenarios/ShippedProgram.h"
+#include "reports/RtfTestSupport.h"
+#include "SheetReader.h"
 #include "ui/frame/Dialogs.h"
 #include "ui/frame/MainFrame.h"
 #include "ui/frame/PopUpPrompt.h"
@@ -44,6 +46,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 using namespace guitest;
@@ -130,6 +133,41 @@ std::string rtfText(const std::string& rtf)
         if (c != ' ' || (!single.empty() && single.back() != ' '))
             single += c;
     return single;
+}
+
+// An amount or quantity as the Italian offer prints it ("1.850,00", "2 pz"): its leading number.
+double italianNumber(const std::string& cell)
+{
+    std::string t;
+    for (char c : cell) {
+        if (c == '.')
+            continue; // thousands
+        if (c == ' ' && !t.empty())
+            break;
+        t += c == ',' ? '.' : c;
+    }
+    return std::atof(t.c_str());
+}
+
+// The parts a printed offer bills: code -> (quantity, amount) of each row that prices one (five
+// cells: code, description, quantity, price, amount); a code billed twice is reported.
+struct Billed {
+    double quantity = 0;
+    double price = 0;
+    double amount = 0;
+};
+std::map<std::string, Billed> offerParts(const std::string& path)
+{
+    std::map<std::string, Billed> parts;
+    const rtftest::RtfDocument offer = rtftest::ParseRtf(ReadFileText(path));
+    EXPECT_TRUE(offer.ok) << offer.error;
+    for (const auto& row : offer.tableRows) {
+        if (row.size() != 5 || row[0].rfind("FN-", 0) != 0)
+            continue;
+        EXPECT_EQ(parts.count(row[0]), 0u) << row[0] << " is billed twice";
+        parts[row[0]] = {italianNumber(row[2]), italianNumber(row[3]), italianNumber(row[4])};
+    }
+    return parts;
 }
 
 // The values of a variable set that hold something, one "name=value" line each, by name.
@@ -368,12 +406,48 @@ class FlueDay : public ShippedProgram
         ASSERT_TRUE(Pump([&] { return opened.size() > before; }, 60000)) << "no offer was written";
         offerPath = opened.back();
         Step("the offer printed");
+        // Written beside the project, named after it, and the window says where.
+        if (!project.empty()) {
+            EXPECT_EQ(fs::path(offerPath), project.parent_path() / (project.stem().string() + "_OfferDX.rtf"));
+            EXPECT_NE(dialog.OutputText()->GetLabel().Find(wxString::FromUTF8(offerPath)), wxNOT_FOUND)
+                << dialog.OutputText()->GetLabel().utf8_string();
+        }
+        EXPECT_FALSE(fs::exists(Folder() / "OfferDX.rtf")) << "an offer in the program's folder";
+        // Every part billed once, against the parts list summed by hand.
+        if (!parts.empty()) {
+            const std::map<std::string, Billed> billed = offerParts(offerPath);
+            double sum = 0;
+            for (const auto& [code, part] : parts) {
+                const auto found = billed.find(code);
+                if (found == billed.end()) {
+                    ADD_FAILURE() << code << " is not billed";
+                    continue;
+                }
+                EXPECT_NEAR(found->second.quantity, part.quantity, 1e-9) << code;
+                EXPECT_NEAR(found->second.price, part.price, 0.005) << code;
+                EXPECT_NEAR(found->second.amount, part.quantity * part.price, 0.005) << code;
+                sum += part.quantity * part.price;
+            }
+            for (const auto& [code, part] : billed)
+                EXPECT_EQ(parts.count(code), 1u) << code << " is billed but is no part of the design";
+            EXPECT_NEAR(sum, partsTotal, 0.005) << "the hand list does not add up";
+            EXPECT_NEAR(quoteTotal, partsTotal, 0.005);
+        }
         auto* table = dynamic_cast<wxButton*>(dialog.FindWindow(quoteui::ID_QUOTE_HTML));
         ASSERT_NE(table, nullptr);
         before = opened.size();
         ASSERT_TRUE(Click(table));
         ASSERT_TRUE(Pump([&] { return opened.size() > before; }, 10000)) << "no table was written";
         tablePath = opened.back();
+        Step("the sheet written");
+        // A sheet whose amounts are numbers, the last one the quote's total.
+        const testsupport::Sheet sheet = testsupport::ReadSheet(tablePath);
+        EXPECT_TRUE(sheet.ok) << sheet.error;
+        double sheetTotal = -1;
+        for (const auto& [ref, cell] : sheet.cells)
+            if (ref[0] == 'I' && cell.number)
+                sheetTotal = std::max(sheetTotal, std::atof(cell.text.c_str()));
+        EXPECT_NEAR(sheetTotal, quoteTotal, 0.011) << "the sheet's largest amount is its total";
         Click(dialog.FindWindow(quoteui::ID_QUOTE_CLOSE));
     }
 
@@ -385,6 +459,9 @@ class FlueDay : public ShippedProgram
     double quoteTotal = 0;
     std::string offerPath;
     std::string tablePath;
+    fs::path project;                    // the project the outputs are named after (empty: not checked)
+    std::map<std::string, Billed> parts; // the parts the offer must bill, by hand (empty: not checked)
+    double partsTotal = 0;
     bool townChosen = false;
     wxString shownPlace; // the building page's state / province / town as it opened
     double pageAltitude = -1;
@@ -428,7 +505,18 @@ TEST_F(FlueDay, TheAssemblySampleFromOpenToThePrintedOffer)
     EXPECT_NEAR(pageAltitude, 239, 0.5);
     EXPECT_NE(lastReport.find("Altitudine [m] 239"), std::string::npos);
 
-    // Making the design quoted it: the user has the quote made again, from the design.
+    // The design and its quote in one click. The parts by hand (the price list's prices): the
+    // boiler, made 2 in the window (2 x 1850); the chimney's elements: base element 140, 1 m piece
+    // under the tee and 2 above it (3 x 40), tee with the DN 100 inlet 44, the adjustable piece 36,
+    // terminal 85, wall bracket 9.80; the pipe's: 1 m DN 80 piece 36.40, elbow 22.90, 0.5 m piece
+    // 18.20, reducer to DN 100 60. Neither the design's chimney module, base, terminal and pipe nor
+    // the brackets the rules count by the chimney's height: 3700 + 572.30 = 4272.30.
+    project = Project("FlueAssembly.tovra");
+    parts = {{"FN-AUREA24B", {2, 1850}},      {"FN-EBSW-100", {1, 140}},       {"FN-ELSW-100-1000", {3, 40}},
+             {"FN-ETSW-100-100", {1, 44}},    {"FN-ERSW-100", {1, 36}},        {"FN-EESW-100", {1, 85}},
+             {"FN-EFSW-100", {1, 9.8}},       {"FN-ELSW-080-1000", {1, 36.4}}, {"FN-EGSW-080-90", {1, 22.9}},
+             {"FN-ELSW-080-0500", {1, 18.2}}, {"FN-EASW-080-100", {1, 60}}};
+    partsTotal = 4272.30;
     QuoteAndPrint(wxID_NO, true);
     EXPECT_TRUE(fs::exists(offerPath));
     EXPECT_EQ(fs::path(tablePath).parent_path(), Project("FlueAssembly.tovra").parent_path());
@@ -622,54 +710,18 @@ TEST_F(NewFlueDay, ANewFlueProjectFromTheModelIsPlacedCalculatedReportedSavedAnd
     EXPECT_NEAR(pageAltitude, 122, 0.5);
     EXPECT_NE(lastReport.find("Altitudine [m] 122"), std::string::npos);
 
-    // "Preventivo" with the 3-D design: the catalogue's base, 0.5 m, is lower than the base element
-    // (0.4 m) and the tee's inlet (0.15 m above the tee's foot) of the chimney's configuration. The
-    // window says so in words, and the project is as it was: no design tab, nothing quoted.
-    const std::string beforeRefusal = describe(*doc);
-    const size_t subProjects = doc->subProjects.size();
-    const SeenDialog which = AnswerMessageBox("Quale progetto", wxID_NO);
-    const SeenDialog refused =
-        WhenMessageBoxShows(wxString::FromUTF8("non è stato generato"), wxID_OK, [](const wxRect&) {
-            Step("the design refused");
-        });
-    ASSERT_TRUE(ClickListItem(panel->List(), "Preventivo"));
-    ASSERT_TRUE(Pump([&] { return refused->ended; }, 60000)) << "no message for the design that cannot be made";
-    EXPECT_TRUE(which->ended);
-    EXPECT_NE(refused->message.Find(wxString::FromUTF8("La base è alta 500 mm, meno dei 550 mm occupati dall'elemento "
-                                                       "di base e dall'innesto del raccordo a T: alzare la base.")),
-              wxNOT_FOUND)
-        << refused->message.utf8_string();
-    EXPECT_EQ(refused->message.Find("chain"), wxNOT_FOUND) << refused->message.utf8_string();
-    PumpFor(300);
-    Step("back after the refusal");
-    EXPECT_EQ(doc->subProjects.size(), subProjects) << "the design that could not be made stays";
-    EXPECT_TRUE(sameLines(describe(*doc), beforeRefusal));
-
-    // The designer raises the base to the 0.55 m the message asks for, on the base's page of the
-    // calculation wizard, and applies the case calculated again.
-    bool baseTyped = false;
-    onPage = [&baseTyped](GridFormWindow* form) {
-        if (FormCell(form, L"ALTEZZA_BASE").GetRow() < 0)
-            return;
-        ASSERT_TRUE(TypeInFormCell(form, L"ALTEZZA_BASE", "0.55"));
-        baseTyped = true;
-        PumpFor(200);
-        Step("the base raised");
-    };
-    Calculate("", "", [](results::ResultsDialog& dialog) { Click(dialog.OkButton()); });
-    onPage = nullptr;
-    EXPECT_TRUE(baseTyped) << "the wizard showed no base height";
-    EXPECT_EQ(base->varsDbObj.Get(L"ALTEZZA_BASE", L""), L"0.55");
-    Step("the case applied again");
-
-    // The quote of the design made from the configuration, a quantity edited and the total
-    // checked by hand, the offer and the table printed beside the project.
+    // "Preventivo" with the 3-D design, in one click: the catalogue's base (0.55 m) is what the
+    // chimney's configuration makes under the tee's inlet, so the design is made and its quote
+    // opens. A quantity edited and the total checked by hand, the offer and the sheet printed
+    // beside the project.
+    project = saved;
     QuoteAndPrint(wxID_NO, true);
     EXPECT_TRUE(fs::exists(offerPath));
     EXPECT_EQ(fs::path(tablePath).parent_path(), saved.parent_path());
     EXPECT_FALSE(sub.quoteRows.empty());
     // The offer: the project's, the boiler (the first row, made 2 from 1) and the total added up
-    // by hand from the quote's rows, in the Italian number form.
+    // by hand from the quote's rows, in the Italian number form; the chimney billed by its
+    // elements only, none of the design's modules beside them.
     const std::string offer = rtfText(ReadFileText(offerPath));
     EXPECT_NE(offer.find("Offerta FN-2026-010"), std::string::npos) << offer.substr(0, 600);
     const size_t boiler = offer.find("FN-AUREA24B");
@@ -679,6 +731,58 @@ TEST_F(NewFlueDay, ANewFlueProjectFromTheModelIsPlacedCalculatedReportedSavedAnd
     ASSERT_NE(totalAt, std::string::npos) << offer;
     const std::string total = italianAmount(quoteTotal);
     EXPECT_EQ(offer.substr(offer.find(": ", totalAt) + 2, total.size()), total) << offer.substr(totalAt, 120);
+    const std::map<std::string, Billed> billed = offerParts(offerPath);
+    auto billedLike = [&billed](const std::string& prefix) {
+        return std::count_if(billed.begin(), billed.end(), [&](const auto& b) { return b.first.rfind(prefix, 0) == 0; });
+    };
+    EXPECT_EQ(billedLike("FN-EBSW-"), 1) << "the base element";
+    EXPECT_EQ(billedLike("FN-EESW-"), 1) << "the terminal element";
+    EXPECT_EQ(billedLike("FN-ETSW-"), 1) << "the tee";
+    for (const auto& [code, part] : billed)
+        for (const char* module : {"FN-TSW-", "FN-BSW-", "FN-FSW-", "FN-ESW-"})
+            EXPECT_NE(code.rfind(module, 0), 0u) << code << ": a module of the design billed beside its elements";
+
+    // The designer raises the base to 0.6 m on the base's page of the calculation wizard and
+    // applies the case calculated again; the configuration's pieces cannot make that height. The
+    // window says so in words and names the heights it can make (0.55 m and every 0.25 m more);
+    // no design is made and nothing is quoted anew.
+    bool baseTyped = false;
+    onPage = [&baseTyped](GridFormWindow* form) {
+        if (FormCell(form, L"ALTEZZA_BASE").GetRow() < 0)
+            return;
+        ASSERT_TRUE(TypeInFormCell(form, L"ALTEZZA_BASE", "0.6"));
+        baseTyped = true;
+        PumpFor(200);
+        Step("the base raised");
+    };
+    Calculate("", "", [](results::ResultsDialog& dialog) { Click(dialog.OkButton()); });
+    onPage = nullptr;
+    EXPECT_TRUE(baseTyped) << "the wizard showed no base height";
+    EXPECT_EQ(base->varsDbObj.Get(L"ALTEZZA_BASE", L""), L"0.6");
+    Step("the case applied again");
+    const VarsArray quoted = sub.quoteRows;
+    const SeenDialog remake = AnswerMessageBox("rigenerarlo prima del preventivo", wxID_YES);
+    const SeenDialog which = AnswerMessageBox("Quale progetto", wxID_NO);
+    const SeenDialog refused =
+        WhenMessageBoxShows(wxString::FromUTF8("non è stato generato"), wxID_OK, [](const wxRect&) {
+            Step("the design refused");
+        });
+    ASSERT_TRUE(ClickListItem(panel->List(), "Preventivo"));
+    ASSERT_TRUE(Pump([&] { return refused->ended; }, 60000)) << "no message for the design that cannot be made";
+    EXPECT_TRUE(remake->ended);
+    EXPECT_TRUE(which->ended);
+    EXPECT_NE(refused->message.Find(wxString::FromUTF8(
+                  "La base è alta 600 mm: i 50 mm tra l'elemento di base e l'innesto del raccordo a T non si possono "
+                  "comporre con gli elementi del catalogo (scarto ammesso 20 mm). Altezze che si possono comporre "
+                  "(mm): 550, 800, 1050, 1300")),
+              wxNOT_FOUND)
+        << refused->message.utf8_string();
+    EXPECT_EQ(refused->message.Find("chain"), wxNOT_FOUND) << refused->message.utf8_string();
+    PumpFor(300);
+    Step("back after the refusal");
+    ASSERT_EQ(sub.quoteRows.size(), quoted.size()) << "the quote changed with the design that could not be made";
+    for (const auto& other : doc->subProjects)
+        EXPECT_TRUE(other->subName != L"#1523" && other->subName != L"#1524") << "a design stays";
 
     // Saved, closed, opened again: the document as it was saved.
     ASSERT_TRUE(PickMenuCommand(frame, MainFrame::WxId(cmd::FileSave)));

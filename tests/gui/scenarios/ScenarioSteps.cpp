@@ -132,8 +132,9 @@ void QuoteFromPanel(MainFrame* frame, const QuoteTexts& texts, int design, bool 
         EXPECT_TRUE(which->ended) << "no question which design to make";
         Step("the design made for the quote");
     }
-    if (remade)
+    if (remade) {
         EXPECT_TRUE(remade->ended) << "no question whether to make the quote again";
+    }
 }
 
 int QuoteRowColumns(wxGrid* grid, int row)

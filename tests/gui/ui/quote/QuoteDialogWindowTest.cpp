@@ -1,5 +1,5 @@
 // The quote dialog on the flue sample under a virtual display: groups and totals, a quantity edit,
-// the cascade discounts, an item added through the catalogue filter, the HTML tables and the RTF
+// the cascade discounts, an item added through the catalogue filter, the sheets and the RTF
 // offer. Files are opened through a recording hook, never with a program.
 
 #include "gui/ui/UiSampleSupport.h"
@@ -12,6 +12,7 @@
 #include "ui/quote/model/ShellOpen.h"
 
 #include <wx/button.h>
+#include <wx/stattext.h>
 #include <wx/grid.h>
 #include <wx/textctrl.h>
 #include <wx/timer.h>
