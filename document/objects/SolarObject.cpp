@@ -221,7 +221,6 @@ bool SolarObject::BuildObject(int objid)
 
     try {
         if (auto* pipe = dynamic_cast<Flessibile*>(object)) {
-            pipe->centreline.assign(1024, Vec3());
             for (double y : {0.0, 0.25, 0.5, 0.75, 1.0})
                 pipe->points.emplace_back(0.0, y, 0.0);
             pipe->Reshape(-1);
