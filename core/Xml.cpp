@@ -1,4 +1,5 @@
 #include "core/Xml.h"
+#include "core/XmlParts.h"
 
 #include "core/FileUtils.h"
 #include "core/Globals.h"
@@ -726,6 +727,41 @@ bool XmlTree::Load(const std::wstring& path, bool showFailure)
     return true;
 }
 
+namespace
+{
+
+// The trees read once on this thread (see XmlReadOnce).
+thread_local std::vector<const XmlTree*> readOnceTrees;
+
+} // namespace
+
+XmlReadOnce::XmlReadOnce(const XmlTree& tree) : m_tree(tree)
+{
+    readOnceTrees.push_back(&m_tree);
+}
+
+XmlReadOnce::~XmlReadOnce()
+{
+    const auto found = std::find(readOnceTrees.begin(), readOnceTrees.end(), &m_tree);
+    if (found != readOnceTrees.end())
+        readOnceTrees.erase(found);
+}
+
+void XmlReadOnce::ReleaseRead(const XmlNode* element)
+{
+    xmlNode* node = const_cast<xmlNode*>(XmlNode::Raw(element));
+    if (!node || node->type != XML_ELEMENT_NODE || !node->children || !node->doc || !node->doc->_private)
+        return;
+    bool readOnce = false;
+    for (const XmlTree* tree : readOnceTrees)
+        readOnce = readOnce || (tree->doc == node->doc && node->doc->_private == tree);
+    if (!readOnce)
+        return;
+    xmlFreeNodeList(node->children);
+    node->children = nullptr;
+    node->last = nullptr;
+}
+
 void XmlTree::Free()
 {
     if (doc && doc->_private) {
@@ -847,22 +883,10 @@ void appendIndent(std::string& out, int level)
     out.append(static_cast<size_t>(2 * std::min(level, kMaxIndentLevels)), ' ');
 }
 
-// One node and what it holds. format: indent and break lines (off inside an element holding text,
-// as libxml2 does, so that no white space is added to its content).
-bool writeNode(const xmlNode* node, int level, bool format, bool isRoot, TextSink& sink)
+// The start of an element: its indent (unless it is the root or unformatted), '<', its name and
+// its attributes, without the closing '>'.
+bool writeStartTag(const xmlNode* node, int level, bool format, bool isRoot, std::string& out)
 {
-    std::string& out = sink.text;
-    if (node->type == XML_TEXT_NODE) {
-        if (!node->content)
-            return true;
-        if (!validUtf8(node->content))
-            return false;
-        if (node->name == xmlStringTextNoenc)
-            out.append(fromXml(node->content));
-        else
-            appendEscaped(out, node->content, textEntity);
-        return true;
-    }
     if (node->type != XML_ELEMENT_NODE || node->ns || node->nsDef || !node->name)
         return false;
     if (!isRoot && format)
@@ -886,14 +910,42 @@ bool writeNode(const xmlNode* node, int level, bool format, bool isRoot, TextSin
         }
         out += '"';
     }
-    if (!node->children) {
-        out.append("/>");
-        return true;
-    }
+    return true;
+}
+
+// Whether the children of an element are written on lines of their own: not when it holds text.
+bool formatsChildren(const xmlNode* node, bool format)
+{
     bool childFormat = format;
     for (const xmlNode* child = node->children; child && childFormat; child = child->next)
         if (child->type == XML_TEXT_NODE || child->type == XML_CDATA_SECTION_NODE || child->type == XML_ENTITY_REF_NODE)
             childFormat = false;
+    return childFormat;
+}
+
+// One node and what it holds. format: indent and break lines (off inside an element holding text,
+// as libxml2 does, so that no white space is added to its content).
+bool writeNode(const xmlNode* node, int level, bool format, bool isRoot, TextSink& sink)
+{
+    std::string& out = sink.text;
+    if (node->type == XML_TEXT_NODE) {
+        if (!node->content)
+            return true;
+        if (!validUtf8(node->content))
+            return false;
+        if (node->name == xmlStringTextNoenc)
+            out.append(fromXml(node->content));
+        else
+            appendEscaped(out, node->content, textEntity);
+        return true;
+    }
+    if (!writeStartTag(node, level, format, isRoot, out))
+        return false;
+    if (!node->children) {
+        out.append("/>");
+        return true;
+    }
+    const bool childFormat = formatsChildren(node, format);
     out += '>';
     if (childFormat)
         out += '\n';
@@ -994,6 +1046,211 @@ bool XmlTree::Save(const std::wstring& path, std::wstring* error, WriteDurabilit
     const bool written = WriteFileBytes(path, memory, static_cast<size_t>(size), error, durability);
     xmlFree(memory);
     return written;
+}
+
+// ---------------------------------------------------------------------------------------------
+// XmlTreeWriter
+
+namespace
+{
+
+// What the writer leaves in a written element's _private: emptied once written (a shell), or
+// closed (its end tag written; its children are shells).
+char writtenShell;
+char writtenClosed;
+
+// Whether every element under node was written before anything could be added to it: nothing
+// was added to a shell or to a closed element after it was written.
+bool nothingAddedAfterWriting(const xmlNode* node)
+{
+    if (node->_private == &writtenShell)
+        return !node->children;
+    if (node->_private != &writtenClosed)
+        return false;
+    for (const xmlNode* child = node->children; child; child = child->next)
+        if (!nothingAddedAfterWriting(child))
+            return false;
+    return true;
+}
+
+} // namespace
+
+struct XmlTreeWriter::State {
+    xmlDoc* doc = nullptr;
+    platform::ReplacingFile file;
+    TextSink sink;
+    // The elements whose start tag is written, from the root down, each with its last child
+    // written (null: none yet).
+    std::vector<std::pair<xmlNode*, xmlNode*>> open;
+    bool refused = false;
+    XmlTreeWriter* outer = nullptr; // the writer begun before this one on the thread
+
+    // The children of parent after the last one written; null when none is left.
+    xmlNode* nextUnwritten(size_t level) const
+    {
+        return open[level].second ? open[level].second->next : open[level].first->children;
+    }
+    // Writes child of the open element at level, then frees what it holds.
+    bool writeChild(size_t level, xmlNode* child)
+    {
+        if (child->parent != open[level].first || !writeNode(child, static_cast<int>(level) + 1, true, false, sink))
+            return false;
+        sink.text += '\n';
+        sink.Pass();
+        if (child->children) {
+            xmlFreeNodeList(child->children);
+            child->children = nullptr;
+            child->last = nullptr;
+        }
+        child->_private = &writtenShell;
+        open[level].second = child;
+        return true;
+    }
+    // Writes the children of the innermost open element not written yet, and its end tag.
+    bool closeInnermost()
+    {
+        const size_t level = open.size() - 1;
+        xmlNode* element = open[level].first;
+        for (xmlNode* child = nextUnwritten(level); child; child = child->next)
+            if (child->type != XML_ELEMENT_NODE || !writeChild(level, child))
+                return false;
+        appendIndent(sink.text, static_cast<int>(level));
+        sink.text.append("</").append(fromXml(element->name)).append(">\n");
+        sink.Pass();
+        element->_private = &writtenClosed;
+        open.pop_back();
+        if (!open.empty())
+            open.back().second = element;
+        return true;
+    }
+    // Opens element: the open elements that do not hold it are closed, and each element from the
+    // innermost one still open down to element gets the children before it written and its start
+    // tag. Its children are all elements (an element holding text is not written in parts).
+    bool openTo(xmlNode* element)
+    {
+        std::vector<xmlNode*> chain;
+        for (xmlNode* node = element; node && node->type == XML_ELEMENT_NODE; node = node->parent)
+            chain.push_back(node);
+        if (chain.empty() || chain.back() != xmlDocGetRootElement(doc) || chain.back()->parent != reinterpret_cast<xmlNode*>(doc))
+            return false;
+        std::reverse(chain.begin(), chain.end());
+        size_t common = 0;
+        while (common < open.size() && common < chain.size() && open[common].first == chain[common])
+            ++common;
+        while (open.size() > common)
+            if (!closeInnermost())
+                return false;
+        for (size_t level = common; level < chain.size(); ++level) {
+            xmlNode* node = chain[level];
+            if (level > 0)
+                for (xmlNode* before = nextUnwritten(level - 1); before != node; before = before->next)
+                    if (!before || before->type != XML_ELEMENT_NODE || !writeChild(level - 1, before))
+                        return false;
+            if (!writeStartTag(node, static_cast<int>(level), true, level == 0, sink.text) ||
+                !formatsChildren(node, true) || !node->children)
+                return false;
+            sink.text.append(">\n");
+            open.emplace_back(node, nullptr);
+        }
+        return true;
+    }
+};
+
+namespace
+{
+
+thread_local XmlTreeWriter* activeWriter = nullptr;
+
+} // namespace
+
+XmlTreeWriter::XmlTreeWriter() = default;
+
+XmlTreeWriter::~XmlTreeWriter()
+{
+    if (m_state && activeWriter == this)
+        activeWriter = m_state->outer;
+}
+
+bool XmlTreeWriter::Begin(XmlTree& tree, const std::wstring& path, WriteDurability durability)
+{
+    if (m_state || !tree.doc || !tree.root || !writableDocument(tree.doc) ||
+        tree.doc->children != XmlNode::Raw(tree.root) || tree.doc->children->next)
+        return false;
+    auto state = std::make_unique<State>();
+    if (!state->file.Open(WriteTargetPath(path)))
+        return false;
+    state->file.SetDurable(durability == WriteDurability::Durable);
+    state->doc = tree.doc;
+    state->sink.file = &state->file;
+    const char* version = tree.doc->version ? fromXml(tree.doc->version) : "1.0";
+    state->sink.text.append("<?xml version=\"").append(version).append("\" encoding=\"UTF-8\"");
+    if (tree.doc->standalone == 0)
+        state->sink.text.append(" standalone=\"no\"");
+    else if (tree.doc->standalone == 1)
+        state->sink.text.append(" standalone=\"yes\"");
+    state->sink.text.append("?>\n");
+    state->outer = activeWriter;
+    m_state = std::move(state);
+    activeWriter = this;
+    return true;
+}
+
+void XmlTreeWriter::WriteChildren(XmlNode* element)
+{
+    XmlTreeWriter* writer = activeWriter;
+    xmlNode* node = XmlNode::Raw(element);
+    while (writer && node && writer->m_state->doc != node->doc)
+        writer = writer->m_state->outer;
+    if (!writer || !node || !node->children)
+        return;
+    State& state = *writer->m_state;
+    if (state.refused)
+        return;
+    if (!state.openTo(node)) {
+        state.refused = true;
+        return;
+    }
+    const size_t level = state.open.size() - 1;
+    for (xmlNode* child = state.nextUnwritten(level); child; child = child->next)
+        if (child->type != XML_ELEMENT_NODE || !state.writeChild(level, child)) {
+            state.refused = true;
+            return;
+        }
+}
+
+XmlTreeWriter::Outcome XmlTreeWriter::Finish(std::wstring* error)
+{
+    if (!m_state)
+        return Outcome::Refused;
+    State& state = *m_state;
+    if (activeWriter == this)
+        activeWriter = state.outer;
+    bool whole = !state.refused;
+    if (whole && state.open.empty()) {
+        // Nothing handed over: the whole tree, as Save writes it.
+        const xmlNode* root = xmlDocGetRootElement(state.doc);
+        whole = root && writeNode(root, 0, true, true, state.sink);
+        state.sink.text += '\n';
+    } else {
+        while (whole && !state.open.empty())
+            whole = state.closeInnermost();
+        const xmlNode* root = xmlDocGetRootElement(state.doc);
+        whole = whole && root && nothingAddedAfterWriting(root);
+    }
+    Outcome outcome = Outcome::Refused;
+    if (whole) {
+        state.sink.Finish();
+        outcome = state.sink.written && state.file.Commit() ? Outcome::Saved : Outcome::Failed;
+        if (outcome == Outcome::Failed) {
+            if (error)
+                *error = Utf8ToWide(state.file.Error());
+            WriteLogText(L"ERROR - " + Utf8ToWide(state.file.Error()));
+        }
+    }
+    if (outcome != Outcome::Saved)
+        state.file.Discard();
+    m_state.reset();
+    return outcome;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 #include "core/Log.h"
 #include "core/Strings.h"
 #include "core/Xml.h"
+#include "core/XmlParts.h"
 #include "document/objects/Connection.h"
 #include "document/objects/Object.h"
 #include "document/objects/SolarObject.h"
@@ -62,21 +63,26 @@ bool SolarDoc::SaveXml(XmlNode* parent, SolarDoc* sub, CaseMap* caseMap)
         for (SolarObject* item : sub->items) {
             const Vars* caseVars = caseMap ? caseMap->Find(item->id) : nullptr;
             ok = item->SaveXml(caseVars, objects) && ok;
+            XmlTreeWriter::WriteChildren(objects);
         }
 
     XmlNode* joints = XmlNode::AddChildUtf8(project, "joints", nullptr);
     ok = joints != nullptr && ok;
     if (joints)
         for (SolarObject* item : sub->items)
-            if (item->object && item->object->ObjType() != L"QUOTE")
+            if (item->object && item->object->ObjType() != L"QUOTE") {
                 item->object->SaveJoints(joints);
+                XmlTreeWriter::WriteChildren(joints);
+            }
 
     XmlNode* accessories = XmlNode::AddChildUtf8(project, "accessories", nullptr);
     ok = accessories != nullptr && ok;
     if (accessories)
         for (SolarObject* item : sub->items)
-            if (item->object)
+            if (item->object) {
                 item->object->SaveAccessoryJoints(accessories);
+                XmlTreeWriter::WriteChildren(accessories);
+            }
 
     std::vector<Object*> written;
     for (SolarObject* item : sub->items)
@@ -236,6 +242,7 @@ bool SolarDoc::ReadSolarObjects(SolarDoc* sub, const XmlNode* element)
                                         static_cast<int>(XmlLineOf(node)));
             return false;
         }
+        XmlReadOnce::ReleaseRead(node);
     }
     return true;
 }
@@ -282,6 +289,7 @@ bool SolarDoc::LoadDocumentFile(SolarDoc* sub, const std::wstring& path)
 {
     XmlTree tree;
     LimitProjectFile(tree);
+    const XmlReadOnce readOnce(tree); // each placed item's part is given back once the item is made
     if (!tree.Load(path))
         return false;
     bool ok = XmlNode::GetAttribute(tree.root, "version") == L"1.10";

@@ -7,6 +7,7 @@
 #include "core/Strings.h"
 #include "core/UiServices.h"
 #include "core/Xml.h"
+#include "core/XmlParts.h"
 #include "document/project/DocumentFiles.h"
 #include "document/project/Hooks.h"
 #include "document/project/SolarDoc.h"
@@ -153,6 +154,7 @@ bool TovraDoc::ReadXml(const std::wstring& path, TovraDoc* doc, bool parentFromF
 
     XmlTree tree;
     LimitProjectFile(tree);
+    const XmlReadOnce readOnce(tree); // each placed item's part is given back once the item is made
     if (!tree.Load(path)) {
         if (!tree.refusal.empty())
             return refuse({tree.refusal, FormatLanguageText(languageText(27308, L"a text of the file is too long (%s)"),
@@ -306,31 +308,68 @@ std::wstring TovraDoc::MakeUniqueParentName(const std::wstring& name) const
     }
 }
 
+namespace
+{
+
+// Fills a tree made with XmlTree::New("document") with the document; false when a part could not
+// be made.
+bool fillDocumentXml(TovraDoc& doc, XmlTree& tree)
+{
+    bool ok = XmlNode::SetAttributeText(tree.root, "version", kVersion);
+    ok = XmlNode::SetAttributeText(tree.root, "id", doc.DocumentIdText()) && ok;
+    XmlNode* infoNode = XmlNode::AddChildUtf8(tree.root, "info", nullptr);
+    ok = infoNode && doc.info.SaveXml(infoNode) && ok;
+    XmlNode* projects = XmlNode::AddChildUtf8(tree.root, "projects", nullptr);
+    ok = projects != nullptr && ok;
+    if (projects)
+        for (const auto& sub : doc.subProjects)
+            ok = SolarDoc::SaveXml(projects, sub.get(), nullptr) && ok;
+    return ok;
+}
+
+} // namespace
+
 bool TovraDoc::OnSaveDocument(const std::wstring& path)
 {
     WriteLog(L"Salvataggio documento '%s'.", path.c_str());
     SetTitle(GetFileBaseName(path));
     lastError.clear();
-    XmlTree tree;
-    if (!tree.New("document"))
-        return false;
-    bool ok = XmlNode::SetAttributeText(tree.root, "version", kVersion);
-    ok = XmlNode::SetAttributeText(tree.root, "id", DocumentIdText()) && ok;
-    XmlNode* infoNode = XmlNode::AddChildUtf8(tree.root, "info", nullptr);
-    ok = infoNode && info.SaveXml(infoNode) && ok;
-    XmlNode* projects = XmlNode::AddChildUtf8(tree.root, "projects", nullptr);
-    ok = projects != nullptr && ok;
-    if (projects)
-        for (const auto& sub : subProjects)
-            ok = SolarDoc::SaveXml(projects, sub.get(), nullptr) && ok;
-    // An incomplete document never replaces the file; a complete one replaces it in one step.
-    if (!ok || !SaveXmlReplacing(tree, path)) {
+    // The file is written while the tree is made (each placed item's part once it is made, then
+    // freed), so that a large project is not held twice. An incomplete document never replaces
+    // the file; a complete one replaces it in one step.
+    XmlTreeWriter::Outcome outcome = XmlTreeWriter::Outcome::Refused;
+    {
+        XmlTree tree;
+        if (!tree.New("document"))
+            return false;
+        XmlTreeWriter writer;
+        if (!path.empty() && writer.Begin(tree, SaveTargetPath(path))) {
+            if (fillDocumentXml(*this, tree)) {
+                std::wstring error;
+                outcome = writer.Finish(&error);
+                if (outcome == XmlTreeWriter::Outcome::Failed)
+                    WriteLogText(L"ERROR - SaveXmlReplacing, " + error);
+            } else {
+                outcome = XmlTreeWriter::Outcome::Failed;
+            }
+        }
         tree.FreeBuilt();
+    }
+    bool saved = outcome == XmlTreeWriter::Outcome::Saved;
+    if (outcome == XmlTreeWriter::Outcome::Refused) {
+        // A file that could not be started, or a text only libxml2 writes: the whole tree, saved
+        // in one piece.
+        XmlTree tree;
+        if (!tree.New("document"))
+            return false;
+        saved = fillDocumentXml(*this, tree) && SaveXmlReplacing(tree, path);
+        tree.FreeBuilt();
+    }
+    if (!saved) {
         lastError = FormatText(L"The project file '%s' could not be saved.", path.c_str());
         WriteLog(L"Impossibile completare il salvataggio del documento '%s'.", path.c_str());
         return false;
     }
-    tree.FreeBuilt();
     filePath = path;
     SetModifiedFlag(false);
     return true;

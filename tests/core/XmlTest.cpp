@@ -1,4 +1,5 @@
 #include "core/Xml.h"
+#include "core/XmlParts.h"
 #include "TestSupport.h"
 #include "core/Globals.h"
 #include "core/Log.h"
@@ -13,6 +14,7 @@
 #include "core/ListText.h"
 
 #include <cmath>
+#include <memory>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -661,4 +663,208 @@ TEST(XmlWriter, LeavesToLibxml2WhatItDoesNotWrite)
     std::string ours;
     EXPECT_FALSE(WriteXmlText(doc, ours));
     xmlFreeDoc(doc);
+}
+
+namespace
+{
+
+// Builds a project-like tree element by element, as the program's savers do: elements that hold
+// elements, and leaf elements with text; after each finished child of a container, writer (when
+// given) is handed the container's children on a coin flip of handOver.
+void buildInParts(xmlNode* parent, int depth, RandomTree& random, RandomTree* handOver, bool writing)
+{
+    static const char* const names[] = {"project", "vars", "NAME", "x_1", "solarobject", "B"};
+    for (unsigned n = random.next(depth > 5 ? 1 : 5); n > 0; --n) {
+        xmlNode* child = xmlNewChild(parent, nullptr, reinterpret_cast<const xmlChar*>(names[random.next(6)]), nullptr);
+        for (unsigned a = random.next(3); a > 0; --a)
+            xmlSetProp(child, reinterpret_cast<const xmlChar*>(a == 1 ? "id" : "value"),
+                       reinterpret_cast<const xmlChar*>(random.text().c_str()));
+        if (random.next(3) == 0 || depth > 5)
+            xmlNodeAddContent(child, reinterpret_cast<const xmlChar*>(random.text().c_str()));
+        else
+            buildInParts(child, depth + 1, random, handOver, writing);
+        if (writing && handOver->next(2) == 0)
+            XmlTreeWriter::WriteChildren(XmlNode::Wrap(parent));
+    }
+}
+
+} // namespace
+
+// A tree written while it is built, in parts handed over at random places, gives the bytes of
+// libxml2's dump of the same tree built whole.
+TEST_F(XmlFixture, TreeWrittenInPartsGivesTheBytesOfTheWholeTree)
+{
+    for (unsigned seed = 1; seed <= 150; ++seed) {
+        XmlTree whole;
+        ASSERT_NE(whole.New("document"), nullptr);
+        RandomTree sameBuild(seed);
+        buildInParts(XmlNode::Raw(whole.root), 0, sameBuild, nullptr, false);
+        const std::string expected = libxml2Dump(whole.doc);
+        whole.FreeBuilt();
+
+        XmlTree tree;
+        ASSERT_NE(tree.New("document"), nullptr);
+        XmlTreeWriter writer;
+        ASSERT_TRUE(writer.Begin(tree, L"parts.xml"));
+        RandomTree random(seed), handOver(seed + 1000);
+        buildInParts(XmlNode::Raw(tree.root), 0, random, &handOver, true);
+        ASSERT_EQ(writer.Finish(), XmlTreeWriter::Outcome::Saved) << "seed " << seed;
+        tree.FreeBuilt();
+        EXPECT_EQ(TempAppFolder::read(app.path() / "parts.xml"), expected) << "seed " << seed;
+    }
+}
+
+// What was written stays in the tree as an empty element: the count of a container's children
+// and the attributes of what was written keep their meaning for the rest of the build.
+TEST_F(XmlFixture, WrittenPartsStayAsEmptyElements)
+{
+    XmlTree tree;
+    ASSERT_NE(tree.New("document"), nullptr);
+    XmlTreeWriter writer;
+    ASSERT_TRUE(writer.Begin(tree, L"shells.xml"));
+    XmlNode* items = XmlNode::AddChildUtf8(tree.root, "items", nullptr);
+    for (int id = 1; id <= 3; ++id) {
+        XmlNode* item = XmlNode::AddChildUtf8(items, "item", nullptr);
+        XmlNode::SetId(item, XmlNode::ChildCount(items));
+        XmlNode::AddChildInt(item, "value", 10 * id);
+        XmlTreeWriter::WriteChildren(items);
+        EXPECT_EQ(XmlNode::ChildCount(items), id);
+        EXPECT_EQ(XmlNode::ChildCount(item), 0);
+        EXPECT_EQ(XmlNode::GetAttribute(item, "id"), std::to_wstring(id));
+    }
+    ASSERT_EQ(writer.Finish(), XmlTreeWriter::Outcome::Saved);
+    tree.FreeBuilt();
+    EXPECT_EQ(TempAppFolder::read(app.path() / "shells.xml"),
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+              "<document>\n"
+              "  <items>\n"
+              "    <item id=\"1\">\n      <value>10</value>\n    </item>\n"
+              "    <item id=\"2\">\n      <value>20</value>\n    </item>\n"
+              "    <item id=\"3\">\n      <value>30</value>\n    </item>\n"
+              "  </items>\n"
+              "</document>\n");
+}
+
+// A build that adds to what was already written, or hands over what this writer cannot write in
+// parts, is refused whole: the old file stays and the caller saves the tree in one piece.
+struct RefusedBuild {
+    const char* what;
+    void (*build)(XmlNode* root);
+};
+
+class XmlTreeWriterRefuses : public XmlFixture, public testing::WithParamInterface<RefusedBuild>
+{
+};
+
+TEST_P(XmlTreeWriterRefuses, AndLeavesTheOldFile)
+{
+    app.write("kept.xml", "<old/>");
+    XmlTree tree;
+    ASSERT_NE(tree.New("document"), nullptr);
+    XmlTreeWriter writer;
+    ASSERT_TRUE(writer.Begin(tree, L"kept.xml"));
+    GetParam().build(tree.root);
+    EXPECT_EQ(writer.Finish(), XmlTreeWriter::Outcome::Refused) << GetParam().what;
+    tree.FreeBuilt();
+    EXPECT_EQ(TempAppFolder::read(app.path() / "kept.xml"), "<old/>") << GetParam().what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Builds, XmlTreeWriterRefuses,
+    testing::Values(
+        RefusedBuild{"a child added to a written element",
+                     [](XmlNode* root) {
+                         XmlNode* list = XmlNode::AddChildUtf8(root, "list", nullptr);
+                         XmlNode* item = XmlNode::AddChildUtf8(list, "item", nullptr);
+                         XmlNode::AddChildInt(item, "a", 1);
+                         XmlTreeWriter::WriteChildren(list);
+                         XmlNode::AddChildInt(item, "b", 2);
+                     }},
+        RefusedBuild{"a child added to a closed container",
+                     [](XmlNode* root) {
+                         XmlNode* first = XmlNode::AddChildUtf8(root, "first", nullptr);
+                         XmlNode::AddChildInt(first, "a", 1);
+                         XmlTreeWriter::WriteChildren(first);
+                         XmlNode* second = XmlNode::AddChildUtf8(root, "second", nullptr);
+                         XmlNode::AddChildInt(second, "b", 2);
+                         XmlTreeWriter::WriteChildren(second);
+                         XmlNode::AddChildInt(first, "late", 3);
+                     }},
+        RefusedBuild{"a container that holds text",
+                     [](XmlNode* root) {
+                         XmlNode* mixed = XmlNode::AddChildUtf8(root, "mixed", "text");
+                         XmlNode::AddChildInt(mixed, "a", 1);
+                         XmlTreeWriter::WriteChildren(mixed);
+                     }},
+        RefusedBuild{"text added to an open container",
+                     [](XmlNode* root) {
+                         XmlNode* list = XmlNode::AddChildUtf8(root, "list", nullptr);
+                         XmlNode::AddChildInt(list, "a", 1);
+                         XmlTreeWriter::WriteChildren(list);
+                         xmlNodeAddContent(XmlNode::Raw(list), reinterpret_cast<const xmlChar*>("tail"));
+                     }},
+        RefusedBuild{"a text that is not UTF-8",
+                     [](XmlNode* root) {
+                         XmlNode* list = XmlNode::AddChildUtf8(root, "list", nullptr);
+                         XmlNode::AddChildUtf8(list, "name", "caf\xe9");
+                         XmlTreeWriter::WriteChildren(list);
+                     }}));
+
+// A build abandoned halfway (a part that could not be made) leaves the old file.
+TEST_F(XmlFixture, UnfinishedTreeWriterLeavesTheOldFile)
+{
+    app.write("kept.xml", "<old/>");
+    {
+        XmlTree tree;
+        ASSERT_NE(tree.New("document"), nullptr);
+        XmlTreeWriter writer;
+        ASSERT_TRUE(writer.Begin(tree, L"kept.xml"));
+        XmlNode* list = XmlNode::AddChildUtf8(tree.root, "list", nullptr);
+        for (int i = 0; i < 20000; ++i) // more than one chunk reaches the temporary file
+            XmlNode::AddChildInt(list, "value", i);
+        XmlTreeWriter::WriteChildren(list);
+        tree.FreeBuilt();
+    }
+    EXPECT_EQ(TempAppFolder::read(app.path() / "kept.xml"), "<old/>");
+    // A tree built while no writer is at work is not touched by a hand-over.
+    XmlTree other;
+    ASSERT_NE(other.New("r"), nullptr);
+    XmlNode* list = XmlNode::AddChildUtf8(other.root, "list", nullptr);
+    XmlNode::AddChildInt(list, "value", 7);
+    XmlTreeWriter::WriteChildren(list);
+    EXPECT_EQ(XmlNode::GetChildText(list, L"value"), L"7");
+    other.FreeBuilt();
+}
+
+// A reader gives back what it has read only while the tree's owner reads it once; the element
+// keeps its attributes and line.
+TEST_F(XmlFixture, ReleaseReadFreesOnlyTreesReadOnce)
+{
+    const std::string text = "<r>\n<item id=\"4\"><a>1</a><b>2</b></item>\n</r>";
+    for (const bool once : {false, true}) {
+        XmlTree tree;
+        std::unique_ptr<XmlReadOnce> readOnce(once ? new XmlReadOnce(tree) : nullptr);
+        ASSERT_TRUE(parse(tree, text));
+        XmlNode* item = XmlNode::FindChild(tree.root, L"item");
+        ASSERT_NE(item, nullptr);
+        XmlReadOnce::ReleaseRead(item);
+        EXPECT_EQ(XmlNode::ChildCount(item), once ? 0 : 2);
+        EXPECT_EQ(XmlNode::GetAttribute(item, "id"), L"4");
+        EXPECT_EQ(xmlGetLineNo(XmlNode::Raw(item)), 2);
+        readOnce.reset();
+        // Once the owner's reading has ended, nothing more is given back.
+        XmlNode* root = tree.root;
+        XmlReadOnce::ReleaseRead(root);
+        EXPECT_EQ(XmlNode::ChildCount(root), 1);
+        tree.Free();
+    }
+    // A built tree is never given back by readers.
+    XmlTree built;
+    const XmlReadOnce readOnce(built);
+    ASSERT_NE(built.New("r"), nullptr);
+    XmlNode* item = XmlNode::AddChildUtf8(built.root, "item", nullptr);
+    XmlNode::AddChildInt(item, "a", 1);
+    XmlReadOnce::ReleaseRead(item);
+    EXPECT_EQ(XmlNode::ChildCount(item), 1);
+    built.FreeBuilt();
 }

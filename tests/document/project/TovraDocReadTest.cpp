@@ -144,6 +144,40 @@ TEST_F(TovraDocReadTest, SaveReplacesTheOldFileWhole)
     EXPECT_TRUE(back.OnOpenDocument(path));
 }
 
+// The file is written while the project is saved, item by item: each sub-project keeps its place
+// and number (counted among those written before it), and each its own items, in order.
+TEST_F(TovraDocReadTest, SubProjectsAndTheirItemsKeepTheirPlacesInTheFile)
+{
+    TovraDoc doc;
+    doc.OnNewDocument();
+    for (const wchar_t* group : {L"North", L"South"}) {
+        ASSERT_TRUE(doc.CreateSubProject(static_cast<int>(doc.subProjects.size()) + 1, L"pyr-x", L"3d", L"Home", group));
+        for (int i = 0; i < 3; ++i)
+            ASSERT_NE(doc.currentSubDoc->AddSolarObject(QueryByName(L"Boiler"), L""), nullptr);
+    }
+    const std::wstring path = app.folder() + L"two.tovra";
+    ASSERT_TRUE(doc.OnSaveDocument(path));
+    const std::string text = ReadFile(app.path() / "two.tovra");
+    // Project 1 (North) with items 1, 2, 3, then project 2 (South) with its own 1, 2, 3.
+    EXPECT_TRUE(std::regex_search(
+        text, std::regex("<project id=\"1\"[^>]*subprjparentname=\"North\">[^]*?<solarobjects>\\s*"
+                         "<solarobject id=\"1\">[^]*?<solarobject id=\"2\">[^]*?<solarobject id=\"3\">[^]*?"
+                         "</solarobjects>[^]*?</project>\\s*<project id=\"2\"[^>]*subprjparentname=\"South\">[^]*?"
+                         "<solarobject id=\"1\">[^]*?<solarobject id=\"2\">[^]*?<solarobject id=\"3\">[^]*?"
+                         "</project>\\s*</projects>\\s*</document>\\s*$")))
+        << text;
+    TovraDoc back;
+    ASSERT_TRUE(back.OnOpenDocument(path)) << WideToUtf8(back.lastError);
+    ASSERT_EQ(back.subProjects.size(), 2u);
+    EXPECT_EQ(back.subProjects[0]->parentName, L"North");
+    EXPECT_EQ(back.subProjects[1]->parentName, L"South");
+    for (const auto& sub : back.subProjects) {
+        ASSERT_EQ(sub->items.size(), 3u);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(sub->items[i]->id, i + 1);
+    }
+}
+
 TEST_F(TovraDocReadTest, SubProjectLookupsUseTheCurrentDocument)
 {
     TovraDoc doc;
