@@ -1012,7 +1012,7 @@ void WizardPage::glycolFamily(const std::wstring& id)
     if (mixture && fluidFractionRange(lowest, highest) && (x < lowest || x > highest)) {
         // Beyond the fluid's curves nothing is computed: the cell shows its range (and the page
         // is refused) until the fraction is within it.
-        setStatus(WizardText(27640, FloatToTextG(lowest * 100) + L" .. " + FloatToTextG(highest * 100) + L" %"));
+        setStatus(WizardText(27645, FloatToTextG(lowest * 100) + L" .. " + FloatToTextG(highest * 100) + L" %"));
         return;
     }
     if (!mixture) {
