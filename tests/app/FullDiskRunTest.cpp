@@ -45,7 +45,7 @@ class FullDisk : public ::testing::Test
   protected:
     void SetUp() override
     {
-        fs::copy_file(TOVRA3D_EXE, program.path() / "Tovra3D");
+        testsupport::CopyProgram(TOVRA3D_EXE, program.path());
         const fs::path built(TOVRA_BUILT_PROGRAM_DIR);
         fs::copy(built / "Data", program.path() / "Data", fs::copy_options::recursive);
         fs::remove(program.path() / "Data" / "CommonDb.db.log");

@@ -158,7 +158,7 @@ class HostileProject : public ::testing::TestWithParam<HostileCase>
   protected:
     void SetUp() override
     {
-        fs::copy_file(TOVRA3D_EXE, program.path() / "Tovra3D");
+        testsupport::CopyProgram(TOVRA3D_EXE, program.path());
         const fs::path built(TOVRA_BUILT_PROGRAM_DIR);
         fs::copy(built / "Data", program.path() / "Data", fs::copy_options::recursive);
         fs::remove(program.path() / "Data" / "CommonDb.db.log");
@@ -304,7 +304,7 @@ INSTANTIATE_TEST_SUITE_P(Runs, HostileProject, ::testing::ValuesIn(kCases),
 TEST(HostileProjectFile, BeyondItsSizeIsRefusedUnread)
 {
     TempAppFolder program;
-    fs::copy_file(TOVRA3D_EXE, program.path() / "Tovra3D");
+    testsupport::CopyProgram(TOVRA3D_EXE, program.path());
     fs::copy(fs::path(TOVRA_BUILT_PROGRAM_DIR) / "Data", program.path() / "Data", fs::copy_options::recursive);
     const fs::path project = program.write("Projects/Huge.tovra", "<document version=\"1.10\">");
     fs::resize_file(project, 300ull << 20);

@@ -272,11 +272,12 @@ TEST_F(Disciplines, TheSolarSampleShowsTheUnattendedRunsFigures)
 
 
 // The solar sample with a hot-water target of 95 % (as a designer received it): the sizing
-// reaches the target, but no circulation unit covers the circuit's pressure drop of the larger
-// field, and the f-chart method is used beyond its range. The window's Note tab lists what the
-// unattended run's table notes: its error and each of its warnings, in the same words; the status
-// line shows the error whole.
-TEST_F(Disciplines, TheNoteTabOfASolarCaseAimingAt95PercentListsTheTablesErrorAndWarnings)
+// reaches the target with the larger field laid out in shorter series that a circulation unit
+// serves, so the case passes, but the f-chart method is used beyond its range and the design is
+// outside what is advised (a high target, a steep pipe drop, a small store). The window's Note tab
+// lists what the unattended run's table notes, each warning in the same words; the status line
+// shows the first one whole.
+TEST_F(Disciplines, TheNoteTabOfASolarCaseAimingAt95PercentListsTheTablesWarnings)
 {
     const fs::path source = fs::path(TOVRA_SOURCE_DIR) / "Projects" / "SolarPlantFull.tovra";
     std::ifstream in(source);
@@ -311,7 +312,7 @@ TEST_F(Disciplines, TheNoteTabOfASolarCaseAimingAt95PercentListsTheTablesErrorAn
     SolarDoc* sub = OpenSample("SolarTarget95.tovra");
     ASSERT_NE(sub, nullptr);
     CalculateFromPanel([&](results::ResultsDialog& dialog) {
-        EXPECT_EQ(dialog.Summary()->Form().Table().Text(1, 2), L"\u2718");
+        EXPECT_EQ(dialog.Summary()->Form().Table().Text(1, 2), L"\u2714");
         // Shown whole: wrapped into lines, never cut.
         wxString label = dialog.StatusLine()->GetLabel();
         label.Replace("\n", " ");
