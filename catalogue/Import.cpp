@@ -200,8 +200,40 @@ bool fail(CommonDb& db, const wchar_t* line)
 
 } // namespace
 
+// A full build fills a new file that is put in place only once whole (a half-built one is
+// thrown away) and that no other connection reads meanwhile: its many small transactions keep
+// their rollback journal in memory instead of creating, writing and deleting a journal file each,
+// and the file stays locked for the whole build instead of being locked and unlocked for each.
+// Rollbacks work as before; the connection's usual journal and locking come back when it ends.
+class JournalInMemory
+{
+  public:
+    JournalInMemory(CommonDb& db, bool full) : m_db(full ? &db : nullptr)
+    {
+        if (m_db) {
+            m_db->Exec("PRAGMA journal_mode=MEMORY");
+            m_db->Exec("PRAGMA locking_mode=EXCLUSIVE");
+        }
+    }
+    ~JournalInMemory()
+    {
+        if (m_db) {
+            m_db->Exec("PRAGMA journal_mode=DELETE");
+            // Normal locking takes effect when the lock is next given up: a read gives it up.
+            m_db->Exec("PRAGMA locking_mode=NORMAL");
+            m_db->Exec("SELECT 1 FROM sqlite_master LIMIT 1");
+        }
+    }
+    JournalInMemory(const JournalInMemory&) = delete;
+    JournalInMemory& operator=(const JournalInMemory&) = delete;
+
+  private:
+    CommonDb* m_db;
+};
+
 bool Import(CommonDb& db, const std::wstring& folder, int* errorCount, bool full, std::wstring* report)
 {
+    const JournalInMemory journal(db, full);
     int localErrors = 0;
     int& errors = errorCount ? *errorCount : localErrors;
     errors = 0;

@@ -11,6 +11,8 @@
 #include "core/Settings.h"
 #include "core/UiServices.h"
 
+#include <sqlite3.h>
+
 using importtest::CatalogueTest;
 using importtest::Sheet;
 using importtest::Workbook;
@@ -155,6 +157,27 @@ TEST_F(ImportTest, WithoutManufacturersTheSheetSettingIsAClosingParenthesis)
     int errors = -1;
     ASSERT_TRUE(Import(TheCommonDb(), dataFolder(), &errors, true, nullptr));
     EXPECT_EQ(ConfigVars().Get(L"workSheetsNames", L""), L")");
+}
+
+// A full build holds its new file for itself while it runs; once it is over, another connection
+// (the program's next start, the catalogue tool's check) reads and writes the catalogue at once,
+// and a rollback of the building connection still undoes what it began.
+TEST_F(ImportTest, AfterAFullBuildTheCatalogueIsFreeForOtherConnections)
+{
+    ASSERT_TRUE(Import(TheCommonDb(), dataFolder(), nullptr, true, nullptr));
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(dbFile().c_str(), &other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    sqlite3_busy_timeout(other, 0); // a lock still held fails at once instead of waiting
+    EXPECT_EQ(sqlite3_exec(other, "SELECT COUNT(*) FROM language", nullptr, nullptr, nullptr), SQLITE_OK)
+        << sqlite3_errmsg(other);
+    EXPECT_EQ(sqlite3_exec(other, "CREATE TABLE written_elsewhere (x)", nullptr, nullptr, nullptr), SQLITE_OK)
+        << sqlite3_errmsg(other);
+    sqlite3_close(other);
+
+    ASSERT_TRUE(TheCommonDb().Exec("BEGIN TRANSACTION"));
+    ASSERT_TRUE(TheCommonDb().Exec("DELETE FROM language"));
+    ASSERT_TRUE(TheCommonDb().Exec("ROLLBACK TRANSACTION"));
+    EXPECT_EQ(count(L"language"), 7);
 }
 
 TEST_F(ImportTest, ATransactionLeftOpenBeforeTheBuildIsRolledBackAndTheBuildIsCommitted)
