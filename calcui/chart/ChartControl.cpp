@@ -1,7 +1,7 @@
 #include "calcui/chart/ChartControl.h"
 
 #include "calcui/chart/WxDcPainter.h"
-#include "calcui/chart/model/CairoChartPainter.h"
+#include "reports/chart/CairoChartPainter.h"
 
 #include <wx/dcbuffer.h>
 #include <wx/dcmemory.h>

@@ -11,8 +11,8 @@
 //   control->Refresh();
 //   control->LastLayout();  // the layout of the last paint: pixel <-> value for mouse handling
 
-#include "calcui/chart/model/ChartData.h"
-#include "calcui/chart/model/ChartRender.h"
+#include "reports/chart/ChartData.h"
+#include "reports/chart/ChartRender.h"
 
 #include <wx/bitmap.h>
 #include <wx/window.h>

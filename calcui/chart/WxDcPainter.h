@@ -1,7 +1,7 @@
 #pragma once
 // The chart's painter on a wxDC (a window's paint DC or a wxMemoryDC over a wxBitmap).
 
-#include "calcui/chart/model/ChartPainter.h"
+#include "reports/chart/ChartPainter.h"
 
 class wxDC;
 

@@ -3,7 +3,7 @@
 #include "calc/drivers/DriverFrame.h"
 #include "calc/veltar/VeltarDriver.h"
 #include "calcui/chart/ChartControl.h"
-#include "calcui/chart/model/CairoChartPainter.h"
+#include "reports/chart/CairoChartPainter.h"
 #include "calcui/iso/IsoCurveDialog.h"
 #include "calcui/results/model/CaseNotes.h"
 #include "calcui/results/model/ResultLayouts.h"

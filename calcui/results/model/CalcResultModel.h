@@ -8,7 +8,7 @@
 // Every fill recomputes what it shows from the ticked case: texts, row colours and tab marks of an
 // earlier case never stay behind, and reading a result never adds a variable to the case.
 
-#include "calcui/chart/model/ChartData.h"
+#include "reports/chart/ChartData.h"
 #include "calcui/results/model/CaseNotes.h"
 #include "gridforms/model/GridForm.h"
 

@@ -2,7 +2,7 @@
 
 #include "calc/veltar/VeltarDriver.h"
 #include "calc/veltar/VeltarSolver.h"
-#include "calcui/chart/model/CairoChartPainter.h"
+#include "reports/chart/CairoChartPainter.h"
 #include "calcui/iso/model/IsoMap.h"
 #include "calcui/results/model/CalcResultModel.h"
 #include "calcui/results/model/ResultLayouts.h"

@@ -1,9 +1,9 @@
 // Chart data and drawing without a display: running totals, series values, the layout's mapping
 // between values and pixels, what is drawn for each kind of chart, and the cairo picture.
 
-#include "calcui/chart/model/ChartRender.h"
-#include "calcui/chart/model/CairoChartPainter.h"
-#include "calcui/chart/model/ChartData.h"
+#include "reports/chart/ChartRender.h"
+#include "reports/chart/CairoChartPainter.h"
+#include "reports/chart/ChartData.h"
 
 #include "TestSupport.h"
 

@@ -1,6 +1,6 @@
 // Axis scaling of the chart: round limits and steps, and the guarded empty and zero ranges.
 
-#include "calcui/chart/model/ChartScale.h"
+#include "reports/chart/ChartScale.h"
 
 #include <gtest/gtest.h>
 
