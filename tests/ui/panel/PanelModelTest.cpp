@@ -149,6 +149,25 @@ TEST_F(PanelModelTest, OutdatedFlueDrawingIsRebuiltOnlyFromAnExistingModel)
     EXPECT_EQ(dialogs, 1);
     dialogs = 0;
 
+    // The design made last is the current sub-project (its tab was the last one shown) when the
+    // quote is asked again: it goes, and the new design is made into this project's group, the
+    // project current again (with no current sub-project the model would be loaded nowhere).
+    SolarDoc* shownDesign = AddSub(L"pyr-x", L"#1523", L"Flue");
+    doc.currentSubDoc = shownDesign;
+    SolarDoc* currentWhenMade = nullptr;
+    hooks.openModelFile = [&](int, const std::wstring& path) {
+        currentWhenMade = doc.currentSubDoc;
+        openedModels.push_back(path);
+        return true;
+    };
+    EXPECT_EQ(OpenQuote(*sub, hooks), QuoteOutcome::DesignRebuilt);
+    ASSERT_EQ(doc.subProjects.size(), 2u);
+    EXPECT_EQ(tabsOf, (std::vector<SolarDoc*>{shownDesign}));
+    EXPECT_EQ(currentWhenMade, sub);
+    EXPECT_EQ(openedModels.size(), 2u);
+    EXPECT_EQ(dialogs, 1);
+    dialogs = 0;
+
     // A design the configuration cannot fill: the command ends (the generation said why), no
     // dialog opens.
     hooks.openModelFile = [](int, const std::wstring&) { return false; };

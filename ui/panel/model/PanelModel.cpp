@@ -123,6 +123,10 @@ QuoteOutcome OpenQuote(SolarDoc& sub, const PanelHooks& hooks)
                 hooks.removeDesignTabs(designs);
             for (SolarDoc* design : designs)
                 doc->RemoveSubProject(design);
+            // The design last shown was the current sub-project: the new one is made into this
+            // project's group, with the project current again.
+            if (doc && !doc->currentSubDoc)
+                doc->currentSubDoc = &sub;
             if (hooks.openModelFile && !hooks.openModelFile(0x14, path))
                 return QuoteOutcome::DesignFailed;
             // Making the design quoted it: the quote opens at once, not at a second click.
