@@ -464,25 +464,39 @@ int gtkResponse(int answer)
     }
 }
 
-// A message box let through to the screen: a timer waits until the toolkit shows it, runs the
-// steps, then clicks the answer's button. The box is the toolkit's own dialog (no wx controls).
+// A message box let through to the screen: a timer waits until it is shown, runs the steps, then
+// clicks the answer's button. The box is the toolkit's own dialog (no wx controls), or a box of
+// wx controls (the generic one) whose buttons are wx buttons with the answers' ids.
 void startMessageSteps(wxDialog* dialog, std::shared_ptr<Expectation> e)
 {
     startAnswering(dialog, std::move(e), [](Answering& self) {
         GtkWidget* box = static_cast<GtkWidget*>(self.dialog->GetHandle());
+        const bool native = box && GTK_IS_DIALOG(box);
         wxRect rect;
-        if (!box || !GTK_IS_DIALOG(box) || !widgetScreenRect(box, rect))
+        if (native ? !widgetScreenRect(box, rect) : !self.dialog->IsShownOnScreen())
             return;
         self.ran = true;
         self.timer->Stop();
         PumpFor(200); // the first paint
-        widgetScreenRect(box, rect);
+        if (native)
+            widgetScreenRect(box, rect);
+        else
+            rect = self.dialog->GetScreenRect();
         DialogSeen& seen = *self.expectation->seen;
         seen.onScreen = rect;
         if (self.expectation->boxSteps)
             self.expectation->boxSteps(rect);
         const int answer = self.expectation->answer;
         seen.answer = answer;
+        if (!native) {
+            wxWindow* button = self.dialog->FindWindow(answer);
+            if (!button || !Click(button)) {
+                ADD_FAILURE() << "the message box \"" << seen.message.utf8_string() << "\" has no button for answer "
+                              << answer << "; it is closed with Cancel";
+                self.dialog->EndModal(wxID_CANCEL);
+            }
+            return;
+        }
         GtkWidget* button = gtk_dialog_get_widget_for_response(GTK_DIALOG(box), gtkResponse(answer));
         wxRect at;
         if (!button || !widgetScreenRect(button, at)) {
@@ -1025,6 +1039,13 @@ namespace detail
 
 bool TakeExpectedDialog(wxDialog* dialog, int& answer)
 {
+    // A dialog shown through two modal hooks (the generic message box asks once itself, then as a
+    // dialog) is the one being answered already: it goes on to the screen.
+    for (const auto& a : answering())
+        if (a->dialog == dialog) {
+            answer = wxID_NONE;
+            return true;
+        }
     auto* box = dynamic_cast<wxMessageDialogBase*>(dialog);
     auto* file = dynamic_cast<wxFileDialogBase*>(dialog);
     auto& list = expectations();

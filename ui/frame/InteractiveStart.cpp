@@ -20,6 +20,8 @@
 #include <wx/image.h>
 #include <wx/init.h>
 #include <wx/msgdlg.h>
+// after msgdlg.h, which declares its base
+#include <wx/generic/msgdlgg.h>
 
 #include <clocale>
 #include <cstdio>
@@ -130,11 +132,25 @@ int RunInteractiveProgram(bool& mainWindowShown, const std::vector<std::wstring>
     return 0;
 }
 
+namespace
+{
+
+// The refusal has no window of the program to stand on: a box of wx's own controls, which stands
+// in the middle of the screen and shows its exclamation icon (the toolkit's own box would stand
+// in the screen's corner, without its icon).
+void showRefusalBox(const std::wstring& text, const std::wstring& caption)
+{
+    wxGenericMessageDialog box(nullptr, text, caption, wxOK | wxICON_EXCLAMATION | wxCENTRE);
+    box.ShowModal();
+}
+
+} // namespace
+
 void ShowStartRefusal(const std::wstring& text, const std::wstring& caption)
 {
     if (wxTheApp) {
         // The toolkit runs already (a window test starts the program in its own toolkit).
-        wxMessageDialog(nullptr, text, caption, wxOK | wxICON_EXCLAMATION | wxCENTRE).ShowModal();
+        showRefusalBox(text, caption);
         return;
     }
     static char arg0[] = "Tovra3D";
@@ -145,8 +161,7 @@ void ShowStartRefusal(const std::wstring& text, const std::wstring& caption)
     if (!wxEntryStart(argc, argv))
         return;
     wxTheApp->CallOnInit();
-    wxMessageDialog dialog(nullptr, text, caption, wxOK | wxICON_EXCLAMATION | wxCENTRE);
-    dialog.ShowModal();
+    showRefusalBox(text, caption);
     wxTheApp->OnExit();
     wxEntryCleanup();
 }

@@ -7,6 +7,10 @@
 #include "gui/scenarios/ShippedProgram.h"
 #include "platform/Platform.h"
 
+#include <wx/dialog.h>
+#include <wx/display.h>
+#include <wx/statbmp.h>
+
 #include <csignal>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -66,12 +70,25 @@ TEST_F(ShippedProgram, ASecondStartOfTheSameUserSaysSoInAWindowAndEnds)
     const FirstWindowProgram first(lock);
     ASSERT_TRUE(first.holdsTheLock());
 
-    const SeenDialog refusal = WhenMessageBoxShows("An instance is already running !", wxID_OK,
-                                                   [](const wxRect&) { Step("the second start refused"); });
+    bool icon = false;
+    const SeenDialog refusal =
+        WhenMessageBoxShows("An instance is already running !", wxID_OK, [&icon](const wxRect&) {
+            Step("the second start refused");
+            for (wxWindow* top : wxTopLevelWindows)
+                if (auto* box = dynamic_cast<wxDialog*>(top); box && box->IsModal())
+                    icon = icon || FindFirst<wxStaticBitmap>(box) != nullptr;
+        });
     EXPECT_EQ(StartRefused(), 1);
     EXPECT_TRUE(refusal->shown);
     EXPECT_EQ(refusal->title, "ERROR");
     EXPECT_EQ(refusal->message, "An instance is already running !");
+    // No window of the program is there to stand on: the box stands in the middle of the screen,
+    // where the user looks, with its exclamation icon.
+    const wxRect screen = wxDisplay(0u).GetGeometry();
+    const wxRect& box = refusal->onScreen;
+    EXPECT_NEAR(box.x + box.width / 2, screen.x + screen.width / 2, screen.width / 20) << "the box stands at " << box.x;
+    EXPECT_NEAR(box.y + box.height / 2, screen.y + screen.height / 2, screen.height / 20) << "the box stands at " << box.y;
+    EXPECT_TRUE(icon) << "the box shows no icon";
     // The first program's lock file is still there: the refused start removed nothing of it.
     EXPECT_TRUE(std::filesystem::exists(lock));
 }
