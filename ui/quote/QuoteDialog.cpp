@@ -135,8 +135,8 @@ void QuoteDialog::BuildControls()
         {ID_QUOTE_NOTE, 963, wxART_INFORMATION},
         {ID_QUOTE_REBUILD, 1672, wxART_REDO},
         {ID_QUOTE_REGENERATE, 1237, wxART_EXECUTABLE_FILE},
-        {ID_QUOTE_OFFER, 435, wxART_NORMAL_FILE},
-        {ID_QUOTE_OFFER_SX, 1296, wxART_NORMAL_FILE},
+        {ID_QUOTE_OFFER, 435, wxART_PRINT},
+        {ID_QUOTE_OFFER_SX, 1296, wxART_PRINT},
         {ID_QUOTE_HTML, kTextSheet, wxART_REPORT_VIEW},
         {ID_QUOTE_HTML_GROUPS, 120, wxART_LIST_VIEW},
         {ID_QUOTE_DXF, 200, wxART_FILE_SAVE_AS},
@@ -226,6 +226,9 @@ void QuoteDialog::BuildControls()
         }
     }
 
+    UpdateButtons();
+    KeepControlsWhole();
+
     m_grid->Bind(wxEVT_GRID_CELL_CHANGING, &QuoteDialog::OnCellChanging, this);
     m_grid->Bind(wxEVT_GRID_CELL_CHANGED, &QuoteDialog::OnCellChanged, this);
     m_grid->Bind(wxEVT_GRID_CELL_LEFT_CLICK, &QuoteDialog::OnCellLeftClick, this);
@@ -300,12 +303,36 @@ void QuoteDialog::FillGrid(bool keep)
     for (int r = 1; r <= m_model.GridRowCount(); ++r)
         ShowRow(r);
     m_groupsButton->Show(!m_model.Groups().empty());
+    UpdateButtons();
     FitColumns();
     m_grid->EndBatch();
+    KeepControlsWhole();
     Layout();
     UpdateTotals();
     ShowGroupRows();
     m_filling = false;
+}
+
+void QuoteDialog::UpdateButtons()
+{
+    // The commands on the quote's rows and the outputs that write them cannot act on a quote
+    // without rows; a new item from the catalogue and regenerating the quote can.
+    const bool rows = !m_sub.quoteRows.empty();
+    for (int id : {ID_QUOTE_DELETE, ID_QUOTE_SPECIAL, ID_QUOTE_MODIFY, ID_QUOTE_REPLACE, ID_QUOTE_NOTE,
+                   ID_QUOTE_REBUILD, ID_QUOTE_OFFER, ID_QUOTE_OFFER_SX, ID_QUOTE_HTML, ID_QUOTE_HTML_GROUPS})
+        if (wxWindow* button = FindWindow(id))
+            button->Enable(rows);
+}
+
+void QuoteDialog::KeepControlsWhole()
+{
+    if (!GetSizer())
+        return;
+    const wxSize least = GetSizer()->ComputeFittingWindowSize(this);
+    SetMinSize(least);
+    const wxSize now = GetSize();
+    if (now.x < least.x || now.y < least.y)
+        SetSize(wxSize(std::max(now.x, least.x), std::max(now.y, least.y)));
 }
 
 void QuoteDialog::ShowRow(int gridRow)

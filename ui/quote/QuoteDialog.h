@@ -109,6 +109,10 @@ class QuoteDialog : public wxDialog, public filterui::QuoteRowSink
     void UpdateCellsOfRow(int gridRow);
     void UpdateTotals();
     void FitColumns();
+    // Enables the commands that can act on the quote as it is and disables the others.
+    void UpdateButtons();
+    // Widens the window to its controls' least size (every button's label whole, in any language).
+    void KeepControlsWhole();
     // Says where an output was written (path), or in a message box why it was not (error).
     void ShowOutcome(const std::wstring& path, const std::wstring& error);
     void OnCellChanging(wxGridEvent& event);

@@ -286,6 +286,127 @@ TEST_F(QuoteDialogWindow, ReplacementTakesThePlaceOfTheSelectedRows)
     EXPECT_EQ(std::count(codes.begin(), codes.end(), L"FN-AUREA24BGPL"), 1);
 }
 
+// The buttons that cannot act look disabled and do nothing, the others look enabled: on a quote
+// without rows (the design quoted nothing) only a new item from the catalogue and regenerating
+// can act; once the user adds an item every command on rows and every output can, and when the
+// user deletes it again they cannot.
+class QuoteButtons : public uisample::SampleTest
+{
+  protected:
+    void SetUp() override
+    {
+        uisample::SampleTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        SetShellOpenHook([this](const ShellOpenRequest& r) {
+            opened.push_back(r);
+            return true;
+        });
+        sub->quoteRows.clear();
+        QuoteDialogHooks hooks;
+        hooks.generate = [](SolarDoc&, bool& completed) {
+            completed = true;
+            return true;
+        };
+        dialog = new QuoteDialog(nullptr, *sub, std::move(hooks));
+        dialog->Open();
+        ASSERT_TRUE(ShowAtOrigin(dialog));
+    }
+    void TearDown() override
+    {
+        if (dialog)
+            CloseWindow(dialog);
+        SetShellOpenHook(nullptr);
+        uisample::SampleTest::TearDown();
+    }
+    // The commands that can act on the quote (the others cannot), each as its button shows it.
+    void expectActing(bool rows, const char* when)
+    {
+        struct Command {
+            int id;
+            const char* name;
+            bool needsRows;
+        };
+        const Command commands[] = {
+            {ID_QUOTE_DELETE, "delete rows", true},  {ID_QUOTE_SPECIAL, "special piece", true},
+            {ID_QUOTE_MODIFY, "modify row", true},   {ID_QUOTE_REPLACE, "replace", true},
+            {ID_QUOTE_NOTE, "notes", true},          {ID_QUOTE_REBUILD, "refresh", true},
+            {ID_QUOTE_OFFER, "offer", true},         {ID_QUOTE_OFFER_SX, "offer, left layout", true},
+            {ID_QUOTE_HTML, "spreadsheet", true},    {ID_QUOTE_CATALOGUE, "new item", false},
+            {ID_QUOTE_REGENERATE, "regenerate", false}, {ID_QUOTE_CLOSE, "OK", false},
+        };
+        for (const Command& c : commands) {
+            auto* button = dynamic_cast<wxButton*>(dialog->FindWindow(c.id));
+            ASSERT_NE(button, nullptr) << c.name;
+            EXPECT_EQ(button->IsEnabled(), rows || !c.needsRows) << c.name << " " << when;
+            EXPECT_TRUE(button->IsShown()) << c.name;
+            // Wholly inside the window, its label not cut by its neighbours.
+            const wxRect at = button->GetRect();
+            EXPECT_GE(at.x, 0) << c.name;
+            EXPECT_LE(at.GetRight(), dialog->GetClientSize().x) << c.name;
+            EXPECT_GE(at.width, button->GetBestSize().x) << c.name << ": its label is cut";
+        }
+    }
+    void clickButton(int id)
+    {
+        wxWindow* button = dialog->FindWindow(id);
+        ASSERT_NE(button, nullptr) << id;
+        ClickAt(button, wxPoint(button->GetSize().x / 2, button->GetSize().y / 2));
+        PumpFor(300);
+    }
+
+    QuoteDialog* dialog = nullptr;
+    std::vector<ShellOpenRequest> opened;
+};
+
+TEST_F(QuoteButtons, ThoseThatCannotActLookDisabledAndDoNothing)
+{
+    ASSERT_TRUE(sub->quoteRows.empty());
+    expectActing(false, "on an empty quote");
+    TakeShot(dialog, "quote-empty");
+    // Clicked all the same: nothing is written, no message asks anything.
+    const std::filesystem::path folder = uisample::SampleFolder::Get().path();
+    for (int id : {ID_QUOTE_OFFER, ID_QUOTE_HTML, ID_QUOTE_DELETE})
+        clickButton(id);
+    EXPECT_TRUE(opened.empty());
+    EXPECT_FALSE(std::filesystem::exists(folder / "FlueSystemFull_OfferDX.rtf"));
+    EXPECT_FALSE(std::filesystem::exists(folder / "FlueSystemFull_Offer.xlsx"));
+
+    // A boiler from the catalogue: the quote has a row to act on and to write.
+    ModalDriver driver({
+        [&](wxDialog* d) {
+            auto* filter = dynamic_cast<filterui::CatalogFilterDialog*>(d);
+            ASSERT_NE(filter, nullptr);
+            filter->SetFilterText(0, L"AUREA35B");
+            filter->RunFilter();
+        },
+        [&](wxDialog* d) { static_cast<filterui::CatalogFilterDialog*>(d)->SetChecked(0, true); },
+        [&](wxDialog* d) {
+            wxCommandEvent ok(wxEVT_BUTTON, wxID_OK);
+            ok.SetEventObject(d->FindWindow(wxID_OK));
+            d->FindWindow(wxID_OK)->GetEventHandler()->ProcessEvent(ok);
+        },
+    });
+    clickButton(ID_QUOTE_CATALOGUE);
+    ASSERT_TRUE(Pump([&] { return driver.done() && sub->quoteRows.size() == 1; }, 8000));
+    PumpFor(200);
+    expectActing(true, "with one row");
+    TakeShot(dialog, "quote-one-row");
+    clickButton(ID_QUOTE_HTML);
+    ASSERT_TRUE(Pump([&] { return opened.size() == 1; }));
+    EXPECT_TRUE(std::filesystem::exists(folder / "FlueSystemFull_Offer.xlsx"));
+
+    // The row deleted: the quote is empty again.
+    const wxRect group = dialog->Grid()->CellToRect(0, kColDesc); // the group's button opens it
+    ClickAt(dialog->Grid()->GetGridWindow(), wxPoint(group.x + group.width / 2, group.y + group.height / 2));
+    ASSERT_TRUE(Pump([&] { return dialog->Grid()->IsRowShown(1); }));
+    dialog->SelectGridRows({2});
+    clickButton(ID_QUOTE_DELETE);
+    ASSERT_TRUE(Pump([&] { return sub->quoteRows.empty(); }));
+    expectActing(false, "once the row is deleted");
+    std::filesystem::remove(folder / "FlueSystemFull_Offer.xlsx");
+}
+
 // The two sheets and the offer are written beside the project, named after it, and the dialog
 // says where the last one went.
 TEST_F(QuoteDialogWindow, SheetsAndOfferAreWrittenBesideTheProject)
