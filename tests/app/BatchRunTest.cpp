@@ -635,6 +635,113 @@ TEST_F(BatchRun, FlueAssemblyIsGeneratedQuotedAndDrawn)
     EXPECT_GT(leg, height / 8) << "no leg of the pipe turned down at the elbow";
 }
 
+// The price of every article of the maker's price list (Data/.../DbCatalog.xml, sheet "Listino",
+// columns CODE and PRICE), read from the workbook as shipped.
+std::map<std::string, double> priceList(const fs::path& workbook)
+{
+    std::map<std::string, double> prices;
+    const std::string text = TempAppFolder::read(workbook);
+    const std::regex row(R"(<Row[^>]*>([\s\S]*?)</Row>)"), cell(R"(<Cell[^>]*>([\s\S]*?)</Cell>)"), tag("<[^>]*>");
+    std::vector<std::string> heads;
+    for (auto r = std::sregex_iterator(text.begin(), text.end(), row); r != std::sregex_iterator(); ++r) {
+        const std::string body = (*r)[1].str();
+        std::vector<std::string> cells;
+        for (auto c = std::sregex_iterator(body.begin(), body.end(), cell); c != std::sregex_iterator(); ++c)
+            cells.push_back(std::regex_replace((*c)[1].str(), tag, ""));
+        if (heads.empty()) {
+            heads = cells;
+            continue;
+        }
+        const auto code = std::find(heads.begin(), heads.end(), "CODE") - heads.begin();
+        const auto price = std::find(heads.begin(), heads.end(), "PRICE") - heads.begin();
+        if (static_cast<size_t>(std::max(code, price)) < cells.size())
+            prices[cells[static_cast<size_t>(code)]] = std::stod(cells[static_cast<size_t>(price)]);
+    }
+    return prices;
+}
+
+// The full flue sample quoted unattended: "/pc" on the sample as shipped refuses (the floors of
+// its chimney come from its calculation) and changes nothing; calculated ("/cc"), its case
+// document is quoted with each physical part billed once. By hand from the sample: a DN 80
+// chimney 3 m high on a base 0.55 m high, configuration "Camino standard". The base element is
+// 0.4 m and the tee's inlet 0.15 m above its foot: 0.55 m, no piece under the tee. Above it
+// 3000 - (tee 300 + terminal 300 - 150) = 2550 mm: two 1 m pieces and the adjustable piece at
+// 550 mm (300 x 1.02 <= 550 <= 600 x 1.02); the base stands on no piece, so no bracket. The
+// connecting pipe has no layout: it stays billed by the metre, its 1.5 m developed length ("Regola
+// Canali da fumo" counts F_SVILUPPO) rounded up to the price list's pack of 1 m: 2 m. The
+// appliance once. The design's chimney module, base and terminal are what the elements make:
+// none of them is billed. The sample carries no discount: each amount is quantity x list price.
+TEST_F(BatchRun, FullFlueSampleIsQuotedFromItsCalculatedCaseEachPartOnce)
+{
+    const std::string shipped = TempAppFolder::read(projects() / "FlueSystemFull.tovra");
+    EXPECT_EQ(run("/pc Projects/FlueSystemFull.tovra"), 1);
+    EXPECT_NE(stderrText.find("0 floors (NUM_PIANI)"), std::string::npos) << stderrText;
+    EXPECT_EQ(TempAppFolder::read(projects() / "FlueSystemFull.tovra"), shipped);
+    EXPECT_FALSE(fs::exists(projects() / "FlueSystemFull-OFFER.json"));
+
+    ASSERT_EQ(run("/cc Projects/FlueSystemFull.tovra"), 0) << stderrText;
+    ASSERT_EQ(run("/pc Projects/FlueSystemFull_1.tovra"), 0) << stderrText << log("FlueSystemFull_1");
+
+    const std::map<std::string, double> prices =
+        priceList(program.path() / "Data/Manufacturers/Fumaria Nord/DbCatalog.xml");
+    const std::map<std::string, double> parts = {
+        {"FN-AUREA24B", 1},      // the appliance
+        {"FN-CSW-080", 2},       // the connecting pipe, 1.5 m in whole metres
+        {"FN-EBSW-080", 1},      // base element
+        {"FN-ETSW-080-080", 1},  // tee with the DN 80 inlet
+        {"FN-ELSW-080-1000", 2}, // 1 m pieces above the tee
+        {"FN-ERSW-080", 1},      // adjustable piece at 550 mm
+        {"FN-EESW-080", 1},      // terminal
+    };
+    double byHand = 0;
+    for (const auto& [code, quantity] : parts) {
+        ASSERT_EQ(prices.count(code), 1u) << code << " is not in the price list";
+        byHand += quantity * prices.at(code);
+    }
+
+    const nlohmann::json offer =
+        nlohmann::json::parse(TempAppFolder::read(projects() / "FlueSystemFull_1-OFFER.json"), nullptr, false);
+    ASSERT_TRUE(offer.is_object());
+    std::map<std::string, int> billed;
+    double sum = 0;
+    for (const auto& row : offer["rows"]) {
+        const std::string code = row["code"].get<std::string>();
+        ++billed[code];
+        sum += row["amount"].get<double>();
+        const auto part = parts.find(code);
+        if (part == parts.end()) {
+            ADD_FAILURE() << code << " is billed but is no part of the design";
+            continue;
+        }
+        EXPECT_DOUBLE_EQ(row["quantity"].get<double>(), part->second) << code;
+        EXPECT_NEAR(row["unitPrice"].get<double>(), prices.at(code), 0.005) << code;
+        EXPECT_NEAR(row["amount"].get<double>(), part->second * prices.at(code), 0.005) << code;
+    }
+    for (const auto& [code, quantity] : parts)
+        EXPECT_EQ(billed[code], 1) << code << " is not billed once";
+    EXPECT_NEAR(offer["total"].get<double>(), byHand, 0.005);
+    EXPECT_NEAR(sum, byHand, 0.005);
+
+    // The project's offer table holds the same rows and amounts.
+    XmlFile project(projects() / "FlueSystemFull_1.tovra");
+    ASSERT_TRUE(project.ok());
+    const std::vector<Row> table = rows(child(projectElement(project), "offerList_pyrx"));
+    ASSERT_EQ(table.size(), parts.size() + 1);
+    double tableSum = 0;
+    for (size_t i = 1; i < table.size(); ++i) {
+        ASSERT_EQ(table[i].cols.size(), 7u);
+        EXPECT_EQ(parts.count(table[i].cols[0]), 1u) << table[i].cols[0];
+        tableSum += std::stod(table[i].cols[5]);
+    }
+    EXPECT_NEAR(tableSum, byHand, 0.005);
+
+    // "/f" prints offer documents only: on the quoted case it refuses, saying where its quote is,
+    // and writes nothing.
+    EXPECT_EQ(run("/f Projects/FlueSystemFull_1.tovra /path Offerta"), 1);
+    EXPECT_NE(stderrText.find("is in its offer table, not in an offer document"), std::string::npos) << stderrText;
+    EXPECT_FALSE(fs::exists(projects() / "FlueSystemFull_1_Offerta.rtf"));
+}
+
 // The assembly sample made a two-floor building: a second chimney object (a copy of item 2, the
 // sample's chimney) for floor 2, NUM_PIANI 2.
 // Its configuration "Camino standard" has one tee, so floor 2 could not be reached; the run says so
