@@ -488,6 +488,21 @@ TEST_F(FlueDay, TheFullFlueSampleFromOpenToThePrintedOffer)
     ASSERT_NE(at, std::string::npos);
     EXPECT_NEAR(std::atof(lastReport.c_str() + at + 40), 94273, 3);
 
+    // The design made first, then its quote. Torino changes no size: a DN 80 chimney 3 m high on a
+    // base 0.55 m high, configuration "Camino standard", and a 1.5 m connecting pipe, so the same
+    // parts as the case quoted unattended. By hand (the price list's prices): the base element
+    // 0.4 m and the tee's inlet 0.15 m above its foot make the 0.55 m, no piece under the tee;
+    // above it 3000 - (tee 300 + terminal 300 - 150) = 2550 mm: two 1 m pieces and the adjustable
+    // piece at 550 mm; no bracket (the base stands on no piece). The boiler, made 2 in the window:
+    // 2 x 1850 = 3700; the pipe by the metre, 1.5 m rounded up to its 1 m pack: 2 x 36.40 = 72.80;
+    // base element 124, tee with the DN 80 inlet 40.04, 1 m pieces 2 x 36.40 = 72.80, adjustable
+    // piece 32.76, terminal 75. Neither the design's chimney module, base and terminal nor a
+    // second pipe: 3700 + 72.80 + 124 + 40.04 + 72.80 + 32.76 + 75 = 4117.40.
+    project = Project("FlueSystemFull.tovra");
+    parts = {{"FN-AUREA24B", {2, 1850}},     {"FN-CSW-080", {2, 36.4}},       {"FN-EBSW-080", {1, 124}},
+             {"FN-ETSW-080-080", {1, 40.04}}, {"FN-ELSW-080-1000", {2, 36.4}}, {"FN-ERSW-080", {1, 32.76}},
+             {"FN-EESW-080", {1, 75}}};
+    partsTotal = 4117.40;
     QuoteAndPrint(wxID_NO, true);
     EXPECT_FALSE(offerPath.empty());
     EXPECT_TRUE(fs::exists(offerPath));
