@@ -191,7 +191,11 @@ ProjectWizard::ProjectWizard(wxWindow* parent, TovraDoc* doc)
     for (size_t i = 1; i < m_pages.size(); ++i)
         wxWizardPageSimple::Chain(m_pages[i - 1], m_pages[i]);
     SetPageSize(wxSize(700, 300));
-    GetPageAreaSizer()->Add(m_pages.front());
+    // Every page goes into the page area: a sizer counts an item as shown only while one of its
+    // windows is, so with the first page alone the area dropped out of every layout once another
+    // page showed (a list opening in a cell re-lays the wizard) and the buttons moved up behind it.
+    for (ProjectWizardPage* page : m_pages)
+        GetPageAreaSizer()->Add(page);
     // A page is stored whenever the user leaves it, forwards, backwards or by finishing.
     Bind(wxEVT_WIZARD_PAGE_CHANGING, [](wxWizardEvent& event) {
         if (auto* page = dynamic_cast<ProjectWizardPage*>(event.GetPage())) {

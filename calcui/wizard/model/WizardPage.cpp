@@ -40,10 +40,22 @@ bool isChimneyKind(const std::wstring& kind)
     return false;
 }
 
+// A place shown with its state and town but no province shows the province of that town in the
+// towns table.
+void showProvinceOfTown(CGridWnd& grid)
+{
+    if (grid.FindCell(L"country") && grid.GetValue(L"country").empty() && !grid.GetValue(L"state").empty() &&
+        !grid.GetValue(L"town").empty()) {
+        Vars town;
+        if (LoadTown(TheCommonDb(), town, grid.GetValue(L"state"), grid.GetValue(L"town")))
+            grid.SetValue(L"country", town.Get(L"country", L""));
+    }
+}
+
 // The building's place as the item stores it (STATE, COUNTRY, TOWN) in the page's place cells
 // (state, country, town), which an exact reading of the names leaves empty; an item that names its
-// town but not its province shows the province of that town in the towns table. Nothing is
-// appended to the item's values.
+// town but not its province shows the province of that town. Nothing is appended to the item's
+// values.
 void showPlaceOfItem(CGridWnd& grid, const Vars& values)
 {
     for (const wchar_t* id : {L"state", L"country", L"town"}) {
@@ -55,12 +67,7 @@ void showPlaceOfItem(CGridWnd& grid, const Vars& values)
                 break;
             }
     }
-    if (grid.FindCell(L"country") && grid.GetValue(L"country").empty() && !grid.GetValue(L"state").empty() &&
-        !grid.GetValue(L"town").empty()) {
-        Vars town;
-        if (LoadTown(TheCommonDb(), town, grid.GetValue(L"state"), grid.GetValue(L"town")))
-            grid.SetValue(L"country", town.Get(L"country", L""));
-    }
+    showProvinceOfTown(grid);
 }
 
 bool isBuildingKind(const std::wstring& kind)
@@ -349,9 +356,21 @@ void WizardPage::LoadPageValues()
                                                                         {L"state", &building.place.state},
                                                                         {L"country", &building.place.country},
                                                                         {L"town", &building.place.town}};
-        for (const auto& [cellId, field] : pairs)
-            if (!field->empty() && readValue(*edited, cellId).empty())
+        // The place is one: a building item that names any part of its place shows its own (the
+        // province of its town when it names none), else the header's whole place shows, so that
+        // a province of one never stands beside a town of the other.
+        bool ownPlace = false;
+        for (const wchar_t* id : {L"state", L"country", L"town"})
+            ownPlace = ownPlace || !readValue(*edited, id).empty();
+        for (const auto& [cellId, field] : pairs) {
+            const bool place = std::wstring(cellId) != L"NAME";
+            if (place && ownPlace)
+                continue;
+            if (!field->empty() && (place || readValue(*edited, cellId).empty()))
                 grid->SetValue(cellId, *field);
+        }
+        if (!ownPlace)
+            showProvinceOfTown(*grid);
     }
     // A mixture's fraction may go as far as its curves reach.
     if (kind == L"Liquid" || kind == L"Glycol") {

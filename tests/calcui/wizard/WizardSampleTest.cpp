@@ -170,6 +170,53 @@ TEST_F(WizardSampleTest, TheBuildingPageShowsTheBuildingsPlace)
     EXPECT_EQ(building->varsDbObj.Get(L"TOWN", L""), L"Milano");
 }
 
+// The building page shows one place, never the province of one beside the town of another: the
+// building item's own when it names any part of it (the province of its town from the towns
+// table when it names none), else the project's whole place. Torino lies in the province TO,
+// Milano in MI (the towns table, as any map says).
+struct PlaceCase {
+    const char* name;
+    bool itemNamesItsPlace;                          // the sample's item keeps STATE Italia, TOWN Milano
+    const wchar_t* header[3];                        // the project's building: state, province, town
+    const wchar_t* shown[3];                         // the page's state, country (province), town
+};
+
+class BuildingPlaceTest : public WizardSampleTest, public ::testing::WithParamInterface<PlaceCase>
+{
+};
+
+TEST_P(BuildingPlaceTest, ThePageShowsOnePlace)
+{
+    const PlaceCase& c = GetParam();
+    doc.info.edificio.place.state = c.header[0];
+    doc.info.edificio.place.country = c.header[1];
+    doc.info.edificio.place.town = c.header[2];
+    if (!c.itemNamesItsPlace)
+        for (SolarObject* item : sub->items)
+            if (item->varsDbObj.Get(L"GROUP", L"") == L"PYRX_BUILDING")
+                for (Vars* vars : {&item->varsDbObj, item->object ? &item->object->vars : nullptr})
+                    if (vars)
+                        for (const wchar_t* name : {L"STATE", L"COUNTRY", L"TOWN"})
+                            vars->Remove(name);
+    // The sheet was made before the item changed: a fresh one reads it as it now is.
+    sheet = std::make_unique<WizardSheet>(kModePlain, sub, nullptr, nullptr, L"", L"");
+    WizardPage* page = open(L"Pyrx_Building");
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->grid->GetValue(L"state"), c.shown[0]);
+    EXPECT_EQ(page->grid->GetValue(L"country"), c.shown[1]);
+    EXPECT_EQ(page->grid->GetValue(L"town"), c.shown[2]);
+}
+
+const PlaceCase kPlaceCases[] = {
+    {"TheItemsTownWithItsOwnProvince", true, {L"Italia", L"TO", L"Torino"}, {L"Italia", L"MI", L"Milano"}},
+    {"TheItemsTownBesideAnEmptyHeader", true, {L"", L"", L""}, {L"Italia", L"MI", L"Milano"}},
+    {"TheProjectsWholePlace", false, {L"Italia", L"TO", L"Torino"}, {L"Italia", L"TO", L"Torino"}},
+    {"TheProjectsTownWithItsProvince", false, {L"Italia", L"", L"Torino"}, {L"Italia", L"TO", L"Torino"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Places, BuildingPlaceTest, ::testing::ValuesIn(kPlaceCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // The town chosen on the building page is the one calculated: its altitude and temperatures from
 // the towns table reach the page's cells (named in upper case, the table's columns in lower
 // case), the building on Finish, and the library, whose air pressure at the building is

@@ -323,7 +323,10 @@ bool ChooseInFormCell(GridFormWindow* form, const std::wstring& id, const wxStri
     if (!Choose(control, entry))
         return false;
     PumpFor(100);
-    Key(WXK_RETURN);
+    // A pick in the list usually ends the cell's editing itself; Return then would reach the
+    // dialog's default button (a wizard's Finish) instead of the cell.
+    if (form->IsCellEditControlShown())
+        Key(WXK_RETURN);
     return Pump([&] { return !form->IsCellEditControlShown(); }, 2000);
 }
 

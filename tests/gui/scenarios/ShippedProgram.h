@@ -29,8 +29,8 @@ wxGridCellCoords FormCell(GridFormWindow* form, const std::wstring& id);
 // Types text into a named cell as a user does: a click on the cell, the text, Return. Fails the
 // test when the form has no such cell.
 bool TypeInFormCell(GridFormWindow* form, const std::wstring& id, const wxString& text);
-// Opens a named choice cell's list, clicks entry in it and leaves the cell with Return. Fails the
-// test when the form has no such cell or the cell opens no list.
+// Opens a named choice cell's list and clicks entry in it; a cell still editing after the pick is left
+// with Return. Fails the test when the form has no such cell or the cell opens no list.
 bool ChooseInFormCell(GridFormWindow* form, const std::wstring& id, const wxString& entry);
 // Brings the project panel's tab holding page to the front as a user does: a click on its tab, or
 // on the tab strip's arrow (arrowAt pixels from the strip's end, back: towards the first tabs)

@@ -1,8 +1,9 @@
 // What a designer sets on the calculation wizard's pages reaches the calculation, on the shipped
 // samples, with input events only: the heat-transfer fluid of the solar sample (a fraction typed,
 // another item picked) down to the solar solver's input, the hot-water target the collector field
-// is sized for, a chimney module of the catalogue tree with its own page, and a second module
-// stacked on the chimney refused in the designer's words.
+// is sized for, a chimney module of the catalogue tree with its own page, a second module
+// stacked on the chimney refused in the designer's words, and the project wizard's province list
+// picked with the mouse, its buttons left where they were.
 
 #include "calcui/results/ResultsDialog.h"
 #include "calcui/wizard/WizardDialog.h"
@@ -20,6 +21,7 @@
 #include "gui/scenarios/ShippedProgram.h"
 #include "ui/frame/MainFrame.h"
 #include "ui/panel/ProjectButtonPanel.h"
+#include "ui/registers/ProjectWizard.h"
 #include "view3d/tree/CatalogTreePanel.h"
 
 #include <wx/button.h>
@@ -345,6 +347,75 @@ TEST_F(WizardPagesDay, ASecondChimneyModuleIsRefusedNamingTheRuleAndTheObjects)
     EXPECT_NE(message.find("[" + std::to_string(second->id) + "]"), std::string::npos) << message;
     EXPECT_NE(message.find("invece di sovrapporre più moduli."), std::string::npos) << message;
     EXPECT_EQ(message.find("SetSolutore"), std::string::npos) << message;
+}
+
+// Whether a wizard's button is shown, lies whole inside the wizard and is not covered by its
+// current page (a page laid over the buttons hides them as surely as a button out of the window).
+bool InSight(wxWizard* wizard, int id)
+{
+    wxWindow* button =
+        FindWindowIf(wizard, [id](wxWindow* w) { return w->GetId() == id && dynamic_cast<wxButton*>(w); });
+    if (!button || !button->IsShownOnScreen() || !wizard->GetCurrentPage())
+        return false;
+    const wxRect shown(wizard->GetScreenPosition(), wizard->GetSize());
+    const wxRect place(button->GetScreenPosition(), button->GetSize());
+    const wxRect page(wizard->GetCurrentPage()->GetScreenPosition(), wizard->GetCurrentPage()->GetSize());
+    return shown.Contains(place) && !page.Intersects(place);
+}
+
+// The project wizard's building page: the province list opened and TO picked with the mouse, the
+// wizard's buttons stay in sight throughout and Finish ends it. The calculation wizard's building
+// page then shows one place: the building item's own (its town Milano, with that town's
+// province), never the project's province beside the item's town.
+TEST_F(WizardPagesDay, TheProvinceListLeavesTheProjectWizardsButtonsAndThePlaceIsOne)
+{
+    SolarDoc* sub = OpenSample("FlueSystemFull.tovra");
+    ASSERT_NE(sub, nullptr);
+    auto* panel = FindFirst<panelui::ProjectButtonPanel>(Frame());
+    ASSERT_NE(panel, nullptr);
+    const SeenDialog general = WhenDialogShows<registersui::ProjectWizard>([](registersui::ProjectWizard& wizard) {
+        PumpFor(300);
+        for (int page = 1; page < 3; ++page) {
+            ASSERT_TRUE(Click(FindById(&wizard, wxID_FORWARD)));
+            ASSERT_TRUE(Pump([&] { return wizard.GetCurrentPage() == wizard.Page(page); }, 3000)) << "page " << page + 1;
+        }
+        PumpFor(300);
+        Step("the building page");
+        GridFormWindow* form = wizard.Page(2)->Form();
+        for (int round = 0; round < 3; ++round) {
+            ASSERT_TRUE(ChooseInFormCell(form, L"provEdificio", round == 1 ? "MI" : "TO"));
+            PumpFor(300);
+            Step("the province picked, round " + std::to_string(round + 1));
+            for (int id : {wxID_BACKWARD, wxID_FORWARD, wxID_CANCEL})
+                EXPECT_TRUE(InSight(&wizard, id)) << "button " << id << " out of sight after round " << round + 1;
+        }
+        EXPECT_EQ(form->Form().GetValue(L"provEdificio"), L"TO");
+        ASSERT_TRUE(Click(FindById(&wizard, wxID_FORWARD)));
+    });
+    ASSERT_TRUE(ClickListItem(panel->List(), "Dati generali"));
+    ASSERT_TRUE(Pump([&] { return general->ended; }, 30000)) << "the project wizard stays open";
+    TovraDoc* doc = CurrentDoc();
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(doc->info.edificio.place.country, L"TO");
+
+    std::wstring province, town;
+    const SeenDialog wizard = WhenDialogShows<WizardDialog>([&](WizardDialog& dialog) {
+        NextToTheLastPage(dialog, [&](WizardDialog& shown) {
+            if (shown.CurrentPage() && shown.CurrentPage()->Kind() == L"Pyrx_Building") {
+                PumpFor(200);
+                Step("the calculation wizard's building page");
+                province = shown.CurrentGrid()->Form().GetValue(L"country");
+                town = shown.CurrentGrid()->Form().GetValue(L"town");
+                return false;
+            }
+            return true;
+        });
+        Click(FindById(&dialog, wxID_CANCEL));
+    });
+    ASSERT_TRUE(ClickListItem(panel->List(), "Calcolo"));
+    ASSERT_TRUE(Pump([&] { return wizard->ended; }, 30000));
+    EXPECT_EQ(town, L"Milano");
+    EXPECT_EQ(province, L"MI");
 }
 
 } // namespace
