@@ -7,9 +7,12 @@
 #include "core/FileUtils.h"
 #include "document/model/Model.h"
 #include "document/model/ModelLoader.h"
+#include "document/objects/Connection.h"
+#include "document/objects/Flessibile.h"
 #include "document/objects/Object.h"
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <map>
 
@@ -162,6 +165,98 @@ INSTANTIATE_TEST_SUITE_P(Samples, EverySampleModels,
                          ::testing::Values("AirDuct.tovra", "EquationPlant.tovra", "FlueAssembly.tovra",
                                            "FlueSystem.tovra", "FlueSystemFull.tovra", "SimulationRooms.tovra",
                                            "SolarOffer.tovra", "SolarPlant.tovra", "SolarPlantFull.tovra"),
+                         [](const auto& info) {
+                             std::string name = info.param;
+                             return name.substr(0, name.find('.'));
+                         });
+
+} // namespace
+
+namespace
+{
+
+// The flue samples opened for design: the connecting pipe reaches the chimney's side inlet from
+// outside. Its end lies on the inlet, outside the chimney's outer wall, and no point of its centre
+// line beside the chimney comes nearer the chimney's axis than the two outer radii together (a
+// pipe closer than that runs through the chimney's wall), but for its end on the inlet.
+class PipeBesideTheChimney : public SampleModels, public ::testing::WithParamInterface<const char*>
+{
+};
+
+TEST_P(PipeBesideTheChimney, ThePipeEndsOnTheInletAndStaysOutsideTheChimney)
+{
+    const fs::path copy = work() / GetParam();
+    fs::copy_file(sample(GetParam()), copy);
+    TovraDoc doc;
+    ASSERT_TRUE(doc.OnOpenDocument(copy.wstring())) << WideToUtf8(LoadErrorText());
+    ASSERT_FALSE(doc.subProjects.empty());
+    SolarDoc& sub = *doc.subProjects[0];
+    Object* chimney = nullptr;
+    Flessibile* pipe = nullptr;
+    for (SolarObject* item : sub.items) {
+        ASSERT_NE(item->object, nullptr);
+        if (item->object->vars.GetText(L"GROUP") == L"PYRX_CHIMNEY")
+            chimney = item->object;
+        if (item->object->vars.GetText(L"GROUP") == L"PYRX_CONN_PIPE")
+            pipe = dynamic_cast<Flessibile*>(item->object);
+    }
+    ASSERT_NE(chimney, nullptr);
+    ASSERT_NE(pipe, nullptr);
+    ASSERT_NE(chimney->model, nullptr);
+    ASSERT_GE(pipe->connections.size(), 2u);
+    ASSERT_GE(pipe->centreline.size(), 2u);
+
+    // The chimney's axis: its origin, its up direction, its drawn height.
+    const Vec3 foot = origin(chimney->world);
+    Vec3 up(chimney->world.m[1][0], chimney->world.m[1][1], chimney->world.m[1][2]);
+    const double scale = std::sqrt(Dot(up, up));
+    ASSERT_GT(scale, 0);
+    up = Vec3(up.x / scale, up.y / scale, up.z / scale);
+    const double height = (chimney->model->bboxMax.y - chimney->model->bboxMin.y) * chimney->elongation * scale;
+    const double chimneyRadius = chimney->vars.GetFloat(L"DIAM_EXT", 0) / 2;
+    const double pipeRadius = pipe->vars.GetFloat(L"EXT_DIAMETER", 0) / 2;
+    ASSERT_GT(chimneyRadius, 0);
+    ASSERT_GT(pipeRadius, 0);
+    // Where a point stands against the chimney: along its axis, and away from it.
+    auto along = [&](const Vec3& p) { return Dot(p - foot, up); };
+    auto away = [&](const Vec3& p) {
+        const Vec3 d = p - foot;
+        const double a = Dot(d, up);
+        const Vec3 r(d.x - a * up.x, d.y - a * up.y, d.z - a * up.z);
+        return std::sqrt(Dot(r, r));
+    };
+
+    // The pipe's end joined to the chimney lies on the chimney's inlet, outside its wall.
+    const Connection* inlet = nullptr;
+    const Connection* end = nullptr;
+    for (const Connection& point : chimney->connections)
+        for (const Connection& own : pipe->connections)
+            if (point.joint && point.joint == own.joint)
+                inlet = &point, end = &own;
+    ASSERT_NE(inlet, nullptr) << "the pipe is not joined to the chimney";
+    EXPECT_LT(distance(origin(inlet->world), origin(end->world)), 1e-4);
+    EXPECT_GE(away(origin(inlet->world)), chimneyRadius);
+    const Vec3 last = TransformPoint(pipe->world, pipe->centreline.back());
+    const Vec3 first = TransformPoint(pipe->world, pipe->centreline.front());
+    const Vec3 joined = origin(end->world);
+    EXPECT_LT(std::min(distance(last, joined), distance(first, joined)), 1e-3) << "the drawn pipe ends elsewhere";
+
+    // No sample of the drawn pipe beside the chimney lies inside it; away from the joined end (whose
+    // face stands on the inlet across the pipe's axis) the pipe's whole section stays out too.
+    for (size_t i = 0; i < pipe->centreline.size(); ++i) {
+        const Vec3 p = TransformPoint(pipe->world, pipe->centreline[i]);
+        const double a = along(p);
+        if (a < -pipeRadius || a > height + pipeRadius)
+            continue;
+        const bool atTheEnd = distance(p, joined) <= pipeRadius;
+        EXPECT_GE(away(p), atTheEnd ? chimneyRadius : chimneyRadius + pipeRadius)
+            << "sample " << i << " of " << pipe->centreline.size() << " at (" << p.x << ", " << p.y << ", " << p.z
+            << ") is " << away(p) << " m from the chimney's axis, " << a << " m up it";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Samples, PipeBesideTheChimney,
+                         ::testing::Values("FlueAssembly.tovra", "FlueSystem.tovra", "FlueSystemFull.tovra"),
                          [](const auto& info) {
                              std::string name = info.param;
                              return name.substr(0, name.find('.'));
