@@ -196,8 +196,9 @@ bool ResultsDialog::setUp(const Options& options)
     const std::wstring data = AppFolder() + L"Data/";
     std::vector<std::wstring> layouts = ChooseResultLayouts(data, type, VeltarCalcType(*m_sub));
     if (options.runCalculation) { // always fresh: the case maps of an earlier one go first
+        // Of the data pages as they stand: a change of the design since the designer's last
+        // calculation is still not in them, so the line below stays.
         runCalculation();
-        m_sub->designChangedAfterCalc = 0;
     } else {
         m_failureReason = options.failureReason;
         m_refusal = options.refusal;

@@ -75,8 +75,9 @@ class SolarDoc : public TovraSubDoc
     // assembly is generated again.
     int drawingOutdated = 0;
     // 1 once the design changed after a calculation of the sub-project, until the calculation
-    // wizard stores its data again: the calculation reads the lengths and heights of the wizard's
-    // pages, not the drawing, so its results are still those calculated before the change.
+    // wizard stores its data again or calculates anew: the calculation reads the lengths and
+    // heights of the wizard's pages, not the drawing, so its results (also those the results
+    // window works out again when it opens) are still those of the data before the change.
     int designChangedAfterCalc = 0;
     // 1 while the quote rows no longer match the design data; cleared each time the quote dialog
     // fills its grid.

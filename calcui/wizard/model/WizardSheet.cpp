@@ -99,6 +99,9 @@ bool WizardSheet::ShowCalcResult()
     // As the results window would start it: earlier case maps gone, the driver's reason kept for
     // the window's message when nothing came of it.
     std::wstring reason;
+    // The designer's own calculation, the data pages gone through since any change of the design:
+    // its results are no longer older than the design.
+    doc->designChangedAfterCalc = 0;
     calculated = results::RunCalculationForResults(*doc, reason);
     if (!calculated)
         WriteLog(L"ERROR - the calculation of the sub-project %s did not run", doc->subName.c_str());

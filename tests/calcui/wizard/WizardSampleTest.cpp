@@ -252,6 +252,18 @@ TEST_F(WizardSampleTest, TheTownChosenOnTheBuildingPageIsTheOneCalculated)
     EXPECT_NEAR(pressure, 97000.0 * std::exp(-9.81 * 239.0 / (288.0 * 285.52)), 3.0);
 }
 
+// The results of a design changed after its calculation say so (the drawing is not calculated);
+// the wizard's own calculation, its pages gone through unchanged, is the designer's new one and
+// its results say nothing of a change.
+TEST_F(WizardSampleTest, TheWizardsCalculationIsNoLongerOlderThanTheDesign)
+{
+    RegisterCalcDrivers();
+    sub->designChangedAfterCalc = 1;
+    ASSERT_TRUE(sheet->ShowCalcResult());
+    EXPECT_TRUE(sheet->calculated);
+    EXPECT_EQ(sub->designChangedAfterCalc, 0);
+}
+
 TEST_F(WizardSampleTest, EveryPageOfTheSampleLoadsAndPassesItsCheckUnchanged)
 {
     ASSERT_EQ(sheet->pages.size(), 7u);

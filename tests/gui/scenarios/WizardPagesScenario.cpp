@@ -2,9 +2,11 @@
 // samples, with input events only: the heat-transfer fluid of the solar sample (a fraction typed,
 // another item picked) down to the solar solver's input, the hot-water target the collector field
 // is sized for, a chimney module of the catalogue tree with its own page, a second module
-// stacked on the chimney refused in the designer's words, and the project wizard's province list
-// picked with the mouse, its buttons left where they were.
+// stacked on the chimney refused in the designer's words, the project wizard's province list
+// picked with the mouse, its buttons left where they were, and the results window's line saying
+// its results are older than a design changed since.
 
+#include "app/wire/DesignWiring.h"
 #include "calcui/results/ResultsDialog.h"
 #include "calcui/wizard/WizardDialog.h"
 #include "calcui/wizard/model/WizardModel.h"
@@ -17,11 +19,14 @@
 #include "document/project/TovraDoc.h"
 #include "gridforms/model/GridForm.h"
 #include "gridforms/wx/GridFormWindow.h"
+#include "gui/DesignViewPoints.h"
 #include "gui/scenarios/ScenarioSteps.h"
 #include "gui/scenarios/ShippedProgram.h"
 #include "ui/frame/MainFrame.h"
+#include "ui/frame/model/FrameCommands.h"
 #include "ui/panel/ProjectButtonPanel.h"
 #include "ui/registers/ProjectWizard.h"
+#include "view3d/edit/DesignViewEditor.h"
 #include "view3d/tree/CatalogTreePanel.h"
 
 #include <wx/button.h>
@@ -31,6 +36,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <map>
+#include <optional>
 #include <regex>
 
 using namespace guitest;
@@ -416,6 +422,86 @@ TEST_F(WizardPagesDay, TheProvinceListLeavesTheProjectWizardsButtonsAndThePlaceI
     ASSERT_TRUE(Pump([&] { return wizard->ended; }, 30000));
     EXPECT_EQ(town, L"Milano");
     EXPECT_EQ(province, L"MI");
+}
+
+} // namespace
+
+namespace
+{
+
+// The frame's selection toolbar (Info, Move, Turn).
+constexpr int kSelectionToolbar = 59397;
+
+bool DesignNoteShown(results::ResultsDialog& dialog)
+{
+    return dialog.DesignNote() && dialog.DesignNote()->IsShownOnScreen();
+}
+
+// The results window says when its results are older than the design: the flue sample calculated,
+// its boiler moved in the design view with the mouse (Move, a drag), the results opened again
+// from the project panel show the line saying they were calculated before the change, with the
+// lengths of the data pages; the calculation started again leaves the line out.
+TEST_F(WizardPagesDay, TheResultsOfAnEarlierDesignSaySoUntilTheNextCalculation)
+{
+    SolarDoc* sub = OpenSample("FlueSystemFull.tovra");
+    ASSERT_NE(sub, nullptr);
+    bool noteAtFirst = true;
+    guitest::CalculateFromPanel(Frame(), "Calcolo", [](WizardDialog& dialog) { NextToFinish(dialog); },
+                                [&](results::ResultsDialog& dialog) {
+                                    noteAtFirst = DesignNoteShown(dialog);
+                                    Click(FindById(&dialog, wxID_CANCEL));
+                                });
+    EXPECT_FALSE(noteAtFirst) << "fresh results said they were older than the design";
+    ASSERT_FALSE(sub->resultMaps.empty()) << "nothing calculated";
+
+    // The boiler dragged aside in the front view.
+    DesignViewEditor* editor = DesignEditorOf(sub);
+    ASSERT_NE(editor, nullptr);
+    SolarGlView* view = &editor->view;
+    SolarObject* boiler = nullptr;
+    for (SolarObject* item : sub->items)
+        if (item->object && item->object->vars.GetText(L"GROUP") == L"PYRX_BOILER")
+            boiler = item;
+    ASSERT_NE(boiler, nullptr);
+    const std::optional<Vec3> middle = BoundsMiddle(boiler->object);
+    ASSERT_TRUE(middle.has_value());
+    const Vec3 before = FramePosition(boiler->object->world);
+    ASSERT_TRUE(ClickTool(Frame()->Toolbar(kSelectionToolbar), MainFrame::WxId(cmd::MoveMode)));
+    const wxPoint from = WindowPointOf(view, 0, *middle);
+    ASSERT_TRUE(Drag(view, from, view, from + wxPoint(-60, 0)));
+    PumpFor(300);
+    ASSERT_GT(std::fabs(FramePosition(boiler->object->world).x - before.x), 0.05) << "the boiler did not move";
+    ASSERT_TRUE(ClickTool(Frame()->Toolbar(kSelectionToolbar), MainFrame::WxId(cmd::InfoMode)));
+    Step("the boiler moved");
+
+    // The results as they were, opened from the panel: the line above them says why they did not
+    // change (the language table's sentence, whatever the window's wrapping).
+    bool noteAfterMove = false;
+    std::string note;
+    guitest::CalculateFromPanel(Frame(), "Risultati del calcolo", nullptr, [&](results::ResultsDialog& dialog) {
+        noteAfterMove = DesignNoteShown(dialog);
+        if (dialog.DesignNote()) {
+            note = dialog.DesignNote()->GetLabel().utf8_string();
+            std::replace(note.begin(), note.end(), '\n', ' ');
+        }
+        Step("the results of the design before the move");
+        Click(FindById(&dialog, wxID_CANCEL));
+    });
+    EXPECT_TRUE(noteAfterMove) << "the results window does not say its results are older than the design";
+    EXPECT_EQ(note.rfind("Il disegno è cambiato dopo il calcolo: questi risultati sono calcolati prima della modifica, "
+                         "con le lunghezze e le altezze delle pagine dei dati di calcolo",
+                         0),
+              0u)
+        << note;
+
+    // Calculated again: the results are the design's as it stands, and say nothing of a change.
+    bool noteAfterNewCalculation = true;
+    guitest::CalculateFromPanel(Frame(), "Calcolo", [](WizardDialog& dialog) { NextToFinish(dialog); },
+                                [&](results::ResultsDialog& dialog) {
+                                    noteAfterNewCalculation = DesignNoteShown(dialog);
+                                    Click(FindById(&dialog, wxID_CANCEL));
+                                });
+    EXPECT_FALSE(noteAfterNewCalculation) << "a new calculation still says its results are older than the design";
 }
 
 } // namespace
