@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fmt/format.h>
 
 bool BatchMode = false;
 int LogMuted = 0;
@@ -37,9 +38,7 @@ std::string InstanceLockPath(const std::wstring& appFolder, std::string* why)
         hash ^= c;
         hash *= 1099511628211ull;
     }
-    char name[48];
-    std::snprintf(name, sizeof(name), "Tovra3D-%016llx.lock", static_cast<unsigned long long>(hash));
-    return folder + name;
+    return folder + fmt::format("Tovra3D-{:016x}.lock", hash);
 }
 
 std::wstring& LanguageCode()

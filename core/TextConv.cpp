@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cwctype>
+#include <fmt/format.h>
 
 namespace
 {
@@ -250,17 +251,12 @@ int cp1252Byte(wchar_t c)
 // signed 16-bit code unit (a character beyond the basic plane as its two surrogates).
 void appendEncoded(std::string& out, wchar_t c)
 {
-    char buf[24];
     const int byte = c <= 0xFFFF ? cp1252Byte(c) : -1;
     if (byte >= 0) {
-        std::snprintf(buf, sizeof buf, "\\'%02x", byte);
-        out += buf;
+        fmt::format_to(std::back_inserter(out), "\\'{:02x}", byte);
         return;
     }
-    auto unit = [&](long u) {
-        std::snprintf(buf, sizeof buf, "\\u%ld?", u > 32767 ? u - 65536 : u);
-        out += buf;
-    };
+    auto unit = [&](long u) { fmt::format_to(std::back_inserter(out), "\\u{}?", u > 32767 ? u - 65536 : u); };
     const long code = static_cast<long>(static_cast<unsigned long>(c));
     if (code > 0xFFFF && code <= 0x10FFFF) {
         unit(0xD800 + ((code - 0x10000) >> 10));

@@ -20,6 +20,7 @@
 #include <optional>
 #include <sstream>
 #include <unordered_map>
+#include <fmt/format.h>
 
 namespace
 {
@@ -433,11 +434,8 @@ bool Model::CreateHull()
     }
     WriteLog(L"Creating Hull...\n");
     std::string input = "3 " + std::to_string(vertices.size()) + "\n";
-    char line[128];
-    for (const Vec3& v : vertices) {
-        std::snprintf(line, sizeof line, "%lf %lf %lf\n", v.x, v.y, v.z);
-        input += line;
-    }
+    for (const Vec3& v : vertices)
+        fmt::format_to(std::back_inserter(input), "{:f} {:f} {:f}\n", v.x, v.y, v.z);
     const std::wstring side = SideFilesFolder();
     if (!WriteStringToFile(side + L"qhull.in", input))
         return false;

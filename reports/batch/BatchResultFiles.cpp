@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <cwchar>
+#include <fmt/format.h>
 
 namespace batch
 {
@@ -23,10 +24,8 @@ const wchar_t* const kMonths[12] = {L"Gen", L"Feb", L"Mar", L"Apr", L"Mag", L"Gi
 
 std::wstring FormatFixed(float value, int decimals)
 {
-    // Formatted in narrow C so the decimal point never follows a user locale.
-    char buf[64];
-    std::snprintf(buf, sizeof(buf), "%.*f", decimals, static_cast<double>(value));
-    return Utf8ToWide(buf);
+    // The decimal point is a point whatever the user's locale (a negative count: six decimals).
+    return Utf8ToWide(fmt::format("{:.{}f}", static_cast<double>(value), decimals < 0 ? 6 : decimals));
 }
 
 std::wstring FormatInt(int value)
@@ -119,9 +118,7 @@ std::string JsonString(const std::wstring& text)
             break;
         default:
             if (c < 0x20) {
-                char buf[8];
-                std::snprintf(buf, sizeof(buf), "\\u%04x", c);
-                out += buf;
+                fmt::format_to(std::back_inserter(out), "\\u{:04x}", static_cast<unsigned>(c));
             } else {
                 out += static_cast<char>(c);
             }
