@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <cstdlib>
 #include <fstream>
+#include <initializer_list>
 #include <optional>
 #include <random>
 #include <string>
@@ -130,6 +131,28 @@ inline void CopyProgram(const std::filesystem::path& program, const std::filesys
     std::error_code ec;
     if (fs::exists(library) && !fs::exists(folder / "libDravix.so"))
         fs::copy_file(library, folder / "libDravix.so", ec);
+}
+
+// The settings file the build's program folder holds, and with it the engine programs and the
+// equation plant's templates, which lie beside the program.
+inline constexpr std::initializer_list<const char*> kSettingsFile = {"TOVRAPLU.INI"};
+inline constexpr std::initializer_list<const char*> kSettingsAndEngines = {"TOVRAPLU.INI", "TovraEq", "Input_RISC.xml",
+                                                                            "Input_RAFF.xml", "heliqor"};
+
+// A program folder of a test's own for unattended runs: the built program with its library, the
+// catalogue and data of the build's program folder `built` (without the catalogue build's log), and
+// those of the files `beside` that the build's folder holds.
+inline void CopyProgramFolder(const std::filesystem::path& program, const std::filesystem::path& built,
+                              const std::filesystem::path& folder,
+                              std::initializer_list<const char*> beside = kSettingsFile)
+{
+    namespace fs = std::filesystem;
+    CopyProgram(program, folder);
+    fs::copy(built / "Data", folder / "Data", fs::copy_options::recursive);
+    fs::remove(folder / "Data" / "CommonDb.db.log");
+    for (const char* file : beside)
+        if (fs::exists(built / file))
+            fs::copy_file(built / file, folder / file);
 }
 
 // Sets (or, with nullopt, removes) an environment variable for the object's lifetime.

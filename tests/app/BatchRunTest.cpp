@@ -109,17 +109,9 @@ class BatchRun : public ::testing::Test
   protected:
     void SetUp() override
     {
-        testsupport::CopyProgram(TOVRA3D_EXE, program.path());
-        const fs::path built(TOVRA_BUILT_PROGRAM_DIR);
-        fs::copy(built / "Data", program.path() / "Data", fs::copy_options::recursive);
-        fs::remove(program.path() / "Data" / "CommonDb.db.log");
-        if (fs::exists(built / "TOVRAPLU.INI"))
-            fs::copy_file(built / "TOVRAPLU.INI", program.path() / "TOVRAPLU.INI");
+        testsupport::CopyProgramFolder(TOVRA3D_EXE, TOVRA_BUILT_PROGRAM_DIR, program.path(),
+                                       testsupport::kSettingsAndEngines);
         fs::create_directories(program.path() / "Projects");
-        // The engine programs and the equation templates lie beside the program.
-        for (const char* file : {"TovraEq", "Input_RISC.xml", "Input_RAFF.xml", "heliqor"})
-            if (fs::exists(built / file))
-                fs::copy_file(built / file, program.path() / file);
         for (const char* sample :
              {"FlueSystem.tovra", "FlueSystemFull.tovra", "SolarPlant.tovra", "SolarPlantFull.tovra",
               "EquationPlant.tovra", "SolarOffer.tovra", "FlueAssembly.tovra", "AirDuct.tovra"})

@@ -45,12 +45,7 @@ class FullDisk : public ::testing::Test
   protected:
     void SetUp() override
     {
-        testsupport::CopyProgram(TOVRA3D_EXE, program.path());
-        const fs::path built(TOVRA_BUILT_PROGRAM_DIR);
-        fs::copy(built / "Data", program.path() / "Data", fs::copy_options::recursive);
-        fs::remove(program.path() / "Data" / "CommonDb.db.log");
-        if (fs::exists(built / "TOVRAPLU.INI"))
-            fs::copy_file(built / "TOVRAPLU.INI", program.path() / "TOVRAPLU.INI");
+        testsupport::CopyProgramFolder(TOVRA3D_EXE, TOVRA_BUILT_PROGRAM_DIR, program.path());
         fs::create_directories(program.path() / "Projects");
         fs::create_directories(program.path() / "Runs");
         if (!canMountSmallDisks(program.path() / "Runs"))

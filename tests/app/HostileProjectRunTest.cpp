@@ -158,13 +158,8 @@ class HostileProject : public ::testing::TestWithParam<HostileCase>
   protected:
     void SetUp() override
     {
-        testsupport::CopyProgram(TOVRA3D_EXE, program.path());
-        const fs::path built(TOVRA_BUILT_PROGRAM_DIR);
-        fs::copy(built / "Data", program.path() / "Data", fs::copy_options::recursive);
-        fs::remove(program.path() / "Data" / "CommonDb.db.log");
-        for (const char* file : {"TOVRAPLU.INI", "TovraEq", "Input_RISC.xml", "Input_RAFF.xml", "heliqor"})
-            if (fs::exists(built / file))
-                fs::copy_file(built / file, program.path() / file);
+        testsupport::CopyProgramFolder(TOVRA3D_EXE, TOVRA_BUILT_PROGRAM_DIR, program.path(),
+                                       testsupport::kSettingsAndEngines);
         fs::create_directories(program.path() / "Projects");
     }
 
