@@ -6,6 +6,7 @@
 #include "core/Log.h"
 #include "core/Strings.h"
 #include "core/Xml.h"
+#include "document/project/DocumentFiles.h"
 #include "document/project/SolarDoc.h"
 #include "platform/Platform.h"
 #include "reports/batch/BatchServices.h"
@@ -294,6 +295,61 @@ const RefusedPath kRefused[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Batch, BatchRunnerRefusal, ::testing::ValuesIn(kRefused),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The memory bound of reading a project holds for what is made of the file, not only for the
+// estimate taken before it is parsed. The project's values carry a text of 1.5 MB: the file's
+// estimate (its 1.5 MB plus 128 bytes for each of its few elements) is under 4 MB, while the value
+// made of it is a wide string of 4 bytes a letter, 6 MB. Under a bound of 4 MB the run is refused
+// at the next element (the boiler) naming the bound, and nothing is written; under 16 MB it runs.
+struct LoadBound {
+    const char* name;
+    size_t boundMb;
+    bool refused;
+};
+
+class BatchRunnerLoadBound : public BatchRunner, public ::testing::WithParamInterface<LoadBound>
+{
+  protected:
+    void TearDown() override
+    {
+        ProjectLoadMemoryLimit() = kProjectLoadMemoryByteLimit;
+        BatchRunner::TearDown();
+    }
+};
+
+TEST_P(BatchRunnerLoadBound, HoldsForTheValuesMadeOfTheFile)
+{
+    std::string project = kProject;
+    const std::string name = "<NAME>Impianto</NAME>";
+    project.insert(project.find(name) + name.size(), "<NOTE>" + std::string(1536 * 1024, 'x') + "</NOTE>");
+    folder.write("Projects/house.tovra", project);
+    TheBatchServices().calcoloPyrx = threeCases;
+    ProjectLoadMemoryLimit() = GetParam().boundMb << 20;
+    const int completed = EseguiBatch(L"Projects/house.tovra", 9, L"");
+    ProjectLoadMemoryLimit() = kProjectLoadMemoryByteLimit;
+
+    const std::string log = TempAppFolder::read(folder.path() / "test.log");
+    EXPECT_EQ(log.find("reading it would take about"), std::string::npos) << "refused by the estimate";
+    std::vector<std::string> files;
+    for (const auto& e : fs::directory_iterator(folder.path() / "Projects"))
+        files.push_back(e.path().filename().string());
+    if (!GetParam().refused) {
+        EXPECT_EQ(completed, 1) << log.substr(log.size() > 2000 ? log.size() - 2000 : 0);
+        EXPECT_TRUE(fs::exists(file("house-CALC.json")));
+        return;
+    }
+    EXPECT_EQ(completed, 0);
+    EXPECT_NE(log.find("the element \"boiler\" at line "), std::string::npos) << log;
+    EXPECT_NE(log.find("reading the project takes more than the 4 MB of memory a project may take"),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(files, std::vector<std::string>{"house.tovra"});
+    EXPECT_EQ(TempAppFolder::read(file("house.tovra")), project);
+}
+
+INSTANTIATE_TEST_SUITE_P(Batch, BatchRunnerLoadBound,
+                         ::testing::Values(LoadBound{"BeyondTheBound", 4, true}, LoadBound{"WithinTheBound", 16, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
