@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cwctype>
 #include <cstdlib>
 
 const std::array<std::wstring, kQuantityCount>& QuantityKeys()
@@ -88,7 +89,23 @@ const Unit* FindUnit(const std::wstring& name)
     for (const auto& unit : UnitList())
         if (unit->name == name)
             return unit.get();
+    for (const auto& unit : UnitList())
+        if (UnitSymbol(unit->name) == name)
+            return unit.get();
     return nullptr;
+}
+
+std::wstring UnitSymbol(const std::wstring& name)
+{
+    std::wstring symbol = name;
+    for (size_t i = 1; i < symbol.size(); ++i) {
+        const wchar_t c = symbol[i];
+        const bool power = (c == L'2' || c == L'3') && (symbol[i - 1] == L'm' || symbol[i - 1] == L's') &&
+                           (i + 1 == symbol.size() || !std::iswalnum(symbol[i + 1]) || symbol[i + 1] == L'K');
+        if (power)
+            symbol[i] = c == L'2' ? L'\u00b2' : L'\u00b3';
+    }
+    return symbol;
 }
 
 int FindQuantityIndex(const std::wstring& key)
@@ -261,7 +278,7 @@ void FormatInUnitSystem(unsigned quantity, int decimals, std::wstring& output, f
             }
         }
         const float number = static_cast<float>(value * u->scale + u->bias);
-        output += FormatText(L"%.*f %s", places, static_cast<double>(number), u->name.c_str());
+        output += FormatText(L"%.*f %s", places, static_cast<double>(number), UnitSymbol(u->name).c_str());
         if (k + 1 < units.size())
             output += L"\n";
     }

@@ -72,15 +72,18 @@ UnitSystem& CurrentUnitSystem();
 // Empties and reloads both lists from the catalogue. Unit names in a system that name no unit are
 // logged ("Impossibile trovare l'unità specificata '%s'.") and skipped. Always true.
 bool InitUnits();
-// First unit with exactly this name (case-sensitive), or null.
+// First unit with exactly this name (case-sensitive) or this symbol (UnitSymbol), or null.
 const Unit* FindUnit(const std::wstring& name);
+// A unit's name as a designer writes it: the square or cube of a metre or a second in superscript
+// ("m2" gives "m²", "m3/h" "m³/h", "m/s2" "m/s²"); other names as they are ("mmH2O").
+std::wstring UnitSymbol(const std::wstring& name);
 // Index 0..41 of the key (exact), or -1.
 int FindQuantityIndex(const std::wstring& key);
 // Splits a unit-name list at any run of ';' and ' '; empty pieces are skipped.
 std::vector<std::wstring> SplitUnitNames(const std::wstring& list);
 
 // The value (internal units) in every unit the current system offers for the quantity, one
-// "%.*f %s" line per unit joined by "\n". With a reference unit the decimals of unit u are
+// "%.*f %s" line per unit (its UnitSymbol) joined by "\n". With a reference unit the decimals of unit u are
 // decimals + ceil(log10(reference.scale / u.scale)), never below 0. A quantity of 42 or more
 // leaves output untouched.
 void FormatInUnitSystem(unsigned quantity, int decimals, std::wstring& output, float value, const Unit* reference);

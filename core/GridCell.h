@@ -33,6 +33,9 @@ struct GridCell {
     // language code; for other cells the variables of one catalogue item.
     Vars choices;
     std::wstring value;               // stored value
+    // The words the grid shows for value when value is a catalogue code the table of codes in
+    // words names (a boiler's TIPOLOGY "BOILERS_B"); "" when the grid shows value itself.
+    std::wstring shownWords;
     std::wstring linkedName;          // x for a cell whose id is "CHOICES_" + x
     std::wstring* external = nullptr; // a caller's text kept equal to value; not owned
     int32_t catalogueValues = 0;

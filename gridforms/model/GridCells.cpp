@@ -1,6 +1,7 @@
 // The grid form's named cells, lookups, values by name and position, fitting, events and
 // placement.
 
+#include "catalogue/ValueTexts.h"
 #include "core/FileUtils.h"
 #include "core/ListText.h"
 #include "core/Strings.h"
@@ -139,15 +140,27 @@ void CGridWnd::sendTemporary(int code, int row, int col, const std::wstring& tex
 // ---------------------------------------------------------------------------------------------
 // Named-cell operations
 
+std::wstring CGridWnd::wordsForCode(const GridCell& cell, const std::wstring& text) const
+{
+    // Lists show labels of their own and quantities their units: only a plain value cell shows a
+    // catalogue code in words.
+    const std::wstring& type = cell.Type();
+    if (type == L"combobox" || type == L"comboboxfit" || type == L"static" || type == L"button" ||
+        type == L"image" || IsQuantityBound(cell))
+        return std::wstring();
+    return CodeInWords(cell.attributes.texts[GA_ID], text);
+}
+
 void CGridWnd::CellSetValue(GridCell& cell, const std::wstring& text)
 {
-    if (text == cell.value)
+    if (text == cell.value || (!cell.shownWords.empty() && text == cell.shownWords))
         return;
     if (!cell.linkedName.empty()) {
         if (GridCell* linked = FindCell(cell.linkedName))
             CellSetChoices(*linked, CleanListText(text), linked->value, false);
     }
-    m_table.SetTextRange(RangeOf(cell), text);
+    cell.shownWords = wordsForCode(cell, text);
+    m_table.SetTextRange(RangeOf(cell), cell.shownWords.empty() ? text : cell.shownWords);
     CellStoreValue(cell, text);
 }
 
@@ -167,7 +180,10 @@ void CGridWnd::CellStoreValue(GridCell& cell, const std::wstring& text)
 
 std::wstring CGridWnd::CellGetValue(GridCell& cell)
 {
-    const std::wstring t = m_table.Text(cell.top, cell.left);
+    // The words shown for a code stand for the code.
+    std::wstring t = m_table.Text(cell.top, cell.left);
+    if (!cell.shownWords.empty() && t == cell.shownWords)
+        t = cell.value;
     const std::wstring id = cell.choices.GetComboId(cell, t);
     // An owner that reads the same cell while it is being told of the change must not start the
     // store and the event again (and again): the nested read only gives the text.
@@ -216,8 +232,9 @@ void CGridWnd::CellSetChoices(GridCell& cell, const std::wstring& list, const st
 
 void CGridWnd::CellTakeEditedText(GridCell& cell, const std::wstring& text)
 {
-    if (text == cell.value)
+    if (text == cell.value || (!cell.shownWords.empty() && text == cell.shownWords))
         return;
+    cell.shownWords.clear(); // what is typed is what the cell holds
     if (cell.definition)
         cell.definition->TakeEditedText(text);
     else
@@ -407,6 +424,9 @@ bool CGridWnd::OnGridEditEnded(int row, int col, const std::wstring& text)
         }
         if (cell->Type() == L"button" || text == cell->value)
             return true;
+        if (!cell->shownWords.empty() && text == cell->shownWords)
+            return true; // the code's words, left as they were
+        cell->shownWords.clear();
         cell->value = text;
         if (cell->definition)
             cell->definition->TakeCellValue(); // may show a typed number with its unit

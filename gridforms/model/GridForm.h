@@ -325,6 +325,8 @@ class CGridWnd
     void applyEnabledVisible(const GridRange& range, const GridAttributes& a, bool isRow, int index, bool enabled,
                              bool visible);
     void resetToInitial(GridCell& cell);
+    // The words a plain value cell shows for text when text is a catalogue code ("" otherwise).
+    std::wstring wordsForCode(const GridCell& cell, const std::wstring& text) const;
     std::wstring formatLimitText(const GridId& def, float internal, const std::wstring& text);
     void markCell(GridCell& cell, const GridColour& colour, const std::wstring& tip);
     std::wstring initialValueOf(const GridCell& cell) const;

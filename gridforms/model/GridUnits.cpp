@@ -167,7 +167,7 @@ void GridId::TakeCellValue()
             return;
         // "12.5 " is completed with the unit of the line chosen last; the completed text comes
         // back here through the cell's store.
-        grid->CellSetValue(*cell, numberText + L" " + u->name);
+        grid->CellSetValue(*cell, numberText + L" " + UnitSymbol(u->name));
         return;
     }
     if (!u || u->scale == 0.0)

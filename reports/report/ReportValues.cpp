@@ -1,6 +1,7 @@
 #include "reports/report/ReportValues.h"
 
 #include "catalogue/Language.h"
+#include "catalogue/ValueTexts.h"
 #include "core/FileUtils.h"
 #include "core/Globals.h"
 #include "core/ListText.h"
@@ -14,37 +15,6 @@
 #include <ctime>
 #include <map>
 #include <utility>
-
-namespace
-{
-
-// (variable, code) -> language text id, read once per program folder.
-const std::map<std::pair<std::wstring, std::wstring>, int>& valueTexts()
-{
-    static std::wstring loadedFor;
-    static std::map<std::pair<std::wstring, std::wstring>, int> texts;
-    const std::wstring path = AppFolder() + L"Data/Relaz_Calc/ValueTexts.xml";
-    if (loadedFor == path)
-        return texts;
-    loadedFor = path;
-    texts.clear();
-    XmlTree tree;
-    if (!FileExists(path) || !tree.Load(path) || !tree.root)
-        return texts;
-    for (XmlNode* node = XmlNode::FirstChild(tree.root); node; node = XmlNode::Next(node)) {
-        if (!XmlNode::IsElement(node) || XmlNode::GetName(node) != L"value")
-            continue;
-        std::wstring name, code;
-        int id = 0;
-        if (XmlNode::ReadAttribute(node, "name", name) && XmlNode::ReadAttribute(node, "code", code) &&
-            XmlNode::ReadAttributeInt(node, "text", id) && id > 0)
-            texts[{name, code}] = id;
-    }
-    tree.Free();
-    return texts;
-}
-
-} // namespace
 
 void LocalizeReportVars(Vars& vars)
 {
@@ -60,13 +30,10 @@ void LocalizeReportVars(Vars& vars)
 
 void ApplyValueTexts(Vars& vars)
 {
-    const auto& texts = valueTexts();
-    if (texts.empty())
-        return;
     for (size_t i = 0; i < vars.names.size(); ++i) {
-        const auto found = texts.find({vars.names[i], vars.values[i]});
-        if (found != texts.end())
-            vars.values[i] = GetLanguageString(found->second);
+        const std::wstring words = CodeInWords(vars.names[i], vars.values[i]);
+        if (!words.empty())
+            vars.values[i] = words;
     }
 }
 

@@ -11,10 +11,9 @@ class Vars;
 // Nothing changes in Italian, the catalogue's own language.
 void LocalizeReportVars(Vars& vars);
 
-// Every variable whose coded value the file Data/Relaz_Calc/ValueTexts.xml of the program folder
-// names (<value name="TIPOLOGY" code="BOILERS_B" text="26020"/>) takes the language text of that
-// id instead ("BOILERS_B" becomes the words the catalogue's language table gives). A missing or
-// unreadable file changes nothing.
+// Every variable whose coded value the table of catalogue codes in words names (CodeInWords,
+// Data/Relaz_Calc/ValueTexts.xml) takes those words instead ("BOILERS_B" becomes the words the
+// catalogue's language table gives). A missing or unreadable file changes nothing.
 void ApplyValueTexts(Vars& vars);
 
 // text with every "@NAME@" replaced by the value of NAME in vars (Get without adding; an unknown

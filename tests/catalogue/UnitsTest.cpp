@@ -143,6 +143,38 @@ TEST_F(UnitsTest, FormatInUnitSystemAdjustsDecimalsToTheReference)
     EXPECT_EQ(out, L"");
 }
 
+// Unit names as a designer writes them: squares and cubes of metres and seconds raised, every other
+// digit (a chemical formula in a pressure unit) kept.
+TEST(UnitSymbol, SquaresAndCubesOfMetresAndSecondsAreRaised)
+{
+    const std::pair<const wchar_t*, const wchar_t*> cases[] = {
+        {L"m2", L"m\u00b2"},           {L"cm2", L"cm\u00b2"},         {L"mm2", L"mm\u00b2"},
+        {L"m3", L"m\u00b3"},           {L"dm3", L"dm\u00b3"},         {L"m3/h", L"m\u00b3/h"},
+        {L"m/s2", L"m/s\u00b2"},       {L"rad/s2", L"rad/s\u00b2"},   {L"kg/h/m2", L"kg/h/m\u00b2"},
+        {L"m2K/W", L"m\u00b2K/W"},     {L"W/m2/K", L"W/m\u00b2/K"},   {L"mm2/s", L"mm\u00b2/s"},
+        {L"mmH2O", L"mmH2O"},           {L"kWh", L"kWh"},               {L"m", L"m"},
+        {L"2", L"2"},                   {L"", L""},
+    };
+    for (const auto& [name, symbol] : cases)
+        EXPECT_EQ(UnitSymbol(name), symbol) << WideToUtf8(name);
+}
+
+TEST_F(UnitsTest, AUnitIsFoundByItsNameOrItsSymbolAndListedWithItsSymbol)
+{
+    const int area = FindQuantityIndex(L"area");
+    addUnit(L"m2", L"1", L"0", mask({area}));
+    addUnit(L"cm2", L"10000", L"0", mask({area}));
+    addSystem(L"SI", {{area, L"m2;cm2;"}});
+    ASSERT_TRUE(InitUnits());
+    const Unit* cm2 = FindUnit(L"cm2");
+    ASSERT_NE(cm2, nullptr);
+    EXPECT_EQ(FindUnit(L"cm\u00b2"), cm2);
+    EXPECT_EQ(FindUnit(L"cm\u00b3"), nullptr);
+    std::wstring out;
+    FormatInUnitSystem(static_cast<unsigned>(area), 2, out, 0.25f, nullptr);
+    EXPECT_EQ(out, L"0.25 m\u00b2\n2500.00 cm\u00b2");
+}
+
 TEST_F(UnitsTest, UnitWithScaleZeroKeepsTheGivenDecimals)
 {
     addUnit(L"broken", L"0", L"0", mask({0}));

@@ -507,4 +507,91 @@ TEST_F(ShippedCatalogueTest, GoingThroughTheSolarPagesUnchangedStoresNoNewValue)
     EXPECT_EQ(buildings[0]->varsDbObj.Get(L"TOWN", L""), L"Aosta");
 }
 
+
+// The catalogue codes the sample pages hold, as the pages show them in each language, while the cell
+// hands back the code the wizard compares and stores. Words from the catalogue's language table: a
+// boiler of type B takes its combustion air from the room; the sample's fuel is pure methane.
+struct ShownCode {
+    const char* sample;
+    const wchar_t* kind;
+    const wchar_t* cell;
+    const wchar_t* code;
+    const wchar_t* language;
+    const wchar_t* words;
+};
+
+const ShownCode kShownCodes[] = {
+    {"FlueSystemFull.tovra", L"Boiler", L"TIPOLOGY", L"BOILERS_B", L"ita",
+     L"apparecchio di tipo B (aria comburente dal locale)"},
+    {"FlueSystemFull.tovra", L"Boiler", L"TIPOLOGY", L"BOILERS_B", L"eng",
+     L"type B appliance (combustion air from the room)"},
+    {"FlueSystemFull.tovra", L"Fuel", L"STATO", L"GAS", L"ita", L"gassoso"},
+    {"FlueSystemFull.tovra", L"Fuel", L"STATO", L"GAS", L"eng", L"gaseous"},
+    {"FlueSystemFull.tovra", L"Fuel", L"FRACTION", L"(CH4,100)", L"ita", L"metano 100 %"},
+    {"FlueSystemFull.tovra", L"Fuel", L"FRACTION", L"(CH4,100)", L"eng", L"methane 100 %"},
+    {"SolarPlantFull.tovra", L"SolarColl", L"TYPE_SOLARCOLL", L"COLL_PIANO", L"ita", L"collettore piano"},
+    {"SolarPlantFull.tovra", L"SolarColl", L"TYPE_SOLARCOLL", L"COLL_PIANO", L"eng", L"flat-plate collector"},
+};
+
+class ShownCodeTest : public ShippedCatalogueTest, public ::testing::WithParamInterface<ShownCode>
+{
+  protected:
+    void TearDown() override
+    {
+        CurrentDoc() = nullptr;
+        LanguageCode() = m_savedLanguage;
+        ShippedCatalogueTest::TearDown();
+    }
+    std::wstring m_savedLanguage = LanguageCode();
+};
+
+TEST_P(ShownCodeTest, TheSamplePageShowsTheCodeInWordsAndKeepsTheCode)
+{
+    const ShownCode& c = GetParam();
+    ASSERT_TRUE(TheCommonDb().LoadLanguage(c.language));
+    LanguageCode() = c.language == std::wstring(L"eng") ? L"ENG" : L"ITA";
+    ASSERT_TRUE(InitUnits());
+    const std::filesystem::path copy = work() / c.sample;
+    std::filesystem::copy_file(sample(c.sample), copy, std::filesystem::copy_options::overwrite_existing);
+    TovraDoc doc;
+    ASSERT_TRUE(doc.OnOpenDocument(copy.wstring())) << WideToUtf8(doc.lastError);
+    CurrentDoc() = &doc;
+    WizardSheet sheet(kModePlain, doc.subProjects[0].get(), nullptr, nullptr, L"", L"");
+    std::vector<std::unique_ptr<CGridWnd>> forms;
+    WizardPage* page = nullptr;
+    for (auto& p : sheet.pages)
+        if (p->Kind() == c.kind)
+            page = p.get();
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(wiztest::ShowPageInForm(*page, forms));
+    const GridCell* cell = page->grid->FindCell(c.cell);
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(page->grid->Table().Text(cell->top, cell->left), c.words);
+    EXPECT_EQ(page->grid->GetValue(c.cell), c.code);
+    // Passing the page stores the code, never the words.
+    ASSERT_TRUE(page->OnWizardNext(false));
+    ASSERT_NE(page->edited, nullptr);
+    EXPECT_EQ(page->edited->Get(c.cell, L""), c.code);
+}
+
+INSTANTIATE_TEST_SUITE_P(Samples, ShownCodeTest, ::testing::ValuesIn(kShownCodes));
+
+// Unit symbols read as a designer writes them: the building's ventilation opening in cm², each unit
+// of the cell's list with its square.
+TEST_F(WizardSampleTest, AreasShowTheirUnitsSquared)
+{
+    WizardPage* page = open(L"Pyrx_Building");
+    ASSERT_NE(page, nullptr);
+    const GridCell* cell = page->grid->FindCell(L"VENTILATION_AREA");
+    ASSERT_NE(cell, nullptr);
+    const std::wstring shown = page->grid->Table().Text(cell->top, cell->left);
+    EXPECT_TRUE(shown.ends_with(L" cm\u00b2")) << WideToUtf8(shown);
+    const std::wstring list = page->grid->Table().Style(cell->top, cell->left).choiceList.value_or(L"");
+    EXPECT_NE(list.find(L" m\u00b2"), std::wstring::npos) << WideToUtf8(list);
+    EXPECT_EQ(list.find(L"m2"), std::wstring::npos) << WideToUtf8(list);
+    // A value typed with the symbol is read in that unit: 150 cm² are 0.015 m².
+    type(*page, L"VENTILATION_AREA", L"150 cm\u00b2");
+    EXPECT_NEAR(cell->definition->value, 0.015f, 1e-6f);
+}
+
 } // namespace

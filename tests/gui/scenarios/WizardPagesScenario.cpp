@@ -225,6 +225,45 @@ TEST_F(WizardPagesDay, TheSolarSampleIsSizedForEightySixPerCent)
     }
 }
 
+// The flue sample's pages say in words what the catalogue holds as codes: the boiler's type, the
+// fuel's physical state and composition (pure methane); the building's ventilation opening reads
+// in cm². Passing the pages keeps the codes the calculation compares.
+TEST_F(WizardPagesDay, TheFluePagesShowTheCataloguesCodesInWords)
+{
+    SolarDoc* sub = OpenSample("FlueSystemFull.tovra");
+    ASSERT_NE(sub, nullptr);
+    std::map<std::wstring, std::wstring> shown; // cell -> text shown
+    guitest::CalculateFromPanel(
+        Frame(), "Calcolo",
+        [&](WizardDialog& dialog) {
+            NextToFinish(dialog, [&](WizardDialog& page) {
+                const std::wstring kind = page.CurrentPage() ? page.CurrentPage()->Kind() : L"";
+                GridFormWindow* form = page.CurrentGrid();
+                for (const wchar_t* id : {L"TIPOLOGY", L"STATO", L"FRACTION", L"VENTILATION_AREA"})
+                    if (form && form->Form().FindCell(id))
+                        shown[id] = Shown(form, id);
+                if (kind == L"Boiler" || kind == L"Fuel") {
+                    PumpFor(200);
+                    Step("the " + WideToUtf8(kind) + " page in words");
+                }
+                return true;
+            });
+        },
+        [](results::ResultsDialog& dialog) { Click(FindById(&dialog, wxID_CANCEL)); });
+    EXPECT_EQ(shown[L"TIPOLOGY"], L"apparecchio di tipo B (aria comburente dal locale)");
+    EXPECT_EQ(shown[L"STATO"], L"gassoso");
+    EXPECT_EQ(shown[L"FRACTION"], L"metano 100 %");
+    EXPECT_TRUE(shown[L"VENTILATION_AREA"].ends_with(L" cm\u00b2")) << WideToUtf8(shown[L"VENTILATION_AREA"]);
+    std::vector<SolarObject*> boilers, fuels;
+    SolarDoc::FindObjectsByVar(sub, L"GROUP", L"PYRX_BOILER", boilers, true);
+    SolarDoc::FindObjectsByVar(sub, L"GROUP", L"PYRX_FUEL", fuels, true);
+    ASSERT_EQ(boilers.size(), 1u);
+    ASSERT_EQ(fuels.size(), 1u);
+    EXPECT_EQ(boilers[0]->varsDbObj.Get(L"TIPOLOGY", L""), L"BOILERS_B");
+    EXPECT_EQ(fuels[0]->varsDbObj.Get(L"STATO", L""), L"GAS");
+    EXPECT_EQ(fuels[0]->varsDbObj.Get(L"FRACTION", L""), L"(CH4,100)");
+}
+
 // The first free connection point of the item of group that stands lowest (low) or highest; null
 // when none. The group is the design's (a placed item holds no values of its own until its page
 // is passed).
