@@ -230,8 +230,7 @@ void WizardPage::filterCascade()
             grid->CellSelectChoice(*cell, 0, list);
     }
     const std::wstring all = InlineQuery(grid->BuildChoicesQuery(-2, base, &filterNames, &none));
-    if (edited)
-        edited->Set(L"QUERY_NAME", all);
+    m_pageRecords.Set(L"QUERY_NAME", all);
     GridCell* name = grid->FindCell(L"NAME");
     if (!name)
         return;

@@ -205,6 +205,11 @@ class WizardPage : public GridOwner
     // (or a recalculation on the page) changed since then is what the commit stores.
     std::vector<std::pair<std::wstring, std::wstring>> m_loadedValues;
     bool m_valuesLoaded = false;
+    // What the page records in its item beside the values (QUERY_NAME, the catalogue query its
+    // lists were narrowed to; "<id>_CHECKVALUE" and "<id>_COPYFROM" of its cells): kept here
+    // while the page is shown and stored with the first commit that changes the item, so a page
+    // gone through unchanged leaves the item as it was.
+    Vars m_pageRecords;
     const std::wstring* loadedValue(const std::wstring& id) const;
 };
 

@@ -299,7 +299,7 @@ bool WizardPage::Setup(CGridWnd& form)
             if (!c->attributes.texts[GA_QUERYNAME].empty())
                 FillChoicesFromQuery(id, c->attributes.texts[GA_QUERYNAME]);
             if (!c->attributes.texts[GA_CHECKVALUE].empty())
-                edited->Set(id + L"_CHECKVALUE", c->attributes.texts[GA_CHECKVALUE]);
+                m_pageRecords.Set(id + L"_CHECKVALUE", c->attributes.texts[GA_CHECKVALUE]);
         }
         buildProductList();
     }
@@ -523,13 +523,14 @@ int WizardPage::ValidatePage(bool copyChecked)
         heldBend[b] = readIndex(*edited, kBends[b]) >= 0;
     // Only a page that changes something changes the document: one gone through as it was leaves
     // the document unmodified (and its results, quote and drawing current).
-    bool changedSomething = edited && (candidate.names != edited->names || candidate.values != edited->values);
+    const Vars held = edited ? *edited : Vars();
     if (edited)
         edited->Assign(candidate);
-    if (object && object->object) {
-        changedSomething = changedSomething || !object->object->defined;
+    // The item counts as defined once its page was passed; that alone does not mark the document
+    // modified (a page passed unchanged leaves the project as it was; the flag is saved with the
+    // project's next change).
+    if (object && object->object)
         object->object->defined = true;
-    }
     // Displacement off clears the bends. Read without adding a name: an item without the switch (a
     // building, a boiler) keeps its set as it was; a bend the item did not hold (one a list showed
     // by itself) is written only when the user switched displacement off on this page.
@@ -542,6 +543,12 @@ int WizardPage::ValidatePage(bool copyChecked)
                 edited->values.erase(edited->values.begin() + at);
             }
         }
+    bool changedSomething = edited && (edited->names != held.names || edited->values != held.values);
+    // What the page's set-up records (its narrowed catalogue query, the sources of its cells' checks
+    // and copies) goes with a change of the item, never by itself.
+    if (changedSomething)
+        for (size_t i = 0; i < m_pageRecords.names.size(); ++i)
+            storeValue(*edited, m_pageRecords.names[i], m_pageRecords.values[i]);
     if (copyChecked && sheet && sheet->enableCopyObjects && sub && edited) {
         for (SolarObject* other : sub->items) {
             if (!other || other == object || other->query != query)
@@ -673,8 +680,10 @@ void WizardPage::buildFilters()
             }
         }
     }
-    if (grid->FindCell(L"MANUFACTURER"))
+    if (grid->FindCell(L"MANUFACTURER")) {
+        filterNames.erase(std::remove(filterNames.begin(), filterNames.end(), L"MANUFACTURER"), filterNames.end());
         filterNames.insert(filterNames.begin(), L"MANUFACTURER");
+    }
     for (size_t i = 0; i < filterNames.size(); ++i) {
         const std::wstring& name = filterNames[i];
         const std::wstring value = chosenValue(name);
@@ -687,8 +696,9 @@ void WizardPage::buildFilters()
         offerList(*cell, cell->choices.GetLabel(), value);
     }
     if (!base.empty())
-        edited->Set(L"QUERY_NAME",
-                    filterNames.empty() ? base : InlineQuery(grid->BuildChoicesQuery(-2, base, &filterNames, edited)));
+        m_pageRecords.Set(L"QUERY_NAME", filterNames.empty()
+                                             ? base
+                                             : InlineQuery(grid->BuildChoicesQuery(-2, base, &filterNames, edited)));
 }
 
 void WizardPage::buildProductList()
@@ -696,7 +706,7 @@ void WizardPage::buildProductList()
     GridCell* cell = grid->FindCell(L"NAME");
     if (!cell)
         return;
-    const std::wstring sel = edited->Get(L"QUERY_NAME", L"");
+    const std::wstring sel = FirstNotEmpty({readValue(m_pageRecords, L"QUERY_NAME"), readValue(*edited, L"QUERY_NAME")});
     if (sel.empty() || !IsSingleReadOnlySelect(sel))
         return;
     GetDistinctLocalizedValues(TheCommonDb(), cell->choices, sel, L"NAME", {});
@@ -872,7 +882,7 @@ int WizardPage::ApplyCopyFrom(GridCell& cell, Vars* target)
     std::vector<SolarObject*> candidates;
     SolarDoc::FindObjectsByVar(source, a, b, candidates, true);
     if (four && edited)
-        edited->Set(id + L"_COPYFROM", L"(" + p + L"," + a + L"," + b + L"," + c + L")");
+        m_pageRecords.Set(id + L"_COPYFROM", L"(" + p + L"," + a + L"," + b + L"," + c + L")");
     Vars* from = nullptr;
     if (a == L"objectID") {
         const int objId = static_cast<int>(ReadLeadingDouble(b));

@@ -9,12 +9,15 @@
 #include "core/FileUtils.h"
 #include "core/Globals.h"
 #include "core/Log.h"
+#include "core/ListText.h"
 #include "document/objects/Object.h"
 #include "document/objects/ObjectOrders.h"
 #include "document/objects/SolarObject.h"
 #include "document/project/SolarDoc.h"
 #include "document/project/Hooks.h"
 #include "document/project/TovraDoc.h"
+
+#include <utility>
 
 OpenResultsFn& OpenResultsHook()
 {
@@ -26,8 +29,11 @@ WizardSheet::WizardSheet(int sheetMode, SolarDoc* sub, SolarObject* start, Vars*
                          const std::wstring& formName)
     : doc(sub), startObject(start), vars(handed), mode(sheetMode)
 {
-    if (sub)
-        enableCopyObjects = sub->projectVars.GetBool(L"enableCopyObjects", L"");
+    if (sub) {
+        // Read without adding the name: opening the wizard changes nothing in the project.
+        const int at = std::as_const(sub->projectVars).IndexOf(L"enableCopyObjects");
+        enableCopyObjects = at >= 0 && ReadLeadingInt(sub->projectVars.values[static_cast<size_t>(at)]) != 0;
+    }
     if (!CurrentDoc() || !sub)
         return;
     const int single = start ? 1 : 0;

@@ -78,14 +78,11 @@ TEST_P(UnchangedCommit, LeavesEveryVariableAsThePageFoundIt)
         }
     }
     CurrentDoc() = nullptr;
-    // Nor did making the pages add anything, besides the catalogue query each page narrows by its
+    // Nor did making the pages add anything, not even the catalogue query a page narrows by its
     // filters when it is set up.
-    for (size_t i = 0; i < sub->items.size(); ++i) {
-        Vars& after = sub->items[i]->varsDbObj;
-        if (after.Contains(L"QUERY_NAME"))
-            before[i].Set(L"QUERY_NAME", after.Get(L"QUERY_NAME", L""));
-        EXPECT_EQ(Changes(before[i], after), "") << "item " << sub->items[i]->id;
-    }
+    for (size_t i = 0; i < sub->items.size(); ++i)
+        EXPECT_EQ(Changes(before[i], sub->items[i]->varsDbObj), "") << "item " << sub->items[i]->id;
+    EXPECT_FALSE(doc.IsModified());
 }
 
 const Walk kWalks[] = {

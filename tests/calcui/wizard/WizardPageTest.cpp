@@ -315,7 +315,10 @@ TEST_F(ListsTest, TheFiltersNarrowEachOtherAndTheProducts)
     EXPECT_EQ(list(L"FUEL"), L"Gas\n");
     EXPECT_EQ(Cell(L"FUEL"), L"Gas");
     EXPECT_EQ(list(L"NAME"), L"text 880\nB-gas\n");
-    EXPECT_EQ(item->varsDbObj.Get(L"QUERY_NAME", L"").find(L"'Beta'") != std::wstring::npos, true);
+    // The narrowed query goes into the item with the page's commit, not while the user chooses.
+    EXPECT_EQ(item->varsDbObj.Get(L"QUERY_NAME", L"").find(L"'Beta'"), std::wstring::npos);
+    ASSERT_TRUE(Page().OnWizardNext(false));
+    EXPECT_NE(item->varsDbObj.Get(L"QUERY_NAME", L"").find(L"'Beta'"), std::wstring::npos);
     // In mode 1 the list never offers the automatic choice.
     OpenSheet(kModeToQuote);
     TypeInto(L"MANUFACTURER", L"Beta");

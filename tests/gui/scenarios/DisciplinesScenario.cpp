@@ -821,3 +821,57 @@ INSTANTIATE_TEST_SUITE_P(Shipped, IncompleteSamples,
                              std::string name = info.param.sample;
                              return name.substr(0, name.find('.'));
                          });
+
+namespace
+{
+
+class WizardUnchanged : public Disciplines, public ::testing::WithParamInterface<const char*>
+{
+};
+
+// Every variable of the sub-project and of each of its items, as text, to compare before and after.
+std::vector<std::wstring> StoredTexts(SolarDoc& sub)
+{
+    std::vector<std::wstring> texts{sub.projectVars.ToText()};
+    for (SolarObject* item : sub.items)
+        texts.push_back(item ? item->varsDbObj.ToText() : std::wstring());
+    return texts;
+}
+
+} // namespace
+
+// A designer who goes through the calculation wizard of a sample with Next on every page, changing
+// nothing, and then cancels it finds the project as it was: not modified, no item with a variable
+// more or a value changed, the same items.
+TEST_P(WizardUnchanged, LeavesTheSampleAsItWas)
+{
+    SolarDoc* sub = OpenSample(GetParam());
+    ASSERT_NE(sub, nullptr);
+    TovraDoc* doc = Frame()->Documents().Documents().front().get();
+    ASSERT_FALSE(doc->IsModified());
+    const std::vector<std::wstring> before = StoredTexts(*sub);
+    auto* panel = FindFirst<panelui::ProjectButtonPanel>(Frame());
+    ASSERT_NE(panel, nullptr);
+    int pages = 0;
+    const SeenDialog wizard = WhenDialogShows<WizardDialog>([&pages](WizardDialog& dialog) {
+        NextToTheLastPage(dialog);
+        pages = dialog.CurrentIndex() + 1;
+        Step("the last page, nothing changed");
+        Click(FindById(&dialog, wxID_CANCEL));
+    });
+    ASSERT_TRUE(ClickListItem(panel->List(), "Calcolo"));
+    ASSERT_TRUE(Pump([&] { return wizard->ended; }, 60000)) << "the wizard did not end";
+    EXPECT_GT(pages, 1) << "the wizard showed one page only";
+    EXPECT_FALSE(doc->IsModified()) << "going through the wizard modified the project";
+    const std::vector<std::wstring> after = StoredTexts(*sub);
+    ASSERT_EQ(after.size(), before.size()) << "items added or removed";
+    for (size_t i = 0; i < after.size(); ++i)
+        EXPECT_EQ(WideToUtf8(after[i]), WideToUtf8(before[i])) << (i == 0 ? std::string("the sub-project") : "item " + std::to_string(i));
+}
+
+INSTANTIATE_TEST_SUITE_P(Shipped, WizardUnchanged,
+                         ::testing::Values("FlueSystemFull.tovra", "SolarPlantFull.tovra", "EquationPlant.tovra"),
+                         [](const auto& info) {
+                             std::string name = info.param;
+                             return name.substr(0, name.find('.'));
+                         });

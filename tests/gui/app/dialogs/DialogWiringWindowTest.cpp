@@ -169,9 +169,11 @@ TEST_F(DialogsOfTheFrame, CalculationButtonCalculatesAndShowsTheResultsThenTheQu
                       return wxID_CANCEL;
                   }));
 
-    // The calculation outdated the flue drawing: the quote button first asks which design to make
-    // again; Cancel ends the command and changes nothing.
-    EXPECT_EQ(sub->drawingOutdated, 1);
+    // Going through the wizard unchanged left the flue drawing current; with the drawing outdated
+    // (by a change of the design's data), the quote button first asks which design to make again;
+    // Cancel ends the command and changes nothing.
+    EXPECT_EQ(sub->drawingOutdated, 0);
+    sub->drawingOutdated = 1;
     sub->panelFlags[panelui::kButtonQuote] = true;
     const size_t before = doc->subProjects.size();
     wxTEST_DIALOG(panel->Click(panelui::kButtonQuote), wxExpectModal<wxMessageDialog>(wxID_CANCEL));
