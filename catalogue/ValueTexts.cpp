@@ -45,5 +45,5 @@ std::wstring CodeInWords(const std::wstring& name, const std::wstring& code)
         return std::wstring();
     const auto& texts = valueTexts();
     const auto found = texts.find({name, code});
-    return found == texts.end() ? std::wstring() : GetLanguageString(found->second);
+    return found == texts.end() ? std::wstring() : LanguageStringOr(found->second, std::wstring());
 }

@@ -159,6 +159,14 @@ std::wstring GetLanguageString(int id)
     return FormatText(L"No language is available (String ID:%i).", id);
 }
 
+std::wstring LanguageStringOr(int id, const std::wstring& fallback)
+{
+    const auto& strings = LanguageStrings();
+    if (id >= 0 && static_cast<size_t>(id) < strings.size() && !strings[static_cast<size_t>(id)].empty())
+        return strings[static_cast<size_t>(id)];
+    return fallback;
+}
+
 namespace
 {
 

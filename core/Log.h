@@ -52,6 +52,9 @@ void WriteLogText(const std::wstring& text);
 
 // The language text of id; "No language is available (String ID:%i)." outside the table.
 std::wstring GetLanguageString(int id);
+// The language text of id where the table holds a non-empty one, else fallback (a text added to
+// the table later than the catalogue a user may run with).
+std::wstring LanguageStringOr(int id, const std::wstring& fallback);
 // One argument of a language text: a text or a number, kept with its kind so that the conversion
 // the text asks for can be checked against it.
 struct LanguageArg {

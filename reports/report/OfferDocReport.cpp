@@ -141,10 +141,10 @@ bool FindCatalogItemByVar(DbResult& result, const std::wstring& name, const std:
         others->values.clear();
     }
     std::wstring advanced;
-    // The texts in the report's language where the catalogue gives them ("DESC.ENG").
+    // The texts in the report's language where the catalogue gives them ("DESC.ENG", "UM.ENG").
     const std::wstring language = LanguageCode();
     const bool translated = !language.empty() && language != L"ITA";
-    std::wstring localDesc, localAdvanced;
+    std::wstring localDesc, localAdvanced, localUnit;
     for (result.currentRow = 0; result.currentRow < result.rowCount; ++result.currentRow) {
         const std::wstring varName = result.GetValue(0);
         const std::wstring varValue = result.GetValue(1);
@@ -152,6 +152,8 @@ bool FindCatalogItemByVar(DbResult& result, const std::wstring& name, const std:
             localDesc = UndoubleQuotes(varValue);
         else if (translated && varName == L"DESC_ADV." + language)
             localAdvanced = UndoubleQuotes(varValue);
+        else if (translated && varName == L"UM." + language)
+            localUnit = varValue;
         if (varName == L"DESC")
             desc = UndoubleQuotes(varValue);
         else if (varName == L"CODE")
@@ -171,6 +173,8 @@ bool FindCatalogItemByVar(DbResult& result, const std::wstring& name, const std:
         desc = localDesc;
         advanced = localAdvanced;
     }
+    if (!localUnit.empty())
+        unit = localUnit;
     desc = batch::JoinCatalogTexts(desc, advanced);
     return true;
 }

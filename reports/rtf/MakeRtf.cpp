@@ -25,6 +25,8 @@ namespace
 // Retry/Cancel box and its answer (numbered as the message-box services number them).
 constexpr unsigned kRetryCancel = 0x5;
 constexpr int kAnswerRetry = 4;
+// "The report template was not found:" (the path follows), in the program's language.
+constexpr int kTemplateNotFoundText = 26032;
 // A table placeholder fills at most this many cells.
 constexpr int kMaxTableRows = 1024;
 
@@ -100,8 +102,11 @@ bool CMakeRtf::OpenTemplate(const std::wstring& path, bool warnMissing)
         templateFile.open(native, std::ios::binary | std::ios::in);
     if (templateFile.is_open())
         return true;
-    if (!BatchMode && warnMissing)
-        Ui().MessageBox(L"File della relazione non trovato !\nFile Name : " + path, L"ERROR !", MB_OK);
+    if (!BatchMode && warnMissing) {
+        // The template's whole path says which template was missing and where it was looked for.
+        const std::wstring text = LanguageStringOr(kTemplateNotFoundText, L"File della relazione non trovato !\nFile Name :");
+        Ui().MessageBox(text + L" " + path, L"ERROR !", MB_OK);
+    }
     else
         WriteLogText(L"file relazione non trovato :" + path);
     return false;

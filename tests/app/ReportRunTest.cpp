@@ -1456,7 +1456,8 @@ TEST_F(ReportRun, TheOfferDocumentSampleGivesTheOfferPricedByTheList)
 // as an English document writes them (4,540.00; 2 % transport 90.80; taxable 4,630.80; 10 % VAT
 // 463.08; 5,093.88), the persons filled and no Italian heading left. The rows carry the price
 // list's English texts (its DESC.ENG; the Italian extended text is left out, so a description is
-// in one language) and the quantities as written (2 pieces, 10 m).
+// in one language), its English units ("pcs"; "m" is the same in both) and the quantities as written
+// (2 pieces, 10 m).
 TEST_F(ReportRun, TheOfferDocumentSampleInEnglish)
 {
     program.write("Data/Custom/config.xml",
@@ -1465,8 +1466,8 @@ TEST_F(ReportRun, TheOfferDocumentSampleInEnglish)
     ASSERT_EQ(run("/f Projects/SolarOffer.tovra /path Offerta"), 0) << stderrText;
     const std::string offer = rtfText(TempAppFolder::read(projects() / "SolarOffer_Offerta.rtf"));
     for (const char* line : {"Offer no. FN-2026-003", "Project date: 12/12/2026", "Date of issue: ",
-                             "FN-SOLISF20\tFlat plate solar collector, absorber area 1.85 m2\tpz\t2\t690.00\t1,380.00\t\n",
-                             "FN-AUREA24B\tCondensing natural gas-fired boiler 24 kW\tpz\t1\t1,850.00\t1,850.00\t\n",
+                             "FN-SOLISF20\tFlat plate solar collector, absorber area 1.85 m2\tpcs\t2\t690.00\t1,380.00\t\n",
+                             "FN-AUREA24B\tCondensing natural gas-fired boiler 24 kW\tpcs\t1\t1,850.00\t1,850.00\t\n",
                              "\tm\t10\t12.00\t120.00",
                              "Total solar plant: 2,690.00", "Total heat generators: 1,850.00", "List total: 4,540.00",
                              "Transport: 2.0 % (90.80 \xE2\x82\xAC)", "Taxable amount: 4,630.80",
@@ -1476,7 +1477,7 @@ TEST_F(ReportRun, TheOfferDocumentSampleInEnglish)
     ASSERT_EQ(run("/f Projects/SolarOffer.tovra /path Relaz_Offer/Offer"), 0) << stderrText;
     const std::string layout = rtfText(TempAppFolder::read(projects() / "SolarOffer_Offer.rtf"));
     for (const char* line : {"Offer FN-2026-003", "Designer: Studio Tecnico Esempio",
-                             "FN-SOLISF20\tFlat plate solar collector, absorber area 1.85 m2\t2 pz\t690.00\t1,380.00",
+                             "FN-SOLISF20\tFlat plate solar collector, absorber area 1.85 m2\t2 pcs\t690.00\t1,380.00",
                              "\t10 m\t12.00\t120.00",
                              "Installer: Solare Valdostano s.r.l.", "Offer total (VAT excluded) [\xE2\x82\xAC]: 4,540.00",
                              "Notes: Consegna e posa in opera da concordare."})

@@ -9,6 +9,7 @@
 #include "document/ProjectTestSupport.h"
 #include "reports/report/CalcReport.h"
 #include "reports/report/OfferReport2D.h"
+#include "reports/report/ReportValues.h"
 
 #include <cstdlib>
 
@@ -132,5 +133,59 @@ TEST_F(ReportSamplesTest, OfferReportOfTheFlueSample)
             << WideToUtf8(copy.GetText(L"CODE"));
     }
 }
+
+// The catalogue values reports print in words, with the shipped table and language texts: codes in
+// both languages, and in English the values the catalogue writes in Italian (a boiler's fuel, a
+// flue element's wall, a hot-water load's method, a fluid's mixture). Values the table does not
+// name, and variables it does not name, stay as they are.
+struct ValueWords {
+    const wchar_t* language;
+    const wchar_t* name;
+    const wchar_t* value;
+    const wchar_t* printed;
+};
+
+const ValueWords kValueWords[] = {
+    {L"ita", L"TIPOLOGY", L"BOILERS_C", L"apparecchio di tipo C (stagno, aria comburente dall'esterno)"},
+    {L"eng", L"TIPOLOGY", L"BOILERS_C", L"type C appliance (room-sealed, combustion air from outside)"},
+    {L"ita", L"STATO", L"LIQUIDO", L"liquido"},
+    {L"eng", L"STATO", L"SOLIDO", L"solid"},
+    {L"eng", L"TYPE_SOLARCOLL", L"COLL_SOTTOVUOTO", L"evacuated-tube collector"},
+    {L"eng", L"FRACTION", L"(C3H8,95,C4H10,5)", L"propane 95 %, butane 5 %"},
+    {L"ita", L"FUEL", L"Metano", L"Metano"},
+    {L"eng", L"FUEL", L"Metano", L"Methane"},
+    {L"eng", L"FUEL", L"Gasolio", L"Heating oil"},
+    {L"ita", L"WALL", L"Parete singola inox", L"Parete singola inox"},
+    {L"eng", L"WALL", L"Parete singola inox", L"Single wall stainless steel"},
+    {L"eng", L"WALL", L"Doppia parete inox isolata", L"Insulated double wall stainless steel"},
+    {L"eng", L"METHOD_ACS", L"Stima standard", L"Standard estimate"},
+    {L"eng", L"LIQUID_MIX", L"Glicole propilenico", L"Propylene glycol"},
+    {L"eng", L"WALL", L"Parete di mattoni", L"Parete di mattoni"}, // not in the table
+    {L"eng", L"NAME", L"Metano", L"Metano"},                       // another variable
+};
+
+class ValueWordsTest : public ShippedCatalogueTest, public ::testing::WithParamInterface<ValueWords>
+{
+  protected:
+    void TearDown() override
+    {
+        LanguageCode() = m_saved;
+        ShippedCatalogueTest::TearDown();
+    }
+    std::wstring m_saved = LanguageCode();
+};
+
+TEST_P(ValueWordsTest, ReportsPrintTheValueInTheReportsLanguage)
+{
+    const ValueWords& c = GetParam();
+    ASSERT_TRUE(TheCommonDb().LoadLanguage(c.language));
+    LanguageCode() = std::wstring(c.language) == L"eng" ? L"ENG" : L"ITA";
+    Vars vars;
+    vars.Set(c.name, c.value);
+    ApplyValueTexts(vars);
+    EXPECT_EQ(vars.Get(c.name, L""), c.printed);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shipped, ValueWordsTest, ::testing::ValuesIn(kValueWords));
 
 } // namespace

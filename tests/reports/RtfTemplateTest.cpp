@@ -316,6 +316,16 @@ TEST_F(RtfWriterTest, MissingTemplateIsShownOutsideBatchAndLoggedInBatch)
     BatchMode = true;
     EXPECT_FALSE(rtf.OpenTemplate(m_app.folder() + L"none.rtf", true));
     EXPECT_EQ(ui.messages.size(), 1u);
+    // The English program says it in English, with the same path: the template and where it was
+    // looked for.
+    const auto savedStrings = LanguageStrings();
+    LanguageStrings().resize(std::max<size_t>(LanguageStrings().size(), 26033));
+    LanguageStrings()[26032] = L"Report template not found!\nLooked for:";
+    BatchMode = false;
+    EXPECT_FALSE(rtf.OpenTemplate(m_app.folder() + L"Relaz_Calc/set/none.rtf", true));
+    ASSERT_EQ(ui.messages.size(), 2u);
+    EXPECT_EQ(ui.messages[1].text, L"Report template not found!\nLooked for: " + m_app.folder() + L"Relaz_Calc/set/none.rtf");
+    LanguageStrings() = savedStrings;
     BatchMode = savedBatch;
     SetUi(nullptr);
 }

@@ -531,6 +531,10 @@ const ShownCode kShownCodes[] = {
     {"FlueSystemFull.tovra", L"Fuel", L"FRACTION", L"(CH4,100)", L"eng", L"methane 100 %"},
     {"SolarPlantFull.tovra", L"SolarColl", L"TYPE_SOLARCOLL", L"COLL_PIANO", L"ita", L"collettore piano"},
     {"SolarPlantFull.tovra", L"SolarColl", L"TYPE_SOLARCOLL", L"COLL_PIANO", L"eng", L"flat-plate collector"},
+    // Values the catalogue writes in Italian read in English in the English program.
+    {"FlueSystemFull.tovra", L"ChimneyTerm", L"WALL", L"Parete singola inox", L"ita", L"Parete singola inox"},
+    {"FlueSystemFull.tovra", L"ChimneyTerm", L"WALL", L"Parete singola inox", L"eng", L"Single wall stainless steel"},
+    {"SolarPlantFull.tovra", L"Liquid", L"LIQUID_MIX", L"Glicole propilenico", L"eng", L"Propylene glycol"},
 };
 
 class ShownCodeTest : public ShippedCatalogueTest, public ::testing::WithParamInterface<ShownCode>

@@ -532,4 +532,59 @@ TEST_F(QuoteModelTest, PrintRowsCloseTheirHighlightGroups)
     EXPECT_EQ(sub->quoteRows2[1].Get(L"PRICE", L""), L"100.00");
 }
 
+// The price list names its groups and units in Italian and, where it has them, in English
+// (LEVEL1.ENG, UM.ENG): the grid and the printed groups speak the program's language, a row
+// without the English text keeps the Italian one, and the rows keep grouping by LEVEL1.
+struct LanguageCase {
+    const wchar_t* language;
+    const wchar_t* groupShown;
+    const wchar_t* unitShown;
+    const wchar_t* untranslatedUnit;
+};
+
+class QuoteLanguageTest : public QuoteModelTest, public ::testing::WithParamInterface<LanguageCase>
+{
+  protected:
+    void TearDown() override
+    {
+        LanguageCode() = m_saved;
+        QuoteModelTest::TearDown();
+    }
+    std::wstring m_saved = LanguageCode();
+};
+
+TEST_P(QuoteLanguageTest, GroupsAndUnitsInTheProgramsLanguage)
+{
+    LanguageCode() = GetParam().language;
+    Vars boiler = Row(L"B1", L"01 Generatori", L"1", L"100");
+    boiler.Set(L"LEVEL1.ENG", L"01 Generators");
+    boiler.Set(L"UM", L"pz");
+    boiler.Set(L"UM.ENG", L"pcs");
+    Vars pipe = Row(L"P1", L"01 Generatori", L"2", L"10");
+    pipe.Set(L"UM", L"m");
+    pipe.Set(L"UM.ENG", L""); // an empty translation counts as none
+    sub->quoteRows.Add(boiler);
+    sub->quoteRows.Add(pipe);
+    QuoteModel model(*sub);
+    model.Fill(false);
+    ASSERT_EQ(model.GridRowCount(), 3);
+    ASSERT_EQ(model.Groups().size(), 1u);
+    EXPECT_EQ(model.Groups()[0].name, L"01 Generatori");
+    EXPECT_EQ(model.Rows()[0].cells[kColCode], GetParam().groupShown);
+    EXPECT_EQ(model.Rows()[0].cells[kColListAmount], L"120.00");
+    EXPECT_EQ(model.Rows()[1].cells[kColUm], GetParam().unitShown);
+    EXPECT_EQ(model.Rows()[2].cells[kColUm], GetParam().untranslatedUnit);
+    model.BuildPrintRows();
+    ASSERT_EQ(sub->quoteRows2.size(), 1u);
+    EXPECT_EQ(sub->quoteRows2[0].Get(L"DESC", L""), GetParam().groupShown);
+    // Showing the group in English writes nothing into the rows.
+    EXPECT_EQ(sub->quoteRows[0].Get(L"LEVEL1", L""), L"01 Generatori");
+    EXPECT_EQ(sub->quoteRows[0].Get(L"UM", L""), L"pz");
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, QuoteLanguageTest,
+                         ::testing::Values(LanguageCase{L"ITA", L"01 Generatori", L"pz", L"m"},
+                                           LanguageCase{L"ENG", L"01 Generators", L"pcs", L"m"}),
+                         [](const auto& info) { return WideToUtf8(info.param.language); });
+
 } // namespace

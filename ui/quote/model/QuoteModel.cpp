@@ -104,6 +104,18 @@ int CountDecimals(const std::wstring& text)
     return dot == std::wstring::npos ? 0 : static_cast<int>(text.size() - dot - 1);
 }
 
+std::wstring InProgramLanguage(const Vars& row, const std::wstring& name)
+{
+    const std::wstring& language = LanguageCode();
+    if (!language.empty() && language != L"ITA") {
+        const int at = row.IndexOf(name + L"." + language);
+        if (at >= 0 && !row.values[static_cast<size_t>(at)].empty())
+            return row.values[static_cast<size_t>(at)];
+    }
+    const int at = row.IndexOf(name);
+    return at >= 0 ? row.values[static_cast<size_t>(at)] : std::wstring();
+}
+
 std::wstring QuoteRowKey(Vars& row)
 {
     return row.Get(L"LEVEL1", L"") + L"\n" + row.Get(L"NAME", L"") + L"\n" + row.Get(L"CODE", L"");
@@ -151,6 +163,7 @@ void QuoteModel::BuildLevelGroups(bool keep)
         if (it == index.end()) {
             QuoteGroup g;
             g.name = level;
+            g.shown = InProgramLanguage(row, L"LEVEL1");
             g.listTotal = t;
             g.discountedTotal = a;
             g.discount = d;
@@ -190,7 +203,7 @@ void QuoteModel::Fill(bool keep)
             QuoteGroup& group = m_groups[g];
             out.isGroup = true;
             out.group = static_cast<int>(g);
-            out.cells[kColCode] = group.name;
+            out.cells[kColCode] = group.shown.empty() ? group.name : group.shown;
             out.cells[kColListAmount] = Fixed(group.listTotal, 2);
             if (group.listTotal != 0.0f)
                 group.discount = (group.discountedTotal - group.listTotal) / group.listTotal * -100.0f + 0.0f;
@@ -214,7 +227,7 @@ void QuoteModel::Fill(bool keep)
         out.cells[kColManufacturer] = row.Get(L"MANUFACTURER", L"");
         out.cells[kColDesc] = row.Get(L"DESC", L"");
         out.cells[kColPriceList] = row.Get(L"PRICE_LIST", L"");
-        out.cells[kColUm] = row.Get(L"UM", L"");
+        out.cells[kColUm] = InProgramLanguage(row, L"UM");
         int n = ReadLeadingInt(row.Get(L"QTY_NDEC", L"-1"));
         if (n == -1) {
             n = CountDecimals(FormatFloatG(row.GetFloat(L"QTY", 0.0f)));
@@ -568,10 +581,11 @@ void QuoteModel::BuildPrintRows()
     print.clear();
     for (const QuoteGroup& g : m_groups) {
         Vars row;
-        row.Set(L"CODE", g.name);
+        const std::wstring& shown = g.shown.empty() ? g.name : g.shown;
+        row.Set(L"CODE", shown);
         // DESC, VARIAZ and DISCOUNT are the program's RTF (the offer writes them as they are):
         // highlighted values are groups of their own, closed within the value; the name escaped.
-        const std::wstring name = RtfEscapeText(g.name);
+        const std::wstring name = RtfEscapeText(shown);
         row.Set(L"DESC", g.origin == L"PLANT" ? L"{\\highlight3 " + name + L"}" : name);
         row.Set(L"QTY", L"1");
         row.Set(L"UM", L"-");

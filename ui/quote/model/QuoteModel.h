@@ -41,7 +41,8 @@ constexpr uint32_t kColourDiscount = 0xABEF00; // a discount that is not 0
 constexpr uint32_t kColourLocked = 0xE0E0E0;   // locked cells of item rows
 
 struct QuoteGroup {
-    std::wstring name;
+    std::wstring name;  // the rows' LEVEL1, which groups them
+    std::wstring shown; // the group's name in the program's language (LEVEL1.ENG in English)
     float listTotal = 0;
     float discountedTotal = 0;
     float discount = 0; // percent
@@ -156,6 +157,11 @@ class QuoteModel
     std::vector<QuoteGridRow> m_rows;
     int m_unknownPrices = 0;
 };
+
+// A price-list text of row in the program's language: its column "<name>.<language>" (UM.ENG,
+// LEVEL1.ENG) where the row holds a non-empty one, else the column name itself (Italian, the
+// catalogue's own language). Read without adding anything to the row.
+std::wstring InProgramLanguage(const Vars& row, const std::wstring& name);
 
 // A number typed in a field: '.' or the user's decimal separator, nothing but the number (blanks
 // around it allowed). False for an empty text or anything else.
