@@ -17,6 +17,9 @@
 namespace
 {
 
+// The name of the engines' time axis in the program's language.
+constexpr int kTextTimeName = 24673;
+
 bool isListSeparator(wchar_t c)
 {
     return c == L'(' || c == L',' || c == L';' || c == L')';
@@ -123,7 +126,8 @@ bool readResults(SolarDoc* sub, XmlTree& tree, Vars* target, const std::wstring&
             if (at >= 0)
                 unit = Trim(LookupTableCell(project->values[static_cast<size_t>(at)], name, L"U.M."));
         }
-        out.Set(name + L"_text" + suffix, name);
+        // The time axis is named in the program's language ("Tempo" in Italian).
+        out.Set(name + L"_text" + suffix, name == L"Time" ? LanguageStringOr(kTextTimeName, name) : name);
         if (!alias.empty())
             out.Set(name + L"_text" + suffix, alias);
         if (!unit.empty())

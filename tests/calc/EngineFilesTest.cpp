@@ -489,6 +489,17 @@ TEST_F(SimResultsTest, AnItemSeriesOverTheTimeAxis)
     EXPECT_EQ(P.Get(L"T_5_graph_lastVal_um", L""), L"3.000"); // "x" names no unit
     EXPECT_EQ(P.Get(L"Time_graph_maxY", L""), L"20");
     EXPECT_EQ(P.Get(L"Status", L""), L"1");
+    // The time axis keeps its name without a language table, and reads in the program's language
+    // with one.
+    EXPECT_EQ(P.Get(L"Time_text", L""), L"Time");
+    const auto saved = LanguageStrings();
+    LanguageStrings().assign(24674, std::wstring());
+    LanguageStrings()[24673] = L"Tempo";
+    Vars italian;
+    ASSERT_TRUE(ReadSimResults(&sub, file(result("Time", "(0,10,20)")), &italian, L""));
+    LanguageStrings() = saved;
+    EXPECT_EQ(italian.Get(L"Time_text", L""), L"Tempo");
+    EXPECT_EQ(italian.Get(L"Time_um", L""), L"s");
 }
 
 TEST_F(SimResultsTest, NamesThatAreNoItemsResults)

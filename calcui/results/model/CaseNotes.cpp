@@ -25,6 +25,7 @@ constexpr int kTextErrors = 24600;
 constexpr int kTextWarnings = 24601;
 constexpr int kTextAllPassed = 24602;
 constexpr int kTextMoreNotes = 24604;
+constexpr int kTextOneMoreNote = 24606;
 constexpr int kTextHeating = 24610;
 constexpr int kTextCooling = 24611;
 constexpr int kTextDuctPressure = 24612;
@@ -357,6 +358,8 @@ std::wstring CaseNotesStatus(const std::vector<CaseNote>& notes)
     const std::wstring lead = first != notes.end() ? first->text : notes.front().text;
     if (notes.size() == 1)
         return lead;
+    if (const std::wstring one = LanguageStringOr(kTextOneMoreNote, L""); notes.size() == 2 && !one.empty())
+        return FormatLanguageText(one, {lead});
     return FormatLanguageText(GetLanguageString(kTextMoreNotes), {lead, static_cast<int>(notes.size() - 1)});
 }
 

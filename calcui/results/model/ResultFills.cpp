@@ -40,6 +40,8 @@ std::wstring Text(int id)
 
 // "Tempo [s]": the time axis of a simulation's chart.
 constexpr int kTextTimeAxis = 24672;
+// The heading over the engine's status of each case ("Stato" in Italian).
+constexpr int kTextStatusHeading = 24607;
 
 // The decimals a result cell asks for with its "nDec" attribute; fallback when it gives none.
 int CellDecimals(const CGridWnd& grid, const std::wstring& name, int fallback)
@@ -229,7 +231,7 @@ int CalcResultModel::FillEngineSummary()
     prepareSummaryRows(3 + M);
     summary->SetCellValue(0, 1, Text(937));
     summary->SetCellValue(0, 2, Text(231));
-    summary->SetCellValue(0, 3, L"Status");
+    summary->SetCellValue(0, 3, LanguageStringOr(kTextStatusHeading, L"Status"));
     for (int m = 0; m < M; ++m)
         summary->SetCellValue(0, 4 + m, Text(1220));
     for (int r = 0; r < CaseCount(); ++r) {

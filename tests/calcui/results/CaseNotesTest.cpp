@@ -45,7 +45,7 @@ class CaseNotes : public ResultsFixture
     explicit CaseNotes(const wchar_t* type = L"veltar") : ResultsFixture(type)
     {
         const std::pair<int, int> formats[] = {
-            {24600, 0}, {24601, 0}, {24602, 0}, {24603, 0}, {24604, 2}, {24610, 0}, {24611, 0}, {24612, 3},
+            {24600, 0}, {24601, 0}, {24602, 0}, {24603, 0}, {24604, 2}, {24606, 1}, {24610, 0}, {24611, 0}, {24612, 3},
             {24613, 3}, {24614, 3}, {24615, 3}, {24620, 2}, {24621, 2}, {24622, 2}, {24623, 2}, {24630, 5},
             {24631, 5}, {24632, 5}, {24633, 5}, {24634, 1}, {24635, 4}, {24640, 7}, {24641, 7}, {24642, 5},
             {24643, 2}, {24659, 0}};
@@ -92,7 +92,7 @@ TEST_F(DuctNotes, EachFailedCheckWithItsValueAndLimit)
     m.FillSummary();
     EXPECT_EQ(summary.Table().Text(1, 2), results::kCrossPicture);
     m.FillResults();
-    EXPECT_EQ(m.note, L"T24604(T24612(T24610|82.0|80)|1)");
+    EXPECT_EQ(m.note, L"T24606(T24612(T24610|82.0|80))");
     EXPECT_EQ(m.notesText, L"T24600\n- T24612(T24610|82.0|80)\n- T24615(T24610|0.35|0.25)\n");
 }
 
@@ -285,6 +285,9 @@ TEST_F(CaseNotes, TheStatusLineAndTheTabText)
     const std::vector<CaseNote> one = {{false, L"w"}};
     EXPECT_EQ(results::CaseNotesStatus(one), L"w");
     EXPECT_EQ(results::CaseNotesText(one), L"T24601\n- w\n");
+    // One more message is said in the singular ("e un altro messaggio"), more with their count.
+    const std::vector<CaseNote> two = {{false, L"w"}, {true, L"e1"}};
+    EXPECT_EQ(results::CaseNotesStatus(two), L"T24606(e1)");
     const std::vector<CaseNote> three = {{false, L"w"}, {true, L"e1"}, {true, L"e2"}};
     EXPECT_EQ(results::CaseNotesStatus(three), L"T24604(e1|2)");
     EXPECT_EQ(results::CaseNotesText(three), L"T24600\n- e1\n- e2\n\nT24601\n- w\n");

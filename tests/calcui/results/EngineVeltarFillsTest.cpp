@@ -31,6 +31,12 @@ TEST_F(EngineFills, SummaryVerdictFromStatus)
     EXPECT_EQ(summary.Table().Style(2, 1).background, m.colours.invalid);
     EXPECT_EQ(summary.Table().Text(3, 3), L"0");
     EXPECT_EQ(summary.FindCellAt(1, 4)->attributes.texts[GA_ID], L"idRELAZ_Sim");
+    // The status heading in the program's language where the language table has it ("Stato").
+    if (LanguageStrings().size() <= 24607)
+        LanguageStrings().resize(24608);
+    LanguageStrings()[24607] = L"Stato";
+    m.FillSummary();
+    EXPECT_EQ(summary.Table().Text(0, 3), L"Stato");
 }
 
 TEST_F(EngineFills, ValuesStatusColoursAndSeries)
