@@ -28,6 +28,28 @@ wxArrayString toLines(const std::wstring& list)
     return out;
 }
 
+// The drop-down editor of a text cell. The library's own one drops the key that opens it, so typing
+// "50" into a selected cell gave "0"; here that key replaces the cell's text, as in a plain text
+// cell (Backspace and Delete open the editor on the text as it was).
+class TypingChoiceEditor : public wxGridCellChoiceEditor
+{
+  public:
+    explicit TypingChoiceEditor(const wxArrayString& choices) : wxGridCellChoiceEditor(choices, true) {}
+
+    void StartingKey(wxKeyEvent& event) override
+    {
+        const int ch = event.GetUnicodeKey();
+        if (ch == WXK_NONE || ch < WXK_SPACE || ch == WXK_DELETE) {
+            event.Skip();
+            return;
+        }
+        Combo()->SetValue(wxString(wxUniChar(ch)));
+        Combo()->SetInsertionPointEnd();
+    }
+
+    wxGridCellEditor* Clone() const override { return new TypingChoiceEditor(m_choices); }
+};
+
 bool isClickControl(CellControl c)
 {
     return c == CellControl::CheckBox || c == CellControl::Radio || c == CellControl::ListBox ||
@@ -264,7 +286,7 @@ class GridFormWindow::Table : public wxGridTableBase
             editor = new wxGridCellDateEditor(wxS("%Y-%m-%d"));
             break;
         default:
-            editor = new wxGridCellChoiceEditor(toLines(list), true);
+            editor = new TypingChoiceEditor(toLines(list));
             break;
         }
         if (it != m_editors.end()) {

@@ -112,6 +112,28 @@ TEST_F(FormWindow, TypingIntoAUnitCellStoresTheInternalValue)
     TakeShot(frame, "gridform-unit-cell");
 }
 
+// A user selects the cell and types: the first key opens the editor and is the text's first
+// character (it was dropped, so "2500 W" came out as "500 W"), the cell's old text replaced.
+TEST_F(FormWindow, TypingStraightIntoASelectedCellKeepsTheFirstKey)
+{
+    ASSERT_NO_FATAL_FAILURE(loadSample());
+    const GridCell& power = cell(L"POWER");
+    ClickAt(grid->GetGridWindow(), cellPoint(power.top, power.left));
+    ASSERT_TRUE(Pump([&] { return grid->GetGridCursorRow() == power.top && grid->GetGridCursorCol() == power.left; }));
+    ASSERT_TRUE(focusGrid());
+    for (const char* typed : {"2500 W", "7 kW"}) {
+        Type(typed); // no F2: the first key opens the drop-down editor
+        Key(WXK_RETURN);
+        ASSERT_TRUE(Pump([&] { return !grid->IsCellEditControlEnabled(); }));
+        PumpFor(50);
+        EXPECT_EQ(grid->GetCellValue(power.top, power.left).utf8_string(), typed);
+        ClickAt(grid->GetGridWindow(), cellPoint(power.top, power.left)); // Return moved the cursor down
+        ASSERT_TRUE(Pump([&] { return grid->GetGridCursorRow() == power.top; }));
+        ASSERT_TRUE(focusGrid());
+    }
+    EXPECT_FLOAT_EQ(power.definition->value, 7000.0f); // 7 kW stored in W
+}
+
 TEST_F(FormWindow, PickingChoicesAndClickingCellControls)
 {
     ASSERT_NO_FATAL_FAILURE(loadSample());
