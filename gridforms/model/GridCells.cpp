@@ -9,6 +9,7 @@
 #include "gridforms/model/GridForm.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cwctype>
 
 namespace
@@ -41,7 +42,9 @@ void shareSpace(int space, int count, bool firstHidden, const std::vector<std::u
         const std::wstring& size = r->attributes.texts[sizeAttribute];
         if (size.empty())
             continue;
-        const double p = ReadLeadingDouble(size);
+        // A percentage of what is left: a size file's 250 % or -1e90 takes all or nothing of it.
+        const double read = ReadLeadingDouble(size);
+        const double p = std::isfinite(read) ? std::clamp(read, 0.0, 100.0) : 0.0;
         space = static_cast<int>(space - p * space / 100.0);
         --n;
     }

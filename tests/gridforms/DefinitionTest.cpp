@@ -203,6 +203,25 @@ TEST_F(Definitions, FitColumnsSharesWhatTheFixedColumnsLeave)
     EXPECT_EQ(grid.Table().ColWidth(1), fixed);
 }
 
+// A column's width is a percentage of what is left: one beyond 100 % (a damaged size file's
+// 455555... included, which once overflowed the pixel count) leaves nothing to the others, which
+// then show at the default width (80), one below 0 takes nothing from them.
+TEST_F(Definitions, FitColumnsTakesAShareBetweenNoneAndAll)
+{
+    const struct {
+        const char* width;
+        int others;
+    } cases[] = {{"25", 150}, {"250", 80}, {"455555555555555555555555555555555555555555555555555555555555", 80}, {"-40", 200}};
+    for (const auto& c : cases) {
+        grid.Table().windowWidth = 600;
+        ASSERT_TRUE(load(Definition(2, 3, std::string("<rows/><columns><column col=\"1\" width=\"") + c.width +
+                                              "\"/></columns><cells/>")));
+        grid.FitColumns(false);
+        for (int col : {0, 2, 3})
+            EXPECT_EQ(grid.Table().ColWidth(col), c.others) << "width " << c.width << ", column " << col;
+    }
+}
+
 // Rows 0..3 in 400 pixels, row 2 with a height of its own (25): that share of the height comes
 // off first (400 - 25 % = 300) and the rest is split among the other shown rows.
 struct FitRowsCase {
