@@ -193,18 +193,25 @@ bool Flessibile::BuildMesh()
         }
     }
     model->normalIndices = model->vertexIndices;
-    rebuildCollisionShape();
+    dropCollisionShape();
     return true;
 }
 
-void Flessibile::rebuildCollisionShape()
+void Flessibile::dropCollisionShape()
 {
-    // One convex hull per tube segment (two neighbouring rings): a bent pipe is not convex as a
-    // whole, so a single hull would report collisions inside its bend.
     if (scene && collisionObject && collisionObject->getBroadphaseHandle() && scene->collisionWorld)
         scene->collisionWorld->removeCollisionObject(collisionObject.get());
     if (collisionObject)
         collisionObject->setCollisionShape(nullptr);
+    m_shape.reset();
+    m_segments.clear();
+    m_shapeStale = true;
+}
+
+void Flessibile::buildCollisionShape()
+{
+    // One convex hull per tube segment (two neighbouring rings): a bent pipe is not convex as a
+    // whole, so a single hull would report collisions inside its bend.
     m_shape = std::make_unique<btCompoundShape>(false);
     m_segments.clear();
     const int rings = static_cast<int>(model->vertices.size()) / kTubeSides;
@@ -230,6 +237,12 @@ void Flessibile::rebuildCollisionShape()
 
 btCollisionShape* Flessibile::CollisionShape()
 {
+    // Made when first asked for after the mesh changed: only a view that shows collisions asks,
+    // so loading or calculating a design with many pipes builds no hull.
+    if (m_shapeStale) {
+        buildCollisionShape();
+        m_shapeStale = false;
+    }
     if (!m_shape || m_segments.empty())
         return nullptr;
     return m_shape.get();

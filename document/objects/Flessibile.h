@@ -69,7 +69,11 @@ class Flessibile : public Object
     PoseStep poseStep(int step, std::vector<Object*>& follow) override;
 
   private:
-    void rebuildCollisionShape();
+    // The mesh changed: the hulls go (the collision world lets go of them first) and are made
+    // again by CollisionShape when it is next asked for.
+    void dropCollisionShape();
+    void buildCollisionShape();
+    bool m_shapeStale = true;
     std::unique_ptr<btCompoundShape> m_shape;
     std::vector<std::unique_ptr<btConvexHullShape>> m_segments;
 };

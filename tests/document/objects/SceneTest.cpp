@@ -196,6 +196,12 @@ TEST_F(SceneFixture, PipeThroughABoxCollidesAndAPipeBesideItDoesNot)
     pipe->SetPosition(3, -0.5, 0.5);
     EXPECT_FALSE(pipe->collided);
     EXPECT_FALSE(a->collided);
+    // Bent back through the box from where it stands: its new shape is the one tested.
+    pipe->points = {Vec3(0, 0, 0), Vec3(-1.5, 0.5, 0), Vec3(-3, 1, 0)};
+    pipe->Reshape(-1);
+    s.scene.Refresh();
+    EXPECT_TRUE(pipe->collided);
+    EXPECT_TRUE(a->collided);
 }
 
 TEST_F(SceneFixture, BridgeRefusesIncompatibleEndPoints)
