@@ -294,6 +294,8 @@ void readMatrices(const XmlNode* element, Joint* joint)
 bool ReadJointsXml(const XmlNode* joints, const ObjectLookup& find)
 {
     for (XmlNode* child = XmlNode::FirstChild(joints); child; child = XmlNode::Next(child)) {
+        if (!XmlNode::IsElement(child))
+            continue; // blanks and comments between the joints
         if (XmlNode::GetName(child) != L"joint")
             return formatError(child, L"not a \"joint\" element");
         int id1 = 0, n1 = 0, id2 = 0, n2 = 0;
@@ -315,6 +317,8 @@ bool ReadJointsXml(const XmlNode* joints, const ObjectLookup& find)
 bool ReadAccessoriesXml(const XmlNode* accessories, const ObjectLookup& find)
 {
     for (XmlNode* child = XmlNode::FirstChild(accessories); child; child = XmlNode::Next(child)) {
+        if (!XmlNode::IsElement(child))
+            continue;
         if (XmlNode::GetName(child) != L"joint")
             return formatError(child, L"not a \"joint\" element");
         int id1 = 0, g1 = 0, id2 = 0, g2 = 0;

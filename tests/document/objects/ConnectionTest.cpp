@@ -254,6 +254,30 @@ TEST_F(JointXmlFixture, ReadingBothCopiesLeavesOneJointWithItsMatrices)
     ExpectMatNear(a->joint->matrix2, saved.matrix2, 1e-14);
 }
 
+// A file laid out by hand or by another tool: blanks, line breaks and comments between the joints
+// are no joints and no fault.
+TEST_F(DocumentFixture, JointsAndAccessoriesReadPastBlanksAndComments)
+{
+    OwnedScene s;
+    Object* a = s.add();
+    Object* b = s.add();
+    a->AddConnection(point(Matrice()));
+    b->AddConnection(point(Matrice()));
+    for (const char* body : {"\n  \n", "\n  <!-- the boiler's outlet -->\n  <joint object1=\"1,1\" object2=\"2,1\"/>\n"}) {
+        const std::string xml = std::string("<joints>") + body + "</joints>";
+        XmlTree tree;
+        ASSERT_TRUE(tree.Parse(xml.data(), static_cast<int>(xml.size())));
+        EXPECT_TRUE(ReadJointsXml(tree.root, [&s](int id) { return s.find(id); })) << body;
+        tree.Free();
+    }
+    const std::string blank = "<accessories>\n  <!-- none yet -->\n</accessories>";
+    XmlTree tree;
+    ASSERT_TRUE(tree.Parse(blank.data(), static_cast<int>(blank.size())));
+    EXPECT_TRUE(ReadAccessoriesXml(tree.root, [&s](int id) { return s.find(id); }));
+    tree.Free();
+    EXPECT_EQ(a->connections[0].GetPartner(), &b->connections[0]);
+}
+
 struct BadJointCase {
     const char* name;
     const char* xml;
