@@ -27,6 +27,15 @@
 namespace
 {
 
+// Tab windows start at a size that holds their tabs: made at the toolkit's default of a pixel or
+// two, they were laid out smaller than their own tab row before the first layout, and GTK said so
+// on the terminal ("Negative content width", "gtk_box_gadget_distribute") for every project opened.
+// The sizers give them their real size right after.
+const wxSize kTabsStartSize(400, 300);
+// A sub-project's page likewise: wide enough for the project panel beside its design view, so the
+// panel is not squeezed below its tab row before the first layout.
+const wxSize kPageStartSize(1000, 700);
+
 // The index of each picture number in a notebook's image list, kept with the notebook.
 struct TabImages : public wxClientData {
     std::map<int, int> byNumber;
@@ -84,7 +93,7 @@ wxBitmap TabPicture(int number)
 ProjectPanel::ProjectPanel(wxWindow* parent, SolarDoc& sub) : wxPanel(parent, wxID_ANY), m_sub(sub)
 {
     WriteLog(L"Inizializzazione finestra ProjectDialogsBar.");
-    m_tabs = new wxNotebook(this, wxID_ANY);
+    m_tabs = new wxNotebook(this, wxID_ANY, wxDefaultPosition, kTabsStartSize);
     for (const PanelTabSpec& spec : ProjectPanelTabs(sub.subName)) {
         wxWindow* window = nullptr;
         switch (spec.tab) {
@@ -191,9 +200,11 @@ void ProjectPanel::onTabChanged(wxCommandEvent& event)
 }
 
 // ---------------------------------------------------------------------------------------------
-SubProjectPage::SubProjectPage(wxWindow* parent, SolarDoc& sub) : wxPanel(parent, wxID_ANY), m_sub(&sub)
+SubProjectPage::SubProjectPage(wxWindow* parent, SolarDoc& sub)
+    : wxPanel(parent, wxID_ANY, wxDefaultPosition, kPageStartSize), m_sub(&sub)
 {
-    m_splitter = new wxSplitterWindow(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxSP_LIVE_UPDATE | wxSP_3DSASH);
+    m_splitter =
+        new wxSplitterWindow(this, wxID_ANY, wxDefaultPosition, kPageStartSize, wxSP_LIVE_UPDATE | wxSP_3DSASH);
     m_splitter->SetMinimumPaneSize(20);
     bool is2D = false, is3DDesign = false;
     SubProjectDesignFlags(sub.viewKind, sub.subName, is2D, is3DDesign);
@@ -218,9 +229,9 @@ SubProjectPage::SubProjectPage(wxWindow* parent, SolarDoc& sub) : wxPanel(parent
 
 // ---------------------------------------------------------------------------------------------
 DocumentWindow::DocumentWindow(wxWindow* parent, MainFrame* frame, TovraDoc* doc)
-    : wxPanel(parent, wxID_ANY), m_frame(frame), m_doc(doc)
+    : wxPanel(parent, wxID_ANY, wxDefaultPosition, kPageStartSize), m_frame(frame), m_doc(doc)
 {
-    m_groups = new wxNotebook(this, wxID_ANY);
+    m_groups = new wxNotebook(this, wxID_ANY, wxDefaultPosition, kTabsStartSize);
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(m_groups, 1, wxEXPAND);
     SetSizer(sizer);
@@ -244,7 +255,7 @@ wxNotebook* DocumentWindow::groupTabs(const std::wstring& group, int icon, bool 
             return static_cast<wxNotebook*>(m_groups->GetPage(i));
     if (!create)
         return nullptr;
-    auto* inner = new wxNotebook(m_groups, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxNB_BOTTOM);
+    auto* inner = new wxNotebook(m_groups, wxID_ANY, wxDefaultPosition, kTabsStartSize, wxNB_BOTTOM);
     inner->Bind(wxEVT_NOTEBOOK_PAGE_CHANGED, &DocumentWindow::onSubChanged, this);
     m_groupNames.push_back(group);
     m_groups->AddPage(inner, TranslateText(group), false, tabImage(m_groups, icon));
