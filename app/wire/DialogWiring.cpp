@@ -171,11 +171,8 @@ panelui::PanelHooks DialogPanelHooks(wxWindow* parent)
 
 void WireDialogs()
 {
-    InstallCalcUi();
-    // The wizard's results step, as InstallCalcUi sets it, then the quote of modes 1 and 5.
-    OpenResultsHook() = [](SolarDoc& sub, int mode) {
-        QuoteAfterResults(sub, mode, ShowWizardResults(FrameWindow(), sub, mode));
-    };
+    // The wizard's results step leads on to the quote of modes 1 and 5.
+    InstallCalcUi(&QuoteAfterResults);
 
     SetProjectPanelFactory(PanelSlot::ButtonPanel, [](wxWindow* parent, SolarDoc& sub) -> wxWindow* {
         panelui::PanelHooks hooks = DialogPanelHooks(parent);

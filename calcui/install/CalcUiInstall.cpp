@@ -6,14 +6,20 @@
 #include "calcui/results/ResultsDialog.h"
 #include "calcui/wizard/WizardDialog.h"
 #include "calcui/wizard/model/WizardModel.h"
+#include "ui/frame/MainFrame.h"
 
 #include <wx/app.h>
+
+#include <utility>
 
 namespace
 {
 
+// The program's main window, else the application's top window (a test's frame).
 wxWindow* TopWindow()
 {
+    if (MainFrame* frame = MainFrame::Instance())
+        return frame;
     return wxTheApp ? wxTheApp->GetTopWindow() : nullptr;
 }
 
@@ -56,9 +62,13 @@ int ShowWizardResults(wxWindow* parent, SolarDoc& sub, int mode)
     return dialog.ShowModal();
 }
 
-void InstallCalcUi()
+void InstallCalcUi(AfterWizardResultsFn afterResults)
 {
-    OpenResultsHook() = [](SolarDoc& sub, int mode) { ShowWizardResults(TopWindow(), sub, mode); };
+    OpenResultsHook() = [after = std::move(afterResults)](SolarDoc& sub, int mode) {
+        const int end = ShowWizardResults(TopWindow(), sub, mode);
+        if (after)
+            after(sub, mode, end);
+    };
     WizardCurveEditor() = [](const CurveRequest& request, std::wstring& result) {
         return EditWizardCurve(request, result, TopWindow(), [](CurveEditorDialog& d) { return d.ShowModal(); });
     };

@@ -5,7 +5,8 @@
 //
 // Installed:
 // - the wizard's results step (OpenResultsHook): after Finish of a calculation wizard has run the
-//   calculation, the results window of that sub-project opens modally, with the sheet's mode;
+//   calculation, the results window of that sub-project opens modally, with the sheet's mode; then
+//   afterResults, when given, with the window's end code (the program leads on to the quote there);
 // - the wizard's curve cells and hot-water load profiles (WizardCurveEditor): the curve editor;
 // - the workbook editor's curve cells (WorkbookCurveEditor): the curve editor;
 // - the object wizard of a placed item (the document's CalcWizardHook): the calculation wizard.
@@ -19,7 +20,10 @@ class SolarDoc;
 class wxWindow;
 struct CurveRequest;
 
-void InstallCalcUi();
+// What follows the wizard's results window (end: its end code, wxID_OK or wxID_CANCEL).
+using AfterWizardResultsFn = std::function<void(SolarDoc& sub, int mode, int end)>;
+
+void InstallCalcUi(AfterWizardResultsFn afterResults = {});
 
 // What the wizard's curve hook does: the curve editor set up from a wizard request (labels split
 // at tabs, the table text read with "," ";" "(" ")", caption, legend, the column-label, hidden-chart
