@@ -31,6 +31,7 @@ void installBatchRunner(const std::wstring& commandLine)
     services.calcoloTarq = [](SolarDoc* sub) { return RunBatchCalculation(sub, L"/cg"); };
     services.calcoloEquation = [](SolarDoc* sub) { return RunBatchCalculation(sub, L"/ce"); };
     services.calcoloSolar = [](SolarDoc* sub) { return RunBatchCalculation(sub, L"/c "); };
+    services.generaDaConfDraw = GenerateAssemblyUnattended; // "/pc"
     services.riepilogoSolarBatch = SolarCaseMessages; // the driver's lines, then the solar checks
     SetBatchRunner(EseguiBatch);
 }
@@ -48,7 +49,7 @@ void installModelsAndDrawings()
 {
     InstallModelLoader();
     InstallDrawing2D();
-    InstallFlueAssembly(); // "/pc" and the quote of a flue design
+    InstallFlueAssembly(); // the flue quote of the windows; "/pc" through the batch services above
 }
 
 } // namespace

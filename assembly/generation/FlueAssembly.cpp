@@ -19,7 +19,6 @@
 #include "document/project/Hooks.h"
 #include "document/project/SolarDoc.h"
 #include "document/project/TovraDoc.h"
-#include "reports/batch/BatchServices.h"
 #include "reports/quote/QuoteCompletion.h"
 #include "reports/quote/QuoteGeneration.h"
 
@@ -475,14 +474,16 @@ void InstallFlueAssembly()
         failure = run.failure;
         return done;
     };
-    TheBatchServices().generaDaConfDraw = [](SolarDoc* sub, SolarDoc* temp, std::wstring& reason) {
-        FlueAssemblyRun run;
-        run.unattended = true;
-        const bool ok = GeneraDaConfDraw(sub, temp, run) == 1;
-        reason = run.failure;
-        // The unattended run prints the design: its height and width as dimension lines.
-        if (ok)
-            AddDesignDimensions(*temp);
-        return ok;
-    };
+}
+
+bool GenerateAssemblyUnattended(SolarDoc* sub, SolarDoc* temp, std::wstring& reason)
+{
+    FlueAssemblyRun run;
+    run.unattended = true;
+    const bool ok = GeneraDaConfDraw(sub, temp, run) == 1;
+    reason = run.failure;
+    // The unattended run prints the design: its height and width as dimension lines.
+    if (ok)
+        AddDesignDimensions(*temp);
+    return ok;
 }

@@ -40,6 +40,10 @@ int AddDesignDimensions(SolarDoc& target);
 // text as it is (which the generation then reports as unknown).
 std::wstring TypologyNamed(const std::wstring& text);
 
-// Installs the generation as the "/pc" service of unattended runs (which then adds the design's
-// dimension lines) and as SolarDoc::GeneraDaConfDraw.
+// Installs the generation as SolarDoc::GeneraDaConfDraw (the windows' flue quote and "/pc").
 void InstallFlueAssembly();
+
+// The generation of "/pc" (the program gives it to the batch runner): the assembly of sub's
+// configuration into temp, unattended, with the design's height and width as dimension lines.
+// False with reason set when it cannot be made.
+bool GenerateAssemblyUnattended(SolarDoc* sub, SolarDoc* temp, std::wstring& reason);
