@@ -21,6 +21,7 @@
 #include "ui/frame/WindowHooks.h"
 #include "ui/frame/model/CommandRegistry.h"
 #include "ui/frame/model/RecentFiles.h"
+#include "ui/quote/model/ShellOpen.h"
 
 #include <wx/checkbox.h>
 #include <wx/display.h>
@@ -204,7 +205,7 @@ class StartPageWindow : public wxHtmlWindow
             m_frame->RunCommand(static_cast<int>(id));
             return;
         }
-        ShellOpenHook()(href.ToStdWstring());
+        quoteui::ShellOpen({href.ToStdWstring()});
     }
 
   private:
@@ -818,7 +819,7 @@ void MainFrame::openManual()
     const std::wstring* type = doc && doc->currentSubDoc ? &doc->currentSubDoc->typeKey : nullptr;
     const ManualChoice choice = ChooseManual(AppFolder(), type, [](const std::wstring& p) { return FileExists(p); });
     if (choice.found)
-        ShellOpenHook()(choice.path);
+        quoteui::ShellOpen({choice.path});
     else
         Ui().MessageBox(withPath(177, choice.firstPath), GetLanguageString(9), MB_OK);
 }
@@ -827,7 +828,7 @@ void MainFrame::openArchiveEntry(const ArchiveAction& action)
 {
     switch (action.kind) {
     case ArchiveAction::Kind::OpenFile:
-        ShellOpenHook()(action.path);
+        quoteui::ShellOpen({action.path});
         break;
     case ArchiveAction::Kind::EditWorksheet:
         if (WorksheetEditorHook())

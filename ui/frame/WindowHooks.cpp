@@ -1,10 +1,5 @@
 #include "ui/frame/WindowHooks.h"
 
-#include "core/Log.h"
-#include "core/Strings.h"
-
-#include <wx/utils.h>
-
 #include <map>
 
 namespace
@@ -20,18 +15,6 @@ std::map<PanelSlot, SubProjectWindowFactory>& panelFactories()
 {
     static std::map<PanelSlot, SubProjectWindowFactory> factories;
     return factories;
-}
-
-bool xdgOpen(const std::wstring& path)
-{
-    const std::string target = WideToUtf8(path);
-    const char* argv[] = {"xdg-open", target.c_str(), nullptr};
-    const long pid = wxExecute(argv, wxEXEC_ASYNC);
-    if (pid <= 0) {
-        WriteLog(L"ERROR - xdg-open : %s", path.c_str());
-        return false;
-    }
-    return true;
 }
 
 } // namespace
@@ -62,8 +45,3 @@ const SubProjectWindowFactory& ProjectPanelFactory(PanelSlot slot)
     return panelFactories()[slot];
 }
 
-ShellOpenFn& ShellOpenHook()
-{
-    static ShellOpenFn hook = xdgOpen;
-    return hook;
-}

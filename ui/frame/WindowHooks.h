@@ -38,7 +38,3 @@ enum class PanelSlot { ButtonPanel, ObjectTree, ElementTree, PlacementList };
 void SetProjectPanelFactory(PanelSlot slot, SubProjectWindowFactory factory);
 const SubProjectWindowFactory& ProjectPanelFactory(PanelSlot slot);
 
-// Opening a file or address with the desktop's program (xdg-open, started with an argument
-// vector, not awaited). Tests replace it to record what would be opened. True when started.
-using ShellOpenFn = std::function<bool(const std::wstring& path)>;
-ShellOpenFn& ShellOpenHook();

@@ -195,3 +195,22 @@ TEST_F(QuoteOutputsTest, OfferNameNeverLeavesTheTemplateFolder)
 }
 
 } // namespace
+
+// One opener for the whole program: the start page's links and the manual's address go to the
+// desktop as they are; a file is opened only when it exists.
+TEST_F(QuoteOutputsTest, AddressesOpenAsTheyAreAndOnlyExistingFiles)
+{
+    const struct {
+        std::wstring target;
+        bool opens;
+    } cases[] = {
+        {L"https://example.org/manual.html", true},
+        {L"mailto:support@example.org", true},
+        {L"/nonexistent/Projects/Offer.rtf", false},
+    };
+    for (const auto& c : cases) {
+        opened.clear();
+        EXPECT_EQ(ShellOpen({c.target}), c.opens) << WideToUtf8(c.target);
+        EXPECT_EQ(opened.size(), c.opens ? 1u : 0u) << WideToUtf8(c.target);
+    }
+}

@@ -21,8 +21,10 @@ using ShellOpenHook = std::function<bool(const ShellOpenRequest&)>;
 
 // Installs hook (an empty hook restores the desktop opener).
 void SetShellOpenHook(ShellOpenHook hook);
-// Opens request.path with the installed hook, by default "xdg-open" started with an argument
-// vector and not awaited. False when the file does not exist or nothing could be started.
+// Opens request.path (a file, or an address such as "https://..." or "mailto:...") with the
+// installed hook, by default "xdg-open" started with an argument vector and not awaited. False when
+// the file does not exist or nothing could be started. Every window of the program opens files and
+// addresses through this one call.
 bool ShellOpen(const ShellOpenRequest& request);
 
 } // namespace quoteui

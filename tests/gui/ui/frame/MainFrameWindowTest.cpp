@@ -21,6 +21,7 @@
 #include "ui/frame/MainFrame.h"
 #include "ui/frame/WindowHooks.h"
 #include "ui/frame/model/FrameCommands.h"
+#include "ui/quote/model/ShellOpen.h"
 
 #include <gtest/gtest.h>
 #include <wx/aui/aui.h>
@@ -411,14 +412,13 @@ TEST_F(ProgramWindows, StartPageArchiveMenuAndReimportFailureShown)
     // A workbook that exists opens with the desktop's program.
     std::ofstream(folder / "Data/Manufacturers/Acme/DbCatalog.xml") << "<Workbook/>";
     std::vector<std::wstring> opened;
-    const ShellOpenFn saved = ShellOpenHook();
-    ShellOpenHook() = [&opened](const std::wstring& path) {
-        opened.push_back(path);
+    quoteui::SetShellOpenHook([&opened](const quoteui::ShellOpenRequest& request) {
+        opened.push_back(request.path);
         return true;
-    };
+    });
     EXPECT_TRUE(frame->CommandState(0x7003).enabled);
     frame->RunCommand(0x7003);
-    ShellOpenHook() = saved;
+    quoteui::SetShellOpenHook(nullptr);
     EXPECT_EQ(opened, std::vector<std::wstring>{folder.wstring() + L"/Data/Manufacturers/Acme/DbCatalog.xml"});
 
     // A re-import of the language texts that fails (no workbook here) says so; the texts stay.
