@@ -36,25 +36,7 @@ bool loadItemVars(const std::wstring& table, int objid, Vars& vars)
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
-// Hooks installed by the layers above
-
-ModelLoaderFn& DocumentModelLoader()
-{
-    static ModelLoaderFn loader = nullptr;
-    return loader;
-}
-
-int& QuietModelLoad()
-{
-    static int quiet = 0;
-    return quiet;
-}
-
-std::wstring& LoadErrorText()
-{
-    static std::wstring text;
-    return text;
-}
+// The lines of a load's problems, as the user reads them (the slots are in Hooks.cpp)
 
 std::wstring LoadErrorSummary(const std::wstring& lines, size_t maxLines)
 {
@@ -88,24 +70,6 @@ std::wstring LoadErrorSummary(const std::wstring& lines, size_t maxLines)
     if (left > 0)
         text += FormatText(GetLanguageString(27100).c_str(), left) + L"\n";
     return text;
-}
-
-CalcWizardFn& CalcWizardHook()
-{
-    static CalcWizardFn hook = nullptr;
-    return hook;
-}
-
-Export2DMetafileFn& Export2DMetafileHook()
-{
-    static Export2DMetafileFn hook = nullptr;
-    return hook;
-}
-
-FlueAssemblyFn& FlueAssemblyHook()
-{
-    static FlueAssemblyFn hook = nullptr;
-    return hook;
 }
 
 int SolarDoc::GeneraDaConfDraw(SolarDoc* source, SolarDoc* target)
