@@ -9,7 +9,7 @@
 
 #include "document/project/Hooks.h"
 #include "view3d/GlView.h"
-#include "view3d/gl/ObjectDrawing.h"
+#include "view3d/gl/DesignObjectsDrawing.h"
 
 #include <functional>
 

@@ -13,7 +13,11 @@
 //   window): "empty_ms", the frame of the same view without items, and "replay_ms", the design's
 //   frame recorded once as GL commands (a display list) and replayed: what the GL library takes
 //   for the drawing alone. ms_per_frame - replay_ms is the view's own work of choosing and sending
-//   what to draw.
+//   what to draw. "primitives": the triangles, lines and points the GL's vertex stage takes in one
+//   frame (Mesa's software GL sets up and sorts each one into tiles on the calling thread, so the
+//   frame grows with them more than with the pixels). "solid": the items whose model has
+//   triangles; the benchmark refuses to run when fewer than all have (a program folder without
+//   the built models draws every item as the wire box of a missing model).
 // - BM_DesignTurning: the frames while the user turns the perspective viewport, each frame after a
 //   further half degree ("ms_per_frame"; target: under 16 at 2,000 items): each remakes what the
 //   drawing keeps for that viewport's camera.
@@ -33,6 +37,7 @@
 #include "core/Globals.h"
 #include "core/Settings.h"
 #include "core/Strings.h"
+#include "document/model/Model.h"
 #include "document/model/ModelLoader.h"
 #include "document/objects/Object.h"
 #include "document/objects/SolarObject.h"
@@ -50,6 +55,8 @@
 #include <wx/sizer.h>
 
 #include <GL/gl.h>
+#include <GL/glext.h>
+#include <GL/glx.h>
 
 #include <chrono>
 #include <clocale>
@@ -149,8 +156,11 @@ class DesignInView
             if (view->controller.activeIndex < 0 || i == 3)
                 view->controller.activeIndex = i;
         for (SolarObject* item : sub->items)
-            if (item && item->object && item->object->model)
+            if (item && item->object && item->object->model) {
                 ++modelled;
+                if (!item->object->model->vertexIndices.empty())
+                    ++solid;
+            }
         if (const char* shots = std::getenv("TOVRA_KEEP_SHOTS")) {
             fs::create_directories(shots);
             view->ReadImage().SaveFile(std::string(shots) + "/design-" + std::to_string(n) + ".png", wxBITMAP_TYPE_PNG);
@@ -187,6 +197,34 @@ class DesignInView
         glCallList(replayList);
         glFinish();
         return msSince(start);
+    }
+    // The primitives one frame hands to the GL's vertex stage (0 when the GL cannot count them).
+    double Primitives()
+    {
+        view->MakeCurrent();
+        static const auto genQueries =
+            reinterpret_cast<PFNGLGENQUERIESPROC>(glXGetProcAddressARB(reinterpret_cast<const GLubyte*>("glGenQueries")));
+        static const auto beginQuery =
+            reinterpret_cast<PFNGLBEGINQUERYPROC>(glXGetProcAddressARB(reinterpret_cast<const GLubyte*>("glBeginQuery")));
+        static const auto endQuery =
+            reinterpret_cast<PFNGLENDQUERYPROC>(glXGetProcAddressARB(reinterpret_cast<const GLubyte*>("glEndQuery")));
+        static const auto queryResult = reinterpret_cast<PFNGLGETQUERYOBJECTUIVPROC>(
+            glXGetProcAddressARB(reinterpret_cast<const GLubyte*>("glGetQueryObjectuiv")));
+        if (!genQueries || !beginQuery || !endQuery || !queryResult)
+            return 0;
+        GLuint query = 0;
+        genQueries(1, &query);
+        while (glGetError() != GL_NO_ERROR) {
+        }
+        beginQuery(GL_PRIMITIVES_GENERATED, query);
+        if (glGetError() != GL_NO_ERROR)
+            return 0;
+        view->RenderScene(false);
+        view->MakeCurrent();
+        endQuery(GL_PRIMITIVES_GENERATED);
+        GLuint count = 0;
+        queryResult(query, GL_QUERY_RESULT, &count);
+        return count;
     }
     // The perspective viewport turned about the vertical by degrees, as a drag in it turns it.
     void Turn(double degrees) { view->controller.OrbitPerspective(degrees, 0); }
@@ -236,6 +274,7 @@ class DesignInView
     GLuint replayList = 0;
     int placed = 0;
     int modelled = 0; // items drawn by their model (the others by their box)
+    int solid = 0;    // of them, those whose model has triangles
 };
 
 // The program folder, the catalogue, and one design and one empty view per size, made once and
@@ -266,6 +305,10 @@ DesignInView* designOf(benchmark::State& state, int n)
     }
     if (design->placed < n) {
         state.SkipWithError("the catalogue gave fewer items with models than asked for");
+        return nullptr;
+    }
+    if (design->solid < n) {
+        state.SkipWithError("items without their solid model (build the catalogue_models target)");
         return nullptr;
     }
     return design.get();
@@ -299,6 +342,8 @@ void BM_DesignFrame(benchmark::State& state)
         pickMs += design->Pick();
     state.counters["items"] = design->placed;
     state.counters["modelled"] = design->modelled;
+    state.counters["solid"] = design->solid;
+    state.counters["primitives"] = design->Primitives();
     state.counters["item_px"] = design->ItemPixels();
     state.counters["ms_per_frame"] = frames ? frameMs / frames : 0.0;
     state.counters["us_per_item"] = frames && n ? frameMs / frames * 1000 / n : 0.0;
@@ -332,10 +377,12 @@ void BM_DesignTurning(benchmark::State& state)
         frameMs += ms;
         ++frames;
     }
+    const double primitives = design->Primitives();
     // Back to where the still frames are drawn from.
     design->Turn(-0.5 * frames);
     design->Frame();
     state.counters["items"] = design->placed;
+    state.counters["primitives"] = primitives;
     state.counters["ms_per_frame"] = frames ? frameMs / frames : 0.0;
 }
 BENCHMARK(BM_DesignTurning)

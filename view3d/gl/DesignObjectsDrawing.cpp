@@ -1,0 +1,363 @@
+// The objects of a design drawn in one viewport per frame: the plan of what each object is drawn
+// as there (left out, in full, simplified, behind a copy of itself), the runs of objects lit in
+// their own colours with their faces, lines and points drawn together, the outlines drawn after
+// them, the ground shadows, and the buffers freed with the drawing.
+// Buffer objects (OpenGL 1.5) are called by name.
+#define GL_GLEXT_PROTOTYPES
+#include "view3d/gl/DesignObjectsDrawing.h"
+
+#include "document/model/Model.h"
+#include "document/objects/Object.h"
+#include "view3d/gl/DrawHelpers.h"
+#include "view3d/gl/ModelDrawing.h"
+#include "view3d/model/ObjectPaint.h"
+#include "view3d/model/ViewVolume.h"
+
+#include <GL/gl.h>
+#include <GL/glext.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <tuple>
+
+using draw_helpers::appendRgba;
+using draw_helpers::appendXyz;
+using draw_helpers::beginFlat;
+using draw_helpers::bindBuffer;
+using draw_helpers::bytesOf;
+using draw_helpers::colour;
+using draw_helpers::drawModelAt;
+using draw_helpers::endFlat;
+using draw_helpers::ownColour;
+using draw_helpers::white;
+
+DesignObjectsDrawing::~DesignObjectsDrawing()
+{
+    // Buffer objects belong to the context all views share; without it current they go with it.
+    if (!GlContextCurrent())
+        return;
+    if (m_faces.buffer != 0)
+        glDeleteBuffers(1, &m_faces.buffer);
+    for (ViewportFaces& v : m_viewportFaces)
+        if (v.buffer != 0)
+            glDeleteBuffers(1, &v.buffer);
+    for (ModelLines& l : m_lines)
+        if (l.buffer != 0)
+            glDeleteBuffers(1, &l.buffer);
+    for (ViewportOutlines& o : m_outlines)
+        if (o.buffer != 0)
+            glDeleteBuffers(1, &o.buffer);
+}
+
+bool DesignObjectsDrawing::leftOut(const Object& o, const ViewVolume& volume)
+{
+    Vec3 a, b;
+    if (!leaveOutUnseen || !o.model || !DrawnBox(o, a, b) || !volume.Excludes(a, b))
+        return false;
+    ++leftOutCount;
+    return true;
+}
+
+void DesignObjectsDrawing::Draw(const std::vector<Object*>& objects, const GlViewport& vp)
+{
+    if (oneByOne) {
+        for (Object* o : objects)
+            if (o)
+                DrawObject(*o, vp);
+        return;
+    }
+    // What this viewport draws, in order: objects whose drawn box lies outside its view volume
+    // are left out (nothing of them could reach a pixel).
+    const ViewVolume volume = ViewVolume::Of(vp, kCullMarginPixels);
+    ++m_drawCall;
+    if (facesTogether)
+        updateFaces(objects);
+    m_drawnSlots.clear();
+    m_plan.clear();
+    m_outlined.clear();
+    m_outlineBox.clear();
+    m_outlineLevel.clear();
+    m_lined.clear();
+    // Each object's drawn box, kept from frame to frame and shared by the viewports.
+    m_boxes.resize(objects.size());
+    for (size_t i = 0; i < objects.size(); ++i) {
+        Object* o = objects[i];
+        if (!o)
+            continue;
+        BoxRecord& record = m_boxes[i];
+        if (o->model && !record.Holds(*o))
+            record.Take(*o);
+        // The box is projected once for leaving out, the detail and the level.
+        const bool boxed = o->model && record.boxed;
+        const Vec3* box = record.box;
+        const ViewVolume::BoxSight sight = boxed ? volume.Sight(box[0], box[1]) : ViewVolume::BoxSight();
+        if (boxed && leaveOutUnseen && sight.excluded) {
+            ++leftOutCount;
+            continue;
+        }
+        PlannedObject planned;
+        planned.object = o;
+        if (o->geometryKind == kGeometryModel && o->model) {
+            const ObjectPaint paint = PaintOf(o->GetDrawStyle());
+            const bool own = paint.kind == ObjectPaint::Kind::OwnColours;
+            const Model& m = *o->model;
+            const int cut = own ? detailCut(boxed ? &sight : nullptr, planned.point) : 0;
+            if (cut == 2)
+                planned.middle = (box[0] + box[1]) * 0.5;
+            planned.ownColours = own;
+            if (own && cut < 2)
+                planned.level = levelFor(*o, boxed ? &sight : nullptr, record.stretch);
+            if (own && paint.outline && cut < 2) {
+                m_outlined.push_back(o);
+                m_outlineBox.push_back(cut == 1);
+                m_outlineLevel.push_back(cut == 0 ? planned.level : 0);
+            }
+            // The lines' colour, and the colour of the triangles of a point, are known once the list
+            // is made (it settles the materials).
+            if (own && o->model->displayList == 0 && (cut == 2 || !m.lineIndices.empty()))
+                BuildModelDisplayList(*o->model);
+            // A model of lines alone keeps them until it is drawn as a point.
+            planned.lined = own && !m.lineIndices.empty() && (cut == 0 || (cut == 1 && m.vertexIndices.empty()));
+            if (own && cut < 2 && facesTogether) {
+                const auto slot = m_faces.slotOf.find(o);
+                if (slot != m_faces.slotOf.end())
+                    planned.faceSlot = slot->second + 1;
+            }
+            planned.withinDepth = boxed && sight.withinDepth;
+        }
+        m_plan.push_back(planned);
+    }
+    if (leaveOutHiddenCopies && !vp.perspective)
+        markHiddenCopies(vp);
+    for (const PlannedObject& p : m_plan) {
+        if (p.behind)
+            continue;
+        if (p.faceSlot > 0)
+            m_drawnSlots.push_back(DrawnSlot{p.faceSlot - 1, p.level});
+        if (p.lined)
+            m_lined.push_back(p.object);
+    }
+    const size_t index = vp.index >= 0 && vp.index < 4 ? static_cast<size_t>(vp.index) : 3;
+    ModelLines& lines = m_lines[index];
+    if (!currentLines(lines))
+        rebuildLines(lines);
+    ViewportFaces& faces = m_viewportFaces[index];
+    if (facesTogether)
+        updateViewportFaces(faces, vp);
+
+    // Objects in their own colours, one after the other, share the lit state (as each would set
+    // and clear it) and their models' lines are drawn together after the run's faces (switching
+    // between faces and lines costs a software renderer much more than the lines themselves);
+    // any other object is drawn by DrawObject with the state as it expects it.
+    bool lit = false;
+    size_t linedDone = 0, linedSeen = 0, facesDone = 0, facesSeen = 0;
+    auto endFaces = [&] {
+        if (facesSeen > facesDone) {
+            drawFaces(faces, facesDone, facesSeen);
+            facesDone = facesSeen;
+        }
+    };
+    auto endLit = [&] {
+        endFaces();
+        if (lit) {
+            drawPoints(vp);
+            glDisable(GL_COLOR_MATERIAL);
+            glDisable(GL_TEXTURE_2D);
+            glDisable(GL_LIGHTING);
+            white();
+            lit = false;
+        }
+        if (linedSeen > linedDone) {
+            drawLines(lines, linedDone, linedSeen, m_lined.size() > kSmoothLinesUpTo);
+            linedDone = linedSeen;
+        }
+    };
+    for (const PlannedObject& p : m_plan) {
+        Object& o = *p.object;
+        if (p.behind)
+            continue;
+        if (p.ownColours) {
+            if (!lit) {
+                glEnable(GL_LIGHTING);
+                glEnable(GL_TEXTURE_2D);
+                glEnable(GL_COLOR_MATERIAL);
+                lit = true;
+            }
+            if (p.point > 0) {
+                // At the middle of its box, which the model's box under its world matrix shares.
+                const Vec3& middle = p.middle;
+                if (PaintOf(o.GetDrawStyle()).outline) {
+                    // Its outline would cover it: a point a pixel wider in the outline's colour.
+                    appendXyz(m_outlinePoints[p.point > 1 ? 1 : 0], middle);
+                    continue;
+                }
+                const Vec4 c = mainColour(*o.model);
+                Points& points = m_points[p.point > 1 ? 1 : 0];
+                appendXyz(points.xyz, middle);
+                appendRgba(points.rgba, c);
+                continue;
+            }
+            if (p.faceSlot > 0) {
+                ++facesSeen;
+            } else {
+                endFaces(); // in their order
+                colour(ownColour(*o.model));
+                drawModelAt(o, true, true);
+            }
+            if (p.lined)
+                ++linedSeen;
+            continue;
+        }
+        endLit();
+        DrawObject(o, vp);
+    }
+    endLit();
+    if (m_outlined.empty() && m_outlinePoints[0].empty() && m_outlinePoints[1].empty())
+        return;
+
+    // The outlines: sharp and silhouette edges in blue, two pixels wide.
+    ViewportOutlines& kept = m_outlines[index];
+    if (!current(kept, vp))
+        rebuild(kept, vp);
+    glPolygonOffset(1.0f, 0.5f);
+    glLineWidth(2);
+    glColor4d(0, 0, 1, 1);
+    // Smoothed wide lines cost a software renderer several times plain ones: past a few hundred
+    // outlined items the outlines are drawn plain (one pixel of their edge differs).
+    const bool plain = m_outlined.size() > kSmoothOutlinesUpTo && glIsEnabled(GL_LINE_SMOOTH);
+    if (plain)
+        glDisable(GL_LINE_SMOOTH);
+    if (!kept.points.empty()) {
+        // Sent to the GL once per camera and set of outlines, not with every frame.
+        bindBuffer(GL_ARRAY_BUFFER, kept.buffer, !kept.sent, {bytesOf(kept.points)});
+        kept.sent = true;
+        glEnableClientState(GL_VERTEX_ARRAY);
+        glVertexPointer(3, GL_FLOAT, 0, nullptr);
+        glDrawArrays(GL_LINES, 0, static_cast<GLsizei>(kept.points.size() / 3));
+        glDisableClientState(GL_VERTEX_ARRAY);
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+    }
+    if (plain)
+        glEnable(GL_LINE_SMOOTH);
+    if (!m_outlinePoints[0].empty() || !m_outlinePoints[1].empty()) {
+        glPushAttrib(GL_ENABLE_BIT | GL_POINT_BIT);
+        glDisable(GL_POINT_SMOOTH);
+        glEnableClientState(GL_VERTEX_ARRAY);
+        for (size_t size = 0; size < m_outlinePoints.size(); ++size) {
+            std::vector<GLfloat>& points = m_outlinePoints[size];
+            if (points.empty())
+                continue;
+            glPointSize(static_cast<GLfloat>(size + 2));
+            glVertexPointer(3, GL_FLOAT, 0, points.data());
+            glDrawArrays(GL_POINTS, 0, static_cast<GLsizei>(points.size() / 3));
+            points.clear();
+        }
+        glDisableClientState(GL_VERTEX_ARRAY);
+        glPopAttrib();
+    }
+    white();
+    glLineWidth(1);
+}
+
+void DesignObjectsDrawing::markHiddenCopies(const GlViewport& vp)
+{
+    // In a parallel view two objects drawn from the same model under the same turn, whose origins
+    // show at the same point, show the same picture at the same pixels, the nearer one in front at
+    // every pixel (its depth is the other's less their distance): the farther one's faces and lines
+    // change no pixel (the outline, drawn after every face, is still drawn for both).
+    const double pixel = vp.height > 0 ? 2.0 * vp.zoom / vp.height : 0;
+    if (!(pixel > 0))
+        return;
+    const double grain = pixel / (1 << 20);
+    const Vec3 right(vp.camera.m[0][0], vp.camera.m[0][1], vp.camera.m[0][2]);
+    const Vec3 up(vp.camera.m[1][0], vp.camera.m[1][1], vp.camera.m[1][2]);
+    const Vec3 back(vp.camera.m[2][0], vp.camera.m[2][1], vp.camera.m[2][2]);
+    m_copies.clear();
+    for (size_t i = 0; i < m_plan.size(); ++i) {
+        const PlannedObject& p = m_plan[i];
+        if (!p.ownColours || p.point > 0 || p.faceSlot == 0)
+            continue;
+        const Object& o = *p.object;
+        const Vec3 at(o.world.m[3][0], o.world.m[3][1], o.world.m[3][2]);
+        m_copies.push_back(CopyCandidate{std::llround((at.x * right.x + at.y * right.y + at.z * right.z) / grain),
+                                         std::llround((at.x * up.x + at.y * up.y + at.z * up.z) / grain), o.model,
+                                         p.level, p.lined, o.elongation, i,
+                                         at.x * back.x + at.y * back.y + at.z * back.z});
+    }
+    // Candidates that may be copies of each other next to each other, in the plan's order.
+    auto drawnAs = [](const CopyCandidate& c) {
+        return std::make_tuple(c.x, c.y, reinterpret_cast<uintptr_t>(c.model), c.level, c.lined, c.elongation);
+    };
+    auto order = [&drawnAs](const CopyCandidate& a, const CopyCandidate& b) {
+        const auto ka = drawnAs(a), kb = drawnAs(b);
+        return ka != kb ? ka < kb : a.index < b.index;
+    };
+    std::sort(m_copies.begin(), m_copies.end(), order);
+    auto sameTurn = [this](size_t a, size_t b) {
+        const Matrice &p = m_plan[a].object->world, &q = m_plan[b].object->world;
+        for (int r = 0; r < 3; ++r)
+            if (std::memcmp(p.m[r], q.m[r], 3 * sizeof p.m[r][0]) != 0)
+                return false;
+        return true;
+    };
+    std::vector<size_t>& nearest = m_copyNearest; // per turn in the run: its nearest candidate
+    for (size_t first = 0; first < m_copies.size();) {
+        size_t end = first + 1;
+        const CopyCandidate& a = m_copies[first];
+        while (end < m_copies.size() && drawnAs(m_copies[end]) == drawnAs(a))
+            ++end;
+        nearest.clear();
+        for (size_t k = first; k < end; ++k) {
+            const CopyCandidate& c = m_copies[k];
+            size_t* same = nullptr;
+            for (size_t& n : nearest)
+                if (sameTurn(m_copies[n].index, c.index)) {
+                    same = &n;
+                    break;
+                }
+            if (!same) {
+                nearest.push_back(k);
+                continue;
+            }
+            const CopyCandidate& n = m_copies[*same];
+            if (c.nearness > n.nearness && m_plan[c.index].withinDepth) {
+                m_plan[n.index].behind = true;
+                ++hiddenCopyCount;
+                *same = k;
+            } else if (n.nearness >= c.nearness && m_plan[n.index].withinDepth) {
+                m_plan[c.index].behind = true;
+                ++hiddenCopyCount;
+            }
+        }
+        first = end;
+    }
+}
+
+void DesignObjectsDrawing::DrawShadows(const std::vector<Object*>& objects, const GlViewport& vp, const Matrice& shadow,
+                                       const Vec4& c)
+{
+    // Each shadow is drawn as DrawObjectShadow draws it, the flat state set once for them all;
+    // shadows that fall outside the viewport's view volume are left out.
+    if (oneByOne) {
+        for (Object* o : objects)
+            if (o && o->model)
+                DrawObjectShadow(*o, c);
+        return;
+    }
+    const ViewVolume volume = ViewVolume::Of(vp, kCullMarginPixels, shadow);
+    bool flat = false;
+    for (Object* o : objects) {
+        if (!o || !o->model || leftOut(*o, volume))
+            continue;
+        if (!flat) {
+            beginFlat(c);
+            flat = true;
+        }
+        colour(c);
+        drawModelAt(*o, o->geometryKind == kGeometryModel);
+    }
+    if (flat)
+        endFlat();
+}

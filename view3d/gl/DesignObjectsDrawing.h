@@ -1,0 +1,360 @@
+#pragma once
+// The objects of a design drawn together in a viewport every frame, with what is kept from frame
+// to frame to keep that short. Its code lies in one file per idea:
+// - DesignObjectsDrawing.cpp: the plan of each viewport's frame and its runs, the shadows;
+// - DesignObjectsDetail.cpp: the drawn boxes kept, small objects simplified, coarser solids;
+// - DesignObjectsFaces.cpp: the faces of plain-coloured models from one shared buffer;
+// - DesignObjectsLines.cpp: the models' own lines kept per viewport;
+// - DesignObjectsOutlines.cpp: the outlines kept per viewport.
+// One object on its own is drawn by ObjectDrawing.h.
+
+#include "view3d/gl/ObjectDrawing.h"
+#include "view3d/model/GlViewport.h"
+#include "view3d/model/SolidLevels.h"
+#include "view3d/model/ViewVolume.h"
+
+#include <GL/gl.h>
+
+#include <array>
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+class Model;
+class Object;
+
+// The objects of a design in one viewport, each as DrawObject draws it and in their order, drawn
+// with little work per frame: objects whose drawn box lies outside the viewport's view volume are
+// left out; a run of objects lit in their own colours shares one switch of the lighting state and
+// their models' lines are drawn together after the run's faces; the outlines of the outlined
+// objects are drawn together after the objects. Lines and outlines come from segments in world
+// coordinates kept per viewport until an object, its model, pose or elongation, or (outlines) the
+// viewport's camera changes. Objects in their own colours that show only a few pixels across are
+// drawn simplified (their shape cannot be made out there): without their outline and model lines
+// below kDetailFromPixels (an outlined object then shows its box's silhouette as its outline),
+// and below kSolidFromPixels as a point of one or two pixels at the middle of their box, lit
+// facing the viewer in the colour of most of their triangles (an outlined object: a point a pixel
+// wider in the outline's colour), so that they never vanish. The faces of models in plain
+// colours are drawn from one buffer object in world coordinates that every viewport shares (each
+// model's triangles over its shared corners, as its list draws them), remade when an object, its
+// model, pose or elongation changes; each viewport draws the part it needs with one call per run.
+// Where an object in its own colours shows so small that a coarser level of its model's solid
+// (SolidLevels) moves no point of it by more than kMostPixelsMoved pixels in a viewport, its faces
+// (when in the shared buffer) and its outline are drawn from the coarsest such level there; the
+// buffer holds each model's levels beside its full solid. A viewport's list of triangles from the
+// shared buffer leaves out those that turn their back to its camera or are seen edge on, and those
+// that cover no pixel's centre there (remade when the camera, its projection or the viewport's
+// rectangle changes); in a parallel viewport an object right behind a copy of itself draws no faces
+// or lines (leaveOutHiddenCopies). Each object's drawn box is kept from frame to frame (remade when its model, the
+// model's box, its pose or elongation changes) and projected once per viewport for leaving out,
+// detail and level.
+// One per view; the GL context must be current while it draws, and should be when it goes (its
+// buffers are freed then).
+class DesignObjectsDrawing
+{
+  public:
+    DesignObjectsDrawing() = default;
+    DesignObjectsDrawing(const DesignObjectsDrawing&) = delete;
+    DesignObjectsDrawing& operator=(const DesignObjectsDrawing&) = delete;
+    ~DesignObjectsDrawing();
+
+    // Outlines of up to this many outlined items in a viewport are smoothed; more are drawn plain.
+    static constexpr size_t kSmoothOutlinesUpTo = 250;
+    // The models' lines of up to this many items in their own colours in a viewport are smoothed;
+    // more are drawn plain.
+    static constexpr size_t kSmoothLinesUpTo = 250;
+    // Objects are left out of a viewport only when their box lies farther than this many pixels
+    // past its edge (wide and smoothed lines reach a pixel or two past their end points).
+    static constexpr double kCullMarginPixels = 4;
+    // Objects whose drawn box spans fewer pixels than this (ViewVolume::PixelSpan) in a viewport
+    // are drawn there without their model's lines when it has triangles, and outlined by their box.
+    static constexpr double kDetailFromPixels = 6;
+    // Below this span an object is drawn as a point: 2 pixels wide from 1 pixel up, else 1.
+    static constexpr double kSolidFromPixels = 2;
+    // A coarser level of a solid is drawn where no point of it moves farther on the screen.
+    static constexpr double kMostPixelsMoved = 0.5;
+
+    // Objects outside a viewport's view volume are left out (true), or drawn and clipped by the GL;
+    // leftOutCount counts the objects and shadows left out since it was last set to 0.
+    bool leaveOutUnseen = true;
+    size_t leftOutCount = 0;
+    // Every object drawn by DrawObject (every shadow by DrawObjectShadow) with nothing left out:
+    // the plain drawing this one keeps the picture of (outlines apart, which it draws together).
+    bool oneByOne = false;
+    // Small objects drawn simplified (true), or every object in full detail; simplifiedCount counts
+    // the objects drawn without some detail since it was last set to 0, pointCount those of them
+    // drawn as points.
+    bool simplifySmall = true;
+    // Faces of models in plain colours drawn from the shared buffer (true), or each from its
+    // model's list as DrawObject draws it.
+    bool facesTogether = true;
+    size_t simplifiedCount = 0;
+    size_t pointCount = 0;
+    // Solids drawn from a coarser level where it moves no point by more than kMostPixelsMoved (true),
+    // or always in full; coarserCount counts the objects drawn from a coarser level since it was
+    // last set to 0.
+    bool coarserSolids = true;
+    size_t coarserCount = 0;
+    // In a parallel view with outlines drawn plain, of outline segments that show the same only the
+    // nearest is drawn (true), or every one; sameOutlineCount counts the segments left out since it
+    // was last set to 0 (when the outlines are remade).
+    bool outlinesOnce = true;
+    size_t sameOutlineCount = 0;
+    // An object outlined by its box draws the box's silhouette (BoxSilhouette: the outline of its
+    // eight corners' images, as a closed loop) (true), or all twelve edges; silhouetteCount counts
+    // the silhouettes made since it was last set to 0 (when the outlines are remade).
+    bool boxSilhouettes = true;
+    size_t silhouetteCount = 0;
+    // A viewport's list of triangles from the shared buffer leaves out those that cover no pixel's
+    // centre there (the GL draws nothing of them) (true), or keeps them; speckCount counts the
+    // triangles left out since it was last set to 0 (when a viewport's list is remade).
+    bool leaveOutSpecks = true;
+    size_t speckCount = 0;
+    // In a parallel viewport, an object in its own colours drawn the same as another (the same
+    // model, turn, elongation and level) that stands right behind it (its origin shows at the same
+    // point, to a millionth of a pixel), the nearer one wholly between the near and far planes,
+    // is drawn without its faces and lines: at every pixel it could reach the nearer copy shows
+    // in front (true), or every object is drawn; hiddenCopyCount counts the objects left out so
+    // since it was last set to 0. Outlines are drawn for both (a copy's outline depends on its
+    // distance).
+    bool leaveOutHiddenCopies = true;
+    size_t hiddenCopyCount = 0;
+    // How far past a triangle's corners, in pixels, a pixel's centre is still taken as covered: more
+    // than the GL's rounding of where the corners fall.
+    static constexpr double kSpeckMarginPixels = 1.0 / 64;
+
+    // Draws objects (null entries skipped) in viewport (its index 0-3 names the kept outlines)
+    // under the viewport's view matrix, which must be the current model-view matrix.
+    void Draw(const std::vector<Object*>& objects, const GlViewport& viewport);
+    // The ground shadows of objects (null entries and objects without a model skipped) as
+    // DrawObjectShadow draws them in colour, under the current model-view matrix, which must be
+    // the viewport's view matrix times shadow (row vectors: shadow applied first); shadows outside
+    // the viewport's view volume are left out.
+    void DrawShadows(const std::vector<Object*>& objects, const GlViewport& viewport, const Matrice& shadow,
+                     const Vec4& colour);
+
+  private:
+    struct PlannedObject {
+        Object* object = nullptr;
+        bool ownColours = false;  // lit in its own colours, its lines drawn with the run's
+        bool lined = false;       // its model's lines drawn with the run's
+        size_t faceSlot = 0;      // its faces in the shared buffer: slot + 1 (0: drawn by its list)
+        float point = 0;          // drawn as a point this many pixels wide (0: drawn in full)
+        int level = 0;            // its solid's level (0: the full solid, i: SolidLevels i - 1)
+        Vec3 middle;              // of its drawn box, where its point goes
+        bool withinDepth = false; // its drawn box between the viewport's near and far planes
+        bool behind = false;      // its faces and lines left out: a copy in front hides them
+    };
+    // Marks the objects of the plan whose faces and lines a nearer copy hides in a parallel
+    // viewport (see leaveOutHiddenCopies).
+    void markHiddenCopies(const GlViewport& viewport);
+    // An object of the plan that may stand behind a copy of itself: where its origin shows (in
+    // 2^-20 pixels), what it is drawn from, its place in the plan and how near it is.
+    struct CopyCandidate {
+        int64_t x = 0, y = 0;
+        const Model* model = nullptr;
+        int level = 0;
+        bool lined = false;
+        float elongation = 1;
+        size_t index = 0;
+        double nearness = 0;
+    };
+    std::vector<CopyCandidate> m_copies; // scratch
+    std::vector<size_t> m_copyNearest;   // scratch
+    // How an object in its own colours is drawn in a viewport: 0 in full detail, 1 without
+    // outline and lines, 2 as a point (pointSize its width).
+    // box: the object's drawn box (min, max), null when it has none.
+    // sight: the object's drawn box seen in the viewport, null when it has none.
+    int detailCut(const ViewVolume::BoxSight* sight, float& pointSize);
+    // The level of the object's solid drawn in the viewport (see PlannedObject::level); stretch:
+    // how far a model unit goes in the world at most (BoxRecord).
+    int levelFor(const Object& object, const ViewVolume::BoxSight* sight, double stretch);
+    // An object's drawn box as it was last worked out, with what it was worked out from.
+    struct BoxRecord {
+        const Object* object = nullptr;
+        const Model* model = nullptr;
+        int kind = 0;
+        float elongation = 1;
+        Vec3 modelMin, modelMax;
+        size_t vertexCount = 0;
+        Matrice world;
+        bool boxed = false; // DrawnBox's answer, box its box
+        Vec3 box[2];
+        double stretch = 1; // how far a model unit goes in the world at most, stretched or not
+        // True when it was worked out from what the object (with a model) shows now.
+        bool Holds(const Object& object) const;
+        void Take(const Object& object);
+    };
+    std::vector<BoxRecord> m_boxes; // per position in the objects last drawn
+    // The levels of a model's solid, made once per model.
+    struct ModelLevels {
+        const void* vertices = nullptr; // the model's arrays they were made from
+        const void* indices = nullptr;
+        const void* edges = nullptr;
+        size_t vertexCount = 0, indexCount = 0, edgeCount = 0;
+        size_t made = 0; // m_levelsMade when made
+        std::vector<SolidLevel> levels;
+    };
+    const ModelLevels& solidLevels(const Model& model);
+    std::unordered_map<const Model*, ModelLevels> m_levels;
+    size_t m_levelsMade = 0;
+    // The colour of most of the model's triangles as its drawing sets it (ownColour without
+    // materials); the model's list must be made.
+    Vec4 mainColour(const Model& model);
+    // This run's points, drawn at its end: x y z, r g b a, per size (1 and 2 pixels).
+    struct Points {
+        std::vector<GLfloat> xyz;
+        std::vector<GLfloat> rgba;
+    };
+    std::array<Points, 2> m_points;
+    void drawPoints(const GlViewport& viewport);
+    struct MainMaterial {
+        const void* faces = nullptr; // the model's arrays it was found in
+        size_t faceCount = 0;
+        size_t materialCount = 0;
+        int material = -1;
+    };
+    std::unordered_map<const Model*, MainMaterial> m_mainMaterial;
+    struct LineKey {
+        const Object* object = nullptr;
+        const Model* model = nullptr;
+        Matrice world;
+        float elongation = 1;
+        Vec4 colour;
+    };
+    // The lines of this viewport's models in their own colours, in world coordinates.
+    struct ModelLines {
+        bool valid = false;
+        std::vector<LineKey> keys;
+        std::vector<size_t> firstVertex; // per object, and one past the last
+        std::vector<GLfloat> points;     // x y z of both ends of each segment
+        std::vector<GLfloat> colours;    // r g b a of each point
+        GLuint buffer = 0;               // the points, then the colours, once sent
+        bool sent = false;
+    };
+    bool leftOut(const Object& object, const class ViewVolume& volume);
+    static Vec4 ownColourKey(const Object& object);
+    bool currentLines(const ModelLines& kept) const;
+    void rebuildLines(ModelLines& kept);
+    // The lines of the lined objects from .. to (exclusive), as each model's list draws them.
+    // plain: unsmoothed whatever the GL state says.
+    static void drawLines(ModelLines& kept, size_t from, size_t to, bool plain);
+
+    struct OutlineKey {
+        const Object* object = nullptr;
+        const Model* model = nullptr;
+        Matrice world;
+        bool box = false; // the edges of its box
+        float elongation = 1;
+        int level = 0;
+    };
+    struct ViewportOutlines {
+        bool valid = false;
+        bool perspective = false;
+        Vec3 eye;
+        Vec3 back;
+        bool once = false;        // outlinesOnce when made, for the zoom and height in pixels
+        bool silhouettes = false; // boxSilhouettes when made
+        float zoom = 0;
+        int height = 0;
+        std::vector<OutlineKey> keys;
+        std::vector<GLfloat> points; // x y z of both ends of each segment
+        GLuint buffer = 0;           // the points, once sent
+        bool sent = false;
+    };
+    // Per model: for each edge, the first earlier edge between the same two points (either way
+    // round), -1 when none. A solid's caps and sides often both have their rim: drawing it twice
+    // shows nothing more.
+    struct ModelEdges {
+        const void* vertices = nullptr; // the model's arrays the list was made from
+        size_t edgeCount = 0;
+        std::vector<int> sameAs;
+    };
+    const std::vector<int>& sameEdges(const Model& model);
+    bool current(const ViewportOutlines& kept, const GlViewport& viewport) const;
+    void rebuild(ViewportOutlines& kept, const GlViewport& viewport);
+    // Leaves out of a parallel viewport's outlines the segments another nearer one shows the same.
+    // Returns how many it left out.
+    static size_t keepNearestCopies(ViewportOutlines& kept, const GlViewport& viewport);
+
+    // A model's faces as its list draws them, over shared corners: where each corner is and which
+    // normal and material it takes, and the corners of each triangle in the list's order (material
+    // by material); the same for each level of its solid, whose corners follow. Only models whose
+    // materials are all plain colours, with every index in range, are drawn from the shared buffer.
+    struct FaceCorners {
+        std::vector<Vec3> position;        // per corner, model coordinates
+        std::vector<int> normal, material; // per corner
+        std::vector<GLuint> order;         // three corners per triangle
+    };
+    struct FaceShape {
+        const void* indices = nullptr; // the model's arrays it was made from
+        size_t indexCount = 0, normalIndexCount = 0, triangleCount = 0, normalCount = 0, vertexCount = 0;
+        std::vector<Vec4> colours;
+        std::vector<int> kinds;
+        size_t levelsMade = 0; // ModelLevels::made it was made with
+        size_t checkedIn = 0;  // the drawing (m_drawCall) it was last found current in
+        bool together = false;
+        std::vector<FaceCorners> levels; // the full solid, then each level of SolidLevels
+        std::vector<GLuint> levelFirst;  // per level: its first corner; then the corner count
+    };
+    const FaceShape& faceShape(const Model& model);
+    // The shared buffer: per slot the object it holds and where its corners start.
+    struct FaceKey {
+        const Object* object = nullptr;
+        const Model* model = nullptr;
+        Matrice world;
+        float elongation = 1;
+    };
+    struct WorldFaces {
+        std::vector<FaceKey> keys;
+        std::vector<GLuint> firstCorner; // per slot, and one past the last
+        std::unordered_map<const Object*, size_t> slotOf;
+        size_t shapesMade = 0; // m_shapesMade when it was made
+        size_t made = 0;       // counts the times it was made
+        GLuint buffer = 0;
+        std::vector<GLfloat> points; // x y z of each corner, as in the buffer
+    };
+    // The triangles a viewport draws from the shared buffer, in its order.
+    struct DrawnSlot {
+        size_t slot = 0;
+        int level = 0;
+        bool operator==(const DrawnSlot&) const = default;
+    };
+    struct ViewportFaces {
+        std::vector<DrawnSlot> slots;
+        size_t made = 0;          // WorldFaces::made it was made for
+        bool perspective = false; // the camera it was made for: turned-away triangles left out
+        Vec3 eye, back;
+        bool specks = false; // leaveOutSpecks when made, for the projection and rectangle:
+        Matrice toClip;      // triangles that cover no pixel's centre left out
+        int x = 0, y = 0, width = 0, height = 0;
+        std::vector<size_t> firstIndex; // per slot drawn, and one past the last
+        GLuint buffer = 0;
+    };
+    // The shared buffer up to date with objects; the slot of each object it holds.
+    void updateFaces(const std::vector<Object*>& objects);
+    void rebuildFaces(const std::vector<Object*>& objects);
+    // Triangles that turn their back to the viewport's camera are left out (the GL would cull them).
+    void updateViewportFaces(ViewportFaces& kept, const GlViewport& viewport);
+    // Draws the triangles of the viewport's drawn slots from .. to (exclusive).
+    void drawFaces(const ViewportFaces& kept, size_t from, size_t to);
+    std::unordered_map<const Model*, FaceShape> m_faceShapes;
+    size_t m_drawCall = 0; // counts the drawings of a viewport
+    size_t m_shapesMade = 0;
+    WorldFaces m_faces;
+    std::array<ViewportFaces, 4> m_viewportFaces;
+    std::vector<DrawnSlot> m_drawnSlots; // scratch: this viewport's slots, in order
+
+    std::vector<PlannedObject> m_plan; // this viewport's objects, in order
+    std::vector<Object*> m_lined;      // the own-colour objects whose models have lines, in order
+    std::array<ModelLines, 4> m_lines;
+    std::vector<Object*> m_outlined;                     // this frame's outlined objects, in order
+    std::vector<char> m_outlineBox;                      // per outlined object: its box's edges instead of its model's
+    std::vector<int> m_outlineLevel;                     // per outlined object: its solid's level
+    std::vector<char> m_segmentDrawn;                    // scratch: which segments of a level the outline shows
+    std::array<std::vector<GLfloat>, 2> m_outlinePoints; // x y z of small outlined objects, 2 and 3 pixels wide
+    std::vector<char> m_facing;                          // scratch: which planes of a model face the eye
+    std::vector<char> m_drawn;                           // scratch: which edges of a model the outline shows
+    std::unordered_map<const Model*, ModelEdges> m_modelEdges;
+    std::array<ViewportOutlines, 4> m_outlines;
+};

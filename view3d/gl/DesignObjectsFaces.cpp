@@ -1,0 +1,296 @@
+// The faces of models in plain colours drawn from one buffer object in world coordinates that
+// every viewport shares: each model's triangles over its shared corners (its full solid and each
+// level of it), the buffer remade when an object, its model, pose or elongation changes, and per
+// viewport the list of the triangles it draws, without those turned away from its camera, seen
+// edge on or covering no pixel's centre.
+// Buffer objects (OpenGL 1.5) are called by name.
+#define GL_GLEXT_PROTOTYPES
+#include "view3d/gl/DesignObjectsDrawing.h"
+
+#include "document/model/Model.h"
+#include "document/objects/Object.h"
+#include "view3d/gl/DrawHelpers.h"
+#include "view3d/model/ViewVolume.h"
+
+#include <GL/gl.h>
+#include <GL/glext.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+using draw_helpers::appendRgba;
+using draw_helpers::appendXyz;
+using draw_helpers::bindBuffer;
+using draw_helpers::bytesOf;
+using draw_helpers::cameraBack;
+using draw_helpers::sameMatrix;
+using draw_helpers::sameVec;
+
+const DesignObjectsDrawing::FaceShape& DesignObjectsDrawing::faceShape(const Model& m)
+{
+    FaceShape& s = m_faceShapes[&m];
+    // Looked at once per drawing of a viewport: the model cannot change meanwhile.
+    if (s.checkedIn == m_drawCall && m_drawCall != 0)
+        return s;
+    s.checkedIn = m_drawCall;
+    const ModelLevels& solid = solidLevels(m);
+    if (s.indices == m.vertexIndices.data() && s.indexCount == m.vertexIndices.size() &&
+        s.normalIndexCount == m.normalIndices.size() && s.triangleCount == m.faceMaterials.size() &&
+        s.normalCount == m.normals.size() && s.vertexCount == m.vertices.size() && s.colours == m.materialColors &&
+        s.kinds == m.materialKinds && s.levelsMade == solid.made)
+        return s;
+    s = FaceShape{};
+    ++m_shapesMade;
+    s.levelsMade = solid.made;
+    s.checkedIn = m_drawCall;
+    s.indices = m.vertexIndices.data();
+    s.indexCount = m.vertexIndices.size();
+    s.normalIndexCount = m.normalIndices.size();
+    s.triangleCount = m.faceMaterials.size();
+    s.normalCount = m.normals.size();
+    s.vertexCount = m.vertices.size();
+    s.colours = m.materialColors;
+    s.kinds = m.materialKinds;
+    // Only what the list draws the same from any state: every material a plain colour (the list
+    // then binds no texture), every corner with its vertex and its normal.
+    if (m.materialColors.empty() || m.materialKinds.size() < m.materialColors.size() ||
+        m.normalIndices.size() < m.vertexIndices.size())
+        return s;
+    for (size_t i = 0; i < m.materialColors.size(); ++i)
+        if (m.materialKinds[i] != MaterialPlain)
+            return s;
+    const int nv = static_cast<int>(m.vertices.size()), nn = static_cast<int>(m.normals.size());
+    for (size_t i = 0; i < m.vertexIndices.size(); ++i)
+        if (m.vertexIndices[i] < 0 || m.vertexIndices[i] >= nv || m.normalIndices[i] < 0 || m.normalIndices[i] >= nn)
+            return s;
+    // Material by material, each material's triangles in order, as the list draws them; corners
+    // with the same vertex (at a level: the same point), normal and material shared.
+    std::vector<size_t> all;
+    for (size_t k = 0; k < m.faceMaterials.size() && 3 * k + 2 < m.vertexIndices.size(); ++k)
+        all.push_back(k);
+    for (size_t l = 0; l <= solid.levels.size(); ++l) {
+        const SolidLevel* level = l > 0 ? &solid.levels[l - 1] : nullptr;
+        const std::vector<size_t>& triangles = level ? level->triangles : all;
+        FaceCorners& f = s.levels.emplace_back();
+        std::unordered_map<uint64_t, GLuint> cornerOf;
+        for (size_t i = 0; i < m.materialColors.size(); ++i)
+            for (size_t k : triangles) {
+                if (k >= m.faceMaterials.size() || m.faceMaterials[k] != static_cast<int>(i))
+                    continue;
+                for (size_t j = 0; j < 3; ++j) {
+                    const int vertex = m.vertexIndices[3 * k + j], n = m.normalIndices[3 * k + j];
+                    const int v = level ? level->pointOf[static_cast<size_t>(vertex)] : vertex;
+                    const uint64_t key = (static_cast<uint64_t>(v) << 40) ^ (static_cast<uint64_t>(n) << 16) ^ i;
+                    const auto [it, added] = cornerOf.emplace(key, static_cast<GLuint>(f.position.size()));
+                    if (added) {
+                        f.position.push_back(level ? level->points[static_cast<size_t>(v)]
+                                                   : m.vertices[static_cast<size_t>(v)]);
+                        f.normal.push_back(n);
+                        f.material.push_back(static_cast<int>(i));
+                    }
+                    f.order.push_back(it->second);
+                }
+            }
+    }
+    s.levelFirst.assign(1, 0);
+    for (const FaceCorners& f : s.levels)
+        s.levelFirst.push_back(s.levelFirst.back() + static_cast<GLuint>(f.position.size()));
+    s.together = true;
+    return s;
+}
+
+void DesignObjectsDrawing::updateFaces(const std::vector<Object*>& objects)
+{
+    bool same = m_faces.made > 0;
+    size_t slot = 0;
+    for (const Object* o : objects) {
+        if (!same)
+            break;
+        if (!o || o->geometryKind != kGeometryModel || !o->model || !faceShape(*o->model).together)
+            continue;
+        if (slot >= m_faces.keys.size()) {
+            same = false;
+            break;
+        }
+        const FaceKey& k = m_faces.keys[slot++];
+        same = k.object == o && k.model == o->model && k.elongation == o->elongation && sameMatrix(k.world, o->world);
+    }
+    if (same && slot == m_faces.keys.size() && m_faces.shapesMade == m_shapesMade)
+        return;
+    rebuildFaces(objects);
+}
+
+void DesignObjectsDrawing::rebuildFaces(const std::vector<Object*>& objects)
+{
+    WorldFaces& f = m_faces;
+    f.keys.clear();
+    f.slotOf.clear();
+    f.firstCorner.assign(1, 0);
+    f.points.clear();
+    // Per corner: x y z, normal, r g b a.
+    std::vector<GLfloat> data;
+    for (Object* o : objects) {
+        if (!o || o->geometryKind != kGeometryModel || !o->model)
+            continue;
+        const Model& m = *o->model;
+        const FaceShape& s = faceShape(m);
+        if (!s.together)
+            continue;
+        f.slotOf[o] = f.keys.size();
+        f.keys.push_back(FaceKey{o, o->model, o->world, o->elongation});
+        // The list's vertices are stretched along Y by the elongation, then placed (row vectors:
+        // p times A, A the world's 3 x 3 with its Y row stretched); normals go by the inverse of A
+        // transposed, as the GL takes them, and are normalised there as before.
+        double a[3][3];
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 3; ++c)
+                a[r][c] = o->world.m[r][c] * (r == 1 ? o->elongation : 1.0);
+        const double det = a[0][0] * (a[1][1] * a[2][2] - a[1][2] * a[2][1]) -
+                           a[0][1] * (a[1][0] * a[2][2] - a[1][2] * a[2][0]) +
+                           a[0][2] * (a[1][0] * a[2][1] - a[1][1] * a[2][0]);
+        double inv[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+        if (det != 0)
+            for (int r = 0; r < 3; ++r)
+                for (int c = 0; c < 3; ++c) {
+                    const int r1 = (c + 1) % 3, r2 = (c + 2) % 3, c1 = (r + 1) % 3, c2 = (r + 2) % 3;
+                    inv[r][c] = (a[r1][c1] * a[r2][c2] - a[r1][c2] * a[r2][c1]) / det;
+                }
+        for (const FaceCorners& corners : s.levels)
+            for (size_t k = 0; k < corners.position.size(); ++k) {
+                Vec3 v = corners.position[k];
+                if (o->elongation != 1.0f)
+                    v.ScaleY(o->elongation);
+                const Vec3 w = TransformPoint(o->world, v);
+                const Vec3& n = m.normals[static_cast<size_t>(corners.normal[k])];
+                const double nx = n.x * inv[0][0] + n.y * inv[0][1] + n.z * inv[0][2];
+                const double ny = n.x * inv[1][0] + n.y * inv[1][1] + n.z * inv[1][2];
+                const double nz = n.x * inv[2][0] + n.y * inv[2][1] + n.z * inv[2][2];
+                const Vec4& c = m.materialColors[static_cast<size_t>(corners.material[k])];
+                appendXyz(data, w);
+                appendXyz(f.points, w);
+                appendXyz(data, Vec3(nx, ny, nz));
+                appendRgba(data, c);
+            }
+        f.firstCorner.push_back(f.firstCorner.back() + s.levelFirst.back());
+    }
+    bindBuffer(GL_ARRAY_BUFFER, f.buffer, true, {bytesOf(data)});
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    f.shapesMade = m_shapesMade;
+    ++f.made;
+}
+
+void DesignObjectsDrawing::updateViewportFaces(ViewportFaces& kept, const GlViewport& vp)
+{
+    const Vec3 back = cameraBack(vp);
+    const Matrice toClip = Matrice::Product(vp.projection, vp.view);
+    if (kept.made == m_faces.made && kept.slots == m_drawnSlots && kept.perspective == vp.perspective &&
+        (vp.perspective ? sameVec(kept.eye, vp.eye) : sameVec(kept.back, back)) && kept.specks == leaveOutSpecks &&
+        (!leaveOutSpecks || (sameMatrix(kept.toClip, toClip) && kept.x == vp.x && kept.y == vp.y &&
+                             kept.width == vp.width && kept.height == vp.height)))
+        return;
+    kept.made = m_faces.made;
+    kept.slots = m_drawnSlots;
+    kept.perspective = vp.perspective;
+    kept.eye = vp.eye;
+    kept.back = back;
+    kept.specks = leaveOutSpecks;
+    kept.toClip = toClip;
+    kept.x = vp.x;
+    kept.y = vp.y;
+    kept.width = vp.width;
+    kept.height = vp.height;
+    kept.firstIndex.assign(1, 0);
+    std::vector<GLuint> indices;
+    // A triangle turns its back to the camera where its normal by the right-hand rule (counter-
+    // clockwise is the front) points away from the eye, or from the viewer in a parallel
+    // projection: the GL culls it. One seen edge on covers no area. Those clearly turned away or
+    // seen edge on (to rounding) are left out here.
+    const std::vector<GLfloat>& p = m_faces.points;
+    auto turnedAway = [&](GLuint a, GLuint b, GLuint c) {
+        if (3 * static_cast<size_t>(std::max({a, b, c})) + 2 >= p.size())
+            return false;
+        const double ax = p[3 * a], ay = p[3 * a + 1], az = p[3 * a + 2];
+        const double ux = p[3 * b] - ax, uy = p[3 * b + 1] - ay, uz = p[3 * b + 2] - az;
+        const double vx = p[3 * c] - ax, vy = p[3 * c + 1] - ay, vz = p[3 * c + 2] - az;
+        const double nx = uy * vz - uz * vy, ny = uz * vx - ux * vz, nz = ux * vy - uy * vx;
+        const Vec3 to = vp.perspective ? Vec3(vp.eye.x - ax, vp.eye.y - ay, vp.eye.z - az) : back;
+        const double dot = nx * to.x + ny * to.y + nz * to.z;
+        const double lengths = std::sqrt((nx * nx + ny * ny + nz * nz) * (to.x * to.x + to.y * to.y + to.z * to.z));
+        return dot < 1e-6 * lengths;
+    };
+    // A triangle that covers no pixel's centre draws nothing (the GL samples a pixel at its centre):
+    // one whose corners' window points, grown by a margin for the GL's rounding, leave every centre
+    // out is left out too. Corners on or behind the eye's plane are not judged.
+    auto window = [&](GLuint k, double& x, double& y) {
+        const double px = p[3 * k], py = p[3 * k + 1], pz = p[3 * k + 2];
+        const Matrice& t = toClip;
+        const double w = px * t.m[0][3] + py * t.m[1][3] + pz * t.m[2][3] + t.m[3][3];
+        if (!(w > 0))
+            return false;
+        x = vp.x + ((px * t.m[0][0] + py * t.m[1][0] + pz * t.m[2][0] + t.m[3][0]) / w + 1) * 0.5 * vp.width;
+        y = vp.y + ((px * t.m[0][1] + py * t.m[1][1] + pz * t.m[2][1] + t.m[3][1]) / w + 1) * 0.5 * vp.height;
+        return true;
+    };
+    auto speck = [&](GLuint a, GLuint b, GLuint c) {
+        if (!leaveOutSpecks || 3 * static_cast<size_t>(std::max({a, b, c})) + 2 >= p.size())
+            return false;
+        double x[3], y[3];
+        if (!window(a, x[0], y[0]) || !window(b, x[1], y[1]) || !window(c, x[2], y[2]))
+            return false;
+        return MissesPixelCentres(x, y, kSpeckMarginPixels);
+    };
+    for (const DrawnSlot& drawn : kept.slots) {
+        const FaceShape& s = faceShape(*m_faces.keys[drawn.slot].model);
+        const size_t level = static_cast<size_t>(drawn.level) < s.levels.size() ? static_cast<size_t>(drawn.level) : 0;
+        const GLuint first = m_faces.firstCorner[drawn.slot] + s.levelFirst[level];
+        const std::vector<GLuint>& order = s.levels[level].order;
+        for (size_t t = 0; t + 2 < order.size(); t += 3) {
+            const GLuint a = first + order[t], b = first + order[t + 1], c = first + order[t + 2];
+            if (turnedAway(a, b, c))
+                continue;
+            if (speck(a, b, c)) {
+                ++speckCount;
+                continue;
+            }
+            indices.insert(indices.end(), {a, b, c});
+        }
+        kept.firstIndex.push_back(indices.size());
+    }
+    bindBuffer(GL_ELEMENT_ARRAY_BUFFER, kept.buffer, true, {bytesOf(indices)});
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+}
+
+void DesignObjectsDrawing::drawFaces(const ViewportFaces& kept, size_t from, size_t to)
+{
+    if (to >= kept.firstIndex.size() || from >= to || kept.firstIndex[to] <= kept.firstIndex[from])
+        return;
+    // The corners these slots use lie between the first corner of the lowest slot and the end of
+    // the highest.
+    size_t low = kept.slots[from].slot, high = kept.slots[from].slot;
+    for (size_t i = from + 1; i < to; ++i) {
+        low = std::min(low, kept.slots[i].slot);
+        high = std::max(high, kept.slots[i].slot);
+    }
+    // As the lists draw plain colours: no texture, no generated coordinates.
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glDisable(GL_TEXTURE_GEN_S);
+    glDisable(GL_TEXTURE_GEN_T);
+    glBindBuffer(GL_ARRAY_BUFFER, m_faces.buffer);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, kept.buffer);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_NORMAL_ARRAY);
+    glEnableClientState(GL_COLOR_ARRAY);
+    const GLsizei stride = 10 * sizeof(GLfloat);
+    glVertexPointer(3, GL_FLOAT, stride, nullptr);
+    glNormalPointer(GL_FLOAT, stride, reinterpret_cast<const void*>(3 * sizeof(GLfloat)));
+    glColorPointer(4, GL_FLOAT, stride, reinterpret_cast<const void*>(6 * sizeof(GLfloat)));
+    glDrawRangeElements(GL_TRIANGLES, m_faces.firstCorner[low], m_faces.firstCorner[high + 1] - 1,
+                        static_cast<GLsizei>(kept.firstIndex[to] - kept.firstIndex[from]), GL_UNSIGNED_INT,
+                        reinterpret_cast<const void*>(kept.firstIndex[from] * sizeof(GLuint)));
+    glDisableClientState(GL_COLOR_ARRAY);
+    glDisableClientState(GL_NORMAL_ARRAY);
+    glDisableClientState(GL_VERTEX_ARRAY);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+}

@@ -1,0 +1,264 @@
+// The outlines of a design's outlined objects, kept per viewport as segments in world coordinates
+// until an object, its model, pose, elongation or level, or the viewport's camera changes: the
+// sharp and silhouette edges of each model (from a coarser level of its solid where it is drawn
+// so), each segment once, the box's silhouette of an object shown too small for its edges, and in
+// a parallel view with many outlines only the nearest of segments that show the same.
+#include "view3d/gl/DesignObjectsDrawing.h"
+
+#include "document/model/Model.h"
+#include "document/objects/Object.h"
+#include "view3d/gl/DrawHelpers.h"
+#include "view3d/model/BoxSilhouette.h"
+
+#include <GL/gl.h>
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+
+using draw_helpers::appendXyz;
+using draw_helpers::cameraBack;
+using draw_helpers::sameMatrix;
+using draw_helpers::sameVec;
+
+namespace
+{
+
+// The point outlines are seen from, in model coordinates: the eye, or far behind the camera for a
+// parallel projection.
+Vec3 outlineEye(const Object& o, bool perspective, const Vec3& eye, const Vec3& back)
+{
+    return TransformPoint(o.inverseWorld, perspective ? eye : eye + back * 100.0);
+}
+
+} // namespace
+
+const std::vector<int>& DesignObjectsDrawing::sameEdges(const Model& m)
+{
+    ModelEdges& known = m_modelEdges[&m];
+    if (known.vertices == m.vertices.data() && known.edgeCount == m.edges.size() &&
+        known.sameAs.size() == m.edges.size())
+        return known.sameAs;
+    known.vertices = m.vertices.data();
+    known.edgeCount = m.edges.size();
+    known.sameAs.assign(m.edges.size(), -1);
+    // Edges keyed by their two end points, the smaller first.
+    struct Key {
+        Vec3 a, b;
+        bool operator==(const Key& o) const { return sameVec(a, o.a) && sameVec(b, o.b); }
+    };
+    struct KeyHash {
+        size_t operator()(const Key& k) const
+        {
+            size_t h = 0;
+            for (double d : {k.a.x, k.a.y, k.a.z, k.b.x, k.b.y, k.b.z})
+                h = h * 1000003u ^ std::hash<double>()(d);
+            return h;
+        }
+    };
+    auto less = [](const Vec3& p, const Vec3& q) {
+        return p.x != q.x ? p.x < q.x : p.y != q.y ? p.y < q.y : p.z < q.z;
+    };
+    std::unordered_map<Key, int, KeyHash> first;
+    const int nv = static_cast<int>(m.vertices.size());
+    for (size_t k = 0; k < m.edges.size(); ++k) {
+        const Edge& e = m.edges[k];
+        if (e.end1 < 0 || e.end1 >= nv || e.end2 < 0 || e.end2 >= nv)
+            continue;
+        const Vec3& p = m.vertices[e.end1];
+        const Vec3& q = m.vertices[e.end2];
+        const Key key = less(q, p) ? Key{q, p} : Key{p, q};
+        const auto [it, added] = first.emplace(key, static_cast<int>(k));
+        if (!added)
+            known.sameAs[k] = it->second;
+    }
+    return known.sameAs;
+}
+
+bool DesignObjectsDrawing::current(const ViewportOutlines& kept, const GlViewport& vp) const
+{
+    if (!kept.valid || kept.perspective != vp.perspective || !sameVec(kept.eye, vp.eye) || kept.once != outlinesOnce ||
+        kept.silhouettes != boxSilhouettes || kept.zoom != vp.zoom || kept.height != vp.height ||
+        (!vp.perspective && !sameVec(kept.back, cameraBack(vp))) || kept.keys.size() != m_outlined.size())
+        return false;
+    for (size_t i = 0; i < m_outlined.size(); ++i) {
+        const OutlineKey& k = kept.keys[i];
+        const Object* o = m_outlined[i];
+        if (k.object != o || k.model != o->model || !sameMatrix(k.world, o->world) ||
+            k.box != static_cast<bool>(m_outlineBox[i]) || k.elongation != o->elongation ||
+            k.level != m_outlineLevel[i])
+            return false;
+    }
+    return true;
+}
+
+void DesignObjectsDrawing::rebuild(ViewportOutlines& kept, const GlViewport& vp)
+{
+    kept.valid = true;
+    kept.sent = false;
+    kept.perspective = vp.perspective;
+    kept.eye = vp.eye;
+    kept.back = cameraBack(vp);
+    kept.once = outlinesOnce;
+    kept.silhouettes = boxSilhouettes;
+    kept.zoom = vp.zoom;
+    kept.height = vp.height;
+    kept.keys.resize(m_outlined.size());
+    kept.points.clear();
+    for (size_t i = 0; i < m_outlined.size(); ++i) {
+        const Object& o = *m_outlined[i];
+        kept.keys[i] =
+            OutlineKey{&o, o.model, o.world, static_cast<bool>(m_outlineBox[i]), o.elongation, m_outlineLevel[i]};
+        const Model& m = *o.model;
+        if (m_outlineBox[i]) {
+            // The model's box as it is drawn: stretched along Y, then placed.
+            Vec3 lo = m.bboxMin, hi = m.bboxMax;
+            if (o.elongation != 1.0f) {
+                lo.ScaleY(o.elongation);
+                hi.ScaleY(o.elongation);
+            }
+            std::array<Vec3, 8> world;
+            for (int corner = 0; corner < 8; ++corner)
+                world[static_cast<size_t>(corner)] = TransformPoint(
+                    o.world, Vec3(corner & 1 ? hi.x : lo.x, corner & 2 ? hi.y : lo.y, corner & 4 ? hi.z : lo.z));
+            if (boxSilhouettes) {
+                // Its silhouette as a closed loop: each turn starts one segment. Which edges of the
+                // box make it depends only on where the eye is (in a parallel view: the direction
+                // it looks in), as the outlines kept do.
+                std::array<Vec3, 8> screen;
+                for (size_t corner = 0; corner < 8; ++corner)
+                    screen[corner] = ProjectToViewport(vp, world[corner]);
+                const BoxSilhouette outline = SilhouetteOf(screen);
+                if (outline.count >= 2) {
+                    ++silhouetteCount;
+                    for (int k = 0; k < outline.count; ++k) {
+                        appendXyz(kept.points, world[static_cast<size_t>(outline.corners[static_cast<size_t>(k)])]);
+                        appendXyz(
+                            kept.points,
+                            world[static_cast<size_t>(outline.corners[static_cast<size_t>((k + 1) % outline.count)])]);
+                    }
+                    continue;
+                }
+            }
+            // Its twelve edges.
+            for (int corner = 0; corner < 8; ++corner)
+                for (int axis : {1, 2, 4}) {
+                    if (corner & axis)
+                        continue;
+                    for (const int end : {corner, corner | axis})
+                        appendXyz(kept.points, world[static_cast<size_t>(end)]);
+                }
+            continue;
+        }
+        // The edges the outline shows, as DrawModelEdges chooses them, in world coordinates.
+        const Vec3 eye = outlineEye(o, kept.perspective, kept.eye, kept.back);
+        m_facing.resize(m.planes.size());
+        for (size_t p = 0; p < m.planes.size(); ++p) {
+            const Plane& q = m.planes[p];
+            m_facing[p] = q.a * eye.x + q.b * eye.y + q.c * eye.z + q.d > 0;
+        }
+        const int nv = static_cast<int>(m.vertices.size());
+        const int np = static_cast<int>(m_facing.size());
+        const std::vector<int>& same = sameEdges(m);
+        m_drawn.assign(m.edges.size(), 0);
+        // From a coarser level: each edge shown as its segment there, each segment once.
+        const SolidLevel* level = nullptr;
+        if (m_outlineLevel[i] > 0) {
+            const std::vector<SolidLevel>& levels = solidLevels(m).levels;
+            if (static_cast<size_t>(m_outlineLevel[i]) <= levels.size())
+                level = &levels[static_cast<size_t>(m_outlineLevel[i]) - 1];
+        }
+        if (level)
+            m_segmentDrawn.assign(level->segments.size(), 0);
+        for (size_t k = 0; k < m.edges.size(); ++k) {
+            const Edge& e = m.edges[k];
+            if (e.end1 < 0 || e.end1 >= nv || e.end2 < 0 || e.end2 >= nv)
+                continue;
+            bool draw = e.sharp;
+            if (!draw && e.face1Plane >= 0 && e.face1Plane < np && e.face2Plane >= 0 && e.face2Plane < np)
+                draw = m_facing[e.face1Plane] != m_facing[e.face2Plane];
+            if (!draw)
+                continue;
+            m_drawn[k] = 1;
+            if (level) {
+                const int segment = level->segmentOf[k];
+                if (segment < 0 || m_segmentDrawn[static_cast<size_t>(segment)])
+                    continue;
+                m_segmentDrawn[static_cast<size_t>(segment)] = 1;
+                for (const int end : level->segments[static_cast<size_t>(segment)])
+                    appendXyz(kept.points, TransformPoint(o.world, level->points[static_cast<size_t>(end)]));
+                continue;
+            }
+            if (same[k] >= 0 && m_drawn[static_cast<size_t>(same[k])])
+                continue; // that segment is drawn already
+            for (const int end : {e.end1, e.end2})
+                appendXyz(kept.points, TransformPoint(o.world, m.vertices[end]));
+        }
+    }
+    if (outlinesOnce && !vp.perspective && m_outlined.size() > kSmoothOutlinesUpTo)
+        sameOutlineCount += keepNearestCopies(kept, vp);
+}
+
+size_t DesignObjectsDrawing::keepNearestCopies(ViewportOutlines& kept, const GlViewport& vp)
+{
+    // In a parallel view a segment shows where its two ends show; of segments that show the same
+    // from the same end to the same end (to a thousandth of a pixel), one nearer than another at both ends covers every
+    // pixel the other could reach in the same blue, unsmoothed: the other is left out.
+    const double pixel = vp.height > 0 ? 2.0 * vp.zoom / vp.height : 0;
+    if (!(pixel > 0))
+        return 0;
+    const double grain = pixel / 1024;
+    const Vec3 right(vp.camera.m[0][0], vp.camera.m[0][1], vp.camera.m[0][2]);
+    const Vec3 up(vp.camera.m[1][0], vp.camera.m[1][1], vp.camera.m[1][2]);
+    const Vec3 back = cameraBack(vp);
+    std::vector<GLfloat>& p = kept.points;
+    const size_t count = p.size() / 6;
+    struct End {
+        int64_t x, y;
+        double near;
+    };
+    auto end = [&](size_t at) {
+        const double x = p[at], y = p[at + 1], z = p[at + 2];
+        return End{std::llround((x * right.x + y * right.y + z * right.z) / grain),
+                   std::llround((x * up.x + y * up.y + z * up.z) / grain), x * back.x + y * back.y + z * back.z};
+    };
+    struct KeyHash {
+        size_t operator()(const std::array<int64_t, 4>& k) const
+        {
+            uint64_t h = 0;
+            for (int64_t v : k)
+                h = h * 0x9E3779B97F4A7C15ull ^ static_cast<uint64_t>(v);
+            return static_cast<size_t>(h ^ (h >> 31));
+        }
+    };
+    std::unordered_map<std::array<int64_t, 4>, size_t, KeyHash> shown;
+    std::vector<std::array<double, 2>> nearness(count);
+    std::vector<char> keep(count, 1);
+    for (size_t i = 0; i < count; ++i) {
+        // In the order drawn: a line's end pixels depend on its direction.
+        const End a = end(6 * i), b = end(6 * i + 3);
+        nearness[i] = {a.near, b.near};
+        const auto [it, added] = shown.emplace(std::array<int64_t, 4>{a.x, a.y, b.x, b.y}, i);
+        if (added)
+            continue;
+        const size_t j = it->second;
+        if (nearness[i][0] > nearness[j][0] && nearness[i][1] > nearness[j][1]) {
+            keep[j] = 0;
+            it->second = i;
+        } else if (nearness[j][0] >= nearness[i][0] && nearness[j][1] >= nearness[i][1]) {
+            keep[i] = 0;
+        }
+    }
+    size_t to = 0;
+    for (size_t i = 0; i < count; ++i) {
+        if (!keep[i])
+            continue;
+        if (to != i)
+            std::copy(p.begin() + static_cast<std::ptrdiff_t>(6 * i),
+                      p.begin() + static_cast<std::ptrdiff_t>(6 * i + 6),
+                      p.begin() + static_cast<std::ptrdiff_t>(6 * to));
+        ++to;
+    }
+    p.resize(6 * to);
+    return count - to;
+}
