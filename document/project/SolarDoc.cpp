@@ -6,9 +6,10 @@
 #include "core/Formula.h"
 #include "core/Globals.h"
 #include "core/Log.h"
-#include "core/Settings.h"
 #include "core/RunFolder.h"
+#include "core/Settings.h"
 #include "core/Strings.h"
+#include "core/TextIds.h"
 #include "document/objects/Connection.h"
 #include "document/objects/Object.h"
 #include "document/objects/SolarObject.h"
@@ -86,7 +87,7 @@ std::wstring LoadErrorSummary(const std::wstring& lines, size_t maxLines)
         text += L"\n";
     }
     if (left > 0)
-        text += FormatText(GetLanguageString(27100).c_str(), left) + L"\n";
+        text += FormatText(GetLanguageString(txt::AndMoreProblemsWhole).c_str(), left) + L"\n";
     return text;
 }
 

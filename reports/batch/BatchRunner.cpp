@@ -7,15 +7,16 @@
 #include "core/RunFolder.h"
 #include "core/SeException.h"
 #include "core/Strings.h"
+#include "core/TextIds.h"
 #include "core/Vars.h"
 #include "core/Xml.h"
 #include "document/drawing/EmfBackend.h"
+#include "document/objects/SolarObject.h"
 #include "document/project/DocumentFiles.h"
 #include "document/project/Hooks.h"
 #include "document/project/InputRanges.h"
 #include "document/project/ProjectHeader.h"
 #include "document/project/SolarDoc.h"
-#include "document/objects/SolarObject.h"
 #include "platform/Platform.h"
 #include "reports/batch/BatchResultFiles.h"
 #include "reports/batch/BatchServices.h"
@@ -416,9 +417,9 @@ bool BatchRun::quoteWork()
         Vars options;
         // The print shows the element numbers the quote's parts list refers to and the design's
         // dimension lines.
-        options.Set(L"PRINT_ENABLE_NUM", GetLanguageString(105));
-        options.Set(L"PRINT_ENABLE_ACC", GetLanguageString(105));
-        options.Set(L"PRINT_ENABLE_QUOTE", GetLanguageString(105));
+        options.Set(L"PRINT_ENABLE_NUM", GetLanguageString(txt::Yes));
+        options.Set(L"PRINT_ENABLE_ACC", GetLanguageString(txt::Yes));
+        options.Set(L"PRINT_ENABLE_QUOTE", GetLanguageString(txt::Yes));
         // Drawn in the run's own folder, so runs at the same time never draw into one file; then put
         // whole beside the project ("P-export2D.emf"), where the run's caller reads its own drawing
         // however many runs there are at once.

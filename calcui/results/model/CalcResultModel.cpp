@@ -8,6 +8,7 @@
 #include "core/Log.h"
 #include "core/Settings.h"
 #include "core/Strings.h"
+#include "core/TextIds.h"
 #include "core/UiServices.h"
 #include "core/Vars.h"
 #include "core/maths/ColorNames.h"
@@ -193,7 +194,7 @@ std::wstring LastCalculationRefusal(const SolarDoc& sub)
 
 std::wstring NoResultsMessage(const std::wstring& reason)
 {
-    std::wstring text = GetLanguageString(1699);
+    std::wstring text = GetLanguageString(txt::CalculationProducedNoResults);
     if (!reason.empty())
         text += L"\n\n" + reason;
     return text;
@@ -321,7 +322,7 @@ void CalcResultModel::InitChart()
         chart.kind = chart::ChartKind::Line;
         chart.valueAxisFromZero = true;
         for (int m = 0; m < 12; ++m)
-            chart.SetXLabel(size_t(m), GetLanguageString(925 + m));
+            chart.SetXLabel(size_t(m), GetLanguageString(txt::January + m));
     } else if (moduleBit == 128 || moduleBit == 256) {
         chart.kind = chart::ChartKind::XY;
         chart.valueAxisFromZero = false;
@@ -437,14 +438,14 @@ void CalcResultModel::endGridFill(size_t tickedCount)
             return;
         }
     }
-    notesText = tickedCount == 1 ? note : GetLanguageString(24603);
+    notesText = tickedCount == 1 ? note : GetLanguageString(txt::TickOneCaseTo);
 }
 
 void CalcResultModel::blankForTicks(size_t tickedCount)
 {
     blankGrids();
     if (tickedCount == 1)
-        note = GetLanguageString(20500);
+        note = GetLanguageString(txt::ChosenCaseHasNo);
 }
 
 void CalcResultModel::markVerdict(int row, bool passed)
@@ -552,7 +553,8 @@ ApplyOutcome CalcResultModel::ApplyTickedCase(TovraDoc* document)
     if (ticked.empty())
         return ApplyOutcome::NothingTicked;
     if (ticked.size() > 1) {
-        Ui().MessageBox(L"Al progetto puo' essere applicata una sola soluzione.", GetLanguageString(9), MB_OK);
+        Ui().MessageBox(L"Al progetto puo' essere applicata una sola soluzione.", GetLanguageString(txt::Tovra3D),
+                        MB_OK);
         return ApplyOutcome::SeveralTicked;
     }
     // Only now, with one case to apply, is the document changed.

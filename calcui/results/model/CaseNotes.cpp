@@ -8,6 +8,7 @@
 #include "core/Log.h"
 #include "core/Strings.h"
 #include "core/TextConv.h"
+#include "core/TextIds.h"
 #include "document/project/SolarDoc.h"
 #include "reports/report/FlueReportTexts.h"
 #include "solar/SolarBatchChecks.h"
@@ -21,29 +22,29 @@ namespace
 {
 
 // Language texts of the notes.
-constexpr int kTextErrors = 24600;
-constexpr int kTextWarnings = 24601;
-constexpr int kTextAllPassed = 24602;
-constexpr int kTextMoreNotes = 24604;
-constexpr int kTextOneMoreNote = 24606;
-constexpr int kTextHeating = 24610;
-constexpr int kTextCooling = 24611;
-constexpr int kTextDuctPressure = 24612;
-constexpr int kTextDuctFastest = 24613;
-constexpr int kTextDuctSlowest = 24614;
-constexpr int kTextDuctComfort = 24615;
-constexpr int kTextShareDhw = 24620;
-constexpr int kTextSharePool = 24621;
-constexpr int kTextShareHeating = 24622;
-constexpr int kTextShareTotal = 24623;
-constexpr int kTextBelowError = 24630; // then above error, below warning, above warning
-constexpr int kTextEngineFailed = 24634;
-constexpr int kTextOutsideLimits = 24635;
-constexpr int kTextFlueAbove = 24640;
-constexpr int kTextFlueBelow = 24641;
-constexpr int kTextFlueOutside = 24642;
-constexpr int kTextCondition = 24643;
-constexpr int kTextLogGivesReason = 24659;
+constexpr int kTextErrors = txt::Errors;
+constexpr int kTextWarnings = txt::Warnings;
+constexpr int kTextAllPassed = txt::CasePassesEveryCheck;
+constexpr int kTextMoreNotes = txt::AndMoreMessagesOn;
+constexpr int kTextOneMoreNote = txt::AndOneMoreMessage;
+constexpr int kTextHeating = txt::InHeating;
+constexpr int kTextCooling = txt::InCooling;
+constexpr int kTextDuctPressure = txt::StaticPressurePaAbove;
+constexpr int kTextDuctFastest = txt::InletVelocityMSAbove;
+constexpr int kTextDuctSlowest = txt::InletVelocityMSBelow;
+constexpr int kTextDuctComfort = txt::ReferenceVelocityMSAbove;
+constexpr int kTextShareDhw = txt::RenewableShareOfHot;
+constexpr int kTextSharePool = txt::RenewableShareOfPool;
+constexpr int kTextShareHeating = txt::RenewableShareOfHeating;
+constexpr int kTextShareTotal = txt::OverallRenewableShareBelow;
+constexpr int kTextBelowError = txt::BelowErrorLimit; // then above error, below warning, above warning
+constexpr int kTextEngineFailed = txt::EngineReportsCaseAs;
+constexpr int kTextOutsideLimits = txt::OutsideLimits;
+constexpr int kTextFlueAbove = txt::ApplianceAboveUpperLimit;
+constexpr int kTextFlueBelow = txt::ApplianceBelowLowerLimit;
+constexpr int kTextFlueOutside = txt::ApplianceOutsideLimits;
+constexpr int kTextCondition = txt::Condition_24643;
+constexpr int kTextLogGivesReason = txt::CalculationFailedProgramsLog;
 
 bool EndsWith(const std::wstring& text, const std::wstring& end)
 {

@@ -2,7 +2,6 @@
 
 #include "calc/veltar/VeltarDriver.h"
 #include "calc/veltar/VeltarSolver.h"
-#include "reports/chart/CairoChartPainter.h"
 #include "calcui/iso/model/IsoMap.h"
 #include "calcui/results/model/CalcResultModel.h"
 #include "calcui/results/model/ResultLayouts.h"
@@ -11,10 +10,12 @@
 #include "core/Log.h"
 #include "core/Settings.h"
 #include "core/Strings.h"
+#include "core/TextIds.h"
 #include "document/objects/Object.h"
 #include "document/objects/SolarObject.h"
 #include "document/project/SolarDoc.h"
 #include "document/project/TovraDoc.h"
+#include "reports/chart/CairoChartPainter.h"
 #include "reports/report/CalcReport.h"
 
 #include <filesystem>
@@ -288,7 +289,7 @@ bool CalcResultModel::MakeReport(const std::wstring& reportModel, int c, std::ws
     const std::wstring projectPath = doc->owner ? doc->owner->filePath : std::wstring();
     if (projectPath.empty()) {
         // Reports go beside the project: an unsaved project has no place for them.
-        error = GetLanguageString(20501);
+        error = GetLanguageString(txt::SaveProjectBeforeWriting);
         return false;
     }
     // The report's title block carries the header of the project the results belong to.
