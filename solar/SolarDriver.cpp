@@ -3,6 +3,7 @@
 #include "solar/SolarDriver.h"
 
 #include "calc/drivers/DriverFrame.h"
+#include "calc/drivers/UnattendedMode.h"
 #include "catalogue/CommonDb.h"
 #include "catalogue/Items.h"
 #include "core/Formula.h"
@@ -1138,5 +1139,5 @@ bool CalcoloSolar(SolarDoc* sub)
 void RegisterSolarDriver()
 {
     RegisterModuleDriver(0x200, &CalcoloSolar);
-    RegisterBatchDriver(L"/c ", &CalcoloSolar);
+    RegisterBatchDriver(kSwitchSolarCalc, &CalcoloSolar);
 }

@@ -10,6 +10,7 @@
 #include "calc/drivers/DriverFrame.h"
 #include "calc/drivers/FlueLayoutRules.h"
 #include "calc/drivers/FlueLibrary.h"
+#include "calc/drivers/UnattendedMode.h"
 #include "catalogue/CommonDb.h"
 #include "catalogue/Items.h"
 #include "core/Formula.h"
@@ -589,5 +590,5 @@ void RegisterFlueDriver()
 {
     RegisterModuleDriver(MODULE_PYRX, &flueDriver);
     RegisterModuleDriver(MODULE_ZINDO, &flueDriver);
-    RegisterBatchDriver(L"/cc", &flueDriver);
+    RegisterBatchDriver(kSwitchFlueCalc, &flueDriver);
 }

@@ -94,7 +94,7 @@ struct FractionColumns {
     bool acs = false, ris = false, psc = false;
 };
 
-// ---- mode 0: solar ------------------------------------------------------------------------------
+// ---- solar calculation --------------------------------------------------------------------------
 
 bool writeBoiler(XmlNode* projectElement, SolarDoc* sub)
 {
@@ -316,7 +316,7 @@ void solarDataTable(ResultTable& t, SolarDoc* src, Vars& cv, float area, const s
         imageRow(t, ++idrow, a);
 }
 
-// ---- mode 6: equation plant ----------------------------------------------------------------------
+// ---- equation plant calculation -----------------------------------------------------------------
 
 void equationDataTable(ResultTable& t, Vars& cv)
 {
@@ -332,7 +332,7 @@ void equationDataTable(ResultTable& t, Vars& cv)
         imageRow(t, static_cast<int>(rows.size()) + 1, bar);
 }
 
-// ---- mode 4: boiler cascade ----------------------------------------------------------------------
+// ---- boiler cascade selection -------------------------------------------------------------------
 
 void cascadeDataTable(ResultTable& t, SolarDoc* src, int c)
 {
@@ -386,7 +386,7 @@ void cascadeDataTable(ResultTable& t, SolarDoc* src, int c)
     }
 }
 
-// ---- mode 9: flue system --------------------------------------------------------------------------
+// ---- flue calculation ---------------------------------------------------------------------------
 
 struct FlueRow {
     std::wstring columns[8];
@@ -426,19 +426,19 @@ void splitLines(const std::wstring& textValue, std::vector<std::wstring>& out)
 
 } // namespace
 
-std::wstring ModuleSuffix(int mode)
+std::wstring ModuleSuffix(UnattendedMode mode)
 {
     switch (mode) {
-    case 4:
-    case 5:
+    case UnattendedMode::CascadeCalc:
+    case UnattendedMode::CascadeQuote:
         return L"_tarq";
-    case 6:
-    case 7:
+    case UnattendedMode::EquationCalc:
+    case UnattendedMode::EquationQuote:
         return L"_hybrid";
-    case 8:
+    case UnattendedMode::AirDuctQuote:
         return L"_veltar";
-    case 9:
-    case 10:
+    case UnattendedMode::FlueCalc:
+    case UnattendedMode::FlueAssemblyQuote:
         return L"_pyrx";
     default:
         return L"";
@@ -478,7 +478,7 @@ bool WriteSolutionTable(XmlNode* projectElement, SolutionContext& ctx)
 {
     if (!projectElement || !ctx.sub)
         return false;
-    if (ctx.mode == 0 && !writeBoiler(projectElement, ctx.sub))
+    if (ctx.mode == UnattendedMode::SolarCalc && !writeBoiler(projectElement, ctx.sub))
         return false;
 
     const std::wstring listName = L"solutionList" + ctx.suffix;
@@ -506,10 +506,10 @@ bool WriteSolutionTable(XmlNode* projectElement, SolutionContext& ctx)
     t.BeginRow(0);
     t.Col(L"X");
     switch (ctx.mode) {
-    case 0:
+    case UnattendedMode::SolarCalc:
         solarHeader(t, ctx, f, case0 != nullptr);
         break;
-    case 4:
+    case UnattendedMode::CascadeCalc:
         if (hasBoilers) {
             for (int id : {txt::Family, txt::NoOfGenerators})
                 t.Col(text(id));
@@ -523,7 +523,7 @@ bool WriteSolutionTable(XmlNode* projectElement, SolutionContext& ctx)
                 t.Col(text(id));
         }
         break;
-    case 6:
+    case UnattendedMode::EquationCalc:
         t.Col(text(txt::HeatGenerator));
         t.Col(text(txt::SolarFractionHotWater) + L" [%]");
         t.Col(text(txt::SolarFractionHeating) + L" [%]");
@@ -539,7 +539,7 @@ bool WriteSolutionTable(XmlNode* projectElement, SolutionContext& ctx)
     // Data rows; the solar table has none when its header's first case has no results.
     std::vector<float> areas(static_cast<size_t>(std::max(ctx.caseCount, 0)) + 1, 0.0f);
     std::vector<std::vector<std::wstring>> allErrors(areas.size()), allWarnings(areas.size());
-    const bool rows = !(ctx.mode == 0 && !case0);
+    const bool rows = !(ctx.mode == UnattendedMode::SolarCalc && !case0);
     for (int i = 1; rows && i <= ctx.caseCount; ++i) {
         int c = 0;
         SolarDoc* src = rowSource(ctx, i, c);
@@ -555,10 +555,10 @@ bool WriteSolutionTable(XmlNode* projectElement, SolutionContext& ctx)
         if (!cv)
             continue;
         switch (ctx.mode) {
-        case 0:
+        case UnattendedMode::SolarCalc:
             areas[i] = solarRow(t, ctx, src, c, *cv, f);
             break;
-        case 4: {
+        case UnattendedMode::CascadeCalc: {
             CaseEntry* g = nullptr;
             if (hasBoilers)
                 g = ctx.sub->GetResultGroupVars(c, L"BOILER_TARQ");
@@ -583,7 +583,7 @@ bool WriteSolutionTable(XmlNode* projectElement, SolutionContext& ctx)
             }
             break;
         }
-        case 6:
+        case UnattendedMode::EquationCalc:
             t.Col(L"Alvena Prime CSX");
             t.Col(FormatFixed(cv->GetFloat(L"PercAcsTotAA", 0) * 100, 1));
             t.Col(FormatFixed(cv->GetFloat(L"PercRiscTotAA", 0) * 100, 1));
@@ -620,16 +620,16 @@ bool WriteSolutionTable(XmlNode* projectElement, SolutionContext& ctx)
         SolarDoc* src = rowSource(ctx, n, c);
         Vars* cv = CaseVars(src, c);
         switch (ctx.mode) {
-        case 0:
-        case 6:
+        case UnattendedMode::SolarCalc:
+        case UnattendedMode::EquationCalc:
             monthHeader(d);
             // A case without results keeps its header only; the later cases still get theirs.
-            if (cv && ctx.mode == 0)
+            if (cv && ctx.mode == UnattendedMode::SolarCalc)
                 solarDataTable(d, src, *cv, areas[n], allErrors[n], allWarnings[n]);
             else if (cv)
                 equationDataTable(d, *cv);
             break;
-        case 4:
+        case UnattendedMode::CascadeCalc:
             cascadeDataTable(d, ctx.sub, c);
             break;
         default:
