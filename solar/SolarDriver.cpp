@@ -1138,6 +1138,6 @@ bool CalcoloSolar(SolarDoc* sub)
 
 void RegisterSolarDriver()
 {
-    RegisterModuleDriver(0x200, &CalcoloSolar);
+    RegisterModuleDriver(MODULE_SOLAR, &CalcoloSolar);
     RegisterBatchDriver(kSwitchSolarCalc, &CalcoloSolar);
 }

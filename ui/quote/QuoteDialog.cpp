@@ -211,7 +211,7 @@ void QuoteDialog::BuildControls()
     if (m_hooks.exportDxf) {
         TovraDoc* doc = CurrentDoc();
         const int bit = doc && doc->currentSubDoc ? GetModuleBit(doc->currentSubDoc->typeKey) : 0;
-        if (bit == 256 || bit == 2048 || bit == 8192)
+        if (bit == MODULE_VELTAR || bit == MODULE_PYRX || bit == MODULE_ZINDO)
             m_dxfButton->Show();
     }
     // Without the template folder OfferDX the offer button drops the menu of template folders.

@@ -4,6 +4,7 @@
 #include "calcui/results/model/ResultVars.h"
 #include "catalogue/Language.h"
 #include "catalogue/Units.h"
+#include "core/Globals.h"
 #include "core/ListText.h"
 #include "core/Log.h"
 #include "core/Settings.h"
@@ -299,7 +300,7 @@ bool CalcResultModel::AnyCaseCalculated(std::wstring& reason) const
 
 bool CalcResultModel::ChartHasSeries() const
 {
-    if (moduleBit != 2048 && moduleBit != 8192)
+    if (moduleBit != MODULE_PYRX && moduleBit != MODULE_ZINDO)
         return true;
     bool ticks = false;
     for (const CGridWnd* grid : grids)
@@ -318,12 +319,12 @@ bool CalcResultModel::ChartHasSeries() const
 void CalcResultModel::InitChart()
 {
     chart.Clear();
-    if (moduleBit == 512) {
+    if (moduleBit == MODULE_SOLAR) {
         chart.kind = chart::ChartKind::Line;
         chart.valueAxisFromZero = true;
         for (int m = 0; m < 12; ++m)
             chart.SetXLabel(size_t(m), GetLanguageString(txt::January + m));
-    } else if (moduleBit == 128 || moduleBit == 256) {
+    } else if (moduleBit == MODULE_SIM || moduleBit == MODULE_VELTAR) {
         chart.kind = chart::ChartKind::XY;
         chart.valueAxisFromZero = false;
     }
@@ -332,14 +333,14 @@ void CalcResultModel::InitChart()
 int CalcResultModel::FillSummary()
 {
     switch (moduleBit) {
-    case 512:
+    case MODULE_SOLAR:
         return FillSolarSummary();
-    case 128:
+    case MODULE_SIM:
         return FillEngineSummary();
-    case 256:
+    case MODULE_VELTAR:
         return FillVeltarSummary();
-    case 2048:
-    case 8192:
+    case MODULE_PYRX:
+    case MODULE_ZINDO:
         return FillFlueSummary();
     default:
         return 1;
@@ -349,17 +350,17 @@ int CalcResultModel::FillSummary()
 void CalcResultModel::FillResults()
 {
     switch (moduleBit) {
-    case 512:
+    case MODULE_SOLAR:
         FillSolarGrids();
         break;
-    case 128:
+    case MODULE_SIM:
         FillEngineGrids();
         break;
-    case 256:
+    case MODULE_VELTAR:
         FillVeltarGrids();
         break;
-    case 2048:
-    case 8192:
+    case MODULE_PYRX:
+    case MODULE_ZINDO:
         FillFlueGrids();
         break;
     default:

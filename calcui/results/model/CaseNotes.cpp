@@ -4,6 +4,7 @@
 #include "calcui/results/model/ResultObjects.h"
 #include "calcui/results/model/ResultVars.h"
 #include "catalogue/Language.h"
+#include "core/Globals.h"
 #include "core/ListText.h"
 #include "core/Log.h"
 #include "core/Strings.h"
@@ -297,7 +298,7 @@ std::vector<CaseNote> CaseNotes(SolarDoc& doc, int moduleBit, int c)
     for (const std::wstring& line : messages.empty() ? driverErrors : messages)
         errors.push_back({true, line});
     switch (moduleBit) {
-    case 512: {
+    case MODULE_SOLAR: {
         for (const FailedCheck& check : FailedSolarChecks(doc, c))
             errors.push_back({true, Said(check)});
         std::vector<std::wstring> solarErrors, solarWarnings;
@@ -311,21 +312,21 @@ std::vector<CaseNote> CaseNotes(SolarDoc& doc, int moduleBit, int c)
             warnings.push_back({false, w});
         break;
     }
-    case 256:
+    case MODULE_VELTAR:
         for (const FailedCheck& check : FailedDuctChecks(doc, c))
             errors.push_back({true, Said(check)});
         break;
-    case 128:
+    case MODULE_SIM:
         EngineNotes(doc, *P, errors, warnings);
         break;
-    case 2048:
-    case 8192:
+    case MODULE_PYRX:
+    case MODULE_ZINDO:
         FlueNotes(doc, *P, errors);
         break;
     default:
         break;
     }
-    if (moduleBit != 512) // the solar messages carry the driver's warnings already
+    if (moduleBit != MODULE_SOLAR) // the solar messages carry the driver's warnings already
         for (const std::wstring& line : Lines(ReadText(P, L"CALC_DRIVER_WARNINGS")))
             warnings.push_back({false, line});
     errors.insert(errors.end(), warnings.begin(), warnings.end());

@@ -8,6 +8,7 @@
 #include "calcui/results/model/ResultVars.h"
 #include "catalogue/Language.h"
 #include "catalogue/Units.h"
+#include "core/Globals.h"
 #include "core/ListText.h"
 #include "core/Log.h"
 #include "core/Settings.h"
@@ -697,7 +698,7 @@ bool CalcResultModel::TickDefaultSeries()
                 return false;
         }
     std::vector<std::wstring> names;
-    if (moduleBit == 512) {
+    if (moduleBit == MODULE_SOLAR) {
         const SolarCounts n = CountSolar(doc);
         if (n.dhw)
             names.push_back(L"Facs_checkbox");
@@ -705,13 +706,13 @@ bool CalcResultModel::TickDefaultSeries()
             names.push_back(L"Fris_checkbox");
         if (n.pools)
             names.push_back(L"Fpsc_checkbox");
-    } else if (moduleBit == 128) {
+    } else if (moduleBit == MODULE_SIM) {
         for (const auto& cell : grids[0]->cells) {
             const std::wstring& id = cell->attributes.texts[GA_ID];
             if (EndsWith(id, L"_checkbox") && id != L"Time_checkbox")
                 names.push_back(id);
         }
-    } else if (moduleBit == 256) {
+    } else if (moduleBit == MODULE_VELTAR) {
         for (const wchar_t* side : {L"RISC", L"RAFF"})
             names.push_back(std::wstring(side) + L"_PressSt_checkbox");
     }

@@ -6,6 +6,7 @@
 #include "calcui/results/model/CalcResultModel.h"
 #include "calcui/results/model/ResultLayouts.h"
 #include "calcui/results/model/ResultVars.h"
+#include "core/Globals.h"
 #include "core/ListText.h"
 #include "core/Log.h"
 #include "core/Settings.h"
@@ -193,9 +194,9 @@ int CalcResultModel::ExportResultImages(int c, const std::wstring& folder, int w
     if (!doc || folder.empty() || c < 0 || c >= CaseCount())
         return 0;
     std::vector<PictureJob> jobs;
-    if (moduleBit == 512)
+    if (moduleBit == MODULE_SOLAR)
         jobs = SolarPictures(*doc, folder);
-    else if (moduleBit == 256)
+    else if (moduleBit == MODULE_VELTAR)
         jobs = VeltarPictures(*doc, folder);
     if (jobs.empty())
         return 0;

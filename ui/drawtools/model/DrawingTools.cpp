@@ -103,13 +103,13 @@ DxfExportResult ExportDrawing(TovraDoc& doc, const DxfExportHooks& hooks)
             break;
         }
     const int module = GetModuleBit(sub->typeKey);
-    const bool flue = module == 0x800 || module == 0x2000;
+    const bool flue = module == MODULE_PYRX || module == MODULE_ZINDO;
     if (flue && !drawing) {
         result.outcome = DxfExportResult::Refused;
         result.textId = txt::DXFExportIsNot;
         return result;
     }
-    if (module == 0x100) {
+    if (module == MODULE_VELTAR) {
         std::vector<SolarObject*> pipes, ducts;
         SolarDoc::FindObjectsByVar(sub, L"GROUP", L"TUBAZIONE", pipes, true);
         SolarDoc::FindObjectsByVar(sub, L"SOLAR_TYPE", L"MICROFORATO_DXSX", ducts, true);
@@ -132,14 +132,14 @@ DxfExportResult ExportDrawing(TovraDoc& doc, const DxfExportHooks& hooks)
     result.path = path;
     bool written = false;
     int warning = 0;
-    if (module == 0x100)
+    if (module == MODULE_VELTAR)
         written = ExportDxfSviluppoTubo(sub, path, &warning);
     else if (flue)
         written = ExportDxf2D(*drawing, path);
     if (!written) {
         result.outcome = DxfExportResult::Failed;
         result.textId = txt::ErrorDuringDXFExport;
-    } else if (module == 0x100 && warning) {
+    } else if (module == MODULE_VELTAR && warning) {
         result.outcome = DxfExportResult::WrittenWithWarning;
         result.textId = txt::DXFExportCompletedBut;
     } else {

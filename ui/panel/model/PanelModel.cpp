@@ -95,7 +95,7 @@ QuoteOutcome OpenQuote(SolarDoc& sub, const PanelHooks& hooks)
     }
     const int bit = GetModuleBit(sub.typeKey);
     bool rebuilt = false;
-    if ((bit == 0x800 || bit == 0x2000) && sub.drawingOutdated) {
+    if ((bit == MODULE_PYRX || bit == MODULE_ZINDO) && sub.drawingOutdated) {
         bool rebuild = true;
         if (!sub.quoteRows.empty() && Ask(txt::DrawingIsOutOf, MB_YESNO | MB_ICONQUESTION) != IDYES)
             rebuild = false;
