@@ -8,11 +8,12 @@
 
 namespace {
 
-// The switches of modes 0..10 as whole arguments, and as the first three characters of a joined
-// command line ("/c " and the like end with the blank that separates them from the project).
-const wchar_t* const kSwitchWords[] = {L"/c", L"/p", L"/r", L"/f", L"/cg", L"/pg", L"/ce", L"/pe", L"/pm", L"/cc", L"/pc"};
-const wchar_t* const kSwitches[] = {L"/c ", L"/p ", L"/r ", L"/f ", L"/cg", L"/pg",
-                                    L"/ce", L"/pe", L"/pm", L"/cc", L"/pc"};
+// A switch as a whole argument is its key without the blank that ends "/c " and the like; the key
+// itself is the first three characters of a joined command line.
+std::wstring switchWord(UnattendedMode mode)
+{
+    return Trim(BatchSwitchKey(mode), L" ");
+}
 const wchar_t* const kImportSwitches[] = {L"/importUnits", L"/importManufacturers", L"/importClimaticData",
                                           L"/importTowns"};
 
@@ -85,7 +86,7 @@ StartupCommand parseJoined(StartupCommand cmd, const std::wstring& text)
 {
     const std::wstring sw = text.substr(0, 3);
     std::wstring rest = text.substr(3);
-    if (cmd.mode == 2 || cmd.mode == 3) {
+    if (IsReportMode(cmd.mode)) {
         const std::wstring marker = L" /path";
         const std::wstring spaced = L" " + rest;
         size_t at = std::wstring::npos;
@@ -149,13 +150,13 @@ StartupCommand ParseArguments(const std::vector<std::wstring>& args)
     }
     // A switch as a whole argument: the arguments after it are the project (and for /r and /f the
     // "/path" argument and the set).
-    for (int mode = 0; mode < 11; ++mode) {
-        if (first != kSwitchWords[mode])
+    for (UnattendedMode mode : kUnattendedModes) {
+        if (first != switchWord(mode))
             continue;
         cmd.knownSwitch = true;
         cmd.mode = mode;
         size_t end = args.size();
-        if (mode == 2 || mode == 3) {
+        if (IsReportMode(mode)) {
             size_t at = 0;
             for (size_t i = 1; i < args.size(); ++i)
                 if (args[i] == L"/path")
@@ -173,8 +174,8 @@ StartupCommand ParseArguments(const std::vector<std::wstring>& args)
     // existing file whose name starts like a switch is a project, never a switch.
     if (!existsAsGiven(first)) {
         const std::wstring text = joined(args, 0, args.size());
-        for (int mode = 0; mode < 11; ++mode) {
-            if (text.compare(0, 3, kSwitches[mode]) != 0)
+        for (UnattendedMode mode : kUnattendedModes) {
+            if (text.compare(0, 3, BatchSwitchKey(mode)) != 0)
                 continue;
             cmd.knownSwitch = true;
             cmd.mode = mode;
@@ -183,7 +184,7 @@ StartupCommand ParseArguments(const std::vector<std::wstring>& args)
     }
     if (looksLikeSwitch(first))
         return refused(cmd, L"unknown switch \"" + first + L"\" (Tovra3D --help lists the switches)");
-    // No switch: the arguments are the project of mode 0.
+    // No switch: the arguments are the project of the solar calculation.
     cmd.projectPath = joined(args, 0, args.size());
     cmd.typedProjectPath = cmd.projectPath;
     return cmd;

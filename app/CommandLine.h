@@ -1,6 +1,8 @@
 #pragma once
 // The program's command line: the switches of an unattended run and where its log goes.
 
+#include "calc/drivers/UnattendedMode.h"
+
 #include <string>
 #include <vector>
 
@@ -15,7 +17,7 @@ struct StartupCommand {
         Refused,      // a command line that cannot run (see error); the program ends with status 2
     };
     Kind kind = Kind::Interactive;
-    int mode = 0;                 // 0..10 ("/c ", "/p ", "/r ", "/f ", "/cg", "/pg", "/ce", "/pe", "/pm", "/cc", "/pc")
+    UnattendedMode mode = UnattendedMode::SolarCalc; // the switch of a batch run
     bool knownSwitch = false;     // the first argument was one of the switches
     std::wstring projectPath;     // the project of a batch run (a full path after TakePathsFromFolder)
     std::wstring typedProjectPath; // the project as the command line gave it, for messages

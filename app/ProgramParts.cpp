@@ -5,6 +5,7 @@
 #include "assembly/generation/FlueAssembly.h"
 #include "calc/drivers/DriverFrame.h"
 #include "calc/drivers/ResultTexts.h"
+#include "calc/drivers/UnattendedMode.h"
 #include "document/drawing/Export2D.h"
 #include "document/model/ModelLoader.h"
 #include "document/project/SolarDoc.h"
@@ -27,10 +28,10 @@ void installBatchRunner(const std::wstring& commandLine)
     RegisterCalcDrivers();
     RegisterSolarDriver();
     InstallExport2DMetafile(); // the 2-D print of "/pc"
-    services.calcoloPyrx = [](SolarDoc* sub) { return RunBatchCalculation(sub, L"/cc"); };
-    services.calcoloTarq = [](SolarDoc* sub) { return RunBatchCalculation(sub, L"/cg"); };
-    services.calcoloEquation = [](SolarDoc* sub) { return RunBatchCalculation(sub, L"/ce"); };
-    services.calcoloSolar = [](SolarDoc* sub) { return RunBatchCalculation(sub, L"/c "); };
+    services.calcoloPyrx = [](SolarDoc* sub) { return RunBatchCalculation(sub, kSwitchFlueCalc); };
+    services.calcoloTarq = [](SolarDoc* sub) { return RunBatchCalculation(sub, kSwitchCascadeCalc); };
+    services.calcoloEquation = [](SolarDoc* sub) { return RunBatchCalculation(sub, kSwitchEquationCalc); };
+    services.calcoloSolar = [](SolarDoc* sub) { return RunBatchCalculation(sub, kSwitchSolarCalc); };
     services.generaDaConfDraw = GenerateAssemblyUnattended; // "/pc"
     services.riepilogoSolarBatch = SolarCaseMessages; // the driver's lines, then the solar checks
     SetBatchRunner(EseguiBatch);

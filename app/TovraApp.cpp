@@ -16,6 +16,7 @@
 #include "core/SeException.h"
 #include "core/Settings.h"
 #include "core/Strings.h"
+#include "core/TextIds.h"
 #include "core/UiServices.h"
 #include "core/Vars.h"
 #include "document/objects/Connection.h"
@@ -283,7 +284,7 @@ int CTovraApp::initialize(const std::vector<std::wstring>& args)
         reportStartupError(L"the language \"" + LanguageCode() + L"\" cannot be read from the catalogue");
         return kExitFailed;
     }
-    ReservedNames()[GetLanguageString(880)] = 1;
+    ReservedNames()[GetLanguageString(txt::Automatic)] = 1;
 
     // 18: an unattended run.
     if (BatchMode) {

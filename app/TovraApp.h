@@ -13,7 +13,8 @@
 #include <vector>
 
 // The batch runner: (project path, mode 0..10, output folder) -> 1 when the run reached its end.
-using BatchRunnerHook = std::function<int(const std::wstring& projectPath, int mode, const std::wstring& folder)>;
+using BatchRunnerHook =
+    std::function<int(const std::wstring& projectPath, UnattendedMode mode, const std::wstring& folder)>;
 // The interactive part of start-up (main window, start dialog, message loop) -> process exit code.
 // It sets mainWindowShown once the main window is on the screen: only then are the settings and
 // the persons register saved at exit. documents are the files "--open" named (full paths; empty

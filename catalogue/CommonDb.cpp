@@ -1,10 +1,11 @@
 #include "catalogue/CommonDb.h"
 
-#include "catalogue/Language.h"
 #include "catalogue/BoundedFunctions.h"
+#include "catalogue/Language.h"
 #include "core/Globals.h"
 #include "core/Log.h"
 #include "core/Strings.h"
+#include "core/TextIds.h"
 
 #include <sqlite3.h>
 
@@ -411,7 +412,7 @@ bool DbConnection::Open(const char* pathUtf8)
     };
     if (!BatchMode) {
         if (!tryOpen(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) && !tryOpen(SQLITE_OPEN_READONLY)) {
-            ShowErrorById(840, Utf8ToWide(path).c_str());
+            ShowErrorById(txt::CannotOpenDatabase, Utf8ToWide(path).c_str());
             return false;
         }
     } else if (!tryOpen(SQLITE_OPEN_READONLY)) {
@@ -461,7 +462,8 @@ bool DbConnection::Exec(const char* statementUtf8)
     if (rc == SQLITE_OK)
         return true;
     if (error) {
-        ShowErrorById(841, Utf8ToWide(statementUtf8).c_str(), Utf8ToWide(error).c_str());
+        ShowErrorById(txt::DatabaseStatementFailedNStatement, Utf8ToWide(statementUtf8).c_str(),
+                      Utf8ToWide(error).c_str());
         sqlite3_free(error);
     }
     return false;
@@ -518,7 +520,8 @@ bool DbConnection::ExecBound(const std::wstring& statement, const std::vector<Db
             sqlite3_finalize(prepared);
         return true;
     }
-    ShowErrorById(841, describeStatement(statement, values).c_str(), Utf8ToWide(sqlite3_errmsg(db)).c_str());
+    ShowErrorById(txt::DatabaseStatementFailedNStatement, describeStatement(statement, values).c_str(),
+                  Utf8ToWide(sqlite3_errmsg(db)).c_str());
     sqlite3_finalize(prepared);
     return false;
 }
@@ -1064,7 +1067,8 @@ bool DbResult::run(const std::string& statement, const std::vector<DbValue>& par
             why = bound;
             recordStop(Utf8ToWide(statement), bound);
         }
-        ShowErrorById(838, describeStatement(Utf8ToWide(statement), params).c_str(), why.c_str());
+        ShowErrorById(txt::DatabaseQueryFailedNStatement, describeStatement(Utf8ToWide(statement), params).c_str(),
+                      why.c_str());
         sqlite3_finalize(prepared);
         Clear();
         return false;

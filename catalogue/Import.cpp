@@ -12,6 +12,7 @@
 #include "core/Log.h"
 #include "core/Settings.h"
 #include "core/Strings.h"
+#include "core/TextIds.h"
 
 #include <sqlite3.h>
 
@@ -141,7 +142,7 @@ void manufacturers(CommonDb& db, const std::wstring& folder, std::wstring* repor
     int objid = 0;
     std::wstring sheetNames = L"(";
     const std::wstring root = folder + L"/Manufacturers";
-    const std::wstring generic = GetLanguageString(1236);
+    const std::wstring generic = GetLanguageString(txt::Generico);
     bool hasGeneric = false;
     for (const std::wstring& name : manufacturerFolders(root, generic, hasGeneric)) {
         SetStatusProgress(3, L"Import : Manufacturers <" + name + L"> : ", 40);
@@ -168,7 +169,7 @@ std::wstring ReadWorkSheetsNames(const std::wstring& folder)
 {
     std::wstring sheetNames = L"(";
     const std::wstring root = folder + L"/Manufacturers";
-    const std::wstring generic = GetLanguageString(1236);
+    const std::wstring generic = GetLanguageString(txt::Generico);
     bool hasGeneric = false;
     std::vector<std::wstring> makers = manufacturerFolders(root, generic, hasGeneric);
     if (hasGeneric)

@@ -6,6 +6,7 @@
 #include "core/Log.h"
 #include "core/Strings.h"
 #include "core/TextConv.h"
+#include "core/TextIds.h"
 
 #include <algorithm>
 #include <unordered_set>
@@ -329,7 +330,7 @@ bool ImportManufacturerDb(CommonDb& db, const std::wstring& path, int* objidCoun
     }
     Worksheets sheets;
     if (!XmlWorksheet::ReadWorkbook(sheets, path)) {
-        ShowErrorById(87, path.c_str());
+        ShowErrorById(txt::CannotReadFile, path.c_str());
         ReportImportError(L"CommonDb::ImportManufacturerDb - " + path + L" : the workbook cannot be read");
         return false;
     }
@@ -446,7 +447,7 @@ int FindObjid(CommonDb& db, const std::wstring& manufacturer, const std::wstring
     std::wstring table;
     if (!itemTable(db, table))
         return 0;
-    const std::wstring maker = manufacturer.empty() ? GetLanguageString(1236) : manufacturer;
+    const std::wstring maker = manufacturer.empty() ? GetLanguageString(txt::Generico) : manufacturer;
     DbResult result(&db);
     // The few items of the name, each one's maker looked up in the (objid, varname) key: a maker
     // has hundreds of items, whose list is never collected.

@@ -3,6 +3,7 @@
 #include "catalogue/CommonDb.h"
 #include "core/Log.h"
 #include "core/Strings.h"
+#include "core/TextIds.h"
 #include "core/Xml.h"
 
 #include <libxml/tree.h>
@@ -288,7 +289,7 @@ bool ImportWorkbook(const std::wstring& path, DbConnection& db)
 {
     Worksheets sheets;
     if (!XmlWorksheet::ReadWorkbook(sheets, path)) {
-        ShowErrorById(87, path.c_str());
+        ShowErrorById(txt::CannotReadFile, path.c_str());
         return false;
     }
     // A title used twice (titles are column names, compared without regard to case) cannot become a

@@ -5,6 +5,7 @@
 #include "catalogue/Units.h"
 #include "core/Log.h"
 #include "core/Strings.h"
+#include "core/TextIds.h"
 
 #include <sqlite3.h>
 
@@ -76,7 +77,7 @@ bool ImportTowns(CommonDb& db, const std::wstring& path)
     WriteLog(L"Importazione del file '%s'.", path.c_str());
     Worksheets sheets;
     if (!XmlWorksheet::ReadWorkbook(sheets, path)) {
-        ShowErrorById(87, path.c_str());
+        ShowErrorById(txt::CannotReadFile, path.c_str());
         return false;
     }
     if (sheets.empty()) {

@@ -2,6 +2,7 @@
 
 #include "core/Log.h"
 #include "core/Strings.h"
+#include "core/TextIds.h"
 #include "core/Vars.h"
 
 #include <cctype>
@@ -400,7 +401,7 @@ bool IsReservedName(const std::wstring& name)
     auto it = reserved.find(name);
     if (it != reserved.end() && it->second != 0)
         return true;
-    return name == GetLanguageString(880);
+    return name == GetLanguageString(txt::Automatic);
 }
 
 void DefineParserConstants(Vars& vars, FormulaParser& parser, const std::wstring& prefix)

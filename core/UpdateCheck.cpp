@@ -6,6 +6,7 @@
 #include "core/RunFolder.h"
 #include "core/Settings.h"
 #include "core/Strings.h"
+#include "core/TextIds.h"
 #include "core/UiServices.h"
 #include "core/Vars.h"
 #include "platform/Platform.h"
@@ -35,9 +36,9 @@ UpdateCheckInputs GetUpdateCheckInputs()
 {
     UpdateCheckInputs in;
     in.url = ConfigVars().Get(L"checkUpdate", L"");
-    in.checkingText = GetLanguageString(1686);
-    in.askText = GetLanguageString(1687);
-    in.caption = GetLanguageString(9);
+    in.checkingText = GetLanguageString(txt::CheckingForUpdates);
+    in.askText = GetLanguageString(txt::NewVersionOfProgram);
+    in.caption = GetLanguageString(txt::Tovra3D);
     return in;
 }
 

@@ -6,6 +6,7 @@
 #include "core/ListText.h"
 #include "core/Log.h"
 #include "core/Strings.h"
+#include "core/TextIds.h"
 #include "core/Xml.h"
 
 #include <cwchar>
@@ -458,7 +459,7 @@ bool WriteVarsArrayXml(const std::wstring& group, const std::wstring& item, cons
     for (const Vars& vars : *array) {
         XmlNode* itemNode = XmlNode::AddChildUtf8(groupNode, itemName.c_str(), nullptr);
         if (!itemNode) {
-            ShowErrorById(857, L"xmlNewChild");
+            ShowErrorById(txt::XMLLibraryErrorIn, L"xmlNewChild");
             return false;
         }
         vars.WriteXml(itemNode);

@@ -1,4 +1,5 @@
 #include "core/Xml.h"
+#include "core/TextIds.h"
 #include "core/XmlParts.h"
 
 #include "core/FileUtils.h"
@@ -87,7 +88,7 @@ XmlNode* addChild(XmlNode* parent, const char* name, const char* utf8Text)
         }
     }
     if (!child) {
-        ShowErrorById(857, L"xmlNewChild");
+        ShowErrorById(txt::XMLLibraryErrorIn, L"xmlNewChild");
         return nullptr;
     }
     return XmlNode::Wrap(child);
@@ -222,13 +223,13 @@ bool XmlNode::SetAttribute(XmlNode* element, const char* name, const char* utf8V
     if (findAttribute(node, name)) {
         // xmlSetProp stores the value literally (it is escaped on output).
         if (!xmlSetProp(node, toXml(name), toXml(utf8Value))) {
-            ShowErrorById(857, L"xmlSetProp");
+            ShowErrorById(txt::XMLLibraryErrorIn, L"xmlSetProp");
             return false;
         }
         return true;
     }
     if (!node || !name || !*name || !xmlNewProp(node, toXml(name), toXml(utf8Value))) {
-        ShowErrorById(857, L"xmlNewProp");
+        ShowErrorById(txt::XMLLibraryErrorIn, L"xmlNewProp");
         return false;
     }
     return true;
@@ -510,7 +511,7 @@ XmlNode* XmlTree::New(const char* rootName)
 {
     doc = xmlNewDoc(toXml("1.0"));
     if (!doc) {
-        ShowErrorById(857, L"xmlNewDoc");
+        ShowErrorById(txt::XMLLibraryErrorIn, L"xmlNewDoc");
         root = nullptr;
         return nullptr;
     }
@@ -519,7 +520,7 @@ XmlNode* XmlTree::New(const char* rootName)
     doc->dict = xmlDictCreate();
     xmlNode* node = xmlNewDocNode(doc, nullptr, toXml(rootName), nullptr);
     if (!node) {
-        ShowErrorById(857, L"xmlNewDoc");
+        ShowErrorById(txt::XMLLibraryErrorIn, L"xmlNewDoc");
         xmlFreeDoc(doc);
         doc = nullptr;
         root = nullptr;
@@ -678,14 +679,14 @@ bool XmlTree::Parse(const char* bytes, int length, bool showFailure)
               : nullptr;
     if (!doc) {
         if (showFailure)
-            ShowErrorById(857, L"xmlReadMemory");
+            ShowErrorById(txt::XMLLibraryErrorIn, L"xmlReadMemory");
         return false;
     }
     doc->_private = this;
     xmlNode* node = xmlDocGetRootElement(doc);
     if (!node) {
         if (showFailure)
-            ShowErrorById(857, L"xmlDocGetRootElement");
+            ShowErrorById(txt::XMLLibraryErrorIn, L"xmlDocGetRootElement");
         return false;
     }
     if (!textsWithinLimitByBytes(bytes, static_cast<size_t>(length), doc))
@@ -721,7 +722,7 @@ bool XmlTree::Load(const std::wstring& path, bool showFailure)
         return false;
     if (!Parse(bytes.data(), static_cast<int>(bytes.size()), showFailure)) {
         if (showFailure)
-            ShowErrorById(846, path.c_str());
+            ShowErrorById(txt::FileIsNotValid, path.c_str());
         return false;
     }
     return true;
@@ -1039,7 +1040,7 @@ bool XmlTree::Save(const std::wstring& path, std::wstring* error, WriteDurabilit
     if (!memory || size < 1) {
         if (memory)
             xmlFree(memory);
-        ShowErrorById(857, L"xmlDocDumpFormatMemory");
+        ShowErrorById(txt::XMLLibraryErrorIn, L"xmlDocDumpFormatMemory");
         return false;
     }
     // Written whole or not at all: a failed save leaves the previous file as it was.

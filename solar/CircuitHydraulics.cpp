@@ -10,6 +10,7 @@
 #include "core/Settings.h"
 #include "core/Strings.h"
 #include "core/TextConv.h"
+#include "core/TextIds.h"
 #include "core/maths/TableInterp.h"
 #include "document/objects/SolarObject.h"
 #include "document/project/SolarDoc.h"
@@ -277,14 +278,14 @@ bool circuit(SolarDoc& sub, int k, int n, const std::wstring& circuitText, const
                 // checks), a circuit without a unit whose pump covers its drop is not worked out
                 // (said once: a circuit refused for its pipes already is).
                 if (accepted && (entry->Get(L"NOPREV", L"") == L"TRUE" || !entry->GetBool(L"bOptimizeFound", L""))) {
-                    addUnique(cs.errors, GetLanguageString(1544) + L" (" + circuitText + L": " + fmt(flow, 4) +
-                                             L" kg/s, " + fmt(pipeDrop, 0) + L" Pa)");
+                    addUnique(cs.errors, GetLanguageString(txt::NoCirculationUnitSuits) + L" (" + circuitText + L": " +
+                                             fmt(flow, 4) + L" kg/s, " + fmt(pipeDrop, 0) + L" Pa)");
                     cs.noCirculationUnit = true;
                 }
-                entry->Set(L"NAME", GetLanguageString(880));
+                entry->Set(L"NAME", GetLanguageString(txt::Automatic));
                 entry->SetFloat(L"dPArrRES", 0);
                 entry->Set(L"MARCA", L" ");
-                chosen = GetLanguageString(880);
+                chosen = GetLanguageString(txt::Automatic);
             }
             if (collectorId != 0)
                 if (Vars* coll = map.Find(collectorId))

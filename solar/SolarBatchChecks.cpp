@@ -5,6 +5,7 @@
 #include "core/Log.h"
 #include "core/Strings.h"
 #include "core/TextConv.h"
+#include "core/TextIds.h"
 #include "core/Vars.h"
 #include "document/objects/SolarObject.h"
 #include "document/project/SolarDoc.h"
@@ -79,23 +80,23 @@ void collectorField(Vars& v, State& s)
     if (static_cast<int>(n) == 2 && name == kStorageCheckExemptModel)
         s.modelOk = false;
     if (ms < mp)
-        s.W(1546);
+        s.W(txt::MoreCollectorsInSeries);
     if (roof == L"NO" && t != 0 && c != t)
-        s.W(1564);
+        s.W(txt::CollectorTiltDiffersFrom);
     if (roof == L"NO" && !roofKind.empty() && !fixing.empty() && roofKind.find(fixing) == std::wstring::npos)
-        s.W(1702);
+        s.W(txt::FixingSystemNotSuited);
     if (roof == L"SI" && (t < 22 || t > 70))
-        s.E(1541);
+        s.E(txt::RoofWithIntegratedCollectors);
     if (roof == L"SI" && c != t)
-        s.E(1543);
+        s.E(txt::CollectorsIntegratedInRoofCollector);
     if (roof == L"SI" && integration == L"NON_APPOGGIATO")
-        s.E(1542);
+        s.E(txt::CollectorsIntegratedInRoofRaised);
     if (mx > 0 && n > mx)
-        s.E(1545);
+        s.E(txt::MoreCollectorsThanMaximum);
     if (std::fabs(az) > 90)
-        s.W(1563);
+        s.W(txt::CollectorsFacingMoreThan);
     if (Wd > 0 && L > 0 && (Wd < w + 2 * zp || L < h + 2 * zp))
-        s.E(1577);
+        s.E(txt::CollectorFieldDoesNot);
 }
 
 void plantPipe(Vars& v, State& s)
@@ -105,19 +106,19 @@ void plantPipe(Vars& v, State& s)
     const float dp = v.GetFloat(L"dPArrPipe", 0), vel = v.GetFloat(L"velocityDiam", 0);
     const float len = v.GetFloat(L"LENGHT", 0), ht = v.GetFloat(L"HEIGHT", 0);
     if (dp > 25000)
-        s.W(1555);
+        s.W(txt::PressureDropOfPipeAbovePa25000);
     if (len > 0 && dp / len > 500)
-        s.W(1556);
+        s.W(txt::PressureDropOfPipeAbovePaM);
     if (len > 0 && vel > 1.5f)
-        s.W(1553);
+        s.W(txt::FluidVelocityInPipeAbove);
     if (len > 0 && vel != 0 && vel < 0.1f)
-        s.W(1554);
+        s.W(txt::FluidVelocityInPipeBelow);
     if (len <= 0 || ht <= 0)
-        s.W(1567);
+        s.W(txt::LengthOrHeightOf);
     s.pInit = v.GetFloat(L"P_INITIAL_INPUT", 0);
     s.pFinal = v.GetFloat(L"P_FINAL_INPUT", 0);
     if (ht > 0 && 2 * ht > len)
-        s.E(1572);
+        s.E(txt::SolarCircuitShorterThan);
 }
 
 void circulationUnit(Vars& v, State& s)
@@ -128,16 +129,16 @@ void circulationUnit(Vars& v, State& s)
     const std::wstring noPrev = v.Get(L"NOPREV", L"");
     const bool optimize = v.GetBool(L"bOptimizeFound", L"");
     if (g > 50)
-        s.E(1575);
+        s.E(txt::GlycolShareAbove50);
     if (g <= 0)
-        s.W(1576);
-    if (name == text(880)) {
+        s.W(txt::FluidWithoutGlycolRisk);
+    if (name == text(txt::Automatic)) {
         if (noPrev != L"TRUE" && optimize)
-            s.W(1557);
+            s.W(txt::CirculationUnitToBe);
         else
-            s.E(1544);
+            s.E(txt::NoCirculationUnitSuits);
     } else if (dtot * 0.05f > dres) {
-        s.W(1565);
+        s.W(txt::ResidualHeadOfCirculation);
     }
     s.pMax = v.GetFloat(L"PRESS_MAX", 0) / 100000;
 }
@@ -151,24 +152,24 @@ void oneObject(Vars& v, State& s)
     } else if (group == L"LOAD_ACS") {
         const float f = v.GetFloat(L"frazioneF", 0) / 100, hq = v.GetFloat(L"HEAT_REQ_BUILD_MQ", 0);
         if (f > s.fracACS)
-            s.W(1547);
+            s.W(txt::SolarShareOfHot);
         if (f > 0.8f)
-            s.W(1550);
+            s.W(txt::HotWaterTargetAbove);
         if (hq > 250)
-            s.W(1560);
+            s.W(txt::SpecificNeedOfBuilding);
     } else if (group == L"BUILDING" && type == L"BUILDING_HEATING") {
         const float f = v.GetFloat(L"frazioneF", 0) / 100;
         if (f > s.fracRIS)
-            s.W(1548);
+            s.W(txt::SolarShareOfHeating);
         if (f > 0.3f)
-            s.W(1551);
+            s.W(txt::HeatingTargetAbove30);
         s.supEdificio = v.GetFloat(L"SUP_EDIFICIO", 0);
     } else if (group == L"PISCINA") {
         const float f = v.GetFloat(L"frazioneF", 0) / 100;
         if (f > s.fracPSC)
-            s.W(1549);
+            s.W(txt::SolarShareOfPool);
         if (f > 0.5f)
-            s.W(1552);
+            s.W(txt::PoolTargetAbove50);
     } else if (group == L"FLEX") {
         plantPipe(v, s);
     } else if (group == L"TANK") {
@@ -179,7 +180,7 @@ void oneObject(Vars& v, State& s)
     } else if (group == L"LIQUID") {
         const float ve = v.GetFloat(L"VOL_EXPPOT", 0), k = v.GetFloat(L"VOL_EXPPOT_KIT", 0);
         if (ve > 0 && k > 0 && ve > k)
-            s.E(1574);
+            s.E(txt::ExpansionVesselNeededLarger);
     } else if (group == L"LOAD_RAT" || group == L"LOAD_RBT") {
         s.sumSupRisc += v.GetFloat(L"SUP_RISC", 0);
     } else if (group == L"CIRCUNIT") {
@@ -239,29 +240,29 @@ int RiepilogoSolarBatch(SolarDoc& sub, int caseIndex, std::vector<std::wstring>&
             const std::wstring lo = FormatFloatPrec(s.loLim * s.sumPlAc * 1000, 0);
             const std::wstring hi = FormatFloatPrec(s.hiLim * s.sumPlAc * 1000, 0);
             if (ratio > s.hiLim)
-                warnings.push_back(withTwoValues(text(1558), lo, hi));
+                warnings.push_back(withTwoValues(text(txt::StorageVolumeAboveAdvised), lo, hi));
             if (ratio < s.loLim)
-                warnings.push_back(withTwoValues(text(1559), lo, hi));
+                warnings.push_back(withTwoValues(text(txt::StorageVolumeBelowAdvised), lo, hi));
         }
     }
     // Heating surfaces.
     if (s.fracRIS > 0) {
         if (s.sumSupRisc <= 0)
-            s.W(1561);
+            s.W(txt::SolarHeatingWithoutHeating);
         if (std::fabs(s.supEdificio - s.sumSupRisc) > 0.01f)
-            s.W(1570);
+            s.W(txt::HeatedSurfaceDiffersFrom);
     }
     // Pressures (bar).
     if (s.pInit > 0 && s.pInit < 1.5f)
-        s.W(1568);
+        s.W(txt::InitialPressureBelowBar);
     if (s.pFinal > 0) {
         if (s.pInit > 0 && s.pFinal <= s.pInit)
-            s.E(1573);
+            s.E(txt::FinalPressureNotAbove);
         if (s.pMax < s.pFinal)
-            s.W(1569);
+            s.W(txt::FinalPressureAboveMaximum);
     }
     if (project->GetFloat(L"QeY", 0) > 0)
-        s.W(1571);
+        s.W(txt::ExcessSolarEnergyRisk);
     return 1;
 }
 

@@ -3,6 +3,7 @@
 #include "solar/SolarDriver.h"
 
 #include "calc/drivers/DriverFrame.h"
+#include "calc/drivers/UnattendedMode.h"
 #include "catalogue/CommonDb.h"
 #include "catalogue/Items.h"
 #include "core/Formula.h"
@@ -12,6 +13,7 @@
 #include "core/Settings.h"
 #include "core/Strings.h"
 #include "core/TextConv.h"
+#include "core/TextIds.h"
 #include "core/maths/Hydraulics.h"
 #include "core/maths/SunPosition.h"
 #include "core/maths/TableInterp.h"
@@ -115,7 +117,8 @@ void failCase(Call& c, int k, const std::wstring& cause, const std::wstring& mes
     } else {
         c.sub.resultMaps.at(k)[0].Set(L"CALC_DRIVER_ERROR", cause);
     }
-    c.sub.resultMaps.at(k)[0].Set(L"CALC_DRIVER_MESSAGE", message.empty() ? GetLanguageString(24658) : message);
+    c.sub.resultMaps.at(k)[0].Set(L"CALC_DRIVER_MESSAGE",
+                                  message.empty() ? GetLanguageString(txt::SolarCalculationOfCase) : message);
     c.anyCaseFailed = true;
 }
 void failCase(Call& c, int k, const std::wstring& cause, int messageId)
@@ -132,7 +135,7 @@ bool candidateLists(Call& c)
     if (!sub.hasCollectorItems) {
         sub.collectorVars.SetInt(L"numColl1", 1);
         sub.collectorVars.SetInt(L"RIS_ENABLE", 1);
-        sub.collectorVars.Set(L"NAME", GetLanguageString(880));
+        sub.collectorVars.Set(L"NAME", GetLanguageString(txt::Automatic));
     }
     const int count = GetCollectorCount(sub);
     for (int i = 0; i < count; ++i) {
@@ -568,7 +571,7 @@ bool sizeCase(Call& c, int k, CaseState& s)
                 failCase(
                     c, k,
                     L"the collector field has no absorber area (AREA_ABSOR of the collector model is 0 or missing)",
-                    24663);
+                    txt::CollectorHasNoAbsorber);
                 return false;
             }
             // 4. tanks
@@ -793,12 +796,14 @@ void exchangerDesign(Call& c, int k, float A)
     // The root divides by the quadratic term: a second-order loss coefficient of 0 leaves no
     // quadratic to solve, and a negative discriminant no real inlet temperature.
     if (a == 0) {
-        failCase(c, k, L"the collector's COEFF_A2 is 0: the exchanger design temperatures cannot be computed", 24661);
+        failCase(c, k, L"the collector's COEFF_A2 is 0: the exchanger design temperatures cannot be computed",
+                 txt::CollectorHasNoSecond);
         return;
     }
     const double disc = b * b - 4 * a * cc;
     if (disc < 0) {
-        failCase(c, k, L"the exchanger design has no real primary inlet temperature (negative discriminant)", 24662);
+        failCase(c, k, L"the exchanger design has no real primary inlet temperature (negative discriminant)",
+                 txt::ExchangerHasNoPossible);
         return;
     }
     const double T = (std::sqrt(disc) - b) * 0.5 / a;
@@ -879,10 +884,10 @@ void noteTargetLimit(Call& c, int k, const CaseState& s)
     for (int i = 0; i < GetCollectorCount(c.sub); ++i)
         if (Vars* v = inputEntry(c, k, L"SOLARCOLL", i))
             reached = std::max(reached, GetVarInt(*v, L"numColl1", 0));
-    const int id = s.runs >= kMaxRunsPerCase ? 27613
-                   : s.limitByModel          ? 27612
-                   : s.limitByRoof           ? 27611
-                                             : 27614;
+    const int id = s.runs >= kMaxRunsPerCase ? txt::CoverageTargetNotMetCollectorsAfter
+                   : s.limitByModel          ? txt::CoverageTargetNotMetCollectorsMostCollector
+                   : s.limitByRoof           ? txt::CoverageTargetNotMetCollectorsMostRoof
+                                             : txt::CoverageTargetNotMetCollectorsMostSizing;
     const int bound = s.runs >= kMaxRunsPerCase ? kMaxRunsPerCase : s.maxColl;
     addDriverWarning(c, k, languageText(id, {shortOf, FormatInt(reached), FormatInt(bound)}));
 }
@@ -902,7 +907,7 @@ bool sizeOneCase(Call& c, int k, int seriesLimit)
         failCase(c, k,
                  L"no solver run was made for this case (the collector count limit MAXNUMCOLL or numColl1 is "
                  L"below 1)",
-                 24664);
+                 txt::NumberOfCollectorsIs);
         return false;
     }
     exchangerDesign(c, k, s.A);
@@ -930,7 +935,7 @@ std::wstring storedLayout(Call& c, int k, int& longest)
 // kept; when none serves, they say every layout tried. False when the hydraulics stopped.
 bool shorterSeries(Call& c, int k, const CaseMap& unsized, std::vector<std::wstring>& errors)
 {
-    const std::wstring unitText = GetLanguageString(1544);
+    const std::wstring unitText = GetLanguageString(txt::NoCirculationUnitSuits);
     auto whatFailed = [&](const std::vector<std::wstring>& list) {
         for (const std::wstring& e : list)
             if (e.rfind(unitText, 0) == 0)
@@ -964,7 +969,7 @@ bool shorterSeries(Call& c, int k, const CaseMap& unsized, std::vector<std::wstr
         errors = again;
         limit = std::min(limit, now) - 1;
     }
-    errors.insert(errors.begin(), languageText(27610, {tried}));
+    errors.insert(errors.begin(), languageText(txt::NoCollectorLayoutAllowed, {tried}));
     return true;
 }
 
@@ -1000,11 +1005,11 @@ bool calculate(SolarDoc& sub)
     // The solver needs the building (the site and its climate); a plant without one cannot start,
     // and the designer is told what the project lacks, a load as well when it has none.
     if (c.nBuilding == 0) {
-        std::wstring missing = GetLanguageString(24651);
+        std::wstring missing = GetLanguageString(txt::BuildingSiteAndIts);
         const bool anyLoad = c.nAcs > 0 || c.nPool > 0 || c.nHeat > 0;
         if (!anyLoad)
-            missing += L" " + GetLanguageString(24653) + L" " + GetLanguageString(24652);
-        const std::wstring message = FormatLanguageText(GetLanguageString(24650), {missing});
+            missing += L" " + GetLanguageString(txt::And) + L" " + GetLanguageString(txt::LoadHotWaterHeating);
+        const std::wstring message = FormatLanguageText(GetLanguageString(txt::SolarCalculationCannotStart), {missing});
         RefuseCalculation(L"Solar", L"countBUILD == 0", message);
         WriteLogText(L"ERROR - Solar : " + message);
         return false;
@@ -1039,7 +1044,7 @@ bool calculate(SolarDoc& sub)
         WriteLog(L"Avvio del calcolo - DeltaP");
         WriteLogText(L"ERROR - Solar : no collector: the sub-project has no collector object and the catalogue no "
                      L"collector model for its query");
-        RefuseCalculation(L"Solar", L"no collector", GetLanguageString(24665));
+        RefuseCalculation(L"Solar", L"no collector", GetLanguageString(txt::ProjectHasNoCollector));
         return false;
     }
     // Stage 4
@@ -1058,7 +1063,7 @@ bool calculate(SolarDoc& sub)
             if (names.empty())
                 emptyTank = true;
         if (emptyTank) {
-            failCase(c, k, L"a tank left to the calculation has no catalogue candidate", 24660);
+            failCase(c, k, L"a tank left to the calculation has no catalogue candidate", txt::NoTankOfCatalogue);
             continue;
         }
         unsized[k] = sub.inputMaps.at(k);
@@ -1133,6 +1138,6 @@ bool CalcoloSolar(SolarDoc* sub)
 
 void RegisterSolarDriver()
 {
-    RegisterModuleDriver(0x200, &CalcoloSolar);
-    RegisterBatchDriver(L"/c ", &CalcoloSolar);
+    RegisterModuleDriver(MODULE_SOLAR, &CalcoloSolar);
+    RegisterBatchDriver(kSwitchSolarCalc, &CalcoloSolar);
 }

@@ -9,7 +9,7 @@
 class SolarDoc;
 class Vars;
 
-// The whole calculation (module bit 0x200, batch switch "/c "). True when every case was
+// The whole calculation (module bit MODULE_SOLAR, batch switch kSwitchSolarCalc). True when every case was
 // calculated; false on an early stop (a hot-water load without a building, no collector model,
 // the hydraulic stage not reached) or when any case failed; a failed case carries
 // CALC_DRIVER_ERROR (the cause) in its result project entry.
@@ -26,5 +26,5 @@ std::wstring GetCollectorQuery(SolarDoc& sub);
 std::wstring GetUsoAccumulo(const std::wstring& tankType, unsigned nTank, unsigned nTankS, unsigned nLoadAcs,
                             unsigned nRis);
 
-// Registers the driver for module bit 0x200 and the batch switch "/c ". Called at start-up.
+// Registers the driver for module bit MODULE_SOLAR and the batch switch kSwitchSolarCalc ("/c "). Called at start-up.
 void RegisterSolarDriver();

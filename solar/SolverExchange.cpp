@@ -6,6 +6,7 @@
 #include "core/Globals.h"
 #include "core/Log.h"
 #include "core/Strings.h"
+#include "core/TextIds.h"
 #include "platform/Platform.h"
 #include "solar/SolverInput.h"
 
@@ -21,11 +22,11 @@ const wchar_t kProgram[] = L"heliqor";
 // What a failed run tells the designer (language texts): the program did not start, was stopped
 // after the time limit, refused the input (with its exit status), left no readable results, or the
 // case failed before the run.
-constexpr int kTextNotStarted = 24654;
-constexpr int kTextStopped = 24655;
-constexpr int kTextRefused = 24656;
-constexpr int kTextUnreadable = 24657;
-constexpr int kTextCaseFailed = 24658;
+constexpr int kTextNotStarted = txt::SolarCalculationProgramDidNotStart;
+constexpr int kTextStopped = txt::SolarCalculationProgramDidNotFinish;
+constexpr int kTextRefused = txt::SolarCalculationProgramRefused;
+constexpr int kTextUnreadable = txt::SolarCalculationProgramWrote;
+constexpr int kTextCaseFailed = txt::SolarCalculationOfCase;
 const char kWarningPrefix[] = "heliqor: warning: ";
 
 // The solver's standard error: warning lines apart, the other lines (the reason of a failure)

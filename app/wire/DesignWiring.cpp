@@ -4,6 +4,7 @@
 #include "calcui/wizard/model/WizardModel.h"
 #include "core/Log.h"
 #include "core/Strings.h"
+#include "core/TextIds.h"
 #include "core/UiServices.h"
 #include "document/objects/Object.h"
 #include "document/objects/SolarObject.h"
@@ -117,7 +118,7 @@ bool openPropertyWizard(SolarDoc& sub, SolarObject* item, const Vars& merged, co
     WizardSheet sheet(kModeSingleForm, &sub, item, &vars, L"", definition);
     if (!sheet.HasPages())
         return false;
-    WizardDialog dialog(MainFrame::Instance(), GetLanguageString(405), sheet);
+    WizardDialog dialog(MainFrame::Instance(), GetLanguageString(txt::Properties), sheet);
     dialog.RunModal();
     return true;
 }
@@ -229,21 +230,23 @@ void exportDxf()
         WizardSheet sheet(kModeSingleForm, &sub, nullptr, &sub.projectVars, L"", page);
         if (!sheet.HasPages())
             return false;
-        WizardDialog dialog(MainFrame::Instance(), GetLanguageString(200), sheet);
+        WizardDialog dialog(MainFrame::Instance(), GetLanguageString(txt::DXFExport), sheet);
         return dialog.RunModal() == kWizardFinish;
     };
     hooks.chooseFile = chooseDxfFile;
     const DxfExportResult r = ExportDrawing(*doc, hooks);
     switch (r.textId) {
-    case 1737:
-    case 10129:
-        Ui().MessageBox(GetLanguageString(r.textId), GetLanguageString(9), MB_OK | MB_ICONWARNING);
+    case txt::DXFExportIsNot:
+    case txt::DXFExportCompletedBut:
+        Ui().MessageBox(GetLanguageString(r.textId), GetLanguageString(txt::Tovra3D), MB_OK | MB_ICONWARNING);
         break;
     case 213:
-        Ui().MessageBox(GetLanguageString(213), GetLanguageString(9), MB_OK | MB_ICONINFORMATION);
+        Ui().MessageBox(GetLanguageString(txt::DXFExportCompleted), GetLanguageString(txt::Tovra3D),
+                        MB_OK | MB_ICONINFORMATION);
         break;
     case 214:
-        Ui().MessageBox(GetLanguageString(214), GetLanguageString(7), MB_OK | MB_ICONERROR);
+        Ui().MessageBox(GetLanguageString(txt::ErrorDuringDXFExport), GetLanguageString(txt::Error),
+                        MB_OK | MB_ICONERROR);
         break;
     default:
         break; // cancelled
@@ -255,11 +258,12 @@ std::wstring chooseFolder(const std::wstring& settingKey)
     return ChooseToolFolder(
         settingKey,
         [](const std::wstring& last) {
-            return Ui().MessageBox(FormatText(GetLanguageString(1532).c_str(), last.c_str()), GetLanguageString(9),
-                                   MB_YESNOCANCEL | MB_ICONQUESTION) == IDYES;
+            return Ui().MessageBox(FormatText(GetLanguageString(txt::UseFolder).c_str(), last.c_str()),
+                                   GetLanguageString(txt::Tovra3D), MB_YESNOCANCEL | MB_ICONQUESTION) == IDYES;
         },
         [] {
-            wxDirDialog dialog(MainFrame::Instance(), GetLanguageString(1528), wxEmptyString, wxDD_DEFAULT_STYLE);
+            wxDirDialog dialog(MainFrame::Instance(), GetLanguageString(txt::ChooseDrawingsFolder), wxEmptyString,
+                               wxDD_DEFAULT_STYLE);
             return dialog.ShowModal() == wxID_OK ? dialog.GetPath().ToStdWstring() : std::wstring();
         });
 }
@@ -283,7 +287,7 @@ void dxfFolderToCollada()
         wxBusyCursor wait;
         run = ConvertDxfFolder(folder, statusProgress);
     }
-    Ui().MessageBox(run.Message(), GetLanguageString(1527), MB_OK | MB_ICONINFORMATION);
+    Ui().MessageBox(run.Message(), GetLanguageString(txt::ConversionOfDXFDrawings), MB_OK | MB_ICONINFORMATION);
 }
 
 void orderTemplateFolder()
@@ -304,7 +308,7 @@ void orderTemplateFolder()
         wxBusyCursor wait;
         run = OrderTemplates(folder, hooks, statusProgress);
     }
-    Ui().MessageBox(run.Message(), GetLanguageString(1540), MB_OK | MB_ICONINFORMATION);
+    Ui().MessageBox(run.Message(), GetLanguageString(txt::ObjectsInTemplateOrder), MB_OK | MB_ICONINFORMATION);
 }
 
 void checkElementModels()
@@ -335,7 +339,7 @@ void checkElementModels()
         wxBusyCursor wait;
         run = CheckModels(*sub, hooks, statusProgress);
     }
-    Ui().MessageBox(run.Message(), GetLanguageString(1527), MB_OK | MB_ICONINFORMATION);
+    Ui().MessageBox(run.Message(), GetLanguageString(txt::ConversionOfDXFDrawings), MB_OK | MB_ICONINFORMATION);
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "catalogue/Reimport.h"
 #include "catalogue/Towns.h"
 #include "core/Log.h"
+#include "core/TextIds.h"
 #include "core/UiServices.h"
 #include "document/project/QueryReevaluation.h"
 #include "document/project/SolarDoc.h"
@@ -82,7 +83,7 @@ int RunInfoForm(wxWindow* parent, SolarDoc& sub)
     WizardSheet sheet(kModeProjectInfo, &sub, nullptr, &sub.projectVars, L"", L"");
     if (!sheet.HasPages())
         return kWizardCancel;
-    WizardDialog dialog(parent, wxString(GetLanguageString(460)), sheet);
+    WizardDialog dialog(parent, wxString(GetLanguageString(txt::ProjectInformation)), sheet);
     return dialog.RunModal();
 }
 
@@ -129,7 +130,8 @@ void EditWorksheet(const std::wstring& path, const std::wstring& sheet, const st
         return;
     wxBusyCursor busy;
     if (!ImportManufacturers(TheCommonDb(), nullptr, nullptr))
-        Ui().MessageBox(GetLanguageString(1533), GetLanguageString(7), MB_OK | MB_ICONERROR);
+        Ui().MessageBox(GetLanguageString(txt::ManufacturersImportFailedPrevious), GetLanguageString(txt::Error),
+                        MB_OK | MB_ICONERROR);
     if (MainFrame* frame = MainFrame::Instance())
         frame->RebuildArchiveMenu();
 }

@@ -8,6 +8,7 @@
 #include "catalogue/Items.h"
 #include "core/Log.h"
 #include "core/Strings.h"
+#include "core/TextIds.h"
 
 #include <algorithm>
 #include <cmath>
@@ -21,13 +22,13 @@ namespace
 // pieces make (base, run, allowed difference); a floor's chimney shorter than its tee and terminal
 // (floor, height, needed) or than its fixed elements; a floor's run that no pieces make (floor,
 // height, run, allowed difference).
-constexpr int kTextBaseTooLow = 24513;
-constexpr int kTextBaseRunNotMade = 24514;
-constexpr int kTextTopFloorTooShort = 24515;
-constexpr int kTextFloorTooShort = 24516;
-constexpr int kTextFloorRunNotMade = 24517;
+constexpr int kTextBaseTooLow = txt::BaseIsMmHighLess;
+constexpr int kTextBaseRunNotMade = txt::BaseIsMmHighMm;
+constexpr int kTextTopFloorTooShort = txt::ChimneyOfFloorIsMmHighLessThanMmTakenByTee;
+constexpr int kTextFloorTooShort = txt::ChimneyOfFloorIsMmHighLessThanMmTakenByIts;
+constexpr int kTextFloorRunNotMade = txt::ChimneyOfFloorIsMmHighMm;
 // "Altezze che si possono comporre (mm): %s"
-constexpr int kTextHeightsThatCanBeMade = 24520;
+constexpr int kTextHeightsThatCanBeMade = txt::HeightsThatCanBe;
 // How far above the height asked the heights that can be made are looked for, in mm.
 constexpr float kHeightsShown = 2500.0f;
 
@@ -270,7 +271,7 @@ int CConfDraw::GenerateProgetto(const std::wstring& configName, int DiaIntFumiPr
                                 const std::wstring& wallPri, const std::wstring& wallSec, AssemblyTables& tables,
                                 int& errors)
 {
-    const std::wstring progress = GetLanguageString(614);
+    const std::wstring progress = GetLanguageString(txt::Configuration);
     SetStatusProgress(1, progress + L" (1/6) :", 0);
     errors = 0;
     failure.clear();
@@ -509,7 +510,7 @@ int CConfDraw::AssemblaElementi(AssemblyTables& tables, int DiaIntFumiPri, int D
                                 const std::vector<ChosenElement>& chosen, int idCurUsed)
 {
     tables.Clear();
-    const std::wstring progress = GetLanguageString(614);
+    const std::wstring progress = GetLanguageString(txt::Configuration);
     if (nTipoConf < 1 || nTipoConf > 3) {
         // No tables would be written for another kind: no assembly rather than one of interim rows.
         failure = FormatText(L"configurations of kind %d cannot be assembled", nTipoConf);
@@ -752,10 +753,10 @@ int CConfDraw::AssemblaElementi(AssemblyTables& tables, int DiaIntFumiPri, int D
             LengthCandidates found;
             if (!FillMatrix(found, classId, primary ? DiaIntFumiPri : DiaIntFumiSec, DiaIntFumiSec)) {
                 const std::wstring detail = L"\n Classe:" + FormatText(L"%d", classId);
-                WriteLogText(L"ERROR - AssemblaElementi," + GetLanguageString(301) + detail);
+                WriteLogText(L"ERROR - AssemblaElementi," + GetLanguageString(txt::NoCatalogueElementFor) + detail);
                 if (!unattended)
-                    ShowErrorById(301);
-                failure = GetLanguageString(301) + detail;
+                    ShowErrorById(txt::NoCatalogueElementFor);
+                failure = GetLanguageString(txt::NoCatalogueElementFor) + detail;
                 return false;
             }
             for (int row = 1; row < kLengthTableRows && found[row].id != 0 && count < kMaxLengthCandidates; ++row) {
@@ -768,7 +769,7 @@ int CConfDraw::AssemblaElementi(AssemblyTables& tables, int DiaIntFumiPri, int D
         }
         for (int k = 1; k <= count; ++k)
             if (!(candidates[k].weight > 0)) {
-                reportError(302, L"");
+                reportError(txt::CandidateElementOfConfiguration, L"");
                 return false;
             }
         if (reference) {

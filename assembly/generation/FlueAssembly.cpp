@@ -10,10 +10,11 @@
 #include "catalogue/Items.h"
 #include "core/Log.h"
 #include "core/Strings.h"
+#include "core/TextIds.h"
 #include "core/UiServices.h"
+#include "document/model/Model.h"
 #include "document/objects/Connection.h"
 #include "document/objects/Object.h"
-#include "document/model/Model.h"
 #include "document/objects/Quota.h"
 #include "document/objects/SolarObject.h"
 #include "document/project/Hooks.h"
@@ -95,7 +96,7 @@ SolarObject* placeElement(SolarDoc& target, int id)
 }
 
 // "Il disegno non e' stato generato dalla configurazione del camino:"
-constexpr int kTextNotGenerated = 24511;
+constexpr int kTextNotGenerated = txt::DesignWasNotGenerated;
 
 Connection* connectionOf(SolarObject* item, int number)
 {
@@ -162,11 +163,12 @@ int GeneraDaConfDraw(SolarDoc* source, SolarDoc* target, FlueAssemblyRun& run)
         WriteLogText(L"ERROR - SolarDoc::GeneraDaConfDraw, the flue assembly generation failed: " + why);
         // The designer learns that no design was made and why, whatever stopped it.
         if (!run.unattended)
-            Ui().MessageBox((designCheck ? FormatLanguageText(GetLanguageString(857), {GetLanguageString(614)}) +
+            Ui().MessageBox((designCheck ? FormatLanguageText(GetLanguageString(txt::XMLLibraryErrorIn),
+                                                              {GetLanguageString(txt::Configuration)}) +
                                                L"\n\n"
                                          : std::wstring()) +
                                 GetLanguageString(kTextNotGenerated) + L"\n" + why,
-                            GetLanguageString(9), MB_OK | MB_ICONERROR);
+                            GetLanguageString(txt::Tovra3D), MB_OK | MB_ICONERROR);
         SetStatusProgress(2, L"Ready", 0);
         return 0;
     };
@@ -229,7 +231,7 @@ int GeneraDaConfDraw(SolarDoc* source, SolarDoc* target, FlueAssemblyRun& run)
         if (run.unattended)
             WriteLogText(L"SolarDoc::GeneraDaConfDraw, " + message);
         else
-            Ui().MessageBox(message, GetLanguageString(9), MB_OK);
+            Ui().MessageBox(message, GetLanguageString(txt::Tovra3D), MB_OK);
     }
 
     ItemValues base(bases.front());
@@ -287,7 +289,7 @@ int GeneraDaConfDraw(SolarDoc* source, SolarDoc* target, FlueAssemblyRun& run)
     }
 
     // Placing: one placed object per element row, joined as the joint table says.
-    const std::wstring progress = GetLanguageString(614) + L" (5/6) :";
+    const std::wstring progress = GetLanguageString(txt::Configuration) + L" (5/6) :";
     SetStatusProgress(3, progress, 50);
     std::map<int, SolarObject*> placed;
     const bool flat = target->viewKind == L"2d";

@@ -3,6 +3,7 @@
 #include "calc/drivers/CascadeDriver.h"
 
 #include "calc/drivers/DriverFrame.h"
+#include "calc/drivers/UnattendedMode.h"
 #include "catalogue/CommonDb.h"
 #include "catalogue/Items.h"
 #include "core/ListText.h"
@@ -11,8 +12,8 @@
 #include "core/Vars.h"
 #include "core/maths/LengthCombination.h"
 #include "document/objects/Object.h"
-#include "document/project/SolarDoc.h"
 #include "document/objects/SolarObject.h"
+#include "document/project/SolarDoc.h"
 #include "platform/Platform.h"
 
 #include <string>
@@ -304,5 +305,5 @@ bool CalcoloTarq(SolarDoc* sub)
 
 void RegisterCascadeDriver()
 {
-    RegisterBatchDriver(L"/cg", &CalcoloTarq);
+    RegisterBatchDriver(kSwitchCascadeCalc, &CalcoloTarq);
 }

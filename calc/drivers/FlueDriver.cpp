@@ -8,8 +8,9 @@
 #include "calc/drivers/FlueDriver.h"
 
 #include "calc/drivers/DriverFrame.h"
-#include "calc/drivers/FlueLibrary.h"
 #include "calc/drivers/FlueLayoutRules.h"
+#include "calc/drivers/FlueLibrary.h"
+#include "calc/drivers/UnattendedMode.h"
 #include "catalogue/CommonDb.h"
 #include "catalogue/Items.h"
 #include "core/Formula.h"
@@ -19,6 +20,7 @@
 #include "core/RunFolder.h"
 #include "core/Settings.h"
 #include "core/Strings.h"
+#include "core/TextIds.h"
 #include "core/Vars.h"
 #include "core/Xml.h"
 #include "document/objects/Object.h"
@@ -53,9 +55,9 @@ struct NeededObject {
     int text;
 };
 const NeededObject kNeededObjects[] = {
-    {L"PYRX_BOILER", L"generatore", 24691}, {L"PYRX_CHIMNEY", L"camino", 24692},
-    {L"PYRX_BUILDING", L"edificio", 24693}, {L"PYRX_FUEL", L"combustibile", 24694},
-    {L"PYRX_BASE", L"base del camino", 24695}, {L"PYRX_TERMINAL", L"terminale", 24696}};
+    {L"PYRX_BOILER", L"generatore", txt::Appliance},      {L"PYRX_CHIMNEY", L"camino", txt::Chimney_24692},
+    {L"PYRX_BUILDING", L"edificio", txt::Building_24693}, {L"PYRX_FUEL", L"combustibile", txt::Fuel},
+    {L"PYRX_BASE", L"base del camino", txt::ChimneyBase}, {L"PYRX_TERMINAL", L"terminale", txt::Terminal}};
 
 // The objects a flue calculation needs that the sub-project lacks, named for the log with their
 // groups ("" when none is missing).
@@ -75,7 +77,7 @@ std::wstring missingObjectsMessage(SolarDoc& sub)
     for (const NeededObject& o : kNeededObjects)
         if (SolarDoc::CountObjectsByVar(&sub, L"GROUP", o.group) == 0)
             names += (names.empty() ? L"" : L", ") + GetLanguageString(o.text);
-    return names.empty() ? names : FormatLanguageText(GetLanguageString(24697), {names});
+    return names.empty() ? names : FormatLanguageText(GetLanguageString(txt::CalculationCannotStartProject), {names});
 }
 
 bool joined(const SolarObject* a, const SolarObject* b)
@@ -527,7 +529,8 @@ bool CalcoloPyrx(SolarDoc* sub, FlueCalcLibrary& library)
             libraryCall(
                 library, L"SetSolutore", [&] { return library.SetSolutore(); }, reason) &&
             libraryCall(
-                library, L"AllocSolver", [&] { return library.AllocSolver(GetLanguageString(1868)); }, reason) &&
+                library, L"AllocSolver", [&] { return library.AllocSolver(GetLanguageString(txt::Yes_1868)); },
+                reason) &&
             libraryCall(
                 library, L"ExecuteSolver", [&] { return library.ExecuteSolver(&runVars, &input); }, reason);
         timer.Stop();
@@ -587,5 +590,5 @@ void RegisterFlueDriver()
 {
     RegisterModuleDriver(MODULE_PYRX, &flueDriver);
     RegisterModuleDriver(MODULE_ZINDO, &flueDriver);
-    RegisterBatchDriver(L"/cc", &flueDriver);
+    RegisterBatchDriver(kSwitchFlueCalc, &flueDriver);
 }

@@ -37,5 +37,5 @@ bool CalcoloPyrx(SolarDoc* sub);
 // The same through the given library.
 bool CalcoloPyrx(SolarDoc* sub, FlueCalcLibrary& library);
 
-// The flue driver's rows: both flue module bits (0x800 and 0x2000) and the batch switch "/cc".
+// The flue driver's rows: both flue module bits (MODULE_PYRX and MODULE_ZINDO) and the batch switch "/cc".
 void RegisterFlueDriver();

@@ -6,6 +6,7 @@
 #include "core/Log.h"
 #include "core/Strings.h"
 #include "core/TextConv.h"
+#include "core/TextIds.h"
 #include "core/Vars.h"
 
 #include <algorithm>
@@ -67,10 +68,10 @@ std::wstring FlueLayoutRefusal(const CaseMap& input)
         const wchar_t* first;
         const wchar_t* second;
         int caption;
-    } kKinds[] = {{L"PYRX_CHIM_SHUNT", L"PYRX_CHIM_SHUNT_TER", 27630},
-                  {L"PYRX_CHIM_CCR", L"PYRX_CHIM_CCR_TER", 27631},
-                  {L"PYRX_CHIM_SEGM_COAX", L"PYRX_CHIM_SEGM_TER_COAX", 27632},
-                  {L"PYRX_CHIM_SEGM_BAL", L"PYRX_CHIM_SEGM_BAL_TER", 27633}};
+    } kKinds[] = {{L"PYRX_CHIM_SHUNT", L"PYRX_CHIM_SHUNT_TER", txt::ShuntModules},
+                  {L"PYRX_CHIM_CCR", L"PYRX_CHIM_CCR_TER", txt::CCRModules},
+                  {L"PYRX_CHIM_SEGM_COAX", L"PYRX_CHIM_SEGM_TER_COAX", txt::CoaxialModules},
+                  {L"PYRX_CHIM_SEGM_BAL", L"PYRX_CHIM_SEGM_BAL_TER", txt::BalancedFlueModules}};
     std::vector<int> ids;
     input.ForEach([&ids](int key, const Vars&) {
         if (key != 0)
@@ -111,25 +112,30 @@ std::wstring FlueLayoutRefusal(const CaseMap& input)
     auto listed = [](const Counted& c) { return c.names.empty() ? std::wstring(L"-") : c.names; };
     // The objects a calculation cannot do without: the library's first refusal.
     if (fuels.count > 1 || buildings.count > 1)
-        return sentence(27627, {n(fuels), listed(fuels), n(buildings), listed(buildings)});
+        return sentence(txt::CalculationTakesOneFuel, {n(fuels), listed(fuels), n(buildings), listed(buildings)});
     if (boilers.count == 0 || (pipes.count == 0 && coaxPipes.count == 0) || chimneys.count == 0 ||
         fuels.count != 1 || buildings.count != 1 || bases.count == 0 || terminals.count == 0)
         return std::wstring(); // said by the driver as the objects the project lacks
     // The layout rules, in the order the library checks them.
     if (pipes.count > 0 && pipes.count != boilers.count)
-        return sentence(27621, {n(pipes), listed(pipes), n(boilers), listed(boilers)});
+        return sentence(txt::CalculationTakesOneConnecting, {n(pipes), listed(pipes), n(boilers), listed(boilers)});
     if (coaxPipes.count > 0 && coaxPipes.count != boilers.count)
-        return sentence(27622, {n(coaxPipes), listed(coaxPipes), n(boilers), listed(boilers)});
+        return sentence(txt::CalculationTakesOneCoaxial,
+                        {n(coaxPipes), listed(coaxPipes), n(boilers), listed(boilers)});
     if (collectors.count == 0 && boilers.count != chimneys.count)
-        return sentence(27620, {n(chimneys), listed(chimneys), n(boilers), listed(boilers)});
+        return sentence(txt::CalculationTakesOneChimneySegment,
+                        {n(chimneys), listed(chimneys), n(boilers), listed(boilers)});
     if (collectors.count > 0 && collectors.count != boilers.count)
-        return sentence(27623, {n(collectors), listed(collectors), n(boilers), listed(boilers)});
+        return sentence(txt::CalculationTakesOneCollector,
+                        {n(collectors), listed(collectors), n(boilers), listed(boilers)});
     if (airPipes.count > 0 && airPipes.count != pipes.count)
-        return sentence(27624, {n(airPipes), listed(airPipes), n(pipes), listed(pipes)});
+        return sentence(txt::CalculationTakesAtMost, {n(airPipes), listed(airPipes), n(pipes), listed(pipes)});
     if (bases.count != 1 || terminals.count != 1)
-        return sentence(27625, {n(bases), listed(bases), n(terminals), listed(terminals)});
+        return sentence(txt::CalculationTakesOneChimneyBase,
+                        {n(bases), listed(bases), n(terminals), listed(terminals)});
     for (const auto& [caption, kind] : kinds)
         if (kind.count > 0 && kind.count != chimneys.count)
-            return sentence(27626, {n(chimneys), listed(chimneys), n(kind), GetLanguageString(caption)});
+            return sentence(txt::CalculationTakesChimneyMade,
+                            {n(chimneys), listed(chimneys), n(kind), GetLanguageString(caption)});
     return std::wstring();
 }

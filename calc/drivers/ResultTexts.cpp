@@ -6,6 +6,7 @@
 #include "core/Log.h"
 #include "core/Settings.h"
 #include "core/Strings.h"
+#include "core/TextIds.h"
 #include "core/Vars.h"
 
 #include <cwchar>
@@ -25,9 +26,9 @@ std::wstring caseGen(const std::wstring& check, int c, int g)
 std::wstring verdictWord(const std::wstring& valid)
 {
     if (valid == L"1")
-        return RtfEscape(GetLanguageString(105));
+        return RtfEscape(GetLanguageString(txt::Yes));
     if (valid == L"0")
-        return RtfEscape(GetLanguageString(106));
+        return RtfEscape(GetLanguageString(txt::No));
     return std::wstring();
 }
 
@@ -45,8 +46,8 @@ std::wstring loadLines(const Vars& results, const std::wstring& check, int c, in
         twoLoads = twoLoads || results.Contains(caseGen(check, c, g) + L"_CARICO");
     if (check != L"VERTEMP" || !twoLoads)
         return std::wstring();
-    std::wstring governing = L"\\line " + RtfEscape(GetLanguageString(1389)) + L"\\tab ";
-    std::wstring otherLine = L"\\line " + RtfEscape(GetLanguageString(1390)) + L"\\tab ";
+    std::wstring governing = L"\\line " + RtfEscape(GetLanguageString(txt::GoverningLoad)) + L"\\tab ";
+    std::wstring otherLine = L"\\line " + RtfEscape(GetLanguageString(txt::OtherLoad)) + L"\\tab ";
     for (int g = 1; g <= generators; ++g) {
         governing += RtfEscape(value(caseGen(check, c, g) + L"_CARICO"));
         const std::wstring otherKey = caseGen(L"VERTEMPALTRO", c, g);
@@ -121,11 +122,11 @@ int BuildPyrxResultText(Vars& results, Vars& fragments)
         const std::wstring global = results.Get(L"GLOBAL_" + check, L"");
         std::wstring globalText;
         if (global == L"1")
-            globalText = GetLanguageString(1373);
+            globalText = GetLanguageString(txt::Verified);
         else if (global == L"0")
-            globalText = GetLanguageString(1374);
+            globalText = GetLanguageString(txt::NotVerified);
         else if (global == L"-1")
-            globalText = GetLanguageString(1387);
+            globalText = GetLanguageString(txt::NotDetermined);
         fragments.Set(L"CALC_" + check + L"_CASI", text);
         fragments.Set(L"CALC_" + check + L"_INDEX", index);
         fragments.Set(L"TRANSLATE_TXT_" + check, RtfEscape(TranslateText(results.Get(L"STATIC_TXT_" + check, L""))));
@@ -150,7 +151,7 @@ void BuildErrWarTables(Vars& results, Vars& fragments)
             warnings.push_back(name);
     }
     auto table = [&results](const std::vector<std::wstring>& names, const wchar_t* minKey, const wchar_t* maxKey) {
-        std::wstring text = names.empty() ? RtfEscape(GetLanguageString(109)) : std::wstring();
+        std::wstring text = names.empty() ? RtfEscape(GetLanguageString(txt::NoEntries)) : std::wstring();
         for (const std::wstring& name : names) {
             std::wstring base = name;
             base.erase(base.find(kMarker), kMarker.size());

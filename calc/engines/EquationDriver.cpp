@@ -3,6 +3,7 @@
 #include "calc/engines/EquationDriver.h"
 
 #include "calc/drivers/DriverFrame.h"
+#include "calc/drivers/UnattendedMode.h"
 #include "calc/engines/EngineRun.h"
 #include "calc/engines/EquationBalances.h"
 #include "calc/engines/EquationInput.h"
@@ -231,7 +232,7 @@ bool CalcoloEquation(SolarDoc* sub)
 
 void RegisterEquationDriver()
 {
-    RegisterBatchDriver(L"/ce", &CalcoloEquation);
+    RegisterBatchDriver(kSwitchEquationCalc, &CalcoloEquation);
     // The windows calculate an equation plant as the unattended run does.
     RegisterTypeDriver(L"equation", &CalcoloEquation);
 }

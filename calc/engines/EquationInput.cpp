@@ -7,6 +7,7 @@
 #include "core/Log.h"
 #include "core/Strings.h"
 #include "core/TextConv.h"
+#include "core/TextIds.h"
 #include "core/Vars.h"
 #include "core/maths/Hydraulics.h"
 #include "core/maths/SunPosition.h"
@@ -92,7 +93,7 @@ bool EquationInputXml::WriteFile(bool coolingTree, const std::wstring& path)
     if (!memory || size < 1) {
         if (memory)
             xmlFree(memory);
-        ShowErrorById(857, L"xmlDocDumpFormatMemory");
+        ShowErrorById(txt::XMLLibraryErrorIn, L"xmlDocDumpFormatMemory");
         return false;
     }
     const bool written = WriteFileBytes(path, memory, static_cast<size_t>(size), nullptr, WriteDurability::Scratch);

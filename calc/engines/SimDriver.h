@@ -1,6 +1,6 @@
 #pragma once
 // The simulation driver of the "sim", "plant" and "equation" sub-projects started from the results
-// dialog (module bit 0x80): one case, the model file written for the simulation engine, the
+// dialog (module bit MODULE_SIM): one case, the model file written for the simulation engine, the
 // engine's results read back, per-item copies, the output limits checked and the project's output
 // formula table evaluated.
 
@@ -12,7 +12,7 @@ class SolarDoc;
 // the project's variables and the reason in CALC_DRIVER_ERROR.
 bool CalcoloSim(SolarDoc* sub);
 
-// The simulation row: module bit 0x80.
+// The simulation row: module bit MODULE_SIM.
 void RegisterSimDriver();
 
 // The name of the model file in the program folder.

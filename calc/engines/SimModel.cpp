@@ -6,6 +6,7 @@
 #include "core/Log.h"
 #include "core/Strings.h"
 #include "core/TextConv.h"
+#include "core/TextIds.h"
 #include "core/Vars.h"
 #include "core/Xml.h"
 #include "document/objects/Connection.h"
@@ -83,7 +84,7 @@ std::wstring itemOutputs(const std::wstring& table)
     if (!SplitList(table, L";)", true, rows) || rows.empty())
         return std::wstring();
     const bool header = table.find(L"(Name") != std::wstring::npos;
-    const std::wstring marker = L"," + GetLanguageString(105) + L",";
+    const std::wstring marker = L"," + GetLanguageString(txt::Yes) + L",";
     std::wstring list = L"(";
     for (size_t r = header ? 1 : 0; r < rows.size(); ++r) {
         if (ToUpper(rows[r]).find(marker) != std::wstring::npos)

@@ -8,6 +8,7 @@
 #include "core/Log.h"
 #include "core/Strings.h"
 #include "core/TextConv.h"
+#include "core/TextIds.h"
 #include "core/Vars.h"
 #include "core/Xml.h"
 #include "document/project/SolarDoc.h"
@@ -18,7 +19,7 @@ namespace
 {
 
 // The name of the engines' time axis in the program's language.
-constexpr int kTextTimeName = 24673;
+constexpr int kTextTimeName = txt::TextTime;
 
 bool isListSeparator(wchar_t c)
 {

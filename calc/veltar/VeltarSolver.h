@@ -13,6 +13,7 @@
 // as large as the duct, more rows in one section than it can hold, a band without a pitch) make
 // them fail with LastError() naming the value and its accepted range; nothing is computed then.
 
+#include "core/TextIds.h"
 #include "core/Vars.h"
 #include "core/maths/Geometry.h"
 #include "core/maths/IsoLines.h"
@@ -318,15 +319,15 @@ class CSolverVeltar
 namespace veltar
 {
 // tipo_calcolo holds one of these codes (the ids of the texts the user picks from).
-constexpr int kCalcBoth = 10034;
-constexpr int kCalcHeating = 10035;
-constexpr int kCalcCooling = 10036;
-constexpr int kTextYes = 10078;
-constexpr int kTextBothSides = 10100;
-constexpr int kTextLeftSide = 10130;
-constexpr int kTextRightSide = 10131;
-constexpr int kTextStaggerTwo = 10216;
-constexpr int kTextStaggerOne = 10217;
+constexpr int kCalcBoth = txt::HeatingAndCooling;
+constexpr int kCalcHeating = txt::Heating;
+constexpr int kCalcCooling = txt::Cooling;
+constexpr int kTextYes = txt::Yes_10078;
+constexpr int kTextBothSides = txt::BothSides;
+constexpr int kTextLeftSide = txt::LeftSide;
+constexpr int kTextRightSide = txt::RightSide;
+constexpr int kTextStaggerTwo = txt::StaggeredInTwoRows;
+constexpr int kTextStaggerOne = txt::SingleRow;
 
 // Heating and cooling asked by a tipo_calcolo code ("10034", "10035", "10036"); neither for any
 // other value (a translated text is not a code).

@@ -3,6 +3,7 @@
 #include "calcui/chart/ChartControl.h"
 #include "core/ListText.h"
 #include "core/Log.h"
+#include "core/TextIds.h"
 #include "core/UiServices.h"
 #include "ui/workbook/model/WorkbookEditor.h"
 
@@ -78,16 +79,16 @@ bool CurveEditorDialog::Build()
     formulas->Add(m_fitted, 0, wxEXPAND | wxTOP, 2);
     bottom->Add(formulas, 0);
     auto* commands = new wxBoxSizer(wxVERTICAL);
-    m_fitButton = new wxButton(this, ID_FIT, text(1660));
-    m_drawButton = new wxButton(this, ID_DRAW_FIT, text(1661));
+    m_fitButton = new wxButton(this, ID_FIT, text(txt::Fit));
+    m_drawButton = new wxButton(this, ID_DRAW_FIT, text(txt::Draw));
     commands->Add(m_fitButton, 0, wxEXPAND);
     commands->Add(m_drawButton, 0, wxEXPAND | wxTOP, 2);
     bottom->Add(commands, 0, wxLEFT, 6);
     m_r2 = new wxStaticText(this, ID_R2, wxEmptyString, wxDefaultPosition, wxSize(140, -1), wxBORDER_SIMPLE);
     bottom->Add(m_r2, 0, wxALIGN_BOTTOM | wxLEFT, 6);
     bottom->AddStretchSpacer();
-    auto* cancel = new wxButton(this, wxID_CANCEL, text(444));
-    auto* ok = new wxButton(this, wxID_OK, text(611));
+    auto* cancel = new wxButton(this, wxID_CANCEL, text(txt::Cancel));
+    auto* ok = new wxButton(this, wxID_OK, text(txt::OK));
     bottom->Add(cancel, 0, wxALIGN_BOTTOM | wxRIGHT, 6);
     bottom->Add(ok, 0, wxALIGN_BOTTOM);
     top->Add(bottom, 0, wxEXPAND | wxALL, 6);
@@ -291,7 +292,7 @@ void CurveEditorDialog::showPoints()
     data.valueAxisFromZero = false;
     CollectCurvePoints(m_table.cells, m_table.nRows, m_table.nCols, m_xs, m_ys);
     chart::Series& points = data.SeriesAt(0);
-    points.name = GetLanguageString(1303);
+    points.name = GetLanguageString(txt::Points);
     points.hasStyle = true;
     points.style = kPointsStyle;
     points.x = m_xs;
@@ -301,7 +302,7 @@ void CurveEditorDialog::showPoints()
 void CurveEditorDialog::message(int textId, int titleId)
 {
     Ui().MessageBox(GetLanguageString(textId), GetLanguageString(titleId),
-                    MB_OK | (titleId == 7 ? MB_ICONERROR : MB_ICONINFORMATION));
+                    MB_OK | (titleId == txt::Error ? MB_ICONERROR : MB_ICONINFORMATION));
 }
 
 void CurveEditorDialog::OnFit()
@@ -316,13 +317,13 @@ void CurveEditorDialog::OnFit()
         OnDrawFit();
         m_fitted->SetValue(wxEmptyString);
         m_r2->SetLabel(wxEmptyString);
-        message(result.messageId, 7);
+        message(result.messageId, txt::Error);
         return;
     }
     if (result.outcome == CurveFitOutcome::FittedAtLimit) {
         m_fitted->SetValue(wxEmptyString);
         m_r2->SetLabel(wxEmptyString);
-        message(1302, 9);
+        message(txt::EvaluationLimitWasReached, txt::Tovra3D);
     }
     m_fitDone = true;
     m_fitted->SetValue(wxString(result.fittedFormula));
@@ -340,7 +341,7 @@ void CurveEditorDialog::OnDrawFit()
     }
     const CurveSamples samples = SampleCurve(m_fit, m_fitted->GetValue().ToStdWstring(), m_xs);
     if (samples.messageId != 0) {
-        message(samples.messageId, 7);
+        message(samples.messageId, txt::Error);
         m_chart->Refresh();
         return;
     }
@@ -349,7 +350,7 @@ void CurveEditorDialog::OnDrawFit()
         return;
     }
     chart::Series& curve = data.SeriesAt(1);
-    curve.name = GetLanguageString(1305);
+    curve.name = GetLanguageString(txt::FittedCurve);
     curve.hasStyle = true;
     curve.style = kCurveStyle;
     curve.x = samples.xs;
@@ -364,9 +365,9 @@ void CurveEditorDialog::OnDrawFit()
     else
         m_r2->SetLabel(wxEmptyString);
     if (messageId != 0)
-        message(messageId, messageId == 1309 ? 9 : 7);
+        message(messageId, messageId == txt::AllYValuesAre ? txt::Tovra3D : txt::Error);
     if (std::fabs(m_fit.r2) > 1.0)
-        message(1306, 9);
+        message(txt::AbsoluteValueOfR2, txt::Tovra3D);
     m_chart->Refresh();
 }
 

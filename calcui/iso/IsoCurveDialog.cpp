@@ -4,6 +4,7 @@
 #include "core/Log.h"
 #include "core/Strings.h"
 #include "core/TextConv.h"
+#include "core/TextIds.h"
 #include "document/project/Hooks.h"
 #include "document/project/SolarDoc.h"
 #include "view3d/gl/GlSupport.h"
@@ -32,8 +33,8 @@ enum ControlId {
 };
 
 // The window's title and the caption of the pointer's position (language texts).
-constexpr int kTextTitle = 24670;
-constexpr int kTextPosition = 24671;
+constexpr int kTextTitle = txt::AirVelocityMap;
+constexpr int kTextPosition = txt::PositionM;
 
 wxString text(int id)
 {
@@ -73,31 +74,31 @@ IsoCurveDialog::IsoCurveDialog(wxWindow* parent, SolarDoc* sub, CSolverVeltar* s
     label(kTextPosition, 591, 12, 56, 8);
     m_readouts[0] = edit(IdX, 591, 23, 47, 14, true);
     m_readouts[1] = edit(IdY, 591, 41, 48, 14, true);
-    label(1675, 591, 64, 56, 8);
+    label(txt::DistanceToHoles, 591, 64, 56, 8);
     m_readouts[3] = edit(IdDistance, 591, 74, 47, 14, true);
-    label(309, 592, 95, 56, 8);
+    label(txt::VelocityMS, 592, 95, 56, 8);
     m_readouts[2] = edit(IdVelocity, 591, 106, 47, 14, true);
     {
         const auto r = at(596, 138, 45, 10);
-        m_isoLines = new wxCheckBox(this, IdIsoLines, text(1674), r.first, r.second);
+        m_isoLines = new wxCheckBox(this, IdIsoLines, text(txt::IsoLines), r.first, r.second);
     }
     {
         const auto r = at(597, 155, 36, 10);
-        m_colourMap = new wxCheckBox(this, IdColourMap, text(1676), r.first, r.second);
+        m_colourMap = new wxCheckBox(this, IdColourMap, text(txt::Map), r.first, r.second);
     }
     {
         const auto r = at(590, 193, 52, 96);
-        new wxStaticBox(this, wxID_ANY, text(1677), r.first, r.second);
+        new wxStaticBox(this, wxID_ANY, text(txt::Scale), r.first, r.second);
     }
-    label(1678, 598, 207, 38, 8);
+    label(txt::Lowest, 598, 207, 38, 8);
     m_min = edit(IdMin, 596, 218, 40, 14, false);
-    label(1679, 598, 238, 40, 8);
+    label(txt::Highest, 598, 238, 40, 8);
     m_max = edit(IdMax, 597, 247, 40, 14, false);
     {
         const auto r = at(592, 266, 50, 14);
-        new wxButton(this, IdApply, text(1680), r.first, r.second);
+        new wxButton(this, IdApply, text(txt::Apply), r.first, r.second);
         const auto ok = at(592, 414, 50, 14);
-        new wxButton(this, wxID_OK, text(446), ok.first, ok.second);
+        new wxButton(this, wxID_OK, text(txt::Close), ok.first, ok.second);
     }
     Bind(wxEVT_CHECKBOX, &IsoCurveDialog::onRedraw, this, IdIsoLines);
     Bind(wxEVT_CHECKBOX, &IsoCurveDialog::onRedraw, this, IdColourMap);

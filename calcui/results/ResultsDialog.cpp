@@ -3,7 +3,6 @@
 #include "calc/drivers/DriverFrame.h"
 #include "calc/veltar/VeltarDriver.h"
 #include "calcui/chart/ChartControl.h"
-#include "reports/chart/CairoChartPainter.h"
 #include "calcui/iso/IsoCurveDialog.h"
 #include "calcui/results/model/CaseNotes.h"
 #include "calcui/results/model/ResultLayouts.h"
@@ -14,12 +13,14 @@
 #include "core/Log.h"
 #include "core/Settings.h"
 #include "core/Strings.h"
+#include "core/TextIds.h"
 #include "core/UiServices.h"
 #include "core/maths/FolderList.h"
 #include "document/project/Hooks.h"
 #include "document/project/SolarDoc.h"
 #include "gridforms/wx/GridFormWindow.h"
 #include "platform/Platform.h"
+#include "reports/chart/CairoChartPainter.h"
 #include "ui/quote/model/ShellOpen.h"
 
 #include <algorithm>
@@ -41,7 +42,7 @@ namespace
 {
 
 // "Relazione scritta: %s", the report's path.
-constexpr int kTextReportWritten = 24510;
+constexpr int kTextReportWritten = txt::ReportWritten;
 
 wxString Lang(int id)
 {
@@ -115,7 +116,7 @@ int FitSummaryToTexts(GridFormWindow* grid)
 } // namespace
 
 ResultsDialog::ResultsDialog(wxWindow* parent, SolarDoc* sub, const Options& options)
-    : wxDialog(parent, wxID_ANY, Lang(922), wxDefaultPosition, wxSize(1000, 720),
+    : wxDialog(parent, wxID_ANY, Lang(txt::CalculationResults), wxDefaultPosition, wxSize(1000, 720),
                wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER),
       m_sub(sub)
 {
@@ -138,8 +139,8 @@ ResultsDialog::ResultsDialog(wxWindow* parent, SolarDoc* sub, const Options& opt
     sizer->Add(m_note, 0, wxEXPAND | wxLEFT | wxRIGHT, 6);
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
     buttons->AddStretchSpacer(1);
-    m_ok = new wxButton(panel, wxID_OK, Lang(1231));
-    m_cancel = new wxButton(panel, wxID_CANCEL, Lang(446));
+    m_ok = new wxButton(panel, wxID_OK, Lang(txt::ApplyToProject));
+    m_cancel = new wxButton(panel, wxID_CANCEL, Lang(txt::Close));
     buttons->Add(m_ok, 0, wxALL, 4);
     buttons->Add(m_cancel, 0, wxALL, 4);
     sizer->Add(buttons, 0, wxEXPAND | wxBOTTOM | wxRIGHT, 4);
@@ -206,7 +207,7 @@ bool ResultsDialog::setUp(const Options& options)
     // The calculation reads the wizard pages' lengths and heights, not the drawing: after a change
     // of the design alone the results are those of the data as they were before it.
     if (m_sub->designChangedAfterCalc) {
-        m_designNote->SetLabel(wxString(GetLanguageString(27670)));
+        m_designNote->SetLabel(wxString(GetLanguageString(txt::DesignChangedAfterCalculation)));
         m_designNote->Wrap(960);
         m_designNote->Show();
     }
@@ -216,21 +217,21 @@ bool ResultsDialog::setUp(const Options& options)
     m_messages = new wxTextCtrl(notesPage, wxID_ANY, "", wxDefaultPosition, wxDefaultSize,
                                 wxTE_MULTILINE | wxTE_READONLY);
     notesSizer->Add(m_messages, 3, wxEXPAND | wxALL, 4);
-    notesSizer->Add(new wxStaticText(notesPage, wxID_ANY, Lang(24605)), 0, wxLEFT | wxRIGHT, 4);
+    notesSizer->Add(new wxStaticText(notesPage, wxID_ANY, Lang(txt::DesignersNotes)), 0, wxLEFT | wxRIGHT, 4);
     m_notes = new wxTextCtrl(notesPage, wxID_ANY, wxString(ReadText(&m_sub->projectVars, L"NOTE_CALC")),
                              wxDefaultPosition, wxDefaultSize, wxTE_MULTILINE);
     notesSizer->Add(m_notes, 2, wxEXPAND | wxALL, 4);
     notesPage->SetSizer(notesSizer);
 
     std::vector<Vars> sets;
-    if (model.moduleBit == 128)
+    if (model.moduleBit == MODULE_SIM)
         sets = BuildResultSets(*m_sub, data, layouts);
     const Vars* first = model.ProjectResults(0);
     bool loaded = true;
     std::vector<CGridWnd*> forms;
     for (size_t i = 0; i < layouts.size() && loaded; ++i) {
         Vars* set = nullptr;
-        if (model.moduleBit == 128 && !sets.empty())
+        if (model.moduleBit == MODULE_SIM && !sets.empty())
             set = sets.size() == 1 ? &sets[0] : (i < sets.size() ? &sets[i] : nullptr);
         CGridWnd probe;
         probe.ReadGridFile(layouts[i], nullptr);
@@ -253,12 +254,12 @@ bool ResultsDialog::setUp(const Options& options)
             m_grids.push_back(grid);
             forms.push_back(&grid->Form());
             const std::wstring title =
-                ResultTabTitle(grid->Form().attributes.texts[GA_TEXT], model.moduleBit == 128 ? set : nullptr, repeated,
-                               int(m_grids.size()));
+                ResultTabTitle(grid->Form().attributes.texts[GA_TEXT], model.moduleBit == MODULE_SIM ? set : nullptr,
+                               repeated, int(m_grids.size()));
             m_tabs->AddPage(grid, wxString(title));
         }
     }
-    m_tabs->AddPage(notesPage, Lang(963));
+    m_tabs->AddPage(notesPage, Lang(txt::Notes));
     if (!loaded)
         return true; // the window stays with what was built; no fills run
 
@@ -311,7 +312,8 @@ bool ResultsDialog::setUp(const Options& options)
     // The reason is said in the program's language, without the paths of the log's lines.
     std::wstring driverReason;
     if (model.CaseCount() == 0 || !model.ProjectResults(0) || !model.AnyCaseCalculated(driverReason)) {
-        Ui().MessageBox(NoResultsMessage(FailureReason(*m_sub, m_failureReason, m_refusal)), GetLanguageString(9), MB_OK);
+        Ui().MessageBox(NoResultsMessage(FailureReason(*m_sub, m_failureReason, m_refusal)),
+                        GetLanguageString(txt::Tovra3D), MB_OK);
         return false;
     }
     return true;
@@ -358,7 +360,7 @@ void ResultsDialog::OnGridEvent(CGridWnd& grid, int code, GridCell* cell)
         const wxSize size = GetClientSize();
         if (!folder.empty()) {
             m_model->ExportResultImages(action.caseIndex, folder, size.x, size.y);
-            if (m_model->moduleBit == 128)
+            if (m_model->moduleBit == MODULE_SIM)
                 m_model->RenderCaseCharts(action.caseIndex, folder, 840, 500);
         }
         std::wstring path, error;
@@ -368,7 +370,7 @@ void ResultsDialog::OnGridEvent(CGridWnd& grid, int code, GridCell* cell)
             if (openDocument)
                 openDocument(path);
         } else if (!error.empty()) {
-            Ui().MessageBox(error, GetLanguageString(9), MB_OK);
+            Ui().MessageBox(error, GetLanguageString(txt::Tovra3D), MB_OK);
         }
         refreshAll();
         break;

@@ -2,6 +2,7 @@
 
 #include "core/Log.h"
 #include "core/Strings.h"
+#include "core/TextIds.h"
 #include "core/UiServices.h"
 #include "document/project/Hooks.h"
 #include "document/project/SolarDoc.h"
@@ -103,20 +104,20 @@ WizardDialog::WizardDialog(wxWindow* parent, const wxString& caption, WizardShee
     top->Add(m_status, 0, wxEXPAND | wxALL, 6);
 
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    m_check = new wxCheckBox(root, kIdCopyCheck, Text(1636, L"Apply to all items of this type"));
+    m_check = new wxCheckBox(root, kIdCopyCheck, Text(txt::ApplyToAllItems, L"Apply to all items of this type"));
     wxFont checkFont = m_check->GetFont();
     checkFont.SetWeight(wxFONTWEIGHT_BOLD);
     m_check->SetFont(checkFont);
     buttons->Add(m_check, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 12);
     buttons->AddStretchSpacer();
-    m_calcQuote = new wxButton(root, kIdCalcQuote, Text(1694, L"Calculation and quote"));
-    m_calc = new wxButton(root, kIdCalculate, Text(898, L"Calculation"));
+    m_calcQuote = new wxButton(root, kIdCalcQuote, Text(txt::CalculationAndQuote, L"Calculation and quote"));
+    m_calc = new wxButton(root, kIdCalculate, Text(txt::Calculation, L"Calculation"));
     buttons->Add(m_calcQuote, 0, wxRIGHT, 4);
     buttons->Add(m_calc, 0, wxRIGHT, 16);
-    m_back = new wxButton(root, wxID_BACKWARD, Text(22520, L"< Back"));
-    m_next = new wxButton(root, wxID_FORWARD, Text(22521, L"Next >"));
-    m_finish = new wxButton(root, wxID_APPLY, Text(22522, L"Finish"));
-    m_cancel = new wxButton(root, wxID_CANCEL, Text(22523, L"Cancel"));
+    m_back = new wxButton(root, wxID_BACKWARD, Text(txt::Back, L"< Back"));
+    m_next = new wxButton(root, wxID_FORWARD, Text(txt::Next, L"Next >"));
+    m_finish = new wxButton(root, wxID_APPLY, Text(txt::Finish, L"Finish"));
+    m_cancel = new wxButton(root, wxID_CANCEL, Text(txt::Cancel_22523, L"Cancel"));
     buttons->Add(m_back, 0, wxRIGHT, 2);
     buttons->Add(m_next, 0, wxRIGHT, 2);
     buttons->Add(m_finish, 0, wxRIGHT, 10);
@@ -333,7 +334,8 @@ void WizardDialog::endWith(int code)
     if (code == kWizardFinish && m_calculateOnFinish) {
         // Values copied to other items of a type are confirmed before the calculation uses them.
         if (m_sheet.dataCopied && m_sheet.mode != kModeToQuote &&
-            Ui().MessageBox(GetLanguageString(1417), GetLanguageString(9), MB_YESNO) != IDYES) {
+            Ui().MessageBox(GetLanguageString(txt::ValuesWereCopiedTo), GetLanguageString(txt::Tovra3D), MB_YESNO) !=
+                IDYES) {
             m_endCode = kWizardCancel;
         } else {
             m_sheet.ShowCalcResult();
@@ -388,7 +390,7 @@ int RunCalculationWizard(wxWindow* parent, SolarDoc& sub, int mode)
     WizardSheet sheet(mode, &sub, nullptr, nullptr, L"", L"");
     if (!sheet.HasPages())
         return sheet.FinishWithoutPages();
-    WizardDialog dialog(parent, Text(898, L"Calculation"), sheet);
+    WizardDialog dialog(parent, Text(txt::Calculation, L"Calculation"), sheet);
     dialog.SetCalculateOnFinish(true);
     return dialog.RunModal();
 }

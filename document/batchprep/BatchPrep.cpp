@@ -11,9 +11,10 @@
 #include "core/Log.h"
 #include "core/Strings.h"
 #include "core/TextConv.h"
+#include "core/TextIds.h"
 #include "document/objects/Object.h"
-#include "document/project/SolarDoc.h"
 #include "document/objects/SolarObject.h"
+#include "document/project/SolarDoc.h"
 
 #include <vector>
 
@@ -221,10 +222,10 @@ int SolarDoc::PreparaDatiBatch(bool fromWizard)
     BatchPrepData data;
     data.fromWizard = fromWizard;
     data.isPyrx = typeKey == L"pyr-x";
-    data.nameAuto = GetLanguageString(880);
+    data.nameAuto = GetLanguageString(txt::Automatic);
     if (data.isPyrx) {
-        ReservedNames()[GetLanguageString(1263)] = 1;
-        ReservedNames()[GetLanguageString(1262)] = 1;
+        ReservedNames()[GetLanguageString(txt::FluePipeByCalculation)] = 1;
+        ReservedNames()[GetLanguageString(txt::ChimneyByCalculation)] = 1;
     }
 
     for (SolarObject* item : items) {

@@ -1,6 +1,7 @@
 // Building rule of the preparation pass: monthly climate lists, heating need and the building
 // type's UG.
 
+#include "core/TextIds.h"
 #include "document/batchprep/BatchPrep.h"
 
 #include "catalogue/Climate.h"
@@ -152,7 +153,7 @@ bool BatchBuildingRule(Vars& vars, const std::wstring& group, BatchPrepData& dat
     const std::wstring type = vars.Get(L"BUILDINGTYPE", L"");
     std::wstring maker = Trim(vars.Get(L"MANUFACTURER", L""), L" ");
     if (maker.empty())
-        maker = GetLanguageString(1236);
+        maker = GetLanguageString(txt::Generico);
     if (type.empty() || maker.empty())
         return true;
     const int id = FindObjid(TheCommonDb(), maker, type);

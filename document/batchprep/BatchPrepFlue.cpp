@@ -1,6 +1,7 @@
 // Flue-system refresh of the preparation pass: each placed item from its catalogue entry, then the
 // chimney segments, connection pipes and fuel constituents.
 
+#include "core/TextIds.h"
 #include "document/batchprep/BatchPrep.h"
 
 #include "catalogue/CommonDb.h"
@@ -84,9 +85,9 @@ void connectionPipes(SolarDoc& sub)
         SolarDoc::FindObjectsByVar(&sub, L"SOLAR_TYPE", L"PYRX_CONN_PIPE_A", added, true);
         for (SolarObject* other : added)
             other->varsDbObj = vars;
-        vars.Set(L"VIEW1", GetLanguageString(1741));
-        vars.Set(L"VIEW2", GetLanguageString(1742));
-        vars.Set(L"VIEW3", GetLanguageString(1743));
+        vars.Set(L"VIEW1", GetLanguageString(txt::FrontView_1741));
+        vars.Set(L"VIEW2", GetLanguageString(txt::SideView));
+        vars.Set(L"VIEW3", GetLanguageString(txt::TopView));
         copyElbow(vars, L"CURVA_SPOST1");
         copyElbow(vars, L"CURVA_SPOST2");
     }

@@ -3,17 +3,18 @@
 #include "core/ListText.h"
 #include "core/Log.h"
 #include "core/Settings.h"
+#include "core/TextIds.h"
 #include "core/UiServices.h"
 #include "core/Vars.h"
-#include "document/project/Hooks.h"
-#include "document/objects/ObjectScene.h"
-#include "document/project/SolarDoc.h"
 #include "document/drawing/EmfBackend.h"
 #include "document/drawing/FlexOutline.h"
 #include "document/model/Model.h"
 #include "document/objects/Connection.h"
 #include "document/objects/Object.h"
+#include "document/objects/ObjectScene.h"
 #include "document/objects/SolarObject.h"
+#include "document/project/Hooks.h"
+#include "document/project/SolarDoc.h"
 
 #include <algorithm>
 #include <cmath>
@@ -27,7 +28,7 @@ bool optionOn(Vars* options, const wchar_t* key)
 {
     if (!options)
         return true;
-    return options->Get(key, GetLanguageString(105)) != GetLanguageString(106);
+    return options->Get(key, GetLanguageString(txt::Yes)) != GetLanguageString(txt::No);
 }
 
 // Model units to logical units: x to the right, y upwards on the page (the metafile's y grows

@@ -4,6 +4,7 @@
 #include "core/Globals.h"
 #include "core/Log.h"
 #include "core/Strings.h"
+#include "core/TextIds.h"
 #include "document/model/Model.h"
 #include "document/model/ModelReaders.h"
 #include "document/project/Hooks.h"
@@ -54,12 +55,12 @@ std::wstring realPath(const std::wstring& relative)
 void reportFailure(const std::wstring& key, const std::wstring& why)
 {
     if (QuietModelLoad()) {
-        WriteLogText(L"ERROR - LoadModel," + FormatText(GetLanguageString(845).c_str(), key.c_str()) +
+        WriteLogText(L"ERROR - LoadModel," + FormatText(GetLanguageString(txt::CannotLoadModel).c_str(), key.c_str()) +
                      (why.empty() ? L"" : L" " + why));
     } else {
         if (!why.empty())
             WriteLogText(L"ERROR - LoadModel, " + why);
-        ShowErrorById(845, key.c_str());
+        ShowErrorById(txt::CannotLoadModel, key.c_str());
     }
 }
 
@@ -86,9 +87,9 @@ Model* LoadModel(const std::wstring& file, const Vec3& lineColour)
 {
     if (file.empty()) {
         if (QuietModelLoad())
-            WriteLogText(L"WARNING - LoadModel, " + GetLanguageString(1535));
+            WriteLogText(L"WARNING - LoadModel, " + GetLanguageString(txt::ModelNameIsEmpty));
         else
-            ShowErrorById(845, L"");
+            ShowErrorById(txt::CannotLoadModel, L"");
         return nullptr;
     }
     const std::wstring name = modelName(file);
@@ -135,7 +136,7 @@ Model* LoadModel(const std::wstring& file, const Vec3& lineColour)
             model->path = key;
             model->lineColor = lineColour;
             const std::wstring fallback =
-                realPath(kManufacturersFolder + GetLanguageString(1236) + fallbackFolder + name);
+                realPath(kManufacturersFolder + GetLanguageString(txt::Generico) + fallbackFolder + name);
             if (FileExists(fallback)) {
                 model->sourcePath = fallback;
                 error.clear();

@@ -1,6 +1,7 @@
 #include "document/objects/Connection.h"
 
 #include "core/Log.h"
+#include "core/TextIds.h"
 #include "core/Xml.h"
 #include "document/objects/Flessibile.h"
 #include "document/objects/Object.h"
@@ -267,7 +268,7 @@ int lineOf(const XmlNode* node)
 bool formatError(const XmlNode* child, const wchar_t* why)
 {
     WriteLog(L"ERROR - joint element at line %d: %s", lineOf(child), why);
-    ShowErrorById(856, lineOf(child));
+    ShowErrorById(txt::FormatErrorInDocument, lineOf(child));
     return false;
 }
 

@@ -5,11 +5,12 @@
 #include "core/Settings.h"
 #include "core/Strings.h"
 #include "core/TextConv.h"
+#include "core/TextIds.h"
 #include "core/Xml.h"
+#include "document/model/Model.h"
 #include "document/objects/Flessibile.h"
 #include "document/objects/ObjectScene.h"
 #include "document/objects/Quota.h"
-#include "document/model/Model.h"
 
 #include <btBulletCollisionCommon.h>
 #include <libxml/tree.h>
@@ -65,7 +66,7 @@ int lineOf(const XmlNode* node)
 bool loadError(const XmlNode* node, const std::wstring& why)
 {
     WriteLog(L"ERROR - Object::LoadXml, line %d: %s", lineOf(node), why.c_str());
-    ShowErrorById(856, lineOf(node));
+    ShowErrorById(txt::FormatErrorInDocument, lineOf(node));
     return false;
 }
 

@@ -7,6 +7,7 @@
 #include "core/Log.h"
 #include "core/Settings.h"
 #include "core/Strings.h"
+#include "core/TextIds.h"
 #include "core/Xml.h"
 #include "document/model/Model.h"
 #include "document/model/ModelLoader.h"
@@ -117,7 +118,7 @@ bool SolarObject::SetQuery(const std::wstring& newQuery, const std::wstring& new
     DbResult result;
     const bool ran = !newQuery.empty() && IsSingleReadOnlySelect(newQuery) && result.QueryText(newQuery);
     if (!ran || result.rowCount < 1) {
-        LoadErrorText() += GetLanguageString(1250) + QuotedStatement(newQuery) + L"\n";
+        LoadErrorText() += GetLanguageString(txt::ItemNotFoundInCatalogue) + QuotedStatement(newQuery) + L"\n";
         return false;
     }
     candidates.assign(result.rowCount, 0);
@@ -177,7 +178,7 @@ bool SolarObject::BuildObject(int objid)
         // Interactively the item stays too, drawn as its bounding box, and the user is told which
         // model is missing.
         if (!object->model && !BatchMode) {
-            LoadErrorText() += GetLanguageString(1251) + file + L"\n";
+            LoadErrorText() += GetLanguageString(txt::ModelNotLoaded) + file + L"\n";
             object->model = BoundingBoxModel(file, itemBox(object->vars), colour);
             boxed = true;
             WriteLog(L"WARNING - SolarObject::BuildObject, item %d: no model '%s', drawn as its bounding box.", objid,

@@ -6,9 +6,10 @@
 #include "core/Formula.h"
 #include "core/Globals.h"
 #include "core/Log.h"
-#include "core/Settings.h"
 #include "core/RunFolder.h"
+#include "core/Settings.h"
 #include "core/Strings.h"
+#include "core/TextIds.h"
 #include "document/objects/Connection.h"
 #include "document/objects/Object.h"
 #include "document/objects/SolarObject.h"
@@ -68,7 +69,7 @@ std::wstring LoadErrorSummary(const std::wstring& lines, size_t maxLines)
         text += L"\n";
     }
     if (left > 0)
-        text += FormatText(GetLanguageString(27100).c_str(), left) + L"\n";
+        text += FormatText(GetLanguageString(txt::AndMoreProblemsWhole).c_str(), left) + L"\n";
     return text;
 }
 
@@ -141,11 +142,11 @@ bool SolarDoc::CreateTabs()
     if (!owner)
         return false;
     const int bit = GetModuleBit(typeKey);
-    const int groupIcon = bit == 512                     ? 242
-                          : bit == 128                   ? 274
-                          : bit == 256                   ? 268
-                          : (bit == 2048 || bit == 8192) ? 267
-                                                         : 265;
+    const int groupIcon = bit == MODULE_SOLAR                           ? 242
+                          : bit == MODULE_SIM                           ? 274
+                          : bit == MODULE_VELTAR                        ? 268
+                          : (bit == MODULE_PYRX || bit == MODULE_ZINDO) ? 267
+                                                                        : 265;
     const int subIcon = subName == L"#1523" ? 234 : subName == L"#1524" ? 235 : subName == L"#1534" ? 273 : 270;
     if (owner->windows && !owner->windows->PlaceSubProject(*this, groupIcon, subIcon))
         return false;

@@ -5,6 +5,7 @@
 #include "core/Globals.h"
 #include "core/Log.h"
 #include "core/Strings.h"
+#include "core/TextIds.h"
 #include "core/UiServices.h"
 #include "core/Xml.h"
 #include "core/XmlParts.h"
@@ -148,7 +149,8 @@ bool TovraDoc::ReadXml(const std::wstring& path, TovraDoc* doc, bool parentFromF
         const wchar_t* const refused = L"The project file '%s' cannot be loaded: %s";
         doc->lastError = FormatLanguageText(refused, {path, problem.logged});
         held.Release();
-        ShowError(doc->lastError, FormatLanguageText(languageText(27300, refused), {path, problem.shown}));
+        ShowError(doc->lastError,
+                  FormatLanguageText(languageText(txt::ProjectFileCannotBe, refused), {path, problem.shown}));
         return false;
     };
 
@@ -157,9 +159,10 @@ bool TovraDoc::ReadXml(const std::wstring& path, TovraDoc* doc, bool parentFromF
     const XmlReadOnce readOnce(tree); // each placed item's part is given back once the item is made
     if (!tree.Load(path)) {
         if (!tree.refusal.empty())
-            return refuse({tree.refusal, FormatLanguageText(languageText(27308, L"a text of the file is too long (%s)"),
-                                                            {tree.refusal})});
-        return refuse(problemText(27301, L"the file cannot be read or is not well-formed XML"));
+            return refuse({tree.refusal,
+                           FormatLanguageText(languageText(txt::TextOfFileIs, L"a text of the file is too long (%s)"),
+                                              {tree.refusal})});
+        return refuse(problemText(txt::FileCannotBeRead, L"the file cannot be read or is not well-formed XML"));
     }
     struct Freer {
         XmlTree& tree;
@@ -168,7 +171,8 @@ bool TovraDoc::ReadXml(const std::wstring& path, TovraDoc* doc, bool parentFromF
 
     const std::wstring version = XmlNode::GetAttribute(tree.root, "version");
     if (version != kVersion)
-        return refuse(problemText(27302, L"its version is '%s', only '%s' is read", {version, kVersion}));
+        return refuse(
+            problemText(txt::ItsVersionIsOnly, L"its version is '%s', only '%s' is read", {version, kVersion}));
 
     if (whole) {
         const std::wstring idText = XmlNode::GetAttribute(tree.root, "id");
@@ -194,10 +198,10 @@ bool TovraDoc::ReadXml(const std::wstring& path, TovraDoc* doc, bool parentFromF
                     continue;
                 readProblem().clear();
                 if (!AddSubProject(node, parentFromFileName, baseName, flags, doc))
-                    return refuse(readProblem().empty()
-                                      ? problemText(27303, L"the project element at line %d cannot be read",
-                                                    {static_cast<int>(XmlLineOf(node))})
-                                      : readProblem());
+                    return refuse(readProblem().empty() ? problemText(txt::ProjectElementAtLineCannot,
+                                                                      L"the project element at line %d cannot be read",
+                                                                      {static_cast<int>(XmlLineOf(node))})
+                                                        : readProblem());
             }
         }
     }
@@ -210,8 +214,9 @@ bool TovraDoc::ReadXml(const std::wstring& path, TovraDoc* doc, bool parentFromF
     if (!LoadErrorText().empty()) {
         WriteLogText(LoadErrorText());
         if (!BatchMode)
-            Ui().MessageBox(GetLanguageString(217) + L"\n" + LoadErrorSummary(LoadErrorText()), GetLanguageString(9),
-                            MB_OKCANCEL);
+            Ui().MessageBox(GetLanguageString(txt::ErrorsWhileLoadingDocument) + L"\n" +
+                                LoadErrorSummary(LoadErrorText()),
+                            GetLanguageString(txt::Tovra3D), MB_OKCANCEL);
     }
     return true;
 }
@@ -238,12 +243,14 @@ bool TovraDoc::AddSubProject(const XmlNode* node, bool parentFromFileName, const
     const int line = static_cast<int>(XmlLineOf(node));
     int id = 0;
     if (!ParseWholeInt(XmlNode::GetAttribute(node, "id"), id)) {
-        readProblem() = problemText(27304, L"the project element at line %d has no valid \"id\"", {line});
+        readProblem() = problemText(txt::ProjectElementAtLineHasNoValid,
+                                    L"the project element at line %d has no valid \"id\"", {line});
         return false;
     }
     std::wstring type;
     if (!XmlNode::ReadAttribute(node, "type", type)) {
-        readProblem() = problemText(27305, L"the project element at line %d has no \"type\"", {line});
+        readProblem() =
+            problemText(txt::ProjectElementAtLineHasNoType, L"the project element at line %d has no \"type\"", {line});
         return false;
     }
     std::wstring view = L"3d";
@@ -259,15 +266,17 @@ bool TovraDoc::AddSubProject(const XmlNode* node, bool parentFromFileName, const
     XmlNode::ReadAttribute(node, "subprjname", name);
 
     if (!doc->CreateSubProject(id, type, view, name, parent)) {
-        readProblem() = problemText(27306, L"the window of the project at line %d cannot be made", {line});
+        readProblem() =
+            problemText(txt::WindowOfProjectAt, L"the window of the project at line %d cannot be made", {line});
         return false;
     }
     SolarDoc* sub = doc->currentSubDoc;
     if (!sub->LoadXml(node)) {
         // What is wrong inside the project names its element, line, key and value as the log does.
-        const std::wstring what =
-            sub->loadError.empty() ? problemText(27309, L"an element is damaged").shown : sub->loadError;
-        readProblem() = problemText(27307, L"project %d (line %d): %s", {id, line, what});
+        const std::wstring what = sub->loadError.empty()
+                                      ? problemText(txt::ElementIsDamaged, L"an element is damaged").shown
+                                      : sub->loadError;
+        readProblem() = problemText(txt::ProjectLine, L"project %d (line %d): %s", {id, line, what});
         if (sub->loadError.empty())
             readProblem().logged = FormatText(L"project %d (line %d): an element is damaged", id, line);
         return false;

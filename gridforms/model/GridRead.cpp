@@ -7,6 +7,7 @@
 #include "core/ListText.h"
 #include "core/Log.h"
 #include "core/Strings.h"
+#include "core/TextIds.h"
 #include "core/Xml.h"
 #include "gridforms/model/GridForm.h"
 
@@ -571,7 +572,7 @@ bool CGridWnd::ReadGridFile(const std::wstring& path, Vars* vars)
 {
     XmlTree tree;
     if (!FileExists(path)) {
-        ShowErrorById(846, path.c_str());
+        ShowErrorById(txt::FileIsNotValid, path.c_str());
         return false;
     }
     if (!tree.Load(path))
@@ -618,11 +619,11 @@ bool CGridWnd::ReadGridFile(const std::wstring& path, Vars* vars)
     if (IsTrueWord(attr(attributes, GA_SHOWHSCROLL)))
         m_table.horzScrollBar = true;
 
-    if (!readElements(this, rowsNode, L"row", rows, 851, path,
+    if (!readElements(this, rowsNode, L"row", rows, txt::GridDefinitionRowIs, path,
                       [](GridRow& row, const XmlNode* e) { return row.Read(e); }) ||
-        !readElements(this, colsNode, L"column", cols, 852, path,
+        !readElements(this, colsNode, L"column", cols, txt::GridDefinitionColumnIs, path,
                       [](GridCol& col, const XmlNode* e) { return col.Read(e); }) ||
-        !readElements(this, cellsNode, L"cell", cells, 853, path,
+        !readElements(this, cellsNode, L"cell", cells, txt::GridDefinitionCellIs, path,
                       [this](GridCell& cell, const XmlNode* e) { return readCell(cell, e); }))
         return false;
     // A definition's position counts every element under "definitions", whatever its name.
@@ -633,7 +634,8 @@ bool CGridWnd::ReadGridFile(const std::wstring& path, Vars* vars)
             def.cell->definition = nullptr;
         return false;
     };
-    if (defsNode && !readElements(this, defsNode, L"id", definitions, 854, path, readDefinition, true))
+    if (defsNode &&
+        !readElements(this, defsNode, L"id", definitions, txt::GridDefinitionDefinitionIs, path, readDefinition, true))
         return false;
     if (IsTrueWord(attr(attributes, GA_ADJUSTROWS)))
         FitRows();

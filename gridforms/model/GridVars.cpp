@@ -4,11 +4,12 @@
 #include "catalogue/Units.h"
 #include "core/Formula.h"
 #include "core/ListText.h"
-#include "core/PhysicalRanges.h"
 #include "core/Log.h"
+#include "core/PhysicalRanges.h"
 #include "core/Settings.h"
 #include "core/Strings.h"
 #include "core/TextConv.h"
+#include "core/TextIds.h"
 #include "gridforms/model/GridForm.h"
 
 #include <cfloat>
@@ -141,7 +142,7 @@ void CGridWnd::SetDouble(const std::wstring& id, double value)
 std::wstring CGridWnd::formatLimitText(const GridId& def, float internal, const std::wstring& text)
 {
     if (text.empty())
-        return GetLanguageString(1243);
+        return GetLanguageString(txt::TextNone);
     if (def.unit)
         return FormatConvertedNumber(static_cast<float>(internal * def.unit->scale + def.unit->bias)) + L" " + def.um;
     return text + L" " + def.um;
@@ -235,12 +236,13 @@ int CGridWnd::SetVars(Vars* vars)
             const float v = def->value;
             if (v < def->minInternal || v > def->maxInternal) {
                 markCell(cell, errorColour,
-                         formatBounds(GetLanguageString(1241), formatLimitText(*def, def->minInternal, def->minText),
+                         formatBounds(GetLanguageString(txt::ValueOutOfRange),
+                                      formatLimitText(*def, def->minInternal, def->minText),
                                       formatLimitText(*def, def->maxInternal, def->maxText)));
                 result = -1;
             } else if (v < def->minWarningInternal || v > def->maxWarningInternal) {
                 markCell(cell, warningColour,
-                         formatBounds(GetLanguageString(1241),
+                         formatBounds(GetLanguageString(txt::ValueOutOfRange),
                                       formatLimitText(*def, def->minWarningInternal, def->minWarningText),
                                       formatLimitText(*def, def->maxWarningInternal, def->maxWarningText)));
                 if (result != -1)
@@ -261,9 +263,9 @@ int CGridWnd::SetVars(Vars* vars)
             const float hi = maxAttr.empty() ? FLT_MAX : static_cast<float>(ReadLeadingDouble(maxAttr));
             if (v < lo || v > hi) {
                 markCell(cell, errorColour,
-                         formatBounds(GetLanguageString(1241),
-                                      minAttr.empty() ? GetLanguageString(1243) : minAttr + L" ",
-                                      maxAttr.empty() ? GetLanguageString(1243) : maxAttr + L" "));
+                         formatBounds(GetLanguageString(txt::ValueOutOfRange),
+                                      minAttr.empty() ? GetLanguageString(txt::TextNone) : minAttr + L" ",
+                                      maxAttr.empty() ? GetLanguageString(txt::TextNone) : maxAttr + L" "));
                 result = -1;
             } else {
                 CellRestoreLook(cell);
@@ -272,7 +274,7 @@ int CGridWnd::SetVars(Vars* vars)
         }
         if (needed) {
             if (cell.value.empty()) {
-                markCell(cell, errorColour, GetLanguageString(1244));
+                markCell(cell, errorColour, GetLanguageString(txt::ValueIsRequired));
                 result = -1;
             } else {
                 CellRestoreLook(cell);

@@ -3,6 +3,7 @@
 #include "core/ListText.h"
 #include "core/Log.h"
 #include "core/Strings.h"
+#include "core/TextIds.h"
 #include "core/Vars.h"
 #include "core/Xml.h"
 #include "document/project/SolarDoc.h"
@@ -166,7 +167,7 @@ bool WriteOfferTable(XmlNode* projectElement, SolarDoc& sub, const std::wstring&
     }
     ResultTable table(list);
     table.BeginRow(0);
-    for (int id : {149, 152, 362, 1439, 375, 67})
+    for (int id : {txt::Code, txt::Description, txt::Unit, txt::Quantity_1439, txt::Price, txt::Total})
         table.Col(GetLanguageString(id));
     table.Col(L"pdf");
 
@@ -206,14 +207,16 @@ std::wstring BarAddress(int use, const float months[12], float yearly)
     std::wstring address = L"BarImage?v=" + ChartValueList(months);
     switch (use) {
     case 0:
-        address +=
-            L"&#38;p=0;" + GetLanguageString(1607) + L"&#38;t=" + GetLanguageString(1617) + L" [%25]&#38;f=bACS&#38;m=";
+        address += L"&#38;p=0;" + GetLanguageString(txt::SolarFractionHotWater) + L"&#38;t=" +
+                   GetLanguageString(txt::MonthlySolarFractionHot) + L" [%25]&#38;f=bACS&#38;m=";
         break;
     case 1:
-        address += L"&#38;p=0;Fraz. RIS&#38;t=" + GetLanguageString(1618) + L" [%25]&#38;f=bRIS&#38;m=";
+        address += L"&#38;p=0;Fraz. RIS&#38;t=" + GetLanguageString(txt::MonthlySolarFractionHeating) +
+                   L" [%25]&#38;f=bRIS&#38;m=";
         break;
     default:
-        address += L"&#38;p=0;Fraz. PSC&#38;t=" + GetLanguageString(1619) + L" [%25]&#38;f=bPSC&#38;m=";
+        address += L"&#38;p=0;Fraz. PSC&#38;t=" + GetLanguageString(txt::MonthlySolarFractionPool) +
+                   L" [%25]&#38;f=bPSC&#38;m=";
         break;
     }
     return address + FormatFixed(yearly, 0);
@@ -221,19 +224,20 @@ std::wstring BarAddress(int use, const float months[12], float yearly)
 
 std::wstring AreaAddress(int use, const float demand[12], const float solar[12])
 {
-    static const int titles[3] = {1620, 1621, 1622};
+    static const int titles[3] = {txt::HotWaterDemandAnd, txt::HeatingDemandAndSolar, txt::PoolDemandAndSolar};
     static const wchar_t* const kinds[3] = {L"aACS", L"aRIS", L"aPSC"};
     const int u = use < 0 || use > 2 ? 0 : use;
-    return L"AreaImage?v0=" + ChartValueList(demand) + L"&amp;p0=0;" + GetLanguageString(1253) + L"&amp;v1=" +
-           ChartValueList(solar) + L"&amp;p1=1;" + GetLanguageString(1254) + L"&amp;t=" + GetLanguageString(titles[u]) +
-           L"[kWh]&amp;f=" + kinds[u];
+    return L"AreaImage?v0=" + ChartValueList(demand) + L"&amp;p0=0;" + GetLanguageString(txt::Demand) + L"&amp;v1=" +
+           ChartValueList(solar) + L"&amp;p1=1;" + GetLanguageString(txt::SolarYield) + L"&amp;t=" +
+           GetLanguageString(titles[u]) + L"[kWh]&amp;f=" + kinds[u];
 }
 
 std::wstring TotalAreaAddress(const float available[12], const float demand[12], const float solar[12])
 {
-    return L"AreaImage?v0=" + ChartValueList(available) + L"&amp;p0=5;" + GetLanguageString(1623) + L"&amp;v1=" +
-           ChartValueList(demand) + L"&amp;p1=0;" + GetLanguageString(1253) + L"&amp;v2=" + ChartValueList(solar) +
-           L"&amp;p2=1;" + GetLanguageString(1254) + L"&amp;t=" + GetLanguageString(1624) + L" [kWh]&amp;f=aTOT";
+    return L"AreaImage?v0=" + ChartValueList(available) + L"&amp;p0=5;" + GetLanguageString(txt::AvailableSolarEnergy) +
+           L"&amp;v1=" + ChartValueList(demand) + L"&amp;p1=0;" + GetLanguageString(txt::Demand) + L"&amp;v2=" +
+           ChartValueList(solar) + L"&amp;p2=1;" + GetLanguageString(txt::SolarYield) + L"&amp;t=" +
+           GetLanguageString(txt::TotalEnergyBalance) + L" [kWh]&amp;f=aTOT";
 }
 
 bool AddMonthlyRow(VarsIndex& vars, ResultTable& table, int idrow, const std::wstring& label,

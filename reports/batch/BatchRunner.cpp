@@ -7,15 +7,16 @@
 #include "core/RunFolder.h"
 #include "core/SeException.h"
 #include "core/Strings.h"
+#include "core/TextIds.h"
 #include "core/Vars.h"
 #include "core/Xml.h"
 #include "document/drawing/EmfBackend.h"
+#include "document/objects/SolarObject.h"
 #include "document/project/DocumentFiles.h"
 #include "document/project/Hooks.h"
 #include "document/project/InputRanges.h"
 #include "document/project/ProjectHeader.h"
 #include "document/project/SolarDoc.h"
-#include "document/objects/SolarObject.h"
 #include "platform/Platform.h"
 #include "reports/batch/BatchResultFiles.h"
 #include "reports/batch/BatchServices.h"
@@ -56,29 +57,22 @@ std::wstring WritableFolderHint()
 }
 const wchar_t kWizardTemplate[] = L"vantor_sol_wiz";
 
-bool isQuoteMode(int mode)
-{
-    return mode == 1 || mode == 5 || mode == 7 || mode == 8 || mode == 10;
-}
-bool isCalcMode(int mode)
-{
-    return mode == 0 || mode == 4 || mode == 6 || mode == 9;
-}
 // The air-duct quote ("/pm") prices the air-duct sub-project: its element is read and gets the offer
 // table like a solar or flue one; every other mode leaves an air-duct element alone.
-bool isSubProjectType(const std::wstring& type, int mode)
+bool isSubProjectType(const std::wstring& type, UnattendedMode mode)
 {
-    return type == L"solar" || type == L"equation" || type == L"pyr-x" || (mode == 8 && type == L"veltar");
+    return type == L"solar" || type == L"equation" || type == L"pyr-x" ||
+           (mode == UnattendedMode::AirDuctQuote && type == L"veltar");
 }
 
-const wchar_t* quoteRuleGroup(int mode)
+const wchar_t* quoteRuleGroup(UnattendedMode mode)
 {
     switch (mode) {
-    case 5:
+    case UnattendedMode::CascadeQuote:
         return L"OFFER_DESIGN_TARQ";
-    case 7:
+    case UnattendedMode::EquationQuote:
         return L"OFFER_DESIGN_EQUATION";
-    case 8:
+    case UnattendedMode::AirDuctQuote:
         return L"OFFER_DESIGN_VELTAR";
     default:
         return L"OFFER_DESIGN";
@@ -129,7 +123,7 @@ struct ProjectElement {
 class BatchRun
 {
   public:
-    BatchRun(const std::wstring& projectPath, int mode, const std::wstring& pathArgument)
+    BatchRun(const std::wstring& projectPath, UnattendedMode mode, const std::wstring& pathArgument)
         : m_projectPath(projectPath), m_mode(mode), m_pathArgument(pathArgument)
     {
     }
@@ -173,7 +167,7 @@ class BatchRun
     }
 
     std::wstring m_projectPath;
-    int m_mode;
+    UnattendedMode m_mode;
     std::wstring m_pathArgument;
     std::wstring m_file; // P
     std::wstring m_dumpPath, m_copyPath;
@@ -208,8 +202,8 @@ int BatchRun::Run()
         return fail(L"the project " + m_file + L" does not exist"), 0;
     if (!fs::is_regular_file(status))
         return fail(L"the project " + m_file + L" is not a file"), 0;
-    if (m_mode < 0 || m_mode > 10)
-        return fail(FormatText(L"unknown batch mode %i", m_mode)), 0;
+    if (static_cast<int>(m_mode) < 0 || static_cast<int>(m_mode) > static_cast<int>(UnattendedMode::FlueAssemblyQuote))
+        return fail(FormatText(L"unknown batch mode %i", static_cast<int>(m_mode))), 0;
 
     // The project is read before anything is written: a run that cannot use it (no sub-project for
     // the mode, a value outside its physical range, side files that cannot be written) ends with
@@ -234,9 +228,9 @@ int BatchRun::Run()
     bool ok = true;
     {
         templates();
-        if (isQuoteMode(m_mode))
+        if (IsQuoteMode(m_mode))
             ok = quoteWork();
-        else if (isCalcMode(m_mode))
+        else if (IsCalcMode(m_mode))
             ok = calcWork();
         else
             ok = reportWork();
@@ -244,27 +238,27 @@ int BatchRun::Run()
     ok = ok && !m_workFailed;
     // A report run refused for its set, its case or the values they give leaves nothing beside
     // the project: its dump and copy trace nothing the project lost.
-    const bool refusedReport = !ok && (m_mode == 2 || m_mode == 3) && !m_reportFailed;
+    const bool refusedReport = !ok && IsReportMode(m_mode) && !m_reportFailed;
     finish(ok, refusedReport);
     return ok ? 1 : 0;
 }
 
 bool BatchRun::usable()
 {
-    // A project path alone (mode 0) is the solar calculation: a project without a solar
+    // A project path alone is the solar calculation: a project without a solar
     // sub-project (a flue system opened by name) has nothing it could calculate.
-    if (m_mode == 0 && m_sub->typeKey != L"solar")
+    if (m_mode == UnattendedMode::SolarCalc && m_sub->typeKey != L"solar")
         return fail(L"the project " + m_file + L" holds no solar sub-project for the solar calculation (\"/c \", "
                     L"also run for a project path without a switch); nothing was changed");
     // The same for the equation plant and the flue system: a run with nothing of its kind to
     // calculate changes nothing.
-    if (m_mode == 6 && m_sub->typeKey != L"equation")
+    if (m_mode == UnattendedMode::EquationCalc && m_sub->typeKey != L"equation")
         return fail(L"the project " + m_file + L" holds no equation plant for the equation plant calculation "
                     L"(\"/ce\"); nothing was changed");
-    if (m_mode == 9 && m_sub->typeKey != L"pyr-x")
+    if (m_mode == UnattendedMode::FlueCalc && m_sub->typeKey != L"pyr-x")
         return fail(L"the project " + m_file + L" holds no flue system for the flue calculation (\"/cc\"); nothing "
                     L"was changed");
-    if (isCalcMode(m_mode)) {
+    if (IsCalcMode(m_mode)) {
         const std::wstring error = FindInputRangeError(*m_sub);
         if (!error.empty())
             return fail(error + L" in " + m_file + L"; nothing was changed");
@@ -274,7 +268,8 @@ bool BatchRun::usable()
     // project changes: a run that could not write them would store results it never had, or a
     // report without its drawing.
     std::wstring why;
-    if ((isCalcMode(m_mode) || m_mode == 10 || m_mode == 2) && !FolderIsWritable(SideFilesFolder(), &why))
+    if ((IsCalcMode(m_mode) || m_mode == UnattendedMode::FlueAssemblyQuote || m_mode == UnattendedMode::CalcReport) &&
+        !FolderIsWritable(SideFilesFolder(), &why))
         return fail(L"the side files of the run cannot be written in " + SideFilesFolder() + L" (" + why + L")" +
                     WritableFolderHint() + L"; nothing was changed");
     return true;
@@ -320,7 +315,7 @@ bool BatchRun::start()
                                   L"FileName : " + m_dumpPath,
                                   L"Cmd Arg  : " + TheBatchServices().commandLine,
                                   L"prjName  : " + m_projectPath,
-                                  L"tipoCal  : " + batch::FormatInt(m_mode),
+                                  L"tipoCal  : " + batch::FormatInt(static_cast<int>(m_mode)),
                                   L"rtfPath  : " + m_pathArgument,
                                   L"----------",
                                   L"copyPrj  : " + m_copyPath,
@@ -377,7 +372,7 @@ bool BatchRun::load()
     }
     if (!m_loadedSubProject)
         return fail(L"the project " + m_file + L" holds no sub-project of type solar, equation or pyr-x" +
-                    (m_mode == 8 ? L" or veltar" : L""));
+                    (m_mode == UnattendedMode::AirDuctQuote ? L" or veltar" : L""));
     return true;
 }
 
@@ -391,7 +386,7 @@ void BatchRun::templates()
         prepare(*m_sub, m_templateFlag);
     else
         WriteLogText(L"WARNING - batch: the sub-project preparation is not available in this program");
-    if (m_templateFlag && m_mode == 0) {
+    if (m_templateFlag && m_mode == UnattendedMode::SolarCalc) {
         // Templated runs carry no earlier results into the per-case documents.
         std::vector<SolarDoc*> list{m_sub};
         GetTemplateDocs(&list, m_sub, AppFolder() + L"Templates");
@@ -403,7 +398,7 @@ void BatchRun::templates()
 bool BatchRun::quoteWork()
 {
     BatchServices& services = TheBatchServices();
-    if (m_mode == 10) {
+    if (m_mode == UnattendedMode::FlueAssemblyQuote) {
         if (!services.generaDaConfDraw)
             return fail(L"the flue assembly generation of \"/pc\" is not available in this program");
         if (!Export2DMetafileHook())
@@ -416,9 +411,9 @@ bool BatchRun::quoteWork()
         Vars options;
         // The print shows the element numbers the quote's parts list refers to and the design's
         // dimension lines.
-        options.Set(L"PRINT_ENABLE_NUM", GetLanguageString(105));
-        options.Set(L"PRINT_ENABLE_ACC", GetLanguageString(105));
-        options.Set(L"PRINT_ENABLE_QUOTE", GetLanguageString(105));
+        options.Set(L"PRINT_ENABLE_NUM", GetLanguageString(txt::Yes));
+        options.Set(L"PRINT_ENABLE_ACC", GetLanguageString(txt::Yes));
+        options.Set(L"PRINT_ENABLE_QUOTE", GetLanguageString(txt::Yes));
         // Drawn in the run's own folder, so runs at the same time never draw into one file; then put
         // whole beside the project ("P-export2D.emf"), where the run's caller reads its own drawing
         // however many runs there are at once.
@@ -451,14 +446,15 @@ bool BatchRun::quoteWork()
 
     const std::wstring suffix = batch::ModuleSuffix(m_mode);
     for (const ProjectElement& e : m_elements) {
-        if (e.type != L"solar" && e.type != L"pyr-x" && !(m_mode == 8 && e.type == L"veltar"))
+        if (e.type != L"solar" && e.type != L"pyr-x" &&
+            !(m_mode == UnattendedMode::AirDuctQuote && e.type == L"veltar"))
             continue;
         if (!batch::WriteOfferTable(e.element, *m_sub, suffix))
             return fail(L"the offer table of " + m_file + L" could not be written");
     }
     std::wstring error;
     // Written after the tables, which price a row without a price at 0 as the file does.
-    if (m_mode == 10 &&
+    if (m_mode == UnattendedMode::FlueAssemblyQuote &&
         !WriteStringToFile(outputName(m_file, L"-OFFER.json"), batch::OfferResultJson(*m_sub, m_file), &error))
         return fail(L"the quote file " + outputName(m_file, L"-OFFER.json") + L" could not be written: " + error);
     return saveProject();
@@ -467,19 +463,19 @@ bool BatchRun::quoteWork()
 bool BatchRun::calcWork()
 {
     BatchServices& services = TheBatchServices();
-    const bool templateRun = m_templateFlag && m_mode == 0;
+    const bool templateRun = m_templateFlag && m_mode == UnattendedMode::SolarCalc;
     int caseCount = 0;
     if (!templateRun) {
         const std::function<bool(SolarDoc*)>* driver = nullptr;
         const wchar_t* what = L"";
         switch (m_mode) {
-        case 0:
+        case UnattendedMode::SolarCalc:
             driver = &services.calcoloSolar, what = L"solar calculation (\"/c \")";
             break;
-        case 4:
+        case UnattendedMode::CascadeCalc:
             driver = &services.calcoloTarq, what = L"boiler cascade selection (\"/cg\")";
             break;
-        case 6:
+        case UnattendedMode::EquationCalc:
             driver = &services.calcoloEquation, what = L"equation plant calculation (\"/ce\")";
             break;
         default:
@@ -548,8 +544,9 @@ bool BatchRun::calcWork()
     // in the same order; the run has written them only when all are in place.
     platform::CommitsBehind behind;
     std::wstring error;
-    if (m_mode == 9 &&
-        !WriteStringToFile(outputName(m_file, L"-CALC.json"), batch::FlueResultsJson(*m_sub, caseCount, m_file), &error))
+    if (m_mode == UnattendedMode::FlueCalc &&
+        !WriteStringToFile(outputName(m_file, L"-CALC.json"), batch::FlueResultsJson(*m_sub, caseCount, m_file),
+                           &error))
         return fail(L"the results file " + outputName(m_file, L"-CALC.json") + L" could not be written: " + error);
     if (!perCaseDocuments(caseCount) || !saveProject())
         return false;
@@ -564,7 +561,7 @@ bool BatchRun::calcWork()
 
 bool BatchRun::reportWork()
 {
-    if (m_mode == 2) {
+    if (m_mode == UnattendedMode::CalcReport) {
         // The report reads what an earlier calculation merged into the items and saved.
         CaseMap map;
         for (SolarObject* item : m_sub->items)
@@ -606,7 +603,7 @@ bool BatchRun::saveProject()
 
 bool BatchRun::perCaseDocuments(int caseCount)
 {
-    const bool templateRun = m_templateFlag && m_mode == 0;
+    const bool templateRun = m_templateFlag && m_mode == UnattendedMode::SolarCalc;
     for (int c = 1; c <= caseCount; ++c) {
         const std::wstring file = outputName(m_file, L"_" + batch::FormatInt(c) + kExtension);
         SolarDoc* src = templateRun ? m_templates[c - 1] : m_sub;
@@ -737,7 +734,7 @@ void RateTemplates(const std::vector<SolarDoc*>& templates)
         }
 }
 
-int EseguiBatch(const std::wstring& projectPath, int mode, const std::wstring& pathArgument)
+int EseguiBatch(const std::wstring& projectPath, UnattendedMode mode, const std::wstring& pathArgument)
 {
     try {
         // The run reads one state of the catalogue, and what it asks again (the items' variables

@@ -1,6 +1,6 @@
 #pragma once
 // The unattended run of one project: "/c ", "/p ", "/r ", "/f ", "/cg", "/pg", "/ce", "/pe", "/pm",
-// "/cc" and "/pc" (modes 0..10). It loads the project, does the work of the mode, writes the result
+// "/cc" and "/pc" (calc/drivers/UnattendedMode.h). It loads the project, does the work of the mode, writes the result
 // tables into the project, the result files and the per-case documents beside it, and says whether
 // the run completed.
 //
@@ -17,15 +17,17 @@
 // name is derived by replacing ".tovra", so the dump file would otherwise be the project itself.
 // A relative path is taken under the program folder; an absolute path as it is.
 
+#include "calc/drivers/UnattendedMode.h"
+
 #include <string>
 #include <vector>
 
 class SolarDoc;
 
-// Runs mode (0..10) on the project. pathArgument is the template set name of "/r " and "/f ".
+// Runs mode on the project. pathArgument is the template set name of "/r " and "/f ".
 // Returns 1 when the run completed and every step it depends on succeeded; 0 when it failed (a
 // line on standard error and in the log says why; dump and copy stay beside the project).
-int EseguiBatch(const std::wstring& projectPath, int mode, const std::wstring& pathArgument);
+int EseguiBatch(const std::wstring& projectPath, UnattendedMode mode, const std::wstring& pathArgument);
 
 // The project file P of a project path: AppFolder + path for a relative path, else the path.
 std::wstring BatchProjectFile(const std::wstring& projectPath);

@@ -1,5 +1,6 @@
 #include "reports/batch/BatchSolutionTables.h"
 
+#include "core/TextIds.h"
 #include "document/project/EquationResultRows.h"
 
 #include "core/ListText.h"
@@ -93,7 +94,7 @@ struct FractionColumns {
     bool acs = false, ris = false, psc = false;
 };
 
-// ---- mode 0: solar ------------------------------------------------------------------------------
+// ---- solar calculation --------------------------------------------------------------------------
 
 bool writeBoiler(XmlNode* projectElement, SolarDoc* sub)
 {
@@ -156,20 +157,21 @@ void solarHeader(ResultTable& t, const SolutionContext& ctx, const FractionColum
     const bool tcols = ctx.templateRun || ctx.ownReference;
     SolarDoc* h = headerSource(ctx);
     if (tcols)
-        t.Col(text(614));
-    t.Col(text(938));
-    t.Col(SolarDoc::CountObjectsByVar(h, L"SOLAR_TYPE", L"SOLARCOLL_TNK") == 0 ? text(1604) : text(1605));
-    t.Col(text(1606) + L" [m\u00B2]");
-    t.Col(text(941));
-    t.Col(text(942));
+        t.Col(text(txt::Configuration));
+    t.Col(text(txt::Collector));
+    t.Col(SolarDoc::CountObjectsByVar(h, L"SOLAR_TYPE", L"SOLARCOLL_TNK") == 0 ? text(txt::NoOfCollectors)
+                                                                               : text(txt::NoOfCollectorsWith));
+    t.Col(text(txt::CollectorArea) + L" [m\u00B2]");
+    t.Col(text(txt::Tank));
+    t.Col(text(txt::VolumeL));
     if (!hasCase0)
         return;
     if (f.acs)
-        t.Col(text(1607) + L" [%]");
+        t.Col(text(txt::SolarFractionHotWater) + L" [%]");
     if (f.ris)
-        t.Col(text(1608) + L" [%]");
+        t.Col(text(txt::SolarFractionHeating) + L" [%]");
     if (f.psc)
-        t.Col(text(1609) + L" [%]");
+        t.Col(text(txt::SolarFractionPool) + L" [%]");
     if (tcols)
         t.Col(L"Indice Prestazione");
     if (hasCircuits(h))
@@ -211,7 +213,7 @@ float solarRow(ResultTable& t, const SolutionContext& ctx, SolarDoc* src, int c,
         t.Col(joined(tankNames));
         t.Col(joined(tankVolumes));
     } else {
-        t.Col(text(1615));
+        t.Col(text(txt::CollectorsWithIntegratedTank));
         t.Col(vol > 0 ? FormatFixed(vol * 1000, 0) : L"---");
     }
     if (f.acs)
@@ -231,25 +233,25 @@ std::wstring messagesHtml(const std::vector<std::wstring>& errors, const std::ve
 {
     std::wstring html;
     if (!errors.empty()) {
-        html += L" " + text(7) + L" <img src=\"images/error.gif\"/> : <br></br><ul>";
+        html += L" " + text(txt::Error) + L" <img src=\"images/error.gif\"/> : <br></br><ul>";
         for (const auto& e : errors)
             html += L"<li>" + e + L"</li>";
         html += L"</ul>";
     }
     if (!warnings.empty()) {
-        html += L" " + text(9) + L" <img src=\"images/warning.gif\"/> : <br></br><ul>";
+        html += L" " + text(txt::Tovra3D) + L" <img src=\"images/warning.gif\"/> : <br></br><ul>";
         for (const auto& w : warnings)
             html += L"<li>" + w + L"</li>";
         html += L"</ul>";
     }
-    return errors.empty() && warnings.empty() ? text(109) : html;
+    return errors.empty() && warnings.empty() ? text(txt::NoEntries) : html;
 }
 
 void monthHeader(ResultTable& t)
 {
     t.BeginRow(0);
-    t.Col(text(965));
-    t.Col(text(966));
+    t.Col(text(txt::Description_965));
+    t.Col(text(txt::Year));
     for (int id = 925; id <= 936; ++id)
         t.Col(text(id));
 }
@@ -269,9 +271,10 @@ void solarDataTable(ResultTable& t, SolarDoc* src, Vars& cv, float area, const s
         int fracLabel, demandLabel, solarLabel;
         int use;
     };
-    const Use uses[3] = {{acs, L"acs", L"ACS", 1607, 1213, 1214, 0},
-                         {ris, L"ris", L"RIS", 1608, 1215, 1216, 1},
-                         {psc, L"psc", L"PSC", 1609, 1217, 1218, 2}};
+    const Use uses[3] = {
+        {acs, L"acs", L"ACS", txt::SolarFractionHotWater, txt::HotWaterDemandKWh, txt::SolarYieldForHot, 0},
+        {ris, L"ris", L"RIS", txt::SolarFractionHeating, txt::HeatingDemandKWh, txt::SolarYieldForHeating, 1},
+        {psc, L"psc", L"PSC", txt::SolarFractionPool, txt::PoolDemandKWh, txt::SolarYieldForPool, 2}};
     float m[12], demand[12], solar[12];
     for (const Use& u : uses) {
         if (!u.present)
@@ -290,12 +293,12 @@ void solarDataTable(ResultTable& t, SolarDoc* src, Vars& cv, float area, const s
     const float qsY = cv.GetFloat(L"QsY", 0);
     if (qsY > 0 && area > 0) {
         monthly(cv, L"Qs", 1 / kJoulePerKWh / area, m);
-        monthlyRow(t, ++idrow, text(1616) + L" [kWh/m\u00B2]", qsY / kJoulePerKWh / area, m, 0);
+        monthlyRow(t, ++idrow, text(txt::SpecificYield) + L" [kWh/m\u00B2]", qsY / kJoulePerKWh / area, m, 0);
     }
     const float qeY = cv.GetFloat(L"QeY", 0);
     if (qeY > 0) {
         monthly(cv, L"Qe", 1 / kJoulePerKWh, m);
-        monthlyRow(t, ++idrow, text(1255), qeY / kJoulePerKWh, m, 0);
+        monthlyRow(t, ++idrow, text(txt::BackUpEnergyKWh), qeY / kJoulePerKWh, m, 0);
         if (int(acs) + int(ris) + int(psc) >= 2) {
             float available[12];
             monthly(cv, L"Hb", 1 / kJoulePerKWh, available);
@@ -307,13 +310,13 @@ void solarDataTable(ResultTable& t, SolarDoc* src, Vars& cv, float area, const s
         }
     }
     t.BeginRow(++idrow);
-    t.Col(text(963));
+    t.Col(text(txt::Notes));
     t.Col(messagesHtml(errors, warnings));
     for (const auto& a : addresses)
         imageRow(t, ++idrow, a);
 }
 
-// ---- mode 6: equation plant ----------------------------------------------------------------------
+// ---- equation plant calculation -----------------------------------------------------------------
 
 void equationDataTable(ResultTable& t, Vars& cv)
 {
@@ -329,7 +332,7 @@ void equationDataTable(ResultTable& t, Vars& cv)
         imageRow(t, static_cast<int>(rows.size()) + 1, bar);
 }
 
-// ---- mode 4: boiler cascade ----------------------------------------------------------------------
+// ---- boiler cascade selection -------------------------------------------------------------------
 
 void cascadeDataTable(ResultTable& t, SolarDoc* src, int c)
 {
@@ -344,12 +347,12 @@ void cascadeDataTable(ResultTable& t, SolarDoc* src, int c)
         const wchar_t* satKey;
     };
     const Prop props[7] = {{386, L"", L"NAME", 386, L"", L"MODEL"},
-                           {1398, L" [kW]", L"POWER_NOM", 1685, L"", L"FILTER_W_MBUS"},
-                           {1399, L" [kW]", L"POWER_MIN", 1684, L"", L"FILTER_ZONE"},
+                           {txt::NominalPower, L" [kW]", L"POWER_NOM", txt::MBusMetering, L"", L"FILTER_W_MBUS"},
+                           {txt::MinimumPower, L" [kW]", L"POWER_MIN", txt::Zones, L"", L"FILTER_ZONE"},
                            {329, L"", L"WEIGHT", 329, L"", L"WEIGHT"},
-                           {1099, L" [m]", L"WIDTH", 1099, L" [m]", L"WIDTH"},
-                           {1100, L" [m]", L"HEIGHT", 1100, L" [m]", L"HEIGHT"},
-                           {1101, L" [m]", L"DEPTH", 1101, L" [m]", L"DEPTH"}};
+                           {txt::Width, L" [m]", L"WIDTH", txt::Width, L" [m]", L"WIDTH"},
+                           {txt::Height, L" [m]", L"HEIGHT", txt::Height, L" [m]", L"HEIGHT"},
+                           {txt::Depth, L" [m]", L"DEPTH", txt::Depth, L" [m]", L"DEPTH"}};
     CaseEntry* group = nullptr;
     if (CaseVars(src, c) && (boilers || satellites))
         group = src->GetResultGroupVars(c, boilers ? L"BOILER_TARQ" : L"SATELLITI_TARQ");
@@ -383,7 +386,7 @@ void cascadeDataTable(ResultTable& t, SolarDoc* src, int c)
     }
 }
 
-// ---- mode 9: flue system --------------------------------------------------------------------------
+// ---- flue calculation ---------------------------------------------------------------------------
 
 struct FlueRow {
     std::wstring columns[8];
@@ -398,7 +401,7 @@ FlueRow flueRow(SolarDoc* sub, int c)
     FlueRow row;
     row.columns[0] = FormatInt(c);
     row.columns[1] = figures.verdict;
-    row.columns[2] = figures.pressurised ? text(125) : text(1372);
+    row.columns[2] = figures.pressurised ? text(txt::PositivePressure) : text(txt::NegativePressure);
     row.columns[3] = figures.firstFloorChimney ? FlueElementName(figures.firstFloorChimney) : L"n.d.";
     row.columns[4] = figures.pipe ? FlueElementName(figures.pipe) : L"n.d.";
     row.columns[5] = figures.pressureCheck.empty() ? L"n.d." : figures.pressureCheck;
@@ -423,19 +426,19 @@ void splitLines(const std::wstring& textValue, std::vector<std::wstring>& out)
 
 } // namespace
 
-std::wstring ModuleSuffix(int mode)
+std::wstring ModuleSuffix(UnattendedMode mode)
 {
     switch (mode) {
-    case 4:
-    case 5:
+    case UnattendedMode::CascadeCalc:
+    case UnattendedMode::CascadeQuote:
         return L"_tarq";
-    case 6:
-    case 7:
+    case UnattendedMode::EquationCalc:
+    case UnattendedMode::EquationQuote:
         return L"_hybrid";
-    case 8:
+    case UnattendedMode::AirDuctQuote:
         return L"_veltar";
-    case 9:
-    case 10:
+    case UnattendedMode::FlueCalc:
+    case UnattendedMode::FlueAssemblyQuote:
         return L"_pyrx";
     default:
         return L"";
@@ -475,7 +478,7 @@ bool WriteSolutionTable(XmlNode* projectElement, SolutionContext& ctx)
 {
     if (!projectElement || !ctx.sub)
         return false;
-    if (ctx.mode == 0 && !writeBoiler(projectElement, ctx.sub))
+    if (ctx.mode == UnattendedMode::SolarCalc && !writeBoiler(projectElement, ctx.sub))
         return false;
 
     const std::wstring listName = L"solutionList" + ctx.suffix;
@@ -503,27 +506,27 @@ bool WriteSolutionTable(XmlNode* projectElement, SolutionContext& ctx)
     t.BeginRow(0);
     t.Col(L"X");
     switch (ctx.mode) {
-    case 0:
+    case UnattendedMode::SolarCalc:
         solarHeader(t, ctx, f, case0 != nullptr);
         break;
-    case 4:
+    case UnattendedMode::CascadeCalc:
         if (hasBoilers) {
-            for (int id : {1388, 1610})
+            for (int id : {txt::Family, txt::NoOfGenerators})
                 t.Col(text(id));
-            t.Col(text(1611) + L" [kW]");
-            t.Col(text(1612));
-            t.Col(text(1613) + L" [m]");
-            t.Col(text(1614) + L" [m\u00B3/h]");
-            t.Col(text(1701));
+            t.Col(text(txt::PowerRange) + L" [kW]");
+            t.Col(text(txt::Combination));
+            t.Col(text(txt::CascadeWidth) + L" [m]");
+            t.Col(text(txt::PrimaryCircuitFlowRate) + L" [m\u00B3/h]");
+            t.Col(text(txt::Price_1701));
         } else if (hasSatellites) {
-            for (int id : {386, 386, 1685, 1684, 1673, 1673})
+            for (int id : {txt::Model, txt::Model, txt::MBusMetering, txt::Zones, txt::Options, txt::Options})
                 t.Col(text(id));
         }
         break;
-    case 6:
-        t.Col(text(1515));
-        t.Col(text(1607) + L" [%]");
-        t.Col(text(1608) + L" [%]");
+    case UnattendedMode::EquationCalc:
+        t.Col(text(txt::HeatGenerator));
+        t.Col(text(txt::SolarFractionHotWater) + L" [%]");
+        t.Col(text(txt::SolarFractionHeating) + L" [%]");
         t.Col(L"Fraz. RINN [%]");
         t.Col(L"COP");
         break;
@@ -536,7 +539,7 @@ bool WriteSolutionTable(XmlNode* projectElement, SolutionContext& ctx)
     // Data rows; the solar table has none when its header's first case has no results.
     std::vector<float> areas(static_cast<size_t>(std::max(ctx.caseCount, 0)) + 1, 0.0f);
     std::vector<std::vector<std::wstring>> allErrors(areas.size()), allWarnings(areas.size());
-    const bool rows = !(ctx.mode == 0 && !case0);
+    const bool rows = !(ctx.mode == UnattendedMode::SolarCalc && !case0);
     for (int i = 1; rows && i <= ctx.caseCount; ++i) {
         int c = 0;
         SolarDoc* src = rowSource(ctx, i, c);
@@ -552,10 +555,10 @@ bool WriteSolutionTable(XmlNode* projectElement, SolutionContext& ctx)
         if (!cv)
             continue;
         switch (ctx.mode) {
-        case 0:
+        case UnattendedMode::SolarCalc:
             areas[i] = solarRow(t, ctx, src, c, *cv, f);
             break;
-        case 4: {
+        case UnattendedMode::CascadeCalc: {
             CaseEntry* g = nullptr;
             if (hasBoilers)
                 g = ctx.sub->GetResultGroupVars(c, L"BOILER_TARQ");
@@ -580,7 +583,7 @@ bool WriteSolutionTable(XmlNode* projectElement, SolutionContext& ctx)
             }
             break;
         }
-        case 6:
+        case UnattendedMode::EquationCalc:
             t.Col(L"Alvena Prime CSX");
             t.Col(FormatFixed(cv->GetFloat(L"PercAcsTotAA", 0) * 100, 1));
             t.Col(FormatFixed(cv->GetFloat(L"PercRiscTotAA", 0) * 100, 1));
@@ -617,16 +620,16 @@ bool WriteSolutionTable(XmlNode* projectElement, SolutionContext& ctx)
         SolarDoc* src = rowSource(ctx, n, c);
         Vars* cv = CaseVars(src, c);
         switch (ctx.mode) {
-        case 0:
-        case 6:
+        case UnattendedMode::SolarCalc:
+        case UnattendedMode::EquationCalc:
             monthHeader(d);
             // A case without results keeps its header only; the later cases still get theirs.
-            if (cv && ctx.mode == 0)
+            if (cv && ctx.mode == UnattendedMode::SolarCalc)
                 solarDataTable(d, src, *cv, areas[n], allErrors[n], allWarnings[n]);
             else if (cv)
                 equationDataTable(d, *cv);
             break;
-        case 4:
+        case UnattendedMode::CascadeCalc:
             cascadeDataTable(d, ctx.sub, c);
             break;
         default:

@@ -4,6 +4,7 @@
 // summary table "solutionName" (one row per case or template) and one "dataResult" + n table per
 // case, plus the objects of "-CALC.json" for flue runs.
 
+#include "calc/drivers/UnattendedMode.h"
 #include "reports/batch/BatchResultFiles.h"
 
 #include <string>
@@ -16,7 +17,7 @@ namespace batch
 {
 
 struct SolutionContext {
-    int mode = 9;                     // 0 solar, 4 cascade, 6 equation, 9 flue
+    UnattendedMode mode = UnattendedMode::FlueCalc; // solar, cascade, equation plant or flue calculation
     std::wstring suffix;              // "", "_tarq", "_hybrid", "_pyrx"
     SolarDoc* sub = nullptr;          // the sub-project
     std::vector<SolarDoc*> templates; // the rated templates (template runs only)
@@ -27,7 +28,7 @@ struct SolutionContext {
 };
 
 // The module suffix of a mode (table of the batch modes); "" for modes without one.
-std::wstring ModuleSuffix(int mode);
+std::wstring ModuleSuffix(UnattendedMode mode);
 
 // The case variables (result key 0) of case c of sub; null when sub has no such case or entry.
 Vars* CaseVars(SolarDoc* sub, int c);

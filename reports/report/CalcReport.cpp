@@ -4,13 +4,14 @@
 #include "core/Globals.h"
 #include "core/ListText.h"
 #include "core/Log.h"
-#include "core/Settings.h"
 #include "core/RunFolder.h"
+#include "core/Settings.h"
 #include "core/Strings.h"
+#include "core/TextIds.h"
+#include "document/drawing/EmfBackend.h"
 #include "document/objects/Object.h"
 #include "document/objects/ObjectOrders.h"
 #include "document/objects/SolarObject.h"
-#include "document/drawing/EmfBackend.h"
 #include "document/project/Hooks.h"
 #include "document/project/ProjectHeader.h"
 #include "document/project/SolarDoc.h"
@@ -34,7 +35,7 @@ namespace
 {
 
 // Language text of the warning that the calculation's climate is another town's than the project's.
-constexpr int kTextOtherTown = 26008;
+constexpr int kTextOtherTown = txt::WarningCalculationUsesClimate;
 
 // What each module's report reads that no other module's gives: the flue system's texts and its
 // rows of checks and balance terms, the solar plant's texts, the equation plant's and the
@@ -406,7 +407,7 @@ bool GeneraRelazioneCalcolo(SolarDoc& sub, unsigned caseIndex, const std::wstrin
             }
             Vars options;
             for (const wchar_t* option : {L"PRINT_ENABLE_NUM", L"PRINT_ENABLE_ACC", L"PRINT_ENABLE_QUOTE"})
-                options.Set(option, GetLanguageString(105));
+                options.Set(option, GetLanguageString(txt::Yes));
             // The picture is 11 cm across: numbers of 16 points stay legible on paper.
             options.Set(L"PRINT_LABEL_SIZE", L"160");
             options.Set(L"PRINT_LABELS", labels);

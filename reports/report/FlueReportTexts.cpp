@@ -5,6 +5,7 @@
 #include "core/Settings.h"
 #include "core/Strings.h"
 #include "core/TextConv.h"
+#include "core/TextIds.h"
 #include "core/Vars.h"
 #include "reports/report/ReportValues.h"
 
@@ -156,22 +157,24 @@ namespace
 
 // The language texts of the flue report (catalogue language table).
 enum FlueText : int {
-    kTextPositiveMode = 26000,
-    kTextNaturalMode = 26001,
-    kTextDryOperation = 26002,
-    kTextWetOperation = 26003,
-    kTextSignPositive = 26004,
-    kTextSignNatural = 26005,
-    kTextBalancePositive = 26006,
-    kTextBalanceNatural = 26007,
-    kTextFailedCheck = 26060,
-    kTextPressurised = 125,
-    kTextBelowOutsidePressure = 1372,
+    kTextPositiveMode = txt::PositivePressureAboveOutside,
+    kTextNaturalMode = txt::NaturalDraughtBelowOutside,
+    kTextDryOperation = txt::DryInnerWallTemperature,
+    kTextWetOperation = txt::WetCondensationAllowed,
+    kTextSignPositive = txt::PressureAboveOutsideAir,
+    kTextSignNatural = txt::PressureBelowOutsideAir,
+    kTextBalancePositive = txt::PressureAtChimneyInlet,
+    kTextBalanceNatural = txt::DraughtAtChimneyInlet,
+    kTextFailedCheck = txt::CHECKCaseCASEAppliance,
+    kTextPressurised = txt::PositivePressure,
+    kTextBelowOutsidePressure = txt::NegativePressure,
 };
 
 std::wstring verdictText(const std::wstring& valid)
 {
-    return valid == L"1" ? GetLanguageString(1373) : valid == L"0" ? GetLanguageString(1374) : GetLanguageString(1387);
+    return valid == L"1"   ? GetLanguageString(txt::Verified)
+           : valid == L"0" ? GetLanguageString(txt::NotVerified)
+                           : GetLanguageString(txt::NotDetermined);
 }
 
 // A failed verdict stands out in the report: the program's RTF, the verdict's words highlighted.
@@ -223,11 +226,12 @@ void BuildFlueReportTexts(Vars& results, const Vars& projectVars, Vars& fragment
 {
     const bool positive = FluePositivePressure(results, projectVars);
     results.Set(L"FLUE_PRESSURE_MODE", GetLanguageString(positive ? kTextPositiveMode : kTextNaturalMode));
-    const bool dry = setting(results, projectVars, L"VERIFICA_TEMP") == GetLanguageString(1868);
+    const bool dry = setting(results, projectVars, L"VERIFICA_TEMP") == GetLanguageString(txt::Yes_1868);
     results.Set(L"FLUE_OPERATION", GetLanguageString(dry ? kTextDryOperation : kTextWetOperation));
     results.Set(L"FLUE_PRESSURE_SIGN", GetLanguageString(positive ? kTextSignPositive : kTextSignNatural));
     results.Set(L"FLUE_BALANCE_RULE", GetLanguageString(positive ? kTextBalancePositive : kTextBalanceNatural));
-    results.Set(L"FLUE_GLOBAL_VERDICT", GetLanguageString(results.Get(L"VER_GLOBALE", L"") == L"SI" ? 1373 : 1374));
+    results.Set(L"FLUE_GLOBAL_VERDICT",
+                GetLanguageString(results.Get(L"VER_GLOBALE", L"") == L"SI" ? txt::Verified : txt::NotVerified));
     // How the system runs, which the method's pressure mode does not say: a system calculated in
     // the positive-pressure mode may draw below the outside air's pressure.
     results.Set(L"FLUE_RUNS",
@@ -282,7 +286,7 @@ void BuildFlueReportTexts(Vars& results, const Vars& projectVars, Vars& fragment
                 // shows the load that governs its verdict, then the other load in a row of its own.
                 const bool twoLoads = results.Contains(key + slot + L"_CARICO");
                 const std::wstring load = twoLoads ? results.Get(key + slot + L"_CARICO", L"") + L" (" +
-                                                         GetLanguageString(1389) + L")"
+                                                         GetLanguageString(txt::GoverningLoad) + L")"
                                                    : results.Get(L"STATOGEN" + slot, L"");
                 addRow(title, c, g, load, cmp, valid);
                 if (key == L"VERPRESS" && results.Contains(key + slot + L"_PH")) {
@@ -310,8 +314,8 @@ void BuildFlueReportTexts(Vars& results, const Vars& projectVars, Vars& fragment
                     continue;
                 const CheckComparison other = ParseCheckComparison(results.Get(otherKey, L""), shown.scale);
                 if (other.valid)
-                    addRow(title,
-                           c, g, results.Get(otherKey + L"_CARICO", L"") + L" (" + GetLanguageString(1390) + L")",
+                    addRow(title, c, g,
+                           results.Get(otherKey + L"_CARICO", L"") + L" (" + GetLanguageString(txt::OtherLoad) + L")",
                            other, results.Get(otherKey + L"_VALID", L""));
             }
         }
@@ -331,5 +335,5 @@ void BuildFlueReportTexts(Vars& results, const Vars& projectVars, Vars& fragment
     const std::wstring warnings = results.Get(L"CALC_DRIVER_WARNINGS", L"");
     if (!warnings.empty())
         messages += (messages.empty() ? L"" : L"\n") + warnings;
-    results.Set(L"FLUE_MESSAGES", messages.empty() ? GetLanguageString(109) : messages);
+    results.Set(L"FLUE_MESSAGES", messages.empty() ? GetLanguageString(txt::NoEntries) : messages);
 }

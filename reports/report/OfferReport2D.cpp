@@ -5,11 +5,12 @@
 #include "core/Log.h"
 #include "core/Strings.h"
 #include "core/TextConv.h"
-#include "document/objects/Object.h"
-#include "document/project/SolarDoc.h"
-#include "document/objects/SolarObject.h"
-#include "document/project/TovraDoc.h"
+#include "core/TextIds.h"
 #include "document/drawing/Export2D.h"
+#include "document/objects/Object.h"
+#include "document/objects/SolarObject.h"
+#include "document/project/SolarDoc.h"
+#include "document/project/TovraDoc.h"
 #include "reports/report/CalcReport.h"
 #include "reports/report/ReportValues.h"
 #include "reports/rtf/MakeRtf.h"
@@ -241,7 +242,7 @@ bool GeneraOfferta2D(SolarDoc& sub, const std::wstring& templateFolder, const st
         TovraDoc::GetSubProjectsByName(homes, L"Home");
         Vars* options = homes.empty() ? nullptr : &homes.front()->projectVars;
         const bool draw =
-            !options || options->Get(L"PRINT_ENABLE_DRAW", GetLanguageString(105)) != GetLanguageString(106);
+            !options || options->Get(L"PRINT_ENABLE_DRAW", GetLanguageString(txt::Yes)) != GetLanguageString(txt::No);
         if (draw) {
             std::vector<SolarDoc*> drawings;
             TovraDoc::GetSubProjectsByName(drawings, L"#1524");

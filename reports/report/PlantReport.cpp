@@ -3,6 +3,7 @@
 #include "core/Log.h"
 #include "core/Strings.h"
 #include "core/TextConv.h"
+#include "core/TextIds.h"
 #include "core/Vars.h"
 #include "reports/chart/ChartData.h"
 #include "reports/chart/EmfChartPainter.h"
@@ -14,11 +15,11 @@ namespace
 {
 
 // Language texts: the month abbreviations (January first), the verdicts of a simulated result.
-constexpr int kTextFirstMonth = 20592;
-constexpr int kTextVerified = 1373;
-constexpr int kTextError = 26040;
-constexpr int kTextWarning = 26041;
-constexpr int kTextChartTitle = 26042;
+constexpr int kTextFirstMonth = txt::Jan;
+constexpr int kTextVerified = txt::Verified;
+constexpr int kTextError = txt::Error_26040;
+constexpr int kTextWarning = txt::Warning;
+constexpr int kTextChartTitle = txt::MonthlyEnergyBalanceKWh;
 constexpr double kWhPerKWh = 1000.0;
 
 // A figure of the results as a number (0 when it is missing or not one).
@@ -93,11 +94,11 @@ bool AddEquationReportVars(const Vars& results, Vars& out, Vars& pictures, const
         chart::Rgb colour;
         chart::Marker marker;
     };
-    static const Line lines[] = {{L"DEMAND", 26043, {40, 40, 40}, chart::Marker::Dot},
-                                 {L"SOLAR", 26044, {230, 150, 0}, chart::Marker::Square},
-                                 {L"HEATPUMP", 26045, {40, 80, 200}, chart::Marker::Triangle},
-                                 {L"BOILER", 26046, {200, 40, 30}, chart::Marker::Square},
-                                 {L"RENEWABLE", 26047, {40, 150, 60}, chart::Marker::Dot}};
+    static const Line lines[] = {{L"DEMAND", txt::Demand_26043, {40, 40, 40}, chart::Marker::Dot},
+                                 {L"SOLAR", txt::Solar, {230, 150, 0}, chart::Marker::Square},
+                                 {L"HEATPUMP", txt::HeatPump, {40, 80, 200}, chart::Marker::Triangle},
+                                 {L"BOILER", txt::Boiler, {200, 40, 30}, chart::Marker::Square},
+                                 {L"RENEWABLE", txt::Renewable, {40, 150, 60}, chart::Marker::Dot}};
     for (size_t s = 0; s < std::size(lines); ++s) {
         data.SetSeriesName(s, GetLanguageString(lines[s].title));
         chart::Series& series = data.SeriesAt(s);

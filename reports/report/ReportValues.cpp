@@ -7,8 +7,9 @@
 #include "core/ListText.h"
 #include "core/Log.h"
 #include "core/Strings.h"
-#include "core/Vars.h"
 #include "core/TextConv.h"
+#include "core/TextIds.h"
+#include "core/Vars.h"
 #include "core/Xml.h"
 
 #include <algorithm>
@@ -64,7 +65,7 @@ std::wstring FormatReportNumber(double value, int decimals)
         const std::wstring text = GetLanguageString(id);
         return text.size() == 1 ? text : std::wstring(fallback);
     };
-    const std::wstring point = separator(26048, L"."), thousands = separator(26049, L"");
+    const std::wstring point = separator(txt::Dot, L"."), thousands = separator(txt::Comma, L"");
     std::wstring plain = FormatText(L"%.*f", decimals < 0 ? 0 : decimals, value);
     bool negative = !plain.empty() && plain[0] == L'-';
     if (negative)

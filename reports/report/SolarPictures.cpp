@@ -2,9 +2,10 @@
 
 #include "core/Log.h"
 #include "core/Strings.h"
+#include "core/TextIds.h"
 #include "core/Vars.h"
-#include "reports/chart/EmfChartPainter.h"
 #include "reports/chart/ChartData.h"
+#include "reports/chart/EmfChartPainter.h"
 
 #include <algorithm>
 
@@ -15,7 +16,7 @@ constexpr double kJoulePerKWh = 3600000.0;
 constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
 constexpr wchar_t kMonthLetters[] = L"ABCDEFGHIJKL";
 // Language texts of the month abbreviations (January to December).
-constexpr int kTextFirstMonth = 20592;
+constexpr int kTextFirstMonth = txt::Jan;
 
 double monthly(Vars& results, const std::wstring& base, int month)
 {
@@ -79,9 +80,10 @@ std::vector<std::pair<std::wstring, std::wstring>> DrawSolarCharts(Vars& results
         int fractionTitle;
         int energyTitle;
     };
-    const Use uses[] = {{hotWater, L"ACS", L"Facs", L"Qacs", L"QSacsMx", 1617, 1620},
-                        {heating, L"RIS", L"Fris", L"Qris", L"QSrisMx", 1618, 1621},
-                        {pool, L"PSC", L"Fpsc", L"Qpsc", L"QSpscMx", 1619, 1622}};
+    const Use uses[] = {
+        {hotWater, L"ACS", L"Facs", L"Qacs", L"QSacsMx", txt::MonthlySolarFractionHot, txt::HotWaterDemandAnd},
+        {heating, L"RIS", L"Fris", L"Qris", L"QSrisMx", txt::MonthlySolarFractionHeating, txt::HeatingDemandAndSolar},
+        {pool, L"PSC", L"Fpsc", L"Qpsc", L"QSpscMx", txt::MonthlySolarFractionPool, txt::PoolDemandAndSolar}};
     for (const Use& use : uses) {
         if (!use.present)
             continue;
@@ -93,8 +95,8 @@ std::vector<std::pair<std::wstring, std::wstring>> DrawSolarCharts(Vars& results
         save(std::wstring(L"b") + use.key, fraction);
 
         chart::ChartData energy = monthChart(Trim(GetLanguageString(use.energyTitle)) + L" [kWh]");
-        energy.SetSeriesName(0, GetLanguageString(1253));
-        energy.SetSeriesName(1, GetLanguageString(1254));
+        energy.SetSeriesName(0, GetLanguageString(txt::Demand));
+        energy.SetSeriesName(1, GetLanguageString(txt::SolarYield));
         styled(energy, 0, {40, 80, 200}, chart::Marker::Dot);
         styled(energy, 1, {230, 120, 0}, chart::Marker::Square);
         for (int m = 0; m < 12; ++m) {
@@ -103,10 +105,10 @@ std::vector<std::pair<std::wstring, std::wstring>> DrawSolarCharts(Vars& results
         }
         save(std::wstring(L"a") + use.key, energy);
     }
-    chart::ChartData total = monthChart(GetLanguageString(1624) + L" [kWh]");
-    total.SetSeriesName(0, GetLanguageString(1623));
-    total.SetSeriesName(1, GetLanguageString(1253));
-    total.SetSeriesName(2, GetLanguageString(1254));
+    chart::ChartData total = monthChart(GetLanguageString(txt::TotalEnergyBalance) + L" [kWh]");
+    total.SetSeriesName(0, GetLanguageString(txt::AvailableSolarEnergy));
+    total.SetSeriesName(1, GetLanguageString(txt::Demand));
+    total.SetSeriesName(2, GetLanguageString(txt::SolarYield));
     styled(total, 0, {200, 170, 0}, chart::Marker::Triangle);
     styled(total, 1, {40, 80, 200}, chart::Marker::Dot);
     styled(total, 2, {230, 120, 0}, chart::Marker::Square);

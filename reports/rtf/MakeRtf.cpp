@@ -7,6 +7,7 @@
 #include "core/Log.h"
 #include "core/Strings.h"
 #include "core/TextConv.h"
+#include "core/TextIds.h"
 #include "core/UiServices.h"
 #include "document/objects/ObjectLookup.h"
 #include "reports/rtf/RtfPicture.h"
@@ -26,7 +27,7 @@ namespace
 constexpr unsigned kRetryCancel = 0x5;
 constexpr int kAnswerRetry = 4;
 // "The report template was not found:" (the path follows), in the program's language.
-constexpr int kTemplateNotFoundText = 26032;
+constexpr int kTemplateNotFoundText = txt::ReportTemplateNotFound;
 // A table placeholder fills at most this many cells.
 constexpr int kMaxTableRows = 1024;
 
@@ -86,7 +87,8 @@ bool CMakeRtf::OpenReport(const std::wstring& path, ReportWindow* parentWnd)
         }
         if (!parentWnd)
             return false;
-        if (Ui().MessageBox(GetLanguageString(1416), GetLanguageString(9), kRetryCancel) != kAnswerRetry)
+        if (Ui().MessageBox(GetLanguageString(txt::CannotCreateReportFile), GetLanguageString(txt::Tovra3D),
+                            kRetryCancel) != kAnswerRetry)
             return false;
     }
 }

@@ -28,7 +28,7 @@ TEST_P(StartupSwitches, ModeProjectLogAndBaseName)
     const CommandCase& c = GetParam();
     StartupCommand cmd = ParseArguments(c.args);
     EXPECT_EQ(cmd.kind, c.kind) << WideToUtf8(cmd.error);
-    EXPECT_EQ(cmd.mode, c.mode);
+    EXPECT_EQ(static_cast<int>(cmd.mode), c.mode);
     EXPECT_EQ(cmd.knownSwitch, c.known);
     EXPECT_EQ(cmd.projectPath, c.project);
     EXPECT_EQ(cmd.outputFolder, c.folder);

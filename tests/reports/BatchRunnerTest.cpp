@@ -86,7 +86,7 @@ bool threeCases(SolarDoc* sub)
 TEST_F(BatchRunner, CalculationWritesTheProjectTheJsonAndOneDocumentPerCase)
 {
     TheBatchServices().calcoloPyrx = threeCases;
-    ASSERT_EQ(EseguiBatch(L"Projects/house.tovra", 9, L""), 1);
+    ASSERT_EQ(EseguiBatch(L"Projects/house.tovra", UnattendedMode::FlueCalc, L""), 1);
 
     const auto json = nlohmann::json::parse(TempAppFolder::read(file("house-CALC.json")));
     ASSERT_EQ(json["cases"].size(), 3u);
@@ -139,7 +139,7 @@ TEST_F(BatchRunner, CalculationWritesTheProjectTheJsonAndOneDocumentPerCase)
 TEST_F(BatchRunner, DriverFailureStillWritesTheResultsButFailsAndKeepsTheCopy)
 {
     TheBatchServices().calcoloPyrx = [](SolarDoc* sub) { return threeCases(sub) && false; };
-    EXPECT_EQ(EseguiBatch(L"Projects/house.tovra", 9, L""), 0);
+    EXPECT_EQ(EseguiBatch(L"Projects/house.tovra", UnattendedMode::FlueCalc, L""), 0);
     EXPECT_TRUE(fs::exists(file("house_3.tovra")));
     int copies = 0;
     for (const auto& e : fs::directory_iterator(folder.path() / "Projects"))
@@ -155,7 +155,7 @@ TEST_F(BatchRunner, FolderNamedLikeAProjectKeepsItsName)
 {
     folder.write("Projects/old.tovra.d/house.tovra", kProject);
     TheBatchServices().calcoloPyrx = threeCases;
-    ASSERT_EQ(EseguiBatch(L"Projects/old.tovra.d/house.tovra", 9, L""), 1);
+    ASSERT_EQ(EseguiBatch(L"Projects/old.tovra.d/house.tovra", UnattendedMode::FlueCalc, L""), 1);
     const fs::path dir = folder.path() / "Projects" / "old.tovra.d";
     EXPECT_TRUE(fs::exists(dir / "house-CALC.json"));
     EXPECT_TRUE(fs::exists(dir / "house_3.tovra"));
@@ -177,7 +177,7 @@ TEST_F(BatchRunner, RunWithoutCasesGivesTheDriversReason)
             WriteLogText(L"INFO - stand-in: done");
             return result;
         };
-        EXPECT_EQ(EseguiBatch(L"Projects/house.tovra", 9, L""), 0);
+        EXPECT_EQ(EseguiBatch(L"Projects/house.tovra", UnattendedMode::FlueCalc, L""), 0);
     }
     const std::string log = TempAppFolder::read(folder.path() / "test.log");
     const std::string said = "no case was calculated: WARNING - stand-in: no chimney model in the query (the flue "
@@ -199,7 +199,7 @@ TEST_F(BatchRunner, WizardRunWithoutTemplatesSaysNoCaseWasCalculated)
     wizard.replace(wizard.find(name), name.size(), name + "<templateid>vantor_sol_wiz</templateid>");
     folder.write("Projects/house.tovra", wizard);
     TheBatchServices().calcoloSolar = [](SolarDoc*) { return true; };
-    EXPECT_EQ(EseguiBatch(L"Projects/house.tovra", 0, L""), 0);
+    EXPECT_EQ(EseguiBatch(L"Projects/house.tovra", UnattendedMode::SolarCalc, L""), 0);
     const std::string log = TempAppFolder::read(folder.path() / "test.log");
     EXPECT_NE(log.find("no case was calculated: no template project"), std::string::npos) << log;
 }
@@ -232,7 +232,7 @@ TEST_P(BatchRunnerUnsynced, LeavesTheProjectAsItWas)
                path.compare(path.size() - name.size(), name.size(), name) == 0;
     });
     TheBatchServices().calcoloPyrx = threeCases;
-    const int completed = EseguiBatch(L"Projects/house.tovra", 9, L"");
+    const int completed = EseguiBatch(L"Projects/house.tovra", UnattendedMode::FlueCalc, L"");
     platform::SetWriteFaultHook(nullptr);
     EXPECT_EQ(completed, 0);
 
@@ -279,7 +279,7 @@ TEST_P(BatchRunnerRefusal, WritesNothing)
 {
     folder.write("Projects/house.xml", kProject);
     TheBatchServices().calcoloPyrx = threeCases;
-    EXPECT_EQ(EseguiBatch(GetParam().path, 9, L""), 0);
+    EXPECT_EQ(EseguiBatch(GetParam().path, UnattendedMode::FlueCalc, L""), 0);
     EXPECT_EQ(TempAppFolder::read(file("house.xml")), kProject);
     EXPECT_EQ(TempAppFolder::read(file("house.tovra")), kProject);
     int files = 0;
@@ -326,7 +326,7 @@ TEST_P(BatchRunnerLoadBound, HoldsForTheValuesMadeOfTheFile)
     folder.write("Projects/house.tovra", project);
     TheBatchServices().calcoloPyrx = threeCases;
     ProjectLoadMemoryLimit() = GetParam().boundMb << 20;
-    const int completed = EseguiBatch(L"Projects/house.tovra", 9, L"");
+    const int completed = EseguiBatch(L"Projects/house.tovra", UnattendedMode::FlueCalc, L"");
     ProjectLoadMemoryLimit() = kProjectLoadMemoryByteLimit;
 
     const std::string log = TempAppFolder::read(folder.path() / "test.log");

@@ -85,7 +85,7 @@ class SolutionTable : public ::testing::Test
         return out;
     }
 
-    SolutionContext context(int mode, int cases)
+    SolutionContext context(UnattendedMode mode, int cases)
     {
         SolutionContext ctx;
         ctx.mode = mode;
@@ -122,7 +122,7 @@ TEST_F(SolutionTable, FlueRowsNameTheFirstFloorAndTopChimneysAndTheJsonRepeatsTh
     // Case 1: the driver failed; no result of a chimney on the first floor, at the top, or of the pipe.
     result(1, 0, {{L"NUM_PIANI", L"3"}, {L"VER_GLOBALE", L"NO"}, {L"CALC_DRIVER_ERROR", L"SetSolutore failed"}});
     JsonResultText json;
-    SolutionContext ctx = context(9, 2);
+    SolutionContext ctx = context(UnattendedMode::FlueCalc, 2);
     ctx.calcJson = &json;
     ASSERT_TRUE(WriteSolutionTable(project, ctx));
 
@@ -169,7 +169,7 @@ TEST_F(SolutionTable, FlueRowTakesTheTopFloorsFiguresWhereverItsChimneyStands)
     result(1, top, {{L"NAME", L"Alto"}, {L"CALC_iPiano", L"0"}, {L"CALC_VMED_C1", L"8.88"}, {L"CALC_TFOUT_C1", L"390"}});
     result(1, bottom, {{L"NAME", L"Unico"}, {L"CALC_iPiano", L"1"}, {L"CALC_VMED_C1", L"1.234"},
                        {L"CALC_TFOUT_C1", L"300"}});
-    SolutionContext ctx = context(9, 2);
+    SolutionContext ctx = context(UnattendedMode::FlueCalc, 2);
     ASSERT_TRUE(WriteSolutionTable(project, ctx));
 
     const auto rows = table(L"solutionList_pyrx", L"solutionName");
@@ -187,7 +187,7 @@ TEST_F(SolutionTable, RewritingReplacesOnlyTheSolutionList)
     XmlNode* old = XmlNode::AddChild(project, L"solutionList_pyrx", L"");
     XmlNode::AddChild(old, L"stale", L"");
     XmlNode::AddChild(project, L"after", L"");
-    ASSERT_TRUE(WriteSolutionTable(project, *std::make_unique<SolutionContext>(context(9, 0))));
+    ASSERT_TRUE(WriteSolutionTable(project, *std::make_unique<SolutionContext>(context(UnattendedMode::FlueCalc, 0))));
     XmlNode* list = XmlNode::FindChild(project, L"solutionList_pyrx");
     EXPECT_EQ(XmlNode::FindChild(list, L"stale"), nullptr);
     EXPECT_NE(XmlNode::FindChild(project, L"before"), nullptr);
@@ -209,7 +209,7 @@ TEST_F(SolutionTable, SolarRowJoinsCollectorsAndKeepsColumnsUnderTheirHeadings)
     // Case 1 has no heating fraction: its cell stays under the heading, reading 0.0.
     result(1, 0, {{L"FacsY", L"0.5"}, {L"FrisY", L"0"}});
     result(1, c1, {{L"NAME", L"Panel A"}, {L"numColl1", L"4"}, {L"plAc", L"9.2"}, {L"VOL_TANK", L"0.15"}});
-    SolutionContext ctx = context(0, 2);
+    SolutionContext ctx = context(UnattendedMode::SolarCalc, 2);
     ASSERT_TRUE(WriteSolutionTable(project, ctx));
 
     XmlNode* vars = XmlNode::FindChild(XmlNode::FindChild(project, L"boiler"), L"vars");
@@ -261,7 +261,7 @@ TEST_F(SolutionTable, CascadeRowShowsThePowerRangeAndThePrimaryFlow)
             {L"CASC2_POWER_NOM", L"35000"},
             {L"CASC1_WEIGHT", L"60"},
             {L"CASC2_WEIGHT", L"55"}});
-    SolutionContext ctx = context(4, 1);
+    SolutionContext ctx = context(UnattendedMode::CascadeCalc, 1);
     ASSERT_TRUE(WriteSolutionTable(project, ctx));
     const auto rows = table(L"solutionList_tarq", L"solutionName");
     ASSERT_EQ(rows.size(), 2u);
@@ -283,7 +283,7 @@ TEST_F(SolutionTable, EquationRowAndMonthlyTable)
     for (int m = 0; m < 12; ++m)
         vars.emplace_back(L"PercAcsTot_" + std::to_wstring(m), L"0.126");
     result(0, 0, vars);
-    SolutionContext ctx = context(6, 1);
+    SolutionContext ctx = context(UnattendedMode::EquationCalc, 1);
     ASSERT_TRUE(WriteSolutionTable(project, ctx));
     const auto rows = table(L"solutionList_hybrid", L"solutionName");
     ASSERT_EQ(rows.size(), 2u);
@@ -317,7 +317,7 @@ TEST_F(SolutionTable, TemplateRowsShowEachTemplatesFirstCaseWithItsRating)
         t->resultMaps[0].Set(1, makeVars({{L"NAME", k == 0 ? L"P1" : L"P2"}, {L"numColl1", L"2"}, {L"plAc", L"4"}}));
         templates.push_back(std::move(t));
     }
-    SolutionContext ctx = context(0, 2);
+    SolutionContext ctx = context(UnattendedMode::SolarCalc, 2);
     ctx.templateRun = true;
     ctx.templates = {templates[0].get(), templates[1].get()};
     ASSERT_TRUE(WriteSolutionTable(project, ctx));
@@ -339,7 +339,7 @@ TEST_F(SolutionTable, MessageRowListsTheDriversErrorsAndWarnings)
 {
     sub.typeKey = L"solar";
     result(0, 0, {{L"FacsY", L"0.1"}, {L"CALC_DRIVER_ERROR", L"pipe too small"}, {L"CALC_DRIVER_WARNINGS", L"w1\nw2"}});
-    SolutionContext ctx = context(0, 1);
+    SolutionContext ctx = context(UnattendedMode::SolarCalc, 1);
     ASSERT_TRUE(WriteSolutionTable(project, ctx));
     EXPECT_EQ(table(L"solutionList", L"solutionName")[1][0], L"error");
     const auto data = table(L"solutionList", L"dataResult1");

@@ -1,4 +1,4 @@
-// Every language text the program asks for by a literal id has its words in the catalogue the
+// Every language text the program asks for by its name (txt::Ready) or a literal id has its words in the catalogue the
 // build made from the repository's Data/: a text added to the code without its row in
 // DbLanguages.xml shows as an empty heading, verdict or message.
 
@@ -18,12 +18,28 @@ namespace fs = std::filesystem;
 namespace
 {
 
-// Ids the program's own sources (not the tests, not build folders) ask for with a literal number:
-// GetLanguageString(N), ShowErrorById(N, ...) and texts written as L"#N". Each id maps to the
-// first file that uses it, for the failure message.
+// The numbers of the text names in the header the build wrote from the workbook.
+std::map<std::string, int> textNumbers()
+{
+    std::ifstream in(TOVRA_TEXT_IDS_HEADER, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string header = text.str();
+    static const std::regex kName(R"re(inline constexpr int (\w+) = (\d+);)re");
+    std::map<std::string, int> numbers;
+    for (std::sregex_iterator m(header.begin(), header.end(), kName), end; m != end; ++m)
+        numbers[(*m)[1].str()] = std::stoi((*m)[2].str());
+    return numbers;
+}
+
+// Ids the program's own sources (not the tests, not build folders) ask for: by name (txt::Name), with
+// a literal number (GetLanguageString(N), ShowErrorById(N, ...)) and texts written as L"#N". Each id
+// maps to the first file that uses it, for the failure message.
 std::map<int, std::string> languageIdsUsedBySources(const fs::path& root)
 {
-    static const std::regex kUses(R"re(GetLanguageString\(\s*(\d+)\s*\)|ShowErrorById\(\s*(\d+)|L"#(\d{1,5})")re");
+    static const std::map<std::string, int> kNumbers = textNumbers();
+    static const std::regex kUses(
+        R"re(GetLanguageString\(\s*(\d+)\s*\)|ShowErrorById\(\s*(\d+)|L"#(\d{1,5})"|\btxt::(\w+))re");
     std::map<int, std::string> ids;
     for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
         const std::string name = it->path().filename().string();
@@ -43,6 +59,11 @@ std::map<int, std::string> languageIdsUsedBySources(const fs::path& root)
             for (size_t g = 1; g <= 3; ++g) {
                 if ((*m)[g].matched)
                     ids.emplace(std::stoi((*m)[g].str()), fs::relative(it->path(), root).string());
+            }
+            // A name the header does not hold does not compile; it is counted as text 0 (no text).
+            if ((*m)[4].matched) {
+                const auto number = kNumbers.find((*m)[4].str());
+                ids.emplace(number == kNumbers.end() ? 0 : number->second, fs::relative(it->path(), root).string());
             }
         }
     }

@@ -2,6 +2,7 @@
 
 #include "catalogue/CommonDb.h"
 #include "core/Log.h"
+#include "core/TextIds.h"
 #include "core/UiServices.h"
 
 #include <wx/button.h>
@@ -62,15 +63,16 @@ class SearchButtonRenderer : public wxGridCellRenderer
 } // namespace
 
 CatalogFilterDialog::CatalogFilterDialog(wxWindow* parent, QuoteRowSink& owner, const VarsArray* replaced)
-    : wxDialog(parent, wxID_ANY, T(908), wxDefaultPosition, wxSize(820, 520), wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER),
+    : wxDialog(parent, wxID_ANY, T(txt::New_908), wxDefaultPosition, wxSize(820, 520),
+               wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER),
       m_owner(owner), m_replaced(replaced)
 {
     auto* top = new wxBoxSizer(wxVERTICAL);
     m_grid = new wxGrid(this, 1007, wxDefaultPosition, wxSize(800, 420));
     top->Add(m_grid, 1, wxEXPAND | wxALL, 6);
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    buttons->Add(new wxButton(this, wxID_OK, replaced ? T(566) : T(262)), 0, wxRIGHT, 6);
-    buttons->Add(new wxButton(this, wxID_CANCEL, T(446)), 0);
+    buttons->Add(new wxButton(this, wxID_OK, replaced ? T(txt::Replace) : T(txt::Add)), 0, wxRIGHT, 6);
+    buttons->Add(new wxButton(this, wxID_CANCEL, T(txt::Close)), 0);
     top->Add(buttons, 0, wxALIGN_RIGHT | wxALL, 6);
     SetSizer(top);
     Layout();
@@ -134,8 +136,8 @@ CatalogFilterDialog::CatalogFilterDialog(wxWindow* parent, QuoteRowSink& owner, 
 int CatalogFilterDialog::ShowModal()
 {
     if (!m_model.columns.valid) {
-        Ui().MessageBox(GetLanguageString(297) + L"\nConfig : prevShowColName,prevShowColType", GetLanguageString(7),
-                        MB_OK);
+        Ui().MessageBox(GetLanguageString(txt::InvalidValues) + L"\nConfig : prevShowColName,prevShowColType",
+                        GetLanguageString(txt::Error), MB_OK);
         return wxID_CANCEL;
     }
     return wxDialog::ShowModal();
@@ -223,7 +225,7 @@ void CatalogFilterDialog::OnOk(wxCommandEvent&)
     for (bool c : checked)
         any = any || c;
     if (!any) {
-        Ui().MessageBox(GetLanguageString(1244), GetLanguageString(7), MB_OK);
+        Ui().MessageBox(GetLanguageString(txt::ValueIsRequired), GetLanguageString(txt::Error), MB_OK);
         return;
     }
     m_inserted = m_model.AddChecked(checked, m_owner);

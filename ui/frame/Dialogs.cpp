@@ -5,6 +5,7 @@
 #include "core/Globals.h"
 #include "core/Log.h"
 #include "core/Settings.h"
+#include "core/TextIds.h"
 #include "document/project/TovraDoc.h"
 #include "gridforms/wx/PictureButton.h"
 #include "ui/frame/AppImages.h"
@@ -143,9 +144,9 @@ NewDocDialog::NewDocDialog(MainFrame* frame, int mode)
     m_tree->SetImageList(&AppImages::Get().ImageList());
     const ModelFolderNode root =
         ScanModelFolders(m_root, [](const std::wstring& p) { return AppImages::Get().GetIconIndex(p); });
-    const wxTreeItemId rootItem =
-        m_tree->AddRoot(TranslateText(L"#436").empty() ? wxString("DocModels") : wxString(GetLanguageString(436)),
-                        root.icon, root.icon, new FolderData(m_root));
+    const wxTreeItemId rootItem = m_tree->AddRoot(
+        TranslateText(L"#436").empty() ? wxString("DocModels") : wxString(GetLanguageString(txt::Models)), root.icon,
+        root.icon, new FolderData(m_root));
     std::function<void(const ModelFolderNode&, const wxTreeItemId&)> fill = [&](const ModelFolderNode& node,
                                                                                 const wxTreeItemId& item) {
         for (const ModelFolderNode& child : node.children) {
@@ -315,7 +316,7 @@ namespace
 {
 
 // "Anteprima", the switch of the open dialog's preview.
-constexpr int kTextPreview = 24686;
+constexpr int kTextPreview = txt::Preview;
 
 // The panel below the file chooser: "&Preview" and the preview, following the chooser's selection.
 class PreviewExtra : public wxPanel
@@ -373,8 +374,9 @@ std::wstring AskDocumentToOpen(wxWindow* parent)
 
 void ShowAboutBox(wxWindow* parent)
 {
-    // Caption and lines in the program's language (texts 25000 to 25003), "Tovra 2017" as it is.
-    wxDialog dialog(parent, 100, "25000");
+    // Caption and lines in the program's language (TranslateWindow turns a text's number into the
+    // text), "Tovra 2017" as it is.
+    wxDialog dialog(parent, 100, std::to_wstring(txt::AboutTovra_25000));
     auto* column = new wxBoxSizer(wxVERTICAL);
     const std::wstring path = AppFolder() + L"Data/Images/about.bmp";
     if (FileExists(path)) {
@@ -383,7 +385,9 @@ void ShowAboutBox(wxWindow* parent)
     } else {
         WriteLog(L"Loading image '%s' failed.", path.c_str());
     }
-    for (const wchar_t* line : {L"Tovra 2017", L"25001", L"25002", L"25003"})
+    for (const std::wstring& line :
+         {std::wstring(L"Tovra 2017"), std::to_wstring(txt::Version400),
+          std::to_wstring(txt::TovraBuildingServicesDesign), std::to_wstring(txt::CalculationResultsAreTo)})
         column->Add(new wxStaticText(&dialog, wxID_ANY, line), 0, wxLEFT | wxRIGHT | wxTOP, 8);
     column->Add(dialog.CreateStdDialogButtonSizer(wxOK), 0, wxEXPAND | wxALL, 8);
     TranslateWindow(&dialog);

@@ -8,6 +8,7 @@
 #include "core/Log.h"
 #include "core/Settings.h"
 #include "core/Strings.h"
+#include "core/TextIds.h"
 #include "core/UiServices.h"
 #include "core/UpdateCheck.h"
 #include "document/project/Persons.h"
@@ -36,9 +37,9 @@ class TovraWxApp : public wxApp
 };
 
 // Language texts of the messages about the user's settings.
-constexpr int kTextSettingsUnreadable = 27640;
-constexpr int kTextSettingsKeptAs = 27641;
-constexpr int kTextSettingsNotKept = 27642;
+constexpr int kTextSettingsUnreadable = txt::SettingsFileCannotBe;
+constexpr int kTextSettingsKeptAs = txt::WhenSettingsAreSaved;
+constexpr int kTextSettingsNotKept = txt::YourSettingsCannotBe;
 
 } // namespace
 
@@ -96,7 +97,7 @@ MainFrame* StartMainWindow(bool showStartDialog, bool& mainWindowShown, const st
     // cannot save says it in the log only.
     const std::wstring settings = SettingsStartMessage();
     if (!settings.empty())
-        Ui().MessageBox(settings, GetLanguageString(9), MB_OK | MB_ICONWARNING);
+        Ui().MessageBox(settings, GetLanguageString(txt::Tovra3D), MB_OK | MB_ICONWARNING);
     if (!documents.empty()) {
         for (const std::wstring& document : documents)
             frame->OpenDocumentFile(document);

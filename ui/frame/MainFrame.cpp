@@ -8,6 +8,7 @@
 #include "core/Log.h"
 #include "core/Settings.h"
 #include "core/Strings.h"
+#include "core/TextIds.h"
 #include "core/UiServices.h"
 #include "core/UserFolders.h"
 #include "document/project/SolarDoc.h"
@@ -48,7 +49,7 @@ namespace
 {
 
 // "Pronto": the status bar while nothing is going on.
-constexpr int kTextReady = 24683;
+constexpr int kTextReady = txt::Ready;
 
 MainFrame*& instance()
 {
@@ -599,7 +600,8 @@ void MainFrame::showManualState(bool installed)
     if (!item)
         return;
     // Disabled, the entry says why: no manual in the program folder.
-    const wxString caption = wxString(textOf(cmd::Manual)) + (installed ? wxString() : " " + wxString(GetLanguageString(25005)));
+    const wxString caption = wxString(textOf(cmd::Manual)) +
+                             (installed ? wxString() : " " + wxString(GetLanguageString(txt::ManualNotInstalled)));
     if (item->GetItemLabel() != caption)
         item->SetItemLabel(caption);
 }
@@ -626,7 +628,7 @@ void MainFrame::onIdle(wxIdleEvent& event)
 void MainFrame::customizeToolbars()
 {
     // Which of the four toolbars are shown; where they stand is changed by dragging them.
-    wxDialog dialog(this, wxID_ANY, wxString(GetLanguageString(20032)));
+    wxDialog dialog(this, wxID_ANY, wxString(GetLanguageString(txt::Toolbars)));
     auto* column = new wxBoxSizer(wxVERTICAL);
     std::vector<std::pair<wxCheckBox*, const wchar_t*>> boxes;
     for (const ToolbarLayout& layout : DefaultToolbars()) {
@@ -745,7 +747,7 @@ bool MainFrame::runOwnCommand(int id)
         if (ok)
             writePreview(doc);
         else if (!doc->lastError.empty())
-            Ui().MessageBox(doc->lastError, GetLanguageString(7), MB_OK | MB_ICONERROR);
+            Ui().MessageBox(doc->lastError, GetLanguageString(txt::Error), MB_OK | MB_ICONERROR);
         UpdateTitle(doc);
         return true;
     }
@@ -791,25 +793,27 @@ void MainFrame::importCommand(int id)
         std::wstring report;
         FrameArchiveMenu menu(GetMenuBar()->GetMenu(3));
         if (ImportManufacturers(db, &report, &menu))
-            Ui().MessageBox(GetLanguageString(1246) + report, GetLanguageString(9), MB_OK);
+            Ui().MessageBox(GetLanguageString(txt::ImportCompleted) + report, GetLanguageString(txt::Tovra3D), MB_OK);
         else
-            Ui().MessageBox(GetLanguageString(1533), GetLanguageString(7), MB_OK | MB_ICONERROR);
+            Ui().MessageBox(GetLanguageString(txt::ManufacturersImportFailedPrevious), GetLanguageString(txt::Error),
+                            MB_OK | MB_ICONERROR);
         m_archive = AppArchiveMenuEntries();
         return;
     }
     const bool languages = id == cmd::ImportLanguages;
     const bool ok = languages ? ImportLanguages(db) : ReimportTownsClimaticData(db);
     if (ok) {
-        Ui().MessageBox(GetLanguageString(1246) + (languages ? L"DbLanguages.xml" : L"TownsClimaticData"),
-                        GetLanguageString(9), MB_OK);
+        Ui().MessageBox(GetLanguageString(txt::ImportCompleted) +
+                            (languages ? L"DbLanguages.xml" : L"TownsClimaticData"),
+                        GetLanguageString(txt::Tovra3D), MB_OK);
         if (languages) { // the new texts: the menu is made and translated again
             buildMenu();
             RebuildArchiveMenu();
         }
     } else {
         // A failed re-import keeps the old data; the user is told so.
-        Ui().MessageBox(withPath(20031, languages ? L"DbLanguages.xml" : L"TownsClimaticData"), GetLanguageString(7),
-                        MB_OK | MB_ICONERROR);
+        Ui().MessageBox(withPath(txt::ReImportFailedPrevious, languages ? L"DbLanguages.xml" : L"TownsClimaticData"),
+                        GetLanguageString(txt::Error), MB_OK | MB_ICONERROR);
     }
 }
 
@@ -821,7 +825,7 @@ void MainFrame::openManual()
     if (choice.found)
         quoteui::ShellOpen({choice.path});
     else
-        Ui().MessageBox(withPath(177, choice.firstPath), GetLanguageString(9), MB_OK);
+        Ui().MessageBox(withPath(txt::ManualNotFound, choice.firstPath), GetLanguageString(txt::Tovra3D), MB_OK);
 }
 
 void MainFrame::openArchiveEntry(const ArchiveAction& action)
@@ -931,14 +935,14 @@ bool MainFrame::CloseDocument(TovraDoc* doc, bool ask)
     if (!doc || !m_docs.Contains(doc))
         return false;
     if (ask && doc->IsModified()) {
-        const int answer =
-            Ui().MessageBox(withPath(20030, doc->GetTitle()), GetLanguageString(9), MB_YESNOCANCEL | MB_ICONQUESTION);
+        const int answer = Ui().MessageBox(withPath(txt::SaveChangesTo, doc->GetTitle()),
+                                           GetLanguageString(txt::Tovra3D), MB_YESNOCANCEL | MB_ICONQUESTION);
         if (answer == IDCANCEL)
             return false;
         if (answer == IDYES) {
             if (!doc->DoFileSave()) {
                 if (!doc->lastError.empty())
-                    Ui().MessageBox(doc->lastError, GetLanguageString(7), MB_OK | MB_ICONERROR);
+                    Ui().MessageBox(doc->lastError, GetLanguageString(txt::Error), MB_OK | MB_ICONERROR);
                 return false;
             }
             writePreview(doc);

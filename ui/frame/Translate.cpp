@@ -3,6 +3,7 @@
 #include "core/Globals.h"
 #include "core/Log.h"
 #include "core/Strings.h"
+#include "core/TextIds.h"
 #include "ui/frame/model/WindowRules.h"
 
 #include <wx/button.h>
@@ -47,10 +48,17 @@ struct StockCaption {
     int textId;
 };
 const StockCaption kStockCaptions[] = {
-    {wxID_OK, "&OK", 611},        {wxID_OK, "OK", 611},           {wxID_CANCEL, "&Cancel", 444},
-    {wxID_CANCEL, "Cancel", 444}, {wxID_YES, "&Yes", 105},        {wxID_NO, "&No", 106},
-    {wxID_CLOSE, "&Close", 446},  {wxID_BACKWARD, "< &Back", 22520}, {wxID_FORWARD, "&Next >", 22521},
-    {wxID_FORWARD, "&Finish", 22522}, {wxID_DELETE, "&Delete", 79},
+    {wxID_OK, "&OK", txt::OK},
+    {wxID_OK, "OK", txt::OK},
+    {wxID_CANCEL, "&Cancel", txt::Cancel},
+    {wxID_CANCEL, "Cancel", txt::Cancel},
+    {wxID_YES, "&Yes", txt::Yes},
+    {wxID_NO, "&No", txt::No},
+    {wxID_CLOSE, "&Close", txt::Close},
+    {wxID_BACKWARD, "< &Back", txt::Back},
+    {wxID_FORWARD, "&Next >", txt::Next},
+    {wxID_FORWARD, "&Finish", txt::Finish},
+    {wxID_DELETE, "&Delete", txt::Delete},
 };
 
 class StockButtonHook : public wxModalDialogHook
@@ -77,7 +85,7 @@ void TranslateStockButtons(wxWindow* window)
             // "Finish" only on the button that shows it; the other captions also as wx's stock
             // caption of the id.
             if (button->GetId() != stock.id ||
-                (!own && (stock.textId == 22522 || label != wxStripMenuCodes(wxGetStockLabel(stock.id)))))
+                (!own && (stock.textId == txt::Finish || label != wxStripMenuCodes(wxGetStockLabel(stock.id)))))
                 continue;
             // A language table without the text (a test's) keeps the caption.
             if (stock.textId < static_cast<int>(LanguageStrings().size()) && !LanguageStrings()[stock.textId].empty())

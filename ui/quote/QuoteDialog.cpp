@@ -1,5 +1,6 @@
 #include "ui/quote/QuoteDialog.h"
 
+#include "core/TextIds.h"
 #include "ui/frame/PopUpPrompt.h"
 
 #include "core/FileUtils.h"
@@ -45,10 +46,10 @@ wxColour Rgb(uint32_t rgb)
 }
 
 // "File scritto: %s" and "Il file non e' stato scritto: %s".
-constexpr int kTextFileWritten = 24518;
-constexpr int kTextFileNotWritten = 24519;
+constexpr int kTextFileWritten = txt::FileWritten;
+constexpr int kTextFileNotWritten = txt::FileWasNotWritten;
 // "Tabella (foglio di calcolo)": the quote as a spreadsheet.
-constexpr int kTextSheet = 24521;
+constexpr int kTextSheet = txt::TableSpreadsheet;
 
 const wxColour kWhite(255, 255, 255);
 const wxColour kRefused(255, 200, 200);
@@ -92,13 +93,14 @@ bool DefaultGenerate(SolarDoc& sub, bool& completed)
 
 bool DefaultPromptNote(wxWindow* parent, std::wstring& note)
 {
-    return RunPopUpPrompt(parent, (T(1672) + wxT(" : ") + T(963)).ToStdWstring(), T(963).ToStdWstring(), note);
+    return RunPopUpPrompt(parent, (T(txt::Refresh) + wxT(" : ") + T(txt::Notes)).ToStdWstring(),
+                          T(txt::Notes).ToStdWstring(), note);
 }
 
 } // namespace
 
 QuoteDialog::QuoteDialog(wxWindow* parent, SolarDoc& sub, QuoteDialogHooks hooks)
-    : wxDialog(parent, wxID_ANY, T(435), wxDefaultPosition, wxSize(1180, 660),
+    : wxDialog(parent, wxID_ANY, T(txt::Quote), wxDefaultPosition, wxSize(1180, 660),
                wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER),
       m_sub(sub), m_hooks(std::move(hooks)), m_model(sub)
 {
@@ -127,19 +129,19 @@ void QuoteDialog::BuildControls()
         const char* art;
     };
     const ButtonDef defs[] = {
-        {ID_QUOTE_DELETE, 473, wxART_DELETE},
-        {ID_QUOTE_SPECIAL, 567, wxART_TIP},
-        {ID_QUOTE_MODIFY, 21, wxART_EDIT},
-        {ID_QUOTE_CATALOGUE, 908, wxART_FIND},
-        {ID_QUOTE_REPLACE, 566, wxART_FIND_AND_REPLACE},
-        {ID_QUOTE_NOTE, 963, wxART_INFORMATION},
-        {ID_QUOTE_REBUILD, 1672, wxART_REDO},
-        {ID_QUOTE_REGENERATE, 1237, wxART_EXECUTABLE_FILE},
-        {ID_QUOTE_OFFER, 435, wxART_PRINT},
-        {ID_QUOTE_OFFER_SX, 1296, wxART_PRINT},
+        {ID_QUOTE_DELETE, txt::DeleteRows, wxART_DELETE},
+        {ID_QUOTE_SPECIAL, txt::SpecialPiece, wxART_TIP},
+        {ID_QUOTE_MODIFY, txt::ModifyRow, wxART_EDIT},
+        {ID_QUOTE_CATALOGUE, txt::New_908, wxART_FIND},
+        {ID_QUOTE_REPLACE, txt::Replace, wxART_FIND_AND_REPLACE},
+        {ID_QUOTE_NOTE, txt::Notes, wxART_INFORMATION},
+        {ID_QUOTE_REBUILD, txt::Refresh, wxART_REDO},
+        {ID_QUOTE_REGENERATE, txt::Regenerate, wxART_EXECUTABLE_FILE},
+        {ID_QUOTE_OFFER, txt::Quote, wxART_PRINT},
+        {ID_QUOTE_OFFER_SX, txt::OfferLeftLayout, wxART_PRINT},
         {ID_QUOTE_HTML, kTextSheet, wxART_REPORT_VIEW},
-        {ID_QUOTE_HTML_GROUPS, 120, wxART_LIST_VIEW},
-        {ID_QUOTE_DXF, 200, wxART_FILE_SAVE_AS},
+        {ID_QUOTE_HTML_GROUPS, txt::GroupTable, wxART_LIST_VIEW},
+        {ID_QUOTE_DXF, txt::DXFExport, wxART_FILE_SAVE_AS},
     };
     for (const ButtonDef& def : defs) {
         auto* button = new wxButton(this, def.id, T(def.text));
@@ -159,7 +161,7 @@ void QuoteDialog::BuildControls()
 
     auto* right = new wxBoxSizer(wxVERTICAL);
     auto* fields = new wxFlexGridSizer(2, 4, 4);
-    const int labels[3] = {1664, 1663, 1665};
+    const int labels[3] = {txt::Discount1, txt::Discount2, txt::Discount3};
     const int ids[3] = {1077, 1076, 1078};
     for (int i = 0; i < 3; ++i) {
         fields->Add(new wxStaticText(this, 1161 + i, T(labels[i])), 0, wxALIGN_CENTER_VERTICAL);
@@ -168,7 +170,7 @@ void QuoteDialog::BuildControls()
         fields->Add(m_discount[static_cast<size_t>(i)], 0);
         m_discount[static_cast<size_t>(i)]->Bind(wxEVT_TEXT, [this](wxCommandEvent&) { UpdateTotals(); });
     }
-    fields->Add(new wxStaticText(this, 1160, T(1662)), 0, wxALIGN_CENTER_VERTICAL);
+    fields->Add(new wxStaticText(this, 1160, T(txt::Total_1662)), 0, wxALIGN_CENTER_VERTICAL);
     m_total = new wxTextCtrl(this, 1075, wxEmptyString, wxDefaultPosition, wxSize(110, -1), wxTE_RIGHT | wxTE_READONLY);
     fields->Add(m_total, 0);
     right->Add(fields, 0, wxALL, 4);
@@ -178,11 +180,11 @@ void QuoteDialog::BuildControls()
     m_outputText = new wxStaticText(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
                                     wxST_ELLIPSIZE_MIDDLE);
     auto* closeRow = new wxBoxSizer(wxHORIZONTAL);
-    auto* ok = new wxButton(this, ID_QUOTE_CLOSE, T(611));
+    auto* ok = new wxButton(this, ID_QUOTE_CLOSE, T(txt::OK));
     Bind(
         wxEVT_BUTTON, [this](wxCommandEvent&) { EndModal(wxID_OK); }, ID_QUOTE_CLOSE);
     closeRow->Add(ok, 0, wxRIGHT, 4);
-    closeRow->Add(new wxButton(this, wxID_CANCEL, T(444)), 0);
+    closeRow->Add(new wxButton(this, wxID_CANCEL, T(txt::Cancel)), 0);
     right->Add(closeRow, 0, wxALIGN_RIGHT | wxALL, 4);
     bottom->Add(right, 0, wxEXPAND);
     top->Add(bottom, 0, wxEXPAND);
@@ -209,7 +211,7 @@ void QuoteDialog::BuildControls()
     if (m_hooks.exportDxf) {
         TovraDoc* doc = CurrentDoc();
         const int bit = doc && doc->currentSubDoc ? GetModuleBit(doc->currentSubDoc->typeKey) : 0;
-        if (bit == 256 || bit == 2048 || bit == 8192)
+        if (bit == MODULE_VELTAR || bit == MODULE_PYRX || bit == MODULE_ZINDO)
             m_dxfButton->Show();
     }
     // Without the template folder OfferDX the offer button drops the menu of template folders.
@@ -284,7 +286,8 @@ void QuoteDialog::Open()
         return;
     }
     if (m_sub.quoteOutdated &&
-        Ui().MessageBox(GetLanguageString(1297), GetLanguageString(435), MB_YESNOCANCEL | MB_ICONQUESTION) == IDYES) {
+        Ui().MessageBox(GetLanguageString(txt::ProjectHasChangedRegenerate), GetLanguageString(txt::Quote),
+                        MB_YESNOCANCEL | MB_ICONQUESTION) == IDYES) {
         Regenerate();
         return;
     }
@@ -599,7 +602,7 @@ void QuoteDialog::Regenerate()
 void QuoteDialog::DeleteCommand()
 {
     if (SelectedGridRows().empty()) {
-        Ui().MessageBox(GetLanguageString(1244), GetLanguageString(9), MB_OK);
+        Ui().MessageBox(GetLanguageString(txt::ValueIsRequired), GetLanguageString(txt::Tovra3D), MB_OK);
         return;
     }
     DeleteSelectedRows();
@@ -610,7 +613,7 @@ void QuoteDialog::SetSpecialPiece(bool special)
 {
     const std::vector<int> rows = SelectedGridRows();
     if (rows.size() != 1) {
-        Ui().MessageBox(GetLanguageString(314), GetLanguageString(9), MB_OK);
+        Ui().MessageBox(GetLanguageString(txt::SelectExactlyOneRow), GetLanguageString(txt::Tovra3D), MB_OK);
         return;
     }
     const int r = rows.front();
@@ -631,7 +634,7 @@ void QuoteDialog::EditNote()
 {
     const std::vector<int> rows = SelectedGridRows();
     if (rows.size() != 1) {
-        Ui().MessageBox(GetLanguageString(314), GetLanguageString(9), MB_OK);
+        Ui().MessageBox(GetLanguageString(txt::SelectExactlyOneRow), GetLanguageString(txt::Tovra3D), MB_OK);
         return;
     }
     const int r = rows.front();
@@ -648,7 +651,7 @@ void QuoteDialog::CatalogueSearch(bool replace)
 {
     const std::vector<int> rows = SelectedGridRows();
     if (replace && rows.empty()) {
-        Ui().MessageBox(GetLanguageString(1244), GetLanguageString(9), MB_OK);
+        Ui().MessageBox(GetLanguageString(txt::ValueIsRequired), GetLanguageString(txt::Tovra3D), MB_OK);
         return;
     }
     VarsArray replaced;
@@ -693,8 +696,8 @@ void QuoteDialog::ShowOutcome(const std::wstring& path, const std::wstring& erro
         m_outputText->SetToolTip(wxString(path));
         Layout();
     } else if (!error.empty()) {
-        Ui().MessageBox(FormatLanguageText(GetLanguageString(kTextFileNotWritten), {error}), GetLanguageString(9),
-                        MB_OK | MB_ICONERROR);
+        Ui().MessageBox(FormatLanguageText(GetLanguageString(kTextFileNotWritten), {error}),
+                        GetLanguageString(txt::Tovra3D), MB_OK | MB_ICONERROR);
     }
 }
 

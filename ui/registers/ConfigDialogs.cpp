@@ -3,6 +3,7 @@
 #include "core/FileUtils.h"
 #include "core/Globals.h"
 #include "core/Log.h"
+#include "core/TextIds.h"
 #include "gridforms/wx/GridFormWindow.h"
 
 #include <wx/button.h>
@@ -35,7 +36,8 @@ constexpr long kTreeStyle = wxTR_HAS_BUTTONS | wxTR_LINES_AT_ROOT | wxTR_HIDE_RO
 // ---- form browser ----------------------------------------------------------------------------
 
 FormBrowserDialog::FormBrowserDialog(wxWindow* parent)
-    : wxDialog(parent, wxID_ANY, T(921), wxDefaultPosition, wxSize(1100, 560), wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER)
+    : wxDialog(parent, wxID_ANY, T(txt::Forms), wxDefaultPosition, wxSize(1100, 560),
+               wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER)
 {
     auto* top = new wxBoxSizer(wxVERTICAL);
     auto* body = new wxBoxSizer(wxHORIZONTAL);
@@ -48,11 +50,11 @@ FormBrowserDialog::FormBrowserDialog(wxWindow* parent)
     top->Add(body, 1, wxEXPAND);
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
     // The order buttons of the browser have no command.
-    buttons->Add(new wxButton(this, 21852, T(903)), 0, wxRIGHT, 6);
-    buttons->Add(new wxButton(this, 21855, T(904)), 0);
+    buttons->Add(new wxButton(this, 21852, T(txt::Up)), 0, wxRIGHT, 6);
+    buttons->Add(new wxButton(this, 21855, T(txt::Down)), 0);
     buttons->AddStretchSpacer();
-    buttons->Add(new wxButton(this, wxID_OK, T(611)), 0, wxRIGHT, 6);
-    buttons->Add(new wxButton(this, wxID_CANCEL, T(444)), 0);
+    buttons->Add(new wxButton(this, wxID_OK, T(txt::OK)), 0, wxRIGHT, 6);
+    buttons->Add(new wxButton(this, wxID_CANCEL, T(txt::Cancel)), 0);
     top->Add(buttons, 0, wxEXPAND | wxALL, 6);
     SetSizer(top);
     Layout();
@@ -91,7 +93,8 @@ void FormBrowserDialog::ShowFile(const std::wstring& file)
 // ---- materials -------------------------------------------------------------------------------
 
 MaterialsDialog::MaterialsDialog(wxWindow* parent)
-    : wxDialog(parent, wxID_ANY, T(920), wxDefaultPosition, wxSize(560, 460), wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER)
+    : wxDialog(parent, wxID_ANY, T(txt::Materials_920), wxDefaultPosition, wxSize(560, 460),
+               wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER)
 {
     auto* top = new wxBoxSizer(wxVERTICAL);
     auto* body = new wxBoxSizer(wxHORIZONTAL);
@@ -103,11 +106,11 @@ MaterialsDialog::MaterialsDialog(wxWindow* parent)
     body->Add(m_grid, 1, wxEXPAND | wxALL, 6);
     top->Add(body, 1, wxEXPAND);
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    buttons->Add(new wxButton(this, 1077, T(905)), 0, wxRIGHT, 6);
-    buttons->Add(new wxButton(this, 1078, T(906)), 0, wxRIGHT, 6);
-    buttons->Add(new wxButton(this, 1075, T(907)), 0);
+    buttons->Add(new wxButton(this, 1077, T(txt::New_905)), 0, wxRIGHT, 6);
+    buttons->Add(new wxButton(this, 1078, T(txt::Delete_906)), 0, wxRIGHT, 6);
+    buttons->Add(new wxButton(this, 1075, T(txt::Update)), 0);
     buttons->AddStretchSpacer();
-    buttons->Add(new wxButton(this, wxID_OK, T(611)), 0);
+    buttons->Add(new wxButton(this, wxID_OK, T(txt::OK)), 0);
     top->Add(buttons, 0, wxEXPAND | wxALL, 6);
     SetSizer(top);
     Layout();
@@ -187,8 +190,8 @@ void MaterialsDialog::ShowCurrent()
             m_grid->SetReadOnly(static_cast<int>(r), 0);
             m_grid->SetReadOnly(static_cast<int>(r), 1);
         }
-        m_grid->SetColLabelValue(0, T(25030));
-        m_grid->SetColLabelValue(1, T(25031));
+        m_grid->SetColLabelValue(0, T(txt::Property));
+        m_grid->SetColLabelValue(1, T(txt::Value_25031));
         m_grid->AutoSizeColumns();
     }
     m_grid->EndBatch();

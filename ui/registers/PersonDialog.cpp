@@ -4,6 +4,7 @@
 #include "core/FileUtils.h"
 #include "core/Globals.h"
 #include "core/Log.h"
+#include "core/TextIds.h"
 #include "core/UiServices.h"
 #include "gridforms/wx/GridFormWindow.h"
 #include "ui/registers/model/PersonForm.h"
@@ -17,7 +18,7 @@ namespace registersui
 namespace
 {
 
-constexpr int kTextRegisterDamaged = 23036;
+constexpr int kTextRegisterDamaged = txt::PersonsRegisterFileCannot;
 
 wxString T(int id)
 {
@@ -41,7 +42,8 @@ int IndexOfLine(const std::wstring& list, const std::wstring& line)
 } // namespace
 
 PersonDialog::PersonDialog(wxWindow* parent, PersonData& person)
-    : wxDialog(parent, wxID_ANY, T(899), wxDefaultPosition, wxSize(520, 470), wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER),
+    : wxDialog(parent, wxID_ANY, T(txt::Person), wxDefaultPosition, wxSize(520, 470),
+               wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER),
       m_person(person)
 {
     m_entry = FindPersonByName(ThePersonsRegister(), person.ragioneSociale);
@@ -49,11 +51,11 @@ PersonDialog::PersonDialog(wxWindow* parent, PersonData& person)
     m_form = new GridFormWindow(this, 1091, wxDefaultPosition, wxSize(500, 380));
     top->Add(m_form, 1, wxEXPAND | wxALL, 6);
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    auto* remove = new wxButton(this, wxID_DELETE, T(79));
+    auto* remove = new wxButton(this, wxID_DELETE, T(txt::Delete));
     buttons->Add(remove, 0);
     buttons->AddStretchSpacer();
-    buttons->Add(new wxButton(this, wxID_OK, T(611)), 0, wxRIGHT, 6);
-    buttons->Add(new wxButton(this, wxID_CANCEL, T(444)), 0);
+    buttons->Add(new wxButton(this, wxID_OK, T(txt::OK)), 0, wxRIGHT, 6);
+    buttons->Add(new wxButton(this, wxID_CANCEL, T(txt::Cancel)), 0);
     top->Add(buttons, 0, wxEXPAND | wxALL, 6);
     SetSizer(top);
     Layout();
@@ -93,8 +95,8 @@ void PersonDialog::Store()
     });
     const RegisterWrite written = StorePerson(ThePersonsRegister(), m_entry, read, PersonsRegisterPath());
     if (written == RegisterWrite::DamagedFile) {
-        Ui().MessageBox(GetLanguageString(kTextRegisterDamaged) + L"\n" + PersonsRegisterPath(), GetLanguageString(19),
-                        MB_OK | MB_ICONERROR);
+        Ui().MessageBox(GetLanguageString(kTextRegisterDamaged) + L"\n" + PersonsRegisterPath(),
+                        GetLanguageString(txt::PersonsRegister), MB_OK | MB_ICONERROR);
         return;
     }
     m_person.Assign(read);
@@ -107,13 +109,14 @@ void PersonDialog::Delete()
         EndModal(wxID_OK);
         return;
     }
-    if (Ui().MessageBox(GetLanguageString(16), GetLanguageString(19), MB_YESNOCANCEL | MB_ICONQUESTION) != IDYES) {
+    if (Ui().MessageBox(GetLanguageString(txt::DeletePersonFromRegister), GetLanguageString(txt::PersonsRegister),
+                        MB_YESNOCANCEL | MB_ICONQUESTION) != IDYES) {
         EndModal(wxID_OK);
         return;
     }
     if (DeletePerson(ThePersonsRegister(), m_entry, PersonsRegisterPath()) == RegisterWrite::DamagedFile) {
-        Ui().MessageBox(GetLanguageString(kTextRegisterDamaged) + L"\n" + PersonsRegisterPath(), GetLanguageString(19),
-                        MB_OK | MB_ICONERROR);
+        Ui().MessageBox(GetLanguageString(kTextRegisterDamaged) + L"\n" + PersonsRegisterPath(),
+                        GetLanguageString(txt::PersonsRegister), MB_OK | MB_ICONERROR);
         return;
     }
     m_entry = nullptr;

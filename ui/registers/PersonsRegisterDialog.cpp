@@ -3,6 +3,7 @@
 #include "catalogue/CommonDb.h"
 #include "core/Globals.h"
 #include "core/Log.h"
+#include "core/TextIds.h"
 #include "gridforms/wx/GridFormWindow.h"
 #include "ui/registers/model/PersonForm.h"
 
@@ -45,7 +46,8 @@ int LineIndex(const std::wstring& list, const std::wstring& line)
 } // namespace
 
 PersonsRegisterDialog::PersonsRegisterDialog(wxWindow* parent)
-    : wxDialog(parent, wxID_ANY, T(899), wxDefaultPosition, wxSize(820, 480), wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER)
+    : wxDialog(parent, wxID_ANY, T(txt::Person), wxDefaultPosition, wxSize(820, 480),
+               wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER)
 {
     auto* top = new wxBoxSizer(wxVERTICAL);
     auto* body = new wxBoxSizer(wxHORIZONTAL);
@@ -56,10 +58,10 @@ PersonsRegisterDialog::PersonsRegisterDialog(wxWindow* parent)
     body->Add(m_form, 1, wxEXPAND | wxALL, 6);
     top->Add(body, 1, wxEXPAND);
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    buttons->Add(new wxButton(this, 1077, T(901)), 0, wxRIGHT, 6);
-    buttons->Add(new wxButton(this, 1078, T(902)), 0);
+    buttons->Add(new wxButton(this, 1077, T(txt::NewPerson)), 0, wxRIGHT, 6);
+    buttons->Add(new wxButton(this, 1078, T(txt::DeletePerson)), 0);
     buttons->AddStretchSpacer();
-    buttons->Add(new wxButton(this, wxID_OK, T(611)), 0);
+    buttons->Add(new wxButton(this, wxID_OK, T(txt::OK)), 0);
     top->Add(buttons, 0, wxEXPAND | wxALL, 6);
     SetSizer(top);
     Layout();

@@ -8,6 +8,7 @@
 #include "core/ListText.h"
 #include "core/Log.h"
 #include "core/Strings.h"
+#include "core/TextIds.h"
 #include "document/project/TovraDoc.h"
 #include "gridforms/model/PlaceChoices.h"
 #include "gridforms/wx/GridFormWindow.h"
@@ -92,7 +93,7 @@ void ProjectWizardPage::Fill()
     QuietFill quiet(form);
     const ProjectInfo& info = doc->info;
     if (m_kind == kPageProject) {
-        form.SelectChoice(L"statoavanzamentoPrj", 0, GetLanguageString(855) + L"\n");
+        form.SelectChoice(L"statoavanzamentoPrj", 0, GetLanguageString(txt::InPreparationNOfferSent) + L"\n");
     } else if (m_kind == kPagePersons) {
         for (const PersonRole& role : PersonRoles())
             form.SelectChoice(role.cell, 0, PersonList(role.type));
@@ -178,7 +179,7 @@ void ProjectWizardPage::OnGridEvent(CGridWnd& grid, int code, GridCell* cell)
 }
 
 ProjectWizard::ProjectWizard(wxWindow* parent, TovraDoc* doc)
-    : wxWizard(parent, wxID_ANY, wxString(GetLanguageString(900))), m_doc(doc)
+    : wxWizard(parent, wxID_ANY, wxString(GetLanguageString(txt::InformationForm))), m_doc(doc)
 {
     runPersonDialog = [](wxWindow* owner, PersonData& person) {
         PersonDialog dialog(owner, person);

@@ -1,6 +1,7 @@
 #include "ui/units/UnitDialogs.h"
 
 #include "core/Log.h"
+#include "core/TextIds.h"
 #include "core/UiServices.h"
 
 #include <wx/button.h>
@@ -16,7 +17,7 @@ namespace
 {
 
 // Text id of the message that refuses to delete the last unit system.
-constexpr int kTextLastSystem = 23001;
+constexpr int kTextLastSystem = txt::LastUnitSystemCannot;
 
 wxString T(int id)
 {
@@ -40,7 +41,8 @@ constexpr long kTreeStyle = wxTR_HAS_BUTTONS | wxTR_LINES_AT_ROOT | wxTR_HIDE_RO
 // ---- unit manager ----------------------------------------------------------------------------
 
 UnitManagerDialog::UnitManagerDialog(wxWindow* parent)
-    : wxDialog(parent, wxID_ANY, T(917), wxDefaultPosition, wxDefaultSize, wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER)
+    : wxDialog(parent, wxID_ANY, T(txt::AvailableUnitsOfMeasure), wxDefaultPosition, wxDefaultSize,
+               wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER)
 {
     auto* top = new wxBoxSizer(wxVERTICAL);
     m_tree = new wxTreeCtrl(this, 1004, wxDefaultPosition, ConvertDialogToPixels(wxSize(228, 264)),
@@ -54,7 +56,7 @@ UnitManagerDialog::UnitManagerDialog(wxWindow* parent)
         row->Add(button, 1, wxRIGHT, 6);
     }
     top->Add(row, 0, wxEXPAND | wxLEFT | wxRIGHT, 8);
-    top->Add(new wxButton(this, wxID_OK, T(611)), 0, wxALIGN_RIGHT | wxALL, 8);
+    top->Add(new wxButton(this, wxID_OK, T(txt::OK)), 0, wxALIGN_RIGHT | wxALL, 8);
     SetSizerAndFit(top);
     Fill();
     m_tree->Bind(wxEVT_TREE_SEL_CHANGED, [this](wxTreeEvent& event) {
@@ -69,7 +71,8 @@ void UnitManagerDialog::Fill()
     m_tree->DeleteAllItems();
     const wxTreeItemId root = m_tree->AddRoot(wxT(""));
     std::vector<wxTreeItemId> items;
-    for (const UnitTreeEntry& entry : BuildUnitTree(GetLanguageString(1628), GetLanguageString(1629))) {
+    for (const UnitTreeEntry& entry :
+         BuildUnitTree(GetLanguageString(txt::UnitsOfMeasure_1628), GetLanguageString(txt::Quantities))) {
         const wxTreeItemId parent = entry.parent < 0 ? root : items[static_cast<size_t>(entry.parent)];
         items.push_back(m_tree->AppendItem(parent, wxString(entry.text), -1, -1,
                                            entry.unit ? new ItemData(entry.unit, nullptr, -1) : nullptr));
@@ -79,14 +82,15 @@ void UnitManagerDialog::Fill()
 // ---- unit system configuration ---------------------------------------------------------------
 
 UnitSystemConfigDialog::UnitSystemConfigDialog(wxWindow* parent)
-    : wxDialog(parent, wxID_ANY, T(915), wxDefaultPosition, wxDefaultSize, wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER)
+    : wxDialog(parent, wxID_ANY, T(txt::UnitSystemConfiguration), wxDefaultPosition, wxDefaultSize,
+               wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER)
 {
     auto* top = new wxBoxSizer(wxVERTICAL);
     auto* body = new wxBoxSizer(wxHORIZONTAL);
     m_tree = new wxTreeCtrl(this, 1004, wxDefaultPosition, ConvertDialogToPixels(wxSize(174, 246)),
                             kTreeStyle | wxBORDER_SUNKEN);
     body->Add(m_tree, 1, wxEXPAND | wxALL, 8);
-    auto* box = new wxStaticBoxSizer(wxVERTICAL, this, T(1628));
+    auto* box = new wxStaticBoxSizer(wxVERTICAL, this, T(txt::UnitsOfMeasure_1628));
     auto* lists = new wxFlexGridSizer(2, 2, 6, 6);
     const wxSize listSize = ConvertDialogToPixels(wxSize(114, 186));
     m_available = new wxListBox(box->GetStaticBox(), 1043, wxDefaultPosition, listSize, 0, nullptr, wxLB_SINGLE);
@@ -94,23 +98,23 @@ UnitSystemConfigDialog::UnitSystemConfigDialog(wxWindow* parent)
     lists->Add(m_available, 1, wxEXPAND);
     lists->Add(m_offered, 1, wxEXPAND);
     auto* addColumn = new wxBoxSizer(wxVERTICAL);
-    addColumn->Add(new wxButton(box->GetStaticBox(), ID_UNITS_ADD, T(913)), 0, wxEXPAND);
+    addColumn->Add(new wxButton(box->GetStaticBox(), ID_UNITS_ADD, T(txt::Add_913)), 0, wxEXPAND);
     lists->Add(addColumn, 0, wxEXPAND);
     auto* moves = new wxBoxSizer(wxVERTICAL);
     auto* upDown = new wxBoxSizer(wxHORIZONTAL);
-    upDown->Add(new wxButton(box->GetStaticBox(), ID_UNITS_UP, T(903)), 1, wxRIGHT, 4);
-    upDown->Add(new wxButton(box->GetStaticBox(), ID_UNITS_DOWN, T(904)), 1);
+    upDown->Add(new wxButton(box->GetStaticBox(), ID_UNITS_UP, T(txt::Up)), 1, wxRIGHT, 4);
+    upDown->Add(new wxButton(box->GetStaticBox(), ID_UNITS_DOWN, T(txt::Down)), 1);
     moves->Add(upDown, 0, wxEXPAND | wxBOTTOM, 4);
-    moves->Add(new wxButton(box->GetStaticBox(), ID_UNITS_REMOVE, T(914)), 0, wxEXPAND);
+    moves->Add(new wxButton(box->GetStaticBox(), ID_UNITS_REMOVE, T(txt::Remove)), 0, wxEXPAND);
     lists->Add(moves, 0, wxEXPAND);
     box->Add(lists, 1, wxEXPAND | wxALL, 6);
     body->Add(box, 0, wxEXPAND | wxALL, 8);
     top->Add(body, 1, wxEXPAND);
     auto* bottom = new wxBoxSizer(wxHORIZONTAL);
-    bottom->Add(new wxButton(this, ID_UNITS_RELEASE, T(911)), 0, wxRIGHT, 6);
-    bottom->Add(new wxButton(this, ID_UNITS_DELETE, T(912)), 0);
+    bottom->Add(new wxButton(this, ID_UNITS_RELEASE, T(txt::ReleaseSystem)), 0, wxRIGHT, 6);
+    bottom->Add(new wxButton(this, ID_UNITS_DELETE, T(txt::DeleteSystem)), 0);
     bottom->AddStretchSpacer();
-    bottom->Add(new wxButton(this, wxID_OK, T(611)), 0);
+    bottom->Add(new wxButton(this, wxID_OK, T(txt::OK)), 0);
     top->Add(bottom, 0, wxEXPAND | wxALL, 8);
     SetSizerAndFit(top);
 
@@ -237,7 +241,8 @@ void UnitSystemConfigDialog::MoveSelected(int step)
 void UnitSystemConfigDialog::DeleteSystem()
 {
     if (m_editor.DeleteCurrent() == DeleteRefusal::LastSystem) {
-        Ui().MessageBox(GetLanguageString(kTextLastSystem), GetLanguageString(915), MB_OK | MB_ICONWARNING);
+        Ui().MessageBox(GetLanguageString(kTextLastSystem), GetLanguageString(txt::UnitSystemConfiguration),
+                        MB_OK | MB_ICONWARNING);
         return;
     }
     FillTree();

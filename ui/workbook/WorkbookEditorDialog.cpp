@@ -2,6 +2,7 @@
 
 #include "core/FileUtils.h"
 #include "core/Log.h"
+#include "core/TextIds.h"
 #include "core/UiServices.h"
 
 #include <wx/button.h>
@@ -77,15 +78,18 @@ WorkbookEditorDialog::WorkbookEditorDialog(wxWindow* parent, WorkbookEditor edit
     const struct {
         int id;
         int text;
-    } commands[] = {
-        {ID_INSERT_ABOVE, 1668}, {ID_INSERT_BELOW, 1670}, {ID_DELETE, 1671}, {ID_CHECK, 1672}, {ID_SAVE, 1669}};
+    } commands[] = {{ID_INSERT_ABOVE, txt::InsertAbove},
+                    {ID_INSERT_BELOW, txt::InsertBelow},
+                    {ID_DELETE, txt::Delete_1671},
+                    {ID_CHECK, txt::Refresh},
+                    {ID_SAVE, txt::Save_1669}};
     for (const auto& command : commands) {
         auto* button = new wxButton(this, command.id, label(command.text));
         buttons->Add(button, 0, wxRIGHT, 6);
         button->Bind(wxEVT_BUTTON, &WorkbookEditorDialog::onCommand, this);
     }
     buttons->AddStretchSpacer();
-    auto* ok = new wxButton(this, wxID_OK, label(446));
+    auto* ok = new wxButton(this, wxID_OK, label(txt::Close));
     buttons->Add(ok, 0);
     top->Add(buttons, 0, wxEXPAND | wxALL, 6);
     SetSizer(top);
@@ -289,7 +293,7 @@ WorkbookPointCountDialog::WorkbookPointCountDialog(wxWindow* parent, const Workb
 {
     auto* top = new wxBoxSizer(wxVERTICAL);
     auto* row = new wxBoxSizer(wxHORIZONTAL);
-    row->Add(new wxStaticText(this, wxID_ANY, label(1667)), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 6);
+    row->Add(new wxStaticText(this, wxID_ANY, label(txt::NumberOfValues)), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 6);
     m_countField = new wxTextCtrl(this, 1069, wxString::Format("%i", request.count));
     row->Add(m_countField, 1);
     top->Add(row, 0, wxEXPAND | wxALL, 8);
@@ -297,9 +301,9 @@ WorkbookPointCountDialog::WorkbookPointCountDialog(wxWindow* parent, const Workb
                                    wxTE_MULTILINE | wxTE_READONLY | wxHSCROLL);
     top->Add(listing, 1, wxEXPAND | wxLEFT | wxRIGHT, 8);
     auto* buttons = new wxStdDialogButtonSizer;
-    auto* ok = new wxButton(this, wxID_OK, label(611));
+    auto* ok = new wxButton(this, wxID_OK, label(txt::OK));
     buttons->AddButton(ok);
-    buttons->AddButton(new wxButton(this, wxID_CANCEL, label(444)));
+    buttons->AddButton(new wxButton(this, wxID_CANCEL, label(txt::Cancel)));
     buttons->Realize();
     top->Add(buttons, 0, wxEXPAND | wxALL, 8);
     SetSizerAndFit(top);

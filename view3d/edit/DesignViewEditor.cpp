@@ -1,5 +1,6 @@
 #include "view3d/edit/DesignViewEditor.h"
 
+#include "core/TextIds.h"
 #include "ui/frame/PopUpPrompt.h"
 
 #include "core/FileUtils.h"
@@ -468,8 +469,8 @@ void DesignViewEditor::setLength(SolarObject* item)
     if (!RunPopUpPrompt(&view, prompt.caption, prompt.label, typed))
         return;
     if (ApplyLength(document, item, typed) == LengthResult::OutOfRange)
-        wxMessageBox(GetLanguageString(297) + L"\n" + prompt.label, GetLanguageString(7), wxOK | wxICON_EXCLAMATION,
-                     &view);
+        wxMessageBox(GetLanguageString(txt::InvalidValues) + L"\n" + prompt.label, GetLanguageString(txt::Error),
+                     wxOK | wxICON_EXCLAMATION, &view);
 }
 
 void DesignViewEditor::exportData(SolarObject* item)

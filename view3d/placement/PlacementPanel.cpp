@@ -1,6 +1,7 @@
 #include "view3d/placement/PlacementPanel.h"
 
 #include "core/Log.h"
+#include "core/TextIds.h"
 #include "view3d/placement/model/PlacementList.h"
 
 #include <wx/button.h>
@@ -24,8 +25,8 @@ PlacementPanel::PlacementPanel(wxWindow* parent, PlacementList& list) : wxPanel(
     WriteLog(L"Inizializzazione finestra CDlgSolarObjectList.");
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     m_connections = MakeList(this, {L"N - Dim - C - M/F"});
-    m_candidates = MakeList(this, {GetLanguageString(1696), GetLanguageString(1697)});
-    m_sides = MakeList(this, {GetLanguageString(1698)});
+    m_candidates = MakeList(this, {GetLanguageString(txt::Code_1696), GetLanguageString(txt::Description_1697)});
+    m_sides = MakeList(this, {GetLanguageString(txt::Element)});
     m_elevation = new wxTextCtrl(this, wxID_ANY, L"0");
     sizer->Add(m_connections, 1, wxEXPAND | wxALL, 2);
     sizer->Add(m_candidates, 1, wxEXPAND | wxALL, 2);
@@ -33,8 +34,8 @@ PlacementPanel::PlacementPanel(wxWindow* parent, PlacementList& list) : wxPanel(
     sizer->Add(m_elevation, 0, wxEXPAND | wxALL, 2);
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
     // The panel is no dialog: its buttons are captioned in the program's language here.
-    auto* ok = new wxButton(this, wxID_OK, wxString(GetLanguageString(611)));
-    auto* cancel = new wxButton(this, wxID_CANCEL, wxString(GetLanguageString(444)));
+    auto* ok = new wxButton(this, wxID_OK, wxString(GetLanguageString(txt::OK)));
+    auto* cancel = new wxButton(this, wxID_CANCEL, wxString(GetLanguageString(txt::Cancel)));
     buttons->Add(ok, 1, wxALL, 2);
     buttons->Add(cancel, 1, wxALL, 2);
     sizer->Add(buttons, 0, wxEXPAND);

@@ -4,6 +4,7 @@
 #include "core/ListText.h"
 #include "core/Settings.h"
 #include "core/Strings.h"
+#include "core/TextIds.h"
 #include "core/Vars.h"
 
 #include <cminpack.h>
@@ -106,14 +107,14 @@ int CurveFitData::ComputeR2(int* messageId)
         }
     } catch (...) {
         if (messageId)
-            *messageId = 1307;
+            *messageId = txt::FormulaCannotBeEvaluatedFor;
         return -1;
     }
     if (std::fabs(ssTot) > DBL_MIN) {
         r2 = 1.0 - ssRes / ssTot;
     } else {
         if (messageId)
-            *messageId = 1309;
+            *messageId = txt::AllYValuesAre;
         r2 = 1.0;
     }
     return 1;
@@ -224,7 +225,7 @@ CurveFitResult FitCurve(CurveFitData& fit, const std::wstring& formula, const st
     try {
         fit.parser.SetFormula(formula);
     } catch (const mu::ParserError&) {
-        return fail(CurveFitOutcome::FormulaError, 1300);
+        return fail(CurveFitOutcome::FormulaError, txt::FitFailed);
     }
 
     // Parameter scan: every name the parser does not know and that begins with K is a parameter.
@@ -242,32 +243,33 @@ CurveFitResult FitCurve(CurveFitData& fit, const std::wstring& formula, const st
             } else if (error.GetCode() == mu::ecUNASSIGNABLE_TOKEN && token == L"X") {
                 fit.parser.DefineConst("X", 1.0);
             } else {
-                return fail(CurveFitOutcome::BadName, 1308);
+                return fail(CurveFitOutcome::BadName, txt::FormulaHoldsNameThat);
             }
         } catch (...) {
             break;
         }
     }
     if (found == 0)
-        return fail(CurveFitOutcome::NoParameter, 1299);
+        return fail(CurveFitOutcome::NoParameter, txt::FormulaHasNoParameter);
     if (static_cast<int>(xs.size()) < found)
-        return fail(CurveFitOutcome::TooFewPoints, 21500);
+        return fail(CurveFitOutcome::TooFewPoints, txt::TooFewPointsFor);
 
     fit.Setup(static_cast<int>(xs.size()), ys.data(), found, xs.data());
     fit.control.maxcall = maxcall;
     const CurveFitRun run = RunCurveFit(fit);
     if (run.formulaError)
-        return fail(CurveFitOutcome::FormulaError, run.status >= 1 && run.status <= 17 ? 1301 : 1300);
+        return fail(CurveFitOutcome::FormulaError,
+                    run.status >= 1 && run.status <= 17 ? txt::FormulaIsNotValid : txt::FitFailed);
     if (run.nonFinite || !std::isfinite(fit.control.fnorm))
-        return fail(CurveFitOutcome::Failed, 1300);
+        return fail(CurveFitOutcome::Failed, txt::FitFailed);
     for (double value : fit.par)
         if (!std::isfinite(value))
-            return fail(CurveFitOutcome::Failed, 1300);
+            return fail(CurveFitOutcome::Failed, txt::FitFailed);
     if (run.status != 100) {
         if (fit.control.info != 5)
-            return fail(CurveFitOutcome::Failed, 1300);
+            return fail(CurveFitOutcome::Failed, txt::FitFailed);
         result.outcome = CurveFitOutcome::FittedAtLimit;
-        result.messageId = 1302;
+        result.messageId = txt::EvaluationLimitWasReached;
     } else {
         result.outcome = CurveFitOutcome::Fitted;
         result.messageId = 0;
@@ -298,7 +300,7 @@ CurveSamples SampleCurve(CurveFitData& fit, const std::wstring& expression, cons
             x += step;
         }
     } catch (const mu::ParserError&) {
-        samples.messageId = 1304;
+        samples.messageId = txt::FormulaCannotBeEvaluatedTo;
         samples.xs.clear();
         samples.ys.clear();
         return samples;

@@ -4,10 +4,12 @@
 #include "calcui/results/model/ResultVars.h"
 #include "catalogue/Language.h"
 #include "catalogue/Units.h"
+#include "core/Globals.h"
 #include "core/ListText.h"
 #include "core/Log.h"
 #include "core/Settings.h"
 #include "core/Strings.h"
+#include "core/TextIds.h"
 #include "core/UiServices.h"
 #include "core/Vars.h"
 #include "core/maths/ColorNames.h"
@@ -193,7 +195,7 @@ std::wstring LastCalculationRefusal(const SolarDoc& sub)
 
 std::wstring NoResultsMessage(const std::wstring& reason)
 {
-    std::wstring text = GetLanguageString(1699);
+    std::wstring text = GetLanguageString(txt::CalculationProducedNoResults);
     if (!reason.empty())
         text += L"\n\n" + reason;
     return text;
@@ -298,7 +300,7 @@ bool CalcResultModel::AnyCaseCalculated(std::wstring& reason) const
 
 bool CalcResultModel::ChartHasSeries() const
 {
-    if (moduleBit != 2048 && moduleBit != 8192)
+    if (moduleBit != MODULE_PYRX && moduleBit != MODULE_ZINDO)
         return true;
     bool ticks = false;
     for (const CGridWnd* grid : grids)
@@ -317,12 +319,12 @@ bool CalcResultModel::ChartHasSeries() const
 void CalcResultModel::InitChart()
 {
     chart.Clear();
-    if (moduleBit == 512) {
+    if (moduleBit == MODULE_SOLAR) {
         chart.kind = chart::ChartKind::Line;
         chart.valueAxisFromZero = true;
         for (int m = 0; m < 12; ++m)
-            chart.SetXLabel(size_t(m), GetLanguageString(925 + m));
-    } else if (moduleBit == 128 || moduleBit == 256) {
+            chart.SetXLabel(size_t(m), GetLanguageString(txt::January + m));
+    } else if (moduleBit == MODULE_SIM || moduleBit == MODULE_VELTAR) {
         chart.kind = chart::ChartKind::XY;
         chart.valueAxisFromZero = false;
     }
@@ -331,14 +333,14 @@ void CalcResultModel::InitChart()
 int CalcResultModel::FillSummary()
 {
     switch (moduleBit) {
-    case 512:
+    case MODULE_SOLAR:
         return FillSolarSummary();
-    case 128:
+    case MODULE_SIM:
         return FillEngineSummary();
-    case 256:
+    case MODULE_VELTAR:
         return FillVeltarSummary();
-    case 2048:
-    case 8192:
+    case MODULE_PYRX:
+    case MODULE_ZINDO:
         return FillFlueSummary();
     default:
         return 1;
@@ -348,17 +350,17 @@ int CalcResultModel::FillSummary()
 void CalcResultModel::FillResults()
 {
     switch (moduleBit) {
-    case 512:
+    case MODULE_SOLAR:
         FillSolarGrids();
         break;
-    case 128:
+    case MODULE_SIM:
         FillEngineGrids();
         break;
-    case 256:
+    case MODULE_VELTAR:
         FillVeltarGrids();
         break;
-    case 2048:
-    case 8192:
+    case MODULE_PYRX:
+    case MODULE_ZINDO:
         FillFlueGrids();
         break;
     default:
@@ -437,14 +439,14 @@ void CalcResultModel::endGridFill(size_t tickedCount)
             return;
         }
     }
-    notesText = tickedCount == 1 ? note : GetLanguageString(24603);
+    notesText = tickedCount == 1 ? note : GetLanguageString(txt::TickOneCaseTo);
 }
 
 void CalcResultModel::blankForTicks(size_t tickedCount)
 {
     blankGrids();
     if (tickedCount == 1)
-        note = GetLanguageString(20500);
+        note = GetLanguageString(txt::ChosenCaseHasNo);
 }
 
 void CalcResultModel::markVerdict(int row, bool passed)
@@ -552,7 +554,8 @@ ApplyOutcome CalcResultModel::ApplyTickedCase(TovraDoc* document)
     if (ticked.empty())
         return ApplyOutcome::NothingTicked;
     if (ticked.size() > 1) {
-        Ui().MessageBox(L"Al progetto puo' essere applicata una sola soluzione.", GetLanguageString(9), MB_OK);
+        Ui().MessageBox(L"Al progetto puo' essere applicata una sola soluzione.", GetLanguageString(txt::Tovra3D),
+                        MB_OK);
         return ApplyOutcome::SeveralTicked;
     }
     // Only now, with one case to apply, is the document changed.

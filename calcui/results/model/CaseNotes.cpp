@@ -4,10 +4,12 @@
 #include "calcui/results/model/ResultObjects.h"
 #include "calcui/results/model/ResultVars.h"
 #include "catalogue/Language.h"
+#include "core/Globals.h"
 #include "core/ListText.h"
 #include "core/Log.h"
 #include "core/Strings.h"
 #include "core/TextConv.h"
+#include "core/TextIds.h"
 #include "document/project/SolarDoc.h"
 #include "reports/report/FlueReportTexts.h"
 #include "solar/SolarBatchChecks.h"
@@ -21,29 +23,29 @@ namespace
 {
 
 // Language texts of the notes.
-constexpr int kTextErrors = 24600;
-constexpr int kTextWarnings = 24601;
-constexpr int kTextAllPassed = 24602;
-constexpr int kTextMoreNotes = 24604;
-constexpr int kTextOneMoreNote = 24606;
-constexpr int kTextHeating = 24610;
-constexpr int kTextCooling = 24611;
-constexpr int kTextDuctPressure = 24612;
-constexpr int kTextDuctFastest = 24613;
-constexpr int kTextDuctSlowest = 24614;
-constexpr int kTextDuctComfort = 24615;
-constexpr int kTextShareDhw = 24620;
-constexpr int kTextSharePool = 24621;
-constexpr int kTextShareHeating = 24622;
-constexpr int kTextShareTotal = 24623;
-constexpr int kTextBelowError = 24630; // then above error, below warning, above warning
-constexpr int kTextEngineFailed = 24634;
-constexpr int kTextOutsideLimits = 24635;
-constexpr int kTextFlueAbove = 24640;
-constexpr int kTextFlueBelow = 24641;
-constexpr int kTextFlueOutside = 24642;
-constexpr int kTextCondition = 24643;
-constexpr int kTextLogGivesReason = 24659;
+constexpr int kTextErrors = txt::Errors;
+constexpr int kTextWarnings = txt::Warnings;
+constexpr int kTextAllPassed = txt::CasePassesEveryCheck;
+constexpr int kTextMoreNotes = txt::AndMoreMessagesOn;
+constexpr int kTextOneMoreNote = txt::AndOneMoreMessage;
+constexpr int kTextHeating = txt::InHeating;
+constexpr int kTextCooling = txt::InCooling;
+constexpr int kTextDuctPressure = txt::StaticPressurePaAbove;
+constexpr int kTextDuctFastest = txt::InletVelocityMSAbove;
+constexpr int kTextDuctSlowest = txt::InletVelocityMSBelow;
+constexpr int kTextDuctComfort = txt::ReferenceVelocityMSAbove;
+constexpr int kTextShareDhw = txt::RenewableShareOfHot;
+constexpr int kTextSharePool = txt::RenewableShareOfPool;
+constexpr int kTextShareHeating = txt::RenewableShareOfHeating;
+constexpr int kTextShareTotal = txt::OverallRenewableShareBelow;
+constexpr int kTextBelowError = txt::BelowErrorLimit; // then above error, below warning, above warning
+constexpr int kTextEngineFailed = txt::EngineReportsCaseAs;
+constexpr int kTextOutsideLimits = txt::OutsideLimits;
+constexpr int kTextFlueAbove = txt::ApplianceAboveUpperLimit;
+constexpr int kTextFlueBelow = txt::ApplianceBelowLowerLimit;
+constexpr int kTextFlueOutside = txt::ApplianceOutsideLimits;
+constexpr int kTextCondition = txt::Condition_24643;
+constexpr int kTextLogGivesReason = txt::CalculationFailedProgramsLog;
 
 bool EndsWith(const std::wstring& text, const std::wstring& end)
 {
@@ -296,7 +298,7 @@ std::vector<CaseNote> CaseNotes(SolarDoc& doc, int moduleBit, int c)
     for (const std::wstring& line : messages.empty() ? driverErrors : messages)
         errors.push_back({true, line});
     switch (moduleBit) {
-    case 512: {
+    case MODULE_SOLAR: {
         for (const FailedCheck& check : FailedSolarChecks(doc, c))
             errors.push_back({true, Said(check)});
         std::vector<std::wstring> solarErrors, solarWarnings;
@@ -310,21 +312,21 @@ std::vector<CaseNote> CaseNotes(SolarDoc& doc, int moduleBit, int c)
             warnings.push_back({false, w});
         break;
     }
-    case 256:
+    case MODULE_VELTAR:
         for (const FailedCheck& check : FailedDuctChecks(doc, c))
             errors.push_back({true, Said(check)});
         break;
-    case 128:
+    case MODULE_SIM:
         EngineNotes(doc, *P, errors, warnings);
         break;
-    case 2048:
-    case 8192:
+    case MODULE_PYRX:
+    case MODULE_ZINDO:
         FlueNotes(doc, *P, errors);
         break;
     default:
         break;
     }
-    if (moduleBit != 512) // the solar messages carry the driver's warnings already
+    if (moduleBit != MODULE_SOLAR) // the solar messages carry the driver's warnings already
         for (const std::wstring& line : Lines(ReadText(P, L"CALC_DRIVER_WARNINGS")))
             warnings.push_back({false, line});
     errors.insert(errors.end(), warnings.begin(), warnings.end());

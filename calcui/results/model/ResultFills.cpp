@@ -8,10 +8,12 @@
 #include "calcui/results/model/ResultVars.h"
 #include "catalogue/Language.h"
 #include "catalogue/Units.h"
+#include "core/Globals.h"
 #include "core/ListText.h"
 #include "core/Log.h"
 #include "core/Settings.h"
 #include "core/Strings.h"
+#include "core/TextIds.h"
 #include "core/Vars.h"
 #include "document/objects/Object.h"
 #include "document/objects/SolarObject.h"
@@ -39,9 +41,9 @@ std::wstring Text(int id)
 }
 
 // "Tempo [s]": the time axis of a simulation's chart.
-constexpr int kTextTimeAxis = 24672;
+constexpr int kTextTimeAxis = txt::TimeS;
 // The heading over the engine's status of each case ("Stato" in Italian).
-constexpr int kTextStatusHeading = 24607;
+constexpr int kTextStatusHeading = txt::TextStatus;
 
 // The decimals a result cell asks for with its "nDec" attribute; fallback when it gives none.
 int CellDecimals(const CGridWnd& grid, const std::wstring& name, int fallback)
@@ -102,15 +104,15 @@ int CalcResultModel::FillFlueSummary()
     const int C = collectors > 0 ? 1 : 0;
     const int M = static_cast<int>(reportModels.size());
     prepareSummaryRows(8 + C + M);
-    std::vector<int> headers = {937, 231, 1369, 440};
+    std::vector<int> headers = {txt::Choice, txt::Check, txt::Operation, txt::Chimney};
     if (C)
-        headers.push_back(1145);
-    for (int id : {437, 1364, 1370, 1371})
+        headers.push_back(txt::FlueCollector);
+    for (int id : {txt::FluePipe, txt::PressureCheck, txt::VelocityMS_1370, txt::OutletTemperatureC})
         headers.push_back(id);
     for (size_t i = 0; i < headers.size(); ++i)
         summary->SetCellValue(0, int(i) + 1, Text(headers[i]));
     for (int m = 0; m < M; ++m)
-        summary->SetCellValue(0, 9 + C + m, Text(1220));
+        summary->SetCellValue(0, 9 + C + m, Text(txt::Report));
     if (CaseCount() > 0) {
         // Names read from their start: one wider than its column loses its end only.
         CellStyle left;
@@ -131,12 +133,13 @@ int CalcResultModel::FillFlueSummary()
         markVerdict(row, passed);
         if (ReadText(P, L"VER_CAVEDIO", L"SI") != L"SI")
             summary->SetCellValue(row, 2, L"Cavedio");
-        summary->SetCellValue(row, 3, figures.pressurised ? Text(125) : Text(1372));
-        summary->SetCellValue(row, 4, figures.firstFloorChimney ? FlueElementName(figures.firstFloorChimney) : Text(107));
+        summary->SetCellValue(row, 3, figures.pressurised ? Text(txt::PositivePressure) : Text(txt::NegativePressure));
+        summary->SetCellValue(row, 4,
+                              figures.firstFloorChimney ? FlueElementName(figures.firstFloorChimney) : Text(txt::NA));
         if (C)
             summary->SetCellValue(row, 5, ReadText(collector, L"NAME"));
-        summary->SetCellValue(row, 5 + C, figures.pipe ? FlueElementName(figures.pipe) : Text(107));
-        summary->SetCellValue(row, 6 + C, figures.pressureCheck.empty() ? Text(107) : figures.pressureCheck);
+        summary->SetCellValue(row, 5 + C, figures.pipe ? FlueElementName(figures.pipe) : Text(txt::NA));
+        summary->SetCellValue(row, 6 + C, figures.pressureCheck.empty() ? Text(txt::NA) : figures.pressureCheck);
         summary->SetCellValue(row, 7 + C, FixedText(figures.velocity, 2));
         summary->SetCellValue(row, 8 + C, FixedText(figures.outletTemperature, 0));
         paintRow(*summary, row, 1, passed ? colours.valid : colours.invalid);
@@ -229,11 +232,11 @@ int CalcResultModel::FillEngineSummary()
         return 1;
     const int M = static_cast<int>(reportModels.size());
     prepareSummaryRows(3 + M);
-    summary->SetCellValue(0, 1, Text(937));
-    summary->SetCellValue(0, 2, Text(231));
+    summary->SetCellValue(0, 1, Text(txt::Choice));
+    summary->SetCellValue(0, 2, Text(txt::Check));
     summary->SetCellValue(0, 3, LanguageStringOr(kTextStatusHeading, L"Status"));
     for (int m = 0; m < M; ++m)
-        summary->SetCellValue(0, 4 + m, Text(1220));
+        summary->SetCellValue(0, 4 + m, Text(txt::Report));
     for (int r = 0; r < CaseCount(); ++r) {
         const Vars* P = ProjectResults(r);
         if (!P)
@@ -345,11 +348,18 @@ int CalcResultModel::FillVeltarSummary()
     const bool cooling = VeltarCooling(calcType);
     const int M = static_cast<int>(reportModels.size());
     prepareSummaryRows(8 + M);
-    const int headers[] = {937, 231, 230, 10140, 10136, 10137, 10138, 10139};
+    const int headers[] = {txt::Choice,
+                           txt::Check,
+                           txt::Diameter,
+                           txt::PressurePa,
+                           txt::InletVelocityMS,
+                           txt::ReferenceVelocityMS,
+                           txt::HeatingVelocitiesMS,
+                           txt::CoolingVelocitiesMS};
     for (int i = 0; i < 8; ++i)
         summary->SetCellValue(0, i + 1, Text(headers[i]) + (headers[i] == 230 ? L" [mm]" : L""));
     for (int m = 0; m < M; ++m)
-        summary->SetCellValue(0, 9 + m, Text(1220));
+        summary->SetCellValue(0, 9 + m, Text(txt::Report));
     summary->Table().HideCol(7, !heating);
     summary->Table().HideCol(8, !cooling);
     auto pair = [](float a, float b, int decimals) { return FixedText(a, decimals) + L" - " + FixedText(b, decimals); };
@@ -515,27 +525,27 @@ int CalcResultModel::FillSolarSummary()
     prepareSummaryRows(columns);
     int col = 1;
     auto header = [&](const std::wstring& text) { summary->SetCellValue(0, col++, text); };
-    header(Text(937));
+    header(Text(txt::Choice));
     header(L"Verif.");
     for (int j = 0; j < n.collectors; ++j)
-        for (int id : {938, 939, 940})
+        for (int id : {txt::Collector, txt::Number, txt::AreaM2})
             header(Text(id));
     for (int j = 0; j < n.collectorsWithTank; ++j)
-        for (int id : {938, 939, 940, 942})
+        for (int id : {txt::Collector, txt::Number, txt::AreaM2, txt::VolumeL})
             header(Text(id));
     for (int j = 0; j < n.tanks; ++j)
-        for (int id : {941, 942})
+        for (int id : {txt::Tank, txt::VolumeL})
             header(Text(id));
     if (n.dhw)
-        header(Text(1210));
+        header(Text(txt::EnewDHW));
     if (n.pools)
-        header(Text(1211));
+        header(Text(txt::EnewPool));
     if (heating) {
-        header(Text(1212));
+        header(Text(txt::EnewHeating));
         header(L"% Rinn.");
     }
     for (int m = 0; m < M; ++m)
-        header(Text(1220));
+        header(Text(txt::Report));
 
     for (int r = 0; r < CaseCount(); ++r) {
         const Vars* P = ProjectResults(r);
@@ -645,7 +655,7 @@ void CalcResultModel::FillSolarGrids()
             for (int c = 3; c <= t.ColCount(); ++c)
                 grid.SetCellValue(r, c, L" ");
         if (ticked.size() == 1)
-            note = Text(20500);
+            note = Text(txt::ChosenCaseHasNo);
     }
 
     size_t s = 0;
@@ -688,7 +698,7 @@ bool CalcResultModel::TickDefaultSeries()
                 return false;
         }
     std::vector<std::wstring> names;
-    if (moduleBit == 512) {
+    if (moduleBit == MODULE_SOLAR) {
         const SolarCounts n = CountSolar(doc);
         if (n.dhw)
             names.push_back(L"Facs_checkbox");
@@ -696,13 +706,13 @@ bool CalcResultModel::TickDefaultSeries()
             names.push_back(L"Fris_checkbox");
         if (n.pools)
             names.push_back(L"Fpsc_checkbox");
-    } else if (moduleBit == 128) {
+    } else if (moduleBit == MODULE_SIM) {
         for (const auto& cell : grids[0]->cells) {
             const std::wstring& id = cell->attributes.texts[GA_ID];
             if (EndsWith(id, L"_checkbox") && id != L"Time_checkbox")
                 names.push_back(id);
         }
-    } else if (moduleBit == 256) {
+    } else if (moduleBit == MODULE_VELTAR) {
         for (const wchar_t* side : {L"RISC", L"RAFF"})
             names.push_back(std::wstring(side) + L"_PressSt_checkbox");
     }

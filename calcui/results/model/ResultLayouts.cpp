@@ -5,6 +5,7 @@
 #include "core/FileUtils.h"
 #include "core/Log.h"
 #include "core/Strings.h"
+#include "core/TextIds.h"
 #include "document/objects/Object.h"
 #include "document/objects/SolarObject.h"
 #include "document/project/SolarDoc.h"
@@ -24,12 +25,12 @@ bool Exists(const std::wstring& path)
 
 bool VeltarHeating(const std::wstring& calcType)
 {
-    return calcType == L"10035" || calcType == L"10034";
+    return calcType == std::to_wstring(txt::Heating) || calcType == std::to_wstring(txt::HeatingAndCooling);
 }
 
 bool VeltarCooling(const std::wstring& calcType)
 {
-    return calcType == L"10036" || calcType == L"10034";
+    return calcType == std::to_wstring(txt::Cooling) || calcType == std::to_wstring(txt::HeatingAndCooling);
 }
 
 std::wstring VeltarCalcType(const SolarDoc& sub)
@@ -172,7 +173,7 @@ std::wstring ResultTabTitle(const std::wstring& layoutText, const Vars* set, boo
             title.replace(at, 2, number);
     }
     if (title.empty())
-        title = GetLanguageString(922);
+        title = GetLanguageString(txt::CalculationResults);
     return title;
 }
 

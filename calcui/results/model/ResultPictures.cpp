@@ -2,19 +2,21 @@
 
 #include "calc/veltar/VeltarDriver.h"
 #include "calc/veltar/VeltarSolver.h"
-#include "reports/chart/CairoChartPainter.h"
 #include "calcui/iso/model/IsoMap.h"
 #include "calcui/results/model/CalcResultModel.h"
 #include "calcui/results/model/ResultLayouts.h"
 #include "calcui/results/model/ResultVars.h"
+#include "core/Globals.h"
 #include "core/ListText.h"
 #include "core/Log.h"
 #include "core/Settings.h"
 #include "core/Strings.h"
+#include "core/TextIds.h"
 #include "document/objects/Object.h"
 #include "document/objects/SolarObject.h"
 #include "document/project/SolarDoc.h"
 #include "document/project/TovraDoc.h"
+#include "reports/chart/CairoChartPainter.h"
 #include "reports/report/CalcReport.h"
 
 #include <filesystem>
@@ -192,9 +194,9 @@ int CalcResultModel::ExportResultImages(int c, const std::wstring& folder, int w
     if (!doc || folder.empty() || c < 0 || c >= CaseCount())
         return 0;
     std::vector<PictureJob> jobs;
-    if (moduleBit == 512)
+    if (moduleBit == MODULE_SOLAR)
         jobs = SolarPictures(*doc, folder);
-    else if (moduleBit == 256)
+    else if (moduleBit == MODULE_VELTAR)
         jobs = VeltarPictures(*doc, folder);
     if (jobs.empty())
         return 0;
@@ -288,7 +290,7 @@ bool CalcResultModel::MakeReport(const std::wstring& reportModel, int c, std::ws
     const std::wstring projectPath = doc->owner ? doc->owner->filePath : std::wstring();
     if (projectPath.empty()) {
         // Reports go beside the project: an unsaved project has no place for them.
-        error = GetLanguageString(20501);
+        error = GetLanguageString(txt::SaveProjectBeforeWriting);
         return false;
     }
     // The report's title block carries the header of the project the results belong to.

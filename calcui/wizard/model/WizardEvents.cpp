@@ -16,6 +16,7 @@
 #include "core/ListText.h"
 #include "core/Log.h"
 #include "core/Strings.h"
+#include "core/TextIds.h"
 #include "core/maths/Hydraulics.h"
 #include "core/maths/SunPosition.h"
 #include "core/maths/TableInterp.h"
@@ -253,7 +254,7 @@ void WizardPage::productChoice()
     if (!LoadObjectByName(TheCommonDb(), item, grid->GetValue(L"MANUFACTURER"), grid->GetValue(L"NAME"))) {
         const std::wstring name = grid->GetValue(L"NAME");
         if (!name.empty() && !IsReservedName(name))
-            setStatus(WizardText(22500, name));
+            setStatus(WizardText(txt::ItemNotFoundInCatalogueValues, name));
         return;
     }
     grid->ReadVars(&item, L"");
@@ -307,20 +308,20 @@ void WizardPage::curvePreset(const std::wstring& id, const wchar_t* family, cons
             return;
         setText(curveId, L"(" + FloatToTextG(p * -10.75f) + L",0," + FloatToTextG(p * 9.75f) + L",0,0)");
         if (kind != L"Cappa")
-            notice = GetLanguageString(1588);
+            notice = GetLanguageString(txt::FlueSideCurvesWere);
     } else if (fam == L"PRESS") {
         const float p = GetCellFloat(id);
         if (p <= 0)
             return;
         setText(curveId, L"(0,0," + FloatToTextG(p) + L",0,0)");
         if (kind != L"Cappa")
-            notice = GetLanguageString(1588);
+            notice = GetLanguageString(txt::FlueSideCurvesWere);
     } else {
         const float t = GetCellFloat(id) - 273.15f;
         if (t <= 0)
             return;
         setText(curveId, L"(" + FloatToTextG(t) + L",0,0)");
-        notice = GetLanguageString(1588);
+        notice = GetLanguageString(txt::FlueSideCurvesWere);
     }
 }
 
@@ -436,9 +437,9 @@ int WizardPage::fuelItems(std::vector<SolarObject*>& out)
         if (item && item->object && item->object->vars.Get(L"GROUP", L"") == L"PYRX_FUEL")
             out.push_back(item);
     if (out.empty())
-        setStatus(GetLanguageString(22501));
+        setStatus(GetLanguageString(txt::NoFuelInProject));
     else if (out.size() > 1)
-        setStatus(GetLanguageString(22502));
+        setStatus(GetLanguageString(txt::MoreThanOneFuel));
     return static_cast<int>(out.size());
 }
 
@@ -496,7 +497,7 @@ void WizardPage::CalcolaFumiGeneratore(const std::wstring& s)
     if (r > 0)
         setFloatText(L"POT_FOCO_" + s, p / r);
     else
-        setStatus(WizardText(22503, (L"REND_" + s)));
+        setStatus(WizardText(txt::IsOrEmptyValue, (L"REND_" + s)));
     const std::wstring tipology = grid->GetValue(L"TIPOLOGY");
     const bool el = tipology == L"BOILERS_EL";
     const bool ca = tipology == L"BOILERS_CA";
@@ -547,7 +548,7 @@ void WizardPage::CalcolaFumiGeneratore(const std::wstring& s)
         if (el)
             return;
     } else {
-        setStatus(WizardText(22504, s));
+        setStatus(WizardText(txt::FlueGasFiguresCannot, s));
     }
     applyLimit(L"REND_" + s, result, L"LIMITE_SUP_REND");
     applyLimit(L"CO2_" + s, result, L"LIMITE_SUP_CO2");
@@ -598,7 +599,7 @@ void WizardPage::CalcolaCO2Generatore(const std::wstring& s)
         setFloatText(L"CO2_" + s, result.GetFloat(L"CO2", 0.0f));
         status.clear();
     } else
-        setStatus(WizardText(22504, s));
+        setStatus(WizardText(txt::FlueGasFiguresCannot, s));
     applyLimit(L"CO2_" + s, result, L"LIMITE_SUP_CO2");
 }
 
@@ -704,12 +705,12 @@ void WizardPage::hotWaterFamily(GridCell& /*cell*/, const std::wstring& id)
             const std::wstring target = week ? L"LOAD_WEEK_H" : L"LOAD_YEAR";
             if (const CurveEditorFn& editor = WizardCurveEditor()) {
                 CurveRequest request;
-                request.rowList = GetLanguageString(week ? 1155 : 1154);
-                request.colList = GetLanguageString(week ? 1156 : 1157);
+                request.rowList = GetLanguageString(week ? txt::MondayTuesdayWednesdayThursday : txt::Percent);
+                request.colList = GetLanguageString(week ? txt::Text0112 : txt::JanJanJanJan);
                 request.minValue = 0;
                 request.maxValue = week ? 10.0f : 100.0f;
-                request.title = GetLanguageString(week ? 1160 : 1161);
-                request.legend = GetLanguageString(week ? 1162 : 1163);
+                request.title = GetLanguageString(week ? txt::WeeklyUsePattern : txt::YearlyUsePattern);
+                request.legend = GetLanguageString(week ? txt::UseOfEachHour : txt::ShareOfDailyVolume);
                 request.curve = grid->GetValue(target);
                 std::wstring result;
                 if (editor(request, result))
@@ -760,7 +761,7 @@ void WizardPage::hotWaterFamily(GridCell& /*cell*/, const std::wstring& id)
         if (e > 0)
             setFloatText(outId, in / e);
         else
-            setStatus(WizardText(22503, effId));
+            setStatus(WizardText(txt::IsOrEmptyValue, effId));
     };
     if (id == L"NERW" || id == L"QHW_GG") {
         chain(L"NERW", L"QHW_GG", L"QLER_GG", L"QER_GG", false);
@@ -829,7 +830,7 @@ void WizardPage::buildingFamily(const std::wstring& id)
             if (sum > 0)
                 setFloatText(L"SUP_DISP_EDIFICIO", s * q / sum);
             else
-                setStatus(WizardText(22503, L"HEAT_REQ_BUILD_MONTH"));
+                setStatus(WizardText(txt::IsOrEmptyValue, L"HEAT_REQ_BUILD_MONTH"));
         }
     } else if (id == L"SUP_EDIFICIO") {
         const float a = GetCellFloat(L"SUP_EDIFICIO");
@@ -844,7 +845,7 @@ void WizardPage::buildingFamily(const std::wstring& id)
             if (u != 0 && dt != 0)
                 setFloatText(L"SUP_DISP_EDIFICIO", p / u / dt);
             else
-                setStatus(WizardText(22503, u == 0 ? L"UG" : L"TEMP_EDIFICIO"));
+                setStatus(WizardText(txt::IsOrEmptyValue, u == 0 ? L"UG" : L"TEMP_EDIFICIO"));
         }
     } else if (isOneOf(id, {L"UG", L"SUP_DISP_EDIFICIO", L"TEMP_EDIFICIO", L"proj_temp"})) {
         const float s = GetCellFloat(L"SUP_DISP_EDIFICIO"), a = GetCellFloat(L"SUP_EDIFICIO");
@@ -964,7 +965,7 @@ void WizardPage::solarSurfaceFamily(const std::wstring& id)
                 azimuth = a, known = true;
             }
         if (!known && !word.empty())
-            setStatus(WizardText(22505, word));
+            setStatus(WizardText(txt::UnknownOrientationAzimuth0, word));
         setText(L"supAngAzim" + IntToText(k), FloatToTextG(static_cast<float>(azimuth)));
         return;
     }
@@ -1011,7 +1012,8 @@ void WizardPage::glycolFamily(const std::wstring& id)
     if (mixture && fluidFractionRange(lowest, highest) && (x < lowest || x > highest)) {
         // Beyond the fluid's curves nothing is computed: the cell shows its range (and the page
         // is refused) until the fraction is within it.
-        setStatus(WizardText(27645, FloatToTextG(lowest * 100) + L" .. " + FloatToTextG(highest * 100) + L" %"));
+        setStatus(WizardText(txt::GlycolFractionOutsideRange,
+                             FloatToTextG(lowest * 100) + L" .. " + FloatToTextG(highest * 100) + L" %"));
         return;
     }
     if (!mixture) {
@@ -1097,7 +1099,7 @@ void WizardPage::tailStage(GridCell& cell, const std::wstring& id)
         if (name.empty())
             return;
         if (WizardTrueWord(cell.attributes.texts[GA_BGENERICDB]))
-            maker = GetLanguageString(1236);
+            maker = GetLanguageString(txt::Generico);
         Vars item;
         if (LoadObjectByName(TheCommonDb(), item, maker, name))
             fillFrom(item, id + L"_");

@@ -12,6 +12,7 @@
 #include "core/ListText.h"
 #include "core/Log.h"
 #include "core/Strings.h"
+#include "core/TextIds.h"
 #include "core/UiServices.h"
 #include "document/objects/Object.h"
 #include "document/objects/SolarObject.h"
@@ -286,7 +287,7 @@ bool WizardPage::Setup(CGridWnd& form)
         if (name->attributes.texts[GA_STROPTIMIZE].empty() &&
             (kind == L"Tank_1c" || kind == L"Circ_Unit" || kind == L"Flex" || kind == L"SolarCollTank" ||
              kind == L"SolarColl"))
-            name->attributes.texts[GA_STROPTIMIZE] = GetLanguageString(880);
+            name->attributes.texts[GA_STROPTIMIZE] = GetLanguageString(txt::Automatic);
     }
     if (edited) {
         buildFilters();
@@ -451,7 +452,7 @@ PageActivation WizardPage::Activate(bool isFirst, bool isLast)
 int WizardPage::ValidatePage(bool copyChecked)
 {
     if (!notice.empty())
-        Ui().MessageBox(notice, GetLanguageString(9), MB_OK);
+        Ui().MessageBox(notice, GetLanguageString(txt::Tovra3D), MB_OK);
     if (!grid)
         return 1;
     // Everything is checked on a copy: an invalid or declined page leaves the variables as they were.
@@ -492,8 +493,9 @@ int WizardPage::ValidatePage(bool copyChecked)
         if (changed(id, value) && !sameValue(value, readValue(candidate, id)))
             storeValue(candidate, id, value);
     }
-    if (r == 0 && Ui().MessageBox(GetLanguageString(1705), GetLanguageString(9), MB_YESNO) != IDYES) {
-        setStatus(GetLanguageString(22510));
+    if (r == 0 && Ui().MessageBox(GetLanguageString(txt::SomeValuesAreOutside), GetLanguageString(txt::Tovra3D),
+                                  MB_YESNO) != IDYES) {
+        setStatus(GetLanguageString(txt::ValuesOutsideRecommendedRange));
         return 0;
     }
     // Radiant-floor surface check.
@@ -508,8 +510,9 @@ int WizardPage::ValidatePage(bool copyChecked)
             const float sp = GetCellFloat(L"SUP_RISC");
             const float diff = sb - sr - sp;
             if ((diff < 0 ? -diff : diff) > sb / 100.0f &&
-                Ui().MessageBox(GetLanguageString(1700), GetLanguageString(9), MB_YESNO) != IDYES) {
-                setStatus(GetLanguageString(22510));
+                Ui().MessageBox(GetLanguageString(txt::HeatedSurfaceDoesNot), GetLanguageString(txt::Tovra3D),
+                                MB_YESNO) != IDYES) {
+                setStatus(GetLanguageString(txt::ValuesOutsideRecommendedRange));
                 return 0;
             }
         }
@@ -595,7 +598,7 @@ bool WizardPage::OnWizardNext(bool copyChecked)
 {
     const int r = ValidatePage(copyChecked);
     if (r == -1)
-        Ui().MessageBox(GetLanguageString(1242), GetLanguageString(9), MB_OK);
+        Ui().MessageBox(GetLanguageString(txt::InvalidDataCorrectHighlighted), GetLanguageString(txt::Tovra3D), MB_OK);
     return r == 1;
 }
 
@@ -603,7 +606,7 @@ bool WizardPage::OnWizardFinish(bool copyChecked)
 {
     const int r = ValidatePage(copyChecked);
     if (r == -1) {
-        Ui().MessageBox(GetLanguageString(1242), GetLanguageString(9), MB_OK);
+        Ui().MessageBox(GetLanguageString(txt::InvalidDataCorrectHighlighted), GetLanguageString(txt::Tovra3D), MB_OK);
         return false;
     }
     if (r != 1)

@@ -78,8 +78,8 @@ TEST_P(FlueSampleSummary, TheUnattendedTableShowsTheWindowsFigures)
     XmlTree tree;
     XmlNode* project = tree.New("project");
     batch::SolutionContext ctx;
-    ctx.mode = 9;
-    ctx.suffix = batch::ModuleSuffix(9);
+    ctx.mode = UnattendedMode::FlueCalc;
+    ctx.suffix = batch::ModuleSuffix(UnattendedMode::FlueCalc);
     ctx.sub = sub;
     ctx.caseCount = 1;
     ASSERT_TRUE(batch::WriteSolutionTable(project, ctx));

@@ -4,6 +4,7 @@
 #include "core/Globals.h"
 #include "core/Log.h"
 #include "core/Strings.h"
+#include "core/TextIds.h"
 #include "document/objects/Connection.h"
 #include "document/objects/Object.h"
 #include "document/objects/SolarObject.h"
@@ -204,7 +205,7 @@ ConversionResult ConvertDesign(TovraDoc& doc, const ConversionWindows& windows)
         }
     } catch (...) {
         if (windows.message)
-            windows.message(GetLanguageString(1739), GetLanguageString(9));
+            windows.message(GetLanguageString(txt::ErrorWhileConvertingBetween), GetLanguageString(txt::Tovra3D));
         failed = true;
     }
     source->scene.Refresh();

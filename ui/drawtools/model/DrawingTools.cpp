@@ -9,6 +9,7 @@
 #include "core/Log.h"
 #include "core/Settings.h"
 #include "core/Strings.h"
+#include "core/TextIds.h"
 #include "document/model/ColladaReader.h"
 #include "document/model/ModelLoader.h"
 #include "document/objects/Object.h"
@@ -64,14 +65,15 @@ void Report(const ToolProgress& progress, const std::wstring& text, int percent)
 
 void Finish(FolderRun& run)
 {
-    run.textId = run.failed > 0 ? 1530 : 1529;
+    run.textId = run.failed > 0 ? txt::FilesProcessedErrorsSee : txt::FilesProcessed;
 }
 } // namespace
 
 std::wstring FolderRun::Message() const
 {
     const std::wstring format = GetLanguageString(textId);
-    return textId == 1530 ? FormatText(format.c_str(), done, failed) : FormatText(format.c_str(), done);
+    return textId == txt::FilesProcessedErrorsSee ? FormatText(format.c_str(), done, failed)
+                                                  : FormatText(format.c_str(), done);
 }
 
 std::wstring ChooseToolFolder(const std::wstring& settingKey, const std::function<bool(const std::wstring&)>& askReuse,
@@ -101,13 +103,13 @@ DxfExportResult ExportDrawing(TovraDoc& doc, const DxfExportHooks& hooks)
             break;
         }
     const int module = GetModuleBit(sub->typeKey);
-    const bool flue = module == 0x800 || module == 0x2000;
+    const bool flue = module == MODULE_PYRX || module == MODULE_ZINDO;
     if (flue && !drawing) {
         result.outcome = DxfExportResult::Refused;
-        result.textId = 1737;
+        result.textId = txt::DXFExportIsNot;
         return result;
     }
-    if (module == 0x100) {
+    if (module == MODULE_VELTAR) {
         std::vector<SolarObject*> pipes, ducts;
         SolarDoc::FindObjectsByVar(sub, L"GROUP", L"TUBAZIONE", pipes, true);
         SolarDoc::FindObjectsByVar(sub, L"SOLAR_TYPE", L"MICROFORATO_DXSX", ducts, true);
@@ -130,19 +132,19 @@ DxfExportResult ExportDrawing(TovraDoc& doc, const DxfExportHooks& hooks)
     result.path = path;
     bool written = false;
     int warning = 0;
-    if (module == 0x100)
+    if (module == MODULE_VELTAR)
         written = ExportDxfSviluppoTubo(sub, path, &warning);
     else if (flue)
         written = ExportDxf2D(*drawing, path);
     if (!written) {
         result.outcome = DxfExportResult::Failed;
-        result.textId = 214;
-    } else if (module == 0x100 && warning) {
+        result.textId = txt::ErrorDuringDXFExport;
+    } else if (module == MODULE_VELTAR && warning) {
         result.outcome = DxfExportResult::WrittenWithWarning;
-        result.textId = 10129;
+        result.textId = txt::DXFExportCompletedBut;
     } else {
         result.outcome = DxfExportResult::Written;
-        result.textId = 213;
+        result.textId = txt::DXFExportCompleted;
     }
     return result;
 }
@@ -152,7 +154,8 @@ FolderRun ConvertDxfFolder(const std::wstring& folder, const ToolProgress& progr
     FolderRun run;
     const std::wstring base = WithSeparator(folder);
     const std::vector<std::wstring> names = FilesWithExtension(folder, L".dxf");
-    const std::wstring title = GetLanguageString(1527) + L" (" + std::to_wstring(names.size()) + L"):";
+    const std::wstring title =
+        GetLanguageString(txt::ConversionOfDXFDrawings) + L" (" + std::to_wstring(names.size()) + L"):";
     Report(progress, title, 0);
     for (size_t i = 0; i < names.size(); ++i) {
         const std::wstring source = base + names[i];
@@ -205,7 +208,8 @@ FolderRun OrderTemplates(const std::wstring& folder, const TemplateHooks& hooks,
     FolderRun run;
     const std::wstring base = WithSeparator(folder);
     const std::vector<std::wstring> names = FilesWithExtension(folder, L".tovra");
-    const std::wstring title = GetLanguageString(1540) + L" (" + std::to_wstring(names.size()) + L"):";
+    const std::wstring title =
+        GetLanguageString(txt::ObjectsInTemplateOrder) + L" (" + std::to_wstring(names.size()) + L"):";
     Report(progress, title, 0);
     for (size_t i = 0; i < names.size(); ++i) {
         Report(progress, title, Percent(i + 1, names.size()));
@@ -237,12 +241,13 @@ FolderRun CheckModels(SolarDoc& sub, const ModelCheckHooks& hooks, const ToolPro
     TheCommonDb().currentTable = L"elements";
     QuietModelLoad() = 1;
     if (TheCommonDb().TableExists(L"elements")) {
-        Report(progress, GetLanguageString(1527), 0);
+        Report(progress, GetLanguageString(txt::ConversionOfDXFDrawings), 0);
         DbResult rows;
         const std::wstring query = L"SELECT objid FROM elements WHERE varname=? AND varvalue!='' ORDER BY objid";
         if (!rows.QueryBound(query, {variable}))
             rows.Clear();
-        const std::wstring title = GetLanguageString(1527) + L" (" + std::to_wstring(rows.rowCount) + L"):";
+        const std::wstring title =
+            GetLanguageString(txt::ConversionOfDXFDrawings) + L" (" + std::to_wstring(rows.rowCount) + L"):";
         for (int r = 0; r < rows.rowCount; ++r) {
             rows.currentRow = r;
             const int id = std::stoi(L"0" + rows.GetValue(0));

@@ -1,5 +1,6 @@
 #include "ui/frame/model/FrameCommands.h"
 
+#include "core/TextIds.h"
 #include "core/Vars.h"
 #include "document/project/TovraSubDoc.h"
 
@@ -22,6 +23,11 @@ MenuEntry sep()
 MenuEntry popup(std::wstring caption, std::vector<MenuEntry> children)
 {
     return MenuEntry{MenuEntry::Kind::Popup, 0, std::move(caption), std::move(children)};
+}
+// A sub-menu whose caption is a language text, shown in the program's language as an item's text.
+MenuEntry popup(int textId, std::vector<MenuEntry> children)
+{
+    return popup(std::to_wstring(textId), std::move(children));
 }
 
 using SubOp = void (TovraSubDoc::*)();
@@ -81,23 +87,33 @@ const std::vector<MenuEntry>& MainMenuLayout()
 {
     using namespace cmd;
     static const std::vector<MenuEntry> menu = {
-        popup(L"&File", {item(FileNew, 859), item(FileOpen, 860), item(FileClose, 870), sep(), item(FileSave, 871),
-                         item(FileSaveAs, 872), item(ExportDxf, 200), sep(),
-                         popup(L"908", {item(AddDocModel, 1525), item(AddFromFile, 1526), sep(), item(AddSub2D, 1524),
-                                        item(AddSub3D, 1523), item(AddSubConfElements, 1534)}),
-                         sep(), item(Reserved27, 873), sep(), item(DeadFileItem, 874), sep(), item(AppExit, 861)}),
-        popup(L"&Visualizza", {item(ViewStatusBar, 882), sep(), item(ToggleShadow, 884), item(TogglePlane, 885),
-                               item(ToggleEdges, 886), item(ToggleCollisions, 887), sep(), item(ShowAllObjects, 888)}),
+        popup(L"&File",
+              {item(FileNew, txt::New), item(FileOpen, txt::Open), item(FileClose, txt::Close_870), sep(),
+               item(FileSave, txt::Save), item(FileSaveAs, txt::SaveAs), item(ExportDxf, txt::DXFExport), sep(),
+               popup(txt::New_908, {item(AddDocModel, txt::AddModel), item(AddFromFile, txt::AddFromFile), sep(),
+                                    item(AddSub2D, txt::Drawing2D), item(AddSub3D, txt::Design3D),
+                                    item(AddSubConfElements, txt::ElementDrawing)}),
+               sep(), item(Reserved27, txt::ReservedCommand), sep(), item(DeadFileItem, txt::PrintPages), sep(),
+               item(AppExit, txt::Exit)}),
+        popup(L"&Visualizza",
+              {item(ViewStatusBar, txt::StatusBar), sep(), item(ToggleShadow, txt::Shadows),
+               item(TogglePlane, txt::GroundPlane), item(ToggleEdges, txt::Edges),
+               item(ToggleCollisions, txt::Collisions), sep(), item(ShowAllObjects, txt::ShowAllObjects)}),
         popup(L"&Strumenti",
-              {item(Convert2D3D, 1735), item(Convert3D2D, 1736), item(Customize, 863),
-               popup(L"504",
-                     {item(DxfFolderToCollada, 1527), item(CheckElementModels, 1531), item(TemplateOrderFolder, 1540)}),
-               sep(), item(SettingsDialog, 865), item(UnitsDialog, 866), item(UnitSystemsDialog, 867),
-               item(MaterialsDialog, 868), item(PersonsDialog, 890), sep(), item(DeadToolsItem, 889), sep(),
-               popup(L"24684", {item(CameraFront, 459)}), popup(L"24685", {item(ZoomOut, 457), item(ZoomIn, 458)})}),
-        popup(L"&Archivi",
-              {item(ImportArchive, 1245), popup(L"1294", {item(ImportLanguages, 1294), item(ImportTowns, 485)})}),
-        popup(L"?", {item(Manual, 510), sep(), item(AppAbout, 869)}),
+              {item(Convert2D3D, txt::ConvertDrawingTo2D), item(Convert3D2D, txt::ConvertDesignTo3D),
+               item(Customize, txt::CustomizeToolbars),
+               popup(txt::FolderTools, {item(DxfFolderToCollada, txt::ConversionOfDXFDrawings),
+                                        item(CheckElementModels, txt::CheckElementModels),
+                                        item(TemplateOrderFolder, txt::ObjectsInTemplateOrder)}),
+               sep(), item(SettingsDialog, txt::Settings), item(UnitsDialog, txt::UnitsOfMeasure),
+               item(UnitSystemsDialog, txt::UnitSystems), item(MaterialsDialog, txt::Materials),
+               item(PersonsDialog, txt::PersonsRegister_890), sep(), item(DeadToolsItem, txt::ActivityRegister), sep(),
+               popup(txt::Views, {item(CameraFront, txt::FrontView)}),
+               popup(txt::Camera, {item(ZoomOut, txt::ZoomOut), item(ZoomIn, txt::ZoomIn)})}),
+        popup(L"&Archivi", {item(ImportArchive, txt::ReImportManufacturers),
+                            popup(txt::ReImportLanguages, {item(ImportLanguages, txt::ReImportLanguages),
+                                                           item(ImportTowns, txt::TownsAndClimaticData)})}),
+        popup(L"?", {item(Manual, txt::Manual), sep(), item(AppAbout, txt::AboutTovra)}),
     };
     return menu;
 }
@@ -132,15 +148,32 @@ int CommandTextId(int id)
 {
     // Toolbar buttons without a menu item carry texts of their own.
     static const std::map<int, int> tips = {
-        {cmd::FilePrint, 20000},      {cmd::AddDimension, 20001},      {cmd::InfoMode, 20002},
-        {cmd::SelectElements, 20003}, {cmd::SelectAccessories, 20004}, {cmd::SelectDimensions, 20005},
-        {cmd::CameraBack, 20006},     {cmd::CameraLeft, 20007},        {cmd::CameraRight, 20008},
-        {cmd::CameraTop, 20009},      {cmd::CameraBottom, 20010},      {cmd::Trimetric, 20011},
-        {cmd::PreviousView, 20012},   {cmd::NextView, 20013},          {cmd::ZoomWindow, 20014},
-        {cmd::ZoomExtents, 20015},    {cmd::ZoomMode, 20016},          {cmd::OrbitMode, 20017},
-        {cmd::PanMode, 20018},        {cmd::PanZoomMode, 20019},       {cmd::MaximizeViewport, 20020},
-        {cmd::RotateMode, 20021},     {cmd::MoveMode, 20022},          {cmd::SelectConnections, 20023},
-        {cmd::GridSnap, 20024},       {cmd::EditPipeMode, 20025},
+        {cmd::FilePrint, txt::Print},
+        {cmd::AddDimension, txt::AddDimension},
+        {cmd::InfoMode, txt::Info},
+        {cmd::SelectElements, txt::Elements},
+        {cmd::SelectAccessories, txt::Accessories},
+        {cmd::SelectDimensions, txt::Dimensions},
+        {cmd::CameraBack, txt::BackView},
+        {cmd::CameraLeft, txt::LeftView},
+        {cmd::CameraRight, txt::RightView},
+        {cmd::CameraTop, txt::TopView_20009},
+        {cmd::CameraBottom, txt::BottomView},
+        {cmd::Trimetric, txt::TrimetricView},
+        {cmd::PreviousView, txt::PreviousView},
+        {cmd::NextView, txt::NextView},
+        {cmd::ZoomWindow, txt::ZoomWindow},
+        {cmd::ZoomExtents, txt::ZoomExtents},
+        {cmd::ZoomMode, txt::Zoom},
+        {cmd::OrbitMode, txt::Orbit},
+        {cmd::PanMode, txt::Pan},
+        {cmd::PanZoomMode, txt::PanAndZoom},
+        {cmd::MaximizeViewport, txt::MaximiseViewport},
+        {cmd::RotateMode, txt::Rotate_20021},
+        {cmd::MoveMode, txt::Move},
+        {cmd::SelectConnections, txt::Connections},
+        {cmd::GridSnap, txt::GridStep},
+        {cmd::EditPipeMode, txt::EditPipe},
     };
     if (auto it = tips.find(id); it != tips.end())
         return it->second;

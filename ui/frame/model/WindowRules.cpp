@@ -43,19 +43,19 @@ std::wstring ComposeTitle(const std::vector<std::wstring>* types, const std::wst
 {
     auto word = [](int bit) -> const wchar_t* {
         switch (bit) {
-        case 0x80:
+        case MODULE_SIM:
             return L"Sim";
-        case 0x100:
+        case MODULE_VELTAR:
             return L"Veltar";
-        case 0x200:
+        case MODULE_SOLAR:
             return L"Solar";
-        case 0x400:
+        case MODULE_SOLAR_V:
             return L"Solar-V";
-        case 0x800:
+        case MODULE_PYRX:
             return L"Pyrx";
-        case 0x1000:
+        case MODULE_TARQ:
             return L"Tarq";
-        case 0x2000:
+        case MODULE_ZINDO:
             return L"Zindo";
         default:
             return nullptr;
@@ -63,7 +63,7 @@ std::wstring ComposeTitle(const std::vector<std::wstring>* types, const std::wst
     };
     std::wstring title = L"TOVRA ";
     if (!types) {
-        for (int bit : {0x200, 0x800, 0x2000, 0x100, 0x80})
+        for (int bit : {MODULE_SOLAR, MODULE_PYRX, MODULE_ZINDO, MODULE_VELTAR, MODULE_SIM})
             title += std::wstring(word(bit)) + L" ";
     } else {
         for (const std::wstring& type : *types)

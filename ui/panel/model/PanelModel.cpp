@@ -6,6 +6,7 @@
 #include "core/Log.h"
 #include "core/Settings.h"
 #include "core/TextConv.h"
+#include "core/TextIds.h"
 #include "core/UiServices.h"
 #include "document/project/PlantCheck.h"
 #include "document/project/SolarDoc.h"
@@ -21,7 +22,7 @@ namespace
 {
 
 // Text id of the message that names a missing design model.
-constexpr int kTextModelMissing = 23002;
+constexpr int kTextModelMissing = txt::DesignModelIsNot;
 
 constexpr int kFinish = 0x3025;
 
@@ -33,7 +34,7 @@ bool Flag(const SolarDoc& sub, int button)
 
 int Ask(int text, unsigned flags)
 {
-    return Ui().MessageBox(GetLanguageString(text), GetLanguageString(9), flags);
+    return Ui().MessageBox(GetLanguageString(text), GetLanguageString(txt::Tovra3D), flags);
 }
 
 } // namespace
@@ -43,13 +44,16 @@ std::vector<PanelButton> VisibleButtons(const SolarDoc& sub)
     std::vector<PanelButton> buttons;
     const std::wstring gui = AppFolder() + L"Data/Gui/";
     if (FileExists(gui + L"BuildingDlg.xml") && FileExists(gui + L"PrjDlg.xml") && FileExists(gui + L"PrjRefDlg.xml"))
-        buttons.push_back(
-            {kButtonGeneralData, 1234, L"Data/Images/Dati_generali.png", L"Data/Images/Dati_generali_dis.png"});
+        buttons.push_back({kButtonGeneralData, txt::GeneralData, L"Data/Images/Dati_generali.png",
+                           L"Data/Images/Dati_generali_dis.png"});
     if (sub.hasInfoProjectForm)
-        buttons.push_back({kButtonInfoForm, 900, L"Data/Images/infoProject.png", L"Data/Images/infoProject_dis.png"});
-    buttons.push_back({kButtonCalculation, 898, L"Data/Images/Calcolo.png", L"Data/Images/Calcolo_dis.png"});
-    buttons.push_back({kButtonResults, 922, L"Data/Images/Risultati.png", L"Data/Images/Risultati_dis.png"});
-    buttons.push_back({kButtonQuote, 435, L"Data/Images/Preventivo.png", L"Data/Images/Preventivo_dis.png"});
+        buttons.push_back({kButtonInfoForm, txt::InformationForm, L"Data/Images/infoProject.png",
+                           L"Data/Images/infoProject_dis.png"});
+    buttons.push_back(
+        {kButtonCalculation, txt::Calculation, L"Data/Images/Calcolo.png", L"Data/Images/Calcolo_dis.png"});
+    buttons.push_back(
+        {kButtonResults, txt::CalculationResults, L"Data/Images/Risultati.png", L"Data/Images/Risultati_dis.png"});
+    buttons.push_back({kButtonQuote, txt::Quote, L"Data/Images/Preventivo.png", L"Data/Images/Preventivo_dis.png"});
     return buttons;
 }
 
@@ -70,14 +74,14 @@ int PictureSize()
 void OpenCalculation(SolarDoc& sub, int code, const PanelHooks& hooks)
 {
     if (!Flag(sub, kButtonCalculation)) {
-        Ask(1233, MB_OK);
+        Ask(txt::CompletePreviousStepsFirst, MB_OK);
         return;
     }
     const int mode = code == 0x3027 ? 1 : code == 0x3028 ? 5 : 0;
     bool copied = false;
     if (!hooks.calculationWizard || !hooks.calculationWizard(sub, mode, copied))
         return;
-    if (copied && code != 0x3027 && code != 0x3028 && Ask(1417, MB_YESNO | MB_ICONQUESTION) != IDYES)
+    if (copied && code != 0x3027 && code != 0x3028 && Ask(txt::ValuesWereCopiedTo, MB_YESNO | MB_ICONQUESTION) != IDYES)
         return;
     if (hooks.showCalcResult)
         hooks.showCalcResult(sub);
@@ -86,19 +90,19 @@ void OpenCalculation(SolarDoc& sub, int code, const PanelHooks& hooks)
 QuoteOutcome OpenQuote(SolarDoc& sub, const PanelHooks& hooks)
 {
     if (!Flag(sub, kButtonQuote)) {
-        Ask(1233, MB_OK);
+        Ask(txt::CompletePreviousStepsFirst, MB_OK);
         return QuoteOutcome::Refused;
     }
     const int bit = GetModuleBit(sub.typeKey);
     bool rebuilt = false;
-    if ((bit == 0x800 || bit == 0x2000) && sub.drawingOutdated) {
+    if ((bit == MODULE_PYRX || bit == MODULE_ZINDO) && sub.drawingOutdated) {
         bool rebuild = true;
-        if (!sub.quoteRows.empty() && Ask(1537, MB_YESNO | MB_ICONQUESTION) != IDYES)
+        if (!sub.quoteRows.empty() && Ask(txt::DrawingIsOutOf, MB_YESNO | MB_ICONQUESTION) != IDYES)
             rebuild = false;
         if (rebuild) {
             bool threeD = false;
             if (hooks.elementModelsAvailable && hooks.elementModelsAvailable()) {
-                const int answer = Ask(1738, MB_YESNOCANCEL | MB_ICONQUESTION);
+                const int answer = Ask(txt::WhichDesignYesDrawing, MB_YESNOCANCEL | MB_ICONQUESTION);
                 if (answer == IDCANCEL)
                     return QuoteOutcome::Cancelled;
                 threeD = answer == IDNO;
@@ -109,7 +113,7 @@ QuoteOutcome OpenQuote(SolarDoc& sub, const PanelHooks& hooks)
                 AppFolder() + L"Data/SubPrjModels/" + current->typeKey + (threeD ? L"/3d.tovra" : L"/2d.tovra");
             // The model is checked before anything of the document is removed.
             if (!FileExists(path)) {
-                Ui().MessageBox(GetLanguageString(kTextModelMissing) + L"\n" + path, GetLanguageString(9),
+                Ui().MessageBox(GetLanguageString(kTextModelMissing) + L"\n" + path, GetLanguageString(txt::Tovra3D),
                                 MB_OK | MB_ICONWARNING);
                 return QuoteOutcome::ModelMissing;
             }
@@ -137,7 +141,7 @@ QuoteOutcome OpenQuote(SolarDoc& sub, const PanelHooks& hooks)
     // its rows marked as the plant's.
     std::vector<uint32_t> ids;
     if (sub.typeKey == L"sim" && bCheckProjectValue(sub, ids) && sub.owner) {
-        Ui().MessageBox(GetLanguageString(30286), L"", MB_OK);
+        Ui().MessageBox(GetLanguageString(txt::PlantsEnabledForOffer), L"", MB_OK);
         std::vector<SolarDoc*> plants;
         for (const auto& other : sub.owner->subProjects)
             if (other->typeKey == L"plant" &&
@@ -174,7 +178,7 @@ void ClickButton(SolarDoc& sub, int button, const PanelHooks& hooks)
         break;
     case kButtonResults:
         if (!Flag(sub, kButtonResults))
-            Ask(1232, MB_OK);
+            Ask(txt::RunCalculationFirst, MB_OK);
         else if (hooks.results)
             hooks.results(sub);
         break;

@@ -5,6 +5,7 @@
 #include "core/Log.h"
 #include "core/Strings.h"
 #include "core/TextConv.h"
+#include "core/TextIds.h"
 #include "document/project/SolarDoc.h"
 #include "document/project/TovraDoc.h"
 
@@ -16,13 +17,15 @@
 namespace quoteui
 {
 
-const std::array<int, kColumnCount + 1> kHeaderTextIds = {0, 149, 1053, 152, 957, 278, 362, 361, 375, 67, 279, 67};
+const std::array<int, kColumnCount + 1> kHeaderTextIds = {
+    0,         txt::Code,     txt::Manufacturer, txt::Description, txt::Reference, txt::PriceList,
+    txt::Unit, txt::Quantity, txt::Price,        txt::Total,       txt::Discount,  txt::Total};
 
 namespace
 {
 
 // Text id of the totals line that counts the rows without a price.
-constexpr int kTextUnknownPrices = 23000;
+constexpr int kTextUnknownPrices = txt::RowsWithoutPricePriced;
 
 const wchar_t* const kDeleteMark = L"_DELETE_";
 const wchar_t* const kReplaceMark = L"_REPLACE_";
@@ -441,12 +444,12 @@ QuoteTotals QuoteModel::UpdateTotals(const std::array<std::wstring, 3>& discount
         s += row.GetFloat(L"TPRICE_VAR", 0.0f);
     float t = s;
     const float diba = vars.GetFloat(L"OFFERTOT_DIBA", 0.0f);
-    out.text = GetLanguageString(1662) + L"\t" + Fixed(t, 2);
+    out.text = GetLanguageString(txt::Total_1662) + L"\t" + Fixed(t, 2);
     if (t - diba > 1.0f && diba > 0.0f) {
         vars.SetFloatDec(L"OFFERDIFF_DIBA", t - diba, 2);
         vars.SetFloatDec(L"OFFERDIFF_DIBA_PERC", (t - diba) / diba * 100.0f, 1);
         out.diffPercent = vars.GetFloat(L"OFFERDIFF_DIBA_PERC", 0.0f);
-        out.text += L"\n" + GetLanguageString(1662) + L" DiBa\t" + Fixed(diba, 2);
+        out.text += L"\n" + GetLanguageString(txt::Total_1662) + L" DiBa\t" + Fixed(diba, 2);
         out.text += L"\nDiff %\t" + Fixed(out.diffPercent, 1);
     }
     if (m_unknownPrices > 0)

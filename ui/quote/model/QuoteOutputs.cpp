@@ -167,7 +167,7 @@ bool NeedsPrintOptions(SolarDoc& sub)
     TovraDoc* doc = CurrentDoc();
     if (doc && doc->currentSubDoc) {
         const int bit = GetModuleBit(doc->currentSubDoc->typeKey);
-        if ((bit == 2048 || bit == 8192) && !TovraDoc::FindSubProject(doc->currentSubDoc, L"#1524"))
+        if ((bit == MODULE_PYRX || bit == MODULE_ZINDO) && !TovraDoc::FindSubProject(doc->currentSubDoc, L"#1524"))
             return false;
     }
     return true;

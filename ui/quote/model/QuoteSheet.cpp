@@ -4,6 +4,7 @@
 #include "core/Globals.h"
 #include "core/Log.h"
 #include "core/Strings.h"
+#include "core/TextIds.h"
 #include "document/project/SolarDoc.h"
 #include "document/project/TovraDoc.h"
 #include "reports/report/ReportValues.h"
@@ -167,7 +168,7 @@ bool WriteQuoteSheet(QuoteModel& model, bool groupsOnly, const std::wstring& pat
         return failed(L"no temporary file could be made for the sheet");
     {
         Sheet sheet(WideToUtf8(book.Path()));
-        if (!sheet.Open(GetLanguageString(435)))
+        if (!sheet.Open(GetLanguageString(txt::Quote)))
             return failed(L"the sheet could not be started");
         SolarDoc& sub = model.Sub();
         // The project and the date of issue.
@@ -179,7 +180,7 @@ bool WriteQuoteSheet(QuoteModel& model, bool groupsOnly, const std::wstring& pat
             if (!description.empty())
                 project += (project.empty() ? L"" : L" - ") + description;
         }
-        sheet.Text(0, 0, project.empty() ? GetLanguageString(435) : project, true);
+        sheet.Text(0, 0, project.empty() ? GetLanguageString(txt::Quote) : project, true);
         sheet.Text(0, kSheetColumnCount - 2, IssueDate());
 
         int row = 2;
@@ -202,7 +203,7 @@ bool WriteQuoteSheet(QuoteModel& model, bool groupsOnly, const std::wstring& pat
         // The totals as the window last stored them, each under its label.
         Vars& vars = sub.projectVars;
         const int labelColumn = kSheetColumnCount - 2;
-        const int discountTexts[3] = {1664, 1663, 1665};
+        const int discountTexts[3] = {txt::Discount1, txt::Discount2, txt::Discount3};
         const wchar_t* const discounts[3] = {L"DISC1", L"DISC2", L"DISC3"};
         ++row;
         auto total = [&](const std::wstring& label, const std::wstring& value, int gridCol) {
@@ -212,10 +213,10 @@ bool WriteQuoteSheet(QuoteModel& model, bool groupsOnly, const std::wstring& pat
             if (cellNumber(value, number))
                 sheet.Number(row, labelColumn + 1, gridCol, number, true);
         };
-        total(GetLanguageString(1662), vars.Get(L"TP_LIST", L"0.00"), kColAmount);
+        total(GetLanguageString(txt::Total_1662), vars.Get(L"TP_LIST", L"0.00"), kColAmount);
         for (int i = 0; i < 3; ++i)
             total(GetLanguageString(discountTexts[i]), vars.Get(discounts[i], L"0.0"), kColDiscount);
-        total(GetLanguageString(24512), vars.Get(L"TOTAL", L"0.00"), kColAmount);
+        total(GetLanguageString(txt::TotalAfterDiscounts), vars.Get(L"TOTAL", L"0.00"), kColAmount);
         if (!sheet.Close(why))
             return failed(L"the sheet could not be written: " + why);
     }

@@ -4,6 +4,7 @@
 #include "core/Globals.h"
 #include "core/Log.h"
 #include "core/Strings.h"
+#include "core/TextIds.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -26,9 +27,10 @@ std::vector<std::wstring> ListFormFiles()
 
 std::vector<MaterialTreeEntry> BuildMaterialTree()
 {
-    std::vector<MaterialTreeEntry> tree = {{-1, 897, nullptr}, {-1, 1630, nullptr}, {-1, 1631, nullptr},
-                                           {2, 1632, nullptr}, {2, 1633, nullptr},  {2, 1634, nullptr},
-                                           {-1, 1635, nullptr}};
+    std::vector<MaterialTreeEntry> tree = {{-1, txt::AllMaterials, nullptr}, {-1, txt::Metals, nullptr},
+                                           {-1, txt::Plastics, nullptr},     {2, txt::Polypropylene, nullptr},
+                                           {2, txt::PVC, nullptr},           {2, txt::OtherPlastics, nullptr},
+                                           {-1, txt::Ceramics, nullptr}};
     // Folder entry of each type (0: none).
     const int folderOfType[6] = {-1, 1, 3, 4, 5, 6};
     for (Material* material : MaterialList()) {
@@ -43,11 +45,11 @@ std::vector<MaterialTreeEntry> BuildMaterialTree()
 
 std::vector<std::pair<std::wstring, std::wstring>> MaterialRows(const Material& material)
 {
-    static const int folderText[] = {0, 1630, 1632, 1633, 1634, 1635};
+    static const int folderText[] = {0, txt::Metals, txt::Polypropylene, txt::PVC, txt::OtherPlastics, txt::Ceramics};
     const int text = material.type >= 0 && material.type <= 5 ? folderText[material.type] : 0;
-    return {{GetLanguageString(25032), material.name},
-            {GetLanguageString(25033), text ? GetLanguageString(text) : std::wstring(L"-")},
-            {GetLanguageString(25034), material.id ? std::to_wstring(material.id) : std::wstring(L"-")}};
+    return {{GetLanguageString(txt::Name_25032), material.name},
+            {GetLanguageString(txt::Class), text ? GetLanguageString(text) : std::wstring(L"-")},
+            {GetLanguageString(txt::Code_25034), material.id ? std::to_wstring(material.id) : std::wstring(L"-")}};
 }
 
 bool MaterialEditor::DeleteSelected(Material* selected)

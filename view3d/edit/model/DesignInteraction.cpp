@@ -4,6 +4,7 @@
 #include "core/Log.h"
 #include "core/Settings.h"
 #include "core/Strings.h"
+#include "core/TextIds.h"
 #include "core/Vars.h"
 #include "document/objects/Connection.h"
 #include "document/objects/Flessibile.h"
@@ -28,8 +29,8 @@ std::wstring ItemStatusText(const SolarObject& item)
     const std::wstring name = at >= 0 ? v.values[static_cast<size_t>(at)] : std::wstring();
     const std::wstring number = std::to_wstring(item.id);
     if (name.empty())
-        return FormatLanguageText(GetLanguageString(24682), {number});
-    return FormatLanguageText(GetLanguageString(24681), {name, number});
+        return FormatLanguageText(GetLanguageString(txt::Item_24682), {number});
+    return FormatLanguageText(GetLanguageString(txt::Item), {name, number});
 }
 
 namespace

@@ -3,6 +3,7 @@
 #include "core/FileUtils.h"
 #include "core/Log.h"
 #include "core/Strings.h"
+#include "core/TextIds.h"
 #include "core/Vars.h"
 #include "document/objects/Connection.h"
 #include "document/objects/Flessibile.h"
@@ -86,33 +87,42 @@ std::vector<MenuEntry> ContextMenuEntries(int popup)
 {
     switch (popup) {
     case 0:
-        return {{-1, 1640},
-                {Turn90, 1641},
-                {Turn180, 1642},
-                {Turn270, 1643},
+        return {{-1, txt::Rotate},
+                {Turn90, txt::Text90},
+                {Turn180, txt::Text180},
+                {Turn270, txt::Text270},
                 {-2, 0},
-                {ZoomTo, 1644},
+                {ZoomTo, txt::ZoomToItem},
                 {Delete, 79},
-                {Copy, 878},
-                {Paste, 879},
+                {Copy, txt::Copy},
+                {Paste, txt::Paste},
                 {0, 0},
-                {SetLength, 1645},
-                {Longest, 1646},
-                {Shortest, 1647},
+                {SetLength, txt::SetLength},
+                {Longest, txt::Longest},
+                {Shortest, txt::Shortest},
                 {0, 0},
-                {AddPoints, 1648},
-                {RemovePoints, 1649},
+                {AddPoints, txt::AddPoints},
+                {RemovePoints, txt::RemovePoints},
                 {0, 0},
-                {ExportData, 1651},
-                {item_cmd::ToggleHidden, 1652},
-                {DeleteUnchecked, 1653}};
+                {ExportData, txt::ExportData},
+                {item_cmd::ToggleHidden, txt::HideShow},
+                {DeleteUnchecked, txt::DeleteWithoutCheck}};
     case 2:
-        return {{DeleteJoint, 1656}};
+        return {{DeleteJoint, txt::DeleteJoint}};
     case 3:
-        return {{Turn180, 1642},        {ZoomTo, 1644}, {Delete, 79},       {Copy, 878},
-                {Paste, 879},           {0, 0},         {SetLength, 1645},  {Longest, 1646},
-                {Shortest, 1647},       {0, 0},         {ExportData, 1651}, {item_cmd::ToggleHidden, 1652},
-                {DeleteUnchecked, 1653}};
+        return {{Turn180, txt::Text180},
+                {ZoomTo, txt::ZoomToItem},
+                {Delete, 79},
+                {Copy, txt::Copy},
+                {Paste, txt::Paste},
+                {0, 0},
+                {SetLength, txt::SetLength},
+                {Longest, txt::Longest},
+                {Shortest, txt::Shortest},
+                {0, 0},
+                {ExportData, txt::ExportData},
+                {item_cmd::ToggleHidden, txt::HideShow},
+                {DeleteUnchecked, txt::DeleteWithoutCheck}};
     default:
         return {};
     }
@@ -218,9 +228,9 @@ bool MakeLengthPrompt(SolarObject* r, LengthPrompt& out)
         return false;
     out = LengthPrompt();
     out.accessory = o->ObjType() == L"ACCESSORY";
-    out.caption = GetLanguageString(563) + L" [mm]";
+    out.caption = GetLanguageString(txt::Length) + L" [mm]";
     if (out.accessory) {
-        out.label = GetLanguageString(563);
+        out.label = GetLanguageString(txt::Length);
         out.initial = WholeMm(o->height);
         return true;
     }
@@ -229,7 +239,7 @@ bool MakeLengthPrompt(SolarObject* r, LengthPrompt& out)
     const double e = o->elongation;
     if (out.hmin <= 0 || out.hmin >= out.hmax || e <= 0)
         return false;
-    out.label = FormatText(GetLanguageString(577).c_str(), static_cast<int>(out.hmin * 1000),
+    out.label = FormatText(GetLanguageString(txt::LengthFromToMm).c_str(), static_cast<int>(out.hmin * 1000),
                            static_cast<int>(out.hmax * 1000));
     out.initial = WholeMm(out.hmin * e);
     return true;

@@ -4,10 +4,11 @@
 #include "catalogue/Items.h"
 #include "core/Log.h"
 #include "core/Strings.h"
+#include "core/TextIds.h"
 #include "core/Vars.h"
+#include "document/model/Model.h"
 #include "document/objects/Connection.h"
 #include "document/objects/Object.h"
-#include "document/model/Model.h"
 #include "document/objects/SolarObject.h"
 #include "document/project/Hooks.h"
 #include "document/project/SolarDoc.h"
@@ -84,17 +85,17 @@ std::wstring PointPlace(const Object& o, int n, bool turns)
     const Vec3 mid = (lo + hi) * 0.5, size = hi - lo;
     if (size.x <= 0 && size.y <= 0 && size.z <= 0)
         return L""; // every point in one place: nothing tells them apart
-    int place = origin.y < mid.y ? 24002 : 24003;
+    int place = origin.y < mid.y ? txt::AtBottom : txt::AtTop;
     if ((size.x > 0 && std::fabs(origin.x - mid.x) > 0.25 * size.x) ||
         (size.z > 0 && std::fabs(origin.z - mid.z) > 0.25 * size.z))
-        place = 24004;
+        place = txt::OnSide;
     std::wstring text = GetLanguageString(place);
     const double length = Length(axis);
     if (turns && length > 0) {
         const double degrees = std::acos(std::clamp(axis.y / length, -1.0, 1.0)) * 180.0 / 3.14159265358979323846;
         const int turn = static_cast<int>(std::lround(degrees));
         if (turn != 0)
-            text += L", " + FormatText(GetLanguageString(24005).c_str(), turn);
+            text += L", " + FormatText(GetLanguageString(txt::TurnsPieceBy).c_str(), turn);
     }
     return text;
 }
@@ -140,7 +141,7 @@ bool PlacementList::FillLists()
     const std::wstring type = newObject->object->ObjType();
     if (IsHung(type) && !target) {
         // The list says why (the caller deletes the item).
-        showRefusal(GetLanguageString(24001));
+        showRefusal(GetLanguageString(txt::AccessoryOrDimensionLine));
         return false;
     }
     if (pending)
@@ -198,8 +199,8 @@ bool PlacementList::FillLists()
     }
     if (connections.empty()) {
         const std::wstring name = newObject->object->vars.Get(L"NAME", L"");
-        refusal = FormatText(GetLanguageString(24000).c_str(), name.c_str(), tipology.c_str(), diameter.c_str(),
-                             (target ? target->vars.Get(L"sex", L"") : std::wstring()).c_str());
+        refusal = FormatText(GetLanguageString(txt::NoConnectionOfFits).c_str(), name.c_str(), tipology.c_str(),
+                             diameter.c_str(), (target ? target->vars.Get(L"sex", L"") : std::wstring()).c_str());
         WriteLog(L"%s", refusal.c_str());
         Cancel();
         showRefusal(refusal);

@@ -3,9 +3,10 @@
 #include "catalogue/CommonDb.h"
 #include "catalogue/Language.h"
 #include "core/Globals.h"
-#include "core/Strings.h"
 #include "core/Log.h"
 #include "core/Settings.h"
+#include "core/Strings.h"
+#include "core/TextIds.h"
 #include "core/Vars.h"
 #include "document/objects/Connection.h"
 #include "document/objects/Object.h"
@@ -27,7 +28,7 @@ std::wstring CatalogTreeTable(int kind)
 namespace
 {
 // "Trascina nel disegno: %s", the status bar while a catalogue entry is dragged.
-constexpr int kTextDragging = 24680;
+constexpr int kTextDragging = txt::DragIntoDesign;
 } // namespace
 
 namespace
@@ -248,7 +249,7 @@ SolarObject* CatalogDrag::Drop(int x, int y, EditPicker& picker, EditCamera& cam
             m_sub.glView->ForgetItem(item);
         SolarDoc::DeleteObject(&m_sub, item, false);
         if (onRefused)
-            onRefused(GetLanguageString(24001));
+            onRefused(GetLanguageString(txt::AccessoryOrDimensionLine));
         return nullptr;
     }
     // A placement without any fitting point deleted the item again.
