@@ -1,8 +1,8 @@
 #include "ui/quote/QuoteDialog.h"
 
+#include "core/FilePaths.h"
 #include "ui/frame/PopUpPrompt.h"
 
-#include "core/FileUtils.h"
 #include "core/Globals.h"
 #include "core/ListText.h"
 #include "core/Log.h"
