@@ -7,6 +7,7 @@
 #include "catalogue/Items.h"
 #include "core/Formula.h"
 #include "core/Globals.h"
+#include "core/LanguageText.h"
 #include "core/ListText.h"
 #include "core/Log.h"
 #include "core/Settings.h"
@@ -827,22 +828,6 @@ void exchangerDesign(Call& c, int k, float A)
     }
 }
 
-// A language text with its "%s" replaced by the arguments in turn (the text itself is never a
-// format).
-std::wstring languageText(int id, std::initializer_list<std::wstring> args)
-{
-    std::wstring text = GetLanguageString(id);
-    size_t from = 0;
-    for (const std::wstring& arg : args) {
-        const size_t at = text.find(L"%s", from);
-        if (at == std::wstring::npos)
-            break;
-        text.replace(at, 2, arg);
-        from = at + arg.size();
-    }
-    return text;
-}
-
 void addDriverWarning(Call& c, int k, const std::wstring& text)
 {
     CaseEntry* stored = c.sub.FindResultEntry(k, 0);
@@ -884,7 +869,7 @@ void noteTargetLimit(Call& c, int k, const CaseState& s)
                    : s.limitByRoof           ? 27611
                                              : 27614;
     const int bound = s.runs >= kMaxRunsPerCase ? kMaxRunsPerCase : s.maxColl;
-    addDriverWarning(c, k, languageText(id, {shortOf, FormatInt(reached), FormatInt(bound)}));
+    addDriverWarning(c, k, FormatLanguageString(id, {shortOf, FormatInt(reached), FormatInt(bound)}));
 }
 
 // Sizes case k from the input as the case maps left it, with at most seriesLimit collectors in
@@ -964,7 +949,7 @@ bool shorterSeries(Call& c, int k, const CaseMap& unsized, std::vector<std::wstr
         errors = again;
         limit = std::min(limit, now) - 1;
     }
-    errors.insert(errors.begin(), languageText(27610, {tried}));
+    errors.insert(errors.begin(), FormatLanguageString(27610, {tried}));
     return true;
 }
 
@@ -1004,7 +989,7 @@ bool calculate(SolarDoc& sub)
         const bool anyLoad = c.nAcs > 0 || c.nPool > 0 || c.nHeat > 0;
         if (!anyLoad)
             missing += L" " + GetLanguageString(24653) + L" " + GetLanguageString(24652);
-        const std::wstring message = FormatLanguageText(GetLanguageString(24650), {missing});
+        const std::wstring message = FormatLanguageString(24650, {missing});
         RefuseCalculation(L"Solar", L"countBUILD == 0", message);
         WriteLogText(L"ERROR - Solar : " + message);
         return false;
