@@ -1,6 +1,6 @@
 #include "app/CommandLine.h"
 
-#include "core/FileUtils.h"
+#include "core/FilePaths.h"
 #include "core/Strings.h"
 
 #include <cwctype>

@@ -5,7 +5,7 @@
 #include "catalogue/Reimport.h"
 #include "catalogue/SpreadsheetReader.h"
 #include "catalogue/Units.h"
-#include "core/FileUtils.h"
+#include "core/FilePaths.h"
 #include "core/FilterSql.h"
 #include "core/FolderStatistics.h"
 #include "core/Formula.h"

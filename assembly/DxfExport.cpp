@@ -1,6 +1,6 @@
 #include "assembly/DxfExport.h"
 
-#include "core/FileUtils.h"
+#include "core/FilePaths.h"
 #include "core/Log.h"
 #include "core/Strings.h"
 #include "document/model/Model.h"

@@ -1,6 +1,6 @@
 #include "assembly/DxfImport.h"
 
-#include "core/FileUtils.h"
+#include "core/FilePaths.h"
 #include "core/Log.h"
 #include "core/Strings.h"
 #include "core/Xml.h"

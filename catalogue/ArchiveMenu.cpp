@@ -1,6 +1,6 @@
 #include "catalogue/ArchiveMenu.h"
 
-#include "core/FileUtils.h"
+#include "core/FilePaths.h"
 #include "core/Globals.h"
 #include "core/ListText.h"
 #include "core/Settings.h"

@@ -1,7 +1,7 @@
 #include "catalogue/CatalogTables.h"
 
 #include "catalogue/SpreadsheetReader.h"
-#include "core/FileUtils.h"
+#include "core/FilePaths.h"
 #include "core/Globals.h"
 #include "core/ListText.h"
 #include "core/Log.h"

@@ -7,7 +7,7 @@
 #include "catalogue/SpreadsheetReader.h"
 #include "catalogue/Towns.h"
 #include "catalogue/Units.h"
-#include "core/FileUtils.h"
+#include "core/FilePaths.h"
 #include "core/Globals.h"
 #include "core/Log.h"
 #include "core/Settings.h"

@@ -1,6 +1,6 @@
 #include "core/FolderStatistics.h"
 
-#include "core/FileUtils.h"
+#include "core/FilePaths.h"
 #include "core/Strings.h"
 #include "core/Xml.h"
 

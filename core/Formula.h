@@ -10,6 +10,10 @@
 // muParser works on narrow (char) strings: formulas cross over as UTF-8 (ToParserText) and its
 // messages come back through FromParserText. Errors arrive as mu::ParserError with message,
 // position and token; FormatParserError gives the program's log line for them.
+//
+// The equation engine (engines/TovraEq) reads its files' formulas with a small parser of its own,
+// engines/common/Formula.h: it is linked statically, and muParser is at hand as a shared library
+// only. Its language is the engines' one, not this.
 
 #include <muParserBase.h>
 

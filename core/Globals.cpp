@@ -1,7 +1,11 @@
+// The process-wide values (see Globals.h), the language table's storage, and the names of months,
+// weekdays and module bits.
+
 #include "core/Globals.h"
 
 #include "core/Strings.h"
-#include "platform/Platform.h"
+#include "platform/Locks.h"
+#include "platform/SystemInfo.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -1,6 +1,6 @@
 #include "core/RunFolder.h"
 
-#include "core/FileUtils.h"
+#include "core/FilePaths.h"
 #include "core/Globals.h"
 #include "core/Strings.h"
 #include "core/UserFolders.h"

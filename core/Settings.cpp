@@ -1,5 +1,6 @@
 #include "core/Settings.h"
 
+#include "core/FilePaths.h"
 #include "core/FileUtils.h"
 #include "core/Globals.h"
 #include "core/ListText.h"

@@ -1,3 +1,6 @@
+// Text helpers: printf-style formatting into wide text, the conversions between wide text, UTF-8
+// and the 8-bit code page, and case and trimming helpers.
+
 #include "core/Strings.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "core/Vars.h"
 
-#include "core/FileUtils.h"
+#include "core/FilePaths.h"
 #include "core/Globals.h"
 #include "core/GridCell.h"
 #include "core/ListText.h"

@@ -1,3 +1,4 @@
+#include "core/FilePaths.h"
 #include "core/Xml.h"
 #include "core/TextIds.h"
 #include "core/XmlParts.h"

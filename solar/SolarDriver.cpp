@@ -3,11 +3,11 @@
 #include "solar/SolarDriver.h"
 
 #include "calc/drivers/DriverFrame.h"
-#include "calc/drivers/UnattendedMode.h"
 #include "catalogue/CommonDb.h"
 #include "catalogue/Items.h"
 #include "core/Formula.h"
 #include "core/Globals.h"
+#include "core/LanguageText.h"
 #include "core/ListText.h"
 #include "core/Log.h"
 #include "core/Settings.h"
@@ -832,22 +832,6 @@ void exchangerDesign(Call& c, int k, float A)
     }
 }
 
-// A language text with its "%s" replaced by the arguments in turn (the text itself is never a
-// format).
-std::wstring languageText(int id, std::initializer_list<std::wstring> args)
-{
-    std::wstring text = GetLanguageString(id);
-    size_t from = 0;
-    for (const std::wstring& arg : args) {
-        const size_t at = text.find(L"%s", from);
-        if (at == std::wstring::npos)
-            break;
-        text.replace(at, 2, arg);
-        from = at + arg.size();
-    }
-    return text;
-}
-
 void addDriverWarning(Call& c, int k, const std::wstring& text)
 {
     CaseEntry* stored = c.sub.FindResultEntry(k, 0);
@@ -889,7 +873,7 @@ void noteTargetLimit(Call& c, int k, const CaseState& s)
                    : s.limitByRoof           ? txt::CoverageTargetNotMetCollectorsMostRoof
                                              : txt::CoverageTargetNotMetCollectorsMostSizing;
     const int bound = s.runs >= kMaxRunsPerCase ? kMaxRunsPerCase : s.maxColl;
-    addDriverWarning(c, k, languageText(id, {shortOf, FormatInt(reached), FormatInt(bound)}));
+    addDriverWarning(c, k, FormatLanguageString(id, {shortOf, FormatInt(reached), FormatInt(bound)}));
 }
 
 // Sizes case k from the input as the case maps left it, with at most seriesLimit collectors in
@@ -969,7 +953,7 @@ bool shorterSeries(Call& c, int k, const CaseMap& unsized, std::vector<std::wstr
         errors = again;
         limit = std::min(limit, now) - 1;
     }
-    errors.insert(errors.begin(), languageText(txt::NoCollectorLayoutAllowed, {tried}));
+    errors.insert(errors.begin(), FormatLanguageString(txt::NoCollectorLayoutAllowed, {tried}));
     return true;
 }
 
@@ -1009,7 +993,7 @@ bool calculate(SolarDoc& sub)
         const bool anyLoad = c.nAcs > 0 || c.nPool > 0 || c.nHeat > 0;
         if (!anyLoad)
             missing += L" " + GetLanguageString(txt::And) + L" " + GetLanguageString(txt::LoadHotWaterHeating);
-        const std::wstring message = FormatLanguageText(GetLanguageString(txt::SolarCalculationCannotStart), {missing});
+        const std::wstring message = FormatLanguageString(txt::SolarCalculationCannotStart, {missing});
         RefuseCalculation(L"Solar", L"countBUILD == 0", message);
         WriteLogText(L"ERROR - Solar : " + message);
         return false;
@@ -1138,6 +1122,6 @@ bool CalcoloSolar(SolarDoc* sub)
 
 void RegisterSolarDriver()
 {
-    RegisterModuleDriver(MODULE_SOLAR, &CalcoloSolar);
-    RegisterBatchDriver(kSwitchSolarCalc, &CalcoloSolar);
+    RegisterModuleDriver(0x200, &CalcoloSolar);
+    RegisterBatchDriver(L"/c ", &CalcoloSolar);
 }

@@ -3,7 +3,7 @@
 #include "calc/drivers/FlueLayoutRules.h"
 
 #include "core/Globals.h"
-#include "core/Log.h"
+#include "core/LanguageText.h"
 #include "core/Strings.h"
 #include "core/TextConv.h"
 #include "core/TextIds.h"
@@ -24,26 +24,10 @@ struct Counted {
     void Add(int id, const std::wstring& name)
     {
         ++count;
-        names += (names.empty() ? L"" : L", ") + (name.empty() ? std::wstring(L"?") : name) + L" [" +
-                 FormatInt(id) + L"]";
+        names +=
+            (names.empty() ? L"" : L", ") + (name.empty() ? std::wstring(L"?") : name) + L" [" + FormatInt(id) + L"]";
     }
 };
-
-// A language text with its "%s" replaced by the arguments in turn (the text itself is never a
-// format).
-std::wstring sentence(int id, std::initializer_list<std::wstring> args)
-{
-    std::wstring text = GetLanguageString(id);
-    size_t from = 0;
-    for (const std::wstring& arg : args) {
-        const size_t at = text.find(L"%s", from);
-        if (at == std::wstring::npos)
-            break;
-        text.replace(at, 2, arg);
-        from = at + arg.size();
-    }
-    return text;
-}
 
 // Read without adding the name to the case's input.
 std::wstring valueOf(const Vars& vars, const std::wstring& name)
@@ -61,7 +45,35 @@ std::wstring valueOf(const Vars& vars, const std::wstring& name)
 
 std::wstring FlueLayoutRefusal(const CaseMap& input)
 {
-    Counted boilers, pipes, coaxPipes, airPipes, chimneys, collectors, fuels, buildings, bases, terminals;
+    // The ten kinds of object the rules count, each by the one field that tells it.
+    enum Kind {
+        Boilers,
+        Pipes,
+        CoaxPipes,
+        AirPipes,
+        Chimneys,
+        Collectors,
+        Fuels,
+        Buildings,
+        Bases,
+        Terminals,
+        KindCount
+    };
+    static const struct {
+        Kind kind;
+        bool byType; // told by SOLAR_TYPE, else by GROUP
+        const wchar_t* value;
+    } kCounted[] = {{Boilers, false, L"PYRX_BOILER"},
+                    {Pipes, true, L"PYRX_CONN_PIPE"},
+                    {CoaxPipes, true, L"PYRX_CONN_PIPE_COAX"},
+                    {AirPipes, true, L"PYRX_CONN_PIPE_A"},
+                    {Chimneys, false, L"PYRX_CHIMNEY"},
+                    {Collectors, false, L"PYRX_COLLECTOR"},
+                    {Fuels, false, L"PYRX_FUEL"},
+                    {Buildings, false, L"PYRX_BUILDING"},
+                    {Bases, false, L"PYRX_BASE"},
+                    {Terminals, false, L"PYRX_TERMINAL"}};
+    Counted counted[KindCount];
     // The chimney kinds that must make up the whole chimney when present, by the caption they show.
     std::map<int, Counted> kinds;
     static const struct {
@@ -84,58 +96,48 @@ std::wstring FlueLayoutRefusal(const CaseMap& input)
         std::wstring name = valueOf(v, L"NAME");
         if (name.empty())
             name = valueOf(v, L"name_select");
-        if (group == L"PYRX_BOILER")
-            boilers.Add(id, name);
-        if (type == L"PYRX_CONN_PIPE")
-            pipes.Add(id, name);
-        if (type == L"PYRX_CONN_PIPE_COAX")
-            coaxPipes.Add(id, name);
-        if (type == L"PYRX_CONN_PIPE_A")
-            airPipes.Add(id, name);
-        if (group == L"PYRX_CHIMNEY")
-            chimneys.Add(id, name);
-        if (group == L"PYRX_COLLECTOR")
-            collectors.Add(id, name);
-        if (group == L"PYRX_FUEL")
-            fuels.Add(id, name);
-        if (group == L"PYRX_BUILDING")
-            buildings.Add(id, name);
-        if (group == L"PYRX_BASE")
-            bases.Add(id, name);
-        if (group == L"PYRX_TERMINAL")
-            terminals.Add(id, name);
+        for (const auto& c : kCounted)
+            if ((c.byType ? type : group) == c.value)
+                counted[c.kind].Add(id, name);
         for (const auto& k : kKinds)
             if (type == k.first || type == k.second)
                 kinds[k.caption].Add(id, name);
     }
+    const Counted &boilers = counted[Boilers], &pipes = counted[Pipes], &coaxPipes = counted[CoaxPipes],
+                  &airPipes = counted[AirPipes], &chimneys = counted[Chimneys], &collectors = counted[Collectors],
+                  &fuels = counted[Fuels], &buildings = counted[Buildings], &bases = counted[Bases],
+                  &terminals = counted[Terminals];
     auto n = [](const Counted& c) { return FormatInt(c.count); };
     auto listed = [](const Counted& c) { return c.names.empty() ? std::wstring(L"-") : c.names; };
     // The objects a calculation cannot do without: the library's first refusal.
     if (fuels.count > 1 || buildings.count > 1)
-        return sentence(txt::CalculationTakesOneFuel, {n(fuels), listed(fuels), n(buildings), listed(buildings)});
-    if (boilers.count == 0 || (pipes.count == 0 && coaxPipes.count == 0) || chimneys.count == 0 ||
-        fuels.count != 1 || buildings.count != 1 || bases.count == 0 || terminals.count == 0)
+        return FormatLanguageString(txt::CalculationTakesOneFuel,
+                                    {n(fuels), listed(fuels), n(buildings), listed(buildings)});
+    if (boilers.count == 0 || (pipes.count == 0 && coaxPipes.count == 0) || chimneys.count == 0 || fuels.count != 1 ||
+        buildings.count != 1 || bases.count == 0 || terminals.count == 0)
         return std::wstring(); // said by the driver as the objects the project lacks
     // The layout rules, in the order the library checks them.
     if (pipes.count > 0 && pipes.count != boilers.count)
-        return sentence(txt::CalculationTakesOneConnecting, {n(pipes), listed(pipes), n(boilers), listed(boilers)});
+        return FormatLanguageString(txt::CalculationTakesOneConnecting,
+                                    {n(pipes), listed(pipes), n(boilers), listed(boilers)});
     if (coaxPipes.count > 0 && coaxPipes.count != boilers.count)
-        return sentence(txt::CalculationTakesOneCoaxial,
-                        {n(coaxPipes), listed(coaxPipes), n(boilers), listed(boilers)});
+        return FormatLanguageString(txt::CalculationTakesOneCoaxial,
+                                    {n(coaxPipes), listed(coaxPipes), n(boilers), listed(boilers)});
     if (collectors.count == 0 && boilers.count != chimneys.count)
-        return sentence(txt::CalculationTakesOneChimneySegment,
-                        {n(chimneys), listed(chimneys), n(boilers), listed(boilers)});
+        return FormatLanguageString(txt::CalculationTakesOneChimneySegment,
+                                    {n(chimneys), listed(chimneys), n(boilers), listed(boilers)});
     if (collectors.count > 0 && collectors.count != boilers.count)
-        return sentence(txt::CalculationTakesOneCollector,
-                        {n(collectors), listed(collectors), n(boilers), listed(boilers)});
+        return FormatLanguageString(txt::CalculationTakesOneCollector,
+                                    {n(collectors), listed(collectors), n(boilers), listed(boilers)});
     if (airPipes.count > 0 && airPipes.count != pipes.count)
-        return sentence(txt::CalculationTakesAtMost, {n(airPipes), listed(airPipes), n(pipes), listed(pipes)});
+        return FormatLanguageString(txt::CalculationTakesAtMost,
+                                    {n(airPipes), listed(airPipes), n(pipes), listed(pipes)});
     if (bases.count != 1 || terminals.count != 1)
-        return sentence(txt::CalculationTakesOneChimneyBase,
-                        {n(bases), listed(bases), n(terminals), listed(terminals)});
+        return FormatLanguageString(txt::CalculationTakesOneChimneyBase,
+                                    {n(bases), listed(bases), n(terminals), listed(terminals)});
     for (const auto& [caption, kind] : kinds)
         if (kind.count > 0 && kind.count != chimneys.count)
-            return sentence(txt::CalculationTakesChimneyMade,
-                            {n(chimneys), listed(chimneys), n(kind), GetLanguageString(caption)});
+            return FormatLanguageString(txt::CalculationTakesChimneyMade,
+                                        {n(chimneys), listed(chimneys), n(kind), GetLanguageString(caption)});
     return std::wstring();
 }

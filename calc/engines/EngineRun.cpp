@@ -2,7 +2,7 @@
 
 #include "calc/engines/EngineRun.h"
 
-#include "core/FileUtils.h"
+#include "core/FilePaths.h"
 #include "core/Globals.h"
 #include "core/Strings.h"
 #include "core/TextConv.h"

@@ -2,6 +2,7 @@
 
 #include "calc/engines/EquationInput.h"
 
+#include "core/FilePaths.h"
 #include "core/FileUtils.h"
 #include "core/ListText.h"
 #include "core/Log.h"

@@ -2,7 +2,7 @@
 
 #include "calc/engines/SimModel.h"
 
-#include "core/FileUtils.h"
+#include "core/FilePaths.h"
 #include "core/Log.h"
 #include "core/Strings.h"
 #include "core/TextConv.h"

@@ -3,7 +3,7 @@
 #include "calc/engines/SimResults.h"
 
 #include "catalogue/Units.h"
-#include "core/FileUtils.h"
+#include "core/FilePaths.h"
 #include "core/ListText.h"
 #include "core/Log.h"
 #include "core/Strings.h"

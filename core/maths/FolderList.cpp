@@ -1,6 +1,6 @@
 #include "core/maths/FolderList.h"
 
-#include "core/FileUtils.h"
+#include "core/FilePaths.h"
 #include "core/Globals.h"
 #include "core/Strings.h"
 

@@ -4,7 +4,7 @@
 
 #include "document/drawing/EmfBackend.h"
 
-#include "core/FileUtils.h"
+#include "core/FilePaths.h"
 #include "core/Strings.h"
 
 #include <cerrno>

@@ -1,7 +1,9 @@
 #include "document/model/Model.h"
 
+#include "core/FilePaths.h"
 #include "core/FileUtils.h"
 #include "core/Globals.h"
+#include "core/HullProgram.h"
 #include "core/Log.h"
 #include "core/RunFolder.h"
 #include "core/Settings.h"

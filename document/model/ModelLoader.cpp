@@ -1,6 +1,6 @@
 #include "document/model/ModelLoader.h"
 
-#include "core/FileUtils.h"
+#include "core/FilePaths.h"
 #include "core/Globals.h"
 #include "core/Log.h"
 #include "core/Strings.h"

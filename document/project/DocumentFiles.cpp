@@ -1,9 +1,10 @@
 #include "document/project/DocumentFiles.h"
 
-#include "core/FileUtils.h"
+#include "core/FilePaths.h"
 #include "core/Log.h"
 #include "core/Strings.h"
 #include "core/Xml.h"
+#include "platform/SystemInfo.h"
 
 #include <cwchar>
 #include <libxml/tree.h>

@@ -1,6 +1,6 @@
 #include "document/project/Persons.h"
 
-#include "core/FileUtils.h"
+#include "core/FilePaths.h"
 #include "core/Globals.h"
 #include "core/Log.h"
 #include "core/UserFolders.h"

@@ -2,7 +2,7 @@
 
 #include "catalogue/CommonDb.h"
 #include "catalogue/Items.h"
-#include "core/FileUtils.h"
+#include "core/FilePaths.h"
 #include "core/Formula.h"
 #include "core/Globals.h"
 #include "core/Log.h"

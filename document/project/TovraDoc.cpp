@@ -1,7 +1,7 @@
 #include "document/project/TovraDoc.h"
 
 #include "catalogue/CommonDb.h"
-#include "core/FileUtils.h"
+#include "core/FilePaths.h"
 #include "core/Globals.h"
 #include "core/Log.h"
 #include "core/Strings.h"

@@ -3,6 +3,13 @@
 // nothing to load: the engine starts once per month of a plant, so a start must cost no more than
 // its arithmetic.
 //
+// Why the equation engine does not use muParser, as the program (core/Formula.h) and the simulation
+// engine do: the engine is linked statically where the build finds the static libraries (see
+// engines/TovraEq/CMakeLists.txt), and the system ships muParser as a shared library only, which
+// every start would have to load. The program's formula language is another one besides (quoted
+// texts as name ids, AND/OR/XOR, if(), rdiv ...), so the two parsers do not stand in for each
+// other.
+//
 // The language (that of the simulation engine's parser, for what the files use):
 // - numbers with '.' as decimal point and an optional exponent ("1.5", ".5", "2e-3"), and names;
 // - operators, from the weakest binding: "c ? a : b" (right to left), "||", "&&", the comparisons

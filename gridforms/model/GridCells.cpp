@@ -2,7 +2,6 @@
 // placement.
 
 #include "catalogue/ValueTexts.h"
-#include "core/FileUtils.h"
 #include "core/ListText.h"
 #include "core/Strings.h"
 #include "core/TextConv.h"

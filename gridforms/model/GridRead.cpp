@@ -2,7 +2,7 @@
 // and the looks they give the grid.
 
 #include "catalogue/Language.h"
-#include "core/FileUtils.h"
+#include "core/FilePaths.h"
 #include "core/Formula.h"
 #include "core/ListText.h"
 #include "core/Log.h"

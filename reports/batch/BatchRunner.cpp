@@ -1,6 +1,7 @@
 #include "reports/batch/BatchRunner.h"
 
 #include "catalogue/CommonDb.h"
+#include "core/FilePaths.h"
 #include "core/FileUtils.h"
 #include "core/Globals.h"
 #include "core/Log.h"

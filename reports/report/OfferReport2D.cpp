@@ -1,5 +1,6 @@
 #include "reports/report/OfferReport2D.h"
 
+#include "core/FilePaths.h"
 #include "core/FileUtils.h"
 #include "core/Globals.h"
 #include "core/Log.h"

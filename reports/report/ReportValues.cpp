@@ -2,7 +2,6 @@
 
 #include "catalogue/Language.h"
 #include "catalogue/ValueTexts.h"
-#include "core/FileUtils.h"
 #include "core/Globals.h"
 #include "core/ListText.h"
 #include "core/Log.h"

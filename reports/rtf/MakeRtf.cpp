@@ -1,6 +1,7 @@
 #include "reports/rtf/MakeRtf.h"
 
 #include "catalogue/Units.h"
+#include "core/FilePaths.h"
 #include "core/FileUtils.h"
 #include "core/Globals.h"
 #include "core/ListText.h"

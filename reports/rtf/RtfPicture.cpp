@@ -1,5 +1,6 @@
 #include "reports/rtf/RtfPicture.h"
 
+#include "core/FilePaths.h"
 #include "core/FileUtils.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "solver/inputs/VelocityLimits.h"
 
-#include "core/FileUtils.h"
+#include "core/FilePaths.h"
 #include "core/Strings.h"
 #include "solver/api/LibraryFiles.h"
 #include "solver/api/LibraryLog.h"

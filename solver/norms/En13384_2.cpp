@@ -134,17 +134,14 @@ class Case : public ChimneyCase
         GeneratorRecord& gen = m_s.generators[i][g];
         PresetOffLevel(m_s, gen);
         int answer = SectionGeometry(m_s.CollettoreFumo[i][g], list());
-        if (m_steps.Done(answer, L"Canale aria", i, g) < 0)
+        if (m_steps.Done(answer, L"Collettore fumo", i, g) < 0)
+            return answer;
+        answer = connectingPipeGeometry(i, g);
+        if (answer < 0)
             return answer;
         DuctRecord& flue = m_s.CanaleFumo[i][g];
         DuctRecord& air = m_s.CanaleAria[i][g];
         if (gen.category == kApplianceRoomSealed) {
-            answer = SectionGeometry(air, list());
-            if (m_steps.Done(answer, L"Canale aria", i, g) < 0)
-                return answer;
-            answer = SectionGeometry(flue, list());
-            if (m_steps.Done(answer, L"Canale da fumo", i, g) < 0)
-                return answer;
             if (IsCoaxial(flue)) {
                 answer = AnnularSection(air, list(), flue);
                 if (m_steps.Done(answer, L"Canale fumo/aria coassiali", i, g) < 0)
@@ -154,10 +151,6 @@ class Case : public ChimneyCase
                 if (m_steps.Done(answer, L"Collettore aria", i, g) < 0)
                     return answer;
             }
-        } else {
-            answer = SectionGeometry(flue, list());
-            if (m_steps.Done(answer, L"Canale da fumo", i, g) < 0)
-                return answer;
         }
         return PrepareCombustion(m_s, m_steps, i, g);
     }

@@ -261,6 +261,16 @@ int ChimneyCase::prepareFloors(const wchar_t* annularLabel)
     return 0;
 }
 
+int ChimneyCase::connectingPipeGeometry(int i, int g)
+{
+    if (m_s.generators[i][g].category == kApplianceRoomSealed) {
+        const int answer = SectionGeometry(m_s.CanaleAria[i][g], list());
+        if (m_steps.Done(answer, L"Canale aria", i, g) < 0)
+            return answer;
+    }
+    return m_steps.Done(SectionGeometry(m_s.CanaleFumo[i][g], list()), L"Canale da fumo", i, g);
+}
+
 int ChimneyCase::airDuctSweep(int record)
 {
     for (int f = m_floors; f >= 1; --f) {
@@ -373,14 +383,8 @@ int SingleApplianceCase::prepareGenerator(int i, int g)
 
     DuctRecord& flue = m_s.CanaleFumo[i][g];
     DuctRecord& air = m_s.CanaleAria[i][g];
-    int answer = 0;
-    if (gen.category == kApplianceRoomSealed) {
-        answer = SectionGeometry(air, list());
-        if (m_steps.Done(answer, L"Canale aria", i, g) < 0)
-            return answer;
-    }
-    answer = SectionGeometry(flue, list());
-    if (m_steps.Done(answer, L"Canale da fumo", i, g) < 0)
+    int answer = connectingPipeGeometry(i, g);
+    if (answer < 0)
         return answer;
     if (IsCoaxial(flue)) {
         answer = AnnularSection(air, list(), flue);

@@ -174,6 +174,9 @@ class ChimneyCase : public NormCase
     // The site by the norm's outside pressure with the gas constant of air 288, the base, the floors
     // (prepareFloors with annularLabel) and the start state.
     int prepareChimney(OutsidePressureFunction outsidePressure, const wchar_t* annularLabel);
+    // The sections of generator g's connecting pipe on floor i: its air pipe first when the
+    // appliance is room-sealed, then its flue pipe.
+    int connectingPipeGeometry(int i, int g);
 
   private:
     ChimneyLabels m_labels;

@@ -5,8 +5,8 @@
 
 #include "AssemblyTestSupport.h"
 #include "catalogue/CommonDb.h"
-#include "core/FileUtils.h"
 #include "core/Globals.h"
+#include "core/HullProgram.h"
 #include "document/model/ModelLoader.h"
 #include "document/project/Hooks.h"
 

@@ -3,7 +3,7 @@
 
 #include "AssemblyTestSupport.h"
 #include "assembly/Drawing2D.h"
-#include "core/FileUtils.h"
+#include "core/HullProgram.h"
 #include "document/drawing/Export2D.h"
 #include "document/model/ModelLoader.h"
 #include "document/project/Hooks.h"

@@ -7,7 +7,6 @@
 #include "catalogue/Reimport.h"
 #include "catalogue/SpreadsheetReader.h"
 #include "catalogue/Units.h"
-#include "core/FileUtils.h"
 #include "core/Settings.h"
 
 #include <cstdlib>

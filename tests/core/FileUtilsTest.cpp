@@ -1,5 +1,7 @@
+#include "core/FilePaths.h"
 #include "core/FileUtils.h"
 #include "core/Globals.h"
+#include "core/HullProgram.h"
 #include "core/Log.h"
 #include "core/Strings.h"
 #include "platform/Platform.h"

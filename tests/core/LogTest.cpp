@@ -222,7 +222,12 @@ INSTANTIATE_TEST_SUITE_P(
         LanguageTextCase{"NumberShapes", L"line %d, %.2f m, %5s|", {12, 3.14159, L"ab"}, L"line 12, 3.14 m,    ab|"},
         LanguageTextCase{"KindDecidesNotTheLetter", L"%d and %s", {L"text", 4}, L"text and 4"},
         LanguageTextCase{"HugeWidthIsNotAConversion", L"[%99999s]", {L"a"}, L"[%99999s]"},
-        LanguageTextCase{"ArgumentsLeftOverAreNotShown", L"only %s", {L"one", L"two"}, L"only one"}),
+        LanguageTextCase{"ArgumentsLeftOverAreNotShown", L"only %s", {L"one", L"two"}, L"only one"},
+        // A percent sign written after a figure, as the sizing warnings write it: no conversion.
+        LanguageTextCase{"PercentSignBeforeAParenthesis",
+                         L"Coverage target not met (%s %): %s collectors (%s)",
+                         {L"58.3", L"8", L"8"},
+                         L"Coverage target not met (58.3 %): 8 collectors (8)"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The text that brought the program down on the first unreadable project: sixteen "%s" for the

@@ -638,6 +638,10 @@ TEST_F(SolarDriverTest, ATargetNoCountMeetsNamesTheBound)
     const std::wstring warnings = caseProject(0).Get(L"CALC_DRIVER_WARNINGS", L"");
     const std::wstring bound = L"8 collettori, il massimo che il modello di collettore ammette (MAXNUMCOLL 8)";
     EXPECT_NE(warnings.find(bound), std::wstring::npos) << WideToUtf8(warnings);
+    // The fraction reached, in percent with its sign as the text writes it.
+    const size_t said = warnings.find(L"Obiettivo di copertura non raggiunto (");
+    ASSERT_NE(said, std::wstring::npos) << WideToUtf8(warnings);
+    EXPECT_NE(warnings.find(L" %): 8 collettori", said), std::wstring::npos) << WideToUtf8(warnings);
     EXPECT_LT(caseProject(0).GetFloat(L"FPrimRinnacsY", 0), 0.99f);
 }
 

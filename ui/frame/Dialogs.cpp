@@ -1,7 +1,7 @@
 #include "ui/frame/Dialogs.h"
 
 #include "catalogue/Language.h"
-#include "core/FileUtils.h"
+#include "core/FilePaths.h"
 #include "core/Globals.h"
 #include "core/Log.h"
 #include "core/Settings.h"

@@ -3,7 +3,6 @@
 #include "catalogue/CommonDb.h"
 #include "catalogue/Import.h"
 #include "catalogue/Material.h"
-#include "core/FileUtils.h"
 #include "core/Globals.h"
 #include "core/Log.h"
 #include "core/Settings.h"

@@ -3,6 +3,7 @@
 #include "catalogue/CommonDb.h"
 #include "catalogue/Language.h"
 #include "catalogue/Reimport.h"
+#include "core/FilePaths.h"
 #include "core/FileUtils.h"
 #include "core/Globals.h"
 #include "core/Log.h"

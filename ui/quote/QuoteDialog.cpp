@@ -1,9 +1,9 @@
 #include "ui/quote/QuoteDialog.h"
 
+#include "core/FilePaths.h"
 #include "core/TextIds.h"
 #include "ui/frame/PopUpPrompt.h"
 
-#include "core/FileUtils.h"
 #include "core/Globals.h"
 #include "core/ListText.h"
 #include "core/Log.h"

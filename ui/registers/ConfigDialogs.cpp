@@ -1,6 +1,6 @@
 #include "ui/registers/ConfigDialogs.h"
 
-#include "core/FileUtils.h"
+#include "core/FilePaths.h"
 #include "core/Globals.h"
 #include "core/Log.h"
 #include "core/TextIds.h"

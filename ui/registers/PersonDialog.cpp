@@ -1,7 +1,6 @@
 #include "ui/registers/PersonDialog.h"
 
 #include "catalogue/CommonDb.h"
-#include "core/FileUtils.h"
 #include "core/Globals.h"
 #include "core/Log.h"
 #include "core/TextIds.h"

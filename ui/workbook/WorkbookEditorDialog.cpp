@@ -1,6 +1,6 @@
 #include "ui/workbook/WorkbookEditorDialog.h"
 
-#include "core/FileUtils.h"
+#include "core/FilePaths.h"
 #include "core/Log.h"
 #include "core/TextIds.h"
 #include "core/UiServices.h"

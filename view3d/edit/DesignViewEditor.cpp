@@ -1,9 +1,9 @@
 #include "view3d/edit/DesignViewEditor.h"
 
+#include "core/FilePaths.h"
 #include "core/TextIds.h"
 #include "ui/frame/PopUpPrompt.h"
 
-#include "core/FileUtils.h"
 #include "core/Globals.h"
 #include "core/Log.h"
 #include "core/Settings.h"

@@ -2,7 +2,7 @@
 
 #include "calc/drivers/DriverFrame.h"
 #include "calcui/results/model/ResultVars.h"
-#include "core/FileUtils.h"
+#include "core/FilePaths.h"
 #include "core/Log.h"
 #include "core/Strings.h"
 #include "core/TextIds.h"

@@ -6,7 +6,7 @@
 #include "catalogue/CommonDb.h"
 #include "catalogue/Items.h"
 #include "catalogue/Towns.h"
-#include "core/FileUtils.h"
+#include "core/FilePaths.h"
 #include "core/Formula.h"
 #include "core/Globals.h"
 #include "core/ListText.h"

@@ -6,7 +6,7 @@
 #include "calcui/results/model/CalcResultModel.h"
 
 #include "calc/drivers/DriverFrame.h"
-#include "core/FileUtils.h"
+#include "core/FilePaths.h"
 #include "core/Globals.h"
 #include "core/Log.h"
 #include "core/ListText.h"

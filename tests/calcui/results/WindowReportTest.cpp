@@ -7,7 +7,6 @@
 #include "calc/drivers/DriverFrame.h"
 #include "calcui/results/model/CalcResultModel.h"
 #include "catalogue/CommonDb.h"
-#include "core/FileUtils.h"
 #include "core/Globals.h"
 #include "core/Log.h"
 #include "document/objects/SolarObject.h"

@@ -1,7 +1,7 @@
 #pragma once
 // Small model files written by hand for the reader and cache tests.
 
-#include "core/FileUtils.h"
+#include "core/HullProgram.h"
 #include "core/Log.h"
 #include "core/Strings.h"
 #include "document/DocumentTestSupport.h"

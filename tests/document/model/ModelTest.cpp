@@ -1,7 +1,7 @@
 // The headless model: bounding box, planes, edges, normals and the convex hull through qhull.
 
+#include "core/HullProgram.h"
 #include "document/DocumentTestSupport.h"
-#include "core/FileUtils.h"
 #include "core/RunFolder.h"
 #include "TestSupport.h"
 

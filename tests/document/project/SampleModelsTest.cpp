@@ -4,7 +4,7 @@
 
 #include "document/ProjectTestSupport.h"
 
-#include "core/FileUtils.h"
+#include "core/HullProgram.h"
 #include "document/model/Model.h"
 #include "document/model/ModelLoader.h"
 #include "document/objects/Connection.h"

@@ -6,7 +6,6 @@
 #include "document/ProjectTestSupport.h"
 #include "document/ServicesTestSupport.h"
 
-#include "core/FileUtils.h"
 #include "document/model/Model.h"
 #include "document/objects/ObjectOrders.h"
 #include "document/project/Hooks.h"

@@ -2,7 +2,6 @@
 
 #include "TestSupport.h"
 
-#include "core/FileUtils.h"
 #include "ui/registers/model/HeaderForms.h"
 
 #include <gtest/gtest.h>

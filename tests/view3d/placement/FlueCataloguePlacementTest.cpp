@@ -4,13 +4,13 @@
 // pipe by its side inlet stands upright with the pipe bending into the inlet, as in the shipped
 // flue sample.
 
+#include "core/HullProgram.h"
 #include "view3d/edit/EditTestSupport.h"
 #include "view3d/placement/model/PlacementList.h"
 #include "view3d/tree/model/CatalogTree.h"
 
 #include "document/ProjectTestSupport.h"
 
-#include "core/FileUtils.h"
 #include "document/model/Model.h"
 #include "document/model/ModelLoader.h"
 #include "document/objects/Connection.h"

@@ -4,7 +4,7 @@
 #include "assembly/DxfImport.h"
 #include "calc/veltar/VeltarDxf.h"
 #include "catalogue/CommonDb.h"
-#include "core/FileUtils.h"
+#include "core/FilePaths.h"
 #include "core/Globals.h"
 #include "core/Log.h"
 #include "core/Settings.h"

@@ -1,6 +1,6 @@
 #include "ui/frame/model/DocModels.h"
 
-#include "core/FileUtils.h"
+#include "core/FilePaths.h"
 #include "core/Settings.h"
 #include "core/Strings.h"
 #include "core/Vars.h"

@@ -1,6 +1,6 @@
 #include "ui/panel/model/PanelModel.h"
 
-#include "core/FileUtils.h"
+#include "core/FilePaths.h"
 #include "core/Globals.h"
 #include "core/ListText.h"
 #include "core/Log.h"

@@ -1,5 +1,6 @@
 #include "ui/quote/model/QuoteOutputs.h"
 
+#include "core/FilePaths.h"
 #include "core/FileUtils.h"
 #include "core/Globals.h"
 #include "core/Log.h"

@@ -1,6 +1,6 @@
 #include "ui/quote/model/ShellOpen.h"
 
-#include "core/FileUtils.h"
+#include "core/FilePaths.h"
 #include "core/Log.h"
 #include "core/Strings.h"
 #include "platform/Platform.h"

@@ -1,6 +1,6 @@
 #include "ui/registers/model/HeaderForms.h"
 
-#include "core/FileUtils.h"
+#include "core/FilePaths.h"
 #include "core/ListText.h"
 
 namespace registersui

@@ -1,6 +1,7 @@
 #include "ui/workbook/model/CatalogueWorkbook.h"
 
 #include "catalogue/SpreadsheetReader.h"
+#include "core/FilePaths.h"
 #include "core/FileUtils.h"
 #include "core/Strings.h"
 #include "core/Xml.h"

@@ -1,0 +1,124 @@
+// The language texts: the text of an id from the language table, and a text filled with its
+// arguments, each conversion checked against the argument's kind (the text is data, never a printf
+// format).
+
+#include "core/LanguageText.h"
+
+#include "core/Globals.h"
+#include "core/Strings.h"
+
+#include <cwchar>
+
+std::wstring GetLanguageString(int id)
+{
+    const auto& strings = LanguageStrings();
+    if (id >= 0 && static_cast<size_t>(id) < strings.size())
+        return strings[static_cast<size_t>(id)];
+    return FormatText(L"No language is available (String ID:%i).", id);
+}
+
+std::wstring LanguageStringOr(int id, const std::wstring& fallback)
+{
+    const auto& strings = LanguageStrings();
+    if (id >= 0 && static_cast<size_t>(id) < strings.size() && !strings[static_cast<size_t>(id)].empty())
+        return strings[static_cast<size_t>(id)];
+    return fallback;
+}
+
+namespace
+{
+
+// One conversion of a language text at text[i] ('%'): its parts, checked, or false when what
+// follows is not a conversion this formatter fills.
+struct Conversion {
+    std::wstring flags;
+    std::wstring width;
+    std::wstring precision; // with its '.'
+    wchar_t type = 0;
+    size_t end = 0; // index after the conversion
+};
+
+bool readConversion(const std::wstring& text, size_t i, Conversion& c)
+{
+    size_t k = i + 1;
+    while (k < text.size() && std::wcschr(L"-+ #0", text[k]) && c.flags.size() < 5)
+        c.flags += text[k++];
+    while (k < text.size() && text[k] >= L'0' && text[k] <= L'9')
+        c.width += text[k++];
+    if (k < text.size() && text[k] == L'.') {
+        c.precision = L".";
+        ++k;
+        while (k < text.size() && text[k] >= L'0' && text[k] <= L'9')
+            c.precision += text[k++];
+    }
+    if (c.width.size() > 3 || c.precision.size() > 4)
+        return false; // no text of thousands of blanks from a data file
+    if (text.compare(k, 3, L"I64") == 0)
+        k += 3;
+    else
+        while (k < text.size() && std::wcschr(L"hlLqjzt", text[k]))
+            ++k;
+    if (k >= text.size() || !std::wcschr(L"diouxXcCeEfFgGaAsSp", text[k]))
+        return false; // "%n", '*', an unknown letter: printed as they stand
+    c.type = text[k];
+    c.end = k + 1;
+    return true;
+}
+
+// The argument in the conversion's shape. The format given to FormatText is built here from the
+// checked parts and the argument's own kind, never taken from the text.
+std::wstring formatArgument(const Conversion& c, const LanguageArg& a)
+{
+    const std::wstring head = L"%" + c.flags + c.width + c.precision;
+    const bool integerType = std::wcschr(L"diouxXcCp", c.type) != nullptr;
+    const bool realType = std::wcschr(L"eEfFgGaA", c.type) != nullptr;
+    switch (a.kind) {
+    case LanguageArg::Kind::Integer:
+        if (realType)
+            return FormatText((head + c.type).c_str(), static_cast<double>(a.integer));
+        if (integerType && c.type != L'c' && c.type != L'C' && c.type != L'p')
+            return FormatText((head + L"ll" + c.type).c_str(), a.integer);
+        return FormatText((L"%" + c.flags + c.width + L"lld").c_str(), a.integer);
+    case LanguageArg::Kind::Real:
+        if (realType)
+            return FormatText((head + c.type).c_str(), a.real);
+        return FormatText((L"%" + c.flags + c.width + L"g").c_str(), a.real);
+    case LanguageArg::Kind::Text:
+    default:
+        return FormatText(
+            (L"%" + c.flags + c.width + (c.type == L's' || c.type == L'S' ? c.precision : L"") + L"s").c_str(),
+            a.text.c_str());
+    }
+}
+
+} // namespace
+
+std::wstring FormatLanguageText(const std::wstring& text, const std::vector<LanguageArg>& args)
+{
+    std::wstring out;
+    size_t next = 0;
+    for (size_t i = 0; i < text.size();) {
+        if (text[i] != L'%') {
+            out += text[i++];
+            continue;
+        }
+        if (i + 1 < text.size() && text[i + 1] == L'%') {
+            out += L'%';
+            i += 2;
+            continue;
+        }
+        Conversion c;
+        if (next < args.size() && readConversion(text, i, c)) {
+            out += formatArgument(c, args[next++]);
+            i = c.end;
+        } else {
+            out += text[i++];
+        }
+    }
+    return out;
+}
+
+std::wstring FormatLanguageString(int id, const std::vector<LanguageArg>& args)
+{
+    return FormatLanguageText(GetLanguageString(id), args);
+}

@@ -1,0 +1,38 @@
+#pragma once
+// The program's texts in the user's language, by id (the language table read from the catalogue's
+// language workbook, see LanguageStrings), and their arguments.
+
+#include <string>
+#include <vector>
+
+// The language text of id; "No language is available (String ID:%i)." outside the table.
+std::wstring GetLanguageString(int id);
+// The language text of id where the table holds a non-empty one, else fallback (a text added to
+// the table later than the catalogue a user may run with).
+std::wstring LanguageStringOr(int id, const std::wstring& fallback);
+// One argument of a language text: a text or a number, kept with its kind so that the conversion
+// the text asks for can be checked against it.
+struct LanguageArg {
+    enum class Kind { Text, Integer, Real };
+    Kind kind = Kind::Text;
+    std::wstring text;
+    long long integer = 0;
+    double real = 0;
+
+    LanguageArg(const wchar_t* t) : text(t ? t : L"(null)") {}
+    LanguageArg(const std::wstring& t) : text(t) {}
+    LanguageArg(int v) : kind(Kind::Integer), integer(v) {}
+    LanguageArg(long v) : kind(Kind::Integer), integer(v) {}
+    LanguageArg(long long v) : kind(Kind::Integer), integer(v) {}
+    LanguageArg(unsigned v) : kind(Kind::Integer), integer(v) {}
+    LanguageArg(double v) : kind(Kind::Real), real(v) {}
+};
+
+// A language text (data from the catalogue, never trusted as a printf format) filled with args:
+// each printf conversion takes the next argument ("%%" is '%'); flags, width (up to 3 digits) and
+// precision apply as printf applies them to the argument's own kind. A conversion with no
+// argument left, "%n", a '*' width and anything that is not a conversion are printed as they
+// stand; arguments left over are not shown.
+std::wstring FormatLanguageText(const std::wstring& text, const std::vector<LanguageArg>& args);
+// FormatLanguageText of the language text of id.
+std::wstring FormatLanguageString(int id, const std::vector<LanguageArg>& args);

@@ -1,0 +1,161 @@
+// Files opened by descriptor: what Stat says of a path, File (shared readers, one exclusive
+// writer) and the test of whether a folder takes a new file.
+
+#include "platform/Files.h"
+#include "platform/WriteFaults.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace platform {
+
+FileInfo Stat(const std::string& path)
+{
+    FileInfo info;
+    struct stat st{};
+    if (path.empty() || stat(path.c_str(), &st) != 0)
+        return info;
+    info.exists = true;
+    info.isDirectory = S_ISDIR(st.st_mode);
+    info.size = static_cast<uint64_t>(st.st_size);
+    // 100-ns intervals between 1601-01-01 and 1970-01-01
+    constexpr uint64_t kEpochDelta = 11644473600ULL;
+    info.lastWriteTime = (static_cast<uint64_t>(st.st_mtim.tv_sec) + kEpochDelta) * 10000000ULL +
+                         static_cast<uint64_t>(st.st_mtim.tv_nsec) / 100ULL;
+    return info;
+}
+
+// ---- File --------------------------------------------------------------------------------------
+
+File::~File() { Close(); }
+
+File::File(File&& other) noexcept : m_fd(other.m_fd), m_path(std::move(other.m_path)) { other.m_fd = -1; }
+
+File& File::operator=(File&& other) noexcept
+{
+    if (this != &other) {
+        Close();
+        m_fd = other.m_fd;
+        m_path = std::move(other.m_path);
+        other.m_fd = -1;
+    }
+    return *this;
+}
+
+bool File::OpenRead(const std::string& path)
+{
+    Close();
+    if (path.empty())
+        return false;
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat st{};
+    if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        return false;
+    }
+    m_fd = fd;
+    m_path = path;
+    return true;
+}
+
+bool File::OpenWriteExclusive(const std::string& path)
+{
+    Close();
+    if (path.empty())
+        return false;
+    if (injectedFault(path, WriteStep::Create)) {
+        errno = EACCES;
+        return false;
+    }
+    // Open without truncating first: the file may be held by another writer, whose content must
+    // stay untouched.
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return false;
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0 || ftruncate(fd, 0) != 0) {
+        const int err = errno; // EWOULDBLOCK: another writer holds the file
+        ::close(fd);
+        errno = err;
+        return false;
+    }
+    m_fd = fd;
+    m_path = path;
+    return true;
+}
+
+void File::Close()
+{
+    if (m_fd >= 0) {
+        ::close(m_fd);  // also releases the lock
+        m_fd = -1;
+    }
+    m_path.clear();
+}
+
+long long File::Read(void* buf, size_t count)
+{
+    if (m_fd < 0)
+        return -1;
+    size_t done = 0;
+    auto* p = static_cast<char*>(buf);
+    while (done < count) {
+        ssize_t n = ::read(m_fd, p + done, count - done);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return -1;
+        }
+        if (n == 0)
+            break;
+        done += static_cast<size_t>(n);
+    }
+    return static_cast<long long>(done);
+}
+
+bool File::Write(const void* buf, size_t count)
+{
+    return m_fd >= 0 && writeAll(m_fd, m_path, buf, count);
+}
+
+bool File::Flush() { return m_fd >= 0 && fdatasync(m_fd) == 0; }
+
+long long File::Size() const
+{
+    struct stat st{};
+    if (m_fd < 0 || fstat(m_fd, &st) != 0)
+        return -1;
+    return static_cast<long long>(st.st_size);
+}
+
+bool FolderIsWritable(const std::string& folder, std::string& reason)
+{
+    std::string text = (folder.empty() ? std::string(".") : folder);
+    if (text.back() != '/')
+        text += '/';
+    text += ".tovra-write-test";
+    // The test hook can make the folder behave as a read-only one.
+    if (injectedFault(text, WriteStep::Create)) {
+        reason = std::strerror(EACCES);
+        return false;
+    }
+    text += ".XXXXXX";
+    std::vector<char> pattern(text.begin(), text.end());
+    pattern.push_back('\0');
+    const int fd = mkostemp(pattern.data(), O_CLOEXEC);
+    if (fd < 0) {
+        reason = std::strerror(errno);
+        return false;
+    }
+    ::close(fd);
+    ::unlink(pattern.data());
+    return true;
+}
+
+}  // namespace platform

@@ -1,0 +1,147 @@
+#pragma once
+// Files: read and written by descriptor, written as a whole and replaced durably, and the write
+// faults tests inject into them.
+// Narrow strings here are file-system paths in the platform's encoding (UTF-8); callers convert
+// from wide text.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace platform {
+
+struct FileInfo {
+    bool exists = false;
+    bool isDirectory = false;
+    uint64_t size = 0;
+    // Last-write time as 100-ns units since 1601-01-01 UTC.
+    uint64_t lastWriteTime = 0;
+};
+FileInfo Stat(const std::string& path);
+
+// A file opened by descriptor. Readers share with everyone; a writer refuses other writers
+// (an exclusive advisory lock held until Close), so a second instance cannot write the same file.
+class File {
+public:
+    File() = default;
+    ~File();
+    File(const File&) = delete;
+    File& operator=(const File&) = delete;
+    File(File&& other) noexcept;
+    File& operator=(File&& other) noexcept;
+
+    bool OpenRead(const std::string& path);
+    // Creates the file or empties an existing one; fails when another writer holds it.
+    bool OpenWriteExclusive(const std::string& path);
+    bool IsOpen() const { return m_fd >= 0; }
+    void Close();
+    // Whole bytes read into buf; returns the count (0 at end, -1 on error).
+    long long Read(void* buf, size_t count);
+    // Writes all bytes; false on error.
+    bool Write(const void* buf, size_t count);
+    bool Flush();
+    long long Size() const;
+    int Descriptor() const { return m_fd; }
+    const std::string& Path() const { return m_path; }
+
+private:
+    int m_fd = -1;
+    std::string m_path;
+};
+
+// A file written as a whole. The bytes go to a temporary file in the target's folder, which is
+// renamed over the target by Commit only when every byte was written and synced: whatever fails
+// (a full disk, a read-only folder, a crash), the target keeps its previous content. An existing
+// target held by another writer (File::OpenWriteExclusive) is refused, and the new file keeps the
+// old one's permissions. Error() says what failed, naming the target.
+class ReplacingFile {
+public:
+    ReplacingFile() = default;
+    ~ReplacingFile();  // Discard
+    ReplacingFile(const ReplacingFile&) = delete;
+    ReplacingFile& operator=(const ReplacingFile&) = delete;
+
+    // Creates the temporary file for target, locked while it is written (see
+    // RemoveAbandonedTemporaries); false (nothing created) when its folder cannot take it or another
+    // writer holds the target.
+    bool Open(const std::string& target);
+    bool IsOpen() const { return m_fd >= 0; }
+    // Appends bytes; false on error, and every later Write and Commit fails too.
+    bool Write(const void* buf, size_t count);
+    // Syncs, closes and renames the temporary file over the target, then syncs the folder (without
+    // the syncs when the file is not durable). False (target untouched, temporary file removed)
+    // when any write failed or the rename failed.
+    bool Commit();
+    // Whether Commit syncs (default true): a file that no later run or reader needs after a power
+    // cut (a run's own scratch files) is replaced the same way but not synced.
+    void SetDurable(bool durable) { m_durable = durable; }
+    // Removes the temporary file; the target stays as it was.
+    void Discard();
+    const std::string& Target() const { return m_target; }
+    const std::string& Error() const { return m_error; }
+
+private:
+    bool fail(const std::string& what, int err);
+
+    int m_fd = -1;
+    int m_lockFd = -1;  // the old target, locked while it is replaced
+    bool m_failed = false;
+    bool m_durable = true;
+    std::string m_target;
+    std::string m_temp;
+    std::string m_error;
+};
+
+// While one lives, the durable replacements (ReplacingFile::Commit of a durable file) are finished
+// behind the caller: Commit hands the written temporary file to a worker thread and returns true
+// at once; the worker syncs each file, renames it over its target in the order of the Commit calls
+// and, once all are done, Finish syncs each of their folders once (not once per file). A file that
+// cannot be synced or renamed fails Finish, and every replacement handed over after it is discarded
+// (its target stays as it was, as when the run had stopped there). Scratch files (not durable) are
+// replaced at once as before. One at a time, made and finished on one thread; Finish must be
+// called (the destructor finishes too, but nobody learns of a failure then).
+class CommitsBehind {
+public:
+    CommitsBehind();
+    ~CommitsBehind();
+    CommitsBehind(const CommitsBehind&) = delete;
+    CommitsBehind& operator=(const CommitsBehind&) = delete;
+    // Waits until every handed-over file is replaced (or discarded) and the folders are synced.
+    // True when all were replaced; else false with failedTarget and error (ReplacingFile's Error()
+    // text) of the first that failed. Later Commits replace at once.
+    bool Finish(std::string& failedTarget, std::string& error);
+
+    struct Worker;
+
+private:
+    Worker* m_worker;
+};
+
+// Puts the finished file at from in place of the file at to so that a power cut leaves the old file
+// or the whole new one: from is synced to the disk, renamed over to, and the folder synced. False
+// with error set when from cannot be synced or renamed; to is then the old file (from stays).
+bool DurableRename(const std::string& from, const std::string& to, std::string& error);
+
+// The temporary files ReplacingFile made for files in folder whose names start with prefix
+// (".<prefix>....XXXXXX") that no writer holds any more (a killed process left them): removed.
+// A writer holds its temporary file locked until it commits or discards it. Returns how many went.
+int RemoveAbandonedTemporaries(const std::string& folder, const std::string& prefix);
+
+// True when a file can be created in folder (one is made and removed again); false with the
+// system's reason otherwise.
+bool FolderIsWritable(const std::string& folder, std::string& reason);
+
+// What a write-fault hook is asked about: creating a file for writing, writing bytes to it, or
+// syncing a finished file to the disk before it replaces another (ReplacingFile::Commit of a
+// durable file, DurableRename).
+enum class WriteStep { Create, Write, Sync };
+// Test hook: asked before every creation and write of a file (ReplacingFile, File opened for
+// writing) with the file's final path; returning true makes that step fail as a full disk does
+// (a write stores part of its bytes, then fails with ENOSPC). Null (the default) fails nothing.
+using WriteFaultHook = bool (*)(const std::string& path, WriteStep step);
+void SetWriteFaultHook(WriteFaultHook hook);
+// The hook that fails every step on a file whose name ends with suffix (empty: no fault), for
+// runs of the program as a process (set from the environment at start).
+void FailWritesOfFilesEndingWith(const std::string& suffix);
+
+}  // namespace platform
