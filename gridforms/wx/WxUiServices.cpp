@@ -1,6 +1,7 @@
 #include "gridforms/wx/WxUiServices.h"
 
 #include "core/Globals.h"
+#include "core/TextIds.h"
 
 #include <wx/app.h>
 #include <wx/msgdlg.h>
@@ -40,16 +41,16 @@ int WxUiServices::MessageBox(const std::wstring& text, const std::wstring& capti
     }
     wxWindow* parent = wxTheApp ? wxTheApp->GetTopWindow() : nullptr;
     wxMessageDialog dialog(parent, text, caption, style);
-    // The buttons speak the program's language, not the system's: Yes 105, No 106, Cancel 444,
-    // OK 611 of the language table (wxWidgets' own captions while the table lacks them).
+    // The buttons speak the program's language, not the system's: Yes, No, Cancel and OK of the
+    // language table (wxWidgets' own captions while the table lacks them).
     const auto label = [](int id, const wxMessageDialog::ButtonLabel& stock) {
         const auto& texts = LanguageStrings();
         return id < static_cast<int>(texts.size()) && !texts[static_cast<size_t>(id)].empty()
                    ? wxMessageDialog::ButtonLabel(wxString(texts[static_cast<size_t>(id)]))
                    : stock;
     };
-    const wxMessageDialog::ButtonLabel yes = label(105, wxID_YES), no = label(106, wxID_NO),
-                                       cancel = label(444, wxID_CANCEL), ok = label(611, wxID_OK);
+    const wxMessageDialog::ButtonLabel yes = label(txt::Yes, wxID_YES), no = label(txt::No, wxID_NO),
+                                       cancel = label(txt::Cancel, wxID_CANCEL), ok = label(txt::OK, wxID_OK);
     if ((style & wxYES_NO) && (style & wxCANCEL))
         dialog.SetYesNoCancelLabels(yes, no, cancel);
     else if (style & wxYES_NO)

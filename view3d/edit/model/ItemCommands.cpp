@@ -93,7 +93,7 @@ std::vector<MenuEntry> ContextMenuEntries(int popup)
                 {Turn270, txt::Text270},
                 {-2, 0},
                 {ZoomTo, txt::ZoomToItem},
-                {Delete, 79},
+                {Delete, txt::Delete},
                 {Copy, txt::Copy},
                 {Paste, txt::Paste},
                 {0, 0},
@@ -112,7 +112,7 @@ std::vector<MenuEntry> ContextMenuEntries(int popup)
     case 3:
         return {{Turn180, txt::Text180},
                 {ZoomTo, txt::ZoomToItem},
-                {Delete, 79},
+                {Delete, txt::Delete},
                 {Copy, txt::Copy},
                 {Paste, txt::Paste},
                 {0, 0},
