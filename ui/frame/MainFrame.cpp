@@ -207,7 +207,7 @@ class StartPageWindow : public wxHtmlWindow
             m_frame->RunCommand(static_cast<int>(id));
             return;
         }
-        quoteui::ShellOpen({href.ToStdWstring()});
+        quoteui::ShellOpen({href.ToStdWstring(), L""});
     }
 
   private:
@@ -824,7 +824,7 @@ void MainFrame::openManual()
     const std::wstring* type = doc && doc->currentSubDoc ? &doc->currentSubDoc->typeKey : nullptr;
     const ManualChoice choice = ChooseManual(AppFolder(), type, [](const std::wstring& p) { return FileExists(p); });
     if (choice.found)
-        quoteui::ShellOpen({choice.path});
+        quoteui::ShellOpen({choice.path, L""});
     else
         Ui().MessageBox(withPath(txt::ManualNotFound, choice.firstPath), GetLanguageString(txt::Tovra3D), MB_OK);
 }
@@ -833,7 +833,7 @@ void MainFrame::openArchiveEntry(const ArchiveAction& action)
 {
     switch (action.kind) {
     case ArchiveAction::Kind::OpenFile:
-        quoteui::ShellOpen({action.path});
+        quoteui::ShellOpen({action.path, L""});
         break;
     case ArchiveAction::Kind::EditWorksheet:
         if (WorksheetEditorHook())

@@ -18,6 +18,10 @@
 
 #include <algorithm>
 
+#ifdef __WXGTK__
+#include <gtk/gtk.h>
+#endif
+
 void TranslateWindow(wxWindow* window)
 {
     if (!window)
@@ -74,6 +78,31 @@ class StockButtonHook : public wxModalDialogHook
 
 } // namespace
 
+namespace
+{
+
+// A button of a stock id whose caption is the toolkit's stock caption (in the program's language)
+// is drawn by GTK as its own stock item, captioned in the desktop's language: "Cancel" in the
+// Italian program on an English desktop. The caption the program gave is shown instead.
+void showOwnCaption(wxButton* button)
+{
+#ifdef __WXGTK__
+    GtkWidget* widget = button->GetHandle();
+    if (!widget || !GTK_IS_BUTTON(widget))
+        return;
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    if (gtk_button_get_use_stock(GTK_BUTTON(widget))) {
+        gtk_button_set_use_stock(GTK_BUTTON(widget), FALSE);
+        gtk_button_set_label(GTK_BUTTON(widget), wxStripMenuCodes(button->GetLabel()).utf8_str());
+    }
+    G_GNUC_END_IGNORE_DEPRECATIONS
+#else
+    (void)button;
+#endif
+}
+
+} // namespace
+
 void TranslateStockButtons(wxWindow* window)
 {
     if (!window)
@@ -88,8 +117,10 @@ void TranslateStockButtons(wxWindow* window)
                 (!own && (stock.textId == txt::Finish || label != wxStripMenuCodes(wxGetStockLabel(stock.id)))))
                 continue;
             // A language table without the text (a test's) keeps the caption.
-            if (stock.textId < static_cast<int>(LanguageStrings().size()) && !LanguageStrings()[stock.textId].empty())
+            if (stock.textId < static_cast<int>(LanguageStrings().size()) && !LanguageStrings()[stock.textId].empty()) {
                 button->SetLabel(LanguageStrings()[stock.textId]);
+                showOwnCaption(button);
+            }
             break;
         }
     }
