@@ -27,13 +27,8 @@
 namespace
 {
 
-// Tab windows start at a size that holds their tabs: made at the toolkit's default of a pixel or
-// two, they were laid out smaller than their own tab row before the first layout, and GTK said so
-// on the terminal ("Negative content width", "gtk_box_gadget_distribute") for every project opened.
-// The sizers give them their real size right after.
-const wxSize kTabsStartSize(400, 300);
-// A sub-project's page likewise: wide enough for the project panel beside its design view, so the
-// panel is not squeezed below its tab row before the first layout.
+// A sub-project's page starts likewise (see kTabsStartSize): wide enough for the project panel
+// beside its design view, so the panel is not squeezed below its tab row before the first layout.
 const wxSize kPageStartSize(1000, 700);
 
 // The index of each picture number in a notebook's image list, kept with the notebook.

@@ -15,6 +15,12 @@
 
 #include <vector>
 
+// Tab windows start at a size that holds their tabs: made at the toolkit's default of a pixel or
+// two, they were laid out smaller than their own tab row before the first layout, and GTK said so
+// on the terminal ("Negative content width", "gtk_box_gadget_distribute") for every project opened.
+// The sizers give them their real size right after.
+inline const wxSize kTabsStartSize(400, 300);
+
 class MainFrame;
 class TovraDoc;
 class wxNotebook;

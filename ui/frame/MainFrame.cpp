@@ -419,7 +419,7 @@ void MainFrame::buildCentre()
     } else {
         m_emptyState = new BackgroundPanel(m_centre);
     }
-    m_documents = new wxNotebook(m_centre, wxID_ANY, wxDefaultPosition, wxSize(400, 300)); // see DocumentWindow.cpp: kTabsStartSize
+    m_documents = new wxNotebook(m_centre, wxID_ANY, wxDefaultPosition, kTabsStartSize);
     m_documents->Bind(wxEVT_NOTEBOOK_PAGE_CHANGED, &MainFrame::onDocumentTab, this);
     m_centre->AddPage(m_emptyState, wxEmptyString);
     m_centre->AddPage(m_documents, wxEmptyString);
