@@ -45,6 +45,19 @@ function(tovra_test_flags target)
   endif()
 endfunction()
 
+# Test programs are compiled a few sources at a time as one unit (TOVRA_UNITY_TESTS): each test
+# source spends most of its compile time reading the same headers of the libraries under test, so
+# on a machine with few cores the suite builds in a fraction of the time. A test source keeps its
+# helpers in an anonymous namespace of its own name or as static functions with unique names, so
+# that it compiles beside the others; -DTOVRA_UNITY_TESTS=OFF compiles every source on its own.
+option(TOVRA_UNITY_TESTS "Compile each test program's sources in batches (unity build)" ON)
+set(TOVRA_UNITY_BATCH 8 CACHE STRING "Test sources compiled together in one unit")
+function(tovra_test_unity target)
+  if(TOVRA_UNITY_TESTS)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${TOVRA_UNITY_BATCH})
+  endif()
+endfunction()
+
 # tovra_test(<name> [DEPS <targets...>] [LABELS <labels...>])
 # One GoogleTest program per folder under tests/, built from every .cpp file in it.
 function(tovra_test name)
@@ -57,6 +70,7 @@ function(tovra_test name)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest_main GTest::gmock)
   tovra_precompile(${name} ${TOVRA_TEST_PCH})
   tovra_test_flags(${name})
+  tovra_test_unity(${name})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
   target_compile_definitions(${name} PRIVATE
     TOVRA_SOURCE_DIR="${PROJECT_SOURCE_DIR}"

@@ -31,6 +31,9 @@
 #include <unistd.h>
 #include <vector>
 
+// The file's own names, apart from the other tests compiled with it in one unit.
+namespace installed_window_program_test {
+
 namespace fs = std::filesystem;
 using testsupport::TempAppFolder;
 
@@ -366,3 +369,5 @@ TEST_F(InstalledWindowProgram, StartsTwiceAsAnotherUserKeepingItsLayoutAndNeverS
 }
 
 #endif
+
+}  // namespace installed_window_program_test

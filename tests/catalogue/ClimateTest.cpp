@@ -9,6 +9,9 @@
 #include <cmath>
 #include <regex>
 
+// The file's own names, apart from the other tests compiled with it in one unit.
+namespace climate_test {
+
 namespace
 {
 
@@ -275,3 +278,5 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<SeveralAtOnce>& info) { return std::string(info.param.name); });
 
 } // namespace
+
+}  // namespace climate_test

@@ -7,6 +7,9 @@
 
 #include <fstream>
 
+// The file's own names, apart from the other tests compiled with it in one unit.
+namespace spreadsheet_reader_test {
+
 namespace
 {
 
@@ -255,3 +258,5 @@ TEST_F(ImportWorkbookTest, FailuresLeaveTheDatabaseAsItWas)
 }
 
 } // namespace
+
+}  // namespace spreadsheet_reader_test

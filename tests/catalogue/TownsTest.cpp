@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+// The file's own names, apart from the other tests compiled with it in one unit.
+namespace towns_test {
+
 namespace
 {
 
@@ -198,3 +201,5 @@ TEST_F(ConvertUnitsTest, FloatFormAndItsFailure)
 }
 
 } // namespace
+
+}  // namespace towns_test

@@ -10,6 +10,9 @@
 #include <string>
 #include <vector>
 
+// The file's own names, apart from the other tests compiled with it in one unit.
+namespace list_text_test {
+
 namespace
 {
 
@@ -391,3 +394,5 @@ TEST(ListTextNumbers, LeadingDoubleIsWcstodsValueAndEnd)
     }
     freelocale(cLocale);
 }
+
+}  // namespace list_text_test

@@ -12,6 +12,9 @@
 #include <utility>
 #include <vector>
 
+// The file's own names, apart from the other tests compiled with it in one unit.
+namespace result_table_test {
+
 namespace
 {
 
@@ -134,3 +137,5 @@ INSTANTIATE_TEST_SUITE_P(Rows, ResultTableCaseTest, ::testing::ValuesIn(kTableCa
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
+
+}  // namespace result_table_test

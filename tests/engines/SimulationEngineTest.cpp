@@ -11,6 +11,14 @@
 #include <map>
 #include <string>
 
+// The file's own names, apart from the other tests compiled with it in one unit.
+namespace simulation_engine_test {
+
+// Named here: another test of this program brings names of the same spelling into reach.
+using toveng::kRunOk;
+using toveng::kRunModelFailed;
+using toveng::kRunFileFailed;
+
 using namespace toveng;
 
 namespace
@@ -190,3 +198,5 @@ TEST(SimModelFileTest, AGridTooLargeIsRefused)
 }
 
 } // namespace
+
+}  // namespace simulation_engine_test

@@ -2,6 +2,9 @@
 
 #include "FormTestSupport.h"
 
+// The file's own names, apart from the other tests compiled with it in one unit.
+namespace events_test {
+
 using namespace formtest;
 
 namespace
@@ -240,3 +243,5 @@ TEST(FormatDate, PadsAndShowsInvalidParts)
 }
 
 } // namespace
+
+}  // namespace events_test

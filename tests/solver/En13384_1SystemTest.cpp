@@ -14,6 +14,9 @@
 #include <cmath>
 #include <string>
 
+// The file's own names, apart from the other tests compiled with it in one unit.
+namespace en13384_1_system_test {
+
 namespace
 {
 
@@ -475,3 +478,5 @@ TEST(En13384_1LowestOutput, CondensingAtTheLowestOutputFailsAndShowsBothLoads)
 }
 
 } // namespace
+
+}  // namespace en13384_1_system_test

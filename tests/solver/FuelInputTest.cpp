@@ -12,6 +12,9 @@
 #include <cmath>
 #include <string>
 
+// The file's own names, apart from the other tests compiled with it in one unit.
+namespace fuel_input_test {
+
 namespace
 {
 
@@ -323,3 +326,5 @@ TEST_F(GetCxHyTest, MissingDataWarnsAndReadsZero)
 }
 
 } // namespace
+
+}  // namespace fuel_input_test

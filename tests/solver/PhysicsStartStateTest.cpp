@@ -10,6 +10,9 @@
 #include <memory>
 #include <string>
 
+// The file's own names, apart from the other tests compiled with it in one unit.
+namespace physics_start_state_test {
+
 namespace
 {
 
@@ -262,3 +265,5 @@ TEST(ClearRecords, KeepLimitsAndShaftFields)
 }
 
 } // namespace
+
+}  // namespace physics_start_state_test

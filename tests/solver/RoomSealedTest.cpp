@@ -15,6 +15,9 @@
 #include <cmath>
 #include <string>
 
+// The file's own names, apart from the other tests compiled with it in one unit.
+namespace room_sealed_test {
+
 namespace
 {
 
@@ -183,3 +186,5 @@ INSTANTIATE_TEST_SUITE_P(Chimneys, RoomSealed, ::testing::ValuesIn(kRows),
                          [](const ::testing::TestParamInfo<RoomSealedRow>& info) { return info.param.name; });
 
 } // namespace
+
+}  // namespace room_sealed_test

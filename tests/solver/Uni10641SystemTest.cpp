@@ -14,6 +14,9 @@
 #include <string>
 #include <vector>
 
+// The file's own names, apart from the other tests compiled with it in one unit.
+namespace uni10641_system_test {
+
 namespace
 {
 
@@ -370,3 +373,5 @@ TEST(Uni10641RoomSealed, AirSideMatchesTheHandCalculation)
 }
 
 } // namespace
+
+}  // namespace uni10641_system_test

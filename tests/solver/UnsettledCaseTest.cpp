@@ -15,6 +15,9 @@
 #include <limits>
 #include <string>
 
+// The file's own names, apart from the other tests compiled with it in one unit.
+namespace unsettled_case_test {
+
 namespace
 {
 
@@ -180,3 +183,5 @@ INSTANTIATE_TEST_SUITE_P(Modes, NonFiniteVerification, ::testing::ValuesIn(kNonF
                          [](const ::testing::TestParamInfo<NonFiniteRow>& info) { return info.param.name; });
 
 } // namespace
+
+}  // namespace unsettled_case_test

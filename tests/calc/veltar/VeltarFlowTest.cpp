@@ -7,6 +7,9 @@
 
 #include <cmath>
 
+// The file's own names, apart from the other tests compiled with it in one unit.
+namespace veltar_flow_test {
+
 namespace
 {
 
@@ -276,3 +279,5 @@ TEST(VeltarHoleSlots, TheFarEndUnitCannotTakeMoreThanTheSupply)
 }
 
 } // namespace
+
+}  // namespace veltar_flow_test

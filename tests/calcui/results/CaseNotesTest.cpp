@@ -8,6 +8,9 @@
 #include "calcui/results/model/CaseNotes.h"
 #include "core/Log.h"
 
+// The file's own names, apart from the other tests compiled with it in one unit.
+namespace case_notes_test {
+
 using namespace resultstest;
 using results::CalcResultModel;
 using results::CaseNote;
@@ -309,3 +312,5 @@ TEST_F(CaseNotes, TheReasonOfACalculationThatLeftNothing)
 }
 
 } // namespace
+
+}  // namespace case_notes_test

@@ -14,6 +14,9 @@
 #include <string>
 #include <vector>
 
+// The file's own names, apart from the other tests compiled with it in one unit.
+namespace small_services_test {
+
 namespace fs = std::filesystem;
 
 namespace
@@ -159,3 +162,5 @@ TEST_F(ListSubFoldersTest, MissingFolderGivesEmptyList)
 }
 
 } // namespace
+
+}  // namespace small_services_test

@@ -12,6 +12,12 @@
 #include <cmath>
 #include <cstring>
 
+// The file's own names, apart from the other tests compiled with it in one unit.
+namespace drawing_test {
+
+// Named here: another test of this program brings names of the same spelling into reach.
+using servicestest::MakeVars;
+
 namespace
 {
 
@@ -347,3 +353,5 @@ TEST(DrawingFontTest, ArialFontHasTheDrawingsFixedFields)
 }
 
 } // namespace
+
+}  // namespace drawing_test

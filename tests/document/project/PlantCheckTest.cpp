@@ -6,6 +6,9 @@
 
 #include "document/project/PlantCheck.h"
 
+// The file's own names, apart from the other tests compiled with it in one unit.
+namespace plant_check_test {
+
 namespace
 {
 
@@ -128,3 +131,5 @@ TEST_F(PlantCheckTypeTest, OnlySimulationSubProjectsAreChecked)
 }
 
 } // namespace
+
+}  // namespace plant_check_test

@@ -39,6 +39,9 @@
 #include <regex>
 #include <set>
 
+// The file's own names, apart from the other tests compiled with it in one unit.
+namespace first_start_scenario {
+
 using namespace guitest;
 
 namespace
@@ -438,3 +441,5 @@ TEST_F(FirstStart, InEnglishTheStartPageTheWizardsAndAMessageBoxAreEnglish)
     EXPECT_TRUE(Pump([&] { return frame->Documents().Documents().empty(); }, 5000));
     Step("closed without saving");
 }
+
+}  // namespace first_start_scenario

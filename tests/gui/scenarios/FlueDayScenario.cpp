@@ -49,6 +49,9 @@
 #include <map>
 #include <sstream>
 
+// The file's own names, apart from the other tests compiled with it in one unit.
+namespace flue_day_scenario {
+
 using namespace guitest;
 namespace fs = std::filesystem;
 
@@ -825,3 +828,5 @@ TEST_F(NewFlueDay, ANewFlueProjectFromTheModelIsPlacedCalculatedReportedSavedAnd
     EXPECT_LT(high.y - low.y, 10) << "the view takes in " << high.y - low.y << " m";
     EXPECT_TRUE(sameLines(describe(*reopened), before));
 }
+
+}  // namespace flue_day_scenario

@@ -28,6 +28,9 @@
 #include <string>
 #include <vector>
 
+// The file's own names, apart from the other tests compiled with it in one unit.
+namespace long_design_scenario {
+
 using namespace guitest;
 
 namespace
@@ -163,3 +166,5 @@ TEST_F(ShippedProgram, ALongDesignWhoseModelsAreMissingOpensWithOneMessageThatFi
     PumpFor(500);
     Step("the long design open");
 }
+
+}  // namespace long_design_scenario

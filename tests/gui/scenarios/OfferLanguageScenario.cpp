@@ -29,6 +29,9 @@
 #include <regex>
 #include <sstream>
 
+// The file's own names, apart from the other tests compiled with it in one unit.
+namespace offer_language_scenario {
+
 using namespace guitest;
 namespace fs = std::filesystem;
 
@@ -286,3 +289,5 @@ TEST_F(OfferLanguage, TheQuoteWindowsOfferOfTheFlueSampleIsAnEnglishDocument)
                                 "Condizioni", "Note:", "Generatore", "Canale", "Fascetta", "Elemento", "parete"})
         EXPECT_EQ(report.text.find(italian), std::string::npos) << italian << "\n" << report.text;
 }
+
+}  // namespace offer_language_scenario

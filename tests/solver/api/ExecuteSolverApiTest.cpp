@@ -15,6 +15,9 @@
 #include <regex>
 #include <string>
 
+// The file's own names, apart from the other tests compiled with it in one unit.
+namespace execute_solver_api_test {
+
 namespace
 {
 
@@ -427,3 +430,5 @@ TEST_F(ExecuteSolverApi, WizardWithoutContainersLogsAndAnswers0)
 }
 
 } // namespace
+
+}  // namespace execute_solver_api_test

@@ -12,6 +12,9 @@
 #include <filesystem>
 #include <vector>
 
+// The file's own names, apart from the other tests compiled with it in one unit.
+namespace shipped_conversion_test {
+
 namespace
 {
 using namespace projtest;
@@ -132,3 +135,5 @@ TEST_F(ShippedConversion, GeneratedDrawingBecomesA3dDesignAndBack)
 }
 
 } // namespace
+
+}  // namespace shipped_conversion_test

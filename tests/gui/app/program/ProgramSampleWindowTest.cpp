@@ -30,6 +30,9 @@
 #include <optional>
 #include <set>
 
+// The file's own names, apart from the other tests compiled with it in one unit.
+namespace program_sample_window_test {
+
 namespace fs = std::filesystem;
 
 namespace
@@ -134,3 +137,5 @@ TEST_F(ProgramSample, TheFlueSampleOpensWithTheModelsAndDrawsTheChimneyPartsApar
 }
 
 } // namespace
+
+}  // namespace program_sample_window_test
