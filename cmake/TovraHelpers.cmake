@@ -35,6 +35,23 @@ function(tovra_precompile target)
   endif()
 endfunction()
 
+# tovra_precompile_from(<target> <donor> <headers...>): the test programs of one kind use the
+# precompiled headers one donor target made, instead of each making its own (most of a small test
+# program's build). Without the donor (TOVRA_PCH=OFF), the headers are precompiled for the target.
+function(tovra_precompile_from target donor)
+  if(NOT TOVRA_PCH)
+    return()
+  endif()
+  if(NOT TARGET ${donor})
+    tovra_precompile(${target} ${ARGN})
+    return()
+  endif()
+  target_precompile_headers(${target} REUSE_FROM ${donor})
+  if(TOVRA_CCACHE_PROGRAM AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${target} PRIVATE -fpch-preprocess)
+  endif()
+endfunction()
+
 # Test programs are compiled with less optimisation and line tables only (TOVRA_LIGHT_TESTS): most
 # of a test source's compile time goes into optimising and describing the code GoogleTest's macros
 # expand to, which runs once; the libraries under test keep the build type's flags.
@@ -55,6 +72,11 @@ set(TOVRA_UNITY_BATCH 8 CACHE STRING "Test sources compiled together in one unit
 function(tovra_test_unity target)
   if(TOVRA_UNITY_TESTS)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${TOVRA_UNITY_BATCH})
+    # A fixture in a source's anonymous namespace is, in the unit, a type of an included file:
+    # GCC would warn of it for every test that derives from it.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    endif()
   endif()
 endfunction()
 
@@ -68,7 +90,7 @@ function(tovra_test name)
   endif()
   add_executable(${name} ${_src})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest_main GTest::gmock)
-  tovra_precompile(${name} ${TOVRA_TEST_PCH})
+  tovra_precompile_from(${name} tovra_test_pch ${TOVRA_TEST_PCH})
   tovra_test_flags(${name})
   tovra_test_unity(${name})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
