@@ -14,6 +14,8 @@ std::wstring FormatText(const wchar_t* format, ...);
 std::wstring FormatTextV(const wchar_t* format, va_list args);
 // Rewrites a format text into glibc's wide-printf conventions (see FormatText).
 std::wstring ToGlibcWideFormat(const wchar_t* format);
+// The precision printf gives "%.*f" for fmt's "{:.{}f}": a negative one is taken as the default six.
+constexpr int PrintfPrecision(int precision) { return precision < 0 ? 6 : precision; }
 
 std::string WideToUtf8(const std::wstring& text);
 // Invalid byte sequences become U+FFFD.
