@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <fmt/xchar.h>
 #include <new>
 #include <system_error>
 
@@ -55,7 +56,7 @@ void DL_CreationClass::addLayer(const DL_LayerData& data)
 {
     entity e;
     e.kind = 'L';
-    e.name = FormatText(L"Layer_%i", static_cast<int>(layers.size()));
+    e.name = fmt::format(L"Layer_{}", static_cast<int>(layers.size()));
     e.label = Utf8ToWide(data.name);
     const DL_Attributes attributes = getAttributes();
     e.colour = attributes.getColor();
@@ -66,7 +67,7 @@ void DL_CreationClass::addLayer(const DL_LayerData& data)
 void DL_CreationClass::addPoint(const DL_PointData& data)
 {
     entity e;
-    e.name = FormatText(L"Point_%i", static_cast<int>(entities.size()));
+    e.name = fmt::format(L"Point_{}", static_cast<int>(entities.size()));
     e.label = L"POINT";
     const DL_Attributes attributes = getAttributes();
     e.colour = attributes.getColor();
@@ -83,8 +84,8 @@ bool DL_CreationClass::roomFor(double count, const wchar_t* what)
         return false;
     if (count <= static_cast<double>(kDxfSegmentLimit - m_segments))
         return true;
-    tooDetailed = FormatText(L"the %s on layer \"%s\" needs %.0f segments, beyond the %ld a drawing may have", what,
-                             Utf8ToWide(getAttributes().getLayer()).c_str(), count, kDxfSegmentLimit);
+    tooDetailed = fmt::format(L"the {} on layer \"{}\" needs {:.0f} segments, beyond the {} a drawing may have", what,
+                              Utf8ToWide(getAttributes().getLayer()), count, kDxfSegmentLimit);
     return false;
 }
 
@@ -99,7 +100,7 @@ void DL_CreationClass::appendSegment(double x1, double y1, double z1, double x2,
             return;
         }
     entity e;
-    e.name = FormatText(L"Line_%i", static_cast<int>(entities.size()));
+    e.name = fmt::format(L"Line_{}", static_cast<int>(entities.size()));
     e.label = L"LINE";
     const DL_Attributes attributes = getAttributes();
     e.colour = attributes.getColor();
@@ -292,7 +293,7 @@ bool DL_CreationClass::WriteCollada(const std::wstring& path)
         std::wstring values;
         for (const entity* s : segments)
             for (int c = 0; c < 6; ++c)
-                values += FormatText(L"%f ", s->coordinates[c]);
+                values += fmt::format(L"{:f} ", s->coordinates[c]);
         XmlNode* array = XmlNode::AddChildText(source, "float_array", values);
         XmlNode::SetAttribute(array, "id", (n + "-position-array").c_str());
         XmlNode::SetAttributeInt(array, "count", 6 * k);
@@ -355,9 +356,9 @@ bool ReadDxfDrawing(const std::wstring& dxfPath, DL_CreationClass& collector, st
     std::error_code ec;
     const uintmax_t size = std::filesystem::file_size(ResolvePath(dxfPath), ec);
     if (!ec && size > static_cast<uintmax_t>(kDxfFileByteLimit)) {
-        error = FormatText(L"Error DXF->DAE : %s, drawing too detailed: the file has %llu bytes, beyond the %lld a "
-                           L"drawing may have",
-                           dxfPath.c_str(), static_cast<unsigned long long>(size), kDxfFileByteLimit);
+        error = fmt::format(L"Error DXF->DAE : {}, drawing too detailed: the file has {} bytes, beyond the {} a "
+                            L"drawing may have",
+                            dxfPath, static_cast<unsigned long long>(size), kDxfFileByteLimit);
         return false;
     }
     bool read = false;
@@ -365,21 +366,18 @@ bool ReadDxfDrawing(const std::wstring& dxfPath, DL_CreationClass& collector, st
         DL_Dxf dxf;
         read = dxf.in(ResolvePath(dxfPath), &collector);
     } catch (const std::bad_alloc&) {
-        error = FormatText(L"Error DXF->DAE : %s, drawing too detailed: the memory ran out while reading it",
-                           dxfPath.c_str());
+        error = fmt::format(L"Error DXF->DAE : {}, drawing too detailed: the memory ran out while reading it", dxfPath);
         return false;
     } catch (const std::exception& e) {
-        error = FormatText(L"Error DXF->DAE : %s, the DXF reader stopped: %s", dxfPath.c_str(),
-                           Utf8ToWide(e.what()).c_str());
+        error = fmt::format(L"Error DXF->DAE : {}, the DXF reader stopped: {}", dxfPath, Utf8ToWide(e.what()));
         return false;
     }
     if (!read) {
-        error = FormatText(L"Error DXF->DAE : %s, file could not be opened", dxfPath.c_str());
+        error = fmt::format(L"Error DXF->DAE : {}, file could not be opened", dxfPath);
         return false;
     }
     if (!collector.tooDetailed.empty()) {
-        error = FormatText(L"Error DXF->DAE : %s, drawing too detailed: %s", dxfPath.c_str(),
-                           collector.tooDetailed.c_str());
+        error = fmt::format(L"Error DXF->DAE : {}, drawing too detailed: {}", dxfPath, collector.tooDetailed);
         return false;
     }
     return true;
@@ -399,7 +397,7 @@ bool ConvertDxfToDae(const std::wstring& dxfPath, const std::wstring& daePath, s
     const bool anySegment = std::any_of(collector.entities.begin(), collector.entities.end(),
                                         [](const DL_CreationClass::entity& e) { return e.label == L"LINE"; });
     if (!anySegment) {
-        error = FormatText(L"Error DXF->DAE : %s, no lines in the drawing", dxfPath.c_str());
+        error = fmt::format(L"Error DXF->DAE : {}, no lines in the drawing", dxfPath);
         return false;
     }
     try {
@@ -407,6 +405,6 @@ bool ConvertDxfToDae(const std::wstring& dxfPath, const std::wstring& daePath, s
             return true;
     } catch (const std::bad_alloc&) {
     }
-    error = FormatText(L"Error DXF->DAE : %s, create DAE", dxfPath.c_str());
+    error = fmt::format(L"Error DXF->DAE : {}, create DAE", dxfPath);
     return false;
 }

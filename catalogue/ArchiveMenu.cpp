@@ -7,6 +7,8 @@
 #include "core/Strings.h"
 #include "core/UiServices.h"
 
+#include <fmt/xchar.h>
+
 ArchiveMenuEntries& AppArchiveMenuEntries()
 {
     static ArchiveMenuEntries entries;
@@ -25,7 +27,7 @@ void RecordingArchiveMenu::AppendPopup(const std::wstring& text)
 
 void RecordingArchiveMenu::AppendItem(int id, const std::wstring& text, const std::wstring& iconPath)
 {
-    calls.push_back(FormatText(L"item %#x %s%s", id, text.c_str(), iconPath.empty() ? L"" : L" [icon]"));
+    calls.push_back(fmt::format(L"item {:#x} {}{}", id, text, iconPath.empty() ? L"" : L" [icon]"));
 }
 
 void RecordingArchiveMenu::AppendSeparator()

@@ -7,6 +7,8 @@
 #include "core/Log.h"
 #include "core/Strings.h"
 
+#include <fmt/xchar.h>
+
 const wchar_t* const kCreateClimaticDataTable =
     L"CREATE TABLE IF NOT EXISTS solar_climaticdata(id INTEGER PRIMARY KEY NOT NULL, state TEXT NOT NULL, region "
     L"TEXT, country TEXT, town TEXT NOT NULL, latitude REAL NOT NULL, longitude REAL NOT NULL, sealevel REAL NOT "
@@ -163,19 +165,19 @@ bool CreateConnectionTable(CommonDb& db, int& errorCount)
             if (!ParseFloatList(cd, diameters)) {
                 ++errorCount;
                 WriteLogText(
-                    FormatText(L"ERROR CommonDb::CreateConnectionTable:%s, ParseVector(q[1],vdiam) : ", table) + cd);
+                    fmt::format(L"ERROR CommonDb::CreateConnectionTable:{}, ParseVector(q[1],vdiam) : ", table) + cd);
                 continue;
             }
             if (!SplitList(cs, L",;)", false, sexes)) {
                 ++errorCount;
-                WriteLogText(FormatText(L"ERROR CommonDb::CreateConnectionTable:%s, ParseVector(q[1],vsex) : ", table) +
-                             cs);
+                WriteLogText(
+                    fmt::format(L"ERROR CommonDb::CreateConnectionTable:{}, ParseVector(q[1],vsex) : ", table) + cs);
                 continue;
             }
             if (!SplitList(ct, L",;)", false, types)) {
                 ++errorCount;
                 WriteLogText(
-                    FormatText(L"ERROR CommonDb::CreateConnectionTable:%s, ParseVector(q[1],vtype) : ", table) + ct);
+                    fmt::format(L"ERROR CommonDb::CreateConnectionTable:{}, ParseVector(q[1],vtype) : ", table) + ct);
                 continue;
             }
             if (sexes.size() != diameters.size() || types.size() != diameters.size()) {
@@ -188,8 +190,8 @@ bool CreateConnectionTable(CommonDb& db, int& errorCount)
             bool ok = begun;
             for (size_t k = 0; ok && k < diameters.size(); ++k)
                 ok = db.ExecBound(L"INSERT INTO solar_connections VALUES (NULL,?,?,?,?,?)",
-                                  {objid, FormatText(L"%d", static_cast<int>(k + 1)),
-                                   FormatText(L"%f", static_cast<double>(diameters[k])), sexes[k], types[k]});
+                                  {objid, fmt::format(L"{}", static_cast<int>(k + 1)),
+                                   fmt::format(L"{:f}", static_cast<double>(diameters[k])), sexes[k], types[k]});
             if (ok)
                 ok = db.ExecBound(L"RELEASE connection_item", {});
             if (!ok) {
@@ -221,7 +223,7 @@ bool CreateMenuTable(CommonDb& db)
             const StringArray pairs = {L"GROUP", group, L"SOLAR_TYPE", type};
             if (disabled(db, pairs, L"3D"))
                 continue;
-            db.InsertInto(L"solar_tree", {L"", FormatText(L"%d", groupId), type, firstIcon(db, L"SERIE_ICON", pairs),
+            db.InsertInto(L"solar_tree", {L"", fmt::format(L"{}", groupId), type, firstIcon(db, L"SERIE_ICON", pairs),
                                           leafQuery(L"objects", {{L"GROUP", group}, {L"SOLAR_TYPE", type}})});
         }
     }
@@ -243,15 +245,16 @@ bool CreateElementTree(CommonDb& db)
             const StringArray pairs = withPairs(wallPairs, {L"TYPOLOGY", typology});
             if (disabled(db, pairs, L"2D"))
                 continue;
-            if (db.InsertInto(L"element_tree", {L"", FormatText(L"%d", wallId), typology, firstIcon(db, L"ICON", pairs),
-                                                leafQuery(L"elements", {{L"WALL", wall},
-                                                                        {L"TYPOLOGY", typology},
-                                                                        {L"GROUP", L"ELEMENTS"},
-                                                                        {L"SOLAR_TYPE", L"ELEMENTS"}})}) != 0)
+            if (db.InsertInto(L"element_tree",
+                              {L"", fmt::format(L"{}", wallId), typology, firstIcon(db, L"ICON", pairs),
+                               leafQuery(L"elements", {{L"WALL", wall},
+                                                       {L"TYPOLOGY", typology},
+                                                       {L"GROUP", L"ELEMENTS"},
+                                                       {L"SOLAR_TYPE", L"ELEMENTS"}})}) != 0)
                 ++leaves;
         }
         if (leaves == 0 && wallId != 0)
-            db.ExecText(FormatText(L"DELETE FROM element_tree WHERE id=%d", wallId));
+            db.ExecText(fmt::format(L"DELETE FROM element_tree WHERE id={}", wallId));
     }
     db.currentTable = L"objects";
     return true;
@@ -290,9 +293,9 @@ bool CreateElementClassTable(CommonDb& db)
                 ParseFloatList(first.Get(L"SOLAR_CONNECTIONS_DIAMETER", L""), diameters);
                 typologyId =
                     db.InsertInto(L"element_typology",
-                                  {L"", typology, FormatText(L"%d", static_cast<int>(diameters.size())), typeElem});
+                                  {L"", typology, fmt::format(L"{}", static_cast<int>(diameters.size())), typeElem});
             }
-            db.InsertInto(L"element_class", {L"", FormatText(L"%d", wallId), FormatText(L"%d", typologyId)});
+            db.InsertInto(L"element_class", {L"", fmt::format(L"{}", wallId), fmt::format(L"{}", typologyId)});
         }
     }
     db.currentTable = L"objects";
@@ -304,7 +307,7 @@ ConnectionSpec GetConnectionSpec(CommonDb& db, int objid, int n)
     ConnectionSpec spec;
     DbResult result(&db);
     if (result.QueryBound(L"SELECT diameter,sex,tipology FROM solar_connections WHERE objid=? AND n=?",
-                          {FormatText(L"%d", objid), FormatText(L"%d", n)}) &&
+                          {fmt::format(L"{}", objid), fmt::format(L"{}", n)}) &&
         result.rowCount > 0) {
         result.currentRow = 0;
         spec.diameter = static_cast<float>(std::wcstod(result.GetValue(0).c_str(), nullptr));

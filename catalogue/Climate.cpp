@@ -11,6 +11,7 @@
 #include "core/maths/StationInterpolator.h"
 
 #include <chrono>
+#include <fmt/xchar.h>
 #include <memory>
 
 const wchar_t* const kCreateTownsClimaticDataTable =
@@ -103,8 +104,8 @@ int InterpolateClimaticValue(CommonDb& db, float latitude, float longitude, floa
         WriteLog(L"ERROR InterpolateClimaticValue, unknown quantity : %s", quantity.c_str());
         return -1;
     }
-    const std::wstring lat = FormatText(L"%f", static_cast<double>(latitude));
-    const std::wstring lon = FormatText(L"%f", static_cast<double>(longitude));
+    const std::wstring lat = fmt::format(L"{:f}", static_cast<double>(latitude));
+    const std::wstring lon = fmt::format(L"{:f}", static_cast<double>(longitude));
     const std::wstring sql = L"SELECT id, latitude, longitude, sealevel, " + quantity + L", ((latitude-(" + lat +
                              L"))*(latitude-(" + lat + L"))+((longitude-(" + lon + L")))*((longitude-(" + lon +
                              L")))) AS mark\t\t\t\t\t\tFROM solar_climaticdata WHERE state=? AND length(" + quantity +
@@ -282,7 +283,7 @@ bool ImportTownsClimaticData(CommonDb& db)
                 // An unattended run has nobody to ask: it goes on.
                 if (!BatchMode) {
                     const std::wstring question = L"Tempo stimato per l'importazione stato:" + state + L" \u00e8" +
-                                                  FormatText(L"%.*f", 1, minutes) + L" minuti\nVuoi continuare ?";
+                                                  fmt::format(L"{:.1f}", minutes) + L" minuti\nVuoi continuare ?";
                     if (Ui().MessageBox(question, L"Attenzione", MB_YESNO | MB_ICONQUESTION) == IDNO)
                         break;
                 }

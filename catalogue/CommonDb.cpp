@@ -15,6 +15,8 @@
 #include <condition_variable>
 #include <cstring>
 #include <cwchar>
+#include <fmt/printf.h>
+#include <fmt/xchar.h>
 #include <mutex>
 #include <thread>
 #include <unordered_set>
@@ -51,7 +53,12 @@ std::wstring formatConversion(const wchar_t* format, size_t& i, va_list* ap)
     if (format[i] == L'.') {
         spec += format[i++];
         number();
+        // printf takes a negative precision from '*' as none given
+        if (const size_t dot = spec.rfind(L'.'); spec.compare(dot, 2, L".-") == 0)
+            spec.erase(dot);
     }
+    // The argument is read with its own type below, so fmt is given no length modifier.
+    std::wstring head = spec;
     bool wide = false; // 64-bit integer argument
     bool longDouble = false;
     if (std::wcsncmp(format + i, L"I64", 3) == 0) {
@@ -72,6 +79,15 @@ std::wstring formatConversion(const wchar_t* format, size_t& i, va_list* ap)
         return spec;
     spec += conversion;
     ++i;
+    head += conversion == L'S' ? L's' : conversion == L'C' ? L'c' : conversion;
+    // A conversion fmt's printf refuses is printed as it stands, as an unknown one is.
+    const auto put = [&](const auto& value) -> std::wstring {
+        try {
+            return fmt::sprintf(head, value);
+        } catch (const fmt::format_error&) {
+            return spec;
+        }
+    };
     switch (conversion) {
     case L'd':
     case L'i':
@@ -80,11 +96,11 @@ std::wstring formatConversion(const wchar_t* format, size_t& i, va_list* ap)
     case L'x':
     case L'X':
         if (wide)
-            return FormatText(spec.c_str(), va_arg(*ap, long long));
-        return FormatText(spec.c_str(), va_arg(*ap, int));
+            return put(va_arg(*ap, long long));
+        return put(va_arg(*ap, int));
     case L'c':
     case L'C':
-        return FormatText(spec.c_str(), va_arg(*ap, int));
+        return put(va_arg(*ap, int));
     case L'e':
     case L'E':
     case L'f':
@@ -94,18 +110,18 @@ std::wstring formatConversion(const wchar_t* format, size_t& i, va_list* ap)
     case L'a':
     case L'A':
         if (longDouble)
-            return FormatText(spec.c_str(), va_arg(*ap, long double));
-        return FormatText(spec.c_str(), va_arg(*ap, double));
+            return put(va_arg(*ap, long double));
+        return put(va_arg(*ap, double));
     case L's': {
         const wchar_t* text = va_arg(*ap, const wchar_t*);
-        return FormatText(spec.c_str(), text ? text : L"(null)");
+        return put(text ? text : L"(null)");
     }
     case L'S': {
         const char* text = va_arg(*ap, const char*);
-        return FormatText(spec.c_str(), text ? text : "(null)");
+        return put(Utf8ToWide(text ? text : "(null)"));
     }
     case L'p':
-        return FormatText(spec.c_str(), va_arg(*ap, void*));
+        return put(va_arg(*ap, void*));
     default:
         // "%n" and unknown conversions are never formatted.
         return spec;
@@ -297,8 +313,7 @@ std::wstring QuotedStatement(const std::wstring& statement)
 {
     if (statement.size() <= kQuotedStatementChars)
         return statement;
-    return statement.substr(0, kQuotedStatementChars) +
-           FormatText(L"... (%zu characters)", statement.size());
+    return statement.substr(0, kQuotedStatementChars) + fmt::format(L"... ({} characters)", statement.size());
 }
 
 std::wstring UnescapeLineBreaks(const std::wstring& text)
@@ -593,7 +608,7 @@ CommonDb& TheCommonDb()
 bool CommonDb::LoadLanguage(const std::wstring& code)
 {
     const std::wstring failure =
-        FormatText(L"ERROR CommonDb::LoadLanguage - Exec(SELECT id,%s FROM language) : ", code.c_str());
+        fmt::format(L"ERROR CommonDb::LoadLanguage - Exec(SELECT id,{} FROM language) : ", code);
     // The column comes from the settings: it must name a column of the table (SQLite matches
     // column names without regard to case), and the statement names it quoted.
     DbResult columns(this);
@@ -832,33 +847,33 @@ class BoundedRun
                                         std::chrono::steady_clock::now() - m_start)
                                         .count();
         if (m_work.exceeded)
-            return FormatText(L"the query was stopped after %lld steps: it does more work than a catalogue query may",
-                              DbResult::StepLimit());
+            return fmt::format(L"the query was stopped after {} steps: it does more work than a catalogue query may",
+                               DbResult::StepLimit());
         if (m_late || m_work.late)
-            return FormatText(L"the query was stopped after %lld ms: it takes longer than the %d ms a catalogue "
-                              L"query may take",
-                              elapsedMs, DbResult::TimeLimitMs());
+            return fmt::format(L"the query was stopped after {} ms: it takes longer than the {} ms a catalogue "
+                               L"query may take",
+                               elapsedMs, DbResult::TimeLimitMs());
         if (tooManyCells)
-            return FormatText(L"the query was stopped at %lld values (or %lld characters): its result is larger "
-                              L"than a catalogue query may return",
-                              static_cast<long long>(DbResult::CellLimit()),
-                              static_cast<long long>(DbResult::ResultCharLimit()));
+            return fmt::format(L"the query was stopped at {} values (or {} characters): its result is larger "
+                               L"than a catalogue query may return",
+                               static_cast<long long>(DbResult::CellLimit()),
+                               static_cast<long long>(DbResult::ResultCharLimit()));
         if (code == SQLITE_TOOBIG && compiling)
-            return FormatText(L"the query is longer than the %d bytes a catalogue query may have", kQuerySqlByteLimit);
+            return fmt::format(L"the query is longer than the {} bytes a catalogue query may have", kQuerySqlByteLimit);
         if (code == SQLITE_TOOBIG)
-            return FormatText(L"the query was stopped: a value it makes is longer than the %d bytes a catalogue "
-                              L"value may have",
-                              kQueryValueByteLimit);
+            return fmt::format(L"the query was stopped: a value it makes is longer than the {} bytes a catalogue "
+                               L"value may have",
+                               kQueryValueByteLimit);
         if (code == SQLITE_NOMEM) {
             sqlite3_int64 current = 0, highest = 0;
             sqlite3_status64(SQLITE_STATUS_MEMORY_USED, &current, &highest, 0);
             if (compiling && highest - m_heapAtStart < DbResult::HeapLimitBytes() - (1 << 20))
-                return FormatText(L"the query was stopped: it compiles to more than the %d instructions a catalogue "
-                                  L"query may have",
-                                  kQueryProgramOpLimit);
-            return FormatText(L"the query was stopped: it needs more than the %lld MB of memory a catalogue query may "
-                              L"take",
-                              DbResult::HeapLimitBytes() >> 20);
+                return fmt::format(L"the query was stopped: it compiles to more than the {} instructions a catalogue "
+                                   L"query may have",
+                                   kQueryProgramOpLimit);
+            return fmt::format(L"the query was stopped: it needs more than the {} MB of memory a catalogue query may "
+                               L"take",
+                               DbResult::HeapLimitBytes() >> 20);
         }
         return std::wstring();
     }
@@ -885,7 +900,7 @@ void recordStop(const std::wstring& statement, const std::wstring& why)
 std::wstring withLimitNamed(const std::wstring& error)
 {
     if (error.find(L"pattern too complex") != std::wstring::npos)
-        return error + FormatText(L" (a pattern may have %d bytes)", kQueryLikePatternByteLimit);
+        return error + fmt::format(L" (a pattern may have {} bytes)", kQueryLikePatternByteLimit);
     return error;
 }
 

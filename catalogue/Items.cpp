@@ -9,9 +9,10 @@
 #include "core/TextIds.h"
 
 #include <algorithm>
-#include <unordered_set>
 #include <cmath>
 #include <cwchar>
+#include <fmt/xchar.h>
+#include <unordered_set>
 
 namespace
 {
@@ -35,7 +36,7 @@ bool itemTable(const CommonDb& db, std::wstring& table)
 
 std::wstring objidText(int objid)
 {
-    return FormatText(L"%d", objid);
+    return fmt::format(L"{}", objid);
 }
 
 // The operator as written into the statement, or "" when it is not one we accept.
@@ -78,7 +79,7 @@ bool conditions(const std::wstring& table, const StringArray& list, int width, E
             for (size_t i = 0; i < list.size(); i += 2) {
                 if (i == byName)
                     continue;
-                const std::wstring t = FormatText(L"t%d", ++joined);
+                const std::wstring t = fmt::format(L"t{}", ++joined);
                 out.sql += L" JOIN " + table + L" " + t + L" ON " + t + L".objid=t0.objid AND " + t + L".varname=? AND " +
                            t + L".varvalue=?";
                 out.params.emplace_back(list[i]);

@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fmt/xchar.h>
 #include <fstream>
 #include <functional>
 #include <system_error>
@@ -293,7 +294,8 @@ bool MakeCatalogueWhole(DbConnection& db, std::wstring& why)
     platform::FileLock lock;
     const std::string lockPath = reimportLockPath(db);
     if (!lockPath.empty() && !lock.Take(lockPath, kReimportWaitMs, false)) {
-        why = FormatText(L"a re-import of the catalogue has been in progress for more than %d s", kReimportWaitMs / 1000);
+        why = fmt::format(L"a re-import of the catalogue has been in progress for more than {} s",
+                          kReimportWaitMs / 1000);
         return false;
     }
     if (whole(db))
@@ -372,7 +374,7 @@ void reportDuplicates(CommonDb& db, std::wstring* report)
         if (db.TableExists(table) && CheckDuplicateNames(db, table, names)) {
             WriteLogText(std::wstring(L"Check NAME, table : ") + table);
             if (report)
-                *report += FormatText(L"Tb. %s, error NAME, count : %d\n", table, static_cast<int>(names.size()));
+                *report += fmt::format(L"Tb. {}, error NAME, count : {}\n", table, static_cast<int>(names.size()));
             for (const std::wstring& name : names)
                 WriteLogText(L"\t" + name);
         }

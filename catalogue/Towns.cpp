@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <cwchar>
+#include <fmt/xchar.h>
 
 const wchar_t* const kCreateTownsTable =
     L"CREATE TABLE IF NOT EXISTS towns( id\t\t\t\t\tINTEGER PRIMARY KEY NOT NULL,state\t\t\t\tTEXT NOT "
@@ -60,12 +61,12 @@ bool loadRow(CommonDb& db, Vars& vars, const std::wstring& sql, const std::wstri
 // The value written with "%g" when that reads back the same, else with the digits it needs.
 std::wstring numberText(double value)
 {
-    std::wstring text = FormatText(L"%g", value);
+    std::wstring text = fmt::format(L"{:g}", value);
     for (int digits = 7; digits <= 17; ++digits) {
         const double back = std::wcstod(text.c_str(), nullptr);
         if (back == value || std::fabs(back - value) <= 1e-12 * std::fabs(value))
             break;
-        text = FormatText(L"%.*g", digits, value);
+        text = fmt::format(L"{:.{}g}", value, digits);
     }
     return text;
 }

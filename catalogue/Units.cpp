@@ -6,8 +6,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cwctype>
 #include <cstdlib>
+#include <cwctype>
+#include <fmt/xchar.h>
 
 const std::array<std::wstring, kQuantityCount>& QuantityKeys()
 {
@@ -182,9 +183,9 @@ std::wstring FormatConvertedNumber(float x)
     const double a = std::fabs(std::trunc(static_cast<double>(x)));
     if (a == 0.0) {
         if (x < 0.0001f)
-            return FormatText(L"%.*f", 3, static_cast<double>(x));
+            return fmt::format(L"{:.3f}", static_cast<double>(x));
         // Three significant digits, cut (not rounded).
-        std::wstring text = FormatText(L"%g", static_cast<double>(x));
+        std::wstring text = fmt::format(L"{:g}", static_cast<double>(x));
         const size_t first = text.find_first_not_of(L"-.0");
         if (first != std::wstring::npos && first + 3 < text.size())
             text.resize(first + 3);
@@ -197,14 +198,14 @@ std::wstring FormatConvertedNumber(float x)
         decimals = 2;
     else if (a <= 999)
         decimals = 1;
-    return FormatText(L"%.*f", decimals, static_cast<double>(x));
+    return fmt::format(L"{:.{}f}", static_cast<double>(x), decimals);
 }
 
 std::wstring FormatFixedNumber(float x, int decimals)
 {
     if (std::isnan(x))
         return L"Error!";
-    std::wstring text = FormatText(L"%.*f", decimals, static_cast<double>(x));
+    std::wstring text = fmt::format(L"{:.{}f}", static_cast<double>(x), PrintfPrecision(decimals));
     // A value that rounds to zero is written without its sign.
     if (!text.empty() && text.front() == L'-' && text.find_first_not_of(L"-0.") == std::wstring::npos)
         text.erase(0, 1);
@@ -278,7 +279,7 @@ void FormatInUnitSystem(unsigned quantity, int decimals, std::wstring& output, f
             }
         }
         const float number = static_cast<float>(value * u->scale + u->bias);
-        output += FormatText(L"%.*f %s", places, static_cast<double>(number), UnitSymbol(u->name).c_str());
+        output += fmt::format(L"{:.{}f} {}", static_cast<double>(number), PrintfPrecision(places), UnitSymbol(u->name));
         if (k + 1 < units.size())
             output += L"\n";
     }

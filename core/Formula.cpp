@@ -9,6 +9,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <fmt/xchar.h>
 #include <locale>
 #include <sstream>
 #include <vector>
@@ -390,7 +391,7 @@ std::wstring ReplaceQuotedNames(const std::wstring& formula)
         if (text.empty())
             continue;
         const float id = GetNameId(text);
-        ReplaceAll(result, L"\"" + text + L"\"", FormatText(L"%f", static_cast<double>(id)));
+        ReplaceAll(result, L"\"" + text + L"\"", fmt::format(L"{:f}", static_cast<double>(id)));
     }
     return result;
 }
@@ -444,7 +445,7 @@ double SumVector(double id)
 
 std::wstring FormatParserError(const std::wstring& where, const std::wstring& formula, const mu::ParserError& error)
 {
-    return FormatText(L"ERROR - Parser - %s (%s) : %s (pos:%d, token:%s)", where.c_str(), formula.c_str(),
-                      FormulaParser::FromParserText(error.GetMsg()).c_str(), error.GetPos(),
-                      FormulaParser::FromParserText(error.GetToken()).c_str());
+    return fmt::format(L"ERROR - Parser - {} ({}) : {} (pos:{}, token:{})", where, formula,
+                       FormulaParser::FromParserText(error.GetMsg()), error.GetPos(),
+                       FormulaParser::FromParserText(error.GetToken()));
 }

@@ -8,13 +8,15 @@
 #include "core/Strings.h"
 
 #include <cwchar>
+#include <fmt/printf.h>
+#include <fmt/xchar.h>
 
 std::wstring GetLanguageString(int id)
 {
     const auto& strings = LanguageStrings();
     if (id >= 0 && static_cast<size_t>(id) < strings.size())
         return strings[static_cast<size_t>(id)];
-    return FormatText(L"No language is available (String ID:%i).", id);
+    return fmt::format(L"No language is available (String ID:{}).", id);
 }
 
 std::wstring LanguageStringOr(int id, const std::wstring& fallback)
@@ -65,7 +67,7 @@ bool readConversion(const std::wstring& text, size_t i, Conversion& c)
     return true;
 }
 
-// The argument in the conversion's shape. The format given to FormatText is built here from the
+// The argument in the conversion's shape. The format handed to fmt's printf is built here from the
 // checked parts and the argument's own kind, never taken from the text.
 std::wstring formatArgument(const Conversion& c, const LanguageArg& a)
 {
@@ -75,19 +77,18 @@ std::wstring formatArgument(const Conversion& c, const LanguageArg& a)
     switch (a.kind) {
     case LanguageArg::Kind::Integer:
         if (realType)
-            return FormatText((head + c.type).c_str(), static_cast<double>(a.integer));
+            return fmt::sprintf(head + c.type, static_cast<double>(a.integer));
         if (integerType && c.type != L'c' && c.type != L'C' && c.type != L'p')
-            return FormatText((head + L"ll" + c.type).c_str(), a.integer);
-        return FormatText((L"%" + c.flags + c.width + L"lld").c_str(), a.integer);
+            return fmt::sprintf(head + L"ll" + c.type, a.integer);
+        return fmt::sprintf(L"%" + c.flags + c.width + L"lld", a.integer);
     case LanguageArg::Kind::Real:
         if (realType)
-            return FormatText((head + c.type).c_str(), a.real);
-        return FormatText((L"%" + c.flags + c.width + L"g").c_str(), a.real);
+            return fmt::sprintf(head + c.type, a.real);
+        return fmt::sprintf(L"%" + c.flags + c.width + L"g", a.real);
     case LanguageArg::Kind::Text:
     default:
-        return FormatText(
-            (L"%" + c.flags + c.width + (c.type == L's' || c.type == L'S' ? c.precision : L"") + L"s").c_str(),
-            a.text.c_str());
+        return fmt::sprintf(L"%" + c.flags + c.width + (c.type == L's' || c.type == L'S' ? c.precision : L"") + L"s",
+                            a.text);
     }
 }
 

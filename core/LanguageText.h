@@ -25,6 +25,8 @@ struct LanguageArg {
     LanguageArg(long v) : kind(Kind::Integer), integer(v) {}
     LanguageArg(long long v) : kind(Kind::Integer), integer(v) {}
     LanguageArg(unsigned v) : kind(Kind::Integer), integer(v) {}
+    LanguageArg(unsigned long v) : kind(Kind::Integer), integer(static_cast<long long>(v)) {}
+    LanguageArg(unsigned long long v) : kind(Kind::Integer), integer(static_cast<long long>(v)) {}
     LanguageArg(double v) : kind(Kind::Real), real(v) {}
 };
 
@@ -36,3 +38,10 @@ struct LanguageArg {
 std::wstring FormatLanguageText(const std::wstring& text, const std::vector<LanguageArg>& args);
 // FormatLanguageText of the language text of id.
 std::wstring FormatLanguageString(int id, const std::vector<LanguageArg>& args);
+// A printf-style text that comes from data (a language text, a row of a message table) filled with
+// texts (std::wstring, const wchar_t*) and numbers, as FormatLanguageText fills it. A format written
+// in the code goes through fmt::format instead, checked when it compiles.
+template <typename... Args> std::wstring FormatDataText(const std::wstring& format, const Args&... args)
+{
+    return FormatLanguageText(format, std::vector<LanguageArg>{LanguageArg(args)...});
+}

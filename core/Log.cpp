@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
+#include <fmt/xchar.h>
 #include <mutex>
 
 namespace {
@@ -76,7 +77,7 @@ int OpenLogFile()
     // In the program folder, or the user's state folder when the program folder cannot be written.
     const std::wstring folder = WritableFolder();
     for (unsigned n = 0; n < 255; ++n) {
-        if (openLog(folder + FormatText(L"Log.%s.%s.%X.txt", computer.c_str(), user.c_str(), n)))
+        if (openLog(folder + fmt::format(L"Log.{}.{}.{:X}.txt", computer, user, n)))
             break;
     }
     return 1;

@@ -48,7 +48,7 @@ class LogLineCapture
     LogLineCapture* m_outer;
 };
 
-// printf-style line (see FormatText: "%s" takes const wchar_t*). Nothing happens while the log is
+// printf-style line (see FormatTextV: "%s" takes const wchar_t*). Nothing happens while the log is
 // closed or LogMuted is set. A text that is not a format goes through WriteLogText or "%s".
 void WriteLog(const wchar_t* format, ...);
 void WriteLogText(const std::wstring& text);

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <fmt/xchar.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -151,7 +152,7 @@ std::wstring TakeRunFolder(const std::wstring& projectPath)
         return std::wstring();
     const std::wstring base = GetFileBaseName(Utf8ToWide(full.filename().string())).substr(0, 80);
     const std::wstring name =
-        base + L"-" + FormatText(L"%016llX", static_cast<unsigned long long>(pathHash(full.string())));
+        base + L"-" + fmt::format(L"{:016X}", static_cast<unsigned long long>(pathHash(full.string())));
     const std::string runs = ResolvePath(WritableFolder() + L"Runs");
     if (!ensureFolder(runs))
         return std::wstring();

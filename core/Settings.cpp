@@ -17,6 +17,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include <fmt/xchar.h>
 #include <libxml/xmlerror.h>
 
 namespace
@@ -35,7 +36,7 @@ std::wstring formatComponents(std::initializer_list<double> components)
     for (double c : components) {
         if (!text.empty())
             text += L' ';
-        text += FormatText(L"%g", static_cast<double>(static_cast<float>(c)));
+        text += fmt::format(L"{:g}", static_cast<double>(static_cast<float>(c)));
     }
     return text;
 }
@@ -107,7 +108,7 @@ bool readSettingsFile(const std::wstring& path, Vars& into, std::wstring& why)
             why = tree.refusal;
         } else if (const xmlError* error = xmlGetLastError(); error && error->message) {
             std::wstring message = Trim(Utf8ToWide(error->message), L" \n");
-            why = L"not well-formed XML: " + message + FormatText(L" at line %d", error->line);
+            why = L"not well-formed XML: " + message + fmt::format(L" at line {}", error->line);
         } else {
             why = L"not well-formed XML";
         }
@@ -235,7 +236,7 @@ bool SaveConfig()
 
 int GetVarInt(Vars& vars, const std::wstring& key, int defaultValue)
 {
-    return ReadLeadingInt(vars.Get(key, FormatText(L"%i", defaultValue)));
+    return ReadLeadingInt(vars.Get(key, fmt::format(L"{}", defaultValue)));
 }
 
 Vec3 GetConfigVec3(const std::wstring& key, const Vec3* defaultValue, bool store)

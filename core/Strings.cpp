@@ -86,15 +86,6 @@ std::wstring FormatTextV(const wchar_t* format, va_list args)
     }
 }
 
-std::wstring FormatText(const wchar_t* format, ...)
-{
-    va_list args;
-    va_start(args, format);
-    std::wstring s = FormatTextV(format, args);
-    va_end(args);
-    return s;
-}
-
 std::string WideToUtf8(const std::wstring& text)
 {
     // Most texts are ASCII: one byte per character, written in place.

@@ -7,13 +7,19 @@
 #include <string>
 #include <vector>
 
-// printf-style formatting into a wide string. "%s" and "%c" take wide arguments (const wchar_t*,
-// wchar_t) as in the program's format texts; "%S" takes a narrow const char*. "%I64d" style
-// lengths are accepted. Never call swprintf with "%s" directly: glibc reads it as narrow.
-std::wstring FormatText(const wchar_t* format, ...);
+// printf-style formatting into a wide string from a va_list, for the program's varargs log writers.
+// "%s" and "%c" take wide arguments (const wchar_t*, wchar_t); "%S" takes a narrow const char*.
+// "%I64d" style lengths are accepted. Formats written in the code go through fmt::format (checked
+// when they compile), formats read from data through FormatDataText. Never call swprintf with "%s"
+// directly: glibc reads it as narrow.
 std::wstring FormatTextV(const wchar_t* format, va_list args);
-// Rewrites a format text into glibc's wide-printf conventions (see FormatText).
+// Rewrites a format text into glibc's wide-printf conventions (see FormatTextV).
 std::wstring ToGlibcWideFormat(const wchar_t* format);
+// The precision printf gives "%.*f" for fmt's "{:.{}f}": a negative one is taken as the default six.
+constexpr int PrintfPrecision(int precision)
+{
+    return precision < 0 ? 6 : precision;
+}
 
 std::string WideToUtf8(const std::wstring& text);
 // Invalid byte sequences become U+FFFD.

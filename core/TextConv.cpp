@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cwctype>
 #include <fmt/format.h>
+#include <fmt/xchar.h>
 
 namespace
 {
@@ -34,7 +35,7 @@ std::wstring FormatInt(int value)
 }
 std::wstring BoolToText(unsigned char value)
 {
-    return FormatText(L"%i", static_cast<int>(value));
+    return fmt::format(L"{}", static_cast<int>(value));
 }
 std::wstring FormatFloat(float value)
 {
@@ -136,7 +137,7 @@ void AppendDoubleG(std::wstring& text, double value, int precision)
         return;
     const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, precision);
     if (ec != std::errc()) {
-        text += FormatText(L"%.*g", precision, value);
+        text += fmt::format(L"{:.{}g}", value, PrintfPrecision(precision));
         return;
     }
     appendAscii(text, buffer, end); // ASCII digits, signs, '.', 'e', "inf", "nan"
@@ -161,7 +162,7 @@ void AppendDoubleF(std::wstring& text, double value, int precision)
     const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, precision);
     if (ec != std::errc()) {
         // Longer than the buffer (a very large number or precision): printf itself.
-        text += FormatText(L"%.*f", precision, value);
+        text += fmt::format(L"{:.{}f}", value, precision);
         return;
     }
     appendAscii(text, buffer, end); // ASCII digits, '-', '.', "inf", "nan"

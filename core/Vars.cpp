@@ -11,6 +11,7 @@
 
 #include <cwchar>
 #include <cwctype>
+#include <fmt/xchar.h>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
@@ -522,12 +523,12 @@ int IsNumber(const std::wstring& text)
 
 std::wstring FormatFloatShort(float value)
 {
-    return FormatText(L"%g", static_cast<double>(value));
+    return fmt::format(L"{:g}", static_cast<double>(value));
 }
 
 float Vars::GetFloat(const std::wstring& name, float defaultValue)
 {
-    const std::wstring text = Get(name, FormatText(L"%f", static_cast<double>(defaultValue)));
+    const std::wstring text = Get(name, fmt::format(L"{:f}", static_cast<double>(defaultValue)));
     return static_cast<float>(ReadLeadingDouble(text));
 }
 
@@ -536,13 +537,19 @@ bool Vars::GetBool(const std::wstring& name, const std::wstring& defaultValue)
     return ReadLeadingInt(Get(name, defaultValue)) != 0;
 }
 
-void Vars::SetFloat(const std::wstring& name, float value) { Set(name, FormatText(L"%g", static_cast<double>(value))); }
+void Vars::SetFloat(const std::wstring& name, float value)
+{
+    Set(name, fmt::format(L"{:g}", static_cast<double>(value)));
+}
 
-void Vars::SetInt(const std::wstring& name, int value) { Set(name, FormatText(L"%i", value)); }
+void Vars::SetInt(const std::wstring& name, int value)
+{
+    Set(name, fmt::format(L"{}", value));
+}
 
 void Vars::SetFloatDec(const std::wstring& name, float value, int decimals)
 {
-    Set(name, FormatText(L"%.*f", decimals, static_cast<double>(value)));
+    Set(name, fmt::format(L"{:.{}f}", static_cast<double>(value), PrintfPrecision(decimals)));
 }
 
 void Vars::SetBool(const std::wstring& name, bool value) { Set(name, value ? L"1" : L"0"); }

@@ -6,6 +6,7 @@
 #include "core/Vars.h"
 
 #include <algorithm>
+#include <fmt/xchar.h>
 #include <vector>
 
 namespace
@@ -127,8 +128,8 @@ bool Vars::LoadResultTable(const std::wstring& path, float scale, bool yearly)
         float sum = 0;
         for (wchar_t month = L'A'; month <= L'L'; ++month)
             sum += GetFloat(name + std::wstring(1, month), 0);
-        Set(std::wstring(name) + L"Y", FormatText(L"%g", static_cast<double>(sum)));
+        Set(std::wstring(name) + L"Y", fmt::format(L"{:g}", static_cast<double>(sum)));
     }
-    Set(L"IbMax", FormatText(L"%g", ibMax));
+    Set(L"IbMax", fmt::format(L"{:g}", ibMax));
     return true;
 }

@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <cstring>
 #include <cwchar>
+#include <fmt/xchar.h>
 #include <string_view>
 
 namespace
@@ -501,8 +502,8 @@ int XmlNode::SetNodeContent(XmlNode* parent, const std::wstring& rowName, const 
 int XmlNode::SetNodeContent(XmlNode* parent, const std::wstring& rowName, const std::wstring& keyName,
                             const std::wstring& keyValue, const std::wstring& fieldName, float value, bool log)
 {
-    return SetNodeContent(parent, rowName, keyName, keyValue, fieldName, FormatText(L"%f", static_cast<double>(value)),
-                          log);
+    return SetNodeContent(parent, rowName, keyName, keyValue, fieldName,
+                          fmt::format(L"{:f}", static_cast<double>(value)), log);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -544,9 +545,8 @@ std::wstring oversizedText(xmlDoc* doc)
     };
     auto wide = [](const xmlChar* name) { return Utf8ToWide(reinterpret_cast<const char*>(name ? name : BAD_CAST "")); };
     auto describe = [&wide](const xmlNode* element, const std::wstring& what, size_t length) {
-        return FormatText(L"the %s<%s> at line %d has %zu bytes, beyond the %zu a text may have", what.c_str(),
-                          wide(element->name).c_str(), static_cast<int>(xmlGetLineNo(element)), length,
-                          kXmlTextByteLimit);
+        return fmt::format(L"the {}<{}> at line {} has {} bytes, beyond the {} a text may have", what,
+                           wide(element->name), static_cast<int>(xmlGetLineNo(element)), length, kXmlTextByteLimit);
     };
     std::vector<xmlNode*> pending{xmlDocGetRootElement(doc)};
     while (!pending.empty()) {
@@ -661,13 +661,13 @@ bool XmlTree::Parse(const char* bytes, int length, bool showFailure)
         scanWritten(bytes, static_cast<size_t>(length), tags, textBytes, largestText);
         const size_t estimate = static_cast<size_t>(length) + tags * kXmlNodeBytes;
         if (memoryByteLimit > 0 && estimate > memoryByteLimit)
-            refusal = FormatText(L"reading it would take about %zu MB of memory, beyond the %zu MB a file of its kind "
-                                 L"may take",
-                                 estimate >> 20, memoryByteLimit >> 20);
+            refusal = fmt::format(L"reading it would take about {} MB of memory, beyond the {} MB a file of its kind "
+                                  L"may take",
+                                  estimate >> 20, memoryByteLimit >> 20);
         // One text beyond the limit of a text is named by the parse (its element and line) instead.
         else if (textByteLimit > 0 && textBytes > textByteLimit && largestText <= kXmlTextByteLimit)
-            refusal = FormatText(L"its texts hold %zu bytes together, beyond the %zu a file of its kind may hold",
-                                 textBytes, textByteLimit);
+            refusal = fmt::format(L"its texts hold {} bytes together, beyond the {} a file of its kind may hold",
+                                  textBytes, textByteLimit);
         if (!refusal.empty()) {
             doc = nullptr;
             if (showFailure)
@@ -711,8 +711,8 @@ bool XmlTree::Load(const std::wstring& path, bool showFailure)
         platform::File file;
         const long long size = OpenFileForRead(path, file) ? file.Size() : -1;
         if (size > 0 && static_cast<unsigned long long>(size) > fileByteLimit) {
-            refusal = FormatText(L"it has %llu bytes, beyond the %zu a file of its kind may have",
-                                 static_cast<unsigned long long>(size), fileByteLimit);
+            refusal = fmt::format(L"it has {} bytes, beyond the {} a file of its kind may have",
+                                  static_cast<unsigned long long>(size), fileByteLimit);
             if (showFailure)
                 ShowError(L"XML: " + path + L": " + refusal);
             return false;
@@ -1352,7 +1352,7 @@ std::string EncodeXmlName(const std::wstring& name)
         if (keep)
             out += c;
         else
-            out += FormatText(static_cast<unsigned>(c) > 0xFFFF ? L"_x%08X_" : L"_x%04X_", static_cast<unsigned>(c));
+            out += fmt::format(L"_x{:0{}X}_", static_cast<unsigned>(c), static_cast<unsigned>(c) > 0xFFFF ? 8 : 4);
     }
     return WideToUtf8(out);
 }

@@ -44,7 +44,7 @@ class XmlNode
     static XmlNode* AddChildUtf8(XmlNode* parent, const char* name, const char* utf8Text);
     static XmlNode* AddChildText(XmlNode* parent, const char* name, const std::wstring& text);
     static XmlNode* AddChild(XmlNode* parent, const std::wstring& name, const std::wstring& text);
-    // The printf-formatted text (see FormatText: "%s" takes const wchar_t*).
+    // The printf-formatted text (see FormatTextV: "%s" takes const wchar_t*).
     static XmlNode* AddChildFormat(XmlNode* parent, const char* name, const wchar_t* format, ...);
     static XmlNode* AddChildInt(XmlNode* parent, const char* name, int value);
     // "%.15g" of the value widened to double.

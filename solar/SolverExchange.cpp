@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <fmt/xchar.h>
 
 namespace
 {
@@ -136,15 +137,14 @@ SolverRunResult RunSolarSolverCase(SolarDoc& sub, int n, float area)
         return run;
     }
     if (r.timedOut || !r.finished) {
-        run.error = FormatText(L"the solar solver %s did not finish within %li ms and was stopped", program.c_str(),
-                               SolarSolverTimeLimitMs());
+        run.error = fmt::format(L"the solar solver {} did not finish within {} ms and was stopped", program,
+                                SolarSolverTimeLimitMs());
         run.message = GetLanguageString(kTextStopped);
         std::filesystem::remove(PathToNative(outPath), ec);
         return run;
     }
     if (r.exitCode != 0) {
-        run.error = FormatText(L"the solar solver %s failed with exit status %i on %s", program.c_str(), r.exitCode,
-                               inPath.c_str());
+        run.error = fmt::format(L"the solar solver {} failed with exit status {} on {}", program, r.exitCode, inPath);
         if (!reason.empty())
             run.error += L": " + reason;
         run.message = FormatLanguageText(GetLanguageString(kTextRefused), {r.exitCode});

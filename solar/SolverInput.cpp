@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fmt/xchar.h>
 #include <string>
 #include <vector>
 
@@ -171,8 +172,9 @@ void hotWaterBlock(std::wstring& t, Vars& v, const std::wstring& sfx)
     double month[12];
     for (int m = 0; m < 12; ++m)
         month[m] = numberOf(v.Get(MonthNames()[m], L"")) / kDaysInMonth[m] * units;
-    std::wstring profile = FormatText(L"%g %g %g %g %g %g %g %g %g %g %g %g", month[0], month[1], month[2], month[3],
-                                      month[4], month[5], month[6], month[7], month[8], month[9], month[10], month[11]);
+    std::wstring profile =
+        fmt::format(L"{:g} {:g} {:g} {:g} {:g} {:g} {:g} {:g} {:g} {:g} {:g} {:g}", month[0], month[1], month[2],
+                    month[3], month[4], month[5], month[6], month[7], month[8], month[9], month[10], month[11]);
     const float dT = numberOf(hot) - numberOf(cold);
     const bool byEnergy =
         v.Get(L"ACS_RIF", L"") == L"Calcolo secondo UNI/TS 11300-2" || !Trim(v.Get(L"kwhmese1", L"")).empty();
@@ -192,7 +194,7 @@ void hotWaterBlock(std::wstring& t, Vars& v, const std::wstring& sfx)
     if (!Trim(v.Get(L"kwhmese1", L"")).empty()) {
         profile.clear();
         for (int m = 0; m < 12; ++m) {
-            const long double e = v.GetFloat(FormatText(L"kwhmese%i", m + 1), 0);
+            const long double e = v.GetFloat(fmt::format(L"kwhmese{}", m + 1), 0);
             profile += FormatFloatG(static_cast<float>(
                            e * 3600 * 1000 / (kDaysInMonth[m] * static_cast<long double>(dT) * 4186) * units)) +
                        L" ";

@@ -2,6 +2,7 @@
 
 #include "calcui/wizard/WizardDialog.h"
 #include "calcui/wizard/model/WizardModel.h"
+#include "core/LanguageText.h"
 #include "core/Log.h"
 #include "core/Strings.h"
 #include "core/TextIds.h"
@@ -258,7 +259,7 @@ std::wstring chooseFolder(const std::wstring& settingKey)
     return ChooseToolFolder(
         settingKey,
         [](const std::wstring& last) {
-            return Ui().MessageBox(FormatText(GetLanguageString(txt::UseFolder).c_str(), last.c_str()),
+            return Ui().MessageBox(FormatDataText(GetLanguageString(txt::UseFolder), last),
                                    GetLanguageString(txt::Tovra3D), MB_YESNOCANCEL | MB_ICONQUESTION) == IDYES;
         },
         [] {

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cwchar>
+#include <fmt/xchar.h>
 
 namespace
 {
@@ -45,7 +46,7 @@ const wchar_t kSecondaryClause[] = L" INTERSECT SELECT DISTINCT(objid) FROM elem
 
 std::wstring metres(int millimetres)
 {
-    return FormatText(L"%.9g", static_cast<double>(millimetres) / 1000.0);
+    return fmt::format(L"{:.9g}", static_cast<double>(millimetres) / 1000.0);
 }
 
 int firstInt(DbResult& r)
@@ -73,7 +74,7 @@ bool classNames(int classId, std::wstring& wall, std::wstring& typology)
     if (!r.QueryBound(L"SELECT element_wall.wall, element_typology.typology FROM element_class, element_wall, "
                       L"element_typology WHERE element_class.id_wall=element_wall.id_wall AND "
                       L"element_class.id_typology=element_typology.id_typology AND element_class.id=?",
-                      {FormatText(L"%d", classId)}) ||
+                      {fmt::format(L"{}", classId)}) ||
         r.rowCount < 1)
         return false;
     r.currentRow = 0;
@@ -126,7 +127,7 @@ int CConfDraw::GetClassId(int wallId, int typologyId)
 {
     DbResult r;
     return r.QueryBound(L"SELECT id FROM element_class WHERE id_wall=? AND id_typology=?",
-                        {FormatText(L"%d", wallId), FormatText(L"%d", typologyId)})
+                        {fmt::format(L"{}", wallId), fmt::format(L"{}", typologyId)})
                ? firstInt(r)
                : 0;
 }
@@ -513,13 +514,13 @@ int CConfDraw::AssemblaElementi(AssemblyTables& tables, int DiaIntFumiPri, int D
     const std::wstring progress = GetLanguageString(txt::Configuration);
     if (nTipoConf < 1 || nTipoConf > 3) {
         // No tables would be written for another kind: no assembly rather than one of interim rows.
-        failure = FormatText(L"configurations of kind %d cannot be assembled", nTipoConf);
+        failure = fmt::format(L"configurations of kind {} cannot be assembled", nTipoConf);
         WriteLogText(L"ERROR - AssemblaElementi, " + failure);
         return 0;
     }
     constexpr int kMaxFloors = 20;
     if (nInterpiani > kMaxFloors + 1 || m_hInterpiani.size() > static_cast<size_t>(kMaxFloors + 1)) {
-        failure = FormatText(L"the assembly holds at most %d floors", kMaxFloors);
+        failure = fmt::format(L"the assembly holds at most {} floors", kMaxFloors);
         WriteLogText(L"ERROR - AssemblaElementi, " + failure);
         return 0;
     }
@@ -645,8 +646,8 @@ int CConfDraw::AssemblaElementi(AssemblyTables& tables, int DiaIntFumiPri, int D
     if (nT > 0 && floors > nT) {
         // Each floor is reached through a tee of the configuration; the floors above its last tee
         // would be left out, and a chimney lower than the building passed as assembled.
-        failure = FormatText(L"the configuration has %d tee(s) for %d floors: floor %d%s cannot be built", nT, floors,
-                             nT + 1, floors > nT + 1 ? FormatText(L" to %d", floors).c_str() : L"");
+        failure = fmt::format(L"the configuration has {} tee(s) for {} floors: floor {}{} cannot be built", nT, floors,
+                              nT + 1, floors > nT + 1 ? fmt::format(L" to {}", floors) : std::wstring());
         WriteLogText(L"ERROR - AssemblaElementi, " + failure);
         SetStatusProgress(3, progress + L" (5/6) :", 50);
         return 0;
@@ -752,7 +753,7 @@ int CConfDraw::AssemblaElementi(AssemblyTables& tables, int DiaIntFumiPri, int D
             const int classId = GetClassId(primary ? idParFumiPri : idParFumiSec, compon[c].typology);
             LengthCandidates found;
             if (!FillMatrix(found, classId, primary ? DiaIntFumiPri : DiaIntFumiSec, DiaIntFumiSec)) {
-                const std::wstring detail = L"\n Classe:" + FormatText(L"%d", classId);
+                const std::wstring detail = L"\n Classe:" + fmt::format(L"{}", classId);
                 WriteLogText(L"ERROR - AssemblaElementi," + GetLanguageString(txt::NoCatalogueElementFor) + detail);
                 if (!unattended)
                     ShowErrorById(txt::NoCatalogueElementFor);
@@ -789,10 +790,10 @@ int CConfDraw::AssemblaElementi(AssemblyTables& tables, int DiaIntFumiPri, int D
         const int status = CombinaLunghezze(candidates, target, count, tolerance, results, &left);
         if (status != kLengthDone) {
             const std::wstring detail =
-                FormatText(L"the run of %.0f mm above chain %d cannot be covered with the catalogue's elements "
-                           L"within %g mm: %.0f mm %s",
-                           static_cast<double>(target), j, static_cast<double>(tolerance),
-                           static_cast<double>(std::fabs(left)), left > 0 ? L"short" : L"too long");
+                fmt::format(L"the run of {:.0f} mm above chain {} cannot be covered with the catalogue's elements "
+                            L"within {:g} mm: {:.0f} mm {}",
+                            static_cast<double>(target), j, static_cast<double>(tolerance),
+                            static_cast<double>(std::fabs(left)), left > 0 ? L"short" : L"too long");
             WriteLogText(L"ERROR - AssemblaElementi, " + detail);
             const std::wstring plain =
                 reference ? std::wstring()

@@ -7,6 +7,8 @@
 #include "core/Log.h"
 #include "core/Strings.h"
 
+#include <fmt/xchar.h>
+
 namespace
 {
 
@@ -90,8 +92,8 @@ bool WriteElementTables(const ElementTablesInput& in, AssemblyTables& tables, Ac
         }
         w += inserted;
         if (work.size() > AssemblyTables::kMaxJoints) {
-            failure = FormatText(L"the configuration needs more than %d joints",
-                                 static_cast<int>(AssemblyTables::kMaxJoints));
+            failure = fmt::format(L"the configuration needs more than {} joints",
+                                  static_cast<int>(AssemblyTables::kMaxJoints));
             return false;
         }
     }
@@ -104,8 +106,8 @@ bool WriteElementTables(const ElementTablesInput& in, AssemblyTables& tables, Ac
             if (id == 0)
                 continue;
             if (tables.elements.size() >= AssemblyTables::kMaxElements) {
-                failure = FormatText(L"the assembly needs more than %d elements",
-                                     static_cast<int>(AssemblyTables::kMaxElements));
+                failure = fmt::format(L"the assembly needs more than {} elements",
+                                      static_cast<int>(AssemblyTables::kMaxElements));
                 return false;
             }
             const int e = static_cast<int>(tables.elements.size());
@@ -119,8 +121,8 @@ bool WriteElementTables(const ElementTablesInput& in, AssemblyTables& tables, Ac
                 continue;
             for (const AccessoryChoice& a : accessories(context, in.compon[c], id)) {
                 if (tables.accessories.size() >= AssemblyTables::kMaxAccessories) {
-                    failure = FormatText(L"the assembly needs more than %d accessories",
-                                         static_cast<int>(AssemblyTables::kMaxAccessories));
+                    failure = fmt::format(L"the assembly needs more than {} accessories",
+                                          static_cast<int>(AssemblyTables::kMaxAccessories));
                     return false;
                 }
                 tables.accessories.push_back({e, a.nodePad, a.id, a.nodeAcc, static_cast<double>(a.hAcc)});
@@ -176,7 +178,7 @@ bool WriteElementTables(const ElementTablesInput& in, AssemblyTables& tables, Ac
         tables.joints.push_back({static_cast<int>(k) + 2, work[k].a, work[k].nodeA, work[k].b, work[k].nodeB});
     if (tables.joints.size() > AssemblyTables::kMaxJoints) {
         failure =
-            FormatText(L"the configuration needs more than %d joints", static_cast<int>(AssemblyTables::kMaxJoints));
+            fmt::format(L"the configuration needs more than {} joints", static_cast<int>(AssemblyTables::kMaxJoints));
         return false;
     }
     return true;

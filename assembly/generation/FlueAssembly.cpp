@@ -25,6 +25,7 @@
 
 #include <cmath>
 #include <cwchar>
+#include <fmt/xchar.h>
 #include <map>
 #include <vector>
 
@@ -186,8 +187,8 @@ int GeneraDaConfDraw(SolarDoc* source, SolarDoc* target, FlueAssemblyRun& run)
     if (bases.empty())
         return fail(L"the flue design has no base (GROUP PYRX_BASE)", true);
     if (floors < 1 || floors != static_cast<int>(chimneys.size()))
-        return fail(FormatText(L"the flue design has %d floors (NUM_PIANI) but %d chimney objects", floors,
-                               static_cast<int>(chimneys.size())),
+        return fail(fmt::format(L"the flue design has {} floors (NUM_PIANI) but {} chimney objects", floors,
+                                static_cast<int>(chimneys.size())),
                     true);
     if (terminals.empty())
         return fail(L"the flue design has no terminal (GROUP PYRX_TERMINAL)", true);
@@ -213,17 +214,17 @@ int GeneraDaConfDraw(SolarDoc* source, SolarDoc* target, FlueAssemblyRun& run)
         const int floor = chimney.Integer(L"CALC_iPiano");
         if (floor < 1 || floor > floors)
             return fail(
-                FormatText(L"a chimney object has the floor number %d (CALC_iPiano), outside 1 to %d", floor, floors),
+                fmt::format(L"a chimney object has the floor number {} (CALC_iPiano), outside 1 to {}", floor, floors),
                 true);
         const float height = static_cast<float>(chimney.Number(L"ALTEZZA"));
         if (!(height > 0))
-            return fail(FormatText(L"the chimney of floor %d has no height (ALTEZZA)", floor), true);
+            return fail(fmt::format(L"the chimney of floor {} has no height (ALTEZZA)", floor), true);
         conf.m_hInterpiani[i + 1] = height;
         if (floor == floors)
             top = chimneys[i];
     }
     if (!top)
-        return fail(FormatText(L"no chimney object is on the top floor %d", floors), true);
+        return fail(fmt::format(L"no chimney object is on the top floor {}", floors), true);
 
     Vars projectCopy = source->projectVars; // read without adding the missing name to the project
     const std::wstring message = Trim(projectCopy.GetLocalized(L"SYSTEM_MESSAGE"));

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cwchar>
+#include <fmt/xchar.h>
 
 namespace
 {
@@ -57,7 +58,7 @@ bool flag(Vars& v, const std::wstring& name)
 
 std::wstring decimal(double value)
 {
-    return FormatText(L"%.9g", value);
+    return fmt::format(L"{:.9g}", value);
 }
 
 // The first element id of the search; 0 when none.
@@ -117,7 +118,7 @@ bool CConfDraw::GenerateCdfConfig(Vars& pipe, int connectorRow, AssemblyTables& 
     // The components with their accessories.
     std::vector<Vars> list;
     for (int id : ids) {
-        const std::wstring idText = FormatText(L"%d", id);
+        const std::wstring idText = fmt::format(L"{}", id);
         Vars component;
         if (id == 0) {
             WriteLog(L"ERROR - CConfDraw::GenerateCdfConfig(%s), idCompon not found :%s", config.c_str(),
@@ -142,7 +143,7 @@ bool CConfDraw::GenerateCdfConfig(Vars& pipe, int connectorRow, AssemblyTables& 
                       accessoryIds)) {
             for (size_t i = 0; i < accessoryIds.size(); ++i) {
                 Vars accessory;
-                const std::wstring accText = FormatText(L"%d", accessoryIds[i]);
+                const std::wstring accText = fmt::format(L"{}", accessoryIds[i]);
                 if (accessoryIds[i] == 0) {
                     WriteLog(L"ERROR - CConfDraw::GenerateCdfConfig(%s), idComponAcc not found :%s", config.c_str(),
                              accText.c_str());
@@ -154,7 +155,7 @@ bool CConfDraw::GenerateCdfConfig(Vars& pipe, int connectorRow, AssemblyTables& 
                     continue;
                 }
                 Vars prefixed;
-                prefixed.AssignWithPrefix(FormatText(L"ACCCOM_%i_", static_cast<int>(i)), accessory);
+                prefixed.AssignWithPrefix(fmt::format(L"ACCCOM_{}_", static_cast<int>(i)), accessory);
                 component.Merge(prefixed);
             }
         }
@@ -245,13 +246,13 @@ bool CConfDraw::GenerateCdfConfig(Vars& pipe, int connectorRow, AssemblyTables& 
                 outlet = next;
             ++p;
         } else {
-            const std::wstring bend = text(pipe, FormatText(L"CURVA_SPOST%i", bends + 1));
+            const std::wstring bend = text(pipe, fmt::format(L"CURVA_SPOST{}", bends + 1));
             if (bend.empty()) {
                 list.erase(list.begin() + static_cast<long>(p));
                 continue;
             }
             c.Set(L"TYPOLOGY", bend);
-            c.Set(L"INDEX_CURVA_SPOST", FormatText(L"%i", bends));
+            c.Set(L"INDEX_CURVA_SPOST", fmt::format(L"{}", bends));
             ++bends;
         }
     }
@@ -273,9 +274,9 @@ bool CConfDraw::GenerateCdfConfig(Vars& pipe, int connectorRow, AssemblyTables& 
         if (duplicable.empty() || !closes)
             continue;
         const float length =
-            static_cast<float>(number(pipe, FormatText(L"SVILUPPO%i", segment + 1)) * 1000 - fixedSum * 1000);
+            static_cast<float>(number(pipe, fmt::format(L"SVILUPPO{}", segment + 1)) * 1000 - fixedSum * 1000);
         fixedSum = flag(list[q], L"DUPLIC") ? 0 : number(list[q], L"DB_ELEMENT_H_MAX");
-        float tolerance = static_cast<float>(number(pipe, FormatText(L"CONF_DRAW_CONF_TOLL_L%i", segment + 1)));
+        float tolerance = static_cast<float>(number(pipe, fmt::format(L"CONF_DRAW_CONF_TOLL_L{}", segment + 1)));
         if (tolerance < 0)
             tolerance = 0;
         if (length > 0) {
@@ -318,10 +319,10 @@ bool CConfDraw::GenerateCdfConfig(Vars& pipe, int connectorRow, AssemblyTables& 
             float left = 0;
             if (CombinaLunghezze(candidates, length, count, tolerance, results, &left) != kLengthDone) {
                 failure =
-                    FormatText(L"segment %d of the connection pipe (%.0f mm) cannot be filled with the catalogue's "
-                               L"elements within %g mm: %.0f mm %s",
-                               segment + 1, static_cast<double>(length), static_cast<double>(tolerance),
-                               static_cast<double>(std::fabs(left)), left > 0 ? L"short" : L"too long");
+                    fmt::format(L"segment {} of the connection pipe ({:.0f} mm) cannot be filled with the catalogue's "
+                                L"elements within {:g} mm: {:.0f} mm {}",
+                                segment + 1, static_cast<double>(length), static_cast<double>(tolerance),
+                                static_cast<double>(std::fabs(left)), left > 0 ? L"short" : L"too long");
                 WriteLogText(L"ERROR - CConfDraw::GenerateCdfConfig, " + failure);
                 return false;
             }
@@ -342,7 +343,8 @@ bool CConfDraw::GenerateCdfConfig(Vars& pipe, int connectorRow, AssemblyTables& 
                 Vars prefixed;
                 prefixed.AssignWithPrefix(L"DB_ELEMENT_", element);
                 piece.Merge(prefixed);
-                piece.Set(L"CONFIG_DRAW_H_FINALE", FormatText(L"%g", static_cast<double>(results[j].length / 1000.0f)));
+                piece.Set(L"CONFIG_DRAW_H_FINALE",
+                          fmt::format(L"{:g}", static_cast<double>(results[j].length / 1000.0f)));
                 for (int m = 0; m < pieces; ++m) {
                     list.insert(list.begin() + static_cast<long>(std::min(insertAt, list.size())), piece);
                     ++insertAt;
@@ -381,7 +383,7 @@ bool CConfDraw::GenerateCdfConfig(Vars& pipe, int connectorRow, AssemblyTables& 
         added.joints.push_back(joint);
         previous = e + 1;
         for (int i = 0;; ++i) {
-            const std::wstring prefix = FormatText(L"ACCCOM_%i_", i);
+            const std::wstring prefix = fmt::format(L"ACCCOM_{}_", i);
             if (!c.Contains(prefix + L"NAME"))
                 break;
             const std::wstring typology = text(c, prefix + L"ACC_TYPOLOGY");

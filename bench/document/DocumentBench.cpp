@@ -36,18 +36,19 @@
 #include <libxml/tree.h>
 
 #include <chrono>
-#include <fcntl.h>
-#include <unistd.h>
 #include <clocale>
 #include <cstdio>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
 #include <filesystem>
+#include <fmt/xchar.h>
 #include <fstream>
 #include <memory>
 #include <random>
 #include <sstream>
 #include <string>
+#include <unistd.h>
 
 namespace
 {
@@ -88,13 +89,13 @@ class LargeProject : public BenchProject
         doc.CreateSubProject(1, L"pyr-x", L"3d", L"Home", L"Bench");
         SolarDoc* sub = doc.currentSubDoc;
         for (int i = 0; i < 40; ++i)
-            sub->projectVars.Set(FormatText(L"VAR_%d", i), FormatText(L"%d.5", i));
+            sub->projectVars.Set(fmt::format(L"VAR_{}", i), fmt::format(L"{}.5", i));
         SolarObject* previous = sub->AddSolarObject(query(L"Boiler"), L"Boiler");
         for (int i = 1; i < kItems; ++i) {
             SolarObject* pipe = sub->AddSolarObject(query(L"Pipe"), L"Pipe");
             if (!previous || !pipe)
                 return; // the loads below report the missing project
-            pipe->varsDbObj.Set(L"LENGTH", FormatText(L"%d", i));
+            pipe->varsDbObj.Set(L"LENGTH", fmt::format(L"{}", i));
             Connection* outlet = &previous->object->connections[previous->object->connections.size() - 1];
             Connection::Connect(&pipe->object->connections[0], outlet);
             previous = pipe;

@@ -16,6 +16,7 @@
 #include "document/project/SolarDoc.h"
 #include "platform/Platform.h"
 
+#include <fmt/xchar.h>
 #include <string>
 #include <utility>
 #include <vector>
@@ -55,9 +56,9 @@ std::wstring sqlLiteral(const std::wstring& text)
 
 std::wstring newElemQuery(const std::wstring& manufacturer, const std::wstring& name)
 {
-    return FormatText(L"SELECT DISTINCT(objid) FROM objects WHERE varname='MANUFACTURER' AND varvalue='%s' INTERSECT "
-                      L"SELECT DISTINCT(objid) FROM objects WHERE varname='NAME' AND varvalue='%s'",
-                      sqlLiteral(manufacturer).c_str(), sqlLiteral(name).c_str());
+    return fmt::format(L"SELECT DISTINCT(objid) FROM objects WHERE varname='MANUFACTURER' AND varvalue='{}' INTERSECT "
+                       L"SELECT DISTINCT(objid) FROM objects WHERE varname='NAME' AND varvalue='{}'",
+                       sqlLiteral(manufacturer), sqlLiteral(name));
 }
 
 // The family search of step 4.2.
@@ -150,7 +151,7 @@ bool completeBoilerEntry(Vars& entry, const Solution& solution, CaseMap& input, 
         input.Set(id, generated);
 
         Vars prefixed;
-        prefixed.AssignWithPrefix(FormatText(L"CASC%i_", static_cast<int>(k + 1)), model);
+        prefixed.AssignWithPrefix(fmt::format(L"CASC{}_", static_cast<int>(k + 1)), model);
         entry.Merge(prefixed);
         if (k == 0) {
             entry.Merge(model);
@@ -162,7 +163,7 @@ bool completeBoilerEntry(Vars& entry, const Solution& solution, CaseMap& input, 
         qPrimary += model.GetFloat(L"QPRIMARIO", 0.0f) * n;
         width += model.GetFloat(L"WIDTH_CASC", 0.0f) * n;
         price += model.GetFloat(L"PRICE_CASC", 0.0f) * n;
-        combination += FormatText(L"%ix%.*fkW", n, 0, static_cast<double>(nominal / 1000.0f));
+        combination += fmt::format(L"{}x{:.0f}kW", n, static_cast<double>(nominal / 1000.0f));
         if (!last)
             combination += L" + ";
     }
@@ -177,7 +178,7 @@ bool completeBoilerEntry(Vars& entry, const Solution& solution, CaseMap& input, 
     entry.SetFloat(L"TOT_POWER_NOM", powerNom);
     entry.SetFloat(L"TOT_POWER_MIN", powerMin);
     entry.SetFloat(L"TOT_WIDTH_CASC", width);
-    entry.Set(L"TOT_PRICE_CASC", FormatText(L"%.*f", 2, static_cast<double>(price)));
+    entry.Set(L"TOT_PRICE_CASC", fmt::format(L"{:.2f}", static_cast<double>(price)));
     entry.SetFloat(L"TOT_QPRIMARIO", qPrimary);
     return true;
 }

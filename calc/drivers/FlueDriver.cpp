@@ -29,6 +29,7 @@
 
 #include <libxml/tree.h>
 
+#include <fmt/xchar.h>
 #include <functional>
 #include <map>
 #include <string>
@@ -151,8 +152,8 @@ void sizeFromModels(SolarObject& item, CaseMap& map, const StringArray& models, 
         // The largest model of the range may still be too small: the calculation goes on with
         // the last model, but the designer must learn that the item is undersized.
         const std::wstring text =
-            FormatText(L"WARNING - %s : nessun modello abbastanza grande per l'oggetto %i (%s), usato '%s'", kModule,
-                       item.id, requirement.c_str(), models.back().c_str());
+            fmt::format(L"WARNING - {} : nessun modello abbastanza grande per l'oggetto {} ({}), usato '{}'", kModule,
+                        item.id, requirement, models.back());
         WriteLogText(text);
         run.warnings.push_back(text);
     }
@@ -194,7 +195,7 @@ bool sizePipe(SolarDoc& sub, SolarObject& pipe, CaseMap& map, double reduction, 
         return false;
     };
     const float required = kind == L"PYRX_CONN_PIPE_A" ? airArea : flueArea;
-    sizeFromModels(pipe, map, models, fits, FormatText(L"%s, area richiesta %g m2", kind.c_str(), required), run);
+    sizeFromModels(pipe, map, models, fits, fmt::format(L"{}, area richiesta {:g} m2", kind, required), run);
     return true;
 }
 
@@ -220,7 +221,7 @@ bool sizeCollector(SolarDoc& sub, SolarObject& collector, CaseMap& map, int gene
         return true;
     sizeFromModels(
         collector, map, models, [required](float area) { return area >= required; },
-        FormatText(L"area richiesta %g m2", required), run);
+        fmt::format(L"area richiesta {:g} m2", required), run);
     return true;
 }
 
@@ -511,7 +512,7 @@ bool CalcoloPyrx(SolarDoc* sub, FlueCalcLibrary& library)
         timer.Start();
         XmlTree tree;
         const std::wstring path = SideFilesFolder() + GetLogFileName() + L"ExportPrj_Pyrx-" +
-                                  FormatText(L"%i", static_cast<int>(k)) + L".xml";
+                                  fmt::format(L"{}", static_cast<int>(k)) + L".xml";
         if (!buildAndSaveExport(tree, *sub, input, path)) {
             WriteLog(L"Impossibile completare il salvataggio del documento '%s'.", path.c_str());
             tree.FreeBuilt();

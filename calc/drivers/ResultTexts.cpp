@@ -10,6 +10,7 @@
 #include "core/Vars.h"
 
 #include <cwchar>
+#include <fmt/xchar.h>
 #include <string>
 #include <vector>
 
@@ -20,7 +21,7 @@ const wchar_t* const kChecks[] = {L"VERPRESS", L"VERVELOC", L"VERTEMP", L"VERPRE
 
 std::wstring caseGen(const std::wstring& check, int c, int g)
 {
-    return check + FormatText(L"_C%i_V%i", c, g);
+    return check + fmt::format(L"_C{}_V{}", c, g);
 }
 
 std::wstring verdictWord(const std::wstring& valid)
@@ -92,12 +93,12 @@ int BuildPyrxResultText(Vars& results, Vars& fragments)
             for (int g = 1; g <= perFloor; ++g) {
                 if (!index.empty())
                     index += L"\\tab ";
-                index += FormatText(L"%i.%i", f, g);
+                index += fmt::format(L"{}.{}", f, g);
             }
         std::wstring text;
         bool first = true;
         for (int c = 1; c <= cases; ++c) {
-            if (results.Get(L"ACTIVE_" + check + FormatText(L"_C%i", c), L"") != L"1")
+            if (results.Get(L"ACTIVE_" + check + fmt::format(L"_C{}", c), L"") != L"1")
                 continue;
             if (!first)
                 text += L"\\line \\line ";
@@ -105,7 +106,7 @@ int BuildPyrxResultText(Vars& results, Vars& fragments)
             std::vector<std::wstring> verdicts(generators);
             for (int g = 1; g <= generators; ++g)
                 verdicts[g - 1] = results.Get(caseGen(check, c, g) + L"_VALID", L"");
-            text += FormatText(L"%i", c) + L"\\tab ";
+            text += fmt::format(L"{}", c) + L"\\tab ";
             for (int g = 1; g <= generators; ++g) {
                 const std::wstring value = RtfEscape(results.Get(caseGen(check, c, g), L""));
                 text += verdicts[g - 1] == L"0" ? L"{\\highlight3 " + value + L"}" : value;

@@ -11,6 +11,7 @@
 #include "core/maths/TableInterp.h"
 
 #include <cmath>
+#include <fmt/xchar.h>
 #include <vector>
 
 namespace
@@ -360,7 +361,7 @@ int EquationEnergyBalances(VarsIndex& P, const EquationBalanceWork* work)
 {
     SharedTexts texts;
     texts.copKeys = P.Get(L"COP_CURVE_HR", L"");
-    texts.eerMax = P.Get(L"EER_MAX", FormatText(L"%f", 0.0));
+    texts.eerMax = P.Get(L"EER_MAX", fmt::format(L"{:f}", 0.0));
     texts.copTable = P.Get(L"COP_CURVE_T", L"");
     texts.daysRisc = P.Get(L"DAYS_RISC", L"");
     texts.daysRaff = P.Get(L"DAYS_RAFF", L"");

@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <fmt/xchar.h>
 #include <string>
 #include <vector>
 
@@ -34,12 +35,12 @@ using SolverArray = std::vector<std::unique_ptr<CSolverVeltar>>;
 
 std::wstring g(double value)
 {
-    return FormatText(L"%g", value);
+    return fmt::format(L"{:g}", value);
 }
 
 std::wstring fixed(double value, int decimals)
 {
-    return FormatText(L"%.*f", decimals, value);
+    return fmt::format(L"{:.{}f}", value, PrintfPrecision(decimals));
 }
 
 // What the program knows of a placed item: the design object's variables with the item's
@@ -350,13 +351,14 @@ VeltarPressureMatching::Outcome VeltarPressureMatching::Step(float Pc, float Pr)
     ++m_pass;
     // The correction K' = sqrt(Pr / c), c = Pc / K^2, needs both pressures.
     if (!(Pr > 0.0f)) {
-        m_why = FormatText(L"pressure matching: DP of the second unit = %g Pa; accepted > 0", static_cast<double>(Pr));
+        m_why =
+            fmt::format(L"pressure matching: DP of the second unit = {:g} Pa; accepted > 0", static_cast<double>(Pr));
         return Fail;
     }
     if (!(Pc > 0.0f)) {
-        m_why = FormatText(L"pressure matching: the duct's static pressure is %g Pa, so the velocity factor cannot "
-                           L"be corrected",
-                           static_cast<double>(Pc));
+        m_why = fmt::format(L"pressure matching: the duct's static pressure is {:g} Pa, so the velocity factor cannot "
+                            L"be corrected",
+                            static_cast<double>(Pc));
         return Fail;
     }
     const bool goOn = m_K > 0.0f;
@@ -365,8 +367,8 @@ VeltarPressureMatching::Outcome VeltarPressureMatching::Step(float Pc, float Pr)
     if ((Pc > Pr && m_direction == 1) || (Pc < Pr && m_direction == -1) || !goOn)
         return (m_P0 > 0.0f && std::fabs(Pc - Pr) > std::fabs(m_P0 - Pr)) ? StopPrevious : StopThis;
     if (m_pass >= kVeltarMaxMatchingPasses) {
-        m_why = FormatText(L"pressure matching: no match of %g Pa within %i passes (last %g Pa)",
-                           static_cast<double>(Pr), kVeltarMaxMatchingPasses, static_cast<double>(Pc));
+        m_why = fmt::format(L"pressure matching: no match of {:g} Pa within {} passes (last {:g} Pa)",
+                            static_cast<double>(Pr), kVeltarMaxMatchingPasses, static_cast<double>(Pc));
         return Fail;
     }
     const float c = Pc / (m_K * m_K);

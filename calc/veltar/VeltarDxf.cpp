@@ -18,6 +18,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fmt/xchar.h>
 #include <memory>
 #include <random>
 #include <string>
@@ -178,7 +179,7 @@ bool ExportDxfSviluppoTubo(SolarDoc* sub, const std::wstring& path, int* warning
 
     WriteLog(L"Inizio esportazione DXF sviluppo tubo.");
     std::random_device random;
-    const std::wstring temp = path + FormatText(L".%08X.saving", static_cast<unsigned>(random()));
+    const std::wstring temp = path + fmt::format(L".{:08X}.saving", static_cast<unsigned>(random()));
     const std::filesystem::path nativeTemp(WideToUtf8(temp));
     std::error_code ec;
     DL_Dxf dxf;

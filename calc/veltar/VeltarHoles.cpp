@@ -9,6 +9,7 @@
 #include "core/TextConv.h"
 
 #include <cmath>
+#include <fmt/xchar.h>
 #include <limits>
 
 namespace
@@ -47,25 +48,26 @@ bool CSolverVeltar::readCase(const std::wstring& type, Vars* room, Vars* unit, V
     m_roomTemperature = room->GetFloat(L"T_INDOOR_" + type, 0.0f);
     m_roomHumidity = room->GetFloat(L"HR_INDOOR_" + type, 0.0f);
 
-    auto range = [this](const wchar_t* text, float value) {
-        return fail(FormatText(text, static_cast<double>(value)));
+    // "<name> = <value><rest>": the name may hold a calculation type read from the project.
+    auto range = [this](const std::wstring& name, float value, const wchar_t* rest) {
+        return fail(name + fmt::format(L" = {:g}", static_cast<double>(value)) + rest);
     };
     if (!(m_ductLength > 0.0f))
-        return range(L"L_canale = %g m; accepted > 0", m_ductLength);
+        return range(L"L_canale", m_ductLength, L" m; accepted > 0");
     if (!(m_internalDiameter > 0.0f))
-        return range(L"INT_DIAMETER = %g m; accepted > 0", m_internalDiameter);
+        return range(L"INT_DIAMETER", m_internalDiameter, L" m; accepted > 0");
     if (!(m_supplyFlow > 0.0f))
-        return range((L"Q_IN_" + type + L" = %g m3/s (no supply flow); accepted > 0").c_str(), m_supplyFlow);
+        return range(L"Q_IN_" + type, m_supplyFlow, L" m3/s (no supply flow); accepted > 0");
     if (!(m_farEndFlow >= 0.0f && m_farEndFlow < m_supplyFlow))
-        return range(
-            (L"Q_IN_" + type + L" of the second unit = %g m3/s; accepted 0 up to below the supply flow").c_str(),
-            m_farEndFlow);
+        return range(L"Q_IN_" + type + L" of the second unit", m_farEndFlow,
+                     L" m3/s; accepted 0 up to below the supply flow");
     if (!(m_supplyTemperature > 0.0f))
-        return range((L"TD_" + type + L" = %g K; accepted > 0").c_str(), m_supplyTemperature);
+        return range(L"TD_" + type, m_supplyTemperature, L" K; accepted > 0");
     if (!(m_wallThickness >= 0.0f) || !(m_wallConductivity > 0.0f) || !(m_roughness >= 0.0f))
-        return fail(FormatText(L"SPESSORE_CANALE = %g m, LAMBDA = %g W/(m K), RUG = %g m; accepted >= 0, > 0, >= 0",
-                               static_cast<double>(m_wallThickness), static_cast<double>(m_wallConductivity),
-                               static_cast<double>(m_roughness)));
+        return fail(
+            fmt::format(L"SPESSORE_CANALE = {:g} m, LAMBDA = {:g} W/(m K), RUG = {:g} m; accepted >= 0, > 0, >= 0",
+                        static_cast<double>(m_wallThickness), static_cast<double>(m_wallConductivity),
+                        static_cast<double>(m_roughness)));
     return true;
 }
 
@@ -143,7 +145,7 @@ bool CSolverVeltar::loadBands(Vars& duct)
 {
     const int count = GetVarInt(duct, L"n_fasce", 0);
     if (count < 0 || count > kVeltarMaxBands)
-        return fail(FormatText(L"n_fasce = %i; accepted 0..%i", count, kVeltarMaxBands));
+        return fail(fmt::format(L"n_fasce = {}; accepted 0..{}", count, kVeltarMaxBands));
     m_bands.assign(static_cast<size_t>(count), CDatiFasciaVeltar());
     m_bandCount = count;
     const float factor = m_perforatedLength == 0.0f ? 1.0f : (m_socketLength + m_perforatedLength) / m_perforatedLength;
@@ -156,18 +158,18 @@ bool CSolverVeltar::loadBands(Vars& duct)
         band.pitch = duct.GetFloat(L"passo_fori_" + b, 0.0f) * factor;
         band.rowDistance = duct.GetFloat(L"dist_file_" + b, 0.0f);
         if (!(rows >= 0.0f && rows <= static_cast<float>(kVeltarMaxRowsPerBand)))
-            return fail(FormatText(L"n_file_fascia_%i = %g; accepted 0..%i", i, static_cast<double>(rows),
-                                   kVeltarMaxRowsPerBand));
+            return fail(fmt::format(L"n_file_fascia_{} = {:g}; accepted 0..{}", i, static_cast<double>(rows),
+                                    kVeltarMaxRowsPerBand));
         band.rows = static_cast<int>(rows);
         if (!(band.diameter >= 0.0f && band.diameter < m_internalDiameter))
-            return fail(FormatText(L"diam_fori_fascia_%i = %g m; accepted 0 up to below INT_DIAMETER = %g m", i,
-                                   static_cast<double>(band.diameter), static_cast<double>(m_internalDiameter)));
+            return fail(fmt::format(L"diam_fori_fascia_{} = {:g} m; accepted 0 up to below INT_DIAMETER = {:g} m", i,
+                                    static_cast<double>(band.diameter), static_cast<double>(m_internalDiameter)));
         // A band without a pitch would put all its holes at one place (and its count of positions
         // would be a conversion of infinity).
         if (!(band.pitch > 0.0f) || m_ductLength / band.pitch > static_cast<float>(kVeltarMaxSections))
-            return fail(FormatText(L"passo_fori_%i = %g m over L_canale = %g m; accepted > %g m", i,
-                                   static_cast<double>(band.pitch / factor), static_cast<double>(m_ductLength),
-                                   static_cast<double>(m_ductLength / static_cast<float>(kVeltarMaxSections))));
+            return fail(fmt::format(L"passo_fori_{} = {:g} m over L_canale = {:g} m; accepted > {:g} m", i,
+                                    static_cast<double>(band.pitch / factor), static_cast<double>(m_ductLength),
+                                    static_cast<double>(m_ductLength / static_cast<float>(kVeltarMaxSections))));
         const int K = static_cast<int>(m_ductLength / band.pitch) + 1;
         band.positions.resize(static_cast<size_t>(K));
         for (int k = 0; k < K; ++k)
@@ -196,7 +198,7 @@ bool CSolverVeltar::BuildHolePattern(const std::wstring& type, Vars* room, Vars*
     if (n < 0)
         n = 1;
     if (n > kVeltarMaxSections)
-        return fail(FormatText(L"%i duct sections; accepted up to %i", n, kVeltarMaxSections));
+        return fail(fmt::format(L"{} duct sections; accepted up to {}", n, kVeltarMaxSections));
     startDuct(n, room->GetFloat(L"PRESS_AMB", 0.0f));
     const float T = m_supplyTemperature;
 
@@ -222,9 +224,9 @@ bool CSolverVeltar::BuildHolePattern(const std::wstring& type, Vars* room, Vars*
             if (!(a <= position && position < b))
                 continue;
             if (slot + band.rows > kVeltarHoleSlots)
-                return fail(FormatText(L"section %i holds more than %i hole rows (sum of n_file_fascia of the bands "
-                                       L"that meet there); accepted up to %i",
-                                       i, kVeltarHoleSlots, kVeltarHoleSlots));
+                return fail(fmt::format(L"section {} holds more than {} hole rows (sum of n_file_fascia of the bands "
+                                        L"that meet there); accepted up to {}",
+                                        i, kVeltarHoleSlots, kVeltarHoleSlots));
             const float area = 0.25f * 3.1415927f * band.diameter * band.diameter;
             for (int r = 0; r < band.rows; ++r, ++slot) {
                 VeltarAddHoleRow(s, slot, area);

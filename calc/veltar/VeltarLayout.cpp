@@ -9,6 +9,7 @@
 #include "core/TextConv.h"
 
 #include <cmath>
+#include <fmt/xchar.h>
 #include <vector>
 
 namespace
@@ -22,7 +23,7 @@ float floorTo(float value, float step)
 
 void writeFixed(Vars& vars, const std::wstring& name, int decimals, float value)
 {
-    VeltarSetVar(vars, name, FormatText(L"%.*f", decimals, static_cast<double>(value)));
+    VeltarSetVar(vars, name, fmt::format(L"{:.{}f}", static_cast<double>(value), PrintfPrecision(decimals)));
 }
 
 } // namespace
@@ -92,25 +93,25 @@ int CSolverVeltar::SetPipeFasceAuto()
     // Every test must pass: one impossible value is enough to make the layout meaningless.
     struct Check {
         bool ok;
-        const wchar_t* text;
+        fmt::wformat_string<double> text; // checked when it compiles
         float value;
     };
     const Check checks[] = {
-        {D > 0.0f, L"INT_DIAMETER = %g m; accepted > 0", D},
-        {yc >= D, L"posOB = %g m; accepted >= INT_DIAMETER", yc},
-        {xc >= 0.0f, L"L_ambiente - posOA = %g m; accepted >= 0", xc},
-        {W > 0.0f, L"L_ambiente = %g m; accepted > 0", W},
-        {yl >= 0.0f, L"H_REF of the calculation type = %g m; accepted >= 0 (tipo_calcolo must name heating or cooling)",
-         yl},
-        {vf > 0.0f, L"vel_Max_fori x K_VEL_F_MAX = %g m/s; accepted > 0", vf},
-        {K > 0.0f, L"VELOCITY_COEFF x 1.5 = %g; accepted > 0", K},
-        {L > 0.0f, L"L_canale = %g m; accepted > 0", L},
-        {Q > 0.0f, L"supply flow Q_IN minus the second unit's = %g m3/s; accepted > 0", Q},
+        {D > 0.0f, L"INT_DIAMETER = {:g} m; accepted > 0", D},
+        {yc >= D, L"posOB = {:g} m; accepted >= INT_DIAMETER", yc},
+        {xc >= 0.0f, L"L_ambiente - posOA = {:g} m; accepted >= 0", xc},
+        {W > 0.0f, L"L_ambiente = {:g} m; accepted > 0", W},
+        {yl >= 0.0f,
+         L"H_REF of the calculation type = {:g} m; accepted >= 0 (tipo_calcolo must name heating or cooling)", yl},
+        {vf > 0.0f, L"vel_Max_fori x K_VEL_F_MAX = {:g} m/s; accepted > 0", vf},
+        {K > 0.0f, L"VELOCITY_COEFF x 1.5 = {:g}; accepted > 0", K},
+        {L > 0.0f, L"L_canale = {:g} m; accepted > 0", L},
+        {Q > 0.0f, L"supply flow Q_IN minus the second unit's = {:g} m3/s; accepted > 0", Q},
     };
     for (const Check& c : checks)
         if (!(c.ok))
             return refuse(L"FINISH - ERROR diam, posYc, posXc, dimLA, posYl, velFmax, velCoeff",
-                          L"automatic hole-band layout: " + FormatText(c.text, static_cast<double>(c.value)));
+                          L"automatic hole-band layout: " + fmt::format(c.text, static_cast<double>(c.value)));
 
     const float w = W / 3.0f;
     WriteLog(L"\tdimLAj   : %g", static_cast<double>(w));
@@ -162,10 +163,10 @@ int CSolverVeltar::SetPipeFasceAuto()
         WriteLog(L"\t\tnMaxFile : %d", m[j]);
     }
     if (order.size() != 3)
-        return refuse(FormatText(L"FINISH - ERROR orderArco.GetCount() != %d", 3),
+        return refuse(fmt::format(L"FINISH - ERROR orderArco.GetCount() != {}", 3),
                       L"automatic hole-band layout: fewer than three bands reach the room from the duct");
 
-    WriteLogText(FormatText(L"\tOrderArco  : %d %d %d ", order[0], order[1], order[2]));
+    WriteLogText(fmt::format(L"\tOrderArco  : {} {} {} ", order[0], order[1], order[2]));
     WriteLogText(L"");
     WriteLogText(L"\tTrova n\u00b0fascie, tLong e tTras");
 
@@ -206,15 +207,16 @@ int CSolverVeltar::SetPipeFasceAuto()
     }
     // A pitch cut down to 0 would put every ring of holes at one place.
     if (!(pitch > 0.0f))
-        return refuse(L"FINISH - ERROR passo_fori == 0",
-                      FormatText(L"automatic hole-band layout: the pitch for Q = %g m3/s over L_canale = %g m is below "
-                                 L"5 mm; accepted >= 0.005 m",
-                                 static_cast<double>(Q), static_cast<double>(L)));
+        return refuse(
+            L"FINISH - ERROR passo_fori == 0",
+            fmt::format(L"automatic hole-band layout: the pitch for Q = {:g} m3/s over L_canale = {:g} m is below "
+                        L"5 mm; accepted >= 0.005 m",
+                        static_cast<double>(Q), static_cast<double>(L)));
 
     for (int j = 0; j < 3; ++j) {
         const std::wstring b = FormatInt(j + 1);
         writeFixed(duct, L"alfa_" + b, 1, a[j]);
-        VeltarSetVar(duct, L"n_file_fascia_" + b, FormatText(L"%i", n[j]));
+        VeltarSetVar(duct, L"n_file_fascia_" + b, fmt::format(L"{}", n[j]));
         writeFixed(duct, L"diam_fori_fascia_" + b, 4, d[j]);
         writeFixed(duct, L"passo_fori_" + b, 3, pitch);
         writeFixed(duct, L"dist_file_" + b, 4, t[j]);

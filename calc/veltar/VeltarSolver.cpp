@@ -10,6 +10,7 @@
 #include "core/maths/Hydraulics.h"
 
 #include <cmath>
+#include <fmt/xchar.h>
 
 namespace
 {
@@ -176,8 +177,8 @@ void CSolverVeltar::InitSections()
 {
     const int n = static_cast<int>(m_ductLength / 0.02f + 2.0f);
     if (n < 1 || n > kVeltarMaxSections) {
-        fail(FormatText(L"L_canale = %g m gives %i sections; accepted 1..%i", static_cast<double>(m_ductLength), n,
-                        kVeltarMaxSections));
+        fail(fmt::format(L"L_canale = {:g} m gives {} sections; accepted 1..{}", static_cast<double>(m_ductLength), n,
+                         kVeltarMaxSections));
         m_duct.n = 0;
         m_duct.sections.assign(2, veltarSEZ());
         return;
@@ -264,9 +265,9 @@ bool CSolverVeltar::SetDuctData(const std::wstring& type, int mode, const std::w
     m_holeRowCount = 0;
     const int bands = GetVarInt(duct, L"n_fasce", 0);
     if (bands < 0 || bands > kVeltarMaxBands)
-        return fail(FormatText(L"n_fasce = %i; accepted 0..%i", bands, kVeltarMaxBands));
+        return fail(fmt::format(L"n_fasce = {}; accepted 0..{}", bands, kVeltarMaxBands));
     if (m_outerDiameter <= 0.0f)
-        return fail(FormatText(L"INT_DIAMETER = %g m; accepted > 0", static_cast<double>(m_outerDiameter)));
+        return fail(fmt::format(L"INT_DIAMETER = {:g} m; accepted > 0", static_cast<double>(m_outerDiameter)));
     m_strips.assign(static_cast<size_t>(bands), holeRowStrip());
     for (int i = 1; i <= bands; ++i) {
         holeRowStrip& strip = m_strips[static_cast<size_t>(i - 1)];
@@ -275,8 +276,8 @@ bool CSolverVeltar::SetDuctData(const std::wstring& type, int mode, const std::w
         strip.rowDistance = duct.GetFloat(L"dist_file_" + n, 0.0f);
         const float rows = duct.GetFloat(L"n_file_fascia_" + n, 0.0f);
         if (!(rows >= 0.0f && rows <= static_cast<float>(kVeltarMaxRowsPerBand)))
-            return fail(FormatText(L"n_file_fascia_%i = %g; accepted 0..%i", i, static_cast<double>(rows),
-                                   kVeltarMaxRowsPerBand));
+            return fail(fmt::format(L"n_file_fascia_{} = {:g}; accepted 0..{}", i, static_cast<double>(rows),
+                                    kVeltarMaxRowsPerBand));
         strip.count = static_cast<int>(rows);
         strip.rows.assign(static_cast<size_t>(strip.count), holeRow());
         const float d = duct.GetFloat(L"diam_fori_fascia_" + n, 0.0f);
@@ -333,8 +334,9 @@ void CSolverVeltar::ComputeDuctFlow()
     if (!bracketed) {
         const std::wstring text =
             gHigh < 0.0f
-                ? FormatText(L"the duct cannot deliver the supply flow within %g Pa: inlet pressure taken at the bound",
-                             static_cast<double>(bound))
+                ? fmt::format(
+                      L"the duct cannot deliver the supply flow within {:g} Pa: inlet pressure taken at the bound",
+                      static_cast<double>(bound))
                 : std::wstring(
                       L"the far-end flow exceeds what reaches the duct end at 0 Pa: inlet pressure taken at 0");
         m_warnings.push_back(text);

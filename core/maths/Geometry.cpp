@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <fmt/xchar.h>
 
 namespace
 {
@@ -314,7 +315,7 @@ std::wstring Matrice::ToText() const
     for (int j = 0; j < 4; ++j) {
         if (j > 0)
             text += L", ";
-        text += FormatText(L"[%2f,%2f,%2f,%2f]", m[0][j], m[1][j], m[2][j], m[3][j]);
+        text += fmt::format(L"[{:2f},{:2f},{:2f},{:2f}]", m[0][j], m[1][j], m[2][j], m[3][j]);
     }
     return text;
 }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fmt/xchar.h>
 
 MeshTriangle::MeshTriangle(const InterpPoint* a, const InterpPoint* b, const InterpPoint* c)
 {
@@ -82,7 +83,7 @@ std::wstring formatValues(const std::vector<float>& values)
     for (size_t i = 0; i < values.size(); ++i) {
         if (i > 0)
             text += L",";
-        text += FormatText(L"%f", static_cast<double>(values[i]));
+        text += fmt::format(L"{:f}", static_cast<double>(values[i]));
     }
     return text + L")";
 }
@@ -262,21 +263,21 @@ bool StationInterpolator::interpolate(const StationInterpolator* meshed, float y
     m_work.values.assign(kMonths, 0.0f);
 
     if (m_points.size() < 3)
-        return fail(
-            FormatText(L"interpolation needs at least three stations, %d available", static_cast<int>(m_points.size())),
-            values, ids);
+        return fail(fmt::format(L"interpolation needs at least three stations, {} available",
+                                static_cast<int>(m_points.size())),
+                    values, ids);
 
     // A place on a station takes that station's own series: the weights would divide by a zero
     // distance, and averaging its neighbours instead would ignore the best data there is.
     for (const InterpPoint& p : m_points) {
         if (static_cast<float>(p.y) == y && static_cast<float>(p.z) == z) {
             if (p.values.size() < static_cast<size_t>(kMonths))
-                return fail(FormatText(L"station %d holds %d monthly values, 12 are needed", p.index,
-                                       static_cast<int>(p.values.size())),
+                return fail(fmt::format(L"station {} holds {} monthly values, 12 are needed", p.index,
+                                        static_cast<int>(p.values.size())),
                             values, ids);
             m_work.values.assign(p.values.begin(), p.values.begin() + kMonths);
             values = formatValues(m_work.values);
-            ids = FormatText(L"(%d)", p.index);
+            ids = fmt::format(L"({})", p.index);
             return true;
         }
     }
@@ -302,8 +303,8 @@ bool StationInterpolator::interpolate(const StationInterpolator* meshed, float y
         return fail(L"the place has no neighbouring station in the mesh (stations on one line?)", values, ids);
     for (const InterpPoint& n : m_neighbours) {
         if (n.values.size() < static_cast<size_t>(kMonths))
-            return fail(FormatText(L"station %d holds %d monthly values, 12 are needed", n.index,
-                                   static_cast<int>(n.values.size())),
+            return fail(fmt::format(L"station {} holds {} monthly values, 12 are needed", n.index,
+                                    static_cast<int>(n.values.size())),
                         values, ids);
     }
 
@@ -337,7 +338,7 @@ bool StationInterpolator::interpolate(const StationInterpolator* meshed, float y
     for (const InterpPoint& n : m_neighbours) {
         if (!first)
             ids += L",";
-        ids += FormatText(L"%d", n.index);
+        ids += fmt::format(L"{}", n.index);
         first = false;
     }
     ids += L")";

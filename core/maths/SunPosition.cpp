@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <fmt/xchar.h>
 
 namespace
 {
@@ -46,7 +47,7 @@ constexpr float kBinCutoff = 0.015f;
 // reads back as numbers.
 std::wstring formatG(float v)
 {
-    return FormatText(L"%g", std::isfinite(v) ? static_cast<double>(v) : 0.0);
+    return fmt::format(L"{:g}", std::isfinite(v) ? static_cast<double>(v) : 0.0);
 }
 
 void trimTrailingCommas(std::wstring& text)

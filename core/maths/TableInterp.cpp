@@ -5,6 +5,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <fmt/xchar.h>
 
 PairTable::PairTable(const std::wstring& pairs)
 {
@@ -175,7 +176,7 @@ std::wstring BuildPanelLayoutText(int maxRows, int perRow, int N, int S, int& co
         const bool lastRow = r + 1 == rows.size();
         for (size_t g = 0; g < rows[r].size(); ++g) {
             const bool lastGroup = g + 1 == rows[r].size();
-            text += FormatText(lastGroup ? (lastRow ? L"%d" : L"%d; ") : L"%d, ", rows[r][g]);
+            text += fmt::format(L"{}", rows[r][g]) + (lastGroup ? (lastRow ? L"" : L"; ") : L", ");
             ++counter;
         }
     }

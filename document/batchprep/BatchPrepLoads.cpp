@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fmt/xchar.h>
 #include <vector>
 
 namespace
@@ -114,7 +115,7 @@ bool BatchHotWaterRule(Vars& vars, BatchPrepData& data)
         maxDaily = std::max(maxDaily, volume / kDaysInMonth[m]);
         annual += volume;
         if (ngw > 0) {
-            const std::wstring typedName = FormatText(L"kwhmese%i", m + 1);
+            const std::wstring typedName = fmt::format(L"kwhmese{}", m + 1);
             float energy;
             if (typed) {
                 energy = vars.GetFloat(typedName, 0);
@@ -123,7 +124,7 @@ bool BatchHotWaterRule(Vars& vars, BatchPrepData& data)
                 vars.Set(typedName, L" ");
             }
             sumEnergy += energy;
-            vars.Set(FormatText(L"kwhmeseu%i", m + 1), FormatFloatPrec(energy * ngw, 2));
+            vars.Set(fmt::format(L"kwhmeseu{}", m + 1), FormatFloatPrec(energy * ngw, 2));
         }
     }
     vars.Set(L"RTF_SOLAR_WIZ_CALC", vars.Get(L"SERIE", L"") == L"ACS-11300" ? L"Acs_UniTs" : L"");
@@ -171,7 +172,7 @@ void BatchHeatingLoadRule(Vars& vars, const std::wstring& group, BatchPrepData& 
     for (int m = 1; m <= 12; ++m) {
         if (m > 1)
             months += L",";
-        months += vars.Get(FormatText(L"ggRisc%i", m), L"");
+        months += vars.Get(fmt::format(L"ggRisc{}", m), L"");
     }
     vars.Set(L"LOAD_MONTH", months);
     if (data.fromWizard && group == L"LOAD_RBT")
@@ -194,7 +195,7 @@ void BatchPoolRule(Vars& vars, BatchPrepData& data)
         for (int m = 1; m <= 12; ++m) {
             if (m > 1)
                 list += L",";
-            list += vars.Get(FormatText(L"%s%i", prefix, m), L"");
+            list += vars.Get(fmt::format(L"{}{}", prefix, m), L"");
         }
         return list + L")";
     };

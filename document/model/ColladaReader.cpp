@@ -19,6 +19,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <fmt/xchar.h>
 #include <limits>
 #include <map>
 #include <memory>
@@ -291,7 +292,7 @@ std::unique_ptr<xmlDoc, DocumentFree> parseXml(const std::string& bytes, std::ws
         std::string text = e && e->message ? e->message : "not well-formed";
         while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
             text.pop_back();
-        why = FormatText(L"line %d: %s", e ? e->line : 0, Utf8ToWide(text).c_str());
+        why = fmt::format(L"line {}: {}", e ? e->line : 0, Utf8ToWide(text));
     }
     xmlFreeParserCtxt(parser);
     return doc;
@@ -516,7 +517,7 @@ template <class Tree> bool DaeWalk<Tree>::readLines(Element* lines, const std::s
             return true;
         }
         if (n > kDaeNodeSlots)
-            return fail(FormatText(L"the node layer %s is numbered above %d", wid.c_str(), kDaeNodeSlots));
+            return fail(fmt::format(L"the node layer {} is numbered above {}", wid, kDaeNodeSlots));
         // A node is the first segment on its layer; more segments there are logged (once for the
         // element) and left out.
         if (!m_data.nodeDefined[n - 1]) {
@@ -540,7 +541,7 @@ template <class Tree> bool DaeWalk<Tree>::readLines(Element* lines, const std::s
         // Each segment on such a layer is a node of its own.
         for (size_t j = 0; j < segments; ++j) {
             if (m_data.nodeCount >= kDaeNodeSlots)
-                return fail(FormatText(L"more than %d nodes", kDaeNodeSlots));
+                return fail(fmt::format(L"more than {} nodes", kDaeNodeSlots));
             const Vec3 p0 = segmentEnd(j, 0), p1 = segmentEnd(j, 1);
             const double dx = p1.x - p0.x, dy = p1.y - p0.y;
             float b;
@@ -664,8 +665,8 @@ template <class Tree> bool DaeWalk<Tree>::readTriangles(Element* triangles, cons
     Element* pElement = child(triangles, "p");
     const std::vector<double> p = storedNumbers(pElement);
     if (static_cast<double>(p.size()) != count * 3 * inputs)
-        return fail(FormatText(L"the triangles of %s count %.0f but list %d indices", wid.c_str(), count,
-                               static_cast<int>(p.size())));
+        return fail(fmt::format(L"the triangles of {} count {:.0f} but list {} indices", wid, count,
+                                static_cast<int>(p.size())));
     // Indices go into the shared lists after the points of earlier elements.
     const size_t positionBase = m_data.meshPositions.size(), normalBase = m_data.meshNormals.size();
     auto index = [](double v, size_t size, int& out) {
@@ -797,9 +798,9 @@ bool ReadDaeModel(const std::wstring& path, DaeModelData& data, std::wstring& er
         root = dae->openFromMemory("file:///tovra-model.dae", bytes.c_str());
     } catch (const TooManyMessages&) {
         dae->clear();
-        error = FormatText(L"the COLLADA file %s: the library reported more than %d messages about it (the limit of "
-                           L"one model file); the file is malformed",
-                           path.c_str(), kColladaMessageLimit);
+        error = fmt::format(L"the COLLADA file {}: the library reported more than {} messages about it (the limit of "
+                            L"one model file); the file is malformed",
+                            path, kColladaMessageLimit);
         return false;
     }
     bool ok = false;

@@ -2,6 +2,7 @@
 
 #include "core/FilePaths.h"
 #include "core/Globals.h"
+#include "core/LanguageText.h"
 #include "core/Log.h"
 #include "core/Strings.h"
 #include "core/TextIds.h"
@@ -55,7 +56,7 @@ std::wstring realPath(const std::wstring& relative)
 void reportFailure(const std::wstring& key, const std::wstring& why)
 {
     if (QuietModelLoad()) {
-        WriteLogText(L"ERROR - LoadModel," + FormatText(GetLanguageString(txt::CannotLoadModel).c_str(), key.c_str()) +
+        WriteLogText(L"ERROR - LoadModel," + FormatDataText(GetLanguageString(txt::CannotLoadModel), key) +
                      (why.empty() ? L"" : L" " + why));
     } else {
         if (!why.empty())

@@ -8,6 +8,7 @@
 #include "document/model/ModelReaders.h"
 
 #include <cstdlib>
+#include <fmt/xchar.h>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -100,8 +101,8 @@ bool ReadObjModel(Model& model, const std::wstring& path, std::wstring& error)
                 const int t = resolve(c.t, model.texCoords.size(), c.t != 0);
                 const int n = resolve(c.n, model.normals.size(), c.n != 0);
                 if (v < 0 || t == -2 || n == -2) {
-                    error = FormatText(L"the OBJ file %s, line %d: the corner %s has an index outside its list",
-                                       path.c_str(), lineNumber, Utf8ToWide(rest[k]).c_str());
+                    error = fmt::format(L"the OBJ file {}, line {}: the corner {} has an index outside its list", path,
+                                        lineNumber, Utf8ToWide(rest[k]));
                     return false;
                 }
                 cv.push_back(v);

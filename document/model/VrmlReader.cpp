@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <fmt/xchar.h>
 #include <memory>
 #include <string>
 #include <vector>
@@ -104,7 +105,7 @@ bool VrmlLoader::openList(std::wstring& error, const char* field)
     while (next())
         if (m_token[0] == '[')
             return true;
-    return fail(error, FormatText(L"the list of \"%s\" has no '['", Utf8ToWide(field).c_str()));
+    return fail(error, fmt::format(L"the list of \"{}\" has no '['", Utf8ToWide(field)));
 }
 
 bool VrmlLoader::readVectors(std::vector<Vec3>& out, std::wstring& error, const char* field)
@@ -115,11 +116,10 @@ bool VrmlLoader::readVectors(std::vector<Vec3>& out, std::wstring& error, const 
         float v[3];
         for (int k = 0; k < 3; ++k) {
             if (!next())
-                return fail(error, FormatText(L"the list of \"%s\" ends without ']'", Utf8ToWide(field).c_str()));
+                return fail(error, fmt::format(L"the list of \"{}\" ends without ']'", Utf8ToWide(field)));
             if (m_token[0] == ']') {
                 if (k != 0)
-                    return fail(error,
-                                FormatText(L"the list of \"%s\" ends inside a triple", Utf8ToWide(field).c_str()));
+                    return fail(error, fmt::format(L"the list of \"{}\" ends inside a triple", Utf8ToWide(field)));
                 return true;
             }
             v[k] = std::strtof(m_token.c_str(), nullptr);
@@ -136,26 +136,26 @@ bool VrmlLoader::readFaces(std::vector<int>& out, std::wstring& error, const cha
     std::vector<int> face;
     for (;;) {
         if (!next())
-            return fail(error, FormatText(L"the list of \"%s\" ends without ']'", Utf8ToWide(field).c_str()));
+            return fail(error, fmt::format(L"the list of \"{}\" ends without ']'", Utf8ToWide(field)));
         if (m_token[0] == ']')
             break;
         const long value = std::strtol(m_token.c_str(), nullptr, 10);
         if (value == -1) {
             if (face.size() != 3)
-                return fail(error, FormatText(L"\"%s\" has a face of %d corners (triangles only)",
-                                              Utf8ToWide(field).c_str(), static_cast<int>(face.size())));
+                return fail(error, fmt::format(L"\"{}\" has a face of {} corners (triangles only)", Utf8ToWide(field),
+                                               static_cast<int>(face.size())));
             out.insert(out.end(), face.begin(), face.end());
             face.clear();
         } else if (value < 0 || value > 100000000) {
-            return fail(error, FormatText(L"\"%s\" holds the index %ld", Utf8ToWide(field).c_str(), value));
+            return fail(error, fmt::format(L"\"{}\" holds the index {}", Utf8ToWide(field), value));
         } else {
             face.push_back(static_cast<int>(value));
         }
     }
     if (!face.empty()) {
         if (face.size() != 3)
-            return fail(error, FormatText(L"\"%s\" has a face of %d corners (triangles only)",
-                                          Utf8ToWide(field).c_str(), static_cast<int>(face.size())));
+            return fail(error, fmt::format(L"\"{}\" has a face of {} corners (triangles only)", Utf8ToWide(field),
+                                           static_cast<int>(face.size())));
         out.insert(out.end(), face.begin(), face.end());
     }
     return true;
@@ -167,7 +167,7 @@ bool VrmlLoader::Parse(std::wstring& error)
     auto needShape = [&](const char* field) {
         if (current)
             return true;
-        fail(error, FormatText(L"\"%s\" comes before the first \"Transform\"", Utf8ToWide(field).c_str()));
+        fail(error, fmt::format(L"\"{}\" comes before the first \"Transform\"", Utf8ToWide(field)));
         return false;
     };
     while (next()) {
@@ -238,7 +238,7 @@ bool VrmlLoader::Parse(std::wstring& error)
                 if (value == -1)
                     continue;
                 if (value < 0 || value > 100000000)
-                    return fail(error, FormatText(L"\"colorIndex\" holds the index %ld", value));
+                    return fail(error, fmt::format(L"\"colorIndex\" holds the index {}", value));
                 current->colourIndices.push_back(static_cast<int>(value));
             }
         }
@@ -334,7 +334,7 @@ bool ReadVrmlModel(Model& model, const std::wstring& path, std::wstring& error)
         const VrmlShape& shape = *loader.shapes[s];
         const size_t triangles = shape.coordIndices.size() / 3;
         auto refuse = [&](const wchar_t* why) {
-            error = FormatText(L"the VRML file %s, shape %d: %s", path.c_str(), static_cast<int>(s + 1), why);
+            error = fmt::format(L"the VRML file {}, shape {}: {}", path, static_cast<int>(s + 1), why);
             return false;
         };
         if (!checkIndices(shape.coordIndices, shape.coordinates.size()))

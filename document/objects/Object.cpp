@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <fmt/xchar.h>
 #include <stdexcept>
 
 namespace
@@ -123,7 +124,7 @@ std::wstring PointsToText(const std::vector<Vec3>& points)
     // Seventeen significant digits: a saved and reloaded point keeps every bit of its double.
     std::wstring text;
     for (const Vec3& p : points)
-        text += FormatText(L"%.17g %.17g %.17g; ", p.x, p.y, p.z);
+        text += fmt::format(L"{:.17g} {:.17g} {:.17g}; ", p.x, p.y, p.z);
     return text;
 }
 
@@ -650,15 +651,16 @@ bool Object::LoadXml(const XmlNode* parent)
         if (!noPoint && !ParseVec3List(pointsText, points))
             return loadError(element, L"\"points\" is not a point list");
         if (quote && points.size() != 6)
-            return loadError(element, FormatText(L"\"points\" holds %d points, a dimension line has 6",
-                                                 static_cast<int>(points.size())));
+            return loadError(element, fmt::format(L"\"points\" holds {} points, a dimension line has 6",
+                                                  static_cast<int>(points.size())));
         const XmlNode* list = XmlNode::FindChild(element, L"connections");
         if (!list)
             return loadError(element, L"no \"connections\" element");
         const std::vector<XmlNode*> children = connectionChildren(list);
         if (children.size() > connections.size())
-            return loadError(list, FormatText(L"%d \"connection\" elements for %d connection points",
-                                              static_cast<int>(children.size()), static_cast<int>(connections.size())));
+            return loadError(list,
+                             fmt::format(L"{} \"connection\" elements for {} connection points",
+                                         static_cast<int>(children.size()), static_cast<int>(connections.size())));
         for (size_t k = 0; k < children.size(); ++k) {
             Connection& c = connections[k];
             Vec3 p;

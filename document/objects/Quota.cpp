@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cwchar>
+#include <fmt/xchar.h>
 #include <stdexcept>
 
 namespace
@@ -201,7 +202,7 @@ bool Quota::BuildDisplayList()
 
 std::wstring Quota::LabelText() const
 {
-    return FormatText(L"%.3f", Length(points[2] - points[3]));
+    return fmt::format(L"{:.3f}", Length(points[2] - points[3]));
 }
 
 bool Quota::SaveJoints(XmlNode*)

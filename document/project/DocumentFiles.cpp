@@ -7,6 +7,7 @@
 #include "platform/SystemInfo.h"
 
 #include <cwchar>
+#include <fmt/xchar.h>
 #include <libxml/tree.h>
 #include <stdexcept>
 
@@ -77,7 +78,7 @@ void CheckProjectLoadMemory(uint64_t heapAtStart)
     if (now <= heapAtStart || now - heapAtStart <= ProjectLoadMemoryLimit())
         return;
     ++g_loadMemoryStops;
-    throw std::length_error(WideToUtf8(FormatText(L"reading the project takes more than the %zu MB of memory a "
-                                                      L"project may take",
-                                                      ProjectLoadMemoryLimit() >> 20)));
+    throw std::length_error(WideToUtf8(fmt::format(L"reading the project takes more than the {} MB of memory a "
+                                                   L"project may take",
+                                                   ProjectLoadMemoryLimit() >> 20)));
 }

@@ -8,6 +8,7 @@
 #include "document/project/SolarDoc.h"
 
 #include <cwctype>
+#include <fmt/xchar.h>
 
 namespace
 {
@@ -60,7 +61,7 @@ std::wstring FindInputRangeError(const SolarDoc& sub)
         };
         const std::wstring group = lookup(L"GROUP");
         const std::wstring object =
-            FormatText(L"item \"%s\" (id %d)", lookup(L"NAME").c_str(), static_cast<int>(item->id));
+            fmt::format(L"item \"{}\" (id {})", lookup(L"NAME").c_str(), static_cast<int>(item->id));
         error = checkVars(item->varsDbObj, object, group, lookup);
         if (error.empty() && item->object)
             error = checkVars(item->object->vars, object, group, lookup);

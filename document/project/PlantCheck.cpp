@@ -13,6 +13,7 @@
 #include "platform/Platform.h"
 
 #include <algorithm>
+#include <fmt/xchar.h>
 #include <string>
 
 namespace
@@ -111,8 +112,8 @@ int bCheckProjectValue(SolarDoc& sub, std::vector<uint32_t>& ids)
             if (catalogueValue == itemValue)
                 continue;
             comparison += L"\tObj(" + row.name + L"==" + row.value + L"), ID(gui:" + row.id + L"<->db:" + check +
-                          L") Value(gui:" + FormatText(L"%g", static_cast<double>(itemValue)) + L"!=db:" +
-                          FormatText(L"%g", static_cast<double>(catalogueValue)) + L")\n";
+                          L") Value(gui:" + fmt::format(L"{:g}", static_cast<double>(itemValue)) + L"!=db:" +
+                          fmt::format(L"{:g}", static_cast<double>(catalogueValue)) + L")\n";
             addOnce(ids, static_cast<uint32_t>(row.plantId));
         }
     }

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <ctime>
+#include <fmt/xchar.h>
 #include <iterator>
 #include <utility>
 
@@ -96,7 +97,7 @@ std::wstring TodayDateText()
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
-    return FormatText(L"%i/%i/%i", local.tm_mday, local.tm_mon + 1, local.tm_year + 1900);
+    return fmt::format(L"{}/{}/{}", local.tm_mday, local.tm_mon + 1, local.tm_year + 1900);
 }
 
 void PersonData::Clear()

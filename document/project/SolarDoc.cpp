@@ -16,6 +16,8 @@
 #include "document/project/Hooks.h"
 #include "document/project/TovraDoc.h"
 
+#include <fmt/xchar.h>
+
 namespace
 {
 
@@ -65,11 +67,11 @@ std::wstring LoadErrorSummary(const std::wstring& lines, size_t maxLines)
         }
         text += distinct[i];
         if (count > 1)
-            text += FormatText(L" (x%d)", count);
+            text += fmt::format(L" (x{})", count);
         text += L"\n";
     }
     if (left > 0)
-        text += FormatText(GetLanguageString(txt::AndMoreProblemsWhole).c_str(), left) + L"\n";
+        text += FormatDataText(GetLanguageString(txt::AndMoreProblemsWhole), left) + L"\n";
     return text;
 }
 

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <cwchar>
 #include <exception>
+#include <fmt/xchar.h>
 #include <memory>
 #include <stdexcept>
 #include <unordered_map>
@@ -112,8 +113,8 @@ bool SolarDoc::LoadXml(const XmlNode* element)
     } catch (const std::exception& e) {
         // The document boundary: whatever an element of the file makes an object throw, the load
         // fails naming the element; the caller drops the half-read sub-project.
-        loadError = FormatText(L"the element \"%s\" at line %d cannot be read: %s", XmlNode::GetName(current).c_str(),
-                               static_cast<int>(XmlLineOf(current)), Utf8ToWide(e.what()).c_str());
+        loadError = fmt::format(L"the element \"{}\" at line {} cannot be read: {}", XmlNode::GetName(current),
+                                static_cast<int>(XmlLineOf(current)), Utf8ToWide(e.what()));
         return false;
     }
 }
@@ -187,8 +188,8 @@ bool SolarDoc::ReadSolarObjects(SolarDoc* sub, const XmlNode* element)
             try {
                 CheckProjectLoadMemory(t_heapAtLoadStart);
             } catch (const std::length_error& e) {
-                sub->loadError = FormatText(L"placed item at line %d: %s", static_cast<int>(XmlLineOf(node)),
-                                            Utf8ToWide(e.what()).c_str());
+                sub->loadError =
+                    fmt::format(L"placed item at line {}: {}", static_cast<int>(XmlLineOf(node)), Utf8ToWide(e.what()));
                 return false;
             }
         }
@@ -199,14 +200,14 @@ bool SolarDoc::ReadSolarObjects(SolarDoc* sub, const XmlNode* element)
         // A project file is outside input: its query may only read the catalogue.
         std::wstring why;
         if (!IsSingleReadOnlySelect(query, &why)) {
-            sub->loadError = FormatText(L"placed item at line %d: %s (%s)", static_cast<int>(XmlLineOf(node)),
-                                        why.c_str(), QuotedStatement(query).c_str());
+            sub->loadError = fmt::format(L"placed item at line {}: {} ({})", static_cast<int>(XmlLineOf(node)), why,
+                                         QuotedStatement(query));
             return false;
         }
         int id = 0;
         if (!ParseWholeInt(XmlNode::GetAttribute(node, "id"), id)) {
             sub->loadError =
-                FormatText(L"placed item at line %d has no valid \"id\"", static_cast<int>(XmlLineOf(node)));
+                fmt::format(L"placed item at line {} has no valid \"id\"", static_cast<int>(XmlLineOf(node)));
             return false;
         }
         if (sub->subName == L"#1524" || sub->subName == L"#1523")
@@ -217,8 +218,8 @@ bool SolarDoc::ReadSolarObjects(SolarDoc* sub, const XmlNode* element)
         if (!item && DbResult::LastStop().count != stopsBefore) {
             // A query the catalogue's bounds stopped (a hostile or broken project): the file is
             // refused with the query as the cause, before its joints would name a missing item.
-            sub->loadError = FormatText(L"placed item at line %d: %s (%s)", static_cast<int>(XmlLineOf(node)),
-                                        DbResult::LastStop().why.c_str(), QuotedStatement(query).c_str());
+            sub->loadError = fmt::format(L"placed item at line {}: {} ({})", static_cast<int>(XmlLineOf(node)),
+                                         DbResult::LastStop().why, QuotedStatement(query));
             return false;
         }
         if (!item)
@@ -233,13 +234,13 @@ bool SolarDoc::ReadSolarObjects(SolarDoc* sub, const XmlNode* element)
         } catch (const std::exception& e) {
             // A value the object cannot take (a pipe with one control point ...): the file is
             // refused at this element, not the program stopped.
-            sub->loadError = FormatText(L"placed item %d at line %d: %s", id, static_cast<int>(XmlLineOf(node)),
-                                        Utf8ToWide(e.what()).c_str());
+            sub->loadError = fmt::format(L"placed item {} at line {}: {}", id, static_cast<int>(XmlLineOf(node)),
+                                         Utf8ToWide(e.what()));
             return false;
         }
         if (!loaded) {
-            sub->loadError = FormatText(L"placed item %d at line %d: its \"object\" element is missing or damaged", id,
-                                        static_cast<int>(XmlLineOf(node)));
+            sub->loadError = fmt::format(L"placed item {} at line {}: its \"object\" element is missing or damaged", id,
+                                         static_cast<int>(XmlLineOf(node)));
             return false;
         }
         XmlReadOnce::ReleaseRead(node);
@@ -271,8 +272,8 @@ bool SolarDoc::ReadJoints(SolarDoc* sub, const XmlNode* element)
 {
     if (ReadJointsXml(element, lookupIn(sub)))
         return true;
-    sub->loadError = FormatText(L"a joint under \"joints\" (line %d) is damaged or names a missing item",
-                                static_cast<int>(XmlLineOf(element)));
+    sub->loadError = fmt::format(L"a joint under \"joints\" (line {}) is damaged or names a missing item",
+                                 static_cast<int>(XmlLineOf(element)));
     return false;
 }
 
@@ -280,8 +281,8 @@ bool SolarDoc::ReadAccessories(SolarDoc* sub, const XmlNode* element)
 {
     if (ReadAccessoriesXml(element, lookupIn(sub)))
         return true;
-    sub->loadError = FormatText(L"a joint under \"accessories\" (line %d) is damaged or names a missing item",
-                                static_cast<int>(XmlLineOf(element)));
+    sub->loadError = fmt::format(L"a joint under \"accessories\" (line {}) is damaged or names a missing item",
+                                 static_cast<int>(XmlLineOf(element)));
     return false;
 }
 

@@ -15,6 +15,7 @@
 
 #include <cstdlib>
 #include <cwchar>
+#include <fmt/xchar.h>
 
 namespace
 {
@@ -92,7 +93,7 @@ void TovraDoc::NewDocumentId()
 
 std::wstring TovraDoc::DocumentIdText() const
 {
-    return FormatText(L"%08X-%08X-%08X-%08X", documentId[0], documentId[1], documentId[2], documentId[3]);
+    return fmt::format(L"{:08X}-{:08X}-{:08X}-{:08X}", documentId[0], documentId[1], documentId[2], documentId[3]);
 }
 
 bool TovraDoc::OnNewDocument()
@@ -278,7 +279,7 @@ bool TovraDoc::AddSubProject(const XmlNode* node, bool parentFromFileName, const
                                       : sub->loadError;
         readProblem() = problemText(txt::ProjectLine, L"project %d (line %d): %s", {id, line, what});
         if (sub->loadError.empty())
-            readProblem().logged = FormatText(L"project %d (line %d): an element is damaged", id, line);
+            readProblem().logged = fmt::format(L"project {} (line {}): an element is damaged", id, line);
         return false;
     }
     if (flags & LOAD_WHOLE_DOCUMENT)
@@ -311,7 +312,7 @@ std::wstring TovraDoc::MakeUniqueParentName(const std::wstring& name) const
     if (!used(name))
         return name;
     for (int n = 1;; ++n) {
-        const std::wstring candidate = name + FormatText(L" (%i)", n);
+        const std::wstring candidate = name + fmt::format(L" ({})", n);
         if (!used(candidate))
             return candidate;
     }
@@ -375,7 +376,7 @@ bool TovraDoc::OnSaveDocument(const std::wstring& path)
         tree.FreeBuilt();
     }
     if (!saved) {
-        lastError = FormatText(L"The project file '%s' could not be saved.", path.c_str());
+        lastError = fmt::format(L"The project file '{}' could not be saved.", path);
         WriteLog(L"Impossibile completare il salvataggio del documento '%s'.", path.c_str());
         return false;
     }

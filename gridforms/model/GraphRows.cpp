@@ -5,6 +5,7 @@
 #include "core/Xml.h"
 #include "gridforms/model/GridForm.h"
 
+#include <fmt/xchar.h>
 #include <libxml/tree.h>
 
 namespace
@@ -95,7 +96,7 @@ int ExpandGraphRows(XmlNode* gridNode, Vars* vars)
             xmlNode* copy = xmlCopyNode(templateRow, 1);
             if (!copy)
                 continue;
-            setAttr(copy, "row", FormatText(L"%i", k));
+            setAttr(copy, "row", fmt::format(L"{}", k));
             last = xmlAddNextSibling(last, copy);
         }
     }
@@ -114,7 +115,7 @@ int ExpandGraphRows(XmlNode* gridNode, Vars* vars)
             xmlNode* copy = xmlCopyNode(templates[j], 1);
             if (!copy)
                 continue;
-            setAttr(copy, "row", FormatText(L"%i", t));
+            setAttr(copy, "row", fmt::format(L"{}", t));
             if (t <= static_cast<int>(titles.size())) {
                 const std::wstring& key = titles[static_cast<size_t>(t - 1)];
                 if (j == 1) {

@@ -15,6 +15,7 @@
 #include <libxml/tree.h>
 
 #include <cwctype>
+#include <fmt/xchar.h>
 
 namespace
 {
@@ -247,7 +248,7 @@ bool ParseCellPosition(const std::wstring& text, int& first, int& second)
 
 std::wstring FormatDate(int year, int month, int day)
 {
-    return FormatText(L"%04i-%02i-%02i", year, month, day);
+    return fmt::format(L"{:04}-{:02}-{:02}", year, month, day);
 }
 
 std::wstring FormatCopyText(const std::wstring& fmt, int number)
@@ -277,7 +278,7 @@ std::wstring FormatCopyText(const std::wstring& fmt, int number)
             width = width * 10 + (fmt[j++] - L'0');
         if (j >= fmt.size() || (fmt[j] != L'i' && fmt[j] != L'd') || ++conversions > 1)
             return fmt;
-        std::wstring digits = FormatText(L"%i", number);
+        std::wstring digits = fmt::format(L"{}", number);
         const bool negative = !digits.empty() && digits[0] == L'-';
         if (negative)
             digits.erase(0, 1);
@@ -599,8 +600,8 @@ bool CGridWnd::ReadGridFile(const std::wstring& path, Vars* vars)
     const int cc = ReadLeadingInt(XmlNode::GetAttribute(grid, "colCount"));
     if (rc < 0 || rc > kMaxGridRows || cc < 0 || cc > kMaxGridCols) {
         // A size that no form needs: refused before any array is made for it.
-        ShowError(FormatText(L"%s: rowCount %i / colCount %i outside 0..%i / 0..%i", path.c_str(), rc, cc, kMaxGridRows,
-                             kMaxGridCols));
+        ShowError(fmt::format(L"{}: rowCount {} / colCount {} outside 0..{} / 0..{}", path, rc, cc, kMaxGridRows,
+                              kMaxGridCols));
         return false;
     }
     rowCount = rc;

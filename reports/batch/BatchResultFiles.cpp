@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cwchar>
 #include <fmt/format.h>
+#include <fmt/xchar.h>
 
 namespace batch
 {
@@ -246,7 +247,7 @@ bool AddMonthlyRow(VarsIndex& vars, ResultTable& table, int idrow, const std::ws
 {
     // Vars::GetFloat's reading (a missing name is added with "0.000000").
     auto number = [&vars](const std::wstring& name) {
-        return static_cast<float>(ReadLeadingDouble(vars.Get(name, FormatText(L"%f", 0.0))));
+        return static_cast<float>(ReadLeadingDouble(vars.Get(name, fmt::format(L"{:f}", 0.0))));
     };
     float months[12];
     for (int m = 0; m < 12; ++m)

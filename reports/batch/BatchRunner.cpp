@@ -33,6 +33,7 @@
 #include <ctime>
 #include <exception>
 #include <filesystem>
+#include <fmt/xchar.h>
 #include <memory>
 
 BatchServices& TheBatchServices()
@@ -110,8 +111,8 @@ std::wstring stampNow()
     std::time_t now = std::time(nullptr);
     std::tm t{};
     localtime_r(&now, &t);
-    return FormatText(L"%04i%02i%02i-%02i%02i%02i", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min,
-                      t.tm_sec);
+    return fmt::format(L"{:04}{:02}{:02}-{:02}{:02}{:02}", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour,
+                       t.tm_min, t.tm_sec);
 }
 
 // A project element read from the document with its type.
@@ -204,7 +205,7 @@ int BatchRun::Run()
     if (!fs::is_regular_file(status))
         return fail(L"the project " + m_file + L" is not a file"), 0;
     if (static_cast<int>(m_mode) < 0 || static_cast<int>(m_mode) > static_cast<int>(UnattendedMode::FlueAssemblyQuote))
-        return fail(FormatText(L"unknown batch mode %i", static_cast<int>(m_mode))), 0;
+        return fail(fmt::format(L"unknown batch mode {}", static_cast<int>(m_mode))), 0;
 
     // The project is read before anything is written: a run that cannot use it (no sub-project for
     // the mode, a value outside its physical range, side files that cannot be written) ends with
@@ -651,7 +652,7 @@ bool BatchRun::perCaseDocuments(int caseCount)
         XmlNode* projects = nullptr;
         if (ok) {
             XmlNode::SetAttribute(root, "version", "1.10");
-            XmlNode::SetAttributeText(root, "id", FormatText(L"%08X-%08X-%08X-%08X", 0, 0, 0, 0));
+            XmlNode::SetAttributeText(root, "id", fmt::format(L"{:08X}-{:08X}-{:08X}-{:08X}", 0, 0, 0, 0));
             if (m_info)
                 xmlAddChild(XmlNode::Raw(root), xmlDocCopyNode(m_info, doc.doc, 1));
             projects = XmlNode::AddChildUtf8(root, "projects", nullptr);

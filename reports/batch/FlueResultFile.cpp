@@ -14,6 +14,7 @@
 
 #include <cmath>
 #include <cwchar>
+#include <fmt/xchar.h>
 
 namespace batch
 {
@@ -57,11 +58,11 @@ json checksOf(Vars& results, int loadCase, int appliances, bool positive, const 
     json checks = json::array();
     for (const std::wstring& key : FlueCheckKeys()) {
         const FlueCheckShown shown = FlueCheckShownFor(key, method);
-        if (results.Get(L"ACTIVE_" + key + FormatText(L"_C%i", loadCase), L"") != L"1")
+        if (results.Get(L"ACTIVE_" + key + fmt::format(L"_C{}", loadCase), L"") != L"1")
             continue;
         const std::wstring title = TranslateText(results.Get(L"STATIC_TXT_" + key, L""));
         for (int g = 1; g <= appliances; ++g) {
-            const std::wstring slot = FormatText(L"_C%i_V%i", loadCase, g);
+            const std::wstring slot = fmt::format(L"_C{}_V{}", loadCase, g);
             for (const std::wstring& name : {key, key == L"VERTEMP" ? std::wstring(L"VERTEMPALTRO") : std::wstring()}) {
                 if (name.empty() || !results.Contains(name + slot))
                     continue;
@@ -112,7 +113,7 @@ json checksOf(Vars& results, int loadCase, int appliances, bool positive, const 
 json elementsOf(const std::vector<std::vector<uint32_t>>& groups, CaseMap& caseMap, int loadCase, bool positive)
 {
     json elements = json::array();
-    const std::wstring c = FormatText(L"_C%i", loadCase);
+    const std::wstring c = fmt::format(L"_C{}", loadCase);
     for (const auto& group : groups)
         for (uint32_t id : group) {
             Vars* vars = caseMap.Find(static_cast<int>(id));
@@ -166,7 +167,7 @@ std::string FlueResultsJson(SolarDoc& sub, int caseCount, const std::wstring& pr
         Vars* results = caseMap.Find(0);
         json one;
         one["case"] = c + 1;
-        one["document"] = utf8(stem + FormatText(L"_%i.tovra", c + 1));
+        one["document"] = utf8(stem + fmt::format(L"_{}.tovra", c + 1));
         if (!results) {
             one["passed"] = nullptr;
             out["cases"].push_back(one);

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <fmt/xchar.h>
 
 namespace quote
 {
@@ -124,7 +125,7 @@ void MergeRows(VarsArray& rows, const std::vector<std::wstring>& keys)
                 continue;
             }
             const float sum = rows[i].GetFloat(L"QTY", 0.0f) + rows[k].GetFloat(L"QTY", 0.0f);
-            rows[i].Set(L"QTY", FormatText(L"%f", static_cast<double>(sum)));
+            rows[i].Set(L"QTY", fmt::format(L"{:f}", static_cast<double>(sum)));
             const std::wstring error = ValueOf(rows[k], kQtyErrorField);
             if (!error.empty() && ValueOf(rows[i], kQtyErrorField).empty())
                 rows[i].Set(kQtyErrorField, error);

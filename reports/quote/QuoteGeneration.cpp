@@ -17,6 +17,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <exception>
+#include <fmt/xchar.h>
 #include <memory>
 #include <set>
 #include <vector>
@@ -187,8 +188,8 @@ class RuleRun
         }
         for (size_t k = 0; k < passes.size(); ++k) {
             std::wstring condition = rule.condition;
-            ReplaceAll(condition, L"F_dispPanels", FormatText(L"%.*f", 0, static_cast<double>(passes[k])));
-            ReplaceAll(condition, L"F_indexDispPanels", FormatText(L"%i", static_cast<int>(k + 1)));
+            ReplaceAll(condition, L"F_dispPanels", fmt::format(L"{:.0f}", static_cast<double>(passes[k])));
+            ReplaceAll(condition, L"F_indexDispPanels", fmt::format(L"{}", static_cast<int>(k + 1)));
             for (Vars& son : sons) {
                 if (!acceptSon(rule, parser, condition, son))
                     continue;
@@ -256,8 +257,8 @@ class RuleRun
         bool defined = false;
         for (size_t k = 0; k < passes.size(); ++k) {
             std::wstring formula = rule.fatherCodeSelect;
-            ReplaceAll(formula, L"indexDispPanels", FormatText(L"%i", static_cast<int>(k + 1)));
-            ReplaceAll(formula, L"dispPanels", FormatText(L"%.*f", 0, static_cast<double>(passes[k])));
+            ReplaceAll(formula, L"indexDispPanels", fmt::format(L"{}", static_cast<int>(k + 1)));
+            ReplaceAll(formula, L"dispPanels", fmt::format(L"{:.0f}", static_cast<double>(passes[k])));
             float requirement = 0;
             try {
                 if (!defined) {
@@ -321,7 +322,7 @@ class RuleRun
         WriteLog(L"\tSave Condition Value, %s : %g", rule.name.c_str(), static_cast<double>(value));
         if (valueOnly || rule.disabled)
             return;
-        c.row.Set(L"QTY", FormatText(L"%f", static_cast<double>(quantity)));
+        c.row.Set(L"QTY", fmt::format(L"{:f}", static_cast<double>(quantity)));
         c.row.Set(L"NAME_DBCATALOG", ValueOf(c.sonVars, L"NAME_DBCATALOG"));
         c.row.Set(L"ORIGIN_PREV", kOriginAuto);
         if (!error.empty()) {
@@ -355,7 +356,7 @@ bool GeneraPreventivo(SolarDoc& sub, SolarDoc* designSubProject, const std::wstr
     const uint32_t start = platform::TickCount();
     const VarsArray previous = sub.quoteRows;
     try {
-        sub.projectVars.Set(L"OFFERTOT_DIBA", FormatText(L"%.2f", SolarDoc::CalcDibaPrice(&sub, L"")));
+        sub.projectVars.Set(L"OFFERTOT_DIBA", fmt::format(L"{:.2f}", SolarDoc::CalcDibaPrice(&sub, L"")));
         const VarsArray manual = TakeManualRows(sub.quoteRows);
         sub.quoteRows.clear();
         SolarDoc::CacheQuoteKeys(&sub);

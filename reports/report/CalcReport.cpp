@@ -27,6 +27,7 @@
 
 #include <ctime>
 #include <filesystem>
+#include <fmt/xchar.h>
 #include <map>
 #include <vector>
 
@@ -120,7 +121,7 @@ std::wstring today()
     std::time_t now = std::time(nullptr);
     std::tm t{};
     localtime_r(&now, &t);
-    return FormatText(L"%02i/%02i/%04i", t.tm_mday, t.tm_mon + 1, t.tm_year + 1900);
+    return fmt::format(L"{:02}/{:02}/{:04}", t.tm_mday, t.tm_mon + 1, t.tm_year + 1900);
 }
 
 // The value of variable of the first placed item whose design-object variable key equals value.
@@ -432,11 +433,11 @@ bool GeneraRelazioneCalcolo(SolarDoc& sub, unsigned caseIndex, const std::wstrin
         // beyond the solar yield; the solar heat the loads cannot take is the surplus.
         const double demand = projectResults->GetFloat(L"QpY", 0.0f);
         const double yield = projectResults->GetFloat(L"QsY", 0.0f);
-        reportTexts.Set(L"SOLAR_DEMAND_Y", FormatText(L"%.9g", demand));
-        reportTexts.Set(L"SOLAR_YIELD_Y", FormatText(L"%.9g", yield));
-        reportTexts.Set(L"SOLAR_BACKUP_Y", FormatText(L"%.9g", std::max(demand - yield, 0.0)));
+        reportTexts.Set(L"SOLAR_DEMAND_Y", fmt::format(L"{:.9g}", demand));
+        reportTexts.Set(L"SOLAR_YIELD_Y", fmt::format(L"{:.9g}", yield));
+        reportTexts.Set(L"SOLAR_BACKUP_Y", fmt::format(L"{:.9g}", std::max(demand - yield, 0.0)));
         reportTexts.Set(L"SOLAR_SURPLUS_Y", projectResults->Get(L"QeY", L"0"));
-        reportTexts.Set(L"SOLAR_COVERAGE_Y", FormatText(L"%.9g", demand > 0 ? yield / demand : 0.0));
+        reportTexts.Set(L"SOLAR_COVERAGE_Y", fmt::format(L"{:.9g}", demand > 0 ? yield / demand : 0.0));
         reportTexts.Set(L"SOLAR_IRRADIATION_Y", projectResults->Get(L"HbY", L"0"));
         reportTexts.Set(L"SITE_TOWN", sub.projectVars.Get(L"TOWN", L""));
         std::vector<SchemaBlock> blocks;
@@ -453,7 +454,7 @@ bool GeneraRelazioneCalcolo(SolarDoc& sub, unsigned caseIndex, const std::wstrin
                 solarArea += vars.GetFloat(L"plAc", 0.0f);
                 const int count = GetVarInt(vars, L"numColl1", 0) + GetVarInt(vars, L"numColl2", 0) +
                                   GetVarInt(vars, L"numColl3", 0);
-                blocks.push_back({SchemaBlock::Collectors, FormatText(L"%i x ", count) + name});
+                blocks.push_back({SchemaBlock::Collectors, fmt::format(L"{} x ", count) + name});
             } else if (group == L"CIRCUNIT") {
                 blocks.push_back({SchemaBlock::PumpGroup, name});
             } else if (group == L"TANK") {
@@ -466,7 +467,7 @@ bool GeneraRelazioneCalcolo(SolarDoc& sub, unsigned caseIndex, const std::wstrin
                 reportTexts.Set(L"SOLAR_METHOD", vars.Get(L"metodoCaBuild", L"EN 15316-4"));
             }
         }
-        reportTexts.Set(L"SOLAR_AREA", FormatText(L"%g", solarArea));
+        reportTexts.Set(L"SOLAR_AREA", fmt::format(L"{:g}", solarArea));
         const std::wstring schema = SideFilesFolder() + L"schema.emf";
         if (DrawSolarSchema(blocks, schema))
             reportRtf.Set(L"SOLAR_SCHEMA", RtfPictureFromFile(schema, 16.0));
@@ -693,7 +694,7 @@ bool GeneraRelazioneCalcolo(SolarDoc& sub, unsigned caseIndex, const std::wstrin
         }
     if (theirModule) {
         if (foreignCount > 6)
-            foreign += FormatText(L" and %i more", foreignCount - 6);
+            foreign += fmt::format(L" and {} more", foreignCount - 6);
         const std::wstring text = L"the template set \"" + setName + L"\" is a set of another module (it reports " +
                                   theirModule + L"): it reads " + foreign + L", which " + caseName + L" of this " +
                                   sub.typeKey + L" sub-project does not give; no report was written";

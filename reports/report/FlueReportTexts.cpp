@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cwchar>
+#include <fmt/xchar.h>
 #include <vector>
 
 namespace
@@ -52,7 +53,7 @@ bool expect(const std::wstring& text, size_t& pos, const wchar_t* what)
 
 std::wstring fixed(double value, int decimals)
 {
-    std::wstring text = FormatText(L"%.*f", decimals, value);
+    std::wstring text = fmt::format(L"{:.{}f}", value, PrintfPrecision(decimals));
     if (!text.empty() && text.front() == L'-' && text.find_first_not_of(L"-0.") == std::wstring::npos)
         text.erase(0, 1);
     return text;
@@ -217,7 +218,7 @@ void AddFlueObjectReportVars(Vars& object, bool positivePressure)
             const std::wstring caseSuffix = name.substr(std::wcslen(prefix) - 2);
             const std::wstring target = (name[0] == L'S' ? L"SEC_REPORT_PS" : L"REPORT_PS") + caseSuffix;
             const double value = std::wcstod(object.values[i].c_str(), nullptr);
-            object.Set(target, FormatText(L"%g", sign * value + 0.0));
+            object.Set(target, fmt::format(L"{:g}", sign * value + 0.0));
         }
     }
 }
@@ -273,10 +274,10 @@ void BuildFlueReportTexts(Vars& results, const Vars& projectVars, Vars& fragment
         const std::wstring title = (translated.empty() ? key : translated) + L" [" + shown.unit + L"]";
         bool any = false;
         for (int c = 1; c <= cases; ++c) {
-            if (results.Get(L"ACTIVE_" + key + FormatText(L"_C%i", c), L"") != L"1")
+            if (results.Get(L"ACTIVE_" + key + fmt::format(L"_C{}", c), L"") != L"1")
                 continue;
             for (int g = 1; g <= generators; ++g) {
-                const std::wstring slot = FormatText(L"_C%i_V%i", c, g);
+                const std::wstring slot = fmt::format(L"_C{}_V{}", c, g);
                 const CheckComparison cmp = ParseCheckComparison(results.Get(key + slot, L""), shown.scale);
                 if (!cmp.valid)
                     continue;

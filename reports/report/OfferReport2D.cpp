@@ -18,6 +18,7 @@
 #include "reports/rtf/RtfPicture.h"
 
 #include <filesystem>
+#include <fmt/xchar.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -116,9 +117,9 @@ class OfferWriter
             if (exists(L"row2D.rtf") && m_rtf.OpenTemplate(path(L"row2D.rtf"), true)) {
                 m_rtf.ClearVars();
                 m_rtf.AddVars(L"", inLanguage(elements[i]->object->vars));
-                m_rtf.SetVar(L"INDEXES", runStart == number ? FormatText(L"%i", static_cast<int>(number))
-                                                            : FormatText(L"%d - %d", static_cast<int>(runStart),
-                                                                         static_cast<int>(number)));
+                m_rtf.SetVar(L"INDEXES", runStart == number ? fmt::format(L"{}", static_cast<int>(number))
+                                                            : fmt::format(L"{} - {}", static_cast<int>(runStart),
+                                                                          static_cast<int>(number)));
                 m_rtf.WriteTemplate(true);
                 m_rtf.CloseTemplate();
             }
@@ -142,7 +143,7 @@ class OfferWriter
             if (exists(L"row2DAcc.rtf") && m_rtf.OpenTemplate(path(L"row2DAcc.rtf"), true)) {
                 m_rtf.ClearVars();
                 m_rtf.AddVars(L"", inLanguage(accessories[i]->object->vars));
-                m_rtf.SetVar(L"INDEXES", FormatText(L"%i", count));
+                m_rtf.SetVar(L"INDEXES", fmt::format(L"{}", count));
                 m_rtf.WriteTemplate(true);
                 m_rtf.CloseTemplate();
             }

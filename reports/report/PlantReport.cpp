@@ -9,6 +9,7 @@
 #include "reports/chart/EmfChartPainter.h"
 #include "reports/rtf/RtfPicture.h"
 
+#include <fmt/xchar.h>
 #include <string>
 
 namespace
@@ -37,7 +38,7 @@ std::wstring text(const Vars& results, const std::wstring& name)
 
 std::wstring number(double value)
 {
-    return FormatText(L"%.9g", value);
+    return fmt::format(L"{:.9g}", value);
 }
 
 bool endsWith(const std::wstring& s, const std::wstring& tail)

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <ctime>
+#include <fmt/xchar.h>
 #include <map>
 #include <utility>
 
@@ -65,7 +66,7 @@ std::wstring FormatReportNumber(double value, int decimals)
         return text.size() == 1 ? text : std::wstring(fallback);
     };
     const std::wstring point = separator(txt::Dot, L"."), thousands = separator(txt::Comma, L"");
-    std::wstring plain = FormatText(L"%.*f", decimals < 0 ? 0 : decimals, value);
+    std::wstring plain = fmt::format(L"{:.{}f}", value, decimals < 0 ? 0 : decimals);
     bool negative = !plain.empty() && plain[0] == L'-';
     if (negative)
         plain.erase(0, 1);
@@ -129,5 +130,5 @@ std::wstring IssueDate()
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
-    return FormatText(L"%02i/%02i/%04i", local.tm_mday, local.tm_mon + 1, local.tm_year + 1900);
+    return fmt::format(L"{:02}/{:02}/{:04}", local.tm_mday, local.tm_mon + 1, local.tm_year + 1900);
 }

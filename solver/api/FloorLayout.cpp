@@ -8,6 +8,7 @@
 #include "solver/physics/CalcState.h"
 
 #include <algorithm>
+#include <fmt/xchar.h>
 
 namespace dravix
 {
@@ -45,7 +46,7 @@ bool fillSlots(const std::vector<int>& list, int chimney, int floor, std::vector
         const bool used = std::find(taken.begin(), taken.end(), list[i]) != taken.end();
         distances[i] = used ? -1 : GraphDistance(chimney, list[i]);
     }
-    std::wstring line = FormatText(L"%s%d index/ID : ", logTitle, floor);
+    std::wstring line = fmt::format(L"{}{} index/ID : ", logTitle, floor);
     for (size_t s = 0; s < slots.size(); ++s) {
         const int i = pickIndex(distances, false);
         if (i < 0) {
@@ -58,7 +59,7 @@ bool fillSlots(const std::vector<int>& list, int chimney, int floor, std::vector
         slots[s] = list[i];
         distances[i] = -1;
         taken.push_back(list[i]);
-        line += FormatText(L"%d/%d, ", static_cast<int>(s), slots[s]);
+        line += fmt::format(L"{}/{}, ", static_cast<int>(s), slots[s]);
     }
     LogText(line);
     return true;
@@ -200,7 +201,7 @@ int SetSolutoreImpl()
         }
         next.FloorChimney[f] = next.listCamino[i];
         distances[i] = -1;
-        chimneyLine += FormatText(L"%d/%d, ", f, next.FloorChimney[f]);
+        chimneyLine += fmt::format(L"{}/{}, ", f, next.FloorChimney[f]);
     }
     LogText(chimneyLine);
 
@@ -231,12 +232,12 @@ int SetSolutoreImpl()
                                       L"canale da fumo coassiale", taken))
             return 0;
         if (cdfAir > 0) {
-            std::wstring line = FormatText(L"\tCdAria N.piano-%d index/ID : ", k);
+            std::wstring line = fmt::format(L"\tCdAria N.piano-{} index/ID : ", k);
             for (int s = 0; s < slots; ++s) {
                 for (int air : next.listCdfAir) {
                     if (GraphDistance(next.FloorBoilers[k][s], air) == 1) {
                         next.FloorAirPipes[k][s] = air;
-                        line += FormatText(L"%d/%d, ", s, air);
+                        line += fmt::format(L"{}/{}, ", s, air);
                         break;
                     }
                 }

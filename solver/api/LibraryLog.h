@@ -21,7 +21,7 @@ bool IsLibraryLogOpen();
 // Path of the open log; empty when closed.
 std::wstring LibraryLogPath();
 
-// printf-style line ("%s" takes const wchar_t*, as FormatText). Nothing while the log is closed.
+// printf-style line ("%s" takes const wchar_t*, as FormatTextV). Nothing while the log is closed.
 void LogLine(const wchar_t* format, ...);
 // One line written literally.
 void LogText(const std::wstring& text);

@@ -6,6 +6,7 @@
 #include "solver/api/VarsAccess.h"
 
 #include <cmath>
+#include <fmt/xchar.h>
 #include <vector>
 
 namespace dravix
@@ -64,18 +65,18 @@ int GetCxHy(Vars& fuel, float& x, float& y, FuelRecord& record, std::array<Speci
         return fail(error + L" ParseVector<FRACTION> return error");
     const size_t pairs = items.size() / 2;
     if (pairs > static_cast<size_t>(kMaxFuelComponents))
-        return fail(error + FormatText(L" <FRACTION> %d componenti, il calcolo ne accetta al massimo %d",
-                                       static_cast<int>(pairs), kMaxFuelComponents));
+        return fail(error + fmt::format(L" <FRACTION> {} componenti, il calcolo ne accetta al massimo {}",
+                                        static_cast<int>(pairs), kMaxFuelComponents));
 
     const float id = number(L"ID", L" <ID> not found");
     if (!std::isfinite(id) || std::fabs(id) >= 2147483648.0f)
-        return fail(error + L" <ID> " + FormatText(L"%g", static_cast<double>(id)) +
+        return fail(error + L" <ID> " + fmt::format(L"{:g}", static_cast<double>(id)) +
                     L" non valido: atteso un intero da -2147483648 a 2147483647");
     record.id = truncated(id);
     const std::string name = WideToUtf8(text(L"NAME", L" <NAME> not found"));
     if (name.size() > kFuelNameBytes)
-        return fail(error + FormatText(L" <NAME> lungo %d byte, al massimo %d", static_cast<int>(name.size()),
-                                       static_cast<int>(kFuelNameBytes)));
+        return fail(error + fmt::format(L" <NAME> lungo {} byte, al massimo {}", static_cast<int>(name.size()),
+                                        static_cast<int>(kFuelNameBytes)));
     record.name = name;
     record.DHC = number(L"DHC", L" <DHC> not found");
     record.lowerHeatingValue = number(L"PCI", L" <PCI> not found");
@@ -126,11 +127,11 @@ int GetCxHy(Vars& fuel, float& x, float& y, FuelRecord& record, std::array<Speci
         const std::string alias = WideToUtf8(text(S + L"_ALIAS", L" " + S + L"_ALIAS not found"));
         const std::string speciesName = WideToUtf8(text(S + L"_NAME", L" " + S + L"_NAME not found"));
         if (alias.size() > kSpeciesAliasBytes)
-            return fail(error + FormatText(L" <%s_ALIAS> lungo %d byte, al massimo %d", S.c_str(),
-                                           static_cast<int>(alias.size()), static_cast<int>(kSpeciesAliasBytes)));
+            return fail(error + fmt::format(L" <{}_ALIAS> lungo {} byte, al massimo {}", S,
+                                            static_cast<int>(alias.size()), static_cast<int>(kSpeciesAliasBytes)));
         if (speciesName.size() > kSpeciesNameBytes)
-            return fail(error + FormatText(L" <%s_NAME> lungo %d byte, al massimo %d", S.c_str(),
-                                           static_cast<int>(speciesName.size()), static_cast<int>(kSpeciesNameBytes)));
+            return fail(error + fmt::format(L" <{}_NAME> lungo {} byte, al massimo {}", S,
+                                            static_cast<int>(speciesName.size()), static_cast<int>(kSpeciesNameBytes)));
         sp.alias = alias;
         sp.name = speciesName;
 
@@ -167,8 +168,8 @@ int GetCxHy(Vars& fuel, float& x, float& y, FuelRecord& record, std::array<Speci
         }
         // Densities, mixing and the combustion balance divide by the molar masses of the species.
         if (!(sp.molarMass > 0.0f) || !std::isfinite(sp.molarMass))
-            return fail(error + FormatText(L" <%s_MASSA_MOL> = %g non valido (ammesso: maggiore di 0)", S.c_str(),
-                                           static_cast<double>(sp.molarMass)));
+            return fail(error + fmt::format(L" <{}_MASSA_MOL> = {:g} non valido (ammesso: maggiore di 0)", S,
+                                            static_cast<double>(sp.molarMass)));
     }
 
     record.x = sumX;

@@ -6,6 +6,8 @@
 #include "solver/api/LibraryLog.h"
 #include "solver/api/Utilities.h"
 
+#include <fmt/xchar.h>
+
 namespace dravix
 {
 
@@ -83,7 +85,7 @@ int ReadVelocityLimits(const std::wstring& path, const std::wstring& idcalc, Lim
     // Order of reading: WMIN_A, WMIN_B, WMAX_A, WMAX_B for term 0, then 1 and 2. All twelve are read
     // even after one failed.
     auto read = [&](const wchar_t* key, int i, const wchar_t* defaultText) {
-        const std::wstring name = FormatText(L"%s%d", key, i);
+        const std::wstring name = fmt::format(L"{}{}", key, i);
         std::wstring value = ini.Get(section, name).value_or(defaultText);
         if (value.size() > 255)
             value.resize(255);

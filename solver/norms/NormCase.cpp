@@ -10,6 +10,7 @@
 #include "solver/physics/GasProperties.h"
 
 #include <algorithm>
+#include <fmt/xchar.h>
 
 namespace dravix
 {
@@ -49,7 +50,7 @@ void FailUnsettledCase(CalcState& state, int caseIndex, std::FILE* report, const
     // The case header names the case again above its own message, whatever was written before.
     state.report.caseNumber = n;
     state.report.caseHeaderPending = 1;
-    WriteMessageBlock(state, report, state.report.errorTotal, state.report.warningTotal, FormatText(L"Caso %d", n), 0,
+    WriteMessageBlock(state, report, state.report.errorTotal, state.report.warningTotal, fmt::format(L"Caso {}", n), 0,
                       0, list);
     const wchar_t* load = atLowestOutput ? L" al carico minimo" : L"";
     if (settled)

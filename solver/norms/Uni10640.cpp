@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fmt/xchar.h>
 
 namespace dravix
 {
@@ -347,10 +348,10 @@ class Case : public NormCase
             return;
         list().Append(kMessageIdleBackDraught);
         m_steps.Done(0, L"Canale da fumo", i, n);
-        const std::wstring text = FormatText(L"Caso %d, piano %d: apparecchio spento con tiraggio %.3f Pa "
-                                             L"all'interruttore di tiraggio: i fumi degli altri apparecchi escono "
-                                             L"nel locale",
-                                             m_case + 1, i, static_cast<double>(pressure));
+        const std::wstring text = fmt::format(L"Caso {}, piano {}: apparecchio spento con tiraggio {:.3f} Pa "
+                                              L"all'interruttore di tiraggio: i fumi degli altri apparecchi escono "
+                                              L"nel locale",
+                                              m_case + 1, i, static_cast<double>(pressure));
         LogLine(L"\tWARNING (CalcUNI10640) : %s", text.c_str());
         m_s.calculationWarnings.push_back(text);
     }

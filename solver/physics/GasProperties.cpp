@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fmt/xchar.h>
 
 namespace dravix
 {
@@ -409,8 +410,9 @@ int CombustionGas(int method, FuelRecord& fuel, FlueGasComposition& flueGas, con
     // 6. A measured CO2 at or above the stoichiometric value leaves no excess air: logged, the
     // calculation goes on.
     if (e <= 0.0) {
-        const std::wstring figures = FormatText(L"%.3f\n%.3f\n%.3f\n%.3f\n%.3f\n%.3f\n%.3f\n%.3f\n%.3f\n%.3f\n%.3f", nC,
-                                                a0, airCO2, c, nS, nN, airN2, airO2, numerator, D, e);
+        const std::wstring figures =
+            fmt::format(L"{:.3f}\n{:.3f}\n{:.3f}\n{:.3f}\n{:.3f}\n{:.3f}\n{:.3f}\n{:.3f}\n{:.3f}\n{:.3f}\n{:.3f}", nC,
+                        a0, airCO2, c, nS, nN, airN2, airO2, numerator, D, e);
         LogLine(L"\tSolutore [%s] : %s", L"Errore", figures.c_str());
     }
 

@@ -1,9 +1,11 @@
 #include "solver/physics/Messages.h"
 
+#include "core/LanguageText.h"
 #include "core/Strings.h"
 #include "solver/api/LibraryLog.h"
 
 #include <cmath>
+#include <fmt/xchar.h>
 
 namespace dravix
 {
@@ -190,16 +192,16 @@ const MessageRow* rowOf(const CalcState& state, int number)
     return &state.messageTable[number];
 }
 
-// The row's text as a printf format with the arguments RecordMessage gives it.
+// The row's text (a printf format from the message table) with the arguments RecordMessage gives it.
 std::wstring formatRowText(const std::wstring& text, int floor, int generator)
 {
     if (floor != 0 && generator != 0)
-        return FormatText(text.c_str(), floor, generator);
+        return FormatDataText(text, floor, generator);
     if (floor != 0)
-        return FormatText(text.c_str(), floor);
+        return FormatDataText(text, floor);
     if (generator != 0)
-        return FormatText(text.c_str(), generator);
-    return FormatText(text.c_str());
+        return FormatDataText(text, generator);
+    return FormatDataText(text);
 }
 
 void writeBytes(std::FILE* file, const std::wstring& text)
@@ -264,11 +266,11 @@ void WriteMessageBlock(CalcState& state, std::FILE* file, int& errorTotal, int& 
     ReportState& report = state.report;
     if (report.caseHeaderPending || report.iterationHeaderPending) {
         if (report.caseHeaderPending) {
-            writeBytes(file, FormatText(L"   CASO              : %d\n", report.caseNumber));
+            writeBytes(file, fmt::format(L"   CASO              : {}\n", report.caseNumber));
             report.caseHeaderPending = 0;
         }
         if (report.iterationHeaderPending) {
-            writeBytes(file, FormatText(L"   N\u00B0 ITERAZIONE     : %d\n", report.iterationNumber));
+            writeBytes(file, fmt::format(L"   N\u00B0 ITERAZIONE     : {}\n", report.iterationNumber));
             report.iterationHeaderPending = 0;
         }
         writeBytes(file, L"     n\u00B0mess  condotto            piano    generatore    tipo di mess.   codice\n");
@@ -283,17 +285,16 @@ void WriteMessageBlock(CalcState& state, std::FILE* file, int& errorTotal, int& 
         const int running = errorTotal + warningTotal;
         std::wstring line;
         if (floor != 0 && generator != 0)
-            line = FormatText(L"     %04d    %-19s %d        %d                ", running, label.c_str(), floor,
-                              generator);
+            line = fmt::format(L"     {:04}    {:<19} {}        {}                ", running, label, floor, generator);
         else if (floor != 0)
-            line = FormatText(L"     %04d    %-19s %d                         ", running, label.c_str(), floor);
+            line = fmt::format(L"     {:04}    {:<19} {}                         ", running, label, floor);
         else if (generator != 0)
-            line = FormatText(L"     %04d    %-19s          %d                ", running, label.c_str(), generator);
+            line = fmt::format(L"     {:04}    {:<19}          {}                ", running, label, generator);
         else
-            line = FormatText(L"     %04d    %-19s                           ", running, label.c_str());
+            line = fmt::format(L"     {:04}    {:<19}                           ", running, label);
         line += kind == kKindError ? L"errore  " : L"warning ";
-        line += FormatText(L"     %s\n     \"%s\"\n\n", message ? message->code.c_str() : L"",
-                           message ? message->text.c_str() : L"");
+        line += fmt::format(L"     {}\n     \"{}\"\n\n", message ? message->code.c_str() : L"",
+                            message ? message->text.c_str() : L"");
         writeBytes(file, line);
     }
     std::fflush(file);
@@ -378,21 +379,22 @@ int FormatVerification(const UnitRecord& unit, int decimals, VerificationRecord&
     const double v = toDisplay(unit, r.value);
     const double lo = toDisplay(unit, r.lower);
     const double hi = toDisplay(unit, r.upper);
+    decimals = PrintfPrecision(decimals);
     switch (r.mode) {
     case 0:
-        text = FormatText(L"%.*lf=(%.*lf)", decimals, v, decimals, hi);
+        text = fmt::format(L"{:.{}f}=({:.{}f})", v, decimals, hi, decimals);
         return r.verdict;
     case 1:
     case 2:
-        text = FormatText(L"%.*lf>(%.*lf)", decimals, v, decimals, lo);
+        text = fmt::format(L"{:.{}f}>({:.{}f})", v, decimals, lo, decimals);
         return r.verdict;
     case 3:
     case 4:
-        text = FormatText(L"(%.*lf)<%.*lf<(%.*lf)", decimals, lo, decimals, v, decimals, hi);
+        text = fmt::format(L"({:.{}f})<{:.{}f}<({:.{}f})", lo, decimals, v, decimals, hi, decimals);
         return r.verdict;
     case -1:
     case -2:
-        text = FormatText(L"%.*lf<(%.*lf)", decimals, v, decimals, hi);
+        text = fmt::format(L"{:.{}f}<({:.{}f})", v, decimals, hi, decimals);
         return r.verdict;
     case -100:
         text.clear();

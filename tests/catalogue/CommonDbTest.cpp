@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fmt/xchar.h>
 
 using cattest::DbTest;
 using cattest::TempFolder;
@@ -373,7 +374,7 @@ std::wstring chainedWith(bool notMaterialized)
     const std::wstring as = notMaterialized ? L" AS NOT MATERIALIZED (" : L" AS (";
     std::wstring text = L"SELECT * FROM (WITH t0(x)" + as + L"SELECT 1)";
     for (int i = 1; i <= 30; ++i)
-        text += FormatText(L", t%d(x)%s SELECT (SELECT x FROM t%d)+(SELECT x FROM t%d))", i, as.c_str(), i - 1, i - 1);
+        text += fmt::format(L", t{}(x){} SELECT (SELECT x FROM t{})+(SELECT x FROM t{}))", i, as, i - 1, i - 1);
     return text + L" SELECT x FROM t30)";
 }
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fmt/xchar.h>
 #include <map>
 
 namespace
@@ -138,7 +139,7 @@ TEST(FormulaParser, SyntaxErrorCarriesPositionAndTokenIntoTheLogLine)
 TEST(NameIds, QuotedTextsBecomeStableIds)
 {
     const float pellet = GetNameId(L"PELLET_TEST");
-    const std::wstring idText = FormatText(L"%f", static_cast<double>(pellet));
+    const std::wstring idText = fmt::format(L"{:f}", static_cast<double>(pellet));
     // At the very start, twice in one formula, and again in a second formula.
     EXPECT_EQ(ReplaceQuotedNames(L"\"PELLET_TEST\" == FUEL"), idText + L" == FUEL");
     EXPECT_EQ(ReplaceQuotedNames(L"if(A == \"PELLET_TEST\", \"PELLET_TEST\", 0)"),
@@ -151,7 +152,7 @@ TEST(NameIds, QuotedTextsBecomeStableIds)
 
     // A new text gets the next id.
     const int next = NextNameId();
-    EXPECT_EQ(ReplaceQuotedNames(L"X == \"never seen before\""), FormatText(L"X == %f", static_cast<double>(next)));
+    EXPECT_EQ(ReplaceQuotedNames(L"X == \"never seen before\""), fmt::format(L"X == {:f}", static_cast<double>(next)));
     EXPECT_EQ(NextNameId(), next + 1);
 
     EXPECT_EQ(ReplaceQuotedNames(L"A + 1"), L"A + 1");
@@ -160,7 +161,7 @@ TEST(NameIds, QuotedTextsBecomeStableIds)
 TEST(NameIds, DoubledQuotesAndEmptyTextsFollowTheRules)
 {
     // A doubled quote becomes one quote first: ""X"" is then the quoted X.
-    const std::wstring x = FormatText(L"%f", static_cast<double>(GetNameId(L"DOUBLED_X")));
+    const std::wstring x = fmt::format(L"{:f}", static_cast<double>(GetNameId(L"DOUBLED_X")));
     EXPECT_EQ(ReplaceQuotedNames(L"\"\"DOUBLED_X\"\" + 1"), x + L" + 1");
     // An empty quoted text is skipped; what is outside quotes is untouched.
     EXPECT_EQ(ReplaceQuotedNames(L"\"\" + 1"), L"\" + 1");

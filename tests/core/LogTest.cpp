@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fmt/xchar.h>
 #include <vector>
 
 using testsupport::TempAppFolder;
@@ -33,8 +34,8 @@ struct LogFixture : ::testing::Test {
     std::string logText() const { return TempAppFolder::read(PathToNative(GetLogFilePath())); }
     static std::string interactiveName(unsigned n)
     {
-        return WideToUtf8(FormatText(L"Log.%s.%s.%X.txt", Utf8ToWide(platform::ComputerName()).c_str(),
-                                     Utf8ToWide(platform::UserName()).c_str(), n));
+        return WideToUtf8(fmt::format(L"Log.{}.{}.{:X}.txt", Utf8ToWide(platform::ComputerName()),
+                                      Utf8ToWide(platform::UserName()), n));
     }
 };
 
@@ -229,6 +230,20 @@ INSTANTIATE_TEST_SUITE_P(
                          {L"58.3", L"8", L"8"},
                          L"Coverage target not met (58.3 %): 8 collectors (8)"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A data text filled from the program's own values as they are: texts without .c_str(), sizes,
+// unsigned counts and single-precision numbers, a null text as "(null)"; each value keeps its own
+// kind whatever letter the text gives it.
+TEST(DataTexts, TakeTextsAndNumbersOfEveryKind)
+{
+    const std::wstring file = L"a.xls";
+    const wchar_t* none = nullptr;
+    EXPECT_EQ(FormatDataText(L"%s: %d of %u rows (%zu) %s", file, size_t{3}, 4u, size_t{5}, none),
+              L"a.xls: 3 of 4 rows (5) (null)");
+    EXPECT_EQ(FormatDataText(L"%s|%d|%.1f|%g", 7, L"x", 2, 0.5f), L"7|x|2.0|0.5");
+    EXPECT_EQ(FormatDataText(L"%x %X %o %04d %-3d|", 255, 255, 8, 7, 5), L"ff FF 10 0007 5  |");
+    EXPECT_EQ(FormatDataText(L"%d of %d, 100%%", 3), L"3 of %d, 100%");
+}
 
 // The text that brought the program down on the first unreadable project: sixteen "%s" for the
 // one path given.

@@ -1,10 +1,13 @@
 #include "core/Vars.h"
 #include "core/Globals.h"
 #include "core/GridCell.h"
+#include "core/LanguageText.h"
 #include "core/Xml.h"
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <clocale>
 #include <functional>
 #include <string>
 #include <utility>
@@ -480,6 +483,49 @@ TEST(VarsTypedAccess, NumbersAndFlagsUseTheirFixedFormats)
     vars.Set(L"off", L"no");
     EXPECT_FALSE(vars.GetBool(L"off", L"1"));
 }
+
+// The numbers the program writes into its sets and texts keep the point whatever the C library's
+// locale: a user's comma locale must not reach stored values, reports or data texts. Each locale
+// not installed on the machine is skipped.
+class NumbersInLocale : public ::testing::TestWithParam<const char*>
+{
+  protected:
+    void SetUp() override
+    {
+        if (!std::setlocale(LC_ALL, GetParam()))
+            GTEST_SKIP() << "locale " << GetParam() << " is not installed";
+    }
+    void TearDown() override { std::setlocale(LC_ALL, m_saved.c_str()); }
+
+  private:
+    std::string m_saved = std::setlocale(LC_ALL, nullptr);
+};
+
+TEST_P(NumbersInLocale, AreWrittenWithAPoint)
+{
+    Vars vars;
+    vars.SetFloat(L"G", 0.25f);          // "%g"
+    vars.SetFloatDec(L"TWO", 1.5f, 2);   // "%.2f"
+    vars.SetFloatDec(L"NONE", 1.5f, -1); // "%.*f" with a negative count: printf's default six
+    vars.SetFloatDec(L"ZERO", 2.75f, 0); // 2.75 rounds to 3
+    EXPECT_EQ(vars.GetText(L"G"), L"0.25");
+    EXPECT_EQ(vars.GetText(L"TWO"), L"1.50");
+    EXPECT_EQ(vars.GetText(L"NONE"), L"1.500000");
+    EXPECT_EQ(vars.GetText(L"ZERO"), L"3");
+    EXPECT_FLOAT_EQ(vars.GetFloat(L"MISSING", 0.5f), 0.5f);
+    EXPECT_EQ(vars.GetText(L"MISSING"), L"0.500000"); // appended with "%f"
+    // A text from the language workbook takes its numbers the same way.
+    EXPECT_EQ(FormatDataText(L"%.2f m, %g kW, [%6.1f]%%", 3.14159, 12.5, 7.26f), L"3.14 m, 12.5 kW, [   7.3]%");
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, NumbersInLocale, ::testing::Values("C", "it_IT.UTF-8", "de_DE.UTF-8"),
+                         [](const auto& info) {
+                             std::string name = info.param;
+                             for (char& c : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(c)))
+                                     c = '_';
+                             return name;
+                         });
 
 // Large sets merge entry by entry as small ones do: the first entry of a name takes the value, a
 // repeated name of the target keeps its later entry, names differing in case are other names, an

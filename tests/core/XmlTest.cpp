@@ -14,8 +14,9 @@
 #include "core/ListText.h"
 
 #include <cmath>
-#include <memory>
 #include <cstring>
+#include <fmt/xchar.h>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -217,8 +218,8 @@ TEST_F(XmlFixture, TextBeyondTheLimitRefusesTheDocument)
 
     ASSERT_FALSE(parse(tree, "<p>\n<a/>\n<v>" + atLimit + "y</v></p>"));
     EXPECT_EQ(tree.doc, nullptr);
-    EXPECT_EQ(tree.refusal, FormatText(L"the text of <v> at line 3 has %zu bytes, beyond the %zu a text may have",
-                                       kXmlTextByteLimit + 1, kXmlTextByteLimit));
+    EXPECT_EQ(tree.refusal, fmt::format(L"the text of <v> at line 3 has {} bytes, beyond the {} a text may have",
+                                        kXmlTextByteLimit + 1, kXmlTextByteLimit));
     ASSERT_FALSE(parse(tree, "<p><v n=\"" + atLimit + "yz\"/></p>"));
     EXPECT_NE(tree.refusal.find(L"the attribute n of <v> at line 1 has"), std::wstring::npos)
         << WideToUtf8(tree.refusal);

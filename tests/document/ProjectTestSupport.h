@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fmt/xchar.h>
 #include <fstream>
 #include <random>
 #include <string>
@@ -252,9 +253,9 @@ class RecordingView : public SubDocView
     void Zoom(double step) override { calls.push_back(step > 0 ? L"zoom in" : L"zoom out"); }
     void SetCameraPreset(int kind, double pitch, double yaw) override
     {
-        calls.push_back(FormatText(L"preset %d %g %g", kind, pitch, yaw));
+        calls.push_back(fmt::format(L"preset {} {:g} {:g}", kind, pitch, yaw));
     }
-    void SetStandardView(int kind) override { calls.push_back(FormatText(L"standard %d", kind)); }
+    void SetStandardView(int kind) override { calls.push_back(fmt::format(L"standard {}", kind)); }
     void PrevView() override { calls.push_back(L"prev"); }
     void NextView() override { calls.push_back(L"next"); }
     void PrintView() override { calls.push_back(L"print"); }

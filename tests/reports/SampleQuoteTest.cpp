@@ -11,6 +11,7 @@
 #include "reports/report/OfferReport2D.h"
 
 #include <filesystem>
+#include <fmt/xchar.h>
 #include <random>
 #include <string>
 #include <vector>
@@ -196,16 +197,16 @@ TEST_F(SampleQuoteTest, OfferOfTheQuotedFlueSampleListsItsRowsAndTotal)
             const double qty = row.GetFloat(L"QTY", 0.0f);
             const double price = row.GetFloat(L"PRICE", 0.0f);
             total += qty * price;
-            const std::string line = WideToAnsi(row.Get(L"CODE", L"") + L"\t" + row.Get(L"DESC", L"") + L"\t" +
-                                                FormatText(L"%g", qty) + L" " + row.Get(L"UM", L"") + L"\t" +
-                                                FormatText(L"%.2f", price) + L"\t" +
-                                                FormatText(L"%.2f", qty * price));
+            const std::string line =
+                WideToAnsi(row.Get(L"CODE", L"") + L"\t" + row.Get(L"DESC", L"") + L"\t" + fmt::format(L"{:g}", qty) +
+                           L" " + row.Get(L"UM", L"") + L"\t" + fmt::format(L"{:.2f}", price) + L"\t" +
+                           fmt::format(L"{:.2f}", qty * price));
             EXPECT_NE(report.text.find(line), std::string::npos) << line << "\n" << report.text;
         }
         // Boiler 1850 + pipe 2 x 36.40 + top module 152.88 + terminal 75 + brackets 10 x 10 (the hand
         // count of FlueSystemGivesTheHandCountedQuote), and the base when the quote holds it.
         EXPECT_GE(total, 1850 + 2 * 36.4 + 152.88 + 75 + 10 * 10 - 1e-3);
-        const std::string line = "Totale offerta (IVA esclusa) [\x80]: " + WideToAnsi(FormatText(L"%.2f", total));
+        const std::string line = "Totale offerta (IVA esclusa) [\x80]: " + WideToAnsi(fmt::format(L"{:.2f}", total));
         EXPECT_NE(report.text.find(line), std::string::npos) << report.text;
         EXPECT_EQ(report.text.find("%$"), std::string::npos);
     }

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cwctype>
+#include <fmt/xchar.h>
 
 namespace
 {
@@ -122,7 +123,7 @@ void RegisterCatalogueTreeIcons()
         if (!db.TableExists(table))
             continue;
         DbResult rows;
-        if (!rows.QueryText(FormatText(L"SELECT DISTINCT(icon) FROM %s", table)))
+        if (!rows.QueryText(fmt::format(L"SELECT DISTINCT(icon) FROM {}", table)))
             continue;
         for (int r = 0; r < rows.rowCount; ++r) {
             rows.currentRow = r;

@@ -4,6 +4,7 @@
 #include "catalogue/Import.h"
 #include "catalogue/Material.h"
 #include "core/Globals.h"
+#include "core/LanguageText.h"
 #include "core/Log.h"
 #include "core/Settings.h"
 #include "core/Strings.h"
@@ -46,18 +47,17 @@ std::wstring SettingsStartMessage()
 {
     std::wstring text;
     for (const SettingsProblem& problem : SettingsProblems()) {
-        std::wstring line = FormatText(GetLanguageString(kTextSettingsUnreadable).c_str(), problem.path.c_str(),
-                                       problem.cause.c_str());
+        std::wstring line = FormatDataText(GetLanguageString(kTextSettingsUnreadable), problem.path, problem.cause);
         if (!problem.keptAs.empty())
-            line += L" " + FormatText(GetLanguageString(kTextSettingsKeptAs).c_str(), problem.keptAs.c_str());
+            line += L" " + FormatDataText(GetLanguageString(kTextSettingsKeptAs), problem.keptAs);
         text += (text.empty() ? L"" : L"\n\n") + line;
     }
     const std::wstring folderProblem = UserSettingsFolderProblem();
     if (!folderProblem.empty()) {
         WriteLogText(L"WARNING - the settings, window layout and persons register cannot be kept: the folder " +
                      UserSettingsFolderText() + L" cannot be written (" + folderProblem + L")");
-        text += (text.empty() ? L"" : L"\n\n") + FormatText(GetLanguageString(kTextSettingsNotKept).c_str(),
-                                                            UserSettingsFolderText().c_str(), folderProblem.c_str());
+        text += (text.empty() ? L"" : L"\n\n") +
+                FormatDataText(GetLanguageString(kTextSettingsNotKept), UserSettingsFolderText(), folderProblem);
     }
     return text;
 }

@@ -25,6 +25,7 @@
 #include <cmath>
 #include <cstdarg>
 #include <cwchar>
+#include <fmt/xchar.h>
 
 namespace
 {
@@ -158,22 +159,22 @@ bool WizardFalseWord(const std::wstring& t)
 
 std::wstring FloatToTextPrec(float value, int decimals)
 {
-    return FormatText(L"%.*f", decimals, static_cast<double>(value));
+    return fmt::format(L"{:.{}f}", static_cast<double>(value), PrintfPrecision(decimals));
 }
 
 std::wstring FloatToTextG(float value)
 {
-    return FormatText(L"%g", static_cast<double>(value));
+    return fmt::format(L"{:g}", static_cast<double>(value));
 }
 
 std::wstring FloatToTextF(float value)
 {
-    return FormatText(L"%f", static_cast<double>(value));
+    return fmt::format(L"{:f}", static_cast<double>(value));
 }
 
 std::wstring IntToText(int value)
 {
-    return FormatText(L"%i", value);
+    return fmt::format(L"{}", value);
 }
 
 bool ContainsText(const std::wstring& text, const std::vector<std::wstring>& array)

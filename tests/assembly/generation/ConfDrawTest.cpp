@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fmt/xchar.h>
 #include <map>
 #include <ostream>
 #include <string>
@@ -157,13 +158,13 @@ class ConfDrawCatalogue : public projtest::SmallCatalogueTest
                       {L"DIAM_INT", diameter},
                       {L"DIAM_SEC", L"0"},
                       {L"DIAM_EXT", L"0.14"},
-                      {L"H_MIN", FormatText(L"%g", hMin)},
-                      {L"H_MAX", FormatText(L"%g", hMax)},
+                      {L"H_MIN", fmt::format(L"{:g}", hMin)},
+                      {L"H_MAX", fmt::format(L"{:g}", hMax)},
                       {L"SOLAR_CONNECTIONS_DIAMETER", diameters},
                       {L"SOLAR_CONNECTIONS_SEX", sexes},
                       {L"SOLAR_CONNECTIONS_TYPE", types + L")"}};
         if (y3 > 0)
-            vars.push_back({L"H_Y3CONN", FormatText(L"%g", y3)});
+            vars.push_back({L"H_Y3CONN", fmt::format(L"{:g}", y3)});
         return AddItem(vars, L"elements");
     }
     int config(Pairs vars)

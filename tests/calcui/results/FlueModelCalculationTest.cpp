@@ -20,14 +20,20 @@
 #include "document/project/TovraDoc.h"
 #include "solver/api/Dravix.h"
 
+#include <fmt/xchar.h>
 #include <gtest/gtest.h>
 
 namespace
 {
 
-const wchar_t* const kTreeQuery = L"SELECT DISTINCT(objid) FROM objects WHERE varname='GROUP' AND varvalue='%s' "
-                                  L"INTERSECT SELECT DISTINCT(objid) FROM objects WHERE varname='SOLAR_TYPE' AND "
-                                  L"varvalue='%s'";
+// The catalogue tree's query for the row (group, type).
+std::wstring treeQuery(const wchar_t* group, const wchar_t* type)
+{
+    return fmt::format(L"SELECT DISTINCT(objid) FROM objects WHERE varname='GROUP' AND varvalue='{}' "
+                       L"INTERSECT SELECT DISTINCT(objid) FROM objects WHERE varname='SOLAR_TYPE' AND "
+                       L"varvalue='{}'",
+                       group, type);
+}
 
 class FlueModel : public projtest::ShippedCatalogueTest
 {
@@ -47,7 +53,7 @@ class FlueModel : public projtest::ShippedCatalogueTest
     // An item of the catalogue tree's row (group, type), the named model chosen, as a drop makes it.
     SolarObject* place(const wchar_t* group, const wchar_t* type, const wchar_t* name)
     {
-        SolarObject* item = sub->AddSolarObject(FormatText(kTreeQuery, group, type), name);
+        SolarObject* item = sub->AddSolarObject(treeQuery(group, type), name);
         EXPECT_NE(item, nullptr) << WideToUtf8(name);
         EXPECT_TRUE(item && item->object);
         return item;

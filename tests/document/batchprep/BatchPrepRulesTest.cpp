@@ -4,6 +4,8 @@
 
 #include "document/batchprep/BatchPrepTestSupport.h"
 
+#include <fmt/xchar.h>
+
 namespace
 {
 
@@ -225,7 +227,7 @@ TEST_F(BatchPrepRulesTest, SavedHotWaterLoadGetsItsMonthlyEnergies)
         months.push_back({month, month == L"febbraio" ? L"2800" : L"3100"});
     VarList typed = months, blank = months, noFactor = months;
     for (int m = 1; m <= 12; ++m)
-        typed.push_back({FormatText(L"kwhmese%i", m), L"100"});
+        typed.push_back({fmt::format(L"kwhmese{}", m), L"100"});
     for (VarList* list : {&typed, &blank})
         list->insert(list->end(),
                      {{L"NGW", L"2"}, {L"QPW", L"5"}, {L"tempACS", L"318.15"}, {L"tempAfredda", L"288.15"}});

@@ -8,6 +8,7 @@
 #include "core/maths/Hydraulics.h"
 
 #include <cmath>
+#include <fmt/xchar.h>
 
 namespace
 {
@@ -306,8 +307,8 @@ TEST_F(BatchPrepSolarSampleTest, PoolListsAndPowerKeepTheUsersNameAndCovers)
                 {L"tempRic", L"301.15"},
                 {L"tempAfredda", L"288.15"}};
     for (int m = 1; m <= 12; ++m) {
-        own.push_back({FormatText(L"ve%i", m), L"2"});
-        own.push_back({FormatText(L"ri%i", m), m == 7 ? L"4" : L"1"});
+        own.push_back({fmt::format(L"ve{}", m), L"2"});
+        own.push_back({fmt::format(L"ri{}", m), m == 7 ? L"4" : L"1"});
     }
     SolarObject* pool = PlaceItem(*sub, 18, L"PISCINA", own, L"PISCINA");
     SolarObject* fresh = PlaceItem(*sub, 19, L"PISCINA", {}, L"PISCINA");
@@ -335,7 +336,7 @@ TEST_F(BatchPrepSolarSampleTest, PoolPowerFromTheLargestRenewal)
 {
     VarList own{{L"tempRic", L"301.15"}, {L"tempAfredda", L"288.15"}};
     for (int m = 1; m <= 12; ++m)
-        own.push_back({FormatText(L"ri%i", m), m == 7 ? L"4" : L"1"});
+        own.push_back({fmt::format(L"ri{}", m), m == 7 ? L"4" : L"1"});
     PlaceItem(*sub, 18, L"PISCINA", own, L"PISCINA");
     sub->PreparaDatiBatch(false);
     // 13 K x 4 x 1000 x 1.162 / 3600 x 0.5 = 8.39

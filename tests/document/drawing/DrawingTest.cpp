@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <fmt/xchar.h>
 
 // The file's own names, apart from the other tests compiled with it in one unit.
 namespace drawing_test {
@@ -99,7 +100,7 @@ void drawItems(SolarDoc& sub, const std::wstring& type, bool numbers, DrawingCon
 
 void drawDimensions(int pass, double, double, DrawingContext& dc, SolarDoc&)
 {
-    g_log.calls.push_back(FormatText(L"dimensions %d", pass));
+    g_log.calls.push_back(fmt::format(L"dimensions {}", pass));
     dc.MoveTo(0, 0);
     dc.LineTo(1, 1);
 }

@@ -2,6 +2,7 @@
 
 #include "document/ProjectTestSupport.h"
 
+#include <fmt/xchar.h>
 #include <regex>
 
 namespace
@@ -204,7 +205,7 @@ class RecordingWindows : public DocumentWindows
     std::vector<std::wstring> calls;
     bool PlaceSubProject(SolarDoc& sub, int groupIcon, int subIcon) override
     {
-        calls.push_back(FormatText(L"place %s %d %d", sub.subName.c_str(), groupIcon, subIcon));
+        calls.push_back(fmt::format(L"place {} {} {}", sub.subName, groupIcon, subIcon));
         return placeOk;
     }
     void ActivateAfterRead(bool whole) override { calls.push_back(whole ? L"activate first" : L"activate last"); }

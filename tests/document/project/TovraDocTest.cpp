@@ -7,6 +7,8 @@
 #include "document/objects/Connection.h"
 #include "document/objects/Object.h"
 
+#include <fmt/xchar.h>
+
 namespace
 {
 
@@ -17,7 +19,7 @@ std::wstring describeMatrix(const Matrice& m)
     std::wstring out;
     for (int r = 0; r < 4; ++r)
         for (int c = 0; c < 4; ++c)
-            out += FormatText(L"%.6f ", m.m[r][c]);
+            out += fmt::format(L"{:.6f} ", m.m[r][c]);
     return out;
 }
 
@@ -39,18 +41,18 @@ std::wstring describe(TovraDoc& doc)
         for (const Vars& row : sub->quoteRows)
             out += L"quote " + row.ToText();
         for (SolarObject* item : sub->items) {
-            out += FormatText(L"item %d %s|%s\n", item->id, item->query.c_str(), item->name_select.c_str());
+            out += fmt::format(L"item {} {}|{}\n", item->id, item->query, item->name_select);
             out += item->varsDbObj.ToText();
             Object* o = item->object;
             if (!o)
                 continue;
-            out += describeMatrix(o->world) + FormatText(L"hidden %d defined %d elong %g height %g\n", o->hidden,
-                                                         o->defined, o->elongation, o->height);
+            out += describeMatrix(o->world) + fmt::format(L"hidden {:d} defined {:d} elong {:g} height {:g}\n",
+                                                          o->hidden, o->defined, o->elongation, o->height);
             out += o->vars.ToText();
             for (Connection& c : o->connections) {
-                out += FormatText(L"point %d ", c.id) + describeMatrix(c.world);
+                out += fmt::format(L"point {} ", c.id) + describeMatrix(c.world);
                 if (Connection* p = c.GetPartner())
-                    out += FormatText(L"joined to %d,%d ", p->owner ? p->owner->placedItemId : -1, p->id) +
+                    out += fmt::format(L"joined to {},{} ", p->owner ? p->owner->placedItemId : -1, p->id) +
                            describeMatrix(c.GetJointMatrix());
                 out += L"\n" + c.vars.ToText();
             }

@@ -166,7 +166,7 @@ TEST(DravixLibrary, ExportsOnlyItsInterfaceClass)
     // The library's own functions and its copy of the core code stay inside.
     EXPECT_EQ(dlsym(handle, "_ZN6dravix15SetSolutoreImplEv"), nullptr);
     EXPECT_EQ(dlsym(handle, "_ZN6dravix7LogLineEPKwz"), nullptr);
-    EXPECT_EQ(dlsym(handle, "_Z10FormatTextPKwz"), nullptr);
+    EXPECT_EQ(dlsym(handle, "_Z11FormatTextVPKwP13__va_list_tag"), nullptr);
     dlclose(handle);
 }
 

@@ -13,6 +13,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <fmt/xchar.h>
 
 namespace
 {
@@ -99,8 +100,8 @@ void CopyJoints(SolarDoc& target, Object* o, bool from3D, double& previousAngle,
         LogLine(L"\t\t\tiConn  : " + std::to_wstring(i));
         LogLine(L"\t\t\tidObj1 : " + std::to_wstring(id1));
         LogLine(L"\t\t\tidObj2 : " + std::to_wstring(id2));
-        LogLine(L"\t\t\tRotazD : " + FormatText(L"%f", angle));
-        LogLine(L"\t\t\tRotaz  : " + FormatText(L"%f", rotation));
+        LogLine(L"\t\t\tRotazD : " + fmt::format(L"{:f}", angle));
+        LogLine(L"\t\t\tRotaz  : " + fmt::format(L"{:f}", rotation));
         LogLine(L"\t\t\tTra0   : " + j->matrix1.ToText());
         LogLine(L"\t\t\tTra1   : " + j->matrix2.ToText());
         Connection* t1 = ConnectionNumber(TargetObject(target, id1), j->first->id);

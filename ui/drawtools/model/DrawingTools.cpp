@@ -6,6 +6,7 @@
 #include "catalogue/CommonDb.h"
 #include "core/FilePaths.h"
 #include "core/Globals.h"
+#include "core/LanguageText.h"
 #include "core/Log.h"
 #include "core/Settings.h"
 #include "core/Strings.h"
@@ -72,8 +73,7 @@ void Finish(FolderRun& run)
 std::wstring FolderRun::Message() const
 {
     const std::wstring format = GetLanguageString(textId);
-    return textId == txt::FilesProcessedErrorsSee ? FormatText(format.c_str(), done, failed)
-                                                  : FormatText(format.c_str(), done);
+    return textId == txt::FilesProcessedErrorsSee ? FormatDataText(format, done, failed) : FormatDataText(format, done);
 }
 
 std::wstring ChooseToolFolder(const std::wstring& settingKey, const std::function<bool(const std::wstring&)>& askReuse,

@@ -1,6 +1,7 @@
 #include "view3d/edit/model/ItemCommands.h"
 
 #include "core/FileUtils.h"
+#include "core/LanguageText.h"
 #include "core/Log.h"
 #include "core/Strings.h"
 #include "core/TextIds.h"
@@ -15,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <fmt/xchar.h>
 #include <iterator>
 #include <locale>
 #include <sstream>
@@ -239,8 +241,8 @@ bool MakeLengthPrompt(SolarObject* r, LengthPrompt& out)
     const double e = o->elongation;
     if (out.hmin <= 0 || out.hmin >= out.hmax || e <= 0)
         return false;
-    out.label = FormatText(GetLanguageString(txt::LengthFromToMm).c_str(), static_cast<int>(out.hmin * 1000),
-                           static_cast<int>(out.hmax * 1000));
+    out.label = FormatDataText(GetLanguageString(txt::LengthFromToMm), static_cast<int>(out.hmin * 1000),
+                               static_cast<int>(out.hmax * 1000));
     out.initial = WholeMm(out.hmin * e);
     return true;
 }
@@ -370,8 +372,8 @@ std::wstring ItemDataText(SolarObject* r)
     line(L"query : " + r->query);
     line(L"bDefined : " + std::to_wstring(o->defined ? 1 : 0));
     line(L"m_name_select : " + r->name_select);
-    line(L"m_elongation : " + FormatText(L"%f", static_cast<double>(o->elongation)));
-    line(L"m_height : " + FormatText(L"%f", static_cast<double>(o->height)));
+    line(L"m_elongation : " + fmt::format(L"{:f}", static_cast<double>(o->elongation)));
+    line(L"m_height : " + fmt::format(L"{:f}", static_cast<double>(o->height)));
     line(L"");
     line(L"- DbObject - DbObject - DbObject - DbObject - DbObject - DbObject - DbObject - DbObject - DbObject - ");
     for (size_t i = 0; i < r->varsDbObj.names.size(); ++i)

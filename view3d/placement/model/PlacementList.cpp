@@ -2,6 +2,7 @@
 
 #include "catalogue/CommonDb.h"
 #include "catalogue/Items.h"
+#include "core/LanguageText.h"
 #include "core/Log.h"
 #include "core/Strings.h"
 #include "core/TextIds.h"
@@ -95,7 +96,7 @@ std::wstring PointPlace(const Object& o, int n, bool turns)
         const double degrees = std::acos(std::clamp(axis.y / length, -1.0, 1.0)) * 180.0 / 3.14159265358979323846;
         const int turn = static_cast<int>(std::lround(degrees));
         if (turn != 0)
-            text += L", " + FormatText(GetLanguageString(txt::TurnsPieceBy).c_str(), turn);
+            text += L", " + FormatDataText(GetLanguageString(txt::TurnsPieceBy), turn);
     }
     return text;
 }
@@ -199,8 +200,8 @@ bool PlacementList::FillLists()
     }
     if (connections.empty()) {
         const std::wstring name = newObject->object->vars.Get(L"NAME", L"");
-        refusal = FormatText(GetLanguageString(txt::NoConnectionOfFits).c_str(), name.c_str(), tipology.c_str(),
-                             diameter.c_str(), (target ? target->vars.Get(L"sex", L"") : std::wstring()).c_str());
+        refusal = FormatDataText(GetLanguageString(txt::NoConnectionOfFits), name, tipology, diameter,
+                                 target ? target->vars.Get(L"sex", L"") : std::wstring());
         WriteLog(L"%s", refusal.c_str());
         Cancel();
         showRefusal(refusal);

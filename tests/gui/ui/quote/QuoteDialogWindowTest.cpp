@@ -20,6 +20,7 @@
 #include "core/UiServices.h"
 
 #include <algorithm>
+#include <fmt/xchar.h>
 #include <functional>
 
 using namespace guitest;
@@ -152,8 +153,8 @@ TEST_F(QuoteDialogWindow, GroupsQuantityEditAndCascadeDiscounts)
     editCell(r, kColQty, "3");
     row = model.FindRowVars(r);
     EXPECT_EQ(row->GetFloat(L"QTY", 0.0f), 3.0f);
-    EXPECT_EQ(row->Get(L"TPRICE", L""), FormatText(L"%.2f", 3.0 * price));
-    EXPECT_EQ(dialog->Grid()->GetCellValue(r - 1, kColListAmount), wxString(FormatText(L"%.2f", 3.0 * price)));
+    EXPECT_EQ(row->Get(L"TPRICE", L""), fmt::format(L"{:.2f}", 3.0 * price));
+    EXPECT_EQ(dialog->Grid()->GetCellValue(r - 1, kColListAmount), wxString(fmt::format(L"{:.2f}", 3.0 * price)));
     EXPECT_TRUE(doc.IsModified());
 
     // A quantity that is not a number is refused: the row keeps 3.
