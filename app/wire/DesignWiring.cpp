@@ -241,11 +241,11 @@ void exportDxf()
     case txt::DXFExportCompletedBut:
         Ui().MessageBox(GetLanguageString(r.textId), GetLanguageString(txt::Tovra3D), MB_OK | MB_ICONWARNING);
         break;
-    case 213:
+    case txt::DXFExportCompleted:
         Ui().MessageBox(GetLanguageString(txt::DXFExportCompleted), GetLanguageString(txt::Tovra3D),
                         MB_OK | MB_ICONINFORMATION);
         break;
-    case 214:
+    case txt::ErrorDuringDXFExport:
         Ui().MessageBox(GetLanguageString(txt::ErrorDuringDXFExport), GetLanguageString(txt::Error),
                         MB_OK | MB_ICONERROR);
         break;
@@ -378,11 +378,12 @@ void WireDesignWindows()
         return holder;
     });
 
+    // The handlers of the design tools' commands (their records: ui/frame/model/FrameCommands.cpp).
     CommandRegistry& commands = FrameCommandRegistry();
-    commands.Add({cmd::Convert2D3D, convertDesign, {}});
-    commands.Add({cmd::Convert3D2D, convertDesign, {}});
-    commands.Add({cmd::ExportDxf, exportDxf, {}});
-    commands.Add({cmd::DxfFolderToCollada, dxfFolderToCollada, {}});
-    commands.Add({cmd::TemplateOrderFolder, orderTemplateFolder, {}});
-    commands.Add({cmd::CheckElementModels, checkElementModels, {}});
+    commands.Bind(cmd::Convert2D3D, convertDesign);
+    commands.Bind(cmd::Convert3D2D, convertDesign);
+    commands.Bind(cmd::ExportDxf, exportDxf);
+    commands.Bind(cmd::DxfFolderToCollada, dxfFolderToCollada);
+    commands.Bind(cmd::TemplateOrderFolder, orderTemplateFolder);
+    commands.Bind(cmd::CheckElementModels, checkElementModels);
 }

@@ -183,12 +183,13 @@ void WireDialogs()
         return new panelui::ProjectButtonPanel(parent, sub, std::move(hooks));
     });
 
+    // The handlers of the register dialogs' commands (their records: ui/frame/model/FrameCommands.cpp).
     CommandRegistry& commands = FrameCommandRegistry();
-    commands.Add({cmd::SettingsDialog, [] { registersui::RunFormBrowser(FrameWindow()); }, {}});
-    commands.Add({cmd::PersonsDialog, [] { registersui::RunPersonsRegister(FrameWindow()); }, {}});
-    commands.Add({cmd::UnitsDialog, [] { unitsui::RunUnitManager(FrameWindow()); }, {}});
-    commands.Add({cmd::UnitSystemsDialog, [] { unitsui::RunUnitSystemConfig(FrameWindow()); }, {}});
-    commands.Add({cmd::MaterialsDialog, [] { registersui::RunMaterials(FrameWindow()); }, {}});
+    commands.Bind(cmd::SettingsDialog, [] { registersui::RunFormBrowser(FrameWindow()); });
+    commands.Bind(cmd::PersonsDialog, [] { registersui::RunPersonsRegister(FrameWindow()); });
+    commands.Bind(cmd::UnitsDialog, [] { unitsui::RunUnitManager(FrameWindow()); });
+    commands.Bind(cmd::UnitSystemsDialog, [] { unitsui::RunUnitSystemConfig(FrameWindow()); });
+    commands.Bind(cmd::MaterialsDialog, [] { registersui::RunMaterials(FrameWindow()); });
 
     WorksheetEditorHook() = &EditWorksheet;
 }

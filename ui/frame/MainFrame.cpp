@@ -58,22 +58,13 @@ MainFrame*& instance()
     return frame;
 }
 
-// Every command id the menu and the toolbars name.
+// Every command id of the records (the menu and the toolbars show each).
 const std::set<int>& knownCommands()
 {
     static const std::set<int> ids = [] {
-        std::set<int> out(ToolbarStrip().begin(), ToolbarStrip().end());
-        std::vector<const MenuEntry*> stack;
-        for (const MenuEntry& e : MainMenuLayout())
-            stack.push_back(&e);
-        while (!stack.empty()) {
-            const MenuEntry* e = stack.back();
-            stack.pop_back();
-            if (e->kind == MenuEntry::Kind::Item)
-                out.insert(e->id);
-            for (const MenuEntry& c : e->children)
-                stack.push_back(&c);
-        }
+        std::set<int> out;
+        for (const FrameCommand& command : FrameCommandTable())
+            out.insert(command.id);
         return out;
     }();
     return ids;
@@ -99,9 +90,8 @@ wxMenu* buildMenu(const std::vector<MenuEntry>& entries)
             menu->AppendSubMenu(buildMenu(e.children), e.caption);
             break;
         case MenuEntry::Kind::Item: {
-            const bool check = e.id == cmd::ToggleShadow || e.id == cmd::TogglePlane || e.id == cmd::ToggleEdges ||
-                               e.id == cmd::ToggleCollisions || e.id == cmd::ViewStatusBar;
-            menu->Append(MainFrame::WxId(e.id), e.caption, wxEmptyString, check ? wxITEM_CHECK : wxITEM_NORMAL);
+            menu->Append(MainFrame::WxId(e.id), e.caption, wxEmptyString,
+                         IsCheckItem(e.id) ? wxITEM_CHECK : wxITEM_NORMAL);
             break;
         }
         }
@@ -214,17 +204,17 @@ class StartPageWindow : public wxHtmlWindow
     MainFrame* m_frame;
 };
 
+// The command's picture: its record's place in the strip of 16-pixel pictures.
 wxBitmap stripPicture(int command)
 {
-    const auto& strip = ToolbarStrip();
-    const auto at = std::find(strip.begin(), strip.end(), command);
+    const FrameCommand* record = FindFrameCommand(command);
     static wxImage pictures = [] {
         wxSize size;
         const wxBitmap* all = AppImages::Get().GetImage(L"Data/Images/Toolbar.png", &size);
         return all ? all->ConvertToImage() : wxImage();
     }();
-    const int index = static_cast<int>(at - strip.begin());
-    if (at != strip.end() && pictures.IsOk() && pictures.GetWidth() >= (index + 1) * 16 && pictures.GetHeight() >= 16) {
+    const int index = record ? record->icon : -1;
+    if (index >= 0 && pictures.IsOk() && pictures.GetWidth() >= (index + 1) * 16 && pictures.GetHeight() >= 16) {
         wxImage part = pictures.GetSubImage(wxRect(index * 16, 0, 16, 16));
         part.SetMaskColour(255, 0, 255);
         return wxBitmap(part);
@@ -569,8 +559,6 @@ CommandUpdate MainFrame::CommandState(int id) const
     u = UpdateCommand(id, state, ConfigVars());
     if (const RegisteredCommand* reg = FrameCommandRegistry().Find(id); reg && reg->enabled && !IsFrameOwnCommand(id))
         u.enabled = u.enabled && reg->enabled(state);
-    if (id == cmd::FileClose)
-        u.enabled = state.hasDocument;
     if (id == cmd::ViewStatusBar)
         u.checked = GetStatusBar() && GetStatusBar()->IsShown();
     return u;

@@ -1,8 +1,5 @@
 #include "ui/frame/model/CommandRegistry.h"
 
-#include <algorithm>
-#include <vector>
-
 CommandRegistry& FrameCommandRegistry()
 {
     static CommandRegistry registry;
@@ -17,17 +14,22 @@ WorksheetEditorFn& WorksheetEditorHook()
 
 bool IsFrameOwnCommand(int id)
 {
-    static const std::vector<int> own = {
-        cmd::FileNew,     cmd::FileOpen,         cmd::FileClose,          cmd::FileSave,        cmd::FileSaveAs,
-        cmd::AppAbout,    cmd::AppExit,          cmd::ViewStatusBar,      cmd::AddDocModel,     cmd::AddFromFile,
-        cmd::AddSub2D,    cmd::AddSub3D,         cmd::AddSubConfElements, cmd::ToggleShadow,    cmd::TogglePlane,
-        cmd::ToggleEdges, cmd::ToggleCollisions, cmd::ImportArchive,      cmd::ImportLanguages, cmd::ImportTowns,
-        cmd::Manual,      cmd::Customize,        cmd::GridSnap,
-    };
-    return std::find(own.begin(), own.end(), id) != own.end();
+    const FrameCommand* command = FindFrameCommand(id);
+    return command && command->run == CommandRun::Frame;
 }
 
 bool IsCommandAvailable(int id, const CommandRegistry& registry)
 {
     return IsFrameOwnCommand(id) || IsForwardedCommand(id) || registry.Find(id) != nullptr;
+}
+
+std::vector<int> UnboundCommands(const CommandRegistry& registry)
+{
+    std::vector<int> ids;
+    for (const FrameCommand& command : FrameCommandTable()) {
+        const RegisteredCommand* bound = registry.Find(command.id);
+        if (command.run == CommandRun::Bound && (!bound || !bound->run))
+            ids.push_back(command.id);
+    }
+    return ids;
 }

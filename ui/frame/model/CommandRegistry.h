@@ -1,23 +1,24 @@
 #pragma once
-// Commands that other window folders give the main frame at start-up: the frame's menu and
-// toolbars name them (their ids are in FrameCommands.h), and the folder that owns the window
-// behind a command adds its handler here, once, before the frame is made:
+// The handlers of the commands whose window belongs to another window folder (record run Bound in
+// FrameCommands.cpp). The folder that owns the window binds the handler here, once, before the
+// frame is made:
 //
-//     FrameCommandRegistry().Add({cmd::PersonsDialog, [] { RunPersonsDialog(); }});
+//     FrameCommandRegistry().Bind(cmd::PersonsDialog, [] { RunPersonsDialog(); });
 //
-// A command of the menu that has neither a handler of the frame nor one added here stays
-// disabled: its window is not part of this build.
+// A bound command without a handler stays disabled: its window is not part of this build
+// (UnboundCommands lists them).
 
-#include "ui/frame/model/FrameCommands.h"
+#include "ui/frame/model/CommandRecords.h"
 
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 struct RegisteredCommand {
     int id = 0;
     std::function<void()> run;
-    // Optional: the command's enable rule (enabled when not given).
+    // Optional: a further condition of this build's handler, on top of the record's rule.
     std::function<bool(const FrameState&)> enabled;
 };
 
@@ -26,6 +27,7 @@ class CommandRegistry
   public:
     // Adds or replaces the handler of a command id.
     void Add(RegisteredCommand command) { m_commands[command.id] = std::move(command); }
+    void Bind(int id, std::function<void()> run) { Add({id, std::move(run), {}}); }
     void Remove(int id) { m_commands.erase(id); }
     const RegisteredCommand* Find(int id) const
     {
@@ -47,8 +49,9 @@ using WorksheetEditorFn =
     std::function<void(const std::wstring& path, const std::wstring& sheet, const std::wstring& title)>;
 WorksheetEditorFn& WorksheetEditorHook();
 
-// The frame's own commands whose window this build has: the frame lists them so that the rule
-// "no handler, disabled" can be decided without a window. A command is available when the frame
-// handles it itself, when it is forwarded, or when a handler was added to the registry.
+// The commands the frame runs itself (record run Frame). A command is available when the frame
+// runs it, when it is forwarded to the sub-project, or when a handler was bound in the registry.
 bool IsFrameOwnCommand(int id);
 bool IsCommandAvailable(int id, const CommandRegistry& registry);
+// The commands of run Bound that have no handler in the registry, in the records' order.
+std::vector<int> UnboundCommands(const CommandRegistry& registry);

@@ -1,4 +1,5 @@
 #include "ui/frame/model/FrameCommands.h"
+#include "ui/frame/model/CommandRecords.h"
 
 #include "core/TextIds.h"
 #include "core/Vars.h"
@@ -12,9 +13,344 @@
 namespace
 {
 
-MenuEntry item(int id, int textId)
+// --- enable rules ---
+
+CommandUpdate enabledIf(bool enabled)
 {
-    return MenuEntry{MenuEntry::Kind::Item, id, std::to_wstring(textId), {}};
+    CommandUpdate u;
+    u.enabled = enabled;
+    return u;
+}
+
+// Enabled with or without a document: the commands that start work.
+CommandUpdate anyTime(const FrameState&, Vars&)
+{
+    return enabledIf(true);
+}
+CommandUpdate withDocument(const FrameState& s, Vars&)
+{
+    return enabledIf(s.hasDocument);
+}
+// The re-imports replace data every open document reads: only with none open.
+CommandUpdate withoutDocument(const FrameState& s, Vars&)
+{
+    return enabledIf(!s.hasDocument);
+}
+// Entries with no handler, and the reserved command, whose operation does nothing in any
+// sub-project: an enabled item that does nothing would only puzzle the user.
+CommandUpdate never(const FrameState&, Vars&)
+{
+    return enabledIf(false);
+}
+// A program folder without a manual shows the entry disabled (the frame says why in its caption)
+// rather than an entry that only says the manual is missing.
+CommandUpdate manualInstalled(const FrameState& s, Vars&)
+{
+    return enabledIf(s.manualFound);
+}
+// The camera commands that make no sense on a flat drawing.
+CommandUpdate threeDimensionalView(const FrameState& s, Vars&)
+{
+    return enabledIf(s.hasDocument && !s.is2D);
+}
+CommandUpdate drawing2D(const FrameState& s, Vars&)
+{
+    return enabledIf(s.hasDocument && s.is2D);
+}
+CommandUpdate design3D(const FrameState& s, Vars&)
+{
+    return enabledIf(s.hasDocument && s.is3DDesign);
+}
+CommandUpdate drawing2DOrDesign3D(const FrameState& s, Vars&)
+{
+    return enabledIf(s.hasDocument && (s.is2D || s.is3DDesign));
+}
+// An add-sub-project command needs its model file for the current sub-project's type.
+template <int Model> CommandUpdate subProjectModel(const FrameState& s, Vars&)
+{
+    return enabledIf(s.hasDocument && s.hasSubProject && s.subModelExists[Model]);
+}
+// A display switch shows its setting while a document is open.
+template <const wchar_t* Key> CommandUpdate displaySwitch(const FrameState& s, Vars& config)
+{
+    if (!s.hasDocument)
+        return enabledIf(false);
+    CommandUpdate u;
+    u.checked = config.GetBool(Key, L"");
+    return u;
+}
+// Shadows are not drawn on a flat drawing.
+CommandUpdate shadowSwitch(const FrameState& s, Vars& config)
+{
+    if (!s.hasDocument)
+        return enabledIf(false);
+    CommandUpdate u;
+    u.enabled = !s.is2D;
+    u.checked = !s.is2D && config.GetBool(L"bShowShadow", L"");
+    return u;
+}
+
+constexpr wchar_t kShowPlane[] = L"bShowPlane";
+constexpr wchar_t kShowEdges[] = L"bShowEdges";
+constexpr wchar_t kShowCollisions[] = L"bShowCollisions";
+
+// --- the records ---
+
+using Run = CommandRun;
+constexpr unsigned kCheck = FrameCommand::CheckItem;
+constexpr unsigned kText = FrameCommand::TextButton;
+
+// Every command of the frame. Grouped by where it shows: the menus in their order, then the
+// buttons that have no menu entry, by toolbar.
+const std::vector<FrameCommand>& commandTable()
+{
+    static const std::vector<FrameCommand> table = {
+        // File
+        {.id = cmd::FileNew, .text = txt::New, .icon = 0, .shortcut = L"Ctrl+N", .enable = anyTime},
+        {.id = cmd::FileOpen, .text = txt::Open, .icon = 1, .shortcut = L"Ctrl+O", .enable = anyTime},
+        {.id = cmd::FileClose, .text = txt::Close_870, .enable = withDocument},
+        {.id = cmd::FileSave, .text = txt::Save, .icon = 2, .shortcut = L"Ctrl+S", .enable = withDocument},
+        {.id = cmd::FileSaveAs, .text = txt::SaveAs, .enable = withDocument},
+        {.id = cmd::ExportDxf, .text = txt::DXFExport, .run = Run::Bound, .enable = drawing2D},
+        {.id = cmd::AddDocModel, .text = txt::AddModel, .enable = withDocument},
+        {.id = cmd::AddFromFile, .text = txt::AddFromFile, .enable = withDocument},
+        {.id = cmd::AddSub2D, .text = txt::Drawing2D, .enable = subProjectModel<0>},
+        {.id = cmd::AddSub3D, .text = txt::Design3D, .enable = subProjectModel<1>},
+        {.id = cmd::AddSubConfElements, .text = txt::ElementDrawing, .enable = subProjectModel<2>},
+        {.id = cmd::Reserved27,
+         .text = txt::ReservedCommand,
+         .run = Run::SubProject,
+         .enable = never,
+         .operation = &TovraSubDoc::ReservedCommand1},
+        {.id = cmd::DeadFileItem, .text = txt::PrintPages, .run = Run::None, .enable = never},
+        {.id = cmd::FilePrint,
+         .text = txt::Print,
+         .icon = 3,
+         .run = Run::SubProject,
+         .enable = withDocument,
+         .operation = &TovraSubDoc::Print},
+        {.id = cmd::AppExit, .text = txt::Exit, .enable = anyTime},
+        // View
+        {.id = cmd::ViewStatusBar, .text = txt::StatusBar, .style = kCheck},
+        {.id = cmd::ToggleShadow, .text = txt::Shadows, .style = kCheck, .enable = shadowSwitch},
+        {.id = cmd::TogglePlane, .text = txt::GroundPlane, .style = kCheck, .enable = displaySwitch<kShowPlane>},
+        {.id = cmd::ToggleEdges, .text = txt::Edges, .style = kCheck, .enable = displaySwitch<kShowEdges>},
+        {.id = cmd::ToggleCollisions,
+         .text = txt::Collisions,
+         .style = kCheck,
+         .enable = displaySwitch<kShowCollisions>},
+        {.id = cmd::ShowAllObjects,
+         .text = txt::ShowAllObjects,
+         .run = Run::SubProject,
+         .enable = withDocument,
+         .operation = &TovraSubDoc::ShowAllObjects},
+        // Tools
+        {.id = cmd::Convert2D3D, .text = txt::ConvertDrawingTo2D, .icon = 33, .run = Run::Bound, .enable = drawing2D},
+        {.id = cmd::Convert3D2D, .text = txt::ConvertDesignTo3D, .icon = 32, .run = Run::Bound, .enable = design3D},
+        {.id = cmd::Customize, .text = txt::CustomizeToolbars},
+        {.id = cmd::DxfFolderToCollada, .text = txt::ConversionOfDXFDrawings, .run = Run::Bound, .enable = anyTime},
+        {.id = cmd::CheckElementModels,
+         .text = txt::CheckElementModels,
+         .run = Run::Bound,
+         .enable = drawing2DOrDesign3D},
+        {.id = cmd::TemplateOrderFolder, .text = txt::ObjectsInTemplateOrder, .run = Run::Bound, .enable = anyTime},
+        {.id = cmd::SettingsDialog, .text = txt::Settings, .run = Run::Bound},
+        {.id = cmd::UnitsDialog, .text = txt::UnitsOfMeasure, .run = Run::Bound},
+        {.id = cmd::UnitSystemsDialog, .text = txt::UnitSystems, .run = Run::Bound},
+        {.id = cmd::MaterialsDialog, .text = txt::Materials, .run = Run::Bound},
+        {.id = cmd::PersonsDialog, .text = txt::PersonsRegister_890, .run = Run::Bound},
+        {.id = cmd::DeadToolsItem, .text = txt::ActivityRegister, .run = Run::None, .enable = never},
+        // Archives
+        {.id = cmd::ImportArchive, .text = txt::ReImportManufacturers, .enable = withoutDocument},
+        {.id = cmd::ImportLanguages, .text = txt::ReImportLanguages, .enable = withoutDocument},
+        {.id = cmd::ImportTowns, .text = txt::TownsAndClimaticData, .enable = withoutDocument},
+        // ?
+        {.id = cmd::Manual, .text = txt::Manual, .enable = manualInstalled},
+        {.id = cmd::AppAbout, .text = txt::AboutTovra},
+        // Toolbar "File"
+        {.id = cmd::AddDimension,
+         .text = txt::AddDimension,
+         .icon = 4,
+         .run = Run::SubProject,
+         .enable = withDocument,
+         .operation = &TovraSubDoc::AddDimensionMode},
+        // Toolbar "Selection"
+        {.id = cmd::InfoMode,
+         .text = txt::Info,
+         .icon = 5,
+         .style = kText,
+         .run = Run::SubProject,
+         .enable = withDocument,
+         .operation = &TovraSubDoc::InfoMode},
+        {.id = cmd::SelectElements,
+         .text = txt::Elements,
+         .icon = 6,
+         .style = kText,
+         .run = Run::SubProject,
+         .enable = withDocument,
+         .operation = &TovraSubDoc::SelectElementsMode},
+        {.id = cmd::SelectAccessories,
+         .text = txt::Accessories,
+         .icon = 7,
+         .style = kText,
+         .run = Run::SubProject,
+         .enable = withDocument,
+         .operation = &TovraSubDoc::SelectAccessoriesMode},
+        {.id = cmd::SelectDimensions,
+         .text = txt::Dimensions,
+         .icon = 8,
+         .style = kText,
+         .run = Run::SubProject,
+         .enable = withDocument,
+         .operation = &TovraSubDoc::SelectDimensionsMode},
+        {.id = cmd::SelectConnections,
+         .text = txt::Connections,
+         .icon = 29,
+         .style = kText,
+         .run = Run::SubProject,
+         .enable = withDocument,
+         .operation = &TovraSubDoc::SelectConnectionsMode},
+        {.id = cmd::MoveMode,
+         .text = txt::Move,
+         .icon = 28,
+         .style = kText,
+         .run = Run::SubProject,
+         .enable = withDocument,
+         .operation = &TovraSubDoc::MoveMode},
+        {.id = cmd::RotateMode,
+         .text = txt::Rotate_20021,
+         .icon = 27,
+         .style = kText,
+         .run = Run::SubProject,
+         .enable = withDocument,
+         .operation = &TovraSubDoc::RotateMode},
+        {.id = cmd::EditPipeMode,
+         .text = txt::EditPipe,
+         .icon = 31,
+         .run = Run::SubProject,
+         .enable = withDocument,
+         .operation = &TovraSubDoc::MoveSnapMode},
+        // The grid step is a choice on the toolbar; the frame stores what is chosen.
+        {.id = cmd::GridSnap, .text = txt::GridStep, .icon = 30, .enable = withDocument},
+        // Toolbar "Views"
+        {.id = cmd::CameraFront,
+         .text = txt::FrontView,
+         .icon = 9,
+         .run = Run::SubProject,
+         .enable = withDocument,
+         .operation = &TovraSubDoc::CameraPreset0},
+        {.id = cmd::CameraBack,
+         .text = txt::BackView,
+         .icon = 10,
+         .run = Run::SubProject,
+         .enable = threeDimensionalView,
+         .operation = &TovraSubDoc::CameraPreset1},
+        {.id = cmd::CameraLeft,
+         .text = txt::LeftView,
+         .icon = 11,
+         .run = Run::SubProject,
+         .enable = threeDimensionalView,
+         .operation = &TovraSubDoc::CameraPreset2},
+        {.id = cmd::CameraRight,
+         .text = txt::RightView,
+         .icon = 12,
+         .run = Run::SubProject,
+         .enable = threeDimensionalView,
+         .operation = &TovraSubDoc::CameraPreset3},
+        {.id = cmd::CameraTop,
+         .text = txt::TopView_20009,
+         .icon = 13,
+         .run = Run::SubProject,
+         .enable = threeDimensionalView,
+         .operation = &TovraSubDoc::CameraPreset4},
+        {.id = cmd::CameraBottom,
+         .text = txt::BottomView,
+         .icon = 14,
+         .run = Run::SubProject,
+         .enable = threeDimensionalView,
+         .operation = &TovraSubDoc::CameraPreset5},
+        {.id = cmd::Trimetric,
+         .text = txt::TrimetricView,
+         .icon = 15,
+         .run = Run::SubProject,
+         .enable = threeDimensionalView,
+         .operation = &TovraSubDoc::TrimetricView},
+        {.id = cmd::PreviousView,
+         .text = txt::PreviousView,
+         .icon = 16,
+         .run = Run::SubProject,
+         .enable = withDocument,
+         .operation = &TovraSubDoc::PreviousView},
+        {.id = cmd::NextView,
+         .text = txt::NextView,
+         .icon = 17,
+         .run = Run::SubProject,
+         .enable = withDocument,
+         .operation = &TovraSubDoc::NextView},
+        {.id = cmd::MaximizeViewport,
+         .text = txt::MaximiseViewport,
+         .icon = 22,
+         .run = Run::SubProject,
+         .enable = threeDimensionalView,
+         .operation = &TovraSubDoc::ToggleMaximizedViewport},
+        // Toolbar "Camera"
+        {.id = cmd::ZoomExtents,
+         .text = txt::ZoomExtents,
+         .icon = 19,
+         .run = Run::SubProject,
+         .enable = withDocument,
+         .operation = &TovraSubDoc::ZoomExtents},
+        {.id = cmd::ZoomIn,
+         .text = txt::ZoomIn,
+         .icon = 20,
+         .run = Run::SubProject,
+         .enable = withDocument,
+         .operation = &TovraSubDoc::ZoomIn},
+        {.id = cmd::ZoomOut,
+         .text = txt::ZoomOut,
+         .icon = 21,
+         .run = Run::SubProject,
+         .enable = withDocument,
+         .operation = &TovraSubDoc::ZoomOut},
+        {.id = cmd::ZoomWindow,
+         .text = txt::ZoomWindow,
+         .icon = 18,
+         .run = Run::SubProject,
+         .enable = withDocument,
+         .operation = &TovraSubDoc::ZoomWindowMode},
+        {.id = cmd::ZoomMode,
+         .text = txt::Zoom,
+         .icon = 23,
+         .run = Run::SubProject,
+         .enable = withDocument,
+         .operation = &TovraSubDoc::ZoomMode},
+        {.id = cmd::OrbitMode,
+         .text = txt::Orbit,
+         .icon = 24,
+         .run = Run::SubProject,
+         .enable = threeDimensionalView,
+         .operation = &TovraSubDoc::OrbitMode},
+        {.id = cmd::PanMode,
+         .text = txt::Pan,
+         .icon = 25,
+         .run = Run::SubProject,
+         .enable = withDocument,
+         .operation = &TovraSubDoc::PanMode},
+        {.id = cmd::PanZoomMode,
+         .text = txt::PanAndZoom,
+         .icon = 26,
+         .run = Run::SubProject,
+         .enable = threeDimensionalView,
+         .operation = &TovraSubDoc::NavigateMode},
+    };
+    return table;
+}
+
+// An entry of the menu: the command's caption is its record's text.
+MenuEntry item(int id)
+{
+    const FrameCommand* command = FindFrameCommand(id);
+    return MenuEntry{MenuEntry::Kind::Item, id, std::to_wstring(command ? command->text : 0), {}};
 }
 MenuEntry sep()
 {
@@ -30,45 +366,6 @@ MenuEntry popup(int textId, std::vector<MenuEntry> children)
     return popup(std::to_wstring(textId), std::move(children));
 }
 
-using SubOp = void (TovraSubDoc::*)();
-
-const std::map<int, SubOp>& forwardTable()
-{
-    static const std::map<int, SubOp> table = {
-        {cmd::ShowAllObjects, &TovraSubDoc::ShowAllObjects},
-        {cmd::SelectElements, &TovraSubDoc::SelectElementsMode},
-        {cmd::SelectConnections, &TovraSubDoc::SelectConnectionsMode},
-        {cmd::SelectAccessories, &TovraSubDoc::SelectAccessoriesMode},
-        {cmd::SelectDimensions, &TovraSubDoc::SelectDimensionsMode},
-        {cmd::InfoMode, &TovraSubDoc::InfoMode},
-        {cmd::CameraFront, &TovraSubDoc::CameraPreset0},
-        {cmd::CameraBack, &TovraSubDoc::CameraPreset1},
-        {cmd::CameraLeft, &TovraSubDoc::CameraPreset2},
-        {cmd::CameraRight, &TovraSubDoc::CameraPreset3},
-        {cmd::CameraTop, &TovraSubDoc::CameraPreset4},
-        {cmd::CameraBottom, &TovraSubDoc::CameraPreset5},
-        {cmd::Trimetric, &TovraSubDoc::TrimetricView},
-        {cmd::PreviousView, &TovraSubDoc::PreviousView},
-        {cmd::NextView, &TovraSubDoc::NextView},
-        {cmd::ZoomWindow, &TovraSubDoc::ZoomWindowMode},
-        {cmd::ZoomExtents, &TovraSubDoc::ZoomExtents},
-        {cmd::ZoomIn, &TovraSubDoc::ZoomIn},
-        {cmd::ZoomOut, &TovraSubDoc::ZoomOut},
-        {cmd::ZoomMode, &TovraSubDoc::ZoomMode},
-        {cmd::OrbitMode, &TovraSubDoc::OrbitMode},
-        {cmd::PanMode, &TovraSubDoc::PanMode},
-        {cmd::PanZoomMode, &TovraSubDoc::NavigateMode},
-        {cmd::MaximizeViewport, &TovraSubDoc::ToggleMaximizedViewport},
-        {cmd::Reserved27, &TovraSubDoc::ReservedCommand1},
-        {cmd::MoveMode, &TovraSubDoc::MoveMode},
-        {cmd::RotateMode, &TovraSubDoc::RotateMode},
-        {cmd::EditPipeMode, &TovraSubDoc::MoveSnapMode},
-        {cmd::FilePrint, &TovraSubDoc::Print},
-        {cmd::AddDimension, &TovraSubDoc::AddDimensionMode},
-    };
-    return table;
-}
-
 bool equalsNoCase(const std::wstring& a, const std::wstring& b)
 {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](wchar_t x, wchar_t y) {
@@ -76,132 +373,112 @@ bool equalsNoCase(const std::wstring& a, const std::wstring& b)
            });
 }
 
-bool contains(const std::vector<int>& list, int id)
+} // namespace
+
+const std::vector<FrameCommand>& FrameCommandTable()
 {
-    return std::find(list.begin(), list.end(), id) != list.end();
+    return commandTable();
 }
 
-} // namespace
+const FrameCommand* FindFrameCommand(int id)
+{
+    static const std::map<int, const FrameCommand*> byId = [] {
+        std::map<int, const FrameCommand*> out;
+        for (const FrameCommand& c : commandTable())
+            out.emplace(c.id, &c);
+        return out;
+    }();
+    const auto it = byId.find(id);
+    return it == byId.end() ? nullptr : it->second;
+}
 
 const std::vector<MenuEntry>& MainMenuLayout()
 {
     using namespace cmd;
     static const std::vector<MenuEntry> menu = {
-        popup(L"&File",
-              {item(FileNew, txt::New), item(FileOpen, txt::Open), item(FileClose, txt::Close_870), sep(),
-               item(FileSave, txt::Save), item(FileSaveAs, txt::SaveAs), item(ExportDxf, txt::DXFExport), sep(),
-               popup(txt::New_908, {item(AddDocModel, txt::AddModel), item(AddFromFile, txt::AddFromFile), sep(),
-                                    item(AddSub2D, txt::Drawing2D), item(AddSub3D, txt::Design3D),
-                                    item(AddSubConfElements, txt::ElementDrawing)}),
-               sep(), item(Reserved27, txt::ReservedCommand), sep(), item(DeadFileItem, txt::PrintPages), sep(),
-               item(AppExit, txt::Exit)}),
-        popup(L"&Visualizza",
-              {item(ViewStatusBar, txt::StatusBar), sep(), item(ToggleShadow, txt::Shadows),
-               item(TogglePlane, txt::GroundPlane), item(ToggleEdges, txt::Edges),
-               item(ToggleCollisions, txt::Collisions), sep(), item(ShowAllObjects, txt::ShowAllObjects)}),
+        popup(L"&File", {item(FileNew), item(FileOpen), item(FileClose), sep(), item(FileSave), item(FileSaveAs),
+                         item(ExportDxf), sep(),
+                         popup(txt::New_908, {item(AddDocModel), item(AddFromFile), sep(), item(AddSub2D),
+                                              item(AddSub3D), item(AddSubConfElements)}),
+                         sep(), item(Reserved27), sep(), item(DeadFileItem), sep(), item(AppExit)}),
+        popup(L"&Visualizza", {item(ViewStatusBar), sep(), item(ToggleShadow), item(TogglePlane), item(ToggleEdges),
+                               item(ToggleCollisions), sep(), item(ShowAllObjects)}),
         popup(L"&Strumenti",
-              {item(Convert2D3D, txt::ConvertDrawingTo2D), item(Convert3D2D, txt::ConvertDesignTo3D),
-               item(Customize, txt::CustomizeToolbars),
-               popup(txt::FolderTools, {item(DxfFolderToCollada, txt::ConversionOfDXFDrawings),
-                                        item(CheckElementModels, txt::CheckElementModels),
-                                        item(TemplateOrderFolder, txt::ObjectsInTemplateOrder)}),
-               sep(), item(SettingsDialog, txt::Settings), item(UnitsDialog, txt::UnitsOfMeasure),
-               item(UnitSystemsDialog, txt::UnitSystems), item(MaterialsDialog, txt::Materials),
-               item(PersonsDialog, txt::PersonsRegister_890), sep(), item(DeadToolsItem, txt::ActivityRegister), sep(),
-               popup(txt::Views, {item(CameraFront, txt::FrontView)}),
-               popup(txt::Camera, {item(ZoomOut, txt::ZoomOut), item(ZoomIn, txt::ZoomIn)})}),
-        popup(L"&Archivi", {item(ImportArchive, txt::ReImportManufacturers),
-                            popup(txt::ReImportLanguages, {item(ImportLanguages, txt::ReImportLanguages),
-                                                           item(ImportTowns, txt::TownsAndClimaticData)})}),
-        popup(L"?", {item(Manual, txt::Manual), sep(), item(AppAbout, txt::AboutTovra)}),
+              {item(Convert2D3D), item(Convert3D2D), item(Customize),
+               popup(txt::FolderTools, {item(DxfFolderToCollada), item(CheckElementModels), item(TemplateOrderFolder)}),
+               sep(), item(SettingsDialog), item(UnitsDialog), item(UnitSystemsDialog), item(MaterialsDialog),
+               item(PersonsDialog), sep(), item(DeadToolsItem), sep(), popup(txt::Views, {item(CameraFront)}),
+               popup(txt::Camera, {item(ZoomOut), item(ZoomIn)})}),
+        popup(L"&Archivi",
+              {item(ImportArchive), popup(txt::ReImportLanguages, {item(ImportLanguages), item(ImportTowns)})}),
+        popup(L"?", {item(Manual), sep(), item(AppAbout)}),
     };
     return menu;
 }
 
 const std::vector<ToolbarLayout>& DefaultToolbars()
 {
+    using namespace cmd;
     static const std::vector<ToolbarLayout> bars = {
-        {59396, L"File", {57600, 57601, 57603, 57607, 0, 32795, 33050, 33049}},
-        {59397, L"Selection", {32935, 32881, 32882, 32883, 32972, 0, 32971, 32970, 32999, 32993}},
-        {59398, L"Views", {32884, 32886, 32885, 32889, 32887, 32888, 32890, 32897, 32898, 32899}},
-        {59399, L"Camera", {32894, 32895, 32896, 32893, 32902, 32906, 32904, 32905}},
+        {59396, L"File", {FileNew, FileOpen, FileSave, FilePrint, 0, AddDimension, Convert3D2D, Convert2D3D}},
+        {59397,
+         L"Selection",
+         {InfoMode, SelectElements, SelectAccessories, SelectDimensions, SelectConnections, 0, MoveMode, RotateMode,
+          EditPipeMode, GridSnap}},
+        {59398,
+         L"Views",
+         {CameraFront, CameraBack, CameraLeft, CameraRight, CameraTop, CameraBottom, Trimetric, PreviousView, NextView,
+          MaximizeViewport}},
+        {59399, L"Camera", {ZoomExtents, ZoomIn, ZoomOut, ZoomWindow, ZoomMode, OrbitMode, PanMode, PanZoomMode}},
     };
     return bars;
 }
 
 const std::vector<int>& ToolbarStrip()
 {
-    static const std::vector<int> strip = {57600, 57601, 57603, 57607, 32795, 32935, 32881, 32882, 32883,
-                                           32884, 32886, 32885, 32889, 32887, 32888, 32890, 32897, 32898,
-                                           32893, 32894, 32895, 32896, 32899, 32902, 32906, 32904, 32905,
-                                           32970, 32971, 32972, 32993, 32999, 33050, 33049};
+    static const std::vector<int> strip = [] {
+        std::map<int, int> byIcon;
+        for (const FrameCommand& c : commandTable())
+            if (c.icon >= 0)
+                byIcon.emplace(c.icon, c.id);
+        std::vector<int> out;
+        for (const auto& [icon, id] : byIcon)
+            out.push_back(id);
+        return out;
+    }();
     return strip;
 }
 
 bool IsTextButton(int id)
 {
-    static const std::vector<int> text = {32935, 32881, 32882, 32883, 32972, 32971, 32970};
-    return contains(text, id);
+    const FrameCommand* c = FindFrameCommand(id);
+    return c && (c->style & FrameCommand::TextButton);
+}
+
+bool IsCheckItem(int id)
+{
+    const FrameCommand* c = FindFrameCommand(id);
+    return c && (c->style & FrameCommand::CheckItem);
 }
 
 int CommandTextId(int id)
 {
-    // Toolbar buttons without a menu item carry texts of their own.
-    static const std::map<int, int> tips = {
-        {cmd::FilePrint, txt::Print},
-        {cmd::AddDimension, txt::AddDimension},
-        {cmd::InfoMode, txt::Info},
-        {cmd::SelectElements, txt::Elements},
-        {cmd::SelectAccessories, txt::Accessories},
-        {cmd::SelectDimensions, txt::Dimensions},
-        {cmd::CameraBack, txt::BackView},
-        {cmd::CameraLeft, txt::LeftView},
-        {cmd::CameraRight, txt::RightView},
-        {cmd::CameraTop, txt::TopView_20009},
-        {cmd::CameraBottom, txt::BottomView},
-        {cmd::Trimetric, txt::TrimetricView},
-        {cmd::PreviousView, txt::PreviousView},
-        {cmd::NextView, txt::NextView},
-        {cmd::ZoomWindow, txt::ZoomWindow},
-        {cmd::ZoomExtents, txt::ZoomExtents},
-        {cmd::ZoomMode, txt::Zoom},
-        {cmd::OrbitMode, txt::Orbit},
-        {cmd::PanMode, txt::Pan},
-        {cmd::PanZoomMode, txt::PanAndZoom},
-        {cmd::MaximizeViewport, txt::MaximiseViewport},
-        {cmd::RotateMode, txt::Rotate_20021},
-        {cmd::MoveMode, txt::Move},
-        {cmd::SelectConnections, txt::Connections},
-        {cmd::GridSnap, txt::GridStep},
-        {cmd::EditPipeMode, txt::EditPipe},
-    };
-    if (auto it = tips.find(id); it != tips.end())
-        return it->second;
-    std::vector<const MenuEntry*> stack;
-    for (const MenuEntry& e : MainMenuLayout())
-        stack.push_back(&e);
-    while (!stack.empty()) {
-        const MenuEntry* e = stack.back();
-        stack.pop_back();
-        if (e->kind == MenuEntry::Kind::Item && e->id == id)
-            return std::wcstol(e->caption.c_str(), nullptr, 10);
-        for (const MenuEntry& c : e->children)
-            stack.push_back(&c);
-    }
-    return 0;
+    const FrameCommand* c = FindFrameCommand(id);
+    return c ? c->text : 0;
 }
 
 bool IsForwardedCommand(int id)
 {
-    return forwardTable().count(id) != 0;
+    const FrameCommand* c = FindFrameCommand(id);
+    return c && c->run == CommandRun::SubProject && c->operation;
 }
 
 bool ForwardCommand(int id, TovraSubDoc* sub)
 {
-    const auto it = forwardTable().find(id);
-    if (it == forwardTable().end() || !sub)
+    const FrameCommand* c = FindFrameCommand(id);
+    if (!c || c->run != CommandRun::SubProject || !c->operation || !sub)
         return false;
-    (sub->*(it->second))();
+    (sub->*(c->operation))();
     return true;
 }
 
@@ -214,12 +491,10 @@ void SubProjectDesignFlags(const std::wstring& viewKind, const std::wstring& nam
 const std::vector<int>& UpdateListCommands()
 {
     static const std::vector<int> list = [] {
-        std::vector<int> ids = {57600, 57601, 57665, 33013, 33015, 33017, 33035, 33027, 33037,
-                                57603, 57604, 32981, 32983, 32987, 32988, 32993, 33022, 33023,
-                                33024, 33025, 33029, 33031, 33033, 33049, 33050};
-        for (const auto& [id, op] : forwardTable())
-            if (!contains(ids, id))
-                ids.push_back(id);
+        std::vector<int> ids;
+        for (const FrameCommand& c : commandTable())
+            if (c.enable)
+                ids.push_back(c.id);
         return ids;
     }();
     return list;
@@ -227,78 +502,10 @@ const std::vector<int>& UpdateListCommands()
 
 CommandUpdate UpdateCommand(int id, const FrameState& s, Vars& config)
 {
-    CommandUpdate u;
-    // The two items without a handler, and the reserved command, whose operation does nothing in
-    // any sub-project: an enabled item that does nothing would only puzzle the user.
-    if (id == cmd::DeadFileItem || id == cmd::DeadToolsItem || id == cmd::Reserved27) {
-        u.enabled = false;
-        return u;
-    }
-    if (!contains(UpdateListCommands(), id))
-        return u;
-    // A program folder without a manual shows the entry disabled (the frame says why in its
-    // caption) rather than an entry that only says the manual is missing.
-    if (id == cmd::Manual) {
-        u.enabled = s.manualFound;
-        return u;
-    }
-    if (!s.hasDocument) {
-        static const std::vector<int> enabledWithout = {57600, 57601, 57665, 33013, 33015, 33017, 33035, 33027, 33037};
-        u.enabled = contains(enabledWithout, id);
-        return u;
-    }
-    switch (id) {
-    case cmd::ToggleShadow:
-        u.enabled = !s.is2D;
-        u.checked = !s.is2D && config.GetBool(L"bShowShadow", L"");
-        return u;
-    case cmd::CameraLeft:
-    case cmd::CameraBack:
-    case cmd::CameraTop:
-    case cmd::CameraBottom:
-    case cmd::CameraRight:
-    case cmd::Trimetric:
-    case cmd::MaximizeViewport:
-    case cmd::PanZoomMode:
-    case cmd::OrbitMode:
-        u.enabled = !s.is2D;
-        return u;
-    case cmd::TogglePlane:
-        u.checked = config.GetBool(L"bShowPlane", L"");
-        return u;
-    case cmd::ToggleEdges:
-        u.checked = config.GetBool(L"bShowEdges", L"");
-        return u;
-    case cmd::ToggleCollisions:
-        u.checked = config.GetBool(L"bShowCollisions", L"");
-        return u;
-    case cmd::AddSub2D:
-        u.enabled = s.hasSubProject && s.subModelExists[0];
-        return u;
-    case cmd::AddSub3D:
-        u.enabled = s.hasSubProject && s.subModelExists[1];
-        return u;
-    case cmd::AddSubConfElements:
-        u.enabled = s.hasSubProject && s.subModelExists[2];
-        return u;
-    case cmd::CheckElementModels:
-        u.enabled = s.is2D || s.is3DDesign;
-        return u;
-    case cmd::ExportDxf:
-    case cmd::Convert2D3D:
-        u.enabled = s.is2D;
-        return u;
-    case cmd::Convert3D2D:
-        u.enabled = s.is3DDesign;
-        return u;
-    case cmd::ImportArchive:
-    case cmd::ImportTowns:
-    case cmd::ImportLanguages:
-        u.enabled = false;
-        return u;
-    default:
-        return u; // 57603, 57604, 57607, 32993, 33027, 33037 and the rest: enabled
-    }
+    const FrameCommand* c = FindFrameCommand(id);
+    if (!c || !c->enable)
+        return CommandUpdate{};
+    return c->enable(s, config);
 }
 
 bool ToggleDisplaySwitch(int id, bool hasDocument, TovraSubDoc* sub, Vars& config)

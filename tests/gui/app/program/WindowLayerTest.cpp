@@ -1,0 +1,16 @@
+// The window layer as the program installs it (InstallWindowLayer, the call main.cpp makes): every
+// command of the frame's menu and toolbars that another window folder runs has its handler.
+
+#include "app/wire/WindowProgram.h"
+#include "ui/frame/model/CommandRegistry.h"
+
+#include <gtest/gtest.h>
+
+TEST(WindowLayer, BindsEveryCommandTheMenuShows)
+{
+    InstallWindowLayer([](bool&, const std::vector<std::wstring>&) { return 0; });
+    EXPECT_EQ(UnboundCommands(FrameCommandRegistry()), std::vector<int>{});
+    for (const FrameCommand& command : FrameCommandTable())
+        EXPECT_TRUE(command.run == CommandRun::None || IsCommandAvailable(command.id, FrameCommandRegistry()))
+            << "command " << command.id << " has nothing to run it";
+}
