@@ -5,10 +5,8 @@
 #include "assembly/generation/FlueAssembly.h"
 #include "calc/drivers/DriverFrame.h"
 #include "calc/drivers/ResultTexts.h"
-#include "calc/drivers/UnattendedMode.h"
 #include "document/drawing/Export2D.h"
 #include "document/model/ModelLoader.h"
-#include "document/project/SolarDoc.h"
 #include "reports/batch/BatchRunner.h"
 #include "reports/batch/BatchServices.h"
 #include "reports/report/CalcReport.h"
@@ -24,17 +22,18 @@ void installBatchRunner(const std::wstring& commandLine)
 {
     BatchServices& services = TheBatchServices();
     services.commandLine = commandLine;
-    services.prepare = [](SolarDoc& sub, bool fromWizard) { return sub.PreparaDatiBatch(fromWizard); };
-    RegisterCalcDrivers();
-    RegisterSolarDriver();
-    InstallExport2DMetafile(); // the 2-D print of "/pc"
-    services.calcoloPyrx = [](SolarDoc* sub) { return RunBatchCalculation(sub, kSwitchFlueCalc); };
-    services.calcoloTarq = [](SolarDoc* sub) { return RunBatchCalculation(sub, kSwitchCascadeCalc); };
-    services.calcoloEquation = [](SolarDoc* sub) { return RunBatchCalculation(sub, kSwitchEquationCalc); };
-    services.calcoloSolar = [](SolarDoc* sub) { return RunBatchCalculation(sub, kSwitchSolarCalc); };
+    InstallExport2DMetafile();                              // the 2-D print of "/pc"
     services.generaDaConfDraw = GenerateAssemblyUnattended; // "/pc"
     services.riepilogoSolarBatch = SolarCaseMessages; // the driver's lines, then the solar checks
     SetBatchRunner(EseguiBatch);
+}
+
+// The disciplines with their drivers, read by the unattended runs and the windows alike: calc's
+// own, then the solar plant's, which lives above the reports.
+void installDisciplines()
+{
+    RegisterCalcDrivers();
+    RegisterSolarDriver();
 }
 
 // The calculation report's module texts come from the calculation drivers; reports does not
@@ -57,6 +56,7 @@ void installModelsAndDrawings()
 
 void InstallProgramParts(const std::wstring& commandLine)
 {
+    installDisciplines();
     installBatchRunner(commandLine);
     installReportTexts();
     installModelsAndDrawings();

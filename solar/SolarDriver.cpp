@@ -2,6 +2,7 @@
 
 #include "solar/SolarDriver.h"
 
+#include "calc/drivers/Discipline.h"
 #include "calc/drivers/DriverFrame.h"
 #include "catalogue/CommonDb.h"
 #include "catalogue/Items.h"
@@ -1122,6 +1123,12 @@ bool CalcoloSolar(SolarDoc* sub)
 
 void RegisterSolarDriver()
 {
-    RegisterModuleDriver(0x200, &CalcoloSolar);
-    RegisterBatchDriver(L"/c ", &CalcoloSolar);
+    // The plain quote ("/p ") prices the solar plant with the common rules and tables.
+    Discipline solar;
+    solar.title = L"solar calculation";
+    solar.types = {{L"solar", MODULE_SOLAR, L"Solare"}};
+    solar.calcMode = UnattendedMode::SolarCalc;
+    solar.quoteMode = UnattendedMode::Quote;
+    solar.driver = &CalcoloSolar;
+    RegisterDiscipline(solar);
 }

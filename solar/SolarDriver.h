@@ -26,5 +26,5 @@ std::wstring GetCollectorQuery(SolarDoc& sub);
 std::wstring GetUsoAccumulo(const std::wstring& tankType, unsigned nTank, unsigned nTankS, unsigned nLoadAcs,
                             unsigned nRis);
 
-// Registers the driver for module bit MODULE_SOLAR and the batch switch kSwitchSolarCalc ("/c "). Called at start-up.
+// Registers the solar plant's discipline: type "solar", calculated by "/c ", priced by "/p ". Called at start-up.
 void RegisterSolarDriver();

@@ -2,10 +2,12 @@
 
 #include "calc/drivers/CascadeDriver.h"
 
+#include "calc/drivers/Discipline.h"
 #include "calc/drivers/DriverFrame.h"
 #include "calc/drivers/UnattendedMode.h"
 #include "catalogue/CommonDb.h"
 #include "catalogue/Items.h"
+#include "core/Globals.h"
 #include "core/ListText.h"
 #include "core/Log.h"
 #include "core/Strings.h"
@@ -306,5 +308,15 @@ bool CalcoloTarq(SolarDoc* sub)
 
 void RegisterCascadeDriver()
 {
-    RegisterBatchDriver(kSwitchCascadeCalc, &CalcoloTarq);
+    Discipline cascade;
+    cascade.title = L"boiler cascade selection";
+    cascade.types = {{L"tar-q", MODULE_TARQ}};
+    cascade.calcMode = UnattendedMode::CascadeCalc;
+    cascade.quoteMode = UnattendedMode::CascadeQuote;
+    cascade.quoteGroup = L"OFFER_DESIGN_TARQ";
+    cascade.tableSuffix = L"_tarq";
+    cascade.driver = &CalcoloTarq;
+    // A cascade sub-project ends with "no results" in the windows: only its unattended run selects.
+    cascade.calculatesInWindows = false;
+    RegisterDiscipline(cascade);
 }

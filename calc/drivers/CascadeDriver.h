@@ -18,7 +18,8 @@ class SolarDoc;
 // of 0. True otherwise, also when no solution was found (zero cases, logged as a warning).
 bool CalcoloTarq(SolarDoc* sub);
 
-// The cascade selection's row: the batch switch "/cg" (the module starts nothing from the dialog).
+// Registers the boiler cascades' discipline: type "tar-q", selected by "/cg", priced by "/pg" (the
+// windows start nothing for it).
 void RegisterCascadeDriver();
 
 // The list forms of a solution: ("A","B") for names and (2,1) for counts.

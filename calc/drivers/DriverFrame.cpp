@@ -13,7 +13,6 @@
 #include "platform/Platform.h"
 
 #include <algorithm>
-#include <map>
 #include <utility>
 #include <vector>
 
@@ -102,58 +101,14 @@ void ExportTimer::Stop()
     WriteLog(L"STOP - SALVATAGGIO FILE XML per export-SOLVER");
 }
 
-namespace
-{
-
-// The batch switches and their drivers, filled by the drivers' registration at start-up.
-std::map<std::wstring, CalcDriverFn>& batchDrivers()
-{
-    static std::map<std::wstring, CalcDriverFn> drivers;
-    return drivers;
-}
-
-std::map<std::wstring, CalcDriverFn>& typeDrivers()
-{
-    static std::map<std::wstring, CalcDriverFn> drivers;
-    return drivers;
-}
-
-} // namespace
-
-void RegisterModuleDriver(int moduleBit, CalcDriverFn driver)
-{
-    CalcDriverHook(moduleBit) = driver;
-}
-
-void RegisterBatchDriver(const std::wstring& batchSwitch, CalcDriverFn driver)
-{
-    batchDrivers()[batchSwitch] = driver;
-}
-
-void RegisterTypeDriver(const std::wstring& typeKey, CalcDriverFn driver)
-{
-    typeDrivers()[typeKey] = driver;
-}
-
-CalcDriverFn& TypeDriverHook(const std::wstring& typeKey)
-{
-    return typeDrivers()[typeKey];
-}
-
 bool RunCalculation(SolarDoc* sub)
 {
     if (!sub)
         return false;
-    const int bit = GetModuleBit(sub->typeKey);
-    // The cascade selection (0x1000) and the solar-v module (0x400) start nothing from the dialog.
-    if (bit != MODULE_VELTAR && bit != MODULE_SIM && bit != MODULE_SOLAR && bit != MODULE_PYRX && bit != MODULE_ZINDO)
+    const Discipline* discipline = DisciplineOfType(sub->typeKey);
+    if (!discipline || !discipline->calculatesInWindows || !discipline->driver)
         return false;
-    CalcDriverFn driver = CalcDriverHook(bit);
-    const auto typed = typeDrivers().find(sub->typeKey);
-    if (typed != typeDrivers().end() && typed->second)
-        driver = typed->second;
-    if (!driver)
-        return false;
+    const CalcDriverFn driver = discipline->driver;
     // What the unattended run does before its driver: the climate of the building's town, the
     // hot-water and heating figures, the catalogue values of the chosen items. A calculation that
     // gives no case writes nothing into the project: what the preparation wrote is taken back.
@@ -172,12 +127,4 @@ bool RunCalculation(SolarDoc* sub)
                 item->varsDbObj.Assign(vars);
     }
     return ran;
-}
-
-bool RunBatchCalculation(SolarDoc* sub, const std::wstring& batchSwitch)
-{
-    const auto found = batchDrivers().find(batchSwitch);
-    if (found == batchDrivers().end() || !found->second)
-        return false;
-    return found->second(sub);
 }

@@ -1,8 +1,8 @@
 #pragma once
 // What every calculation driver shares: the entry of a placed item in a case map, the preparation
-// of one case, the common log lines and failure message, and how drivers are reached (by the module
-// bit of the sub-project type, or by a batch switch).
+// of one case, the common log lines and failure message, and the windows' start of a driver.
 
+#include "calc/drivers/Discipline.h"
 #include "core/Vars.h"
 #include "document/project/CaseMaps.h"
 #include "document/project/Hooks.h"
@@ -56,31 +56,14 @@ class ExportTimer
     uint32_t m_start = 0;
 };
 
-// Drivers are reached through two tables that the drivers fill when the program registers them:
-// the document's driver slot of a module bit (what the results dialog starts) and the table of
-// batch switches. The frame itself knows no driver.
-void RegisterModuleDriver(int moduleBit, CalcDriverFn driver);
-void RegisterBatchDriver(const std::wstring& batchSwitch, CalcDriverFn driver);
-// A driver for one sub-project type that its module's driver does not calculate the way the
-// unattended run of the type does ("equation": the equation engine, not the simulation engine).
-// It takes the place of the module's driver for that type.
-void RegisterTypeDriver(const std::wstring& typeKey, CalcDriverFn driver);
-// The driver registered for a type (empty when none).
-CalcDriverFn& TypeDriverHook(const std::wstring& typeKey);
-
-// Registers every driver this build holds (one call per driver, listed in DriverRegistration.cpp).
-// Called once at start-up; calling it again changes nothing.
+// Registers the disciplines of the calc folder (one call per discipline, listed in
+// DriverRegistration.cpp). Called once at start-up; calling it again changes nothing.
 void RegisterCalcDrivers();
 
 // The windows' start of a calculation (results window, calculation wizard), the same path as an
 // unattended run of the sub-project: its data are prepared as the unattended run prepares them
-// (SolarDoc::PreparaDatiBatch, with the solar wizard's template flag), then the driver of its type
-// (RegisterTypeDriver) or of the module bit of its type (0x100 ducts, 0x80 simulations, 0x200
-// solar, 0x800 and 0x2000 flue) runs. Types whose module starts nothing from the dialog (0x400,
-// 0x1000 and unknown ones) and modules without an installed driver give false without touching the
-// sub-project.
+// (SolarDoc::PreparaDatiBatch, with the solar wizard's template flag), then the driver of the
+// discipline of its type runs. Types of a discipline that calculates only unattended (the cascade
+// selection), types no discipline claims (the solar pre-sizing "solar-v", unknown ones) and
+// disciplines without a driver give false without touching the sub-project.
 bool RunCalculation(SolarDoc* sub);
-
-// The batch runner's start of a calculation by its switch ("/cc" flue, "/cg" cascade selection, ...):
-// the driver registered for the switch. False for a switch without a driver.
-bool RunBatchCalculation(SolarDoc* sub, const std::wstring& batchSwitch);

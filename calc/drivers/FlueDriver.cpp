@@ -7,6 +7,7 @@
 
 #include "calc/drivers/FlueDriver.h"
 
+#include "calc/drivers/Discipline.h"
 #include "calc/drivers/DriverFrame.h"
 #include "calc/drivers/FlueLayoutRules.h"
 #include "calc/drivers/FlueLibrary.h"
@@ -589,7 +590,13 @@ bool flueDriver(SolarDoc* sub)
 
 void RegisterFlueDriver()
 {
-    RegisterModuleDriver(MODULE_PYRX, &flueDriver);
-    RegisterModuleDriver(MODULE_ZINDO, &flueDriver);
-    RegisterBatchDriver(kSwitchFlueCalc, &flueDriver);
+    Discipline flue;
+    flue.title = L"flue calculation";
+    flue.types = {{L"pyr-x", MODULE_PYRX, L"Fumi"}, {L"zin-do", MODULE_ZINDO, L"Zindo"}};
+    flue.calcMode = UnattendedMode::FlueCalc;
+    flue.quoteMode = UnattendedMode::FlueAssemblyQuote;
+    flue.tableSuffix = L"_pyrx";
+    flue.quoteExportsDxf = true;
+    flue.driver = &flueDriver;
+    RegisterDiscipline(flue);
 }

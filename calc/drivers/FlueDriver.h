@@ -37,5 +37,5 @@ bool CalcoloPyrx(SolarDoc* sub);
 // The same through the given library.
 bool CalcoloPyrx(SolarDoc* sub, FlueCalcLibrary& library);
 
-// The flue driver's rows: both flue module bits (MODULE_PYRX and MODULE_ZINDO) and the batch switch "/cc".
+// Registers the flue systems' discipline: both flue types ("pyr-x", "zin-do"), calculated by "/cc", priced by "/pc".
 void RegisterFlueDriver();

@@ -2,6 +2,7 @@
 
 #include "calc/engines/EquationDriver.h"
 
+#include "calc/drivers/Discipline.h"
 #include "calc/drivers/DriverFrame.h"
 #include "calc/drivers/UnattendedMode.h"
 #include "calc/engines/EngineRun.h"
@@ -232,7 +233,14 @@ bool CalcoloEquation(SolarDoc* sub)
 
 void RegisterEquationDriver()
 {
-    RegisterBatchDriver(kSwitchEquationCalc, &CalcoloEquation);
-    // The windows calculate an equation plant as the unattended run does.
-    RegisterTypeDriver(L"equation", &CalcoloEquation);
+    // The simulations' module, calculated by the equation engine, in the windows as unattended.
+    Discipline equation;
+    equation.title = L"equation plant calculation";
+    equation.types = {{L"equation", MODULE_SIM, L"Simulazione"}};
+    equation.calcMode = UnattendedMode::EquationCalc;
+    equation.quoteMode = UnattendedMode::EquationQuote;
+    equation.quoteGroup = L"OFFER_DESIGN_EQUATION";
+    equation.tableSuffix = L"_hybrid";
+    equation.driver = &CalcoloEquation;
+    RegisterDiscipline(equation);
 }

@@ -15,5 +15,6 @@ class SolarDoc;
 // months after it (up to a month whose file could not be made) are written and run too.
 bool CalcoloEquation(SolarDoc* sub);
 
-// The equation plant's row: the batch switch "/ce".
+// Registers the equation plants' discipline: type "equation", calculated by "/ce" and in the windows,
+// priced by "/pe".
 void RegisterEquationDriver();

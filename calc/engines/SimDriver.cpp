@@ -2,6 +2,7 @@
 
 #include "calc/engines/SimDriver.h"
 
+#include "calc/drivers/Discipline.h"
 #include "calc/drivers/DriverFrame.h"
 #include "calc/engines/EngineRun.h"
 #include "calc/engines/EquationBalances.h"
@@ -263,5 +264,10 @@ bool CalcoloSim(SolarDoc* sub)
 
 void RegisterSimDriver()
 {
-    RegisterModuleDriver(MODULE_SIM, &CalcoloSim);
+    // Calculated in the windows only: no unattended switch runs a simulation.
+    Discipline simulation;
+    simulation.title = L"simulation";
+    simulation.types = {{L"sim", MODULE_SIM, L"Simulazione"}, {L"plant", MODULE_SIM, L"Simulazione"}};
+    simulation.driver = &CalcoloSim;
+    RegisterDiscipline(simulation);
 }

@@ -12,7 +12,7 @@ class SolarDoc;
 // the project's variables and the reason in CALC_DRIVER_ERROR.
 bool CalcoloSim(SolarDoc* sub);
 
-// The simulation row: module bit MODULE_SIM.
+// Registers the simulations' discipline: types "sim" and "plant", calculated in the windows only.
 void RegisterSimDriver();
 
 // The name of the model file in the program folder.

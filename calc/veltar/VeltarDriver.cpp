@@ -5,6 +5,7 @@
 
 #include "calc/veltar/VeltarDriver.h"
 
+#include "calc/drivers/Discipline.h"
 #include "calc/drivers/DriverFrame.h"
 #include "calc/veltar/VeltarSolver.h"
 #include "catalogue/CommonDb.h"
@@ -569,5 +570,14 @@ bool veltarDriver(SolarDoc* sub)
 
 void RegisterVeltarDriver()
 {
-    RegisterModuleDriver(MODULE_VELTAR, &veltarDriver);
+    // Calculated in the windows; the unattended runs price it ("/pm") but do not calculate it.
+    Discipline ducts;
+    ducts.title = L"air duct calculation";
+    ducts.types = {{L"veltar", MODULE_VELTAR, L"Veltar"}};
+    ducts.quoteMode = UnattendedMode::AirDuctQuote;
+    ducts.quoteGroup = L"OFFER_DESIGN_VELTAR";
+    ducts.tableSuffix = L"_veltar";
+    ducts.quoteExportsDxf = true;
+    ducts.driver = &veltarDriver;
+    RegisterDiscipline(ducts);
 }

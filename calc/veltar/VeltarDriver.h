@@ -56,5 +56,5 @@ std::vector<std::unique_ptr<CSolverVeltar>>& VeltarSolvers(SolarDoc& sub);
 // Deletes every solver of the sub-project. Returns true.
 bool DeleteVeltarSolvers(SolarDoc* sub);
 
-// The duct driver's row: module bit MODULE_VELTAR (the results dialog; no batch switch starts it).
+// Registers the air ducts' discipline: type "veltar", calculated in the windows, priced by "/pm".
 void RegisterVeltarDriver();

@@ -3,8 +3,6 @@
 
 #include "document/project/Hooks.h"
 
-#include <map>
-
 ModelLoaderFn& DocumentModelLoader()
 {
     static ModelLoaderFn loader = nullptr;
@@ -27,13 +25,6 @@ CalcWizardFn& CalcWizardHook()
 {
     static CalcWizardFn hook = nullptr;
     return hook;
-}
-
-CalcDriverFn& CalcDriverHook(int moduleBit)
-{
-    // One slot per module bit; a map keeps the slots stable while others are added.
-    static std::map<int, CalcDriverFn> slots;
-    return slots[moduleBit];
 }
 
 Export2DMetafileFn& Export2DMetafileHook()

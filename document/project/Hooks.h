@@ -87,15 +87,6 @@ std::wstring LoadErrorSummary(const std::wstring& lines, size_t maxLines = 10);
 using CalcWizardFn = void (*)(SolarDoc& sub, SolarObject* item);
 CalcWizardFn& CalcWizardHook();
 
-// The calculation driver of one module (flue, cascade, ducts, ...): runs every case of the
-// sub-project and leaves inputs and results in its case maps; true when every case ran. The calc
-// subsystem installs its drivers at start-up (RegisterCalcDrivers); a module bit without a driver
-// holds null.
-using CalcDriverFn = bool (*)(SolarDoc* sub);
-// The driver slot of a module bit (GetModuleBit of the sub-project type: 0x80, 0x100, 0x200, 0x800,
-// 0x2000, ...); null until a driver is installed for it.
-CalcDriverFn& CalcDriverHook(int moduleBit);
-
 // The 2-D drawing of a sub-project into a metafile (print options may be null).
 using Export2DMetafileFn = bool (*)(Vars* options, SolarDoc& sub, const std::wstring& path);
 Export2DMetafileFn& Export2DMetafileHook();

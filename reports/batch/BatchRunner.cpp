@@ -1,5 +1,6 @@
 #include "reports/batch/BatchRunner.h"
 
+#include "calc/drivers/Discipline.h"
 #include "catalogue/CommonDb.h"
 #include "core/FilePaths.h"
 #include "core/FileUtils.h"
@@ -67,18 +68,11 @@ bool isSubProjectType(const std::wstring& type, UnattendedMode mode)
            (mode == UnattendedMode::AirDuctQuote && type == L"veltar");
 }
 
-const wchar_t* quoteRuleGroup(UnattendedMode mode)
+// The quote rules of the discipline the mode prices.
+std::wstring quoteRuleGroup(UnattendedMode mode)
 {
-    switch (mode) {
-    case UnattendedMode::CascadeQuote:
-        return L"OFFER_DESIGN_TARQ";
-    case UnattendedMode::EquationQuote:
-        return L"OFFER_DESIGN_EQUATION";
-    case UnattendedMode::AirDuctQuote:
-        return L"OFFER_DESIGN_VELTAR";
-    default:
-        return L"OFFER_DESIGN";
-    }
+    const Discipline* discipline = DisciplineOfMode(mode);
+    return discipline ? discipline->quoteGroup : std::wstring(L"OFFER_DESIGN");
 }
 
 bool endsWithExtension(const std::wstring& path)
@@ -384,10 +378,7 @@ void BatchRun::templates()
     const std::wstring reference = m_sub->projectVars.Get(L"template_reference", L"");
     m_templateFlag = templateId == kWizardTemplate && (reference.empty() || reference == kWizardTemplate);
     m_ownReference = templateId == kWizardTemplate && !reference.empty() && reference != kWizardTemplate;
-    if (auto& prepare = TheBatchServices().prepare)
-        prepare(*m_sub, m_templateFlag);
-    else
-        WriteLogText(L"WARNING - batch: the sub-project preparation is not available in this program");
+    m_sub->PreparaDatiBatch(m_templateFlag);
     if (m_templateFlag && m_mode == UnattendedMode::SolarCalc) {
         // Templated runs carry no earlier results into the per-case documents.
         std::vector<SolarDoc*> list{m_sub};
@@ -439,14 +430,14 @@ bool BatchRun::quoteWork()
             return fail(L"the quote of " + m_file + L" could not be generated: " + report.error);
         // A quote that priced nothing is no quote: say so rather than write an empty offer table.
         if (report.rules == 0 && m_sub->quoteRows.empty())
-            return fail(std::wstring(L"no quote rule of the group ") + quoteRuleGroup(m_mode) + L" applies to " +
-                        m_file + L": nothing was priced");
+            return fail(L"no quote rule of the group " + quoteRuleGroup(m_mode) + L" applies to " + m_file +
+                        L": nothing was priced");
         if (report.formulaErrors || report.queryErrors)
             WriteLog(L"WARNING - batch: the quote has %i formula errors and %i query errors (see above)",
                      report.formulaErrors, report.queryErrors);
     }
 
-    const std::wstring suffix = batch::ModuleSuffix(m_mode);
+    const std::wstring suffix = TableSuffixOfMode(m_mode);
     for (const ProjectElement& e : m_elements) {
         if (e.type != L"solar" && e.type != L"pyr-x" &&
             !(m_mode == UnattendedMode::AirDuctQuote && e.type == L"veltar"))
@@ -464,30 +455,17 @@ bool BatchRun::quoteWork()
 
 bool BatchRun::calcWork()
 {
-    BatchServices& services = TheBatchServices();
     const bool templateRun = m_templateFlag && m_mode == UnattendedMode::SolarCalc;
+    const Discipline* discipline = DisciplineOfMode(m_mode);
+    const CalcDriverFn driver = discipline ? discipline->driver : nullptr;
     int caseCount = 0;
     if (!templateRun) {
-        const std::function<bool(SolarDoc*)>* driver = nullptr;
-        const wchar_t* what = L"";
-        switch (m_mode) {
-        case UnattendedMode::SolarCalc:
-            driver = &services.calcoloSolar, what = L"solar calculation (\"/c \")";
-            break;
-        case UnattendedMode::CascadeCalc:
-            driver = &services.calcoloTarq, what = L"boiler cascade selection (\"/cg\")";
-            break;
-        case UnattendedMode::EquationCalc:
-            driver = &services.calcoloEquation, what = L"equation plant calculation (\"/ce\")";
-            break;
-        default:
-            driver = &services.calcoloPyrx, what = L"flue calculation (\"/cc\")";
-            break;
-        }
-        if (!*driver)
-            return fail(std::wstring(L"the ") + what + L" is not available in this program");
+        const std::wstring what =
+            (discipline ? discipline->title : std::wstring(L"calculation")) + L" (\"" + BatchSwitchKey(m_mode) + L"\")";
+        if (!driver)
+            return fail(L"the " + what + L" is not available in this program");
         LogLineCapture driverLog;
-        const bool ran = (*driver)(m_sub);
+        const bool ran = driver(m_sub);
         caseCount = static_cast<int>(m_sub->resultMaps.size());
         if (caseCount == 0) {
             // The tables are still written (their heading rows only): they show the empty result.
@@ -499,14 +477,14 @@ bool BatchRun::calcWork()
             reportFailure(L"no case was calculated: " + reason + L" (the " + what + L" of " + m_file + L")");
         } else if (!ran) {
             m_workFailed = true;
-            reportFailure(std::wstring(L"the ") + what + L" of " + m_file +
+            reportFailure(L"the " + what + L" of " + m_file +
                           L" failed for at least one case; the results written show which");
         }
     } else {
-        if (!services.calcoloSolar)
+        if (!driver)
             return fail(L"the solar calculation of the templates is not available in this program");
         for (SolarDoc* t : m_templates)
-            if (!services.calcoloSolar(t))
+            if (!driver(t))
                 m_workFailed = true, reportFailure(L"the solar calculation of a template failed");
         RateTemplates(m_templates);
         if (!m_templates.empty())
@@ -526,7 +504,7 @@ bool BatchRun::calcWork()
             continue;
         batch::SolutionContext ctx;
         ctx.mode = m_mode;
-        ctx.suffix = batch::ModuleSuffix(m_mode);
+        ctx.suffix = TableSuffixOfMode(m_mode);
         ctx.sub = m_sub;
         ctx.templates = m_templates;
         ctx.templateRun = templateRun;

@@ -1,8 +1,10 @@
 #pragma once
-// What an unattended run calls in the subsystems built beside or above the reports: the module
-// drivers, the assembly generation and the per-case message
-// summary. Start-up fills the slots it has (see app/main.cpp); a slot left empty makes the run that
-// needs it fail with a message naming what is not available, before the project is changed.
+// What an unattended run calls in the subsystems built above the reports: the flue assembly
+// generation of "/pc" and the per-case message summary. The calculation drivers come from the
+// disciplines' records (calc/drivers/Discipline.h), the sub-project's preparation is the document's
+// own (SolarDoc::PreparaDatiBatch). Start-up fills the slots (app/ProgramParts.cpp); a slot left
+// empty makes the run that needs it fail with a message naming what is not available, before the
+// project is changed.
 
 #include <functional>
 #include <string>
@@ -13,16 +15,6 @@ class SolarDoc;
 struct BatchServices {
     // The command-line text (the program's arguments joined with single blanks), for the dump file.
     std::wstring commandLine;
-
-    // Completes the sub-project before any work (fromWizard: the project came from the solar
-    // wizard). Returns as the preparation does; its result is not looked at.
-    std::function<int(SolarDoc& sub, bool fromWizard)> prepare;
-
-    // Calculation drivers of the four calculation modes: true when every case ran.
-    std::function<bool(SolarDoc* sub)> calcoloSolar;    // "/c "
-    std::function<bool(SolarDoc* sub)> calcoloTarq;     // "/cg"
-    std::function<bool(SolarDoc* sub)> calcoloEquation; // "/ce"
-    std::function<bool(SolarDoc* sub)> calcoloPyrx;     // "/cc"
 
     // Flue assembly generation of "/pc": builds the assembly of sub's configuration into temp and
     // leaves sub's quote rows (rule group "OFFER_DESIGN"). True on success; otherwise reason says

@@ -426,25 +426,6 @@ void splitLines(const std::wstring& textValue, std::vector<std::wstring>& out)
 
 } // namespace
 
-std::wstring ModuleSuffix(UnattendedMode mode)
-{
-    switch (mode) {
-    case UnattendedMode::CascadeCalc:
-    case UnattendedMode::CascadeQuote:
-        return L"_tarq";
-    case UnattendedMode::EquationCalc:
-    case UnattendedMode::EquationQuote:
-        return L"_hybrid";
-    case UnattendedMode::AirDuctQuote:
-        return L"_veltar";
-    case UnattendedMode::FlueCalc:
-    case UnattendedMode::FlueAssemblyQuote:
-        return L"_pyrx";
-    default:
-        return L"";
-    }
-}
-
 Vars* CaseVars(SolarDoc* sub, int c)
 {
     if (!sub || c < 0 || c >= static_cast<int>(sub->resultMaps.size()))

@@ -18,7 +18,7 @@ namespace batch
 
 struct SolutionContext {
     UnattendedMode mode = UnattendedMode::FlueCalc; // solar, cascade, equation plant or flue calculation
-    std::wstring suffix;              // "", "_tarq", "_hybrid", "_pyrx"
+    std::wstring suffix;              // TableSuffixOfMode(mode): "", "_tarq", "_hybrid", "_pyrx"
     SolarDoc* sub = nullptr;          // the sub-project
     std::vector<SolarDoc*> templates; // the rated templates (template runs only)
     bool templateRun = false;         // rows show case 0 of template i instead of case i-1 of sub
@@ -26,9 +26,6 @@ struct SolutionContext {
     int caseCount = 0;
     JsonResultText* calcJson = nullptr; // flue runs: receives one object per row
 };
-
-// The module suffix of a mode (table of the batch modes); "" for modes without one.
-std::wstring ModuleSuffix(UnattendedMode mode);
 
 // The case variables (result key 0) of case c of sub; null when sub has no such case or entry.
 Vars* CaseVars(SolarDoc* sub, int c);

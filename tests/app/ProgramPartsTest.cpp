@@ -3,14 +3,18 @@
 // the assembly shows here by name, not as an unattended run failing in the field.
 
 #include "app/ProgramParts.h"
+#include "calc/drivers/Discipline.h"
 #include "calc/drivers/DriverFrame.h"
+#include "calc/drivers/UnattendedMode.h"
 #include "core/Globals.h"
+#include "core/Strings.h"
 #include "document/project/Hooks.h"
 #include "reports/batch/BatchServices.h"
 #include "reports/report/CalcReport.h"
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -22,31 +26,64 @@ TEST(ProgramParts, FillEverySlotTheModesNeed)
     const BatchServices& services = TheBatchServices();
     EXPECT_EQ(services.commandLine, L"Tovra3D /cc Projects/FlueSystem.tovra");
     const std::vector<std::pair<const char*, bool>> batch = {
-        {"prepare", static_cast<bool>(services.prepare)},
-        {"calcoloSolar (\"/c \")", static_cast<bool>(services.calcoloSolar)},
-        {"calcoloTarq (\"/cg\")", static_cast<bool>(services.calcoloTarq)},
-        {"calcoloEquation (\"/ce\")", static_cast<bool>(services.calcoloEquation)},
-        {"calcoloPyrx (\"/cc\")", static_cast<bool>(services.calcoloPyrx)},
         {"generaDaConfDraw (\"/pc\")", static_cast<bool>(services.generaDaConfDraw)},
         {"riepilogoSolarBatch", static_cast<bool>(services.riepilogoSolarBatch)},
     };
     for (const auto& [name, filled] : batch)
         EXPECT_TRUE(filled) << "the batch service " << name << " is empty";
 
-    // The results window's driver per module: flue systems (both kinds), air ducts, simulations and
-    // solar plants calculate there; cascades and solar pre-sizing do not (their sub-projects end
-    // with "no results"), so their slots stay empty.
-    const std::vector<std::pair<int, bool>> modules = {
-        {MODULE_PYRX, true},  {MODULE_ZINDO, true}, {MODULE_VELTAR, true}, {MODULE_SIM, true},
-        {MODULE_SOLAR, true}, {MODULE_TARQ, false}, {MODULE_SOLAR_V, false},
+    // The results window's driver per sub-project type: flue systems (both kinds), air ducts,
+    // simulations, equation plants and solar plants calculate there; cascades and solar pre-sizing do
+    // not (their sub-projects end with "no results").
+    const std::vector<std::pair<const wchar_t*, bool>> types = {
+        {L"pyr-x", true},    {L"zin-do", true}, {L"veltar", true}, {L"sim", true},
+        {L"equation", true}, {L"solar", true},  {L"tar-q", false}, {L"solar-v", false},
     };
-    for (const auto& [bit, filled] : modules)
-        EXPECT_EQ(CalcDriverHook(bit) != nullptr, filled) << "module bit " << bit;
-    EXPECT_NE(TypeDriverHook(L"equation"), nullptr) << "the equation plant's driver";
+    for (const auto& [type, calculates] : types) {
+        const Discipline* discipline = DisciplineOfType(type);
+        EXPECT_EQ(discipline && discipline->calculatesInWindows && discipline->driver, calculates) << WideToUtf8(type);
+    }
 
     EXPECT_NE(DocumentModelLoader(), nullptr) << "the catalogue items' models";
     EXPECT_NE(Export2DMetafileHook(), nullptr) << "the 2-D drawing of \"/pc\" and the reports";
     EXPECT_NE(FlueAssemblyHook(), nullptr) << "the flue assembly of \"/pc\" and the flue quote";
     EXPECT_NE(CalcReportTextHooks().flueVerdicts, nullptr) << "the flue report's verdict texts";
     EXPECT_NE(CalcReportTextHooks().errorWarningTables, nullptr) << "the report's error and warning tables";
+}
+
+// Every unattended mode that calculates or prices a sub-project finds one discipline with what the
+// mode takes from it, and every sub-project type is claimed once, under the module bit the rest of
+// the program gives it: a record that lacks a part fails here, not in a run in the field.
+TEST(ProgramParts, EveryModeFindsAWholeDiscipline)
+{
+    InstallProgramParts(L"Tovra3D");
+
+    for (const UnattendedMode mode : kUnattendedModes) {
+        const std::string key = WideToUtf8(BatchSwitchKey(mode));
+        int claims = 0;
+        for (const Discipline& d : Disciplines())
+            claims += (d.calcMode == mode) + (d.quoteMode == mode);
+        if (IsReportMode(mode)) {
+            EXPECT_EQ(claims, 0) << key;
+            continue;
+        }
+        EXPECT_EQ(claims, 1) << key << " is claimed by " << claims << " disciplines";
+        const Discipline* discipline = DisciplineOfMode(mode);
+        ASSERT_NE(discipline, nullptr) << key;
+        EXPECT_FALSE(discipline->types.empty()) << key;
+        if (IsCalcMode(mode)) {
+            EXPECT_NE(discipline->driver, nullptr) << key << " has no driver";
+            EXPECT_FALSE(discipline->title.empty()) << key << " has no title for its messages";
+        }
+        if (IsQuoteMode(mode))
+            EXPECT_EQ(discipline->quoteGroup.rfind(L"OFFER_DESIGN", 0), 0u) << key << " prices with no rule group";
+    }
+
+    std::set<std::wstring> claimed;
+    for (const Discipline& d : Disciplines())
+        for (const SubProjectType& type : d.types) {
+            EXPECT_TRUE(claimed.insert(type.key).second) << WideToUtf8(type.key) << " is claimed twice";
+            EXPECT_NE(type.moduleBit, 0) << WideToUtf8(type.key);
+            EXPECT_EQ(type.moduleBit, GetModuleBit(type.key)) << WideToUtf8(type.key);
+        }
 }

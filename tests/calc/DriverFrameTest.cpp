@@ -3,7 +3,10 @@
 #include "CalcTestSupport.h"
 #include "document/ProjectTestSupport.h"
 
+#include "calc/drivers/Discipline.h"
 #include "calc/drivers/DriverFrame.h"
+#include "core/Globals.h"
+#include "core/Strings.h"
 #include "document/project/Hooks.h"
 #include "document/objects/Object.h"
 
@@ -112,26 +115,23 @@ class DispatchTest : public ::testing::TestWithParam<DispatchCase>
   protected:
     void SetUp() override
     {
-        for (int bit : kBits) {
-            m_saved.push_back(CalcDriverHook(bit));
-            CalcDriverHook(bit) = &recordingDriver;
-        }
-        // The equation type has a driver of its own once the drivers are registered.
-        m_savedEquation = TypeDriverHook(L"equation");
-        TypeDriverHook(L"equation") = nullptr;
+        m_saved = Disciplines();
+        Disciplines().clear();
+        RegisterCalcDrivers();
+        // The solar plant registers from above calc: a record of its own here.
+        Discipline solar;
+        solar.title = L"solar calculation";
+        solar.types = {{L"solar", MODULE_SOLAR}};
+        solar.calcMode = UnattendedMode::SolarCalc;
+        RegisterDiscipline(solar);
+        for (Discipline& d : Disciplines())
+            d.driver = &recordingDriver;
         driverCalls().clear();
     }
-    void TearDown() override
-    {
-        for (size_t i = 0; i < m_saved.size(); ++i)
-            CalcDriverHook(kBits[i]) = m_saved[i];
-        TypeDriverHook(L"equation") = m_savedEquation;
-    }
-    CalcDriverFn m_savedEquation;
-    static constexpr int kBits[] = {0x80, 0x100, 0x200, 0x400, 0x800, 0x1000, 0x2000, 0};
+    void TearDown() override { Disciplines() = m_saved; }
 
   private:
-    std::vector<CalcDriverFn> m_saved;
+    std::vector<Discipline> m_saved;
 };
 
 TEST_P(DispatchTest, ResultsDialogStartsTheDriverOfTheModuleBit)
@@ -160,45 +160,53 @@ INSTANTIATE_TEST_SUITE_P(Types, DispatchTest, ::testing::ValuesIn(kDispatch),
                              return std::string(info.param.name);
                          });
 
-// A type's own driver takes the place of its module's driver for that type only: the equation
-// plant is calculated by the equation engine as its unattended run is, the simulation and plant
-// types of the same module keep the simulation driver.
+// The equation plant is calculated by the equation engine as its unattended run is, though its
+// type shares the simulations' module: the simulation and plant types keep the simulation driver.
 TEST(DriverRegistration, AnEquationPlantIsCalculatedByItsOwnDriver)
 {
-    const CalcDriverFn savedSim = CalcDriverHook(0x80), savedEquation = TypeDriverHook(L"equation");
-    CalcDriverHook(0x80) = &recordingDriver;
-    TypeDriverHook(L"equation") = [](SolarDoc* sub) {
-        driverCalls().push_back(L"own " + sub->typeKey);
-        return true;
-    };
+    const std::vector<Discipline> saved = Disciplines();
+    RegisterCalcDrivers();
+    for (Discipline& d : Disciplines()) {
+        if (d.calcMode == UnattendedMode::EquationCalc)
+            d.driver = [](SolarDoc* sub) {
+                driverCalls().push_back(L"own " + sub->typeKey);
+                return true;
+            };
+        else
+            d.driver = &recordingDriver;
+    }
     driverCalls().clear();
     for (const wchar_t* type : {L"sim", L"equation", L"plant"}) {
         SolarDoc sub{nullptr, type, L"3d", L"Home", L"G"};
         EXPECT_TRUE(RunCalculation(&sub));
     }
     EXPECT_EQ(driverCalls(), (std::vector<std::wstring>{L"sim", L"own equation", L"plant"}));
-    TypeDriverHook(L"equation") = savedEquation;
-    CalcDriverHook(0x80) = savedSim;
+    Disciplines() = saved;
 }
 
 TEST(DriverRegistration, FlueDriverServesBothFlueModulesAndNothingElse)
 {
-    const CalcDriverFn savedPyrx = CalcDriverHook(0x800), savedZindo = CalcDriverHook(0x2000),
-                       savedTarq = CalcDriverHook(0x1000);
-    CalcDriverHook(0x1000) = nullptr;
+    const std::vector<Discipline> saved = Disciplines();
+    Disciplines().clear();
     RegisterCalcDrivers();
+    const size_t registered = Disciplines().size();
     RegisterCalcDrivers();
-    EXPECT_NE(CalcDriverHook(0x800), nullptr);
-    EXPECT_EQ(CalcDriverHook(0x800), CalcDriverHook(0x2000));
-    EXPECT_EQ(CalcDriverHook(0x1000), nullptr);
+    EXPECT_EQ(Disciplines().size(), registered) << "registering again adds nothing";
+    const Discipline* flue = DisciplineOfType(L"pyr-x");
+    ASSERT_NE(flue, nullptr);
+    EXPECT_NE(flue->driver, nullptr);
+    EXPECT_EQ(DisciplineOfType(L"zin-do"), flue);
+    const Discipline* cascade = DisciplineOfType(L"tar-q");
+    ASSERT_NE(cascade, nullptr);
+    EXPECT_NE(cascade, flue);
+    EXPECT_FALSE(cascade->calculatesInWindows);
+    for (Discipline& d : Disciplines())
+        for (const SubProjectType& type : d.types)
+            if (type.key == L"veltar")
+                d.driver = nullptr;
     SolarDoc none{nullptr, L"veltar", L"3d", L"Home", L"G"};
-    const CalcDriverFn savedVeltar = CalcDriverHook(0x100);
-    CalcDriverHook(0x100) = nullptr;
     EXPECT_FALSE(RunCalculation(&none)); // no duct driver installed
-    CalcDriverHook(0x100) = savedVeltar;
-    CalcDriverHook(0x800) = savedPyrx;
-    CalcDriverHook(0x2000) = savedZindo;
-    CalcDriverHook(0x1000) = savedTarq;
+    Disciplines() = saved;
 }
 
 TEST_F(DriverFrameTest, BatchSwitchesReachTheFlueAndCascadeDrivers)
@@ -206,9 +214,12 @@ TEST_F(DriverFrameTest, BatchSwitchesReachTheFlueAndCascadeDrivers)
     // An empty design: each driver reports its missing items.
     RegisterCalcDrivers();
     SolarDoc empty{nullptr, L"pyr-x", L"3d", L"Home", L"G"};
-    EXPECT_FALSE(RunBatchCalculation(&empty, L"/cc"));
-    EXPECT_FALSE(RunBatchCalculation(&empty, L"/cg"));
-    EXPECT_FALSE(RunBatchCalculation(&empty, L"/cx"));
+    for (const UnattendedMode mode : {UnattendedMode::FlueCalc, UnattendedMode::CascadeCalc}) {
+        const Discipline* discipline = DisciplineOfMode(mode);
+        ASSERT_TRUE(discipline && discipline->driver) << WideToUtf8(BatchSwitchKey(mode));
+        EXPECT_FALSE(discipline->driver(&empty));
+    }
+    EXPECT_EQ(DisciplineOfMode(UnattendedMode::CalcReport), nullptr);
     const std::string log = logText();
     EXPECT_NE(log.find("Pyrx : Errore nel pre-caricamento dati per il calcolo"), std::string::npos);
     EXPECT_NE(log.find("Tarq : Errore nel pre-caricamento dati per il calcolo"), std::string::npos);

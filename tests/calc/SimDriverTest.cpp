@@ -34,12 +34,12 @@ class SimDriverTest : public ShippedCatalogueTest
         InitUnits();
         ASSERT_TRUE(doc.OnOpenDocument(sample("SimulationRooms.tovra").wstring()));
         sub = doc.subProjects[0].get();
-        savedHook = CalcDriverHook(MODULE_SIM);
+        saved = Disciplines();
         RegisterSimDriver();
     }
     void TearDown() override
     {
-        CalcDriverHook(MODULE_SIM) = savedHook;
+        Disciplines() = saved;
         std::error_code ec;
         fs::remove(folder() / "TovraEng", ec);
         fs::remove(folder() / "ExportPrj_Sim-0.xml", ec);
@@ -51,7 +51,7 @@ class SimDriverTest : public ShippedCatalogueTest
 
     TovraDoc doc;
     SolarDoc* sub = nullptr;
-    CalcDriverFn savedHook = nullptr;
+    std::vector<Discipline> saved;
 };
 
 // T = TE + (T0 - TE) exp(-UA t / C) after 24 h, in kelvin, with TE 278.15, T0 293.15, C 1.5e6 J/K.

@@ -3,6 +3,8 @@
 
 #include "reports/batch/BatchRunner.h"
 #include "TestSupport.h"
+#include "calc/drivers/Discipline.h"
+#include "calc/drivers/DriverFrame.h"
 #include "core/Log.h"
 #include "core/Strings.h"
 #include "core/Xml.h"
@@ -46,9 +48,32 @@ class BatchRunner : public ::testing::Test
         OpenLogFileNamed(folder.folder() + L"test.log");
         saved = TheBatchServices();
         TheBatchServices() = BatchServices();
+        savedDisciplines = Disciplines();
+        Disciplines().clear();
+        RegisterCalcDrivers();
         folder.write("Projects/house.tovra", kProject);
     }
-    void TearDown() override { TheBatchServices() = saved; }
+    void TearDown() override
+    {
+        TheBatchServices() = saved;
+        Disciplines() = savedDisciplines;
+    }
+
+    // The driver of the discipline the mode calculates becomes a stand-in (a record of its own for
+    // the solar plant, which registers from above the reports).
+    static void useDriver(UnattendedMode mode, CalcDriverFn driver)
+    {
+        for (Discipline& d : Disciplines())
+            if (d.calcMode == mode) {
+                d.driver = driver;
+                return;
+            }
+        Discipline standIn;
+        standIn.title = L"stand-in calculation";
+        standIn.calcMode = mode;
+        standIn.driver = driver;
+        RegisterDiscipline(standIn);
+    }
 
     fs::path file(const std::string& name) const { return folder.path() / "Projects" / name; }
 
@@ -66,6 +91,7 @@ class BatchRunner : public ::testing::Test
 
     TempAppFolder folder;
     BatchServices saved;
+    std::vector<Discipline> savedDisciplines;
 };
 
 // Three cases: each document holds its own case's values only.
@@ -85,7 +111,7 @@ bool threeCases(SolarDoc* sub)
 
 TEST_F(BatchRunner, CalculationWritesTheProjectTheJsonAndOneDocumentPerCase)
 {
-    TheBatchServices().calcoloPyrx = threeCases;
+    useDriver(UnattendedMode::FlueCalc, threeCases);
     ASSERT_EQ(EseguiBatch(L"Projects/house.tovra", UnattendedMode::FlueCalc, L""), 1);
 
     const auto json = nlohmann::json::parse(TempAppFolder::read(file("house-CALC.json")));
@@ -138,7 +164,7 @@ TEST_F(BatchRunner, CalculationWritesTheProjectTheJsonAndOneDocumentPerCase)
 
 TEST_F(BatchRunner, DriverFailureStillWritesTheResultsButFailsAndKeepsTheCopy)
 {
-    TheBatchServices().calcoloPyrx = [](SolarDoc* sub) { return threeCases(sub) && false; };
+    useDriver(UnattendedMode::FlueCalc, [](SolarDoc* sub) { return threeCases(sub) && false; });
     EXPECT_EQ(EseguiBatch(L"Projects/house.tovra", UnattendedMode::FlueCalc, L""), 0);
     EXPECT_TRUE(fs::exists(file("house_3.tovra")));
     int copies = 0;
@@ -154,7 +180,7 @@ TEST_F(BatchRunner, DriverFailureStillWritesTheResultsButFailsAndKeepsTheCopy)
 TEST_F(BatchRunner, FolderNamedLikeAProjectKeepsItsName)
 {
     folder.write("Projects/old.tovra.d/house.tovra", kProject);
-    TheBatchServices().calcoloPyrx = threeCases;
+    useDriver(UnattendedMode::FlueCalc, threeCases);
     ASSERT_EQ(EseguiBatch(L"Projects/old.tovra.d/house.tovra", UnattendedMode::FlueCalc, L""), 1);
     const fs::path dir = folder.path() / "Projects" / "old.tovra.d";
     EXPECT_TRUE(fs::exists(dir / "house-CALC.json"));
@@ -171,12 +197,12 @@ TEST_F(BatchRunner, RunWithoutCasesGivesTheDriversReason)
         folder.write("Projects/house.tovra", kProject);
         static bool result;
         result = driverResult;
-        TheBatchServices().calcoloPyrx = [](SolarDoc*) {
+        useDriver(UnattendedMode::FlueCalc, [](SolarDoc*) {
             WriteLogText(L"INFO - stand-in: reading the chimney");
             WriteLogText(L"WARNING - stand-in: no chimney model in the query");
             WriteLogText(L"INFO - stand-in: done");
             return result;
-        };
+        });
         EXPECT_EQ(EseguiBatch(L"Projects/house.tovra", UnattendedMode::FlueCalc, L""), 0);
     }
     const std::string log = TempAppFolder::read(folder.path() / "test.log");
@@ -198,7 +224,7 @@ TEST_F(BatchRunner, WizardRunWithoutTemplatesSaysNoCaseWasCalculated)
     wizard.replace(wizard.find(type), type.size(), "type=\"solar\"");
     wizard.replace(wizard.find(name), name.size(), name + "<templateid>vantor_sol_wiz</templateid>");
     folder.write("Projects/house.tovra", wizard);
-    TheBatchServices().calcoloSolar = [](SolarDoc*) { return true; };
+    useDriver(UnattendedMode::SolarCalc, [](SolarDoc*) { return true; });
     EXPECT_EQ(EseguiBatch(L"Projects/house.tovra", UnattendedMode::SolarCalc, L""), 0);
     const std::string log = TempAppFolder::read(folder.path() / "test.log");
     EXPECT_NE(log.find("no case was calculated: no template project"), std::string::npos) << log;
@@ -231,7 +257,7 @@ TEST_P(BatchRunnerUnsynced, LeavesTheProjectAsItWas)
         return step == platform::WriteStep::Sync && path.size() >= name.size() &&
                path.compare(path.size() - name.size(), name.size(), name) == 0;
     });
-    TheBatchServices().calcoloPyrx = threeCases;
+    useDriver(UnattendedMode::FlueCalc, threeCases);
     const int completed = EseguiBatch(L"Projects/house.tovra", UnattendedMode::FlueCalc, L"");
     platform::SetWriteFaultHook(nullptr);
     EXPECT_EQ(completed, 0);
@@ -278,7 +304,7 @@ class BatchRunnerRefusal : public BatchRunner, public ::testing::WithParamInterf
 TEST_P(BatchRunnerRefusal, WritesNothing)
 {
     folder.write("Projects/house.xml", kProject);
-    TheBatchServices().calcoloPyrx = threeCases;
+    useDriver(UnattendedMode::FlueCalc, threeCases);
     EXPECT_EQ(EseguiBatch(GetParam().path, UnattendedMode::FlueCalc, L""), 0);
     EXPECT_EQ(TempAppFolder::read(file("house.xml")), kProject);
     EXPECT_EQ(TempAppFolder::read(file("house.tovra")), kProject);
@@ -324,7 +350,7 @@ TEST_P(BatchRunnerLoadBound, HoldsForTheValuesMadeOfTheFile)
     const std::string name = "<NAME>Impianto</NAME>";
     project.insert(project.find(name) + name.size(), "<NOTE>" + std::string(1536 * 1024, 'x') + "</NOTE>");
     folder.write("Projects/house.tovra", project);
-    TheBatchServices().calcoloPyrx = threeCases;
+    useDriver(UnattendedMode::FlueCalc, threeCases);
     ProjectLoadMemoryLimit() = GetParam().boundMb << 20;
     const int completed = EseguiBatch(L"Projects/house.tovra", UnattendedMode::FlueCalc, L"");
     ProjectLoadMemoryLimit() = kProjectLoadMemoryByteLimit;

@@ -3,6 +3,8 @@
 
 #include "reports/batch/BatchSolutionTables.h"
 #include "TestSupport.h"
+#include "calc/drivers/Discipline.h"
+#include "calc/drivers/DriverFrame.h"
 #include "core/Log.h"
 #include "core/Strings.h"
 #include "core/Xml.h"
@@ -41,7 +43,12 @@ std::wstring text(int id)
 class SolutionTable : public ::testing::Test
 {
   protected:
-    void SetUp() override { project = tree.New("project"); }
+    // The result tables are named for the discipline of the mode, as the program registers them.
+    void SetUp() override
+    {
+        RegisterCalcDrivers();
+        project = tree.New("project");
+    }
     void TearDown() override
     {
         tree.FreeBuilt();
@@ -89,7 +96,7 @@ class SolutionTable : public ::testing::Test
     {
         SolutionContext ctx;
         ctx.mode = mode;
-        ctx.suffix = ModuleSuffix(mode);
+        ctx.suffix = TableSuffixOfMode(mode);
         ctx.sub = &sub;
         ctx.caseCount = cases;
         return ctx;

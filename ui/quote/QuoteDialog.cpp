@@ -1,5 +1,6 @@
 #include "ui/quote/QuoteDialog.h"
 
+#include "calc/drivers/Discipline.h"
 #include "core/FilePaths.h"
 #include "core/TextIds.h"
 #include "ui/frame/PopUpPrompt.h"
@@ -210,8 +211,9 @@ void QuoteDialog::BuildControls()
     m_dxfButton->Hide();
     if (m_hooks.exportDxf) {
         TovraDoc* doc = CurrentDoc();
-        const int bit = doc && doc->currentSubDoc ? GetModuleBit(doc->currentSubDoc->typeKey) : 0;
-        if (bit == MODULE_VELTAR || bit == MODULE_PYRX || bit == MODULE_ZINDO)
+        const Discipline* discipline =
+            doc && doc->currentSubDoc ? DisciplineOfType(doc->currentSubDoc->typeKey) : nullptr;
+        if (discipline && discipline->quoteExportsDxf)
             m_dxfButton->Show();
     }
     // Without the template folder OfferDX the offer button drops the menu of template folders.

@@ -1,5 +1,6 @@
 #include "calcui/results/model/ResultLayouts.h"
 
+#include "calc/drivers/Discipline.h"
 #include "calc/drivers/DriverFrame.h"
 #include "calcui/results/model/ResultVars.h"
 #include "core/FilePaths.h"
@@ -179,20 +180,16 @@ std::wstring ResultTabTitle(const std::wstring& layoutText, const Vars* set, boo
 
 std::vector<std::wstring> ReportModelsOfKind(const std::wstring& typeKey, const std::vector<std::wstring>& folders)
 {
-    // The report set of each kind that has one.
-    static const std::pair<const wchar_t*, const wchar_t*> kSets[] = {
-        {L"pyr-x", L"Fumi"},      {L"zin-do", L"Zindo"},      {L"solar", L"Solare"},
-        {L"sim", L"Simulazione"}, {L"plant", L"Simulazione"}, {L"equation", L"Simulazione"},
-        {L"veltar", L"Veltar"},
-    };
+    // The report set of each kind that has one, from the disciplines' records.
     std::vector<std::wstring> models;
     for (const std::wstring& folder : folders) {
         bool ofAKind = false, ofThisKind = false;
-        for (const auto& [kind, set] : kSets)
-            if (EqualsNoCase(folder, set)) {
-                ofAKind = true;
-                ofThisKind = ofThisKind || typeKey == kind;
-            }
+        for (const Discipline& discipline : Disciplines())
+            for (const SubProjectType& kind : discipline.types)
+                if (!kind.reportSet.empty() && EqualsNoCase(folder, kind.reportSet)) {
+                    ofAKind = true;
+                    ofThisKind = ofThisKind || typeKey == kind.key;
+                }
         if (!ofAKind || ofThisKind)
             models.push_back(folder);
     }

@@ -26,9 +26,9 @@ std::vector<std::wstring> ChooseResultLayouts(const std::wstring& dataFolder, co
                                               const std::wstring& calcType);
 
 // The report models a results window offers for a sub-project of type typeKey, from the template
-// sets found in the shared report folder: the set of the sub-project's own kind ("Fumi" for
-// "pyr-x", "Zindo" for "zin-do", "Solare" for "solar", "Simulazione" for "sim", "plant" and
-// "equation") and any set of no known kind; the sets of the other kinds are left out, since their
+// sets found in the shared report folder: the set of the sub-project's own kind (the report set
+// its discipline's record gives the type: "Fumi" for "pyr-x", "Zindo" for "zin-do" ...) and any
+// set of no known kind; the sets of the other kinds are left out, since their
 // reports would be written from results they do not hold. Order kept.
 std::vector<std::wstring> ReportModelsOfKind(const std::wstring& typeKey, const std::vector<std::wstring>& folders);
 

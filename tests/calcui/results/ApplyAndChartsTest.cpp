@@ -2,8 +2,10 @@
 
 #include "ResultsTestSupport.h"
 
+#include "calc/drivers/DriverFrame.h"
 #include "calcui/results/model/ResultLayouts.h"
 #include "core/Log.h"
+#include "solar/SolarDriver.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -248,6 +250,13 @@ struct ReportKind {
 
 class ReportModels : public ::testing::TestWithParam<ReportKind>
 {
+  protected:
+    // The kinds' report sets come from the disciplines the program registers.
+    void SetUp() override
+    {
+        RegisterCalcDrivers();
+        RegisterSolarDriver();
+    }
 };
 
 TEST_P(ReportModels, OfTheProjectsKind)

@@ -79,7 +79,7 @@ TEST_P(FlueSampleSummary, TheUnattendedTableShowsTheWindowsFigures)
     XmlNode* project = tree.New("project");
     batch::SolutionContext ctx;
     ctx.mode = UnattendedMode::FlueCalc;
-    ctx.suffix = batch::ModuleSuffix(UnattendedMode::FlueCalc);
+    ctx.suffix = TableSuffixOfMode(UnattendedMode::FlueCalc);
     ctx.sub = sub;
     ctx.caseCount = 1;
     ASSERT_TRUE(batch::WriteSolutionTable(project, ctx));

@@ -60,7 +60,10 @@ class ResultsWindow : public calcuitest::SampleCopyTest
     {
         SampleCopyTest::SetUp();
         ASSERT_NO_FATAL_FAILURE(OpenCopy("FlueSystemFull.tovra", "Flue.tovra"));
+        // Every discipline, as the program registers them: the report sets the window offers are
+        // those of the project's kind and of no registered kind.
         RegisterCalcDrivers();
+        RegisterSolarDriver();
         ASSERT_EQ(Drvx_AP::CDravix_AP::InitSolver(AppFolder() + GetLogFileName()), 1);
     }
 

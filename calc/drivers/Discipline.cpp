@@ -1,0 +1,45 @@
+// The registry of the calculation disciplines.
+
+#include "calc/drivers/Discipline.h"
+
+#include <algorithm>
+
+void RegisterDiscipline(const Discipline& discipline)
+{
+    std::vector<Discipline>& all = Disciplines();
+    const auto same = std::find_if(all.begin(), all.end(),
+                                   [&discipline](const Discipline& d) { return d.title == discipline.title; });
+    if (same != all.end())
+        *same = discipline;
+    else
+        all.push_back(discipline);
+}
+
+std::vector<Discipline>& Disciplines()
+{
+    static std::vector<Discipline> disciplines;
+    return disciplines;
+}
+
+const Discipline* DisciplineOfMode(UnattendedMode mode)
+{
+    for (const Discipline& d : Disciplines())
+        if (d.calcMode == mode || d.quoteMode == mode)
+            return &d;
+    return nullptr;
+}
+
+const Discipline* DisciplineOfType(const std::wstring& typeKey)
+{
+    for (const Discipline& d : Disciplines())
+        for (const SubProjectType& type : d.types)
+            if (type.key == typeKey)
+                return &d;
+    return nullptr;
+}
+
+std::wstring TableSuffixOfMode(UnattendedMode mode)
+{
+    const Discipline* d = DisciplineOfMode(mode);
+    return d ? d->tableSuffix : std::wstring();
+}
