@@ -1,0 +1,19 @@
+#pragma once
+// The program settings (ConfigVars(): the settings file's variables).
+//
+// Record keys are named keys::k<Name>: the key's words in CamelCase ("SOLAR_TYPE" -> kSolarType,
+// "objectID" -> kObjectID), "Prefix" for a key that is completed by a number or a name ("alfa_" ->
+// kAlfaPrefix). The value is the key exactly as files, catalogue and results spell it. A key read or
+// written in more than one file has its constant in the header of its record kind; a key of one file
+// may stay a literal there. docs/architecture.md says which header holds which kind.
+
+namespace keys
+{
+inline constexpr wchar_t kAltezzaTesto[] = L"altezzaTesto";
+inline constexpr wchar_t kBShowCollisions[] = L"bShowCollisions";
+inline constexpr wchar_t kGridSnap[] = L"gridSnap";
+inline constexpr wchar_t kSpeedMovimento[] = L"speedMovimento";
+inline constexpr wchar_t kSpeedWheel[] = L"speedWheel";
+inline constexpr wchar_t kSpeedZoom[] = L"speedZoom";
+inline constexpr wchar_t kWorkSheetsNames[] = L"workSheetsNames";
+} // namespace keys

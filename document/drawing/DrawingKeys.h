@@ -1,0 +1,14 @@
+#pragma once
+// The options of a 2-D drawing's export and print (labels and their size).
+//
+// Record keys are named keys::k<Name>: the key's words in CamelCase ("SOLAR_TYPE" -> kSolarType,
+// "objectID" -> kObjectID), "Prefix" for a key that is completed by a number or a name ("alfa_" ->
+// kAlfaPrefix). The value is the key exactly as files, catalogue and results spell it. A key read or
+// written in more than one file has its constant in the header of its record kind; a key of one file
+// may stay a literal there. docs/architecture.md says which header holds which kind.
+
+namespace keys
+{
+inline constexpr wchar_t kPrintLabelSize[] = L"PRINT_LABEL_SIZE";
+inline constexpr wchar_t kPrintLabels[] = L"PRINT_LABELS";
+} // namespace keys
