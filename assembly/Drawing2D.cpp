@@ -1,5 +1,6 @@
 #include "assembly/Drawing2D.h"
 
+#include "core/ItemKeys.h"
 #include "core/TextConv.h"
 #include "document/drawing/DrawingContext.h"
 #include "document/drawing/Export2D.h"
@@ -176,7 +177,7 @@ void Disegna2D(SolarDoc& sub, const std::wstring& type, bool numbers, DrawingCon
         if (!item || !item->object)
             continue;
         Object& object = *item->object;
-        if (object.vars.GetText(L"OBJ_TYPE") != type)
+        if (object.vars.GetText(keys::kObjType) != type)
             continue;
         // A flexible pipe builds its tube as faces only: it is drawn from its centreline.
         if (const FlexOutline pipe = FlexOutline::Of(object); pipe.drawn) {
@@ -212,7 +213,7 @@ void DisegnaQuote2D(int pass, double arrowWidth, double arrowLength, DrawingCont
     if (pass != 0 && pass != 1)
         return;
     for (SolarObject* item : sub.items) {
-        if (!item || !item->object || item->object->vars.GetText(L"OBJ_TYPE") != L"QUOTE")
+        if (!item || !item->object || item->object->vars.GetText(keys::kObjType) != L"QUOTE")
             continue;
         const auto* quota = dynamic_cast<const Quota*>(item->object);
         if (!quota)

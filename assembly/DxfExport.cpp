@@ -1,6 +1,7 @@
 #include "assembly/DxfExport.h"
 
 #include "core/FilePaths.h"
+#include "core/ItemKeys.h"
 #include "core/Log.h"
 #include "core/Strings.h"
 #include "document/model/Model.h"
@@ -76,7 +77,7 @@ bool ExportDxf2D(SolarDoc& sub, const std::wstring& path)
     for (SolarObject* item : sub.items) {
         if (!item || !item->object)
             continue;
-        const std::wstring type = item->object->vars.GetText(L"OBJ_TYPE");
+        const std::wstring type = item->object->vars.GetText(keys::kObjType);
         const std::string layer = dxfName(type);
         if (layer != "0" && std::find(layers.begin(), layers.end(), layer) == layers.end())
             layers.push_back(layer);

@@ -3,6 +3,7 @@
 #include "core/FilePaths.h"
 #include "core/Globals.h"
 #include "core/ListText.h"
+#include "core/SettingKeys.h"
 #include "core/Settings.h"
 #include "core/Strings.h"
 #include "core/UiServices.h"
@@ -57,7 +58,7 @@ bool BuildArchiveMenu(ArchiveMenuEntries& entries, ArchiveMenuBuilder* menu)
     entries.clear();
     int nextId = kArchiveFirstId;
     TableRows rows;
-    ParseTable(ConfigVars().Get(L"workSheetsNames", L""), rows);
+    ParseTable(ConfigVars().Get(keys::kWorkSheetsNames, L""), rows);
     if (menu)
         menu->ClearEntries();
 

@@ -3,6 +3,7 @@
 #include "catalogue/SpreadsheetReader.h"
 #include "core/FilePaths.h"
 #include "core/Globals.h"
+#include "core/ItemKeys.h"
 #include "core/ListText.h"
 #include "core/Log.h"
 #include "core/Strings.h"
@@ -25,7 +26,7 @@ const wchar_t* const kClimaticSelect =
     L"Radiaz,Nuvol,G_ser,p_dir_wind,s_dir_wind,G_ven,V_med,V_max,Precip,G_piov,UR_min,UR_max,Tmed_UNI,DeltaT_UNI,"
     L"Rad_UNI,Bin_Temp_UNI, Bin_UNI FROM temp_climaticdata ORDER BY 1,2,3,4";
 
-const StringArray kElementPairs = {L"GROUP", L"ELEMENTS", L"SOLAR_TYPE", L"ELEMENTS"};
+const StringArray kElementPairs = {keys::kGroup, L"ELEMENTS", keys::kSolarType, L"ELEMENTS"};
 
 StringArray withPairs(StringArray pairs, std::initializer_list<std::wstring> more)
 {
@@ -217,14 +218,14 @@ bool CreateMenuTable(CommonDb& db)
         return false;
     db.currentTable = L"objects";
     db.ExecText(L"CREATE TABLE IF NOT EXISTS solar_tree" + std::wstring(kTreeColumns));
-    for (const std::wstring& group : valuesOf(db, L"GROUP", {})) {
+    for (const std::wstring& group : valuesOf(db, keys::kGroup, {})) {
         const int groupId = db.InsertInto(L"solar_tree", {L"", L"0", group, L"group.bmp", L""});
-        for (const std::wstring& type : valuesOf(db, L"SOLAR_TYPE", {L"GROUP", group})) {
-            const StringArray pairs = {L"GROUP", group, L"SOLAR_TYPE", type};
+        for (const std::wstring& type : valuesOf(db, keys::kSolarType, {keys::kGroup, group})) {
+            const StringArray pairs = {keys::kGroup, group, keys::kSolarType, type};
             if (disabled(db, pairs, L"3D"))
                 continue;
             db.InsertInto(L"solar_tree", {L"", fmt::format(L"{}", groupId), type, firstIcon(db, L"SERIE_ICON", pairs),
-                                          leafQuery(L"objects", {{L"GROUP", group}, {L"SOLAR_TYPE", type}})});
+                                          leafQuery(L"objects", {{keys::kGroup, group}, {keys::kSolarType, type}})});
         }
     }
     return true;
@@ -236,21 +237,21 @@ bool CreateElementTree(CommonDb& db)
         return false;
     db.currentTable = L"elements";
     db.ExecText(L"CREATE TABLE IF NOT EXISTS element_tree" + std::wstring(kTreeColumns));
-    for (const std::wstring& wall : valuesOf(db, L"WALL", kElementPairs)) {
-        const StringArray wallPairs = withPairs(kElementPairs, {L"WALL", wall});
+    for (const std::wstring& wall : valuesOf(db, keys::kWall, kElementPairs)) {
+        const StringArray wallPairs = withPairs(kElementPairs, {keys::kWall, wall});
         const int wallId =
             db.InsertInto(L"element_tree", {L"", L"0", wall, firstIcon(db, L"WALL_ICON", wallPairs), L""});
         int leaves = 0;
-        for (const std::wstring& typology : valuesOf(db, L"TYPOLOGY", wallPairs)) {
-            const StringArray pairs = withPairs(wallPairs, {L"TYPOLOGY", typology});
+        for (const std::wstring& typology : valuesOf(db, keys::kTypology, wallPairs)) {
+            const StringArray pairs = withPairs(wallPairs, {keys::kTypology, typology});
             if (disabled(db, pairs, L"2D"))
                 continue;
             if (db.InsertInto(L"element_tree",
                               {L"", fmt::format(L"{}", wallId), typology, firstIcon(db, L"ICON", pairs),
-                               leafQuery(L"elements", {{L"WALL", wall},
-                                                       {L"TYPOLOGY", typology},
-                                                       {L"GROUP", L"ELEMENTS"},
-                                                       {L"SOLAR_TYPE", L"ELEMENTS"}})}) != 0)
+                               leafQuery(L"elements", {{keys::kWall, wall},
+                                                       {keys::kTypology, typology},
+                                                       {keys::kGroup, L"ELEMENTS"},
+                                                       {keys::kSolarType, L"ELEMENTS"}})}) != 0)
                 ++leaves;
         }
         if (leaves == 0 && wallId != 0)
@@ -275,9 +276,9 @@ bool CreateElementClassTable(CommonDb& db)
                 L"TEXT, nNode INTEGER, typeElem INTEGER, UNIQUE(typology))");
     db.ExecText(L"CREATE TABLE IF NOT EXISTS element_class ( id INTEGER PRIMARY KEY NOT NULL, id_wall INTEGER, "
                 L"id_typology INTEGER, UNIQUE(id_wall, id_typology))");
-    for (const std::wstring& wall : valuesOf(db, L"WALL", kElementPairs)) {
-        const StringArray wallPairs = withPairs(kElementPairs, {L"WALL", wall});
-        const StringArray typologies = valuesOf(db, L"TYPOLOGY", wallPairs);
+    for (const std::wstring& wall : valuesOf(db, keys::kWall, kElementPairs)) {
+        const StringArray wallPairs = withPairs(kElementPairs, {keys::kWall, wall});
+        const StringArray typologies = valuesOf(db, keys::kTypology, wallPairs);
         const int wallId = db.InsertInto(L"element_wall", {L"", wall});
         for (const std::wstring& typology : typologies) {
             DbResult found(&db);
@@ -287,8 +288,8 @@ bool CreateElementClassTable(CommonDb& db)
                 typologyId = ReadLeadingInt(found.GetValue(0));
             if (typologyId < 1) {
                 Vars first;
-                LoadObjectByPairs(db, first, withPairs(wallPairs, {L"TYPOLOGY", typology}));
-                const std::wstring typeElem = first.Get(L"TYPE_ELEM", L"0");
+                LoadObjectByPairs(db, first, withPairs(wallPairs, {keys::kTypology, typology}));
+                const std::wstring typeElem = first.Get(keys::kTypeElem, L"0");
                 std::vector<float> diameters;
                 ParseFloatList(first.Get(L"SOLAR_CONNECTIONS_DIAMETER", L""), diameters);
                 typologyId =

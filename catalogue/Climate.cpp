@@ -1,8 +1,10 @@
 #include "catalogue/Climate.h"
 
+#include "catalogue/ClimateKeys.h"
 #include "catalogue/Items.h"
 #include "catalogue/Towns.h"
 #include "core/Globals.h"
+#include "core/ItemKeys.h"
 #include "core/ListText.h"
 #include "core/Log.h"
 #include "core/Strings.h"
@@ -238,9 +240,9 @@ bool ImportTownsClimaticData(CommonDb& db)
                              state + L")");
                 continue;
             }
-            const float latitude = vars.GetFloat(L"latitude", 0.0f);
-            const float longitude = vars.GetFloat(L"longitude", 0.0f);
-            const float height = vars.GetFloat(L"sea_level", 0.0f);
+            const float latitude = vars.GetFloat(keys::kLatitude, 0.0f);
+            const float longitude = vars.GetFloat(keys::kLongitude, 0.0f);
+            const float height = vars.GetFloat(keys::kSeaLevel, 0.0f);
             for (const wchar_t* q : quantities) {
                 std::wstring values, ids;
                 if (InterpolateClimaticValue(db, latitude, longitude, height, state, q, values, ids) == 0) {

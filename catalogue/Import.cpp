@@ -10,6 +10,7 @@
 #include "core/FilePaths.h"
 #include "core/Globals.h"
 #include "core/Log.h"
+#include "core/SettingKeys.h"
 #include "core/Settings.h"
 #include "core/Strings.h"
 #include "core/TextIds.h"
@@ -152,7 +153,7 @@ void manufacturers(CommonDb& db, const std::wstring& folder, std::wstring* repor
     if (hasGeneric)
         importManufacturer(db, root + L"/" + generic, generic, objid, sheetNames, report, errors, clock);
     sheetNames.back() = L')';
-    ConfigVars().Set(L"workSheetsNames", sheetNames);
+    ConfigVars().Set(keys::kWorkSheetsNames, sheetNames);
 
     // The item tables' indexes, made once their rows are in, in the order the tables were made
     // (the catalogue lists its indexes as a build that made them with the tables would).

@@ -11,6 +11,7 @@
 #include "core/Globals.h"
 #include "core/ListText.h"
 #include "core/Log.h"
+#include "core/SettingKeys.h"
 #include "core/Settings.h"
 #include "core/Strings.h"
 
@@ -472,7 +473,7 @@ bool ImportManufacturers(CommonDb& db, std::wstring* report, ArchiveMenuBuilder*
         BuildArchiveMenu(AppArchiveMenuEntries(), menu);
         return false;
     }
-    const std::wstring savedSheets = ConfigVars().Get(L"workSheetsNames", L"");
+    const std::wstring savedSheets = ConfigVars().Get(keys::kWorkSheetsNames, L"");
 
     std::vector<std::wstring> tables(std::begin(kManufacturerTables), std::end(kManufacturerTables));
     std::vector<std::wstring> fluids(std::begin(kFluidTables), std::end(kFluidTables));
@@ -489,7 +490,7 @@ bool ImportManufacturers(CommonDb& db, std::wstring* report, ArchiveMenuBuilder*
         reportDuplicates(db, report);
     } else {
         const bool restored = swap.Restore();
-        ConfigVars().Set(L"workSheetsNames", savedSheets);
+        ConfigVars().Set(keys::kWorkSheetsNames, savedSheets);
         // Without a backup a catalogue whose old tables could not be put back is not used.
         if (!restoreCatalogue(db, backup) && !restored)
             db.Close();

@@ -3,6 +3,7 @@
 #include "core/FilePaths.h"
 #include "core/Globals.h"
 #include "core/GridCell.h"
+#include "core/ItemKeys.h"
 #include "core/ListText.h"
 #include "core/Log.h"
 #include "core/Strings.h"
@@ -285,7 +286,7 @@ std::wstring Vars::GetLabel()
 {
     std::wstring label = Get(LanguageCode(), std::wstring());
     if (label.empty())
-        label = Get(L"ID", std::wstring());
+        label = Get(keys::kId, std::wstring());
     return label;
 }
 
@@ -293,7 +294,7 @@ std::wstring Vars::GetLabelById(const std::wstring& id)
 {
     if (IsEmpty())
         return id;
-    const std::wstring idText = GetText(L"ID");
+    const std::wstring idText = GetText(keys::kId);
     const std::wstring labelText = GetLabel();
     StringArray ids;
     StringArray labels;
@@ -308,7 +309,7 @@ std::wstring Vars::GetComboId(const GridCell& cell, const std::wstring& label)
 {
     if (IsEmpty())
         return label;
-    const std::wstring idText = GetText(L"ID");
+    const std::wstring idText = GetText(keys::kId);
     const std::wstring& type = cell.Type();
     if (type != L"combobox" && type != L"comboboxfit")
         return idText;

@@ -2,6 +2,7 @@
 
 #include "core/FileUtils.h"
 #include "core/ListText.h"
+#include "core/ResultKeys.h"
 #include "core/Strings.h"
 #include "core/Vars.h"
 
@@ -130,6 +131,6 @@ bool Vars::LoadResultTable(const std::wstring& path, float scale, bool yearly)
             sum += GetFloat(name + std::wstring(1, month), 0);
         Set(std::wstring(name) + L"Y", fmt::format(L"{:g}", static_cast<double>(sum)));
     }
-    Set(L"IbMax", fmt::format(L"{:g}", ibMax));
+    Set(keys::kIbMax, fmt::format(L"{:g}", ibMax));
     return true;
 }

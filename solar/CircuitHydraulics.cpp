@@ -5,8 +5,10 @@
 #include "catalogue/CommonDb.h"
 #include "catalogue/Items.h"
 #include "core/Formula.h"
+#include "core/ItemKeys.h"
 #include "core/ListText.h"
 #include "core/Log.h"
+#include "core/ResultKeys.h"
 #include "core/Settings.h"
 #include "core/Strings.h"
 #include "core/TextConv.h"
@@ -14,6 +16,7 @@
 #include "core/maths/TableInterp.h"
 #include "document/objects/SolarObject.h"
 #include "document/project/SolarDoc.h"
+#include "document/project/SubProjectKeys.h"
 #include "solar/CircuitPressureDrop.h"
 
 #include <algorithm>
@@ -47,22 +50,22 @@ StringArray pipeNames(SolarDoc& sub)
         if (!item || item->id == 0)
             continue;
         Vars* v = sub.resultMaps[0].Find(item->id);
-        if (!v || v->Get(L"GROUP", L"") != L"FLEX")
+        if (!v || v->Get(keys::kGroup, L"") != L"FLEX")
             continue;
-        const std::wstring maker = v->Get(L"MANUFACTURER", L"");
-        if (maker.empty() || Trim(v->Get(L"NAME", L"")).empty())
+        const std::wstring maker = v->Get(keys::kManufacturer, L"");
+        if (maker.empty() || Trim(v->Get(keys::kName, L"")).empty())
             continue;
         const std::wstring query = item->GetDisplayName();
         if (query.empty() || !IsSingleReadOnlySelect(query))
             continue;
-        StringArray pairs{L"MANUFACTURER", maker};
-        const std::wstring serie = v->Get(L"SERIE_WEB", L"");
+        StringArray pairs{keys::kManufacturer, maker};
+        const std::wstring serie = v->Get(keys::kSerieWeb, L"");
         if (!serie.empty()) {
             pairs.push_back(L"SERIE");
             pairs.push_back(serie);
         }
         StringArray found;
-        if (GetDistinctValuesInQuery(TheCommonDb(), found, query, L"NAME", pairs))
+        if (GetDistinctValuesInQuery(TheCommonDb(), found, query, keys::kName, pairs))
             names = found;
     }
     return names;
@@ -71,7 +74,7 @@ StringArray pipeNames(SolarDoc& sub)
 bool isReservedObjectName(SolarDoc& sub, int id)
 {
     SolarObject* item = SolarDoc::FindObjectById(&sub, id);
-    return item && IsReservedName(item->varsDbObj.Get(L"NAME", L""));
+    return item && IsReservedName(item->varsDbObj.Get(keys::kName, L""));
 }
 
 // Values of the last circuit, used by the fluid step.
@@ -121,27 +124,27 @@ bool circuit(SolarDoc& sub, int k, int n, const std::wstring& circuitText, const
         // Pipes left to the calculation get the j-th catalogue pipe, loaded into a fresh set.
         for (int id : ids) {
             Vars* v = map.Find(id);
-            if (!v || v->Get(L"GROUP", L"") != L"FLEX" || !isReservedObjectName(sub, id))
+            if (!v || v->Get(keys::kGroup, L"") != L"FLEX" || !isReservedObjectName(sub, id))
                 continue;
             if (names.empty()) {
                 addUnique(cs.errors, L"no catalogue pipe can be chosen for the pipe " +
-                                         CircuitObjectLabel(id, v->Get(L"NAME", L"")) +
+                                         CircuitObjectLabel(id, v->Get(keys::kName, L"")) +
                                          L" left to the calculation (its query, maker and series give none)");
                 continue;
             }
             Vars pipe;
-            const int objid = FindObjid(TheCommonDb(), v->Get(L"MANUFACTURER", L""), names[j]);
+            const int objid = FindObjid(TheCommonDb(), v->Get(keys::kManufacturer, L""), names[j]);
             if (objid > 0 && LoadObjectVars(TheCommonDb(), pipe, objid))
                 v->Merge(pipe);
         }
-        cs.fluidId = GetVarInt(sub.projectVars, L"liquid1", 0);
+        cs.fluidId = GetVarInt(sub.projectVars, keys::kLiquid1, 0);
         pipes.clear();
         curves.clear();
         for (int id : ids) {
             Vars* v = map.Find(id);
             if (!v)
                 continue;
-            const std::wstring group = v->Get(L"GROUP", L"");
+            const std::wstring group = v->Get(keys::kGroup, L"");
             if (group == L"CIRCUNIT")
                 unitId = id;
             if (group == L"SOLARCOLL") {
@@ -149,8 +152,8 @@ bool circuit(SolarDoc& sub, int k, int n, const std::wstring& circuitText, const
                 values.coeffColl = static_cast<float>(ReadLeadingDouble(v->Get(L"COEFF_COLL", L"1.1")));
                 values.coeffPipe = static_cast<float>(ReadLeadingDouble(v->Get(L"COEFF_PIPE", L"0.1")));
             }
-            const std::wstring pd = v->Get(L"PRESSURE_DROP", L"");
-            const std::wstring spd = v->Get(L"S_PD", L"");
+            const std::wstring pd = v->Get(keys::kPressureDrop, L"");
+            const std::wstring spd = v->Get(keys::kSPd, L"");
             if (pd.empty() && spd.empty()) {
                 if (group == L"FLEX")
                     pipes.emplace_back(id, v);
@@ -175,21 +178,21 @@ bool circuit(SolarDoc& sub, int k, int n, const std::wstring& circuitText, const
         values.height = values.pInitial = values.pFinal = 0;
         rejected.clear();
         for (auto& [id, v] : pipes) {
-            const float dp = v->GetFloat(L"dPArrPipe", 0), len = v->GetFloat(L"LENGHT", 0);
+            const float dp = v->GetFloat(keys::kDPArrPipe, 0), len = v->GetFloat(keys::kLenght, 0);
             pipeDrop += dp;
             length += len;
             // Each pipe counts once, with the volume of the model it has now (not of a model an
             // earlier try rejected).
-            const float volume = v->GetFloat(L"volumeInt", 0);
+            const float volume = v->GetFloat(keys::kVolumeInt, 0);
             cs.pipeVolumes[id] = volume;
             cs.volumes[id] = volume;
             if (isReservedObjectName(sub, id) && len > 0 && dp / len > kMaxPipeDropPerMetre)
-                rejected.push_back(L"the pipe " + CircuitObjectLabel(id, v->Get(L"NAME", L"")) + L" loses " +
+                rejected.push_back(L"the pipe " + CircuitObjectLabel(id, v->Get(keys::kName, L"")) + L" loses " +
                                    fmt(dp / len, 0) + L" Pa/m (at most " + fmt(kMaxPipeDropPerMetre, 0) + L")");
             if (id == kPlantPipeId) {
-                values.height = v->GetFloat(L"HEIGHT", 0);
-                values.pInitial = v->GetFloat(L"P_INITIAL_INPUT", 0);
-                values.pFinal = v->GetFloat(L"P_FINAL_INPUT", 0);
+                values.height = v->GetFloat(keys::kHeight, 0);
+                values.pInitial = v->GetFloat(keys::kPInitialInput, 0);
+                values.pFinal = v->GetFloat(keys::kPFinalInput, 0);
             }
         }
         if (pipeDrop > kMaxCircuitPipeDrop)
@@ -210,16 +213,16 @@ bool circuit(SolarDoc& sub, int k, int n, const std::wstring& circuitText, const
 
     // Components: their drops join the sum (a parallel branch counts once), their content the volumes.
     for (auto& [id, v] : curves) {
-        const int objectId = static_cast<int>(v->GetFloat(L"objectID", 0));
+        const int objectId = static_cast<int>(v->GetFloat(keys::kObjectID, 0));
         bool laterBranch = false;
         for (size_t p = 1; p < parallel.size(); ++p)
             if (parallel[p] == objectId)
                 laterBranch = true;
         if (!laterBranch)
-            pipeDrop += v->GetFloat(L"dPArrCirc", 0);
+            pipeDrop += v->GetFloat(keys::kDPArrCirc, 0);
         if (!v->Get(L"FLUID_CONTENT", L"").empty()) {
-            if (v->Get(L"GROUP", L"") == L"SOLARCOLL")
-                cs.collectorContent += v->GetFloat(L"FLUID_CONTENT", 0) * v->GetFloat(L"numColl1", 0);
+            if (v->Get(keys::kGroup, L"") == L"SOLARCOLL")
+                cs.collectorContent += v->GetFloat(L"FLUID_CONTENT", 0) * v->GetFloat(keys::kNumColl1, 0);
             else
                 cs.volumes[id] = v->GetFloat(L"FLUID_CONTENT", 0);
         }
@@ -235,18 +238,19 @@ bool circuit(SolarDoc& sub, int k, int n, const std::wstring& circuitText, const
     if (unitId != 0) {
         if (SolarObject* item = SolarDoc::FindObjectById(&sub, unitId)) {
             Vars& own = item->varsDbObj;
-            const std::wstring maker = own.Get(L"MANUFACTURER", L"");
+            const std::wstring maker = own.Get(keys::kManufacturer, L"");
             StringArray candidates;
-            if (IsReservedName(own.Get(L"NAME", L""))) {
+            if (IsReservedName(own.Get(keys::kName, L""))) {
                 const std::wstring query = item->GetDisplayName();
                 if (!query.empty() && IsSingleReadOnlySelect(query))
-                    GetDistinctValuesInQuery(TheCommonDb(), candidates, query, L"NAME", {L"MANUFACTURER", maker});
+                    GetDistinctValuesInQuery(TheCommonDb(), candidates, query, keys::kName,
+                                             {keys::kManufacturer, maker});
             } else {
-                candidates.push_back(own.Get(L"NAME", L""));
+                candidates.push_back(own.Get(keys::kName, L""));
             }
             if (candidates.empty())
                 candidates.push_back(std::wstring());
-            const float flow = map.Find(0) ? map.Find(0)->GetFloat(L"mArrY", 0) : 0;
+            const float flow = map.Find(0) ? map.Find(0)->GetFloat(keys::kMArrY, 0) : 0;
             bool fits = false;
             for (const std::wstring& candidate : candidates) {
                 chosen = candidate;
@@ -255,19 +259,19 @@ bool circuit(SolarDoc& sub, int k, int n, const std::wstring& circuitText, const
                 Vars model;
                 if (!candidate.empty() && LoadObjectByName(TheCommonDb(), model, maker, candidate))
                     copy.Merge(model);
-                if (n == 1 || pipeDrop > copy.GetFloat(L"dPArrTOT", 0))
-                    copy.SetFloat(L"dPArrTOT", pipeDrop);
+                if (n == 1 || pipeDrop > copy.GetFloat(keys::kDPArrTOT, 0))
+                    copy.SetFloat(keys::kDPArrTOT, pipeDrop);
                 *entry = copy;
-                values.safety = entry->GetFloat(L"PRESS_MAX", 0);
+                values.safety = entry->GetFloat(keys::kPressMax, 0);
                 // A unit without a drop curve of its own gets no flow from CalcDpQCirc: it carries
                 // the circuit's.
-                if (!entry->Contains(L"mArr"))
-                    entry->SetFloat(L"mArr", flow);
-                const float q = entry->GetFloat(L"mArr", 0);
+                if (!entry->Contains(keys::kMArr))
+                    entry->SetFloat(keys::kMArr, flow);
+                const float q = entry->GetFloat(keys::kMArr, 0);
                 const float head = InterpolateTable(q, entry->Get(L"P_Q", L""));
-                const float total = entry->GetFloat(L"dPArrTOT", 0);
+                const float total = entry->GetFloat(keys::kDPArrTOT, 0);
                 if (q <= entry->GetFloat(L"QMAX", 0) && total <= head) {
-                    entry->SetFloat(L"dPArrRES", head - total);
+                    entry->SetFloat(keys::kDPArrRES, head - total);
                     fits = true;
                     break;
                 }
@@ -277,13 +281,14 @@ bool circuit(SolarDoc& sub, int k, int n, const std::wstring& circuitText, const
                 // Unless the plant was optimised without a unit of its own (a warning of the
                 // checks), a circuit without a unit whose pump covers its drop is not worked out
                 // (said once: a circuit refused for its pipes already is).
-                if (accepted && (entry->Get(L"NOPREV", L"") == L"TRUE" || !entry->GetBool(L"bOptimizeFound", L""))) {
+                if (accepted &&
+                    (entry->Get(keys::kNoprev, L"") == L"TRUE" || !entry->GetBool(keys::kBOptimizeFound, L""))) {
                     addUnique(cs.errors, GetLanguageString(txt::NoCirculationUnitSuits) + L" (" + circuitText + L": " +
                                              fmt(flow, 4) + L" kg/s, " + fmt(pipeDrop, 0) + L" Pa)");
                     cs.noCirculationUnit = true;
                 }
-                entry->Set(L"NAME", GetLanguageString(txt::Automatic));
-                entry->SetFloat(L"dPArrRES", 0);
+                entry->Set(keys::kName, GetLanguageString(txt::Automatic));
+                entry->SetFloat(keys::kDPArrRES, 0);
                 entry->Set(L"MARCA", L" ");
                 chosen = GetLanguageString(txt::Automatic);
             }
@@ -318,27 +323,27 @@ void fluidStep(SolarDoc& sub, int k, CaseState& cs)
     f.SetFloat(L"FLUID_CONTENT_CIRC", Vc);
     f.SetFloat(L"FLUID_CONTENT_PIPE", pipeVolume);
     f.SetFloat(L"FLUID_CONTENT_SC", cs.collectorContent);
-    float P0 = c.height * kGravity * f.GetFloat(L"DENSITY_CALC", 0) + kMinFilling;
+    float P0 = c.height * kGravity * f.GetFloat(keys::kDensityCalc, 0) + kMinFilling;
     if (c.pInitial > 0 && c.pFinal > c.pInitial)
         P0 = c.pInitial * kAtmosphere;
-    f.SetFloat(L"P_INITIAL", P0);
+    f.SetFloat(keys::kPInitial, P0);
     float Ps = c.safety, Pf = 0.9f * Ps;
     if (c.pFinal > 0 && c.pFinal > c.pInitial) {
         Ps = c.pFinal / 0.9f * kAtmosphere;
         Pf = c.pFinal * kAtmosphere;
     }
-    f.SetFloat(L"P_SAFETYVALVE", Ps);
-    f.SetFloat(L"P_FINAL", Pf);
-    float g = f.GetFloat(L"PERC_GLICO", 0);
-    std::wstring mix = f.Get(L"LIQUID_MIX", L"");
+    f.SetFloat(keys::kPSafetyvalve, Ps);
+    f.SetFloat(keys::kPFinal, Pf);
+    float g = f.GetFloat(keys::kPercGlico, 0);
+    std::wstring mix = f.Get(keys::kLiquidMix, L"");
     mix.erase(std::remove(mix.begin(), mix.end(), L' '), mix.end());
-    if (mix.empty() && f.GetFloat(L"PERCGLICOLE", 0) / 100 > 0)
-        g = f.GetFloat(L"PERCGLICOLE", 0) / 100;
-    float Tb = InterpolateTable(g, f.Get(L"T_BOIL_CUR", L""));
+    if (mix.empty() && f.GetFloat(keys::kPercglicole, 0) / 100 > 0)
+        g = f.GetFloat(keys::kPercglicole, 0) / 100;
+    float Tb = InterpolateTable(g, f.Get(keys::kTBoilCur, L""));
     if (!(Tb > 0))
         Tb = f.GetFloat(L"T_BOIL", 373.15f);
     const float Tbc = BoilingTemperatureAtValve(Tb, Ps);
-    f.SetFloat(L"T_BOIL_CALC", Tbc);
+    f.SetFloat(keys::kTBoilCalc, Tbc);
     const float e = GlycolExpansionCoefficient(g, Tbc);
     f.SetFloat(L"COEFF_EXP", e);
     const float cc = c.coeffColl < 0 ? 1.1f : c.coeffColl;
@@ -354,11 +359,11 @@ void fluidStep(SolarDoc& sub, int k, CaseState& cs)
                                      L" bar: no expansion vessel can take the fluid's expansion");
         }
     }
-    f.SetFloat(L"VOL_EXPPOT", vessel);
+    f.SetFloat(keys::kVolExppot, vessel);
     f.SetFloat(L"FLUID_CONTENT", 0.5f * vessel + Vc);
     f.SetFloat(L"FLUID_CONTENT_PERC", g * f.GetFloat(L"FLUID_CONTENT", 0));
     if (c.height == 0)
-        f.SetFloat(L"VOL_EXPPOT", 0);
+        f.SetFloat(keys::kVolExppot, 0);
 }
 
 } // namespace
@@ -397,11 +402,11 @@ bool CalcSolarHydraulicsCase(SolarDoc& sub, int k, std::vector<std::wstring>& er
     if (k < 0 || k >= static_cast<int>(sub.resultMaps.size()))
         return false;
     Vars* project = sub.resultMaps[k].Find(0);
-    if (project && project->IndexOf(L"CALC_DRIVER_ERROR") >= 0)
+    if (project && project->IndexOf(keys::kCalcDriverError) >= 0)
         return true;
     const StringArray names = pipeNames(sub);
     CaseState cs;
-    cs.fluidId = GetVarInt(sub.projectVars, L"liquid1", 0);
+    cs.fluidId = GetVarInt(sub.projectVars, keys::kLiquid1, 0);
     float drop = 0;
     for (int n = 1;; ++n) {
         const std::wstring text = sub.projectVars.Get(L"circuit" + FormatInt(n), L"");

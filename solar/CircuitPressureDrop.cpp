@@ -3,6 +3,7 @@
 #include "solar/CircuitPressureDrop.h"
 
 #include "core/Formula.h"
+#include "core/ItemKeys.h"
 #include "core/ListText.h"
 #include "core/Log.h"
 #include "core/Settings.h"
@@ -10,6 +11,7 @@
 #include "core/TextConv.h"
 #include "core/maths/Hydraulics.h"
 #include "document/project/SolarDoc.h"
+#include "document/project/SubProjectKeys.h"
 
 #include <algorithm>
 #include <cmath>
@@ -35,15 +37,15 @@ void addError(CircuitDropReport* report, const std::wstring& text)
 
 std::wstring label(const Entry& e)
 {
-    return CircuitObjectLabel(e.id, e.vars->Get(L"NAME", L""));
+    return CircuitObjectLabel(e.id, e.vars->Get(keys::kName, L""));
 }
 
 // The curve text of an entry: PRESSURE_DROP, or the first row of S_PD when S_PD is set and reads
 // as a list.
 std::wstring curveText(Vars& v)
 {
-    const std::wstring pd = v.Get(L"PRESSURE_DROP", L"");
-    const std::wstring spd = v.Get(L"S_PD", L"");
+    const std::wstring pd = v.Get(keys::kPressureDrop, L"");
+    const std::wstring spd = v.Get(keys::kSPd, L"");
     if (pd.empty() && spd.empty())
         return std::wstring();
     std::wstring text = pd;
@@ -89,7 +91,7 @@ int CalcDpQCirc(SolarDoc& sub, int caseIndex, const std::wstring& circuitIds, co
 {
     CaseMap& map = sub.resultMaps.at(caseIndex);
     // First pass: the circuit's objects, its pipes and its curves.
-    const int fluidId = GetVarInt(sub.projectVars, L"liquid1", 0);
+    const int fluidId = GetVarInt(sub.projectVars, keys::kLiquid1, 0);
     Vars* fluid = map.Find(fluidId);
     Vars* project = map.Find(0);
     std::vector<int> ids, parallel;
@@ -106,7 +108,7 @@ int CalcDpQCirc(SolarDoc& sub, int caseIndex, const std::wstring& circuitIds, co
         if (!v)
             continue;
         const Entry e{id, v};
-        const std::wstring group = v->Get(L"GROUP", L"");
+        const std::wstring group = v->Get(keys::kGroup, L"");
         if (group == L"CIRCUNIT")
             unit = e;
         else if (group == L"SOLARCOLL")
@@ -135,14 +137,14 @@ int CalcDpQCirc(SolarDoc& sub, int caseIndex, const std::wstring& circuitIds, co
         addError(report, L"the circuit " + circuitIds + L" has no " + missing + L": its pressure drop is not computed");
         return 0;
     }
-    const float M = project->GetFloat(L"mArrY", 0);
+    const float M = project->GetFloat(keys::kMArrY, 0);
     if (!(M > 0)) {
         addError(report, L"the case has no collector-loop flow (mArrY): the pressure drop of the circuit " +
                              circuitIds + L" is not computed");
         return 0;
     }
-    float rho = fluid->GetFloat(L"DENSITY_CALC", 0);
-    float mu = fluid->GetFloat(L"VISCOSITY_CALC", 0);
+    float rho = fluid->GetFloat(keys::kDensityCalc, 0);
+    float mu = fluid->GetFloat(keys::kViscosityCalc, 0);
     if (!(rho > 0))
         rho = 1000;
     if (!(mu > 0))
@@ -151,20 +153,20 @@ int CalcDpQCirc(SolarDoc& sub, int caseIndex, const std::wstring& circuitIds, co
     // Second pass: pipes by Darcy-Weisbach.
     for (const Entry& p : pipes) {
         Vars& v = *p.vars;
-        const float D = v.GetFloat(L"INT_DIAMETER", 0);
+        const float D = v.GetFloat(keys::kIntDiameter, 0);
         if (!(D > 0)) {
             addError(report, L"the pipe " + label(p) + L" has no inner diameter (INT_DIAMETER)");
             continue;
         }
-        const float e = v.GetFloat(L"RUG", 0), L = v.GetFloat(L"LENGHT", 0);
+        const float e = v.GetFloat(keys::kRug, 0), L = v.GetFloat(keys::kLenght, 0);
         const float nElbow = v.GetFloat(L"NELBOW", 0), kElbow = v.GetFloat(L"KELBOW", 0);
         const float A = static_cast<float>(D * D * kQuarterPi);
         const float volume = L * A;
         const float vel = M / A / rho;
         const float K = kElbow * nElbow;
         v.SetFloat(L"areaInt", A);
-        v.SetFloat(L"volumeInt", volume);
-        v.SetFloat(L"velocityDiam", vel);
+        v.SetFloat(keys::kVolumeInt, volume);
+        v.SetFloat(keys::kVelocityDiam, vel);
         v.SetFloat(L"totalCoeff", K);
         const float Re = D * rho * vel / mu;
         v.SetFloat(L"reynolds", Re);
@@ -172,16 +174,16 @@ int CalcDpQCirc(SolarDoc& sub, int caseIndex, const std::wstring& circuitIds, co
         CalcFrictionFactor(f, Re, e, D, kFrictionTolerance);
         v.SetFloat(L"fAttr", f);
         const float dp = (f * L / D + K) * (rho * 0.5f) * vel * vel;
-        v.SetFloat(L"dPArrPipe", dp);
-        v.SetFloat(L"mArr", M);
+        v.SetFloat(keys::kDPArrPipe, dp);
+        v.SetFloat(keys::kMArr, M);
     }
 
     // Third pass: components from their formula or curve.
     for (const Entry& c : curves) {
         Vars& v = *c.vars;
         const std::wstring text = v.Get(L"CALC_strDeltaP", L"");
-        const std::wstring group = v.Get(L"GROUP", L"");
-        const int id = GetVarInt(v, L"objectID", 0);
+        const std::wstring group = v.Get(keys::kGroup, L"");
+        const int id = GetVarInt(v, keys::kObjectID, 0);
         if (text.empty() || id <= 0)
             continue;
         std::vector<float> p;
@@ -199,8 +201,8 @@ int CalcDpQCirc(SolarDoc& sub, int caseIndex, const std::wstring& circuitIds, co
         const bool isParallel = isCollector && v.Get(L"TIP_FLOW", L"") == L"PARALLEL";
         float Q = M, N = 1, alpha = -1;
         if (isCollector) {
-            N = v.GetFloat(L"maxPanel", 0);
-            Q = v.GetFloat(L"FLOWRATE_M2", 0) * v.GetFloat(L"AREA_ABSOR", 0) * N;
+            N = v.GetFloat(keys::kMaxPanel, 0);
+            Q = v.GetFloat(keys::kFlowrateM2, 0) * v.GetFloat(keys::kAreaAbsor, 0) * N;
             alpha = v.GetFloat(L"ALFA_DP_CALC", -1);
         }
         const bool corrected = isParallel && alpha >= 0;
@@ -239,8 +241,8 @@ int CalcDpQCirc(SolarDoc& sub, int caseIndex, const std::wstring& circuitIds, co
             dp *= N;
         if (corrected)
             dp *= corr;
-        v.SetFloat(L"dPArrCirc", dp);
-        v.SetFloat(L"mArr", shared ? Q : M);
+        v.SetFloat(keys::kDPArrCirc, dp);
+        v.SetFloat(keys::kMArr, shared ? Q : M);
     }
     return 1;
 }

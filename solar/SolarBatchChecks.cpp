@@ -2,7 +2,9 @@
 
 #include "solar/SolarBatchChecks.h"
 
+#include "core/ItemKeys.h"
 #include "core/Log.h"
+#include "core/ResultKeys.h"
 #include "core/Strings.h"
 #include "core/TextConv.h"
 #include "core/TextIds.h"
@@ -55,23 +57,23 @@ void collectorField(Vars& v, State& s)
     const std::wstring roofKind = v.Get(L"TIPOTETTO_COMP", L"");
     const std::wstring fixing = v.Get(L"sistemaFissaggio", L"");
     const float t = v.GetFloat(L"supInclinazT1", 0);
-    const float c = v.GetFloat(L"inclinazColl1", 0);
-    s.sumPlAc += v.GetFloat(L"plAc", 0);
-    const float n = v.GetFloat(L"numColl1", 0);
-    const float mx = v.GetFloat(L"MAXNUMCOLL", 0);
-    const float az = v.GetFloat(L"supAngAzim1", 0);
-    const float L = v.GetFloat(L"supLunghezza1", 0);
-    const float Wd = v.GetFloat(L"supLarghezza1", 0);
+    const float c = v.GetFloat(keys::kInclinazColl1, 0);
+    s.sumPlAc += v.GetFloat(keys::kPlAc, 0);
+    const float n = v.GetFloat(keys::kNumColl1, 0);
+    const float mx = v.GetFloat(keys::kMaxnumcoll, 0);
+    const float az = v.GetFloat(keys::kSupAngAzim1, 0);
+    const float L = v.GetFloat(keys::kSupLunghezza1, 0);
+    const float Wd = v.GetFloat(keys::kSupLarghezza1, 0);
     v.GetFloat(L"distPanel1", 0); // read as every check does; its value takes no part
-    const float zp = v.GetFloat(L"ZONA_PERIM", 0);
-    const float mp = v.GetFloat(L"maxPanel", 0);
-    const float ms = v.GetFloat(L"MAX_SERIE", 0);
-    const float w = v.GetFloat(L"WIDTH", 0);
-    const float h = v.GetFloat(L"HEIGHT", 0);
-    const std::wstring name = v.Get(L"NAME", L"");
+    const float zp = v.GetFloat(keys::kZonaPerim, 0);
+    const float mp = v.GetFloat(keys::kMaxPanel, 0);
+    const float ms = v.GetFloat(keys::kMaxSerie, 0);
+    const float w = v.GetFloat(keys::kWidth, 0);
+    const float h = v.GetFloat(keys::kHeight, 0);
+    const std::wstring name = v.Get(keys::kName, L"");
     const std::wstring roof = v.Get(L"tipoTetto", L"");
     const std::wstring integration = v.Get(L"INTEGRAZIONE", L"");
-    const float minL = v.GetFloat(L"MIN_L_AREASP", 50), maxL = v.GetFloat(L"MAX_L_AREASP", 100);
+    const float minL = v.GetFloat(keys::kMinLAreasp, 50), maxL = v.GetFloat(keys::kMaxLAreasp, 100);
     if (maxL > minL) {
         s.hiLim = maxL / 1000;
         if (minL > 0)
@@ -101,10 +103,10 @@ void collectorField(Vars& v, State& s)
 
 void plantPipe(Vars& v, State& s)
 {
-    if (v.Get(L"NAME", L"").empty() || static_cast<int>(v.GetFloat(L"objectID", 0)) != 10)
+    if (v.Get(keys::kName, L"").empty() || static_cast<int>(v.GetFloat(keys::kObjectID, 0)) != 10)
         return;
-    const float dp = v.GetFloat(L"dPArrPipe", 0), vel = v.GetFloat(L"velocityDiam", 0);
-    const float len = v.GetFloat(L"LENGHT", 0), ht = v.GetFloat(L"HEIGHT", 0);
+    const float dp = v.GetFloat(keys::kDPArrPipe, 0), vel = v.GetFloat(keys::kVelocityDiam, 0);
+    const float len = v.GetFloat(keys::kLenght, 0), ht = v.GetFloat(keys::kHeight, 0);
     if (dp > 25000)
         s.W(txt::PressureDropOfPipeAbovePa25000);
     if (len > 0 && dp / len > 500)
@@ -115,19 +117,19 @@ void plantPipe(Vars& v, State& s)
         s.W(txt::FluidVelocityInPipeBelow);
     if (len <= 0 || ht <= 0)
         s.W(txt::LengthOrHeightOf);
-    s.pInit = v.GetFloat(L"P_INITIAL_INPUT", 0);
-    s.pFinal = v.GetFloat(L"P_FINAL_INPUT", 0);
+    s.pInit = v.GetFloat(keys::kPInitialInput, 0);
+    s.pFinal = v.GetFloat(keys::kPFinalInput, 0);
     if (ht > 0 && 2 * ht > len)
         s.E(txt::SolarCircuitShorterThan);
 }
 
 void circulationUnit(Vars& v, State& s)
 {
-    const float g = v.GetFloat(L"PERCGLICOLE", 0);
-    const float dres = v.GetFloat(L"dPArrRES", 0), dtot = v.GetFloat(L"dPArrTOT", 0);
-    const std::wstring name = v.Get(L"NAME", L"");
-    const std::wstring noPrev = v.Get(L"NOPREV", L"");
-    const bool optimize = v.GetBool(L"bOptimizeFound", L"");
+    const float g = v.GetFloat(keys::kPercglicole, 0);
+    const float dres = v.GetFloat(keys::kDPArrRES, 0), dtot = v.GetFloat(keys::kDPArrTOT, 0);
+    const std::wstring name = v.Get(keys::kName, L"");
+    const std::wstring noPrev = v.Get(keys::kNoprev, L"");
+    const bool optimize = v.GetBool(keys::kBOptimizeFound, L"");
     if (g > 50)
         s.E(txt::GlycolShareAbove50);
     if (g <= 0)
@@ -140,17 +142,17 @@ void circulationUnit(Vars& v, State& s)
     } else if (dtot * 0.05f > dres) {
         s.W(txt::ResidualHeadOfCirculation);
     }
-    s.pMax = v.GetFloat(L"PRESS_MAX", 0) / 100000;
+    s.pMax = v.GetFloat(keys::kPressMax, 0) / 100000;
 }
 
 void oneObject(Vars& v, State& s)
 {
-    const std::wstring group = v.Get(L"GROUP", L"");
-    const std::wstring type = v.Get(L"SOLAR_TYPE", L"");
+    const std::wstring group = v.Get(keys::kGroup, L"");
+    const std::wstring type = v.Get(keys::kSolarType, L"");
     if (group == L"SOLARCOLL") {
         collectorField(v, s);
     } else if (group == L"LOAD_ACS") {
-        const float f = v.GetFloat(L"frazioneF", 0) / 100, hq = v.GetFloat(L"HEAT_REQ_BUILD_MQ", 0);
+        const float f = v.GetFloat(keys::kFrazioneF, 0) / 100, hq = v.GetFloat(keys::kHeatReqBuildMq, 0);
         if (f > s.fracACS)
             s.W(txt::SolarShareOfHot);
         if (f > 0.8f)
@@ -158,14 +160,14 @@ void oneObject(Vars& v, State& s)
         if (hq > 250)
             s.W(txt::SpecificNeedOfBuilding);
     } else if (group == L"BUILDING" && type == L"BUILDING_HEATING") {
-        const float f = v.GetFloat(L"frazioneF", 0) / 100;
+        const float f = v.GetFloat(keys::kFrazioneF, 0) / 100;
         if (f > s.fracRIS)
             s.W(txt::SolarShareOfHeating);
         if (f > 0.3f)
             s.W(txt::HeatingTargetAbove30);
-        s.supEdificio = v.GetFloat(L"SUP_EDIFICIO", 0);
+        s.supEdificio = v.GetFloat(keys::kSupEdificio, 0);
     } else if (group == L"PISCINA") {
-        const float f = v.GetFloat(L"frazioneF", 0) / 100;
+        const float f = v.GetFloat(keys::kFrazioneF, 0) / 100;
         if (f > s.fracPSC)
             s.W(txt::SolarShareOfPool);
         if (f > 0.5f)
@@ -173,16 +175,16 @@ void oneObject(Vars& v, State& s)
     } else if (group == L"FLEX") {
         plantPipe(v, s);
     } else if (group == L"TANK") {
-        s.sumVolTank += v.GetFloat(L"VOL_TANK", 0);
-        const std::wstring serie = v.Get(L"SERIE", L"");
+        s.sumVolTank += v.GetFloat(keys::kVolTank, 0);
+        const std::wstring serie = v.Get(keys::kSerie, L"");
         if (serie == L"TANK_1S_ST" || serie == L"TANK_1S_Stin")
             s.tankST = true;
     } else if (group == L"LIQUID") {
-        const float ve = v.GetFloat(L"VOL_EXPPOT", 0), k = v.GetFloat(L"VOL_EXPPOT_KIT", 0);
+        const float ve = v.GetFloat(keys::kVolExppot, 0), k = v.GetFloat(L"VOL_EXPPOT_KIT", 0);
         if (ve > 0 && k > 0 && ve > k)
             s.E(txt::ExpansionVesselNeededLarger);
     } else if (group == L"LOAD_RAT" || group == L"LOAD_RBT") {
-        s.sumSupRisc += v.GetFloat(L"SUP_RISC", 0);
+        s.sumSupRisc += v.GetFloat(keys::kSupRisc, 0);
     } else if (group == L"CIRCUNIT") {
         circulationUnit(v, s);
     }
@@ -223,9 +225,9 @@ int RiepilogoSolarBatch(SolarDoc& sub, int caseIndex, std::vector<std::wstring>&
     State s;
     s.errors = &errors;
     s.warnings = &warnings;
-    s.fracACS = project->GetFloat(L"FPrimRinnacsY", 0);
-    s.fracRIS = project->GetFloat(L"FPrimRinnrisY", 0);
-    s.fracPSC = project->GetFloat(L"FPrimRinnpscY", 0);
+    s.fracACS = project->GetFloat(keys::kFPrimRinnacsY, 0);
+    s.fracRIS = project->GetFloat(keys::kFPrimRinnrisY, 0);
+    s.fracPSC = project->GetFloat(keys::kFPrimRinnpscY, 0);
     for (SolarObject* item : sub.items) {
         if (!item || item->id == 0)
             continue;
@@ -261,7 +263,7 @@ int RiepilogoSolarBatch(SolarDoc& sub, int caseIndex, std::vector<std::wstring>&
         if (s.pMax < s.pFinal)
             s.W(txt::FinalPressureAboveMaximum);
     }
-    if (project->GetFloat(L"QeY", 0) > 0)
+    if (project->GetFloat(keys::kQeY, 0) > 0)
         s.W(txt::ExcessSolarEnergyRisk);
     return 1;
 }
@@ -274,8 +276,8 @@ void SolarCaseMessages(SolarDoc* sub, int c, std::vector<std::wstring>& errors, 
         return;
     std::vector<std::wstring> driverErrors, driverWarnings;
     if (const Vars* project = sub->resultMaps[c].Find(0)) {
-        addLines(*project, L"CALC_DRIVER_ERROR", driverErrors);
-        addLines(*project, L"CALC_DRIVER_WARNINGS", driverWarnings);
+        addLines(*project, keys::kCalcDriverError, driverErrors);
+        addLines(*project, keys::kCalcDriverWarnings, driverWarnings);
     }
     if (sub->typeKey == L"solar")
         RiepilogoSolarBatch(*sub, c, errors, warnings);

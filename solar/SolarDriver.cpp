@@ -4,13 +4,16 @@
 
 #include "calc/drivers/Discipline.h"
 #include "calc/drivers/DriverFrame.h"
+#include "catalogue/ClimateKeys.h"
 #include "catalogue/CommonDb.h"
 #include "catalogue/Items.h"
 #include "core/Formula.h"
 #include "core/Globals.h"
+#include "core/ItemKeys.h"
 #include "core/LanguageText.h"
 #include "core/ListText.h"
 #include "core/Log.h"
+#include "core/ResultKeys.h"
 #include "core/Settings.h"
 #include "core/Strings.h"
 #include "core/TextConv.h"
@@ -21,6 +24,7 @@
 #include "document/objects/Object.h"
 #include "document/objects/SolarObject.h"
 #include "document/project/SolarDoc.h"
+#include "document/project/SubProjectKeys.h"
 #include "platform/Platform.h"
 #include "solar/CircuitHydraulics.h"
 #include "solar/SolverExchange.h"
@@ -65,7 +69,7 @@ StringArray distinctNames(const std::wstring& query, const StringArray& pairs)
 {
     StringArray names;
     if (usableQuery(query))
-        GetDistinctValuesInQuery(TheCommonDb(), names, query, L"NAME", pairs);
+        GetDistinctValuesInQuery(TheCommonDb(), names, query, keys::kName, pairs);
     return names;
 }
 
@@ -113,12 +117,12 @@ void failCase(Call& c, int k, const std::wstring& cause, const std::wstring& mes
     WriteLogText(L"ERROR - Solar : case " + FormatInt(k + 1) + L": " + cause);
     if (!c.sub.resultMaps.at(k).Find(0)) {
         Vars project;
-        project.Set(L"CALC_DRIVER_ERROR", cause);
+        project.Set(keys::kCalcDriverError, cause);
         c.sub.StoreCaseResults(k, project);
     } else {
-        c.sub.resultMaps.at(k)[0].Set(L"CALC_DRIVER_ERROR", cause);
+        c.sub.resultMaps.at(k)[0].Set(keys::kCalcDriverError, cause);
     }
-    c.sub.resultMaps.at(k)[0].Set(L"CALC_DRIVER_MESSAGE",
+    c.sub.resultMaps.at(k)[0].Set(keys::kCalcDriverMessage,
                                   message.empty() ? GetLanguageString(txt::SolarCalculationOfCase) : message);
     c.anyCaseFailed = true;
 }
@@ -134,45 +138,45 @@ bool candidateLists(Call& c)
     SolarDoc& sub = c.sub;
     CommonDb& db = TheCommonDb();
     if (!sub.hasCollectorItems) {
-        sub.collectorVars.SetInt(L"numColl1", 1);
-        sub.collectorVars.SetInt(L"RIS_ENABLE", 1);
-        sub.collectorVars.Set(L"NAME", GetLanguageString(txt::Automatic));
+        sub.collectorVars.SetInt(keys::kNumColl1, 1);
+        sub.collectorVars.SetInt(keys::kRisEnable, 1);
+        sub.collectorVars.Set(keys::kName, GetLanguageString(txt::Automatic));
     }
     const int count = GetCollectorCount(sub);
     for (int i = 0; i < count; ++i) {
         Vars& v = sub.hasCollectorItems ? sub.collectorItems[i]->varsDbObj : sub.collectorVars;
-        if (IsReservedName(v.Get(L"NAME", L"")))
+        if (IsReservedName(v.Get(keys::kName, L"")))
             c.someCollectorFree = true;
-        if (v.Get(L"RIS_ENABLE", L"") == L"0")
+        if (v.Get(keys::kRisEnable, L"") == L"0")
             c.heatingEnabled = false;
-        const std::wstring n1 = v.Get(L"numColl1", L"");
+        const std::wstring n1 = v.Get(keys::kNumColl1, L"");
         if (n1.empty() || ReadLeadingDouble(n1) < 1.0)
             c.sizeField = true;
     }
     for (SolarObject* x : c.exchangers) {
-        const bool free = IsReservedName(x->varsDbObj.Get(L"NAME", L""));
+        const bool free = IsReservedName(x->varsDbObj.Get(keys::kName, L""));
         c.exchangerFree.push_back(free);
         if (free)
             c.exchangerNames.push_back(
-                distinctNames(x->GetDisplayName(), {L"MANUFACTURER", x->varsDbObj.Get(L"MANUFACTURER", L"")}));
+                distinctNames(x->GetDisplayName(), {keys::kManufacturer, x->varsDbObj.Get(keys::kManufacturer, L"")}));
         else
-            c.exchangerNames.push_back({x->varsDbObj.Get(L"NAME", L"")});
+            c.exchangerNames.push_back({x->varsDbObj.Get(keys::kName, L"")});
     }
     for (SolarObject* t : c.tanks)
-        c.tankFree.push_back(IsReservedName(t->varsDbObj.Get(L"NAME", L"")));
+        c.tankFree.push_back(IsReservedName(t->varsDbObj.Get(keys::kName, L"")));
 
     const std::wstring query = GetCollectorQuery(sub);
     if (sub.hasCollectorItems) {
         Vars& first = sub.collectorItems.front()->varsDbObj;
         if (c.someCollectorFree)
-            c.collectorNames = distinctNames(query, {L"MANUFACTURER", first.Get(L"MANUFACTURER", L"")});
+            c.collectorNames = distinctNames(query, {keys::kManufacturer, first.Get(keys::kManufacturer, L"")});
         else
-            c.collectorNames = {first.Get(L"NAME", L"")};
+            c.collectorNames = {first.Get(keys::kName, L"")};
     } else {
         c.collectorNames = distinctNames(query, {});
         if (!c.collectorNames.empty()) {
             c.collectorNames.resize(1);
-            sub.collectorVars.Set(L"NAME", c.collectorNames.front());
+            sub.collectorVars.Set(keys::kName, c.collectorNames.front());
             c.someCollectorFree = false;
             Vars model;
             const int objid = FindObjidByName(db, c.collectorNames.front());
@@ -203,9 +207,9 @@ bool candidateLists(Call& c)
             if (l.limit > 0)
                 tankQuery += l.text + FormatFloatPrec(l.limit, 4);
         if (c.tankFree[t])
-            c.tankNames.push_back(distinctNames(tankQuery, {L"MANUFACTURER", v.Get(L"MANUFACTURER", L"")}));
+            c.tankNames.push_back(distinctNames(tankQuery, {keys::kManufacturer, v.Get(keys::kManufacturer, L"")}));
         else
-            c.tankNames.push_back({v.Get(L"NAME", L"")});
+            c.tankNames.push_back({v.Get(keys::kName, L"")});
     }
     if (c.tanks.empty()) {
         c.tankNames.push_back({L"#ND"});
@@ -253,7 +257,8 @@ void caseMaps(Call& c)
             Vars* entry = sub.inputMaps[k].Find(item->id);
             if (!entry)
                 continue;
-            const int objid = FindObjid(TheCommonDb(), item->varsDbObj.Get(L"MANUFACTURER", L""), c.collectorNames[k]);
+            const int objid =
+                FindObjid(TheCommonDb(), item->varsDbObj.Get(keys::kManufacturer, L""), c.collectorNames[k]);
             if (objid > 0 && LoadObjectVars(TheCommonDb(), scratch, objid))
                 entry->Merge(scratch);
         }
@@ -267,19 +272,19 @@ void loadData(Call& c)
     Vars acs = copyInput(c, 0, L"LOAD_ACS", 0);
     Vars pool = copyInput(c, 0, L"PISCINA", 0);
     Vars building = copyInput(c, 0, L"BUILDING", 0);
-    c.tA = c.nAcs > 0 ? acs.GetFloat(L"frazioneF", 0) / 100 : 0;
-    c.tP = c.nPool > 0 ? pool.GetFloat(L"frazioneF", 0) / 100 : 0;
-    c.tR = c.nHeat > 0 && c.nHeatingBuilding > 0 ? building.GetFloat(L"frazioneF", 0) / 100 : 0;
+    c.tA = c.nAcs > 0 ? acs.GetFloat(keys::kFrazioneF, 0) / 100 : 0;
+    c.tP = c.nPool > 0 ? pool.GetFloat(keys::kFrazioneF, 0) / 100 : 0;
+    c.tR = c.nHeat > 0 && c.nHeatingBuilding > 0 ? building.GetFloat(keys::kFrazioneF, 0) / 100 : 0;
     if (!c.heatingEnabled)
         c.tR = 0;
 
     std::vector<float> poolDays, rat, rbt;
     const int m = 11; // only December is used
     float t = 0;
-    if (c.nAcs > 0 && !c.heatActive && GetVarInt(acs, MonthNames()[m], 0) != 0 && acs.GetFloat(L"tempACS", 0) > 0)
-        t = acs.GetFloat(L"tempACS", 0);
+    if (c.nAcs > 0 && !c.heatActive && GetVarInt(acs, MonthNames()[m], 0) != 0 && acs.GetFloat(keys::kTempACS, 0) > 0)
+        t = acs.GetFloat(keys::kTempACS, 0);
     if (c.nPool > 0 && !c.heatActive) {
-        ParseFloatList(pool.Get(L"GG_LOAD", L""), poolDays);
+        ParseFloatList(pool.Get(keys::kGgLoad, L""), poolDays);
         if (poolDays.size() < 12)
             throw std::invalid_argument("the pool's GG_LOAD holds fewer than 12 monthly values");
         if (poolDays[m] > 0)
@@ -291,11 +296,11 @@ void loadData(Call& c)
                 continue;
             Vars load = copyInput(c, 0, group, 0);
             std::vector<float> months;
-            ParseFloatList(load.Get(L"LOAD_MONTH", L""), months);
+            ParseFloatList(load.Get(keys::kLoadMonth, L""), months);
             if (months.size() < 12)
                 throw std::invalid_argument("a heating load's LOAD_MONTH holds fewer than 12 monthly values");
-            if (load.GetFloat(L"SUP_RISC", 0) > 0 && months[m] > 0)
-                t = std::max({t, load.GetFloat(L"tempMandata", 0), load.GetFloat(L"tempRitorno", 0)});
+            if (load.GetFloat(keys::kSupRisc, 0) > 0 && months[m] > 0)
+                t = std::max({t, load.GetFloat(keys::kTempMandata, 0), load.GetFloat(keys::kTempRitorno, 0)});
         }
     }
     if (c.nBoilerRis == 0 && !c.heatActive)
@@ -311,10 +316,10 @@ bool storeRun(Call& c, int k, Vars& run)
     bool store = !stored;
     if (stored) {
         Vars& p = *stored->vars;
-        const float pA = p.GetFloat(L"FPrimRinnacsY", 0), pP = p.GetFloat(L"FPrimRinnpscY", 0),
-                    pR = p.GetFloat(L"FPrimRinnrisY", 0);
-        const float cA = run.GetFloat(L"FPrimRinnacsY", 0), cP = run.GetFloat(L"FPrimRinnpscY", 0),
-                    cR = run.GetFloat(L"FPrimRinnrisY", 0);
+        const float pA = p.GetFloat(keys::kFPrimRinnacsY, 0), pP = p.GetFloat(keys::kFPrimRinnpscY, 0),
+                    pR = p.GetFloat(keys::kFPrimRinnrisY, 0);
+        const float cA = run.GetFloat(keys::kFPrimRinnacsY, 0), cP = run.GetFloat(keys::kFPrimRinnpscY, 0),
+                    cR = run.GetFloat(keys::kFPrimRinnrisY, 0);
         store = (c.tA > 0 && ((c.tA > pA && cA >= pA) || (cA >= c.tA && cA <= pA))) ||
                 (c.tP > 0 && ((c.tP > pP && cP >= pP) || (cP >= c.tP && cP < pP))) ||
                 (c.tR > 0 && ((c.tR > pR && cR >= pR) || (cR >= c.tR && cR < pR)));
@@ -421,16 +426,17 @@ void collectorField(Call& c, int k, CaseState& s)
 {
     const int count = GetCollectorCount(c.sub);
     s.counts.assign(count, 0);
-    const float phi = copyInput(c, k, L"BUILDING", 0).GetFloat(L"latitude", 0);
+    const float phi = copyInput(c, k, L"BUILDING", 0).GetFloat(keys::kLatitude, 0);
     for (int i = 0; i < count; ++i) {
         Vars v = copyInput(c, k, L"SOLARCOLL", i);
-        const float mn = v.GetFloat(L"MIN_L_AREASP", 50), mx = v.GetFloat(L"MAX_L_AREASP", 100);
+        const float mn = v.GetFloat(keys::kMinLAreasp, 50), mx = v.GetFloat(keys::kMaxLAreasp, 100);
         if (mx > mn) {
             if (mn > 0)
                 s.vmin = mn / 1000;
             s.vmax = mx / 1000;
         }
-        const float lc = v.GetFloat(L"HEIGHT", 0), wc = v.GetFloat(L"WIDTH", 0), g = v.GetFloat(L"ZONA_PERIM", 0);
+        const float lc = v.GetFloat(keys::kHeight, 0), wc = v.GetFloat(keys::kWidth, 0),
+                    g = v.GetFloat(keys::kZonaPerim, 0);
         // CalcCollectorRows reports the row pitch without the gap but counts rows at pitch + gap; the
         // count is the conservative one (the rows it gives always fit the roof), so both are used
         // as it returns them: the count sizes the field, the pitch is written as distPanel.
@@ -449,7 +455,7 @@ void collectorField(Call& c, int k, CaseState& s)
         }
         if (checkSwitchedOff(v, L"CHECK_AREA"))
             total = 0;
-        int n = c.sizeField ? total : GetVarInt(v, L"numColl1", 0);
+        int n = c.sizeField ? total : GetVarInt(v, keys::kNumColl1, 0);
         Vars* entry = inputEntry(c, k, L"SOLARCOLL", i);
         for (int si = 0; si < 3; ++si) {
             float pitch = s.surface[si].pitch;
@@ -464,8 +470,8 @@ void collectorField(Call& c, int k, CaseState& s)
         }
         if (n == 0)
             n = 1000;
-        if ((s.surface[0].rows == -1 && s.surface[0].columns == -1) || !(v.GetFloat(L"supLunghezza1", 0) > 0) ||
-            !(v.GetFloat(L"supLarghezza1", 0) > 0)) {
+        if ((s.surface[0].rows == -1 && s.surface[0].columns == -1) || !(v.GetFloat(keys::kSupLunghezza1, 0) > 0) ||
+            !(v.GetFloat(keys::kSupLarghezza1, 0) > 0)) {
             s.surface[0].rows = 1;
             s.surface[0].columns = n;
         }
@@ -473,7 +479,7 @@ void collectorField(Call& c, int k, CaseState& s)
         if (n > s.maxColl)
             s.limitByRoof = c.sizeField && total > 0 && n == total;
         s.maxColl = std::max(s.maxColl, n);
-        const float cap = v.GetFloat(L"MAXNUMCOLL", 0);
+        const float cap = v.GetFloat(keys::kMaxnumcoll, 0);
         if (cap > 0) {
             s.maxColl = static_cast<int>(cap);
             s.limitByModel = true;
@@ -497,12 +503,12 @@ bool sizeCase(Call& c, int k, CaseState& s)
                 continue;
             if (c.tankFree[t]) {
                 const int objid =
-                    FindObjid(db, c.tanks[t]->varsDbObj.Get(L"MANUFACTURER", L""), c.tankNames[t][c.tankIndex[t]]);
+                    FindObjid(db, c.tanks[t]->varsDbObj.Get(keys::kManufacturer, L""), c.tankNames[t][c.tankIndex[t]]);
                 if (objid <= 0 || !LoadObjectVars(db, tankScratch, objid))
                     continue;
                 entry->Merge(tankScratch);
             }
-            entry->Set(L"plAccTset", setText);
+            entry->Set(keys::kPlAccTset, setText);
         }
         // 2.
         s.nCur = s.nPrev;
@@ -534,12 +540,12 @@ bool sizeCase(Call& c, int k, CaseState& s)
                 Vars* v = inputEntry(c, k, L"SOLARCOLL", i);
                 if (!v)
                     continue;
-                const float plAc = v->GetFloat(L"AREA_ABSOR", 0) * s.counts[i];
+                const float plAc = v->GetFloat(keys::kAreaAbsor, 0) * s.counts[i];
                 s.A += plAc;
-                v->SetFloat(L"plAc", plAc);
+                v->SetFloat(keys::kPlAc, plAc);
                 int series = 0;
                 Vars first = copyInput(c, k, L"SOLARCOLL", 0);
-                int maxSerie = static_cast<int>(first.GetFloat(L"MAX_SERIE", 0));
+                int maxSerie = static_cast<int>(first.GetFloat(keys::kMaxSerie, 0));
                 if (s.seriesLimit > 0)
                     maxSerie = maxSerie > 0 ? std::min(maxSerie, s.seriesLimit) : s.seriesLimit;
                 std::wstring layout =
@@ -548,7 +554,7 @@ bool sizeCase(Call& c, int k, CaseState& s)
                 if (!c.sizeField && !typed.empty()) {
                     std::vector<int> groups;
                     ParseIntList(L"(" + typed + L")", groups);
-                    const int maxSerie = static_cast<int>(first.GetFloat(L"MAX_SERIE", 0));
+                    const int maxSerie = static_cast<int>(first.GetFloat(keys::kMaxSerie, 0));
                     int sum = 0;
                     bool fits = !groups.empty();
                     for (int g : groups) {
@@ -561,7 +567,7 @@ bool sizeCase(Call& c, int k, CaseState& s)
                         series = static_cast<int>(groups.size());
                     }
                 }
-                v->Set(L"dispPanels", layout);
+                v->Set(keys::kDispPanels, layout);
                 std::wstring plain = layout;
                 ReplaceAll(plain, L"(", L"");
                 ReplaceAll(plain, L")", L"");
@@ -583,16 +589,16 @@ bool sizeCase(Call& c, int k, CaseState& s)
                 Vars* v = inputEntry(c, k, L"TANK", static_cast<int>(t));
                 if (!v)
                     continue;
-                const float loss = CalcTankLossCoeff(v->GetFloat(L"RT", 0), v->GetFloat(L"THICKNESS_INSUL", 0),
-                                                     v->GetFloat(L"LAMBDA", 0), v->GetFloat(L"EXC_AREA", 0),
-                                                     v->GetFloat(L"DIAM", 0), v->GetFloat(L"HEIGHT", 0), 0, 0);
-                v->Set(L"plAcc", FormatFloat(loss));
+                const float loss = CalcTankLossCoeff(v->GetFloat(keys::kRt, 0), v->GetFloat(keys::kThicknessInsul, 0),
+                                                     v->GetFloat(keys::kLambda, 0), v->GetFloat(keys::kExcArea, 0),
+                                                     v->GetFloat(keys::kDiam, 0), v->GetFloat(keys::kHeight, 0), 0, 0);
+                v->Set(keys::kPlAcc, FormatFloat(loss));
                 lossList += FormatFloat(loss) + L" ";
-                const std::wstring use = GetUsoAccumulo(v->Get(L"SOLAR_TYPE", L""), c.nTank, c.nTankSingle, c.nAcs,
+                const std::wstring use = GetUsoAccumulo(v->Get(keys::kSolarType, L""), c.nTank, c.nTankSingle, c.nAcs,
                                                         c.nHeat * c.nHeatingBuilding);
-                v->Set(L"plAccType", use);
+                v->Set(keys::kPlAccType, use);
                 if (s.f >= 0) {
-                    const float vol = v->GetFloat(L"VOL_TANK", 0);
+                    const float vol = v->GetFloat(keys::kVolTank, 0);
                     if (use == L"ACS")
                         volAcs += vol, ++acsOnly;
                     else if (use == L"RIS")
@@ -611,11 +617,11 @@ bool sizeCase(Call& c, int k, CaseState& s)
                     Vars* v = inputEntry(c, k, L"SOLARCOLL", i);
                     if (!v)
                         continue;
-                    v->SetFloat(L"VOL_TANK_TOT", v->GetFloat(L"VOL_TANK", 0) * s.counts[i]);
-                    lossList += FormatFloat(CalcTankLossCoeff(v->GetFloat(L"RT", 0), v->GetFloat(L"THICKNESS_INSUL", 0),
-                                                              v->GetFloat(L"LAMBDA", 0), v->GetFloat(L"EXC_AREA", 0),
-                                                              v->GetFloat(L"TANK_DIAM", 0),
-                                                              v->GetFloat(L"TANK_HEIGHT", 0), 0, 0)) +
+                    v->SetFloat(L"VOL_TANK_TOT", v->GetFloat(keys::kVolTank, 0) * s.counts[i]);
+                    lossList += FormatFloat(CalcTankLossCoeff(
+                                    v->GetFloat(keys::kRt, 0), v->GetFloat(keys::kThicknessInsul, 0),
+                                    v->GetFloat(keys::kLambda, 0), v->GetFloat(keys::kExcArea, 0),
+                                    v->GetFloat(L"TANK_DIAM", 0), v->GetFloat(keys::kTankHeight, 0), 0, 0)) +
                                 L" ";
                 }
             // 6. checks of the storage per m² of absorber
@@ -654,7 +660,7 @@ bool sizeCase(Call& c, int k, CaseState& s)
                             continue;
                         const std::wstring use =
                             inputEntry(c, k, L"TANK", static_cast<int>(t))
-                                ? inputEntry(c, k, L"TANK", static_cast<int>(t))->Get(L"plAccType", L"")
+                                ? inputEntry(c, k, L"TANK", static_cast<int>(t))->Get(keys::kPlAccType, L"")
                                 : std::wstring();
                         if (flags == 3 || (use == L"ACS" && flags == 1) || (use == L"RIS" && flags == 2) ||
                             (use == L"ACS+RIS" && flags == 1 && acsOnly == 0) ||
@@ -688,14 +694,14 @@ bool sizeCase(Call& c, int k, CaseState& s)
                     Vars* v = inputEntry(c, k, L"SOLARCOLL", i);
                     if (!v)
                         continue;
-                    v->Set(L"plAcc", lossList);
+                    v->Set(keys::kPlAcc, lossList);
                     std::wstring panels, rows, curve;
                     int largest = 0;
                     MaxDispPanels(*v, panels, rows, curve, largest);
-                    v->Set(L"nRighe", rows);
-                    v->Set(L"nCollDisp", panels);
-                    v->SetInt(L"numColl1", s.counts[i]);
-                    v->SetInt(L"maxPanel", largest);
+                    v->Set(keys::kNRighe, rows);
+                    v->Set(keys::kNCollDisp, panels);
+                    v->SetInt(keys::kNumColl1, s.counts[i]);
+                    v->SetInt(keys::kMaxPanel, largest);
                 }
                 // 8. exchangers left to the calculation, then the run
                 for (size_t x = 0; x < c.exchangers.size(); ++x) {
@@ -706,10 +712,10 @@ bool sizeCase(Call& c, int k, CaseState& s)
                         continue;
                     Vars scratch;
                     for (const std::wstring& name : c.exchangerNames[x]) {
-                        const int objid = FindObjid(db, c.exchangers[x]->varsDbObj.Get(L"MANUFACTURER", L""), name);
+                        const int objid = FindObjid(db, c.exchangers[x]->varsDbObj.Get(keys::kManufacturer, L""), name);
                         if (objid <= 0 || !LoadObjectVars(db, scratch, objid))
                             continue;
-                        if (scratch.GetFloat(L"S_SUP", 0) >= s.A / 10)
+                        if (scratch.GetFloat(keys::kSSup, 0) >= s.A / 10)
                             break;
                     }
                     entry->Merge(scratch);
@@ -723,7 +729,7 @@ bool sizeCase(Call& c, int k, CaseState& s)
                 }
                 Vars& R = run.results;
                 if (c.nPool > 0) {
-                    const float qs = R.GetFloat(L"QsY", 0);
+                    const float qs = R.GetFloat(keys::kQsY, 0);
                     c.k = qs > 0 ? (R.GetFloat(L"QSacsY", 0) + R.GetFloat(L"QSrisY", 0)) / qs : 1;
                 }
                 if (s.f < 0) {
@@ -732,8 +738,8 @@ bool sizeCase(Call& c, int k, CaseState& s)
                     // The search starts again at the pass's first count, now that f is known.
                     s.nCur = c.sizeField ? s.search.shortOf : s.nCur - 1;
                 } else {
-                    const float cA = R.GetFloat(L"FPrimRinnacsY", 0), cP = R.GetFloat(L"FPrimRinnpscY", 0),
-                                cR = R.GetFloat(L"FPrimRinnrisY", 0);
+                    const float cA = R.GetFloat(keys::kFPrimRinnacsY, 0), cP = R.GetFloat(keys::kFPrimRinnpscY, 0),
+                                cR = R.GetFloat(keys::kFPrimRinnrisY, 0);
                     const bool met = cA >= c.tA && cP >= c.tP && cR >= c.tR;
                     if (!c.sizeField) {
                         storeRun(c, k, R);
@@ -772,20 +778,20 @@ void exchangerDesign(Call& c, int k, float A)
     if (!stored)
         return;
     Vars& p = *stored->vars;
-    const double m = p.GetFloat(L"mArrY", 0);
-    const double cp = sub.GetResultObjectVars(k, L"LIQUID", 0).GetFloat(L"HEATCAP_CALC", 0);
+    const double m = p.GetFloat(keys::kMArrY, 0);
+    const double cp = sub.GetResultObjectVars(k, L"LIQUID", 0).GetFloat(keys::kHeatcapCalc, 0);
     std::vector<float> tmed;
-    ParseFloatList(sub.GetResultObjectVars(k, L"BUILDING", 0).Get(L"Tmed", L""), tmed);
+    ParseFloatList(sub.GetResultObjectVars(k, L"BUILDING", 0).Get(keys::kTmed, L""), tmed);
     const double Ta = tmed.empty() ? 0 : *std::max_element(tmed.begin(), tmed.end()) + 273.15;
     Vars coll = sub.GetResultObjectVars(k, L"SOLARCOLL", 0);
     if (!sub.hasCollectorItems)
         coll = sub.collectorVars;
-    const double eta0 = coll.GetFloat(L"COLL_EFF_0", 0), a1 = coll.GetFloat(L"COEFF_A1", 0),
-                 a2 = coll.GetFloat(L"COEFF_A2", 0);
-    double Tc = sub.GetResultObjectVars(k, L"LOAD_ACS", 0).GetFloat(L"tempAfredda", 0);
+    const double eta0 = coll.GetFloat(keys::kCollEff0, 0), a1 = coll.GetFloat(keys::kCoeffA1, 0),
+                 a2 = coll.GetFloat(keys::kCoeffA2, 0);
+    double Tc = sub.GetResultObjectVars(k, L"LOAD_ACS", 0).GetFloat(keys::kTempAfredda, 0);
     if (!(Tc > 0))
-        Tc = sub.GetResultObjectVars(k, L"PISCINA", 0).GetFloat(L"tempAfredda", 0);
-    const double I = p.GetFloat(L"IbMax", 0) / 3600;
+        Tc = sub.GetResultObjectVars(k, L"PISCINA", 0).GetFloat(keys::kTempAfredda, 0);
+    const double I = p.GetFloat(keys::kIbMax, 0) / 3600;
     if (!(m > 0 && cp > 0 && Ta > 0 && A > 0 && eta0 > 0 && a1 > 0 && Tc > 0 && I > 0))
         return;
     const double C = m * cp, ms = C / 4186, H = 0.5 * ms * 4186;
@@ -827,7 +833,7 @@ void exchangerDesign(Call& c, int k, float A)
         if (!x || x->id == 0)
             continue;
         if (Vars* v = sub.resultMaps.at(k).Find(x->id)) {
-            GetVarInt(*v, L"ecxType", 0);
+            GetVarInt(*v, keys::kEcxType, 0);
             write(*v);
         }
     }
@@ -839,9 +845,9 @@ void addDriverWarning(Call& c, int k, const std::wstring& text)
     if (!stored)
         return;
     Vars& p = *stored->vars;
-    const int at = p.IndexOf(L"CALC_DRIVER_WARNINGS");
+    const int at = p.IndexOf(keys::kCalcDriverWarnings);
     const std::wstring before = at < 0 ? std::wstring() : p.values[static_cast<size_t>(at)];
-    p.Set(L"CALC_DRIVER_WARNINGS", before.empty() ? text : before + L"\n" + text);
+    p.Set(keys::kCalcDriverWarnings, before.empty() ? text : before + L"\n" + text);
 }
 
 // When the sizing of case k ended short of a target: which bound of the collector count stopped it
@@ -868,7 +874,7 @@ void noteTargetLimit(Call& c, int k, const CaseState& s)
     int reached = 0;
     for (int i = 0; i < GetCollectorCount(c.sub); ++i)
         if (Vars* v = inputEntry(c, k, L"SOLARCOLL", i))
-            reached = std::max(reached, GetVarInt(*v, L"numColl1", 0));
+            reached = std::max(reached, GetVarInt(*v, keys::kNumColl1, 0));
     const int id = s.runs >= kMaxRunsPerCase ? txt::CoverageTargetNotMetCollectorsAfter
                    : s.limitByModel          ? txt::CoverageTargetNotMetCollectorsMostCollector
                    : s.limitByRoof           ? txt::CoverageTargetNotMetCollectorsMostRoof
@@ -907,9 +913,9 @@ std::wstring storedLayout(Call& c, int k, int& longest)
     std::wstring text;
     for (int i = 0; i < GetCollectorCount(c.sub); ++i)
         if (Vars* v = inputEntry(c, k, L"SOLARCOLL", i)) {
-            longest = std::max(longest, GetVarInt(*v, L"maxPanel", 0));
-            text += (text.empty() ? L"" : L" ") + FormatInt(GetVarInt(*v, L"numColl1", 0)) + L" " +
-                    v->Get(L"dispPanels", L"");
+            longest = std::max(longest, GetVarInt(*v, keys::kMaxPanel, 0));
+            text += (text.empty() ? L"" : L" ") + FormatInt(GetVarInt(*v, keys::kNumColl1, 0)) + L" " +
+                    v->Get(keys::kDispPanels, L"");
         }
     return text;
 }
@@ -966,26 +972,26 @@ bool calculate(SolarDoc& sub)
     sub.hasCollectorItems = 0;
     sub.collectorItems.clear();
     sub.collectorVars.RemoveAll();
-    c.nAcs = SolarDoc::CountObjectsByVar(&sub, L"GROUP", L"LOAD_ACS");
-    c.nBuilding = SolarDoc::CountObjectsByVar(&sub, L"GROUP", L"BUILDING");
-    c.nHeatingBuilding = SolarDoc::CountObjectsByVar(&sub, L"SOLAR_TYPE", L"BUILDING_HEATING");
-    if (SolarDoc::GetGroupObjectVar(&sub, L"SOLAR_TYPE", L"BUILDING_HEATING", L"enableCalcSolar") == L"FALSE")
+    c.nAcs = SolarDoc::CountObjectsByVar(&sub, keys::kGroup, L"LOAD_ACS");
+    c.nBuilding = SolarDoc::CountObjectsByVar(&sub, keys::kGroup, L"BUILDING");
+    c.nHeatingBuilding = SolarDoc::CountObjectsByVar(&sub, keys::kSolarType, L"BUILDING_HEATING");
+    if (SolarDoc::GetGroupObjectVar(&sub, keys::kSolarType, L"BUILDING_HEATING", keys::kEnableCalcSolar) == L"FALSE")
         c.nHeatingBuilding = 0;
-    c.nTank = SolarDoc::CountObjectsByVar(&sub, L"GROUP", L"TANK");
-    c.nPool = SolarDoc::CountObjectsByVar(&sub, L"GROUP", L"PISCINA");
-    c.nRat = SolarDoc::CountObjectsByVar(&sub, L"GROUP", L"LOAD_RAT");
-    c.nRbt = SolarDoc::CountObjectsByVar(&sub, L"GROUP", L"LOAD_RBT");
+    c.nTank = SolarDoc::CountObjectsByVar(&sub, keys::kGroup, L"TANK");
+    c.nPool = SolarDoc::CountObjectsByVar(&sub, keys::kGroup, L"PISCINA");
+    c.nRat = SolarDoc::CountObjectsByVar(&sub, keys::kGroup, L"LOAD_RAT");
+    c.nRbt = SolarDoc::CountObjectsByVar(&sub, keys::kGroup, L"LOAD_RBT");
     c.nHeat = c.nRat + c.nRbt;
-    c.nBoilerRis = SolarDoc::CountObjectsByVar(&sub, L"SOLAR_TYPE", L"BOILER_RIS");
-    c.nTankSingle = SolarDoc::CountObjectsByVar(&sub, L"SOLAR_TYPE", L"TANK_1S") +
-                    SolarDoc::CountObjectsByVar(&sub, L"SOLAR_TYPE", L"TANK_2S") +
-                    SolarDoc::CountObjectsByVar(&sub, L"SOLAR_TYPE", L"TANK_3S");
-    SolarDoc::FindObjectsByVar(&sub, L"GROUP", L"SOLARCOLL", sub.collectorItems, true);
-    SolarDoc::FindObjectsByVar(&sub, L"GROUP", L"TANK", c.tanks, true);
-    SolarDoc::FindObjectsByVar(&sub, L"GROUP", L"EXCHANGER", c.exchangers, true);
-    SolarDoc::FindObjectsByVar(&sub, L"GROUP", L"HEATPUMP", c.generators, true);
-    SolarDoc::FindObjectsByVar(&sub, L"GROUP", L"BOILER", c.generators, false);
-    const int heatPumps = SolarDoc::CountObjectsByVar(&sub, L"GROUP", L"HEATPUMP");
+    c.nBoilerRis = SolarDoc::CountObjectsByVar(&sub, keys::kSolarType, L"BOILER_RIS");
+    c.nTankSingle = SolarDoc::CountObjectsByVar(&sub, keys::kSolarType, L"TANK_1S") +
+                    SolarDoc::CountObjectsByVar(&sub, keys::kSolarType, L"TANK_2S") +
+                    SolarDoc::CountObjectsByVar(&sub, keys::kSolarType, L"TANK_3S");
+    SolarDoc::FindObjectsByVar(&sub, keys::kGroup, L"SOLARCOLL", sub.collectorItems, true);
+    SolarDoc::FindObjectsByVar(&sub, keys::kGroup, L"TANK", c.tanks, true);
+    SolarDoc::FindObjectsByVar(&sub, keys::kGroup, L"EXCHANGER", c.exchangers, true);
+    SolarDoc::FindObjectsByVar(&sub, keys::kGroup, L"HEATPUMP", c.generators, true);
+    SolarDoc::FindObjectsByVar(&sub, keys::kGroup, L"BOILER", c.generators, false);
+    const int heatPumps = SolarDoc::CountObjectsByVar(&sub, keys::kGroup, L"HEATPUMP");
     sub.hasCollectorItems = sub.collectorItems.empty() ? 0 : 1;
     // The solver needs the building (the site and its climate); a plant without one cannot start,
     // and the designer is told what the project lacks, a load as well when it has none.
@@ -1003,16 +1009,16 @@ bool calculate(SolarDoc& sub)
 
     // Stage 2
     Vars& pv = sub.projectVars;
-    pv.SetInt(L"statoACS", c.nAcs > 0 ? 1 : 0);
-    pv.SetInt(L"statoPSC", c.nPool > 0 ? 1 : 0);
-    pv.SetInt(L"statoRIS", c.heatActive ? 1 : 0);
-    pv.SetInt(L"correlaHd", 1);
+    pv.SetInt(keys::kStatoACS, c.nAcs > 0 ? 1 : 0);
+    pv.SetInt(keys::kStatoPSC, c.nPool > 0 ? 1 : 0);
+    pv.SetInt(keys::kStatoRIS, c.heatActive ? 1 : 0);
+    pv.SetInt(keys::kCorrelaHd, 1);
     pv.SetInt(L"mod", 1);
     pv.SetInt(L"sim", heatPumps > 0 ? 3 : 0);
-    pv.Remove(L"plAccTset");
+    pv.Remove(keys::kPlAccTset);
     for (SolarObject* g : c.generators) {
         Vars fuel, prefixed;
-        const int objid = FindObjidByName(TheCommonDb(), g->varsDbObj.GetText(L"LIKE_FUEL"));
+        const int objid = FindObjidByName(TheCommonDb(), g->varsDbObj.GetText(keys::kLikeFuel));
         if (objid > 0 && LoadObjectVars(TheCommonDb(), fuel, objid)) {
             prefixed.AssignWithPrefix(L"LIKE_FUEL_", fuel);
             g->varsDbObj.Merge(prefixed);

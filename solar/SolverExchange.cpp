@@ -5,6 +5,7 @@
 #include "core/FileUtils.h"
 #include "core/Globals.h"
 #include "core/Log.h"
+#include "core/ResultKeys.h"
 #include "core/Strings.h"
 #include "core/TextIds.h"
 #include "platform/Platform.h"
@@ -155,7 +156,7 @@ SolverRunResult RunSolarSolverCase(SolarDoc& sub, int n, float area)
         run.message = GetLanguageString(kTextUnreadable);
         return run;
     }
-    if (!run.results.Contains(L"FPrimRinnacsY") || !run.results.Contains(L"QsY")) {
+    if (!run.results.Contains(keys::kFPrimRinnacsY) || !run.results.Contains(keys::kQsY)) {
         run.error = L"the solar solver's results " + outPath + L" hold no fraction rows";
         run.message = GetLanguageString(kTextUnreadable);
         run.results.RemoveAll();
@@ -165,7 +166,7 @@ SolverRunResult RunSolarSolverCase(SolarDoc& sub, int n, float area)
         std::wstring text;
         for (const std::wstring& w : run.warnings)
             text += (text.empty() ? L"" : L"\n") + w;
-        run.results.Set(L"CALC_DRIVER_WARNINGS", text);
+        run.results.Set(keys::kCalcDriverWarnings, text);
     }
     run.ok = true;
     return run;

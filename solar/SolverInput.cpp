@@ -2,8 +2,10 @@
 
 #include "solar/SolverInput.h"
 
+#include "catalogue/ClimateKeys.h"
 #include "catalogue/Towns.h"
 #include "core/Globals.h"
+#include "core/ItemKeys.h"
 #include "core/ListText.h"
 #include "core/Settings.h"
 #include "core/Strings.h"
@@ -11,6 +13,7 @@
 #include "core/maths/Hydraulics.h"
 #include "document/objects/SolarObject.h"
 #include "document/project/SolarDoc.h"
+#include "document/project/SubProjectKeys.h"
 
 #include <algorithm>
 #include <cmath>
@@ -101,14 +104,14 @@ void buildingBlock(std::wstring& t, Vars& v, const std::wstring& sfx)
     auto line = [&](const wchar_t* name, const std::wstring& value) {
         t += name + sfx + lineSafe(value, name) + L"\n";
     };
-    if (v.Get(L"metodoCaBuild", L"EN 15316-4") == L"EN 15316-4")
+    if (v.Get(keys::kMetodoCaBuild, L"EN 15316-4") == L"EN 15316-4")
         t += L"metodoCa 6\n";
-    line(L"state", orDefault(v.Get(L"state", L""), L"NULL"));
-    line(L"country", orDefault(v.Get(L"country", L""), L"NULL"));
-    line(L"town", orDefault(v.Get(L"town", L""), L"NULL"));
-    line(L"latitude", orDefault(v.Get(L"latitude", L""), L"0"));
-    line(L"longitude", orDefault(v.Get(L"longitude", L""), L"0"));
-    line(L"sealevel", orDefault(v.Get(L"sea_level", L""), L"0"));
+    line(L"state", orDefault(v.Get(keys::kState, L""), L"NULL"));
+    line(L"country", orDefault(v.Get(keys::kCountry, L""), L"NULL"));
+    line(L"town", orDefault(v.Get(keys::kTown, L""), L"NULL"));
+    line(L"latitude", orDefault(v.Get(keys::kLatitude, L""), L"0"));
+    line(L"longitude", orDefault(v.Get(keys::kLongitude, L""), L"0"));
+    line(L"sealevel", orDefault(v.Get(keys::kSeaLevel, L""), L"0"));
     line(L"gradiGG", orDefault(v.Get(L"gradi_g", L""), L"0"));
     for (const wchar_t* name : {L"Tn_med", L"Tn_estr", L"Tx_med", L"Tx_estr", L"Tmed"})
         line(name, blankForm(converted(v, name, L"\u00B0C"), name));
@@ -116,7 +119,7 @@ void buildingBlock(std::wstring& t, Vars& v, const std::wstring& sfx)
     for (const wchar_t* name : {L"UR_min", L"UR_max", L"V_med"})
         line(name, blankForm(v.Get(name, L""), name));
 
-    const std::wstring bins = v.Get(L"Bin_Temp_UNI", L"");
+    const std::wstring bins = v.Get(keys::kBinTempUni, L"");
     StringArray rows;
     if (!SplitList(bins, L";)", false, rows))
         rows.clear();
@@ -128,13 +131,13 @@ void buildingBlock(std::wstring& t, Vars& v, const std::wstring& sfx)
     }
     t += L"nTbin" + sfx + counts + L"\n";
     line(L"T_bin", blankForm(bins, L"Bin_Temp_UNI"));
-    line(L"Bin", blankForm(v.Get(L"Bin_UNI", L""), L"Bin_UNI"));
-    line(L"edSup", orDefault(v.Get(L"SUP_EDIFICIO", L""), L"0"));
-    line(L"riscPerc", orDefault(v.Get(L"frazioneF", L""), L"0"));
-    const std::wstring need = v.Get(L"HEAT_REQ_BUILD_MONTH", L"");
+    line(L"Bin", blankForm(v.Get(keys::kBinUni, L""), L"Bin_UNI"));
+    line(L"edSup", orDefault(v.Get(keys::kSupEdificio, L""), L"0"));
+    line(L"riscPerc", orDefault(v.Get(keys::kFrazioneF, L""), L"0"));
+    const std::wstring need = v.Get(keys::kHeatReqBuildMonth, L"");
     line(L"edFabb", need.empty() ? std::wstring(kTwelveZeros) : blankForm(need, L"HEAT_REQ_BUILD_MONTH"));
     line(L"T_ph", blankForm(v.Get(L"T_PH", L""), L"T_PH"));
-    line(L"edTemp", v.Get(L"TEMP_EDIFICIO", L""));
+    line(L"edTemp", v.Get(keys::kTempEdificio, L""));
 }
 
 void fluidBlock(std::wstring& t, Vars& v, const std::wstring& sfx)
@@ -144,14 +147,14 @@ void fluidBlock(std::wstring& t, Vars& v, const std::wstring& sfx)
     };
     line(L"liquidN", L"1");
     line(L"liqPerc", L"1.0");
-    line(L"liqDesc", v.Get(L"NAME", L""));
-    line(L"liqDensity", v.Get(L"DENSITY_CALC", L""));
-    line(L"liqViscosity", v.Get(L"VISCOSITY_CALC", L""));
-    line(L"liqTfreezing", v.Get(L"T_FREEZ_CALC", L""));
+    line(L"liqDesc", v.Get(keys::kName, L""));
+    line(L"liqDensity", v.Get(keys::kDensityCalc, L""));
+    line(L"liqViscosity", v.Get(keys::kViscosityCalc, L""));
+    line(L"liqTfreezing", v.Get(keys::kTFreezCalc, L""));
     line(L"liqTboiling", L"373.15");
-    line(L"liqHeatCap", v.Get(L"HEATCAP_CALC", L""));
-    line(L"liqTherCond", v.Get(L"THERCOND_CALC", L""));
-    const std::wstring curve = v.Get(L"T_FREEZ_CUR", L"");
+    line(L"liqHeatCap", v.Get(keys::kHeatcapCalc, L""));
+    line(L"liqTherCond", v.Get(keys::kThercondCalc, L""));
+    const std::wstring curve = v.Get(keys::kTFreezCur, L"");
     line(L"liqFreezCurPt", pointCount(curve));
     line(L"liqFreez", blankForm(curve, L"T_FREEZ_CUR"));
     line(L"PumpPw", L"10");
@@ -162,8 +165,8 @@ void hotWaterBlock(std::wstring& t, Vars& v, const std::wstring& sfx)
     auto line = [&](const wchar_t* name, const std::wstring& value) {
         t += name + sfx + lineSafe(value, name) + L"\n";
     };
-    const std::wstring hot = v.Get(L"tempACS", L"");
-    const std::wstring cold = v.Get(L"tempAfredda", L"");
+    const std::wstring hot = v.Get(keys::kTempACS, L"");
+    const std::wstring cold = v.Get(keys::kTempAfredda, L"");
     const std::wstring mains = v.Get(L"tempRete", cold);
     float units = v.GetFloat(L"numerounita", 0);
     if (units < 1)
@@ -177,12 +180,12 @@ void hotWaterBlock(std::wstring& t, Vars& v, const std::wstring& sfx)
                     month[3], month[4], month[5], month[6], month[7], month[8], month[9], month[10], month[11]);
     const float dT = numberOf(hot) - numberOf(cold);
     const bool byEnergy =
-        v.Get(L"ACS_RIF", L"") == L"Calcolo secondo UNI/TS 11300-2" || !Trim(v.Get(L"kwhmese1", L"")).empty();
+        v.Get(keys::kAcsRif, L"") == L"Calcolo secondo UNI/TS 11300-2" || !Trim(v.Get(keys::kKwhmese1, L"")).empty();
     // The energy forms divide by the temperature rise: with none the volumes would be infinite.
     if (byEnergy && !(dT > 0))
         throw SolverInputError("the hot-water temperature tempACS (" + WideToUtf8(hot) +
                                ") is not above the cold water's tempAfredda (" + WideToUtf8(cold) + ")");
-    if (v.Get(L"ACS_RIF", L"") == L"Calcolo secondo UNI/TS 11300-2") {
+    if (v.Get(keys::kAcsRif, L"") == L"Calcolo secondo UNI/TS 11300-2") {
         profile.clear();
         for (int m = 0; m < 12; ++m) {
             const long double q = v.GetFloat(MonthNames()[m] + L"_QACS", 0);
@@ -191,7 +194,7 @@ void hotWaterBlock(std::wstring& t, Vars& v, const std::wstring& sfx)
                 L" ";
         }
     }
-    if (!Trim(v.Get(L"kwhmese1", L"")).empty()) {
+    if (!Trim(v.Get(keys::kKwhmese1, L"")).empty()) {
         profile.clear();
         for (int m = 0; m < 12; ++m) {
             const long double e = v.GetFloat(fmt::format(L"kwhmese{}", m + 1), 0);
@@ -204,7 +207,7 @@ void hotWaterBlock(std::wstring& t, Vars& v, const std::wstring& sfx)
     line(L"plTr", twelveOf(cold, L"tempAfredda"));
     line(L"Tcw", twelveOf(mains, L"tempRete"));
     line(L"plMi", profile);
-    line(L"acsPerc", v.Get(L"frazioneF", L""));
+    line(L"acsPerc", v.Get(keys::kFrazioneF, L""));
     line(L"plPWh", blankForm(v.Get(L"LOAD_PWH", L""), L"LOAD_PWH"));
 }
 
@@ -215,14 +218,14 @@ void heatingBlock(std::wstring& t, Vars& v, const std::wstring& sfx, const std::
         t += name + sfx + lineSafe(value, name) + L"\n";
     };
     Vars building = sub.GetResultObjectVarsSolar(0, L"BUILDING", 0);
-    const float area = building.GetFloat(L"SUP_EDIFICIO", 0);
+    const float area = building.GetFloat(keys::kSupEdificio, 0);
     float units = building.GetFloat(L"numerounita", 0);
     if (units < 1)
         units = 1;
-    line(p + L"Tm", v.Get(L"tempMandata", L""));
-    line(p + L"Tr", v.Get(L"tempRitorno", L""));
-    line(p + L"GG", blankForm(v.Get(L"LOAD_MONTH", L""), L"LOAD_MONTH"));
-    line(p + L"Cop", area > 0 ? FormatFloat(v.GetFloat(L"SUP_RISC", 0) / area * 100 * units) : std::wstring(L"0"));
+    line(p + L"Tm", v.Get(keys::kTempMandata, L""));
+    line(p + L"Tr", v.Get(keys::kTempRitorno, L""));
+    line(p + L"GG", blankForm(v.Get(keys::kLoadMonth, L""), L"LOAD_MONTH"));
+    line(p + L"Cop", area > 0 ? FormatFloat(v.GetFloat(keys::kSupRisc, 0) / area * 100 * units) : std::wstring(L"0"));
 }
 
 void poolBlock(std::wstring& t, Vars& v, const std::wstring& sfx)
@@ -234,20 +237,20 @@ void poolBlock(std::wstring& t, Vars& v, const std::wstring& sfx)
         const std::wstring value = v.Get(name, L"");
         return numberOf(value) == 0 ? std::wstring(fallback) : value;
     };
-    line(L"pscPerc", v.Get(L"frazioneF", L""));
+    line(L"pscPerc", v.Get(keys::kFrazioneF, L""));
     line(L"pscMq", nonZero(L"area", L"0.1"));
     line(L"pscPm", nonZero(L"Hmed", L"0.1"));
     line(L"pscMc", nonZero(L"volume", L"0.01"));
-    line(L"pscExpV", blankForm(v.Get(L"EXP_WIND", L""), L"EXP_WIND"));
-    line(L"pscExpE", blankForm(v.Get(L"EXP_EXT", L""), L"EXP_EXT"));
-    std::wstring covers = blankForm(v.Get(L"COPERTURE", L""), L"COPERTURE");
+    line(L"pscExpV", blankForm(v.Get(keys::kExpWind, L""), L"EXP_WIND"));
+    line(L"pscExpE", blankForm(v.Get(keys::kExpExt, L""), L"EXP_EXT"));
+    std::wstring covers = blankForm(v.Get(keys::kCoperture, L""), L"COPERTURE");
     ReplaceAll(covers, L"1", L"100");
     line(L"pscCop", covers);
-    line(L"pscUtilGG", blankForm(v.Get(L"GG_LOAD", L""), L"GG_LOAD"));
-    line(L"pscRic", blankForm(v.Get(L"RICAMBIO", L""), L"RICAMBIO"));
-    line(L"pscUtilHH", blankForm(v.Get(L"LOAD_WEEK_H", L""), L"LOAD_WEEK_H"));
-    line(L"pscTric", twelveOf(v.Get(L"tempRic", L""), L"tempRic"));
-    line(L"pscTret", twelveOf(v.Get(L"tempAfredda", L""), L"tempAfredda"));
+    line(L"pscUtilGG", blankForm(v.Get(keys::kGgLoad, L""), L"GG_LOAD"));
+    line(L"pscRic", blankForm(v.Get(keys::kRicambio, L""), L"RICAMBIO"));
+    line(L"pscUtilHH", blankForm(v.Get(keys::kLoadWeekH, L""), L"LOAD_WEEK_H"));
+    line(L"pscTric", twelveOf(v.Get(keys::kTempRic, L""), L"tempRic"));
+    line(L"pscTret", twelveOf(v.Get(keys::kTempAfredda, L""), L"tempAfredda"));
     line(L"pscTmax", twelveOf(v.Get(L"tempMax", L""), L"tempMax"));
 }
 
@@ -255,32 +258,32 @@ void poolBlock(std::wstring& t, Vars& v, const std::wstring& sfx)
 
 void collectorsAndStorage(SolarDoc& sub, int n, Vars& plant, bool dhw, bool heating)
 {
-    const int T = SolarDoc::CountObjectsByVar(&sub, L"GROUP", L"TANK");
-    const int C = sub.hasCollectorItems ? SolarDoc::CountObjectsByVar(&sub, L"GROUP", L"SOLARCOLL") : 1;
+    const int T = SolarDoc::CountObjectsByVar(&sub, keys::kGroup, L"TANK");
+    const int C = sub.hasCollectorItems ? SolarDoc::CountObjectsByVar(&sub, keys::kGroup, L"SOLARCOLL") : 1;
     if (T == 0)
         plant.SetInt(L"plAccN", C);
     plant.SetInt(L"nSupColl", C);
     for (int c = 0; c < C; ++c) {
         Vars v = component(sub, n, L"SOLARCOLL", c);
-        const std::wstring tilt = v.Get(L"inclinazColl1", L"");
+        const std::wstring tilt = v.Get(keys::kInclinazColl1, L"");
         const std::wstring shadow = v.Get(L"SHADOW_FACTOR_TOT", L"0.0");
-        const std::wstring azimuth = orDefault(v.Get(L"supAngAzim1", L""), L"0");
+        const std::wstring azimuth = orDefault(v.Get(keys::kSupAngAzim1, L""), L"0");
         const bool tubes = v.Get(L"TYPE_SOLARCOLL", L"") == L"COLL_SOTTOVUOTO";
-        add(plant, L"paFrTauA", v.Get(L"COLL_EFF_0", L""));
-        add(plant, L"paFrK1", v.Get(L"COEFF_A1", L""));
-        add(plant, L"paFrK2", v.Get(L"COEFF_A2", L""));
+        add(plant, L"paFrTauA", v.Get(keys::kCollEff0, L""));
+        add(plant, L"paFrK1", v.Get(keys::kCoeffA1, L""));
+        add(plant, L"paFrK2", v.Get(keys::kCoeffA2, L""));
         add(plant, L"solPrior", v.Get(L"solPrior", L""));
         add(plant, L"paA1", tubes ? L"25.0" : L"0.0");
         add(plant, L"paA2", tubes ? L"0.1" : L"0.0");
-        add(plant, L"plAc", v.Get(L"plAc", L""));
-        plant.Set(L"plAcc", lineSafe(v.Get(L"plAcc", L""), L"plAcc") + L" ");
-        const float flow = static_cast<float>(static_cast<double>(v.GetFloat(L"AREA_ABSOR", 0)) *
-                                              v.GetFloat(L"FLOWRATE_M2", 0) * v.GetFloat(L"maxPanel", 0));
+        add(plant, L"plAc", v.Get(keys::kPlAc, L""));
+        plant.Set(keys::kPlAcc, lineSafe(v.Get(keys::kPlAcc, L""), L"plAcc") + L" ");
+        const float flow = static_cast<float>(static_cast<double>(v.GetFloat(keys::kAreaAbsor, 0)) *
+                                              v.GetFloat(keys::kFlowrateM2, 0) * v.GetFloat(keys::kMaxPanel, 0));
         add(plant, L"paMc", FormatFloat(flow));
         add(plant, L"paDisp", L"1");
-        add(plant, L"nRighe", v.Get(L"nRighe", L""));
-        add(plant, L"nCollDisp", v.Get(L"nCollDisp", L""));
-        const std::wstring drop = v.Get(L"PRESSURE_DROP", L"");
+        add(plant, L"nRighe", v.Get(keys::kNRighe, L""));
+        add(plant, L"nCollDisp", v.Get(keys::kNCollDisp, L""));
+        const std::wstring drop = v.Get(keys::kPressureDrop, L"");
         add(plant, L"paCollMDp", pointCount(drop));
         add(plant, L"paCurPt", blankForm(drop, L"PRESSURE_DROP"));
         const std::wstring iamT = v.Get(L"IAM_TRAN", L"");
@@ -297,19 +300,20 @@ void collectorsAndStorage(SolarDoc& sub, int n, Vars& plant, bool dhw, bool heat
         add(plant, L"solACS",
             v.GetBool(L"ACS_ENABLE", dhw ? L"1" : L"0") && dhw && sub.hasCollectorItems ? L"1" : L"0");
         add(plant, L"solRIS",
-            v.GetBool(L"RIS_ENABLE", heating ? L"1" : L"0") && heating && sub.hasCollectorItems ? L"1" : L"0");
+            v.GetBool(keys::kRisEnable, heating ? L"1" : L"0") && heating && sub.hasCollectorItems ? L"1" : L"0");
 
         if (T == 0) {
-            const int N = GetVarInt(v, L"numColl1", 0) + GetVarInt(v, L"numColl2", 0) + GetVarInt(v, L"numColl3", 0);
-            plant.Remove(L"plAcc");
-            add(plant, L"plAccM3", FormatFloat(v.GetFloat(L"VOL_TANK", 0) * N));
-            add(plant, L"plAccTitM3", v.Get(L"VOL_TIT", L"0.0"));
+            const int N =
+                GetVarInt(v, keys::kNumColl1, 0) + GetVarInt(v, keys::kNumColl2, 0) + GetVarInt(v, keys::kNumColl3, 0);
+            plant.Remove(keys::kPlAcc);
+            add(plant, L"plAccM3", FormatFloat(v.GetFloat(keys::kVolTank, 0) * N));
+            add(plant, L"plAccTitM3", v.Get(keys::kVolTit, L"0.0"));
             add(plant, L"plAccType", L"ACS");
             add(plant, L"plAccCostrut", L"VERTICALE");
             add(plant, L"plAccTmax", L"353.15");
-            add(plant, L"plAccDiam", v.Get(L"DIAM", L""));
-            add(plant, L"plAccHnet", v.Get(L"TANK_HEIGHT", L""));
-            plant.Set(L"plAccTset", plant.Get(L"plAccTset", L"") + RepeatText(12, L"0 "));
+            add(plant, L"plAccDiam", v.Get(keys::kDiam, L""));
+            add(plant, L"plAccHnet", v.Get(keys::kTankHeight, L""));
+            plant.Set(keys::kPlAccTset, plant.Get(keys::kPlAccTset, L"") + RepeatText(12, L"0 "));
             add(plant, L"plAccPos", L"0");
             add(plant, L"plAccNexc", L"0");
             for (const wchar_t* name :
@@ -325,18 +329,18 @@ void collectorsAndStorage(SolarDoc& sub, int n, Vars& plant, bool dhw, bool heat
     if (T < 1)
         return;
     plant.SetInt(L"plAccN", T);
-    plant.Remove(L"plAcc");
+    plant.Remove(keys::kPlAcc);
     for (int t = 0; t < T; ++t) {
         Vars v = component(sub, n, L"TANK", t);
-        add(plant, L"plAccM3", v.Get(L"VOL_TANK", L""));
-        add(plant, L"plAccTitM3", v.Get(L"VOL_TIT", L"0.0"));
-        add(plant, L"plAccType", v.Get(L"plAccType", L""));
+        add(plant, L"plAccM3", v.Get(keys::kVolTank, L""));
+        add(plant, L"plAccTitM3", v.Get(keys::kVolTit, L"0.0"));
+        add(plant, L"plAccType", v.Get(keys::kPlAccType, L""));
         add(plant, L"plAccCostrut", L"VERTICALE");
         add(plant, L"plAccTmax", v.Get(L"TMAX", L""));
         add(plant, L"plAccDiam", v.Get(L"DIAM0", L""));
         add(plant, L"plAccHnet", v.Get(L"HEIGHT0", L""));
-        add(plant, L"plAccTset", v.Get(L"plAccTset", L""));
-        add(plant, L"plAcc", v.Get(L"plAcc", L""));
+        add(plant, L"plAccTset", v.Get(keys::kPlAccTset, L""));
+        add(plant, L"plAcc", v.Get(keys::kPlAcc, L""));
         add(plant, L"plAccPos", v.Get(L"plAccPos", L"1"));
         add(plant, L"plAccNexc", v.Get(L"N_EXCHANGER", L""));
         const struct {
@@ -348,7 +352,7 @@ void collectorsAndStorage(SolarDoc& sub, int n, Vars& plant, bool dhw, bool heat
                      {L"plAccToutSec", L"S_SEC_OUT"}};
         for (const auto& l : lists)
             add(plant, l.line, blankForm(v.Get(l.var, L""), l.var));
-        const std::wstring pd = v.Get(L"S_PD", L"");
+        const std::wstring pd = v.Get(keys::kSPd, L"");
         StringArray rows;
         if (!SplitList(pd, L";)", false, rows))
             rows.clear();
@@ -366,14 +370,14 @@ void collectorsAndStorage(SolarDoc& sub, int n, Vars& plant, bool dhw, bool heat
 
 void generatorsAndExchangers(SolarDoc& sub, int n, Vars& plant, bool dhw, bool heating)
 {
-    const int H = SolarDoc::CountObjectsByVar(&sub, L"GROUP", L"HEATPUMP");
+    const int H = SolarDoc::CountObjectsByVar(&sub, keys::kGroup, L"HEATPUMP");
     for (int h = 0; h < H; ++h) {
         Vars v = component(sub, n, L"HEATPUMP", h);
-        add(plant, L"hpID", v.Get(L"objectID", L""));
+        add(plant, L"hpID", v.Get(keys::kObjectID, L""));
         add(plant, L"hpType", v.Get(L"TIPO_UNI_TS", L"") == L"a" ? L"1" : L"2");
         add(plant, L"hpACS", v.GetBool(L"ACS_ENABLE", L"") && dhw ? L"1" : L"0");
-        add(plant, L"hpRIS", v.GetBool(L"RIS_ENABLE", L"") && heating ? L"1" : L"0");
-        add(plant, L"hpLikeFuel", blankForm(v.Get(L"LIKE_FUEL", L""), L"LIKE_FUEL"));
+        add(plant, L"hpRIS", v.GetBool(keys::kRisEnable, L"") && heating ? L"1" : L"0");
+        add(plant, L"hpLikeFuel", blankForm(v.Get(keys::kLikeFuel, L""), L"LIKE_FUEL"));
         add(plant, L"hpFuelFP", v.Get(L"LIKE_FUEL_FP", L""));
         add(plant, L"hpFuelFP_REN", v.Get(L"LIKE_FUEL_FP_REN", L""));
         add(plant, L"hpPrior", v.Get(L"hpPrior", L""));
@@ -408,17 +412,17 @@ void generatorsAndExchangers(SolarDoc& sub, int n, Vars& plant, bool dhw, bool h
         add(plant, L"hpFuelCO2", v.Get(L"LIKE_FUEL_CO2_ENERGY", L""));
     }
 
-    const int B = SolarDoc::CountObjectsByVar(&sub, L"GROUP", L"BOILER");
+    const int B = SolarDoc::CountObjectsByVar(&sub, keys::kGroup, L"BOILER");
     for (int b = 0; b < B; ++b) {
         Vars v = component(sub, n, L"BOILER", b);
-        add(plant, L"genID", v.Get(L"objectID", L""));
-        add(plant, L"genType", v.Get(L"TIPOLOGY", L""));
-        add(plant, L"genLikeFuel", blankForm(v.Get(L"LIKE_FUEL", L""), L"LIKE_FUEL"));
+        add(plant, L"genID", v.Get(keys::kObjectID, L""));
+        add(plant, L"genType", v.Get(keys::kTipology, L""));
+        add(plant, L"genLikeFuel", blankForm(v.Get(keys::kLikeFuel, L""), L"LIKE_FUEL"));
         add(plant, L"genFuelFP", v.Get(L"LIKE_FUEL_FP", L""));
         add(plant, L"genFuelFP_REN", v.Get(L"LIKE_FUEL_FP_REN", L""));
         add(plant, L"genPrior", v.Get(L"genPrior", L""));
         add(plant, L"genACS", v.GetBool(L"ACS_ENABLE", L"") && dhw ? L"1" : L"0");
-        add(plant, L"genRIS", v.GetBool(L"RIS_ENABLE", L"") && heating ? L"1" : L"0");
+        add(plant, L"genRIS", v.GetBool(keys::kRisEnable, L"") && heating ? L"1" : L"0");
         const std::wstring eta = v.Get(L"ETA_C", L"");
         add(plant, L"gen_nETA_C", pointCount(eta));
         add(plant, L"genETA_C", blankForm(eta, L"ETA_C"));
@@ -428,24 +432,25 @@ void generatorsAndExchangers(SolarDoc& sub, int n, Vars& plant, bool dhw, bool h
         add(plant, L"genFuelCO2", v.Get(L"LIKE_FUEL_CO2_ENERGY", L""));
     }
 
-    const int X = SolarDoc::CountObjectsByVar(&sub, L"GROUP", L"EXCHANGER");
+    const int X = SolarDoc::CountObjectsByVar(&sub, keys::kGroup, L"EXCHANGER");
     if (X >= 1)
         plant.SetInt(L"excN", X);
     for (int x = 0; x < X; ++x) {
         Vars v = component(sub, n, L"EXCHANGER", x);
-        const float K = CalcTankLossCoeff(v.GetFloat(L"RT", 0), v.GetFloat(L"THICKNESS_INSUL", 0),
-                                          v.GetFloat(L"LAMBDA", 0), v.GetFloat(L"EXC_AREA", 0), 0,
-                                          v.GetFloat(L"HEIGHT", 0), v.GetFloat(L"WIDTH", 0), v.GetFloat(L"LENGTH", 0));
-        add(plant, L"ecxType", orDefault(v.Get(L"ecxType", L""), L"1"));
+        const float K =
+            CalcTankLossCoeff(v.GetFloat(keys::kRt, 0), v.GetFloat(keys::kThicknessInsul, 0),
+                              v.GetFloat(keys::kLambda, 0), v.GetFloat(keys::kExcArea, 0), 0,
+                              v.GetFloat(keys::kHeight, 0), v.GetFloat(keys::kWidth, 0), v.GetFloat(L"LENGTH", 0));
+        add(plant, L"ecxType", orDefault(v.Get(keys::kEcxType, L""), L"1"));
         add(plant, L"excPowPri", v.Get(L"S_MAXPOW", L""));
         add(plant, L"excQPri", v.Get(L"S_Q", L""));
         add(plant, L"excTinPri", v.Get(L"S_PRI_IN", L""));
         add(plant, L"excTinSec", v.Get(L"S_SEC_IN", L""));
         add(plant, L"excToutSec", v.Get(L"S_SEC_OUT", L""));
-        add(plant, L"excAccM2", v.Get(L"S_SUP", L""));
+        add(plant, L"excAccM2", v.Get(keys::kSSup, L""));
         add(plant, L"excAcc", FormatFloat(K));
         StringArray rows;
-        if (!SplitList(v.Get(L"S_PD", L""), L";)", false, rows))
+        if (!SplitList(v.Get(keys::kSPd, L""), L";)", false, rows))
             rows.clear();
         const bool two = rows.size() >= 2;
         add(plant, L"excCurPtPri", two ? pointCount(L"(" + rows[0] + L")") : L"0");
@@ -480,7 +485,7 @@ std::wstring RepeatText(int count, const std::wstring& text)
 
 void MaxDispPanels(Vars& collector, std::wstring& panels, std::wstring& rows, std::wstring& curve, int& maxPanel)
 {
-    const std::wstring layout = collector.Get(L"dispPanels", L"");
+    const std::wstring layout = collector.Get(keys::kDispPanels, L"");
     rows = L"1";
     panels = L"1";
     curve.clear();
@@ -494,7 +499,7 @@ void MaxDispPanels(Vars& collector, std::wstring& panels, std::wstring& rows, st
     rows = FormatInt(static_cast<int>(items.size()));
     panels = FormatListForSolver(layout);
     std::vector<float> drop;
-    if (!ParseFloatList(collector.Get(L"PRESSURE_DROP", L""), drop))
+    if (!ParseFloatList(collector.Get(keys::kPressureDrop, L""), drop))
         return;
     const float R = static_cast<float>(ReadLeadingDouble(rows));
     curve = L"(";
@@ -522,8 +527,8 @@ std::wstring ScriviDatiSolver(SolarDoc& sub, int n)
                                    "solver input");
         t += name + L" " + lineSafe(sub.projectVars.values[i], name) + L"\n";
     }
-    const bool dhw = sub.projectVars.GetBool(L"statoACS", L"");
-    const bool heating = sub.projectVars.GetBool(L"statoRIS", L"");
+    const bool dhw = sub.projectVars.GetBool(keys::kStatoACS, L"");
+    const bool heating = sub.projectVars.GetBool(keys::kStatoRIS, L"");
 
     int flex = 0;
     for (SolarObject* item : sub.items) {
@@ -533,9 +538,9 @@ std::wstring ScriviDatiSolver(SolarDoc& sub, int n)
         if (const Vars* entry = map.Find(item->id))
             v = *entry;
         int k = 0;
-        if (v.Get(L"SOLAR_WIZ_CALC", L"") == L"Flex")
+        if (v.Get(keys::kSolarWizCalc, L"") == L"Flex")
             k = flex++;
-        const std::wstring group = v.Get(L"GROUP", L"");
+        const std::wstring group = v.Get(keys::kGroup, L"");
         const std::wstring sfx = k >= 1 ? FormatInt(k) + L" " : L" ";
         t += L"//Group:" + lineSafe(group, L"GROUP") + L" idCalc:" + sfx + L" id:" + FormatInt(item->id) + L"\n";
         if (group == L"BUILDING")

@@ -1,6 +1,7 @@
 #include "view3d/SolarGlView.h"
 
 #include "core/Log.h"
+#include "core/SettingKeys.h"
 #include "core/Settings.h"
 #include "core/Strings.h"
 #include "document/model/Model.h"
@@ -71,7 +72,7 @@ void SolarGlView::RenderScene(bool present)
             DrawRubberBand(leftDown, point);
         } else if (mouseMode == 11 && document && document->selectedConnections.empty()) {
             Vec3 p = cursorPoint;
-            SnapToGrid(PositiveSetting(L"gridSnap", 0.1f), p);
+            SnapToGrid(PositiveSetting(keys::kGridSnap, 0.1f), p);
             glColor4d(0, 0, 1, 1);
             GlDrawMarker(p, v.zoom * 2 * 5 / (v.height > 0 ? v.height : 1));
             glColor4d(1, 1, 1, 1);
@@ -123,7 +124,7 @@ void SolarGlView::drawGround(const GlViewport& v)
         glDisable(GL_TEXTURE_2D);
         return;
     }
-    const GridLines g = ComputeGrid(v, PositiveSetting(L"gridSnap", 0.1f));
+    const GridLines g = ComputeGrid(v, PositiveSetting(keys::kGridSnap, 0.1f));
     glLineWidth(1);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_LINE_SMOOTH);
@@ -498,7 +499,7 @@ void SolarGlView::general(int code)
     case MouseWheelBack: {
         SetActiveViewport(point[0], point[1]);
         const bool perspective = controller.activeIndex == 3;
-        const double wheel = PositiveSetting(L"speedWheel", 0.5f);
+        const double wheel = PositiveSetting(keys::kSpeedWheel, 0.5f);
         double step = 0;
         if (code == MouseWheelForward)
             step = perspective ? wheel : 0.5 * controller.viewports[0].zoom;
@@ -554,7 +555,7 @@ void SolarGlView::OnMouseEvent(int code)
     case 10:
         if (code == MouseMove && leftHeld) {
             if (controller.activeIndex == 3) {
-                const double s = PositiveSetting(L"speedMovimento", 0.01f);
+                const double s = PositiveSetting(keys::kSpeedMovimento, 0.01f);
                 controller.OrbitPerspective(3 * s * delta[0], 3 * s * delta[1]);
                 Refresh(false);
             } else {
@@ -564,7 +565,7 @@ void SolarGlView::OnMouseEvent(int code)
             return;
         }
         if (code == MouseMove && rightHeld) {
-            GlView::Zoom(PositiveSetting(L"speedZoom", 0.01f) * delta[1], true);
+            GlView::Zoom(PositiveSetting(keys::kSpeedZoom, 0.01f) * delta[1], true);
             dragged = true;
             return;
         }

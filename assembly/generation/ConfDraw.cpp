@@ -6,6 +6,7 @@
 #include "catalogue/CatalogTables.h"
 #include "catalogue/CommonDb.h"
 #include "catalogue/Items.h"
+#include "core/ItemKeys.h"
 #include "core/Log.h"
 #include "core/Strings.h"
 #include "core/TextIds.h"
@@ -87,7 +88,7 @@ bool classNames(int classId, std::wstring& wall, std::wstring& typology)
 bool recordIds(const StringArray& pairs, std::vector<int>& ids, StringArray& texts)
 {
     ids.clear();
-    if (!GetDistinctValues(TheCommonDb(), texts, L"ID", pairs))
+    if (!GetDistinctValues(TheCommonDb(), texts, keys::kId, pairs))
         return false;
     std::vector<std::pair<int, std::wstring>> sorted;
     for (const std::wstring& t : texts)
@@ -137,8 +138,8 @@ int CConfDraw::GetClassIdByName(double elementId)
     Vars element;
     if (!LoadObjectVars(TheCommonDb(), element, static_cast<int>(elementId)))
         return 0;
-    const std::wstring wall = element.Get(L"WALL", L"");
-    const std::wstring typology = element.Get(L"TYPOLOGY", L"");
+    const std::wstring wall = element.Get(keys::kWall, L"");
+    const std::wstring typology = element.Get(keys::kTypology, L"");
     DbResult r;
     return r.QueryBound(L"SELECT id FROM element_class WHERE id_wall=(SELECT id_wall FROM element_wall WHERE wall = ?) "
                         L"AND id_typology=(SELECT id_typology FROM element_typology WHERE typology = ?)",
@@ -175,7 +176,7 @@ int CConfDraw::FindElemento(int classId, bool primary, int diameter, int seconda
         return 0;
     Vars element;
     if (LoadObjectVars(TheCommonDb(), element, id)) {
-        hMin = toDouble(element.Get(L"H_MIN", L"0")) * 1000;
+        hMin = toDouble(element.Get(keys::kHMin, L"0")) * 1000;
         hY3Conn = toDouble(element.Get(L"H_Y3CONN", L"0")) * 1000;
     }
     return id;
@@ -208,8 +209,8 @@ bool CConfDraw::FillMatrix(LengthCandidates& matrix, int classId, int diameter, 
         LengthCandidate& c = matrix[next++];
         c.id = static_cast<float>(id);
         c.row = 0;
-        c.hMin = static_cast<float>(toDouble(element.Get(L"H_MIN", L"0")) * 1000);
-        c.hMax = static_cast<float>(toDouble(element.Get(L"H_MAX", L"0")) * 1000);
+        c.hMin = static_cast<float>(toDouble(element.Get(keys::kHMin, L"0")) * 1000);
+        c.hMax = static_cast<float>(toDouble(element.Get(keys::kHMax, L"0")) * 1000);
         c.weight = 1.0f;
     }
     return matrix[1].id != 0;
@@ -225,8 +226,9 @@ int CConfDraw::GetAccessCom(int componentId, int wallId, std::vector<AccessoryCh
     }
     std::vector<int> ids;
     StringArray texts;
-    if (!recordIds({L"GROUP", L"CONFIG_DIS", L"SOLAR_TYPE", L"ACCCOM", L"COMP_PAD", component.Get(L"NAME", L"")}, ids,
-                   texts))
+    if (!recordIds(
+            {keys::kGroup, L"CONFIG_DIS", keys::kSolarType, L"ACCCOM", keys::kCompPad, component.Get(keys::kName, L"")},
+            ids, texts))
         return 0;
     int written = 0;
     for (int id : ids) {
@@ -326,7 +328,8 @@ int CConfDraw::GenerateProgetto(const std::wstring& configName, int DiaIntFumiPr
     // Components.
     std::vector<int> ids;
     StringArray texts;
-    if (!recordIds({L"GROUP", L"CONFIG_DIS", L"SOLAR_TYPE", L"COMPON", L"NAME-CONFIG", configName}, ids, texts)) {
+    if (!recordIds({keys::kGroup, L"CONFIG_DIS", keys::kSolarType, L"COMPON", L"NAME-CONFIG", configName}, ids,
+                   texts)) {
         WriteLog(L"ERROR - CConfDraw::GenerateProgetto(qCompon.GetDistinctVarsWhere), config : %s", configName.c_str());
         failure = L"the components of the configuration \"" + configName + L"\" cannot be read";
         return 0;
@@ -356,7 +359,7 @@ int CConfDraw::GenerateProgetto(const std::wstring& configName, int DiaIntFumiPr
             ++errors;
             continue;
         }
-        const std::wstring typology = record.Get(L"TYPOLOGY", L"");
+        const std::wstring typology = record.Get(keys::kTypology, L"");
         ComponentRow row;
         GetTypology(typology, row.typology, row.nodes, row.typeElem);
         if (row.typology == 0 || row.nodes == 0) {
@@ -375,7 +378,8 @@ int CConfDraw::GenerateProgetto(const std::wstring& configName, int DiaIntFumiPr
     }
 
     // Connections.
-    if (!recordIds({L"GROUP", L"CONFIG_DIS", L"SOLAR_TYPE", L"CONNESS", L"NAME-CONFIG", configName}, ids, texts)) {
+    if (!recordIds({keys::kGroup, L"CONFIG_DIS", keys::kSolarType, L"CONNESS", L"NAME-CONFIG", configName}, ids,
+                   texts)) {
         WriteLog(L"ERROR - CConfDraw::GenerateProgetto(qConness.GetDistinctVarsWhere), config : %s",
                  configName.c_str());
         failure = L"the connections of the configuration \"" + configName + L"\" cannot be read";
@@ -415,8 +419,8 @@ int CConfDraw::GenerateProgetto(const std::wstring& configName, int DiaIntFumiPr
             ++errors;
             continue;
         }
-        const std::wstring maker = record.Get(L"MANUFACTURER", L"");
-        row.parent = FindObjid(db, maker, record.Get(L"COMP_PAD", L""));
+        const std::wstring maker = record.Get(keys::kManufacturer, L"");
+        row.parent = FindObjid(db, maker, record.Get(keys::kCompPad, L""));
         row.child = FindObjid(db, maker, record.Get(L"COMP_FIG", L""));
         if (row.parent == 0 || row.child == 0) {
             WriteLog(L"ERROR - CConfDraw::GenerateProgetto(%s), idPadre==0 || idFiglio==0 :%s", configName.c_str(),

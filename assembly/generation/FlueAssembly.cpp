@@ -8,6 +8,7 @@
 #include "catalogue/CatalogTables.h"
 #include "catalogue/CommonDb.h"
 #include "catalogue/Items.h"
+#include "core/ItemKeys.h"
 #include "core/Log.h"
 #include "core/Strings.h"
 #include "core/TextIds.h"
@@ -56,7 +57,7 @@ struct ItemValues {
     explicit ItemValues(const SolarObject* item) : vars(item->varsDbObj)
     {
         Vars own(item->varsDbObj);
-        if (item->object && own.Get(L"NAME", L"").empty()) {
+        if (item->object && own.Get(keys::kName, L"").empty()) {
             vars.Assign(item->object->vars);
             vars.MergeNonEmpty(item->varsDbObj);
         }
@@ -88,8 +89,8 @@ SolarObject* placeElement(SolarDoc& target, int id)
     if (!LoadObjectVars(TheCommonDb(), element, id))
         return nullptr;
     ItemValues v(element);
-    const std::wstring maker = v.Text(L"MANUFACTURER"), name = v.Text(L"NAME"), wall = v.Text(L"WALL"),
-                       typology = v.Text(L"TYPOLOGY");
+    const std::wstring maker = v.Text(keys::kManufacturer), name = v.Text(keys::kName), wall = v.Text(keys::kWall),
+                       typology = v.Text(keys::kTypology);
     if (maker.empty() || name.empty() || wall.empty() || typology.empty())
         return nullptr;
     SolarObject* item = target.AddSolarObject(elementQuery(wall, typology), name);
@@ -175,12 +176,12 @@ int GeneraDaConfDraw(SolarDoc* source, SolarDoc* target, FlueAssemblyRun& run)
     };
 
     std::vector<SolarObject*> bases, chimneys, pipes, terminals;
-    SolarDoc::FindObjectsByVar(source, L"GROUP", L"PYRX_BASE", bases, true);
-    SolarDoc::FindObjectsByVar(source, L"GROUP", L"PYRX_CHIMNEY", chimneys, true);
-    SolarDoc::FindObjectsByVar(source, L"SOLAR_TYPE", L"PYRX_CONN_PIPE", pipes, true);
+    SolarDoc::FindObjectsByVar(source, keys::kGroup, L"PYRX_BASE", bases, true);
+    SolarDoc::FindObjectsByVar(source, keys::kGroup, L"PYRX_CHIMNEY", chimneys, true);
+    SolarDoc::FindObjectsByVar(source, keys::kSolarType, L"PYRX_CONN_PIPE", pipes, true);
     if (pipes.empty())
-        SolarDoc::FindObjectsByVar(source, L"SOLAR_TYPE", L"PYRX_CONN_PIPE_COAX", pipes, true);
-    SolarDoc::FindObjectsByVar(source, L"GROUP", L"PYRX_TERMINAL", terminals, true);
+        SolarDoc::FindObjectsByVar(source, keys::kSolarType, L"PYRX_CONN_PIPE_COAX", pipes, true);
+    SolarDoc::FindObjectsByVar(source, keys::kGroup, L"PYRX_TERMINAL", terminals, true);
     ItemValues project(source->projectVars);
     const int floors = project.Integer(L"NUM_PIANI");
 
@@ -193,8 +194,8 @@ int GeneraDaConfDraw(SolarDoc* source, SolarDoc* target, FlueAssemblyRun& run)
     if (terminals.empty())
         return fail(L"the flue design has no terminal (GROUP PYRX_TERMINAL)", true);
 
-    conf.strMethod = project.Text(L"METHOD");
-    const std::wstring configName = project.Text(L"CONF_FILE");
+    conf.strMethod = project.Text(keys::kMethod);
+    const std::wstring configName = project.Text(keys::kConfFile);
     if (configName.empty())
         WriteLog(L"SolarDoc::GeneraDaConfDraw, CONF_FILE vuoto");
     const int position = project.Integer(L"CONF_POSIZIONE");
@@ -204,8 +205,8 @@ int GeneraDaConfDraw(SolarDoc* source, SolarDoc* target, FlueAssemblyRun& run)
         conf.nTipoConf = 2;
     else
         conf.nTipoConf = 1;
-    conf.fToll = static_cast<float>(project.Number(L"CONF_CONF_TOLL"));
-    conf.fTollTT = static_cast<float>(project.Number(L"CONF_CONF_TOLL_TT"));
+    conf.fToll = static_cast<float>(project.Number(keys::kConfConfToll));
+    conf.fTollTT = static_cast<float>(project.Number(keys::kConfConfTollTt));
 
     conf.m_hInterpiani.assign(floors + 1, 0.0f);
     SolarObject* top = nullptr;
@@ -216,7 +217,7 @@ int GeneraDaConfDraw(SolarDoc* source, SolarDoc* target, FlueAssemblyRun& run)
             return fail(
                 fmt::format(L"a chimney object has the floor number {} (CALC_iPiano), outside 1 to {}", floor, floors),
                 true);
-        const float height = static_cast<float>(chimney.Number(L"ALTEZZA"));
+        const float height = static_cast<float>(chimney.Number(keys::kAltezza));
         if (!(height > 0))
             return fail(fmt::format(L"the chimney of floor {} has no height (ALTEZZA)", floor), true);
         conf.m_hInterpiani[i + 1] = height;
@@ -236,20 +237,20 @@ int GeneraDaConfDraw(SolarDoc* source, SolarDoc* target, FlueAssemblyRun& run)
     }
 
     ItemValues base(bases.front());
-    conf.m_hInterpiani[0] = static_cast<float>(base.Number(L"ALTEZZA_BASE"));
+    conf.m_hInterpiani[0] = static_cast<float>(base.Number(keys::kAltezzaBase));
     if (!(conf.m_hInterpiani[0] > 0))
         return fail(L"the base has no height (ALTEZZA_BASE)", true);
     ItemValues chimney(top);
-    conf.strRacc = TypologyNamed(chimney.Text(L"RACCORDO"));
-    conf.strTerm = TypologyNamed(ItemValues(terminals.front()).Text(L"NAME"));
-    if (chimney.Flag(L"ENABLE_SPOST") && chimney.Number(L"SPOST") > 0) {
-        conf.strCur = chimney.Text(L"CURVA_SPOST");
-        conf.fCurvaSpostAngle = static_cast<float>(chimney.Number(L"CURVA_SPOST_ANGLE"));
+    conf.strRacc = TypologyNamed(chimney.Text(keys::kRaccordo));
+    conf.strTerm = TypologyNamed(ItemValues(terminals.front()).Text(keys::kName));
+    if (chimney.Flag(keys::kEnableSpost) && chimney.Number(keys::kSpost) > 0) {
+        conf.strCur = chimney.Text(keys::kCurvaSpost);
+        conf.fCurvaSpostAngle = static_cast<float>(chimney.Number(keys::kCurvaSpostAngle));
         conf.fAltezzaHi = static_cast<float>(chimney.Number(L"ALTEZZA_HI"));
-        conf.fSpost = static_cast<float>(chimney.Number(L"SPOST"));
+        conf.fSpost = static_cast<float>(chimney.Number(keys::kSpost));
     }
-    const std::wstring wall = chimney.Text(L"WALL"), secondaryWall = chimney.Text(L"SEC_WALL");
-    const int diameter = static_cast<int>(static_cast<float>(chimney.Number(L"DIAM_INT")) * 1000.0f + 0.0005f);
+    const std::wstring wall = chimney.Text(keys::kWall), secondaryWall = chimney.Text(L"SEC_WALL");
+    const int diameter = static_cast<int>(static_cast<float>(chimney.Number(keys::kDiamInt)) * 1000.0f + 0.0005f);
     const int secondaryDiameter =
         static_cast<int>(static_cast<float>(chimney.Number(L"SEC_DIAM_INT")) * 1000.0f + 0.0005f);
 
@@ -266,7 +267,7 @@ int GeneraDaConfDraw(SolarDoc* source, SolarDoc* target, FlueAssemblyRun& run)
     // Connectors (tees) in table order, and the connection-pipe chains.
     std::vector<int> connectors;
     for (size_t e = 0; e < tables.elements.size(); ++e)
-        if (std::wcstol(GetObjectValue(db, L"TYPE_ELEM", tables.elements[e].id).c_str(), nullptr, 10) == 2)
+        if (std::wcstol(GetObjectValue(db, keys::kTypeElem, tables.elements[e].id).c_str(), nullptr, 10) == 2)
             connectors.push_back(static_cast<int>(e));
     // The items of the source that the design's elements make: the base, every floor's chimney,
     // the terminal and each connection pipe laid out here.
@@ -277,7 +278,7 @@ int GeneraDaConfDraw(SolarDoc* source, SolarDoc* target, FlueAssemblyRun& run)
     if (!pipes.empty() && pipes.size() == connectors.size()) {
         for (size_t i = 0; i < pipes.size(); ++i) {
             Vars pipe = pipes[i]->varsDbObj;
-            if (!ItemValues(pipe).Flag(L"ENABLE_SPOST"))
+            if (!ItemValues(pipe).Flag(keys::kEnableSpost))
                 continue;
             if (!conf.GenerateCdfConfig(pipe, connectors[i], tables, errors))
                 return fail(conf.failure, false);
@@ -426,7 +427,7 @@ int AddDesignDimensions(SolarDoc& target)
     Vec3 low, high, left, right;
     for (SolarObject* item : target.items) {
         Object* object = item ? item->object : nullptr;
-        if (!object || !object->model || object->vars.GetText(L"OBJ_TYPE") != L"STANDARD")
+        if (!object || !object->model || object->vars.GetText(keys::kObjType) != L"STANDARD")
             continue;
         object->model->LoadGeometry();
         for (const Vec3& vertex : object->model->vertices) {

@@ -4,6 +4,7 @@
 // the chain appended to the element, joint and accessory tables.
 
 #include "assembly/generation/ConfDraw.h"
+#include "core/ItemKeys.h"
 
 #include "catalogue/CatalogTables.h"
 #include "catalogue/CommonDb.h"
@@ -75,7 +76,7 @@ bool recordIds(const StringArray& pairs, std::vector<int>& ids)
 {
     StringArray texts;
     ids.clear();
-    if (!GetDistinctValues(TheCommonDb(), texts, L"ID", pairs))
+    if (!GetDistinctValues(TheCommonDb(), texts, keys::kId, pairs))
         return false;
     for (const std::wstring& t : texts)
         ids.push_back(static_cast<int>(std::wcstol(t.c_str(), nullptr, 10)));
@@ -90,10 +91,10 @@ bool CConfDraw::GenerateCdfConfig(Vars& pipe, int connectorRow, AssemblyTables& 
     failure.clear();
     CommonDb& db = TheCommonDb();
     const std::wstring config = text(pipe, L"CONF_DRAW_CONF_FILE");
-    const std::wstring wall = text(pipe, L"WALL");
-    const double pipeDiameter = number(pipe, L"DIAM_INT");
+    const std::wstring wall = text(pipe, keys::kWall);
+    const double pipeDiameter = number(pipe, keys::kDiamInt);
     std::vector<int> ids;
-    if (!recordIds({L"GROUP", L"CONFIG_DIS", L"SOLAR_TYPE", L"COMPON", L"NAME-CONFIG", config}, ids)) {
+    if (!recordIds({keys::kGroup, L"CONFIG_DIS", keys::kSolarType, L"COMPON", L"NAME-CONFIG", config}, ids)) {
         WriteLog(L"ERROR - CConfDraw::GenerateCdfConfig(qCompon.GetDistinctVarsWhere), config : %s", config.c_str());
         failure = L"the components of the pipe configuration \"" + config + L"\" cannot be read";
         return false;
@@ -132,14 +133,15 @@ bool CConfDraw::GenerateCdfConfig(Vars& pipe, int connectorRow, AssemblyTables& 
             ++errors;
             continue;
         }
-        if (text(component, L"TYPOLOGY").empty() || text(component, L"NAME").empty()) {
+        if (text(component, keys::kTypology).empty() || text(component, keys::kName).empty()) {
             WriteLog(L"ERROR - CConfDraw::GenerateCdfConfig(%s), strTypology not valid :%s", config.c_str(),
-                     text(component, L"TYPOLOGY").c_str());
+                     text(component, keys::kTypology).c_str());
             ++errors;
             continue;
         }
         std::vector<int> accessoryIds;
-        if (recordIds({L"GROUP", L"CONFIG_DIS", L"SOLAR_TYPE", L"ACCCOM", L"COMP_PAD", text(component, L"NAME")},
+        if (recordIds({keys::kGroup, L"CONFIG_DIS", keys::kSolarType, L"ACCCOM", keys::kCompPad,
+                       text(component, keys::kName)},
                       accessoryIds)) {
             for (size_t i = 0; i < accessoryIds.size(); ++i) {
                 Vars accessory;
@@ -174,7 +176,7 @@ bool CConfDraw::GenerateCdfConfig(Vars& pipe, int connectorRow, AssemblyTables& 
             ++p;
             continue;
         }
-        const std::wstring typology = text(c, L"TYPOLOGY");
+        const std::wstring typology = text(c, keys::kTypology);
         const std::wstring function = text(c, L"COMP_FUNCTION");
         std::wstring query = std::wstring(kSearchBase) + kTypologyClause;
         std::vector<DbValue> values{wall, typology};
@@ -232,12 +234,12 @@ bool CConfDraw::GenerateCdfConfig(Vars& pipe, int connectorRow, AssemblyTables& 
         if (element == 0 || !LoadObjectVars(db, found, element) || found.IsEmpty()) {
             // A gap in the chain would join pieces that do not fit: no chain rather than a wrong one.
             failure = L"no element of the typology \"" + typology + L"\" on the wall \"" + wall +
-                      L"\" fits the component \"" + text(c, L"NAME") + L"\" of the pipe configuration \"" + config +
+                      L"\" fits the component \"" + text(c, keys::kName) + L"\" of the pipe configuration \"" + config +
                       L"\"";
             WriteLogText(L"ERROR - CConfDraw::GenerateCdfConfig, " + failure);
             return false;
         }
-        if (std::wcstol(found.Get(L"TYPE_ELEM", L"0").c_str(), nullptr, 10) != 5) {
+        if (std::wcstol(found.Get(keys::kTypeElem, L"0").c_str(), nullptr, 10) != 5) {
             Vars prefixed;
             prefixed.AssignWithPrefix(L"DB_ELEMENT_", found);
             c.Merge(prefixed);
@@ -251,7 +253,7 @@ bool CConfDraw::GenerateCdfConfig(Vars& pipe, int connectorRow, AssemblyTables& 
                 list.erase(list.begin() + static_cast<long>(p));
                 continue;
             }
-            c.Set(L"TYPOLOGY", bend);
+            c.Set(keys::kTypology, bend);
             c.Set(L"INDEX_CURVA_SPOST", fmt::format(L"{}", bends));
             ++bends;
         }
@@ -286,7 +288,7 @@ bool CConfDraw::GenerateCdfConfig(Vars& pipe, int connectorRow, AssemblyTables& 
             std::vector<DbValue> values{wall};
             bool first = true;
             for (size_t d : duplicable) {
-                const std::wstring t = text(list[d], L"TYPOLOGY");
+                const std::wstring t = text(list[d], keys::kTypology);
                 if (t.empty())
                     continue;
                 query += first ? L"?" : L",?";
@@ -307,8 +309,8 @@ bool CConfDraw::GenerateCdfConfig(Vars& pipe, int connectorRow, AssemblyTables& 
                     Vars element;
                     if (id == 0 || !LoadObjectVars(db, element, id))
                         continue;
-                    const float lo = static_cast<float>(number(element, L"H_MIN") * 1000);
-                    const float hi = static_cast<float>(number(element, L"H_MAX") * 1000);
+                    const float lo = static_cast<float>(number(element, keys::kHMin) * 1000);
+                    const float hi = static_cast<float>(number(element, keys::kHMax) * 1000);
                     if (!(lo > 0) || !(hi > 0))
                         continue;
                     ++count;

@@ -8,14 +8,17 @@
 #include "catalogue/CommonDb.h"
 #include "catalogue/Items.h"
 #include "core/Globals.h"
+#include "core/ItemKeys.h"
 #include "core/ListText.h"
 #include "core/Log.h"
+#include "core/ResultKeys.h"
 #include "core/Strings.h"
 #include "core/Vars.h"
 #include "core/maths/LengthCombination.h"
 #include "document/objects/Object.h"
 #include "document/objects/SolarObject.h"
 #include "document/project/SolarDoc.h"
+#include "document/project/SubProjectKeys.h"
 #include "platform/Platform.h"
 
 #include <fmt/xchar.h>
@@ -68,7 +71,7 @@ void searchFamilies(SolarObject& boiler, Vars& boilerSet, float power, float tol
                     std::vector<Solution>& solutions)
 {
     CommonDb& db = TheCommonDb();
-    const std::wstring query = FirstNotEmpty({boilerSet.GetText(L"QUERY_NAME"), boiler.query});
+    const std::wstring query = FirstNotEmpty({boilerSet.GetText(keys::kQueryName), boiler.query});
     // The query may come from a project file and is put into the statement as it is.
     if (query.empty() || !IsSingleReadOnlySelect(query)) {
         WriteLog(L"WARNING - %s : query dei modelli non valida", kModule);
@@ -78,16 +81,16 @@ void searchFamilies(SolarObject& boiler, Vars& boilerSet, float power, float tol
     const std::wstring type = ToUpper(boilerSet.GetText(L"filterType"));
     boilerSet.GetText(L"filterComb");
     StringArray families;
-    GetDistinctValuesInQuery(db, families, query, L"FAMILY", {L"FAMILY", family});
+    GetDistinctValuesInQuery(db, families, query, keys::kFamily, {keys::kFamily, family});
     if (families.empty()) {
         if (!type.empty())
-            GetDistinctValuesOp(db, families, query, L"FAMILY", {L"TIPO", L" LIKE ", L"%" + type + L"%"});
+            GetDistinctValuesOp(db, families, query, keys::kFamily, {L"TIPO", L" LIKE ", L"%" + type + L"%"});
         else
-            GetDistinctValuesInQuery(db, families, query, L"FAMILY", {});
+            GetDistinctValuesInQuery(db, families, query, keys::kFamily, {});
     }
     for (const std::wstring& f : families) {
         StringArray ids;
-        GetDistinctValuesInQuery(db, ids, query, L"ID", {L"FAMILY", f});
+        GetDistinctValuesInQuery(db, ids, query, keys::kId, {keys::kFamily, f});
         std::vector<float> powers;
         std::vector<std::wstring> names;
         for (const std::wstring& idText : ids) {
@@ -99,7 +102,7 @@ void searchFamilies(SolarObject& boiler, Vars& boilerSet, float power, float tol
             std::wstring name;
             if (LoadObjectVars(db, model, id)) {
                 nominal = model.GetFloat(L"POWER_NOM", 0.0f);
-                name = model.GetText(L"NAME");
+                name = model.GetText(keys::kName);
             }
             powers.push_back(nominal);
             names.push_back(name);
@@ -129,7 +132,7 @@ bool completeBoilerEntry(Vars& entry, const Solution& solution, CaseMap& input, 
     std::vector<int> counts;
     if (!splitSolution(solution.names, solution.counts, names, counts))
         return false;
-    const std::wstring manufacturer = entry.GetText(L"MANUFACTURER");
+    const std::wstring manufacturer = entry.GetText(keys::kManufacturer);
     int units = 0;
     float powerNom = 0.0f, powerMin = 0.0f, qPrimary = 0.0f, width = 0.0f, price = 0.0f;
     std::wstring combination;
@@ -145,10 +148,10 @@ bool completeBoilerEntry(Vars& entry, const Solution& solution, CaseMap& input, 
         const int n = counts[k];
         const int id = nextId++;
         Vars generated(model);
-        generated.Set(L"query", newElemQuery(model.GetText(L"MANUFACTURER"), names[k]));
-        generated.Set(L"newElemQuery", newElemQuery(model.GetText(L"MANUFACTURER"), names[k]));
-        generated.Set(L"bDefined", L"1");
-        generated.SetInt(L"objectID", id);
+        generated.Set(keys::kQuery, newElemQuery(model.GetText(keys::kManufacturer), names[k]));
+        generated.Set(keys::kNewElemQuery, newElemQuery(model.GetText(keys::kManufacturer), names[k]));
+        generated.Set(keys::kBDefined, L"1");
+        generated.SetInt(keys::kObjectID, id);
         generated.SetInt(L"NUMGEN", n);
         input.Set(id, generated);
 
@@ -174,14 +177,14 @@ bool completeBoilerEntry(Vars& entry, const Solution& solution, CaseMap& input, 
     // of the model's generated entry, and this item's NUMGEN of 0 keeps it from billing a unit of
     // the first model a second time.
     entry.SetInt(L"NUMGEN", 0);
-    entry.SetInt(L"TOT_NUMGEN", units);
-    entry.SetInt(L"TOT_NUMMODEL", static_cast<int>(names.size()));
-    entry.Set(L"TOT_COMBINAZ", combination);
-    entry.SetFloat(L"TOT_POWER_NOM", powerNom);
-    entry.SetFloat(L"TOT_POWER_MIN", powerMin);
-    entry.SetFloat(L"TOT_WIDTH_CASC", width);
-    entry.Set(L"TOT_PRICE_CASC", fmt::format(L"{:.2f}", static_cast<double>(price)));
-    entry.SetFloat(L"TOT_QPRIMARIO", qPrimary);
+    entry.SetInt(keys::kTotNumgen, units);
+    entry.SetInt(keys::kTotNummodel, static_cast<int>(names.size()));
+    entry.Set(keys::kTotCombinaz, combination);
+    entry.SetFloat(keys::kTotPowerNom, powerNom);
+    entry.SetFloat(keys::kTotPowerMin, powerMin);
+    entry.SetFloat(keys::kTotWidthCasc, width);
+    entry.Set(keys::kTotPriceCasc, fmt::format(L"{:.2f}", static_cast<double>(price)));
+    entry.SetFloat(keys::kTotQprimario, qPrimary);
     return true;
 }
 
@@ -210,8 +213,8 @@ bool CalcoloTarq(SolarDoc* sub)
     // 1. Items.
     const uint32_t start = platform::TickCount();
     std::vector<SolarObject*> boilers, satellites;
-    SolarDoc::FindObjectsByVar(sub, L"GROUP", L"BOILER_TARQ", boilers, true);
-    SolarDoc::FindObjectsByVar(sub, L"GROUP", L"SATELLITI_TARQ", satellites, true);
+    SolarDoc::FindObjectsByVar(sub, keys::kGroup, L"BOILER_TARQ", boilers, true);
+    SolarDoc::FindObjectsByVar(sub, keys::kGroup, L"SATELLITI_TARQ", satellites, true);
     if (boilers.empty() && satellites.empty()) {
         LogPreloadFailure(kModule, L"oggetti mancanti: cascata di generatori (BOILER_TARQ) o satelliti (SATELLITI_TARQ)");
         return false;
@@ -226,7 +229,7 @@ bool CalcoloTarq(SolarDoc* sub)
         power = boilerSet.GetFloat(L"webPowerTOT", 0.0f) * 1000.0f;
     if (!(power > 0.0f)) {
         Vars project(sub->projectVars);
-        power = (project.GetFloat(L"webPowerACS", 0.0f) + project.GetFloat(L"webPowerRIS", 0.0f)) * 1000.0f;
+        power = (project.GetFloat(keys::kWebPowerACS, 0.0f) + project.GetFloat(keys::kWebPowerRIS, 0.0f)) * 1000.0f;
     }
     if (power == 0.0f) {
         LogPreloadFailure(kModule, L"potenza richiesta nulla: webPowerTOT della cascata, o webPowerACS e webPowerRIS del "
@@ -259,7 +262,7 @@ bool CalcoloTarq(SolarDoc* sub)
             searchFamilies(*boiler, boilerSet, power, tolerance, maxUnits, solutions);
     } else {
         Vars satellite(satellites.front()->varsDbObj);
-        solutions.push_back({satellite.GetText(L"NAME"), satellite.GetText(L"NUMSAT")});
+        solutions.push_back({satellite.GetText(keys::kName), satellite.GetText(L"NUMSAT")});
     }
     if (solutions.empty())
         WriteLog(L"WARNING - %s : nessuna cascata entro la tolleranza del %g %% per %g kW con al massimo %i generatori, "
@@ -280,7 +283,7 @@ bool CalcoloTarq(SolarDoc* sub)
                 ++i;
                 continue;
             }
-            if (!Vars(item->varsDbObj).GetText(L"newElemQuery").empty()) {
+            if (!Vars(item->varsDbObj).GetText(keys::kNewElemQuery).empty()) {
                 // An item generated by an earlier selection: it leaves the sub-project, and the
                 // walk goes on with the item that takes its place.
                 const size_t before = sub->items.size();
@@ -290,7 +293,7 @@ bool CalcoloTarq(SolarDoc* sub)
                 continue;
             }
             Vars entry = BuildItemEntry(*item);
-            const bool isBoiler = item->object && item->object->vars.GetText(L"GROUP") == L"BOILER_TARQ";
+            const bool isBoiler = item->object && item->object->vars.GetText(keys::kGroup) == L"BOILER_TARQ";
             if (!isBoiler || completeBoilerEntry(entry, solutions[h], input, nextId))
                 input.Set(item->id, entry);
             ++i;

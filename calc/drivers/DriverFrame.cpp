@@ -3,6 +3,7 @@
 #include "calc/drivers/DriverFrame.h"
 
 #include "core/Globals.h"
+#include "core/ItemKeys.h"
 #include "document/batchprep/BatchPrep.h"
 #include "core/Log.h"
 #include "core/TextConv.h"
@@ -22,10 +23,10 @@ Vars BuildItemEntry(const SolarObject& item)
     if (item.object)
         entry.Assign(item.object->vars);
     entry.Merge(item.varsDbObj);
-    entry.Set(L"query", item.query);
-    entry.Set(L"name_select", item.name_select);
-    entry.Set(L"bDefined", BoolToText(item.object && item.object->defined ? 1 : 0));
-    entry.Set(L"objectID", FormatInt(item.id));
+    entry.Set(keys::kQuery, item.query);
+    entry.Set(keys::kNameSelect, item.name_select);
+    entry.Set(keys::kBDefined, BoolToText(item.object && item.object->defined ? 1 : 0));
+    entry.Set(keys::kObjectID, FormatInt(item.id));
     // Moved, not copied: the assignment leaves out the entries without a name.
     Vars stored;
     stored = std::move(entry);

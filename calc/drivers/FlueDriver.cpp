@@ -16,8 +16,10 @@
 #include "catalogue/Items.h"
 #include "core/Formula.h"
 #include "core/Globals.h"
+#include "core/ItemKeys.h"
 #include "core/ListText.h"
 #include "core/Log.h"
+#include "core/ResultKeys.h"
 #include "core/RunFolder.h"
 #include "core/Settings.h"
 #include "core/Strings.h"
@@ -46,7 +48,7 @@ const wchar_t* const kModule = L"Pyrx";
 
 std::wstring groupOf(SolarObject* item)
 {
-    return item && item->object ? item->object->vars.GetText(L"GROUP") : std::wstring();
+    return item && item->object ? item->object->vars.GetText(keys::kGroup) : std::wstring();
 }
 
 // The objects a flue calculation needs: their group, the log's word and the language text that
@@ -67,7 +69,7 @@ std::wstring missingObjects(SolarDoc& sub)
 {
     std::wstring names;
     for (const NeededObject& o : kNeededObjects)
-        if (SolarDoc::CountObjectsByVar(&sub, L"GROUP", o.group) == 0)
+        if (SolarDoc::CountObjectsByVar(&sub, keys::kGroup, o.group) == 0)
             names += (names.empty() ? L"" : L", ") + std::wstring(o.logged) + L" (" + o.group + L")";
     return names.empty() ? names : L"oggetti mancanti: " + names;
 }
@@ -77,7 +79,7 @@ std::wstring missingObjectsMessage(SolarDoc& sub)
 {
     std::wstring names;
     for (const NeededObject& o : kNeededObjects)
-        if (SolarDoc::CountObjectsByVar(&sub, L"GROUP", o.group) == 0)
+        if (SolarDoc::CountObjectsByVar(&sub, keys::kGroup, o.group) == 0)
             names += (names.empty() ? L"" : L", ") + GetLanguageString(o.text);
     return names.empty() ? names : FormatLanguageText(GetLanguageString(txt::CalculationCannotStartProject), {names});
 }
@@ -101,7 +103,7 @@ SolarObject* joinedOfGroup(SolarDoc& sub, const SolarObject& item, const wchar_t
 // into the catalogue statement as it is.
 std::wstring modelQuery(SolarObject& item)
 {
-    const std::wstring query = FirstNotEmpty({item.varsDbObj.GetText(L"QUERY_NAME"), item.query});
+    const std::wstring query = FirstNotEmpty({item.varsDbObj.GetText(keys::kQueryName), item.query});
     if (query.empty() || !IsSingleReadOnlySelect(query)) {
         WriteLog(L"WARNING - %s : query dei modelli non valida per l'oggetto %i", kModule, item.id);
         return std::wstring();
@@ -114,7 +116,7 @@ StringArray modelNames(const std::wstring& query, const std::wstring& manufactur
 {
     StringArray names;
     if (!query.empty())
-        GetDistinctValuesInQuery(TheCommonDb(), names, query, L"NAME", {L"MANUFACTURER", manufacturer});
+        GetDistinctValuesInQuery(TheCommonDb(), names, query, keys::kName, {keys::kManufacturer, manufacturer});
     return names;
 }
 
@@ -137,7 +139,7 @@ void sizeFromModels(SolarObject& item, CaseMap& map, const StringArray& models, 
 {
     Vars candidate;
     bool found = false;
-    const std::wstring manufacturer = item.varsDbObj.GetText(L"MANUFACTURER");
+    const std::wstring manufacturer = item.varsDbObj.GetText(keys::kManufacturer);
     for (const std::wstring& name : models) {
         if (!loadModel(manufacturer, name, candidate))
             continue;
@@ -175,8 +177,8 @@ bool sizePipe(SolarDoc& sub, SolarObject& pipe, CaseMap& map, double reduction, 
     }
     // Read from a copy: the generator's own catalogue set stays as the designer left it.
     Vars outlet(generator->varsDbObj);
-    const float smoke = outlet.GetFloat(L"SMOKE_DIAM", 0.0f);
-    const float air = outlet.GetFloat(L"AIR_DIAM", 0.0f);
+    const float smoke = outlet.GetFloat(keys::kSmokeDiam, 0.0f);
+    const float air = outlet.GetFloat(keys::kAirDiam, 0.0f);
     const float flueArea = static_cast<float>(smoke * smoke * kQuarterPi * reduction);
     const float airArea = static_cast<float>(air * air * kQuarterPi * reduction);
     if (flueArea <= 0.0f)
@@ -184,8 +186,8 @@ bool sizePipe(SolarDoc& sub, SolarObject& pipe, CaseMap& map, double reduction, 
     if (airArea <= 0.0f)
         WriteLog(L"WARNING - areaInAria : Area calcolata <=0.0");
 
-    const std::wstring kind = pipe.object ? pipe.object->vars.GetText(L"SOLAR_TYPE") : std::wstring();
-    const StringArray models = modelNames(modelQuery(pipe), pipe.varsDbObj.GetText(L"MANUFACTURER"));
+    const std::wstring kind = pipe.object ? pipe.object->vars.GetText(keys::kSolarType) : std::wstring();
+    const StringArray models = modelNames(modelQuery(pipe), pipe.varsDbObj.GetText(keys::kManufacturer));
     if (models.empty())
         return true;
     auto fits = [&](float area) {
@@ -217,7 +219,7 @@ bool sizeCollector(SolarDoc& sub, SolarObject& collector, CaseMap& map, int gene
     const float required = static_cast<float>(SectionArea(*pipeEntry) * generatorsPerChimney * reduction);
     if (required <= 0.0f)
         WriteLog(L"WARNING - areaFumiCdf : Area calcolata <=0.0");
-    const StringArray models = modelNames(modelQuery(collector), collector.varsDbObj.GetText(L"MANUFACTURER"));
+    const StringArray models = modelNames(modelQuery(collector), collector.varsDbObj.GetText(keys::kManufacturer));
     if (models.empty())
         return true;
     sizeFromModels(
@@ -406,7 +408,7 @@ bool IsXmlElementName(const std::wstring& name)
 
 float SectionArea(Vars& vars)
 {
-    const float diam = vars.GetFloat(L"DIAM_INT", 0.0f);
+    const float diam = vars.GetFloat(keys::kDiamInt, 0.0f);
     const float a = vars.GetFloat(L"A_INT", 0.0f);
     const float b = vars.GetFloat(L"B_INT", 0.0f);
     vars.GetFloat(L"RADIUS_INT", 0.0f);
@@ -438,10 +440,10 @@ bool CalcoloPyrx(SolarDoc* sub, FlueCalcLibrary& library)
     const double reduction = 1.0 - static_cast<double>(tolerance) / 100.0;
 
     // 2. Required items.
-    const int buildings = SolarDoc::CountObjectsByVar(sub, L"GROUP", L"PYRX_BUILDING");
-    const int boilers = SolarDoc::CountObjectsByVar(sub, L"GROUP", L"PYRX_BOILER");
+    const int buildings = SolarDoc::CountObjectsByVar(sub, keys::kGroup, L"PYRX_BUILDING");
+    const int boilers = SolarDoc::CountObjectsByVar(sub, keys::kGroup, L"PYRX_BOILER");
     std::vector<SolarObject*> chimneys;
-    SolarDoc::FindObjectsByVar(sub, L"GROUP", L"PYRX_CHIMNEY", chimneys, true);
+    SolarDoc::FindObjectsByVar(sub, keys::kGroup, L"PYRX_CHIMNEY", chimneys, true);
     if (boilers == 0 || chimneys.empty() || buildings == 0) {
         RefuseCalculation(kModule, missingObjects(*sub), missingObjectsMessage(*sub));
         return false;
@@ -453,16 +455,16 @@ bool CalcoloPyrx(SolarDoc* sub, FlueCalcLibrary& library)
     SolarObject& firstChimney = *chimneys.front();
     bool genericChimney = false;
     for (SolarObject* chimney : chimneys)
-        if (IsReservedName(chimney->varsDbObj.GetText(L"NAME")))
+        if (IsReservedName(chimney->varsDbObj.GetText(keys::kName)))
             genericChimney = true;
     StringArray cases;
     if (genericChimney) {
-        cases = modelNames(modelQuery(firstChimney), firstChimney.varsDbObj.GetText(L"MANUFACTURER"));
+        cases = modelNames(modelQuery(firstChimney), firstChimney.varsDbObj.GetText(keys::kManufacturer));
         if (cases.empty())
             WriteLog(L"WARNING - %s : nessun modello di camino del produttore nella query, nessun caso calcolato",
                      kModule);
     } else {
-        cases.push_back(firstChimney.varsDbObj.GetText(L"NAME"));
+        cases.push_back(firstChimney.varsDbObj.GetText(keys::kName));
     }
 
     // 5. Case arrays.
@@ -482,7 +484,7 @@ bool CalcoloPyrx(SolarDoc* sub, FlueCalcLibrary& library)
                 continue;
             Vars& entry = input.Set(item->id, BuildItemEntry(*item));
             const std::wstring group = groupOf(item);
-            const bool generic = IsReservedName(entry.GetText(L"NAME"));
+            const bool generic = IsReservedName(entry.GetText(keys::kName));
             if (generic && group == L"PYRX_COLLECTOR")
                 collectors.push_back(item);
             if (generic && group == L"PYRX_CONN_PIPE" && !sizePipe(*sub, *item, input, reduction, run))
@@ -490,7 +492,7 @@ bool CalcoloPyrx(SolarDoc* sub, FlueCalcLibrary& library)
             if (genericChimney && group == L"PYRX_CHIMNEY") {
                 // Each model goes into an emptied set, so no value of one model stays in the next.
                 Vars model;
-                if (loadModel(item->varsDbObj.GetText(L"MANUFACTURER"), cases[k], model)) {
+                if (loadModel(item->varsDbObj.GetText(keys::kManufacturer), cases[k], model)) {
                     Vars withModel(*input.Find(item->id));
                     withModel.Merge(model);
                     input.Set(item->id, withModel);
@@ -520,7 +522,7 @@ bool CalcoloPyrx(SolarDoc* sub, FlueCalcLibrary& library)
             // The case is not calculated, and its results say why: a case with no stored result
             // must never read as a calculated one.
             allRan = false;
-            runVars.Set(L"CALC_DRIVER_ERROR", L"the calculation's export file " + path + L" could not be written");
+            runVars.Set(keys::kCalcDriverError, L"the calculation's export file " + path + L" could not be written");
             sub->StoreCaseResults(static_cast<int>(k), runVars);
             continue;
         }
@@ -552,12 +554,12 @@ bool CalcoloPyrx(SolarDoc* sub, FlueCalcLibrary& library)
             const std::wstring rule = reason.rfind(L"SetSolutore", 0) == 0 ? FlueLayoutRefusal(input) : L"";
             if (!rule.empty())
                 WriteLogText(L"ERROR - " + std::wstring(kModule) + L" : " + rule);
-            runVars.Set(L"CALC_DRIVER_ERROR", rule.empty() ? reason : rule);
+            runVars.Set(keys::kCalcDriverError, rule.empty() ? reason : rule);
         }
         // The library's own warnings (an idle appliance that flue gas comes out of) join the
         // driver's.
         std::vector<std::wstring> warnings = runs[k].warnings;
-        const std::wstring library = runVars.Get(L"CALC_LIBRARY_WARNINGS", L"");
+        const std::wstring library = runVars.Get(keys::kCalcLibraryWarnings, L"");
         for (size_t at = 0; at < library.size();) {
             size_t end = library.find(L'\n', at);
             if (end == std::wstring::npos)
@@ -566,12 +568,12 @@ bool CalcoloPyrx(SolarDoc* sub, FlueCalcLibrary& library)
                 warnings.push_back(library.substr(at, end - at));
             at = end + 1;
         }
-        runVars.Remove(L"CALC_LIBRARY_WARNINGS");
+        runVars.Remove(keys::kCalcLibraryWarnings);
         if (!warnings.empty()) {
             std::wstring text;
             for (const std::wstring& w : warnings)
                 text += (text.empty() ? L"" : L"\n") + w;
-            runVars.Set(L"CALC_DRIVER_WARNINGS", text);
+            runVars.Set(keys::kCalcDriverWarnings, text);
         }
         sub->StoreCaseResults(static_cast<int>(k), std::move(runVars));
     }

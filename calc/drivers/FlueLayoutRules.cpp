@@ -3,6 +3,7 @@
 #include "calc/drivers/FlueLayoutRules.h"
 
 #include "core/Globals.h"
+#include "core/ItemKeys.h"
 #include "core/LanguageText.h"
 #include "core/Strings.h"
 #include "core/TextConv.h"
@@ -92,10 +93,10 @@ std::wstring FlueLayoutRefusal(const CaseMap& input)
     std::sort(ids.begin(), ids.end());
     for (int id : ids) {
         const Vars& v = *input.Find(id);
-        const std::wstring group = valueOf(v, L"GROUP"), type = valueOf(v, L"SOLAR_TYPE");
-        std::wstring name = valueOf(v, L"NAME");
+        const std::wstring group = valueOf(v, keys::kGroup), type = valueOf(v, keys::kSolarType);
+        std::wstring name = valueOf(v, keys::kName);
         if (name.empty())
-            name = valueOf(v, L"name_select");
+            name = valueOf(v, keys::kNameSelect);
         for (const auto& c : kCounted)
             if ((c.byType ? type : group) == c.value)
                 counted[c.kind].Add(id, name);

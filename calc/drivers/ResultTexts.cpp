@@ -4,6 +4,7 @@
 
 #include "catalogue/Language.h"
 #include "core/Log.h"
+#include "core/ResultKeys.h"
 #include "core/Settings.h"
 #include "core/Strings.h"
 #include "core/TextIds.h"
@@ -79,9 +80,9 @@ std::wstring RtfEscape(const std::wstring& text)
 
 int BuildPyrxResultText(Vars& results, Vars& fragments)
 {
-    const int cases = GetVarInt(results, L"NUM_CASI", 0);
-    const int floors = GetVarInt(results, L"NUM_PIANI", 0);
-    const int perFloor = GetVarInt(results, L"NUM_GENXPIANO", 0);
+    const int cases = GetVarInt(results, keys::kNumCasi, 0);
+    const int floors = GetVarInt(results, keys::kNumPiani, 0);
+    const int perFloor = GetVarInt(results, keys::kNumGenxpiano, 0);
     const int generators = floors * perFloor;
     if (cases == 0 || generators <= 0)
         return 0;
@@ -98,7 +99,7 @@ int BuildPyrxResultText(Vars& results, Vars& fragments)
         std::wstring text;
         bool first = true;
         for (int c = 1; c <= cases; ++c) {
-            if (results.Get(L"ACTIVE_" + check + fmt::format(L"_C{}", c), L"") != L"1")
+            if (results.Get(keys::kActivePrefix + check + fmt::format(L"_C{}", c), L"") != L"1")
                 continue;
             if (!first)
                 text += L"\\line \\line ";
@@ -120,7 +121,7 @@ int BuildPyrxResultText(Vars& results, Vars& fragments)
             }
             text += loadLines(results, check, c, generators);
         }
-        const std::wstring global = results.Get(L"GLOBAL_" + check, L"");
+        const std::wstring global = results.Get(keys::kGlobalPrefix + check, L"");
         std::wstring globalText;
         if (global == L"1")
             globalText = GetLanguageString(txt::Verified);
@@ -130,10 +131,11 @@ int BuildPyrxResultText(Vars& results, Vars& fragments)
             globalText = GetLanguageString(txt::NotDetermined);
         fragments.Set(L"CALC_" + check + L"_CASI", text);
         fragments.Set(L"CALC_" + check + L"_INDEX", index);
-        fragments.Set(L"TRANSLATE_TXT_" + check, RtfEscape(TranslateText(results.Get(L"STATIC_TXT_" + check, L""))));
+        fragments.Set(L"TRANSLATE_TXT_" + check,
+                      RtfEscape(TranslateText(results.Get(keys::kStaticTxtPrefix + check, L""))));
         fragments.Set(L"TRANSLATE_GLOBAL_" + check, RtfEscape(globalText));
         fragments.Set(L"TRANSLATE_DESCADV_" + check,
-                    RtfEscape(TranslateText(results.Get(L"STATIC_DESCADV_" + check, L""))));
+                      RtfEscape(TranslateText(results.Get(keys::kStaticDescadvPrefix + check, L""))));
     }
     return 1;
 }

@@ -5,6 +5,7 @@
 #include "core/Formula.h"
 #include "core/ListText.h"
 #include "core/Log.h"
+#include "core/ResultKeys.h"
 #include "core/Strings.h"
 #include "core/TextConv.h"
 #include "core/Vars.h"
@@ -360,11 +361,11 @@ int EquationEnergyBalances(VarsIndex& P)
 int EquationEnergyBalances(VarsIndex& P, const EquationBalanceWork* work)
 {
     SharedTexts texts;
-    texts.copKeys = P.Get(L"COP_CURVE_HR", L"");
-    texts.eerMax = P.Get(L"EER_MAX", fmt::format(L"{:f}", 0.0));
-    texts.copTable = P.Get(L"COP_CURVE_T", L"");
-    texts.daysRisc = P.Get(L"DAYS_RISC", L"");
-    texts.daysRaff = P.Get(L"DAYS_RAFF", L"");
+    texts.copKeys = P.Get(keys::kCopCurveHr, L"");
+    texts.eerMax = P.Get(keys::kEerMax, fmt::format(L"{:f}", 0.0));
+    texts.copTable = P.Get(keys::kCopCurveT, L"");
+    texts.daysRisc = P.Get(keys::kDaysRisc, L"");
+    texts.daysRaff = P.Get(keys::kDaysRaff, L"");
     const BalanceInput in = balanceInput(texts);
     // The months' work applies only where it was made from these texts.
     const MonthWork* months = work && work->data().shared == texts ? work->data().months : nullptr;

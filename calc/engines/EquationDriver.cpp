@@ -10,8 +10,10 @@
 #include "calc/engines/EquationInput.h"
 #include "calc/engines/SimResults.h"
 #include "core/Globals.h"
+#include "core/ItemKeys.h"
 #include "core/ListText.h"
 #include "core/Log.h"
+#include "core/ResultKeys.h"
 #include "core/TextConv.h"
 #include "core/Vars.h"
 #include "document/objects/SolarObject.h"
@@ -31,7 +33,7 @@ const wchar_t kModule[] = L"Equation";
 std::vector<SolarObject*> group(SolarDoc* sub, const wchar_t* name)
 {
     std::vector<SolarObject*> list;
-    SolarDoc::FindObjectsByVar(sub, L"GROUP", name, list, true);
+    SolarDoc::FindObjectsByVar(sub, keys::kGroup, name, list, true);
     return list;
 }
 
@@ -76,7 +78,7 @@ bool CalcoloEquation(SolarDoc* sub)
         return false;
     }
     std::vector<SolarObject*> buildingCooling;
-    SolarDoc::FindObjectsByVar(sub, L"SOLAR_TYPE", L"BUILDING_COOLING", buildingCooling, true);
+    SolarDoc::FindObjectsByVar(sub, keys::kSolarType, L"BUILDING_COOLING", buildingCooling, true);
     const bool cooling = !buildingCooling.empty() && !loadRbtCooling.empty();
     if (cooling)
         loadRbt = {loadRbtCooling.front()};
@@ -111,13 +113,13 @@ bool CalcoloEquation(SolarDoc* sub)
     std::vector<float> heatingDays, coolingDays;
     const std::wstring daysRisc = dayList(*items.loadRbt, L"ggRisc", heatingDays);
     const std::wstring daysRaff = cooling ? dayList(*items.loadRbt, L"ggRaff", coolingDays) : std::wstring();
-    const std::wstring copKeys = items.heatPump->Get(L"COP_CURVE_HR", L"");
-    const std::wstring eerMax = items.heatPump->Get(L"EER_MAX", L"");
-    const std::wstring copTable = items.heatPump->Get(L"COP_CURVE_T", L"");
+    const std::wstring copKeys = items.heatPump->Get(keys::kCopCurveHr, L"");
+    const std::wstring eerMax = items.heatPump->Get(keys::kEerMax, L"");
+    const std::wstring copTable = items.heatPump->Get(keys::kCopCurveT, L"");
     FillPowerEntries(files, items);
     const float latitude = items.building->GetFloat(L"latitudine", 0);
-    const float tilt = items.solarColl->GetFloat(L"inclinazColl1", 0);
-    const float azimuth = items.solarColl->GetFloat(L"supAngAzim1", 0);
+    const float tilt = items.solarColl->GetFloat(keys::kInclinazColl1, 0);
+    const float azimuth = items.solarColl->GetFloat(keys::kSupAngAzim1, 0);
 
     Vars results;
     if (Vars* project = sub->inputMaps.at(0).Find(0))
@@ -126,8 +128,8 @@ bool CalcoloEquation(SolarDoc* sub)
     VarsIndex P(results);
     ExportTimer timer;
     timer.Start();
-    P.Set(L"DAYS_RISC", daysRisc);
-    P.Set(L"DAYS_RAFF", daysRaff);
+    P.Set(keys::kDaysRisc, daysRisc);
+    P.Set(keys::kDaysRaff, daysRaff);
     // The months do not depend on each other's results: each month's engine starts as soon as its
     // file is written, the engines run side by side, and the results are taken in month order, so
     // the variables, their order and the failure reported (the first month in order that fails,
@@ -184,7 +186,7 @@ bool CalcoloEquation(SolarDoc* sub)
             // A copy: the reads below add the names they miss, which the month's results taken
             // in turn must not hold (the balance part was made after they were taken).
             Vars seen = early[k].results;
-            if (seen.Get(L"Status", L"") == L"1")
+            if (seen.Get(keys::kStatus, L"") == L"1")
                 balanceWork.Month(k, seen, months[k].humidity);
         }
     };
@@ -195,9 +197,9 @@ bool CalcoloEquation(SolarDoc* sub)
                 WriteLogText(prepareLog);
             return failCase(sub, prepareError);
         }
-        P.Set(L"COP_CURVE_HR", copKeys);
-        P.Set(L"COP_CURVE_T", copTable);
-        P.Set(L"EER_MAX", eerMax);
+        P.Set(keys::kCopCurveHr, copKeys);
+        P.Set(keys::kCopCurveT, copTable);
+        P.Set(keys::kEerMax, eerMax);
         const std::wstring sfx = L"_" + FormatInt(m);
         P.Set(L"HR_HOUR" + sfx, months[m].humidity);
 
@@ -215,8 +217,8 @@ bool CalcoloEquation(SolarDoc* sub)
             monthResults = std::move(early[m].results);
         else if (!ReadSimResults(sub, path, &monthResults, sfx))
             return fail(L"the results of " + path + L" cannot be read");
-        if (monthResults.Get(L"Status", L"") != L"1")
-            return fail(L"the engine reports a failure for " + path + L": " + monthResults.Get(L"Message", L""));
+        if (monthResults.Get(keys::kStatus, L"") != L"1")
+            return fail(L"the engine reports a failure for " + path + L": " + monthResults.Get(keys::kMessage, L""));
         for (int i = 0; i < monthResults.Count(); ++i)
             P.Set(monthResults.names[i], monthResults.values[i]);
         if (!readEarly)

@@ -4,6 +4,7 @@
 
 #include "core/FilePaths.h"
 #include "core/FileUtils.h"
+#include "core/ItemKeys.h"
 #include "core/ListText.h"
 #include "core/Log.h"
 #include "core/Strings.h"
@@ -172,51 +173,52 @@ bool FillRunEntries(EquationInputXml& files, EquationItems& items, ClimateLists&
         return false;
     }
 
-    const float S = building.GetFloat(L"SUP_EDIFICIO", 0);
-    const float UG = building.GetFloat(L"UG", 0);
+    const float S = building.GetFloat(keys::kSupEdificio, 0);
+    const float UG = building.GetFloat(keys::kUg, 0);
     files.SetConstantBoth(L"APP", S);
     files.SetConstantBoth(L"AP", 2 * S + 2 * 4 * 3.3f * std::sqrt(0.5f * S));
     float lambda = 1;
     if (UG > 0 && 1 / UG - 0.1684f > 0)
         lambda = 0.25f / (1 / UG - 0.1684f);
     files.SetConstantBoth(L"LAMBDAP", lambda);
-    files.SetConstantBoth(L"CPGL", items.liquid->GetFloat(L"HEATCAP_CALC", 0));
-    files.SetConstantBoth(L"MACC", items.tank->GetFloat(L"VOL_TANK", 0) * 1000);
+    files.SetConstantBoth(L"CPGL", items.liquid->GetFloat(keys::kHeatcapCalc, 0));
+    files.SetConstantBoth(L"MACC", items.tank->GetFloat(keys::kVolTank, 0) * 1000);
 
     Vars& acs = *items.loadAcs;
-    const float tingr = KelvinToCelsius(acs.GetFloat(L"tempAfredda", 0));
-    const float tacs = KelvinToCelsius(acs.GetFloat(L"tempACS", 0));
+    const float tingr = KelvinToCelsius(acs.GetFloat(keys::kTempAfredda, 0));
+    const float tacs = KelvinToCelsius(acs.GetFloat(keys::kTempACS, 0));
     float ngw = 1;
-    const float ngwValue = acs.GetFloat(L"NGW", 0);
-    if (acs.Get(L"SERIE", L"") == L"ACS-11300" && ngwValue > 0)
+    const float ngwValue = acs.GetFloat(keys::kNgw, 0);
+    if (acs.Get(keys::kSerie, L"") == L"ACS-11300" && ngwValue > 0)
         ngw = ngwValue;
     files.SetConstantBoth(L"TINGR", tingr);
     files.SetConstantBoth(L"TRICHACS", tacs + (tacs - tingr) * (1 / ngw - 1));
     files.SetConstantBoth(L"TW_INIT", tacs);
-    files.SetExpressionBoth(L"MACS", DrawProfile(acs.GetFloat(L"GG_LOADTOT", 0)));
+    files.SetExpressionBoth(L"MACS", DrawProfile(acs.GetFloat(keys::kGgLoadtot, 0)));
     // The store loses heat through its insulation to the building around it: its loss coefficient
     // from the tank's insulation and size, as the solar calculation takes it.
     Vars& tank = *items.tank;
-    files.SetConstantBoth(L"UA_ACC", CalcTankLossCoeff(tank.GetFloat(L"RT", 0), tank.GetFloat(L"THICKNESS_INSUL", 0),
-                                                       tank.GetFloat(L"LAMBDA", 0), tank.GetFloat(L"EXC_AREA", 0),
-                                                       tank.GetFloat(L"DIAM", 0), tank.GetFloat(L"HEIGHT", 0), 0, 0));
-    files.SetConstantBoth(L"TAMB_ACC", KelvinToCelsius(building.GetFloat(L"TEMP_EDIFICIO", 0)));
+    files.SetConstantBoth(L"UA_ACC",
+                          CalcTankLossCoeff(tank.GetFloat(keys::kRt, 0), tank.GetFloat(keys::kThicknessInsul, 0),
+                                            tank.GetFloat(keys::kLambda, 0), tank.GetFloat(keys::kExcArea, 0),
+                                            tank.GetFloat(keys::kDiam, 0), tank.GetFloat(keys::kHeight, 0), 0, 0));
+    files.SetConstantBoth(L"TAMB_ACC", KelvinToCelsius(building.GetFloat(keys::kTempEdificio, 0)));
 
     Vars& coll = *items.solarColl;
-    const float area = coll.GetFloat(L"AREA_ABSOR", 0);
-    const float count = coll.GetFloat(L"numColl1", 0);
-    files.SetConstantBoth(L"MC", area * count * coll.GetFloat(L"FLOWRATE_M2", 0));
-    files.SetConstantBoth(L"A0_COLL", coll.GetFloat(L"COLL_EFF_0", 0));
-    files.SetConstantBoth(L"A1_COLL", coll.GetFloat(L"COEFF_A1", 0));
-    files.SetConstantBoth(L"A2_COLL", coll.GetFloat(L"COEFF_A2", 0));
+    const float area = coll.GetFloat(keys::kAreaAbsor, 0);
+    const float count = coll.GetFloat(keys::kNumColl1, 0);
+    files.SetConstantBoth(L"MC", area * count * coll.GetFloat(keys::kFlowrateM2, 0));
+    files.SetConstantBoth(L"A0_COLL", coll.GetFloat(keys::kCollEff0, 0));
+    files.SetConstantBoth(L"A1_COLL", coll.GetFloat(keys::kCoeffA1, 0));
+    files.SetConstantBoth(L"A2_COLL", coll.GetFloat(keys::kCoeffA2, 0));
     files.SetConstantBoth(L"A_COLL", area * count);
 
     Vars& rbt = *items.loadRbt;
     Vars& rat = *items.loadRat;
-    const float trbt = KelvinToCelsius(rbt.GetFloat(L"tempMandata", 0));
-    const float srbt = rbt.GetFloat(L"SUP_RISC", 0);
-    const float trat = KelvinToCelsius(rat.GetFloat(L"tempMandata", 0));
-    const float srat = rat.GetFloat(L"SUP_RISC", 0);
+    const float trbt = KelvinToCelsius(rbt.GetFloat(keys::kTempMandata, 0));
+    const float srbt = rbt.GetFloat(keys::kSupRisc, 0);
+    const float trat = KelvinToCelsius(rat.GetFloat(keys::kTempMandata, 0));
+    const float srat = rat.GetFloat(keys::kSupRisc, 0);
     float fRBT = 0.5f, fRAT = 0.5f;
     if (S > 0 && !(srbt / S == 0 && srat / S == 0)) {
         fRBT = srbt / S;
@@ -235,7 +237,7 @@ bool FillRunEntries(EquationInputXml& files, EquationItems& items, ClimateLists&
     }
     files.SetExpression(
         false, L"TSET",
-        SetPointProfile(rbt, L"LOAD_DAY_H", KelvinToCelsius(building.GetFloat(L"TEMP_EDIFICIO", 0)), L"15.0,"));
+        SetPointProfile(rbt, L"LOAD_DAY_H", KelvinToCelsius(building.GetFloat(keys::kTempEdificio, 0)), L"15.0,"));
     if (items.cooling) {
         files.SetConstant(true, L"TWIN", KelvinToCelsius(rbt.GetFloat(L"tempMandata_RAFF", 0)));
         files.SetExpression(true, L"TSET",

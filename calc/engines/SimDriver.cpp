@@ -13,6 +13,7 @@
 #include "core/Globals.h"
 #include "core/ListText.h"
 #include "core/Log.h"
+#include "core/ResultKeys.h"
 #include "core/RunFolder.h"
 #include "core/Strings.h"
 #include "core/TextConv.h"
@@ -251,8 +252,8 @@ bool CalcoloSim(SolarDoc* sub)
         return failCase(sub, error);
     if (!ReadSimResults(sub, path, &P, L""))
         return failCase(sub, L"the results of " + path + L" cannot be read");
-    if (P.Get(L"Status", L"") != L"1")
-        return failCase(sub, L"the engine reports a failure for " + path + L": " + P.Get(L"Message", L""));
+    if (P.Get(keys::kStatus, L"") != L"1")
+        return failCase(sub, L"the engine reports a failure for " + path + L": " + P.Get(keys::kMessage, L""));
 
     copyItemResults(sub, P);
     checkLimits(sub, P);

@@ -3,7 +3,9 @@
 #include "calc/engines/SimModel.h"
 
 #include "core/FilePaths.h"
+#include "core/ItemKeys.h"
 #include "core/Log.h"
+#include "core/ResultKeys.h"
 #include "core/Strings.h"
 #include "core/TextConv.h"
 #include "core/TextIds.h"
@@ -167,7 +169,7 @@ bool WriteSimModelXml(XmlTree* tree, SolarDoc* sub, CaseMap* map, const std::wst
     if (!project)
         return false;
     Vars& P = *project;
-    if (!XmlNode::AddChildText(root, "Simulations", L"(\"" + entryText(P, L"NAME") + L"\")"))
+    if (!XmlNode::AddChildText(root, "Simulations", L"(\"" + entryText(P, keys::kName) + L"\")"))
         return false;
     StringArray columns = {L"Name", L"Expr", L"Probe", L"Type"};
     if (!AddTableElements(root, L"SystemVariables", L"SystemVariable", entryText(P, L"SYSTEMVARIABLE"), &columns))
@@ -187,7 +189,7 @@ bool WriteSimModelXml(XmlTree* tree, SolarDoc* sub, CaseMap* map, const std::wst
         return false;
     std::wstring copiedTypes;
     for (SolarObject* item : sub->items) {
-        if (!item || item->id == 0 || item->varsDbObj.Get(L"OBJ_TYPE", L"") == L"ACCESSORY")
+        if (!item || item->id == 0 || item->varsDbObj.Get(keys::kObjType, L"") == L"ACCESSORY")
             continue;
         XmlNode* subsystem = XmlNode::AddChildText(subsystems, "SubSystem", L"");
         if (!subsystem || !XmlNode::AddChildInt(subsystem, "Id", item->id))
@@ -231,7 +233,7 @@ bool WriteSimModelXml(XmlTree* tree, SolarDoc* sub, CaseMap* map, const std::wst
         if (!XmlNode::AddChildText(subsystem, "LocalNodes", nodeLists(item->object, false)) ||
             !XmlNode::AddChildText(subsystem, "GlobalNodes", nodeLists(item->object, true)))
             return false;
-        const std::wstring outputs = itemOutputs(entryText(E, L"OUTPUT"));
+        const std::wstring outputs = itemOutputs(entryText(E, keys::kOutput));
         if (outputs.size() > 2 && !XmlNode::AddChildText(subsystem, "PostEvals", outputs))
             return false;
     }
@@ -240,7 +242,7 @@ bool WriteSimModelXml(XmlTree* tree, SolarDoc* sub, CaseMap* map, const std::wst
     if (!AddTableElements(root, L"Constants", L"Constant", entryText(P, L"CONSTANT"), &columns))
         return false;
     columns = {L"Name", L"Expr", L"Type", L"Probe"};
-    const std::wstring output = entryText(P, L"OUTPUT");
-    return AddTableElements(root, L"PostEvals", L"PostEval", output.empty() ? entryText(P, L"POSTEVAL") : output,
+    const std::wstring output = entryText(P, keys::kOutput);
+    return AddTableElements(root, L"PostEvals", L"PostEval", output.empty() ? entryText(P, keys::kPosteval) : output,
                             &columns);
 }

@@ -4,8 +4,10 @@
 
 #include "catalogue/Units.h"
 #include "core/FilePaths.h"
+#include "core/ItemKeys.h"
 #include "core/ListText.h"
 #include "core/Log.h"
+#include "core/ResultKeys.h"
 #include "core/Strings.h"
 #include "core/TextConv.h"
 #include "core/TextIds.h"
@@ -108,7 +110,7 @@ bool readResults(SolarDoc* sub, XmlTree& tree, Vars* target, const std::wstring&
         std::wstring base;
         if (const int id = itemIdOf(sub, name, base)) {
             Vars& entry = *sub->FindInputEntry(0, id)->vars;
-            const std::wstring table = entry.Get(L"OUTPUT", L"");
+            const std::wstring table = entry.Get(keys::kOutput, L"");
             std::vector<float> values;
             if (ParseFloatList(solution, values) && values.size() > 1)
                 out.Set(base + suffix, FormatFloat(values.back()));
@@ -123,7 +125,7 @@ bool readResults(SolarDoc* sub, XmlTree& tree, Vars* target, const std::wstring&
             unit = L"s"; // the engines' time axis
         } else if (const Vars* project = sub && !sub->inputMaps.empty() ? sub->inputMaps[0].Find(0) : nullptr) {
             // A result of the project's own post-evaluations: the unit its table gives it.
-            const int at = project->IndexOf(L"POSTEVAL");
+            const int at = project->IndexOf(keys::kPosteval);
             if (at >= 0)
                 unit = Trim(LookupTableCell(project->values[static_cast<size_t>(at)], name, L"U.M."));
         }
@@ -213,7 +215,7 @@ bool FailEngineCase(SolarDoc* sub, const std::wstring& module, const std::wstrin
     Vars P;
     if (Vars* project = sub->inputMaps.at(0).Find(0))
         P = *project;
-    P.Set(L"CALC_DRIVER_ERROR", reason);
+    P.Set(keys::kCalcDriverError, reason);
     sub->StoreCaseResults(0, P);
     return false;
 }

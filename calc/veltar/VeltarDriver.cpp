@@ -12,7 +12,9 @@
 #include "catalogue/Items.h"
 #include "core/Formula.h"
 #include "core/Globals.h"
+#include "core/ItemKeys.h"
 #include "core/Log.h"
+#include "core/ResultKeys.h"
 #include "core/Settings.h"
 #include "core/Strings.h"
 #include "core/TextConv.h"
@@ -56,7 +58,7 @@ Vars itemSet(const SolarObject& item)
 std::wstring modelQuery(SolarObject& item)
 {
     Vars set = itemSet(item);
-    std::wstring query = set.GetText(L"QUERY_NAME");
+    std::wstring query = set.GetText(keys::kQueryName);
     if (query.empty())
         query = item.query;
     if (query.empty() || !IsSingleReadOnlySelect(query)) {
@@ -70,12 +72,12 @@ StringArray modelNames(SolarObject& duct)
 {
     StringArray names;
     const std::wstring query = modelQuery(duct);
-    const std::wstring manufacturer = itemSet(duct).GetText(L"MANUFACTURER");
+    const std::wstring manufacturer = itemSet(duct).GetText(keys::kManufacturer);
     StringArray pairs;
     if (!manufacturer.empty())
-        pairs = {L"MANUFACTURER", manufacturer};
+        pairs = {keys::kManufacturer, manufacturer};
     if (!query.empty())
-        GetDistinctValuesInQuery(TheCommonDb(), names, query, L"NAME", pairs);
+        GetDistinctValuesInQuery(TheCommonDb(), names, query, keys::kName, pairs);
     return names;
 }
 
@@ -100,8 +102,8 @@ class CasePass
         if (m_unit2)
             required += m_unit2->GetFloat(L"DP_" + m, 0.0f);
 
-        const float D = m_duct.GetFloat(L"INT_DIAMETER", 0.0f);
-        const float W = m_duct.GetFloat(L"L_ambiente", 0.0f);
+        const float D = m_duct.GetFloat(keys::kIntDiameter, 0.0f);
+        const float W = m_duct.GetFloat(keys::kLAmbiente, 0.0f);
         const float floorGap = m_duct.GetFloat(L"h_min_suolo", 0.0f);
         const float wallGap = m_duct.GetFloat(L"dist_min_pareti", 0.0f);
         // The minimum distances count to the duct's surface when the duct says so, else to its axis.
@@ -110,8 +112,8 @@ class CasePass
         const float posOA = veltar::MatchesText(m_duct.Get(L"dist_par_ab", L""), veltar::kTextYes)
                                 ? W - wallGap - D / 2.0f
                                 : W - wallGap;
-        VeltarSetVar(m_duct, L"posOB", g(posOB));
-        VeltarSetVar(m_duct, L"posOA", g(posOA));
+        VeltarSetVar(m_duct, keys::kPosOB, g(posOB));
+        VeltarSetVar(m_duct, keys::kPosOA, g(posOA));
 
         if (!m_s.SetDuctData(m, 0, L"")) {
             m_error = m + L" : " + m_s.LastError();
@@ -146,11 +148,11 @@ class CasePass
             const std::wstring sep = b > 1 ? L"\\tab " : L"";
             const std::wstring i = FormatInt(b);
             index += sep + i;
-            alfa += sep + m_duct.GetText(L"alfa_" + i);
-            rows += sep + m_duct.GetText(L"n_file_fascia_" + i);
-            diameter += sep + fixed(m_duct.GetFloat(L"diam_fori_fascia_" + i, 0.0f) * 1000.0f, 1);
-            pitch += sep + fixed(m_duct.GetFloat(L"passo_fori_" + i, 0.0f) * 1000.0f, 1);
-            distance += sep + fixed(m_duct.GetFloat(L"dist_file_" + i, 0.0f) * 1000.0f, 1);
+            alfa += sep + m_duct.GetText(keys::kAlfaPrefix + i);
+            rows += sep + m_duct.GetText(keys::kNFileFasciaPrefix + i);
+            diameter += sep + fixed(m_duct.GetFloat(keys::kDiamForiFasciaPrefix + i, 0.0f) * 1000.0f, 1);
+            pitch += sep + fixed(m_duct.GetFloat(keys::kPassoForiPrefix + i, 0.0f) * 1000.0f, 1);
+            distance += sep + fixed(m_duct.GetFloat(keys::kDistFilePrefix + i, 0.0f) * 1000.0f, 1);
         }
         VeltarSetVar(m_duct, L"index_fascia", index);
         VeltarSetVar(m_duct, L"alfa", alfa);
@@ -333,7 +335,7 @@ class CasePass
 Vars errorResult(const std::wstring& reason)
 {
     Vars r;
-    r.Set(L"CALC_DRIVER_ERROR", reason);
+    r.Set(keys::kCalcDriverError, reason);
     return r;
 }
 
@@ -401,10 +403,10 @@ bool CalcoloVeltar(SolarDoc* sub)
     std::vector<SolarObject*> ducts;
     std::vector<SolarObject*> rooms;
     std::vector<SolarObject*> units;
-    SolarDoc::FindObjectsByVar(sub, L"GROUP", L"TUBAZIONE", ducts, true);
-    SolarDoc::FindObjectsByVar(sub, L"GROUP", L"AMBIENTE", rooms, true);
-    SolarDoc::FindObjectsByVar(sub, L"GROUP", L"UTA", units, true);
-    const bool handDrilled = SolarDoc::CountObjectsByVar(sub, L"SOLAR_TYPE", L"MICROFORATO_DXSX") > 0;
+    SolarDoc::FindObjectsByVar(sub, keys::kGroup, L"TUBAZIONE", ducts, true);
+    SolarDoc::FindObjectsByVar(sub, keys::kGroup, L"AMBIENTE", rooms, true);
+    SolarDoc::FindObjectsByVar(sub, keys::kGroup, L"UTA", units, true);
+    const bool handDrilled = SolarDoc::CountObjectsByVar(sub, keys::kSolarType, L"MICROFORATO_DXSX") > 0;
     if (ducts.empty() || rooms.empty() || units.empty()) {
         LogPreloadFailure(kModule);
         return false;
@@ -415,10 +417,10 @@ bool CalcoloVeltar(SolarDoc* sub)
     // 2. Flags and cases. The catalogue sets are read through copies: a look-up adds missing names.
     SolarObject& duct = *ducts.front();
     Vars ductCatalogue = itemSet(duct);
-    const bool automaticBands = !handDrilled && GetVarInt(ductCatalogue, L"n_fasce", 0) == 0;
+    const bool automaticBands = !handDrilled && GetVarInt(ductCatalogue, keys::kNFasce, 0) == 0;
     bool generic = false;
     for (SolarObject* d : ducts)
-        if (IsReservedName(itemSet(*d).GetText(L"NAME")))
+        if (IsReservedName(itemSet(*d).GetText(keys::kName)))
             generic = true;
     StringArray cases;
     if (generic) {
@@ -428,7 +430,7 @@ bool CalcoloVeltar(SolarDoc* sub)
             return false;
         }
     } else {
-        cases.push_back(ductCatalogue.GetText(L"NAME"));
+        cases.push_back(ductCatalogue.GetText(keys::kName));
     }
 
     // 3. Case arrays, solvers and maps.
@@ -444,7 +446,7 @@ bool CalcoloVeltar(SolarDoc* sub)
         // Each model is loaded into an emptied set, so no value of one model stays in the next.
         for (SolarObject* d : ducts) {
             Vars model;
-            const int objid = FindObjid(TheCommonDb(), itemSet(*d).GetText(L"MANUFACTURER"), cases[k]);
+            const int objid = FindObjid(TheCommonDb(), itemSet(*d).GetText(keys::kManufacturer), cases[k]);
             if (objid == 0 || !LoadObjectVars(TheCommonDb(), model, objid))
                 continue;
             Vars* entry = sub->inputMaps[k].Find(d->id);
@@ -457,7 +459,7 @@ bool CalcoloVeltar(SolarDoc* sub)
     // 4. Calculation types, from their code.
     bool heating = false;
     bool cooling = false;
-    const std::wstring typeCode = itemSet(*rooms.front()).GetText(L"tipo_calcolo");
+    const std::wstring typeCode = itemSet(*rooms.front()).GetText(keys::kTipoCalcolo);
     veltar::CalculationKinds(typeCode, heating, cooling);
     std::vector<std::wstring> types;
     if (heating)
@@ -489,9 +491,9 @@ bool CalcoloVeltar(SolarDoc* sub)
             continue;
         }
         CSolverVeltar& solver = *solvers[static_cast<size_t>(k)];
-        VeltarPressureMatching match(room->GetFloat(L"K_VEL_F_MAX", 0.95f));
-        const float rtt = room->GetFloat(L"RAPP_TT_DI", 4.0f);
-        const float rtl = room->GetFloat(L"RAPP_TL_TT", 2.0f);
+        VeltarPressureMatching match(room->GetFloat(keys::kKVelFMax, 0.95f));
+        const float rtt = room->GetFloat(keys::kRappTtDi, 4.0f);
+        const float rtl = room->GetFloat(keys::kRappTlTt, 2.0f);
         Vars previous;
         Vars R;
         Vars chosen;
@@ -499,9 +501,9 @@ bool CalcoloVeltar(SolarDoc* sub)
         std::vector<std::wstring> warnings;
         const bool matching = automaticBands && unit2 != nullptr;
         for (;;) {
-            VeltarSetVar(*room, L"K_VEL_F_MAX", g(match.K()));
-            VeltarSetVar(*room, L"RAPP_TT_DI", g(rtt));
-            VeltarSetVar(*room, L"RAPP_TL_TT", g(rtl));
+            VeltarSetVar(*room, keys::kKVelFMax, g(match.K()));
+            VeltarSetVar(*room, keys::kRappTtDi, g(rtt));
+            VeltarSetVar(*room, keys::kRappTlTt, g(rtl));
             R.RemoveAll();
             warnings.clear();
             float Pc = 0.0f;
@@ -520,7 +522,7 @@ bool CalcoloVeltar(SolarDoc* sub)
             Pr /= static_cast<float>(types.size());
             WriteLog(L"MA-bAutomatic, index diam : %d", k);
             if (!warnings.empty())
-                R.Set(L"CALC_DRIVER_WARNINGS", joinLines(warnings));
+                R.Set(keys::kCalcDriverWarnings, joinLines(warnings));
             if (!matching) {
                 chosen = R;
                 break;
@@ -543,7 +545,7 @@ bool CalcoloVeltar(SolarDoc* sub)
                 break;
             }
             // The bands are laid out again with the corrected factor.
-            VeltarSetVar(*ductVars, L"n_fasce", L"0");
+            VeltarSetVar(*ductVars, keys::kNFasce, L"0");
             previous = R;
         }
         if (!failure.empty()) {
@@ -552,7 +554,7 @@ bool CalcoloVeltar(SolarDoc* sub)
         }
         sub->StoreCaseResults(k, chosen);
         // A band layout written into the duct changes what the quote is made of.
-        if (automaticBands && GetVarInt(*ductVars, L"n_fasce", 0) > 0)
+        if (automaticBands && GetVarInt(*ductVars, keys::kNFasce, 0) > 0)
             sub->quoteOutdated = 1;
     }
     return allCalculated;

@@ -7,12 +7,14 @@
 
 #include "calc/drivers/DriverFrame.h"
 #include "calc/veltar/VeltarSolver.h"
+#include "core/ItemKeys.h"
 #include "core/Log.h"
 #include "core/Settings.h"
 #include "core/Strings.h"
 #include "core/TextConv.h"
 #include "document/objects/SolarObject.h"
 #include "document/project/SolarDoc.h"
+#include "document/project/SubProjectKeys.h"
 
 #include <dl_dxf.h>
 
@@ -106,7 +108,7 @@ bool ExportDxfSviluppoTubo(SolarDoc* sub, const std::wstring& path, int* warning
     if (warning)
         *warning = 0;
     std::vector<SolarObject*> ducts;
-    SolarDoc::FindObjectsByVar(sub, L"GROUP", L"TUBAZIONE", ducts, true);
+    SolarDoc::FindObjectsByVar(sub, keys::kGroup, L"TUBAZIONE", ducts, true);
     if (!sub || ducts.empty()) {
         LogPreloadFailure(L"Veltar");
         return false;
@@ -115,12 +117,12 @@ bool ExportDxfSviluppoTubo(SolarDoc* sub, const std::wstring& path, int* warning
     Vars project(sub->projectVars);
 
     Sheet s;
-    const float D = duct.GetFloat(L"INT_DIAMETER", 0.0f) * 1000.0f;
+    const float D = duct.GetFloat(keys::kIntDiameter, 0.0f) * 1000.0f;
     s.C = D * 3.1415927f;
-    s.cut = duct.GetFloat(L"ALPHA_TAGLIO", 180.0f);
-    s.Lp = duct.GetFloat(L"L_MICROFORATO", 0.0f) * 1000.0f;
-    s.Ls = duct.GetFloat(L"L_BICCHIERATURA", 0.0f) * 1000.0f * 0.5f;
-    const int count = GetVarInt(duct, L"n_fasce", 0);
+    s.cut = duct.GetFloat(keys::kAlphaTaglio, 180.0f);
+    s.Lp = duct.GetFloat(keys::kLMicroforato, 0.0f) * 1000.0f;
+    s.Ls = duct.GetFloat(keys::kLBicchieratura, 0.0f) * 1000.0f * 0.5f;
+    const int count = GetVarInt(duct, keys::kNFasce, 0);
     if (count < 0 || count > kVeltarMaxBands) {
         WriteLog(L"ERRORE Esportazione DXF sviluppo tubo: n_fasce = %i; accepted 0..%i", count, kVeltarMaxBands);
         return false;
@@ -129,23 +131,23 @@ bool ExportDxfSviluppoTubo(SolarDoc* sub, const std::wstring& path, int* warning
     for (int i = 1; i <= count; ++i) {
         const std::wstring b = FormatInt(i);
         Band& band = bands[static_cast<size_t>(i - 1)];
-        band.alfa = duct.GetFloat(L"alfa_" + b, 0.0f);
-        const float rows = duct.GetFloat(L"n_file_fascia_" + b, 0.0f);
+        band.alfa = duct.GetFloat(keys::kAlfaPrefix + b, 0.0f);
+        const float rows = duct.GetFloat(keys::kNFileFasciaPrefix + b, 0.0f);
         band.rows = rows >= 0.0f && rows <= static_cast<float>(kVeltarMaxRowsPerBand) ? static_cast<int>(rows) : -1;
-        band.rowDistance = duct.GetFloat(L"dist_file_" + b, 0.0f);
-        band.diameter = duct.GetFloat(L"diam_fori_fascia_" + b, 0.0f);
-        band.pitch = duct.GetFloat(L"passo_fori_" + b, 0.0f);
+        band.rowDistance = duct.GetFloat(keys::kDistFilePrefix + b, 0.0f);
+        band.diameter = duct.GetFloat(keys::kDiamForiFasciaPrefix + b, 0.0f);
+        band.pitch = duct.GetFloat(keys::kPassoForiPrefix + b, 0.0f);
         const std::wstring stagger = duct.Get(L"sfalsa_" + b, L"");
         band.stagger = veltar::MatchesText(stagger, veltar::kTextStaggerTwo)   ? 2
                        : veltar::MatchesText(stagger, veltar::kTextStaggerOne) ? 1
                                                                                : 0;
     }
-    const bool semicircular = duct.Get(L"SHAPE_INT", L"") == L"SEMICIRC";
+    const bool semicircular = duct.Get(keys::kShapeInt, L"") == L"SEMICIRC";
     s.offset = semicircular ? s.C * 0.25f : 0.0f;
-    if (project.GetBool(L"ENABLE_DXF_OPTION", L"0")) {
-        s.cut = project.GetFloat(L"ALPHA_TAGLIO", 180.0f);
-        s.Lp = project.GetFloat(L"L_MICROFORATO", 0.0f) * 1000.0f;
-        s.Ls = project.GetFloat(L"L_BICCHIERATURA", 0.0f) * 1000.0f * 0.5f;
+    if (project.GetBool(keys::kEnableDxfOption, L"0")) {
+        s.cut = project.GetFloat(keys::kAlphaTaglio, 180.0f);
+        s.Lp = project.GetFloat(keys::kLMicroforato, 0.0f) * 1000.0f;
+        s.Ls = project.GetFloat(keys::kLBicchieratura, 0.0f) * 1000.0f * 0.5f;
         if (veltar::MatchesText(project.Get(L"SC_ENABLE_DXF", L""), 105) && !semicircular) {
             s.tab = project.GetFloat(L"SC_LSC_VALUE", 0.0f) * 1000.0f;
             s.inset = project.GetFloat(L"SC_HSC_VALUE", 0.0f) * 1000.0f;

@@ -2,6 +2,7 @@
 // sections with their hole slots, and the hole rows of the cross-section with their transforms.
 
 #include "calc/veltar/VeltarSolver.h"
+#include "core/ItemKeys.h"
 
 #include "core/Log.h"
 #include "core/Settings.h"
@@ -28,24 +29,24 @@ bool isTrue(const std::wstring& value)
 bool CSolverVeltar::readCase(const std::wstring& type, Vars* room, Vars* unit, Vars* secondUnit, Vars* duct)
 {
     Vars& d = *duct;
-    m_twoSided = d.Get(L"SOLAR_TYPE", L"") == L"MICROFORATO_DXSX";
-    m_ductLength = d.GetFloat(L"L_canale", 0.0f);
-    m_internalDiameter = d.GetFloat(L"INT_DIAMETER", 0.0f);
-    m_supplyTemperature = unit->GetFloat(L"TD_" + type, 0.0f);
+    m_twoSided = d.Get(keys::kSolarType, L"") == L"MICROFORATO_DXSX";
+    m_ductLength = d.GetFloat(keys::kLCanale, 0.0f);
+    m_internalDiameter = d.GetFloat(keys::kIntDiameter, 0.0f);
+    m_supplyTemperature = unit->GetFloat(keys::kTdPrefix + type, 0.0f);
     m_supplyHumidity = unit->GetFloat(L"UR_" + type, 0.0f);
-    m_supplyFlow = unit->GetFloat(L"Q_IN_" + type, 0.0f);
-    m_farEndFlow = secondUnit ? secondUnit->GetFloat(L"Q_IN_" + type, 0.0f) : 0.0f;
-    m_roughness = d.GetFloat(L"RUG", 0.0f);
-    m_roomHeight = d.GetFloat(L"H_ambiente", 0.0f);
-    m_roomWidth = d.GetFloat(L"L_ambiente", 0.0f);
+    m_supplyFlow = unit->GetFloat(keys::kQInPrefix + type, 0.0f);
+    m_farEndFlow = secondUnit ? secondUnit->GetFloat(keys::kQInPrefix + type, 0.0f) : 0.0f;
+    m_roughness = d.GetFloat(keys::kRug, 0.0f);
+    m_roomHeight = d.GetFloat(keys::kHAmbiente, 0.0f);
+    m_roomWidth = d.GetFloat(keys::kLAmbiente, 0.0f);
     m_symmetricBands = static_cast<int>(d.GetFloat(L"fasce_simmetriche", 0.0f));
-    m_perforatedLength = d.GetFloat(L"L_MICROFORATO", 0.0f);
-    m_socketLength = d.GetFloat(L"L_BICCHIERATURA", 0.0f);
-    m_wallThickness = d.GetFloat(L"SPESSORE_CANALE", 0.0f);
-    m_shape = d.Get(L"SHAPE_INT", L"") == L"SEMICIRC" ? 2 : 1;
+    m_perforatedLength = d.GetFloat(keys::kLMicroforato, 0.0f);
+    m_socketLength = d.GetFloat(keys::kLBicchieratura, 0.0f);
+    m_wallThickness = d.GetFloat(keys::kSpessoreCanale, 0.0f);
+    m_shape = d.Get(keys::kShapeInt, L"") == L"SEMICIRC" ? 2 : 1;
     // A missing conductivity keeps the metal value: 0 would make the wall an insulator (or 0/0).
-    m_wallConductivity = d.GetFloat(L"LAMBDA", 50.0f);
-    m_roomTemperature = room->GetFloat(L"T_INDOOR_" + type, 0.0f);
+    m_wallConductivity = d.GetFloat(keys::kLambda, 50.0f);
+    m_roomTemperature = room->GetFloat(keys::kTIndoorPrefix + type, 0.0f);
     m_roomHumidity = room->GetFloat(L"HR_INDOOR_" + type, 0.0f);
 
     // "<name> = <value><rest>": the name may hold a calculation type read from the project.
@@ -89,11 +90,11 @@ bool CSolverVeltar::generateTwoSidedBands(Vars& duct)
     auto addBand = [&](float alfa, int rows, float d, float p) {
         ++counter;
         const std::wstring i = FormatInt(counter);
-        VeltarSetVar(duct, L"alfa_" + i, FormatFloatShort(alfa));
-        VeltarSetVar(duct, L"n_file_fascia_" + i, FormatInt(rows));
-        VeltarSetVar(duct, L"diam_fori_fascia_" + i, FormatFloatShort(d));
-        VeltarSetVar(duct, L"passo_fori_" + i, FormatFloatShort(p));
-        VeltarSetVar(duct, L"dist_file_" + i, FormatFloatShort(rowDistance));
+        VeltarSetVar(duct, keys::kAlfaPrefix + i, FormatFloatShort(alfa));
+        VeltarSetVar(duct, keys::kNFileFasciaPrefix + i, FormatInt(rows));
+        VeltarSetVar(duct, keys::kDiamForiFasciaPrefix + i, FormatFloatShort(d));
+        VeltarSetVar(duct, keys::kPassoForiPrefix + i, FormatFloatShort(p));
+        VeltarSetVar(duct, keys::kDistFilePrefix + i, FormatFloatShort(rowDistance));
     };
 
     for (const std::wstring& s : sides) {
@@ -137,13 +138,13 @@ bool CSolverVeltar::generateTwoSidedBands(Vars& duct)
                 addBand(aa * sigma, 1, da, pa);
         }
     }
-    VeltarSetVar(duct, L"n_fasce", FormatInt(counter));
+    VeltarSetVar(duct, keys::kNFasce, FormatInt(counter));
     return true;
 }
 
 bool CSolverVeltar::loadBands(Vars& duct)
 {
-    const int count = GetVarInt(duct, L"n_fasce", 0);
+    const int count = GetVarInt(duct, keys::kNFasce, 0);
     if (count < 0 || count > kVeltarMaxBands)
         return fail(fmt::format(L"n_fasce = {}; accepted 0..{}", count, kVeltarMaxBands));
     m_bands.assign(static_cast<size_t>(count), CDatiFasciaVeltar());
@@ -152,11 +153,11 @@ bool CSolverVeltar::loadBands(Vars& duct)
     for (int i = 1; i <= count; ++i) {
         CDatiFasciaVeltar& band = m_bands[static_cast<size_t>(i - 1)];
         const std::wstring b = FormatInt(i);
-        const float rows = duct.GetFloat(L"n_file_fascia_" + b, 0.0f);
-        band.angle = duct.GetFloat(L"alfa_" + b, 0.0f);
-        band.diameter = duct.GetFloat(L"diam_fori_fascia_" + b, 0.0f);
-        band.pitch = duct.GetFloat(L"passo_fori_" + b, 0.0f) * factor;
-        band.rowDistance = duct.GetFloat(L"dist_file_" + b, 0.0f);
+        const float rows = duct.GetFloat(keys::kNFileFasciaPrefix + b, 0.0f);
+        band.angle = duct.GetFloat(keys::kAlfaPrefix + b, 0.0f);
+        band.diameter = duct.GetFloat(keys::kDiamForiFasciaPrefix + b, 0.0f);
+        band.pitch = duct.GetFloat(keys::kPassoForiPrefix + b, 0.0f) * factor;
+        band.rowDistance = duct.GetFloat(keys::kDistFilePrefix + b, 0.0f);
         if (!(rows >= 0.0f && rows <= static_cast<float>(kVeltarMaxRowsPerBand)))
             return fail(fmt::format(L"n_file_fascia_{} = {:g}; accepted 0..{}", i, static_cast<double>(rows),
                                     kVeltarMaxRowsPerBand));

@@ -3,6 +3,7 @@
 // and one longitudinal pitch that lets the holes discharge the supply flow.
 
 #include "calc/veltar/VeltarSolver.h"
+#include "core/ItemKeys.h"
 
 #include "core/Log.h"
 #include "core/Strings.h"
@@ -37,23 +38,23 @@ int CSolverVeltar::SetPipeFasceAuto()
     Vars& room = *m_room;
     Vars& duct = *m_ductVars;
     WriteLog(L"START - SetPipeFasceAuto");
-    VeltarSetVar(duct, L"n_fasce", L"3");
+    VeltarSetVar(duct, keys::kNFasce, L"3");
     auto refuse = [&](const std::wstring& logLine, const std::wstring& why) {
         WriteLogText(logLine);
-        VeltarSetVar(duct, L"n_fasce", L"0");
+        VeltarSetVar(duct, keys::kNFasce, L"0");
         m_error = why;
         return 0;
     };
 
     bool heating = false;
     bool cooling = false;
-    veltar::CalculationKinds(room.Get(L"tipo_calcolo", L""), heating, cooling);
+    veltar::CalculationKinds(room.Get(keys::kTipoCalcolo, L""), heating, cooling);
 
-    const float D = duct.GetFloat(L"INT_DIAMETER", 0.0f);
-    const bool semicircular = duct.Get(L"SHAPE_INT", L"") == L"SEMICIRC";
-    const float W = duct.GetFloat(L"L_ambiente", 0.0f);
-    const float xc = W - duct.GetFloat(L"posOA", 0.0f);
-    const float yc = duct.GetFloat(L"posOB", 0.0f);
+    const float D = duct.GetFloat(keys::kIntDiameter, 0.0f);
+    const bool semicircular = duct.Get(keys::kShapeInt, L"") == L"SEMICIRC";
+    const float W = duct.GetFloat(keys::kLAmbiente, 0.0f);
+    const float xc = W - duct.GetFloat(keys::kPosOA, 0.0f);
+    const float yc = duct.GetFloat(keys::kPosOB, 0.0f);
     const float C = D * 3.1415927f;
 
     float yl = -1.0f;
@@ -68,16 +69,17 @@ int CSolverVeltar::SetPipeFasceAuto()
         }
     }
 
-    const float vf = duct.GetFloat(L"vel_Max_fori", 0.0f) * room.GetFloat(L"K_VEL_F_MAX", 0.95f);
+    const float vf = duct.GetFloat(L"vel_Max_fori", 0.0f) * room.GetFloat(keys::kKVelFMax, 0.95f);
     float vref = room.GetFloat(L"VEL_COMFORT_" + key, 0.0f) * 0.75f;
     if (!(vref > 0.0f))
         vref = 0.001f;
-    const float K = room.GetFloat(L"VELOCITY_COEFF", 7.246f) * 1.5f;
-    const float L = duct.GetFloat(L"L_canale", 0.0f);
-    duct.GetFloat(L"L_MICROFORATO", 0.0f);
-    const float Q = m_unit->GetFloat(L"Q_IN_" + key, 0.0f) - (m_unit2 ? m_unit2->GetFloat(L"Q_IN_" + key, 0.0f) : 0.0f);
-    const float rtt = room.GetFloat(L"RAPP_TT_DI", 4.0f);
-    const float rtl = room.GetFloat(L"RAPP_TL_TT", 2.0f);
+    const float K = room.GetFloat(keys::kVelocityCoeff, 7.246f) * 1.5f;
+    const float L = duct.GetFloat(keys::kLCanale, 0.0f);
+    duct.GetFloat(keys::kLMicroforato, 0.0f);
+    const float Q = m_unit->GetFloat(keys::kQInPrefix + key, 0.0f) -
+                    (m_unit2 ? m_unit2->GetFloat(keys::kQInPrefix + key, 0.0f) : 0.0f);
+    const float rtt = room.GetFloat(keys::kRappTtDi, 4.0f);
+    const float rtl = room.GetFloat(keys::kRappTlTt, 2.0f);
 
     WriteLog(L"\tdiamPipe : %g", static_cast<double>(D));
     WriteLog(L"\tposXc\t : %g", static_cast<double>(xc));
@@ -215,11 +217,11 @@ int CSolverVeltar::SetPipeFasceAuto()
 
     for (int j = 0; j < 3; ++j) {
         const std::wstring b = FormatInt(j + 1);
-        writeFixed(duct, L"alfa_" + b, 1, a[j]);
-        VeltarSetVar(duct, L"n_file_fascia_" + b, fmt::format(L"{}", n[j]));
-        writeFixed(duct, L"diam_fori_fascia_" + b, 4, d[j]);
-        writeFixed(duct, L"passo_fori_" + b, 3, pitch);
-        writeFixed(duct, L"dist_file_" + b, 4, t[j]);
+        writeFixed(duct, keys::kAlfaPrefix + b, 1, a[j]);
+        VeltarSetVar(duct, keys::kNFileFasciaPrefix + b, fmt::format(L"{}", n[j]));
+        writeFixed(duct, keys::kDiamForiFasciaPrefix + b, 4, d[j]);
+        writeFixed(duct, keys::kPassoForiPrefix + b, 3, pitch);
+        writeFixed(duct, keys::kDistFilePrefix + b, 4, t[j]);
     }
     WriteLog(L"FINISH - SetPipeFasceAuto");
     return 1;

@@ -3,6 +3,7 @@
 #include "calc/veltar/VeltarSolver.h"
 
 #include "core/Globals.h"
+#include "core/ItemKeys.h"
 #include "core/Log.h"
 #include "core/Settings.h"
 #include "core/Strings.h"
@@ -230,8 +231,8 @@ bool CSolverVeltar::SetDuctData(const std::wstring& type, int mode, const std::w
         bool refused = false;
         {
             LogMute mute;
-            const std::wstring kind = duct.Get(L"SOLAR_TYPE", L"");
-            const int bands = GetVarInt(duct, L"n_fasce", 0);
+            const std::wstring kind = duct.Get(keys::kSolarType, L"");
+            const int bands = GetVarInt(duct, keys::kNFasce, 0);
             refused = bands == 0 && kind != L"MICROFORATO_DXSX" && SetPipeFasceAuto() == 0;
         }
         if (refused) {
@@ -250,20 +251,20 @@ bool CSolverVeltar::SetDuctData(const std::wstring& type, int mode, const std::w
     }
 
     const std::wstring label = suffix.empty() ? std::wstring(L"J") : suffix;
-    m_gridRoomWidth = duct.GetFloat(L"L_ambiente", 0.0f);
-    m_gridRoomHeight = duct.GetFloat(L"H_ambiente", 0.0f);
-    m_fieldRoomTemperature = m_room->GetFloat(L"T_INDOOR_" + type, 0.0f);
-    m_jetTemperature = m_unit->GetFloat(L"TD_" + type, 0.0f);
-    m_velocityCoeff = m_room->GetFloat(L"VELOCITY_COEFF", 7.246f);
+    m_gridRoomWidth = duct.GetFloat(keys::kLAmbiente, 0.0f);
+    m_gridRoomHeight = duct.GetFloat(keys::kHAmbiente, 0.0f);
+    m_fieldRoomTemperature = m_room->GetFloat(keys::kTIndoorPrefix + type, 0.0f);
+    m_jetTemperature = m_unit->GetFloat(keys::kTdPrefix + type, 0.0f);
+    m_velocityCoeff = m_room->GetFloat(keys::kVelocityCoeff, 7.246f);
     m_temperatureCoeff = m_room->GetFloat(L"TEMPERATURE_COEFF", 1.0f);
     m_r05Coeff = m_room->GetFloat(L"R05_COEFF", 1.0f);
     m_holeShapeCoeff = m_room->GetFloat(L"HOLE_SHAPE_COEFF", 1.0f);
-    m_posOA = duct.GetFloat(L"posOA", 0.0f);
-    m_posOB = duct.GetFloat(L"posOB", 0.0f);
-    m_outerDiameter = duct.GetFloat(L"INT_DIAMETER", 0.0f) + 2.0f * duct.GetFloat(L"SPESSORE_CANALE", 0.0f);
-    m_gridShape = duct.Get(L"SHAPE_INT", L"") == L"SEMICIRC" ? 2 : 1;
+    m_posOA = duct.GetFloat(keys::kPosOA, 0.0f);
+    m_posOB = duct.GetFloat(keys::kPosOB, 0.0f);
+    m_outerDiameter = duct.GetFloat(keys::kIntDiameter, 0.0f) + 2.0f * duct.GetFloat(keys::kSpessoreCanale, 0.0f);
+    m_gridShape = duct.Get(keys::kShapeInt, L"") == L"SEMICIRC" ? 2 : 1;
     m_holeRowCount = 0;
-    const int bands = GetVarInt(duct, L"n_fasce", 0);
+    const int bands = GetVarInt(duct, keys::kNFasce, 0);
     if (bands < 0 || bands > kVeltarMaxBands)
         return fail(fmt::format(L"n_fasce = {}; accepted 0..{}", bands, kVeltarMaxBands));
     if (m_outerDiameter <= 0.0f)
@@ -272,15 +273,15 @@ bool CSolverVeltar::SetDuctData(const std::wstring& type, int mode, const std::w
     for (int i = 1; i <= bands; ++i) {
         holeRowStrip& strip = m_strips[static_cast<size_t>(i - 1)];
         const std::wstring n = FormatInt(i);
-        strip.angle = 270.0f - duct.GetFloat(L"alfa_" + n, 0.0f);
-        strip.rowDistance = duct.GetFloat(L"dist_file_" + n, 0.0f);
-        const float rows = duct.GetFloat(L"n_file_fascia_" + n, 0.0f);
+        strip.angle = 270.0f - duct.GetFloat(keys::kAlfaPrefix + n, 0.0f);
+        strip.rowDistance = duct.GetFloat(keys::kDistFilePrefix + n, 0.0f);
+        const float rows = duct.GetFloat(keys::kNFileFasciaPrefix + n, 0.0f);
         if (!(rows >= 0.0f && rows <= static_cast<float>(kVeltarMaxRowsPerBand)))
             return fail(fmt::format(L"n_file_fascia_{} = {:g}; accepted 0..{}", i, static_cast<double>(rows),
                                     kVeltarMaxRowsPerBand));
         strip.count = static_cast<int>(rows);
         strip.rows.assign(static_cast<size_t>(strip.count), holeRow());
-        const float d = duct.GetFloat(L"diam_fori_fascia_" + n, 0.0f);
+        const float d = duct.GetFloat(keys::kDiamForiFasciaPrefix + n, 0.0f);
         const float ue = m_results->GetFloat(type + L"_VelocF" + n + label, 0.0f);
         for (holeRow& row : strip.rows) {
             row.diameter = d;

@@ -7,6 +7,7 @@
 #include "catalogue/CommonDb.h"
 #include "catalogue/Items.h"
 #include "core/Formula.h"
+#include "core/ItemKeys.h"
 #include "core/ListText.h"
 #include "core/Log.h"
 #include "core/Strings.h"
@@ -15,6 +16,7 @@
 #include "document/objects/Object.h"
 #include "document/objects/SolarObject.h"
 #include "document/project/SolarDoc.h"
+#include "document/project/SubProjectKeys.h"
 
 #include <vector>
 
@@ -57,7 +59,7 @@ int firstIdInQuery(const std::wstring& selection, const StringArray& pairs)
     if (selection.empty())
         return 0;
     StringArray ids;
-    if (!GetDistinctValuesInQuery(TheCommonDb(), ids, selection, L"ID", pairs) || ids.empty())
+    if (!GetDistinctValuesInQuery(TheCommonDb(), ids, selection, keys::kId, pairs) || ids.empty())
         return 0;
     return ReadLeadingInt(ids.front());
 }
@@ -65,12 +67,12 @@ int firstIdInQuery(const std::wstring& selection, const StringArray& pairs)
 bool tanksAndCollectors(Vars& vars, BatchPrepData& data)
 {
     if (data.fromWizard)
-        vars.Set(L"NAME", data.nameAuto);
-    const std::wstring name = vars.Get(L"NAME", L"");
+        vars.Set(keys::kName, data.nameAuto);
+    const std::wstring name = vars.Get(keys::kName, L"");
     if (name.empty())
         return true;
     Vars catalogue;
-    if (!LoadObjectByName(TheCommonDb(), catalogue, vars.Get(L"MANUFACTURER", L""), name))
+    if (!LoadObjectByName(TheCommonDb(), catalogue, vars.Get(keys::kManufacturer, L""), name))
         return true;
     vars.Merge(catalogue);
     for (const wchar_t* copied : {L"MARCA", L"SERIE_PRN"}) {
@@ -119,7 +121,7 @@ void perforatedDuct(SolarObject& item, Vars& vars)
 
 void heaters(Vars& vars)
 {
-    const std::wstring name = vars.Get(L"NAME", L"");
+    const std::wstring name = vars.Get(keys::kName, L"");
     const std::wstring maker = vars.Get(L"manufacturer", L"");
     if (name.empty() || maker.empty())
         return;
@@ -136,8 +138,8 @@ bool applyRule(SolarObject& item, const std::wstring& group, BatchPrepData& data
         return BatchBuildingRule(vars, group, data);
     if (group == L"FLEXIBLE" && item.id == 10) {
         if (data.fromWizard)
-            vars.Set(L"NAME", data.nameAuto);
-        const std::wstring serie = vars.Get(L"SERIE", L"");
+            vars.Set(keys::kName, data.nameAuto);
+        const std::wstring serie = vars.Get(keys::kSerie, L"");
         if (!serie.empty())
             data.serieFlex = serie;
         return false;
@@ -238,16 +240,16 @@ int SolarDoc::PreparaDatiBatch(bool fromWizard)
     if (data.isPyrx)
         BatchFlueAfterWalk(*this, data);
 
-    projectVars.Set(L"webPowerACS", FormatFloatPrec(data.webPowerACS, 1));
-    projectVars.Set(L"webPowerRIS", FormatFloatPrec(data.webPowerRIS, 1));
-    projectVars.Set(L"webPowerPSC", FormatFloatPrec(data.webPowerPSC, 1));
-    projectVars.Set(L"webFrazACS", FormatFloatPrec(data.webFrazACS, 1));
-    projectVars.Set(L"webFrazRIS", FormatFloatPrec(data.webFrazRIS, 1));
-    projectVars.Set(L"webFrazPSC", FormatFloatPrec(0.0f, 1));
+    projectVars.Set(keys::kWebPowerACS, FormatFloatPrec(data.webPowerACS, 1));
+    projectVars.Set(keys::kWebPowerRIS, FormatFloatPrec(data.webPowerRIS, 1));
+    projectVars.Set(keys::kWebPowerPSC, FormatFloatPrec(data.webPowerPSC, 1));
+    projectVars.Set(keys::kWebFrazACS, FormatFloatPrec(data.webFrazACS, 1));
+    projectVars.Set(keys::kWebFrazRIS, FormatFloatPrec(data.webFrazRIS, 1));
+    projectVars.Set(keys::kWebFrazPSC, FormatFloatPrec(0.0f, 1));
 
     std::vector<SolarObject*> pipes;
-    FindObjectsByVar(this, L"GROUP", L"FLEX", pipes, true);
+    FindObjectsByVar(this, keys::kGroup, L"FLEX", pipes, true);
     for (SolarObject* pipe : pipes)
-        pipe->varsDbObj.Set(L"SERIE_WEB", data.serieFlex);
+        pipe->varsDbObj.Set(keys::kSerieWeb, data.serieFlex);
     return 1;
 }

@@ -1,6 +1,8 @@
 // Building rule of the preparation pass: monthly climate lists, heating need and the building
 // type's UG.
 
+#include "catalogue/ClimateKeys.h"
+#include "core/ItemKeys.h"
 #include "core/TextIds.h"
 #include "document/batchprep/BatchPrep.h"
 
@@ -52,16 +54,16 @@ void climate(Vars& vars, BatchPrepData& data)
 
     bool loaded = false;
     if (!byHand) {
-        const std::wstring town = vars.Get(L"town", L"");
-        const std::wstring state = vars.Get(L"state", L"");
+        const std::wstring town = vars.Get(keys::kTown, L"");
+        const std::wstring state = vars.Get(keys::kState, L"");
         Vars row;
         loaded = LoadTown(TheCommonDb(), row, state, town);
         if (loaded) {
             vars.Merge(row);
-            const float latitude = row.GetFloat(L"latitude", 0);
-            const float longitude = row.GetFloat(L"longitude", 0);
-            const float height = row.GetFloat(L"sea_level", 0);
-            const std::wstring rowState = row.Get(L"state", L"");
+            const float latitude = row.GetFloat(keys::kLatitude, 0);
+            const float longitude = row.GetFloat(keys::kLongitude, 0);
+            const float height = row.GetFloat(keys::kSeaLevel, 0);
+            const std::wstring rowState = row.Get(keys::kState, L"");
             // A valid typed list stands; the others are interpolated together.
             bool valid[std::size(kQuantities)];
             std::vector<ClimaticSeries> wanted;
@@ -103,9 +105,9 @@ void climate(Vars& vars, BatchPrepData& data)
 
 void heatingNeed(Vars& vars, BatchPrepData& data)
 {
-    const float power = vars.GetFloat(L"POW_HEAT", 0);
-    const float outside = vars.GetFloat(L"proj_temp", 0);
-    const float inside = vars.GetFloat(L"TEMP_EDIFICIO", 0);
+    const float power = vars.GetFloat(keys::kPowHeat, 0);
+    const float outside = vars.GetFloat(keys::kProjTemp, 0);
+    const float inside = vars.GetFloat(keys::kTempEdificio, 0);
     // H = P / (Tb - Te): with the inside design temperature not above the outside one there is
     // no heating design point; the need is then 0 rather than infinite or negative.
     float perKelvin = 0;
@@ -116,12 +118,12 @@ void heatingNeed(Vars& vars, BatchPrepData& data)
         WriteLog(L"WARNING - batch preparation: TEMP_EDIFICIO %g K is not above proj_temp %g K; heating need 0",
                  static_cast<double>(inside), static_cast<double>(outside));
 
-    data.supEdificio = vars.GetFloat(L"SUP_EDIFICIO", 0);
+    data.supEdificio = vars.GetFloat(keys::kSupEdificio, 0);
     data.webPowerRIS = power / 1000;
     data.webFrazRIS = 100;
 
     std::vector<float> tmed;
-    ParseFloatList(vars.Get(L"Tmed", L""), tmed);
+    ParseFloatList(vars.Get(keys::kTmed, L""), tmed);
     if (tmed.size() > 12) {
         WriteLog(L"WARNING - batch preparation: Tmed has %d values, not 12; heating need not computed",
                  static_cast<int>(tmed.size()));
@@ -138,8 +140,8 @@ void heatingNeed(Vars& vars, BatchPrepData& data)
             months += L",";
     }
     months += L")";
-    vars.Set(L"HEAT_REQ_BUILD_MONTH", months);
-    vars.SetFloat(L"HEAT_REQ_BUILD", sum * 3600);
+    vars.Set(keys::kHeatReqBuildMonth, months);
+    vars.SetFloat(keys::kHeatReqBuild, sum * 3600);
 }
 
 } // namespace
@@ -151,7 +153,7 @@ bool BatchBuildingRule(Vars& vars, const std::wstring& group, BatchPrepData& dat
         heatingNeed(vars, data);
 
     const std::wstring type = vars.Get(L"BUILDINGTYPE", L"");
-    std::wstring maker = Trim(vars.Get(L"MANUFACTURER", L""), L" ");
+    std::wstring maker = Trim(vars.Get(keys::kManufacturer, L""), L" ");
     if (maker.empty())
         maker = GetLanguageString(txt::Generico);
     if (type.empty() || maker.empty())
@@ -160,6 +162,6 @@ bool BatchBuildingRule(Vars& vars, const std::wstring& group, BatchPrepData& dat
     Vars item;
     if (id <= 0 || !LoadObjectVars(TheCommonDb(), item, id))
         return true;
-    vars.Set(L"UG", item.Get(L"UG", L""));
+    vars.Set(keys::kUg, item.Get(keys::kUg, L""));
     return false;
 }

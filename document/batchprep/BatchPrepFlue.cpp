@@ -1,6 +1,7 @@
 // Flue-system refresh of the preparation pass: each placed item from its catalogue entry, then the
 // chimney segments, connection pipes and fuel constituents.
 
+#include "core/ItemKeys.h"
 #include "core/TextIds.h"
 #include "document/batchprep/BatchPrep.h"
 
@@ -26,11 +27,12 @@ void copyElementCoefficients(Vars& vars, const wchar_t* kind, const std::wstring
                              const std::wstring& angleName)
 {
     Vars element;
-    if (!LoadObjectByPairs(TheCommonDb(), element, {L"GROUP", L"ELEMENT", L"SOLAR_TYPE", kind, L"NAME", name}) ||
+    if (!LoadObjectByPairs(TheCommonDb(), element,
+                           {keys::kGroup, L"ELEMENT", keys::kSolarType, kind, keys::kName, name}) ||
         element.IsEmpty())
         return;
-    vars.Set(coeffName, element.Get(L"COEFF", L""));
-    vars.Set(angleName, element.Get(L"ANGLE", L""));
+    vars.Set(coeffName, element.Get(keys::kCoeff, L""));
+    vars.Set(angleName, element.Get(keys::kAngle, L""));
 }
 
 // The elbow data of the bend variable named bend, when it holds a name.
@@ -46,16 +48,16 @@ void copyElbow(Vars& vars, const std::wstring& bend)
 void chimneySegments(SolarDoc& sub)
 {
     std::vector<SolarObject*> terminals;
-    SolarDoc::FindObjectsByVar(&sub, L"SOLAR_TYPE", L"PYRX_CHIM_SEGM_TER", terminals, true);
+    SolarDoc::FindObjectsByVar(&sub, keys::kSolarType, L"PYRX_CHIM_SEGM_TER", terminals, true);
     if (terminals.empty())
         return;
     SolarObject* terminal = terminals.front();
     std::vector<SolarObject*> segments;
-    SolarDoc::FindObjectsByVar(&sub, L"SOLAR_TYPE", L"PYRX_CHIM_SEGM", segments, true);
+    SolarDoc::FindObjectsByVar(&sub, keys::kSolarType, L"PYRX_CHIM_SEGM", segments, true);
     for (SolarObject* segment : segments) {
         Vars own;
-        own.Set(L"ALTEZZA", segment->varsDbObj.Get(L"ALTEZZA", L""));
-        own.Set(L"SVILUPPO", segment->varsDbObj.Get(L"SVILUPPO", L""));
+        own.Set(keys::kAltezza, segment->varsDbObj.Get(keys::kAltezza, L""));
+        own.Set(keys::kSviluppo, segment->varsDbObj.Get(keys::kSviluppo, L""));
         segment->varsDbObj = terminal->varsDbObj;
         segment->varsDbObj.Merge(own);
     }
@@ -65,12 +67,12 @@ void chimneySegments(SolarDoc& sub)
 void connectionPipes(SolarDoc& sub)
 {
     std::vector<SolarObject*> pipes;
-    SolarDoc::FindObjectsByVar(&sub, L"SOLAR_TYPE", L"PYRX_CONN_PIPE", pipes, true);
+    SolarDoc::FindObjectsByVar(&sub, keys::kSolarType, L"PYRX_CONN_PIPE", pipes, true);
     bool first = true;
     for (SolarObject* pipe : pipes) {
         Vars& vars = pipe->varsDbObj;
-        const std::wstring configuration = vars.Get(L"CONF_DRAW", L"");
-        const std::wstring maker = vars.Get(L"MANUFACTURER", L"");
+        const std::wstring configuration = vars.Get(keys::kConfDraw, L"");
+        const std::wstring maker = vars.Get(keys::kManufacturer, L"");
         if (!configuration.empty() && !maker.empty()) {
             const int id = FindObjid(TheCommonDb(), maker, configuration);
             Vars item;
@@ -82,7 +84,7 @@ void connectionPipes(SolarDoc& sub)
             continue;
         first = false;
         std::vector<SolarObject*> added;
-        SolarDoc::FindObjectsByVar(&sub, L"SOLAR_TYPE", L"PYRX_CONN_PIPE_A", added, true);
+        SolarDoc::FindObjectsByVar(&sub, keys::kSolarType, L"PYRX_CONN_PIPE_A", added, true);
         for (SolarObject* other : added)
             other->varsDbObj = vars;
         vars.Set(L"VIEW1", GetLanguageString(txt::FrontView_1741));
@@ -96,22 +98,22 @@ void connectionPipes(SolarDoc& sub)
 void fuelConstituents(SolarDoc& sub)
 {
     std::vector<SolarObject*> fuels;
-    SolarDoc::FindObjectsByVar(&sub, L"SOLAR_TYPE", L"PYRX_FUEL", fuels, true);
+    SolarDoc::FindObjectsByVar(&sub, keys::kSolarType, L"PYRX_FUEL", fuels, true);
     if (fuels.empty())
         return;
     Vars& fuel = fuels.front()->varsDbObj;
-    const std::wstring fraction = fuel.Get(L"FRACTION", L"");
+    const std::wstring fraction = fuel.Get(keys::kFraction, L"");
     if (fraction.empty())
         return;
     StringArray items;
     if (!SplitList(fraction, L",;)", false, items) || items.size() < 2 || items.size() % 2 != 0)
         return;
     StringArray names;
-    if (!GetDistinctValues(TheCommonDb(), names, L"NAME", {L"GROUP", L"COSTITUE"}))
+    if (!GetDistinctValues(TheCommonDb(), names, keys::kName, {keys::kGroup, L"COSTITUE"}))
         return;
     // Every constituent's variables read at once.
     std::unordered_map<std::wstring, Vars> byName;
-    const bool all = LoadObjectsByKey(TheCommonDb(), L"GROUP", L"COSTITUE", L"NAME", byName);
+    const bool all = LoadObjectsByKey(TheCommonDb(), keys::kGroup, L"COSTITUE", keys::kName, byName);
     for (const std::wstring& name : names) {
         Vars constituent;
         if (all && !name.empty()) {
@@ -119,7 +121,7 @@ void fuelConstituents(SolarDoc& sub)
             if (found == byName.end())
                 continue;
             constituent = std::move(found->second);
-        } else if (!LoadObjectByPairs(TheCommonDb(), constituent, {L"GROUP", L"COSTITUE", L"NAME", name})) {
+        } else if (!LoadObjectByPairs(TheCommonDb(), constituent, {keys::kGroup, L"COSTITUE", keys::kName, name})) {
             continue;
         }
         for (int i = 0; i < constituent.Count(); ++i)
@@ -133,21 +135,21 @@ void BatchFlueRefreshObject(SolarObject& item, BatchPrepData& data)
 {
     (void)data;
     Vars& vars = item.varsDbObj;
-    const std::wstring name = vars.Get(L"NAME", L"");
-    const std::wstring maker = vars.Get(L"MANUFACTURER", L"");
+    const std::wstring name = vars.Get(keys::kName, L"");
+    const std::wstring maker = vars.Get(keys::kManufacturer, L"");
 
-    if (item.object && item.object->vars.Contains(L"QUERY_NAME")) {
-        std::wstring query = item.object->vars.values[item.object->vars.IndexOf(L"QUERY_NAME")];
+    if (item.object && item.object->vars.Contains(keys::kQueryName)) {
+        std::wstring query = item.object->vars.values[item.object->vars.IndexOf(keys::kQueryName)];
         if (!query.empty()) {
-            const std::wstring wall = vars.Get(L"WALL", L"");
+            const std::wstring wall = vars.Get(keys::kWall, L"");
             if (!wall.empty())
                 query += L" INTERSECT SELECT DISTINCT(objid) FROM objects WHERE varname='WALL' AND varvalue=" +
                          QuoteSqlText(wall);
-            vars.Set(L"QUERY_NAME", query);
+            vars.Set(keys::kQueryName, query);
         }
     }
 
-    const int joint = vars.IndexOf(L"RACCORDO");
+    const int joint = vars.IndexOf(keys::kRaccordo);
     if (joint >= 0 && !vars.values[joint].empty()) {
         const std::wstring tee = vars.values[joint];
         copyElementCoefficients(vars, L"ELEM_TEE", tee, L"RACCORDO_COEFF", L"RACCORDO_ANGLE");

@@ -1,5 +1,6 @@
 // Hot-water, solar circuit, glycol, heating-load and pool rules of the preparation pass.
 
+#include "core/ItemKeys.h"
 #include "document/batchprep/BatchPrep.h"
 
 #include "catalogue/CommonDb.h"
@@ -41,13 +42,13 @@ bool hotWaterNeed(Vars& vars)
     if (link.empty())
         return true;
     Vars catalogue;
-    if (!LoadObjectByName(TheCommonDb(), catalogue, vars.Get(L"MANUFACTURER", L""), link))
+    if (!LoadObjectByName(TheCommonDb(), catalogue, vars.Get(keys::kManufacturer, L""), link))
         return true;
     ObjectOverCatalogue(vars, catalogue);
     vars.Remove(L"NUMPERSONE");
 
-    const float users = vars.GetFloat(L"numPersone", 0);
-    float perUser = vars.GetFloat(L"GG_LOAD", 0);
+    const float users = vars.GetFloat(keys::kNumPersone, 0);
+    float perUser = vars.GetFloat(keys::kGgLoad, 0);
     if (link == L"Abitazione.") {
         perUser = users > 0 ? CalcDhwDailyVolume(users) / users : 0.0f;
         setFloat(vars, L"GG_LOAD", perUser);
@@ -55,12 +56,13 @@ bool hotWaterNeed(Vars& vars)
     const float total = perUser * users;
     setFloat(vars, L"GG_LOADTOT", total);
 
-    float qhw = (vars.GetFloat(L"tempACS", 0) - vars.GetFloat(L"tempAfredda", 0)) * total * kWaterHeat / kJoulePerKwh;
+    float qhw =
+        (vars.GetFloat(keys::kTempACS, 0) - vars.GetFloat(keys::kTempAfredda, 0)) * total * kWaterHeat / kJoulePerKwh;
     if (!(qhw > 0))
         qhw = 0;
     setFloat(vars, L"QHW", qhw);
 
-    float e = vars.GetFloat(L"NERW", 0);
+    float e = vars.GetFloat(keys::kNerw, 0);
     if (e <= 0)
         e = 1;
     const float qer = qhw / e;
@@ -68,7 +70,7 @@ bool hotWaterNeed(Vars& vars)
     setFloat(vars, L"QER", qer);
     setFloat(vars, L"NERW", e);
 
-    e = vars.GetFloat(L"NDW", 0);
+    e = vars.GetFloat(keys::kNdw, 0);
     if (e <= 0)
         e = 1;
     const float qdw = qer / e;
@@ -77,7 +79,7 @@ bool hotWaterNeed(Vars& vars)
     setFloat(vars, L"QSW", qdw);
     setFloat(vars, L"NDW", e);
 
-    e = vars.GetFloat(L"NGNW", 0);
+    e = vars.GetFloat(keys::kNgnw, 0);
     if (e <= 0 || e >= 1)
         e = 1;
     const float qgn = qdw / e;
@@ -106,9 +108,9 @@ bool BatchHotWaterRule(Vars& vars, BatchPrepData& data)
     if (data.fromWizard && hotWaterNeed(vars))
         return true;
 
-    const float ngw = vars.GetFloat(L"NGW", 0);
+    const float ngw = vars.GetFloat(keys::kNgw, 0);
     const float qpw = vars.GetFloat(L"QPW", 0);
-    const bool typed = !Trim(vars.Get(L"kwhmese1", L"")).empty();
+    const bool typed = !Trim(vars.Get(keys::kKwhmese1, L"")).empty();
     float maxDaily = 0, annual = 0, sumEnergy = 0;
     for (int m = 0; m < 12; ++m) {
         const float volume = vars.GetFloat(MonthNames()[m], 0);
@@ -127,12 +129,13 @@ bool BatchHotWaterRule(Vars& vars, BatchPrepData& data)
             vars.Set(fmt::format(L"kwhmeseu{}", m + 1), FormatFloatPrec(energy * ngw, 2));
         }
     }
-    vars.Set(L"RTF_SOLAR_WIZ_CALC", vars.Get(L"SERIE", L"") == L"ACS-11300" ? L"Acs_UniTs" : L"");
-    vars.Set(L"annuale", FormatFloatPrec(annual, 2));
+    vars.Set(keys::kRtfSolarWizCalc, vars.Get(keys::kSerie, L"") == L"ACS-11300" ? L"Acs_UniTs" : L"");
+    vars.Set(keys::kAnnuale, FormatFloatPrec(annual, 2));
     if (ngw > 0)
         vars.Set(L"QacsYutil", FormatFloatPrec(ngw * sumEnergy, 0));
     // 4 h of the largest daily volume; 1.162 Wh per litre and kelvin.
-    data.webPowerACS = (vars.GetFloat(L"tempACS", 0) - vars.GetFloat(L"tempAfredda", 0)) * maxDaily * 4 * 1.162f / 3600;
+    data.webPowerACS =
+        (vars.GetFloat(keys::kTempACS, 0) - vars.GetFloat(keys::kTempAfredda, 0)) * maxDaily * 4 * 1.162f / 3600;
     data.webFrazACS = 100;
     return false;
 }
@@ -140,30 +143,30 @@ bool BatchHotWaterRule(Vars& vars, BatchPrepData& data)
 void BatchCircuitRule(Vars& vars, BatchPrepData& data)
 {
     if (data.fromWizard)
-        vars.Set(L"NAME", data.nameAuto);
-    vars.SetInt(L"bOptimizeFound", IsReservedName(vars.Get(L"NAME", L"")) ? 1 : 0);
-    data.percGlicole = vars.GetFloat(L"PERCGLICOLE", 0);
+        vars.Set(keys::kName, data.nameAuto);
+    vars.SetInt(keys::kBOptimizeFound, IsReservedName(vars.Get(keys::kName, L"")) ? 1 : 0);
+    data.percGlicole = vars.GetFloat(keys::kPercglicole, 0);
     data.nameLiquid = vars.Get(L"NAME_LIQUID", L"");
     data.tFreez = vars.Get(L"T_FREEZ", L"");
-    if (vars.Get(L"NOPREV", L"").empty())
-        vars.Set(L"NOPREV", L"1");
+    if (vars.Get(keys::kNoprev, L"").empty())
+        vars.Set(keys::kNoprev, L"1");
 }
 
 void BatchGlycolRule(Vars& vars, BatchPrepData& data)
 {
     if (!data.tFreez.empty())
-        vars.SetFloat(L"T_FREEZ_CALC", static_cast<float>(ReadLeadingDouble(data.tFreez)) + 273.15f);
+        vars.SetFloat(keys::kTFreezCalc, static_cast<float>(ReadLeadingDouble(data.tFreez)) + 273.15f);
     else
-        vars.Set(L"T_FREEZ_CALC", L"1");
-    vars.Set(L"NAME", data.nameLiquid);
+        vars.Set(keys::kTFreezCalc, L"1");
+    vars.Set(keys::kName, data.nameLiquid);
     const float x = data.percGlicole / 100;
-    vars.SetFloat(L"DENSITY_CALC", GlycolProperty(0, x, kGlycolTemperature));
-    vars.SetFloat(L"VISCOSITY_CALC", GlycolProperty(3, x, kGlycolTemperature));
-    vars.SetFloat(L"THERCOND_CALC", GlycolProperty(2, x, kGlycolTemperature));
-    vars.SetFloat(L"HEATCAP_CALC", GlycolProperty(1, x, kGlycolTemperature) * 1000);
-    vars.SetFloat(L"PERC_GLICO", x);
-    if (vars.Get(L"NOPREV", L"").empty())
-        vars.Set(L"NOPREV", L"1");
+    vars.SetFloat(keys::kDensityCalc, GlycolProperty(0, x, kGlycolTemperature));
+    vars.SetFloat(keys::kViscosityCalc, GlycolProperty(3, x, kGlycolTemperature));
+    vars.SetFloat(keys::kThercondCalc, GlycolProperty(2, x, kGlycolTemperature));
+    vars.SetFloat(keys::kHeatcapCalc, GlycolProperty(1, x, kGlycolTemperature) * 1000);
+    vars.SetFloat(keys::kPercGlico, x);
+    if (vars.Get(keys::kNoprev, L"").empty())
+        vars.Set(keys::kNoprev, L"1");
 }
 
 void BatchHeatingLoadRule(Vars& vars, const std::wstring& group, BatchPrepData& data)
@@ -174,21 +177,21 @@ void BatchHeatingLoadRule(Vars& vars, const std::wstring& group, BatchPrepData& 
             months += L",";
         months += vars.Get(fmt::format(L"ggRisc{}", m), L"");
     }
-    vars.Set(L"LOAD_MONTH", months);
+    vars.Set(keys::kLoadMonth, months);
     if (data.fromWizard && group == L"LOAD_RBT")
-        vars.Set(L"SUP_RISC", FormatFloatPrec(data.supEdificio, 2));
+        vars.Set(keys::kSupRisc, FormatFloatPrec(data.supEdificio, 2));
 }
 
 void BatchPoolRule(Vars& vars, BatchPrepData& data)
 {
     if (data.fromWizard && vars.Get(L"CHECKPSC", L"") == L"true") {
-        vars.GetFloat(L"area", 0);
-        vars.GetFloat(L"Hmed", 0);
+        vars.GetFloat(keys::kArea, 0);
+        vars.GetFloat(keys::kHmed, 0);
         vars.GetFloat(L"volume", 0);
     }
     // The name and the covers are the user's once set; only an empty one gets the default.
-    if (vars.Get(L"NAME", L"").empty())
-        vars.Set(L"NAME", L"1");
+    if (vars.Get(keys::kName, L"").empty())
+        vars.Set(keys::kName, L"1");
 
     auto monthList = [&vars](const wchar_t* prefix) {
         std::wstring list = L"(";
@@ -199,26 +202,26 @@ void BatchPoolRule(Vars& vars, BatchPrepData& data)
         }
         return list + L")";
     };
-    vars.Set(L"EXP_WIND", monthList(L"ve"));
-    vars.Set(L"EXP_EXT", monthList(L"es"));
-    vars.Set(L"GG_LOAD", monthList(L"gu"));
-    vars.Set(L"RICAMBIO", monthList(L"ri"));
-    if (Trim(vars.Get(L"COPERTURE", L"")).empty())
-        vars.Set(L"COPERTURE", L"(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0)");
+    vars.Set(keys::kExpWind, monthList(L"ve"));
+    vars.Set(keys::kExpExt, monthList(L"es"));
+    vars.Set(keys::kGgLoad, monthList(L"gu"));
+    vars.Set(keys::kRicambio, monthList(L"ri"));
+    if (Trim(vars.Get(keys::kCoperture, L"")).empty())
+        vars.Set(keys::kCoperture, L"(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0)");
 
     const std::wstring day = L"0  0  0  0  0  0  0  0  1  1  1  1  1  1  1  1  1  1  1  0  0  0  0  0";
     std::wstring week = L"(";
     for (int d = 0; d < 7; ++d)
         week += (d ? L" " : L"") + day;
-    vars.Set(L"LOAD_WEEK_H", week + L")");
+    vars.Set(keys::kLoadWeekH, week + L")");
 
     std::vector<float> renewal;
-    if (!ParseFloatList(vars.Get(L"RICAMBIO", L""), renewal))
+    if (!ParseFloatList(vars.Get(keys::kRicambio, L""), renewal))
         renewal.clear();
     float maxRenewal = 0;
     for (float v : renewal)
         if (std::isfinite(v))
             maxRenewal = std::max(maxRenewal, v);
-    data.webPowerPSC =
-        (vars.GetFloat(L"tempRic", 0) - vars.GetFloat(L"tempAfredda", 0)) * maxRenewal * 1000 * 1.162f / 3600 * 0.5f;
+    data.webPowerPSC = (vars.GetFloat(keys::kTempRic, 0) - vars.GetFloat(keys::kTempAfredda, 0)) * maxRenewal * 1000 *
+                       1.162f / 3600 * 0.5f;
 }

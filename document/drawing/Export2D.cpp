@@ -1,11 +1,13 @@
 #include "document/drawing/Export2D.h"
 
+#include "core/ItemKeys.h"
 #include "core/ListText.h"
 #include "core/Log.h"
 #include "core/Settings.h"
 #include "core/TextIds.h"
 #include "core/UiServices.h"
 #include "core/Vars.h"
+#include "document/drawing/DrawingKeys.h"
 #include "document/drawing/EmfBackend.h"
 #include "document/drawing/FlexOutline.h"
 #include "document/model/Model.h"
@@ -107,9 +109,9 @@ Drawn drawnItem(Object& object, double scale)
 std::map<int32_t, std::wstring> labelsOf(Vars* options)
 {
     std::map<int32_t, std::wstring> labels;
-    if (!options || !options->Contains(L"PRINT_LABELS"))
+    if (!options || !options->Contains(keys::kPrintLabels))
         return labels;
-    const std::wstring text = options->Get(L"PRINT_LABELS", L"");
+    const std::wstring text = options->Get(keys::kPrintLabels, L"");
     for (size_t from = 0; from < text.size();) {
         size_t end = text.find(L';', from);
         if (end == std::wstring::npos)
@@ -134,7 +136,7 @@ Box placeLabels(SolarDoc& sub, const std::map<int32_t, std::wstring>& labels, Me
     for (SolarObject* item : sub.items) {
         if (!item || !item->object)
             continue;
-        const std::wstring type = item->object->vars.GetText(L"OBJ_TYPE");
+        const std::wstring type = item->object->vars.GetText(keys::kObjType);
         if (type == L"STANDARD" || type == L"FLEXIBLE" || type == L"ACCESSORY") {
             drawn.push_back(drawnItem(*item->object, s));
             drawn.back().id = item->id;
@@ -247,8 +249,8 @@ bool Export2DMetafile(Vars* options, SolarDoc& sub, const std::wstring& path)
         sub.drawTextHeight = h >= 1 ? 85 * static_cast<int>(std::trunc(h)) : 85;
     }
     // A drawing shown smaller than the screen (a report's picture) asks for larger numbers.
-    if (options && options->Contains(L"PRINT_LABEL_SIZE")) {
-        const int labelSize = ReadLeadingInt(options->Get(L"PRINT_LABEL_SIZE", L"0"));
+    if (options && options->Contains(keys::kPrintLabelSize)) {
+        const int labelSize = ReadLeadingInt(options->Get(keys::kPrintLabelSize, L"0"));
         if (labelSize > 0 && labelSize <= 1000)
             sub.drawTextHeight = labelSize;
     }
@@ -259,7 +261,7 @@ bool Export2DMetafile(Vars* options, SolarDoc& sub, const std::wstring& path)
     // A report numbers the items its sections describe, and those only (PRINT_LABELS); every other
     // drawing numbers its items by their place in the pose.
     const std::map<int32_t, std::wstring> labels = labelsOf(options);
-    const bool labelled = options && options->Contains(L"PRINT_LABELS");
+    const bool labelled = options && options->Contains(keys::kPrintLabels);
     dc->SelectPen(itemPen);
     if (Disegna2DHook()) {
         Disegna2DHook()(sub, L"STANDARD", numbers && !labelled, *dc);

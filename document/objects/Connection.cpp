@@ -1,5 +1,6 @@
 #include "document/objects/Connection.h"
 
+#include "core/ItemKeys.h"
 #include "core/Log.h"
 #include "core/TextIds.h"
 #include "core/Xml.h"
@@ -79,7 +80,7 @@ Matrice Connection::GetJointMatrix() const
 
 double Connection::MarkerSize()
 {
-    const double size = std::wcstod(vars.Get(L"diameter", L"").c_str(), nullptr) * 0.5 * 0.001 * 0.25;
+    const double size = std::wcstod(vars.Get(keys::kDiameter, L"").c_str(), nullptr) * 0.5 * 0.001 * 0.25;
     return size < 0.01 ? 0.01 : size;
 }
 
@@ -87,14 +88,14 @@ bool Connection::IsCompatible(Connection* a, Connection* b)
 {
     if (!a || !b)
         return false;
-    const std::wstring tipology = a->vars.Get(L"tipology", L"");
-    if (!tipology.empty() && tipology != b->vars.Get(L"tipology", L""))
+    const std::wstring tipology = a->vars.Get(keys::ktipology, L"");
+    if (!tipology.empty() && tipology != b->vars.Get(keys::ktipology, L""))
         return false;
-    const std::wstring diameter = a->vars.Get(L"diameter", L"");
-    if (!diameter.empty() && diameter != b->vars.Get(L"diameter", L""))
+    const std::wstring diameter = a->vars.Get(keys::kDiameter, L"");
+    if (!diameter.empty() && diameter != b->vars.Get(keys::kDiameter, L""))
         return false;
-    const std::wstring sex = a->vars.Get(L"sex", L"");
-    if (!sex.empty() && sex == b->vars.Get(L"sex", L"") && (sex == L"M" || sex == L"F"))
+    const std::wstring sex = a->vars.Get(keys::kSex, L"");
+    if (!sex.empty() && sex == b->vars.Get(keys::kSex, L"") && (sex == L"M" || sex == L"F"))
         return false;
     return true;
 }
@@ -138,8 +139,8 @@ void Connection::Connect(Connection* a, Connection* b)
     if (!b)
         return;
     a->world = b->world;
-    const std::wstring sexA = a->vars.Get(L"sex", L"");
-    const std::wstring sexB = b->vars.Get(L"sex", L"");
+    const std::wstring sexA = a->vars.Get(keys::kSex, L"");
+    const std::wstring sexB = b->vars.Get(keys::kSex, L"");
     const bool flip =
         (sexA == L"XM" && (sexB == L"M" || sexB == L"XM")) || (sexA == L"XF" && (sexB == L"F" || sexB == L"XF"));
     if (flip && a->flipped == 0) {

@@ -1,5 +1,6 @@
 #include "document/objects/Object.h"
 
+#include "core/ItemKeys.h"
 #include "core/ListText.h"
 #include "core/Log.h"
 #include "core/Settings.h"
@@ -168,14 +169,14 @@ Object::~Object()
 
 std::wstring Object::ObjType()
 {
-    return vars.GetText(L"OBJ_TYPE");
+    return vars.GetText(keys::kObjType);
 }
 
 bool Object::AddConnection(const Connection& point)
 {
     if (connections.size() >= static_cast<size_t>(kMaxConnections)) {
         WriteLog(L"ERROR - Object::AddConnection, item %i (%s): more than %d connection points", placedItemId,
-                 vars.GetText(L"NAME").c_str(), kMaxConnections);
+                 vars.GetText(keys::kName).c_str(), kMaxConnections);
         return false;
     }
     connections.emplace_back(point);

@@ -4,6 +4,7 @@
 #include "catalogue/Items.h"
 #include "core/Formula.h"
 #include "core/Globals.h"
+#include "core/ItemKeys.h"
 #include "document/objects/Connection.h"
 #include "document/project/Hooks.h"
 #include "document/objects/Object.h"
@@ -139,9 +140,9 @@ bool SolarDoc::CacheQuoteKeys(SolarDoc* sub)
         if (!item)
             continue;
         item->quoteParser.reset();
-        item->keyManufacturer = item->varsDbObj.Get(L"MANUFACTURER", L"");
-        item->keyType = item->varsDbObj.Get(L"SOLAR_TYPE", L"");
-        item->keyGroup = item->varsDbObj.Get(L"GROUP", L"");
+        item->keyManufacturer = item->varsDbObj.Get(keys::kManufacturer, L"");
+        item->keyType = item->varsDbObj.Get(keys::kSolarType, L"");
+        item->keyGroup = item->varsDbObj.Get(keys::kGroup, L"");
     }
     return true;
 }
@@ -185,7 +186,7 @@ double SolarDoc::CalcDibaPrice(SolarDoc* sub, const std::wstring& offerType)
     const std::wstring savedTable = db.currentTable;
     db.currentTable = L"objects";
     StringArray ids;
-    GetDistinctValues(db, ids, L"ID", StringArray{L"GROUP", L"ACCESSORY", L"SERIE", type});
+    GetDistinctValues(db, ids, keys::kId, StringArray{keys::kGroup, L"ACCESSORY", keys::kSerie, type});
     double total = 0;
     for (const std::wstring& idText : ids) {
         db.currentTable = L"objects";
@@ -193,13 +194,13 @@ double SolarDoc::CalcDibaPrice(SolarDoc* sub, const std::wstring& offerType)
         if (!LoadObjectVars(db, accessory, std::wcstol(idText.c_str(), nullptr, 10)))
             continue;
         const float quantity = accessory.GetFloat(L"DIBA_QTY", 1.0f);
-        const std::wstring name = accessory.Get(L"NAME_DBCATALOG", L"");
+        const std::wstring name = accessory.Get(keys::kNameDbcatalog, L"");
         if (quantity > 0 && !name.empty()) {
             db.currentTable = L"catalog";
             const int objid = FindObjidByName(db, name);
             Vars entry;
             if (objid != 0 && LoadObjectVars(db, entry, objid)) {
-                const float price = entry.GetFloat(L"PRICE", 0.0f);
+                const float price = entry.GetFloat(keys::kPrice, 0.0f);
                 if (price > 0)
                     total += static_cast<double>(quantity) * price;
             }

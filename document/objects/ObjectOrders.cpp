@@ -1,6 +1,7 @@
 #include "document/objects/ObjectOrders.h"
 
 #include "core/Globals.h"
+#include "core/ItemKeys.h"
 #include "core/ListText.h"
 #include "core/Log.h"
 #include "core/Strings.h"
@@ -26,12 +27,12 @@ bool isFlueModule(const SolarDoc& sub)
 // GROUP of the item's design object (Vars::GetText, so a missing one reads as empty).
 std::wstring groupOf(SolarObject* item)
 {
-    return item && item->object ? item->object->vars.GetText(L"GROUP") : std::wstring();
+    return item && item->object ? item->object->vars.GetText(keys::kGroup) : std::wstring();
 }
 
 std::wstring solarTypeOf(SolarObject* item)
 {
-    return item && item->object ? item->object->vars.GetText(L"SOLAR_TYPE") : std::wstring();
+    return item && item->object ? item->object->vars.GetText(keys::kSolarType) : std::wstring();
 }
 
 // The value of name (ignoring case, like every read of a set) without adding it when missing:

@@ -2,6 +2,7 @@
 
 #include "core/Globals.h"
 #include "core/Log.h"
+#include "core/SettingKeys.h"
 #include "core/Settings.h"
 #include "core/Strings.h"
 #include "document/model/Model.h"
@@ -198,7 +199,7 @@ void ObjectScene::SyncCollisionObject(Object* object)
 void ObjectScene::TestCollisions()
 {
     // The flags only colour the 3-D view, which an unattended run does not draw.
-    if (BatchMode || std::wcstol(ConfigVars().Get(L"bShowCollisions", L"").c_str(), nullptr, 10) == 0)
+    if (BatchMode || std::wcstol(ConfigVars().Get(keys::kBShowCollisions, L"").c_str(), nullptr, 10) == 0)
         return;
     EnsureCollisionWorld();
     for (Object* o : objects)

@@ -4,6 +4,7 @@
 #include "catalogue/Items.h"
 #include "core/Formula.h"
 #include "core/Globals.h"
+#include "core/ItemKeys.h"
 #include "core/Log.h"
 #include "core/Settings.h"
 #include "core/Strings.h"
@@ -129,7 +130,7 @@ bool SolarObject::SetQuery(const std::wstring& newQuery, const std::wstring& new
     size_t start = 0;
     if (!newNameSelect.empty() && candidates.size() > 1) {
         // The last candidate of that NAME (none: the first candidate).
-        const std::unordered_set<int> named = FindObjidsWithValue(TheCommonDb(), L"NAME", newNameSelect);
+        const std::unordered_set<int> named = FindObjidsWithValue(TheCommonDb(), keys::kName, newNameSelect);
         for (size_t i = 0; i < candidates.size(); ++i)
             if (named.count(candidates[i]))
                 start = i;
@@ -166,8 +167,8 @@ bool SolarObject::BuildObject(int objid)
     const bool plain = object->geometryKind == kGeometryModel;
     bool boxed = false; // a stand-in box: it has no connection nodes to compare
     if (plain && DocumentModelLoader()) {
-        std::wstring file = object->vars.GetText(L"SOLAR_M3D");
-        const std::wstring file2d = object->vars.GetText(L"SOLAR_M2D");
+        std::wstring file = object->vars.GetText(keys::kSolarM3d);
+        const std::wstring file2d = object->vars.GetText(keys::kSolarM2d);
         if (file.empty() || (owner->viewKind == L"2d" && !file2d.empty()))
             file = file2d;
         const Vec3 colour = type == L"ACCESSORY" ? colourSetting(L"colorLineAcc", L"0.5 1 1", Vec3(0.5, 1, 1))
@@ -259,7 +260,7 @@ void SolarObject::ShowCalcWizard()
 
 std::wstring SolarObject::GetDisplayName()
 {
-    const std::wstring name = varsDbObj.GetText(L"QUERY_NAME");
+    const std::wstring name = varsDbObj.GetText(keys::kQueryName);
     return name.size() >= 3 ? name : query;
 }
 

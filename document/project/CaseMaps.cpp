@@ -2,6 +2,7 @@
 
 #include "document/project/CaseMaps.h"
 
+#include "core/ItemKeys.h"
 #include "core/Strings.h"
 #include "document/objects/Object.h"
 #include "document/project/SolarDoc.h"
@@ -33,7 +34,7 @@ std::vector<SolarObject*> SolarDoc::objectsOfGroup(const std::wstring& group) co
 {
     std::vector<SolarObject*> out;
     for (SolarObject* item : items)
-        if (item && item->object && item->object->vars.GetText(L"GROUP") == group)
+        if (item && item->object && item->object->vars.GetText(keys::kGroup) == group)
             out.push_back(item);
     return out;
 }

@@ -2,6 +2,7 @@
 
 #include "catalogue/CommonDb.h"
 #include "catalogue/Items.h"
+#include "core/ItemKeys.h"
 #include "core/ListText.h"
 #include "core/Log.h"
 #include "core/Strings.h"
@@ -9,6 +10,7 @@
 #include "document/objects/Object.h"
 #include "document/project/SolarDoc.h"
 #include "document/objects/SolarObject.h"
+#include "document/project/SubProjectKeys.h"
 #include "document/project/TovraDoc.h"
 #include "platform/Platform.h"
 
@@ -60,7 +62,7 @@ int bCheckProjectValue(SolarDoc& sub, std::vector<uint32_t>& ids)
         for (const auto& plant : doc->subProjects) {
             if (!plant || plant->typeKey != L"plant")
                 continue;
-            if (plant->projectVars.GetBool(L"OFFER_PLANT_ENABLE", std::wstring())) {
+            if (plant->projectVars.GetBool(keys::kOfferPlantEnable, std::wstring())) {
                 addOnce(ids, static_cast<uint32_t>(plant->subDocId));
                 WriteLog(L"SolarDoc::bCheckProjectValue, OFFER_PLANT_ENABLE - prjID :%d", plant->subDocId);
             }
@@ -96,8 +98,8 @@ int bCheckProjectValue(SolarDoc& sub, std::vector<uint32_t>& ids)
         SolarDoc::FindObjectsByVar(&sub, row.name, row.value, matches, true);
         for (SolarObject* item : matches) {
             Vars& vars = item->varsDbObj;
-            const std::wstring name = vars.Get(L"NAME", std::wstring());
-            const std::wstring manufacturer = vars.Get(L"MANUFACTURER", std::wstring());
+            const std::wstring name = vars.Get(keys::kName, std::wstring());
+            const std::wstring manufacturer = vars.Get(keys::kManufacturer, std::wstring());
             if (name.empty() || manufacturer.empty())
                 continue;
             const int objid = FindObjid(TheCommonDb(), manufacturer, name);

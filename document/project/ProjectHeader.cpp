@@ -3,6 +3,7 @@
 #include "core/Log.h"
 #include "core/Strings.h"
 #include "core/Xml.h"
+#include "document/project/ProjectKeys.h"
 
 #include <algorithm>
 #include <ctime>
@@ -196,9 +197,9 @@ bool ProjectInfo::ReadXml(const XmlNode* node)
 Vars ProjectInfo::GetReportVars() const
 {
     Vars vars;
-    vars.Set(L"CODPRO", code);
-    vars.Set(L"DESCPRO", description);
-    vars.Set(L"DATAMOD", modifiedDate);
+    vars.Set(keys::kCodpro, code);
+    vars.Set(keys::kDescpro, description);
+    vars.Set(keys::kDatamod, modifiedDate);
     vars.Set(L"DATACRE", creationDate);
     vars.Set(L"PRSTATE", state);
     vars.Set(L"PRNOTES", notes);

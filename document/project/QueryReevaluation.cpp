@@ -2,6 +2,7 @@
 
 #include "core/FilterSql.h"
 #include "core/Formula.h"
+#include "core/ItemKeys.h"
 #include "core/Log.h"
 #include "core/Vars.h"
 #include "document/project/Hooks.h"
@@ -85,19 +86,19 @@ void ModificaQueryName(SolarDoc& sub, int projectNameChanged)
             if (std::isnan(result) || (std::isfinite(result) && std::trunc(result) == 0))
                 continue;
             if (projectNameChanged) {
-                item->varsDbObj.Set(L"QUERY_NAME", std::wstring());
-                item->varsDbObj.Set(L"NAME", std::wstring());
+                item->varsDbObj.Set(keys::kQueryName, std::wstring());
+                item->varsDbObj.Set(keys::kName, std::wstring());
                 sub.panelFlags.at(2) = false;
                 sub.panelFlags.at(3) = false;
                 if (sub.glView)
                     sub.glView->UpdatePanelButtons(sub.panelFlags);
             }
             Vars& vars = item->object->vars;
-            const std::wstring current = vars.Get(L"QUERY_NAME", std::wstring());
+            const std::wstring current = vars.Get(keys::kQueryName, std::wstring());
             const std::wstring saved = vars.Get(L"QUERY_NAME_TEMP", std::wstring());
             const std::wstring temp = saved.empty() ? current : saved;
             const std::wstring base = temp.empty() ? item->query : temp;
-            vars.Set(L"QUERY_NAME", base + sql);
+            vars.Set(keys::kQueryName, base + sql);
             vars.Set(L"QUERY_NAME_TEMP", temp);
         }
     }

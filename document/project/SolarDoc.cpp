@@ -7,6 +7,7 @@
 #include "core/Globals.h"
 #include "core/Log.h"
 #include "core/RunFolder.h"
+#include "core/SettingKeys.h"
 #include "core/Settings.h"
 #include "core/Strings.h"
 #include "core/TextIds.h"
@@ -14,6 +15,7 @@
 #include "document/objects/Object.h"
 #include "document/objects/SolarObject.h"
 #include "document/project/Hooks.h"
+#include "document/project/SubProjectKeys.h"
 #include "document/project/TovraDoc.h"
 
 #include <fmt/xchar.h>
@@ -106,11 +108,11 @@ SolarDoc::SolarDoc(TovraDoc* ownerDoc, const std::wstring& type, const std::wstr
     is2d = EqualsNoCase(viewKind, L"2d") ? 1 : 0;
     isWide3d = EqualsNoCase(viewKind, L"3d") && EqualsNoCase(subName, L"#1523") ? 1 : 0;
 
-    projectVars.Set(L"statoACS", L"0");
-    projectVars.Set(L"statoPSC", L"0");
-    projectVars.Set(L"statoRIS", L"0");
+    projectVars.Set(keys::kStatoACS, L"0");
+    projectVars.Set(keys::kStatoPSC, L"0");
+    projectVars.Set(keys::kStatoRIS, L"0");
     projectVars.Set(L"metodoCa", L"3");
-    projectVars.SetBool(L"correlaHd", true);
+    projectVars.SetBool(keys::kCorrelaHd, true);
     projectVars.SetBool(L"sistemaCa", true);
     projectVars.SetBool(L"templateOrigin", true);
 
@@ -398,7 +400,7 @@ void SolarDoc::ReservedCommand2() {}
 
 void SolarDoc::ApplyCollisionSetting()
 {
-    const bool show = ConfigVars().GetBool(L"bShowCollisions", L"");
+    const bool show = ConfigVars().GetBool(keys::kBShowCollisions, L"");
     if (show) {
         scene.TestCollisions();
     } else {

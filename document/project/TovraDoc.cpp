@@ -12,6 +12,7 @@
 #include "document/project/DocumentFiles.h"
 #include "document/project/Hooks.h"
 #include "document/project/SolarDoc.h"
+#include "document/project/SubProjectKeys.h"
 
 #include <cstdlib>
 #include <cwchar>
@@ -283,7 +284,7 @@ bool TovraDoc::AddSubProject(const XmlNode* node, bool parentFromFileName, const
         return false;
     }
     if (flags & LOAD_WHOLE_DOCUMENT)
-        sub->projectVars.SetInt(L"OFFER_PLANT_ENABLE", 0);
+        sub->projectVars.SetInt(keys::kOfferPlantEnable, 0);
     return true;
 }
 

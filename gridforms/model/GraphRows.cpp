@@ -1,6 +1,7 @@
 // Result grids: the template row 1 of a definition becomes one title row per title variable and
 // one chart row per chart variable of the object shown. Works on the parsed definition only.
 
+#include "core/ItemKeys.h"
 #include "core/Strings.h"
 #include "core/Xml.h"
 #include "gridforms/model/GridForm.h"
@@ -46,7 +47,7 @@ int ExpandGraphRows(XmlNode* gridNode, Vars* vars)
 {
     if (!gridNode || !vars)
         return 0;
-    std::wstring objectId = vars->Get(L"objectID", L"");
+    std::wstring objectId = vars->Get(keys::kObjectID, L"");
     if (objectId.empty())
         objectId = L"0";
     std::vector<std::wstring> titles, charts;

@@ -3,6 +3,7 @@
 
 #include "catalogue/Units.h"
 #include "core/Formula.h"
+#include "core/ItemKeys.h"
 #include "core/ListText.h"
 #include "core/Log.h"
 #include "core/PhysicalRanges.h"
@@ -100,7 +101,7 @@ void CGridWnd::ReadVars(Vars* vars, const std::wstring& prefix)
             if (!cell || isListCell(*cell))
                 continue;
             cell->choices.Set(name.substr(point + 1), value);
-            cell->choices.Set(L"ID", vars->Get(name.substr(0, point), L""));
+            cell->choices.Set(keys::kId, vars->Get(name.substr(0, point), L""));
             continue;
         }
         GridCell* cell = FindCell(name);
@@ -216,7 +217,7 @@ int CGridWnd::SetVars(Vars* vars)
         if (vars)
             vars->Set(id, GetValue(id));
         // An empty name is no reserved name (text 880 may itself be empty).
-        if (id == L"NAME" && !cell.value.empty() && IsReservedName(cell.value))
+        if (id == keys::kName && !cell.value.empty() && IsReservedName(cell.value))
             reserved = true;
         if (id.empty() || m_table.IsRowHidden(cell.top) || m_table.IsColHidden(cell.left))
             continue;

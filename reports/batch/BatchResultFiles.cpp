@@ -1,5 +1,6 @@
 #include "reports/batch/BatchResultFiles.h"
 
+#include "core/ItemKeys.h"
 #include "core/ListText.h"
 #include "core/Log.h"
 #include "core/Strings.h"
@@ -7,6 +8,7 @@
 #include "core/Vars.h"
 #include "core/Xml.h"
 #include "document/project/SolarDoc.h"
+#include "reports/quote/QuoteKeys.h"
 
 #include <cstdio>
 #include <cwchar>
@@ -174,14 +176,14 @@ bool WriteOfferTable(XmlNode* projectElement, SolarDoc& sub, const std::wstring&
 
     for (size_t i = 0; i < sub.quoteRows.size(); ++i) {
         Vars& row = sub.quoteRows[i];
-        const std::wstring code = row.Get(L"CODE", L"");
-        const std::wstring desc = CollapseDoubledQuotes(row.Get(L"DESC", L""));
-        const std::wstring descAdv = CollapseDoubledQuotes(row.Get(L"DESC_ADV", L""));
-        const std::wstring um = row.Get(L"UM", L"");
-        if (row.Get(L"PRICE", L"").empty())
-            row.Set(L"PRICE", L"0.00");
-        const float qty = row.GetFloat(L"QTY", 0);
-        const float price = row.GetFloat(L"PRICE", 0);
+        const std::wstring code = row.Get(keys::kCode, L"");
+        const std::wstring desc = CollapseDoubledQuotes(row.Get(keys::kDesc, L""));
+        const std::wstring descAdv = CollapseDoubledQuotes(row.Get(keys::kDescAdv, L""));
+        const std::wstring um = row.Get(keys::kUm, L"");
+        if (row.Get(keys::kPrice, L"").empty())
+            row.Set(keys::kPrice, L"0.00");
+        const float qty = row.GetFloat(keys::kQty, 0);
+        const float price = row.GetFloat(keys::kPrice, 0);
 
         table.BeginRow(static_cast<int>(i) + 1);
         table.Col(code);
@@ -190,7 +192,7 @@ bool WriteOfferTable(XmlNode* projectElement, SolarDoc& sub, const std::wstring&
         table.ColGeneral(qty);
         table.Col(FormatFixed(price, 2));
         table.Col(FormatFixed(qty * price, 2));
-        table.Col(row.Get(L"LINK_PDF", L""));
+        table.Col(row.Get(keys::kLinkPdf, L""));
     }
     return table.ok();
 }

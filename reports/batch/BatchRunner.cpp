@@ -5,6 +5,7 @@
 #include "core/FilePaths.h"
 #include "core/FileUtils.h"
 #include "core/Globals.h"
+#include "core/ItemKeys.h"
 #include "core/Log.h"
 #include "core/RunFolder.h"
 #include "core/SeException.h"
@@ -19,6 +20,7 @@
 #include "document/project/InputRanges.h"
 #include "document/project/ProjectHeader.h"
 #include "document/project/SolarDoc.h"
+#include "document/project/SubProjectKeys.h"
 #include "platform/Platform.h"
 #include "reports/batch/BatchResultFiles.h"
 #include "reports/batch/BatchServices.h"
@@ -374,8 +376,8 @@ bool BatchRun::load()
 
 void BatchRun::templates()
 {
-    const std::wstring templateId = m_sub->projectVars.Get(L"templateid", L"");
-    const std::wstring reference = m_sub->projectVars.Get(L"template_reference", L"");
+    const std::wstring templateId = m_sub->projectVars.Get(keys::kTemplateid, L"");
+    const std::wstring reference = m_sub->projectVars.Get(keys::kTemplateReference, L"");
     m_templateFlag = templateId == kWizardTemplate && (reference.empty() || reference == kWizardTemplate);
     m_ownReference = templateId == kWizardTemplate && !reference.empty() && reference != kWizardTemplate;
     m_sub->PreparaDatiBatch(m_templateFlag);
@@ -617,7 +619,7 @@ bool BatchRun::perCaseDocuments(int caseCount)
             if (!entry || !entry->vars)
                 continue;
             Vars entryVars(*entry->vars);
-            if (SolarObject* item = src->AddSolarObject(entryVars.Get(L"newElemQuery", L""), L"")) {
+            if (SolarObject* item = src->AddSolarObject(entryVars.Get(keys::kNewElemQuery, L""), L"")) {
                 item->varsDbObj.Merge(entryVars);
                 added.push_back(item);
             }
@@ -710,7 +712,7 @@ void RateTemplates(const std::vector<SolarDoc*>& templates)
         for (CaseMap& map : t->resultMaps) {
             Vars& project = map[0];
             const float coeff = project.GetFloat(L"COEFF_RATING", 0);
-            project.SetFloat(L"COEFF_RATING_10", largest > 0 ? coeff / largest * 10 : 10);
+            project.SetFloat(keys::kCoeffRating10, largest > 0 ? coeff / largest * 10 : 10);
         }
 }
 

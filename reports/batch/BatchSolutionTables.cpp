@@ -1,7 +1,10 @@
 #include "reports/batch/BatchSolutionTables.h"
 
+#include "core/ItemKeys.h"
+#include "core/ResultKeys.h"
 #include "core/TextIds.h"
 #include "document/project/EquationResultRows.h"
+#include "document/project/SubProjectKeys.h"
 
 #include "core/ListText.h"
 #include "core/Log.h"
@@ -85,7 +88,7 @@ SolarDoc* headerSource(const SolutionContext& ctx)
 
 int countGroup(SolarDoc* sub, const std::wstring& group)
 {
-    return SolarDoc::CountObjectsByVar(sub, L"GROUP", group);
+    return SolarDoc::CountObjectsByVar(sub, keys::kGroup, group);
 }
 
 // Which fraction columns the solar table carries: decided once on case 0 of the header's source, so
@@ -110,9 +113,9 @@ bool writeBoiler(XmlNode* projectElement, SolarDoc* sub)
         {L"FrazACS", L"webFrazACS"},   {L"FrazRIS", L"webFrazRIS"},   {L"FrazPSC", L"webFrazPSC"}};
     for (const auto& [child, var] : copies)
         XmlNode::SetChildText(vars, child, p.Get(var, L""));
-    const float total = p.GetFloat(L"webPowerRIS", 0) * p.GetFloat(L"webFrazRIS", 0) / 100 +
-                        p.GetFloat(L"webPowerACS", 0) * p.GetFloat(L"webFrazACS", 0) / 100 +
-                        p.GetFloat(L"webPowerPSC", 0) * p.GetFloat(L"webFrazPSC", 0) / 100;
+    const float total = p.GetFloat(keys::kWebPowerRIS, 0) * p.GetFloat(keys::kWebFrazRIS, 0) / 100 +
+                        p.GetFloat(keys::kWebPowerACS, 0) * p.GetFloat(keys::kWebFrazACS, 0) / 100 +
+                        p.GetFloat(keys::kWebPowerPSC, 0) * p.GetFloat(keys::kWebFrazPSC, 0) / 100;
     XmlNode::SetChildText(vars, L"powerTOT", FormatFixed(total, 1));
     return true;
 }
@@ -143,13 +146,13 @@ void circuitColumns(ResultTable& t, SolarDoc* src, int c)
     if (const Vars* v = src->resultMaps.at(c).Find(ReadLeadingInt(projectText(src, L"liquid1"))))
         fluid = *v;
     const float bar = 100000;
-    t.Col(unit.Get(L"NAME", L""));
-    t.Col(FormatFixed(unit.GetFloat(L"dPArrTOT", 0), 0));
-    t.Col(FormatFixed(unit.GetFloat(L"dPArrRES", 0), 0));
-    t.Col(FormatFixed(fluid.GetFloat(L"P_INITIAL", 0) / bar, 2));
-    t.Col(FormatFixed(fluid.GetFloat(L"P_FINAL", 0) / bar, 2));
-    t.Col(FormatFixed(fluid.GetFloat(L"P_SAFETYVALVE", 0) / bar, 2));
-    t.Col(FormatFixed(fluid.GetFloat(L"VOL_EXPPOT", 0) * 1000, 1));
+    t.Col(unit.Get(keys::kName, L""));
+    t.Col(FormatFixed(unit.GetFloat(keys::kDPArrTOT, 0), 0));
+    t.Col(FormatFixed(unit.GetFloat(keys::kDPArrRES, 0), 0));
+    t.Col(FormatFixed(fluid.GetFloat(keys::kPInitial, 0) / bar, 2));
+    t.Col(FormatFixed(fluid.GetFloat(keys::kPFinal, 0) / bar, 2));
+    t.Col(FormatFixed(fluid.GetFloat(keys::kPSafetyvalve, 0) / bar, 2));
+    t.Col(FormatFixed(fluid.GetFloat(keys::kVolExppot, 0) * 1000, 1));
 }
 
 void solarHeader(ResultTable& t, const SolutionContext& ctx, const FractionColumns& f, bool hasCase0)
@@ -159,8 +162,8 @@ void solarHeader(ResultTable& t, const SolutionContext& ctx, const FractionColum
     if (tcols)
         t.Col(text(txt::Configuration));
     t.Col(text(txt::Collector));
-    t.Col(SolarDoc::CountObjectsByVar(h, L"SOLAR_TYPE", L"SOLARCOLL_TNK") == 0 ? text(txt::NoOfCollectors)
-                                                                               : text(txt::NoOfCollectorsWith));
+    t.Col(SolarDoc::CountObjectsByVar(h, keys::kSolarType, L"SOLARCOLL_TNK") == 0 ? text(txt::NoOfCollectors)
+                                                                                  : text(txt::NoOfCollectorsWith));
     t.Col(text(txt::CollectorArea) + L" [m\u00B2]");
     t.Col(text(txt::Tank));
     t.Col(text(txt::VolumeL));
@@ -188,16 +191,16 @@ float solarRow(ResultTable& t, const SolutionContext& ctx, SolarDoc* src, int c,
     const int collectors = src->CountObjectsOfGroup(L"SOLARCOLL");
     for (int k = 0; k < collectors; ++k) {
         Vars v = src->GetResultObjectVars(c, L"SOLARCOLL", k);
-        const int n = GetVarInt(v, L"numColl1") + GetVarInt(v, L"numColl2") + GetVarInt(v, L"numColl3");
-        vol += v.GetFloat(L"VOL_TANK", 0) * static_cast<float>(n);
-        names.push_back(v.Get(L"NAME", L""));
+        const int n = GetVarInt(v, keys::kNumColl1) + GetVarInt(v, keys::kNumColl2) + GetVarInt(v, keys::kNumColl3);
+        vol += v.GetFloat(keys::kVolTank, 0) * static_cast<float>(n);
+        names.push_back(v.Get(keys::kName, L""));
         counts.push_back(FormatInt(n));
-        const float plAc = v.GetFloat(L"plAc", 0);
+        const float plAc = v.GetFloat(keys::kPlAc, 0);
         areas.push_back(FormatFixed(plAc, 1));
         area += plAc;
     }
     if (ctx.templateRun || ctx.ownReference)
-        t.Col(src->projectVars.Get(L"template_reference", L""));
+        t.Col(src->projectVars.Get(keys::kTemplateReference, L""));
     t.Col(joined(names));
     t.Col(joined(counts));
     t.Col(joined(areas));
@@ -207,8 +210,8 @@ float solarRow(ResultTable& t, const SolutionContext& ctx, SolarDoc* src, int c,
         std::vector<std::wstring> tankNames, tankVolumes;
         for (int k = 0; k < tanks; ++k) {
             Vars v = src->GetResultObjectVars(c, L"TANK", k);
-            tankNames.push_back(v.Get(L"NAME", L""));
-            tankVolumes.push_back(FormatFixed(v.GetFloat(L"VOL_TANK", 0) * 1000, 0));
+            tankNames.push_back(v.Get(keys::kName, L""));
+            tankVolumes.push_back(FormatFixed(v.GetFloat(keys::kVolTank, 0) * 1000, 0));
         }
         t.Col(joined(tankNames));
         t.Col(joined(tankVolumes));
@@ -223,7 +226,7 @@ float solarRow(ResultTable& t, const SolutionContext& ctx, SolarDoc* src, int c,
     if (f.psc)
         t.Col(FormatFixed(caseVars.GetFloat(L"FpscY", 0) * 100, 1));
     if (ctx.templateRun || ctx.ownReference)
-        t.Col(FormatFixed(caseVars.GetFloat(L"COEFF_RATING_10", 0), 1));
+        t.Col(FormatFixed(caseVars.GetFloat(keys::kCoeffRating10, 0), 1));
     if (hasCircuits(headerSource(ctx)))
         circuitColumns(t, src, c);
     return area;
@@ -290,12 +293,12 @@ void solarDataTable(ResultTable& t, SolarDoc* src, Vars& cv, float area, const s
         monthlyRow(t, ++idrow, text(u.solarLabel), cv.GetFloat(L"QS" + key + L"Y", 0) / kJoulePerKWh, solar, 0);
         addresses.push_back(AreaAddress(u.use, demand, solar));
     }
-    const float qsY = cv.GetFloat(L"QsY", 0);
+    const float qsY = cv.GetFloat(keys::kQsY, 0);
     if (qsY > 0 && area > 0) {
         monthly(cv, L"Qs", 1 / kJoulePerKWh / area, m);
         monthlyRow(t, ++idrow, text(txt::SpecificYield) + L" [kWh/m\u00B2]", qsY / kJoulePerKWh / area, m, 0);
     }
-    const float qeY = cv.GetFloat(L"QeY", 0);
+    const float qeY = cv.GetFloat(keys::kQeY, 0);
     if (qeY > 0) {
         monthly(cv, L"Qe", 1 / kJoulePerKWh, m);
         monthlyRow(t, ++idrow, text(txt::BackUpEnergyKWh), qeY / kJoulePerKWh, m, 0);
@@ -367,7 +370,7 @@ void cascadeDataTable(ResultTable& t, SolarDoc* src, int c)
         Vars& gv = *group->vars;
         if (boilers) {
             t.Col(text(prop.boilerLabel) + prop.boilerUnit);
-            const int models = GetVarInt(gv, L"TOT_NUMMODEL");
+            const int models = GetVarInt(gv, keys::kTotNummodel);
             const std::wstring key = prop.boilerKey;
             for (int j = 1; j <= models; ++j) {
                 const std::wstring name = L"CASC" + std::to_wstring(j) + L"_" + key;
@@ -447,10 +450,10 @@ void CaseMessages(SolarDoc* sub, int c, std::vector<std::wstring>& errors, std::
     Vars* cv = CaseVars(sub, c);
     if (!cv)
         return;
-    const int e = cv->IndexOf(L"CALC_DRIVER_ERROR");
+    const int e = cv->IndexOf(keys::kCalcDriverError);
     if (e >= 0)
         splitLines(cv->values[e], errors);
-    const int w = cv->IndexOf(L"CALC_DRIVER_WARNINGS");
+    const int w = cv->IndexOf(keys::kCalcDriverWarnings);
     if (w >= 0)
         splitLines(cv->values[w], warnings);
 }
@@ -549,14 +552,14 @@ bool WriteSolutionTable(XmlNode* projectElement, SolutionContext& ctx)
                 break;
             Vars& gv = *g->vars;
             if (hasBoilers) {
-                t.Col(gv.Get(L"FAMILY", L""));
-                t.Col(gv.Get(L"TOT_NUMGEN", L""));
-                t.Col(FormatFixed(gv.GetFloat(L"TOT_POWER_MIN", 0) / 1000, 0) + L" -> " +
-                      FormatFixed(gv.GetFloat(L"TOT_POWER_NOM", 0) / 1000, 0));
-                t.Col(gv.Get(L"TOT_COMBINAZ", L""));
-                t.Col(FormatFixed(gv.GetFloat(L"TOT_WIDTH_CASC", 0), 1));
-                t.Col(FormatFixed(gv.GetFloat(L"TOT_QPRIMARIO", 0) * 3.6f, 1));
-                t.Col(FormatFixed(gv.GetFloat(L"TOT_PRICE_CASC", 0), 2));
+                t.Col(gv.Get(keys::kFamily, L""));
+                t.Col(gv.Get(keys::kTotNumgen, L""));
+                t.Col(FormatFixed(gv.GetFloat(keys::kTotPowerMin, 0) / 1000, 0) + L" -> " +
+                      FormatFixed(gv.GetFloat(keys::kTotPowerNom, 0) / 1000, 0));
+                t.Col(gv.Get(keys::kTotCombinaz, L""));
+                t.Col(FormatFixed(gv.GetFloat(keys::kTotWidthCasc, 0), 1));
+                t.Col(FormatFixed(gv.GetFloat(keys::kTotQprimario, 0) * 3.6f, 1));
+                t.Col(FormatFixed(gv.GetFloat(keys::kTotPriceCasc, 0), 2));
             } else {
                 for (const wchar_t* k :
                      {L"MODEL", L"NUMSAT", L"FILTER_W_MBUS", L"FILTER_ZONE", L"FILTER_MONT", L"FILTER_ATTACCHI"})

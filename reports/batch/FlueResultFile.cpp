@@ -1,6 +1,8 @@
 #include "reports/batch/FlueResultFile.h"
 
 #include "catalogue/Language.h"
+#include "core/ItemKeys.h"
+#include "core/ResultKeys.h"
 #include "core/Settings.h"
 #include "core/Strings.h"
 #include "core/TextConv.h"
@@ -49,7 +51,7 @@ json nameOf(Vars* vars)
 {
     if (!vars)
         return nullptr;
-    const int index = vars->IndexOf(L"NAME");
+    const int index = vars->IndexOf(keys::kName);
     return index < 0 ? json(nullptr) : json(utf8(vars->values[static_cast<size_t>(index)]));
 }
 
@@ -58,9 +60,9 @@ json checksOf(Vars& results, int loadCase, int appliances, bool positive, const 
     json checks = json::array();
     for (const std::wstring& key : FlueCheckKeys()) {
         const FlueCheckShown shown = FlueCheckShownFor(key, method);
-        if (results.Get(L"ACTIVE_" + key + fmt::format(L"_C{}", loadCase), L"") != L"1")
+        if (results.Get(keys::kActivePrefix + key + fmt::format(L"_C{}", loadCase), L"") != L"1")
             continue;
-        const std::wstring title = TranslateText(results.Get(L"STATIC_TXT_" + key, L""));
+        const std::wstring title = TranslateText(results.Get(keys::kStaticTxtPrefix + key, L""));
         for (int g = 1; g <= appliances; ++g) {
             const std::wstring slot = fmt::format(L"_C{}_V{}", loadCase, g);
             for (const std::wstring& name : {key, key == L"VERTEMP" ? std::wstring(L"VERTEMPALTRO") : std::wstring()}) {
@@ -121,7 +123,7 @@ json elementsOf(const std::vector<std::vector<uint32_t>>& groups, CaseMap& caseM
                 continue;
             json e;
             e["id"] = id;
-            e["group"] = utf8(vars->Get(L"GROUP", L""));
+            e["group"] = utf8(vars->Get(keys::kGroup, L""));
             e["name"] = nameOf(vars);
             e["massFlow_g_s"] = numberOf(*vars, L"CALC_QMASS" + c, 1000.0);
             e["meanVelocity_m_s"] = numberOf(*vars, L"CALC_VMED" + c);
@@ -153,8 +155,8 @@ std::string FlueResultsJson(SolarDoc& sub, int caseCount, const std::wstring& pr
     out["project"] = utf8(fileName(projectFile));
     Vars* first = CaseVars(&sub, 0);
     const bool positive = FluePositivePressure(first ? *first : Vars(), sub.projectVars);
-    out["standard"] = utf8(first && !first->Get(L"METHOD", L"").empty() ? first->Get(L"METHOD", L"")
-                                                                         : sub.projectVars.Get(L"METHOD", L""));
+    out["standard"] = utf8(first && !first->Get(keys::kMethod, L"").empty() ? first->Get(keys::kMethod, L"")
+                                                                            : sub.projectVars.Get(keys::kMethod, L""));
     out["pressureMode"] = positive ? "positive" : "natural";
     out["pressureSign"] = positive ? "above the outside air positive" : "below the outside air positive";
     out["cases"] = json::array();
@@ -175,24 +177,25 @@ std::string FlueResultsJson(SolarDoc& sub, int caseCount, const std::wstring& pr
         }
         // The library writes "SI" when every check of the case passed and leaves the verdict empty
         // when one failed (or the case did not settle): a calculated case has passed or failed.
-        one["passed"] = results->Get(L"VER_GLOBALE", L"") == L"SI";
+        one["passed"] = results->Get(keys::kVerGlobale, L"") == L"SI";
         // "SI": the system runs above the outside air pressure (in the positive-pressure mode every
         // appliance's chimney inlet above it, with natural draught one without draught).
-        one["pressurised"] = results->Get(L"VER_INPRESSIONE", L"") == L"SI";
+        one["pressurised"] = results->Get(keys::kVerInpressione, L"") == L"SI";
         Vars* chimney = nullptr;
         Vars* pipe = nullptr;
-        for (int k = 0; k < SolarDoc::CountObjectsByVar(&sub, L"GROUP", L"PYRX_CHIMNEY"); ++k) {
-            Vars* v = sub.GetResultObjectVarsPtr(c, L"GROUP", L"PYRX_CHIMNEY", k);
-            if (v && ::GetVarInt(*v, L"CALC_iPiano", 0) == 1 && !chimney)
+        for (int k = 0; k < SolarDoc::CountObjectsByVar(&sub, keys::kGroup, L"PYRX_CHIMNEY"); ++k) {
+            Vars* v = sub.GetResultObjectVarsPtr(c, keys::kGroup, L"PYRX_CHIMNEY", k);
+            if (v && ::GetVarInt(*v, keys::kCalcIPiano, 0) == 1 && !chimney)
                 chimney = v;
         }
         for (const wchar_t* type : {L"PYRX_CONN_PIPE", L"PYRX_CONN_PIPE_COAX"})
-            if (!pipe && SolarDoc::CountObjectsByVar(&sub, L"SOLAR_TYPE", type) > 0)
-                pipe = sub.GetResultObjectVarsPtr(c, L"SOLAR_TYPE", type, 0);
+            if (!pipe && SolarDoc::CountObjectsByVar(&sub, keys::kSolarType, type) > 0)
+                pipe = sub.GetResultObjectVarsPtr(c, keys::kSolarType, type, 0);
         one["chimney"] = nameOf(chimney);
         one["connectingPipe"] = nameOf(pipe);
-        const int loadCases = ::GetVarInt(*results, L"NUM_CASI", 0);
-        const int appliances = ::GetVarInt(*results, L"NUM_PIANI", 0) * ::GetVarInt(*results, L"NUM_GENXPIANO", 0);
+        const int loadCases = ::GetVarInt(*results, keys::kNumCasi, 0);
+        const int appliances =
+            ::GetVarInt(*results, keys::kNumPiani, 0) * ::GetVarInt(*results, keys::kNumGenxpiano, 0);
         one["loadCases"] = json::array();
         // The same for every load case of the case.
         const std::wstring method = FlueMethodOf(*results, sub.projectVars);

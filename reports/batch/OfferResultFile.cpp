@@ -5,6 +5,7 @@
 #include "core/Vars.h"
 #include "document/project/SolarDoc.h"
 #include "reports/batch/BatchResultFiles.h"
+#include "reports/quote/QuoteKeys.h"
 
 #include <nlohmann/json.hpp>
 
@@ -71,14 +72,14 @@ std::string OfferResultJson(const SolarDoc& sub, const std::wstring& projectFile
         total += amount;
         json r;
         r["row"] = static_cast<int>(i) + 1;
-        r["code"] = WideToUtf8(textOf(row, L"CODE"));
-        r["description"] = WideToUtf8(CollapseDoubledQuotes(textOf(row, L"DESC")));
-        r["extendedDescription"] = textOrNull(CollapseDoubledQuotes(textOf(row, L"DESC_ADV")));
-        r["unit"] = WideToUtf8(textOf(row, L"UM"));
+        r["code"] = WideToUtf8(textOf(row, keys::kCode));
+        r["description"] = WideToUtf8(CollapseDoubledQuotes(textOf(row, keys::kDesc)));
+        r["extendedDescription"] = textOrNull(CollapseDoubledQuotes(textOf(row, keys::kDescAdv)));
+        r["unit"] = WideToUtf8(textOf(row, keys::kUm));
         r["quantity"] = quantity;
         r["unitPrice"] = price;
         r["amount"] = amount;
-        r["datasheet"] = textOrNull(textOf(row, L"LINK_PDF"));
+        r["datasheet"] = textOrNull(textOf(row, keys::kLinkPdf));
         out["rows"].push_back(r);
     }
     out["total"] = cents(total);

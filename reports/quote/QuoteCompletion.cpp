@@ -2,6 +2,7 @@
 
 #include "catalogue/CommonDb.h"
 #include "catalogue/Items.h"
+#include "core/ItemKeys.h"
 #include "core/ListText.h"
 #include "core/Log.h"
 #include "core/Strings.h"
@@ -11,6 +12,7 @@
 #include "document/objects/SolarObject.h"
 #include "document/project/TovraDoc.h"
 #include "platform/Platform.h"
+#include "reports/quote/QuoteKeys.h"
 #include "reports/quote/QuoteRules.h"
 
 #include <algorithm>
@@ -58,15 +60,15 @@ void AddDesignRows(VarsArray& rows, const std::vector<SolarDoc*>& designSubProje
             if (ValueOf(vars, L"OBJ_TYPE") == L"QUOTE")
                 continue;
             Vars row;
-            row.Set(L"NAME", ValueOf(vars, L"NAME"));
+            row.Set(keys::kName, ValueOf(vars, L"NAME"));
             // The item's names in the other languages (NAME.ENG): an offer in that language names
             // the item by them where the price list has no description in it.
             for (size_t i = 0; i < vars.names.size(); ++i)
                 if (vars.names[i].rfind(L"NAME.", 0) == 0 && !vars.values[i].empty())
                     row.Set(vars.names[i], vars.values[i]);
-            row.Set(L"MANUFACTURER", ValueOf(vars, L"MANUFACTURER"));
-            row.Set(L"QTY", L"1");
-            row.Set(L"ORIGIN_PREV", kOriginDesign);
+            row.Set(keys::kManufacturer, ValueOf(vars, L"MANUFACTURER"));
+            row.Set(keys::kQty, L"1");
+            row.Set(keys::kOriginPrev, kOriginDesign);
             rows.Add(row);
         }
     }
@@ -124,8 +126,8 @@ void MergeRows(VarsArray& rows, const std::vector<std::wstring>& keys)
                 ++k;
                 continue;
             }
-            const float sum = rows[i].GetFloat(L"QTY", 0.0f) + rows[k].GetFloat(L"QTY", 0.0f);
-            rows[i].Set(L"QTY", fmt::format(L"{:f}", static_cast<double>(sum)));
+            const float sum = rows[i].GetFloat(keys::kQty, 0.0f) + rows[k].GetFloat(keys::kQty, 0.0f);
+            rows[i].Set(keys::kQty, fmt::format(L"{:f}", static_cast<double>(sum)));
             const std::wstring error = ValueOf(rows[k], kQtyErrorField);
             if (!error.empty() && ValueOf(rows[i], kQtyErrorField).empty())
                 rows[i].Set(kQtyErrorField, error);
@@ -138,16 +140,16 @@ void PriceRows(CommonDb& db, VarsArray& rows)
 {
     db.currentTable = L"catalog";
     for (Vars& row : rows) {
-        std::wstring lookup = row.Get(L"NAME_DBCATALOG", L"");
+        std::wstring lookup = row.Get(keys::kNameDbcatalog, L"");
         if (lookup.empty())
-            lookup = row.Get(L"NAME", L"");
-        const int objid = FindObjid(db, row.Get(L"MANUFACTURER", L""), lookup);
+            lookup = row.Get(keys::kName, L"");
+        const int objid = FindObjid(db, row.Get(keys::kManufacturer, L""), lookup);
         Vars item;
         if (objid != 0 && LoadObjectVars(db, item, objid)) {
             row.Merge(item);
         } else {
-            row.Set(L"CODE", lookup);
-            row.Set(L"DESC", UndoubleQuotes(lookup));
+            row.Set(keys::kCode, lookup);
+            row.Set(keys::kDesc, UndoubleQuotes(lookup));
             row.Set(L"QTY_PACK", L"1");
         }
     }
@@ -164,9 +166,9 @@ void ApplyPacks(VarsArray& rows)
             pack = 1.0f;
             row.Set(L"QTY_PACK", L"1");
         }
-        const float quantity = row.GetFloat(L"QTY", 0.0f);
+        const float quantity = row.GetFloat(keys::kQty, 0.0f);
         if (quantity != 0 && pack != 0)
-            row.SetFloat(L"QTY", std::ceil(quantity / pack) * pack);
+            row.SetFloat(keys::kQty, std::ceil(quantity / pack) * pack);
     }
 }
 
@@ -176,7 +178,7 @@ namespace
 uint32_t rowId(Vars& row)
 {
     // IDs are compared as unsigned 32-bit numbers; a missing or non-numeric ID counts as 0.
-    return static_cast<uint32_t>(std::wcstoll(row.Get(L"ID", L"").c_str(), nullptr, 10));
+    return static_cast<uint32_t>(std::wcstoll(row.Get(keys::kId, L"").c_str(), nullptr, 10));
 }
 
 } // namespace
@@ -184,10 +186,10 @@ uint32_t rowId(Vars& row)
 void InsertOrdered(VarsArray& quote, const Vars& row)
 {
     Vars copy(row);
-    const std::wstring level = copy.Get(L"LEVEL1", L"");
+    const std::wstring level = copy.Get(keys::kLevel1, L"");
     const uint32_t id = rowId(copy);
     for (size_t i = 0; i < quote.size(); ++i) {
-        const std::wstring other = quote[i].Get(L"LEVEL1", L"");
+        const std::wstring other = quote[i].Get(keys::kLevel1, L"");
         // std::wstring compares code by code: the ordinal order of the texts.
         if (other > level || (other == level && rowId(quote[i]) > id)) {
             quote.insert(quote.begin() + static_cast<std::ptrdiff_t>(i), Vars());
@@ -204,7 +206,7 @@ void SpliceLevelReplacements(VarsArray& quote, std::map<std::wstring, void*>& re
         return;
     VarsArray held;
     for (size_t p = 0; p < quote.size(); ++p) {
-        const std::wstring level = quote[p].Get(L"LEVEL1", L"");
+        const std::wstring level = quote[p].Get(keys::kLevel1, L"");
         if (level.empty())
             continue;
         auto entry = replacements.find(level);
@@ -212,15 +214,15 @@ void SpliceLevelReplacements(VarsArray& quote, std::map<std::wstring, void*>& re
             continue;
         const VarsArray& component = *static_cast<const VarsArray*>(entry->second);
         for (size_t r = quote.size(); r-- > 0;)
-            if (quote[r].Get(L"LEVEL1", L"") == level)
+            if (quote[r].Get(keys::kLevel1, L"") == level)
                 quote.erase(quote.begin() + static_cast<std::ptrdiff_t>(r));
         // The component keeps its own rows: the plant works on copies, so the component's quote
         // stays whole whatever the plant does with it.
         VarsArray inserted;
         for (const Vars& source : component) {
             Vars row(source);
-            if (row.Get(L"LEVEL1", L"").empty()) {
-                row.Set(L"LEVEL1", level);
+            if (row.Get(keys::kLevel1, L"").empty()) {
+                row.Set(keys::kLevel1, level);
                 inserted.Add(row);
             } else {
                 held.Add(row);
@@ -230,13 +232,13 @@ void SpliceLevelReplacements(VarsArray& quote, std::map<std::wstring, void*>& re
         entry->second = nullptr;
     }
     for (Vars& row : held) {
-        const std::wstring level = row.Get(L"LEVEL1", L"");
+        const std::wstring level = row.Get(keys::kLevel1, L"");
         size_t at = quote.size();
         for (size_t i = 0; i < quote.size(); ++i) {
-            if (quote[i].Get(L"LEVEL1", L"") != level)
+            if (quote[i].Get(keys::kLevel1, L"") != level)
                 continue;
             size_t end = i;
-            while (end + 1 < quote.size() && quote[end + 1].Get(L"LEVEL1", L"") == level)
+            while (end + 1 < quote.size() && quote[end + 1].Get(keys::kLevel1, L"") == level)
                 ++end;
             at = end + 1;
             break;

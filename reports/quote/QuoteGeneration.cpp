@@ -3,6 +3,7 @@
 #include "catalogue/CommonDb.h"
 #include "catalogue/Items.h"
 #include "core/Formula.h"
+#include "core/ItemKeys.h"
 #include "core/ListText.h"
 #include "core/Log.h"
 #include "core/Strings.h"
@@ -10,8 +11,10 @@
 #include "document/objects/ObjectLookup.h"
 #include "document/project/SolarDoc.h"
 #include "document/objects/SolarObject.h"
+#include "document/project/SubProjectKeys.h"
 #include "platform/Platform.h"
 #include "reports/quote/QuoteCompletion.h"
+#include "reports/quote/QuoteKeys.h"
 #include "reports/quote/QuoteRules.h"
 
 #include <cmath>
@@ -70,12 +73,12 @@ class RuleRun
     {
         m_db.currentTable = L"objects";
         StringArray ids;
-        if (!GetDistinctValues(m_db, ids, L"ID", StringArray{L"GROUP", ruleGroup})) {
+        if (!GetDistinctValues(m_db, ids, keys::kId, StringArray{keys::kGroup, ruleGroup})) {
             m_report.error = L"the quote rules of " + ruleGroup + L" cannot be read from the catalogue";
             return false;
         }
         if (m_sub.typeKey == L"plant")
-            m_sub.projectVars.Set(L"OFFER_PLANT_ENABLE", L"1");
+            m_sub.projectVars.Set(keys::kOfferPlantEnable, L"1");
         for (const std::wstring& id : ids)
             applyRule(static_cast<int>(std::wcstol(id.c_str(), nullptr, 10)));
         return true;
@@ -110,7 +113,7 @@ class RuleRun
         const bool quantityOnly = rule.IsQuantityOnly();
         for (Father& father : fathers) {
             if (father.vars == &m_sub.projectVars)
-                m_sub.projectVars.Set(L"GROUP", L"PROJECT");
+                m_sub.projectVars.Set(keys::kGroup, L"PROJECT");
             applyToFather(rule, quantityOnly, father);
         }
     }
@@ -136,8 +139,8 @@ class RuleRun
         FormulaParser& parser = fatherParser(rule, father);
         if (!rule.HasSons()) {
             Candidate c;
-            c.row.Set(L"NAME", ValueOf(*father.vars, L"NAME"));
-            c.row.Set(L"MANUFACTURER", rule.manufacturer);
+            c.row.Set(keys::kName, ValueOf(*father.vars, L"NAME"));
+            c.row.Set(keys::kManufacturer, rule.manufacturer);
             candidates.push_back(std::move(c));
         } else {
             if (!findSons(rule, father, parser, candidates))
@@ -158,11 +161,11 @@ class RuleRun
     {
         m_db.currentTable = L"objects";
         StringArray names;
-        const StringArray pairs{L"MANUFACTURER", rule.manufacturer, L"GROUP", rule.sonGroup};
+        const StringArray pairs{keys::kManufacturer, rule.manufacturer, keys::kGroup, rule.sonGroup};
         const bool queried =
             !rule.sonGroup.empty() && !rule.sonSolarType.empty()
-                ? GetDistinctValuesInQuery(m_db, names, SonSolarTypeSelection(rule.sonSolarType), L"NAME", pairs)
-                : GetDistinctValues(m_db, names, L"NAME", pairs);
+                ? GetDistinctValuesInQuery(m_db, names, SonSolarTypeSelection(rule.sonSolarType), keys::kName, pairs)
+                : GetDistinctValues(m_db, names, keys::kName, pairs);
         if (!queried) {
             ++m_report.queryErrors;
             return false;
@@ -194,8 +197,8 @@ class RuleRun
                 if (!acceptSon(rule, parser, condition, son))
                     continue;
                 Candidate c;
-                c.row.Set(L"NAME", ValueOf(son, L"NAME"));
-                c.row.Set(L"MANUFACTURER", rule.manufacturer);
+                c.row.Set(keys::kName, ValueOf(son, L"NAME"));
+                c.row.Set(keys::kManufacturer, rule.manufacturer);
                 c.sonVars = son;
                 out.push_back(std::move(c));
             }
@@ -322,9 +325,9 @@ class RuleRun
         WriteLog(L"\tSave Condition Value, %s : %g", rule.name.c_str(), static_cast<double>(value));
         if (valueOnly || rule.disabled)
             return;
-        c.row.Set(L"QTY", fmt::format(L"{:f}", static_cast<double>(quantity)));
-        c.row.Set(L"NAME_DBCATALOG", ValueOf(c.sonVars, L"NAME_DBCATALOG"));
-        c.row.Set(L"ORIGIN_PREV", kOriginAuto);
+        c.row.Set(keys::kQty, fmt::format(L"{:f}", static_cast<double>(quantity)));
+        c.row.Set(keys::kNameDbcatalog, ValueOf(c.sonVars, L"NAME_DBCATALOG"));
+        c.row.Set(keys::kOriginPrev, kOriginAuto);
         if (!error.empty()) {
             c.row.Set(kQtyErrorField, error);
             ++m_report.failedRows;
@@ -356,7 +359,7 @@ bool GeneraPreventivo(SolarDoc& sub, SolarDoc* designSubProject, const std::wstr
     const uint32_t start = platform::TickCount();
     const VarsArray previous = sub.quoteRows;
     try {
-        sub.projectVars.Set(L"OFFERTOT_DIBA", fmt::format(L"{:.2f}", SolarDoc::CalcDibaPrice(&sub, L"")));
+        sub.projectVars.Set(keys::kOffertotDiba, fmt::format(L"{:.2f}", SolarDoc::CalcDibaPrice(&sub, L"")));
         const VarsArray manual = TakeManualRows(sub.quoteRows);
         sub.quoteRows.clear();
         SolarDoc::CacheQuoteKeys(&sub);

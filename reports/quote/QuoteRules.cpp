@@ -3,6 +3,7 @@
 #include "catalogue/CommonDb.h"
 #include "core/ListText.h"
 #include "core/Strings.h"
+#include "reports/quote/QuoteKeys.h"
 
 namespace quote
 {
@@ -18,7 +19,7 @@ std::wstring ValueOf(const Vars& vars, const std::wstring& name)
 bool IsManualRow(const Vars& row)
 {
     // Exact name and value: only the spelling the program writes counts as a manual row.
-    const int index = row.IndexOf(L"ORIGIN_PREV");
+    const int index = row.IndexOf(keys::kOriginPrev);
     if (index >= 0)
         return row.values[static_cast<size_t>(index)] == kOriginManual;
     return ValueOf(row, L"ORIGIN_PREV") == kOriginManual;

@@ -3,12 +3,15 @@
 #include "core/FilePaths.h"
 #include "core/FileUtils.h"
 #include "core/Globals.h"
+#include "core/ItemKeys.h"
 #include "core/ListText.h"
 #include "core/Log.h"
+#include "core/ResultKeys.h"
 #include "core/RunFolder.h"
 #include "core/Settings.h"
 #include "core/Strings.h"
 #include "core/TextIds.h"
+#include "document/drawing/DrawingKeys.h"
 #include "document/drawing/EmfBackend.h"
 #include "document/objects/Object.h"
 #include "document/objects/ObjectOrders.h"
@@ -253,11 +256,11 @@ bool GeneraRelazioneCalcolo(SolarDoc& sub, unsigned caseIndex, const std::wstrin
         return refuse(L"the case does not exist");
     CaseMap& caseMap = sub.resultMaps[caseIndex];
 
-    const int hotWaterLoads = SolarDoc::CountObjectsByVar(&sub, L"GROUP", L"LOAD_ACS");
-    const int pools = SolarDoc::CountObjectsByVar(&sub, L"GROUP", L"PISCINA");
-    const int heatingLoads = SolarDoc::CountObjectsByVar(&sub, L"GROUP", L"LOAD_RAT") +
-                             SolarDoc::CountObjectsByVar(&sub, L"GROUP", L"LOAD_RBT");
-    int heatedBuildings = SolarDoc::CountObjectsByVar(&sub, L"SOLAR_TYPE", L"BUILDING_HEATING");
+    const int hotWaterLoads = SolarDoc::CountObjectsByVar(&sub, keys::kGroup, L"LOAD_ACS");
+    const int pools = SolarDoc::CountObjectsByVar(&sub, keys::kGroup, L"PISCINA");
+    const int heatingLoads = SolarDoc::CountObjectsByVar(&sub, keys::kGroup, L"LOAD_RAT") +
+                             SolarDoc::CountObjectsByVar(&sub, keys::kGroup, L"LOAD_RBT");
+    int heatedBuildings = SolarDoc::CountObjectsByVar(&sub, keys::kSolarType, L"BUILDING_HEATING");
     if (groupObjectVar(sub, L"SOLAR_TYPE", L"BUILDING_HEATING", L"enableCalcSolar") == L"FALSE")
         heatedBuildings = 0;
 
@@ -296,11 +299,11 @@ bool GeneraRelazioneCalcolo(SolarDoc& sub, unsigned caseIndex, const std::wstrin
     const int module = GetModuleBit(sub.typeKey);
     const bool flue = module == MODULE_PYRX || module == MODULE_ZINDO;
     const std::wstring driverError =
-        projectResults && projectResults->IndexOf(L"CALC_DRIVER_ERROR") >= 0
-            ? projectResults->values[static_cast<size_t>(projectResults->IndexOf(L"CALC_DRIVER_ERROR"))]
+        projectResults && projectResults->IndexOf(keys::kCalcDriverError) >= 0
+            ? projectResults->values[static_cast<size_t>(projectResults->IndexOf(keys::kCalcDriverError))]
             : std::wstring();
-    const bool noFloor = flue && projectResults && projectResults->IndexOf(L"NUM_PIANI") >= 0 &&
-                         GetVarInt(*projectResults, L"NUM_PIANI", 0) < 1;
+    const bool noFloor = flue && projectResults && projectResults->IndexOf(keys::kNumPiani) >= 0 &&
+                         GetVarInt(*projectResults, keys::kNumPiani, 0) < 1;
     if (!driverError.empty() || noFloor) {
         const std::wstring reason = !driverError.empty() ? driverError : std::wstring(L"no floor was calculated");
         WriteLog(L"ERROR GeneraRelazioneCalcolo - the calculation of the case failed : %s", reason.c_str());
@@ -324,17 +327,17 @@ bool GeneraRelazioneCalcolo(SolarDoc& sub, unsigned caseIndex, const std::wstrin
         Vars* first = group.empty() ? nullptr : caseMap.Find(static_cast<int>(group.front()));
         if (!first)
             return L"";
-        std::wstring name = first->Get(L"RTF_SOLAR_WIZ_CALC", L"");
+        std::wstring name = first->Get(keys::kRtfSolarWizCalc, L"");
         if (!FileExists(writer.set(name))) {
-            name = first->Get(L"SOLAR_WIZ_CALC", L"");
+            name = first->Get(keys::kSolarWizCalc, L"");
             if (!FileExists(writer.set(name))) {
                 const SolarObject* item = SolarDoc::FindObjectById(&sub, static_cast<int>(group.front()));
-                name = item && item->object ? item->object->vars.Get(L"SOLAR_WIZ_CALC", L"") : std::wstring();
+                name = item && item->object ? item->object->vars.Get(keys::kSolarWizCalc, L"") : std::wstring();
                 if (!FileExists(writer.set(name)))
                     return L"";
             }
         }
-        if (name == L"Flex" && first->Get(L"objectID", L"") != L"10" && !isTrue(first->Get(L"print_out", L"")))
+        if (name == L"Flex" && first->Get(keys::kObjectID, L"") != L"10" && !isTrue(first->Get(L"print_out", L"")))
             return L"";
         return name;
     };
@@ -360,7 +363,7 @@ bool GeneraRelazioneCalcolo(SolarDoc& sub, unsigned caseIndex, const std::wstrin
                 reportTexts.Set(texts.names[i], texts.values[i]);
         // The site of the calculation, for the header: the building's town and altitude.
         for (SolarObject* item : sub.items) {
-            if (!item || !item->object || item->object->vars.GetText(L"GROUP") != L"PYRX_BUILDING")
+            if (!item || !item->object || item->object->vars.GetText(keys::kGroup) != L"PYRX_BUILDING")
                 continue;
             Vars site = item->varsDbObj;
             if (Vars* results = caseMap.Find(item->id))
@@ -411,8 +414,8 @@ bool GeneraRelazioneCalcolo(SolarDoc& sub, unsigned caseIndex, const std::wstrin
             for (const wchar_t* option : {L"PRINT_ENABLE_NUM", L"PRINT_ENABLE_ACC", L"PRINT_ENABLE_QUOTE"})
                 options.Set(option, GetLanguageString(txt::Yes));
             // The picture is 11 cm across: numbers of 16 points stay legible on paper.
-            options.Set(L"PRINT_LABEL_SIZE", L"160");
-            options.Set(L"PRINT_LABELS", labels);
+            options.Set(keys::kPrintLabelSize, L"160");
+            options.Set(keys::kPrintLabels, labels);
             const bool drawn = Export2DMetafileHook()(&options, sub, drawing);
             sub.drawScale = scale;
             sub.drawTextHeight = textHeight;
@@ -432,11 +435,11 @@ bool GeneraRelazioneCalcolo(SolarDoc& sub, unsigned caseIndex, const std::wstrin
         // The yearly balance in the words a reader checks: the back-up heat is what the demand asks
         // beyond the solar yield; the solar heat the loads cannot take is the surplus.
         const double demand = projectResults->GetFloat(L"QpY", 0.0f);
-        const double yield = projectResults->GetFloat(L"QsY", 0.0f);
+        const double yield = projectResults->GetFloat(keys::kQsY, 0.0f);
         reportTexts.Set(L"SOLAR_DEMAND_Y", fmt::format(L"{:.9g}", demand));
         reportTexts.Set(L"SOLAR_YIELD_Y", fmt::format(L"{:.9g}", yield));
         reportTexts.Set(L"SOLAR_BACKUP_Y", fmt::format(L"{:.9g}", std::max(demand - yield, 0.0)));
-        reportTexts.Set(L"SOLAR_SURPLUS_Y", projectResults->Get(L"QeY", L"0"));
+        reportTexts.Set(L"SOLAR_SURPLUS_Y", projectResults->Get(keys::kQeY, L"0"));
         reportTexts.Set(L"SOLAR_COVERAGE_Y", fmt::format(L"{:.9g}", demand > 0 ? yield / demand : 0.0));
         reportTexts.Set(L"SOLAR_IRRADIATION_Y", projectResults->Get(L"HbY", L"0"));
         reportTexts.Set(L"SITE_TOWN", sub.projectVars.Get(L"TOWN", L""));
@@ -448,12 +451,12 @@ bool GeneraRelazioneCalcolo(SolarDoc& sub, unsigned caseIndex, const std::wstrin
             if (Vars* results = caseMap.Find(item->id))
                 vars.Merge(*results);
             LocalizeReportVars(vars);
-            const std::wstring group = item->object->vars.GetText(L"GROUP");
-            const std::wstring name = vars.Get(L"NAME", L"");
+            const std::wstring group = item->object->vars.GetText(keys::kGroup);
+            const std::wstring name = vars.Get(keys::kName, L"");
             if (group == L"SOLARCOLL") {
-                solarArea += vars.GetFloat(L"plAc", 0.0f);
-                const int count = GetVarInt(vars, L"numColl1", 0) + GetVarInt(vars, L"numColl2", 0) +
-                                  GetVarInt(vars, L"numColl3", 0);
+                solarArea += vars.GetFloat(keys::kPlAc, 0.0f);
+                const int count = GetVarInt(vars, keys::kNumColl1, 0) + GetVarInt(vars, keys::kNumColl2, 0) +
+                                  GetVarInt(vars, keys::kNumColl3, 0);
                 blocks.push_back({SchemaBlock::Collectors, fmt::format(L"{} x ", count) + name});
             } else if (group == L"CIRCUNIT") {
                 blocks.push_back({SchemaBlock::PumpGroup, name});
@@ -464,7 +467,7 @@ bool GeneraRelazioneCalcolo(SolarDoc& sub, unsigned caseIndex, const std::wstrin
             } else if (group == L"BOILER_SOLAR") {
                 blocks.push_back({SchemaBlock::Backup, name});
             } else if (group == L"BUILDING") {
-                reportTexts.Set(L"SOLAR_METHOD", vars.Get(L"metodoCaBuild", L"EN 15316-4"));
+                reportTexts.Set(L"SOLAR_METHOD", vars.Get(keys::kMetodoCaBuild, L"EN 15316-4"));
             }
         }
         reportTexts.Set(L"SOLAR_AREA", fmt::format(L"{:g}", solarArea));
@@ -561,9 +564,13 @@ bool GeneraRelazioneCalcolo(SolarDoc& sub, unsigned caseIndex, const std::wstrin
         }
         const int kinds = (heatingLoads > 0) + (pools > 0) + (hotWaterLoads > 0);
         const std::pair<const wchar_t*, bool> names[] = {
-            {L"bACS", hotWaterLoads > 0}, {L"aACS", hotWaterLoads > 0}, {L"bRIS", heatingLoads > 0},
-            {L"aRIS", heatingLoads > 0},  {L"bPSC", pools > 0},         {L"aPSC", pools > 0},
-            {L"aTOT", kinds >= 2 && projectResults->GetFloat(L"QeY", 0.0f) > 0.0f}};
+            {L"bACS", hotWaterLoads > 0},
+            {L"aACS", hotWaterLoads > 0},
+            {L"bRIS", heatingLoads > 0},
+            {L"aRIS", heatingLoads > 0},
+            {L"bPSC", pools > 0},
+            {L"aPSC", pools > 0},
+            {L"aTOT", kinds >= 2 && projectResults->GetFloat(keys::kQeY, 0.0f) > 0.0f}};
         for (const auto& [name, wanted] : names) {
             const std::wstring beside =
                 projectPath.empty() ? std::wstring() : ProjectSiblingPath(projectPath, std::wstring(L"_") + name + L".bmp");
@@ -581,7 +588,7 @@ bool GeneraRelazioneCalcolo(SolarDoc& sub, unsigned caseIndex, const std::wstrin
         for (const auto& group : groups)
             for (uint32_t id : group)
                 if (Vars* results = resultsOf(id))
-                    rtf.AddVars(results->Get(L"objectID", L"") + L"_", shown(static_cast<int>(id), *results));
+                    rtf.AddVars(results->Get(keys::kObjectID, L"") + L"_", shown(static_cast<int>(id), *results));
     };
 
     const std::wstring configuration = sub.projectVars.Get(L"configuration", L"");

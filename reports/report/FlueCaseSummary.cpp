@@ -1,6 +1,8 @@
 #include "reports/report/FlueCaseSummary.h"
 
 #include "catalogue/Language.h"
+#include "core/ItemKeys.h"
+#include "core/ResultKeys.h"
 #include "core/TextConv.h"
 #include "core/Vars.h"
 #include "document/objects/SolarObject.h"
@@ -29,7 +31,7 @@ double numberOf(const Vars* vars, const wchar_t* name)
 
 std::wstring FlueElementName(const Vars* results)
 {
-    return textOf(results, L"NAME");
+    return textOf(results, keys::kName);
 }
 
 FlueCaseSummary SummariseFlueCase(SolarDoc& sub, int c)
@@ -42,12 +44,12 @@ FlueCaseSummary SummariseFlueCase(SolarDoc& sub, int c)
     if (!project)
         return s;
     s.calculated = true;
-    s.verdict = textOf(project, L"VER_GLOBALE");
-    s.pressurised = textOf(project, L"VER_INPRESSIONE") == L"SI";
+    s.verdict = textOf(project, keys::kVerGlobale);
+    s.pressurised = textOf(project, keys::kVerInpressione) == L"SI";
 
     const int topFloor = static_cast<int>(numberOf(project, L"NUM_PIANI"));
     std::vector<SolarObject*> items;
-    SolarDoc::FindObjectsByVar(&sub, L"GROUP", L"PYRX_CHIMNEY", items, true);
+    SolarDoc::FindObjectsByVar(&sub, keys::kGroup, L"PYRX_CHIMNEY", items, true);
     for (SolarObject* item : items) {
         const Vars* results = caseMap.Find(item->id);
         if (!results)
@@ -59,7 +61,7 @@ FlueCaseSummary SummariseFlueCase(SolarDoc& sub, int c)
             s.topChimney = results;
     }
     for (const wchar_t* type : {L"PYRX_CONN_PIPE", L"PYRX_CONN_PIPE_COAX"}) {
-        SolarDoc::FindObjectsByVar(&sub, L"SOLAR_TYPE", type, items, true);
+        SolarDoc::FindObjectsByVar(&sub, keys::kSolarType, type, items, true);
         if (!items.empty()) {
             s.pipe = caseMap.Find(items.front()->id);
             break;

@@ -1,7 +1,9 @@
 #include "reports/report/FlueReportTexts.h"
 
 #include "catalogue/Language.h"
+#include "core/ItemKeys.h"
 #include "core/Log.h"
+#include "core/ResultKeys.h"
 #include "core/Settings.h"
 #include "core/Strings.h"
 #include "core/TextConv.h"
@@ -232,15 +234,15 @@ void BuildFlueReportTexts(Vars& results, const Vars& projectVars, Vars& fragment
     results.Set(L"FLUE_PRESSURE_SIGN", GetLanguageString(positive ? kTextSignPositive : kTextSignNatural));
     results.Set(L"FLUE_BALANCE_RULE", GetLanguageString(positive ? kTextBalancePositive : kTextBalanceNatural));
     results.Set(L"FLUE_GLOBAL_VERDICT",
-                GetLanguageString(results.Get(L"VER_GLOBALE", L"") == L"SI" ? txt::Verified : txt::NotVerified));
+                GetLanguageString(results.Get(keys::kVerGlobale, L"") == L"SI" ? txt::Verified : txt::NotVerified));
     // How the system runs, which the method's pressure mode does not say: a system calculated in
     // the positive-pressure mode may draw below the outside air's pressure.
     results.Set(L"FLUE_RUNS",
-                GetLanguageString(results.Get(L"VER_INPRESSIONE", L"") == L"SI" ? kTextPressurised
-                                                                                : kTextBelowOutsidePressure));
+                GetLanguageString(results.Get(keys::kVerInpressione, L"") == L"SI" ? kTextPressurised
+                                                                                   : kTextBelowOutsidePressure));
 
-    const int cases = GetVarInt(results, L"NUM_CASI", 0);
-    const int generators = GetVarInt(results, L"NUM_PIANI", 0) * GetVarInt(results, L"NUM_GENXPIANO", 0);
+    const int cases = GetVarInt(results, keys::kNumCasi, 0);
+    const int generators = GetVarInt(results, keys::kNumPiani, 0) * GetVarInt(results, keys::kNumGenxpiano, 0);
     int row = 0;
     int described = 0;
     int balanceRow = 0;
@@ -270,11 +272,11 @@ void BuildFlueReportTexts(Vars& results, const Vars& projectVars, Vars& fragment
     const std::wstring method = FlueMethodOf(results, projectVars);
     for (const std::wstring& key : FlueCheckKeys()) {
         const FlueCheckShown shown = FlueCheckShownFor(key, method);
-        const std::wstring translated = TranslateText(results.Get(L"STATIC_TXT_" + key, L""));
+        const std::wstring translated = TranslateText(results.Get(keys::kStaticTxtPrefix + key, L""));
         const std::wstring title = (translated.empty() ? key : translated) + L" [" + shown.unit + L"]";
         bool any = false;
         for (int c = 1; c <= cases; ++c) {
-            if (results.Get(L"ACTIVE_" + key + fmt::format(L"_C{}", c), L"") != L"1")
+            if (results.Get(keys::kActivePrefix + key + fmt::format(L"_C{}", c), L"") != L"1")
                 continue;
             for (int g = 1; g <= generators; ++g) {
                 const std::wstring slot = fmt::format(L"_C{}_V{}", c, g);
@@ -324,16 +326,16 @@ void BuildFlueReportTexts(Vars& results, const Vars& projectVars, Vars& fragment
             continue;
         const std::wstring k = std::to_wstring(++described);
         results.Set(L"CHECKDESC_NAME_" + k, title);
-        results.Set(L"CHECKDESC_TEXT_" + k, TranslateText(results.Get(L"STATIC_DESCADV_" + key, L"")));
+        results.Set(L"CHECKDESC_TEXT_" + k, TranslateText(results.Get(keys::kStaticDescadvPrefix + key, L"")));
     }
 
     // Plain text: the report engine escapes it and turns line breaks into paragraphs. A system that
     // failed says why: the driver's error, every failed check with its value and limit, then the
     // warnings.
-    std::wstring messages = results.Get(L"CALC_DRIVER_ERROR", L"");
+    std::wstring messages = results.Get(keys::kCalcDriverError, L"");
     for (const std::wstring& failed : failedChecks)
         messages += (messages.empty() ? L"" : L"\n") + failed;
-    const std::wstring warnings = results.Get(L"CALC_DRIVER_WARNINGS", L"");
+    const std::wstring warnings = results.Get(keys::kCalcDriverWarnings, L"");
     if (!warnings.empty())
         messages += (messages.empty() ? L"" : L"\n") + warnings;
     results.Set(L"FLUE_MESSAGES", messages.empty() ? GetLanguageString(txt::NoEntries) : messages);

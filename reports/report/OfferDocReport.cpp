@@ -3,14 +3,17 @@
 #include "catalogue/CommonDb.h"
 #include "core/FilePaths.h"
 #include "core/Globals.h"
+#include "core/ItemKeys.h"
 #include "core/Log.h"
 #include "core/Strings.h"
 #include "core/TextConv.h"
 #include "core/Xml.h"
 #include "document/objects/ObjectLookup.h"
 #include "document/project/ProjectHeader.h"
+#include "document/project/ProjectKeys.h"
 #include "document/project/SolarDoc.h"
 #include "reports/batch/BatchResultFiles.h"
+#include "reports/quote/QuoteKeys.h"
 #include "reports/report/CalcReport.h"
 #include "reports/report/OfferReport2D.h"
 #include "reports/report/ReportValues.h"
@@ -105,11 +108,11 @@ class OfferDocWriter
             // The item's other variables with the row's figures, written as the quote window's
             // offer writes its rows.
             Vars printed(row.others);
-            printed.Set(L"QTY", row.texts[1]);
-            printed.Set(L"PRICE", row.texts[4]);
+            printed.Set(keys::kQty, row.texts[1]);
+            printed.Set(keys::kPrice, row.texts[4]);
             total += PrepareOfferRow(printed);
             // The description is the one the price list lookup made in the report's language.
-            printed.Set(L"DESC", row.texts[2]);
+            printed.Set(keys::kDesc, row.texts[2]);
             if (!open(L"row.rtf"))
                 continue;
             m_rtf.SetVar(L"CODE", printedCode(row.texts[0]));
@@ -251,7 +254,8 @@ bool GeneraOffertaRtf(SolarDoc& sub, const XmlTree* tree, const std::wstring& te
     for (size_t i = 0; i < solar.size();) {
         OfferRow& row = solar[i];
         std::wstring desc, unit, price, code;
-        const bool found = FindCatalogItemByVar(result, L"CODE", row.texts[0], desc, unit, price, code, &row.others);
+        const bool found =
+            FindCatalogItemByVar(result, keys::kCode, row.texts[0], desc, unit, price, code, &row.others);
         if (!found || desc.empty()) {
             OfferRow gone{{row.texts[0], row.texts[1]}, Vars()};
             if (found)
@@ -265,8 +269,8 @@ bool GeneraOffertaRtf(SolarDoc& sub, const XmlTree* tree, const std::wstring& te
     }
     for (OfferRow& row : generator) {
         std::wstring desc, unit, price, code;
-        bool found = FindCatalogItemByVar(result, L"CODE", row.texts[0], desc, unit, price, code, &row.others);
-        if (!found && FindCatalogItemByVar(result, L"NAME", row.texts[0], desc, unit, price, code, &row.others)) {
+        bool found = FindCatalogItemByVar(result, keys::kCode, row.texts[0], desc, unit, price, code, &row.others);
+        if (!found && FindCatalogItemByVar(result, keys::kName, row.texts[0], desc, unit, price, code, &row.others)) {
             found = true;
             row.texts[0] = code;
         }
@@ -295,11 +299,11 @@ bool GeneraOffertaRtf(SolarDoc& sub, const XmlTree* tree, const std::wstring& te
             return first.empty() ? headerVars.Get(name, L"") : first;
         };
         // The offer's number is the project's code; a project without one is named by its file.
-        const std::wstring code = headerVars.Get(L"CODPRO", L"");
-        head.Set(L"CODPRO", code.empty() ? projectCode(projectPath) : code);
-        head.Set(L"DESCPRO", either(sub.projectVars.Get(L"descProject", L""), L"DESCPRO"));
-        head.Set(L"DATAMOD", either(sub.projectVars.Get(L"modifDate", L""), L"DATAMOD"));
-        head.Set(L"OFFER_DATE", IssueDate());
+        const std::wstring code = headerVars.Get(keys::kCodpro, L"");
+        head.Set(keys::kCodpro, code.empty() ? projectCode(projectPath) : code);
+        head.Set(keys::kDescpro, either(sub.projectVars.Get(L"descProject", L""), L"DESCPRO"));
+        head.Set(keys::kDatamod, either(sub.projectVars.Get(L"modifDate", L""), L"DATAMOD"));
+        head.Set(keys::kOfferDate, IssueDate());
         // Written as the quote window's print writes it, so a layout of that window lists its
         // first row right under the column heads.
         WriteOfferHead(rtf, setFolder, head);
@@ -309,7 +313,7 @@ bool GeneraOffertaRtf(SolarDoc& sub, const XmlTree* tree, const std::wstring& te
         writer.plain(L"OfferSol.rtf");
         solarTotal = writer.rows(solar);
         if (writer.open(L"closeSol.rtf")) {
-            rtf.reportVars.Set(L"TP_LIST", money(solarTotal));
+            rtf.reportVars.Set(keys::kTpList, money(solarTotal));
             writer.write(false);
         }
     }
@@ -330,7 +334,7 @@ bool GeneraOffertaRtf(SolarDoc& sub, const XmlTree* tree, const std::wstring& te
         writer.plain(L"OfferGen.rtf");
         generatorTotal = writer.rows(generator);
         if (writer.open(L"closeGen.rtf")) {
-            rtf.reportVars.Set(L"TP_LIST", money(generatorTotal));
+            rtf.reportVars.Set(keys::kTpList, money(generatorTotal));
             writer.write(false);
         }
     }
@@ -342,8 +346,8 @@ bool GeneraOffertaRtf(SolarDoc& sub, const XmlTree* tree, const std::wstring& te
         const double transportAmount = total * transport / 100;
         const double taxable = total + transportAmount;
         const double vatAmount = taxable * vat / 100;
-        rtf.reportVars.Set(L"TP_LIST", money(total));
-        rtf.reportVars.Set(L"OFFER_TOTAL", money(total));
+        rtf.reportVars.Set(keys::kTpList, money(total));
+        rtf.reportVars.Set(keys::kOfferTotal, money(total));
         rtf.reportVars.Set(L"IVA", FormatReportNumber(vat, 1));
         rtf.reportVars.Set(L"TRASPO", FormatReportNumber(transport, 1));
         rtf.reportVars.Set(L"TRASPO_AMOUNT", money(transportAmount));

@@ -3,6 +3,7 @@
 #include "core/FilePaths.h"
 #include "core/FileUtils.h"
 #include "core/Globals.h"
+#include "core/ItemKeys.h"
 #include "core/Log.h"
 #include "core/Strings.h"
 #include "core/TextConv.h"
@@ -10,8 +11,10 @@
 #include "document/drawing/Export2D.h"
 #include "document/objects/Object.h"
 #include "document/objects/SolarObject.h"
+#include "document/project/ProjectKeys.h"
 #include "document/project/SolarDoc.h"
 #include "document/project/TovraDoc.h"
+#include "reports/quote/QuoteKeys.h"
 #include "reports/report/CalcReport.h"
 #include "reports/report/ReportValues.h"
 #include "reports/rtf/MakeRtf.h"
@@ -37,7 +40,7 @@ Vars inLanguage(const Vars& vars)
 
 std::wstring objectName(const SolarObject* item)
 {
-    return item->object->vars.Get(L"NAME", L"");
+    return item->object->vars.Get(keys::kName, L"");
 }
 
 bool isProtectedDestination(const std::wstring& destPath)
@@ -89,7 +92,7 @@ class OfferWriter
         for (SolarObject* item : drawing.items) {
             if (!item || !item->object)
                 continue;
-            const std::wstring type = item->object->vars.Get(L"OBJ_TYPE", L"");
+            const std::wstring type = item->object->vars.Get(keys::kObjType, L"");
             if (type == L"QUOTE")
                 continue;
             if (type == L"ACCESSORY") {
@@ -207,7 +210,7 @@ bool GeneraOfferta2D(SolarDoc& sub, const std::wstring& templateFolder, const st
     if (doc) {
         Vars head(header);
         head.Merge(sub.projectVars);
-        head.Set(L"OFFER_DATE", IssueDate());
+        head.Set(keys::kOfferDate, IssueDate());
         WriteOfferHead(rtf, writer.path(L""), head);
     }
     const bool rowTemplate = writer.exists(L"row.rtf");
@@ -234,7 +237,7 @@ bool GeneraOfferta2D(SolarDoc& sub, const std::wstring& templateFolder, const st
     if (rtf.OpenTemplate(writer.path(L"CloseOffer.rtf"), true)) {
         rtf.AddVars(L"", sub.projectVars);
         // The offer's total: the sum of the amounts of the rows listed above.
-        rtf.reportVars.Set(L"OFFER_TOTAL", FormatReportNumber(total, 2));
+        rtf.reportVars.Set(keys::kOfferTotal, FormatReportNumber(total, 2));
         rtf.WriteTemplate(false);
         rtf.CloseTemplate();
     }

@@ -3,6 +3,7 @@
 #include "catalogue/Language.h"
 #include "catalogue/ValueTexts.h"
 #include "core/Globals.h"
+#include "core/ItemKeys.h"
 #include "core/ListText.h"
 #include "core/Log.h"
 #include "core/Strings.h"
@@ -10,6 +11,7 @@
 #include "core/TextIds.h"
 #include "core/Vars.h"
 #include "core/Xml.h"
+#include "reports/quote/QuoteKeys.h"
 
 #include <algorithm>
 #include <ctime>
@@ -101,25 +103,25 @@ std::wstring FormatReportQuantity(double value, int decimals)
 double PrepareOfferRow(Vars& row)
 {
     auto number = [&row](const wchar_t* name) { return ParseLeadingDouble(row.Get(name, L"")); };
-    const double qty = number(L"QTY");
-    const double price = number(L"PRICE");
-    const std::wstring stored = row.Get(L"TPRICE", L"");
+    const double qty = number(keys::kQty);
+    const double price = number(keys::kPrice);
+    const std::wstring stored = row.Get(keys::kTprice, L"");
     const double amount = stored.empty() ? qty * price : ParseLeadingDouble(stored);
     // A row without a quantity (a print row made by hand) keeps its empty cell.
-    const std::wstring places = row.Get(L"QTY_NDEC", L"");
-    if (!row.Get(L"QTY", L"").empty())
-        row.Set(L"QTY", FormatReportQuantity(qty, places.empty() ? -1 : ReadLeadingInt(places)));
-    row.Set(L"PRICE", FormatReportNumber(price, 2));
-    row.Set(L"TPRICE", FormatReportNumber(amount, 2));
-    if (row.Contains(L"TPRICE_VAR"))
-        row.Set(L"TPRICE_VAR", FormatReportNumber(number(L"TPRICE_VAR"), 2));
+    const std::wstring places = row.Get(keys::kQtyNdec, L"");
+    if (!row.Get(keys::kQty, L"").empty())
+        row.Set(keys::kQty, FormatReportQuantity(qty, places.empty() ? -1 : ReadLeadingInt(places)));
+    row.Set(keys::kPrice, FormatReportNumber(price, 2));
+    row.Set(keys::kTprice, FormatReportNumber(amount, 2));
+    if (row.Contains(keys::kTpriceVar))
+        row.Set(keys::kTpriceVar, FormatReportNumber(number(keys::kTpriceVar), 2));
     // An item the price list describes only in Italian is described by its name in the report's
     // language when it has one (a design element's NAME.ENG).
     const std::wstring language = LanguageCode();
     if (!language.empty() && language != L"ITA" && row.Get(L"DESC." + language, L"").empty()) {
         const std::wstring name = row.Get(L"NAME." + language, L"");
         if (!name.empty())
-            row.Set(L"DESC", name);
+            row.Set(keys::kDesc, name);
     }
     LocalizeReportVars(row);
     return amount;

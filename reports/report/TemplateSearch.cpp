@@ -1,11 +1,13 @@
 #include "reports/report/TemplateSearch.h"
 
 #include "core/FilePaths.h"
+#include "core/ItemKeys.h"
 #include "core/Log.h"
 #include "core/Strings.h"
 #include "document/objects/Object.h"
 #include "document/project/SolarDoc.h"
 #include "document/objects/SolarObject.h"
+#include "document/project/SubProjectKeys.h"
 
 #include <algorithm>
 #include <array>
@@ -26,7 +28,7 @@ Groups collectGroups(const SolarDoc* sub)
 {
     Groups groups;
     for (size_t g = 0; g < kGroups.size(); ++g) {
-        SolarDoc::FindObjectsByVar(sub, L"GROUP", kGroups[g], groups[g], true);
+        SolarDoc::FindObjectsByVar(sub, keys::kGroup, kGroups[g], groups[g], true);
         // Items without a design object have no GROUP to match; they never count.
         groups[g].erase(std::remove(groups[g].begin(), groups[g].end(), nullptr), groups[g].end());
     }
@@ -128,7 +130,7 @@ bool GetTemplateDocs(std::vector<SolarDoc*>* docs, SolarDoc* project, const std:
         Groups theirs = collectGroups(candidate);
         const bool accepted = theirs[kCollector].size() == 1 && !theirs[kBuilding].empty() &&
                               !theirs[kBoiler].empty() && theirs[kPool].empty() != pool &&
-                              (designValue(theirs[kBuilding], L"SOLAR_TYPE") == L"BUILDING_HEATING") == heating &&
+                              (designValue(theirs[kBuilding], keys::kSolarType) == L"BUILDING_HEATING") == heating &&
                               firstCatalogValue(theirs[kBoiler], L"FILTER_SERIE") == filter;
         if (!accepted) {
             DeleteSolarDoc(candidate);
@@ -137,8 +139,8 @@ bool GetTemplateDocs(std::vector<SolarDoc*>* docs, SolarDoc* project, const std:
         WriteLog(L"GetTemplateDocs, find valid template : %s", fileName.c_str());
         for (size_t g = 0; g < kGroups.size(); ++g)
             CopyGroupCatalogVars(own[g], &theirs[g]);
-        candidate->projectVars.Set(L"templateid", project->projectVars.Get(L"templateid", L""));
-        candidate->projectVars.Set(L"template_reference", reference);
+        candidate->projectVars.Set(keys::kTemplateid, project->projectVars.Get(keys::kTemplateid, L""));
+        candidate->projectVars.Set(keys::kTemplateReference, reference);
         docs->push_back(candidate);
     }
     return true;

@@ -4,6 +4,7 @@
 #include "core/FilePaths.h"
 #include "core/FileUtils.h"
 #include "core/Globals.h"
+#include "core/ItemKeys.h"
 #include "core/ListText.h"
 #include "core/Log.h"
 #include "core/Strings.h"
@@ -550,7 +551,7 @@ void CMakeRtf::AddImageFolder(const std::wstring& folder)
 bool CMakeRtf::FindManufacturerImage(const Vars* vars, const std::wstring& name, const std::wstring& fileName)
 {
     const std::wstring file = vars ? getNoCase(*vars, name) : fileName;
-    const std::wstring manufacturer = vars ? getNoCase(*vars, L"MANUFACTURER") : std::wstring();
+    const std::wstring manufacturer = vars ? getNoCase(*vars, keys::kManufacturer) : std::wstring();
     const size_t dot = file.rfind(L'.');
     if (dot == std::wstring::npos || dot + 1 >= file.size())
         return false;

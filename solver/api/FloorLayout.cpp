@@ -1,5 +1,6 @@
 #include "solver/api/FloorLayout.h"
 
+#include "core/ItemKeys.h"
 #include "core/Strings.h"
 #include "solver/api/ExportReader.h"
 #include "solver/api/LibraryLog.h"
@@ -212,7 +213,7 @@ int SetSolutoreImpl()
             if (!shaftVars)
                 continue;
             const int floorNumber = vars::GetInt(*shaftVars, L"iPiano", -99);
-            const int objectId = vars::GetInt(*shaftVars, L"objectID", 0);
+            const int objectId = vars::GetInt(*shaftVars, keys::kObjectID, 0);
             if (floorNumber == k + 1) {
                 next.FloorShaft[k] = objectId;
                 LogLine(L"\tCavedio piano/ID : %d/%d", k, objectId);

@@ -1,5 +1,6 @@
 #include "solver/inputs/DuctInput.h"
 
+#include "core/ItemKeys.h"
 #include "solver/api/LibraryLog.h"
 #include "solver/api/Utilities.h"
 #include "solver/api/VarsAccess.h"
@@ -126,15 +127,15 @@ int ReadDuct(Vars& vars, DuctRecord& record, float pressureCap, const std::wstri
              Vars* shaft, const std::wstring& prefix)
 {
     DuctVars in(vars, kind, position, prefix);
-    record.height = in.number(L"ALTEZZA");
-    record.length = in.number(L"SVILUPPO");
+    record.height = in.number(keys::kAltezza);
+    record.length = in.number(keys::kSviluppo);
     record.exposure = in.number(L"ESPOSIZIONE") * 100.0f;
     record.junctionClass = JunctionAngleClass(in.text(L"RACCORDO_ANGLE"));
 
     if (vars::GetBool(vars, prefix + L"ENABLE_SPOST")) {
-        float sum = 2.0f * in.number(L"CURVA_SPOST_COEFF");
+        float sum = 2.0f * in.number(keys::kCurvaSpostCoeff);
         // The view of the offset is a setting of the whole project: never prefixed.
-        const std::wstring view = vars::Get(vars, L"CONF_POSIZIONE", L"");
+        const std::wstring view = vars::Get(vars, keys::kConfPosizione, L"");
         if (view == L"VIEW2") {
             sum += in.quietNumber(L"CURVA_SPOST1_COEFF");
         } else if (view == L"VIEW3") {
@@ -152,7 +153,7 @@ int ReadDuct(Vars& vars, DuctRecord& record, float pressureCap, const std::wstri
         record.localLossSum = sum;
     }
 
-    record.wallResistance = in.number(L"RT");
+    record.wallResistance = in.number(keys::kRt);
     readSection(in, {L"SHAPE_INT", L"DIAM_INT", L"RADIUS_INT", L"A_INT", L"B_INT", L"DIAM_H_INT", L"AREA_INT"},
                 {record.innerShape, record.innerRadius, record.innerSideA, record.innerSideB,
                  record.innerHydraulicDiameter, record.innerArea, record.innerCharacteristicSize,

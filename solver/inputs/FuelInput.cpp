@@ -1,5 +1,6 @@
 #include "solver/inputs/FuelInput.h"
 
+#include "core/ItemKeys.h"
 #include "core/Strings.h"
 #include "solver/api/LibraryLog.h"
 #include "solver/api/Utilities.h"
@@ -57,7 +58,7 @@ int GetCxHy(Vars& fuel, float& x, float& y, FuelRecord& record, std::array<Speci
         atoms.fill(0.0f);
     record.componentCount = 0;
 
-    const std::wstring fraction = vars::Get(fuel, L"FRACTION", L"");
+    const std::wstring fraction = vars::Get(fuel, keys::kFraction, L"");
     if (fraction.empty())
         return fail(error + L" <FRACTION> not valid");
     std::vector<std::wstring> items;
@@ -68,7 +69,7 @@ int GetCxHy(Vars& fuel, float& x, float& y, FuelRecord& record, std::array<Speci
         return fail(error + fmt::format(L" <FRACTION> {} componenti, il calcolo ne accetta al massimo {}",
                                         static_cast<int>(pairs), kMaxFuelComponents));
 
-    const float id = number(L"ID", L" <ID> not found");
+    const float id = number(keys::kId, L" <ID> not found");
     if (!std::isfinite(id) || std::fabs(id) >= 2147483648.0f)
         return fail(error + L" <ID> " + fmt::format(L"{:g}", static_cast<double>(id)) +
                     L" non valido: atteso un intero da -2147483648 a 2147483647");

@@ -1,5 +1,6 @@
 #include "solver/inputs/GeneratorInput.h"
 
+#include "core/ItemKeys.h"
 #include "solver/api/LibraryLog.h"
 #include "solver/api/Utilities.h"
 #include "solver/api/VarsAccess.h"
@@ -97,12 +98,12 @@ void ReadGenerator(CalcState& state, Vars& appliance, int f, int g, const std::w
 
     r.x = state.fuel.x;
     r.y = state.fuel.y;
-    r.airPipeDiameter = in.number(L"AIR_DIAM");
-    r.fluePipeDiameter = in.number(L"SMOKE_DIAM");
+    r.airPipeDiameter = in.number(keys::kAirDiam);
+    r.fluePipeDiameter = in.number(keys::kSmokeDiam);
     r.airDraft = in.number(L"AIR_DRAFT");
     r.zinttir = in.number(L"ZINTTIR");
     r.category = state.generators[1][1].category;
-    const std::wstring type = vars::Get(appliance, L"TIPOLOGY", L"");
+    const std::wstring type = vars::Get(appliance, keys::kTipology, L"");
 
     for (int level = kLevelOff; level < kLevels; ++level) {
         const std::wstring L = kLevelNames[level];
@@ -111,20 +112,20 @@ void ReadGenerator(CalcState& state, Vars& appliance, int f, int g, const std::w
         if (level == kLevelOff)
             continue;
 
-        r.usefulPower[level] = in.number(L"POT_UTIL_" + L) / 1000.0f;
-        r.losses[level] = in.number(L"PERD_" + L) * 100.0f;
-        r.flueGasMassFlow[level] = in.number(L"PORT_FUMI_" + L);
-        r.co2[level] = in.number(L"CO2_" + L) * 100.0f;
-        const float p = in.number(L"PRESS_" + L);
+        r.usefulPower[level] = in.number(keys::kPotUtilPrefix + L) / 1000.0f;
+        r.losses[level] = in.number(keys::kPerdPrefix + L) * 100.0f;
+        r.flueGasMassFlow[level] = in.number(keys::kPortFumiPrefix + L);
+        r.co2[level] = in.number(keys::kCo2Prefix + L) * 100.0f;
+        const float p = in.number(keys::kPressPrefix + L);
         const float v = in.number(L"PREVAL_" + L);
         r.availablePressure[level] = availablePressure(p, v);
-        r.efficiency[level] = in.number(L"REND_" + L) * 100.0f;
-        r.flueGasTemperature[level] = in.number(L"TEMP_FUMI_" + L);
+        r.efficiency[level] = in.number(keys::kRendPrefix + L) * 100.0f;
+        r.flueGasTemperature[level] = in.number(keys::kTempFumiPrefix + L);
 
         if (type == L"BOILERS_EL") {
             r.usefulPower[level] = 1.0f;
             r.losses[level] = 0.0f;
-            const float o2 = in.number(L"O2_" + L) * 100.0f;
+            const float o2 = in.number(keys::kO2Prefix + L) * 100.0f;
             float x = state.fuel.x;
             float y = state.fuel.y;
             // For a liquid or solid fuel x carries the carbon mass fraction.
@@ -137,11 +138,11 @@ void ReadGenerator(CalcState& state, Vars& appliance, int f, int g, const std::w
             r.efficiency[level] = 0.01f;
         } else if (type == L"BOILERS_CA") {
             r.losses[level] = 1.0f;
-            r.flueGasMassFlow[level] = in.number(L"PORT_FUMI_MAX");
+            r.flueGasMassFlow[level] = in.number(keys::kPortFumiMax);
             r.co2[level] = in.number(L"CO2_MAX") * 100.0f;
-            r.availablePressure[level] = in.number(L"PRESS_MAX");
+            r.availablePressure[level] = in.number(keys::kPressMax);
             r.efficiency[level] = in.number(L"REND_MAX") * 100.0f;
-            r.flueGasTemperature[level] = in.number(L"TEMP_FUMI_MAX");
+            r.flueGasTemperature[level] = in.number(keys::kTempFumiMax);
             if (r.efficiency[level] <= 0.0f)
                 r.efficiency[level] = 58.04f;
             if (r.co2[level] <= 0.0f)
@@ -149,12 +150,12 @@ void ReadGenerator(CalcState& state, Vars& appliance, int f, int g, const std::w
         } else if (type == L"BOILERS_KF" || type == L"BOILERS_KN") {
             r.usefulPower[level] = in.number(L"POT_UTIL_MAX") / 1000.0f;
             r.losses[level] = 14.2f;
-            r.flueGasMassFlow[level] = in.number(L"PORT_FUMI_MAX");
+            r.flueGasMassFlow[level] = in.number(keys::kPortFumiMax);
             r.co2[level] = 2.0f;
             r.efficiency[level] = 80.0f;
-            r.flueGasTemperature[level] = in.number(L"TEMP_FUMI_MAX");
+            r.flueGasTemperature[level] = in.number(keys::kTempFumiMax);
             if (type == L"BOILERS_KF") {
-                const float pv = in.number(L"PREVAL_MAX");
+                const float pv = in.number(keys::kPrevalMax);
                 r.availablePressure[level] = pv;
                 const float d = in.number(L"DELTA_M") / 100.0f;
                 std::vector<float> b = in.list(L"B_MAX", 5);
@@ -173,7 +174,7 @@ void ReadGenerator(CalcState& state, Vars& appliance, int f, int g, const std::w
                 storeB(r, level, b);
                 storeY(r, level, y);
             } else {
-                const float pmax = in.number(L"PRESS_MAX");
+                const float pmax = in.number(keys::kPressMax);
                 r.availablePressure[level] = pmax;
                 std::vector<float> b = in.list(L"B_MAX", 5);
                 const std::vector<float> y = in.list(L"Y_MAX", 3);

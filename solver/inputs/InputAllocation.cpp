@@ -1,5 +1,6 @@
 #include "solver/inputs/InputAllocation.h"
 
+#include "core/ItemKeys.h"
 #include "core/Strings.h"
 #include "solver/api/LibraryLog.h"
 #include "solver/api/RunState.h"
@@ -87,7 +88,7 @@ int AllocSolverImpl(const std::wstring& yesText)
     const float methodSH =
         vars::GetFloatLogged(*project, L"METHOD_SH", 0.0f, L"\tWARNING (AllocSolver) : Prj-METHOD_SH not found");
     const float methodSE =
-        vars::GetFloatLogged(*project, L"METHOD_SE", 0.0f, L"\tWARNING (AllocSolver) : Prj-METHOD_SE not found");
+        vars::GetFloatLogged(*project, keys::kMethodSe, 0.0f, L"\tWARNING (AllocSolver) : Prj-METHOD_SE not found");
 
     ClearElementRecords(state);
     // Settings that only some systems read must not carry a value over from an earlier project.
@@ -100,7 +101,7 @@ int AllocSolverImpl(const std::wstring& yesText)
 
     Vars* firstBoiler = layout.listBoiler.empty() ? nullptr : ObjectVars(layout.listBoiler[0]);
     Vars none;
-    const std::wstring tipology = vars::GetLogged(firstBoiler ? *firstBoiler : none, L"TIPOLOGY", L"",
+    const std::wstring tipology = vars::GetLogged(firstBoiler ? *firstBoiler : none, keys::kTipology, L"",
                                                   L"\tWARNING (AllocSolver) : Gen00-TIPOLOGY not found");
     int applianceType = 0;
     for (const ApplianceType& t : kApplianceTypes)
@@ -113,9 +114,9 @@ int AllocSolverImpl(const std::wstring& yesText)
     state.generators[1][1].category = applianceType;
 
     const std::wstring method =
-        vars::GetLogged(*project, L"METHOD", L"", L"\tWARNING (AllocSolver) : Prj-METHOD not found");
+        vars::GetLogged(*project, keys::kMethod, L"", L"\tWARNING (AllocSolver) : Prj-METHOD not found");
     const std::wstring idcalc =
-        vars::GetLogged(*project, L"METHOD_IDCALC", L"", L"\tWARNING (AllocSolver) : Prj-METHOD not found");
+        vars::GetLogged(*project, keys::kMethodIdcalc, L"", L"\tWARNING (AllocSolver) : Prj-METHOD not found");
 
     if (!GetABverificaVelocita(idcalc, state.velocityLimits[0], state.velocityLimits[1]))
         LogText(L"\tERROR  (AllocSolver) : GetABverificaVelocita : " + method);
@@ -183,12 +184,12 @@ int AllocSolverImpl(const std::wstring& yesText)
         return refuse(L"\tERROR  (AllocSolver) : pVarsBase* not found");
     if (code == kMethodEN13384_2)
         vars::Set(*base, L"AREA", L"0");
-    state.baseHeight = vars::GetFloatLogged(*base, L"ALTEZZA_BASE", 0.0f,
+    state.baseHeight = vars::GetFloatLogged(*base, keys::kAltezzaBase, 0.0f,
                                             L"\tWARNING (AllocSolver) : pVarsBase <ALTEZZA_BASE> not found");
     state.baseArea =
         vars::GetFloatLogged(*base, L"AREA", 0.0f, L"\tWARNING (AllocSolver) : pVarsBase <AREA> not found");
     state.baseCoefficient =
-        vars::GetFloatLogged(*base, L"COEFF", 0.0f, L"\tWARNING (AllocSolver) : pVarsBase <COEFF> not found");
+        vars::GetFloatLogged(*base, keys::kCoeff, 0.0f, L"\tWARNING (AllocSolver) : pVarsBase <COEFF> not found");
     state.CondottoFumi[0].height = state.baseHeight;
     if (secondaryDuct)
         state.CondottoFumiSec[0].height = state.baseHeight;
@@ -200,22 +201,22 @@ int AllocSolverImpl(const std::wstring& yesText)
         return refuse(L"\tERROR  (AllocSolver) : pVarsAmb* not found");
     state.airTemperature = vars::GetFloatLogged(*building, L"AIR_TEMPERATURE", 293.15f,
                                                 L"\tWARNING (AllocSolver) : pVarsAmb <AIR_TEMPERATURE> not found");
-    state.altitude = vars::GetFloatLogged(*building, L"sea_level", 0.0f,
+    state.altitude = vars::GetFloatLogged(*building, keys::kSeaLevel, 0.0f,
                                           L"\tWARNING (AllocSolver) : pVarsAmb <sea_level> not found");
-    state.projectTemperature = vars::GetFloatLogged(*building, L"proj_temp", 278.15f,
+    state.projectTemperature = vars::GetFloatLogged(*building, keys::kProjTemp, 278.15f,
                                                     L"\tWARNING (AllocSolver) : pVarsAmb <proj_temp> not found");
 
     Vars* terminal = ObjectVars(layout.TerminalId);
     if (!terminal)
         return refuse(L"\tERROR  (AllocSolver) : pVarsTerm* not found");
     state.terminalCoefficient =
-        vars::GetFloatLogged(*terminal, L"COEFF", 0.0f, L"\tWARNING (AllocSolver) : pVarsTerm <COEFF> not found");
+        vars::GetFloatLogged(*terminal, keys::kCoeff, 0.0f, L"\tWARNING (AllocSolver) : pVarsTerm <COEFF> not found");
     if (secondaryDuct)
         state.terminalCoefficientSec = vars::GetFloatLogged(
-            *terminal, L"COEFF", 0.0f, L"\tWARNING (AllocSolver) : pVarsTermSec <COEFF> not found");
+            *terminal, keys::kCoeff, 0.0f, L"\tWARNING (AllocSolver) : pVarsTermSec <COEFF> not found");
     else if (airDuct)
         state.terminalCoefficientAir = vars::GetFloatLogged(
-            *terminal, L"COEFF", 0.0f, L"\tWARNING (AllocSolver) : pVarsTermAria <COEFF> not found");
+            *terminal, keys::kCoeff, 0.0f, L"\tWARNING (AllocSolver) : pVarsTermAria <COEFF> not found");
 
     Vars* fuel = layout.listFuel.empty() ? nullptr : ObjectVars(layout.listFuel[0]);
     if (!fuel)
@@ -235,7 +236,7 @@ int AllocSolverImpl(const std::wstring& yesText)
             LogLine(L"\tERROR  (AllocSolver) : pVarsCamino* not found iPiano:%d", f);
             return 0;
         }
-        const std::wstring angle = vars::Peek(*segment, L"RACCORDO_ANGLE");
+        const std::wstring angle = vars::Peek(*segment, keys::kRaccordoAngle);
         if (!angle.empty()) {
             fittingAngle = angle;
             haveAngle = true;
@@ -261,8 +262,8 @@ int AllocSolverImpl(const std::wstring& yesText)
             state.CondottoFumi[f].wallsDone = -1;
             shaft = ObjectVars(shaftId);
         }
-        if (haveAngle && vars::Peek(*segment, L"RACCORDO_ANGLE").empty())
-            vars::Set(*segment, L"RACCORDO_ANGLE", fittingAngle);
+        if (haveAngle && vars::Peek(*segment, keys::kRaccordoAngle).empty())
+            vars::Set(*segment, keys::kRaccordoAngle, fittingAngle);
 
         if (!ReadDuct(*segment, state.CondottoFumi[f], state.maxPressure, L"(AllocSolver) : pVarsCamino", position,
                       shaft, L""))

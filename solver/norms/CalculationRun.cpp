@@ -1,5 +1,7 @@
 #include "solver/norms/CalculationRun.h"
 
+#include "core/ItemKeys.h"
+#include "core/ResultKeys.h"
 #include "core/Strings.h"
 #include "solver/api/LibraryFiles.h"
 #include "solver/api/LibraryLog.h"
@@ -214,14 +216,14 @@ class Run
     static Vars floorExtra(int f)
     {
         Vars extra;
-        vars::SetInt(extra, L"CALC_iPiano", f);
+        vars::SetInt(extra, keys::kCalcIPiano, f);
         vars::SetInt(extra, L"CALC_INDEX", f);
         return extra;
     }
     static Vars slotExtra(int f, int g)
     {
         Vars extra;
-        vars::SetInt(extra, L"CALC_iPiano", f);
+        vars::SetInt(extra, keys::kCalcIPiano, f);
         vars::SetInt(extra, L"CALC_iGenerato", g);
         vars::Set(extra, L"CALC_INDEX", std::to_wstring(f) + L"." + std::to_wstring(g));
         return extra;
@@ -270,7 +272,7 @@ class Run
         }
         if (m_results != nullptr)
             for (const ResultVerification& x : kResultOrder)
-                vars::SetInt(*m_results, L"ACTIVE_" + std::wstring(x.name) + suffix, active[x.table]);
+                vars::SetInt(*m_results, keys::kActivePrefix + std::wstring(x.name) + suffix, active[x.table]);
     }
 
     void writeGenerator(int n, int f, int g, int k, std::array<int, kVerificationCount>& active)
@@ -336,30 +338,30 @@ class Run
     {
         Vars& r = *m_results;
         const FloorLayout& layout = Layout();
-        vars::Set(r, L"VER_GLOBALE", VerdictText(AllGeneratorsPass(m_s)));
+        vars::Set(r, keys::kVerGlobale, VerdictText(AllGeneratorsPass(m_s)));
         if (m_shaftFailures > 0) {
-            vars::Set(r, L"VER_GLOBALE", L"");
-            vars::Set(r, L"VER_CAVEDIO", L"");
+            vars::Set(r, keys::kVerGlobale, L"");
+            vars::Set(r, keys::kVerCavedio, L"");
         }
-        vars::Set(r, L"VER_INPRESSIONE", VerdictText(IsUnderPressure(m_s)));
-        vars::SetInt(r, L"NUM_PIANI", m_s.floorCount);
-        vars::SetInt(r, L"NUM_GENXPIANO", m_s.generatorCount[1]);
-        vars::SetInt(r, L"NUM_CASI", cases);
+        vars::Set(r, keys::kVerInpressione, VerdictText(IsUnderPressure(m_s)));
+        vars::SetInt(r, keys::kNumPiani, m_s.floorCount);
+        vars::SetInt(r, keys::kNumGenxpiano, m_s.generatorCount[1]);
+        vars::SetInt(r, keys::kNumCasi, cases);
         if (layout.BuildingId > 0)
             StoreBuildingResults(layout.BuildingId, &m_s, m_objects, L"", nullptr);
         const VerificationTextTable& texts = m_s.verificationTexts;
         for (const ResultVerification& x : kResultOrder)
-            vars::Set(r, L"STATIC_TXT_" + std::wstring(x.name), texts.title[x.table][m_s.method]);
+            vars::Set(r, keys::kStaticTxtPrefix + std::wstring(x.name), texts.title[x.table][m_s.method]);
         for (const ResultVerification& x : kResultOrder)
-            vars::Set(r, L"STATIC_DESCADV_" + std::wstring(x.name), texts.description[x.table][m_s.method]);
+            vars::Set(r, keys::kStaticDescadvPrefix + std::wstring(x.name), texts.description[x.table][m_s.method]);
         for (const ResultVerification& x : kResultOrder)
-            vars::SetInt(r, L"GLOBAL_" + std::wstring(x.name), m_global[x.table]);
+            vars::SetInt(r, keys::kGlobalPrefix + std::wstring(x.name), m_global[x.table]);
         // The calculations' warnings for the caller, one per line.
         if (!m_s.calculationWarnings.empty()) {
             std::wstring text;
             for (const std::wstring& w : m_s.calculationWarnings)
                 text += (text.empty() ? L"" : L"\n") + w;
-            vars::Set(r, L"CALC_LIBRARY_WARNINGS", text);
+            vars::Set(r, keys::kCalcLibraryWarnings, text);
         }
     }
 

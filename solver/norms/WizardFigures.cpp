@@ -1,5 +1,6 @@
 #include "solver/norms/WizardFigures.h"
 
+#include "core/ItemKeys.h"
 #include "solver/api/LibraryLog.h"
 #include "solver/api/VarsAccess.h"
 #include "solver/inputs/FuelInput.h"
@@ -115,12 +116,12 @@ int CalcolaPortataTemperaturaImpl(float efficiency, float power, float losses, f
         LogLine(L"\tERROR  (CalcolaPortataTemperatura) : CombustionGas return error");
         return 0;
     }
-    vars::SetFloat(*output, L"PORT_FUMI", result.massFlow);
-    vars::SetFloat(*output, L"TEMP_FUMI", result.flueGasTemperature);
+    vars::SetFloat(*output, keys::kPortFumi, result.massFlow);
+    vars::SetFloat(*output, keys::kTempFumi, result.flueGasTemperature);
     vars::SetFloat(*output, L"TEMP_SAT_FUMI", result.dewPoint - 273.15f);
     vars::SetFloat(*output, L"CONDENSATO", result.condensateFlow);
     vars::SetFloat(*output, L"CONDENSATOMAX", result.waterVapourFlow);
-    vars::SetFloat(*output, L"M_MOL_MEDIA", result.molarMass);
+    vars::SetFloat(*output, keys::kMMolMedia, result.molarMass);
     return 1;
 }
 
@@ -144,7 +145,7 @@ int CalcolaCO2Impl(float o2, Vars* fuel, Vars* output)
         y = 1.0f;
     }
     const float maxCO2 = x == 0.0f ? 0.0f : DryCO2(x, y, 0.0f);
-    vars::SetFloat(*output, L"CO2", (1.0f - o2 / 21.0f) * maxCO2 / 100.0f);
+    vars::SetFloat(*output, keys::kCo2, (1.0f - o2 / 21.0f) * maxCO2 / 100.0f);
     return 1;
 }
 

@@ -6,6 +6,7 @@
 #include "core/Globals.h"
 #include "core/LanguageText.h"
 #include "core/Log.h"
+#include "core/SettingKeys.h"
 #include "core/Settings.h"
 #include "core/Strings.h"
 #include "core/TextIds.h"
@@ -86,7 +87,7 @@ MainFrame* StartMainWindow(bool showStartDialog, bool& mainWindowShown, const st
     frame->SetTitle("TOVRA");
     // The archive menu lists the manufacturers' workbooks as they are in this program folder, also
     // when its catalogue was built by the catalogue tool and no import ran here.
-    ConfigVars().Set(L"workSheetsNames", ReadWorkSheetsNames(AppFolder() + L"Data"));
+    ConfigVars().Set(keys::kWorkSheetsNames, ReadWorkSheetsNames(AppFolder() + L"Data"));
     frame->RebuildArchiveMenu();
     frame->UpdateTitle(nullptr);
     RegisterCatalogueTreeIcons();

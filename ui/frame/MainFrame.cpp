@@ -7,6 +7,7 @@
 #include "core/FileUtils.h"
 #include "core/Globals.h"
 #include "core/Log.h"
+#include "core/SettingKeys.h"
 #include "core/Settings.h"
 #include "core/Strings.h"
 #include "core/TextIds.h"
@@ -363,7 +364,7 @@ void MainFrame::buildToolbars()
                 m_gridSnap = new wxChoice(bar, WxId(cmd::GridSnap), wxDefaultPosition, wxSize(90, -1));
                 for (const std::wstring& text : GridSnapTexts())
                     m_gridSnap->Append(text);
-                const std::wstring stored = ConfigVars().Get(L"gridSnap", L"");
+                const std::wstring stored = ConfigVars().Get(keys::kGridSnap, L"");
                 const int selection = GridSnapInitialSelection(stored);
                 if (selection < 0)
                     m_gridSnap->SetSelection(m_gridSnap->Append(stored));
@@ -642,7 +643,7 @@ void MainFrame::applyGridSnap()
         return;
     const std::wstring text = m_gridSnap->GetStringSelection().ToStdWstring();
     if (GridSnapNeedsStore(text, ConfigVars())) {
-        ConfigVars().Set(L"gridSnap", text);
+        ConfigVars().Set(keys::kGridSnap, text);
         TovraDoc::RefreshCurrentSubDoc();
     }
 }
@@ -652,7 +653,7 @@ void MainFrame::onGridSnap(wxCommandEvent& event)
     const std::wstring text = event.GetString().ToStdWstring();
     if (text.empty())
         return;
-    ConfigVars().Set(L"gridSnap", text);
+    ConfigVars().Set(keys::kGridSnap, text);
     if (CurrentDoc())
         TovraDoc::RefreshCurrentSubDoc();
 }

@@ -3,6 +3,7 @@
 #include "calc/drivers/Discipline.h"
 #include "core/FilePaths.h"
 #include "core/TextIds.h"
+#include "reports/quote/QuoteKeys.h"
 #include "ui/frame/PopUpPrompt.h"
 
 #include "core/Globals.h"
@@ -643,7 +644,7 @@ void QuoteDialog::EditNote()
     Vars* row = m_model.FindRowVars(r);
     if (!row)
         return;
-    std::wstring note = row->Get(L"PREV_NOTE", L"");
+    std::wstring note = row->Get(keys::kPrevNote, L"");
     if (m_hooks.promptNote(this, note))
         m_model.SetNote(r, note);
     UpdateCellsOfRow(r);

@@ -7,6 +7,7 @@
 #include "core/UiServices.h"
 #include "gridforms/wx/GridFormWindow.h"
 #include "ui/registers/model/PersonForm.h"
+#include "ui/registers/model/PersonKeys.h"
 
 #include <wx/button.h>
 #include <wx/sizer.h>
@@ -88,7 +89,7 @@ void PersonDialog::Store()
     const std::wstring types = PersonTypeList();
     PersonData read = m_person;
     ReadPerson(read, [&](const std::wstring& id) {
-        if (id == L"typeAnag")
+        if (id == keys::kTypeAnag)
             return std::to_wstring(std::max(0, IndexOfLine(types, form.GetValue(id))));
         return form.FindCell(id) ? form.GetValue(id) : std::wstring();
     });

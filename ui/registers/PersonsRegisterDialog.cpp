@@ -6,6 +6,7 @@
 #include "core/TextIds.h"
 #include "gridforms/wx/GridFormWindow.h"
 #include "ui/registers/model/PersonForm.h"
+#include "ui/registers/model/PersonKeys.h"
 
 #include <wx/button.h>
 #include <wx/sizer.h>
@@ -182,7 +183,7 @@ void PersonsRegisterDialog::OnGridEvent(CGridWnd& grid, int code, GridCell* cell
         for (const std::wstring& place : {PersonPlaceCells().province, PersonPlaceCells().town})
             StorePersonCell(person, place, grid.GetValue(place));
     const std::wstring value = grid.GetValue(id);
-    if (id == L"typeAnag") {
+    if (id == keys::kTypeAnag) {
         StorePersonCell(person, id, std::to_wstring(LineIndex(PersonTypeList(), value)));
         BuildTree();
     } else if (StorePersonCell(person, id, value) && id == L"ragsocAnag") {

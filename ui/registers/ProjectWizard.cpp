@@ -5,6 +5,7 @@
 #include "catalogue/Towns.h"
 #include "core/FilePaths.h"
 #include "core/Globals.h"
+#include "core/ItemKeys.h"
 #include "core/ListText.h"
 #include "core/Log.h"
 #include "core/Strings.h"
@@ -104,7 +105,7 @@ void ProjectWizardPage::Fill()
         const std::wstring saved = TheCommonDb().currentTable;
         TheCommonDb().currentTable = L"objects";
         form.SelectChoice(L"tipologiaEdificio", 0,
-                          GetDistinctValuesText(TheCommonDb(), L"NAME", {L"GROUP", L"BUILDING"}));
+                          GetDistinctValuesText(TheCommonDb(), keys::kName, {keys::kGroup, L"BUILDING"}));
         TheCommonDb().currentTable = saved;
     }
     FillPage(m_kind, info, [&](const std::wstring& id, const std::wstring& value) { form.SetValue(id, value); });

@@ -1,6 +1,7 @@
 #include "view3d/edit/DesignViewEditor.h"
 
 #include "core/FilePaths.h"
+#include "core/ItemKeys.h"
 #include "core/TextIds.h"
 #include "ui/frame/PopUpPrompt.h"
 
@@ -490,7 +491,7 @@ void DesignViewEditor::exportData(SolarObject* item)
     Vars merged;
     Vars::CopyNonEmptyNames(item->object->vars, merged);
     merged.Merge(item->varsDbObj);
-    const std::wstring wizard = merged.Get(L"SOLAR_WIZ_CALC", L"");
+    const std::wstring wizard = merged.Get(keys::kSolarWizCalc, L"");
     const std::wstring definition = L"Data/Gui/DlgObjType/" + wizard + L"_prop";
     if (!wizard.empty() && FileExists(AppFolder() + definition + L".xml") && openPropertyWizard &&
         openPropertyWizard(item, merged, definition))

@@ -2,6 +2,7 @@
 
 #include "core/Globals.h"
 #include "core/Log.h"
+#include "core/SettingKeys.h"
 #include "core/Settings.h"
 #include "core/Strings.h"
 #include "view3d/model/TextureFile.h"
@@ -289,7 +290,7 @@ void GlPrintText3D(const std::wstring& wide)
     int lines = 1;
     for (char c : text)
         lines += c == '\n';
-    const double s = ConfigVars().GetFloat(L"altezzaTesto", 0) / 1000.0 / glyphHeight;
+    const double s = ConfigVars().GetFloat(keys::kAltezzaTesto, 0) / 1000.0 / glyphHeight;
     const double L = s * 1.1 * glyphHeight;
     glPushMatrix();
     glTranslated(0, lines * L / 2 - L, 0);

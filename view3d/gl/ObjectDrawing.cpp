@@ -4,7 +4,9 @@
 // its shape for the picking pass, its flat shadow, and the world boxes it takes on the screen.
 #include "view3d/gl/ObjectDrawing.h"
 
+#include "core/ItemKeys.h"
 #include "core/Log.h"
+#include "core/SettingKeys.h"
 #include "core/Settings.h"
 #include "document/model/Model.h"
 #include "document/objects/Connection.h"
@@ -200,7 +202,7 @@ void drawQuotaLabel(Quota& q, const GlViewport& vp)
     glMultMatrixd(&r1.m[0][0]);
     const Matrice r2 = vp.view.InverseRigid().GetRotation();
     glMultMatrixd(&r2.m[0][0]);
-    glTranslated(0, ConfigVars().GetFloat(L"altezzaTesto", 0) * 0.5 / 1000, 0);
+    glTranslated(0, ConfigVars().GetFloat(keys::kAltezzaTesto, 0) * 0.5 / 1000, 0);
     GlPrintText3D(q.LabelText());
     glPopMatrix();
 }
@@ -328,7 +330,7 @@ void DrawObjectOutline(Object& o, const GlViewport& vp)
 
 void DrawConnection(Connection& c)
 {
-    double s = c.vars.GetFloat(L"diameter", 0) * 0.5 * 0.001 * 0.25;
+    double s = c.vars.GetFloat(keys::kDiameter, 0) * 0.5 * 0.001 * 0.25;
     if (s < 0.01)
         s = 0.01;
     glPushMatrix();

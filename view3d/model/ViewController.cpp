@@ -1,5 +1,6 @@
 #include "view3d/model/ViewController.h"
 
+#include "core/SettingKeys.h"
 #include "core/Settings.h"
 
 #include <algorithm>
@@ -234,7 +235,7 @@ void ViewController::Pan(double dx, double dy)
     if (activeIndex < 0)
         return;
     if (activeIndex == 3) {
-        const double s = PositiveSetting(L"speedMovimento", 0.01f);
+        const double s = PositiveSetting(keys::kSpeedMovimento, 0.01f);
         viewports[3].Translate(s * dx, s * dy, 0);
         return;
     }

@@ -7,6 +7,7 @@
 #include "core/Globals.h"
 #include "core/ListText.h"
 #include "core/Log.h"
+#include "core/ResultKeys.h"
 #include "core/Settings.h"
 #include "core/Strings.h"
 #include "core/TextIds.h"
@@ -293,7 +294,7 @@ bool CalcResultModel::AnyCaseCalculated(std::wstring& reason) const
             calculated = calculated || (name != L"CALC_DRIVER_ERROR" && name != L"CALC_DRIVER_WARNINGS");
         any = any || calculated;
         if (!calculated && reason.empty())
-            reason = p->Get(L"CALC_DRIVER_ERROR", L"");
+            reason = p->Get(keys::kCalcDriverError, L"");
     }
     return any;
 }

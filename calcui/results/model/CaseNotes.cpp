@@ -5,8 +5,10 @@
 #include "calcui/results/model/ResultVars.h"
 #include "catalogue/Language.h"
 #include "core/Globals.h"
+#include "core/ItemKeys.h"
 #include "core/ListText.h"
 #include "core/Log.h"
+#include "core/ResultKeys.h"
 #include "core/Strings.h"
 #include "core/TextConv.h"
 #include "core/TextIds.h"
@@ -94,7 +96,7 @@ std::wstring CurveCaption(SolarDoc& doc, const Vars& P, const std::wstring& base
         const int id = std::stoi(base.substr(bar + 1));
         for (SolarObject* item : doc.items)
             if (item && item->id == id) {
-                const std::wstring name = ReadText(&item->varsDbObj, L"NAME");
+                const std::wstring name = ReadText(&item->varsDbObj, keys::kName);
                 if (!name.empty())
                     caption += L" \u2013 " + name + L" (" + std::to_wstring(id) + L")";
             }
@@ -104,8 +106,9 @@ std::wstring CurveCaption(SolarDoc& doc, const Vars& P, const std::wstring& base
 
 void EngineNotes(SolarDoc& doc, const Vars& P, std::vector<CaseNote>& errors, std::vector<CaseNote>& warnings)
 {
-    if (FindValue(&P, L"Status") && ReadInt(&P, L"Status") == 0)
-        errors.push_back({true, FormatLanguageText(GetLanguageString(kTextEngineFailed), {ReadText(&P, L"Status")})});
+    if (FindValue(&P, keys::kStatus) && ReadInt(&P, keys::kStatus) == 0)
+        errors.push_back(
+            {true, FormatLanguageText(GetLanguageString(kTextEngineFailed), {ReadText(&P, keys::kStatus)})});
     static const std::wstring kStatus = L"_graph_lastVal_st";
     for (size_t i = 0; i < P.names.size(); ++i) {
         const std::wstring& name = P.names[i];
@@ -139,23 +142,23 @@ void EngineNotes(SolarDoc& doc, const Vars& P, std::vector<CaseNote>& errors, st
 
 void FlueNotes(SolarDoc& doc, const Vars& P, std::vector<CaseNote>& errors)
 {
-    const int appliances = std::max(1, CountWhere(&doc, L"GROUP", L"PYRX_BOILER"));
+    const int appliances = std::max(1, CountWhere(&doc, keys::kGroup, L"PYRX_BOILER"));
     const std::wstring method = FlueMethodOf(P, doc.projectVars);
     int conditions = 0;
     for (int n = 1; n < 100; ++n) {
         bool any = false;
         for (const std::wstring& key : FlueCheckKeys())
-            any = any || FindValue(&P, L"ACTIVE_" + key + L"_C" + std::to_wstring(n));
+            any = any || FindValue(&P, keys::kActivePrefix + key + L"_C" + std::to_wstring(n));
         if (!any)
             break;
         conditions = n;
     }
     for (int n = 1; n <= conditions; ++n) {
         for (const std::wstring& key : FlueCheckKeys()) {
-            if (ReadText(&P, L"ACTIVE_" + key + L"_C" + std::to_wstring(n)) != L"1")
+            if (ReadText(&P, keys::kActivePrefix + key + L"_C" + std::to_wstring(n)) != L"1")
                 continue;
             const FlueCheckShown shown = FlueCheckShownFor(key, method);
-            const std::wstring title = TranslateText(ReadText(&P, L"STATIC_TXT_" + key));
+            const std::wstring title = TranslateText(ReadText(&P, keys::kStaticTxtPrefix + key));
             for (int g = 1; g <= appliances; ++g) {
                 const std::wstring slot = L"_C" + std::to_wstring(n) + L"_V" + std::to_wstring(g);
                 for (const std::wstring& name : {key, key == L"VERTEMP" ? std::wstring(L"VERTEMPALTRO") : std::wstring()}) {
@@ -193,8 +196,8 @@ bool SolarHeatingComputed(SolarDoc& doc)
     const SolarCounts n = CountSolar(&doc);
     bool heating = n.heating > 0 && n.heatedBuildings > 0;
     if (n.collectors > 0) {
-        const std::vector<SolarObject*> coll = ObjectsWhere(&doc, L"GROUP", L"SOLARCOLL");
-        if (!coll.empty() && ReadText(&coll.front()->varsDbObj, L"RIS_ENABLE") == L"0")
+        const std::vector<SolarObject*> coll = ObjectsWhere(&doc, keys::kGroup, L"SOLARCOLL");
+        if (!coll.empty() && ReadText(&coll.front()->varsDbObj, keys::kRisEnable) == L"0")
             heating = false;
     }
     return heating;
@@ -245,7 +248,7 @@ std::vector<FailedCheck> FailedDuctChecks(SolarDoc& doc, int c)
     if (!P)
         return failed;
     const std::wstring calcType = VeltarCaseCalcType(doc, 0);
-    const std::vector<SolarObject*> units = ObjectsWhere(&doc, L"GROUP", L"UTA");
+    const std::vector<SolarObject*> units = ObjectsWhere(&doc, keys::kGroup, L"UTA");
     const Vars* duct = FirstResultOfGroup(&doc, c, L"TUBAZIONE");
     const Vars* room = FirstResultOfGroup(&doc, c, L"AMBIENTE");
     const float vMax = ReadFloat(duct, L"vel_Max_canale"), vMin = ReadFloat(duct, L"vel_Min_canale");
@@ -293,8 +296,8 @@ std::vector<CaseNote> CaseNotes(SolarDoc& doc, int moduleBit, int c)
     if (!P)
         return errors;
     // What the driver could not do: its message for the designer, else its own reason.
-    const std::vector<std::wstring> driverErrors = Lines(ReadText(P, L"CALC_DRIVER_ERROR"));
-    const std::vector<std::wstring> messages = Lines(ReadText(P, L"CALC_DRIVER_MESSAGE"));
+    const std::vector<std::wstring> driverErrors = Lines(ReadText(P, keys::kCalcDriverError));
+    const std::vector<std::wstring> messages = Lines(ReadText(P, keys::kCalcDriverMessage));
     for (const std::wstring& line : messages.empty() ? driverErrors : messages)
         errors.push_back({true, line});
     switch (moduleBit) {
@@ -327,7 +330,7 @@ std::vector<CaseNote> CaseNotes(SolarDoc& doc, int moduleBit, int c)
         break;
     }
     if (moduleBit != MODULE_SOLAR) // the solar messages carry the driver's warnings already
-        for (const std::wstring& line : Lines(ReadText(P, L"CALC_DRIVER_WARNINGS")))
+        for (const std::wstring& line : Lines(ReadText(P, keys::kCalcDriverWarnings)))
             warnings.push_back({false, line});
     errors.insert(errors.end(), warnings.begin(), warnings.end());
     return errors;
@@ -369,7 +372,7 @@ std::wstring FailureReason(SolarDoc& doc, const std::wstring& logReason, const s
 {
     for (CaseMap& map : doc.resultMaps)
         if (const Vars* P = map.Find(0)) {
-            const std::wstring message = Trim(ReadText(P, L"CALC_DRIVER_MESSAGE"));
+            const std::wstring message = Trim(ReadText(P, keys::kCalcDriverMessage));
             if (!message.empty())
                 return message;
         }

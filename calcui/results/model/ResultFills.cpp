@@ -1,6 +1,8 @@
 // The summary and result fills of the flue, simulation and plant, duct and solar results.
 
 #include "calcui/results/model/CalcResultModel.h"
+#include "core/ItemKeys.h"
+#include "core/ResultKeys.h"
 
 #include "calcui/results/model/CaseNotes.h"
 #include "calcui/results/model/ResultLayouts.h"
@@ -100,7 +102,7 @@ int CalcResultModel::FillFlueSummary()
 {
     if (!summary)
         return 1;
-    const int collectors = CountWhere(doc, L"GROUP", L"PYRX_COLLECTOR");
+    const int collectors = CountWhere(doc, keys::kGroup, L"PYRX_COLLECTOR");
     const int C = collectors > 0 ? 1 : 0;
     const int M = static_cast<int>(reportModels.size());
     prepareSummaryRows(8 + C + M);
@@ -120,7 +122,7 @@ int CalcResultModel::FillFlueSummary()
         summary->Table().ApplyStyle(GridRange{1, 4, CaseCount(), 5 + C}, left);
     }
 
-    const std::vector<SolarObject*> collectorItems = ObjectsWhere(doc, L"GROUP", L"PYRX_COLLECTOR");
+    const std::vector<SolarObject*> collectorItems = ObjectsWhere(doc, keys::kGroup, L"PYRX_COLLECTOR");
     for (int r = 0; r < CaseCount(); ++r) {
         const Vars* P = ProjectResults(r);
         if (!P)
@@ -131,13 +133,13 @@ int CalcResultModel::FillFlueSummary()
         const Vars* collector = collectorItems.empty() ? nullptr : ResultOf(doc, r, collectorItems.front());
         const bool passed = figures.verdict == L"SI";
         markVerdict(row, passed);
-        if (ReadText(P, L"VER_CAVEDIO", L"SI") != L"SI")
+        if (ReadText(P, keys::kVerCavedio, L"SI") != L"SI")
             summary->SetCellValue(row, 2, L"Cavedio");
         summary->SetCellValue(row, 3, figures.pressurised ? Text(txt::PositivePressure) : Text(txt::NegativePressure));
         summary->SetCellValue(row, 4,
                               figures.firstFloorChimney ? FlueElementName(figures.firstFloorChimney) : Text(txt::NA));
         if (C)
-            summary->SetCellValue(row, 5, ReadText(collector, L"NAME"));
+            summary->SetCellValue(row, 5, ReadText(collector, keys::kName));
         summary->SetCellValue(row, 5 + C, figures.pipe ? FlueElementName(figures.pipe) : Text(txt::NA));
         summary->SetCellValue(row, 6 + C, figures.pressureCheck.empty() ? Text(txt::NA) : figures.pressureCheck);
         summary->SetCellValue(row, 7 + C, FixedText(figures.velocity, 2));
@@ -152,13 +154,13 @@ void CalcResultModel::FillFlueGrids()
 {
     if (!beginGridFill())
         return;
-    const int boilers = CountWhere(doc, L"GROUP", L"PYRX_BOILER");
+    const int boilers = CountWhere(doc, keys::kGroup, L"PYRX_BOILER");
     const Vars* first = ProjectResults(0);
     static const wchar_t* const kChecks[] = {L"ACTIVE_VERPRESS_C", L"ACTIVE_VERVELOC_C", L"ACTIVE_VERTEMP_C",
                                              L"ACTIVE_VERPRESG_C", L"ACTIVE_VERPRCDF_C"};
     // The appliance check of a method that checks a flow (not a pressure) is titled as that
     // method titles it, with its unit; its values are shown in that unit.
-    const std::wstring method = ReadText(first, L"METHOD_IDCALC");
+    const std::wstring method = ReadText(first, keys::kMethodIdcalc);
     const FlueCheckShown applianceCheck = FlueCheckShownFor(L"VERPRESG", method);
     const bool applianceFlow = applianceCheck.unit != L"Pa";
     const std::wstring applianceTitle = TranslateText(ReadText(first, L"STATIC_TXT_VERPRESG")) + L" [" +
@@ -242,7 +244,7 @@ int CalcResultModel::FillEngineSummary()
         if (!P)
             continue;
         const int row = r + 1;
-        const int status = ReadInt(P, L"Status");
+        const int status = ReadInt(P, keys::kStatus);
         // A case whose engine finished is still failed when one of its values ended beyond an
         // error limit: the Note tab names it.
         bool outOfLimits = false;
@@ -378,7 +380,7 @@ int CalcResultModel::FillVeltarSummary()
         const bool failed = !FailedDuctChecks(*doc, r).empty();
         markVerdict(row, !failed);
         paintRow(*summary, row, 1, failed ? colours.invalid : colours.valid);
-        summary->SetCellValue(row, 3, ReadText(duct, L"NAME"));
+        summary->SetCellValue(row, 3, ReadText(duct, keys::kName));
         summary->SetCellValue(row, 4, pair(pHeat, pCool, 1));
         summary->SetCellValue(row, 5, pair(vHeat, vCool, 1));
         summary->SetCellValue(row, 6, pair(refHeat, refCool, 2));
@@ -552,23 +554,24 @@ int CalcResultModel::FillSolarSummary()
         if (!P)
             continue;
         const int row = r + 1;
-        const float fDhw = ReadFloat(P, L"FPrimRinnacsY"), fPool = ReadFloat(P, L"FPrimRinnpscY");
-        const float fHeat = ReadFloat(P, L"FPrimRinnrisY"), fTotal = ReadFloat(P, L"FPrimRinnTotY");
+        const float fDhw = ReadFloat(P, keys::kFPrimRinnacsY), fPool = ReadFloat(P, keys::kFPrimRinnpscY);
+        const float fHeat = ReadFloat(P, keys::kFPrimRinnrisY), fTotal = ReadFloat(P, L"FPrimRinnTotY");
         // A case the driver gave up on failed, whatever fractions an earlier run of it left; the
         // shares are checked against their targets as the Note tab lists them.
-        const bool driverFailed = !ReadText(P, L"CALC_DRIVER_ERROR").empty();
+        const bool driverFailed = !ReadText(P, keys::kCalcDriverError).empty();
         const bool passed = !driverFailed && FailedSolarChecks(*doc, r).empty();
         markVerdict(row, passed);
         paintRow(*summary, row, 1, passed ? colours.valid : colours.invalid);
         int c = 3;
         auto collectorCells = [&](int j, bool withTank) {
             const Vars v = doc->GetResultObjectVars(r, L"SOLARCOLL", j);
-            const int count = ReadInt(&v, L"numColl1") + ReadInt(&v, L"numColl2") + ReadInt(&v, L"numColl3");
-            summary->SetCellValue(row, c++, ReadText(&v, L"NAME"));
+            const int count =
+                ReadInt(&v, keys::kNumColl1) + ReadInt(&v, keys::kNumColl2) + ReadInt(&v, keys::kNumColl3);
+            summary->SetCellValue(row, c++, ReadText(&v, keys::kName));
             summary->SetCellFloat(row, c++, float(count));
-            summary->SetCellValue(row, c++, ReadText(&v, L"plAc"));
+            summary->SetCellValue(row, c++, ReadText(&v, keys::kPlAc));
             if (withTank)
-                summary->SetCellFloat(row, c++, ReadFloat(&v, L"VOL_TANK") * 1000.0f * float(count));
+                summary->SetCellFloat(row, c++, ReadFloat(&v, keys::kVolTank) * 1000.0f * float(count));
         };
         for (int j = 0; j < n.collectors; ++j)
             collectorCells(j, false);
@@ -576,8 +579,8 @@ int CalcResultModel::FillSolarSummary()
             collectorCells(j, true);
         for (int j = 0; j < n.tanks; ++j) {
             const Vars v = doc->GetResultObjectVars(r, L"TANK", j);
-            summary->SetCellValue(row, c++, ReadText(&v, L"NAME"));
-            const float tank = ReadFloat(&v, L"VOL_TANK"), tit = ReadFloat(&v, L"VOL_TIT");
+            summary->SetCellValue(row, c++, ReadText(&v, keys::kName));
+            const float tank = ReadFloat(&v, keys::kVolTank), tit = ReadFloat(&v, keys::kVolTit);
             if (tit > 0)
                 summary->SetCellValue(row, c++, FixedText(tank * 1000.0, 0) + L"/" + FixedText(tit * 1000.0, 0));
             else
@@ -632,7 +635,7 @@ void CalcResultModel::FillSolarGrids()
     if (ticked.size() == 1 && ProjectResults(ticked[0])) {
         const Vars* P = ProjectResults(ticked[0]);
         QuietFill quiet(grid);
-        if (ReadFloat(P, L"QeY") == 0)
+        if (ReadFloat(P, keys::kQeY) == 0)
             t.HideRow(48, true);
         // A row the case holds no yearly figure for has nothing to show.
         for (int i = 0; i < 58 && i + 1 <= t.RowCount(); ++i)
@@ -677,7 +680,7 @@ void CalcResultModel::FillSolarGrids()
                     chart.SetValue(size_t(m), s, SolarDisplay(name, ReadLeadingDouble(ReadText(P, name))));
                 }
             const Vars collector = doc->GetResultObjectVars(c, L"SOLARCOLL", 0);
-            chart.SetSeriesName(s, ReadText(&collector, L"NAME") + L"(" + t.Text(row, 2) + L")");
+            chart.SetSeriesName(s, ReadText(&collector, keys::kName) + L"(" + t.Text(row, 2) + L")");
             ++s;
         }
     }

@@ -4,6 +4,7 @@
 #include "calc/drivers/DriverFrame.h"
 #include "calcui/results/model/ResultVars.h"
 #include "core/FilePaths.h"
+#include "core/ItemKeys.h"
 #include "core/Log.h"
 #include "core/Strings.h"
 #include "core/TextIds.h"
@@ -37,9 +38,9 @@ bool VeltarCooling(const std::wstring& calcType)
 std::wstring VeltarCalcType(const SolarDoc& sub)
 {
     for (const SolarObject* item : sub.items)
-        if (item && item->object && ReadText(&item->object->vars, L"GROUP") == L"AMBIENTE") {
+        if (item && item->object && ReadText(&item->object->vars, keys::kGroup) == L"AMBIENTE") {
             const Vars entry = BuildItemEntry(*item);
-            return ReadText(&entry, L"tipo_calcolo");
+            return ReadText(&entry, keys::kTipoCalcolo);
         }
     return std::wstring();
 }
@@ -49,10 +50,10 @@ std::wstring VeltarCaseCalcType(SolarDoc& sub, int c)
     if (c < 0 || size_t(c) >= sub.resultMaps.size())
         return std::wstring();
     for (const SolarObject* item : sub.items)
-        if (item && item->object && ReadText(&item->object->vars, L"GROUP") == L"AMBIENTE") {
-            std::wstring type = ReadText(sub.resultMaps[size_t(c)].Find(item->id), L"tipo_calcolo");
+        if (item && item->object && ReadText(&item->object->vars, keys::kGroup) == L"AMBIENTE") {
+            std::wstring type = ReadText(sub.resultMaps[size_t(c)].Find(item->id), keys::kTipoCalcolo);
             if (type.empty() && size_t(c) < sub.inputMaps.size())
-                type = ReadText(sub.inputMaps[size_t(c)].Find(item->id), L"tipo_calcolo");
+                type = ReadText(sub.inputMaps[size_t(c)].Find(item->id), keys::kTipoCalcolo);
             return type.empty() ? VeltarCalcType(sub) : type;
         }
     return std::wstring();
@@ -129,7 +130,7 @@ std::vector<Vars> BuildResultSets(SolarDoc& sub, const std::wstring& dataFolder,
             const std::wstring status = ReadText(&sets[0], base + L"_graph_lastVal_st");
             if ((status == L"ERR" || status == L"WAR") && project) {
                 const std::wstring list = L"LISTERRWAR_" + base;
-                const std::wstring objectName = ReadText(entry, L"NAME");
+                const std::wstring objectName = ReadText(entry, keys::kName);
                 sets[0].Set(list + L"_graph", value);
                 project->Set(list + L"_graph", value);
                 const std::wstring text = ReadText(&sets[0], base + L"_text");
@@ -145,8 +146,8 @@ std::vector<Vars> BuildResultSets(SolarDoc& sub, const std::wstring& dataFolder,
         }
         if (taken.IsEmpty())
             continue;
-        taken.Set(L"NAME", ReadText(entry, L"NAME"));
-        taken.Set(L"objectID", std::to_wstring(item->id));
+        taken.Set(keys::kName, ReadText(entry, keys::kName));
+        taken.Set(keys::kObjectID, std::to_wstring(item->id));
         Vars clean;
         Vars::CopyNonEmptyNames(taken, clean);
         sets.push_back(std::move(clean));
@@ -160,10 +161,10 @@ std::wstring ResultTabTitle(const std::wstring& layoutText, const Vars* set, boo
 {
     std::wstring title = layoutText;
     if (set) {
-        const std::wstring name = ReadText(set, L"NAME");
+        const std::wstring name = ReadText(set, keys::kName);
         if (!name.empty()) {
             title = name;
-            const std::wstring id = ReadText(set, L"objectID");
+            const std::wstring id = ReadText(set, keys::kObjectID);
             if (!id.empty())
                 title += L" (" + id + L")";
         }

@@ -3,6 +3,7 @@
 // design-object variable (GROUP, SOLAR_TYPE), read without adding a name anywhere.
 
 #include "calcui/results/model/ResultVars.h"
+#include "core/ItemKeys.h"
 #include "document/objects/Object.h"
 #include "document/objects/SolarObject.h"
 #include "document/project/SolarDoc.h"
@@ -40,7 +41,7 @@ inline const Vars* ResultOf(SolarDoc* doc, int c, const SolarObject* item)
 // The result set of the first object of a GROUP in case c.
 inline const Vars* FirstResultOfGroup(SolarDoc* doc, int c, const wchar_t* group)
 {
-    const std::vector<SolarObject*> items = ObjectsWhere(doc, L"GROUP", group);
+    const std::vector<SolarObject*> items = ObjectsWhere(doc, keys::kGroup, group);
     return items.empty() ? nullptr : ResultOf(doc, c, items.front());
 }
 
@@ -61,18 +62,18 @@ struct SolarCounts {
 inline SolarCounts CountSolar(const SolarDoc* doc)
 {
     SolarCounts n;
-    n.dhw = CountWhere(doc, L"GROUP", L"LOAD_ACS");
-    n.pools = CountWhere(doc, L"GROUP", L"PISCINA");
-    n.heating = CountWhere(doc, L"GROUP", L"LOAD_RAT") + CountWhere(doc, L"GROUP", L"LOAD_RBT");
-    const std::vector<SolarObject*> buildings = ObjectsWhere(doc, L"SOLAR_TYPE", L"BUILDING_HEATING");
+    n.dhw = CountWhere(doc, keys::kGroup, L"LOAD_ACS");
+    n.pools = CountWhere(doc, keys::kGroup, L"PISCINA");
+    n.heating = CountWhere(doc, keys::kGroup, L"LOAD_RAT") + CountWhere(doc, keys::kGroup, L"LOAD_RBT");
+    const std::vector<SolarObject*> buildings = ObjectsWhere(doc, keys::kSolarType, L"BUILDING_HEATING");
     n.heatedBuildings = static_cast<int>(buildings.size());
-    if (!buildings.empty() && ReadText(&buildings.front()->varsDbObj, L"enableCalcSolar") == L"FALSE")
+    if (!buildings.empty() && ReadText(&buildings.front()->varsDbObj, keys::kEnableCalcSolar) == L"FALSE")
         n.heatedBuildings = 0;
-    n.heatPumps = CountWhere(doc, L"GROUP", L"HEATPUMP");
-    n.boilers = CountWhere(doc, L"GROUP", L"BOILER");
-    n.collectors = CountWhere(doc, L"SOLAR_TYPE", L"SOLARCOLL");
-    n.collectorsWithTank = CountWhere(doc, L"SOLAR_TYPE", L"SOLARCOLL_TNK");
-    n.tanks = CountWhere(doc, L"GROUP", L"TANK");
+    n.heatPumps = CountWhere(doc, keys::kGroup, L"HEATPUMP");
+    n.boilers = CountWhere(doc, keys::kGroup, L"BOILER");
+    n.collectors = CountWhere(doc, keys::kSolarType, L"SOLARCOLL");
+    n.collectorsWithTank = CountWhere(doc, keys::kSolarType, L"SOLARCOLL_TNK");
+    n.tanks = CountWhere(doc, keys::kGroup, L"TANK");
     return n;
 }
 

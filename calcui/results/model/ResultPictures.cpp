@@ -7,6 +7,7 @@
 #include "calcui/results/model/ResultLayouts.h"
 #include "calcui/results/model/ResultVars.h"
 #include "core/Globals.h"
+#include "core/ItemKeys.h"
 #include "core/ListText.h"
 #include "core/Log.h"
 #include "core/Settings.h"
@@ -31,7 +32,7 @@ int CountGroup(const SolarDoc& sub, const wchar_t* group)
 {
     int n = 0;
     for (const SolarObject* item : sub.items)
-        if (item && item->object && ReadText(&item->object->vars, L"GROUP") == group)
+        if (item && item->object && ReadText(&item->object->vars, keys::kGroup) == group)
             ++n;
     return n;
 }

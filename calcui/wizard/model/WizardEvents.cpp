@@ -5,6 +5,8 @@
 
 #include "calcui/wizard/model/CombustionLibrary.h"
 #include "calcui/wizard/model/WizardModel.h"
+#include "catalogue/ClimateKeys.h"
+#include "core/ItemKeys.h"
 
 #include "catalogue/Climate.h"
 #include "catalogue/CommonDb.h"
@@ -127,21 +129,21 @@ void WizardPage::Recalculate(GridCell* cell)
 
 void WizardPage::developedLength(bool evenStraight)
 {
-    if (!grid->FindCell(L"SVILUPPO"))
+    if (!grid->FindCell(keys::kSviluppo))
         return;
-    const float h = GetCellFloat(L"ALTEZZA");
-    const bool on = static_cast<int>(ReadLeadingDouble(grid->GetValue(L"ENABLE_SPOST"))) == 1;
+    const float h = GetCellFloat(keys::kAltezza);
+    const bool on = static_cast<int>(ReadLeadingDouble(grid->GetValue(keys::kEnableSpost))) == 1;
     if (on) {
         bendLookup();
-        const float s = GetCellFloat(L"SPOST");
-        float a = edited ? edited->GetFloat(L"CURVA_SPOST_ANGLE", 0.0f) : 0.0f;
+        const float s = GetCellFloat(keys::kSpost);
+        float a = edited ? edited->GetFloat(keys::kCurvaSpostAngle, 0.0f) : 0.0f;
         if (a == 0.0f)
             a = 0.0001f;
         const float r = a / 180.0f * 3.14159265359f;
         const float l = s / std::sin(r);
-        setFloatText(L"SVILUPPO", (1.0f - std::cos(r)) * l + h);
+        setFloatText(keys::kSviluppo, (1.0f - std::cos(r)) * l + h);
     } else if (evenStraight) {
-        setFloatText(L"SVILUPPO", h);
+        setFloatText(keys::kSviluppo, h);
     }
 }
 
@@ -151,12 +153,12 @@ void WizardPage::cellStage(GridCell& cell, const std::wstring& id)
         filterCascade();
         return;
     }
-    if (id == L"NAME") {
+    if (id == keys::kName) {
         productChoice();
         return;
     }
-    if (id == L"ENABLE_SPOST") {
-        const std::wstring on = grid->GetValue(L"ENABLE_SPOST");
+    if (id == keys::kEnableSpost) {
+        const std::wstring on = grid->GetValue(keys::kEnableSpost);
         if (on == L"1") {
             for (const wchar_t* q : {L"QTYELEM_C0", L"QTYELEM_C1", L"QTYELEM_C2", L"QTYELEM_C3"})
                 setText(q, L"0");
@@ -172,8 +174,8 @@ void WizardPage::cellStage(GridCell& cell, const std::wstring& id)
             developedLength(true);
         return;
     }
-    if (id == L"ALTEZZA" || id == L"CURVA_SPOST" || id == L"SPOST") {
-        developedLength(id == L"ALTEZZA");
+    if (id == keys::kAltezza || id == keys::kCurvaSpost || id == keys::kSpost) {
+        developedLength(id == keys::kAltezza);
         return;
     }
     if (id == L"SEC_ALTEZZA") {
@@ -194,15 +196,15 @@ void WizardPage::cellStage(GridCell& cell, const std::wstring& id)
         }
         return;
     }
-    if (loaded && (id == L"PREVAL_MIN" || id == L"PREVAL_MAX")) {
+    if (loaded && (id == L"PREVAL_MIN" || id == keys::kPrevalMax)) {
         curvePreset(id, L"PREVAL", L"B");
         return;
     }
-    if (loaded && (id == L"PRESS_MIN" || id == L"PRESS_MAX")) {
+    if (loaded && (id == L"PRESS_MIN" || id == keys::kPressMax)) {
         curvePreset(id, L"PRESS", L"B");
         return;
     }
-    if (loaded && (id == L"TEMP_FUMI_MIN" || id == L"TEMP_FUMI_MAX")) {
+    if (loaded && (id == L"TEMP_FUMI_MIN" || id == keys::kTempFumiMax)) {
         curvePreset(id, L"TEMP_FUMI", L"Y");
         return;
     }
@@ -212,7 +214,7 @@ void WizardPage::cellStage(GridCell& cell, const std::wstring& id)
 
 void WizardPage::filterCascade()
 {
-    const std::wstring base = FirstNotEmpty({pageVars ? pageVars->Get(L"QUERY_NAME", L"") : L"", query});
+    const std::wstring base = FirstNotEmpty({pageVars ? pageVars->Get(keys::kQueryName, L"") : L"", query});
     if (base.empty())
         return;
     Vars none;
@@ -231,17 +233,17 @@ void WizardPage::filterCascade()
             grid->CellSelectChoice(*cell, 0, list);
     }
     const std::wstring all = InlineQuery(grid->BuildChoicesQuery(-2, base, &filterNames, &none));
-    m_pageRecords.Set(L"QUERY_NAME", all);
-    GridCell* name = grid->FindCell(L"NAME");
+    m_pageRecords.Set(keys::kQueryName, all);
+    GridCell* name = grid->FindCell(keys::kName);
     if (!name)
         return;
     std::wstring list;
     const std::wstring optimize = name->attributes.texts[GA_STROPTIMIZE];
     if ((!sheet || sheet->mode != kModeToQuote) && !optimize.empty() && IsReservedName(optimize))
         list = optimize + L"\n";
-    GetDistinctLocalizedValues(TheCommonDb(), name->choices, all, L"NAME", {});
+    GetDistinctLocalizedValues(TheCommonDb(), name->choices, all, keys::kName, {});
     list += name->choices.GetLabel();
-    const std::wstring chosen = edited ? edited->Get(L"NAME", L"") : std::wstring();
+    const std::wstring chosen = edited ? edited->Get(keys::kName, L"") : std::wstring();
     if (!chosen.empty() && list.find(chosen + L"\n") != std::wstring::npos)
         grid->CellSetChoices(*name, list, chosen, false);
     else
@@ -251,8 +253,8 @@ void WizardPage::filterCascade()
 void WizardPage::productChoice()
 {
     Vars item;
-    if (!LoadObjectByName(TheCommonDb(), item, grid->GetValue(L"MANUFACTURER"), grid->GetValue(L"NAME"))) {
-        const std::wstring name = grid->GetValue(L"NAME");
+    if (!LoadObjectByName(TheCommonDb(), item, grid->GetValue(keys::kManufacturer), grid->GetValue(keys::kName))) {
+        const std::wstring name = grid->GetValue(keys::kName);
         if (!name.empty() && !IsReservedName(name))
             setStatus(WizardText(txt::ItemNotFoundInCatalogueValues, name));
         return;
@@ -360,51 +362,54 @@ void WizardPage::kindStage(GridCell& cell, const std::wstring& id, const std::ws
 
 void WizardPage::bendLookup()
 {
-    const std::wstring bend = grid->GetValue(L"CURVA_SPOST");
+    const std::wstring bend = grid->GetValue(keys::kCurvaSpost);
     if (bend.empty() || !edited)
         return;
     Vars item;
-    if (!LoadObjectByPairs(TheCommonDb(), item, {L"GROUP", L"ELEMENT", L"SOLAR_TYPE", L"ELEM_ELBOW", L"NAME", bend}))
+    if (!LoadObjectByPairs(TheCommonDb(), item,
+                           {keys::kGroup, L"ELEMENT", keys::kSolarType, L"ELEM_ELBOW", keys::kName, bend}))
         return;
-    edited->Set(L"CURVA_SPOST_COEFF", item.Get(L"COEFF", L""));
-    edited->Set(L"CURVA_SPOST_ANGLE", item.Get(L"ANGLE", L""));
+    edited->Set(keys::kCurvaSpostCoeff, item.Get(keys::kCoeff, L""));
+    edited->Set(keys::kCurvaSpostAngle, item.Get(keys::kAngle, L""));
 }
 
 void WizardPage::chimneyFamily(const std::wstring& id)
 {
-    if (id == L"RACCORDO") {
-        const std::wstring tee = grid->GetValue(L"RACCORDO");
+    if (id == keys::kRaccordo) {
+        const std::wstring tee = grid->GetValue(keys::kRaccordo);
         Vars item;
         if (!tee.empty() && edited &&
-            LoadObjectByPairs(TheCommonDb(), item, {L"GROUP", L"ELEMENT", L"SOLAR_TYPE", L"ELEM_TEE", L"NAME", tee})) {
-            edited->Set(L"RACCORDO_COEFF", item.Get(L"COEFF", L""));
-            edited->Set(L"RACCORDO_ANGLE", item.Get(L"ANGLE", L""));
+            LoadObjectByPairs(TheCommonDb(), item,
+                              {keys::kGroup, L"ELEMENT", keys::kSolarType, L"ELEM_TEE", keys::kName, tee})) {
+            edited->Set(L"RACCORDO_COEFF", item.Get(keys::kCoeff, L""));
+            edited->Set(keys::kRaccordoAngle, item.Get(keys::kAngle, L""));
         }
-    } else if (id == L"CURVA_SPOST") {
+    } else if (id == keys::kCurvaSpost) {
         bendLookup();
     }
 }
 
 void WizardPage::configurationFamily(const std::wstring& id)
 {
-    if (id == L"NAME") {
+    if (id == keys::kName) {
         FillConfDrawChoices(L"CONF_DRAW");
         return;
     }
-    if (id != L"CONF_DRAW")
+    if (id != keys::kConfDraw)
         return;
-    const std::wstring conf = grid->GetValue(L"CONF_DRAW");
+    const std::wstring conf = grid->GetValue(keys::kConfDraw);
     if (conf.empty() || conf == L" " || !edited)
         return;
     Vars item;
-    if (!LoadObjectByPairs(TheCommonDb(), item, {L"GROUP", L"CONF_DRAW", L"SOLAR_TYPE", L"CONF_DRAW", L"NAME", conf}))
+    if (!LoadObjectByPairs(TheCommonDb(), item,
+                           {keys::kGroup, L"CONF_DRAW", keys::kSolarType, L"CONF_DRAW", keys::kName, conf}))
         return;
-    if (item.Get(L"CONF_FILE", L"").empty())
+    if (item.Get(keys::kConfFile, L"").empty())
         return;
-    edited->Set(L"CONF_FILE", item.Get(L"CONF_FILE", L""));
-    edited->Set(L"CONF_POSIZIONE", item.Get(L"CONF_POSIZIONE", L""));
-    edited->Set(L"CONF_CONF_TOLL", item.Get(L"CONF_TOLL", L""));
-    edited->Set(L"CONF_CONF_TOLL_TT", item.Get(L"CONF_TOLL_TT", L""));
+    edited->Set(keys::kConfFile, item.Get(keys::kConfFile, L""));
+    edited->Set(keys::kConfPosizione, item.Get(keys::kConfPosizione, L""));
+    edited->Set(keys::kConfConfToll, item.Get(L"CONF_TOLL", L""));
+    edited->Set(keys::kConfConfTollTt, item.Get(L"CONF_TOLL_TT", L""));
 }
 
 // --- generators, fuels and combustion ------------------------------------------------------------
@@ -418,7 +423,7 @@ void WizardPage::generatorFamily(const std::wstring& id, const std::wstring& kin
     if (kind == L"Generator") {
         if (id == L"TEMP_FUMI_MIN" || id == L"PORT_FUMI_MIN")
             CalcolaFumiGeneratore(L"MIN");
-        else if (id == L"TEMP_FUMI_MAX" || id == L"PORT_FUMI_MAX")
+        else if (id == keys::kTempFumiMax || id == keys::kPortFumiMax)
             CalcolaFumiGeneratore(L"MAX");
     } else if (kind == L"ClosedFireplace") {
         if (id == L"O2_MIN")
@@ -434,7 +439,7 @@ int WizardPage::fuelItems(std::vector<SolarObject*>& out)
     if (!sub)
         return 0;
     for (SolarObject* item : sub->items)
-        if (item && item->object && item->object->vars.Get(L"GROUP", L"") == L"PYRX_FUEL")
+        if (item && item->object && item->object->vars.Get(keys::kGroup, L"") == L"PYRX_FUEL")
             out.push_back(item);
     if (out.empty())
         setStatus(GetLanguageString(txt::NoFuelInProject));
@@ -492,13 +497,13 @@ void WizardPage::applyLimit(const std::wstring& id, Vars& result, const std::wst
 
 void WizardPage::CalcolaFumiGeneratore(const std::wstring& s)
 {
-    const float r = GetCellFloat(L"REND_" + s);
-    float p = GetCellFloat(L"POT_UTIL_" + s);
+    const float r = GetCellFloat(keys::kRendPrefix + s);
+    float p = GetCellFloat(keys::kPotUtilPrefix + s);
     if (r > 0)
         setFloatText(L"POT_FOCO_" + s, p / r);
     else
         setStatus(WizardText(txt::IsOrEmptyValue, (L"REND_" + s)));
-    const std::wstring tipology = grid->GetValue(L"TIPOLOGY");
+    const std::wstring tipology = grid->GetValue(keys::kTipology);
     const bool el = tipology == L"BOILERS_EL";
     const bool ca = tipology == L"BOILERS_CA";
     std::vector<SolarObject*> fuels;
@@ -507,8 +512,8 @@ void WizardPage::CalcolaFumiGeneratore(const std::wstring& s)
         restoreLimit(L"CO2_" + s);
         return;
     }
-    const float l = GetCellFloat(L"PERD_" + s);
-    float c = GetCellFloat(L"CO2_" + s);
+    const float l = GetCellFloat(keys::kPerdPrefix + s);
+    float c = GetCellFloat(keys::kCo2Prefix + s);
     if (c == 0.0f)
         c = 1e-8f;
     if (ca && p == 0.0f)
@@ -520,30 +525,30 @@ void WizardPage::CalcolaFumiGeneratore(const std::wstring& s)
         if (r > 0)
             status.clear();
         if (ca) {
-            float se = sub ? sub->projectVars.GetFloat(L"METHOD_SE", 1.5f) : 1.5f;
+            float se = sub ? sub->projectVars.GetFloat(keys::kMethodSe, 1.5f) : 1.5f;
             if (!(se > 0.0f))
                 se = 1.5f;
-            const float m = result.GetFloat(L"M_MOL_MEDIA", 0.0f);
-            const float t = GetCellFloat(L"TEMP_FUMI_" + s);
-            const float w = GetCellFloat(L"PORT_FUMI_" + s);
-            const float d = GetCellFloat(L"SMOKE_DIAM");
+            const float m = result.GetFloat(keys::kMMolMedia, 0.0f);
+            const float t = GetCellFloat(keys::kTempFumiPrefix + s);
+            const float w = GetCellFloat(keys::kPortFumiPrefix + s);
+            const float d = GetCellFloat(keys::kSmokeDiam);
             if (m > 0 && t > 0 && w > 0 && d > 0) {
                 const float rho = 101325.0f * m / (8314.0f * t);
                 const float a = 0.7853982f * d * d;
-                setFloatText(L"PRESS_" + s, se * w * w / (2.0f * rho * a * a));
+                setFloatText(keys::kPressPrefix + s, se * w * w / (2.0f * rho * a * a));
                 setFloatText(L"PORT_FUMI_VOL_" + s, w / rho);
             }
             return;
         }
         if (!el) {
-            setFloatText(L"TEMP_FUMI_" + s, result.GetFloat(L"TEMP_FUMI", 0.0f));
-            setFloatText(L"PORT_FUMI_" + s, result.GetFloat(L"PORT_FUMI", 0.0f));
+            setFloatText(keys::kTempFumiPrefix + s, result.GetFloat(keys::kTempFumi, 0.0f));
+            setFloatText(keys::kPortFumiPrefix + s, result.GetFloat(keys::kPortFumi, 0.0f));
         }
-        const float m = result.GetFloat(L"M_MOL_MEDIA", 0.0f);
-        const float t = GetCellFloat(L"TEMP_FUMI_" + s);
+        const float m = result.GetFloat(keys::kMMolMedia, 0.0f);
+        const float t = GetCellFloat(keys::kTempFumiPrefix + s);
         if (m > 0 && t > 0) {
             const float rho = 101325.0f * m / (8314.0f * t);
-            setFloatText(L"PORT_FUMI_VOL_" + s, GetCellFloat(L"PORT_FUMI_" + s) / rho);
+            setFloatText(L"PORT_FUMI_VOL_" + s, GetCellFloat(keys::kPortFumiPrefix + s) / rho);
         }
         if (el)
             return;
@@ -560,27 +565,27 @@ void WizardPage::showDerivedFigures()
         return;
     for (const wchar_t* s : {L"MIN", L"MAX"}) {
         const std::wstring state = s;
-        const float r = GetCellFloat(L"REND_" + state);
+        const float r = GetCellFloat(keys::kRendPrefix + state);
         if (grid->FindCell(L"POT_FOCO_" + state) && r > 0)
-            setFloatText(L"POT_FOCO_" + state, GetCellFloat(L"POT_UTIL_" + state) / r);
+            setFloatText(L"POT_FOCO_" + state, GetCellFloat(keys::kPotUtilPrefix + state) / r);
         // The volume flow at the flue gas's density: its molar mass comes from the fuel's
         // combustion at the page's figures, which themselves stay as read.
-        const float w = GetCellFloat(L"PORT_FUMI_" + state), t = GetCellFloat(L"TEMP_FUMI_" + state);
+        const float w = GetCellFloat(keys::kPortFumiPrefix + state), t = GetCellFloat(keys::kTempFumiPrefix + state);
         std::vector<SolarObject*> fuels;
         const std::wstring said = status; // opening the page says nothing about a missing fuel
         const int fuelCount = fuelItems(fuels);
         status = said;
         if (!grid->FindCell(L"PORT_FUMI_VOL_" + state) || !(w > 0) || !(t > 0) || fuelCount != 1)
             continue;
-        float c = GetCellFloat(L"CO2_" + state);
+        float c = GetCellFloat(keys::kCo2Prefix + state);
         if (c == 0.0f)
             c = 1e-8f;
         Vars result;
-        if (!CurrentCombustionLibrary().CalcolaPortataTemperatura(r * 100.0f, GetCellFloat(L"POT_UTIL_" + state) / 1000.0f,
-                                                                  GetCellFloat(L"PERD_" + state) * 100.0f, c * 100.0f,
-                                                                  &fuels.front()->varsDbObj, &result))
+        if (!CurrentCombustionLibrary().CalcolaPortataTemperatura(
+                r * 100.0f, GetCellFloat(keys::kPotUtilPrefix + state) / 1000.0f,
+                GetCellFloat(keys::kPerdPrefix + state) * 100.0f, c * 100.0f, &fuels.front()->varsDbObj, &result))
             continue;
-        const float m = result.GetFloat(L"M_MOL_MEDIA", 0.0f);
+        const float m = result.GetFloat(keys::kMMolMedia, 0.0f);
         if (m > 0)
             setFloatText(L"PORT_FUMI_VOL_" + state, w / (101325.0f * m / (8314.0f * t)));
     }
@@ -593,10 +598,10 @@ void WizardPage::CalcolaCO2Generatore(const std::wstring& s)
         restoreLimit(L"CO2_" + s);
         return;
     }
-    const float o = GetCellFloat(L"O2_" + s);
+    const float o = GetCellFloat(keys::kO2Prefix + s);
     Vars result;
     if (CurrentCombustionLibrary().CalcolaCO2(o * 100.0f, &fuels.front()->varsDbObj, &result)) {
-        setFloatText(L"CO2_" + s, result.GetFloat(L"CO2", 0.0f));
+        setFloatText(keys::kCo2Prefix + s, result.GetFloat(keys::kCo2, 0.0f));
         status.clear();
     } else
         setStatus(WizardText(txt::FlueGasFiguresCannot, s));
@@ -605,34 +610,34 @@ void WizardPage::CalcolaCO2Generatore(const std::wstring& s)
 
 void WizardPage::openFireplaceFamily(const std::wstring& id)
 {
-    if (id == L"WIDTH" || id == L"HEIGHT") {
-        const float w = GetCellFloat(L"WIDTH"), h = GetCellFloat(L"HEIGHT");
+    if (id == keys::kWidth || id == keys::kHeight) {
+        const float w = GetCellFloat(keys::kWidth), h = GetCellFloat(keys::kHeight);
         if (w > 0 && h > 0) {
             setFloatText(L"SUP_CAM", w * h);
             setText(L"FLOWRATE_SPECIFIC", h <= w ? L"0.139" : L"0.167");
         }
-    } else if (id == L"FLOWRATE_SPECIFIC" || id == L"SUP_CAM" || id == L"SMOKE_DIAM") {
+    } else if (id == L"FLOWRATE_SPECIFIC" || id == L"SUP_CAM" || id == keys::kSmokeDiam) {
         const float f = GetCellFloat(L"FLOWRATE_SPECIFIC"), a = GetCellFloat(L"SUP_CAM");
         if (f > 0)
-            setFloatText(L"PORT_FUMI_MAX", a * f);
+            setFloatText(keys::kPortFumiMax, a * f);
         CalcolaFumiGeneratore(L"MAX");
     }
 }
 
 void WizardPage::fuelFamily(const std::wstring& id)
 {
-    if (id != L"FRACTION" || !edited)
+    if (id != keys::kFraction || !edited)
         return;
-    const std::wstring text = grid->GetValue(L"FRACTION");
+    const std::wstring text = grid->GetValue(keys::kFraction);
     StringArray items;
     if (text.empty() || !SplitList(text, L",;)", false, items) || items.size() < 2 || items.size() % 2 != 0)
         return;
     StringArray names;
-    if (!GetDistinctValues(TheCommonDb(), names, L"NAME", {L"GROUP", L"COSTITUE"}))
+    if (!GetDistinctValues(TheCommonDb(), names, keys::kName, {keys::kGroup, L"COSTITUE"}))
         return;
     for (const auto& n : names) {
         Vars item;
-        if (!LoadObjectByPairs(TheCommonDb(), item, {L"GROUP", L"COSTITUE", L"NAME", n}))
+        if (!LoadObjectByPairs(TheCommonDb(), item, {keys::kGroup, L"COSTITUE", keys::kName, n}))
             continue;
         for (size_t i = 0; i < item.names.size(); ++i)
             edited->Set(n + L"_" + item.names[i], item.values[i]);
@@ -643,10 +648,10 @@ void WizardPage::fuelFamily(const std::wstring& id)
 
 void WizardPage::hotWaterYear()
 {
-    const float g = GetCellFloat(L"GG_LOADTOT");
+    const float g = GetCellFloat(keys::kGgLoadtot);
     float qhw = GetCellFloat(L"QHW_GG");
     const float qpw = GetCellFloat(L"QPW_GG");
-    std::wstring ref = grid->GetValue(L"ACS_RIF");
+    std::wstring ref = grid->GetValue(keys::kAcsRif);
     if (ref.empty())
         ref = kStandardMethod;
     if (ref != kStandardMethod)
@@ -671,31 +676,32 @@ void WizardPage::hotWaterYear()
             setFloatText(std::wstring(w) + L"_VOL", g / 1000.0f);
         }
     }
-    setFloatText(L"annuale", annual);
+    setFloatText(keys::kAnnuale, annual);
     setFloatText(L"annuale_VOL", annual / 1000.0f);
     setFloatText(L"annuale_QACS", g > 0 ? annual / g * qhw : 0.0f);
 }
 
 void WizardPage::hotWaterFamily(GridCell& /*cell*/, const std::wstring& id)
 {
-    if (id == L"ACS_RIF") {
-        std::wstring ref = grid->GetValue(L"ACS_RIF");
+    if (id == keys::kAcsRif) {
+        std::wstring ref = grid->GetValue(keys::kAcsRif);
         if (ref.empty())
             ref = kStandardMethod;
-        std::wstring name = grid->GetValue(L"NAME");
+        std::wstring name = grid->GetValue(keys::kName);
         if (name.empty())
             return;
-        const std::wstring base = FirstNotEmpty({pageVars ? pageVars->Get(L"QUERY_NAME", L"") : L"", query});
+        const std::wstring base = FirstNotEmpty({pageVars ? pageVars->Get(keys::kQueryName, L"") : L"", query});
         if (base.empty() || !IsSingleReadOnlySelect(base))
             return;
-        const std::wstring list = GetDistinctValuesTextInQuery(TheCommonDb(), base, L"NAME", {L"METHOD_ACS", ref});
+        const std::wstring list =
+            GetDistinctValuesTextInQuery(TheCommonDb(), base, keys::kName, {keys::kMethodAcs, ref});
         StringArray lines;
         SplitList(list, L"\r\n", false, lines);
         if (lines.empty())
             return;
         if (!ContainsText(name, lines))
             name = lines.front();
-        if (GridCell* n = grid->FindCell(L"NAME"))
+        if (GridCell* n = grid->FindCell(keys::kName))
             grid->CellSetChoices(*n, list, name, false);
         return;
     }
@@ -717,13 +723,13 @@ void WizardPage::hotWaterFamily(GridCell& /*cell*/, const std::wstring& id)
                     setText(target, result);
             }
         }
-        const float n = GetCellFloat(L"numPersone");
-        if (grid->GetValue(L"LOAD_WEEK_H").empty() || n == 0.0f)
+        const float n = GetCellFloat(keys::kNumPersone);
+        if (grid->GetValue(keys::kLoadWeekH).empty() || n == 0.0f)
             return;
-        if (grid->GetValue(L"NAME") == L"Abitazione." && n > 0)
-            setText(L"GG_LOAD", FloatToTextPrec(CalcDhwDailyVolume(n) / n, 4));
-        if (id == L"NAME" || id == L"numPersone" || id == L"GG_LOAD")
-            setText(L"GG_LOADTOT", FloatToTextPrec(GetCellFloat(L"GG_LOAD") * n, 1));
+        if (grid->GetValue(keys::kName) == L"Abitazione." && n > 0)
+            setText(keys::kGgLoad, FloatToTextPrec(CalcDhwDailyVolume(n) / n, 4));
+        if (id == keys::kName || id == keys::kNumPersone || id == keys::kGgLoad)
+            setText(keys::kGgLoadtot, FloatToTextPrec(GetCellFloat(keys::kGgLoad) * n, 1));
         return;
     }
     if (id == L"LOAD_YEAR") {
@@ -731,7 +737,8 @@ void WizardPage::hotWaterFamily(GridCell& /*cell*/, const std::wstring& id)
         return;
     }
     if (isOneOf(id, {L"GG_LOADTOT", L"tempACS", L"tempAfredda"})) {
-        float q = (GetCellFloat(L"tempACS") - GetCellFloat(L"tempAfredda")) * GetCellFloat(L"GG_LOADTOT") * 4186.0f;
+        float q = (GetCellFloat(keys::kTempACS) - GetCellFloat(keys::kTempAfredda)) * GetCellFloat(keys::kGgLoadtot) *
+                  4186.0f;
         setFloatText(L"QHW_GG", q < 0 ? 0.0f : q);
         return;
     }
@@ -740,7 +747,7 @@ void WizardPage::hotWaterFamily(GridCell& /*cell*/, const std::wstring& id)
     auto typeEfficiency = [&](const wchar_t* group, const wchar_t* choiceId, const wchar_t* targetId) {
         Vars item;
         std::wstring v = L"1.00";
-        if (LoadObjectByPairs(TheCommonDb(), item, {L"GROUP", group, L"NAME", grid->GetValue(choiceId)}))
+        if (LoadObjectByPairs(TheCommonDb(), item, {keys::kGroup, group, keys::kName, grid->GetValue(choiceId)}))
             v = item.Get(L"VALUE_N", L"1.00");
         setText(targetId, FloatToTextPrec(static_cast<float>(ReadLeadingDouble(v)), 2));
     };
@@ -763,12 +770,12 @@ void WizardPage::hotWaterFamily(GridCell& /*cell*/, const std::wstring& id)
         else
             setStatus(WizardText(txt::IsOrEmptyValue, effId));
     };
-    if (id == L"NERW" || id == L"QHW_GG") {
+    if (id == keys::kNerw || id == L"QHW_GG") {
         chain(L"NERW", L"QHW_GG", L"QLER_GG", L"QER_GG", false);
         redispatch(L"LOAD_YEAR");
         return;
     }
-    if (id == L"NDW" || id == L"QER_GG") {
+    if (id == keys::kNdw || id == L"QER_GG") {
         chain(L"NDW", L"QER_GG", L"QLDW_GG", L"QDW_GG", false);
         return;
     }
@@ -787,7 +794,7 @@ void WizardPage::hotWaterFamily(GridCell& /*cell*/, const std::wstring& id)
         typeEfficiency(L"ACS11300_TIPO_GEN31", L"GEN_TIPO_GEN31", L"NGNW");
         return;
     }
-    if (id == L"NGNW" || id == L"QDW_GG") {
+    if (id == keys::kNgnw || id == L"QDW_GG") {
         chain(L"NGNW", L"QDW_GG", L"QLGNW_GG", L"QGN_GG", true);
         return;
     }
@@ -796,15 +803,15 @@ void WizardPage::hotWaterFamily(GridCell& /*cell*/, const std::wstring& id)
         float eta = 100;
         // The lookups share one variable set: an item without VALUE_N takes the previous one's.
         Vars item;
-        if (LoadObjectByPairs(TheCommonDb(), item, {L"GROUP", L"ACS11300_TIPO_GEN23", L"NAME", type}))
+        if (LoadObjectByPairs(TheCommonDb(), item, {keys::kGroup, L"ACS11300_TIPO_GEN23", keys::kName, type}))
             eta = item.GetFloat(L"VALUE_N", 0.0f);
         for (int k = 1; k <= 8; ++k) {
             const std::wstring f = grid->GetValue(L"GEN_ACS11300_F" + IntToText(k));
             if (LoadObjectByPairs(TheCommonDb(), item,
-                                  {L"GROUP", L"ACS11300_CALC23", L"TIPO_GEN23", type, L"NAME_FX", f}))
+                                  {keys::kGroup, L"ACS11300_CALC23", L"TIPO_GEN23", type, L"NAME_FX", f}))
                 eta += item.GetFloat(L"VALUE_N", 0.0f);
         }
-        setText(L"NGNW", FloatToTextPrec(eta / 100.0f, 2));
+        setText(keys::kNgnw, FloatToTextPrec(eta / 100.0f, 2));
         return;
     }
     if (id == L"QGN_GG") {
@@ -814,7 +821,7 @@ void WizardPage::hotWaterFamily(GridCell& /*cell*/, const std::wstring& id)
     if (id == L"QPW_GG") {
         const float qpw = GetCellFloat(L"QPW_GG"), qhw = GetCellFloat(L"QHW_GG");
         const float ngw = (qpw > 0 && qpw >= qhw) ? qhw / qpw : 1.0f;
-        setText(L"NGW", FloatToTextPrec(ngw, 2));
+        setText(keys::kNgw, FloatToTextPrec(ngw, 2));
         redispatch(L"LOAD_YEAR");
     }
 }
@@ -823,24 +830,24 @@ void WizardPage::hotWaterFamily(GridCell& /*cell*/, const std::wstring& id)
 
 void WizardPage::buildingFamily(const std::wstring& id)
 {
-    if (id == L"HEAT_REQ_BUILD") {
-        const float q = GetCellFloat(L"HEAT_REQ_BUILD"), s = GetCellFloat(L"SUP_DISP_EDIFICIO");
+    if (id == keys::kHeatReqBuild) {
+        const float q = GetCellFloat(keys::kHeatReqBuild), s = GetCellFloat(L"SUP_DISP_EDIFICIO");
         if (q > 0) {
-            const float sum = SumFloatList(grid->GetValue(L"HEAT_REQ_BUILD_MONTH"));
+            const float sum = SumFloatList(grid->GetValue(keys::kHeatReqBuildMonth));
             if (sum > 0)
                 setFloatText(L"SUP_DISP_EDIFICIO", s * q / sum);
             else
                 setStatus(WizardText(txt::IsOrEmptyValue, L"HEAT_REQ_BUILD_MONTH"));
         }
-    } else if (id == L"SUP_EDIFICIO") {
-        const float a = GetCellFloat(L"SUP_EDIFICIO");
+    } else if (id == keys::kSupEdificio) {
+        const float a = GetCellFloat(keys::kSupEdificio);
         setFloatText(L"SUP_DISP_EDIFICIO", a + 2.0f * 3.3f * 4.0f * std::sqrt(0.5f * a));
-    } else if (id == L"HEAT_REQ_BUILD_MQ") {
-        setFloatText(L"HEAT_REQ_BUILD", GetCellFloat(L"SUP_EDIFICIO") * GetCellFloat(L"HEAT_REQ_BUILD_MQ"));
-    } else if (id == L"POW_HEAT") {
-        const float p = GetCellFloat(L"POW_HEAT");
-        const float u = GetCellFloat(L"UG");
-        const float dt = GetCellFloat(L"TEMP_EDIFICIO") - GetCellFloat(L"proj_temp");
+    } else if (id == keys::kHeatReqBuildMq) {
+        setFloatText(keys::kHeatReqBuild, GetCellFloat(keys::kSupEdificio) * GetCellFloat(keys::kHeatReqBuildMq));
+    } else if (id == keys::kPowHeat) {
+        const float p = GetCellFloat(keys::kPowHeat);
+        const float u = GetCellFloat(keys::kUg);
+        const float dt = GetCellFloat(keys::kTempEdificio) - GetCellFloat(keys::kProjTemp);
         if (p > 0) {
             if (u != 0 && dt != 0)
                 setFloatText(L"SUP_DISP_EDIFICIO", p / u / dt);
@@ -848,10 +855,11 @@ void WizardPage::buildingFamily(const std::wstring& id)
                 setStatus(WizardText(txt::IsOrEmptyValue, u == 0 ? L"UG" : L"TEMP_EDIFICIO"));
         }
     } else if (isOneOf(id, {L"UG", L"SUP_DISP_EDIFICIO", L"TEMP_EDIFICIO", L"proj_temp"})) {
-        const float s = GetCellFloat(L"SUP_DISP_EDIFICIO"), a = GetCellFloat(L"SUP_EDIFICIO");
-        const float tp = GetCellFloat(L"proj_temp"), tb = GetCellFloat(L"TEMP_EDIFICIO"), u = GetCellFloat(L"UG");
+        const float s = GetCellFloat(L"SUP_DISP_EDIFICIO"), a = GetCellFloat(keys::kSupEdificio);
+        const float tp = GetCellFloat(keys::kProjTemp), tb = GetCellFloat(keys::kTempEdificio),
+                    u = GetCellFloat(keys::kUg);
         std::vector<float> tmed;
-        ParseFloatList(grid->GetValue(L"Tmed"), tmed);
+        ParseFloatList(grid->GetValue(keys::kTmed), tmed);
         float sum = 0;
         std::wstring text;
         const size_t n = tmed.size() < 12 ? tmed.size() : 12;
@@ -863,26 +871,26 @@ void WizardPage::buildingFamily(const std::wstring& id)
             if (i + 1 < n)
                 text += L",";
         }
-        setFloatText(L"POW_HEAT", (tb - tp) * u * s);
-        setText(L"HEAT_REQ_BUILD_MONTH", L"(" + text + L")");
-        setFloatText(L"HEAT_REQ_BUILD", sum * 3600);
+        setFloatText(keys::kPowHeat, (tb - tp) * u * s);
+        setText(keys::kHeatReqBuildMonth, L"(" + text + L")");
+        setFloatText(keys::kHeatReqBuild, sum * 3600);
         if (a > 0)
-            setFloatText(L"HEAT_REQ_BUILD_MQ", sum * 3600 / a);
-    } else if (id == L"state") {
+            setFloatText(keys::kHeatReqBuildMq, sum * 3600 / a);
+    } else if (id == keys::kState) {
         std::wstring list;
-        GetCountries(TheCommonDb(), grid->GetValue(L"state"), list);
+        GetCountries(TheCommonDb(), grid->GetValue(keys::kState), list);
         grid->SelectChoice(L"country", 0, list);
-    } else if (id == L"country") {
+    } else if (id == keys::kCountry) {
         std::wstring list;
-        GetTowns(TheCommonDb(), grid->GetValue(L"state"), list, grid->GetValue(L"country"));
+        GetTowns(TheCommonDb(), grid->GetValue(keys::kState), list, grid->GetValue(keys::kCountry));
         grid->SelectChoice(L"town", 0, list);
-    } else if (id == L"town") {
+    } else if (id == keys::kTown) {
         Vars row;
-        const std::wstring st = grid->GetValue(L"state");
-        if (!LoadTown(TheCommonDb(), row, st, grid->GetValue(L"town")))
+        const std::wstring st = grid->GetValue(keys::kState);
+        if (!LoadTown(TheCommonDb(), row, st, grid->GetValue(keys::kTown)))
             return;
-        const float lat = row.GetFloat(L"latitude", 0), lon = row.GetFloat(L"longitude", 0);
-        const float h = row.GetFloat(L"sea_level", 0);
+        const float lat = row.GetFloat(keys::kLatitude, 0), lon = row.GetFloat(keys::kLongitude, 0);
+        const float h = row.GetFloat(keys::kSeaLevel, 0);
         std::wstring tmedText, radText;
         for (const wchar_t* q :
              {L"Tn_med", L"Tn_estr", L"Tx_med", L"Tx_estr", L"Tmed", L"Radiaz", L"UR_min", L"UR_max", L"V_med"}) {
@@ -905,10 +913,10 @@ void WizardPage::buildingFamily(const std::wstring& id)
                 radText = values;
         }
         std::wstring bins, hours;
-        BuildMonthlyTables(bins, tmedText, radText, row.GetFloat(L"proj_temp", 273.15f) - 273.15f, hours);
+        BuildMonthlyTables(bins, tmedText, radText, row.GetFloat(keys::kProjTemp, 273.15f) - 273.15f, hours);
         if (edited) {
-            edited->Set(L"Bin_Temp_UNI", bins);
-            edited->Set(L"Bin_UNI", hours);
+            edited->Set(keys::kBinTempUni, bins);
+            edited->Set(keys::kBinUni, hours);
         }
         fillFrom(row, L"");
     }
@@ -916,11 +924,11 @@ void WizardPage::buildingFamily(const std::wstring& id)
 
 void WizardPage::loadPatternFamily(const std::wstring& id)
 {
-    if (id != L"NAME" || !sub)
+    if (id != keys::kName || !sub)
         return;
     std::vector<SolarObject*> buildings;
     for (SolarObject* item : sub->items)
-        if (item && item->object && item->object->vars.Get(L"GROUP", L"") == L"BUILDING")
+        if (item && item->object && item->object->vars.Get(keys::kGroup, L"") == L"BUILDING")
             buildings.push_back(item);
     if (buildings.empty())
         return;
@@ -929,12 +937,12 @@ void WizardPage::loadPatternFamily(const std::wstring& id)
     const float lh = b.GetFloat(L"load_hours", 0.0f);
     std::vector<float> months;
     if (ParseFloatList(lm, months) && months.size() == 12 && lh > 0) {
-        setText(L"LOAD_MONTH", lm);
+        setText(keys::kLoadMonth, lm);
     } else {
-        const float tb = static_cast<float>(ReadLeadingDouble(b.Get(L"TEMP_EDIFICIO", L"293.15")));
+        const float tb = static_cast<float>(ReadLeadingDouble(b.Get(keys::kTempEdificio, L"293.15")));
         const float dt = b.GetFloat(L"dt_risc_calc", 3.0f);
         std::vector<float> t;
-        ParseFloatList(b.Get(L"Tmed", L""), t);
+        ParseFloatList(b.Get(keys::kTmed, L""), t);
         std::wstring text = L"(";
         const size_t n = t.size() < 12 ? t.size() : 12;
         for (size_t i = 0; i < n; ++i) {
@@ -942,7 +950,7 @@ void WizardPage::loadPatternFamily(const std::wstring& id)
             if (i + 1 < n)
                 text += L",";
         }
-        setText(L"LOAD_MONTH", text + L")");
+        setText(keys::kLoadMonth, text + L")");
     }
     setFloatText(L"LOAD_HOURS", lh);
 }
@@ -973,22 +981,22 @@ void WizardPage::solarSurfaceFamily(const std::wstring& id)
 
 void WizardPage::poolFamily(const std::wstring& id)
 {
-    if (id == L"Nbagnanti" || id == L"area") {
-        const float v = GetCellFloat(L"area") * 0.2777778f * GetCellFloat(L"Nbagnanti") / 1000.0f;
+    if (id == L"Nbagnanti" || id == keys::kArea) {
+        const float v = GetCellFloat(keys::kArea) * 0.2777778f * GetCellFloat(L"Nbagnanti") / 1000.0f;
         std::wstring text = L"(";
         for (int i = 0; i < 12; ++i)
             text += (i ? L"," : L"") + FloatToTextG(v);
-        setText(L"RICAMBIO", text + L")");
+        setText(keys::kRicambio, text + L")");
     }
-    if (id == L"area" || id == L"Hmed")
-        grid->SetDouble(L"volume", static_cast<double>(GetCellFloat(L"area")) * GetCellFloat(L"Hmed"));
+    if (id == keys::kArea || id == keys::kHmed)
+        grid->SetDouble(L"volume", static_cast<double>(GetCellFloat(keys::kArea)) * GetCellFloat(keys::kHmed));
 }
 
 void WizardPage::glycolFamily(const std::wstring& id)
 {
-    if (id != L"NAME" && id != L"PERC_GLICO")
+    if (id != keys::kName && id != keys::kPercGlico)
         return;
-    const float x = GetCellFloat(L"PERC_GLICO");
+    const float x = GetCellFloat(keys::kPercGlico);
     if (!(x >= 0 && x <= 1))
         return;
     auto hideRow = [&](const wchar_t* cellId, bool hide) {
@@ -1007,7 +1015,7 @@ void WizardPage::glycolFamily(const std::wstring& id)
         }
         return all;
     };
-    const bool mixture = !Trim(grid->GetValue(L"LIQUID_MIX")).empty();
+    const bool mixture = !Trim(grid->GetValue(keys::kLiquidMix)).empty();
     float lowest = 0, highest = 1;
     if (mixture && fluidFractionRange(lowest, highest) && (x < lowest || x > highest)) {
         // Beyond the fluid's curves nothing is computed: the cell shows its range (and the page
@@ -1026,28 +1034,28 @@ void WizardPage::glycolFamily(const std::wstring& id)
     hideRow(L"PERC_GLICO", false);
     // A fluid picked from the catalogue brings the figures its maker gives at its own fraction; a
     // fraction typed takes the mixture's figures at that fraction.
-    if (id == L"NAME" && ownFigures())
+    if (id == keys::kName && ownFigures())
         return;
     // The maker as the page shows it (a choice cell may hold it with its line end), else the item's.
-    std::wstring maker = Trim(grid->GetValue(L"MANUFACTURER"));
+    std::wstring maker = Trim(grid->GetValue(keys::kManufacturer));
     if (maker.empty() && edited)
-        maker = edited->Get(L"MANUFACTURER", L"");
+        maker = edited->Get(keys::kManufacturer, L"");
     Vars item;
-    if (!LoadObjectByName(TheCommonDb(), item, maker, Trim(grid->GetValue(L"LIQUID_MIX")))) {
+    if (!LoadObjectByName(TheCommonDb(), item, maker, Trim(grid->GetValue(keys::kLiquidMix)))) {
         WriteLog(L"Mix-Liquid not found.");
         return;
     }
-    setFloatText(L"DENSITY_CALC", GlycolProperty(0, x, 293.15f));
-    setFloatText(L"VISCOSITY_CALC", GlycolProperty(3, x, 293.15f));
-    setFloatText(L"THERCOND_CALC", GlycolProperty(2, x, 293.15f));
-    setFloatText(L"HEATCAP_CALC", GlycolProperty(1, x, 293.15f) * 1000.0f);
-    setFloatText(L"T_FREEZ_CALC", InterpolateTable(x, grid->GetValue(L"T_FREEZ_CUR")));
-    setFloatText(L"T_BOIL_CALC", InterpolateTable(x, grid->GetValue(L"T_BOIL_CUR")));
+    setFloatText(keys::kDensityCalc, GlycolProperty(0, x, 293.15f));
+    setFloatText(keys::kViscosityCalc, GlycolProperty(3, x, 293.15f));
+    setFloatText(keys::kThercondCalc, GlycolProperty(2, x, 293.15f));
+    setFloatText(keys::kHeatcapCalc, GlycolProperty(1, x, 293.15f) * 1000.0f);
+    setFloatText(keys::kTFreezCalc, InterpolateTable(x, grid->GetValue(keys::kTFreezCur)));
+    setFloatText(keys::kTBoilCalc, InterpolateTable(x, grid->GetValue(keys::kTBoilCur)));
 }
 
 bool WizardPage::fluidFractionRange(float& lowest, float& highest)
 {
-    GridCell* cell = grid ? grid->FindCell(L"PERC_GLICO") : nullptr;
+    GridCell* cell = grid ? grid->FindCell(keys::kPercGlico) : nullptr;
     if (!cell || !cell->definition)
         return false;
     // The fractions the freezing and boiling curves both cover.
@@ -1093,9 +1101,9 @@ void WizardPage::tailStage(GridCell& cell, const std::wstring& id)
     }
     if (WizardTrueWord(cell.attributes.texts[GA_BSETVARSDB])) {
         const std::wstring name = grid->CellGetValue(cell);
-        std::wstring maker = grid->GetValue(L"MANUFACTURER");
+        std::wstring maker = grid->GetValue(keys::kManufacturer);
         if (maker.empty() && edited)
-            maker = edited->Get(L"MANUFACTURER", L"");
+            maker = edited->Get(keys::kManufacturer, L"");
         if (name.empty())
             return;
         if (WizardTrueWord(cell.attributes.texts[GA_BGENERICDB]))

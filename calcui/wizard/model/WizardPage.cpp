@@ -2,6 +2,8 @@
 // and the catalogue lists it offers.
 
 #include "calcui/wizard/model/WizardModel.h"
+#include "catalogue/ClimateKeys.h"
+#include "core/ItemKeys.h"
 
 #include "catalogue/CommonDb.h"
 #include "catalogue/Items.h"
@@ -46,11 +48,11 @@ bool isChimneyKind(const std::wstring& kind)
 // towns table.
 void showProvinceOfTown(CGridWnd& grid)
 {
-    if (grid.FindCell(L"country") && grid.GetValue(L"country").empty() && !grid.GetValue(L"state").empty() &&
-        !grid.GetValue(L"town").empty()) {
+    if (grid.FindCell(keys::kCountry) && grid.GetValue(keys::kCountry).empty() &&
+        !grid.GetValue(keys::kState).empty() && !grid.GetValue(keys::kTown).empty()) {
         Vars town;
-        if (LoadTown(TheCommonDb(), town, grid.GetValue(L"state"), grid.GetValue(L"town")))
-            grid.SetValue(L"country", town.Get(L"country", L""));
+        if (LoadTown(TheCommonDb(), town, grid.GetValue(keys::kState), grid.GetValue(keys::kTown)))
+            grid.SetValue(L"country", town.Get(keys::kCountry, L""));
     }
 }
 
@@ -233,9 +235,9 @@ WizardPage::WizardPage(WizardSheet* owner, const std::wstring& path, Vars* hande
     : pagePath(path), singleObject(single), query(queryText), sheet(owner)
 {
     ownedVars = std::make_unique<Vars>();
-    ownedVars->Set(L"QUERY_NAME", queryText);
+    ownedVars->Set(keys::kQueryName, queryText);
     if (handed)
-        ownedVars->Set(L"SOLAR_WIZ_CALC", handed->Get(L"SOLAR_WIZ_CALC", L""));
+        ownedVars->Set(keys::kSolarWizCalc, handed->Get(keys::kSolarWizCalc, L""));
     edited = handed;
     pageVars = ownedVars.get();
 }
@@ -244,7 +246,7 @@ WizardPage::~WizardPage() = default;
 
 std::wstring WizardPage::Kind()
 {
-    return pageVars ? pageVars->Get(L"SOLAR_WIZ_CALC", L"") : std::wstring();
+    return pageVars ? pageVars->Get(keys::kSolarWizCalc, L"") : std::wstring();
 }
 
 std::wstring WizardPage::FormPath() const
@@ -284,7 +286,7 @@ bool WizardPage::Setup(CGridWnd& form)
     if (!form.LoadXml(FormPath()))
         return false;
     const std::wstring kind = Kind();
-    if (GridCell* name = form.FindCell(L"NAME")) {
+    if (GridCell* name = form.FindCell(keys::kName)) {
         if (name->attributes.texts[GA_STROPTIMIZE].empty() &&
             (kind == L"Tank_1c" || kind == L"Circ_Unit" || kind == L"Flex" || kind == L"SolarCollTank" ||
              kind == L"SolarColl"))
@@ -408,7 +410,7 @@ PageActivation WizardPage::Activate(bool isFirst, bool isLast)
     a.title = text.empty() ? name : (name.empty() ? text : text + L" : " + name);
     const int mode = sheet ? sheet->mode : 0;
     a.show1187 = mode == kModeProjectInfo;
-    a.show1188 = mode == kModeProjectInfo && grid && !grid->GetValue(L"CONF_DRAW").empty();
+    a.show1188 = mode == kModeProjectInfo && grid && !grid->GetValue(keys::kConfDraw).empty();
     if (sheet && sheet->enableCopyObjects && object && sub) {
         std::vector<SolarObject*> same;
         const int n = sub->FindObjectsByName(same, query, -1);
@@ -469,11 +471,11 @@ int WizardPage::ValidatePage(bool copyChecked)
         const std::wstring* loadedText = loadedValue(id);
         return loadedText ? !sameValue(value, *loadedText) : !sameValue(value, readValue(candidate, id));
     };
-    const std::wstring maker = grid->GetValue(L"MANUFACTURER"), name = grid->GetValue(L"NAME");
+    const std::wstring maker = grid->GetValue(keys::kManufacturer), name = grid->GetValue(keys::kName);
     // An item that holds no product yet takes the one the page shows, chosen or not.
     const bool noProductYet = !name.empty() && placedWithoutProduct();
-    const bool otherItem = noProductYet || (grid->FindCell(L"MANUFACTURER") && changed(L"MANUFACTURER", maker)) ||
-                           (grid->FindCell(L"NAME") && changed(L"NAME", name));
+    const bool otherItem = noProductYet || (grid->FindCell(keys::kManufacturer) && changed(L"MANUFACTURER", maker)) ||
+                           (grid->FindCell(keys::kName) && changed(L"NAME", name));
     if (otherItem) {
         const int objid = FindObjid(TheCommonDb(), maker, name);
         Vars item;
@@ -502,13 +504,13 @@ int WizardPage::ValidatePage(bool copyChecked)
     // Radiant-floor surface check.
     if (Kind() == L"Rbt" && sub) {
         std::vector<SolarObject*> buildings;
-        SolarDoc::FindObjectsByVar(sub, L"SOLAR_TYPE", L"BUILDING_HEATING", buildings, true);
+        SolarDoc::FindObjectsByVar(sub, keys::kSolarType, L"BUILDING_HEATING", buildings, true);
         if (!buildings.empty()) {
-            const float sb = buildings.front()->varsDbObj.GetFloat(L"SUP_EDIFICIO", 0.0f);
+            const float sb = buildings.front()->varsDbObj.GetFloat(keys::kSupEdificio, 0.0f);
             std::vector<SolarObject*> loads;
-            SolarDoc::FindObjectsByVar(sub, L"GROUP", L"LOAD_RAT", loads, true);
-            const float sr = loads.empty() ? 0.0f : loads.front()->varsDbObj.GetFloat(L"SUP_RISC", 0.0f);
-            const float sp = GetCellFloat(L"SUP_RISC");
+            SolarDoc::FindObjectsByVar(sub, keys::kGroup, L"LOAD_RAT", loads, true);
+            const float sr = loads.empty() ? 0.0f : loads.front()->varsDbObj.GetFloat(keys::kSupRisc, 0.0f);
+            const float sp = GetCellFloat(keys::kSupRisc);
             const float diff = sb - sr - sp;
             if ((diff < 0 ? -diff : diff) > sb / 100.0f &&
                 Ui().MessageBox(GetLanguageString(txt::HeatedSurfaceDoesNot), GetLanguageString(txt::Tovra3D),
@@ -521,7 +523,7 @@ int WizardPage::ValidatePage(bool copyChecked)
     // Commit.
     static const wchar_t* const kBends[] = {L"CURVA_SPOST", L"CURVA_SPOST1", L"CURVA_SPOST2"};
     const bool switchedNow =
-        grid->FindCell(L"ENABLE_SPOST") && changed(L"ENABLE_SPOST", grid->GetValue(L"ENABLE_SPOST"));
+        grid->FindCell(keys::kEnableSpost) && changed(L"ENABLE_SPOST", grid->GetValue(keys::kEnableSpost));
     bool heldBend[3] = {false, false, false};
     for (int b = 0; b < 3 && edited; ++b)
         heldBend[b] = readIndex(*edited, kBends[b]) >= 0;
@@ -559,7 +561,7 @@ int WizardPage::ValidatePage(bool copyChecked)
                 continue;
             const Vars before(other->varsDbObj);
             other->varsDbObj.Merge(*edited);
-            other->varsDbObj.SetInt(L"objectID", other->id);
+            other->varsDbObj.SetInt(keys::kObjectID, other->id);
             changedSomething = changedSomething || other->varsDbObj.names != before.names ||
                                other->varsDbObj.values != before.values;
             if (other->object) {
@@ -651,7 +653,7 @@ std::wstring WizardPage::distinctNames(const std::wstring& selection)
 {
     if (selection.empty() || !IsSingleReadOnlySelect(selection))
         return std::wstring();
-    return GetDistinctValuesTextInQuery(TheCommonDb(), selection, L"NAME", {});
+    return GetDistinctValuesTextInQuery(TheCommonDb(), selection, keys::kName, {});
 }
 
 bool WizardPage::placedWithoutProduct() const
@@ -671,12 +673,13 @@ std::wstring WizardPage::chosenValue(const std::wstring& name)
 void WizardPage::buildFilters()
 {
     filterNames.clear();
-    const std::wstring base = FirstNotEmpty({pageVars ? pageVars->Get(L"QUERY_NAME", L"") : L"", query});
+    const std::wstring base = FirstNotEmpty({pageVars ? pageVars->Get(keys::kQueryName, L"") : L"", query});
     if (!base.empty() && IsSingleReadOnlySelect(base)) {
         StringArray makers;
-        if (GetDistinctValuesInQuery(TheCommonDb(), makers, base, L"MANUFACTURER", {}) && !makers.empty()) {
+        if (GetDistinctValuesInQuery(TheCommonDb(), makers, base, keys::kManufacturer, {}) && !makers.empty()) {
             StringArray names;
-            if (GetDistinctValuesInQuery(TheCommonDb(), names, base, L"NAME", {L"MANUFACTURER", makers.front()}) &&
+            if (GetDistinctValuesInQuery(TheCommonDb(), names, base, keys::kName,
+                                         {keys::kManufacturer, makers.front()}) &&
                 !names.empty()) {
                 Vars sample;
                 if (LoadObjectByName(TheCommonDb(), sample, makers.front(), names.front()))
@@ -684,7 +687,7 @@ void WizardPage::buildFilters()
             }
         }
     }
-    if (grid->FindCell(L"MANUFACTURER")) {
+    if (grid->FindCell(keys::kManufacturer)) {
         filterNames.erase(std::remove(filterNames.begin(), filterNames.end(), L"MANUFACTURER"), filterNames.end());
         filterNames.insert(filterNames.begin(), L"MANUFACTURER");
     }
@@ -700,20 +703,20 @@ void WizardPage::buildFilters()
         offerList(*cell, cell->choices.GetLabel(), value);
     }
     if (!base.empty())
-        m_pageRecords.Set(L"QUERY_NAME", filterNames.empty()
-                                             ? base
-                                             : InlineQuery(grid->BuildChoicesQuery(-2, base, &filterNames, edited)));
+        m_pageRecords.Set(keys::kQueryName, filterNames.empty()
+                                                ? base
+                                                : InlineQuery(grid->BuildChoicesQuery(-2, base, &filterNames, edited)));
 }
 
 void WizardPage::buildProductList()
 {
-    GridCell* cell = grid->FindCell(L"NAME");
+    GridCell* cell = grid->FindCell(keys::kName);
     if (!cell)
         return;
     const std::wstring sel = FirstNotEmpty({readValue(m_pageRecords, L"QUERY_NAME"), readValue(*edited, L"QUERY_NAME")});
     if (sel.empty() || !IsSingleReadOnlySelect(sel))
         return;
-    GetDistinctLocalizedValues(TheCommonDb(), cell->choices, sel, L"NAME", {});
+    GetDistinctLocalizedValues(TheCommonDb(), cell->choices, sel, keys::kName, {});
     std::wstring list = cell->choices.GetLabel();
     const std::wstring optimize = cell->attributes.texts[GA_STROPTIMIZE];
     if ((!sheet || sheet->mode != kModeToQuote) && !optimize.empty() && IsReservedName(optimize))
@@ -722,7 +725,7 @@ void WizardPage::buildProductList()
     if (method.empty() && Kind() == L"Acs")
         method = L"Calcolo secondo stime di consumo standard";
     if (!method.empty())
-        list = GetDistinctValuesTextInQuery(TheCommonDb(), sel, L"NAME", {L"METHOD_ACS", method});
+        list = GetDistinctValuesTextInQuery(TheCommonDb(), sel, keys::kName, {keys::kMethodAcs, method});
     offerList(*cell, list, chosenValue(L"NAME"));
 }
 
@@ -796,7 +799,7 @@ void WizardPage::FillConfDrawChoices(const std::wstring& id)
     GridCell* cell = grid ? grid->FindCell(id) : nullptr;
     if (!cell)
         return;
-    std::wstring n = grid->GetValue(L"NAME");
+    std::wstring n = grid->GetValue(keys::kName);
     std::wstring f = edited ? readValue(*edited, L"FILTER_CONF_DRAW") : std::wstring();
     const std::wstring c = grid->GetValue(id);
     if (!n.empty())
@@ -831,7 +834,7 @@ void WizardPage::FillElementChoices(const std::wstring& id, const std::wstring& 
     GridCell* cell = grid ? grid->FindCell(id) : nullptr;
     if (!cell)
         return;
-    std::wstring n = sub ? sub->projectVars.Get(L"NAME", L"") : std::wstring();
+    std::wstring n = sub ? sub->projectVars.Get(keys::kName, L"") : std::wstring();
     std::wstring l = sub ? sub->projectVars.Get(L"LIKE_CONF_CALC", L"") : std::wstring();
     const std::wstring c = grid->GetValue(id);
     if (!n.empty())

@@ -2,6 +2,7 @@
 // calculation wizard.
 
 #include "calcui/wizard/model/WizardModel.h"
+#include "core/ItemKeys.h"
 
 #include "calcui/results/model/CalcResultModel.h"
 
@@ -45,9 +46,9 @@ WizardSheet::WizardSheet(int sheetMode, SolarDoc* sub, SolarObject* start, Vars*
         std::wstring path = L"Data\\Gui\\" + sub->typeKey + L"_infoProject";
         if (!formName.empty() && formName.find(L"_prop") == std::wstring::npos) {
             path = L"Data\\Gui\\" + formName;
-            handed->Set(L"SOLAR_WIZ_CALC", formName);
+            handed->Set(keys::kSolarWizCalc, formName);
         } else {
-            handed->Set(L"SOLAR_WIZ_CALC", sub->typeKey + L"_infoProject");
+            handed->Set(keys::kSolarWizCalc, sub->typeKey + L"_infoProject");
         }
         if (formName.find(L"_prop") != std::wstring::npos)
             path = formName;
@@ -62,7 +63,7 @@ WizardSheet::WizardSheet(int sheetMode, SolarDoc* sub, SolarObject* start, Vars*
     for (SolarObject* item : order) {
         if (!item)
             continue;
-        const std::wstring name = item->object ? item->object->vars.GetText(L"SOLAR_WIZ_CALC") : std::wstring();
+        const std::wstring name = item->object ? item->object->vars.GetText(keys::kSolarWizCalc) : std::wstring();
         const std::wstring base = L"Data\\Gui\\DlgObjType\\" + name;
         const bool repeated = ContainsText(item->query, seen);
         seen.push_back(item->query);

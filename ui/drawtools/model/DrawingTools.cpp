@@ -6,6 +6,7 @@
 #include "catalogue/CommonDb.h"
 #include "core/FilePaths.h"
 #include "core/Globals.h"
+#include "core/ItemKeys.h"
 #include "core/LanguageText.h"
 #include "core/Log.h"
 #include "core/Settings.h"
@@ -18,6 +19,7 @@
 #include "document/objects/SolarObject.h"
 #include "document/project/Hooks.h"
 #include "document/project/SolarDoc.h"
+#include "document/project/SubProjectKeys.h"
 #include "document/project/TovraDoc.h"
 #include "ui/frame/model/RecentFiles.h"
 
@@ -111,21 +113,21 @@ DxfExportResult ExportDrawing(TovraDoc& doc, const DxfExportHooks& hooks)
     }
     if (module == MODULE_VELTAR) {
         std::vector<SolarObject*> pipes, ducts;
-        SolarDoc::FindObjectsByVar(sub, L"GROUP", L"TUBAZIONE", pipes, true);
-        SolarDoc::FindObjectsByVar(sub, L"SOLAR_TYPE", L"MICROFORATO_DXSX", ducts, true);
+        SolarDoc::FindObjectsByVar(sub, keys::kGroup, L"TUBAZIONE", pipes, true);
+        SolarDoc::FindObjectsByVar(sub, keys::kSolarType, L"MICROFORATO_DXSX", ducts, true);
         SolarObject* source = !ducts.empty() ? ducts.front() : !pipes.empty() ? pipes.front() : nullptr;
         if (source) {
             Vars& v = source->varsDbObj;
-            sub->projectVars.SetFloat(L"L_MICROFORATO", v.GetFloat(L"L_MICROFORATO", 0));
-            sub->projectVars.SetFloat(L"L_BICCHIERATURA", v.GetFloat(L"L_BICCHIERATURA", 0));
-            sub->projectVars.Set(L"SHAPE_INT", v.Get(L"SHAPE_INT", L""));
-            sub->projectVars.SetFloat(L"ALPHA_TAGLIO", v.GetFloat(L"ALPHA_TAGLIO", 180));
+            sub->projectVars.SetFloat(keys::kLMicroforato, v.GetFloat(keys::kLMicroforato, 0));
+            sub->projectVars.SetFloat(keys::kLBicchieratura, v.GetFloat(keys::kLBicchieratura, 0));
+            sub->projectVars.Set(keys::kShapeInt, v.Get(keys::kShapeInt, L""));
+            sub->projectVars.SetFloat(keys::kAlphaTaglio, v.GetFloat(keys::kAlphaTaglio, 180));
         }
     }
     const std::wstring page = sub->typeKey + L"_DxfOption";
     if (FileExists(AppFolder() + L"Data/Gui/" + page + L".xml") && !(hooks.runOptions && hooks.runOptions(*sub, page)))
         return result;
-    sub->projectVars.SetInt(L"ENABLE_DXF_OPTION", 1);
+    sub->projectVars.SetInt(keys::kEnableDxfOption, 1);
     const std::wstring path = hooks.chooseFile ? hooks.chooseFile(DialogStartFolder(TheRecentFiles()), doc.GetTitle()) : L"";
     if (path.empty())
         return result;

@@ -4,6 +4,7 @@
 #include "catalogue/Items.h"
 #include "core/Settings.h"
 #include "core/Strings.h"
+#include "reports/quote/QuoteKeys.h"
 
 namespace filterui
 {
@@ -119,8 +120,8 @@ int CatalogFilterModel::AddChecked(const std::vector<bool>& checked, QuoteRowSin
         if (!checked[i])
             continue;
         Vars row(results[i]);
-        row.Set(L"QTY", L"1");
-        row.Set(L"ORIGIN_PREV", L"MANUAL");
+        row.Set(keys::kQty, L"1");
+        row.Set(keys::kOriginPrev, L"MANUAL");
         sink.InsertOfferRow(row);
         ++added;
     }

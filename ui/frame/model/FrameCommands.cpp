@@ -1,4 +1,5 @@
 #include "ui/frame/model/FrameCommands.h"
+#include "core/SettingKeys.h"
 #include "ui/frame/model/CommandRecords.h"
 
 #include "core/TextIds.h"
@@ -592,5 +593,5 @@ bool GridSnapNeedsStore(const std::wstring& comboText, Vars& config)
 {
     if (comboText.empty())
         return false;
-    return GridSnapValue(comboText) != GridSnapValue(config.Get(L"gridSnap", L"0"));
+    return GridSnapValue(comboText) != GridSnapValue(config.Get(keys::kGridSnap, L"0"));
 }

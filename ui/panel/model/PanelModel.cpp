@@ -2,6 +2,7 @@
 
 #include "core/FilePaths.h"
 #include "core/Globals.h"
+#include "core/ItemKeys.h"
 #include "core/ListText.h"
 #include "core/Log.h"
 #include "core/Settings.h"
@@ -12,6 +13,7 @@
 #include "document/project/SolarDoc.h"
 #include "document/project/TovraDoc.h"
 #include "reports/quote/QuoteGeneration.h"
+#include "reports/quote/QuoteKeys.h"
 
 #include <algorithm>
 
@@ -156,7 +158,7 @@ QuoteOutcome OpenQuote(SolarDoc& sub, const PanelHooks& hooks)
             else
                 quote::GeneraPreventivo(*plant, nullptr, L"OFFER_DESIGN");
             for (Vars& row : plant->quoteRows)
-                row.Set(L"ORIGIN_SUB_PREV", L"PLANT");
+                row.Set(keys::kOriginSubPrev, L"PLANT");
         }
         if (hooks.activateSubProject && !plants.empty())
             hooks.activateSubProject(nullptr);
@@ -187,11 +189,11 @@ void ClickButton(SolarDoc& sub, int button, const PanelHooks& hooks)
         break;
     case kButtonInfoForm:
         if (hooks.infoForm) {
-            const std::wstring name = sub.projectVars.Get(L"NAME", L"");
+            const std::wstring name = sub.projectVars.Get(keys::kName, L"");
             const int end = hooks.infoForm(sub);
             if (end == kFinish || end == 0x3026 || end == 0x3027) {
                 if (hooks.queryNameChanged)
-                    hooks.queryNameChanged(sub, sub.projectVars.Get(L"NAME", L"") != name);
+                    hooks.queryNameChanged(sub, sub.projectVars.Get(keys::kName, L"") != name);
                 if (end != kFinish)
                     OpenCalculation(sub, end, hooks);
             }

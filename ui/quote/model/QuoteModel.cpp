@@ -1,13 +1,16 @@
 #include "ui/quote/model/QuoteModel.h"
 
 #include "core/Globals.h"
+#include "core/ItemKeys.h"
 #include "core/ListText.h"
 #include "core/Log.h"
 #include "core/Strings.h"
 #include "core/TextConv.h"
 #include "core/TextIds.h"
 #include "document/project/SolarDoc.h"
+#include "document/project/SubProjectKeys.h"
 #include "document/project/TovraDoc.h"
+#include "reports/quote/QuoteKeys.h"
 
 #include <cerrno>
 #include <cmath>
@@ -46,7 +49,7 @@ float RowDiscount(Vars& row)
 bool PriceKnown(Vars& row)
 {
     float value = 0;
-    return ParseTypedNumber(row.Get(L"PRICE", L""), value, false);
+    return ParseTypedNumber(row.Get(keys::kPrice, L""), value, false);
 }
 
 // Removes every row carrying mark = "TRUE"; returns how many.
@@ -121,7 +124,7 @@ std::wstring InProgramLanguage(const Vars& row, const std::wstring& name)
 
 std::wstring QuoteRowKey(Vars& row)
 {
-    return row.Get(L"LEVEL1", L"") + L"\n" + row.Get(L"NAME", L"") + L"\n" + row.Get(L"CODE", L"");
+    return row.Get(keys::kLevel1, L"") + L"\n" + row.Get(keys::kName, L"") + L"\n" + row.Get(keys::kCode, L"");
 }
 
 std::wstring RtfEscapeText(const std::wstring& text)
@@ -153,20 +156,20 @@ void QuoteModel::BuildLevelGroups(bool keep)
     m_groups.clear();
     std::map<std::wstring, size_t> index;
     for (Vars& row : m_sub.quoteRows) {
-        const std::wstring level = row.Get(L"LEVEL1", L"");
-        const float t = static_cast<float>(static_cast<double>(row.GetFloat(L"QTY", 0.0f)) *
-                                           (PriceKnown(row) ? row.GetFloat(L"PRICE", 0.0f) : 0.0f));
+        const std::wstring level = row.Get(keys::kLevel1, L"");
+        const float t = static_cast<float>(static_cast<double>(row.GetFloat(keys::kQty, 0.0f)) *
+                                           (PriceKnown(row) ? row.GetFloat(keys::kPrice, 0.0f) : 0.0f));
         const float d = RowDiscount(row);
         const float a = (1.0f - d / 100.0f) * t;
-        const std::wstring origin = row.Get(L"ORIGIN_SUB_PREV", L"");
-        const std::wstring note = row.Get(L"PREV_NOTE", L"");
+        const std::wstring origin = row.Get(keys::kOriginSubPrev, L"");
+        const std::wstring note = row.Get(keys::kPrevNote, L"");
         if (level.empty())
             continue;
         auto it = index.find(level);
         if (it == index.end()) {
             QuoteGroup g;
             g.name = level;
-            g.shown = InProgramLanguage(row, L"LEVEL1");
+            g.shown = InProgramLanguage(row, keys::kLevel1);
             g.listTotal = t;
             g.discountedTotal = a;
             g.discount = d;
@@ -200,7 +203,7 @@ void QuoteModel::Fill(bool keep)
     size_t g = 0;
     while (q < quote.size()) {
         Vars& row = quote[q];
-        const std::wstring level = row.Get(L"LEVEL1", L"");
+        const std::wstring level = row.Get(keys::kLevel1, L"");
         QuoteGridRow out;
         if (g < m_groups.size() && level == m_groups[g].name) {
             QuoteGroup& group = m_groups[g];
@@ -226,47 +229,47 @@ void QuoteModel::Fill(bool keep)
         out.quoteIndex = static_cast<int>(q);
         const int gridRow = static_cast<int>(m_rows.size()) + 1;
         row.SetInt(L"PREV_INDEX_ROW", gridRow);
-        out.cells[kColCode] = row.Get(L"CODE", L"");
-        out.cells[kColManufacturer] = row.Get(L"MANUFACTURER", L"");
-        out.cells[kColDesc] = row.Get(L"DESC", L"");
+        out.cells[kColCode] = row.Get(keys::kCode, L"");
+        out.cells[kColManufacturer] = row.Get(keys::kManufacturer, L"");
+        out.cells[kColDesc] = row.Get(keys::kDesc, L"");
         out.cells[kColPriceList] = row.Get(L"PRICE_LIST", L"");
-        out.cells[kColUm] = InProgramLanguage(row, L"UM");
-        int n = ReadLeadingInt(row.Get(L"QTY_NDEC", L"-1"));
+        out.cells[kColUm] = InProgramLanguage(row, keys::kUm);
+        int n = ReadLeadingInt(row.Get(keys::kQtyNdec, L"-1"));
         if (n == -1) {
-            n = CountDecimals(FormatFloatG(row.GetFloat(L"QTY", 0.0f)));
-            row.SetInt(L"QTY_NDEC", n);
+            n = CountDecimals(FormatFloatG(row.GetFloat(keys::kQty, 0.0f)));
+            row.SetInt(keys::kQtyNdec, n);
         }
         n = std::max(0, std::min(n, 9));
-        row.Set(L"QTY", Fixed(row.GetFloat(L"QTY", 0.0f), n));
+        row.Set(keys::kQty, Fixed(row.GetFloat(keys::kQty, 0.0f), n));
         out.qtyDecimals = n;
-        out.cells[kColQty] = Fixed(row.GetFloat(L"QTY", 0.0f), n);
+        out.cells[kColQty] = Fixed(row.GetFloat(keys::kQty, 0.0f), n);
         // A row without a usable price (an item the catalogue does not price) is listed at 0.
         out.unknownPrice = !PriceKnown(row);
         if (out.unknownPrice)
             ++m_unknownPrices;
-        const float price = out.unknownPrice ? 0.0f : row.GetFloat(L"PRICE", 0.0f);
+        const float price = out.unknownPrice ? 0.0f : row.GetFloat(keys::kPrice, 0.0f);
         out.cells[kColPrice] = Fixed(price, 2);
-        const float t = row.GetFloat(L"QTY", 0.0f) * price;
-        row.SetFloatDec(L"TPRICE", t, 2);
-        out.cells[kColListAmount] = Fixed(row.GetFloat(L"TPRICE", 0.0f), 2);
+        const float t = row.GetFloat(keys::kQty, 0.0f) * price;
+        row.SetFloatDec(keys::kTprice, t, 2);
+        out.cells[kColListAmount] = Fixed(row.GetFloat(keys::kTprice, 0.0f), 2);
         const float d = RowDiscount(row);
         out.cells[kColDiscount] = Fixed(d, 1);
-        row.SetFloatDec(L"TPRICE_VAR", (1.0f - d / 100.0f) * t, 2);
-        out.cells[kColAmount] = Fixed(row.GetFloat(L"TPRICE_VAR", 0.0f), 2);
+        row.SetFloatDec(keys::kTpriceVar, (1.0f - d / 100.0f) * t, 2);
+        out.cells[kColAmount] = Fixed(row.GetFloat(keys::kTpriceVar, 0.0f), 2);
         uint32_t colour = kColourGroup;
-        if (row.Get(L"ORIGIN_PREV", L"") == L"MANUAL")
+        if (row.Get(keys::kOriginPrev, L"") == L"MANUAL")
             colour = kColourManual;
         const std::wstring modify = row.Get(L"MODIFY_ROW", L"");
         if (modify == L"MODIFY")
             colour = kColourModify;
         else if (modify == L"SPECIAL")
             colour = kColourSpecial;
-        else if (row.Get(L"ORIGIN_SUB_PREV", L"") == L"PLANT")
+        else if (row.Get(keys::kOriginSubPrev, L"") == L"PLANT")
             colour = kColourPlant;
         else if (d != 0.0f)
             colour = kColourDiscount;
         out.headerColour = colour;
-        const std::wstring note = row.Get(L"PREV_NOTE", L"");
+        const std::wstring note = row.Get(keys::kPrevNote, L"");
         if (!note.empty()) {
             out.tip = note;
             out.cells[0] = L"!";
@@ -325,14 +328,14 @@ EditResult QuoteModel::EditItemCell(int gridRow, const std::wstring& field, cons
     Vars* row = FindRowVars(gridRow);
     if (!row)
         return EditResult::Ignored;
-    const bool numeric = field == L"QTY" || field == L"PRICE" || field == L"DISCOUNT";
+    const bool numeric = field == keys::kQty || field == keys::kPrice || field == L"DISCOUNT";
     if (!numeric) {
         if (row->Get(field, L"") == value)
             return EditResult::Ignored;
         row->Set(field, value);
-        m_rows[static_cast<size_t>(gridRow - 1)].cells[field == L"CODE"           ? kColCode
-                                                       : field == L"MANUFACTURER" ? kColManufacturer
-                                                                                  : kColDesc] = value;
+        m_rows[static_cast<size_t>(gridRow - 1)].cells[field == keys::kCode           ? kColCode
+                                                       : field == keys::kManufacturer ? kColManufacturer
+                                                                                      : kColDesc] = value;
         MarkModified();
         return EditResult::Stored;
     }
@@ -342,27 +345,27 @@ EditResult QuoteModel::EditItemCell(int gridRow, const std::wstring& field, cons
     QuoteGridRow& cells = m_rows[static_cast<size_t>(gridRow - 1)];
     if (row->Get(field, L"") == value && row->GetFloat(field, 0.0f) == number)
         return EditResult::Ignored;
-    if (field == L"QTY") {
+    if (field == keys::kQty) {
         // The quantity is kept as typed: the row shows (and stores) the decimals the new quantity
         // needs, never fewer than it showed before, so 2.5 typed over a whole 2 stays 2.5 here, in
         // the amounts and at the next filling.
         const int n = std::max(cells.qtyDecimals, TypedQuantityDecimals(number));
         cells.qtyDecimals = n;
-        row->SetInt(L"QTY_NDEC", n);
-        row->SetFloatDec(L"QTY", number, n);
-        cells.cells[kColQty] = row->Get(L"QTY", L"");
+        row->SetInt(keys::kQtyNdec, n);
+        row->SetFloatDec(keys::kQty, number, n);
+        cells.cells[kColQty] = row->Get(keys::kQty, L"");
     } else {
         row->SetFloat(field, number);
-        if (field == L"PRICE")
+        if (field == keys::kPrice)
             cells.cells[kColPrice] = Fixed(number, 2);
         else
             cells.cells[kColDiscount] = Fixed(number, 1);
     }
-    const float t = row->GetFloat(L"QTY", 0.0f) * row->GetFloat(L"PRICE", 0.0f);
-    row->SetFloatDec(L"TPRICE", t, 2);
-    cells.cells[kColListAmount] = row->Get(L"TPRICE", L"");
-    row->SetFloatDec(L"TPRICE_VAR", (1.0f - row->GetFloat(L"DISCOUNT", 0.0f) / 100.0f) * t, 2);
-    cells.cells[kColAmount] = row->Get(L"TPRICE_VAR", L"");
+    const float t = row->GetFloat(keys::kQty, 0.0f) * row->GetFloat(keys::kPrice, 0.0f);
+    row->SetFloatDec(keys::kTprice, t, 2);
+    cells.cells[kColListAmount] = row->Get(keys::kTprice, L"");
+    row->SetFloatDec(keys::kTpriceVar, (1.0f - row->GetFloat(L"DISCOUNT", 0.0f) / 100.0f) * t, 2);
+    cells.cells[kColAmount] = row->Get(keys::kTpriceVar, L"");
     RefreshGroupRows();
     MarkModified();
     return EditResult::Stored;
@@ -378,11 +381,11 @@ void QuoteModel::RefreshGroupRows()
         if (shown.isGroup || shown.quoteIndex < 0 || static_cast<size_t>(shown.quoteIndex) >= m_sub.quoteRows.size())
             continue;
         Vars& row = m_sub.quoteRows[static_cast<size_t>(shown.quoteIndex)];
-        const std::wstring level = row.Get(L"LEVEL1", L"");
+        const std::wstring level = row.Get(keys::kLevel1, L"");
         for (QuoteGroup& g : m_groups)
             if (g.name == level) {
-                g.listTotal += row.GetFloat(L"TPRICE", 0.0f);
-                g.discountedTotal += row.GetFloat(L"TPRICE_VAR", 0.0f);
+                g.listTotal += row.GetFloat(keys::kTprice, 0.0f);
+                g.discountedTotal += row.GetFloat(keys::kTpriceVar, 0.0f);
                 break;
             }
     }
@@ -411,15 +414,15 @@ EditResult QuoteModel::EditGroupDiscount(int group, const std::wstring& value, s
     if (groupRow > 0)
         m_rows[static_cast<size_t>(groupRow - 1)].cells[kColDiscount] = Fixed(d, 2);
     for (Vars& row : m_sub.quoteRows) {
-        if (row.Get(L"LEVEL1", L"") != g.name)
+        if (row.Get(keys::kLevel1, L"") != g.name)
             continue;
         row.SetFloat(L"DISCOUNT", d);
         // The row's discounted amount follows its new discount, as after an edit of its own cell.
-        row.SetFloatDec(L"TPRICE_VAR", (1.0f - d / 100.0f) * row.GetFloat(L"TPRICE", 0.0f), 2);
+        row.SetFloatDec(keys::kTpriceVar, (1.0f - d / 100.0f) * row.GetFloat(keys::kTprice, 0.0f), 2);
         const int r = ReadLeadingInt(row.Get(L"PREV_INDEX_ROW", L"0"));
         if (r >= 1 && r <= GridRowCount() && !m_rows[static_cast<size_t>(r - 1)].isGroup) {
             m_rows[static_cast<size_t>(r - 1)].cells[kColDiscount] = Fixed(d, 1);
-            m_rows[static_cast<size_t>(r - 1)].cells[kColAmount] = row.Get(L"TPRICE_VAR", L"");
+            m_rows[static_cast<size_t>(r - 1)].cells[kColAmount] = row.Get(keys::kTpriceVar, L"");
             if (changedRows)
                 changedRows->push_back(r);
         }
@@ -441,9 +444,9 @@ QuoteTotals QuoteModel::UpdateTotals(const std::array<std::wstring, 3>& discount
     Vars& vars = m_sub.projectVars;
     float s = 0;
     for (Vars& row : m_sub.quoteRows)
-        s += row.GetFloat(L"TPRICE_VAR", 0.0f);
+        s += row.GetFloat(keys::kTpriceVar, 0.0f);
     float t = s;
-    const float diba = vars.GetFloat(L"OFFERTOT_DIBA", 0.0f);
+    const float diba = vars.GetFloat(keys::kOffertotDiba, 0.0f);
     out.text = GetLanguageString(txt::Total_1662) + L"\t" + Fixed(t, 2);
     if (t - diba > 1.0f && diba > 0.0f) {
         vars.SetFloatDec(L"OFFERDIFF_DIBA", t - diba, 2);
@@ -470,10 +473,10 @@ QuoteTotals QuoteModel::UpdateTotals(const std::array<std::wstring, 3>& discount
     t = t - vars.GetFloat(L"DISC1", 0.0f) * s / 100.0f;
     t = t - vars.GetFloat(L"DISC2", 0.0f) * t / 100.0f;
     t = t - vars.GetFloat(L"DISC3", 0.0f) * t / 100.0f;
-    vars.SetFloatDec(L"TP_LIST", s, 2);
-    vars.SetFloatDec(L"TOTAL", t, 2);
+    vars.SetFloatDec(keys::kTpList, s, 2);
+    vars.SetFloatDec(keys::kTotal, t, 2);
     out.listTotal = s;
-    out.total = vars.GetFloat(L"TOTAL", 0.0f);
+    out.total = vars.GetFloat(keys::kTotal, 0.0f);
     out.dibaPrice = diba;
     if (changed)
         MarkModified();
@@ -523,12 +526,12 @@ bool QuoteModel::SetSpecialPiece(int gridRow, bool special)
         return false;
     // The row keeps the identity of the generated row it came from, so a regeneration can put the
     // user's piece back in its place.
-    if (row->Get(L"MODIFY_ROW", L"").empty() && row->Get(L"ORIGIN_PREV", L"") != L"MANUAL" &&
+    if (row->Get(L"MODIFY_ROW", L"").empty() && row->Get(keys::kOriginPrev, L"") != L"MANUAL" &&
         !row->Contains(kSourceKey))
         row->Set(kSourceKey, QuoteRowKey(*row));
     QuoteGridRow& cells = m_rows[static_cast<size_t>(gridRow - 1)];
     if (special) {
-        row->Set(L"CODE", L"PEZZO_SPECIALE");
+        row->Set(keys::kCode, L"PEZZO_SPECIALE");
         row->Set(L"MODIFY_ROW", L"SPECIAL");
         cells.cells[kColCode] = L"PEZZO_SPECIALE";
         cells.headerColour = kColourSpecial;
@@ -545,8 +548,8 @@ bool QuoteModel::SetNote(int gridRow, const std::wstring& note)
     Vars* row = FindRowVars(gridRow);
     if (!row)
         return false;
-    if (row->Get(L"PREV_NOTE", L"") != note) {
-        row->Set(L"PREV_NOTE", note);
+    if (row->Get(keys::kPrevNote, L"") != note) {
+        row->Set(keys::kPrevNote, note);
         MarkModified();
     }
     QuoteGridRow& cells = m_rows[static_cast<size_t>(gridRow - 1)];
@@ -559,11 +562,11 @@ int QuoteModel::InsertOfferRow(const Vars& source)
 {
     Vars row = source;
     VarsArray& rows = m_sub.quoteRows;
-    const std::wstring level = row.Get(L"LEVEL1", L"");
+    const std::wstring level = row.Get(keys::kLevel1, L"");
     if (!level.empty()) {
         bool met = false;
         for (size_t i = 0; i < rows.size(); ++i) {
-            const std::wstring li = rows[i].Get(L"LEVEL1", L"");
+            const std::wstring li = rows[i].Get(keys::kLevel1, L"");
             if (li == level)
                 met = true;
             if ((li != level && met) || CompareTexts(level, li) < 0) {
@@ -585,21 +588,21 @@ void QuoteModel::BuildPrintRows()
     for (const QuoteGroup& g : m_groups) {
         Vars row;
         const std::wstring& shown = g.shown.empty() ? g.name : g.shown;
-        row.Set(L"CODE", shown);
+        row.Set(keys::kCode, shown);
         // DESC, VARIAZ and DISCOUNT are the program's RTF (the offer writes them as they are):
         // highlighted values are groups of their own, closed within the value; the name escaped.
         const std::wstring name = RtfEscapeText(shown);
-        row.Set(L"DESC", g.origin == L"PLANT" ? L"{\\highlight3 " + name + L"}" : name);
-        row.Set(L"QTY", L"1");
-        row.Set(L"UM", L"-");
-        row.Set(L"TPRICE", Fixed(g.listTotal, 2));
-        row.Set(L"PREV_NOTE", g.notes);
+        row.Set(keys::kDesc, g.origin == L"PLANT" ? L"{\\highlight3 " + name + L"}" : name);
+        row.Set(keys::kQty, L"1");
+        row.Set(keys::kUm, L"-");
+        row.Set(keys::kTprice, Fixed(g.listTotal, 2));
+        row.Set(keys::kPrevNote, g.notes);
         const std::wstring minus = Fixed(0.0f - g.discount, 1);
         const std::wstring plain = Fixed(g.discount, 1);
         row.Set(L"VARIAZ", g.discount != 0.0f ? L"{\\highlight7 " + minus + L"}" : minus);
         row.Set(L"DISCOUNT", g.discount != 0.0f ? L"{\\highlight7 " + plain + L"}" : plain);
-        row.Set(L"TPRICE_VAR", Fixed(g.discountedTotal, 2));
-        row.Set(L"PRICE", Fixed(g.listTotal, 2));
+        row.Set(keys::kTpriceVar, Fixed(g.discountedTotal, 2));
+        row.Set(keys::kPrice, Fixed(g.listTotal, 2));
         print.Add(row);
     }
 }
@@ -615,7 +618,7 @@ bool RegenerateKeepingEdits(SolarDoc& sub, const std::function<bool(SolarDoc&, b
     };
     std::map<std::wstring, Annotation> annotations;
     for (Vars& row : sub.quoteRows) {
-        if (row.Get(L"ORIGIN_PREV", L"") == L"MANUAL")
+        if (row.Get(keys::kOriginPrev, L"") == L"MANUAL")
             continue; // kept by the generation itself
         if (!row.Get(L"MODIFY_ROW", L"").empty()) {
             const std::wstring key = row.Contains(kSourceKey) ? row.Get(kSourceKey, L"") : QuoteRowKey(row);
@@ -624,7 +627,7 @@ bool RegenerateKeepingEdits(SolarDoc& sub, const std::function<bool(SolarDoc&, b
             modified[key].push_back(row);
             continue;
         }
-        const std::wstring note = row.Get(L"PREV_NOTE", L"");
+        const std::wstring note = row.Get(keys::kPrevNote, L"");
         const std::wstring discount = row.Get(L"DISCOUNT", L"");
         if (!note.empty() || (!discount.empty() && row.GetFloat(L"DISCOUNT", 0.0f) != 0.0f))
             annotations[QuoteRowKey(row)] = {note, discount};
@@ -634,7 +637,7 @@ bool RegenerateKeepingEdits(SolarDoc& sub, const std::function<bool(SolarDoc&, b
     if (!completed)
         return ok;
     for (Vars& row : sub.quoteRows) {
-        if (row.Get(L"ORIGIN_PREV", L"") == L"MANUAL" || !row.Get(L"MODIFY_ROW", L"").empty())
+        if (row.Get(keys::kOriginPrev, L"") == L"MANUAL" || !row.Get(L"MODIFY_ROW", L"").empty())
             continue;
         const std::wstring key = QuoteRowKey(row);
         auto m = modified.find(key);
@@ -646,7 +649,7 @@ bool RegenerateKeepingEdits(SolarDoc& sub, const std::function<bool(SolarDoc&, b
         auto a = annotations.find(key);
         if (a != annotations.end()) {
             if (!a->second.note.empty())
-                row.Set(L"PREV_NOTE", a->second.note);
+                row.Set(keys::kPrevNote, a->second.note);
             if (!a->second.discount.empty())
                 row.Set(L"DISCOUNT", a->second.discount);
         }

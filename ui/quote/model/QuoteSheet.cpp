@@ -2,11 +2,14 @@
 
 #include "core/FileUtils.h"
 #include "core/Globals.h"
+#include "core/ItemKeys.h"
 #include "core/Log.h"
 #include "core/Strings.h"
 #include "core/TextIds.h"
+#include "document/project/ProjectKeys.h"
 #include "document/project/SolarDoc.h"
 #include "document/project/TovraDoc.h"
+#include "reports/quote/QuoteKeys.h"
 #include "reports/report/ReportValues.h"
 #include "ui/quote/model/QuoteModel.h"
 
@@ -175,8 +178,8 @@ bool WriteQuoteSheet(QuoteModel& model, bool groupsOnly, const std::wstring& pat
         std::wstring project;
         if (sub.owner) {
             Vars header = sub.owner->info.GetReportVars();
-            project = header.Get(L"CODPRO", L"");
-            const std::wstring description = header.Get(L"DESCPRO", L"");
+            project = header.Get(keys::kCodpro, L"");
+            const std::wstring description = header.Get(keys::kDescpro, L"");
             if (!description.empty())
                 project += (project.empty() ? L"" : L" - ") + description;
         }
@@ -213,10 +216,10 @@ bool WriteQuoteSheet(QuoteModel& model, bool groupsOnly, const std::wstring& pat
             if (cellNumber(value, number))
                 sheet.Number(row, labelColumn + 1, gridCol, number, true);
         };
-        total(GetLanguageString(txt::Total_1662), vars.Get(L"TP_LIST", L"0.00"), kColAmount);
+        total(GetLanguageString(txt::Total_1662), vars.Get(keys::kTpList, L"0.00"), kColAmount);
         for (int i = 0; i < 3; ++i)
             total(GetLanguageString(discountTexts[i]), vars.Get(discounts[i], L"0.0"), kColDiscount);
-        total(GetLanguageString(txt::TotalAfterDiscounts), vars.Get(L"TOTAL", L"0.00"), kColAmount);
+        total(GetLanguageString(txt::TotalAfterDiscounts), vars.Get(keys::kTotal, L"0.00"), kColAmount);
         if (!sheet.Close(why))
             return failed(L"the sheet could not be written: " + why);
     }

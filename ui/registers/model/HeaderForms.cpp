@@ -2,6 +2,7 @@
 
 #include "core/FilePaths.h"
 #include "core/ListText.h"
+#include "ui/registers/model/PersonKeys.h"
 
 namespace registersui
 {
@@ -185,7 +186,7 @@ void ReadPerson(PersonData& person, const CellGetter& get)
 
 bool StorePersonCell(PersonData& person, const std::wstring& id, const std::wstring& value)
 {
-    if (id == L"typeAnag") {
+    if (id == keys::kTypeAnag) {
         person.type = ReadLeadingInt(value) + 1;
         return true;
     }

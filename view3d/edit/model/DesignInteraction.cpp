@@ -1,7 +1,9 @@
 #include "view3d/edit/model/DesignInteraction.h"
 
 #include "core/Globals.h"
+#include "core/ItemKeys.h"
 #include "core/Log.h"
+#include "core/SettingKeys.h"
 #include "core/Settings.h"
 #include "core/Strings.h"
 #include "core/TextIds.h"
@@ -25,7 +27,7 @@ std::wstring ItemStatusText(const SolarObject& item)
     const Vars& v = item.varsDbObj;
     int at = v.IndexOf(L"NAME." + ToUpper(LanguageCode()));
     if (at < 0 || v.values[static_cast<size_t>(at)].empty())
-        at = v.IndexOf(L"NAME");
+        at = v.IndexOf(keys::kName);
     const std::wstring name = at >= 0 ? v.values[static_cast<size_t>(at)] : std::wstring();
     const std::wstring number = std::to_wstring(item.id);
     if (name.empty())
@@ -121,7 +123,7 @@ void DesignInteraction::general(int code, const PointerState& p)
         // The viewport under the pointer becomes the active one and is zoomed.
         m_camera.SetActiveViewport(p.point[0], p.point[1]);
         const bool perspective = m_camera.ActiveViewport() == 3;
-        const double wheel = PositiveSetting(L"speedWheel", 0.5f);
+        const double wheel = PositiveSetting(keys::kSpeedWheel, 0.5f);
         double step = 0;
         if (code == WheelForward)
             step = perspective ? wheel : 0.5 * m_camera.OrthoZoom();
@@ -196,7 +198,7 @@ void DesignInteraction::OnMouseEvent(int code, const PointerState& p)
     case 6:
         if (leftMove) {
             dragged = true;
-            m_camera.Zoom(Setting(L"speedZoom", 0) * p.delta[1], true);
+            m_camera.Zoom(Setting(keys::kSpeedZoom, 0) * p.delta[1], true);
             return;
         }
         break;
@@ -212,7 +214,7 @@ void DesignInteraction::OnMouseEvent(int code, const PointerState& p)
         break;
     case 8:
         if (leftMove) {
-            m_camera.OrbitVertical(Setting(L"speedMovimento", 0) * 3 * p.delta[0] * 0.0625);
+            m_camera.OrbitVertical(Setting(keys::kSpeedMovimento, 0) * 3 * p.delta[0] * 0.0625);
             dragged = true;
             m_camera.Invalidate();
             return;
@@ -228,7 +230,7 @@ void DesignInteraction::OnMouseEvent(int code, const PointerState& p)
     case 10:
         if (leftMove) {
             if (m_camera.ActiveViewport() == 3) {
-                const double s = Setting(L"speedMovimento", 0);
+                const double s = Setting(keys::kSpeedMovimento, 0);
                 m_camera.OrbitPerspective(3 * s * p.delta[0], 3 * s * p.delta[1]);
             } else {
                 m_camera.Pan(p.delta[0], p.delta[1]);
@@ -237,7 +239,7 @@ void DesignInteraction::OnMouseEvent(int code, const PointerState& p)
             return;
         }
         if (code == Move && p.rightHeld) {
-            m_camera.Zoom(Setting(L"speedZoom", 0) * p.delta[1], true);
+            m_camera.Zoom(Setting(keys::kSpeedZoom, 0) * p.delta[1], true);
             dragged = true;
             return;
         }
@@ -330,7 +332,7 @@ void DesignInteraction::modeMove(int code, const PointerState& p)
             !m_camera.UnprojectPoint(start, p.leftDown[0], p.leftDown[1]))
             return;
         Vec3 target = moveStart + (now - start);
-        SnapToGrid(Setting(L"gridSnap", 0), target);
+        SnapToGrid(Setting(keys::kGridSnap, 0), target);
         o->SetPosition(static_cast<float>(target.x), static_cast<float>(target.y), static_cast<float>(target.z));
         m_doc.MarkDesignChanged();
         m_camera.Invalidate();
@@ -416,7 +418,7 @@ void DesignInteraction::modeEditPipe(int code, const PointerState& p)
         Vec3 w = TransformPoint(pipe->world, pipe->points[pickedNode]);
         if (!m_camera.UnprojectPoint(w, p.point[0], p.point[1]))
             return;
-        SnapToGrid(Setting(L"gridSnap", 0), w);
+        SnapToGrid(Setting(keys::kGridSnap, 0), w);
         Flessibile::MovePoint(pipe, pickedNode, TransformPoint(pipe->inverseWorld, w));
         m_doc.UpdateScene();
         m_doc.MarkDesignChanged();

@@ -1,6 +1,7 @@
 #include "view3d/edit/model/ItemCommands.h"
 
 #include "core/FileUtils.h"
+#include "core/ItemKeys.h"
 #include "core/LanguageText.h"
 #include "core/Log.h"
 #include "core/Strings.h"
@@ -165,7 +166,7 @@ std::set<int> DisabledCommands(SolarObject* r, const SolarObject* copySource)
     }
     if (type == L"ACCESSORY")
         off.insert(Turn180);
-    if (o->vars.GetFloat(L"H_MAX", 0) == o->vars.GetFloat(L"H_MIN", 0)) {
+    if (o->vars.GetFloat(keys::kHMax, 0) == o->vars.GetFloat(keys::kHMin, 0)) {
         off.insert(Longest);
         off.insert(Shortest);
         if (type != L"ACCESSORY")
@@ -215,7 +216,7 @@ bool PasteValues(SolarObject* r, const SolarObject* source)
     if (!r || !source || source == r || source->query != r->query)
         return false;
     r->varsDbObj.Merge(source->varsDbObj);
-    r->varsDbObj.Set(L"objectID", std::to_wstring(r->id));
+    r->varsDbObj.Set(keys::kObjectID, std::to_wstring(r->id));
     if (r->object)
         r->object->defined = true;
     if (r->owner)
@@ -236,8 +237,8 @@ bool MakeLengthPrompt(SolarObject* r, LengthPrompt& out)
         out.initial = WholeMm(o->height);
         return true;
     }
-    out.hmin = o->vars.GetFloat(L"H_MIN", 0);
-    out.hmax = o->vars.GetFloat(L"H_MAX", 0);
+    out.hmin = o->vars.GetFloat(keys::kHMin, 0);
+    out.hmax = o->vars.GetFloat(keys::kHMax, 0);
     const double e = o->elongation;
     if (out.hmin <= 0 || out.hmin >= out.hmax || e <= 0)
         return false;
@@ -291,8 +292,8 @@ bool SetLongest(SolarDoc& sub, SolarObject* r)
     Object* o = DesignObject(r);
     if (!o)
         return false;
-    const float hmin = o->vars.GetFloat(L"H_MIN", 0);
-    const float hmax = o->vars.GetFloat(L"H_MAX", 0);
+    const float hmin = o->vars.GetFloat(keys::kHMin, 0);
+    const float hmax = o->vars.GetFloat(keys::kHMax, 0);
     if (!(hmin > 0 && hmin < hmax))
         return false;
     o->SetElongation(hmax / hmin);

@@ -2,6 +2,7 @@
 
 #include "catalogue/CommonDb.h"
 #include "catalogue/Items.h"
+#include "core/ItemKeys.h"
 #include "core/LanguageText.h"
 #include "core/Log.h"
 #include "core/Strings.h"
@@ -13,6 +14,7 @@
 #include "document/objects/SolarObject.h"
 #include "document/project/Hooks.h"
 #include "document/project/SolarDoc.h"
+#include "reports/quote/QuoteKeys.h"
 
 #include <algorithm>
 #include <cmath>
@@ -156,12 +158,12 @@ bool PlacementList::FillLists()
     selectedConnection = selectedCandidate = selectedSide = -1;
     refusal.clear();
 
-    std::wstring sex = target ? target->vars.Get(L"sex", L"") : L"";
+    std::wstring sex = target ? target->vars.Get(keys::kSex, L"") : L"";
     if (type == L"ACCESSORY" || sex == L"XF" || sex == L"XM")
         sex = L"n.d.";
     const std::wstring q = Nested(newObject->query);
-    const std::wstring diameter = target ? target->vars.Get(L"diameter", L"") : L"";
-    const std::wstring tipology = target ? target->vars.Get(L"tipology", L"") : L"";
+    const std::wstring diameter = target ? target->vars.Get(keys::kDiameter, L"") : L"";
+    const std::wstring tipology = target ? target->vars.Get(keys::ktipology, L"") : L"";
     DbResult rows;
     bool ok = false;
     if (target) {
@@ -199,9 +201,9 @@ bool PlacementList::FillLists()
         return true;
     }
     if (connections.empty()) {
-        const std::wstring name = newObject->object->vars.Get(L"NAME", L"");
+        const std::wstring name = newObject->object->vars.Get(keys::kName, L"");
         refusal = FormatDataText(GetLanguageString(txt::NoConnectionOfFits), name, tipology, diameter,
-                                 target ? target->vars.Get(L"sex", L"") : std::wstring());
+                                 target ? target->vars.Get(keys::kSex, L"") : std::wstring());
         WriteLog(L"%s", refusal.c_str());
         Cancel();
         showRefusal(refusal);
@@ -235,11 +237,11 @@ bool PlacementList::FillLists()
                 LoadObjectVars(TheCommonDb(), v, objid);
             }
             TheCommonDb().currentTable = L"objects";
-            if (v.Get(L"SOLAR_M2D", L"").empty() && v.Get(L"SOLAR_M3D", L"").empty())
+            if (v.Get(keys::kSolarM2d, L"").empty() && v.Get(keys::kSolarM3d, L"").empty())
                 continue;
-            const std::wstring hmin = v.Get(L"H_MIN", L"0"), hmax = v.Get(L"H_MAX", L"0");
-            std::wstring text = v.Get(L"CODE", L"") + L" - \u00d8" + Millimetres(v.Get(L"DIAM_INT", L"0")) + L" - H" +
-                                Millimetres(hmin);
+            const std::wstring hmin = v.Get(keys::kHMin, L"0"), hmax = v.Get(keys::kHMax, L"0");
+            std::wstring text = v.Get(keys::kCode, L"") + L" - \u00d8" + Millimetres(v.Get(keys::kDiamInt, L"0")) +
+                                L" - H" + Millimetres(hmin);
             if (Millimetres(hmin) != Millimetres(hmax))
                 text += L"/" + Millimetres(hmax);
             candidates.push_back({objid, text});
@@ -285,7 +287,7 @@ void PlacementList::SelectCandidateRow(int row)
     TheCommonDb().currentTable = L"elements";
     Vars names;
     LoadObjectVars(TheCommonDb(), names, objid);
-    const std::wstring name = names.Get(L"NAME", L"");
+    const std::wstring name = names.Get(keys::kName, L"");
     if (!name.empty())
         newObject->name_select = name;
     TheCommonDb().currentTable = L"objects";

@@ -4,6 +4,7 @@
 #include "catalogue/Language.h"
 #include "core/Globals.h"
 #include "core/Log.h"
+#include "core/SettingKeys.h"
 #include "core/Settings.h"
 #include "core/Strings.h"
 #include "core/TextIds.h"
@@ -240,7 +241,7 @@ SolarObject* CatalogDrag::Drop(int x, int y, EditPicker& picker, EditCamera& cam
     } else {
         Vec3 p(0, 0, 0);
         camera.UnprojectPoint(p, x, y);
-        SnapToGrid(ConfigVars().GetFloat(L"gridSnap", 0), p);
+        SnapToGrid(ConfigVars().GetFloat(keys::kGridSnap, 0), p);
         m_list.SetDropped(item, nullptr, p);
     }
     const bool accepted = m_list.FillLists();
