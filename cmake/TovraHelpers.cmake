@@ -24,29 +24,20 @@ set(TOVRA_TEST_PCH <gtest/gtest.h> <algorithm> <cmath> <filesystem> <fstream> <f
 # muParser's headers come before wx's, as in every source that includes both: wx defines _UNICODE,
 # which would turn muParser's strings wide.
 set(TOVRA_WX_PCH <muParser.h> <wx/wx.h> <wx/grid.h> <wx/listctrl.h> <wx/notebook.h> <wx/treectrl.h> CACHE INTERNAL "")
+# tovra_precompile(<target> [FROM <donor>] <headers...>): with FROM, the target uses the headers the
+# donor target precompiled (the test programs of one kind share one donor instead of each making its
+# own, most of a small test program's build).
 function(tovra_precompile target)
+  cmake_parse_arguments(ARG "" "FROM" "" ${ARGN})
   if(NOT TOVRA_PCH)
     return()
   endif()
-  target_precompile_headers(${target} PRIVATE ${ARGN})
+  if(ARG_FROM AND TARGET ${ARG_FROM})
+    target_precompile_headers(${target} REUSE_FROM ${ARG_FROM})
+  else()
+    target_precompile_headers(${target} PRIVATE ${ARG_UNPARSED_ARGUMENTS})
+  endif()
   # ccache caches a precompiled header's users only when the compiler preprocesses through it.
-  if(TOVRA_CCACHE_PROGRAM AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-    target_compile_options(${target} PRIVATE -fpch-preprocess)
-  endif()
-endfunction()
-
-# tovra_precompile_from(<target> <donor> <headers...>): the test programs of one kind use the
-# precompiled headers one donor target made, instead of each making its own (most of a small test
-# program's build). Without the donor (TOVRA_PCH=OFF), the headers are precompiled for the target.
-function(tovra_precompile_from target donor)
-  if(NOT TOVRA_PCH)
-    return()
-  endif()
-  if(NOT TARGET ${donor})
-    tovra_precompile(${target} ${ARGN})
-    return()
-  endif()
-  target_precompile_headers(${target} REUSE_FROM ${donor})
   if(TOVRA_CCACHE_PROGRAM AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     target_compile_options(${target} PRIVATE -fpch-preprocess)
   endif()
@@ -90,7 +81,7 @@ function(tovra_test name)
   endif()
   add_executable(${name} ${_src})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest_main GTest::gmock)
-  tovra_precompile_from(${name} tovra_test_pch ${TOVRA_TEST_PCH})
+  tovra_precompile(${name} FROM tovra_test_pch ${TOVRA_TEST_PCH})
   tovra_test_flags(${name})
   tovra_test_unity(${name})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
