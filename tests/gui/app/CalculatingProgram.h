@@ -11,6 +11,7 @@
 #include "calc/drivers/DriverFrame.h"
 #include "catalogue/Units.h"
 #include "solver/api/Dravix.h"
+#include "solar/SolarDriver.h"
 
 namespace apptest
 {
@@ -28,7 +29,10 @@ class CalculatingProgram : public guitest::OwnProgramFolder
         ASSERT_TRUE(InitUnits());
         TheCommonDb().currentTable = L"objects"; // as the program's start sets it
         ASSERT_EQ(Drvx_AP::CDravix_AP::InitSolver(AppFolder() + GetLogFileName()), 1);
+        // Every discipline, as the program registers them: the results window offers a report set only to
+        // the kind of sub-project it belongs to, and a set of a discipline not registered to every kind.
         RegisterCalcDrivers();
+        RegisterSolarDriver();
         InstallDrawing2D();
         InstallFlueAssembly();
     }

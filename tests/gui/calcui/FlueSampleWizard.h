@@ -15,6 +15,7 @@
 #include "core/Log.h"
 #include "gui/GuiTestSupport.h"
 #include "solver/api/Dravix.h"
+#include "solar/SolarDriver.h"
 
 #include <gtest/gtest.h>
 
@@ -40,7 +41,10 @@ class FlueSampleWizard : public SampleCopyTest
         ASSERT_NO_FATAL_FAILURE(OpenCopy("FlueSystemFull.tovra", "FlueSystemFull.tovra"));
         CurrentDoc() = &doc;
         ASSERT_EQ(Drvx_AP::CDravix_AP::InitSolver(AppFolder() + GetLogFileName()), 1);
+        // Every discipline, as the program registers them: the results window offers a report set only to
+        // the kind of sub-project it belongs to, and a set of a discipline not registered to every kind.
         RegisterCalcDrivers();
+        RegisterSolarDriver();
         InstallHooks();
         sheet = std::make_unique<WizardSheet>(kModePlain, sub, nullptr, nullptr, L"", L"");
         ASSERT_TRUE(sheet->HasPages());

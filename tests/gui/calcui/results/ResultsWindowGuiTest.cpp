@@ -351,7 +351,10 @@ class DuctResultsWindow : public calcuitest::SampleCopyTest
     {
         SampleCopyTest::SetUp();
         ASSERT_NO_FATAL_FAILURE(OpenCopy("AirDuct.tovra", "Duct.tovra"));
+        // Every discipline, as the program registers them: the results window offers a report set only to
+        // the kind of sub-project it belongs to, and a set of a discipline not registered to every kind.
         RegisterCalcDrivers();
+        RegisterSolarDriver();
     }
 };
 
@@ -497,6 +500,9 @@ class SolarResultsWindow : public calcuitest::SampleCopyTest
         fs::permissions(solver, fs::perms::owner_all, fs::perm_options::add);
         ASSERT_NO_FATAL_FAILURE(OpenCopy("SolarPlantFull.tovra", "Solar.tovra"));
         sub->PreparaDatiBatch(false);
+        // Every discipline, as the program registers them: the results window offers a report set only to
+        // the kind of sub-project it belongs to, and a set of a discipline not registered to every kind.
+        RegisterCalcDrivers();
         RegisterSolarDriver();
     }
     void TearDown() override
@@ -566,7 +572,10 @@ class SimulationResultsWindow : public calcuitest::SampleCopyTest
         InitUnits();
         ASSERT_NO_FATAL_FAILURE(OpenCopy("SimulationRooms.tovra", "Rooms.tovra"));
         fs::copy_file(TOVRAENG_EXE, folder() / "TovraEng", fs::copy_options::overwrite_existing);
+        // Every discipline, as the program registers them: the results window offers a report set only to
+        // the kind of sub-project it belongs to, and a set of a discipline not registered to every kind.
         RegisterCalcDrivers();
+        RegisterSolarDriver();
     }
     void TearDown() override
     {
