@@ -141,10 +141,10 @@ struct CommandUpdate {
     bool enabled = true;
     std::optional<bool> checked; // unset: the check mark is left alone
 };
-// The enable and check rules of the frame's update list; commands outside it keep the default
-// (enabled). The display switches read (and so store) their settings in config.
+// The enable and check state of a command by its record's rule; a command without a rule keeps the
+// default (enabled). The display switches read (and so store) their settings in config.
 CommandUpdate UpdateCommand(int id, const FrameState& state, Vars& config);
-// The commands of the update list (the frame registers an update handler for each).
+// The commands whose records have an enable rule (the frame registers an update handler for each).
 const std::vector<int>& UpdateListCommands();
 
 // --- own commands with no window ---
