@@ -1132,7 +1132,7 @@ void RegisterSolarDriver()
     // The plain quote ("/p ") prices the solar plant with the common rules and tables.
     Discipline solar;
     solar.title = L"solar calculation";
-    solar.types = {{L"solar", MODULE_SOLAR, L"Solare"}};
+    solar.types = {{L"solar", L"Solare"}};
     solar.calcMode = UnattendedMode::SolarCalc;
     solar.quoteMode = UnattendedMode::Quote;
     solar.driver = &CalcoloSolar;

@@ -22,11 +22,11 @@ class SolarDoc;
 // results in its case maps; true when every case ran.
 using CalcDriverFn = bool (*)(SolarDoc* sub);
 
-// A sub-project type of a discipline, its module bit (GetModuleBit of the key) and the report set
-// of its kind among the shared calculation reports (a folder of Data/Relaz_Calc; "" for none).
+// A sub-project type of a discipline and the report set of its kind among the shared calculation
+// reports (a folder of Data/Relaz_Calc; "" for none). Its module bit is core's for the key
+// (GetModuleBit), which the document reads too.
 struct SubProjectType {
     std::wstring key;       // "pyr-x"
-    int moduleBit;          // MODULE_PYRX
     std::wstring reportSet; // "Fumi"
 };
 

@@ -594,7 +594,7 @@ void RegisterFlueDriver()
 {
     Discipline flue;
     flue.title = L"flue calculation";
-    flue.types = {{L"pyr-x", MODULE_PYRX, L"Fumi"}, {L"zin-do", MODULE_ZINDO, L"Zindo"}};
+    flue.types = {{L"pyr-x", L"Fumi"}, {L"zin-do", L"Zindo"}};
     flue.calcMode = UnattendedMode::FlueCalc;
     flue.quoteMode = UnattendedMode::FlueAssemblyQuote;
     flue.tableSuffix = L"_pyrx";

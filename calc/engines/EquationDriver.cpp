@@ -238,7 +238,7 @@ void RegisterEquationDriver()
     // The simulations' module, calculated by the equation engine, in the windows as unattended.
     Discipline equation;
     equation.title = L"equation plant calculation";
-    equation.types = {{L"equation", MODULE_SIM, L"Simulazione"}};
+    equation.types = {{L"equation", L"Simulazione"}};
     equation.calcMode = UnattendedMode::EquationCalc;
     equation.quoteMode = UnattendedMode::EquationQuote;
     equation.quoteGroup = L"OFFER_DESIGN_EQUATION";

@@ -268,7 +268,7 @@ void RegisterSimDriver()
     // Calculated in the windows only: no unattended switch runs a simulation.
     Discipline simulation;
     simulation.title = L"simulation";
-    simulation.types = {{L"sim", MODULE_SIM, L"Simulazione"}, {L"plant", MODULE_SIM, L"Simulazione"}};
+    simulation.types = {{L"sim", L"Simulazione"}, {L"plant", L"Simulazione"}};
     simulation.driver = &CalcoloSim;
     RegisterDiscipline(simulation);
 }

@@ -575,7 +575,7 @@ void RegisterVeltarDriver()
     // Calculated in the windows; the unattended runs price it ("/pm") but do not calculate it.
     Discipline ducts;
     ducts.title = L"air duct calculation";
-    ducts.types = {{L"veltar", MODULE_VELTAR, L"Veltar"}};
+    ducts.types = {{L"veltar", L"Veltar"}};
     ducts.quoteMode = UnattendedMode::AirDuctQuote;
     ducts.quoteGroup = L"OFFER_DESIGN_VELTAR";
     ducts.tableSuffix = L"_veltar";

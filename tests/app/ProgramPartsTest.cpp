@@ -83,7 +83,6 @@ TEST(ProgramParts, EveryModeFindsAWholeDiscipline)
     for (const Discipline& d : Disciplines())
         for (const SubProjectType& type : d.types) {
             EXPECT_TRUE(claimed.insert(type.key).second) << WideToUtf8(type.key) << " is claimed twice";
-            EXPECT_NE(type.moduleBit, 0) << WideToUtf8(type.key);
-            EXPECT_EQ(type.moduleBit, GetModuleBit(type.key)) << WideToUtf8(type.key);
+            EXPECT_NE(GetModuleBit(type.key), 0) << WideToUtf8(type.key) << " has no module bit";
         }
 }
