@@ -36,12 +36,7 @@ struct LanguageArg {
 // argument left, "%n", a '*' width and anything that is not a conversion are printed as they
 // stand; arguments left over are not shown.
 std::wstring FormatLanguageText(const std::wstring& text, const std::vector<LanguageArg>& args);
-// FormatLanguageText of the language text of id.
+// FormatLanguageText of the language text of id. These two fill printf-style texts that come from
+// data (language texts, rows of a message table); a format written in the code goes through
+// fmt::format instead, checked when it compiles.
 std::wstring FormatLanguageString(int id, const std::vector<LanguageArg>& args);
-// A printf-style text that comes from data (a language text, a row of a message table) filled with
-// texts (std::wstring, const wchar_t*) and numbers, as FormatLanguageText fills it. A format written
-// in the code goes through fmt::format instead, checked when it compiles.
-template <typename... Args> std::wstring FormatDataText(const std::wstring& format, const Args&... args)
-{
-    return FormatLanguageText(format, std::vector<LanguageArg>{LanguageArg(args)...});
-}

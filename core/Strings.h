@@ -10,7 +10,7 @@
 // printf-style formatting into a wide string from a va_list, for the program's varargs log writers.
 // "%s" and "%c" take wide arguments (const wchar_t*, wchar_t); "%S" takes a narrow const char*.
 // "%I64d" style lengths are accepted. Formats written in the code go through fmt::format (checked
-// when they compile), formats read from data through FormatDataText. Never call swprintf with "%s"
+// when they compile), formats read from data through FormatLanguageText. Never call swprintf with "%s"
 // directly: glibc reads it as narrow.
 std::wstring FormatTextV(const wchar_t* format, va_list args);
 // Rewrites a format text into glibc's wide-printf conventions (see FormatTextV).

@@ -259,7 +259,7 @@ std::wstring chooseFolder(const std::wstring& settingKey)
     return ChooseToolFolder(
         settingKey,
         [](const std::wstring& last) {
-            return Ui().MessageBox(FormatDataText(GetLanguageString(txt::UseFolder), last),
+            return Ui().MessageBox(FormatLanguageString(txt::UseFolder, {last}),
                                    GetLanguageString(txt::Tovra3D), MB_YESNOCANCEL | MB_ICONQUESTION) == IDYES;
         },
         [] {

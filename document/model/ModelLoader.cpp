@@ -56,7 +56,7 @@ std::wstring realPath(const std::wstring& relative)
 void reportFailure(const std::wstring& key, const std::wstring& why)
 {
     if (QuietModelLoad()) {
-        WriteLogText(L"ERROR - LoadModel," + FormatDataText(GetLanguageString(txt::CannotLoadModel), key) +
+        WriteLogText(L"ERROR - LoadModel," + FormatLanguageString(txt::CannotLoadModel, {key}) +
                      (why.empty() ? L"" : L" " + why));
     } else {
         if (!why.empty())

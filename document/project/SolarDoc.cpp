@@ -73,7 +73,7 @@ std::wstring LoadErrorSummary(const std::wstring& lines, size_t maxLines)
         text += L"\n";
     }
     if (left > 0)
-        text += FormatDataText(GetLanguageString(txt::AndMoreProblemsWhole), left) + L"\n";
+        text += FormatLanguageString(txt::AndMoreProblemsWhole, {left}) + L"\n";
     return text;
 }
 

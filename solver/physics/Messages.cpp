@@ -196,12 +196,12 @@ const MessageRow* rowOf(const CalcState& state, int number)
 std::wstring formatRowText(const std::wstring& text, int floor, int generator)
 {
     if (floor != 0 && generator != 0)
-        return FormatDataText(text, floor, generator);
+        return FormatLanguageText(text, {floor, generator});
     if (floor != 0)
-        return FormatDataText(text, floor);
+        return FormatLanguageText(text, {floor});
     if (generator != 0)
-        return FormatDataText(text, generator);
-    return FormatDataText(text);
+        return FormatLanguageText(text, {generator});
+    return FormatLanguageText(text, {});
 }
 
 void writeBytes(std::FILE* file, const std::wstring& text)

@@ -238,11 +238,11 @@ TEST(DataTexts, TakeTextsAndNumbersOfEveryKind)
 {
     const std::wstring file = L"a.xls";
     const wchar_t* none = nullptr;
-    EXPECT_EQ(FormatDataText(L"%s: %d of %u rows (%zu) %s", file, size_t{3}, 4u, size_t{5}, none),
+    EXPECT_EQ(FormatLanguageText(L"%s: %d of %u rows (%zu) %s", {file, size_t{3}, 4u, size_t{5}, none}),
               L"a.xls: 3 of 4 rows (5) (null)");
-    EXPECT_EQ(FormatDataText(L"%s|%d|%.1f|%g", 7, L"x", 2, 0.5f), L"7|x|2.0|0.5");
-    EXPECT_EQ(FormatDataText(L"%x %X %o %04d %-3d|", 255, 255, 8, 7, 5), L"ff FF 10 0007 5  |");
-    EXPECT_EQ(FormatDataText(L"%d of %d, 100%%", 3), L"3 of %d, 100%");
+    EXPECT_EQ(FormatLanguageText(L"%s|%d|%.1f|%g", {7, L"x", 2, 0.5f}), L"7|x|2.0|0.5");
+    EXPECT_EQ(FormatLanguageText(L"%x %X %o %04d %-3d|", {255, 255, 8, 7, 5}), L"ff FF 10 0007 5  |");
+    EXPECT_EQ(FormatLanguageText(L"%d of %d, 100%%", {3}), L"3 of %d, 100%");
 }
 
 // The text that brought the program down on the first unreadable project: sixteen "%s" for the

@@ -515,7 +515,7 @@ TEST_P(NumbersInLocale, AreWrittenWithAPoint)
     EXPECT_FLOAT_EQ(vars.GetFloat(L"MISSING", 0.5f), 0.5f);
     EXPECT_EQ(vars.GetText(L"MISSING"), L"0.500000"); // appended with "%f"
     // A text from the language workbook takes its numbers the same way.
-    EXPECT_EQ(FormatDataText(L"%.2f m, %g kW, [%6.1f]%%", 3.14159, 12.5, 7.26f), L"3.14 m, 12.5 kW, [   7.3]%");
+    EXPECT_EQ(FormatLanguageText(L"%.2f m, %g kW, [%6.1f]%%", {3.14159, 12.5, 7.26f}), L"3.14 m, 12.5 kW, [   7.3]%");
 }
 
 INSTANTIATE_TEST_SUITE_P(Locales, NumbersInLocale, ::testing::Values("C", "it_IT.UTF-8", "de_DE.UTF-8"),

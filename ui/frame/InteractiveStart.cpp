@@ -48,9 +48,9 @@ std::wstring SettingsStartMessage()
 {
     std::wstring text;
     for (const SettingsProblem& problem : SettingsProblems()) {
-        std::wstring line = FormatDataText(GetLanguageString(kTextSettingsUnreadable), problem.path, problem.cause);
+        std::wstring line = FormatLanguageString(kTextSettingsUnreadable, {problem.path, problem.cause});
         if (!problem.keptAs.empty())
-            line += L" " + FormatDataText(GetLanguageString(kTextSettingsKeptAs), problem.keptAs);
+            line += L" " + FormatLanguageString(kTextSettingsKeptAs, {problem.keptAs});
         text += (text.empty() ? L"" : L"\n\n") + line;
     }
     const std::wstring folderProblem = UserSettingsFolderProblem();
@@ -58,7 +58,7 @@ std::wstring SettingsStartMessage()
         WriteLogText(L"WARNING - the settings, window layout and persons register cannot be kept: the folder " +
                      UserSettingsFolderText() + L" cannot be written (" + folderProblem + L")");
         text += (text.empty() ? L"" : L"\n\n") +
-                FormatDataText(GetLanguageString(kTextSettingsNotKept), UserSettingsFolderText(), folderProblem);
+                FormatLanguageString(kTextSettingsNotKept, {UserSettingsFolderText(), folderProblem});
     }
     return text;
 }

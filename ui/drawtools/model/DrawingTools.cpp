@@ -74,8 +74,8 @@ void Finish(FolderRun& run)
 
 std::wstring FolderRun::Message() const
 {
-    const std::wstring format = GetLanguageString(textId);
-    return textId == txt::FilesProcessedErrorsSee ? FormatDataText(format, done, failed) : FormatDataText(format, done);
+    // The text without errors has one count: the second argument is left over and not shown.
+    return FormatLanguageString(textId, {done, failed});
 }
 
 std::wstring ChooseToolFolder(const std::wstring& settingKey, const std::function<bool(const std::wstring&)>& askReuse,

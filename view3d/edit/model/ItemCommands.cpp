@@ -242,8 +242,8 @@ bool MakeLengthPrompt(SolarObject* r, LengthPrompt& out)
     const double e = o->elongation;
     if (out.hmin <= 0 || out.hmin >= out.hmax || e <= 0)
         return false;
-    out.label = FormatDataText(GetLanguageString(txt::LengthFromToMm), static_cast<int>(out.hmin * 1000),
-                               static_cast<int>(out.hmax * 1000));
+    out.label = FormatLanguageString(txt::LengthFromToMm, {static_cast<int>(out.hmin * 1000),
+                               static_cast<int>(out.hmax * 1000)});
     out.initial = WholeMm(out.hmin * e);
     return true;
 }

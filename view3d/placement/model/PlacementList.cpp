@@ -98,7 +98,7 @@ std::wstring PointPlace(const Object& o, int n, bool turns)
         const double degrees = std::acos(std::clamp(axis.y / length, -1.0, 1.0)) * 180.0 / 3.14159265358979323846;
         const int turn = static_cast<int>(std::lround(degrees));
         if (turn != 0)
-            text += L", " + FormatDataText(GetLanguageString(txt::TurnsPieceBy), turn);
+            text += L", " + FormatLanguageString(txt::TurnsPieceBy, {turn});
     }
     return text;
 }
@@ -202,8 +202,8 @@ bool PlacementList::FillLists()
     }
     if (connections.empty()) {
         const std::wstring name = newObject->object->vars.Get(keys::kName, L"");
-        refusal = FormatDataText(GetLanguageString(txt::NoConnectionOfFits), name, tipology, diameter,
-                                 target ? target->vars.Get(keys::kSex, L"") : std::wstring());
+        refusal = FormatLanguageString(txt::NoConnectionOfFits, {name, tipology, diameter,
+                                 target ? target->vars.Get(keys::kSex, L"") : std::wstring()});
         WriteLog(L"%s", refusal.c_str());
         Cancel();
         showRefusal(refusal);
