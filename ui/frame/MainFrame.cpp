@@ -615,7 +615,7 @@ void MainFrame::onIdle(wxIdleEvent& event)
     }
 }
 
-void MainFrame::customizeToolbars()
+void MainFrame::CustomizeToolbars(const FrameCommand&)
 {
     // Which of the four toolbars are shown; where they stand is changed by dragging them.
     wxDialog dialog(this, wxID_ANY, wxString(GetLanguageString(txt::Toolbars)));
@@ -684,97 +684,105 @@ void MainFrame::RunCommand(int id)
             ForwardCommand(id, doc->currentSubDoc);
         return;
     }
-    if (runOwnCommand(id))
+    if (RunFrameAction(id, *this))
         return;
     if (const RegisteredCommand* reg = FrameCommandRegistry().Find(id); reg && reg->run)
         reg->run();
 }
 
-bool MainFrame::runOwnCommand(int id)
+// --- the frame's own commands: the actions their records name ---
+
+void MainFrame::NewDocumentDialog(const FrameCommand&)
 {
-    TovraDoc* doc = CurrentDoc();
-    SolarDoc* sub = doc ? doc->currentSubDoc : nullptr;
-    switch (id) {
-    case cmd::FileNew: {
-        NewDocDialog dialog(this, 1);
-        dialog.ShowModal();
-        return true;
-    }
-    case cmd::AddDocModel: {
-        if (!doc)
-            return true;
-        NewDocDialog dialog(this, 2);
-        dialog.ShowModal();
-        return true;
-    }
-    case cmd::FileOpen:
-        OpenWithPreview(LOAD_WHOLE_DOCUMENT, L"");
-        return true;
-    case cmd::AddFromFile:
-        OpenWithPreview(LOAD_NEW_GROUP, L"");
-        return true;
-    case cmd::AddSub2D:
-    case cmd::AddSub3D:
-    case cmd::AddSubConfElements:
-        if (sub)
-            OpenModelFile(LOAD_INTO_CURRENT_GROUP, SubProjectModelPath(AppFolder(), sub->typeKey, id));
-        return true;
-    case cmd::FileClose:
-        if (doc)
-            CloseDocument(doc);
-        return true;
-    case cmd::FileSave:
-    case cmd::FileSaveAs: {
-        if (!doc)
-            return true;
-        bool ok;
-        if (id == cmd::FileSave) {
-            ok = doc->DoFileSave();
-        } else {
-            std::wstring path;
-            ok = doc->windows && doc->windows->AskSavePath(path) && doc->OnSaveDocument(path);
-        }
-        if (ok)
-            writePreview(doc);
-        else if (!doc->lastError.empty())
-            Ui().MessageBox(doc->lastError, GetLanguageString(txt::Error), MB_OK | MB_ICONERROR);
-        UpdateTitle(doc);
-        return true;
-    }
-    case cmd::AppAbout:
-        ShowAboutBox(this);
-        return true;
-    case cmd::AppExit:
-        Close();
-        return true;
-    case cmd::ViewStatusBar:
-        GetStatusBar()->Show(!GetStatusBar()->IsShown());
-        SendSizeEvent();
-        return true;
-    case cmd::ToggleShadow:
-    case cmd::TogglePlane:
-    case cmd::ToggleEdges:
-    case cmd::ToggleCollisions:
-        ToggleDisplaySwitch(id, doc != nullptr, sub, ConfigVars());
-        return true;
-    case cmd::ImportArchive:
-    case cmd::ImportLanguages:
-    case cmd::ImportTowns:
-        importCommand(id);
-        return true;
-    case cmd::Manual:
-        openManual();
-        return true;
-    case cmd::Customize:
-        customizeToolbars();
-        return true;
-    default:
-        return false;
-    }
+    NewDocDialog dialog(this, 1);
+    dialog.ShowModal();
 }
 
-void MainFrame::importCommand(int id)
+void MainFrame::AddModelDialog(const FrameCommand&)
 {
+    if (!CurrentDoc())
+        return;
+    NewDocDialog dialog(this, 2);
+    dialog.ShowModal();
+}
+
+void MainFrame::OpenDocumentDialog(const FrameCommand&)
+{
+    OpenWithPreview(LOAD_WHOLE_DOCUMENT, L"");
+}
+
+void MainFrame::AddFromFileDialog(const FrameCommand&)
+{
+    OpenWithPreview(LOAD_NEW_GROUP, L"");
+}
+
+void MainFrame::AddSubProjectModel(const FrameCommand& command)
+{
+    TovraDoc* doc = CurrentDoc();
+    if (SolarDoc* sub = doc ? doc->currentSubDoc : nullptr)
+        OpenModelFile(LOAD_INTO_CURRENT_GROUP, SubProjectModelPath(AppFolder(), sub->typeKey, command.id));
+}
+
+void MainFrame::CloseCurrentDocument(const FrameCommand&)
+{
+    if (TovraDoc* doc = CurrentDoc())
+        CloseDocument(doc);
+}
+
+void MainFrame::SaveCurrentDocument(const FrameCommand&)
+{
+    saveCurrentDocument(false);
+}
+
+void MainFrame::SaveCurrentDocumentAs(const FrameCommand&)
+{
+    saveCurrentDocument(true);
+}
+
+void MainFrame::saveCurrentDocument(bool askPath)
+{
+    TovraDoc* doc = CurrentDoc();
+    if (!doc)
+        return;
+    bool ok;
+    if (!askPath) {
+        ok = doc->DoFileSave();
+    } else {
+        std::wstring path;
+        ok = doc->windows && doc->windows->AskSavePath(path) && doc->OnSaveDocument(path);
+    }
+    if (ok)
+        writePreview(doc);
+    else if (!doc->lastError.empty())
+        Ui().MessageBox(doc->lastError, GetLanguageString(txt::Error), MB_OK | MB_ICONERROR);
+    UpdateTitle(doc);
+}
+
+void MainFrame::ShowAbout(const FrameCommand&)
+{
+    ShowAboutBox(this);
+}
+
+void MainFrame::Exit(const FrameCommand&)
+{
+    Close();
+}
+
+void MainFrame::ToggleStatusBar(const FrameCommand&)
+{
+    GetStatusBar()->Show(!GetStatusBar()->IsShown());
+    SendSizeEvent();
+}
+
+void MainFrame::ToggleDisplay(const FrameCommand& command)
+{
+    TovraDoc* doc = CurrentDoc();
+    ToggleDisplaySwitch(command.id, doc != nullptr, doc ? doc->currentSubDoc : nullptr, ConfigVars());
+}
+
+void MainFrame::Reimport(const FrameCommand& command)
+{
+    const int id = command.id;
     if (CurrentDoc())
         return;
     wxBusyCursor busy;
@@ -807,7 +815,7 @@ void MainFrame::importCommand(int id)
     }
 }
 
-void MainFrame::openManual()
+void MainFrame::OpenManual(const FrameCommand&)
 {
     TovraDoc* doc = CurrentDoc();
     const std::wstring* type = doc && doc->currentSubDoc ? &doc->currentSubDoc->typeKey : nullptr;

@@ -2,7 +2,8 @@
 // The main window: menus and the four default toolbars (translated through the language texts),
 // the status bar with its progress pane, the documents (one tab each) and, while no document is
 // open, the start page or the background picture. It receives every command: about thirty go to
-// the current sub-project, the rest are its own or come from the command registry.
+// the current sub-project, the frame's own run the actions their records name (FrameActions), the
+// rest come from the command registry.
 //
 // The toolbar layout and the recent files live in the profile (a wxFileConfig beside the user's
 // settings, "profile.ini" in the user's configuration folder): read when the frame is made (an
@@ -34,7 +35,7 @@ class wxSimplebook;
 // order of opening); nothing without a main frame.
 void GetOpenDocuments(std::list<TovraDoc*>& out);
 
-class MainFrame : public wxFrame
+class MainFrame : public wxFrame, private FrameActions
 {
   public:
     MainFrame();
@@ -113,9 +114,23 @@ class MainFrame : public wxFrame
     void onClose(wxCloseEvent& event);
     void onGridSnap(wxCommandEvent& event);
     void onDocumentTab(wxCommandEvent& event);
-    bool runOwnCommand(int id);
-    void importCommand(int id);
-    void openManual();
+    // The actions of the frame's own commands (their records name them).
+    void NewDocumentDialog(const FrameCommand& command) override;
+    void AddModelDialog(const FrameCommand& command) override;
+    void OpenDocumentDialog(const FrameCommand& command) override;
+    void AddFromFileDialog(const FrameCommand& command) override;
+    void AddSubProjectModel(const FrameCommand& command) override;
+    void CloseCurrentDocument(const FrameCommand& command) override;
+    void SaveCurrentDocument(const FrameCommand& command) override;
+    void SaveCurrentDocumentAs(const FrameCommand& command) override;
+    void ShowAbout(const FrameCommand& command) override;
+    void Exit(const FrameCommand& command) override;
+    void ToggleStatusBar(const FrameCommand& command) override;
+    void ToggleDisplay(const FrameCommand& command) override;
+    void Reimport(const FrameCommand& command) override;
+    void OpenManual(const FrameCommand& command) override;
+    void CustomizeToolbars(const FrameCommand& command) override;
+    void saveCurrentDocument(bool askPath);
     void showManualState(bool installed);
     void openArchiveEntry(const ArchiveAction& action);
     void commitDocumentWindow(TovraDoc* doc);
@@ -124,7 +139,6 @@ class MainFrame : public wxFrame
     void writePreview(TovraDoc* doc);
     void applyGridSnap();
     void onIdle(wxIdleEvent& event);
-    void customizeToolbars();
 
     wxAuiManager m_aui;
     wxSimplebook* m_centre = nullptr;

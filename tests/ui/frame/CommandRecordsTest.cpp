@@ -96,12 +96,97 @@ TEST(CommandRecords, EveryCommandHasAWayToRunOrIsNeverEnabled)
     CommandRegistry registry;
     for (const FrameCommand& c : FrameCommandTable()) {
         EXPECT_EQ(c.operation != nullptr, c.run == CommandRun::SubProject) << c.id;
+        // The frame's own commands name the action that runs them; a display switch names its
+        // setting too, which its rule shows and its action toggles.
+        EXPECT_EQ(c.action != nullptr, c.run == CommandRun::Frame) << "command " << c.id << " has no action";
+        EXPECT_EQ(c.setting != nullptr, c.action == &FrameActions::ToggleDisplay) << c.id;
         if (c.run != CommandRun::None)
             continue;
         EXPECT_FALSE(IsCommandAvailable(c.id, registry)) << c.id;
         Vars config;
         for (const FrameState& state : someStates())
             EXPECT_FALSE(UpdateCommand(c.id, state, config).enabled) << "command " << c.id << " runs nothing";
+    }
+}
+
+TEST(CommandRecords, EachRecordKeepsTheProgramsId)
+{
+    // The program's command numbers (the window tests and the start page's "cmd:" links name them):
+    // each record by its name and by its number.
+    const std::vector<std::pair<FrameCommand, int>> ids = {
+        {cmd::FileNew, 57600},
+        {cmd::FileOpen, 57601},
+        {cmd::FileClose, 57602},
+        {cmd::FileSave, 57603},
+        {cmd::FileSaveAs, 57604},
+        {cmd::FilePrint, 57607},
+        {cmd::AppAbout, 57664},
+        {cmd::AppExit, 57665},
+        {cmd::ViewStatusBar, 59393},
+        {cmd::AddDocModel, 33022},
+        {cmd::AddFromFile, 33023},
+        {cmd::AddSub2D, 33024},
+        {cmd::AddSub3D, 33025},
+        {cmd::AddSubConfElements, 33031},
+        {cmd::Customize, 32820},
+        {cmd::SettingsDialog, 32963},
+        {cmd::PersonsDialog, 32998},
+        {cmd::UnitsDialog, 32964},
+        {cmd::UnitSystemsDialog, 32965},
+        {cmd::MaterialsDialog, 32966},
+        {cmd::ToggleShadow, 32981},
+        {cmd::TogglePlane, 32983},
+        {cmd::ToggleEdges, 32987},
+        {cmd::ToggleCollisions, 32988},
+        {cmd::ImportArchive, 33013},
+        {cmd::ImportLanguages, 33017},
+        {cmd::ImportTowns, 33015},
+        {cmd::DxfFolderToCollada, 33027},
+        {cmd::CheckElementModels, 33029},
+        {cmd::TemplateOrderFolder, 33035},
+        {cmd::ExportDxf, 33033},
+        {cmd::Manual, 33037},
+        {cmd::Convert2D3D, 33049},
+        {cmd::Convert3D2D, 33050},
+        {cmd::GridSnap, 32993},
+        {cmd::DeadFileItem, 33042},
+        {cmd::DeadToolsItem, 32976},
+        {cmd::ShowAllObjects, 32979},
+        {cmd::SelectElements, 32881},
+        {cmd::SelectConnections, 32972},
+        {cmd::SelectAccessories, 32882},
+        {cmd::SelectDimensions, 32883},
+        {cmd::InfoMode, 32935},
+        {cmd::CameraFront, 32884},
+        {cmd::CameraBack, 32886},
+        {cmd::CameraLeft, 32885},
+        {cmd::CameraRight, 32889},
+        {cmd::CameraTop, 32887},
+        {cmd::CameraBottom, 32888},
+        {cmd::Trimetric, 32890},
+        {cmd::PreviousView, 32897},
+        {cmd::NextView, 32898},
+        {cmd::ZoomWindow, 32893},
+        {cmd::ZoomExtents, 32894},
+        {cmd::ZoomIn, 32895},
+        {cmd::ZoomOut, 32896},
+        {cmd::ZoomMode, 32902},
+        {cmd::OrbitMode, 32906},
+        {cmd::PanMode, 32904},
+        {cmd::PanZoomMode, 32905},
+        {cmd::MaximizeViewport, 32899},
+        {cmd::Reserved27, 32968},
+        {cmd::MoveMode, 32971},
+        {cmd::RotateMode, 32970},
+        {cmd::EditPipeMode, 32999},
+        {cmd::AddDimension, 32795},
+    };
+    EXPECT_EQ(ids.size(), FrameCommandTable().size()) << "a record of the table is missing here";
+    for (const auto& [record, number] : ids) {
+        EXPECT_EQ(record.id, number) << "record of text " << record.text;
+        const FrameCommand* found = FindFrameCommand(number);
+        ASSERT_NE(found, nullptr) << "no command " << number << " in the frame's table";
+        EXPECT_EQ(found->text, record.text) << number;
     }
 }
 

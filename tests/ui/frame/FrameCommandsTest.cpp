@@ -40,6 +40,34 @@ class RecordingSubDoc : public TovraSubDoc
     }
 };
 
+// A frame that writes down which of its actions ran, and for which command.
+class RecordingActions : public FrameActions
+{
+  public:
+    std::vector<std::pair<std::string, int>> calls;
+#define ACTION(name)                                                                                                   \
+    void name(const FrameCommand& command) override                                                                    \
+    {                                                                                                                  \
+        calls.emplace_back(#name, command.id);                                                                         \
+    }
+    ACTION(NewDocumentDialog)
+    ACTION(AddModelDialog)
+    ACTION(OpenDocumentDialog)
+    ACTION(AddFromFileDialog)
+    ACTION(AddSubProjectModel)
+    ACTION(CloseCurrentDocument)
+    ACTION(SaveCurrentDocument)
+    ACTION(SaveCurrentDocumentAs)
+    ACTION(ShowAbout)
+    ACTION(Exit)
+    ACTION(ToggleStatusBar)
+    ACTION(ToggleDisplay)
+    ACTION(Reimport)
+    ACTION(OpenManual)
+    ACTION(CustomizeToolbars)
+#undef ACTION
+};
+
 FrameState withDocument(bool is2D, bool is3DDesign)
 {
     FrameState s;
@@ -98,6 +126,54 @@ TEST(FrameCommands, EveryForwardedCommandReachesItsOperation)
     RecordingSubDoc sub;
     EXPECT_FALSE(ForwardCommand(cmd::FileNew, &sub));
     EXPECT_TRUE(sub.calls.empty());
+}
+
+TEST(FrameCommands, EveryOwnCommandRunsItsFrameAction)
+{
+    // The frame's own commands, as the menu promises them: id -> what the frame does.
+    const std::vector<std::pair<int, std::string>> table = {
+        {57600, "NewDocumentDialog"},
+        {57601, "OpenDocumentDialog"},
+        {57602, "CloseCurrentDocument"},
+        {57603, "SaveCurrentDocument"},
+        {57604, "SaveCurrentDocumentAs"},
+        {33022, "AddModelDialog"},
+        {33023, "AddFromFileDialog"},
+        {33024, "AddSubProjectModel"},
+        {33025, "AddSubProjectModel"},
+        {33031, "AddSubProjectModel"},
+        {57665, "Exit"},
+        {59393, "ToggleStatusBar"},
+        {32981, "ToggleDisplay"},
+        {32983, "ToggleDisplay"},
+        {32987, "ToggleDisplay"},
+        {32988, "ToggleDisplay"},
+        {32820, "CustomizeToolbars"},
+        {33013, "Reimport"},
+        {33017, "Reimport"},
+        {33015, "Reimport"},
+        {33037, "OpenManual"},
+        {57664, "ShowAbout"},
+    };
+    for (const auto& [id, action] : table) {
+        RecordingActions frame;
+        EXPECT_TRUE(RunFrameAction(id, frame)) << id;
+        // The action learns which command it runs (the shared ones tell them apart by it).
+        const std::vector<std::pair<std::string, int>> expected = {{action, id}};
+        EXPECT_EQ(frame.calls, expected) << id;
+    }
+    // Forwarded, bound and never-enabled commands, the grid step's choice and ids of no command
+    // run no action of the frame.
+    for (int id : {32881, 57607, 32963, 33033, 33042, 32993, 0, 12345}) {
+        RecordingActions frame;
+        EXPECT_FALSE(RunFrameAction(id, frame)) << id;
+        EXPECT_TRUE(frame.calls.empty()) << id;
+    }
+    // Every command the frame runs itself is in the table above.
+    size_t own = 0;
+    for (const FrameCommand& c : FrameCommandTable())
+        own += c.run == CommandRun::Frame;
+    EXPECT_EQ(own, table.size());
 }
 
 TEST(FrameCommands, WithoutDocumentOnlyTheStartCommandsAreEnabled)

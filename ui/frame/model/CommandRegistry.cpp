@@ -15,7 +15,7 @@ WorksheetEditorFn& WorksheetEditorHook()
 bool IsFrameOwnCommand(int id)
 {
     const FrameCommand* command = FindFrameCommand(id);
-    return command && command->run == CommandRun::Frame;
+    return command && (command->run == CommandRun::Frame || command->run == CommandRun::Control);
 }
 
 bool IsCommandAvailable(int id, const CommandRegistry& registry)

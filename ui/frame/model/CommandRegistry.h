@@ -1,6 +1,6 @@
 #pragma once
 // The handlers of the commands whose window belongs to another window folder (record run Bound in
-// FrameCommands.cpp). The folder that owns the window binds the handler here, once, before the
+// CommandRecords.h). The folder that owns the window binds the handler here, once, before the
 // frame is made:
 //
 //     FrameCommandRegistry().Bind(cmd::PersonsDialog, [] { RunPersonsDialog(); });
@@ -8,7 +8,7 @@
 // A bound command without a handler stays disabled: its window is not part of this build
 // (UnboundCommands lists them).
 
-#include "ui/frame/model/CommandRecords.h"
+#include "ui/frame/model/FrameCommands.h"
 
 #include <functional>
 #include <map>
@@ -49,8 +49,9 @@ using WorksheetEditorFn =
     std::function<void(const std::wstring& path, const std::wstring& sheet, const std::wstring& title)>;
 WorksheetEditorFn& WorksheetEditorHook();
 
-// The commands the frame runs itself (record run Frame). A command is available when the frame
-// runs it, when it is forwarded to the sub-project, or when a handler was bound in the registry.
+// The commands the frame runs itself (record run Frame, and the toolbar controls of run Control).
+// A command is available when the frame runs it, when it is forwarded to the sub-project, or when
+// a handler was bound in the registry.
 bool IsFrameOwnCommand(int id);
 bool IsCommandAvailable(int id, const CommandRegistry& registry);
 // The commands of run Bound that have no handler in the registry, in the records' order.

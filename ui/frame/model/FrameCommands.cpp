@@ -9,12 +9,12 @@
 #include <algorithm>
 #include <cwchar>
 #include <cwctype>
+#include <functional>
 #include <map>
+#include <set>
 
 namespace
 {
-
-// --- enable rules ---
 
 CommandUpdate enabledIf(bool enabled)
 {
@@ -23,335 +23,93 @@ CommandUpdate enabledIf(bool enabled)
     return u;
 }
 
-// Enabled with or without a document: the commands that start work.
-CommandUpdate anyTime(const FrameState&, Vars&)
+CommandUpdate subProjectModel(const FrameState& s, int model)
+{
+    return enabledIf(s.hasDocument && s.hasSubProject && s.subModelExists[model]);
+}
+
+} // namespace
+
+// --- enable rules ---
+
+namespace rule
+{
+
+CommandUpdate anyTime(const FrameCommand&, const FrameState&, Vars&)
 {
     return enabledIf(true);
 }
-CommandUpdate withDocument(const FrameState& s, Vars&)
+CommandUpdate withDocument(const FrameCommand&, const FrameState& s, Vars&)
 {
     return enabledIf(s.hasDocument);
 }
-// The re-imports replace data every open document reads: only with none open.
-CommandUpdate withoutDocument(const FrameState& s, Vars&)
+CommandUpdate withoutDocument(const FrameCommand&, const FrameState& s, Vars&)
 {
     return enabledIf(!s.hasDocument);
 }
-// Entries with no handler, and the reserved command, whose operation does nothing in any
-// sub-project: an enabled item that does nothing would only puzzle the user.
-CommandUpdate never(const FrameState&, Vars&)
+CommandUpdate never(const FrameCommand&, const FrameState&, Vars&)
 {
     return enabledIf(false);
 }
-// A program folder without a manual shows the entry disabled (the frame says why in its caption)
-// rather than an entry that only says the manual is missing.
-CommandUpdate manualInstalled(const FrameState& s, Vars&)
+CommandUpdate manualInstalled(const FrameCommand&, const FrameState& s, Vars&)
 {
     return enabledIf(s.manualFound);
 }
-// The camera commands that make no sense on a flat drawing.
-CommandUpdate threeDimensionalView(const FrameState& s, Vars&)
+CommandUpdate threeDimensionalView(const FrameCommand&, const FrameState& s, Vars&)
 {
     return enabledIf(s.hasDocument && !s.is2D);
 }
-CommandUpdate drawing2D(const FrameState& s, Vars&)
+CommandUpdate drawing2D(const FrameCommand&, const FrameState& s, Vars&)
 {
     return enabledIf(s.hasDocument && s.is2D);
 }
-CommandUpdate design3D(const FrameState& s, Vars&)
+CommandUpdate design3D(const FrameCommand&, const FrameState& s, Vars&)
 {
     return enabledIf(s.hasDocument && s.is3DDesign);
 }
-CommandUpdate drawing2DOrDesign3D(const FrameState& s, Vars&)
+CommandUpdate drawing2DOrDesign3D(const FrameCommand&, const FrameState& s, Vars&)
 {
     return enabledIf(s.hasDocument && (s.is2D || s.is3DDesign));
 }
-// An add-sub-project command needs its model file for the current sub-project's type.
-template <int Model> CommandUpdate subProjectModel(const FrameState& s, Vars&)
+CommandUpdate subProjectModel2D(const FrameCommand&, const FrameState& s, Vars&)
 {
-    return enabledIf(s.hasDocument && s.hasSubProject && s.subModelExists[Model]);
+    return subProjectModel(s, 0);
 }
-// A display switch shows its setting while a document is open.
-template <const wchar_t* Key> CommandUpdate displaySwitch(const FrameState& s, Vars& config)
+CommandUpdate subProjectModel3D(const FrameCommand&, const FrameState& s, Vars&)
+{
+    return subProjectModel(s, 1);
+}
+CommandUpdate subProjectModelElements(const FrameCommand&, const FrameState& s, Vars&)
+{
+    return subProjectModel(s, 2);
+}
+CommandUpdate displaySwitch(const FrameCommand& command, const FrameState& s, Vars& config)
 {
     if (!s.hasDocument)
         return enabledIf(false);
     CommandUpdate u;
-    u.checked = config.GetBool(Key, L"");
+    u.checked = config.GetBool(command.setting, L"");
     return u;
 }
-// Shadows are not drawn on a flat drawing.
-CommandUpdate shadowSwitch(const FrameState& s, Vars& config)
+CommandUpdate shadowSwitch(const FrameCommand& command, const FrameState& s, Vars& config)
 {
     if (!s.hasDocument)
         return enabledIf(false);
     CommandUpdate u;
     u.enabled = !s.is2D;
-    u.checked = !s.is2D && config.GetBool(L"bShowShadow", L"");
+    u.checked = !s.is2D && config.GetBool(command.setting, L"");
     return u;
 }
 
-constexpr wchar_t kShowPlane[] = L"bShowPlane";
-constexpr wchar_t kShowEdges[] = L"bShowEdges";
-constexpr wchar_t kShowCollisions[] = L"bShowCollisions";
+} // namespace rule
 
-// --- the records ---
-
-using Run = CommandRun;
-constexpr unsigned kCheck = FrameCommand::CheckItem;
-constexpr unsigned kText = FrameCommand::TextButton;
-
-// Every command of the frame. Grouped by where it shows: the menus in their order, then the
-// buttons that have no menu entry, by toolbar.
-const std::vector<FrameCommand>& commandTable()
+namespace
 {
-    static const std::vector<FrameCommand> table = {
-        // File
-        {.id = cmd::FileNew, .text = txt::New, .icon = 0, .shortcut = L"Ctrl+N", .enable = anyTime},
-        {.id = cmd::FileOpen, .text = txt::Open, .icon = 1, .shortcut = L"Ctrl+O", .enable = anyTime},
-        {.id = cmd::FileClose, .text = txt::Close_870, .enable = withDocument},
-        {.id = cmd::FileSave, .text = txt::Save, .icon = 2, .shortcut = L"Ctrl+S", .enable = withDocument},
-        {.id = cmd::FileSaveAs, .text = txt::SaveAs, .enable = withDocument},
-        {.id = cmd::ExportDxf, .text = txt::DXFExport, .run = Run::Bound, .enable = drawing2D},
-        {.id = cmd::AddDocModel, .text = txt::AddModel, .enable = withDocument},
-        {.id = cmd::AddFromFile, .text = txt::AddFromFile, .enable = withDocument},
-        {.id = cmd::AddSub2D, .text = txt::Drawing2D, .enable = subProjectModel<0>},
-        {.id = cmd::AddSub3D, .text = txt::Design3D, .enable = subProjectModel<1>},
-        {.id = cmd::AddSubConfElements, .text = txt::ElementDrawing, .enable = subProjectModel<2>},
-        {.id = cmd::Reserved27,
-         .text = txt::ReservedCommand,
-         .run = Run::SubProject,
-         .enable = never,
-         .operation = &TovraSubDoc::ReservedCommand1},
-        {.id = cmd::DeadFileItem, .text = txt::PrintPages, .run = Run::None, .enable = never},
-        {.id = cmd::FilePrint,
-         .text = txt::Print,
-         .icon = 3,
-         .run = Run::SubProject,
-         .enable = withDocument,
-         .operation = &TovraSubDoc::Print},
-        {.id = cmd::AppExit, .text = txt::Exit, .enable = anyTime},
-        // View
-        {.id = cmd::ViewStatusBar, .text = txt::StatusBar, .style = kCheck},
-        {.id = cmd::ToggleShadow, .text = txt::Shadows, .style = kCheck, .enable = shadowSwitch},
-        {.id = cmd::TogglePlane, .text = txt::GroundPlane, .style = kCheck, .enable = displaySwitch<kShowPlane>},
-        {.id = cmd::ToggleEdges, .text = txt::Edges, .style = kCheck, .enable = displaySwitch<kShowEdges>},
-        {.id = cmd::ToggleCollisions,
-         .text = txt::Collisions,
-         .style = kCheck,
-         .enable = displaySwitch<kShowCollisions>},
-        {.id = cmd::ShowAllObjects,
-         .text = txt::ShowAllObjects,
-         .run = Run::SubProject,
-         .enable = withDocument,
-         .operation = &TovraSubDoc::ShowAllObjects},
-        // Tools
-        {.id = cmd::Convert2D3D, .text = txt::ConvertDrawingTo2D, .icon = 33, .run = Run::Bound, .enable = drawing2D},
-        {.id = cmd::Convert3D2D, .text = txt::ConvertDesignTo3D, .icon = 32, .run = Run::Bound, .enable = design3D},
-        {.id = cmd::Customize, .text = txt::CustomizeToolbars},
-        {.id = cmd::DxfFolderToCollada, .text = txt::ConversionOfDXFDrawings, .run = Run::Bound, .enable = anyTime},
-        {.id = cmd::CheckElementModels,
-         .text = txt::CheckElementModels,
-         .run = Run::Bound,
-         .enable = drawing2DOrDesign3D},
-        {.id = cmd::TemplateOrderFolder, .text = txt::ObjectsInTemplateOrder, .run = Run::Bound, .enable = anyTime},
-        {.id = cmd::SettingsDialog, .text = txt::Settings, .run = Run::Bound},
-        {.id = cmd::UnitsDialog, .text = txt::UnitsOfMeasure, .run = Run::Bound},
-        {.id = cmd::UnitSystemsDialog, .text = txt::UnitSystems, .run = Run::Bound},
-        {.id = cmd::MaterialsDialog, .text = txt::Materials, .run = Run::Bound},
-        {.id = cmd::PersonsDialog, .text = txt::PersonsRegister_890, .run = Run::Bound},
-        {.id = cmd::DeadToolsItem, .text = txt::ActivityRegister, .run = Run::None, .enable = never},
-        // Archives
-        {.id = cmd::ImportArchive, .text = txt::ReImportManufacturers, .enable = withoutDocument},
-        {.id = cmd::ImportLanguages, .text = txt::ReImportLanguages, .enable = withoutDocument},
-        {.id = cmd::ImportTowns, .text = txt::TownsAndClimaticData, .enable = withoutDocument},
-        // ?
-        {.id = cmd::Manual, .text = txt::Manual, .enable = manualInstalled},
-        {.id = cmd::AppAbout, .text = txt::AboutTovra},
-        // Toolbar "File"
-        {.id = cmd::AddDimension,
-         .text = txt::AddDimension,
-         .icon = 4,
-         .run = Run::SubProject,
-         .enable = withDocument,
-         .operation = &TovraSubDoc::AddDimensionMode},
-        // Toolbar "Selection"
-        {.id = cmd::InfoMode,
-         .text = txt::Info,
-         .icon = 5,
-         .style = kText,
-         .run = Run::SubProject,
-         .enable = withDocument,
-         .operation = &TovraSubDoc::InfoMode},
-        {.id = cmd::SelectElements,
-         .text = txt::Elements,
-         .icon = 6,
-         .style = kText,
-         .run = Run::SubProject,
-         .enable = withDocument,
-         .operation = &TovraSubDoc::SelectElementsMode},
-        {.id = cmd::SelectAccessories,
-         .text = txt::Accessories,
-         .icon = 7,
-         .style = kText,
-         .run = Run::SubProject,
-         .enable = withDocument,
-         .operation = &TovraSubDoc::SelectAccessoriesMode},
-        {.id = cmd::SelectDimensions,
-         .text = txt::Dimensions,
-         .icon = 8,
-         .style = kText,
-         .run = Run::SubProject,
-         .enable = withDocument,
-         .operation = &TovraSubDoc::SelectDimensionsMode},
-        {.id = cmd::SelectConnections,
-         .text = txt::Connections,
-         .icon = 29,
-         .style = kText,
-         .run = Run::SubProject,
-         .enable = withDocument,
-         .operation = &TovraSubDoc::SelectConnectionsMode},
-        {.id = cmd::MoveMode,
-         .text = txt::Move,
-         .icon = 28,
-         .style = kText,
-         .run = Run::SubProject,
-         .enable = withDocument,
-         .operation = &TovraSubDoc::MoveMode},
-        {.id = cmd::RotateMode,
-         .text = txt::Rotate_20021,
-         .icon = 27,
-         .style = kText,
-         .run = Run::SubProject,
-         .enable = withDocument,
-         .operation = &TovraSubDoc::RotateMode},
-        {.id = cmd::EditPipeMode,
-         .text = txt::EditPipe,
-         .icon = 31,
-         .run = Run::SubProject,
-         .enable = withDocument,
-         .operation = &TovraSubDoc::MoveSnapMode},
-        // The grid step is a choice on the toolbar; the frame stores what is chosen.
-        {.id = cmd::GridSnap, .text = txt::GridStep, .icon = 30, .enable = withDocument},
-        // Toolbar "Views"
-        {.id = cmd::CameraFront,
-         .text = txt::FrontView,
-         .icon = 9,
-         .run = Run::SubProject,
-         .enable = withDocument,
-         .operation = &TovraSubDoc::CameraPreset0},
-        {.id = cmd::CameraBack,
-         .text = txt::BackView,
-         .icon = 10,
-         .run = Run::SubProject,
-         .enable = threeDimensionalView,
-         .operation = &TovraSubDoc::CameraPreset1},
-        {.id = cmd::CameraLeft,
-         .text = txt::LeftView,
-         .icon = 11,
-         .run = Run::SubProject,
-         .enable = threeDimensionalView,
-         .operation = &TovraSubDoc::CameraPreset2},
-        {.id = cmd::CameraRight,
-         .text = txt::RightView,
-         .icon = 12,
-         .run = Run::SubProject,
-         .enable = threeDimensionalView,
-         .operation = &TovraSubDoc::CameraPreset3},
-        {.id = cmd::CameraTop,
-         .text = txt::TopView_20009,
-         .icon = 13,
-         .run = Run::SubProject,
-         .enable = threeDimensionalView,
-         .operation = &TovraSubDoc::CameraPreset4},
-        {.id = cmd::CameraBottom,
-         .text = txt::BottomView,
-         .icon = 14,
-         .run = Run::SubProject,
-         .enable = threeDimensionalView,
-         .operation = &TovraSubDoc::CameraPreset5},
-        {.id = cmd::Trimetric,
-         .text = txt::TrimetricView,
-         .icon = 15,
-         .run = Run::SubProject,
-         .enable = threeDimensionalView,
-         .operation = &TovraSubDoc::TrimetricView},
-        {.id = cmd::PreviousView,
-         .text = txt::PreviousView,
-         .icon = 16,
-         .run = Run::SubProject,
-         .enable = withDocument,
-         .operation = &TovraSubDoc::PreviousView},
-        {.id = cmd::NextView,
-         .text = txt::NextView,
-         .icon = 17,
-         .run = Run::SubProject,
-         .enable = withDocument,
-         .operation = &TovraSubDoc::NextView},
-        {.id = cmd::MaximizeViewport,
-         .text = txt::MaximiseViewport,
-         .icon = 22,
-         .run = Run::SubProject,
-         .enable = threeDimensionalView,
-         .operation = &TovraSubDoc::ToggleMaximizedViewport},
-        // Toolbar "Camera"
-        {.id = cmd::ZoomExtents,
-         .text = txt::ZoomExtents,
-         .icon = 19,
-         .run = Run::SubProject,
-         .enable = withDocument,
-         .operation = &TovraSubDoc::ZoomExtents},
-        {.id = cmd::ZoomIn,
-         .text = txt::ZoomIn,
-         .icon = 20,
-         .run = Run::SubProject,
-         .enable = withDocument,
-         .operation = &TovraSubDoc::ZoomIn},
-        {.id = cmd::ZoomOut,
-         .text = txt::ZoomOut,
-         .icon = 21,
-         .run = Run::SubProject,
-         .enable = withDocument,
-         .operation = &TovraSubDoc::ZoomOut},
-        {.id = cmd::ZoomWindow,
-         .text = txt::ZoomWindow,
-         .icon = 18,
-         .run = Run::SubProject,
-         .enable = withDocument,
-         .operation = &TovraSubDoc::ZoomWindowMode},
-        {.id = cmd::ZoomMode,
-         .text = txt::Zoom,
-         .icon = 23,
-         .run = Run::SubProject,
-         .enable = withDocument,
-         .operation = &TovraSubDoc::ZoomMode},
-        {.id = cmd::OrbitMode,
-         .text = txt::Orbit,
-         .icon = 24,
-         .run = Run::SubProject,
-         .enable = threeDimensionalView,
-         .operation = &TovraSubDoc::OrbitMode},
-        {.id = cmd::PanMode,
-         .text = txt::Pan,
-         .icon = 25,
-         .run = Run::SubProject,
-         .enable = withDocument,
-         .operation = &TovraSubDoc::PanMode},
-        {.id = cmd::PanZoomMode,
-         .text = txt::PanAndZoom,
-         .icon = 26,
-         .run = Run::SubProject,
-         .enable = threeDimensionalView,
-         .operation = &TovraSubDoc::NavigateMode},
-    };
-    return table;
-}
 
 // An entry of the menu: the command's caption is its record's text.
-MenuEntry item(int id)
+MenuEntry item(const FrameCommand& command)
 {
-    const FrameCommand* command = FindFrameCommand(id);
-    return MenuEntry{MenuEntry::Kind::Item, id, std::to_wstring(command ? command->text : 0), {}};
+    return MenuEntry{MenuEntry::Kind::Item, command.id, std::to_wstring(command.text), {}, &command};
 }
 MenuEntry sep()
 {
@@ -375,23 +133,6 @@ bool equalsNoCase(const std::wstring& a, const std::wstring& b)
 }
 
 } // namespace
-
-const std::vector<FrameCommand>& FrameCommandTable()
-{
-    return commandTable();
-}
-
-const FrameCommand* FindFrameCommand(int id)
-{
-    static const std::map<int, const FrameCommand*> byId = [] {
-        std::map<int, const FrameCommand*> out;
-        for (const FrameCommand& c : commandTable())
-            out.emplace(c.id, &c);
-        return out;
-    }();
-    const auto it = byId.find(id);
-    return it == byId.end() ? nullptr : it->second;
-}
 
 const std::vector<MenuEntry>& MainMenuLayout()
 {
@@ -417,14 +158,27 @@ const std::vector<MenuEntry>& MainMenuLayout()
     return menu;
 }
 
-const std::vector<ToolbarLayout>& DefaultToolbars()
+namespace
+{
+
+// A separator between a toolbar's buttons (id 0).
+constexpr FrameCommand gap{};
+
+struct PlacedToolbar {
+    int id = 0;
+    const wchar_t* title = L"";
+    std::vector<std::reference_wrapper<const FrameCommand>> buttons;
+};
+
+// The default toolbars with their buttons' records.
+const std::vector<PlacedToolbar>& placedToolbars()
 {
     using namespace cmd;
-    static const std::vector<ToolbarLayout> bars = {
-        {59396, L"File", {FileNew, FileOpen, FileSave, FilePrint, 0, AddDimension, Convert3D2D, Convert2D3D}},
+    static const std::vector<PlacedToolbar> bars = {
+        {59396, L"File", {FileNew, FileOpen, FileSave, FilePrint, gap, AddDimension, Convert3D2D, Convert2D3D}},
         {59397,
          L"Selection",
-         {InfoMode, SelectElements, SelectAccessories, SelectDimensions, SelectConnections, 0, MoveMode, RotateMode,
+         {InfoMode, SelectElements, SelectAccessories, SelectDimensions, SelectConnections, gap, MoveMode, RotateMode,
           EditPipeMode, GridSnap}},
         {59398,
          L"Views",
@@ -432,6 +186,67 @@ const std::vector<ToolbarLayout>& DefaultToolbars()
           MaximizeViewport}},
         {59399, L"Camera", {ZoomExtents, ZoomIn, ZoomOut, ZoomWindow, ZoomMode, OrbitMode, PanMode, PanZoomMode}},
     };
+    return bars;
+}
+
+// Each record once, in the order it is first placed. Two records of one id both stay: the tests
+// of the records find them.
+void collectMenuRecords(const std::vector<MenuEntry>& entries, std::set<const FrameCommand*>& seen,
+                        std::vector<FrameCommand>& out)
+{
+    for (const MenuEntry& e : entries) {
+        if (e.kind == MenuEntry::Kind::Item && e.command && seen.insert(e.command).second)
+            out.push_back(*e.command);
+        collectMenuRecords(e.children, seen, out);
+    }
+}
+
+const std::vector<FrameCommand>& commandTable()
+{
+    static const std::vector<FrameCommand> table = [] {
+        std::vector<FrameCommand> out;
+        std::set<const FrameCommand*> seen;
+        collectMenuRecords(MainMenuLayout(), seen, out);
+        for (const PlacedToolbar& bar : placedToolbars())
+            for (const FrameCommand& button : bar.buttons)
+                if (button.id != 0 && seen.insert(&button).second)
+                    out.push_back(button);
+        return out;
+    }();
+    return table;
+}
+
+} // namespace
+
+const std::vector<FrameCommand>& FrameCommandTable()
+{
+    return commandTable();
+}
+
+const FrameCommand* FindFrameCommand(int id)
+{
+    static const std::map<int, const FrameCommand*> byId = [] {
+        std::map<int, const FrameCommand*> out;
+        for (const FrameCommand& c : commandTable())
+            out.emplace(c.id, &c);
+        return out;
+    }();
+    const auto it = byId.find(id);
+    return it == byId.end() ? nullptr : it->second;
+}
+
+const std::vector<ToolbarLayout>& DefaultToolbars()
+{
+    static const std::vector<ToolbarLayout> bars = [] {
+        std::vector<ToolbarLayout> out;
+        for (const PlacedToolbar& placed : placedToolbars()) {
+            ToolbarLayout bar{placed.id, placed.title, {}};
+            for (const FrameCommand& button : placed.buttons)
+                bar.buttons.push_back(button.id);
+            out.push_back(std::move(bar));
+        }
+        return out;
+    }();
     return bars;
 }
 
@@ -466,6 +281,15 @@ int CommandTextId(int id)
 {
     const FrameCommand* c = FindFrameCommand(id);
     return c ? c->text : 0;
+}
+
+bool RunFrameAction(int id, FrameActions& actions)
+{
+    const FrameCommand* c = FindFrameCommand(id);
+    if (!c || c->run != CommandRun::Frame || !c->action)
+        return false;
+    (actions.*(c->action))(*c);
+    return true;
 }
 
 bool IsForwardedCommand(int id)
@@ -506,18 +330,15 @@ CommandUpdate UpdateCommand(int id, const FrameState& s, Vars& config)
     const FrameCommand* c = FindFrameCommand(id);
     if (!c || !c->enable)
         return CommandUpdate{};
-    return c->enable(s, config);
+    return c->enable(*c, s, config);
 }
 
 bool ToggleDisplaySwitch(int id, bool hasDocument, TovraSubDoc* sub, Vars& config)
 {
-    const wchar_t* key = id == cmd::ToggleShadow       ? L"bShowShadow"
-                         : id == cmd::TogglePlane      ? L"bShowPlane"
-                         : id == cmd::ToggleEdges      ? L"bShowEdges"
-                         : id == cmd::ToggleCollisions ? L"bShowCollisions"
-                                                       : nullptr;
-    if (!key)
+    const FrameCommand* c = FindFrameCommand(id);
+    if (!c || !c->setting)
         return false;
+    const wchar_t* key = c->setting;
     if (id != cmd::ToggleCollisions && !hasDocument)
         return true;
     config.SetBool(key, !config.GetBool(key, L""));

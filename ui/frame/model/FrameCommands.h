@@ -1,89 +1,16 @@
 #pragma once
-// The main frame's commands as data: their ids, the menu and the four default toolbars, which
-// commands go to the current sub-project, and the rules that enable and check them. Nothing here
-// needs a window: the frame reads these tables and asks the rules at idle time.
+// The main frame's commands as data: the menu and the four default toolbars that place the command
+// records (CommandRecords.h), which commands go to the current sub-project, and the rules that
+// enable and check them. Nothing here needs a window: the frame reads these tables and asks the
+// rules at idle time.
 
-#include <array>
-#include <optional>
+#include "ui/frame/model/CommandRecords.h"
+
 #include <string>
 #include <vector>
 
 class TovraSubDoc;
 class Vars;
-
-namespace cmd
-{
-// Commands of the frame, its menu and toolbars.
-enum : int {
-    FileNew = 57600,
-    FileOpen = 57601,
-    FileClose = 57602,
-    FileSave = 57603,
-    FileSaveAs = 57604,
-    FilePrint = 57607,
-    AppAbout = 57664,
-    AppExit = 57665,
-    ViewStatusBar = 59393,
-    AddDocModel = 33022,
-    AddFromFile = 33023,
-    AddSub2D = 33024,
-    AddSub3D = 33025,
-    AddSubConfElements = 33031,
-    Customize = 32820,
-    SettingsDialog = 32963,
-    PersonsDialog = 32998,
-    UnitsDialog = 32964,
-    UnitSystemsDialog = 32965,
-    MaterialsDialog = 32966,
-    ToggleShadow = 32981,
-    TogglePlane = 32983,
-    ToggleEdges = 32987,
-    ToggleCollisions = 32988,
-    ImportArchive = 33013,
-    ImportLanguages = 33017,
-    ImportTowns = 33015,
-    DxfFolderToCollada = 33027,
-    CheckElementModels = 33029,
-    TemplateOrderFolder = 33035,
-    ExportDxf = 33033,
-    Manual = 33037,
-    Convert2D3D = 33049,
-    Convert3D2D = 33050,
-    GridSnap = 32993,
-    DeadFileItem = 33042,
-    DeadToolsItem = 32976,
-    // Forwarded to the current sub-project.
-    ShowAllObjects = 32979,
-    SelectElements = 32881,
-    SelectConnections = 32972,
-    SelectAccessories = 32882,
-    SelectDimensions = 32883,
-    InfoMode = 32935,
-    CameraFront = 32884,
-    CameraBack = 32886,
-    CameraLeft = 32885,
-    CameraRight = 32889,
-    CameraTop = 32887,
-    CameraBottom = 32888,
-    Trimetric = 32890,
-    PreviousView = 32897,
-    NextView = 32898,
-    ZoomWindow = 32893,
-    ZoomExtents = 32894,
-    ZoomIn = 32895,
-    ZoomOut = 32896,
-    ZoomMode = 32902,
-    OrbitMode = 32906,
-    PanMode = 32904,
-    PanZoomMode = 32905,
-    MaximizeViewport = 32899,
-    Reserved27 = 32968,
-    MoveMode = 32971,
-    RotateMode = 32970,
-    EditPipeMode = 32999,
-    AddDimension = 32795,
-};
-} // namespace cmd
 
 // One entry of a menu: an item (id and caption), a separator, or a pop-up with its entries.
 // Captions are language text ids written as digits ("859"); the frame translates them when the
@@ -94,6 +21,8 @@ struct MenuEntry {
     int id = 0;
     std::wstring caption;
     std::vector<MenuEntry> children;
+    // The record of an item.
+    const FrameCommand* command = nullptr;
 };
 
 // The frame's menu: "&File", "&Visualizza", "&Strumenti", "&Archivi", "?" (archive sub-menu at
@@ -123,24 +52,9 @@ bool IsForwardedCommand(int id);
 bool ForwardCommand(int id, TovraSubDoc* sub);
 
 // --- update rules ---
-// What the rules need to know about the moment of the request.
-struct FrameState {
-    bool hasDocument = false;
-    bool hasSubProject = false;
-    bool is2D = false;       // current sub-project's view is "2d"
-    bool is3DDesign = false; // view "3d" and name "#1523"
-    // The model files of 33024, 33025 and 33031 exist for the current sub-project's type.
-    std::array<bool, 3> subModelExists{false, false, false};
-    // A manual is installed (ChooseManual finds one).
-    bool manualFound = false;
-};
 // The 2-D and 3-D design flags of a sub-project (view and name compared without regard to case).
 void SubProjectDesignFlags(const std::wstring& viewKind, const std::wstring& name, bool& is2D, bool& is3DDesign);
 
-struct CommandUpdate {
-    bool enabled = true;
-    std::optional<bool> checked; // unset: the check mark is left alone
-};
 // The enable and check state of a command by its record's rule; a command without a rule keeps the
 // default (enabled). The display switches read (and so store) their settings in config.
 CommandUpdate UpdateCommand(int id, const FrameState& state, Vars& config);
@@ -148,9 +62,10 @@ CommandUpdate UpdateCommand(int id, const FrameState& state, Vars& config);
 const std::vector<int>& UpdateListCommands();
 
 // --- own commands with no window ---
-// The display switches 32981, 32983, 32987, 32988: toggles the setting in config and refreshes
-// (or, for the collisions, applies the setting to) the current sub-project. The first three do
-// nothing without a document. True when the command was one of them.
+// The display switches (the records with a setting: 32981, 32983, 32987, 32988): toggles the
+// record's setting in config and refreshes (or, for the collisions, applies the setting to) the
+// current sub-project. The first three do nothing without a document. True when the command was
+// one of them.
 bool ToggleDisplaySwitch(int id, bool hasDocument, TovraSubDoc* sub, Vars& config);
 
 // The model file of an add-sub-project command: AppFolder + "Data/SubPrjModels/" + type key + "/2d.tovra"
