@@ -4,7 +4,8 @@
 // bits, the unattended switches that calculate and price it, the quote rules and result tables those
 // runs use, and the driver that calculates it. Each discipline registers its record where it lives
 // (calc's in RegisterCalcDrivers, the solar plant's in RegisterSolarDriver); the batch runner, the
-// results window and the calculation wizard read the records and name no discipline themselves.
+// results window, the calculation report and the calculation wizard read the records and name no
+// discipline themselves.
 //
 // What the type key finds on its own, by file name, needs no field: a type's own report folder
 // (Data/<type>_Relaz_Calc) and the quote's print options (Data/Gui/<type>_PrintOption.xml).
@@ -33,14 +34,19 @@ struct SubProjectType {
     std::wstring resultLayout;
 };
 
-// The kind of results the driver leaves in the case maps, and so how the results window shows
-// them: which fills write its summary row and result grids, which curves are ticked when none is,
-// which checks the case's notes list and which pictures go with a report.
+// The kind of results the driver leaves in the case maps, and so how they are shown. The results
+// window: which fills write its summary row and result grids, which curves are ticked when none
+// is, which checks the case's notes list and which pictures go with a report. The calculation
+// report: the sections it adds to the results.
 enum class ResultsKind {
-    None,        // nothing of its own: the summary stays empty
-    FlueSystem,  // floors, checks and balance terms; the chart draws the rows ticked in the grids
-    SolarPlant,  // monthly yields by use; the plant's own messages (with the driver's warnings)
-    EnginePlant, // the engine's results, one set per object beside the project's
+    None,        // nothing of its own: the summary stays empty, the report shows the results only
+    FlueSystem,  // floors, checks and balance terms; the chart draws the rows ticked in the grids;
+                 // a report needs a calculated floor and gets the checks' verdicts
+    SolarPlant,  // monthly yields by use; the plant's own messages (with the driver's warnings);
+                 // a report gets the yearly balance, the plant's schema and the monthly charts
+    EnginePlant, // the engine's results, one set per object beside the project's; a report gets
+                 // the equation plant's balance section or the simulation's results, and the
+                 // tables of errors and warnings
     AirDucts,    // the heating and cooling sides' pressures and the comfort checks
 };
 
@@ -66,7 +72,8 @@ struct Discipline {
     // sub-projects are calculated only unattended (the cascade selection) says false.
     bool calculatesInWindows = true;
 
-    // The results window (its layouts are the types' resultLayout).
+    // The results window and the calculation report (the window's layouts are its types'
+    // resultLayout).
     ResultsKind resultsKind = ResultsKind::None;
     ResultsChart resultsChart = ResultsChart::ByFills;
     // The layout's files 0 and 1 are the heating and the cooling side's, each kept only for the
