@@ -4,8 +4,8 @@
 // bits, the unattended switches that calculate and price it, the quote rules and result tables those
 // runs use, and the driver that calculates it. Each discipline registers its record where it lives
 // (calc's in RegisterCalcDrivers, the solar plant's in RegisterSolarDriver); the batch runner, the
-// results window, the calculation report and the calculation wizard read the records and name no
-// discipline themselves.
+// results window, the calculation report, the quote and the drawing tools read the records and
+// name no discipline themselves.
 //
 // What the type key finds on its own, by file name, needs no field: a type's own report folder
 // (Data/<type>_Relaz_Calc) and the quote's print options (Data/Gui/<type>_PrintOption.xml).
@@ -65,6 +65,14 @@ struct Discipline {
     std::wstring quoteGroup = L"OFFER_DESIGN";
     // The quote window offers the export of the design as a DXF drawing.
     bool quoteExportsDxf = false;
+    // The design is drawn as a 2-D drawing, the sub-project "#1524" beside it (the flue systems):
+    // the DXF export writes that drawing and is refused without it, the quote's print options are
+    // offered only with it, and the quote first rebuilds a drawing older than the design.
+    bool designDrawing2D = false;
+    // The DXF export writes the development of the ducts, from the sizes of the first
+    // micro-perforated duct (else pipe) of the design, and warns of the pieces it could not lay
+    // out (the air ducts).
+    bool dxfOfDuctDevelopment = false;
     // The suffix of its result tables in the project ("_pyrx": "solutionList_pyrx", "offerList_pyrx").
     std::wstring tableSuffix;
     CalcDriverFn driver = nullptr;

@@ -599,6 +599,7 @@ void RegisterFlueDriver()
     flue.quoteMode = UnattendedMode::FlueAssemblyQuote;
     flue.tableSuffix = L"_pyrx";
     flue.quoteExportsDxf = true;
+    flue.designDrawing2D = true;
     flue.driver = &flueDriver;
     flue.resultsKind = ResultsKind::FlueSystem;
     RegisterDiscipline(flue);

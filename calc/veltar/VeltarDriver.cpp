@@ -580,6 +580,7 @@ void RegisterVeltarDriver()
     ducts.quoteGroup = L"OFFER_DESIGN_VELTAR";
     ducts.tableSuffix = L"_veltar";
     ducts.quoteExportsDxf = true;
+    ducts.dxfOfDuctDevelopment = true;
     ducts.driver = &veltarDriver;
     ducts.resultsKind = ResultsKind::AirDucts;
     ducts.resultsChart = ResultsChart::XY;
