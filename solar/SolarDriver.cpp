@@ -1132,9 +1132,11 @@ void RegisterSolarDriver()
     // The plain quote ("/p ") prices the solar plant with the common rules and tables.
     Discipline solar;
     solar.title = L"solar calculation";
-    solar.types = {{L"solar", L"Solare"}};
+    solar.types = {{L"solar", L"Solare", L"solar_CalcResultGrid"}};
     solar.calcMode = UnattendedMode::SolarCalc;
     solar.quoteMode = UnattendedMode::Quote;
     solar.driver = &CalcoloSolar;
+    solar.resultsKind = ResultsKind::SolarPlant;
+    solar.resultsChart = ResultsChart::Monthly;
     RegisterDiscipline(solar);
 }

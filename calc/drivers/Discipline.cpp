@@ -2,6 +2,8 @@
 
 #include "calc/drivers/Discipline.h"
 
+#include "core/Globals.h"
+
 #include <algorithm>
 
 void RegisterDiscipline(const Discipline& discipline)
@@ -34,6 +36,26 @@ const Discipline* DisciplineOfType(const std::wstring& typeKey)
     for (const Discipline& d : Disciplines())
         for (const SubProjectType& type : d.types)
             if (type.key == typeKey)
+                return &d;
+    return nullptr;
+}
+
+const SubProjectType* SubProjectTypeOf(const std::wstring& typeKey)
+{
+    for (const Discipline& d : Disciplines())
+        for (const SubProjectType& type : d.types)
+            if (type.key == typeKey)
+                return &type;
+    return nullptr;
+}
+
+const Discipline* DisciplineOfModuleBit(int moduleBit)
+{
+    if (moduleBit == 0)
+        return nullptr;
+    for (const Discipline& d : Disciplines())
+        for (const SubProjectType& type : d.types)
+            if (GetModuleBit(type.key) == moduleBit)
                 return &d;
     return nullptr;
 }

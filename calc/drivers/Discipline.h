@@ -4,11 +4,11 @@
 // bits, the unattended switches that calculate and price it, the quote rules and result tables those
 // runs use, and the driver that calculates it. Each discipline registers its record where it lives
 // (calc's in RegisterCalcDrivers, the solar plant's in RegisterSolarDriver); the batch runner, the
-// results window and the calculation wizard read the records and name no discipline themselves.
+// results window, the calculation report, the quote and the drawing tools read the records and
+// name no discipline themselves.
 //
-// What the type key finds on its own, by file name, needs no field: the results window's layouts
-// (Data/Gui/<type>_CalcResultGrid*.xml), a type's own report folder (Data/<type>_Relaz_Calc) and
-// the quote's print options (Data/Gui/<type>_PrintOption.xml).
+// What the type key finds on its own, by file name, needs no field: a type's own report folder
+// (Data/<type>_Relaz_Calc) and the quote's print options (Data/Gui/<type>_PrintOption.xml).
 
 #include "calc/drivers/UnattendedMode.h"
 
@@ -28,7 +28,31 @@ using CalcDriverFn = bool (*)(SolarDoc* sub);
 struct SubProjectType {
     std::wstring key;       // "pyr-x"
     std::wstring reportSet; // "Fumi"
+    // The results window's layout: the name of its file in Data/Gui without ".xml"
+    // ("pyr-x_CalcResultGrid"); a layout of several files numbers them "<name>_0.xml", "<name>_1.xml"
+    // ... "" for none (the window then takes the shared "CalcResultGrid.xml" when there is one).
+    std::wstring resultLayout;
 };
+
+// The kind of results the driver leaves in the case maps, and so how they are shown. The results
+// window: which fills write its summary row and result grids, which curves are ticked when none
+// is, which checks the case's notes list and which pictures go with a report. The calculation
+// report: the sections it adds to the results.
+enum class ResultsKind {
+    None,        // nothing of its own: the summary stays empty, the report shows the results only
+    FlueSystem,  // floors, checks and balance terms; the chart draws the rows ticked in the grids;
+                 // a report needs a calculated floor and gets the checks' verdicts
+    SolarPlant,  // monthly yields by use; the plant's own messages (with the driver's warnings);
+                 // a report gets the yearly balance, the plant's schema and the monthly charts
+    EnginePlant, // the engine's results, one set per object beside the project's; a report gets
+                 // the equation plant's balance section or the simulation's results, and the
+                 // tables of errors and warnings
+    AirDucts,    // the heating and cooling sides' pressures and the comfort checks
+};
+
+// The chart under the results: as the view's fills set it, the twelve months as lines from zero,
+// or values against values.
+enum class ResultsChart { ByFills, Monthly, XY };
 
 struct Discipline {
     // What its calculation is called in the run's messages ("flue calculation").
@@ -41,12 +65,32 @@ struct Discipline {
     std::wstring quoteGroup = L"OFFER_DESIGN";
     // The quote window offers the export of the design as a DXF drawing.
     bool quoteExportsDxf = false;
+    // The design is drawn as a 2-D drawing, the sub-project "#1524" beside it (the flue systems):
+    // the DXF export writes that drawing and is refused without it, the quote's print options are
+    // offered only with it, and the quote first rebuilds a drawing older than the design.
+    bool designDrawing2D = false;
+    // The DXF export writes the development of the ducts, from the sizes of the first
+    // micro-perforated duct (else pipe) of the design, and warns of the pieces it could not lay
+    // out (the air ducts).
+    bool dxfOfDuctDevelopment = false;
     // The suffix of its result tables in the project ("_pyrx": "solutionList_pyrx", "offerList_pyrx").
     std::wstring tableSuffix;
     CalcDriverFn driver = nullptr;
     // The results window and the calculation wizard start the driver; a discipline whose
     // sub-projects are calculated only unattended (the cascade selection) says false.
     bool calculatesInWindows = true;
+
+    // The results window and the calculation report (the window's layouts are its types'
+    // resultLayout).
+    ResultsKind resultsKind = ResultsKind::None;
+    ResultsChart resultsChart = ResultsChart::ByFills;
+    // The layout's files 0 and 1 are the heating and the cooling side's, each kept only for the
+    // calculation types that have that side (the air ducts).
+    bool resultLayoutBySide = false;
+    // The layouts are filled from one variable set per object with results beside the project's,
+    // each its own tab named after the object; the results of the case's curves are drawn as
+    // pictures into the report's folder before a report (the engine plants).
+    bool resultSetsPerObject = false;
 };
 
 // Adds a discipline; a record with the same title takes the place of the one registered before, so
@@ -61,8 +105,14 @@ std::vector<Discipline>& Disciplines();
 // mode no registered discipline claims).
 const Discipline* DisciplineOfMode(UnattendedMode mode);
 
-// The discipline of a sub-project type key (exact, case-sensitive; null when none claims it).
+// The discipline of a sub-project type key (exact, case-sensitive; null when none claims it), and
+// the type's own entry in it.
 const Discipline* DisciplineOfType(const std::wstring& typeKey);
+const SubProjectType* SubProjectTypeOf(const std::wstring& typeKey);
+
+// The first discipline with a type of the module bit (GetModuleBit; null when none has one). Types
+// that share a bit (the simulations' and the equation plants') share the results window's fields.
+const Discipline* DisciplineOfModuleBit(int moduleBit);
 
 // The suffix of the result tables an unattended mode writes ("" when its discipline has none, or
 // for a mode no discipline claims).

@@ -594,11 +594,13 @@ void RegisterFlueDriver()
 {
     Discipline flue;
     flue.title = L"flue calculation";
-    flue.types = {{L"pyr-x", L"Fumi"}, {L"zin-do", L"Zindo"}};
+    flue.types = {{L"pyr-x", L"Fumi", L"pyr-x_CalcResultGrid"}, {L"zin-do", L"Zindo", L"zin-do_CalcResultGrid"}};
     flue.calcMode = UnattendedMode::FlueCalc;
     flue.quoteMode = UnattendedMode::FlueAssemblyQuote;
     flue.tableSuffix = L"_pyrx";
     flue.quoteExportsDxf = true;
+    flue.designDrawing2D = true;
     flue.driver = &flueDriver;
+    flue.resultsKind = ResultsKind::FlueSystem;
     RegisterDiscipline(flue);
 }

@@ -238,11 +238,14 @@ void RegisterEquationDriver()
     // The simulations' module, calculated by the equation engine, in the windows as unattended.
     Discipline equation;
     equation.title = L"equation plant calculation";
-    equation.types = {{L"equation", L"Simulazione"}};
+    equation.types = {{L"equation", L"Simulazione", L"equation_CalcResultGrid"}};
     equation.calcMode = UnattendedMode::EquationCalc;
     equation.quoteMode = UnattendedMode::EquationQuote;
     equation.quoteGroup = L"OFFER_DESIGN_EQUATION";
     equation.tableSuffix = L"_hybrid";
     equation.driver = &CalcoloEquation;
+    equation.resultsKind = ResultsKind::EnginePlant;
+    equation.resultsChart = ResultsChart::XY;
+    equation.resultSetsPerObject = true;
     RegisterDiscipline(equation);
 }

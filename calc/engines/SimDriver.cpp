@@ -268,7 +268,11 @@ void RegisterSimDriver()
     // Calculated in the windows only: no unattended switch runs a simulation.
     Discipline simulation;
     simulation.title = L"simulation";
-    simulation.types = {{L"sim", L"Simulazione"}, {L"plant", L"Simulazione"}};
+    simulation.types = {{L"sim", L"Simulazione", L"sim_CalcResultGrid"},
+                        {L"plant", L"Simulazione", L"plant_CalcResultGrid"}};
     simulation.driver = &CalcoloSim;
+    simulation.resultsKind = ResultsKind::EnginePlant;
+    simulation.resultsChart = ResultsChart::XY;
+    simulation.resultSetsPerObject = true;
     RegisterDiscipline(simulation);
 }

@@ -575,11 +575,15 @@ void RegisterVeltarDriver()
     // Calculated in the windows; the unattended runs price it ("/pm") but do not calculate it.
     Discipline ducts;
     ducts.title = L"air duct calculation";
-    ducts.types = {{L"veltar", L"Veltar"}};
+    ducts.types = {{L"veltar", L"Veltar", L"veltar_CalcResultGrid"}};
     ducts.quoteMode = UnattendedMode::AirDuctQuote;
     ducts.quoteGroup = L"OFFER_DESIGN_VELTAR";
     ducts.tableSuffix = L"_veltar";
     ducts.quoteExportsDxf = true;
+    ducts.dxfOfDuctDevelopment = true;
     ducts.driver = &veltarDriver;
+    ducts.resultsKind = ResultsKind::AirDucts;
+    ducts.resultsChart = ResultsChart::XY;
+    ducts.resultLayoutBySide = true;
     RegisterDiscipline(ducts);
 }

@@ -224,14 +224,14 @@ bool ResultsDialog::setUp(const Options& options)
     notesPage->SetSizer(notesSizer);
 
     std::vector<Vars> sets;
-    if (model.moduleBit == MODULE_SIM)
+    if (model.resultSetsPerObject)
         sets = BuildResultSets(*m_sub, data, layouts);
     const Vars* first = model.ProjectResults(0);
     bool loaded = true;
     std::vector<CGridWnd*> forms;
     for (size_t i = 0; i < layouts.size() && loaded; ++i) {
         Vars* set = nullptr;
-        if (model.moduleBit == MODULE_SIM && !sets.empty())
+        if (model.resultSetsPerObject && !sets.empty())
             set = sets.size() == 1 ? &sets[0] : (i < sets.size() ? &sets[i] : nullptr);
         CGridWnd probe;
         probe.ReadGridFile(layouts[i], nullptr);
@@ -254,7 +254,7 @@ bool ResultsDialog::setUp(const Options& options)
             m_grids.push_back(grid);
             forms.push_back(&grid->Form());
             const std::wstring title =
-                ResultTabTitle(grid->Form().attributes.texts[GA_TEXT], model.moduleBit == MODULE_SIM ? set : nullptr,
+                ResultTabTitle(grid->Form().attributes.texts[GA_TEXT], model.resultSetsPerObject ? set : nullptr,
                                repeated, int(m_grids.size()));
             m_tabs->AddPage(grid, wxString(title));
         }
@@ -360,7 +360,7 @@ void ResultsDialog::OnGridEvent(CGridWnd& grid, int code, GridCell* cell)
         const wxSize size = GetClientSize();
         if (!folder.empty()) {
             m_model->ExportResultImages(action.caseIndex, folder, size.x, size.y);
-            if (m_model->moduleBit == MODULE_SIM)
+            if (m_model->resultSetsPerObject)
                 m_model->RenderCaseCharts(action.caseIndex, folder, 840, 500);
         }
         std::wstring path, error;

@@ -1,5 +1,6 @@
 #include "reports/report/CalcReport.h"
 
+#include "calc/drivers/Discipline.h"
 #include "core/FilePaths.h"
 #include "core/FileUtils.h"
 #include "core/Globals.h"
@@ -297,7 +298,9 @@ bool GeneraRelazioneCalcolo(SolarDoc& sub, unsigned caseIndex, const std::wstrin
     // A case whose calculation failed has only the reason to show: the report's sections would be
     // empty frames ("0 floors").
     const int module = GetModuleBit(sub.typeKey);
-    const bool flue = module == MODULE_PYRX || module == MODULE_ZINDO;
+    const Discipline* discipline = DisciplineOfType(sub.typeKey);
+    const ResultsKind kind = discipline ? discipline->resultsKind : ResultsKind::None;
+    const bool flue = kind == ResultsKind::FlueSystem;
     const std::wstring driverError =
         projectResults && projectResults->IndexOf(keys::kCalcDriverError) >= 0
             ? projectResults->values[static_cast<size_t>(projectResults->IndexOf(keys::kCalcDriverError))]
@@ -431,7 +434,7 @@ bool GeneraRelazioneCalcolo(SolarDoc& sub, unsigned caseIndex, const std::wstrin
         }
     }
     double solarArea = 0.0;
-    if (module == MODULE_SOLAR && projectResults) {
+    if (kind == ResultsKind::SolarPlant && projectResults) {
         // The yearly balance in the words a reader checks: the back-up heat is what the demand asks
         // beyond the solar yield; the solar heat the loads cannot take is the surplus.
         const double demand = projectResults->GetFloat(L"QpY", 0.0f);
@@ -478,7 +481,7 @@ bool GeneraRelazioneCalcolo(SolarDoc& sub, unsigned caseIndex, const std::wstrin
     // An equation plant's yearly and monthly balance and its chart take the place of the results
     // section, which shows the simulation's results row by row.
     std::wstring plantSection;
-    if (module == MODULE_SIM && projectResults) {
+    if (kind == ResultsKind::EnginePlant && projectResults) {
         if (AddEquationReportVars(*projectResults, reportTexts, reportRtf, SideFilesFolder()))
             plantSection = L"ResultCalc_Equation";
         else
@@ -556,7 +559,7 @@ bool GeneraRelazioneCalcolo(SolarDoc& sub, unsigned caseIndex, const std::wstrin
     Vars charts;
     if (projectResults) {
         std::map<std::wstring, std::wstring> drawn;
-        if (module == MODULE_SOLAR) {
+        if (kind == ResultsKind::SolarPlant) {
             Vars values(*projectResults);
             for (const auto& [name, file] :
                  DrawSolarCharts(values, solarArea, hotWaterLoads > 0, heatingLoads > 0, pools > 0, SideFilesFolder()))
@@ -655,9 +658,9 @@ bool GeneraRelazioneCalcolo(SolarDoc& sub, unsigned caseIndex, const std::wstrin
             Vars results(*projectResults);
             Vars moduleTexts;
             const CalcReportTexts& texts = CalcReportTextHooks();
-            if ((module == MODULE_PYRX || module == MODULE_ZINDO) && texts.flueVerdicts)
+            if (flue && texts.flueVerdicts)
                 texts.flueVerdicts(results, moduleTexts);
-            else if (module == MODULE_SIM && texts.errorWarningTables)
+            else if (kind == ResultsKind::EnginePlant && texts.errorWarningTables)
                 texts.errorWarningTables(results, moduleTexts);
             rtf.AddVars(L"", results);
             rtf.AddRtfVars(L"", moduleTexts);

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <set>
 #include <string>
 #include <utility>
@@ -84,5 +85,43 @@ TEST(ProgramParts, EveryModeFindsAWholeDiscipline)
         for (const SubProjectType& type : d.types) {
             EXPECT_TRUE(claimed.insert(type.key).second) << WideToUtf8(type.key) << " is claimed twice";
             EXPECT_NE(GetModuleBit(type.key), 0) << WideToUtf8(type.key) << " has no module bit";
+        }
+}
+
+// What the results window takes from the record of a discipline it calculates: a view that fills
+// its grids and, per type, a layout that the program's Data/Gui holds. Types that share a module
+// bit share the window's rules, since the window finds them by the bit.
+TEST(ProgramParts, EveryDisciplineCalculatedInWindowsHasItsResultsWindow)
+{
+    InstallProgramParts(L"Tovra3D");
+    const std::filesystem::path gui = std::filesystem::path(TOVRA_SOURCE_DIR) / "Data" / "Gui";
+
+    int calculating = 0;
+    for (const Discipline& d : Disciplines()) {
+        if (!d.calculatesInWindows || !d.driver)
+            continue;
+        ++calculating;
+        const std::string title = WideToUtf8(d.title);
+        EXPECT_NE(d.resultsKind, ResultsKind::None) << title << " has no results view";
+        for (const SubProjectType& type : d.types) {
+            const std::string key = WideToUtf8(type.key);
+            ASSERT_FALSE(type.resultLayout.empty()) << key << " of " << title << " names no results layout";
+            const std::string layout = WideToUtf8(type.resultLayout);
+            EXPECT_TRUE(std::filesystem::exists(gui / (layout + ".xml")) ||
+                        std::filesystem::exists(gui / (layout + "_0.xml")))
+                << "the results layout " << layout << " of " << key << " is not in Data/Gui";
+        }
+    }
+    // Flue systems, solar plants, equation plants, simulations and air ducts.
+    EXPECT_EQ(calculating, 5);
+
+    for (const Discipline& d : Disciplines())
+        for (const SubProjectType& type : d.types) {
+            const Discipline* byBit = DisciplineOfModuleBit(GetModuleBit(type.key));
+            ASSERT_NE(byBit, nullptr) << WideToUtf8(type.key);
+            EXPECT_EQ(byBit->resultsKind, d.resultsKind) << WideToUtf8(type.key) << " of " << WideToUtf8(d.title);
+            EXPECT_EQ(byBit->resultsChart, d.resultsChart) << WideToUtf8(type.key);
+            EXPECT_EQ(byBit->resultSetsPerObject, d.resultSetsPerObject) << WideToUtf8(type.key);
+            EXPECT_EQ(byBit->resultLayoutBySide, d.resultLayoutBySide) << WideToUtf8(type.key);
         }
 }

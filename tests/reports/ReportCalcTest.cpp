@@ -3,6 +3,7 @@
 
 #include "RtfTestSupport.h"
 #include "TestSupport.h"
+#include "calc/drivers/DriverFrame.h"
 #include "core/Globals.h"
 #include "core/Log.h"
 #include "core/Strings.h"
@@ -11,6 +12,7 @@
 #include "document/project/SolarDoc.h"
 #include "document/objects/SolarObject.h"
 #include "document/project/TovraDoc.h"
+#include "solar/SolarDriver.h"
 #include "reports/report/CalcReport.h"
 
 #include <gtest/gtest.h>
@@ -32,6 +34,10 @@ class CalcReportTest : public ::testing::Test
         m_savedBatch = BatchMode;
         BatchMode = true;
         CurrentDoc() = nullptr;
+        // What a report holds besides the results follows the sub-project's discipline: every
+        // discipline is registered, as the program does.
+        RegisterCalcDrivers();
+        RegisterSolarDriver();
         fs::create_directories(app.path() / "Data");
         fs::create_directories(app.path() / "Projects");
         fs::copy(fs::path(TOVRA_SOURCE_DIR) / "Data/Relaz_Calc", app.path() / "Data/Relaz_Calc",

@@ -5,11 +5,13 @@
 // processor).
 
 #include "RtfTestSupport.h"
+#include "calc/drivers/DriverFrame.h"
 #include "document/objects/Object.h"
 #include "document/ProjectTestSupport.h"
 #include "reports/report/CalcReport.h"
 #include "reports/report/OfferReport2D.h"
 #include "reports/report/ReportValues.h"
+#include "solar/SolarDriver.h"
 
 #include <cstdlib>
 
@@ -26,6 +28,9 @@ class ReportSamplesTest : public ShippedCatalogueTest
     {
         ShippedCatalogueTest::SetUp();
         BatchMode = true;
+        // A report's sections follow the sub-project's discipline, as registered in the program.
+        RegisterCalcDrivers();
+        RegisterSolarDriver();
     }
     // Reads a written report back, keeps a copy when asked to, and returns it.
     static rtftest::RtfDocument readReport(const fs::path& file)

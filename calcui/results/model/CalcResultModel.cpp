@@ -204,6 +204,11 @@ std::wstring NoResultsMessage(const std::wstring& reason)
 
 CalcResultModel::CalcResultModel(SolarDoc* sub, int bit) : doc(sub), moduleBit(bit)
 {
+    if (const Discipline* discipline = DisciplineOfModuleBit(bit)) {
+        view = discipline->resultsKind;
+        chartShape = discipline->resultsChart;
+        resultSetsPerObject = discipline->resultSetsPerObject;
+    }
     colours = ResultColours::FromSettings();
     chart.legend = true;
 }
@@ -301,7 +306,7 @@ bool CalcResultModel::AnyCaseCalculated(std::wstring& reason) const
 
 bool CalcResultModel::ChartHasSeries() const
 {
-    if (moduleBit != MODULE_PYRX && moduleBit != MODULE_ZINDO)
+    if (view != ResultsKind::FlueSystem) // only the flue grids tick the rows the chart draws
         return true;
     bool ticks = false;
     for (const CGridWnd* grid : grids)
@@ -320,12 +325,12 @@ bool CalcResultModel::ChartHasSeries() const
 void CalcResultModel::InitChart()
 {
     chart.Clear();
-    if (moduleBit == MODULE_SOLAR) {
+    if (chartShape == ResultsChart::Monthly) {
         chart.kind = chart::ChartKind::Line;
         chart.valueAxisFromZero = true;
         for (int m = 0; m < 12; ++m)
             chart.SetXLabel(size_t(m), GetLanguageString(txt::January + m));
-    } else if (moduleBit == MODULE_SIM || moduleBit == MODULE_VELTAR) {
+    } else if (chartShape == ResultsChart::XY) {
         chart.kind = chart::ChartKind::XY;
         chart.valueAxisFromZero = false;
     }
@@ -333,38 +338,37 @@ void CalcResultModel::InitChart()
 
 int CalcResultModel::FillSummary()
 {
-    switch (moduleBit) {
-    case MODULE_SOLAR:
+    switch (view) {
+    case ResultsKind::SolarPlant:
         return FillSolarSummary();
-    case MODULE_SIM:
+    case ResultsKind::EnginePlant:
         return FillEngineSummary();
-    case MODULE_VELTAR:
+    case ResultsKind::AirDucts:
         return FillVeltarSummary();
-    case MODULE_PYRX:
-    case MODULE_ZINDO:
+    case ResultsKind::FlueSystem:
         return FillFlueSummary();
-    default:
-        return 1;
+    case ResultsKind::None:
+        break;
     }
+    return 1;
 }
 
 void CalcResultModel::FillResults()
 {
-    switch (moduleBit) {
-    case MODULE_SOLAR:
+    switch (view) {
+    case ResultsKind::SolarPlant:
         FillSolarGrids();
         break;
-    case MODULE_SIM:
+    case ResultsKind::EnginePlant:
         FillEngineGrids();
         break;
-    case MODULE_VELTAR:
+    case ResultsKind::AirDucts:
         FillVeltarGrids();
         break;
-    case MODULE_PYRX:
-    case MODULE_ZINDO:
+    case ResultsKind::FlueSystem:
         FillFlueGrids();
         break;
-    default:
+    case ResultsKind::None:
         break;
     }
 }

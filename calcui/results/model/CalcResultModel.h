@@ -8,6 +8,7 @@
 // Every fill recomputes what it shows from the ticked case: texts, row colours and tab marks of an
 // earlier case never stay behind, and reading a result never adds a variable to the case.
 
+#include "calc/drivers/Discipline.h"
 #include "reports/chart/ChartData.h"
 #include "calcui/results/model/CaseNotes.h"
 #include "gridforms/model/GridForm.h"
@@ -106,6 +107,11 @@ class CalcResultModel
 
     SolarDoc* doc = nullptr;
     int moduleBit = 0;
+    // What the record of the module bit's discipline says of its results (DisciplineOfModuleBit;
+    // no view of its own for a bit no registered discipline has).
+    ResultsKind view = ResultsKind::None;
+    ResultsChart chartShape = ResultsChart::ByFills;
+    bool resultSetsPerObject = false;
     CGridWnd* summary = nullptr;  // borrowed
     std::vector<CGridWnd*> grids; // borrowed, tab order
     std::vector<int> tabIcons;    // one per grid

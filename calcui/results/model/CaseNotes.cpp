@@ -1,5 +1,6 @@
 #include "calcui/results/model/CaseNotes.h"
 
+#include "calc/drivers/Discipline.h"
 #include "calcui/results/model/ResultLayouts.h"
 #include "calcui/results/model/ResultObjects.h"
 #include "calcui/results/model/ResultVars.h"
@@ -300,8 +301,10 @@ std::vector<CaseNote> CaseNotes(SolarDoc& doc, int moduleBit, int c)
     const std::vector<std::wstring> messages = Lines(ReadText(P, keys::kCalcDriverMessage));
     for (const std::wstring& line : messages.empty() ? driverErrors : messages)
         errors.push_back({true, line});
-    switch (moduleBit) {
-    case MODULE_SOLAR: {
+    const Discipline* discipline = DisciplineOfModuleBit(moduleBit);
+    const ResultsKind view = discipline ? discipline->resultsKind : ResultsKind::None;
+    switch (view) {
+    case ResultsKind::SolarPlant: {
         for (const FailedCheck& check : FailedSolarChecks(doc, c))
             errors.push_back({true, Said(check)});
         std::vector<std::wstring> solarErrors, solarWarnings;
@@ -315,21 +318,20 @@ std::vector<CaseNote> CaseNotes(SolarDoc& doc, int moduleBit, int c)
             warnings.push_back({false, w});
         break;
     }
-    case MODULE_VELTAR:
+    case ResultsKind::AirDucts:
         for (const FailedCheck& check : FailedDuctChecks(doc, c))
             errors.push_back({true, Said(check)});
         break;
-    case MODULE_SIM:
+    case ResultsKind::EnginePlant:
         EngineNotes(doc, *P, errors, warnings);
         break;
-    case MODULE_PYRX:
-    case MODULE_ZINDO:
+    case ResultsKind::FlueSystem:
         FlueNotes(doc, *P, errors);
         break;
-    default:
+    case ResultsKind::None:
         break;
     }
-    if (moduleBit != MODULE_SOLAR) // the solar messages carry the driver's warnings already
+    if (view != ResultsKind::SolarPlant) // the solar messages carry the driver's warnings already
         for (const std::wstring& line : Lines(ReadText(P, keys::kCalcDriverWarnings)))
             warnings.push_back({false, line});
     errors.insert(errors.end(), warnings.begin(), warnings.end());

@@ -701,7 +701,7 @@ bool CalcResultModel::TickDefaultSeries()
                 return false;
         }
     std::vector<std::wstring> names;
-    if (moduleBit == MODULE_SOLAR) {
+    if (view == ResultsKind::SolarPlant) {
         const SolarCounts n = CountSolar(doc);
         if (n.dhw)
             names.push_back(L"Facs_checkbox");
@@ -709,13 +709,13 @@ bool CalcResultModel::TickDefaultSeries()
             names.push_back(L"Fris_checkbox");
         if (n.pools)
             names.push_back(L"Fpsc_checkbox");
-    } else if (moduleBit == MODULE_SIM) {
+    } else if (view == ResultsKind::EnginePlant) {
         for (const auto& cell : grids[0]->cells) {
             const std::wstring& id = cell->attributes.texts[GA_ID];
             if (EndsWith(id, L"_checkbox") && id != L"Time_checkbox")
                 names.push_back(id);
         }
-    } else if (moduleBit == MODULE_VELTAR) {
+    } else if (view == ResultsKind::AirDucts) {
         for (const wchar_t* side : {L"RISC", L"RAFF"})
             names.push_back(std::wstring(side) + L"_PressSt_checkbox");
     }

@@ -23,6 +23,13 @@ bool Exists(const std::wstring& path)
     return FileExists(path);
 }
 
+// The results layout the record of the type's discipline names ("" for a type none claims).
+std::wstring resultLayoutOf(const std::wstring& typeKey)
+{
+    const SubProjectType* type = SubProjectTypeOf(typeKey);
+    return type ? type->resultLayout : std::wstring();
+}
+
 } // namespace
 
 bool VeltarHeating(const std::wstring& calcType)
@@ -71,16 +78,18 @@ std::vector<std::wstring> ChooseResultLayouts(const std::wstring& dataFolder, co
     if (!IsPlainTypeKey(typeKey))
         return files; // a type read from a project never names a file outside Data/Gui
     const std::wstring gui = dataFolder + L"Gui/";
-    const std::wstring single = gui + typeKey + L"_CalcResultGrid.xml";
-    if (Exists(single)) {
+    const std::wstring layout = resultLayoutOf(typeKey);
+    const Discipline* discipline = DisciplineOfType(typeKey);
+    const std::wstring single = gui + layout + L".xml";
+    if (!layout.empty() && Exists(single)) {
         files.push_back(single);
         return files;
     }
-    for (int n = 0; n < 1000; ++n) {
-        const std::wstring numbered = gui + typeKey + L"_CalcResultGrid_" + std::to_wstring(n) + L".xml";
+    for (int n = 0; n < 1000 && !layout.empty(); ++n) {
+        const std::wstring numbered = gui + layout + L"_" + std::to_wstring(n) + L".xml";
         if (!Exists(numbered))
             break;
-        if (typeKey == L"veltar") {
+        if (discipline && discipline->resultLayoutBySide) {
             if (n == 0 && !VeltarHeating(calcType))
                 continue;
             if (n == 1 && !VeltarCooling(calcType))
@@ -101,8 +110,9 @@ std::vector<Vars> BuildResultSets(SolarDoc& sub, const std::wstring& dataFolder,
     Vars* project = sub.resultMaps[0].Find(0);
     if (project)
         Vars::CopyNonEmptyNames(*project, sets[0]);
-    const std::wstring single = dataFolder + L"Gui/" + sub.typeKey + L"_CalcResultGrid.xml";
-    const bool plain = IsPlainTypeKey(sub.typeKey);
+    const std::wstring layout = resultLayoutOf(sub.typeKey);
+    const std::wstring single = dataFolder + L"Gui/" + layout + L".xml";
+    const bool named = !layout.empty();
     for (SolarObject* item : sub.items) {
         if (!item || item->id == 0)
             continue;
@@ -151,7 +161,7 @@ std::vector<Vars> BuildResultSets(SolarDoc& sub, const std::wstring& dataFolder,
         Vars clean;
         Vars::CopyNonEmptyNames(taken, clean);
         sets.push_back(std::move(clean));
-        if (plain && Exists(single))
+        if (named && Exists(single))
             layouts.push_back(single);
     }
     return sets;

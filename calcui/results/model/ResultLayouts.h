@@ -17,11 +17,12 @@ namespace results
 // into a file or folder name.
 bool IsPlainTypeKey(const std::wstring& typeKey);
 
-// The result-grid layouts of a sub-project of type typeKey under dataFolder ("<program>/Data/"):
-// "Gui/<T>_CalcResultGrid.xml" when it exists; else "Gui/<T>_CalcResultGrid_<n>.xml" for n = 0, 1,
-// ... while they exist (for "veltar" the files 0 and 1 are kept only for the calculation types
-// that need them); else "Gui/CalcResultGrid.xml" when it exists. Full paths; none for a type key
-// that is not a plain name.
+// The result-grid layouts of a sub-project of type typeKey under dataFolder ("<program>/Data/"),
+// from the results layout L its discipline's record gives the type: "Gui/<L>.xml" when it exists;
+// else "Gui/<L>_<n>.xml" for n = 0, 1, ... while they exist (for a discipline whose layout goes by
+// side, the files 0 and 1 are kept only for the calculation types that have that side); else
+// "Gui/CalcResultGrid.xml" when it exists (also for a type no record claims). Full paths; none for
+// a type key that is not a plain name.
 std::vector<std::wstring> ChooseResultLayouts(const std::wstring& dataFolder, const std::wstring& typeKey,
                                               const std::wstring& calcType);
 
@@ -43,10 +44,10 @@ std::wstring VeltarCaseCalcType(SolarDoc& sub, int c);
 bool VeltarHeating(const std::wstring& calcType);
 bool VeltarCooling(const std::wstring& calcType);
 
-// The variable sets of the simulation and plant layouts (module bit 128): set 0 a copy of the
-// project results of case 0, then one set per placed object with "OUTPUT_" or "GRAPHCALC_"
-// results in case 0. For every object set added, the single layout file (when it exists) is
-// appended to layouts once more. Writes the "LISTERRWAR_" entries for values whose status is
+// The variable sets of the layouts filled per object (a discipline's resultSetsPerObject: the
+// simulations and equation plants): set 0 a copy of the project results of case 0, then one set
+// per placed object with "OUTPUT_" or "GRAPHCALC_" results in case 0. For every object set added,
+// the type's single layout file (when it exists) is appended to layouts once more. Writes the "LISTERRWAR_" entries for values whose status is
 // "ERR" or "WAR" into the project results of case 0.
 std::vector<Vars> BuildResultSets(SolarDoc& sub, const std::wstring& dataFolder, std::vector<std::wstring>& layouts);
 

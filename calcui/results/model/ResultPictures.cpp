@@ -195,9 +195,9 @@ int CalcResultModel::ExportResultImages(int c, const std::wstring& folder, int w
     if (!doc || folder.empty() || c < 0 || c >= CaseCount())
         return 0;
     std::vector<PictureJob> jobs;
-    if (moduleBit == MODULE_SOLAR)
+    if (view == ResultsKind::SolarPlant)
         jobs = SolarPictures(*doc, folder);
-    else if (moduleBit == MODULE_VELTAR)
+    else if (view == ResultsKind::AirDucts)
         jobs = VeltarPictures(*doc, folder);
     if (jobs.empty())
         return 0;

@@ -6,6 +6,7 @@
 #include "calcui/results/model/CalcResultModel.h"
 
 #include "TestSupport.h"
+#include "calc/drivers/DriverFrame.h"
 #include "core/Globals.h"
 #include "core/Settings.h"
 #include "core/Strings.h"
@@ -14,6 +15,7 @@
 #include "document/objects/SolarObject.h"
 #include "document/project/SolarDoc.h"
 #include "document/project/TovraDoc.h"
+#include "solar/SolarDriver.h"
 
 #include <gtest/gtest.h>
 
@@ -61,6 +63,10 @@ class ResultsFixture : public ::testing::Test
         LanguageStrings()[10036] = L"Raffrescamento";
         ConfigVars().RemoveAll();
         SetUi(&ui);
+        // The window reads its layouts and its rules from the disciplines' records: every
+        // discipline is registered, as the program does.
+        RegisterCalcDrivers();
+        RegisterSolarDriver();
     }
     ~ResultsFixture() override
     {

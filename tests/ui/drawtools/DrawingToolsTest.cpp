@@ -6,6 +6,7 @@
 #include "document/ProjectTestSupport.h"
 #include "document/ServicesTestSupport.h"
 
+#include "calc/drivers/DriverFrame.h"
 #include "document/model/Model.h"
 #include "document/objects/ObjectOrders.h"
 #include "document/project/Hooks.h"
@@ -35,6 +36,7 @@ class DxfExportCommandTest : public ::testing::Test
   protected:
     void SetUp() override
     {
+        RegisterCalcDrivers(); // which DXF a design gives is its discipline's, as in the program
         ASSERT_TRUE(doc.CreateSubProject(1, L"pyr-x", L"3d", L"Home", L"G"));
         design = doc.currentSubDoc;
         doc.SetTitle(L"Plant.tovra");

@@ -3,6 +3,7 @@
 
 #include "TestSupport.h"
 
+#include "calc/drivers/DriverFrame.h"
 #include "core/Globals.h"
 #include "core/Settings.h"
 #include "core/Strings.h"
@@ -33,6 +34,7 @@ class PanelModelTest : public ::testing::Test
     {
         ConfigVars().RemoveAll();
         SetUi(&ui);
+        RegisterCalcDrivers(); // the flue system's quote rule comes from its discipline, as in the program
     }
     void TearDown() override
     {

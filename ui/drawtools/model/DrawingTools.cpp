@@ -2,6 +2,7 @@
 
 #include "assembly/DxfExport.h"
 #include "assembly/DxfImport.h"
+#include "calc/drivers/Discipline.h"
 #include "calc/veltar/VeltarDxf.h"
 #include "catalogue/CommonDb.h"
 #include "core/FilePaths.h"
@@ -104,18 +105,19 @@ DxfExportResult ExportDrawing(TovraDoc& doc, const DxfExportHooks& hooks)
             drawing = other.get();
             break;
         }
-    const int module = GetModuleBit(sub->typeKey);
-    const bool flue = module == MODULE_PYRX || module == MODULE_ZINDO;
+    const Discipline* discipline = DisciplineOfType(sub->typeKey);
+    const bool flue = discipline && discipline->designDrawing2D;
+    const bool ducts = discipline && discipline->dxfOfDuctDevelopment;
     if (flue && !drawing) {
         result.outcome = DxfExportResult::Refused;
         result.textId = txt::DXFExportIsNot;
         return result;
     }
-    if (module == MODULE_VELTAR) {
-        std::vector<SolarObject*> pipes, ducts;
+    if (ducts) {
+        std::vector<SolarObject*> pipes, perforated;
         SolarDoc::FindObjectsByVar(sub, keys::kGroup, L"TUBAZIONE", pipes, true);
-        SolarDoc::FindObjectsByVar(sub, keys::kSolarType, L"MICROFORATO_DXSX", ducts, true);
-        SolarObject* source = !ducts.empty() ? ducts.front() : !pipes.empty() ? pipes.front() : nullptr;
+        SolarDoc::FindObjectsByVar(sub, keys::kSolarType, L"MICROFORATO_DXSX", perforated, true);
+        SolarObject* source = !perforated.empty() ? perforated.front() : !pipes.empty() ? pipes.front() : nullptr;
         if (source) {
             Vars& v = source->varsDbObj;
             sub->projectVars.SetFloat(keys::kLMicroforato, v.GetFloat(keys::kLMicroforato, 0));
@@ -134,14 +136,14 @@ DxfExportResult ExportDrawing(TovraDoc& doc, const DxfExportHooks& hooks)
     result.path = path;
     bool written = false;
     int warning = 0;
-    if (module == MODULE_VELTAR)
+    if (ducts)
         written = ExportDxfSviluppoTubo(sub, path, &warning);
     else if (flue)
         written = ExportDxf2D(*drawing, path);
     if (!written) {
         result.outcome = DxfExportResult::Failed;
         result.textId = txt::ErrorDuringDXFExport;
-    } else if (module == MODULE_VELTAR && warning) {
+    } else if (ducts && warning) {
         result.outcome = DxfExportResult::WrittenWithWarning;
         result.textId = txt::DXFExportCompletedBut;
     } else {

@@ -1,5 +1,6 @@
 #include "ui/panel/model/PanelModel.h"
 
+#include "calc/drivers/Discipline.h"
 #include "core/FilePaths.h"
 #include "core/Globals.h"
 #include "core/ItemKeys.h"
@@ -95,9 +96,9 @@ QuoteOutcome OpenQuote(SolarDoc& sub, const PanelHooks& hooks)
         Ask(txt::CompletePreviousStepsFirst, MB_OK);
         return QuoteOutcome::Refused;
     }
-    const int bit = GetModuleBit(sub.typeKey);
+    const Discipline* discipline = DisciplineOfType(sub.typeKey);
     bool rebuilt = false;
-    if ((bit == MODULE_PYRX || bit == MODULE_ZINDO) && sub.drawingOutdated) {
+    if (discipline && discipline->designDrawing2D && sub.drawingOutdated) {
         bool rebuild = true;
         if (!sub.quoteRows.empty() && Ask(txt::DrawingIsOutOf, MB_YESNO | MB_ICONQUESTION) != IDYES)
             rebuild = false;

@@ -1,5 +1,6 @@
 #include "ui/quote/model/QuoteOutputs.h"
 
+#include "calc/drivers/Discipline.h"
 #include "core/FilePaths.h"
 #include "core/FileUtils.h"
 #include "core/Globals.h"
@@ -167,8 +168,8 @@ bool NeedsPrintOptions(SolarDoc& sub)
         return false;
     TovraDoc* doc = CurrentDoc();
     if (doc && doc->currentSubDoc) {
-        const int bit = GetModuleBit(doc->currentSubDoc->typeKey);
-        if ((bit == MODULE_PYRX || bit == MODULE_ZINDO) && !TovraDoc::FindSubProject(doc->currentSubDoc, L"#1524"))
+        const Discipline* discipline = DisciplineOfType(doc->currentSubDoc->typeKey);
+        if (discipline && discipline->designDrawing2D && !TovraDoc::FindSubProject(doc->currentSubDoc, L"#1524"))
             return false;
     }
     return true;

@@ -9,6 +9,7 @@
 
 #include "app/wire/DesignWiring.h"
 #include "assembly/generation/FlueAssembly.h"
+#include "calc/drivers/DriverFrame.h"
 #include "catalogue/CommonDb.h"
 #include "catalogue/Language.h"
 #include "core/Globals.h"
@@ -83,6 +84,7 @@ class DesignWindows : public projtest::ShippedCatalogueTest
         ConfigVars().Set(L"fullscreenView", L"-1");
         TheCommonDb().LoadLanguage(L"eng");
         CurrentDoc() = nullptr;
+        RegisterCalcDrivers(); // what the DXF export writes is the discipline's, as in the program
         WireDesignWindows();
     }
     void TearDown() override

@@ -230,6 +230,10 @@ class MadeUpResults : public ::testing::Test
         for (const auto& [id, text] : texts)
             LanguageStrings()[size_t(id)] = text;
         SetUi(&ui);
+        // Every discipline, as the program registers them: the window's layout and fills are the
+        // flue discipline's.
+        RegisterCalcDrivers();
+        RegisterSolarDriver();
     }
     ~MadeUpResults() override
     {
