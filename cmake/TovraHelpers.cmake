@@ -56,13 +56,13 @@ function(tovra_precompile target)
   endif()
 endfunction()
 
-# Test programs are compiled with less optimisation and line tables only (TOVRA_LIGHT_TESTS): most
-# of a test source's compile time goes into optimising and describing the code GoogleTest's macros
-# expand to, which runs once; the libraries under test keep the build type's flags.
-option(TOVRA_LIGHT_TESTS "Compile the test programs' own sources at -O1 with line tables only" ON)
+# Test programs are compiled without optimisation and with line tables only (TOVRA_LIGHT_TESTS):
+# most of a test source's compile time goes into optimising and describing the code GoogleTest's
+# macros expand to, which runs once; the libraries under test keep the build type's flags.
+option(TOVRA_LIGHT_TESTS "Compile the test programs' own sources at -O0 with line tables only" ON)
 function(tovra_test_flags target)
   if(TOVRA_LIGHT_TESTS AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
-    target_compile_options(${target} PRIVATE "$<$<CONFIG:RelWithDebInfo>:-O1;-g1>")
+    target_compile_options(${target} PRIVATE "$<$<CONFIG:RelWithDebInfo>:-O0;-g1>")
   endif()
 endfunction()
 
