@@ -5,6 +5,9 @@
 BUILD_DIR ?= build
 HEADLESS_DIR ?= build-headless
 JOBS ?= $(shell nproc)
+# The tests run two to a core: the window tests spend much of their time waiting for the X server
+# and for their events' effects, so a core left to one of them idles.
+TEST_JOBS ?= $(shell echo $$(( $(JOBS) * 2 )))
 
 # The compiler cache keys on paths relative to the source tree, so the second build folder (the
 # headless build) finds what the first compiled, and the other way round.
@@ -34,10 +37,10 @@ test: configure
 	@start=$$(date +%s.%N); \
 	cmake --build $(BUILD_DIR) -j $(JOBS) || exit $$?; \
 	built=$$(date +%s.%N); \
-	( cd $(BUILD_DIR) && xvfb-run -a -s "-screen 0 $(XVFB_SCREEN)" ctest --output-on-failure -j $(JOBS) ); \
+	( cd $(BUILD_DIR) && xvfb-run -a -s "-screen 0 $(XVFB_SCREEN)" ctest --output-on-failure -j $(TEST_JOBS) ); \
 	status=$$?; ended=$$(date +%s.%N); \
-	awk -v s=$$start -v b=$$built -v e=$$ended -v j=$(JOBS) \
-	  'BEGIN { printf "make test: build %.0f s, tests %.0f s, together %.1f min (%s jobs)\n", b - s, e - b, (e - s) / 60, j }'; \
+	awk -v s=$$start -v b=$$built -v e=$$ended -v j=$(JOBS) -v t=$(TEST_JOBS) \
+	  'BEGIN { printf "make test: build %.0f s, tests %.0f s, together %.1f min (%s jobs, tests %s at once)\n", b - s, e - b, (e - s) / 60, j, t }'; \
 	exit $$status
 	$(MAKE) headless-check
 

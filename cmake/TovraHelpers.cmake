@@ -1,3 +1,15 @@
+# The libraries are compiled a few sources at a time as one unit as well (TOVRA_UNITY_LIBS): most of
+# a source's compile time goes into the headers it shares with its folder's other sources. A source
+# that cannot share a unit with its neighbours (helpers of the same name and signature in two
+# anonymous namespaces) says so with SKIP_UNITY_BUILD_INCLUSION in its folder's CMakeLists.txt.
+option(TOVRA_UNITY_LIBS "Compile each library's sources in batches (unity build)" ON)
+set(TOVRA_UNITY_LIB_BATCH 8 CACHE STRING "Library sources compiled together in one unit")
+function(tovra_library_unity target)
+  if(TOVRA_UNITY_LIBS)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${TOVRA_UNITY_LIB_BATCH})
+  endif()
+endfunction()
+
 # tovra_subsystem(<name> [DEPS <targets...>])
 # One static library per subsystem folder, built from every .cpp file in the folder tree.
 function(tovra_subsystem name)
@@ -10,6 +22,7 @@ function(tovra_subsystem name)
     return()
   endif()
   add_library(${name} STATIC ${_src})
+  tovra_library_unity(${name})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
 endfunction()
@@ -43,13 +56,13 @@ function(tovra_precompile target)
   endif()
 endfunction()
 
-# Test programs are compiled with less optimisation and line tables only (TOVRA_LIGHT_TESTS): most
-# of a test source's compile time goes into optimising and describing the code GoogleTest's macros
-# expand to, which runs once; the libraries under test keep the build type's flags.
-option(TOVRA_LIGHT_TESTS "Compile the test programs' own sources at -O1 with line tables only" ON)
+# Test programs are compiled without optimisation and with line tables only (TOVRA_LIGHT_TESTS):
+# most of a test source's compile time goes into optimising and describing the code GoogleTest's
+# macros expand to, which runs once; the libraries under test keep the build type's flags.
+option(TOVRA_LIGHT_TESTS "Compile the test programs' own sources at -O0 with line tables only" ON)
 function(tovra_test_flags target)
   if(TOVRA_LIGHT_TESTS AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
-    target_compile_options(${target} PRIVATE "$<$<CONFIG:RelWithDebInfo>:-O1;-g1>")
+    target_compile_options(${target} PRIVATE "$<$<CONFIG:RelWithDebInfo>:-O0;-g1>")
   endif()
 endfunction()
 
@@ -108,6 +121,7 @@ function(tovra_window_subsystem name)
   list(FILTER _window EXCLUDE REGEX "/model/")
   if(_model)
     add_library(${name}_model STATIC ${_model})
+    tovra_library_unity(${name}_model)
     target_include_directories(${name}_model PUBLIC ${PROJECT_SOURCE_DIR})
     target_link_libraries(${name}_model PUBLIC ${ARG_MODEL_DEPS})
   else()
@@ -120,6 +134,10 @@ function(tovra_window_subsystem name)
   endif()
   if(_window)
     add_library(${name} STATIC ${_window})
+    tovra_library_unity(${name})
+    # muParser's headers come before wx's in every unit, as in every source that includes both: wx
+    # defines _UNICODE, which would turn muParser's strings wide.
+    set_target_properties(${name} PROPERTIES UNITY_BUILD_CODE_BEFORE_INCLUDE "#include <muParser.h>")
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
     target_link_libraries(${name} PUBLIC ${name}_model ${ARG_DEPS} wx_gui)
   else()

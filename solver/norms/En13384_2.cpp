@@ -19,7 +19,6 @@ namespace dravix
 namespace
 {
 
-constexpr float kReferenceTemperature = 273.15f;
 constexpr int kApplianceOpen = 4;
 
 // Branch angle of a junction class: 1 30 degrees, 2 45, 3 90; 0 for no junction loss.

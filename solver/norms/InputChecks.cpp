@@ -57,17 +57,6 @@ bool coaxialMisfit(const DuctRecord& inner, const DuctRecord& outer)
            inner.outerRadius >= outer.innerRadius;
 }
 
-// Counts are clamped to the arrays: a check never reads beyond the records.
-int floorsOf(const CalcState& state)
-{
-    return std::clamp(state.floorCount, 0, kMaxFloors);
-}
-
-int generatorsOf(const CalcState& state, int f)
-{
-    return std::clamp(state.generatorCount[f], 0, kMaxGenerators);
-}
-
 // The pipe rows shared by UNI 10641, EN 13384-1 and EN 13384-2.
 void checkPipes(Recorder& r, CalcState& state, int f, int g)
 {
@@ -190,11 +179,11 @@ int checkSizes(const CalcState& state, bool collectors, bool secondaryDucts)
 {
     SizeChecks c;
     c.Species(state.species);
-    for (int f = 1; f <= floorsOf(state); ++f) {
+    for (int f = 1; f <= ClampedFloorCount(state); ++f) {
         c.Duct(state.CondottoFumi[f], L"Condotto fumi", f, 0, true);
         if (secondaryDucts)
             c.Duct(state.CondottoFumiSec[f], L"Condotto fumi secondario", f, 0, true);
-        const int count = generatorsOf(state, f);
+        const int count = ClampedGeneratorCount(state, f);
         for (int g = 1; g <= count; ++g) {
             c.Duct(state.CanaleFumo[f][g], L"Canale da fumo", f, g, false);
             if (collectors && count > 1)
@@ -209,11 +198,11 @@ int checkSizes(const CalcState& state, bool collectors, bool secondaryDucts)
 int CheckInpUNI10640(CalcState& state)
 {
     Recorder r(state);
-    const int n = floorsOf(state);
+    const int n = ClampedFloorCount(state);
     r.Record(state.altitude < 0.0f, kCE001, 0, 0);
     r.Record(state.CondottoFumi[n].height < 3.0f, kCE016, 0, 0);
     for (int f = 1; f <= n; ++f) {
-        for (int g = 1; g <= generatorsOf(state, f); ++g) {
+        for (int g = 1; g <= ClampedGeneratorCount(state, f); ++g) {
             const GeneratorRecord& gen = state.generators[f][g];
             const DuctRecord& flue = state.CanaleFumo[f][g];
             r.Record(gen.airDraft <= 0.0f, kCE017, f, g);
@@ -243,12 +232,12 @@ int CheckInpUNI10640(CalcState& state)
 int CheckInpEN13384_1(CalcState& state)
 {
     Recorder r(state);
-    const int n = floorsOf(state);
+    const int n = ClampedFloorCount(state);
     r.Record(state.altitude < 0.0f, kCE001, 0, 0);
     r.Record(state.CondottoFumi[n].height < 2.0f, kCA002, 0, 0);
     r.Record(state.floorCount > 6 && state.baseArea <= 0.0f, kCA004, 0, 0);
     for (int f = 1; f <= n; ++f) {
-        for (int g = 1; g <= generatorsOf(state, f); ++g)
+        for (int g = 1; g <= ClampedGeneratorCount(state, f); ++g)
             checkPipes(r, state, f, g);
         checkChimneySegment(r, state, f);
     }
@@ -263,10 +252,10 @@ int CheckInpUNI10641(CalcState& state)
 int CheckInpEN13384_2(CalcState& state)
 {
     Recorder r(state);
-    const int n = floorsOf(state);
+    const int n = ClampedFloorCount(state);
     r.Record(state.altitude < 0.0f, kCE001, 0, 0);
     for (int f = 1; f <= n; ++f) {
-        const int count = generatorsOf(state, f);
+        const int count = ClampedGeneratorCount(state, f);
         for (int g = 1; g <= count; ++g) {
             checkPipes(r, state, f, g);
             if (count > 1) {

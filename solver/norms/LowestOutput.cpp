@@ -15,16 +15,6 @@ namespace
 constexpr int kLevelMinimum = 1;
 constexpr int kLevelMaximum = 2;
 
-int floorsOf(const CalcState& state)
-{
-    return std::clamp(state.floorCount, 0, kMaxFloors);
-}
-
-int generatorsOf(const CalcState& state, int f)
-{
-    return std::clamp(state.generatorCount[f], 0, kMaxGenerators);
-}
-
 bool sameLevels(const GeneratorRecord& gen)
 {
     auto same = [](const auto& values) { return values[kLevelMinimum] == values[kLevelMaximum]; };
@@ -41,8 +31,8 @@ const wchar_t* levelName(int level)
 
 bool LowestOutputDiffers(const CalcState& state, int caseIndex)
 {
-    for (int f = 1; f <= floorsOf(state); ++f)
-        for (int g = 1; g <= generatorsOf(state, f); ++g) {
+    for (int f = 1; f <= ClampedFloorCount(state); ++f)
+        for (int g = 1; g <= ClampedGeneratorCount(state, f); ++g) {
             // Only the first generator of a floor has its load state in the four-case tables.
             if (state.LoadState(state.method, caseIndex, f, 1) == kLevelMaximum && !sameLevels(state.generators[f][g]))
                 return true;
@@ -74,8 +64,8 @@ void RestoreLoads(CalcState& state, int caseIndex, const std::vector<int>& saved
 std::vector<VerificationRecord> TemperatureRecords(const CalcState& state, int caseIndex)
 {
     std::vector<VerificationRecord> records;
-    for (int f = 1; f <= floorsOf(state); ++f)
-        for (int g = 1; g <= generatorsOf(state, f); ++g)
+    for (int f = 1; f <= ClampedFloorCount(state); ++f)
+        for (int g = 1; g <= ClampedGeneratorCount(state, f); ++g)
             records.push_back(EntryOf(state, VERTEMP, caseIndex, f, g));
     return records;
 }
@@ -105,8 +95,8 @@ void CombineTemperatureChecks(CalcState& state, int caseIndex, const std::vector
     std::vector<const VerificationRecord*> decided;
     std::vector<OtherLoadCheck> outcomes;
     size_t i = 0;
-    for (int f = 1; f <= floorsOf(state); ++f)
-        for (int g = 1; g <= generatorsOf(state, f); ++g, ++i) {
+    for (int f = 1; f <= ClampedFloorCount(state); ++f)
+        for (int g = 1; g <= ClampedGeneratorCount(state, f); ++g, ++i) {
             VerificationRecord& nominal = EntryOf(state, VERTEMP, caseIndex, f, g);
             OtherLoadCheck& other = state.otherLoadTemperature[f][g];
             other = OtherLoadCheck{};

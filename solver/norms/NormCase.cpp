@@ -4,6 +4,7 @@
 #include "solver/api/LibraryLog.h"
 #include "solver/norms/En13384_1.h"
 
+#include "solver/norms/NormShared.h"
 #include "solver/norms/NormWork.h"
 #include "solver/norms/Verifications.h"
 #include "solver/physics/DuctFlow.h"
@@ -17,7 +18,6 @@ namespace dravix
 
 namespace
 {
-constexpr float kReferenceTemperature = 273.15f;
 } // namespace
 
 NormCase::NormCase(const CaseArgs& args, float weight, int passLimit)

@@ -12,7 +12,6 @@ namespace dravix
 namespace
 {
 constexpr float kOffFlow = 1e-6f;
-constexpr float kReferenceTemperature = 273.15f;
 constexpr float kReferencePressure = 101325.0f;
 constexpr float kEnthalpyBase = 293.15f;
 } // namespace

@@ -9,6 +9,9 @@
 namespace dravix
 {
 
+// The temperature of the norms' reference state, 0 degrees Celsius, K.
+constexpr float kReferenceTemperature = 273.15f;
+
 // rho w^2 of the element (twice its dynamic pressure), Pa.
 inline float DynamicPressure2(const DuctRecord& d)
 {

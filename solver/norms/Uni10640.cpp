@@ -22,7 +22,6 @@ namespace dravix
 namespace
 {
 
-constexpr float kReferenceTemperature = 273.15f;
 
 // Cooling multiplier of a segment step from the primary segment's coaxial mark: a duct beside the
 // other (2) loses a quarter less heat, one inside the other (3) none.

@@ -12,25 +12,15 @@ namespace
 
 constexpr std::array<int, 5> kGeneratorTables = {VERPRESS, VERPRESG, VERPRCDF, VERVELOC, VERTEMP};
 
-int floorsOf(const CalcState& state)
-{
-    return std::clamp(state.floorCount, 0, kMaxFloors);
-}
-
-int generatorsOf(const CalcState& state, int f)
-{
-    return std::clamp(state.generatorCount[f], 0, kMaxGenerators);
-}
-
 // Record numbers: per floor (f - 1) for the segment tables of the four-case norms, per generator
 // (k - 1, or k for EN 13384-2) otherwise.
 void fillEntries(CalcState& state, int cases, bool perGeneratorEverywhere, int generatorBase)
 {
-    const int n = floorsOf(state);
+    const int n = ClampedFloorCount(state);
     for (int c = 0; c < cases; ++c) {
         int k = 0;
         for (int f = 1; f <= n; ++f) {
-            for (int g = 1; g <= generatorsOf(state, f); ++g) {
+            for (int g = 1; g <= ClampedGeneratorCount(state, f); ++g) {
                 ++k;
                 const int generatorRecord = std::min(k - 1 + generatorBase, kVerificationRecords - 1);
                 const int floorRecord = perGeneratorEverywhere ? generatorRecord : f - 1;
@@ -47,11 +37,11 @@ void fillEntries(CalcState& state, int cases, bool perGeneratorEverywhere, int g
 // Calls mode(table, caseIndex, floor) for every entry and stores its answer as the record's mode.
 template <typename ModeOf> void setModes(CalcState& state, int cases, ModeOf modeOf)
 {
-    const int n = floorsOf(state);
+    const int n = ClampedFloorCount(state);
     for (int t = 0; t < kVerificationTables; ++t)
         for (int c = 0; c < cases; ++c)
             for (int f = 1; f <= n; ++f)
-                for (int g = 1; g <= generatorsOf(state, f); ++g)
+                for (int g = 1; g <= ClampedGeneratorCount(state, f); ++g)
                     EntryOf(state, t, c, f, g).mode = modeOf(t, c, f);
 }
 
@@ -72,8 +62,8 @@ const VerificationRecord& EntryOf(const CalcState& state, int table, int caseInd
 void FailCase(CalcState& state, int caseIndex)
 {
     for (int t = 0; t < kVerificationTables; ++t)
-        for (int f = 1; f <= floorsOf(state); ++f)
-            for (int g = 1; g <= generatorsOf(state, f); ++g) {
+        for (int f = 1; f <= ClampedFloorCount(state); ++f)
+            for (int g = 1; g <= ClampedGeneratorCount(state, f); ++g) {
                 VerificationRecord& r = EntryOf(state, t, caseIndex, f, g);
                 if (r.mode != kNotVerified)
                     r.verdict = 0;
@@ -83,8 +73,8 @@ void FailCase(CalcState& state, int caseIndex)
 bool CaseResultsFinite(const CalcState& state, int caseIndex)
 {
     for (int t = 0; t < kVerificationTables; ++t)
-        for (int f = 1; f <= floorsOf(state); ++f)
-            for (int g = 1; g <= generatorsOf(state, f); ++g) {
+        for (int f = 1; f <= ClampedFloorCount(state); ++f)
+            for (int g = 1; g <= ClampedGeneratorCount(state, f); ++g) {
                 const VerificationRecord& r = EntryOf(state, t, caseIndex, f, g);
                 if (r.mode == kNotVerified)
                     continue;
@@ -103,7 +93,7 @@ int RunCaseCount(const CalcState& state)
 
 int PrepareVerificationsUNI10640(CalcState& state)
 {
-    const int top = floorsOf(state);
+    const int top = ClampedFloorCount(state);
     fillEntries(state, 4, false, 0);
     setModes(state, 4, [top](int t, int c, int f) {
         switch (t) {
@@ -127,7 +117,7 @@ int PrepareVerificationsUNI10640(CalcState& state)
 
 int PrepareVerificationsUNI10641(CalcState& state)
 {
-    const int top = floorsOf(state);
+    const int top = ClampedFloorCount(state);
     fillEntries(state, 4, false, 0);
     setModes(state, 4, [top](int t, int c, int f) {
         switch (t) {
@@ -211,8 +201,8 @@ int GeneratorPasses(int floor, const CalcState& state, int generator)
 int AllGeneratorsPass(const CalcState& state)
 {
     bool any = false;
-    for (int f = 1; f <= floorsOf(state); ++f)
-        for (int g = 1; g <= generatorsOf(state, f); ++g) {
+    for (int f = 1; f <= ClampedFloorCount(state); ++f)
+        for (int g = 1; g <= ClampedGeneratorCount(state, f); ++g) {
             any = true;
             if (!GeneratorPasses(f, state, g))
                 return 0;
@@ -225,8 +215,8 @@ int IsUnderPressure(const CalcState& state)
     const bool positive = state.pressureMode == 1;
     bool allAbove = true;
     bool someNotAbove = false;
-    for (int f = 1; f <= floorsOf(state); ++f)
-        for (int g = 1; g <= generatorsOf(state, f); ++g) {
+    for (int f = 1; f <= ClampedFloorCount(state); ++f)
+        for (int g = 1; g <= ClampedGeneratorCount(state, f); ++g) {
             const float v = EntryOf(state, VERPRESS, 0, f, g).value;
             if (v > 0.0f)
                 continue;

@@ -58,16 +58,10 @@ size_t caseIndex(int m, int c, int f, int g)
     return ((static_cast<size_t>(m) * kMaxCases + c) * kFloorSlots + f) * kGeneratorSlots + g;
 }
 
-// The floor count clamped to the arrays: the tables never address a floor beyond them.
-int floorsOf(const CalcState& state)
-{
-    return std::clamp(state.floorCount, 0, kMaxFloors);
-}
-
 void copyGeneratorCount(CalcState& state)
 {
     const int perFloor = std::clamp(state.generatorCount[1], 0, kMaxGenerators);
-    for (int f = 1; f <= floorsOf(state); ++f)
+    for (int f = 1; f <= ClampedFloorCount(state); ++f)
         state.generatorCount[f] = perFloor;
 }
 
@@ -112,7 +106,7 @@ float celsiusToKelvin(const CalcState& state, float celsius)
 void generatorPresets(CalcState& state)
 {
     const float zero = celsiusToKelvin(state, 0.0f);
-    for (int f = 1; f <= floorsOf(state); ++f) {
+    for (int f = 1; f <= ClampedFloorCount(state); ++f) {
         for (int g = 1; g <= kMaxGenerators; ++g) {
             GeneratorRecord& gen = state.generators[f][g];
             gen.outsideTemperature = state.airTemperature;
@@ -136,7 +130,7 @@ void marksOfPipes(CalcState& state, int arrangement, bool collectors)
 {
     state.flueMode = 1;
     state.airMode = arrangement == 3 ? 2 : 1;
-    const int n = floorsOf(state);
+    const int n = ClampedFloorCount(state);
     for (int f = 0; f <= n; ++f) {
         setMarks(state.CondottoFumi[f], state.layout, state.chimneyArrangement, state.flueMode);
         setMarks(state.CondottoAria[f], state.layout, state.chimneyArrangement, state.airMode);
@@ -181,7 +175,7 @@ int NumberGenerators(CalcState& state)
     for (auto& row : state.generatorNumbers)
         row.fill(0);
     int number = 0;
-    for (int f = 1; f <= floorsOf(state); ++f)
+    for (int f = 1; f <= ClampedFloorCount(state); ++f)
         for (int g = 1; g <= state.generatorCount[f]; ++g)
             state.generatorNumbers[f][g] = ++number;
     return number;
@@ -204,7 +198,7 @@ void ResetCaseTables(CalcState& state)
         state.runSettings[m] = {0.01f, 0.001f, 0.8f};
     state.runSettings[kMethodEN13384_2].pressureTolerance = 0.01f;
 
-    const int n = floorsOf(state);
+    const int n = ClampedFloorCount(state);
     if (n >= 1) {
         // UNI 10640: all floors at maximum, floor 1 at minimum, the floor below the top at maximum
         // (none with one floor), floor 1 at maximum.
@@ -292,7 +286,7 @@ void InitDefaultsUNI10640(CalcState& state)
 {
     commonDefaults(state);
     state.S_E = 1.2f;
-    const int n = floorsOf(state);
+    const int n = ClampedFloorCount(state);
     for (int f = 1; f <= n; ++f) {
         state.ventilation[f].ventilationZ = 2.0f;
         state.ventilation[f].ventilationArea = 0.015f;
@@ -326,7 +320,7 @@ void InitDefaultsUNI10641(CalcState& state)
 void InitDefaultsEN13384_1(CalcState& state)
 {
     chimneyDefaults(state, state.pressureMode == 1 ? 1.2f : 1.5f);
-    if (floorsOf(state) >= 1)
+    if (ClampedFloorCount(state) >= 1)
         state.ventilation[1].airPressure = applianceTypeOfFirst(state) == 5 ? 0.0f : 4.0f;
     marksOfPipes(state, state.pipeArrangement, false);
     generatorPresets(state);
@@ -336,7 +330,7 @@ void InitDefaultsEN13384_2(CalcState& state)
 {
     chimneyDefaults(state, state.pressureMode == 1 ? 1.2f : 1.5f);
     const float airPressure = applianceTypeOfFirst(state) == 5 ? 0.0f : 4.0f;
-    for (int f = 1; f <= floorsOf(state); ++f)
+    for (int f = 1; f <= ClampedFloorCount(state); ++f)
         state.ventilation[f].airPressure = airPressure;
     NumberGenerators(state);
     marksOfPipes(state, state.chimneyArrangement, true);

@@ -5,6 +5,7 @@
 
 #include "solver/inputs/Records.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -360,5 +361,16 @@ void InitDefaultsEN13384_2(CalcState& state);
 // allocation does before it reads a case. Limits and shaft fields of the duct records are reset
 // too, so nothing of an earlier project survives.
 void ClearElementRecords(CalcState& state);
+
+// The floor count, and a floor's generator count, held within the capacities: a reader indexing
+// the tables by them stays inside whatever the input records say.
+inline int ClampedFloorCount(const CalcState& state)
+{
+    return std::clamp(state.floorCount, 0, kMaxFloors);
+}
+inline int ClampedGeneratorCount(const CalcState& state, int f)
+{
+    return std::clamp(state.generatorCount[f], 0, kMaxGenerators);
+}
 
 } // namespace dravix
