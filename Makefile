@@ -5,9 +5,9 @@
 BUILD_DIR ?= build
 HEADLESS_DIR ?= build-headless
 JOBS ?= $(shell nproc)
-# The tests run two to a core: the window tests spend much of their time waiting for the X server
-# and for their events' effects, so a core left to one of them idles.
-TEST_JOBS ?= $(shell echo $$(( $(JOBS) * 2 )))
+# Two tests more than cores run at once: the window tests spend much of their time waiting for the
+# X server and for their events' effects, and a core left to one of them idles meanwhile.
+TEST_JOBS ?= $(shell echo $$(( $(JOBS) + 2 )))
 
 # The compiler cache keys on paths relative to the source tree, so the second build folder (the
 # headless build) finds what the first compiled, and the other way round.
