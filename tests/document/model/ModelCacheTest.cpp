@@ -117,6 +117,7 @@ TEST_F(CacheFixture, MissingFileIsLookedForOncePerRead)
         // Other files are looked for as ever.
         EXPECT_NE(LoadModel(L"Maker/Part.obj", Vec3(0, 0, 1)), nullptr);
     }
+    const ModelFailureScope nextRead;
     Model* model = LoadModel(L"Maker/Late.obj", Vec3(0, 0, 1));
     QuietModelLoad() = 0;
     ASSERT_NE(model, nullptr);
