@@ -1344,6 +1344,12 @@ bool isNameChar(wchar_t c)
 
 std::string EncodeXmlName(const std::wstring& name)
 {
+    // Most names are ASCII name characters without "_x": they stand as they are.
+    bool plain = !name.empty() && name[0] < 0x80 && isNameStart(name[0]);
+    for (size_t i = 1; plain && i < name.size(); ++i)
+        plain = name[i] < 0x80 && isNameChar(name[i]) && !(name[i - 1] == L'_' && name[i] == L'x');
+    if (plain)
+        return std::string(name.begin(), name.end());
     std::wstring out;
     for (size_t i = 0; i < name.size(); ++i) {
         const wchar_t c = name[i];

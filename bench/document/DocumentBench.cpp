@@ -479,7 +479,8 @@ void BM_LoadSaveAgainstLibxml2(benchmark::State& state)
 BENCHMARK(BM_LoadSaveAgainstLibxml2)->Arg(250)->Arg(1000)->Arg(4000)->Arg(16000)->Arg(64000)
     ->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime()->Apply(benchspread::Spread3);
 
-// Designs of the shipped catalogue's items (see the top of this file): 1,000 to 64,000 items.
+// Designs of the shipped catalogue's items (see the top of this file): 1,000 to 64,000 items, five
+// repetitions each (the figures the load and save are judged by).
 void loadSaveReal(benchmark::State& state, RealKind kind)
 {
     const int wanted = static_cast<int>(state.range(0));
@@ -497,14 +498,14 @@ void BM_LoadSaveRealChain(benchmark::State& state)
     loadSaveReal(state, RealKind::Chain);
 }
 BENCHMARK(BM_LoadSaveRealChain)->Arg(1000)->Arg(4000)->Arg(16000)->Arg(64000)
-    ->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime()->Apply(benchspread::Spread3);
+    ->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime()->Apply(benchspread::Spread);
 
 void BM_LoadSaveRealMixed(benchmark::State& state)
 {
     loadSaveReal(state, RealKind::Mixed);
 }
 BENCHMARK(BM_LoadSaveRealMixed)->Arg(1000)->Arg(4000)->Arg(16000)->Arg(64000)
-    ->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime()->Apply(benchspread::Spread3);
+    ->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime()->Apply(benchspread::Spread);
 
 // The shipped sample (the flue project of the unattended runs) against the catalogue built from
 // the shipped data, in a temporary folder.

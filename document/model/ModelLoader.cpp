@@ -10,6 +10,8 @@
 #include "document/model/ModelReaders.h"
 #include "document/project/Hooks.h"
 
+#include <unordered_map>
+
 namespace
 {
 
@@ -65,7 +67,30 @@ void reportFailure(const std::wstring& key, const std::wstring& why)
     }
 }
 
+// The models that did not load while a ModelFailureScope lives: key -> the reason logged.
+struct FailedModels {
+    int scopes = 0;
+    std::unordered_map<std::wstring, std::wstring> reasons;
+};
+
+FailedModels& failedModels()
+{
+    static FailedModels failed;
+    return failed;
+}
+
 } // namespace
+
+ModelFailureScope::ModelFailureScope()
+{
+    ++failedModels().scopes;
+}
+
+ModelFailureScope::~ModelFailureScope()
+{
+    if (--failedModels().scopes == 0)
+        failedModels().reasons.clear();
+}
 
 ModelDisplayListBuilder*& ModelDisplayBuilder()
 {
@@ -99,6 +124,13 @@ Model* LoadModel(const std::wstring& file, const Vec3& lineColour)
     for (const auto& cached : ModelCache())
         if (cached->path == key)
             return cached.get();
+    if (failedModels().scopes > 0) {
+        const auto failed = failedModels().reasons.find(key);
+        if (failed != failedModels().reasons.end()) {
+            reportFailure(key, failed->second);
+            return nullptr;
+        }
+    }
 
     if (!staysInFolder(name)) {
         reportFailure(key, L"the model name " + name + L" leads out of the manufacturers' folder");
@@ -149,6 +181,8 @@ Model* LoadModel(const std::wstring& file, const Vec3& lineColour)
     }
     if (!loaded) {
         reportFailure(key, why);
+        if (failedModels().scopes > 0)
+            failedModels().reasons.emplace(key, why);
         return nullptr;
     }
 

@@ -52,6 +52,20 @@ using ModelReaderFn = bool (*)(Model& model, const std::wstring& path, std::wstr
 // cache.
 Model* LoadModel(const std::wstring& file, const Vec3& lineColour);
 
+// While one lives, a model file that did not load is not looked for again: each later ask for the
+// same key gives null with the same report as the first (the same log line, or text 845 shown),
+// without a look at the disk. Made around the read of one project, whose items of one catalogue
+// entry all ask for the same file; a model installed meanwhile is found by the next read. Scopes
+// nest; the outermost one forgets the failures when it ends.
+class ModelFailureScope
+{
+  public:
+    ModelFailureScope();
+    ~ModelFailureScope();
+    ModelFailureScope(const ModelFailureScope&) = delete;
+    ModelFailureScope& operator=(const ModelFailureScope&) = delete;
+};
+
 // The cache key of file: AppFolder + "data/manufacturers/" + file, '/' separators, lower case, a
 // final ".dxf" made ".dae".
 std::wstring ModelCacheKey(const std::wstring& file);

@@ -156,6 +156,10 @@ bool Flessibile::BuildMesh()
     model->vertexIndices.clear();
     model->normalIndices.clear();
     model->faceCount = 0;
+    const auto ringPoints = static_cast<size_t>(m * kTubeSides);
+    model->vertices.reserve(ringPoints);
+    model->normals.reserve(ringPoints);
+    model->vertexIndices.reserve(ringPoints * 6); // two triangles per side between two rings
     Vec3 u, v, tangent, previous;
     for (int k = 0; k < m; ++k) {
         if (k == 0) {

@@ -50,7 +50,7 @@ class Flessibile : public Object
     // False without control points. Throws std::out_of_range with fewer than two connection points.
     bool BuildMesh();
     // Re-derives the end frames from the curve (mode 1: the end only; -1, 0: both, and re-bases the
-    // pipe on its start). Other modes do nothing.
+    // pipe on its start), then rebuilds the tube (BuildMesh). Other modes do nothing.
     void Reshape(int mode);
     // After control point index changed (-1: all): the matching reshape, then a pose pass,
     // collision test and bounds.

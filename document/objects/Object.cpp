@@ -680,8 +680,7 @@ bool Object::LoadXml(const XmlNode* parent)
         if (pipe) {
             auto* flex = dynamic_cast<Flessibile*>(this);
             flex->points = points;
-            flex->Reshape(-1);
-            flex->BuildMesh();
+            flex->Reshape(-1); // which builds its mesh
         } else {
             auto* q = dynamic_cast<Quota*>(this);
             std::copy(points.begin(), points.end(), q->points.begin());

@@ -225,8 +225,7 @@ bool SolarObject::BuildObject(int objid)
         if (auto* pipe = dynamic_cast<Flessibile*>(object)) {
             for (double y : {0.0, 0.25, 0.5, 0.75, 1.0})
                 pipe->points.emplace_back(0.0, y, 0.0);
-            pipe->Reshape(-1);
-            pipe->BuildMesh();
+            pipe->Reshape(-1); // which builds its mesh
         } else if (auto* quota = dynamic_cast<Quota*>(object)) {
             quota->ComputeFromEnds();
         }

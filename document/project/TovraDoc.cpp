@@ -9,6 +9,7 @@
 #include "core/UiServices.h"
 #include "core/Xml.h"
 #include "core/XmlParts.h"
+#include "document/model/ModelLoader.h"
 #include "document/project/DocumentFiles.h"
 #include "document/project/Hooks.h"
 #include "document/project/SolarDoc.h"
@@ -129,6 +130,8 @@ bool TovraDoc::ReadXml(const std::wstring& path, TovraDoc* doc, bool parentFromF
     doc->lastError.clear();
     // Placed items of one catalogue item ask the catalogue the same questions: each is read once.
     CatalogueReadScope catalogueReads;
+    // ... and a model file missing for one of them is looked for once.
+    const ModelFailureScope modelFailures;
     const std::wstring baseName = GetFileBaseName(path);
     const bool whole = (flags & LOAD_WHOLE_DOCUMENT) != 0;
 

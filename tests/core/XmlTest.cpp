@@ -514,6 +514,31 @@ TEST(XmlNames, EncodingIsReversible)
     EXPECT_EQ(EncodeXmlName(L"1a"), "_x0031_a");
 }
 
+// Each character that may not stand where it is becomes "_xHHHH_"; so does the '_' of a "_x" that
+// would read as such an escape.
+TEST(XmlNames, EscapedExactlyWhereNeeded)
+{
+    const std::pair<const wchar_t*, const char*> cases[] = {
+        {L"PLAIN", "PLAIN"},
+        {L"A.b-c_9", "A.b-c_9"},
+        {L"_lead", "_lead"},
+        {L"-a", "_x002D_a"},          // '-' may not start a name
+        {L".5", "_x002E_5"},          // nor '.'
+        {L"a b", "a_x0020_b"},        // a blank nowhere
+        {L"a_x0041_", "a_x005F_x0041_"}, // an escape written as a name keeps its meaning
+        {L"_x0041_", "_x005F_x0041_"},
+        {L"x_x12_y", "x_x12_y"},      // not an escape: too few digits
+        {L"_x", "_x"},
+        {L"\u00e8", "\xc3\xa8"},     // letters beyond ASCII stand as they are, in UTF-8
+        {L"a\u00d7", "a_x00D7_"},     // the multiplication sign does not
+        {L"", ""},
+    };
+    for (const auto& [name, encoded] : cases) {
+        EXPECT_EQ(EncodeXmlName(name), encoded) << WideToUtf8(name);
+        EXPECT_EQ(DecodeXmlName(encoded), name) << encoded;
+    }
+}
+
 TEST(XmlConversions, Utf8BuffersHoldTheWholeText)
 {
     const std::wstring text = L"\u20ac\u4e2d\u00e8a";

@@ -90,6 +90,42 @@ TEST_F(CacheFixture, MalformedFileIsLoggedWithItsReasonAndNotCached)
     EXPECT_TRUE(ModelCache().empty());
 }
 
+size_t occurrences(const std::string& text, const std::string& part)
+{
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
+        ++count;
+    return count;
+}
+
+// Within a read (a failure scope, nested here) a missing file is looked for once: asked again it
+// is refused with the same log line even though the file has appeared since; the next read finds it.
+TEST_F(CacheFixture, MissingFileIsLookedForOncePerRead)
+{
+    const std::string failure =
+        "ERROR - LoadModel,Cannot load the model '" + WideToUtf8(ModelCacheKey(L"Maker/Late.obj")) + "'.";
+    QuietModelLoad() = 1;
+    {
+        const ModelFailureScope read;
+        {
+            const ModelFailureScope inner;
+            EXPECT_EQ(LoadModel(L"Maker/Late.obj", Vec3(0, 0, 1)), nullptr);
+        }
+        WriteText(Manufacturers() / "Maker" / "Late.obj", kTriangleObj);
+        EXPECT_EQ(LoadModel(L"maker/LATE.obj", Vec3(0, 0, 1)), nullptr);
+        EXPECT_EQ(occurrences(LogText(), failure), 2u) << LogText();
+        // Other files are looked for as ever.
+        EXPECT_NE(LoadModel(L"Maker/Part.obj", Vec3(0, 0, 1)), nullptr);
+    }
+    const ModelFailureScope nextRead;
+    Model* model = LoadModel(L"Maker/Late.obj", Vec3(0, 0, 1));
+    QuietModelLoad() = 0;
+    ASSERT_NE(model, nullptr);
+    EXPECT_EQ(model->faceCount, 1u);
+    EXPECT_EQ(occurrences(LogText(), failure), 2u);
+    EXPECT_TRUE(ui.messages.empty());
+}
+
 TEST_F(CacheFixture, EmptyNameIsAWarningWhileQuiet)
 {
     QuietModelLoad() = 1;
