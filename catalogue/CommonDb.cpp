@@ -636,7 +636,7 @@ bool CommonDb::LoadLanguage(const std::wstring& code)
         const std::wstring& idText = result.values[static_cast<size_t>(row * result.columnCount)];
         int id = 0;
         if (!ParseLanguageId(idText, id)) {
-            WriteLog(L"WARNING - CommonDb::LoadLanguage - row with id '%s' skipped: not a text id.", idText.c_str());
+            WriteLog(L"WARNING - CommonDb::LoadLanguage - row with id '{}' skipped: not a text id.", idText);
             continue;
         }
         strings[static_cast<size_t>(id)] =

@@ -497,9 +497,9 @@ std::wstring ReplaceVarsInText(const std::wstring& text, const Vars* vars)
             continue;
         if (value.size() > placeholder.size() &&
             (value.size() - placeholder.size()) > (kMaxReplacedText - std::min(result.size(), kMaxReplacedText)) / count) {
-            WriteLog(L"WARNING ReplaceVarsInText - the text would pass %d characters: @%s@ and the later placeholders "
+            WriteLog(L"WARNING ReplaceVarsInText - the text would pass {} characters: @{}@ and the later placeholders "
                      L"are left in it",
-                     static_cast<int>(kMaxReplacedText), vars->names[i].c_str());
+                     static_cast<int>(kMaxReplacedText), vars->names[i]);
             break;
         }
         // Built anew rather than replaced in place, which would move the tail once per placeholder.

@@ -116,15 +116,4 @@ LogCallScope::~LogCallScope()
         writePending();
 }
 
-void LogLine(const wchar_t* format, ...)
-{
-    if (!logFile().IsOpen())
-        return;
-    va_list args;
-    va_start(args, format);
-    std::wstring text = FormatTextV(format, args);
-    va_end(args);
-    LogText(text);
-}
-
 } // namespace dravix
