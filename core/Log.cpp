@@ -12,7 +12,6 @@
 #include "platform/SystemInfo.h"
 
 #include <cerrno>
-#include <cstdarg>
 #include <cstdio>
 #include <fmt/xchar.h>
 #include <mutex>

@@ -3,19 +3,10 @@
 // UTF-8 is used at the XML, SQLite and file-system boundaries, and the 8-bit "system code page"
 // (Windows-1252) where files and reports are written byte by byte.
 
-#include <cstdarg>
 #include <string>
 #include <type_traits>
 #include <vector>
 
-// printf-style formatting into a wide string from a va_list, for the program's varargs log writers.
-// "%s" and "%c" take wide arguments (const wchar_t*, wchar_t); "%S" takes a narrow const char*.
-// "%I64d" style lengths are accepted. Formats written in the code go through fmt::format (checked
-// when they compile), formats read from data through FormatLanguageText. Never call swprintf with "%s"
-// directly: glibc reads it as narrow.
-std::wstring FormatTextV(const wchar_t* format, va_list args);
-// Rewrites a format text into glibc's wide-printf conventions (see FormatTextV).
-std::wstring ToGlibcWideFormat(const wchar_t* format);
 // The precision printf gives "%.*f" for fmt's "{:.{}f}": a negative one is taken as the default six.
 constexpr int PrintfPrecision(int precision)
 {

@@ -3,8 +3,6 @@
 #include "core/Strings.h"
 #include "platform/Platform.h"
 
-#include <cstdarg>
-
 namespace dravix
 {
 
