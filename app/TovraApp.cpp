@@ -244,7 +244,7 @@ int CTovraApp::initialize(const std::vector<std::wstring>& args)
 
     // 9: first log lines.
     WriteLog(L"Inizializzazione del sistema.");
-    WriteLog(L"GetTickCount - Init : %d", static_cast<int>(platform::TickCount()));
+    WriteLog(L"GetTickCount - Init : {}", static_cast<int>(platform::TickCount()));
     WriteLogText(L"Log name      : " + logTitle);
     WriteLogText(L"User name     : " + Utf8ToWide(platform::UserName()));
     WriteLogText(L"Computer name : " + Utf8ToWide(platform::ComputerName()));
@@ -398,7 +398,7 @@ int CTovraApp::ExitInstance()
         SaveConfig();
         SavePersonsRegister(ThePersonsRegister());
     }
-    WriteLog(L"GetTickCount - ExitInstance : %d", static_cast<int>(platform::TickCount()));
+    WriteLog(L"GetTickCount - ExitInstance : {}", static_cast<int>(platform::TickCount()));
     // Once the settings are saved: the next start of the window program finds no lock of this one.
     platform::ReleaseInstanceLock();
     return 1;

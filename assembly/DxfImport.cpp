@@ -255,7 +255,7 @@ bool DL_CreationClass::WriteCollada(const std::wstring& path)
         labels.push_back(l.label);
     for (const entity& e : entities)
         if (e.label == L"LINE" && std::find(labels.begin(), labels.end(), e.layer) == labels.end()) {
-            WriteLog(L"WARNING - DXF->DAE : %s, layer %s is not in the layer table", path.c_str(), e.layer.c_str());
+            WriteLog(L"WARNING - DXF->DAE : {}, layer {} is not in the layer table", path, e.layer);
             labels.push_back(e.layer);
         }
 
@@ -332,7 +332,7 @@ bool DL_CreationClass::WriteCollada(const std::wstring& path)
         XmlNode* node = XmlNode::AddChildUtf8(visual, "node", nullptr);
         XmlNode::SetAttribute(node, "id", (n + "-scene").c_str());
         XmlNode::SetAttribute(node, "name", (n + "-scene").c_str());
-        XmlNode::SetAttributeFormat(node, "layer", L"L%i", static_cast<int>(i));
+        XmlNode::SetAttributeFormat(node, "layer", L"L{}", static_cast<int>(i));
         XmlNode* instance = XmlNode::AddChildUtf8(node, "instance_geometry", nullptr);
         XmlNode::SetAttribute(instance, "url", ("#" + n).c_str());
     }
@@ -392,7 +392,7 @@ bool ConvertDxfToDae(const std::wstring& dxfPath, const std::wstring& daePath, s
     if (!ReadDxfDrawing(dxfPath, collector, error))
         return false;
     if (collector.skippedSegments)
-        WriteLog(L"WARNING - DXF->DAE : %s, %d segments without finite coordinates left out", dxfPath.c_str(),
+        WriteLog(L"WARNING - DXF->DAE : {}, {} segments without finite coordinates left out", dxfPath,
                  collector.skippedSegments);
     const bool anySegment = std::any_of(collector.entities.begin(), collector.entities.end(),
                                         [](const DL_CreationClass::entity& e) { return e.label == L"LINE"; });

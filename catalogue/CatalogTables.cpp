@@ -93,7 +93,7 @@ bool ImportCommonDb(CommonDb& db, int& errorCount)
 
 bool ImportClimaticData(CommonDb& db, const std::wstring& path)
 {
-    WriteLog(L"Importazione del file '%s'.", path.c_str());
+    WriteLog(L"Importazione del file '{}'.", path);
     if (!ImportWorkbook(path, db)) {
         WriteLogText(L"ERROR CommonDb::ImportClimaticData, ImportWorkbook : " + path);
         return false;
@@ -183,8 +183,8 @@ bool CreateConnectionTable(CommonDb& db, int& errorCount)
             }
             if (sexes.size() != diameters.size() || types.size() != diameters.size()) {
                 ++errorCount;
-                WriteLog(L"ERROR CommonDb::CreateConnectionTable:%s , Count(vsex, vdiam, vtype) : ( %s , %s , %s )",
-                         table, cs.c_str(), cd.c_str(), ct.c_str());
+                WriteLog(L"ERROR CommonDb::CreateConnectionTable:{} , Count(vsex, vdiam, vtype) : ( {} , {} , {} )",
+                         table, cs, cd, ct);
                 continue;
             }
             const bool begun = db.ExecBound(L"SAVEPOINT connection_item", {});
@@ -200,7 +200,7 @@ bool CreateConnectionTable(CommonDb& db, int& errorCount)
                     db.Exec("ROLLBACK TO connection_item; RELEASE connection_item");
                 // The item has lost its connection points: the build must not pass as clean.
                 ++errorCount;
-                WriteLog(L"ERROR CommonDb::CreateConnectionTable:%s, INSERT INTO(solar_connections)", table);
+                WriteLog(L"ERROR CommonDb::CreateConnectionTable:{}, INSERT INTO(solar_connections)", table);
             }
         }
     }

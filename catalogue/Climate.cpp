@@ -84,8 +84,8 @@ class QuantityRows : public StationRowSource
 void logFailure(const std::wstring& quantity, const std::wstring& state, float latitude, float longitude,
                 const StationInterpolator& interpolator)
 {
-    WriteLog(L"ERROR InterpolateClimaticValue %s (%s, %f, %f) : %s", quantity.c_str(), state.c_str(),
-             static_cast<double>(latitude), static_cast<double>(longitude), interpolator.LastError().c_str());
+    WriteLog(L"ERROR InterpolateClimaticValue {} ({}, {:f}, {:f}) : {}", quantity, state,
+             static_cast<double>(latitude), static_cast<double>(longitude), interpolator.LastError());
 }
 
 } // namespace
@@ -103,7 +103,7 @@ int InterpolateClimaticValue(CommonDb& db, float latitude, float longitude, floa
 {
     // The quantity names a column of the statement: only the series columns may pass.
     if (!IsClimaticSeriesColumn(quantity)) {
-        WriteLog(L"ERROR InterpolateClimaticValue, unknown quantity : %s", quantity.c_str());
+        WriteLog(L"ERROR InterpolateClimaticValue, unknown quantity : {}", quantity);
         return -1;
     }
     const std::wstring lat = fmt::format(L"{:f}", static_cast<double>(latitude));

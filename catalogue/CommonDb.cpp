@@ -13,6 +13,7 @@
 #include <cctype>
 #include <chrono>
 #include <condition_variable>
+#include <cstdarg>
 #include <cstring>
 #include <cwchar>
 #include <fmt/printf.h>
@@ -636,7 +637,7 @@ bool CommonDb::LoadLanguage(const std::wstring& code)
         const std::wstring& idText = result.values[static_cast<size_t>(row * result.columnCount)];
         int id = 0;
         if (!ParseLanguageId(idText, id)) {
-            WriteLog(L"WARNING - CommonDb::LoadLanguage - row with id '%s' skipped: not a text id.", idText.c_str());
+            WriteLog(L"WARNING - CommonDb::LoadLanguage - row with id '{}' skipped: not a text id.", idText);
             continue;
         }
         strings[static_cast<size_t>(id)] =

@@ -121,7 +121,7 @@ int FluidLibRow::FieldOfColumn(const std::wstring& title)
 
 bool ImportFluid(CommonDb& db, const std::wstring& path)
 {
-    WriteLog(L"Importazione del file '%s'.", path.c_str());
+    WriteLog(L"Importazione del file '{}'.", path);
     Worksheets sheets;
     if (!XmlWorksheet::ReadWorkbook(sheets, path) || sheets.empty()) {
         WriteLogText(L"ERROR CommonDb::ImportFluid - ReadWorkbook : " + path);
@@ -205,8 +205,8 @@ bool ImportFluid(CommonDb& db, const std::wstring& path)
                 if (text.empty())
                     continue;
                 if (!SplitList(text, L",;)", false, lists[static_cast<size_t>(k)])) {
-                    WriteLog(L"ERROR CommonDb::ImportFluid - %s, row %d : '%s' is not a list",
-                             F::ColumnName(F::PARAMETER_NAME + k), r + 2, text.c_str());
+                    WriteLog(L"ERROR CommonDb::ImportFluid - {}, row {} : '{}' is not a list",
+                             F::ColumnName(F::PARAMETER_NAME + k), r + 2, text);
                     return false;
                 }
             }

@@ -65,7 +65,7 @@ class StepClock
 
 void logDuration(StepClock& clock, const std::wstring& text)
 {
-    WriteLog(L"%s%lld", text.c_str(), clock.Lap());
+    WriteLog(L"{}{}", text, clock.Lap());
 }
 
 // The native spelling of a path inside the data folder, whatever the case of its components.
@@ -246,7 +246,7 @@ bool Import(CommonDb& db, const std::wstring& folder, int* errorCount, bool full
     RollBackOpenTransaction(db);
 
     SetStatusProgress(1, L"Import : DbLanguages :                          ", 0);
-    WriteLog(L"Start Import : %s", folder.c_str());
+    WriteLog(L"Start Import : {}", folder);
     if (full && !ImportLanguage(db, folder + L"/DbLanguages.xml"))
         return fail(db, L"ERROR CommonDb::Import.ImportLanguage");
     logDuration(clock, L"CommonDb::Import.ImportLanguage [msec] : ");
@@ -317,7 +317,7 @@ bool Import(CommonDb& db, const std::wstring& folder, int* errorCount, bool full
     logDuration(clock, L"CommonDb::Import.CreateElementClassTable [msec] : ");
 
     SetStatusProgress(2, L"", 0);
-    WriteLog(L"Fine procedura d'importazione del database '%s'.", folder.c_str());
+    WriteLog(L"Fine procedura d'importazione del database '{}'.", folder);
     // The catalogue is compacted last; a failure (a full disk) fails the import, whose caller puts
     // back what was there.
     if (!db.DropTempTables()) {
@@ -331,7 +331,7 @@ bool Import(CommonDb& db, const std::wstring& folder, int* errorCount, bool full
 
 bool ImportLanguage(CommonDb& db, const std::wstring& path)
 {
-    WriteLog(L"Importazione del file di lingua '%s'.", path.c_str());
+    WriteLog(L"Importazione del file di lingua '{}'.", path);
     Worksheets sheets;
     if (!readLanguageWorkbook(path, sheets))
         return false;
@@ -373,7 +373,7 @@ bool ImportLanguage(CommonDb& db, const std::wstring& path)
 
 bool UpdateLanguage(CommonDb& db, const std::wstring& path)
 {
-    WriteLog(L"Importazione del file di lingua-Custom '%s'.", path.c_str());
+    WriteLog(L"Importazione del file di lingua-Custom '{}'.", path);
     Worksheets sheets;
     if (!readLanguageWorkbook(path, sheets))
         return false;
@@ -416,7 +416,7 @@ std::wstring UnitTypeMask(const std::wstring& type)
 
 bool ImportUnits(CommonDb& db, const std::wstring& path)
 {
-    WriteLog(L"Importazione del file '%s'.", path.c_str());
+    WriteLog(L"Importazione del file '{}'.", path);
     db.ExecText(kCreateUnitsTable);
     db.ExecText(CreateUnitSystemsTableStatement());
     if (!ImportWorkbook(path, db)) {

@@ -30,7 +30,7 @@ bool itemTable(const CommonDb& db, std::wstring& table)
     table = db.currentTable;
     if (IsItemTable(table))
         return true;
-    WriteLog(L"ERROR catalogue query on table '%s' : not an item table", table.c_str());
+    WriteLog(L"ERROR catalogue query on table '{}' : not an item table", table);
     return false;
 }
 
@@ -58,7 +58,7 @@ enum class EmptyValue { IsNull, EmptyText };
 bool conditions(const std::wstring& table, const StringArray& list, int width, EmptyValue empty, Statement& out)
 {
     if (list.size() % static_cast<size_t>(width) != 0) {
-        WriteLog(L"ERROR catalogue query : %d condition texts are not whole conditions", static_cast<int>(list.size()));
+        WriteLog(L"ERROR catalogue query : {} condition texts are not whole conditions", static_cast<int>(list.size()));
         return false;
     }
     // Equality pairs one of which is the item's NAME: the few items of that name are read and
@@ -101,7 +101,7 @@ bool conditions(const std::wstring& table, const StringArray& list, int width, E
         if (width == 3) {
             const std::wstring op = checkedOperator(list[i + 1]);
             if (op.empty()) {
-                WriteLog(L"ERROR catalogue query : unknown operator '%s'", list[i + 1].c_str());
+                WriteLog(L"ERROR catalogue query : unknown operator '{}'", list[i + 1].c_str());
                 return false;
             }
             // Ordering by text puts "10" before "9": numbers are compared as numbers.
@@ -324,9 +324,9 @@ std::wstring placeText(const std::wstring& path, const XmlWorksheet& sheet, int 
 bool ImportManufacturerDb(CommonDb& db, const std::wstring& path, int* objidCounter, const std::wstring& manufacturer,
                           const std::wstring& table, std::wstring* sheetNames, bool deferIndexes)
 {
-    WriteLog(L"Importazione del file '%s' nella tabella '%s'.", path.c_str(), table.c_str());
+    WriteLog(L"Importazione del file '{}' nella tabella '{}'.", path, table);
     if (!IsItemTable(table) || !objidCounter) {
-        WriteLog(L"ERROR CommonDb::ImportManufacturerDb, invalid table : %s", table.c_str());
+        WriteLog(L"ERROR CommonDb::ImportManufacturerDb, invalid table : {}", table);
         return false;
     }
     Worksheets sheets;
@@ -405,7 +405,7 @@ bool ImportManufacturerDb(CommonDb& db, const std::wstring& path, int* objidCoun
                 if (begun)
                     db.Exec("ROLLBACK TO catalogue_item; RELEASE catalogue_item");
                 allStored = false;
-                WriteLog(L"\tERROR CommonDb::ImportManufacturerDb, Sheet:%d, Row:%d", static_cast<int>(s + 1),
+                WriteLog(L"\tERROR CommonDb::ImportManufacturerDb, Sheet:{}, Row:{}", static_cast<int>(s + 1),
                          rowNumber);
                 ReportImportError(L"CommonDb::ImportManufacturerDb - " +
                                   placeText(path, sheet, rowNumber, failedColumn) + L" : " + reason +

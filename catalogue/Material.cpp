@@ -56,7 +56,7 @@ bool DeleteMaterial(Material* material)
 
 bool ImportMaterials(CommonDb& db, const std::wstring& path)
 {
-    WriteLog(L"Importazione del file '%s'.", path.c_str());
+    WriteLog(L"Importazione del file '{}'.", path);
     Worksheets sheets;
     if (!XmlWorksheet::ReadWorkbook(sheets, path) || sheets.empty()) {
         WriteLogText(L"ERROR CommonDb::ImportMaterials - the workbook cannot be read : " + path);
@@ -88,9 +88,9 @@ bool ImportMaterials(CommonDb& db, const std::wstring& path)
                                                                                   : r + 2;
         if (!wholeNumber(Trim(sheet.Cell(r, idColumn)), id) || id == 0 || name.empty() ||
             !wholeNumber(Trim(sheet.Cell(r, typeColumn)), type) || type > 5 || !ids.insert(id).second) {
-            WriteLog(L"ERROR CommonDb::ImportMaterials - %s, row %d : a material needs an id above 0 given once, a "
+            WriteLog(L"ERROR CommonDb::ImportMaterials - {}, row {} : a material needs an id above 0 given once, a "
                      L"name and a type from 0 to 5; the row was left out",
-                     path.c_str(), rowNumber);
+                     path, rowNumber);
             continue;
         }
         ok = db.ExecBound(L"INSERT INTO material (id, name, type) VALUES (?,?,?)",

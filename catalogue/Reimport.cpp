@@ -56,7 +56,7 @@ bool endSwap(DbConnection& db, const std::function<bool()>& steps, const wchar_t
         ok = db.Exec("COMMIT TRANSACTION");
     if (!ok) {
         RollBackOpenTransaction(db);
-        WriteLog(failure);
+        WriteLogText(failure);
     }
     return ok;
 }
@@ -96,8 +96,8 @@ bool TableSwap::Begin()
     // (it waits) from an interrupted one (it repairs) by this lock.
     const std::string lockPath = reimportLockPath(m_db);
     if (!lockPath.empty() && !m_lock.Take(lockPath, 0, true)) {
-        WriteLog(L"ERROR TableSwap::Begin - another re-import of the catalogue is in progress (%s is held).",
-                 Utf8ToWide(lockPath).c_str());
+        WriteLog(L"ERROR TableSwap::Begin - another re-import of the catalogue is in progress ({} is held).",
+                 Utf8ToWide(lockPath));
         return false;
     }
     RollBackOpenTransaction(m_db);
@@ -409,7 +409,7 @@ bool restoreCatalogue(CommonDb& db, const std::string& backup)
     const std::string dbFile = db.path;
     db.Close();
     if (!copyFileWhole(backup, dbFile))
-        WriteLog(L"ERROR - the catalogue could not be restored from %s", Utf8ToWide(backup).c_str());
+        WriteLog(L"ERROR - the catalogue could not be restored from {}", Utf8ToWide(backup));
     if (db.Open(dbFile.c_str()))
         InitUnits();
     return true;

@@ -75,7 +75,7 @@ std::wstring numberText(double value)
 
 bool ImportTowns(CommonDb& db, const std::wstring& path)
 {
-    WriteLog(L"Importazione del file '%s'.", path.c_str());
+    WriteLog(L"Importazione del file '{}'.", path);
     Worksheets sheets;
     if (!XmlWorksheet::ReadWorkbook(sheets, path)) {
         ShowErrorById(txt::CannotReadFile, path.c_str());
@@ -222,7 +222,7 @@ bool ConvertToInternalUnits(std::wstring& out, const std::wstring& value, const 
     for (const std::wstring& name : names) {
         const Unit* unit = FindUnit(Trim(name));
         if (!unit) {
-            WriteLog(L"Unit\u00e0 di misura non trovata : %s", name.c_str());
+            WriteLog(L"Unit\u00e0 di misura non trovata : {}", name);
             return false;
         }
         found.push_back(unit);
@@ -247,7 +247,7 @@ bool ConvertToInternalUnits(std::wstring& out, const std::wstring& value, const 
         double internal = 0;
         // A unit of scale 0 would divide by zero.
         if (!unit->ToInternal(std::wcstod(token.c_str(), nullptr), internal)) {
-            WriteLog(L"Unit\u00e0 di misura non valida : %s", unit->name.c_str());
+            WriteLog(L"Unit\u00e0 di misura non valida : {}", unit->name);
             return false;
         }
         out += numberText(internal);

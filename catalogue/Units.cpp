@@ -157,7 +157,7 @@ bool InitUnits()
                     if (unit)
                         system->units[static_cast<size_t>(q)].push_back(unit);
                     else
-                        WriteLog(L"Impossibile trovare l'unit\u00e0 specificata '%s'.", name.c_str());
+                        WriteLog(L"Impossibile trovare l'unit\u00e0 specificata '{}'.", name);
                 }
             }
             UnitSystemList().push_back(std::move(system));

@@ -132,6 +132,6 @@ void RemoveAbandonedTemporaries(const std::wstring& projectFile)
         return;
     const int removed = platform::RemoveAbandonedTemporaries(folder, base);
     if (removed > 0)
-        WriteLog(L"WARNING - %d temporary files that an interrupted run left beside %s were removed", removed,
-                 projectFile.c_str());
+        WriteLog(L"WARNING - {} temporary files that an interrupted run left beside {} were removed", removed,
+                 projectFile);
 }

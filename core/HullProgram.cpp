@@ -23,17 +23,17 @@ bool RunQhull(const std::wstring& params, const std::wstring& workDir)
                                            ResolvePath(params)};
     platform::ProcessResult r = platform::RunProcess(QhullProgram(), args, ResolvePath(workDir), kQhullTimeoutMs);
     if (!r.started) {
-        WriteLog(L"ERROR - ShellExecuteExWait : %s - %s", Utf8ToWide(QhullProgram()).c_str(), params.c_str());
+        WriteLog(L"ERROR - ShellExecuteExWait : {} - {}", Utf8ToWide(QhullProgram()), params);
         return false;
     }
     if (r.timedOut) {
-        WriteLog(L"ERROR - RunQhull : %s did not end within %ld ms and was stopped",
-                 Utf8ToWide(QhullProgram()).c_str(), kQhullTimeoutMs);
+        WriteLog(L"ERROR - RunQhull : {} did not end within {} ms and was stopped",
+                 Utf8ToWide(QhullProgram()), kQhullTimeoutMs);
         return false;
     }
     if (r.exitCode != 0) {
-        WriteLog(L"ERROR - RunQhull : %s - %s ended with status %d", Utf8ToWide(QhullProgram()).c_str(),
-                 params.c_str(), r.exitCode);
+        WriteLog(L"ERROR - RunQhull : {} - {} ended with status {}", Utf8ToWide(QhullProgram()),
+                 params, r.exitCode);
         return false;
     }
     return true;

@@ -474,50 +474,6 @@ std::wstring CleanListText(const std::wstring& text)
     return JoinLines(&kept);
 }
 
-int CleanListArray(Vars& vars)
-{
-    for (std::wstring& value : vars.values)
-        value = CleanListText(value);
-    return 1;
-}
-
-std::wstring ReplaceVarsInText(const std::wstring& text, const Vars* vars)
-{
-    if (!vars || text.find(L'@') == std::wstring::npos)
-        return text;
-    std::wstring result = text;
-    for (size_t i = 0; i < vars->names.size(); ++i) {
-        const std::wstring placeholder = L"@" + vars->names[i] + L"@";
-        const std::wstring& value = vars->values[i];
-        size_t count = 0;
-        for (size_t at = result.find(placeholder); at != std::wstring::npos;
-             at = result.find(placeholder, at + placeholder.size()))
-            ++count;
-        if (count == 0)
-            continue;
-        if (value.size() > placeholder.size() &&
-            (value.size() - placeholder.size()) > (kMaxReplacedText - std::min(result.size(), kMaxReplacedText)) / count) {
-            WriteLog(L"WARNING ReplaceVarsInText - the text would pass %d characters: @%s@ and the later placeholders "
-                     L"are left in it",
-                     static_cast<int>(kMaxReplacedText), vars->names[i].c_str());
-            break;
-        }
-        // Built anew rather than replaced in place, which would move the tail once per placeholder.
-        std::wstring replaced;
-        replaced.reserve(result.size() + count * value.size());
-        size_t from = 0;
-        for (size_t at = result.find(placeholder); at != std::wstring::npos;
-             at = result.find(placeholder, from)) {
-            replaced.append(result, from, at - from);
-            replaced += value;
-            from = at + placeholder.size();
-        }
-        replaced.append(result, from, std::wstring::npos);
-        result = std::move(replaced);
-    }
-    return result;
-}
-
 std::wstring JoinLines(const StringArray* items)
 {
     std::wstring text;

@@ -11,7 +11,6 @@
 //   line list   items each followed by "\n"
 //   placeholder "@" + variable name + "@"
 
-#include "core/Vars.h"
 #include "core/maths/Geometry.h"
 
 #include <initializer_list>
@@ -90,15 +89,6 @@ std::wstring LookupTableCell(const std::wstring& table, const std::wstring& rowK
 // A catalogue list value such as ("A","B","A") as a line list of distinct items ("A\nB\n").
 // The text must be in parentheses (after newlines at both ends are trimmed); else "".
 std::wstring CleanListText(const std::wstring& text);
-// Every value of vars replaced by CleanListText of itself. Returns 1.
-int CleanListArray(Vars& vars);
-// Every "@name@" of a variable of vars replaced by its value, variable by variable in order (a
-// value holding the placeholder of a later variable is replaced again). Unchanged when text holds
-// no '@' or vars is null. Values that name each other could double the text with every variable:
-// a replacement that would make the text longer than kMaxReplacedText characters is not made (the
-// text keeps that placeholder and any later ones) and a WARNING line is logged.
-constexpr size_t kMaxReplacedText = 1u << 20;
-std::wstring ReplaceVarsInText(const std::wstring& text, const Vars* vars);
 // Every item followed by "\n"; "" for a null array.
 std::wstring JoinLines(const StringArray* items);
 // The part before the first '#'; the whole text when there is none or it is the first character.

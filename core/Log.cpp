@@ -12,7 +12,6 @@
 #include "platform/SystemInfo.h"
 
 #include <cerrno>
-#include <cstdarg>
 #include <cstdio>
 #include <fmt/xchar.h>
 #include <mutex>
@@ -137,16 +136,7 @@ std::wstring GetLogFileName()
 
 int LogFileDescriptor() { return logState().file.Descriptor(); }
 
-void WriteLog(const wchar_t* format, ...)
-{
-    if (LogMuted != 0 || !IsLogOpen())
-        return;
-    va_list args;
-    va_start(args, format);
-    std::wstring text = FormatTextV(format, args);
-    va_end(args);
-    writeLine(text);
-}
+bool LogWritable() { return LogMuted == 0 && IsLogOpen(); }
 
 void WriteLogText(const std::wstring& text)
 {

@@ -7,6 +7,9 @@
 // The language texts the messages are made of come with it (core/LanguageText.h).
 
 #include "core/LanguageText.h"
+#include "core/Strings.h"
+
+#include <fmt/xchar.h>
 
 #include <string>
 #include <vector>
@@ -48,10 +51,18 @@ class LogLineCapture
     LogLineCapture* m_outer;
 };
 
-// printf-style line (see FormatTextV: "%s" takes const wchar_t*). Nothing happens while the log is
-// closed or LogMuted is set. A text that is not a format goes through WriteLogText or "%s".
-void WriteLog(const wchar_t* format, ...);
+// One ready line. Nothing happens while LogMuted is set.
 void WriteLogText(const std::wstring& text);
+// True while a line written now reaches the log: it is open and LogMuted is not set.
+bool LogWritable();
+// One line from an fmt format, checked when it compiles; the arguments print as printf printed
+// them (see PrintfArg). Nothing happens (nothing is formatted) while the log is closed or LogMuted
+// is set. A ready text goes through WriteLogText.
+template <typename... Args> void WriteLog(fmt::wformat_string<PrintfArg<Args>...> format, Args&&... args)
+{
+    if (LogWritable())
+        WriteLogText(fmt::format(format, static_cast<PrintfArg<Args>>(args)...));
+}
 
 // FormatLanguageString(id, args) shown with ShowError; an empty result shows
 // nothing.

@@ -161,7 +161,7 @@ std::wstring UserSettingsFolderText()
 
 void LoadConfig()
 {
-    WriteLog(L"%s", L"Inizializzazione opzioni di visualizzazione.");
+    WriteLog(L"{}", L"Inizializzazione opzioni di visualizzazione.");
     userFolderSettings().clear();
     problems().clear();
     unreadableUserFile().clear();
@@ -197,7 +197,7 @@ void LoadConfig()
 
 bool SaveConfig()
 {
-    WriteLog(L"%s", L"Salvataggio opzioni di visualizzazione.");
+    WriteLog(L"{}", L"Salvataggio opzioni di visualizzazione.");
     const std::wstring path = UserSettingsPath();
     const std::wstring why = UserSettingsFolderProblem();
     if (!why.empty()) {

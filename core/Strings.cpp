@@ -1,5 +1,5 @@
-// Text helpers: printf-style formatting into wide text, the conversions between wide text, UTF-8
-// and the 8-bit code page, and case and trimming helpers.
+// Text helpers: the conversions between wide text, UTF-8 and the 8-bit code page, and case and
+// trimming helpers.
 
 #include "core/Strings.h"
 
@@ -7,84 +7,6 @@
 #include <cwchar>
 #include <cwctype>
 #include <string_view>
-
-std::wstring ToGlibcWideFormat(const wchar_t* format)
-{
-    std::wstring out;
-    if (!format)
-        return out;
-    const wchar_t* p = format;
-    while (*p) {
-        if (*p != L'%') {
-            out += *p++;
-            continue;
-        }
-        out += *p++;
-        if (*p == L'%') {
-            out += *p++;
-            continue;
-        }
-        // flags, width, precision
-        while (*p && std::wcschr(L"-+ #0", *p))
-            out += *p++;
-        while (*p && (std::iswdigit(*p) || *p == L'*'))
-            out += *p++;
-        if (*p == L'.') {
-            out += *p++;
-            while (*p && (std::iswdigit(*p) || *p == L'*'))
-                out += *p++;
-        }
-        // length modifiers
-        bool hasLength = false;
-        if (p[0] == L'I' && p[1] == L'6' && p[2] == L'4') {
-            out += L"ll";
-            p += 3;
-            hasLength = true;
-        } else if (p[0] == L'I' && p[1] == L'3' && p[2] == L'2') {
-            p += 3;
-            hasLength = true;
-        } else {
-            while (*p && std::wcschr(L"hlLqjzt", *p)) {
-                out += *p++;
-                hasLength = true;
-            }
-        }
-        if (!*p)
-            break;
-        wchar_t conv = *p++;
-        if ((conv == L's' || conv == L'c') && !hasLength) {
-            out += L'l';
-            out += conv;
-        } else if (conv == L'S' && !hasLength) {
-            out += L's';
-        } else if (conv == L'C' && !hasLength) {
-            out += L'c';
-        } else {
-            out += conv;
-        }
-    }
-    return out;
-}
-
-std::wstring FormatTextV(const wchar_t* format, va_list args)
-{
-    if (!format)
-        return {};
-    const std::wstring fmt = ToGlibcWideFormat(format);
-    std::vector<wchar_t> buf(256);
-    for (;;) {
-        va_list copy;
-        va_copy(copy, args);
-        int n = std::vswprintf(buf.data(), buf.size(), fmt.c_str(), copy);
-        va_end(copy);
-        if (n >= 0)
-            return std::wstring(buf.data(), static_cast<size_t>(n));
-        // vswprintf returns -1 both when the buffer is too small and on an encoding error
-        if (buf.size() >= (1u << 24))
-            return fmt;
-        buf.resize(buf.size() * 4);
-    }
-}
 
 std::string WideToUtf8(const std::wstring& text)
 {

@@ -3,23 +3,49 @@
 // UTF-8 is used at the XML, SQLite and file-system boundaries, and the 8-bit "system code page"
 // (Windows-1252) where files and reports are written byte by byte.
 
-#include <cstdarg>
 #include <string>
+#include <type_traits>
 #include <vector>
 
-// printf-style formatting into a wide string from a va_list, for the program's varargs log writers.
-// "%s" and "%c" take wide arguments (const wchar_t*, wchar_t); "%S" takes a narrow const char*.
-// "%I64d" style lengths are accepted. Formats written in the code go through fmt::format (checked
-// when they compile), formats read from data through FormatLanguageText. Never call swprintf with "%s"
-// directly: glibc reads it as narrow.
-std::wstring FormatTextV(const wchar_t* format, va_list args);
-// Rewrites a format text into glibc's wide-printf conventions (see FormatTextV).
-std::wstring ToGlibcWideFormat(const wchar_t* format);
 // The precision printf gives "%.*f" for fmt's "{:.{}f}": a negative one is taken as the default six.
 constexpr int PrintfPrecision(int precision)
 {
     return precision < 0 ? 6 : precision;
 }
+
+// How the log and XML writers hand an argument to fmt: as printf read it from a varargs call, so a
+// line prints as it did when these writers took printf formats. A float is widened to double, a
+// flag or an enumerator is its number ("{}" of a flag prints 1, not "true"), an array is its first
+// element's address (a wide character array prints as its text); anything else is passed as it is.
+template <typename T> struct PrintfArgOf
+{
+    using type = const std::remove_cvref_t<T>&;
+};
+template <typename T>
+    requires std::is_array_v<std::remove_cvref_t<T>>
+struct PrintfArgOf<T>
+{
+    using type = std::decay_t<T>;
+};
+template <typename T>
+    requires std::is_enum_v<std::remove_cvref_t<T>>
+struct PrintfArgOf<T>
+{
+    using type = std::underlying_type_t<std::remove_cvref_t<T>>;
+};
+template <typename T>
+    requires std::is_same_v<std::remove_cvref_t<T>, float>
+struct PrintfArgOf<T>
+{
+    using type = double;
+};
+template <typename T>
+    requires std::is_same_v<std::remove_cvref_t<T>, bool>
+struct PrintfArgOf<T>
+{
+    using type = int;
+};
+template <typename T> using PrintfArg = typename PrintfArgOf<T>::type;
 
 std::string WideToUtf8(const std::wstring& text);
 // Invalid byte sequences become U+FFFD.

@@ -48,7 +48,7 @@ bool OpenURL(const std::wstring& url, const std::wstring& path)
     initCurlOnce();
     CURL* curl = curl_easy_init();
     if (!curl) {
-        WriteLog(L"GetSourceHtml::OpenURL : ERROR code : %d", static_cast<int>(CURLE_FAILED_INIT));
+        WriteLog(L"GetSourceHtml::OpenURL : ERROR code : {}", static_cast<int>(CURLE_FAILED_INIT));
         return false;
     }
     std::string body;
@@ -71,12 +71,12 @@ bool OpenURL(const std::wstring& url, const std::wstring& path)
     curl_easy_cleanup(curl);
 
     if (rc != CURLE_OK) {
-        WriteLog(L"GetSourceHtml::OpenURL : ERROR code : %d", static_cast<int>(rc));
+        WriteLog(L"GetSourceHtml::OpenURL : ERROR code : {}", static_cast<int>(rc));
         return false;
     }
     if (isHttp && (status < 200 || status >= 300)) {
         // An error page is not an update: keep the previous file.
-        WriteLog(L"GetSourceHtml::OpenURL : ERROR code : %d", static_cast<int>(status));
+        WriteLog(L"GetSourceHtml::OpenURL : ERROR code : {}", static_cast<int>(status));
         return false;
     }
     return WriteStringToFile(path, body);

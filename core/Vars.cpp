@@ -2,7 +2,6 @@
 
 #include "core/FilePaths.h"
 #include "core/Globals.h"
-#include "core/GridCell.h"
 #include "core/ItemKeys.h"
 #include "core/ListText.h"
 #include "core/Log.h"
@@ -10,6 +9,7 @@
 #include "core/TextIds.h"
 #include "core/Xml.h"
 
+#include <algorithm>
 #include <cwchar>
 #include <cwctype>
 #include <fmt/xchar.h>
@@ -305,12 +305,11 @@ std::wstring Vars::GetLabelById(const std::wstring& id)
     return index < 0 ? id : labels[static_cast<size_t>(index)];
 }
 
-std::wstring Vars::GetComboId(const GridCell& cell, const std::wstring& label)
+std::wstring Vars::GetComboId(const std::wstring& type, const std::wstring& label)
 {
     if (IsEmpty())
         return label;
     const std::wstring idText = GetText(keys::kId);
-    const std::wstring& type = cell.Type();
     if (type != L"combobox" && type != L"comboboxfit")
         return idText;
     const std::wstring labelText = GetLabel();
@@ -491,6 +490,50 @@ int IsDigits(const std::wstring& text)
         if (c < L'0' || c > L'9')
             return 0;
     return 1;
+}
+
+int CleanListArray(Vars& vars)
+{
+    for (std::wstring& value : vars.values)
+        value = CleanListText(value);
+    return 1;
+}
+
+std::wstring ReplaceVarsInText(const std::wstring& text, const Vars* vars)
+{
+    if (!vars || text.find(L'@') == std::wstring::npos)
+        return text;
+    std::wstring result = text;
+    for (size_t i = 0; i < vars->names.size(); ++i) {
+        const std::wstring placeholder = L"@" + vars->names[i] + L"@";
+        const std::wstring& value = vars->values[i];
+        size_t count = 0;
+        for (size_t at = result.find(placeholder); at != std::wstring::npos;
+             at = result.find(placeholder, at + placeholder.size()))
+            ++count;
+        if (count == 0)
+            continue;
+        if (value.size() > placeholder.size() &&
+            (value.size() - placeholder.size()) > (kMaxReplacedText - std::min(result.size(), kMaxReplacedText)) / count) {
+            WriteLog(L"WARNING ReplaceVarsInText - the text would pass {} characters: @{}@ and the later placeholders "
+                     L"are left in it",
+                     static_cast<int>(kMaxReplacedText), vars->names[i]);
+            break;
+        }
+        // Built anew rather than replaced in place, which would move the tail once per placeholder.
+        std::wstring replaced;
+        replaced.reserve(result.size() + count * value.size());
+        size_t from = 0;
+        for (size_t at = result.find(placeholder); at != std::wstring::npos;
+             at = result.find(placeholder, from)) {
+            replaced.append(result, from, at - from);
+            replaced += value;
+            from = at + placeholder.size();
+        }
+        replaced.append(result, from, std::wstring::npos);
+        result = std::move(replaced);
+    }
+    return result;
 }
 
 int IsNumber(const std::wstring& text)

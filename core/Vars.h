@@ -11,7 +11,6 @@
 #include <unordered_map>
 #include <vector>
 
-struct GridCell;
 class XmlNode;
 
 class Vars
@@ -91,10 +90,10 @@ class Vars
     // The label of identifier id; id itself when the set is empty, the lists do not match in
     // length or id is not among the identifiers.
     std::wstring GetLabelById(const std::wstring& id);
-    // The identifier of label for a "combobox" or "comboboxfit" cell (label itself when the set
-    // is empty, the lists do not match or label is unknown); for any other cell type the whole
-    // "ID" text.
-    std::wstring GetComboId(const GridCell& cell, const std::wstring& label);
+    // The identifier of label for a cell of type "combobox" or "comboboxfit" (GridCell::Type;
+    // label itself when the set is empty, the lists do not match or label is unknown); for any
+    // other cell type the whole "ID" text.
+    std::wstring GetComboId(const std::wstring& cellType, const std::wstring& label);
 
     // One child element per entry under element (name = variable name, text = value). An entry
     // whose element cannot be created is reported (error 857) and skipped. False only for a null
@@ -175,6 +174,17 @@ bool WriteVarsArrayXml(const std::wstring& group, const std::wstring& item, cons
 // read by Vars::ReadXml. False when item is empty, array or element is null, or a child fails to
 // read (the sets appended so far stay).
 bool ReadVarsArrayXml(const std::wstring& item, VarsArray* array, XmlNode* element);
+
+// Texts filled from a set.
+// Every value of vars replaced by CleanListText of itself. Returns 1.
+int CleanListArray(Vars& vars);
+// Every "@name@" of a variable of vars replaced by its value, variable by variable in order (a
+// value holding the placeholder of a later variable is replaced again). Unchanged when text holds
+// no '@' or vars is null. Values that name each other could double the text with every variable:
+// a replacement that would make the text longer than kMaxReplacedText characters is not made (the
+// text keeps that placeholder and any later ones) and a WARNING line is logged.
+constexpr size_t kMaxReplacedText = 1u << 20;
+std::wstring ReplaceVarsInText(const std::wstring& text, const Vars* vars);
 
 // 1 when text, without its '.', '-', '+', 'e' and 'E', is all digits and it holds at most one '.',
 // at most one 'e'/'E' together, at most one '+' and at most two '-'; otherwise 0. Positions are not

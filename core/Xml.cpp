@@ -176,15 +176,6 @@ XmlNode* XmlNode::AddChild(XmlNode* parent, const std::wstring& name, const std:
     return addChild(parent, utf8Into(utf8Name, name), utf8Into(utf8Text, text));
 }
 
-XmlNode* XmlNode::AddChildFormat(XmlNode* parent, const char* name, const wchar_t* format, ...)
-{
-    va_list args;
-    va_start(args, format);
-    std::wstring text = FormatTextV(format, args);
-    va_end(args);
-    return AddChildText(parent, name, text);
-}
-
 XmlNode* XmlNode::AddChildInt(XmlNode* parent, const char* name, int value)
 {
     thread_local std::wstring text;
@@ -240,15 +231,6 @@ bool XmlNode::SetAttribute(XmlNode* element, const char* name, const char* utf8V
 bool XmlNode::SetAttributeText(XmlNode* element, const char* name, const std::wstring& value)
 {
     return SetAttribute(element, name, WideToUtf8(value).c_str());
-}
-
-bool XmlNode::SetAttributeFormat(XmlNode* element, const char* name, const wchar_t* format, ...)
-{
-    va_list args;
-    va_start(args, format);
-    std::wstring text = FormatTextV(format, args);
-    va_end(args);
-    return SetAttributeText(element, name, text);
 }
 
 bool XmlNode::SetAttributeInt(XmlNode* element, const char* name, int value)

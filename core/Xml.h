@@ -11,8 +11,10 @@
 // escaped when written, so "A & B" or "<x>" is stored as such and reads back unchanged.
 
 #include "core/FileUtils.h"
+#include "core/Strings.h"
 #include "core/maths/Geometry.h"
 
+#include <fmt/xchar.h>
 #include <libxml/tree.h>
 
 #include <memory>
@@ -44,8 +46,13 @@ class XmlNode
     static XmlNode* AddChildUtf8(XmlNode* parent, const char* name, const char* utf8Text);
     static XmlNode* AddChildText(XmlNode* parent, const char* name, const std::wstring& text);
     static XmlNode* AddChild(XmlNode* parent, const std::wstring& name, const std::wstring& text);
-    // The printf-formatted text (see FormatTextV: "%s" takes const wchar_t*).
-    static XmlNode* AddChildFormat(XmlNode* parent, const char* name, const wchar_t* format, ...);
+    // The text from an fmt format; the arguments print as printf printed them (see PrintfArg).
+    template <typename... Args>
+    static XmlNode* AddChildFormat(XmlNode* parent, const char* name, fmt::wformat_string<PrintfArg<Args>...> format,
+                                   Args&&... args)
+    {
+        return AddChildText(parent, name, fmt::format(format, static_cast<PrintfArg<Args>>(args)...));
+    }
     static XmlNode* AddChildInt(XmlNode* parent, const char* name, int value);
     // "%.15g" of the value widened to double.
     static XmlNode* AddChildFloat(XmlNode* parent, const char* name, float value);
@@ -57,7 +64,13 @@ class XmlNode
     // ShowErrorById(857, "xmlSetProp" / "xmlNewProp").
     static bool SetAttribute(XmlNode* element, const char* name, const char* utf8Value);
     static bool SetAttributeText(XmlNode* element, const char* name, const std::wstring& value);
-    static bool SetAttributeFormat(XmlNode* element, const char* name, const wchar_t* format, ...);
+    // The value from an fmt format, as AddChildFormat.
+    template <typename... Args>
+    static bool SetAttributeFormat(XmlNode* element, const char* name, fmt::wformat_string<PrintfArg<Args>...> format,
+                                   Args&&... args)
+    {
+        return SetAttributeText(element, name, fmt::format(format, static_cast<PrintfArg<Args>>(args)...));
+    }
     static bool SetAttributeInt(XmlNode* element, const char* name, int value);
     // SetAttributeInt with the name "id".
     static bool SetId(XmlNode* element, int id);

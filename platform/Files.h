@@ -4,6 +4,8 @@
 // Narrow strings here are file-system paths in the platform's encoding (UTF-8); callers convert
 // from wide text.
 
+#include "platform/WriteFaults.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -130,18 +132,5 @@ int RemoveAbandonedTemporaries(const std::string& folder, const std::string& pre
 // True when a file can be created in folder (one is made and removed again); false with the
 // system's reason otherwise.
 bool FolderIsWritable(const std::string& folder, std::string& reason);
-
-// What a write-fault hook is asked about: creating a file for writing, writing bytes to it, or
-// syncing a finished file to the disk before it replaces another (ReplacingFile::Commit of a
-// durable file, DurableRename).
-enum class WriteStep { Create, Write, Sync };
-// Test hook: asked before every creation and write of a file (ReplacingFile, File opened for
-// writing) with the file's final path; returning true makes that step fail as a full disk does
-// (a write stores part of its bytes, then fails with ENOSPC). Null (the default) fails nothing.
-using WriteFaultHook = bool (*)(const std::string& path, WriteStep step);
-void SetWriteFaultHook(WriteFaultHook hook);
-// The hook that fails every step on a file whose name ends with suffix (empty: no fault), for
-// runs of the program as a process (set from the environment at start).
-void FailWritesOfFilesEndingWith(const std::string& suffix);
 
 }  // namespace platform

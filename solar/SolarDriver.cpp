@@ -1023,7 +1023,7 @@ bool calculate(SolarDoc& sub)
             prefixed.AssignWithPrefix(L"LIKE_FUEL_", fuel);
             g->varsDbObj.Merge(prefixed);
         } else {
-            WriteLog(L"ERROR - invalid LIKE_FUEL, obj:%i\n", g->id);
+            WriteLog(L"ERROR - invalid LIKE_FUEL, obj:{}\n", g->id);
         }
     }
 
@@ -1031,7 +1031,7 @@ bool calculate(SolarDoc& sub)
     candidateLists(c);
     const int cases = static_cast<int>(c.collectorNames.size());
     if (cases == 0) {
-        WriteLog(L"Iter. Calc. : %d", 0);
+        WriteLog(L"Iter. Calc. : {}", 0);
         WriteLog(L"Avvio del calcolo - DeltaP");
         WriteLogText(L"ERROR - Solar : no collector: the sub-project has no collector object and the catalogue no "
                      L"collector model for its query");
@@ -1061,7 +1061,7 @@ bool calculate(SolarDoc& sub)
         sized[k] = sizeOneCase(c, k, 0);
     }
     // Stage 7
-    WriteLog(L"Iter. Calc. : %d", c.totalRuns);
+    WriteLog(L"Iter. Calc. : {}", c.totalRuns);
     WriteLog(L"Avvio del calcolo - DeltaP");
     for (int k = 0; k < cases; ++k) {
         std::vector<std::wstring> errors;
@@ -1079,7 +1079,7 @@ bool calculate(SolarDoc& sub)
             failCase(c, k, cause, cause); // the checks' own texts, in the program's language
     }
     // Stage 8
-    WriteLog(L" - GetTickCount(CALCOLO) msec : %i", static_cast<int>(platform::TickCount() - start));
+    WriteLog(L" - GetTickCount(CALCOLO) msec : {}", static_cast<int>(platform::TickCount() - start));
     return !c.anyCaseFailed;
 }
 

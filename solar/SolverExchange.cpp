@@ -129,7 +129,7 @@ SolverRunResult RunSolarSolverCase(SolarDoc& sub, int n, float area)
     for (const std::wstring& w : run.warnings) {
         const std::vector<std::wstring>& last = lastWarnings();
         if (std::find(last.begin(), last.end(), w) == last.end())
-            WriteLog(L"WARNING - Solar : %s", w.c_str());
+            WriteLog(L"WARNING - Solar : {}", w);
     }
     lastWarnings() = run.warnings;
     if (!r.started) {

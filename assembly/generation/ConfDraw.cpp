@@ -221,7 +221,7 @@ int CConfDraw::GetAccessCom(int componentId, int wallId, std::vector<AccessoryCh
 {
     Vars component;
     if (!LoadObjectVars(TheCommonDb(), component, componentId) || component.IsEmpty()) {
-        WriteLog(L"ERROR - CConfDraw::GenerateProgetto(GetAccessCom), iCompon not found :%d", componentId);
+        WriteLog(L"ERROR - CConfDraw::GenerateProgetto(GetAccessCom), iCompon not found :{}", componentId);
         return 0;
     }
     std::vector<int> ids;
@@ -234,7 +234,7 @@ int CConfDraw::GetAccessCom(int componentId, int wallId, std::vector<AccessoryCh
     for (int id : ids) {
         Vars accessory;
         if (id == 0 || !LoadObjectVars(TheCommonDb(), accessory, id) || accessory.IsEmpty()) {
-            WriteLog(L"ERROR - CConfDraw::GenerateProgetto(GetAccessCom), iAcc not found :%d", id);
+            WriteLog(L"ERROR - CConfDraw::GenerateProgetto(GetAccessCom), iAcc not found :{}", id);
             continue;
         }
         const std::wstring typology = accessory.Get(L"ACC_TYPOLOGY", L"");
@@ -299,13 +299,13 @@ int CConfDraw::GenerateProgetto(const std::wstring& configName, int DiaIntFumiPr
     GetTypology(strTerm, idTerm, nodes, typeElem);
     GetTypology(strCur, idCur, nodes, typeElem);
     if (idRacc == 0 || idTerm == 0 || (idCur == 0 && !strCur.empty())) {
-        WriteLog(L"ERROR - CConfDraw::GenerateProgetto(Init), idRacc, idTerm, idCur : %s, %s, %s", strRacc.c_str(),
-                 strTerm.c_str(), strCur.c_str());
+        WriteLog(L"ERROR - CConfDraw::GenerateProgetto(Init), idRacc, idTerm, idCur : {}, {}, {}", strRacc,
+                 strTerm, strCur);
         ++errors;
     }
     nInterpiani = static_cast<int>(m_hInterpiani.size());
     if (nInterpiani < 2) {
-        WriteLog(L"ERROR - CConfDraw::GenerateProgetto(Init), m_hInterpiani, count : %d", nInterpiani);
+        WriteLog(L"ERROR - CConfDraw::GenerateProgetto(Init), m_hInterpiani, count : {}", nInterpiani);
         ++errors;
         failure = L"the flue project has no floor height";
         return 0;
@@ -313,7 +313,7 @@ int CConfDraw::GenerateProgetto(const std::wstring& configName, int DiaIntFumiPr
     idParFumiPri = GetWallId(wallPri);
     idParFumiSec = GetWallId(wallSec);
     if (idParFumiPri == 0) {
-        WriteLog(L"ERROR - CConfDraw::GenerateProgetto(Init), idParFumiPri==0 : %s", wallPri.c_str());
+        WriteLog(L"ERROR - CConfDraw::GenerateProgetto(Init), idParFumiPri==0 : {}", wallPri);
         ++errors;
         failure = L"the catalogue has no element of the wall \"" + wallPri + L"\"";
         return 0;
@@ -330,12 +330,12 @@ int CConfDraw::GenerateProgetto(const std::wstring& configName, int DiaIntFumiPr
     StringArray texts;
     if (!recordIds({keys::kGroup, L"CONFIG_DIS", keys::kSolarType, L"COMPON", L"NAME-CONFIG", configName}, ids,
                    texts)) {
-        WriteLog(L"ERROR - CConfDraw::GenerateProgetto(qCompon.GetDistinctVarsWhere), config : %s", configName.c_str());
+        WriteLog(L"ERROR - CConfDraw::GenerateProgetto(qCompon.GetDistinctVarsWhere), config : {}", configName);
         failure = L"the components of the configuration \"" + configName + L"\" cannot be read";
         return 0;
     }
     if (ids.empty()) {
-        WriteLog(L"ERROR - CConfDraw::GenerateProgetto(countCompon == 0), config : %s", configName.c_str());
+        WriteLog(L"ERROR - CConfDraw::GenerateProgetto(countCompon == 0), config : {}", configName);
         failure = L"the catalogue holds no configuration \"" + configName + L"\"";
         return 0;
     }
@@ -348,14 +348,14 @@ int CConfDraw::GenerateProgetto(const std::wstring& configName, int DiaIntFumiPr
     for (size_t i = 0; i < ids.size(); ++i) {
         Vars record;
         if (ids[i] == 0) {
-            WriteLog(L"ERROR - CConfDraw::GenerateProgetto(%s), idCompon not found :%s", configName.c_str(),
-                     texts[i].c_str());
+            WriteLog(L"ERROR - CConfDraw::GenerateProgetto({}), idCompon not found :{}", configName,
+                     texts[i]);
             ++errors;
             continue;
         }
         if (!LoadObjectVars(db, record, ids[i]) || record.IsEmpty()) {
-            WriteLog(L"ERROR - CConfDraw::GenerateProgetto(%s), Data Compon not found :%s", configName.c_str(),
-                     texts[i].c_str());
+            WriteLog(L"ERROR - CConfDraw::GenerateProgetto({}), Data Compon not found :{}", configName,
+                     texts[i]);
             ++errors;
             continue;
         }
@@ -363,8 +363,8 @@ int CConfDraw::GenerateProgetto(const std::wstring& configName, int DiaIntFumiPr
         ComponentRow row;
         GetTypology(typology, row.typology, row.nodes, row.typeElem);
         if (row.typology == 0 || row.nodes == 0) {
-            WriteLog(L"ERROR - CConfDraw::GenerateProgetto(%s), idTyopology, nNodi not valid :%s", configName.c_str(),
-                     typology.c_str());
+            WriteLog(L"ERROR - CConfDraw::GenerateProgetto({}), idTyopology, nNodi not valid :{}", configName,
+                     typology);
             ++errors;
             continue;
         }
@@ -380,14 +380,14 @@ int CConfDraw::GenerateProgetto(const std::wstring& configName, int DiaIntFumiPr
     // Connections.
     if (!recordIds({keys::kGroup, L"CONFIG_DIS", keys::kSolarType, L"CONNESS", L"NAME-CONFIG", configName}, ids,
                    texts)) {
-        WriteLog(L"ERROR - CConfDraw::GenerateProgetto(qConness.GetDistinctVarsWhere), config : %s",
-                 configName.c_str());
+        WriteLog(L"ERROR - CConfDraw::GenerateProgetto(qConness.GetDistinctVarsWhere), config : {}",
+                 configName);
         failure = L"the connections of the configuration \"" + configName + L"\" cannot be read";
         return 0;
     }
     SetStatusProgress(3, progress + L" (2/6) :", 2);
     if (ids.empty()) {
-        WriteLog(L"ERROR - CConfDraw::GenerateProgetto(countConness == 0), config : %s", configName.c_str());
+        WriteLog(L"ERROR - CConfDraw::GenerateProgetto(countConness == 0), config : {}", configName);
         failure = L"the configuration \"" + configName + L"\" has no connection";
         return 0;
     }
@@ -400,13 +400,13 @@ int CConfDraw::GenerateProgetto(const std::wstring& configName, int DiaIntFumiPr
     for (size_t i = 0; i < ids.size(); ++i) {
         Vars record;
         if (ids[i] == 0) {
-            WriteLog(L"ERROR - CConfDraw::GenerateProgetto(%s), idConness=0 :%s", configName.c_str(), texts[i].c_str());
+            WriteLog(L"ERROR - CConfDraw::GenerateProgetto({}), idConness=0 :{}", configName, texts[i]);
             ++errors;
             continue;
         }
         if (!LoadObjectVars(db, record, ids[i]) || record.IsEmpty()) {
-            WriteLog(L"ERROR - CConfDraw::GenerateProgetto(%s), Data Conness not valid :%s", configName.c_str(),
-                     texts[i].c_str());
+            WriteLog(L"ERROR - CConfDraw::GenerateProgetto({}), Data Conness not valid :{}", configName,
+                     texts[i]);
             ++errors;
             continue;
         }
@@ -414,8 +414,8 @@ int CConfDraw::GenerateProgetto(const std::wstring& configName, int DiaIntFumiPr
         row.nodePad = toInt(record.Get(L"NODO_PAD", L"0"));
         row.nodeFig = toInt(record.Get(L"NODO_FIG", L"0"));
         if (row.nodePad == 0 || row.nodeFig == 0) {
-            WriteLog(L"ERROR - CConfDraw::GenerateProgetto(%s), nPadre==0 || nFiglio==0 :%s", configName.c_str(),
-                     texts[i].c_str());
+            WriteLog(L"ERROR - CConfDraw::GenerateProgetto({}), nPadre==0 || nFiglio==0 :{}", configName,
+                     texts[i]);
             ++errors;
             continue;
         }
@@ -423,8 +423,8 @@ int CConfDraw::GenerateProgetto(const std::wstring& configName, int DiaIntFumiPr
         row.parent = FindObjid(db, maker, record.Get(keys::kCompPad, L""));
         row.child = FindObjid(db, maker, record.Get(L"COMP_FIG", L""));
         if (row.parent == 0 || row.child == 0) {
-            WriteLog(L"ERROR - CConfDraw::GenerateProgetto(%s), idPadre==0 || idFiglio==0 :%s", configName.c_str(),
-                     texts[i].c_str());
+            WriteLog(L"ERROR - CConfDraw::GenerateProgetto({}), idPadre==0 || idFiglio==0 :{}", configName,
+                     texts[i]);
             ++errors;
             continue;
         }

@@ -49,7 +49,7 @@ bool WriteElementTables(const ElementTablesInput& in, AssemblyTables& tables, Ac
         }
         if (w.a == 0 || w.b == 0) {
             // A joint whose component is not in the configuration would join arbitrary elements.
-            WriteLog(L"ERROR - mAttacchiTmp to mCompon, pos Conness :%.0f", static_cast<double>(c.number));
+            WriteLog(L"ERROR - mAttacchiTmp to mCompon, pos Conness :{:.0f}", static_cast<double>(c.number));
             continue;
         }
         work.push_back(w);

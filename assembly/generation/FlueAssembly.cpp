@@ -286,7 +286,7 @@ int GeneraDaConfDraw(SolarDoc* source, SolarDoc* target, FlueAssemblyRun& run)
         }
         run.countedErrors = errors;
     } else if (!pipes.empty()) {
-        WriteLog(L"SolarDoc::GeneraDaConfDraw, %d connection pipes for %d connectors: no pipe chain is built",
+        WriteLog(L"SolarDoc::GeneraDaConfDraw, {} connection pipes for {} connectors: no pipe chain is built",
                  static_cast<int>(pipes.size()), static_cast<int>(connectors.size()));
     }
 
@@ -374,7 +374,7 @@ int GeneraDaConfDraw(SolarDoc* source, SolarDoc* target, FlueAssemblyRun& run)
     if (!report.completed)
         return fail(L"the quote of the assembly could not be generated: " + report.error, false);
     if (run.countedErrors > 0)
-        WriteLog(L"WARNING - SolarDoc::GeneraDaConfDraw: %d errors while the configurations were read (see above)",
+        WriteLog(L"WARNING - SolarDoc::GeneraDaConfDraw: {} errors while the configurations were read (see above)",
                  run.countedErrors);
     // The quote of the design was just made: it is not out of date.
     source->drawingOutdated = 0;

@@ -95,12 +95,12 @@ bool CConfDraw::GenerateCdfConfig(Vars& pipe, int connectorRow, AssemblyTables& 
     const double pipeDiameter = number(pipe, keys::kDiamInt);
     std::vector<int> ids;
     if (!recordIds({keys::kGroup, L"CONFIG_DIS", keys::kSolarType, L"COMPON", L"NAME-CONFIG", config}, ids)) {
-        WriteLog(L"ERROR - CConfDraw::GenerateCdfConfig(qCompon.GetDistinctVarsWhere), config : %s", config.c_str());
+        WriteLog(L"ERROR - CConfDraw::GenerateCdfConfig(qCompon.GetDistinctVarsWhere), config : {}", config);
         failure = L"the components of the pipe configuration \"" + config + L"\" cannot be read";
         return false;
     }
     if (ids.empty()) {
-        WriteLog(L"ERROR - CConfDraw::GenerateCdfConfig(countCompon == 0), config : %s", config.c_str());
+        WriteLog(L"ERROR - CConfDraw::GenerateCdfConfig(countCompon == 0), config : {}", config);
         failure = L"the catalogue holds no pipe configuration \"" + config + L"\"";
         return false;
     }
@@ -122,19 +122,19 @@ bool CConfDraw::GenerateCdfConfig(Vars& pipe, int connectorRow, AssemblyTables& 
         const std::wstring idText = fmt::format(L"{}", id);
         Vars component;
         if (id == 0) {
-            WriteLog(L"ERROR - CConfDraw::GenerateCdfConfig(%s), idCompon not found :%s", config.c_str(),
-                     idText.c_str());
+            WriteLog(L"ERROR - CConfDraw::GenerateCdfConfig({}), idCompon not found :{}", config,
+                     idText);
             ++errors;
             continue;
         }
         if (!LoadObjectVars(db, component, id) || component.IsEmpty()) {
-            WriteLog(L"ERROR - CConfDraw::GenerateCdfConfig(%s), Data Compon not found :%s", config.c_str(),
-                     idText.c_str());
+            WriteLog(L"ERROR - CConfDraw::GenerateCdfConfig({}), Data Compon not found :{}", config,
+                     idText);
             ++errors;
             continue;
         }
         if (text(component, keys::kTypology).empty() || text(component, keys::kName).empty()) {
-            WriteLog(L"ERROR - CConfDraw::GenerateCdfConfig(%s), strTypology not valid :%s", config.c_str(),
+            WriteLog(L"ERROR - CConfDraw::GenerateCdfConfig({}), strTypology not valid :{}", config,
                      text(component, keys::kTypology).c_str());
             ++errors;
             continue;
@@ -147,13 +147,13 @@ bool CConfDraw::GenerateCdfConfig(Vars& pipe, int connectorRow, AssemblyTables& 
                 Vars accessory;
                 const std::wstring accText = fmt::format(L"{}", accessoryIds[i]);
                 if (accessoryIds[i] == 0) {
-                    WriteLog(L"ERROR - CConfDraw::GenerateCdfConfig(%s), idComponAcc not found :%s", config.c_str(),
-                             accText.c_str());
+                    WriteLog(L"ERROR - CConfDraw::GenerateCdfConfig({}), idComponAcc not found :{}", config,
+                             accText);
                     continue;
                 }
                 if (!LoadObjectVars(db, accessory, accessoryIds[i]) || accessory.IsEmpty()) {
-                    WriteLog(L"ERROR - CConfDraw::GenerateCdfConfig(%s), Data Accessory not found :%s", config.c_str(),
-                             accText.c_str());
+                    WriteLog(L"ERROR - CConfDraw::GenerateCdfConfig({}), Data Accessory not found :{}", config,
+                             accText);
                     continue;
                 }
                 Vars prefixed;

@@ -74,7 +74,7 @@ void searchFamilies(SolarObject& boiler, Vars& boilerSet, float power, float tol
     const std::wstring query = FirstNotEmpty({boilerSet.GetText(keys::kQueryName), boiler.query});
     // The query may come from a project file and is put into the statement as it is.
     if (query.empty() || !IsSingleReadOnlySelect(query)) {
-        WriteLog(L"WARNING - %s : query dei modelli non valida", kModule);
+        WriteLog(L"WARNING - {} : query dei modelli non valida", kModule);
         return;
     }
     const std::wstring family = boilerSet.GetText(L"filterFamy");
@@ -265,7 +265,7 @@ bool CalcoloTarq(SolarDoc* sub)
         solutions.push_back({satellite.GetText(keys::kName), satellite.GetText(L"NUMSAT")});
     }
     if (solutions.empty())
-        WriteLog(L"WARNING - %s : nessuna cascata entro la tolleranza del %g %% per %g kW con al massimo %i generatori, "
+        WriteLog(L"WARNING - {} : nessuna cascata entro la tolleranza del {:g} % per {:g} kW con al massimo {} generatori, "
                  L"nessun caso",
                  kModule, static_cast<double>(tolerance * 100.0f), static_cast<double>(power / 1000.0f), maxUnits);
 
@@ -305,7 +305,7 @@ bool CalcoloTarq(SolarDoc* sub)
         sub->StoreCaseResults(static_cast<int>(h), key0 ? Vars(*key0) : Vars());
     }
     // 8.
-    WriteLog(L" - GetTickCount(CALCOLO) msec : %i", static_cast<int>(platform::TickCount() - start));
+    WriteLog(L" - GetTickCount(CALCOLO) msec : {}", static_cast<int>(platform::TickCount() - start));
     return true;
 }
 

@@ -98,7 +98,7 @@ void ExportTimer::Start()
 
 void ExportTimer::Stop()
 {
-    WriteLog(L"timer : %d [msec]", static_cast<int>(platform::TickCount() - m_start));
+    WriteLog(L"timer : {} [msec]", static_cast<int>(platform::TickCount() - m_start));
     WriteLog(L"STOP - SALVATAGGIO FILE XML per export-SOLVER");
 }
 

@@ -105,7 +105,7 @@ std::wstring modelQuery(SolarObject& item)
 {
     const std::wstring query = FirstNotEmpty({item.varsDbObj.GetText(keys::kQueryName), item.query});
     if (query.empty() || !IsSingleReadOnlySelect(query)) {
-        WriteLog(L"WARNING - %s : query dei modelli non valida per l'oggetto %i", kModule, item.id);
+        WriteLog(L"WARNING - {} : query dei modelli non valida per l'oggetto {}", kModule, item.id);
         return std::wstring();
     }
     return query;
@@ -336,8 +336,8 @@ void addUnwritableVariables(XmlTree& tree, CaseMap& map, const std::wstring& exp
         std::wstring list;
         for (const std::wstring& n : names)
             list += (list.empty() ? L"" : L", ") + n;
-        WriteLog(L"INFO - %s : variabili dell'oggetto %i passate al calcolo ma non salvate in '%s' (nomi non XML): %s",
-                 kModule, id, exportPath.c_str(), list.c_str());
+        WriteLog(L"INFO - {} : variabili dell'oggetto {} passate al calcolo ma non salvate in '{}' (nomi non XML): {}",
+                 kModule, id, exportPath, list);
     };
     if (const Vars* projectVars = map.Find(0))
         logAdded(addUnwritable(firstChildElement(project, "vars"), *projectVars, project, "vars"), 0);
@@ -461,7 +461,7 @@ bool CalcoloPyrx(SolarDoc* sub, FlueCalcLibrary& library)
     if (genericChimney) {
         cases = modelNames(modelQuery(firstChimney), firstChimney.varsDbObj.GetText(keys::kManufacturer));
         if (cases.empty())
-            WriteLog(L"WARNING - %s : nessun modello di camino del produttore nella query, nessun caso calcolato",
+            WriteLog(L"WARNING - {} : nessun modello di camino del produttore nella query, nessun caso calcolato",
                      kModule);
     } else {
         cases.push_back(firstChimney.varsDbObj.GetText(keys::kName));
@@ -517,7 +517,7 @@ bool CalcoloPyrx(SolarDoc* sub, FlueCalcLibrary& library)
         const std::wstring path = SideFilesFolder() + GetLogFileName() + L"ExportPrj_Pyrx-" +
                                   fmt::format(L"{}", static_cast<int>(k)) + L".xml";
         if (!buildAndSaveExport(tree, *sub, input, path)) {
-            WriteLog(L"Impossibile completare il salvataggio del documento '%s'.", path.c_str());
+            WriteLog(L"Impossibile completare il salvataggio del documento '{}'.", path);
             tree.FreeBuilt();
             // The case is not calculated, and its results say why: a case with no stored result
             // must never read as a calculated one.
@@ -550,7 +550,7 @@ bool CalcoloPyrx(SolarDoc* sub, FlueCalcLibrary& library)
             const std::wstring missing = missingObjects(*sub);
             if (!missing.empty())
                 reason += L" (" + missing + L")";
-            WriteLog(L"ERROR - %s : caso %i non calcolato, %s", kModule, static_cast<int>(k), reason.c_str());
+            WriteLog(L"ERROR - {} : caso {} non calcolato, {}", kModule, static_cast<int>(k), reason);
             const std::wstring rule = reason.rfind(L"SetSolutore", 0) == 0 ? FlueLayoutRefusal(input) : L"";
             if (!rule.empty())
                 WriteLogText(L"ERROR - " + std::wstring(kModule) + L" : " + rule);

@@ -396,9 +396,9 @@ float SetExpr(FormulaParser* parser, const std::wstring& expression)
         parser->SetFormula(expression);
         return static_cast<float>(parser->Eval());
     } catch (const mu::ParserError&) {
-        WriteLog(L"ERROR - Calcolo_Sim::SetExpr+Eval - SetExpr(%s)", expression.c_str());
+        WriteLog(L"ERROR - Calcolo_Sim::SetExpr+Eval - SetExpr({})", expression);
     } catch (...) {
-        WriteLog(L"ERROR - Calcolo_Sim::SetExpr+Eval(...) - SetExpr(%s)", expression.c_str());
+        WriteLog(L"ERROR - Calcolo_Sim::SetExpr+Eval(...) - SetExpr({})", expression);
     }
     return 0;
 }

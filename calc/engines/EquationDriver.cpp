@@ -229,7 +229,7 @@ bool CalcoloEquation(SolarDoc* sub)
     WriteEquationFigures(results, P);
     timer.Stop();
     sub->StoreCaseResults(0, std::move(results));
-    WriteLog(L" - GetTickCount(CALCOLO) msec : %i", static_cast<int>(platform::TickCount() - start));
+    WriteLog(L" - GetTickCount(CALCOLO) msec : {}", static_cast<int>(platform::TickCount() - start));
     return true;
 }
 

@@ -99,11 +99,11 @@ void checkLimits(SolarDoc* sub, Vars& P)
                         try {
                             parser->DefineConst(FormulaParser::ToParserText(entry.names[c]), value);
                         } catch (const mu::ParserError&) {
-                            WriteLog(L"ERROR - Calcolo_Sim::DefineConst - DefineConst(%s, %f)", entry.names[c].c_str(),
+                            WriteLog(L"ERROR - Calcolo_Sim::DefineConst - DefineConst({}, {:f})", entry.names[c],
                                      static_cast<double>(value));
                         } catch (...) {
-                            WriteLog(L"ERROR - Calcolo_Sim::DefineConst(...) - DefineConst(%s, %f)",
-                                     entry.names[c].c_str(), static_cast<double>(value));
+                            WriteLog(L"ERROR - Calcolo_Sim::DefineConst(...) - DefineConst({}, {:f})",
+                                     entry.names[c], static_cast<double>(value));
                         }
                     }
                 }
@@ -184,8 +184,8 @@ void evaluateOutputTable(SolarDoc* sub, Vars& P)
                 try {
                     parser.DefineConst(FormulaParser::ToParserText(name), textToFloat(P.values[i]));
                 } catch (const mu::ParserError& e) {
-                    WriteLog(L"ERROR - Parser - %s DefineConst(%s) (pos:%d, token:%s)", where.c_str(), name.c_str(),
-                             e.GetPos(), FormulaParser::FromParserText(e.GetToken()).c_str());
+                    WriteLog(L"ERROR - Parser - {} DefineConst({}) (pos:{}, token:{})", where, name,
+                             e.GetPos(), FormulaParser::FromParserText(e.GetToken()));
                     break;
                 } catch (...) {
                     WriteLogText(L"ERROR - Parser - " + where + L" - catch (...) - DefineConst");
@@ -209,7 +209,7 @@ void evaluateOutputTable(SolarDoc* sub, Vars& P)
             SumVectorMap = nullptr;
         }
     }
-    WriteLog(L"Calcolo_Sim (Parser Output_TOVRA): %d [msec]", static_cast<int>(platform::TickCount() - start));
+    WriteLog(L"Calcolo_Sim (Parser Output_TOVRA): {} [msec]", static_cast<int>(platform::TickCount() - start));
 }
 
 } // namespace
@@ -240,7 +240,7 @@ bool CalcoloSim(SolarDoc* sub)
         return failCase(sub, L"the simulation model could not be written");
     }
     if (!tree.Save(path)) {
-        WriteLog(L"Impossibile completare il salvataggio del documento '%s'.", L"ExportPrj_Sim-xx.xml");
+        WriteLog(L"Impossibile completare il salvataggio del documento '{}'.", L"ExportPrj_Sim-xx.xml");
         tree.FreeBuilt();
         return false;
     }
@@ -259,7 +259,7 @@ bool CalcoloSim(SolarDoc* sub)
     checkLimits(sub, P);
     evaluateOutputTable(sub, P);
     sub->StoreCaseResults(0, P);
-    WriteLog(L" - GetTickCount(CALCOLO) msec : %i", static_cast<int>(platform::TickCount() - start));
+    WriteLog(L" - GetTickCount(CALCOLO) msec : {}", static_cast<int>(platform::TickCount() - start));
     return true;
 }
 

@@ -62,7 +62,7 @@ std::wstring modelQuery(SolarObject& item)
     if (query.empty())
         query = item.query;
     if (query.empty() || !IsSingleReadOnlySelect(query)) {
-        WriteLog(L"WARNING - %s : query dei modelli non valida per l'oggetto %i", kModule, item.id);
+        WriteLog(L"WARNING - {} : query dei modelli non valida per l'oggetto {}", kModule, item.id);
         return std::wstring();
     }
     return query;
@@ -426,7 +426,7 @@ bool CalcoloVeltar(SolarDoc* sub)
     if (generic) {
         cases = modelNames(duct);
         if (cases.empty()) {
-            WriteLog(L"WARNING - %s : nessun modello di tubazione nella query, nessun caso calcolato", kModule);
+            WriteLog(L"WARNING - {} : nessun modello di tubazione nella query, nessun caso calcolato", kModule);
             return false;
         }
     } else {
@@ -476,7 +476,7 @@ bool CalcoloVeltar(SolarDoc* sub)
         Vars* ductVars = input.Find(duct.id);
         Vars* unit2 = units.size() >= 2 ? input.Find(units[1]->id) : nullptr;
         auto failCase = [&](const std::wstring& reason) {
-            WriteLog(L"ERROR - %s : caso %i non calcolato, %s", kModule, k, reason.c_str());
+            WriteLog(L"ERROR - {} : caso {} non calcolato, {}", kModule, k, reason);
             sub->StoreCaseResults(k, errorResult(reason));
             allCalculated = false;
         };
@@ -520,17 +520,17 @@ bool CalcoloVeltar(SolarDoc* sub)
                 break;
             Pc /= static_cast<float>(types.size());
             Pr /= static_cast<float>(types.size());
-            WriteLog(L"MA-bAutomatic, index diam : %d", k);
+            WriteLog(L"MA-bAutomatic, index diam : {}", k);
             if (!warnings.empty())
                 R.Set(keys::kCalcDriverWarnings, joinLines(warnings));
             if (!matching) {
                 chosen = R;
                 break;
             }
-            WriteLog(L"\tPsCalc : %.1f", static_cast<double>(Pc));
-            WriteLog(L"\tPsRich : %.1f", static_cast<double>(Pr));
-            WriteLog(L"\tautoKf : %.3f", static_cast<double>(match.K()));
-            WriteLog(L"\tvariaz : %d", match.Direction());
+            WriteLog(L"\tPsCalc : {:.1f}", static_cast<double>(Pc));
+            WriteLog(L"\tPsRich : {:.1f}", static_cast<double>(Pr));
+            WriteLog(L"\tautoKf : {:.3f}", static_cast<double>(match.K()));
+            WriteLog(L"\tvariaz : {}", match.Direction());
             const VeltarPressureMatching::Outcome outcome = match.Step(Pc, Pr);
             if (outcome == VeltarPressureMatching::Fail) {
                 failure = match.Why();

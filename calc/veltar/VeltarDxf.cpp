@@ -124,7 +124,7 @@ bool ExportDxfSviluppoTubo(SolarDoc* sub, const std::wstring& path, int* warning
     s.Ls = duct.GetFloat(keys::kLBicchieratura, 0.0f) * 1000.0f * 0.5f;
     const int count = GetVarInt(duct, keys::kNFasce, 0);
     if (count < 0 || count > kVeltarMaxBands) {
-        WriteLog(L"ERRORE Esportazione DXF sviluppo tubo: n_fasce = %i; accepted 0..%i", count, kVeltarMaxBands);
+        WriteLog(L"ERRORE Esportazione DXF sviluppo tubo: n_fasce = {}; accepted 0..{}", count, kVeltarMaxBands);
         return false;
     }
     std::vector<Band> bands(static_cast<size_t>(count));
@@ -162,7 +162,7 @@ bool ExportDxfSviluppoTubo(SolarDoc* sub, const std::wstring& path, int* warning
     for (size_t i = 0; i < bands.size(); ++i) {
         const Band& band = bands[i];
         if (band.rows < 0) {
-            WriteLog(L"ERRORE Esportazione DXF sviluppo tubo: n_file_fascia_%i outside 0..%i.", static_cast<int>(i + 1),
+            WriteLog(L"ERRORE Esportazione DXF sviluppo tubo: n_file_fascia_{} outside 0..{}.", static_cast<int>(i + 1),
                      kVeltarMaxRowsPerBand);
             return false;
         }
@@ -173,7 +173,7 @@ bool ExportDxfSviluppoTubo(SolarDoc* sub, const std::wstring& path, int* warning
         }
         holes += static_cast<long>(band.rows) * (static_cast<long>(std::min(s.Lp / p, 1e9f)) + 2);
         if (holes > kVeltarDxfMaxHoles) {
-            WriteLog(L"ERRORE Esportazione DXF sviluppo tubo: more than %li holes (passo_fori_%i = %g m).",
+            WriteLog(L"ERRORE Esportazione DXF sviluppo tubo: more than {} holes (passo_fori_{} = {:g} m).",
                      kVeltarDxfMaxHoles, static_cast<int>(i + 1), static_cast<double>(band.pitch));
             return false;
         }

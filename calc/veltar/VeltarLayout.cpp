@@ -81,16 +81,16 @@ int CSolverVeltar::SetPipeFasceAuto()
     const float rtt = room.GetFloat(keys::kRappTtDi, 4.0f);
     const float rtl = room.GetFloat(keys::kRappTlTt, 2.0f);
 
-    WriteLog(L"\tdiamPipe : %g", static_cast<double>(D));
-    WriteLog(L"\tposXc\t : %g", static_cast<double>(xc));
-    WriteLog(L"\tposYc    : %g", static_cast<double>(yc));
-    WriteLog(L"\tposYl    : %g", static_cast<double>(yl));
-    WriteLog(L"\tdimLA    : %g", static_cast<double>(W));
-    WriteLog(L"\tvelFmax  : %g", static_cast<double>(vf));
-    WriteLog(L"\tvelHref  : %g", static_cast<double>(vref));
-    WriteLog(L"\tvelCoeff : %g", static_cast<double>(K));
-    WriteLog(L"\tlCanale  : %g", static_cast<double>(L));
-    WriteLog(L"\tlQtot    : %g", static_cast<double>(Q));
+    WriteLog(L"\tdiamPipe : {:g}", static_cast<double>(D));
+    WriteLog(L"\tposXc\t : {:g}", static_cast<double>(xc));
+    WriteLog(L"\tposYc    : {:g}", static_cast<double>(yc));
+    WriteLog(L"\tposYl    : {:g}", static_cast<double>(yl));
+    WriteLog(L"\tdimLA    : {:g}", static_cast<double>(W));
+    WriteLog(L"\tvelFmax  : {:g}", static_cast<double>(vf));
+    WriteLog(L"\tvelHref  : {:g}", static_cast<double>(vref));
+    WriteLog(L"\tvelCoeff : {:g}", static_cast<double>(K));
+    WriteLog(L"\tlCanale  : {:g}", static_cast<double>(L));
+    WriteLog(L"\tlQtot    : {:g}", static_cast<double>(Q));
 
     // Every test must pass: one impossible value is enough to make the layout meaningless.
     struct Check {
@@ -116,7 +116,7 @@ int CSolverVeltar::SetPipeFasceAuto()
                           L"automatic hole-band layout: " + fmt::format(c.text, static_cast<double>(c.value)));
 
     const float w = W / 3.0f;
-    WriteLog(L"\tdimLAj   : %g", static_cast<double>(w));
+    WriteLog(L"\tdimLAj   : {:g}", static_cast<double>(w));
 
     float a[3] = {0, 0, 0};
     float d[3] = {0, 0, 0};
@@ -126,7 +126,7 @@ int CSolverVeltar::SetPipeFasceAuto()
     float arcs[3] = {0, 0, 0};
     std::vector<int> order;
     for (int j = 0; j < 3; ++j) {
-        WriteLog(L"\tFascia-%d", j + 1);
+        WriteLog(L"\tFascia-{}", j + 1);
         const float xj = static_cast<float>(j + 1) * w - 0.5f * w;
         const float x1 = static_cast<float>(j + 1) * w - w;
         const float x2 = static_cast<float>(j + 1) * w;
@@ -152,17 +152,17 @@ int CSolverVeltar::SetPipeFasceAuto()
         m[j] = static_cast<int>(std::floor(arcs[j] / (d[j] * rtt)));
         if (m[j] < 1)
             m[j] = 1;
-        WriteLog(L"\t\tposXPcj  : %g", static_cast<double>(xj));
-        WriteLog(L"\t\tposX1Pcj : %g", static_cast<double>(x1));
-        WriteLog(L"\t\tposX2Pcj : %g", static_cast<double>(x2));
-        WriteLog(L"\t\tdimLPcj  : %g", static_cast<double>(s));
-        WriteLog(L"\t\tdimLPfj  : %g", static_cast<double>(f));
-        WriteLog(L"\t\tangAPcj  : %g", static_cast<double>(a[j]));
-        WriteLog(L"\t\tangA1Pcj : %g", static_cast<double>(a1));
-        WriteLog(L"\t\tangA2Pcj : %g", static_cast<double>(a2));
-        WriteLog(L"\t\tdimDfij  : %g", static_cast<double>(d[j]));
-        WriteLog(L"\t\tdimArco  : %g", static_cast<double>(arcs[j]));
-        WriteLog(L"\t\tnMaxFile : %d", m[j]);
+        WriteLog(L"\t\tposXPcj  : {:g}", static_cast<double>(xj));
+        WriteLog(L"\t\tposX1Pcj : {:g}", static_cast<double>(x1));
+        WriteLog(L"\t\tposX2Pcj : {:g}", static_cast<double>(x2));
+        WriteLog(L"\t\tdimLPcj  : {:g}", static_cast<double>(s));
+        WriteLog(L"\t\tdimLPfj  : {:g}", static_cast<double>(f));
+        WriteLog(L"\t\tangAPcj  : {:g}", static_cast<double>(a[j]));
+        WriteLog(L"\t\tangA1Pcj : {:g}", static_cast<double>(a1));
+        WriteLog(L"\t\tangA2Pcj : {:g}", static_cast<double>(a2));
+        WriteLog(L"\t\tdimDfij  : {:g}", static_cast<double>(d[j]));
+        WriteLog(L"\t\tdimArco  : {:g}", static_cast<double>(arcs[j]));
+        WriteLog(L"\t\tnMaxFile : {}", m[j]);
     }
     if (order.size() != 3)
         return refuse(fmt::format(L"FINISH - ERROR orderArco.GetCount() != {}", 3),
@@ -189,9 +189,9 @@ int CSolverVeltar::SetPipeFasceAuto()
             weighted += static_cast<float>(n[j]) * t[j];
         }
         const float tm = weighted / rowsSum;
-        WriteLog(L"\t\ttIteraz : %d", iteration);
-        WriteLog(L"\t\t\ttLong    : %g", static_cast<double>(pitch));
-        WriteLog(L"\t\t\ttTrasMed : %g", static_cast<double>(tm));
+        WriteLog(L"\t\ttIteraz : {}", iteration);
+        WriteLog(L"\t\t\ttLong    : {:g}", static_cast<double>(pitch));
+        WriteLog(L"\t\t\ttTrasMed : {:g}", static_cast<double>(tm));
         if (pitch >= tm * rtl)
             break;
         const int k0 = order[0];

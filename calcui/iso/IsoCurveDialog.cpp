@@ -144,7 +144,7 @@ bool IsoCurveDialog::Prepare()
     const wxRect ph = m_placeholder;
     plot = FitPlotRect(ph.GetLeft(), ph.GetTop(), ph.GetLeft() + ph.GetWidth(), ph.GetTop() + ph.GetHeight(), aspect);
     if (!SetupIsoGrid(*solver, plot, settings.cellPixels)) {
-        WriteLog(L"Iso-curve map: the grid of %d x %d pixels cannot be made.", plot.Width(), plot.Height());
+        WriteLog(L"Iso-curve map: the grid of {} x {} pixels cannot be made.", plot.Width(), plot.Height());
         return false;
     }
     ComputeIsoLines(*solver);

@@ -97,8 +97,8 @@ void climate(Vars& vars, BatchPrepData& data)
             if (hasTwelveValues(typed[q]))
                 vars.Set(kQuantities[q].name, typed[q]);
             else
-                WriteLog(L"WARNING - batch preparation: %s_PRE \"%s\" is not a list of 12 values; ignored",
-                         kQuantities[q].name, typed[q].c_str());
+                WriteLog(L"WARNING - batch preparation: {}_PRE \"{}\" is not a list of 12 values; ignored",
+                         kQuantities[q].name, typed[q]);
         }
     }
 }
@@ -115,7 +115,7 @@ void heatingNeed(Vars& vars, BatchPrepData& data)
     if (difference > 0 && std::isfinite(power / difference))
         perKelvin = power / difference;
     else
-        WriteLog(L"WARNING - batch preparation: TEMP_EDIFICIO %g K is not above proj_temp %g K; heating need 0",
+        WriteLog(L"WARNING - batch preparation: TEMP_EDIFICIO {:g} K is not above proj_temp {:g} K; heating need 0",
                  static_cast<double>(inside), static_cast<double>(outside));
 
     data.supEdificio = vars.GetFloat(keys::kSupEdificio, 0);
@@ -125,7 +125,7 @@ void heatingNeed(Vars& vars, BatchPrepData& data)
     std::vector<float> tmed;
     ParseFloatList(vars.Get(keys::kTmed, L""), tmed);
     if (tmed.size() > 12) {
-        WriteLog(L"WARNING - batch preparation: Tmed has %d values, not 12; heating need not computed",
+        WriteLog(L"WARNING - batch preparation: Tmed has {} values, not 12; heating need not computed",
                  static_cast<int>(tmed.size()));
         return;
     }

@@ -94,8 +94,8 @@ bool hotWaterNeed(Vars& vars)
     if (qhw > 0 && qgn > 0 && std::isfinite(total * qgn / qhw))
         perDay = total / (qhw / qgn);
     else
-        WriteLog(L"WARNING - batch preparation: hot-water load \"%s\" has no energy demand; month volumes 0",
-                 link.c_str());
+        WriteLog(L"WARNING - batch preparation: hot-water load \"{}\" has no energy demand; month volumes 0",
+                 link);
     for (int m = 0; m < 12; ++m)
         setFloat(vars, MonthNames()[m], kDaysInMonth[m] * perDay);
     return false;

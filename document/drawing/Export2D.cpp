@@ -218,8 +218,8 @@ bool Export2DMetafile(Vars* options, SolarDoc& sub, const std::wstring& path)
 
     std::unique_ptr<MetafileContext> dc = CreateMetafileContext(path);
     if (!dc) {
-        WriteLog(L"ERROR - Export2DMetafile, the metafile %s cannot be created: %s", path.c_str(),
-                 LastMetafileFailure().c_str());
+        WriteLog(L"ERROR - Export2DMetafile, the metafile {} cannot be created: {}", path,
+                 LastMetafileFailure());
         Ui().MessageBox(L"Unable to create MetaFile", L"Errore!", MB_OK);
         return false;
     }
@@ -297,8 +297,8 @@ bool Export2DMetafile(Vars* options, SolarDoc& sub, const std::wstring& path)
     // Closing also releases the drawing's pens and fonts (the sub-project keeps no font).
     // A metafile that could not be completed (a full disk) is not a written drawing.
     if (!dc->Close()) {
-        WriteLog(L"ERROR - Export2DMetafile, the metafile %s could not be completed: %s", path.c_str(),
-                 dc->FailureReason().c_str());
+        WriteLog(L"ERROR - Export2DMetafile, the metafile {} could not be completed: {}", path,
+                 dc->FailureReason());
         return false;
     }
     return true;

@@ -55,7 +55,7 @@ class LogErrorHandler : public daeErrorHandler
         std::string text = msg ? msg : "";
         while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
             text.pop_back();
-        WriteLog(L"COLLADA: %s", Utf8ToWide(text).c_str());
+        WriteLog(L"COLLADA: {}", Utf8ToWide(text));
     }
     int m_count = 0;
 };
@@ -513,7 +513,7 @@ template <class Tree> bool DaeWalk<Tree>::readLines(Element* lines, const std::s
         const long n = bar == std::string::npos ? 0 : std::strtol(id.substr(7, bar - 7).c_str(), nullptr, 10);
         const bool digits = bar != std::string::npos && bar > 7 && std::isdigit(static_cast<unsigned char>(id[7]));
         if (!digits || n < 1) {
-            WriteLog(L"Warning DXF->DAE : %s, il layer %s non è un nodo valido", wpath.c_str(), wid.c_str());
+            WriteLog(L"Warning DXF->DAE : {}, il layer {} non è un nodo valido", wpath, wid);
             return true;
         }
         if (n > kDaeNodeSlots)
@@ -530,8 +530,8 @@ template <class Tree> bool DaeWalk<Tree>::readLines(Element* lines, const std::s
             if (segments == 1)
                 return true;
         }
-        WriteLog(L"Warning DXF->DAE : %s, il layer %s è già definito (trovate più linee sul layer)", wpath.c_str(),
-                 wid.c_str());
+        WriteLog(L"Warning DXF->DAE : {}, il layer {} è già definito (trovate più linee sul layer)", wpath,
+                 wid);
     } else if (low.rfind("line-", 0) == 0) {
         for (size_t j = 0; j < segments; ++j) {
             m_data.points.push_back(segmentEnd(j, 0) * m_unit);
@@ -742,11 +742,11 @@ template <class Tree> bool DaeWalk<Tree>::Run(Element* root)
         }
     }
     if (m_data.nodeCount == 0) {
-        WriteLog(L"Error DXF->DAE : %s, nodo/i non trovati", m_path.c_str());
+        WriteLog(L"Error DXF->DAE : {}, nodo/i non trovati", m_path);
         return fail(L"no connection node");
     }
     if (m_data.nodeCount != m_data.highestNode + 1) {
-        WriteLog(L"Error DXF->DAE : %s, layer nodi non validi", m_path.c_str());
+        WriteLog(L"Error DXF->DAE : {}, layer nodi non validi", m_path);
         return fail(L"the node layers are not numbered 1, 2, 3 ...");
     }
     return true;
@@ -769,13 +769,13 @@ bool ReadDaeModel(const std::wstring& path, DaeModelData& data, std::wstring& er
         std::wstring malformed;
         const std::unique_ptr<xmlDoc, DocumentFree> doc = parseXml(bytes, malformed);
         if (!doc) {
-            WriteLog(L"COLLADA: %s is not well-formed XML (%s)", path.c_str(), malformed.c_str());
+            WriteLog(L"COLLADA: {} is not well-formed XML ({})", path, malformed);
             error = L"the COLLADA file " + path + L" is not well-formed XML (" + malformed + L")";
             return false;
         }
         xmlNode* root = xmlDocGetRootElement(doc.get());
         if (!collada15(root)) {
-            WriteLog(L"COLLADA: %s is no COLLADA 1.5 document", path.c_str());
+            WriteLog(L"COLLADA: {} is no COLLADA 1.5 document", path);
             error = L"the COLLADA file " + path + L" is not a COLLADA 1.5 document";
             return false;
         }

@@ -327,7 +327,7 @@ bool Model::LoadHull()
     std::istringstream in(text);
     long long count = -1;
     if (!(in >> count) || count < 0 || count > 10000000) {
-        WriteLog(L"ERROR - Model::LoadHull - %s : invalid triangle count", hullPath.c_str());
+        WriteLog(L"ERROR - Model::LoadHull - {} : invalid triangle count", hullPath);
         return false;
     }
     std::vector<int> indices;
@@ -335,12 +335,12 @@ bool Model::LoadHull()
     for (long long i = 0; i < count * 3; ++i) {
         long long index = -1;
         if (!(in >> index)) {
-            WriteLog(L"ERROR - Model::LoadHull - %s : %lld of %lld indices read", hullPath.c_str(), i, count * 3);
+            WriteLog(L"ERROR - Model::LoadHull - {} : {} of {} indices read", hullPath, i, count * 3);
             return false;
         }
         if (index < 0 || index >= static_cast<long long>(vertices.size())) {
             // An index outside the vertices would make the collision shape read outside the mesh.
-            WriteLog(L"ERROR - Model::LoadHull - %s : vertex index %lld outside 0..%d", hullPath.c_str(), index,
+            WriteLog(L"ERROR - Model::LoadHull - {} : vertex index {} outside 0..{}", hullPath, index,
                      static_cast<int>(vertices.size()) - 1);
             return false;
         }
@@ -431,7 +431,7 @@ bool isFlat(const std::vector<Vec3>& vertices)
 bool Model::CreateHull()
 {
     if (isFlat(vertices)) {
-        WriteLog(L"Model %s : flat, no hull", path.c_str());
+        WriteLog(L"Model {} : flat, no hull", path);
         return false;
     }
     WriteLog(L"Creating Hull...\n");
@@ -459,7 +459,7 @@ bool Model::CreateHull()
         const std::wstring cached = HullCachePath();
         std::wstring why;
         if (cached.empty() || !MakeUserFolder(cached.substr(0, cached.find_last_of(L'/') + 1), &why)) {
-            WriteLog(L"WARNING - Model %s : the hull cannot be kept (%s)", path.c_str(), why.c_str());
+            WriteLog(L"WARNING - Model {} : the hull cannot be kept ({})", path, why);
             return false;
         }
         hullPath = cached;

@@ -119,7 +119,7 @@ Model* LoadModel(const std::wstring& file, const Vec3& lineColour)
         return nullptr;
     }
     const std::wstring name = modelName(file);
-    WriteLog(L"Loading model %s.", name.c_str());
+    WriteLog(L"Loading model {}.", name);
     const std::wstring key = ModelCacheKey(file);
     for (const auto& cached : ModelCache())
         if (cached->path == key)

@@ -268,7 +268,7 @@ int lineOf(const XmlNode* node)
 
 bool formatError(const XmlNode* child, const wchar_t* why)
 {
-    WriteLog(L"ERROR - joint element at line %d: %s", lineOf(child), why);
+    WriteLog(L"ERROR - joint element at line {}: {}", lineOf(child), why);
     ShowErrorById(txt::FormatErrorInDocument, lineOf(child));
     return false;
 }

@@ -67,7 +67,7 @@ int lineOf(const XmlNode* node)
 
 bool loadError(const XmlNode* node, const std::wstring& why)
 {
-    WriteLog(L"ERROR - Object::LoadXml, line %d: %s", lineOf(node), why.c_str());
+    WriteLog(L"ERROR - Object::LoadXml, line {}: {}", lineOf(node), why);
     ShowErrorById(txt::FormatErrorInDocument, lineOf(node));
     return false;
 }
@@ -175,8 +175,8 @@ std::wstring Object::ObjType()
 bool Object::AddConnection(const Connection& point)
 {
     if (connections.size() >= static_cast<size_t>(kMaxConnections)) {
-        WriteLog(L"ERROR - Object::AddConnection, item %i (%s): more than %d connection points", placedItemId,
-                 vars.GetText(keys::kName).c_str(), kMaxConnections);
+        WriteLog(L"ERROR - Object::AddConnection, item {} ({}): more than {} connection points", placedItemId,
+                 vars.GetText(keys::kName), kMaxConnections);
         return false;
     }
     connections.emplace_back(point);
@@ -193,7 +193,7 @@ Connection* Object::AddAccessoryConnection(int g)
     if (g < 0 || g >= static_cast<int>(connections.size()) || g >= static_cast<int>(accessoryGroups.size()))
         return nullptr;
     if (accessoryGroups[g].size() >= static_cast<size_t>(kMaxConnections)) {
-        WriteLog(L"ERROR - Object::AddAccessoryConnection, item %i: group %d already holds %d members", placedItemId,
+        WriteLog(L"ERROR - Object::AddAccessoryConnection, item {}: group {} already holds {} members", placedItemId,
                  g + 1, kMaxConnections);
         return nullptr;
     }

@@ -124,7 +124,7 @@ void SortPyrxObjects(const SolarDoc& sub, std::vector<std::vector<uint32_t>>& ou
         if (findValue(*caseVars, L"CALC_iGenerato", value))
             key.iG = static_cast<uint32_t>(ReadLeadingInt(value));
         key.id = static_cast<uint32_t>(item->id);
-        WriteLog(L"    ---- : %s\t%d\t%d\t%d\t%d\t%d", group.c_str(), key.iGr, key.iT, key.iP, key.iG, key.id);
+        WriteLog(L"    ---- : {}\t{}\t{}\t{}\t{}\t{}", group, key.iGr, key.iT, key.iP, key.iG, key.id);
         keys.push_back(key);
     }
 
@@ -141,7 +141,7 @@ void SortPyrxObjects(const SolarDoc& sub, std::vector<std::vector<uint32_t>>& ou
         lastGroup = key.iGr;
         lastType = key.iT;
         out.back().push_back(key.id);
-        WriteLog(L"    ---- : %d\t%d\t%d\t%d\t%d", key.iGr, key.iT, key.iP, key.iG, key.id);
+        WriteLog(L"    ---- : {}\t{}\t{}\t{}\t{}", key.iGr, key.iT, key.iP, key.iG, key.id);
     }
 }
 

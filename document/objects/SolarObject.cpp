@@ -182,8 +182,8 @@ bool SolarObject::BuildObject(int objid)
             LoadErrorText() += GetLanguageString(txt::ModelNotLoaded) + file + L"\n";
             object->model = BoundingBoxModel(file, itemBox(object->vars), colour);
             boxed = true;
-            WriteLog(L"WARNING - SolarObject::BuildObject, item %d: no model '%s', drawn as its bounding box.", objid,
-                     file.c_str());
+            WriteLog(L"WARNING - SolarObject::BuildObject, item {}: no model '{}', drawn as its bounding box.", objid,
+                     file);
         }
     }
 
@@ -196,7 +196,7 @@ bool SolarObject::BuildObject(int objid)
     // A model with fewer nodes than the item has connection points would leave points without a
     // frame; extra nodes stay unused (a line model has at least one, also for an item without points).
     if (plain && object->model && !boxed && !BatchMode && static_cast<int>(object->model->nodes.size()) < count) {
-        WriteLog(L"N. Nodi del modello: %s (n.%d) differente dal Db(n.%d)", object->model->path.c_str(),
+        WriteLog(L"N. Nodi del modello: {} (n.{}) differente dal Db(n.{})", object->model->path,
                  static_cast<int>(object->model->nodes.size()), count);
         discardObject(owner, object);
         return false;
@@ -215,7 +215,7 @@ bool SolarObject::BuildObject(int objid)
         }
         // More points than a design object can track would overflow its pose tables.
         if (!object->AddConnection(point)) {
-            WriteLog(L"ERROR - SolarObject::BuildObject, item %d has more connection points than supported.", objid);
+            WriteLog(L"ERROR - SolarObject::BuildObject, item {} has more connection points than supported.", objid);
             discardObject(owner, object);
             return false;
         }
@@ -232,7 +232,7 @@ bool SolarObject::BuildObject(int objid)
     } catch (const std::exception& e) {
         // A pipe or dimension line needs two connection points; catalogue data without them
         // cannot make one.
-        WriteLog(L"ERROR - SolarObject::BuildObject, item %d: %s", objid, Utf8ToWide(e.what()).c_str());
+        WriteLog(L"ERROR - SolarObject::BuildObject, item {}: {}", objid, Utf8ToWide(e.what()));
         discardObject(owner, object);
         return false;
     }

@@ -40,7 +40,7 @@ bool LoadPersonsRegisterFile(PersonsRegister& reg, const std::wstring& path)
     if (!tree.Load(path))
         return false;
     if (XmlNode::GetName(tree.root) != L"anagrafica") {
-        WriteLog(L"ERROR - LoadPersonsRegister, '%s': the root element is not 'anagrafica'.", path.c_str());
+        WriteLog(L"ERROR - LoadPersonsRegister, '{}': the root element is not 'anagrafica'.", path);
         tree.Free();
         return false;
     }
@@ -52,16 +52,16 @@ bool LoadPersonsRegisterFile(PersonsRegister& reg, const std::wstring& path)
         if (!XmlNode::IsElement(people))
             continue;
         if (XmlNode::GetName(people) != L"people") {
-            WriteLog(L"WARNING - LoadPersonsRegister, '%s': element '%s' skipped.", path.c_str(),
-                     XmlNode::GetName(people).c_str());
+            WriteLog(L"WARNING - LoadPersonsRegister, '{}': element '{}' skipped.", path,
+                     XmlNode::GetName(people));
             continue;
         }
         for (XmlNode* node = XmlNode::FirstChild(people); node; node = XmlNode::Next(node)) {
             if (!XmlNode::IsElement(node))
                 continue;
             if (XmlNode::GetName(node) != L"person") {
-                WriteLog(L"WARNING - LoadPersonsRegister, '%s': element '%s' skipped.", path.c_str(),
-                         XmlNode::GetName(node).c_str());
+                WriteLog(L"WARNING - LoadPersonsRegister, '{}': element '{}' skipped.", path,
+                         XmlNode::GetName(node));
                 continue;
             }
             PersonData person;

@@ -64,7 +64,7 @@ int bCheckProjectValue(SolarDoc& sub, std::vector<uint32_t>& ids)
                 continue;
             if (plant->projectVars.GetBool(keys::kOfferPlantEnable, std::wstring())) {
                 addOnce(ids, static_cast<uint32_t>(plant->subDocId));
-                WriteLog(L"SolarDoc::bCheckProjectValue, OFFER_PLANT_ENABLE - prjID :%d", plant->subDocId);
+                WriteLog(L"SolarDoc::bCheckProjectValue, OFFER_PLANT_ENABLE - prjID :{}", plant->subDocId);
             }
             for (const SolarObject* item : plant->items) {
                 if (!item)
@@ -90,7 +90,7 @@ int bCheckProjectValue(SolarDoc& sub, std::vector<uint32_t>& ids)
     });
     WriteLog(L"SolarDoc::bCheckProjectValue, lista variabili dal PLANT :");
     for (const CopyRow& row : rows)
-        WriteLog(L"\t(%s == %s), ID:%s, id_prj:%d", row.name.c_str(), row.value.c_str(), row.id.c_str(), row.plantId);
+        WriteLog(L"\t({} == {}), ID:{}, id_prj:{}", row.name, row.value, row.id, row.plantId);
 
     std::wstring comparison;
     for (const CopyRow& row : rows) {
@@ -121,6 +121,6 @@ int bCheckProjectValue(SolarDoc& sub, std::vector<uint32_t>& ids)
     }
     WriteLog(L"SolarDoc::bCheckProjectValue, confronto :");
     WriteLogText(comparison);
-    WriteLog(L"SolarDoc::bCheckProjectValue, timer [msec] :%u", platform::TickCount() - start);
+    WriteLog(L"SolarDoc::bCheckProjectValue, timer [msec] :{}", platform::TickCount() - start);
     return ids.empty() ? 0 : 1;
 }

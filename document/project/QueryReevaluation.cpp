@@ -42,7 +42,7 @@ float evaluate(const std::wstring& condition, SolarObject& item)
         WriteLogText(FormatParserError(L"SolarDoc::ModificaQueryName", condition, e));
         result = 0;
     } catch (...) {
-        WriteLog(L"ERROR - Parser - SolarDoc::ModificaQueryName - catch (...) - strCondition(%s) ", condition.c_str());
+        WriteLog(L"ERROR - Parser - SolarDoc::ModificaQueryName - catch (...) - strCondition({}) ", condition);
         result = 0;
     }
     return result;

@@ -176,7 +176,7 @@ SolarObject* SolarDoc::AddSolarObject(const std::wstring& query, const std::wstr
     try {
         ok = item->SetQuery(query, name_select);
     } catch (const std::exception& e) {
-        WriteLog(L"ERROR - SolarDoc::AddSolarObject: %s", Utf8ToWide(e.what()).c_str());
+        WriteLog(L"ERROR - SolarDoc::AddSolarObject: {}", Utf8ToWide(e.what()));
         ok = false;
     }
     if (!ok) {

@@ -111,9 +111,9 @@ bool TovraDoc::OnNewDocument()
 
 bool TovraDoc::OnOpenDocument(const std::wstring& path)
 {
-    WriteLog(L"Caricamento del documento nel file '%s'.", path.c_str());
+    WriteLog(L"Caricamento del documento nel file '{}'.", path);
     if (!OnNewDocument() || !ReadXml(path, this, false, LOAD_WHOLE_DOCUMENT)) {
-        WriteLog(L"Impossibile caricare il documento nel file '%s'.", path.c_str());
+        WriteLog(L"Impossibile caricare il documento nel file '{}'.", path);
         return false;
     }
     filePath = path;
@@ -345,7 +345,7 @@ bool fillDocumentXml(TovraDoc& doc, XmlTree& tree)
 
 bool TovraDoc::OnSaveDocument(const std::wstring& path)
 {
-    WriteLog(L"Salvataggio documento '%s'.", path.c_str());
+    WriteLog(L"Salvataggio documento '{}'.", path);
     SetTitle(GetFileBaseName(path));
     lastError.clear();
     // The file is written while the tree is made (each placed item's part once it is made, then
@@ -381,7 +381,7 @@ bool TovraDoc::OnSaveDocument(const std::wstring& path)
     }
     if (!saved) {
         lastError = fmt::format(L"The project file '{}' could not be saved.", path);
-        WriteLog(L"Impossibile completare il salvataggio del documento '%s'.", path.c_str());
+        WriteLog(L"Impossibile completare il salvataggio del documento '{}'.", path);
         return false;
     }
     filePath = path;

@@ -186,7 +186,7 @@ std::wstring CGridWnd::CellGetValue(GridCell& cell)
     std::wstring t = m_table.Text(cell.top, cell.left);
     if (!cell.shownWords.empty() && t == cell.shownWords)
         t = cell.value;
-    const std::wstring id = cell.choices.GetComboId(cell, t);
+    const std::wstring id = cell.choices.GetComboId(cell.Type(), t);
     // An owner that reads the same cell while it is being told of the change must not start the
     // store and the event again (and again): the nested read only gives the text.
     if (m_gettingValue != &cell) {

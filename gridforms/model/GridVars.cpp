@@ -171,9 +171,9 @@ int CGridWnd::SetVars(Vars* vars)
         try {
             parser.DefineConst(FormulaParser::ToParserText(id), number);
         } catch (const mu::ParserError&) {
-            WriteLog(L"ERROR - CGridWnd::SetVars - DefineConst(%s, %f)", id.c_str(), number);
+            WriteLog(L"ERROR - CGridWnd::SetVars - DefineConst({}, {:f})", id, number);
         } catch (...) {
-            WriteLog(L"ERROR - CGridWnd::SetVars(...) - DefineConst(%s, %f)", id.c_str(), number);
+            WriteLog(L"ERROR - CGridWnd::SetVars(...) - DefineConst({}, {:f})", id, number);
         }
     }
     // Pass 2: limits written as formulas, in internal units.
@@ -190,10 +190,10 @@ int CGridWnd::SetVars(Vars* vars)
                 *number = static_cast<float>(parser.Eval());
             } catch (const mu::ParserError&) {
                 *number = 0.0f;
-                WriteLog(L"ERROR - CGridWnd::SetVars(%s)", text->c_str());
+                WriteLog(L"ERROR - CGridWnd::SetVars({})", text->c_str());
             } catch (...) {
                 *number = 0.0f;
-                WriteLog(L"ERROR - CGridWnd::SetVars(...) - SetExpr(%s)", text->c_str());
+                WriteLog(L"ERROR - CGridWnd::SetVars(...) - SetExpr({})", text->c_str());
             }
         }
     }
@@ -305,9 +305,9 @@ float CGridWnd::ParserExpression(const std::wstring& formula)
             try {
                 parser.DefineConst(FormulaParser::ToParserText(id), v);
             } catch (const mu::ParserError&) {
-                WriteLog(L"ERROR - CGridWnd::ParserExpression - DefineConst(%s)", id.c_str());
+                WriteLog(L"ERROR - CGridWnd::ParserExpression - DefineConst({})", id);
             } catch (...) {
-                WriteLog(L"ERROR - CGridWnd::ParserExpression - catch (...) - DefineConst : %f ", v);
+                WriteLog(L"ERROR - CGridWnd::ParserExpression - catch (...) - DefineConst : {:f} ", v);
             }
             continue;
         }
@@ -316,9 +316,9 @@ float CGridWnd::ParserExpression(const std::wstring& formula)
         try {
             parser.DefineConst(FormulaParser::ToParserText(id), v);
         } catch (const mu::ParserError&) {
-            WriteLog(L"ERROR - CGridWnd::ParserExpression - DefineConst(%s)", id.c_str());
+            WriteLog(L"ERROR - CGridWnd::ParserExpression - DefineConst({})", id);
         } catch (...) {
-            WriteLog(L"ERROR - CGridWnd::ParserExpression - catch (...) - DefineConst : %s ", text.c_str());
+            WriteLog(L"ERROR - CGridWnd::ParserExpression - catch (...) - DefineConst : {} ", text);
         }
     }
     if (!anyCell)
@@ -331,10 +331,10 @@ float CGridWnd::ParserExpression(const std::wstring& formula)
         parser.SetFormula(prepared);
         return static_cast<float>(parser.Eval());
     } catch (const mu::ParserError& e) {
-        WriteLog(L"ERROR - CGridWnd::ParserExpression - SetExpr(%s) : %s", formula.c_str(),
-                 FormulaParser::FromParserText(e.GetMsg()).c_str());
+        WriteLog(L"ERROR - CGridWnd::ParserExpression - SetExpr({}) : {}", formula,
+                 FormulaParser::FromParserText(e.GetMsg()));
     } catch (...) {
-        WriteLog(L"ERROR - CGridWnd::ParserExpression - catch (...) : %s -> %s", formula.c_str(), prepared.c_str());
+        WriteLog(L"ERROR - CGridWnd::ParserExpression - catch (...) : {} -> {}", formula, prepared);
     }
     return 0.0f;
 }

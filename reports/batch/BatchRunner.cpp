@@ -190,7 +190,7 @@ class BatchRun
 
 int BatchRun::Run()
 {
-    WriteLog(L"GetTickCount - OpenProject : %d", static_cast<int>(platform::TickCount()));
+    WriteLog(L"GetTickCount - OpenProject : {}", static_cast<int>(platform::TickCount()));
     if (!endsWithExtension(m_projectPath))
         return fail(L"the project \"" + m_projectPath + L"\" is not a .tovra file"), 0;
     m_file = BatchProjectFile(m_projectPath);
@@ -435,7 +435,7 @@ bool BatchRun::quoteWork()
             return fail(L"no quote rule of the group " + quoteRuleGroup(m_mode) + L" applies to " + m_file +
                         L": nothing was priced");
         if (report.formulaErrors || report.queryErrors)
-            WriteLog(L"WARNING - batch: the quote has %i formula errors and %i query errors (see above)",
+            WriteLog(L"WARNING - batch: the quote has {} formula errors and {} query errors (see above)",
                      report.formulaErrors, report.queryErrors);
     }
 
@@ -624,7 +624,7 @@ bool BatchRun::perCaseDocuments(int caseCount)
                 added.push_back(item);
             }
         }
-        WriteLog(L"Salvataggio documento '%s'.", file.c_str());
+        WriteLog(L"Salvataggio documento '{}'.", file);
 
         XmlTree doc;
         XmlNode* root = doc.New("document");
@@ -651,7 +651,7 @@ bool BatchRun::perCaseDocuments(int caseCount)
         std::wstring saveError;
         const bool saved = ok && doc.Save(file, &saveError);
         if (ok && !saved)
-            WriteLog(L"Impossibile completare il salvataggio del documento '%s'.", file.c_str());
+            WriteLog(L"Impossibile completare il salvataggio del documento '{}'.", file);
 
         for (SolarObject* item : added)
             SolarDoc::DeleteObject(src, item, false);
@@ -679,7 +679,7 @@ void BatchRun::finish(bool completed, bool removeTraces)
         }
     }
     if (completed)
-        WriteLog(L"GetTickCount - OpenProject(FINISH) : %d", static_cast<int>(platform::TickCount()));
+        WriteLog(L"GetTickCount - OpenProject(FINISH) : {}", static_cast<int>(platform::TickCount()));
 }
 
 } // namespace

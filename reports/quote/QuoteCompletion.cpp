@@ -263,7 +263,7 @@ void CompleteQuote(SolarDoc& sub, VarsArray generated, const VarsArray& manualRo
     for (const Vars& row : manualRows)
         sub.quoteRows.Add(row);
     SolarDoc::CacheQuoteKeys(&sub);
-    WriteLog(L" - GetTickCount(PREVENTIVO) msec : %i", static_cast<int>(platform::TickCount() - startTick));
+    WriteLog(L" - GetTickCount(PREVENTIVO) msec : {}", static_cast<int>(platform::TickCount() - startTick));
 }
 
 } // namespace quote

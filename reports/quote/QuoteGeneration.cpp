@@ -127,7 +127,7 @@ class RuleRun
                 DefineParserConstants(copy, **father.parser, L"F_");
             } catch (const mu::ParserError& e) {
                 ++m_report.formulaErrors;
-                WriteLog(L"ERROR (%s) - DefineVars(\"F_\") : %s", rule.name.c_str(), parserMessage(e).c_str());
+                WriteLog(L"ERROR ({}) - DefineVars(\"F_\") : {}", rule.name, parserMessage(e));
             }
         }
         return **father.parser;
@@ -222,12 +222,12 @@ class RuleRun
             return !std::isnan(result) && std::trunc(result) != 0;
         } catch (const mu::ParserError& e) {
             ++m_report.formulaErrors;
-            WriteLog(L"ERROR(%s) - Parser - SolarDoc::GeneraPreventivo (%s) : %s (pos:%d, token:%s)", rule.name.c_str(),
-                     condition.c_str(), parserMessage(e).c_str(), e.GetPos(), parserToken(e).c_str());
+            WriteLog(L"ERROR({}) - Parser - SolarDoc::GeneraPreventivo ({}) : {} (pos:{}, token:{})", rule.name,
+                     condition, parserMessage(e), e.GetPos(), parserToken(e));
         } catch (...) {
             ++m_report.formulaErrors;
-            WriteLog(L"ERROR(%s) - Parser - SolarDoc::GeneraPreventivo - catch (...) - strCondition(%s) ",
-                     rule.name.c_str(), condition.c_str());
+            WriteLog(L"ERROR({}) - Parser - SolarDoc::GeneraPreventivo - catch (...) - strCondition({}) ",
+                     rule.name, condition);
         }
         return false;
     }
@@ -273,13 +273,13 @@ class RuleRun
                 requirement = static_cast<float>(parser.Eval());
             } catch (const mu::ParserError& e) {
                 ++m_report.formulaErrors;
-                WriteLog(L"ERROR(%s) - Parser - SolarDoc::GeneraPreventivo-parserCodeSel (%s) : %s (pos:%d, token:%s)",
-                         rule.name.c_str(), rule.fatherCodeSelect.c_str(), parserMessage(e).c_str(), e.GetPos(),
-                         parserToken(e).c_str());
+                WriteLog(L"ERROR({}) - Parser - SolarDoc::GeneraPreventivo-parserCodeSel ({}) : {} (pos:{}, token:{})",
+                         rule.name, rule.fatherCodeSelect, parserMessage(e), e.GetPos(),
+                         parserToken(e));
             } catch (...) {
                 ++m_report.formulaErrors;
-                WriteLog(L"ERROR(%s) - Parser - SolarDoc::GeneraPreventivo - catch (...) - strCondition(%s) ",
-                         rule.name.c_str(), rule.fatherCodeSelect.c_str());
+                WriteLog(L"ERROR({}) - Parser - SolarDoc::GeneraPreventivo - catch (...) - strCondition({}) ",
+                         rule.name, rule.fatherCodeSelect);
             }
             if (!(requirement > 0))
                 continue;
@@ -304,16 +304,16 @@ class RuleRun
             quantity = static_cast<float>(parser.Eval());
         } catch (const mu::ParserError& e) {
             error = parserMessage(e);
-            WriteLog(L"ERROR(%s) - Parser - SolarDoc::GeneraPreventivo-qtyExpression(%s) : %s (pos:%d, token:%s)",
-                     rule.name.c_str(), rule.quantity.c_str(), error.c_str(), e.GetPos(), parserToken(e).c_str());
+            WriteLog(L"ERROR({}) - Parser - SolarDoc::GeneraPreventivo-qtyExpression({}) : {} (pos:{}, token:{})",
+                     rule.name, rule.quantity, error, e.GetPos(), parserToken(e));
         } catch (const std::exception& e) {
             error = Utf8ToWide(e.what());
-            WriteLog(L"ERROR(%s) - Parser - SolarDoc::GeneraPreventivo - catch (...) - qtyExpression(%s) ",
-                     rule.name.c_str(), rule.quantity.c_str());
+            WriteLog(L"ERROR({}) - Parser - SolarDoc::GeneraPreventivo - catch (...) - qtyExpression({}) ",
+                     rule.name, rule.quantity);
         } catch (...) {
             error = L"unexpected error";
-            WriteLog(L"ERROR(%s) - Parser - SolarDoc::GeneraPreventivo - catch (...) - qtyExpression(%s) ",
-                     rule.name.c_str(), rule.quantity.c_str());
+            WriteLog(L"ERROR({}) - Parser - SolarDoc::GeneraPreventivo - catch (...) - qtyExpression({}) ",
+                     rule.name, rule.quantity);
         }
         if (!error.empty()) {
             // The quantity is unknown: 0, never the quantity of the candidate before.
@@ -322,7 +322,7 @@ class RuleRun
         }
         const float value = rule.sum ? m_ruleValues.GetFloat(rule.name, 0.0f) + quantity : quantity;
         m_ruleValues.SetFloat(rule.name, value);
-        WriteLog(L"\tSave Condition Value, %s : %g", rule.name.c_str(), static_cast<double>(value));
+        WriteLog(L"\tSave Condition Value, {} : {:g}", rule.name, static_cast<double>(value));
         if (valueOnly || rule.disabled)
             return;
         c.row.Set(keys::kQty, fmt::format(L"{:f}", static_cast<double>(quantity)));
@@ -353,7 +353,7 @@ bool GeneraPreventivo(SolarDoc& sub, SolarDoc* designSubProject, const std::wstr
     CommonDb& db = TheCommonDb();
     if (!db.IsOpen()) {
         out.error = L"no catalogue is open";
-        WriteLog(L"ERROR - SolarDoc::GeneraPreventivo : %s", out.error.c_str());
+        WriteLog(L"ERROR - SolarDoc::GeneraPreventivo : {}", out.error);
         return false;
     }
     const uint32_t start = platform::TickCount();
@@ -368,7 +368,7 @@ bool GeneraPreventivo(SolarDoc& sub, SolarDoc* designSubProject, const std::wstr
             sub.quoteRows = previous;
             SolarDoc::CacheQuoteKeys(&sub);
             db.currentTable = L"objects";
-            WriteLog(L"ERROR - SolarDoc::GeneraPreventivo : %s", out.error.c_str());
+            WriteLog(L"ERROR - SolarDoc::GeneraPreventivo : {}", out.error);
             return false;
         }
         CompleteQuote(sub, std::move(run.generated()), manual, designSubProject, start);
@@ -379,14 +379,14 @@ bool GeneraPreventivo(SolarDoc& sub, SolarDoc* designSubProject, const std::wstr
         SolarDoc::CacheQuoteKeys(&sub);
         db.currentTable = L"objects";
         out.error = Utf8ToWide(e.what());
-        WriteLog(L"ERROR - SolarDoc::GeneraPreventivo : %s", out.error.c_str());
+        WriteLog(L"ERROR - SolarDoc::GeneraPreventivo : {}", out.error);
         return false;
     } catch (...) {
         sub.quoteRows = previous;
         SolarDoc::CacheQuoteKeys(&sub);
         db.currentTable = L"objects";
         out.error = L"unexpected error";
-        WriteLog(L"ERROR - SolarDoc::GeneraPreventivo : %s", out.error.c_str());
+        WriteLog(L"ERROR - SolarDoc::GeneraPreventivo : {}", out.error);
         return false;
     }
     out.completed = true;

@@ -272,7 +272,7 @@ bool GeneraRelazioneCalcolo(SolarDoc& sub, unsigned caseIndex, const std::wstrin
     // frame, so an earlier report stays and the caller learns of the failure.
     std::wstring setFolder, setName;
     if (!ResolveTemplateSet(reportName, AppFolder() + L"Data/", folder, setFolder, setName, why)) {
-        WriteLog(L"ERROR GeneraRelazioneCalcolo - %s", why.c_str());
+        WriteLog(L"ERROR GeneraRelazioneCalcolo - {}", why);
         return refuse(why);
     }
 
@@ -290,7 +290,7 @@ bool GeneraRelazioneCalcolo(SolarDoc& sub, unsigned caseIndex, const std::wstrin
     caseMap.ForEach([&anyResults](int, Vars& vars) { anyResults = anyResults || holdsResults(&vars); });
     const std::wstring caseName = L"case " + std::to_wstring(caseIndex + 1);
     if (!anyResults) {
-        WriteLog(L"ERROR GeneraRelazioneCalcolo - the case holds no calculated results : %s", reportPath.c_str());
+        WriteLog(L"ERROR GeneraRelazioneCalcolo - the case holds no calculated results : {}", reportPath);
         return refuse(caseName +
                       L" holds no calculated results to report (calculate the project first and write the "
                       L"report from the document of the case)");
@@ -309,7 +309,7 @@ bool GeneraRelazioneCalcolo(SolarDoc& sub, unsigned caseIndex, const std::wstrin
                          GetVarInt(*projectResults, keys::kNumPiani, 0) < 1;
     if (!driverError.empty() || noFloor) {
         const std::wstring reason = !driverError.empty() ? driverError : std::wstring(L"no floor was calculated");
-        WriteLog(L"ERROR GeneraRelazioneCalcolo - the calculation of the case failed : %s", reason.c_str());
+        WriteLog(L"ERROR GeneraRelazioneCalcolo - the calculation of the case failed : {}", reason);
         return refuse(L"the template set \"" + setName + L"\" has nothing to report for " + caseName +
                       L": its calculation failed (" + reason + L"); no report was written");
     }
@@ -426,7 +426,7 @@ bool GeneraRelazioneCalcolo(SolarDoc& sub, unsigned caseIndex, const std::wstrin
             // an earlier report stays.
             if (!drawn) {
                 const std::wstring reason = LastMetafileFailure();
-                WriteLog(L"ERROR GeneraRelazioneCalcolo - the drawing %s could not be written", drawing.c_str());
+                WriteLog(L"ERROR GeneraRelazioneCalcolo - the drawing {} could not be written", drawing);
                 return failed(L"the drawing of the system " + drawing + L" could not be written" +
                               (reason.empty() ? L"" : L" (" + reason + L")"));
             }
@@ -708,11 +708,11 @@ bool GeneraRelazioneCalcolo(SolarDoc& sub, unsigned caseIndex, const std::wstrin
         const std::wstring text = L"the template set \"" + setName + L"\" is a set of another module (it reports " +
                                   theirModule + L"): it reads " + foreign + L", which " + caseName + L" of this " +
                                   sub.typeKey + L" sub-project does not give; no report was written";
-        WriteLog(L"ERROR GeneraRelazioneCalcolo - %s", text.c_str());
+        WriteLog(L"ERROR GeneraRelazioneCalcolo - {}", text);
         return refuse(text);
     }
     if (!rtf.FinishReport())
         return false; // the earlier report stays; the log names the file
-    WriteLog(L" - GetTickCount(RTF-CALCOLO) msec : %d", static_cast<int>(platform::TickCount() - started));
+    WriteLog(L" - GetTickCount(RTF-CALCOLO) msec : {}", static_cast<int>(platform::TickCount() - started));
     return true;
 }

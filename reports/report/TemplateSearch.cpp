@@ -136,7 +136,7 @@ bool GetTemplateDocs(std::vector<SolarDoc*>* docs, SolarDoc* project, const std:
             DeleteSolarDoc(candidate);
             continue;
         }
-        WriteLog(L"GetTemplateDocs, find valid template : %s", fileName.c_str());
+        WriteLog(L"GetTemplateDocs, find valid template : {}", fileName);
         for (size_t g = 0; g < kGroups.size(); ++g)
             CopyGroupCatalogVars(own[g], &theirs[g]);
         candidate->projectVars.Set(keys::kTemplateid, project->projectVars.Get(keys::kTemplateid, L""));

@@ -477,7 +477,7 @@ std::string CMakeRtf::tableText(const std::string& nameAnsi, const std::wstring&
         out += written(value, rtf, nullptr, decimals);
     }
     if (k > kMaxTableRows && reportVars.IndexOf(base + std::to_wstring(k)) >= 0)
-        WriteLog(L"RTF table %s: only the first %i rows are written", base.c_str(), kMaxTableRows);
+        WriteLog(L"RTF table {}: only the first {} rows are written", base, kMaxTableRows);
     return out;
 }
 

@@ -88,7 +88,7 @@ bool loadJoint(const XmlNode* node)
     }
     // Node numbers count from 1; a negative one would index before the start of the sex list.
     if (node1 < 1 || node2 < 1) {
-        LogLine(L"\tERROR (SetXmlTree) : Load Joint, objectX node < 1 (%s / %s)", ref1.c_str(), ref2.c_str());
+        LogLine(L"\tERROR (SetXmlTree) : Load Joint, objectX node < 1 ({} / {})", ref1, ref2);
         return false;
     }
     const int vertex1 = positionOf(id1);
@@ -117,11 +117,11 @@ bool loadJoint(const XmlNode* node)
         return false;
     }
     if (node1 > static_cast<int>(sexes1.size())) {
-        LogLine(L"\tERROR (SetXmlTree) : Load Joint, CONNECTIONS_SEX-P not found n\u00B0node:%d", node1);
+        LogLine(L"\tERROR (SetXmlTree) : Load Joint, CONNECTIONS_SEX-P not found n\u00B0node:{}", node1);
         return false;
     }
     if (node2 > static_cast<int>(sexes2.size())) {
-        LogLine(L"\tERROR (SetXmlTree) : Load Joint, CONNECTIONS_SEX-F not found n\u00B0node:%d", node2);
+        LogLine(L"\tERROR (SetXmlTree) : Load Joint, CONNECTIONS_SEX-F not found n\u00B0node:{}", node2);
         return false;
     }
     const std::wstring& sex1 = sexes1[node1 - 1];
@@ -129,8 +129,8 @@ bool loadJoint(const XmlNode* node)
     if (sex1 != L"F" || sex2 != L"M") {
         // Only female-to-male joints give the direction of the flue gas; any other pair is left
         // out of the graph, and the user must be able to see why.
-        LogLine(L"\tWARNING (SetXmlTree) : Load Joint, joint %s (%s) - %s (%s) not oriented F-M: not used",
-                ref1.c_str(), sex1.c_str(), ref2.c_str(), sex2.c_str());
+        LogLine(L"\tWARNING (SetXmlTree) : Load Joint, joint {} ({}) - {} ({}) not oriented F-M: not used",
+                ref1, sex1, ref2, sex2);
         return false;
     }
     typeJoint joint;
@@ -180,9 +180,9 @@ int LoadXmlTree(const XmlTree* tree)
         }
     }
     LogLine(L"\tSetXmlTree   : Load successful ---------------------------");
-    LogLine(L"\tcountPrjVars : %d", countPrjVars);
-    LogLine(L"\tcountObjs    : %d", countObjs);
-    LogLine(L"\tcountJoints  : %d", countJoints);
+    LogLine(L"\tcountPrjVars : {}", countPrjVars);
+    LogLine(L"\tcountObjs    : {}", countObjs);
+    LogLine(L"\tcountJoints  : {}", countJoints);
     LogLine(L"FINISH - LoadXmlTree ...");
     return 1;
 }

@@ -33,12 +33,12 @@ template <typename Work> int guarded(const wchar_t* name, Work&& work) noexcept
         return work();
     } catch (const std::exception& e) {
         try {
-            LogLine(L"\tERROR (%s) : %S", name, e.what());
+            LogLine(L"\tERROR ({}) : {}", name, Utf8ToWide(e.what()));
         } catch (...) {
         }
     } catch (...) {
         try {
-            LogLine(L"\tERROR (%s) : eccezione sconosciuta", name);
+            LogLine(L"\tERROR ({}) : eccezione sconosciuta", name);
         } catch (...) {
         }
     }

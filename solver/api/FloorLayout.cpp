@@ -52,7 +52,7 @@ bool fillSlots(const std::vector<int>& list, int chimney, int floor, std::vector
         const int i = pickIndex(distances, false);
         if (i < 0) {
             LogText(line);
-            LogLine(L"\tERROR (SetSolutore) : %s non collegato al camino ID %d: piano %d posizione %d senza oggetto "
+            LogLine(L"\tERROR (SetSolutore) : {} non collegato al camino ID {}: piano {} posizione {} senza oggetto "
                     L"collegato libero",
                     kind, chimney, floor, static_cast<int>(s));
             return false;
@@ -122,21 +122,21 @@ int SetSolutoreImpl()
     const int terminals = static_cast<int>(next.listTerm.size());
 
     LogLine(L"\tSetSolutore  : Load List Result --------------------------");
-    LogLine(L"\tlistBoiler : %d", boilers);
-    LogLine(L"\tlistCdf    : %d", cdf);
-    LogLine(L"\tlistCdfCoax: %d", cdfCoax);
-    LogLine(L"\tlistCdfAir : %d", cdfAir);
-    LogLine(L"\tlistCamino : %d", segments);
-    LogLine(L"\tlistCavCamino : %d", static_cast<int>(next.listCavCamino.size()));
-    LogLine(L"\tlistCamCxB : %d", next.countCamCxB);
-    LogLine(L"\tlistCamCcrB: %d", next.countCamCcrB);
-    LogLine(L"\tlistCamCxC : %d", next.countCamCxC);
-    LogLine(L"\tlistBalCxC : %d", next.countBalCxC);
-    LogLine(L"\tlistColl   : %d", collectors);
-    LogLine(L"\tlistFuel   : %d", fuels);
-    LogLine(L"\tlistAmb    : %d", buildings);
-    LogLine(L"\tlistBase   : %d", bases);
-    LogLine(L"\tlistTerm   : %d", terminals);
+    LogLine(L"\tlistBoiler : {}", boilers);
+    LogLine(L"\tlistCdf    : {}", cdf);
+    LogLine(L"\tlistCdfCoax: {}", cdfCoax);
+    LogLine(L"\tlistCdfAir : {}", cdfAir);
+    LogLine(L"\tlistCamino : {}", segments);
+    LogLine(L"\tlistCavCamino : {}", static_cast<int>(next.listCavCamino.size()));
+    LogLine(L"\tlistCamCxB : {}", next.countCamCxB);
+    LogLine(L"\tlistCamCcrB: {}", next.countCamCcrB);
+    LogLine(L"\tlistCamCxC : {}", next.countCamCxC);
+    LogLine(L"\tlistBalCxC : {}", next.countBalCxC);
+    LogLine(L"\tlistColl   : {}", collectors);
+    LogLine(L"\tlistFuel   : {}", fuels);
+    LogLine(L"\tlistAmb    : {}", buildings);
+    LogLine(L"\tlistBase   : {}", bases);
+    LogLine(L"\tlistTerm   : {}", terminals);
 
     if (boilers == 0 || (cdf == 0 && cdfCoax == 0) || segments == 0 || fuels != 1 || buildings != 1 || bases == 0 ||
         terminals == 0) {
@@ -157,12 +157,12 @@ int SetSolutoreImpl()
     // The calculation state holds 20 floors of 11 generators: a larger system is refused rather
     // than written past the tables.
     if (next.floors > kMaxFloors) {
-        LogLine(L"\tERROR (SetSolutore) : Piani oltre la capacit\u00E0 del calcolo: %d (massimo %d)", next.floors,
+        LogLine(L"\tERROR (SetSolutore) : Piani oltre la capacit\u00E0 del calcolo: {} (massimo {})", next.floors,
                 kMaxFloors);
         return 0;
     }
     if (next.GenPerFloor > kMaxGenerators) {
-        LogLine(L"\tERROR (SetSolutore) : Generatori per piano oltre la capacit\u00E0 del calcolo: %d (massimo %d)",
+        LogLine(L"\tERROR (SetSolutore) : Generatori per piano oltre la capacit\u00E0 del calcolo: {} (massimo {})",
                 next.GenPerFloor, kMaxGenerators);
         return 0;
     }
@@ -171,7 +171,7 @@ int SetSolutoreImpl()
     const int leftOver = boilers - next.GenPerFloor * next.floors;
     if (leftOver != 0) {
         LogLine(
-            L"\tERROR (SetSolutore) : Generatori non ripartibili sui piani: %d generatori su %d piani, %d senza piano",
+            L"\tERROR (SetSolutore) : Generatori non ripartibili sui piani: {} generatori su {} piani, {} senza piano",
             boilers, next.floors, leftOver);
         return 0;
     }
@@ -197,7 +197,7 @@ int SetSolutoreImpl()
         int i = pickIndex(distances, true);
         if (i < 0) {
             i = 0;
-            LogLine(L"\tWARNING (SetSolutore) : camino non collegato al terminale ID %d: piano %d assegnato a ID %d",
+            LogLine(L"\tWARNING (SetSolutore) : camino non collegato al terminale ID {}: piano {} assegnato a ID {}",
                     next.TerminalId, f, next.listCamino[0]);
         }
         next.FloorChimney[f] = next.listCamino[i];
@@ -216,7 +216,7 @@ int SetSolutoreImpl()
             const int objectId = vars::GetInt(*shaftVars, keys::kObjectID, 0);
             if (floorNumber == k + 1) {
                 next.FloorShaft[k] = objectId;
-                LogLine(L"\tCavedio piano/ID : %d/%d", k, objectId);
+                LogLine(L"\tCavedio piano/ID : {}/{}", k, objectId);
             }
         }
     }

@@ -3,8 +3,6 @@
 #include "core/Strings.h"
 #include "platform/Platform.h"
 
-#include <cstdarg>
-
 namespace dravix
 {
 
@@ -114,17 +112,6 @@ LogCallScope::~LogCallScope()
 {
     if (--pending().depth == 0)
         writePending();
-}
-
-void LogLine(const wchar_t* format, ...)
-{
-    if (!logFile().IsOpen())
-        return;
-    va_list args;
-    va_start(args, format);
-    std::wstring text = FormatTextV(format, args);
-    va_end(args);
-    LogText(text);
 }
 
 } // namespace dravix

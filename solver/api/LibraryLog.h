@@ -6,6 +6,10 @@
 // line holding "ERROR" is written at once with those before it. Outside a call each line is
 // written at once.
 
+#include "core/Strings.h"
+
+#include <fmt/xchar.h>
+
 #include <string>
 
 namespace dravix
@@ -21,10 +25,15 @@ bool IsLibraryLogOpen();
 // Path of the open log; empty when closed.
 std::wstring LibraryLogPath();
 
-// printf-style line ("%s" takes const wchar_t*, as FormatTextV). Nothing while the log is closed.
-void LogLine(const wchar_t* format, ...);
 // One line written literally.
 void LogText(const std::wstring& text);
+// One line from an fmt format, checked when it compiles; the arguments print as printf printed
+// them (see PrintfArg). Nothing (nothing is formatted) while the log is closed.
+template <typename... Args> void LogLine(fmt::wformat_string<PrintfArg<Args>...> format, Args&&... args)
+{
+    if (IsLibraryLogOpen())
+        LogText(fmt::format(format, static_cast<PrintfArg<Args>>(args)...));
+}
 
 // Gathers the lines of one exported call; the outermost scope writes them when it ends.
 class LogCallScope

@@ -233,7 +233,7 @@ int AllocSolverImpl(const std::wstring& yesText)
     for (int f = 1; f <= floors && !haveAngle; ++f) {
         Vars* segment = ObjectVars(layout.FloorChimney.at(f - 1));
         if (!segment) {
-            LogLine(L"\tERROR  (AllocSolver) : pVarsCamino* not found iPiano:%d", f);
+            LogLine(L"\tERROR  (AllocSolver) : pVarsCamino* not found iPiano:{}", f);
             return 0;
         }
         const std::wstring angle = vars::Peek(*segment, keys::kRaccordoAngle);
@@ -251,7 +251,7 @@ int AllocSolverImpl(const std::wstring& yesText)
     for (int f = 1; f <= floors; ++f) {
         Vars* segment = ObjectVars(layout.FloorChimney.at(f - 1));
         if (!segment) {
-            LogLine(L"\tERROR  (AllocSolver) : pVarsCamino* not found iPiano:%d", f);
+            LogLine(L"\tERROR  (AllocSolver) : pVarsCamino* not found iPiano:{}", f);
             return 0;
         }
         const std::wstring position = floorText(f);
@@ -285,14 +285,14 @@ int AllocSolverImpl(const std::wstring& yesText)
             const std::wstring slot = slotText(f, g);
             Vars* generator = ObjectVars(idAt(layout.FloorBoilers, f, g));
             if (!generator) {
-                LogLine(L"\tERROR  (AllocSolver) : pVarsGen* not found iPiano/iGen:%d/%d", f, g);
+                LogLine(L"\tERROR  (AllocSolver) : pVarsGen* not found iPiano/iGen:{}/{}", f, g);
                 return 0;
             }
             ReadGenerator(state, *generator, f, g, L"(AllocSolver) : pVarsGen", slot);
 
             Vars* flue = ObjectVars(idAt(layout.FloorFlues, f, g));
             if (!flue) {
-                LogLine(L"\tERROR  (AllocSolver) : pVarsCdf* not found iPiano/iGen:%d/%d", f, g);
+                LogLine(L"\tERROR  (AllocSolver) : pVarsCdf* not found iPiano/iGen:{}/{}", f, g);
                 return 0;
             }
             ReadDuct(*flue, state.CanaleFumo[f][g], 0.0f, L"(AllocSolver) : pVarsCdf", slot, nullptr, L"");

@@ -80,7 +80,7 @@ void LogDuctRecord(const DuctRecord& r)
 
 void LogResult(const CalcState& state, int caseIndex)
 {
-    LogLine(L"\tINFO - ExecuteSolver, LogResult CASO N. %s ------------------------------",
+    LogLine(L"\tINFO - ExecuteSolver, LogResult CASO N. {} ------------------------------",
             FormatInt(caseIndex + 1).c_str());
     if (state.floorCount < 1)
         return;

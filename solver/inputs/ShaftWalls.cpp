@@ -160,8 +160,8 @@ int ReadShaftWalls(int mode, DuctRecord& record, const std::wstring& kind, const
 
     const int walls = shaft ? vars::GetInt(*shaft, L"N_WALL", 0) : 0;
     if (walls > kMaxShaftWalls) {
-        LogLine(L"\tERROR %s <N_WALL> %d oltre la capacit\u00E0 del modello (massimo %d) iPiano/iGen:%s", kind.c_str(),
-                walls, kMaxShaftWalls, position.c_str());
+        LogLine(L"\tERROR {} <N_WALL> {} oltre la capacit\u00E0 del modello (massimo {}) iPiano/iGen:{}", kind,
+                walls, kMaxShaftWalls, position);
         record.shaftTemperatureLimit = kNoLimit;
         return 0;
     }
@@ -221,16 +221,16 @@ int ReadShaftWalls(int mode, DuctRecord& record, const std::wstring& kind, const
         for (int k = 0; k < 2; ++k) {
             if (sizes[k] > 0.0f && std::isfinite(sizes[k]))
                 continue;
-            LogLine(L"\tERROR %s <%s%s> = %g m non valido (ammesso: maggiore di 0) iPiano/iGen:%s", kind.c_str(),
-                    n.c_str(), sizeNames[k], static_cast<double>(sizes[k]), position.c_str());
+            LogLine(L"\tERROR {} <{}{}> = {:g} m non valido (ammesso: maggiore di 0) iPiano/iGen:{}", kind,
+                    n, sizeNames[k], static_cast<double>(sizes[k]), position);
             record.wallGeometryError = 1;
             return 0;
         }
         if ((l.kind != L"A" && !(l.value >= 0.0f && std::isfinite(l.value))) ||
             (l.kind == L"L" && !(l.value > 0.0f))) {
-            LogLine(L"\tERROR %s <%s%s> = %g non valido (ammesso: %s) iPiano/iGen:%s", kind.c_str(), n.c_str(),
+            LogLine(L"\tERROR {} <{}{}> = {:g} non valido (ammesso: {}) iPiano/iGen:{}", kind, n,
                     l.kind == L"L" ? L"MATERIAL_LAMBDA" : L"THERMAL_RESISTANCE", static_cast<double>(l.value),
-                    l.kind == L"L" ? L"maggiore di 0" : L"0 o maggiore", position.c_str());
+                    l.kind == L"L" ? L"maggiore di 0" : L"0 o maggiore", position);
             record.wallGeometryError = 1;
             return 0;
         }

@@ -75,11 +75,11 @@ int ReadVelocityLimits(const std::wstring& path, const std::wstring& idcalc, Lim
     const std::wstring section = L"VERIFICA_VELOCITA_" + idcalc;
     IniFile ini;
     if (!ini.Load(path))
-        LogLine(L"\tWARNING (AllocSolver) : GetABverificaVelocita : file dei limiti di velocit\u00E0 non trovato: %s",
-                path.c_str());
+        LogLine(L"\tWARNING (AllocSolver) : GetABverificaVelocita : file dei limiti di velocit\u00E0 non trovato: {}",
+                path);
     else if (!ini.HasSection(section))
-        LogLine(L"\tWARNING (AllocSolver) : GetABverificaVelocita : sezione [%s] non trovata in %s", section.c_str(),
-                path.c_str());
+        LogLine(L"\tWARNING (AllocSolver) : GetABverificaVelocita : sezione [{}] non trovata in {}", section,
+                path);
 
     int result = 1;
     // Order of reading: WMIN_A, WMIN_B, WMAX_A, WMAX_B for term 0, then 1 and 2. All twelve are read

@@ -167,17 +167,17 @@ class Run
 
         const NormProcedures* norm = FindNorm(m_s.method);
         if (norm == nullptr) {
-            LogLine(L"\tERROR  (ExecuteSolver) : metodo di calcolo %d non valido", m_s.method);
+            LogLine(L"\tERROR  (ExecuteSolver) : metodo di calcolo {} non valido", m_s.method);
             return 0;
         }
         if (!norm->check(m_s)) {
-            LogLine(L"\tERROR  (ExecuteSolver) : %s* return error", norm->checkName);
+            LogLine(L"\tERROR  (ExecuteSolver) : {}* return error", norm->checkName);
             return 0;
         }
         norm->prepare(m_s);
         if (norm->calculate == nullptr) {
             LogLine(L"\tERROR  (ExecuteSolver) : calcolo non disponibile in questa versione della libreria per il "
-                    L"metodo %d",
+                    L"metodo {}",
                     m_s.method);
             return 0;
         }
@@ -195,8 +195,8 @@ class Run
 
         files.report->End();
         files.trace->End();
-        LogLine(L"\tINFO - ExecuteSolver, countErrori  : %d", m_s.report.errorTotal);
-        LogLine(L"\tINFO - ExecuteSolver, countWarning : %d", m_s.report.warningTotal);
+        LogLine(L"\tINFO - ExecuteSolver, countErrori  : {}", m_s.report.errorTotal);
+        LogLine(L"\tINFO - ExecuteSolver, countWarning : {}", m_s.report.warningTotal);
         LogLine(L"\tINFO - Export dei risultati Globali / Oggetti");
         if (m_results == nullptr) {
             LogLine(L"\tERROR  (ExecuteSolver) : pResult not found");

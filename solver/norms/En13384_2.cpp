@@ -249,30 +249,28 @@ class Case : public ChimneyCase
         const DuctRecord& c = m_s.CollettoreFumo[floor][1];
         const DuctRecord& b = m_s.CondottoFumi[floor - 1];
         const DuctRecord& s = m_s.CondottoFumi[floor];
-        const auto four = [](const wchar_t* format, const std::array<float, 4>& v) {
-            LogLine(format, static_cast<double>(v[0]), static_cast<double>(v[1]), static_cast<double>(v[2]),
-                    static_cast<double>(v[3]));
+        const auto four = [](const wchar_t* label, const std::array<float, 4>& v) {
+            LogLine(L"{} :{:f}, {:f}, {:f}, {:f}", label, static_cast<double>(v[0]), static_cast<double>(v[1]),
+                    static_cast<double>(v[2]), static_cast<double>(v[3]));
         };
-        LogLine(L"\tBilancioEntalpia, caso:%i, piano%i, k:%i, iterazioni:%i", m_case, floor, generators(floor),
+        LogLine(L"\tBilancioEntalpia, caso:{}, piano{}, k:{}, iterazioni:{}", m_case, floor, generators(floor),
                 iteration);
-        four(L"\t\tCollettoreFumo[piano][1].fv :%f, %f, %f, %f", c.fv);
-        four(L"\t\tCondottoFumi[piano-1].fv :%f, %f, %f, %f", b.fv);
-        four(L"\t\tCondottoFumi[piano].fv :%f, %f, %f, %f", mixture);
-        LogLine(L"\t\tCollettoreFumo[piano][1].m :%f", static_cast<double>(c.m));
-        LogLine(L"\t\tCondottoFumi[piano-1].m :%f", static_cast<double>(b.m));
-        LogLine(L"\t\tCondottoFumi[piano].m :%f", static_cast<double>(s.m));
-        LogLine(L"\t\tCollettoreFumo[piano][1].tu :%f", static_cast<double>(c.tu));
-        LogLine(L"\t\tCondottoFumi[piano-1].tu :%f", static_cast<double>(b.tu));
-        LogLine(L"\t\tCondottoFumi[piano].ti :%f", static_cast<double>(s.ti));
-        four(L"\t\tMM :%f, %f, %f, %f", m_species.molarMasses);
-        static const wchar_t* const aFormats[] = {L"\t\taCp[0] :%f, %f, %f, %f", L"\t\taCp[1] :%f, %f, %f, %f",
-                                                  L"\t\taCp[2] :%f, %f, %f, %f", L"\t\taCp[3] :%f, %f, %f, %f"};
-        static const wchar_t* const bFormats[] = {L"\t\tbCp[0] :%f, %f, %f, %f", L"\t\tbCp[1] :%f, %f, %f, %f",
-                                                  L"\t\tbCp[2] :%f, %f, %f, %f", L"\t\tbCp[3] :%f, %f, %f, %f"};
+        four(L"\t\tCollettoreFumo[piano][1].fv", c.fv);
+        four(L"\t\tCondottoFumi[piano-1].fv", b.fv);
+        four(L"\t\tCondottoFumi[piano].fv", mixture);
+        LogLine(L"\t\tCollettoreFumo[piano][1].m :{:f}", static_cast<double>(c.m));
+        LogLine(L"\t\tCondottoFumi[piano-1].m :{:f}", static_cast<double>(b.m));
+        LogLine(L"\t\tCondottoFumi[piano].m :{:f}", static_cast<double>(s.m));
+        LogLine(L"\t\tCollettoreFumo[piano][1].tu :{:f}", static_cast<double>(c.tu));
+        LogLine(L"\t\tCondottoFumi[piano-1].tu :{:f}", static_cast<double>(b.tu));
+        LogLine(L"\t\tCondottoFumi[piano].ti :{:f}", static_cast<double>(s.ti));
+        four(L"\t\tMM", m_species.molarMasses);
+        static const wchar_t* const aLabels[] = {L"\t\taCp[0]", L"\t\taCp[1]", L"\t\taCp[2]", L"\t\taCp[3]"};
+        static const wchar_t* const bLabels[] = {L"\t\tbCp[0]", L"\t\tbCp[1]", L"\t\tbCp[2]", L"\t\tbCp[3]"};
         for (int j = 0; j < 4; ++j)
-            four(aFormats[j], m_species.specificHeat[j].a);
+            four(aLabels[j], m_species.specificHeat[j].a);
         for (int j = 0; j < 4; ++j)
-            four(bFormats[j], m_species.specificHeat[j].b);
+            four(bLabels[j], m_species.specificHeat[j].b);
     }
 
     int sweepDown(int record) override

@@ -110,7 +110,7 @@ class SizeChecks
         for (int s = 0; s < kSpeciesCount; ++s) {
             const SpeciesRecord& sp = species[s];
             if (!(sp.molarMass > 0.0f) || !std::isfinite(sp.molarMass)) {
-                LogLine(L"\tERROR  (ExecuteSolver) : specie %s: <%s_MASSA_MOL> = %g non valido (ammesso: maggiore di 0)",
+                LogLine(L"\tERROR  (ExecuteSolver) : specie {}: <{}_MASSA_MOL> = {:g} non valido (ammesso: maggiore di 0)",
                         names[s], names[s], static_cast<double>(sp.molarMass));
                 m_failed = true;
             }
@@ -123,7 +123,7 @@ class SizeChecks
                 }
                 if (any && finite)
                     continue;
-                LogLine(L"\tERROR  (ExecuteSolver) : specie %s: mancano i coefficienti di %s (<%s_PROPRIETA>)",
+                LogLine(L"\tERROR  (ExecuteSolver) : specie {}: mancano i coefficienti di {} (<{}_PROPRIETA>)",
                         names[s], sets[k], names[s]);
                 m_failed = true;
             }
@@ -165,7 +165,7 @@ class SizeChecks
     void refuse(float value, const wchar_t* kind, const wchar_t* field, const wchar_t* unit, const wchar_t* range, int f,
                 int g)
     {
-        LogLine(L"\tERROR  (ExecuteSolver) : %s piano %d generatore %d: <%s> = %g %s non valido (ammesso: %s)", kind,
+        LogLine(L"\tERROR  (ExecuteSolver) : {} piano {} generatore {}: <{}> = {:g} {} non valido (ammesso: {})", kind,
                 f, g, field, static_cast<double>(value), unit, range);
         m_failed = true;
     }

@@ -126,8 +126,8 @@ void CombineTemperatureChecks(CalcState& state, int caseIndex, const std::vector
             }
             decided.push_back(&nominal);
             outcomes.push_back(other);
-            LogLine(L"\tINFO (%s) : caso %d, piano %d: la verifica di temperatura e' decisa dal carico %s "
-                    L"(parete %g K, limiti %g K - %g K; all'altro carico %g K)",
+            LogLine(L"\tINFO ({}) : caso {}, piano {}: la verifica di temperatura e' decisa dal carico {} "
+                    L"(parete {:g} K, limiti {:g} K - {:g} K; all'altro carico {:g} K)",
                     routine, caseIndex + 1, f, levelName(other.governingLevel), static_cast<double>(nominal.value),
                     static_cast<double>(nominal.lower), static_cast<double>(nominal.upper),
                     static_cast<double>(other.record.value));

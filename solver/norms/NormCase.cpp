@@ -54,11 +54,11 @@ void FailUnsettledCase(CalcState& state, int caseIndex, std::FILE* report, const
                       0, list);
     const wchar_t* load = atLowestOutput ? L" al carico minimo" : L"";
     if (settled)
-        LogLine(L"\tERROR  (%s) : il caso %d non converge%s: un risultato non e' un numero finito; ogni verifica "
+        LogLine(L"\tERROR  ({}) : il caso {} non converge{}: un risultato non e' un numero finito; ogni verifica "
                 L"del caso e' fallita",
                 routine, n, load);
     else
-        LogLine(L"\tERROR  (%s) : il caso %d non converge%s: %d iterazioni senza raggiungere la tolleranza; ogni "
+        LogLine(L"\tERROR  ({}) : il caso {} non converge{}: {} iterazioni senza raggiungere la tolleranza; ogni "
                 L"verifica del caso e' fallita",
                 routine, n, load, passes);
 }

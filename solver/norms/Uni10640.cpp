@@ -351,7 +351,7 @@ class Case : public NormCase
                                               L"all'interruttore di tiraggio: i fumi degli altri apparecchi escono "
                                               L"nel locale",
                                               m_case + 1, i, static_cast<double>(pressure));
-        LogLine(L"\tWARNING (CalcUNI10640) : %s", text.c_str());
+        LogLine(L"\tWARNING (CalcUNI10640) : {}", text);
         m_s.calculationWarnings.push_back(text);
     }
 

@@ -44,7 +44,7 @@ bool readFuel(Vars& fuel, float& x, float& y, const wchar_t* context, const wcha
     state.fuel = FuelRecord{};
     if (GetCxHy(fuel, x, y, state.fuel, state.species, context))
         return true;
-    LogLine(L"\tERROR  (%s) : GetCxHy return error", caller);
+    LogLine(L"\tERROR  ({}) : GetCxHy return error", caller);
     return false;
 }
 
@@ -53,11 +53,11 @@ bool readFuel(Vars& fuel, float& x, float& y, const wchar_t* context, const wcha
 bool setsGiven(const wchar_t* routine, const Vars* fuel, const Vars* output)
 {
     if (output == nullptr) {
-        LogLine(L"\tERROR (%s) : pReturnValue* non valido", routine);
+        LogLine(L"\tERROR ({}) : pReturnValue* non valido", routine);
         return false;
     }
     if (fuel == nullptr) {
-        LogLine(L"\tERROR (%s) : pCombusti* non valido", routine);
+        LogLine(L"\tERROR ({}) : pCombusti* non valido", routine);
         return false;
     }
     return true;

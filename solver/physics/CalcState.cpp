@@ -37,7 +37,7 @@ int CheckCaseCapacity(int method, int totalGenerators, const wchar_t* caller)
     const int cases = CaseCount(method, totalGenerators);
     if (cases <= kMaxCases)
         return 1;
-    LogLine(L"\tERROR (%s) : Casi di carico oltre la capacit\u00E0 del calcolo: %d per %d generatori (massimo %d)",
+    LogLine(L"\tERROR ({}) : Casi di carico oltre la capacit\u00E0 del calcolo: {} per {} generatori (massimo {})",
             caller, cases, totalGenerators, kMaxCases);
     return 0;
 }

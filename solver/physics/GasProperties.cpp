@@ -413,7 +413,7 @@ int CombustionGas(int method, FuelRecord& fuel, FlueGasComposition& flueGas, con
         const std::wstring figures =
             fmt::format(L"{:.3f}\n{:.3f}\n{:.3f}\n{:.3f}\n{:.3f}\n{:.3f}\n{:.3f}\n{:.3f}\n{:.3f}\n{:.3f}\n{:.3f}", nC,
                         a0, airCO2, c, nS, nN, airN2, airO2, numerator, D, e);
-        LogLine(L"\tSolutore [%s] : %s", L"Errore", figures.c_str());
+        LogLine(L"\tSolutore [{}] : {}", L"Errore", figures);
     }
 
     // 7. Flue gas per fuel unit.

@@ -254,7 +254,7 @@ int RecordMessage(CalcState& state, int row, int floor, int generator)
     const std::wstring prefix = (kind >= 0 && kind < 3 ? state.kindPrefixes[kind] : std::wstring()) +
                                 (message ? message->code : std::wstring());
     const std::wstring text = message ? formatRowText(message->text, floor, generator) : std::wstring();
-    LogLine(L"\tSolutore [%s] : %s", prefix.c_str(), text.c_str());
+    LogLine(L"\tSolutore [{}] : {}", prefix, text);
     return kind;
 }
 

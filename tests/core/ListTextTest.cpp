@@ -1,4 +1,5 @@
 #include "core/ListText.h"
+#include "core/Vars.h"
 
 #include <gtest/gtest.h>
 
@@ -279,43 +280,6 @@ TEST(ListTextCatalogue, CleanListTextAndArray)
     EXPECT_EQ(CleanListArray(vars), 1);
     EXPECT_EQ(vars.values, (StringArray{L"x\n", L""}));
     EXPECT_EQ(vars.names, (StringArray{L"L", L"M"}));
-}
-
-TEST(ListTextPlaceholders, ReplaceVarsInText)
-{
-    Vars vars;
-    vars.Set(L"X", L"Y");
-    EXPECT_EQ(ReplaceVarsInText(L"@X@@X@", &vars), L"YY");
-    EXPECT_EQ(ReplaceVarsInText(L"a @X@ b @Z@", &vars), L"a Y b @Z@");
-    EXPECT_EQ(ReplaceVarsInText(L"@X@", nullptr), L"@X@");
-    vars.Set(L"A", L"@B@!");
-    vars.Set(L"B", L"b");
-    EXPECT_EQ(ReplaceVarsInText(L"[@A@]", &vars), L"[b!]") << "a later variable is replaced again";
-    Vars reversed;
-    reversed.Set(L"B", L"b");
-    reversed.Set(L"A", L"@B@!");
-    EXPECT_EQ(ReplaceVarsInText(L"[@A@]", &reversed), L"[@B@!]") << "an earlier one is not";
-}
-
-TEST(ListTextPlaceholders, ValuesThatNameEachOtherCannotDoubleTheTextWithoutEnd)
-{
-    // V0 = @V1@@V1@, V1 = @V2@@V2@, ... : replaced in order, every variable doubles the text, so
-    // 40 of them would make 2^40 copies of the last value. The text stops short of the bound with
-    // the placeholders it could not replace, the earlier ones replaced as usual.
-    Vars vars;
-    for (int i = 0; i < 40; ++i)
-        vars.Set(L"V" + std::to_wstring(i), L"@V" + std::to_wstring(i + 1) + L"@@V" + std::to_wstring(i + 1) + L"@");
-    vars.Set(L"V40", L"x");
-    const std::wstring text = ReplaceVarsInText(L"@V0@", &vars);
-    EXPECT_LE(text.size(), kMaxReplacedText);
-    EXPECT_EQ(text.find(L"@V0@"), std::wstring::npos);
-    EXPECT_NE(text.find(L"@V"), std::wstring::npos);
-    // 16 doublings stay far below the bound and are made in full.
-    Vars few;
-    for (int i = 0; i < 16; ++i)
-        few.Set(L"V" + std::to_wstring(i), L"@V" + std::to_wstring(i + 1) + L"@@V" + std::to_wstring(i + 1) + L"@");
-    few.Set(L"V16", L"x");
-    EXPECT_EQ(ReplaceVarsInText(L"@V0@", &few), std::wstring(1u << 16, L'x'));
 }
 
 TEST(ListTextSmall, Helpers)

@@ -45,7 +45,7 @@ TEST_F(LogFixture, ClosedLogHasTitleOneAndWritesNothing)
 {
     EXPECT_FALSE(IsLogOpen());
     EXPECT_EQ(GetLogFileName(), L"1");
-    WriteLog(L"nothing %i", 1);  // must not crash or create anything
+    WriteLog(L"nothing {}", 1);  // must not crash or create anything
     EXPECT_TRUE(std::filesystem::is_empty(app.path()));
 }
 
@@ -75,11 +75,33 @@ TEST_F(LogFixture, SecondInstanceTakesTheNextNumberAndLeavesTheFirstLogAlone)
 TEST_F(LogFixture, LinesEndWithCrLfAndWideCharactersBecomeBytes)
 {
     ASSERT_TRUE(OpenLogFileNamed(L"Plant.log"));
-    WriteLog(L"START - %s : %d", L"Caldaia \u00e8", 5);
-    WriteLog(L"%s", L"100% sure \u4e2d");  // a text that is not a format
+    WriteLog(L"START - {} : {}", L"Caldaia \u00e8", 5);
+    WriteLog(L"{}", L"100% sure \u4e2d");  // a text that is not a format
     WriteLogText(L"raw %d");
     EXPECT_EQ(logText(), "START - Caldaia \xe8 : 5\r\n100% sure ?\r\nraw %d\r\n");
     EXPECT_EQ(GetLogFileName(), L"Plant.log");
+}
+
+// The log's lines were written with printf formats before: an argument still prints as printf read
+// it from a varargs call. The expected lines are what printf prints for "%d %d" of two flags, "%d
+// %d" of two enumerators, "%g %.2f" of two floats, "[%5s|%-3s]" of a character array and a
+// literal, and "<%s>" of a text longer than any buffer.
+enum PlainKind { kFirstKind = 4, kSecondKind };
+enum class ScopedKind : short { Seventh = 7 };
+
+TEST_F(LogFixture, ArgumentsPrintAsPrintfReadThem)
+{
+    ASSERT_TRUE(OpenLogFileNamed(L"args.log"));
+    const bool on = true;
+    const float ratio = 0.1f;
+    wchar_t name[8] = L"ab";
+    const std::wstring big(5000, L'z');
+    WriteLog(L"{} {}", on, false);
+    WriteLog(L"{} {}", kSecondKind, ScopedKind::Seventh);
+    WriteLog(L"{:g} {:.2f}", ratio, 2.5f);
+    WriteLog(L"[{:>5}|{:<3}]", name, L"c");
+    WriteLog(L"<{}>", big);
+    EXPECT_EQ(logText(), "1 0\r\n5 7\r\n0.1 2.50\r\n[   ab|c  ]\r\n<" + std::string(5000, 'z') + ">\r\n");
 }
 
 TEST_F(LogFixture, MutedLogSkipsWriteLogButKeepsErrors)

@@ -1,36 +1,6 @@
 #include "core/Strings.h"
 
-#include <cstdarg>
 #include <gtest/gtest.h>
-
-namespace
-{
-// FormatTextV called as the varargs log writers call it.
-std::wstring formatV(const wchar_t* format, ...)
-{
-    va_list args;
-    va_start(args, format);
-    std::wstring text = FormatTextV(format, args);
-    va_end(args);
-    return text;
-}
-} // namespace
-
-TEST(FormatTextV, WideStringDirectivesTakeWideArguments)
-{
-    EXPECT_EQ(formatV(L"%s-%s", L"a", L"\u00e8"), L"a-\u00e8");
-    EXPECT_EQ(formatV(L"[%5s|%-3s]", L"ab", L"c"), L"[   ab|c  ]");
-    EXPECT_EQ(formatV(L"%S", "narrow"), L"narrow");
-    EXPECT_EQ(formatV(L"%c%c", L'x', L'\u00e9'), L"x\u00e9");
-    EXPECT_EQ(formatV(L"%i %X %.3f %g %%", 42, 255u, 1.5, 0.25), L"42 FF 1.500 0.25 %");
-    EXPECT_EQ(formatV(L"%I64d", static_cast<long long>(1) << 40), L"1099511627776");
-}
-
-TEST(FormatTextV, LongResultsAreNotCut)
-{
-    std::wstring big(5000, L'z');
-    EXPECT_EQ(formatV(L"<%s>", big.c_str()), L"<" + big + L">");
-}
 
 TEST(Utf8, RoundTripAndInvalidBytes)
 {

@@ -296,7 +296,7 @@ TEST_P(VarsChoice, LabelAndIdLookups)
     } else {
         GridCell cell;
         cell.attributes.texts[GridAttributes::kType] = c.cellType;
-        EXPECT_EQ(vars.GetComboId(cell, c.argument), c.expected);
+        EXPECT_EQ(vars.GetComboId(cell.Type(), c.argument), c.expected);
     }
 }
 
@@ -324,7 +324,7 @@ TEST(VarsChoiceSideEffects, ComboIdOnOtherCellAppendsMissingId)
 {
     Vars vars = makeVars({{L"X", L"1"}});
     GridCell cell; // type "" (an edit box)
-    EXPECT_EQ(vars.GetComboId(cell, L"a"), L"");
+    EXPECT_EQ(vars.GetComboId(cell.Type(), L"a"), L"");
     EXPECT_EQ(entriesOf(vars), (Entries{{L"X", L"1"}, {L"ID", L""}}));
 }
 
@@ -716,4 +716,41 @@ TEST(VarsIndexLookup, ManyMonthsOfResultsGiveTheSameSet)
     EXPECT_EQ(indexRead, plainRead);
     EXPECT_EQ(indexed.names, plain.names);
     EXPECT_EQ(indexed.values, plain.values);
+}
+
+TEST(ListTextPlaceholders, ReplaceVarsInText)
+{
+    Vars vars;
+    vars.Set(L"X", L"Y");
+    EXPECT_EQ(ReplaceVarsInText(L"@X@@X@", &vars), L"YY");
+    EXPECT_EQ(ReplaceVarsInText(L"a @X@ b @Z@", &vars), L"a Y b @Z@");
+    EXPECT_EQ(ReplaceVarsInText(L"@X@", nullptr), L"@X@");
+    vars.Set(L"A", L"@B@!");
+    vars.Set(L"B", L"b");
+    EXPECT_EQ(ReplaceVarsInText(L"[@A@]", &vars), L"[b!]") << "a later variable is replaced again";
+    Vars reversed;
+    reversed.Set(L"B", L"b");
+    reversed.Set(L"A", L"@B@!");
+    EXPECT_EQ(ReplaceVarsInText(L"[@A@]", &reversed), L"[@B@!]") << "an earlier one is not";
+}
+
+TEST(ListTextPlaceholders, ValuesThatNameEachOtherCannotDoubleTheTextWithoutEnd)
+{
+    // V0 = @V1@@V1@, V1 = @V2@@V2@, ... : replaced in order, every variable doubles the text, so
+    // 40 of them would make 2^40 copies of the last value. The text stops short of the bound with
+    // the placeholders it could not replace, the earlier ones replaced as usual.
+    Vars vars;
+    for (int i = 0; i < 40; ++i)
+        vars.Set(L"V" + std::to_wstring(i), L"@V" + std::to_wstring(i + 1) + L"@@V" + std::to_wstring(i + 1) + L"@");
+    vars.Set(L"V40", L"x");
+    const std::wstring text = ReplaceVarsInText(L"@V0@", &vars);
+    EXPECT_LE(text.size(), kMaxReplacedText);
+    EXPECT_EQ(text.find(L"@V0@"), std::wstring::npos);
+    EXPECT_NE(text.find(L"@V"), std::wstring::npos);
+    // 16 doublings stay far below the bound and are made in full.
+    Vars few;
+    for (int i = 0; i < 16; ++i)
+        few.Set(L"V" + std::to_wstring(i), L"@V" + std::to_wstring(i + 1) + L"@@V" + std::to_wstring(i + 1) + L"@");
+    few.Set(L"V16", L"x");
+    EXPECT_EQ(ReplaceVarsInText(L"@V0@", &few), std::wstring(1u << 16, L'x'));
 }

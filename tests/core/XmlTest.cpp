@@ -297,7 +297,7 @@ TEST_F(XmlFixture, AttributeWritersKeepOldValueOnEmptyAndReplaceOtherwise)
     EXPECT_EQ(XmlNode::GetAttribute(root, "a"), L"new");
     EXPECT_TRUE(XmlNode::SetAttributeInt(root, "n", -42));
     EXPECT_TRUE(XmlNode::SetId(root, 7));
-    EXPECT_TRUE(XmlNode::SetAttributeFormat(root, "f", L"%s-%i", L"x", 3));
+    EXPECT_TRUE(XmlNode::SetAttributeFormat(root, "f", L"{}-{}", L"x", 3));
     int n = 0;
     EXPECT_TRUE(XmlNode::ReadAttributeInt(root, "n", n));
     EXPECT_EQ(n, -42);
@@ -316,7 +316,7 @@ TEST_F(XmlFixture, NumericElementWritersUseCFormats)
     XmlNode* root = tree.New("r");
     XmlNode::AddChildInt(root, "i", -5);
     XmlNode::AddChildFloat(root, "f", 0.1f);
-    XmlNode::AddChildFormat(root, "fmt", L"%s=%.2f", L"k", 1.5);
+    XmlNode::AddChildFormat(root, "fmt", L"{}={:.2f}", L"k", 1.5);
     const double m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0.5, -2, 3.25, 1};
     XmlNode::AddChildMatrix(root, "m", m);
     EXPECT_EQ(XmlNode::GetChildText(root, L"i"), L"-5");

@@ -5,7 +5,8 @@ A unit is a header with the source of the same name beside it (core/Log.h and co
 unit uses another when either of its files includes the other's header. The arguments after the
 root name folders ("platform": every unit in it) or single units ("core/Log"); no cycle within
 their folders may pass through them, so each can be read, built and tested on top of the ones it
-uses. Prints every such cycle and exits 1 when there is one.
+uses. A name with a leading '-' takes that unit out of a named folder ("-core/Xml"). Prints every
+such cycle and exits 1 when there is one.
 """
 import pathlib
 import re
@@ -49,8 +50,11 @@ def cycles(uses: dict) -> list:
 
 
 def main(root: pathlib.Path, names: list) -> int:
+    left_out = {name[1:] for name in names if name.startswith("-")}
+    names = [name for name in names if not name.startswith("-")]
+
     def named(unit):
-        return any(unit == name or unit.startswith(name + "/") for name in names)
+        return unit not in left_out and any(unit == name or unit.startswith(name + "/") for name in names)
 
     found = []
     for folder in sorted({name.split("/")[0] for name in names}):

@@ -22,7 +22,7 @@ TEST(LibraryLog, MadeInTheProgramFolderAndEmptiedOnReopen)
     ASSERT_TRUE(OpenLibraryLog(folder.folder(), L"Run1"));
     const auto path = folder.path() / "Run1_Export_Dravix_100.txt";
     EXPECT_EQ(LibraryLogPath(), path.wstring());
-    LogLine(L"\tWARNING %s n\u00B0%d", L"x", 3);
+    LogLine(L"\tWARNING {} n\u00B0{}", L"x", 3);
     LogText(L"two\nlines");
     EXPECT_EQ(solvertest::ReadBytes(path), "\tWARNING x n\xB0"
                                            "3\r\ntwo\r\nlines\r\n");
@@ -44,7 +44,7 @@ TEST(LibraryLog, LinesOfACallReachTheFileAtItsEndAndAnErrorAtOnce)
             LogText(L"\tINFO one");
         }
         EXPECT_EQ(solvertest::ReadBytes(log.file()), "");
-        LogLine(L"\tERROR  (%s) : no", L"Call");
+        LogLine(L"\tERROR  ({}) : no", L"Call");
         EXPECT_EQ(solvertest::ReadBytes(log.file()), "START\r\n\tINFO one\r\n\tERROR  (Call) : no\r\n");
         LogText(L"FINISH");
         EXPECT_EQ(log.lines().size(), 3u);

@@ -50,7 +50,7 @@ const wxBitmap* AppImages::GetImage(const std::wstring& path, wxSize* size)
                 image.LoadFile(wxString::FromUTF8(file), wxBITMAP_TYPE_ANY);
         }
         if (!image.IsOk() || image.GetWidth() <= 0 || image.GetHeight() <= 0) {
-            WriteLog(L"Loading image '%s' failed.", path.c_str());
+            WriteLog(L"Loading image '{}' failed.", path);
             if (size)
                 *size = wxSize(0, 0);
             return nullptr;
@@ -78,7 +78,7 @@ int AppImages::GetIconIndex(const std::wstring& name)
             break;
         }
     if (found.empty()) {
-        WriteLog(L"Loading icon '%s' failed.", name.c_str());
+        WriteLog(L"Loading icon '{}' failed.", name);
         return 0;
     }
     const std::wstring key = lower(underProgram(found));
@@ -86,7 +86,7 @@ int AppImages::GetIconIndex(const std::wstring& name)
         return it->second;
     const wxBitmap* picture = GetImage(found);
     if (!picture) {
-        WriteLog(L"Loading icon '%s' failed.", name.c_str());
+        WriteLog(L"Loading icon '{}' failed.", name);
         return 0;
     }
     wxImage image = picture->ConvertToImage();

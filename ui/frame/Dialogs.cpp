@@ -383,7 +383,7 @@ void ShowAboutBox(wxWindow* parent)
         if (const wxBitmap* picture = AppImages::Get().GetImage(path))
             column->Add(new wxStaticBitmap(&dialog, wxID_ANY, *picture), 0, wxALL | wxALIGN_CENTRE, 8);
     } else {
-        WriteLog(L"Loading image '%s' failed.", path.c_str());
+        WriteLog(L"Loading image '{}' failed.", path);
     }
     for (const std::wstring& line :
          {std::wstring(L"Tovra 2017"), std::to_wstring(txt::Version400),

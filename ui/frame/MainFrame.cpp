@@ -997,7 +997,7 @@ bool MainFrame::OpenModelFile(int flags, const std::wstring& path)
 
 bool MainFrame::OpenWithPreview(int flags, const std::wstring& path)
 {
-    WriteLog(L"ConfDraw 1 : %u", static_cast<unsigned>(platform::TickCount()));
+    WriteLog(L"ConfDraw 1 : {}", static_cast<unsigned>(platform::TickCount()));
     TovraDoc* doc = CurrentDoc();
     if ((flags & LOAD_INTO_CURRENT_GROUP) && doc && !path.empty()) {
         const bool ok = TovraDoc::LoadFile(doc, path, flags);

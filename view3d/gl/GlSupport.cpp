@@ -47,11 +47,11 @@ void PrepareContextState()
 
 GLuint LoadTexture(const std::wstring& relativePath)
 {
-    WriteLog(L"Loading texture '%s'.", relativePath.c_str());
+    WriteLog(L"Loading texture '{}'.", relativePath);
     TexturePicture pic;
     std::wstring why;
     if (!ReadTexturePicture(AppFolder() + relativePath, pic, why)) {
-        WriteLog(L"Texture '%s' not loaded: %s.", relativePath.c_str(), why.c_str());
+        WriteLog(L"Texture '{}' not loaded: {}.", relativePath, why);
         return 0;
     }
     GLenum layout = GL_LUMINANCE;
@@ -334,5 +334,5 @@ void GlEndSelect(GlSelectBuffer& s)
     }
     s.names = NearestFirst(s.buffer.data(), GlSelectBuffer::kSize, s.hits, s.overflow);
     if (s.overflow)
-        WriteLog(L"Pick: the selection buffer overflowed; %d hits read.", static_cast<int>(s.names.size()));
+        WriteLog(L"Pick: the selection buffer overflowed; {} hits read.", static_cast<int>(s.names.size()));
 }

@@ -118,7 +118,7 @@ void drawMissing(Object& o)
 {
     static std::set<const Object*> logged;
     if (logged.insert(&o).second)
-        WriteLog(L"Design view: item %d has no model; drawn as its box.", static_cast<int>(o.placedItemId));
+        WriteLog(L"Design view: item {} has no model; drawn as its box.", static_cast<int>(o.placedItemId));
     Vec3 a, b;
     FallbackBox(o, a, b);
     glDisable(GL_LIGHTING);

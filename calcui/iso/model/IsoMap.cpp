@@ -211,7 +211,7 @@ bool ExportIsoImage(const CSolverVeltar& s, const IsoMapSettings& o, const std::
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
     if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(surface);
-        WriteLog(L"CDlgIsoCurve::ExportImage(%s) : the picture cannot be made.", base.c_str());
+        WriteLog(L"CDlgIsoCurve::ExportImage({}) : the picture cannot be made.", base);
         return false;
     }
     cairo_t* cr = cairo_create(surface);
@@ -363,9 +363,9 @@ bool ExportIsoImage(const CSolverVeltar& s, const IsoMapSettings& o, const std::
     }
     const long ms = static_cast<long>(
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
-    WriteLog(L"CDlgIsoCurve::ExportImage(%s) : %s", base.c_str(), FormatInt(ms).c_str());
+    WriteLog(L"CDlgIsoCurve::ExportImage({}) : {}", base, FormatInt(ms));
     if (!written)
-        WriteLog(L"CDlgIsoCurve::ExportImage(%s) : the picture could not be written.", base.c_str());
+        WriteLog(L"CDlgIsoCurve::ExportImage({}) : the picture could not be written.", base);
     return written;
 }
 
@@ -380,7 +380,7 @@ bool ExportIsoMap(CSolverVeltar& s, IsoMapSettings settings, const std::wstring&
     settings.decimals = 2;
     const PlotRect plot = IsoExportPlot(s);
     if (!SetupIsoGrid(s, plot, settings.cellPixels)) {
-        WriteLog(L"Iso-curve map: the grid of %d x %d pixels cannot be made.", plot.Width(), plot.Height());
+        WriteLog(L"Iso-curve map: the grid of {} x {} pixels cannot be made.", plot.Width(), plot.Height());
         return false;
     }
     ComputeIsoLines(s);

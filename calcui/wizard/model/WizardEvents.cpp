@@ -113,8 +113,8 @@ void WizardPage::Recalculate(GridCell* cell)
     if (!cell || !grid || busy)
         return;
     if (m_depth >= kMaxCascadeDepth) {
-        WriteLog(L"ERROR - wizard page %s: the recalculation of %s goes on without end; stopped", pagePath.c_str(),
-                 cell->attributes.texts[GA_ID].c_str());
+        WriteLog(L"ERROR - wizard page {}: the recalculation of {} goes on without end; stopped", pagePath,
+                 cell->attributes.texts[GA_ID]);
         return;
     }
     ++m_depth;

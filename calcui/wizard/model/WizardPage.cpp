@@ -862,7 +862,7 @@ int WizardPage::ApplyCopyFrom(GridCell& cell, Vars* target)
     const std::wstring text = cell.attributes.texts[GA_COPYFROM];
     StringArray items;
     if (!SplitList(text, L",;)", false, items) || (items.size() != 3 && items.size() != 4)) {
-        WriteLog(L"ERROR - Param copyFrom ID(%s) not valid : %s", id.c_str(), text.c_str());
+        WriteLog(L"ERROR - Param copyFrom ID({}) not valid : {}", id, text);
         return 0;
     }
     for (auto& item : items)
@@ -871,18 +871,18 @@ int WizardPage::ApplyCopyFrom(GridCell& cell, Vars* target)
     const std::wstring p = four ? items[0] : std::wstring();
     const std::wstring a = items[four ? 1 : 0], b = items[four ? 2 : 1], c = items[four ? 3 : 2];
     if (a.empty() || b.empty() || c.empty() || (four && p.empty())) {
-        WriteLog(L"ERROR - Param copyFrom ID(%s) not valid : %s", id.c_str(), text.c_str());
+        WriteLog(L"ERROR - Param copyFrom ID({}) not valid : {}", id, text);
         return 0;
     }
     SolarDoc* source = sub;
     if (!source) {
-        WriteLog(L"ERROR - Param copyFrom pSolarDoc not valid : %s", text.c_str());
+        WriteLog(L"ERROR - Param copyFrom pSolarDoc not valid : {}", text);
         return 0;
     }
     if (four && source->owner) {
         source = TovraDoc::FindSubProject(sub, p);
         if (!source) {
-            WriteLog(L"ERROR - Param copyFrom(projType) pSolarDoc not valid : %s", text.c_str());
+            WriteLog(L"ERROR - Param copyFrom(projType) pSolarDoc not valid : {}", text);
             return 0;
         }
     }
@@ -894,7 +894,7 @@ int WizardPage::ApplyCopyFrom(GridCell& cell, Vars* target)
     if (a == L"objectID") {
         const int objId = static_cast<int>(ReadLeadingDouble(b));
         if (objId < 0) {
-            WriteLog(L"ERROR - Param copyFrom ID(%s) VAL-ID not valid : %s", id.c_str(), text.c_str());
+            WriteLog(L"ERROR - Param copyFrom ID({}) VAL-ID not valid : {}", id, text);
             return 0;
         }
         if (objId == 0)
@@ -902,14 +902,14 @@ int WizardPage::ApplyCopyFrom(GridCell& cell, Vars* target)
         else {
             SolarObject* found = SolarDoc::FindObjectById(source, objId);
             if (!found) {
-                WriteLog(L"ERROR - Param copyFrom ID(%s) Obj(VAL-ID) not found : %s", id.c_str(), text.c_str());
+                WriteLog(L"ERROR - Param copyFrom ID({}) Obj(VAL-ID) not found : {}", id, text);
                 return 0;
             }
             from = &found->varsDbObj;
         }
     } else {
         if (candidates.empty()) {
-            WriteLog(L"ERROR - Param copyFrom ID(%s) obj not found : %s", id.c_str(), text.c_str());
+            WriteLog(L"ERROR - Param copyFrom ID({}) obj not found : {}", id, text);
             return 0;
         }
         from = &candidates.front()->varsDbObj;

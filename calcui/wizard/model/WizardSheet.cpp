@@ -111,7 +111,7 @@ bool WizardSheet::ShowCalcResult()
     doc->designChangedAfterCalc = 0;
     calculated = results::RunCalculationForResults(*doc, reason);
     if (!calculated)
-        WriteLog(L"ERROR - the calculation of the sub-project %s did not run", doc->subName.c_str());
+        WriteLog(L"ERROR - the calculation of the sub-project {} did not run", doc->subName);
     if (const OpenResultsFn& hook = OpenResultsHook())
         hook(*doc, mode);
     return true;

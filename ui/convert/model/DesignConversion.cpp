@@ -19,7 +19,7 @@ namespace
 {
 void LogLine(const std::wstring& text)
 {
-    WriteLog(L"%s", text.c_str());
+    WriteLog(L"{}", text);
 }
 
 // Gives the catalogue's current table back when the conversion ends, however it ends.

@@ -176,7 +176,7 @@ FolderRun ConvertDxfFolder(const std::wstring& folder, const ToolProgress& progr
             continue;
         }
         if (!drawing.WriteCollada(target)) {
-            WriteLog(L"Error DXF->DAE : %s, create DAE", target.c_str());
+            WriteLog(L"Error DXF->DAE : {}, create DAE", target);
             ++run.failed;
             continue;
         }
@@ -184,7 +184,7 @@ FolderRun ConvertDxfFolder(const std::wstring& folder, const ToolProgress& progr
         DaeModelData data;
         std::wstring error;
         if (!ReadDaeModel(target, data, error)) {
-            WriteLog(L"Error DXF->DAE : %s, Load DAE", target.c_str());
+            WriteLog(L"Error DXF->DAE : {}, Load DAE", target);
             ++run.failed;
         }
     }
@@ -277,7 +277,7 @@ FolderRun CheckModels(SolarDoc& sub, const ModelCheckHooks& hooks, const ToolPro
             if (loaded) {
                 ++run.done;
             } else {
-                WriteLog(L"ERROR - Load Model, query : %s", itemQuery.c_str());
+                WriteLog(L"ERROR - Load Model, query : {}", itemQuery);
                 ++run.failed;
             }
         }

@@ -30,7 +30,7 @@ bool TranslatedMenuText(const std::wstring& text, std::wstring& out)
         return false;
     std::wstring translated = GetLanguageString(id);
     if (translated.empty()) {
-        WriteLog(L"WARNING - TranslateMenu: no language text %d, the caption stays '%s'.", id, text.c_str());
+        WriteLog(L"WARNING - TranslateMenu: no language text {}, the caption stays '{}'.", id, text);
         return false;
     }
     if (translated.size() > 1023)

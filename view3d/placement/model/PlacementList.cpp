@@ -170,12 +170,12 @@ bool PlacementList::FillLists()
         const std::wstring statement = L"SELECT n,diameter,sex,tipology FROM solar_connections WHERE diameter=? AND "
                                        L"sex != ? AND tipology=? AND objid IN (" +
                                        q + L")";
-        WriteLog(L"%s", statement.c_str());
+        WriteLog(L"{}", statement);
         ok = rows.QueryBound(statement, {diameter, sex, tipology});
     } else {
         const std::wstring statement =
             L"SELECT n,diameter,sex,tipology FROM solar_connections WHERE objid IN (" + q + L" LIMIT 1)";
-        WriteLog(L"%s", statement.c_str());
+        WriteLog(L"{}", statement);
         ok = rows.QueryBound(statement, {});
     }
     const bool bends = BendingEnd(target) && newObject->object->ObjType() != L"FLEXIBLE";
@@ -204,7 +204,7 @@ bool PlacementList::FillLists()
         const std::wstring name = newObject->object->vars.Get(keys::kName, L"");
         refusal = FormatLanguageString(txt::NoConnectionOfFits, {name, tipology, diameter,
                                  target ? target->vars.Get(keys::kSex, L"") : std::wstring()});
-        WriteLog(L"%s", refusal.c_str());
+        WriteLog(L"{}", refusal);
         Cancel();
         showRefusal(refusal);
         return true;

@@ -64,7 +64,7 @@ bool ReadCatalogTree(const std::wstring& table, std::vector<CatalogTreeRow>& row
         row.icon = result.GetValue(3);
         // Rows run 1, 2, 3 ... and hang under the root or an earlier row.
         if (row.id != r + 1 || row.parent < 0 || row.parent >= row.id) {
-            WriteLog(L"Catalogue tree %s: row %d out of order", table.c_str(), r + 1);
+            WriteLog(L"Catalogue tree {}: row {} out of order", table, r + 1);
             return false;
         }
         rows.push_back(row);
