@@ -583,14 +583,20 @@ bool blank(char c)
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
-// What a document's bytes hold before it is parsed: its tags ('<'), and its texts as written (the
-// text between tags without the white space around it, which the parse drops, and the quoted
-// values inside tags; a reference counts as written).
+// What a document's bytes hold before it is parsed: its tags ('<'), its long texts together
+// (kXmlLongTextBytes and more) and its longest text, texts as written (the text between tags
+// without the white space around it, which the parse drops, and the quoted values inside tags; a
+// reference counts as written).
 void scanWritten(const char* bytes, size_t length, size_t& tags, size_t& textBytes, size_t& largestText)
 {
     tags = 0;
     textBytes = 0;
     largestText = 0;
+    auto text = [&](size_t n) {
+        if (n >= kXmlLongTextBytes)
+            textBytes += n;
+        largestText = std::max(largestText, n);
+    };
     const char* const end = bytes + length;
     const char* p = bytes;
     while (p < end) {
@@ -602,8 +608,7 @@ void scanWritten(const char* bytes, size_t length, size_t& tags, size_t& textByt
             ++first;
         while (last > first && blank(last[-1]))
             --last;
-        textBytes += static_cast<size_t>(last - first);
-        largestText = std::max(largestText, static_cast<size_t>(last - first));
+        text(static_cast<size_t>(last - first));
         if (!open)
             return;
         ++tags;
@@ -614,8 +619,7 @@ void scanWritten(const char* bytes, size_t length, size_t& tags, size_t& textByt
         for (const char* q = open + 1; q < tagEnd; ++q) {
             if (quote) {
                 if (*q == quote) {
-                    textBytes += static_cast<size_t>(q - valueStart);
-                    largestText = std::max(largestText, static_cast<size_t>(q - valueStart));
+                    text(static_cast<size_t>(q - valueStart));
                     quote = 0;
                 }
             } else if (*q == '"' || *q == '\'') {

@@ -134,6 +134,10 @@ class XmlNode
 // outside may hold: no value of a project, workbook or form comes near it, and a larger one would
 // be copied through every step that reads values (a 50 MB text took minutes and a gigabyte).
 constexpr size_t kXmlTextByteLimit = 2u << 20;
+// A text this long or longer is a long text: those are what a limit of a whole file's texts counts
+// (XmlTree::textByteLimit). The many short values of a large design are bounded by the memory its
+// reading may take instead, so a file the program wrote is never refused for its size in values.
+constexpr size_t kXmlLongTextBytes = 64u << 10;
 
 struct XmlTree {
     xmlDoc* doc = nullptr;   // the document; freed by Free only when it came from Parse
@@ -143,9 +147,10 @@ struct XmlTree {
     // "" otherwise.
     std::wstring refusal;
     // Limits of the whole file, set by a reader that has them (a project: DocumentFiles.h); 0
-    // means none. fileByteLimit: the file's size, looked at before it is read. textByteLimit: all
-    // element texts and attribute values together, in UTF-8 bytes (what a reader copies into
-    // values; the file's markup and indentation do not count).
+    // means none. fileByteLimit: the file's size, looked at before it is read. textByteLimit: the
+    // long element texts and attribute values (kXmlLongTextBytes or more each) together, in UTF-8
+    // bytes (what a reader copies into values again and again; the file's markup and indentation
+    // do not count).
     // memoryByteLimit: the memory its parsed tree may take, estimated from the file's size and
     // its elements before it is parsed.
     size_t fileByteLimit = 0;

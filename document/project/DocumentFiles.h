@@ -22,8 +22,10 @@ long XmlLineOf(const XmlNode* node);
 bool ParseWholeInt(const std::wstring& text, int& out);
 
 // The bounds of one project file, beyond which it is refused naming the bound and changing
-// nothing: its size; its texts together (every value of every item is copied through the steps
-// of a run: thirty texts of 1.9 MB each took minutes and 1.5 GB); and the memory reading it may
+// nothing: its size; its long texts together (every value of every item is copied through the
+// steps of a run: thirty texts of 1.9 MB each took minutes and 1.5 GB; the short values of a design
+// of many items, 19-31 MB at 16,000 items, count toward the memory bound alone, so the program
+// opens what it saved); and the memory reading it may
 // take (its XML tree estimated from its elements before it is parsed, then the sub-project's
 // objects measured as they are made).
 constexpr size_t kProjectFileByteLimit = 256u << 20;

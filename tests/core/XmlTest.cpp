@@ -244,6 +244,48 @@ TEST_F(XmlFixture, TextBeyondTheLimitRefusesTheDocument)
     tree.Free();
 }
 
+// The limit of a file's texts together counts its long texts only: a design of many items has
+// megabytes of short values (a 16,000-item design, 19-31 MB), which its memory bound covers, and the
+// program must open what it saved; many long texts together are refused before the parse.
+TEST_F(XmlFixture, TextsTogetherCountTheLongOnes)
+{
+    const size_t limit = 1u << 20;
+    auto many = [](int count, size_t each) {
+        std::string doc = "<p>";
+        for (int i = 0; i < count; ++i)
+            doc += "<v a=\"1\">" + std::string(each, 'x') + "</v>";
+        return doc + "</p>";
+    };
+    struct Case {
+        const char* what;
+        std::string doc;
+        bool read;
+    };
+    const Case cases[] = {
+        // 20,000 values of 60 bytes: 1.2 MB together, every one short.
+        {"short values beyond the limit together", many(20000, 60), true},
+        // Texts one byte short of long: 17 of them hold more than the limit, none counts.
+        {"texts just short of long", many(17, kXmlLongTextBytes - 1), true},
+        // Long texts: 15 of them are within the limit, 17 beyond it.
+        {"long texts within the limit", many(15, kXmlLongTextBytes), true},
+        {"long texts beyond the limit", many(17, kXmlLongTextBytes), false},
+    };
+    for (const Case& c : cases) {
+        XmlTree tree;
+        tree.textByteLimit = limit;
+        EXPECT_EQ(parse(tree, c.doc), c.read) << c.what;
+        if (c.read) {
+            EXPECT_TRUE(tree.refusal.empty()) << c.what;
+        } else {
+            EXPECT_EQ(tree.refusal, fmt::format(L"its texts hold {} bytes together, beyond the {} a file of its kind "
+                                                L"may hold",
+                                                17 * kXmlLongTextBytes, limit))
+                << c.what;
+        }
+        tree.Free();
+    }
+}
+
 TEST_F(XmlFixture, UnreadableOrEmptyFileIsFalseWithoutMessage)
 {
     const auto empty = app.write("empty.xml", "");
