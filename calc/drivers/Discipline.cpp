@@ -5,6 +5,7 @@
 #include "core/Globals.h"
 
 #include <algorithm>
+#include <utility>
 
 void RegisterDiscipline(const Discipline& discipline)
 {
@@ -31,22 +32,27 @@ const Discipline* DisciplineOfMode(UnattendedMode mode)
     return nullptr;
 }
 
-const Discipline* DisciplineOfType(const std::wstring& typeKey)
+namespace
+{
+// The discipline claiming the sub-project type and its record of the type; nulls when none does.
+std::pair<const Discipline*, const SubProjectType*> claimOf(const std::wstring& typeKey)
 {
     for (const Discipline& d : Disciplines())
         for (const SubProjectType& type : d.types)
             if (type.key == typeKey)
-                return &d;
-    return nullptr;
+                return {&d, &type};
+    return {nullptr, nullptr};
+}
+} // namespace
+
+const Discipline* DisciplineOfType(const std::wstring& typeKey)
+{
+    return claimOf(typeKey).first;
 }
 
 const SubProjectType* SubProjectTypeOf(const std::wstring& typeKey)
 {
-    for (const Discipline& d : Disciplines())
-        for (const SubProjectType& type : d.types)
-            if (type.key == typeKey)
-                return &type;
-    return nullptr;
+    return claimOf(typeKey).second;
 }
 
 const Discipline* DisciplineOfModuleBit(int moduleBit)
