@@ -39,6 +39,7 @@ test: configure
 	built=$$(date +%s.%N); \
 	( cd $(BUILD_DIR) && xvfb-run -a -s "-screen 0 $(XVFB_SCREEN)" ctest --output-on-failure -j $(TEST_JOBS) ); \
 	status=$$?; ended=$$(date +%s.%N); \
+	bash scripts/count-tests.sh $(BUILD_DIR); \
 	awk -v s=$$start -v b=$$built -v e=$$ended -v j=$(JOBS) -v t=$(TEST_JOBS) \
 	  'BEGIN { printf "make test: build %.0f s, tests %.0f s, together %.1f min (%s jobs, tests %s at once)\n", b - s, e - b, (e - s) / 60, j, t }'; \
 	exit $$status

@@ -84,10 +84,59 @@ function(tovra_test_unity target)
   endif()
 endfunction()
 
-# tovra_test(<name> [DEPS <targets...>] [LABELS <labels...>])
-# One GoogleTest program per folder under tests/, built from every .cpp file in it.
+# The headless test programs run in a few processes each (TOVRA_TEST_EACH_ALONE off): a test
+# program's start (loading its libraries, registering its tests) costs 0.1-0.3 s, more than most of
+# its tests take, and thousands of them took most of the suite's run on a machine with few cores.
+# tovra_add_gtests(<program> [LABELS <labels...>] [PARTS <n>] [ALONE <suite patterns...>])
+# registers <program>.<i>of<n> (<program> for one part): part i of n of its tests (GoogleTest's own sharding, tests dealt in
+# turn), and <program>.<pattern> for each ALONE pattern: tests that read the state of the whole
+# process (its heap, its memory settings), run in a process of their own and left out of the parts.
+# A part fails when any of its tests fails; its output names them. One test alone:
+# `build/tests/<folder>/<program> --gtest_filter=<Suite.Name>`; -DTOVRA_TEST_EACH_ALONE=ON
+# registers every test as a CTest test of its own again (for `ctest -R <name>`).
+option(TOVRA_TEST_EACH_ALONE "Register each GoogleTest test as a CTest test run in its own process" OFF)
+function(tovra_add_gtests program)
+  cmake_parse_arguments(ARG "" "PARTS" "LABELS;ALONE" ${ARGN})
+  set(_labels ${ARG_LABELS})
+  if(NOT _labels)
+    set(_labels unit)
+  endif()
+  if(TOVRA_TEST_EACH_ALONE)
+    gtest_discover_tests(${program} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "${_labels}")
+    return()
+  endif()
+  set(_parts 1)
+  if(ARG_PARTS)
+    set(_parts ${ARG_PARTS})
+  endif()
+  set(_filter "*")
+  if(ARG_ALONE)
+    list(JOIN ARG_ALONE ":" _alone)
+    set(_filter "-${_alone}")
+    foreach(_pattern ${ARG_ALONE})
+      string(REGEX REPLACE "[.*]+$" "" _name "${_pattern}")
+      add_test(NAME ${program}.${_name} COMMAND ${program} --gtest_filter=${_pattern})
+      set_tests_properties(${program}.${_name} PROPERTIES LABELS "${_labels}")
+    endforeach()
+  endif()
+  math(EXPR _last "${_parts} - 1")
+  foreach(_i RANGE ${_last})
+    math(EXPR _n "${_i} + 1")
+    set(_test ${program})
+    if(_parts GREATER 1)
+      set(_test ${program}.${_n}of${_parts})
+    endif()
+    add_test(NAME ${_test} COMMAND ${program} --gtest_filter=${_filter})
+    set_tests_properties(${_test} PROPERTIES LABELS "${_labels}"
+      ENVIRONMENT "GTEST_TOTAL_SHARDS=${_parts};GTEST_SHARD_INDEX=${_i}")
+  endforeach()
+endfunction()
+
+# tovra_test(<name> [DEPS <targets...>] [LABELS <labels...>] [PARTS <n>] [ALONE <patterns...>])
+# One GoogleTest program per folder under tests/, built from every .cpp file in it; PARTS and
+# ALONE as for tovra_add_gtests.
 function(tovra_test name)
-  cmake_parse_arguments(ARG "" "" "DEPS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "" "PARTS" "DEPS;LABELS;ALONE" ${ARGN})
   file(GLOB_RECURSE _src CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT _src)
     return()
@@ -101,11 +150,7 @@ function(tovra_test name)
   target_compile_definitions(${name} PRIVATE
     TOVRA_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     TOVRA_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/tests/fixtures")
-  set(_labels ${ARG_LABELS})
-  if(NOT _labels)
-    set(_labels unit)
-  endif()
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "${_labels}")
+  tovra_add_gtests(${name} LABELS ${ARG_LABELS} PARTS ${ARG_PARTS} ALONE ${ARG_ALONE})
 endfunction()
 
 # tovra_window_subsystem(<name> [MODEL_DEPS <targets...>] [DEPS <targets...>])

@@ -523,28 +523,36 @@ wxAuiToolBar* MainFrame::Toolbar(int id) const
 
 FrameState MainFrame::CurrentState() const
 {
+    return currentState([](const std::wstring& p) { return FileExists(p); });
+}
+
+FrameState MainFrame::currentState(const FileLookup& exists) const
+{
     FrameState s;
     TovraDoc* doc = CurrentDoc();
     s.hasDocument = doc != nullptr;
     SolarDoc* sub = doc ? doc->currentSubDoc : nullptr;
     s.hasSubProject = sub != nullptr;
-    s.manualFound = ChooseManual(AppFolder(), sub ? &sub->typeKey : nullptr, [](const std::wstring& p) {
-                        return FileExists(p);
-                    }).found;
+    s.manualFound = ChooseManual(AppFolder(), sub ? &sub->typeKey : nullptr, exists).found;
     if (sub) {
         SubProjectDesignFlags(sub->viewKind, sub->subName, s.is2D, s.is3DDesign);
         const int ids[] = {cmd::AddSub2D, cmd::AddSub3D, cmd::AddSubConfElements};
         for (int i = 0; i < 3; ++i)
-            s.subModelExists[i] = FileExists(SubProjectModelPath(AppFolder(), sub->typeKey, ids[i]));
+            s.subModelExists[i] = exists(SubProjectModelPath(AppFolder(), sub->typeKey, ids[i]));
     }
     return s;
 }
 
 CommandUpdate MainFrame::CommandState(int id) const
 {
+    return commandState(id, [](const std::wstring& p) { return FileExists(p); });
+}
+
+CommandUpdate MainFrame::commandState(int id, const FileLookup& exists) const
+{
     if (id >= kArchiveFirstId && id < kArchiveFirstId + static_cast<int>(m_archive.size())) {
         const ArchiveAction action =
-            DecideArchiveCommand(id, m_archive, AppFolder(), [](const std::wstring& p) { return FileExists(p); });
+            DecideArchiveCommand(id, m_archive, AppFolder(), exists);
         CommandUpdate u;
         // A worksheet needs the workbook editor; without it only existing files can be opened.
         u.enabled = action.kind == ArchiveAction::Kind::OpenFile ||
@@ -556,7 +564,7 @@ CommandUpdate MainFrame::CommandState(int id) const
         u.enabled = false;
         return u;
     }
-    const FrameState state = CurrentState();
+    const FrameState state = currentState(exists);
     u = UpdateCommand(id, state, ConfigVars());
     if (const RegisteredCommand* reg = FrameCommandRegistry().Find(id); reg && reg->enabled && !IsFrameOwnCommand(id))
         u.enabled = u.enabled && reg->enabled(state);
@@ -573,7 +581,12 @@ void MainFrame::onUpdate(wxUpdateUIEvent& event)
         event.Skip();
         return;
     }
-    const CommandUpdate u = CommandState(id);
+    const CommandUpdate u = commandState(id, [this](const std::wstring& path) {
+        const auto [at, added] = m_filesThisPass.try_emplace(path, false);
+        if (added)
+            at->second = FileExists(path);
+        return at->second;
+    });
     event.Enable(u.enabled);
     if (id == cmd::Manual)
         showManualState(u.enabled);
@@ -599,6 +612,8 @@ void MainFrame::showManualState(bool installed)
 void MainFrame::onIdle(wxIdleEvent& event)
 {
     event.Skip();
+    // The frame has its idle event before the toolbars have theirs, which update their buttons.
+    m_filesThisPass.clear();
     // The lock panes: caps, num and scroll lock.
     wxStatusBar* bar = GetStatusBar();
     if (!bar || !bar->IsShown())

@@ -21,6 +21,7 @@
 #include <list>
 #include <memory>
 #include <string>
+#include <unordered_map>
 
 class DocumentWindow;
 class FrameUi;
@@ -84,6 +85,8 @@ class MainFrame : public wxFrame, private FrameActions
     FrameState CurrentState() const;
     // The enable and check state of a command as the idle update sets it.
     CommandUpdate CommandState(int id) const;
+    // Whether a file is there, as the update rules ask it: see m_filesThisPass.
+    using FileLookup = std::function<bool(const std::wstring&)>;
     wxAuiManager& Aui() { return m_aui; }
     wxAuiToolBar* Toolbar(int id) const;
     wxChoice* GridSnapChoice() const { return m_gridSnap; }
@@ -111,6 +114,8 @@ class MainFrame : public wxFrame, private FrameActions
     void arrangeToolbarRows();
     void onCommand(wxCommandEvent& event);
     void onUpdate(wxUpdateUIEvent& event);
+    FrameState currentState(const FileLookup& exists) const;
+    CommandUpdate commandState(int id, const FileLookup& exists) const;
     void onClose(wxCloseEvent& event);
     void onGridSnap(wxCommandEvent& event);
     void onDocumentTab(wxCommandEvent& event);
@@ -149,6 +154,11 @@ class MainFrame : public wxFrame, private FrameActions
     wxGauge* m_gauge = nullptr;
     OpenDocumentList m_docs;
     ArchiveMenuEntries m_archive;
+    // The files the commands' update rules looked for during this pass of idle updates (the manual,
+    // the sub-project type's models, the archive's files): every toolbar button and menu entry asks
+    // for the same few, each ask a walk of folders where a file is missing. Emptied at the start of
+    // each idle pass, so a file that comes or goes is seen at the next.
+    mutable std::unordered_map<std::wstring, bool> m_filesThisPass;
     std::unique_ptr<FrameUi> m_ui;
     bool m_closing = false;
     bool m_layoutLoaded = false; // a toolbar layout came from the profile
