@@ -60,9 +60,26 @@ endfunction()
 # most of a test source's compile time goes into optimising and describing the code GoogleTest's
 # macros expand to, which runs once; the libraries under test keep the build type's flags.
 option(TOVRA_LIGHT_TESTS "Compile the test programs' own sources at -O0 with line tables only" ON)
+# The test programs are linked by lld where it is installed (gold otherwise), five times as fast
+# as the system's default linker on programs of this size; the installed programs keep the default.
+include(CheckLinkerFlag)
+if(NOT DEFINED TOVRA_TEST_LINKER)
+  foreach(_linker lld gold)
+    check_linker_flag(CXX -fuse-ld=${_linker} TOVRA_LINKER_${_linker})
+    if(TOVRA_LINKER_${_linker})
+      set(TOVRA_TEST_LINKER ${_linker})
+      break()
+    endif()
+  endforeach()
+endif()
+set(TOVRA_TEST_LINKER "${TOVRA_TEST_LINKER}" CACHE STRING "The linker of the test programs (lld, gold; empty: the default)")
 function(tovra_test_flags target)
   if(TOVRA_LIGHT_TESTS AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
     target_compile_options(${target} PRIVATE "$<$<CONFIG:RelWithDebInfo>:-O0;-g1>")
+  endif()
+  get_target_property(_type ${target} TYPE)
+  if(TOVRA_TEST_LINKER AND _type STREQUAL "EXECUTABLE")
+    target_link_options(${target} PRIVATE -fuse-ld=${TOVRA_TEST_LINKER})
   endif()
 endfunction()
 

@@ -12,10 +12,10 @@ set -euo pipefail
 
 BUILD="${1:-full}"
 
-# Every build: the tools, the libraries of the unattended program, its tests and benchmarks, and
+# Every build: the tools (lld links the test programs), the libraries of the unattended program, its tests and benchmarks, and
 # what the tests of an installed copy read it with (the manual page rendered by man).
 COMMON=(
-  build-essential cmake ninja-build pkg-config python3 ccache
+  build-essential cmake ninja-build pkg-config python3 ccache lld
   libgtest-dev libgmock-dev libbenchmark-dev
   libsqlite3-dev libxml2-dev libmuparser-dev libdxflib-dev libcollada-dom-dev
   libbullet-dev libboost-graph-dev libcminpack-dev
