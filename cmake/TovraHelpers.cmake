@@ -111,6 +111,10 @@ endfunction()
 # A part fails when any of its tests fails; its output names them. One test alone:
 # `build/tests/<folder>/<program> --gtest_filter=<Suite.Name>`; -DTOVRA_TEST_EACH_ALONE=ON
 # registers every test as a CTest test of its own again (for `ctest -R <name>`).
+# Software GL compiles its shaders when a window program first draws: the tests' programs keep them
+# in one cache of the build folder's instead of each in its own user's cache, which starts empty
+# (tests/TestEnvironment.cpp).
+set(TOVRA_TEST_GL_CACHE "MESA_SHADER_CACHE_DIR=set:${CMAKE_BINARY_DIR}/test-gl-cache")
 option(TOVRA_TEST_EACH_ALONE "Register each GoogleTest test as a CTest test run in its own process" OFF)
 function(tovra_add_gtests program)
   cmake_parse_arguments(ARG "" "PARTS" "LABELS;ALONE" ${ARGN})
@@ -119,7 +123,7 @@ function(tovra_add_gtests program)
     set(_labels unit)
   endif()
   if(TOVRA_TEST_EACH_ALONE)
-    gtest_discover_tests(${program} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "${_labels}")
+    gtest_discover_tests(${program} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "${_labels}" ENVIRONMENT_MODIFICATION "${TOVRA_TEST_GL_CACHE}")
     return()
   endif()
   set(_parts 1)
@@ -133,7 +137,7 @@ function(tovra_add_gtests program)
     foreach(_pattern ${ARG_ALONE})
       string(REGEX REPLACE "[.*]+$" "" _name "${_pattern}")
       add_test(NAME ${program}.${_name} COMMAND ${program} --gtest_filter=${_pattern})
-      set_tests_properties(${program}.${_name} PROPERTIES LABELS "${_labels}")
+      set_tests_properties(${program}.${_name} PROPERTIES LABELS "${_labels}" ENVIRONMENT_MODIFICATION "${TOVRA_TEST_GL_CACHE}")
     endforeach()
   endif()
   math(EXPR _last "${_parts} - 1")
@@ -145,7 +149,7 @@ function(tovra_add_gtests program)
     endif()
     add_test(NAME ${_test} COMMAND ${program} --gtest_filter=${_filter})
     set_tests_properties(${_test} PROPERTIES LABELS "${_labels}"
-      ENVIRONMENT "GTEST_TOTAL_SHARDS=${_parts};GTEST_SHARD_INDEX=${_i}")
+      ENVIRONMENT "GTEST_TOTAL_SHARDS=${_parts};GTEST_SHARD_INDEX=${_i}" ENVIRONMENT_MODIFICATION "${TOVRA_TEST_GL_CACHE}")
   endforeach()
 endfunction()
 

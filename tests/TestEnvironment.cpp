@@ -4,7 +4,9 @@
 // folder that is not written ($XDG_STATE_HOME), the hulls of the models ($XDG_CACHE_HOME). The
 // tester's real ~/.config, ~/.local and ~/.cache are never read or written, and tests that run at
 // the same time never see each other's files. The folders are made when the process starts and
-// removed when it ends; a test that wants another user's folders sets the variables itself.
+// removed when it ends; a test that wants another user's folders sets the variables itself. (The
+// software GL's shader cache, which would be in the user's cache folder, is one of the build's:
+// CTest names it, MESA_SHADER_CACHE_DIR.)
 
 #include <cstdlib>
 #include <filesystem>
