@@ -7,6 +7,11 @@ set(TOVRA_UNITY_LIB_BATCH 8 CACHE STRING "Library sources compiled together in o
 function(tovra_library_unity target)
   if(TOVRA_UNITY_LIBS)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${TOVRA_UNITY_LIB_BATCH})
+    # A type of a source's own holding a type of its anonymous namespace is, in the unit, a type of
+    # an included file: GCC would warn of it, as for the test programs.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    endif()
   endif()
 endfunction()
 

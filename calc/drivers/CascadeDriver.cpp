@@ -313,7 +313,7 @@ void RegisterCascadeDriver()
 {
     Discipline cascade;
     cascade.title = L"boiler cascade selection";
-    cascade.types = {{L"tar-q"}};
+    cascade.types = {{L"tar-q", L"", L""}};
     cascade.calcMode = UnattendedMode::CascadeCalc;
     cascade.quoteMode = UnattendedMode::CascadeQuote;
     cascade.quoteGroup = L"OFFER_DESIGN_TARQ";

@@ -230,7 +230,7 @@ class CasePass
                                                L"TempPi",  L"TempTre", L"TempTri", L"TempAi",  L"TempTn"};
         std::vector<Series> quantities;
         for (const wchar_t* q : names)
-            quantities.push_back({q});
+            quantities.push_back({q, L"", 0.0f, true});
         Series area{L"AreaFori", L"", 0.0f, false};
         const size_t bands = m_s.m_bands.size();
         std::vector<Series> bandSeries(bands);

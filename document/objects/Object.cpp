@@ -19,7 +19,6 @@
 #include <initializer_list>
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <fmt/xchar.h>
 #include <stdexcept>
@@ -106,11 +105,10 @@ void writeJoint(XmlNode* parent, Connection* c, Connection* p)
         return;
     // "item,point" as "%i,%i" writes it.
     auto pair = [](int item, int point) {
-        char text[32];
-        char* at = std::to_chars(text, text + sizeof text, item).ptr;
-        *at++ = ',';
-        *std::to_chars(at, text + sizeof text - 1, point).ptr = '\0';
-        return std::string(text);
+        std::string text = std::to_string(item);
+        text += ',';
+        text += std::to_string(point);
+        return text;
     };
     XmlNode::SetAttribute(joint, "object1", pair(c->owner ? c->owner->placedItemId : 0, c->id).c_str());
     XmlNode::SetAttribute(joint, "object2", pair(p->owner ? p->owner->placedItemId : 0, p->id).c_str());

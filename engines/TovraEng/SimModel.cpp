@@ -157,7 +157,7 @@ bool readModel(xmlNode* root, Model& model, std::string& error)
     }
 
     for (const engines::NamedExpr& c : engines::ReadNamedExprs(FindChild(root, "Constants")))
-        model.formulas.push_back({c.name, c.expr, "constant"});
+        model.formulas.push_back({c.name, c.expr, "constant", {}});
     xmlNode* subsystems = FindChild(root, "SubSystems");
     for (xmlNode* s = subsystems ? subsystems->children : nullptr; s; s = s->next) {
         if (s->type != XML_ELEMENT_NODE)
@@ -173,7 +173,7 @@ bool readModel(xmlNode* root, Model& model, std::string& error)
             model.itemOutputs.push_back({out + "_" + id, out + "_" + id});
     }
     for (const engines::NamedExpr& p : engines::ReadNamedExprs(FindChild(root, "PostEvals"))) {
-        model.formulas.push_back({p.name, p.expr, "post-evaluation"});
+        model.formulas.push_back({p.name, p.expr, "post-evaluation", {}});
         model.postEvals.push_back(p.name);
     }
     return true;

@@ -76,8 +76,9 @@ TEST(ProgramParts, EveryModeFindsAWholeDiscipline)
             EXPECT_NE(discipline->driver, nullptr) << key << " has no driver";
             EXPECT_FALSE(discipline->title.empty()) << key << " has no title for its messages";
         }
-        if (IsQuoteMode(mode))
+        if (IsQuoteMode(mode)) {
             EXPECT_EQ(discipline->quoteGroup.rfind(L"OFFER_DESIGN", 0), 0u) << key << " prices with no rule group";
+        }
     }
 
     std::set<std::wstring> claimed;

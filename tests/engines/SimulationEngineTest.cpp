@@ -38,7 +38,7 @@ Model sampleModel()
 {
     Model m;
     m.grid = {0, 20, 10};
-    m.formulas = {{"k", "2", "constant"}, {"T_5", "k*t+1", "parameter"}, {"Q", "T_5*10", "post-evaluation"}};
+    m.formulas = {{"k", "2", "constant", {}}, {"T_5", "k*t+1", "parameter", {}}, {"Q", "T_5*10", "post-evaluation", {}}};
     m.postEvals = {"Q"};
     m.itemOutputs = {{"T_5", "T_5"}};
     return m;

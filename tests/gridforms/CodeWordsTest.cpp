@@ -69,8 +69,9 @@ TEST_F(CodeWords, ReadVarsShowsTheWordsAndEveryReadGivesTheCode)
         vars.Set(c.cell, c.value);
         grid.ReadVars(&vars, L"");
         EXPECT_EQ(shown(c.row), c.expectedShown);
-        if (std::wstring(c.cell) == L"SPAN")
+        if (std::wstring(c.cell) == L"SPAN") {
             EXPECT_EQ(shown(c.row, 2), c.expectedShown);
+        }
         EXPECT_EQ(grid.GetValue(c.cell), c.value);
         Vars written;
         grid.SetVars(&written);

@@ -172,7 +172,7 @@ bool RunCalculationForResults(SolarDoc& sub, std::wstring& reason)
     if (!inputError.empty()) {
         WriteLogText(L"ERROR - " + inputError);
         reason = inputError;
-        lastRun() = {&sub, reason};
+        lastRun() = {&sub, reason, L""};
         return false;
     }
     sub.resultMaps.clear();

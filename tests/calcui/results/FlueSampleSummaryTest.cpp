@@ -99,8 +99,9 @@ TEST_P(FlueSampleSummary, TheUnattendedTableShowsTheWindowsFigures)
     EXPECT_EQ(summary.Table().Text(0, 8), L"Temperatura di uscita [\u00B0C]");
     for (int k = 3; k <= 8; ++k)
         EXPECT_EQ(row[static_cast<size_t>(k)], summary.Table().Text(1, k)) << "column " << k;
-    if (std::string(s.file) == "FlueSystemFull.tovra")
+    if (std::string(s.file) == "FlueSystemFull.tovra") {
         EXPECT_EQ(row[6], L"5.2<(108.0)");
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Shipped, FlueSampleSummary,

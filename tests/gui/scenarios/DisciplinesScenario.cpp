@@ -258,8 +258,9 @@ TEST_F(Disciplines, TheSolarSampleShowsTheUnattendedRunsFigures)
         // Every row shown holds its figures: the rows of what the plant has not are hidden.
         const GridTable& t = grid.Table();
         for (int r = 1; r <= t.RowCount(); ++r)
-            if (!t.IsRowHidden(r))
+            if (!t.IsRowHidden(r)) {
                 EXPECT_FALSE(Trim(t.Text(r, 3)).empty()) << "an empty row shown: " << WideToUtf8(t.Text(r, 2));
+            }
         // The collector's area is headed as an area, in m2.
         const auto header = TableTexts(dialog.Summary()->Form(), 0);
         EXPECT_TRUE(HasText(header, WideToUtf8(GetLanguageString(940)))) << "no area column";

@@ -78,8 +78,9 @@ TEST_P(NewDisciplines, StartFromNewPlaceTheItemsAndCalculate)
     const Vars* project = sub.resultMaps[0].Find(0);
     ASSERT_NE(project, nullptr);
     EXPECT_EQ(Vars(*project).Get(L"CALC_DRIVER_ERROR", L""), L"");
-    if (d.figure[0])
+    if (d.figure[0]) {
         EXPECT_FALSE(shown.empty()) << "the window shows no " << WideToUtf8(d.figure);
+    }
 }
 
 const Discipline kDisciplines[] = {
