@@ -277,6 +277,12 @@ void Flessibile::Reshape(int mode)
 {
     if (mode < -1 || mode > 1)
         return;
+    reframe(mode);
+    BuildMesh();
+}
+
+void Flessibile::reframe(int mode)
+{
     checkEnds(this);
     Connection& c0 = connections[0];
     Connection& c1 = connections[1];
@@ -291,7 +297,6 @@ void Flessibile::Reshape(int mode)
         c1.world = turnedFrame(c1.world, b, wn);
         c1.local = ThenM(c1.world, inverseWorld);
         c1.localInverse = c1.local.InverseRigid();
-        BuildMesh();
     };
     if (mode == 1) {
         endOnly();
@@ -314,7 +319,6 @@ void Flessibile::Reshape(int mode)
     const Matrice carry = ThenM(oldWorld, inverseWorld);
     for (Vec3& p : points)
         p = TransformPoint(carry, p);
-    BuildMesh();
 }
 
 void Flessibile::PointsChanged(int index)
@@ -443,7 +447,7 @@ Object::PoseStep Flessibile::poseStep(int, std::vector<Object*>& follow)
         const double length = Length(points[n - 1] - points[n]);
         points[n] = TransformPoint(inverseWorld, FramePosition(c1.world));
         points[n - 1] = points[n] - TransformDirection(inverseWorld, FrameAxis(c1.world)) * length;
-        Reshape(1);
+        reframe(1); // the reshape below builds the tube
         endMoved = true;
     }
     if (startMoved) {
