@@ -604,8 +604,20 @@ void scanWritten(const char* bytes, size_t length, size_t& tags, size_t& textByt
         const char* stop = open ? open : end;
         const char* first = p;
         const char* last = stop;
-        while (first < last && blank(*first))
+        while (first < last) {
+            // An indent is mostly blanks: eight at a time.
+            if (last - first >= 8) {
+                uint64_t word;
+                std::memcpy(&word, first, sizeof word);
+                if (word == 0x2020202020202020ull) {
+                    first += 8;
+                    continue;
+                }
+            }
+            if (!blank(*first))
+                break;
             ++first;
+        }
         while (last > first && blank(last[-1]))
             --last;
         text(static_cast<size_t>(last - first));
@@ -614,18 +626,22 @@ void scanWritten(const char* bytes, size_t length, size_t& tags, size_t& textByt
         ++tags;
         const char* close = static_cast<const char*>(std::memchr(open, '>', static_cast<size_t>(end - open)));
         const char* tagEnd = close ? close : end;
-        char quote = 0;
-        const char* valueStart = nullptr;
-        for (const char* q = open + 1; q < tagEnd; ++q) {
-            if (quote) {
-                if (*q == quote) {
-                    text(static_cast<size_t>(q - valueStart));
-                    quote = 0;
-                }
-            } else if (*q == '"' || *q == '\'') {
-                quote = *q;
-                valueStart = q + 1;
-            }
+        // The quoted values inside the tag, each from its quote to the same quote again.
+        for (const char* q = open + 1; q < tagEnd;) {
+            const auto find = [tagEnd](const char* from, char c) {
+                return static_cast<const char*>(std::memchr(from, c, static_cast<size_t>(tagEnd - from)));
+            };
+            const char* doubleQuote = find(q, '"');
+            const char* singleQuote = find(q, '\'');
+            const char* quote =
+                !doubleQuote ? singleQuote : !singleQuote ? doubleQuote : std::min(doubleQuote, singleQuote);
+            if (!quote)
+                break;
+            const char* valueEnd = find(quote + 1, *quote);
+            if (!valueEnd)
+                break;
+            text(static_cast<size_t>(valueEnd - (quote + 1)));
+            q = valueEnd + 1;
         }
         p = close ? close + 1 : end;
     }

@@ -256,10 +256,20 @@ TEST_F(XmlFixture, TextsTogetherCountTheLongOnes)
             doc += "<v a=\"1\">" + std::string(each, 'x') + "</v>";
         return doc + "</p>";
     };
+    // count elements, each with its text (or attribute value) as written.
+    auto each = [](int count, const std::string& element) {
+        std::string doc = "<p>";
+        for (int i = 0; i < count; ++i)
+            doc += element;
+        return doc + "</p>";
+    };
+    const std::string longText(kXmlLongTextBytes, 'x');
+    const std::string shortText(kXmlLongTextBytes - 1, 'x');
     struct Case {
         const char* what;
         std::string doc;
         bool read;
+        size_t together = 17 * kXmlLongTextBytes; // what the refusal counts
     };
     const Case cases[] = {
         // 20,000 values of 60 bytes: 1.2 MB together, every one short.
@@ -269,6 +279,16 @@ TEST_F(XmlFixture, TextsTogetherCountTheLongOnes)
         // Long texts: 15 of them are within the limit, 17 beyond it.
         {"long texts within the limit", many(15, kXmlLongTextBytes), true},
         {"long texts beyond the limit", many(17, kXmlLongTextBytes), false},
+        // The blanks around a text are not part of it: 17 indented texts one byte short of long.
+        {"indented texts just short of long", each(17, "\n        <v>\n                  " + shortText + "\n    </v>"),
+         true},
+        {"indented long texts", each(17, "\n        <v>\t\r\n                  " + longText + "  \n    </v>"), false},
+        // Attribute values in either quote, the other quote inside one counting as a character.
+        {"long values in apostrophes", each(17, "<v a='" + longText + "'/>"), false},
+        {"long values in quotes after a short one", each(17, "<v s=\"1\" a=\"" + longText + "\"/>"), false},
+        {"values holding the other quote", each(17, "<v a=\"'" + shortText + "\" b='\"\"'/>"), false,
+         17 * kXmlLongTextBytes},
+        {"values one byte short of long", each(17, "<v a=\"" + shortText + "\" b='" + shortText + "'/>"), true},
     };
     for (const Case& c : cases) {
         XmlTree tree;
@@ -279,7 +299,7 @@ TEST_F(XmlFixture, TextsTogetherCountTheLongOnes)
         } else {
             EXPECT_EQ(tree.refusal, fmt::format(L"its texts hold {} bytes together, beyond the {} a file of its kind "
                                                 L"may hold",
-                                                17 * kXmlLongTextBytes, limit))
+                                                c.together, limit))
                 << c.what;
         }
         tree.Free();
