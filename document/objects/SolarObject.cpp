@@ -22,11 +22,11 @@
 
 #include <cstdio>
 #include <map>
+#include <stdexcept>
 #include <tuple>
 #include <unordered_map>
-#include <vector>
-#include <stdexcept>
 #include <unordered_set>
+#include <vector>
 
 namespace
 {
