@@ -929,7 +929,15 @@ struct ReadCache {
     // The connection on which the scope holds a read transaction: one lock of the file for all
     // the reads of a project instead of one per statement.
     sqlite3* readTxn = nullptr;
+    // Names the kept results (CatalogueReadScope::KeptGeneration); renewed whenever they are dropped.
+    long long generation = 0;
 };
+
+long long nextGeneration()
+{
+    static long long last = 0;
+    return ++last;
+}
 
 ReadCache& readCache()
 {
@@ -966,6 +974,7 @@ ReadCache* liveCache(sqlite3* db)
         cache.askedOnce.clear();
         cache.db = db;
         cache.changes = changes;
+        cache.generation = nextGeneration();
     }
     return &cache;
 }
@@ -1007,7 +1016,16 @@ CatalogueReadScope::~CatalogueReadScope()
         cache.askedOnce.clear();
         cache.db = nullptr;
         cache.changes = -1;
+        cache.generation = 0;
     }
+}
+
+long long CatalogueReadScope::KeptGeneration(const DbConnection& db)
+{
+    if (!db.db)
+        return 0;
+    const ReadCache* cache = liveCache(db.db);
+    return cache ? cache->generation : 0;
 }
 
 long long& DbResult::StepLimit()

@@ -211,6 +211,12 @@ class CatalogueReadScope
     ~CatalogueReadScope();
     CatalogueReadScope(const CatalogueReadScope&) = delete;
     CatalogueReadScope& operator=(const CatalogueReadScope&) = delete;
+
+    // A number naming the results kept for reads of db: the same while a scope lives and db
+    // changes nothing, a new one (never given before) once they are dropped; 0 when no scope
+    // lives or db is not open. What a reader makes of the catalogue's answers may be kept under
+    // it as the answers themselves are.
+    static long long KeptGeneration(const DbConnection& db);
 };
 
 // A workbook cell text prepared for a statement that encloses it in double quotes: every double

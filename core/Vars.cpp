@@ -8,6 +8,7 @@
 #include "core/Strings.h"
 #include "core/TextIds.h"
 #include "core/Xml.h"
+#include "core/XmlParts.h"
 
 #include <algorithm>
 #include <cwchar>
@@ -326,6 +327,9 @@ bool Vars::WriteXml(XmlNode* element) const
 {
     if (!element)
         return false;
+    // Into a file being written, the entries go as the text they are written as.
+    if (XmlTreeWriter::AddTextChildren(element, names, values))
+        return true;
     // A failed entry is reported by AddChild; the others are still written.
     for (size_t i = 0; i < names.size(); ++i)
         XmlNode::AddChild(element, names[i], values[i]);

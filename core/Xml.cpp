@@ -604,8 +604,20 @@ void scanWritten(const char* bytes, size_t length, size_t& tags, size_t& textByt
         const char* stop = open ? open : end;
         const char* first = p;
         const char* last = stop;
-        while (first < last && blank(*first))
+        while (first < last) {
+            // An indent is mostly blanks: eight at a time.
+            if (last - first >= 8) {
+                uint64_t word;
+                std::memcpy(&word, first, sizeof word);
+                if (word == 0x2020202020202020ull) {
+                    first += 8;
+                    continue;
+                }
+            }
+            if (!blank(*first))
+                break;
             ++first;
+        }
         while (last > first && blank(last[-1]))
             --last;
         text(static_cast<size_t>(last - first));
@@ -614,18 +626,22 @@ void scanWritten(const char* bytes, size_t length, size_t& tags, size_t& textByt
         ++tags;
         const char* close = static_cast<const char*>(std::memchr(open, '>', static_cast<size_t>(end - open)));
         const char* tagEnd = close ? close : end;
-        char quote = 0;
-        const char* valueStart = nullptr;
-        for (const char* q = open + 1; q < tagEnd; ++q) {
-            if (quote) {
-                if (*q == quote) {
-                    text(static_cast<size_t>(q - valueStart));
-                    quote = 0;
-                }
-            } else if (*q == '"' || *q == '\'') {
-                quote = *q;
-                valueStart = q + 1;
-            }
+        // The quoted values inside the tag, each from its quote to the same quote again.
+        for (const char* q = open + 1; q < tagEnd;) {
+            const auto find = [tagEnd](const char* from, char c) {
+                return static_cast<const char*>(std::memchr(from, c, static_cast<size_t>(tagEnd - from)));
+            };
+            const char* doubleQuote = find(q, '"');
+            const char* singleQuote = find(q, '\'');
+            const char* quote =
+                !doubleQuote ? singleQuote : !singleQuote ? doubleQuote : std::min(doubleQuote, singleQuote);
+            if (!quote)
+                break;
+            const char* valueEnd = find(quote + 1, *quote);
+            if (!valueEnd)
+                break;
+            text(static_cast<size_t>(valueEnd - (quote + 1)));
+            q = valueEnd + 1;
         }
         p = close ? close + 1 : end;
     }
@@ -774,7 +790,18 @@ namespace
 // True when the bytes are well-formed UTF-8 (what libxml2's UTF-8 output passes through).
 bool validUtf8(const unsigned char* p)
 {
-    while (*p) {
+    const unsigned char* const end = p + std::strlen(reinterpret_cast<const char*>(p));
+    while (p < end) {
+        // Runs of ASCII, eight bytes at a time (most texts are nothing else).
+        while (end - p >= 8) {
+            uint64_t word;
+            std::memcpy(&word, p, sizeof word);
+            if (word & 0x8080808080808080ull)
+                break;
+            p += 8;
+        }
+        if (p == end)
+            break;
         if (*p < 0x80) {
             ++p;
             continue;
@@ -825,19 +852,25 @@ const char* attributeEntity(unsigned char c)
     }
 }
 
-// Appends the zero-terminated text with every character entity() names replaced by its entity.
-void appendEscaped(std::string& out, const unsigned char* p, const char* (*entity)(unsigned char))
+// The characters textEntity and attributeEntity replace.
+constexpr const char* kTextSpecials = "<>&\r";
+constexpr const char* kAttributeSpecials = "<>&\r\n\t\"";
+
+// Appends the zero-terminated text with every character entity() names replaced by its entity;
+// specials lists those characters (the runs between them are copied whole).
+void appendEscaped(std::string& out, const unsigned char* p, const char* (*entity)(unsigned char),
+                   const char* specials)
 {
-    const unsigned char* run = p;
-    for (; *p; ++p) {
-        const char* replacement = entity(*p);
-        if (!replacement)
-            continue;
-        out.append(reinterpret_cast<const char*>(run), static_cast<size_t>(p - run));
-        out.append(replacement);
-        run = p + 1;
+    const char* run = reinterpret_cast<const char*>(p);
+    for (;;) {
+        const size_t plain = std::strcspn(run, specials);
+        out.append(run, plain);
+        run += plain;
+        if (!*run)
+            return;
+        out.append(entity(static_cast<unsigned char>(*run)));
+        ++run;
     }
-    out.append(reinterpret_cast<const char*>(run), static_cast<size_t>(p - run));
 }
 
 constexpr int kMaxIndentLevels = 30; // libxml2 indents no deeper (60 blanks)
@@ -893,7 +926,7 @@ bool writeStartTag(const xmlNode* node, int level, bool format, bool isRoot, std
             if (value->content) {
                 if (!validUtf8(value->content))
                     return false;
-                appendEscaped(out, value->content, attributeEntity);
+                appendEscaped(out, value->content, attributeEntity, kAttributeSpecials);
             }
         }
         out += '"';
@@ -924,7 +957,7 @@ bool writeNode(const xmlNode* node, int level, bool format, bool isRoot, TextSin
         if (node->name == xmlStringTextNoenc)
             out.append(fromXml(node->content));
         else
-            appendEscaped(out, node->content, textEntity);
+            appendEscaped(out, node->content, textEntity, kTextSpecials);
         return true;
     }
     if (!writeStartTag(node, level, format, isRoot, out))
@@ -1204,6 +1237,56 @@ void XmlTreeWriter::WriteChildren(XmlNode* element)
             state.refused = true;
             return;
         }
+}
+
+bool XmlTreeWriter::AddTextChildren(XmlNode* element, const std::vector<std::wstring>& names,
+                                    const std::vector<std::wstring>& texts)
+{
+    xmlNode* node = XmlNode::Raw(element);
+    if (!node || node->type != XML_ELEMENT_NODE || node->children || names.empty() || names.size() != texts.size())
+        return false;
+    XmlTreeWriter* writer = activeWriter;
+    while (writer && writer->m_state->doc != node->doc)
+        writer = writer->m_state->outer;
+    if (!writer || writer->m_state->refused)
+        return false;
+    // The element's level as the writer indents it: the root is at 0.
+    int level = 0;
+    for (const xmlNode* up = node->parent; up && up->type == XML_ELEMENT_NODE; up = up->parent)
+        ++level;
+    // What writeNode writes for the element's children (each an element holding its text, so its
+    // own children are not indented): each child on a line of its own, one level deeper, and the
+    // end tag's indent after the last one.
+    thread_local std::string text, name, value;
+    text.assign(1, '\n');
+    for (size_t i = 0; i < names.size(); ++i) {
+        if (names[i].empty() || names[i].find(L'\0') != std::wstring::npos ||
+            texts[i].find(L'\0') != std::wstring::npos)
+            return false;
+        utf8Into(name, names[i]);
+        if (!plainXmlName(name.c_str()))
+            name = EncodeXmlName(Utf8ToWide(name));
+        appendIndent(text, level + 1);
+        text += '<';
+        text += name;
+        text += '>';
+        appendEscaped(text, reinterpret_cast<const unsigned char*>(utf8Into(value, texts[i])), textEntity,
+                      kTextSpecials);
+        text += "</";
+        text += name;
+        text += ">\n";
+    }
+    appendIndent(text, level);
+    // Text written as it stands (its markup was escaped above).
+    xmlNode* children = xmlNewDocTextLen(node->doc, toXml(text.c_str()), static_cast<int>(text.size()));
+    if (!children)
+        return false;
+    children->name = xmlStringTextNoenc;
+    if (!xmlAddChild(node, children)) {
+        xmlFreeNode(children);
+        return false;
+    }
+    return true;
 }
 
 XmlTreeWriter::Outcome XmlTreeWriter::Finish(std::wstring* error)

@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 // Writes a tree built with XmlTree::New into its file while the tree is still being built: the
 // builder hands over each finished part (WriteChildren), which is written after everything before
@@ -36,6 +37,16 @@ class XmlTreeWriter
     static void WriteChildren(XmlNode* element);
     // Writes what is left and puts the file in place of the old one.
     Outcome Finish(std::wstring* error = nullptr);
+    // Gives element, which has no children yet and belongs to a document being written by a
+    // writer begun on this thread, one child per name holding the text of the same place (as
+    // XmlNode::AddChild makes them), held as the text they are written as rather than as nodes: a
+    // large project writes tens of variables for each of its many items. The file gets the same
+    // bytes, provided element's ancestors hold elements only (as every part of a project does).
+    // False, with nothing added, when element is not such an element or a name is one AddChild
+    // refuses (empty) or a name or text holds a null character: the caller adds the children one
+    // by one.
+    static bool AddTextChildren(XmlNode* element, const std::vector<std::wstring>& names,
+                                const std::vector<std::wstring>& texts);
 
   private:
     struct State;

@@ -22,6 +22,27 @@ Vec3 normalized(Vec3 v)
     return v;
 }
 
+// The cosine and sine of the ring directions j * 45 degrees, j = 0 .. kTubeSides - 1, worked out
+// once: every ring of every tube uses the same eight.
+struct RingAngles {
+    double cosine[kTubeSides];
+    double sine[kTubeSides];
+};
+
+const RingAngles& ringAngles()
+{
+    static const RingAngles angles = [] {
+        RingAngles a{};
+        for (int j = 0; j < kTubeSides; ++j) {
+            const double theta = j * kPi / 4;
+            a.cosine[j] = std::cos(theta);
+            a.sine[j] = std::sin(theta);
+        }
+        return a;
+    }();
+    return angles;
+}
+
 // Matrix of a translation to p.
 Matrice at(const Vec3& p)
 {
@@ -160,6 +181,7 @@ bool Flessibile::BuildMesh()
     model->vertices.reserve(ringPoints);
     model->normals.reserve(ringPoints);
     model->vertexIndices.reserve(ringPoints * 6); // two triangles per side between two rings
+    const RingAngles& ring = ringAngles();
     Vec3 u, v, tangent, previous;
     for (int k = 0; k < m; ++k) {
         if (k == 0) {
@@ -182,8 +204,7 @@ bool Flessibile::BuildMesh()
         previous = tangent;
         const double rho = k % 2 == 0 ? ri : r;
         for (int j = 0; j < kTubeSides; ++j) {
-            const double theta = j * kPi / 4;
-            const Vec3 dir = u * std::cos(theta) + v * std::sin(theta);
+            const Vec3 dir = u * ring.cosine[j] + v * ring.sine[j];
             model->normals.push_back(dir);
             model->vertices.push_back(centreline[k] + dir * rho);
         }
@@ -256,6 +277,12 @@ void Flessibile::Reshape(int mode)
 {
     if (mode < -1 || mode > 1)
         return;
+    reframe(mode);
+    BuildMesh();
+}
+
+void Flessibile::reframe(int mode)
+{
     checkEnds(this);
     Connection& c0 = connections[0];
     Connection& c1 = connections[1];
@@ -270,7 +297,6 @@ void Flessibile::Reshape(int mode)
         c1.world = turnedFrame(c1.world, b, wn);
         c1.local = ThenM(c1.world, inverseWorld);
         c1.localInverse = c1.local.InverseRigid();
-        BuildMesh();
     };
     if (mode == 1) {
         endOnly();
@@ -293,7 +319,6 @@ void Flessibile::Reshape(int mode)
     const Matrice carry = ThenM(oldWorld, inverseWorld);
     for (Vec3& p : points)
         p = TransformPoint(carry, p);
-    BuildMesh();
 }
 
 void Flessibile::PointsChanged(int index)
@@ -422,7 +447,7 @@ Object::PoseStep Flessibile::poseStep(int, std::vector<Object*>& follow)
         const double length = Length(points[n - 1] - points[n]);
         points[n] = TransformPoint(inverseWorld, FramePosition(c1.world));
         points[n - 1] = points[n] - TransformDirection(inverseWorld, FrameAxis(c1.world)) * length;
-        Reshape(1);
+        reframe(1); // the reshape below builds the tube
         endMoved = true;
     }
     if (startMoved) {

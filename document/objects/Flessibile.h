@@ -69,6 +69,8 @@ class Flessibile : public Object
     PoseStep poseStep(int step, std::vector<Object*>& follow) override;
 
   private:
+    // Reshape without the tube: the end frames (and the pipe's frame) only.
+    void reframe(int mode);
     // The mesh changed: the hulls go (the collision world lets go of them first) and are made
     // again by CollisionShape when it is next asked for.
     void dropCollisionShape();

@@ -21,8 +21,12 @@
 
 
 #include <cstdio>
+#include <map>
 #include <stdexcept>
+#include <tuple>
+#include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 namespace
 {
@@ -79,6 +83,73 @@ Vec3 itemBox(Vars& vars)
                 depth > 0 ? depth : (width > 0 ? width : across));
 }
 
+// What placed items of one catalogue item share while the catalogue's answers are kept (a project
+// being read), kept under the answers' generation: the candidates a query and NAME choose (the
+// first to try) and the rows of a catalogue item's connection points.
+struct KeptChoice {
+    std::vector<int> candidates;
+    size_t start = 0;
+};
+struct KeptItemReads {
+    long long generation = 0;
+    std::map<std::tuple<std::wstring, std::wstring, std::wstring>, KeptChoice> choices; // table, query, NAME
+    std::unordered_map<int, std::vector<Vars>> points; // objid: the vars of each connection point
+};
+
+// The kept reads, emptied when the answers they came from are no longer kept; null when none are.
+KeptItemReads* keptItemReads()
+{
+    static KeptItemReads kept;
+    const long long generation = CatalogueReadScope::KeptGeneration(TheCommonDb());
+    if (generation != kept.generation) {
+        kept.choices.clear();
+        kept.points.clear();
+        kept.generation = generation;
+    }
+    return generation != 0 ? &kept : nullptr;
+}
+
+// The catalogue items the query gives, in its order, and the one to try first: the last of the
+// name nameSelect (the first when none has it). False when the query fails or finds nothing.
+bool chooseCandidates(const std::wstring& query, const std::wstring& nameSelect, std::vector<int>& candidates,
+                      size_t& start)
+{
+    DbResult result;
+    const bool ran = !query.empty() && IsSingleReadOnlySelect(query) && result.QueryText(query);
+    if (!ran || result.rowCount < 1)
+        return false;
+    candidates.assign(result.rowCount, 0);
+    for (int row = 0; row < result.rowCount; ++row) {
+        result.currentRow = row;
+        candidates[row] = std::wcstol(result.GetValue(0).c_str(), nullptr, 10);
+    }
+    start = 0;
+    if (!nameSelect.empty() && candidates.size() > 1) {
+        // The last candidate of that NAME (none: the first candidate).
+        const std::unordered_set<int> named = FindObjidsWithValue(TheCommonDb(), keys::kName, nameSelect);
+        for (size_t i = 0; i < candidates.size(); ++i)
+            if (named.count(candidates[i]))
+                start = i;
+    }
+    return true;
+}
+
+// The variables of each connection point of catalogue item objid, in point order (a column per
+// variable). False when the catalogue cannot be read.
+bool readPointVars(int objid, std::vector<Vars>& points)
+{
+    DbResult rows;
+    if (!rows.QueryBound(L"SELECT * FROM solar_connections WHERE objid=? ORDER BY n", {std::to_wstring(objid)}))
+        return false;
+    points.assign(static_cast<size_t>(rows.rowCount), Vars());
+    for (int i = 0; i < rows.rowCount; ++i) {
+        rows.currentRow = i;
+        for (int c = 0; c < rows.columnCount; ++c)
+            points[static_cast<size_t>(i)].Set(rows.columnNames[c], rows.GetValue(c));
+    }
+    return true;
+}
+
 } // namespace
 
 bool IsSingleReadOnlySelect(const std::wstring& text, std::wstring* error)
@@ -116,24 +187,23 @@ SolarObject::~SolarObject() = default;
 
 bool SolarObject::SetQuery(const std::wstring& newQuery, const std::wstring& newNameSelect)
 {
-    DbResult result;
-    const bool ran = !newQuery.empty() && IsSingleReadOnlySelect(newQuery) && result.QueryText(newQuery);
-    if (!ran || result.rowCount < 1) {
+    size_t start = 0;
+    KeptItemReads* kept = keptItemReads();
+    const auto key = std::make_tuple(kept ? TheCommonDb().currentTable : std::wstring(), newQuery, newNameSelect);
+    const KeptChoice* known = nullptr;
+    if (kept)
+        if (const auto found = kept->choices.find(key); found != kept->choices.end())
+            known = &found->second;
+    if (known) {
+        candidates = known->candidates;
+        start = known->start;
+    } else if (chooseCandidates(newQuery, newNameSelect, candidates, start)) {
+        if (kept)
+            kept->choices.emplace(key, KeptChoice{candidates, start});
+    } else {
+        // A query that fails or finds nothing is asked again for each item, each reported.
         LoadErrorText() += GetLanguageString(txt::ItemNotFoundInCatalogue) + QuotedStatement(newQuery) + L"\n";
         return false;
-    }
-    candidates.assign(result.rowCount, 0);
-    for (int row = 0; row < result.rowCount; ++row) {
-        result.currentRow = row;
-        candidates[row] = std::wcstol(result.GetValue(0).c_str(), nullptr, 10);
-    }
-    size_t start = 0;
-    if (!newNameSelect.empty() && candidates.size() > 1) {
-        // The last candidate of that NAME (none: the first candidate).
-        const std::unordered_set<int> named = FindObjidsWithValue(TheCommonDb(), keys::kName, newNameSelect);
-        for (size_t i = 0; i < candidates.size(); ++i)
-            if (named.count(candidates[i]))
-                start = i;
     }
 
     const int savedQuiet = QuietModelLoad();
@@ -187,12 +257,19 @@ bool SolarObject::BuildObject(int objid)
         }
     }
 
-    DbResult rows;
-    if (!rows.QueryBound(L"SELECT * FROM solar_connections WHERE objid=? ORDER BY n", {std::to_wstring(objid)})) {
+    std::vector<Vars> ownPoints;
+    const std::vector<Vars>* pointVars = &ownPoints;
+    KeptItemReads* kept = keptItemReads();
+    const auto found = kept ? kept->points.find(objid) : std::unordered_map<int, std::vector<Vars>>::iterator();
+    if (kept && found != kept->points.end()) {
+        pointVars = &found->second;
+    } else if (!readPointVars(objid, ownPoints)) {
         discardObject(owner, object);
         return false;
+    } else if (kept) {
+        pointVars = &kept->points.emplace(objid, std::move(ownPoints)).first->second;
     }
-    const int count = rows.rowCount;
+    const int count = static_cast<int>(pointVars->size());
     // A model with fewer nodes than the item has connection points would leave points without a
     // frame; extra nodes stay unused (a line model has at least one, also for an item without points).
     if (plain && object->model && !boxed && !BatchMode && static_cast<int>(object->model->nodes.size()) < count) {
@@ -206,9 +283,7 @@ bool SolarObject::BuildObject(int objid)
         point.id = i + 1;
         point.owner = object;
         point.scene = &owner->scene;
-        rows.currentRow = i;
-        for (int c = 0; c < rows.columnCount; ++c)
-            point.vars.Set(rows.columnNames[c], rows.GetValue(c));
+        point.vars.Assign((*pointVars)[static_cast<size_t>(i)]);
         if (plain && object->model && i < static_cast<int>(object->model->nodes.size())) {
             point.local = object->model->nodes[i];
             point.localInverse = object->model->nodesInverse[i];

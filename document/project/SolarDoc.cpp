@@ -20,6 +20,9 @@
 
 #include <fmt/xchar.h>
 
+#include <map>
+#include <utility>
+
 namespace
 {
 
@@ -28,7 +31,7 @@ std::wstring solarDocName(const SolarDoc* sub)
     return sub ? sub->subName : std::wstring();
 }
 
-bool loadItemVars(const std::wstring& table, int objid, Vars& vars)
+bool readItemVars(const std::wstring& table, int objid, Vars& vars)
 {
     CommonDb& db = TheCommonDb();
     const std::wstring saved = db.currentTable;
@@ -36,6 +39,40 @@ bool loadItemVars(const std::wstring& table, int objid, Vars& vars)
     const bool ok = LoadObjectVars(db, vars, objid);
     db.currentTable = saved;
     return ok;
+}
+
+// The variables of the catalogue items read while the catalogue's answers are kept (a project
+// being read): the placed items of one catalogue item are made from one read of it, each with a
+// copy of its own.
+struct KeptItemVars {
+    long long generation = 0;
+    std::map<std::pair<std::wstring, int>, Vars> byItem;
+};
+
+bool loadItemVars(const std::wstring& table, int objid, Vars& vars)
+{
+    static KeptItemVars kept;
+    const long long generation = CatalogueReadScope::KeptGeneration(TheCommonDb());
+    if (generation != kept.generation) {
+        kept.byItem.clear();
+        kept.generation = generation;
+    }
+    if (generation == 0)
+        return readItemVars(table, objid, vars);
+    const auto key = std::make_pair(table, objid);
+    auto found = kept.byItem.find(key);
+    if (found == kept.byItem.end()) {
+        Vars read;
+        if (!readItemVars(table, objid, read))
+            return false; // a failed read is asked again, with its message
+        found = kept.byItem.emplace(key, std::move(read)).first;
+    }
+    // The same entries a read into vars sets: each name once, at its first place, with its value.
+    if (vars.IsEmpty())
+        vars.Assign(found->second);
+    else
+        vars.Merge(found->second);
+    return true;
 }
 
 } // namespace

@@ -524,6 +524,47 @@ TEST(CatalogueReadScope, KeptResultsFollowValuesAndChanges)
     EXPECT_EQ(valuesOf(L"a"), L"3;");
 }
 
+// What a reader keeps of the answers is named by their generation: none outside a scope, the same
+// one for every read of a scope until something is written, and never an earlier one again.
+TEST(CatalogueReadScope, KeptGenerationNamesTheAnswersKept)
+{
+    TempFolder folder;
+    DbConnection db;
+    EXPECT_EQ(CatalogueReadScope::KeptGeneration(db), 0); // not open
+    ASSERT_TRUE(db.Open(folder.file("cat.db").c_str()));
+    ASSERT_TRUE(db.ExecText(L"CREATE TABLE t (k TEXT, v TEXT)"));
+    EXPECT_EQ(CatalogueReadScope::KeptGeneration(db), 0); // no scope
+    const auto read = [&db] {
+        DbResult r(&db);
+        EXPECT_TRUE(r.QueryText(L"SELECT v FROM t"));
+    };
+    long long first = 0, afterWrite = 0;
+    {
+        CatalogueReadScope scope;
+        first = CatalogueReadScope::KeptGeneration(db);
+        EXPECT_NE(first, 0);
+        read();
+        {
+            CatalogueReadScope inner;
+            read();
+            EXPECT_EQ(CatalogueReadScope::KeptGeneration(db), first);
+        }
+        EXPECT_EQ(CatalogueReadScope::KeptGeneration(db), first);
+        ASSERT_TRUE(db.ExecBound(L"INSERT INTO t VALUES (?, ?)", {L"a", L"1"}));
+        afterWrite = CatalogueReadScope::KeptGeneration(db);
+        EXPECT_NE(afterWrite, 0);
+        EXPECT_NE(afterWrite, first);
+        read();
+        EXPECT_EQ(CatalogueReadScope::KeptGeneration(db), afterWrite);
+    }
+    EXPECT_EQ(CatalogueReadScope::KeptGeneration(db), 0);
+    CatalogueReadScope again;
+    const long long next = CatalogueReadScope::KeptGeneration(db);
+    EXPECT_NE(next, 0);
+    EXPECT_NE(next, first);
+    EXPECT_NE(next, afterWrite);
+}
+
 // The reads of a scope share one read transaction; a write made inside the scope still runs and
 // is stored at once (another connection sees it before the scope ends), a transaction of the
 // caller's own can be begun inside it, and when the scope ends the file is free for writers.

@@ -256,10 +256,20 @@ TEST_F(XmlFixture, TextsTogetherCountTheLongOnes)
             doc += "<v a=\"1\">" + std::string(each, 'x') + "</v>";
         return doc + "</p>";
     };
+    // count elements, each with its text (or attribute value) as written.
+    auto each = [](int count, const std::string& element) {
+        std::string doc = "<p>";
+        for (int i = 0; i < count; ++i)
+            doc += element;
+        return doc + "</p>";
+    };
+    const std::string longText(kXmlLongTextBytes, 'x');
+    const std::string shortText(kXmlLongTextBytes - 1, 'x');
     struct Case {
         const char* what;
         std::string doc;
         bool read;
+        size_t together = 17 * kXmlLongTextBytes; // what the refusal counts
     };
     const Case cases[] = {
         // 20,000 values of 60 bytes: 1.2 MB together, every one short.
@@ -269,6 +279,16 @@ TEST_F(XmlFixture, TextsTogetherCountTheLongOnes)
         // Long texts: 15 of them are within the limit, 17 beyond it.
         {"long texts within the limit", many(15, kXmlLongTextBytes), true},
         {"long texts beyond the limit", many(17, kXmlLongTextBytes), false},
+        // The blanks around a text are not part of it: 17 indented texts one byte short of long.
+        {"indented texts just short of long", each(17, "\n        <v>\n                  " + shortText + "\n    </v>"),
+         true},
+        {"indented long texts", each(17, "\n        <v>\t\r\n                  " + longText + "  \n    </v>"), false},
+        // Attribute values in either quote, the other quote inside one counting as a character.
+        {"long values in apostrophes", each(17, "<v a='" + longText + "'/>"), false},
+        {"long values in quotes after a short one", each(17, "<v s=\"1\" a=\"" + longText + "\"/>"), false},
+        {"values holding the other quote", each(17, "<v a=\"'" + shortText + "\" b='\"\"'/>"), false,
+         17 * kXmlLongTextBytes},
+        {"values one byte short of long", each(17, "<v a=\"" + shortText + "\" b='" + shortText + "'/>"), true},
     };
     for (const Case& c : cases) {
         XmlTree tree;
@@ -279,7 +299,7 @@ TEST_F(XmlFixture, TextsTogetherCountTheLongOnes)
         } else {
             EXPECT_EQ(tree.refusal, fmt::format(L"its texts hold {} bytes together, beyond the {} a file of its kind "
                                                 L"may hold",
-                                                17 * kXmlLongTextBytes, limit))
+                                                c.together, limit))
                 << c.what;
         }
         tree.Free();
@@ -780,6 +800,78 @@ TEST_F(XmlFixture, TreeWrittenInPartsGivesTheBytesOfTheWholeTree)
         tree.FreeBuilt();
         EXPECT_EQ(TempAppFolder::read(app.path() / "parts.xml"), expected) << "seed " << seed;
     }
+}
+
+namespace
+{
+
+// Variable sets as a project holds them, at several depths: names that are XML names and names
+// that must be escaped, values with markup, carriage returns, tabs and letters beyond ASCII, an
+// empty value, an empty set, and sets the writer leaves to element-by-element building (an empty
+// name, a null character).
+void buildVarSets(XmlTree& tree, bool writing)
+{
+    Vars plain;
+    plain.Set(L"NAME", L"Camino Inox");
+    plain.Set(L"DIAM_EXT", L"0.106");
+    plain.Set(L"NOTES", L"");
+    Vars awkward;
+    awkward.Set(L"1_SHAPE", L"<round> & \"smooth\"");
+    awkward.Set(L"POWER [kW]", L"24,5\r\n\ttwo lines");
+    awkward.Set(L"citt\u00e0", L"\u20ac 12 \u00e0\u00e8 \U0001F525");
+    Vars emptyName;
+    emptyName.names = {L"A", L"", L"B"};
+    emptyName.values = {L"1", L"2", L"3"};
+    Vars nullChar;
+    nullChar.Set(L"A", std::wstring(L"x\0y", 3));
+    nullChar.Set(L"B", L"z");
+
+    XmlNode* projects = XmlNode::AddChildUtf8(tree.root, "projects", nullptr);
+    XmlNode* project = XmlNode::AddChildUtf8(projects, "project", nullptr);
+    XmlNode::SetId(project, 1);
+    plain.WriteXml(XmlNode::AddChildUtf8(project, "vars", nullptr));
+    XmlNode* objects = XmlNode::AddChildUtf8(project, "solarobjects", nullptr);
+    for (const Vars* set : {&plain, &awkward, &emptyName, &nullChar}) {
+        XmlNode* item = XmlNode::AddChildUtf8(objects, "solarobject", nullptr);
+        XmlNode* object = XmlNode::AddChildUtf8(item, "object", nullptr);
+        XmlNode::AddChildInt(object, "hidden", 0);
+        set->WriteXml(XmlNode::AddChildUtf8(object, "vars", nullptr));
+        XmlNode* connection = XmlNode::AddChildUtf8(XmlNode::AddChildUtf8(object, "connections", nullptr), "connection", nullptr);
+        Vars().WriteXml(XmlNode::AddChildUtf8(connection, "vars", nullptr));
+        awkward.WriteXml(XmlNode::AddChildUtf8(connection, "more", nullptr));
+        if (writing)
+            XmlTreeWriter::WriteChildren(objects);
+    }
+    awkward.WriteXml(XmlNode::AddChildUtf8(tree.root, "settings", nullptr));
+}
+
+} // namespace
+
+// Variables written into a file being written give the bytes of libxml2's dump of the same sets
+// built element by element.
+TEST_F(XmlFixture, VariablesWrittenIntoAFileGiveTheBytesOfTheirElements)
+{
+    XmlTree whole;
+    ASSERT_NE(whole.New("document"), nullptr);
+    buildVarSets(whole, false);
+    // Without a file being written the sets are elements the tree can be read by.
+    const XmlNode* vars = XmlNode::FindChild(XmlNode::FindChild(XmlNode::FindChild(whole.root, L"projects"), L"project"), L"vars");
+    ASSERT_EQ(XmlNode::ChildCount(vars), 3);
+    EXPECT_EQ(XmlNode::GetChildText(vars, L"NAME"), L"Camino Inox");
+    const std::string expected = libxml2Dump(whole.doc);
+    whole.FreeBuilt();
+    ASSERT_NE(expected.find("<_x0031__SHAPE>&lt;round&gt; &amp; \"smooth\"</_x0031__SHAPE>"), std::string::npos)
+        << expected;
+    ASSERT_NE(expected.find("<NOTES></NOTES>"), std::string::npos) << expected;
+
+    XmlTree tree;
+    ASSERT_NE(tree.New("document"), nullptr);
+    XmlTreeWriter writer;
+    ASSERT_TRUE(writer.Begin(tree, L"vars.xml"));
+    buildVarSets(tree, true);
+    ASSERT_EQ(writer.Finish(), XmlTreeWriter::Outcome::Saved);
+    tree.FreeBuilt();
+    EXPECT_EQ(TempAppFolder::read(app.path() / "vars.xml"), expected);
 }
 
 // What was written stays in the tree as an empty element: the count of a container's children

@@ -249,3 +249,126 @@ TEST_F(TovraDocReadTest, ASubProjectWhoseWindowCannotBeMadeRefusesTheFile)
 }
 
 } // namespace
+
+namespace
+{
+
+using namespace projtest;
+
+// Placed items of one catalogue item read from one file: each keeps a set of values of its own,
+// whatever the reader shares while it reads them.
+class SharedCatalogueItemTest : public SmallCatalogueTest
+{
+  protected:
+    void SetUp() override
+    {
+        SmallCatalogueTest::SetUp();
+        AddFlueItem(L"Boiler A", L"PYRX_BOILER", L"(F)");
+        AddFlueItem(L"Boiler B", L"PYRX_BOILER", L"(F)");
+        FinishCatalogue();
+    }
+    // A saved file with one item of the boilers' group query per name, each choosing that NAME.
+    std::wstring saveItems(const std::vector<std::wstring>& names)
+    {
+        TovraDoc doc;
+        doc.OnNewDocument();
+        EXPECT_TRUE(doc.CreateSubProject(1, L"pyr-x", L"3d", L"Home", L"Bench"));
+        for (const std::wstring& name : names)
+            EXPECT_NE(doc.currentSubDoc->AddSolarObject(QueryByGroup(L"PYRX_BOILER"), name), nullptr);
+        const std::wstring path = app.folder() + L"shared.tovra";
+        EXPECT_TRUE(doc.OnSaveDocument(path));
+        return path;
+    }
+    static std::wstring nameOf(const SolarObject* item) { return Vars(item->object->vars).GetText(L"NAME"); }
+};
+
+TEST_F(SharedCatalogueItemTest, AnItemChangingItsValuesLeavesItsNeighboursAlone)
+{
+    const std::wstring path = saveItems({L"Boiler A", L"Boiler A", L"Boiler A"});
+    TovraDoc doc;
+    ASSERT_TRUE(doc.OnOpenDocument(path)) << WideToUtf8(doc.lastError);
+    ASSERT_EQ(doc.subProjects.size(), 1u);
+    SolarDoc& sub = *doc.subProjects[0];
+    ASSERT_EQ(sub.items.size(), 3u);
+    SolarObject* changed = sub.items[1];
+    ASSERT_TRUE(changed->object && !changed->object->connections.empty());
+    changed->object->vars.Set(L"NAME", L"Boiler A, site copy");
+    changed->object->vars.Set(L"COLOR", L"(1,0,0)");
+    changed->object->connections[0].vars.Set(L"diameter", L"130");
+    changed->varsDbObj.Set(L"LENGTH", L"2.5");
+    for (size_t i : {size_t{0}, size_t{2}}) {
+        const SolarObject* neighbour = sub.items[i];
+        EXPECT_EQ(nameOf(neighbour), L"Boiler A") << "item " << i;
+        EXPECT_FALSE(neighbour->object->vars.Contains(L"COLOR")) << "item " << i;
+        EXPECT_EQ(Vars(neighbour->object->connections[0].vars).GetText(L"diameter"), L"80.0") << "item " << i; // a REAL column
+        EXPECT_FALSE(neighbour->varsDbObj.Contains(L"LENGTH")) << "item " << i;
+    }
+
+    const std::wstring copy = app.folder() + L"shared-copy.tovra";
+    ASSERT_TRUE(doc.OnSaveDocument(copy));
+    const std::string text = ReadFile(app.path() / "shared-copy.tovra");
+    // The changed values are written for the second item only.
+    const size_t second = text.find("<solarobject id=\"2\">");
+    const size_t third = text.find("<solarobject id=\"3\">");
+    ASSERT_NE(second, std::string::npos);
+    ASSERT_NE(third, std::string::npos);
+    auto count = [&](const std::string& what, size_t from, size_t to) {
+        int n = 0;
+        for (size_t at = text.find(what, from); at != std::string::npos && at < to; at = text.find(what, at + 1))
+            ++n;
+        return n;
+    };
+    EXPECT_EQ(count("<NAME>Boiler A, site copy</NAME>", 0, text.size()), 1);
+    EXPECT_EQ(count("<NAME>Boiler A, site copy</NAME>", second, third), 1);
+    EXPECT_EQ(count("<COLOR>(1,0,0)</COLOR>", second, third), 1);
+    EXPECT_EQ(count("<COLOR>", 0, text.size()), 1);
+    EXPECT_EQ(count("<diameter>130</diameter>", second, third), 1);
+    EXPECT_EQ(count("<diameter>80.0</diameter>", 0, text.size()), 2);
+    EXPECT_EQ(count("<LENGTH>2.5</LENGTH>", second, third), 1);
+    EXPECT_EQ(count("<LENGTH>", 0, text.size()), 1);
+
+    TovraDoc back;
+    ASSERT_TRUE(back.OnOpenDocument(copy)) << WideToUtf8(back.lastError);
+    ASSERT_EQ(back.subProjects[0]->items.size(), 3u);
+    const std::vector<std::wstring> lengths = {L"", L"2.5", L""};
+    for (size_t i = 0; i < 3; ++i) {
+        const SolarObject* item = back.subProjects[0]->items[i];
+        EXPECT_EQ(Vars(item->varsDbObj).GetText(L"LENGTH"), lengths[i]) << "item " << i;
+        EXPECT_EQ(nameOf(item), L"Boiler A") << "item " << i; // the catalogue's values, read again
+    }
+}
+
+TEST_F(SharedCatalogueItemTest, ItemsOfOneQueryKeepTheNameEachChose)
+{
+    // One query finds both boilers; the NAME each item chose picks its catalogue item, in any order.
+    const std::vector<std::wstring> names = {L"Boiler B", L"Boiler A", L"Boiler B", L"Boiler A", L""};
+    const std::wstring path = saveItems(names);
+    TovraDoc doc;
+    ASSERT_TRUE(doc.OnOpenDocument(path)) << WideToUtf8(doc.lastError);
+    ASSERT_EQ(doc.subProjects[0]->items.size(), names.size());
+    for (size_t i = 0; i < names.size(); ++i) {
+        // Without a NAME the first item the query gives (the first added) is taken.
+        const std::wstring want = names[i].empty() ? L"Boiler A" : names[i];
+        EXPECT_EQ(nameOf(doc.subProjects[0]->items[i]), want) << "item " << i;
+    }
+}
+
+TEST_F(SharedCatalogueItemTest, AReadAfterTheCatalogueChangedSeesTheChange)
+{
+    const std::wstring path = saveItems({L"Boiler A", L"Boiler A"});
+    {
+        TovraDoc before;
+        ASSERT_TRUE(before.OnOpenDocument(path)) << WideToUtf8(before.lastError);
+        EXPECT_EQ(nameOf(before.subProjects[0]->items[1]), L"Boiler A");
+    }
+    ASSERT_TRUE(TheCommonDb().ExecBound(L"INSERT INTO objects VALUES (NULL,?,?,?)", {L"1", L"CODE", L"BA-2"}));
+    ASSERT_TRUE(TheCommonDb().ExecBound(L"UPDATE solar_connections SET diameter=? WHERE objid=1", {L"100"}));
+    TovraDoc after;
+    ASSERT_TRUE(after.OnOpenDocument(path)) << WideToUtf8(after.lastError);
+    for (const SolarObject* item : after.subProjects[0]->items) {
+        EXPECT_EQ(Vars(item->object->vars).GetText(L"CODE"), L"BA-2");
+        EXPECT_EQ(Vars(item->object->connections[0].vars).GetText(L"diameter"), L"100.0");
+    }
+}
+
+} // namespace
