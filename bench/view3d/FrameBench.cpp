@@ -396,6 +396,9 @@ void BM_DesignTurning(benchmark::State& state)
         fullMs += design->FullFrame();
     }
     const double primitives = design->Primitives();
+    if (const char* shots = std::getenv("TOVRA_KEEP_SHOTS"))
+        design->view->ReadImage().SaveFile(std::string(shots) + "/design-" + std::to_string(n) + "-turned.png",
+                                           wxBITMAP_TYPE_PNG);
     // Back to where the still frames are drawn from.
     design->Turn(-1.0 * frames);
     design->Frame();

@@ -344,6 +344,16 @@ class DesignObjectsDrawing
     WorldFaces m_faces;
     std::array<ViewportFaces, 4> m_viewportFaces;
     std::vector<DrawnSlot> m_drawnSlots; // scratch: this viewport's slots, in order
+    // Scratch of a viewport's list of triangles: where each corner of the shared buffer shows in
+    // the window (worked out once per list, for the corners its triangles use), and the list.
+    struct CornerWindow {
+        size_t list = 0;   // the list it was worked out for (m_faceLists)
+        bool seen = false; // in front of the eye's plane
+        double x = 0, y = 0;
+    };
+    std::vector<CornerWindow> m_cornerWindows;
+    size_t m_faceLists = 0;
+    std::vector<GLuint> m_faceIndices;
 
     std::vector<PlannedObject> m_plan; // this viewport's objects, in order
     std::vector<Object*> m_lined;      // the own-colour objects whose models have lines, in order
@@ -355,6 +365,22 @@ class DesignObjectsDrawing
     std::array<std::vector<GLfloat>, 2> m_outlinePoints; // x y z of small outlined objects, 2 and 3 pixels wide
     std::vector<char> m_facing;                          // scratch: which planes of a model face the eye
     std::vector<char> m_drawn;                           // scratch: which edges of a model the outline shows
+    // An outlined object's points in the world, as its outline's segments take them (x y z per
+    // point): its model's vertices (level 0), then the points of each level of its solid, each
+    // worked out when first needed; kept while the object keeps its model, pose and levels.
+    struct OutlinePoints {
+        const Model* model = nullptr;
+        Matrice world;
+        const void* vertices = nullptr; // the model's array they come from
+        size_t vertexCount = 0;
+        size_t levelsMade = 0;                    // ModelLevels::made they come from
+        std::vector<std::vector<GLfloat>> levels; // per level: x y z per point, empty until needed
+        size_t used = 0;                          // the last rebuild that used them
+    };
+    // The object's points at level (0: its model's vertices) for this rebuild.
+    const std::vector<GLfloat>& outlinePoints(const Object& object, int level, const SolidLevel* points);
+    std::unordered_map<const Object*, OutlinePoints> m_outlinePointsOf;
+    size_t m_outlineRebuilds = 0;
     std::unordered_map<const Model*, ModelEdges> m_modelEdges;
     std::array<ViewportOutlines, 4> m_outlines;
 };
