@@ -29,9 +29,10 @@ class Object;
 // their models' lines are drawn together after the run's faces; the outlines of the outlined
 // objects are drawn together after the objects. Lines and outlines come from segments in world
 // coordinates kept per viewport until an object, its model, pose or elongation, or (outlines) the
-// viewport's camera changes. Objects in their own colours that show only a few pixels across are
-// drawn simplified (their shape cannot be made out there): without their outline and model lines
-// below kDetailFromPixels (an outlined object then shows its box's silhouette as its outline),
+// viewport's camera changes; an outline remade for a new camera takes each object's points in the
+// world as they were worked out for the last camera, while the object keeps its model and pose. Objects in their own
+// colours that show only a few pixels across are drawn simplified (their shape cannot be made out there): without their
+// outline and model lines below kDetailFromPixels (an outlined object then shows its box's silhouette as its outline),
 // and below kSolidFromPixels as a point of one or two pixels at the middle of their box, lit
 // facing the viewer in the colour of most of their triangles (an outlined object: a point a pixel
 // wider in the outline's colour), so that they never vanish. The faces of models in plain
@@ -44,7 +45,9 @@ class Object;
 // buffer holds each model's levels beside its full solid. A viewport's list of triangles from the
 // shared buffer leaves out those that turn their back to its camera or are seen edge on, and those
 // that cover no pixel's centre there (remade when the camera, its projection or the viewport's
-// rectangle changes); in a parallel viewport an object right behind a copy of itself draws no faces
+// rectangle changes; each triangle's normal is kept while the shared buffer stays, and where each
+// corner shows is worked out once per list); in a parallel viewport an object right behind a copy
+// of itself draws no faces
 // or lines (leaveOutHiddenCopies). Each object's drawn box is kept from frame to frame (remade when its model, the
 // model's box, its pose or elongation changes) and projected once per viewport for leaving out,
 // detail and level.
@@ -352,6 +355,10 @@ class DesignObjectsDrawing
         double x = 0, y = 0;
     };
     std::vector<CornerWindow> m_cornerWindows;
+    // Per slot and level of the shared buffer (slot << 16 | level): each triangle's normal and
+    // its length squared, made while the buffer (m_faces.made) stays.
+    std::unordered_map<uint64_t, std::vector<double>> m_triangleNormals;
+    size_t m_normalsFor = 0;
     size_t m_faceLists = 0;
     std::vector<GLuint> m_faceIndices;
 
