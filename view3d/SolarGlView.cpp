@@ -77,7 +77,9 @@ SolarGlView* CreateDesignView(wxWindow* parent, SolarDoc& sub)
 //   colour) and, where connection markers are drawn, each point's catalogue values;
 // - the selected items and connection points, the mouse mode and "show all connections";
 // - per viewport: its rectangle, camera, projection, zoom and scene bounds; over it the active
-//   viewport and the focus (the frame's colour) and the rubber band.
+//   viewport and the focus (the frame's colour) and the rubber band;
+// - the GL state the frame starts from (GlStateRecord), as the last frame, a pick or another
+//   view sharing the context left it.
 // A frame drawn with the drawing's counters set since the last frame (someone counts what a
 // frame draws) draws in full, and so does a frame compiled into a display list or drawn in
 // another render mode, a frame with the cursor mark (tested against the depths of the scene,
@@ -98,7 +100,12 @@ void SolarGlView::RenderScene(bool present)
     std::array<uint64_t, FramePictures::kSlots> keys{};
     size_t resume = 0; // the scenes of the first resume viewports come from a kept picture
     if (keep) {
-        FrameKey chain;
+        // The drawing leaves some of the GL state it sets for what follows, and the frame starts
+        // from what the last user of the context left (a pick, another view): a frame that starts
+        // from another state may draw other pixels.
+        GlStateRecord start;
+        start.Read();
+        FrameKey chain(start.Digest());
         addScene(chain);
         for (size_t s = 0; s < shown.size(); ++s) {
             addViewport(chain, shown[s]);

@@ -3,6 +3,7 @@
 #include "view3d/gl/FramePictures.h"
 
 #include "view3d/gl/ModelDrawing.h"
+#include "view3d/model/FrameKey.h"
 
 #include <GL/glext.h>
 
@@ -112,6 +113,20 @@ void GlStateRecord::Apply() const
     glMatrixMode(static_cast<GLenum>(matrixMode));
     glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
     glScissor(scissor[0], scissor[1], scissor[2], scissor[3]);
+}
+
+uint64_t GlStateRecord::Digest() const
+{
+    FrameKey key;
+    key.AddBytes(enabled.data(), enabled.size()).AddBytes(clientArrays.data(), clientArrays.size());
+    key.AddBytes(colour, sizeof colour).AddBytes(normal, sizeof normal).AddBytes(texPoint, sizeof texPoint);
+    key.Add(lineWidth).Add(pointSize).Add(offsetFactor).Add(offsetUnits).Add(shadeModel).Add(depthFunc);
+    key.Add(blendSrcRgb).Add(blendDstRgb).Add(blendSrcAlpha).Add(blendDstAlpha).Add(materialFace).Add(materialMode);
+    key.Add(texture2d).Add(arrayBuffer).Add(matrixMode).Add(texEnvMode).Add(texGenS).Add(texGenT);
+    key.Add(unpackAlignment).Add(depthMask);
+    key.AddBytes(material, sizeof material).AddBytes(modelview, sizeof modelview);
+    key.AddBytes(projection, sizeof projection).AddBytes(viewport, sizeof viewport).AddBytes(scissor, sizeof scissor);
+    return key.Value();
 }
 
 FramePictures::~FramePictures()

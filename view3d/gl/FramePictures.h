@@ -40,6 +40,8 @@ struct GlStateRecord {
 
     void Read();
     void Apply() const;
+    // A digest of every part (FrameKey).
+    uint64_t Digest() const;
 };
 
 class FramePictures

@@ -1098,7 +1098,9 @@ TEST_F(DesignViewWindow, AFrameShownAgainComesFromKeptPicturesUntilWhatItShowsCh
     for (const Change& change : changes) {
         SCOPED_TRACE(change.what);
         // The first frame after a change may make what the drawing keeps (a model's display
-        // list), which its digest reads: the second is the one shown again and again.
+        // list), which its digest reads, and starts from the GL state another frame left: the
+        // frames after it are the ones shown again and again.
+        view->ReadImage();
         view->ReadImage();
         const wxImage before = view->ReadImage();
         view->keptCount = 0;
@@ -1155,6 +1157,57 @@ TEST_F(DesignViewWindow, WhileThePerspectiveViewportTurnsTheOthersComeFromTheKep
         const DepthDifference depths = CompareDepths(keptDepth, drawnDepth);
         EXPECT_LE(depths.most, 2.0f);
         EXPECT_EQ(depths.cleared, 0);
+    }
+}
+
+// A frame starts from the GL state the last user of the context left (the last frame, a pick,
+// another view), which the drawing partly takes over (lines left unsmoothed stay so): after each
+// state of the table left in the context, the frame from the kept pictures is the frame drawn in
+// full from that state; the state put back, the frames show the picture of before again.
+TEST_F(DesignViewWindow, AFrameAfterAnotherUseOfTheContextIsTheOneDrawnInFullFromItsState)
+{
+    ownSub = std::make_unique<SolarDoc>(&doc, L"pyr-x", L"3d", L"Leak", L"Leak");
+    SolarDoc& sub = *ownSub;
+    for (int k = 0; k < 4; ++k) {
+        SolarObject* item = AddItem(sub, k + 1, CrossedBox());
+        item->object->SetPosition(k * 0.5 - 0.75, 0, 0);
+        item->object->defined = k != 1;
+    }
+    Host(sub);
+    struct Leak {
+        const char* what;
+        std::function<void()> leave, putBack;
+    };
+    const std::vector<Leak> leaks = {
+        {"lines not smoothed", [] { glDisable(GL_LINE_SMOOTH); }, [] { glEnable(GL_LINE_SMOOTH); }},
+        {"wide lines", [] { glLineWidth(5); }, [] { glLineWidth(1); }},
+        {"blending",
+         [] {
+             glEnable(GL_BLEND);
+             glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+         },
+         [] { glDisable(GL_BLEND); }},
+        {"a current colour", [] { glColor4d(1, 0, 0, 0.5); }, [] { glColor4d(1, 1, 1, 1); }},
+    };
+    view->ReadImage();
+    view->ReadImage();
+    const wxImage steady = view->ReadImage();
+    for (const Leak& leak : leaks) {
+        SCOPED_TRACE(leak.what);
+        ASSERT_TRUE(view->MakeCurrent());
+        leak.leave();
+        const wxImage kept = view->ReadImage();
+        ASSERT_TRUE(view->MakeCurrent());
+        leak.leave();
+        view->keepPictures = false;
+        const wxImage drawn = view->ReadImage();
+        view->keepPictures = true;
+        EXPECT_EQ(DifferentPixels(kept, drawn), 0);
+        ASSERT_TRUE(view->MakeCurrent());
+        leak.putBack();
+        view->ReadImage();
+        view->ReadImage();
+        EXPECT_EQ(DifferentPixels(view->ReadImage(), steady), 0);
     }
 }
 
