@@ -261,5 +261,18 @@ bool FramePictures::Restore(size_t slot, bool depths)
         return false;
     }
     s.state.Apply();
+    // A frame drawn in full starts with a clear, which makes the software GL settle how it draws
+    // what follows: without one, smoothed lines drawn without blending could come out as their
+    // whole smoothing band (the axes' mark some pixels wide, after an item was dragged). A clear of
+    // no pixel at all (a scissor box of nothing) settles it the same way.
+    GLint box[4] = {};
+    glGetIntegerv(GL_SCISSOR_BOX, box);
+    const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    glScissor(box[0], box[1], box[2], box[3]);
+    if (!scissor)
+        glDisable(GL_SCISSOR_TEST);
     return true;
 }

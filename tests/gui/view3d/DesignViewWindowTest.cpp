@@ -1188,6 +1188,8 @@ TEST_F(DesignViewWindow, AFrameAfterAnotherUseOfTheContextIsTheOneDrawnInFullFro
          },
          [] { glDisable(GL_BLEND); }},
         {"a current colour", [] { glColor4d(1, 0, 0, 0.5); }, [] { glColor4d(1, 1, 1, 1); }},
+        // A pick where no item is (the selection stays empty) draws in the GL's selection mode.
+        {"a pick", [this] { EXPECT_EQ(view->PickObject(2, 2, 3, 3), nullptr); }, [] {}},
     };
     view->ReadImage();
     view->ReadImage();
