@@ -6,13 +6,16 @@
 #include "core/Strings.h"
 #include "document/model/Model.h"
 #include "document/objects/Connection.h"
+#include "document/objects/Flessibile.h"
 #include "document/objects/Object.h"
+#include "document/objects/Quota.h"
 #include "document/objects/SolarObject.h"
 #include "document/project/SolarDoc.h"
 #include "view3d/edit/model/DesignInteraction.h"
 #include "view3d/gl/GlSupport.h"
 #include "view3d/gl/ModelDrawing.h"
 #include "view3d/gl/ObjectDrawing.h"
+#include "view3d/model/FrameKey.h"
 #include "view3d/model/TitleBlock.h"
 #include "view3d/model/ViewVolume.h"
 
@@ -54,20 +57,109 @@ SolarGlView* CreateDesignView(wxWindow* parent, SolarDoc& sub)
 
 // ---------------------------------------------------------------- rendering
 
+// A frame draws, for each viewport shown in turn, its scene (drawViewport), then what lies over
+// it (rubber band or cursor mark, axes, frame). After a viewport's scene the whole window is kept
+// (FramePictures) under the digest of everything drawn so far: the scene's inputs (addScene), each
+// viewport's camera and rectangle (addViewport) and what was drawn over the viewports before it
+// (addViewportOverlay). A frame whose digest up to some viewport matches a kept picture starts
+// from that picture, with the GL state its drawing left, and draws only what comes after; so a
+// frame shown again costs a copy and what lies over the viewports, and while the perspective
+// viewport (the last) turns the other three cost a copy. The digest covers everything the
+// drawing reads:
+// - the window: its size, which viewports are shown, flat or not (the light colours);
+// - every setting (the background, the ground, shadows, grid step, colours of the selection,
+//   text height ...): the whole of the settings' names and values;
+// - the stock textures, lists and the shadow matrix, and the objects' drawing's switches;
+// - the sub-project's state, its items in order and for each its object: kind, pose, elongation,
+//   hidden, selected, collided, defined, its connection points (pose, selected) and its model's
+//   load state (display list, arrays, box, colours); a pipe or dimension line (drawn from its own
+//   mesh) with its mesh, points, colour and label; the type of selected objects (the accessory
+//   colour) and, where connection markers are drawn, each point's catalogue values;
+// - the selected items and connection points, the mouse mode and "show all connections";
+// - per viewport: its rectangle, camera, projection, zoom and scene bounds; over it the active
+//   viewport and the focus (the frame's colour) and the rubber band;
+// - the GL state the frame starts from (GlStateRecord), as the last frame, a pick or another
+//   view sharing the context left it.
+// A frame drawn with the drawing's counters set since the last frame (someone counts what a
+// frame draws) draws in full, and so does a frame compiled into a display list or drawn in
+// another render mode, a frame with the cursor mark (tested against the depths of the scene,
+// which a kept picture holds only to a unit of the depth buffer), or with a GL that cannot keep
+// pictures.
 void SolarGlView::RenderScene(bool present)
 {
     if (!MakeCurrent())
         return;
-    const Vec4 fallback(1, 1, 1, 1);
-    const Vec4 bg = GetConfigVec4(L"coloreSfondo", &fallback);
-    glDisable(GL_SCISSOR_TEST);
-    glClearColor(static_cast<GLfloat>(bg.x), static_cast<GLfloat>(bg.y), static_cast<GLfloat>(bg.z),
-                 static_cast<GLfloat>(bg.w));
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-    for (int i : controller.Shown()) {
+    const std::vector<int> shown = controller.Shown();
+    GLint listing = 0, renderMode = GL_RENDER;
+    glGetIntegerv(GL_LIST_INDEX, &listing);
+    glGetIntegerv(GL_RENDER_MODE, &renderMode);
+    // The cursor mark is drawn into each viewport's scene, tested against its depths.
+    const bool mark = mouseMode == 11 && document && document->selectedConnections.empty();
+    const bool keep = keepPictures && !mark && listing == 0 && renderMode == GL_RENDER && FramePictures::Supported() &&
+                      shown.size() <= FramePictures::kSlots && controller.width > 0 && controller.height > 0;
+    std::array<uint64_t, FramePictures::kSlots> keys{};
+    size_t resume = 0; // the scenes of the first resume viewports come from a kept picture
+    if (keep) {
+        // The drawing leaves some of the GL state it sets for what follows, and the frame starts
+        // from what the last user of the context left (a pick, another view): a frame that starts
+        // from another state may draw other pixels.
+        GlStateRecord start;
+        start.Read();
+        FrameKey chain(start.Digest());
+        addScene(chain);
+        for (size_t s = 0; s < shown.size(); ++s) {
+            addViewport(chain, shown[s]);
+            keys[s] = chain.Value();
+            addViewportOverlay(chain, shown[s]);
+        }
+        // The depths matter to the viewports drawn after the picture (the frames, axes and rubber
+        // band over the last one test none).
+        if (drawingCounters() == m_countersAfter)
+            for (size_t s = shown.size(); s > 0 && resume == 0; --s)
+                if (m_pictures.Has(s - 1, keys[s - 1]) && m_pictures.Restore(s - 1, s < shown.size()))
+                    resume = s;
+    }
+    if (resume == 0) {
+        const Vec4 fallback(1, 1, 1, 1);
+        const Vec4 bg = GetConfigVec4(L"coloreSfondo", &fallback);
+        glDisable(GL_SCISSOR_TEST);
+        glClearColor(static_cast<GLfloat>(bg.x), static_cast<GLfloat>(bg.y), static_cast<GLfloat>(bg.z),
+                     static_cast<GLfloat>(bg.w));
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    }
+    keptCount += resume;
+    // The GL gives the window's buffers their new size as the first frame after a resize starts
+    // (where it draws some pixels differently from the frames after it): no picture of it is kept.
+    const bool resized = controller.width != m_lastSize[0] || controller.height != m_lastSize[1];
+    m_lastSize[0] = controller.width;
+    m_lastSize[1] = controller.height;
+    for (size_t s = 0; s < shown.size(); ++s) {
+        const int i = shown[s];
         const GlViewport& v = controller.viewports[i];
-        ApplyViewport(v);
-        drawViewport(i);
+        if (keep) {
+            // A viewport that changed in this frame and the one before is changing from frame to
+            // frame (turned, zoomed): its picture would not serve the next frame.
+            const bool changed = keys[s] != m_lastKeys[s];
+            const bool worthKeeping = !(changed && m_changedBefore[s]) && !resized;
+            m_changedBefore[s] = changed;
+            m_lastKeys[s] = keys[s];
+            if (s + 1 < resume)
+                continue; // its scene and what lies over it are in the picture
+            if (s + 1 == resume) {
+                // Its scene is in the picture; what drawing it sets for later readers is set.
+                controller.drawingIndex = i;
+                CurrentViewMatrix() = v.view;
+                CurrentProjectionMatrix() = v.projection;
+            } else {
+                ApplyViewport(v);
+                drawViewport(i);
+                if (worthKeeping)
+                    m_pictures.Keep(s, keys[s], controller.width, controller.height, s + 1 < shown.size());
+            }
+        } else {
+            ApplyViewport(v);
+            drawViewport(i);
+        }
         if (mouseMode == 7 && i == controller.activeIndex && leftHeld) {
             DrawRubberBand(leftDown, point);
         } else if (mouseMode == 11 && document && document->selectedConnections.empty()) {
@@ -80,9 +172,161 @@ void SolarGlView::RenderScene(bool present)
         drawAxes(v);
         DrawFrame(v);
     }
+    if (resume < shown.size())
+        m_countersAfter = drawingCounters();
     glViewport(0, 0, controller.width, controller.height);
     if (present)
         SwapBuffers();
+}
+
+std::array<size_t, 8> SolarGlView::drawingCounters() const
+{
+    const DesignObjectsDrawing& d = m_objectsDrawing;
+    return {d.leftOutCount,     d.simplifiedCount, d.pointCount, d.coarserCount,
+            d.sameOutlineCount, d.silhouetteCount, d.speckCount, d.hiddenCopyCount};
+}
+
+namespace
+{
+void addMatrix(FrameKey& key, const Matrice& m)
+{
+    key.AddBytes(&m.m[0][0], sizeof m.m);
+}
+
+void addVec(FrameKey& key, const Vec3& v)
+{
+    key.Add(v.x).Add(v.y).Add(v.z);
+}
+
+void addVars(FrameKey& key, const Vars& vars)
+{
+    key.Add(vars.names.size());
+    for (size_t i = 0; i < vars.names.size(); ++i)
+        key.AddText(vars.names[i]).AddText(i < vars.values.size() ? vars.values[i] : std::wstring());
+}
+
+template <typename T> void addArray(FrameKey& key, const std::vector<T>& values)
+{
+    key.AddBytes(values.data(), values.size() * sizeof(T));
+}
+
+// What a model's drawing reads of it: shared catalogue models by their load state (they are
+// read once and never change after), a model of the object's own (a pipe's or a dimension
+// line's mesh, remade in place) by its arrays.
+void addModel(FrameKey& key, const Model& m, bool own)
+{
+    key.Add(&m).Add(m.displayList).Add(m.faceCount);
+    addVec(key, m.bboxMin);
+    addVec(key, m.bboxMax);
+    addVec(key, m.lineColor);
+    key.Add(m.vertices.data()).Add(m.vertices.size()).Add(m.normals.size()).Add(m.texCoords.size());
+    key.Add(m.vertexIndices.size()).Add(m.lineIndices.size()).Add(m.normalIndices.size());
+    key.Add(m.texCoordIndices.size()).Add(m.faceMaterials.size()).Add(m.edges.size()).Add(m.planes.size());
+    for (const Vec4& c : m.materialColors)
+        key.Add(c.x).Add(c.y).Add(c.z).Add(c.w);
+    addArray(key, m.materialKinds);
+    if (own) {
+        for (const Vec3& v : m.vertices)
+            addVec(key, v);
+        for (const Vec3& n : m.normals)
+            addVec(key, n);
+        addArray(key, m.vertexIndices);
+        addArray(key, m.lineIndices);
+        addArray(key, m.normalIndices);
+    }
+}
+} // namespace
+
+void SolarGlView::addScene(FrameKey& key)
+{
+    key.Add(controller.width).Add(controller.height).Add(controller.flat).Add(controller.maximised);
+    key.Add(AmbientWhite).Add(DiffuseWhite);
+    addVars(key, ConfigVars());
+    const GlStock& stock = Gl();
+    key.Add(stock.ready).Add(stock.texReflection).Add(stock.texLogo).Add(stock.texWood).Add(stock.texFire);
+    key.Add(stock.texMarble).Add(stock.arrowList).Add(stock.markerList).Add(stock.groundList);
+    key.AddBytes(stock.shadowMatrix, sizeof stock.shadowMatrix);
+    const DesignObjectsDrawing& d = m_objectsDrawing;
+    key.Add(d.leaveOutUnseen).Add(d.oneByOne).Add(d.simplifySmall).Add(d.facesTogether).Add(d.coarserSolids);
+    key.Add(d.outlinesOnce).Add(d.boxSilhouettes).Add(d.leaveOutSpecks).Add(d.leaveOutHiddenCopies);
+    key.Add(document).Add(mouseMode == 5).Add(showAllConnections);
+    if (!document)
+        return;
+    const SolarDoc& doc = *document;
+    const bool allConnections = doc.state == 1 || doc.state == 3 || mouseMode == 5 || showAllConnections;
+    const Object* selectedFront =
+        !doc.selectedItems.empty() && doc.selectedItems.front() ? doc.selectedItems.front()->object : nullptr;
+    key.Add(doc.state).Add(doc.items.size());
+    for (const SolarObject* item : doc.items) {
+        Object* o = item ? item->object : nullptr;
+        key.Add(item).Add(o);
+        if (!o)
+            continue;
+        key.Add(o->geometryKind).Add(o->hidden).Add(o->selected).Add(o->collided).Add(o->defined);
+        key.Add(o->elongation).Add(o->placedItemId).Add(o->model);
+        addMatrix(key, o->world);
+        addMatrix(key, o->inverseWorld);
+        const bool own = o->geometryKind != kGeometryModel;
+        if (o->model)
+            addModel(key, *o->model, own);
+        if (o->selected)
+            key.AddText(o->ObjType());
+        const bool markers = allConnections || o == selectedFront;
+        if (markers)
+            key.AddText(o->ObjType());
+        key.Add(o->connections.size());
+        for (const Connection& c : o->connections) {
+            addMatrix(key, c.world);
+            key.Add(c.selected);
+            if (markers)
+                addVars(key, c.vars);
+        }
+        if (!own)
+            continue;
+        if (const auto* pipe = dynamic_cast<const Flessibile*>(o)) {
+            for (const Vec3& p : pipe->points)
+                addVec(key, p);
+            key.Add(pipe->colour.x).Add(pipe->colour.y).Add(pipe->colour.z).Add(pipe->colour.w);
+            key.Add(pipe->outerDiameter);
+        } else if (const auto* quota = dynamic_cast<const Quota*>(o)) {
+            for (const Vec3& p : quota->points)
+                addVec(key, p);
+            key.AddText(quota->LabelText());
+        }
+    }
+    key.Add(doc.selectedItems.size());
+    for (const SolarObject* item : doc.selectedItems)
+        key.Add(item);
+    key.Add(doc.selectedConnections.size());
+    for (const Connection* c : doc.selectedConnections) {
+        key.Add(c);
+        if (c) {
+            addMatrix(key, c->world);
+            addVars(key, c->vars);
+        }
+    }
+}
+
+void SolarGlView::addViewport(FrameKey& key, int i) const
+{
+    const GlViewport& v = controller.viewports[i];
+    key.Add(i).Add(v.kind).Add(v.index).Add(v.x).Add(v.y).Add(v.width).Add(v.height).Add(v.aspect);
+    addMatrix(key, v.camera);
+    addMatrix(key, v.view);
+    addMatrix(key, v.projection);
+    key.Add(v.zoom).Add(v.pitch).Add(v.yaw).Add(v.perspective);
+    addVec(key, v.eye);
+    addVec(key, v.sceneMin);
+    addVec(key, v.sceneMax);
+}
+
+void SolarGlView::addViewportOverlay(FrameKey& key, int i) const
+{
+    key.Add(i == controller.activeIndex).Add(focused);
+    const bool band = mouseMode == 7 && i == controller.activeIndex && leftHeld;
+    key.Add(band);
+    if (band)
+        key.Add(leftDown[0]).Add(leftDown[1]).Add(point[0]).Add(point[1]);
 }
 
 void SolarGlView::drawViewport(int i)

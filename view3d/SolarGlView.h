@@ -10,7 +10,9 @@
 #include "document/project/Hooks.h"
 #include "view3d/GlView.h"
 #include "view3d/gl/DesignObjectsDrawing.h"
+#include "view3d/gl/FramePictures.h"
 
+#include <array>
 #include <functional>
 
 class Connection;
@@ -71,6 +73,12 @@ class SolarGlView : public GlView, public SubDocView
     // The drawing of the design's objects (what it leaves out of a frame).
     DesignObjectsDrawing& ObjectsDrawing() { return m_objectsDrawing; }
 
+    // A frame starts from the kept picture of its first viewports when they show nothing new
+    // (true), or draws every viewport (false). keptCount counts the viewports taken from a kept
+    // picture since it was last set to 0.
+    bool keepPictures = true;
+    size_t keptCount = 0;
+
   private:
     void drawViewport(int i);
     void drawGround(const GlViewport& v);
@@ -80,9 +88,20 @@ class SolarGlView : public GlView, public SubDocView
     void drawOverlay();
     void drawAxes(const GlViewport& v);
     void general(int code);
+    // The digests of what a frame's pictures are drawn from (see RenderScene).
+    void addScene(class FrameKey& key);
+    void addViewport(FrameKey& key, int i) const;
+    void addViewportOverlay(FrameKey& key, int i) const;
+    // The counters of the objects' drawing, as a frame drawn in full left them.
+    std::array<size_t, 8> drawingCounters() const;
 
     DesignObjectsDrawing m_objectsDrawing;
     std::vector<Object*> m_objects; // scratch: the items' objects of the frame being drawn
+    FramePictures m_pictures;
+    std::array<uint64_t, FramePictures::kSlots> m_lastKeys{};
+    std::array<bool, FramePictures::kSlots> m_changedBefore{};
+    std::array<size_t, 8> m_countersAfter{};
+    int m_lastSize[2] = {0, 0};
 };
 
 // Makes the design view of sub in parent and sets sub.glView to it (the sub-project's view

@@ -12,15 +12,18 @@
 //   interleaved with the design's frames (each on the second frame after the context moved to its
 //   window): "empty_ms", the frame of the same view without items, and "replay_ms", the design's
 //   frame recorded once as GL commands (a display list) and replayed: what the GL library takes
-//   for the drawing alone. ms_per_frame - replay_ms is the view's own work of choosing and sending
-//   what to draw. "primitives": the triangles, lines and points the GL's vertex stage takes in one
-//   frame (Mesa's software GL sets up and sorts each one into tiles on the calling thread, so the
-//   frame grows with them more than with the pixels). "solid": the items whose model has
+//   for the drawing alone; "full_ms", the same frame drawn in full (every viewport drawn again,
+//   none from the pictures the view keeps of its viewports). full_ms - replay_ms is the view's own
+//   work of choosing and sending what to draw. "primitives": the triangles, lines and points the
+//   GL's vertex stage takes in one frame drawn in full (Mesa's software GL sets up and sorts each one into tiles on the
+//   calling thread, so the frame grows with them more than with the pixels). "solid": the items whose model has
 //   triangles; the benchmark refuses to run when fewer than all have (a program folder without
 //   the built models draws every item as the wire box of a missing model).
 // - BM_DesignTurning: the frames while the user turns the perspective viewport, each frame after a
 //   further half degree ("ms_per_frame"; target: under 16 at 2,000 items): each remakes what the
-//   drawing keeps for that viewport's camera.
+//   drawing keeps for that viewport's camera, the three parallel viewports coming from the
+//   picture the view kept of them; "full_ms": the frame after a further half degree drawn in full
+//   (every viewport drawn again), measured between those frames.
 // What the drawing does to keep the frame short: the outlines of more than
 // DesignObjectsDrawing::kSmoothOutlinesUpTo outlined items are drawn unsmoothed, and so are the
 // models' lines of more than kSmoothLinesUpTo items; the faces of models in plain colours are drawn
@@ -180,6 +183,14 @@ class DesignInView
         glFinish();
         return msSince(start);
     }
+    // One frame drawn in full (no viewport from a kept picture), finished.
+    double FullFrame()
+    {
+        view->keepPictures = false;
+        const double ms = Frame();
+        view->keepPictures = true;
+        return ms;
+    }
     // The same frame's GL commands, recorded once into a display list, replayed and finished: what
     // the GL library itself takes for the drawing, without the view's own work.
     double Replay()
@@ -219,7 +230,9 @@ class DesignInView
         beginQuery(GL_PRIMITIVES_GENERATED, query);
         if (glGetError() != GL_NO_ERROR)
             return 0;
+        view->keepPictures = false;
         view->RenderScene(false);
+        view->keepPictures = true;
         view->MakeCurrent();
         endQuery(GL_PRIMITIVES_GENERATED);
         GLuint count = 0;
@@ -321,7 +334,7 @@ void BM_DesignFrame(benchmark::State& state)
     DesignInView* empty = design ? designOf(state, 0) : nullptr;
     if (!design || !empty)
         return;
-    double frameMs = 0, emptyMs = 0, replayMs = 0, pickMs = 0;
+    double frameMs = 0, emptyMs = 0, replayMs = 0, pickMs = 0, fullMs = 0;
     int frames = 0;
     for (auto _ : state) {
         // The two views share one GL context: the first frame after it moves to the other window
@@ -329,6 +342,8 @@ void BM_DesignFrame(benchmark::State& state)
         // does, so each reference is timed on the second frame in its window.
         empty->Frame();
         emptyMs += empty->Frame();
+        design->FullFrame();
+        fullMs += design->FullFrame();
         design->Frame();
         replayMs += design->Replay();
         design->Frame();
@@ -349,6 +364,7 @@ void BM_DesignFrame(benchmark::State& state)
     state.counters["us_per_item"] = frames && n ? frameMs / frames * 1000 / n : 0.0;
     state.counters["empty_ms"] = frames ? emptyMs / frames : 0.0;
     state.counters["replay_ms"] = frames ? replayMs / frames : 0.0;
+    state.counters["full_ms"] = frames ? fullMs / frames : 0.0;
     state.counters["pick_ms"] = pickMs / picks;
 }
 BENCHMARK(BM_DesignFrame)
@@ -368,7 +384,7 @@ void BM_DesignTurning(benchmark::State& state)
     if (!design)
         return;
     design->Frame();
-    double frameMs = 0;
+    double frameMs = 0, fullMs = 0;
     int frames = 0;
     for (auto _ : state) {
         design->Turn(0.5);
@@ -376,14 +392,20 @@ void BM_DesignTurning(benchmark::State& state)
         state.SetIterationTime(ms / 1000.0);
         frameMs += ms;
         ++frames;
+        design->Turn(0.5);
+        fullMs += design->FullFrame();
     }
     const double primitives = design->Primitives();
+    if (const char* shots = std::getenv("TOVRA_KEEP_SHOTS"))
+        design->view->ReadImage().SaveFile(std::string(shots) + "/design-" + std::to_string(n) + "-turned.png",
+                                           wxBITMAP_TYPE_PNG);
     // Back to where the still frames are drawn from.
-    design->Turn(-0.5 * frames);
+    design->Turn(-1.0 * frames);
     design->Frame();
     state.counters["items"] = design->placed;
     state.counters["primitives"] = primitives;
     state.counters["ms_per_frame"] = frames ? frameMs / frames : 0.0;
+    state.counters["full_ms"] = frames ? fullMs / frames : 0.0;
 }
 BENCHMARK(BM_DesignTurning)
     ->Arg(500)

@@ -29,9 +29,10 @@ class Object;
 // their models' lines are drawn together after the run's faces; the outlines of the outlined
 // objects are drawn together after the objects. Lines and outlines come from segments in world
 // coordinates kept per viewport until an object, its model, pose or elongation, or (outlines) the
-// viewport's camera changes. Objects in their own colours that show only a few pixels across are
-// drawn simplified (their shape cannot be made out there): without their outline and model lines
-// below kDetailFromPixels (an outlined object then shows its box's silhouette as its outline),
+// viewport's camera changes; an outline remade for a new camera takes each object's points in the
+// world as they were worked out for the last camera, while the object keeps its model and pose. Objects in their own
+// colours that show only a few pixels across are drawn simplified (their shape cannot be made out there): without their
+// outline and model lines below kDetailFromPixels (an outlined object then shows its box's silhouette as its outline),
 // and below kSolidFromPixels as a point of one or two pixels at the middle of their box, lit
 // facing the viewer in the colour of most of their triangles (an outlined object: a point a pixel
 // wider in the outline's colour), so that they never vanish. The faces of models in plain
@@ -44,7 +45,9 @@ class Object;
 // buffer holds each model's levels beside its full solid. A viewport's list of triangles from the
 // shared buffer leaves out those that turn their back to its camera or are seen edge on, and those
 // that cover no pixel's centre there (remade when the camera, its projection or the viewport's
-// rectangle changes); in a parallel viewport an object right behind a copy of itself draws no faces
+// rectangle changes; each triangle's normal is kept while the shared buffer stays, and where each
+// corner shows is worked out once per list); in a parallel viewport an object right behind a copy
+// of itself draws no faces
 // or lines (leaveOutHiddenCopies). Each object's drawn box is kept from frame to frame (remade when its model, the
 // model's box, its pose or elongation changes) and projected once per viewport for leaving out,
 // detail and level.
@@ -344,6 +347,20 @@ class DesignObjectsDrawing
     WorldFaces m_faces;
     std::array<ViewportFaces, 4> m_viewportFaces;
     std::vector<DrawnSlot> m_drawnSlots; // scratch: this viewport's slots, in order
+    // Scratch of a viewport's list of triangles: where each corner of the shared buffer shows in
+    // the window (worked out once per list, for the corners its triangles use), and the list.
+    struct CornerWindow {
+        size_t list = 0;   // the list it was worked out for (m_faceLists)
+        bool seen = false; // in front of the eye's plane
+        double x = 0, y = 0;
+    };
+    std::vector<CornerWindow> m_cornerWindows;
+    // Per slot and level of the shared buffer (slot << 16 | level): each triangle's normal and
+    // its length squared, made while the buffer (m_faces.made) stays.
+    std::unordered_map<uint64_t, std::vector<double>> m_triangleNormals;
+    size_t m_normalsFor = 0;
+    size_t m_faceLists = 0;
+    std::vector<GLuint> m_faceIndices;
 
     std::vector<PlannedObject> m_plan; // this viewport's objects, in order
     std::vector<Object*> m_lined;      // the own-colour objects whose models have lines, in order
@@ -355,6 +372,22 @@ class DesignObjectsDrawing
     std::array<std::vector<GLfloat>, 2> m_outlinePoints; // x y z of small outlined objects, 2 and 3 pixels wide
     std::vector<char> m_facing;                          // scratch: which planes of a model face the eye
     std::vector<char> m_drawn;                           // scratch: which edges of a model the outline shows
+    // An outlined object's points in the world, as its outline's segments take them (x y z per
+    // point): its model's vertices (level 0), then the points of each level of its solid, each
+    // worked out when first needed; kept while the object keeps its model, pose and levels.
+    struct OutlinePoints {
+        const Model* model = nullptr;
+        Matrice world;
+        const void* vertices = nullptr; // the model's array they come from
+        size_t vertexCount = 0;
+        size_t levelsMade = 0;                    // ModelLevels::made they come from
+        std::vector<std::vector<GLfloat>> levels; // per level: x y z per point, empty until needed
+        size_t used = 0;                          // the last rebuild that used them
+    };
+    // The object's points at level (0: its model's vertices) for this rebuild.
+    const std::vector<GLfloat>& outlinePoints(const Object& object, int level, const SolidLevel* points);
+    std::unordered_map<const Object*, OutlinePoints> m_outlinePointsOf;
+    size_t m_outlineRebuilds = 0;
     std::unordered_map<const Model*, ModelEdges> m_modelEdges;
     std::array<ViewportOutlines, 4> m_outlines;
 };

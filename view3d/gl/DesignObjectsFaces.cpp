@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 
 using draw_helpers::appendRgba;
 using draw_helpers::appendXyz;
@@ -201,36 +202,72 @@ void DesignObjectsDrawing::updateViewportFaces(ViewportFaces& kept, const GlView
     kept.width = vp.width;
     kept.height = vp.height;
     kept.firstIndex.assign(1, 0);
-    std::vector<GLuint> indices;
+    std::vector<GLuint>& indices = m_faceIndices;
+    indices.clear();
     // A triangle turns its back to the camera where its normal by the right-hand rule (counter-
     // clockwise is the front) points away from the eye, or from the viewer in a parallel
     // projection: the GL culls it. One seen edge on covers no area. Those clearly turned away or
     // seen edge on (to rounding) are left out here.
     const std::vector<GLfloat>& p = m_faces.points;
-    auto turnedAway = [&](GLuint a, GLuint b, GLuint c) {
-        if (3 * static_cast<size_t>(std::max({a, b, c})) + 2 >= p.size())
+    // Each triangle's normal (x y z and its length squared; a negative length for one not judged)
+    // is kept from turn to turn while the shared buffer stays.
+    if (m_normalsFor != m_faces.made) {
+        m_triangleNormals.clear();
+        m_normalsFor = m_faces.made;
+    }
+    auto normalsOf = [&](size_t slot, size_t level, GLuint first, const std::vector<GLuint>& order) {
+        std::vector<double>& n = m_triangleNormals[(static_cast<uint64_t>(slot) << 16) | level];
+        if (!n.empty() || order.size() < 3)
+            return std::cref(n);
+        n.reserve(order.size() / 3 * 4);
+        for (size_t t = 0; t + 2 < order.size(); t += 3) {
+            const GLuint a = first + order[t], b = first + order[t + 1], c = first + order[t + 2];
+            if (3 * static_cast<size_t>(std::max({a, b, c})) + 2 >= p.size()) {
+                n.insert(n.end(), {0, 0, 0, -1});
+                continue;
+            }
+            const double ax = p[3 * a], ay = p[3 * a + 1], az = p[3 * a + 2];
+            const double ux = p[3 * b] - ax, uy = p[3 * b + 1] - ay, uz = p[3 * b + 2] - az;
+            const double vx = p[3 * c] - ax, vy = p[3 * c + 1] - ay, vz = p[3 * c + 2] - az;
+            const double nx = uy * vz - uz * vy, ny = uz * vx - ux * vz, nz = ux * vy - uy * vx;
+            n.insert(n.end(), {nx, ny, nz, nx * nx + ny * ny + nz * nz});
+        }
+        return std::cref(n);
+    };
+    auto turnedAway = [&](const double* n, GLuint a) {
+        if (n[3] < 0)
             return false;
         const double ax = p[3 * a], ay = p[3 * a + 1], az = p[3 * a + 2];
-        const double ux = p[3 * b] - ax, uy = p[3 * b + 1] - ay, uz = p[3 * b + 2] - az;
-        const double vx = p[3 * c] - ax, vy = p[3 * c + 1] - ay, vz = p[3 * c + 2] - az;
-        const double nx = uy * vz - uz * vy, ny = uz * vx - ux * vz, nz = ux * vy - uy * vx;
         const Vec3 to = vp.perspective ? Vec3(vp.eye.x - ax, vp.eye.y - ay, vp.eye.z - az) : back;
-        const double dot = nx * to.x + ny * to.y + nz * to.z;
-        const double lengths = std::sqrt((nx * nx + ny * ny + nz * nz) * (to.x * to.x + to.y * to.y + to.z * to.z));
+        const double dot = n[0] * to.x + n[1] * to.y + n[2] * to.z;
+        if (dot < 0)
+            return true; // below any non-negative bound
+        const double lengths = std::sqrt(n[3] * (to.x * to.x + to.y * to.y + to.z * to.z));
         return dot < 1e-6 * lengths;
     };
     // A triangle that covers no pixel's centre draws nothing (the GL samples a pixel at its centre):
     // one whose corners' window points, grown by a margin for the GL's rounding, leave every centre
     // out is left out too. Corners on or behind the eye's plane are not judged.
+    // Worked out once per corner for this list: most corners are shared by several triangles.
+    ++m_faceLists;
+    if (m_cornerWindows.size() < p.size() / 3)
+        m_cornerWindows.resize(p.size() / 3);
     auto window = [&](GLuint k, double& x, double& y) {
-        const double px = p[3 * k], py = p[3 * k + 1], pz = p[3 * k + 2];
-        const Matrice& t = toClip;
-        const double w = px * t.m[0][3] + py * t.m[1][3] + pz * t.m[2][3] + t.m[3][3];
-        if (!(w > 0))
-            return false;
-        x = vp.x + ((px * t.m[0][0] + py * t.m[1][0] + pz * t.m[2][0] + t.m[3][0]) / w + 1) * 0.5 * vp.width;
-        y = vp.y + ((px * t.m[0][1] + py * t.m[1][1] + pz * t.m[2][1] + t.m[3][1]) / w + 1) * 0.5 * vp.height;
-        return true;
+        CornerWindow& c = m_cornerWindows[k];
+        if (c.list != m_faceLists) {
+            c.list = m_faceLists;
+            const double px = p[3 * k], py = p[3 * k + 1], pz = p[3 * k + 2];
+            const Matrice& t = toClip;
+            const double w = px * t.m[0][3] + py * t.m[1][3] + pz * t.m[2][3] + t.m[3][3];
+            c.seen = w > 0;
+            if (c.seen) {
+                c.x = vp.x + ((px * t.m[0][0] + py * t.m[1][0] + pz * t.m[2][0] + t.m[3][0]) / w + 1) * 0.5 * vp.width;
+                c.y = vp.y + ((px * t.m[0][1] + py * t.m[1][1] + pz * t.m[2][1] + t.m[3][1]) / w + 1) * 0.5 * vp.height;
+            }
+        }
+        x = c.x;
+        y = c.y;
+        return c.seen;
     };
     auto speck = [&](GLuint a, GLuint b, GLuint c) {
         if (!leaveOutSpecks || 3 * static_cast<size_t>(std::max({a, b, c})) + 2 >= p.size())
@@ -245,9 +282,10 @@ void DesignObjectsDrawing::updateViewportFaces(ViewportFaces& kept, const GlView
         const size_t level = static_cast<size_t>(drawn.level) < s.levels.size() ? static_cast<size_t>(drawn.level) : 0;
         const GLuint first = m_faces.firstCorner[drawn.slot] + s.levelFirst[level];
         const std::vector<GLuint>& order = s.levels[level].order;
+        const std::vector<double>& normals = normalsOf(drawn.slot, level, first, order);
         for (size_t t = 0; t + 2 < order.size(); t += 3) {
             const GLuint a = first + order[t], b = first + order[t + 1], c = first + order[t + 2];
-            if (turnedAway(a, b, c))
+            if (turnedAway(&normals[t / 3 * 4], a))
                 continue;
             if (speck(a, b, c)) {
                 ++speckCount;

@@ -15,6 +15,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 
 using draw_helpers::appendXyz;
 using draw_helpers::cameraBack;
@@ -75,6 +76,38 @@ const std::vector<int>& DesignObjectsDrawing::sameEdges(const Model& m)
     return known.sameAs;
 }
 
+const std::vector<GLfloat>& DesignObjectsDrawing::outlinePoints(const Object& o, int level, const SolidLevel* points)
+{
+    const Model& m = *o.model;
+    const size_t levelsMade = points ? solidLevels(m).made : 0;
+    OutlinePoints& kept = m_outlinePointsOf[&o];
+    if (kept.model != &m || !sameMatrix(kept.world, o.world) || kept.vertices != m.vertices.data() ||
+        kept.vertexCount != m.vertices.size() || (points && kept.levelsMade != levelsMade)) {
+        kept.model = &m;
+        kept.world = o.world;
+        kept.vertices = m.vertices.data();
+        kept.vertexCount = m.vertices.size();
+        kept.levelsMade = levelsMade;
+        for (std::vector<GLfloat>& l : kept.levels)
+            l.clear();
+    }
+    kept.used = m_outlineRebuilds;
+    const size_t at = static_cast<size_t>(level);
+    if (kept.levels.size() <= at)
+        kept.levels.resize(at + 1);
+    std::vector<GLfloat>& xyz = kept.levels[at];
+    if (xyz.empty()) {
+        // The same points as placing each where a segment needs it: the world matrix, no elongation.
+        if (points)
+            for (const Vec3& p : points->points)
+                appendXyz(xyz, TransformPoint(o.world, p));
+        else
+            for (const Vec3& v : m.vertices)
+                appendXyz(xyz, TransformPoint(o.world, v));
+    }
+    return xyz;
+}
+
 bool DesignObjectsDrawing::current(const ViewportOutlines& kept, const GlViewport& vp) const
 {
     if (!kept.valid || kept.perspective != vp.perspective || !sameVec(kept.eye, vp.eye) || kept.once != outlinesOnce ||
@@ -105,6 +138,12 @@ void DesignObjectsDrawing::rebuild(ViewportOutlines& kept, const GlViewport& vp)
     kept.height = vp.height;
     kept.keys.resize(m_outlined.size());
     kept.points.clear();
+    ++m_outlineRebuilds;
+    auto appendPoint = [&kept](const std::vector<GLfloat>& xyz, int point) {
+        const size_t at = 3 * static_cast<size_t>(point);
+        kept.points.insert(kept.points.end(), xyz.begin() + static_cast<std::ptrdiff_t>(at),
+                           xyz.begin() + static_cast<std::ptrdiff_t>(at + 3));
+    };
     for (size_t i = 0; i < m_outlined.size(); ++i) {
         const Object& o = *m_outlined[i];
         kept.keys[i] =
@@ -170,6 +209,7 @@ void DesignObjectsDrawing::rebuild(ViewportOutlines& kept, const GlViewport& vp)
         }
         if (level)
             m_segmentDrawn.assign(level->segments.size(), 0);
+        const std::vector<GLfloat>& world = outlinePoints(o, level ? m_outlineLevel[i] : 0, level);
         for (size_t k = 0; k < m.edges.size(); ++k) {
             const Edge& e = m.edges[k];
             if (e.end1 < 0 || e.end1 >= nv || e.end2 < 0 || e.end2 >= nv)
@@ -186,15 +226,19 @@ void DesignObjectsDrawing::rebuild(ViewportOutlines& kept, const GlViewport& vp)
                     continue;
                 m_segmentDrawn[static_cast<size_t>(segment)] = 1;
                 for (const int end : level->segments[static_cast<size_t>(segment)])
-                    appendXyz(kept.points, TransformPoint(o.world, level->points[static_cast<size_t>(end)]));
+                    appendPoint(world, end);
                 continue;
             }
             if (same[k] >= 0 && m_drawn[static_cast<size_t>(same[k])])
                 continue; // that segment is drawn already
             for (const int end : {e.end1, e.end2})
-                appendXyz(kept.points, TransformPoint(o.world, m.vertices[end]));
+                appendPoint(world, end);
         }
     }
+    // The points of objects no longer outlined here (in any viewport) go.
+    if (m_outlinePointsOf.size() > 2 * m_outlined.size() + 64)
+        for (auto it = m_outlinePointsOf.begin(); it != m_outlinePointsOf.end();)
+            it = it->second.used + 8 < m_outlineRebuilds ? m_outlinePointsOf.erase(it) : std::next(it);
     if (outlinesOnce && !vp.perspective && m_outlined.size() > kSmoothOutlinesUpTo)
         sameOutlineCount += keepNearestCopies(kept, vp);
 }

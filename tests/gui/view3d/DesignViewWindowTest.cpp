@@ -9,6 +9,7 @@
 
 #include "document/model/Model.h"
 #include "document/model/ModelLoader.h"
+#include "document/objects/Connection.h"
 #include "document/objects/Object.h"
 #include "document/objects/SolarObject.h"
 #include "gui/DesignViewPoints.h"
@@ -19,10 +20,14 @@
 #include <wx/frame.h>
 #include <wx/sizer.h>
 
+#include <GL/gl.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <memory>
+#include <vector>
 
 using namespace guitest;
 using namespace projtest;
@@ -960,6 +965,252 @@ TEST_F(DesignViewWindow, ManyItemsKeepTheirModelsLinesDrawnPlain)
     sub.items.pop_back();
     EXPECT_EQ(DifferentPixels(view->ReadImage(), smooth), 0);
     TakeShot(frame, "design-view-many-lines");
+}
+
+// The window's depth buffer as the last frame left it in the back buffer, in units of its 24 bits.
+std::vector<float> DepthOf(SolarGlView& view)
+{
+    std::vector<float> depth(static_cast<size_t>(view.controller.width) * view.controller.height);
+    if (!view.MakeCurrent())
+        return {};
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, view.controller.width, view.controller.height, GL_DEPTH_COMPONENT, GL_FLOAT, depth.data());
+    for (float& d : depth)
+        d *= 16777215.0f;
+    return depth;
+}
+
+// The largest difference of two depth buffers of the same size (-1 for different sizes), and how
+// many of their cleared depths (the largest, 1) differ.
+struct DepthDifference {
+    float most = 0;
+    int cleared = 0;
+};
+DepthDifference CompareDepths(const std::vector<float>& a, const std::vector<float>& b)
+{
+    DepthDifference d;
+    if (a.size() != b.size())
+        return DepthDifference{-1, -1};
+    for (size_t k = 0; k < a.size(); ++k) {
+        d.most = std::max(d.most, std::fabs(a[k] - b[k]));
+        d.cleared += (a[k] == 16777215.0f) != (b[k] == 16777215.0f);
+    }
+    return d;
+}
+
+// A frame shown again starts from the kept picture of its viewports, and every change that
+// alters what a viewport shows draws it again: after each change of the table (one after the
+// other on the same design) the frame from the kept pictures has the colours of a frame drawn in
+// full and its depths (to two units of the 24-bit depth buffer: the copy into the kept picture
+// and the copy back may each move a depth by one; the cleared depth exactly), and the change shows (so a stale picture
+// would be seen). Between the changes, the frame shown again comes from the kept pictures in all four viewports.
+TEST_F(DesignViewWindow, AFrameShownAgainComesFromKeptPicturesUntilWhatItShowsChanges)
+{
+    ConfigVars().Set(L"bShowShadow", L"1");
+    ConfigVars().Set(L"bShowPlane", L"1");
+    ConfigVars().Set(L"coloreAccessorioSelezionato", L"0 0.5 1 1");
+    ownSub = std::make_unique<SolarDoc>(&doc, L"pyr-x", L"3d", L"Kept", L"Kept");
+    SolarDoc& sub = *ownSub;
+    for (int k = 0; k < 6; ++k) {
+        SolarObject* item = AddItem(sub, k + 1, CrossedBox());
+        item->object->SetPosition(k * 0.5 - 1.25, 0, (k % 2) * 0.4);
+        item->object->defined = k % 2 == 0;
+    }
+    // Points of the last two items, with catalogue values as a connection marker reads them.
+    for (int k : {4, 5}) {
+        Connection point;
+        point.world = sub.items[k]->object->world;
+        point.vars.Set(L"diameter", L"200");
+        sub.items[k]->object->connections.push_back(point);
+    }
+    Host(sub);
+    static Model* smallBox = MakeCrossedBox(0.5);
+    Object& first = *sub.items[0]->object;
+    Object& second = *sub.items[1]->object;
+
+    struct Change {
+        const char* what;
+        std::function<void()> apply;
+    };
+    const std::vector<Change> changes = {
+        {"an item moved", [&] { first.SetPosition(-1.1, 0, 0.3); }},
+        {"an item turned",
+         [&] {
+             Matrice turned = Matrice::RotationY(0.7);
+             turned.m[3][0] = 0.3;
+             second.world = turned;
+             second.Update();
+         }},
+        {"an item stretched", [&] { second.elongation = 1.6f; }},
+        {"an item selected",
+         [&] {
+             first.selected = true;
+             sub.selectedItems.push_back(sub.items[0]);
+         }},
+        {"the selection's colour", [&] { ConfigVars().Set(L"coloreElementoSelezionato", L"0.2 0.9 0.9 1"); }},
+        {"the selection moved to an item with connection points",
+         [&] {
+             first.selected = false;
+             sub.selectedItems = {sub.items[5]};
+             sub.items[5]->object->selected = true;
+         }},
+        {"a connection point's diameter", [&] { sub.items[5]->object->connections[0].vars.Set(L"diameter", L"900"); }},
+        {"an item hidden", [&] { sub.items[2]->object->hidden = true; }},
+        {"an item collided", [&] { sub.items[3]->object->collided = true; }},
+        {"an item defined", [&] { sub.items[1]->object->defined = true; }},
+        {"an item's model replaced", [&] { sub.items[4]->object->model = smallBox; }},
+        {"an item removed",
+         [&] {
+             delete sub.items[3];
+             sub.items.erase(sub.items.begin() + 3);
+         }},
+        {"an item added", [&] { AddItem(sub, 9, CrossedBox())->object->SetPosition(0.9, 0, -0.5); }},
+        {"the grid step", [&] { ConfigVars().Set(L"gridSnap", L"0.25"); }},
+        {"shadows switched off", [&] { ConfigVars().Set(L"bShowShadow", L"0"); }},
+        {"the ground switched off", [&] { ConfigVars().Set(L"bShowPlane", L"0"); }},
+        {"the background colour", [&] { ConfigVars().Set(L"coloreSfondo", L"0.9 0.9 0.7 1"); }},
+        {"the perspective viewport turned", [&] { view->controller.OrbitPerspective(4, 0); }},
+        {"the parallel viewports zoomed",
+         [&] {
+             view->controller.activeIndex = 0;
+             view->controller.Zoom(0.2 * view->controller.viewports[0].zoom);
+         }},
+        {"the perspective viewport moved in",
+         [&] {
+             view->controller.activeIndex = 3;
+             view->controller.Zoom(1.0);
+         }},
+        {"the active viewport's frame",
+         [&] {
+             view->focused = true;
+             view->controller.activeIndex = 1;
+         }},
+        {"all connection markers shown", [&] { view->showAllConnections = true; }},
+        {"the objects drawn one by one", [&] { view->ObjectsDrawing().oneByOne = true; }},
+        {"the window made smaller",
+         [&] {
+             frame->SetClientSize(wxSize(640, 500));
+             PumpFor(100);
+         }},
+        {"one viewport maximised", [&] { view->ToggleMaximizedViewport(); }},
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.what);
+        // The first frame after a change may make what the drawing keeps (a model's display
+        // list), which its digest reads, and starts from the GL state another frame left: the
+        // frames after it are the ones shown again and again.
+        view->ReadImage();
+        view->ReadImage();
+        const wxImage before = view->ReadImage();
+        view->keptCount = 0;
+        const wxImage again = view->ReadImage();
+        EXPECT_EQ(view->keptCount, view->controller.Shown().size()) << "shown again from the kept pictures";
+        EXPECT_EQ(DifferentPixels(before, again), 0);
+        change.apply();
+        const wxImage kept = view->ReadImage();
+        const std::vector<float> keptDepth = DepthOf(*view);
+        view->keepPictures = false;
+        const wxImage drawn = view->ReadImage();
+        const std::vector<float> drawnDepth = DepthOf(*view);
+        view->keepPictures = true;
+        EXPECT_NE(DifferentPixels(before, drawn), 0) << "the change shows (-1: in the size)";
+        EXPECT_EQ(DifferentPixels(kept, drawn), 0) << "a stale picture shown";
+        const DepthDifference depths = CompareDepths(keptDepth, drawnDepth);
+        EXPECT_LE(depths.most, 2.0f) << "the depths differ from a frame drawn in full";
+        EXPECT_EQ(depths.cleared, 0);
+    }
+    view->Refresh(false);
+    PumpFor(200);
+    TakeShot(frame, "design-view-kept-pictures");
+}
+
+// While the perspective viewport turns, the three parallel viewports come from the kept picture
+// and the frame is the one drawn in full (colours, and depths as above) at every step.
+TEST_F(DesignViewWindow, WhileThePerspectiveViewportTurnsTheOthersComeFromTheKeptPicture)
+{
+    ConfigVars().Set(L"bShowShadow", L"1");
+    ConfigVars().Set(L"bShowPlane", L"1");
+    ownSub = std::make_unique<SolarDoc>(&doc, L"pyr-x", L"3d", L"Turn", L"Turn");
+    SolarDoc& sub = *ownSub;
+    for (int k = 0; k < 9; ++k) {
+        SolarObject* item = AddItem(sub, k + 1, CrossedBox());
+        item->object->SetPosition(k % 3 * 0.6 - 0.6, 0, k / 3 * 0.6 - 0.6);
+        item->object->defined = k % 3 != 1;
+    }
+    Host(sub);
+    view->controller.activeIndex = 3;
+    view->ReadImage();
+    view->ReadImage();
+    for (int step = 0; step < 4; ++step) {
+        SCOPED_TRACE(step);
+        view->controller.OrbitPerspective(1.5, step % 2 ? 0.5 : 0.0);
+        view->keptCount = 0;
+        const wxImage kept = view->ReadImage();
+        EXPECT_EQ(view->keptCount, 3u) << "the parallel viewports from the kept picture";
+        const std::vector<float> keptDepth = DepthOf(*view);
+        view->keepPictures = false;
+        const wxImage drawn = view->ReadImage();
+        const std::vector<float> drawnDepth = DepthOf(*view);
+        view->keepPictures = true;
+        EXPECT_EQ(DifferentPixels(kept, drawn), 0);
+        const DepthDifference depths = CompareDepths(keptDepth, drawnDepth);
+        EXPECT_LE(depths.most, 2.0f);
+        EXPECT_EQ(depths.cleared, 0);
+    }
+}
+
+// A frame starts from the GL state the last user of the context left (the last frame, a pick,
+// another view), which the drawing partly takes over (lines left unsmoothed stay so): after each
+// state of the table left in the context, the frame from the kept pictures is the frame drawn in
+// full from that state; the state put back, the frames show the picture of before again.
+TEST_F(DesignViewWindow, AFrameAfterAnotherUseOfTheContextIsTheOneDrawnInFullFromItsState)
+{
+    ownSub = std::make_unique<SolarDoc>(&doc, L"pyr-x", L"3d", L"Leak", L"Leak");
+    SolarDoc& sub = *ownSub;
+    for (int k = 0; k < 4; ++k) {
+        SolarObject* item = AddItem(sub, k + 1, CrossedBox());
+        item->object->SetPosition(k * 0.5 - 0.75, 0, 0);
+        item->object->defined = k != 1;
+    }
+    Host(sub);
+    struct Leak {
+        const char* what;
+        std::function<void()> leave, putBack;
+    };
+    const std::vector<Leak> leaks = {
+        {"lines not smoothed", [] { glDisable(GL_LINE_SMOOTH); }, [] { glEnable(GL_LINE_SMOOTH); }},
+        {"wide lines", [] { glLineWidth(5); }, [] { glLineWidth(1); }},
+        {"blending",
+         [] {
+             glEnable(GL_BLEND);
+             glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+         },
+         [] { glDisable(GL_BLEND); }},
+        {"a current colour", [] { glColor4d(1, 0, 0, 0.5); }, [] { glColor4d(1, 1, 1, 1); }},
+        // A pick where no item is (the selection stays empty) draws in the GL's selection mode.
+        {"a pick", [this] { EXPECT_EQ(view->PickObject(2, 2, 3, 3), nullptr); }, [] {}},
+    };
+    view->ReadImage();
+    view->ReadImage();
+    const wxImage steady = view->ReadImage();
+    for (const Leak& leak : leaks) {
+        SCOPED_TRACE(leak.what);
+        ASSERT_TRUE(view->MakeCurrent());
+        leak.leave();
+        const wxImage kept = view->ReadImage();
+        ASSERT_TRUE(view->MakeCurrent());
+        leak.leave();
+        view->keepPictures = false;
+        const wxImage drawn = view->ReadImage();
+        view->keepPictures = true;
+        EXPECT_EQ(DifferentPixels(kept, drawn), 0);
+        ASSERT_TRUE(view->MakeCurrent());
+        leak.putBack();
+        view->ReadImage();
+        view->ReadImage();
+        EXPECT_EQ(DifferentPixels(view->ReadImage(), steady), 0);
+    }
 }
 
 } // namespace

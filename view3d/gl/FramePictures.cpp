@@ -1,0 +1,278 @@
+// Framebuffer objects (OpenGL 3.0) are called by name.
+#define GL_GLEXT_PROTOTYPES
+#include "view3d/gl/FramePictures.h"
+
+#include "view3d/gl/ModelDrawing.h"
+#include "view3d/model/FrameKey.h"
+
+#include <GL/glext.h>
+
+#include <cstdio>
+#include <cstring>
+
+namespace
+{
+// The switches the drawing turns on and off.
+constexpr GLenum kSwitches[] = {
+    GL_LIGHTING,      GL_COLOR_MATERIAL,      GL_DEPTH_TEST,          GL_TEXTURE_2D,           GL_TEXTURE_GEN_S,
+    GL_TEXTURE_GEN_T, GL_LINE_SMOOTH,         GL_POINT_SMOOTH,        GL_POLYGON_SMOOTH,       GL_BLEND,
+    GL_SCISSOR_TEST,  GL_POLYGON_OFFSET_LINE, GL_POLYGON_OFFSET_FILL, GL_POLYGON_OFFSET_POINT, GL_NORMALIZE,
+    GL_LIGHT0,        GL_CULL_FACE,           GL_ALPHA_TEST,          GL_STENCIL_TEST,         GL_LINE_STIPPLE,
+    GL_FOG,
+};
+constexpr GLenum kClientArrays[] = {GL_VERTEX_ARRAY, GL_NORMAL_ARRAY, GL_COLOR_ARRAY, GL_TEXTURE_COORD_ARRAY};
+constexpr GLenum kMaterialParts[] = {GL_AMBIENT, GL_DIFFUSE, GL_SPECULAR, GL_EMISSION, GL_SHININESS};
+constexpr GLenum kFaces[] = {GL_FRONT, GL_BACK};
+
+void setSwitch(GLenum which, bool on)
+{
+    if (on)
+        glEnable(which);
+    else
+        glDisable(which);
+}
+} // namespace
+
+void GlStateRecord::Read()
+{
+    enabled.clear();
+    for (GLenum s : kSwitches)
+        enabled.push_back(glIsEnabled(s));
+    clientArrays.clear();
+    for (GLenum a : kClientArrays)
+        clientArrays.push_back(glIsEnabled(a));
+    glGetFloatv(GL_CURRENT_COLOR, colour);
+    glGetFloatv(GL_CURRENT_NORMAL, normal);
+    glGetFloatv(GL_CURRENT_TEXTURE_COORDS, texPoint);
+    glGetFloatv(GL_LINE_WIDTH, &lineWidth);
+    glGetFloatv(GL_POINT_SIZE, &pointSize);
+    glGetFloatv(GL_POLYGON_OFFSET_FACTOR, &offsetFactor);
+    glGetFloatv(GL_POLYGON_OFFSET_UNITS, &offsetUnits);
+    glGetIntegerv(GL_SHADE_MODEL, &shadeModel);
+    glGetIntegerv(GL_DEPTH_FUNC, &depthFunc);
+    glGetBooleanv(GL_DEPTH_WRITEMASK, &depthMask);
+    glGetIntegerv(GL_BLEND_SRC_RGB, &blendSrcRgb);
+    glGetIntegerv(GL_BLEND_DST_RGB, &blendDstRgb);
+    glGetIntegerv(GL_BLEND_SRC_ALPHA, &blendSrcAlpha);
+    glGetIntegerv(GL_BLEND_DST_ALPHA, &blendDstAlpha);
+    glGetIntegerv(GL_COLOR_MATERIAL_FACE, &materialFace);
+    glGetIntegerv(GL_COLOR_MATERIAL_PARAMETER, &materialMode);
+    for (int f = 0; f < 2; ++f)
+        for (int p = 0; p < 5; ++p)
+            glGetMaterialfv(kFaces[f], kMaterialParts[p], material[f][p]);
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &texture2d);
+    glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &arrayBuffer);
+    glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &texEnvMode);
+    glGetTexGeniv(GL_S, GL_TEXTURE_GEN_MODE, &texGenS);
+    glGetTexGeniv(GL_T, GL_TEXTURE_GEN_MODE, &texGenT);
+    glGetIntegerv(GL_UNPACK_ALIGNMENT, &unpackAlignment);
+    glGetIntegerv(GL_MATRIX_MODE, &matrixMode);
+    glGetDoublev(GL_MODELVIEW_MATRIX, modelview);
+    glGetDoublev(GL_PROJECTION_MATRIX, projection);
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    glGetIntegerv(GL_SCISSOR_BOX, scissor);
+}
+
+void GlStateRecord::Apply() const
+{
+    // Colour material off while the materials are set: switched on again below, it takes the
+    // current colour, as it had while it was on.
+    glDisable(GL_COLOR_MATERIAL);
+    glColorMaterial(static_cast<GLenum>(materialFace), static_cast<GLenum>(materialMode));
+    for (int f = 0; f < 2; ++f)
+        for (int p = 0; p < 5; ++p)
+            glMaterialfv(kFaces[f], kMaterialParts[p], material[f][p]);
+    glColor4fv(colour);
+    glNormal3fv(normal);
+    glTexCoord4fv(texPoint);
+    for (size_t i = 0; i < enabled.size() && i < std::size(kSwitches); ++i)
+        setSwitch(kSwitches[i], enabled[i] != GL_FALSE);
+    for (size_t i = 0; i < clientArrays.size() && i < std::size(kClientArrays); ++i)
+        if (clientArrays[i])
+            glEnableClientState(kClientArrays[i]);
+        else
+            glDisableClientState(kClientArrays[i]);
+    glLineWidth(lineWidth);
+    glPointSize(pointSize);
+    glPolygonOffset(offsetFactor, offsetUnits);
+    glShadeModel(static_cast<GLenum>(shadeModel));
+    glDepthFunc(static_cast<GLenum>(depthFunc));
+    glDepthMask(depthMask);
+    glBlendFuncSeparate(static_cast<GLenum>(blendSrcRgb), static_cast<GLenum>(blendDstRgb),
+                        static_cast<GLenum>(blendSrcAlpha), static_cast<GLenum>(blendDstAlpha));
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(texture2d));
+    glBindBuffer(GL_ARRAY_BUFFER, static_cast<GLuint>(arrayBuffer));
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, texEnvMode);
+    glTexGeni(GL_S, GL_TEXTURE_GEN_MODE, texGenS);
+    glTexGeni(GL_T, GL_TEXTURE_GEN_MODE, texGenT);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, unpackAlignment);
+    glMatrixMode(GL_PROJECTION);
+    glLoadMatrixd(projection);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadMatrixd(modelview);
+    glMatrixMode(static_cast<GLenum>(matrixMode));
+    glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+    glScissor(scissor[0], scissor[1], scissor[2], scissor[3]);
+}
+
+uint64_t GlStateRecord::Digest() const
+{
+    FrameKey key;
+    key.AddBytes(enabled.data(), enabled.size()).AddBytes(clientArrays.data(), clientArrays.size());
+    key.AddBytes(colour, sizeof colour).AddBytes(normal, sizeof normal).AddBytes(texPoint, sizeof texPoint);
+    key.Add(lineWidth).Add(pointSize).Add(offsetFactor).Add(offsetUnits).Add(shadeModel).Add(depthFunc);
+    key.Add(blendSrcRgb).Add(blendDstRgb).Add(blendSrcAlpha).Add(blendDstAlpha).Add(materialFace).Add(materialMode);
+    key.Add(texture2d).Add(arrayBuffer).Add(matrixMode).Add(texEnvMode).Add(texGenS).Add(texGenT);
+    key.Add(unpackAlignment).Add(depthMask);
+    key.AddBytes(material, sizeof material).AddBytes(modelview, sizeof modelview);
+    key.AddBytes(projection, sizeof projection).AddBytes(viewport, sizeof viewport).AddBytes(scissor, sizeof scissor);
+    return key.Value();
+}
+
+FramePictures::~FramePictures()
+{
+    if (!GlContextCurrent())
+        return;
+    for (Slot& s : m_slots)
+        release(s);
+}
+
+bool FramePictures::Supported()
+{
+    static const bool supported = [] {
+        const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+        int major = 0;
+        if (version && std::sscanf(version, "%d", &major) == 1 && major >= 3)
+            return true;
+        const auto* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+        return extensions && std::strstr(extensions, "GL_ARB_framebuffer_object") != nullptr;
+    }();
+    return supported;
+}
+
+bool FramePictures::Has(size_t slot, uint64_t key) const
+{
+    return slot < kSlots && m_slots[slot].valid && m_slots[slot].key == key;
+}
+
+void FramePictures::Forget()
+{
+    for (Slot& s : m_slots)
+        s.valid = false;
+}
+
+void FramePictures::release(Slot& s)
+{
+    if (s.framebuffer)
+        glDeleteFramebuffers(1, &s.framebuffer);
+    if (s.colour)
+        glDeleteRenderbuffers(1, &s.colour);
+    if (s.depth)
+        glDeleteRenderbuffers(1, &s.depth);
+    s = Slot();
+}
+
+bool FramePictures::prepare(Slot& s, int width, int height)
+{
+    if (s.framebuffer && s.width == width && s.height == height)
+        return true;
+    release(s);
+    glGenFramebuffers(1, &s.framebuffer);
+    glGenRenderbuffers(1, &s.colour);
+    glGenRenderbuffers(1, &s.depth);
+    glBindRenderbuffer(GL_RENDERBUFFER, s.colour);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+    // The window's depth buffer has 24 bits and a stencil of 8 (GlView asks for them): a blit of
+    // depth and stencil needs the same format on both sides.
+    glBindRenderbuffer(GL_RENDERBUFFER, s.depth);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
+    glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, s.framebuffer);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, s.colour);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, s.depth);
+    const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (!complete) {
+        release(s);
+        return false;
+    }
+    s.width = width;
+    s.height = height;
+    return true;
+}
+
+namespace
+{
+// One copy of the whole rectangle between the bound read and draw framebuffers; false when
+// the GL refused it. The scissor test would cut a blit: off while it runs.
+bool blit(int width, int height, bool depths)
+{
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
+    glDisable(GL_SCISSOR_TEST);
+    glBlitFramebuffer(0, 0, width, height, 0, 0, width, height,
+                      GL_COLOR_BUFFER_BIT | (depths ? GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT : 0), GL_NEAREST);
+    if (scissor)
+        glEnable(GL_SCISSOR_TEST);
+    return glGetError() == GL_NO_ERROR;
+}
+} // namespace
+
+bool FramePictures::Keep(size_t slot, uint64_t key, int width, int height, bool depths)
+{
+    if (slot >= kSlots || m_failed || width <= 0 || height <= 0 || !Supported())
+        return false;
+    Slot& s = m_slots[slot];
+    s.valid = false;
+    if (!prepare(s, width, height)) {
+        m_failed = true;
+        return false;
+    }
+    s.state.Read();
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glReadBuffer(GL_BACK);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, s.framebuffer);
+    const bool copied = blit(width, height, depths);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (!copied) {
+        m_failed = true;
+        return false;
+    }
+    s.depths = depths;
+    s.key = key;
+    s.valid = true;
+    return true;
+}
+
+bool FramePictures::Restore(size_t slot, bool depths)
+{
+    if (slot >= kSlots || !m_slots[slot].valid || m_failed || (depths && !m_slots[slot].depths))
+        return false;
+    Slot& s = m_slots[slot];
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, s.framebuffer);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glDrawBuffer(GL_BACK);
+    const bool copied = blit(s.width, s.height, depths);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (!copied) {
+        m_failed = true;
+        Forget();
+        return false;
+    }
+    s.state.Apply();
+    // A frame drawn in full starts with a clear, which makes the software GL settle how it draws
+    // what follows: without one, smoothed lines drawn without blending could come out as their
+    // whole smoothing band (the axes' mark some pixels wide, after an item was dragged). A clear of
+    // no pixel at all (a scissor box of nothing) settles it the same way.
+    GLint box[4] = {};
+    glGetIntegerv(GL_SCISSOR_BOX, box);
+    const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    glScissor(box[0], box[1], box[2], box[3]);
+    if (!scissor)
+        glDisable(GL_SCISSOR_TEST);
+    return true;
+}
