@@ -121,7 +121,7 @@ class DispatchTest : public ::testing::TestWithParam<DispatchCase>
         // The solar plant registers from above calc: a record of its own here.
         Discipline solar;
         solar.title = L"solar calculation";
-        solar.types = {{L"solar"}};
+        solar.types = {{L"solar", L"", L""}};
         solar.calcMode = UnattendedMode::SolarCalc;
         RegisterDiscipline(solar);
         for (Discipline& d : Disciplines())

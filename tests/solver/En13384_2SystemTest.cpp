@@ -29,7 +29,7 @@ struct SystemRow {
     int perFloor;
     double nominal[3]; // kg/s at full load of the boilers of slots 1..perFloor
     double stiffness;  // Pa, the boilers' pressure curve -k + k x^2 (x the flow over the nominal one)
-    bool positive;     // positive-pressure variant ("p")
+    bool positive = false; // positive-pressure variant ("p")
 };
 
 const SystemRow kSystems[] = {

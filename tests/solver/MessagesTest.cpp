@@ -197,7 +197,7 @@ class Verdicts : public ::testing::TestWithParam<VerdictCase>
 
 TEST_P(Verdicts, FollowTheMode)
 {
-    VerificationRecord r{GetParam().value, GetParam().lower, GetParam().upper, GetParam().mode, GetParam().before};
+    VerificationRecord r{GetParam().value, GetParam().lower, GetParam().upper, GetParam().mode, GetParam().before, {}};
     EvaluateVerification(r);
     EXPECT_EQ(r.verdict, GetParam().verdict);
 }
@@ -215,20 +215,20 @@ INSTANTIATE_TEST_SUITE_P(Cases, Verdicts, ::testing::ValuesIn(kVerdicts),
 
 TEST_F(MessageTableTest, FormatVerificationWritesDisplayUnits)
 {
-    VerificationRecord pressure{12.34567f, 0.0f, 15.0f, -1, 1};
+    VerificationRecord pressure{12.34567f, 0.0f, 15.0f, -1, 1, {}};
     std::wstring text;
     EXPECT_EQ(FormatVerification(m_state->units[kUnitPressure], 4, pressure, text), 1);
     EXPECT_EQ(text, L"12.3457<(15.0000)");
 
-    VerificationRecord temperature{373.15f, 273.15f, 0.0f, 1, 1};
+    VerificationRecord temperature{373.15f, 273.15f, 0.0f, 1, 1, {}};
     EXPECT_EQ(FormatVerification(m_state->units[kUnitTemperature], 1, temperature, text), 1);
     EXPECT_EQ(text, L"100.0>(0.0)");
 
-    VerificationRecord range{2.0f, 1.0f, 3.0f, 4, 1};
+    VerificationRecord range{2.0f, 1.0f, 3.0f, 4, 1, {}};
     FormatVerification(m_state->units[kUnitVelocity], 1, range, text);
     EXPECT_EQ(text, L"(1.0)<2.0<(3.0)");
 
-    VerificationRecord notVerified{2.0f, 1.0f, 3.0f, -100, 1};
+    VerificationRecord notVerified{2.0f, 1.0f, 3.0f, -100, 1, {}};
     text = L"old";
     EXPECT_EQ(FormatVerification(m_state->units[kUnitVelocity], 1, notVerified, text), kNoVerdict);
     EXPECT_EQ(text, L"");

@@ -174,7 +174,7 @@ class NonFiniteVerification : public ::testing::TestWithParam<NonFiniteRow>
 TEST_P(NonFiniteVerification, Fails)
 {
     const NonFiniteRow& row = GetParam();
-    VerificationRecord r{row.value, row.lower, row.upper, row.mode, 1};
+    VerificationRecord r{row.value, row.lower, row.upper, row.mode, 1, {}};
     EvaluateVerification(r);
     EXPECT_EQ(r.verdict, 0);
 }

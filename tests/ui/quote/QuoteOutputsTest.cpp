@@ -210,7 +210,7 @@ TEST_F(QuoteOutputsTest, AddressesOpenAsTheyAreAndOnlyExistingFiles)
     };
     for (const auto& c : cases) {
         opened.clear();
-        EXPECT_EQ(ShellOpen({c.target}), c.opens) << WideToUtf8(c.target);
+        EXPECT_EQ(ShellOpen({c.target, L"", true}), c.opens) << WideToUtf8(c.target);
         EXPECT_EQ(opened.size(), c.opens ? 1u : 0u) << WideToUtf8(c.target);
     }
 }
