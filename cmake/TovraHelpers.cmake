@@ -4,14 +4,18 @@
 # anonymous namespaces) says so with SKIP_UNITY_BUILD_INCLUSION in its folder's CMakeLists.txt.
 option(TOVRA_UNITY_LIBS "Compile each library's sources in batches (unity build)" ON)
 set(TOVRA_UNITY_LIB_BATCH 8 CACHE STRING "Library sources compiled together in one unit")
+# tovra_unity(<target> <batch>): the target's sources compiled <batch> at a time as one unit.
+function(tovra_unity target batch)
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${batch})
+  # A type of a source's own (a test's fixture, a helper's state) that holds a type of the source's
+  # anonymous namespace is, in the unit, a type of an included file: GCC would warn of each.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  endif()
+endfunction()
 function(tovra_library_unity target)
   if(TOVRA_UNITY_LIBS)
-    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${TOVRA_UNITY_LIB_BATCH})
-    # A type of a source's own holding a type of its anonymous namespace is, in the unit, a type of
-    # an included file: GCC would warn of it, as for the test programs.
-    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-      target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
-    endif()
+    tovra_unity(${target} ${TOVRA_UNITY_LIB_BATCH})
   endif()
 endfunction()
 
@@ -97,12 +101,7 @@ option(TOVRA_UNITY_TESTS "Compile each test program's sources in batches (unity 
 set(TOVRA_UNITY_BATCH 8 CACHE STRING "Test sources compiled together in one unit")
 function(tovra_test_unity target)
   if(TOVRA_UNITY_TESTS)
-    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${TOVRA_UNITY_BATCH})
-    # A fixture in a source's anonymous namespace is, in the unit, a type of an included file:
-    # GCC would warn of it for every test that derives from it.
-    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-      target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
-    endif()
+    tovra_unity(${target} ${TOVRA_UNITY_BATCH})
   endif()
 endfunction()
 
