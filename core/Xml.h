@@ -17,6 +17,7 @@
 #include <fmt/xchar.h>
 #include <libxml/tree.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -153,9 +154,9 @@ struct XmlTree {
     // do not count).
     // memoryByteLimit: the memory its parsed tree may take, estimated from the file's size and
     // its elements before it is parsed.
-    size_t fileByteLimit = 0;
-    size_t textByteLimit = 0;
-    size_t memoryByteLimit = 0;
+    uint64_t fileByteLimit = 0;
+    uint64_t textByteLimit = 0;
+    uint64_t memoryByteLimit = 0;
 
     // New document (version "1.0") with a root element of that name; returns the root, or null
     // after ShowErrorById(857, "xmlNewDoc"). The document is not freed by Free: whoever built it

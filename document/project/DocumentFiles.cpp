@@ -49,9 +49,9 @@ bool ParseWholeInt(const std::wstring& text, int& out)
     return true;
 }
 
-size_t& ProjectLoadMemoryLimit()
+uint64_t& ProjectLoadMemoryLimit()
 {
-    static size_t limit = kProjectLoadMemoryByteLimit;
+    static uint64_t limit = kProjectLoadMemoryByteLimit;
     return limit;
 }
 

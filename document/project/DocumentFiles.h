@@ -24,15 +24,17 @@ bool ParseWholeInt(const std::wstring& text, int& out);
 // The bounds of one project file, beyond which it is refused naming the bound and changing
 // nothing: its size; its long texts together (every value of every item is copied through the
 // steps of a run: thirty texts of 1.9 MB each took minutes and 1.5 GB; the short values of a design
-// of many items, 19-31 MB at 16,000 items, count toward the memory bound alone, so the program
-// opens what it saved); and the memory reading it may
-// take (its XML tree estimated from its elements before it is parsed, then the sub-project's
-// objects measured as they are made).
-constexpr size_t kProjectFileByteLimit = 256u << 20;
-constexpr size_t kProjectTextByteLimit = 16u << 20;
-constexpr size_t kProjectLoadMemoryByteLimit = 1024u << 20;
+// of many items count toward the memory bound alone); and the memory reading it may take (its XML
+// tree estimated from its elements before it is parsed, then the sub-project's objects measured as
+// they are made). The size and memory bounds are set so that the program opens every design of up
+// to 64,000 items it saved: such a design takes about 2.1 to 4.2 KB of file per item (269 MB for a
+// mixed design of boilers, pipes, modules and brackets, hence 1 GiB) and 29 to 40 KB of memory per
+// item while it is read (1.9 to 2.6 GB, hence 4 GiB). 64-bit figures: 4 GiB does not fit 32 bits.
+constexpr uint64_t kProjectFileByteLimit = uint64_t{1} << 30;
+constexpr uint64_t kProjectTextByteLimit = uint64_t{16} << 20;
+constexpr uint64_t kProjectLoadMemoryByteLimit = uint64_t{4} << 30;
 // The memory bound of reading one project (kProjectLoadMemoryByteLimit; tests lower it).
-size_t& ProjectLoadMemoryLimit();
+uint64_t& ProjectLoadMemoryLimit();
 // Puts the bounds of a project file on a tree that is to load one.
 void LimitProjectFile(XmlTree& tree);
 // Throws std::length_error naming the bound when the heap grew by more than the memory bound since

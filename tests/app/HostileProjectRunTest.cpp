@@ -275,20 +275,22 @@ const HostileCase kCases[] = {
          return out;
      },
      {"its texts hold ", "beyond the 16777216 a file of its kind may hold"}},
-    // Nine million empty elements: a parsed tree of more than a gigabyte, refused before it is made.
-    {"NineMillionElements",
+    // Thirty-four million empty elements (136 MB): a parsed tree of more than four gigabytes (128
+    // bytes a node: 34e6 * 128 + 136e6 = 4,488e6 bytes, 4,280 MB with the sample's own 41 KB and
+    // 1,680 tags), refused before it is made.
+    {"ThirtyFourMillionElements",
      "FlueSystemFull.tovra",
      "/cc",
      [](const std::string& p) {
          std::string out = p;
          std::string many;
-         many.reserve(9'000'000 * 4);
-         for (int i = 0; i < 9'000'000; ++i)
+         many.reserve(34'000'000 * 4);
+         for (int i = 0; i < 34'000'000; ++i)
              many += "<a/>";
          out.insert(out.find("<statoACS>"), "<x>" + many + "</x>");
          return out;
      },
-     {"reading it would take about ", "beyond the 1024 MB a file of its kind may take"}},
+     {"reading it would take about 4280 MB", "beyond the 4096 MB a file of its kind may take"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Runs, HostileProject, ::testing::ValuesIn(kCases),
@@ -302,14 +304,15 @@ TEST(HostileProjectFile, BeyondItsSizeIsRefusedUnread)
     testsupport::CopyProgram(TOVRA3D_EXE, program.path());
     fs::copy(fs::path(TOVRA_BUILT_PROGRAM_DIR) / "Data", program.path() / "Data", fs::copy_options::recursive);
     const fs::path project = program.write("Projects/Huge.tovra", "<document version=\"1.10\">");
-    fs::resize_file(project, 300ull << 20);
+    // One byte beyond 1 GiB (2^30 = 1,073,741,824 bytes).
+    fs::resize_file(project, (1ull << 30) + 1);
     const ProcessRun run = runProgram(program.path(), {"/cc", "Projects/Huge.tovra"});
     EXPECT_EQ(run.status, 1) << run.stderrText;
-    EXPECT_NE(run.stderrText.find("it has 314572800 bytes, beyond the 268435456 a file of its kind may have"),
+    EXPECT_NE(run.stderrText.find("it has 1073741825 bytes, beyond the 1073741824 a file of its kind may have"),
               std::string::npos)
         << run.stderrText;
     EXPECT_LT(run.maxResidentMb, 128);
-    EXPECT_EQ(fs::file_size(project), 300ull << 20);
+    EXPECT_EQ(fs::file_size(project), (1ull << 30) + 1);
 }
 
 } // namespace
