@@ -26,13 +26,18 @@
 namespace
 {
 
-// OBJ_TYPE without adding it when missing (for const readers).
-std::wstring objTypeOf(const Object* object)
+// OBJ_TYPE without adding it when missing (for const readers; "" when missing), valid until the
+// object's variables change.
+const std::wstring& objTypeOf(const Object* object)
 {
+    // One text for every look-up: a literal would make a text per name compared (a heap block
+    // each, since it is too long to be kept inline), and the bounds of a scene look up every item.
+    static const std::wstring kObjType = L"OBJ_TYPE";
     for (size_t i = 0; i < object->vars.names.size(); ++i)
-        if (EqualsNoCase(object->vars.names[i], L"OBJ_TYPE"))
+        if (EqualsNoCase(object->vars.names[i], kObjType))
             return object->vars.values[i];
-    return std::wstring();
+    static const std::wstring kNone;
+    return kNone;
 }
 
 float steppedAngle(float angle, int step)
