@@ -60,6 +60,7 @@ class BenchProject
     virtual ~BenchProject() = default;
     std::wstring path;
     int items = 0;    // the placed items of its first sub-project
+    double buildSeconds = 0; // the making of the design, placing and joining its items
     std::string name; // what it is, to keep one at a time
 };
 
@@ -182,6 +183,7 @@ class RealDesign : public BenchProject
                     return item;
             return nullptr;
         };
+        const auto building = std::chrono::steady_clock::now();
         const SolarObject* base = sampleItem(1);
         const SolarObject* terminal = sampleItem(3);
         const SolarObject* pipe = sampleItem(4);
@@ -208,6 +210,21 @@ class RealDesign : public BenchProject
             else
                 ok = false;
         };
+        // Puts an item at a point as a drop there does (Object::SetPosition: its turn kept, the
+        // point as its origin, a pose pass from it), leaving out the collision test and bounds of
+        // the whole design each drop ends with: those are made once, when the design is complete.
+        // A user's drop costs one pass over the design; the benchmark's 16,000 drops into 64,000
+        // items would spend its whole making there. The saved file is the same either way.
+        auto putAt = [&](Object* item, float x, float y, float z) {
+            Matrice at = item->world.GetRotation();
+            at.m[3][0] = x;
+            at.m[3][1] = y;
+            at.m[3][2] = z;
+            item->world = at;
+            ++sub->scene.version;
+            sub->scene.passCounter = 1;
+            item->UpdatePoseFromJoints();
+        };
         if (kind == RealKind::Chain) {
             Object* below = nullptr;
             for (int i = 0; i < wanted && ok; ++i) {
@@ -224,7 +241,7 @@ class RealDesign : public BenchProject
             for (int building = 0; ok && static_cast<int>(sub->items.size()) + 2 + perFloor <= wanted; ++building) {
                 Object* below = place(base->query, base->name_select);
                 if (below)
-                    below->SetPosition(static_cast<float>(building) * 4.0f, 0.0f, 0.0f);
+                    putAt(below, static_cast<float>(building) * 4.0f, 0.0f, 0.0f);
                 for (int floor = 0; floor < 8 && ok && static_cast<int>(sub->items.size()) + 1 + perFloor <= wanted;
                      ++floor) {
                     const bool top = floor == 7 || static_cast<int>(sub->items.size()) + 1 + 2 * perFloor > wanted;
@@ -236,8 +253,8 @@ class RealDesign : public BenchProject
                     Object* heater = place(boiler->query, boiler->name_select);
                     join(heater, 0, flue, 0);
                     if (Object* bracket = place(kBracketQuery, kBracketName))
-                        bracket->SetPosition(static_cast<float>(building) * 4.0f + 0.2f,
-                                             1.55f + static_cast<float>(floor) * 3.0f + 1.5f, 0.0f);
+                        putAt(bracket, static_cast<float>(building) * 4.0f + 0.2f,
+                              1.55f + static_cast<float>(floor) * 3.0f + 1.5f, 0.0f);
                     below = module;
                     if (top)
                         break;
@@ -247,6 +264,8 @@ class RealDesign : public BenchProject
         }
         if (!ok)
             return; // the loads below report the missing project
+        sub->scene.Refresh();
+        buildSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - building).count();
         path = (m_folder / "real.tovra").wstring();
         items = static_cast<int>(sub->items.size());
         doc.OnSaveDocument(path);
@@ -490,6 +509,7 @@ void loadSaveReal(benchmark::State& state, RealKind kind)
         return;
     }
     state.counters["items"] = design.items;
+    state.counters["build_s"] = design.buildSeconds;
     loadSaveAgainstLibxml2(state, design.path, design.items, design.name, true);
 }
 
