@@ -27,9 +27,9 @@ bool ParseWholeInt(const std::wstring& text, int& out);
 // of many items count toward the memory bound alone); and the memory reading it may take (its XML
 // tree estimated from its elements before it is parsed, then the sub-project's objects measured as
 // they are made). The size and memory bounds are set so that the program opens every design of up
-// to 64,000 items it saved: such a design takes about 2.1 to 4.2 KB of file per item (269 MB for a
-// mixed design of boilers, pipes, modules and brackets, hence 1 GiB) and 29 to 40 KB of memory per
-// item while it is read (1.9 to 2.6 GB, hence 4 GiB). 64-bit figures: 4 GiB does not fit 32 bits.
+// to 64,000 items it saved: a catalogue item takes about 4.2 KB of the file (269 MB at 64,000 items,
+// hence 1 GiB) and 29 to 40 KB of memory while it is read (1.9 to 2.6 GB, hence 4 GiB). 64-bit
+// figures: 4 GiB does not fit 32 bits.
 constexpr uint64_t kProjectFileByteLimit = uint64_t{1} << 30;
 constexpr uint64_t kProjectTextByteLimit = uint64_t{16} << 20;
 constexpr uint64_t kProjectLoadMemoryByteLimit = uint64_t{4} << 30;
