@@ -98,6 +98,9 @@ bool SolarDoc::SaveXml(XmlNode* parent, SolarDoc* sub, CaseMap* caseMap)
 
 namespace
 {
+// The items read between two looks at the memory a project's reading takes, at first.
+constexpr unsigned kFirstMemoryChecks = 64;
+
 // The heap when the reading of the current sub-project began (the memory bound of a project load
 // is counted from there).
 thread_local uint64_t t_heapAtLoadStart = 0;
@@ -180,11 +183,17 @@ bool SolarDoc::ReadSolarObjects(SolarDoc* sub, const XmlNode* element)
     // every item).
     uint32_t largest = static_cast<uint32_t>(NextObjectId(sub)) - 1;
     unsigned read = 0;
+    unsigned nextCheck = kFirstMemoryChecks;
     for (XmlNode* node = XmlNode::FirstChild(element); node; node = XmlNode::Next(node)) {
         if (!XmlNode::IsElement(node) || XmlNode::GetName(node) != L"solarobject")
             continue;
-        // The items are what a large project is made of: its memory is looked at as they are read.
-        if (++read % 64 == 0) {
+        // The items are what a large project is made of: its memory is looked at as they are read,
+        // every 64 items and, past the first thousand, after a further sixteenth of the items read
+        // (asking the heap walks its free blocks, which takes longer the larger it has grown: one
+        // look every 64 items made a design of 64,000 items load a quarter slower). Items alike
+        // take alike: between two looks the memory grows by at most a sixteenth more.
+        if (++read == nextCheck) {
+            nextCheck = read + std::max(kFirstMemoryChecks, read / 16);
             try {
                 CheckProjectLoadMemory(t_heapAtLoadStart);
             } catch (const std::length_error& e) {

@@ -5,6 +5,8 @@
 
 #include "document/objects/Connection.h"
 #include "document/objects/Object.h"
+#include "document/project/DocumentFiles.h"
+#include "platform/SystemInfo.h"
 
 namespace
 {
@@ -268,6 +270,57 @@ TEST_F(SolarDocTest, ItemWhoseQueryFindsNothingIsSkippedAndReportedOnce)
     EXPECT_NE(state.ui.messages[0].text.find(L"No catalogue item: SELECT objid FROM objects WHERE varname='NAME' AND "
                                              L"varvalue='Gone'"),
               std::wstring::npos);
+}
+
+// The memory a project's reading takes is watched item by item, also far into a large design:
+// past its first thousand items the looks at the heap come less often (each takes longer as the
+// heap grows), yet a bound crossed there still stops the reading, naming the item it stopped at.
+// Each item carries a note of 4,000 letters (16 KB as a wide text), one item a line.
+TEST_F(SolarDocTest, TheMemoryBoundHoldsFarIntoALargeDesign)
+{
+    constexpr int kItems = 3000;
+    const auto path = app.path() / "large.tovra";
+    std::string items;
+    for (int id = 1; id <= kItems; ++id)
+        items += "\n<solarobject id=\"" + std::to_string(id) +
+                 "\"><query>SELECT objid FROM objects WHERE varname='NAME' AND varvalue='Bracket'</query>"
+                 "<name_select/><varsDbObj><NOTE>" + std::string(4000, 'n') +
+                 "</NOTE></varsDbObj><object><matrix>1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1</matrix></object></solarobject>";
+    // The file's first line holds the document's opening; item k stands on line k + 1.
+    WriteFile(path, projectsFile("<project id=\"1\" type=\"pyr-x\"><solarobjects>" + items +
+                                 "\n</solarobjects></project>"));
+    // What the whole design takes once read.
+    uint64_t whole = 0;
+    {
+        const uint64_t before = platform::HeapBytesInUse();
+        TovraDoc doc;
+        ASSERT_TRUE(doc.OnOpenDocument(path.wstring()));
+        ASSERT_EQ(doc.subProjects.size(), 1u);
+        ASSERT_EQ(doc.subProjects[0]->items.size(), static_cast<size_t>(kItems));
+        whole = platform::HeapBytesInUse() - before;
+    }
+    ASSERT_GT(whole, static_cast<uint64_t>(kItems) * 16000) << "the notes are not kept";
+    // A bound of half that is crossed well past the first thousand items and before the last (the
+    // reading frees the file's tree as it goes, so the crossing comes later than half-way).
+    ProjectLoadMemoryLimit() = whole / 2;
+    state.ui.messages.clear();
+    bool opened = true;
+    {
+        TovraDoc doc;
+        opened = doc.OnOpenDocument(path.wstring()) && !doc.subProjects.empty() &&
+                 doc.subProjects[0]->items.size() == static_cast<size_t>(kItems);
+    }
+    ProjectLoadMemoryLimit() = kProjectLoadMemoryByteLimit;
+    EXPECT_FALSE(opened);
+    std::wstring said;
+    for (const auto& m : state.ui.messages)
+        said += m.text + L"\n";
+    const size_t at = said.find(L"placed item at line ");
+    ASSERT_NE(at, std::wstring::npos) << WideToUtf8(said);
+    EXPECT_NE(said.find(L"of memory a project may take"), std::wstring::npos) << WideToUtf8(said);
+    const int item = std::stoi(said.substr(at + 20)) - 1;
+    EXPECT_GT(item, 1024) << WideToUtf8(said);
+    EXPECT_LT(item, kItems) << WideToUtf8(said);
 }
 
 TEST_F(SolarDocTest, DestroyingASubProjectReleasesObjectsAndJoints)
