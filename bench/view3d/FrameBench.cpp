@@ -14,8 +14,11 @@
 //   frame recorded once as GL commands (a display list) and replayed: what the GL library takes
 //   for the drawing alone; "full_ms", the same frame drawn in full (every viewport drawn again,
 //   none from the pictures the view keeps of its viewports). full_ms - replay_ms is the view's own
-//   work of choosing and sending what to draw. "primitives": the triangles, lines and points the
-//   GL's vertex stage takes in one frame drawn in full (Mesa's software GL sets up and sorts each one into tiles on the
+//   work of choosing and sending what to draw. "edit_ms": the first frame after an edit (an item
+//   moved by a millimetre: every viewport drawn again and what the drawing keeps of the items made
+//   again); "load_ms": the first frame after the design is loaded (a new view of it, whose drawing
+//   keeps nothing yet; the GL context's move to its window not timed). "primitives": the
+//   triangles, lines and points the GL's vertex stage takes in one frame drawn in full (Mesa's software GL sets up and sorts each one into tiles on the
 //   calling thread, so the frame grows with them more than with the pixels). "solid": the items whose model has
 //   triangles; the benchmark refuses to run when fewer than all have (a program folder without
 //   the built models draws every item as the wire box of a missing model).
@@ -191,6 +194,38 @@ class DesignInView
         view->keepPictures = true;
         return ms;
     }
+    // The first frame after an edit, finished: one item moved by a millimetre (back and forth from
+    // one call to the next), so that every viewport is drawn again and what the drawing keeps of
+    // the items is made again.
+    double EditFrame()
+    {
+        Object* moved = sub->items[sub->items.size() / 2]->object;
+        const double x = moved->world.m[3][0];
+        moved->SetPosition(x + (m_edits++ % 2 ? -0.001 : 0.001), moved->world.m[3][1], moved->world.m[3][2]);
+        return Frame();
+    }
+    // The first frame after the design is loaded, finished: a new view of it in place of the old,
+    // with the old one's cameras, whose drawing keeps nothing yet. The move of the GL context to the
+    // new window is made (and not timed) before.
+    double LoadFrame()
+    {
+        // Shown first on a sub-project without items (its first paint draws nothing of the design).
+        SolarGlView* fresh = CreateDesignView(frame, m_nothing);
+        frame->GetSizer()->Replace(view, fresh);
+        fresh->controller = view->controller;
+        view->Destroy();
+        view = fresh;
+        frame->Layout();
+        pump(50);
+        if (view->MakeCurrent()) {
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+            glFinish();
+        }
+        m_nothing.glView = nullptr;
+        view->document = sub;
+        sub->glView = view;
+        return Frame();
+    }
     // The same frame's GL commands, recorded once into a display list, replayed and finished: what
     // the GL library itself takes for the drawing, without the view's own work.
     double Replay()
@@ -288,6 +323,10 @@ class DesignInView
     int placed = 0;
     int modelled = 0; // items drawn by their model (the others by their box)
     int solid = 0;    // of them, those whose model has triangles
+
+  private:
+    int m_edits = 0;
+    SolarDoc m_nothing{&doc, L"pyr-x", L"3d", L"Empty", L"Empty"};
 };
 
 // The program folder, the catalogue, and one design and one empty view per size, made once and
@@ -334,9 +373,15 @@ void BM_DesignFrame(benchmark::State& state)
     DesignInView* empty = design ? designOf(state, 0) : nullptr;
     if (!design || !empty)
         return;
-    double frameMs = 0, emptyMs = 0, replayMs = 0, pickMs = 0, fullMs = 0;
-    int frames = 0;
+    double frameMs = 0, emptyMs = 0, replayMs = 0, pickMs = 0, fullMs = 0, editMs = 0, loadMs = 0;
+    int frames = 0, loads = 0;
     for (auto _ : state) {
+        // A load costs the making of a window: one in four rounds.
+        if (frames % 4 == 0) {
+            loadMs += design->LoadFrame();
+            ++loads;
+        }
+        editMs += design->EditFrame();
         // The two views share one GL context: the first frame after it moves to the other window
         // pays for the move (some 20 ms in Mesa's software GL), which a view shown alone never
         // does, so each reference is timed on the second frame in its window.
@@ -365,6 +410,8 @@ void BM_DesignFrame(benchmark::State& state)
     state.counters["empty_ms"] = frames ? emptyMs / frames : 0.0;
     state.counters["replay_ms"] = frames ? replayMs / frames : 0.0;
     state.counters["full_ms"] = frames ? fullMs / frames : 0.0;
+    state.counters["edit_ms"] = frames ? editMs / frames : 0.0;
+    state.counters["load_ms"] = loads ? loadMs / loads : 0.0;
     state.counters["pick_ms"] = pickMs / picks;
 }
 BENCHMARK(BM_DesignFrame)
