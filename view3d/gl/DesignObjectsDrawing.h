@@ -278,7 +278,16 @@ class DesignObjectsDrawing
     void rebuild(ViewportOutlines& kept, const GlViewport& viewport);
     // Leaves out of a parallel viewport's outlines the segments another nearer one shows the same.
     // Returns how many it left out.
-    static size_t keepNearestCopies(ViewportOutlines& kept, const GlViewport& viewport);
+    size_t keepNearestCopies(ViewportOutlines& kept, const GlViewport& viewport);
+    // Scratch of keepNearestCopies: where a segment's ends show (in 2^-10 pixels), how near each
+    // is, and its place in the outline.
+    struct SegmentSight {
+        std::array<int64_t, 4> key{};
+        double nearness[2] = {0, 0};
+        size_t index = 0;
+    };
+    std::vector<SegmentSight> m_segmentSights;
+    std::vector<char> m_segmentKept;
 
     // A model's faces as its list draws them, over shared corners: where each corner is and which
     // normal and material it takes, and the corners of each triangle in the list's order (material
@@ -314,6 +323,7 @@ class DesignObjectsDrawing
         std::unordered_map<const Object*, size_t> slotOf;
         size_t shapesMade = 0; // m_shapesMade when it was made
         size_t made = 0;       // counts the times it was made
+        size_t moved = 0;      // counts the times slots were written again in place
         GLuint buffer = 0;
         std::vector<GLfloat> points; // x y z of each corner, as in the buffer
     };
@@ -325,7 +335,8 @@ class DesignObjectsDrawing
     };
     struct ViewportFaces {
         std::vector<DrawnSlot> slots;
-        size_t made = 0;          // WorldFaces::made it was made for
+        size_t made = 0; // WorldFaces::made and moved it was made for
+        size_t moved = 0;
         bool perspective = false; // the camera it was made for: turned-away triangles left out
         Vec3 eye, back;
         bool specks = false; // leaveOutSpecks when made, for the projection and rectangle:
@@ -337,6 +348,11 @@ class DesignObjectsDrawing
     // The shared buffer up to date with objects; the slot of each object it holds.
     void updateFaces(const std::vector<Object*>& objects);
     void rebuildFaces(const std::vector<Object*>& objects);
+    // The object's corners in the world, written into m_faceData and m_faces.points from its slot's
+    // first corner on.
+    void writeSlot(const Object& object, const FaceShape& shape, size_t firstCorner);
+    std::vector<GLfloat> m_faceData;  // the shared buffer's contents: x y z, normal, r g b a per corner
+    std::vector<size_t> m_movedSlots; // scratch: the slots written again in place
     // Triangles that turn their back to the viewport's camera are left out (the GL would cull them).
     void updateViewportFaces(ViewportFaces& kept, const GlViewport& viewport);
     // Draws the triangles of the viewport's drawn slots from .. to (exclusive).
@@ -356,9 +372,8 @@ class DesignObjectsDrawing
     };
     std::vector<CornerWindow> m_cornerWindows;
     // Per slot and level of the shared buffer (slot << 16 | level): each triangle's normal and
-    // its length squared, made while the buffer (m_faces.made) stays.
+    // its length squared, made while the buffer (m_faces.made) and the slot's object stay.
     std::unordered_map<uint64_t, std::vector<double>> m_triangleNormals;
-    size_t m_normalsFor = 0;
     size_t m_faceLists = 0;
     std::vector<GLuint> m_faceIndices;
 

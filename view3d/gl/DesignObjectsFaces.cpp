@@ -1,6 +1,7 @@
 // The faces of models in plain colours drawn from one buffer object in world coordinates that
 // every viewport shares: each model's triangles over its shared corners (its full solid and each
-// level of it), the buffer remade when an object, its model, pose or elongation changes, and per
+// level of it), the buffer remade when an object or its model changes and the slots of the objects
+// whose pose or elongation changes written again in place, and per
 // viewport the list of the triangles it draws, without those turned away from its camera, seen
 // edge on or covering no pixel's centre.
 // Buffer objects (OpenGL 1.5) are called by name.
@@ -20,8 +21,6 @@
 #include <cstdint>
 #include <functional>
 
-using draw_helpers::appendRgba;
-using draw_helpers::appendXyz;
 using draw_helpers::bindBuffer;
 using draw_helpers::bytesOf;
 using draw_helpers::cameraBack;
@@ -103,8 +102,11 @@ const DesignObjectsDrawing::FaceShape& DesignObjectsDrawing::faceShape(const Mod
 
 void DesignObjectsDrawing::updateFaces(const std::vector<Object*>& objects)
 {
+    // The same objects with the same models in the same order: only the slots of the objects that
+    // moved (pose or elongation) are written again, in place.
     bool same = m_faces.made > 0;
     size_t slot = 0;
+    m_movedSlots.clear();
     for (const Object* o : objects) {
         if (!same)
             break;
@@ -114,12 +116,88 @@ void DesignObjectsDrawing::updateFaces(const std::vector<Object*>& objects)
             same = false;
             break;
         }
-        const FaceKey& k = m_faces.keys[slot++];
-        same = k.object == o && k.model == o->model && k.elongation == o->elongation && sameMatrix(k.world, o->world);
+        const FaceKey& k = m_faces.keys[slot];
+        same = k.object == o && k.model == o->model;
+        if (same && (k.elongation != o->elongation || !sameMatrix(k.world, o->world)))
+            m_movedSlots.push_back(slot);
+        ++slot;
     }
-    if (same && slot == m_faces.keys.size() && m_faces.shapesMade == m_shapesMade)
+    if (!same || slot != m_faces.keys.size() || m_faces.shapesMade != m_shapesMade) {
+        rebuildFaces(objects);
         return;
-    rebuildFaces(objects);
+    }
+    if (m_movedSlots.empty())
+        return;
+    WorldFaces& f = m_faces;
+    for (size_t moved : m_movedSlots) {
+        FaceKey& k = f.keys[moved];
+        const Object& o = *k.object;
+        k.world = o.world;
+        k.elongation = o.elongation;
+        writeSlot(o, faceShape(*o.model), f.firstCorner[moved]);
+        for (size_t level = 0; level <= faceShape(*o.model).levels.size(); ++level)
+            m_triangleNormals.erase((static_cast<uint64_t>(moved) << 16) | level);
+    }
+    // A few slots are sent on their own; many at once, the whole buffer.
+    glBindBuffer(GL_ARRAY_BUFFER, f.buffer);
+    constexpr size_t kCornerFloats = 10;
+    if (4 * m_movedSlots.size() > f.keys.size()) {
+        glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(m_faceData.size() * sizeof(GLfloat)),
+                        m_faceData.data());
+    } else {
+        for (size_t moved : m_movedSlots) {
+            const size_t first = f.firstCorner[moved], end = f.firstCorner[moved + 1];
+            glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(first * kCornerFloats * sizeof(GLfloat)),
+                            static_cast<GLsizeiptr>((end - first) * kCornerFloats * sizeof(GLfloat)),
+                            m_faceData.data() + first * kCornerFloats);
+        }
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    ++f.moved;
+}
+
+void DesignObjectsDrawing::writeSlot(const Object& o, const FaceShape& s, size_t firstCorner)
+{
+    const Model& m = *o.model;
+    // The list's vertices are stretched along Y by the elongation, then placed (row vectors: p
+    // times A, A the world's 3 x 3 with its Y row stretched); normals go by the inverse of A
+    // transposed, as the GL takes them, and are normalised there as before.
+    double a[3][3];
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            a[r][c] = o.world.m[r][c] * (r == 1 ? o.elongation : 1.0);
+    const double det = a[0][0] * (a[1][1] * a[2][2] - a[1][2] * a[2][1]) -
+                       a[0][1] * (a[1][0] * a[2][2] - a[1][2] * a[2][0]) +
+                       a[0][2] * (a[1][0] * a[2][1] - a[1][1] * a[2][0]);
+    double inv[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+    if (det != 0)
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 3; ++c) {
+                const int r1 = (c + 1) % 3, r2 = (c + 2) % 3, c1 = (r + 1) % 3, c2 = (r + 2) % 3;
+                inv[r][c] = (a[r1][c1] * a[r2][c2] - a[r1][c2] * a[r2][c1]) / det;
+            }
+    GLfloat* data = m_faceData.data() + 10 * firstCorner;
+    GLfloat* points = m_faces.points.data() + 3 * firstCorner;
+    for (const FaceCorners& corners : s.levels)
+        for (size_t k = 0; k < corners.position.size(); ++k) {
+            Vec3 v = corners.position[k];
+            if (o.elongation != 1.0f)
+                v.ScaleY(o.elongation);
+            const Vec3 w = TransformPoint(o.world, v);
+            const Vec3& n = m.normals[static_cast<size_t>(corners.normal[k])];
+            const double nx = n.x * inv[0][0] + n.y * inv[0][1] + n.z * inv[0][2];
+            const double ny = n.x * inv[1][0] + n.y * inv[1][1] + n.z * inv[1][2];
+            const double nz = n.x * inv[2][0] + n.y * inv[2][1] + n.z * inv[2][2];
+            const Vec4& c = m.materialColors[static_cast<size_t>(corners.material[k])];
+            const GLfloat corner[10] = {static_cast<GLfloat>(w.x), static_cast<GLfloat>(w.y), static_cast<GLfloat>(w.z),
+                                        static_cast<GLfloat>(nx),  static_cast<GLfloat>(ny),  static_cast<GLfloat>(nz),
+                                        static_cast<GLfloat>(c.x), static_cast<GLfloat>(c.y), static_cast<GLfloat>(c.z),
+                                        static_cast<GLfloat>(c.w)};
+            std::copy(corner, corner + 10, data);
+            std::copy(corner, corner + 3, points);
+            data += 10;
+            points += 3;
+        }
 }
 
 void DesignObjectsDrawing::rebuildFaces(const std::vector<Object*>& objects)
@@ -128,69 +206,44 @@ void DesignObjectsDrawing::rebuildFaces(const std::vector<Object*>& objects)
     f.keys.clear();
     f.slotOf.clear();
     f.firstCorner.assign(1, 0);
-    f.points.clear();
-    // Per corner: x y z, normal, r g b a.
-    std::vector<GLfloat> data;
+    // Where each slot's corners go first, then the corners: per corner x y z, normal, r g b a in
+    // the buffer, x y z in the points. The arrays keep their room from one making to the next
+    // (a large design's are tens of megabytes, which fresh memory costs the system to clear).
     for (Object* o : objects) {
         if (!o || o->geometryKind != kGeometryModel || !o->model)
             continue;
-        const Model& m = *o->model;
-        const FaceShape& s = faceShape(m);
+        const FaceShape& s = faceShape(*o->model);
         if (!s.together)
             continue;
         f.slotOf[o] = f.keys.size();
         f.keys.push_back(FaceKey{o, o->model, o->world, o->elongation});
-        // The list's vertices are stretched along Y by the elongation, then placed (row vectors:
-        // p times A, A the world's 3 x 3 with its Y row stretched); normals go by the inverse of A
-        // transposed, as the GL takes them, and are normalised there as before.
-        double a[3][3];
-        for (int r = 0; r < 3; ++r)
-            for (int c = 0; c < 3; ++c)
-                a[r][c] = o->world.m[r][c] * (r == 1 ? o->elongation : 1.0);
-        const double det = a[0][0] * (a[1][1] * a[2][2] - a[1][2] * a[2][1]) -
-                           a[0][1] * (a[1][0] * a[2][2] - a[1][2] * a[2][0]) +
-                           a[0][2] * (a[1][0] * a[2][1] - a[1][1] * a[2][0]);
-        double inv[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
-        if (det != 0)
-            for (int r = 0; r < 3; ++r)
-                for (int c = 0; c < 3; ++c) {
-                    const int r1 = (c + 1) % 3, r2 = (c + 2) % 3, c1 = (r + 1) % 3, c2 = (r + 2) % 3;
-                    inv[r][c] = (a[r1][c1] * a[r2][c2] - a[r1][c2] * a[r2][c1]) / det;
-                }
-        for (const FaceCorners& corners : s.levels)
-            for (size_t k = 0; k < corners.position.size(); ++k) {
-                Vec3 v = corners.position[k];
-                if (o->elongation != 1.0f)
-                    v.ScaleY(o->elongation);
-                const Vec3 w = TransformPoint(o->world, v);
-                const Vec3& n = m.normals[static_cast<size_t>(corners.normal[k])];
-                const double nx = n.x * inv[0][0] + n.y * inv[0][1] + n.z * inv[0][2];
-                const double ny = n.x * inv[1][0] + n.y * inv[1][1] + n.z * inv[1][2];
-                const double nz = n.x * inv[2][0] + n.y * inv[2][1] + n.z * inv[2][2];
-                const Vec4& c = m.materialColors[static_cast<size_t>(corners.material[k])];
-                appendXyz(data, w);
-                appendXyz(f.points, w);
-                appendXyz(data, Vec3(nx, ny, nz));
-                appendRgba(data, c);
-            }
         f.firstCorner.push_back(f.firstCorner.back() + s.levelFirst.back());
     }
-    bindBuffer(GL_ARRAY_BUFFER, f.buffer, true, {bytesOf(data)});
+    m_faceData.resize(10 * static_cast<size_t>(f.firstCorner.back()));
+    f.points.resize(3 * static_cast<size_t>(f.firstCorner.back()));
+    for (size_t slot = 0; slot < f.keys.size(); ++slot) {
+        const Object& o = *f.keys[slot].object;
+        writeSlot(o, faceShape(*o.model), f.firstCorner[slot]);
+    }
+    bindBuffer(GL_ARRAY_BUFFER, f.buffer, true, {bytesOf(m_faceData)});
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     f.shapesMade = m_shapesMade;
     ++f.made;
+    m_triangleNormals.clear();
 }
 
 void DesignObjectsDrawing::updateViewportFaces(ViewportFaces& kept, const GlViewport& vp)
 {
     const Vec3 back = cameraBack(vp);
     const Matrice toClip = Matrice::Product(vp.projection, vp.view);
-    if (kept.made == m_faces.made && kept.slots == m_drawnSlots && kept.perspective == vp.perspective &&
-        (vp.perspective ? sameVec(kept.eye, vp.eye) : sameVec(kept.back, back)) && kept.specks == leaveOutSpecks &&
+    if (kept.made == m_faces.made && kept.moved == m_faces.moved && kept.slots == m_drawnSlots &&
+        kept.perspective == vp.perspective && (vp.perspective ? sameVec(kept.eye, vp.eye) : sameVec(kept.back, back)) &&
+        kept.specks == leaveOutSpecks &&
         (!leaveOutSpecks || (sameMatrix(kept.toClip, toClip) && kept.x == vp.x && kept.y == vp.y &&
                              kept.width == vp.width && kept.height == vp.height)))
         return;
     kept.made = m_faces.made;
+    kept.moved = m_faces.moved;
     kept.slots = m_drawnSlots;
     kept.perspective = vp.perspective;
     kept.eye = vp.eye;
@@ -210,11 +263,7 @@ void DesignObjectsDrawing::updateViewportFaces(ViewportFaces& kept, const GlView
     // seen edge on (to rounding) are left out here.
     const std::vector<GLfloat>& p = m_faces.points;
     // Each triangle's normal (x y z and its length squared; a negative length for one not judged)
-    // is kept from turn to turn while the shared buffer stays.
-    if (m_normalsFor != m_faces.made) {
-        m_triangleNormals.clear();
-        m_normalsFor = m_faces.made;
-    }
+    // is kept from turn to turn while its slot stays where it is in the shared buffer.
     auto normalsOf = [&](size_t slot, size_t level, GLuint first, const std::vector<GLuint>& order) {
         std::vector<double>& n = m_triangleNormals[(static_cast<uint64_t>(slot) << 16) | level];
         if (!n.empty() || order.size() < 3)

@@ -12,6 +12,7 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -257,41 +258,41 @@ size_t DesignObjectsDrawing::keepNearestCopies(ViewportOutlines& kept, const GlV
     const Vec3 back = cameraBack(vp);
     std::vector<GLfloat>& p = kept.points;
     const size_t count = p.size() / 6;
-    struct End {
-        int64_t x, y;
-        double near;
+    auto end = [&](size_t at, int64_t& x, int64_t& y) {
+        const double px = p[at], py = p[at + 1], pz = p[at + 2];
+        x = std::llround((px * right.x + py * right.y + pz * right.z) / grain);
+        y = std::llround((px * up.x + py * up.y + pz * up.z) / grain);
+        return px * back.x + py * back.y + pz * back.z;
     };
-    auto end = [&](size_t at) {
-        const double x = p[at], y = p[at + 1], z = p[at + 2];
-        return End{std::llround((x * right.x + y * right.y + z * right.z) / grain),
-                   std::llround((x * up.x + y * up.y + z * up.z) / grain), x * back.x + y * back.y + z * back.z};
-    };
-    struct KeyHash {
-        size_t operator()(const std::array<int64_t, 4>& k) const
-        {
-            uint64_t h = 0;
-            for (int64_t v : k)
-                h = h * 0x9E3779B97F4A7C15ull ^ static_cast<uint64_t>(v);
-            return static_cast<size_t>(h ^ (h >> 31));
-        }
-    };
-    std::unordered_map<std::array<int64_t, 4>, size_t, KeyHash> shown;
-    std::vector<std::array<double, 2>> nearness(count);
-    std::vector<char> keep(count, 1);
+    // Segments that show the same next to each other, each run in the order drawn (a line's end
+    // pixels depend on its direction); sorted rather than hashed, and in arrays kept from one
+    // making to the next (a large design has hundreds of thousands of segments).
+    std::vector<SegmentSight>& sights = m_segmentSights;
+    sights.resize(count);
     for (size_t i = 0; i < count; ++i) {
-        // In the order drawn: a line's end pixels depend on its direction.
-        const End a = end(6 * i), b = end(6 * i + 3);
-        nearness[i] = {a.near, b.near};
-        const auto [it, added] = shown.emplace(std::array<int64_t, 4>{a.x, a.y, b.x, b.y}, i);
-        if (added)
-            continue;
-        const size_t j = it->second;
-        if (nearness[i][0] > nearness[j][0] && nearness[i][1] > nearness[j][1]) {
-            keep[j] = 0;
-            it->second = i;
-        } else if (nearness[j][0] >= nearness[i][0] && nearness[j][1] >= nearness[i][1]) {
-            keep[i] = 0;
+        SegmentSight& s = sights[i];
+        s.nearness[0] = end(6 * i, s.key[0], s.key[1]);
+        s.nearness[1] = end(6 * i + 3, s.key[2], s.key[3]);
+        s.index = i;
+    }
+    std::sort(sights.begin(), sights.end(), [](const SegmentSight& a, const SegmentSight& b) {
+        return a.key != b.key ? a.key < b.key : a.index < b.index;
+    });
+    std::vector<char>& keep = m_segmentKept;
+    keep.assign(count, 1);
+    for (size_t first = 0; first < count;) {
+        // The first of the run stands for it until one nearer at both ends replaces it.
+        size_t shown = first, k = first + 1;
+        for (; k < count && sights[k].key == sights[first].key; ++k) {
+            const SegmentSight &i = sights[k], &j = sights[shown];
+            if (i.nearness[0] > j.nearness[0] && i.nearness[1] > j.nearness[1]) {
+                keep[j.index] = 0;
+                shown = k;
+            } else if (j.nearness[0] >= i.nearness[0] && j.nearness[1] >= i.nearness[1]) {
+                keep[i.index] = 0;
+            }
         }
+        first = k;
     }
     size_t to = 0;
     for (size_t i = 0; i < count; ++i) {

@@ -482,6 +482,16 @@ TEST_F(DesignViewWindow, ItemsDrawnTogetherLookAsWhenEachIsDrawnOnItsOwn)
     const wxImage movedTogether = view->ReadImage();
     EXPECT_GT(DifferentPixels(alone, movedAlone), 100);
     EXPECT_EQ(DifferentPixels(movedAlone, movedTogether, 1), 0);
+    // One item moved and another stretched while the rest stay (their places in the shared faces
+    // are written again on their own): still each as drawn on its own.
+    sub.items[1]->object->SetPosition(-1.2, 0, 0.6);
+    sub.items[6]->object->elongation = 0.8f;
+    drawing.oneByOne = true;
+    const wxImage oneMovedAlone = view->ReadImage();
+    drawing.oneByOne = false;
+    const wxImage oneMovedTogether = view->ReadImage();
+    EXPECT_GT(DifferentPixels(movedAlone, oneMovedAlone), 100);
+    EXPECT_EQ(DifferentPixels(oneMovedAlone, oneMovedTogether, 1), 0);
     view->Refresh(false);
     PumpFor(200);
     TakeShot(frame, "design-view-drawn-together");
