@@ -179,11 +179,11 @@ void SolarGlView::RenderScene(bool present)
         SwapBuffers();
 }
 
-std::array<size_t, 8> SolarGlView::drawingCounters() const
+std::array<size_t, 10> SolarGlView::drawingCounters() const
 {
     const DesignObjectsDrawing& d = m_objectsDrawing;
-    return {d.leftOutCount,     d.simplifiedCount, d.pointCount, d.coarserCount,
-            d.sameOutlineCount, d.silhouetteCount, d.speckCount, d.hiddenCopyCount};
+    return {d.leftOutCount,    d.simplifiedCount, d.pointCount,      d.coarserCount,  d.sameOutlineCount,
+            d.silhouetteCount, d.speckCount,      d.hiddenCopyCount, d.occludedCount, d.backEdgeCount};
 }
 
 namespace
@@ -249,6 +249,7 @@ void SolarGlView::addScene(FrameKey& key)
     const DesignObjectsDrawing& d = m_objectsDrawing;
     key.Add(d.leaveOutUnseen).Add(d.oneByOne).Add(d.simplifySmall).Add(d.facesTogether).Add(d.coarserSolids);
     key.Add(d.outlinesOnce).Add(d.boxSilhouettes).Add(d.leaveOutSpecks).Add(d.leaveOutHiddenCopies);
+    key.Add(d.leaveOutOccluded);
     key.Add(document).Add(mouseMode == 5).Add(showAllConnections);
     if (!document)
         return;

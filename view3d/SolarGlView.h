@@ -93,14 +93,14 @@ class SolarGlView : public GlView, public SubDocView
     void addViewport(FrameKey& key, int i) const;
     void addViewportOverlay(FrameKey& key, int i) const;
     // The counters of the objects' drawing, as a frame drawn in full left them.
-    std::array<size_t, 8> drawingCounters() const;
+    std::array<size_t, 10> drawingCounters() const;
 
     DesignObjectsDrawing m_objectsDrawing;
     std::vector<Object*> m_objects; // scratch: the items' objects of the frame being drawn
     FramePictures m_pictures;
     std::array<uint64_t, FramePictures::kSlots> m_lastKeys{};
     std::array<bool, FramePictures::kSlots> m_changedBefore{};
-    std::array<size_t, 8> m_countersAfter{};
+    std::array<size_t, 10> m_countersAfter{};
     int m_lastSize[2] = {0, 0};
 };
 

@@ -20,12 +20,58 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <unordered_map>
 
 using draw_helpers::bindBuffer;
 using draw_helpers::bytesOf;
 using draw_helpers::cameraBack;
 using draw_helpers::sameMatrix;
 using draw_helpers::sameVec;
+
+// The triangle across each side of f's triangles: the one other triangle that runs it the other
+// way between the same two points (bit for bit: they go through the same corners in the world, so
+// the GL draws a pixel centre on the side with one of the two).
+void DesignObjectsDrawing::findSidesAcross(FaceCorners& f)
+{
+    struct PointHash {
+        size_t operator()(const Vec3& p) const
+        {
+            size_t h = 0;
+            for (double d : {p.x, p.y, p.z})
+                h = h * 1000003u ^ std::hash<double>()(d);
+            return h;
+        }
+    };
+    struct PointSame {
+        bool operator()(const Vec3& a, const Vec3& b) const { return sameVec(a, b); }
+    };
+    std::unordered_map<Vec3, uint32_t, PointHash, PointSame> pointOf;
+    std::vector<uint32_t> point(f.position.size());
+    for (size_t k = 0; k < f.position.size(); ++k)
+        point[k] = pointOf.emplace(f.position[k], static_cast<uint32_t>(pointOf.size())).first->second;
+    const size_t sides = f.order.size() / 3 * 3;
+    auto key = [&](size_t side, bool reversed) {
+        const size_t t = side / 3, j = side % 3;
+        const uint64_t a = point[f.order[3 * t + j]], b = point[f.order[3 * t + (j + 1) % 3]];
+        return reversed ? b << 32 | a : a << 32 | b;
+    };
+    // Each side by its two points in its own direction; a side run twice the same way has no single
+    // triangle across.
+    std::unordered_map<uint64_t, int64_t> sideOf;
+    sideOf.reserve(sides);
+    for (size_t side = 0; side < sides; ++side) {
+        const auto [it, added] = sideOf.emplace(key(side, false), static_cast<int64_t>(side));
+        if (!added)
+            it->second = -1;
+    }
+    f.across.assign(sides, -1);
+    for (size_t side = 0; side < sides; ++side) {
+        const auto own = sideOf.find(key(side, false));
+        const auto other = sideOf.find(key(side, true));
+        if (own->second >= 0 && other != sideOf.end() && other->second >= 0)
+            f.across[side] = static_cast<int>(other->second / 3);
+    }
+}
 
 const DesignObjectsDrawing::FaceShape& DesignObjectsDrawing::faceShape(const Model& m)
 {
@@ -93,6 +139,8 @@ const DesignObjectsDrawing::FaceShape& DesignObjectsDrawing::faceShape(const Mod
                 }
             }
     }
+    for (FaceCorners& f : s.levels)
+        findSidesAcross(f);
     s.levelFirst.assign(1, 0);
     for (const FaceCorners& f : s.levels)
         s.levelFirst.push_back(s.levelFirst.back() + static_cast<GLuint>(f.position.size()));
@@ -232,15 +280,16 @@ void DesignObjectsDrawing::rebuildFaces(const std::vector<Object*>& objects)
     m_triangleNormals.clear();
 }
 
-void DesignObjectsDrawing::updateViewportFaces(ViewportFaces& kept, const GlViewport& vp)
+void DesignObjectsDrawing::updateViewportFaces(ViewportFaces& kept, const GlViewport& vp, size_t index)
 {
     const Vec3 back = cameraBack(vp);
     const Matrice toClip = Matrice::Product(vp.projection, vp.view);
+    const bool covering = leaveOutOccluded;
     if (kept.made == m_faces.made && kept.moved == m_faces.moved && kept.slots == m_drawnSlots &&
         kept.perspective == vp.perspective && (vp.perspective ? sameVec(kept.eye, vp.eye) : sameVec(kept.back, back)) &&
-        kept.specks == leaveOutSpecks &&
-        (!leaveOutSpecks || (sameMatrix(kept.toClip, toClip) && kept.x == vp.x && kept.y == vp.y &&
-                             kept.width == vp.width && kept.height == vp.height)))
+        kept.specks == leaveOutSpecks && kept.covered == covering &&
+        (!(leaveOutSpecks || covering) || (sameMatrix(kept.toClip, toClip) && kept.x == vp.x && kept.y == vp.y &&
+                                           kept.width == vp.width && kept.height == vp.height)))
         return;
     kept.made = m_faces.made;
     kept.moved = m_faces.moved;
@@ -249,14 +298,21 @@ void DesignObjectsDrawing::updateViewportFaces(ViewportFaces& kept, const GlView
     kept.eye = vp.eye;
     kept.back = back;
     kept.specks = leaveOutSpecks;
+    kept.covered = covering;
     kept.toClip = toClip;
     kept.x = vp.x;
     kept.y = vp.y;
     kept.width = vp.width;
     kept.height = vp.height;
     kept.firstIndex.assign(1, 0);
-    std::vector<GLuint>& indices = m_faceIndices;
+    kept.sent = false;
+    std::vector<GLuint>& indices = kept.indices;
     indices.clear();
+    DepthCover* cover = covering ? &m_covers[index] : nullptr;
+    if (cover) {
+        cover->Reset(vp.x, vp.y, vp.width, vp.height);
+        ++m_coverMade[index];
+    }
     // A triangle turns its back to the camera where its normal by the right-hand rule (counter-
     // clockwise is the front) points away from the eye, or from the viewer in a parallel
     // projection: the GL culls it. One seen edge on covers no area. Those clearly turned away or
@@ -301,7 +357,7 @@ void DesignObjectsDrawing::updateViewportFaces(ViewportFaces& kept, const GlView
     ++m_faceLists;
     if (m_cornerWindows.size() < p.size() / 3)
         m_cornerWindows.resize(p.size() / 3);
-    auto window = [&](GLuint k, double& x, double& y) {
+    auto window = [&](GLuint k) -> const CornerWindow& {
         CornerWindow& c = m_cornerWindows[k];
         if (c.list != m_faceLists) {
             c.list = m_faceLists;
@@ -309,29 +365,52 @@ void DesignObjectsDrawing::updateViewportFaces(ViewportFaces& kept, const GlView
             const Matrice& t = toClip;
             const double w = px * t.m[0][3] + py * t.m[1][3] + pz * t.m[2][3] + t.m[3][3];
             c.seen = w > 0;
+            c.inDepth = false;
             if (c.seen) {
                 c.x = vp.x + ((px * t.m[0][0] + py * t.m[1][0] + pz * t.m[2][0] + t.m[3][0]) / w + 1) * 0.5 * vp.width;
                 c.y = vp.y + ((px * t.m[0][1] + py * t.m[1][1] + pz * t.m[2][1] + t.m[3][1]) / w + 1) * 0.5 * vp.height;
+                const double z = (px * t.m[0][2] + py * t.m[1][2] + pz * t.m[2][2] + t.m[3][2]) / w;
+                c.z = (z + 1) * 0.5;
+                c.inDepth = z >= -1 && z <= 1;
             }
         }
-        x = c.x;
-        y = c.y;
-        return c.seen;
+        return c;
     };
     auto speck = [&](GLuint a, GLuint b, GLuint c) {
         if (!leaveOutSpecks || 3 * static_cast<size_t>(std::max({a, b, c})) + 2 >= p.size())
             return false;
-        double x[3], y[3];
-        if (!window(a, x[0], y[0]) || !window(b, x[1], y[1]) || !window(c, x[2], y[2]))
+        const CornerWindow &wa = window(a), &wb = window(b), &wc = window(c);
+        if (!wa.seen || !wb.seen || !wc.seen)
             return false;
+        const double x[3] = {wa.x, wb.x, wc.x}, y[3] = {wa.y, wb.y, wc.y};
         return MissesPixelCentres(x, y, kSpeckMarginPixels);
+    };
+    // For the cover: the window area of a triangle certainly drawn as a front face (counter-
+    // clockwise in the window, by more than the rounding of its corners can turn), between the near
+    // and far planes; 0 for one that is not.
+    auto frontArea = [&](GLuint a, GLuint b, GLuint c) {
+        if (3 * static_cast<size_t>(std::max({a, b, c})) + 2 >= p.size())
+            return 0.0;
+        const CornerWindow &wa = window(a), &wb = window(b), &wc = window(c);
+        if (!wa.inDepth || !wb.inDepth || !wc.inDepth)
+            return 0.0;
+        const double area = ((wb.x - wa.x) * (wc.y - wa.y) - (wc.x - wa.x) * (wb.y - wa.y)) / 2;
+        const double around = std::hypot(wb.x - wa.x, wb.y - wa.y) + std::hypot(wc.x - wb.x, wc.y - wb.y) +
+                              std::hypot(wa.x - wc.x, wa.y - wc.y);
+        return area > DepthCover::kSideMargin * around ? area : 0.0;
     };
     for (const DrawnSlot& drawn : kept.slots) {
         const FaceShape& s = faceShape(*m_faces.keys[drawn.slot].model);
         const size_t level = static_cast<size_t>(drawn.level) < s.levels.size() ? static_cast<size_t>(drawn.level) : 0;
         const GLuint first = m_faces.firstCorner[drawn.slot] + s.levelFirst[level];
-        const std::vector<GLuint>& order = s.levels[level].order;
+        const FaceCorners& corners = s.levels[level];
+        const std::vector<GLuint>& order = corners.order;
         const std::vector<double>& normals = normalsOf(drawn.slot, level, first, order);
+        if (cover) {
+            m_triangleDrawn.assign(order.size() / 3, 0);
+            m_listTriangle.clear();
+        }
+        const size_t from = indices.size();
         for (size_t t = 0; t + 2 < order.size(); t += 3) {
             const GLuint a = first + order[t], b = first + order[t + 1], c = first + order[t + 2];
             if (turnedAway(&normals[t / 3 * 4], a))
@@ -341,23 +420,67 @@ void DesignObjectsDrawing::updateViewportFaces(ViewportFaces& kept, const GlView
                 continue;
             }
             indices.insert(indices.end(), {a, b, c});
+            if (!cover)
+                continue;
+            m_listTriangle.push_back(t / 3);
+            if (frontArea(a, b, c) > 0)
+                m_triangleDrawn[t / 3] = 1;
         }
         kept.firstIndex.push_back(indices.size());
+        if (!cover || corners.across.size() != order.size() / 3 * 3)
+            continue;
+        // The slot's large triangles into the cover; a side the triangle shares with another the
+        // list draws gives every pixel centre on it to one of the two.
+        for (size_t i = from; i < indices.size(); i += 3) {
+            const GLuint a = indices[i], b = indices[i + 1], c = indices[i + 2];
+            if (frontArea(a, b, c) < kCoverFromPixels)
+                continue;
+            const size_t t = m_listTriangle[(i - from) / 3];
+            unsigned shared = 0;
+            for (size_t j = 0; j < 3; ++j) {
+                const int other = corners.across[3 * t + j];
+                if (other >= 0 && m_triangleDrawn[static_cast<size_t>(other)])
+                    shared |= 1u << j;
+            }
+            const CornerWindow &wa = window(a), &wb = window(b), &wc = window(c);
+            const double x[3] = {wa.x, wb.x, wc.x}, y[3] = {wa.y, wb.y, wc.y}, z[3] = {wa.z, wb.z, wc.z};
+            cover->Add(x, y, z, shared);
+        }
     }
-    bindBuffer(GL_ELEMENT_ARRAY_BUFFER, kept.buffer, true, {bytesOf(indices)});
+}
+
+void DesignObjectsDrawing::sendDrawnFaces(ViewportFaces& kept, const std::vector<char>& leftOut)
+{
+    if (kept.sent && kept.leftOut == leftOut)
+        return;
+    kept.sent = true;
+    kept.leftOut = leftOut;
+    kept.drawn.clear();
+    kept.drawnFirst.assign(1, 0);
+    m_faceIndices.clear();
+    for (size_t k = 0; k < kept.slots.size(); ++k) {
+        if (k < leftOut.size() && leftOut[k])
+            continue;
+        kept.drawn.push_back(kept.slots[k]);
+        m_faceIndices.insert(m_faceIndices.end(),
+                             kept.indices.begin() + static_cast<std::ptrdiff_t>(kept.firstIndex[k]),
+                             kept.indices.begin() + static_cast<std::ptrdiff_t>(kept.firstIndex[k + 1]));
+        kept.drawnFirst.push_back(m_faceIndices.size());
+    }
+    bindBuffer(GL_ELEMENT_ARRAY_BUFFER, kept.buffer, true, {bytesOf(m_faceIndices)});
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
 }
 
 void DesignObjectsDrawing::drawFaces(const ViewportFaces& kept, size_t from, size_t to)
 {
-    if (to >= kept.firstIndex.size() || from >= to || kept.firstIndex[to] <= kept.firstIndex[from])
+    if (to >= kept.drawnFirst.size() || from >= to || kept.drawnFirst[to] <= kept.drawnFirst[from])
         return;
     // The corners these slots use lie between the first corner of the lowest slot and the end of
     // the highest.
-    size_t low = kept.slots[from].slot, high = kept.slots[from].slot;
+    size_t low = kept.drawn[from].slot, high = kept.drawn[from].slot;
     for (size_t i = from + 1; i < to; ++i) {
-        low = std::min(low, kept.slots[i].slot);
-        high = std::max(high, kept.slots[i].slot);
+        low = std::min(low, kept.drawn[i].slot);
+        high = std::max(high, kept.drawn[i].slot);
     }
     // As the lists draw plain colours: no texture, no generated coordinates.
     glBindTexture(GL_TEXTURE_2D, 0);
@@ -373,8 +496,8 @@ void DesignObjectsDrawing::drawFaces(const ViewportFaces& kept, size_t from, siz
     glNormalPointer(GL_FLOAT, stride, reinterpret_cast<const void*>(3 * sizeof(GLfloat)));
     glColorPointer(4, GL_FLOAT, stride, reinterpret_cast<const void*>(6 * sizeof(GLfloat)));
     glDrawRangeElements(GL_TRIANGLES, m_faces.firstCorner[low], m_faces.firstCorner[high + 1] - 1,
-                        static_cast<GLsizei>(kept.firstIndex[to] - kept.firstIndex[from]), GL_UNSIGNED_INT,
-                        reinterpret_cast<const void*>(kept.firstIndex[from] * sizeof(GLuint)));
+                        static_cast<GLsizei>(kept.drawnFirst[to] - kept.drawnFirst[from]), GL_UNSIGNED_INT,
+                        reinterpret_cast<const void*>(kept.drawnFirst[from] * sizeof(GLuint)));
     glDisableClientState(GL_COLOR_ARRAY);
     glDisableClientState(GL_NORMAL_ARRAY);
     glDisableClientState(GL_VERTEX_ARRAY);

@@ -9,6 +9,7 @@
 #include "document/objects/Object.h"
 #include "view3d/gl/DrawHelpers.h"
 #include "view3d/model/BoxSilhouette.h"
+#include "view3d/model/EdgeSight.h"
 
 #include <GL/gl.h>
 
@@ -109,8 +110,11 @@ const std::vector<GLfloat>& DesignObjectsDrawing::outlinePoints(const Object& o,
     return xyz;
 }
 
-bool DesignObjectsDrawing::current(const ViewportOutlines& kept, const GlViewport& vp) const
+bool DesignObjectsDrawing::current(const ViewportOutlines& kept, const GlViewport& vp, bool covered) const
 {
+    const size_t index = vp.index >= 0 && vp.index < 4 ? static_cast<size_t>(vp.index) : 3;
+    if (kept.occluded != covered || (covered && kept.coverMade != m_coverMade[index]))
+        return false;
     if (!kept.valid || kept.perspective != vp.perspective || !sameVec(kept.eye, vp.eye) || kept.once != outlinesOnce ||
         kept.silhouettes != boxSilhouettes || kept.zoom != vp.zoom || kept.height != vp.height ||
         (!vp.perspective && !sameVec(kept.back, cameraBack(vp))) || kept.keys.size() != m_outlined.size())
@@ -126,8 +130,11 @@ bool DesignObjectsDrawing::current(const ViewportOutlines& kept, const GlViewpor
     return true;
 }
 
-void DesignObjectsDrawing::rebuild(ViewportOutlines& kept, const GlViewport& vp)
+void DesignObjectsDrawing::rebuild(ViewportOutlines& kept, const GlViewport& vp, const DepthCover* cover)
 {
+    const size_t index = vp.index >= 0 && vp.index < 4 ? static_cast<size_t>(vp.index) : 3;
+    kept.occluded = cover != nullptr;
+    kept.coverMade = m_coverMade[index];
     kept.valid = true;
     kept.sent = false;
     kept.perspective = vp.perspective;
@@ -144,6 +151,28 @@ void DesignObjectsDrawing::rebuild(ViewportOutlines& kept, const GlViewport& vp)
         const size_t at = 3 * static_cast<size_t>(point);
         kept.points.insert(kept.points.end(), xyz.begin() + static_cast<std::ptrdiff_t>(at),
                            xyz.begin() + static_cast<std::ptrdiff_t>(at + 3));
+    };
+    // A segment between two points in the world, wherever the wide line could reach a pixel, is
+    // covered nearer by the faces drawn before the outlines.
+    const Matrice toClip = Matrice::Product(vp.projection, vp.view);
+    auto hidden = [&](const std::vector<GLfloat>& xyz, int from, int to) {
+        double ends[2][3];
+        for (int k = 0; k < 2; ++k) {
+            const GLfloat* q = xyz.data() + 3 * static_cast<size_t>(k ? to : from);
+            const Matrice& t = toClip;
+            const double w = q[0] * t.m[0][3] + q[1] * t.m[1][3] + q[2] * t.m[2][3] + t.m[3][3];
+            if (!(w > 0))
+                return false;
+            const double z = (q[0] * t.m[0][2] + q[1] * t.m[1][2] + q[2] * t.m[2][2] + t.m[3][2]) / w;
+            if (z < -1 || z > 1)
+                return false;
+            ends[k][0] =
+                vp.x + ((q[0] * t.m[0][0] + q[1] * t.m[1][0] + q[2] * t.m[2][0] + t.m[3][0]) / w + 1) * 0.5 * vp.width;
+            ends[k][1] =
+                vp.y + ((q[0] * t.m[0][1] + q[1] * t.m[1][1] + q[2] * t.m[2][1] + t.m[3][1]) / w + 1) * 0.5 * vp.height;
+            ends[k][2] = (z + 1) * 0.5;
+        }
+        return cover->HidesLine(ends[0], ends[1], kCullMarginPixels);
     };
     for (size_t i = 0; i < m_outlined.size(); ++i) {
         const Object& o = *m_outlined[i];
@@ -198,8 +227,15 @@ void DesignObjectsDrawing::rebuild(ViewportOutlines& kept, const GlViewport& vp)
             m_facing[p] = q.a * eye.x + q.b * eye.y + q.c * eye.z + q.d > 0;
         }
         const int nv = static_cast<int>(m.vertices.size());
-        const int np = static_cast<int>(m_facing.size());
         const std::vector<int>& same = sameEdges(m);
+        // The sharp edges both of whose faces turn away are looked for only where a cover can tell
+        // whether they are hidden.
+        if (cover)
+            PlanesTurnedAway(m, kept.perspective, eye,
+                             TransformPoint(o.inverseWorld, kept.back) - TransformPoint(o.inverseWorld, Vec3(0, 0, 0)),
+                             m_away);
+        else
+            m_away.clear();
         m_drawn.assign(m.edges.size(), 0);
         // From a coarser level: each edge shown as its segment there, each segment once.
         const SolidLevel* level = nullptr;
@@ -215,16 +251,19 @@ void DesignObjectsDrawing::rebuild(ViewportOutlines& kept, const GlViewport& vp)
             const Edge& e = m.edges[k];
             if (e.end1 < 0 || e.end1 >= nv || e.end2 < 0 || e.end2 >= nv)
                 continue;
-            bool draw = e.sharp;
-            if (!draw && e.face1Plane >= 0 && e.face1Plane < np && e.face2Plane >= 0 && e.face2Plane < np)
-                draw = m_facing[e.face1Plane] != m_facing[e.face2Plane];
-            if (!draw)
+            const EdgeSeen seen = SeenEdge(e, m_facing, m_away);
+            if (seen == EdgeSeen::Unseen)
                 continue;
-            m_drawn[k] = 1;
             if (level) {
                 const int segment = level->segmentOf[k];
                 if (segment < 0 || m_segmentDrawn[static_cast<size_t>(segment)])
                     continue;
+                const std::array<int, 2>& ends = level->segments[static_cast<size_t>(segment)];
+                if (seen == EdgeSeen::BackEdge && hidden(world, ends[0], ends[1])) {
+                    ++backEdgeCount;
+                    continue;
+                }
+                m_drawn[k] = 1;
                 m_segmentDrawn[static_cast<size_t>(segment)] = 1;
                 for (const int end : level->segments[static_cast<size_t>(segment)])
                     appendPoint(world, end);
@@ -232,6 +271,11 @@ void DesignObjectsDrawing::rebuild(ViewportOutlines& kept, const GlViewport& vp)
             }
             if (same[k] >= 0 && m_drawn[static_cast<size_t>(same[k])])
                 continue; // that segment is drawn already
+            if (seen == EdgeSeen::BackEdge && hidden(world, e.end1, e.end2)) {
+                ++backEdgeCount;
+                continue;
+            }
+            m_drawn[k] = 1;
             for (const int end : {e.end1, e.end2})
                 appendPoint(world, end);
         }
@@ -240,7 +284,7 @@ void DesignObjectsDrawing::rebuild(ViewportOutlines& kept, const GlViewport& vp)
     if (m_outlinePointsOf.size() > 2 * m_outlined.size() + 64)
         for (auto it = m_outlinePointsOf.begin(); it != m_outlinePointsOf.end();)
             it = it->second.used + 8 < m_outlineRebuilds ? m_outlinePointsOf.erase(it) : std::next(it);
-    if (outlinesOnce && !vp.perspective && m_outlined.size() > kSmoothOutlinesUpTo)
+    if (outlinesOnce && !vp.perspective && m_outlinedHere > kSmoothOutlinesUpTo)
         sameOutlineCount += keepNearestCopies(kept, vp);
 }
 

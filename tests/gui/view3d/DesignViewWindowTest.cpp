@@ -1223,4 +1223,88 @@ TEST_F(DesignViewWindow, AFrameAfterAnotherUseOfTheContextIsTheOneDrawnInFullFro
     }
 }
 
+// Items in their own colours that the faces drawn in front of them cover wherever they could reach a
+// pixel are not drawn, nor the sharp edges of an outline hidden behind their own faces, and the
+// picture and its depths stay the same: a wall of large boxes with small boxes and tubes behind,
+// above and beside it, outlined and not, at zoom-all, closer and with the perspective viewport
+// turned. With blending left on by another user of the context (faces then not opaque) nothing is
+// left out.
+TEST_F(DesignViewWindow, ItemsTheFacesInFrontCoverAreLeftOutWithoutChangingThePicture)
+{
+    static Model* wall = MakeCrossedBox(4); // 0.8 x 1.6 x 0.8 m
+    static Model* small = MakeCrossedBox(0.5);
+    static Model* tube = MakeTube(24);
+    ownSub = std::make_unique<SolarDoc>(&doc, L"pyr-x", L"3d", L"Wall", L"Wall");
+    SolarDoc& sub = *ownSub;
+    int id = 0;
+    for (int k = 0; k < 5; ++k) {
+        SolarObject* item = AddItem(sub, ++id, wall);
+        item->object->SetPosition(0.8 * k - 1.6, 0, 1);
+        item->object->defined = k % 2 == 0;
+    }
+    // Behind the wall in rows, some turned; one row above it; a few beside it.
+    for (int k = 0; k < 40; ++k) {
+        SolarObject* item = AddItem(sub, ++id, k % 3 ? small : tube);
+        Matrice world = k % 4 == 1 ? Matrice::RotationY(0.3) : Matrice();
+        world.m[3][0] = 0.35 * (k % 10) - 1.6;
+        world.m[3][1] = k < 30 ? 0.4 * (k / 10) : 1.8;
+        world.m[3][2] = k < 30 ? -0.5 : 0.2;
+        item->object->world = world;
+        item->object->Update();
+        item->object->defined = k % 5 == 0;
+    }
+    for (int k = 0; k < 4; ++k)
+        AddItem(sub, ++id, small)->object->SetPosition(2.6, 0.3 * k, 1.2);
+    Host(sub);
+    DesignObjectsDrawing& drawing = view->ObjectsDrawing();
+    size_t occluded = 0, backEdges = 0;
+    auto compare = [&](const char* where) {
+        SCOPED_TRACE(where);
+        view->keepPictures = false;
+        drawing.leaveOutOccluded = false;
+        const wxImage all = view->ReadImage();
+        const std::vector<float> allDepth = DepthOf(*view);
+        drawing.leaveOutOccluded = true;
+        drawing.occludedCount = 0;
+        drawing.backEdgeCount = 0;
+        const wxImage covered = view->ReadImage();
+        const std::vector<float> coveredDepth = DepthOf(*view);
+        view->keepPictures = true;
+        occluded += drawing.occludedCount;
+        backEdges += drawing.backEdgeCount;
+        EXPECT_GT(DrawnPixels(covered), 5000);
+        EXPECT_EQ(DifferentPixels(all, covered), 0);
+        const DepthDifference depths = CompareDepths(allDepth, coveredDepth);
+        EXPECT_EQ(depths.most, 0.0f);
+        EXPECT_EQ(depths.cleared, 0);
+    };
+    compare("at zoom-all");
+    EXPECT_GT(occluded, 30u) << "items behind the wall left out";
+    EXPECT_GT(backEdges, 0u) << "edges behind the boxes' own faces left out";
+    view->controller.activeIndex = 3;
+    for (int step = 0; step < 3; ++step) {
+        view->controller.OrbitPerspective(-12, 3);
+        compare("the perspective viewport turned");
+    }
+    view->controller.activeIndex = 0;
+    view->controller.Zoom(0.5 * view->controller.viewports[0].zoom);
+    view->controller.activeIndex = 3;
+    view->controller.Zoom(2.0);
+    compare("closer");
+    // Faces blended over what lies behind them cover nothing.
+    ASSERT_TRUE(view->MakeCurrent());
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    drawing.occludedCount = 0;
+    view->keepPictures = false;
+    view->ReadImage();
+    view->keepPictures = true;
+    EXPECT_EQ(drawing.occludedCount, 0u) << "with blending on";
+    ASSERT_TRUE(view->MakeCurrent());
+    glDisable(GL_BLEND);
+    view->Refresh(false);
+    PumpFor(200);
+    TakeShot(frame, "design-view-covered");
+}
+
 } // namespace
