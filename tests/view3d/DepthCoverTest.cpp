@@ -56,8 +56,10 @@ TEST(DepthCover, CountsThePixelsWhoseCentresLieInsideNoneLostAlongASharedDiagona
     Triangle counter = square(4, 4, 20, 20, 0.5).front();
     counter.shared = 0;
     EXPECT_EQ(coverOf({clockwise}).Covered(), coverOf({counter}).Covered());
-    // Only the viewport's pixels: a square reaching past its right edge.
+    // Only the viewport's pixels: a square reaching past its right edge, and one whose corners lie
+    // farther out than any whole number of pixels.
     EXPECT_EQ(coverOf(square(56, 0, 80, 8, 0.5)).Covered(), 8u * 8u);
+    EXPECT_EQ(coverOf(square(-1e12, -1e12, 1e12, 1e12, 0.5)).Covered(), 64u * 48u);
 }
 
 TEST(DepthCover, HidesARectangleOnlyWhereEveryPixelItMeetsIsCoveredNearer)

@@ -20,6 +20,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <thread>
 #include <tuple>
 
 using draw_helpers::appendRgba;
@@ -60,6 +61,13 @@ bool DesignObjectsDrawing::leftOut(const Object& o, const ViewVolume& volume)
     return true;
 }
 
+unsigned DesignObjectsDrawing::WorkersFor()
+{
+    // A few: the software GL draws with threads of its own meanwhile.
+    const unsigned processors = std::thread::hardware_concurrency();
+    return processors > 1 ? std::min(3u, processors - 1) : 0;
+}
+
 bool DesignObjectsDrawing::coverHolds()
 {
     // The faces are drawn opaque (no blending, nothing discarded by alpha or stencil), tested with
@@ -87,8 +95,9 @@ bool DesignObjectsDrawing::coverHolds()
            polygonMode[1] == GL_FILL && range[0] == 0 && range[1] == 1 && renderMode == GL_RENDER;
 }
 
-void DesignObjectsDrawing::Draw(const std::vector<Object*>& objects, const GlViewport& vp)
+void DesignObjectsDrawing::Draw(const std::vector<Object*>& objects, const GlViewport& vp, const PictureDetail& detail)
 {
+    m_detail = detail;
     if (oneByOne) {
         for (Object* o : objects)
             if (o)
@@ -138,7 +147,7 @@ void DesignObjectsDrawing::Draw(const std::vector<Object*>& objects, const GlVie
             planned.ownColours = own;
             if (own && cut < 2)
                 planned.level = levelFor(*o, boxed ? &sight : nullptr, record.stretch);
-            planned.outlined = own && paint.outline && cut < 2;
+            planned.outlined = own && paint.outline && cut < 2 && detail.outlines;
             planned.outlineBox = cut == 1;
             planned.outlineLevel = cut == 0 ? planned.level : 0;
             // The lines' colour, and the colour of the triangles of a point, are known once the list
@@ -146,7 +155,8 @@ void DesignObjectsDrawing::Draw(const std::vector<Object*>& objects, const GlVie
             if (own && o->model->displayList == 0 && (cut == 2 || !m.lineIndices.empty()))
                 BuildModelDisplayList(*o->model);
             // A model of lines alone keeps them until it is drawn as a point.
-            planned.lined = own && !m.lineIndices.empty() && (cut == 0 || (cut == 1 && m.vertexIndices.empty()));
+            planned.lined = own && detail.modelLines && !m.lineIndices.empty() &&
+                            (cut == 0 || (cut == 1 && m.vertexIndices.empty()));
             if (own && cut < 2 && facesTogether) {
                 const auto slot = m_faces.slotOf.find(o);
                 if (slot != m_faces.slotOf.end())
@@ -176,19 +186,30 @@ void DesignObjectsDrawing::Draw(const std::vector<Object*>& objects, const GlVie
     // Objects in their own colours that the faces in front cover wherever they could reach a pixel
     // are not drawn. The cover stands for the faces only where they are drawn as it takes them.
     const bool covered = facesTogether && faces.covered && leaveOutOccluded && coverHolds();
+    if (covered) {
+        const size_t planned = m_plan.size();
+        const size_t parts = planned >= kPartsFrom ? std::min(m_pool.Threads(), planned) : 1;
+        const DepthCover& cover = m_covers[index];
+        m_pool.Run(parts, [&](size_t part) {
+            const auto [from, to] = PartRange(planned, parts, part);
+            for (size_t i = from; i < to; ++i) {
+                PlannedObject& p = m_plan[i];
+                if (!p.ownColours || !p.boxed || !std::isfinite(p.sight.span) || !p.sight.withinDepth)
+                    continue;
+                const ViewVolume::BoxSight& b = p.sight;
+                const double m = kCullMarginPixels;
+                p.occluded = cover.Hides(b.left - m, b.bottom - m, b.right + m, b.top + m, b.nearest);
+            }
+        });
+    }
     m_slotLeftOut.assign(faces.slots.size(), 0);
     size_t listed = 0; // the plan's objects in the list so far
     for (PlannedObject& p : m_plan) {
         const bool inList = !p.behind && p.faceSlot > 0;
-        if (covered && p.ownColours && p.boxed && std::isfinite(p.sight.span) && p.sight.withinDepth) {
-            const ViewVolume::BoxSight& b = p.sight;
-            const double m = kCullMarginPixels;
-            if (m_covers[index].Hides(b.left - m, b.bottom - m, b.right + m, b.top + m, b.nearest)) {
-                p.occluded = true;
-                ++occludedCount;
-                if (inList && listed < m_slotLeftOut.size())
-                    m_slotLeftOut[listed] = 1;
-            }
+        if (p.occluded) {
+            ++occludedCount;
+            if (inList && listed < m_slotLeftOut.size())
+                m_slotLeftOut[listed] = 1;
         }
         listed += inList;
         if (p.occluded)
@@ -204,8 +225,9 @@ void DesignObjectsDrawing::Draw(const std::vector<Object*>& objects, const GlVie
     if (facesTogether)
         sendDrawnFaces(faces, m_slotLeftOut);
     m_outlinedHere = outlinedHere;
+    // The lines and outlines kept for the exact picture stay while the navigation one goes without.
     ModelLines& lines = m_lines[index];
-    if (!currentLines(lines))
+    if (detail.modelLines && !currentLines(lines))
         rebuildLines(lines);
 
     // Objects in their own colours, one after the other, share the lit state (as each would set
@@ -280,7 +302,7 @@ void DesignObjectsDrawing::Draw(const std::vector<Object*>& objects, const GlVie
 
     // The outlines: sharp and silhouette edges in blue, two pixels wide.
     ViewportOutlines& kept = m_outlines[index];
-    if (!current(kept, vp, covered))
+    if (detail.outlines && !current(kept, vp, covered))
         rebuild(kept, vp, covered ? &m_covers[index] : nullptr);
     glPolygonOffset(1.0f, 0.5f);
     glLineWidth(2);
@@ -290,7 +312,7 @@ void DesignObjectsDrawing::Draw(const std::vector<Object*>& objects, const GlVie
     const bool plain = outlinedHere > kSmoothOutlinesUpTo && glIsEnabled(GL_LINE_SMOOTH);
     if (plain)
         glDisable(GL_LINE_SMOOTH);
-    if (!kept.points.empty()) {
+    if (detail.outlines && !kept.points.empty()) {
         // Sent to the GL once per camera and set of outlines, not with every frame.
         bindBuffer(GL_ARRAY_BUFFER, kept.buffer, !kept.sent, {bytesOf(kept.points)});
         kept.sent = true;

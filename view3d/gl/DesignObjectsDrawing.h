@@ -11,8 +11,10 @@
 #include "view3d/gl/ObjectDrawing.h"
 #include "view3d/model/DepthCover.h"
 #include "view3d/model/GlViewport.h"
+#include "view3d/model/PictureDetail.h"
 #include "view3d/model/SolidLevels.h"
 #include "view3d/model/ViewVolume.h"
+#include "view3d/model/WorkerPool.h"
 
 #include <GL/gl.h>
 
@@ -73,13 +75,14 @@ class DesignObjectsDrawing
     // Objects are left out of a viewport only when their box lies farther than this many pixels
     // past its edge (wide and smoothed lines reach a pixel or two past their end points).
     static constexpr double kCullMarginPixels = 4;
-    // Objects whose drawn box spans fewer pixels than this (ViewVolume::PixelSpan) in a viewport
-    // are drawn there without their model's lines when it has triangles, and outlined by their box.
-    static constexpr double kDetailFromPixels = 6;
+    // In the exact picture (PictureDetail::Exact): objects whose drawn box spans fewer pixels than
+    // this (ViewVolume::PixelSpan) in a viewport are drawn there without their model's lines when it
+    // has triangles, and outlined by their box.
+    static constexpr double kDetailFromPixels = PictureDetail{}.detailFromPixels;
     // Below this span an object is drawn as a point: 2 pixels wide from 1 pixel up, else 1.
-    static constexpr double kSolidFromPixels = 2;
+    static constexpr double kSolidFromPixels = PictureDetail{}.solidFromPixels;
     // A coarser level of a solid is drawn where no point of it moves farther on the screen.
-    static constexpr double kMostPixelsMoved = 0.5;
+    static constexpr double kMostPixelsMoved = PictureDetail{}.mostPixelsMoved;
 
     // Objects outside a viewport's view volume are left out (true), or drawn and clipped by the GL;
     // leftOutCount counts the objects and shadows left out since it was last set to 0.
@@ -145,8 +148,11 @@ class DesignObjectsDrawing
     static constexpr double kSpeckMarginPixels = 1.0 / 64;
 
     // Draws objects (null entries skipped) in viewport (its index 0-3 names the kept outlines)
-    // under the viewport's view matrix, which must be the current model-view matrix.
-    void Draw(const std::vector<Object*>& objects, const GlViewport& viewport);
+    // under the viewport's view matrix, which must be the current model-view matrix, with the detail
+    // of the picture asked for (the navigation picture draws no outlines nor models' lines, and
+    // keeps those kept for the exact one).
+    void Draw(const std::vector<Object*>& objects, const GlViewport& viewport,
+              const PictureDetail& detail = PictureDetail::Exact());
     // The ground shadows of objects (null entries and objects without a model skipped) as
     // DrawObjectShadow draws them in colour, under the current model-view matrix, which must be
     // the viewport's view matrix times shadow (row vectors: shadow applied first); shadows outside
@@ -404,10 +410,30 @@ class DesignObjectsDrawing
     // or discarded besides.
     static bool coverHolds();
     std::array<DepthCover, 4> m_covers; // per viewport: what its list's faces cover
+    // The work of remaking a viewport's lists is shared out in parts past this many objects.
+    static constexpr size_t kPartsFrom = 64;
+    WorkerPool m_pool{WorkersFor()};
+    static unsigned WorkersFor();
     std::array<size_t, 4> m_coverMade{};
-    std::vector<char> m_triangleDrawn;  // scratch: which triangles of a slot's level the list draws
-    std::vector<size_t> m_listTriangle; // scratch: the triangle of the level each of a slot's listed ones is
-    std::vector<char> m_slotLeftOut;    // scratch: per slot of a list, occluded
+    // Scratch of a viewport's list made in parts: per slot of the list, what it draws from; per
+    // part, its triangles, where each slot's end, its specks and the triangles it gives the cover,
+    // and per slot which triangles of its level it lists (drawn: certainly as front faces).
+    struct ListSlot {
+        const FaceCorners* corners = nullptr;
+        GLuint firstCorner = 0;
+        std::vector<double>* normals = nullptr;
+    };
+    struct ListPart {
+        std::vector<GLuint> indices;
+        std::vector<size_t> ends;
+        std::vector<CoverTriangle> covering;
+        size_t specks = 0;
+        std::vector<char> drawn;
+        std::vector<size_t> listed;
+    };
+    std::vector<ListSlot> m_listSlots;
+    std::vector<ListPart> m_listParts;
+    std::vector<char> m_slotLeftOut; // scratch: per slot of a list, occluded
     // Draws the triangles of the viewport's drawn slots from .. to (exclusive).
     void drawFaces(const ViewportFaces& kept, size_t from, size_t to);
     std::unordered_map<const Model*, FaceShape> m_faceShapes;
@@ -433,17 +459,28 @@ class DesignObjectsDrawing
     std::vector<GLuint> m_faceIndices;
 
     std::vector<PlannedObject> m_plan; // this viewport's objects, in order
+    PictureDetail m_detail;            // of the viewport drawn
     std::vector<Object*> m_lined;      // the own-colour objects whose models have lines, in order
     std::array<ModelLines, 4> m_lines;
-    std::vector<Object*> m_outlined;                     // this frame's outlined objects, in order
-    std::vector<char> m_outlineBox;                      // per outlined object: its box's edges instead of its model's
-    std::vector<int> m_outlineLevel;                     // per outlined object: its solid's level
-    std::vector<char> m_segmentDrawn;                    // scratch: which segments of a level the outline shows
+    std::vector<Object*> m_outlined; // this frame's outlined objects, in order
+    std::vector<char> m_outlineBox;  // per outlined object: its box's edges instead of its model's
+    std::vector<int> m_outlineLevel; // per outlined object: its solid's level
+    // Scratch of the outlines made in parts: per outlined object what its outline is made from; per
+    // part its segments, counts and which planes, edges and segments of a model it has looked at.
+    struct OutlineWork {
+        const std::vector<int>* same = nullptr;
+        const SolidLevel* level = nullptr;
+        const std::vector<GLfloat>* world = nullptr;
+    };
+    struct OutlinePart {
+        std::vector<GLfloat> points;
+        size_t silhouettes = 0, backEdges = 0;
+        std::vector<char> facing, away, drawn, segmentDrawn;
+    };
+    std::vector<OutlineWork> m_outlineWork;
+    std::vector<OutlinePart> m_outlineParts;
     std::array<std::vector<GLfloat>, 2> m_outlinePoints; // x y z of small outlined objects, 2 and 3 pixels wide
-    std::vector<char> m_facing;                          // scratch: which planes of a model face the eye
-    std::vector<char> m_away;                            // scratch: which of them clearly turn away
     size_t m_outlinedHere = 0;                           // the objects outlined in the viewport drawn, hidden or not
-    std::vector<char> m_drawn;                           // scratch: which edges of a model the outline shows
     // An outlined object's points in the world, as its outline's segments take them (x y z per
     // point): its model's vertices (level 0), then the points of each level of its solid, each
     // worked out when first needed; kept while the object keeps its model, pose and levels.

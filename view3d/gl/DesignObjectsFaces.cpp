@@ -269,10 +269,16 @@ void DesignObjectsDrawing::rebuildFaces(const std::vector<Object*>& objects)
     }
     m_faceData.resize(10 * static_cast<size_t>(f.firstCorner.back()));
     f.points.resize(3 * static_cast<size_t>(f.firstCorner.back()));
-    for (size_t slot = 0; slot < f.keys.size(); ++slot) {
-        const Object& o = *f.keys[slot].object;
-        writeSlot(o, faceShape(*o.model), f.firstCorner[slot]);
-    }
+    // The shapes were looked up above; the parts only read them.
+    const size_t slots = f.keys.size();
+    const size_t parts = slots >= kPartsFrom ? std::min(m_pool.Threads(), slots) : 1;
+    m_pool.Run(parts, [&](size_t part) {
+        const auto [from, to] = PartRange(slots, parts, part);
+        for (size_t slot = from; slot < to; ++slot) {
+            const Object& o = *f.keys[slot].object;
+            writeSlot(o, m_faceShapes.at(o.model), f.firstCorner[slot]);
+        }
+    });
     bindBuffer(GL_ARRAY_BUFFER, f.buffer, true, {bytesOf(m_faceData)});
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     f.shapesMade = m_shapesMade;
@@ -284,7 +290,7 @@ void DesignObjectsDrawing::updateViewportFaces(ViewportFaces& kept, const GlView
 {
     const Vec3 back = cameraBack(vp);
     const Matrice toClip = Matrice::Product(vp.projection, vp.view);
-    const bool covering = leaveOutOccluded;
+    const bool covering = leaveOutOccluded && m_detail.cover;
     if (kept.made == m_faces.made && kept.moved == m_faces.moved && kept.slots == m_drawnSlots &&
         kept.perspective == vp.perspective && (vp.perspective ? sameVec(kept.eye, vp.eye) : sameVec(kept.back, back)) &&
         kept.specks == leaveOutSpecks && kept.covered == covering &&
@@ -320,10 +326,9 @@ void DesignObjectsDrawing::updateViewportFaces(ViewportFaces& kept, const GlView
     const std::vector<GLfloat>& p = m_faces.points;
     // Each triangle's normal (x y z and its length squared; a negative length for one not judged)
     // is kept from turn to turn while its slot stays where it is in the shared buffer.
-    auto normalsOf = [&](size_t slot, size_t level, GLuint first, const std::vector<GLuint>& order) {
-        std::vector<double>& n = m_triangleNormals[(static_cast<uint64_t>(slot) << 16) | level];
+    auto normalsOf = [&](std::vector<double>& n, GLuint first, const std::vector<GLuint>& order) {
         if (!n.empty() || order.size() < 3)
-            return std::cref(n);
+            return;
         n.reserve(order.size() / 3 * 4);
         for (size_t t = 0; t + 2 < order.size(); t += 3) {
             const GLuint a = first + order[t], b = first + order[t + 1], c = first + order[t + 2];
@@ -337,7 +342,6 @@ void DesignObjectsDrawing::updateViewportFaces(ViewportFaces& kept, const GlView
             const double nx = uy * vz - uz * vy, ny = uz * vx - ux * vz, nz = ux * vy - uy * vx;
             n.insert(n.end(), {nx, ny, nz, nx * nx + ny * ny + nz * nz});
         }
-        return std::cref(n);
     };
     auto turnedAway = [&](const double* n, GLuint a) {
         if (n[3] < 0)
@@ -353,7 +357,8 @@ void DesignObjectsDrawing::updateViewportFaces(ViewportFaces& kept, const GlView
     // A triangle that covers no pixel's centre draws nothing (the GL samples a pixel at its centre):
     // one whose corners' window points, grown by a margin for the GL's rounding, leave every centre
     // out is left out too. Corners on or behind the eye's plane are not judged.
-    // Worked out once per corner for this list: most corners are shared by several triangles.
+    // Worked out once per corner for this list: most corners are shared by several triangles (of
+    // one slot, so that the parts below work out corners of their own).
     ++m_faceLists;
     if (m_cornerWindows.size() < p.size() / 3)
         m_cornerWindows.resize(p.size() / 3);
@@ -395,58 +400,105 @@ void DesignObjectsDrawing::updateViewportFaces(ViewportFaces& kept, const GlView
         if (!wa.inDepth || !wb.inDepth || !wc.inDepth)
             return 0.0;
         const double area = ((wb.x - wa.x) * (wc.y - wa.y) - (wc.x - wa.x) * (wb.y - wa.y)) / 2;
-        const double around = std::hypot(wb.x - wa.x, wb.y - wa.y) + std::hypot(wc.x - wb.x, wc.y - wb.y) +
-                              std::hypot(wa.x - wc.x, wa.y - wc.y);
+        // Its sides' lengths bounded by the sums of their x and y extents.
+        const double around = std::fabs(wb.x - wa.x) + std::fabs(wb.y - wa.y) + std::fabs(wc.x - wb.x) +
+                              std::fabs(wc.y - wb.y) + std::fabs(wa.x - wc.x) + std::fabs(wa.y - wc.y);
         return area > DepthCover::kSideMargin * around ? area : 0.0;
     };
-    for (const DrawnSlot& drawn : kept.slots) {
+    // What each slot draws from: its shape's level, where its corners start, the normals kept for
+    // it (made here, in the parts, where missing). Looked up before the parts start, which only
+    // read the tables.
+    const size_t slots = kept.slots.size();
+    m_listSlots.resize(slots);
+    for (size_t k = 0; k < slots; ++k) {
+        const DrawnSlot& drawn = kept.slots[k];
         const FaceShape& s = faceShape(*m_faces.keys[drawn.slot].model);
         const size_t level = static_cast<size_t>(drawn.level) < s.levels.size() ? static_cast<size_t>(drawn.level) : 0;
-        const GLuint first = m_faces.firstCorner[drawn.slot] + s.levelFirst[level];
-        const FaceCorners& corners = s.levels[level];
-        const std::vector<GLuint>& order = corners.order;
-        const std::vector<double>& normals = normalsOf(drawn.slot, level, first, order);
-        if (cover) {
-            m_triangleDrawn.assign(order.size() / 3, 0);
-            m_listTriangle.clear();
-        }
-        const size_t from = indices.size();
-        for (size_t t = 0; t + 2 < order.size(); t += 3) {
-            const GLuint a = first + order[t], b = first + order[t + 1], c = first + order[t + 2];
-            if (turnedAway(&normals[t / 3 * 4], a))
-                continue;
-            if (speck(a, b, c)) {
-                ++speckCount;
-                continue;
-            }
-            indices.insert(indices.end(), {a, b, c});
-            if (!cover)
-                continue;
-            m_listTriangle.push_back(t / 3);
-            if (frontArea(a, b, c) > 0)
-                m_triangleDrawn[t / 3] = 1;
-        }
-        kept.firstIndex.push_back(indices.size());
-        if (!cover || corners.across.size() != order.size() / 3 * 3)
-            continue;
-        // The slot's large triangles into the cover; a side the triangle shares with another the
-        // list draws gives every pixel centre on it to one of the two.
-        for (size_t i = from; i < indices.size(); i += 3) {
-            const GLuint a = indices[i], b = indices[i + 1], c = indices[i + 2];
-            if (frontArea(a, b, c) < kCoverFromPixels)
-                continue;
-            const size_t t = m_listTriangle[(i - from) / 3];
-            unsigned shared = 0;
-            for (size_t j = 0; j < 3; ++j) {
-                const int other = corners.across[3 * t + j];
-                if (other >= 0 && m_triangleDrawn[static_cast<size_t>(other)])
-                    shared |= 1u << j;
-            }
-            const CornerWindow &wa = window(a), &wb = window(b), &wc = window(c);
-            const double x[3] = {wa.x, wb.x, wc.x}, y[3] = {wa.y, wb.y, wc.y}, z[3] = {wa.z, wb.z, wc.z};
-            cover->Add(x, y, z, shared);
-        }
+        m_listSlots[k] = ListSlot{&s.levels[level], m_faces.firstCorner[drawn.slot] + s.levelFirst[level],
+                                  &m_triangleNormals[(static_cast<uint64_t>(drawn.slot) << 16) | level]};
     }
+    // The slots in parts of their own, each with its triangles, specks and the triangles it gives
+    // the cover; put together in order afterwards.
+    const size_t parts = slots >= kPartsFrom ? std::min(m_pool.Threads(), slots) : 1;
+    m_listParts.resize(std::max(m_listParts.size(), parts));
+    m_pool.Run(parts, [&](size_t part) {
+        ListPart& out = m_listParts[part];
+        out.indices.clear();
+        out.ends.clear();
+        out.covering.clear();
+        out.specks = 0;
+        const auto [from, to] = PartRange(slots, parts, part);
+        for (size_t k = from; k < to; ++k) {
+            const ListSlot& slot = m_listSlots[k];
+            const FaceCorners& corners = *slot.corners;
+            const std::vector<GLuint>& order = corners.order;
+            const GLuint first = slot.firstCorner;
+            normalsOf(*slot.normals, first, order);
+            const std::vector<double>& normals = *slot.normals;
+            if (cover) {
+                out.drawn.assign(order.size() / 3, 0);
+                out.listed.clear();
+            }
+            const size_t listFrom = out.indices.size();
+            for (size_t t = 0; t + 2 < order.size(); t += 3) {
+                const GLuint a = first + order[t], b = first + order[t + 1], c = first + order[t + 2];
+                if (turnedAway(&normals[t / 3 * 4], a))
+                    continue;
+                if (speck(a, b, c)) {
+                    ++out.specks;
+                    continue;
+                }
+                out.indices.insert(out.indices.end(), {a, b, c});
+                if (!cover)
+                    continue;
+                out.listed.push_back(t / 3);
+                if (frontArea(a, b, c) > 0)
+                    out.drawn[t / 3] = 1;
+            }
+            out.ends.push_back(out.indices.size());
+            if (!cover || corners.across.size() != order.size() / 3 * 3)
+                continue;
+            // The slot's large triangles for the cover; a side the triangle shares with another the
+            // list draws gives every pixel centre on it to one of the two.
+            for (size_t i = listFrom; i < out.indices.size(); i += 3) {
+                const GLuint a = out.indices[i], b = out.indices[i + 1], c = out.indices[i + 2];
+                if (frontArea(a, b, c) < kCoverFromPixels)
+                    continue;
+                const size_t t = out.listed[(i - listFrom) / 3];
+                unsigned shared = 0;
+                for (size_t j = 0; j < 3; ++j) {
+                    const int other = corners.across[3 * t + j];
+                    if (other >= 0 && out.drawn[static_cast<size_t>(other)])
+                        shared |= 1u << j;
+                }
+                const CornerWindow &wa = window(a), &wb = window(b), &wc = window(c);
+                const double x[3] = {wa.x, wb.x, wc.x}, y[3] = {wa.y, wb.y, wc.y}, z[3] = {wa.z, wb.z, wc.z};
+                out.covering.push_back(CoverTriangle::Of(x, y, z, shared));
+            }
+        }
+    });
+    for (size_t part = 0; part < parts; ++part) {
+        const ListPart& in = m_listParts[part];
+        const size_t offset = indices.size();
+        indices.insert(indices.end(), in.indices.begin(), in.indices.end());
+        for (size_t end : in.ends)
+            kept.firstIndex.push_back(offset + end);
+        speckCount += in.specks;
+    }
+    if (!cover)
+        return;
+    // The cover's rows in bands of their own, each taking every triangle.
+    const int firstRow = cover->FirstRow(), rows = cover->LastRow() - firstRow + 1;
+    const size_t bands = rows >= 64 ? m_pool.Threads() : 1;
+    m_pool.Run(bands, [&](size_t band) {
+        const auto [from, to] = PartRange(static_cast<size_t>(std::max(rows, 0)), bands, band);
+        if (from < to)
+            for (size_t part = 0; part < parts; ++part)
+                cover->AddRows(m_listParts[part].covering, firstRow + static_cast<int>(from),
+                               firstRow + static_cast<int>(to) - 1);
+    });
+    // Asked from several threads at once from here on.
+    cover->Finish();
 }
 
 void DesignObjectsDrawing::sendDrawnFaces(ViewportFaces& kept, const std::vector<char>& leftOut)

@@ -147,11 +147,27 @@ void DesignObjectsDrawing::rebuild(ViewportOutlines& kept, const GlViewport& vp,
     kept.keys.resize(m_outlined.size());
     kept.points.clear();
     ++m_outlineRebuilds;
-    auto appendPoint = [&kept](const std::vector<GLfloat>& xyz, int point) {
-        const size_t at = 3 * static_cast<size_t>(point);
-        kept.points.insert(kept.points.end(), xyz.begin() + static_cast<std::ptrdiff_t>(at),
-                           xyz.begin() + static_cast<std::ptrdiff_t>(at + 3));
-    };
+    // What each object's outline is made from, looked up before the parts start (which only read
+    // the tables): its model's edges, the level of its solid and its points in the world.
+    const size_t outlined = m_outlined.size();
+    m_outlineWork.resize(outlined);
+    for (size_t i = 0; i < outlined; ++i) {
+        const Object& o = *m_outlined[i];
+        kept.keys[i] =
+            OutlineKey{&o, o.model, o.world, static_cast<bool>(m_outlineBox[i]), o.elongation, m_outlineLevel[i]};
+        OutlineWork& work = m_outlineWork[i];
+        work = OutlineWork{};
+        if (m_outlineBox[i])
+            continue;
+        const Model& m = *o.model;
+        work.same = &sameEdges(m);
+        if (m_outlineLevel[i] > 0) {
+            const std::vector<SolidLevel>& levels = solidLevels(m).levels;
+            if (static_cast<size_t>(m_outlineLevel[i]) <= levels.size())
+                work.level = &levels[static_cast<size_t>(m_outlineLevel[i]) - 1];
+        }
+        work.world = &outlinePoints(o, work.level ? m_outlineLevel[i] : 0, work.level);
+    }
     // A segment between two points in the world, wherever the wide line could reach a pixel, is
     // covered nearer by the faces drawn before the outlines.
     const Matrice toClip = Matrice::Product(vp.projection, vp.view);
@@ -174,111 +190,127 @@ void DesignObjectsDrawing::rebuild(ViewportOutlines& kept, const GlViewport& vp,
         }
         return cover->HidesLine(ends[0], ends[1], kCullMarginPixels);
     };
-    for (size_t i = 0; i < m_outlined.size(); ++i) {
-        const Object& o = *m_outlined[i];
-        kept.keys[i] =
-            OutlineKey{&o, o.model, o.world, static_cast<bool>(m_outlineBox[i]), o.elongation, m_outlineLevel[i]};
-        const Model& m = *o.model;
-        if (m_outlineBox[i]) {
-            // The model's box as it is drawn: stretched along Y, then placed.
-            Vec3 lo = m.bboxMin, hi = m.bboxMax;
-            if (o.elongation != 1.0f) {
-                lo.ScaleY(o.elongation);
-                hi.ScaleY(o.elongation);
-            }
-            std::array<Vec3, 8> world;
-            for (int corner = 0; corner < 8; ++corner)
-                world[static_cast<size_t>(corner)] = TransformPoint(
-                    o.world, Vec3(corner & 1 ? hi.x : lo.x, corner & 2 ? hi.y : lo.y, corner & 4 ? hi.z : lo.z));
-            if (boxSilhouettes) {
-                // Its silhouette as a closed loop: each turn starts one segment. Which edges of the
-                // box make it depends only on where the eye is (in a parallel view: the direction
-                // it looks in), as the outlines kept do.
-                std::array<Vec3, 8> screen;
-                for (size_t corner = 0; corner < 8; ++corner)
-                    screen[corner] = ProjectToViewport(vp, world[corner]);
-                const BoxSilhouette outline = SilhouetteOf(screen);
-                if (outline.count >= 2) {
-                    ++silhouetteCount;
-                    for (int k = 0; k < outline.count; ++k) {
-                        appendXyz(kept.points, world[static_cast<size_t>(outline.corners[static_cast<size_t>(k)])]);
-                        appendXyz(
-                            kept.points,
-                            world[static_cast<size_t>(outline.corners[static_cast<size_t>((k + 1) % outline.count)])]);
-                    }
-                    continue;
+    // The objects in parts of their own, each with its segments, put together in order afterwards.
+    const size_t parts = outlined >= kPartsFrom ? std::min(m_pool.Threads(), outlined) : 1;
+    m_outlineParts.resize(std::max(m_outlineParts.size(), parts));
+    m_pool.Run(parts, [&](size_t part) {
+        OutlinePart& out = m_outlineParts[part];
+        out.points.clear();
+        out.silhouettes = out.backEdges = 0;
+        auto appendPoint = [&out](const std::vector<GLfloat>& xyz, int point) {
+            const size_t at = 3 * static_cast<size_t>(point);
+            out.points.insert(out.points.end(), xyz.begin() + static_cast<std::ptrdiff_t>(at),
+                              xyz.begin() + static_cast<std::ptrdiff_t>(at + 3));
+        };
+        const auto [from, to] = PartRange(outlined, parts, part);
+        for (size_t i = from; i < to; ++i) {
+            const Object& o = *m_outlined[i];
+            const Model& m = *o.model;
+            if (m_outlineBox[i]) {
+                // The model's box as it is drawn: stretched along Y, then placed.
+                Vec3 lo = m.bboxMin, hi = m.bboxMax;
+                if (o.elongation != 1.0f) {
+                    lo.ScaleY(o.elongation);
+                    hi.ScaleY(o.elongation);
                 }
-            }
-            // Its twelve edges.
-            for (int corner = 0; corner < 8; ++corner)
-                for (int axis : {1, 2, 4}) {
-                    if (corner & axis)
+                std::array<Vec3, 8> world;
+                for (int corner = 0; corner < 8; ++corner)
+                    world[static_cast<size_t>(corner)] = TransformPoint(
+                        o.world, Vec3(corner & 1 ? hi.x : lo.x, corner & 2 ? hi.y : lo.y, corner & 4 ? hi.z : lo.z));
+                if (boxSilhouettes) {
+                    // Its silhouette as a closed loop: each turn starts one segment. Which edges of
+                    // the box make it depends only on where the eye is (in a parallel view: the
+                    // direction it looks in), as the outlines kept do.
+                    std::array<Vec3, 8> screen;
+                    for (size_t corner = 0; corner < 8; ++corner)
+                        screen[corner] = ProjectToViewport(vp, world[corner]);
+                    const BoxSilhouette outline = SilhouetteOf(screen);
+                    if (outline.count >= 2) {
+                        ++out.silhouettes;
+                        for (int k = 0; k < outline.count; ++k) {
+                            const size_t turn = static_cast<size_t>(outline.corners[static_cast<size_t>(k)]);
+                            const size_t next =
+                                static_cast<size_t>(outline.corners[static_cast<size_t>((k + 1) % outline.count)]);
+                            appendXyz(out.points, world[turn]);
+                            appendXyz(out.points, world[next]);
+                        }
                         continue;
-                    for (const int end : {corner, corner | axis})
-                        appendXyz(kept.points, world[static_cast<size_t>(end)]);
+                    }
                 }
-            continue;
-        }
-        // The edges the outline shows, as DrawModelEdges chooses them, in world coordinates.
-        const Vec3 eye = outlineEye(o, kept.perspective, kept.eye, kept.back);
-        m_facing.resize(m.planes.size());
-        for (size_t p = 0; p < m.planes.size(); ++p) {
-            const Plane& q = m.planes[p];
-            m_facing[p] = q.a * eye.x + q.b * eye.y + q.c * eye.z + q.d > 0;
-        }
-        const int nv = static_cast<int>(m.vertices.size());
-        const std::vector<int>& same = sameEdges(m);
-        // The sharp edges both of whose faces turn away are looked for only where a cover can tell
-        // whether they are hidden.
-        if (cover)
-            PlanesTurnedAway(m, kept.perspective, eye,
-                             TransformPoint(o.inverseWorld, kept.back) - TransformPoint(o.inverseWorld, Vec3(0, 0, 0)),
-                             m_away);
-        else
-            m_away.clear();
-        m_drawn.assign(m.edges.size(), 0);
-        // From a coarser level: each edge shown as its segment there, each segment once.
-        const SolidLevel* level = nullptr;
-        if (m_outlineLevel[i] > 0) {
-            const std::vector<SolidLevel>& levels = solidLevels(m).levels;
-            if (static_cast<size_t>(m_outlineLevel[i]) <= levels.size())
-                level = &levels[static_cast<size_t>(m_outlineLevel[i]) - 1];
-        }
-        if (level)
-            m_segmentDrawn.assign(level->segments.size(), 0);
-        const std::vector<GLfloat>& world = outlinePoints(o, level ? m_outlineLevel[i] : 0, level);
-        for (size_t k = 0; k < m.edges.size(); ++k) {
-            const Edge& e = m.edges[k];
-            if (e.end1 < 0 || e.end1 >= nv || e.end2 < 0 || e.end2 >= nv)
+                // Its twelve edges.
+                for (int corner = 0; corner < 8; ++corner)
+                    for (int axis : {1, 2, 4}) {
+                        if (corner & axis)
+                            continue;
+                        for (const int end : {corner, corner | axis})
+                            appendXyz(out.points, world[static_cast<size_t>(end)]);
+                    }
                 continue;
-            const EdgeSeen seen = SeenEdge(e, m_facing, m_away);
-            if (seen == EdgeSeen::Unseen)
-                continue;
-            if (level) {
-                const int segment = level->segmentOf[k];
-                if (segment < 0 || m_segmentDrawn[static_cast<size_t>(segment)])
+            }
+            // The edges the outline shows, as DrawModelEdges chooses them, in world coordinates.
+            const Vec3 eye = outlineEye(o, kept.perspective, kept.eye, kept.back);
+            out.facing.resize(m.planes.size());
+            for (size_t p = 0; p < m.planes.size(); ++p) {
+                const Plane& q = m.planes[p];
+                out.facing[p] = q.a * eye.x + q.b * eye.y + q.c * eye.z + q.d > 0;
+            }
+            const int nv = static_cast<int>(m.vertices.size());
+            const OutlineWork& work = m_outlineWork[i];
+            const std::vector<int>& same = *work.same;
+            // The sharp edges both of whose faces turn away are looked for only where a cover can
+            // tell whether they are hidden.
+            if (cover)
+                PlanesTurnedAway(m, kept.perspective, eye,
+                                 TransformPoint(o.inverseWorld, kept.back) -
+                                     TransformPoint(o.inverseWorld, Vec3(0, 0, 0)),
+                                 out.away);
+            else
+                out.away.clear();
+            out.drawn.assign(m.edges.size(), 0);
+            // From a coarser level: each edge shown as its segment there, each segment once.
+            const SolidLevel* level = work.level;
+            if (level)
+                out.segmentDrawn.assign(level->segments.size(), 0);
+            const std::vector<GLfloat>& world = *work.world;
+            for (size_t k = 0; k < m.edges.size(); ++k) {
+                const Edge& e = m.edges[k];
+                if (e.end1 < 0 || e.end1 >= nv || e.end2 < 0 || e.end2 >= nv)
                     continue;
-                const std::array<int, 2>& ends = level->segments[static_cast<size_t>(segment)];
-                if (seen == EdgeSeen::BackEdge && hidden(world, ends[0], ends[1])) {
-                    ++backEdgeCount;
+                const EdgeSeen seen = SeenEdge(e, out.facing, out.away);
+                if (seen == EdgeSeen::Unseen)
+                    continue;
+                if (level) {
+                    const int segment = level->segmentOf[k];
+                    if (segment < 0 || out.segmentDrawn[static_cast<size_t>(segment)])
+                        continue;
+                    const std::array<int, 2>& ends = level->segments[static_cast<size_t>(segment)];
+                    if (seen == EdgeSeen::BackEdge && hidden(world, ends[0], ends[1])) {
+                        ++out.backEdges;
+                        continue;
+                    }
+                    out.drawn[k] = 1;
+                    out.segmentDrawn[static_cast<size_t>(segment)] = 1;
+                    for (const int end : ends)
+                        appendPoint(world, end);
                     continue;
                 }
-                m_drawn[k] = 1;
-                m_segmentDrawn[static_cast<size_t>(segment)] = 1;
-                for (const int end : level->segments[static_cast<size_t>(segment)])
+                if (same[k] >= 0 && out.drawn[static_cast<size_t>(same[k])])
+                    continue; // that segment is drawn already
+                if (seen == EdgeSeen::BackEdge && hidden(world, e.end1, e.end2)) {
+                    ++out.backEdges;
+                    continue;
+                }
+                out.drawn[k] = 1;
+                for (const int end : {e.end1, e.end2})
                     appendPoint(world, end);
-                continue;
             }
-            if (same[k] >= 0 && m_drawn[static_cast<size_t>(same[k])])
-                continue; // that segment is drawn already
-            if (seen == EdgeSeen::BackEdge && hidden(world, e.end1, e.end2)) {
-                ++backEdgeCount;
-                continue;
-            }
-            m_drawn[k] = 1;
-            for (const int end : {e.end1, e.end2})
-                appendPoint(world, end);
         }
+    });
+    for (size_t part = 0; part < parts; ++part) {
+        const OutlinePart& in = m_outlineParts[part];
+        kept.points.insert(kept.points.end(), in.points.begin(), in.points.end());
+        silhouetteCount += in.silhouettes;
+        backEdgeCount += in.backEdges;
     }
     // The points of objects no longer outlined here (in any viewport) go.
     if (m_outlinePointsOf.size() > 2 * m_outlined.size() + 64)

@@ -19,10 +19,9 @@ void DepthCover::Reset(int x, int y, int width, int height)
     m_tilesKnown = false;
 }
 
-void DepthCover::Add(const double xs[3], const double ys[3], const double zs[3], unsigned sharedSides)
+CoverTriangle CoverTriangle::Of(const double xs[3], const double ys[3], const double zs[3], unsigned sharedSides)
 {
-    if (m_width == 0 || m_height == 0)
-        return;
+    CoverTriangle t;
     double x[3] = {xs[0], xs[1], xs[2]}, y[3] = {ys[0], ys[1], ys[2]}, z[3] = {zs[0], zs[1], zs[2]};
     bool shared[3] = {(sharedSides & 1) != 0, (sharedSides & 2) != 0, (sharedSides & 4) != 0};
     double area = (x[1] - x[0]) * (y[2] - y[0]) - (x[2] - x[0]) * (y[1] - y[0]);
@@ -35,58 +34,84 @@ void DepthCover::Add(const double xs[3], const double ys[3], const double zs[3],
         area = -area;
     }
     if (!(area > 0))
-        return;
-    m_tilesKnown = false;
+        return t;
+    // Rows and columns are worked out in doubles and kept within reach of an int before they become
+    // whole numbers (a corner far outside the viewport may lie beyond any int).
+    auto whole = [](double v) { return static_cast<int>(std::clamp(v, -1e9, 1e9)); };
+    double low = std::ceil(std::min({y[0], y[1], y[2]}) - 0.5), high = std::floor(std::max({y[0], y[1], y[2]}) - 0.5);
     // Inside side k (from corner k to k + 1) a point p has a non-negative cross product of the side
-    // and p less the corner; by the margin when the side is not shared, measured square to it.
-    double ex[3], ey[3], need[3];
+    // and p less the corner, by the margin measured square to the side when the side is not shared:
+    // ex (py - yk) - ey (px - xk) >= need, which bounds the centres' x on one side of each row.
     for (int k = 0; k < 3; ++k) {
         const int n = (k + 1) % 3;
-        ex[k] = x[n] - x[k];
-        ey[k] = y[n] - y[k];
-        need[k] = shared[k] ? 0.0 : kSideMargin * std::sqrt(ex[k] * ex[k] + ey[k] * ey[k]);
-    }
-    // The depth's plane over the window: z = z0 + dzdx (px - x0) + dzdy (py - y0).
-    const double dzdx = ((z[1] - z[0]) * (y[2] - y[0]) - (z[2] - z[0]) * (y[1] - y[0])) / area;
-    const double dzdy = ((x[1] - x[0]) * (z[2] - z[0]) - (x[2] - x[0]) * (z[1] - z[0])) / area;
-    const double zLeast = std::min({z[0], z[1], z[2]}), zMost = std::max({z[0], z[1], z[2]});
-    const int firstRow = std::max(m_y, static_cast<int>(std::ceil(std::min({y[0], y[1], y[2]}) - 0.5)));
-    const int lastRow = std::min(m_y + m_height - 1, static_cast<int>(std::floor(std::max({y[0], y[1], y[2]}) - 0.5)));
-    for (int row = firstRow; row <= lastRow; ++row) {
-        const double py = row + 0.5;
-        // Each side bounds the centres' x from one side: ex (py - yk) - ey (px - xk) >= need.
-        double left = -1e300, right = 1e300;
-        bool empty = false;
-        for (int k = 0; k < 3 && !empty; ++k) {
-            const double rest = ex[k] * (py - y[k]) + ey[k] * x[k] - need[k]; // ey px <= rest
-            if (ey[k] > 0)
-                right = std::min(right, rest / ey[k]);
-            else if (ey[k] < 0)
-                left = std::max(left, rest / ey[k]);
-            else
-                empty = rest < 0;
+        const double ex = x[n] - x[k], ey = y[n] - y[k];
+        const double need = shared[k] ? 0.0 : DepthCover::kSideMargin * std::sqrt(ex * ex + ey * ey);
+        if (ey != 0) {
+            // ey px <= ex py + (ey xk - ex yk - need).
+            t.slope[k] = ex / ey;
+            t.offset[k] = (ey * x[k] - ex * y[k] - need) / ey;
+            t.side[k] = ey > 0 ? 1 : -1;
+        } else if (ex > 0) {
+            low = std::max(low, std::ceil(y[k] + need / ex - 0.5)); // py >= yk + need / ex
+        } else if (ex < 0) {
+            high = std::min(high, std::floor(y[k] + need / ex - 0.5)); // py <= yk + need / ex
         }
-        if (empty)
-            continue;
-        const int first = std::max(m_x, static_cast<int>(std::ceil(left - 0.5)));
-        const int last = std::min(m_x + m_width - 1, static_cast<int>(std::floor(right - 0.5)));
-        if (first > last)
+    }
+    t.firstRow = whole(low);
+    t.lastRow = whole(high);
+    // The depth's plane over the window: z = z0 + dzdx (px - x0) + dzdy (py - y0).
+    t.dzdx = ((z[1] - z[0]) * (y[2] - y[0]) - (z[2] - z[0]) * (y[1] - y[0])) / area;
+    t.dzdy = ((x[1] - x[0]) * (z[2] - z[0]) - (x[2] - x[0]) * (z[1] - z[0])) / area;
+    t.zAt = z[0] - t.dzdx * x[0] - t.dzdy * y[0];
+    return t;
+}
+
+void DepthCover::Add(const double xs[3], const double ys[3], const double zs[3], unsigned sharedSides)
+{
+    m_tilesKnown = false;
+    AddRows(CoverTriangle::Of(xs, ys, zs, sharedSides), m_y, m_y + m_height - 1);
+}
+
+void DepthCover::AddRows(const std::vector<CoverTriangle>& triangles, int firstRow, int lastRow)
+{
+    for (const CoverTriangle& t : triangles)
+        AddRows(t, firstRow, lastRow);
+}
+
+void DepthCover::AddRows(const CoverTriangle& t, int rowsFrom, int rowsTo)
+{
+    const int lastColumn = m_x + m_width - 1;
+    const int first = std::max({t.firstRow, rowsFrom, m_y}), last = std::min({t.lastRow, rowsTo, m_y + m_height - 1});
+    for (int row = first; row <= last; ++row) {
+        const double py = row + 0.5;
+        double left = -1e9, right = 1e9;
+        for (int k = 0; k < 3; ++k) {
+            const double bound = t.slope[k] * py + t.offset[k];
+            if (t.side[k] > 0)
+                right = std::min(right, bound);
+            else if (t.side[k] < 0)
+                left = std::max(left, bound);
+        }
+        const int from = std::max(m_x, static_cast<int>(std::ceil(std::max(left, -1e9) - 0.5)));
+        const int to = std::min(lastColumn, static_cast<int>(std::floor(std::min(right, 1e9) - 0.5)));
+        if (from > to)
             continue;
         float* depth = m_depth.data() + static_cast<size_t>(row - m_y) * static_cast<size_t>(m_width);
-        for (int column = first; column <= last; ++column) {
-            const double at = std::clamp(z[0] + dzdx * (column + 0.5 - x[0]) + dzdy * (py - y[0]), zLeast, zMost);
-            // Kept as a float no nearer than the plane.
-            float kept = static_cast<float>(at);
-            if (kept < at)
-                kept = std::nextafter(kept, kNothing);
+        // The plane at each centre, kept as a float no nearer than it (float rounding moves a depth
+        // below 1 by less than a ten-millionth; kDepthMargin is far more).
+        double z = t.zAt + t.dzdy * py + t.dzdx * (from + 0.5);
+        for (int column = from; column <= to; ++column, z += t.dzdx) {
+            const float kept = static_cast<float>(z + 1e-7);
             float& d = depth[column - m_x];
-            d = std::min(d, kept);
+            if (kept < d)
+                d = kept;
         }
     }
 }
 
-void DepthCover::tileDepths() const
+void DepthCover::Finish() const
 {
+    // The farthest depth of each tile.
     const int across = (m_width + kTile - 1) / kTile, up = (m_height + kTile - 1) / kTile;
     m_tileFarthest.assign(static_cast<size_t>(across) * static_cast<size_t>(up), 0);
     for (int row = 0; row < m_height; ++row) {
@@ -113,7 +138,7 @@ bool DepthCover::Hides(double x0, double y0, double x1, double y1, double depth)
     if (!(limit > 0))
         return false;
     if (!m_tilesKnown)
-        tileDepths();
+        Finish();
     const int c0 = static_cast<int>(firstColumn), c1 = static_cast<int>(lastColumn);
     const int r0 = static_cast<int>(firstRow), r1 = static_cast<int>(lastRow);
     const int across = (m_width + kTile - 1) / kTile;

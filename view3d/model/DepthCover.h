@@ -18,6 +18,21 @@
 #include <cstddef>
 #include <vector>
 
+// A triangle for the cover, made ready once (CoverTriangle::Of) for adding row by row: the rows of
+// pixel centres it may cover, per side the bound it sets on a row's centres (x = slope y + offset,
+// on the left or the right), and its depth's plane over the window.
+struct CoverTriangle {
+    int firstRow = 0, lastRow = -1; // none
+    double slope[3] = {0, 0, 0}, offset[3] = {0, 0, 0};
+    signed char side[3] = {0, 0, 0};    // -1 a left bound, +1 a right one, 0 none (bounds the rows)
+    double zAt = 0, dzdx = 0, dzdy = 0; // depth at the window's origin and its slopes
+
+    // The triangle with corners at window points (x[k], y[k]) (pixels, y up, the viewport's
+    // offset included) and window depth z[k], either winding; sharedSides bit k set when its side
+    // from corner k to corner k + 1 (mod 3) is a side of another triangle drawn in the same frame.
+    static CoverTriangle Of(const double x[3], const double y[3], const double z[3], unsigned sharedSides);
+};
+
 class DepthCover
 {
   public:
@@ -35,6 +50,16 @@ class DepthCover
     // sharedSides bit k set when its side from corner k to corner k + 1 (mod 3) is a side of another
     // triangle drawn in the same frame. Either winding.
     void Add(const double x[3], const double y[3], const double z[3], unsigned sharedSides);
+    // The triangles' pixels in the window rows firstRow to lastRow only (both included). Threads may
+    // add over rows of their own at once, between a Reset and the first Hides after it.
+    void AddRows(const std::vector<CoverTriangle>& triangles, int firstRow, int lastRow);
+    void AddRows(const CoverTriangle& triangle, int firstRow, int lastRow);
+    // The window rows of the viewport: y to y + height - 1.
+    int FirstRow() const { return m_y; }
+    int LastRow() const { return m_y + m_height - 1; }
+    // Works out what Hides looks at first, once the triangles are in: after it, threads may ask
+    // Hides and HidesLine at once. Without it the first Hides does it.
+    void Finish() const;
     // True when at every pixel that meets the window rectangle [x0, x1] x [y0, y1] (pixels, y up) a
     // triangle covers it nearer than depth by more than kDepthMargin: nothing drawn inside that
     // rectangle at depth or farther shows. False for a rectangle that reaches outside the viewport.
@@ -48,8 +73,6 @@ class DepthCover
 
   private:
     static constexpr int kTile = 8; // the side of the tiles whose farthest depth is kept
-    // The farthest depth of each tile, once the triangles are in.
-    void tileDepths() const;
     int m_x = 0, m_y = 0, m_width = 0, m_height = 0;
     std::vector<float> m_depth; // per pixel, row by row from the bottom: nearest covering depth, or 2
     mutable std::vector<float> m_tileFarthest;
