@@ -23,10 +23,15 @@
 //   triangles; the benchmark refuses to run when fewer than all have (a program folder without
 //   the built models draws every item as the wire box of a missing model).
 // - BM_DesignTurning: the frames while the user turns the perspective viewport, each frame after a
-//   further half degree ("ms_per_frame"; target: under 16 at 2,000 items): each remakes what the
-//   drawing keeps for that viewport's camera, the three parallel viewports coming from the
-//   picture the view kept of them; "full_ms": the frame after a further half degree drawn in full
-//   (every viewport drawn again), measured between those frames.
+//   further half degree, the parallel viewports coming from the picture the view kept of them.
+//   "ms_per_frame" (target: under 16 at 2,000 items on a quiet machine): the turning frame as the
+//   view draws it, with the navigation picture in the turning viewport (no outlines nor models'
+//   lines, coarser solids; "navigation_frames" counts the timed frames that showed it); the
+//   reference "exact_ms": the same turning frame with the exact picture, as every turning frame was
+//   drawn before the navigation picture; "full_ms": the frame after a further half degree drawn in
+//   full with the exact picture (every viewport drawn again); "rest_ms": the frame that draws the
+//   exact picture once the camera has rested (CameraRest::kRest); "empty_ms": the turning frame
+//   of the same view without items (the GL's and the window's own cost).
 // What the drawing does to keep the frame short: the outlines of more than
 // DesignObjectsDrawing::kSmoothOutlinesUpTo outlined items are drawn unsmoothed, and so are the
 // models' lines of more than kSmoothLinesUpTo items; the faces of models in plain colours are drawn
@@ -161,6 +166,7 @@ class DesignInView
         for (int i : view->controller.Shown())
             if (view->controller.activeIndex < 0 || i == 3)
                 view->controller.activeIndex = i;
+        startCameras = view->controller;
         for (SolarObject* item : sub->items)
             if (item && item->object && item->object->model) {
                 ++modelled;
@@ -245,7 +251,7 @@ class DesignInView
         return msSince(start);
     }
     // The primitives one frame hands to the GL's vertex stage (0 when the GL cannot count them).
-    double Primitives()
+    double Primitives(bool navigation = false)
     {
         view->MakeCurrent();
         static const auto genQueries =
@@ -266,6 +272,12 @@ class DesignInView
         if (glGetError() != GL_NO_ERROR)
             return 0;
         view->keepPictures = false;
+        if (navigation) {
+            // A turning frame.
+            Turn(0.5);
+            view->RenderScene(false);
+            Turn(0.5);
+        }
         view->RenderScene(false);
         view->keepPictures = true;
         view->MakeCurrent();
@@ -320,6 +332,7 @@ class DesignInView
     wxFrame* frame = nullptr;
     SolarGlView* view = nullptr;
     GLuint replayList = 0;
+    ViewController startCameras; // the cameras at zoom-all, the perspective viewport active
     int placed = 0;
     int modelled = 0; // items drawn by their model (the others by their box)
     int solid = 0;    // of them, those whose model has triangles
@@ -428,31 +441,82 @@ void BM_DesignTurning(benchmark::State& state)
 {
     const int n = static_cast<int>(state.range(0));
     DesignInView* design = designOf(state, n);
-    if (!design)
+    DesignInView* empty = design ? designOf(state, 0) : nullptr;
+    if (!design || !empty)
         return;
+    SolarGlView& view = *design->view;
     design->Frame();
-    double frameMs = 0, fullMs = 0;
-    int frames = 0;
+    double frameMs = 0, exactMs = 0, fullMs = 0, restMs = 0, emptyMs = 0;
+    int frames = 0, rests = 0;
+    size_t navigationFrames = 0;
+    // The navigation picture from the second frame of a motion on.
+    design->Turn(0.5);
+    design->Frame();
     for (auto _ : state) {
+        // A turn not timed first: the motion goes on (the frames between the timed ones may have
+        // taken longer than the rest).
         design->Turn(0.5);
+        design->Frame();
+        design->Turn(0.5);
+        view.navigationCount = 0;
         const double ms = design->Frame();
+        navigationFrames += view.navigationCount > 0;
         state.SetIterationTime(ms / 1000.0);
         frameMs += ms;
         ++frames;
+        // The same turn with the exact picture, as every turning frame was drawn before the view
+        // drew the navigation picture.
+        view.navigationPicture = false;
+        design->Turn(0.5);
+        exactMs += design->Frame();
         design->Turn(0.5);
         fullMs += design->FullFrame();
+        view.navigationPicture = true;
+        // One round in four: the camera rests, and the exact picture follows.
+        if (frames % 4 == 0) {
+            design->Turn(0.5);
+            design->Frame();
+            design->Turn(0.5);
+            design->Frame();
+            // Waited for without the events (the rest timer's frame is the one timed).
+            usleep(static_cast<useconds_t>(CameraRest::kRest.count() + 20) * 1000);
+            restMs += design->Frame();
+            ++rests;
+            pump(20);
+            // The empty view's turning frame, the reference (on its second frame in its window).
+            empty->Turn(0.5);
+            empty->Frame();
+            empty->Turn(0.5);
+            emptyMs += empty->Frame();
+            design->Turn(0.5);
+            design->Frame();
+        }
     }
     const double primitives = design->Primitives();
-    if (const char* shots = std::getenv("TOVRA_KEEP_SHOTS"))
-        design->view->ReadImage().SaveFile(std::string(shots) + "/design-" + std::to_string(n) + "-turned.png",
-                                           wxBITMAP_TYPE_PNG);
-    // Back to where the still frames are drawn from.
-    design->Turn(-1.0 * frames);
+    const double navigationPrimitives = design->Primitives(true);
+    if (const char* shots = std::getenv("TOVRA_KEEP_SHOTS")) {
+        design->Turn(0.5);
+        design->Frame();
+        design->Turn(0.5);
+        view.ReadImage().SaveFile(std::string(shots) + "/design-" + std::to_string(n) + "-turning.png",
+                                  wxBITMAP_TYPE_PNG);
+        pump(static_cast<int>(CameraRest::kRest.count()) + 20);
+        view.ReadImage().SaveFile(std::string(shots) + "/design-" + std::to_string(n) + "-turned.png",
+                                  wxBITMAP_TYPE_PNG);
+    }
+    // Back to where the still frames are drawn from, at rest.
+    view.controller = design->startCameras;
+    pump(static_cast<int>(CameraRest::kRest.count()) + 20);
     design->Frame();
     state.counters["items"] = design->placed;
     state.counters["primitives"] = primitives;
+    state.counters["navigation_primitives"] = navigationPrimitives;
+    state.counters["navigation_frames"] = static_cast<double>(navigationFrames);
     state.counters["ms_per_frame"] = frames ? frameMs / frames : 0.0;
+    state.counters["exact_ms"] = frames ? exactMs / frames : 0.0;
     state.counters["full_ms"] = frames ? fullMs / frames : 0.0;
+    state.counters["rest_ms"] = rests ? restMs / rests : 0.0;
+    state.counters["empty_ms"] = rests ? emptyMs / rests : 0.0;
 }
 BENCHMARK(BM_DesignTurning)
     ->Arg(500)

@@ -11,7 +11,6 @@ PictureDetail PictureDetail::Navigation()
     d.navigation = true;
     d.outlines = false;
     d.modelLines = false;
-    d.cover = false;
     // Four pixels keep a pipe a few pixels thick whole; eight break it.
     d.mostPixelsMoved = 4;
     return d;

@@ -13,8 +13,9 @@ struct PictureDetail {
     bool navigation = false; // which of the two pictures this is
     bool outlines = true;    // the outlined items' sharp and silhouette edges
     bool modelLines = true;  // the lines of the items' models
-    // What the faces drawn in front cover is worked out, and what they hide left out: it costs a
-    // frame more than it saves where the camera moves from frame to frame.
+    // What the faces drawn in front cover is worked out, and what they hide left out (on the
+    // drawing's threads it costs a turning frame less than the software GL's drawing of what it
+    // leaves out).
     bool cover = true;
     // A solid is drawn from the coarsest level of it that moves no point farther on the screen
     // (pixels).
