@@ -207,7 +207,8 @@ TEST_F(ReadySampleTest, BothLoadsMatchTheHandCalculation)
     }
     // The pipe's check at full load: the overpressure at the boiler's outlet, the chimney's at the
     // junction plus the pipe's own loss (its losses less its draught), against the pipe's pressure
-    // class, 200 Pa (EN 13384-1 5.10.2). The pipe loses some 2 Pa, enough for its sign to show.
+    // class, 200 Pa (EN 13384-1, positive pressure). The pipe loses some 2 Pa, enough for its sign
+    // to show.
     {
         const fluehand::Balance hand = fluehand::pressureBalance(calc, d, kSampleLoads[0]);
         ASSERT_LT(hand.pipeInlet, -1.0);

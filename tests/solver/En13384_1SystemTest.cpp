@@ -428,10 +428,10 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, En13384_1DraughtNeed, ::testing::ValuesIn(kDr
                              return std::string(info.param.name);
                          });
 
-// The connecting pipe's check of the positive-pressure mode (EN 13384-1 5.10.2, the pipe's
-// pressure class): at full load (case 1) the overpressure where the gas leaves the appliance is the
-// chimney's overpressure at the junction, -P_Z, plus the pipe's own loss, its losses less its
-// draught (-pipeInlet of the hand balance):
+// The connecting pipe's check of the positive-pressure mode (EN 13384-1, the pressure requirements
+// of positive-pressure systems, the pipe's pressure class): at full load (case 1) the overpressure
+// where the gas leaves the appliance is the chimney's overpressure at the junction, -P_Z, plus the
+// pipe's own loss, its losses less its draught (-pipeInlet of the hand balance):
 //   P_ZO,pipe = -(p_chimney + p_pipe) <= P_Zexcess of the pipe (PRESS_LIMIT, 200 Pa)
 // A pipe that loses more than it draws raises the overpressure along it; the hand balance is the
 // one the pressure check above takes.
