@@ -10,6 +10,7 @@
 #include "core/Strings.h"
 #include "core/TextConv.h"
 
+#include <libxml/SAX2.h>
 #include <libxml/parser.h>
 #include <libxml/parserInternals.h>
 #include <libxml/xmlsave.h>
@@ -54,6 +55,53 @@ std::wstring expandNewlines(std::wstring text)
 bool isTextNode(const xmlNode* node)
 {
     return node->type == XML_TEXT_NODE || node->type == XML_CDATA_SECTION_NODE;
+}
+
+// libxml2 keeps an element's line in 16 bits and stores 65535 for every line past it. The start of
+// each element is handed on to libxml2's own handler; an element past that line also gets its
+// real line in its psvi (left unused without schema validation), which XmlLineNo reads.
+void startElementKeepingLine(void* context, const xmlChar* localName, const xmlChar* prefix, const xmlChar* uri,
+                             int namespaceCount, const xmlChar** namespaces, int attributeCount, int defaultedCount,
+                             const xmlChar** attributes)
+{
+    auto* ctxt = static_cast<xmlParserCtxtPtr>(context);
+    xmlNode* const parent = ctxt->node;
+    xmlSAX2StartElementNs(context, localName, prefix, uri, namespaceCount, namespaces, attributeCount, defaultedCount,
+                          attributes);
+    xmlNode* const made = ctxt->node;
+    if (made && made != parent && made->type == XML_ELEMENT_NODE && made->line == 65535 && ctxt->input &&
+        ctxt->input->line >= 65535)
+        made->psvi = reinterpret_cast<void*>(static_cast<intptr_t>(ctxt->input->line));
+}
+
+// A parse context over length bytes with the options and the handler above; null when libxml2
+// cannot make one.
+xmlParserCtxtPtr newParseContext(const char* bytes, int length, int options)
+{
+    xmlParserCtxtPtr ctxt = xmlCreateMemoryParserCtxt(bytes, length);
+    if (!ctxt)
+        return nullptr;
+    xmlCtxtUseOptions(ctxt, options);
+    if (ctxt->sax)
+        ctxt->sax->startElementNs = startElementKeepingLine;
+    return ctxt;
+}
+
+// What xmlReadMemory gives (the document, or null for a malformed one), with the real line of
+// every element.
+xmlDoc* readMemory(const char* bytes, int length, int options)
+{
+    xmlInitParser();
+    xmlParserCtxtPtr ctxt = newParseContext(bytes, length, options);
+    if (!ctxt)
+        return nullptr;
+    xmlParseDocument(ctxt);
+    xmlDoc* doc = ctxt->wellFormed ? ctxt->myDoc : nullptr;
+    if (!doc && ctxt->myDoc)
+        xmlFreeDoc(ctxt->myDoc);
+    ctxt->myDoc = nullptr;
+    xmlFreeParserCtxt(ctxt);
+    return doc;
 }
 
 // xmlNewTextChild escapes '&', '<' and '>' in the content when the document is written, so the
@@ -137,6 +185,16 @@ XmlNode* XmlNode::Next(const XmlNode* node)
 bool XmlNode::IsElement(const XmlNode* node)
 {
     return node && Raw(node)->type == XML_ELEMENT_NODE;
+}
+
+long XmlLineNo(const XmlNode* node)
+{
+    if (!node)
+        return 0;
+    const xmlNode* raw = XmlNode::Raw(node);
+    if (raw->type == XML_ELEMENT_NODE && raw->line == 65535 && raw->psvi)
+        return static_cast<long>(reinterpret_cast<intptr_t>(raw->psvi));
+    return xmlGetLineNo(raw);
 }
 
 XmlNode* XmlNode::AddChildUtf8(XmlNode* parent, const char* name, const char* utf8Text)
@@ -528,7 +586,7 @@ std::wstring oversizedText(xmlDoc* doc)
     auto wide = [](const xmlChar* name) { return Utf8ToWide(reinterpret_cast<const char*>(name ? name : BAD_CAST "")); };
     auto describe = [&wide](const xmlNode* element, const std::wstring& what, size_t length) {
         return fmt::format(L"the {}<{}> at line {} has {} bytes, beyond the {} a text may have", what,
-                           wide(element->name), static_cast<int>(xmlGetLineNo(element)), length, kXmlTextByteLimit);
+                           wide(element->name), XmlLineNo(XmlNode::Wrap(element)), length, kXmlTextByteLimit);
     };
     std::vector<xmlNode*> pending{xmlDocGetRootElement(doc)};
     while (!pending.empty()) {
@@ -678,7 +736,7 @@ bool XmlTree::Parse(const char* bytes, int length, bool showFailure)
         }
     }
     doc = (bytes && length > 0)
-              ? xmlReadMemory(bytes, length, nullptr, nullptr, BatchMode ? kBatchParseOptions : kParseOptions)
+              ? readMemory(bytes, length, BatchMode ? kBatchParseOptions : kParseOptions)
               : nullptr;
     if (!doc) {
         if (showFailure)

@@ -263,7 +263,7 @@ namespace
 
 int lineOf(const XmlNode* node)
 {
-    return static_cast<int>(xmlGetLineNo(XmlNode::Raw(node)));
+    return static_cast<int>(XmlLineNo(node));
 }
 
 bool formatError(const XmlNode* child, const wchar_t* why)

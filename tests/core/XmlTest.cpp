@@ -996,6 +996,26 @@ TEST_F(XmlFixture, UnfinishedTreeWriterLeavesTheOldFile)
     other.FreeBuilt();
 }
 
+// Elements past line 65,535 keep their own line (libxml2 stores 65535 for each of them), whether
+// they hold text, elements or nothing.
+TEST_F(XmlFixture, LinePastTheSixteenBitsIsTheElementsOwn)
+{
+    std::string text = "<r>\n<a>1</a>\n";
+    text.append(100000, '\n');
+    // Lines 100003 to 100005.
+    text += "<b><c/></b>\n<d/>\n<e>x</e>\n</r>\n";
+    XmlTree tree;
+    ASSERT_TRUE(parse(tree, text));
+    EXPECT_EQ(XmlLineNo(XmlNode::FindChild(tree.root, L"a")), 2);
+    XmlNode* b = XmlNode::FindChild(tree.root, L"b");
+    EXPECT_EQ(XmlLineNo(b), 100003);
+    EXPECT_EQ(XmlLineNo(XmlNode::FindChild(b, L"c")), 100003);
+    EXPECT_EQ(XmlLineNo(XmlNode::FindChild(tree.root, L"d")), 100004);
+    EXPECT_EQ(XmlLineNo(XmlNode::FindChild(tree.root, L"e")), 100005);
+    EXPECT_EQ(XmlLineNo(nullptr), 0);
+    tree.Free();
+}
+
 // A reader gives back what it has read only while the tree's owner reads it once; the element
 // keeps its attributes and line.
 TEST_F(XmlFixture, ReleaseReadFreesOnlyTreesReadOnce)
