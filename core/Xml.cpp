@@ -1509,7 +1509,16 @@ bool XmlPartsOnDisk::State::PutAside(xmlNode* element)
     }
     const int level = parentLevel;
     const bool format = parentFormat;
+    // The text is made in a buffer kept from one part to the next.
+    thread_local std::string buffer;
     TextSink sink;
+    sink.text.swap(buffer);
+    sink.text.clear();
+    struct GiveBack {
+        std::string& buffer;
+        TextSink& sink;
+        ~GiveBack() { buffer.swap(sink.text); }
+    } giveBack{buffer, sink};
     const XmlPartsOnDisk::State* outer = writingParts;
     writingParts = this; // parts put aside inside it are copied into its text
     const bool written = writeNode(element, level, format, false, sink);
