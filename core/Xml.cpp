@@ -1024,9 +1024,9 @@ bool XmlReadOnce::Stream::More()
 {
     if (!ctxt || atEnd || failed)
         return false;
-    // A piece's nodes are made before they are walked: a quarter of a megabyte of text makes about
-    // a megabyte of them.
-    constexpr size_t kPiece = size_t{1} << 18;
+    // A piece's nodes are made before they are walked (64 KB of a project's text make about a
+    // quarter of a megabyte of them); each piece costs the parser a call.
+    constexpr size_t kPiece = size_t{1} << 16;
     size_t cut = std::string::npos;
     for (;;) {
         const size_t from = pending.size();

@@ -606,7 +606,7 @@ BENCHMARK(BM_LoadSaveRealMixed)->Arg(1000)->Arg(4000)->Arg(16000)->Arg(64000)
 // each a process of its own, beside xmllint reading the same file and writing it out
 // (`xmllint --output <file>`), round after round. "ratio_cc" and "ratio_open" are their times over
 // xmllint's (target: at most 2); "cc_kb_per_item" the run's peak resident memory above the program's
-// bare start (a switch it refuses), "open_kb_per_item" the open's growth of the peak, and
+// bare start ("/cc" of a project that is not there), "open_kb_per_item" the open's growth of the peak, and
 // "xmllint_kb_per_item" xmllint's peak above its own on an empty document, each per item;
 // "cc_extra_kb_per_item" and "open_extra_kb_per_item" ours less xmllint's (target: at most 8).
 // The designs are refused by the flue calculation (they hold no building, fuel nor appliance per
@@ -701,7 +701,8 @@ void realDesignRuns(benchmark::State& state, RealKind kind)
     const std::filesystem::path source(WideToUtf8(sampleForm));
     const std::filesystem::path work = source.parent_path() / "run";
     const std::string program = TOVRA3D_EXE;
-    // The bare starts: the program refusing a switch, xmllint on an empty document.
+    // The bare starts: the program's "/cc" of a project that is not there (its start-up, the run's
+    // heap taken at once among it, and its end), xmllint on an empty document.
     std::filesystem::create_directories(work);
     {
         std::ofstream(work / "empty.xml") << "<?xml version=\"1.0\"?>\n<r/>\n";
@@ -709,7 +710,7 @@ void realDesignRuns(benchmark::State& state, RealKind kind)
     long long programStartKb = 0, xmllintStartKb = 0;
     double programStartSeconds = 0, xmllintStartSeconds = 0;
     for (int i = 0; i < 3; ++i) {
-        const ProcessRun bare = runProcess({program, "/qq"});
+        const ProcessRun bare = runProcess({program, "/cc", (work / "missing.tovra").string()});
         programStartKb = i == 0 ? bare.peakKb : std::min(programStartKb, bare.peakKb);
         programStartSeconds = i == 0 ? bare.seconds : std::min(programStartSeconds, bare.seconds);
         const ProcessRun empty = runProcess({"/usr/bin/xmllint", "--output", (work / "empty-out.xml").string(),
