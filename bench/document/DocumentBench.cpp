@@ -788,10 +788,15 @@ void BM_RealDesignRuns_mixed(benchmark::State& state)
 {
     realDesignRuns(state, RealKind::Mixed);
 }
-BENCHMARK(BM_RealDesignRuns_chain)->Name("BM_RealDesignRuns/chain")->Arg(1000)->Arg(4000)->Arg(16000)->Arg(64000)
+// Five rounds each, three at 64,000 items (a round takes about a minute there).
+BENCHMARK(BM_RealDesignRuns_chain)->Name("BM_RealDesignRuns/chain")->Arg(1000)->Arg(4000)->Arg(16000)
     ->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime()->Apply(benchspread::Spread);
-BENCHMARK(BM_RealDesignRuns_mixed)->Name("BM_RealDesignRuns/mixed")->Arg(1000)->Arg(4000)->Arg(16000)->Arg(64000)
+BENCHMARK(BM_RealDesignRuns_chain)->Name("BM_RealDesignRuns/chain")->Arg(64000)
+    ->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime()->Apply(benchspread::Spread3);
+BENCHMARK(BM_RealDesignRuns_mixed)->Name("BM_RealDesignRuns/mixed")->Arg(1000)->Arg(4000)->Arg(16000)
     ->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime()->Apply(benchspread::Spread);
+BENCHMARK(BM_RealDesignRuns_mixed)->Name("BM_RealDesignRuns/mixed")->Arg(64000)
+    ->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime()->Apply(benchspread::Spread3);
 #endif
 
 // The shipped sample (the flue project of the unattended runs) against the catalogue built from
