@@ -1422,7 +1422,7 @@ bool WriteXmlText(const xmlDoc* doc, std::string& out)
 
 struct XmlPartsOnDisk::State {
     XmlTree* tree = nullptr;
-    platform::ScratchFile file;
+    mutable platform::ScratchFile file; // read back while the tree is written
     bool usable = false;
     // One part put aside: one element, or a run of siblings one after the other, as the writer
     // writes it at its level and with its format (indented or not). The element that stands for

@@ -67,6 +67,25 @@ bool ScratchFile::Open(const std::string& folder)
     }
     m_fd = fd;
     m_size = 0;
+    m_written = 0;
+    m_gathered.clear();
+    return true;
+}
+
+bool ScratchFile::flush()
+{
+    size_t done = 0;
+    while (done < m_gathered.size()) {
+        const ssize_t n = ::pwrite(m_fd, m_gathered.data() + done, m_gathered.size() - done,
+                                   static_cast<off_t>(m_written + done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += static_cast<size_t>(n);
+    }
+    m_written += done;
+    m_gathered.clear();
     return true;
 }
 
@@ -75,23 +94,14 @@ bool ScratchFile::Append(const void* buf, size_t count, uint64_t& at)
     if (m_fd < 0)
         return false;
     at = m_size;
-    const char* p = static_cast<const char*>(buf);
-    size_t done = 0;
-    while (done < count) {
-        const ssize_t n = ::pwrite(m_fd, p + done, count - done, static_cast<off_t>(m_size + done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += static_cast<size_t>(n);
-    }
+    m_gathered.append(static_cast<const char*>(buf), count);
     m_size += count;
-    return true;
+    return m_gathered.size() < (size_t{1} << 20) || flush();
 }
 
-bool ScratchFile::ReadAt(void* buf, size_t count, uint64_t at) const
+bool ScratchFile::ReadAt(void* buf, size_t count, uint64_t at)
 {
-    if (m_fd < 0 || at + count > m_size)
+    if (m_fd < 0 || at + count > m_size || (!m_gathered.empty() && !flush()))
         return false;
     char* p = static_cast<char*>(buf);
     size_t done = 0;
@@ -112,6 +122,8 @@ void ScratchFile::Close()
         ::close(m_fd);
     m_fd = -1;
     m_size = 0;
+    m_written = 0;
+    std::string().swap(m_gathered);
 }
 
 bool File::OpenRead(const std::string& path)
