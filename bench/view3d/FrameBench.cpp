@@ -31,7 +31,9 @@
 //   drawn before the navigation picture; "full_ms": the frame after a further half degree drawn in
 //   full with the exact picture (every viewport drawn again); "rest_ms": the frame that draws the
 //   exact picture once the camera has rested (CameraRest::kRest); "empty_ms": the turning frame
-//   of the same view without items (the GL's and the window's own cost).
+//   of the same view without items (the GL's and the window's own cost). "navigation_primitives":
+//   the primitives of a turning frame drawn in full, its perspective viewport with the navigation
+//   picture ("primitives": a frame drawn in full with the exact picture).
 // What the drawing does to keep the frame short: the outlines of more than
 // DesignObjectsDrawing::kSmoothOutlinesUpTo outlined items are drawn unsmoothed, and so are the
 // models' lines of more than kSmoothLinesUpTo items; the faces of models in plain colours are drawn
@@ -250,7 +252,9 @@ class DesignInView
         glFinish();
         return msSince(start);
     }
-    // The primitives one frame hands to the GL's vertex stage (0 when the GL cannot count them).
+    // The primitives one frame drawn in full hands to the GL's vertex stage (0 when the GL cannot
+    // count them); with navigation, a turning frame, its perspective viewport with the navigation
+    // picture.
     double Primitives(bool navigation = false)
     {
         view->MakeCurrent();
@@ -264,6 +268,12 @@ class DesignInView
             glXGetProcAddressARB(reinterpret_cast<const GLubyte*>("glGetQueryObjectuiv")));
         if (!genQueries || !beginQuery || !endQuery || !queryResult)
             return 0;
+        if (navigation) {
+            // A turning frame: the motion under way before the one counted.
+            Turn(0.5);
+            view->RenderScene(false);
+            Turn(0.5);
+        }
         GLuint query = 0;
         genQueries(1, &query);
         while (glGetError() != GL_NO_ERROR) {
@@ -272,12 +282,6 @@ class DesignInView
         if (glGetError() != GL_NO_ERROR)
             return 0;
         view->keepPictures = false;
-        if (navigation) {
-            // A turning frame.
-            Turn(0.5);
-            view->RenderScene(false);
-            Turn(0.5);
-        }
         view->RenderScene(false);
         view->keepPictures = true;
         view->MakeCurrent();
