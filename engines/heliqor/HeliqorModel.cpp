@@ -239,7 +239,9 @@ struct Collector {
     double eta0 = 0, a1 = 0, a2 = 0, area = 0;
     Monthly beta{}, gamma{}, shadow{};
     bool acs = false, ris = false;
-    double rows = 1, flowPerRow = 0;
+    // The loop's flow through this collector line, kg/s: each row carries the specific flow of its
+    // own panels (the rows of a field of 3 + 2 panels carry 5 panels' flow, not twice the longest).
+    double flow = 0;
 };
 
 struct Load {
@@ -539,13 +541,35 @@ std::vector<ResultRow> Solve(const SolverInput& in, std::vector<std::string>* wa
     const std::vector<double> flow = pl.count("paMc") ? list(pl, "paMc", C, 0, 1e6, "plant") : std::vector<double>(C);
     const std::vector<double> rows =
         pl.count("nRighe") ? list(pl, "nRighe", C, 0, 1e6, "plant") : std::vector<double>(C, 1);
+    // The panels of each row, the collectors' rows one after the other ("nCollDisp"); paMc is the
+    // flow of the longest row of its collector.
+    const std::vector<double> panels = entries(pl, "nCollDisp", "plant");
+    size_t rowCount = 0;
+    for (double r : rows)
+        rowCount += static_cast<size_t>(r);
+    if (!panels.empty() && panels.size() != rowCount)
+        refuse("plant nCollDisp: " + std::to_string(panels.size()) + " values, " + std::to_string(rowCount) +
+               " expected (one per row of nRighe)");
     std::vector<Collector> field(C);
+    size_t firstRow = 0;
     for (int c = 0; c < C; ++c) {
         Collector& k = field[c];
         k.eta0 = eta0[c], k.a1 = a1[c], k.a2 = a2[c], k.area = area[c];
         k.beta = twelve(beta, 12 * c), k.gamma = twelve(gamma, 12 * c), k.shadow = twelve(shadow, 12 * c);
         k.acs = solAcs[c] > 0.5, k.ris = solRis[c] > 0.5;
-        k.rows = rows[c], k.flowPerRow = flow[c];
+        const size_t n = static_cast<size_t>(rows[c]);
+        if (panels.empty()) {
+            k.flow = rows[c] * flow[c];
+        } else {
+            double longest = 0, all = 0;
+            for (size_t r = firstRow; r < firstRow + n; ++r) {
+                checkRange(panels[r], 0, 1e6, "plant nCollDisp");
+                longest = std::max(longest, panels[r]);
+                all += panels[r];
+            }
+            k.flow = longest > 0 ? flow[c] / longest * all : 0;
+        }
+        firstRow += n;
         if (k.a1 + k.a2 * Method::kLinearDeltaT <= 0)
             refuse("plant: collector " + std::to_string(c + 1) + " has no heat-loss coefficient (paFrK1 and paFrK2 0)");
     }
@@ -586,7 +610,7 @@ std::vector<ResultRow> Solve(const SolverInput& in, std::vector<std::string>* wa
     // customary design value stays.
     double flowTotal = 0, areaFrUl = 0;
     for (const Collector& k : field) {
-        flowTotal += k.rows * k.flowPerRow;
+        flowTotal += k.flow;
         areaFrUl += k.area * (k.a1 + k.a2 * Method::kLinearDeltaT);
     }
     const double loopCapacitance = flowTotal * (liquidHeat > 0 ? liquidHeat : Method::kWaterHeat); // W/K

@@ -13,6 +13,7 @@
 #include "solar/SolverExchange.h"
 #include "solar/SolverInput.h"
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -576,6 +577,31 @@ TEST_F(SolarDriverTest, CircuitHydraulicsFollowTheSizing)
     EXPECT_FALSE(CalcoloSolar(sub));
     const std::wstring cause = caseProject(0).Get(L"CALC_DRIVER_ERROR", L"");
     EXPECT_NE(cause.find(L"the circuit (1,7,10,3) is not accepted"), std::wstring::npos) << WideToUtf8(cause);
+}
+
+// A field of 3 + 2 collectors (five, laid out as a row of three beside a row of two) carries the
+// specific flow of five collectors. By hand from the sample's SOLIS F20 (absorber 1.85 m2, 0.0111
+// kg/(s m2)): m = 0.0111 * 1.85 * 5 = 0.102675 kg/s, not the 0.12321 kg/s of two rows of three. The
+// circuit's pipe (DN 16, 16 m) carries it: v = m / (rho * pi/4 * 0.016^2) with the fluid's density.
+TEST_F(SolarDriverTest, AFieldOfThreePlusTwoCarriesTheFlowOfFive)
+{
+    Vars& collector = itemOfGroup(L"SOLARCOLL")->varsDbObj;
+    collector.Set(L"numColl1", L"5");
+    collector.Set(L"dispPanels_INPUT", L"3,2");
+    ASSERT_TRUE(CalcoloSolar(sub)) << WideToUtf8(caseProject(0).Get(L"CALC_DRIVER_ERROR", L""));
+    Vars field(*sub->resultMaps[0].Find(itemOfGroup(L"SOLARCOLL")->id));
+    ASSERT_EQ(field.Get(L"dispPanels", L""), L"(3,2)");
+    const double m = 0.0111 * 1.85 * 5;
+    EXPECT_NEAR(caseProject(0).GetFloat(L"mArrY", 0), m, 1e-6);
+    Vars unit(*sub->resultMaps[0].Find(itemOfGroup(L"CIRCUNIT")->id));
+    EXPECT_NEAR(unit.GetFloat(L"mArr", 0), m, 1e-6);
+    Vars pipe(*sub->resultMaps[0].Find(10));
+    const double rho = Vars(*sub->resultMaps[0].Find(itemOfGroup(L"LIQUID")->id)).GetFloat(L"DENSITY_CALC", 0);
+    ASSERT_GT(rho, 0);
+    EXPECT_NEAR(pipe.GetFloat(L"velocityDiam", 0), m / (rho * 3.14159265 / 4 * 0.016 * 0.016), 1e-4);
+    // The row of three in series at its own flow 0.0111 * 1.85 * 3 = 0.061605 kg/s, on the curve's
+    // last pair (0.03 kg/s, 800 Pa): 3 * 800 * (0.061605 / 0.03)^2 = 10120.4 Pa.
+    EXPECT_NEAR(field.GetFloat(L"dPArrCirc", 0), 3 * 800 * std::pow(0.061605 / 0.03, 2), 1);
 }
 
 // ---- collector layouts a circulation unit serves ---------------------------------------------------
