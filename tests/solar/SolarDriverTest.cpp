@@ -576,7 +576,7 @@ TEST_F(SolarDriverTest, CircuitHydraulicsFollowTheSizing)
     pipe->varsDbObj.Set(L"LENGHT", L"400");
     EXPECT_FALSE(CalcoloSolar(sub));
     const std::wstring cause = caseProject(0).Get(L"CALC_DRIVER_ERROR", L"");
-    EXPECT_NE(cause.find(L"the circuit (1,7,10,3) is not accepted"), std::wstring::npos) << WideToUtf8(cause);
+    EXPECT_NE(cause.find(L"the circuit (1,2,7,10,3) is not accepted"), std::wstring::npos) << WideToUtf8(cause);
 }
 
 // A field of 3 + 2 collectors (five, laid out as a row of three beside a row of two) carries the
