@@ -6,6 +6,7 @@
 #include "calc/drivers/DriverFrame.h"
 #include "catalogue/ClimateKeys.h"
 #include "catalogue/CommonDb.h"
+#include "catalogue/FluidMixture.h"
 #include "catalogue/Items.h"
 #include "core/Formula.h"
 #include "core/Globals.h"
@@ -1027,6 +1028,21 @@ bool calculate(SolarDoc& sub)
         }
     }
 
+    // The fluid is calculated as it is filled: a mixture with the figures of its fraction, the same
+    // whichever page or catalogue item the fraction came from. A fraction beyond the fluid's table
+    // has no figures: the calculation does not start.
+    std::vector<SolarObject*> fluids;
+    SolarDoc::FindObjectsByVar(&sub, keys::kGroup, L"LIQUID", fluids, true);
+    for (SolarObject* item : fluids) {
+        Vars fluid = item->varsDbObj;
+        std::wstring why;
+        if (!fluid::ApplyProperties(fluid, &why)) {
+            RefuseCalculation(L"Solar", L"fluid fraction outside its table", why);
+            WriteLogText(L"ERROR - Solar : " + why);
+            return false;
+        }
+    }
+
     // Stage 3
     candidateLists(c);
     const int cases = static_cast<int>(c.collectorNames.size());
@@ -1040,6 +1056,10 @@ bool calculate(SolarDoc& sub)
     }
     // Stage 4
     caseMaps(c);
+    for (int k = 0; k < cases; ++k)
+        for (SolarObject* item : fluids)
+            if (Vars* entry = sub.inputMaps.at(k).Find(item->id))
+                fluid::ApplyProperties(*entry);
     c.caseArea.assign(cases, 0);
     // Stage 5
     loadData(c);

@@ -1,6 +1,7 @@
 #include "reports/report/CalcReport.h"
 
 #include "calc/drivers/Discipline.h"
+#include "catalogue/FluidMixture.h"
 #include "core/FilePaths.h"
 #include "core/FileUtils.h"
 #include "core/Globals.h"
@@ -505,6 +506,10 @@ bool GeneraRelazioneCalcolo(SolarDoc& sub, unsigned caseIndex, const std::wstrin
     auto shown = [&](int id, const Vars& results) {
         Vars vars(results);
         LocalizeReportVars(vars);
+        // The fluid as the installer fills it, with the fraction the calculation used, in the
+        // report's language (a mixture's item may name another fraction).
+        if (vars.IndexOf(keys::kGroup) >= 0 && vars.GetText(keys::kGroup) == L"LIQUID")
+            vars.Set(fluid::kFilledNameKey, fluid::FilledName(vars));
         ApplyValueTexts(vars);
         if (flue) {
             AddFlueObjectReportVars(vars, positive);

@@ -1011,15 +1011,16 @@ TEST_F(BatchRun, SolarSampleMeetsItsHotWaterTarget)
     const double drop = std::stod(table[1].cols[8]);
     EXPECT_GT(drop, 0);
     EXPECT_NEAR(std::stod(table[1].cols[9]), 60000 - 160000 * mFlow - drop, 2);
-    // Pressures: filling 6 m·9.80665·1028.5 + 50000 = 110517 Pa = 1.11 bar; the unit's PRESS_MAX
-    // 600000 Pa is the safety valve (6.00 bar), 0.9 of it the final pressure (5.40 bar).
-    EXPECT_EQ(table[1].cols[10], "1.11");
+    // Pressures: filling 6 m·9.80665·rho + 50000 with the 30 % glycol's density by the mixture's law
+    // at 20 °C, rho(273.15/293.15) = 1021.9 kg/m3 (below): 110130 Pa = 1.10 bar; the unit's
+    // PRESS_MAX 600000 Pa is the safety valve (6.00 bar), 0.9 of it the final pressure (5.40 bar).
+    EXPECT_EQ(table[1].cols[10], "1.10");
     EXPECT_EQ(table[1].cols[11], "5.40");
     EXPECT_EQ(table[1].cols[12], "6.00");
     // Vessel: collectors n·0.0013 m3, pipes 16 m·pi/4·0.016² + 3 m·pi/4·0.020² = 0.0032170 + 0.0009425
     // m3 (the DN 16 run and the DN 20 piece of the circuit), coil 0.0101 m3; boiling at (376.15 -
     // 273.15)·(6 + 1)^0.25 + 273.15 = 440.687 K, expansion e of the 30 % glycol from 283.15 K to it;
-    // V = (1.1·Vs + e·(Vs + Vp + 0.0101) + 0.1·Vp) / (1 - 210517/640000).
+    // V = (1.1·Vs + e·(Vs + Vp + 0.0101) + 0.1·Vp) / (1 - 210130/640000).
     const double pi = 3.14159265358979;
     const double n = std::stod(table[1].cols[2]), Vs = 0.0013 * n,
                  Vp = 16 * pi / 4 * 0.016 * 0.016 + 3 * pi / 4 * 0.020 * 0.020;
@@ -1029,7 +1030,8 @@ TEST_F(BatchRun, SolarSampleMeetsItsHotWaterTarget)
     };
     const double Tbc = 103 * std::pow(7.0, 0.25) + 273.15;
     const double e = rho(273.15 / 283.15) / rho(273.15 / Tbc) - 1;
-    const double P0 = 6 * 9.80665 * 1028.5 + 50000;
+    const double P0 = 6 * 9.80665 * rho(273.15 / 293.15) + 50000;
+    EXPECT_NEAR(P0, 110130, 1);
     const double vessel = (1.1 * Vs + e * (Vs + Vp + 0.0101) + 0.1 * Vp) / (1 - (P0 + 100000) / 640000);
     EXPECT_NEAR(std::stod(table[1].cols[13]), vessel * 1000, 0.06);
     const std::smatch m = [&] {

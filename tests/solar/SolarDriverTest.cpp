@@ -101,11 +101,15 @@ TEST_F(SolarDriverTest, SampleReachesTheHotWaterTarget)
     // The stored run's area is the scale of the specific yield: QsRY = QsY / A.
     EXPECT_NEAR(p.GetFloat(L"QsRY", 0), p.GetFloat(L"QsY", 0) / (1.85f * count), p.GetFloat(L"QsRY", 0) * 1e-5);
     // The exchanger design values: the flow and the fluid's heat capacity give the secondary flow
-    // m·cp/4186, and the primary drop times m·cp is the power.
+    // m·cp/4186, and the primary drop times m·cp is the power. cp is the 30 % glycol's by the
+    // mixture's law at 20 °C (tau = 273.15 / 293.15): (4.47642 + 0.60863 x - 0.71497 tau
+    // - 1.93855 x tau + 0.47873 tau^2) kJ/(kg K) = 3866.6 J/(kg K).
+    const double tau = 273.15 / 293.15, x = 0.3;
+    const double cp = (4.47642 + 0.60863 * x - 0.71497 * tau - 1.93855 * x * tau + 0.47873 * tau * tau) * 1000;
     const float m = p.GetFloat(L"mArrY", 0);
     ASSERT_GT(m, 0);
-    EXPECT_NEAR(p.GetFloat(L"mInSec", 0), m * 3840 / 4186, 1e-4);
-    EXPECT_NEAR(p.GetFloat(L"powerPri", 0), p.GetFloat(L"deltaTpri", 0) * m * 3840, 1e-2 * p.GetFloat(L"powerPri", 0));
+    EXPECT_NEAR(p.GetFloat(L"mInSec", 0), m * cp / 4186, 1e-4);
+    EXPECT_NEAR(p.GetFloat(L"powerPri", 0), p.GetFloat(L"deltaTpri", 0) * m * cp, 1e-2 * p.GetFloat(L"powerPri", 0));
     EXPECT_FLOAT_EQ(p.GetFloat(L"fEpsilon", 0), 0.5f);
 }
 
@@ -602,6 +606,38 @@ TEST_F(SolarDriverTest, AFieldOfThreePlusTwoCarriesTheFlowOfFive)
     // The row of three in series at its own flow 0.0111 * 1.85 * 3 = 0.061605 kg/s, on the curve's
     // last pair (0.03 kg/s, 800 Pa): 3 * 800 * (0.061605 / 0.03)^2 = 10120.4 Pa.
     EXPECT_NEAR(field.GetFloat(L"dPArrCirc", 0), 3 * 800 * std::pow(0.061605 / 0.03, 2), 1);
+}
+
+// ---- the fluid as it is filled -------------------------------------------------------------------
+
+// 50 % typed on the sample's "Glicole propilenico 30%": the calculation takes the mixture's figures
+// at 50 % (its law at 20 °C for the density, written apart here; the curves' -33.5 C freezing and
+// 105.5 C boiling) and names the fluid with them, in the case's results and in the solver's input.
+TEST_F(SolarDriverTest, TheFluidIsCalculatedAndNamedAtItsFraction)
+{
+    itemOfGroup(L"LIQUID")->varsDbObj.Set(L"PERC_GLICO", L"0.5");
+    ASSERT_TRUE(CalcoloSolar(sub)) << WideToUtf8(caseProject(0).Get(L"CALC_DRIVER_ERROR", L""));
+    Vars fluid(*sub->resultMaps[0].Find(itemOfGroup(L"LIQUID")->id));
+    const double tau = 273.15 / 293.15, x = 0.5;
+    EXPECT_NEAR(fluid.GetFloat(L"DENSITY_CALC", 0),
+                508.4111 - 182.4082 * x + 965.7651 * tau + 280.29105 * x * tau - 472.2251 * tau * tau, 0.05);
+    EXPECT_NEAR(fluid.GetFloat(L"T_FREEZ_CALC", 0), 239.65, 0.01);
+    EXPECT_EQ(fluid.Get(L"FLUID_FILLED", L""), L"Glicole propilenico al 50 %");
+    const std::string input = testsupport::TempAppFolder::read(work() / "plant.in");
+    EXPECT_NE(input.find("\nliqDesc Glicole propilenico al 50 %\n"), std::string::npos) << input;
+    EXPECT_NE(input.find("\nliqTboiling 378.65\n"), std::string::npos) << input;
+    EXPECT_EQ(input.find("30%"), std::string::npos);
+}
+
+// A fraction beyond the fluid's table (its curves end at 60 %) has no figures: the calculation does
+// not start, and says which fluid, key and value, and the table's range.
+TEST_F(SolarDriverTest, AFractionBeyondTheFluidsTableRefusesTheCalculation)
+{
+    itemOfGroup(L"LIQUID")->varsDbObj.Set(L"PERC_GLICO", L"0.7");
+    EXPECT_FALSE(CalcoloSolar(sub));
+    EXPECT_EQ(LastRefusal(), L"Il fluido Glicole propilenico 30% ha una frazione di glicole (PERC_GLICO) del 70 %, "
+                             L"fuori dalla tabella del fluido (da 0 a 60 %): il calcolo non si può fare.");
+    EXPECT_TRUE(sub->resultMaps.empty() || !sub->resultMaps[0].Find(0));
 }
 
 // ---- collector layouts a circulation unit serves ---------------------------------------------------
