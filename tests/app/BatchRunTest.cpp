@@ -1044,14 +1044,19 @@ TEST_F(BatchRun, SolarSampleMeetsItsHotWaterTarget)
     EXPECT_TRUE(matching(R"(.*\.(dump|copy))").empty());
 }
 
-// A hot-water target of 99 % sizes a field whose circuit no circulation unit of the catalogue can
-// pump: the circuit is not worked out, so its case is an error and the run fails, saying why once.
-TEST_F(BatchRun, SolarTargetThatNoCirculationUnitServesFailsTheRun)
+// A circuit whose drop no circulation unit can pump (the designer's own unit, whose pump gives 1.5 kPa
+// at most, for a circuit that loses more): the circuit is not worked out, so its case is an error
+// and the run fails, saying why once.
+TEST_F(BatchRun, SolarCircuitThatNoCirculationUnitServesFailsTheRun)
 {
     std::string text = TempAppFolder::read(projects() / "SolarPlantFull.tovra");
-    for (size_t at = text.find("<frazioneF>60</frazioneF>"); at != std::string::npos;
-         at = text.find("<frazioneF>60</frazioneF>", at))
-        text.replace(at, 25, "<frazioneF>99</frazioneF>");
+    const std::pair<std::string, std::string> edits[] = {
+        {"<NAME>GRUPPO SOLARE 2-12</NAME>", "<NAME>Gruppo di prova</NAME>"},
+        {"<P_Q>(0,60000,0.05,52000,0.1,40000,0.15,24000,0.2,5000)</P_Q>", "<P_Q>(0,1500,0.4,1000)</P_Q>"},
+        {"<QMAX>0.2</QMAX>", "<QMAX>0.4</QMAX>"}};
+    for (const auto& [from, to] : edits)
+        for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at))
+            text.replace(at, from.size(), to);
     std::ofstream(projects() / "SolarPlantFull.tovra", std::ios::binary | std::ios::trunc) << text;
     EXPECT_EQ(run("/c Projects/SolarPlantFull.tovra"), 1) << stderrText << log("SolarPlantFull");
     EXPECT_NE(stderrText.find("failed for at least one case"), std::string::npos) << stderrText;

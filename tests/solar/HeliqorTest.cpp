@@ -629,7 +629,9 @@ TEST(HeliqorRange, StorageBeyondTheRangeIsTakenAtItsEndWithAWarning)
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_TRUE(std::filesystem::exists(out));
     const std::string errors = testsupport::TempAppFolder::read(err);
-    EXPECT_NE(errors.find("heliqor: warning: the hot-water load's X is beyond 18"), std::string::npos) << errors;
+    // Each warning begins with its code and figures, for the caller to say it in its language.
+    EXPECT_NE(errors.find("heliqor: warning: [beyondX;acs;"), std::string::npos) << errors;
+    EXPECT_NE(errors.find("] the hot-water load's X is beyond 18"), std::string::npos) << errors;
 }
 
 TEST(HeliqorProgram, WrongArgumentsAndMissingInput)

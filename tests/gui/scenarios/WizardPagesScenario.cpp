@@ -233,16 +233,18 @@ TEST_F(WizardPagesDay, TheFluidPageTakesTheFractionTypedAndTheItemPickedToTheSol
     EXPECT_NEAR(fluid.GetFloat(L"T_FREEZ_CALC", 0), 252.15f, 0.01f);
 }
 
-// A target of 86 % typed on the hot-water page of the solar sample: five collectors meet it, but
-// in one row of five in series the circuit loses more than the sample's pump group gives at its
-// flow (about 51 kPa against 39 kPa at 0.103 kg/s); the sizing tries the layouts with shorter
-// series and keeps one the pump group serves. The window shows a valid case of five collectors
-// reaching the target; the case keeps the pump group, no series of five and a head to spare.
+// A target of 86 % typed on the hot-water page of the solar sample. The sample's store, a 300 L
+// model of the designer's that the calculation does not change, stays within the f-chart method's
+// range (at least 37.5 L per m2 of collector) with four collectors at most: 300 / (37.5 x 1.85) =
+// 4.3; a fifth would leave 32.4 L/m2. The sizing stops there: the window shows the case of four
+// collectors with the red cross of a target not met, its status line says which bound stopped
+// it, and the Note tab says everything in the program's language.
 TEST_F(WizardPagesDay, TheSolarSampleIsSizedForEightySixPerCent)
 {
     SolarDoc* sub = OpenSample("SolarPlantFull.tovra");
     ASSERT_NE(sub, nullptr);
     std::vector<std::string> row;
+    std::wstring status, notes;
     CalculateWith(
         L"Acs",
         [](WizardDialog& dialog) {
@@ -251,11 +253,17 @@ TEST_F(WizardPagesDay, TheSolarSampleIsSizedForEightySixPerCent)
             PumpFor(200);
             Step("the hot-water target 86 %");
         },
-        [&row](results::ResultsDialog& dialog) {
+        [&](results::ResultsDialog& dialog) {
             CGridWnd& summary = dialog.Summary()->Form();
             for (int c = 0; c < summary.Table().ColCount(); ++c)
                 row.push_back(WideToUtf8(summary.Table().Text(1, c)));
+            wxString label = dialog.StatusLine()->GetLabel();
+            label.Replace("\n", " ");
+            status = label.ToStdWstring();
             Step("the case sized for 86 %");
+            ASSERT_TRUE(ClickTab(dialog.Tabs(), GetLanguageString(963).c_str()));
+            notes = dialog.CaseMessages()->GetValue().ToStdWstring();
+            Step("the Note tab of the case");
             Click(FindById(&dialog, wxID_CANCEL));
         });
     std::string joined;
@@ -263,26 +271,18 @@ TEST_F(WizardPagesDay, TheSolarSampleIsSizedForEightySixPerCent)
         joined += cell + "|";
     // Case, verdict, collector, count, area, tank, volumes, solar share of the hot water.
     ASSERT_GE(row.size(), 9u) << joined;
-    EXPECT_EQ(row[2], "\u2714") << joined;
-    EXPECT_EQ(row[4], "5") << joined;
-    EXPECT_GE(std::atof(row[8].c_str()), 86.0) << joined;
+    EXPECT_EQ(row[2], "\u2718") << joined;
+    EXPECT_EQ(row[4], "4") << joined;
+    EXPECT_LT(std::atof(row[8].c_str()), 86.0) << joined;
+    const std::wstring bound = L"4 collettori, il massimo con cui l'accumulo di 300 l resta nel campo del metodo f-chart";
+    EXPECT_NE(notes.find(bound), std::wstring::npos) << WideToUtf8(notes);
+    EXPECT_NE(status.find(L"86"), std::wstring::npos) << WideToUtf8(status);
+    for (const wchar_t* english : {L"the ", L" load", L"outside the", L"is taken"})
+        EXPECT_EQ(notes.find(english), std::wstring::npos) << WideToUtf8(english) << " in " << WideToUtf8(notes);
     ASSERT_FALSE(sub->resultMaps.empty());
     Vars project(*sub->resultMaps[0].Find(0));
     EXPECT_EQ(project.Get(L"CALC_DRIVER_ERROR", L""), L"");
-    EXPECT_GE(project.GetFloat(L"FPrimRinnacsY", 0), 0.86f);
-    for (SolarObject* item : sub->items) {
-        const std::wstring group = item->varsDbObj.Get(L"GROUP", L"");
-        const Vars* stored = sub->resultMaps[0].Find(item->id);
-        if (!stored || (group != L"CIRCUNIT" && group != L"SOLARCOLL"))
-            continue;
-        Vars result(*stored);
-        if (group == L"SOLARCOLL") {
-            EXPECT_LT(result.GetFloat(L"maxPanel", 0), 5) << WideToUtf8(result.Get(L"dispPanels", L""));
-        } else {
-            EXPECT_EQ(result.Get(L"NAME", L""), L"GRUPPO SOLARE 2-12");
-            EXPECT_GT(result.GetFloat(L"dPArrRES", 0), 0);
-        }
-    }
+    EXPECT_LT(project.GetFloat(L"FPrimRinnacsY", 0), 0.86f);
 }
 
 // The flue sample's pages say in words what the catalogue holds as codes: the boiler's type, the
