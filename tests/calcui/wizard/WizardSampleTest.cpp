@@ -485,6 +485,37 @@ TEST_F(ShippedCatalogueTest, TheFluidPageComputesTheFractionTypedAndTheItemPicke
     CurrentDoc() = nullptr;
 }
 
+// The tank page of the solar sample shows the surface of its tank's coil as the catalogue gives it
+// (ACCUMULO 300 S1: one coil of 1.55 m2, written as the list of the tank's coils), not a surface of 0.
+TEST_F(ShippedCatalogueTest, TheTankPageShowsItsCoilsSurface)
+{
+    ASSERT_TRUE(TheCommonDb().LoadLanguage(L"ita"));
+    ASSERT_TRUE(InitUnits());
+    TovraDoc doc;
+    ASSERT_TRUE(doc.OnOpenDocument(sample("SolarPlantFull.tovra").wstring())) << WideToUtf8(doc.lastError);
+    CurrentDoc() = &doc;
+    {
+        WizardSheet sheet(kModePlain, doc.subProjects[0].get(), nullptr, nullptr, L"", L"");
+        WizardPage* tank = nullptr;
+        CGridWnd form;
+        form.Table().windowWidth = 600;
+        for (auto& page : sheet.pages)
+            if (page->Kind() == L"Tank_1c")
+                tank = page.get();
+        ASSERT_NE(tank, nullptr);
+        ASSERT_TRUE(tank->Setup(form));
+        tank->LoadPageValues();
+        const GridCell* cell = form.FindCell(L"EXC_AREA");
+        ASSERT_NE(cell, nullptr);
+        EXPECT_EQ(form.Table().Text(cell->top, cell->left), L"(1.55)");
+        EXPECT_EQ(form.Table().Text(cell->top, 1), L"Superficie degli scambiatori [m²]");
+        // Gone through unchanged, the page leaves the tank's coils as they were.
+        ASSERT_EQ(tank->ValidatePage(false), 1);
+        EXPECT_EQ(tank->edited->Get(L"EXC_AREA", L""), L"(1.55)");
+    }
+    CurrentDoc() = nullptr;
+}
+
 // The values a set holds, one "name value" line each, leaving out the empty entries that reading a
 // missing name adds and the catalogue query that a page's set-up narrows by its filters.
 std::wstring StoredValues(const Vars& vars)
