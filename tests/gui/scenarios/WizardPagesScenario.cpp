@@ -10,6 +10,7 @@
 #include "calcui/results/ResultsDialog.h"
 #include "calcui/wizard/WizardDialog.h"
 #include "calcui/wizard/model/WizardModel.h"
+#include "core/LanguageText.h"
 #include "core/Strings.h"
 #include "core/maths/Geometry.h"
 #include "document/objects/Connection.h"
