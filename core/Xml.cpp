@@ -678,7 +678,8 @@ bool XmlTree::Parse(const char* bytes, int length, bool showFailure)
         }
     }
     doc = (bytes && length > 0)
-              ? xmlReadMemory(bytes, length, nullptr, nullptr, BatchMode ? kBatchParseOptions : kParseOptions)
+              ? xmlReadMemory(bytes, length, nullptr, nullptr,
+                              BatchMode || !showFailure ? kBatchParseOptions : kParseOptions)
               : nullptr;
     if (!doc) {
         if (showFailure)

@@ -53,6 +53,13 @@ std::wstring SettingsStartMessage()
             line += L" " + FormatLanguageString(kTextSettingsKeptAs, {problem.keptAs});
         text += (text.empty() ? L"" : L"\n\n") + line;
     }
+    // The persons register is read before this message is made (StartMainWindow).
+    if (const PersonsRegisterProblem* problem = PersonsRegisterLoadProblem()) {
+        std::wstring line = FormatLanguageString(txt::PersonsRegisterCannotBe, {problem->path, problem->cause});
+        if (!problem->keptAs.empty())
+            line += L" " + FormatLanguageString(txt::WhenRegisterIsChanged, {problem->keptAs});
+        text += (text.empty() ? L"" : L"\n\n") + line;
+    }
     const std::wstring folderProblem = UserSettingsFolderProblem();
     if (!folderProblem.empty()) {
         WriteLogText(L"WARNING - the settings, window layout and persons register cannot be kept: the folder " +
