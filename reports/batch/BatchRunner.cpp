@@ -256,7 +256,9 @@ bool BatchRun::usable()
     if (m_mode == UnattendedMode::FlueCalc && m_sub->typeKey != L"pyr-x")
         return fail(L"the project " + m_file + L" holds no flue system for the flue calculation (\"/cc\"); nothing "
                     L"was changed");
-    if (IsCalcMode(m_mode)) {
+    // Every number a calculation or a quote reads is checked before anything is written: an air
+    // duct of -10 m would be priced at a negative total, a solar circuit of -10 m calculated.
+    if (IsCalcMode(m_mode) || IsQuoteMode(m_mode)) {
         const std::wstring error = FindInputRangeError(*m_sub);
         if (!error.empty())
             return fail(error + L" in " + m_file + L"; nothing was changed");
