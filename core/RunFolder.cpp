@@ -191,3 +191,28 @@ std::wstring SideFilesFolder()
 {
     return WritableFolder() + state().relative;
 }
+
+namespace
+{
+std::wstring& sideFileFault()
+{
+    static std::wstring fault;
+    return fault;
+}
+} // namespace
+
+void ReportSideFileFault(const std::wstring& text)
+{
+    if (sideFileFault().empty())
+        sideFileFault() = text;
+}
+
+const std::wstring& SideFileFault()
+{
+    return sideFileFault();
+}
+
+void ClearSideFileFault()
+{
+    sideFileFault().clear();
+}

@@ -51,3 +51,12 @@ void ReleaseRunFolder(RunFolderEnd end = RunFolderEnd::Keep);
 std::wstring RunFolderName();
 // Where side files go: the run folder taken, else the writable folder (a full path ending with '/').
 std::wstring SideFilesFolder();
+
+// A side file of a run that could not be written whole (a full disk, a failing device): a fault of
+// the machine, not of the project. A calculation that meets one reports it (the file and the
+// system's reason, "No space left on device") and goes on as it can; the unattended run then
+// fails without writing any result, and leaves the project as it was. The first fault is kept
+// until ClearSideFileFault.
+void ReportSideFileFault(const std::wstring& text);
+const std::wstring& SideFileFault();
+void ClearSideFileFault();

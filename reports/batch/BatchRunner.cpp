@@ -469,7 +469,13 @@ bool BatchRun::calcWork()
         if (!driver)
             return fail(L"the " + what + L" is not available in this program");
         LogLineCapture driverLog;
+        ClearSideFileFault();
         const bool ran = driver(m_sub);
+        // A side file the machine could not write (a full disk) makes no result of the design:
+        // nothing is written, and the project stays as it was.
+        if (!SideFileFault().empty())
+            return fail(SideFileFault() + L"; the " + what + L" of " + m_file +
+                        L" stopped at this fault of the machine, and the project is left as it was");
         caseCount = static_cast<int>(m_sub->resultMaps.size());
         if (caseCount == 0) {
             // The tables are still written (their heading rows only): they show the empty result.
