@@ -316,7 +316,8 @@ bool GeneraRelazioneCalcolo(SolarDoc& sub, unsigned caseIndex, const std::wstrin
 
     CMakeRtf rtf;
     if (!rtf.OpenReport(reportPath, parentWnd))
-        return failed(L"the report " + reportPath + L" cannot be created");
+        return failed(L"the report " + reportPath + L" cannot be created" +
+                      (rtf.FailureReason().empty() ? L"" : L" (" + rtf.FailureReason() + L")"));
 
     CalcReportWriter writer(rtf, folder, setFolder);
     const std::wstring pictureFolder = AppFolder();
@@ -722,8 +723,10 @@ bool GeneraRelazioneCalcolo(SolarDoc& sub, unsigned caseIndex, const std::wstrin
         WriteLog(L"ERROR GeneraRelazioneCalcolo - {}", text);
         return refuse(text);
     }
+    // A report that cannot be written whole (a full disk) says why; an earlier report stays.
     if (!rtf.FinishReport())
-        return false; // the earlier report stays; the log names the file
+        return failed(L"the report " + reportPath + L" could not be written (" + rtf.FailureReason() +
+                      L"); an earlier report is left as it was");
     WriteLog(L" - GetTickCount(RTF-CALCOLO) msec : {}", static_cast<int>(platform::TickCount() - started));
     return true;
 }
