@@ -125,11 +125,27 @@ class FullDisk : public ::testing::Test
     // Runs the program with Runs/ on a file system of kDiskKb with freeKb left.
     DiskRun run(const std::string& mode, const std::string& project, int freeKb)
     {
-        const fs::path errors = program.path() / "stderr.txt";
         const std::string script =
             "mount -t tmpfs -o size=" + std::to_string(kDiskKb) + "k tmpfs Runs && head -c " +
             std::to_string((kDiskKb - freeKb) * 1024) + " /dev/zero > Runs/filler 2> /dev/null; ./Tovra3D " + mode + " " +
-            project + " > /dev/null 2> '" + errors.string() + "'; status=$?; exit $status";
+            project + " > /dev/null 2> stderr.txt; status=$?; exit $status";
+        return runScript(script, freeKb);
+    }
+    // Runs the program with Projects/ on a file system of kDiskKb holding the files of Staged/ and
+    // freeKb left; what the run leaves in Projects/ is copied back into Staged/ (the small file
+    // system goes with the run's mount namespace).
+    DiskRun runOnAFullProjectDisk(const std::string& mode, const std::string& project, int freeKb)
+    {
+        const std::string script =
+            "mount -t tmpfs -o size=" + std::to_string(kDiskKb) + "k tmpfs Projects && cp Staged/* Projects/ && "
+            "head -c $(( " + std::to_string((kDiskKb - freeKb) * 1024) + " - $(du -sb Projects | cut -f1) )) "
+            "/dev/zero > Projects/filler 2> /dev/null; ./Tovra3D " + mode + " " + project +
+            " > /dev/null 2> stderr.txt; status=$?; rm -f Staged/* Projects/filler; cp Projects/* Staged/; exit $status";
+        return runScript(script, freeKb);
+    }
+    DiskRun runScript(const std::string& script, int freeKb)
+    {
+        const fs::path errors = program.path() / "stderr.txt";
         const std::string cmd = "cd '" + program.path().string() + "' && unshare -rm sh -c '" +
                                 std::regex_replace(script, std::regex("'"), "'\\''") + "'";
         const int rc = std::system(cmd.c_str());
@@ -146,10 +162,10 @@ class FullDisk : public ::testing::Test
     }
 
     // The files beside the projects (the runs' logs apart: the log is appended to, line by line).
-    std::map<std::string, std::string> projectFiles() const
+    std::map<std::string, std::string> projectFiles(const char* folder = "Projects") const
     {
         std::map<std::string, std::string> files;
-        for (const auto& e : fs::directory_iterator(program.path() / "Projects"))
+        for (const auto& e : fs::directory_iterator(program.path() / folder))
             if (e.path().extension() != ".log")
                 files[e.path().filename().string()] = TempAppFolder::read(e.path());
         return files;
@@ -274,6 +290,47 @@ TEST_F(FullDisk, AReportWhoseDrawingCannotBeWrittenIsNotWritten)
         EXPECT_EQ(files.count("FlueSystemFull_1_Fumi.rtf"), 0u) << "a report without its drawing";
         EXPECT_NE(r.stderrText.find("report2D.emf could not be written"), std::string::npos);
         EXPECT_NE(r.stderrText.find("No space left on device"), std::string::npos);
+    }
+    EXPECT_GT(failed, 0) << "no run found the disk full";
+    EXPECT_GT(completed, 0) << "no run had room enough";
+}
+
+// A calculation report ("/r") whose own folder, the project's, is full: the report could not be
+// written whole and the run failed with an empty reason. At each amount of room left the run
+// completes with a whole report or fails naming the report and the device's reason; the project is
+// as it was, and no report is left cut off.
+TEST_F(FullDisk, AReportOnAFullProjectDiskSaysWhyAndKeepsTheProject)
+{
+    program.write("Projects/FlueSystemFull.tovra",
+                  TempAppFolder::read(fs::path(TOVRA_SOURCE_DIR) / "Projects/FlueSystemFull.tovra"));
+    ASSERT_EQ(run("/cc", "Projects/FlueSystemFull.tovra", kDiskKb - 16).status, 0);
+    const std::string calculated = TempAppFolder::read(program.path() / "Projects/FlueSystemFull_1.tovra");
+    fs::create_directories(program.path() / "Staged");
+    int failed = 0, completed = 0;
+    for (int freeKb : {0, 16, 64, 100, 120, 140, 300}) {
+        for (const auto& e : fs::directory_iterator(program.path() / "Staged"))
+            fs::remove_all(e.path());
+        program.write("Staged/FlueSystemFull_1.tovra", calculated);
+        const DiskRun r = runOnAFullProjectDisk("/r", "Projects/FlueSystemFull_1.tovra /path Fumi", freeKb);
+        SCOPED_TRACE(std::to_string(freeKb) + " KB left: " + r.stderrText);
+        EXPECT_EQ(r.signal, 0);
+        ASSERT_TRUE(r.status == 0 || r.status == 1);
+        const auto files = projectFiles("Staged");
+        EXPECT_EQ(files.at("FlueSystemFull_1.tovra"), calculated);
+        if (r.status == 0) {
+            ++completed;
+            ASSERT_EQ(files.count("FlueSystemFull_1_Fumi.rtf"), 1u);
+            expectWhole(files);
+            continue;
+        }
+        ++failed;
+        EXPECT_EQ(files.count("FlueSystemFull_1_Fumi.rtf"), 0u) << "a report cut off";
+        // The file that could not be written and why, in one sentence.
+        EXPECT_TRUE(std::regex_search(r.stderrText, std::regex("(cannot be (made|created|written)|could not be "
+                                                                "written) \\(cannot write [^)]*: No space left on "
+                                                                "device\\)")));
+        EXPECT_EQ(r.stderrText.find("()"), std::string::npos) << "an empty reason";
+        EXPECT_EQ(r.stderrText.find("failed: \n"), std::string::npos) << "an empty reason";
     }
     EXPECT_GT(failed, 0) << "no run found the disk full";
     EXPECT_GT(completed, 0) << "no run had room enough";
