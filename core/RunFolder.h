@@ -28,6 +28,12 @@ inline constexpr const char* kInstallationMark = "INSTALLED.txt";
 // True when the program folder (AppFolder) holds kInstallationMark.
 bool ProgramFolderIsInstalled();
 
+// Test hook of the process tests: the files whose names end with the text of the environment
+// variable TOVRA_TEST_FAIL_WRITES cannot be written, as on a full disk (see
+// platform::FailWritesOfFilesEndingWith). Honoured by a build's program folder only: an installed
+// program writes what it is asked to, whatever its environment holds. Called once at start.
+void TakeTestWriteFaultsFromEnvironment();
+
 // The folder for the program's own files, a full path ending with '/': the program folder when it
 // can be written, else the user's state folder (made when missing). Decided once per program folder.
 std::wstring WritableFolder();

@@ -314,8 +314,10 @@ class UnwritableStash
 // The export tree of one case: written from the case map and the items without unwritable
 // names (the writer would refuse each with a message), then those names added to the in-memory
 // tree for the library. The file is saved in between, so it stays well-formed. False when the tree
-// cannot be built or the file cannot be saved.
-bool buildAndSaveExport(XmlTree& tree, SolarDoc& sub, CaseMap& input, const std::wstring& path);
+// cannot be built or the file cannot be saved; writeError then says why it could not be written
+// (empty when it could not be made).
+bool buildAndSaveExport(XmlTree& tree, SolarDoc& sub, CaseMap& input, const std::wstring& path,
+                        std::wstring& writeError);
 
 xmlNode* firstChildElement(xmlNode* node, const char* name)
 {
@@ -355,8 +357,6 @@ void addUnwritableVariables(XmlTree& tree, CaseMap& map, const std::wstring& exp
     }
 }
 
-// False when the export could not be made or written; writeError then says why it could not be
-// written (empty when it could not be made).
 bool buildAndSaveExport(XmlTree& tree, SolarDoc& sub, CaseMap& input, const std::wstring& path,
                         std::wstring& writeError)
 {

@@ -126,17 +126,23 @@ TEST_F(ImportSwitch, TownsWorkbookWithATownTwiceFailsNamingItsRow)
     EXPECT_EQ(scalar(towns), before);
 }
 
-// The re-import promises its backup: when CommonDb.bak cannot be made (a full disk), nothing is
-// imported and the catalogue stays byte for byte as it was.
+// Every re-import promises its backup: when CommonDb.bak cannot be made (a full disk, a read-only
+// installation), nothing is imported and the catalogue stays byte for byte as it was. The units'
+// and the climatic data's re-imports went on to compact the catalogue (VACUUM) after saying that
+// nothing was imported, rewriting it.
 TEST_F(ImportSwitch, BackupThatCannotBeMadeFailsBeforeAnyChange)
 {
     const fs::path catalogue = program.path() / "Data/CommonDb.db";
     const std::string before = TempAppFolder::read(catalogue);
-    EXPECT_EQ(run("/importManufacturers", "CommonDb.bak"), 1);
-    EXPECT_NE(stderrText.find("CommonDb.bak"), std::string::npos) << stderrText;
-    EXPECT_NE(stderrText.find("nothing was imported"), std::string::npos) << stderrText;
-    EXPECT_EQ(TempAppFolder::read(catalogue), before);
-    EXPECT_FALSE(fs::exists(program.path() / "Data/CommonDb.bak"));
+    for (const char* importSwitch : {"/importManufacturers", "/importUnits", "/importTowns", "/importClimaticData"}) {
+        SCOPED_TRACE(importSwitch);
+        EXPECT_EQ(run(importSwitch, "CommonDb.bak"), 1);
+        EXPECT_NE(stderrText.find("CommonDb.bak"), std::string::npos) << stderrText;
+        EXPECT_NE(stderrText.find("nothing was imported"), std::string::npos) << stderrText;
+        EXPECT_EQ(stderrText.find("compacted"), std::string::npos) << stderrText;
+        EXPECT_TRUE(TempAppFolder::read(catalogue) == before) << "the catalogue was rewritten";
+        EXPECT_FALSE(fs::exists(program.path() / "Data/CommonDb.bak"));
+    }
 }
 
 // A re-import killed at any moment (its tables set aside, a transaction half written) leaves a
