@@ -437,6 +437,8 @@ int CTovraApp::ExitInstance()
         SavePersonsRegister(ThePersonsRegister());
     }
     WriteLog(L"GetTickCount - ExitInstance : {}", static_cast<int>(platform::TickCount()));
+    // No query runs any more; an unattended run ends without its destructors.
+    EndQueryWatchdog();
     // Once the settings are saved: the next start of the window program finds no lock of this one,
     // and no program to hand its documents to.
     platform::StopInstanceListener();

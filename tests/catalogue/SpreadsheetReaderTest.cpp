@@ -124,8 +124,9 @@ TEST_P(ReadWorkbookBoundsTest, RefusesNamingTheRowAndColumn)
     EXPECT_FALSE(XmlWorksheet::ReadWorkbook(sheets, Utf8ToWide(path)));
     // Most are refused from the bytes, before any sheet is read; the padded sheet as it is read.
     ASSERT_LE(sheets.size(), 1u);
-    if (!sheets.empty())
+    if (!sheets.empty()) {
         EXPECT_LE(sheets[0]->cells.size(), static_cast<size_t>(kMaxWorkbookCells));
+    }
     ASSERT_EQ(ImportErrorLines().size(), 1u);
     const std::string line = WideToUtf8(ImportErrorLines()[0]);
     EXPECT_NE(line.find(path + ", sheet 'Big', " + GetParam().place), std::string::npos) << line;
