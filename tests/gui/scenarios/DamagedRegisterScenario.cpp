@@ -92,7 +92,8 @@ TEST_F(DamagedRegister, IsNamedAtTheStartAndKeptAsideWhenAPersonIsAdded)
     // name it will be kept under.
     const std::wstring cannotRead = FormatLanguageString(txt::PersonsRegisterCannotBe, {m_register.wstring(), L"@"});
     EXPECT_TRUE(said->message.StartsWith(cannotRead.substr(0, cannotRead.find(L"@")))) << said->message;
-    EXPECT_NE(said->message.find("line 5"), wxString::npos) << said->message;
+    EXPECT_NE(said->message.find(FormatLanguageString(txt::NotWellFormedXML, {L"5"})), wxString::npos)
+        << said->message;
     EXPECT_NE(said->message.find(FormatLanguageString(txt::WhenRegisterIsChanged, {m_register.wstring() + L".broken"})),
               wxString::npos)
         << said->message;
