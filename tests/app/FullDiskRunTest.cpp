@@ -214,6 +214,7 @@ TEST_F(FullDisk, EveryRunEndsWithAStatusAndAReasonAndKeepsTheProject)
                                                                 "created|made)")));
         EXPECT_TRUE(std::regex_search(r.stderrText, std::regex("No space left on device")));
         EXPECT_EQ(r.stderrText.find("()"), std::string::npos) << "an empty reason";
+        EXPECT_NE(r.stderrText.find("is left as it was"), std::string::npos) << "not said that the project is kept";
         drawingFailed = drawingFailed ||
                         r.stderrText.find("export2D.emf could not be written: error writing EMF stream (No space "
                                           "left on device)") != std::string::npos;
