@@ -3,12 +3,14 @@
 #include "core/ListText.h"
 #include "core/Strings.h"
 
+#include <array>
 #include <cfloat>
 #include <cmath>
 #include <cwchar>
 #include <cwctype>
 #include <fmt/xchar.h>
 #include <initializer_list>
+#include <iterator>
 #include <limits>
 
 namespace
@@ -382,9 +384,21 @@ bool sameNoCase(const wchar_t* a, const std::wstring& b, size_t n)
     return true;
 }
 
+// The length of each rule's name, counted once (every value of every item is checked).
+size_t nameLength(const Rule& rule)
+{
+    static const auto lengths = [] {
+        std::array<size_t, std::size(kRules)> out{};
+        for (size_t i = 0; i < out.size(); ++i)
+            out[i] = std::wcslen(kRules[i].name);
+        return out;
+    }();
+    return lengths[static_cast<size_t>(&rule - kRules)];
+}
+
 bool nameFits(const Rule& rule, const std::wstring& name)
 {
-    const size_t n = std::wcslen(rule.name);
+    const size_t n = nameLength(rule);
     if (rule.prefix ? name.size() <= n : name.size() != n)
         return false;
     return sameNoCase(rule.name, name, n);
@@ -406,18 +420,30 @@ bool inRange(const Range& range, double v)
     return aboveLowest && v <= range.highest && (!range.whole || v == std::floor(v));
 }
 
-// The value as one whole number written in the C locale ('.' for the decimals, an exponent),
-// blanks around it allowed; false for anything else ("3,5", "3abc", "3 m", "").
-bool wholeNumber(const std::wstring& text, double& value)
+// The number text[first, last) starts with (text beyond last is blanks); whole when nothing but
+// blanks and tabs follows it up to last. False when it starts with none.
+bool leadingNumber(const std::wstring& text, size_t first, size_t last, double& value, bool& whole)
 {
-    const wchar_t* begin = text.c_str();
+    const wchar_t* begin = text.c_str() + first;
     wchar_t* end = nullptr;
     value = std::wcstod(begin, &end);
     if (end == begin)
         return false;
     while (*end == L' ' || *end == L'\t')
         ++end;
-    return *end == L'\0';
+    whole = static_cast<size_t>(end - text.c_str()) >= last;
+    return true;
+}
+
+// The value as one whole number written in the C locale ('.' for the decimals, an exponent),
+// blanks around it allowed; false for anything else ("3,5", "3abc", "3 m", "").
+bool wholeNumber(const std::wstring& text, double& value)
+{
+    const size_t first = text.find_first_not_of(L" \t\r\n");
+    if (first == std::wstring::npos)
+        return false;
+    bool whole = false;
+    return leadingNumber(text, first, text.find_last_not_of(L" \t\r\n") + 1, value, whole) && whole;
 }
 
 // What a number no single-precision calculation can hold is: "" when it can hold it.
@@ -485,24 +511,33 @@ bool hasShape(const ItemValueLookup& item, const wchar_t* key, const wchar_t* sh
 std::wstring CheckPhysicalValue(const std::wstring& name, const std::wstring& rawValue, const std::wstring& group,
                                 const ItemValueLookup& item)
 {
-    const std::wstring value = Trim(rawValue);
-    if (value.empty())
+    // The value as Trim gives it, read where it stands (every value of every item passes here).
+    const wchar_t* const blanks = L" \t\r\n";
+    const size_t first = rawValue.find_first_not_of(blanks);
+    if (first == std::wstring::npos)
         return std::wstring();
+    const size_t last = rawValue.find_last_not_of(blanks) + 1;
     double v = 0;
-    const bool number = wholeNumber(value, v);
+    bool whole = false;
+    const bool number = leadingNumber(rawValue, first, last, v, whole) && whole;
     // A number a single-precision calculation cannot hold is no value of any variable.
     if (number && !notHeld(v).empty())
         return notHeld(v);
-    const std::wstring upperGroup = ToUpper(group);
+    // The values of one item are checked one after the other against its group.
+    thread_local std::wstring lastGroup, upperGroup;
+    if (group != lastGroup) {
+        lastGroup = group;
+        upperGroup = ToUpper(group);
+    }
     for (const Rule& rule : kRules) {
         if (!nameFits(rule, name) || !groupFits(rule.groups, upperGroup))
             continue;
         if (rule.shapeKey && !hasShape(item, rule.shapeKey, rule.shape))
             continue;
         if (rule.form == Form::Shares)
-            return checkShares(value, rule.range);
+            return checkShares(rawValue.substr(first, last - first), rule.range);
         if (rule.form == Form::Counts)
-            return checkCounts(value, rule.range);
+            return checkCounts(rawValue.substr(first, last - first), rule.range);
         // A number with text after it ("3,5", "3abc") would be read as its leading number, 3: it
         // is refused, not cut.
         if (!number)
