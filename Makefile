@@ -70,8 +70,10 @@ bench: build
 # $(FUZZ_DIR), then every target under tests/fuzz run for FUZZ_SECONDS. New inputs go to
 # $(FUZZ_DIR)/corpus/<target>; an input that makes a target fail is left in
 # $(FUZZ_DIR)/artifacts/<target>/ (mend the fault, then add the input to tests/fuzz/crashes/<target>/).
+# Five minutes a target: a fault a target finds in about a minute (the COLLADA model whose
+# float_array held another took that long) is found in nearly every run, not one in two.
 FUZZ_DIR ?= build-fuzz
-FUZZ_SECONDS ?= 60
+FUZZ_SECONDS ?= 300
 FUZZ_TARGETS = xml_tree project_load workbook formula filter_sql vars_lists solver_export dxf_import collada vrml obj \
                grid_form workbook_sheet engine_results rtf_template stored_query
 

@@ -21,6 +21,7 @@
 #include "core/Vars.h"
 #include "document/objects/Connection.h"
 #include "document/project/Persons.h"
+#include "platform/InstanceChannel.h"
 #include "platform/Platform.h"
 #include "solver/api/Dravix.h"
 
@@ -88,6 +89,24 @@ bool singleInstanceCheckEnabled()
         if (value == off)
             return true;
     return value.empty();
+}
+
+// A text of a start refused before the catalogue is open (the program is open already): the
+// language texts are read from the catalogue for the language of the settings, without writing
+// anything; english when they cannot be read.
+std::wstring refusalLanguage(int id, const wchar_t* english)
+{
+    const bool batch = BatchMode;
+    BatchMode = true; // read-only, without a message when it cannot be opened
+    CommonDb& db = TheCommonDb();
+    const bool loaded = db.Open(WideToUtf8(AppFolder() + L"Data/CommonDb.db").c_str()) &&
+                        db.LoadLanguage(ToUpper(ConfigVars().Get(L"language", L"ita")));
+    db.Close();
+    BatchMode = batch;
+    const auto& texts = LanguageStrings();
+    return loaded && id >= 0 && static_cast<size_t>(id) < texts.size() && !texts[static_cast<size_t>(id)].empty()
+               ? texts[static_cast<size_t>(id)]
+               : english;
 }
 
 // The unattended runs print their errors on standard error as well as in the log.
@@ -197,7 +216,26 @@ int CTovraApp::initialize(const std::vector<std::wstring>& args)
             // Without a runtime folder of the user's own no lock can be kept: the start goes on.
             std::fprintf(stderr, "Tovra3D: no check for another window program of this user (%s)\n", why.c_str());
         } else if (!platform::AcquireInstanceLock(lock)) {
-            refuseStart(L"An instance is already running !", L"ERROR");
+            // Documents given to a second start (the file manager's "open with" while the program
+            // runs) go to the running program, which opens them; the start ends without a word.
+            std::string why;
+            if (cmd.kind == StartupCommand::Kind::Open && !cmd.openFiles.empty()) {
+                std::vector<std::string> files;
+                for (const std::wstring& file : cmd.openFiles)
+                    files.push_back(WideToUtf8(file));
+                if (platform::SendFilesToInstance(InstanceChannelPath(lock), files, 10000, &why))
+                    return kExitOk;
+                std::fprintf(stderr, "Tovra3D: the documents could not be handed to the window program: %s\n",
+                             why.c_str());
+                refuseStart(refusalLanguage(txt::TovraIsAlreadyOpenForThisUserBut,
+                                            L"Tovra 3D is already open for this user, but it could not be handed "
+                                            L"the projects to open: open them from its window, with File > Open."),
+                            refusalLanguage(txt::Error, L"Error"));
+                return kExitFailed;
+            }
+            refuseStart(refusalLanguage(txt::TovraIsAlreadyOpenForThisUserGo,
+                                        L"Tovra 3D is already open for this user: go on in its window."),
+                        refusalLanguage(txt::Error, L"Error"));
             return kExitFailed;
         }
     }
@@ -399,7 +437,11 @@ int CTovraApp::ExitInstance()
         SavePersonsRegister(ThePersonsRegister());
     }
     WriteLog(L"GetTickCount - ExitInstance : {}", static_cast<int>(platform::TickCount()));
-    // Once the settings are saved: the next start of the window program finds no lock of this one.
+    // No query runs any more; an unattended run ends without its destructors.
+    EndQueryWatchdog();
+    // Once the settings are saved: the next start of the window program finds no lock of this one,
+    // and no program to hand its documents to.
+    platform::StopInstanceListener();
     platform::ReleaseInstanceLock();
     return 1;
 }

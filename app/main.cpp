@@ -9,6 +9,7 @@
 #include "app/TovraApp.h"
 #include "core/Globals.h"
 #include "core/Log.h"
+#include "core/RunFolder.h"
 #include "core/Strings.h"
 #include "core/UiServices.h"
 #include "platform/Platform.h"
@@ -55,10 +56,8 @@ int main(int argc, char** argv)
     headless.echoToStderr = true;
     SetUi(&headless);
 
-    // Test hook of the process tests: the files whose names end with this text cannot be written,
-    // as on a full disk (see platform::FailWritesOfFilesEndingWith).
-    if (const char* failing = std::getenv("TOVRA_TEST_FAIL_WRITES"))
-        platform::FailWritesOfFilesEndingWith(failing);
+    // The process tests' write faults, in a build's program folder only.
+    TakeTestWriteFaultsFromEnvironment();
 
     const std::vector<std::wstring> args = ArgumentList(argc, argv);
 #ifdef TOVRA_WINDOW_PROGRAM

@@ -358,6 +358,7 @@ DbConnection::~DbConnection()
 
 void DbConnection::Close()
 {
+    EndQueryWatchdog(); // no query of the connection is left to watch
     endReadTransaction(db);
     clearStatementCache();
     if (db) {
@@ -722,15 +723,23 @@ class QueryWatchdog
         return watchdog;
     }
 
-    ~QueryWatchdog()
+    ~QueryWatchdog() { stop(); }
+
+    // Ends the watchdog's thread when no query is watched (the next query starts it again): a
+    // process that ends without running its destructors (an unattended run's quick exit) then
+    // leaves no thread running, whose blocks a leak checker counts as possibly lost.
+    void stop()
     {
         {
             std::lock_guard<std::mutex> lock(m_mutex);
+            if (m_armed || !m_thread.joinable())
+                return;
             m_quit = true;
         }
         m_wake.notify_all();
-        if (m_thread.joinable())
-            m_thread.join();
+        m_thread.join();
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_quit = false;
     }
 
     // Watches the query on db until the deadline. False when another query is watched already
@@ -906,6 +915,11 @@ std::wstring withLimitNamed(const std::wstring& error)
 }
 
 } // namespace
+
+void EndQueryWatchdog()
+{
+    QueryWatchdog::instance().stop();
+}
 
 namespace
 {

@@ -120,6 +120,9 @@ CommonDb& TheCommonDb();
 // the characters of its whole result. At the time limit a watchdog interrupts the query and SQLite
 // gets no more memory, so a query stops near its deadline however long one of its steps takes.
 constexpr int kQueryTimeLimitMs = 1000;
+// Ends the thread of the queries' watchdog while no query runs (closing a connection does too); the
+// next query starts it again. A process calls it before it ends.
+void EndQueryWatchdog();
 constexpr long long kQueryHeapByteLimit = 256ll << 20;
 constexpr size_t kQueryResultCharLimit = 64u << 20;
 // SQLite's limits on every connection this layer opens: the length of one value or row (no

@@ -3,6 +3,7 @@
 #include "catalogue/SpreadsheetReader.h"
 #include "catalogue/Towns.h"
 #include "catalogue/Units.h"
+#include "core/LanguageText.h"
 #include "core/Log.h"
 #include "core/Strings.h"
 #include "core/TextConv.h"
@@ -330,8 +331,11 @@ bool ImportManufacturerDb(CommonDb& db, const std::wstring& path, int* objidCoun
         return false;
     }
     Worksheets sheets;
+    const size_t errorsBefore = ImportErrorLines().size();
     if (!XmlWorksheet::ReadWorkbook(sheets, path)) {
-        ShowErrorById(txt::CannotReadFile, path.c_str());
+        // The user reads why as well (a bound passed, its row and column), not only that it cannot.
+        const std::wstring why = ImportErrorLines().size() > errorsBefore ? ImportErrorLines().back() : L"";
+        ShowError(FormatLanguageString(txt::CannotReadFile, {path}) + (why.empty() ? L"" : L"\n" + why));
         ReportImportError(L"CommonDb::ImportManufacturerDb - " + path + L" : the workbook cannot be read");
         return false;
     }

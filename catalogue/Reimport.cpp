@@ -522,12 +522,16 @@ bool ReimportTownsClimaticData(CommonDb& db)
 }
 
 // rebuild with the file backup of the manufacturers' re-import: a failure that the table swap
-// could not undo is undone by the backup.
-template <typename ImportStep> bool rebuildWithBackup(CommonDb& db, std::vector<std::wstring> tables, ImportStep import)
+// could not undo is undone by the backup. The backup is made first; when it cannot be, nothing is
+// imported and the catalogue is not touched at all (nothing compacted either), and *touched says so.
+template <typename ImportStep>
+bool rebuildWithBackup(CommonDb& db, std::vector<std::wstring> tables, ImportStep import, bool* touched)
 {
+    *touched = false;
     const std::string backup = backUpCatalogue(db);
     if (backup.empty())
         return false;
+    *touched = true;
     const bool ok = rebuild(db, std::move(tables), import);
     if (!ok)
         restoreCatalogue(db, backup);
@@ -538,8 +542,11 @@ bool ReimportUnits(CommonDb& db)
 {
     if (!prepareImport(db))
         return false;
-    const bool ok = rebuildWithBackup(db, {L"units", L"unitsystems"},
-                                      [&] { return ImportUnits(db, programFile(L"Data/DbUnits.xml")); });
+    bool touched = false;
+    const bool ok = rebuildWithBackup(
+        db, {L"units", L"unitsystems"}, [&] { return ImportUnits(db, programFile(L"Data/DbUnits.xml")); }, &touched);
+    if (!touched)
+        return false;
     // The lists are reloaded from whichever tables are now in place.
     InitUnits();
     return compact(db) && ok;
@@ -549,14 +556,18 @@ bool ReimportTowns(CommonDb& db)
 {
     if (!prepareImport(db))
         return false;
-    return rebuildWithBackup(db, {L"towns"}, [&] { return ImportTowns(db, programFile(L"Data/DbTowns.xml")); });
+    bool touched = false;
+    return rebuildWithBackup(
+        db, {L"towns"}, [&] { return ImportTowns(db, programFile(L"Data/DbTowns.xml")); }, &touched);
 }
 
 bool ReimportClimaticData(CommonDb& db)
 {
     if (!prepareImport(db))
         return false;
-    const bool ok = rebuildWithBackup(db, {L"solar_climaticdata"},
-                                      [&] { return ImportClimaticData(db, programFile(L"Data/DbClimaticData.xml")); });
-    return compact(db) && ok;
+    bool touched = false;
+    const bool ok = rebuildWithBackup(
+        db, {L"solar_climaticdata"},
+        [&] { return ImportClimaticData(db, programFile(L"Data/DbClimaticData.xml")); }, &touched);
+    return touched && compact(db) && ok;
 }

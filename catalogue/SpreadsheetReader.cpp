@@ -1,15 +1,23 @@
 #include "catalogue/SpreadsheetReader.h"
 
 #include "catalogue/CommonDb.h"
+#include "core/FileUtils.h"
+#include "core/LanguageText.h"
 #include "core/Log.h"
 #include "core/Strings.h"
 #include "core/TextIds.h"
 #include "core/Xml.h"
 
 #include <libxml/tree.h>
+#include <libxml/xmlreader.h>
 
+#include <algorithm>
+#include <cctype>
 #include <climits>
+#include <cstring>
 #include <cwchar>
+#include <fmt/xchar.h>
+#include <memory>
 
 namespace
 {
@@ -184,6 +192,53 @@ void findSheetNames(const XmlNode* node, std::vector<std::wstring>& names, int& 
     }
 }
 
+// The attribute of the reader's current element with this local name; false when it has none.
+bool readerAttribute(xmlTextReaderPtr reader, const char* local, std::string& out)
+{
+    bool found = false;
+    if (xmlTextReaderMoveToFirstAttribute(reader) == 1) {
+        do {
+            const xmlChar* name = xmlTextReaderConstLocalName(reader);
+            if (name && std::strcmp(reinterpret_cast<const char*>(name), local) == 0) {
+                const xmlChar* value = xmlTextReaderConstValue(reader);
+                out = value ? reinterpret_cast<const char*>(value) : "";
+                found = true;
+                break;
+            }
+        } while (xmlTextReaderMoveToNextAttribute(reader) == 1);
+        xmlTextReaderMoveToElement(reader);
+    }
+    return found;
+}
+
+// The text as a whole number (blanks around it allowed); false for anything else. Numbers beyond
+// the range of a long long are held at its ends.
+bool wholeNumberText(const std::string& text, long long& out)
+{
+    size_t at = 0, end = text.size();
+    while (at < end && std::isspace(static_cast<unsigned char>(text[at])))
+        ++at;
+    while (end > at && std::isspace(static_cast<unsigned char>(text[end - 1])))
+        --end;
+    bool negative = false;
+    if (at < end && (text[at] == '-' || text[at] == '+'))
+        negative = text[at++] == '-';
+    if (at == end)
+        return false;
+    long long v = 0;
+    for (; at < end; ++at) {
+        if (!std::isdigit(static_cast<unsigned char>(text[at])))
+            return false;
+        v = v > (LLONG_MAX - 9) / 10 ? LLONG_MAX : v * 10 + (text[at] - '0');
+    }
+    out = negative ? -v : v;
+    return true;
+}
+
+struct ReaderFree {
+    void operator()(xmlTextReaderPtr reader) const { xmlFreeTextReader(reader); }
+};
+
 std::vector<std::wstring>& importErrors()
 {
     static std::vector<std::wstring> lines;
@@ -209,6 +264,106 @@ void ReportImportError(const std::wstring& text)
         importErrors().push_back(text);
 }
 
+bool CheckWorkbookBounds(const std::string& bytes, WorkbookBoundFault& fault)
+{
+    fault = WorkbookBoundFault();
+    if (bytes.empty() || bytes.size() > static_cast<size_t>(INT_MAX))
+        return true;
+    std::unique_ptr<xmlTextReader, ReaderFree> reader(
+        xmlReaderForMemory(bytes.data(), static_cast<int>(bytes.size()), nullptr, nullptr,
+                           XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_HUGE));
+    if (!reader)
+        return true;
+    long long cells = 0, row = 0, next = 0; // next: the 0-based column the next cell takes
+    std::wstring sheet;
+    auto refuse = [&](WorkbookBoundFault::Kind kind, long long column, const std::string& value) {
+        fault = {kind, sheet, row, column, Utf8ToWide(value)};
+        return false;
+    };
+    std::string text;
+    while (xmlTextReaderRead(reader.get()) == 1) {
+        if (xmlTextReaderNodeType(reader.get()) != XML_READER_TYPE_ELEMENT)
+            continue;
+        const xmlChar* localName = xmlTextReaderConstLocalName(reader.get());
+        const char* name = localName ? reinterpret_cast<const char*>(localName) : "";
+        if (std::strcmp(name, "Worksheet") == 0) {
+            sheet = readerAttribute(reader.get(), "Name", text) ? Utf8ToWide(text) : std::wstring();
+            row = 0;
+        } else if (std::strcmp(name, "Row") == 0) {
+            // Rows are numbered as the spreadsheet shows them; ss:Index skips rows forward.
+            long long index = 0;
+            if (readerAttribute(reader.get(), "Index", text)) {
+                if (!wholeNumberText(text, index) || index < 1 || index > kMaxWorkbookRows) {
+                    ++row;
+                    return refuse(WorkbookBoundFault::RowIndexNotARow, 1, text);
+                }
+            }
+            row = index > row + 1 ? index : row + 1;
+            next = 0;
+        } else if (std::strcmp(name, "Cell") == 0) {
+            // As the bound is passed, not after the rest is read: a workbook of millions of cells
+            // more is refused as soon as here.
+            if (++cells > kMaxWorkbookCells)
+                return refuse(WorkbookBoundFault::TooManyCells, next + 1, "");
+            long long index = 0;
+            if (readerAttribute(reader.get(), "Index", text)) {
+                if (!wholeNumberText(text, index) || index < 1)
+                    return refuse(WorkbookBoundFault::CellIndexNotAColumn, next + 1, text);
+                if (index > kMaxWorkbookColumns)
+                    return refuse(WorkbookBoundFault::CellIndexBeyond, std::min<long long>(index, INT_MAX), text);
+                next = std::max(next, index - 1);
+            }
+            if (next >= kMaxWorkbookColumns)
+                return refuse(WorkbookBoundFault::RowTooLong, next + 1, "");
+            long long span = 0;
+            if (readerAttribute(reader.get(), "MergeAcross", text)) {
+                if (!wholeNumberText(text, span) || span < 0)
+                    return refuse(WorkbookBoundFault::MergeNotColumns, next + 1, text);
+                if (span > kMaxWorkbookColumns - 1 - next)
+                    return refuse(WorkbookBoundFault::MergeBeyond, next + 1, text);
+            }
+            ++next;
+        }
+    }
+    return true;
+}
+
+std::wstring DescribeWorkbookBoundFault(const WorkbookBoundFault& fault, bool programLanguage)
+{
+    const std::wstring columns = std::to_wstring(kMaxWorkbookColumns);
+    switch (fault.kind) {
+    case WorkbookBoundFault::TooManyCells:
+        return programLanguage ? FormatLanguageString(txt::WorkbookHoldsMoreThan, {std::to_wstring(kMaxWorkbookCells)})
+                               : fmt::format(L"the workbook holds more than {} cells, the most a workbook may have",
+                                             kMaxWorkbookCells);
+    case WorkbookBoundFault::CellIndexNotAColumn:
+        return programLanguage ? FormatLanguageString(txt::CellIndexIsNot, {fault.value, columns})
+                               : L"the cell index " + fault.value + L" is not a column: the columns are numbered 1 to " +
+                                     columns;
+    case WorkbookBoundFault::CellIndexBeyond:
+        return programLanguage ? FormatLanguageString(txt::CellIndexIsNot, {fault.value, columns})
+                               : L"the cell index is beyond the last column a workbook may have (" + columns + L")";
+    case WorkbookBoundFault::RowTooLong:
+        return programLanguage ? FormatLanguageString(txt::RowHasMoreCells, {columns})
+                               : L"the row has more cells than a workbook may have columns (" + columns + L")";
+    case WorkbookBoundFault::MergeNotColumns:
+    case WorkbookBoundFault::MergeBeyond:
+        return programLanguage ? FormatLanguageString(txt::CellSpansColumnsBeyond, {fault.value, columns})
+                               : L"the cell spans " + fault.value +
+                                     L" columns beyond its own: no number of columns up to the last a workbook may "
+                                     L"have (" +
+                                     columns + L")";
+    case WorkbookBoundFault::RowIndexNotARow:
+        return programLanguage
+                   ? FormatLanguageString(txt::RowIndexIsNot, {fault.value, std::to_wstring(kMaxWorkbookRows)})
+                   : L"the row index " + fault.value + L" is not a row: the rows are numbered 1 to " +
+                         std::to_wstring(kMaxWorkbookRows);
+    case WorkbookBoundFault::None:
+        break;
+    }
+    return std::wstring();
+}
+
 std::wstring XmlWorksheet::Cell(int row, int column) const
 {
     if (row < 0 || row >= rowCount || column < 0 || column >= columnCount)
@@ -218,9 +373,23 @@ std::wstring XmlWorksheet::Cell(int row, int column) const
 
 bool XmlWorksheet::ReadWorkbook(Worksheets& sheets, const std::wstring& path)
 {
-    XmlTree tree;
-    if (!tree.Load(path))
+    std::string bytes;
+    if (!ReadFileToStringA(bytes, path) || bytes.empty())
         return false;
+    // The bounds first, from the bytes alone: a workbook of six million cells was parsed whole
+    // (seconds and gigabytes) before its cells were counted.
+    WorkbookBoundFault fault;
+    if (!CheckWorkbookBounds(bytes, fault)) {
+        ReportImportError(L"XmlWorksheet::ReadWorkbook - " + path + L", sheet '" + fault.sheet + L"', row " +
+                          std::to_wstring(fault.row) + L", column " + std::to_wstring(fault.column) + L" : " +
+                          DescribeWorkbookBoundFault(fault));
+        return false;
+    }
+    XmlTree tree;
+    if (bytes.size() > static_cast<size_t>(INT_MAX) || !tree.Parse(bytes.data(), static_cast<int>(bytes.size()))) {
+        ShowErrorById(txt::FileIsNotValid, path.c_str());
+        return false;
+    }
     int found = 0;
     const bool ok = readSheets(tree.root, sheets, found, path);
     tree.Free();
@@ -288,8 +457,10 @@ bool ImportWorksheets(DbConnection& db, const Worksheets& sheets)
 bool ImportWorkbook(const std::wstring& path, DbConnection& db)
 {
     Worksheets sheets;
+    const size_t errorsBefore = ImportErrorLines().size();
     if (!XmlWorksheet::ReadWorkbook(sheets, path)) {
-        ShowErrorById(txt::CannotReadFile, path.c_str());
+        const std::wstring why = ImportErrorLines().size() > errorsBefore ? ImportErrorLines().back() : L"";
+        ShowError(FormatLanguageString(txt::CannotReadFile, {path}) + (why.empty() ? L"" : L"\n" + why));
         return false;
     }
     // A title used twice (titles are column names, compared without regard to case) cannot become a

@@ -14,6 +14,38 @@ class DbConnection;
 // allocating what a damaged or hostile file asks for.
 constexpr int kMaxWorkbookColumns = 4096;
 constexpr long long kMaxWorkbookCells = 4000000;
+// The rows a spreadsheet numbers (a Row's ss:Index beyond it is no row).
+constexpr long long kMaxWorkbookRows = 1048576;
+
+// What a workbook's bytes ask beyond the readers' bounds, found before any tree of them is made.
+struct WorkbookBoundFault {
+    enum Kind {
+        None,
+        TooManyCells,        // more Cell elements in all than kMaxWorkbookCells
+        CellIndexNotAColumn, // a Cell's ss:Index that is no whole number from 1
+        CellIndexBeyond,     // a Cell's ss:Index beyond kMaxWorkbookColumns
+        RowTooLong,          // a Row with more cells than kMaxWorkbookColumns
+        MergeNotColumns,     // a Cell's ss:MergeAcross that is no whole number from 0
+        MergeBeyond,         // a Cell that spans past column kMaxWorkbookColumns
+        RowIndexNotARow,     // a Row's ss:Index that is no whole number from 1 to kMaxWorkbookRows
+    };
+    Kind kind = None;
+    std::wstring sheet;
+    long long row = 0;    // the spreadsheet row (1-based)
+    long long column = 0; // the column (1-based), as far as it is known
+    std::wstring value;   // the attribute's text, for the index and span faults
+};
+// Streams through a workbook's bytes (no tree is made: the memory it takes does not grow with the
+// workbook) and stops at the first thing the readers refuse by their bounds: Cell elements beyond
+// kMaxWorkbookCells in all (found as the bound is passed, not after reading the rest), a Cell's
+// ss:Index or ss:MergeAcross that is negative, no whole number or beyond the last column, a Row
+// with more cells than columns, a Row's ss:Index that is no row. Elements are matched by their
+// local names, attributes too (the prefix "ss:" is not looked at). False with fault filled; true
+// when nothing passes a bound (also for bytes that are not well-formed XML: their parse says so).
+bool CheckWorkbookBounds(const std::string& bytes, WorkbookBoundFault& fault);
+// The fault in words, in English for the log and the import's error lines ("the cell index -3 is
+// not a column: the columns are numbered 1 to 4096"), or in the program's language.
+std::wstring DescribeWorkbookBoundFault(const WorkbookBoundFault& fault, bool programLanguage = false);
 
 // One sheet. Cell texts never hold a line break: a newline is stored as the two characters
 // backslash-n and a tab as backslash-t (UnescapeLineBreaks turns them back).

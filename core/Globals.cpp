@@ -45,6 +45,14 @@ std::string InstanceLockPath(const std::wstring& appFolder, std::string* why)
     return folder + fmt::format("Tovra3D-{:016x}.lock", hash);
 }
 
+std::string InstanceChannelPath(const std::string& lockPath)
+{
+    const std::string suffix = ".lock";
+    if (lockPath.size() > suffix.size() && lockPath.compare(lockPath.size() - suffix.size(), suffix.size(), suffix) == 0)
+        return lockPath.substr(0, lockPath.size() - suffix.size()) + ".sock";
+    return lockPath.empty() ? std::string() : lockPath + ".sock";
+}
+
 std::wstring& LanguageCode()
 {
     static std::wstring value;

@@ -25,6 +25,9 @@ void InitAppFolder();
 // holds it. The instance removes it when it ends. "" when the user has no runtime folder (why then
 // says why).
 std::string InstanceLockPath(const std::wstring& appFolder, std::string* why = nullptr);
+// The socket beside that lock through which a second start hands its documents to the window
+// program holding the lock (platform/InstanceChannel.h): ".sock" in place of ".lock".
+std::string InstanceChannelPath(const std::string& lockPath);
 // Upper-cased language code (setting "language").
 std::wstring& LanguageCode();
 // Base name of the solar and engine exchange files.

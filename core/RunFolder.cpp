@@ -133,6 +133,17 @@ bool ProgramFolderIsInstalled()
     return !program.empty() && ::access((program + "/" + kInstallationMark).c_str(), F_OK) == 0;
 }
 
+void TakeTestWriteFaultsFromEnvironment()
+{
+    const char* failing = std::getenv("TOVRA_TEST_FAIL_WRITES");
+    if (!failing || !*failing)
+        return;
+    if (AppFolder().empty()) // called before the start-up has found the program folder
+        InitAppFolder();
+    if (!ProgramFolderIsInstalled())
+        platform::FailWritesOfFilesEndingWith(failing);
+}
+
 std::wstring WritableFolder()
 {
     return currentWritable().folder;
@@ -190,4 +201,29 @@ std::wstring RunFolderName()
 std::wstring SideFilesFolder()
 {
     return WritableFolder() + state().relative;
+}
+
+namespace
+{
+std::wstring& sideFileFault()
+{
+    static std::wstring fault;
+    return fault;
+}
+} // namespace
+
+void ReportSideFileFault(const std::wstring& text)
+{
+    if (sideFileFault().empty())
+        sideFileFault() = text;
+}
+
+const std::wstring& SideFileFault()
+{
+    return sideFileFault();
+}
+
+void ClearSideFileFault()
+{
+    sideFileFault().clear();
 }

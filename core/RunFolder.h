@@ -28,6 +28,12 @@ inline constexpr const char* kInstallationMark = "INSTALLED.txt";
 // True when the program folder (AppFolder) holds kInstallationMark.
 bool ProgramFolderIsInstalled();
 
+// Test hook of the process tests: the files whose names end with the text of the environment
+// variable TOVRA_TEST_FAIL_WRITES cannot be written, as on a full disk (see
+// platform::FailWritesOfFilesEndingWith). Honoured by a build's program folder only: an installed
+// program writes what it is asked to, whatever its environment holds. Called once at start.
+void TakeTestWriteFaultsFromEnvironment();
+
 // The folder for the program's own files, a full path ending with '/': the program folder when it
 // can be written, else the user's state folder (made when missing). Decided once per program folder.
 std::wstring WritableFolder();
@@ -51,3 +57,12 @@ void ReleaseRunFolder(RunFolderEnd end = RunFolderEnd::Keep);
 std::wstring RunFolderName();
 // Where side files go: the run folder taken, else the writable folder (a full path ending with '/').
 std::wstring SideFilesFolder();
+
+// A side file of a run that could not be written whole (a full disk, a failing device): a fault of
+// the machine, not of the project. A calculation that meets one reports it (the file and the
+// system's reason, "No space left on device") and goes on as it can; the unattended run then
+// fails without writing any result, and leaves the project as it was. The first fault is kept
+// until ClearSideFileFault.
+void ReportSideFileFault(const std::wstring& text);
+const std::wstring& SideFileFault();
+void ClearSideFileFault();

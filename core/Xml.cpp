@@ -764,7 +764,7 @@ bool XmlTree::Parse(const char* bytes, int length, bool showFailure)
         }
     }
     doc = (bytes && length > 0)
-              ? readMemory(bytes, length, BatchMode ? kBatchParseOptions : kParseOptions)
+              ? readMemory(bytes, length, BatchMode || !showFailure ? kBatchParseOptions : kParseOptions)
               : nullptr;
     if (!doc) {
         if (showFailure)

@@ -91,6 +91,11 @@ bool AcquireInstanceLock(const std::string& lockPath)
     return false;
 }
 
+bool InstanceLockHeld()
+{
+    return g_instanceFd >= 0;
+}
+
 bool FileLock::Take(const std::string& path, int waitMs, bool create)
 {
     Release();

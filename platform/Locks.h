@@ -19,6 +19,8 @@ bool AcquireInstanceLock(const std::string& lockPath);
 // Removes the lock file and lets the lock go (nothing when none is held). The end of the process
 // lets it go too, leaving the file.
 void ReleaseInstanceLock();
+// Whether this process holds the instance lock.
+bool InstanceLockHeld();
 
 // A lock of a lock file (flock), held until Release or the end of the process (a killed holder
 // leaves it free).

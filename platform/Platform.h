@@ -5,6 +5,7 @@
 
 #include "platform/Faults.h"
 #include "platform/Files.h"
+#include "platform/InstanceChannel.h"
 #include "platform/Locks.h"
 #include "platform/Processes.h"
 #include "platform/SystemInfo.h"

@@ -314,8 +314,10 @@ class UnwritableStash
 // The export tree of one case: written from the case map and the items without unwritable
 // names (the writer would refuse each with a message), then those names added to the in-memory
 // tree for the library. The file is saved in between, so it stays well-formed. False when the tree
-// cannot be built or the file cannot be saved.
-bool buildAndSaveExport(XmlTree& tree, SolarDoc& sub, CaseMap& input, const std::wstring& path);
+// cannot be built or the file cannot be saved; writeError then says why it could not be written
+// (empty when it could not be made).
+bool buildAndSaveExport(XmlTree& tree, SolarDoc& sub, CaseMap& input, const std::wstring& path,
+                        std::wstring& writeError);
 
 xmlNode* firstChildElement(xmlNode* node, const char* name)
 {
@@ -355,7 +357,8 @@ void addUnwritableVariables(XmlTree& tree, CaseMap& map, const std::wstring& exp
     }
 }
 
-bool buildAndSaveExport(XmlTree& tree, SolarDoc& sub, CaseMap& input, const std::wstring& path)
+bool buildAndSaveExport(XmlTree& tree, SolarDoc& sub, CaseMap& input, const std::wstring& path,
+                        std::wstring& writeError)
 {
     bool saved = false;
     {
@@ -372,7 +375,8 @@ bool buildAndSaveExport(XmlTree& tree, SolarDoc& sub, CaseMap& input, const std:
         UnwritableStash stash(sub);
         // The export is the run's own side file, for whoever looks into a case: nothing needs it
         // after a power cut, so it is not synced.
-        saved = SolarDoc::BuildExportTree(tree, &sub, &writable) && tree.Save(path, nullptr, WriteDurability::Scratch);
+        saved = SolarDoc::BuildExportTree(tree, &sub, &writable) &&
+                tree.Save(path, &writeError, WriteDurability::Scratch);
     }
     if (saved)
         addUnwritableVariables(tree, input, path);
@@ -516,9 +520,14 @@ bool CalcoloPyrx(SolarDoc* sub, FlueCalcLibrary& library)
         XmlTree tree;
         const std::wstring path = SideFilesFolder() + GetLogFileName() + L"ExportPrj_Pyrx-" +
                                   fmt::format(L"{}", static_cast<int>(k)) + L".xml";
-        if (!buildAndSaveExport(tree, *sub, input, path)) {
+        std::wstring writeError;
+        if (!buildAndSaveExport(tree, *sub, input, path, writeError)) {
             WriteLog(L"Impossibile completare il salvataggio del documento '{}'.", path);
             tree.FreeBuilt();
+            // A file the machine could not write is no fault of the design: an unattended run
+            // fails on it and leaves the project as it was.
+            if (!writeError.empty())
+                ReportSideFileFault(L"the calculation's export file could not be written: " + writeError);
             // The case is not calculated, and its results say why: a case with no stored result
             // must never read as a calculated one.
             allRan = false;

@@ -5,11 +5,13 @@
 #include "document/drawing/EmfBackend.h"
 
 #include "core/FilePaths.h"
+#include "core/FileUtils.h"
 #include "core/Strings.h"
 
 #include <cerrno>
 #include <cstring>
 #include <exception>
+#include <fmt/xchar.h>
 #include <map>
 #include <vector>
 
@@ -61,7 +63,7 @@ std::wstring& lastFailure()
 class EmfContext final : public MetafileContext
 {
   public:
-    explicit EmfContext(HDC dc) : m_dc(dc) {}
+    EmfContext(HDC dc, std::wstring path) : m_dc(dc), m_path(std::move(path)) {}
     ~EmfContext() override { Close(); }
 
     bool Close() override
@@ -84,9 +86,21 @@ class EmfContext final : public MetafileContext
                 DeleteObject(handle);
             metafile = CloseEnhMetaFile(dc);
         });
+        // The library writes its last buffer as it closes the file and does not look at the
+        // result: on a full disk the file ends short, without its end record, and the close seems
+        // to succeed. The file itself says whether it is whole.
+        const int closeError = errno;
         m_closed = called && metafile != 0 && m_reason.empty();
         if (called && !metafile && m_reason.empty())
             m_reason = L"the metafile could not be completed";
+        if (m_closed) {
+            const std::wstring whole = MetafileWholeness(m_path);
+            if (!whole.empty()) {
+                m_closed = false;
+                m_reason = L"the metafile is not whole: " + whole + L" (" +
+                           Utf8ToWide(std::strerror(closeError != 0 ? closeError : ENOSPC)) + L")";
+            }
+        }
         if (metafile)
             guarded([&] { DeleteEnhMetaFile(metafile); }); // releases the handle; the file stays
         if (!m_closed)
@@ -255,6 +269,7 @@ class EmfContext final : public MetafileContext
     }
 
     HDC m_dc = 0;
+    std::wstring m_path;
     bool m_closed = false;
     std::wstring m_reason;
     DrawPen m_pen;
@@ -286,10 +301,42 @@ std::unique_ptr<MetafileContext> CreateMetafileContext(const std::wstring& path)
         lastFailure() = errno != 0 ? Utf8ToWide(std::strerror(errno)) : std::wstring(L"it cannot be created");
         return nullptr;
     }
-    return std::make_unique<EmfContext>(dc);
+    return std::make_unique<EmfContext>(dc, path);
 }
 
 std::wstring LastMetafileFailure()
 {
     return lastFailure();
+}
+
+void ClearMetafileFailure()
+{
+    lastFailure().clear();
+}
+
+std::wstring MetafileWholeness(const std::wstring& path)
+{
+    std::vector<unsigned char> bytes;
+    if (!ReadFileBytes(bytes, path))
+        return L"it cannot be read back";
+    auto word = [&bytes](size_t at) {
+        return static_cast<uint32_t>(bytes[at]) | static_cast<uint32_t>(bytes[at + 1]) << 8 |
+               static_cast<uint32_t>(bytes[at + 2]) << 16 | static_cast<uint32_t>(bytes[at + 3]) << 24;
+    };
+    // The header record: type 1, the signature " EMF" at 40, the file's size in bytes at 48.
+    constexpr uint32_t kHeaderType = 1, kSignature = 0x464D4520, kEndType = 14;
+    if (bytes.size() < 88 || word(0) != kHeaderType || word(40) != kSignature)
+        return fmt::format(L"it holds {} bytes and no metafile header", bytes.size());
+    const uint32_t declared = word(48);
+    if (bytes.size() != declared)
+        return fmt::format(L"it holds {} of its {} bytes", bytes.size(), declared);
+    // The end record's last word repeats its size, so the record is found from the file's end
+    // (libEMF leaves that word 0 in its end record of 20 bytes, having no palette).
+    uint32_t endSize = word(bytes.size() - 4);
+    if (endSize == 0)
+        endSize = 20;
+    if (endSize < 20 || endSize > bytes.size() - 88 || word(bytes.size() - endSize) != kEndType ||
+        word(bytes.size() - endSize + 4) != endSize)
+        return L"it does not end with the metafile's end record";
+    return std::wstring();
 }

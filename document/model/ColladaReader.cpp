@@ -8,6 +8,8 @@
 
 #include <dae.h>
 #include <dae/daeErrorHandler.h>
+#include <dae/daeMetaCMPolicy.h>
+#include <dae/daeMetaElement.h>
 #include <dom/domCOLLADA.h>
 #include <dom/domFloat_array.h>
 #include <dom/domP.h>
@@ -94,6 +96,12 @@ struct LibraryTree {
     // The element's own text.
     static std::string CharData(Element* element) { return element ? element->getCharData() : std::string(); }
     static std::vector<double> StoredNumbers(Element* element);
+    static std::string Name(Element* element) { return element->getElementName(); }
+    static Element* FirstChildElement(Element* element)
+    {
+        const daeTArray<daeElementRef> all = element->getChildren();
+        return all.getCount() > 0 ? all[0].cast() : nullptr;
+    }
 };
 
 struct XmlTree {
@@ -141,6 +149,14 @@ struct XmlTree {
         return text;
     }
     static std::vector<double> StoredNumbers(Element* element);
+    static std::string Name(const Element* element) { return reinterpret_cast<const char*>(element->name); }
+    static Element* FirstChildElement(Element* element)
+    {
+        for (Element* n = element->children; n; n = n->next)
+            if (n->type == XML_ELEMENT_NODE)
+                return n;
+        return nullptr;
+    }
 };
 
 std::string lower(std::string text)
@@ -330,6 +346,54 @@ bool rawUnitText(xmlNode* root, std::string& out)
     return true;
 }
 
+// The element's name as the COLLADA library's reader sees it: with its prefix, when it has one.
+std::string qualifiedName(const xmlNode* element)
+{
+    const std::string local = reinterpret_cast<const char*>(element->name);
+    if (element->ns && element->ns->prefix)
+        return reinterpret_cast<const char*>(element->ns->prefix) + (":" + local);
+    return local;
+}
+
+// Whether the COLLADA library can place every element of the parse where it will meet it, asked
+// of the library's own description of COLLADA (its metas) before it reads the bytes. The library
+// makes a child element of a name its parent's content model lists, or of the parent's own name,
+// or any element where its parent takes any content, and places it through the parent's content
+// model; an element type without one (an array, an index list, a unit: elements of text or of
+// attributes alone) has none, and placing a child in it dereferences null: a float_array inside a
+// float_array ended the program. So an element of such a type holding an element is refused
+// whatever the inner element's name (no COLLADA document has one there). Elements of names the
+// library does not make it skips, and is not looked into. False with why (the element, its line
+// and the child) for a document the library would fault on.
+bool libraryCanPlace(xmlNode* root, daeMetaElement* rootMeta, std::wstring& why)
+{
+    struct Visit {
+        xmlNode* element;
+        daeMetaElement* meta;
+    };
+    std::vector<Visit> stack{{root, rootMeta}};
+    while (!stack.empty()) {
+        const Visit at = stack.back();
+        stack.pop_back();
+        daeMetaCMPolicy* content = at.meta->getCMRoot();
+        for (xmlNode* child = at.element->children; child; child = child->next) {
+            if (child->type != XML_ELEMENT_NODE)
+                continue;
+            const std::string name = qualifiedName(child);
+            if (!content) {
+                why = fmt::format(L"the element <{}> at line {} holds an element <{}>, which it cannot hold",
+                                  Utf8ToWide(qualifiedName(at.element)), xmlGetLineNo(at.element), Utf8ToWide(name));
+                return false;
+            }
+            daeMetaElement* childMeta =
+                name == static_cast<const char*>(at.meta->getName()) ? at.meta : content->findChild(name.c_str());
+            if (childMeta)
+                stack.push_back({child, childMeta});
+        }
+    }
+    return true;
+}
+
 // Frame with origin o whose Y axis is turned by a degrees about Z.
 Matrice nodeFrame(const Vec3& o, float a)
 {
@@ -375,6 +439,17 @@ template <class Tree> class DaeWalk
         m_error = L"the COLLADA file " + m_path + L": " + why;
         return false;
     }
+    // An element of numbers (an array, an index list, a point, a radius) holds nothing but its
+    // numbers: one holding an element is refused by both readers alike (the library would fault
+    // on some, libraryCanPlace), not read around it.
+    bool onlyNumbers(Element* element)
+    {
+        Element* inner = element ? Tree::FirstChildElement(element) : nullptr;
+        if (!inner)
+            return true;
+        return fail(L"the element <" + Utf8ToWide(Tree::Name(element)) + L"> holds an element <" +
+                    Utf8ToWide(Tree::Name(inner)) + L">; it may hold numbers only");
+    }
     bool readLines(Element* lines, const std::string& id);
     // The points of the vertices a "lines" element names, in their order.
     bool readVertices(const std::vector<Element*>& verticesList, const std::string& id, std::vector<Vec3>& points);
@@ -405,18 +480,22 @@ template <class Tree> bool DaeWalk<Tree>::readCurves(Element* geometry)
         Element* originElement = child(curve, "origin");
         if (!originElement)
             return fail(L"a curve has no origin");
+        if (!onlyNumbers(originElement))
+            return false;
         const std::vector<double> o = numbers(charData(originElement));
         const Vec3 origin = o.size() >= 3 ? Vec3(o[0], o[1], o[2]) : Vec3();
         double rx = 0, ry = 0;
         if (Element* circle = child(curve, "circle")) {
-            const std::vector<double> r =
-                numbers(charData(child(circle, "radius")));
+            if (!onlyNumbers(child(circle, "radius")))
+                return false;
+            const std::vector<double> r = numbers(charData(child(circle, "radius")));
             if (r.empty())
                 return fail(L"a circle has no radius");
             rx = ry = r[0];
         } else if (Element* ellipse = child(curve, "ellipse")) {
-            const std::vector<double> r =
-                numbers(charData(child(ellipse, "radius")));
+            if (!onlyNumbers(child(ellipse, "radius")))
+                return false;
+            const std::vector<double> r = numbers(charData(child(ellipse, "radius")));
             if (r.size() < 2)
                 return fail(L"an ellipse lacks its two radii");
             rx = r[0];
@@ -448,6 +527,8 @@ template <class Tree> bool DaeWalk<Tree>::readVertices(const std::vector<Element
             const std::vector<Element*> params = children(accessor, "param");
             if (params.empty())
                 return fail(L"the accessor of " + Utf8ToWide(id) + L" has no params");
+            if (!onlyNumbers(array))
+                return false;
             const std::vector<double> values = storedNumbers(array);
             double declared = 0;
             if (!strictNumber(attribute(array, "count"), declared) || declared != static_cast<double>(values.size()))
@@ -490,6 +571,8 @@ template <class Tree> bool DaeWalk<Tree>::readLines(Element* lines, const std::s
     }
     const std::vector<Vec3>& points = known->second;
     Element* pElement = child(lines, "p");
+    if (!onlyNumbers(pElement))
+        return false;
     std::vector<double> indices = storedNumbers(pElement);
     if (indices.size() < 2)
         return fail(L"the lines of " + Utf8ToWide(id) + L" have fewer than two indices");
@@ -564,6 +647,8 @@ template <class Tree> bool DaeWalk<Tree>::readSource(Element* source, const std:
     Element* array = accessor ? follow(attribute(accessor, "source"), "float_array") : nullptr;
     if (!array)
         return fail(L"a source of " + wid + L" has no accessor of a float_array");
+    if (!onlyNumbers(array))
+        return false;
     const std::vector<double> values = storedNumbers(array);
     double declared = 0;
     if (!strictNumber(attribute(array, "count"), declared) || declared != static_cast<double>(values.size()))
@@ -663,6 +748,8 @@ template <class Tree> bool DaeWalk<Tree>::readTriangles(Element* triangles, cons
     if (!strictNumber(attribute(triangles, "count"), count) || count < 0 || count != std::floor(count))
         return fail(L"the triangles of " + wid + L" have no valid count");
     Element* pElement = child(triangles, "p");
+    if (!onlyNumbers(pElement))
+        return false;
     const std::vector<double> p = storedNumbers(pElement);
     if (static_cast<double>(p.size()) != count * 3 * inputs)
         return fail(fmt::format(L"the triangles of {} count {:.0f} but list {} indices", wid, count,
@@ -762,8 +849,14 @@ bool ReadDaeModel(const std::wstring& path, DaeModelData& data, std::wstring& er
         error = L"the COLLADA file " + path + L" cannot be read";
         return false;
     }
+    // The library's description of COLLADA is built once per process (it costs more than reading
+    // a model) and kept to the end; each file is read into it and closed again.
+    static std::mutex guard;
+    static DAE* const dae = new DAE(nullptr, nullptr, "1.5.0");
+    std::unique_lock<std::mutex> lock(guard, std::defer_lock);
     // One XML parse first: the COLLADA library's own reader can crash on a broken document, so only
-    // a well-formed COLLADA 1.5 document is given to it; the unit is taken from this parse as written.
+    // a well-formed COLLADA 1.5 document that it can place whole is given to it; the unit is taken
+    // from this parse as written.
     std::string rawUnit;
     {
         std::wstring malformed;
@@ -785,12 +878,17 @@ bool ReadDaeModel(const std::wstring& path, DaeModelData& data, std::wstring& er
             walk.rawUnit = rawUnit;
             return walk.Run(root);
         }
+        lock.lock();
+        std::wstring why;
+        daeMetaElement* meta = dae->getMeta(ColladaDOM150::domCOLLADA::ID());
+        if (!meta || !libraryCanPlace(root, meta, why)) {
+            if (why.empty())
+                why = L"the COLLADA library has no description of COLLADA 1.5";
+            WriteLog(L"COLLADA: {} is refused before the COLLADA library reads it: {}", path, why);
+            error = L"the COLLADA file " + path + L": " + why;
+            return false;
+        }
     }
-    // The library's description of COLLADA is built once per process (it costs more than reading
-    // a model) and kept to the end; each file is read into it and closed again.
-    static std::mutex guard;
-    static DAE* const dae = new DAE(nullptr, nullptr, "1.5.0");
-    std::lock_guard<std::mutex> lock(guard);
     installLogHandler();
     // The library opens nothing itself: the bytes go in from memory under a fixed ASCII name.
     daeElement* root = nullptr;

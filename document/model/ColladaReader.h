@@ -46,8 +46,10 @@ enum class DaeReader {
 };
 
 // Reads the document at path into data. The bytes are first parsed as XML (libxml2, no entities,
-// no network): a document that is not well-formed never reaches the COLLADA library, and the
-// unit's meter is read from that parse as written. Then the COLLADA library reads the bytes from
+// no network): a document that is not well-formed never reaches the COLLADA library, nor does one
+// the library could not place whole (an element inside an element of text alone, such as a
+// float_array inside a float_array, on which the library dereferences null), and the unit's meter
+// is read from that parse as written. Then the COLLADA library reads the bytes from
 // memory (so any path works), or with DaeReader::XmlParse the same walk runs over the XML parse
 // (arrays read from their text; the library's own messages and its message limit do not apply). A geometry's "lines" are read as the drawing's segments and nodes
 // (by the geometry's id); its "triangles" (inputs VERTEX and NORMAL) as a solid, coloured by the
@@ -61,7 +63,8 @@ enum class DaeReader {
 // index list, an index outside its points or normals, a node number above 16 or more nodes than
 // slots, no node ("Error DXF->DAE : %s, nodo/i non trovati" in the log) or nodes not numbered
 // 1, 2, 3 ... ("Error DXF->DAE : %s, layer nodi non validi" in the log), or makes the library
-// report more than kColladaMessageLimit messages. Warnings about ignored node layers go to the
+// report more than kColladaMessageLimit messages, or holds an element inside an array, an index
+// list, a curve's origin or radius (both readers alike). Warnings about ignored node layers go to the
 // log; so do the library's own messages.
 bool ReadDaeModel(const std::wstring& path, DaeModelData& data, std::wstring& error,
                   DaeReader reader = DaeReader::Library);

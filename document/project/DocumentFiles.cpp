@@ -17,15 +17,17 @@ std::wstring SaveTargetPath(const std::wstring& path)
     return IsAbsolutePath(normal) ? normal : AppFolderPath(normal);
 }
 
-bool SaveXmlReplacing(XmlTree& tree, const std::wstring& path)
+bool SaveXmlReplacing(XmlTree& tree, const std::wstring& path, std::wstring* error)
 {
     if (path.empty())
         return false;
     // XmlTree::Save writes through a temporary file in the target's folder renamed over it.
     const std::wstring target = SaveTargetPath(path);
-    std::wstring error;
-    if (!tree.Save(target, &error)) {
-        WriteLogText(L"ERROR - SaveXmlReplacing, " + error);
+    std::wstring why;
+    if (!tree.Save(target, &why)) {
+        WriteLogText(L"ERROR - SaveXmlReplacing, " + why);
+        if (error)
+            *error = why;
         return false;
     }
     return true;

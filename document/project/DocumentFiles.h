@@ -12,7 +12,7 @@ struct XmlTree;
 // failed or interrupted save leaves the previous file as it was. A relative path is taken under
 // the program folder. False (the temporary file removed, path untouched) when the document cannot
 // be dumped, the temporary file cannot be written or the rename fails; the failure is logged.
-bool SaveXmlReplacing(XmlTree& tree, const std::wstring& path);
+bool SaveXmlReplacing(XmlTree& tree, const std::wstring& path, std::wstring* error = nullptr);
 // The full path SaveXmlReplacing writes for path.
 std::wstring SaveTargetPath(const std::wstring& path);
 

@@ -13,18 +13,21 @@
 namespace
 {
 
-// The value of the first name equal without regard to case; "" when none (the set is not changed).
-std::wstring peek(const Vars& vars, const wchar_t* name)
+// The value of the first name equal without regard to case; false when none (the set is not
+// changed).
+bool peek(const Vars& vars, const wchar_t* name, std::wstring& value)
 {
     for (size_t i = 0; i < vars.names.size(); ++i) {
         const std::wstring& n = vars.names[i];
         size_t k = 0;
         while (k < n.size() && name[k] && std::towupper(n[k]) == std::towupper(name[k]))
             ++k;
-        if (k == n.size() && !name[k])
-            return vars.values[i];
+        if (k == n.size() && !name[k]) {
+            value = vars.values[i];
+            return true;
+        }
     }
-    return std::wstring();
+    return false;
 }
 
 // The first fault of one set of variables; "" when none.
@@ -49,15 +52,14 @@ std::wstring FindInputRangeError(const SolarDoc& sub)
             break;
         if (!item)
             continue;
-        // The item's own value of a name, else its catalogue value (the calculation reads them so;
-        // an item just placed holds its values in its own set only).
+        // The value the calculation reads: its entry is the design object's set with the item's
+        // catalogue set over it (BuildItemEntry), so a name the catalogue set holds is read from
+        // it, any other from the design object (an item just placed holds its values there).
         const ItemValueLookup lookup = [item](const wchar_t* name) {
-            if (item->object) {
-                const std::wstring own = peek(item->object->vars, name);
-                if (!own.empty())
-                    return own;
-            }
-            return peek(item->varsDbObj, name);
+            std::wstring value;
+            if (!peek(item->varsDbObj, name, value) && item->object)
+                peek(item->object->vars, name, value);
+            return value;
         };
         const std::wstring group = lookup(L"GROUP");
         const std::wstring object =
@@ -65,6 +67,11 @@ std::wstring FindInputRangeError(const SolarDoc& sub)
         error = checkVars(item->varsDbObj, object, group, lookup);
         if (error.empty() && item->object)
             error = checkVars(item->object->vars, object, group, lookup);
+        if (error.empty()) {
+            const std::wstring order = CheckPhysicalOrder(group, lookup);
+            if (!order.empty())
+                error = L"input error: " + object + L": " + order;
+        }
     }
     return error;
 }

@@ -13,7 +13,9 @@ class SolarDoc;
 // 3.4e38), or outside the physical range of its name and item kind (core/PhysicalRanges.h:
 // temperatures where the correlations hold, a chimney's height and a duct's section above 0, an
 // appliance's output and flue-gas flow above 0, a fuel's calorific value above 0, fractions from 0
-// to 1 ...). The text names the object, the key
-// and the value ("input error: item \"AUREA 24 B\" (id 1): TEMP_FUMI_MAX = -500 is outside ...");
-// "" when every value is in range.
+// to 1, an air duct's length, a solar circuit's glycol share, a cascade's units ...), or that is
+// not one number alone ("3,5", "3abc"), or whose item holds a pair of values out of their order
+// (core/PhysicalRanges.h, CheckPhysicalOrder). The text names the object, the key and the value
+// ("input error: item \"AUREA 24 B\" (id 1): TEMP_FUMI_MAX = -500 is outside ..."); "" when every
+// value is in range.
 std::wstring FindInputRangeError(const SolarDoc& sub);

@@ -3,6 +3,7 @@
 #include "catalogue/CommonDb.h"
 #include "core/FilePaths.h"
 #include "core/Globals.h"
+#include "core/LanguageText.h"
 #include "core/Log.h"
 #include "core/Strings.h"
 #include "core/TextIds.h"
@@ -357,6 +358,28 @@ bool fillDocumentXml(TovraDoc& doc, XmlTree& tree)
 
 } // namespace
 
+namespace
+{
+
+// Why a file could not be written, as the user reads it: the system's reason (the end of the
+// writer's message, "cannot write <file>: No space left on device") in the program's language
+// where it is a common one, else as the system gives it.
+std::wstring writeFailureCause(const std::wstring& error)
+{
+    const size_t colon = error.rfind(L": ");
+    const std::wstring reason = colon == std::wstring::npos ? error : error.substr(colon + 2);
+    const std::pair<const wchar_t*, int> known[] = {{L"No space left on device", txt::DiskIsFull},
+                                                    {L"Permission denied", txt::ThereIsNoPermission},
+                                                    {L"Read-only file system", txt::DiskCanOnlyBe},
+                                                    {L"Disk quota exceeded", txt::DiskQuotaIsUsed}};
+    for (const auto& [system, text] : known)
+        if (reason.find(system) != std::wstring::npos)
+            return GetLanguageString(text);
+    return reason.empty() ? GetLanguageString(txt::DocumentCannotBeMade) : reason;
+}
+
+} // namespace
+
 bool TovraDoc::OnSaveDocument(const std::wstring& path)
 {
     WriteLog(L"Salvataggio documento '{}'.", path);
@@ -366,6 +389,7 @@ bool TovraDoc::OnSaveDocument(const std::wstring& path)
     // freed), so that a large project is not held twice. An incomplete document never replaces
     // the file; a complete one replaces it in one step.
     XmlTreeWriter::Outcome outcome = XmlTreeWriter::Outcome::Refused;
+    std::wstring writeError;
     {
         XmlTree tree;
         if (!tree.New("document"))
@@ -373,10 +397,9 @@ bool TovraDoc::OnSaveDocument(const std::wstring& path)
         XmlTreeWriter writer;
         if (!path.empty() && writer.Begin(tree, SaveTargetPath(path))) {
             if (fillDocumentXml(*this, tree)) {
-                std::wstring error;
-                outcome = writer.Finish(&error);
+                outcome = writer.Finish(&writeError);
                 if (outcome == XmlTreeWriter::Outcome::Failed)
-                    WriteLogText(L"ERROR - SaveXmlReplacing, " + error);
+                    WriteLogText(L"ERROR - SaveXmlReplacing, " + writeError);
             } else {
                 outcome = XmlTreeWriter::Outcome::Failed;
             }
@@ -390,11 +413,12 @@ bool TovraDoc::OnSaveDocument(const std::wstring& path)
         XmlTree tree;
         if (!tree.New("document"))
             return false;
-        saved = fillDocumentXml(*this, tree) && SaveXmlReplacing(tree, path);
+        saved = fillDocumentXml(*this, tree) && SaveXmlReplacing(tree, path, &writeError);
         tree.FreeBuilt();
     }
     if (!saved) {
-        lastError = fmt::format(L"The project file '{}' could not be saved.", path);
+        // The user reads why, in the program's language (a full disk, no permission ...).
+        lastError = FormatLanguageString(txt::ProjectFileCouldNot, {path, writeFailureCause(writeError)});
         WriteLog(L"Impossibile completare il salvataggio del documento '{}'.", path);
         return false;
     }

@@ -283,7 +283,9 @@ bool BatchRun::usable()
     if (m_mode == UnattendedMode::FlueCalc && m_sub->typeKey != L"pyr-x")
         return fail(L"the project " + m_file + L" holds no flue system for the flue calculation (\"/cc\"); nothing "
                     L"was changed");
-    if (IsCalcMode(m_mode)) {
+    // Every number a calculation or a quote reads is checked before anything is written: an air
+    // duct of -10 m would be priced at a negative total, a solar circuit of -10 m calculated.
+    if (IsCalcMode(m_mode) || IsQuoteMode(m_mode)) {
         const std::wstring error = FindInputRangeError(*m_sub);
         if (!error.empty())
             return fail(error + L" in " + m_file + L"; nothing was changed");
@@ -521,7 +523,13 @@ bool BatchRun::calcWork()
         if (!driver)
             return fail(L"the " + what + L" is not available in this program");
         LogLineCapture driverLog;
+        ClearSideFileFault();
         const bool ran = driver(m_sub);
+        // A side file the machine could not write (a full disk) makes no result of the design:
+        // nothing is written, and the project stays as it was.
+        if (!SideFileFault().empty())
+            return fail(SideFileFault() + L"; the " + what + L" of " + m_file +
+                        L" stopped at this fault of the machine, and the project is left as it was");
         caseCount = static_cast<int>(m_sub->resultMaps.size());
         if (caseCount == 0) {
             // The tables are still written (their heading rows only): they show the empty result.

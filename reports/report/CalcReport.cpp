@@ -318,7 +318,8 @@ bool GeneraRelazioneCalcolo(SolarDoc& sub, unsigned caseIndex, const std::wstrin
 
     CMakeRtf rtf;
     if (!rtf.OpenReport(reportPath, parentWnd))
-        return failed(L"the report " + reportPath + L" cannot be created");
+        return failed(L"the report " + reportPath + L" cannot be created" +
+                      (rtf.FailureReason().empty() ? L"" : L" (" + rtf.FailureReason() + L")"));
 
     CalcReportWriter writer(rtf, folder, setFolder);
     const std::wstring pictureFolder = AppFolder();
@@ -489,17 +490,25 @@ bool GeneraRelazioneCalcolo(SolarDoc& sub, unsigned caseIndex, const std::wstrin
         }
         reportTexts.Set(L"SOLAR_AREA", fmt::format(L"{:g}", solarArea));
         const std::wstring schema = SideFilesFolder() + L"schema.emf";
+        ClearMetafileFailure();
         if (DrawSolarSchema(blocks, schema))
             reportRtf.Set(L"SOLAR_SCHEMA", RtfPictureFromFile(schema, 16.0));
+        else
+            return failed(L"the schema of the plant " + schema + L" could not be written" +
+                          (LastMetafileFailure().empty() ? L"" : L" (" + LastMetafileFailure() + L")"));
     }
     // An equation plant's yearly and monthly balance and its chart take the place of the results
     // section, which shows the simulation's results row by row.
     std::wstring plantSection;
     if (kind == ResultsKind::EnginePlant && projectResults) {
+        ClearMetafileFailure();
         if (AddEquationReportVars(*projectResults, reportTexts, reportRtf, SideFilesFolder()))
             plantSection = L"ResultCalc_Equation";
         else
             AddSimulationReportVars(*projectResults, reportTexts);
+        // A chart that could not be written (a full disk) is not left out of the report unsaid.
+        if (!LastMetafileFailure().empty())
+            return failed(L"the chart of the plant's balance could not be written (" + LastMetafileFailure() + L")");
     }
     // An object's results as its section shows them: in the report's language, codes in words,
     // pressures with the report's sign and the number the drawing gives it.
@@ -579,9 +588,12 @@ bool GeneraRelazioneCalcolo(SolarDoc& sub, unsigned caseIndex, const std::wstrin
         std::map<std::wstring, std::wstring> drawn;
         if (kind == ResultsKind::SolarPlant) {
             Vars values(*projectResults);
+            ClearMetafileFailure();
             for (const auto& [name, file] :
                  DrawSolarCharts(values, solarArea, hotWaterLoads > 0, heatingLoads > 0, pools > 0, SideFilesFolder()))
                 drawn[name] = file;
+            if (!LastMetafileFailure().empty())
+                return failed(L"a chart of the plant could not be written (" + LastMetafileFailure() + L")");
         }
         const int kinds = (heatingLoads > 0) + (pools > 0) + (hotWaterLoads > 0);
         const std::pair<const wchar_t*, bool> names[] = {
@@ -729,8 +741,10 @@ bool GeneraRelazioneCalcolo(SolarDoc& sub, unsigned caseIndex, const std::wstrin
         WriteLog(L"ERROR GeneraRelazioneCalcolo - {}", text);
         return refuse(text);
     }
+    // A report that cannot be written whole (a full disk) says why; an earlier report stays.
     if (!rtf.FinishReport())
-        return false; // the earlier report stays; the log names the file
+        return failed(L"the report " + reportPath + L" could not be written (" + rtf.FailureReason() +
+                      L"); an earlier report is left as it was");
     WriteLog(L" - GetTickCount(RTF-CALCOLO) msec : {}", static_cast<int>(platform::TickCount() - started));
     return true;
 }

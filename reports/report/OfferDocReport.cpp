@@ -285,7 +285,8 @@ bool GeneraOffertaRtf(SolarDoc& sub, const XmlTree* tree, const std::wstring& te
     if (!rtf.OpenReport(reportPath, nullptr)) {
         if (refused)
             *refused = false;
-        return failed(L"the report " + reportPath + L" cannot be created");
+        return failed(L"the report " + reportPath + L" cannot be created" +
+                      (rtf.FailureReason().empty() ? L"" : L" (" + rtf.FailureReason() + L")"));
     }
     OfferDocWriter writer(rtf, setFolder);
 
@@ -368,5 +369,8 @@ bool GeneraOffertaRtf(SolarDoc& sub, const XmlTree* tree, const std::wstring& te
     }
     if (refused)
         *refused = false;
-    return rtf.FinishReport();
+    if (!rtf.FinishReport())
+        return failed(L"the report " + reportPath + L" could not be written (" + rtf.FailureReason() +
+                      L"); an earlier report is left as it was");
+    return true;
 }

@@ -8,6 +8,7 @@
 #include "core/Strings.h"
 #include "core/TextConv.h"
 #include "core/TextIds.h"
+#include "document/drawing/EmfBackend.h"
 #include "document/drawing/Export2D.h"
 #include "document/objects/Object.h"
 #include "document/objects/SolarObject.h"
@@ -71,13 +72,18 @@ class OfferWriter
         return true;
     }
 
-    void drawingPages(SolarDoc& drawing, const Vars& header, const Vars& projectVars, Vars* options)
+    // False when the drawing could not be drawn (a temporary file that cannot be made or written
+    // whole, as on a full disk): an offer without the drawing its rows refer to is not written.
+    bool drawingPages(SolarDoc& drawing, const Vars& header, const Vars& projectVars, Vars* options)
     {
         // The drawing goes into the report; its metafile is drawn in a temporary file and removed,
         // so that printing an offer writes nothing but the offer.
         const TemporaryFile metafile(L"tovra-offer-drawing-", L".emf");
-        if (metafile.Path().empty() || !Export2DMetafile(options, drawing, metafile.Path()))
-            return;
+        if (metafile.Path().empty() || !Export2DMetafile(options, drawing, metafile.Path())) {
+            WriteLogText(L"ERROR - GeneraOfferta2D, the drawing of the offer could not be written: " +
+                         (metafile.Path().empty() ? std::wstring(L"no temporary file") : LastMetafileFailure()));
+            return false;
+        }
         const std::wstring picture = RtfPictureFromFile(metafile.Path(), 0.0);
         if (m_rtf.OpenTemplate(path(L"PrjRef2D.rtf"), false)) {
             m_rtf.AddVars(L"", header);
@@ -130,7 +136,7 @@ class OfferWriter
         }
 
         if (accessories.empty())
-            return;
+            return true;
         write(L"PrjRef2DAcc.rtf", false, true);
         for (size_t i = 0; i < accessories.size(); ++i) {
             int count = 1;
@@ -151,6 +157,7 @@ class OfferWriter
                 m_rtf.CloseTemplate();
             }
         }
+        return true;
     }
 
   private:
@@ -252,8 +259,9 @@ bool GeneraOfferta2D(SolarDoc& sub, const std::wstring& templateFolder, const st
             std::vector<SolarDoc*> drawings;
             TovraDoc::GetSubProjectsByName(drawings, L"#1524");
             for (size_t n = 0; n < drawings.size(); ++n)
-                if (drawings[n] && !drawings[n]->items.empty())
-                    writer.drawingPages(*drawings[n], header, sub.projectVars, options);
+                if (drawings[n] && !drawings[n]->items.empty() &&
+                    !writer.drawingPages(*drawings[n], header, sub.projectVars, options))
+                    return false; // the report is not put in place: an earlier one stays
         }
     }
     return rtf.FinishReport();

@@ -25,8 +25,9 @@ struct ReportWindow;
 // The drawing options come from the first "Home" sub-project (PRINT_ENABLE_DRAW equal to language
 // text 106 leaves the drawings out); without one, every option is on.
 // False, nothing written, for an empty template folder, a sub-project without quote rows, a report
-// that cannot be created (a destination folder that does not exist), or a destination that is a
-// project file or lies in the Data folder.
+// that cannot be created (a destination folder that does not exist), a drawing that cannot be
+// written whole (a full disk: the cause in the log), or a destination that is a project file or
+// lies in the Data folder.
 bool GeneraOfferta2D(SolarDoc& sub, const std::wstring& templateFolder, const std::wstring& destPath,
                      ReportWindow* parentWnd);
 

@@ -129,6 +129,11 @@ void CMakeRtf::ClearVars()
     m_rtfNames.clear();
 }
 
+std::wstring CMakeRtf::FailureReason() const
+{
+    return Utf8ToWide(reportFile.Error());
+}
+
 bool CMakeRtf::FinishReport()
 {
     if (!reportFile.IsOpen())

@@ -78,6 +78,9 @@ class CMakeRtf
     // earlier report kept, the cause logged with the file's name) when the report was not open or
     // a write failed.
     bool FinishReport();
+    // Why the report could not be created or put in place (the file and the system's reason,
+    // "No space left on device"); "" while nothing failed.
+    std::wstring FailureReason() const;
 
     // Stores name = value as plain text (pairs of double quotes made single). A name beginning
     // "IMAGE_" whose value names a picture found by FindManufacturerImage stores that picture

@@ -560,18 +560,25 @@ TEST_F(BatchFiles, SideFilesThatCannotBeWrittenLeaveTheProjectAsItWas)
     EXPECT_EQ(changed[0], fs::path("Projects/Plant.log"));
 }
 
-// A side file that fails on the way (the export of a case) fails the run, and no case reads as
-// calculated: its row is an error with the reason, never "valid" without values.
-TEST_F(BatchFiles, CaseWhoseExportCannotBeWrittenIsNoValidCase)
+// A side file that fails on the way (the export of a case) is a fault of the machine, not of the
+// design: the run fails naming the file and the system's reason, and writes no result. The
+// project stays as it was (before, it was rewritten with an "error" case and "n.d." values, the
+// cause in the log only).
+TEST_F(BatchFiles, CaseWhoseExportCannotBeWrittenLeavesTheProjectAsItWas)
 {
-    place("FlueSystemFull.tovra", "Projects/Plant.tovra");
+    const std::string original = place("FlueSystemFull.tovra", "Projects/Plant.tovra");
+    const auto before = projectFiles();
     EXPECT_EQ(run("/cc Projects/Plant.tovra", "ExportPrj_Pyrx-0.xml"), 1);
-    const std::string project = TempAppFolder::read(program.path() / "Projects/Plant.tovra");
-    EXPECT_EQ(project.find("<col>valid</col>"), std::string::npos);
-    EXPECT_NE(project.find("<col>error</col>"), std::string::npos);
-    // The case's document says why.
-    const std::string document = TempAppFolder::read(program.path() / "Projects/Plant_1.tovra");
-    EXPECT_NE(document.find("ExportPrj_Pyrx-0.xml could not be written</CALC_DRIVER_ERROR>"), std::string::npos);
+    EXPECT_NE(stderrText.find("the calculation's export file could not be written: "), std::string::npos) << stderrText;
+    EXPECT_NE(stderrText.find("ExportPrj_Pyrx-0.xml: "), std::string::npos) << stderrText;
+    EXPECT_NE(stderrText.find("the project is left as it was"), std::string::npos) << stderrText;
+    EXPECT_EQ(TempAppFolder::read(program.path() / "Projects/Plant.tovra"), original);
+    for (const fs::path& file : written(before)) {
+        const std::string name = file.filename().string();
+        EXPECT_TRUE(name == "Plant.log" || name.find(".dump") != std::string::npos ||
+                    name.find(".copy") != std::string::npos)
+            << name;
+    }
 }
 
 // Sixteen runs of one project at once: each either completes or says that another run of the

@@ -1,5 +1,6 @@
 // Hostile projects run unattended, as a new user would try them: catalogue queries that take
-// minutes to compile or one step of seconds each, numbers no flue system can have, texts and
+// minutes to compile or one step of seconds each, numbers no design of any discipline can have
+// (each refused by the switch that calculates or prices it), texts and
 // files beyond what a project holds. Each run ends with exit status 1 and one message naming the
 // project, the item, key and value or the query and the bound, within seconds and a bounded
 // memory, and leaves the project byte for byte as it was, with no result, dump or copy beside it.
@@ -206,14 +207,21 @@ TEST_P(HostileProject, IsRefusedNamingTheBoundAndChangesNothing)
     EXPECT_EQ(projectFolder(), before);
 }
 
-// The value set in the flue sample's item of a group, and what the message must say of it.
-HostileCase flueValue(const char* name, const char* group, const char* key, const char* value, const char* range)
+// The value set in a sample's items of a group, run with the mode that calculates or prices it,
+// and what the message must say of it.
+HostileCase itemValue(const char* name, const char* sample, const char* mode, const char* group, const char* key,
+                      const char* value, const char* range)
 {
     return HostileCase{name,
-                       "FlueSystemFull.tovra",
-                       "/cc",
+                       sample,
+                       mode,
                        [=](const std::string& p) { return setItemValue(p, group, key, value); },
                        {"input error: item \"", std::string(key) + " = " + value, range, "nothing was changed"}};
+}
+
+HostileCase flueValue(const char* name, const char* group, const char* key, const char* value, const char* range)
+{
+    return itemValue(name, "FlueSystemFull.tovra", "/cc", group, key, value, range);
 }
 
 const HostileCase kCases[] = {
@@ -250,17 +258,59 @@ const HostileCase kCases[] = {
      },
      {"the query was stopped after ", "takes longer than the 1000 ms"}},
     // Numbers no flue system can have, each read by the calculation.
-    flueValue("ChimneyBelowGround", "PYRX_CHIMNEY", "ALTEZZA", "-3", "(a length above 0 m)"),
-    flueValue("ChimneyWithoutHeight", "PYRX_CHIMNEY", "ALTEZZA", "0", "(a length above 0 m)"),
-    flueValue("ConnectingPipeGoingDown", "PYRX_CONN_PIPE", "ALTEZZA", "-1", "(a number not below 0)"),
+    flueValue("ChimneyBelowGround", "PYRX_CHIMNEY", "ALTEZZA", "-3", "(a length from 0.01 m to 500 m)"),
+    flueValue("ChimneyWithoutHeight", "PYRX_CHIMNEY", "ALTEZZA", "0", "(a length from 0.01 m to 500 m)"),
+    flueValue("ChimneyOfOneMillimetre", "PYRX_CHIMNEY", "ALTEZZA", "0.001", "(a length from 0.01 m to 500 m)"),
+    flueValue("ChimneyOfTenKilometres", "PYRX_CHIMNEY", "ALTEZZA", "10000", "(a length from 0.01 m to 500 m)"),
+    flueValue("ChimneyOfTenToTheThirtyMetres", "PYRX_CHIMNEY", "ALTEZZA", "1e30", "(a length from 0.01 m to 500 m)"),
+    // Read as their leading number they were a chimney of 3 m, silently.
+    flueValue("ChimneyHeightWithADecimalComma", "PYRX_CHIMNEY", "ALTEZZA", "3,5", "is not a number"),
+    flueValue("ChimneyHeightWithLettersAfterIt", "PYRX_CHIMNEY", "ALTEZZA", "3abc", "is not a number"),
+    flueValue("ConnectingPipeGoingDown", "PYRX_CONN_PIPE", "ALTEZZA", "-1", "(a length from 0 m to 500 m)"),
     flueValue("FlueGasAtOneKelvin", "PYRX_BOILER", "TEMP_FUMI_MAX", "1", "273.15 K to 1273.15 K"),
-    flueValue("NegativeCalorificValue", "PYRX_FUEL", "PCI", "-50", "(a calorific value above 0)"),
-    flueValue("NegativeRoughness", "PYRX_CONN_PIPE", "RUGOSITY_INT", "-1", "(a number not below 0)"),
-    flueValue("NoFlueGasFlow", "PYRX_BOILER", "PORT_FUMI_MIN", "0", "(a flue-gas mass flow above 0 kg/s)"),
-    flueValue("NoNominalPower", "PYRX_BOILER", "POWER_NOM", "0", "(a power above 0 W)"),
-    flueValue("NegativeFuelDensity", "PYRX_FUEL", "DENSITA", "-0.5", "(a number not below 0)"),
+    flueValue("FlueGasBeyondAFloat", "PYRX_BOILER", "TEMP_FUMI_MAX", "1e308",
+              "is larger than 3.4e38, the largest number the calculation can hold"),
+    // The sample's boiler gives 343.15 K at its highest load.
+    flueValue("FlueGasHotterAtTheLowestLoad", "PYRX_BOILER", "TEMP_FUMI_MIN", "400",
+              "is above TEMP_FUMI_MAX = 343.15"),
+    flueValue("NegativeCalorificValue", "PYRX_FUEL", "PCI", "-50", "(a calorific value above 0, up to 150)"),
+    flueValue("NegativeFuelFraction", "PYRX_FUEL", "FRACTION", "(CH4,-100)", "gives CH4 the share -100"),
+    flueValue("NegativeRoughness", "PYRX_CONN_PIPE", "RUGOSITY_INT", "-1", "(a roughness from 0 m to 0.1 m)"),
+    flueValue("NoFlueGasFlow", "PYRX_BOILER", "PORT_FUMI_MIN", "0", "(a flue-gas mass flow above 0 kg/s"),
+    flueValue("NoNominalPower", "PYRX_BOILER", "POWER_NOM", "0", "(a power above 0 W"),
+    flueValue("NegativeFuelDensity", "PYRX_FUEL", "DENSITA", "-0.5", "(a density from 0 to 2000 kg/m3)"),
     flueValue("SiteFarBelowSeaLevel", "PYRX_BUILDING", "sea_level", "-90000", "from -500 to 9000 m"),
-    flueValue("ChimneyWithoutInnerDiameter", "PYRX_CHIMNEY", "DIAM_INT", "0", "(a length above 0 m)"),
+    flueValue("ChimneyWithoutInnerDiameter", "PYRX_CHIMNEY", "DIAM_INT", "0", "(a size above 0 m, up to 10 m)"),
+    // The sample's chimney is 81 mm across outside.
+    flueValue("ChimneyInnerDiameterLargerThanTheOuter", "PYRX_CHIMNEY", "DIAM_INT", "0.2",
+              "is above DIAM_EXT = 0.081 (the inner diameter is not larger than the outer)"),
+    // A terminal that pushed the flue gas out gave -129.9 Pa of loss and a check passed.
+    flueValue("TerminalLossCoefficientNegative", "PYRX_TERMINAL", "COEFF", "-50", "(a loss coefficient from 0 to 100)"),
+    // Every other discipline's numbers, refused by the switch that calculates or prices them.
+    itemValue("AirDuctOfMinusTenMetresQuoted", "AirDuct.tovra", "/pm", "TUBAZIONE", "L_CANALE", "-10",
+              "(a length above 0 m, up to 500 m)"),
+    itemValue("AirDuctWithoutDiameterQuoted", "AirDuct.tovra", "/pm", "TUBAZIONE", "INT_DIAMETER", "0",
+              "(a diameter above 0 m, up to 5 m)"),
+    itemValue("SolarCircuitOfMinusTenMetres", "SolarPlantFull.tovra", "/c", "FLEX", "LENGHT", "-10",
+              "(a length from 0 m to 1000 m)"),
+    itemValue("SolarGlycolOfFiveHundredPercent", "SolarPlantFull.tovra", "/c", "CIRCUNIT", "PERCGLICOLE", "500",
+              "(a share from 0 to 100 %)"),
+    itemValue("SolarHotWaterAtMinusFiveHundredKelvin", "SolarPlantFull.tovra", "/c", "LOAD_ACS", "tempACS", "-500",
+              "(a water temperature from 273.15 K to 373.15 K"),
+    itemValue("SolarBuildingAtMinusFiveHundredKelvin", "SolarPlantFull.tovra", "/c", "BUILDING", "TEMP_EDIFICIO",
+              "-500", "(a room temperature from 273.15 K to 323.15 K"),
+    itemValue("EquationSupplyAtMinusFiveHundredKelvin", "EquationPlant.tovra", "/ce", "LOAD_RBT", "tempMandata", "-500",
+              "(a water temperature from 273.15 K to 373.15 K"),
+    itemValue("EquationHotWaterAtMinusFiveHundredKelvin", "EquationPlant.tovra", "/ce", "LOAD_ACS", "tempACS", "-500",
+              "(a water temperature from 273.15 K to 373.15 K"),
+    itemValue("CascadeOfMinusThreeUnits", "BoilerCascade.tovra", "/cg", "BOILER_TARQ", "NMAXGEN", "-3",
+              "(a whole number from 1 to 10)"),
+    itemValue("CascadeOfABillionUnits", "BoilerCascade.tovra", "/cg", "BOILER_TARQ", "NMAXGEN", "1e9",
+              "(a whole number from 1 to 10)"),
+    itemValue("CascadeToleranceNegative", "BoilerCascade.tovra", "/cg", "BOILER_TARQ", "TOLLGEN", "-10",
+              "(a tolerance from 0 to 50 %)"),
+    itemValue("CascadePowerNegativeQuoted", "BoilerCascade.tovra", "/pg", "BOILER_TARQ", "webPowerTOT", "-140",
+              "(a power from 0 to 100000 kW)"),
     // Texts under the limit of one text, beyond the limit of a file's texts together.
     {"ThirtyTextsOfNearlyTwoMegabytes",
      "FlueSystemFull.tovra",

@@ -8,7 +8,10 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <cstdio>
+#include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 using testsupport::TempAppFolder;
@@ -123,17 +126,23 @@ TEST_F(ImportSwitch, TownsWorkbookWithATownTwiceFailsNamingItsRow)
     EXPECT_EQ(scalar(towns), before);
 }
 
-// The re-import promises its backup: when CommonDb.bak cannot be made (a full disk), nothing is
-// imported and the catalogue stays byte for byte as it was.
+// Every re-import promises its backup: when CommonDb.bak cannot be made (a full disk, a read-only
+// installation), nothing is imported and the catalogue stays byte for byte as it was. The units'
+// and the climatic data's re-imports went on to compact the catalogue (VACUUM) after saying that
+// nothing was imported, rewriting it.
 TEST_F(ImportSwitch, BackupThatCannotBeMadeFailsBeforeAnyChange)
 {
     const fs::path catalogue = program.path() / "Data/CommonDb.db";
     const std::string before = TempAppFolder::read(catalogue);
-    EXPECT_EQ(run("/importManufacturers", "CommonDb.bak"), 1);
-    EXPECT_NE(stderrText.find("CommonDb.bak"), std::string::npos) << stderrText;
-    EXPECT_NE(stderrText.find("nothing was imported"), std::string::npos) << stderrText;
-    EXPECT_EQ(TempAppFolder::read(catalogue), before);
-    EXPECT_FALSE(fs::exists(program.path() / "Data/CommonDb.bak"));
+    for (const char* importSwitch : {"/importManufacturers", "/importUnits", "/importTowns", "/importClimaticData"}) {
+        SCOPED_TRACE(importSwitch);
+        EXPECT_EQ(run(importSwitch, "CommonDb.bak"), 1);
+        EXPECT_NE(stderrText.find("CommonDb.bak"), std::string::npos) << stderrText;
+        EXPECT_NE(stderrText.find("nothing was imported"), std::string::npos) << stderrText;
+        EXPECT_EQ(stderrText.find("compacted"), std::string::npos) << stderrText;
+        EXPECT_TRUE(TempAppFolder::read(catalogue) == before) << "the catalogue was rewritten";
+        EXPECT_FALSE(fs::exists(program.path() / "Data/CommonDb.bak"));
+    }
 }
 
 // A re-import killed at any moment (its tables set aside, a transaction half written) leaves a
@@ -164,4 +173,50 @@ TEST_F(ImportSwitch, KilledImportLeavesTheNextUnattendedRunWorking)
         EXPECT_EQ(scalar("SELECT count(*) FROM sqlite_master WHERE name LIKE 'reimport%'"), "0") << k;
         EXPECT_EQ(scalar("SELECT count(*) FROM objects"), items) << k;
     }
+}
+
+// A manufacturer's workbook of more cells than a workbook may have (4,200,000 in 113 MB, above the
+// bound of 4,000,000): parsed whole before its cells were counted it took tens of seconds and
+// gigabytes, then said only that the workbook cannot be read. It is refused as the bound is
+// passed, naming the bound and where, in seconds and a few hundred MB, and the catalogue stays.
+TEST_F(ImportSwitch, WorkbookBeyondItsCellsIsRefusedAsTheBoundIsPassed)
+{
+    std::string workbook = "<?xml version=\"1.0\"?>\n<Workbook xmlns:ss=\"urn:schemas-microsoft-com:office:spreadsheet\">"
+                           "<Worksheet ss:Name=\"Caldaie\"><Table>";
+    std::string row = "<Row>";
+    for (int c = 0; c < 4000; ++c)
+        row += "<Cell><Data>1</Data></Cell>";
+    row += "</Row>\n";
+    workbook.reserve(1050 * row.size() + 100);
+    for (int r = 0; r < 1050; ++r) // 1050 rows x 4000 cells = 4,200,000
+        workbook += row;
+    workbook += "</Table></Worksheet></Workbook>";
+    program.write("Data/Manufacturers/Zeta/DbObjects.xml", workbook);
+    workbook.clear();
+    workbook.shrink_to_fit();
+
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const std::string errors = (program.path() / "stderr.txt").string();
+        if (::chdir(program.path().c_str()) != 0 || !std::freopen(errors.c_str(), "w", stderr))
+            ::_exit(120);
+        ::execl("./Tovra3D", "./Tovra3D", "/importManufacturers", static_cast<char*>(nullptr));
+        ::_exit(121);
+    }
+    const auto start = std::chrono::steady_clock::now();
+    int status = 0;
+    rusage usage{};
+    ::wait4(pid, &status, 0, &usage);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    stderrText = TempAppFolder::read(program.path() / "stderr.txt");
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1) << stderrText;
+    // 4,000,001 cells: row 1001 (1000 rows of 4000), its first cell.
+    EXPECT_NE(stderrText.find("DbObjects.xml, sheet 'Caldaie', row 1001, column 1 : the workbook holds more than "
+                              "4000000 cells, the most a workbook may have"),
+              std::string::npos)
+        << stderrText;
+    EXPECT_LT(seconds, 15.0);
+    EXPECT_LT(usage.ru_maxrss / 1024, 512) << "MB";
+    EXPECT_EQ(itemValue("AUREA 24 B", "POWER_NOM"), "24000");
 }

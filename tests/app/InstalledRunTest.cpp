@@ -161,8 +161,13 @@ TEST_F(InstalledRun, RunsFromAReadOnlyInstallWritingOnlyForTheUser)
     const auto installed = listing(prefix);
 
     // The flue calculation with the project's path relative to the current folder, as typed in a
-    // shell; its report, the solar sizing and the flue assembly's quote and drawing.
-    ASSERT_EQ(run("/cc Projects/FlueSystemFull.tovra"), 0) << stderrText;
+    // shell; its report, the solar sizing and the flue assembly's quote and drawing. The variable
+    // with which the process tests make a build's program fail its writes is not the installed
+    // program's: its results file is written as without it.
+    {
+        testsupport::EnvironmentValue failing("TOVRA_TEST_FAIL_WRITES", "-CALC.json");
+        ASSERT_EQ(run("/cc Projects/FlueSystemFull.tovra"), 0) << stderrText;
+    }
     EXPECT_TRUE(fs::exists(project("FlueSystemFull-CALC.json")));
     EXPECT_TRUE(fs::exists(project("FlueSystemFull_1.tovra")));
     const std::string log = TempAppFolder::read(project("FlueSystemFull.log"));

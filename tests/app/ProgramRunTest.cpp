@@ -233,6 +233,8 @@ INSTANTIATE_TEST_SUITE_P(
 // program ends. The test process holds the lock a running window program of the user "a" holds.
 TEST_F(ProgramRun, SecondWindowProgramOfTheSameUserIsRefused)
 {
+    // What the refused start says, in the program's language (the workbook's Italian row).
+    const std::string alreadyOpen = "Tovra 3D è già aperto per questo utente";
     const fs::path userA = work.path() / "run-a";
     const fs::path userB = work.path() / "run-b";
     for (const fs::path& folder : {userA, userB}) {
@@ -248,18 +250,18 @@ TEST_F(ProgramRun, SecondWindowProgramOfTheSameUserIsRefused)
     EXPECT_EQ(fs::status(lock).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
 
     EXPECT_EQ(run("", "XDG_RUNTIME_DIR='" + userA.string() + "'"), 1);
-    EXPECT_NE(stderrText.find("An instance is already running !"), std::string::npos) << stderrText;
+    EXPECT_NE(stderrText.find(alreadyOpen), std::string::npos) << stderrText;
 
     // Another user: not refused (the start ends only for want of a display).
     EXPECT_EQ(run("", "XDG_RUNTIME_DIR='" + userB.string() + "'"), 1);
-    EXPECT_EQ(stderrText.find("An instance is already running !"), std::string::npos) << stderrText;
+    EXPECT_EQ(stderrText.find(alreadyOpen), std::string::npos) << stderrText;
     EXPECT_FALSE(fs::exists(userB / fs::path(lock).filename())) << "the ended start left its lock file";
 
     platform::ReleaseInstanceLock();
     EXPECT_FALSE(fs::exists(lock));
     // Once the first one ended, the user's next window program starts.
     EXPECT_EQ(run("", "XDG_RUNTIME_DIR='" + userA.string() + "'"), 1);
-    EXPECT_EQ(stderrText.find("An instance is already running !"), std::string::npos) << stderrText;
+    EXPECT_EQ(stderrText.find(alreadyOpen), std::string::npos) << stderrText;
     if (saved)
         ::setenv("XDG_RUNTIME_DIR", savedValue.c_str(), 1);
     else

@@ -457,6 +457,39 @@ INSTANTIATE_TEST_SUITE_P(
                       L" FROM s"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The threads of this process (the test program's own and the watchdog's).
+size_t threadCount()
+{
+    size_t n = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator("/proc/self/task"))
+        ++n;
+    return n;
+}
+
+// The watchdog's thread ends when the program ends its queries, and the next query starts it
+// again with its deadline: an unattended run ends without its destructors, and the thread it left
+// running was a block a leak checker counted as possibly lost.
+TEST_F(DbTest, QueryWatchdogEndsItsThreadAndStartsAgain)
+{
+    EndQueryWatchdog();
+    const size_t alone = threadCount();
+    EXPECT_EQ(scalar(L"SELECT 1 + 1"), L"2");
+    EXPECT_EQ(threadCount(), alone + 1) << "the watchdog's thread";
+    EndQueryWatchdog();
+    EXPECT_EQ(threadCount(), alone);
+    EndQueryWatchdog(); // nothing to end
+    // Watched again after it ended: a query past its deadline is stopped.
+    DbResult::TimeLimitMs() = 300;
+    const auto start = std::chrono::steady_clock::now();
+    DbResult r;
+    EXPECT_FALSE(r.QueryText(chainedWith(true)));
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    DbResult::TimeLimitMs() = kQueryTimeLimitMs;
+    EXPECT_NE(WideToUtf8(DbResult::LastStop().why).find("takes longer than the 300 ms"), std::string::npos);
+    EXPECT_LT(seconds, 3.0);
+    EXPECT_EQ(threadCount(), alone + 1);
+}
+
 // The check that a project's query is one read-only statement compiles it under the same bounds.
 TEST_F(DbTest, ReadOnlyCheckCompilesWithinTheQueryBounds)
 {

@@ -122,8 +122,11 @@ TEST_P(ReadWorkbookBoundsTest, RefusesNamingTheRowAndColumn)
     ClearImportErrorLines();
     Worksheets sheets;
     EXPECT_FALSE(XmlWorksheet::ReadWorkbook(sheets, Utf8ToWide(path)));
-    ASSERT_EQ(sheets.size(), 1u);
-    EXPECT_LE(sheets[0]->cells.size(), static_cast<size_t>(kMaxWorkbookCells));
+    // Most are refused from the bytes, before any sheet is read; the padded sheet as it is read.
+    ASSERT_LE(sheets.size(), 1u);
+    if (!sheets.empty()) {
+        EXPECT_LE(sheets[0]->cells.size(), static_cast<size_t>(kMaxWorkbookCells));
+    }
     ASSERT_EQ(ImportErrorLines().size(), 1u);
     const std::string line = WideToUtf8(ImportErrorLines()[0]);
     EXPECT_NE(line.find(path + ", sheet 'Big', " + GetParam().place), std::string::npos) << line;
@@ -164,8 +167,49 @@ INSTANTIATE_TEST_SUITE_P(
          "row 1, column 2147483647 : the cell index is beyond"},
         {"RowWithMoreCellsThanColumns", manyCells(4097), "row 1, column 4097 : the row has more cells"},
         {"SheetWithMoreCellsThanAllowed", tooManyCells(), "row 978, column 4096 : the sheet holds more cells"},
+        // Indices and spans no spreadsheet writes: each refused with its row and column, not
+        // ignored (a negative index used to drop the cell into the next column unsaid).
+        {"NegativeCellIndex", "<Row><Cell><Data>A</Data></Cell><Cell ss:Index=\"-3\"><Data>B</Data></Cell></Row>",
+         "row 1, column 2 : the cell index -3 is not a column: the columns are numbered 1 to 4096"},
+        {"CellIndexZero", "<Row><Cell ss:Index=\"0\"><Data>B</Data></Cell></Row>",
+         "row 1, column 1 : the cell index 0 is not a column"},
+        {"CellIndexThatIsNoNumber", "<Row><Cell ss:Index=\"2a\"><Data>B</Data></Cell></Row>",
+         "row 1, column 1 : the cell index 2a is not a column"},
+        {"NegativeMergeAcross",
+         "<Row><Cell><Data>A</Data></Cell><Cell ss:MergeAcross=\"-2\"><Data>B</Data></Cell></Row>",
+         "row 1, column 2 : the cell spans -2 columns beyond its own"},
+        {"HugeMergeAcross",
+         "<Row><Cell><Data>A</Data></Cell></Row><Row><Cell ss:MergeAcross=\"1000000000\"><Data>B</Data></Cell></Row>",
+         "row 2, column 1 : the cell spans 1000000000 columns beyond its own: no number of columns up to the last "
+         "a workbook may have (4096)"},
+        {"MergeAcrossPastTheLastColumn",
+         "<Row><Cell ss:Index=\"4000\" ss:MergeAcross=\"97\"><Data>B</Data></Cell></Row>",
+         "row 1, column 4000 : the cell spans 97 columns beyond its own"},
+        {"NegativeRowIndex",
+         "<Row><Cell><Data>A</Data></Cell></Row><Row ss:Index=\"-5\"><Cell><Data>B</Data></Cell></Row>",
+         "row 2, column 1 : the row index -5 is not a row: the rows are numbered 1 to 1048576"},
+        {"HugeRowIndex", "<Row ss:Index=\"99999999999\"><Cell><Data>B</Data></Cell></Row>",
+         "row 1, column 1 : the row index 99999999999 is not a row"},
     }),
     [](const ::testing::TestParamInfo<BoundCase>& info) { return std::string(info.param.name); });
+
+// A span that reaches the last column exactly is a span of a workbook.
+TEST(ReadWorkbook, SpanToTheLastColumnAndIndicesWithinTheBoundsAreRead)
+{
+    cattest::TempFolder folder;
+    const std::string path = folder.file("spans.xml");
+    std::ofstream(path, std::ios::binary)
+        << "<Workbook><Worksheet ss:Name=\"S\" xmlns:ss=\"urn:schemas-microsoft-com:office:spreadsheet\"><Table>"
+           "<Row><Cell><Data>A</Data></Cell><Cell><Data>B</Data></Cell></Row>"
+           "<Row ss:Index=\"5\"><Cell ss:Index=\"2\" ss:MergeAcross=\"4094\"><Data>y</Data></Cell></Row>"
+           "</Table></Worksheet></Workbook>";
+    Worksheets sheets;
+    ClearImportErrorLines();
+    ASSERT_TRUE(XmlWorksheet::ReadWorkbook(sheets, Utf8ToWide(path)));
+    EXPECT_TRUE(ImportErrorLines().empty());
+    ASSERT_EQ(sheets[0]->rowCount, 1);
+    EXPECT_EQ(sheets[0]->Cell(0, 1), L"y");
+}
 
 TEST(ReadWorkbook, DataRowsKeepTheirSpreadsheetRowNumbers)
 {

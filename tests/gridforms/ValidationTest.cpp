@@ -106,16 +106,17 @@ TEST_P(PhysicalRanges, CellOfAnImpossibleValueIsAnError)
 }
 
 const PhysicalCase kPhysical[] = {
-    {"ChimneyOfNoHeight", L"PYRX_CHIMNEY", L"CIRC", 1, L"0 m", -1, L"ALTEZZA = 0 is outside its range (a length above 0 m)"},
+    {"ChimneyOfNoHeight", L"PYRX_CHIMNEY", L"CIRC", 1, L"0 m", -1,
+     L"ALTEZZA = 0 is outside its range (a length from 0.01 m to 500 m)"},
     {"LevelConnectingPipe", L"PYRX_CONN_PIPE", L"CIRC", 1, L"0 m", 1, L""},
     {"ChimneyOfThreeMetres", L"PYRX_CHIMNEY", L"CIRC", 1, L"3 m", 1, L""},
     {"RoundDuctWithoutDiameter", L"PYRX_CHIMNEY", L"CIRC", 2, L"0", -1,
-     L"DIAM_INT = 0 is outside its range (a length above 0 m)"},
+     L"DIAM_INT = 0 is outside its range (a size above 0 m, up to 10 m)"},
     {"RectangularDuctHasNoDiameter", L"PYRX_CHIMNEY", L"RECT", 2, L"0", 1, L""},
     {"ApplianceWithoutFlueGas", L"PYRX_BOILER", L"", 3, L"0", -1,
-     L"PORT_FUMI_MIN = 0 is outside its range (a flue-gas mass flow above 0 kg/s)"},
+     L"PORT_FUMI_MIN = 0 is outside its range (a flue-gas mass flow above 0 kg/s, up to 1000 kg/s)"},
     {"NoNumberAFloatCanHold", L"PYRX_BOILER", L"", 3, L"1e39", -1,
-     L"PORT_FUMI_MIN = 1e39 is not a finite number (the calculation cannot use it)"},
+     L"PORT_FUMI_MIN = 1e39 is larger than 3.4e38, the largest number the calculation can hold"},
 };
 INSTANTIATE_TEST_SUITE_P(Rows, PhysicalRanges, ::testing::ValuesIn(kPhysical),
                          [](const auto& info) { return std::string(info.param.name); });

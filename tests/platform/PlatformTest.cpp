@@ -508,3 +508,80 @@ TEST(DurableRename, ReplacesOnlyWhatReachedTheDisk)
     EXPECT_EQ(readAll(target), "new catalogue");
     fs::remove_all(dir);
 }
+
+namespace
+{
+
+// A socket in a folder of the test's own, which only the test's user may enter.
+struct ChannelFolder {
+    ChannelFolder()
+    {
+        path = std::filesystem::temp_directory_path() / ("tovra-channel-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(path);
+        std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+    }
+    ~ChannelFolder()
+    {
+        platform::StopInstanceListener();
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
+    }
+    std::string socket() const { return (path / "Tovra3D-test.sock").string(); }
+    std::filesystem::path path;
+};
+
+} // namespace
+
+// A second start hands its documents to the program listening; the program takes absolute paths
+// only, from its own user, and answers; without a program, or when it does not take them, the
+// second start learns so.
+TEST(InstanceChannel, DocumentsReachTheRunningProgramAndNothingElseDoes)
+{
+    ChannelFolder folder;
+    std::vector<std::string> received;
+    bool take = true;
+    std::string why;
+    ASSERT_TRUE(platform::StartInstanceListener(
+        folder.socket(),
+        [&](const std::vector<std::string>& files) {
+            received = files;
+            return take;
+        },
+        &why))
+        << why;
+    EXPECT_TRUE(platform::SendFilesToInstance(folder.socket(), {"/home/anna/Plant.tovra", "/home/anna/a b.tovra"},
+                                              5000, &why))
+        << why;
+    EXPECT_EQ(received, (std::vector<std::string>{"/home/anna/Plant.tovra", "/home/anna/a b.tovra"}));
+
+    // A relative path is nothing the program could open: nothing of the message is taken.
+    received.clear();
+    EXPECT_FALSE(platform::SendFilesToInstance(folder.socket(), {"/home/anna/Plant.tovra", "Plant.tovra"}, 2000));
+    EXPECT_TRUE(received.empty());
+    // More than a message may hold is not sent.
+    EXPECT_FALSE(platform::SendFilesToInstance(folder.socket(), {"/" + std::string(platform::kInstanceMessageBytes, 'x')},
+                                               2000, &why));
+    // A program that does not take them says so.
+    take = false;
+    EXPECT_FALSE(platform::SendFilesToInstance(folder.socket(), {"/home/anna/Plant.tovra"}, 2000));
+
+    // Once it stops listening, the socket is gone and a second start learns that nobody listens.
+    platform::StopInstanceListener();
+    EXPECT_FALSE(std::filesystem::exists(folder.socket()));
+    EXPECT_FALSE(platform::SendFilesToInstance(folder.socket(), {"/home/anna/Plant.tovra"}, 2000, &why));
+    EXPECT_NE(why.find("no window program of this user listens"), std::string::npos) << why;
+}
+
+// A program that ended without removing its socket (killed) left it: the next one replaces it.
+TEST(InstanceChannel, ASocketLeftByAnEndedProgramIsReplaced)
+{
+    ChannelFolder folder;
+    std::ofstream(folder.socket()) << "left";
+    int calls = 0;
+    ASSERT_TRUE(platform::StartInstanceListener(folder.socket(), [&](const std::vector<std::string>&) {
+        ++calls;
+        return true;
+    }));
+    EXPECT_TRUE(platform::SendFilesToInstance(folder.socket(), {"/p.tovra"}, 5000));
+    EXPECT_EQ(calls, 1);
+}

@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
+#include <algorithm>
 #include <sys/wait.h>
 
 namespace fs = std::filesystem;
@@ -75,10 +77,24 @@ const DetailedDrawing kDrawings[] = {
 INSTANTIATE_TEST_SUITE_P(Drawings, DxfTool, ::testing::ValuesIn(kDrawings),
                          [](const auto& info) { return std::string(info.param.name); });
 
+
+// The files of the work folder but the tool's standard error: what the tool left there.
+std::vector<std::string> leftIn(const TempAppFolder& work)
+{
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(work.path()))
+        if (e.path().filename() != "stderr.txt")
+            names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 // A drawing whose arcs make tens of thousands of segments on one layer: written as one COLLADA
 // lines element per segment, the model took about three minutes to read back.
 // Now it is converted and read back at once; the read-back refuses it, as it has no connection
-// node (its node layer's line is damaged), and says so.
+// node (its node layer's line is damaged), and says so naming the model asked for. The model that
+// failed its read-back was left behind as if converted; no model is left now (that the layer's
+// segments go into one lines element is DxfImportTest's).
 TEST(DxfToolManySegments, DrawingIsConvertedAndReadBackAtOnce)
 {
     TempAppFolder work;
@@ -88,10 +104,48 @@ TEST(DxfToolManySegments, DrawingIsConvertedAndReadBackAtOnce)
     // Minutes before; a loaded machine does it within a second or two.
     EXPECT_LT(run.seconds, 20.0);
     EXPECT_NE(run.said.find(model.string() + ": no connection node"), std::string::npos) << run.said;
-    // The layer's segments, all in one lines element.
-    const std::string written = TempAppFolder::read(model);
-    EXPECT_NE(written.find("<lines count="), std::string::npos);
-    EXPECT_EQ(written.find("<lines count="), written.rfind("<lines count="));
+    EXPECT_EQ(leftIn(work), std::vector<std::string>{}) << "a model that failed its read-back was left";
+}
+
+// Only a model that reads back is put in place, over an earlier one; a drawing that fails, before
+// writing (no lines) or at the read-back, leaves the earlier model as it was and nothing beside it.
+TEST(DxfToolOutput, OnlyAModelThatReadsBackReplacesTheEarlierOne)
+{
+    struct Row {
+        const char* name;
+        const char* drawing; // under tests/fuzz; or
+        const char* bytes;   // the drawing itself
+        int status;
+    };
+    const Row rows[] = {
+        {"NoLines", nullptr, "0\nSECTION\n2\nENTITIES\n0\nENDSEC\n0\nEOF\n", 1},
+        {"NoConnectionNode", "crashes/dxf_import/lines_element_per_segment_parsed_for_minutes.dxf", nullptr, 1},
+        {"ANodeAndAnOutline", "corpus/dxf_import/node_and_outline.dxf", nullptr, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TempAppFolder work, drawings;
+        const fs::path drawing = row.drawing ? fs::path(TOVRA_SOURCE_DIR) / "tests/fuzz" / row.drawing
+                                             : drawings.write("drawing.dxf", row.bytes);
+        const fs::path model = work.write("model.dae", "earlier model");
+        const std::string cmd = "'" + std::string(TOVRA_DXF_TOOL) + "' '" + drawing.string() + "' '" + model.string() +
+                                "' 2> '" + (work.path() / "stderr.txt").string() + "'";
+        const int rc = std::system(cmd.c_str());
+        ASSERT_TRUE(WIFEXITED(rc));
+        EXPECT_EQ(WEXITSTATUS(rc), row.status);
+        const std::string said = TempAppFolder::read(work.path() / "stderr.txt");
+        EXPECT_EQ(leftIn(work), std::vector<std::string>{"model.dae"}) << said;
+        if (row.status == 0) {
+            EXPECT_EQ(said, "");
+            EXPECT_NE(TempAppFolder::read(model).find("<COLLADA"), std::string::npos);
+        } else {
+            // Named: the drawing that could not be converted, or the model that did not read back.
+            EXPECT_TRUE(said.find(drawing.string()) != std::string::npos ||
+                        said.find(model.string()) != std::string::npos)
+                << said;
+            EXPECT_EQ(TempAppFolder::read(model), "earlier model");
+        }
+    }
 }
 
 } // namespace

@@ -22,6 +22,7 @@
 #include "catalogue/SpreadsheetReader.h"
 #include "core/Globals.h"
 #include "core/Log.h"
+#include "core/RunFolder.h"
 #include "core/Settings.h"
 #include "core/Strings.h"
 #include "core/UiServices.h"
@@ -119,10 +120,8 @@ void printLogErrors(const fs::path& log)
 int main(int argc, char** argv)
 {
     std::setlocale(LC_ALL, "C");
-    // Test hook of the process tests, as the program's: files whose names end with this text
-    // cannot be written (see platform::FailWritesOfFilesEndingWith).
-    if (const char* failing = std::getenv("TOVRA_TEST_FAIL_WRITES"))
-        platform::FailWritesOfFilesEndingWith(failing);
+    // The process tests' write faults, as the program's: in a build's program folder only.
+    TakeTestWriteFaultsFromEnvironment();
     std::wstring language = L"ITA";
     std::vector<std::string> positional;
     for (int i = 1; i < argc; ++i) {

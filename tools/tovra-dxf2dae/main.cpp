@@ -1,14 +1,18 @@
 // tovra-dxf2dae: converts DXF drawings into the COLLADA line models of the catalogue.
 //   tovra-dxf2dae <in.dxf> <out.dae> [<in.dxf> <out.dae> ...]
 //   tovra-dxf2dae --list <file>      (one "<in.dxf>\t<out.dae>" pair a line)
-// Each model written is read back through the model reader; the first failure ends the run with
-// status 1 and its message on standard error.
+// Each model is written beside its target under a temporary name, read back through the model
+// reader and only then put in place: a failed conversion leaves no model of its own (and an
+// earlier model at the target as it was). The first failure ends the run with status 1 and its
+// message on standard error.
 
 #include "assembly/DxfImport.h"
 #include "core/Strings.h"
 #include "document/model/ColladaReader.h"
 
+#include <cerrno>
 #include <clocale>
+#include <cstring>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -20,14 +24,23 @@ namespace
 
 bool convert(const std::string& dxfPath, const std::string& daePath)
 {
-    const std::wstring dxf = Utf8ToWide(dxfPath), dae = Utf8ToWide(daePath);
+    // The model under test keeps the ".dae" ending the reader goes by.
+    const std::string checking = daePath + ".checking.dae";
+    const std::wstring dxf = Utf8ToWide(dxfPath), dae = Utf8ToWide(checking);
     std::wstring error;
     DaeModelData data;
-    if (!ConvertDxfToDae(dxf, dae, error) || !ReadDaeModel(dae, data, error)) {
-        std::fprintf(stderr, "%s\n", WideToUtf8(error).c_str());
-        return false;
-    }
-    return true;
+    if (ConvertDxfToDae(dxf, dae, error) && ReadDaeModel(dae, data, error) &&
+        std::rename(checking.c_str(), daePath.c_str()) == 0)
+        return true;
+    if (error.empty())
+        error = L"Error DXF->DAE : " + dxf + L", the model cannot be put in place as " + Utf8ToWide(daePath) + L": " +
+                Utf8ToWide(std::strerror(errno));
+    std::remove(checking.c_str());
+    // The message names the model by the name it was asked for.
+    for (size_t at = error.find(dae); at != std::wstring::npos; at = error.find(dae, at))
+        error.replace(at, dae.size(), Utf8ToWide(daePath));
+    std::fprintf(stderr, "%s\n", WideToUtf8(error).c_str());
+    return false;
 }
 
 } // namespace

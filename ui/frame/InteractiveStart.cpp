@@ -13,6 +13,7 @@
 #include "core/UiServices.h"
 #include "core/UpdateCheck.h"
 #include "document/project/Persons.h"
+#include "platform/Platform.h"
 #include "ui/frame/AppImages.h"
 #include "ui/frame/Dialogs.h"
 #include "ui/frame/MainFrame.h"
@@ -51,6 +52,13 @@ std::wstring SettingsStartMessage()
         std::wstring line = FormatLanguageString(kTextSettingsUnreadable, {problem.path, problem.cause});
         if (!problem.keptAs.empty())
             line += L" " + FormatLanguageString(kTextSettingsKeptAs, {problem.keptAs});
+        text += (text.empty() ? L"" : L"\n\n") + line;
+    }
+    // The persons register is read before this message is made (StartMainWindow).
+    if (const PersonsRegisterProblem* problem = PersonsRegisterLoadProblem()) {
+        std::wstring line = FormatLanguageString(txt::PersonsRegisterCannotBe, {problem->path, problem->cause});
+        if (!problem->keptAs.empty())
+            line += L" " + FormatLanguageString(txt::WhenRegisterIsChanged, {problem->keptAs});
         text += (text.empty() ? L"" : L"\n\n") + line;
     }
     const std::wstring folderProblem = UserSettingsFolderProblem();
@@ -93,6 +101,31 @@ MainFrame* StartMainWindow(bool showStartDialog, bool& mainWindowShown, const st
     RegisterCatalogueTreeIcons();
     // The once-a-day update check runs beside the windows and is never waited for.
     StartUpdateCheck().detach();
+    // A second start of this user with documents (the file manager's "open with" while the program
+    // runs) hands them here: they open in windows of their own, and the frame comes to the front.
+    if (platform::InstanceLockHeld()) {
+        std::string why;
+        const std::string channel = InstanceChannelPath(InstanceLockPath(AppFolder()));
+        const bool listening = platform::StartInstanceListener(
+            channel,
+            [](const std::vector<std::string>& files) {
+                if (!wxTheApp)
+                    return false;
+                wxTheApp->CallAfter([files] {
+                    MainFrame* frame = MainFrame::Instance();
+                    if (!frame)
+                        return;
+                    WriteLog(L"Documents handed over by a second start: {}", static_cast<int>(files.size()));
+                    for (const std::string& file : files)
+                        frame->OpenDocumentFile(Utf8ToWide(file));
+                    frame->Raise();
+                });
+                return true;
+            },
+            &why);
+        if (!listening)
+            WriteLogText(L"WARNING - a second start cannot hand documents to this program: " + Utf8ToWide(why));
+    }
     // Said once, at the start, where the user can still do something about it; the exit that
     // cannot save says it in the log only.
     const std::wstring settings = SettingsStartMessage();

@@ -24,8 +24,9 @@ MainFrame* StartMainWindow(bool showStartDialog, bool& mainWindowShown,
                            const std::vector<std::wstring>& documents = {});
 
 // What the window program says at its start about the user's settings, in the program's language:
-// each settings file that could not be read, and a configuration folder that cannot be written;
-// "" when all is well.
+// each settings file that could not be read, a persons register file that could not be read (kept
+// as it is, see SavePersonsRegister), and a configuration folder that cannot be written; "" when
+// all is well.
 std::wstring SettingsStartMessage();
 
 // Shows a refusal of the start in a message window of its own (the toolkit started for it and

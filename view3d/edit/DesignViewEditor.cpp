@@ -6,15 +6,18 @@
 #include "ui/frame/PopUpPrompt.h"
 
 #include "core/Globals.h"
+#include "core/LanguageText.h"
 #include "core/Log.h"
 #include "core/Settings.h"
 #include "core/Strings.h"
+#include "core/UiServices.h"
 #include "core/Vars.h"
 #include "document/objects/Connection.h"
 #include "document/objects/Flessibile.h"
 #include "document/objects/Object.h"
 #include "document/objects/Quota.h"
 #include "document/objects/SolarObject.h"
+#include "document/project/Hooks.h"
 #include "document/project/SolarDoc.h"
 #include "document/project/TovraDoc.h"
 #include "view3d/SolarGlView.h"
@@ -95,6 +98,9 @@ DesignViewEditor::DesignViewEditor(SolarGlView& v)
     drag.onRefused = [](const std::wstring& why) {
         if (!why.empty())
             SetStatusProgress(0, why, 0);
+    };
+    drag.onLoadErrors = [](const std::wstring& lines) {
+        Ui().MessageBox(LoadErrorSummary(lines), GetLanguageString(txt::Tovra3D), MB_OK | MB_ICONWARNING);
     };
     placement.fitView = [this](SolarObject*) { view.Refresh(false); };
     view.mouseHook = [this](int code) { return onMouse(code); };

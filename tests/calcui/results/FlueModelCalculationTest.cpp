@@ -134,7 +134,7 @@ TEST_F(FlueModel, AChimneyOfNoHeightIsRefusedAndTheEarlierResultsStay)
 
     chimney->object->vars.Set(L"ALTEZZA", L"0");
     EXPECT_FALSE(results::RunCalculationForResults(*sub, reason));
-    EXPECT_NE(reason.find(L"ALTEZZA = 0 is outside its range (a length above 0 m)"), std::wstring::npos)
+    EXPECT_NE(reason.find(L"ALTEZZA = 0 is outside its range (a length from 0.01 m to 500 m)"), std::wstring::npos)
         << WideToUtf8(reason);
     EXPECT_EQ(sub->resultMaps.size(), 1u);
 }

@@ -351,6 +351,16 @@ const BadDae kBadDae[] = {
     {"SolidTrianglesCountAboveTheirIndices", Replace(CubeSolid(), "<triangles count=\"12\"", "<triangles count=\"13\""),
      ""},
     {"SolidAccessorPastItsArray", Replace(CubeSolid(), "count=\"8\" stride", "count=\"9\" stride"), ""},
+    // Elements inside numbers: the COLLADA library dereferenced null placing a float_array inside
+    // a float_array (and a p inside a p) and ended the program; the unattended reading took the
+    // numbers around the inner element. Both refuse them.
+    {"FloatArrayInsideAFloatArray",
+     Replace(kGood, "count=\"6\">0.000000", "count=\"6\"><float_array id=\"inner\" count=\"1\">1</float_array>0.000000"),
+     "holds an element <float_array>, which it cannot hold"},
+    {"IndexListInsideAnIndexList", Replace(kGood, "<p>0 1</p>", "<p>0 <p>1</p> 1</p>"),
+     "holds an element <p>, which it cannot hold"},
+    {"UnknownElementInsideAnArray", Replace(kGood, "count=\"6\">0.000000", "count=\"6\">0.000000<x/>"),
+     "holds an element <x>, which it cannot hold"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Files, MalformedDae, testing::ValuesIn(kBadDae),

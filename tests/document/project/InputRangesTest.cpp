@@ -3,6 +3,9 @@
 
 #include "document/project/InputRanges.h"
 
+#include "core/PhysicalRanges.h"
+#include "document/ProjectTestSupport.h"
+
 #include "core/Strings.h"
 #include "core/Vars.h"
 #include "document/objects/SolarObject.h"
@@ -15,12 +18,15 @@ namespace
 
 struct RangeCase {
     const char* name;
-    bool onProject;     // the value is a project variable, else a variable of the appliance
+    bool onProject;     // the value is a project variable, else a variable of the item
     const wchar_t* key;
     const wchar_t* value;
     const wchar_t* group; // the item's GROUP
     const char* error;    // part of the error; "" when the value passes
     const wchar_t* shape = nullptr; // the item's SHAPE_INT and SHAPE_EXT, when it has them
+    // A second value of the same set, for the pairs whose order is checked.
+    const wchar_t* key2 = nullptr;
+    const wchar_t* value2 = nullptr;
 };
 
 class InputRange : public ::testing::TestWithParam<RangeCase>
@@ -50,7 +56,10 @@ TEST_P(InputRange, IsRefusedNamingObjectKeyAndValueOrPasses)
     }
     sub.items.push_back(item);
 
-    (c.onProject ? sub.projectVars : item->varsDbObj).Set(c.key, c.value);
+    Vars& set = c.onProject ? sub.projectVars : item->varsDbObj;
+    set.Set(c.key, c.value);
+    if (c.key2)
+        set.Set(c.key2, c.value2);
     const std::string error = WideToUtf8(FindInputRangeError(sub));
     if (!*c.error) {
         EXPECT_EQ(error, "");
@@ -63,11 +72,17 @@ TEST_P(InputRange, IsRefusedNamingObjectKeyAndValueOrPasses)
     EXPECT_NE(error.find(c.error), std::string::npos) << error;
 }
 
+// The texts of the ranges, as the messages give them.
+const char kChimneyLength[] = "(a length from 0.01 m to 500 m)";
+const char kPipeLength[] = "(a length from 0 m to 500 m)";
+const char kSection[] = "(a size above 0 m, up to 10 m)";
+const char kNotANumber[] = "is not a number: a number is written with '.' for its decimals and nothing after it";
+
 const RangeCase kCases[] = {
     {"SampleValuesPass", false, L"TEMP_FUMI_MAX", L"343.15", L"PYRX_BOILER", ""},
     // A flue-gas temperature in kelvin, where EN 13384-1's property equations hold (0-1000 °C),
     // finite in single precision.
-    {"TemperatureNotANumber", false, L"TEMP_FUMI_MAX", L"nan", L"PYRX_BOILER", "not a finite number"},
+    {"TemperatureNotANumber", false, L"TEMP_FUMI_MAX", L"nan", L"PYRX_BOILER", "= nan is not a number"},
     {"TemperatureBelowAbsoluteZero", false, L"TEMP_FUMI_MAX", L"-500", L"PYRX_BOILER", "a flue-gas temperature from"},
     {"TemperatureOfAbsoluteZero", false, L"TEMP_FUMI_MIN", L"0", L"PYRX_BOILER", "a flue-gas temperature from"},
     {"FlueGasAtOneKelvin", false, L"TEMP_FUMI_MAX", L"1", L"PYRX_BOILER", "273.15 K to 1273.15 K"},
@@ -75,17 +90,20 @@ const RangeCase kCases[] = {
     {"FlueGasAtFreezing", false, L"TEMP_FUMI_MIN", L"273.15", L"PYRX_BOILER", ""},
     {"FlueGasAtAThousandDegrees", false, L"TEMP_FUMI_MAX", L"1273.15", L"PYRX_BOILER", ""},
     {"FlueGasAboveAThousandDegrees", false, L"TEMP_FUMI_MAX", L"1300", L"PYRX_BOILER", "273.15 K to 1273.15 K"},
-    {"TemperatureInfinite", false, L"TEMP_FUMI_MAX", L"inf", L"PYRX_BOILER", "not a finite number"},
-    // 1e308 is a double, but no float: the calculation would read infinity.
-    {"TemperatureBeyondAFloat", false, L"TEMP_FUMI_MAX", L"1e308", L"PYRX_BOILER", "not a finite number"},
-    {"TemperatureThatIsNoNumber", false, L"TEMP_FUMI_MIN", L"hot", L"PYRX_BOILER", "a flue-gas temperature from"},
+    {"TemperatureInfinite", false, L"TEMP_FUMI_MAX", L"inf", L"PYRX_BOILER", "= inf is infinite"},
+    // 1e308 is a double, but no float: the calculation would read infinity. The message says that,
+    // not that the number is not finite.
+    {"TemperatureBeyondAFloat", false, L"TEMP_FUMI_MAX", L"1e308", L"PYRX_BOILER",
+     "= 1e308 is larger than 3.4e38, the largest number the calculation can hold"},
+    {"TemperatureThatIsNoNumber", false, L"TEMP_FUMI_MIN", L"hot", L"PYRX_BOILER", kNotANumber},
     {"KeyInAnyCase", false, L"temp_fumi_max", L"-1", L"PYRX_BOILER", "a flue-gas temperature from"},
-    {"MassFlowBeyondAFloat", false, L"PORT_FUMI_MAX", L"1e308", L"PYRX_BOILER", "not a finite number"},
+    {"MassFlowBeyondAFloat", false, L"PORT_FUMI_MAX", L"1e308", L"PYRX_BOILER", "is larger than 3.4e38"},
     {"NegativeMassFlow", false, L"PORT_FUMI_MAX", L"-0.0115", L"PYRX_BOILER", "a flue-gas mass flow above 0 kg/s"},
     // An appliance without flue-gas flow or output gives checks of 0.0 that pass.
     {"NoFlueGasFlow", false, L"PORT_FUMI_MIN", L"0", L"PYRX_BOILER", "a flue-gas mass flow above 0 kg/s"},
     {"NoFlueGasFlowWhileOff", false, L"PORT_FUMI_OFF", L"0", L"PYRX_BOILER", ""},
     {"NegativePower", false, L"POT_UTIL_MAX", L"-24000", L"PYRX_BOILER", "a power above 0 W"},
+    {"PowerOfAPowerStation", false, L"POT_UTIL_MAX", L"2e9", L"PYRX_BOILER", "(a power above 0 W, up to 100 MW)"},
     {"NoNominalPower", false, L"POWER_NOM", L"0", L"PYRX_BOILER", "a power above 0 W"},
     {"NoMinimumPower", false, L"POWER_MIN", L"0", L"PYRX_BOILER", ""},
     {"NegativeEfficiency", false, L"REND_MAX", L"-0.1", L"PYRX_BOILER", "a number not below 0"},
@@ -93,43 +111,208 @@ const RangeCase kCases[] = {
     {"CondensingEfficiencyAboveOne", false, L"REND_MAX", L"1.07", L"PYRX_BOILER", ""},
     {"LossesAboveTheWhole", false, L"PERD_MAX", L"1.5", L"PYRX_BOILER", "a share from 0 to 1"},
     {"NegativeCarbonDioxide", false, L"CO2_MAX", L"-0.09", L"PYRX_BOILER", "a share from 0 to 1"},
-    {"NegativeOutletDiameter", false, L"SMOKE_DIAM", L"-0.08", L"PYRX_BOILER", "a length above 0 m"},
-    {"NoOutletDiameter", false, L"SMOKE_DIAM", L"0", L"PYRX_BOILER", "a length above 0 m"},
+    {"NegativeOutletDiameter", false, L"SMOKE_DIAM", L"-0.08", L"PYRX_BOILER", kSection},
+    {"NoOutletDiameter", false, L"SMOKE_DIAM", L"0", L"PYRX_BOILER", kSection},
     // An appliance's box cannot be negative; another item's WIDTH is no such size.
-    {"NegativeApplianceWidth", false, L"WIDTH", L"-0.42", L"PYRX_BOILER", "a number not below 0"},
-    {"NegativeApplianceHeight", false, L"HEIGHT", L"-0.72", L"BOILER_TARQ", "a number not below 0"},
+    {"NegativeApplianceWidth", false, L"WIDTH", L"-0.42", L"PYRX_BOILER", "(a size from 0 m to 10 m)"},
+    {"NegativeApplianceHeight", false, L"HEIGHT", L"-0.72", L"BOILER_TARQ", "(a size from 0 m to 10 m)"},
     {"NegativeWidthOfAPipe", false, L"WIDTH", L"-0.42", L"FLEX", ""},
+    // The lowest load's figures against the highest's: cooler flue gas, less output and flow.
+    {"FlueGasHotterAtTheLowestLoad", false, L"TEMP_FUMI_MIN", L"353.15", L"PYRX_BOILER",
+     "TEMP_FUMI_MIN = 353.15 is above TEMP_FUMI_MAX = 343.15 (the flue gas at the lowest load is not hotter"},
+    {"FlueGasAsHotAtBothLoads", false, L"TEMP_FUMI_MIN", L"343.15", L"PYRX_BOILER", ""},
+    {"MoreOutputAtTheLowestLoad", false, L"POT_UTIL_MIN", L"30000", L"PYRX_BOILER",
+     "POT_UTIL_MIN = 30000 is above POT_UTIL_MAX = 24000"},
+    {"MoreFlowAtTheLowestLoad", false, L"PORT_FUMI_MIN", L"0.02", L"PYRX_BOILER",
+     "PORT_FUMI_MIN = 0.02 is above PORT_FUMI_MAX = 0.0115"},
+    {"LowestPowerAboveTheNominal", false, L"POWER_MIN", L"30000", L"PYRX_BOILER",
+     "POWER_MIN = 30000 is above POWER_NOM = 24000", nullptr, L"POWER_NOM", L"24000"},
+    // Numbers the calculation would read as their leading number: refused, not cut.
+    {"NumberWithAComma", false, L"TEMP_FUMI_MAX", L"343,15", L"PYRX_BOILER", kNotANumber},
+    {"NumberWithLettersAfterIt", false, L"SMOKE_DIAM", L"0.08abc", L"PYRX_BOILER", kNotANumber},
+    {"NumberWithItsUnit", false, L"ALTEZZA", L"3 m", L"PYRX_CHIMNEY", kNotANumber},
+    {"NumberWithBlanksAroundIt", false, L"ALTEZZA", L" 3 ", L"PYRX_CHIMNEY", ""},
     // A fuel.
     {"NegativeCalorificValue", false, L"PCI", L"-50", L"PYRX_FUEL", "a calorific value above 0"},
     {"NoHigherCalorificValue", false, L"PCS", L"0", L"PYRX_FUEL", "a calorific value above 0"},
-    {"NegativeFuelDensity", false, L"DENSITA", L"-0.5", L"PYRX_FUEL", "a number not below 0"},
+    {"CalorificValueAboveHydrogens", false, L"PCI", L"500", L"PYRX_FUEL", "(a calorific value above 0, up to 150)"},
+    {"LowerCalorificValueAboveTheHigher", false, L"PCI", L"56", L"PYRX_FUEL",
+     "PCI = 56 is above PCS = 55.5 (the lower calorific value is not above the higher)", nullptr, L"PCS", L"55.5"},
+    {"NegativeFuelDensity", false, L"DENSITA", L"-0.5", L"PYRX_FUEL", "(a density from 0 to 2000 kg/m3)"},
     {"FuelDensityNotGiven", false, L"DENSITA", L"0", L"PYRX_FUEL", ""},
-    // Ducts: a chimney rises, a connecting pipe may run level; sections by their shape.
-    {"ChimneyBelowGround", false, L"ALTEZZA", L"-3", L"PYRX_CHIMNEY", "a length above 0 m"},
-    {"ChimneyWithoutHeight", false, L"ALTEZZA", L"0", L"PYRX_CHIMNEY", "a length above 0 m"},
-    {"ChimneyWithoutLength", false, L"SVILUPPO", L"0", L"PYRX_CHIMNEY", "a length above 0 m"},
-    {"ConnectingPipeGoingDown", false, L"ALTEZZA", L"-1", L"PYRX_CONN_PIPE", "a number not below 0"},
+    {"FuelOfMethaneAlone", false, L"FRACTION", L"(CH4,100)", L"PYRX_FUEL", ""},
+    {"FuelOfTwoComponents", false, L"FRACTION", L"(CH4,90,C2H6,10)", L"PYRX_FUEL", ""},
+    {"FuelFractionNegative", false, L"FRACTION", L"(CH4,-100)", L"PYRX_FUEL",
+     "gives CH4 the share -100, outside its range (a share from 0 to 100 %)"},
+    {"FuelFractionsAboveTheWhole", false, L"FRACTION", L"(CH4,90,C2H6,20)", L"PYRX_FUEL",
+     "gives shares of 110 % together, more than the whole"},
+    {"FuelFractionThatIsNoNumber", false, L"FRACTION", L"(CH4,9O)", L"PYRX_FUEL", "gives CH4 the share 9O"},
+    {"FuelFractionWithoutItsShare", false, L"FRACTION", L"(CH4)", L"PYRX_FUEL", "is not a list of components"},
+    // Ducts: a chimney rises (not by 1 mm, not above 500 m), a connecting pipe may run level;
+    // sections by their shape, the inner inside the outer.
+    {"ChimneyBelowGround", false, L"ALTEZZA", L"-3", L"PYRX_CHIMNEY", kChimneyLength},
+    {"ChimneyWithoutHeight", false, L"ALTEZZA", L"0", L"PYRX_CHIMNEY", kChimneyLength},
+    {"ChimneyOfOneMillimetre", false, L"ALTEZZA", L"0.001", L"PYRX_CHIMNEY", kChimneyLength},
+    {"ChimneyOfOneCentimetre", false, L"ALTEZZA", L"0.01", L"PYRX_CHIMNEY", ""},
+    {"ChimneyOfTenKilometres", false, L"ALTEZZA", L"10000", L"PYRX_CHIMNEY", kChimneyLength},
+    {"ChimneyOfFiveHundredMetres", false, L"ALTEZZA", L"500", L"PYRX_CHIMNEY", ""},
+    {"ChimneyOfTenToTheThirty", false, L"ALTEZZA", L"1e30", L"PYRX_CHIMNEY", kChimneyLength},
+    {"ChimneyWithoutLength", false, L"SVILUPPO", L"0", L"PYRX_CHIMNEY", kChimneyLength},
+    {"ConnectingPipeGoingDown", false, L"ALTEZZA", L"-1", L"PYRX_CONN_PIPE", kPipeLength},
     {"LevelConnectingPipe", false, L"ALTEZZA", L"0", L"PYRX_CONN_PIPE", ""},
-    {"RoundDuctWithoutInnerDiameter", false, L"DIAM_INT", L"0", L"PYRX_CHIMNEY", "a length above 0 m", L"CIRC"},
-    {"RoundPipeWithoutOuterDiameter", false, L"DIAM_EXT", L"0", L"PYRX_CONN_PIPE", "a length above 0 m", L"CIRC"},
+    {"RoundDuctWithoutInnerDiameter", false, L"DIAM_INT", L"0", L"PYRX_CHIMNEY", kSection, L"CIRC"},
+    {"RoundPipeWithoutOuterDiameter", false, L"DIAM_EXT", L"0", L"PYRX_CONN_PIPE", kSection, L"CIRC"},
+    {"InnerDiameterLargerThanTheOuter", false, L"DIAM_INT", L"0.2", L"PYRX_CHIMNEY",
+     "DIAM_INT = 0.2 is above DIAM_EXT = 0.081 (the inner diameter is not larger than the outer)", L"CIRC",
+     L"DIAM_EXT", L"0.081"},
+    {"InnerDiameterAsLargeAsTheOuter", false, L"DIAM_INT", L"0.08", L"PYRX_CHIMNEY", "", L"CIRC", L"DIAM_EXT",
+     L"0.08"},
     // A rectangular duct has sides, no diameter.
     {"RectangularDuctWithoutDiameter", false, L"DIAM_INT", L"0", L"PYRX_CHIMNEY", "", L"RECT"},
-    {"RectangularDuctWithoutSide", false, L"A_INT", L"0", L"PYRX_CHIMNEY", "a length above 0 m", L"RECT"},
-    {"NegativeRoughness", false, L"RUGOSITY_INT", L"-1", L"PYRX_CONN_PIPE", "a number not below 0"},
+    {"RectangularDuctWithoutSide", false, L"A_INT", L"0", L"PYRX_CHIMNEY", kSection, L"RECT"},
+    {"InnerSideLongerThanTheOuter", false, L"A_INT", L"0.3", L"PYRX_CHIMNEY", "A_INT = 0.3 is above A_EXT = 0.2",
+     L"RECT", L"A_EXT", L"0.2"},
+    {"NegativeRoughness", false, L"RUGOSITY_INT", L"-1", L"PYRX_CONN_PIPE", "(a roughness from 0 m to 0.1 m)"},
     {"SmoothDuct", false, L"RUGOSITY_INT", L"0", L"PYRX_CONN_PIPE", ""},
+    // Local losses: a terminal that pushed the flue gas would show a pressure gained.
+    {"TerminalLossCoefficientNegative", false, L"COEFF", L"-50", L"PYRX_TERMINAL",
+     "(a loss coefficient from 0 to 100)"},
+    {"TerminalLossCoefficientOfOne", false, L"COEFF", L"1", L"PYRX_TERMINAL", ""},
+    {"FittingLossCoefficientNegative", false, L"COEFF_C0", L"-0.4", L"PYRX_CONN_PIPE", "(a loss coefficient from"},
+    {"FittingsHalfCounted", false, L"QTYELEM_C0", L"1.5", L"PYRX_CONN_PIPE", "(a whole number from 0 to 1000)"},
+    {"BendLossCoefficientNegative", false, L"CURVA_SPOST1_COEFF", L"-0.3", L"PYRX_CHIMNEY", "(a loss coefficient"},
+    {"BendNamedNotCounted", false, L"CURVA_SPOST1", L"Gomito", L"PYRX_CHIMNEY", ""},
     // Any variable holding a number no calculation can take.
-    {"AnyVariableInfinite", false, L"NOTE", L"-inf", L"PYRX_BOILER", "not a finite number"},
+    {"AnyVariableInfinite", false, L"NOTE", L"-inf", L"PYRX_BOILER", "= -inf is infinite"},
     {"TextStartingLikeANumberPasses", false, L"NOTE", L"Infinity boiler", L"PYRX_BOILER", ""},
     {"EmptyValuePasses", false, L"TEMP_FUMI_MAX", L"", L"PYRX_BOILER", ""},
     // The site: outside air where a design is made, a height above sea level on the earth.
     {"ProjectAirTemperature", true, L"AIR_TEMPERATURE", L"-10", L"PYRX_BOILER", "an air temperature from"},
     {"ProjectAirTemperatureAtMinusFifty", true, L"AIR_TEMPERATURE", L"223.15", L"PYRX_BOILER", ""},
-    {"ProjectValueNotANumber", true, L"proj_temp", L"nan", L"PYRX_BOILER", "not a finite number"},
+    {"ProjectValueNotANumber", true, L"proj_temp", L"nan", L"PYRX_BOILER", "is not a number"},
     {"SiteFarBelowSeaLevel", false, L"sea_level", L"-90000", L"PYRX_BUILDING", "from -500 to 9000 m"},
     {"SiteInTheAlps", false, L"sea_level", L"1800", L"PYRX_BUILDING", ""},
+    // A boiler cascade: the power asked of it, the search's tolerance and units.
+    {"CascadeOfTheSample", false, L"webPowerTOT", L"140", L"BOILER_TARQ", ""},
+    {"CascadePowerNegative", false, L"webPowerTOT", L"-140", L"BOILER_TARQ", "(a power from 0 to 100000 kW)"},
+    {"CascadeToleranceNegative", false, L"tollGen", L"-10", L"BOILER_TARQ", "(a tolerance from 0 to 50 %)"},
+    {"CascadeToleranceAboveHalf", false, L"tollGen", L"80", L"BOILER_TARQ", "(a tolerance from 0 to 50 %)"},
+    {"CascadeUnitsNegative", false, L"nmaxGen", L"-3", L"BOILER_TARQ", "(a whole number from 1 to 10)"},
+    {"CascadeUnitsABillion", false, L"nmaxGen", L"1e9", L"BOILER_TARQ", "(a whole number from 1 to 10)"},
+    {"CascadeUnitsNotWhole", false, L"nmaxGen", L"2.5", L"BOILER_TARQ", "(a whole number from 1 to 10)"},
+    {"CascadeUnitsTen", false, L"nmaxGen", L"10", L"BOILER_TARQ", ""},
+    {"CascadeByHandNegative", false, L"LIST_QTY", L"(2,-3)", L"BOILER_TARQ", "holds -3, outside its range"},
+    {"CascadeByHand", false, L"LIST_QTY", L"(2,1)", L"BOILER_TARQ", ""},
+    {"SatellitesNegative", false, L"NUMSAT", L"-3", L"SATELLITI_TARQ", "(a whole number from 1 to 100)"},
+    {"ProjectPowerNegative", true, L"webPowerRIS", L"-30", L"BOILER_TARQ", "(a power from 0 to 100000 kW)"},
+    // An air duct, its room and its air-handling unit.
+    {"AirDuctOfMinusTenMetres", false, L"L_CANALE", L"-10", L"TUBAZIONE", "(a length above 0 m, up to 500 m)"},
+    {"AirDuctOfTheSample", false, L"L_CANALE", L"12", L"TUBAZIONE", ""},
+    {"AirDuctWithoutDiameter", false, L"INT_DIAMETER", L"0", L"TUBAZIONE", "(a diameter above 0 m, up to 5 m)"},
+    {"PerforatedPartLongerThanTheDuct", false, L"L_MICROFORATO", L"14", L"TUBAZIONE",
+     "L_MICROFORATO = 14 is above L_CANALE = 12", nullptr, L"L_CANALE", L"12"},
+    {"AirDuctAboveTheCeiling", false, L"H_MIN_SUOLO", L"5", L"TUBAZIONE", "H_MIN_SUOLO = 5 is above H_AMBIENTE = 4",
+     nullptr, L"H_AMBIENTE", L"4"},
+    {"AirDuctHoleBandWithoutHoles", false, L"diam_fori_fascia_1", L"0", L"TUBAZIONE", ""},
+    {"RoomAtMinusFiveHundredKelvin", false, L"T_INDOOR_RISC", L"-500", L"AMBIENTE", "an air temperature from"},
+    {"RoomHumidityAboveTheWhole", false, L"HR_INDOOR_RAFF", L"150", L"AMBIENTE",
+     "(a relative humidity from 0 to 100 %)"},
+    {"AirUnitFlowNegative", false, L"Q_IN_RISC", L"-0.8", L"UTA", "(an air flow from 0 to 1000 m3/s)"},
+    {"AirUnitSupplyAtMinusFiveHundredKelvin", false, L"TD_RISC", L"-500", L"UTA", "an air temperature from"},
+    {"AirUnitPressureLeftEmpty", false, L"DP_RISC", L"", L"UTA", ""},
+    // A solar plant: the circuit, its fluid, the hot water and the building.
+    {"SolarCircuitOfMinusTenMetres", false, L"LENGHT", L"-10", L"FLEX", "(a length from 0 m to 1000 m)"},
+    {"SolarCircuitOfTheSample", false, L"LENGHT", L"16", L"FLEX", ""},
+    {"SolarPipeInnerLargerThanOuter", false, L"INT_DIAMETER", L"0.05", L"FLEX",
+     "INT_DIAMETER = 0.05 is above EXT_DIAMETER = 0.042", nullptr, L"EXT_DIAMETER", L"0.042"},
+    {"GlycolOfFiveHundredPercent", false, L"PERCGLICOLE", L"500", L"CIRCUNIT", "(a share from 0 to 100 %)"},
+    {"GlycolShareOfFive", false, L"PERC_GLICO", L"5", L"LIQUID", "(a share from 0 to 1)"},
+    {"GlycolOfTheSample", false, L"PERCGLICOLE", L"30", L"CIRCUNIT", ""},
+    {"FluidFreezingAboveBoiling", false, L"T_FREEZ", L"380", L"LIQUID", "T_FREEZ = 380 is above T_BOIL = 376.15",
+     nullptr, L"T_BOIL", L"376.15"},
+    {"HotWaterAtMinusFiveHundredKelvin", false, L"tempACS", L"-500", L"LOAD_ACS", "(a water temperature from"},
+    {"HotWaterAsColdAsTheMains", false, L"tempACS", L"288.15", L"LOAD_ACS",
+     "tempAfredda = 288.15 is equal to tempACS = 288.15 (the hot water is hotter than the cold water)", nullptr,
+     L"tempAfredda", L"288.15"},
+    {"BuildingAtMinusFiveHundredKelvin", false, L"TEMP_EDIFICIO", L"-500", L"BUILDING", "(a room temperature from"},
+    {"BuildingOfTheSample", false, L"TEMP_EDIFICIO", L"293.15", L"BUILDING", ""},
+    {"CollectorTiltedPastUpright", false, L"inclinazColl1", L"120", L"SOLARCOLL", "(an angle from 0 to 90 degrees)"},
+    {"AbsorberLargerThanTheCollector", false, L"AREA_ABSOR", L"2.5", L"SOLARCOLL",
+     "AREA_ABSOR = 2.5 is above AREA_LORDA = 2.02", nullptr, L"AREA_LORDA", L"2.02"},
+    {"TankPartLargerThanTheTank", false, L"VOL_TIT", L"0.5", L"TANK", "VOL_TIT = 0.5 is above VOL_TANK = 0.3", nullptr,
+     L"VOL_TANK", L"0.3"},
+    // An equation plant: the supply temperature of its heating loads.
+    {"SupplyAtMinusFiveHundredKelvin", false, L"tempMandata", L"-500", L"LOAD_RBT", "(a water temperature from"},
+    {"SupplyOfRadiators", false, L"tempMandata", L"343.15", L"LOAD_RAT", ""},
+    {"HeatingDaysInAMonthAboveThirtyOne", false, L"ggRisc1", L"40", L"LOAD_RAT",
+     "(a whole number of days from 0 to 31)"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Values, InputRange, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+
+// The physical ranges against what the program ships: every catalogue item, every sample project
+// and document model holds values within their ranges and in their order. A range or an
+// order too narrow for real data would refuse a designer's honest project.
+namespace
+{
+
+using namespace projtest;
+namespace fs = std::filesystem;
+
+class ShippedRanges : public ShippedCatalogueTest
+{
+};
+
+TEST_F(ShippedRanges, EveryCatalogueItemIsWithinItsRanges)
+{
+    DbResult ids;
+    ASSERT_TRUE(ids.QueryText(L"SELECT DISTINCT objid FROM objects ORDER BY CAST(objid AS INTEGER)"));
+    ASSERT_GT(ids.rowCount, 50);
+    std::wstring faults;
+    for (int row = 0; row < ids.rowCount; ++row) {
+        const int objid = std::stoi(ids.values[static_cast<size_t>(row)]);
+        Vars vars;
+        ASSERT_TRUE(LoadObjectVars(TheCommonDb(), vars, objid));
+        const std::wstring group = vars.GetText(L"GROUP");
+        const ItemValueLookup lookup = [&vars](const wchar_t* name) {
+            const int at = vars.IndexOf(name);
+            return at >= 0 ? vars.values[static_cast<size_t>(at)] : std::wstring();
+        };
+        for (size_t i = 0; i < vars.names.size(); ++i) {
+            const std::wstring fault = CheckPhysicalValue(vars.names[i], vars.values[i], group, lookup);
+            if (!fault.empty())
+                faults += vars.GetText(L"NAME") + L": " + vars.names[i] + L" = " + vars.values[i] + L" " + fault +
+                          L"\n";
+        }
+        const std::wstring order = CheckPhysicalOrder(group, lookup);
+        if (!order.empty())
+            faults += vars.GetText(L"NAME") + L": " + order + L"\n";
+    }
+    EXPECT_EQ(WideToUtf8(faults), "");
+}
+
+TEST_F(ShippedRanges, EverySampleTemplateAndDocumentModelIsWithinItsRanges)
+{
+    std::vector<fs::path> files;
+    // The templates of the solar calculation are the program's own data, read by the template
+    // search, not calculated as a designer's project.
+    for (const char* folder : {"Projects", "Data/DocModels", "Data/SubPrjModels"})
+        for (const auto& e : fs::recursive_directory_iterator(fs::path(TOVRA_SOURCE_DIR) / folder))
+            if (e.path().extension() == ".tovra")
+                files.push_back(e.path());
+    ASSERT_GT(files.size(), 12u);
+    for (const fs::path& file : files) {
+        SCOPED_TRACE(file.string());
+        TovraDoc doc;
+        const fs::path copy = work() / file.filename();
+        fs::copy_file(file, copy, fs::copy_options::overwrite_existing);
+        ASSERT_TRUE(doc.OnOpenDocument(copy.wstring()));
+        for (const auto& sub : doc.subProjects)
+            EXPECT_EQ(WideToUtf8(FindInputRangeError(*sub)), "") << WideToUtf8(sub->typeKey);
+    }
+}
 
 } // namespace

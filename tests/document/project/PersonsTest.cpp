@@ -1,12 +1,16 @@
 // The persons register: file round trip, what loading skips, and the register operations.
 
 #include "document/project/Persons.h"
+#include "core/LanguageText.h"
+#include "core/Strings.h"
 #include "core/Xml.h"
 #include "document/project/DocumentFiles.h"
 
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace
 {
@@ -158,4 +162,98 @@ TEST(PersonsTest, RegisterOperations)
     EXPECT_TRUE(p.contact.mail.empty());
     EXPECT_EQ(p.residence.town, L"Town");
     reg = saved;
+}
+
+namespace
+{
+
+// Three persons, one firm's name with an "&" not written "&amp;": the file is no XML any more.
+const char kDamagedRegister[] =
+    "<?xml version=\"1.0\"?>\n"
+    "<anagrafica>\n"
+    "  <people>\n"
+    "    <person type=\"1\" ragioneSociale=\"Studio Rossi\"/>\n"
+    "    <person type=\"2\" ragioneSociale=\"Bianchi & Figli srl\"/>\n"
+    "    <person type=\"3\" ragioneSociale=\"Verdi Impianti\"/>\n"
+    "  </people>\n"
+    "</anagrafica>\n";
+
+class DamagedRegister : public ::testing::Test
+{
+  protected:
+    DamagedRegister() : config("XDG_CONFIG_HOME", (folder.path() / "home/.config").string())
+    {
+        file = folder.write("home/.config/tovra/Anagrafica.xml", kDamagedRegister);
+        // The cause in the program's language: the workbook's English row.
+        LanguageStrings().assign(31400, std::wstring());
+        LanguageStrings()[31302] = L"not well-formed XML at line %s";
+    }
+    ~DamagedRegister() override { LanguageStrings().clear(); }
+    std::vector<std::string> keptFiles() const
+    {
+        std::vector<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(file.parent_path()))
+            if (e.path().filename() != "Anagrafica.xml")
+                names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    testsupport::TempAppFolder folder;
+    testsupport::EnvironmentValue config;
+    std::filesystem::path file;
+};
+
+} // namespace
+
+// The load says which file and where it breaks; the exit of a session that added nothing writes
+// nothing: the three persons stay in the file for its owner to mend it.
+TEST_F(DamagedRegister, IsNamedWithItsFaultAndLeftAsItIsWhenNothingChanged)
+{
+    PersonsRegister reg;
+    EXPECT_FALSE(LoadPersonsRegister(reg));
+    EXPECT_TRUE(reg.empty());
+    const PersonsRegisterProblem* problem = PersonsRegisterLoadProblem();
+    ASSERT_NE(problem, nullptr);
+    EXPECT_EQ(problem->path, file.wstring());
+    EXPECT_EQ(problem->cause, L"not well-formed XML at line 5");
+    EXPECT_EQ(problem->keptAs, file.wstring() + L".broken");
+
+    EXPECT_TRUE(SavePersonsRegister(reg));
+    EXPECT_EQ(folder.read(file), kDamagedRegister);
+    EXPECT_TRUE(keptFiles().empty());
+}
+
+// A person added in that session is saved, and the unreadable file is kept beside it under a name
+// no earlier kept file has.
+TEST_F(DamagedRegister, IsKeptAsideWhenAChangedRegisterIsSaved)
+{
+    folder.write("home/.config/tovra/Anagrafica.xml.broken", "an earlier kept file");
+    PersonsRegister reg;
+    EXPECT_FALSE(LoadPersonsRegister(reg));
+    ASSERT_NE(PersonsRegisterLoadProblem(), nullptr);
+    EXPECT_EQ(PersonsRegisterLoadProblem()->keptAs, file.wstring() + L".broken-2");
+    reg.push_back(person(1, L"Nuovo Cliente"));
+
+    ASSERT_TRUE(SavePersonsRegister(reg));
+    EXPECT_EQ(keptFiles(), (std::vector<std::string>{"Anagrafica.xml.broken", "Anagrafica.xml.broken-2"}));
+    EXPECT_EQ(folder.read(file.string() + ".broken-2"), kDamagedRegister);
+    EXPECT_EQ(folder.read(file.string() + ".broken"), "an earlier kept file");
+    PersonsRegister back;
+    ASSERT_TRUE(LoadPersonsRegister(back));
+    EXPECT_EQ(back, reg);
+    EXPECT_EQ(PersonsRegisterLoadProblem(), nullptr);
+}
+
+// A register that reads has no problem, and neither has a user without one.
+TEST_F(DamagedRegister, AReadableOrMissingRegisterHasNoProblem)
+{
+    std::filesystem::remove(file);
+    PersonsRegister reg;
+    EXPECT_TRUE(LoadPersonsRegister(reg));
+    EXPECT_EQ(PersonsRegisterLoadProblem(), nullptr);
+    ASSERT_TRUE(SavePersonsRegister({person(1, L"A")}));
+    EXPECT_TRUE(LoadPersonsRegister(reg));
+    EXPECT_EQ(PersonsRegisterLoadProblem(), nullptr);
+    EXPECT_EQ(reg.size(), 1u);
 }

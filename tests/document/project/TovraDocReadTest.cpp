@@ -1,6 +1,7 @@
 // The reader's defaults and load flags, the document id, the title, and saves that fail.
 
 #include "document/ProjectTestSupport.h"
+#include "platform/WriteFaults.h"
 
 #include <fmt/xchar.h>
 #include <regex>
@@ -130,6 +131,36 @@ TEST_F(TovraDocReadTest, FailedSaveKeepsPathFlagAndWhatIsOnDisk)
     // Nothing can be written where the folder is missing.
     EXPECT_FALSE(doc.OnSaveDocument(app.folder() + L"no/such/folder/x.tovra"));
     EXPECT_EQ(doc.filePath, good);
+}
+
+// A save on a full disk says why in the program's language, naming the file; the file on the
+// disk stays as it was and the project keeps its changes. Before, the window said in English that
+// the file "could not be saved", without the cause.
+TEST_F(TovraDocReadTest, SaveOnAFullDiskSaysTheDiskIsFull)
+{
+    // The workbook's English rows of the texts the message is made of.
+    LanguageStrings()[31314] = L"The project file %s could not be saved: %s. The file is left as it was, and the "
+                               L"project stays open with its changes.";
+    LanguageStrings()[31315] = L"the disk is full";
+    TovraDoc doc;
+    doc.OnNewDocument();
+    ASSERT_TRUE(doc.CreateSubProject(1, L"pyr-x", L"3d", L"Home", L"G"));
+    const std::wstring path = app.folder() + L"full.tovra";
+    ASSERT_TRUE(doc.OnSaveDocument(path));
+    const std::string before = ReadFile(app.path() / "full.tovra");
+    doc.info.description = L"changed";
+    doc.SetModifiedFlag(true);
+    // Every write of the file stores part of its bytes and fails as a full disk does.
+    platform::SetWriteFaultHook([](const std::string& file, platform::WriteStep step) {
+        return step == platform::WriteStep::Write && file.find("full.tovra") != std::string::npos;
+    });
+    EXPECT_FALSE(doc.OnSaveDocument(path));
+    platform::SetWriteFaultHook(nullptr);
+    EXPECT_EQ(WideToUtf8(doc.lastError), "The project file " + WideToUtf8(path) +
+                                             " could not be saved: the disk is full. The file is left as it was, and "
+                                             "the project stays open with its changes.");
+    EXPECT_EQ(ReadFile(app.path() / "full.tovra"), before);
+    EXPECT_TRUE(doc.IsModified());
 }
 
 TEST_F(TovraDocReadTest, SaveReplacesTheOldFileWhole)

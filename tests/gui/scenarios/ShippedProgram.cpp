@@ -150,9 +150,9 @@ int ShippedProgram::runStart(const std::vector<std::wstring>& args)
     return status;
 }
 
-int ShippedProgram::StartRefused()
+int ShippedProgram::StartRefused(const std::vector<std::wstring>& args)
 {
-    const int status = runStart({});
+    const int status = runStart(args);
     EXPECT_EQ(Frame(), nullptr) << "a refused start made the main window";
     return status;
 }

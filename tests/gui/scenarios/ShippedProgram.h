@@ -54,7 +54,7 @@ class ShippedProgram : public ::testing::Test
     // Starts the program as StartProgram does, where the start is to end before any window of the
     // program opens (another window program of the user runs); returns the start's status. What
     // the start shows is expected beforehand as with StartProgram.
-    int StartRefused();
+    int StartRefused(const std::vector<std::wstring>& args = {});
 
     // Starts the program and opens the sample name of Projects/ through the start dialog's Open
     // and the file dialog; the document (null when none opened).

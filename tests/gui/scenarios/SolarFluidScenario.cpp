@@ -4,6 +4,7 @@
 
 #include "calcui/wizard/WizardDialog.h"
 #include "calcui/wizard/model/WizardModel.h"
+#include "core/Strings.h"
 #include "document/project/SolarDoc.h"
 #include "document/project/TovraDoc.h"
 #include "gridforms/model/GridForm.h"

@@ -8,6 +8,7 @@
 #include "core/Settings.h"
 #include "core/Strings.h"
 #include "core/UiServices.h"
+#include "document/objects/SolarObject.h"
 #include "document/project/SolarDoc.h"
 #include "document/project/TovraDoc.h"
 #include "ui/panel/model/PanelModel.h"
@@ -95,6 +96,36 @@ TEST_F(PanelModelTest, StepsNotReachedAreRefused)
     EXPECT_EQ(opened, 0);
     ASSERT_EQ(ui.messages.size(), 2u);
     sub->panelFlags[kButtonQuote] = true;
+    EXPECT_EQ(OpenQuote(*sub, hooks), QuoteOutcome::DialogOpened);
+    EXPECT_EQ(opened, 1);
+}
+
+// A quote reads the design's numbers as an unattended quote does: an air duct of -10 m would be
+// priced at a negative total. The window says which item, key and value, and opens no quote.
+TEST_F(PanelModelTest, AQuoteOfAnImpossibleNumberIsRefusedNamingIt)
+{
+    SolarDoc* sub = AddSub(L"veltar", L"Duct", L"Duct");
+    sub->panelFlags[kButtonQuote] = true;
+    auto* duct = new SolarObject;
+    duct->owner = sub;
+    duct->id = 1;
+    duct->varsDbObj.Set(L"NAME", L"Canale microforato TD 400");
+    duct->varsDbObj.Set(L"GROUP", L"TUBAZIONE");
+    duct->varsDbObj.Set(L"L_CANALE", L"-10");
+    sub->items.push_back(duct);
+    int opened = 0;
+    PanelHooks hooks;
+    hooks.quoteDialog = [&](SolarDoc&) { ++opened; };
+    EXPECT_EQ(OpenQuote(*sub, hooks), QuoteOutcome::Refused);
+    EXPECT_EQ(opened, 0);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_NE(
+        ui.messages[0].text.find(L"item \"Canale microforato TD 400\" (id 1): L_CANALE = -10 is outside its range"),
+        std::wstring::npos)
+        << WideToUtf8(ui.messages[0].text);
+    EXPECT_TRUE(sub->quoteRows.empty());
+
+    duct->varsDbObj.Set(L"L_CANALE", L"12");
     EXPECT_EQ(OpenQuote(*sub, hooks), QuoteOutcome::DialogOpened);
     EXPECT_EQ(opened, 1);
 }

@@ -5,6 +5,8 @@
 
 #include "ui/workbook/WorkbookTestSupport.h"
 
+#include "core/LanguageText.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -211,6 +213,37 @@ TEST(CatalogueWorkbook, AWorkbookThatCannotBeEditedIsRefusedAndNothingIsTaken)
     std::wstring error;
     EXPECT_FALSE(missing.Load(L"/nonexistent/DbObjects.xml", L"A", &error));
     EXPECT_FALSE(missing.IsLoaded());
+}
+
+// Indices and spans beyond a workbook's bounds are refused with the sheet, row and column, in the
+// program's language (the workbook's English rows here), before the file is parsed into a tree.
+TEST(CatalogueWorkbook, IndicesAndSpansBeyondTheBoundsAreRefusedNamingRowAndColumn)
+{
+    LanguageStrings().assign(31400, std::wstring());
+    LanguageStrings()[31307] = L"the cell index %s is not a column: the columns are numbered 1 to %s";
+    LanguageStrings()[31308] = L"the row index %s is not a row: the rows are numbered 1 to %s";
+    LanguageStrings()[31309] = L"the cell spans %s columns beyond its own: no number of columns up to the last a "
+                               L"workbook may have (%s)";
+    LanguageStrings()[31311] = L"sheet '%s', row %s, column %s: %s";
+    const std::string head = "<Workbook xmlns:ss=\"urn:schemas-microsoft-com:office:spreadsheet\"><Worksheet "
+                             "ss:Name=\"A\"><Table><Row><Cell><Data>NAME</Data></Cell><Cell><Data>X</Data></Cell></Row>";
+    const std::string tail = "</Table></Worksheet></Workbook>";
+    const std::pair<std::string, std::wstring> cases[] = {
+        {"<Row><Cell><Data>a</Data></Cell><Cell ss:Index=\"-4\"><Data>b</Data></Cell></Row>",
+         L"sheet 'A', row 2, column 2: the cell index -4 is not a column: the columns are numbered 1 to 4096"},
+        {"<Row ss:Index=\"0\"><Cell><Data>a</Data></Cell></Row>",
+         L"sheet 'A', row 2, column 1: the row index 0 is not a row: the rows are numbered 1 to 1048576"},
+        {"<Row><Cell ss:MergeAcross=\"5000\"><Data>a</Data></Cell></Row>",
+         L"sheet 'A', row 2, column 1: the cell spans 5000 columns beyond its own"},
+    };
+    for (const auto& [rows, said] : cases) {
+        CatalogueWorkbook book;
+        std::wstring error;
+        EXPECT_FALSE(book.LoadBytes(head + rows + tail, L"/x/DbObjects.xml", L"A", &error));
+        EXPECT_NE(error.find(said), std::wstring::npos) << std::string(error.begin(), error.end());
+        EXPECT_FALSE(book.IsLoaded());
+    }
+    LanguageStrings().clear();
 }
 
 TEST(CatalogueWorkbook, ASaveThatCannotWriteSaysSoAndLeavesTheFile)

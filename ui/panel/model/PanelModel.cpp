@@ -10,6 +10,7 @@
 #include "core/TextConv.h"
 #include "core/TextIds.h"
 #include "core/UiServices.h"
+#include "document/project/InputRanges.h"
 #include "document/project/PlantCheck.h"
 #include "document/project/SolarDoc.h"
 #include "document/project/TovraDoc.h"
@@ -94,6 +95,13 @@ QuoteOutcome OpenQuote(SolarDoc& sub, const PanelHooks& hooks)
 {
     if (!Flag(sub, kButtonQuote)) {
         Ask(txt::CompletePreviousStepsFirst, MB_OK);
+        return QuoteOutcome::Refused;
+    }
+    // A number the quote reads outside its physical range is refused as an unattended quote refuses
+    // it: an air duct of -10 m would be priced at a negative total.
+    if (const std::wstring inputError = FindInputRangeError(sub); !inputError.empty()) {
+        WriteLogText(L"ERROR - " + inputError);
+        Ui().MessageBox(inputError, GetLanguageString(txt::InvalidValues), MB_OK | MB_ICONERROR);
         return QuoteOutcome::Refused;
     }
     const Discipline* discipline = DisciplineOfType(sub.typeKey);

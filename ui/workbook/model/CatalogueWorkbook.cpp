@@ -3,7 +3,9 @@
 #include "catalogue/SpreadsheetReader.h"
 #include "core/FilePaths.h"
 #include "core/FileUtils.h"
+#include "core/LanguageText.h"
 #include "core/Strings.h"
+#include "core/TextIds.h"
 #include "core/Xml.h"
 
 #include <libxml/parser.h>
@@ -309,6 +311,13 @@ bool CatalogueWorkbook::LoadBytes(const std::string& bytes, const std::wstring& 
     };
     if (bytes.empty() || bytes.size() > static_cast<size_t>(INT32_MAX))
         return refuse(L"file vuoto o troppo grande.");
+    // The bounds first, from the bytes alone: a workbook of millions of cells is refused as its
+    // cells pass the bound, before a tree of it takes gigabytes.
+    WorkbookBoundFault fault;
+    if (!CheckWorkbookBounds(bytes, fault))
+        return refuse(FormatLanguageString(txt::SheetRowColumn,
+                                           {fault.sheet, std::to_wstring(fault.row), std::to_wstring(fault.column),
+                                            DescribeWorkbookBoundFault(fault, true)}));
     std::unique_ptr<xmlDoc, DocDeleter> doc(xmlReadMemory(bytes.data(), static_cast<int>(bytes.size()), nullptr,
                                                           nullptr,
                                                           XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));

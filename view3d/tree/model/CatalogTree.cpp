@@ -226,7 +226,17 @@ SolarObject* CatalogDrag::Drop(int x, int y, EditPicker& picker, EditCamera& cam
         return nullptr;
     if (onStatus)
         onStatus(L"Ready");
+    // What the item's making could not load (its model: it is then drawn as its box) is said at
+    // the drop, as a project's opening says it.
+    LoadErrorText().clear();
     SolarObject* item = m_sub.AddSolarObject(draggedQuery, L"");
+    const std::wstring loadErrors = LoadErrorText();
+    LoadErrorText().clear();
+    if (!loadErrors.empty()) {
+        WriteLogText(L"WARNING - the item dropped: " + loadErrors);
+        if (onLoadErrors)
+            onLoadErrors(loadErrors);
+    }
     if (!item)
         return nullptr;
     // The new item is made at the origin: its own points are no target.

@@ -62,6 +62,9 @@ class CatalogDrag
     // Status-bar text and the reason a drop was refused (may be empty).
     std::function<void(const std::wstring&)> onStatus;
     std::function<void(const std::wstring&)> onRefused;
+    // What making the dropped item could not load, one line each ("Model not loaded: ..."), said
+    // to the user once at the drop.
+    std::function<void(const std::wstring&)> onLoadErrors;
 
     // The start of a drag of row id: the query read, the selection emptied, the sub-project in its
     // dragging state and the view in its drop mode (the previous mode remembered, the mouse
