@@ -105,8 +105,9 @@ void ReserveRunMemory(size_t bytes)
 void GrowRunHeap(size_t bytes)
 {
     constexpr size_t kLarge = 2u << 20;
-    // Settings of the heap take whole numbers of type int: the growth stays well below.
-    constexpr size_t kMost = size_t{1} << 30;
+    // Settings of the heap take whole numbers of type int: the growth (and the threshold of giving
+    // room back, a quarter of a gigabyte above it) stays below.
+    constexpr size_t kMost = size_t{3} << 29;
     if (!runHeapSet() || bytes < kLarge)
         return;
     bytes = std::min(bytes, kMost);
