@@ -1,5 +1,6 @@
 #include "core/RunMemory.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -40,10 +41,18 @@ uintptr_t heapStart()
     return static_cast<uintptr_t>(std::strtoull(at + 1, nullptr, 10));
 }
 
+// Set once the run's heap settings are made (ReserveRunMemory).
+bool& runHeapSet()
+{
+    static bool set = false;
+    return set;
+}
+
 } // namespace
 
 void ReserveRunMemory(size_t bytes)
 {
+    runHeapSet() = true;
     // What is freed stays in the heap for the rest of the run.
     mallopt(M_TRIM_THRESHOLD, 256 << 20);
     // The run's other threads (the files synced behind the work) take their blocks from this heap
@@ -90,5 +99,37 @@ void ReserveRunMemory(size_t bytes)
     std::free(block);
     // Larger blocks keep their own mappings; a run's largest ones (the language texts, the
     // calculation state) stay below.
+    mallopt(M_MMAP_THRESHOLD, 1 << 20);
+}
+
+void GrowRunHeap(size_t bytes)
+{
+    constexpr size_t kLarge = 2u << 20;
+    // Settings of the heap take whole numbers of type int: the growth (and the threshold of giving
+    // room back, a quarter of a gigabyte above it) stays below.
+    constexpr size_t kMost = size_t{3} << 29;
+    if (!runHeapSet() || bytes < kLarge)
+        return;
+    bytes = std::min(bytes, kMost);
+    const auto before = reinterpret_cast<uintptr_t>(sbrk(0));
+    if (before == static_cast<uintptr_t>(-1))
+        return;
+    // The room is not given back while the run lasts (a free next to it would otherwise return
+    // all of it above the threshold to the system).
+    mallopt(M_TRIM_THRESHOLD, static_cast<int>(bytes + (256u << 20)));
+    // The heap grows by what one block beyond its free room asks plus the padding: a block from
+    // the heap (not a mapping of its own), freed at once, leaves the padding as free room.
+    mallopt(M_TOP_PAD, static_cast<int>(bytes));
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    const size_t room = mallinfo2().keepcost;
+    void* block = room + 4096 < (32u << 20) ? std::malloc(room + 4096) : nullptr;
+    const auto after = reinterpret_cast<uintptr_t>(sbrk(0));
+    if (block && after > before) {
+        const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+        const uintptr_t start = (before + page - 1) & ~(page - 1);
+        madvise(reinterpret_cast<void*>(start), after - start, MADV_HUGEPAGE);
+    }
+    std::free(block);
+    mallopt(M_TOP_PAD, 128 << 10);
     mallopt(M_MMAP_THRESHOLD, 1 << 20);
 }

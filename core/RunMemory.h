@@ -15,3 +15,11 @@
 // (a run is short). Where the system cannot map pages ahead (Linux before 5.14), the pages are
 // mapped as they are first written, as without it. Call once, before the run allocates.
 void ReserveRunMemory(size_t bytes);
+
+// Makes the heap's free room at least `bytes` larger at once, without writing it: its pages are
+// mapped as the run first writes them, in pages of 2 MB where the system offers them, so that a run
+// that builds hundreds of megabytes takes a trap into the system per 2 MB instead of per 4 KB. What
+// the run never writes takes no memory. A run sizes it by what it is about to read. Only after
+// ReserveRunMemory (whose settings keep the room in the heap); where the heap cannot grow (a limit
+// on the process's data), nothing changes.
+void GrowRunHeap(size_t bytes);

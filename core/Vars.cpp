@@ -100,6 +100,19 @@ bool Vars::AssignWithPrefix(const std::wstring& prefix, const Vars& source)
 namespace
 {
 
+// Makes room for one more entry. A set is mostly copied whole (exactly as large as its entries)
+// and then gets a few entries of its own appended: it grows by an eighth, not to twice its size,
+// so that thousands of items' sets do not each carry as much room as they hold.
+void roomForOne(Vars& vars)
+{
+    const size_t size = vars.names.size();
+    if (size < vars.names.capacity() && size < vars.values.capacity())
+        return;
+    const size_t capacity = size + size / 8 + 8;
+    vars.names.reserve(capacity);
+    vars.values.reserve(capacity);
+}
+
 // Vars::Set for names and values copied or taken over.
 template <typename Name, typename Value>
 void setEntry(Vars& vars, Name&& name, Value&& value)
@@ -111,6 +124,7 @@ void setEntry(Vars& vars, Name&& name, Value&& value)
     }
     if (name.empty())
         return;
+    roomForOne(vars);
     vars.names.push_back(std::forward<Name>(name));
     vars.values.push_back(std::forward<Value>(value));
 }
@@ -179,6 +193,7 @@ std::wstring Vars::Get(const std::wstring& name, const std::wstring& defaultValu
     if (found >= 0)
         return values[static_cast<size_t>(found)];
     if (!name.empty()) {
+        roomForOne(*this);
         names.push_back(name);
         values.push_back(defaultValue);
     }
@@ -424,6 +439,7 @@ std::wstring VarsIndex::Get(const std::wstring& name, const std::wstring& defaul
     if (found != m_folded.end())
         return m_vars.values[found->second];
     if (!name.empty()) {
+        roomForOne(m_vars);
         m_vars.names.push_back(name);
         m_vars.values.push_back(defaultValue);
         indexEntry(m_count++);
@@ -441,6 +457,7 @@ void VarsIndex::Set(const std::wstring& name, std::wstring value)
     }
     if (name.empty())
         return;
+    roomForOne(m_vars);
     m_vars.names.push_back(name);
     m_vars.values.push_back(std::move(value));
     indexEntry(m_count++);

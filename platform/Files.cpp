@@ -93,10 +93,24 @@ bool ScratchFile::Append(const void* buf, size_t count, uint64_t& at)
 {
     if (m_fd < 0)
         return false;
+    // A quarter of a megabyte at a time, in one block of the heap kept from write to write (a
+    // larger block would be a mapping of its own, all of it in memory beside the run's items).
+    constexpr size_t kGather = size_t{256} << 10;
+    if (m_gathered.size() + count > kGather && !m_gathered.empty() && !flush())
+        return false;
     at = m_size;
-    m_gathered.append(static_cast<const char*>(buf), count);
     m_size += count;
-    return m_gathered.size() < (size_t{1} << 20) || flush();
+    if (count >= kGather) {
+        // Larger than a gathering: written as it is.
+        m_gathered.assign(static_cast<const char*>(buf), count);
+        const bool written = flush();
+        std::string().swap(m_gathered);
+        return written;
+    }
+    if (m_gathered.capacity() < kGather)
+        m_gathered.reserve(kGather);
+    m_gathered.append(static_cast<const char*>(buf), count);
+    return true;
 }
 
 bool ScratchFile::ReadAt(void* buf, size_t count, uint64_t at)

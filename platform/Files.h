@@ -65,7 +65,8 @@ public:
     bool Open(const std::string& folder);
     bool IsOpen() const { return m_fd >= 0; }
     // Appends all bytes and gives where they start; false when they could not all be written
-    // (bytes are gathered and written a megabyte at a time: a failure may show at a later call).
+    // (bytes are gathered and written a quarter of a megabyte at a time: a failure may show at a
+    // later call).
     bool Append(const void* buf, size_t count, uint64_t& at);
     // Reads count bytes from at; false when they are not all there.
     bool ReadAt(void* buf, size_t count, uint64_t at);

@@ -30,6 +30,7 @@
 #include "document/project/SolarDoc.h"
 #include "document/project/TovraDoc.h"
 
+#include "bench/common/BenchMain.h"
 #include "bench/common/Spread.h"
 
 #include <benchmark/benchmark.h>
@@ -860,10 +861,5 @@ int main(int argc, char** argv)
     if (argc == 3 && std::strcmp(argv[1], "--open") == 0)
         return measureOpen(argv[2]);
 #endif
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchmain::Run(argc, argv);
 }

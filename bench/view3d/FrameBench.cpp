@@ -58,6 +58,7 @@
 #include "document/project/TovraDoc.h"
 #include "view3d/SolarGlView.h"
 
+#include "bench/common/BenchMain.h"
 #include "bench/common/Spread.h"
 
 #include <benchmark/benchmark.h>
@@ -562,12 +563,10 @@ int main(int argc, char** argv)
     wxInitAllImageHandlers();
     std::setlocale(LC_ALL, "C");
     InstallModelLoader();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    const int status = benchmain::Run(argc, argv);
     designs().clear();
     TheCommonDb().Close();
     wxTheApp->OnExit();
     wxEntryCleanup();
-    return 0;
+    return status;
 }

@@ -9,6 +9,7 @@
 #include "core/LanguageText.h"
 #include "core/Log.h"
 #include "core/RunFolder.h"
+#include "core/RunMemory.h"
 #include "core/SeException.h"
 #include "core/Strings.h"
 #include "core/TextIds.h"
@@ -34,6 +35,7 @@
 #include "reports/report/OfferDocReport.h"
 #include "reports/report/TemplateSearch.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <exception>
@@ -365,6 +367,12 @@ bool BatchRun::load()
 {
     m_sub = new SolarDoc(nullptr, L"solar", L"", L"", L"");
     LimitProjectFile(m_tree);
+    // A run holds some eight times its project file's size at its height (the items, their
+    // variables and the parts of the file read ahead): the heap is grown for that at once.
+    std::error_code sizeError;
+    const uintmax_t fileBytes = fs::file_size(nativePath(m_file), sizeError);
+    if (!sizeError)
+        GrowRunHeap(static_cast<size_t>(std::min<uintmax_t>(fileBytes, uintmax_t{1} << 40) * 8));
     // The file is read in pieces as the sub-project is made from it, and each placed item's part
     // and each joint, once read, is put aside (a file without a name beside the project, as the
     // project's save writes it) and freed: the run holds the items, not their tree nor the file.

@@ -205,4 +205,48 @@ TEST(RunMemory, TheReserveIsMappedInLargePagesWhereTheSystemOffersThem)
     EXPECT_GE(pages.hugeKb, 2048) << "not one page of 2 MB in the heap";
 }
 
+long residentKb()
+{
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::stol(line.substr(6));
+    return -1;
+}
+
+// A run grows its heap for the project it is about to read, at once: the room takes no memory
+// until it is written, stays in the heap when blocks next to it are freed, and is written in pages
+// of 2 MB where the system offers them.
+TEST(RunMemory, TheHeapGrownForARunTakesMemoryOnlyAsItIsWrittenAndInLargePages)
+{
+    ReserveRunMemory(4u << 20);
+    constexpr size_t kGrowth = 96u << 20;
+    const long before = residentKb();
+    const auto from = reinterpret_cast<uintptr_t>(sbrk(0));
+    GrowRunHeap(kGrowth);
+    const auto to = reinterpret_cast<uintptr_t>(sbrk(0));
+    EXPECT_GE(to - from, kGrowth) << "the heap did not grow by the size asked";
+    EXPECT_LT(residentKb() - before, 8 * 1024) << "the room was written before the run needed it";
+    // 32 MB of blocks, with frees among them (the room stays: a freed block next to it does not
+    // hand it back to the system).
+    std::vector<std::unique_ptr<char[]>> blocks;
+    const long faultsBefore = minorFaults();
+    for (size_t i = 0, total = 0; total < (32u << 20); ++i) {
+        blocks.emplace_back(new char[1000]);
+        std::memset(blocks.back().get(), static_cast<int>(i), 1000);
+        total += 1000;
+        if (i % 64 == 63)
+            blocks.pop_back();
+    }
+    const long faults = minorFaults() - faultsBefore;
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(sbrk(0)), to) << "the heap changed size while blocks were made";
+    for (size_t i = 0; i < blocks.size(); ++i)
+        ASSERT_EQ(static_cast<unsigned char>(blocks[i][999]), static_cast<unsigned char>(i + i / 63)) << i;
+    if (!systemOffersHugePages())
+        GTEST_SKIP() << "this system maps no pages of 2 MB (" << faults << " faults)";
+    // 32 MB are 8,192 pages of 4 KB, 16 of 2 MB; a full machine may fall back to small pages for
+    // some of them.
+    EXPECT_LT(faults, 2048);
+}
+
 } // namespace
