@@ -18,6 +18,7 @@
 #include "core/Settings.h"
 #include "core/Strings.h"
 #include "core/TextConv.h"
+#include "core/TextIds.h"
 #include "document/objects/Object.h"
 #include "document/objects/SolarObject.h"
 #include "document/project/SolarDoc.h"
@@ -569,6 +570,60 @@ bool veltarDriver(SolarDoc* sub)
 }
 
 } // namespace
+
+bool VeltarHeating(const std::wstring& calcType)
+{
+    return calcType == std::to_wstring(txt::Heating) || calcType == std::to_wstring(txt::HeatingAndCooling);
+}
+
+bool VeltarCooling(const std::wstring& calcType)
+{
+    return calcType == std::to_wstring(txt::Cooling) || calcType == std::to_wstring(txt::HeatingAndCooling);
+}
+
+namespace
+{
+
+// A variable of a set that may be missing, read without adding its name.
+std::wstring readNoCase(const Vars* vars, const std::wstring& name)
+{
+    if (vars)
+        for (size_t i = 0; i < vars->names.size(); ++i)
+            if (EqualsNoCase(vars->names[i], name))
+                return vars->values[i];
+    return std::wstring();
+}
+
+bool isRoom(const SolarObject* item)
+{
+    return item && item->object && readNoCase(&item->object->vars, keys::kGroup) == L"AMBIENTE";
+}
+
+} // namespace
+
+std::wstring VeltarCalcType(const SolarDoc& sub)
+{
+    for (const SolarObject* item : sub.items)
+        if (isRoom(item)) {
+            const Vars entry = BuildItemEntry(*item);
+            return readNoCase(&entry, keys::kTipoCalcolo);
+        }
+    return std::wstring();
+}
+
+std::wstring VeltarCaseCalcType(SolarDoc& sub, int c)
+{
+    if (c < 0 || size_t(c) >= sub.resultMaps.size())
+        return std::wstring();
+    for (const SolarObject* item : sub.items)
+        if (isRoom(item)) {
+            std::wstring type = readNoCase(sub.resultMaps[size_t(c)].Find(item->id), keys::kTipoCalcolo);
+            if (type.empty() && size_t(c) < sub.inputMaps.size())
+                type = readNoCase(sub.inputMaps[size_t(c)].Find(item->id), keys::kTipoCalcolo);
+            return type.empty() ? VeltarCalcType(sub) : type;
+        }
+    return std::wstring();
+}
 
 void RegisterVeltarDriver()
 {

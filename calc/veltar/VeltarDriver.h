@@ -56,5 +56,16 @@ std::vector<std::unique_ptr<CSolverVeltar>>& VeltarSolvers(SolarDoc& sub);
 // Deletes every solver of the sub-project. Returns true.
 bool DeleteVeltarSolvers(SolarDoc* sub);
 
+// The calculation type of a duct sub-project: "tipo_calcolo" of the first placed object whose
+// GROUP is "AMBIENTE" (its catalogue item over its design object; "" without one). Read without
+// adding the name. VeltarCaseCalcType: the same as case c calculated it (its result or input entry
+// of the room first; "" for a case that does not exist).
+std::wstring VeltarCalcType(const SolarDoc& sub);
+std::wstring VeltarCaseCalcType(SolarDoc& sub, int c);
+// The type is the code of its language text, compared as a code (never with the translated text,
+// which changes with the language): heating for 10035 and 10034, cooling for 10036 and 10034.
+bool VeltarHeating(const std::wstring& calcType);
+bool VeltarCooling(const std::wstring& calcType);
+
 // Registers the air ducts' discipline: type "veltar", calculated in the windows, priced by "/pm".
 void RegisterVeltarDriver();
