@@ -126,7 +126,8 @@ TEST_F(CalcReportTest, BatchSolarReportHasHeaderGroupCellsSectionsAndCharts)
     EXPECT_NE(text.find("Relazione di calcolo"), std::string::npos);
     EXPECT_NE(text.find("Progetto\tABC - Villa {Rossi}\t\n"), std::string::npos) << text;
     EXPECT_NE(text.find("Data del progetto\t12/12/2026\t\n"), std::string::npos);
-    EXPECT_NE(text.find("Committente\tFamiglia Rossi, "), std::string::npos);
+    // The client's line holds what the header gives, no separator beside the empty address.
+    EXPECT_NE(text.find("Committente\tFamiglia Rossi\t"), std::string::npos) << text;
     // Outside the flue modules every object has a section of its own.
     EXPECT_NE(text.find("Collettore\tSOLIS F20\t\n"), std::string::npos);
     EXPECT_NE(text.find("Collettore\tSOLIS F25\t\n"), std::string::npos);

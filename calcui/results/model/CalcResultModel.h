@@ -188,9 +188,17 @@ class CalcResultModel
     // to folder + the button id without its "_TITLE_<n>" + ".dib" at width x height; case c is left
     // the only ticked case. Returns the number of pictures written.
     int RenderCaseCharts(int c, const std::wstring& folder, int width, int height);
-    // Writes the calculation report of case c with a report model beside the project; false with
-    // error when it could not (an unsaved project included).
-    bool MakeReport(const std::wstring& reportModel, int c, std::wstring& reportPath, std::wstring& error);
+    // Writes the calculation report of case c with a report model beside the project, with the
+    // pictures of pictureFolder (none when it is empty); false with error when it could not (an
+    // unsaved project included).
+    bool MakeReport(const std::wstring& reportModel, int c, std::wstring& reportPath, std::wstring& error,
+                    const std::wstring& pictureFolder = std::wstring());
+    // What a report button does: the pictures of case c (ExportResultImages at width x height, and
+    // the charts of RenderCaseCharts for results set per object) made in a temporary folder of
+    // their own, the report written with them embedded (MakeReport), and the folder removed, so
+    // that nothing but the report is left beside the project. False with error as MakeReport.
+    bool WriteCaseReport(const std::wstring& reportModel, int c, int width, int height, std::wstring& reportPath,
+                         std::wstring& error);
 
     // --- fills by module (public for tests) ---
     int FillFlueSummary();
