@@ -521,7 +521,7 @@ bool GeneraRelazioneCalcolo(SolarDoc& sub, unsigned caseIndex, const std::wstrin
         if (AddEquationReportVars(*projectResults, reportTexts, reportRtf, SideFilesFolder()))
             plantSection = L"ResultCalc_Equation";
         else
-            AddSimulationReportVars(*projectResults, reportTexts);
+            AddSimulationReportVars(sub, *projectResults, reportTexts);
     }
     // An object's results as its section shows them: in the report's language, codes in words,
     // pressures with the report's sign and the number the drawing gives it.

@@ -187,9 +187,23 @@ bool EngineCurveVerdict(const SolarDoc& doc, const Vars& P, const std::wstring& 
         if (k % 2 == 0 ? value < bound : value > bound)
             text = FormatLanguageText(GetLanguageString(kCheckBelowError + k), {caption, shown, unit, limit, unit});
     }
+    // A limit given as a formula: the condition the driver wrote holds its value as the check used
+    // it, "<value> > (<minimum>)" or "<value> < (<maximum>)" (the relation the value should have
+    // met), which is said as a sentence too.
+    const std::wstring condition = checkText(&P, base + L"_graph_lastVal_cond");
+    if (text.empty()) {
+        const size_t below = condition.find(L" > ("), above = condition.find(L" < (");
+        const size_t at = below != std::wstring::npos ? below : above;
+        const size_t close = condition.rfind(L')');
+        if (at != std::wstring::npos && close != std::wstring::npos && close > at + 4) {
+            const std::wstring limit = Trim(condition.substr(at + 4, close - at - 4));
+            if (!limit.empty() && IsNumberText(limit))
+                text = FormatLanguageText(GetLanguageString(kCheckBelowError + (error ? 0 : 2) + (at == below ? 0 : 1)),
+                                          {caption, shown, unit, limit, unit});
+        }
+    }
     if (text.empty())
-        text = FormatLanguageText(GetLanguageString(kCheckOutsideLimits),
-                                  {caption, shown, unit, checkText(&P, base + L"_graph_lastVal_cond")});
+        text = FormatLanguageText(GetLanguageString(kCheckOutsideLimits), {caption, shown, unit, condition});
     out = {error, text};
     return true;
 }

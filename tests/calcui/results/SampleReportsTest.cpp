@@ -241,4 +241,47 @@ const DuctWords kDuctWords[] = {
 INSTANTIATE_TEST_SUITE_P(Languages, DuctReport, ::testing::ValuesIn(kDuctWords),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The simulation sample: two rooms of 1.5 MJ/K at 20 degC cooling for a day towards the outside air
+// at 5 degC (278.15 K), room 1 through 40 W/K, room 2 through 80 W/K. By hand, T = TE + (T0 - TE)
+// exp(-UA t / C) at t = 86 400 s: room 1 exp(-40 x 86400 / 1.5e6) = exp(-2.304) = 0.09986,
+// T = 278.15 + 15 x 0.09986 = 279.648 K = 6.498 degC; room 2 exp(-4.608) = 0.009972, T = 278.300 K
+// = 5.150 degC; their mean 5.824 degC. Room 1 ends below its warning limit of 16 degC, room 2 below
+// its error limit of 5.5 degC: the window colours the rows and its Note tab says so. The report has
+// one row per room, titled as the window titles it, with the final value as the window shows it
+// (one decimal) and the window's sentence as the verdict.
+TEST_F(WindowReports, TheSimulationReportHasOneRowPerRoomWithTheWindowsVerdicts)
+{
+    ASSERT_NO_FATAL_FAILURE(InstallEngine());
+    ASSERT_NO_FATAL_FAILURE(Open("SimulationRooms.tovra"));
+    const rtftest::RtfDocument report = Report(L"Simulazione");
+    ASSERT_TRUE(report.ok) << report.error;
+    EXPECT_EQ(FilesBeside(), (std::vector<std::string>{"SimulationRooms.tovra", "SimulationRooms_Simulazione.rtf"}));
+    EXPECT_EQ(report.text.find("%$"), std::string::npos);
+
+    const std::wstring room = L"Temperatura ambiente \u2013 Locale riscaldato (";
+    auto row = [&](const std::wstring& name, const std::wstring& value, const std::wstring& check) {
+        return name + L"\t\u00B0C\t" + value + L"\t" + check + L"\t";
+    };
+    const std::wstring room1 = room + L"1)", room2 = room + L"2)";
+    const std::wstring warning =
+        FormatLanguageText(GetLanguageString(txt::BelowWarningLimit), {room1, L"6.5", L"\u00B0C", L"16", L"\u00B0C"});
+    const std::wstring error =
+        FormatLanguageText(GetLanguageString(txt::BelowErrorLimit), {room2, L"5.2", L"\u00B0C", L"5.5", L"\u00B0C"});
+    const std::wstring& u = report.unicodeText;
+    EXPECT_NE(u.find(row(L"Tmedia", L"5.8", L"-")), std::wstring::npos) << WideToUtf8(u);
+    EXPECT_NE(u.find(row(room1, L"6.5", warning)), std::wstring::npos) << WideToUtf8(u);
+    EXPECT_NE(u.find(row(room2, L"5.2", error)), std::wstring::npos) << WideToUtf8(u);
+    // Each room once: no row of a curve without its room, none twice.
+    EXPECT_EQ(countOf(report.text, "Temperatura ambiente"), 4u) << "two rows, each named in its verdict";
+    EXPECT_EQ(u.find(L"Temperatura ambiente\t"), std::wstring::npos);
+    EXPECT_EQ(u.find(L" > ("), std::wstring::npos) << "a verdict read as a statement";
+    // The period the project simulates: from 0 to 86 400 s in steps of 3600 s, a day.
+    EXPECT_NE(report.text.find("Periodo simulato: da 0 s a 86400 s (24 h), con un passo di calcolo di 3600 s."),
+              std::string::npos)
+        << report.text;
+    // The sample names no client and no building: the lines stay empty, without a separator.
+    EXPECT_NE(report.text.find("Committente\t\t"), std::string::npos) << report.text;
+    EXPECT_NE(report.text.find("Edificio\t\t"), std::string::npos) << report.text;
+}
+
 } // namespace
