@@ -13,6 +13,7 @@
 #include "core/Formula.h"
 #include "core/Globals.h"
 #include "core/ItemKeys.h"
+#include "core/LanguageText.h"
 #include "core/Log.h"
 #include "core/ResultKeys.h"
 #include "core/Settings.h"
@@ -82,6 +83,80 @@ StringArray modelNames(SolarObject& duct)
     return names;
 }
 
+// The items a duct calculation needs: the duct, the room it serves and the unit that feeds it, by
+// group, with the log's word and the language text that names them for the designer.
+struct NeededItem {
+    const wchar_t* group;
+    const wchar_t* logged;
+    int text;
+};
+const NeededItem kNeededItems[] = {{L"TUBAZIONE", L"canale", txt::MicroPerforatedDuct},
+                                   {L"AMBIENTE", L"locale", txt::RoomDuctServes},
+                                   {L"UTA", L"unita di trattamento aria", txt::AirHandlingUnit}};
+
+// A figure of an item's data as the designer typed it ("%g"; "" shown as 0).
+std::wstring typed(const Vars& vars, const std::wstring& name)
+{
+    const int at = vars.IndexOf(name);
+    const std::wstring value = at < 0 ? std::wstring() : Trim(vars.values[static_cast<size_t>(at)]);
+    return value.empty() ? std::wstring(L"0") : value;
+}
+
+// What keeps a duct from being calculated, found before any case runs, for the log (reason) and
+// for the designer (message, in the program's language, naming the item, the value and its key):
+// a room that names no calculation type, a duct without a length or a diameter, a room without
+// walls (the width and height the duct spans), a unit that gives no supply air for a side that is
+// calculated. A generic duct takes its dimensions from each model of the catalogue, checked by the
+// case. False when nothing does.
+bool ductInputProblem(SolarObject& duct, SolarObject& room, SolarObject& unit, bool generic, std::wstring& reason,
+                      std::wstring& message)
+{
+    const Vars ductSet = itemSet(duct), roomSet = itemSet(room), unitSet = itemSet(unit);
+    const std::wstring ductName = Vars(ductSet).GetText(keys::kName);
+    bool heating = false, cooling = false;
+    const std::wstring typeCode = Vars(roomSet).GetText(keys::kTipoCalcolo);
+    veltar::CalculationKinds(typeCode, heating, cooling);
+    if (!heating && !cooling) {
+        reason = L"tipo_calcolo = '" + typeCode + L"' del locale " + FormatInt(room.id);
+        message = FormatLanguageText(GetLanguageString(txt::CalculationCannotStartRoom),
+                                     {Vars(roomSet).GetText(keys::kName), typeCode});
+        return true;
+    }
+    struct Measure {
+        const wchar_t* key;
+        int what;
+        int text;
+    };
+    const Measure measures[] = {{keys::kLCanale, txt::Length_31125, txt::CalculationCannotStartDuct},
+                                {keys::kIntDiameter, txt::InnerDiameter_31126, txt::CalculationCannotStartDuct},
+                                {keys::kLAmbiente, txt::Width_31127, txt::CalculationCannotStartFor},
+                                {keys::kHAmbiente, txt::Height_31128, txt::CalculationCannotStartFor}};
+    for (const Measure& m : measures) {
+        if (generic && m.text == txt::CalculationCannotStartDuct)
+            continue;
+        if (Vars(ductSet).GetFloat(m.key, 0.0f) > 0.0f)
+            continue;
+        reason = std::wstring(m.key) + L" = " + typed(ductSet, m.key) + L" del canale " + FormatInt(duct.id);
+        message = FormatLanguageText(GetLanguageString(m.text),
+                                     {ductName, GetLanguageString(m.what), m.key, typed(ductSet, m.key)});
+        return true;
+    }
+    const std::pair<bool, const wchar_t*> sides[] = {{heating, L"RISC"}, {cooling, L"RAFF"}};
+    for (const auto& [on, side] : sides) {
+        const std::wstring key = keys::kQInPrefix + std::wstring(side);
+        if (!on || Vars(unitSet).GetFloat(key, 0.0f) > 0.0f)
+            continue;
+        reason = key + L" = " + typed(unitSet, key) + L" dell'unita " + FormatInt(unit.id);
+        message = FormatLanguageText(
+            GetLanguageString(txt::CalculationCannotStartAir),
+            {Vars(unitSet).GetText(keys::kName),
+             GetLanguageString(std::wstring(side) == L"RISC" ? txt::InHeating : txt::InCooling), key,
+             typed(unitSet, key)});
+        return true;
+    }
+    return false;
+}
+
 // One calculation pass of one case over the calculation types; fills the result set R.
 class CasePass
 {
@@ -121,8 +196,9 @@ class CasePass
             return false;
         }
         m_s.ComputeDuctFlow();
+        // The side first, in words, as the designer reads the warning.
         for (const std::wstring& w : m_s.Warnings())
-            m_warnings.push_back(m + L" : " + w);
+            m_warnings.push_back(GetLanguageString(m == L"RISC" ? txt::Heating : txt::Cooling) + L": " + w);
         const int n = m_s.m_duct.n;
         const auto& sec = m_s.m_duct.sections;
         m_r.Set(m + L"_VelocIn", g(sec[0][veltarSEZ::VELOCITY_IN]));
@@ -409,7 +485,16 @@ bool CalcoloVeltar(SolarDoc* sub)
     SolarDoc::FindObjectsByVar(sub, keys::kGroup, L"UTA", units, true);
     const bool handDrilled = SolarDoc::CountObjectsByVar(sub, keys::kSolarType, L"MICROFORATO_DXSX") > 0;
     if (ducts.empty() || rooms.empty() || units.empty()) {
-        LogPreloadFailure(kModule);
+        // Every item the duct lacks is named: in the log with its group, for the designer in the
+        // program's language.
+        std::wstring logged, named;
+        for (const NeededItem& n : kNeededItems)
+            if (SolarDoc::CountObjectsByVar(sub, keys::kGroup, n.group) == 0) {
+                logged += (logged.empty() ? L"" : L", ") + std::wstring(n.logged) + L" (" + n.group + L")";
+                named += (named.empty() ? L"" : L", ") + GetLanguageString(n.text);
+            }
+        RefuseCalculation(kModule, L"oggetti mancanti: " + logged,
+                          FormatLanguageText(GetLanguageString(txt::CalculationCannotStartProject), {named}));
         return false;
     }
     if (handDrilled)
@@ -423,6 +508,11 @@ bool CalcoloVeltar(SolarDoc* sub)
     for (SolarObject* d : ducts)
         if (IsReservedName(itemSet(*d).GetText(keys::kName)))
             generic = true;
+    std::wstring inputReason, inputMessage;
+    if (ductInputProblem(duct, *rooms.front(), *units.front(), generic, inputReason, inputMessage)) {
+        RefuseCalculation(kModule, inputReason, inputMessage);
+        return false;
+    }
     StringArray cases;
     if (generic) {
         cases = modelNames(duct);

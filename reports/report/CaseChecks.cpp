@@ -1,5 +1,6 @@
 #include "reports/report/CaseChecks.h"
 
+#include "calc/drivers/DriverFrame.h"
 #include "calc/veltar/VeltarDriver.h"
 #include "core/Globals.h"
 #include "core/ItemKeys.h"
@@ -156,7 +157,10 @@ std::wstring EngineCurveCaption(const SolarDoc& doc, const Vars& P, const std::w
         const int id = std::stoi(base.substr(bar + 1));
         for (const SolarObject* item : doc.items)
             if (item && item->id == id) {
-                const std::wstring name = checkText(&item->varsDbObj, keys::kName);
+                // The item's name as the program knows it: a freshly placed item carries its
+                // catalogue values on its design object.
+                const Vars entry = BuildItemEntry(*item);
+                const std::wstring name = checkText(&entry, keys::kName);
                 if (!name.empty())
                     caption += L" \u2013 " + name + L" (" + std::to_wstring(id) + L")";
             }

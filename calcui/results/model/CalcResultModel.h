@@ -137,8 +137,8 @@ class CalcResultModel
     // The project result variables of case c (null when the case or its entry is missing).
     Vars* ProjectResults(int c) const;
     // Whether some case holds calculated results. A case whose project entry holds no more than
-    // the driver's reason (CALC_DRIVER_ERROR, CALC_DRIVER_WARNINGS) was not calculated; the reason
-    // of the first such case goes to reason.
+    // the driver's reason (CALC_DRIVER_ERROR, CALC_DRIVER_MESSAGE, CALC_DRIVER_WARNINGS) was not
+    // calculated; the reason of the first such case goes to reason.
     bool AnyCaseCalculated(std::wstring& reason) const;
 
     // Whether the chart can show anything: a flue result has a chart only when its grids offer

@@ -42,11 +42,6 @@ constexpr int kTextFlueOutside = txt::ApplianceOutsideLimits;
 constexpr int kTextCondition = txt::Condition_24643;
 constexpr int kTextLogGivesReason = txt::CalculationFailedProgramsLog;
 
-bool EndsWith(const std::wstring& text, const std::wstring& end)
-{
-    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
-}
-
 // The lines of a multi-line value, trimmed, empty ones left out.
 std::vector<std::wstring> Lines(const std::wstring& text)
 {

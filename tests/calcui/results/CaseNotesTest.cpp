@@ -246,6 +246,23 @@ TEST_F(EngineNotes, AValueBeyondItsLimitsIsNamedWithItsFigures)
 // A limit given as a formula is said with the value the check gave it, which the driver's condition
 // holds ("<value> < (<maximum>)": the relation the value should have met), never as the condition
 // itself, which reads as a false statement. A condition without a number keeps the plain form.
+// A room just placed from the catalogue tree carries its catalogue values on its design object
+// (its chosen item's variables come with the first calculation's OK): its curve is named after it
+// all the same, as its result tab is.
+TEST_F(EngineNotes, ARoomJustPlacedIsNamedFromItsDesignObject)
+{
+    place({{L"GROUP", L"SIM_COMPONENT"}, {L"NAME", L"Locale nuovo"}});
+    result(0, 0,
+           {{L"Status", L"1"},
+            {L"T_1_text", L"Temperatura"},
+            {L"T_1_um", L"\u00B0C"},
+            {L"T_1_graph_lastVal_um", L"6.5"},
+            {L"T_1_warMIN", L"16"},
+            {L"T_1_graph_lastVal_st", L"WAR"}});
+    EXPECT_EQ(Texts(results::CaseNotes(sub, 128, 0), false),
+              (std::vector<std::wstring>{L"T24632(Temperatura \u2013 Locale nuovo (1)|6.5|\u00B0C|16|\u00B0C)"}));
+}
+
 TEST_F(EngineNotes, AFailedRunAndALimitGivenAsAFormula)
 {
     result(0, 0,
