@@ -21,6 +21,9 @@
 #include "core/TextIds.h"
 #include "document/project/SolarDoc.h"
 #include "document/project/TovraDoc.h"
+#ifdef HELIQOR_PROGRAM
+#include "solar/SolarDriver.h"
+#endif
 
 #include <gtest/gtest.h>
 
@@ -283,5 +286,22 @@ TEST_F(WindowReports, TheSimulationReportHasOneRowPerRoomWithTheWindowsVerdicts)
     EXPECT_NE(report.text.find("Committente\t\t"), std::string::npos) << report.text;
     EXPECT_NE(report.text.find("Edificio\t\t"), std::string::npos) << report.text;
 }
+
+#ifdef HELIQOR_PROGRAM
+// The solar sample's report from the results window: the window's chart pictures of the case (the
+// totals and the hot water's, eight of them) are made for it and gone with it; beside the project
+// only the report stays, with the report's own charts of the plant in it.
+TEST_F(WindowReports, TheSolarReportLeavesNoPictureBesideTheProject)
+{
+    RegisterSolarDriver();
+    fs::copy_file(HELIQOR_PROGRAM, fs::path(WideToUtf8(AppFolder())) / "heliqor", fs::copy_options::overwrite_existing);
+    ASSERT_NO_FATAL_FAILURE(Open("SolarPlantFull.tovra"));
+    const rtftest::RtfDocument report = Report(L"Solare");
+    ASSERT_TRUE(report.ok) << report.error;
+    EXPECT_EQ(FilesBeside(), (std::vector<std::string>{"SolarPlantFull.tovra", "SolarPlantFull_Solare.rtf"}));
+    EXPECT_GE(report.pictures.size(), 3u) << "the plant's schematic and its charts";
+    EXPECT_EQ(report.text.find("%$"), std::string::npos);
+}
+#endif
 
 } // namespace
