@@ -104,12 +104,15 @@ std::wstring SolverWarningForDesigner(const std::wstring& line)
         int text;
         size_t figures;
     };
-    static const Known kKnown[] = {
-        {L"W1", txt::ExchangersRatingLinesDo, 1}, {L"W2", txt::TanksCoilLinesDo, 1},
-        {L"W3", txt::RatingOfWKg, 7},             {L"W4", txt::CollectorLoopHasNo, 2},
-        {L"W5", txt::HeatingLoadsSupplyTemperature, 3}, {L"W6", txt::HeatingLoadsEmittersGive, 2},
-        {L"W7", txt::HasLOfStore, 3},             {L"W8", txt::SXIsBeyond, 2},
-        {L"W9", txt::SYIsBeyond, 2}};
+    static const Known kKnown[] = {{L"W1", txt::ExchangersRatingLinesDo, 1},
+                                   {L"W2", txt::TanksCoilLinesDo, 1},
+                                   {L"W3", txt::RatingOfWKg, 7},
+                                   {L"W4", txt::CollectorLoopHasNo, 2},
+                                   {L"W5", txt::HeatingLoadsSupplyTemperature, 3},
+                                   {L"W6", txt::HeatingLoadsEmittersGive, 2},
+                                   {L"W7", txt::HasLOfStore, 3},
+                                   {L"W8", txt::SXIsBeyond, 2},
+                                   {L"W9", txt::SYIsBeyond, 2}};
     for (const Known& k : kKnown) {
         if (parts.front() != k.code || parts.size() != k.figures + 1)
             continue;

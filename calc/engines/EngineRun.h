@@ -29,10 +29,10 @@ extern const wchar_t* const kEquationEngineProgram; // "TovraEq"
 // goes to the log).
 struct EngineRunFailure {
     enum Kind {
-        None,        // it ran to its end with status 0
-        NotStarted,  // the program is missing or could not be started
-        TimedOut,    // it was still running at its time limit and was ended
-        ExitStatus,  // it ended with a status other than 0 (status)
+        None,       // it ran to its end with status 0
+        NotStarted, // the program is missing or could not be started
+        TimedOut,   // it was still running at its time limit and was ended
+        ExitStatus, // it ended with a status other than 0 (status)
     } kind = None;
     int status = 0;
 };

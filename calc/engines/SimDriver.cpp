@@ -164,8 +164,8 @@ bool simInputProblem(SolarDoc& sub, std::wstring& reason, std::wstring& message)
                 const auto known = givenBy.find(used.substr(0, bar));
                 if (ids.count(id) || known == givenBy.end())
                     continue;
-                reason = L"componente mancante: " + used + L" (oggetto " + FormatInt(id) + L") nella formula di " +
-                         defined;
+                reason =
+                    L"componente mancante: " + used + L" (oggetto " + FormatInt(id) + L") nella formula di " + defined;
                 message = FormatLanguageText(GetLanguageString(txt::CalculationCannotStartFormula),
                                              {defined, used, id, known->second});
                 return true;

@@ -209,8 +209,7 @@ bool ReadSimResultsQuietly(SolarDoc* sub, const std::wstring& path, Vars* target
     return readFile(sub, path, target, suffix, false);
 }
 
-bool FailEngineCase(SolarDoc* sub, const std::wstring& module, const std::wstring& reason,
-                    const std::wstring& message)
+bool FailEngineCase(SolarDoc* sub, const std::wstring& module, const std::wstring& reason, const std::wstring& message)
 {
     WriteLogText(L"ERROR - " + module + L" : " + reason);
     Vars P;

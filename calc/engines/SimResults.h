@@ -30,5 +30,4 @@ std::wstring ChartSeriesText(const std::vector<float>& times, const std::vector<
 // stores as the results of case 0 only CALC_DRIVER_ERROR (reason, for the log and the result
 // tables) and CALC_DRIVER_MESSAGE (message, what the designer reads: the program's language, no
 // path), so no window or report takes the case for a calculated one. Answers false.
-bool FailEngineCase(SolarDoc* sub, const std::wstring& module, const std::wstring& reason,
-                    const std::wstring& message);
+bool FailEngineCase(SolarDoc* sub, const std::wstring& module, const std::wstring& reason, const std::wstring& message);

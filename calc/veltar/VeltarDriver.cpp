@@ -147,11 +147,11 @@ bool ductInputProblem(SolarObject& duct, SolarObject& room, SolarObject& unit, b
         if (!on || Vars(unitSet).GetFloat(key, 0.0f) > 0.0f)
             continue;
         reason = key + L" = " + typed(unitSet, key) + L" dell'unita " + FormatInt(unit.id);
-        message = FormatLanguageText(
-            GetLanguageString(txt::CalculationCannotStartAir),
-            {Vars(unitSet).GetText(keys::kName),
-             GetLanguageString(std::wstring(side) == L"RISC" ? txt::InHeating : txt::InCooling), key,
-             typed(unitSet, key)});
+        message =
+            FormatLanguageText(GetLanguageString(txt::CalculationCannotStartAir),
+                               {Vars(unitSet).GetText(keys::kName),
+                                GetLanguageString(std::wstring(side) == L"RISC" ? txt::InHeating : txt::InCooling), key,
+                                typed(unitSet, key)});
         return true;
     }
     return false;

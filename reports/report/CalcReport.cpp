@@ -161,9 +161,9 @@ void setPersonLines(CMakeRtf& rtf)
         const int at = rtf.reportVars.IndexOf(name);
         return at < 0 ? std::wstring() : rtf.reportVars.values[static_cast<size_t>(at)];
     };
-    rtf.SetVar(L"REPORT_CLIENT",
-               joinGiven({value(L"CLIRAGSOC"), joinGiven({value(L"CLIIND"), value(L"CLILOC"), value(L"CLIPROV")}, L" ")},
-                         L", "));
+    rtf.SetVar(L"REPORT_CLIENT", joinGiven({value(L"CLIRAGSOC"),
+                                            joinGiven({value(L"CLIIND"), value(L"CLILOC"), value(L"CLIPROV")}, L" ")},
+                                           L", "));
     rtf.SetVar(L"REPORT_BUILDING",
                joinGiven({value(L"EDINAME"), joinGiven({value(L"EDIIND"), value(L"EDILOC")}, L" ")}, L", "));
 }

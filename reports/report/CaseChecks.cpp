@@ -215,7 +215,8 @@ bool EngineCurveVerdict(const SolarDoc& doc, const Vars& P, const std::wstring& 
 std::vector<CaseSentence> EngineCaseSentences(const SolarDoc& doc, const Vars& P)
 {
     std::vector<CaseSentence> out;
-    if (const std::wstring* status = checkValue(&P, keys::kStatus); status && std::wcstol(status->c_str(), nullptr, 10) == 0)
+    if (const std::wstring* status = checkValue(&P, keys::kStatus);
+        status && std::wcstol(status->c_str(), nullptr, 10) == 0)
         out.push_back({true, FormatLanguageText(GetLanguageString(kCheckEngineFailed), {*status})});
     static const std::wstring kState = L"_graph_lastVal_st";
     for (const std::wstring& name : P.names) {

@@ -110,7 +110,8 @@ void AddDuctReportVars(SolarDoc& sub, int c, Vars& texts, Vars& rtf)
     texts.Set(L"VELTAR_UNITS", unitNames);
     const std::wstring calcType = VeltarCaseCalcType(sub, c);
     const int typeId = static_cast<int>(ReadLeadingDouble(calcType));
-    texts.Set(L"VELTAR_TYPE", VeltarHeating(calcType) || VeltarCooling(calcType) ? GetLanguageString(typeId) : calcType);
+    texts.Set(L"VELTAR_TYPE",
+              VeltarHeating(calcType) || VeltarCooling(calcType) ? GetLanguageString(typeId) : calcType);
 
     const std::vector<FailedCheck> failed = FailedDuctChecks(sub, c);
     const Vars* duct = ducts.empty() ? nullptr : ductResult(sub, c, ducts.front());
@@ -164,7 +165,8 @@ void AddDuctReportVars(SolarDoc& sub, int c, Vars& texts, Vars& rtf)
     size_t start = 0;
     while (start <= said.size()) {
         const size_t end = said.find(L'\n', start);
-        const std::wstring line = Trim(said.substr(start, end == std::wstring::npos ? std::wstring::npos : end - start));
+        const std::wstring line =
+            Trim(said.substr(start, end == std::wstring::npos ? std::wstring::npos : end - start));
         if (!line.empty())
             warnings.push_back(line);
         if (end == std::wstring::npos)

@@ -34,7 +34,6 @@ std::vector<std::wstring> ChooseResultLayouts(const std::wstring& dataFolder, co
 // reports would be written from results they do not hold. Order kept.
 std::vector<std::wstring> ReportModelsOfKind(const std::wstring& typeKey, const std::vector<std::wstring>& folders);
 
-
 // The variable sets of the layouts filled per object (a discipline's resultSetsPerObject: the
 // simulations and equation plants): set 0 a copy of the project results of case 0, then one set
 // per placed object with "OUTPUT_" or "GRAPHCALC_" results in case 0. For every object set added,

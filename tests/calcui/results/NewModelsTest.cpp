@@ -26,9 +26,9 @@ namespace fs = std::filesystem;
 
 struct NewModel {
     const char* name;
-    const char* file;                     // under Data/DocModels
-    const wchar_t* language;              // the program's language
-    std::function<std::wstring()> said;   // what the window says, from the language's texts
+    const char* file;                   // under Data/DocModels
+    const wchar_t* language;            // the program's language
+    std::function<std::wstring()> said; // what the window says, from the language's texts
 };
 
 void PrintTo(const NewModel& m, std::ostream* os)
@@ -89,13 +89,19 @@ TEST_P(NewModels, CalculatedBeforeItsItemsArePlacedNamesWhatToAdd)
 
 const NewModel kNewModels[] = {
     {"Flue", "Camini/Impianto fumario.tovra", L"ITA",
-     [] { return Lacks({txt::Appliance, txt::Chimney_24692, txt::ChimneyBase, txt::Terminal}); }},
+     [] {
+         return Lacks({txt::Appliance, txt::Chimney_24692, txt::ChimneyBase, txt::Terminal});
+     }},
     // The hybrid plant of the model has its building, loads, fluid, heater and heat pump: the
     // designer adds the solar collectors and the store.
     {"EquationPlant", "Impianti/Impianto a equazioni.tovra", L"ITA",
-     [] { return Lacks({txt::SolarCollector_31110, txt::StorageTank}); }},
+     [] {
+         return Lacks({txt::SolarCollector_31110, txt::StorageTank});
+     }},
     {"EquationPlantInEnglish", "Impianti/Impianto a equazioni.tovra", L"ENG",
-     [] { return Lacks({txt::SolarCollector_31110, txt::StorageTank}); }},
+     [] {
+         return Lacks({txt::SolarCollector_31110, txt::StorageTank});
+     }},
     // The room and its two units are there: the duct is the designer's.
     {"AirDuct", "Diffusione aria/Canale microforato.tovra", L"ITA", [] { return Lacks({txt::MicroPerforatedDuct}); }},
     // One room of two: the project's mean temperature uses the second room's.

@@ -121,7 +121,8 @@ class WindowReports : public projtest::ShippedCatalogueTest
     // The simulation engine in the program folder, as the program has it beside itself.
     void InstallEngine()
     {
-        fs::copy_file(TOVRAENG_EXE, fs::path(WideToUtf8(AppFolder())) / "TovraEng", fs::copy_options::overwrite_existing);
+        fs::copy_file(TOVRAENG_EXE, fs::path(WideToUtf8(AppFolder())) / "TovraEng",
+                      fs::copy_options::overwrite_existing);
     }
 
     // The files beside the project, by name.
@@ -152,8 +153,8 @@ struct DuctWords {
     const char* name;
     const wchar_t* language;
     const char* file; // the report beside the project
-    const char* title, *client, *designer, *building, *duct, *units, *heating, *cooling;
-    const char* verified, *notVerified, *warnings;
+    const char *title, *client, *designer, *building, *duct, *units, *heating, *cooling;
+    const char *verified, *notVerified, *warnings;
 };
 
 void PrintTo(const DuctWords& w, std::ostream* os)
@@ -195,7 +196,8 @@ TEST_P(DuctReport, ShowsWhatTheWindowShows)
     // the project leaves empty (the building's address).
     const std::string& t = report.text;
     EXPECT_NE(t.find(w.title), std::string::npos) << t;
-    EXPECT_NE(t.find(std::string(w.client) + "\tUffici Corso Verdi, Corso Verdi 12 Torino TO\t"), std::string::npos) << t;
+    EXPECT_NE(t.find(std::string(w.client) + "\tUffici Corso Verdi, Corso Verdi 12 Torino TO\t"), std::string::npos)
+        << t;
     EXPECT_NE(t.find(std::string(w.designer) + "\tStudio Tecnico Esempio\t"), std::string::npos) << t;
     EXPECT_NE(t.find(std::string(w.building) + "\tUffici Corso Verdi, Torino\t"), std::string::npos) << t;
     EXPECT_NE(t.find(w.duct), std::string::npos) << t;
@@ -234,8 +236,8 @@ TEST_P(DuctReport, ShowsWhatTheWindowShows)
 const DuctWords kDuctWords[] = {
     {"Italian", L"ITA", "AirDuct_Veltar.rtf", "Relazione di calcolo del canale microforato", "Committente",
      "Progettista", "Edificio", "Canale\tCanale microforato TD 400\t",
-     "Unit\xe0 di trattamento aria\tUTA mandata 2900, Ventilatore di testa 80 Pa\t", "Riscaldamento",
-     "Raffrescamento", "Verificato", "Non verificato", "Avvisi"},
+     "Unit\xe0 di trattamento aria\tUTA mandata 2900, Ventilatore di testa 80 Pa\t", "Riscaldamento", "Raffrescamento",
+     "Verificato", "Non verificato", "Avvisi"},
     {"English", L"ENG", "AirDuct_Veltar.rtf", "Calculation report of the micro-perforated duct", "Client", "Designer",
      "Building", "Duct\tMicro-perforated duct TD 400\t", "Air-handling units\tSupply unit 2900, Duct-end fan 80 Pa\t",
      "Heating", "Cooling", "Verified", "Not verified", "Warnings"},
