@@ -4,7 +4,6 @@
 
 #include "core/FileUtils.h"
 #include "core/Globals.h"
-#include "core/LanguageText.h"
 #include "core/Log.h"
 #include "core/ResultKeys.h"
 #include "core/Strings.h"
@@ -67,71 +66,7 @@ std::vector<std::wstring>& lastWarnings()
     return warnings;
 }
 
-// Where a warning line's tag begins (" {" before its last "}"); npos without one.
-size_t tagStart(const std::wstring& line)
-{
-    if (line.empty() || line.back() != L'}')
-        return std::wstring::npos;
-    return line.rfind(L" {");
-}
-
 } // namespace
-
-std::wstring SolverWarningText(const std::wstring& line)
-{
-    const size_t tag = tagStart(line);
-    return tag == std::wstring::npos ? line : line.substr(0, tag);
-}
-
-std::wstring SolverWarningForDesigner(const std::wstring& line)
-{
-    const size_t tag = tagStart(line);
-    if (tag == std::wstring::npos)
-        return line;
-    std::vector<std::wstring> parts;
-    const std::wstring inside = line.substr(tag + 2, line.size() - tag - 3);
-    size_t start = 0;
-    while (true) {
-        const size_t bar = inside.find(L'|', start);
-        parts.push_back(inside.substr(start, bar == std::wstring::npos ? std::wstring::npos : bar - start));
-        if (bar == std::wstring::npos)
-            break;
-        start = bar + 1;
-    }
-    // Each code with its text and the number of figures it names.
-    struct Known {
-        const wchar_t* code;
-        int text;
-        size_t figures;
-    };
-    static const Known kKnown[] = {{L"W1", txt::ExchangersRatingLinesDo, 1},
-                                   {L"W2", txt::TanksCoilLinesDo, 1},
-                                   {L"W3", txt::RatingOfWKg, 7},
-                                   {L"W4", txt::CollectorLoopHasNo, 2},
-                                   {L"W5", txt::HeatingLoadsSupplyTemperature, 3},
-                                   {L"W6", txt::HeatingLoadsEmittersGive, 2},
-                                   {L"W7", txt::HasLOfStore, 3},
-                                   {L"W8", txt::SXIsBeyond, 2},
-                                   {L"W9", txt::SYIsBeyond, 2}};
-    for (const Known& k : kKnown) {
-        if (parts.front() != k.code || parts.size() != k.figures + 1)
-            continue;
-        std::vector<LanguageArg> args;
-        for (size_t i = 1; i < parts.size(); ++i) {
-            // The words the solver uses for a load or an exchanger, in the program's language.
-            const std::wstring& f = parts[i];
-            const int word = f == L"coil"        ? txt::TanksCoil
-                             : f == L"exchanger" ? txt::HeatExchanger
-                             : f == L"hot-water" ? txt::HotWaterLoad
-                             : f == L"heating"   ? txt::HeatingLoad
-                             : f == L"pool"      ? txt::PoolLoad
-                                                 : 0;
-            args.emplace_back(word ? GetLanguageString(word) : f);
-        }
-        return FormatLanguageText(GetLanguageString(k.text), args);
-    }
-    return line.substr(0, tag);
-}
 
 long& SolarSolverTimeLimitMs()
 {
@@ -194,7 +129,7 @@ SolverRunResult RunSolarSolverCase(SolarDoc& sub, int n, float area)
     for (const std::wstring& w : run.warnings) {
         const std::vector<std::wstring>& last = lastWarnings();
         if (std::find(last.begin(), last.end(), w) == last.end())
-            WriteLog(L"WARNING - Solar : {}", SolverWarningText(w));
+            WriteLog(L"WARNING - Solar : {}", w);
     }
     lastWarnings() = run.warnings;
     if (!r.started) {
@@ -230,7 +165,7 @@ SolverRunResult RunSolarSolverCase(SolarDoc& sub, int n, float area)
     if (!run.warnings.empty()) {
         std::wstring text;
         for (const std::wstring& w : run.warnings)
-            text += (text.empty() ? L"" : L"\n") + SolverWarningForDesigner(w);
+            text += (text.empty() ? L"" : L"\n") + w;
         run.results.Set(keys::kCalcDriverWarnings, text);
     }
     run.ok = true;

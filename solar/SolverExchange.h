@@ -27,19 +27,12 @@ struct SolverRunResult {
     std::wstring error; // why the run failed (file, program or exit status named, with the solver's reason)
     std::wstring message; // the same for the designer: one sentence in the program's language, no path
     Vars results;       // the results table read with the absorber area as scale, yearly
-    std::vector<std::wstring> warnings; // the solver's warnings (outside its method's range), in its words
+    std::vector<std::wstring> warnings; // the solver's warnings (outside its method's range)
 };
-
-// A warning line of the solver ("<text> {<code>|<figure>|...}"), as the designer reads it: the
-// program's language text of its code filled with its figures (the loads and the exchanger in
-// words). A line without a known code is its text without the tag.
-std::wstring SolverWarningForDesigner(const std::wstring& line);
-// The solver's own text of a warning line, for the log: the line without its tag.
-std::wstring SolverWarningText(const std::wstring& line);
 
 // Writes the input of case n, runs the solver and reads its results with scale area. What the solver
 // writes on its standard error (base + ".err", removed after the run) names the reason of a failed
 // run; its warning lines ("heliqor: warning: ...") become the run's warnings, logged as
-// "WARNING - Solar : ..." in the solver's words and kept in the results as CALC_DRIVER_WARNINGS
-// (one per line) in the program's language, so that a stored run carries them.
+// "WARNING - Solar : ..." and kept in the results as CALC_DRIVER_WARNINGS (one per line), so that a
+// stored run carries them.
 SolverRunResult RunSolarSolverCase(SolarDoc& sub, int n, float area);

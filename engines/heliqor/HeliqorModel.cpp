@@ -215,21 +215,15 @@ std::string fmt(const char* format, double v)
     return buf;
 }
 
-// Texts for the caller, each kept once in the order first met. A text ends with its code and the
-// figures it names, " {W<n>|<figure>|...}", from which the design program says it in its own
-// language (engines/README.md lists the codes).
+// Texts for the caller, each kept once in the order first met.
 class Warnings
 {
   public:
     explicit Warnings(std::vector<std::string>* out) : m_out(out) {}
-    void Add(const std::string& code, const std::vector<std::string>& figures, const std::string& text)
+    void Add(const std::string& text)
     {
-        std::string tagged = text + " {" + code;
-        for (const std::string& f : figures)
-            tagged += "|" + f;
-        tagged += "}";
-        if (m_out && std::find(m_out->begin(), m_out->end(), tagged) == m_out->end())
-            m_out->push_back(tagged);
+        if (m_out && std::find(m_out->begin(), m_out->end(), text) == m_out->end())
+            m_out->push_back(text);
     }
 
   private:
@@ -620,8 +614,7 @@ std::vector<ResultRow> Solve(const SolverInput& in, std::vector<std::string>* wa
         if (ratingOf("excPowPri", "excQPri", "excTinPri", "excTinSec", "excToutSec", n, exchangers))
             chosen = exchangers[0], haveExchanger = true;
         else
-            warnings.Add("W1", {fmt("%g", Method::kExchangerFactor)},
-                         "the rating lines of the heat exchangers (excPowPri ... excToutSec) do not hold one value "
+            warnings.Add("the rating lines of the heat exchangers (excPowPri ... excToutSec) do not hold one value "
                          "per exchanger: the collector loop's F'R/FR is taken as " +
                          fmt("%g", Method::kExchangerFactor));
     }
@@ -637,8 +630,7 @@ std::vector<ResultRow> Solve(const SolverInput& in, std::vector<std::string>* wa
             if (ratingOf("plAccPow", "plAccQ", "plAccTinPri", "plAccTinSec", "plAccToutSec", total, coils))
                 chosen = coils[first], haveExchanger = coilInsideStore = true;
             else
-                warnings.Add("W2", {fmt("%g", Method::kExchangerFactor)},
-                             "the coil lines of the tanks (plAccPow ... plAccToutSec) do not hold one value per coil "
+                warnings.Add("the coil lines of the tanks (plAccPow ... plAccToutSec) do not hold one value per coil "
                              "(plAccNexc): the collector loop's F'R/FR is taken as " +
                              fmt("%g", Method::kExchangerFactor));
         }
@@ -648,18 +640,13 @@ std::vector<ResultRow> Solve(const SolverInput& in, std::vector<std::string>* wa
                                   chosen.secondaryOut);
         const std::string what = coilInsideStore ? "the tank's coil" : "the heat exchanger";
         if (ua <= 0) {
-            warnings.Add("W3",
-                         {coilInsideStore ? "coil" : "exchanger", fmt("%g", chosen.power), fmt("%g", chosen.primaryFlow),
-                          fmt("%g", chosen.primaryIn), fmt("%g", chosen.secondaryIn), fmt("%g", chosen.secondaryOut),
-                          fmt("%g", Method::kExchangerFactor)},
-                         "the rating of " + what + " (" + fmt("%g W", chosen.power) + ", " +
+            warnings.Add("the rating of " + what + " (" + fmt("%g W", chosen.power) + ", " +
                          fmt("%g kg/s", chosen.primaryFlow) + ", " + fmt("%g K", chosen.primaryIn) + ", " +
                          fmt("%g K", chosen.secondaryIn) + " to " + fmt("%g K", chosen.secondaryOut) +
                          ") describes no exchanger: the collector loop's F'R/FR is taken as " +
                          fmt("%g", Method::kExchangerFactor));
         } else if (!(loopCapacitance > 0)) {
-            warnings.Add("W4", {coilInsideStore ? "coil" : "exchanger", fmt("%g", Method::kExchangerFactor)},
-                         "the collector loop has no flow (paMc): the F'R/FR of " + what + " is taken as " +
+            warnings.Add("the collector loop has no flow (paMc): the F'R/FR of " + what + " is taken as " +
                          fmt("%g", Method::kExchangerFactor));
         } else if (coilInsideStore) {
             // The store's water round the coil acts as a side of unlimited capacitance.
@@ -682,8 +669,7 @@ std::vector<ResultRow> Solve(const SolverInput& in, std::vector<std::string>* wa
     if (lRis > 0 && !heatingSupply.empty()) {
         for (const auto& [supply, share] : heatingSupply) {
             if (!(indoor > designOutdoor) || !(supply > indoor)) {
-                warnings.Add("W5", {fmt("%g", supply), fmt("%g", indoor), fmt("%g", designOutdoor)},
-                             "the heating load's supply temperature " + fmt("%g K", supply) +
+                warnings.Add("the heating load's supply temperature " + fmt("%g K", supply) +
                              " is not above the indoor temperature (edTemp " + fmt("%g K", indoor) +
                              ") above the lowest outdoor temperature " + fmt("%g K", designOutdoor) +
                              ": the load heat exchanger correction is left out");
@@ -692,8 +678,7 @@ std::vector<ResultRow> Solve(const SolverInput& in, std::vector<std::string>* wa
             double ratio = (indoor - designOutdoor) / (supply - indoor);
             if (ratio < Method::kMinLoadExchanger || ratio > Method::kMaxLoadExchanger) {
                 const double taken = std::clamp(ratio, Method::kMinLoadExchanger, Method::kMaxLoadExchanger);
-                warnings.Add("W6", {fmt("%.3g", ratio), fmt("%g", taken)},
-                             "the heating load's emitters give eL.Cmin/(UA)h = " + fmt("%.3g", ratio) +
+                warnings.Add("the heating load's emitters give eL.Cmin/(UA)h = " + fmt("%.3g", ratio) +
                              ", outside the load heat exchanger correction's range 0.5 .. 50: taken as " +
                              fmt("%g", taken));
                 ratio = taken;
@@ -783,8 +768,7 @@ std::vector<ResultRow> Solve(const SolverInput& in, std::vector<std::string>* wa
             const double given = use.storage * 1000 / A;
             storagePerArea = std::clamp(given, Method::kMinStorage, Method::kMaxStorage);
             if (storagePerArea != given)
-                warnings.Add("W7", {use.what, fmt("%.4g", given), fmt("%g", storagePerArea)},
-                             std::string("the ") + use.what + " load has " + fmt("%.4g", given) +
+                warnings.Add(std::string("the ") + use.what + " load has " + fmt("%.4g", given) +
                              " L of store per m2 of collector, outside the f-chart storage range 37.5 .. 300 L/m2: "
                              "its storage correction is taken at " +
                              fmt("%g", storagePerArea) + " L/m2");
@@ -826,13 +810,11 @@ std::vector<ResultRow> Solve(const SolverInput& in, std::vector<std::string>* wa
             loadTotal[m] += Lm;
         }
         if (beyondX > 0)
-            warnings.Add("W8", {use.what, std::to_string(beyondX)},
-                         std::string("the ") + use.what + " load's X is beyond 18, the end of the f-chart "
+            warnings.Add(std::string("the ") + use.what + " load's X is beyond 18, the end of the f-chart "
                          "correlation's range, in " + std::to_string(beyondX) +
                          " month(s): f is taken at X = 18 there");
         if (beyondY > 0)
-            warnings.Add("W9", {use.what, std::to_string(beyondY)},
-                         std::string("the ") + use.what + " load's Y is beyond 3, the end of the f-chart "
+            warnings.Add(std::string("the ") + use.what + " load's Y is beyond 3, the end of the f-chart "
                          "correlation's range, in " + std::to_string(beyondY) +
                          " month(s): the correlation is extrapolated there");
         f.year = sumQ > 0 ? sumQs / sumQ : 0;

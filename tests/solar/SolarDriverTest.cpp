@@ -5,9 +5,7 @@
 
 #include "calc/drivers/DriverFrame.h"
 #include "core/Globals.h"
-#include "core/LanguageText.h"
 #include "core/Log.h"
-#include "core/TextIds.h"
 #include "document/objects/Object.h"
 #include "document/objects/SolarObject.h"
 #include "document/project/TovraDoc.h"
@@ -370,28 +368,6 @@ TEST_F(SolarDriverTest, SolverWarningsReachTheStoredCase)
     fs::remove(programFolder() / "heliqor.real", ec);
 }
 
-// A warning the solver gives with its code and figures reaches the case in the program's language
-// (the hot-water load, named in words, beyond the correlation's X in two months); the log keeps the
-// solver's own words without the code.
-TEST_F(SolarDriverTest, ACodedSolverWarningIsSaidInTheProgramsLanguage)
-{
-    fs::copy_file(fs::path(HELIQOR_PROGRAM), programFolder() / "heliqor.real", fs::copy_options::overwrite_existing);
-    installScript("\"" + (programFolder() / "heliqor.real").string() +
-                  "\" \"$1\" \"$2\"; s=$?; echo 'heliqor: warning: the hot-water load X is beyond 18 in 2 month(s) "
-                  "{W8|hot-water|2}' >&2; exit $s");
-    ASSERT_TRUE(CalcoloSolar(sub));
-    const std::wstring said = FormatLanguageText(GetLanguageString(txt::SXIsBeyond),
-                                                 {GetLanguageString(txt::HotWaterLoad), L"2"});
-    EXPECT_EQ(said.rfind(L"Per il carico di acqua calda sanitaria la X va oltre 18", 0), 0u) << WideToUtf8(said);
-    EXPECT_EQ(caseProject(0).Get(L"CALC_DRIVER_WARNINGS", L""), said);
-    const std::string log = testsupport::TempAppFolder::read(work() / "test.log");
-    EXPECT_NE(log.find("WARNING - Solar : the hot-water load X is beyond 18 in 2 month(s)\r\n"), std::string::npos)
-        << log;
-    EXPECT_EQ(log.find("{W8"), std::string::npos);
-    std::error_code ec;
-    fs::remove(programFolder() / "heliqor.real", ec);
-}
-
 // ---- values that would change the shape of the input ---------------------------------------------
 
 TEST_F(SolarDriverTest, LineBreakInAProjectValueIsRefused)
@@ -668,66 +644,5 @@ TEST_F(SolarDriverTest, ATargetNoCountMeetsNamesTheBound)
     EXPECT_NE(warnings.find(L" %): 8 collettori", said), std::wstring::npos) << WideToUtf8(warnings);
     EXPECT_LT(caseProject(0).GetFloat(L"FPrimRinnacsY", 0), 0.99f);
 }
-
-// Every code of the solver's warnings is said with its own text and its figures in order, the
-// solver's words for a load or an exchanger in the program's; a line without a code, or with one the
-// program does not know or with another number of figures, is the solver's text.
-struct CodedWarning {
-    const char* name;
-    const wchar_t* line;
-    const wchar_t* said; // with the texts installed as "T<id>(%s|...)" and the words as "T<id>"
-};
-
-void PrintTo(const CodedWarning& c, std::ostream* os)
-{
-    *os << c.name;
-}
-
-class SolverWarnings : public ::testing::TestWithParam<CodedWarning>
-{
-  protected:
-    void SetUp() override
-    {
-        m_saved = LanguageStrings();
-        LanguageStrings().resize(31200);
-        const std::pair<int, int> texts[] = {{31140, 1}, {31141, 1}, {31142, 7}, {31143, 2}, {31144, 3}, {31145, 2},
-                                             {31146, 3}, {31147, 2}, {31148, 2}, {31113, 0}, {31150, 0}, {31151, 0},
-                                             {31152, 0}, {31153, 0}};
-        for (const auto& [id, fields] : texts) {
-            std::wstring text = L"T" + std::to_wstring(id);
-            for (int f = 0; f < fields; ++f)
-                text += f ? L"|%s" : L"(%s";
-            LanguageStrings()[size_t(id)] = fields ? text + L")" : text;
-        }
-    }
-    void TearDown() override { LanguageStrings() = m_saved; }
-
-  private:
-    LanguageTable m_saved;
-};
-
-TEST_P(SolverWarnings, AreSaidFromTheirCodeAndFigures)
-{
-    EXPECT_EQ(SolverWarningForDesigner(GetParam().line), GetParam().said);
-}
-
-const CodedWarning kCodedWarnings[] = {
-    {"ExchangerLines", L"lines {W1|0.95}", L"T31140(0.95)"},
-    {"CoilLines", L"lines {W2|0.95}", L"T31141(0.95)"},
-    {"NoExchanger", L"rating {W3|coil|1200|0.05|333.15|283.15|323.15|0.95}",
-     L"T31142(T31150|1200|0.05|333.15|283.15|323.15|0.95)"},
-    {"NoFlow", L"no flow {W4|exchanger|0.95}", L"T31143(T31151|0.95)"},
-    {"HeatingSupply", L"supply {W5|293.15|293.15|263.15}", L"T31144(293.15|293.15|263.15)"},
-    {"Emitters", L"emitters {W6|60|50}", L"T31145(60|50)"},
-    {"Storage", L"store {W7|pool|25|37.5}", L"T31146(T31153|25|37.5)"},
-    {"BeyondX", L"X {W8|hot-water|2}", L"T31147(T31113|2)"},
-    {"BeyondY", L"Y {W9|heating|12}", L"T31148(T31152|12)"},
-    {"NoCode", L"the store is outside the range", L"the store is outside the range"},
-    {"UnknownCode", L"something new {W99|1}", L"something new"},
-    {"FiguresMissing", L"X {W8|hot-water}", L"X"},
-};
-
-INSTANTIATE_TEST_SUITE_P(Solver, SolverWarnings, ::testing::ValuesIn(kCodedWarnings),
-                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
