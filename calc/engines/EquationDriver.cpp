@@ -102,6 +102,36 @@ void missingItems(SolarDoc* sub, std::wstring& logged, std::wstring& named)
         logged = L"oggetti mancanti: " + logged;
 }
 
+// The value of key in an item's set as the designer gave it ("" when not given).
+std::wstring given(const Vars& vars, const wchar_t* key)
+{
+    const int at = vars.IndexOf(key);
+    return at < 0 ? std::wstring() : vars.values[static_cast<size_t>(at)];
+}
+
+// A field without collectors or a store without water gives the engine nothing to calculate with:
+// the collector's count (a collector placed from the catalogue has none) and the store's volume
+// must be given. True, with the log's reason and the designer's sentence (the caption of the row
+// of the item's page where it is given), when one is not.
+bool plantInputProblem(const Vars& collector, const Vars& tank, std::wstring& reason, std::wstring& message)
+{
+    const std::wstring count = given(collector, keys::kNumColl1);
+    if (!(ReadLeadingDouble(count) >= 1.0)) {
+        reason = L"numero di collettori (numColl1) = '" + count + L"' del collettore solare";
+        message = FormatLanguageText(GetLanguageString(txt::CalculationCannotStartSolar),
+                                     {given(collector, keys::kName), GetLanguageString(txt::NumberOfCollectors)});
+        return true;
+    }
+    const std::wstring volume = given(tank, keys::kVolTank);
+    if (!(ReadLeadingDouble(volume) > 0.0)) {
+        reason = L"volume (VOL_TANK) = '" + volume + L"' dell'accumulo";
+        message = FormatLanguageText(GetLanguageString(txt::CalculationCannotStartStorage),
+                                     {given(tank, keys::kName), GetLanguageString(txt::Volume)});
+        return true;
+    }
+    return false;
+}
+
 } // namespace
 
 bool CalcoloEquation(SolarDoc* sub)
@@ -132,6 +162,11 @@ bool CalcoloEquation(SolarDoc* sub)
         // A cooling load is only used with a cooling building; without one there is no room load.
         LogPreloadFailure(kModule, L"carico di raffrescamento (LOAD_RBT_COOLING) senza edificio di raffrescamento "
                                    L"(BUILDING_COOLING) e senza carico di riscaldamento (LOAD_RBT)");
+        return false;
+    }
+    std::wstring inputReason, inputMessage;
+    if (plantInputProblem(solarColl.front()->varsDbObj, tank.front()->varsDbObj, inputReason, inputMessage)) {
+        RefuseCalculation(kModule, inputReason, inputMessage);
         return false;
     }
 
