@@ -106,10 +106,11 @@ std::wstring typed(const Vars& vars, const std::wstring& name)
 // for the designer (message, in the program's language, naming the item, the value and its key):
 // a room that names no calculation type, a duct without a length or a diameter, a room without
 // walls (the width and height the duct spans), a unit that gives no supply air for a side that is
-// calculated. A generic duct takes its dimensions from each model of the catalogue, checked by the
-// case. False when nothing does.
-bool ductInputProblem(SolarObject& duct, SolarObject& room, SolarObject& unit, bool generic, std::wstring& reason,
-                      std::wstring& message)
+// calculated, a second unit (the fan at the duct's head) without the pressure the duct is matched
+// to for such a side. A generic duct takes its dimensions from each model of the catalogue, checked
+// by the case. False when nothing does.
+bool ductInputProblem(SolarObject& duct, SolarObject& room, SolarObject& unit, SolarObject* matchedUnit, bool generic,
+                      std::wstring& reason, std::wstring& message)
 {
     const Vars ductSet = itemSet(duct), roomSet = itemSet(room), unitSet = itemSet(unit);
     const std::wstring ductName = Vars(ductSet).GetText(keys::kName);
@@ -153,6 +154,21 @@ bool ductInputProblem(SolarObject& duct, SolarObject& room, SolarObject& unit, b
                                 GetLanguageString(std::wstring(side) == L"RISC" ? txt::InHeating : txt::InCooling), key,
                                 typed(unitSet, key)});
         return true;
+    }
+    if (matchedUnit) {
+        const Vars fanSet = itemSet(*matchedUnit);
+        for (const auto& [on, side] : sides) {
+            const std::wstring key = L"DP_" + std::wstring(side);
+            if (!on || Vars(fanSet).GetFloat(key, 0.0f) > 0.0f)
+                continue;
+            reason = key + L" = " + typed(fanSet, key) + L" della seconda unita " + FormatInt(matchedUnit->id);
+            message = FormatLanguageText(
+                GetLanguageString(txt::CalculationCannotStartSecond),
+                {Vars(fanSet).GetText(keys::kName),
+                 GetLanguageString(std::wstring(side) == L"RISC" ? txt::InHeating : txt::InCooling), key,
+                 typed(fanSet, key)});
+            return true;
+        }
     }
     return false;
 }
@@ -409,10 +425,12 @@ class CasePass
     std::vector<std::wstring> m_warnings;
 };
 
-Vars errorResult(const std::wstring& reason)
+Vars errorResult(const std::wstring& reason, const std::wstring& message)
 {
     Vars r;
     r.Set(keys::kCalcDriverError, reason);
+    if (!message.empty())
+        r.Set(keys::kCalcDriverMessage, message);
     return r;
 }
 
@@ -439,6 +457,7 @@ VeltarPressureMatching::Outcome VeltarPressureMatching::Step(float Pc, float Pr)
         m_why = fmt::format(L"pressure matching: the duct's static pressure is {:g} Pa, so the velocity factor cannot "
                             L"be corrected",
                             static_cast<double>(Pc));
+        m_message = FormatLanguageText(GetLanguageString(txt::CalculationFailedDuctsStaticPressureIs), {fmt::format(L"{:.1f}", Pc)});
         return Fail;
     }
     const bool goOn = m_K > 0.0f;
@@ -449,6 +468,9 @@ VeltarPressureMatching::Outcome VeltarPressureMatching::Step(float Pc, float Pr)
     if (m_pass >= kVeltarMaxMatchingPasses) {
         m_why = fmt::format(L"pressure matching: no match of {:g} Pa within {} passes (last {:g} Pa)",
                             static_cast<double>(Pr), kVeltarMaxMatchingPasses, static_cast<double>(Pc));
+        m_message = FormatLanguageText(GetLanguageString(txt::CalculationFailedDuctsStaticPressurePa),
+                                       {fmt::format(L"{:.1f}", Pc), fmt::format(L"{:.1f}", Pr),
+                                        kVeltarMaxMatchingPasses});
         return Fail;
     }
     const float c = Pc / (m_K * m_K);
@@ -509,7 +531,8 @@ bool CalcoloVeltar(SolarDoc* sub)
         if (IsReservedName(itemSet(*d).GetText(keys::kName)))
             generic = true;
     std::wstring inputReason, inputMessage;
-    if (ductInputProblem(duct, *rooms.front(), *units.front(), generic, inputReason, inputMessage)) {
+    SolarObject* matchedUnit = automaticBands && units.size() >= 2 ? units[1] : nullptr;
+    if (ductInputProblem(duct, *rooms.front(), *units.front(), matchedUnit, generic, inputReason, inputMessage)) {
         RefuseCalculation(kModule, inputReason, inputMessage);
         return false;
     }
@@ -566,9 +589,9 @@ bool CalcoloVeltar(SolarDoc* sub)
         Vars* unit = input.Find(units.front()->id);
         Vars* ductVars = input.Find(duct.id);
         Vars* unit2 = units.size() >= 2 ? input.Find(units[1]->id) : nullptr;
-        auto failCase = [&](const std::wstring& reason) {
+        auto failCase = [&](const std::wstring& reason, const std::wstring& message = std::wstring()) {
             WriteLog(L"ERROR - {} : caso {} non calcolato, {}", kModule, k, reason);
-            sub->StoreCaseResults(k, errorResult(reason));
+            sub->StoreCaseResults(k, errorResult(reason, message));
             allCalculated = false;
         };
         if (!room || !unit || !ductVars) {
@@ -588,7 +611,7 @@ bool CalcoloVeltar(SolarDoc* sub)
         Vars previous;
         Vars R;
         Vars chosen;
-        std::wstring failure;
+        std::wstring failure, failureMessage;
         std::vector<std::wstring> warnings;
         const bool matching = automaticBands && unit2 != nullptr;
         for (;;) {
@@ -603,6 +626,10 @@ bool CalcoloVeltar(SolarDoc* sub)
                 CasePass run(solver, *room, *unit, *ductVars, unit2, R);
                 if (!run.Run(m, Pc, Pr)) {
                     failure = run.error();
+                    // The solver names the value and the range it accepts; the side in words.
+                    failureMessage = FormatLanguageText(
+                        GetLanguageString(txt::CalculationFailedValueOf),
+                        {GetLanguageString(m == L"RISC" ? txt::InHeating : txt::InCooling), solver.LastError()});
                     break;
                 }
                 warnings.insert(warnings.end(), run.warnings().begin(), run.warnings().end());
@@ -625,6 +652,7 @@ bool CalcoloVeltar(SolarDoc* sub)
             const VeltarPressureMatching::Outcome outcome = match.Step(Pc, Pr);
             if (outcome == VeltarPressureMatching::Fail) {
                 failure = match.Why();
+                failureMessage = match.Message();
                 break;
             }
             if (outcome == VeltarPressureMatching::Accept || outcome == VeltarPressureMatching::StopThis) {
@@ -640,7 +668,7 @@ bool CalcoloVeltar(SolarDoc* sub)
             previous = R;
         }
         if (!failure.empty()) {
-            failCase(failure);
+            failCase(failure, failureMessage);
             continue;
         }
         sub->StoreCaseResults(k, chosen);

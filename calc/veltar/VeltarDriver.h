@@ -34,6 +34,8 @@ class VeltarPressureMatching
     int Direction() const { return m_direction; }
     int Passes() const { return m_pass; }
     const std::wstring& Why() const { return m_why; }
+    // The same for the designer, in the program's language ("" when the pressure to match is none).
+    const std::wstring& Message() const { return m_message; }
 
   private:
     float m_K;
@@ -41,12 +43,14 @@ class VeltarPressureMatching
     int m_direction = 0;
     int m_pass = 0;
     std::wstring m_why;
+    std::wstring m_message;
 };
 
 // Calculates every case and stores its result set as key 0 of the case's result map. A case that
 // cannot be calculated (impossible duct data, a calculation type that is not one of the codes
 // 10034/10035/10036, pressure matching without a pressure or without a match within the pass
-// limit) stores only "CALC_DRIVER_ERROR" with the reason; warnings of a calculated case go into
+// limit) stores only "CALC_DRIVER_ERROR" with the reason and, where the designer can be told,
+// "CALC_DRIVER_MESSAGE" with it in the program's language; warnings of a calculated case go into
 // "CALC_DRIVER_WARNINGS". False without a duct, a room or a unit (nothing touched), or when a case
 // failed; true when every case was calculated.
 bool CalcoloVeltar(SolarDoc* sub);

@@ -33,7 +33,7 @@ class VeltarDriverTest : public SmallCatalogueTest
         // with which figures.
         for (const auto& [id, fields] : std::vector<std::pair<int, int>>{
                  {10035, 0}, {24610, 0}, {24611, 0}, {24697, 1}, {31118, 0}, {31119, 0}, {31120, 0}, {31122, 4}, {31123, 4},
-                 {31124, 4}, {31125, 0}, {31127, 0}, {31129, 2}, {31130, 1}}) {
+                 {31124, 4}, {31125, 0}, {31127, 0}, {31129, 2}, {31130, 1}, {31135, 4}, {31136, 2}}) {
             std::wstring text = L"T" + std::to_wstring(id);
             for (int f = 0; f < fields; ++f)
                 text += f ? L"|%s" : L"(%s";
@@ -290,7 +290,8 @@ const LabelCase kLabels[] = {
 INSTANTIATE_TEST_SUITE_P(Veltar, VeltarLabels, ::testing::ValuesIn(kLabels),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// Data the case's calculation refuses (here the supply air's temperature) store only the reason.
+// Data the case's calculation refuses (here the supply air's temperature) store only the reason,
+// and for the designer the side and the solver's words of the value and its range.
 TEST_F(VeltarDriverTest, ImpossibleDuctDataStoreOnlyTheReason)
 {
     addDuct();
@@ -302,10 +303,16 @@ TEST_F(VeltarDriverTest, ImpossibleDuctDataStoreOnlyTheReason)
     placeAll();
     EXPECT_FALSE(CalcoloVeltar(&sub));
     Vars& r = results();
-    EXPECT_EQ(r.Count(), 1);
-    EXPECT_NE(r.GetText(L"CALC_DRIVER_ERROR").find(L"TD_RISC"), std::wstring::npos);
+    EXPECT_EQ(r.Count(), 2);
+    const std::wstring error = r.GetText(L"CALC_DRIVER_ERROR");
+    EXPECT_NE(error.find(L"TD_RISC"), std::wstring::npos);
+    // "RISC : <the solver's words>": the words said in heating.
+    ASSERT_EQ(error.rfind(L"RISC : ", 0), 0u) << WideToUtf8(error);
+    EXPECT_EQ(r.GetText(L"CALC_DRIVER_MESSAGE"), L"T31136(T24610|" + error.substr(7) + L")");
 }
 
+// The second unit, the fan at the duct's head, gives the pressure the duct is matched to: one that
+// gives none for a side calculated is named before any case runs, nothing calculated.
 TEST_F(VeltarDriverTest, ASecondUnitWithoutPressureCannotBeMatched)
 {
     addDuct();
@@ -314,7 +321,8 @@ TEST_F(VeltarDriverTest, ASecondUnitWithoutPressureCannotBeMatched)
     addUnit(L"UTA 2", L"0", L"0");
     placeAll(true);
     EXPECT_FALSE(CalcoloVeltar(&sub));
-    EXPECT_NE(results().GetText(L"CALC_DRIVER_ERROR").find(L"DP"), std::wstring::npos);
+    EXPECT_TRUE(sub.resultMaps.empty());
+    EXPECT_EQ(LastRefusal(), L"T31135(UTA 2|T24610|DP_RISC|0)");
 }
 
 TEST_F(VeltarDriverTest, TheVelocityFactorIsCorrectedTowardsTheSecondUnitsPressure)
