@@ -4,6 +4,7 @@
 #include "core/Log.h"
 #include "core/TextIds.h"
 #include "core/Xml.h"
+#include "core/XmlParts.h"
 #include "document/objects/Flessibile.h"
 #include "document/objects/Object.h"
 #include "document/objects/ObjectScene.h"
@@ -263,7 +264,7 @@ namespace
 
 int lineOf(const XmlNode* node)
 {
-    return static_cast<int>(xmlGetLineNo(XmlNode::Raw(node)));
+    return static_cast<int>(XmlLineNo(node));
 }
 
 bool formatError(const XmlNode* child, const wchar_t* why)
@@ -312,6 +313,7 @@ bool ReadJointsXml(const XmlNode* joints, const ObjectLookup& find)
             return formatError(child, L"connection point number outside 1..count");
         Joint* joint = o2->connections[n2 - 1].CreateJoint(&o1->connections[n1 - 1]);
         readMatrices(child, joint);
+        XmlReadOnce::ReleaseRead(child);
     }
     return true;
 }
@@ -349,6 +351,7 @@ bool ReadAccessoriesXml(const XmlNode* accessories, const ObjectLookup& find)
         }
         if (joint)
             readMatrices(child, joint);
+        XmlReadOnce::ReleaseRead(child);
     }
     return true;
 }

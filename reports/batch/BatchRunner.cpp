@@ -6,6 +6,7 @@
 #include "core/FileUtils.h"
 #include "core/Globals.h"
 #include "core/ItemKeys.h"
+#include "core/LanguageText.h"
 #include "core/Log.h"
 #include "core/RunFolder.h"
 #include "core/SeException.h"
@@ -13,6 +14,7 @@
 #include "core/TextIds.h"
 #include "core/Vars.h"
 #include "core/Xml.h"
+#include "core/XmlParts.h"
 #include "document/drawing/EmfBackend.h"
 #include "document/objects/SolarObject.h"
 #include "document/project/DocumentFiles.h"
@@ -38,6 +40,7 @@
 #include <filesystem>
 #include <fmt/xchar.h>
 #include <memory>
+#include <vector>
 
 BatchServices& TheBatchServices()
 {
@@ -100,6 +103,23 @@ void reportFailure(const std::wstring& text)
 {
     WriteLogText(L"ERROR - batch: " + text);
     std::fprintf(stderr, "Tovra3D: %s\n", WideToUtf8(text).c_str());
+}
+
+// What a run that completed must still tell (a part quoted without a price): in the log and on
+// standard error, beside the exit status 0.
+void reportWarning(const std::wstring& text)
+{
+    WriteLogText(L"WARNING - batch: " + text);
+    std::fprintf(stderr, "Tovra3D: %s\n", WideToUtf8(text).c_str());
+}
+
+// The parts of a list as one text.
+std::wstring joinParts(const std::vector<std::wstring>& parts)
+{
+    std::wstring text;
+    for (const std::wstring& part : parts)
+        text += (text.empty() ? L"" : L"; ") + part;
+    return text;
 }
 
 std::wstring stampNow()
@@ -172,6 +192,8 @@ class BatchRun
     platform::File m_dump;
     bool m_dumpOpen = false;
     XmlTree m_tree;
+    std::unique_ptr<XmlReadOnce> m_readOnce;      // while the project is read
+    std::unique_ptr<XmlPartsOnDisk> m_partsAside; // the parts of m_tree put aside, until it is freed
     xmlNode* m_info = nullptr; // copy of "info"
     ProjectInfo m_header;
     SolarDoc* m_sub = nullptr;
@@ -253,6 +275,11 @@ bool BatchRun::usable()
     if (m_mode == UnattendedMode::EquationCalc && m_sub->typeKey != L"equation")
         return fail(L"the project " + m_file + L" holds no equation plant for the equation plant calculation "
                     L"(\"/ce\"); nothing was changed");
+    // The equation plant's quote prices an equation plant with its own rules: another design would
+    // be billed by rules that are not its own, and its offer table would go where no one reads it.
+    if (m_mode == UnattendedMode::EquationQuote && m_sub->typeKey != L"equation")
+        return fail(L"the project " + m_file + L" holds no equation plant for the equation plant quote (\"/pe\"); "
+                    L"nothing was changed");
     if (m_mode == UnattendedMode::FlueCalc && m_sub->typeKey != L"pyr-x")
         return fail(L"the project " + m_file + L" holds no flue system for the flue calculation (\"/cc\"); nothing "
                     L"was changed");
@@ -291,17 +318,21 @@ bool BatchRun::start()
         return fail(L"the dump file " + m_dumpPath +
                     L" cannot be created beside the project; the project is left as it is");
     m_dumpOpen = true;
-    std::string project;
-    ReadFileToStringA(project, m_file); // an empty project is copied empty
     std::wstring error;
     // Never over an existing copy: it may hold the project as it was before an earlier run of the
     // same second.
     if (PathExists(m_copyPath))
         error = L"it exists already";
     // Not synced: the project file itself stays untouched until the run's last step replaces it
-    // (synced), so the copy is never the one place that holds the project as it was.
-    if (!error.empty() ||
-        !WriteFileBytes(m_copyPath, project.data(), project.size(), &error, WriteDurability::Scratch)) {
+    // (synced), so the copy is never the one place that holds the project as it was. Copied a piece
+    // at a time (a large project is not held whole beside its items); a project that cannot be
+    // read is copied empty.
+    platform::File readable;
+    const bool copied =
+        error.empty() && (OpenFileForRead(m_file, readable)
+                              ? (readable.Close(), CopyFileBytes(m_file, m_copyPath, &error, WriteDurability::Scratch))
+                              : WriteFileBytes(m_copyPath, "", 0, &error, WriteDurability::Scratch));
+    if (!copied) {
         m_dump.Close();
         m_dumpOpen = false;
         std::error_code ec;
@@ -332,12 +363,21 @@ bool BatchRun::load()
 {
     m_sub = new SolarDoc(nullptr, L"solar", L"", L"", L"");
     LimitProjectFile(m_tree);
+    // The file is read in pieces as the sub-project is made from it, and each placed item's part
+    // and each joint, once read, is put aside (a file without a name beside the project, as the
+    // project's save writes it) and freed: the run holds the items, not their tree nor the file.
+    m_readOnce = std::make_unique<XmlReadOnce>(m_tree);
+    const size_t slash = m_file.rfind(L'/');
+    m_partsAside = std::make_unique<XmlPartsOnDisk>(m_tree, slash == std::wstring::npos ? L"." : m_file.substr(0, slash));
+    const std::wstring notXml = L"the project " + m_file + L" cannot be read or is not a valid XML document";
     if (!m_tree.Load(m_file))
-        return fail(L"the project " + m_file +
-                    (m_tree.refusal.empty() ? L" cannot be read or is not a valid XML document" : L": " + m_tree.refusal));
+        return fail(m_tree.refusal.empty() ? notXml : L"the project " + m_file + L": " + m_tree.refusal);
+    // A file that is not XML further on is refused as such, as a file read whole is before any of
+    // its parts is looked at.
+    const auto refuse = [&](const std::wstring& why) { return fail(m_readOnce->Finish() ? why : notXml); };
     const std::wstring version = XmlNode::GetAttribute(m_tree.root, "version");
     if (version != L"1.10")
-        return fail(L"the project " + m_file + L" has version \"" + version + L"\"; only \"1.10\" can be run");
+        return refuse(L"the project " + m_file + L" has version \"" + version + L"\"; only \"1.10\" can be run");
 
     for (XmlNode* child = XmlNode::FirstChild(m_tree.root); child; child = XmlNode::Next(child)) {
         if (!XmlNode::IsElement(child))
@@ -355,12 +395,12 @@ bool BatchRun::load()
                 int id = 0;
                 std::wstring type;
                 if (!XmlNode::ReadAttributeInt(p, "id", id) || !XmlNode::ReadAttribute(p, "type", type))
-                    return fail(L"a project element of " + m_file + L" has no \"id\" or no \"type\"");
+                    return refuse(L"a project element of " + m_file + L" has no \"id\" or no \"type\"");
                 if (isSubProjectType(type, m_mode)) {
                     m_sub->typeKey = type;
                     if (!m_sub->LoadXml(p))
-                        return fail(L"the sub-project " + batch::FormatInt(id) + L" of " + m_file +
-                                    L" cannot be read: " + m_sub->loadError);
+                        return refuse(L"the sub-project " + batch::FormatInt(id) + L" of " + m_file +
+                                      L" cannot be read: " + m_sub->loadError);
                     m_loadedSubProject = true;
                 }
                 m_elements.push_back({p, type});
@@ -368,6 +408,9 @@ bool BatchRun::load()
             }
         }
     }
+    if (!m_readOnce->Finish())
+        return fail(notXml);
+    m_readOnce.reset();
     if (!m_loadedSubProject)
         return fail(L"the project " + m_file + L" holds no sub-project of type solar, equation or pyr-x" +
                     (m_mode == UnattendedMode::AirDuctQuote ? L" or veltar" : L""));
@@ -437,12 +480,23 @@ bool BatchRun::quoteWork()
         if (report.formulaErrors || report.queryErrors)
             WriteLog(L"WARNING - batch: the quote has {} formula errors and {} query errors (see above)",
                      report.formulaErrors, report.queryErrors);
+        // A part whose quantity is unknown cannot be billed: the offer would send the client a plant
+        // without it. The run fails naming it, and the project keeps its old offer.
+        if (!report.failedQuantities.empty())
+            return fail(FormatLanguageString(
+                txt::QuoteOfCannotBe,
+                {m_file, FormatLanguageString(txt::PartsWhoseQuantityQuote, {joinParts(report.failedQuantities)})}));
+        // A part the price list does not price is billed at 0 and listed: the offer is whole, and the
+        // run says which prices it lacks.
+        if (!report.unpriced.empty())
+            reportWarning(FormatLanguageString(txt::PartsWithoutPriceIn, {joinParts(report.unpriced)}));
     }
 
     const std::wstring suffix = TableSuffixOfMode(m_mode);
     for (const ProjectElement& e : m_elements) {
-        if (e.type != L"solar" && e.type != L"pyr-x" &&
-            !(m_mode == UnattendedMode::AirDuctQuote && e.type == L"veltar"))
+        // The offer goes under the solar and flue elements, and always under the element of the
+        // sub-project quoted (an equation plant's "/pe", an air duct's "/pm").
+        if (e.type != L"solar" && e.type != L"pyr-x" && e.type != m_sub->typeKey)
             continue;
         if (!batch::WriteOfferTable(e.element, *m_sub, suffix))
             return fail(L"the offer table of " + m_file + L" could not be written");
