@@ -23,12 +23,15 @@
 #include <wx/print.h>
 
 #include <algorithm>
-
+#include <chrono>
 #include <cmath>
+#include <optional>
 
 namespace
 {
 constexpr double kGridGrey = 0.6;
+// How far past its viewport's edges a viewport's drawing may reach (its widest lines and points).
+constexpr int kReachPixels = 8;
 
 bool settingOn(const wchar_t* key)
 {
@@ -37,9 +40,11 @@ bool settingOn(const wchar_t* key)
 
 } // namespace
 
-SolarGlView::SolarGlView(wxWindow* parent, SolarDoc* doc) : GlView(parent, doc && doc->is2d != 0), document(doc)
+SolarGlView::SolarGlView(wxWindow* parent, SolarDoc* doc)
+    : GlView(parent, doc && doc->is2d != 0), document(doc), m_restTimer(this)
 {
     InstallModelDisplayLists();
+    Bind(wxEVT_TIMER, &SolarGlView::onRested, this, m_restTimer.GetId());
 }
 
 SolarGlView::~SolarGlView()
@@ -85,11 +90,16 @@ SolarGlView* CreateDesignView(wxWindow* parent, SolarDoc& sub)
 // another render mode, a frame with the cursor mark (tested against the depths of the scene,
 // which a kept picture holds only to a unit of the depth buffer), or with a GL that cannot keep
 // pictures.
+// A viewport whose camera moves is drawn with the navigation picture (chooseDetail), which its
+// digest tells apart from the exact one; the rest timer draws the exact picture once the camera
+// has rested.
 void SolarGlView::RenderScene(bool present)
 {
     if (!MakeCurrent())
         return;
     const std::vector<int> shown = controller.Shown();
+    chooseDetail(shown);
+    const bool navigationFrame = !ExactShown();
     GLint listing = 0, renderMode = GL_RENDER;
     glGetIntegerv(GL_LIST_INDEX, &listing);
     glGetIntegerv(GL_RENDER_MODE, &renderMode);
@@ -97,7 +107,9 @@ void SolarGlView::RenderScene(bool present)
     const bool mark = mouseMode == 11 && document && document->selectedConnections.empty();
     const bool keep = keepPictures && !mark && listing == 0 && renderMode == GL_RENDER && FramePictures::Supported() &&
                       shown.size() <= FramePictures::kSlots && controller.width > 0 && controller.height > 0;
-    std::array<uint64_t, FramePictures::kSlots> keys{};
+    // keys: the pictures' digests; plain: the same without which picture each viewport shows (a
+    // viewport drawn exact where it showed the navigation picture has not changed for the user).
+    std::array<uint64_t, FramePictures::kSlots> keys{}, plain{};
     size_t resume = 0; // the scenes of the first resume viewports come from a kept picture
     if (keep) {
         // The drawing leaves some of the GL state it sets for what follows, and the frame starts
@@ -109,15 +121,35 @@ void SolarGlView::RenderScene(bool present)
         addScene(chain);
         for (size_t s = 0; s < shown.size(); ++s) {
             addViewport(chain, shown[s]);
+            plain[s] = chain.Value();
+            chain.Add(m_navigation[static_cast<size_t>(shown[s])]);
             keys[s] = chain.Value();
             addViewportOverlay(chain, shown[s]);
         }
         // The depths matter to the viewports drawn after the picture (the frames, axes and rubber
         // band over the last one test none).
         if (drawingCounters() == m_countersAfter)
-            for (size_t s = shown.size(); s > 0 && resume == 0; --s)
-                if (m_pictures.Has(s - 1, keys[s - 1]) && m_pictures.Restore(s - 1, s < shown.size()))
+            for (size_t s = shown.size(); s > 0 && resume == 0; --s) {
+                if (!m_pictures.Has(s - 1, keys[s - 1]))
+                    continue;
+                // A frame with the navigation picture keeps no picture after this one: the depths
+                // matter only where the viewports drawn after it reach (a wide line or a point a
+                // few pixels past their edges), and only those are copied back.
+                int reach[4] = {0, 0, 0, 0};
+                if (navigationFrame && s < shown.size()) {
+                    int x0 = controller.width, y0 = controller.height, x1 = 0, y1 = 0;
+                    for (size_t later = s; later < shown.size(); ++later) {
+                        const GlViewport& v = controller.viewports[shown[later]];
+                        x0 = std::min(x0, v.x - kReachPixels);
+                        y0 = std::min(y0, v.y - kReachPixels);
+                        x1 = std::max(x1, v.x + v.width + kReachPixels);
+                        y1 = std::max(y1, v.y + v.height + kReachPixels);
+                    }
+                    reach[0] = x0, reach[1] = y0, reach[2] = x1 - x0, reach[3] = y1 - y0;
+                }
+                if (m_pictures.Restore(s - 1, s < shown.size(), navigationFrame ? reach : nullptr))
                     resume = s;
+            }
     }
     if (resume == 0) {
         const Vec4 fallback(1, 1, 1, 1);
@@ -139,10 +171,10 @@ void SolarGlView::RenderScene(bool present)
         if (keep) {
             // A viewport that changed in this frame and the one before is changing from frame to
             // frame (turned, zoomed): its picture would not serve the next frame.
-            const bool changed = keys[s] != m_lastKeys[s];
+            const bool changed = plain[s] != m_lastKeys[s];
             const bool worthKeeping = !(changed && m_changedBefore[s]) && !resized;
             m_changedBefore[s] = changed;
-            m_lastKeys[s] = keys[s];
+            m_lastKeys[s] = plain[s];
             if (s + 1 < resume)
                 continue; // its scene and what lies over it are in the picture
             if (s + 1 == resume) {
@@ -153,7 +185,7 @@ void SolarGlView::RenderScene(bool present)
             } else {
                 ApplyViewport(v);
                 drawViewport(i);
-                if (worthKeeping)
+                if (worthKeeping && !navigationFrame)
                     m_pictures.Keep(s, keys[s], controller.width, controller.height, s + 1 < shown.size());
             }
         } else {
@@ -179,11 +211,11 @@ void SolarGlView::RenderScene(bool present)
         SwapBuffers();
 }
 
-std::array<size_t, 8> SolarGlView::drawingCounters() const
+std::array<size_t, 10> SolarGlView::drawingCounters() const
 {
     const DesignObjectsDrawing& d = m_objectsDrawing;
-    return {d.leftOutCount,     d.simplifiedCount, d.pointCount, d.coarserCount,
-            d.sameOutlineCount, d.silhouetteCount, d.speckCount, d.hiddenCopyCount};
+    return {d.leftOutCount,    d.simplifiedCount, d.pointCount,      d.coarserCount,  d.sameOutlineCount,
+            d.silhouetteCount, d.speckCount,      d.hiddenCopyCount, d.occludedCount, d.backEdgeCount};
 }
 
 namespace
@@ -249,6 +281,7 @@ void SolarGlView::addScene(FrameKey& key)
     const DesignObjectsDrawing& d = m_objectsDrawing;
     key.Add(d.leaveOutUnseen).Add(d.oneByOne).Add(d.simplifySmall).Add(d.facesTogether).Add(d.coarserSolids);
     key.Add(d.outlinesOnce).Add(d.boxSilhouettes).Add(d.leaveOutSpecks).Add(d.leaveOutHiddenCopies);
+    key.Add(d.leaveOutOccluded);
     key.Add(document).Add(mouseMode == 5).Add(showAllConnections);
     if (!document)
         return;
@@ -305,6 +338,55 @@ void SolarGlView::addScene(FrameKey& key)
             addVars(key, c->vars);
         }
     }
+}
+
+void SolarGlView::chooseDetail(const std::vector<int>& shown)
+{
+    const auto now = CameraRest::Clock::now();
+    // Compiled into a display list or drawn in another render mode, a frame is drawn exact.
+    GLint listing = 0, renderMode = GL_RENDER;
+    glGetIntegerv(GL_LIST_INDEX, &listing);
+    glGetIntegerv(GL_RENDER_MODE, &renderMode);
+    const bool allowed = navigationPicture && document && NavigationPictureFor(document->items.size()) &&
+                         listing == 0 && renderMode == GL_RENDER;
+    m_navigation.fill(false);
+    std::optional<CameraRest::Clock::duration> due;
+    for (int i : shown) {
+        if (i < 0 || i >= static_cast<int>(m_rest.size()))
+            continue;
+        // The camera alone: a viewport resized or moved in the window does not move its camera.
+        const GlViewport& v = controller.viewports[i];
+        FrameKey camera;
+        camera.Add(v.kind).Add(v.zoom).Add(v.perspective);
+        addMatrix(camera, v.view);
+        addVec(camera, v.eye);
+        CameraRest& rest = m_rest[static_cast<size_t>(i)];
+        // Followed while the navigation picture is not drawn too, so that a motion going on
+        // when it is allowed again is known as one.
+        const bool moving = rest.Frame(now, camera.Value());
+        if (!allowed)
+            continue;
+        m_navigation[static_cast<size_t>(i)] = moving;
+        navigationCount += moving;
+        if (const auto in = rest.ExactDueIn(now))
+            due = due ? std::min(*due, *in) : *in;
+    }
+    if (due) {
+        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(*due).count();
+        m_restTimer.StartOnce(static_cast<int>(ms) + 1);
+    } else if (m_restTimer.IsRunning()) {
+        m_restTimer.Stop();
+    }
+}
+
+void SolarGlView::onRested(wxTimerEvent&)
+{
+    Refresh(false);
+}
+
+bool SolarGlView::ExactShown() const
+{
+    return std::none_of(m_navigation.begin(), m_navigation.end(), [](bool n) { return n; });
 }
 
 void SolarGlView::addViewport(FrameKey& key, int i) const
@@ -455,7 +537,9 @@ void SolarGlView::drawObjects(const GlViewport& v)
     for (SolarObject* item : document->items)
         if (item && item->object)
             m_objects.push_back(item->object);
-    m_objectsDrawing.Draw(m_objects, v);
+    const bool navigation = v.index >= 0 && v.index < static_cast<int>(m_navigation.size()) &&
+                            m_navigation[static_cast<size_t>(v.index)];
+    m_objectsDrawing.Draw(m_objects, v, navigation ? PictureDetail::Navigation() : PictureDetail::Exact());
 }
 
 void SolarGlView::drawOverlay()

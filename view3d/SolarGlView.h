@@ -11,6 +11,9 @@
 #include "view3d/GlView.h"
 #include "view3d/gl/DesignObjectsDrawing.h"
 #include "view3d/gl/FramePictures.h"
+#include "view3d/model/CameraRest.h"
+
+#include <wx/timer.h>
 
 #include <array>
 #include <functional>
@@ -78,6 +81,14 @@ class SolarGlView : public GlView, public SubDocView
     // picture since it was last set to 0.
     bool keepPictures = true;
     size_t keptCount = 0;
+    // While a viewport's camera moves (CameraRest) it is drawn with the navigation picture, for a
+    // design of more items than NavigationPictureFor takes (true), or always exact (false); the
+    // exact picture follows once the camera has rested. navigationCount counts the viewports drawn
+    // with the navigation picture since it was last set to 0.
+    bool navigationPicture = true;
+    size_t navigationCount = 0;
+    // True when every viewport of the last frame showed its exact picture.
+    bool ExactShown() const;
 
   private:
     void drawViewport(int i);
@@ -93,15 +104,22 @@ class SolarGlView : public GlView, public SubDocView
     void addViewport(FrameKey& key, int i) const;
     void addViewportOverlay(FrameKey& key, int i) const;
     // The counters of the objects' drawing, as a frame drawn in full left them.
-    std::array<size_t, 8> drawingCounters() const;
+    std::array<size_t, 10> drawingCounters() const;
+    // Which viewports (by index) this frame draws with the navigation picture, and the time the
+    // exact picture is due (the rest timer started).
+    void chooseDetail(const std::vector<int>& shown);
+    void onRested(wxTimerEvent&);
 
     DesignObjectsDrawing m_objectsDrawing;
     std::vector<Object*> m_objects; // scratch: the items' objects of the frame being drawn
     FramePictures m_pictures;
     std::array<uint64_t, FramePictures::kSlots> m_lastKeys{};
     std::array<bool, FramePictures::kSlots> m_changedBefore{};
-    std::array<size_t, 8> m_countersAfter{};
+    std::array<size_t, 10> m_countersAfter{};
     int m_lastSize[2] = {0, 0};
+    std::array<CameraRest, 4> m_rest;
+    std::array<bool, 4> m_navigation{}; // per viewport: drawn with the navigation picture
+    wxTimer m_restTimer;
 };
 
 // Makes the design view of sub in parent and sets sub.glView to it (the sub-project's view

@@ -14,16 +14,26 @@
 //   frame recorded once as GL commands (a display list) and replayed: what the GL library takes
 //   for the drawing alone; "full_ms", the same frame drawn in full (every viewport drawn again,
 //   none from the pictures the view keeps of its viewports). full_ms - replay_ms is the view's own
-//   work of choosing and sending what to draw. "primitives": the triangles, lines and points the
-//   GL's vertex stage takes in one frame drawn in full (Mesa's software GL sets up and sorts each one into tiles on the
+//   work of choosing and sending what to draw. "edit_ms": the first frame after an edit (an item
+//   moved by a millimetre: every viewport drawn again and what the drawing keeps of the items made
+//   again); "load_ms": the first frame after the design is loaded (a new view of it, whose drawing
+//   keeps nothing yet; the GL context's move to its window not timed). "primitives": the
+//   triangles, lines and points the GL's vertex stage takes in one frame drawn in full (Mesa's software GL sets up and sorts each one into tiles on the
 //   calling thread, so the frame grows with them more than with the pixels). "solid": the items whose model has
 //   triangles; the benchmark refuses to run when fewer than all have (a program folder without
 //   the built models draws every item as the wire box of a missing model).
 // - BM_DesignTurning: the frames while the user turns the perspective viewport, each frame after a
-//   further half degree ("ms_per_frame"; target: under 16 at 2,000 items): each remakes what the
-//   drawing keeps for that viewport's camera, the three parallel viewports coming from the
-//   picture the view kept of them; "full_ms": the frame after a further half degree drawn in full
-//   (every viewport drawn again), measured between those frames.
+//   further half degree, the parallel viewports coming from the picture the view kept of them.
+//   "ms_per_frame" (target: under 16 at 2,000 items on a quiet machine): the turning frame as the
+//   view draws it, with the navigation picture in the turning viewport (no outlines nor models'
+//   lines, coarser solids; "navigation_frames" counts the timed frames that showed it); the
+//   reference "exact_ms": the same turning frame with the exact picture, as every turning frame was
+//   drawn before the navigation picture; "full_ms": the frame after a further half degree drawn in
+//   full with the exact picture (every viewport drawn again); "rest_ms": the frame that draws the
+//   exact picture once the camera has rested (CameraRest::kRest); "empty_ms": the turning frame
+//   of the same view without items (the GL's and the window's own cost). "navigation_primitives":
+//   the primitives of a turning frame drawn in full, its perspective viewport with the navigation
+//   picture ("primitives": a frame drawn in full with the exact picture).
 // What the drawing does to keep the frame short: the outlines of more than
 // DesignObjectsDrawing::kSmoothOutlinesUpTo outlined items are drawn unsmoothed, and so are the
 // models' lines of more than kSmoothLinesUpTo items; the faces of models in plain colours are drawn
@@ -158,6 +168,7 @@ class DesignInView
         for (int i : view->controller.Shown())
             if (view->controller.activeIndex < 0 || i == 3)
                 view->controller.activeIndex = i;
+        startCameras = view->controller;
         for (SolarObject* item : sub->items)
             if (item && item->object && item->object->model) {
                 ++modelled;
@@ -191,6 +202,38 @@ class DesignInView
         view->keepPictures = true;
         return ms;
     }
+    // The first frame after an edit, finished: one item moved by a millimetre (back and forth from
+    // one call to the next), so that every viewport is drawn again and what the drawing keeps of
+    // the items is made again.
+    double EditFrame()
+    {
+        Object* moved = sub->items[sub->items.size() / 2]->object;
+        const double x = moved->world.m[3][0];
+        moved->SetPosition(x + (m_edits++ % 2 ? -0.001 : 0.001), moved->world.m[3][1], moved->world.m[3][2]);
+        return Frame();
+    }
+    // The first frame after the design is loaded, finished: a new view of it in place of the old,
+    // with the old one's cameras, whose drawing keeps nothing yet. The move of the GL context to the
+    // new window is made (and not timed) before.
+    double LoadFrame()
+    {
+        // Shown first on a sub-project without items (its first paint draws nothing of the design).
+        SolarGlView* fresh = CreateDesignView(frame, m_nothing);
+        frame->GetSizer()->Replace(view, fresh);
+        fresh->controller = view->controller;
+        view->Destroy();
+        view = fresh;
+        frame->Layout();
+        pump(50);
+        if (view->MakeCurrent()) {
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+            glFinish();
+        }
+        m_nothing.glView = nullptr;
+        view->document = sub;
+        sub->glView = view;
+        return Frame();
+    }
     // The same frame's GL commands, recorded once into a display list, replayed and finished: what
     // the GL library itself takes for the drawing, without the view's own work.
     double Replay()
@@ -209,8 +252,10 @@ class DesignInView
         glFinish();
         return msSince(start);
     }
-    // The primitives one frame hands to the GL's vertex stage (0 when the GL cannot count them).
-    double Primitives()
+    // The primitives one frame drawn in full hands to the GL's vertex stage (0 when the GL cannot
+    // count them); with navigation, a turning frame, its perspective viewport with the navigation
+    // picture.
+    double Primitives(bool navigation = false)
     {
         view->MakeCurrent();
         static const auto genQueries =
@@ -223,6 +268,12 @@ class DesignInView
             glXGetProcAddressARB(reinterpret_cast<const GLubyte*>("glGetQueryObjectuiv")));
         if (!genQueries || !beginQuery || !endQuery || !queryResult)
             return 0;
+        if (navigation) {
+            // A turning frame: the motion under way before the one counted.
+            Turn(0.5);
+            view->RenderScene(false);
+            Turn(0.5);
+        }
         GLuint query = 0;
         genQueries(1, &query);
         while (glGetError() != GL_NO_ERROR) {
@@ -285,9 +336,14 @@ class DesignInView
     wxFrame* frame = nullptr;
     SolarGlView* view = nullptr;
     GLuint replayList = 0;
+    ViewController startCameras; // the cameras at zoom-all, the perspective viewport active
     int placed = 0;
     int modelled = 0; // items drawn by their model (the others by their box)
     int solid = 0;    // of them, those whose model has triangles
+
+  private:
+    int m_edits = 0;
+    SolarDoc m_nothing{&doc, L"pyr-x", L"3d", L"Empty", L"Empty"};
 };
 
 // The program folder, the catalogue, and one design and one empty view per size, made once and
@@ -334,9 +390,15 @@ void BM_DesignFrame(benchmark::State& state)
     DesignInView* empty = design ? designOf(state, 0) : nullptr;
     if (!design || !empty)
         return;
-    double frameMs = 0, emptyMs = 0, replayMs = 0, pickMs = 0, fullMs = 0;
-    int frames = 0;
+    double frameMs = 0, emptyMs = 0, replayMs = 0, pickMs = 0, fullMs = 0, editMs = 0, loadMs = 0;
+    int frames = 0, loads = 0;
     for (auto _ : state) {
+        // A load costs the making of a window: one in four rounds.
+        if (frames % 4 == 0) {
+            loadMs += design->LoadFrame();
+            ++loads;
+        }
+        editMs += design->EditFrame();
         // The two views share one GL context: the first frame after it moves to the other window
         // pays for the move (some 20 ms in Mesa's software GL), which a view shown alone never
         // does, so each reference is timed on the second frame in its window.
@@ -365,6 +427,8 @@ void BM_DesignFrame(benchmark::State& state)
     state.counters["empty_ms"] = frames ? emptyMs / frames : 0.0;
     state.counters["replay_ms"] = frames ? replayMs / frames : 0.0;
     state.counters["full_ms"] = frames ? fullMs / frames : 0.0;
+    state.counters["edit_ms"] = frames ? editMs / frames : 0.0;
+    state.counters["load_ms"] = loads ? loadMs / loads : 0.0;
     state.counters["pick_ms"] = pickMs / picks;
 }
 BENCHMARK(BM_DesignFrame)
@@ -381,31 +445,82 @@ void BM_DesignTurning(benchmark::State& state)
 {
     const int n = static_cast<int>(state.range(0));
     DesignInView* design = designOf(state, n);
-    if (!design)
+    DesignInView* empty = design ? designOf(state, 0) : nullptr;
+    if (!design || !empty)
         return;
+    SolarGlView& view = *design->view;
     design->Frame();
-    double frameMs = 0, fullMs = 0;
-    int frames = 0;
+    double frameMs = 0, exactMs = 0, fullMs = 0, restMs = 0, emptyMs = 0;
+    int frames = 0, rests = 0;
+    size_t navigationFrames = 0;
+    // The navigation picture from the second frame of a motion on.
+    design->Turn(0.5);
+    design->Frame();
     for (auto _ : state) {
+        // A turn not timed first: the motion goes on (the frames between the timed ones may have
+        // taken longer than the rest).
         design->Turn(0.5);
+        design->Frame();
+        design->Turn(0.5);
+        view.navigationCount = 0;
         const double ms = design->Frame();
+        navigationFrames += view.navigationCount > 0;
         state.SetIterationTime(ms / 1000.0);
         frameMs += ms;
         ++frames;
+        // The same turn with the exact picture, as every turning frame was drawn before the view
+        // drew the navigation picture.
+        view.navigationPicture = false;
+        design->Turn(0.5);
+        exactMs += design->Frame();
         design->Turn(0.5);
         fullMs += design->FullFrame();
+        view.navigationPicture = true;
+        // One round in four: the camera rests, and the exact picture follows.
+        if (frames % 4 == 0) {
+            design->Turn(0.5);
+            design->Frame();
+            design->Turn(0.5);
+            design->Frame();
+            // Waited for without the events (the rest timer's frame is the one timed).
+            usleep(static_cast<useconds_t>(CameraRest::kRest.count() + 20) * 1000);
+            restMs += design->Frame();
+            ++rests;
+            pump(20);
+            // The empty view's turning frame, the reference (on its second frame in its window).
+            empty->Turn(0.5);
+            empty->Frame();
+            empty->Turn(0.5);
+            emptyMs += empty->Frame();
+            design->Turn(0.5);
+            design->Frame();
+        }
     }
     const double primitives = design->Primitives();
-    if (const char* shots = std::getenv("TOVRA_KEEP_SHOTS"))
-        design->view->ReadImage().SaveFile(std::string(shots) + "/design-" + std::to_string(n) + "-turned.png",
-                                           wxBITMAP_TYPE_PNG);
-    // Back to where the still frames are drawn from.
-    design->Turn(-1.0 * frames);
+    const double navigationPrimitives = design->Primitives(true);
+    if (const char* shots = std::getenv("TOVRA_KEEP_SHOTS")) {
+        design->Turn(0.5);
+        design->Frame();
+        design->Turn(0.5);
+        view.ReadImage().SaveFile(std::string(shots) + "/design-" + std::to_string(n) + "-turning.png",
+                                  wxBITMAP_TYPE_PNG);
+        pump(static_cast<int>(CameraRest::kRest.count()) + 20);
+        view.ReadImage().SaveFile(std::string(shots) + "/design-" + std::to_string(n) + "-turned.png",
+                                  wxBITMAP_TYPE_PNG);
+    }
+    // Back to where the still frames are drawn from, at rest.
+    view.controller = design->startCameras;
+    pump(static_cast<int>(CameraRest::kRest.count()) + 20);
     design->Frame();
     state.counters["items"] = design->placed;
     state.counters["primitives"] = primitives;
+    state.counters["navigation_primitives"] = navigationPrimitives;
+    state.counters["navigation_frames"] = static_cast<double>(navigationFrames);
     state.counters["ms_per_frame"] = frames ? frameMs / frames : 0.0;
+    state.counters["exact_ms"] = frames ? exactMs / frames : 0.0;
     state.counters["full_ms"] = frames ? fullMs / frames : 0.0;
+    state.counters["rest_ms"] = rests ? restMs / rests : 0.0;
+    state.counters["empty_ms"] = rests ? emptyMs / rests : 0.0;
 }
 BENCHMARK(BM_DesignTurning)
     ->Arg(500)

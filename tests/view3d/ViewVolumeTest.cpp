@@ -248,4 +248,31 @@ TEST(ViewVolume, ABoxIsWithinDepthOnlyBetweenTheNearAndFarPlanes)
         EXPECT_EQ(volume.Sight(c.min, c.max).withinDepth, c.within) << c.what;
 }
 
+// Where a box shows in the window and its nearest window depth, worked from the glOrtho and
+// gluPerspective formulas: a viewport's offset in the window moves the rectangle with it.
+TEST(ViewVolume, ABoxShowsInTheWindowRectangleOfItsCornersAtItsNearestDepth)
+{
+    // glOrtho(-2, 2, -1, 1, 1, 11) on 400 x 200 pixels from (50, 30): x = 0 shows at 50 + 200,
+    // 100 pixels per unit; depth (-z - 1) / 10.
+    GlViewport ortho = cameraAtOrigin(OrthoMatrix(-2, 2, -1, 1, 1, 11), 400, 200);
+    ortho.x = 50;
+    ortho.y = 30;
+    const ViewVolume::BoxSight flat = ViewVolume::Of(ortho, 4).Sight(Vec3(-0.5, 0.1, -6), Vec3(1, 0.4, -3));
+    EXPECT_NEAR(flat.left, 200, 1e-9);
+    EXPECT_NEAR(flat.right, 350, 1e-9);
+    EXPECT_NEAR(flat.bottom, 140, 1e-9);
+    EXPECT_NEAR(flat.top, 170, 1e-9);
+    EXPECT_NEAR(flat.nearest, 0.2, 1e-12);
+    // gluPerspective(90, 1, 1, 100) on 200 x 200 pixels: x shows 100 x / -z right of the middle;
+    // window depth (f + n) / (f - n) / 2 - f n / (f - n) / z + 1/2 at distance -z.
+    const GlViewport perspective = cameraAtOrigin(PerspectiveMatrix(90, 1, 1, 100), 200, 200);
+    const ViewVolume::BoxSight deep = ViewVolume::Of(perspective, 0).Sight(Vec3(1, -1, -10), Vec3(2, 1, -5));
+    EXPECT_NEAR(deep.left, 100 + 100 * 1.0 / 10, 1e-9);
+    EXPECT_NEAR(deep.right, 100 + 100 * 2.0 / 5, 1e-9);
+    EXPECT_NEAR(deep.bottom, 100 - 100 * 1.0 / 5, 1e-9);
+    EXPECT_NEAR(deep.top, 100 + 100 * 1.0 / 5, 1e-9);
+    const double f = 100, n = 1;
+    EXPECT_NEAR(deep.nearest, ((f + n) / (f - n) - 2 * f * n / (f - n) / 5 + 1) / 2, 1e-12);
+}
+
 } // namespace

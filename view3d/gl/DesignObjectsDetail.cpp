@@ -23,10 +23,11 @@ int DesignObjectsDrawing::detailCut(const ViewVolume::BoxSight* sight, float& po
     if (!simplifySmall || !sight)
         return 0;
     const double span = sight->span;
-    if (!(span < kDetailFromPixels))
+    const ItemDetail detail = ItemDetailAt(m_detail, span);
+    if (detail == ItemDetail::Full)
         return 0;
     ++simplifiedCount;
-    if (span >= kSolidFromPixels)
+    if (detail != ItemDetail::Point)
         return 1;
     ++pointCount;
     pointSize = span >= 1 ? 2.0f : 1.0f;
@@ -110,7 +111,7 @@ int DesignObjectsDrawing::levelFor(const Object& o, const ViewVolume::BoxSight* 
     for (const SolidLevel& level : levels)
         largest = std::max(largest, level.error * stretch);
     const double perUnit = largest > 0 ? sight->Moved(largest) / largest : 0;
-    const int chosen = SolidLevel::Coarsest(levels, stretch * perUnit, kMostPixelsMoved);
+    const int chosen = SolidLevel::Coarsest(levels, stretch * perUnit, m_detail.mostPixelsMoved);
     if (chosen < 0)
         return 0;
     ++coarserCount;

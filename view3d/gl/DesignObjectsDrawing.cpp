@@ -20,6 +20,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <thread>
 #include <tuple>
 
 using draw_helpers::appendRgba;
@@ -60,8 +61,43 @@ bool DesignObjectsDrawing::leftOut(const Object& o, const ViewVolume& volume)
     return true;
 }
 
-void DesignObjectsDrawing::Draw(const std::vector<Object*>& objects, const GlViewport& vp)
+unsigned DesignObjectsDrawing::WorkersFor()
 {
+    // A few: the software GL draws with threads of its own meanwhile.
+    const unsigned processors = std::thread::hardware_concurrency();
+    return processors > 1 ? std::min(3u, processors - 1) : 0;
+}
+
+bool DesignObjectsDrawing::coverHolds()
+{
+    // The faces are drawn opaque (no blending, nothing discarded by alpha or stencil), tested with
+    // the usual test against the depths and writing them over the whole depth range, filled,
+    // and culled by their winding as the list expects (counter-clockwise in front).
+    for (GLenum off : {GL_BLEND, GL_ALPHA_TEST, GL_STENCIL_TEST, GL_POLYGON_OFFSET_FILL, GL_CLIP_PLANE0, GL_CLIP_PLANE1,
+                       GL_CLIP_PLANE2, GL_CLIP_PLANE3, GL_CLIP_PLANE4, GL_CLIP_PLANE5})
+        if (glIsEnabled(off))
+            return false;
+    if (!glIsEnabled(GL_DEPTH_TEST))
+        return false;
+    GLboolean depthMask = GL_FALSE;
+    glGetBooleanv(GL_DEPTH_WRITEMASK, &depthMask);
+    GLint depthFunc = 0, frontFace = 0, cullFace = 0, polygonMode[2] = {0, 0};
+    glGetIntegerv(GL_DEPTH_FUNC, &depthFunc);
+    glGetIntegerv(GL_FRONT_FACE, &frontFace);
+    glGetIntegerv(GL_CULL_FACE_MODE, &cullFace);
+    glGetIntegerv(GL_POLYGON_MODE, polygonMode);
+    GLdouble range[2] = {0, 0};
+    glGetDoublev(GL_DEPTH_RANGE, range);
+    GLint renderMode = GL_RENDER;
+    glGetIntegerv(GL_RENDER_MODE, &renderMode);
+    return depthMask == GL_TRUE && (depthFunc == GL_LEQUAL || depthFunc == GL_LESS) && frontFace == GL_CCW &&
+           (!glIsEnabled(GL_CULL_FACE) || cullFace == GL_BACK) && polygonMode[0] == GL_FILL &&
+           polygonMode[1] == GL_FILL && range[0] == 0 && range[1] == 1 && renderMode == GL_RENDER;
+}
+
+void DesignObjectsDrawing::Draw(const std::vector<Object*>& objects, const GlViewport& vp, const PictureDetail& detail)
+{
+    m_detail = detail;
     if (oneByOne) {
         for (Object* o : objects)
             if (o)
@@ -89,7 +125,7 @@ void DesignObjectsDrawing::Draw(const std::vector<Object*>& objects, const GlVie
         BoxRecord& record = m_boxes[i];
         if (o->model && !record.Holds(*o))
             record.Take(*o);
-        // The box is projected once for leaving out, the detail and the level.
+        // The box is projected once for leaving out, the detail, the level and the cover.
         const bool boxed = o->model && record.boxed;
         const Vec3* box = record.box;
         const ViewVolume::BoxSight sight = boxed ? volume.Sight(box[0], box[1]) : ViewVolume::BoxSight();
@@ -99,6 +135,8 @@ void DesignObjectsDrawing::Draw(const std::vector<Object*>& objects, const GlVie
         }
         PlannedObject planned;
         planned.object = o;
+        planned.boxed = boxed;
+        planned.sight = sight;
         if (o->geometryKind == kGeometryModel && o->model) {
             const ObjectPaint paint = PaintOf(o->GetDrawStyle());
             const bool own = paint.kind == ObjectPaint::Kind::OwnColours;
@@ -109,17 +147,16 @@ void DesignObjectsDrawing::Draw(const std::vector<Object*>& objects, const GlVie
             planned.ownColours = own;
             if (own && cut < 2)
                 planned.level = levelFor(*o, boxed ? &sight : nullptr, record.stretch);
-            if (own && paint.outline && cut < 2) {
-                m_outlined.push_back(o);
-                m_outlineBox.push_back(cut == 1);
-                m_outlineLevel.push_back(cut == 0 ? planned.level : 0);
-            }
+            planned.outlined = own && paint.outline && cut < 2 && detail.outlines;
+            planned.outlineBox = cut == 1;
+            planned.outlineLevel = cut == 0 ? planned.level : 0;
             // The lines' colour, and the colour of the triangles of a point, are known once the list
             // is made (it settles the materials).
             if (own && o->model->displayList == 0 && (cut == 2 || !m.lineIndices.empty()))
                 BuildModelDisplayList(*o->model);
             // A model of lines alone keeps them until it is drawn as a point.
-            planned.lined = own && !m.lineIndices.empty() && (cut == 0 || (cut == 1 && m.vertexIndices.empty()));
+            planned.lined = own && detail.modelLines && !m.lineIndices.empty() &&
+                            (cut == 0 || (cut == 1 && m.vertexIndices.empty()));
             if (own && cut < 2 && facesTogether) {
                 const auto slot = m_faces.slotOf.find(o);
                 if (slot != m_faces.slotOf.end())
@@ -131,21 +168,67 @@ void DesignObjectsDrawing::Draw(const std::vector<Object*>& objects, const GlVie
     }
     if (leaveOutHiddenCopies && !vp.perspective)
         markHiddenCopies(vp);
+    // How many objects are outlined and lined here, whatever the cover leaves out: their number
+    // decides how their lines are drawn.
+    size_t outlinedHere = 0, linedHere = 0;
     for (const PlannedObject& p : m_plan) {
+        outlinedHere += p.outlined;
         if (p.behind)
             continue;
         if (p.faceSlot > 0)
             m_drawnSlots.push_back(DrawnSlot{p.faceSlot - 1, p.level});
-        if (p.lined)
-            m_lined.push_back(p.object);
+        linedHere += p.lined;
     }
     const size_t index = vp.index >= 0 && vp.index < 4 ? static_cast<size_t>(vp.index) : 3;
-    ModelLines& lines = m_lines[index];
-    if (!currentLines(lines))
-        rebuildLines(lines);
     ViewportFaces& faces = m_viewportFaces[index];
     if (facesTogether)
-        updateViewportFaces(faces, vp);
+        updateViewportFaces(faces, vp, index);
+    // Objects in their own colours that the faces in front cover wherever they could reach a pixel
+    // are not drawn. The cover stands for the faces only where they are drawn as it takes them.
+    const bool covered = facesTogether && faces.covered && leaveOutOccluded && coverHolds();
+    if (covered) {
+        const size_t planned = m_plan.size();
+        const size_t parts = planned >= kPartsFrom ? std::min(m_pool.Threads(), planned) : 1;
+        const DepthCover& cover = m_covers[index];
+        m_pool.Run(parts, [&](size_t part) {
+            const auto [from, to] = PartRange(planned, parts, part);
+            for (size_t i = from; i < to; ++i) {
+                PlannedObject& p = m_plan[i];
+                if (!p.ownColours || !p.boxed || !std::isfinite(p.sight.span) || !p.sight.withinDepth)
+                    continue;
+                const ViewVolume::BoxSight& b = p.sight;
+                const double m = kCullMarginPixels;
+                p.occluded = cover.Hides(b.left - m, b.bottom - m, b.right + m, b.top + m, b.nearest);
+            }
+        });
+    }
+    m_slotLeftOut.assign(faces.slots.size(), 0);
+    size_t listed = 0; // the plan's objects in the list so far
+    for (PlannedObject& p : m_plan) {
+        const bool inList = !p.behind && p.faceSlot > 0;
+        if (p.occluded) {
+            ++occludedCount;
+            if (inList && listed < m_slotLeftOut.size())
+                m_slotLeftOut[listed] = 1;
+        }
+        listed += inList;
+        if (p.occluded)
+            continue;
+        if (p.outlined) {
+            m_outlined.push_back(p.object);
+            m_outlineBox.push_back(p.outlineBox);
+            m_outlineLevel.push_back(p.outlineLevel);
+        }
+        if (p.lined && !p.behind)
+            m_lined.push_back(p.object);
+    }
+    if (facesTogether)
+        sendDrawnFaces(faces, m_slotLeftOut);
+    m_outlinedHere = outlinedHere;
+    // The lines and outlines kept for the exact picture stay while the navigation one goes without.
+    ModelLines& lines = m_lines[index];
+    if (detail.modelLines && !currentLines(lines))
+        rebuildLines(lines);
 
     // Objects in their own colours, one after the other, share the lit state (as each would set
     // and clear it) and their models' lines are drawn together after the run's faces (switching
@@ -170,13 +253,13 @@ void DesignObjectsDrawing::Draw(const std::vector<Object*>& objects, const GlVie
             lit = false;
         }
         if (linedSeen > linedDone) {
-            drawLines(lines, linedDone, linedSeen, m_lined.size() > kSmoothLinesUpTo);
+            drawLines(lines, linedDone, linedSeen, linedHere > kSmoothLinesUpTo);
             linedDone = linedSeen;
         }
     };
     for (const PlannedObject& p : m_plan) {
         Object& o = *p.object;
-        if (p.behind)
+        if (p.behind || p.occluded)
             continue;
         if (p.ownColours) {
             if (!lit) {
@@ -219,17 +302,17 @@ void DesignObjectsDrawing::Draw(const std::vector<Object*>& objects, const GlVie
 
     // The outlines: sharp and silhouette edges in blue, two pixels wide.
     ViewportOutlines& kept = m_outlines[index];
-    if (!current(kept, vp))
-        rebuild(kept, vp);
+    if (detail.outlines && !current(kept, vp, covered))
+        rebuild(kept, vp, covered ? &m_covers[index] : nullptr);
     glPolygonOffset(1.0f, 0.5f);
     glLineWidth(2);
     glColor4d(0, 0, 1, 1);
     // Smoothed wide lines cost a software renderer several times plain ones: past a few hundred
     // outlined items the outlines are drawn plain (one pixel of their edge differs).
-    const bool plain = m_outlined.size() > kSmoothOutlinesUpTo && glIsEnabled(GL_LINE_SMOOTH);
+    const bool plain = outlinedHere > kSmoothOutlinesUpTo && glIsEnabled(GL_LINE_SMOOTH);
     if (plain)
         glDisable(GL_LINE_SMOOTH);
-    if (!kept.points.empty()) {
+    if (detail.outlines && !kept.points.empty()) {
         // Sent to the GL once per camera and set of outlines, not with every frame.
         bindBuffer(GL_ARRAY_BUFFER, kept.buffer, !kept.sent, {bytesOf(kept.points)});
         kept.sent = true;

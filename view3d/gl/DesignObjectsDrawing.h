@@ -9,9 +9,12 @@
 // One object on its own is drawn by ObjectDrawing.h.
 
 #include "view3d/gl/ObjectDrawing.h"
+#include "view3d/model/DepthCover.h"
 #include "view3d/model/GlViewport.h"
+#include "view3d/model/PictureDetail.h"
 #include "view3d/model/SolidLevels.h"
 #include "view3d/model/ViewVolume.h"
+#include "view3d/model/WorkerPool.h"
 
 #include <GL/gl.h>
 
@@ -48,7 +51,10 @@ class Object;
 // rectangle changes; each triangle's normal is kept while the shared buffer stays, and where each
 // corner shows is worked out once per list); in a parallel viewport an object right behind a copy
 // of itself draws no faces
-// or lines (leaveOutHiddenCopies). Each object's drawn box is kept from frame to frame (remade when its model, the
+// or lines (leaveOutHiddenCopies). What a viewport's list of faces covers is kept with it
+// (DepthCover): an object in its own colours covered nearer wherever it could reach a pixel is not
+// drawn, nor a sharp edge of an outline both of whose faces turn away where the cover hides it
+// (leaveOutOccluded). Each object's drawn box is kept from frame to frame (remade when its model, the
 // model's box, its pose or elongation changes) and projected once per viewport for leaving out,
 // detail and level.
 // One per view; the GL context must be current while it draws, and should be when it goes (its
@@ -69,13 +75,14 @@ class DesignObjectsDrawing
     // Objects are left out of a viewport only when their box lies farther than this many pixels
     // past its edge (wide and smoothed lines reach a pixel or two past their end points).
     static constexpr double kCullMarginPixels = 4;
-    // Objects whose drawn box spans fewer pixels than this (ViewVolume::PixelSpan) in a viewport
-    // are drawn there without their model's lines when it has triangles, and outlined by their box.
-    static constexpr double kDetailFromPixels = 6;
+    // In the exact picture (PictureDetail::Exact): objects whose drawn box spans fewer pixels than
+    // this (ViewVolume::PixelSpan) in a viewport are drawn there without their model's lines when it
+    // has triangles, and outlined by their box.
+    static constexpr double kDetailFromPixels = PictureDetail{}.detailFromPixels;
     // Below this span an object is drawn as a point: 2 pixels wide from 1 pixel up, else 1.
-    static constexpr double kSolidFromPixels = 2;
+    static constexpr double kSolidFromPixels = PictureDetail{}.solidFromPixels;
     // A coarser level of a solid is drawn where no point of it moves farther on the screen.
-    static constexpr double kMostPixelsMoved = 0.5;
+    static constexpr double kMostPixelsMoved = PictureDetail{}.mostPixelsMoved;
 
     // Objects outside a viewport's view volume are left out (true), or drawn and clipped by the GL;
     // leftOutCount counts the objects and shadows left out since it was last set to 0.
@@ -122,13 +129,30 @@ class DesignObjectsDrawing
     // distance).
     bool leaveOutHiddenCopies = true;
     size_t hiddenCopyCount = 0;
+    // An object in its own colours that reaches no pixel, because the faces from the shared buffer
+    // drawn in front of it cover every pixel its drawing could reach (its drawn box's rectangle on
+    // the screen, kCullMarginPixels wider) nearer than it (DepthCover), is not drawn at all; and a
+    // segment of an outline, a sharp edge both of whose faces turn their back to the eye, hidden
+    // so wherever it could reach, is left out of the outline (true); or everything is drawn.
+    // occludedCount counts the objects left out so since it was last set to 0, backEdgeCount the
+    // segments (when the outlines are remade). Only where the faces are drawn opaque, tested
+    // against the depths and writing them (the GL's state says so when a viewport's drawing
+    // starts); the cover holds the triangles a few pixels large or more.
+    bool leaveOutOccluded = true;
+    size_t occludedCount = 0;
+    size_t backEdgeCount = 0;
+    // The least window area of a triangle the cover takes, in pixels.
+    static constexpr double kCoverFromPixels = 4;
     // How far past a triangle's corners, in pixels, a pixel's centre is still taken as covered: more
     // than the GL's rounding of where the corners fall.
     static constexpr double kSpeckMarginPixels = 1.0 / 64;
 
     // Draws objects (null entries skipped) in viewport (its index 0-3 names the kept outlines)
-    // under the viewport's view matrix, which must be the current model-view matrix.
-    void Draw(const std::vector<Object*>& objects, const GlViewport& viewport);
+    // under the viewport's view matrix, which must be the current model-view matrix, with the detail
+    // of the picture asked for (the navigation picture draws no outlines nor models' lines, and
+    // keeps those kept for the exact one).
+    void Draw(const std::vector<Object*>& objects, const GlViewport& viewport,
+              const PictureDetail& detail = PictureDetail::Exact());
     // The ground shadows of objects (null entries and objects without a model skipped) as
     // DrawObjectShadow draws them in colour, under the current model-view matrix, which must be
     // the viewport's view matrix times shadow (row vectors: shadow applied first); shadows outside
@@ -147,6 +171,12 @@ class DesignObjectsDrawing
         Vec3 middle;              // of its drawn box, where its point goes
         bool withinDepth = false; // its drawn box between the viewport's near and far planes
         bool behind = false;      // its faces and lines left out: a copy in front hides them
+        bool occluded = false;    // nothing of it drawn: the faces in front cover it (DepthCover)
+        bool outlined = false;    // its outline drawn after the objects
+        bool outlineBox = false;  // by its box's edges instead of its model's
+        int outlineLevel = 0;     // from this level of its solid
+        bool boxed = false;       // its drawn box known, as the viewport sees it:
+        ViewVolume::BoxSight sight;
     };
     // Marks the objects of the plan whose faces and lines a nearer copy hides in a parallel
     // viewport (see leaveOutHiddenCopies).
@@ -258,6 +288,8 @@ class DesignObjectsDrawing
         Vec3 back;
         bool once = false;        // outlinesOnce when made, for the zoom and height in pixels
         bool silhouettes = false; // boxSilhouettes when made
+        bool occluded = false;    // leaveOutOccluded when made, with the cover made:
+        size_t coverMade = 0;
         float zoom = 0;
         int height = 0;
         std::vector<OutlineKey> keys;
@@ -274,11 +306,21 @@ class DesignObjectsDrawing
         std::vector<int> sameAs;
     };
     const std::vector<int>& sameEdges(const Model& model);
-    bool current(const ViewportOutlines& kept, const GlViewport& viewport) const;
-    void rebuild(ViewportOutlines& kept, const GlViewport& viewport);
+    // covered: a cover stands for the viewport's faces (its back edges left out where it hides them).
+    bool current(const ViewportOutlines& kept, const GlViewport& viewport, bool covered) const;
+    void rebuild(ViewportOutlines& kept, const GlViewport& viewport, const DepthCover* cover);
     // Leaves out of a parallel viewport's outlines the segments another nearer one shows the same.
     // Returns how many it left out.
-    static size_t keepNearestCopies(ViewportOutlines& kept, const GlViewport& viewport);
+    size_t keepNearestCopies(ViewportOutlines& kept, const GlViewport& viewport);
+    // Scratch of keepNearestCopies: where a segment's ends show (in 2^-10 pixels), how near each
+    // is, and its place in the outline.
+    struct SegmentSight {
+        std::array<int64_t, 4> key{};
+        double nearness[2] = {0, 0};
+        size_t index = 0;
+    };
+    std::vector<SegmentSight> m_segmentSights;
+    std::vector<char> m_segmentKept;
 
     // A model's faces as its list draws them, over shared corners: where each corner is and which
     // normal and material it takes, and the corners of each triangle in the list's order (material
@@ -288,7 +330,12 @@ class DesignObjectsDrawing
         std::vector<Vec3> position;        // per corner, model coordinates
         std::vector<int> normal, material; // per corner
         std::vector<GLuint> order;         // three corners per triangle
+        // Per side of each triangle (three per triangle, the side from its corner j to j + 1): the
+        // one other triangle that runs the side the other way between the same two points, -1
+        // when there is none or more than one.
+        std::vector<int> across;
     };
+    static void findSidesAcross(FaceCorners& f);
     struct FaceShape {
         const void* indices = nullptr; // the model's arrays it was made from
         size_t indexCount = 0, normalIndexCount = 0, triangleCount = 0, normalCount = 0, vertexCount = 0;
@@ -314,6 +361,7 @@ class DesignObjectsDrawing
         std::unordered_map<const Object*, size_t> slotOf;
         size_t shapesMade = 0; // m_shapesMade when it was made
         size_t made = 0;       // counts the times it was made
+        size_t moved = 0;      // counts the times slots were written again in place
         GLuint buffer = 0;
         std::vector<GLfloat> points; // x y z of each corner, as in the buffer
     };
@@ -325,20 +373,67 @@ class DesignObjectsDrawing
     };
     struct ViewportFaces {
         std::vector<DrawnSlot> slots;
-        size_t made = 0;          // WorldFaces::made it was made for
+        size_t made = 0; // WorldFaces::made and moved it was made for
+        size_t moved = 0;
         bool perspective = false; // the camera it was made for: turned-away triangles left out
         Vec3 eye, back;
         bool specks = false; // leaveOutSpecks when made, for the projection and rectangle:
         Matrice toClip;      // triangles that cover no pixel's centre left out
         int x = 0, y = 0, width = 0, height = 0;
-        std::vector<size_t> firstIndex; // per slot drawn, and one past the last
+        std::vector<size_t> firstIndex; // per slot, and one past the last
+        std::vector<GLuint> indices;    // the triangles of every slot in the list
+        bool covered = false;           // cover made (leaveOutOccluded when made)
+        // What is drawn of it: the slots not occluded, where their triangles start in the buffer,
+        // and which slots were left out when it was sent.
+        std::vector<DrawnSlot> drawn;
+        std::vector<size_t> drawnFirst;
+        std::vector<char> leftOut;
+        bool sent = false;
         GLuint buffer = 0;
     };
     // The shared buffer up to date with objects; the slot of each object it holds.
     void updateFaces(const std::vector<Object*>& objects);
     void rebuildFaces(const std::vector<Object*>& objects);
-    // Triangles that turn their back to the viewport's camera are left out (the GL would cull them).
-    void updateViewportFaces(ViewportFaces& kept, const GlViewport& viewport);
+    // The object's corners in the world, written into m_faceData and m_faces.points from its slot's
+    // first corner on.
+    void writeSlot(const Object& object, const FaceShape& shape, size_t firstCorner);
+    std::vector<GLfloat> m_faceData;  // the shared buffer's contents: x y z, normal, r g b a per corner
+    std::vector<size_t> m_movedSlots; // scratch: the slots written again in place
+    // Triangles that turn their back to the viewport's camera are left out (the GL would cull them);
+    // with leaveOutOccluded, the viewport's cover (m_covers[index]) is made from the list.
+    void updateViewportFaces(ViewportFaces& kept, const GlViewport& viewport, size_t index);
+    // The slots of the list whose objects are occluded (per slot of the list, in leftOut) left out
+    // of what the viewport draws; sent to the GL when that changed.
+    void sendDrawnFaces(ViewportFaces& kept, const std::vector<char>& leftOut);
+    // Whether the GL's state lets the cover stand for what is drawn: faces opaque, depth-tested with
+    // the usual test and written, culled by their winding as the list expects, nothing clipped
+    // or discarded besides.
+    static bool coverHolds();
+    std::array<DepthCover, 4> m_covers; // per viewport: what its list's faces cover
+    // The work of remaking a viewport's lists is shared out in parts past this many objects.
+    static constexpr size_t kPartsFrom = 64;
+    WorkerPool m_pool{WorkersFor()};
+    static unsigned WorkersFor();
+    std::array<size_t, 4> m_coverMade{};
+    // Scratch of a viewport's list made in parts: per slot of the list, what it draws from; per
+    // part, its triangles, where each slot's end, its specks and the triangles it gives the cover,
+    // and per slot which triangles of its level it lists (drawn: certainly as front faces).
+    struct ListSlot {
+        const FaceCorners* corners = nullptr;
+        GLuint firstCorner = 0;
+        std::vector<double>* normals = nullptr;
+    };
+    struct ListPart {
+        std::vector<GLuint> indices;
+        std::vector<size_t> ends;
+        std::vector<CoverTriangle> covering;
+        size_t specks = 0;
+        std::vector<char> drawn;
+        std::vector<size_t> listed;
+    };
+    std::vector<ListSlot> m_listSlots;
+    std::vector<ListPart> m_listParts;
+    std::vector<char> m_slotLeftOut; // scratch: per slot of a list, occluded
     // Draws the triangles of the viewport's drawn slots from .. to (exclusive).
     void drawFaces(const ViewportFaces& kept, size_t from, size_t to);
     std::unordered_map<const Model*, FaceShape> m_faceShapes;
@@ -350,28 +445,42 @@ class DesignObjectsDrawing
     // Scratch of a viewport's list of triangles: where each corner of the shared buffer shows in
     // the window (worked out once per list, for the corners its triangles use), and the list.
     struct CornerWindow {
-        size_t list = 0;   // the list it was worked out for (m_faceLists)
-        bool seen = false; // in front of the eye's plane
+        size_t list = 0;      // the list it was worked out for (m_faceLists)
+        bool seen = false;    // in front of the eye's plane
+        bool inDepth = false; // and between the near and far planes
         double x = 0, y = 0;
+        double z = 0; // window depth
     };
     std::vector<CornerWindow> m_cornerWindows;
     // Per slot and level of the shared buffer (slot << 16 | level): each triangle's normal and
-    // its length squared, made while the buffer (m_faces.made) stays.
+    // its length squared, made while the buffer (m_faces.made) and the slot's object stay.
     std::unordered_map<uint64_t, std::vector<double>> m_triangleNormals;
-    size_t m_normalsFor = 0;
     size_t m_faceLists = 0;
     std::vector<GLuint> m_faceIndices;
 
     std::vector<PlannedObject> m_plan; // this viewport's objects, in order
+    PictureDetail m_detail;            // of the viewport drawn
     std::vector<Object*> m_lined;      // the own-colour objects whose models have lines, in order
     std::array<ModelLines, 4> m_lines;
-    std::vector<Object*> m_outlined;                     // this frame's outlined objects, in order
-    std::vector<char> m_outlineBox;                      // per outlined object: its box's edges instead of its model's
-    std::vector<int> m_outlineLevel;                     // per outlined object: its solid's level
-    std::vector<char> m_segmentDrawn;                    // scratch: which segments of a level the outline shows
+    std::vector<Object*> m_outlined; // this frame's outlined objects, in order
+    std::vector<char> m_outlineBox;  // per outlined object: its box's edges instead of its model's
+    std::vector<int> m_outlineLevel; // per outlined object: its solid's level
+    // Scratch of the outlines made in parts: per outlined object what its outline is made from; per
+    // part its segments, counts and which planes, edges and segments of a model it has looked at.
+    struct OutlineWork {
+        const std::vector<int>* same = nullptr;
+        const SolidLevel* level = nullptr;
+        const std::vector<GLfloat>* world = nullptr;
+    };
+    struct OutlinePart {
+        std::vector<GLfloat> points;
+        size_t silhouettes = 0, backEdges = 0;
+        std::vector<char> facing, away, drawn, segmentDrawn;
+    };
+    std::vector<OutlineWork> m_outlineWork;
+    std::vector<OutlinePart> m_outlineParts;
     std::array<std::vector<GLfloat>, 2> m_outlinePoints; // x y z of small outlined objects, 2 and 3 pixels wide
-    std::vector<char> m_facing;                          // scratch: which planes of a model face the eye
-    std::vector<char> m_drawn;                           // scratch: which edges of a model the outline shows
+    size_t m_outlinedHere = 0;                           // the objects outlined in the viewport drawn, hidden or not
     // An outlined object's points in the world, as its outline's segments take them (x y z per
     // point): its model's vertices (level 0), then the points of each level of its solid, each
     // worked out when first needed; kept while the object keeps its model, pose and levels.

@@ -9,9 +9,11 @@
 #include "document/objects/Object.h"
 #include "view3d/gl/DrawHelpers.h"
 #include "view3d/model/BoxSilhouette.h"
+#include "view3d/model/EdgeSight.h"
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -108,8 +110,11 @@ const std::vector<GLfloat>& DesignObjectsDrawing::outlinePoints(const Object& o,
     return xyz;
 }
 
-bool DesignObjectsDrawing::current(const ViewportOutlines& kept, const GlViewport& vp) const
+bool DesignObjectsDrawing::current(const ViewportOutlines& kept, const GlViewport& vp, bool covered) const
 {
+    const size_t index = vp.index >= 0 && vp.index < 4 ? static_cast<size_t>(vp.index) : 3;
+    if (kept.occluded != covered || (covered && kept.coverMade != m_coverMade[index]))
+        return false;
     if (!kept.valid || kept.perspective != vp.perspective || !sameVec(kept.eye, vp.eye) || kept.once != outlinesOnce ||
         kept.silhouettes != boxSilhouettes || kept.zoom != vp.zoom || kept.height != vp.height ||
         (!vp.perspective && !sameVec(kept.back, cameraBack(vp))) || kept.keys.size() != m_outlined.size())
@@ -125,8 +130,11 @@ bool DesignObjectsDrawing::current(const ViewportOutlines& kept, const GlViewpor
     return true;
 }
 
-void DesignObjectsDrawing::rebuild(ViewportOutlines& kept, const GlViewport& vp)
+void DesignObjectsDrawing::rebuild(ViewportOutlines& kept, const GlViewport& vp, const DepthCover* cover)
 {
+    const size_t index = vp.index >= 0 && vp.index < 4 ? static_cast<size_t>(vp.index) : 3;
+    kept.occluded = cover != nullptr;
+    kept.coverMade = m_coverMade[index];
     kept.valid = true;
     kept.sent = false;
     kept.perspective = vp.perspective;
@@ -139,107 +147,176 @@ void DesignObjectsDrawing::rebuild(ViewportOutlines& kept, const GlViewport& vp)
     kept.keys.resize(m_outlined.size());
     kept.points.clear();
     ++m_outlineRebuilds;
-    auto appendPoint = [&kept](const std::vector<GLfloat>& xyz, int point) {
-        const size_t at = 3 * static_cast<size_t>(point);
-        kept.points.insert(kept.points.end(), xyz.begin() + static_cast<std::ptrdiff_t>(at),
-                           xyz.begin() + static_cast<std::ptrdiff_t>(at + 3));
-    };
-    for (size_t i = 0; i < m_outlined.size(); ++i) {
+    // What each object's outline is made from, looked up before the parts start (which only read
+    // the tables): its model's edges, the level of its solid and its points in the world.
+    const size_t outlined = m_outlined.size();
+    m_outlineWork.resize(outlined);
+    for (size_t i = 0; i < outlined; ++i) {
         const Object& o = *m_outlined[i];
         kept.keys[i] =
             OutlineKey{&o, o.model, o.world, static_cast<bool>(m_outlineBox[i]), o.elongation, m_outlineLevel[i]};
-        const Model& m = *o.model;
-        if (m_outlineBox[i]) {
-            // The model's box as it is drawn: stretched along Y, then placed.
-            Vec3 lo = m.bboxMin, hi = m.bboxMax;
-            if (o.elongation != 1.0f) {
-                lo.ScaleY(o.elongation);
-                hi.ScaleY(o.elongation);
-            }
-            std::array<Vec3, 8> world;
-            for (int corner = 0; corner < 8; ++corner)
-                world[static_cast<size_t>(corner)] = TransformPoint(
-                    o.world, Vec3(corner & 1 ? hi.x : lo.x, corner & 2 ? hi.y : lo.y, corner & 4 ? hi.z : lo.z));
-            if (boxSilhouettes) {
-                // Its silhouette as a closed loop: each turn starts one segment. Which edges of the
-                // box make it depends only on where the eye is (in a parallel view: the direction
-                // it looks in), as the outlines kept do.
-                std::array<Vec3, 8> screen;
-                for (size_t corner = 0; corner < 8; ++corner)
-                    screen[corner] = ProjectToViewport(vp, world[corner]);
-                const BoxSilhouette outline = SilhouetteOf(screen);
-                if (outline.count >= 2) {
-                    ++silhouetteCount;
-                    for (int k = 0; k < outline.count; ++k) {
-                        appendXyz(kept.points, world[static_cast<size_t>(outline.corners[static_cast<size_t>(k)])]);
-                        appendXyz(
-                            kept.points,
-                            world[static_cast<size_t>(outline.corners[static_cast<size_t>((k + 1) % outline.count)])]);
-                    }
-                    continue;
-                }
-            }
-            // Its twelve edges.
-            for (int corner = 0; corner < 8; ++corner)
-                for (int axis : {1, 2, 4}) {
-                    if (corner & axis)
-                        continue;
-                    for (const int end : {corner, corner | axis})
-                        appendXyz(kept.points, world[static_cast<size_t>(end)]);
-                }
+        OutlineWork& work = m_outlineWork[i];
+        work = OutlineWork{};
+        if (m_outlineBox[i])
             continue;
-        }
-        // The edges the outline shows, as DrawModelEdges chooses them, in world coordinates.
-        const Vec3 eye = outlineEye(o, kept.perspective, kept.eye, kept.back);
-        m_facing.resize(m.planes.size());
-        for (size_t p = 0; p < m.planes.size(); ++p) {
-            const Plane& q = m.planes[p];
-            m_facing[p] = q.a * eye.x + q.b * eye.y + q.c * eye.z + q.d > 0;
-        }
-        const int nv = static_cast<int>(m.vertices.size());
-        const int np = static_cast<int>(m_facing.size());
-        const std::vector<int>& same = sameEdges(m);
-        m_drawn.assign(m.edges.size(), 0);
-        // From a coarser level: each edge shown as its segment there, each segment once.
-        const SolidLevel* level = nullptr;
+        const Model& m = *o.model;
+        work.same = &sameEdges(m);
         if (m_outlineLevel[i] > 0) {
             const std::vector<SolidLevel>& levels = solidLevels(m).levels;
             if (static_cast<size_t>(m_outlineLevel[i]) <= levels.size())
-                level = &levels[static_cast<size_t>(m_outlineLevel[i]) - 1];
+                work.level = &levels[static_cast<size_t>(m_outlineLevel[i]) - 1];
         }
-        if (level)
-            m_segmentDrawn.assign(level->segments.size(), 0);
-        const std::vector<GLfloat>& world = outlinePoints(o, level ? m_outlineLevel[i] : 0, level);
-        for (size_t k = 0; k < m.edges.size(); ++k) {
-            const Edge& e = m.edges[k];
-            if (e.end1 < 0 || e.end1 >= nv || e.end2 < 0 || e.end2 >= nv)
-                continue;
-            bool draw = e.sharp;
-            if (!draw && e.face1Plane >= 0 && e.face1Plane < np && e.face2Plane >= 0 && e.face2Plane < np)
-                draw = m_facing[e.face1Plane] != m_facing[e.face2Plane];
-            if (!draw)
-                continue;
-            m_drawn[k] = 1;
-            if (level) {
-                const int segment = level->segmentOf[k];
-                if (segment < 0 || m_segmentDrawn[static_cast<size_t>(segment)])
-                    continue;
-                m_segmentDrawn[static_cast<size_t>(segment)] = 1;
-                for (const int end : level->segments[static_cast<size_t>(segment)])
-                    appendPoint(world, end);
+        work.world = &outlinePoints(o, work.level ? m_outlineLevel[i] : 0, work.level);
+    }
+    // A segment between two points in the world, wherever the wide line could reach a pixel, is
+    // covered nearer by the faces drawn before the outlines.
+    const Matrice toClip = Matrice::Product(vp.projection, vp.view);
+    auto hidden = [&](const std::vector<GLfloat>& xyz, int from, int to) {
+        double ends[2][3];
+        for (int k = 0; k < 2; ++k) {
+            const GLfloat* q = xyz.data() + 3 * static_cast<size_t>(k ? to : from);
+            const Matrice& t = toClip;
+            const double w = q[0] * t.m[0][3] + q[1] * t.m[1][3] + q[2] * t.m[2][3] + t.m[3][3];
+            if (!(w > 0))
+                return false;
+            const double z = (q[0] * t.m[0][2] + q[1] * t.m[1][2] + q[2] * t.m[2][2] + t.m[3][2]) / w;
+            if (z < -1 || z > 1)
+                return false;
+            ends[k][0] =
+                vp.x + ((q[0] * t.m[0][0] + q[1] * t.m[1][0] + q[2] * t.m[2][0] + t.m[3][0]) / w + 1) * 0.5 * vp.width;
+            ends[k][1] =
+                vp.y + ((q[0] * t.m[0][1] + q[1] * t.m[1][1] + q[2] * t.m[2][1] + t.m[3][1]) / w + 1) * 0.5 * vp.height;
+            ends[k][2] = (z + 1) * 0.5;
+        }
+        return cover->HidesLine(ends[0], ends[1], kCullMarginPixels);
+    };
+    // The objects in parts of their own, each with its segments, put together in order afterwards.
+    const size_t parts = outlined >= kPartsFrom ? std::min(m_pool.Threads(), outlined) : 1;
+    m_outlineParts.resize(std::max(m_outlineParts.size(), parts));
+    m_pool.Run(parts, [&](size_t part) {
+        OutlinePart& out = m_outlineParts[part];
+        out.points.clear();
+        out.silhouettes = out.backEdges = 0;
+        auto appendPoint = [&out](const std::vector<GLfloat>& xyz, int point) {
+            const size_t at = 3 * static_cast<size_t>(point);
+            out.points.insert(out.points.end(), xyz.begin() + static_cast<std::ptrdiff_t>(at),
+                              xyz.begin() + static_cast<std::ptrdiff_t>(at + 3));
+        };
+        const auto [from, to] = PartRange(outlined, parts, part);
+        for (size_t i = from; i < to; ++i) {
+            const Object& o = *m_outlined[i];
+            const Model& m = *o.model;
+            if (m_outlineBox[i]) {
+                // The model's box as it is drawn: stretched along Y, then placed.
+                Vec3 lo = m.bboxMin, hi = m.bboxMax;
+                if (o.elongation != 1.0f) {
+                    lo.ScaleY(o.elongation);
+                    hi.ScaleY(o.elongation);
+                }
+                std::array<Vec3, 8> world;
+                for (int corner = 0; corner < 8; ++corner)
+                    world[static_cast<size_t>(corner)] = TransformPoint(
+                        o.world, Vec3(corner & 1 ? hi.x : lo.x, corner & 2 ? hi.y : lo.y, corner & 4 ? hi.z : lo.z));
+                if (boxSilhouettes) {
+                    // Its silhouette as a closed loop: each turn starts one segment. Which edges of
+                    // the box make it depends only on where the eye is (in a parallel view: the
+                    // direction it looks in), as the outlines kept do.
+                    std::array<Vec3, 8> screen;
+                    for (size_t corner = 0; corner < 8; ++corner)
+                        screen[corner] = ProjectToViewport(vp, world[corner]);
+                    const BoxSilhouette outline = SilhouetteOf(screen);
+                    if (outline.count >= 2) {
+                        ++out.silhouettes;
+                        for (int k = 0; k < outline.count; ++k) {
+                            const size_t turn = static_cast<size_t>(outline.corners[static_cast<size_t>(k)]);
+                            const size_t next =
+                                static_cast<size_t>(outline.corners[static_cast<size_t>((k + 1) % outline.count)]);
+                            appendXyz(out.points, world[turn]);
+                            appendXyz(out.points, world[next]);
+                        }
+                        continue;
+                    }
+                }
+                // Its twelve edges.
+                for (int corner = 0; corner < 8; ++corner)
+                    for (int axis : {1, 2, 4}) {
+                        if (corner & axis)
+                            continue;
+                        for (const int end : {corner, corner | axis})
+                            appendXyz(out.points, world[static_cast<size_t>(end)]);
+                    }
                 continue;
             }
-            if (same[k] >= 0 && m_drawn[static_cast<size_t>(same[k])])
-                continue; // that segment is drawn already
-            for (const int end : {e.end1, e.end2})
-                appendPoint(world, end);
+            // The edges the outline shows, as DrawModelEdges chooses them, in world coordinates.
+            const Vec3 eye = outlineEye(o, kept.perspective, kept.eye, kept.back);
+            out.facing.resize(m.planes.size());
+            for (size_t p = 0; p < m.planes.size(); ++p) {
+                const Plane& q = m.planes[p];
+                out.facing[p] = q.a * eye.x + q.b * eye.y + q.c * eye.z + q.d > 0;
+            }
+            const int nv = static_cast<int>(m.vertices.size());
+            const OutlineWork& work = m_outlineWork[i];
+            const std::vector<int>& same = *work.same;
+            // The sharp edges both of whose faces turn away are looked for only where a cover can
+            // tell whether they are hidden.
+            if (cover)
+                PlanesTurnedAway(m, kept.perspective, eye,
+                                 TransformPoint(o.inverseWorld, kept.back) -
+                                     TransformPoint(o.inverseWorld, Vec3(0, 0, 0)),
+                                 out.away);
+            else
+                out.away.clear();
+            out.drawn.assign(m.edges.size(), 0);
+            // From a coarser level: each edge shown as its segment there, each segment once.
+            const SolidLevel* level = work.level;
+            if (level)
+                out.segmentDrawn.assign(level->segments.size(), 0);
+            const std::vector<GLfloat>& world = *work.world;
+            for (size_t k = 0; k < m.edges.size(); ++k) {
+                const Edge& e = m.edges[k];
+                if (e.end1 < 0 || e.end1 >= nv || e.end2 < 0 || e.end2 >= nv)
+                    continue;
+                const EdgeSeen seen = SeenEdge(e, out.facing, out.away);
+                if (seen == EdgeSeen::Unseen)
+                    continue;
+                if (level) {
+                    const int segment = level->segmentOf[k];
+                    if (segment < 0 || out.segmentDrawn[static_cast<size_t>(segment)])
+                        continue;
+                    const std::array<int, 2>& ends = level->segments[static_cast<size_t>(segment)];
+                    if (seen == EdgeSeen::BackEdge && hidden(world, ends[0], ends[1])) {
+                        ++out.backEdges;
+                        continue;
+                    }
+                    out.drawn[k] = 1;
+                    out.segmentDrawn[static_cast<size_t>(segment)] = 1;
+                    for (const int end : ends)
+                        appendPoint(world, end);
+                    continue;
+                }
+                if (same[k] >= 0 && out.drawn[static_cast<size_t>(same[k])])
+                    continue; // that segment is drawn already
+                if (seen == EdgeSeen::BackEdge && hidden(world, e.end1, e.end2)) {
+                    ++out.backEdges;
+                    continue;
+                }
+                out.drawn[k] = 1;
+                for (const int end : {e.end1, e.end2})
+                    appendPoint(world, end);
+            }
         }
+    });
+    for (size_t part = 0; part < parts; ++part) {
+        const OutlinePart& in = m_outlineParts[part];
+        kept.points.insert(kept.points.end(), in.points.begin(), in.points.end());
+        silhouetteCount += in.silhouettes;
+        backEdgeCount += in.backEdges;
     }
     // The points of objects no longer outlined here (in any viewport) go.
     if (m_outlinePointsOf.size() > 2 * m_outlined.size() + 64)
         for (auto it = m_outlinePointsOf.begin(); it != m_outlinePointsOf.end();)
             it = it->second.used + 8 < m_outlineRebuilds ? m_outlinePointsOf.erase(it) : std::next(it);
-    if (outlinesOnce && !vp.perspective && m_outlined.size() > kSmoothOutlinesUpTo)
+    if (outlinesOnce && !vp.perspective && m_outlinedHere > kSmoothOutlinesUpTo)
         sameOutlineCount += keepNearestCopies(kept, vp);
 }
 
@@ -257,41 +334,41 @@ size_t DesignObjectsDrawing::keepNearestCopies(ViewportOutlines& kept, const GlV
     const Vec3 back = cameraBack(vp);
     std::vector<GLfloat>& p = kept.points;
     const size_t count = p.size() / 6;
-    struct End {
-        int64_t x, y;
-        double near;
+    auto end = [&](size_t at, int64_t& x, int64_t& y) {
+        const double px = p[at], py = p[at + 1], pz = p[at + 2];
+        x = std::llround((px * right.x + py * right.y + pz * right.z) / grain);
+        y = std::llround((px * up.x + py * up.y + pz * up.z) / grain);
+        return px * back.x + py * back.y + pz * back.z;
     };
-    auto end = [&](size_t at) {
-        const double x = p[at], y = p[at + 1], z = p[at + 2];
-        return End{std::llround((x * right.x + y * right.y + z * right.z) / grain),
-                   std::llround((x * up.x + y * up.y + z * up.z) / grain), x * back.x + y * back.y + z * back.z};
-    };
-    struct KeyHash {
-        size_t operator()(const std::array<int64_t, 4>& k) const
-        {
-            uint64_t h = 0;
-            for (int64_t v : k)
-                h = h * 0x9E3779B97F4A7C15ull ^ static_cast<uint64_t>(v);
-            return static_cast<size_t>(h ^ (h >> 31));
-        }
-    };
-    std::unordered_map<std::array<int64_t, 4>, size_t, KeyHash> shown;
-    std::vector<std::array<double, 2>> nearness(count);
-    std::vector<char> keep(count, 1);
+    // Segments that show the same next to each other, each run in the order drawn (a line's end
+    // pixels depend on its direction); sorted rather than hashed, and in arrays kept from one
+    // making to the next (a large design has hundreds of thousands of segments).
+    std::vector<SegmentSight>& sights = m_segmentSights;
+    sights.resize(count);
     for (size_t i = 0; i < count; ++i) {
-        // In the order drawn: a line's end pixels depend on its direction.
-        const End a = end(6 * i), b = end(6 * i + 3);
-        nearness[i] = {a.near, b.near};
-        const auto [it, added] = shown.emplace(std::array<int64_t, 4>{a.x, a.y, b.x, b.y}, i);
-        if (added)
-            continue;
-        const size_t j = it->second;
-        if (nearness[i][0] > nearness[j][0] && nearness[i][1] > nearness[j][1]) {
-            keep[j] = 0;
-            it->second = i;
-        } else if (nearness[j][0] >= nearness[i][0] && nearness[j][1] >= nearness[i][1]) {
-            keep[i] = 0;
+        SegmentSight& s = sights[i];
+        s.nearness[0] = end(6 * i, s.key[0], s.key[1]);
+        s.nearness[1] = end(6 * i + 3, s.key[2], s.key[3]);
+        s.index = i;
+    }
+    std::sort(sights.begin(), sights.end(), [](const SegmentSight& a, const SegmentSight& b) {
+        return a.key != b.key ? a.key < b.key : a.index < b.index;
+    });
+    std::vector<char>& keep = m_segmentKept;
+    keep.assign(count, 1);
+    for (size_t first = 0; first < count;) {
+        // The first of the run stands for it until one nearer at both ends replaces it.
+        size_t shown = first, k = first + 1;
+        for (; k < count && sights[k].key == sights[first].key; ++k) {
+            const SegmentSight &i = sights[k], &j = sights[shown];
+            if (i.nearness[0] > j.nearness[0] && i.nearness[1] > j.nearness[1]) {
+                keep[j.index] = 0;
+                shown = k;
+            } else if (j.nearness[0] >= i.nearness[0] && j.nearness[1] >= i.nearness[1]) {
+                keep[i.index] = 0;
+            }
         }
+        first = k;
     }
     size_t to = 0;
     for (size_t i = 0; i < count; ++i) {

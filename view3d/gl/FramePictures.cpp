@@ -7,6 +7,7 @@
 
 #include <GL/glext.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -203,16 +204,25 @@ bool FramePictures::prepare(Slot& s, int width, int height)
 
 namespace
 {
-// One copy of the whole rectangle between the bound read and draw framebuffers; false when
-// the GL refused it. The scissor test would cut a blit: off while it runs.
-bool blit(int width, int height, bool depths)
+// One copy of the whole rectangle between the bound read and draw framebuffers (depth and stencil
+// only within depthsWithin, x y width height, when given); false when the GL refused it. The
+// scissor test would cut a blit: off while it runs.
+bool blit(int width, int height, bool depths, const int* depthsWithin = nullptr)
 {
     while (glGetError() != GL_NO_ERROR) {
     }
     const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
     glDisable(GL_SCISSOR_TEST);
+    const bool whole = depths && !depthsWithin;
     glBlitFramebuffer(0, 0, width, height, 0, 0, width, height,
-                      GL_COLOR_BUFFER_BIT | (depths ? GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT : 0), GL_NEAREST);
+                      GL_COLOR_BUFFER_BIT | (whole ? GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT : 0), GL_NEAREST);
+    if (depths && depthsWithin) {
+        const int x0 = std::clamp(depthsWithin[0], 0, width), y0 = std::clamp(depthsWithin[1], 0, height);
+        const int x1 = std::clamp(depthsWithin[0] + depthsWithin[2], 0, width);
+        const int y1 = std::clamp(depthsWithin[1] + depthsWithin[3], 0, height);
+        if (x1 > x0 && y1 > y0)
+            glBlitFramebuffer(x0, y0, x1, y1, x0, y0, x1, y1, GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT, GL_NEAREST);
+    }
     if (scissor)
         glEnable(GL_SCISSOR_TEST);
     return glGetError() == GL_NO_ERROR;
@@ -245,7 +255,7 @@ bool FramePictures::Keep(size_t slot, uint64_t key, int width, int height, bool 
     return true;
 }
 
-bool FramePictures::Restore(size_t slot, bool depths)
+bool FramePictures::Restore(size_t slot, bool depths, const int* depthsWithin)
 {
     if (slot >= kSlots || !m_slots[slot].valid || m_failed || (depths && !m_slots[slot].depths))
         return false;
@@ -253,7 +263,7 @@ bool FramePictures::Restore(size_t slot, bool depths)
     glBindFramebuffer(GL_READ_FRAMEBUFFER, s.framebuffer);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     glDrawBuffer(GL_BACK);
-    const bool copied = blit(s.width, s.height, depths);
+    const bool copied = blit(s.width, s.height, depths, depthsWithin);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     if (!copied) {
         m_failed = true;

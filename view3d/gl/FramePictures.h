@@ -67,8 +67,10 @@ class FramePictures
     // stencil, which the slot must hold) and sets the state it holds; false (nothing changed)
     // when the slot is empty, holds no depths that were asked for, or the copy failed. Without
     // depths, what the back buffer held of them stays: for a frame that draws nothing more that
-    // tests or writes depths.
-    bool Restore(size_t slot, bool depths);
+    // tests or writes depths. With depthsWithin (x y width height of the window, from its lower
+    // left), depth and stencil are copied only inside that rectangle: for a frame whose drawing
+    // after the picture tests depths there alone, and that keeps no picture of the depths after it.
+    bool Restore(size_t slot, bool depths, const int* depthsWithin = nullptr);
     // Empties every slot (their framebuffers are kept for the next pictures).
     void Forget();
 

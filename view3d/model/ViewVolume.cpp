@@ -26,6 +26,8 @@ ViewVolume ViewVolume::ofViewport(const GlViewport& v, double marginPixels, cons
                       v.height > 0 ? 2 * marginPixels / v.height : 0);
     volume.m_halfWidthPixels = v.width > 0 ? v.width / 2.0 : 0;
     volume.m_halfHeightPixels = v.height > 0 ? v.height / 2.0 : 0;
+    volume.m_middleX = v.x + volume.m_halfWidthPixels;
+    volume.m_middleY = v.y + volume.m_halfHeightPixels;
     return volume;
 }
 
@@ -78,11 +80,17 @@ ViewVolume::BoxSight ViewVolume::Sight(const Vec3& a, const Vec3& b) const
             continue;
         }
         const double x = c[0] / c[3] * m_halfWidthPixels, y = c[1] / c[3] * m_halfHeightPixels;
+        const double depth = (c[2] / c[3] + 1) / 2;
         left = corner ? std::min(left, x) : x;
         right = corner ? std::max(right, x) : x;
         bottom = corner ? std::min(bottom, y) : y;
         top = corner ? std::max(top, y) : y;
+        sight.nearest = corner ? std::min(sight.nearest, depth) : depth;
     }
+    sight.left = m_middleX + left;
+    sight.right = m_middleX + right;
+    sight.bottom = m_middleY + bottom;
+    sight.top = m_middleY + top;
     for (int plane : outside)
         sight.excluded = sight.excluded || plane == 8;
     sight.withinDepth = outside[4] == 0 && outside[5] == 0;

@@ -46,6 +46,12 @@ class ViewVolume
         bool withinDepth = true; // every corner between the near and the far plane
         double span = 0;
         double Moved(double distance) const;
+        // Where the box shows in the window, for a volume made by Of and a box in front of the
+        // eye's plane (span finite): the rectangle around its corners' images (window pixels, y up,
+        // the viewport's offset included) and the least window depth of its corners (0 at the near
+        // plane, 1 at the far plane), no more than the depth of any of its points.
+        double left = 0, right = 0, bottom = 0, top = 0;
+        double nearest = 0;
 
       private:
         friend class ViewVolume;
@@ -66,6 +72,7 @@ class ViewVolume
     double m_growY = 1;
     double m_halfWidthPixels = 0; // 0: not known
     double m_halfHeightPixels = 0;
+    double m_middleX = 0, m_middleY = 0; // the viewport's middle in the window
 };
 
 // True when no pixel centre (i + 0.5, j + 0.5 for whole i, j) lies in the rectangle around the three

@@ -3,7 +3,8 @@
 // projected centre, zoom-all keeps the scene in every viewport, a click on the pipe selects it and
 // repaints it in the selection colour, and a sub-project without objects shows the grid. A design's
 // picture is the same whether the items outside a viewport are left out or not, and the same as
-// when every item is drawn on its own.
+// when every item is drawn on its own. While the camera moves a large design is drawn with the
+// navigation picture, and once it rests with the exact one, the same as before any motion.
 
 #include "document/ProjectTestSupport.h"
 
@@ -13,9 +14,11 @@
 #include "document/objects/Object.h"
 #include "document/objects/SolarObject.h"
 #include "gui/DesignViewPoints.h"
+#include "gui/GuiDriver.h"
 #include "gui/GuiTestSupport.h"
 #include "view3d/SolarGlView.h"
 #include "view3d/gl/ObjectDrawing.h"
+#include "view3d/model/PictureDetail.h"
 
 #include <wx/frame.h>
 #include <wx/sizer.h>
@@ -23,6 +26,7 @@
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
@@ -482,6 +486,16 @@ TEST_F(DesignViewWindow, ItemsDrawnTogetherLookAsWhenEachIsDrawnOnItsOwn)
     const wxImage movedTogether = view->ReadImage();
     EXPECT_GT(DifferentPixels(alone, movedAlone), 100);
     EXPECT_EQ(DifferentPixels(movedAlone, movedTogether, 1), 0);
+    // One item moved and another stretched while the rest stay (their places in the shared faces
+    // are written again on their own): still each as drawn on its own.
+    sub.items[1]->object->SetPosition(-1.2, 0, 0.6);
+    sub.items[6]->object->elongation = 0.8f;
+    drawing.oneByOne = true;
+    const wxImage oneMovedAlone = view->ReadImage();
+    drawing.oneByOne = false;
+    const wxImage oneMovedTogether = view->ReadImage();
+    EXPECT_GT(DifferentPixels(movedAlone, oneMovedAlone), 100);
+    EXPECT_EQ(DifferentPixels(oneMovedAlone, oneMovedTogether, 1), 0);
     view->Refresh(false);
     PumpFor(200);
     TakeShot(frame, "design-view-drawn-together");
@@ -1211,6 +1225,216 @@ TEST_F(DesignViewWindow, AFrameAfterAnotherUseOfTheContextIsTheOneDrawnInFullFro
         view->ReadImage();
         EXPECT_EQ(DifferentPixels(view->ReadImage(), steady), 0);
     }
+}
+
+// Items in their own colours that the faces drawn in front of them cover wherever they could reach a
+// pixel are not drawn, nor the sharp edges of an outline hidden behind their own faces, and the
+// picture and its depths stay the same: a wall of large boxes with small boxes and tubes behind,
+// above and beside it, outlined and not, at zoom-all, closer and with the perspective viewport
+// turned. With blending left on by another user of the context (faces then not opaque) nothing is
+// left out.
+TEST_F(DesignViewWindow, ItemsTheFacesInFrontCoverAreLeftOutWithoutChangingThePicture)
+{
+    static Model* wall = MakeCrossedBox(4); // 0.8 x 1.6 x 0.8 m
+    static Model* small = MakeCrossedBox(0.5);
+    static Model* tube = MakeTube(24);
+    ownSub = std::make_unique<SolarDoc>(&doc, L"pyr-x", L"3d", L"Wall", L"Wall");
+    SolarDoc& sub = *ownSub;
+    int id = 0;
+    for (int k = 0; k < 5; ++k) {
+        SolarObject* item = AddItem(sub, ++id, wall);
+        item->object->SetPosition(0.8 * k - 1.6, 0, 1);
+        item->object->defined = k % 2 == 0;
+    }
+    // Behind the wall in rows, some turned; one row above it; a few beside it.
+    for (int k = 0; k < 40; ++k) {
+        SolarObject* item = AddItem(sub, ++id, k % 3 ? small : tube);
+        Matrice world = k % 4 == 1 ? Matrice::RotationY(0.3) : Matrice();
+        world.m[3][0] = 0.35 * (k % 10) - 1.6;
+        world.m[3][1] = k < 30 ? 0.4 * (k / 10) : 1.8;
+        world.m[3][2] = k < 30 ? -0.5 : 0.2;
+        item->object->world = world;
+        item->object->Update();
+        item->object->defined = k % 5 == 0;
+    }
+    for (int k = 0; k < 4; ++k)
+        AddItem(sub, ++id, small)->object->SetPosition(2.6, 0.3 * k, 1.2);
+    Host(sub);
+    DesignObjectsDrawing& drawing = view->ObjectsDrawing();
+    size_t occluded = 0, backEdges = 0;
+    auto compare = [&](const char* where) {
+        SCOPED_TRACE(where);
+        view->keepPictures = false;
+        drawing.leaveOutOccluded = false;
+        const wxImage all = view->ReadImage();
+        const std::vector<float> allDepth = DepthOf(*view);
+        drawing.leaveOutOccluded = true;
+        drawing.occludedCount = 0;
+        drawing.backEdgeCount = 0;
+        const wxImage covered = view->ReadImage();
+        const std::vector<float> coveredDepth = DepthOf(*view);
+        view->keepPictures = true;
+        occluded += drawing.occludedCount;
+        backEdges += drawing.backEdgeCount;
+        EXPECT_GT(DrawnPixels(covered), 5000);
+        EXPECT_EQ(DifferentPixels(all, covered), 0);
+        const DepthDifference depths = CompareDepths(allDepth, coveredDepth);
+        EXPECT_EQ(depths.most, 0.0f);
+        EXPECT_EQ(depths.cleared, 0);
+    };
+    compare("at zoom-all");
+    EXPECT_GT(occluded, 30u) << "items behind the wall left out";
+    EXPECT_GT(backEdges, 0u) << "edges behind the boxes' own faces left out";
+    view->controller.activeIndex = 3;
+    for (int step = 0; step < 3; ++step) {
+        view->controller.OrbitPerspective(-12, 3);
+        compare("the perspective viewport turned");
+    }
+    view->controller.activeIndex = 0;
+    view->controller.Zoom(0.5 * view->controller.viewports[0].zoom);
+    view->controller.activeIndex = 3;
+    view->controller.Zoom(2.0);
+    compare("closer");
+    // Faces blended over what lies behind them cover nothing.
+    ASSERT_TRUE(view->MakeCurrent());
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    drawing.occludedCount = 0;
+    view->keepPictures = false;
+    view->ReadImage();
+    view->keepPictures = true;
+    EXPECT_EQ(drawing.occludedCount, 0u) << "with blending on";
+    ASSERT_TRUE(view->MakeCurrent());
+    glDisable(GL_BLEND);
+    view->Refresh(false);
+    PumpFor(200);
+    TakeShot(frame, "design-view-covered");
+}
+
+
+// A design of more items than the navigation picture takes: rows of outlined crossed boxes (with
+// their lines) and tubes, some not outlined, some turned, spread over the ground.
+void AddNavigatedDesign(SolarDoc& sub, Model* tube)
+{
+    for (int k = 0; k < 320; ++k) {
+        SolarObject* item = AddItem(sub, k + 1, k % 2 ? tube : CrossedBox());
+        Matrice world = k % 5 == 2 ? Matrice::RotationY(0.4) : Matrice();
+        world.m[3][0] = 0.45 * (k % 20) - 4.3;
+        world.m[3][2] = 0.45 * (k / 20) - 3.4;
+        item->object->world = world;
+        item->object->Update();
+        item->object->defined = k % 7 == 0;
+    }
+}
+
+// The view's client area on the screen.
+wxRect OnScreen(wxWindow* window)
+{
+    return wxRect(window->ClientToScreen(wxPoint(0, 0)), window->GetClientSize());
+}
+
+// A drag that turns the perspective viewport of a large design draws its frames with the navigation
+// picture (no outlines nor models' lines, coarser solids) in that viewport only; once the pointer
+// has rested the view draws by itself the exact picture, and the screen shows, pixel for pixel, the
+// frame a view draws that never shows the navigation picture.
+TEST_F(DesignViewWindow, ADragThatTurnsTheViewEndsOnTheExactPictureOnceThePointerRests)
+{
+    static Model* tube = MakeTube(24);
+    ownSub = std::make_unique<SolarDoc>(&doc, L"pyr-x", L"3d", L"Dragged", L"Dragged");
+    SolarDoc& sub = *ownSub;
+    AddNavigatedDesign(sub, tube);
+    ASSERT_TRUE(NavigationPictureFor(sub.items.size()));
+    Host(sub);
+    view->SetMouseMode(10); // pan and zoom: a left drag in the perspective viewport turns it
+    const GlViewport& p = view->controller.viewports[3];
+    const wxRect perspective(p.x, view->controller.height - p.y - p.height, p.width, p.height);
+    const wxPoint from(p.x + p.width / 2, view->controller.height - p.y - p.height / 2);
+    const Matrice before = p.view;
+    const wxImage still = view->ReadImage();
+    view->navigationCount = 0;
+    ASSERT_TRUE(Drag(view, from, view, from + wxPoint(80, 20)));
+    EXPECT_FALSE(view->controller.viewports[3].view == before) << "turned";
+    EXPECT_GT(view->navigationCount, 0u) << "the drag's frames";
+    ASSERT_TRUE(Pump([&] { return view->ExactShown(); }, 5000)) << "the exact picture once the pointer rested";
+    PumpFor(100);
+    const wxImage shown = ScreenImage(OnScreen(view));
+    TakeShot(frame, "design-view-drag-rested");
+    view->navigationPicture = false;
+    view->keepPictures = false;
+    const wxImage exact = view->ReadImage();
+    view->keepPictures = true;
+    view->navigationPicture = true;
+    EXPECT_GT(BluePixels(exact, perspective), 500) << "outlines in the exact picture";
+    EXPECT_EQ(DifferentPixels(shown, exact), 0);
+    EXPECT_GT(DifferentPixels(still, exact), 1000) << "a turned view";
+}
+
+// While the camera moves, the navigation picture is drawn in the viewports whose camera moves, the
+// others coming exact from their pictures; once the camera has rested the frame is the frame drawn
+// before any motion, pixel for pixel and in its depths, when the cameras are back where they were.
+TEST_F(DesignViewWindow, AStillFrameAfterTheCameraMovedIsTheFrameDrawnBeforeAnyMotion)
+{
+    static Model* tube = MakeTube(24);
+    ownSub = std::make_unique<SolarDoc>(&doc, L"pyr-x", L"3d", L"Moving", L"Moving");
+    SolarDoc& sub = *ownSub;
+    AddNavigatedDesign(sub, tube);
+    Host(sub);
+    const GlViewport& p = view->controller.viewports[3];
+    const wxRect perspective(p.x, view->controller.height - p.y - p.height, p.width, p.height);
+    const std::array<GlViewport, 4> cameras = view->controller.viewports;
+    view->controller.activeIndex = 3;
+    view->ReadImage();
+    const wxImage still = view->ReadImage();
+    const std::vector<float> stillDepth = DepthOf(*view);
+    EXPECT_GT(BluePixels(still, perspective), 500) << "outlines in the exact picture";
+
+    // A single turn is drawn exact at once; a second soon after it is a motion.
+    PumpFor(static_cast<int>(CameraRest::kRest.count()) + 50);
+    view->navigationCount = 0;
+    view->controller.OrbitPerspective(4, 1);
+    view->ReadImage();
+    EXPECT_EQ(view->navigationCount, 0u) << "a single change";
+    view->controller.OrbitPerspective(4, 1);
+    const wxImage turning = view->ReadImage();
+    EXPECT_EQ(view->navigationCount, 1u) << "the perspective viewport alone";
+    EXPECT_FALSE(view->ExactShown());
+    view->navigationPicture = false;
+    const wxImage turnedExact = view->ReadImage();
+    view->navigationPicture = true;
+    // No outlines while it turns (items a pixel or two across keep a point of their colour).
+    EXPECT_LT(10 * BluePixels(turning, perspective), BluePixels(turnedExact, perspective));
+    // The same scene otherwise: coarser solids move no point by more than a few pixels.
+    EXPECT_LT(DifferentPixels(turning, turnedExact), perspective.width * perspective.height / 4);
+    const wxRect parallel(0, 0, perspective.x, turning.GetHeight());
+    EXPECT_EQ(DifferentPixels(turning.GetSubImage(parallel), turnedExact.GetSubImage(parallel)), 0)
+        << "the parallel viewports exact, from their pictures";
+
+    // Zoomed in the parallel viewports as well, step by step: every viewport moves.
+    for (int step = 0; step < 2; ++step) {
+        view->controller.activeIndex = 0;
+        view->controller.Zoom(0.1 * view->controller.viewports[0].zoom);
+        view->controller.viewports[3].SetEye(view->controller.viewports[3].eye * 1.05);
+        view->navigationCount = 0;
+        view->ReadImage();
+    }
+    EXPECT_EQ(view->navigationCount, 4u);
+
+    // Back where they were, still moving, then at rest: the view draws the exact picture by itself.
+    view->controller.viewports = cameras;
+    view->controller.activeIndex = 3;
+    EXPECT_NE(DifferentPixels(view->ReadImage(), still), 0) << "the navigation picture while it moves";
+    view->Refresh(false);
+    ASSERT_TRUE(Pump([&] { return view->ExactShown(); }, 5000)) << "the exact picture once the camera rested";
+    PumpFor(100);
+    EXPECT_EQ(DifferentPixels(ScreenImage(OnScreen(view)), still), 0) << "on the screen";
+    view->navigationCount = 0;
+    const wxImage rested = view->ReadImage();
+    EXPECT_EQ(view->navigationCount, 0u);
+    EXPECT_EQ(DifferentPixels(rested, still), 0);
+    const DepthDifference depths = CompareDepths(DepthOf(*view), stillDepth);
+    EXPECT_LE(depths.most, 2.0f);
+    EXPECT_EQ(depths.cleared, 0);
+    TakeShot(frame, "design-view-rested");
 }
 
 } // namespace
