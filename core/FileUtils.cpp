@@ -38,6 +38,25 @@ TemporaryFile::~TemporaryFile()
         fs::remove(WideToUtf8(m_path), ec);
 }
 
+TemporaryFolder::TemporaryFolder(const std::wstring& prefix)
+{
+    std::error_code ec;
+    const fs::path folder = fs::temp_directory_path(ec);
+    if (ec)
+        return;
+    std::string pattern = (folder / (WideToUtf8(prefix) + "XXXXXX")).string();
+    if (!::mkdtemp(pattern.data()))
+        return;
+    m_path = Utf8ToWide(pattern) + L"/";
+}
+
+TemporaryFolder::~TemporaryFolder()
+{
+    std::error_code ec;
+    if (!m_path.empty())
+        fs::remove_all(WideToUtf8(m_path), ec);
+}
+
 namespace
 {
 

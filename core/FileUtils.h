@@ -32,6 +32,22 @@ private:
     std::wstring m_path;
 };
 
+// A new empty folder of its own in the system's temporary folder, named prefix + six random
+// characters, for files the program makes only to read them back at once (the pictures of a
+// report); removed with everything in it when the object goes. Path() ends with '/', "" when none
+// could be made.
+class TemporaryFolder {
+public:
+    explicit TemporaryFolder(const std::wstring& prefix);
+    ~TemporaryFolder();
+    TemporaryFolder(const TemporaryFolder&) = delete;
+    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
+    const std::wstring& Path() const { return m_path; }
+
+private:
+    std::wstring m_path;
+};
+
 // The whole file; false when it cannot be opened, is empty or is read short.
 bool ReadFileBytes(std::vector<unsigned char>& out, const std::wstring& path);
 // ReadFileBytes decoded as UTF-8 (a byte-order mark stays as U+FEFF).

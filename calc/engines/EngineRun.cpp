@@ -4,8 +4,10 @@
 
 #include "core/FilePaths.h"
 #include "core/Globals.h"
+#include "core/LanguageText.h"
 #include "core/Strings.h"
 #include "core/TextConv.h"
+#include "core/TextIds.h"
 #include "platform/Platform.h"
 
 #include <algorithm>
@@ -62,21 +64,26 @@ platform::StartedProcess startEngine(const std::wstring& programPath, const std:
     return platform::StartProcess(native, {native, WideToUtf8(file)}, WideToUtf8(AppFolder()));
 }
 
-// What an engine's run came to: true when it ran to its end with status 0, else the error.
+// What an engine's run came to: true when it ran to its end with status 0, else the error and the
+// kind of failure.
 bool engineOutcome(const std::wstring& program, const std::wstring& programPath, const std::wstring& file,
-                   long timeoutMs, const platform::ProcessResult& run, std::wstring& error)
+                   long timeoutMs, const platform::ProcessResult& run, std::wstring& error, EngineRunFailure& failure)
 {
+    failure = EngineRunFailure();
     if (!run.started) {
         error = L"the engine " + programPath + L" cannot be started: " + Utf8ToWide(run.error);
+        failure.kind = EngineRunFailure::NotStarted;
         return false;
     }
     if (run.timedOut || !run.finished) {
         error = L"the engine " + program + L" did not finish within " + FormatInt(static_cast<int>(timeoutMs)) +
                 L" ms and was ended";
+        failure.kind = EngineRunFailure::TimedOut;
         return false;
     }
     if (run.exitCode != 0) {
         error = L"the engine " + program + L" ended with status " + FormatInt(run.exitCode) + L" on " + file;
+        failure = {EngineRunFailure::ExitStatus, run.exitCode};
         return false;
     }
     return true;
@@ -90,20 +97,43 @@ std::wstring droppedRun(const std::wstring& program, const std::wstring& file)
 
 } // namespace
 
-bool RunEngine(const std::wstring& program, const std::wstring& file, long timeoutMs, std::wstring& error)
+bool RunEngine(const std::wstring& program, const std::wstring& file, long timeoutMs, std::wstring& error,
+               EngineRunFailure* failure)
 {
+    EngineRunFailure outcome;
     std::wstring programPath;
-    if (!engineProgram(program, programPath, error))
-        return false;
-    const std::string native = WideToUtf8(programPath);
-    const platform::ProcessResult run =
-        platform::RunProcess(native, {native, WideToUtf8(file)}, WideToUtf8(AppFolder()), timeoutMs);
-    return engineOutcome(program, programPath, file, timeoutMs, run, error);
+    bool ok = false;
+    if (!engineProgram(program, programPath, error)) {
+        outcome.kind = EngineRunFailure::NotStarted;
+    } else {
+        const std::string native = WideToUtf8(programPath);
+        const platform::ProcessResult run =
+            platform::RunProcess(native, {native, WideToUtf8(file)}, WideToUtf8(AppFolder()), timeoutMs);
+        ok = engineOutcome(program, programPath, file, timeoutMs, run, error, outcome);
+    }
+    if (failure)
+        *failure = outcome;
+    return ok;
 }
 
-bool RunSimEngine(const std::wstring& file, std::wstring& error)
+bool RunSimEngine(const std::wstring& file, std::wstring& error, EngineRunFailure* failure)
 {
-    return RunEngine(kSimEngineProgram, file, SimEngineTimeoutMs(), error);
+    return RunEngine(kSimEngineProgram, file, SimEngineTimeoutMs(), error, failure);
+}
+
+std::wstring EngineFailureMessage(const EngineRunFailure& failure)
+{
+    switch (failure.kind) {
+    case EngineRunFailure::NotStarted:
+        return GetLanguageString(txt::CalculationFailedEngineDidNotStart);
+    case EngineRunFailure::TimedOut:
+        return GetLanguageString(txt::CalculationFailedEngineDidNotFinish);
+    case EngineRunFailure::ExitStatus:
+        return FormatLanguageText(GetLanguageString(txt::CalculationFailedEngineStopped), {failure.status});
+    case EngineRunFailure::None:
+        break;
+    }
+    return std::wstring();
 }
 
 bool RunEquationEngine(const std::wstring& file, std::wstring& error)
@@ -134,6 +164,7 @@ void EngineRunSeries::Stop()
         Run& run = m_runs[static_cast<size_t>(index)];
         run.done = true;
         run.error = droppedRun(m_program, run.file);
+        run.failure.kind = EngineRunFailure::NotStarted;
     }
     m_waiting.clear();
     while (!m_running.empty())
@@ -149,6 +180,7 @@ void EngineRunSeries::Start(int index, const std::wstring& file)
     if (m_closing) {
         run.done = true;
         run.error = droppedRun(m_program, file);
+        run.failure.kind = EngineRunFailure::NotStarted;
         return;
     }
     m_waiting.push_back(index);
@@ -157,7 +189,7 @@ void EngineRunSeries::Start(int index, const std::wstring& file)
     startWaiting();
 }
 
-bool EngineRunSeries::Wait(int index, std::wstring& error)
+bool EngineRunSeries::Wait(int index, std::wstring& error, EngineRunFailure* failure)
 {
     Run& run = m_runs[static_cast<size_t>(index)];
     reapEnded();
@@ -165,6 +197,8 @@ bool EngineRunSeries::Wait(int index, std::wstring& error)
     while (!run.done)
         AwaitAnyEnd();
     error = run.error;
+    if (failure)
+        *failure = run.failure;
     return run.ok;
 }
 
@@ -179,7 +213,7 @@ void EngineRunSeries::finish(size_t at, const platform::ProcessResult& result)
 {
     Running& running = m_running[at];
     Run& run = m_runs[static_cast<size_t>(running.index)];
-    run.ok = engineOutcome(m_program, running.programPath, run.file, m_timeoutMs, result, run.error);
+    run.ok = engineOutcome(m_program, running.programPath, run.file, m_timeoutMs, result, run.error, run.failure);
     run.done = true;
     m_running.erase(m_running.begin() + static_cast<std::ptrdiff_t>(at));
 }
@@ -194,6 +228,7 @@ void EngineRunSeries::startWaiting()
         running.index = index;
         if (!engineProgram(m_program, running.programPath, run.error)) {
             run.done = true;
+            run.failure.kind = EngineRunFailure::NotStarted;
             continue;
         }
         running.process = startEngine(running.programPath, run.file);

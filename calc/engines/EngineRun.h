@@ -25,12 +25,29 @@ long& EquationEngineTimeoutMs();
 extern const wchar_t* const kSimEngineProgram;      // "TovraEng"
 extern const wchar_t* const kEquationEngineProgram; // "TovraEq"
 
+// How an engine's run failed, for the sentence the designer reads (the error text, with paths,
+// goes to the log).
+struct EngineRunFailure {
+    enum Kind {
+        None,       // it ran to its end with status 0
+        NotStarted, // the program is missing or could not be started
+        TimedOut,   // it was still running at its time limit and was ended
+        ExitStatus, // it ended with a status other than 0 (status)
+    } kind = None;
+    int status = 0;
+};
+
 // Runs program (a name in the program folder) on file (passed unchanged as one argument). True
 // when it ran to its end with status 0; otherwise false with error saying what happened (missing
-// program, start failure, time limit, exit status).
-bool RunEngine(const std::wstring& program, const std::wstring& file, long timeoutMs, std::wstring& error);
-bool RunSimEngine(const std::wstring& file, std::wstring& error);
+// program, start failure, time limit, exit status) and failure (when given) its kind.
+bool RunEngine(const std::wstring& program, const std::wstring& file, long timeoutMs, std::wstring& error,
+               EngineRunFailure* failure = nullptr);
+bool RunSimEngine(const std::wstring& file, std::wstring& error, EngineRunFailure* failure = nullptr);
 bool RunEquationEngine(const std::wstring& file, std::wstring& error);
+
+// The sentence for the designer of a failed run, in the program's language and without a path
+// (the engine stopped on a formula is said by the caller, which read the formula).
+std::wstring EngineFailureMessage(const EngineRunFailure& failure);
 
 // The full path of an exchange file name: the name itself when absolute, else the program folder
 // followed by the name. Writing, running and reading all use this one path.
@@ -55,8 +72,8 @@ class EngineRunSeries
     // Queues run number index (0, 1, ... in order) on file, started at once when there is room;
     // after Stop() the run fails at once.
     void Start(int index, const std::wstring& file);
-    // Waits for run index (started before) to end: RunEngine's answer and error.
-    bool Wait(int index, std::wstring& error);
+    // Waits for run index (started before) to end: RunEngine's answer, error and failure.
+    bool Wait(int index, std::wstring& error, EngineRunFailure* failure = nullptr);
     // Whether run index has ended (its outcome then comes from Wait at once); starts what has room.
     bool Ended(int index);
     // Waits until some run ends or reaches its time limit (at once when none runs).
@@ -70,6 +87,7 @@ class EngineRunSeries
         bool done = false;
         bool ok = false;
         std::wstring error;
+        EngineRunFailure failure;
     };
     struct Running {
         int index = 0;

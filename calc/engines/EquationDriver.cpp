@@ -12,10 +12,12 @@
 #include "catalogue/FluidMixture.h"
 #include "core/Globals.h"
 #include "core/ItemKeys.h"
+#include "core/LanguageText.h"
 #include "core/ListText.h"
 #include "core/Log.h"
 #include "core/ResultKeys.h"
 #include "core/TextConv.h"
+#include "core/TextIds.h"
 #include "core/Vars.h"
 #include "document/objects/SolarObject.h"
 #include "document/project/EquationResultRows.h"
@@ -53,10 +55,82 @@ std::wstring dayList(Vars& load, const wchar_t* prefix, std::vector<float>& days
     return text + L")";
 }
 
-// A month that could not be calculated: the case keeps the project's variables and the reason.
-bool failCase(SolarDoc* sub, const std::wstring& reason)
+// A month that could not be calculated: the case keeps the reason for the log and the sentence for
+// the designer (by default: the log gives the reason).
+bool failCase(SolarDoc* sub, const std::wstring& reason, const std::wstring& message = std::wstring())
 {
-    return FailEngineCase(sub, kModule, reason);
+    return FailEngineCase(sub, kModule, reason,
+                          message.empty() ? GetLanguageString(txt::CalculationFailedProgramsLog) : message);
+}
+
+// The items an equation plant needs: their group, the log's word and the language text that names
+// them for the designer. A room load is a radiant-panel load, or a cooling load with a cooling
+// building.
+struct NeededItem {
+    const wchar_t* group;
+    const wchar_t* logged;
+    int text;
+};
+const NeededItem kNeededItems[] = {
+    {L"BUILDING", L"edificio", txt::Building_24693},
+    {L"SOLARCOLL", L"collettore solare", txt::SolarCollector_31110},
+    {L"TANK", L"accumulo", txt::StorageTank},
+    {L"LIQUID", L"fluido", txt::SolarCircuitFluid_31112},
+    {L"LOAD_ACS", L"carico ACS", txt::HotWaterLoad},
+    {L"LOAD_RAT", L"carico a radiatori", txt::RadiatorHeatingLoad},
+    {L"LOAD_RBT", L"carico a pannelli radianti", txt::RadiantPanelLoad},
+    {L"HEATER", L"caldaia integrativa", txt::BackUpHeater},
+    {L"HEATPUMP", L"pompa di calore", txt::HeatPump_31117},
+};
+
+// The items the plant lacks, for the log ("oggetti mancanti: accumulo (TANK), ...") and for the
+// designer (the language's names); both empty when none is missing.
+void missingItems(SolarDoc* sub, std::wstring& logged, std::wstring& named)
+{
+    logged.clear();
+    named.clear();
+    for (const NeededItem& n : kNeededItems) {
+        bool present = SolarDoc::CountObjectsByVar(sub, keys::kGroup, n.group) > 0;
+        // A cooling load stands for the radiant panels' load.
+        if (!present && std::wstring(n.group) == L"LOAD_RBT")
+            present = SolarDoc::CountObjectsByVar(sub, keys::kGroup, L"LOAD_RBT_COOLING") > 0;
+        if (present)
+            continue;
+        logged += (logged.empty() ? L"" : L", ") + std::wstring(n.logged) + L" (" + n.group + L")";
+        named += (named.empty() ? L"" : L", ") + GetLanguageString(n.text);
+    }
+    if (!logged.empty())
+        logged = L"oggetti mancanti: " + logged;
+}
+
+// The value of key in an item's set as the designer gave it ("" when not given).
+std::wstring given(const Vars& vars, const wchar_t* key)
+{
+    const int at = vars.IndexOf(key);
+    return at < 0 ? std::wstring() : vars.values[static_cast<size_t>(at)];
+}
+
+// A field without collectors or a store without water gives the engine nothing to calculate with:
+// the collector's count (a collector placed from the catalogue has none) and the store's volume
+// must be given. True, with the log's reason and the designer's sentence (the caption of the row
+// of the item's page where it is given), when one is not.
+bool plantInputProblem(const Vars& collector, const Vars& tank, std::wstring& reason, std::wstring& message)
+{
+    const std::wstring count = given(collector, keys::kNumColl1);
+    if (!(ReadLeadingDouble(count) >= 1.0)) {
+        reason = L"numero di collettori (numColl1) = '" + count + L"' del collettore solare";
+        message = FormatLanguageText(GetLanguageString(txt::CalculationCannotStartSolar),
+                                     {given(collector, keys::kName), GetLanguageString(txt::NumberOfCollectors)});
+        return true;
+    }
+    const std::wstring volume = given(tank, keys::kVolTank);
+    if (!(ReadLeadingDouble(volume) > 0.0)) {
+        reason = L"volume (VOL_TANK) = '" + volume + L"' dell'accumulo";
+        message = FormatLanguageText(GetLanguageString(txt::CalculationCannotStartStorage),
+                                     {given(tank, keys::kName), GetLanguageString(txt::Volume)});
+        return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -64,8 +138,15 @@ bool failCase(SolarDoc* sub, const std::wstring& reason)
 bool CalcoloEquation(SolarDoc* sub)
 {
     const uint32_t start = platform::TickCount();
-    if (!sub || sub->items.empty()) {
-        LogPreloadFailure(kModule);
+    if (!sub)
+        return false;
+    // The plant's items: a plant that lacks one names every one it lacks, for the designer in the
+    // program's language and in the log with the items' groups.
+    std::wstring loggedMissing, namedMissing;
+    missingItems(sub, loggedMissing, namedMissing);
+    if (!namedMissing.empty()) {
+        RefuseCalculation(kModule, loggedMissing,
+                          FormatLanguageText(GetLanguageString(txt::CalculationCannotStartProject), {namedMissing}));
         return false;
     }
     const auto building = group(sub, L"BUILDING"), solarColl = group(sub, L"SOLARCOLL"), tank = group(sub, L"TANK"),
@@ -73,11 +154,6 @@ bool CalcoloEquation(SolarDoc* sub)
                loadRbtCooling = group(sub, L"LOAD_RBT_COOLING"), heater = group(sub, L"HEATER"),
                heatPump = group(sub, L"HEATPUMP");
     auto loadRbt = group(sub, L"LOAD_RBT");
-    if (building.empty() || solarColl.empty() || tank.empty() || liquid.empty() || loadAcs.empty() || loadRat.empty() ||
-        heater.empty() || heatPump.empty() || (loadRbt.empty() && loadRbtCooling.empty())) {
-        LogPreloadFailure(kModule, L"manca uno degli oggetti");
-        return false;
-    }
     std::vector<SolarObject*> buildingCooling;
     SolarDoc::FindObjectsByVar(sub, keys::kSolarType, L"BUILDING_COOLING", buildingCooling, true);
     const bool cooling = !buildingCooling.empty() && !loadRbtCooling.empty();
@@ -87,6 +163,11 @@ bool CalcoloEquation(SolarDoc* sub)
         // A cooling load is only used with a cooling building; without one there is no room load.
         LogPreloadFailure(kModule, L"carico di raffrescamento (LOAD_RBT_COOLING) senza edificio di raffrescamento "
                                    L"(BUILDING_COOLING) e senza carico di riscaldamento (LOAD_RBT)");
+        return false;
+    }
+    std::wstring inputReason, inputMessage;
+    if (plantInputProblem(solarColl.front()->varsDbObj, tank.front()->varsDbObj, inputReason, inputMessage)) {
+        RefuseCalculation(kModule, inputReason, inputMessage);
         return false;
     }
 
@@ -172,9 +253,9 @@ bool CalcoloEquation(SolarDoc* sub)
         months.push_back({path, std::move(month.humidity)});
     }
     // A failing month ends the months not started yet and waits for the running ones first.
-    auto fail = [&](const std::wstring& reason) {
+    auto fail = [&](const std::wstring& reason, const std::wstring& message = std::wstring()) {
         runs.Stop();
-        return failCase(sub, reason);
+        return failCase(sub, reason, message);
     };
     // A later month whose engine ended before an earlier one's has its results read (and its
     // balance part made) meanwhile; a file that does not read is left to be read in turn, which
@@ -220,16 +301,20 @@ bool CalcoloEquation(SolarDoc* sub)
             readEnded(m + 1);
         }
         std::wstring error;
-        if (!runs.Wait(m, error))
-            return fail(error);
+        EngineRunFailure failure;
+        if (!runs.Wait(m, error, &failure))
+            return fail(error, EngineFailureMessage(failure));
         Vars monthResults;
         const bool readEarly = early[m].read;
         if (readEarly)
             monthResults = std::move(early[m].results);
         else if (!ReadSimResults(sub, path, &monthResults, sfx))
-            return fail(L"the results of " + path + L" cannot be read");
+            return fail(L"the results of " + path + L" cannot be read",
+                        GetLanguageString(txt::CalculationFailedEnginesResults));
         if (monthResults.Get(keys::kStatus, L"") != L"1")
-            return fail(L"the engine reports a failure for " + path + L": " + monthResults.Get(keys::kMessage, L""));
+            return fail(L"the engine reports a failure for " + path + L": " + monthResults.Get(keys::kMessage, L""),
+                        FormatLanguageText(GetLanguageString(txt::EngineReportsCaseAs),
+                                           {monthResults.Get(keys::kStatus, L"")}));
         for (int i = 0; i < monthResults.Count(); ++i)
             P.Set(monthResults.names[i], monthResults.values[i]);
         if (!readEarly)

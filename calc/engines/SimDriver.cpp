@@ -11,19 +11,26 @@
 #include "catalogue/Units.h"
 #include "core/Formula.h"
 #include "core/Globals.h"
+#include "core/ItemKeys.h"
+#include "core/LanguageText.h"
 #include "core/ListText.h"
 #include "core/Log.h"
 #include "core/ResultKeys.h"
 #include "core/RunFolder.h"
 #include "core/Strings.h"
 #include "core/TextConv.h"
+#include "core/TextIds.h"
 #include "core/Vars.h"
 #include "core/Xml.h"
+#include "document/objects/SolarObject.h"
 #include "document/project/SolarDoc.h"
 #include "platform/Platform.h"
 
+#include <algorithm>
 #include <cmath>
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -34,9 +41,136 @@ namespace
 
 const wchar_t kModule[] = L"Sim";
 
-bool failCase(SolarDoc* sub, const std::wstring& reason)
+bool failCase(SolarDoc* sub, const std::wstring& reason, const std::wstring& message)
 {
-    return FailEngineCase(sub, kModule, reason);
+    return FailEngineCase(sub, kModule, reason, message);
+}
+
+// A variable of an item's set, read without adding its name.
+std::wstring itemValue(const Vars& vars, const std::wstring& name)
+{
+    const int at = vars.IndexOf(name);
+    return at < 0 ? std::wstring() : vars.values[static_cast<size_t>(at)];
+}
+
+// The rows of a project table "(Name,Expr,...;name,formula,...;...)" as (name, formula) pairs, by
+// the columns its header names "Name" and "Expr".
+std::vector<std::pair<std::wstring, std::wstring>> formulaRows(const std::wstring& table)
+{
+    std::vector<std::pair<std::wstring, std::wstring>> out;
+    StringArray rows;
+    if (!SplitList(table, L";", true, rows) || rows.size() < 2)
+        return out;
+    int nameColumn = -1, exprColumn = -1;
+    for (size_t r = 0; r < rows.size(); ++r) {
+        StringArray cells;
+        SplitList(L"(" + rows[r] + L")", L",", true, cells);
+        for (std::wstring& cell : cells)
+            cell = Trim(cell);
+        if (r == 0) {
+            for (size_t c = 0; c < cells.size(); ++c) {
+                if (cells[c] == L"Name")
+                    nameColumn = static_cast<int>(c);
+                if (cells[c] == L"Expr")
+                    exprColumn = static_cast<int>(c);
+            }
+            if (nameColumn < 0 || exprColumn < 0)
+                return out;
+            continue;
+        }
+        if (static_cast<size_t>(std::max(nameColumn, exprColumn)) < cells.size())
+            out.emplace_back(cells[static_cast<size_t>(nameColumn)], cells[static_cast<size_t>(exprColumn)]);
+    }
+    return out;
+}
+
+// The names a formula uses: letters, digits and '_', not led by a digit.
+std::vector<std::wstring> namesIn(const std::wstring& formula)
+{
+    std::vector<std::wstring> names;
+    size_t i = 0;
+    auto letter = [](wchar_t c) { return (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z') || c == L'_'; };
+    auto digit = [](wchar_t c) { return c >= L'0' && c <= L'9'; };
+    while (i < formula.size()) {
+        if (digit(formula[i]) || formula[i] == L'.') {
+            while (i < formula.size() && (digit(formula[i]) || letter(formula[i]) || formula[i] == L'.'))
+                ++i; // a number, with its exponent
+            continue;
+        }
+        if (!letter(formula[i])) {
+            ++i;
+            continue;
+        }
+        const size_t start = i;
+        while (i < formula.size() && (letter(formula[i]) || digit(formula[i])))
+            ++i;
+        names.push_back(formula.substr(start, i - start));
+    }
+    return names;
+}
+
+// What keeps a simulation from starting, for the log (reason) and for the designer (message, in
+// the program's language): no component; a component without a parameter it requires (a room
+// without the conductance of its walls); a formula of the project that uses the result or the
+// parameter of a component the project does not have ("T_2" of a second room not placed yet).
+// False when nothing does.
+bool simInputProblem(SolarDoc& sub, std::wstring& reason, std::wstring& message)
+{
+    std::vector<const SolarObject*> components;
+    for (const SolarObject* item : sub.items)
+        if (item && item->id != 0 && itemValue(item->varsDbObj, keys::kObjType) != L"ACCESSORY")
+            components.push_back(item);
+    if (components.empty()) {
+        reason = L"oggetti mancanti: componente di simulazione (SIM_COMPONENT)";
+        message = FormatLanguageText(GetLanguageString(txt::CalculationCannotStartProject),
+                                     {GetLanguageString(txt::SimulationComponentRoom)});
+        return true;
+    }
+    // What each component gives the formulas: its outputs and its parameters, by name.
+    std::map<std::wstring, std::wstring> givenBy; // name -> the first component giving it
+    std::set<int> ids;
+    for (const SolarObject* item : components) {
+        ids.insert(item->id);
+        const Vars entry = BuildItemEntry(*item);
+        const std::wstring name = itemValue(entry, keys::kName);
+        StringArray required;
+        SplitList(itemValue(entry, L"REQUIRED_PARAMETERS"), L",;)\"", false, required);
+        for (std::wstring parameter : required) {
+            parameter = Trim(parameter);
+            if (parameter.empty())
+                continue;
+            if (Trim(itemValue(entry, L"PARAMETER_" + parameter)).empty()) {
+                reason = L"parametro mancante: PARAMETER_" + parameter + L" dell'oggetto " + FormatInt(item->id);
+                message = FormatLanguageText(GetLanguageString(txt::CalculationCannotStartComponent),
+                                             {name, item->id, parameter});
+                return true;
+            }
+        }
+        for (size_t i = 0; i < entry.names.size(); ++i)
+            if (entry.names[i].rfind(L"PARAMETER_", 0) == 0 && entry.names[i].size() > 10)
+                givenBy.emplace(entry.names[i].substr(10), name);
+        for (const auto& [output, unused] : formulaRows(itemValue(entry, keys::kOutput)))
+            givenBy.emplace(output, name);
+    }
+    const Vars& project = sub.projectVars;
+    for (const wchar_t* table : {L"CONSTANT", keys::kPosteval, keys::kOutput, L"OUTPUT_TOVRA"})
+        for (const auto& [defined, formula] : formulaRows(itemValue(project, table)))
+            for (const std::wstring& used : namesIn(formula)) {
+                const size_t bar = used.rfind(L'_');
+                if (bar == std::wstring::npos || bar == 0 || bar + 1 >= used.size() || used.size() - bar > 9 ||
+                    !IsDigits(used.substr(bar + 1)))
+                    continue;
+                const int id = std::stoi(used.substr(bar + 1));
+                const auto known = givenBy.find(used.substr(0, bar));
+                if (ids.count(id) || known == givenBy.end())
+                    continue;
+                reason =
+                    L"componente mancante: " + used + L" (oggetto " + FormatInt(id) + L") nella formula di " + defined;
+                message = FormatLanguageText(GetLanguageString(txt::CalculationCannotStartFormula),
+                                             {defined, used, id, known->second});
+                return true;
+            }
+    return false;
 }
 
 float textToFloat(const std::wstring& text)
@@ -217,8 +351,12 @@ void evaluateOutputTable(SolarDoc* sub, Vars& P)
 bool CalcoloSim(SolarDoc* sub)
 {
     const uint32_t start = platform::TickCount();
-    if (!sub || sub->items.empty()) {
-        LogPreloadFailure(kModule);
+    if (!sub)
+        return false;
+    // What the engine would stop on is said before it runs, naming what the project lacks.
+    std::wstring reason, message;
+    if (simInputProblem(*sub, reason, message)) {
+        RefuseCalculation(kModule, reason, message);
         return false;
     }
     SizeCaseArrays(*sub, 1);
@@ -237,7 +375,8 @@ bool CalcoloSim(SolarDoc* sub)
     const bool written = WriteSimModelXml(&tree, sub, &sub->inputMaps.at(0), kSimModelName);
     if (!written) {
         tree.FreeBuilt();
-        return failCase(sub, L"the simulation model could not be written");
+        return failCase(sub, L"the simulation model could not be written",
+                        GetLanguageString(txt::CalculationFailedSimulationModel));
     }
     if (!tree.Save(path)) {
         WriteLog(L"Impossibile completare il salvataggio del documento '{}'.", L"ExportPrj_Sim-xx.xml");
@@ -246,14 +385,30 @@ bool CalcoloSim(SolarDoc* sub)
     }
     tree.FreeBuilt();
     std::wstring error;
-    const bool ran = RunSimEngine(path, error);
+    EngineRunFailure failure;
+    const bool ran = RunSimEngine(path, error, &failure);
     timer.Stop();
-    if (!ran)
-        return failCase(sub, error);
+    if (!ran) {
+        std::wstring said = EngineFailureMessage(failure);
+        // An engine that stopped on a model says why in the file: the log keeps its words, the
+        // designer reads which formula of the project stopped it.
+        Vars info;
+        if (failure.kind == EngineRunFailure::ExitStatus && ReadSimResultsQuietly(sub, path, &info, L"")) {
+            const std::wstring formula = itemValue(info, L"Formula");
+            if (!formula.empty())
+                said = FormatLanguageText(GetLanguageString(txt::CalculationFailedEngineCannot),
+                                          {formula, itemValue(info, L"Expression")});
+            if (!itemValue(info, keys::kMessage).empty())
+                error += L": " + itemValue(info, keys::kMessage);
+        }
+        return failCase(sub, error, said);
+    }
     if (!ReadSimResults(sub, path, &P, L""))
-        return failCase(sub, L"the results of " + path + L" cannot be read");
+        return failCase(sub, L"the results of " + path + L" cannot be read",
+                        GetLanguageString(txt::CalculationFailedEnginesResults));
     if (P.Get(keys::kStatus, L"") != L"1")
-        return failCase(sub, L"the engine reports a failure for " + path + L": " + P.Get(keys::kMessage, L""));
+        return failCase(sub, L"the engine reports a failure for " + path + L": " + P.Get(keys::kMessage, L""),
+                        FormatLanguageText(GetLanguageString(txt::EngineReportsCaseAs), {P.Get(keys::kStatus, L"")}));
 
     copyItemResults(sub, P);
     checkLimits(sub, P);

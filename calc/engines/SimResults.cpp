@@ -209,13 +209,13 @@ bool ReadSimResultsQuietly(SolarDoc* sub, const std::wstring& path, Vars* target
     return readFile(sub, path, target, suffix, false);
 }
 
-bool FailEngineCase(SolarDoc* sub, const std::wstring& module, const std::wstring& reason)
+bool FailEngineCase(SolarDoc* sub, const std::wstring& module, const std::wstring& reason, const std::wstring& message)
 {
     WriteLogText(L"ERROR - " + module + L" : " + reason);
     Vars P;
-    if (Vars* project = sub->inputMaps.at(0).Find(0))
-        P = *project;
     P.Set(keys::kCalcDriverError, reason);
+    if (!message.empty())
+        P.Set(keys::kCalcDriverMessage, message);
     sub->StoreCaseResults(0, P);
     return false;
 }

@@ -27,6 +27,7 @@ std::wstring FirstListItem(const std::wstring& text);
 std::wstring ChartSeriesText(const std::vector<float>& times, const std::vector<float>& values);
 
 // A case of an engine run that could not be calculated: logs "ERROR - <module> : <reason>" and
-// stores the project's variables (item 0 of input case 0) with CALC_DRIVER_ERROR set to reason as
-// the results of case 0, so the reason reaches the results. Answers false.
-bool FailEngineCase(SolarDoc* sub, const std::wstring& module, const std::wstring& reason);
+// stores as the results of case 0 only CALC_DRIVER_ERROR (reason, for the log and the result
+// tables) and CALC_DRIVER_MESSAGE (message, what the designer reads: the program's language, no
+// path), so no window or report takes the case for a calculated one. Answers false.
+bool FailEngineCase(SolarDoc* sub, const std::wstring& module, const std::wstring& reason, const std::wstring& message);

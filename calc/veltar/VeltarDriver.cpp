@@ -13,11 +13,13 @@
 #include "core/Formula.h"
 #include "core/Globals.h"
 #include "core/ItemKeys.h"
+#include "core/LanguageText.h"
 #include "core/Log.h"
 #include "core/ResultKeys.h"
 #include "core/Settings.h"
 #include "core/Strings.h"
 #include "core/TextConv.h"
+#include "core/TextIds.h"
 #include "document/objects/Object.h"
 #include "document/objects/SolarObject.h"
 #include "document/project/SolarDoc.h"
@@ -81,6 +83,96 @@ StringArray modelNames(SolarObject& duct)
     return names;
 }
 
+// The items a duct calculation needs: the duct, the room it serves and the unit that feeds it, by
+// group, with the log's word and the language text that names them for the designer.
+struct NeededItem {
+    const wchar_t* group;
+    const wchar_t* logged;
+    int text;
+};
+const NeededItem kNeededItems[] = {{L"TUBAZIONE", L"canale", txt::MicroPerforatedDuct},
+                                   {L"AMBIENTE", L"locale", txt::RoomDuctServes},
+                                   {L"UTA", L"unita di trattamento aria", txt::AirHandlingUnit}};
+
+// A figure of an item's data as the designer typed it ("%g"; "" shown as 0).
+std::wstring typed(const Vars& vars, const std::wstring& name)
+{
+    const int at = vars.IndexOf(name);
+    const std::wstring value = at < 0 ? std::wstring() : Trim(vars.values[static_cast<size_t>(at)]);
+    return value.empty() ? std::wstring(L"0") : value;
+}
+
+// What keeps a duct from being calculated, found before any case runs, for the log (reason) and
+// for the designer (message, in the program's language, naming the item, the value and its key):
+// a room that names no calculation type, a duct without a length or a diameter, a room without
+// walls (the width and height the duct spans), a unit that gives no supply air for a side that is
+// calculated, a second unit (the fan at the duct's head) without the pressure the duct is matched
+// to for such a side. A generic duct takes its dimensions from each model of the catalogue, checked
+// by the case. False when nothing does.
+bool ductInputProblem(SolarObject& duct, SolarObject& room, SolarObject& unit, SolarObject* matchedUnit, bool generic,
+                      std::wstring& reason, std::wstring& message)
+{
+    const Vars ductSet = itemSet(duct), roomSet = itemSet(room), unitSet = itemSet(unit);
+    const std::wstring ductName = Vars(ductSet).GetText(keys::kName);
+    bool heating = false, cooling = false;
+    const std::wstring typeCode = Vars(roomSet).GetText(keys::kTipoCalcolo);
+    veltar::CalculationKinds(typeCode, heating, cooling);
+    if (!heating && !cooling) {
+        reason = L"tipo_calcolo = '" + typeCode + L"' del locale " + FormatInt(room.id);
+        message = FormatLanguageText(GetLanguageString(txt::CalculationCannotStartRoom),
+                                     {Vars(roomSet).GetText(keys::kName), typeCode});
+        return true;
+    }
+    struct Measure {
+        const wchar_t* key;
+        int what;
+        int text;
+    };
+    const Measure measures[] = {{keys::kLCanale, txt::Length_31125, txt::CalculationCannotStartDuct},
+                                {keys::kIntDiameter, txt::InnerDiameter_31126, txt::CalculationCannotStartDuct},
+                                {keys::kLAmbiente, txt::Width_31127, txt::CalculationCannotStartFor},
+                                {keys::kHAmbiente, txt::Height_31128, txt::CalculationCannotStartFor}};
+    for (const Measure& m : measures) {
+        if (generic && m.text == txt::CalculationCannotStartDuct)
+            continue;
+        if (Vars(ductSet).GetFloat(m.key, 0.0f) > 0.0f)
+            continue;
+        reason = std::wstring(m.key) + L" = " + typed(ductSet, m.key) + L" del canale " + FormatInt(duct.id);
+        message = FormatLanguageText(GetLanguageString(m.text),
+                                     {ductName, GetLanguageString(m.what), m.key, typed(ductSet, m.key)});
+        return true;
+    }
+    const std::pair<bool, const wchar_t*> sides[] = {{heating, L"RISC"}, {cooling, L"RAFF"}};
+    for (const auto& [on, side] : sides) {
+        const std::wstring key = keys::kQInPrefix + std::wstring(side);
+        if (!on || Vars(unitSet).GetFloat(key, 0.0f) > 0.0f)
+            continue;
+        reason = key + L" = " + typed(unitSet, key) + L" dell'unita " + FormatInt(unit.id);
+        message =
+            FormatLanguageText(GetLanguageString(txt::CalculationCannotStartAir),
+                               {Vars(unitSet).GetText(keys::kName),
+                                GetLanguageString(std::wstring(side) == L"RISC" ? txt::InHeating : txt::InCooling), key,
+                                typed(unitSet, key)});
+        return true;
+    }
+    if (matchedUnit) {
+        const Vars fanSet = itemSet(*matchedUnit);
+        for (const auto& [on, side] : sides) {
+            const std::wstring key = L"DP_" + std::wstring(side);
+            if (!on || Vars(fanSet).GetFloat(key, 0.0f) > 0.0f)
+                continue;
+            reason = key + L" = " + typed(fanSet, key) + L" della seconda unita " + FormatInt(matchedUnit->id);
+            message = FormatLanguageText(
+                GetLanguageString(txt::CalculationCannotStartSecond),
+                {Vars(fanSet).GetText(keys::kName),
+                 GetLanguageString(std::wstring(side) == L"RISC" ? txt::InHeating : txt::InCooling), key,
+                 typed(fanSet, key)});
+            return true;
+        }
+    }
+    return false;
+}
+
 // One calculation pass of one case over the calculation types; fills the result set R.
 class CasePass
 {
@@ -120,8 +212,9 @@ class CasePass
             return false;
         }
         m_s.ComputeDuctFlow();
+        // The side first, in words, as the designer reads the warning.
         for (const std::wstring& w : m_s.Warnings())
-            m_warnings.push_back(m + L" : " + w);
+            m_warnings.push_back(GetLanguageString(m == L"RISC" ? txt::Heating : txt::Cooling) + L": " + w);
         const int n = m_s.m_duct.n;
         const auto& sec = m_s.m_duct.sections;
         m_r.Set(m + L"_VelocIn", g(sec[0][veltarSEZ::VELOCITY_IN]));
@@ -332,10 +425,12 @@ class CasePass
     std::vector<std::wstring> m_warnings;
 };
 
-Vars errorResult(const std::wstring& reason)
+Vars errorResult(const std::wstring& reason, const std::wstring& message)
 {
     Vars r;
     r.Set(keys::kCalcDriverError, reason);
+    if (!message.empty())
+        r.Set(keys::kCalcDriverMessage, message);
     return r;
 }
 
@@ -362,6 +457,7 @@ VeltarPressureMatching::Outcome VeltarPressureMatching::Step(float Pc, float Pr)
         m_why = fmt::format(L"pressure matching: the duct's static pressure is {:g} Pa, so the velocity factor cannot "
                             L"be corrected",
                             static_cast<double>(Pc));
+        m_message = FormatLanguageText(GetLanguageString(txt::CalculationFailedDuctsStaticPressureIs), {fmt::format(L"{:.1f}", Pc)});
         return Fail;
     }
     const bool goOn = m_K > 0.0f;
@@ -372,6 +468,9 @@ VeltarPressureMatching::Outcome VeltarPressureMatching::Step(float Pc, float Pr)
     if (m_pass >= kVeltarMaxMatchingPasses) {
         m_why = fmt::format(L"pressure matching: no match of {:g} Pa within {} passes (last {:g} Pa)",
                             static_cast<double>(Pr), kVeltarMaxMatchingPasses, static_cast<double>(Pc));
+        m_message = FormatLanguageText(GetLanguageString(txt::CalculationFailedDuctsStaticPressurePa),
+                                       {fmt::format(L"{:.1f}", Pc), fmt::format(L"{:.1f}", Pr),
+                                        kVeltarMaxMatchingPasses});
         return Fail;
     }
     const float c = Pc / (m_K * m_K);
@@ -408,7 +507,16 @@ bool CalcoloVeltar(SolarDoc* sub)
     SolarDoc::FindObjectsByVar(sub, keys::kGroup, L"UTA", units, true);
     const bool handDrilled = SolarDoc::CountObjectsByVar(sub, keys::kSolarType, L"MICROFORATO_DXSX") > 0;
     if (ducts.empty() || rooms.empty() || units.empty()) {
-        LogPreloadFailure(kModule);
+        // Every item the duct lacks is named: in the log with its group, for the designer in the
+        // program's language.
+        std::wstring logged, named;
+        for (const NeededItem& n : kNeededItems)
+            if (SolarDoc::CountObjectsByVar(sub, keys::kGroup, n.group) == 0) {
+                logged += (logged.empty() ? L"" : L", ") + std::wstring(n.logged) + L" (" + n.group + L")";
+                named += (named.empty() ? L"" : L", ") + GetLanguageString(n.text);
+            }
+        RefuseCalculation(kModule, L"oggetti mancanti: " + logged,
+                          FormatLanguageText(GetLanguageString(txt::CalculationCannotStartProject), {named}));
         return false;
     }
     if (handDrilled)
@@ -422,6 +530,12 @@ bool CalcoloVeltar(SolarDoc* sub)
     for (SolarObject* d : ducts)
         if (IsReservedName(itemSet(*d).GetText(keys::kName)))
             generic = true;
+    std::wstring inputReason, inputMessage;
+    SolarObject* matchedUnit = automaticBands && units.size() >= 2 ? units[1] : nullptr;
+    if (ductInputProblem(duct, *rooms.front(), *units.front(), matchedUnit, generic, inputReason, inputMessage)) {
+        RefuseCalculation(kModule, inputReason, inputMessage);
+        return false;
+    }
     StringArray cases;
     if (generic) {
         cases = modelNames(duct);
@@ -475,9 +589,9 @@ bool CalcoloVeltar(SolarDoc* sub)
         Vars* unit = input.Find(units.front()->id);
         Vars* ductVars = input.Find(duct.id);
         Vars* unit2 = units.size() >= 2 ? input.Find(units[1]->id) : nullptr;
-        auto failCase = [&](const std::wstring& reason) {
+        auto failCase = [&](const std::wstring& reason, const std::wstring& message = std::wstring()) {
             WriteLog(L"ERROR - {} : caso {} non calcolato, {}", kModule, k, reason);
-            sub->StoreCaseResults(k, errorResult(reason));
+            sub->StoreCaseResults(k, errorResult(reason, message));
             allCalculated = false;
         };
         if (!room || !unit || !ductVars) {
@@ -497,7 +611,7 @@ bool CalcoloVeltar(SolarDoc* sub)
         Vars previous;
         Vars R;
         Vars chosen;
-        std::wstring failure;
+        std::wstring failure, failureMessage;
         std::vector<std::wstring> warnings;
         const bool matching = automaticBands && unit2 != nullptr;
         for (;;) {
@@ -512,6 +626,10 @@ bool CalcoloVeltar(SolarDoc* sub)
                 CasePass run(solver, *room, *unit, *ductVars, unit2, R);
                 if (!run.Run(m, Pc, Pr)) {
                     failure = run.error();
+                    // The solver names the value and the range it accepts; the side in words.
+                    failureMessage = FormatLanguageText(
+                        GetLanguageString(txt::CalculationFailedValueOf),
+                        {GetLanguageString(m == L"RISC" ? txt::InHeating : txt::InCooling), solver.LastError()});
                     break;
                 }
                 warnings.insert(warnings.end(), run.warnings().begin(), run.warnings().end());
@@ -534,6 +652,7 @@ bool CalcoloVeltar(SolarDoc* sub)
             const VeltarPressureMatching::Outcome outcome = match.Step(Pc, Pr);
             if (outcome == VeltarPressureMatching::Fail) {
                 failure = match.Why();
+                failureMessage = match.Message();
                 break;
             }
             if (outcome == VeltarPressureMatching::Accept || outcome == VeltarPressureMatching::StopThis) {
@@ -549,7 +668,7 @@ bool CalcoloVeltar(SolarDoc* sub)
             previous = R;
         }
         if (!failure.empty()) {
-            failCase(failure);
+            failCase(failure, failureMessage);
             continue;
         }
         sub->StoreCaseResults(k, chosen);
@@ -569,6 +688,60 @@ bool veltarDriver(SolarDoc* sub)
 }
 
 } // namespace
+
+bool VeltarHeating(const std::wstring& calcType)
+{
+    return calcType == std::to_wstring(txt::Heating) || calcType == std::to_wstring(txt::HeatingAndCooling);
+}
+
+bool VeltarCooling(const std::wstring& calcType)
+{
+    return calcType == std::to_wstring(txt::Cooling) || calcType == std::to_wstring(txt::HeatingAndCooling);
+}
+
+namespace
+{
+
+// A variable of a set that may be missing, read without adding its name.
+std::wstring readNoCase(const Vars* vars, const std::wstring& name)
+{
+    if (vars)
+        for (size_t i = 0; i < vars->names.size(); ++i)
+            if (EqualsNoCase(vars->names[i], name))
+                return vars->values[i];
+    return std::wstring();
+}
+
+bool isRoom(const SolarObject* item)
+{
+    return item && item->object && readNoCase(&item->object->vars, keys::kGroup) == L"AMBIENTE";
+}
+
+} // namespace
+
+std::wstring VeltarCalcType(const SolarDoc& sub)
+{
+    for (const SolarObject* item : sub.items)
+        if (isRoom(item)) {
+            const Vars entry = BuildItemEntry(*item);
+            return readNoCase(&entry, keys::kTipoCalcolo);
+        }
+    return std::wstring();
+}
+
+std::wstring VeltarCaseCalcType(SolarDoc& sub, int c)
+{
+    if (c < 0 || size_t(c) >= sub.resultMaps.size())
+        return std::wstring();
+    for (const SolarObject* item : sub.items)
+        if (isRoom(item)) {
+            std::wstring type = readNoCase(sub.resultMaps[size_t(c)].Find(item->id), keys::kTipoCalcolo);
+            if (type.empty() && size_t(c) < sub.inputMaps.size())
+                type = readNoCase(sub.inputMaps[size_t(c)].Find(item->id), keys::kTipoCalcolo);
+            return type.empty() ? VeltarCalcType(sub) : type;
+        }
+    return std::wstring();
+}
 
 void RegisterVeltarDriver()
 {

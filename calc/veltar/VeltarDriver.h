@@ -34,6 +34,8 @@ class VeltarPressureMatching
     int Direction() const { return m_direction; }
     int Passes() const { return m_pass; }
     const std::wstring& Why() const { return m_why; }
+    // The same for the designer, in the program's language ("" when the pressure to match is none).
+    const std::wstring& Message() const { return m_message; }
 
   private:
     float m_K;
@@ -41,12 +43,14 @@ class VeltarPressureMatching
     int m_direction = 0;
     int m_pass = 0;
     std::wstring m_why;
+    std::wstring m_message;
 };
 
 // Calculates every case and stores its result set as key 0 of the case's result map. A case that
 // cannot be calculated (impossible duct data, a calculation type that is not one of the codes
 // 10034/10035/10036, pressure matching without a pressure or without a match within the pass
-// limit) stores only "CALC_DRIVER_ERROR" with the reason; warnings of a calculated case go into
+// limit) stores only "CALC_DRIVER_ERROR" with the reason and, where the designer can be told,
+// "CALC_DRIVER_MESSAGE" with it in the program's language; warnings of a calculated case go into
 // "CALC_DRIVER_WARNINGS". False without a duct, a room or a unit (nothing touched), or when a case
 // failed; true when every case was calculated.
 bool CalcoloVeltar(SolarDoc* sub);
@@ -55,6 +59,17 @@ bool CalcoloVeltar(SolarDoc* sub);
 std::vector<std::unique_ptr<CSolverVeltar>>& VeltarSolvers(SolarDoc& sub);
 // Deletes every solver of the sub-project. Returns true.
 bool DeleteVeltarSolvers(SolarDoc* sub);
+
+// The calculation type of a duct sub-project: "tipo_calcolo" of the first placed object whose
+// GROUP is "AMBIENTE" (its catalogue item over its design object; "" without one). Read without
+// adding the name. VeltarCaseCalcType: the same as case c calculated it (its result or input entry
+// of the room first; "" for a case that does not exist).
+std::wstring VeltarCalcType(const SolarDoc& sub);
+std::wstring VeltarCaseCalcType(SolarDoc& sub, int c);
+// The type is the code of its language text, compared as a code (never with the translated text,
+// which changes with the language): heating for 10035 and 10034, cooling for 10036 and 10034.
+bool VeltarHeating(const std::wstring& calcType);
+bool VeltarCooling(const std::wstring& calcType);
 
 // Registers the air ducts' discipline: type "veltar", calculated in the windows, priced by "/pm".
 void RegisterVeltarDriver();

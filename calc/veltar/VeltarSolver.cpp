@@ -4,10 +4,12 @@
 
 #include "core/Globals.h"
 #include "core/ItemKeys.h"
+#include "core/LanguageText.h"
 #include "core/Log.h"
 #include "core/Settings.h"
 #include "core/Strings.h"
 #include "core/TextConv.h"
+#include "core/TextIds.h"
 #include "core/maths/Hydraulics.h"
 
 #include <cmath>
@@ -340,7 +342,10 @@ void CSolverVeltar::ComputeDuctFlow()
                       static_cast<double>(bound))
                 : std::wstring(
                       L"the far-end flow exceeds what reaches the duct end at 0 Pa: inlet pressure taken at 0");
-        m_warnings.push_back(text);
+        // The log keeps the calculation's words, the designer reads the program's language.
+        m_warnings.push_back(gHigh < 0.0f ? FormatLanguageText(GetLanguageString(txt::DuctCannotCarryAir),
+                                                               {fmt::format(L"{:g}", static_cast<double>(bound))})
+                                          : GetLanguageString(txt::FlowTakenAtDucts));
         WriteLogText(L"WARNING - Veltar : " + text);
     }
     s0[veltarSEZ::P_STATIC_IN] = lo;

@@ -223,6 +223,8 @@ class CSolverVeltar
     void FreeCellTable();
 
     const std::wstring& LastError() const { return m_error; }
+    // The warnings of the last duct calculation, in the program's language (the log has them in the
+    // calculation's own words).
     const std::vector<std::wstring>& Warnings() const { return m_warnings; }
 
     // --- case parameters ---

@@ -358,15 +358,9 @@ void ResultsDialog::OnGridEvent(CGridWnd& grid, int code, GridCell* cell)
     refreshAll();
     switch (action.kind) {
     case GridAction::Report: {
-        const std::wstring folder = ResultOutputFolder(*m_sub);
         const wxSize size = GetClientSize();
-        if (!folder.empty()) {
-            m_model->ExportResultImages(action.caseIndex, folder, size.x, size.y);
-            if (m_model->resultSetsPerObject)
-                m_model->RenderCaseCharts(action.caseIndex, folder, 840, 500);
-        }
         std::wstring path, error;
-        if (m_model->MakeReport(action.name, action.caseIndex, path, error)) {
+        if (m_model->WriteCaseReport(action.name, action.caseIndex, size.x, size.y, path, error)) {
             // Where the report went stays on the window, whether or not a program opens it.
             m_model->note = FormatLanguageText(GetLanguageString(kTextReportWritten), {path});
             if (openDocument)

@@ -29,8 +29,14 @@ std::vector<double> TimeGrid::Times() const
 }
 
 bool Evaluate(const Model& model, const std::vector<double>& times, std::vector<std::vector<double>>& series,
-              std::string& error)
+              std::string& error, Formula* failed)
 {
+    // The formula a failure names, for the caller that says which one stopped the run.
+    const auto failedAt = [failed](const Formula& f) {
+        if (failed)
+            *failed = f;
+        return false;
+    };
     // Every variable has a fixed address for the parsers; each formula sees only the variables
     // defined before it (and the time).
     std::deque<double> storage;
@@ -41,7 +47,7 @@ bool Evaluate(const Model& model, const std::vector<double>& times, std::vector<
     for (const Formula& f : model.formulas) {
         if (!engines::IsVariableName(f.name)) {
             error = f.where + " \"" + f.name + "\" is not a valid name";
-            return false;
+            return failedAt(f);
         }
         auto parser = std::make_unique<mu::Parser>();
         engines::DefineLinear(*parser);
@@ -57,12 +63,12 @@ bool Evaluate(const Model& model, const std::vector<double>& times, std::vector<
             }
             if (f.expr.empty()) {
                 error = f.where + " " + f.name + " has no expression";
-                return false;
+                return failedAt(f);
             }
             parser->SetExpr(f.expr);
         } catch (const mu::ParserError& e) {
             error = f.where + " " + f.name + " (" + f.expr + "): " + e.GetMsg();
-            return false;
+            return failedAt(f);
         }
         storage.push_back(0);
         defined[f.name] = &storage.back();
@@ -80,12 +86,12 @@ bool Evaluate(const Model& model, const std::vector<double>& times, std::vector<
                 if (!std::isfinite(value)) {
                     error = f.where + " " + f.name + " (" + f.expr + ") is not a finite number at time " +
                             std::to_string(t);
-                    return false;
+                    return failedAt(f);
                 }
                 *targets[k] = value;
             } catch (const mu::ParserError& e) {
                 error = f.where + " " + f.name + " (" + f.expr + "): " + e.GetMsg();
-                return false;
+                return failedAt(f);
             }
         }
         size_t s = 0;
@@ -191,9 +197,10 @@ RunStatus RunModelFile(const std::string& path, std::string& message)
     std::vector<std::vector<double>> series;
     std::vector<double> times;
     bool ok = readModel(root, model, message);
+    Formula failed;
     if (ok) {
         times = model.grid.Times();
-        ok = Evaluate(model, times, series, message);
+        ok = Evaluate(model, times, series, message, &failed);
     }
     if (ok) {
         xmlNode* section = engines::ResultSection(root);
@@ -206,7 +213,10 @@ RunStatus RunModelFile(const std::string& path, std::string& message)
             engines::SetResult(section, out.result, engines::FormatList(series[s++], single));
         engines::WriteInfo(root, true, "", {{"Points", std::to_string(times.size())}});
     } else {
-        engines::WriteInfo(root, false, message);
+        std::vector<std::pair<std::string, std::string>> which;
+        if (!failed.name.empty())
+            which = {{"Formula", failed.name}, {"Expression", failed.expr}};
+        engines::WriteInfo(root, false, message, which);
     }
     std::string saveError;
     if (!file.SaveOver(path, saveError)) {

@@ -47,16 +47,18 @@ struct Model {
 
 // Evaluates every formula at every time; series receives one list per post-evaluation and per item
 // output (in that order, post-evaluations first). False with error naming the formula when a name
-// is not a valid variable name or an expression does not evaluate to a finite number.
+// is not a valid variable name or an expression does not evaluate to a finite number; failed (when
+// given) then receives the formula, as the model file gives it.
 bool Evaluate(const Model& model, const std::vector<double>& times, std::vector<std::vector<double>>& series,
-              std::string& error);
+              std::string& error, Formula* failed = nullptr);
 
 enum RunStatus { kRunOk = 0, kRunModelFailed = 1, kRunFileFailed = 2 };
 
 // Reads the model file, evaluates it and writes the results into it: under the first "PostEvals"
 // a "Solution" for every post-evaluation, and results "Time" and "<base>_<id>" for the item
 // outputs; an "Info" with "Status" 1. On a model failure only "Info" with "Status" 0 and the
-// "Message" is written. The file is replaced whole (never half-written).
+// "Message" is written, with "Formula" and "Expression" (the name the failing formula defines and
+// its expression) when a formula failed. The file is replaced whole (never half-written).
 RunStatus RunModelFile(const std::string& path, std::string& message);
 
 } // namespace toveng

@@ -23,6 +23,7 @@
 #include "document/project/SolarDoc.h"
 #include "document/project/TovraDoc.h"
 #include "platform/Platform.h"
+#include "reports/report/DuctReport.h"
 #include "reports/report/FlueReportTexts.h"
 #include "reports/report/PlantReport.h"
 #include "reports/report/ReportValues.h"
@@ -58,7 +59,7 @@ const ModuleTexts kModuleTexts[] = {
     {MODULE_PYRX | MODULE_ZINDO, L"flue systems", {L"FLUE_", L"CHECK_", L"CHECKDESC_", L"BAL_"}},
     {MODULE_SOLAR | MODULE_SOLAR_V, L"solar plants", {L"SOLAR_"}},
     {MODULE_SIM, L"simulations and equation plants", {L"EQ_", L"SIM_"}},
-    {MODULE_VELTAR, L"air ducts", {L"RISC_", L"RAFF_"}},
+    {MODULE_VELTAR, L"air ducts", {L"RISC_", L"RAFF_", L"VELTAR_"}},
 };
 
 bool isTrue(const std::wstring& text)
@@ -138,6 +139,35 @@ std::wstring groupObjectVar(const SolarDoc& sub, const std::wstring& key, const 
         if (item && item->object && item->object->vars.GetText(key) == value)
             return item->object->vars.Get(variable, L"");
     return std::wstring();
+}
+
+// The parts of a header line that are given, joined by separator: no separator stands beside a
+// part that is empty.
+std::wstring joinGiven(const std::vector<std::wstring>& parts, const wchar_t* separator)
+{
+    std::wstring line;
+    for (const std::wstring& part : parts) {
+        const std::wstring given = Trim(part);
+        if (!given.empty())
+            line += (line.empty() ? L"" : separator) + given;
+    }
+    return line;
+}
+
+// The client's and the building's lines of the title block from the header the report holds:
+// REPORT_CLIENT "name, address town province", REPORT_BUILDING "name, address town", each with
+// only the parts given.
+void setPersonLines(CMakeRtf& rtf)
+{
+    auto value = [&rtf](const wchar_t* name) {
+        const int at = rtf.reportVars.IndexOf(name);
+        return at < 0 ? std::wstring() : rtf.reportVars.values[static_cast<size_t>(at)];
+    };
+    rtf.SetVar(L"REPORT_CLIENT", joinGiven({value(L"CLIRAGSOC"),
+                                            joinGiven({value(L"CLIIND"), value(L"CLILOC"), value(L"CLIPROV")}, L" ")},
+                                           L", "));
+    rtf.SetVar(L"REPORT_BUILDING",
+               joinGiven({value(L"EDINAME"), joinGiven({value(L"EDIIND"), value(L"EDILOC")}, L" ")}, L", "));
 }
 
 class CalcReportWriter
@@ -236,7 +266,7 @@ std::wstring BatchProjectCode(const std::wstring& projectPath)
 
 bool GeneraRelazioneCalcolo(SolarDoc& sub, unsigned caseIndex, const std::wstring& reportName,
                             const std::wstring& projectPath, ReportWindow* parentWnd, const ProjectInfo* projectInfo,
-                            std::wstring* error, bool* refused)
+                            std::wstring* error, bool* refused, const std::wstring* pictureFolder)
 {
     const uint32_t started = platform::TickCount();
     std::wstring why;
@@ -322,7 +352,9 @@ bool GeneraRelazioneCalcolo(SolarDoc& sub, unsigned caseIndex, const std::wstrin
                       (rtf.FailureReason().empty() ? L"" : L" (" + rtf.FailureReason() + L")"));
 
     CalcReportWriter writer(rtf, folder, setFolder);
-    const std::wstring pictureFolder = AppFolder();
+    // The folder's pictures, each encoded once for every section that shows them.
+    const std::wstring pictures = pictureFolder ? *pictureFolder : AppFolder();
+    const Vars folderPictures = pictures.empty() ? Vars() : CMakeRtf::FolderPictures(pictures);
     const bool positive = flue && FluePositivePressure(projectResults ? *projectResults : Vars(), sub.projectVars);
 
     // The sections of the objects: one per group of objects alike, written from the set's template
@@ -497,6 +529,10 @@ bool GeneraRelazioneCalcolo(SolarDoc& sub, unsigned caseIndex, const std::wstrin
             return failed(L"the schema of the plant " + schema + L" could not be written" +
                           (LastMetafileFailure().empty() ? L"" : L" (" + LastMetafileFailure() + L")"));
     }
+    // The air duct as its results window shows it: its items, each side's figures beside their
+    // limits, the failed checks and the warnings.
+    if (kind == ResultsKind::AirDucts && projectResults)
+        AddDuctReportVars(sub, static_cast<int>(caseIndex), reportTexts, reportRtf);
     // An equation plant's yearly and monthly balance and its chart take the place of the results
     // section, which shows the simulation's results row by row.
     std::wstring plantSection;
@@ -505,7 +541,7 @@ bool GeneraRelazioneCalcolo(SolarDoc& sub, unsigned caseIndex, const std::wstrin
         if (AddEquationReportVars(*projectResults, reportTexts, reportRtf, SideFilesFolder()))
             plantSection = L"ResultCalc_Equation";
         else
-            AddSimulationReportVars(*projectResults, reportTexts);
+            AddSimulationReportVars(sub, *projectResults, reportTexts);
         // A chart that could not be written (a full disk) is not left out of the report unsaid.
         if (!LastMetafileFailure().empty())
             return failed(L"the chart of the plant's balance could not be written (" + LastMetafileFailure() + L")");
@@ -542,7 +578,8 @@ bool GeneraRelazioneCalcolo(SolarDoc& sub, unsigned caseIndex, const std::wstrin
                 rtf.AddVars(L"", *projectResults);
             rtf.AddVars(L"", reportTexts);
             rtf.AddRtfVars(L"", reportRtf);
-            rtf.AddImageFolder(pictureFolder);
+            rtf.AddRtfVars(L"", folderPictures);
+            setPersonLines(rtf);
             writer.finish();
         }
     }
@@ -576,7 +613,8 @@ bool GeneraRelazioneCalcolo(SolarDoc& sub, unsigned caseIndex, const std::wstrin
             rtf.AddVars(L"", *projectResults);
         rtf.AddVars(L"", reportTexts);
         rtf.AddRtfVars(L"", reportRtf);
-        rtf.AddImageFolder(pictureFolder);
+        rtf.AddRtfVars(L"", folderPictures);
+        setPersonLines(rtf);
         writer.finish();
     }
 
@@ -634,7 +672,7 @@ bool GeneraRelazioneCalcolo(SolarDoc& sub, unsigned caseIndex, const std::wstrin
         if (!writer.open(writer.common(L"sc" + item + L".rtf"), false))
             continue;
         addObjectResults();
-        rtf.AddImageFolder(pictureFolder);
+        rtf.AddRtfVars(L"", folderPictures);
         writer.finish();
     }
 
@@ -651,7 +689,7 @@ bool GeneraRelazioneCalcolo(SolarDoc& sub, unsigned caseIndex, const std::wstrin
         rtf.AddVars(L"", reportTexts);
         rtf.AddRtfVars(L"", reportRtf);
         rtf.AddVars(L"", shown(static_cast<int>(group.front()), *first));
-        rtf.AddImageFolder(pictureFolder);
+        rtf.AddRtfVars(L"", folderPictures);
         for (size_t k = 1; k < group.size(); ++k) {
             Vars cell = projectResults ? Vars(*projectResults) : Vars();
             if (Vars* results = resultsOf(group[k]))
@@ -704,7 +742,7 @@ bool GeneraRelazioneCalcolo(SolarDoc& sub, unsigned caseIndex, const std::wstrin
                                       : L"IMAGE_CONFIGURATION" + std::to_wstring(i),
                                RtfPictureFromFile(bitmap, 22.2));
             }
-            rtf.AddImageFolder(pictureFolder);
+            rtf.AddRtfVars(L"", folderPictures);
         }
         writer.finish();
     }

@@ -40,9 +40,13 @@ CalcReportTexts& CalcReportTextHooks();
 // folder ("Relaz_Calc/Fumi") is the same set; error (when given) receives why nothing was written,
 // refused (when given) whether it was what was asked (the set, the case, its values) rather than
 // the file that failed.
+// Every section holds the pictures of the folder pictureFolder ("*.Dib", "*.emf", "*.jpeg", by
+// file title): the pictures the results window made for this report; without one (null), those of
+// the program folder; an empty folder name gives none.
 bool GeneraRelazioneCalcolo(SolarDoc& sub, unsigned caseIndex, const std::wstring& reportName,
                             const std::wstring& projectPath, ReportWindow* parentWnd, const ProjectInfo* projectInfo,
-                            std::wstring* error = nullptr, bool* refused = nullptr);
+                            std::wstring* error = nullptr, bool* refused = nullptr,
+                            const std::wstring* pictureFolder = nullptr);
 
 // The folder a report is written from: setFolder (ending in '/'), or its sub-folder named by the
 // program's language code in lower case ("Fumi/eng/") when the language is not Italian and that

@@ -1,5 +1,6 @@
 #include "reports/report/PlantReport.h"
 
+#include "core/ListText.h"
 #include "core/Log.h"
 #include "core/Strings.h"
 #include "core/TextConv.h"
@@ -7,8 +8,10 @@
 #include "core/Vars.h"
 #include "reports/chart/ChartData.h"
 #include "reports/chart/EmfChartPainter.h"
+#include "reports/report/CaseChecks.h"
 #include "reports/rtf/RtfPicture.h"
 
+#include <algorithm>
 #include <fmt/xchar.h>
 #include <string>
 
@@ -18,8 +21,6 @@ namespace
 // Language texts: the month abbreviations (January first), the verdicts of a simulated result.
 constexpr int kTextFirstMonth = txt::Jan;
 constexpr int kTextVerified = txt::Verified;
-constexpr int kTextError = txt::Error_26040;
-constexpr int kTextWarning = txt::Warning;
 constexpr int kTextChartTitle = txt::MonthlyEnergyBalanceKWh;
 constexpr double kWhPerKWh = 1000.0;
 
@@ -116,7 +117,68 @@ bool AddEquationReportVars(const Vars& results, Vars& out, Vars& pictures, const
     return true;
 }
 
-bool AddSimulationReportVars(const Vars& results, Vars& out)
+namespace
+{
+
+// The simulated period from the project's solver parameters ("PARAMETER", a table whose header
+// names the columns "Name" and "Value"; rows StartTime, StopTime and Step in seconds), as the
+// engine reads them: no StopTime above the start is the start alone, no Step is 1 s.
+bool simulatedPeriod(const Vars& results, double& start, double& stop, double& step)
+{
+    StringArray rows;
+    if (!SplitList(text(results, L"PARAMETER"), L";", true, rows) || rows.size() < 2)
+        return false;
+    int nameColumn = -1, valueColumn = -1;
+    std::wstring startText, stopText, stepText;
+    for (size_t r = 0; r < rows.size(); ++r) {
+        StringArray cells;
+        SplitList(L"(" + rows[r] + L")", L",", true, cells);
+        for (std::wstring& cell : cells)
+            cell = Trim(cell);
+        if (r == 0) {
+            for (size_t c = 0; c < cells.size(); ++c) {
+                if (cells[c] == L"Name")
+                    nameColumn = static_cast<int>(c);
+                else if (cells[c] == L"Value")
+                    valueColumn = static_cast<int>(c);
+            }
+            if (nameColumn < 0 || valueColumn < 0)
+                return false;
+            continue;
+        }
+        if (static_cast<size_t>(std::max(nameColumn, valueColumn)) >= cells.size())
+            continue;
+        const std::wstring& name = cells[static_cast<size_t>(nameColumn)];
+        const std::wstring& value = cells[static_cast<size_t>(valueColumn)];
+        if (name == L"StartTime")
+            startText = value;
+        else if (name == L"StopTime")
+            stopText = value;
+        else if (name == L"Step")
+            stepText = value;
+    }
+    if (stopText.empty() && startText.empty())
+        return false;
+    start = ParseLeadingDouble(startText);
+    stop = stopText.empty() ? start : ParseLeadingDouble(stopText);
+    if (stop < start)
+        stop = start;
+    step = stepText.empty() ? 1.0 : ParseLeadingDouble(stepText);
+    return true;
+}
+
+// A figure of the results as the results window shows it: one decimal, '.' the separator.
+std::wstring oneDecimal(const std::wstring& value)
+{
+    std::wstring shown = fmt::format(L"{:.1f}", ParseLeadingDouble(value));
+    if (shown[0] == L'-' && shown.find_first_not_of(L"-0.") == std::wstring::npos)
+        shown.erase(0, 1);
+    return shown;
+}
+
+} // namespace
+
+bool AddSimulationReportVars(const SolarDoc& sub, const Vars& results, Vars& out)
 {
     static const std::wstring kLast = L"_graph_lastVal_um";
     int rows = 0;
@@ -125,23 +187,31 @@ bool AddSimulationReportVars(const Vars& results, Vars& out)
         if (!endsWith(name, kLast))
             continue;
         const std::wstring base = name.substr(0, name.size() - kLast.size());
-        if (base.empty() || base == L"Time")
+        // The time is the axis of every curve; "LISTERRWAR_" entries are the results window's own
+        // copies of the curves beyond their limits, each curve is reported once.
+        if (base.empty() || base == L"Time" || base.rfind(L"LISTERRWAR_", 0) == 0)
             continue;
         const std::wstring k = std::to_wstring(++rows);
-        const std::wstring alias = text(results, base + L"_text");
-        out.Set(L"SIM_NAME_" + k, alias.empty() ? base : alias);
+        out.Set(L"SIM_NAME_" + k, EngineCurveCaption(sub, results, base));
         const std::wstring unit = text(results, base + L"_um");
         out.Set(L"SIM_UNIT_" + k, unit.empty() ? std::wstring(L"-") : unit);
-        out.Set(L"SIM_VALUE_" + k, results.values[i]);
+        out.Set(L"SIM_VALUE_" + k, oneDecimal(results.values[i]));
         const std::wstring state = text(results, base + L"_graph_lastVal_st");
-        const std::wstring condition = text(results, base + L"_graph_lastVal_cond");
         std::wstring check = L"-";
+        CaseSentence verdict;
         if (state == L"OK")
             check = GetLanguageString(kTextVerified);
-        else if (state == L"ERR" || state == L"WAR")
-            check = GetLanguageString(state == L"ERR" ? kTextError : kTextWarning) + L": " + condition;
+        else if (EngineCurveVerdict(sub, results, base, verdict))
+            check = verdict.text;
         out.Set(L"SIM_CHECK_" + k, check);
     }
     out.Set(L"SIM_RESULTS", std::to_wstring(rows));
+    double start = 0, stop = 0, step = 0;
+    if (simulatedPeriod(results, start, stop, step)) {
+        out.Set(L"SIM_PERIOD_START", fmt::format(L"{:g}", start));
+        out.Set(L"SIM_PERIOD_STOP", fmt::format(L"{:g}", stop));
+        out.Set(L"SIM_PERIOD_STEP", fmt::format(L"{:g}", step));
+        out.Set(L"SIM_PERIOD_HOURS", fmt::format(L"{:g}", (stop - start) / 3600.0));
+    }
     return rows > 0;
 }

@@ -5,6 +5,7 @@
 
 #include <string>
 
+class SolarDoc;
 class Vars;
 
 // The equation plant's balance in kWh (its results hold Wh): EQ_<KEY> the year's figure and
@@ -16,9 +17,12 @@ class Vars;
 // nothing set, when the results hold no equation balance (no "EnRichTotAA").
 bool AddEquationReportVars(const Vars& results, Vars& out, Vars& pictures, const std::wstring& chartFolder);
 
-// The simulation's results, one numbered row each in name order of the results: SIM_NAME_<k> (its
-// alias, else its name), SIM_UNIT_<k>, SIM_VALUE_<k> (the final value in its unit) and
-// SIM_CHECK_<k> (the verdict against the result's limits in words with the value's condition, "-"
-// for a result without limits); SIM_RESULTS the number of rows. False when the results hold no
-// simulated series.
-bool AddSimulationReportVars(const Vars& results, Vars& out);
+// The simulation's results, one numbered row per curve in name order of the results (the time,
+// the axis of every curve, left out): SIM_NAME_<k> (its caption, a placed item's curve with the
+// item's name and number, as the results window titles it), SIM_UNIT_<k> ("-" without one),
+// SIM_VALUE_<k> (the final value with one decimal, as the window shows it) and SIM_CHECK_<k>
+// ("Verificato", the window's sentence of the limit it broke, "-" for a result without limits);
+// SIM_RESULTS the number of rows; SIM_PERIOD_START, SIM_PERIOD_STOP, SIM_PERIOD_STEP (seconds) and
+// SIM_PERIOD_HOURS, the simulated period the project's solver parameters give. False when the
+// results hold no simulated series.
+bool AddSimulationReportVars(const SolarDoc& sub, const Vars& results, Vars& out);

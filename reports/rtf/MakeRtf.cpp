@@ -536,6 +536,12 @@ void CMakeRtf::AppendVars(const std::wstring& separator, const Vars& vars)
 
 void CMakeRtf::AddImageFolder(const std::wstring& folder)
 {
+    AddRtfVars(L"", FolderPictures(folder));
+}
+
+Vars CMakeRtf::FolderPictures(const std::wstring& folder)
+{
+    Vars pictures;
     std::error_code ec;
     const std::string native = ResolvePath(folder);
     std::vector<fs::path> files;
@@ -548,9 +554,10 @@ void CMakeRtf::AddImageFolder(const std::wstring& folder)
             const std::wstring path = Utf8ToWide(file.string());
             if (GetFileExtUpper(path) != ext || file.stem().empty())
                 continue;
-            SetRtf(Utf8ToWide(file.stem().string()), RtfPictureFromFile(path, 16.0));
+            pictures.Set(Utf8ToWide(file.stem().string()), RtfPictureFromFile(path, 16.0));
         }
     }
+    return pictures;
 }
 
 bool CMakeRtf::FindManufacturerImage(const Vars* vars, const std::wstring& name, const std::wstring& fileName)

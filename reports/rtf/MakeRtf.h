@@ -103,6 +103,9 @@ class CMakeRtf
     // Every "*.Dib", "*.emf" and "*.jpeg" file of folder (extensions matched without regard to case;
     // files of one pattern in name order) stored as a picture of 16 cm under its file title.
     void AddImageFolder(const std::wstring& folder);
+    // The pictures AddImageFolder stores, as the program's RTF by file title (each file encoded
+    // once, for a caller that adds them to several templates).
+    static Vars FolderPictures(const std::wstring& folder);
     // Picture lookup: the file named by vars' variable name (or by fileName without a set) is
     // searched in "Data/Manufacturers/" + MANUFACTURER + "/" (and its extension subfolder), then in
     // "Data/Images/" of the program folder. A file name with a ".." component or an absolute path

@@ -363,6 +363,18 @@ TEST_F(BatchFiles, RunWithoutCasesSaysSo)
     EXPECT_EQ(stderrText.find("the results written show which"), std::string::npos) << stderrText;
 }
 
+// The equation plant's document model run unattended before its items are placed: the run ends
+// with status 1 naming every item the plant lacks with its group, and no case is calculated.
+TEST_F(BatchFiles, TheEquationModelWithoutItsItemsNamesThem)
+{
+    place("Data/DocModels/Impianti/Impianto a equazioni.tovra", "Projects/Plant.tovra");
+    EXPECT_EQ(run("/ce Projects/Plant.tovra"), 1);
+    EXPECT_NE(stderrText.find("no case was calculated: Equation : Errore nel pre-caricamento dati per il calcolo, "
+                              "oggetti mancanti: collettore solare (SOLARCOLL), accumulo (TANK)"),
+              std::string::npos)
+        << stderrText;
+}
+
 // A catalogue built at start goes into place only whole: a build that fails leaves none that the
 // next start would take as built.
 TEST_F(BatchFiles, CatalogueBuiltAtStartIsPutInPlaceOnlyWhole)

@@ -1557,7 +1557,7 @@ INSTANTIATE_TEST_SUITE_P(
                 "the template set \"Solare\" is a set of another module (it reports solar plants): it reads SOLAR_",
                 "FlueSystemFull_1_Solare.rtf"},
         SetCase{"CalcAirDuctSetOnAFlueSystem", "/r", "/path Veltar", "",
-                "the template set \"Veltar\" is a set of another module (it reports air ducts): it reads RAFF_PressPs",
+                "the template set \"Veltar\" is a set of another module (it reports air ducts): it reads VELTAR_",
                 "FlueSystemFull_1_Veltar.rtf"},
         SetCase{"CalcSimulationSetOnAFlueSystem", "/r", "/path Simulazione", "",
                 "the template set \"Simulazione\" is a set of another module (it reports simulations",

@@ -8,9 +8,13 @@
 #include "calc/engines/EngineRun.h"
 #include "calc/drivers/DriverFrame.h"
 #include "calc/engines/EquationDriver.h"
+#include "calc/drivers/DriverFrame.h"
+#include "core/LanguageText.h"
 #include "core/Log.h"
+#include "core/TextIds.h"
 #include "core/TextConv.h"
 #include "document/objects/Object.h"
+#include "document/objects/SolarObject.h"
 #include "platform/Platform.h"
 
 #include <filesystem>
@@ -376,5 +380,57 @@ TEST_F(EquationDriverTest, ATemplateWithoutItsSectionsStopsTheRun)
     EXPECT_FALSE(CalcoloEquation(sub));
     EXPECT_FALSE(fs::exists(work() / "EquationPlant_RISC_M0.xml"));
 }
+
+// A plant whose collector does not say how many collectors its field has (a collector placed from
+// the catalogue has no count), or whose store holds no water, gives the engine nothing to work
+// with: the run is refused before any file is written, the designer reads what to give and where,
+// and the case arrays are left as they were.
+struct PlantInput {
+    const char* name;
+    const wchar_t* group; // the item changed
+    const wchar_t* key;
+    const wchar_t* value;    // "" removes the key
+    int text;                // the sentence the designer reads
+    const wchar_t* itemName; // the sample's item it names
+    int caption;             // the caption of the page's row where it is given
+};
+
+void PrintTo(const PlantInput& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class EquationPlantInputTest : public EquationDriverTest, public ::testing::WithParamInterface<PlantInput>
+{
+};
+
+TEST_P(EquationPlantInputTest, IsRefusedNamingWhatToGive)
+{
+    const PlantInput& c = GetParam();
+    installEngine();
+    for (SolarObject* item : sub->items) {
+        if (item->object->vars.GetText(L"GROUP") != c.group)
+            continue;
+        Vars& v = item->varsDbObj;
+        if (c.value[0])
+            v.Set(c.key, c.value);
+        else if (v.IndexOf(c.key) >= 0)
+            v.Remove(c.key);
+    }
+    EXPECT_FALSE(CalcoloEquation(sub));
+    EXPECT_EQ(LastRefusal(), FormatLanguageText(GetLanguageString(c.text), {c.itemName, GetLanguageString(c.caption)}));
+    EXPECT_TRUE(sub->inputMaps.empty());
+    EXPECT_TRUE(sub->resultMaps.empty());
+    EXPECT_FALSE(fs::exists(work() / "EquationPlant_RISC_M0.xml"));
+}
+
+const PlantInput kPlantInputs[] = {
+    {"CollectorWithoutCount", L"SOLARCOLL", L"numColl1", L"", txt::CalculationCannotStartSolar, L"SOLIS F25", 31132},
+    {"CollectorCountZero", L"SOLARCOLL", L"numColl1", L"0", txt::CalculationCannotStartSolar, L"SOLIS F25", 31132},
+    {"StoreWithoutWater", L"TANK", L"VOL_TANK", L"0", txt::CalculationCannotStartStorage, L"ACCUMULO 300 S1", 25186},
+};
+
+INSTANTIATE_TEST_SUITE_P(Plant, EquationPlantInputTest, ::testing::ValuesIn(kPlantInputs),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -9,12 +9,15 @@
 #include "calc/engines/SimDriver.h"
 #include "calc/engines/SimModel.h"
 #include "catalogue/Units.h"
+#include "core/LanguageText.h"
 #include "core/RunFolder.h"
+#include "core/TextIds.h"
 #include "document/objects/Object.h"
 
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 
 namespace
@@ -212,12 +215,21 @@ TEST_F(SimDriverTest, TheModelFileLiesInTheRunsOwnFolder)
     fs::remove_all(folder() / "Runs", ec);
 }
 
+// A run that fails keeps the reason (with the file's path) for the log and gives the designer a
+// sentence in the program's language without a path; the case holds nothing else, so no window
+// or report takes it for a calculated one.
+void ExpectFailedCase(const Vars& P, const std::string& reason, const std::wstring& message)
+{
+    EXPECT_NE(WideToUtf8(Vars(P).Get(L"CALC_DRIVER_ERROR", L"")).find(reason), std::string::npos) << WideToUtf8(P.ToText());
+    EXPECT_EQ(Vars(P).Get(L"CALC_DRIVER_MESSAGE", L""), message);
+    EXPECT_EQ(message.find(L"ExportPrj_Sim"), std::wstring::npos) << "a path in the designer's sentence";
+    EXPECT_EQ(P.Count(), 2);
+}
+
 TEST_F(SimDriverTest, WithoutItsEngineTheCaseFails)
 {
     EXPECT_FALSE(RunCalculation(sub));
-    Vars P = result();
-    EXPECT_NE(P.Get(L"CALC_DRIVER_ERROR", L"").find(L"TovraEng is missing"), std::wstring::npos);
-    EXPECT_FALSE(P.Contains(L"T_1"));
+    ExpectFailedCase(result(), "TovraEng is missing", GetLanguageString(txt::CalculationFailedEngineDidNotStart));
 }
 
 TEST_F(SimDriverTest, AHangingEngineIsEndedAtItsLimit)
@@ -228,15 +240,29 @@ TEST_F(SimDriverTest, AHangingEngineIsEndedAtItsLimit)
     SimEngineTimeoutMs() = 300;
     EXPECT_FALSE(CalcoloSim(sub));
     SimEngineTimeoutMs() = saved;
-    EXPECT_NE(result().Get(L"CALC_DRIVER_ERROR", L"").find(L"did not finish"), std::wstring::npos);
+    ExpectFailedCase(result(), "did not finish", GetLanguageString(txt::CalculationFailedEngineDidNotFinish));
 }
 
+// The engine stops on a formula that gives no number (room 1's temperature over nothing): the
+// designer reads which formula of the project it is, the log the engine's own words.
 TEST_F(SimDriverTest, AModelTheEngineCannotEvaluateFailsTheCase)
 {
     installEngine();
-    sub->projectVars.Set(L"POSTEVAL", L"(Name,Expr,Type,Probe;Tmedia,T_9*2,Value,x)");
+    sub->projectVars.Set(L"POSTEVAL", L"(Name,Expr,Type,Probe;Tmedia,T_1/0,Value,x)");
     EXPECT_FALSE(CalcoloSim(sub));
-    EXPECT_NE(result().Get(L"CALC_DRIVER_ERROR", L"").find(L"ended with status"), std::wstring::npos);
+    ExpectFailedCase(result(), "ended with status 1",
+                     FormatLanguageText(GetLanguageString(txt::CalculationFailedEngineCannot), {L"Tmedia", L"T_1/0"}));
+    EXPECT_NE(WideToUtf8(result().Get(L"CALC_DRIVER_ERROR", L"")).find("is not a finite number"), std::string::npos);
+}
+
+// An engine that ends at once with status 3 and writes nothing: its status, nothing more.
+TEST_F(SimDriverTest, AnEngineThatStopsWithoutAWordGivesItsStatus)
+{
+    std::ofstream(folder() / "TovraEng") << "#!/bin/sh\nexit 3\n";
+    fs::permissions(folder() / "TovraEng", fs::perms::owner_all);
+    EXPECT_FALSE(CalcoloSim(sub));
+    ExpectFailedCase(result(), "ended with status 3",
+                     FormatLanguageText(GetLanguageString(txt::CalculationFailedEngineStopped), {3}));
 }
 
 TEST_F(SimDriverTest, AColumnThatIsNoElementNameFailsTheCase)
@@ -244,16 +270,71 @@ TEST_F(SimDriverTest, AColumnThatIsNoElementNameFailsTheCase)
     installEngine();
     sub->projectVars.Set(L"CONSTANT", L"(Name,Ex pr;TE,278.15)");
     EXPECT_FALSE(CalcoloSim(sub));
-    EXPECT_NE(result().Get(L"CALC_DRIVER_ERROR", L"").find(L"model could not be written"), std::wstring::npos);
+    ExpectFailedCase(result(), "model could not be written", GetLanguageString(txt::CalculationFailedSimulationModel));
 }
 
-TEST_F(SimDriverTest, ASubProjectWithoutItemsIsLeftAlone)
+// What the engine would stop on is said before it runs, naming what the project lacks; nothing is
+// calculated and no case is made.
+struct SimRefusalCase {
+    const char* name;
+    std::function<void(SolarDoc&)> change;
+    std::function<std::wstring()> said; // the sentence the designer reads
+    const char* logged;
+};
+
+void PrintTo(const SimRefusalCase& r, std::ostream* os)
 {
-    while (!sub->items.empty())
-        SolarDoc::DeleteObject(sub, sub->items.back(), false);
-    EXPECT_FALSE(CalcoloSim(sub));
-    EXPECT_TRUE(sub->inputMaps.empty());
+    *os << r.name;
 }
+
+class SimRefusal : public SimDriverTest, public ::testing::WithParamInterface<SimRefusalCase>
+{
+};
+
+TEST_P(SimRefusal, NamesWhatIsMissingBeforeTheEngineRuns)
+{
+    installEngine();
+    GetParam().change(*sub);
+    EXPECT_FALSE(RunCalculation(sub));
+    EXPECT_TRUE(sub->resultMaps.empty());
+    EXPECT_EQ(LastRefusal(), GetParam().said());
+    EXPECT_NE(ReadFile(GetLogFilePath()).find(std::string("Sim : Errore nel pre-caricamento dati per il calcolo, ") +
+                                              GetParam().logged),
+              std::string::npos)
+        << ReadFile(GetLogFilePath());
+}
+
+const SimRefusalCase kSimRefusals[] = {
+    {"NoComponent",
+     [](SolarDoc& s) {
+         while (!s.items.empty())
+             SolarDoc::DeleteObject(&s, s.items.back(), false);
+     },
+     [] {
+         return FormatLanguageText(GetLanguageString(txt::CalculationCannotStartProject),
+                                   {GetLanguageString(txt::SimulationComponentRoom)});
+     },
+     "oggetti mancanti: componente di simulazione (SIM_COMPONENT)"},
+    // The document model of two rooms with one placed: its mean temperature uses the second room's.
+    {"AFormulaUsesAComponentNotPlaced",
+     [](SolarDoc& s) { SolarDoc::DeleteObject(&s, s.items.back(), false); },
+     [] {
+         return FormatLanguageText(GetLanguageString(txt::CalculationCannotStartFormula),
+                                   {L"Tmedia", L"T_2", 2, L"Locale riscaldato"});
+     },
+     "componente mancante: T_2 (oggetto 2) nella formula di Tmedia"},
+    // A room without the conductance of its walls.
+    {"AComponentLacksARequiredParameter",
+     [](SolarDoc& s) { s.items.back()->varsDbObj.Set(L"PARAMETER_UA", L""); },
+     [] {
+         return FormatLanguageText(GetLanguageString(txt::CalculationCannotStartComponent),
+                                   {L"Locale riscaldato", 2, L"UA"});
+     },
+     "parametro mancante: PARAMETER_UA dell'oggetto 2"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Sim, SimRefusal, ::testing::ValuesIn(kSimRefusals),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // ---- table elements ---------------------------------------------------------------------------
 

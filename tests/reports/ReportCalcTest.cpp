@@ -126,7 +126,8 @@ TEST_F(CalcReportTest, BatchSolarReportHasHeaderGroupCellsSectionsAndCharts)
     EXPECT_NE(text.find("Relazione di calcolo"), std::string::npos);
     EXPECT_NE(text.find("Progetto\tABC - Villa {Rossi}\t\n"), std::string::npos) << text;
     EXPECT_NE(text.find("Data del progetto\t12/12/2026\t\n"), std::string::npos);
-    EXPECT_NE(text.find("Committente\tFamiglia Rossi, "), std::string::npos);
+    // The client's line holds what the header gives, no separator beside the empty address.
+    EXPECT_NE(text.find("Committente\tFamiglia Rossi\t"), std::string::npos) << text;
     // Outside the flue modules every object has a section of its own.
     EXPECT_NE(text.find("Collettore\tSOLIS F20\t\n"), std::string::npos);
     EXPECT_NE(text.find("Collettore\tSOLIS F25\t\n"), std::string::npos);
@@ -207,36 +208,51 @@ TEST_F(CalcReportTest, FlueReportCarriesTheModuleTextsAndSkipsFlexWithoutPrintOu
 }
 
 // A simulation's results, as the engine's result file and the limits checks leave them, become one
-// table row each in the order of the results: its alias (or name), unit, final value and the check
-// in words with the value's condition, "-" without limits. The time axis is no result.
+// table row each in the order of the results: its caption (a placed item's curve with the item's
+// name and number, as the results window titles its row), unit, final value as the window shows it
+// (one decimal) and the verdict in the window's words: the limit the value broke ("sotto il limite
+// di avviso (20.5 °C)"), never the condition the value should have met ("20.4 > (20.5)", which
+// reads as a false statement), "-" without limits. The time axis is no result; the results window's
+// own "LISTERRWAR_" copy of a curve beyond its limits is no second row. The simulated period is
+// the one the project's solver parameters give.
 TEST_F(CalcReportTest, SimulationResultsAreRowsWithTheirChecks)
 {
     const auto saved = LanguageStrings();
     LanguageStrings().resize(std::max<size_t>(LanguageStrings().size(), 26050));
     LanguageStrings()[1373] = L"Verificato";
-    LanguageStrings()[26040] = L"Errore";
-    LanguageStrings()[26041] = L"Avviso";
+    LanguageStrings()[24630] = L"%s: %s %s, sotto il limite di errore (%s %s)";
+    LanguageStrings()[24631] = L"%s: %s %s, sopra il limite di errore (%s %s)";
+    LanguageStrings()[24632] = L"%s: %s %s, sotto il limite di avviso (%s %s)";
+    LanguageStrings()[24633] = L"%s: %s %s, sopra il limite di avviso (%s %s)";
     SolarDoc sub(nullptr, L"sim", L"3d", L"Home", L"P");
-    sub.resultMaps.resize(1);
-    sub.resultMaps[0].Set(0, vars({{L"Time_graph_lastVal_um", L"8760"},
-                                   {L"Troom_text", L"Temperatura ambiente"},
-                                   {L"Troom_um", L"°C"},
-                                   {L"Troom_graph_lastVal_um", L"20.4"},
-                                   {L"Troom_graph_lastVal_st", L"WAR"},
-                                   {L"Troom_graph_lastVal_cond", L"20.4 > (20.5)"},
-                                   {L"Pheat_um", L"kW"},
-                                   {L"Pheat_graph_lastVal_um", L"3.2"},
-                                   {L"Pheat_graph_lastVal_st", L"ERR"},
-                                   {L"Pheat_graph_lastVal_cond", L"3.2 < (3)"},
-                                   {L"Tsupply_text", L"Mandata"},
-                                   {L"Tsupply_um", L"°C"},
-                                   {L"Tsupply_graph_lastVal_um", L"45"},
-                                   {L"Tsupply_graph_lastVal_st", L"OK"},
-                                   {L"Eyear_text", L"Energia annua"},
-                                   {L"Eyear_graph_lastVal_um", L"1200"}}));
+    place(sub, 7, {{L"GROUP", L"SIM_COMPONENT"}}, {});
+    sub.items.back()->varsDbObj.Set(L"NAME", L"Ufficio");
+    const std::wstring roomCurve = L"Troom_7";
+    sub.resultMaps[0].Set(
+        0, vars({{L"PARAMETER", L"(Name,Value,Type;StartTime,3600,Value;StopTime,176400,Value;Step,600,Value)"},
+                 {L"Time_graph_lastVal_um", L"8760"},
+                 {roomCurve + L"_text", L"Temperatura ambiente"},
+                 {roomCurve + L"_um", L"°C"},
+                 {roomCurve + L"_graph_lastVal_um", L"20.4"},
+                 {roomCurve + L"_warMIN", L"20.5"},
+                 {roomCurve + L"_graph_lastVal_st", L"WAR"},
+                 {roomCurve + L"_graph_lastVal_cond", L"20.4 > (20.5)"},
+                 {L"LISTERRWAR_" + roomCurve + L"_graph_lastVal_um", L"20.4"},
+                 {L"LISTERRWAR_" + roomCurve + L"_graph_lastVal_st", L"WAR"},
+                 {L"Pheat_um", L"kW"},
+                 {L"Pheat_graph_lastVal_um", L"3.2"},
+                 {L"Pheat_errMAX", L"3"},
+                 {L"Pheat_graph_lastVal_st", L"ERR"},
+                 {L"Pheat_graph_lastVal_cond", L"3.2 < (3)"},
+                 {L"Tsupply_text", L"Mandata"},
+                 {L"Tsupply_um", L"°C"},
+                 {L"Tsupply_graph_lastVal_um", L"45"},
+                 {L"Tsupply_graph_lastVal_st", L"OK"},
+                 {L"Eyear_text", L"Energia annua"},
+                 {L"Eyear_graph_lastVal_um", L"1200"}}));
     ASSERT_TRUE(GeneraRelazioneCalcolo(sub, 0, L"Simulazione", app.folder() + L"Projects/S_1.tovra", nullptr, nullptr));
     rtftest::RtfDocument doc;
-    reportText(app.path() / "Projects/S_1_Simulazione.rtf", &doc);
+    const std::string text = reportText(app.path() / "Projects/S_1_Simulazione.rtf", &doc);
     LanguageStrings() = saved;
     std::vector<std::vector<std::string>> rows;
     bool inTable = false;
@@ -246,15 +262,20 @@ TEST_F(CalcReportTest, SimulationResultsAreRowsWithTheirChecks)
         else if (inTable && row.size() == 4)
             rows.push_back(row);
     }
+    const std::string room = "Temperatura ambiente \x96 Ufficio (7)";
     const std::vector<std::vector<std::string>> expected = {
-        {"Temperatura ambiente", "\xB0" "C", "20.4", "Avviso: 20.4 > (20.5)"},
-        {"Pheat", "kW", "3.2", "Errore: 3.2 < (3)"},
-        {"Mandata", "\xB0" "C", "45", "Verificato"},
-        {"Energia annua", "-", "1200", "-"}}; // the reader gives the text's code page 1252 bytes
+        {room, "\xB0" "C", "20.4", room + ": 20.4 \xB0" "C, sotto il limite di avviso (20.5 \xB0" "C)"},
+        {"Pheat", "kW", "3.2", "Pheat: 3.2 kW, sopra il limite di errore (3 kW)"},
+        {"Mandata", "\xB0" "C", "45.0", "Verificato"},
+        {"Energia annua", "-", "1200.0", "-"}}; // the reader gives the text's code page 1252 bytes
     ASSERT_EQ(rows.size(), expected.size());
     for (size_t r = 0; r < rows.size(); ++r)
         for (size_t c = 0; c < 4; ++c)
             EXPECT_EQ(rows[r][c].substr(0, rows[r][c].find_last_not_of(" \n") + 1), expected[r][c]) << r << "," << c;
+    // From 1 h to 49 h in steps of 10 minutes: two days.
+    EXPECT_NE(text.find("Periodo simulato: da 3600 s a 176400 s (48 h), con un passo di calcolo di 600 s."),
+              std::string::npos)
+        << text;
 }
 
 TEST_F(CalcReportTest, InteractiveHeaderFromTheCurrentDocument)

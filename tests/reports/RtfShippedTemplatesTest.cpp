@@ -80,9 +80,48 @@ TEST(RtfShippedTemplates, EveryOfferLayoutAndCalculationSetIsComplete)
         for (const char* name : {"PrjRef.rtf", "row.rtf", "CloseOffer.rtf", "PrjRef2D.rtf", "row2D.rtf",
                                  "PrjRef2DAcc.rtf", "row2DAcc.rtf"})
             EXPECT_TRUE(fs::exists(data / "Relaz_Offer" / layout / name)) << layout << "/" << name;
-    for (const char* set : {"Solare", "Fumi", "Zindo", "Simulazione"})
+    for (const char* set : {"Solare", "Fumi", "Zindo", "Simulazione", "Veltar"})
         for (const char* name : {"PrjRef.rtf", "ResultCalc.rtf"})
             EXPECT_TRUE(fs::exists(data / "Relaz_Calc" / set / name)) << set << "/" << name;
+}
+
+// The placeholders of a template, in order.
+std::vector<std::string> placeholders(const std::string& bytes)
+{
+    std::vector<std::string> names;
+    for (size_t p = bytes.find("%$"); p != std::string::npos; p = bytes.find("%$", p + 2)) {
+        const size_t end = bytes.find("$%", p + 2);
+        if (end == std::string::npos)
+            break;
+        names.push_back(bytes.substr(p + 2, end - p - 2));
+        p = end;
+    }
+    return names;
+}
+
+// Every calculation set speaks both languages of the program: its English sub-folder holds the same
+// templates, each naming the same fields in the same order, so a report in English says all that
+// the Italian one says.
+TEST(RtfShippedTemplates, EveryCalculationSetHasItsEnglishVersion)
+{
+    const fs::path sets = fs::path(TOVRA_SOURCE_DIR) / "Data/Relaz_Calc";
+    int checked = 0;
+    for (const auto& set : fs::directory_iterator(sets)) {
+        if (!set.is_directory())
+            continue;
+        SCOPED_TRACE(set.path().filename().string());
+        for (const auto& entry : fs::directory_iterator(set.path())) {
+            if (!entry.is_regular_file() || entry.path().extension() != ".rtf")
+                continue;
+            const fs::path english = set.path() / "eng" / entry.path().filename();
+            ASSERT_TRUE(fs::exists(english)) << english;
+            EXPECT_EQ(placeholders(testsupport::TempAppFolder::read(english)),
+                      placeholders(testsupport::TempAppFolder::read(entry.path())))
+                << entry.path().filename();
+            ++checked;
+        }
+    }
+    EXPECT_GE(checked, 40);
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include "solar/SolverExchange.h"
 #include "solar/SolverInput.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cwchar>
 #include <filesystem>
@@ -813,5 +814,66 @@ TEST_F(SolarDriverTest, ATargetNoCountMeetsNamesTheBound)
     EXPECT_NE(warnings.find(L" %): 3 collettori", said), std::wstring::npos) << WideToUtf8(warnings);
     EXPECT_LT(caseProject(0).GetFloat(L"FPrimRinnacsY", 0), 0.99f);
 }
+
+// Every code of the solver's warnings is said with its own text and its figures in order, the
+// solver's words for a load or an exchanger in the program's, its kelvin in degrees Celsius; a line
+// with a code the program does not know is the solver's English after the code, one without a code
+// the line as it stands.
+struct CodedWarning {
+    const char* name;
+    const wchar_t* line;
+    const wchar_t* said; // with the texts installed as "T<id>(%s|...)" and the words as "T<id>"
+};
+
+void PrintTo(const CodedWarning& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class SolverWarnings : public ::testing::TestWithParam<CodedWarning>
+{
+  protected:
+    void SetUp() override
+    {
+        m_saved = LanguageStrings();
+        LanguageStrings().resize(std::max<size_t>(LanguageStrings().size(), 31200));
+        const std::pair<int, int> texts[] = {{31020, 1}, {31021, 1}, {31022, 2}, {31023, 2}, {31024, 2},
+                                             {31025, 2}, {31026, 3}, {31027, 2}, {31028, 2}, {31029, 0},
+                                             {31030, 0}, {31031, 0}, {31032, 0}, {31033, 0}};
+        for (const auto& [id, fields] : texts) {
+            std::wstring text = L"T" + std::to_wstring(id);
+            for (int f = 0; f < fields; ++f)
+                text += f ? L"|%s" : L"(%s";
+            LanguageStrings()[size_t(id)] = fields ? text + L")" : text;
+        }
+    }
+    void TearDown() override { LanguageStrings() = m_saved; }
+
+  private:
+    LanguageTable m_saved;
+};
+
+TEST_P(SolverWarnings, AreSaidFromTheirCodeAndFigures)
+{
+    EXPECT_EQ(SolverWarningText(GetParam().line), GetParam().said);
+}
+
+const CodedWarning kCodedWarnings[] = {
+    {"ExchangerLines", L"[exchangerLines;0.95] lines", L"T31020(0.95)"},
+    {"CoilLines", L"[coilLines;0.95] lines", L"T31021(0.95)"},
+    {"NoExchanger", L"[noExchanger;coil;0.95] rating", L"T31022(T31032|0.95)"},
+    {"NoFlow", L"[noFlow;exchanger;0.95] no flow", L"T31023(T31033|0.95)"},
+    // 293.15 K and 298.15 K are 20.0 and 25.0 degC; the lowest outdoor temperature is not said.
+    {"HeatingSupply", L"[heatingSupply;293.15;298.15;263.15] supply", L"T31024(20.0|25.0)"},
+    {"Emitters", L"[loadExchanger;60;50] emitters", L"T31025(60|50)"},
+    {"Storage", L"[storage;psc;25;37.5] store", L"T31026(T31031|25|37.5)"},
+    {"BeyondX", L"[beyondX;acs;2] X", L"T31027(T31029|2)"},
+    {"BeyondY", L"[beyondY;ris;12] Y", L"T31028(T31030|12)"},
+    {"NoCode", L"the store is outside the range", L"the store is outside the range"},
+    {"UnknownCode", L"[somethingNew;1] something new", L"something new"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Solver, SolverWarnings, ::testing::ValuesIn(kCodedWarnings),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

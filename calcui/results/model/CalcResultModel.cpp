@@ -296,7 +296,8 @@ bool CalcResultModel::AnyCaseCalculated(std::wstring& reason) const
             continue;
         bool calculated = false;
         for (const std::wstring& name : p->names)
-            calculated = calculated || (name != L"CALC_DRIVER_ERROR" && name != L"CALC_DRIVER_WARNINGS");
+            calculated = calculated || (name != keys::kCalcDriverError && name != keys::kCalcDriverWarnings &&
+                                        name != keys::kCalcDriverMessage);
         any = any || calculated;
         if (!calculated && reason.empty())
             reason = p->Get(keys::kCalcDriverError, L"");

@@ -139,8 +139,8 @@ class CalcResultModel
     // The project result variables of case c (null when the case or its entry is missing).
     Vars* ProjectResults(int c) const;
     // Whether some case holds calculated results. A case whose project entry holds no more than
-    // the driver's reason (CALC_DRIVER_ERROR, CALC_DRIVER_WARNINGS) was not calculated; the reason
-    // of the first such case goes to reason.
+    // the driver's reason (CALC_DRIVER_ERROR, CALC_DRIVER_MESSAGE, CALC_DRIVER_WARNINGS) was not
+    // calculated; the reason of the first such case goes to reason.
     bool AnyCaseCalculated(std::wstring& reason) const;
 
     // Whether the chart can show anything: a flue result has a chart only when its grids offer
@@ -190,9 +190,17 @@ class CalcResultModel
     // to folder + the button id without its "_TITLE_<n>" + ".dib" at width x height; case c is left
     // the only ticked case. Returns the number of pictures written.
     int RenderCaseCharts(int c, const std::wstring& folder, int width, int height);
-    // Writes the calculation report of case c with a report model beside the project; false with
-    // error when it could not (an unsaved project included).
-    bool MakeReport(const std::wstring& reportModel, int c, std::wstring& reportPath, std::wstring& error);
+    // Writes the calculation report of case c with a report model beside the project, with the
+    // pictures of pictureFolder (none when it is empty); false with error when it could not (an
+    // unsaved project included).
+    bool MakeReport(const std::wstring& reportModel, int c, std::wstring& reportPath, std::wstring& error,
+                    const std::wstring& pictureFolder = std::wstring());
+    // What a report button does: the pictures of case c (ExportResultImages at width x height, and
+    // the charts of RenderCaseCharts for results set per object) made in a temporary folder of
+    // their own, the report written with them embedded (MakeReport), and the folder removed, so
+    // that nothing but the report is left beside the project. False with error as MakeReport.
+    bool WriteCaseReport(const std::wstring& reportModel, int c, int width, int height, std::wstring& reportPath,
+                         std::wstring& error);
 
     // --- fills by module (public for tests) ---
     int FillFlueSummary();

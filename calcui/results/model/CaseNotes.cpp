@@ -14,6 +14,7 @@
 #include "core/TextConv.h"
 #include "core/TextIds.h"
 #include "document/project/SolarDoc.h"
+#include "reports/report/CaseChecks.h"
 #include "reports/report/FlueReportTexts.h"
 #include "solar/SolarBatchChecks.h"
 
@@ -31,29 +32,15 @@ constexpr int kTextWarnings = txt::Warnings;
 constexpr int kTextAllPassed = txt::CasePassesEveryCheck;
 constexpr int kTextMoreNotes = txt::AndMoreMessagesOn;
 constexpr int kTextOneMoreNote = txt::AndOneMoreMessage;
-constexpr int kTextHeating = txt::InHeating;
-constexpr int kTextCooling = txt::InCooling;
-constexpr int kTextDuctPressure = txt::StaticPressurePaAbove;
-constexpr int kTextDuctFastest = txt::InletVelocityMSAbove;
-constexpr int kTextDuctSlowest = txt::InletVelocityMSBelow;
-constexpr int kTextDuctComfort = txt::ReferenceVelocityMSAbove;
 constexpr int kTextShareDhw = txt::RenewableShareOfHot;
 constexpr int kTextSharePool = txt::RenewableShareOfPool;
 constexpr int kTextShareHeating = txt::RenewableShareOfHeating;
 constexpr int kTextShareTotal = txt::OverallRenewableShareBelow;
-constexpr int kTextBelowError = txt::BelowErrorLimit; // then above error, below warning, above warning
-constexpr int kTextEngineFailed = txt::EngineReportsCaseAs;
-constexpr int kTextOutsideLimits = txt::OutsideLimits;
 constexpr int kTextFlueAbove = txt::ApplianceAboveUpperLimit;
 constexpr int kTextFlueBelow = txt::ApplianceBelowLowerLimit;
 constexpr int kTextFlueOutside = txt::ApplianceOutsideLimits;
 constexpr int kTextCondition = txt::Condition_24643;
 constexpr int kTextLogGivesReason = txt::CalculationFailedProgramsLog;
-
-bool EndsWith(const std::wstring& text, const std::wstring& end)
-{
-    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
-}
 
 // The lines of a multi-line value, trimmed, empty ones left out.
 std::vector<std::wstring> Lines(const std::wstring& text)
@@ -72,73 +59,16 @@ std::vector<std::wstring> Lines(const std::wstring& text)
     return out;
 }
 
-std::wstring Said(const FailedCheck& check)
-{
-    std::vector<LanguageArg> args(check.args.begin(), check.args.end());
-    return FormatLanguageText(GetLanguageString(check.textId), args);
-}
-
 // A limit as a designer writes it ("80", "0.25").
 std::wstring Limit(double value)
 {
     return FormatFloatG(static_cast<float>(value));
 }
 
-// The caption of an engine curve: its own text, and for a curve of a placed item the item's name
-// with its number, as the item's result tab is titled.
-std::wstring CurveCaption(SolarDoc& doc, const Vars& P, const std::wstring& base)
-{
-    std::wstring caption = ReadText(&P, base + L"_text");
-    if (caption.empty())
-        caption = base;
-    const size_t bar = base.rfind(L'_');
-    if (bar != std::wstring::npos && bar + 1 < base.size() && IsDigits(base.substr(bar + 1)) &&
-        base.size() - bar < 10) {
-        const int id = std::stoi(base.substr(bar + 1));
-        for (SolarObject* item : doc.items)
-            if (item && item->id == id) {
-                const std::wstring name = ReadText(&item->varsDbObj, keys::kName);
-                if (!name.empty())
-                    caption += L" \u2013 " + name + L" (" + std::to_wstring(id) + L")";
-            }
-    }
-    return caption;
-}
-
 void EngineNotes(SolarDoc& doc, const Vars& P, std::vector<CaseNote>& errors, std::vector<CaseNote>& warnings)
 {
-    if (FindValue(&P, keys::kStatus) && ReadInt(&P, keys::kStatus) == 0)
-        errors.push_back(
-            {true, FormatLanguageText(GetLanguageString(kTextEngineFailed), {ReadText(&P, keys::kStatus)})});
-    static const std::wstring kStatus = L"_graph_lastVal_st";
-    for (size_t i = 0; i < P.names.size(); ++i) {
-        const std::wstring& name = P.names[i];
-        const std::wstring& state = P.values[i];
-        if (!EndsWith(name, kStatus) || (state != L"ERR" && state != L"WAR") || name.rfind(L"LISTERRWAR_", 0) == 0)
-            continue;
-        const std::wstring base = name.substr(0, name.size() - kStatus.size());
-        const std::wstring caption = CurveCaption(doc, P, base);
-        // The last value as its row shows it (one decimal), in its row's unit.
-        const double value = ReadLeadingDouble(ReadText(&P, base + L"_graph_lastVal_um"));
-        const std::wstring shown = FixedText(value, 1);
-        const std::wstring unit = ReadText(&P, base + L"_um");
-        // The limit the last value broke: the error limits for an error, the warning limits for a
-        // warning, a lower one first (as the engine's driver tests them).
-        const wchar_t* suffixes[4] = {L"_errMIN", L"_errMAX", L"_warMIN", L"_warMAX"};
-        std::wstring text;
-        for (int k = state == L"ERR" ? 0 : 2; k < (state == L"ERR" ? 2 : 4) && text.empty(); ++k) {
-            const std::wstring limit = Trim(ReadText(&P, base + suffixes[k]));
-            if (limit.empty() || !IsNumberText(limit))
-                continue;
-            const double bound = ReadLeadingDouble(limit);
-            if (k % 2 == 0 ? value < bound : value > bound)
-                text = FormatLanguageText(GetLanguageString(kTextBelowError + k), {caption, shown, unit, limit, unit});
-        }
-        if (text.empty())
-            text = FormatLanguageText(GetLanguageString(kTextOutsideLimits),
-                                      {caption, shown, unit, ReadText(&P, base + L"_graph_lastVal_cond")});
-        (state == L"ERR" ? errors : warnings).push_back({state == L"ERR", text});
-    }
+    for (const CaseSentence& sentence : EngineCaseSentences(doc, P))
+        (sentence.error ? errors : warnings).push_back({sentence.error, sentence.text});
 }
 
 void FlueNotes(SolarDoc& doc, const Vars& P, std::vector<CaseNote>& errors)
@@ -240,54 +170,6 @@ std::vector<FailedCheck> FailedSolarChecks(SolarDoc& doc, int c)
     return failed;
 }
 
-std::vector<FailedCheck> FailedDuctChecks(SolarDoc& doc, int c)
-{
-    std::vector<FailedCheck> failed;
-    if (c < 0 || size_t(c) >= doc.resultMaps.size())
-        return failed;
-    const Vars* P = doc.resultMaps[size_t(c)].Find(0);
-    if (!P)
-        return failed;
-    const std::wstring calcType = VeltarCaseCalcType(doc, 0);
-    const std::vector<SolarObject*> units = ObjectsWhere(&doc, keys::kGroup, L"UTA");
-    const Vars* duct = FirstResultOfGroup(&doc, c, L"TUBAZIONE");
-    const Vars* room = FirstResultOfGroup(&doc, c, L"AMBIENTE");
-    const float vMax = ReadFloat(duct, L"vel_Max_canale"), vMin = ReadFloat(duct, L"vel_Min_canale");
-    struct Side {
-        bool on;
-        const wchar_t* prefix;
-        const wchar_t* fan;
-        const wchar_t* comfort;
-        int textId;
-    };
-    const Side sides[] = {{VeltarHeating(calcType), L"RISC_", L"DP_RISC", L"VEL_COMFORT_RISC", kTextHeating},
-                          {VeltarCooling(calcType), L"RAFF_", L"DP_RAFF", L"VEL_COMFORT_RAFF", kTextCooling}};
-    for (const Side& side : sides) {
-        if (!side.on)
-            continue;
-        const std::wstring prefix = side.prefix;
-        const std::wstring where = GetLanguageString(side.textId);
-        const float pressure = ReadFloat(P, prefix + L"PressPs"), inlet = ReadFloat(P, prefix + L"VelocIn");
-        const float reference = ReadFloat(P, prefix + L"VelocMaxRef");
-        // The fan's pressure: that of the first unit that gives one (an air-handling unit without
-        // a rating of its own does not switch the check off for the fan that feeds the duct).
-        float fan = 0;
-        for (const SolarObject* unit : units)
-            if (fan <= 0)
-                fan = ReadFloat(ResultOf(&doc, c, unit), side.fan);
-        const float comfort = ReadFloat(room, side.comfort);
-        if (fan > 0 && pressure > fan)
-            failed.push_back({kTextDuctPressure, {where, FixedText(pressure, 1), Limit(fan)}});
-        if (vMax > 0 && inlet > vMax)
-            failed.push_back({kTextDuctFastest, {where, FixedText(inlet, 1), Limit(vMax)}});
-        if (vMin > 0 && inlet < vMin)
-            failed.push_back({kTextDuctSlowest, {where, FixedText(inlet, 1), Limit(vMin)}});
-        if (comfort > 0 && reference > comfort)
-            failed.push_back({kTextDuctComfort, {where, FixedText(reference, 2), Limit(comfort)}});
-    }
-    return failed;
-}
-
 std::vector<CaseNote> CaseNotes(SolarDoc& doc, int moduleBit, int c)
 {
     std::vector<CaseNote> errors, warnings;
@@ -306,7 +188,7 @@ std::vector<CaseNote> CaseNotes(SolarDoc& doc, int moduleBit, int c)
     switch (view) {
     case ResultsKind::SolarPlant: {
         for (const FailedCheck& check : FailedSolarChecks(doc, c))
-            errors.push_back({true, Said(check)});
+            errors.push_back({true, SayFailedCheck(check)});
         std::vector<std::wstring> solarErrors, solarWarnings;
         SolarCaseMessages(&doc, c, solarErrors, solarWarnings);
         // The driver's own lines lead both lists; they are listed above (errors) and below.
@@ -320,7 +202,7 @@ std::vector<CaseNote> CaseNotes(SolarDoc& doc, int moduleBit, int c)
     }
     case ResultsKind::AirDucts:
         for (const FailedCheck& check : FailedDuctChecks(doc, c))
-            errors.push_back({true, Said(check)});
+            errors.push_back({true, SayFailedCheck(check)});
         break;
     case ResultsKind::EnginePlant:
         EngineNotes(doc, *P, errors, warnings);

@@ -4,6 +4,8 @@
 // program's language. The summary's verdict and the notes come from the same checks, so a red
 // cross never stands without its reason.
 
+#include "reports/report/CaseChecks.h"
+
 #include <string>
 #include <vector>
 
@@ -17,12 +19,6 @@ struct CaseNote {
     std::wstring text;
 };
 
-// A check a case failed: the language text of the check, filled with the figures as shown.
-struct FailedCheck {
-    int textId = 0;
-    std::vector<std::wstring> args;
-};
-
 // The renewable-share checks of solar case c that failed: the yearly share of each load (hot
 // water, pool, heating, overall) against the target its load gives, both in per cent. The
 // targets are read from case 0's inputs; a share without a load has no target.
@@ -30,12 +26,6 @@ std::vector<FailedCheck> FailedSolarChecks(SolarDoc& doc, int c);
 // Whether a solar plant's heating is calculated: a heating load and a heated building, and a
 // first collector that does not switch heating off (RIS_ENABLE "0").
 bool SolarHeatingComputed(SolarDoc& doc);
-
-// The checks of duct case c that failed: the static pressure against the fan's (the first
-// air-handling unit that gives a pressure for the side), the inlet velocity against the duct's
-// highest and lowest, the reference velocity against the comfort velocity, each for the sides the
-// calculation type has (a limit of 0 or below is no check).
-std::vector<FailedCheck> FailedDuctChecks(SolarDoc& doc, int c);
 
 // The errors and warnings of case c of a sub-project of module bit moduleBit, in this order: what
 // the driver could not do (its message for the designer, else its own reason), the failed checks

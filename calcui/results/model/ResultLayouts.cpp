@@ -32,40 +32,6 @@ std::wstring resultLayoutOf(const std::wstring& typeKey)
 
 } // namespace
 
-bool VeltarHeating(const std::wstring& calcType)
-{
-    return calcType == std::to_wstring(txt::Heating) || calcType == std::to_wstring(txt::HeatingAndCooling);
-}
-
-bool VeltarCooling(const std::wstring& calcType)
-{
-    return calcType == std::to_wstring(txt::Cooling) || calcType == std::to_wstring(txt::HeatingAndCooling);
-}
-
-std::wstring VeltarCalcType(const SolarDoc& sub)
-{
-    for (const SolarObject* item : sub.items)
-        if (item && item->object && ReadText(&item->object->vars, keys::kGroup) == L"AMBIENTE") {
-            const Vars entry = BuildItemEntry(*item);
-            return ReadText(&entry, keys::kTipoCalcolo);
-        }
-    return std::wstring();
-}
-
-std::wstring VeltarCaseCalcType(SolarDoc& sub, int c)
-{
-    if (c < 0 || size_t(c) >= sub.resultMaps.size())
-        return std::wstring();
-    for (const SolarObject* item : sub.items)
-        if (item && item->object && ReadText(&item->object->vars, keys::kGroup) == L"AMBIENTE") {
-            std::wstring type = ReadText(sub.resultMaps[size_t(c)].Find(item->id), keys::kTipoCalcolo);
-            if (type.empty() && size_t(c) < sub.inputMaps.size())
-                type = ReadText(sub.inputMaps[size_t(c)].Find(item->id), keys::kTipoCalcolo);
-            return type.empty() ? VeltarCalcType(sub) : type;
-        }
-    return std::wstring();
-}
-
 bool IsPlainTypeKey(const std::wstring& typeKey)
 {
     return typeKey.find_first_of(L"/\\:") == std::wstring::npos && typeKey.find(L"..") == std::wstring::npos;

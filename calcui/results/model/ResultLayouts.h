@@ -3,6 +3,7 @@
 // layouts are bound to (with the error and warning list those modules add to the project
 // results), and the titles of the result tabs.
 
+#include "calc/veltar/VeltarDriver.h"
 #include "core/Vars.h"
 
 #include <string>
@@ -32,17 +33,6 @@ std::vector<std::wstring> ChooseResultLayouts(const std::wstring& dataFolder, co
 // set of no known kind; the sets of the other kinds are left out, since their
 // reports would be written from results they do not hold. Order kept.
 std::vector<std::wstring> ReportModelsOfKind(const std::wstring& typeKey, const std::vector<std::wstring>& folders);
-
-// The calculation type of a duct sub-project: "tipo_calcolo" of the first placed object whose
-// GROUP is "AMBIENTE" (its catalogue item over its design object; "" without one). Read without
-// adding the name. VeltarCaseCalcType: the same as case c calculated it (its result or input entry
-// of the room first).
-std::wstring VeltarCalcType(const SolarDoc& sub);
-std::wstring VeltarCaseCalcType(SolarDoc& sub, int c);
-// The type is the code of its language text, compared as a code (never with the translated text,
-// which changes with the language): heating for 10035 and 10034, cooling for 10036 and 10034.
-bool VeltarHeating(const std::wstring& calcType);
-bool VeltarCooling(const std::wstring& calcType);
 
 // The variable sets of the layouts filled per object (a discipline's resultSetsPerObject: the
 // simulations and equation plants): set 0 a copy of the project results of case 0, then one set

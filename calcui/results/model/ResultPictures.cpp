@@ -6,6 +6,7 @@
 #include "calcui/results/model/CalcResultModel.h"
 #include "calcui/results/model/ResultLayouts.h"
 #include "calcui/results/model/ResultVars.h"
+#include "core/FileUtils.h"
 #include "core/Globals.h"
 #include "core/ItemKeys.h"
 #include "core/ListText.h"
@@ -283,7 +284,8 @@ int CalcResultModel::RenderCaseCharts(int c, const std::wstring& folder, int wid
     return written;
 }
 
-bool CalcResultModel::MakeReport(const std::wstring& reportModel, int c, std::wstring& reportPath, std::wstring& error)
+bool CalcResultModel::MakeReport(const std::wstring& reportModel, int c, std::wstring& reportPath, std::wstring& error,
+                                 const std::wstring& pictureFolder)
 {
     reportPath.clear();
     if (!doc || c < 0 || c >= CaseCount())
@@ -295,10 +297,35 @@ bool CalcResultModel::MakeReport(const std::wstring& reportModel, int c, std::ws
         return false;
     }
     // The report's title block carries the header of the project the results belong to.
-    if (!GeneraRelazioneCalcolo(*doc, unsigned(c), reportModel, projectPath, nullptr, &doc->owner->info, &error))
+    if (!GeneraRelazioneCalcolo(*doc, unsigned(c), reportModel, projectPath, nullptr, &doc->owner->info, &error,
+                                nullptr, &pictureFolder))
         return false;
     reportPath = ProjectSiblingPath(projectPath, L"_" + reportModel + L".rtf");
     return true;
+}
+
+bool CalcResultModel::WriteCaseReport(const std::wstring& reportModel, int c, int width, int height,
+                                      std::wstring& reportPath, std::wstring& error)
+{
+    reportPath.clear();
+    if (!doc || c < 0 || c >= CaseCount())
+        return false;
+    if (!doc->owner || doc->owner->filePath.empty()) {
+        error = GetLanguageString(txt::SaveProjectBeforeWriting);
+        return false;
+    }
+    // The pictures are the report's alone: made where nobody else looks, embedded, then gone with
+    // their folder. A report of a case never picks up a picture another case or project left.
+    const TemporaryFolder pictures(L"tovra-report-");
+    if (pictures.Path().empty()) {
+        WriteLogText(L"CalcResult : no temporary folder for the pictures of the report " + reportModel +
+                     L"; the report is written without them");
+    } else {
+        ExportResultImages(c, pictures.Path(), width, height);
+        if (resultSetsPerObject)
+            RenderCaseCharts(c, pictures.Path(), 840, 500);
+    }
+    return MakeReport(reportModel, c, reportPath, error, pictures.Path());
 }
 
 } // namespace results

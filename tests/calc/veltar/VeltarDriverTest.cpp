@@ -27,8 +27,18 @@ class VeltarDriverTest : public SmallCatalogueTest
     {
         SmallCatalogueTest::SetUp();
         calctest::InstallDriverTexts();
-        LanguageStrings().resize(std::max<size_t>(LanguageStrings().size(), 10300));
+        LanguageStrings().resize(std::max<size_t>(LanguageStrings().size(), 31200));
         LanguageStrings()[10078] = L"Sì";
+        // The refusals' texts as "T<id>" with their fields, so a test reads which text was said
+        // with which figures.
+        for (const auto& [id, fields] : std::vector<std::pair<int, int>>{
+                 {10035, 0}, {24610, 0}, {24611, 0}, {24697, 1}, {31118, 0}, {31119, 0}, {31120, 0}, {31122, 4}, {31123, 4},
+                 {31124, 4}, {31125, 0}, {31127, 0}, {31129, 2}, {31130, 1}, {31135, 4}, {31136, 2}}) {
+            std::wstring text = L"T" + std::to_wstring(id);
+            for (int f = 0; f < fields; ++f)
+                text += f ? L"|%s" : L"(%s";
+            LanguageStrings()[size_t(id)] = fields ? text + L")" : text;
+        }
     }
     void addDuct(const Pairs& extra = {})
     {
@@ -104,6 +114,8 @@ class VeltarDriverTest : public SmallCatalogueTest
     SolarDoc sub{&doc, L"veltar", L"3d", L"Duct", L"G"};
 };
 
+// A duct without the unit that feeds it names what it lacks: the designer reads the item in the
+// program's language, the log its group.
 TEST_F(VeltarDriverTest, WithoutAUnitNothingIsCalculated)
 {
     addDuct();
@@ -113,9 +125,69 @@ TEST_F(VeltarDriverTest, WithoutAUnitNothingIsCalculated)
     place(L"Sala");
     EXPECT_FALSE(CalcoloVeltar(&sub));
     EXPECT_TRUE(sub.inputMaps.empty());
-    EXPECT_NE(ReadFile(GetLogFilePath()).find("Veltar : Errore nel pre-caricamento dati per il calcolo"),
+    EXPECT_EQ(LastRefusal(), L"T24697(T31120)");
+    EXPECT_NE(ReadFile(GetLogFilePath())
+                  .find("Veltar : Errore nel pre-caricamento dati per il calcolo, oggetti mancanti: unita di "
+                        "trattamento aria (UTA)"),
               std::string::npos);
 }
+
+// A model of a duct with nothing placed yet names all three.
+TEST_F(VeltarDriverTest, AnEmptyProjectNamesTheDuctTheRoomAndTheUnit)
+{
+    FinishCatalogue();
+    EXPECT_FALSE(CalcoloVeltar(&sub));
+    EXPECT_EQ(LastRefusal(), L"T24697(T31118, T31119, T31120)");
+}
+
+// Data the duct cannot be calculated with are said before any case runs, naming the item, the
+// value and its key; nothing is calculated, no case made.
+struct BadDuctInput {
+    const char* name;
+    Pairs duct;           // over the duct's defaults
+    const wchar_t* type;  // the room's calculation type
+    const wchar_t* flow;  // the unit's supply air, m3/s
+    const wchar_t* refusal;
+    const char* logged;
+};
+
+void PrintTo(const BadDuctInput& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class VeltarDriverBadInput : public VeltarDriverTest, public ::testing::WithParamInterface<BadDuctInput>
+{
+};
+
+TEST_P(VeltarDriverBadInput, IsRefusedBeforeAnyCaseNamingWhatIsMissing)
+{
+    const BadDuctInput& c = GetParam();
+    addDuct(c.duct);
+    addRoom(c.type);
+    addUnit(L"UTA 1", c.flow);
+    placeAll();
+    EXPECT_FALSE(CalcoloVeltar(&sub));
+    EXPECT_TRUE(sub.resultMaps.empty());
+    EXPECT_EQ(LastRefusal(), c.refusal);
+    EXPECT_NE(ReadFile(GetLogFilePath()).find(c.logged), std::string::npos) << ReadFile(GetLogFilePath());
+}
+
+const BadDuctInput kBadDuctInputs[] = {
+    // A type given as a word (whatever the language) is no code of the three.
+    {"ARoomWithoutACalculationType", {}, L"Riscaldamento", L"0.5", L"T31129(Sala|Riscaldamento)",
+     "Errore nel pre-caricamento dati per il calcolo, tipo_calcolo = 'Riscaldamento'"},
+    {"ADuctWithoutALength", {{L"L_canale", L"0"}}, L"10034", L"0.5", L"T31123(Canale 315|T31125|L_canale|0)",
+     "L_canale = 0 del canale"},
+    // The walls of the room the duct spans: its width between them.
+    {"ARoomWithoutWalls", {{L"L_ambiente", L""}}, L"10034", L"0.5", L"T31124(Canale 315|T31127|L_ambiente|0)",
+     "L_ambiente = 0 del canale"},
+    // No fan: the unit gives no supply air for the sides calculated (heating is said first).
+    {"AUnitWithoutSupplyAir", {}, L"10034", L"0", L"T31122(UTA 1|T24610|Q_IN_RISC|0)", "Q_IN_RISC = 0 dell'unita"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Refused, VeltarDriverBadInput, ::testing::ValuesIn(kBadDuctInputs),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(VeltarDriverTest, HeatingAndCoolingAreBothStoredFromOneRun)
 {
@@ -218,30 +290,29 @@ const LabelCase kLabels[] = {
 INSTANTIATE_TEST_SUITE_P(Veltar, VeltarLabels, ::testing::ValuesIn(kLabels),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(VeltarDriverTest, ACalculationTypeGivenAsATranslatedTextIsACaseError)
-{
-    addDuct();
-    addRoom(L"Riscaldamento");
-    addUnit(L"UTA 1", L"0.5");
-    placeAll();
-    EXPECT_FALSE(CalcoloVeltar(&sub));
-    Vars& r = results();
-    EXPECT_EQ(r.Count(), 1);
-    EXPECT_NE(r.GetText(L"CALC_DRIVER_ERROR").find(L"tipo_calcolo"), std::wstring::npos);
-}
-
+// Data the case's calculation refuses (here the supply air's temperature) store only the reason,
+// and for the designer the side and the solver's words of the value and its range.
 TEST_F(VeltarDriverTest, ImpossibleDuctDataStoreOnlyTheReason)
 {
-    addDuct({{L"L_canale", L"0"}});
+    addDuct();
     addRoom();
-    addUnit(L"UTA 1", L"0.5");
+    AddItem({{L"NAME", L"UTA 1"},        {L"MANUFACTURER", L"Maker"}, {L"GROUP", L"UTA"},
+             {L"SOLAR_TYPE", L"UTA"},    {L"OBJ_TYPE", L"STANDARD"},  {L"Q_IN_RISC", L"0.5"},
+             {L"TD_RISC", L"0"},         {L"UR_RISC", L"30"},         {L"Q_IN_RAFF", L"0.5"},
+             {L"TD_RAFF", L"289.15"},    {L"UR_RAFF", L"60"}});
     placeAll();
     EXPECT_FALSE(CalcoloVeltar(&sub));
     Vars& r = results();
-    EXPECT_EQ(r.Count(), 1);
-    EXPECT_NE(r.GetText(L"CALC_DRIVER_ERROR").find(L"L_canale"), std::wstring::npos);
+    EXPECT_EQ(r.Count(), 2);
+    const std::wstring error = r.GetText(L"CALC_DRIVER_ERROR");
+    EXPECT_NE(error.find(L"TD_RISC"), std::wstring::npos);
+    // "RISC : <the solver's words>": the words said in heating.
+    ASSERT_EQ(error.rfind(L"RISC : ", 0), 0u) << WideToUtf8(error);
+    EXPECT_EQ(r.GetText(L"CALC_DRIVER_MESSAGE"), L"T31136(T24610|" + error.substr(7) + L")");
 }
 
+// The second unit, the fan at the duct's head, gives the pressure the duct is matched to: one that
+// gives none for a side calculated is named before any case runs, nothing calculated.
 TEST_F(VeltarDriverTest, ASecondUnitWithoutPressureCannotBeMatched)
 {
     addDuct();
@@ -250,7 +321,8 @@ TEST_F(VeltarDriverTest, ASecondUnitWithoutPressureCannotBeMatched)
     addUnit(L"UTA 2", L"0", L"0");
     placeAll(true);
     EXPECT_FALSE(CalcoloVeltar(&sub));
-    EXPECT_NE(results().GetText(L"CALC_DRIVER_ERROR").find(L"DP"), std::wstring::npos);
+    EXPECT_TRUE(sub.resultMaps.empty());
+    EXPECT_EQ(LastRefusal(), L"T31135(UTA 2|T24610|DP_RISC|0)");
 }
 
 TEST_F(VeltarDriverTest, TheVelocityFactorIsCorrectedTowardsTheSecondUnitsPressure)
@@ -311,7 +383,10 @@ TEST_F(VeltarDriverTest, ADuctThatCannotDeliverItsFlowIsCalculatedWithAWarning)
     placeAll();
     ASSERT_TRUE(CalcoloVeltar(&sub)) << WideToUtf8(results().ToText());
     EXPECT_NEAR(results().GetFloat(L"RISC_PressPs", -1), 10000.0, 50.0);
-    EXPECT_NE(results().GetText(L"CALC_DRIVER_WARNINGS").find(L"RISC : the duct cannot deliver"), std::wstring::npos);
+    // Said in the program's language, the side first; the log keeps the calculation's words.
+    EXPECT_EQ(results().GetText(L"CALC_DRIVER_WARNINGS"), L"T10035: T31130(10000)");
+    EXPECT_NE(ReadFile(GetLogFilePath()).find("WARNING - Veltar : the duct cannot deliver the supply flow within 10000 Pa"),
+              std::string::npos);
 }
 
 } // namespace

@@ -3,6 +3,8 @@
 
 #include "VeltarTestSupport.h"
 
+#include "core/Globals.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -173,15 +175,20 @@ TEST_F(VeltarShortDuct, NoAirAndNoJetWhereTheDuctIsNotAboveTheRoomPressure)
     EXPECT_NEAR(left, kMassIn, 1e-7);
 }
 
+// The designer reads the warning in the program's language with the bound reached.
 TEST_F(VeltarShortDuct, ADuctThatCannotDeliverItsFlowWithin10000PaSaysSo)
 {
+    const LanguageTable saved = LanguageStrings();
+    LanguageStrings().resize(std::max<size_t>(LanguageStrings().size(), 31200));
+    LanguageStrings()[31130] = L"T31130(%s)";
     d.duct.Set(L"diam_fori_fascia_1", L"0.001");
     d.duct.Set(L"n_file_fascia_1", L"1");
     ASSERT_TRUE(build()) << s.LastError();
     s.ComputeDuctFlow();
+    LanguageStrings() = saved;
     EXPECT_NEAR(s.m_duct.sections[0][veltarSEZ::P_STATIC_IN], 10000.0, 0.01);
     ASSERT_EQ(s.Warnings().size(), 1u);
-    EXPECT_NE(s.Warnings()[0].find(L"10000"), std::wstring::npos);
+    EXPECT_EQ(s.Warnings()[0], L"T31130(10000)");
 }
 
 TEST_F(VeltarShortDuct, TheSupplyAirCoolsTowardsTheRoomAsDittusBoelterGivesIt)

@@ -1,9 +1,11 @@
 // The pressure matching's decisions, pass by pass.
 
 #include "calc/veltar/VeltarDriver.h"
+#include "core/Globals.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -68,8 +70,14 @@ TEST(VeltarMatchingFactor, APressureThatNeverComesCloseFailsAtThePassLimit)
     VeltarPressureMatching match(0.95f);
     for (int pass = 1; pass < kVeltarMaxMatchingPasses; ++pass)
         ASSERT_EQ(match.Step(100.0f, 300.0f), VeltarPressureMatching::NextPass) << pass;
+    LanguageTable saved = LanguageStrings();
+    LanguageStrings().resize(std::max<size_t>(LanguageStrings().size(), 31200));
+    LanguageStrings()[31137] = L"T31137(%s|%s|%s)";
     EXPECT_EQ(match.Step(100.0f, 300.0f), VeltarPressureMatching::Fail);
+    LanguageStrings() = saved;
     EXPECT_NE(match.Why().find(L"passes"), std::wstring::npos);
+    // For the designer: the duct's last pressure, the unit's and the passes, in the program's words.
+    EXPECT_EQ(match.Message(), L"T31137(100.0|300.0|" + std::to_wstring(kVeltarMaxMatchingPasses) + L")");
 }
 
 } // namespace

@@ -243,6 +243,26 @@ TEST_F(EngineNotes, AValueBeyondItsLimitsIsNamedWithItsFigures)
     EXPECT_EQ(summary.Table().Text(1, 2), results::kCrossPicture);
 }
 
+// A limit given as a formula is said with the value the check gave it, which the driver's condition
+// holds ("<value> < (<maximum>)": the relation the value should have met), never as the condition
+// itself, which reads as a false statement. A condition without a number keeps the plain form.
+// A room just placed from the catalogue tree carries its catalogue values on its design object
+// (its chosen item's variables come with the first calculation's OK): its curve is named after it
+// all the same, as its result tab is.
+TEST_F(EngineNotes, ARoomJustPlacedIsNamedFromItsDesignObject)
+{
+    place({{L"GROUP", L"SIM_COMPONENT"}, {L"NAME", L"Locale nuovo"}});
+    result(0, 0,
+           {{L"Status", L"1"},
+            {L"T_1_text", L"Temperatura"},
+            {L"T_1_um", L"\u00B0C"},
+            {L"T_1_graph_lastVal_um", L"6.5"},
+            {L"T_1_warMIN", L"16"},
+            {L"T_1_graph_lastVal_st", L"WAR"}});
+    EXPECT_EQ(Texts(results::CaseNotes(sub, 128, 0), false),
+              (std::vector<std::wstring>{L"T24632(Temperatura \u2013 Locale nuovo (1)|6.5|\u00B0C|16|\u00B0C)"}));
+}
+
 TEST_F(EngineNotes, AFailedRunAndALimitGivenAsAFormula)
 {
     result(0, 0,
@@ -251,9 +271,20 @@ TEST_F(EngineNotes, AFailedRunAndALimitGivenAsAFormula)
             {L"Tx_graph_lastVal_um", L"40"},
             {L"Tx_errMAX", L"Tlim*2"},
             {L"Tx_graph_lastVal_cond", L"40 < (30)"},
-            {L"Tx_graph_lastVal_st", L"ERR"}});
+            {L"Tx_graph_lastVal_st", L"ERR"},
+            {L"Ty_text", L"Ty"},
+            {L"Ty_graph_lastVal_um", L"2"},
+            {L"Ty_warMIN", L"Tlim/2"},
+            {L"Ty_graph_lastVal_cond", L"2 > (2.5)"},
+            {L"Ty_graph_lastVal_st", L"WAR"},
+            {L"Tz_text", L"Tz"},
+            {L"Tz_graph_lastVal_um", L"9"},
+            {L"Tz_errMIN", L"Tlim"},
+            {L"Tz_graph_lastVal_cond", L"9 > (Tlim)"},
+            {L"Tz_graph_lastVal_st", L"ERR"}});
     EXPECT_EQ(Texts(results::CaseNotes(sub, 128, 0), true),
-              (std::vector<std::wstring>{L"T24634(0)", L"T24635(Tx|40.0||40 < (30))"}));
+              (std::vector<std::wstring>{L"T24634(0)", L"T24631(Tx|40.0||30|)", L"T24635(Tz|9.0||9 > (Tlim))"}));
+    EXPECT_EQ(Texts(results::CaseNotes(sub, 128, 0), false), (std::vector<std::wstring>{L"T24632(Ty|2.0||2.5|)"}));
 }
 
 class FlueNotes : public CaseNotes

@@ -22,6 +22,7 @@
 #include "gui/scenarios/ScenarioSteps.h"
 #include "gui/scenarios/ShippedProgram.h"
 #include "platform/Platform.h"
+#include "reports/RtfTestSupport.h"
 #include "ui/frame/Dialogs.h"
 #include "ui/frame/MainFrame.h"
 #include "ui/panel/ProjectButtonPanel.h"
@@ -704,10 +705,10 @@ TEST_F(Disciplines, TheTwoFloorFlueShowsEachFloorsFiguresInItsPlace)
 // The air-duct sample: its wizard has no page, so the panel's Calcolo calculates at once and opens
 // the results: both sides' tabs, the static pressure of each side drawn in the chart, the map
 // button of the heating side opening the iso-line map of the case, and the duct report button
-// writing the report with the map's picture beside the project. The summary's inlet velocity of
+// writing the report with the case's charts and maps in it and no picture beside the project. The summary's inlet velocity of
 // both sides, by hand: the unit's 0.8 m3/s into the duct 0.4 m across, 0.8 / (pi 0.4^2 / 4) =
 // 6.37 m/s.
-TEST_F(Disciplines, TheAirDuctOpensItsMapAndWritesItsPictures)
+TEST_F(Disciplines, TheAirDuctOpensItsMapAndWritesItsReportWithItsPictures)
 {
     SolarDoc* sub = OpenSample("AirDuct.tovra");
     ASSERT_NE(sub, nullptr);
@@ -769,12 +770,14 @@ TEST_F(Disciplines, TheAirDuctOpensItsMapAndWritesItsPictures)
             Step("the report written");
             PumpFor(300);
             EXPECT_GT(SeriesPixels(dialog.Chart()), 50) << "the chart lost its curves to the report";
+            // The report holds the case's charts and maps; no picture is left beside the project.
             const fs::path folder = fs::path(WideToUtf8(opened)).parent_path();
-            for (const char* picture : {"IMG_RISC_ISOCURVE.jpeg", "IMG_RISC_MESH.jpeg", "IMG_RAFF_ISOCURVE.jpeg"}) {
-                const fs::path file = folder / picture;
-                EXPECT_TRUE(fs::exists(file) && fs::file_size(file) > 1000) << file;
-            }
-            EXPECT_TRUE(fs::exists(opened)) << WideToUtf8(opened);
+            ASSERT_TRUE(fs::exists(opened)) << WideToUtf8(opened);
+            const rtftest::RtfDocument written = rtftest::ParseRtf(ReadFileText(WideToUtf8(opened)));
+            ASSERT_TRUE(written.ok) << written.error;
+            EXPECT_EQ(written.pictures.size(), 10u) << "six charts and four maps";
+            for (const auto& entry : fs::directory_iterator(folder))
+                EXPECT_EQ(entry.path().filename().string().rfind("IMG_", 0), std::string::npos) << entry.path();
             Click(FindById(&dialog, wxID_CANCEL));
         },
         false);

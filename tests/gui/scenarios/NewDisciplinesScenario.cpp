@@ -1,12 +1,17 @@
 // Every discipline started from New as a designer starts it: the start dialog's New, the
 // discipline's document model picked in the new-document dialog (its folder in the tree, the model
-// in the list with its preview), the items the model leaves to the designer dragged from the
-// catalogue tree onto the design, the project panel's "Calcolo" with its wizard gone through, and
-// the results window read: every model is calculable once its items are placed.
+// in the list with its preview), "Calcolo" pressed before anything is placed (the message names the
+// items to add, in the program's language, without a path or a key), the items the model leaves to
+// the designer dragged from the catalogue tree onto the design, the project panel's "Calcolo" with
+// its wizard gone through (a value the catalogue leaves to the designer named by the message, then
+// typed on its page), and the results window read: every model leads to a calculation once its
+// items are placed, its figures in the units the samples show.
 
 #include "calcui/results/ResultsDialog.h"
 #include "calcui/wizard/WizardDialog.h"
+#include "core/LanguageText.h"
 #include "core/Strings.h"
+#include "core/TextIds.h"
 #include "document/objects/SolarObject.h"
 #include "document/project/SolarDoc.h"
 #include "document/project/TovraDoc.h"
@@ -21,6 +26,7 @@
 #include <wx/button.h>
 
 #include <cstdlib>
+#include <functional>
 
 using namespace guitest;
 
@@ -35,7 +41,33 @@ struct Discipline {
     std::vector<std::vector<wxString>> placed;   // the tree entries the designer drags in
     bool wizard;                                 // whether the calculation asks its pages
     const wchar_t* figure;                       // a result the window must show ("" none)
+    const wchar_t* unit;                         // the unit it shows beside it ("" none)
+    std::function<std::wstring()> before;        // what the message says before the items are placed
+    const wchar_t* unitCell = L"";               // the cell that shows the unit ("" the figure's own)
+    // What the catalogue leaves to the designer once the items are placed: the message of a
+    // calculation with the wizard's pages unchanged (empty: none), and the cell of the page kind
+    // where the designer types the value.
+    std::function<std::wstring()> placedLacks = nullptr;
+    const wchar_t* pageKind = L"";
+    const wchar_t* cell = L"";
+    const char* typed = "";
 };
+
+// The text a form's cell shows, as the designer reads it.
+std::wstring ShownText(GridFormWindow& form, const std::wstring& id)
+{
+    const GridCell* cell = form.Form().FindCell(id);
+    return cell ? form.Form().Table().Text(cell->top, cell->left) : std::wstring(L"(no cell)");
+}
+
+// The language's sentence that the project lacks the items of the texts ids.
+std::wstring Lacks(std::initializer_list<int> ids)
+{
+    std::wstring names;
+    for (int id : ids)
+        names += (names.empty() ? L"" : L", ") + GetLanguageString(id);
+    return FormatLanguageText(GetLanguageString(txt::CalculationCannotStartProject), {names});
+}
 
 void PrintTo(const Discipline& d, std::ostream* os)
 {
@@ -46,7 +78,7 @@ class NewDisciplines : public ShippedProgram, public ::testing::WithParamInterfa
 {
 };
 
-TEST_P(NewDisciplines, StartFromNewPlaceTheItemsAndCalculate)
+TEST_P(NewDisciplines, StartFromNewCalculateBeforeAndAfterPlacingTheItems)
 {
     const Discipline& d = GetParam();
     TovraDoc* doc = NewFromStartDialog(d.folder, d.model);
@@ -55,6 +87,29 @@ TEST_P(NewDisciplines, StartFromNewPlaceTheItemsAndCalculate)
     SolarDoc& sub = *doc->subProjects.front();
     EXPECT_EQ(WideToUtf8(sub.typeKey), d.type);
     Step(std::string("the new ") + d.name + " project");
+
+    // Calcolo before anything is placed: no results window, the message says what to add.
+    if (d.before) {
+        auto* panel = FindFirst<panelui::ProjectButtonPanel>(Frame());
+        ASSERT_NE(panel, nullptr);
+        // The wizard's pages of what the model holds come first, gone through unchanged.
+        SeenDialog pages;
+        if (d.wizard)
+            pages = WhenDialogShows<WizardDialog>([](WizardDialog& dialog) { NextToFinish(dialog); });
+        const SeenDialog message = WhenMessageBoxShows(GetLanguageString(1699), wxID_OK, [&](const wxRect&) {
+            Step("the message before the items are placed");
+        });
+        ASSERT_TRUE(ClickListItem(panel->List(), "Calcolo"));
+        ASSERT_TRUE(Pump([&] { return message->ended; }, 120000)) << "no message";
+        const std::wstring shown = message->message.ToStdWstring();
+        EXPECT_NE(shown.find(d.before()), std::wstring::npos) << WideToUtf8(shown);
+        for (const wchar_t* not_ : {L"/", L"SIM_COMPONENT", L"TUBAZIONE", L"SOLARCOLL", L"TovraEng", L"REPLACE",
+                                    L"Errore nel pre-caricamento"})
+            EXPECT_EQ(shown.find(not_), std::wstring::npos) << WideToUtf8(not_) << " in " << WideToUtf8(shown);
+        EXPECT_TRUE(sub.resultMaps.empty()) << "a case of a model that lacks its items";
+    }
+    if (d.placed.empty())
+        return; // placed and calculated by the flue's own day (FlueDayScenario)
     const size_t before = sub.items.size();
     ASSERT_TRUE(ShowPanelPageOf(FindFirst<CatalogTreePanel>(Frame()), 8));
     Step("the catalogue tree");
@@ -64,16 +119,59 @@ TEST_P(NewDisciplines, StartFromNewPlaceTheItemsAndCalculate)
     Step("the items placed");
     ShowPanelPageOf(FindFirst<panelui::ProjectButtonPanel>(Frame()), 8, true);
 
+    // Calcolo with the placed items as the catalogue gives them: a value the catalogue cannot know
+    // is named, with the page where it is given, and nothing is calculated.
+    if (d.placedLacks) {
+        auto* panel = FindFirst<panelui::ProjectButtonPanel>(Frame());
+        ASSERT_NE(panel, nullptr);
+        const SeenDialog pages = WhenDialogShows<WizardDialog>([](WizardDialog& dialog) { NextToFinish(dialog); });
+        const SeenDialog message = WhenMessageBoxShows(GetLanguageString(1699), wxID_OK, [&](const wxRect&) {
+            Step("the message once the items are placed");
+        });
+        ASSERT_TRUE(ClickListItem(panel->List(), "Calcolo"));
+        ASSERT_TRUE(Pump([&] { return message->ended; }, 120000)) << "no message";
+        const std::wstring said = message->message.ToStdWstring();
+        EXPECT_NE(said.find(d.placedLacks()), std::wstring::npos) << WideToUtf8(said);
+        EXPECT_TRUE(sub.resultMaps.empty()) << "a case of a plant that lacks a value";
+    }
+
     std::function<void(WizardDialog&)> wizard;
+    bool typed = false;
     if (d.wizard)
-        wizard = [](WizardDialog& dialog) { NextToFinish(dialog); };
-    std::wstring shown;
+        wizard = [&](WizardDialog& dialog) {
+            NextToFinish(dialog, [&](WizardDialog& page) {
+                if (d.pageKind[0] && page.CurrentPage() && page.CurrentPage()->Kind() == d.pageKind && !typed) {
+                    typed = TypeInFormCell(page.CurrentGrid(), d.cell, d.typed);
+                    PumpFor(200);
+                    Step(std::string("typed on the ") + WideToUtf8(d.pageKind) + " page");
+                }
+                return true;
+            });
+        };
+    std::wstring shown, unit;
+    double need = 0, solar = 0;
     guitest::CalculateFromPanel(Frame(), "Calcolo", wizard, [&](results::ResultsDialog& dialog) {
         PumpFor(300);
-        if (!dialog.ResultGrids().empty() && d.figure[0])
-            shown = dialog.ResultGrids()[0]->Form().GetValue(d.figure);
+        if (!dialog.ResultGrids().empty() && d.figure[0]) {
+            GridFormWindow& grid = *dialog.ResultGrids()[0];
+            shown = grid.Form().GetValue(d.figure);
+            const std::wstring figure = d.figure;
+            const size_t last = figure.rfind(L"_graph_lastVal_um");
+            if (d.unitCell[0])
+                unit = ShownText(grid, d.unitCell);
+            else if (last != std::wstring::npos)
+                unit = grid.Form().GetValue(figure.substr(0, last) + L"_um");
+            if (d.pageKind[0]) {
+                // The hot-water need and the solar part of it, a year, as the window shows them.
+                need = std::atof(WideToUtf8(grid.Form().GetValue(L"EnRichAcsY")).c_str());
+                solar = std::atof(WideToUtf8(shown).c_str());
+            }
+        }
         Click(FindById(&dialog, wxID_CANCEL));
     });
+    if (d.pageKind[0]) {
+        EXPECT_TRUE(typed) << "no " << WideToUtf8(d.pageKind) << " page";
+    }
     ASSERT_FALSE(sub.resultMaps.empty()) << "nothing calculated";
     const Vars* project = sub.resultMaps[0].Find(0);
     ASSERT_NE(project, nullptr);
@@ -81,17 +179,59 @@ TEST_P(NewDisciplines, StartFromNewPlaceTheItemsAndCalculate)
     if (d.figure[0]) {
         EXPECT_FALSE(shown.empty()) << "the window shows no " << WideToUtf8(d.figure);
     }
+    if (d.unit[0] && d.unitCell[0]) {
+        EXPECT_NE(unit.find(d.unit), std::wstring::npos) << WideToUtf8(unit);
+    } else if (d.unit[0]) {
+        EXPECT_EQ(unit, d.unit) << WideToUtf8(d.figure);
+    }
+    // Four collectors of 1.85 m2 in Milan: 7.4 m2 of absorber take some 9,000 kWh of sun a year on
+    // the horizontal (about 1,250 kWh/m2), several times the hot water's need of some 2,500 kWh; at
+    // a third of it collected they cover most of it, in no case less than a quarter and never more
+    // than all. The field without its collectors gave the store's own few kWh a month.
+    if (d.pageKind[0]) {
+        EXPECT_GT(need, 2000.0) << "the hot water's need";
+        EXPECT_GT(solar, 0.25 * need) << "the collectors typed do not count";
+        EXPECT_LE(solar, need);
+    }
+    // The rooms' mean temperature in degrees Celsius: both rooms cool from 20 degC towards the
+    // outside air at 5 degC, so the mean ends between the two, never in kelvin (above 273).
+    if (std::wstring(d.figure) == L"Tmedia_graph_lastVal_um") {
+        const double mean = std::atof(WideToUtf8(shown).c_str());
+        EXPECT_GT(mean, 5.0) << WideToUtf8(shown);
+        EXPECT_LT(mean, 20.0) << WideToUtf8(shown);
+    }
 }
 
 const Discipline kDisciplines[] = {
+    // The flue model names the four items it lacks; its placing is the flue day's.
+    {"Flue", "Camini", "Impianto fumario", "pyr-x", {}, true, L"", L"",
+     [] { return Lacks({txt::Appliance, txt::Chimney_24692, txt::ChimneyBase, txt::Terminal}); }},
+    // The solar model calculates with the collector the catalogue offers; its table says the rest.
     {"Solar", "Solare", "Impianto solare", "solar",
-     {{"Collettori solari", "Collettori solari"}, {"Accumuli", "Accumuli a un serpentino"}}, true, L"FacsY"},
+     {{"Collettori solari", "Collettori solari"}, {"Accumuli", "Accumuli a un serpentino"}}, true, L"FacsY", L"",
+     nullptr},
+    // The room and its units are in the model: the duct is the designer's.
+    // The static pressure at the duct's end, in pascal as the sample shows it.
     {"AirDuct", "Diffusione aria", "Canale microforato", "veltar", {{"Canali microforati", "Canali microforati"}}, false,
-     L""},
+     L"RISC_PressStJ", L"[Pa]", [] { return Lacks({txt::MicroPerforatedDuct}); }, L"RISC_PressSt_text"},
+    // The hybrid plant lacks its solar collectors and its store; the collector placed from the
+    // catalogue does not say how many of it the field has: the designer types four on its page.
+    // The solar part of the hot water, a year, in kWh as the sample shows it.
     {"EquationPlant", "Impianti", "Impianto a equazioni", "equation",
-     {{"Collettori solari", "Collettori solari"}, {"Accumuli", "Accumuli a un serpentino"}}, true, L""},
+     {{"Collettori solari", "Collettori solari"}, {"Accumuli", "Accumuli a un serpentino"}}, true, L"EnSolarAcsY",
+     L"[kWh]", [] { return Lacks({txt::SolarCollector_31110, txt::StorageTank}); }, L"EnSolarAcs_text",
+     [] {
+         return FormatLanguageText(GetLanguageString(txt::CalculationCannotStartSolar),
+                                   {L"SOLIS F20", GetLanguageString(txt::NumberOfCollectors)});
+     },
+     L"SolarColl", L"numColl1", "4"},
+    // One room of the two its mean temperature averages.
     {"Simulation", "Simulazioni", "Simulazione di locali", "sim", {{"Componenti di simulazione", "Locali"}}, false,
-     L"Tmedia_graph_lastVal_um"},
+     L"Tmedia_graph_lastVal_um", L"\u00B0C",
+     [] {
+         return FormatLanguageText(GetLanguageString(txt::CalculationCannotStartFormula),
+                                   {L"Tmedia", L"T_2", 2, L"Locale riscaldato"});
+     }},
 };
 
 INSTANTIATE_TEST_SUITE_P(Models, NewDisciplines, ::testing::ValuesIn(kDisciplines),

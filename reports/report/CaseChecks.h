@@ -1,0 +1,48 @@
+#pragma once
+// The checks a calculated case failed, said as the results window says them: the duct checks of an
+// air-duct case (pressure against the fan, inlet velocity against the duct, reference velocity
+// against comfort) and the limits of an engine's curves (a simulation's or a plant's results), in
+// the program's language with the figures as the window shows them. The window's Note tab and the
+// calculation report print the same sentences.
+
+#include <string>
+#include <vector>
+
+class SolarDoc;
+class Vars;
+
+// A check a case failed: the language text of the check, filled with the figures as shown.
+struct FailedCheck {
+    int textId = 0;
+    std::vector<std::wstring> args;
+};
+
+// The sentence of a failed check in the program's language.
+std::wstring SayFailedCheck(const FailedCheck& check);
+
+// The checks of duct case c that failed: the static pressure against the fan's (the first
+// air-handling unit that gives a pressure for the side), the inlet velocity against the duct's
+// highest and lowest, the reference velocity against the comfort velocity, each for the sides the
+// calculation type has (a limit of 0 or below is no check). Nothing for a case without results.
+std::vector<FailedCheck> FailedDuctChecks(SolarDoc& doc, int c);
+
+// One sentence of a case: an error (else a warning).
+struct CaseSentence {
+    bool error = true;
+    std::wstring text;
+};
+
+// The caption of an engine curve of the results P: its own text ("<base>_text", else the base), and
+// for the curve of a placed item ("T_2") the item's name with its number, as the item's result tab
+// is titled ("Temperatura ambiente \u2013 Locale riscaldato (2)").
+std::wstring EngineCurveCaption(const SolarDoc& doc, const Vars& P, const std::wstring& base);
+
+// The verdict of the engine curve base of the results P when its last value broke a limit
+// ("<base>_graph_lastVal_st" "ERR" or "WAR"): the caption, the last value with one decimal in the
+// curve's unit and the limit it broke ("..., sotto il limite di errore (5.5 °C)"). False (out
+// untouched) for a curve that passed or has no verdict.
+bool EngineCurveVerdict(const SolarDoc& doc, const Vars& P, const std::wstring& base, CaseSentence& out);
+
+// The errors and warnings of an engine case's results P, in order: a failed run (Status 0), then
+// every curve that broke a limit (the window's own "LISTERRWAR_" copies left out).
+std::vector<CaseSentence> EngineCaseSentences(const SolarDoc& doc, const Vars& P);

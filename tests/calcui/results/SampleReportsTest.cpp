@@ -1,0 +1,309 @@
+// The reports the results window writes for the air-duct and the simulation samples, read back:
+// the sample calculated as the window calculates it, its grids loaded from the shipped layouts and
+// filled, the report button's work done (the case's pictures, then the report) and the report read
+// as a word processor reads it. What the window shows is what the report says: the sections its
+// template names filled, the failed checks in the window's sentences, the pictures embedded and
+// nothing left beside the project but the project and its report.
+
+#include "document/ProjectTestSupport.h"
+#include "reports/RtfTestSupport.h"
+
+#include "calc/drivers/DriverFrame.h"
+#include "calc/engines/EngineRun.h"
+#include "calc/veltar/VeltarDriver.h"
+#include "calcui/results/model/CalcResultModel.h"
+#include "calcui/results/model/CaseNotes.h"
+#include "calcui/results/model/ResultLayouts.h"
+#include "catalogue/CommonDb.h"
+#include "core/Globals.h"
+#include "core/LanguageText.h"
+#include "core/Settings.h"
+#include "core/TextIds.h"
+#include "document/project/SolarDoc.h"
+#include "document/project/TovraDoc.h"
+#ifdef HELIQOR_PROGRAM
+#include "solar/SolarDriver.h"
+#endif
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+
+namespace
+{
+
+namespace fs = std::filesystem;
+
+size_t countOf(const std::string& text, const std::string& part)
+{
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
+        ++n;
+    return n;
+}
+
+// A sample copied alone into a folder of its own and opened, as a designer has it on disk.
+class WindowReports : public projtest::ShippedCatalogueTest
+{
+  protected:
+    void SetUp() override
+    {
+        ShippedCatalogueTest::SetUp();
+        m_language = LanguageCode();
+        RegisterCalcDrivers();
+        savedCurrent = CurrentDoc();
+    }
+    void TearDown() override
+    {
+        CurrentDoc() = savedCurrent;
+        model.reset();
+        grids.clear();
+        LanguageCode() = m_language;
+        TheCommonDb().LoadLanguage(m_language.empty() ? L"ita" : m_language);
+        ConfigVars().RemoveAll();
+        ShippedCatalogueTest::TearDown();
+    }
+
+    // The sample in the language code given, calculated as the results window calculates it, its
+    // grids loaded from the shipped layouts and filled as the window fills them when it opens.
+    void Open(const char* sample, const wchar_t* language = L"ITA")
+    {
+        LanguageCode() = language;
+        ASSERT_TRUE(TheCommonDb().LoadLanguage(language));
+        folder = work() / "project";
+        fs::create_directories(folder);
+        project = folder / sample;
+        fs::copy_file(this->sample(sample), project, fs::copy_options::overwrite_existing);
+        ASSERT_TRUE(doc.OnOpenDocument(project.wstring())) << WideToUtf8(doc.lastError);
+        CurrentDoc() = &doc;
+        sub = doc.subProjects[0].get();
+        std::wstring reason;
+        ASSERT_TRUE(results::RunCalculationForResults(*sub, reason)) << WideToUtf8(reason);
+        const std::wstring data = AppFolder() + L"Data/";
+        std::vector<std::wstring> layouts = results::ChooseResultLayouts(data, sub->typeKey, VeltarCalcType(*sub));
+        model = std::make_unique<results::CalcResultModel>(sub, GetModuleBit(sub->typeKey));
+        if (model->resultSetsPerObject)
+            sets = results::BuildResultSets(*sub, data, layouts);
+        std::vector<CGridWnd*> forms;
+        for (size_t i = 0; i < layouts.size(); ++i) {
+            Vars* set = nullptr;
+            if (!sets.empty())
+                set = sets.size() == 1 ? &sets[0] : (i < sets.size() ? &sets[i] : nullptr);
+            grids.push_back(std::make_unique<CGridWnd>());
+            ASSERT_TRUE(grids.back()->LoadXml(layouts[i], set)) << WideToUtf8(layouts[i]);
+            forms.push_back(grids.back().get());
+        }
+        ASSERT_FALSE(forms.empty());
+        model->Attach(&summary, forms);
+        model->InitChart();
+        model->FillSummary();
+        model->TickDefaultSeries();
+        model->FillResults();
+    }
+
+    // The report button of case 0 with the set given: the report read back (its path in path).
+    rtftest::RtfDocument Report(const wchar_t* set)
+    {
+        std::wstring written, error;
+        EXPECT_TRUE(model->WriteCaseReport(set, 0, 900, 600, written, error)) << WideToUtf8(error);
+        path = fs::path(WideToUtf8(written));
+        if (const char* keep = std::getenv("TOVRA_KEEP_REPORTS")) {
+            std::error_code ec;
+            fs::create_directories(keep, ec);
+            fs::copy_file(path, fs::path(keep) / path.filename(), fs::copy_options::overwrite_existing, ec);
+        }
+        return rtftest::ParseRtf(testsupport::TempAppFolder::read(path));
+    }
+
+    // The simulation engine in the program folder, as the program has it beside itself.
+    void InstallEngine()
+    {
+        fs::copy_file(TOVRAENG_EXE, fs::path(WideToUtf8(AppFolder())) / "TovraEng",
+                      fs::copy_options::overwrite_existing);
+    }
+
+    // The files beside the project, by name.
+    std::vector<std::string> FilesBeside() const
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(folder))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    TovraDoc doc;
+    SolarDoc* sub = nullptr;
+    fs::path folder, project, path;
+    CGridWnd summary;
+    std::vector<std::unique_ptr<CGridWnd>> grids;
+    std::vector<Vars> sets;
+    std::unique_ptr<results::CalcResultModel> model;
+    TovraDoc* savedCurrent = nullptr;
+
+  private:
+    std::wstring m_language;
+};
+
+// The words a report of the air-duct sample prints in each language of the program.
+struct DuctWords {
+    const char* name;
+    const wchar_t* language;
+    const char* file; // the report beside the project
+    const char *title, *client, *designer, *building, *duct, *units, *heating, *cooling;
+    const char *verified, *notVerified, *warnings;
+};
+
+void PrintTo(const DuctWords& w, std::ostream* os)
+{
+    *os << w.name;
+}
+
+class DuctReport : public WindowReports, public ::testing::WithParamInterface<DuctWords>
+{
+};
+
+// The air-duct sample: the meeting room with its duct TD 400, the supply unit of 0.8 m3/s and the
+// duct-end fan of 80 Pa, calculated for heating and cooling. The inlet velocity of both sides, by
+// hand: 0.8 m3/s into the duct 0.4 m across, 0.8 / (pi 0.4^2 / 4) = 6.37 m/s, shown as 6.4. The
+// window fails the cooling side twice (its Note tab): the static pressure above the fan's 80 Pa
+// and the reference velocity above the room's comfort velocity of 0.25 m/s; heating, checked
+// against the same fan and the comfort velocity of 0.2 m/s, passes.
+TEST_P(DuctReport, ShowsWhatTheWindowShows)
+{
+    const DuctWords& w = GetParam();
+    ASSERT_NO_FATAL_FAILURE(Open("AirDuct.tovra", w.language));
+    const std::vector<results::CaseNote> notes = results::CaseNotes(*sub, 256, 0);
+    const rtftest::RtfDocument report = Report(L"Veltar");
+    ASSERT_TRUE(report.ok) << report.error;
+    EXPECT_EQ(path, folder / "AirDuct_Veltar.rtf");
+
+    // Nothing but the project and its report beside the project: the pictures are in the report.
+    EXPECT_EQ(FilesBeside(), (std::vector<std::string>{"AirDuct.tovra", "AirDuct_Veltar.rtf"}));
+    // Both sides: the pressure and the temperature chart of each, the two velocity charts, and the
+    // iso-line map and the colour map of each side: ten pictures, each where its heading is.
+    ASSERT_EQ(report.pictures.size(), 10u);
+    for (const rtftest::Picture& picture : report.pictures) {
+        EXPECT_EQ(picture.blip, "jpegblip");
+        EXPECT_GT(picture.bytes.size(), 1000u);
+    }
+    EXPECT_EQ(report.text.find("%$"), std::string::npos);
+
+    // The title block: the persons and the building of the project, no separator beside a part
+    // the project leaves empty (the building's address).
+    const std::string& t = report.text;
+    EXPECT_NE(t.find(w.title), std::string::npos) << t;
+    EXPECT_NE(t.find(std::string(w.client) + "\tUffici Corso Verdi, Corso Verdi 12 Torino TO\t"), std::string::npos)
+        << t;
+    EXPECT_NE(t.find(std::string(w.designer) + "\tStudio Tecnico Esempio\t"), std::string::npos) << t;
+    EXPECT_NE(t.find(std::string(w.building) + "\tUffici Corso Verdi, Torino\t"), std::string::npos) << t;
+    EXPECT_NE(t.find(w.duct), std::string::npos) << t;
+    EXPECT_NE(t.find(w.units), std::string::npos) << t;
+
+    // One row per side: the figures of the window's summary beside their limits, the side's verdict.
+    const Vars& P = *sub->resultMaps[0].Find(0);
+    const std::string inlet = fmt::format("{:.1f}", 0.8 / (3.14159265358979 * 0.4 * 0.4 / 4.0));
+    ASSERT_EQ(inlet, "6.4");
+    auto figure = [&P](const wchar_t* name, int decimals) {
+        return fmt::format("{:.{}f}", Vars(P).GetFloat(name, 0.0f), decimals);
+    };
+    const std::string heating = std::string(w.heating) + "\t" + figure(L"RISC_PressPs", 1) + " (80)\t" + inlet +
+                                " (-)\t" + figure(L"RISC_VelocMaxRef", 2) + " (0.2)\t";
+    const std::string cooling = std::string(w.cooling) + "\t" + figure(L"RAFF_PressPs", 1) + " (80)\t" + inlet +
+                                " (-)\t" + figure(L"RAFF_VelocMaxRef", 2) + " (0.25)\t";
+    EXPECT_NE(t.find(heating), std::string::npos) << heating << "\n" << t;
+    EXPECT_NE(t.find(cooling), std::string::npos) << cooling << "\n" << t;
+    EXPECT_EQ(countOf(t, std::string("\t") + w.notVerified + "\t"), 1u) << "cooling fails";
+    EXPECT_EQ(countOf(t, std::string("\t") + w.verified + "\t"), 1u) << "heating passes every check";
+
+    // The Note tab's errors, word for word, under the report's errors; no warning.
+    ASSERT_EQ(notes.size(), 2u);
+    for (const results::CaseNote& note : notes) {
+        EXPECT_TRUE(note.error);
+        EXPECT_NE(report.unicodeText.find(note.text), std::wstring::npos) << WideToUtf8(note.text);
+    }
+    const std::wstring pressure =
+        FormatLanguageText(GetLanguageString(txt::StaticPressurePaAbove),
+                           {GetLanguageString(txt::InCooling), Utf8ToWide(figure(L"RAFF_PressPs", 1)), L"80"});
+    EXPECT_NE(report.unicodeText.find(pressure), std::wstring::npos) << WideToUtf8(pressure);
+    EXPECT_NE(t.find(std::string(w.warnings) + "\n" + WideToUtf8(GetLanguageString(txt::NoEntries))), std::string::npos)
+        << t;
+}
+
+const DuctWords kDuctWords[] = {
+    {"Italian", L"ITA", "AirDuct_Veltar.rtf", "Relazione di calcolo del canale microforato", "Committente",
+     "Progettista", "Edificio", "Canale\tCanale microforato TD 400\t",
+     "Unit\xe0 di trattamento aria\tUTA mandata 2900, Ventilatore di testa 80 Pa\t", "Riscaldamento", "Raffrescamento",
+     "Verificato", "Non verificato", "Avvisi"},
+    {"English", L"ENG", "AirDuct_Veltar.rtf", "Calculation report of the micro-perforated duct", "Client", "Designer",
+     "Building", "Duct\tMicro-perforated duct TD 400\t", "Air-handling units\tSupply unit 2900, Duct-end fan 80 Pa\t",
+     "Heating", "Cooling", "Verified", "Not verified", "Warnings"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Languages, DuctReport, ::testing::ValuesIn(kDuctWords),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The simulation sample: two rooms of 1.5 MJ/K at 20 degC cooling for a day towards the outside air
+// at 5 degC (278.15 K), room 1 through 40 W/K, room 2 through 80 W/K. By hand, T = TE + (T0 - TE)
+// exp(-UA t / C) at t = 86 400 s: room 1 exp(-40 x 86400 / 1.5e6) = exp(-2.304) = 0.09986,
+// T = 278.15 + 15 x 0.09986 = 279.648 K = 6.498 degC; room 2 exp(-4.608) = 0.009972, T = 278.300 K
+// = 5.150 degC; their mean 5.824 degC. Room 1 ends below its warning limit of 16 degC, room 2 below
+// its error limit of 5.5 degC: the window colours the rows and its Note tab says so. The report has
+// one row per room, titled as the window titles it, with the final value as the window shows it
+// (one decimal) and the window's sentence as the verdict.
+TEST_F(WindowReports, TheSimulationReportHasOneRowPerRoomWithTheWindowsVerdicts)
+{
+    ASSERT_NO_FATAL_FAILURE(InstallEngine());
+    ASSERT_NO_FATAL_FAILURE(Open("SimulationRooms.tovra"));
+    const rtftest::RtfDocument report = Report(L"Simulazione");
+    ASSERT_TRUE(report.ok) << report.error;
+    EXPECT_EQ(FilesBeside(), (std::vector<std::string>{"SimulationRooms.tovra", "SimulationRooms_Simulazione.rtf"}));
+    EXPECT_EQ(report.text.find("%$"), std::string::npos);
+
+    const std::wstring room = L"Temperatura ambiente \u2013 Locale riscaldato (";
+    auto row = [&](const std::wstring& name, const std::wstring& value, const std::wstring& check) {
+        return name + L"\t\u00B0C\t" + value + L"\t" + check + L"\t";
+    };
+    const std::wstring room1 = room + L"1)", room2 = room + L"2)";
+    const std::wstring warning =
+        FormatLanguageText(GetLanguageString(txt::BelowWarningLimit), {room1, L"6.5", L"\u00B0C", L"16", L"\u00B0C"});
+    const std::wstring error =
+        FormatLanguageText(GetLanguageString(txt::BelowErrorLimit), {room2, L"5.2", L"\u00B0C", L"5.5", L"\u00B0C"});
+    const std::wstring& u = report.unicodeText;
+    EXPECT_NE(u.find(row(L"Tmedia", L"5.8", L"-")), std::wstring::npos) << WideToUtf8(u);
+    EXPECT_NE(u.find(row(room1, L"6.5", warning)), std::wstring::npos) << WideToUtf8(u);
+    EXPECT_NE(u.find(row(room2, L"5.2", error)), std::wstring::npos) << WideToUtf8(u);
+    // Each room once: no row of a curve without its room, none twice.
+    EXPECT_EQ(countOf(report.text, "Temperatura ambiente"), 4u) << "two rows, each named in its verdict";
+    EXPECT_EQ(u.find(L"Temperatura ambiente\t"), std::wstring::npos);
+    EXPECT_EQ(u.find(L" > ("), std::wstring::npos) << "a verdict read as a statement";
+    // The period the project simulates: from 0 to 86 400 s in steps of 3600 s, a day.
+    EXPECT_NE(report.text.find("Periodo simulato: da 0 s a 86400 s (24 h), con un passo di calcolo di 3600 s."),
+              std::string::npos)
+        << report.text;
+    // The sample names no client and no building: the lines stay empty, without a separator.
+    EXPECT_NE(report.text.find("Committente\t\t"), std::string::npos) << report.text;
+    EXPECT_NE(report.text.find("Edificio\t\t"), std::string::npos) << report.text;
+}
+
+#ifdef HELIQOR_PROGRAM
+// The solar sample's report from the results window: the window's chart pictures of the case (the
+// totals and the hot water's, eight of them) are made for it and gone with it; beside the project
+// only the report stays, with the report's own charts of the plant in it.
+TEST_F(WindowReports, TheSolarReportLeavesNoPictureBesideTheProject)
+{
+    RegisterSolarDriver();
+    fs::copy_file(HELIQOR_PROGRAM, fs::path(WideToUtf8(AppFolder())) / "heliqor", fs::copy_options::overwrite_existing);
+    ASSERT_NO_FATAL_FAILURE(Open("SolarPlantFull.tovra"));
+    const rtftest::RtfDocument report = Report(L"Solare");
+    ASSERT_TRUE(report.ok) << report.error;
+    EXPECT_EQ(FilesBeside(), (std::vector<std::string>{"SolarPlantFull.tovra", "SolarPlantFull_Solare.rtf"}));
+    EXPECT_GE(report.pictures.size(), 3u) << "the plant's schematic and its charts";
+    EXPECT_EQ(report.text.find("%$"), std::string::npos);
+}
+#endif
+
+} // namespace
