@@ -214,3 +214,8 @@ class SolarDoc : public TovraSubDoc
 
 // Destroys a sub-project.
 void DeleteSolarDoc(SolarDoc* sub);
+
+// Whether a sub-project named subName is a design of its project made of the catalogue's elements
+// (the 3-D design "#1523", the 2-D drawing "#1524", the element drawing "#1534") rather than the
+// project that is calculated: its items are elements, its ids its own.
+bool IsElementDesignName(const std::wstring& subName);

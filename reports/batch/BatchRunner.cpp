@@ -356,6 +356,12 @@ bool BatchRun::load()
                 std::wstring type;
                 if (!XmlNode::ReadAttributeInt(p, "id", id) || !XmlNode::ReadAttribute(p, "type", type))
                     return fail(L"a project element of " + m_file + L" has no \"id\" or no \"type\"");
+                // The 3-D design or 2-D drawing the windows made of the project (for its quote) is
+                // of the project's type but not what is run: its elements and their ids are its
+                // own, and read into the project's sub-project they would take the place of its
+                // items. It stays in the file as it is.
+                if (IsElementDesignName(XmlNode::GetAttribute(p, "subprjname")))
+                    continue;
                 if (isSubProjectType(type, m_mode)) {
                     m_sub->typeKey = type;
                     if (!m_sub->LoadXml(p))

@@ -1481,6 +1481,47 @@ TEST_F(BatchRun, CalculationReportOfACalculatedFlueCaseShowsItsVerdicts)
         << rtf.substr(0, 2000);
 }
 
+// The element text of the project element whose subprjname is name, as the file holds it.
+std::string projectElementText(const std::string& file, const std::string& name)
+{
+    const size_t at = file.find("subprjname=\"" + name + "\"");
+    if (at == std::string::npos)
+        return {};
+    const size_t start = file.rfind("<project ", at);
+    const size_t end = file.find("</project>", at);
+    return start == std::string::npos || end == std::string::npos ? std::string() : file.substr(start, end - start);
+}
+
+// The assembly sample as the windows save it after their quote made its 3-D design: the design is
+// a second project element of the same type ("#1523", elements of its own numbered from 1 as the
+// project's items are, joined on their own points). The calculation reads the project, not the
+// design: it gives the sample's own figures, and the design stays in the file as it was.
+TEST_F(BatchRun, AProjectSavedWithItsQuotedDesignIsCalculatedAsTheProjectAlone)
+{
+    fs::copy_file(fs::path(TOVRA_FIXTURES_DIR) / "batch/AssemblyWithQuotedDesign.tovra",
+                  projects() / "AssemblyWithQuotedDesign.tovra");
+    const std::string before = TempAppFolder::read(projects() / "AssemblyWithQuotedDesign.tovra");
+    const std::string design = projectElementText(before, "#1523");
+    ASSERT_NE(design.find("<solarobject id=\"1\">"), std::string::npos) << "the fixture's design overlaps no id";
+    ASSERT_EQ(run("/cc Projects/AssemblyWithQuotedDesign.tovra"), 0) << stderrText;
+    ASSERT_EQ(run("/cc Projects/FlueAssembly.tovra"), 0) << stderrText;
+
+    const auto withDesign =
+        nlohmann::json::parse(TempAppFolder::read(projects() / "AssemblyWithQuotedDesign-CALC.json"));
+    const auto alone = nlohmann::json::parse(TempAppFolder::read(projects() / "FlueAssembly-CALC.json"));
+    ASSERT_EQ(withDesign["cases"].size(), alone["cases"].size());
+    for (size_t c = 0; c < alone["cases"].size(); ++c) {
+        EXPECT_EQ(withDesign["cases"][c]["passed"], alone["cases"][c]["passed"]) << c;
+        EXPECT_EQ(withDesign["cases"][c]["loadCases"], alone["cases"][c]["loadCases"]) << c;
+    }
+    const std::string after = TempAppFolder::read(projects() / "AssemblyWithQuotedDesign.tovra");
+    EXPECT_EQ(projectElementText(after, "#1523"), design);
+    // The results belong to the project's element, not the design's.
+    EXPECT_EQ(design.find("solutionList_pyrx"), std::string::npos);
+    EXPECT_EQ(projectElementText(after, "#1523").find("solutionList_pyrx"), std::string::npos);
+    EXPECT_NE(projectElementText(after, "Home").find("solutionList_pyrx"), std::string::npos);
+}
+
 TEST_F(BatchRun, MissingProjectFailsBeforeAnyFileIsWritten)
 {
     EXPECT_EQ(run("/cc Projects/Nothing.tovra"), 1);
