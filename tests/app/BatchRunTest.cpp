@@ -1522,6 +1522,39 @@ TEST_F(BatchRun, AProjectSavedWithItsQuotedDesignIsCalculatedAsTheProjectAlone)
     EXPECT_NE(projectElementText(after, "Home").find("solutionList_pyrx"), std::string::npos);
 }
 
+// The full flue sample without its fuel: the library refuses the case. The result file says the
+// case failed and why, with no figure of it; the solution table's row has no velocity or outlet
+// temperature (never the -273 °C of a temperature the case lacks).
+TEST_F(BatchRun, ACaseTheLibraryRefusedSaysWhyInTheResultFileAndShowsNoFigure)
+{
+    std::string text = TempAppFolder::read(projects() / "FlueSystemFull.tovra");
+    const size_t fuel = text.find("<GROUP>PYRX_FUEL</GROUP>");
+    ASSERT_NE(fuel, std::string::npos);
+    const size_t start = text.rfind("<solarobject ", fuel);
+    const size_t end = text.find("</solarobject>", fuel) + std::string("</solarobject>").size();
+    text.erase(start, end - start);
+    program.write("Projects/NoFuel.tovra", text);
+    EXPECT_EQ(run("/cc Projects/NoFuel.tovra"), 1);
+
+    const auto json = nlohmann::json::parse(TempAppFolder::read(projects() / "NoFuel-CALC.json"));
+    ASSERT_EQ(json["cases"].size(), 1u);
+    const auto& one = json["cases"][0];
+    EXPECT_EQ(one["passed"], false);
+    ASSERT_TRUE(one["reason"].is_string()) << one.dump();
+    EXPECT_NE(one["reason"].get<std::string>().find("PYRX_FUEL"), std::string::npos) << one.dump();
+    EXPECT_TRUE(one["chimney"].is_null());
+    EXPECT_TRUE(one["loadCases"].empty());
+
+    XmlFile project(projects() / "NoFuel.tovra");
+    ASSERT_TRUE(project.ok());
+    const std::vector<Row> table = rows(child(child(projectElement(project), "solutionList_pyrx"), "solutionName"));
+    ASSERT_EQ(table.size(), 2u);
+    ASSERT_EQ(table[1].cols.size(), 9u);
+    EXPECT_EQ(table[1].cols[0], "error");
+    EXPECT_EQ(table[1].cols[7], "n.d.");
+    EXPECT_EQ(table[1].cols[8], "n.d.");
+}
+
 TEST_F(BatchRun, MissingProjectFailsBeforeAnyFileIsWritten)
 {
     EXPECT_EQ(run("/cc Projects/Nothing.tovra"), 1);

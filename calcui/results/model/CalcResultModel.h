@@ -42,8 +42,9 @@ struct ResultColours {
     static ResultColours FromSettings();
 };
 
-// What OnOK did.
-enum class ApplyOutcome { NothingTicked, Applied, SeveralTicked };
+// What OnOK did. NotCalculated: the one ticked case was not calculated; nothing was applied and the
+// window stays, saying why.
+enum class ApplyOutcome { NothingTicked, Applied, SeveralTicked, NotCalculated };
 
 // A grid event the window must act on after the model handled it.
 struct GridAction {
@@ -140,6 +141,10 @@ class CalcResultModel
     // the driver's reason (CALC_DRIVER_ERROR, CALC_DRIVER_WARNINGS) was not calculated; the reason
     // of the first such case goes to reason.
     bool AnyCaseCalculated(std::wstring& reason) const;
+    // Whether case c holds results to show and apply: a case the driver refused or could not
+    // calculate holds its reason (CALC_DRIVER_ERROR) beside its input, and with the input whatever
+    // an earlier calculation applied to the project, which is no result of this one.
+    bool CaseCalculated(int c) const;
 
     // Whether the chart can show anything: a flue result has a chart only when its grids offer
     // series to tick ("_checkbox" cells) and a case carries a curve ("_graph" values); the other
@@ -227,6 +232,9 @@ class CalcResultModel
     void blankForTicks(size_t tickedCount);
     // The verdict picture of a summary row's column 2: the tick when passed, else the cross.
     void markVerdict(int row, bool passed);
+    // The summary row of a case that was not calculated: the cross, the failure colour and "Calculation
+    // failed" in column 3, no figure and no report button.
+    void markNotCalculated(int row);
     void resetLooks();
     void setSeries(size_t index, const std::wstring& name, const std::wstring& listText);
     struct Stem {

@@ -83,4 +83,33 @@ TEST_F(WindowReport, HasOneTitleBlockWithTheProjectsHeaderAndTheTownUsed)
     EXPECT_NE(rtf.find("Milano"), std::string::npos);
 }
 
+// A project never saved: its report is written where the quote window writes the outputs of such a
+// project, the user's documents folder, named after the document's title; no save is asked first
+// and nothing is written into the program's folder.
+TEST_F(WindowReport, OfAProjectNeverSavedGoesToTheDocumentsFolder)
+{
+    const std::filesystem::path documents = work() / "Documenti";
+    std::filesystem::create_directories(documents);
+    const char* before = std::getenv("XDG_DOCUMENTS_DIR");
+    const std::string saved = before ? before : "";
+    ::setenv("XDG_DOCUMENTS_DIR", documents.c_str(), 1);
+    doc.filePath.clear();
+    doc.SetTitle(L"Casa Ferri");
+    std::wstring reason;
+    ASSERT_TRUE(results::RunCalculationForResults(*sub, reason)) << WideToUtf8(reason);
+    results::CalcResultModel model(sub, 2048);
+    std::wstring path, error;
+    const bool written = model.MakeReport(L"Fumi", 0, path, error);
+    if (before)
+        ::setenv("XDG_DOCUMENTS_DIR", saved.c_str(), 1);
+    else
+        ::unsetenv("XDG_DOCUMENTS_DIR");
+    ASSERT_TRUE(written) << WideToUtf8(error);
+    EXPECT_EQ(std::filesystem::path(path).parent_path(), documents);
+    EXPECT_EQ(std::filesystem::path(path).filename().string().rfind("Casa Ferri", 0), 0u) << WideToUtf8(path);
+    EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(path)));
+    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(AppFolder())))
+        EXPECT_NE(entry.path().extension(), ".rtf") << entry.path();
+}
+
 } // namespace

@@ -380,14 +380,29 @@ TEST_F(WizardPagesDay, EveryChimneyItemOfTheTreeHasItsPageAndItsName)
     EXPECT_NE(moduleName.find(L"Camino"), std::wstring::npos) << WideToUtf8(moduleName);
 }
 
-// A second chimney module set beside the full flue sample's one (one appliance): the calculation
-// takes one chimney segment per floor of appliances, and the results window says so whole, in
-// Italian, on a line of its own: the rule, the modules and the appliance it counted (with their
-// numbers) and what to do instead, never the library's cut short code.
+// The full flue sample calculated and its case applied, then a second chimney module set beside
+// its one (one appliance): the calculation takes one chimney segment per floor of appliances, and
+// the results window says so whole, in Italian, on a line of its own: the rule, the modules and the
+// appliance it counted (with their numbers) and what to do instead, never the library's cut short
+// code. The refused case shows nothing of the run applied before (its verdict, its pressure check,
+// a temperature of 0 K): its row says the calculation failed, offers no report, and "Applica al
+// progetto" is off.
 TEST_F(WizardPagesDay, ASecondChimneyModuleIsRefusedNamingTheRuleAndTheObjects)
 {
     SolarDoc* sub = OpenSample("FlueSystemFull.tovra");
     ASSERT_NE(sub, nullptr);
+    std::wstring checkBefore;
+    guitest::CalculateFromPanel(
+        Frame(), "Calcolo", [](WizardDialog& dialog) { NextToFinish(dialog); },
+        [&](results::ResultsDialog& dialog) {
+            checkBefore = dialog.Summary()->Form().Table().Text(1, 6);
+            Step("the sample's results");
+            ASSERT_TRUE(dialog.OkButton()->IsEnabled());
+            Click(dialog.OkButton());
+        });
+    ASSERT_NE(checkBefore.find(L'<'), std::wstring::npos) << "no pressure check: " << WideToUtf8(checkBefore);
+    ASSERT_EQ(sub->projectVars.Get(L"VER_GLOBALE", L""), L"SI") << "the case was not applied";
+
     ASSERT_TRUE(ShowPanelPageOf(FindFirst<CatalogTreePanel>(Frame()), 8));
     SolarObject* second = PlaceFromTree(Frame(), {"Camini", "Moduli di camino"}, *sub, nullptr, "the second module");
     ASSERT_NE(second, nullptr);
@@ -395,6 +410,9 @@ TEST_F(WizardPagesDay, ASecondChimneyModuleIsRefusedNamingTheRuleAndTheObjects)
     ShowPanelPageOf(FindFirst<panelui::ProjectButtonPanel>(Frame()), 8, true);
     std::string message;
     bool whole = false;
+    bool applyOn = true;
+    std::vector<std::wstring> row;
+    bool reportOffered = true;
     guitest::CalculateFromPanel(
         Frame(), "Calcolo", [](WizardDialog& dialog) { NextToFinish(dialog); },
         [&](results::ResultsDialog& dialog) {
@@ -404,18 +422,35 @@ TEST_F(WizardPagesDay, ASecondChimneyModuleIsRefusedNamingTheRuleAndTheObjects)
             message = line->GetLabel().utf8_string();
             // Shown, and as wide as the window lets it be: wrapped, not cut.
             whole = line->IsShownOnScreen() && line->GetSize().x <= dialog.GetClientSize().x;
+            applyOn = dialog.OkButton()->IsEnabled();
+            const GridTable& summary = dialog.Summary()->Form().Table();
+            for (int c = 2; c <= summary.ColCount(); ++c)
+                row.push_back(summary.Text(1, c));
+            reportOffered = dialog.Summary()->Form().FindCell(L"idRELAZ_Fumi") != nullptr;
             Click(FindById(&dialog, wxID_CANCEL));
         });
     EXPECT_TRUE(whole);
+    EXPECT_FALSE(applyOn) << "the refused case can be applied";
+    EXPECT_FALSE(reportOffered) << "a report is offered for the refused case";
+    ASSERT_GE(row.size(), 2u);
+    EXPECT_EQ(row[0], L"\u2718") << "the verdict is not the cross";
+    EXPECT_EQ(row[1], L"Calcolo non riuscito");
+    for (size_t c = 2; c < row.size(); ++c) {
+        EXPECT_EQ(row[c].find(L"<("), std::wstring::npos) << "the earlier run's check shows: " << WideToUtf8(row[c]);
+        EXPECT_EQ(row[c].find(L"-273"), std::wstring::npos) << "a temperature of 0 K shows";
+        EXPECT_EQ(Trim(row[c]), L"") << "column " << c + 2 << " shows " << WideToUtf8(row[c]);
+    }
     // The label is wrapped to the window: its lines read as one text.
     std::replace(message.begin(), message.end(), '\n', ' ');
     EXPECT_NE(message.find("Il calcolo considera un tratto di camino per ogni piano di apparecchi"), std::string::npos)
         << message;
     EXPECT_NE(message.find("Il progetto ha 2 moduli di camino"), std::string::npos) << message;
-    EXPECT_NE(message.find("e 1 apparecchi"), std::string::npos) << message;
+    EXPECT_NE(message.find("e 1 apparecchio ("), std::string::npos) << message;
     EXPECT_NE(message.find("[" + std::to_string(second->id) + "]"), std::string::npos) << message;
     EXPECT_NE(message.find("invece di sovrapporre più moduli."), std::string::npos) << message;
     EXPECT_EQ(message.find("SetSolutore"), std::string::npos) << message;
+    // The applied case stays as it was.
+    EXPECT_EQ(sub->projectVars.Get(L"VER_GLOBALE", L""), L"SI");
 }
 
 // Whether a wizard's button is shown, lies whole inside the wizard and is not covered by its
