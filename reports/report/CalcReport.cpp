@@ -19,6 +19,7 @@
 #include "document/objects/SolarObject.h"
 #include "document/project/Hooks.h"
 #include "document/project/ProjectHeader.h"
+#include "document/project/ProjectPlace.h"
 #include "document/project/SolarDoc.h"
 #include "document/project/TovraDoc.h"
 #include "platform/Platform.h"
@@ -378,15 +379,17 @@ bool GeneraRelazioneCalcolo(SolarDoc& sub, unsigned caseIndex, const std::wstrin
             reportTexts.Set(L"SITE_SH", site.Get(L"CALC_SH", L""));
             break;
         }
-        // Climate data of another town than the project's is worth a word on the first page.
+        // Climate data of another town than the project's is worth a word on the first page. The
+        // project's town is the one its header gives, as the project wizard shows it (the
+        // sub-project's own copy only for a project whose header names none).
         Vars towns;
         towns.Set(L"CALC_TOWN", reportTexts.Get(L"SITE_TOWN", L""));
-        std::wstring projectTown = sub.projectVars.Get(L"TOWN", L"");
-        if (projectTown.empty() && projectInfo)
-            projectTown = projectInfo->edificio.place.town;
-        if (projectTown.empty())
+        std::wstring projectTown = projectInfo ? projectInfo->edificio.place.town : std::wstring();
+        if (projectTown.empty() && !projectInfo)
             if (TovraDoc* doc = CurrentDoc())
                 projectTown = doc->info.edificio.place.town;
+        if (projectTown.empty())
+            projectTown = Vars(sub.projectVars).Get(L"TOWN", L"");
         towns.Set(L"PROJECT_TOWN", projectTown);
         const bool differ =
             !projectTown.empty() && !towns.values[0].empty() && !EqualsNoCase(projectTown, towns.values[0]);
@@ -445,7 +448,20 @@ bool GeneraRelazioneCalcolo(SolarDoc& sub, unsigned caseIndex, const std::wstrin
         reportTexts.Set(L"SOLAR_SURPLUS_Y", projectResults->Get(keys::kQeY, L"0"));
         reportTexts.Set(L"SOLAR_COVERAGE_Y", fmt::format(L"{:.9g}", demand > 0 ? yield / demand : 0.0));
         reportTexts.Set(L"SOLAR_IRRADIATION_Y", projectResults->Get(L"HbY", L"0"));
-        reportTexts.Set(L"SITE_TOWN", sub.projectVars.Get(L"TOWN", L""));
+        // The town whose climate the plant was calculated with: its building's (the sub-project's
+        // own copy only without a building that names one).
+        std::wstring siteTown;
+        for (SolarObject* item : sub.items) {
+            if (!item || !IsPlacedBuilding(*item))
+                continue;
+            Vars site = item->varsDbObj;
+            if (Vars* results = caseMap.Find(item->id))
+                site.Merge(*results);
+            siteTown = site.Get(L"town", L"");
+            if (!siteTown.empty())
+                break;
+        }
+        reportTexts.Set(L"SITE_TOWN", siteTown.empty() ? Vars(sub.projectVars).Get(L"TOWN", L"") : siteTown);
         std::vector<SchemaBlock> blocks;
         for (SolarObject* item : sub.items) {
             if (!item || !item->object)

@@ -123,6 +123,7 @@ void ProjectWizardPage::StorePage()
         return;
     CGridWnd& form = m_form->Form();
     ProjectInfo& info = doc->info;
+    const AddressData placeBefore = info.edificio.place;
     registersui::StorePage(
         m_kind, info, [&](const std::wstring& id) { return form.GetValue(id); },
         [&](const std::wstring& id) {
@@ -130,6 +131,9 @@ void ProjectWizardPage::StorePage()
         });
     if (m_kind == kPagePersons)
         SetRoleTypes(info);
+    // The place entered here is the one the calculation reads.
+    if (m_kind == kPageBuilding)
+        FollowPlaceChange(*doc, placeBefore);
     doc->MarkModified();
 }
 

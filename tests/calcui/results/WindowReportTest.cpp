@@ -83,6 +83,49 @@ TEST_F(WindowReport, HasOneTitleBlockWithTheProjectsHeaderAndTheTownUsed)
     EXPECT_NE(rtf.find("Milano"), std::string::npos);
 }
 
+// The first page warns when the calculation's climate comes from another town than the one the
+// project's header (the project wizard) gives, naming both, and only then. The sample's building
+// stands in Milano.
+struct TownCase {
+    const char* name;
+    const wchar_t* projectTown;
+    bool warned;
+};
+
+class WindowReportTown : public WindowReport, public ::testing::WithParamInterface<TownCase>
+{
+};
+
+TEST_P(WindowReportTown, WarnsOnlyOfAnotherTown)
+{
+    doc.info.edificio.place.town = GetParam().projectTown;
+    // The sub-project's own copy of a town no page shows never decides it.
+    sub->projectVars.Set(L"TOWN", L"Aosta");
+    std::wstring reason;
+    ASSERT_TRUE(results::RunCalculationForResults(*sub, reason)) << WideToUtf8(reason);
+    results::CalcResultModel model(sub, 2048);
+    std::wstring path, error;
+    ASSERT_TRUE(model.MakeReport(L"Fumi", 0, path, error)) << WideToUtf8(error);
+    std::ifstream in(std::filesystem::path(path), std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    const std::string rtf = bytes.str();
+    const std::string warning =
+        "il calcolo usa i dati climatici di Milano, ma l\\rquote edificio del progetto si trova a " +
+        WideToUtf8(GetParam().projectTown);
+    EXPECT_EQ(rtf.find(warning) != std::string::npos, GetParam().warned) << rtf.substr(0, 4000);
+    EXPECT_EQ(rtf.find("dati climatici di") != std::string::npos, GetParam().warned);
+}
+
+const TownCase kTownCases[] = {
+    {"TheProjectsOwnTown", L"Milano", false},
+    {"TheSameTownWrittenOtherwise", L"MILANO", false},
+    {"AnotherTown", L"Lauria", true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Towns, WindowReportTown, ::testing::ValuesIn(kTownCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // A project never saved: its report is written where the quote window writes the outputs of such a
 // project, the user's documents folder, named after the document's title; no save is asked first
 // and nothing is written into the program's folder.

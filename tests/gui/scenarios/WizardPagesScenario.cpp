@@ -469,8 +469,8 @@ bool InSight(wxWizard* wizard, int id)
 
 // The project wizard's building page: the province list opened and TO picked with the mouse, the
 // wizard's buttons stay in sight throughout and Finish ends it. The calculation wizard's building
-// page then shows one place: the building item's own (its town Milano, with that town's
-// province), never the project's province beside the item's town.
+// page then shows one place, the project's as the wizard left it (Torino, province TO), where the
+// sample's building stood in Milano: the place is entered once and the calculation reads it.
 TEST_F(WizardPagesDay, TheProvinceListLeavesTheProjectWizardsButtonsAndThePlaceIsOne)
 {
     SolarDoc* sub = OpenSample("FlueSystemFull.tovra");
@@ -521,8 +521,9 @@ TEST_F(WizardPagesDay, TheProvinceListLeavesTheProjectWizardsButtonsAndThePlaceI
     });
     ASSERT_TRUE(ClickListItem(panel->List(), "Calcolo"));
     ASSERT_TRUE(Pump([&] { return wizard->ended; }, 30000));
-    EXPECT_EQ(town, L"Milano");
-    EXPECT_EQ(province, L"MI");
+    EXPECT_EQ(town, doc->info.edificio.place.town);
+    EXPECT_EQ(town, L"Torino");
+    EXPECT_EQ(province, L"TO");
 }
 
 } // namespace
