@@ -69,6 +69,20 @@ TEST_F(CalculationFailure, MissingBuildingIsNamedInTheMessageAndNothingIsWritten
     EXPECT_FALSE(doc.IsModified());
 }
 
+// A boiler cascade, which the windows do not calculate, never carries the refusal a flue
+// calculation left before it: the flue's list of missing objects is no word about a cascade.
+TEST_F(CalculationFailure, TheFlueRefusalIsNoWordAboutACascadeCalculatedAfterIt)
+{
+    remove(L"PYRX_BUILDING");
+    std::wstring reason;
+    EXPECT_FALSE(results::RunCalculationForResults(*sub, reason));
+    ASSERT_NE(results::LastCalculationRefusal(*sub), L"");
+    SolarDoc cascade(&doc, L"tar-q", L"3d", L"Home", L"Cascata");
+    EXPECT_FALSE(results::RunCalculationForResults(cascade, reason));
+    EXPECT_EQ(results::LastCalculationRefusal(cascade), L"");
+    EXPECT_EQ(LastRefusal(), L"");
+}
+
 TEST_F(CalculationFailure, CaseTheLibraryRefusedShowsItsReasonWhenTicked)
 {
     remove(L"PYRX_FUEL");
