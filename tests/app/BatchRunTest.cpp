@@ -388,7 +388,6 @@ struct MissingWork {
     const char* name;
     std::string args;
     std::string stem;
-    int mode;
     std::string message;
 };
 
@@ -396,8 +395,10 @@ class BatchRunWithoutWork : public BatchRun, public ::testing::WithParamInterfac
 {
 };
 
-// A mode that cannot do its work ends with a failure that says why, before the project is changed.
-TEST_P(BatchRunWithoutWork, FailsClearlyAndKeepsDumpAndCopy)
+// A "/pc" whose project the configuration cannot assemble is a refusal of the project as it
+// stands, as one without the sub-project a mode reads is: it says why and leaves nothing beside the
+// project (no dump, no copy, no quote, no drawing), the project as it was.
+TEST_P(BatchRunWithoutWork, IsRefusedSayingWhyAndLeavesNothingBesideTheProject)
 {
     const MissingWork& w = GetParam();
     const fs::path file = projects() / (w.stem + ".tovra");
@@ -405,13 +406,18 @@ TEST_P(BatchRunWithoutWork, FailsClearlyAndKeepsDumpAndCopy)
     EXPECT_EQ(run(w.args), 1);
     EXPECT_NE(stderrText.find(w.message), std::string::npos) << stderrText;
     EXPECT_EQ(TempAppFolder::read(file), original);
-    expectDumpAndCopy(w.stem, w.args, w.mode, original);
+    EXPECT_TRUE(matching(w.stem + R"(_\d{8}-\d{6}\.(dump|copy))").empty());
+    EXPECT_FALSE(fs::exists(projects() / (w.stem + "-OFFER.json")));
+    EXPECT_FALSE(fs::exists(projects() / (w.stem + "-export2D.emf")));
 }
 
 const MissingWork kMissingWork[] = {
     // The drawn flue sample has no base: no assembly can stand on it, and the reason is given.
-    {"FlueAssemblyWithoutBase", "/pc Projects/FlueSystem.tovra", "FlueSystem", 10,
+    {"FlueAssemblyWithoutBase", "/pc Projects/FlueSystem.tovra", "FlueSystem",
      "failed: the flue design has no base (GROUP PYRX_BASE)"},
+    // The full sample before its calculation: its floors are not known yet.
+    {"FlueAssemblyNotCalculated", "/pc Projects/FlueSystemFull.tovra", "FlueSystemFull",
+     "failed: the flue design has 0 floors (NUM_PIANI) but 1 chimney objects; nothing was changed"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Batch, BatchRunWithoutWork, ::testing::ValuesIn(kMissingWork),
