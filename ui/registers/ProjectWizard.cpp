@@ -76,6 +76,25 @@ ProjectWizardPage::ProjectWizardPage(ProjectWizard* wizard, int kind)
         return;
     m_form->Form().owner = this;
     Fill();
+    // The form's columns share the width the page gives it, beside the grid's row labels: fitted to
+    // the size it was made with they ran past its right edge, cutting the labels and the buttons
+    // there ("Modifica..." read "Modif").
+    m_form->Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
+        event.Skip();
+        CallAfter([this] { FitColumns(); });
+    });
+}
+
+void ProjectWizardPage::FitColumns()
+{
+    CGridWnd& form = m_form->Form();
+    const int width = m_form->GetClientSize().x - m_form->GetRowLabelSize();
+    if (width <= 0 || width == m_fittedWidth)
+        return;
+    m_fittedWidth = width;
+    form.Table().windowWidth = width;
+    form.FitColumns(false);
+    m_form->Sync();
 }
 
 std::wstring ProjectWizardPage::PersonList(int type) const

@@ -898,6 +898,12 @@ TEST_F(NewFlueDay, ANewFlueProjectFromTheModelIsPlacedCalculatedReportedSavedAnd
     editor->view.SceneBounds(low, high);
     EXPECT_LT(high.y - low.y, 10) << "the view takes in " << high.y - low.y << " m";
     EXPECT_TRUE(sameLines(describe(*reopened), before));
+    // The project was calculated and quoted: its results and quote buttons show their steps
+    // reached, as their clicks open them.
+    panelui::ProjectButtonPanel* reopenedPanel = ShownProjectPanel(frame);
+    ASSERT_NE(reopenedPanel, nullptr);
+    EXPECT_FALSE(reopenedPanel->ShowsGreyed(panelui::kButtonResults)) << "the results button is grey";
+    EXPECT_FALSE(reopenedPanel->ShowsGreyed(panelui::kButtonQuote)) << "the quote button is grey";
 }
 
 }  // namespace flue_day_scenario

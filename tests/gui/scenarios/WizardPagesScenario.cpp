@@ -31,6 +31,7 @@
 
 #include <gtk/gtk.h>
 #include <wx/button.h>
+#include <wx/dcclient.h>
 #include <wx/stattext.h>
 
 #include <algorithm>
@@ -453,6 +454,37 @@ TEST_F(WizardPagesDay, ASecondChimneyModuleIsRefusedNamingTheRuleAndTheObjects)
     EXPECT_EQ(sub->projectVars.Get(L"VER_GLOBALE", L""), L"SI");
 }
 
+// The texts of a form's cells that do not fit their cells as the form draws them (a label or a
+// button caption cut at its end): "text (needs n px, has m px)" each.
+std::vector<std::string> CutTexts(GridFormWindow* form)
+{
+    std::vector<std::string> cut;
+    wxClientDC dc(form);
+    const int right = form->GetClientSize().x;
+    for (int r = 0; r < form->GetNumberRows(); ++r)
+        for (int c = 0; c < form->GetNumberCols(); ++c) {
+            if (form->GetColSize(c) == 0 || form->GetRowSize(r) == 0)
+                continue;
+            const wxString text = form->GetCellValue(r, c);
+            if (text.empty())
+                continue;
+            int rows = 1, cols = 1;
+            form->GetCellSize(r, c, &rows, &cols);
+            if (rows < 1 || cols < 1)
+                continue; // covered by another cell
+            const wxRect cell = form->CellToRect(r, c);
+            dc.SetFont(form->GetCellFont(r, c));
+            const int need = dc.GetTextExtent(text).x + 4;
+            // The cell's width on the screen: what lies past the window's right edge is not seen.
+            const int shown =
+                std::min(cell.GetRight() + form->GetRowLabelSize(), right) - cell.GetLeft() - form->GetRowLabelSize();
+            if (need > shown)
+                cut.push_back(text.utf8_string() + " (needs " + std::to_string(need) + " px, has " +
+                              std::to_string(shown) + " px)");
+        }
+    return cut;
+}
+
 // Whether a wizard's button is shown, lies whole inside the wizard and is not covered by its
 // current page (a page laid over the buttons hides them as surely as a button out of the window).
 bool InSight(wxWizard* wizard, int id)
@@ -479,9 +511,13 @@ TEST_F(WizardPagesDay, TheProvinceListLeavesTheProjectWizardsButtonsAndThePlaceI
     ASSERT_NE(panel, nullptr);
     const SeenDialog general = WhenDialogShows<registersui::ProjectWizard>([](registersui::ProjectWizard& wizard) {
         PumpFor(300);
+        // Every label and button of a page reads whole ("Stato di avanzamento", "Modifica...").
+        EXPECT_EQ(CutTexts(wizard.Page(0)->Form()), std::vector<std::string>{}) << "page 1";
         for (int page = 1; page < 3; ++page) {
             ASSERT_TRUE(Click(FindById(&wizard, wxID_FORWARD)));
             ASSERT_TRUE(Pump([&] { return wizard.GetCurrentPage() == wizard.Page(page); }, 3000)) << "page " << page + 1;
+            PumpFor(200);
+            EXPECT_EQ(CutTexts(wizard.Page(page)->Form()), std::vector<std::string>{}) << "page " << page + 1;
         }
         PumpFor(300);
         Step("the building page");
