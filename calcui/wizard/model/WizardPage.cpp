@@ -407,7 +407,10 @@ PageActivation WizardPage::Activate(bool isFirst, bool isLast)
         a.finish = true;
     }
     const std::wstring text = grid ? grid->attributes.texts[GA_TEXT] : std::wstring();
-    const std::wstring name = edited ? readValue(*edited, L"NAME") : std::wstring();
+    // The item's name in the program's language where the catalogue gives one ("NAME.ENG").
+    std::wstring name = edited ? readValue(*edited, L"NAME." + LanguageCode()) : std::wstring();
+    if (name.empty() && edited)
+        name = readValue(*edited, L"NAME");
     a.title = text.empty() ? name : (name.empty() ? text : text + L" : " + name);
     const int mode = sheet ? sheet->mode : 0;
     a.show1187 = mode == kModeProjectInfo;
