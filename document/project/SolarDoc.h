@@ -111,6 +111,9 @@ class SolarDoc : public TovraSubDoc
     // Why the last LoadXml failed ("" after a success). An exception an element makes an object
     // throw is caught here and reported by element name and line.
     std::wstring loadError;
+    // The same reason as the windows show it, in the program's language ("" when loadError is all
+    // there is).
+    std::wstring loadErrorShown;
 
     // --- export tree for the calculation library ---
     // Builds "Export_Dravix_100" with this sub-project's "project" for one case. False (tree left

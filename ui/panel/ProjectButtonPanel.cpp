@@ -95,7 +95,9 @@ ProjectButtonPanel::ProjectButtonPanel(wxWindow* parent, SolarDoc& sub, PanelHoo
 void ProjectButtonPanel::OnIdle(wxIdleEvent& event)
 {
     event.Skip();
-    if (m_sub.panelFlags != m_shownFlags)
+    // A panel not on the screen waits: a document being read keeps its tabs hidden until the read
+    // succeeds, and a refused read destroys their sub-projects before their tabs go.
+    if (IsShownOnScreen() && m_sub.panelFlags != m_shownFlags)
         UpdateButtons();
 }
 

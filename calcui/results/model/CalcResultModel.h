@@ -193,8 +193,9 @@ class CalcResultModel
     // to folder + the button id without its "_TITLE_<n>" + ".dib" at width x height; case c is left
     // the only ticked case. Returns the number of pictures written.
     int RenderCaseCharts(int c, const std::wstring& folder, int width, int height);
-    // Writes the calculation report of case c with a report model beside the project; false with
-    // error when it could not (an unsaved project included).
+    // Writes the calculation report of case c with a report model beside the project (or, for a
+    // project never saved, where the quote puts its outputs); false with error, in the program's
+    // language, when it could not.
     bool MakeReport(const std::wstring& reportModel, int c, std::wstring& reportPath, std::wstring& error);
 
     // --- fills by module (public for tests) ---

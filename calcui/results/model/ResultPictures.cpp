@@ -299,9 +299,18 @@ bool CalcResultModel::MakeReport(const std::wstring& reportModel, int c, std::ws
     // Beside the project, or where the quote window puts its outputs for a project never saved.
     const std::wstring projectPath = ReportProjectPath(*doc);
     // The report's title block carries the header of the project the results belong to.
+    // The reason goes to the log as the unattended run words it; the window says it in the
+    // program's language: nothing of this case for the template to report, or a file that cannot
+    // be written.
+    bool refused = false;
+    std::wstring why;
     if (!GeneraRelazioneCalcolo(*doc, unsigned(c), reportModel, projectPath, nullptr,
-                                doc->owner ? &doc->owner->info : nullptr, &error))
+                                doc->owner ? &doc->owner->info : nullptr, &why, &refused)) {
+        WriteLogText(L"The report " + reportModel + L" was not written: " + why);
+        error = refused ? FormatLanguageString(txt::ReportCannotBeWritten, {reportModel, c + 1})
+                        : GetLanguageString(txt::CannotCreateReportFile);
         return false;
+    }
     reportPath = ProjectSiblingPath(projectPath, L"_" + reportModel + L".rtf");
     return true;
 }

@@ -298,6 +298,8 @@ TEST_P(FailedCase, ShowsWhyAndCannotBeApplied)
 
 const FailedCaseRow kFailedCases[] = {
     {"Simulation", L"sim", 128, {{L"Status", L"1"}, {L"T1", L"21.5"}}, L"T1"},
+    // The equation plant's engine shares the simulations' window under its own type.
+    {"EquationPlant", L"equation", 128, {{L"Status", L"1"}, {L"QsolY", L"1250"}}, L"QsolY"},
     {"AirDuct", L"veltar", 256, {{L"RISC_PressPs", L"12"}, {L"RISC_VelocIn", L"3.5"}}, L"RISC_VelocIn"},
     {"Solar", L"solar", 512, {{L"FPrimRinnacsY", L"0.7"}, {L"QpY", L"3600000"}}, L"QpY"},
 };

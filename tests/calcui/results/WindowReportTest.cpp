@@ -155,4 +155,44 @@ TEST_F(WindowReport, OfAProjectNeverSavedGoesToTheDocumentsFolder)
         EXPECT_NE(entry.path().extension(), ".rtf") << entry.path();
 }
 
+// A report the window cannot write is said in the program's language alone: a case with nothing
+// calculated to report, and a report file that cannot be made (a folder stands in its place). The
+// unattended run's English reason goes to the log, never into the box.
+struct UnwrittenReport {
+    const char* name;
+    bool calculated;
+    const char* shown;
+};
+
+class WindowReportUnwritten : public WindowReport, public ::testing::WithParamInterface<UnwrittenReport>
+{
+};
+
+TEST_P(WindowReportUnwritten, SaysWhyInItalian)
+{
+    std::wstring reason;
+    if (GetParam().calculated) {
+        ASSERT_TRUE(results::RunCalculationForResults(*sub, reason)) << WideToUtf8(reason);
+        std::filesystem::create_directories(work() / "FlueSystemFull_Fumi.rtf" / "in the way");
+    } else {
+        sub->resultMaps.assign(1, CaseMap());
+    }
+    results::CalcResultModel model(sub, 2048);
+    std::wstring path, error;
+    EXPECT_FALSE(model.MakeReport(L"Fumi", 0, path, error));
+    EXPECT_EQ(WideToUtf8(error), GetParam().shown);
+    EXPECT_EQ(path, L"");
+}
+
+const UnwrittenReport kUnwrittenReports[] = {
+    {"NothingCalculated", false,
+     "La relazione \"Fumi\" non si può scrivere per il caso 1: il caso non ha risultati calcolati che il modello "
+     "riporti."},
+    {"FileCannotBeMade", true,
+     "Impossibile creare il file della relazione. Chiudere il file se è aperto in un altro programma e riprovare."},
+};
+
+INSTANTIATE_TEST_SUITE_P(Reports, WindowReportUnwritten, ::testing::ValuesIn(kUnwrittenReports),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 } // namespace

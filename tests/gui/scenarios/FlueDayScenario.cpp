@@ -528,6 +528,53 @@ TEST_F(FlueDay, TheFullFlueSampleFromOpenToThePrintedOffer)
     EXPECT_EQ(run.exitCode, 0) << ReadFileText(errors);
     EXPECT_TRUE(fs::exists(project.parent_path() / "FlueSystemFull-CALC.json"));
     EXPECT_NE(ReadFileText(project).find("subprjname=\"#1523\""), std::string::npos) << "the design left the file";
+
+    // The same file with a joint of the project naming a connection point its item does not have
+    // (damaged outside the program): the unattended run and the windows refuse it alike, naming the
+    // joint's line, the item and the point, and neither writes to it.
+    std::string text = ReadFileText(project);
+    const size_t home = text.find("subprjname=\"Home\"");
+    ASSERT_NE(home, std::string::npos);
+    const size_t joint = text.find("<joint object1=\"", home);
+    ASSERT_NE(joint, std::string::npos) << "the project has no joint";
+    const size_t second = text.find("object2=\"", joint) + std::strlen("object2=\"");
+    const size_t comma = text.find(',', second);
+    const int item = std::atoi(text.c_str() + second);
+    const size_t pointEnd = text.find('"', comma);
+    text.replace(comma + 1, pointEnd - comma - 1, "9");
+    const int line = 1 + static_cast<int>(std::count(text.begin(), text.begin() + static_cast<long>(joint), '\n'));
+    int points = -1;
+    for (const auto& sub : doc->subProjects)
+        if (sub->subName == L"Home")
+            for (SolarObject* placed : sub->items)
+                if (placed && placed->id == item && placed->object)
+                    points = static_cast<int>(placed->object->connections.size());
+    ASSERT_GT(points, 0) << "no item " << item;
+    ASSERT_LT(points, 9);
+    const fs::path damaged = Project("FlueSystemDamaged.tovra");
+    {
+        std::ofstream out(damaged, std::ios::binary);
+        out << text;
+    }
+    const platform::ProcessResult refused = platform::RunProcess(
+        program, {program, "/cc", damaged.string()}, project.parent_path().string(), 600000, errors.string());
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_NE(ReadFileText(errors).find("the joint at line " + std::to_string(line) + " joins connection point 9 of item " +
+                                        std::to_string(item) + ", which has " + std::to_string(points)),
+              std::string::npos)
+        << ReadFileText(errors);
+    const size_t documents = Frame()->Documents().Documents().size();
+    const SeenDialog named = WhenMessageBoxShows(
+        wxString::FromUTF8("il giunto alla riga " + std::to_string(line) + " unisce il punto di connessione 9 "
+                           "dell'elemento " + std::to_string(item) + ", che ne ha " + std::to_string(points)),
+        wxID_OK, [](const wxRect&) { Step("the damaged file refused"); });
+    const SeenDialog chooser = AnswerFileDialog(damaged.string());
+    ASSERT_TRUE(PickMenuCommand(Frame(), MainFrame::WxId(cmd::FileOpen)));
+    ASSERT_TRUE(Pump([&] { return named->ended; }, 20000)) << "the windows opened the damaged file without a word";
+    EXPECT_TRUE(chooser->ended);
+    EXPECT_EQ(named->message.Find("joint"), wxNOT_FOUND) << "the refusal mixes languages: " << named->message;
+    EXPECT_EQ(Frame()->Documents().Documents().size(), documents) << "the damaged file was opened";
+    EXPECT_EQ(ReadFileText(damaged), text);
 }
 
 // The place is entered once: the province and town chosen in the project wizard are where the
