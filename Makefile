@@ -52,13 +52,15 @@ headless:
 	cmake -S . -B $(HEADLESS_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOVRA_BUILD_GUI=OFF
 	cmake --build $(HEADLESS_DIR) -j $(JOBS)
 
-# What CI checks of the headless build, in little time: it configures, its program and catalogue
-# build, and one unattended run of the flue sample completes.
+# What CI checks of the headless build, in little time: it configures, its program, catalogue and
+# test programs build (from the compiler cache, but for the few sources that differ without the
+# window layer), one unattended run of the flue sample completes, and the tests that differ without
+# the window layer pass (scripts/check-headless.sh).
 headless-check:
 	mkdir -p $(HEADLESS_DIR)
 	cmake -S . -B $(HEADLESS_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOVRA_BUILD_GUI=OFF \
 	  -DTOVRA_BUILD_BENCH=OFF > $(HEADLESS_DIR)/configure.log || { cat $(HEADLESS_DIR)/configure.log; exit 1; }
-	cmake --build $(HEADLESS_DIR) -j $(JOBS) --target Tovra3D catalogue_data
+	cmake --build $(HEADLESS_DIR) -j $(JOBS)
 	bash scripts/check-headless.sh $(HEADLESS_DIR)
 
 bench: build

@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 #include <stdlib.h>
 #include <unistd.h>
@@ -110,6 +111,43 @@ bool WriteFileBytes(const std::wstring& path, const void* bytes, size_t count, s
 bool WriteStringToFile(const std::wstring& path, const std::string& text, std::wstring* error)
 {
     return WriteFileBytes(path, text.data(), text.size(), error);
+}
+
+bool CopyFileBytes(const std::wstring& from, const std::wstring& path, std::wstring* error, WriteDurability durability)
+{
+    platform::File source;
+    if (!OpenFileForRead(from, source)) {
+        if (error)
+            *error = from + L" cannot be read";
+        return false;
+    }
+    platform::ReplacingFile file;
+    if (!OpenReplacingFile(path, file, error))
+        return false;
+    file.SetDurable(durability == WriteDurability::Durable);
+    std::vector<char> piece(size_t{1} << 20);
+    bool written = true;
+    for (;;) {
+        const long long n = source.Read(piece.data(), piece.size());
+        if (n < 0) {
+            if (error)
+                *error = from + L" cannot be read";
+            file.Discard();
+            return false;
+        }
+        if (n == 0)
+            break;
+        if (!file.Write(piece.data(), static_cast<size_t>(n))) {
+            written = false;
+            break;
+        }
+    }
+    if (written && file.Commit())
+        return true;
+    if (error)
+        *error = Utf8ToWide(file.Error());
+    WriteLogText(L"ERROR - " + Utf8ToWide(file.Error()));
+    return false;
 }
 
 bool FolderIsWritable(const std::wstring& folder, std::wstring* why)

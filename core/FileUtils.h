@@ -51,6 +51,10 @@ enum class WriteDurability { Durable, Scratch };
 bool WriteFileBytes(const std::wstring& path, const void* bytes, size_t count, std::wstring* error = nullptr,
                     WriteDurability durability = WriteDurability::Durable);
 bool WriteStringToFile(const std::wstring& path, const std::string& text, std::wstring* error = nullptr);
+// Writes a copy of the file from into path, that way, a piece at a time (a large file is never
+// held whole). False when from cannot be read or path cannot be written (error names which).
+bool CopyFileBytes(const std::wstring& from, const std::wstring& path, std::wstring* error = nullptr,
+                   WriteDurability durability = WriteDurability::Durable);
 // True when a file can be created in the folder; false with the system's reason in why.
 bool FolderIsWritable(const std::wstring& folder, std::wstring* why = nullptr);
 // Removes the temporary files that writes of the project's outputs (the project, its per-case

@@ -2,11 +2,13 @@
 
 #include "core/Strings.h"
 
+#include <array>
 #include <cfloat>
 #include <cmath>
 #include <cwchar>
 #include <cwctype>
 #include <initializer_list>
+#include <iterator>
 #include <limits>
 
 namespace
@@ -124,9 +126,21 @@ bool sameNoCase(const wchar_t* a, const std::wstring& b, size_t n)
     return true;
 }
 
+// The length of each rule's name, counted once (every value of every item is checked).
+size_t nameLength(const Rule& rule)
+{
+    static const auto lengths = [] {
+        std::array<size_t, std::size(kRules)> out{};
+        for (size_t i = 0; i < out.size(); ++i)
+            out[i] = std::wcslen(kRules[i].name);
+        return out;
+    }();
+    return lengths[static_cast<size_t>(&rule - kRules)];
+}
+
 bool nameFits(const Rule& rule, const std::wstring& name)
 {
-    const size_t n = std::wcslen(rule.name);
+    const size_t n = nameLength(rule);
     if (rule.prefix ? name.size() <= n : name.size() != n)
         return false;
     return sameNoCase(rule.name, name, n);
@@ -150,16 +164,18 @@ bool inRange(const Range& range, double v)
 
 // The value read as the calculations read it (its leading number); false when it starts with
 // none. whole: nothing but blanks follows the number.
-bool leadingNumber(const std::wstring& text, double& value, bool& whole)
+// The number text[first, last) starts with (text beyond last is blanks); whole when nothing but
+// blanks and tabs follows it up to last.
+bool leadingNumber(const std::wstring& text, size_t first, size_t last, double& value, bool& whole)
 {
-    const wchar_t* begin = text.c_str();
+    const wchar_t* begin = text.c_str() + first;
     wchar_t* end = nullptr;
     value = std::wcstod(begin, &end);
     if (end == begin)
         return false;
     while (*end == L' ' || *end == L'\t')
         ++end;
-    whole = *end == L'\0';
+    whole = static_cast<size_t>(end - text.c_str()) >= last;
     return true;
 }
 
@@ -168,17 +184,25 @@ bool leadingNumber(const std::wstring& text, double& value, bool& whole)
 std::wstring CheckPhysicalValue(const std::wstring& name, const std::wstring& rawValue, const std::wstring& group,
                                 const ItemValueLookup& item)
 {
-    const std::wstring value = Trim(rawValue);
-    if (value.empty())
+    // The value as Trim gives it, read where it stands (every value of every item passes here).
+    const wchar_t* const blanks = L" \t\r\n";
+    const size_t first = rawValue.find_first_not_of(blanks);
+    if (first == std::wstring::npos)
         return std::wstring();
+    const size_t last = rawValue.find_last_not_of(blanks) + 1;
     double v = 0;
     bool whole = false;
-    const bool number = leadingNumber(value, v, whole);
+    const bool number = leadingNumber(rawValue, first, last, v, whole);
     // A number a single-precision calculation cannot hold is no value of any variable.
     const bool finite = std::fabs(v) <= FLT_MAX;
     if (number && whole && !finite)
         return L"is not a finite number (the calculation cannot use it)";
-    const std::wstring upperGroup = ToUpper(group);
+    // The values of one item are checked one after the other against its group.
+    thread_local std::wstring lastGroup, upperGroup;
+    if (group != lastGroup) {
+        lastGroup = group;
+        upperGroup = ToUpper(group);
+    }
     for (const Rule& rule : kRules) {
         if (!nameFits(rule, name) || !groupFits(rule, upperGroup))
             continue;

@@ -9,7 +9,9 @@
 #include "core/Log.h"
 #include "core/Strings.h"
 #include "core/TextConv.h"
+#include "platform/Files.h"
 
+#include <libxml/SAX2.h>
 #include <libxml/parser.h>
 #include <libxml/parserInternals.h>
 #include <libxml/xmlsave.h>
@@ -20,8 +22,10 @@
 #include <cstdint>
 #include <cstring>
 #include <cwchar>
+#include <deque>
 #include <fmt/xchar.h>
 #include <string_view>
+#include <unordered_set>
 
 namespace
 {
@@ -54,6 +58,53 @@ std::wstring expandNewlines(std::wstring text)
 bool isTextNode(const xmlNode* node)
 {
     return node->type == XML_TEXT_NODE || node->type == XML_CDATA_SECTION_NODE;
+}
+
+// libxml2 keeps an element's line in 16 bits and stores 65535 for every line past it. The start of
+// each element is handed on to libxml2's own handler; an element past that line also gets its
+// real line in its psvi (left unused without schema validation), which XmlLineNo reads.
+void startElementKeepingLine(void* context, const xmlChar* localName, const xmlChar* prefix, const xmlChar* uri,
+                             int namespaceCount, const xmlChar** namespaces, int attributeCount, int defaultedCount,
+                             const xmlChar** attributes)
+{
+    auto* ctxt = static_cast<xmlParserCtxtPtr>(context);
+    xmlNode* const parent = ctxt->node;
+    xmlSAX2StartElementNs(context, localName, prefix, uri, namespaceCount, namespaces, attributeCount, defaultedCount,
+                          attributes);
+    xmlNode* const made = ctxt->node;
+    if (made && made != parent && made->type == XML_ELEMENT_NODE && made->line == 65535 && ctxt->input &&
+        ctxt->input->line >= 65535)
+        made->psvi = reinterpret_cast<void*>(static_cast<intptr_t>(ctxt->input->line));
+}
+
+// A parse context over length bytes with the options and the handler above; null when libxml2
+// cannot make one.
+xmlParserCtxtPtr newParseContext(const char* bytes, int length, int options)
+{
+    xmlParserCtxtPtr ctxt = xmlCreateMemoryParserCtxt(bytes, length);
+    if (!ctxt)
+        return nullptr;
+    xmlCtxtUseOptions(ctxt, options);
+    if (ctxt->sax)
+        ctxt->sax->startElementNs = startElementKeepingLine;
+    return ctxt;
+}
+
+// What xmlReadMemory gives (the document, or null for a malformed one), with the real line of
+// every element.
+xmlDoc* readMemory(const char* bytes, int length, int options)
+{
+    xmlInitParser();
+    xmlParserCtxtPtr ctxt = newParseContext(bytes, length, options);
+    if (!ctxt)
+        return nullptr;
+    xmlParseDocument(ctxt);
+    xmlDoc* doc = ctxt->wellFormed ? ctxt->myDoc : nullptr;
+    if (!doc && ctxt->myDoc)
+        xmlFreeDoc(ctxt->myDoc);
+    ctxt->myDoc = nullptr;
+    xmlFreeParserCtxt(ctxt);
+    return doc;
 }
 
 // xmlNewTextChild escapes '&', '<' and '>' in the content when the document is written, so the
@@ -121,22 +172,57 @@ bool attributeHasValue(const xmlAttr* attr)
 
 } // namespace
 
+namespace
+{
+
+// The files being read in pieces on this thread (see XmlReadOnce); the one reading doc, or null.
+thread_local std::vector<XmlReadOnce::Stream*> readingStreams;
+// The owners reading a tree once on this thread (see XmlReadOnce).
+thread_local std::vector<XmlReadOnce*> readOnceOwners;
+XmlReadOnce::Stream* streamOf(const xmlDoc* doc);
+inline XmlReadOnce::Stream* streamReading(const xmlDoc* doc)
+{
+    return readingStreams.empty() || !doc ? nullptr : streamOf(doc);
+}
+xmlNode* streamFirstChild(XmlReadOnce::Stream& stream, const xmlNode* parent);
+xmlNode* streamNext(XmlReadOnce::Stream& stream, const xmlNode* node);
+
+} // namespace
+
 // ---------------------------------------------------------------------------------------------
 // XmlNode
 
 XmlNode* XmlNode::FirstChild(const XmlNode* node)
 {
-    return node ? Wrap(Raw(node)->children) : nullptr;
+    if (!node)
+        return nullptr;
+    if (XmlReadOnce::Stream* stream = streamReading(Raw(node)->doc))
+        return Wrap(streamFirstChild(*stream, Raw(node)));
+    return Wrap(Raw(node)->children);
 }
 
 XmlNode* XmlNode::Next(const XmlNode* node)
 {
-    return node ? Wrap(Raw(node)->next) : nullptr;
+    if (!node)
+        return nullptr;
+    if (XmlReadOnce::Stream* stream = streamReading(Raw(node)->doc))
+        return Wrap(streamNext(*stream, Raw(node)));
+    return Wrap(Raw(node)->next);
 }
 
 bool XmlNode::IsElement(const XmlNode* node)
 {
     return node && Raw(node)->type == XML_ELEMENT_NODE;
+}
+
+long XmlLineNo(const XmlNode* node)
+{
+    if (!node)
+        return 0;
+    const xmlNode* raw = XmlNode::Raw(node);
+    if (raw->type == XML_ELEMENT_NODE && raw->line == 65535 && raw->psvi)
+        return static_cast<long>(reinterpret_cast<intptr_t>(raw->psvi));
+    return xmlGetLineNo(raw);
 }
 
 XmlNode* XmlNode::AddChildUtf8(XmlNode* parent, const char* name, const char* utf8Text)
@@ -528,7 +614,7 @@ std::wstring oversizedText(xmlDoc* doc)
     auto wide = [](const xmlChar* name) { return Utf8ToWide(reinterpret_cast<const char*>(name ? name : BAD_CAST "")); };
     auto describe = [&wide](const xmlNode* element, const std::wstring& what, size_t length) {
         return fmt::format(L"the {}<{}> at line {} has {} bytes, beyond the {} a text may have", what,
-                           wide(element->name), static_cast<int>(xmlGetLineNo(element)), length, kXmlTextByteLimit);
+                           wide(element->name), XmlLineNo(XmlNode::Wrap(element)), length, kXmlTextByteLimit);
     };
     std::vector<xmlNode*> pending{xmlDocGetRootElement(doc)};
     while (!pending.empty()) {
@@ -678,7 +764,7 @@ bool XmlTree::Parse(const char* bytes, int length, bool showFailure)
         }
     }
     doc = (bytes && length > 0)
-              ? xmlReadMemory(bytes, length, nullptr, nullptr, BatchMode ? kBatchParseOptions : kParseOptions)
+              ? readMemory(bytes, length, BatchMode ? kBatchParseOptions : kParseOptions)
               : nullptr;
     if (!doc) {
         if (showFailure)
@@ -705,6 +791,317 @@ bool XmlTree::Parse(const char* bytes, int length, bool showFailure)
     return true;
 }
 
+// A file being read in pieces for its XmlReadOnce (see XmlParts.h).
+struct XmlReadOnce::Stream {
+    XmlTree* tree = nullptr;
+    platform::File file;
+    xmlParserCtxtPtr ctxt = nullptr;
+    std::string pending;  // bytes read after the last piece handed to the parser
+    bool atEnd = false;   // the whole file was handed to the parser
+    bool failed = false;  // the file cannot be read further, or is not well-formed
+    std::wstring path;
+
+    ~Stream() { Stop(); }
+    // 1 when the root's start tag is read; 0 when the file is refused (a bound, a file that is not
+    // XML: the messages of Load given); -1 when the file is to be read whole.
+    int Start(XmlTree& owner, const std::wstring& filePath, bool showFailure);
+    // Hands the parser the next piece of the file, up to and with its last '>' (so a piece never
+    // ends inside the blanks between two tags, which the parser could not tell from text); false
+    // when there was nothing more to parse.
+    bool More();
+    // Whether node's end tag is still to come.
+    bool IsOpen(const xmlNode* node) const
+    {
+        if (!ctxt || node->type != XML_ELEMENT_NODE)
+            return false;
+        for (int i = ctxt->nodeNr - 1; i >= 0; --i)
+            if (ctxt->nodeTab[i] == node)
+                return true;
+        return false;
+    }
+    // Whether child, under a parent still open, is read whole.
+    bool Whole(const xmlNode* child) const
+    {
+        if (child->next)
+            return true;
+        return child->type == XML_ELEMENT_NODE ? !IsOpen(child) : child->type != XML_TEXT_NODE;
+    }
+    // The parser freed and the file closed: what was read stays in the tree.
+    void Stop();
+};
+
+namespace
+{
+
+XmlReadOnce::Stream* streamOf(const xmlDoc* doc)
+{
+    for (XmlReadOnce::Stream* stream : readingStreams)
+        if (stream->ctxt && stream->ctxt->myDoc == doc)
+            return stream;
+    return nullptr;
+}
+
+xmlNode* streamFirstChild(XmlReadOnce::Stream& stream, const xmlNode* parent)
+{
+    for (;;) {
+        if (!stream.IsOpen(parent))
+            return parent->children;
+        if (stream.failed)
+            return nullptr;
+        xmlNode* child = parent->children;
+        if (child && stream.Whole(child))
+            return child;
+        if (!stream.More() && stream.failed)
+            return nullptr;
+    }
+}
+
+xmlNode* streamNext(XmlReadOnce::Stream& stream, const xmlNode* node)
+{
+    const xmlNode* parent = node->parent;
+    for (;;) {
+        if (!parent || !stream.IsOpen(parent))
+            return node->next;
+        if (stream.failed)
+            return nullptr;
+        xmlNode* sibling = node->next;
+        if (sibling && stream.Whole(sibling))
+            return sibling;
+        if (!stream.More() && stream.failed)
+            return nullptr;
+    }
+}
+
+// What the bytes of a file say before it is parsed (see scanWritten), gathered piece by piece.
+struct ScannedFile {
+    size_t tags = 0, textBytes = 0, largestText = 0;
+    size_t longestRun = 0; // the longest run of bytes without '<' (a text cannot be longer)
+    // Nothing the pieces' bytes cannot tell about: UTF-8, no DTD, no CDATA, no null byte.
+    bool plain = true;
+};
+
+// Whether the XML declaration at the start of bytes names an encoding other than UTF-8, or the
+// bytes start with the mark of another encoding.
+bool otherEncoding(std::string_view bytes)
+{
+    if (bytes.size() >= 2 && ((bytes[0] == '\xFE' && bytes[1] == '\xFF') || (bytes[0] == '\xFF' && bytes[1] == '\xFE')))
+        return true;
+    if (bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF")
+        bytes.remove_prefix(3);
+    if (bytes.substr(0, 5) != "<?xml")
+        return false;
+    const size_t close = bytes.find("?>");
+    const std::string_view declaration = bytes.substr(0, close);
+    const size_t at = declaration.find("encoding");
+    if (at == std::string_view::npos)
+        return false;
+    const size_t quote = declaration.find_first_of("\"'", at);
+    if (quote == std::string_view::npos)
+        return true;
+    const size_t end = declaration.find(declaration[quote], quote + 1);
+    if (end == std::string_view::npos)
+        return true;
+    const std::string_view name = declaration.substr(quote + 1, end - quote - 1);
+    return !(name.size() == 5 && (name[0] | 0x20) == 'u' && (name[1] | 0x20) == 't' && (name[2] | 0x20) == 'f' &&
+             name[3] == '-' && name[4] == '8');
+}
+
+// Reads the whole file in pieces that each end before a '<' (so that no tag and no text is cut).
+bool scanFile(platform::File& file, ScannedFile& out)
+{
+    constexpr size_t kPiece = size_t{1} << 20;
+    std::string buffer;
+    bool first = true;
+    bool more = true;
+    while (more) {
+        const size_t from = buffer.size();
+        buffer.resize(from + kPiece);
+        const long long n = file.Read(buffer.data() + from, kPiece);
+        if (n < 0)
+            return false;
+        buffer.resize(from + static_cast<size_t>(n));
+        more = n > 0;
+        size_t cut = buffer.size();
+        if (more) {
+            const void* lt = memrchr(buffer.data(), '<', buffer.size());
+            if (!lt || lt == buffer.data())
+                continue; // a text or tag longer than the piece: read on
+            cut = static_cast<size_t>(static_cast<const char*>(lt) - buffer.data());
+        }
+        const std::string_view piece(buffer.data(), cut);
+        if (first && otherEncoding(piece))
+            out.plain = false;
+        first = false;
+        if (std::memchr(piece.data(), 0, piece.size()) || piece.find("<![CDATA[") != std::string_view::npos ||
+            piece.find("<!DOCTYPE") != std::string_view::npos)
+            out.plain = false;
+        size_t tags = 0, textBytes = 0, largestText = 0;
+        scanWritten(piece.data(), piece.size(), tags, textBytes, largestText);
+        out.tags += tags;
+        out.textBytes += textBytes;
+        out.largestText = std::max(out.largestText, largestText);
+        for (size_t start = 0;;) {
+            const size_t next = piece.find('<', start);
+            const size_t stop = next == std::string_view::npos ? piece.size() : next;
+            out.longestRun = std::max(out.longestRun, stop - start);
+            if (next == std::string_view::npos)
+                break;
+            start = next + 1;
+        }
+        buffer.erase(0, cut);
+    }
+    return true;
+}
+
+} // namespace
+
+int XmlReadOnce::Stream::Start(XmlTree& owner, const std::wstring& filePath, bool showFailure)
+{
+    tree = &owner;
+    path = filePath;
+    platform::File scan;
+    if (!OpenFileForRead(path, scan) || scan.Size() <= 0)
+        return -1;
+    ScannedFile scanned;
+    if (!scanFile(scan, scanned) || !scanned.plain || scanned.longestRun > kXmlTextByteLimit)
+        return -1;
+    const uint64_t length = static_cast<uint64_t>(scan.Size());
+    scan.Close();
+    // The bounds of the whole file, as Parse applies them (Parse names a text beyond its limit).
+    if (owner.memoryByteLimit > 0 || owner.textByteLimit > 0) {
+        const uint64_t estimate = length + scanned.tags * kXmlNodeBytes;
+        if (owner.memoryByteLimit > 0 && estimate > owner.memoryByteLimit)
+            owner.refusal = fmt::format(L"reading it would take about {} MB of memory, beyond the {} MB a file of its "
+                                        L"kind may take",
+                                        estimate >> 20, owner.memoryByteLimit >> 20);
+        else if (owner.textByteLimit > 0 && scanned.textBytes > owner.textByteLimit &&
+                 scanned.largestText <= kXmlTextByteLimit)
+            owner.refusal = fmt::format(L"its texts hold {} bytes together, beyond the {} a file of its kind may hold",
+                                        scanned.textBytes, owner.textByteLimit);
+        if (!owner.refusal.empty()) {
+            owner.doc = nullptr;
+            owner.root = nullptr;
+            if (showFailure) {
+                ShowError(L"XML: " + owner.refusal);
+                ShowErrorById(txt::FileIsNotValid, path.c_str());
+            }
+            return 0;
+        }
+    }
+    if (!OpenFileForRead(path, file))
+        return -1;
+    xmlInitParser();
+    ctxt = xmlCreatePushParserCtxt(nullptr, nullptr, nullptr, 0, nullptr);
+    if (!ctxt)
+        return -1;
+    xmlCtxtUseOptions(ctxt, BatchMode ? kBatchParseOptions : kParseOptions);
+    if (ctxt->sax)
+        ctxt->sax->startElementNs = startElementKeepingLine;
+    readingStreams.push_back(this);
+    while (!failed && !(ctxt->myDoc && xmlDocGetRootElement(ctxt->myDoc)) && More()) {
+    }
+    xmlNode* root = ctxt->myDoc && !failed ? xmlDocGetRootElement(ctxt->myDoc) : nullptr;
+    if (!root) {
+        xmlDoc* made = ctxt->myDoc;
+        Stop();
+        if (made)
+            xmlFreeDoc(made);
+        owner.doc = nullptr;
+        owner.root = nullptr;
+        if (showFailure) {
+            ShowErrorById(txt::XMLLibraryErrorIn, L"xmlReadMemory");
+            ShowErrorById(txt::FileIsNotValid, path.c_str());
+        }
+        return 0;
+    }
+    owner.doc = ctxt->myDoc;
+    owner.doc->_private = &owner;
+    owner.root = XmlNode::Wrap(root);
+    return 1;
+}
+
+bool XmlReadOnce::Stream::More()
+{
+    if (!ctxt || atEnd || failed)
+        return false;
+    // A piece's nodes are made before they are walked (64 KB of a project's text make about a
+    // quarter of a megabyte of them); each piece costs the parser a call.
+    constexpr size_t kPiece = size_t{1} << 16;
+    size_t cut = std::string::npos;
+    for (;;) {
+        const size_t from = pending.size();
+        pending.resize(from + kPiece);
+        const long long n = file.Read(pending.data() + from, kPiece);
+        pending.resize(from + (n > 0 ? static_cast<size_t>(n) : 0));
+        if (n < 0) {
+            failed = true;
+            return false;
+        }
+        if (n == 0)
+            break;
+        if (const void* gt = memrchr(pending.data() + from, '>', static_cast<size_t>(n))) {
+            cut = static_cast<size_t>(static_cast<const char*>(gt) - pending.data()) + 1;
+            break;
+        }
+    }
+    const bool last = cut == std::string::npos;
+    const size_t count = last ? pending.size() : cut;
+    const int status = xmlParseChunk(ctxt, pending.data(), static_cast<int>(count), last ? 1 : 0);
+    pending.erase(0, count);
+    atEnd = last;
+    if (status != 0 || !ctxt->wellFormed || (last && ctxt->nodeNr > 0))
+        failed = true;
+    return !failed;
+}
+
+void XmlReadOnce::Stream::Stop()
+{
+    const auto found = std::find(readingStreams.begin(), readingStreams.end(), this);
+    if (found != readingStreams.end())
+        readingStreams.erase(found);
+    if (ctxt) {
+        ctxt->myDoc = nullptr;
+        xmlFreeParserCtxt(ctxt);
+        ctxt = nullptr;
+    }
+    file.Close();
+    std::string().swap(pending);
+}
+
+XmlReadOnce::XmlReadOnce(XmlTree& tree) : m_tree(tree)
+{
+    readOnceOwners.push_back(this);
+}
+
+XmlReadOnce::~XmlReadOnce()
+{
+    m_stream.reset();
+    const auto found = std::find(readOnceOwners.begin(), readOnceOwners.end(), this);
+    if (found != readOnceOwners.end())
+        readOnceOwners.erase(found);
+}
+
+bool XmlReadOnce::Finish(bool showFailure)
+{
+    if (!m_stream)
+        return m_tree.doc != nullptr;
+    Stream& stream = *m_stream;
+    while (stream.More()) {
+    }
+    const bool whole = stream.atEnd && !stream.failed;
+    const std::wstring path = stream.path;
+    stream.Stop();
+    m_stream.reset();
+    if (whole)
+        return true;
+    m_tree.Free();
+    if (showFailure) {
+        ShowErrorById(txt::XMLLibraryErrorIn, L"xmlReadMemory");
+        ShowErrorById(txt::FileIsNotValid, path.c_str());
+    }
+    return false;
+}
+
 bool XmlTree::Load(const std::wstring& path, bool showFailure)
 {
     refusal.clear();
@@ -720,6 +1117,16 @@ bool XmlTree::Load(const std::wstring& path, bool showFailure)
             return false;
         }
     }
+    for (XmlReadOnce* owner : readOnceOwners)
+        if (&owner->m_tree == this && !owner->m_stream) {
+            auto stream = std::make_unique<XmlReadOnce::Stream>();
+            const int started = stream->Start(*this, path, showFailure);
+            if (started > 0)
+                owner->m_stream = std::move(stream);
+            if (started >= 0)
+                return started > 0;
+            break; // read whole
+        }
     std::string bytes;
     if (!ReadFileToStringA(bytes, path) || bytes.empty())
         return false;
@@ -731,43 +1138,11 @@ bool XmlTree::Load(const std::wstring& path, bool showFailure)
     return true;
 }
 
-namespace
-{
-
-// The trees read once on this thread (see XmlReadOnce).
-thread_local std::vector<const XmlTree*> readOnceTrees;
-
-} // namespace
-
-XmlReadOnce::XmlReadOnce(const XmlTree& tree) : m_tree(tree)
-{
-    readOnceTrees.push_back(&m_tree);
-}
-
-XmlReadOnce::~XmlReadOnce()
-{
-    const auto found = std::find(readOnceTrees.begin(), readOnceTrees.end(), &m_tree);
-    if (found != readOnceTrees.end())
-        readOnceTrees.erase(found);
-}
-
-void XmlReadOnce::ReleaseRead(const XmlNode* element)
-{
-    xmlNode* node = const_cast<xmlNode*>(XmlNode::Raw(element));
-    if (!node || node->type != XML_ELEMENT_NODE || !node->children || !node->doc || !node->doc->_private)
-        return;
-    bool readOnce = false;
-    for (const XmlTree* tree : readOnceTrees)
-        readOnce = readOnce || (tree->doc == node->doc && node->doc->_private == tree);
-    if (!readOnce)
-        return;
-    xmlFreeNodeList(node->children);
-    node->children = nullptr;
-    node->last = nullptr;
-}
-
 void XmlTree::Free()
 {
+    for (XmlReadOnce* owner : readOnceOwners)
+        if (&owner->m_tree == this && owner->m_stream)
+            owner->m_stream->Stop();
     if (doc && doc->_private) {
         xmlFreeDoc(doc);
         doc = nullptr;
@@ -946,8 +1321,19 @@ bool formatsChildren(const xmlNode* node, bool format)
 
 // One node and what it holds. format: indent and break lines (off inside an element holding text,
 // as libxml2 does, so that no white space is added to its content).
+// The parts put aside by the tree being written (see XmlPartsOnDisk), or null.
+thread_local const XmlPartsOnDisk::State* writingParts = nullptr;
+bool writePartAside(const XmlPartsOnDisk::State& parts, const xmlNode* node, int level, bool format, TextSink& sink,
+                    bool& handled);
+
 bool writeNode(const xmlNode* node, int level, bool format, bool isRoot, TextSink& sink)
 {
+    if (writingParts && node->_private && node->type == XML_ELEMENT_NODE) {
+        bool handled = false;
+        const bool written = writePartAside(*writingParts, node, level, format, sink, handled);
+        if (handled)
+            return written;
+    }
     std::string& out = sink.text;
     if (node->type == XML_TEXT_NODE) {
         if (!node->content)
@@ -1031,18 +1417,242 @@ bool WriteXmlText(const xmlDoc* doc, std::string& out)
     return written;
 }
 
+// ---------------------------------------------------------------------------------------------
+// Parts given back and put aside
+
+struct XmlPartsOnDisk::State {
+    XmlTree* tree = nullptr;
+    mutable platform::ScratchFile file; // read back while the tree is written
+    bool usable = false;
+    // One part put aside: one element, or a run of siblings one after the other, as the writer
+    // writes it at its level and with its format (indented or not). The element that stands for
+    // it in the tree points to it (its _private).
+    struct Part {
+        uint64_t at = 0;
+        uint64_t length = 0;
+        int level = 0;
+        bool format = true;
+    };
+    std::deque<Part> parts;
+    std::unordered_set<const void*> known;
+    const Part* last = nullptr; // the part written last, which the next sibling may extend
+    uint64_t bytes = 0;
+    const xmlNode* levelOf = nullptr; // the parent whose children's level and format are below
+    int parentLevel = 0;
+    bool parentFormat = true;
+
+    const Part* PartOf(const xmlNode* node) const
+    {
+        return node->_private && known.count(node->_private) ? static_cast<const Part*>(node->_private) : nullptr;
+    }
+    // Puts element aside (see ReleaseRead); false, with nothing changed, when it stays.
+    bool PutAside(xmlNode* element);
+    // Puts every part back into the tree as the elements it was read as.
+    void PutBack();
+};
+
+namespace
+{
+
+thread_local std::vector<XmlPartsOnDisk::State*> partsAside;
+
+XmlPartsOnDisk::State* partsOf(const xmlDoc* doc)
+{
+    for (XmlPartsOnDisk::State* state : partsAside)
+        if (state->tree && state->tree->doc == doc && doc)
+            return state;
+    return nullptr;
+}
+
+bool writePartAside(const XmlPartsOnDisk::State& parts, const xmlNode* node, int level, bool format, TextSink& sink,
+                    bool& handled)
+{
+    const XmlPartsOnDisk::State::Part* part = parts.PartOf(node);
+    handled = part != nullptr;
+    if (!part)
+        return false;
+    // Written at another level or format than it was put aside with (text added beside it):
+    // the tree is written again with its parts put back.
+    if (part->level != level || part->format != format)
+        return false;
+    constexpr uint64_t kPiece = uint64_t{1} << 18;
+    for (uint64_t done = 0; done < part->length;) {
+        const size_t count = static_cast<size_t>(std::min(kPiece, part->length - done));
+        const size_t from = sink.text.size();
+        sink.text.resize(from + count);
+        if (!parts.file.ReadAt(sink.text.data() + from, count, part->at + done))
+            return false;
+        done += count;
+        sink.Pass();
+    }
+    return true;
+}
+
+} // namespace
+
+bool XmlPartsOnDisk::State::PutAside(xmlNode* element)
+{
+    if (!usable || !element->children)
+        return false;
+    // Its level and format as the writer will meet it: by the elements above it as they stand,
+    // looked at once for the siblings that follow (a text added later beside them is found when
+    // the tree is written).
+    if (element->parent != levelOf) {
+        levelOf = element->parent;
+        std::vector<const xmlNode*> above;
+        for (const xmlNode* up = element->parent; up && up->type == XML_ELEMENT_NODE; up = up->parent)
+            above.push_back(up);
+        parentFormat = true;
+        for (auto up = above.rbegin(); up != above.rend(); ++up)
+            parentFormat = formatsChildren(*up, parentFormat);
+        parentLevel = static_cast<int>(above.size());
+    }
+    const int level = parentLevel;
+    const bool format = parentFormat;
+    // The text is made in a buffer kept from one part to the next.
+    thread_local std::string buffer;
+    TextSink sink;
+    sink.text.swap(buffer);
+    sink.text.clear();
+    struct GiveBack {
+        std::string& buffer;
+        TextSink& sink;
+        ~GiveBack() { buffer.swap(sink.text); }
+    } giveBack{buffer, sink};
+    const XmlPartsOnDisk::State* outer = writingParts;
+    writingParts = this; // parts put aside inside it are copied into its text
+    const bool written = writeNode(element, level, format, false, sink);
+    writingParts = outer;
+    if (!written)
+        return false;
+    // A sibling put aside just before is extended: the run keeps one element in the tree.
+    xmlNode* previous = element->prev;
+    const Part* before = previous && previous->type == XML_ELEMENT_NODE ? PartOf(previous) : nullptr;
+    const bool extend = before && before == last && before->level == level && before->format == format;
+    if (extend && format)
+        sink.text.insert(sink.text.begin(), '\n');
+    uint64_t at = 0;
+    if (!file.Append(sink.text.data(), sink.text.size(), at)) {
+        usable = false;
+        return false;
+    }
+    bytes += sink.text.size();
+    Part* part = nullptr;
+    if (extend) {
+        part = const_cast<Part*>(before);
+        part->length += sink.text.size();
+        xmlUnlinkNode(previous);
+        xmlFreeNode(previous);
+    } else {
+        parts.push_back(Part{at, sink.text.size(), level, format});
+        part = &parts.back();
+        known.insert(part);
+    }
+    last = part;
+    xmlFreeNodeList(element->children);
+    element->children = nullptr;
+    element->last = nullptr;
+    element->_private = part;
+    return true;
+}
+
+void XmlPartsOnDisk::State::PutBack()
+{
+    if (!tree || !tree->doc)
+        return;
+    std::vector<xmlNode*> standing;
+    std::vector<xmlNode*> pending{xmlDocGetRootElement(tree->doc)};
+    while (!pending.empty()) {
+        xmlNode* node = pending.back();
+        pending.pop_back();
+        for (; node; node = node->next) {
+            if (node->type != XML_ELEMENT_NODE)
+                continue;
+            if (PartOf(node))
+                standing.push_back(node);
+            else if (node->children)
+                pending.push_back(node->children);
+        }
+    }
+    for (xmlNode* node : standing) {
+        const Part* part = PartOf(node);
+        std::string text = "<r>";
+        const size_t from = text.size();
+        text.resize(from + static_cast<size_t>(part->length));
+        if (!file.ReadAt(text.data() + from, static_cast<size_t>(part->length), part->at))
+            continue;
+        text += "</r>";
+        xmlDoc* read = readMemory(text.data(), static_cast<int>(text.size()), kBatchParseOptions);
+        xmlNode* root = read ? xmlDocGetRootElement(read) : nullptr;
+        if (!root)
+            continue;
+        for (xmlNode* child = root->children; child; child = child->next)
+            if (xmlNode* copy = xmlDocCopyNode(child, tree->doc, 1))
+                if (!xmlAddPrevSibling(node, copy))
+                    xmlFreeNode(copy);
+        xmlFreeDoc(read);
+        xmlUnlinkNode(node);
+        xmlFreeNode(node);
+    }
+    last = nullptr;
+}
+
+XmlPartsOnDisk::XmlPartsOnDisk(XmlTree& tree, const std::wstring& folder) : m_state(std::make_unique<State>())
+{
+    m_state->tree = &tree;
+    m_state->usable = m_state->file.Open(ResolvePath(folder));
+    partsAside.push_back(m_state.get());
+}
+
+XmlPartsOnDisk::~XmlPartsOnDisk()
+{
+    const auto found = std::find(partsAside.begin(), partsAside.end(), m_state.get());
+    if (found != partsAside.end())
+        partsAside.erase(found);
+}
+
+uint64_t XmlPartsOnDisk::Bytes() const
+{
+    return m_state->bytes;
+}
+
+void XmlReadOnce::ReleaseRead(const XmlNode* element)
+{
+    xmlNode* node = const_cast<xmlNode*>(XmlNode::Raw(element));
+    if (!node || node->type != XML_ELEMENT_NODE || !node->children || !node->doc || !node->doc->_private)
+        return;
+    bool readOnce = false;
+    for (const XmlReadOnce* owner : readOnceOwners)
+        readOnce = readOnce || (owner->m_tree.doc == node->doc && node->doc->_private == &owner->m_tree);
+    if (!readOnce)
+        return;
+    if (XmlPartsOnDisk::State* aside = partsOf(node->doc)) {
+        if (!aside->PutAside(node))
+            return; // kept whole: the tree is written with it
+        return;
+    }
+    xmlFreeNodeList(node->children);
+    node->children = nullptr;
+    node->last = nullptr;
+}
+
 bool XmlTree::Save(const std::wstring& path, std::wstring* error, WriteDurability durability)
 {
     // Written in one pass, straight into the file; what that writer leaves to libxml2 (found
-    // before the file is kept) is dumped by it, to the same bytes.
-    if (writableDocument(doc)) {
+    // before the file is kept) is dumped by it, to the same bytes. Parts put aside are written
+    // from where they lie; should the writer leave the tree to libxml2, they are put back first.
+    XmlPartsOnDisk::State* aside = partsOf(doc);
+    for (int pass = 0; pass < 2 && writableDocument(doc); ++pass) {
         platform::ReplacingFile file;
         if (!OpenReplacingFile(path, file, error))
             return false;
         file.SetDurable(durability == WriteDurability::Durable);
         TextSink sink;
         sink.file = &file;
-        if (writeDocument(doc, sink)) {
+        writingParts = aside;
+        const bool whole = writeDocument(doc, sink);
+        writingParts = nullptr;
+        if (whole) {
             if (sink.written && file.Commit())
                 return true;
             if (error)
@@ -1051,6 +1661,16 @@ bool XmlTree::Save(const std::wstring& path, std::wstring* error, WriteDurabilit
             return false;
         }
         file.Discard();
+        if (!aside || aside->parts.empty())
+            break;
+        aside->PutBack();
+        aside->parts.clear();
+        aside->known.clear();
+    }
+    if (aside && !aside->parts.empty()) {
+        aside->PutBack();
+        aside->parts.clear();
+        aside->known.clear();
     }
     xmlIndentTreeOutput = 1;
     xmlChar* memory = nullptr;

@@ -191,6 +191,10 @@ struct XmlTree {
 // entity references), namespaces, a version in quotes or text that is not valid UTF-8.
 bool WriteXmlText(const xmlDoc* doc, std::string& out);
 
+// The line of the file node stands on (where its start tag ends, as libxml2 counts), past line
+// 65,535 too (libxml2 itself keeps 65535 for any later line); 0 for a null node.
+long XmlLineNo(const XmlNode* node);
+
 // Element names for variable names. A name that is a valid XML name is used as it is; any
 // character that may not stand in an element name (a leading digit, a blank, '[', ...) is written
 // "_xHHHH_" (its code in hexadecimal), so "1_SHAPE" is stored as "_x0031__SHAPE". DecodeXmlName

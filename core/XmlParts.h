@@ -5,6 +5,7 @@
 
 #include "core/Xml.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -55,18 +56,60 @@ class XmlTreeWriter
 
 // While one lives, readers on this thread may give back the parts of tree they have read
 // (ReleaseRead): made by an owner that reads each part once and keeps nothing of the tree.
+// Made before tree.Load, it also has the file read in pieces while the tree is walked: Load parses
+// the file up to the start of its root, and XmlNode::FirstChild and Next parse on until the child
+// or sibling asked for is whole (its end tag read), so that a reader who walks the tree in the
+// order of the file, giving back each part once read, never has the whole tree, nor the file's
+// text, in memory. Elements whose end tag is still to come are only handed out as the root and
+// as parents: their attributes are there, their children are reached through FirstChild and Next.
+// A file the pieces cannot be told about by their bytes (another encoding, a DTD, CDATA, a text
+// beyond kXmlTextByteLimit) is read whole, as without it.
 class XmlReadOnce
 {
   public:
-    explicit XmlReadOnce(const XmlTree& tree);
+    explicit XmlReadOnce(XmlTree& tree);
+    // What is left of a file read in pieces is not read.
     ~XmlReadOnce();
     XmlReadOnce(const XmlReadOnce&) = delete;
     XmlReadOnce& operator=(const XmlReadOnce&) = delete;
 
     // Frees what element holds (its children; the element, its attributes and line stay) when it
-    // belongs to a parsed tree read once; nothing otherwise.
+    // belongs to a parsed tree read once; nothing otherwise. With an XmlPartsOnDisk of the tree,
+    // the part is first put aside as the text Save writes for it.
     static void ReleaseRead(const XmlNode* element);
+    // Reads what is left of a file read in pieces: true when the whole file is well-formed (at
+    // once for a file read whole). False otherwise, after the messages Load gives for such a file
+    // (none with showFailure false), with the tree freed.
+    bool Finish(bool showFailure = true);
+
+    struct Stream;
 
   private:
-    const XmlTree& m_tree;
+    friend struct XmlTree;
+    XmlTree& m_tree;
+    std::unique_ptr<Stream> m_stream;
+};
+
+// For an owner that reads a large tree once and writes it back whole (an unattended run reads a
+// project and saves it with its results): while one lives beside the tree's XmlReadOnce, each
+// part a reader gives back (ReleaseRead) is written, as XmlTree::Save would write it, into a
+// file without a name in folder, and freed; XmlTree::Save writes it from there, to the same
+// bytes. A part that cannot be put aside (the file cannot be made or written, a part only libxml2
+// writes) stays in the tree. Save puts every part back into the tree when the tree as a whole is
+// one the writer leaves to libxml2.
+class XmlPartsOnDisk
+{
+  public:
+    XmlPartsOnDisk(XmlTree& tree, const std::wstring& folder);
+    // The tree is to be freed (or saved) before.
+    ~XmlPartsOnDisk();
+    XmlPartsOnDisk(const XmlPartsOnDisk&) = delete;
+    XmlPartsOnDisk& operator=(const XmlPartsOnDisk&) = delete;
+    // The bytes put aside so far.
+    uint64_t Bytes() const;
+
+    struct State;
+
+  private:
+    std::unique_ptr<State> m_state;
 };

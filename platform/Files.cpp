@@ -47,6 +47,85 @@ File& File::operator=(File&& other) noexcept
     return *this;
 }
 
+ScratchFile::~ScratchFile()
+{
+    Close();
+}
+
+bool ScratchFile::Open(const std::string& folder)
+{
+    Close();
+    const std::string where = folder.empty() ? std::string(".") : folder;
+    // Unnamed from the start where the file system can; else named for a moment and unlinked.
+    int fd = ::open(where.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        std::string name = where + "/.tovra-scratch-XXXXXX";
+        fd = ::mkostemp(name.data(), O_CLOEXEC);
+        if (fd < 0)
+            return false;
+        ::unlink(name.c_str());
+    }
+    m_fd = fd;
+    m_size = 0;
+    m_written = 0;
+    m_gathered.clear();
+    return true;
+}
+
+bool ScratchFile::flush()
+{
+    size_t done = 0;
+    while (done < m_gathered.size()) {
+        const ssize_t n = ::pwrite(m_fd, m_gathered.data() + done, m_gathered.size() - done,
+                                   static_cast<off_t>(m_written + done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += static_cast<size_t>(n);
+    }
+    m_written += done;
+    m_gathered.clear();
+    return true;
+}
+
+bool ScratchFile::Append(const void* buf, size_t count, uint64_t& at)
+{
+    if (m_fd < 0)
+        return false;
+    at = m_size;
+    m_gathered.append(static_cast<const char*>(buf), count);
+    m_size += count;
+    return m_gathered.size() < (size_t{1} << 20) || flush();
+}
+
+bool ScratchFile::ReadAt(void* buf, size_t count, uint64_t at)
+{
+    if (m_fd < 0 || at + count > m_size || (!m_gathered.empty() && !flush()))
+        return false;
+    char* p = static_cast<char*>(buf);
+    size_t done = 0;
+    while (done < count) {
+        const ssize_t n = ::pread(m_fd, p + done, count - done, static_cast<off_t>(at + done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+void ScratchFile::Close()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
+    m_size = 0;
+    m_written = 0;
+    std::string().swap(m_gathered);
+}
+
 bool File::OpenRead(const std::string& path)
 {
     Close();

@@ -51,6 +51,34 @@ private:
     std::string m_path;
 };
 
+// A file without a name, in a folder, for what a process writes aside and reads back while it
+// runs: nothing of it is left in the folder, whatever way the process ends. Written at its end,
+// read anywhere.
+class ScratchFile {
+public:
+    ScratchFile() = default;
+    ~ScratchFile();
+    ScratchFile(const ScratchFile&) = delete;
+    ScratchFile& operator=(const ScratchFile&) = delete;
+
+    // False when no such file can be made in the folder.
+    bool Open(const std::string& folder);
+    bool IsOpen() const { return m_fd >= 0; }
+    // Appends all bytes and gives where they start; false when they could not all be written
+    // (bytes are gathered and written a megabyte at a time: a failure may show at a later call).
+    bool Append(const void* buf, size_t count, uint64_t& at);
+    // Reads count bytes from at; false when they are not all there.
+    bool ReadAt(void* buf, size_t count, uint64_t at);
+    void Close();
+
+private:
+    bool flush();
+    int m_fd = -1;
+    uint64_t m_size = 0;    // the bytes appended, those gathered included
+    uint64_t m_written = 0; // the bytes in the file
+    std::string m_gathered;
+};
+
 // A file written as a whole. The bytes go to a temporary file in the target's folder, which is
 // renamed over the target by Commit only when every byte was written and synced: whatever fails
 // (a full disk, a read-only folder, a crash), the target keeps its previous content. An existing

@@ -21,6 +21,8 @@
 #include "core/Globals.h"
 #include "core/Log.h"
 #include "core/Strings.h"
+#include "core/Xml.h"
+#include "core/XmlParts.h"
 #include "document/objects/Connection.h"
 #include "document/objects/Object.h"
 #include "document/objects/SolarObject.h"
@@ -48,7 +50,13 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
+
+extern char** environ;
 
 namespace
 {
@@ -151,6 +159,63 @@ const wchar_t* const kBracketQuery = L"SELECT DISTINCT(objid) FROM objects WHERE
 const wchar_t* const kBracketName = L"Fascetta murale Inox parete singola DN 100";
 
 enum class RealKind { Chain, Mixed };
+
+// Writes the design in the form of the shipped sample (see RealDesign::sampleFormPath), part by
+// part as the program writes its files.
+bool writeSampleForm(TovraDoc& doc, SolarDoc& sub, const std::wstring& path)
+{
+    XmlTree tree;
+    if (!tree.New("document"))
+        return false;
+    XmlTreeWriter writer;
+    bool ok = writer.Begin(tree, path, WriteDurability::Scratch);
+    ok = ok && XmlNode::SetAttribute(tree.root, "version", "1.10") &&
+         XmlNode::SetAttributeText(tree.root, "id", doc.DocumentIdText());
+    XmlNode* info = ok ? XmlNode::AddChildUtf8(tree.root, "info", nullptr) : nullptr;
+    ok = info && doc.info.SaveXml(info);
+    XmlNode* projects = ok ? XmlNode::AddChildUtf8(tree.root, "projects", nullptr) : nullptr;
+    XmlNode* project = projects ? XmlNode::AddChildUtf8(projects, "project", nullptr) : nullptr;
+    ok = project && XmlNode::SetId(project, 1) && XmlNode::SetAttributeText(project, "type", sub.typeKey) &&
+         XmlNode::SetAttributeText(project, "view", sub.viewKind) &&
+         XmlNode::SetAttributeText(project, "subprjname", sub.subName) &&
+         XmlNode::SetAttributeText(project, "subprjparentname", sub.parentName);
+    XmlNode* vars = ok ? XmlNode::AddChildUtf8(project, "vars", nullptr) : nullptr;
+    ok = vars && sub.projectVars.WriteXml(vars);
+    XmlNode* objects = ok ? XmlNode::AddChildUtf8(project, "solarobjects", nullptr) : nullptr;
+    ok = objects != nullptr;
+    for (SolarObject* item : sub.items) {
+        if (!ok || !item->object)
+            return false;
+        XmlNode* element = XmlNode::AddChildUtf8(objects, "solarobject", nullptr);
+        ok = element && XmlNode::SetId(element, item->id) && XmlNode::AddChildText(element, "query", item->query) &&
+             XmlNode::AddChildText(element, "name_select", item->name_select);
+        // An item placed and not yet edited holds its catalogue values in its design object alone;
+        // the sample holds them as the item's own.
+        XmlNode* itemVars = ok ? XmlNode::AddChildUtf8(element, "varsDbObj", nullptr) : nullptr;
+        ok = itemVars && (item->varsDbObj.IsEmpty() ? item->object->vars : item->varsDbObj).WriteXml(itemVars);
+        XmlNode* object = ok ? XmlNode::AddChildUtf8(element, "object", nullptr) : nullptr;
+        const Matrice& at = item->object->world;
+        ok = object && XmlNode::AddChildText(object, "position",
+                                             fmt::format(L"{:g} {:g} {:g}", at.m[3][0], at.m[3][1], at.m[3][2]));
+        XmlTreeWriter::WriteChildren(objects);
+    }
+    XmlNode* joints = ok ? XmlNode::AddChildUtf8(project, "joints", nullptr) : nullptr;
+    ok = joints != nullptr;
+    for (SolarObject* item : sub.items)
+        if (ok) {
+            item->object->SaveJoints(joints);
+            XmlTreeWriter::WriteChildren(joints);
+        }
+    std::vector<Object*> written;
+    for (SolarObject* item : sub.items)
+        written.push_back(item->object);
+    ClearWrittenMarks(written);
+    ok = ok && writer.Finish() == XmlTreeWriter::Outcome::Saved;
+    tree.FreeBuilt();
+    return ok;
+}
+
+
 
 // A design of the shipped catalogue's items against the catalogue and models the build made (see
 // the top of this file), saved by the program into a temporary folder.
@@ -269,7 +334,14 @@ class RealDesign : public BenchProject
         path = (m_folder / "real.tovra").wstring();
         items = static_cast<int>(sub->items.size());
         doc.OnSaveDocument(path);
+        sampleFormPath = (m_folder / "sample-form.tovra").wstring();
+        if (!writeSampleForm(doc, *sub, sampleFormPath))
+            sampleFormPath.clear();
     }
+    // The same design as the sample project file is written (Projects/FlueAssembly.tovra): each
+    // item with its query, NAME and variables and an "object" of its position alone, then the
+    // joints.
+    std::wstring sampleFormPath;
     ~RealDesign() override
     {
         TheCommonDb().Close();
@@ -527,6 +599,206 @@ void BM_LoadSaveRealMixed(benchmark::State& state)
 BENCHMARK(BM_LoadSaveRealMixed)->Arg(1000)->Arg(4000)->Arg(16000)->Arg(64000)
     ->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime()->Apply(benchspread::Spread);
 
+// --- "/cc" and the window program's open of a design as a user has it ----------------------------
+// The chain and the mixed design written in the sample's form (RealDesign::sampleFormPath), run by
+// the built program's "/cc" and opened as the window program opens a file (this program started
+// again as "--open <file>": the catalogue and models open beforehand, as in the window program),
+// each a process of its own, beside xmllint reading the same file and writing it out
+// (`xmllint --output <file>`), round after round. "ratio_cc" and "ratio_open" are their times over
+// xmllint's (target: at most 2); "cc_kb_per_item" the run's peak resident memory above the program's
+// bare start ("/cc" of a project that is not there), "open_kb_per_item" the open's growth of the peak, and
+// "xmllint_kb_per_item" xmllint's peak above its own on an empty document, each per item;
+// "cc_extra_kb_per_item" and "open_extra_kb_per_item" ours less xmllint's (target: at most 8).
+// The designs are refused by the flue calculation (they hold no building, fuel nor appliance per
+// chimney): "/cc" reads the project, prepares it, checks its values, writes the tables, the results
+// file and the project, and leaves its dump and copy ("cc_status" 1).
+// One size alone: --benchmark_filter='BM_RealDesignRuns/mixed/16000'.
+
+#ifdef TOVRA3D_EXE
+struct ProcessRun {
+    int status = -1;
+    double seconds = 0;
+    long long peakKb = 0;
+    std::string output; // what it printed, when asked for
+};
+
+std::string selfPath()
+{
+    std::error_code ec;
+    return std::filesystem::read_symlink("/proc/self/exe", ec).string();
+}
+
+// Runs the program through bench_launch (bench/launch), which reports its peak memory; the
+// program's own output, when kept, in output.
+ProcessRun runProcess(const std::vector<std::string>& args, bool keepOutput = false)
+{
+    const std::filesystem::path folder = std::filesystem::temp_directory_path();
+    const std::string tag = std::to_string(::getpid());
+    const std::filesystem::path said = folder / ("tovra-bench-launch-" + tag);
+    const std::filesystem::path out = folder / ("tovra-bench-out-" + tag);
+    std::vector<std::string> copies{TOVRA_BENCH_LAUNCH, keepOutput ? out.string() : std::string("-")};
+    copies.insert(copies.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& a : copies)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, said.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ProcessRun run;
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0)
+        return run;
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    const std::string line = readBytes(said.wstring());
+    if (std::sscanf(line.c_str(), "%d %lf %lld", &run.status, &run.seconds, &run.peakKb) != 3)
+        run.status = -1;
+    if (keepOutput)
+        run.output = readBytes(out.wstring());
+    std::error_code ec;
+    std::filesystem::remove(said, ec);
+    std::filesystem::remove(out, ec);
+    return run;
+}
+
+// The "--open" run: the catalogue and models, then one open of file, timed, with the growth of the
+// peak memory it took: "<seconds> <bytes>".
+int measureOpen(const std::string& file)
+{
+    std::setlocale(LC_ALL, "C");
+    AppFolder() = Utf8ToWide(TOVRA_BUILT_PROGRAM_DIR) + L"/";
+    InstallModelLoader();
+    if (!TheCommonDb().Open((std::filesystem::path(TOVRA_BUILT_PROGRAM_DIR) / "Data" / "CommonDb.db").string().c_str()))
+        return 1;
+    TheCommonDb().currentTable = L"objects";
+    std::ofstream("/proc/self/clear_refs") << "5";
+    const long long before = kilobytesOf("VmRSS:");
+    const auto start = std::chrono::steady_clock::now();
+    TovraDoc doc;
+    const bool opened = doc.OnOpenDocument(Utf8ToWide(file)) && !doc.subProjects.empty();
+    const double took = seconds(start);
+    const long long peak = kilobytesOf("VmHWM:");
+    if (!opened || before < 0 || peak < before)
+        return 1;
+    std::printf("%.6f %lld\n", took, (peak - before) * 1024);
+    std::fflush(stdout);
+    // The document is left to the process's end, as the window program keeps it open.
+    std::_Exit(0);
+}
+
+void realDesignRuns(benchmark::State& state, RealKind kind)
+{
+    const int wanted = static_cast<int>(state.range(0));
+    BenchProject& design = realDesign(kind, wanted);
+    const std::wstring sampleForm = static_cast<RealDesign&>(design).sampleFormPath;
+    if (sampleForm.empty()) {
+        state.SkipWithError("the design of the shipped catalogue's items could not be made in the sample's form");
+        return;
+    }
+    const std::filesystem::path source(WideToUtf8(sampleForm));
+    const std::filesystem::path work = source.parent_path() / "run";
+    const std::string program = TOVRA3D_EXE;
+    // The bare starts: the program's "/cc" of a project that is not there (its start-up, the run's
+    // heap taken at once among it, and its end), xmllint on an empty document.
+    std::filesystem::create_directories(work);
+    {
+        std::ofstream(work / "empty.xml") << "<?xml version=\"1.0\"?>\n<r/>\n";
+    }
+    long long programStartKb = 0, xmllintStartKb = 0;
+    double programStartSeconds = 0, xmllintStartSeconds = 0;
+    for (int i = 0; i < 3; ++i) {
+        const ProcessRun bare = runProcess({program, "/cc", (work / "missing.tovra").string()});
+        programStartKb = i == 0 ? bare.peakKb : std::min(programStartKb, bare.peakKb);
+        programStartSeconds = i == 0 ? bare.seconds : std::min(programStartSeconds, bare.seconds);
+        const ProcessRun empty = runProcess({"/usr/bin/xmllint", "--output", (work / "empty-out.xml").string(),
+                                             (work / "empty.xml").string()});
+        xmllintStartKb = i == 0 ? empty.peakKb : std::min(xmllintStartKb, empty.peakKb);
+        xmllintStartSeconds = i == 0 ? empty.seconds : std::min(xmllintStartSeconds, empty.seconds);
+    }
+    double ccSeconds = 0, openSeconds = 0, xmllintSeconds = 0;
+    long long ccPeak = 0, xmllintPeak = 0, openGrowth = 0;
+    int ccStatus = -1, rounds = 0;
+    const std::filesystem::path project = work / "design.tovra";
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (const auto& e : std::filesystem::directory_iterator(work))
+            if (e.path().filename() != "empty.xml")
+                std::filesystem::remove_all(e.path());
+        std::filesystem::copy_file(source, project);
+        state.ResumeTiming();
+        const ProcessRun reference =
+            runProcess({"/usr/bin/xmllint", "--output", (work / "xmllint-out.xml").string(), project.string()});
+        const ProcessRun cc = runProcess({program, "/cc", project.string()});
+        state.PauseTiming();
+        // The run rewrote the project (its tables): the open reads the design as made.
+        std::filesystem::copy_file(source, project, std::filesystem::copy_options::overwrite_existing);
+        state.ResumeTiming();
+        const ProcessRun open = runProcess({selfPath(), "--open", project.string()}, true);
+        double openTook = 0;
+        long long growth = -1;
+        if (reference.status != 0 || cc.status < 0 || open.status != 0 ||
+            std::sscanf(open.output.c_str(), "%lf %lld", &openTook, &growth) != 2) {
+            state.SkipWithError("xmllint, the run or the open did not end normally");
+            return;
+        }
+        ++rounds;
+        xmllintSeconds += reference.seconds;
+        ccSeconds += cc.seconds;
+        openSeconds += openTook;
+        xmllintPeak = std::max(xmllintPeak, reference.peakKb);
+        ccPeak = std::max(ccPeak, cc.peakKb);
+        openGrowth = std::max(openGrowth, growth);
+        ccStatus = cc.status;
+    }
+    const double items = design.items;
+    state.counters["items"] = items;
+    state.counters["cc_status"] = ccStatus;
+    state.counters["ratio_cc"] = xmllintSeconds > 0 ? ccSeconds / xmllintSeconds : 0.0;
+    // The same, each process less its own bare start (the program's start-up is the same for a
+    // project of any size: it dominates the smallest designs).
+    const double ccNet = ccSeconds - rounds * programStartSeconds, xmllintNet = xmllintSeconds - rounds * xmllintStartSeconds;
+    state.counters["ratio_cc_net"] = xmllintNet > 0 ? ccNet / xmllintNet : 0.0;
+    state.counters["start_ms"] = programStartSeconds * 1000;
+    state.counters["ratio_open"] = xmllintSeconds > 0 ? openSeconds / xmllintSeconds : 0.0;
+    state.counters["cc_ms"] = rounds ? ccSeconds / rounds * 1000 : 0.0;
+    state.counters["open_ms"] = rounds ? openSeconds / rounds * 1000 : 0.0;
+    state.counters["xmllint_ms"] = rounds ? xmllintSeconds / rounds * 1000 : 0.0;
+    const double xmllintKb = static_cast<double>(xmllintPeak - xmllintStartKb) / items;
+    const double ccKb = static_cast<double>(ccPeak - programStartKb) / items;
+    const double openKb = static_cast<double>(openGrowth) / 1024.0 / items;
+    state.counters["xmllint_kb_per_item"] = xmllintKb;
+    state.counters["cc_kb_per_item"] = ccKb;
+    state.counters["open_kb_per_item"] = openKb;
+    state.counters["cc_extra_kb_per_item"] = ccKb - xmllintKb;
+    state.counters["open_extra_kb_per_item"] = openKb - xmllintKb;
+    state.counters["cc_peak_MB"] = static_cast<double>(ccPeak) / 1024.0;
+    state.counters["xmllint_peak_MB"] = static_cast<double>(xmllintPeak) / 1024.0;
+    std::error_code ec;
+    std::filesystem::remove_all(work, ec);
+}
+
+void BM_RealDesignRuns_chain(benchmark::State& state)
+{
+    realDesignRuns(state, RealKind::Chain);
+}
+void BM_RealDesignRuns_mixed(benchmark::State& state)
+{
+    realDesignRuns(state, RealKind::Mixed);
+}
+// Five rounds each, three at 64,000 items (a round takes about a minute there).
+BENCHMARK(BM_RealDesignRuns_chain)->Name("BM_RealDesignRuns/chain")->Arg(1000)->Arg(4000)->Arg(16000)
+    ->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime()->Apply(benchspread::Spread);
+BENCHMARK(BM_RealDesignRuns_chain)->Name("BM_RealDesignRuns/chain")->Arg(64000)
+    ->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime()->Apply(benchspread::Spread3);
+BENCHMARK(BM_RealDesignRuns_mixed)->Name("BM_RealDesignRuns/mixed")->Arg(1000)->Arg(4000)->Arg(16000)
+    ->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime()->Apply(benchspread::Spread);
+BENCHMARK(BM_RealDesignRuns_mixed)->Name("BM_RealDesignRuns/mixed")->Arg(64000)
+    ->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime()->Apply(benchspread::Spread3);
+#endif
+
 // The shipped sample (the flue project of the unattended runs) against the catalogue built from
 // the shipped data, in a temporary folder.
 void BM_LoadSaveSample(benchmark::State& state)
@@ -584,6 +856,10 @@ int main(int argc, char** argv)
 {
     if (argc == 5 && std::strcmp(argv[1], "--peak") == 0)
         return measurePeak(argv[2], argv[3], argv[4]);
+#ifdef TOVRA3D_EXE
+    if (argc == 3 && std::strcmp(argv[1], "--open") == 0)
+        return measureOpen(argv[2]);
+#endif
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

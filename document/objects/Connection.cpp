@@ -4,6 +4,7 @@
 #include "core/Log.h"
 #include "core/TextIds.h"
 #include "core/Xml.h"
+#include "core/XmlParts.h"
 #include "document/objects/Flessibile.h"
 #include "document/objects/Object.h"
 #include "document/objects/ObjectScene.h"
@@ -264,7 +265,7 @@ namespace
 
 int lineOf(const XmlNode* node)
 {
-    return static_cast<int>(xmlGetLineNo(XmlNode::Raw(node)));
+    return static_cast<int>(XmlLineNo(node));
 }
 
 bool formatError(const XmlNode* child, const wchar_t* why, JointReadProblem* problem,
@@ -319,6 +320,7 @@ bool ReadJointsXml(const XmlNode* joints, const ObjectLookup& find, JointReadPro
                                    static_cast<int>(o->connections.size()));
         Joint* joint = o2->connections[n2 - 1].CreateJoint(&o1->connections[n1 - 1]);
         readMatrices(child, joint);
+        XmlReadOnce::ReleaseRead(child);
     }
     return true;
 }
@@ -358,6 +360,7 @@ bool ReadAccessoriesXml(const XmlNode* accessories, const ObjectLookup& find, Jo
         }
         if (joint)
             readMatrices(child, joint);
+        XmlReadOnce::ReleaseRead(child);
     }
     return true;
 }

@@ -66,7 +66,7 @@ Matrice frameOf(const Vec4& q, const Vec3& position)
 
 int lineOf(const XmlNode* node)
 {
-    return node ? static_cast<int>(xmlGetLineNo(XmlNode::Raw(node))) : 0;
+    return static_cast<int>(XmlLineNo(node));
 }
 
 bool loadError(const XmlNode* node, const std::wstring& why)

@@ -33,7 +33,7 @@ bool SaveXmlReplacing(XmlTree& tree, const std::wstring& path)
 
 long XmlLineOf(const XmlNode* node)
 {
-    return node ? xmlGetLineNo(XmlNode::Raw(node)) : 0;
+    return XmlLineNo(node);
 }
 
 bool ParseWholeInt(const std::wstring& text, int& out)

@@ -342,7 +342,9 @@ bool SolarDoc::LoadDocumentFile(SolarDoc* sub, const std::wstring& path)
 {
     XmlTree tree;
     LimitProjectFile(tree);
-    const XmlReadOnce readOnce(tree); // each placed item's part is given back once the item is made
+    // The file is read in pieces as its parts are read, and each placed item's part is given back
+    // once the item is made.
+    XmlReadOnce readOnce(tree);
     if (!tree.Load(path))
         return false;
     bool ok = XmlNode::GetAttribute(tree.root, "version") == L"1.10";
@@ -364,6 +366,8 @@ bool SolarDoc::LoadDocumentFile(SolarDoc* sub, const std::wstring& path)
             ok = sub->LoadXml(node);
         }
     }
+    // The rest of the file is read: one that is not XML further on is not read at all.
+    ok = readOnce.Finish() && ok;
     tree.Free();
     return ok;
 }

@@ -161,13 +161,18 @@ bool TovraDoc::ReadXml(const std::wstring& path, TovraDoc* doc, bool parentFromF
 
     XmlTree tree;
     LimitProjectFile(tree);
-    const XmlReadOnce readOnce(tree); // each placed item's part is given back once the item is made
+    // The file is read in pieces as its parts are read, and each placed item's part is given back
+    // once the item is made.
+    XmlReadOnce readOnce(tree);
+    const auto notXml = [&] {
+        return refuse(problemText(txt::FileCannotBeRead, L"the file cannot be read or is not well-formed XML"));
+    };
     if (!tree.Load(path)) {
         if (!tree.refusal.empty())
             return refuse({tree.refusal,
                            FormatLanguageText(languageText(txt::TextOfFileIs, L"a text of the file is too long (%s)"),
                                               {tree.refusal})});
-        return refuse(problemText(txt::FileCannotBeRead, L"the file cannot be read or is not well-formed XML"));
+        return notXml();
     }
     struct Freer {
         XmlTree& tree;
@@ -202,14 +207,23 @@ bool TovraDoc::ReadXml(const std::wstring& path, TovraDoc* doc, bool parentFromF
                 if (!XmlNode::IsElement(node))
                     continue;
                 readProblem().clear();
-                if (!AddSubProject(node, parentFromFileName, baseName, flags, doc))
+                if (!AddSubProject(node, parentFromFileName, baseName, flags, doc)) {
+                    // A file that is not XML further on is refused as such, as a file read whole is
+                    // before any of its parts.
+                    const Problem problem = readProblem();
+                    if (!readOnce.Finish())
+                        return notXml();
+                    readProblem() = problem;
                     return refuse(readProblem().empty() ? problemText(txt::ProjectElementAtLineCannot,
                                                                       L"the project element at line %d cannot be read",
                                                                       {static_cast<int>(XmlLineOf(node))})
                                                         : readProblem());
+                }
             }
         }
     }
+    if (!readOnce.Finish())
+        return notXml();
 
     held.Release();
     if (whole)

@@ -13,6 +13,7 @@
 #include "core/TextIds.h"
 #include "core/Vars.h"
 #include "core/Xml.h"
+#include "core/XmlParts.h"
 #include "document/drawing/EmfBackend.h"
 #include "document/objects/SolarObject.h"
 #include "document/project/DocumentFiles.h"
@@ -176,6 +177,8 @@ class BatchRun
     platform::File m_dump;
     bool m_dumpOpen = false;
     XmlTree m_tree;
+    std::unique_ptr<XmlReadOnce> m_readOnce;      // while the project is read
+    std::unique_ptr<XmlPartsOnDisk> m_partsAside; // the parts of m_tree put aside, until it is freed
     xmlNode* m_info = nullptr; // copy of "info"
     ProjectInfo m_header;
     SolarDoc* m_sub = nullptr;
@@ -301,17 +304,21 @@ bool BatchRun::start()
         return fail(L"the dump file " + m_dumpPath +
                     L" cannot be created beside the project; the project is left as it is");
     m_dumpOpen = true;
-    std::string project;
-    ReadFileToStringA(project, m_file); // an empty project is copied empty
     std::wstring error;
     // Never over an existing copy: it may hold the project as it was before an earlier run of the
     // same second.
     if (PathExists(m_copyPath))
         error = L"it exists already";
     // Not synced: the project file itself stays untouched until the run's last step replaces it
-    // (synced), so the copy is never the one place that holds the project as it was.
-    if (!error.empty() ||
-        !WriteFileBytes(m_copyPath, project.data(), project.size(), &error, WriteDurability::Scratch)) {
+    // (synced), so the copy is never the one place that holds the project as it was. Copied a piece
+    // at a time (a large project is not held whole beside its items); a project that cannot be
+    // read is copied empty.
+    platform::File readable;
+    const bool copied =
+        error.empty() && (OpenFileForRead(m_file, readable)
+                              ? (readable.Close(), CopyFileBytes(m_file, m_copyPath, &error, WriteDurability::Scratch))
+                              : WriteFileBytes(m_copyPath, "", 0, &error, WriteDurability::Scratch));
+    if (!copied) {
         m_dump.Close();
         m_dumpOpen = false;
         std::error_code ec;
@@ -342,12 +349,21 @@ bool BatchRun::load()
 {
     m_sub = new SolarDoc(nullptr, L"solar", L"", L"", L"");
     LimitProjectFile(m_tree);
+    // The file is read in pieces as the sub-project is made from it, and each placed item's part
+    // and each joint, once read, is put aside (a file without a name beside the project, as the
+    // project's save writes it) and freed: the run holds the items, not their tree nor the file.
+    m_readOnce = std::make_unique<XmlReadOnce>(m_tree);
+    const size_t slash = m_file.rfind(L'/');
+    m_partsAside = std::make_unique<XmlPartsOnDisk>(m_tree, slash == std::wstring::npos ? L"." : m_file.substr(0, slash));
+    const std::wstring notXml = L"the project " + m_file + L" cannot be read or is not a valid XML document";
     if (!m_tree.Load(m_file))
-        return fail(L"the project " + m_file +
-                    (m_tree.refusal.empty() ? L" cannot be read or is not a valid XML document" : L": " + m_tree.refusal));
+        return fail(m_tree.refusal.empty() ? notXml : L"the project " + m_file + L": " + m_tree.refusal);
+    // A file that is not XML further on is refused as such, as a file read whole is before any of
+    // its parts is looked at.
+    const auto refuse = [&](const std::wstring& why) { return fail(m_readOnce->Finish() ? why : notXml); };
     const std::wstring version = XmlNode::GetAttribute(m_tree.root, "version");
     if (version != L"1.10")
-        return fail(L"the project " + m_file + L" has version \"" + version + L"\"; only \"1.10\" can be run");
+        return refuse(L"the project " + m_file + L" has version \"" + version + L"\"; only \"1.10\" can be run");
 
     for (XmlNode* child = XmlNode::FirstChild(m_tree.root); child; child = XmlNode::Next(child)) {
         if (!XmlNode::IsElement(child))
@@ -365,7 +381,7 @@ bool BatchRun::load()
                 int id = 0;
                 std::wstring type;
                 if (!XmlNode::ReadAttributeInt(p, "id", id) || !XmlNode::ReadAttribute(p, "type", type))
-                    return fail(L"a project element of " + m_file + L" has no \"id\" or no \"type\"");
+                    return refuse(L"a project element of " + m_file + L" has no \"id\" or no \"type\"");
                 // The 3-D design or 2-D drawing the windows made of the project (for its quote) is
                 // of the project's type but not what is run: its elements and their ids are its
                 // own, and read into the project's sub-project they would take the place of its
@@ -375,8 +391,8 @@ bool BatchRun::load()
                 if (isSubProjectType(type, m_mode)) {
                     m_sub->typeKey = type;
                     if (!m_sub->LoadXml(p))
-                        return fail(L"the sub-project " + batch::FormatInt(id) + L" of " + m_file +
-                                    L" cannot be read: " + m_sub->loadError);
+                        return refuse(L"the sub-project " + batch::FormatInt(id) + L" of " + m_file +
+                                      L" cannot be read: " + m_sub->loadError);
                     m_loadedSubProject = true;
                 }
                 m_elements.push_back({p, type});
@@ -384,6 +400,9 @@ bool BatchRun::load()
             }
         }
     }
+    if (!m_readOnce->Finish())
+        return fail(notXml);
+    m_readOnce.reset();
     if (!m_loadedSubProject)
         return fail(L"the project " + m_file + L" holds no sub-project of type solar, equation or pyr-x" +
                     (m_mode == UnattendedMode::AirDuctQuote ? L" or veltar" : L""));

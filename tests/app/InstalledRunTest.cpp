@@ -198,12 +198,15 @@ TEST_F(InstalledRun, RunsFromAReadOnlyInstallWritingOnlyForTheUser)
 
 // The desktop's files of the installation: the menu entry, the software catalogue's description,
 // the project file type and the icons pass the desktop's own checks, and the manual page reads.
+// The program built without its windows installs none of them: the menu entry would start windows
+// it has not got.
 TEST_F(InstalledRun, DesktopFilesPassTheirValidatorsAndTheManualPageReads)
 {
     const fs::path share = prefix / "share";
+    const fs::path out = root.path() / "out.txt";
+#ifdef TOVRA3D_WINDOWS_EXE
     const fs::path entry = share / "applications/org.tovra.Tovra3D.desktop";
     const fs::path metainfo = share / "metainfo/org.tovra.Tovra3D.metainfo.xml";
-    const fs::path out = root.path() / "out.txt";
     ASSERT_TRUE(fs::exists(entry));
     const std::string desktop = TempAppFolder::read(entry);
     // Started where it is installed, with the files the launcher hands it.
@@ -237,6 +240,10 @@ TEST_F(InstalledRun, DesktopFilesPassTheirValidatorsAndTheManualPageReads)
         EXPECT_TRUE(fs::exists(share / "icons/hicolor" / size / "apps") &&
                     !fs::is_empty(share / "icons/hicolor" / size / "apps"))
             << size;
+#else
+    for (const char* folder : {"applications", "metainfo", "mime", "icons"})
+        EXPECT_FALSE(fs::exists(share / folder)) << "share/" << folder << " installed without the windows";
+#endif
 
     // The manual page, as man lays it out: every switch of --help is in it.
     ASSERT_EQ(shell("MANWIDTH=100 man -l " + quoted((share / "man/man1/Tovra3D.1").string()) + " > " +

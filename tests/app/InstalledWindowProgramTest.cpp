@@ -368,6 +368,6 @@ TEST_F(InstalledWindowProgram, StartsTwiceAsAnotherUserKeepingItsLayoutAndNeverS
     }
 }
 
-#endif
-
 }  // namespace installed_window_program_test
+
+#endif

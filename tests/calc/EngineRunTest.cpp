@@ -117,11 +117,14 @@ TEST_P(EngineSeriesTest, EachRunAnswersAsItWouldAlone)
 
 TEST_P(EngineSeriesTest, RunsDroppedByStopNeverStartAndSaySo)
 {
-    script("echo $1 >> started.txt; sleep 0.05");
+    // Each run lasts until the test lets it end (the file "go"): however slowly the machine hands
+    // the runs over, none ends, and so none makes room for a queued one, before Stop() drops them.
+    script("echo $1 >> started.txt; while [ ! -e go ]; do sleep 0.01; done");
     const int atOnce = GetParam();
     EngineRunSeries series(L"Engine", 5000, atOnce);
     for (int i = 0; i < 6; ++i)
         series.Start(i, L"m" + std::to_wstring(i));
+    std::ofstream(app.path() / "go").close();
     series.Stop();
     series.Start(6, L"m6");
     // The runs started are the first ones handed over (those running at once write in any order).

@@ -205,6 +205,19 @@ TEST_F(ReadySampleTest, BothLoadsMatchTheHandCalculation)
             EXPECT_NEAR(calculated(id, L"CALC_TPUINT" + load.suffix), c.wall, 0.05) << id;
         }
     }
+    // The pipe's check at full load: the overpressure at the boiler's outlet, the chimney's at the
+    // junction plus the pipe's own loss (its losses less its draught), against the pipe's pressure
+    // class, 200 Pa (EN 13384-1, positive pressure). The pipe loses some 2 Pa, enough for its sign
+    // to show.
+    {
+        const fluehand::Balance hand = fluehand::pressureBalance(calc, d, kSampleLoads[0]);
+        ASSERT_LT(hand.pipeInlet, -1.0);
+        const double overpressure = -(hand.chimneyInlet + hand.pipeInlet);
+        const auto [value, limit] = fluehand::comparison(project(L"VERPRCDF_C1_V1"));
+        EXPECT_NEAR(value, overpressure, 0.15);
+        EXPECT_NEAR(limit, 200.0, 1e-9);
+        EXPECT_EQ(project(L"VERPRCDF_C1_V1_VALID"), overpressure <= 200.0 ? L"1" : L"0");
+    }
     // Load case 4, full load: the wall at the chimney's outlet against 0 degC (condensation
     // allowed) and 600 degC, and the outlet velocity against 0.5 and 30 m/s.
     const fluehand::Cooling top = fluehand::cooling(calc, 3, L"_C4", 0.08, 3.0, 288.15);

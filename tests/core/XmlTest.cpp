@@ -996,6 +996,155 @@ TEST_F(XmlFixture, UnfinishedTreeWriterLeavesTheOldFile)
     other.FreeBuilt();
 }
 
+// --- a file read in pieces ---------------------------------------------------------------------
+
+// Every node of the tree, in the order of the file, through FirstChild and Next (which read on as
+// they need); parts named item are given back once walked.
+void walkInOrder(const XmlNode* node, int& count)
+{
+    for (XmlNode* child = XmlNode::FirstChild(node); child; child = XmlNode::Next(child)) {
+        ++count;
+        walkInOrder(child, count);
+        if (XmlNode::GetName(child) == L"item")
+            XmlReadOnce::ReleaseRead(child);
+    }
+}
+
+// Documents of a few megabytes (the file is read a quarter of a megabyte at a time), each with
+// what a piece could be cut in.
+struct PiecesCase {
+    const char* name;
+    std::string item; // one item, repeated; "%d" takes its number
+    std::string tail; // what follows the items inside the root
+    bool putAside = true; // false: the items hold what only libxml2 writes, and stay in the tree
+};
+
+std::string piecesDocument(const PiecesCase& row, int items)
+{
+    std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<root version=\"1.10\">\n  <items>\n";
+    for (int i = 0; i < items; ++i) {
+        std::string item = row.item;
+        for (size_t at; (at = item.find("%d")) != std::string::npos;)
+            item.replace(at, 2, std::to_string(i));
+        text += item;
+    }
+    return text + "  </items>\n" + row.tail + "</root>\n";
+}
+
+const PiecesCase kPiecesCases[] = {
+    {"PlainItems", "    <item id=\"%d\">\n      <a>1</a>\n      <b>text</b>\n    </item>\n", ""},
+    {"GreaterThanInTextsAndValues", "    <item id=\"%d\" when=\"a &gt; b > c\">\n      <a>x > y >> z</a>\n    </item>\n",
+     ""},
+    {"LongBlankRunsBetweenTags", "    <item id=\"%d\">" + std::string(700, ' ') + "<a>1</a>\n" + std::string(400, ' ') +
+                                    "</item>\n",
+     ""},
+    {"BlankOnlyTextKept", "    <item id=\"%d\"><a>   </a><b/></item>\n", ""},
+    {"MixedContentAfterTheItems", "    <item id=\"%d\"><a>1</a></item>\n", "  loose text\n  <c>2</c>\n"},
+    {"CommentsAndInstructions", "    <!-- item %d -->\n    <item id=\"%d\"><?pi x?><a>1</a></item>\n", "", false},
+    {"WideCharacters", "    <item id=\"%d\" name=\"caf\xC3\xA9 \xE2\x82\xAC\"><a>\xF0\x9F\x94\xA5 &amp; &lt;</a></item>\n",
+     ""},
+};
+
+class XmlPieces : public XmlFixture, public testing::WithParamInterface<PiecesCase>
+{
+};
+
+// A file read in pieces while its tree is walked in order gives the tree of the file read whole,
+// node for node, whatever its pieces are cut in.
+TEST_P(XmlPieces, WalkedTreeIsTheTreeOfTheWholeFile)
+{
+    const std::string text = piecesDocument(GetParam(), 30000);
+    ASSERT_GT(text.size(), 1u << 20);
+    const auto path = app.write("pieces.xml", text);
+
+    XmlTree tree;
+    XmlReadOnce once(tree);
+    ASSERT_TRUE(tree.Load(path.wstring()));
+    int count = 0;
+    walkInOrder(tree.root, count);
+    EXPECT_GT(count, 30000);
+    ASSERT_TRUE(once.Finish());
+    // Given back while walked: the items are there, empty.
+    const XmlNode* items = XmlNode::FindChild(tree.root, L"items");
+    ASSERT_NE(items, nullptr);
+    XmlNode* first = XmlNode::FindChild(items, L"item");
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(XmlNode::ChildCount(first), 0);
+    EXPECT_EQ(XmlNode::GetAttribute(first, "id"), L"0");
+    tree.Free();
+
+    // Read again with the items put aside: the saved file is the one the whole tree saves.
+    XmlTree again;
+    XmlReadOnce onceMore(again);
+    const XmlPartsOnDisk aside(again, app.path().wstring());
+    ASSERT_TRUE(again.Load(path.wstring()));
+    count = 0;
+    walkInOrder(again.root, count);
+    ASSERT_TRUE(onceMore.Finish());
+    ASSERT_TRUE(again.Save((app.path() / "saved.xml").wstring()));
+    again.Free();
+    XmlTree reference;
+    ASSERT_TRUE(reference.Load(path.wstring()));
+    ASSERT_TRUE(reference.Save((app.path() / "reference.xml").wstring()));
+    reference.Free();
+    const std::string saved = TempAppFolder::read(app.path() / "saved.xml");
+    EXPECT_TRUE(saved == TempAppFolder::read(app.path() / "reference.xml"));
+    if (GetParam().putAside)
+        EXPECT_GT(aside.Bytes(), saved.size() / 2);
+    else
+        EXPECT_EQ(aside.Bytes(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, XmlPieces, testing::ValuesIn(kPiecesCases),
+                         [](const testing::TestParamInfo<PiecesCase>& info) { return info.param.name; });
+
+// A file that is not XML past its first pieces is read as far as it goes and refused when the rest
+// is read, with the messages of a file refused whole.
+TEST_F(XmlFixture, FileBrokenAfterItsFirstPiecesIsRefusedWhenFinished)
+{
+    std::string text = "<root>\n";
+    for (int i = 0; i < 40000; ++i)
+        text += "  <item id=\"" + std::to_string(i) + "\"><a>1</a></item>\n";
+    text += "  <item><a>1</b></item>\n</root>\n";
+    const auto path = app.write("broken.xml", text);
+    XmlTree tree;
+    XmlReadOnce once(tree);
+    ASSERT_TRUE(tree.Load(path.wstring()));
+    XmlNode* first = XmlNode::FirstChild(tree.root);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(XmlNode::GetAttribute(first, "id"), L"0");
+    ui.messages.clear();
+    EXPECT_FALSE(once.Finish());
+    EXPECT_EQ(tree.doc, nullptr);
+    ASSERT_EQ(messages().size(), 2u);
+    EXPECT_NE(messages()[1].find(L"broken.xml"), std::wstring::npos);
+    // Read whole, the same file gives the same messages.
+    ui.messages.clear();
+    XmlTree whole;
+    EXPECT_FALSE(whole.Load(path.wstring()));
+    EXPECT_EQ(messages().size(), 2u);
+}
+
+// Elements past line 65,535 keep their own line (libxml2 stores 65535 for each of them), whether
+// they hold text, elements or nothing.
+TEST_F(XmlFixture, LinePastTheSixteenBitsIsTheElementsOwn)
+{
+    std::string text = "<r>\n<a>1</a>\n";
+    text.append(100000, '\n');
+    // Lines 100003 to 100005.
+    text += "<b><c/></b>\n<d/>\n<e>x</e>\n</r>\n";
+    XmlTree tree;
+    ASSERT_TRUE(parse(tree, text));
+    EXPECT_EQ(XmlLineNo(XmlNode::FindChild(tree.root, L"a")), 2);
+    XmlNode* b = XmlNode::FindChild(tree.root, L"b");
+    EXPECT_EQ(XmlLineNo(b), 100003);
+    EXPECT_EQ(XmlLineNo(XmlNode::FindChild(b, L"c")), 100003);
+    EXPECT_EQ(XmlLineNo(XmlNode::FindChild(tree.root, L"d")), 100004);
+    EXPECT_EQ(XmlLineNo(XmlNode::FindChild(tree.root, L"e")), 100005);
+    EXPECT_EQ(XmlLineNo(nullptr), 0);
+    tree.Free();
+}
+
 // A reader gives back what it has read only while the tree's owner reads it once; the element
 // keeps its attributes and line.
 TEST_F(XmlFixture, ReleaseReadFreesOnlyTreesReadOnce)

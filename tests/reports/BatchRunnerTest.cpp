@@ -291,6 +291,35 @@ INSTANTIATE_TEST_SUITE_P(
                                      {"house-CALC.json", "house_1.tovra", "house_2.tovra", "house_3.tovra"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A project read in pieces that is not XML far into the file (past the pieces its start is read in)
+// is refused as a project that is not XML, as one read whole is: the project stays, its dump and
+// copy tell of the run.
+TEST_F(BatchRunner, ProjectBrokenFarIntoTheFileIsRefusedAsNotXml)
+{
+    std::string project = kProject;
+    std::string rows;
+    for (int i = 0; i < 5000; ++i)
+        rows += "<row><idrow>" + std::to_string(i) + "</idrow><col>old</col></row>";
+    project.insert(project.find("</result>"), rows);
+    project.replace(project.find("</document>"), 11, "</documen>");
+    ASSERT_GT(project.size(), 200000u);
+    folder.write("Projects/house.tovra", project);
+    useDriver(UnattendedMode::FlueCalc, threeCases);
+    EXPECT_EQ(EseguiBatch(L"Projects/house.tovra", UnattendedMode::FlueCalc, L""), 0);
+    EXPECT_EQ(TempAppFolder::read(file("house.tovra")), project);
+    EXPECT_FALSE(fs::exists(file("house-CALC.json")));
+    EXPECT_FALSE(fs::exists(file("house_1.tovra")));
+    const std::string log = TempAppFolder::read(folder.path() / "test.log");
+    EXPECT_NE(log.find("cannot be read or is not a valid XML document"), std::string::npos) << log;
+    int copies = 0;
+    for (const auto& e : fs::directory_iterator(folder.path() / "Projects"))
+        if (e.path().extension() == ".copy") {
+            ++copies;
+            EXPECT_EQ(TempAppFolder::read(e.path()), project);
+        }
+    EXPECT_EQ(copies, 1);
+}
+
 struct RefusedPath {
     const char* name;
     std::wstring path;

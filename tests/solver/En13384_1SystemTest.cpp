@@ -428,6 +428,33 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, En13384_1DraughtNeed, ::testing::ValuesIn(kDr
                              return std::string(info.param.name);
                          });
 
+// The connecting pipe's check of the positive-pressure mode (EN 13384-1, the pressure requirements
+// of positive-pressure systems, the pipe's pressure class): at full load (case 1) the overpressure
+// where the gas leaves the appliance is the chimney's overpressure at the junction, -P_Z, plus the
+// pipe's own loss, its losses less its draught (-pipeInlet of the hand balance):
+//   P_ZO,pipe = -(p_chimney + p_pipe) <= P_Zexcess of the pipe (PRESS_LIMIT, 200 Pa)
+// A pipe that loses more than it draws raises the overpressure along it; the hand balance is the
+// one the pressure check above takes.
+TEST(En13384_1PipeCheck, PositivePressureAddsThePipesLossToTheJunctionsOverpressure)
+{
+    const SystemRow& row = kSystems[3];
+    ASSERT_STREQ(row.name, "PositivePressurePasses");
+    const SystemRun run = RunAlone(std::string("en13384_1/") + row.file);
+    ASSERT_EQ(run.answer, 1);
+    const Balance hand = pressureBalance(run, row, L"_C1", 1.0);
+    // The pipe's loss is large enough for its sign to show in the text's one decimal.
+    ASSERT_LT(hand.pipeInlet, -1.0);
+    const double overpressure = -(hand.chimneyInlet + hand.pipeInlet);
+    const auto [value, limit] = comparison(run.Result(L"VERPRCDF_C1_V1"));
+    EXPECT_NEAR(value, overpressure,
+                std::max(0.15, 0.006 * std::fabs(hand.chimneyInlet) + 0.006 * std::fabs(hand.pipeInlet)));
+    EXPECT_NEAR(limit, 200.0, 1e-9);
+    EXPECT_EQ(run.Result(L"VERPRCDF_C1_V1_VALID"), overpressure <= 200.0 ? L"1" : L"0");
+    // Only the full-load case checks the pipe.
+    for (const wchar_t* c : {L"_C2", L"_C3", L"_C4"})
+        EXPECT_EQ(run.Result(std::wstring(L"VERPRCDF") + c + L"_V1"), L"") << WideToUtf8(c);
+}
+
 } // namespace
 
 namespace

@@ -654,3 +654,80 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, En13384_2LowestVelocity, ::testing::ValuesIn(
                          [](const ::testing::TestParamInfo<SlowGasRow>& info) { return std::string(info.param.name); });
 
 } // namespace
+
+namespace
+{
+
+using namespace solvertest;
+
+// The temperature check of EN 13384-2 on the two-floor system of one boiler a floor
+// (two_floors_one_boiler_each.xml; the boilers hold their nominal flow, so each chimney segment
+// carries the boilers' flue gas undiluted). In dry operation (VERIFICA_TEMP answered yes) the inner
+// wall at the segment's outlet must stay above the water dew point of the flue gas; where wet
+// operation is allowed, above 0 degC. A segment that carries no flue gas (no boiler at or below its
+// floor runs) holds air and is checked against 0 degC either way. The dew point by hand: methane
+// burnt to 9 % dry CO2 gives, per mole, 1 CO2, 2 H2O, e a0 0.21 O2 and (1 + e) a0 0.79 N2 with
+// a0 = 2 / 0.21 and 1 / c = 1 + a0 e + 0.79 a0: x = 2 / N = 0.1525 of water vapour, and the fit of
+// the dew point over the vapour's fraction, 171.9 x + 30.47 - 141.85 x^2 degC for 0.1 < x <= 0.5
+// (its kelvin 0.15 below degC + 273.15), 53.24 degC. At the lowest output (case 2) the walls
+// (about 35 degC) lie between 0 degC and the dew point: the dry check fails them, the wet one
+// passes them.
+double handDewPointCelsius()
+{
+    const double c = 0.09;
+    const double a0 = 2.0 / 0.21;
+    const double e = (1.0 / c - 1.0 - 0.79 * a0) / a0;
+    const double N = 1.0 + e * a0 * 0.21 + 2.0 + (1.0 + e) * a0 * 0.79;
+    const double x = 2.0 / N;
+    return 171.9 * x + 30.47 - 141.85 * x * x + 273.0 - 273.15;
+}
+
+struct DryRow {
+    const char* name;
+    const wchar_t* yesText; // the allocation's yes text: VERIFICA_TEMP "SI" equals it or not
+    bool dry;
+};
+const DryRow kDryRows[] = {
+    {"DryOperationAgainstTheDewPoint", L"SI", true},
+    {"WetOperationAgainstZero", L"NO", false},
+};
+void PrintTo(const DryRow& row, std::ostream* os)
+{
+    *os << row.name;
+}
+class En13384_2WallTemperature : public ::testing::TestWithParam<DryRow>
+{
+};
+
+TEST_P(En13384_2WallTemperature, LowerLimitIsTheDewPointInDryOperation)
+{
+    const DryRow& row = GetParam();
+    SystemRunner runner;
+    const SystemRun run = runner.Run("en13384_2/two_floors_one_boiler_each.xml", row.yesText);
+    ASSERT_NO_FATAL_FAILURE(ExpectCasesRan(run, 6));
+    const double dew = handDewPointCelsius();
+    int betweenZeroAndDew = 0;
+    for (int c = 1; c <= 6; ++c) {
+        bool gas = false;
+        for (int f = 1; f <= 2; ++f) {
+            SCOPED_TRACE(WideToUtf8(CaseSuffix(c, f)));
+            gas = gas || run.Result(L"STATOGEN" + CaseSuffix(c, f)) != L"OFF";
+            const std::vector<double> shown = NumbersOf(run.Result(L"VERTEMP" + CaseSuffix(c, f)));
+            ASSERT_EQ(shown.size(), 3u);
+            const double lower = row.dry && gas ? dew : 0.0;
+            EXPECT_NEAR(shown[0], lower, 0.06);
+            const double wall = shown[1];
+            EXPECT_EQ(run.Result(L"VERTEMP" + CaseSuffix(c, f) + L"_VALID"), wall >= lower ? L"1" : L"0") << wall;
+            if (gas && wall > 0.5 && wall < dew - 0.5)
+                ++betweenZeroAndDew;
+        }
+    }
+    // Both lowest-output walls at least lie between the two limits.
+    EXPECT_GE(betweenZeroAndDew, 2);
+    EXPECT_EQ(run.Result(L"VERTEMP_C2_V1_VALID"), row.dry ? L"0" : L"1");
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, En13384_2WallTemperature, ::testing::ValuesIn(kDryRows),
+                         [](const ::testing::TestParamInfo<DryRow>& info) { return std::string(info.param.name); });
+
+} // namespace

@@ -120,6 +120,25 @@ TEST_P(Uni10640System, SecondaryVelocityTableHoldsTheSecondaryDuct)
 INSTANTIATE_TEST_SUITE_P(Systems, Uni10640System, ::testing::ValuesIn(kSystems),
                          [](const ::testing::TestParamInfo<SystemRow>& info) { return info.param.name; });
 
+// Two boilers of 12 and 24 kW in the room of each floor: the room's one opening lets in the air of
+// both, so the room pressure the next case starts from is the drop of their summed air through it,
+// handRoomPressure of 36 kW (the air of a boiler is in proportion to its output), not that of one
+// boiler's air (24 kW alone would give (24 / 36)^2 of it). Both boilers of floor 1 are checked
+// against it in case 2.
+TEST(Uni10640TwoBoilersInOneRoom, TheRoomPressureIsThatOfBothBoilersAir)
+{
+    SystemRunner runner;
+    const SystemRun run = runner.Run("uni10640/two_floors_two_boilers_a_floor.xml");
+    ASSERT_NO_FATAL_FAILURE(ExpectCasesRan(run, 4));
+    const double expected = handRoomPressure(12000.0 + 24000.0);
+    for (int g = 1; g <= 2; ++g) {
+        SCOPED_TRACE(g);
+        EXPECT_NEAR(LimitOf(run.Result(L"VERPRESS" + CaseSuffix(1, g))), 4.0, 1e-9);
+        EXPECT_NEAR(dravix::EntryOf(dravix::State(), dravix::VERPRESS, 1, 1, g).lower, expected, 0.01 * expected);
+        EXPECT_NEAR(LimitOf(run.Result(L"VERPRESS" + CaseSuffix(2, g))), expected, 0.01 * expected + 0.05);
+    }
+}
+
 // Diverters that draw much more air with a little more draught make the dilution air swing from
 // pass to pass: the full-load case runs its 100 passes and the final one, every VERPRESS entry of
 // the case gets -100 and fails; the trace's change is never negative.

@@ -315,7 +315,14 @@ namespace
 //   duct, below: p_a = p_(a, f+1) - (P_H,a + R_a)
 //   pipe:        p_q = p_a - P_H,q - R_q - E, E = S rho_q w_q^2 / 2 on the top floor, else
 //                (rho_q w_q^2 - rho_c w_c^2) (S / 2 when w_c < w_q, else 1 / 2), c the duct above
-// and the draught left at the floor is the flue segment's pressure plus the air duct's.
+// and the draught left at the floor is the flue segment's pressure plus the air duct's. The flue
+// side, as the balance above writes it (A and B the junction's losses, table look-ups read from
+// the records):
+//   segment:     p_s = (top: -zeta_T rho_s w_s^2 / 2; below: p_s(f+1)) + P_H,s - (R_s + A_s)
+//   flue pipe:   p_pipe = P_H,pipe + (p_s + A_s - B_s) - R_pipe
+// The room-sealed boiler pushes its air in and its flue gas out through both pipes: its check
+// (VERPRESG) sets what its fan gives, -(PRESS_), 0 for these boilers, against what both pipes take,
+//   -(p_q + p_pipe)   (UNI 10641, the appliance's pressure balance).
 struct RecordFlow {
     double density, velocity, dynamic, friction, draught;
 };
@@ -341,11 +348,13 @@ TEST(Uni10641RoomSealed, AirSideMatchesTheHandCalculation)
         SCOPED_TRACE(caseIndex);
         ASSERT_EQ(dravix::CalcUNI10641(s, caseIndex, nullptr, nullptr, 0.01f, 0.001f, 0.8f), 0);
         double above = 0.0;
+        double flueAbove = 0.0;
         double draughts = 0.0;
         for (int f = 2; f >= 1; --f) {
             SCOPED_TRACE(f);
             const RecordFlow a = recordFlow(s.CondottoAria[f], 0.2, 3, 3, 0, outside);
             const RecordFlow flue = recordFlow(s.CondottoFumi[f], 0.13, 3, 3, 0, outside);
+            const RecordFlow pipe = recordFlow(s.CanaleFumo[f][1], 0.08, 1.5, 0.5, 0.6, outside);
             const RecordFlow q = recordFlow(s.CanaleAria[f][1], 0.08, 1.0, 0.0, 1.0, outside);
             draughts += a.draught;
             const double pa = (f == 2 ? -1.5 * flue.dynamic / 2.0 : above) - a.draught - a.friction;
@@ -364,6 +373,25 @@ TEST(Uni10641RoomSealed, AirSideMatchesTheHandCalculation)
             const dravix::VerificationRecord& press = dravix::EntryOf(s, dravix::VERPRESS, caseIndex, f, 1);
             if (press.mode != dravix::kNotVerified) {
                 EXPECT_NEAR(press.value, dravix::InletPressure(s.CondottoFumi[f]) + pa, tolerance(pa));
+            }
+
+            const dravix::DuctRecord& segment = s.CondottoFumi[f];
+            const double A = segment.junctionPressureChange, B = segment.collectorPressureChange;
+            const double ps = (f == 2 ? -1.5 * flue.dynamic / 2.0 : flueAbove) + flue.draught - flue.friction - A;
+            flueAbove = ps;
+            const double pPipe = pipe.draught + ps + A - B - pipe.friction;
+            EXPECT_NEAR(dravix::InletPressure(segment), ps, std::max(0.1, 0.006 * std::fabs(ps)));
+            EXPECT_NEAR(dravix::InletPressure(s.CanaleFumo[f][1]), pPipe, std::max(0.1, 0.006 * std::fabs(pPipe)));
+            // At full load the air pipe takes a share of the draught large enough to show in the check.
+            if (caseIndex == 0) {
+                EXPECT_LT(pq, -0.5);
+            }
+            const dravix::VerificationRecord& appliance = dravix::EntryOf(s, dravix::VERPRESG, caseIndex, f, 1);
+            const double needed = -(pq + pPipe);
+            EXPECT_NEAR(appliance.lower, needed, std::max(0.1, 0.006 * std::fabs(pq) + 0.006 * std::fabs(pPipe)));
+            EXPECT_NEAR(appliance.value, 0.0, 1e-9);
+            if (appliance.mode != dravix::kNotVerified) {
+                EXPECT_EQ(appliance.verdict, 0.0 >= needed ? 1 : 0) << needed;
             }
         }
         if (caseIndex == 3) {

@@ -1014,6 +1014,12 @@ bool MainFrame::OpenWithPreview(int flags, const std::wstring& path)
 {
     WriteLog(L"ConfDraw 1 : {}", static_cast<unsigned>(platform::TickCount()));
     TovraDoc* doc = CurrentDoc();
+    // Sub-projects added to an open document change it, as a model added from the new-document
+    // dialog does: Close and Exit ask before they are lost.
+    const auto added = [](TovraDoc* changed) {
+        changed->info.modifiedDate = TodayDayMonthYear();
+        changed->MarkModified();
+    };
     if ((flags & LOAD_INTO_CURRENT_GROUP) && doc && !path.empty()) {
         const bool ok = TovraDoc::LoadFile(doc, path, flags);
         if (DocumentWindow* window = WindowOf(doc))
@@ -1043,6 +1049,7 @@ bool MainFrame::OpenWithPreview(int flags, const std::wstring& path)
                 return false;
             }
         }
+        added(doc);
         HideStartPage();
         return true;
     }
@@ -1058,8 +1065,10 @@ bool MainFrame::OpenWithPreview(int flags, const std::wstring& path)
         ok = TovraDoc::LoadFile(doc, chosen, flags);
         if (DocumentWindow* window = WindowOf(doc))
             window->Sync();
-        if (ok)
+        if (ok) {
+            added(doc);
             ActivateDocument(doc);
+        }
     }
     // The start page gives way to the documents; with none open it stays.
     if (!m_docs.Documents().empty())

@@ -7,6 +7,7 @@
 #include "document/objects/Connection.h"
 #include "document/objects/Object.h"
 
+#include <algorithm>
 #include <fmt/xchar.h>
 
 namespace
@@ -217,6 +218,26 @@ const BadFileCase kBadFiles[] = {
     {"QueryOfAGigabyteValue", "<query>SELECT DISTINCT(objid)",
      "<query>SELECT DISTINCT(objid + 0 * length(randomblob(1000000000)))", "longer than the 65536 bytes"},
 };
+
+// A file longer than 65,535 lines names a damaged item by its own line, not by the last line
+// libxml2 can keep in an element (65535).
+TEST_F(ShippedCatalogueTest, DamagedItemPastLine65535IsNamedByItsLine)
+{
+    std::string text = ReadFile(sample("FlueSystem.tovra"));
+    const std::string item = "<solarobject id=\"1\">";
+    const size_t at = text.find(item);
+    ASSERT_NE(at, std::string::npos);
+    // Blank lines between the items (the reader drops them), then the first item without its id.
+    text.replace(at, item.size(), std::string(70000, '\n') + "<solarobject>");
+    const size_t line = 1 + static_cast<size_t>(std::count(text.begin(), text.begin() + static_cast<long>(text.find("<solarobject>")), '\n'));
+    ASSERT_GT(line, 70000u);
+    const std::filesystem::path file = work() / "long.tovra";
+    WriteFile(file, text);
+    TovraDoc doc;
+    EXPECT_FALSE(doc.OnOpenDocument(file.wstring()));
+    const std::string why = WideToUtf8(doc.lastError);
+    EXPECT_NE(why.find(fmt::format("placed item at line {} has no valid \"id\"", line)), std::string::npos) << why;
+}
 
 // A query stored in the file that would run for minutes, or make a value of a gigabyte, is
 // stopped: the file is refused at once, with the query named as the cause.

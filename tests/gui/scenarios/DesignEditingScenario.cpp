@@ -478,8 +478,8 @@ TEST_F(DesignEditing, InItalianTheStatusBarMenusAndPanelsSpeakTheDesignersWords)
     auto* tree = FindFirst<CatalogTreePanel>(frame);
     ProjectPanel* panel = FindFirst<ProjectPanel>(frame);
     ASSERT_TRUE(tree && panel);
-    panel->Tabs()->SetSelection(static_cast<size_t>(panel->TabIndex(PanelTab::ObjectTree)));
-    ASSERT_TRUE(Pump([&] { return tree->IsShownOnScreen(); }));
+    // Its tab of the project panel, clicked (an icon without caption).
+    ASSERT_TRUE(ShowPanelPageOf(tree)) << "the catalogue tree's tab did not show it";
     std::vector<std::wstring> seen;
     wxTimer watch;
     watch.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {

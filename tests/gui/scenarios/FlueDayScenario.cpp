@@ -1,7 +1,9 @@
 // A designer's flue day on the program as it ships, with a user's clicks only: the flue samples
 // opened, calculated through the wizard with another town chosen on the building page, the results
-// read and their case applied, the Fumi report written, the design made for the quote, the quote
-// edited and its total checked by hand, the offer printed; and a new flue project from the shipped
+// read (the gas leaving the chimney in the units its headings name, by hand) and their case
+// applied, the Fumi report written, the design made for the quote, the quote edited and its total
+// checked by hand, the offer printed, the cascade discounts typed and the total after them checked
+// by hand; and a new flue project from the shipped
 // document model, its boiler, pipe, chimney, base and terminal dragged from the catalogue tree onto
 // the free connection points.
 
@@ -21,6 +23,7 @@
 #include "gui/scenarios/ShippedProgram.h"
 #include "platform/Processes.h"
 #include "reports/RtfTestSupport.h"
+#include "FlueHandBalance.h"
 #include "ui/frame/Dialogs.h"
 #include "ui/frame/MainFrame.h"
 #include "ui/frame/PopUpPrompt.h"
@@ -48,6 +51,7 @@
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <sstream>
 
 // The file's own names, apart from the other tests compiled with it in one unit.
@@ -321,6 +325,8 @@ class FlueDay : public ShippedProgram
         EXPECT_EQ(check, rowValue(dialog.ResultGrids()[0]->Form(), L"Verifica della pressione"));
         EXPECT_NE(check.find(L'<'), std::wstring::npos) << "no check under the pressure heading: " << WideToUtf8(check);
         EXPECT_FALSE(dialog.Chart()->IsShown() && dialog.Model().chart.series.empty()) << "an empty chart is shown";
+        if (outletByHand)
+            ExpectOutletFiguresByHand(summary);
 
         const GridCell* fumi = summary.FindCell(L"idRELAZ_Fumi");
         ASSERT_NE(fumi, nullptr) << "no Fumi report button";
@@ -337,6 +343,71 @@ class FlueDay : public ShippedProgram
         // The town calculated is named where the report gives the place of the calculation.
         EXPECT_NE(lastReport.find("Localita di calcolo " + town), std::string::npos) << lastReport.substr(0, 1200);
         Click(dialog.OkButton());
+    }
+
+    // The gas leaving the top chimney as the summary's last two headings name it, each figure in
+    // the unit its heading gives, against the hand calculation (EN 13384-1) of the calculated case
+    // (load case 1, full load at the outside temperature T_L, the module unexposed so the gas cools
+    // against T_L):
+    //   mean velocity   w = m / (rho_m A),  rho_m = p_L M / (8314 T_m),  A = pi D^2 / 4,
+    //                   p_L = 97000 exp(-g z / (R_L T_L))
+    //   gas at the top  T_out = T_L + (T_in - T_L) e^-K,  K = pi D L k / (m c_p)
+    // with m and the 9 % CO2 of the boiler's full load, M of methane's flue gas at that CO2, z the
+    // altitude the building's page showed; T_m, T_in, k and c_p from the chimney's results (they
+    // need the heat-transfer and property model).
+    void ExpectOutletFiguresByHand(CGridWnd& summary)
+    {
+        const OutletByHand& hand = *outletByHand;
+        TovraDoc* doc = Frame()->Documents().Documents().front().get();
+        SolarDoc& sub = *doc->subProjects.front();
+        ASSERT_FALSE(sub.resultMaps.empty());
+        ASSERT_FALSE(sub.inputMaps.empty());
+        double airTemperature = 0;
+        sub.inputMaps[0].ForEach([&](int, Vars& v) {
+            if (v.Get(L"GROUP", L"") == L"PYRX_BUILDING")
+                airTemperature = v.GetFloat(L"AIR_TEMPERATURE", 0);
+        });
+        ASSERT_GT(airTemperature, 200.0) << "no outside temperature in the building's input";
+        const Vars* chimney = sub.resultMaps[0].Find(hand.chimneyId);
+        ASSERT_NE(chimney, nullptr);
+        const fluehand::Calculated calc = [&sub](int id, const std::wstring& name) {
+            Vars copy(*sub.resultMaps[0].Find(id));
+            return static_cast<double>(copy.GetFloat(name, 0));
+        };
+        fluehand::Design site;
+        site.altitude = pageAltitude, site.airTemperature = airTemperature;
+        const double density = fluehand::outsidePressure(site) * fluehand::methaneFlueGasMolarMass(hand.co2) /
+                               (8314.0 * calc(hand.chimneyId, L"CALC_TFMED_C1"));
+        const double velocity = hand.flow / (density * fluehand::kPi * hand.D * hand.D / 4.0);
+        const double outlet = fluehand::cooling(calc, hand.chimneyId, L"_C1", hand.D, hand.L, airTemperature).outlet;
+
+        // The two headings read the quantity, then its unit in brackets.
+        struct Shown {
+            const char* quantity;
+            double internal; // SI: m/s, K
+            double tolerance;
+        };
+        for (const Shown& shown :
+             {Shown{"Velocit", velocity, 0.006 + 0.01 * velocity}, Shown{"Temperatura di uscita", outlet, 0.55}}) {
+            SCOPED_TRACE(shown.quantity);
+            int column = -1;
+            for (int c = 0; c <= summary.Table().ColCount() && column < 0; ++c)
+                if (summary.Table().Text(0, c).rfind(Utf8ToWide(shown.quantity), 0) == 0)
+                    column = c;
+            ASSERT_GE(column, 0) << "no heading " << shown.quantity;
+            const std::wstring heading = summary.Table().Text(0, column);
+            const size_t open = heading.find(L'['), close = heading.find(L']');
+            ASSERT_TRUE(open != std::wstring::npos && close > open)
+                << "the heading names no unit: " << WideToUtf8(heading);
+            const std::wstring unit = heading.substr(open + 1, close - open - 1);
+            double expected = NAN;
+            if (unit == L"m/s" || unit == L"K")
+                expected = shown.internal;
+            else if (unit == L"\u00B0C")
+                expected = shown.internal - 273.15;
+            ASSERT_FALSE(std::isnan(expected)) << "a unit the hand calculation does not know: " << WideToUtf8(heading);
+            EXPECT_NEAR(number(summary.Table().Text(1, column)), expected, shown.tolerance) << WideToUtf8(heading);
+        }
     }
 
     // The panel's "Preventivo": a flue design outdated by the calculation is made first (the
@@ -452,9 +523,28 @@ class FlueDay : public ShippedProgram
             if (ref[0] == 'I' && cell.number)
                 sheetTotal = std::max(sheetTotal, std::atof(cell.text.c_str()));
         EXPECT_NEAR(sheetTotal, quoteTotal, 0.011) << "the sheet's largest amount is its total";
+
+        // The window's three discounts typed into their fields, first, second and third: they go in
+        // cascade, each off what the one before left, so by hand the total is the rows' sum times
+        // (1 - 10 %) (1 - 5 %) (1 - 2 %) = 0.8379.
+        const char* discounts[3] = {"10", "5", "2"};
+        for (int i = 0; i < 3; ++i)
+            ASSERT_TRUE(TypeInto(dialog.DiscountField(i), discounts[i])) << "discount " << i + 1;
+        const double discounted = total * 0.90 * 0.95 * 0.98;
+        EXPECT_TRUE(Pump([&] { return std::fabs(number(totalField->GetValue()) - discounted) <= 0.011; }, 3000))
+            << "the total shows " << totalField->GetValue().utf8_string() << ", by hand " << discounted;
+        PumpFor(200);
+        Step("the cascade discounts typed");
         Click(dialog.FindWindow(quoteui::ID_QUOTE_CLOSE));
     }
 
+    // The top chimney of a design whose outlet figures the summary must show as by hand: its id, its
+    // inner diameter and length (m), and the boiler's full load (kg/s, dry CO2 fraction).
+    struct OutletByHand {
+        int chimneyId;
+        double D, L, flow, co2;
+    };
+    std::optional<OutletByHand> outletByHand;
     // What the user does on each page of the calculation wizard besides choosing the town (none
     // when empty).
     std::function<void(GridFormWindow*)> onPage;
@@ -478,6 +568,9 @@ TEST_F(FlueDay, TheFullFlueSampleFromOpenToThePrintedOffer)
     TovraDoc* doc = OpenSample("FlueSystemFull.tovra");
     ASSERT_NE(doc, nullptr);
     projectName = "FN-2026-001 - Impianto fumario condominio";
+    // The sample's chimney: a module 3 m high of DN 80 (item 3), the boiler's full load 0.0115 kg/s
+    // at 9 % CO2.
+    outletByHand = OutletByHand{3, 0.08, 3.0, 0.0115, 0.09};
     // Torino instead of the sample's Milano.
     Calculate("TO", "Torino", [&](results::ResultsDialog& dialog) { ReadResultsAndReport(dialog, "Torino"); });
     Step("the case applied");

@@ -9,6 +9,7 @@
 #include "core/Settings.h"
 #include "core/Strings.h"
 #include "core/UiServices.h"
+#include "core/UserFolders.h"
 #include "gridforms/wx/GridFormWindow.h"
 #include "document/project/Persons.h"
 #include "document/project/TovraDoc.h"
@@ -107,6 +108,11 @@ HeadlessUi& startMessages()
 
 void ShippedProgram::SetUp()
 {
+    // A user who never ran the program: no settings, window layout or persons of a scenario run
+    // before this one in the same process (each test program has a configuration folder of its
+    // own, TestEnvironment.cpp).
+    std::error_code gone;
+    fs::remove_all(fs::path(UserConfigFolder()), gone);
     std::random_device random;
     m_folder = fs::temp_directory_path() / ("tovra-scenario-" + std::to_string(random()));
     copyProgramFolder(TOVRA_BUILT_PROGRAM_DIR, m_folder);
@@ -277,10 +283,12 @@ bool ShowPanelPageOf(wxWindow* page, int arrowAt, bool back)
 {
     if (!page)
         return false;
+    // The notebook nearest above the page, and its tab's window (the page or one holding it).
     wxNotebook* book = nullptr;
     wxWindow* tab = page;
-    for (wxWindow* w = page->GetParent(); w && !book; tab = w, w = w->GetParent())
-        book = dynamic_cast<wxNotebook*>(w);
+    for (wxWindow* w = page->GetParent(); w; tab = w, w = w->GetParent())
+        if ((book = dynamic_cast<wxNotebook*>(w)) != nullptr)
+            break;
     if (!book)
         return false;
     const int index = book->FindPage(tab);
@@ -290,7 +298,8 @@ bool ShowPanelPageOf(wxWindow* page, int arrowAt, bool back)
         for (int y = 0; y < 40 && !clicked; y += 3)
             for (int x = 0; x < size.x && !clicked; x += 3) {
                 long flags = 0;
-                if (book->HitTest(wxPoint(x, y), &flags) == index && (flags & wxBK_HITTEST_ONLABEL)) {
+                // A tab that shows a picture only is hit on its picture.
+                if (book->HitTest(wxPoint(x, y), &flags) == index && (flags & wxBK_HITTEST_ONITEM)) {
                     ClickAt(book, wxPoint(x + 4, y + 3));
                     clicked = true;
                 }

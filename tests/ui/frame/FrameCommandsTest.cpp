@@ -214,6 +214,12 @@ TEST(FrameCommands, TwoDimensionalSubProjectDisablesTheCameraAndUnchecksTheShado
     EXPECT_FALSE(UpdateCommand(cmd::Convert3D2D, twoD, config).enabled);
 
     const FrameState threeD = withDocument(false, false);
+    // The drawing's export and its conversion to 3-D need a 2-D drawing: neither in a 3-D project
+    // nor in a 3-D design.
+    for (const FrameState& notDrawing : {threeD, withDocument(false, true)}) {
+        EXPECT_FALSE(UpdateCommand(cmd::ExportDxf, notDrawing, config).enabled);
+        EXPECT_FALSE(UpdateCommand(cmd::Convert2D3D, notDrawing, config).enabled);
+    }
     EXPECT_TRUE(UpdateCommand(cmd::ToggleShadow, threeD, config).enabled);
     EXPECT_EQ(UpdateCommand(cmd::ToggleShadow, threeD, config).checked, true);
     EXPECT_TRUE(UpdateCommand(cmd::CameraBack, threeD, config).enabled);
