@@ -6,6 +6,7 @@
 #include "calc/drivers/DriverFrame.h"
 #include "catalogue/ClimateKeys.h"
 #include "catalogue/CommonDb.h"
+#include "catalogue/FluidMixture.h"
 #include "catalogue/Items.h"
 #include "core/Formula.h"
 #include "core/Globals.h"
@@ -401,13 +402,21 @@ int saturatingEstimate(int n, float reached, float target)
     return count < 1e6 ? static_cast<int>(std::ceil(count)) : 1000000;
 }
 
+// The f-chart method's storage correction holds from 37.5 L of store per m2 of collector (Duffie and
+// Beckman, f-chart chapter: 0.5 to 4 times the standard 75 L/m2); a field sized beyond it for a
+// store that cannot grow is outside the method, m3 per m2.
+constexpr float kMethodStoreMin = 0.0375f;
+
 struct CaseState {
     // At most this many collectors in series (0: as the collector model allows); set when a
     // layout with longer series left a circuit without a circulation unit.
     int seriesLimit = 0;
     // Where the largest collector count comes from: the collector model's MAXNUMCOLL, the roof
-    // surfaces (the collectors that fit on them), else numColl1 or the default of 1000.
-    bool limitByModel = false, limitByRoof = false;
+    // surfaces (the collectors that fit on them), else numColl1 or the default of 1000; or the
+    // store, which cannot grow, when a larger field would leave it below the method's range
+    // (storeLitres, the store's volume in L).
+    bool limitByModel = false, limitByRoof = false, limitByStore = false;
+    float storeLitres = 0;
     float f = -1, vmin = 0.05f, vmax = 0.1f;
     std::vector<int> counts;
     int maxColl = 0, nCur = 0, nPrev = 1, runs = 0;
@@ -629,14 +638,16 @@ bool sizeCase(Call& c, int k, CaseState& s)
             if (c.nTank > 0 && s.f >= 0) {
                 int flags = 0;
                 bool acsBig = false, risBig = false;
+                // Below the method's range the store is too small whatever the maker advises.
+                const bool belowMethod = (vAcs > 0 && vAcs < kMethodStoreMin) || (vRis > 0 && vRis < kMethodStoreMin);
                 if (vAcs > 0) {
-                    if (s.vmin >= vAcs)
+                    if (s.vmin >= vAcs || vAcs < kMethodStoreMin)
                         flags |= 1;
                     else if (s.vmax <= vAcs && c.sizeField)
                         acsBig = true;
                 }
                 if (vRis > 0) {
-                    if (s.vmin >= vRis)
+                    if (s.vmin >= vRis || vRis < kMethodStoreMin)
                         flags |= 2;
                     else if (s.vmax <= vRis && c.sizeField && flags == 0)
                         risBig = true;
@@ -684,6 +695,30 @@ bool sizeCase(Call& c, int k, CaseState& s)
                             s.nPrev = std::max(1, s.search.shortOf);
                         }
                         s.nCur = s.maxColl + 1;
+                        skipRun = true;
+                    } else if (belowMethod && c.sizeField) {
+                        // No store can grow and this field would leave it below the method's range:
+                        // the field grows no further. The sizing keeps the largest count within the
+                        // range and says the target is not met for the store.
+                        float litres = 0;
+                        for (size_t t = 0; t < c.tanks.size(); ++t)
+                            if (Vars* v = inputEntry(c, k, L"TANK", static_cast<int>(t)))
+                                litres += v->GetFloat(keys::kVolTank, 0) * 1000;
+                        s.limitByStore = true;
+                        s.storeLitres = litres;
+                        s.maxColl = std::min(s.maxColl, s.nCur - 1);
+                        if (s.maxColl < 1) {
+                            const float perArea = std::min(vAcs > 0 ? vAcs : 1e9f, vRis > 0 ? vRis : 1e9f) * 1000;
+                            failCase(c, k, L"the store is below the f-chart method's range with one collector",
+                                     FormatLanguageString(txt::StoreOfLIs,
+                                                          {FormatFloatPrec(litres, 0), FormatFloatPrec(perArea, 1)}));
+                            return false;
+                        }
+                        if (s.search.meets || s.search.shortOf >= s.maxColl) {
+                            judgeRuns(s.search.meets ? s.search.meets : s.maxColl);
+                            return true;
+                        }
+                        s.nCur = s.search.Cap(s.nCur) - 1; // step 9 adds the 1
                         skipRun = true;
                     }
                 }
@@ -875,6 +910,12 @@ void noteTargetLimit(Call& c, int k, const CaseState& s)
     for (int i = 0; i < GetCollectorCount(c.sub); ++i)
         if (Vars* v = inputEntry(c, k, L"SOLARCOLL", i))
             reached = std::max(reached, GetVarInt(*v, keys::kNumColl1, 0));
+    if (s.limitByStore && s.runs < kMaxRunsPerCase) {
+        addDriverWarning(c, k,
+                         FormatLanguageString(txt::CoverageTargetNotMetCollectorsMostWith,
+                                              {shortOf, FormatInt(reached), FormatFloatPrec(s.storeLitres, 0)}));
+        return;
+    }
     const int id = s.runs >= kMaxRunsPerCase ? txt::CoverageTargetNotMetCollectorsAfter
                    : s.limitByModel          ? txt::CoverageTargetNotMetCollectorsMostCollector
                    : s.limitByRoof           ? txt::CoverageTargetNotMetCollectorsMostRoof
@@ -1027,6 +1068,21 @@ bool calculate(SolarDoc& sub)
         }
     }
 
+    // The fluid is calculated as it is filled: a mixture with the figures of its fraction, the same
+    // whichever page or catalogue item the fraction came from. A fraction beyond the fluid's table
+    // has no figures: the calculation does not start.
+    std::vector<SolarObject*> fluids;
+    SolarDoc::FindObjectsByVar(&sub, keys::kGroup, L"LIQUID", fluids, true);
+    for (SolarObject* item : fluids) {
+        Vars fluid = item->varsDbObj;
+        std::wstring why;
+        if (!fluid::ApplyProperties(fluid, &why)) {
+            RefuseCalculation(L"Solar", L"fluid fraction outside its table", why);
+            WriteLogText(L"ERROR - Solar : " + why);
+            return false;
+        }
+    }
+
     // Stage 3
     candidateLists(c);
     const int cases = static_cast<int>(c.collectorNames.size());
@@ -1040,6 +1096,10 @@ bool calculate(SolarDoc& sub)
     }
     // Stage 4
     caseMaps(c);
+    for (int k = 0; k < cases; ++k)
+        for (SolarObject* item : fluids)
+            if (Vars* entry = sub.inputMaps.at(k).Find(item->id))
+                fluid::ApplyProperties(*entry);
     c.caseArea.assign(cases, 0);
     // Stage 5
     loadData(c);

@@ -4,6 +4,7 @@
 
 #include "core/FileUtils.h"
 #include "core/Globals.h"
+#include "core/LanguageText.h"
 #include "core/Log.h"
 #include "core/ResultKeys.h"
 #include "core/Strings.h"
@@ -13,6 +14,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cwchar>
 #include <filesystem>
 #include <fmt/xchar.h>
 
@@ -66,7 +68,69 @@ std::vector<std::wstring>& lastWarnings()
     return warnings;
 }
 
+// The load a warning names ("acs", "ris", "psc"), in the program's language.
+std::wstring loadWord(const std::wstring& key)
+{
+    if (key == L"acs")
+        return GetLanguageString(txt::HotWater);
+    if (key == L"ris")
+        return GetLanguageString(txt::Heating_31030);
+    if (key == L"psc")
+        return GetLanguageString(txt::Pool);
+    return key;
+}
+
+// A temperature the solver gives in kelvin, in degrees Celsius as the pages show it.
+std::wstring celsius(const std::wstring& kelvin)
+{
+    return fmt::format(L"{:.1f}", std::wcstod(kelvin.c_str(), nullptr) - 273.15);
+}
+
 } // namespace
+
+std::wstring SolverWarningText(const std::wstring& line)
+{
+    if (line.empty() || line.front() != L'[')
+        return line;
+    const size_t close = line.find(L"] ");
+    if (close == std::wstring::npos)
+        return line;
+    std::vector<std::wstring> parts;
+    for (size_t at = 1;;) {
+        const size_t semi = line.find(L';', at);
+        if (semi == std::wstring::npos || semi > close) {
+            parts.push_back(line.substr(at, close - at));
+            break;
+        }
+        parts.push_back(line.substr(at, semi - at));
+        at = semi + 1;
+    }
+    const std::wstring english = line.substr(close + 2);
+    const std::wstring& code = parts.front();
+    auto part = [&](size_t i) { return i < parts.size() ? parts[i] : std::wstring(); };
+    auto exchangerWord = [&](const std::wstring& what) {
+        return GetLanguageString(what == L"coil" ? txt::TanksCoil : txt::HeatExchanger);
+    };
+    if (code == L"exchangerLines")
+        return FormatLanguageString(txt::RatingLinesOfHeat, {part(1)});
+    if (code == L"coilLines")
+        return FormatLanguageString(txt::CoilLinesOfTanks, {part(1)});
+    if (code == L"noExchanger")
+        return FormatLanguageString(txt::RatingOfDescribesNo, {exchangerWord(part(1)), part(2)});
+    if (code == L"noFlow")
+        return FormatLanguageString(txt::CollectorLoopHasNo, {exchangerWord(part(1)), part(2)});
+    if (code == L"heatingSupply")
+        return FormatLanguageString(txt::HeatingLoadsSupplyTemperature, {celsius(part(1)), celsius(part(2))});
+    if (code == L"loadExchanger")
+        return FormatLanguageString(txt::HeatingLoadsEmittersGive, {part(1), part(2)});
+    if (code == L"storage")
+        return FormatLanguageString(txt::FChartMethodOutsideItsRangeLoad, {loadWord(part(1)), part(2), part(3)});
+    if (code == L"beyondX")
+        return FormatLanguageString(txt::FChartMethodOutsideItsRangeLoadsX, {loadWord(part(1)), part(2)});
+    if (code == L"beyondY")
+        return FormatLanguageString(txt::FChartMethodOutsideItsRangeLoadsY, {loadWord(part(1)), part(2)});
+    return english;
+}
 
 long& SolarSolverTimeLimitMs()
 {
@@ -163,9 +227,10 @@ SolverRunResult RunSolarSolverCase(SolarDoc& sub, int n, float area)
         return run;
     }
     if (!run.warnings.empty()) {
+        // The designer reads them in the program's language; the log keeps the solver's words.
         std::wstring text;
         for (const std::wstring& w : run.warnings)
-            text += (text.empty() ? L"" : L"\n") + w;
+            text += (text.empty() ? L"" : L"\n") + SolverWarningText(w);
         run.results.Set(keys::kCalcDriverWarnings, text);
     }
     run.ok = true;

@@ -33,6 +33,11 @@ struct SolverRunResult {
 // Writes the input of case n, runs the solver and reads its results with scale area. What the solver
 // writes on its standard error (base + ".err", removed after the run) names the reason of a failed
 // run; its warning lines ("heliqor: warning: ...") become the run's warnings, logged as
-// "WARNING - Solar : ..." and kept in the results as CALC_DRIVER_WARNINGS (one per line), so that a
-// stored run carries them.
+// "WARNING - Solar : ..." and kept in the results as CALC_DRIVER_WARNINGS (one per line, in the
+// program's language, SolverWarningText), so that a stored run carries them.
 SolverRunResult RunSolarSolverCase(SolarDoc& sub, int n, float area);
+
+// A warning of the solver in the program's language. The solver starts each warning with its code
+// and figures, "[storage;acs;32.43;37.5] <the same in English>"; a code it does not know, or a line
+// without one, is given as the solver wrote it (without the code).
+std::wstring SolverWarningText(const std::wstring& line);

@@ -3,6 +3,7 @@
 #include "solar/SolverInput.h"
 
 #include "catalogue/ClimateKeys.h"
+#include "catalogue/FluidMixture.h"
 #include "catalogue/Towns.h"
 #include "core/Globals.h"
 #include "core/ItemKeys.h"
@@ -147,11 +148,15 @@ void fluidBlock(std::wstring& t, Vars& v, const std::wstring& sfx)
     };
     line(L"liquidN", L"1");
     line(L"liqPerc", L"1.0");
-    line(L"liqDesc", v.Get(keys::kName, L""));
+    // The fluid as it is filled, with the fraction its figures are of: a mixture's item name may
+    // name another fraction.
+    line(L"liqDesc", fluid::FilledName(v));
     line(L"liqDensity", v.Get(keys::kDensityCalc, L""));
     line(L"liqViscosity", v.Get(keys::kViscosityCalc, L""));
     line(L"liqTfreezing", v.Get(keys::kTFreezCalc, L""));
-    line(L"liqTboiling", L"373.15");
+    // The boiling temperature the fluid's page shows (at atmospheric pressure); water's without one.
+    const float boiling = v.GetFloat(keys::kTBoilCalc, 0);
+    line(L"liqTboiling", boiling > 0 ? FormatFloatG(boiling) : std::wstring(L"373.15"));
     line(L"liqHeatCap", v.Get(keys::kHeatcapCalc, L""));
     line(L"liqTherCond", v.Get(keys::kThercondCalc, L""));
     const std::wstring curve = v.Get(keys::kTFreezCur, L"");

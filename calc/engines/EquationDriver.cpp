@@ -9,6 +9,7 @@
 #include "calc/engines/EquationBalances.h"
 #include "calc/engines/EquationInput.h"
 #include "calc/engines/SimResults.h"
+#include "catalogue/FluidMixture.h"
 #include "core/Globals.h"
 #include "core/ItemKeys.h"
 #include "core/ListText.h"
@@ -95,11 +96,21 @@ bool CalcoloEquation(SolarDoc* sub)
         return false;
     PrepareCase(*sub, 0);
 
+    // The fluid as it is filled: a mixture with the figures of its fraction, as the solar plant takes
+    // them; a fraction beyond the fluid's table has none, and the calculation does not start.
+    Vars fluidVars = liquid.front()->varsDbObj;
+    std::wstring why;
+    if (!fluid::ApplyProperties(fluidVars, &why)) {
+        RefuseCalculation(kModule, L"fluid fraction outside its table", why);
+        WriteLogText(L"ERROR - " + std::wstring(kModule) + L" : " + why);
+        return false;
+    }
+
     EquationItems items;
     items.building = &building.front()->varsDbObj;
     items.solarColl = &solarColl.front()->varsDbObj;
     items.tank = &tank.front()->varsDbObj;
-    items.liquid = &liquid.front()->varsDbObj;
+    items.liquid = &fluidVars;
     items.loadAcs = &loadAcs.front()->varsDbObj;
     items.loadRat = &loadRat.front()->varsDbObj;
     items.loadRbt = &loadRbt.front()->varsDbObj;

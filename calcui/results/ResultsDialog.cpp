@@ -59,6 +59,8 @@ void ShowVerdictMarks(CGridWnd& grid)
                 t.SetText(r, c, L"\u2714");
             else if (t.Text(r, c) == kCrossPicture)
                 t.SetText(r, c, L"\u2718");
+            else if (t.Text(r, c) == kWarningPicture)
+                t.SetText(r, c, L"\u26A0");
         }
 }
 

@@ -258,6 +258,11 @@ void WizardDialog::applyActivation(const PageActivation& a)
 void WizardDialog::refreshStatus()
 {
     WizardPage* page = CurrentPage();
+    // A recalculation may rename the page (a fluid's fraction typed names it anew).
+    if (page && page->title != m_title->GetLabel().ToStdWstring()) {
+        m_title->SetLabel(wxString(page->title));
+        SetTitle(page->title.empty() ? m_caption : m_caption + wxString(L" - ") + wxString(page->title));
+    }
     const std::wstring text = page ? page->status : std::wstring();
     if (text == m_shownStatus)
         return;

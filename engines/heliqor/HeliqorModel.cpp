@@ -215,15 +215,21 @@ std::string fmt(const char* format, double v)
     return buf;
 }
 
-// Texts for the caller, each kept once in the order first met.
+// Texts for the caller, each kept once in the order first met. Each begins with its code and the
+// figures it names, "[code;figure;...] ", so that a caller can say it in its user's language; the
+// words after it say it in English.
 class Warnings
 {
   public:
     explicit Warnings(std::vector<std::string>* out) : m_out(out) {}
-    void Add(const std::string& text)
+    void Add(const std::string& code, const std::vector<std::string>& figures, const std::string& text)
     {
-        if (m_out && std::find(m_out->begin(), m_out->end(), text) == m_out->end())
-            m_out->push_back(text);
+        std::string line = "[" + code;
+        for (const std::string& f : figures)
+            line += ";" + f;
+        line += "] " + text;
+        if (m_out && std::find(m_out->begin(), m_out->end(), line) == m_out->end())
+            m_out->push_back(line);
     }
 
   private:
@@ -239,7 +245,9 @@ struct Collector {
     double eta0 = 0, a1 = 0, a2 = 0, area = 0;
     Monthly beta{}, gamma{}, shadow{};
     bool acs = false, ris = false;
-    double rows = 1, flowPerRow = 0;
+    // The loop's flow through this collector line, kg/s: each row carries the specific flow of its
+    // own panels (the rows of a field of 3 + 2 panels carry 5 panels' flow, not twice the longest).
+    double flow = 0;
 };
 
 struct Load {
@@ -539,13 +547,35 @@ std::vector<ResultRow> Solve(const SolverInput& in, std::vector<std::string>* wa
     const std::vector<double> flow = pl.count("paMc") ? list(pl, "paMc", C, 0, 1e6, "plant") : std::vector<double>(C);
     const std::vector<double> rows =
         pl.count("nRighe") ? list(pl, "nRighe", C, 0, 1e6, "plant") : std::vector<double>(C, 1);
+    // The panels of each row, the collectors' rows one after the other ("nCollDisp"); paMc is the
+    // flow of the longest row of its collector.
+    const std::vector<double> panels = entries(pl, "nCollDisp", "plant");
+    size_t rowCount = 0;
+    for (double r : rows)
+        rowCount += static_cast<size_t>(r);
+    if (!panels.empty() && panels.size() != rowCount)
+        refuse("plant nCollDisp: " + std::to_string(panels.size()) + " values, " + std::to_string(rowCount) +
+               " expected (one per row of nRighe)");
     std::vector<Collector> field(C);
+    size_t firstRow = 0;
     for (int c = 0; c < C; ++c) {
         Collector& k = field[c];
         k.eta0 = eta0[c], k.a1 = a1[c], k.a2 = a2[c], k.area = area[c];
         k.beta = twelve(beta, 12 * c), k.gamma = twelve(gamma, 12 * c), k.shadow = twelve(shadow, 12 * c);
         k.acs = solAcs[c] > 0.5, k.ris = solRis[c] > 0.5;
-        k.rows = rows[c], k.flowPerRow = flow[c];
+        const size_t n = static_cast<size_t>(rows[c]);
+        if (panels.empty()) {
+            k.flow = rows[c] * flow[c];
+        } else {
+            double longest = 0, all = 0;
+            for (size_t r = firstRow; r < firstRow + n; ++r) {
+                checkRange(panels[r], 0, 1e6, "plant nCollDisp");
+                longest = std::max(longest, panels[r]);
+                all += panels[r];
+            }
+            k.flow = longest > 0 ? flow[c] / longest * all : 0;
+        }
+        firstRow += n;
         if (k.a1 + k.a2 * Method::kLinearDeltaT <= 0)
             refuse("plant: collector " + std::to_string(c + 1) + " has no heat-loss coefficient (paFrK1 and paFrK2 0)");
     }
@@ -586,7 +616,7 @@ std::vector<ResultRow> Solve(const SolverInput& in, std::vector<std::string>* wa
     // customary design value stays.
     double flowTotal = 0, areaFrUl = 0;
     for (const Collector& k : field) {
-        flowTotal += k.rows * k.flowPerRow;
+        flowTotal += k.flow;
         areaFrUl += k.area * (k.a1 + k.a2 * Method::kLinearDeltaT);
     }
     const double loopCapacitance = flowTotal * (liquidHeat > 0 ? liquidHeat : Method::kWaterHeat); // W/K
@@ -614,7 +644,8 @@ std::vector<ResultRow> Solve(const SolverInput& in, std::vector<std::string>* wa
         if (ratingOf("excPowPri", "excQPri", "excTinPri", "excTinSec", "excToutSec", n, exchangers))
             chosen = exchangers[0], haveExchanger = true;
         else
-            warnings.Add("the rating lines of the heat exchangers (excPowPri ... excToutSec) do not hold one value "
+            warnings.Add("exchangerLines", {fmt("%g", Method::kExchangerFactor)},
+                         "the rating lines of the heat exchangers (excPowPri ... excToutSec) do not hold one value "
                          "per exchanger: the collector loop's F'R/FR is taken as " +
                          fmt("%g", Method::kExchangerFactor));
     }
@@ -630,7 +661,8 @@ std::vector<ResultRow> Solve(const SolverInput& in, std::vector<std::string>* wa
             if (ratingOf("plAccPow", "plAccQ", "plAccTinPri", "plAccTinSec", "plAccToutSec", total, coils))
                 chosen = coils[first], haveExchanger = coilInsideStore = true;
             else
-                warnings.Add("the coil lines of the tanks (plAccPow ... plAccToutSec) do not hold one value per coil "
+                warnings.Add("coilLines", {fmt("%g", Method::kExchangerFactor)},
+                             "the coil lines of the tanks (plAccPow ... plAccToutSec) do not hold one value per coil "
                              "(plAccNexc): the collector loop's F'R/FR is taken as " +
                              fmt("%g", Method::kExchangerFactor));
         }
@@ -640,13 +672,15 @@ std::vector<ResultRow> Solve(const SolverInput& in, std::vector<std::string>* wa
                                   chosen.secondaryOut);
         const std::string what = coilInsideStore ? "the tank's coil" : "the heat exchanger";
         if (ua <= 0) {
-            warnings.Add("the rating of " + what + " (" + fmt("%g W", chosen.power) + ", " +
+            warnings.Add("noExchanger", {coilInsideStore ? "coil" : "exchanger", fmt("%g", Method::kExchangerFactor)},
+                         "the rating of " + what + " (" + fmt("%g W", chosen.power) + ", " +
                          fmt("%g kg/s", chosen.primaryFlow) + ", " + fmt("%g K", chosen.primaryIn) + ", " +
                          fmt("%g K", chosen.secondaryIn) + " to " + fmt("%g K", chosen.secondaryOut) +
                          ") describes no exchanger: the collector loop's F'R/FR is taken as " +
                          fmt("%g", Method::kExchangerFactor));
         } else if (!(loopCapacitance > 0)) {
-            warnings.Add("the collector loop has no flow (paMc): the F'R/FR of " + what + " is taken as " +
+            warnings.Add("noFlow", {coilInsideStore ? "coil" : "exchanger", fmt("%g", Method::kExchangerFactor)},
+                         "the collector loop has no flow (paMc): the F'R/FR of " + what + " is taken as " +
                          fmt("%g", Method::kExchangerFactor));
         } else if (coilInsideStore) {
             // The store's water round the coil acts as a side of unlimited capacitance.
@@ -669,7 +703,8 @@ std::vector<ResultRow> Solve(const SolverInput& in, std::vector<std::string>* wa
     if (lRis > 0 && !heatingSupply.empty()) {
         for (const auto& [supply, share] : heatingSupply) {
             if (!(indoor > designOutdoor) || !(supply > indoor)) {
-                warnings.Add("the heating load's supply temperature " + fmt("%g K", supply) +
+                warnings.Add("heatingSupply", {fmt("%g", supply), fmt("%g", indoor), fmt("%g", designOutdoor)},
+                             "the heating load's supply temperature " + fmt("%g K", supply) +
                              " is not above the indoor temperature (edTemp " + fmt("%g K", indoor) +
                              ") above the lowest outdoor temperature " + fmt("%g K", designOutdoor) +
                              ": the load heat exchanger correction is left out");
@@ -678,7 +713,8 @@ std::vector<ResultRow> Solve(const SolverInput& in, std::vector<std::string>* wa
             double ratio = (indoor - designOutdoor) / (supply - indoor);
             if (ratio < Method::kMinLoadExchanger || ratio > Method::kMaxLoadExchanger) {
                 const double taken = std::clamp(ratio, Method::kMinLoadExchanger, Method::kMaxLoadExchanger);
-                warnings.Add("the heating load's emitters give eL.Cmin/(UA)h = " + fmt("%.3g", ratio) +
+                warnings.Add("loadExchanger", {fmt("%.3g", ratio), fmt("%g", taken)},
+                             "the heating load's emitters give eL.Cmin/(UA)h = " + fmt("%.3g", ratio) +
                              ", outside the load heat exchanger correction's range 0.5 .. 50: taken as " +
                              fmt("%g", taken));
                 ratio = taken;
@@ -768,7 +804,8 @@ std::vector<ResultRow> Solve(const SolverInput& in, std::vector<std::string>* wa
             const double given = use.storage * 1000 / A;
             storagePerArea = std::clamp(given, Method::kMinStorage, Method::kMaxStorage);
             if (storagePerArea != given)
-                warnings.Add(std::string("the ") + use.what + " load has " + fmt("%.4g", given) +
+                warnings.Add("storage", {use.key, fmt("%.4g", given), fmt("%g", storagePerArea)},
+                             std::string("the ") + use.what + " load has " + fmt("%.4g", given) +
                              " L of store per m2 of collector, outside the f-chart storage range 37.5 .. 300 L/m2: "
                              "its storage correction is taken at " +
                              fmt("%g", storagePerArea) + " L/m2");
@@ -810,11 +847,13 @@ std::vector<ResultRow> Solve(const SolverInput& in, std::vector<std::string>* wa
             loadTotal[m] += Lm;
         }
         if (beyondX > 0)
-            warnings.Add(std::string("the ") + use.what + " load's X is beyond 18, the end of the f-chart "
+            warnings.Add("beyondX", {use.key, std::to_string(beyondX)},
+                         std::string("the ") + use.what + " load's X is beyond 18, the end of the f-chart "
                          "correlation's range, in " + std::to_string(beyondX) +
                          " month(s): f is taken at X = 18 there");
         if (beyondY > 0)
-            warnings.Add(std::string("the ") + use.what + " load's Y is beyond 3, the end of the f-chart "
+            warnings.Add("beyondY", {use.key, std::to_string(beyondY)},
+                         std::string("the ") + use.what + " load's Y is beyond 3, the end of the f-chart "
                          "correlation's range, in " + std::to_string(beyondY) +
                          " month(s): the correlation is extrapolated there");
         f.year = sumQ > 0 ? sumQs / sumQ : 0;

@@ -6,6 +6,7 @@
 #include "core/FileUtils.h"
 #include "core/Globals.h"
 #include "core/ItemKeys.h"
+#include "core/LanguageText.h"
 #include "core/Log.h"
 #include "core/RunFolder.h"
 #include "core/SeException.h"
@@ -39,6 +40,7 @@
 #include <filesystem>
 #include <fmt/xchar.h>
 #include <memory>
+#include <vector>
 
 BatchServices& TheBatchServices()
 {
@@ -101,6 +103,23 @@ void reportFailure(const std::wstring& text)
 {
     WriteLogText(L"ERROR - batch: " + text);
     std::fprintf(stderr, "Tovra3D: %s\n", WideToUtf8(text).c_str());
+}
+
+// What a run that completed must still tell (a part quoted without a price): in the log and on
+// standard error, beside the exit status 0.
+void reportWarning(const std::wstring& text)
+{
+    WriteLogText(L"WARNING - batch: " + text);
+    std::fprintf(stderr, "Tovra3D: %s\n", WideToUtf8(text).c_str());
+}
+
+// The parts of a list as one text.
+std::wstring joinParts(const std::vector<std::wstring>& parts)
+{
+    std::wstring text;
+    for (const std::wstring& part : parts)
+        text += (text.empty() ? L"" : L"; ") + part;
+    return text;
 }
 
 std::wstring stampNow()
@@ -266,6 +285,11 @@ bool BatchRun::usable()
     if (m_mode == UnattendedMode::EquationCalc && m_sub->typeKey != L"equation")
         return fail(L"the project " + m_file + L" holds no equation plant for the equation plant calculation "
                     L"(\"/ce\"); nothing was changed");
+    // The equation plant's quote prices an equation plant with its own rules: another design would
+    // be billed by rules that are not its own, and its offer table would go where no one reads it.
+    if (m_mode == UnattendedMode::EquationQuote && m_sub->typeKey != L"equation")
+        return fail(L"the project " + m_file + L" holds no equation plant for the equation plant quote (\"/pe\"); "
+                    L"nothing was changed");
     if (m_mode == UnattendedMode::FlueCalc && m_sub->typeKey != L"pyr-x")
         return fail(L"the project " + m_file + L" holds no flue system for the flue calculation (\"/cc\"); nothing "
                     L"was changed");
@@ -486,12 +510,23 @@ bool BatchRun::quoteWork()
         if (report.formulaErrors || report.queryErrors)
             WriteLog(L"WARNING - batch: the quote has {} formula errors and {} query errors (see above)",
                      report.formulaErrors, report.queryErrors);
+        // A part whose quantity is unknown cannot be billed: the offer would send the client a plant
+        // without it. The run fails naming it, and the project keeps its old offer.
+        if (!report.failedQuantities.empty())
+            return fail(FormatLanguageString(
+                txt::QuoteOfCannotBe,
+                {m_file, FormatLanguageString(txt::PartsWhoseQuantityQuote, {joinParts(report.failedQuantities)})}));
+        // A part the price list does not price is billed at 0 and listed: the offer is whole, and the
+        // run says which prices it lacks.
+        if (!report.unpriced.empty())
+            reportWarning(FormatLanguageString(txt::PartsWithoutPriceIn, {joinParts(report.unpriced)}));
     }
 
     const std::wstring suffix = TableSuffixOfMode(m_mode);
     for (const ProjectElement& e : m_elements) {
-        if (e.type != L"solar" && e.type != L"pyr-x" &&
-            !(m_mode == UnattendedMode::AirDuctQuote && e.type == L"veltar"))
+        // The offer goes under the solar and flue elements, and always under the element of the
+        // sub-project quoted (an equation plant's "/pe", an air duct's "/pm").
+        if (e.type != L"solar" && e.type != L"pyr-x" && e.type != m_sub->typeKey)
             continue;
         if (!batch::WriteOfferTable(e.element, *m_sub, suffix))
             return fail(L"the offer table of " + m_file + L" could not be written");

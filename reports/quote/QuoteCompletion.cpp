@@ -147,10 +147,15 @@ void PriceRows(CommonDb& db, VarsArray& rows)
         Vars item;
         if (objid != 0 && LoadObjectVars(db, item, objid)) {
             row.Merge(item);
+            // An item of the price list without a price is as unpriced as a missing one.
+            const std::wstring price = Trim(ValueOf(item, L"PRICE"));
+            if (price.empty() || !IsNumber(price))
+                row.Set(kUnpricedField, L"1");
         } else {
             row.Set(keys::kCode, lookup);
             row.Set(keys::kDesc, UndoubleQuotes(lookup));
             row.Set(L"QTY_PACK", L"1");
+            row.Set(kUnpricedField, L"1");
         }
     }
     db.currentTable = L"objects";

@@ -49,7 +49,8 @@ void MergeRows(VarsArray& rows, const std::vector<std::wstring>& keys);
 // Prices every row from the price list (table "catalog"): the item with the row's MANUFACTURER and
 // lookup name (NAME_DBCATALOG, or NAME when that is empty) has all its variables written into the
 // row; a row without such an item gets CODE = lookup name, DESC = lookup name with doubled double
-// quotes made single, QTY_PACK "1". The current table is "objects" afterwards.
+// quotes made single, QTY_PACK "1". A row the price list gives no price for (no item, or an item
+// without a PRICE) is marked UNPRICED "1". The current table is "objects" afterwards.
 void PriceRows(CommonDb& db, VarsArray& rows);
 
 // Raises quantities to whole packs: for a row with a QTY_PACK, a pack size not above 0 becomes 1

@@ -4,9 +4,11 @@
 #include "catalogue/Items.h"
 #include "core/Formula.h"
 #include "core/ItemKeys.h"
+#include "core/LanguageText.h"
 #include "core/ListText.h"
 #include "core/Log.h"
 #include "core/Strings.h"
+#include "core/TextIds.h"
 #include "core/Vars.h"
 #include "document/objects/ObjectLookup.h"
 #include "document/project/SolarDoc.h"
@@ -152,7 +154,7 @@ class RuleRun
         if (candidates.empty() || Trim(rule.quantity).empty())
             return;
         for (Candidate& c : candidates)
-            makeRow(rule, quantityOnly || father.drawn, parser, c);
+            makeRow(rule, quantityOnly || father.drawn, parser, c, ValueOf(*father.vars, L"NAME"));
     }
 
     // The accepted sons of one father, one candidate per acceptance. False when the father is to
@@ -292,7 +294,22 @@ class RuleRun
 
     // valueOnly: the rule's value counts the candidate, no row is made (a quantity-only rule, or a
     // father a design stands for).
-    void makeRow(const QuoteRule& rule, bool valueOnly, const FormulaParser& fatherParser, Candidate& c)
+    // Why a quantity formula failed, for the user: a name the father or the son does not have is
+    // named with the part that lacks it; any other fault by the parser's message.
+    static std::wstring quantityFault(const mu::ParserError& e, const QuoteRule& rule, const Candidate& c,
+                                      const std::wstring& fatherName)
+    {
+        const std::wstring token = parserToken(e);
+        if (e.GetCode() == mu::ecUNASSIGNABLE_TOKEN && token.size() > 2 && token[1] == L'_' &&
+            (token[0] == L'F' || token[0] == L'S')) {
+            const std::wstring part = token[0] == L'F' ? fatherName : ValueOf(c.sonVars, L"NAME");
+            return FormatLanguageString(txt::HasNoValueWhich, {part, token.substr(2), rule.name});
+        }
+        return parserMessage(e);
+    }
+
+    void makeRow(const QuoteRule& rule, bool valueOnly, const FormulaParser& fatherParser, Candidate& c,
+                 const std::wstring& fatherName)
     {
         float quantity = 0;
         std::wstring error;
@@ -303,9 +320,9 @@ class RuleRun
             parser.SetFormula(rule.quantity);
             quantity = static_cast<float>(parser.Eval());
         } catch (const mu::ParserError& e) {
-            error = parserMessage(e);
+            error = quantityFault(e, rule, c, fatherName);
             WriteLog(L"ERROR({}) - Parser - SolarDoc::GeneraPreventivo-qtyExpression({}) : {} (pos:{}, token:{})",
-                     rule.name, rule.quantity, error, e.GetPos(), parserToken(e));
+                     rule.name, rule.quantity, parserMessage(e), e.GetPos(), parserToken(e));
         } catch (const std::exception& e) {
             error = Utf8ToWide(e.what());
             WriteLog(L"ERROR({}) - Parser - SolarDoc::GeneraPreventivo - catch (...) - qtyExpression({}) ",
@@ -372,6 +389,15 @@ bool GeneraPreventivo(SolarDoc& sub, SolarDoc* designSubProject, const std::wstr
             return false;
         }
         CompleteQuote(sub, std::move(run.generated()), manual, designSubProject, start);
+        for (const Vars& row : sub.quoteRows) {
+            if (IsManualRow(row))
+                continue;
+            const std::wstring failed = ValueOf(row, kQtyErrorField);
+            if (!failed.empty())
+                out.failedQuantities.push_back(PartLabel(row) + L": " + failed);
+            else if (IsUnpriced(row))
+                out.unpriced.push_back(PartLabel(row));
+        }
     } catch (const std::exception& e) {
         // The rows were emptied at the start of the run: put the old quote back rather than leave
         // the sub-project without its rows (manual ones included).

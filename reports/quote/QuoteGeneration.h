@@ -13,13 +13,16 @@
 // result false:
 // - a failed condition rejects the son;
 // - a failed requirement formula chooses nothing for that pass;
-// - a failed quantity formula produces the row with QTY 0 and the parser's message in QTY_ERROR
-//   (its quantity is unknown; it is never taken from another row) and adds 0 to the rule value.
+// - a failed quantity formula produces the row with QTY 0 and why in QTY_ERROR (the parser's message,
+//   or, for a value the item does not have, "<part> has no value <name>, which the rule <rule>
+//   reads" in the program's language; its quantity is unknown, never taken from another row) and
+//   adds 0 to the rule value.
 // Each son is tested with the father's variables and its own only: the variables of one son are
 // never seen by the test of another.
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class SolarDoc;
 
@@ -35,6 +38,12 @@ struct QuoteRunReport {
     int failedRows = 0;    // rows produced with a failed quantity (QTY_ERROR)
     int queryErrors = 0;   // son queries that failed (that father was skipped)
     std::wstring error;    // why the run did not complete
+    // What the user must be told of the quote made, one text per part in the program's language:
+    // the generated rows the price list gives no price for (listed priced 0, IsUnpriced) and the
+    // rows whose quantity could not be computed (listed at 0, with why: "<part> has no value
+    // LENGHT, which the rule ... reads").
+    std::vector<std::wstring> unpriced;
+    std::vector<std::wstring> failedQuantities;
 };
 
 // Rebuilds sub's quote rows (SolarDoc::GeneraPreventivo): the rows whose ORIGIN_PREV is exactly

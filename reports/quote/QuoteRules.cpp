@@ -5,6 +5,8 @@
 #include "core/Strings.h"
 #include "reports/quote/QuoteKeys.h"
 
+#include <cwchar>
+
 namespace quote
 {
 
@@ -14,6 +16,23 @@ std::wstring ValueOf(const Vars& vars, const std::wstring& name)
         if (EqualsNoCase(vars.names[i], name))
             return vars.values[i];
     return std::wstring();
+}
+
+bool IsUnpriced(const Vars& row)
+{
+    const std::wstring price = Trim(ValueOf(row, L"PRICE"));
+    if (price.empty() || !IsNumber(price))
+        return true;
+    return ValueOf(row, kUnpricedField) == L"1" && std::wcstod(price.c_str(), nullptr) == 0;
+}
+
+std::wstring PartLabel(const Vars& row)
+{
+    const std::wstring name = ValueOf(row, L"NAME");
+    const std::wstring code = ValueOf(row, L"CODE");
+    if (name.empty())
+        return code;
+    return code.empty() || code == name ? name : name + L" (" + code + L")";
 }
 
 bool IsManualRow(const Vars& row)

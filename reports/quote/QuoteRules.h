@@ -29,6 +29,18 @@ inline constexpr const wchar_t* kOriginManual = L"MANUAL";
 // row keeps QTY 0 (its quantity is unknown, never borrowed from another row).
 inline constexpr const wchar_t* kQtyErrorField = L"QTY_ERROR";
 
+// The field that marks a row the price list gives no price for (no item of its name, or an item
+// without a PRICE): "1". The row is listed priced 0 and named as unpriced wherever the quote is
+// shown; the mark is the row's own, so it is kept when an offer table writes the 0 into PRICE.
+inline constexpr const wchar_t* kUnpricedField = L"UNPRICED";
+
+// True for a row without a usable price: its PRICE missing or not a number, or marked UNPRICED and
+// still priced 0 (a price typed for it ends the mark's effect).
+bool IsUnpriced(const Vars& row);
+// A part as the user is told of it: its NAME, and its CODE in parentheses when the code is another
+// text.
+std::wstring PartLabel(const Vars& row);
+
 // The value of the first variable called name (case ignored) without adding it when missing
 // (Vars::Get would append it); "" when there is none.
 std::wstring ValueOf(const Vars& vars, const std::wstring& name);

@@ -1,6 +1,7 @@
 #include "reports/report/CalcReport.h"
 
 #include "calc/drivers/Discipline.h"
+#include "catalogue/FluidMixture.h"
 #include "core/FilePaths.h"
 #include "core/FileUtils.h"
 #include "core/Globals.h"
@@ -36,6 +37,7 @@
 #include <filesystem>
 #include <fmt/xchar.h>
 #include <map>
+#include <set>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -439,6 +441,17 @@ bool GeneraRelazioneCalcolo(SolarDoc& sub, unsigned caseIndex, const std::wstrin
     // of the group's kind ("" when the set has none, or for a pipe section that is not printed).
     std::vector<std::vector<uint32_t>> sectionGroups;
     SortPyrxObjects(sub, sectionGroups, caseMap);
+    // The pipes of the plant's circuits (circuit1, circuit2 ...): calculated, so reported each with
+    // its own length, as the offer bills them.
+    std::set<int> circuitPipes;
+    for (int n = 1;; ++n) {
+        const std::wstring text = Vars(sub.projectVars).Get(L"circuit" + std::to_wstring(n), L"");
+        if (Trim(text).empty())
+            break;
+        std::vector<int> ids;
+        if (ParseIntList(text, ids))
+            circuitPipes.insert(ids.begin(), ids.end());
+    }
     auto sectionOf = [&](const std::vector<uint32_t>& group) -> std::wstring {
         Vars* first = group.empty() ? nullptr : caseMap.Find(static_cast<int>(group.front()));
         if (!first)
@@ -453,7 +466,8 @@ bool GeneraRelazioneCalcolo(SolarDoc& sub, unsigned caseIndex, const std::wstrin
                     return L"";
             }
         }
-        if (name == L"Flex" && first->Get(keys::kObjectID, L"") != L"10" && !isTrue(first->Get(L"print_out", L"")))
+        if (name == L"Flex" && first->Get(keys::kObjectID, L"") != L"10" && !isTrue(first->Get(L"print_out", L"")) &&
+            !circuitPipes.count(static_cast<int>(group.front())))
             return L"";
         return name;
     };
@@ -623,6 +637,10 @@ bool GeneraRelazioneCalcolo(SolarDoc& sub, unsigned caseIndex, const std::wstrin
     auto shown = [&](int id, const Vars& results) {
         Vars vars(results);
         LocalizeReportVars(vars);
+        // The fluid as the installer fills it, with the fraction the calculation used, in the
+        // report's language (a mixture's item may name another fraction).
+        if (vars.IndexOf(keys::kGroup) >= 0 && vars.GetText(keys::kGroup) == L"LIQUID")
+            vars.Set(fluid::kFilledNameKey, fluid::FilledName(vars));
         ApplyValueTexts(vars);
         if (flue) {
             AddFlueObjectReportVars(vars, positive);

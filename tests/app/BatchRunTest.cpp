@@ -321,9 +321,8 @@ TEST_P(BatchQuote, WritesTheOfferTableIntoTheProject)
 }
 
 const QuoteRun kQuotes[] = {
-    {"SolarPlant", "/p Projects/SolarPlant.tovra", "SolarPlant", "offerList", true},
     {"FlueSystem", "/p Projects/FlueSystem.tovra", "FlueSystem", "offerList", true},
-    {"EquationRulesOnTheSolarPlant", "/pe Projects/SolarPlant.tovra", "SolarPlant", "offerList_hybrid", true},
+    {"EquationPlant", "/pe Projects/EquationPlant.tovra", "EquationPlant", "offerList_hybrid", true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Batch, BatchQuote, ::testing::ValuesIn(kQuotes),
@@ -382,6 +381,144 @@ TEST_F(BatchRun, AirDuctQuoteWritesAPricedOffer)
     }
     EXPECT_NEAR(total, 7445.30, 1e-9);
     EXPECT_TRUE(matching(R"(.*\.(dump|copy))").empty());
+}
+
+// The variables of a placed item of a project element, read as the file holds them.
+std::map<std::string, std::string> itemVars(xmlNode* project, const std::string& group, int nth = 0)
+{
+    for (xmlNode* item : elements(child(project, "solarobjects"))) {
+        std::map<std::string, std::string> vars;
+        for (xmlNode* v : elements(child(item, "varsDbObj")))
+            vars[reinterpret_cast<const char*>(v->name)] = textOf(v);
+        if (vars["GROUP"] == group && nth-- == 0)
+            return vars;
+    }
+    return {};
+}
+
+// One offer row as the test expects it: code, quantity, the price list's price, by hand.
+struct OfferLine {
+    std::string code;
+    double qty, price;
+};
+
+// The offer table matches the lines: one row each, in order, quantity x price = amount; the
+// lines' total.
+double ExpectOffer(const std::vector<Row>& table, const std::vector<OfferLine>& expected)
+{
+    EXPECT_EQ(table.size(), expected.size() + 1);
+    double total = 0;
+    for (size_t i = 0; i < expected.size() && i + 1 < table.size(); ++i) {
+        const Row& r = table[i + 1];
+        SCOPED_TRACE(expected[i].code);
+        EXPECT_EQ(r.cols.at(0), expected[i].code);
+        EXPECT_DOUBLE_EQ(std::stod(r.cols.at(3)), expected[i].qty);
+        EXPECT_DOUBLE_EQ(std::stod(r.cols.at(4)), expected[i].price);
+        EXPECT_NEAR(std::stod(r.cols.at(5)), expected[i].qty * expected[i].price, 0.005);
+        total += std::stod(r.cols.at(5));
+    }
+    return total;
+}
+
+// The solar sample calculated ("/c"), then its case document quoted ("/p "): each part of the plant
+// once, at the count and length the calculation used, read from the case document and priced by
+// hand from the price list (SOLIS F20 690.00, ACCUMULO 300 S1 1190.00, GRUPPO SOLARE 2-12 420.00,
+// pipe DN 16 9.50 and DN 20 12.00 a metre):
+//   collectors of the field  n x  690.00   (n = 2, the case's numColl1)
+//   tank                     1 x 1190.00
+//   the circuit's unit       1 x  420.00   (one per circuit, none more "per tank")
+//   pipe DN 16              16 x    9.50   (its length in the circuit)
+//   pipe DN 20               3 x   12.00
+//   total 2 x 690 + 1190 + 420 + 152 + 36 = 3178.00
+TEST_F(BatchRun, SolarOfferBillsThePlantAsCalculated)
+{
+    ASSERT_EQ(run("/c Projects/SolarPlantFull.tovra"), 0) << stderrText << log("SolarPlantFull");
+    const fs::path caseFile = projects() / "SolarPlantFull_1.tovra";
+    double n = 0, dn16 = 0, dn20 = 0;
+    std::string unit;
+    {
+        XmlFile calculated(caseFile);
+        ASSERT_TRUE(calculated.ok());
+        xmlNode* project = projectElement(calculated);
+        n = std::stod(itemVars(project, "SOLARCOLL")["numColl1"]);
+        unit = itemVars(project, "CIRCUNIT")["NAME"];
+        for (int k = 0; k < 2; ++k) {
+            auto pipe = itemVars(project, "FLEX", k);
+            (pipe["INT_DIAMETER"] == "0.016" ? dn16 : dn20) = std::stod(pipe["LENGHT"]);
+        }
+    }
+    ASSERT_EQ(n, 2);
+    ASSERT_EQ(unit, "GRUPPO SOLARE 2-12");
+    ASSERT_EQ(dn16, 16);
+    ASSERT_EQ(dn20, 3);
+    ASSERT_EQ(run("/p Projects/SolarPlantFull_1.tovra"), 0) << stderrText << log("SolarPlantFull_1");
+    EXPECT_EQ(stderrText, "");
+    XmlFile quoted(caseFile);
+    ASSERT_TRUE(quoted.ok());
+    const double total = ExpectOffer(rows(child(projectElement(quoted), "offerList")),
+                                     {{"FN-SOLISF20", n, 690}, {"FN-A300S1", 1, 1190}, {"FN-GS212", 1, 420},
+                                      {"FN-TS-016", dn16, 9.5}, {"FN-TS-020", dn20, 12}});
+    EXPECT_NEAR(total, 3178.00, 1e-9);
+}
+
+// "/pe" bills every part of the equation plant, the heat pump and the back-up boiler among them,
+// and writes its offer table under the plant, from the project and from a case of "/ce" alike:
+//   AEROS 6 1 x 6350.00, INTEGRA 24 1 x 1980.00, SOLIS F25 2 x 820.00 (the field of 2),
+//   ACCUMULO 300 S1 1 x 1190.00, GRUPPO SOLARE 2-12 1 x 420.00 (the maker's group for a tank of a
+//   plant that places no circulation unit): 6350 + 1980 + 1640 + 1190 + 420 = 11580.00
+TEST_F(BatchRun, EquationOfferBillsEveryPartOfThePlant)
+{
+    const std::vector<OfferLine> lines = {{"FN-AEROS6", 1, 6350}, {"FN-INTEGRA24", 1, 1980}, {"FN-SOLISF25", 2, 820},
+                                          {"FN-A300S1", 1, 1190}, {"FN-GS212", 1, 420}};
+    ASSERT_EQ(run("/ce Projects/EquationPlant.tovra"), 0) << stderrText << log("EquationPlant");
+    for (const char* stem : {"EquationPlant", "EquationPlant_1"}) {
+        SCOPED_TRACE(stem);
+        ASSERT_EQ(run(std::string("/pe Projects/") + stem + ".tovra"), 0) << stderrText << log(stem);
+        XmlFile quoted(projects() / (std::string(stem) + ".tovra"));
+        ASSERT_TRUE(quoted.ok());
+        EXPECT_EQ(attr(projectElement(quoted), "type"), "equation");
+        EXPECT_NEAR(ExpectOffer(rows(child(projectElement(quoted), "offerList_hybrid")), lines), 11580.00, 1e-9);
+    }
+}
+
+// A quote that cannot count a part does not bill the plant without it: the solar design before its
+// calculation has a field without its count and a pipe without its length; the run fails naming
+// both and the value each lacks, and the project stays as it was. "/pe" on a plant that is not an
+// equation plant is refused too.
+TEST_F(BatchRun, AQuoteThatCannotCountAPartFailsNamingIt)
+{
+    const std::string before = TempAppFolder::read(projects() / "SolarPlant.tovra");
+    EXPECT_EQ(run("/p Projects/SolarPlant.tovra"), 1);
+    for (const char* said : {"Il preventivo di ", "SOLIS F20 (FN-SOLISF20): SOLIS F20 non ha il valore numColl1",
+                             "Tubo solare inox corrugato DN 20 (FN-TS-020)", "il valore LENGHT",
+                             "Il progetto non è stato cambiato."})
+        EXPECT_NE(stderrText.find(said), std::string::npos) << said << "\n" << stderrText;
+    EXPECT_EQ(TempAppFolder::read(projects() / "SolarPlant.tovra"), before);
+
+    EXPECT_EQ(run("/pe Projects/SolarPlant.tovra"), 1);
+    EXPECT_NE(stderrText.find("holds no equation plant for the equation plant quote"), std::string::npos)
+        << stderrText;
+    EXPECT_EQ(TempAppFolder::read(projects() / "SolarPlant.tovra"), before);
+}
+
+// A part the price list does not price is billed at 0 and listed, never dropped: the run completes
+// and names it. The equation plant's back-up boiler renamed to a model the list lacks.
+TEST_F(BatchRun, APartWithoutAPriceIsListedAndNamed)
+{
+    std::string text = TempAppFolder::read(projects() / "EquationPlant.tovra");
+    for (size_t at = text.find("INTEGRA 24<"); at != std::string::npos; at = text.find("INTEGRA 24<", at))
+        text.replace(at, 10, "INTEGRA 28"), at += 10;
+    program.write("Projects/EquationPlant.tovra", text);
+    ASSERT_EQ(run("/pe Projects/EquationPlant.tovra"), 0) << stderrText;
+    EXPECT_NE(stderrText.find("Parti senza prezzo nel listino, quotate a 0: INTEGRA 28"), std::string::npos)
+        << stderrText;
+    EXPECT_NE(log("EquationPlant").find("WARNING - batch: Parti senza prezzo nel listino"), std::string::npos);
+    XmlFile quoted(projects() / "EquationPlant.tovra");
+    ASSERT_TRUE(quoted.ok());
+    const std::vector<Row> table = rows(child(projectElement(quoted), "offerList_hybrid"));
+    EXPECT_NEAR(ExpectOffer(table, {{"INTEGRA 28", 1, 0}, {"FN-AEROS6", 1, 6350}, {"FN-SOLISF25", 2, 820},
+                                    {"FN-A300S1", 1, 1190}, {"FN-GS212", 1, 420}}),
+                11580.00 - 1980, 1e-9);
 }
 
 struct MissingWork {
@@ -880,22 +1017,27 @@ TEST_F(BatchRun, SolarSampleMeetsItsHotWaterTarget)
     const double drop = std::stod(table[1].cols[8]);
     EXPECT_GT(drop, 0);
     EXPECT_NEAR(std::stod(table[1].cols[9]), 60000 - 160000 * mFlow - drop, 2);
-    // Pressures: filling 6 m·9.80665·1028.5 + 50000 = 110517 Pa = 1.11 bar; the unit's PRESS_MAX
-    // 600000 Pa is the safety valve (6.00 bar), 0.9 of it the final pressure (5.40 bar).
-    EXPECT_EQ(table[1].cols[10], "1.11");
+    // Pressures: filling 6 m·9.80665·rho + 50000 with the 30 % glycol's density by the mixture's law
+    // at 20 °C, rho(273.15/293.15) = 1021.9 kg/m3 (below): 110130 Pa = 1.10 bar; the unit's
+    // PRESS_MAX 600000 Pa is the safety valve (6.00 bar), 0.9 of it the final pressure (5.40 bar).
+    EXPECT_EQ(table[1].cols[10], "1.10");
     EXPECT_EQ(table[1].cols[11], "5.40");
     EXPECT_EQ(table[1].cols[12], "6.00");
-    // Vessel: collectors n·0.0013 m3, pipe 16 m·pi/4·0.016² = 0.0032170 m3, coil 0.0101 m3; boiling
-    // at (376.15 - 273.15)·(6 + 1)^0.25 + 273.15 = 440.687 K, expansion e of the 30 % glycol from
-    // 283.15 K to it; V = (1.1·Vs + e·(Vs + Vp + 0.0101) + 0.1·Vp) / (1 - 210517/640000).
-    const double n = std::stod(table[1].cols[2]), Vs = 0.0013 * n, Vp = 16 * 3.14159265358979 / 4 * 0.016 * 0.016;
+    // Vessel: collectors n·0.0013 m3, pipes 16 m·pi/4·0.016² + 3 m·pi/4·0.020² = 0.0032170 + 0.0009425
+    // m3 (the DN 16 run and the DN 20 piece of the circuit), coil 0.0101 m3; boiling at (376.15 -
+    // 273.15)·(6 + 1)^0.25 + 273.15 = 440.687 K, expansion e of the 30 % glycol from 283.15 K to it;
+    // V = (1.1·Vs + e·(Vs + Vp + 0.0101) + 0.1·Vp) / (1 - 210130/640000).
+    const double pi = 3.14159265358979;
+    const double n = std::stod(table[1].cols[2]), Vs = 0.0013 * n,
+                 Vp = 16 * pi / 4 * 0.016 * 0.016 + 3 * pi / 4 * 0.020 * 0.020;
     auto rho = [](double tau) {
         const double g = 0.3;
         return 508.4111 - 182.4082 * g + (965.7651 + 280.2910 * g) * tau - 472.2251 * tau * tau;
     };
     const double Tbc = 103 * std::pow(7.0, 0.25) + 273.15;
     const double e = rho(273.15 / 283.15) / rho(273.15 / Tbc) - 1;
-    const double P0 = 6 * 9.80665 * 1028.5 + 50000;
+    const double P0 = 6 * 9.80665 * rho(273.15 / 293.15) + 50000;
+    EXPECT_NEAR(P0, 110130, 1);
     const double vessel = (1.1 * Vs + e * (Vs + Vp + 0.0101) + 0.1 * Vp) / (1 - (P0 + 100000) / 640000);
     EXPECT_NEAR(std::stod(table[1].cols[13]), vessel * 1000, 0.06);
     const std::smatch m = [&] {
@@ -908,14 +1050,19 @@ TEST_F(BatchRun, SolarSampleMeetsItsHotWaterTarget)
     EXPECT_TRUE(matching(R"(.*\.(dump|copy))").empty());
 }
 
-// A hot-water target of 99 % sizes a field whose circuit no circulation unit of the catalogue can
-// pump: the circuit is not worked out, so its case is an error and the run fails, saying why once.
-TEST_F(BatchRun, SolarTargetThatNoCirculationUnitServesFailsTheRun)
+// A circuit whose drop no circulation unit can pump (the designer's own unit, whose pump gives 1.5 kPa
+// at most, for a circuit that loses more): the circuit is not worked out, so its case is an error
+// and the run fails, saying why once.
+TEST_F(BatchRun, SolarCircuitThatNoCirculationUnitServesFailsTheRun)
 {
     std::string text = TempAppFolder::read(projects() / "SolarPlantFull.tovra");
-    for (size_t at = text.find("<frazioneF>60</frazioneF>"); at != std::string::npos;
-         at = text.find("<frazioneF>60</frazioneF>", at))
-        text.replace(at, 25, "<frazioneF>99</frazioneF>");
+    const std::pair<std::string, std::string> edits[] = {
+        {"<NAME>GRUPPO SOLARE 2-12</NAME>", "<NAME>Gruppo di prova</NAME>"},
+        {"<P_Q>(0,60000,0.05,52000,0.1,40000,0.15,24000,0.2,5000)</P_Q>", "<P_Q>(0,1500,0.4,1000)</P_Q>"},
+        {"<QMAX>0.2</QMAX>", "<QMAX>0.4</QMAX>"}};
+    for (const auto& [from, to] : edits)
+        for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at))
+            text.replace(at, from.size(), to);
     std::ofstream(projects() / "SolarPlantFull.tovra", std::ios::binary | std::ios::trunc) << text;
     EXPECT_EQ(run("/c Projects/SolarPlantFull.tovra"), 1) << stderrText << log("SolarPlantFull");
     EXPECT_NE(stderrText.find("failed for at least one case"), std::string::npos) << stderrText;
@@ -973,10 +1120,10 @@ TEST_P(BatchSolarVariant, VerdictAndMessages)
 }
 
 const SolarVariant kSolarVariants[] = {
-    {"CircuitWithoutPipe", "<circuit1>(1,7,10,3)</circuit1>", "<circuit1>(1,7,3)</circuit1>", "error",
+    {"CircuitWithoutPipe", "<circuit1>(1,2,7,10,3)</circuit1>", "<circuit1>(1,7,3)</circuit1>", "error",
      "the circuit (1,7,3) has no pipe", 1},
     // The building (object 4) put into the circuit: a member without a pressure-drop curve.
-    {"MemberWithoutDropCurve", "<circuit1>(1,7,10,3)</circuit1>", "<circuit1>(1,7,10,3,4)</circuit1>", "error",
+    {"MemberWithoutDropCurve", "<circuit1>(1,2,7,10,3)</circuit1>", "<circuit1>(1,2,7,10,3,4)</circuit1>", "error",
      "the component Edificio residenziale (object 4) has no pressure-drop curve (PRESSURE_DROP or S_PD)", 1},
     {"EqualGivenPressures", "<HEIGHT>6</HEIGHT>",
      "<HEIGHT>6</HEIGHT><P_INITIAL_INPUT>2</P_INITIAL_INPUT><P_FINAL_INPUT>2</P_FINAL_INPUT>", "error",

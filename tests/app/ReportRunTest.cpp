@@ -172,6 +172,7 @@ struct CaseDocument {
     VarMap project;
     VarMap info;
     std::map<std::string, VarMap> items;
+    std::vector<VarMap> all; // every item, in the document's order
 };
 
 CaseDocument readCaseDocument(const fs::path& file)
@@ -191,6 +192,7 @@ CaseDocument readCaseDocument(const fs::path& file)
         if (o->type == XML_ELEMENT_NODE) {
             VarMap vars = varsOf(child(o, "varsDbObj"));
             out.items[vars["SOLAR_WIZ_CALC"]] = vars;
+            out.all.push_back(vars);
         }
     xmlFreeDoc(doc);
     return out;
@@ -1069,7 +1071,6 @@ TEST_P(SolarReportRun, TheBalanceAndThePlantAreAsCalculated)
     VarMap project = calc.project;
     VarMap collector = calc.items.at("SolarColl");
     VarMap building = calc.items.at("Building");
-    VarMap pipe = calc.items.at("Flex");
     auto kWh = [](const std::string& joules) { return fixed(number(joules) / 3600000.0, 0); };
 
     for (const auto& row : report.doc.tableRows)
@@ -1110,7 +1111,21 @@ TEST_P(SolarReportRun, TheBalanceAndThePlantAreAsCalculated)
     EXPECT_EQ(report.value(t("Numero di collettori", "Number of collectors")), collector["numColl1"]);
     EXPECT_EQ(report.value(t("Area assorbitore del campo [m²]", "Absorber area of the field [m²]")),
               fixed(number(collector["plAc"]), 2));
-    EXPECT_EQ(report.value(t("Lunghezza [m]", "Length [m]")), fixed(number(pipe["TOT_LENGHT"]), 1));
+    // Each pipe of the circuit (the DN 20 piece of 3 m and the DN 16 run of 16 m) with its own length;
+    // together the circuit's pipe length.
+    double pipes = 0, circuitLength = 0;
+    for (VarMap item : calc.all) {
+        if (item["GROUP"] != "FLEX")
+            continue;
+        if (!item["TOT_LENGHT"].empty())
+            circuitLength = number(item["TOT_LENGHT"]);
+        const size_t at = report.find(t("Tubazione", "Pipe") + "\t" + (english() ? item["NAME.ENG"] : item["NAME"]));
+        ASSERT_NE(at, std::string::npos) << item["NAME"];
+        EXPECT_EQ(report.value(t("Lunghezza [m]", "Length [m]"), at), fixed(number(item["LENGHT"]), 1));
+        pipes += number(item["LENGHT"]);
+    }
+    EXPECT_NEAR(pipes, 3 + 16, 1e-9);
+    EXPECT_NEAR(circuitLength, pipes, 1e-9);
     EXPECT_EQ(report.value(t("Collettore", "Collector")), english() ? collector["NAME.ENG"] : collector["NAME"]);
 
     // The schematic, the hot water's two charts and the total balance: metafiles a word processor

@@ -6,6 +6,7 @@
 #include "document/ProjectTestSupport.h"
 
 #include "calc/engines/EngineRun.h"
+#include "calc/drivers/DriverFrame.h"
 #include "calc/engines/EquationDriver.h"
 #include "core/Log.h"
 #include "core/TextConv.h"
@@ -147,6 +148,24 @@ TEST_F(EquationDriverTest, TheSampleRunsTwelveMonthsAndClosesItsBalances)
 
 // With a cooling building and a cooling load, the summer months (no heating days, cooling days) are
 // cooling months: their files come from the cooling template, and the heat pump works at its EER.
+// The plant's fluid as a glycol mixture whose fraction lies beyond its table (its curves end at
+// 60 %): it has no figures, so the calculation does not start, saying which fluid, key and value.
+TEST_F(EquationDriverTest, AFluidFractionBeyondItsTableRefusesTheCalculation)
+{
+    installEngine();
+    for (SolarObject* item : sub->items)
+        if (item->object->vars.GetText(L"GROUP") == L"LIQUID") {
+            item->varsDbObj.Set(L"LIQUID_MIX", L"Glicole propilenico");
+            item->varsDbObj.Set(L"T_FREEZ_CUR", L"(0,273.15,0.3,260.15,0.6,222.15)");
+            item->varsDbObj.Set(L"T_BOIL_CUR", L"(0,373.15,0.6,380.15)");
+            item->varsDbObj.Set(L"PERC_GLICO", L"0.7");
+        }
+    EXPECT_FALSE(CalcoloEquation(sub));
+    EXPECT_EQ(LastRefusal(), L"Il fluido Glicole propilenico 30% ha una frazione di glicole (PERC_GLICO) del 70 %, "
+                             L"fuori dalla tabella del fluido (da 0 a 60 %): il calcolo non si può fare.");
+    EXPECT_FALSE(fs::exists(work() / "EquationPlant_RISC_M0.xml"));
+}
+
 TEST_F(EquationDriverTest, CoolingMonthsRunOnTheCoolingTemplate)
 {
     installEngine();

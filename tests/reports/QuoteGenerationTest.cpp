@@ -308,6 +308,111 @@ TEST_F(GenerationTest, FormulaErrorsAreLoggedWithTheRuleName)
     EXPECT_FALSE(quote::ValueOf(sub.quoteRows[0], L"QTY_ERROR").empty());
 }
 
+// ---- what the user is told of the quote made -------------------------------------------------------
+
+// A quantity formula that reads a value its part does not have (a pipe without its length, a field
+// whose count the calculation never set): the part is listed at 0, never dropped, and named with the
+// value and the rule, the father's or the son's as the formula reads it. Any other fault of the
+// formula gives the parser's own words.
+struct FailedQuantity {
+    const char* name;
+    Item rule;
+    std::vector<Item> sons;
+    std::wstring expected;       // QuoteText
+    std::wstring why;            // QTY_ERROR, as the language text says it ("" for the parser's words)
+    size_t failures;             // parts named in failedQuantities
+};
+
+void PrintTo(const FailedQuantity& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class FailedQuantityTest : public quotetest::QuoteCatalogueTest, public ::testing::WithParamInterface<FailedQuantity>
+{
+  protected:
+    void SetUp() override
+    {
+        QuoteCatalogueTest::SetUp();
+        LanguageStrings().resize(31100);
+        LanguageStrings()[31002] = L"%s non ha il valore %s che la regola \"%s\" legge";
+    }
+};
+
+TEST_P(FailedQuantityTest, ListsThePartAtZeroSayingWhy)
+{
+    const FailedQuantity& c = GetParam();
+    for (const Item& s : c.sons)
+        AddItem(s);
+    AddRule(c.rule);
+    SolarDoc sub(nullptr, L"solar", L"3d", L"Home", L"Test");
+    Place(sub, {{L"NAME", L"Tubo DN 16"}, {L"GROUP", L"BOILER"}, {L"LENGHT", L"16"}});
+    Place(sub, {{L"NAME", L"Tubo DN 20"}, {L"GROUP", L"BOILER"}});
+    quote::QuoteRunReport report;
+    EXPECT_FALSE(quote::GeneraPreventivo(sub, nullptr, L"OFFER_DESIGN", &report));
+    EXPECT_TRUE(report.completed);
+    EXPECT_EQ(QuoteText(sub.quoteRows), c.expected) << log();
+    const Vars* failed = nullptr;
+    for (const Vars& row : sub.quoteRows)
+        if (!quote::ValueOf(row, L"QTY_ERROR").empty())
+            failed = &row;
+    ASSERT_NE(failed, nullptr);
+    if (!c.why.empty())
+        EXPECT_EQ(quote::ValueOf(*failed, L"QTY_ERROR"), c.why);
+    ASSERT_EQ(report.failedQuantities.size(), c.failures);
+    EXPECT_EQ(report.failedQuantities.back(), quote::PartLabel(*failed) + L": " + quote::ValueOf(*failed, L"QTY_ERROR"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Formulas, FailedQuantityTest,
+    ::testing::ValuesIn(std::vector<FailedQuantity>{
+        {"FatherWithoutItsLength",
+         {{L"NAME", L"Regola tubi"}, {L"F_GROUP", L"BOILER"}, {L"QTY_VAR", L"F_LENGHT"}},
+         {},
+         L"Tubo DN 16:16;Tubo DN 20:0.000000!",
+         L"Tubo DN 20 non ha il valore LENGHT che la regola \"Regola tubi\" legge", 1},
+        {"SonWithoutItsAmount",
+         {{L"NAME", L"Regola clip"}, {L"F_GROUP", L"BOILER"}, {L"S_GROUP", L"ACC"},
+          {L"CONDITION_SELECT", L"F_LENGHT > 10"}, {L"QTY_VAR", L"F_LENGHT / S_STEP"}},
+         {son(L"Clip", L"WIDTH", L"2")},
+         L"Clip:0.000000!",
+         L"Clip non ha il valore STEP che la regola \"Regola clip\" legge", 1},
+        {"FormulaThatDoesNotParse",
+         {{L"NAME", L"Regola rotta"}, {L"F_GROUP", L"BOILER"}, {L"QTY_VAR", L"2 +* F_LENGHT"}},
+         {},
+         L"Tubo DN 16:0.000000!;Tubo DN 20:0.000000!",
+         L"", 2},
+    }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A part the price list does not price (no item of its name, or an item without a price) is listed
+// priced 0 and named; it stays unpriced when an offer table writes its 0, until a price is typed.
+TEST_F(GenerationTest, APartWithoutAPriceIsListedAndNamed)
+{
+    AddRule({{L"NAME", L"r"}, {L"F_GROUP", L"BOILER"}, {L"QTY_VAR", L"1"}});
+    AddItem({{L"NAME", L"B1"}, {L"CODE", L"K-B1"}, {L"PRICE", L"1200"}, {L"LEVEL1", L"01"}}, L"catalog");
+    AddItem({{L"NAME", L"B3"}, {L"CODE", L"K-B3"}, {L"LEVEL1", L"01"}}, L"catalog");
+    SolarDoc sub(nullptr, L"equation", L"3d", L"Home", L"Test");
+    for (const wchar_t* name : {L"B1", L"B2", L"B3"})
+        Place(sub, {{L"NAME", name}, {L"GROUP", L"BOILER"}});
+    quote::QuoteRunReport report;
+    EXPECT_TRUE(quote::GeneraPreventivo(sub, nullptr, L"OFFER_DESIGN", &report)) << log();
+    ASSERT_EQ(sub.quoteRows.size(), 3u) << WideToUtf8(QuoteText(sub.quoteRows));
+    EXPECT_EQ(report.unpriced, (std::vector<std::wstring>{L"B2", L"B3 (K-B3)"}));
+    EXPECT_TRUE(report.failedQuantities.empty());
+    std::vector<bool> unpriced;
+    for (const Vars& row : sub.quoteRows)
+        unpriced.push_back(quote::IsUnpriced(row));
+    // Ordered by LEVEL1: the unpriced B2 has none and comes first (its pack of 1 writes its 1 short).
+    EXPECT_EQ(QuoteText(sub.quoteRows), L"B2:1;B1:1.000000;B3:1.000000");
+    EXPECT_EQ(unpriced, (std::vector<bool>{true, false, true}));
+    Vars& b3 = sub.quoteRows[2];
+    b3.Set(L"PRICE", L"0.00"); // as an offer table leaves it
+    EXPECT_TRUE(quote::IsUnpriced(b3));
+    b3.Set(L"PRICE", L"15");
+    EXPECT_FALSE(quote::IsUnpriced(b3));
+}
+
 TEST_F(GenerationTest, WithoutCatalogueTheRunFailsAndKeepsTheQuote)
 {
     SolarDoc sub(nullptr, L"pyr-x", L"3d", L"Home", L"Test");

@@ -212,20 +212,53 @@ TEST_F(SampleQuoteTest, OfferOfTheQuotedFlueSampleListsItsRowsAndTotal)
     }
 }
 
-TEST_F(SampleQuoteTest, SolarPlantGivesTheHandCountedQuote)
+// The solar design as a designer placed it, before any calculation: its collector field has no
+// count yet (numColl1, which the sizing writes) and its pipe no length (LENGHT): neither can be
+// billed, and both are listed at 0 and named with the value they lack. The tank is billed, and with
+// no circulation unit placed, one pump group for it.
+TEST_F(SampleQuoteTest, AnUnsizedSolarPlantNamesWhatItCannotCount)
 {
     SolarDoc* sub = Open("SolarPlant.tovra");
     ASSERT_NE(sub, nullptr) << WideToUtf8(doc.lastError);
+    ASSERT_TRUE(TheCommonDb().LoadLanguage(L"ita"));
+    quote::QuoteRunReport report;
+    EXPECT_FALSE(quote::GeneraPreventivo(*sub, nullptr, L"OFFER_DESIGN", &report));
+    ASSERT_TRUE(report.completed) << WideToUtf8(report.error);
+    EXPECT_EQ(quotetest::QuoteText(sub->quoteRows), L"SOLIS F20:0.000000!;ACCUMULO 300 S1:1;GRUPPO SOLARE 2-12:1;"
+                                                    L"Tubo solare inox corrugato DN 20:0.000000!");
+    ASSERT_EQ(report.failedQuantities.size(), 2u);
+    EXPECT_NE(report.failedQuantities[0].find(L"numColl1"), std::wstring::npos);
+    EXPECT_NE(report.failedQuantities[0].find(L"SOLIS F20"), std::wstring::npos);
+    EXPECT_NE(report.failedQuantities[1].find(L"LENGHT"), std::wstring::npos);
+    EXPECT_TRUE(report.unpriced.empty());
+}
+
+// The full solar sample as its case document holds it after the calculation: a field of 2
+// collectors (numColl1 2), the circuit (collector, pipe DN 20 of 3 m, circulation unit, pipe DN 16
+// of 16 m, tank). Each part once, at the count and length the calculation used, by hand from the
+// price list:
+//   SOLIS F20            2 x  690.00 = 1380.00
+//   ACCUMULO 300 S1      1 x 1190.00 = 1190.00
+//   GRUPPO SOLARE 2-12   1 x  420.00 =  420.00   (the circuit's unit; no second one "per tank")
+//   DN 16               16 x    9.50 =  152.00
+//   DN 20                3 x   12.00 =   36.00
+//                                total 3178.00
+TEST_F(SampleQuoteTest, TheCalculatedSolarPlantBillsEachPartOnceAsCalculated)
+{
+    SolarDoc* sub = Open("SolarPlantFull.tovra");
+    ASSERT_NE(sub, nullptr) << WideToUtf8(doc.lastError);
+    for (SolarObject* item : sub->items)
+        if (quote::ValueOf(item->varsDbObj, L"GROUP") == L"SOLARCOLL")
+            item->varsDbObj.Set(L"numColl1", L"2"); // as the sizing wrote it into the case
     quote::QuoteRunReport report;
     ASSERT_TRUE(quote::GeneraPreventivo(*sub, nullptr, L"OFFER_DESIGN", &report)) << WideToUtf8(report.error);
-    // One collector, 10 m of solar pipe for the one pipe run, one tank and its pump group, in the
-    // order of the price list inside the one group.
     ExpectQuote(*sub,
-                {{L"SOLIS F20", L"FN-SOLISF20", L"06 Solare termico", L"1", 690},
+                {{L"SOLIS F20", L"FN-SOLISF20", L"06 Solare termico", L"2", 690},
                  {L"ACCUMULO 300 S1", L"FN-A300S1", L"06 Solare termico", L"1", 1190},
                  {L"GRUPPO SOLARE 2-12", L"FN-GS212", L"06 Solare termico", L"1", 420},
-                 {L"Tubo solare inox corrugato DN 20", L"FN-TS-020", L"06 Solare termico", L"10", 12}},
-                690 + 1190 + 420 + 10 * 12);
+                 {L"Tubo solare inox corrugato DN 16", L"FN-TS-016", L"06 Solare termico", L"16", 9.5},
+                 {L"Tubo solare inox corrugato DN 20", L"FN-TS-020", L"06 Solare termico", L"3", 12}},
+                3178.0);
 }
 
 // The air-duct sample, with the duct maker's rules of both groups (the interactive quote and the
@@ -280,12 +313,32 @@ TEST_F(SampleQuoteTest, AirDuctGivesTheHandCountedQuote)
               L"Profilo di fissaggio a soffitto:15;UTA mandata 2900:1;Ventilatore di testa 80 Pa:1");
 }
 
+// The equation plant is quoted alike from the quote window (rule group OFFER_DESIGN) and by "/pe"
+// (OFFER_DESIGN_EQUATION): every part of the design, by hand from the price list:
+//   AEROS 6             1 x 6350.00 = 6350.00   (the heat pump)
+//   INTEGRA 24          1 x 1980.00 = 1980.00   (the back-up boiler)
+//   SOLIS F25           2 x  820.00 = 1640.00   (its field of 2)
+//   ACCUMULO 300 S1     1 x 1190.00 = 1190.00
+//   GRUPPO SOLARE 2-12  1 x  420.00 =  420.00   (the maker's pump group for a tank of a design
+//                                                 that places none)
+//                              total 11580.00
 TEST_F(SampleQuoteTest, ModuleRuleGroupsQuoteTheirItems)
 {
-    SolarDoc* sub = Open("SolarPlant.tovra");
-    ASSERT_NE(sub, nullptr) << WideToUtf8(doc.lastError);
-    ASSERT_TRUE(quote::GeneraPreventivo(*sub, nullptr, L"OFFER_DESIGN_EQUATION"));
-    EXPECT_EQ(quotetest::QuoteText(sub->quoteRows), L"SOLIS F20:1;ACCUMULO 300 S1:1");
+    SolarDoc* plant = Open("EquationPlant.tovra");
+    ASSERT_NE(plant, nullptr) << WideToUtf8(doc.lastError);
+    for (const wchar_t* group : {L"OFFER_DESIGN", L"OFFER_DESIGN_EQUATION"}) {
+        SCOPED_TRACE(WideToUtf8(group));
+        quote::QuoteRunReport report;
+        ASSERT_TRUE(quote::GeneraPreventivo(*plant, nullptr, group, &report)) << WideToUtf8(report.error);
+        EXPECT_TRUE(report.unpriced.empty());
+        ExpectQuote(*plant,
+                    {{L"AEROS 6", L"FN-AEROS6", L"01 Generatori", L"1", 6350},
+                     {L"INTEGRA 24", L"FN-INTEGRA24", L"01 Generatori", L"1", 1980},
+                     {L"SOLIS F25", L"FN-SOLISF25", L"06 Solare termico", L"2", 820},
+                     {L"ACCUMULO 300 S1", L"FN-A300S1", L"06 Solare termico", L"1", 1190},
+                     {L"GRUPPO SOLARE 2-12", L"FN-GS212", L"06 Solare termico", L"1", 420}},
+                    11580.0);
+    }
     SolarDoc* flue = nullptr;
     {
         TovraDoc other;

@@ -294,6 +294,67 @@ TEST(HeliqorProperties, DeterministicBytes)
     EXPECT_EQ(a.output, b.output);
 }
 
+// ---- the loop's flow -------------------------------------------------------------------------------
+
+// The collector loop carries each row's own panels at the collector's specific flow. The driver
+// writes paMc as the flow of the longest row and nCollDisp as the panels of every row; a field of
+// 3 + 2 panels of 1.85 m2 at 0.0111 kg/(s m2), worked by hand:
+//   paMc = 0.0111 * 1.85 * 3 = 0.061605 kg/s (the row of three)
+//   mArr = 0.0111 * 1.85 * (3 + 2) = 0.102675 kg/s (not 2 rows * 0.061605 = 0.12321)
+// Two collector lines add up: a second line of one row of 2 panels (paMc 0.04107) adds 0.04107.
+struct LoopFlow {
+    const char* name;
+    const char* lines; // the lines of paMc, nRighe and nCollDisp as the driver writes them
+    double expected;   // kg/s, by hand
+};
+
+void PrintTo(const LoopFlow& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class HeliqorLoopFlow : public ::testing::TestWithParam<LoopFlow>
+{
+};
+
+TEST_P(HeliqorLoopFlow, IsTheSpecificFlowOfEveryPanel)
+{
+    Plant p;
+    const LoopFlow& c = GetParam();
+    const auto rows = solve(inputText(p, [&](std::string& t) {
+        replaceOnce(t, "paMc 0.04 \npaDisp 1 \nnRighe 1 \n", c.lines);
+        if (std::string(c.name).find("TwoLines") != std::string::npos) {
+            replaceOnce(t, "nSupColl 1", "nSupColl 2");
+            for (const char* line : {"paFrTauA 0.75 ", "paFrK1 3.5 ", "paFrK2 0.0125 ", "plAc 4 ", "solACS 1 ",
+                                     "solRIS 0 "})
+                replaceOnce(t, line, std::string(line) + std::string(line).substr(std::string(line).find(' ') + 1));
+            for (const char* line : {"plBeta ", "plGamma ", "plShadow "}) {
+                const size_t at = t.find(line), end = t.find('\n', at);
+                const std::string values = t.substr(at + std::string(line).size(), end - at - std::string(line).size());
+                t.insert(end, values);
+            }
+            replaceOnce(t, "solPrior  ", "solPrior   ");
+            replaceOnce(t, "paA1 0.0 ", "paA1 0.0 0.0 ");
+            replaceOnce(t, "paA2 0.0 ", "paA2 0.0 0.0 ");
+        }
+    }));
+    ASSERT_TRUE(rows.count("mArr"));
+    EXPECT_NEAR(rows.at("mArr").year, c.expected, 1e-9);
+    for (double month : rows.at("mArr").months)
+        EXPECT_NEAR(month, c.expected, 1e-9);
+}
+
+const LoopFlow kLoopFlows[] = {
+    {"ThreePlusTwo", "paMc 0.061605 \npaDisp 1 \nnRighe 2 \nnCollDisp 3 2 \n", 0.0111 * 1.85 * 5},
+    {"OneRowOfFive", "paMc 0.102675 \npaDisp 1 \nnRighe 1 \nnCollDisp 5 \n", 0.0111 * 1.85 * 5},
+    {"ThreeEqualRows", "paMc 0.04107 \npaDisp 1 \nnRighe 3 \nnCollDisp 2 2 2 \n", 0.0111 * 1.85 * 6},
+    {"TwoLinesThreePlusTwoAndTwo", "paMc 0.061605 0.04107 \npaDisp 1 1 \nnRighe 2 1 \nnCollDisp 3 2 2 \n",
+     0.0111 * 1.85 * 7},
+    {"WithoutPanelsRowsTimesTheRowFlow", "paMc 0.04 \npaDisp 1 \nnRighe 2 \n", 0.08},
+};
+INSTANTIATE_TEST_SUITE_P(Fields, HeliqorLoopFlow, ::testing::ValuesIn(kLoopFlows),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // ---- refusal --------------------------------------------------------------------------------------
 
 struct BadInput {
@@ -344,6 +405,8 @@ const BadInput kBadInputs[] = {
     {"NoStorage", [](std::string& t) { replaceOnce(t, "plAccM3 0.3", "plAccM3 0"); }},
     {"UnknownStorageUse", [](std::string& t) { replaceOnce(t, "plAccType ACS", "plAccType DHW"); }},
     {"LineWithoutName", [](std::string& t) { replaceOnce(t, "mod 1\n", " mod 1\n"); }},
+    {"PanelsOfFewerRowsThanTheRows",
+     [](std::string& t) { replaceOnce(t, "nRighe 1 \n", "nRighe 2 \nnCollDisp 3 \n"); }},
 };
 INSTANTIATE_TEST_SUITE_P(Inputs, HeliqorRefuses, ::testing::ValuesIn(kBadInputs),
                          [](const auto& info) { return std::string(info.param.name); });
@@ -566,7 +629,9 @@ TEST(HeliqorRange, StorageBeyondTheRangeIsTakenAtItsEndWithAWarning)
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_TRUE(std::filesystem::exists(out));
     const std::string errors = testsupport::TempAppFolder::read(err);
-    EXPECT_NE(errors.find("heliqor: warning: the hot-water load's X is beyond 18"), std::string::npos) << errors;
+    // Each warning begins with its code and figures, for the caller to say it in its language.
+    EXPECT_NE(errors.find("heliqor: warning: [beyondX;acs;"), std::string::npos) << errors;
+    EXPECT_NE(errors.find("] the hot-water load's X is beyond 18"), std::string::npos) << errors;
 }
 
 TEST(HeliqorProgram, WrongArgumentsAndMissingInput)

@@ -4,6 +4,7 @@
 #include "document/ProjectTestSupport.h"
 
 #include "calc/drivers/DriverFrame.h"
+#include "catalogue/Items.h"
 #include "core/Globals.h"
 #include "core/Log.h"
 #include "document/objects/Object.h"
@@ -13,6 +14,8 @@
 #include "solar/SolverExchange.h"
 #include "solar/SolverInput.h"
 
+#include <cmath>
+#include <cwchar>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -63,6 +66,12 @@ class SolarDriverTest : public ShippedCatalogueTest
         fs::permissions(programFolder() / "heliqor", fs::perms::owner_all, fs::perm_options::add);
     }
     Vars& caseProject(int k) { return *sub->resultMaps.at(k).Find(0); }
+    // The plant's tank made the catalogue's model name.
+    void useStore(const std::wstring& name)
+    {
+        Vars& tank = itemOfGroup(L"TANK")->varsDbObj;
+        ASSERT_TRUE(LoadObjectByName(TheCommonDb(), tank, L"Fumaria Nord", name));
+    }
     SolarObject* itemOfGroup(const std::wstring& group)
     {
         std::vector<SolarObject*> found;
@@ -100,11 +109,15 @@ TEST_F(SolarDriverTest, SampleReachesTheHotWaterTarget)
     // The stored run's area is the scale of the specific yield: QsRY = QsY / A.
     EXPECT_NEAR(p.GetFloat(L"QsRY", 0), p.GetFloat(L"QsY", 0) / (1.85f * count), p.GetFloat(L"QsRY", 0) * 1e-5);
     // The exchanger design values: the flow and the fluid's heat capacity give the secondary flow
-    // m·cp/4186, and the primary drop times m·cp is the power.
+    // m·cp/4186, and the primary drop times m·cp is the power. cp is the 30 % glycol's by the
+    // mixture's law at 20 °C (tau = 273.15 / 293.15): (4.47642 + 0.60863 x - 0.71497 tau
+    // - 1.93855 x tau + 0.47873 tau^2) kJ/(kg K) = 3866.6 J/(kg K).
+    const double tau = 273.15 / 293.15, x = 0.3;
+    const double cp = (4.47642 + 0.60863 * x - 0.71497 * tau - 1.93855 * x * tau + 0.47873 * tau * tau) * 1000;
     const float m = p.GetFloat(L"mArrY", 0);
     ASSERT_GT(m, 0);
-    EXPECT_NEAR(p.GetFloat(L"mInSec", 0), m * 3840 / 4186, 1e-4);
-    EXPECT_NEAR(p.GetFloat(L"powerPri", 0), p.GetFloat(L"deltaTpri", 0) * m * 3840, 1e-2 * p.GetFloat(L"powerPri", 0));
+    EXPECT_NEAR(p.GetFloat(L"mInSec", 0), m * cp / 4186, 1e-4);
+    EXPECT_NEAR(p.GetFloat(L"powerPri", 0), p.GetFloat(L"deltaTpri", 0) * m * cp, 1e-2 * p.GetFloat(L"powerPri", 0));
     EXPECT_FLOAT_EQ(p.GetFloat(L"fEpsilon", 0), 0.5f);
 }
 
@@ -575,7 +588,160 @@ TEST_F(SolarDriverTest, CircuitHydraulicsFollowTheSizing)
     pipe->varsDbObj.Set(L"LENGHT", L"400");
     EXPECT_FALSE(CalcoloSolar(sub));
     const std::wstring cause = caseProject(0).Get(L"CALC_DRIVER_ERROR", L"");
-    EXPECT_NE(cause.find(L"the circuit (1,7,10,3) is not accepted"), std::wstring::npos) << WideToUtf8(cause);
+    EXPECT_NE(cause.find(L"the circuit (1,2,7,10,3) is not accepted"), std::wstring::npos) << WideToUtf8(cause);
+}
+
+// A field of 3 + 2 collectors (five, laid out as a row of three beside a row of two) carries the
+// specific flow of five collectors. By hand from the sample's SOLIS F20 (absorber 1.85 m2, 0.0111
+// kg/(s m2)): m = 0.0111 * 1.85 * 5 = 0.102675 kg/s, not the 0.12321 kg/s of two rows of three. The
+// circuit's pipe (DN 16, 16 m) carries it: v = m / (rho * pi/4 * 0.016^2) with the fluid's density.
+TEST_F(SolarDriverTest, AFieldOfThreePlusTwoCarriesTheFlowOfFive)
+{
+    Vars& collector = itemOfGroup(L"SOLARCOLL")->varsDbObj;
+    collector.Set(L"numColl1", L"5");
+    collector.Set(L"dispPanels_INPUT", L"3,2");
+    ASSERT_TRUE(CalcoloSolar(sub)) << WideToUtf8(caseProject(0).Get(L"CALC_DRIVER_ERROR", L""));
+    Vars field(*sub->resultMaps[0].Find(itemOfGroup(L"SOLARCOLL")->id));
+    ASSERT_EQ(field.Get(L"dispPanels", L""), L"(3,2)");
+    const double m = 0.0111 * 1.85 * 5;
+    EXPECT_NEAR(caseProject(0).GetFloat(L"mArrY", 0), m, 1e-6);
+    Vars unit(*sub->resultMaps[0].Find(itemOfGroup(L"CIRCUNIT")->id));
+    EXPECT_NEAR(unit.GetFloat(L"mArr", 0), m, 1e-6);
+    Vars pipe(*sub->resultMaps[0].Find(10));
+    const double rho = Vars(*sub->resultMaps[0].Find(itemOfGroup(L"LIQUID")->id)).GetFloat(L"DENSITY_CALC", 0);
+    ASSERT_GT(rho, 0);
+    EXPECT_NEAR(pipe.GetFloat(L"velocityDiam", 0), m / (rho * 3.14159265 / 4 * 0.016 * 0.016), 1e-4);
+    // The row of three in series at its own flow 0.0111 * 1.85 * 3 = 0.061605 kg/s, on the curve's
+    // last pair (0.03 kg/s, 800 Pa): 3 * 800 * (0.061605 / 0.03)^2 = 10120.4 Pa.
+    EXPECT_NEAR(field.GetFloat(L"dPArrCirc", 0), 3 * 800 * std::pow(0.061605 / 0.03, 2), 1);
+}
+
+// ---- the sizing within the f-chart method's range ------------------------------------------------
+
+// The f-chart method holds from 37.5 L of store per m2 of collector. A store that cannot grow (its
+// model is the designer's) bounds the field: at most n collectors of 1.85 m2 with V / (1.85 n) at
+// least 37.5 L/m2, n = floor(V / (37.5 x 1.85)) = floor(V / 69.375 L). A target that field cannot
+// reach is not met, and the case says so, naming the store, in the program's language.
+struct StoreBound {
+    const char* name;
+    const wchar_t* tank;   // the catalogue's model
+    const wchar_t* target; // the hot-water target, %
+    int collectors;        // by hand
+    const wchar_t* litres;
+};
+
+void PrintTo(const StoreBound& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class SolarStoreBound : public SolarDriverTest, public ::testing::WithParamInterface<StoreBound>
+{
+};
+
+TEST_P(SolarStoreBound, KeepsTheStoreWithinTheMethodsRange)
+{
+    const StoreBound& c = GetParam();
+    useStore(c.tank);
+    itemOfGroup(L"LOAD_ACS")->varsDbObj.Set(L"frazioneF", c.target);
+    CalcoloSolar(sub);
+    ASSERT_EQ(sub->resultMaps.size(), 1u);
+    Vars field(*sub->resultMaps[0].Find(itemOfGroup(L"SOLARCOLL")->id));
+    const int n = static_cast<int>(field.GetFloat(L"numColl1", 0));
+    EXPECT_EQ(n, c.collectors);
+    const double litres = std::wcstod(c.litres, nullptr);
+    EXPECT_GE(litres / (1.85 * n), 37.5);
+    EXPECT_LT(litres / (1.85 * (n + 1)), 37.5);
+    Vars& p = caseProject(0);
+    EXPECT_LT(p.GetFloat(L"FPrimRinnacsY", 0) * 100, std::wcstod(c.target, nullptr));
+    const std::wstring warnings = p.Get(L"CALC_DRIVER_WARNINGS", L"");
+    const std::wstring said = std::to_wstring(n) + L" collettori, il massimo con cui l'accumulo di " + c.litres +
+                              L" l resta nel campo del metodo f-chart (almeno 37.5 l per m² di collettore)";
+    EXPECT_NE(warnings.find(said), std::wstring::npos) << WideToUtf8(warnings);
+    // Every warning in the program's language: none of the solver's English words.
+    for (const wchar_t* english : {L"the ", L" load", L"outside the", L"is taken"})
+        EXPECT_EQ(warnings.find(english), std::wstring::npos) << WideToUtf8(english) << " in " << WideToUtf8(warnings);
+}
+
+const StoreBound kStoreBounds[] = {
+    // 300 / 69.375 = 4.32: four collectors (40.5 L/m2); five would leave 32.4 L/m2.
+    {"SampleStoreAt86", L"ACCUMULO 300 S1", L"86", 4, L"300"},
+    {"SampleStoreAt99", L"ACCUMULO 300 S1", L"99", 4, L"300"},
+    // 200 / 69.375 = 2.88: two collectors (54.1 L/m2), not the eight of 13.5 L/m2.
+    {"SmallStoreAt86", L"ACCUMULO 200 S1", L"86", 2, L"200"},
+};
+INSTANTIATE_TEST_SUITE_P(Stores, SolarStoreBound, ::testing::ValuesIn(kStoreBounds),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A store below the method's range with a single collector (50 L on 1.85 m2: 27.0 L/m2) gives no
+// case: it says the store is too small, in the program's language.
+TEST_F(SolarDriverTest, AStoreTooSmallForOneCollectorFailsTheCase)
+{
+    itemOfGroup(L"TANK")->varsDbObj.Set(L"VOL_TANK", L"0.05");
+    EXPECT_FALSE(CalcoloSolar(sub));
+    EXPECT_EQ(caseProject(0).Get(L"CALC_DRIVER_MESSAGE", L""),
+              L"L'accumulo di 50 l è troppo piccolo per il metodo f-chart anche con un solo collettore (27.0 l per "
+              L"m² di collettore, almeno 37.5): serve un accumulo più grande");
+}
+
+// A new solar plant as the designer starts it from the document model ("Impianto solare": the
+// building, the hot-water load and the fluid), with the collector and the 200 L store placed from
+// the catalogue and a target of 86 %: the field stops at two collectors, the most that keep the
+// store within the method's range, and the target is said not met.
+TEST_F(SolarDriverTest, ANewPlantAt86PercentKeepsItsStoreWithinTheMethod)
+{
+    TovraDoc fresh;
+    ASSERT_TRUE(fresh.OnOpenDocument(
+        (fs::path(TOVRA_SOURCE_DIR) / "Data" / "DocModels" / "Solare" / "Impianto solare.tovra").wstring()));
+    SolarDoc* plant = fresh.subProjects[0].get();
+    const std::wstring byGroup = L"SELECT DISTINCT(objid) FROM objects WHERE varname='GROUP' AND varvalue='";
+    ASSERT_NE(plant->AddSolarObject(byGroup + L"SOLARCOLL'", L"SOLIS F20"), nullptr);
+    ASSERT_NE(plant->AddSolarObject(byGroup + L"TANK'", L"ACCUMULO 200 S1"), nullptr);
+    for (SolarObject* item : plant->items)
+        if (item->varsDbObj.Get(L"GROUP", L"") == L"LOAD_ACS")
+            item->varsDbObj.Set(L"frazioneF", L"86");
+    plant->PreparaDatiBatch(false);
+    CalcoloSolar(plant);
+    ASSERT_EQ(plant->resultMaps.size(), 1u);
+    Vars field = plant->GetResultObjectVars(0, L"SOLARCOLL", 0);
+    EXPECT_EQ(field.Get(L"numColl1", L""), L"2");
+    Vars p(*plant->resultMaps[0].Find(0));
+    EXPECT_LT(p.GetFloat(L"FPrimRinnacsY", 0), 0.86f);
+    EXPECT_NE(p.Get(L"CALC_DRIVER_WARNINGS", L"").find(L"l'accumulo di 200 l resta nel campo del metodo f-chart"),
+              std::wstring::npos)
+        << WideToUtf8(p.Get(L"CALC_DRIVER_WARNINGS", L""));
+}
+
+// ---- the fluid as it is filled -------------------------------------------------------------------
+
+// 50 % typed on the sample's "Glicole propilenico 30%": the calculation takes the mixture's figures
+// at 50 % (its law at 20 °C for the density, written apart here; the curves' -33.5 C freezing and
+// 105.5 C boiling) and names the fluid with them, in the case's results and in the solver's input.
+TEST_F(SolarDriverTest, TheFluidIsCalculatedAndNamedAtItsFraction)
+{
+    itemOfGroup(L"LIQUID")->varsDbObj.Set(L"PERC_GLICO", L"0.5");
+    ASSERT_TRUE(CalcoloSolar(sub)) << WideToUtf8(caseProject(0).Get(L"CALC_DRIVER_ERROR", L""));
+    Vars fluid(*sub->resultMaps[0].Find(itemOfGroup(L"LIQUID")->id));
+    const double tau = 273.15 / 293.15, x = 0.5;
+    EXPECT_NEAR(fluid.GetFloat(L"DENSITY_CALC", 0),
+                508.4111 - 182.4082 * x + 965.7651 * tau + 280.29105 * x * tau - 472.2251 * tau * tau, 0.05);
+    EXPECT_NEAR(fluid.GetFloat(L"T_FREEZ_CALC", 0), 239.65, 0.01);
+    EXPECT_EQ(fluid.Get(L"FLUID_FILLED", L""), L"Glicole propilenico al 50 %");
+    const std::string input = testsupport::TempAppFolder::read(work() / "plant.in");
+    EXPECT_NE(input.find("\nliqDesc Glicole propilenico al 50 %\n"), std::string::npos) << input;
+    EXPECT_NE(input.find("\nliqTboiling 378.65\n"), std::string::npos) << input;
+    EXPECT_EQ(input.find("30%"), std::string::npos);
+}
+
+// A fraction beyond the fluid's table (its curves end at 60 %) has no figures: the calculation does
+// not start, and says which fluid, key and value, and the table's range.
+TEST_F(SolarDriverTest, AFractionBeyondTheFluidsTableRefusesTheCalculation)
+{
+    itemOfGroup(L"LIQUID")->varsDbObj.Set(L"PERC_GLICO", L"0.7");
+    EXPECT_FALSE(CalcoloSolar(sub));
+    EXPECT_EQ(LastRefusal(), L"Il fluido Glicole propilenico 30% ha una frazione di glicole (PERC_GLICO) del 70 %, "
+                             L"fuori dalla tabella del fluido (da 0 a 60 %): il calcolo non si può fare.");
+    EXPECT_TRUE(sub->resultMaps.empty() || !sub->resultMaps[0].Find(0));
 }
 
 // ---- collector layouts a circulation unit serves ---------------------------------------------------
@@ -591,12 +757,13 @@ double sampleUnitHead(double q)
     return 0;
 }
 
-// At 86 % the smallest field that meets the target is five collectors; in one row of five in
-// series the circuit loses more than the unit's head at its flow (about 51 kPa against 39 kPa at
-// 0.103 kg/s). The sizing tries the layouts with shorter series before it gives up and keeps one
+// At 86 % on a 500 L store the smallest field that meets the target is five collectors; in one row
+// of five in series the circuit loses more than the unit's head at its flow (about 51 kPa against
+// 39 kPa at 0.103 kg/s). The sizing tries the layouts with shorter series before it gives up and keeps one
 // the unit serves: the target is met, no series is five long, and the unit covers the drop.
 TEST_F(SolarDriverTest, ATargetWhoseLongestSeriesNoUnitServesIsMetWithShorterSeries)
 {
+    useStore(L"ACCUMULO 500 S2"); // five collectors keep 54 L per m2 of it, within the method
     itemOfGroup(L"LOAD_ACS")->varsDbObj.Set(L"frazioneF", L"86");
     ASSERT_TRUE(CalcoloSolar(sub)) << WideToUtf8(caseProject(0).Get(L"CALC_DRIVER_ERROR", L""));
     Vars& p = caseProject(0);
@@ -615,6 +782,7 @@ TEST_F(SolarDriverTest, ATargetWhoseLongestSeriesNoUnitServesIsMetWithShorterSer
 // circuit's flow and drop, in the program's language.
 TEST_F(SolarDriverTest, AUnitNoLayoutSuitsFailsNamingTheLayoutsTried)
 {
+    useStore(L"ACCUMULO 500 S2");
     itemOfGroup(L"LOAD_ACS")->varsDbObj.Set(L"frazioneF", L"86");
     // A unit of the designer's own (no catalogue model overrides its curve) with a weak pump.
     Vars& unit = itemOfGroup(L"CIRCUNIT")->varsDbObj;
@@ -629,19 +797,20 @@ TEST_F(SolarDriverTest, AUnitNoLayoutSuitsFailsNamingTheLayoutsTried)
         EXPECT_NE(cause.find(layout), std::wstring::npos) << WideToUtf8(layout) << " in " << WideToUtf8(cause);
 }
 
-// A target above what the most collectors the model allows reach (MAXNUMCOLL 8) is not met: the
-// case says which bound stopped the sizing.
+// A target above what the most collectors the model allows reach (MAXNUMCOLL 3 here) is not met:
+// the case says which bound stopped the sizing.
 TEST_F(SolarDriverTest, ATargetNoCountMeetsNamesTheBound)
 {
     itemOfGroup(L"LOAD_ACS")->varsDbObj.Set(L"frazioneF", L"99");
+    itemOfGroup(L"SOLARCOLL")->varsDbObj.Set(L"MAXNUMCOLL", L"3");
     CalcoloSolar(sub);
     const std::wstring warnings = caseProject(0).Get(L"CALC_DRIVER_WARNINGS", L"");
-    const std::wstring bound = L"8 collettori, il massimo che il modello di collettore ammette (MAXNUMCOLL 8)";
+    const std::wstring bound = L"3 collettori, il massimo che il modello di collettore ammette (MAXNUMCOLL 3)";
     EXPECT_NE(warnings.find(bound), std::wstring::npos) << WideToUtf8(warnings);
     // The fraction reached, in percent with its sign as the text writes it.
     const size_t said = warnings.find(L"Obiettivo di copertura non raggiunto (");
     ASSERT_NE(said, std::wstring::npos) << WideToUtf8(warnings);
-    EXPECT_NE(warnings.find(L" %): 8 collettori", said), std::wstring::npos) << WideToUtf8(warnings);
+    EXPECT_NE(warnings.find(L" %): 3 collettori", said), std::wstring::npos) << WideToUtf8(warnings);
     EXPECT_LT(caseProject(0).GetFloat(L"FPrimRinnacsY", 0), 0.99f);
 }
 

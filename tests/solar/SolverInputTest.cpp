@@ -4,6 +4,7 @@
 
 #include "solar/SolverInput.h"
 #include "TestSupport.h"
+#include "core/Globals.h"
 #include "core/Strings.h"
 #include "core/Vars.h"
 #include "document/objects/Object.h"
@@ -153,6 +154,29 @@ TEST_F(SolverInputTest, ExchangerCurves)
     EXPECT_TRUE(has(t, "\nexcN 2\necxType 1 2 \n")) << t;
     EXPECT_TRUE(
         has(t, "\nexcCurPtPri 2 0 \nexcMDpSPri 0.1 500 0.2 2000 \nexcCurPSec 2 0 \nexcMDpSSec 0.1 800 0.2 3000 \n"));
+}
+
+// The fluid block names the fluid as it is filled: a mixture by its mixture and the fraction its
+// figures are of (its catalogue item may name another), and sends the boiling temperature its page
+// shows; water without one boils at 373.15 K.
+TEST_F(SolverInputTest, FluidBlockNamesTheFluidAsFilled)
+{
+    std::vector<std::wstring> saved = LanguageStrings();
+    LanguageStrings().assign(31100, std::wstring());
+    LanguageStrings()[31010] = L"%s al %s %%";
+    item(1, L"LIQUID",
+         {{L"NAME", L"Glicole propilenico 30%"}, {L"LIQUID_MIX", L"Glicole propilenico"}, {L"PERC_GLICO", L"0.5"},
+          {L"DENSITY_CALC", L"1037.7"}, {L"T_FREEZ_CALC", L"239.65"}, {L"T_BOIL_CALC", L"378.65"}});
+    item(2, L"LIQUID", {{L"NAME", L"Acqua"}, {L"DENSITY_CALC", L"998.2"}});
+    const std::string t = text();
+    LanguageStrings() = saved;
+    EXPECT_TRUE(has(t, "//Group:LIQUID idCalc:  id:1\nliquidN 1\nliqPerc 1.0\nliqDesc Glicole propilenico al 50 %\n"
+                       "liqDensity 1037.7\nliqViscosity \nliqTfreezing 239.65\nliqTboiling 378.65\n"))
+        << t;
+    EXPECT_FALSE(has(t, "30%")) << t;
+    EXPECT_TRUE(has(t, "//Group:LIQUID idCalc:  id:2\nliquidN 1\nliqPerc 1.0\nliqDesc Acqua\nliqDensity 998.2\n"
+                       "liqViscosity \nliqTfreezing \nliqTboiling 373.15\n"))
+        << t;
 }
 
 TEST_F(SolverInputTest, ProjectEntryWithoutNameIsLeftOut)

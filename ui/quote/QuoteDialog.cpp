@@ -18,6 +18,8 @@
 #include "reports/quote/QuoteGeneration.h"
 #include "ui/filter/CatalogFilterDialog.h"
 
+#include <algorithm>
+
 #include <wx/artprov.h>
 #include <wx/button.h>
 #include <wx/dc.h>
@@ -122,6 +124,10 @@ void QuoteDialog::BuildControls()
     m_grid = new wxGrid(this, 1184, wxDefaultPosition, wxSize(1000, 430));
     m_grid->CreateGrid(0, kColumnCount + 1);
     top->Add(m_grid, 1, wxEXPAND | wxALL, 6);
+    m_findingsText = new wxStaticText(this, wxID_ANY, wxEmptyString);
+    m_findingsText->SetForegroundColour(*wxRED);
+    m_findingsText->Hide();
+    top->Add(m_findingsText, 0, wxEXPAND | wxLEFT | wxRIGHT, 8);
 
     auto* bottom = new wxBoxSizer(wxHORIZONTAL);
     auto* buttons = new wxFlexGridSizer(2, 7, 4, 4);
@@ -309,6 +315,10 @@ void QuoteDialog::FillGrid(bool keep)
     for (int r = 1; r <= m_model.GridRowCount(); ++r)
         ShowRow(r);
     m_groupsButton->Show(!m_model.Groups().empty());
+    const std::wstring findings = m_model.FindingsText();
+    m_findingsText->SetLabel(wxString(findings));
+    m_findingsText->Wrap(std::max(400, m_grid->GetSize().GetWidth()));
+    m_findingsText->Show(!findings.empty());
     UpdateButtons();
     FitColumns();
     m_grid->EndBatch();
@@ -380,6 +390,8 @@ void QuoteDialog::ShowRow(int gridRow)
         }
         if (row.unknownPrice)
             m_grid->SetCellTextColour(wr, kColPrice, *wxRED);
+        if (row.quantityFailed)
+            m_grid->SetCellTextColour(wr, kColQty, *wxRED);
     }
     m_grid->SetCellBackgroundColour(wr, 0, Rgb(row.headerColour));
 }

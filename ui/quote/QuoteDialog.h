@@ -98,6 +98,9 @@ class QuoteDialog : public wxDialog, public filterui::QuoteRowSink
     wxTextCtrl* DiscountField(int i) { return m_discount[static_cast<size_t>(i)]; }
     wxTextCtrl* TotalField() { return m_total; }
     wxStaticText* TotalsText() { return m_totalsText; }
+    // The parts the quote could not price or count, named (QuoteModel::FindingsText); hidden when
+    // there are none.
+    wxStaticText* FindingsText() { return m_findingsText; }
     const QuoteTotals& LastTotals() const { return m_totals; }
     const std::vector<TemplateMenuItem>& TemplateItems() const { return m_templateItems; }
 
@@ -140,6 +143,7 @@ class QuoteDialog : public wxDialog, public filterui::QuoteRowSink
     wxTextCtrl* m_total = nullptr;
     wxStaticText* m_totalsText = nullptr;
     wxStaticText* m_outputText = nullptr;
+    wxStaticText* m_findingsText = nullptr;
     std::wstring m_lastOutput;
     wxButton* m_offerButton = nullptr;
     wxButton* m_groupsButton = nullptr;

@@ -463,12 +463,12 @@ void CalcResultModel::blankForTicks(size_t tickedCount)
         note = GetLanguageString(txt::ChosenCaseHasNo);
 }
 
-void CalcResultModel::markVerdict(int row, bool passed)
+void CalcResultModel::markVerdict(int row, bool passed, bool warned)
 {
     CellStyle picture;
     picture.control = CellControl::Static;
     summary->Table().ApplyStyle(GridRange{row, 2, row, 2}, picture);
-    summary->SetCellValue(row, 2, passed ? kTickPicture : kCrossPicture);
+    summary->SetCellValue(row, 2, !passed ? kCrossPicture : warned ? kWarningPicture : kTickPicture);
 }
 
 void CalcResultModel::markNotCalculated(int row)

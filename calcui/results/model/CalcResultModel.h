@@ -30,9 +30,11 @@ namespace results
 // Tab icons: a plain result tab, a tab with a failed value, the notes tab.
 enum TabIcon { kTabIconPlain = 265, kTabIconNotes = 266, kTabIconInvalid = 269 };
 
-// The cell texts of the verdict pictures (green tick, red cross).
+// The cell texts of the verdict pictures (green tick, red cross, and the warning sign of a case
+// that passed with warnings: a result of the method used outside its range is never a plain pass).
 inline const wchar_t* const kTickPicture = L"#BMP(267)";
 inline const wchar_t* const kCrossPicture = L"#BMP(268)";
+inline const wchar_t* const kWarningPicture = L"#BMP(270)";
 
 struct ResultColours {
     GridColour valid{191, 255, 127};
@@ -232,7 +234,8 @@ class CalcResultModel
     // case has no results.
     void blankForTicks(size_t tickedCount);
     // The verdict picture of a summary row's column 2: the tick when passed, else the cross.
-    void markVerdict(int row, bool passed);
+    // warned: a case that passed with warnings shows the warning sign.
+    void markVerdict(int row, bool passed, bool warned = false);
     // The summary row of a case that was not calculated: the cross, the failure colour and "Calculation
     // failed" in column 3, no figure and no report button.
     void markNotCalculated(int row);

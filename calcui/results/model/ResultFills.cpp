@@ -22,6 +22,7 @@
 #include "document/project/SolarDoc.h"
 #include "reports/report/FlueCaseSummary.h"
 #include "reports/report/FlueReportTexts.h"
+#include "solar/SolarBatchChecks.h"
 
 #include <algorithm>
 #include <cmath>
@@ -575,9 +576,15 @@ int CalcResultModel::FillSolarSummary()
         // A case the driver gave up on failed, whatever fractions an earlier run of it left; the
         // shares are checked against their targets as the Note tab lists them.
         const bool driverFailed = !ReadText(P, keys::kCalcDriverError).empty();
-        const bool passed = !driverFailed && FailedSolarChecks(*doc, r).empty();
-        markVerdict(row, passed);
-        paintRow(*summary, row, 1, passed ? colours.valid : colours.invalid);
+        // The verdict the unattended run's table gives the case: an error of the plant's checks
+        // fails it; a warning (the method used outside its range, a target not met for a bound, a
+        // design outside what is advised) leaves it passed with the warning sign, never a plain pass.
+        std::vector<std::wstring> checkErrors, checkWarnings;
+        SolarCaseMessages(doc, r, checkErrors, checkWarnings);
+        const bool passed = !driverFailed && FailedSolarChecks(*doc, r).empty() && checkErrors.empty();
+        const bool warned = passed && !checkWarnings.empty();
+        markVerdict(row, passed, warned);
+        paintRow(*summary, row, 1, !passed ? colours.invalid : warned ? colours.warning : colours.valid);
         int c = 3;
         auto collectorCells = [&](int j, bool withTank) {
             const Vars v = doc->GetResultObjectVars(r, L"SOLARCOLL", j);

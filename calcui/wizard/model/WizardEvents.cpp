@@ -10,6 +10,7 @@
 
 #include "catalogue/Climate.h"
 #include "catalogue/CommonDb.h"
+#include "catalogue/FluidMixture.h"
 #include "catalogue/Items.h"
 #include "catalogue/Towns.h"
 #include "catalogue/Units.h"
@@ -561,6 +562,12 @@ void WizardPage::CalcolaFumiGeneratore(const std::wstring& s)
 
 void WizardPage::showDerivedFigures()
 {
+    if (isOneOf(Kind(), {L"Liquid", L"Glycol"})) {
+        // A mixture shows the figures of its fraction as the calculation takes them, whatever its
+        // item stored.
+        fluidFigures();
+        return;
+    }
     if (!isOneOf(Kind(), {L"TypeC", L"Cappa", L"TypeB", L"BoilerStd", L"ClosedFireplace", L"Generator", L"Boiler"}))
         return;
     for (const wchar_t* s : {L"MIN", L"MAX"}) {
@@ -1004,17 +1011,6 @@ void WizardPage::glycolFamily(const std::wstring& id)
             grid->Table().HideRow(c->top, hide);
     };
     static const wchar_t* const kOwn[] = {L"DENSITY", L"VISCOSITY", L"HEATCAP", L"THERCOND", L"T_FREEZ", L"T_BOIL"};
-    // The fluid's own figures (an empty one leaves its computed figure as it is); true when it has
-    // them all.
-    auto ownFigures = [&]() {
-        bool all = true;
-        for (const wchar_t* p : kOwn) {
-            const std::wstring own = grid->GetValue(p);
-            all = all && !own.empty();
-            grid->SetValue(std::wstring(p) + L"_CALC", own);
-        }
-        return all;
-    };
     const bool mixture = !Trim(grid->GetValue(keys::kLiquidMix)).empty();
     float lowest = 0, highest = 1;
     if (mixture && fluidFractionRange(lowest, highest) && (x < lowest || x > highest)) {
@@ -1025,17 +1021,17 @@ void WizardPage::glycolFamily(const std::wstring& id)
         return;
     }
     if (!mixture) {
-        ownFigures();
+        for (const wchar_t* p : kOwn) {
+            const std::wstring own = grid->GetValue(p);
+            grid->SetValue(std::wstring(p) + L"_CALC", own);
+        }
         hideRow(L"LIQUID_MIX", true);
         hideRow(L"PERC_GLICO", true);
+        fluidFigures();
         return;
     }
     hideRow(L"LIQUID_MIX", false);
     hideRow(L"PERC_GLICO", false);
-    // A fluid picked from the catalogue brings the figures its maker gives at its own fraction; a
-    // fraction typed takes the mixture's figures at that fraction.
-    if (id == keys::kName && ownFigures())
-        return;
     // The maker as the page shows it (a choice cell may hold it with its line end), else the item's.
     std::wstring maker = Trim(grid->GetValue(keys::kManufacturer));
     if (maker.empty() && edited)
@@ -1045,12 +1041,31 @@ void WizardPage::glycolFamily(const std::wstring& id)
         WriteLog(L"Mix-Liquid not found.");
         return;
     }
-    setFloatText(keys::kDensityCalc, GlycolProperty(0, x, 293.15f));
-    setFloatText(keys::kViscosityCalc, GlycolProperty(3, x, 293.15f));
-    setFloatText(keys::kThercondCalc, GlycolProperty(2, x, 293.15f));
-    setFloatText(keys::kHeatcapCalc, GlycolProperty(1, x, 293.15f) * 1000.0f);
-    setFloatText(keys::kTFreezCalc, InterpolateTable(x, grid->GetValue(keys::kTFreezCur)));
-    setFloatText(keys::kTBoilCalc, InterpolateTable(x, grid->GetValue(keys::kTBoilCur)));
+    fluidFigures();
+}
+
+void WizardPage::fluidFigures()
+{
+    // The fluid as the page holds it now: its name, mixture, fraction and curves.
+    Vars fluidVars;
+    for (const wchar_t* cellId : {keys::kName, keys::kLiquidMix, keys::kTFreezCur, keys::kTBoilCur})
+        fluidVars.Set(cellId, grid->GetValue(cellId));
+    fluidVars.SetFloat(keys::kPercGlico, GetCellFloat(keys::kPercGlico));
+    // One fluid and fraction, one set of figures: the mixture's law at the fraction, for a fluid
+    // picked from the catalogue at its set fraction as for a fraction typed. A fraction outside the
+    // fluid's table computes nothing.
+    if (fluid::IsMixture(fluidVars) && fluid::ApplyProperties(fluidVars))
+        for (const wchar_t* computed : {keys::kDensityCalc, keys::kViscosityCalc, keys::kThercondCalc,
+                                        keys::kHeatcapCalc, keys::kTFreezCalc, keys::kTBoilCalc})
+            if (fluidVars.IndexOf(computed) >= 0)
+                setFloatText(computed, fluidVars.GetFloat(computed, 0));
+    // The page names the fluid as it is filled, with the fraction its figures are of, and says where
+    // the figures come from; its title follows.
+    const std::wstring filled = fluid::FilledName(fluidVars);
+    setText(fluid::kFilledNameKey, filled);
+    setText(L"PROPERTY_SOURCE", fluid::PropertySource(fluidVars));
+    const std::wstring text = grid->attributes.texts[GA_TEXT];
+    title = text.empty() ? filled : text + L" : " + filled;
 }
 
 bool WizardPage::fluidFractionRange(float& lowest, float& highest)

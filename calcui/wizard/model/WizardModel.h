@@ -90,6 +90,7 @@ class WizardPage : public GridOwner
     std::wstring pagePath; // "Data\Gui\DlgObjType\" + kind, without extension
     std::wstring notice;   // shown at the start of every check once set
     std::wstring status;   // the last problem a recalculation met ("" when none); the window shows it
+    std::wstring title;    // the page's title as shown; set at activation, a recalculation may change it
     SolarObject* object = nullptr;
     SolarDoc* sub = nullptr;
     Vars* edited = nullptr;
@@ -188,6 +189,9 @@ class WizardPage : public GridOwner
     void solarSurfaceFamily(const std::wstring& id);
     void poolFamily(const std::wstring& id);
     void glycolFamily(const std::wstring& id);
+    // A fluid page's figures at its fraction (a mixture's by its law), its name as filled, the source
+    // of its figures and the page's title.
+    void fluidFigures();
     // The fractions a mixture's freezing and boiling curves cover, made the limits of the cell
     // PERC_GLICO; false when the page has no such cell or the fluid no curves.
     bool fluidFractionRange(float& lowest, float& highest);

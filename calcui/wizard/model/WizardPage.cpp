@@ -6,6 +6,7 @@
 #include "core/ItemKeys.h"
 
 #include "catalogue/CommonDb.h"
+#include "catalogue/FluidMixture.h"
 #include "catalogue/Items.h"
 #include "catalogue/Towns.h"
 #include "core/FilePaths.h"
@@ -411,7 +412,12 @@ PageActivation WizardPage::Activate(bool isFirst, bool isLast)
     std::wstring name = edited ? readValue(*edited, L"NAME." + LanguageCode()) : std::wstring();
     if (name.empty() && edited)
         name = readValue(*edited, L"NAME");
+    // A fluid is named as it is filled, with its fraction (its item may name another one).
+    const std::wstring kind = Kind();
+    if (edited && (kind == L"Liquid" || kind == L"Glycol"))
+        name = fluid::FilledName(*edited);
     a.title = text.empty() ? name : (name.empty() ? text : text + L" : " + name);
+    title = a.title;
     const int mode = sheet ? sheet->mode : 0;
     a.show1187 = mode == kModeProjectInfo;
     a.show1188 = mode == kModeProjectInfo && grid && !grid->GetValue(keys::kConfDraw).empty();

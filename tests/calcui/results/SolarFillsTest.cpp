@@ -5,6 +5,8 @@
 #include "calcui/results/model/ResultPictures.h"
 
 #include <filesystem>
+#include <regex>
+#include <string>
 
 using namespace resultstest;
 using results::CalcResultModel;
@@ -184,6 +186,35 @@ TEST_F(SolarFills, DhwOnlyPlantHidesTheOtherBlocksAndShowsDisplayUnits)
     EXPECT_EQ(g.GetValue(L"FacsY"), L"45.6");
     EXPECT_EQ(g.GetValue(L"QacsY"), L"1");
     EXPECT_TRUE(m.okEnabled);
+}
+
+// The specific yield (QsR, the solar yield per m2 of absorber: 7 200 000 J/m2 shows 2) is headed,
+// in the shipped results layout, by a text that says kWh per m2 in both languages, not kWh.
+TEST_F(SolarFills, TheSpecificYieldIsHeadedPerSquareMetre)
+{
+    place({{L"GROUP", L"LOAD_ACS"}});
+    place({{L"GROUP", L"SOLARCOLL"}});
+    result(0, 0, {{L"FacsY", L"0.456"}, {L"QacsY", L"3600000"}, {L"QsRY", L"7200000"}});
+    CGridWnd& g = solarGrid();
+    CalcResultModel& m = model(512);
+    m.FillSummary();
+    m.FillResults();
+    EXPECT_EQ(g.GetValue(L"QsRY"), L"2");
+
+    const std::string layout = testsupport::TempAppFolder::read(fs::path(TOVRA_SOURCE_DIR) / "Data/Gui/solar_CalcResultGrid.xml");
+    std::smatch value;
+    ASSERT_TRUE(std::regex_search(layout, value, std::regex("id=\"QsRY\" row=\"(\\d+)\"")));
+    std::smatch heading;
+    ASSERT_TRUE(std::regex_search(layout, heading,
+                                  std::regex("<cell row=\"" + value[1].str() + "\" col=\"2\" type=\"static\" text=\"#(\\d+)\"")));
+    const std::string texts = testsupport::TempAppFolder::read(fs::path(TOVRA_SOURCE_DIR) / "Data/DbLanguages.xml");
+    std::smatch row;
+    ASSERT_TRUE(std::regex_search(texts, row,
+                                  std::regex("<Data ss:Type=\"Number\">" + heading[1].str() +
+                                             "</Data></Cell><Cell><Data ss:Type=\"String\">([^<]*)</Data></Cell><Cell>"
+                                             "<Data ss:Type=\"String\">([^<]*)</Data>")));
+    for (int language : {1, 2})
+        EXPECT_NE(row[language].str().find("[kWh/m\xC2\xB2]"), std::string::npos) << row[language].str();
 }
 
 TEST_F(SolarFills, ChartSeriesKeyByKeyAndCaseByCase)

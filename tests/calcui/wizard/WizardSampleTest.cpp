@@ -404,9 +404,11 @@ TEST_F(ShippedCatalogueTest, TheSolarPagesOpenWithTheirPlaceListsAndThePumpCurve
 // The fluid page of the solar sample (propylene glycol 30 %). A fraction typed takes the
 // mixture's properties at that fraction: at 50 % the density of the mixture formula at 20 C,
 // written apart here (tau = 273.15 / 293.15), and the freezing point of the item's curve at 0.5,
-// 239.65 K (-33.5 C). The 40 % item picked brings the figures its maker gives: 1039 kg/m3,
-// 3690 J/(kg K), freezing at 252.15 K (-21 C). A fraction beyond the curves (0 .. 60 %) is refused
-// in its cell with that range. Each check stores what the page shows, nothing else.
+// 239.65 K (-33.5 C); the page names the fluid as it is filled, "Glicole propilenico al 50 %",
+// never by its item's "30%", and says its figures come from the mixture's law. One fluid and
+// fraction, one set of figures: the 40 % item picked shows exactly what 40 typed into the 30 % item
+// shows (the law at 0.4), freezing at 252.15 K (-21 C). A fraction beyond the curves (0 .. 60 %) is
+// refused in its cell with that range. Each check stores what the page shows, nothing else.
 TEST_F(ShippedCatalogueTest, TheFluidPageComputesTheFractionTypedAndTheItemPicked)
 {
     ASSERT_TRUE(TheCommonDb().LoadLanguage(L"ita"));
@@ -439,10 +441,26 @@ TEST_F(ShippedCatalogueTest, TheFluidPageComputesTheFractionTypedAndTheItemPicke
         const auto hidden = [&](const wchar_t* id) { return form.Table().IsRowHidden(form.FindCell(id)->top); };
         Vars& item = *fluid->edited;
 
+        const double tau = 273.15 / 293.15;
+        const auto density = [&](double x) {
+            return 508.4111 - 182.4082 * x + 965.7651 * tau + 280.29105 * x * tau - 472.2251 * tau * tau;
+        };
+        const auto heatCapacity = [&](double x) {
+            return (4.47642 + 0.60863 * x - 0.71497 * tau - 1.93855 * x * tau + 0.47873 * tau * tau) * 1000;
+        };
+        // Opened, the page names the item's own fraction and shows the law's figures of it.
+        EXPECT_EQ(form.GetValue(L"FLUID_FILLED"), L"Glicole propilenico al 30 %");
+        EXPECT_NEAR(fluid->GetCellFloat(L"DENSITY_CALC"), density(0.3), 0.05);
+        EXPECT_NE(fluid->title.find(L"Glicole propilenico al 30 %"), std::wstring::npos) << WideToUtf8(fluid->title);
+
         type(L"PERC_GLICO", L"50");
-        const double tau = 273.15 / 293.15, x = 0.5;
-        const double density = 508.4111 - 182.4082 * x + 965.7651 * tau + 280.29105 * x * tau - 472.2251 * tau * tau;
-        EXPECT_NEAR(fluid->GetCellFloat(L"DENSITY_CALC"), density, 0.05);
+        const double x = 0.5;
+        EXPECT_NEAR(fluid->GetCellFloat(L"DENSITY_CALC"), density(x), 0.05);
+        EXPECT_EQ(form.GetValue(L"FLUID_FILLED"), L"Glicole propilenico al 50 %");
+        EXPECT_EQ(form.GetValue(L"PROPERTY_SOURCE").rfind(L"Legge della miscela a 20 °C, per ogni frazione", 0), 0u)
+            << WideToUtf8(form.GetValue(L"PROPERTY_SOURCE"));
+        EXPECT_NE(fluid->title.find(L"Glicole propilenico al 50 %"), std::wstring::npos) << WideToUtf8(fluid->title);
+        EXPECT_EQ(fluid->title.find(L"30"), std::wstring::npos) << WideToUtf8(fluid->title);
         EXPECT_NEAR(fluid->GetCellFloat(L"T_FREEZ_CALC"), 239.65f, 0.01f);
         EXPECT_NEAR(fluid->GetCellFloat(L"T_BOIL_CALC"), 378.65f, 0.01f);
         EXPECT_FALSE(hidden(L"PERC_GLICO"));
@@ -450,19 +468,27 @@ TEST_F(ShippedCatalogueTest, TheFluidPageComputesTheFractionTypedAndTheItemPicke
         ASSERT_EQ(fluid->ValidatePage(false), 1);
         EXPECT_NEAR(item.GetFloat(L"PERC_GLICO", 0), 0.5f, 1e-6f);
         EXPECT_NEAR(item.GetFloat(L"T_FREEZ_CALC", 0), 239.65f, 0.01f);
-        EXPECT_NEAR(item.GetFloat(L"DENSITY_CALC", 0), density, 0.05);
+        EXPECT_NEAR(item.GetFloat(L"DENSITY_CALC", 0), density(x), 0.05);
         EXPECT_EQ(item.Get(L"NAME", L""), L"Glicole propilenico 30%");
+        EXPECT_EQ(item.Get(L"FLUID_FILLED", L""), L"Glicole propilenico al 50 %");
 
+        // 40 typed into the 30 % item, then the 40 % item picked: the same figures.
+        type(L"PERC_GLICO", L"40");
+        const float typedDensity = fluid->GetCellFloat(L"DENSITY_CALC");
+        const float typedViscosity = fluid->GetCellFloat(L"VISCOSITY_CALC");
+        EXPECT_NEAR(typedDensity, density(0.4), 0.05);
         type(L"NAME", L"Glicole propilenico 40%");
-        EXPECT_NEAR(fluid->GetCellFloat(L"DENSITY_CALC"), 1039.0f, 0.01f);
-        EXPECT_NEAR(fluid->GetCellFloat(L"HEATCAP_CALC"), 3690.0f, 0.01f);
+        EXPECT_FLOAT_EQ(fluid->GetCellFloat(L"DENSITY_CALC"), typedDensity);
+        EXPECT_FLOAT_EQ(fluid->GetCellFloat(L"VISCOSITY_CALC"), typedViscosity);
+        EXPECT_NEAR(fluid->GetCellFloat(L"HEATCAP_CALC"), heatCapacity(0.4), 0.5);
         EXPECT_NEAR(fluid->GetCellFloat(L"T_FREEZ_CALC"), 252.15f, 0.01f);
         EXPECT_NEAR(fluid->GetCellFloat(L"PERC_GLICO"), 0.4f, 1e-6f);
+        EXPECT_EQ(form.GetValue(L"FLUID_FILLED"), L"Glicole propilenico al 40 %");
         ASSERT_EQ(fluid->ValidatePage(false), 1);
         EXPECT_EQ(item.Get(L"NAME", L""), L"Glicole propilenico 40%");
         EXPECT_EQ(item.Get(L"NAME.ENG", L""), L"Propylene glycol 40%");
         EXPECT_NEAR(item.GetFloat(L"PERC_GLICO", 0), 0.4f, 1e-6f);
-        EXPECT_NEAR(item.GetFloat(L"DENSITY_CALC", 0), 1039.0f, 0.01f);
+        EXPECT_NEAR(item.GetFloat(L"DENSITY_CALC", 0), density(0.4), 0.05);
         EXPECT_NEAR(item.GetFloat(L"T_FREEZ_CALC", 0), 252.15f, 0.01f);
 
         // Beyond the curves: nothing computed, the page refused, the cell names its range.
@@ -478,8 +504,40 @@ TEST_F(ShippedCatalogueTest, TheFluidPageComputesTheFractionTypedAndTheItemPicke
         // Water is no mixture: its own figures, the mixture's rows hidden.
         type(L"NAME", L"Acqua");
         EXPECT_NEAR(fluid->GetCellFloat(L"DENSITY_CALC"), 998.2f, 0.01f);
+        EXPECT_EQ(form.GetValue(L"FLUID_FILLED"), L"Acqua");
         EXPECT_NEAR(fluid->GetCellFloat(L"T_FREEZ_CALC"), 273.15f, 0.01f);
         EXPECT_TRUE(hidden(L"PERC_GLICO"));
+    }
+    CurrentDoc() = nullptr;
+}
+
+// The tank page of the solar sample shows the surface of its tank's coil as the catalogue gives it
+// (ACCUMULO 300 S1: one coil of 1.55 m2, written as the list of the tank's coils), not a surface of 0.
+TEST_F(ShippedCatalogueTest, TheTankPageShowsItsCoilsSurface)
+{
+    ASSERT_TRUE(TheCommonDb().LoadLanguage(L"ita"));
+    ASSERT_TRUE(InitUnits());
+    TovraDoc doc;
+    ASSERT_TRUE(doc.OnOpenDocument(sample("SolarPlantFull.tovra").wstring())) << WideToUtf8(doc.lastError);
+    CurrentDoc() = &doc;
+    {
+        WizardSheet sheet(kModePlain, doc.subProjects[0].get(), nullptr, nullptr, L"", L"");
+        WizardPage* tank = nullptr;
+        CGridWnd form;
+        form.Table().windowWidth = 600;
+        for (auto& page : sheet.pages)
+            if (page->Kind() == L"Tank_1c")
+                tank = page.get();
+        ASSERT_NE(tank, nullptr);
+        ASSERT_TRUE(tank->Setup(form));
+        tank->LoadPageValues();
+        const GridCell* cell = form.FindCell(L"EXC_AREA");
+        ASSERT_NE(cell, nullptr);
+        EXPECT_EQ(form.Table().Text(cell->top, cell->left), L"(1.55)");
+        EXPECT_EQ(form.Table().Text(cell->top, 1), L"Superficie degli scambiatori [m²]");
+        // Gone through unchanged, the page leaves the tank's coils as they were.
+        ASSERT_EQ(tank->ValidatePage(false), 1);
+        EXPECT_EQ(tank->edited->Get(L"EXC_AREA", L""), L"(1.55)");
     }
     CurrentDoc() = nullptr;
 }

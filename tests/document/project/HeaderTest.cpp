@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <string>
+
 namespace
 {
 
@@ -158,3 +161,48 @@ const ReportVarCase kReportVarCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Fields, HeaderReportVarsTest, ::testing::ValuesIn(kReportVarCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+namespace
+{
+
+// The shipped document models (the start dialog's New) start a project of the designer's own: no
+// project number, no client, designer, installer or building of a sample reaches its offer.
+class DocumentModelHeader : public ::testing::TestWithParam<const char*>
+{
+};
+
+TEST_P(DocumentModelHeader, CarriesNoSamplesProjectOrPersons)
+{
+    const std::string path = std::string(TOVRA_SOURCE_DIR) + "/Data/DocModels/" + GetParam();
+    XmlTree tree;
+    ASSERT_TRUE(tree.Load(Utf8ToWide(path))) << path;
+    ProjectInfo info;
+    XmlNode* header = XmlNode::FindChild(tree.root, L"info");
+    ASSERT_NE(header, nullptr);
+    ASSERT_TRUE(info.ReadXml(header));
+    EXPECT_EQ(info.code, L"");
+    EXPECT_EQ(info.notes, L"");
+    for (const PersonData* person :
+         {&info.progettista, &info.installatore, &info.cliente, &info.venditore, &info.filiale, &info.agente})
+        EXPECT_EQ(person->ragioneSociale, L"");
+    EXPECT_EQ(info.edificio.description, L"");
+    EXPECT_EQ(info.edificio.place.town, L"");
+    EXPECT_EQ(info.edificio.place.address, L"");
+}
+
+INSTANTIATE_TEST_SUITE_P(Models, DocumentModelHeader,
+                         ::testing::Values("Camini/Impianto fumario.tovra", "Diffusione aria/Canale microforato.tovra",
+                                           "Impianti/Impianto a equazioni.tovra",
+                                           "Simulazioni/Simulazione di locali.tovra", "Solare/Impianto solare.tovra"),
+                         [](const auto& info) {
+                             std::string name = info.param;
+                             name = name.substr(name.find('/') + 1);
+                             name = name.substr(0, name.find('.'));
+                             std::string out;
+                             for (char c : name)
+                                 if (std::isalnum(static_cast<unsigned char>(c)))
+                                     out += c;
+                             return out;
+                         });
+
+} // namespace

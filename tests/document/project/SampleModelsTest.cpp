@@ -263,3 +263,43 @@ INSTANTIATE_TEST_SUITE_P(Samples, PipeBesideTheChimney,
                          });
 
 } // namespace
+
+namespace
+{
+
+// The solar sample's parts stand apart as a plant does: the collector field on its own, beside
+// and above its tank (the boxes of their models where the design puts them do not meet), and the
+// drawn pipe runs from one to the other.
+TEST_F(SampleModels, TheSolarSamplesCollectorStandsOutsideItsTank)
+{
+    const fs::path copy = work() / "SolarPlantFull.tovra";
+    fs::copy_file(sample("SolarPlantFull.tovra"), copy);
+    TovraDoc doc;
+    ASSERT_TRUE(doc.OnOpenDocument(copy.wstring())) << WideToUtf8(LoadErrorText());
+    SolarDoc& sub = *doc.subProjects[0];
+    sub.scene.UpdateAll();
+    const Object* collector = nullptr;
+    const Object* tank = nullptr;
+    for (SolarObject* item : sub.items) {
+        const std::wstring group = item->object->vars.GetText(L"GROUP");
+        if (group == L"SOLARCOLL")
+            collector = item->object;
+        if (group == L"TANK")
+            tank = item->object;
+    }
+    ASSERT_TRUE(collector && tank && collector->model && tank->model);
+    auto box = [](const Object* o, Vec3& low, Vec3& high) {
+        const Vec3 at = origin(o->world);
+        low = Vec3(at.x + o->model->bboxMin.x, at.y + o->model->bboxMin.y, at.z + o->model->bboxMin.z);
+        high = Vec3(at.x + o->model->bboxMax.x, at.y + o->model->bboxMax.y, at.z + o->model->bboxMax.z);
+    };
+    Vec3 cLow, cHigh, tLow, tHigh;
+    box(collector, cLow, cHigh);
+    box(tank, tLow, tHigh);
+    const bool meet = cLow.x < tHigh.x && tLow.x < cHigh.x && cLow.y < tHigh.y && tLow.y < cHigh.y &&
+                      cLow.z < tHigh.z && tLow.z < cHigh.z;
+    EXPECT_FALSE(meet) << "collector " << cLow.x << ".." << cHigh.x << ", " << cLow.y << ".." << cHigh.y
+                       << "; tank " << tLow.x << ".." << tHigh.x << ", " << tLow.y << ".." << tHigh.y;
+}
+
+} // namespace

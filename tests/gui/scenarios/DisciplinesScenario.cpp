@@ -273,29 +273,33 @@ TEST_F(Disciplines, TheSolarSampleShowsTheUnattendedRunsFigures)
 }
 
 
-// The solar sample with a hot-water target of 95 % (as a designer received it): the sizing
-// reaches the target with the larger field laid out in shorter series that a circulation unit
-// serves, so the case passes, but the f-chart method is used beyond its range and the design is
-// outside what is advised (a high target, a steep pipe drop, a small store). The window's Note tab
-// lists what the unattended run's table notes, each warning in the same words; the status line
-// shows the first one whole.
-TEST_F(Disciplines, TheNoteTabOfASolarCaseAimingAt95PercentListsTheTablesWarnings)
+// The solar sample with a hot-water target of 90 % and a 500 L store (as a designer received it):
+// the sizing reaches the target with six collectors laid out in shorter series that a circulation
+// unit serves, so the case passes, but the f-chart method is used beyond its range (its X and Y in
+// summer) and the design is outside what is advised (a high target): the summary shows the warning
+// sign, never a plain tick. The window's Note tab lists what the unattended run's table notes,
+// each warning in the same words and in the program's language; the status line shows the first
+// one whole.
+TEST_F(Disciplines, TheNoteTabOfASolarCaseAimingAt90PercentListsTheTablesWarnings)
 {
     const fs::path source = fs::path(TOVRA_SOURCE_DIR) / "Projects" / "SolarPlantFull.tovra";
     std::ifstream in(source);
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const std::string from = "<frazioneF>60</frazioneF>", to = "<frazioneF>95</frazioneF>";
     int replaced = 0;
-    for (size_t at; (at = text.find(from)) != std::string::npos; ++replaced)
-        text.replace(at, from.size(), to);
-    ASSERT_EQ(replaced, 2);
-    std::ofstream(Project("SolarTarget95.tovra")) << text;
+    for (const auto& [from, to] : {std::pair<std::string, std::string>{"<frazioneF>60</frazioneF>",
+                                                                       "<frazioneF>90</frazioneF>"},
+                                   {"ACCUMULO 300 S1", "ACCUMULO 500 S2"},
+                                   {"<VOL_TANK>0.3</VOL_TANK>", "<VOL_TANK>0.5</VOL_TANK>"}})
+        for (size_t at; (at = text.find(from)) != std::string::npos; ++replaced)
+            text.replace(at, from.size(), to);
+    ASSERT_GE(replaced, 4);
+    std::ofstream(Project("SolarTarget90.tovra")) << text;
     // The unattended run of the same project, in a folder of its own: its table's note row.
     const fs::path folder = Folder() / "unattended";
     fs::create_directories(folder);
-    std::ofstream(folder / "SolarTarget95.tovra") << text;
+    std::ofstream(folder / "SolarTarget90.tovra") << text;
     const std::string program = std::string(TOVRA_BUILT_PROGRAM_DIR) + "/Tovra3D";
-    const fs::path copy = folder / "SolarTarget95.tovra";
+    const fs::path copy = folder / "SolarTarget90.tovra";
     platform::RunProcess(program, {program, "/c", copy.string()}, folder.string(), 600000);
     const auto tables = ResultTable(copy, "solutionList");
     ASSERT_EQ(tables.count("dataResult1"), 1u);
@@ -311,10 +315,10 @@ TEST_F(Disciplines, TheNoteTabOfASolarCaseAimingAt95PercentListsTheTablesWarning
     }
     ASSERT_GE(items.size(), 2u);
 
-    SolarDoc* sub = OpenSample("SolarTarget95.tovra");
+    SolarDoc* sub = OpenSample("SolarTarget90.tovra");
     ASSERT_NE(sub, nullptr);
     CalculateFromPanel([&](results::ResultsDialog& dialog) {
-        EXPECT_EQ(dialog.Summary()->Form().Table().Text(1, 2), L"\u2714");
+        EXPECT_EQ(dialog.Summary()->Form().Table().Text(1, 2), L"\u26A0");
         // Shown whole: wrapped into lines, never cut.
         wxString label = dialog.StatusLine()->GetLabel();
         label.Replace("\n", " ");
@@ -322,9 +326,12 @@ TEST_F(Disciplines, TheNoteTabOfASolarCaseAimingAt95PercentListsTheTablesWarning
         EXPECT_NE(status.find(items.front()), std::wstring::npos) << WideToUtf8(status);
         ASSERT_TRUE(ClickTab(dialog.Tabs(), GetLanguageString(963).c_str()));
         const std::wstring notes = dialog.CaseMessages()->GetValue().ToStdWstring();
-        Step("the Note tab of the case aiming at 95 %");
+        Step("the Note tab of the case aiming at 90 %");
         for (const std::wstring& item : items)
             EXPECT_NE(notes.find(item), std::wstring::npos) << WideToUtf8(item) << "\nnot in\n" << WideToUtf8(notes);
+        EXPECT_NE(notes.find(L"Metodo f-chart fuori dal suo campo"), std::wstring::npos) << WideToUtf8(notes);
+        for (const wchar_t* english : {L"the ", L" load", L"outside the", L"is taken"})
+            EXPECT_EQ(notes.find(english), std::wstring::npos) << WideToUtf8(english) << " in " << WideToUtf8(notes);
         Click(FindById(&dialog, wxID_CANCEL));
     });
 }

@@ -10,6 +10,7 @@
 #include "calcui/results/ResultsDialog.h"
 #include "calcui/wizard/WizardDialog.h"
 #include "calcui/wizard/model/WizardModel.h"
+#include "core/LanguageText.h"
 #include "core/Strings.h"
 #include "core/maths/Geometry.h"
 #include "document/objects/Connection.h"
@@ -122,21 +123,26 @@ std::string shownCaption(wxWindow* button)
 
 } // namespace
 
-// The fluid page of the solar sample (propylene glycol 30 %, 1028.5 kg/m3, freezing at -13 C).
-// A fraction of 50 % typed brings the mixture at 50 %: its freezing point on the item's curve,
-// 239.65 K (-33.5 C), and the density of the mixture formula at 20 C, with tau = 273.15 / 293.15:
-// 508.4111 - 182.4082 x 0.5 + 965.7651 tau + 280.29105 x 0.5 tau - 472.2251 tau^2 = 1037.7 kg/m3.
-// The 40 % item picked then brings its maker's figures, 1039 kg/m3 and -21 C (252.15 K). Each time
-// the solar solver receives what the page showed, and the project keeps one fluid: name, fraction
-// and figures of the same item.
+// The fluid page of the solar sample (propylene glycol 30 %, freezing at -13 C). A fraction of 50 %
+// typed brings the mixture at 50 %: its freezing point on the item's curve, 239.65 K (-33.5 C), its
+// boiling point 378.65 K (105.5 C), and the density of the mixture formula at 20 C, with
+// tau = 273.15 / 293.15: 508.4111 - 182.4082 x 0.5 + 965.7651 tau + 280.29105 x 0.5 tau
+// - 472.2251 tau^2 = 1037.7 kg/m3. The page, its title, the solar solver's input and the report
+// name the fluid as the installer fills it, "Glicole propilenico al 50 %", never by its item's
+// "30%". The 40 % item picked then shows what 40 typed would: the same formula at 0.4, 1029.8
+// kg/m3, and -21 C (252.15 K). Each time the solver receives what the page showed, and the project
+// keeps one fluid: name, fraction and figures of the same item.
 TEST_F(WizardPagesDay, TheFluidPageTakesTheFractionTypedAndTheItemPickedToTheSolver)
 {
     SolarDoc* sub = OpenSample("SolarPlantFull.tovra");
     ASSERT_NE(sub, nullptr);
-    const double tau = 273.15 / 293.15, x = 0.5;
-    const double density50 = 508.4111 - 182.4082 * x + 965.7651 * tau + 280.29105 * x * tau - 472.2251 * tau * tau;
+    const double tau = 273.15 / 293.15;
+    const auto density = [&](double x) {
+        return 508.4111 - 182.4082 * x + 965.7651 * tau + 280.29105 * x * tau - 472.2251 * tau * tau;
+    };
 
-    std::wstring shownFreezing, shownDensity, shownFraction;
+    std::wstring shownFreezing, shownDensity, shownFraction, shownName, shownSource, shownTitle;
+    std::string report; // the RTF as written (its own 8-bit code page)
     CalculateWith(
         L"Liquid",
         [&](WizardDialog& dialog) {
@@ -145,27 +151,56 @@ TEST_F(WizardPagesDay, TheFluidPageTakesTheFractionTypedAndTheItemPickedToTheSol
             Step("the fluid page as the sample holds it");
             EXPECT_EQ(Shown(form, L"T_FREEZ_CALC"), L"-13.0 °C");
             EXPECT_EQ(Shown(form, L"PERC_GLICO"), L"30 %");
+            EXPECT_EQ(Shown(form, L"FLUID_FILLED"), L"Glicole propilenico al 30 %");
             // The cell's editor opened (F2), its text replaced.
             const wxGridCellCoords at = FormCell(form, L"PERC_GLICO");
             ASSERT_TRUE(ClickGridCell(form, at.GetRow(), at.GetCol()));
             ASSERT_TRUE(RetypeCurrentCell(form, "50"));
             ASSERT_TRUE(Pump([&] { return Shown(form, L"T_FREEZ_CALC") != L"-13.0 °C"; }, 3000))
                 << "the freezing point did not follow the fraction";
-            PumpFor(200);
-            Step("50 % typed: the mixture's figures");
+            PumpFor(300);
+            Step("50 % typed: the mixture's figures and its name");
             shownFraction = Shown(form, L"PERC_GLICO");
             shownFreezing = Shown(form, L"T_FREEZ_CALC");
             shownDensity = Shown(form, L"DENSITY_CALC");
+            shownName = Shown(form, L"FLUID_FILLED");
+            shownSource = Shown(form, L"PROPERTY_SOURCE");
+            shownTitle = dialog.TitleLine()->GetLabel().ToStdWstring();
             const GridCell* fraction = form->Form().FindCell(L"PERC_GLICO");
             EXPECT_FALSE(form->Form().Table().IsRowHidden(fraction->top)) << "the fraction's row was hidden";
         },
-        [](results::ResultsDialog& dialog) { Click(FindById(&dialog, wxID_CANCEL)); });
+        [&](results::ResultsDialog& dialog) {
+            // The report of the case: its button in the summary's first row.
+            CGridWnd& summary = dialog.Summary()->Form();
+            const GridCell* button = nullptr;
+            for (const auto& cell : summary.cells)
+                if (cell->attributes.texts[GA_ID].rfind(L"idRELAZ_", 0) == 0)
+                    button = cell.get();
+            ASSERT_NE(button, nullptr) << "no report button";
+            std::wstring opened;
+            dialog.openDocument = [&](const std::wstring& path) { opened = path; };
+            ASSERT_TRUE(ClickGridCell(dialog.Summary(), button->top, button->left));
+            ASSERT_TRUE(Pump([&] { return !opened.empty(); }, 30000)) << "no report written";
+            Step("the report written");
+            report = ReadFileText(fs::path(WideToUtf8(opened)));
+            Click(FindById(&dialog, wxID_CANCEL));
+        });
     EXPECT_EQ(shownFraction, L"50 %");
     EXPECT_EQ(shownFreezing, L"-33.5 °C");
-    EXPECT_NEAR(std::atof(WideToUtf8(shownDensity).c_str()), density50, 0.1);
+    EXPECT_NEAR(std::atof(WideToUtf8(shownDensity).c_str()), density(0.5), 0.1);
+    EXPECT_EQ(shownName, L"Glicole propilenico al 50 %");
+    EXPECT_EQ(shownSource.rfind(L"Legge della miscela a 20 °C, per ogni frazione", 0), 0u) << WideToUtf8(shownSource);
+    EXPECT_NE(shownTitle.find(L"Glicole propilenico al 50 %"), std::wstring::npos) << WideToUtf8(shownTitle);
+    EXPECT_EQ(shownTitle.find(L"30"), std::wstring::npos) << WideToUtf8(shownTitle);
     std::string input = SolverInput();
+    EXPECT_EQ(SolverLine(input, "liqDesc"), "Glicole propilenico al 50 %");
     EXPECT_NEAR(std::atof(SolverLine(input, "liqTfreezing").c_str()), 239.65, 0.01) << input.size();
-    EXPECT_NEAR(std::atof(SolverLine(input, "liqDensity").c_str()), density50, 0.1);
+    EXPECT_NEAR(std::atof(SolverLine(input, "liqTboiling").c_str()), 378.65, 0.01);
+    EXPECT_NEAR(std::atof(SolverLine(input, "liqDensity").c_str()), density(0.5), 0.1);
+    // The report's fluid section: the fluid as it is filled, and its freezing point at 50 %.
+    EXPECT_NE(report.find("Glicole propilenico al 50 %"), std::string::npos);
+    EXPECT_EQ(report.find("Glicole propilenico 30%"), std::string::npos);
+    EXPECT_NE(report.find("-33.5"), std::string::npos);
     std::vector<SolarObject*> fluids;
     SolarDoc::FindObjectsByVar(sub, L"GROUP", L"LIQUID", fluids, true);
     ASSERT_EQ(fluids.size(), 1u);
@@ -180,34 +215,38 @@ TEST_F(WizardPagesDay, TheFluidPageTakesTheFractionTypedAndTheItemPickedToTheSol
             ASSERT_TRUE(ChooseInFormCell(form, L"NAME", "Glicole propilenico 40%"));
             ASSERT_TRUE(Pump([&] { return Shown(form, L"T_FREEZ_CALC") == L"-21.0 °C"; }, 3000))
                 << "the 40 % item's freezing point did not come: " << WideToUtf8(Shown(form, L"T_FREEZ_CALC"));
-            PumpFor(200);
-            Step("the 40 % item picked: its own figures");
+            PumpFor(300);
+            Step("the 40 % item picked: the mixture's figures at 40 %");
             shownDensity = Shown(form, L"DENSITY_CALC");
             shownFraction = Shown(form, L"PERC_GLICO");
+            shownName = Shown(form, L"FLUID_FILLED");
         },
         [](results::ResultsDialog& dialog) { Click(FindById(&dialog, wxID_CANCEL)); });
-    EXPECT_NEAR(std::atof(WideToUtf8(shownDensity).c_str()), 1039, 0.05);
+    EXPECT_NEAR(std::atof(WideToUtf8(shownDensity).c_str()), density(0.4), 0.1);
     EXPECT_EQ(shownFraction, L"40 %");
+    EXPECT_EQ(shownName, L"Glicole propilenico al 40 %");
     input = SolverInput();
-    EXPECT_EQ(SolverLine(input, "liqDesc"), "Glicole propilenico 40%");
+    EXPECT_EQ(SolverLine(input, "liqDesc"), "Glicole propilenico al 40 %");
     EXPECT_NEAR(std::atof(SolverLine(input, "liqTfreezing").c_str()), 252.15, 0.01);
-    EXPECT_NEAR(std::atof(SolverLine(input, "liqDensity").c_str()), 1039, 0.01);
+    EXPECT_NEAR(std::atof(SolverLine(input, "liqDensity").c_str()), density(0.4), 0.1);
     EXPECT_EQ(fluid.Get(L"NAME", L""), L"Glicole propilenico 40%");
     EXPECT_EQ(fluid.Get(L"NAME.ENG", L""), L"Propylene glycol 40%");
     EXPECT_NEAR(fluid.GetFloat(L"PERC_GLICO", 0), 0.4f, 1e-6f);
     EXPECT_NEAR(fluid.GetFloat(L"T_FREEZ_CALC", 0), 252.15f, 0.01f);
 }
 
-// A target of 86 % typed on the hot-water page of the solar sample: five collectors meet it, but
-// in one row of five in series the circuit loses more than the sample's pump group gives at its
-// flow (about 51 kPa against 39 kPa at 0.103 kg/s); the sizing tries the layouts with shorter
-// series and keeps one the pump group serves. The window shows a valid case of five collectors
-// reaching the target; the case keeps the pump group, no series of five and a head to spare.
+// A target of 86 % typed on the hot-water page of the solar sample. The sample's store, a 300 L
+// model of the designer's that the calculation does not change, stays within the f-chart method's
+// range (at least 37.5 L per m2 of collector) with four collectors at most: 300 / (37.5 x 1.85) =
+// 4.3; a fifth would leave 32.4 L/m2. The sizing stops there: the window shows the case of four
+// collectors with the red cross of a target not met, its status line says which bound stopped
+// it, and the Note tab says everything in the program's language.
 TEST_F(WizardPagesDay, TheSolarSampleIsSizedForEightySixPerCent)
 {
     SolarDoc* sub = OpenSample("SolarPlantFull.tovra");
     ASSERT_NE(sub, nullptr);
     std::vector<std::string> row;
+    std::wstring status, notes;
     CalculateWith(
         L"Acs",
         [](WizardDialog& dialog) {
@@ -216,11 +255,17 @@ TEST_F(WizardPagesDay, TheSolarSampleIsSizedForEightySixPerCent)
             PumpFor(200);
             Step("the hot-water target 86 %");
         },
-        [&row](results::ResultsDialog& dialog) {
+        [&](results::ResultsDialog& dialog) {
             CGridWnd& summary = dialog.Summary()->Form();
             for (int c = 0; c < summary.Table().ColCount(); ++c)
                 row.push_back(WideToUtf8(summary.Table().Text(1, c)));
+            wxString label = dialog.StatusLine()->GetLabel();
+            label.Replace("\n", " ");
+            status = label.ToStdWstring();
             Step("the case sized for 86 %");
+            ASSERT_TRUE(ClickTab(dialog.Tabs(), GetLanguageString(963).c_str()));
+            notes = dialog.CaseMessages()->GetValue().ToStdWstring();
+            Step("the Note tab of the case");
             Click(FindById(&dialog, wxID_CANCEL));
         });
     std::string joined;
@@ -228,26 +273,18 @@ TEST_F(WizardPagesDay, TheSolarSampleIsSizedForEightySixPerCent)
         joined += cell + "|";
     // Case, verdict, collector, count, area, tank, volumes, solar share of the hot water.
     ASSERT_GE(row.size(), 9u) << joined;
-    EXPECT_EQ(row[2], "\u2714") << joined;
-    EXPECT_EQ(row[4], "5") << joined;
-    EXPECT_GE(std::atof(row[8].c_str()), 86.0) << joined;
+    EXPECT_EQ(row[2], "\u2718") << joined;
+    EXPECT_EQ(row[4], "4") << joined;
+    EXPECT_LT(std::atof(row[8].c_str()), 86.0) << joined;
+    const std::wstring bound = L"4 collettori, il massimo con cui l'accumulo di 300 l resta nel campo del metodo f-chart";
+    EXPECT_NE(notes.find(bound), std::wstring::npos) << WideToUtf8(notes);
+    EXPECT_NE(status.find(L"86"), std::wstring::npos) << WideToUtf8(status);
+    for (const wchar_t* english : {L"the ", L" load", L"outside the", L"is taken"})
+        EXPECT_EQ(notes.find(english), std::wstring::npos) << WideToUtf8(english) << " in " << WideToUtf8(notes);
     ASSERT_FALSE(sub->resultMaps.empty());
     Vars project(*sub->resultMaps[0].Find(0));
     EXPECT_EQ(project.Get(L"CALC_DRIVER_ERROR", L""), L"");
-    EXPECT_GE(project.GetFloat(L"FPrimRinnacsY", 0), 0.86f);
-    for (SolarObject* item : sub->items) {
-        const std::wstring group = item->varsDbObj.Get(L"GROUP", L"");
-        const Vars* stored = sub->resultMaps[0].Find(item->id);
-        if (!stored || (group != L"CIRCUNIT" && group != L"SOLARCOLL"))
-            continue;
-        Vars result(*stored);
-        if (group == L"SOLARCOLL") {
-            EXPECT_LT(result.GetFloat(L"maxPanel", 0), 5) << WideToUtf8(result.Get(L"dispPanels", L""));
-        } else {
-            EXPECT_EQ(result.Get(L"NAME", L""), L"GRUPPO SOLARE 2-12");
-            EXPECT_GT(result.GetFloat(L"dPArrRES", 0), 0);
-        }
-    }
+    EXPECT_LT(project.GetFloat(L"FPrimRinnacsY", 0), 0.86f);
 }
 
 // The flue sample's pages say in words what the catalogue holds as codes: the boiler's type, the

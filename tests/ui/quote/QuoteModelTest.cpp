@@ -513,6 +513,40 @@ TEST_F(QuoteModelTest, RowsWithoutPriceArePricedZeroWithAWarning)
     EXPECT_NE(totals.text.find(L"Rows without a price\t2"), std::wstring::npos);
 }
 
+// The window names what the quote could not price or count, every part by name: a part the price
+// list does not price (marked by the pricing, and still priced 0 after an offer table wrote its 0
+// into the row) and a part whose quantity the quote could not compute, with why; a part priced by
+// hand later is priced.
+TEST_F(QuoteModelTest, NamesThePartsWithoutAPriceOrAQuantity)
+{
+    LanguageStrings().resize(31100);
+    LanguageStrings()[31000] = L"Senza prezzo: %s";
+    LanguageStrings()[31001] = L"Senza quantità: %s";
+    sub->quoteRows.Add(Row(L"FN-AEROS6", L"", L"1", L"6350"));
+    Vars unpriced = Row(L"INTEGRA 28", L"", L"1", L"0.00"); // as the offer table leaves it
+    unpriced.Set(L"NAME", L"INTEGRA 28");
+    unpriced.Set(L"UNPRICED", L"1");
+    sub->quoteRows.Add(unpriced);
+    Vars uncounted = Row(L"FN-TS-020", L"", L"0", L"12");
+    uncounted.Set(L"NAME", L"Tubo DN 20");
+    uncounted.Set(L"QTY_ERROR", L"Tubo DN 20 non ha il valore LENGHT");
+    sub->quoteRows.Add(uncounted);
+    QuoteModel model(*sub);
+    model.Fill(false);
+    EXPECT_EQ(model.UnknownPriceCount(), 1);
+    EXPECT_FALSE(model.Rows()[0].unknownPrice);
+    EXPECT_TRUE(model.Rows()[1].unknownPrice);
+    EXPECT_TRUE(model.Rows()[2].quantityFailed);
+    EXPECT_FALSE(model.Rows()[1].quantityFailed);
+    EXPECT_EQ(model.FindingsText(), L"Senza quantità: Tubo DN 20 (FN-TS-020): Tubo DN 20 non ha il valore LENGHT\n"
+                                    L"Senza prezzo: INTEGRA 28");
+    // A price typed for it: the part is priced.
+    ASSERT_EQ(model.EditItemCell(2, L"PRICE", L"2100"), EditResult::Stored);
+    model.Fill(false);
+    EXPECT_EQ(model.UnknownPriceCount(), 0);
+    EXPECT_EQ(model.FindingsText(), L"Senza quantità: Tubo DN 20 (FN-TS-020): Tubo DN 20 non ha il valore LENGHT");
+}
+
 TEST_F(QuoteModelTest, PrintRowsCloseTheirHighlightGroups)
 {
     Vars plant = Row(L"P1", L"Pl{ant}", L"1", L"100");

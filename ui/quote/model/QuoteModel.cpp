@@ -2,6 +2,7 @@
 
 #include "core/Globals.h"
 #include "core/ItemKeys.h"
+#include "core/LanguageText.h"
 #include "core/ListText.h"
 #include "core/Log.h"
 #include "core/Strings.h"
@@ -11,6 +12,7 @@
 #include "document/project/SubProjectKeys.h"
 #include "document/project/TovraDoc.h"
 #include "reports/quote/QuoteKeys.h"
+#include "reports/quote/QuoteRules.h"
 
 #include <cerrno>
 #include <cmath>
@@ -46,10 +48,12 @@ float RowDiscount(Vars& row)
     return variaz != 0.0f ? -variaz : row.GetFloat(L"DISCOUNT", 0.0f);
 }
 
+// A row with a price to bill: a number in PRICE that is not the 0 of a part the price list does
+// not price (an offer table writes that 0 into the row).
 bool PriceKnown(Vars& row)
 {
     float value = 0;
-    return ParseTypedNumber(row.Get(keys::kPrice, L""), value, false);
+    return ParseTypedNumber(row.Get(keys::kPrice, L""), value, false) && !quote::IsUnpriced(row);
 }
 
 // Removes every row carrying mark = "TRUE"; returns how many.
@@ -198,6 +202,8 @@ void QuoteModel::Fill(bool keep)
     m_sub.quoteOutdated = 0;
     m_rows.clear();
     m_unknownPrices = 0;
+    m_unpricedParts.clear();
+    m_failedParts.clear();
     VarsArray& quote = m_sub.quoteRows;
     size_t q = 0;
     size_t g = 0;
@@ -245,8 +251,15 @@ void QuoteModel::Fill(bool keep)
         out.cells[kColQty] = Fixed(row.GetFloat(keys::kQty, 0.0f), n);
         // A row without a usable price (an item the catalogue does not price) is listed at 0.
         out.unknownPrice = !PriceKnown(row);
-        if (out.unknownPrice)
+        if (out.unknownPrice) {
             ++m_unknownPrices;
+            m_unpricedParts.push_back(quote::PartLabel(row));
+        }
+        // A quantity the quote could not compute is listed at 0, with why.
+        const std::wstring failed = quote::ValueOf(row, quote::kQtyErrorField);
+        out.quantityFailed = !failed.empty();
+        if (out.quantityFailed)
+            m_failedParts.push_back(quote::PartLabel(row) + L": " + failed);
         const float price = out.unknownPrice ? 0.0f : row.GetFloat(keys::kPrice, 0.0f);
         out.cells[kColPrice] = Fixed(price, 2);
         const float t = row.GetFloat(keys::kQty, 0.0f) * price;
@@ -430,6 +443,22 @@ EditResult QuoteModel::EditGroupDiscount(int group, const std::wstring& value, s
     RefreshGroupRows();
     MarkModified();
     return EditResult::Stored;
+}
+
+std::wstring QuoteModel::FindingsText() const
+{
+    auto joined = [](const std::vector<std::wstring>& parts) {
+        std::wstring text;
+        for (const std::wstring& part : parts)
+            text += (text.empty() ? L"" : L"; ") + part;
+        return text;
+    };
+    std::wstring text;
+    if (!m_failedParts.empty())
+        text = FormatLanguageString(txt::PartsWhoseQuantityQuote, {joined(m_failedParts)});
+    if (!m_unpricedParts.empty())
+        text += (text.empty() ? L"" : L"\n") + FormatLanguageString(txt::PartsWithoutPriceIn, {joined(m_unpricedParts)});
+    return text;
 }
 
 std::array<std::wstring, 3> QuoteModel::StoredDiscounts()

@@ -60,7 +60,8 @@ struct QuoteGridRow {
     uint32_t headerColour = kColourGroup;
     std::wstring tip;          // the note shown as the tip of column 0 ("!" in the cell)
     int qtyDecimals = 0;       // item rows
-    bool unknownPrice = false; // item rows whose PRICE is missing or not a number (priced 0)
+    bool unknownPrice = false; // item rows the price list gives no price for (priced 0)
+    bool quantityFailed = false; // item rows whose quantity the quote could not compute (QTY_ERROR)
 };
 
 // The results of a totals refresh.
@@ -102,6 +103,10 @@ class QuoteModel
     int GroupGridRow(int group) const;
     // Rows of the quote without a usable price (listed priced 0).
     int UnknownPriceCount() const { return m_unknownPrices; }
+    // What the user must know of the quote shown, in the program's language: the parts whose
+    // quantity could not be computed (with why) and the parts without a price, each named; empty
+    // when there are none. Made by Fill.
+    std::wstring FindingsText() const;
 
     // Opens a closed group and closes an open one. False for an unknown group.
     bool ToggleGroup(int group);
@@ -156,6 +161,8 @@ class QuoteModel
     std::vector<QuoteGroup> m_groups;
     std::vector<QuoteGridRow> m_rows;
     int m_unknownPrices = 0;
+    std::vector<std::wstring> m_unpricedParts;
+    std::vector<std::wstring> m_failedParts;
 };
 
 // A price-list text of row in the program's language: its column "<name>.<language>" (UM.ENG,
