@@ -363,6 +363,8 @@ int GeneraDaConfDraw(SolarDoc* source, SolarDoc* target, FlueAssemblyRun& run)
     target->scene.UpdateAll();
 
     SetStatusProgress(2, L"Ready", 0);
+    if (run.placeOnly)
+        return 1;
     if (source->panelFlags.size() > 3)
         source->panelFlags[3] = true;
     quote::SetDrawnItems(*target, *source, drawn);
@@ -477,6 +479,14 @@ void InstallFlueAssembly()
         const int done = GeneraDaConfDraw(source, target, run);
         failure = run.failure;
         return done;
+    };
+    FlueDesignElementsHook() = [](SolarDoc* source, SolarDoc* target, std::wstring& failure) {
+        FlueAssemblyRun run;
+        run.unattended = true;
+        run.placeOnly = true;
+        const bool placed = source && GeneraDaConfDraw(source, target, run) == 1;
+        failure = source ? run.failure : std::wstring(L"there is no flue design");
+        return placed;
     };
 }
 

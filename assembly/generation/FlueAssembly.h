@@ -17,6 +17,9 @@ struct FlueAssemblyRun {
     int countedErrors = 0;
     int elementsPlaced = 0;
     int accessoriesPlaced = 0;
+    // The elements are placed and nothing more: the source is neither quoted nor marked (what the
+    // calculation report lists as the elements the quote bills).
+    bool placeOnly = false;
 };
 
 // SolarDoc::GeneraDaConfDraw. source null: the document's "Home" sub-project. Returns 1 when the
@@ -40,7 +43,8 @@ int AddDesignDimensions(SolarDoc& target);
 // text as it is (which the generation then reports as unknown).
 std::wstring TypologyNamed(const std::wstring& text);
 
-// Installs the generation as SolarDoc::GeneraDaConfDraw (the windows' flue quote and "/pc").
+// Installs the generation as SolarDoc::GeneraDaConfDraw (the windows' flue quote and "/pc"), and
+// its placing alone as the design elements the calculation report lists.
 void InstallFlueAssembly();
 
 // The generation of "/pc" (the program gives it to the batch runner): the assembly of sub's

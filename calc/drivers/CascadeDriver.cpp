@@ -13,6 +13,7 @@
 #include "core/Log.h"
 #include "core/ResultKeys.h"
 #include "core/Strings.h"
+#include "core/TextIds.h"
 #include "core/Vars.h"
 #include "core/maths/LengthCombination.h"
 #include "document/objects/Object.h"
@@ -319,7 +320,12 @@ void RegisterCascadeDriver()
     cascade.quoteGroup = L"OFFER_DESIGN_TARQ";
     cascade.tableSuffix = L"_tarq";
     cascade.driver = &CalcoloTarq;
-    // A cascade sub-project ends with "no results" in the windows: only its unattended run selects.
+    // Only its unattended run selects a cascade: the windows say so, and how.
     cascade.calculatesInWindows = false;
+    cascade.notCalculatedInWindowsText = txt::WindowsDoNotCalculate;
+    // A cascade is saved as a flue sub-project holding its boilers or satellite units.
+    cascade.holdsItsItems = [](const SolarDoc& sub) {
+        return sub.CountObjectsOfGroup(L"BOILER_TARQ") > 0 || sub.CountObjectsOfGroup(L"SATELLITI_TARQ") > 0;
+    };
     RegisterDiscipline(cascade);
 }

@@ -2,6 +2,8 @@
 
 #include "calc/drivers/Discipline.h"
 
+#include "document/project/SolarDoc.h"
+
 #include "core/Globals.h"
 
 #include <algorithm>
@@ -48,6 +50,14 @@ std::pair<const Discipline*, const SubProjectType*> claimOf(const std::wstring& 
 const Discipline* DisciplineOfType(const std::wstring& typeKey)
 {
     return claimOf(typeKey).first;
+}
+
+const Discipline* DisciplineOfSubProject(const SolarDoc& sub)
+{
+    for (const Discipline& d : Disciplines())
+        if (d.holdsItsItems && d.holdsItsItems(sub))
+            return &d;
+    return DisciplineOfType(sub.typeKey);
 }
 
 const SubProjectType* SubProjectTypeOf(const std::wstring& typeKey)

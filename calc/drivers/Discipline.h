@@ -79,6 +79,13 @@ struct Discipline {
     // The results window and the calculation wizard start the driver; a discipline whose
     // sub-projects are calculated only unattended (the cascade selection) says false.
     bool calculatesInWindows = true;
+    // What the windows say, in one sentence, when asked to calculate or show the results of a
+    // sub-project they do not calculate (a language text id; 0: nothing of its own).
+    int notCalculatedInWindowsText = 0;
+    // A sub-project of another type that this discipline's items make its own: a boiler cascade is
+    // saved as a flue sub-project ("pyr-x", which the unattended run reads) holding the cascade's
+    // boilers. Null: none.
+    bool (*holdsItsItems)(const SolarDoc& sub) = nullptr;
 
     // The results window and the calculation report (the window's layouts are its types'
     // resultLayout).
@@ -109,6 +116,10 @@ const Discipline* DisciplineOfMode(UnattendedMode mode);
 // the type's own entry in it.
 const Discipline* DisciplineOfType(const std::wstring& typeKey);
 const SubProjectType* SubProjectTypeOf(const std::wstring& typeKey);
+
+// The discipline a sub-project is calculated by: the one whose items it holds (holdsItsItems),
+// else its type's (null when none claims it).
+const Discipline* DisciplineOfSubProject(const SolarDoc& sub);
 
 // The first discipline with a type of the module bit (GetModuleBit; null when none has one). Types
 // that share a bit (the simulations' and the equation plants') share the results window's fields.

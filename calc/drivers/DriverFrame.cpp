@@ -106,6 +106,8 @@ bool RunCalculation(SolarDoc* sub)
 {
     if (!sub)
         return false;
+    // A refusal of an earlier calculation (another sub-project's) is no word about this one.
+    refusal().clear();
     const Discipline* discipline = DisciplineOfType(sub->typeKey);
     if (!discipline || !discipline->calculatesInWindows || !discipline->driver)
         return false;

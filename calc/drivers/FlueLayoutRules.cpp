@@ -81,10 +81,10 @@ std::wstring FlueLayoutRefusal(const CaseMap& input)
         const wchar_t* first;
         const wchar_t* second;
         int caption;
-    } kKinds[] = {{L"PYRX_CHIM_SHUNT", L"PYRX_CHIM_SHUNT_TER", txt::ShuntModules},
-                  {L"PYRX_CHIM_CCR", L"PYRX_CHIM_CCR_TER", txt::CCRModules},
-                  {L"PYRX_CHIM_SEGM_COAX", L"PYRX_CHIM_SEGM_TER_COAX", txt::CoaxialModules},
-                  {L"PYRX_CHIM_SEGM_BAL", L"PYRX_CHIM_SEGM_BAL_TER", txt::BalancedFlueModules}};
+    } kKinds[] = {{L"PYRX_CHIM_SHUNT", L"PYRX_CHIM_SHUNT_TER", txt::ShuntModuleShuntModules},
+                  {L"PYRX_CHIM_CCR", L"PYRX_CHIM_CCR_TER", txt::CCRModuleCCRModules},
+                  {L"PYRX_CHIM_SEGM_COAX", L"PYRX_CHIM_SEGM_TER_COAX", txt::CoaxialModuleCoaxialModules},
+                  {L"PYRX_CHIM_SEGM_BAL", L"PYRX_CHIM_SEGM_BAL_TER", txt::BalancedFlueModuleBalanced}};
     std::vector<int> ids;
     input.ForEach([&ids](int key, const Vars&) {
         if (key != 0)
@@ -108,37 +108,54 @@ std::wstring FlueLayoutRefusal(const CaseMap& input)
                   &airPipes = counted[AirPipes], &chimneys = counted[Chimneys], &collectors = counted[Collectors],
                   &fuels = counted[Fuels], &buildings = counted[Buildings], &bases = counted[Bases],
                   &terminals = counted[Terminals];
-    auto n = [](const Counted& c) { return FormatInt(c.count); };
+    // "1 apparecchio", "2 apparecchi": the count with its noun in the number it takes (the
+    // language text holds the singular and the plural apart by "|").
+    auto howMany = [](const Counted& c, int noun) {
+        const std::wstring forms = GetLanguageString(noun);
+        const size_t bar = forms.find(L'|');
+        const std::wstring word = bar == std::wstring::npos ? forms
+                                  : c.count == 1            ? forms.substr(0, bar)
+                                                            : forms.substr(bar + 1);
+        return FormatInt(c.count) + L" " + word;
+    };
     auto listed = [](const Counted& c) { return c.names.empty() ? std::wstring(L"-") : c.names; };
     // The objects a calculation cannot do without: the library's first refusal.
     if (fuels.count > 1 || buildings.count > 1)
         return FormatLanguageString(txt::CalculationTakesOneFuel,
-                                    {n(fuels), listed(fuels), n(buildings), listed(buildings)});
+                                    {howMany(fuels, txt::FuelFuels), listed(fuels),
+                                     howMany(buildings, txt::BuildingBuildings), listed(buildings)});
     if (boilers.count == 0 || (pipes.count == 0 && coaxPipes.count == 0) || chimneys.count == 0 || fuels.count != 1 ||
         buildings.count != 1 || bases.count == 0 || terminals.count == 0)
         return std::wstring(); // said by the driver as the objects the project lacks
     // The layout rules, in the order the library checks them.
     if (pipes.count > 0 && pipes.count != boilers.count)
         return FormatLanguageString(txt::CalculationTakesOneConnecting,
-                                    {n(pipes), listed(pipes), n(boilers), listed(boilers)});
+                                    {howMany(pipes, txt::ConnectingPipeConnectingPipes), listed(pipes),
+                                     howMany(boilers, txt::ApplianceAppliances), listed(boilers)});
     if (coaxPipes.count > 0 && coaxPipes.count != boilers.count)
         return FormatLanguageString(txt::CalculationTakesOneCoaxial,
-                                    {n(coaxPipes), listed(coaxPipes), n(boilers), listed(boilers)});
+                                    {howMany(coaxPipes, txt::CoaxialPipeCoaxialPipes), listed(coaxPipes),
+                                     howMany(boilers, txt::ApplianceAppliances), listed(boilers)});
     if (collectors.count == 0 && boilers.count != chimneys.count)
         return FormatLanguageString(txt::CalculationTakesOneChimneySegment,
-                                    {n(chimneys), listed(chimneys), n(boilers), listed(boilers)});
+                                    {howMany(chimneys, txt::ChimneyModuleChimneyModules), listed(chimneys),
+                                     howMany(boilers, txt::ApplianceAppliances), listed(boilers)});
     if (collectors.count > 0 && collectors.count != boilers.count)
         return FormatLanguageString(txt::CalculationTakesOneCollector,
-                                    {n(collectors), listed(collectors), n(boilers), listed(boilers)});
+                                    {howMany(collectors, txt::CollectorCollectors), listed(collectors),
+                                     howMany(boilers, txt::ApplianceAppliances), listed(boilers)});
     if (airPipes.count > 0 && airPipes.count != pipes.count)
         return FormatLanguageString(txt::CalculationTakesAtMost,
-                                    {n(airPipes), listed(airPipes), n(pipes), listed(pipes)});
+                                    {howMany(airPipes, txt::AirPipeAirPipes), listed(airPipes),
+                                     howMany(pipes, txt::ConnectingPipeConnectingPipes), listed(pipes)});
     if (bases.count != 1 || terminals.count != 1)
         return FormatLanguageString(txt::CalculationTakesOneChimneyBase,
-                                    {n(bases), listed(bases), n(terminals), listed(terminals)});
+                                    {howMany(bases, txt::BaseBases), listed(bases),
+                                     howMany(terminals, txt::TerminalTerminals), listed(terminals)});
     for (const auto& [caption, kind] : kinds)
         if (kind.count > 0 && kind.count != chimneys.count)
-            return FormatLanguageString(txt::CalculationTakesChimneyMade,
-                                        {n(chimneys), listed(chimneys), n(kind), GetLanguageString(caption)});
+            return FormatLanguageString(
+                txt::CalculationTakesChimneyMade,
+                {howMany(chimneys, txt::ChimneyModuleChimneyModules), listed(chimneys), howMany(kind, caption)});
     return std::wstring();
 }

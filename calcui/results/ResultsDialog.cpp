@@ -415,7 +415,7 @@ bool ResultsDialog::SaveChartPicture(const std::wstring& pathWithoutExtension)
 void ResultsDialog::ApplyAndClose()
 {
     const ApplyOutcome outcome = m_model->ApplyTickedCase(m_sub ? m_sub->owner : nullptr);
-    if (outcome == ApplyOutcome::SeveralTicked)
+    if (outcome == ApplyOutcome::SeveralTicked || outcome == ApplyOutcome::NotCalculated)
         return;
     onClose();
     m_ended = true;

@@ -14,6 +14,7 @@
 
 #include <cstdio>
 #include <cwchar>
+#include <tuple>
 
 Vec3 FramePosition(const Matrice& m)
 {
@@ -267,8 +268,12 @@ int lineOf(const XmlNode* node)
     return static_cast<int>(XmlLineNo(node));
 }
 
-bool formatError(const XmlNode* child, const wchar_t* why)
+bool formatError(const XmlNode* child, const wchar_t* why, JointReadProblem* problem,
+                 JointReadProblem::Kind kind = JointReadProblem::Kind::Format, int item = 0, int number = 0,
+                 int count = 0)
 {
+    if (problem)
+        *problem = {kind, lineOf(child), item, number, count};
     WriteLog(L"ERROR - joint element at line {}: {}", lineOf(child), why);
     ShowErrorById(txt::FormatErrorInDocument, lineOf(child));
     return false;
@@ -294,23 +299,25 @@ void readMatrices(const XmlNode* element, Joint* joint)
 
 } // namespace
 
-bool ReadJointsXml(const XmlNode* joints, const ObjectLookup& find)
+bool ReadJointsXml(const XmlNode* joints, const ObjectLookup& find, JointReadProblem* problem)
 {
     for (XmlNode* child = XmlNode::FirstChild(joints); child; child = XmlNode::Next(child)) {
         if (!XmlNode::IsElement(child))
             continue; // blanks and comments between the joints
         if (XmlNode::GetName(child) != L"joint")
-            return formatError(child, L"not a \"joint\" element");
+            return formatError(child, L"not a \"joint\" element", problem);
         int id1 = 0, n1 = 0, id2 = 0, n2 = 0;
         if (!readPair(child, "object1", id1, n1) || !readPair(child, "object2", id2, n2))
-            return formatError(child, L"\"object1\" and \"object2\" must be \"item,point\"");
+            return formatError(child, L"\"object1\" and \"object2\" must be \"item,point\"", problem);
         Object* o1 = find ? find(id1) : nullptr;
         Object* o2 = find ? find(id2) : nullptr;
         if (!o1 || !o2)
-            return formatError(child, L"unknown item");
-        if (n1 < 1 || n1 > static_cast<int>(o1->connections.size()) || n2 < 1 ||
-            n2 > static_cast<int>(o2->connections.size()))
-            return formatError(child, L"connection point number outside 1..count");
+            return formatError(child, L"unknown item", problem, JointReadProblem::Kind::MissingItem, o1 ? id2 : id1);
+        for (const auto& [o, id, n] : {std::tuple{o1, id1, n1}, std::tuple{o2, id2, n2}})
+            if (n < 1 || n > static_cast<int>(o->connections.size()))
+                return formatError(child, L"connection point number outside 1..count", problem,
+                                   JointReadProblem::Kind::PointOutside, id, n,
+                                   static_cast<int>(o->connections.size()));
         Joint* joint = o2->connections[n2 - 1].CreateJoint(&o1->connections[n1 - 1]);
         readMatrices(child, joint);
         XmlReadOnce::ReleaseRead(child);
@@ -318,26 +325,28 @@ bool ReadJointsXml(const XmlNode* joints, const ObjectLookup& find)
     return true;
 }
 
-bool ReadAccessoriesXml(const XmlNode* accessories, const ObjectLookup& find)
+bool ReadAccessoriesXml(const XmlNode* accessories, const ObjectLookup& find, JointReadProblem* problem)
 {
     for (XmlNode* child = XmlNode::FirstChild(accessories); child; child = XmlNode::Next(child)) {
         if (!XmlNode::IsElement(child))
             continue;
         if (XmlNode::GetName(child) != L"joint")
-            return formatError(child, L"not a \"joint\" element");
+            return formatError(child, L"not a \"joint\" element", problem);
         int id1 = 0, g1 = 0, id2 = 0, g2 = 0;
         if (!readPair(child, "object1", id1, g1) || !readPair(child, "object2", id2, g2))
-            return formatError(child, L"\"object1\" and \"object2\" must be \"item,group\"");
+            return formatError(child, L"\"object1\" and \"object2\" must be \"item,group\"", problem);
         Object* o1 = find ? find(id1) : nullptr;
         Object* o2 = find ? find(id2) : nullptr;
         if (!o1 || !o2)
-            return formatError(child, L"unknown item");
-        if (g1 < 1 || g1 > static_cast<int>(o1->accessoryGroups.size()) || g2 < 1 ||
-            g2 > static_cast<int>(o2->accessoryGroups.size()))
-            return formatError(child, L"group number outside 1..groups");
+            return formatError(child, L"unknown item", problem, JointReadProblem::Kind::MissingItem, o1 ? id2 : id1);
+        for (const auto& [o, id, g] : {std::tuple{o1, id1, g1}, std::tuple{o2, id2, g2}})
+            if (g < 1 || g > static_cast<int>(o->accessoryGroups.size()))
+                return formatError(child, L"group number outside 1..groups", problem,
+                                   JointReadProblem::Kind::GroupOutside, id, g,
+                                   static_cast<int>(o->accessoryGroups.size()));
         Connection* m = o1->AddAccessoryConnection(g1 - 1);
         if (!m)
-            return formatError(child, L"too many accessory connections in one group");
+            return formatError(child, L"too many accessory connections in one group", problem);
         Joint* joint = nullptr;
         if (o2->ObjType() == L"QUOTE") {
             Connection* point = &o2->connections[g2 - 1];
@@ -346,7 +355,7 @@ bool ReadAccessoriesXml(const XmlNode* accessories, const ObjectLookup& find)
         } else {
             Connection* n = o2->AddAccessoryConnection(g2 - 1);
             if (!n)
-                return formatError(child, L"too many accessory connections in one group");
+                return formatError(child, L"too many accessory connections in one group", problem);
             joint = n->CreateJoint(m); // M (object1's) is the joint's first
         }
         if (joint)

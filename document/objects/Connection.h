@@ -108,6 +108,18 @@ struct Joint {
 // The process-wide joint counter (reset to 0 at start-up); each new joint takes counter + 1.
 int32_t& JointCounter();
 
+// What stopped the reading of joints: the bad joint's line and, when the joint names an item that
+// is missing or a point (or accessory group) its item does not have, the item, the number and the
+// item's count; kind Format for a joint that cannot be read at all.
+struct JointReadProblem {
+    enum class Kind { None, Format, MissingItem, PointOutside, GroupOutside };
+    Kind kind = Kind::None;
+    int line = 0;
+    int item = 0;
+    int number = 0;
+    int count = 0;
+};
+
 // Finds the design object of a placed item by its id (the last item with that id); null when none.
 using ObjectLookup = std::function<Object*(int placedItemId)>;
 
@@ -115,10 +127,11 @@ using ObjectLookup = std::function<Object*(int placedItemId)>;
 // existing items and connection points 1..count; each makes a joint with object1's point as first
 // and reads "matrix1"/"matrix2". Stops at the first bad child with language text 856 and the
 // child's line (the joints read before it stay) and returns false.
-bool ReadJointsXml(const XmlNode* joints, const ObjectLookup& find);
+bool ReadJointsXml(const XmlNode* joints, const ObjectLookup& find, struct JointReadProblem* problem = nullptr);
 // Reads the children of "accessories" in the same form, the numbers after the comma being group
 // numbers 1..groups: makes the accessory connections and joins them (a dimension line's point is
 // connected onto the accessory connection). Same failure rule.
-bool ReadAccessoriesXml(const XmlNode* accessories, const ObjectLookup& find);
+bool ReadAccessoriesXml(const XmlNode* accessories, const ObjectLookup& find,
+                        struct JointReadProblem* problem = nullptr);
 // Clears the written marks of every connection point and accessory connection of the objects.
 void ClearWrittenMarks(const std::vector<Object*>& objects);

@@ -38,3 +38,9 @@ FlueAssemblyFn& FlueAssemblyHook()
     static FlueAssemblyFn hook = nullptr;
     return hook;
 }
+
+FlueDesignElementsFn& FlueDesignElementsHook()
+{
+    static FlueDesignElementsFn hook = nullptr;
+    return hook;
+}

@@ -97,6 +97,13 @@ Export2DMetafileFn& Export2DMetafileHook();
 using FlueAssemblyFn = int (*)(SolarDoc* source, SolarDoc* target, bool unattended, std::wstring& failure);
 FlueAssemblyFn& FlueAssemblyHook();
 
+// The elements of source's flue design as its quote bills them, placed in target (an empty
+// sub-project of the program's own): the generation above without its quote, changing nothing of
+// source and showing no message box. True when placed, else false with failure set. Null until the
+// program installs it.
+using FlueDesignElementsFn = bool (*)(SolarDoc* source, SolarDoc* target, std::wstring& failure);
+FlueDesignElementsFn& FlueDesignElementsHook();
+
 // Installs the catalogue loaders of the object scene and the sub-project name reader. Called at
 // start-up; sub-projects also call it when they are made, so it is idempotent.
 void InstallDocumentHooks();

@@ -178,6 +178,11 @@ void DeleteSolarDoc(SolarDoc* sub)
     delete sub;
 }
 
+bool IsElementDesignName(const std::wstring& subName)
+{
+    return subName == L"#1523" || subName == L"#1524" || subName == L"#1534";
+}
+
 bool SolarDoc::CreateTabs()
 {
     if (!owner)

@@ -111,6 +111,9 @@ class SolarDoc : public TovraSubDoc
     // Why the last LoadXml failed ("" after a success). An exception an element makes an object
     // throw is caught here and reported by element name and line.
     std::wstring loadError;
+    // The same reason as the windows show it, in the program's language ("" when loadError is all
+    // there is).
+    std::wstring loadErrorShown;
 
     // --- export tree for the calculation library ---
     // Builds "Export_Dravix_100" with this sub-project's "project" for one case. False (tree left
@@ -214,3 +217,8 @@ class SolarDoc : public TovraSubDoc
 
 // Destroys a sub-project.
 void DeleteSolarDoc(SolarDoc* sub);
+
+// Whether a sub-project named subName is a design of its project made of the catalogue's elements
+// (the 3-D design "#1523", the 2-D drawing "#1524", the element drawing "#1534") rather than the
+// project that is calculated: its items are elements, its ids its own.
+bool IsElementDesignName(const std::wstring& subName);

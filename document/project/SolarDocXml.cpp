@@ -3,7 +3,9 @@
 #include "catalogue/CommonDb.h"
 #include "core/Globals.h"
 #include "core/Log.h"
+#include "core/LanguageText.h"
 #include "core/Strings.h"
+#include "core/TextIds.h"
 #include "core/Xml.h"
 #include "core/XmlParts.h"
 #include "document/objects/Connection.h"
@@ -109,6 +111,7 @@ thread_local uint64_t t_heapAtLoadStart = 0;
 bool SolarDoc::LoadXml(const XmlNode* element)
 {
     loadError.clear();
+    loadErrorShown.clear();
     const XmlNode* current = element;
     t_heapAtLoadStart = platform::HeapBytesInUse();
     try {
@@ -277,21 +280,61 @@ ObjectLookup lookupIn(SolarDoc* sub)
 
 } // namespace
 
+namespace
+{
+
+// The reason a joint stopped the reading, in English (the log's and the unattended run's) and in the
+// program's language, naming the joint's line and the item and number it names.
+void jointProblem(SolarDoc* sub, const JointReadProblem& p, const wchar_t* list)
+{
+    using Kind = JointReadProblem::Kind;
+    int id = txt::JointAtLineIs;
+    std::wstring english = fmt::format(L"the joint at line {} under \"{}\" is damaged", p.line, list);
+    std::vector<LanguageArg> args = {p.line};
+    switch (p.kind) {
+    case Kind::MissingItem:
+        id = txt::JointAtLineNames;
+        english = fmt::format(L"the joint at line {} names item {}, which the project does not hold", p.line, p.item);
+        args = {p.line, p.item};
+        break;
+    case Kind::PointOutside:
+        id = txt::JointAtLineJoinsConnection;
+        english = fmt::format(L"the joint at line {} joins connection point {} of item {}, which has {}", p.line,
+                              p.number, p.item, p.count);
+        args = {p.line, p.number, p.item, p.count};
+        break;
+    case Kind::GroupOutside:
+        id = txt::JointAtLineJoinsAccessory;
+        english = fmt::format(L"the joint at line {} joins accessory group {} of item {}, which has {}", p.line,
+                              p.number, p.item, p.count);
+        args = {p.line, p.number, p.item, p.count};
+        break;
+    default:
+        break;
+    }
+    sub->loadError = english;
+    const auto& strings = LanguageStrings();
+    const bool loaded = static_cast<size_t>(id) < strings.size() && !strings[static_cast<size_t>(id)].empty();
+    sub->loadErrorShown = loaded ? FormatLanguageText(strings[static_cast<size_t>(id)], args) : english;
+}
+
+} // namespace
+
 bool SolarDoc::ReadJoints(SolarDoc* sub, const XmlNode* element)
 {
-    if (ReadJointsXml(element, lookupIn(sub)))
+    JointReadProblem problem;
+    if (ReadJointsXml(element, lookupIn(sub), &problem))
         return true;
-    sub->loadError = fmt::format(L"a joint under \"joints\" (line {}) is damaged or names a missing item",
-                                 static_cast<int>(XmlLineOf(element)));
+    jointProblem(sub, problem, L"joints");
     return false;
 }
 
 bool SolarDoc::ReadAccessories(SolarDoc* sub, const XmlNode* element)
 {
-    if (ReadAccessoriesXml(element, lookupIn(sub)))
+    JointReadProblem problem;
+    if (ReadAccessoriesXml(element, lookupIn(sub), &problem))
         return true;
-    sub->loadError = fmt::format(L"a joint under \"accessories\" (line {}) is damaged or names a missing item",
-                                 static_cast<int>(XmlLineOf(element)));
+    jointProblem(sub, problem, L"accessories");
     return false;
 }
 

@@ -299,6 +299,9 @@ bool TovraDoc::AddSubProject(const XmlNode* node, bool parentFromFileName, const
         readProblem() = problemText(txt::ProjectLine, L"project %d (line %d): %s", {id, line, what});
         if (sub->loadError.empty())
             readProblem().logged = fmt::format(L"project {} (line {}): an element is damaged", id, line);
+        else if (!sub->loadErrorShown.empty())
+            readProblem().shown = FormatLanguageText(languageText(txt::ProjectLine, L"project %d (line %d): %s"),
+                                                     {id, line, sub->loadErrorShown});
         return false;
     }
     if (flags & LOAD_WHOLE_DOCUMENT)

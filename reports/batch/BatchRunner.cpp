@@ -151,6 +151,8 @@ class BatchRun
     {
         for (SolarDoc* t : m_templates)
             DeleteSolarDoc(t);
+        if (m_assembly)
+            DeleteSolarDoc(m_assembly);
         if (m_sub)
             DeleteSolarDoc(m_sub);
         for (xmlNode* n : m_detached)
@@ -171,6 +173,8 @@ class BatchRun
     bool usable();
     bool load();
     void templates();
+    // "/pc": the flue assembly of the project's configuration, made before anything is written.
+    bool assemble();
     bool quoteWork();
     bool calcWork();
     bool reportWork();
@@ -200,6 +204,8 @@ class BatchRun
     ProjectInfo m_header;
     SolarDoc* m_sub = nullptr;
     std::vector<SolarDoc*> m_templates;
+    SolarDoc* m_assembly = nullptr; // the design "/pc" made (owned)
+    bool m_prepared = false;        // templates() ran
     std::vector<ProjectElement> m_elements;
     std::vector<XmlNode*> m_collected;
     std::vector<xmlNode*> m_detached; // result elements replaced during the run, kept for the copies
@@ -243,6 +249,10 @@ int BatchRun::Run()
         return 0;
     }
     if (!usable())
+        return 0;
+    // A design the configuration cannot assemble (a project not calculated among them) is refused
+    // as it stands, as a project without the sub-project a mode reads is.
+    if (m_mode == UnattendedMode::FlueAssemblyQuote && !assemble())
         return 0;
     // Without its dump and copy a failed run could not be traced or undone: nothing is changed.
     if (!start())
@@ -406,6 +416,12 @@ bool BatchRun::load()
                 std::wstring type;
                 if (!XmlNode::ReadAttributeInt(p, "id", id) || !XmlNode::ReadAttribute(p, "type", type))
                     return refuse(L"a project element of " + m_file + L" has no \"id\" or no \"type\"");
+                // The 3-D design or 2-D drawing the windows made of the project (for its quote) is
+                // of the project's type but not what is run: its elements and their ids are its
+                // own, and read into the project's sub-project they would take the place of its
+                // items. It stays in the file as it is.
+                if (IsElementDesignName(XmlNode::GetAttribute(p, "subprjname")))
+                    continue;
                 if (isSubProjectType(type, m_mode)) {
                     m_sub->typeKey = type;
                     if (!m_sub->LoadXml(p))
@@ -429,6 +445,9 @@ bool BatchRun::load()
 
 void BatchRun::templates()
 {
+    if (m_prepared)
+        return;
+    m_prepared = true;
     const std::wstring templateId = m_sub->projectVars.Get(keys::kTemplateid, L"");
     const std::wstring reference = m_sub->projectVars.Get(keys::kTemplateReference, L"");
     m_templateFlag = templateId == kWizardTemplate && (reference.empty() || reference == kWizardTemplate);
@@ -443,19 +462,30 @@ void BatchRun::templates()
     }
 }
 
-bool BatchRun::quoteWork()
+bool BatchRun::assemble()
 {
     BatchServices& services = TheBatchServices();
+    if (!services.generaDaConfDraw)
+        return fail(L"the flue assembly generation of \"/pc\" is not available in this program");
+    if (!Export2DMetafileHook())
+        return fail(L"the 2-D drawing of \"/pc\" is not available in this program");
+    templates();
+    m_assembly = new SolarDoc(nullptr, L"pyr-x", L"2d", L"#1524", L"");
+    std::wstring reason;
+    if (!services.generaDaConfDraw(m_sub, m_assembly, reason)) {
+        DeleteSolarDoc(m_assembly);
+        m_assembly = nullptr;
+        return fail(L"the flue assembly generation of " + m_file + L" failed: " + reason + L"; nothing was changed");
+    }
+    return true;
+}
+
+bool BatchRun::quoteWork()
+{
     if (m_mode == UnattendedMode::FlueAssemblyQuote) {
-        if (!services.generaDaConfDraw)
-            return fail(L"the flue assembly generation of \"/pc\" is not available in this program");
-        if (!Export2DMetafileHook())
-            return fail(L"the 2-D drawing of \"/pc\" is not available in this program");
-        std::unique_ptr<SolarDoc, void (*)(SolarDoc*)> temp(new SolarDoc(nullptr, L"pyr-x", L"2d", L"#1524", L""),
-                                                            DeleteSolarDoc);
-        std::wstring reason;
-        if (!services.generaDaConfDraw(m_sub, temp.get(), reason))
-            return fail(L"the flue assembly generation of " + m_file + L" failed: " + reason);
+        if (!m_assembly && !assemble())
+            return false;
+        SolarDoc* temp = m_assembly;
         Vars options;
         // The print shows the element numbers the quote's parts list refers to and the design's
         // dimension lines.

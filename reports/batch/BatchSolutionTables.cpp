@@ -403,13 +403,18 @@ FlueRow flueRow(SolarDoc* sub, int c)
     const FlueCaseSummary figures = SummariseFlueCase(*sub, c);
     FlueRow row;
     row.columns[0] = FormatInt(c);
-    row.columns[1] = figures.verdict;
-    row.columns[2] = figures.pressurised ? text(txt::PositivePressure) : text(txt::NegativePressure);
+    // A case that was not calculated did not pass, whatever verdict an earlier run left in its input.
+    row.columns[1] = figures.calculated ? figures.verdict : std::wstring(L"NO");
+    row.columns[2] = !figures.calculated   ? std::wstring(L"n.d.")
+                     : figures.pressurised ? text(txt::PositivePressure)
+                                           : text(txt::NegativePressure);
     row.columns[3] = figures.firstFloorChimney ? FlueElementName(figures.firstFloorChimney) : L"n.d.";
     row.columns[4] = figures.pipe ? FlueElementName(figures.pipe) : L"n.d.";
     row.columns[5] = figures.pressureCheck.empty() ? L"n.d." : figures.pressureCheck;
-    row.columns[6] = FormatFixed(static_cast<float>(figures.velocity), 2);
-    row.columns[7] = FormatFixed(static_cast<float>(figures.outletTemperature), 0);
+    // A case that was not calculated has no velocity or temperature (never the 0 K of a value it
+    // lacks).
+    row.columns[6] = figures.calculated ? FormatFixed(static_cast<float>(figures.velocity), 2) : L"n.d.";
+    row.columns[7] = figures.calculated ? FormatFixed(static_cast<float>(figures.outletTemperature), 0) : L"n.d.";
     return row;
 }
 

@@ -175,6 +175,19 @@ std::string FlueResultsJson(SolarDoc& sub, int caseCount, const std::wstring& pr
             out["cases"].push_back(one);
             continue;
         }
+        // A case the calculation refused or could not make failed, for the reason it gives; what
+        // its entry holds beside the reason is its input, not results.
+        const int failed = results->IndexOf(keys::kCalcDriverError);
+        const std::wstring failure = failed < 0 ? std::wstring() : results->values[static_cast<size_t>(failed)];
+        if (!failure.empty()) {
+            one["passed"] = false;
+            one["reason"] = utf8(failure);
+            one["chimney"] = nullptr;
+            one["connectingPipe"] = nullptr;
+            one["loadCases"] = json::array();
+            out["cases"].push_back(one);
+            continue;
+        }
         // The library writes "SI" when every check of the case passed and leaves the verdict empty
         // when one failed (or the case did not settle): a calculated case has passed or failed.
         one["passed"] = results->Get(keys::kVerGlobale, L"") == L"SI";

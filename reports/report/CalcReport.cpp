@@ -12,6 +12,7 @@
 #include "core/RunFolder.h"
 #include "core/Settings.h"
 #include "core/Strings.h"
+#include "core/TextConv.h"
 #include "core/TextIds.h"
 #include "document/drawing/DrawingKeys.h"
 #include "document/drawing/EmfBackend.h"
@@ -20,6 +21,7 @@
 #include "document/objects/SolarObject.h"
 #include "document/project/Hooks.h"
 #include "document/project/ProjectHeader.h"
+#include "document/project/ProjectPlace.h"
 #include "document/project/SolarDoc.h"
 #include "document/project/TovraDoc.h"
 #include "platform/Platform.h"
@@ -31,6 +33,7 @@
 #include "reports/rtf/MakeRtf.h"
 #include "reports/rtf/RtfPicture.h"
 
+#include <algorithm>
 #include <ctime>
 #include <filesystem>
 #include <fmt/xchar.h>
@@ -168,6 +171,116 @@ void setPersonLines(CMakeRtf& rtf)
                                            L", "));
     rtf.SetVar(L"REPORT_BUILDING",
                joinGiven({value(L"EDINAME"), joinGiven({value(L"EDIIND"), value(L"EDILOC")}, L" ")}, L", "));
+}
+
+// One code of the elements a flue design is built of, as the quote bills them.
+struct BilledElement {
+    std::wstring code;
+    std::wstring name;
+    int count = 0;
+};
+
+// The value of a variable read ignoring case without adding it.
+std::wstring valueOf(const Vars& vars, const std::wstring& name)
+{
+    for (size_t i = 0; i < vars.names.size(); ++i)
+        if (EqualsNoCase(vars.names[i], name))
+            return vars.values[i];
+    return std::wstring();
+}
+
+// The catalogue elements the quote of sub's flue design bills in place of the calculation's base,
+// chimney modules and terminal (and the connecting pipes it lays out), made as the quote makes
+// them from the configuration, with the floors and heights of the calculated case; in the order
+// the design places them, each code once with its count. Empty when the sub-project names no
+// configuration or the design cannot be made (the reason goes to the log). Nothing of sub changes.
+std::vector<BilledElement> billedElements(SolarDoc& sub, CaseMap& caseMap)
+{
+    std::vector<BilledElement> out;
+    const FlueDesignElementsFn place = FlueDesignElementsHook();
+    if (!place || valueOf(sub.projectVars, L"CONF_FILE").empty())
+        return out;
+    // The case's figures over the sub-project's own for the time of the making, then given back.
+    const Vars projectBefore(sub.projectVars);
+    std::vector<std::pair<SolarObject*, Vars>> itemsBefore;
+    if (const Vars* project = caseMap.Find(0))
+        sub.projectVars.Merge(*project);
+    for (SolarObject* item : sub.items) {
+        if (!item)
+            continue;
+        itemsBefore.emplace_back(item, item->varsDbObj);
+        if (const Vars* results = caseMap.Find(item->id))
+            item->varsDbObj.Merge(*results);
+    }
+    SolarDoc design(nullptr, L"pyr-x", L"2d", L"#1524", L"");
+    std::wstring why;
+    const bool placed = place(&sub, &design, why);
+    sub.projectVars.Assign(projectBefore);
+    for (auto& [item, vars] : itemsBefore)
+        item->varsDbObj.Assign(vars);
+    if (!placed) {
+        WriteLog(L"GeneraRelazioneCalcolo - the elements of the design are not listed: {}", why);
+        return out;
+    }
+    for (SolarObject* item : design.items) {
+        if (!item)
+            continue;
+        // A placed element's catalogue values are its design object's until a page chose others.
+        Vars values = item->object ? item->object->vars : Vars();
+        values.Merge(item->varsDbObj);
+        if (valueOf(values, L"OBJ_TYPE") == L"QUOTE")
+            continue;
+        const std::wstring code = valueOf(values, L"CODE");
+        if (code.empty())
+            continue;
+        auto same = std::find_if(out.begin(), out.end(), [&code](const BilledElement& e) { return e.code == code; });
+        if (same == out.end()) {
+            out.push_back({code, values.GetLocalized(keys::kName), 0});
+            same = out.end() - 1;
+        }
+        ++same->count;
+    }
+    return out;
+}
+
+// The report's list of the elements billed: a heading, a table of code, description and count, and
+// the calculation's modules they make up, by their kind and code. "" without elements.
+std::wstring billedElementsRtf(const std::vector<BilledElement>& elements, const SolarDoc& sub)
+{
+    if (elements.empty())
+        return std::wstring();
+    auto cell = [](const std::wstring& text) { return EscapeRtfText(text) + L"\\cell "; };
+    const std::wstring row =
+        L"\\trowd\\trgaph70\\trleft0\\cellx2600\\cellx8400\\cellx9638\\pard\\intbl\\plain\\f0\\fs20 ";
+    std::wstring rtf = L"\\pard\\plain\\sb240\\sa120\\keepn\\f0\\fs24\\b " +
+                       EscapeRtfText(GetLanguageString(txt::ElementsInstalledAsOffer)) + L"\\b0\\par ";
+    rtf += row + L"\\b " + cell(GetLanguageString(txt::Code)) + cell(GetLanguageString(txt::Description)) +
+           cell(GetLanguageString(txt::Quantity)) + L"\\b0\\row ";
+    for (const BilledElement& e : elements)
+        rtf += row + cell(e.code) + cell(e.name) + L"\\qr " + cell(std::to_wstring(e.count)) + L"\\row ";
+    // The modules the design takes the place of, as the calculation's sections name them.
+    std::wstring modules;
+    const std::pair<const wchar_t*, int> kinds[] = {
+        {L"PYRX_BASE", txt::ChimneyBase}, {L"PYRX_CHIMNEY", txt::Chimney_24692}, {L"PYRX_TERMINAL", txt::Terminal}};
+    for (const auto& [group, caption] : kinds)
+        for (SolarObject* item : sub.items) {
+            if (!item || !item->object || item->object->vars.GetText(keys::kGroup) != group)
+                continue;
+            const std::wstring code = valueOf(item->varsDbObj, L"CODE");
+            modules +=
+                (modules.empty() ? L"" : L", ") + GetLanguageString(caption) + (code.empty() ? L"" : L" " + code);
+        }
+    for (SolarObject* item : sub.items)
+        if (item && item->object && item->object->vars.GetText(keys::kSolarType) == L"PYRX_CONN_PIPE" &&
+            valueOf(item->varsDbObj, L"ENABLE_SPOST") == L"1") {
+            const std::wstring code = valueOf(item->varsDbObj, L"CODE");
+            modules += (modules.empty() ? L"" : L", ") + GetLanguageString(txt::ConnectingPipe) +
+                       (code.empty() ? L"" : L" " + code);
+        }
+    rtf += L"\\pard\\plain\\sb60\\f0\\fs18\\i " +
+           EscapeRtfText(FormatLanguageText(GetLanguageString(txt::TheseCatalogueElementsMake), {modules})) +
+           L"\\i0\\par ";
+    return rtf;
 }
 
 class CalcReportWriter
@@ -425,15 +538,17 @@ bool GeneraRelazioneCalcolo(SolarDoc& sub, unsigned caseIndex, const std::wstrin
             reportTexts.Set(L"SITE_SH", site.Get(L"CALC_SH", L""));
             break;
         }
-        // Climate data of another town than the project's is worth a word on the first page.
+        // Climate data of another town than the project's is worth a word on the first page. The
+        // project's town is the one its header gives, as the project wizard shows it (the
+        // sub-project's own copy only for a project whose header names none).
         Vars towns;
         towns.Set(L"CALC_TOWN", reportTexts.Get(L"SITE_TOWN", L""));
-        std::wstring projectTown = sub.projectVars.Get(L"TOWN", L"");
-        if (projectTown.empty() && projectInfo)
-            projectTown = projectInfo->edificio.place.town;
-        if (projectTown.empty())
+        std::wstring projectTown = projectInfo ? projectInfo->edificio.place.town : std::wstring();
+        if (projectTown.empty() && !projectInfo)
             if (TovraDoc* doc = CurrentDoc())
                 projectTown = doc->info.edificio.place.town;
+        if (projectTown.empty())
+            projectTown = Vars(sub.projectVars).Get(L"TOWN", L"");
         towns.Set(L"PROJECT_TOWN", projectTown);
         const bool differ =
             !projectTown.empty() && !towns.values[0].empty() && !EqualsNoCase(projectTown, towns.values[0]);
@@ -479,6 +594,9 @@ bool GeneraRelazioneCalcolo(SolarDoc& sub, unsigned caseIndex, const std::wstrin
             }
             reportRtf.Set(L"FLUE_DRAWING", RtfEmfPicture(drawing, 11.0));
         }
+        // What the offer bills in place of the modules calculated: the authority reads the same
+        // codes here as on the products installed.
+        reportRtf.Set(L"FLUE_ELEMENTS", billedElementsRtf(billedElements(sub, caseMap), sub));
     }
     double solarArea = 0.0;
     if (kind == ResultsKind::SolarPlant && projectResults) {
@@ -492,7 +610,20 @@ bool GeneraRelazioneCalcolo(SolarDoc& sub, unsigned caseIndex, const std::wstrin
         reportTexts.Set(L"SOLAR_SURPLUS_Y", projectResults->Get(keys::kQeY, L"0"));
         reportTexts.Set(L"SOLAR_COVERAGE_Y", fmt::format(L"{:.9g}", demand > 0 ? yield / demand : 0.0));
         reportTexts.Set(L"SOLAR_IRRADIATION_Y", projectResults->Get(L"HbY", L"0"));
-        reportTexts.Set(L"SITE_TOWN", sub.projectVars.Get(L"TOWN", L""));
+        // The town whose climate the plant was calculated with: its building's (the sub-project's
+        // own copy only without a building that names one).
+        std::wstring siteTown;
+        for (SolarObject* item : sub.items) {
+            if (!item || !IsPlacedBuilding(*item))
+                continue;
+            Vars site = item->varsDbObj;
+            if (Vars* results = caseMap.Find(item->id))
+                site.Merge(*results);
+            siteTown = site.Get(L"town", L"");
+            if (!siteTown.empty())
+                break;
+        }
+        reportTexts.Set(L"SITE_TOWN", siteTown.empty() ? Vars(sub.projectVars).Get(L"TOWN", L"") : siteTown);
         std::vector<SchemaBlock> blocks;
         for (SolarObject* item : sub.items) {
             if (!item || !item->object)

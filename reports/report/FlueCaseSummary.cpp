@@ -41,7 +41,10 @@ FlueCaseSummary SummariseFlueCase(SolarDoc& sub, int c)
         return s;
     CaseMap& caseMap = sub.resultMaps[static_cast<size_t>(c)];
     const Vars* project = caseMap.Find(0);
-    if (!project)
+    // A case the driver refused or the library could not calculate holds its reason beside its
+    // input, and the input whatever an earlier calculation applied to the project: no figure of it
+    // is this calculation's.
+    if (!project || !textOf(project, keys::kCalcDriverError).empty())
         return s;
     s.calculated = true;
     s.verdict = textOf(project, keys::kVerGlobale);
@@ -75,7 +78,8 @@ FlueCaseSummary SummariseFlueCase(SolarDoc& sub, int c)
     // The gas leaving the top chimney (CALC_TFOUT), not its outer wall (CALC_TPUEST).
     if (s.topChimney) {
         s.velocity = numberOf(s.topChimney, L"CALC_VMED_C1");
-        s.outletTemperature = numberOf(s.topChimney, L"CALC_TFOUT_C1") - 273.15;
+        if (!textOf(s.topChimney, L"CALC_TFOUT_C1").empty())
+            s.outletTemperature = numberOf(s.topChimney, L"CALC_TFOUT_C1") - 273.15;
     }
     return s;
 }

@@ -9,7 +9,7 @@ class SolarDoc;
 class Vars;
 
 struct FlueCaseSummary {
-    bool calculated = false;   // the case has project results
+    bool calculated = false;   // the case has results (a case holding the driver's reason has none)
     std::wstring verdict;      // VER_GLOBALE: "SI" when every check of the case passed
     bool pressurised = false;  // VER_INPRESSIONE "SI": the system runs above the outside air pressure
     const Vars* firstFloorChimney = nullptr; // the results of the (last) chimney object of floor 1
@@ -24,7 +24,8 @@ struct FlueCaseSummary {
     double outletTemperature = 0.0;
 };
 
-// The summary of case c (0-based) of sub; calculated is false when the case has no results.
+// The summary of case c (0-based) of sub; calculated is false, and nothing else is filled, when the
+// case has no results or was not calculated (CALC_DRIVER_ERROR).
 FlueCaseSummary SummariseFlueCase(SolarDoc& sub, int c);
 
 // The NAME of an element's results; empty without them.

@@ -525,7 +525,6 @@ struct MissingWork {
     const char* name;
     std::string args;
     std::string stem;
-    int mode;
     std::string message;
 };
 
@@ -533,8 +532,10 @@ class BatchRunWithoutWork : public BatchRun, public ::testing::WithParamInterfac
 {
 };
 
-// A mode that cannot do its work ends with a failure that says why, before the project is changed.
-TEST_P(BatchRunWithoutWork, FailsClearlyAndKeepsDumpAndCopy)
+// A "/pc" whose project the configuration cannot assemble is a refusal of the project as it
+// stands, as one without the sub-project a mode reads is: it says why and leaves nothing beside the
+// project (no dump, no copy, no quote, no drawing), the project as it was.
+TEST_P(BatchRunWithoutWork, IsRefusedSayingWhyAndLeavesNothingBesideTheProject)
 {
     const MissingWork& w = GetParam();
     const fs::path file = projects() / (w.stem + ".tovra");
@@ -542,13 +543,18 @@ TEST_P(BatchRunWithoutWork, FailsClearlyAndKeepsDumpAndCopy)
     EXPECT_EQ(run(w.args), 1);
     EXPECT_NE(stderrText.find(w.message), std::string::npos) << stderrText;
     EXPECT_EQ(TempAppFolder::read(file), original);
-    expectDumpAndCopy(w.stem, w.args, w.mode, original);
+    EXPECT_TRUE(matching(w.stem + R"(_\d{8}-\d{6}\.(dump|copy))").empty());
+    EXPECT_FALSE(fs::exists(projects() / (w.stem + "-OFFER.json")));
+    EXPECT_FALSE(fs::exists(projects() / (w.stem + "-export2D.emf")));
 }
 
 const MissingWork kMissingWork[] = {
     // The drawn flue sample has no base: no assembly can stand on it, and the reason is given.
-    {"FlueAssemblyWithoutBase", "/pc Projects/FlueSystem.tovra", "FlueSystem", 10,
+    {"FlueAssemblyWithoutBase", "/pc Projects/FlueSystem.tovra", "FlueSystem",
      "failed: the flue design has no base (GROUP PYRX_BASE)"},
+    // The full sample before its calculation: its floors are not known yet.
+    {"FlueAssemblyNotCalculated", "/pc Projects/FlueSystemFull.tovra", "FlueSystemFull",
+     "failed: the flue design has 0 floors (NUM_PIANI) but 1 chimney objects; nothing was changed"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Batch, BatchRunWithoutWork, ::testing::ValuesIn(kMissingWork),
@@ -1626,6 +1632,80 @@ TEST_F(BatchRun, CalculationReportOfACalculatedFlueCaseShowsItsVerdicts)
     // The verdict words of the catalogue's language texts 1373, 1374 and 1387.
     EXPECT_TRUE(std::regex_search(rtf, std::regex("Verificato|Non verificato|Non determinato")))
         << rtf.substr(0, 2000);
+}
+
+// The element text of the project element whose subprjname is name, as the file holds it.
+std::string projectElementText(const std::string& file, const std::string& name)
+{
+    const size_t at = file.find("subprjname=\"" + name + "\"");
+    if (at == std::string::npos)
+        return {};
+    const size_t start = file.rfind("<project ", at);
+    const size_t end = file.find("</project>", at);
+    return start == std::string::npos || end == std::string::npos ? std::string() : file.substr(start, end - start);
+}
+
+// The assembly sample as the windows save it after their quote made its 3-D design: the design is
+// a second project element of the same type ("#1523", elements of its own numbered from 1 as the
+// project's items are, joined on their own points). The calculation reads the project, not the
+// design: it gives the sample's own figures, and the design stays in the file as it was.
+TEST_F(BatchRun, AProjectSavedWithItsQuotedDesignIsCalculatedAsTheProjectAlone)
+{
+    fs::copy_file(fs::path(TOVRA_FIXTURES_DIR) / "batch/AssemblyWithQuotedDesign.tovra",
+                  projects() / "AssemblyWithQuotedDesign.tovra");
+    const std::string before = TempAppFolder::read(projects() / "AssemblyWithQuotedDesign.tovra");
+    const std::string design = projectElementText(before, "#1523");
+    ASSERT_NE(design.find("<solarobject id=\"1\">"), std::string::npos) << "the fixture's design overlaps no id";
+    ASSERT_EQ(run("/cc Projects/AssemblyWithQuotedDesign.tovra"), 0) << stderrText;
+    ASSERT_EQ(run("/cc Projects/FlueAssembly.tovra"), 0) << stderrText;
+
+    const auto withDesign =
+        nlohmann::json::parse(TempAppFolder::read(projects() / "AssemblyWithQuotedDesign-CALC.json"));
+    const auto alone = nlohmann::json::parse(TempAppFolder::read(projects() / "FlueAssembly-CALC.json"));
+    ASSERT_EQ(withDesign["cases"].size(), alone["cases"].size());
+    for (size_t c = 0; c < alone["cases"].size(); ++c) {
+        EXPECT_EQ(withDesign["cases"][c]["passed"], alone["cases"][c]["passed"]) << c;
+        EXPECT_EQ(withDesign["cases"][c]["loadCases"], alone["cases"][c]["loadCases"]) << c;
+    }
+    const std::string after = TempAppFolder::read(projects() / "AssemblyWithQuotedDesign.tovra");
+    EXPECT_EQ(projectElementText(after, "#1523"), design);
+    // The results belong to the project's element, not the design's.
+    EXPECT_EQ(design.find("solutionList_pyrx"), std::string::npos);
+    EXPECT_EQ(projectElementText(after, "#1523").find("solutionList_pyrx"), std::string::npos);
+    EXPECT_NE(projectElementText(after, "Home").find("solutionList_pyrx"), std::string::npos);
+}
+
+// The full flue sample without its fuel: the library refuses the case. The result file says the
+// case failed and why, with no figure of it; the solution table's row has no velocity or outlet
+// temperature (never the -273 °C of a temperature the case lacks).
+TEST_F(BatchRun, ACaseTheLibraryRefusedSaysWhyInTheResultFileAndShowsNoFigure)
+{
+    std::string text = TempAppFolder::read(projects() / "FlueSystemFull.tovra");
+    const size_t fuel = text.find("<GROUP>PYRX_FUEL</GROUP>");
+    ASSERT_NE(fuel, std::string::npos);
+    const size_t start = text.rfind("<solarobject ", fuel);
+    const size_t end = text.find("</solarobject>", fuel) + std::string("</solarobject>").size();
+    text.erase(start, end - start);
+    program.write("Projects/NoFuel.tovra", text);
+    EXPECT_EQ(run("/cc Projects/NoFuel.tovra"), 1);
+
+    const auto json = nlohmann::json::parse(TempAppFolder::read(projects() / "NoFuel-CALC.json"));
+    ASSERT_EQ(json["cases"].size(), 1u);
+    const auto& one = json["cases"][0];
+    EXPECT_EQ(one["passed"], false);
+    ASSERT_TRUE(one["reason"].is_string()) << one.dump();
+    EXPECT_NE(one["reason"].get<std::string>().find("PYRX_FUEL"), std::string::npos) << one.dump();
+    EXPECT_TRUE(one["chimney"].is_null());
+    EXPECT_TRUE(one["loadCases"].empty());
+
+    XmlFile project(projects() / "NoFuel.tovra");
+    ASSERT_TRUE(project.ok());
+    const std::vector<Row> table = rows(child(child(projectElement(project), "solutionList_pyrx"), "solutionName"));
+    ASSERT_EQ(table.size(), 2u);
+    ASSERT_EQ(table[1].cols.size(), 9u);
+    EXPECT_EQ(table[1].cols[0], "error");
+    EXPECT_EQ(table[1].cols[7], "n.d.");
+    EXPECT_EQ(table[1].cols[8], "n.d.");
 }
 
 TEST_F(BatchRun, MissingProjectFailsBeforeAnyFileIsWritten)

@@ -48,6 +48,7 @@ TEST(ProgramParts, FillEverySlotTheModesNeed)
     EXPECT_NE(DocumentModelLoader(), nullptr) << "the catalogue items' models";
     EXPECT_NE(Export2DMetafileHook(), nullptr) << "the 2-D drawing of \"/pc\" and the reports";
     EXPECT_NE(FlueAssemblyHook(), nullptr) << "the flue assembly of \"/pc\" and the flue quote";
+    EXPECT_NE(FlueDesignElementsHook(), nullptr) << "the elements the flue report lists as billed";
     EXPECT_NE(CalcReportTextHooks().flueVerdicts, nullptr) << "the flue report's verdict texts";
     EXPECT_NE(CalcReportTextHooks().errorWarningTables, nullptr) << "the report's error and warning tables";
 }

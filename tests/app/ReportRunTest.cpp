@@ -1281,6 +1281,42 @@ TEST_P(EquationReportRun, TheYearAndTheMonthsAreTheCalculatedEnergies)
 
 INSTANTIATE_TEST_SUITE_P(Equation, EquationReportRun, ::testing::Values("ita", "eng"));
 
+// The report names the products an authority finds installed: the elements the offer bills in
+// place of the base, chimney module and terminal the calculation describes. Every element the
+// quote of the same case bills ("/pc", -OFFER.json) is listed with the quantity billed, nothing
+// else is listed, and the sentence under the list names the calculation's modules by their codes.
+// The offer also bills the sample's appliance and its connecting pipe by the metre (it has no
+// layout), which are the project's own items, not elements.
+TEST_F(ReportRun, TheFlueReportNamesTheElementsTheOfferBills)
+{
+    ASSERT_EQ(run("/cc Projects/FlueSystemFull.tovra"), 0) << stderrText;
+    ASSERT_EQ(run("/pc Projects/FlueSystemFull_1.tovra"), 0) << stderrText;
+    ASSERT_EQ(run("/r Projects/FlueSystemFull_1.tovra /path Fumi"), 0) << stderrText;
+    const auto offer = nlohmann::json::parse(TempAppFolder::read(projects() / "FlueSystemFull_1-OFFER.json"));
+    std::map<std::string, double> billed;
+    for (const auto& row : offer["rows"])
+        billed[row["code"].get<std::string>()] += row["quantity"].get<double>();
+    for (const char* ownItem : {"FN-AUREA24B", "FN-CSW-080"})
+        ASSERT_EQ(billed.erase(ownItem), 1u) << ownItem << " is not billed";
+    ASSERT_FALSE(billed.empty());
+
+    const ReadReport report = readReport(projects() / "FlueSystemFull_1_Fumi.rtf");
+    const ReadReport::Table elements = report.table("Codice");
+    ASSERT_FALSE(elements.rows.empty()) << report.doc.text.substr(0, 3000);
+    EXPECT_EQ(elements.headings, (std::vector<std::string>{"Codice", "Descrizione", "Quantità"}));
+    std::map<std::string, double> listed;
+    for (const auto& row : elements.rows)
+        listed[row.at(0)] += std::stod(row.at(2));
+    EXPECT_EQ(listed, billed);
+    // The modules of the calculation: the sample's base, chimney module and terminal.
+    bool named = false;
+    for (const std::string& line : report.lines)
+        named = named ||
+                (line.find("FN-BSW-080") != std::string::npos && line.find("FN-TSW-080-080") != std::string::npos &&
+                 line.find("FN-ESW-080-AP") != std::string::npos);
+    EXPECT_TRUE(named) << "the calculation's modules are not named beside the elements";
+}
+
 // The document of a case whose calculation failed (the library refused the case: its results
 // hold the driver's reason and no floor) has nothing to report: the run fails naming the set and
 // the reason, an earlier report stays byte for byte, and nothing is left beside the project.

@@ -313,7 +313,7 @@ TEST_F(ReadySampleTest, AStackedModuleIsRefusedNamingTheRuleAndTheObjectsCounted
     EXPECT_NE(error.find(L"Camino Inox parete singola DN 80 innesto 80 [" + std::to_wstring(second->id) + L"]"),
               std::wstring::npos)
         << WideToUtf8(error);
-    EXPECT_NE(error.find(L"e 1 apparecchi ("), std::wstring::npos) << WideToUtf8(error);
+    EXPECT_NE(error.find(L"e 1 apparecchio ("), std::wstring::npos) << WideToUtf8(error);
     EXPECT_NE(error.find(L"invece di sovrapporre più moduli"), std::wstring::npos) << WideToUtf8(error);
 }
 
@@ -378,21 +378,27 @@ const LayoutCase kLayoutCases[] = {
     {"TwoSegmentsOneAppliance",
      {kBoiler, kPipe, kChimney, kTopChimney, kFuel, kBuilding, kBase, kTerminal},
      27620,
-     {L"ha 2 moduli di camino (item 3 [3], item 4 [4]) e 1 apparecchi (item 1 [1])"}},
+     {L"ha 2 moduli di camino (item 3 [3], item 4 [4]) e 1 apparecchio (item 1 [1])"}},
     {"TwoAppliancesOnePipe",
      {kBoiler, kBoiler, kPipe, kChimney, kTopChimney, kFuel, kBuilding, kBase, kTerminal},
      27621,
-     {L"ha 1 canali da fumo (item 3 [3]) e 2 apparecchi (item 1 [1], item 2 [2])"}},
+     {L"ha 1 canale da fumo (item 3 [3]) e 2 apparecchi (item 1 [1], item 2 [2])"}},
     {"ACollectorShort",
      {kBoiler, kBoiler, kPipe, kPipe, kCollector, kTopChimney, kFuel, kBuilding, kBase, kTerminal},
      27623,
-     {L"ha 1 collettori (item 5 [5]) e 2 apparecchi"}},
-    {"TwoBases", {kBoiler, kPipe, kTopChimney, kFuel, kBuilding, kBase, kBase, kTerminal}, 27625, {L"ha 2 basi"}},
+     {L"ha 1 collettore (item 5 [5]) e 2 apparecchi"}},
+    {"TwoBases",
+     {kBoiler, kPipe, kTopChimney, kFuel, kBuilding, kBase, kBase, kTerminal},
+     27625,
+     {L"ha 2 basi (item 6 [6], item 7 [7]) e 1 terminale (item 8 [8])"}},
     {"CoaxialBesidePlain",
      {kBoiler, kBoiler, kPipe, kPipe, kChimney, kCoaxChimney, kFuel, kBuilding, kBase, kTerminal},
      27626,
-     {L"ha 2 moduli di camino", L"di cui 1 moduli coassiali"}},
-    {"TwoFuels", {kBoiler, kPipe, kTopChimney, kFuel, kFuel, kBuilding, kBase, kTerminal}, 27627, {L"ha 2 combustibili"}},
+     {L"ha 2 moduli di camino", L"di cui 1 modulo coassiale."}},
+    {"TwoFuels",
+     {kBoiler, kPipe, kTopChimney, kFuel, kFuel, kBuilding, kBase, kTerminal},
+     27627,
+     {L"ha 2 combustibili (item 4 [4], item 5 [5]) e 1 edificio (item 6 [6])"}},
     // What is missing is said as the objects the project lacks, not as a rule.
     {"NoTerminal", {kBoiler, kPipe, kTopChimney, kFuel, kBuilding, kBase}, 0, {}},
 };

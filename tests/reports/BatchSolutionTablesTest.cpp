@@ -127,7 +127,11 @@ TEST_F(SolutionTable, FlueRowsNameTheFirstFloorAndTopChimneysAndTheJsonRepeatsTh
            {{L"NAME", L"Top"}, {L"CALC_iPiano", L"2"}, {L"CALC_VMED_C1", L"3.456"}, {L"CALC_TPUEST_C1", L"307.15"},
             {L"CALC_TFOUT_C1", L"317.15"}});
     // Case 1: the driver failed; no result of a chimney on the first floor, at the top, or of the pipe.
-    result(1, 0, {{L"NUM_PIANI", L"3"}, {L"VER_GLOBALE", L"NO"}, {L"CALC_DRIVER_ERROR", L"SetSolutore failed"}});
+    // Its input still carries the verdict and a chimney's temperature an earlier run applied to the
+    // project: neither is this case's (not "SI", not a velocity, not 317.15 K - 273.15).
+    result(1, 0, {{L"NUM_PIANI", L"2"}, {L"VER_GLOBALE", L"SI"}, {L"CALC_DRIVER_ERROR", L"SetSolutore failed"}});
+    result(1, floor2,
+           {{L"NAME", L"Top"}, {L"CALC_iPiano", L"2"}, {L"CALC_VMED_C1", L"3.456"}, {L"CALC_TFOUT_C1", L"317.15"}});
     JsonResultText json;
     SolutionContext ctx = context(UnattendedMode::FlueCalc, 2);
     ctx.calcJson = &json;
@@ -138,7 +142,7 @@ TEST_F(SolutionTable, FlueRowsNameTheFirstFloorAndTopChimneysAndTheJsonRepeatsTh
     EXPECT_EQ(rows[1], (std::vector<std::wstring>{L"valid", L"0", L"SI", text(125), L"Camino \"A\"", L"Canale 80",
                                                   L"5.2<(108.0)", L"3.46", L"44"}));
     EXPECT_EQ(rows[2],
-              (std::vector<std::wstring>{L"error", L"1", L"NO", text(1372), L"n.d.", L"n.d.", L"n.d.", L"0.00", L"0"}));
+              (std::vector<std::wstring>{L"error", L"1", L"NO", L"n.d.", L"n.d.", L"n.d.", L"n.d.", L"n.d.", L"n.d."}));
     ASSERT_NE(XmlNode::FindChild(XmlNode::FindChild(project, L"solutionList_pyrx"), L"dataResult2"), nullptr);
 
     const auto parsed = nlohmann::json::parse(json.Text());

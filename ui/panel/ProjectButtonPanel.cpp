@@ -86,7 +86,25 @@ ProjectButtonPanel::ProjectButtonPanel(wxWindow* parent, SolarDoc& sub, PanelHoo
     SetBackgroundColour(background);
     m_list->Bind(wxEVT_LIST_ITEM_SELECTED, &ProjectButtonPanel::OnItemSelected, this);
     Bind(wxEVT_SIZE, &ProjectButtonPanel::OnSize, this);
+    // The step flags change where the panel is not told (a project read after its window was
+    // made, a calculation or quote of another window): the pictures follow them when idle.
+    Bind(wxEVT_IDLE, &ProjectButtonPanel::OnIdle, this);
     UpdateButtons();
+}
+
+void ProjectButtonPanel::OnIdle(wxIdleEvent& event)
+{
+    event.Skip();
+    // A panel not on the screen waits: a document being read keeps its tabs hidden until the read
+    // succeeds, and a refused read destroys their sub-projects before their tabs go.
+    if (IsShownOnScreen() && m_sub.panelFlags != m_shownFlags)
+        UpdateButtons();
+}
+
+bool ProjectButtonPanel::ShowsGreyed(int button) const
+{
+    const auto greyed = m_imageOfKey.find(button + 7);
+    return greyed != m_imageOfKey.end() && greyed->second >= 0 && ImageOfButton(button) == greyed->second;
 }
 
 ProjectButtonPanel::~ProjectButtonPanel()
@@ -106,6 +124,7 @@ void ProjectButtonPanel::OnSize(wxSizeEvent& event)
 
 void ProjectButtonPanel::UpdateButtons()
 {
+    m_shownFlags = m_sub.panelFlags;
     for (int item = 0; item < m_list->GetItemCount(); ++item) {
         const int button = static_cast<int>(m_list->GetItemData(item));
         if (button >= 7)

@@ -10,10 +10,12 @@
 
 #include <map>
 #include <memory>
+#include <vector>
 
 class SolarDoc;
 class wxImageList;
 class wxListCtrl;
+class wxIdleEvent;
 class wxListEvent;
 
 namespace panelui
@@ -38,17 +40,21 @@ class ProjectButtonPanel : public wxPanel
     int ItemOfButton(int button) const;
     // The image index shown by the item of a button (-1: no picture).
     int ImageOfButton(int button) const;
+    // Whether the item of a button shows its greyed picture (its step not reached).
+    bool ShowsGreyed(int button) const;
     PanelHooks& Hooks() { return m_hooks; }
 
   private:
     void OnItemSelected(wxListEvent& event);
     void OnSize(wxSizeEvent& event);
+    void OnIdle(wxIdleEvent& event);
 
     SolarDoc& m_sub;
     PanelHooks m_hooks;
     wxListCtrl* m_list = nullptr;
     std::unique_ptr<wxImageList> m_images;
     std::map<int, int> m_imageOfKey; // picture key -> image index (-1 when it did not load)
+    std::vector<bool> m_shownFlags;  // the step flags the pictures show
     bool m_active = false;
     bool m_clicking = false;
 };

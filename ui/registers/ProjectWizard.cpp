@@ -76,6 +76,25 @@ ProjectWizardPage::ProjectWizardPage(ProjectWizard* wizard, int kind)
         return;
     m_form->Form().owner = this;
     Fill();
+    // The form's columns share the width the page gives it, beside the grid's row labels: fitted to
+    // the size it was made with they ran past its right edge, cutting the labels and the buttons
+    // there ("Modifica..." read "Modif").
+    m_form->Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
+        event.Skip();
+        CallAfter([this] { FitColumns(); });
+    });
+}
+
+void ProjectWizardPage::FitColumns()
+{
+    CGridWnd& form = m_form->Form();
+    const int width = m_form->GetClientSize().x - m_form->GetRowLabelSize();
+    if (width <= 0 || width == m_fittedWidth)
+        return;
+    m_fittedWidth = width;
+    form.Table().windowWidth = width;
+    form.FitColumns(false);
+    m_form->Sync();
 }
 
 std::wstring ProjectWizardPage::PersonList(int type) const
@@ -123,6 +142,7 @@ void ProjectWizardPage::StorePage()
         return;
     CGridWnd& form = m_form->Form();
     ProjectInfo& info = doc->info;
+    const AddressData placeBefore = info.edificio.place;
     registersui::StorePage(
         m_kind, info, [&](const std::wstring& id) { return form.GetValue(id); },
         [&](const std::wstring& id) {
@@ -130,6 +150,9 @@ void ProjectWizardPage::StorePage()
         });
     if (m_kind == kPagePersons)
         SetRoleTypes(info);
+    // The place entered here is the one the calculation reads.
+    if (m_kind == kPageBuilding)
+        FollowPlaceChange(*doc, placeBefore);
     doc->MarkModified();
 }
 

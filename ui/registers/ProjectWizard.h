@@ -33,6 +33,9 @@ class ProjectWizardPage : public wxWizardPageSimple, public GridOwner
     void SetActive(bool active) { m_active = active; }
     void OnGridEvent(CGridWnd& grid, int code, GridCell* cell) override;
 
+    // Shares the form's width among its columns (called when the form is sized).
+    void FitColumns();
+
   private:
     void Fill();
     std::wstring PersonList(int type) const;
@@ -41,6 +44,7 @@ class ProjectWizardPage : public wxWizardPageSimple, public GridOwner
     int m_kind;
     GridFormWindow* m_form = nullptr;
     bool m_active = false;
+    int m_fittedWidth = 0;
 };
 
 class ProjectWizard : public wxWizard

@@ -2,6 +2,7 @@
 
 #include "core/Log.h"
 #include "core/TextIds.h"
+#include "ui/frame/Translate.h"
 #include "view3d/placement/model/PlacementList.h"
 
 #include <wx/button.h>
@@ -36,6 +37,10 @@ PlacementPanel::PlacementPanel(wxWindow* parent, PlacementList& list) : wxPanel(
     // The panel is no dialog: its buttons are captioned in the program's language here.
     auto* ok = new wxButton(this, wxID_OK, wxString(GetLanguageString(txt::OK)));
     auto* cancel = new wxButton(this, wxID_CANCEL, wxString(GetLanguageString(txt::Cancel)));
+    // Captioned as the toolkit's stock captions of their ids ("Annulla" in Italian), GTK would draw
+    // them as its own stock buttons in the desktop's language: the program's caption is shown.
+    TranslateStockButtons(ok);
+    TranslateStockButtons(cancel);
     buttons->Add(ok, 1, wxALL, 2);
     buttons->Add(cancel, 1, wxALL, 2);
     sizer->Add(buttons, 0, wxEXPAND);

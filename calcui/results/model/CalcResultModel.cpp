@@ -305,6 +305,12 @@ bool CalcResultModel::AnyCaseCalculated(std::wstring& reason) const
     return any;
 }
 
+bool CalcResultModel::CaseCalculated(int c) const
+{
+    const Vars* p = ProjectResults(c);
+    return p && ReadText(p, keys::kCalcDriverError).empty();
+}
+
 bool CalcResultModel::ChartHasSeries() const
 {
     if (view != ResultsKind::FlueSystem) // only the flue grids tick the rows the chart draws
@@ -432,11 +438,12 @@ void CalcResultModel::endGridFill(size_t tickedCount)
 {
     notes.clear();
     if (tickedCount == 1) {
-        okEnabled = true;
+        const std::vector<int> ticked = TickedCases();
+        // A case that was not calculated has nothing to apply.
+        okEnabled = ticked.size() == 1 && CaseCalculated(ticked[0]);
         focusSummary = true;
         // The ticked case says why it failed or was warned: the Note tab lists every reason, the
         // status line shows the first one whole.
-        const std::vector<int> ticked = TickedCases();
         if (doc && ticked.size() == 1 && ProjectResults(ticked[0])) {
             notes = CaseNotes(*doc, moduleBit, ticked[0]);
             notesText = CaseNotesText(notes);
@@ -451,7 +458,9 @@ void CalcResultModel::endGridFill(size_t tickedCount)
 void CalcResultModel::blankForTicks(size_t tickedCount)
 {
     blankGrids();
-    if (tickedCount == 1)
+    // A ticked case that was not calculated says why through its notes (endGridFill).
+    const std::vector<int> ticked = TickedCases();
+    if (tickedCount == 1 && !(ticked.size() == 1 && ProjectResults(ticked[0])))
         note = GetLanguageString(txt::ChosenCaseHasNo);
 }
 
@@ -461,6 +470,13 @@ void CalcResultModel::markVerdict(int row, bool passed, bool warned)
     picture.control = CellControl::Static;
     summary->Table().ApplyStyle(GridRange{row, 2, row, 2}, picture);
     summary->SetCellValue(row, 2, !passed ? kCrossPicture : warned ? kWarningPicture : kTickPicture);
+}
+
+void CalcResultModel::markNotCalculated(int row)
+{
+    markVerdict(row, false);
+    paintRow(*summary, row, 1, colours.invalid);
+    summary->SetCellValue(row, 3, GetLanguageString(txt::CalculationFailed));
 }
 
 void CalcResultModel::blankGrids()
@@ -564,6 +580,9 @@ ApplyOutcome CalcResultModel::ApplyTickedCase(TovraDoc* document)
                         MB_OK);
         return ApplyOutcome::SeveralTicked;
     }
+    // A case that was not calculated holds no result: nothing of it reaches the project.
+    if (!CaseCalculated(ticked[0]))
+        return ApplyOutcome::NotCalculated;
     // Only now, with one case to apply, is the document changed.
     if (document)
         document->SetModifiedFlag(true);

@@ -44,8 +44,9 @@ struct ResultColours {
     static ResultColours FromSettings();
 };
 
-// What OnOK did.
-enum class ApplyOutcome { NothingTicked, Applied, SeveralTicked };
+// What OnOK did. NotCalculated: the one ticked case was not calculated; nothing was applied and the
+// window stays, saying why.
+enum class ApplyOutcome { NothingTicked, Applied, SeveralTicked, NotCalculated };
 
 // A grid event the window must act on after the model handled it.
 struct GridAction {
@@ -142,6 +143,10 @@ class CalcResultModel
     // the driver's reason (CALC_DRIVER_ERROR, CALC_DRIVER_MESSAGE, CALC_DRIVER_WARNINGS) was not
     // calculated; the reason of the first such case goes to reason.
     bool AnyCaseCalculated(std::wstring& reason) const;
+    // Whether case c holds results to show and apply: a case the driver refused or could not
+    // calculate holds its reason (CALC_DRIVER_ERROR) beside its input, and with the input whatever
+    // an earlier calculation applied to the project, which is no result of this one.
+    bool CaseCalculated(int c) const;
 
     // Whether the chart can show anything: a flue result has a chart only when its grids offer
     // series to tick ("_checkbox" cells) and a case carries a curve ("_graph" values); the other
@@ -190,9 +195,9 @@ class CalcResultModel
     // to folder + the button id without its "_TITLE_<n>" + ".dib" at width x height; case c is left
     // the only ticked case. Returns the number of pictures written.
     int RenderCaseCharts(int c, const std::wstring& folder, int width, int height);
-    // Writes the calculation report of case c with a report model beside the project, with the
-    // pictures of pictureFolder (none when it is empty); false with error when it could not (an
-    // unsaved project included).
+    // Writes the calculation report of case c with a report model beside the project (or, for a
+    // project never saved, where the quote puts its outputs), with the pictures of pictureFolder
+    // (none when it is empty); false with error, in the program's language, when it could not.
     bool MakeReport(const std::wstring& reportModel, int c, std::wstring& reportPath, std::wstring& error,
                     const std::wstring& pictureFolder = std::wstring());
     // What a report button does: the pictures of case c (ExportResultImages at width x height, and
@@ -238,6 +243,9 @@ class CalcResultModel
     // The verdict picture of a summary row's column 2: the tick when passed, else the cross.
     // warned: a case that passed with warnings shows the warning sign.
     void markVerdict(int row, bool passed, bool warned = false);
+    // The summary row of a case that was not calculated: the cross, the failure colour and "Calculation
+    // failed" in column 3, no figure and no report button.
+    void markNotCalculated(int row);
     void resetLooks();
     void setSeries(size_t index, const std::wstring& name, const std::wstring& listText);
     struct Stem {

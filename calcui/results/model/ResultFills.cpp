@@ -129,6 +129,10 @@ int CalcResultModel::FillFlueSummary()
         if (!P)
             continue;
         const int row = r + 1;
+        if (!CaseCalculated(r)) {
+            markNotCalculated(row);
+            continue;
+        }
         // The same figures under the same headings as the unattended solution table.
         const FlueCaseSummary figures = SummariseFlueCase(*doc, r);
         const Vars* collector = collectorItems.empty() ? nullptr : ResultOf(doc, r, collectorItems.front());
@@ -178,7 +182,7 @@ void CalcResultModel::FillFlueGrids()
             t.HideCol(c, true);
     }
     const std::vector<int> ticked = TickedCases();
-    if (ticked.size() == 1 && ProjectResults(ticked[0])) {
+    if (ticked.size() == 1 && CaseCalculated(ticked[0])) {
         const Vars* P = ProjectResults(ticked[0]);
         std::vector<bool> marked(grids.size(), false);
         for (size_t i = 0; i < P->names.size(); ++i) {
@@ -214,7 +218,7 @@ void CalcResultModel::FillFlueGrids()
     size_t s = 0;
     for (int r : ticked) {
         const Vars* P = ProjectResults(r);
-        if (!P)
+        if (!P || !CaseCalculated(r))
             continue;
         const std::wstring label = summary ? summary->Table().Text(r + 1, 3) : std::wstring();
         for (const Stem& stem : stems) {
@@ -245,6 +249,10 @@ int CalcResultModel::FillEngineSummary()
         if (!P)
             continue;
         const int row = r + 1;
+        if (!CaseCalculated(r)) {
+            markNotCalculated(row);
+            continue;
+        }
         const int status = ReadInt(P, keys::kStatus);
         // A case whose engine finished is still failed when one of its values ended beyond an
         // error limit: the Note tab names it.
@@ -265,7 +273,7 @@ void CalcResultModel::FillEngineGrids()
     if (!beginGridFill())
         return;
     const std::vector<int> ticked = TickedCases();
-    if (ticked.size() == 1 && ProjectResults(ticked[0])) {
+    if (ticked.size() == 1 && CaseCalculated(ticked[0])) {
         const Vars* P = ProjectResults(ticked[0]);
         for (size_t i = 0; i < P->names.size(); ++i) {
             const std::wstring& name = P->names[i];
@@ -308,7 +316,7 @@ void CalcResultModel::FillEngineGrids()
     bool oneUnit = true;
     for (int r : ticked) {
         const Vars* P = ProjectResults(r);
-        if (!P)
+        if (!P || !CaseCalculated(r))
             continue;
         // Each ticked case takes the same series positions: the chart shows the last one.
         chart.series.clear();
@@ -371,6 +379,10 @@ int CalcResultModel::FillVeltarSummary()
         if (!P)
             continue;
         const int row = r + 1;
+        if (!CaseCalculated(r)) {
+            markNotCalculated(row);
+            continue;
+        }
         const Vars* duct = FirstResultOfGroup(doc, r, L"TUBAZIONE");
         const float pHeat = ReadFloat(P, L"RISC_PressPs"), pCool = ReadFloat(P, L"RAFF_PressPs");
         const float vHeat = ReadFloat(P, L"RISC_VelocIn"), vCool = ReadFloat(P, L"RAFF_VelocIn");
@@ -397,7 +409,7 @@ void CalcResultModel::FillVeltarGrids()
     if (!beginGridFill())
         return;
     const std::vector<int> ticked = TickedCases();
-    if (ticked.size() == 1 && ProjectResults(ticked[0])) {
+    if (ticked.size() == 1 && CaseCalculated(ticked[0])) {
         const Vars* P = ProjectResults(ticked[0]);
         for (size_t i = 0; i < P->names.size(); ++i)
             for (CGridWnd* grid : grids) {
@@ -410,7 +422,7 @@ void CalcResultModel::FillVeltarGrids()
     const std::vector<Stem> stems = tickedStems();
     for (int r : ticked) {
         const Vars* P = ProjectResults(r);
-        if (!P)
+        if (!P || !CaseCalculated(r))
             continue;
         chart.series.clear();
         double largestY = 1.0;
@@ -555,6 +567,10 @@ int CalcResultModel::FillSolarSummary()
         if (!P)
             continue;
         const int row = r + 1;
+        if (!CaseCalculated(r)) {
+            markNotCalculated(row);
+            continue;
+        }
         const float fDhw = ReadFloat(P, keys::kFPrimRinnacsY), fPool = ReadFloat(P, keys::kFPrimRinnpscY);
         const float fHeat = ReadFloat(P, keys::kFPrimRinnrisY), fTotal = ReadFloat(P, L"FPrimRinnTotY");
         // A case the driver gave up on failed, whatever fractions an earlier run of it left; the
@@ -639,7 +655,7 @@ void CalcResultModel::FillSolarGrids()
         hideRows({13, 20, 27, 34, 41, 49, 55});
 
     const std::vector<int> ticked = TickedCases();
-    if (ticked.size() == 1 && ProjectResults(ticked[0])) {
+    if (ticked.size() == 1 && CaseCalculated(ticked[0])) {
         const Vars* P = ProjectResults(ticked[0]);
         QuietFill quiet(grid);
         if (ReadFloat(P, keys::kQeY) == 0)
@@ -664,7 +680,7 @@ void CalcResultModel::FillSolarGrids()
         for (int r = 1; r <= t.RowCount(); ++r)
             for (int c = 3; c <= t.ColCount(); ++c)
                 grid.SetCellValue(r, c, L" ");
-        if (ticked.size() == 1)
+        if (ticked.size() == 1 && !ProjectResults(ticked[0]))
             note = Text(txt::ChosenCaseHasNo);
     }
 
@@ -680,7 +696,7 @@ void CalcResultModel::FillSolarGrids()
             continue;
         const std::wstring stem = kSolarRows[row - 1].stem;
         for (int c : ticked) {
-            const Vars* P = ProjectResults(c);
+            const Vars* P = CaseCalculated(c) ? ProjectResults(c) : nullptr;
             if (P)
                 for (int m = 0; m < 12; ++m) {
                     const std::wstring name = stem + wchar_t(L'A' + m);

@@ -20,6 +20,7 @@
 #include "document/project/TovraDoc.h"
 #include "reports/chart/CairoChartPainter.h"
 #include "reports/report/CalcReport.h"
+#include "ui/quote/model/QuoteOutputs.h"
 
 #include <filesystem>
 
@@ -54,12 +55,19 @@ bool EndsWith(const std::wstring& text, const std::wstring& end)
 std::wstring ResultOutputFolder(const SolarDoc& sub)
 {
     if (!sub.owner || sub.owner->filePath.empty())
-        return std::wstring();
+        return quoteui::QuoteOutputFolder(sub);
     const std::filesystem::path folder = std::filesystem::path(sub.owner->filePath).parent_path();
     std::wstring text = folder.wstring();
     if (text.empty())
         text = L".";
     return text + L"/";
+}
+
+std::wstring ReportProjectPath(const SolarDoc& sub)
+{
+    if (sub.owner && !sub.owner->filePath.empty())
+        return sub.owner->filePath;
+    return ResultOutputFolder(sub) + quoteui::QuoteOutputBase(sub) + L".tovra";
 }
 
 std::vector<PictureJob> SolarPictures(const SolarDoc& sub, const std::wstring& folder)
@@ -290,16 +298,21 @@ bool CalcResultModel::MakeReport(const std::wstring& reportModel, int c, std::ws
     reportPath.clear();
     if (!doc || c < 0 || c >= CaseCount())
         return false;
-    const std::wstring projectPath = doc->owner ? doc->owner->filePath : std::wstring();
-    if (projectPath.empty()) {
-        // Reports go beside the project: an unsaved project has no place for them.
-        error = GetLanguageString(txt::SaveProjectBeforeWriting);
+    // Beside the project, or where the quote window puts its outputs for a project never saved.
+    const std::wstring projectPath = ReportProjectPath(*doc);
+    // The report's title block carries the header of the project the results belong to.
+    // The reason goes to the log as the unattended run words it; the window says it in the
+    // program's language: nothing of this case for the template to report, or a file that cannot
+    // be written.
+    bool refused = false;
+    std::wstring why;
+    if (!GeneraRelazioneCalcolo(*doc, unsigned(c), reportModel, projectPath, nullptr,
+                                doc->owner ? &doc->owner->info : nullptr, &why, &refused, &pictureFolder)) {
+        WriteLogText(L"The report " + reportModel + L" was not written: " + why);
+        error = refused ? FormatLanguageString(txt::ReportCannotBeWritten, {reportModel, c + 1})
+                        : GetLanguageString(txt::CannotCreateReportFile);
         return false;
     }
-    // The report's title block carries the header of the project the results belong to.
-    if (!GeneraRelazioneCalcolo(*doc, unsigned(c), reportModel, projectPath, nullptr, &doc->owner->info, &error,
-                                nullptr, &pictureFolder))
-        return false;
     reportPath = ProjectSiblingPath(projectPath, L"_" + reportModel + L".rtf");
     return true;
 }

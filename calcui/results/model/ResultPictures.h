@@ -10,9 +10,13 @@ class SolarDoc;
 namespace results
 {
 
-// The folder a project's result pictures and reports go to: the folder holding the project file
-// (ending with '/'); "" when the project has not been saved yet.
+// The folder a project's result pictures and reports go to (ending with '/'): the folder holding the
+// project file; for a project never saved, where the quote window writes its outputs (the user's
+// documents folder), so a report is written without a save first.
 std::wstring ResultOutputFolder(const SolarDoc& sub);
+// The project path a report of sub is named after and written beside: the saved project's, else
+// one in ResultOutputFolder named as the quote window names its outputs ("<title>.tovra").
+std::wstring ReportProjectPath(const SolarDoc& sub);
 
 // One picture of the export: its name (without extension) and the list text of the check-box cells
 // ticked for it ("(Qacs_checkbox,QSacsMx_checkbox)").

@@ -20,6 +20,7 @@
 #include "document/objects/Object.h"
 #include "document/objects/SolarObject.h"
 #include "document/project/Hooks.h"
+#include "document/project/ProjectPlace.h"
 #include "document/project/SolarDoc.h"
 #include "document/project/TovraDoc.h"
 #include "gridforms/model/PlaceChoices.h"
@@ -407,7 +408,10 @@ PageActivation WizardPage::Activate(bool isFirst, bool isLast)
         a.finish = true;
     }
     const std::wstring text = grid ? grid->attributes.texts[GA_TEXT] : std::wstring();
-    std::wstring name = edited ? readValue(*edited, L"NAME") : std::wstring();
+    // The item's name in the program's language where the catalogue gives one ("NAME.ENG").
+    std::wstring name = edited ? readValue(*edited, L"NAME." + LanguageCode()) : std::wstring();
+    if (name.empty() && edited)
+        name = readValue(*edited, L"NAME");
     // A fluid is named as it is filled, with its fraction (its item may name another one).
     const std::wstring kind = Kind();
     if (edited && (kind == L"Liquid" || kind == L"Glycol"))
@@ -575,6 +579,23 @@ int WizardPage::ValidatePage(bool copyChecked)
                 other->object->defined = true;
             }
             sheet->dataCopied = true;
+        }
+    }
+    // Another place chosen here is the project's: its header and every other building of the
+    // project follow, so the place stays one (the project wizard shows it, the report compares
+    // with it).
+    TovraDoc* owner = sub && sub->owner ? sub->owner : CurrentDoc();
+    if (isBuildingKind(Kind()) && owner && grid->FindCell(keys::kTown)) {
+        AddressData chosen = owner->info.edificio.place;
+        chosen.state = grid->GetValue(keys::kState);
+        chosen.country = grid->GetValue(keys::kCountry);
+        chosen.town = grid->GetValue(keys::kTown);
+        const bool userChose = changed(keys::kState, chosen.state) || changed(keys::kCountry, chosen.country) ||
+                               changed(keys::kTown, chosen.town);
+        if (userChose && !chosen.town.empty() && !SamePlace(chosen, owner->info.edificio.place)) {
+            owner->info.edificio.place = chosen;
+            ApplyProjectPlace(*owner, object);
+            changedSomething = true;
         }
     }
     if (changedSomething) {

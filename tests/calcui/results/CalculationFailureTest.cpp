@@ -13,6 +13,7 @@
 #include "document/objects/SolarObject.h"
 #include "document/project/SolarDoc.h"
 #include "document/project/TovraDoc.h"
+#include "reports/report/FlueCaseSummary.h"
 #include "solver/api/Dravix.h"
 
 #include <gtest/gtest.h>
@@ -68,6 +69,20 @@ TEST_F(CalculationFailure, MissingBuildingIsNamedInTheMessageAndNothingIsWritten
     EXPECT_FALSE(doc.IsModified());
 }
 
+// A boiler cascade, which the windows do not calculate, never carries the refusal a flue
+// calculation left before it: the flue's list of missing objects is no word about a cascade.
+TEST_F(CalculationFailure, TheFlueRefusalIsNoWordAboutACascadeCalculatedAfterIt)
+{
+    remove(L"PYRX_BUILDING");
+    std::wstring reason;
+    EXPECT_FALSE(results::RunCalculationForResults(*sub, reason));
+    ASSERT_NE(results::LastCalculationRefusal(*sub), L"");
+    SolarDoc cascade(&doc, L"tar-q", L"3d", L"Home", L"Cascata");
+    EXPECT_FALSE(results::RunCalculationForResults(cascade, reason));
+    EXPECT_EQ(results::LastCalculationRefusal(cascade), L"");
+    EXPECT_EQ(LastRefusal(), L"");
+}
+
 TEST_F(CalculationFailure, CaseTheLibraryRefusedShowsItsReasonWhenTicked)
 {
     remove(L"PYRX_FUEL");
@@ -85,6 +100,67 @@ TEST_F(CalculationFailure, CaseTheLibraryRefusedShowsItsReasonWhenTicked)
     // Another sub-project's last run says nothing about this one.
     SolarDoc other(&doc, L"pyr-x", L"3d", L"Altro", L"Altro");
     EXPECT_EQ(results::LastCalculationReason(other), L"");
+}
+
+// The sample calculated and its case applied, then a second chimney module stacked on it: the
+// library refuses the layout. What the window shows of the refused case is the refusal alone: the
+// earlier run's verdict and figures, which the case's input carries since they were applied, show
+// nowhere (no tick, no "13.9<(107.7)", no outlet temperature of 0 K, -273 °C), no report is
+// offered, and nothing can be applied; the notes give the rule.
+TEST_F(CalculationFailure, ARefusedCaseAfterAnAppliedOneShowsNothingOfTheEarlierRunAndCannotBeApplied)
+{
+    std::wstring reason;
+    ASSERT_TRUE(results::RunCalculationForResults(*sub, reason)) << WideToUtf8(reason);
+    {
+        results::CalcResultModel applied(sub, 2048);
+        CGridWnd summary;
+        applied.Attach(&summary, {});
+        applied.FillSummary();
+        applied.FillResults();
+        ASSERT_TRUE(applied.okEnabled);
+        ASSERT_EQ(applied.ApplyTickedCase(&doc), results::ApplyOutcome::Applied);
+    }
+    ASSERT_EQ(sub->projectVars.Get(L"VER_GLOBALE", L""), L"SI") << "the applied case left no verdict";
+
+    SolarObject* second = sub->AddSolarObject(
+        L"SELECT DISTINCT(objid) FROM objects WHERE varname='SOLAR_TYPE' AND varvalue='PYRX_CHIM_SEGM'",
+        L"Camino Inox parete singola DN 80 innesto 80");
+    ASSERT_NE(second, nullptr);
+    EXPECT_FALSE(results::RunCalculationForResults(*sub, reason));
+    ASSERT_EQ(sub->resultMaps.size(), 1u);
+    const Vars projectBefore = sub->projectVars;
+
+    results::CalcResultModel model(sub, 2048);
+    model.reportModels = {L"Fumi"};
+    CGridWnd summary;
+    model.Attach(&summary, {});
+    model.FillSummary();
+    model.FillResults(); // the only case is ticked
+    const GridTable& t = summary.Table();
+    ASSERT_EQ(t.RowCount(), 1);
+    EXPECT_EQ(t.Text(1, 1), L"1") << "the one case is not ticked";
+    EXPECT_EQ(t.Text(1, 2), results::kCrossPicture);
+    EXPECT_EQ(t.Text(1, 3), L"Calcolo non riuscito");
+    for (int c = 4; c <= t.ColCount(); ++c)
+        EXPECT_EQ(Trim(t.Text(1, c)), L"") << "column " << c << " shows " << WideToUtf8(t.Text(1, c));
+    EXPECT_EQ(summary.FindCell(L"idRELAZ_Fumi"), nullptr) << "a report is offered for a case not calculated";
+    EXPECT_EQ(t.Style(1, 1).background, model.colours.invalid);
+    EXPECT_FALSE(model.okEnabled);
+    EXPECT_NE(model.note.find(L"Il progetto ha 2 moduli di camino ("), std::wstring::npos) << WideToUtf8(model.note);
+    EXPECT_NE(model.notesText.find(L"e 1 apparecchio ("), std::wstring::npos) << WideToUtf8(model.notesText);
+
+    // OK pressed anyway (the window disables it): the project keeps what it had.
+    doc.SetModifiedFlag(false);
+    EXPECT_EQ(model.ApplyTickedCase(&doc), results::ApplyOutcome::NotCalculated);
+    EXPECT_EQ(sub->projectVars.names, projectBefore.names);
+    EXPECT_EQ(sub->projectVars.values, projectBefore.values);
+    EXPECT_FALSE(doc.IsModified());
+
+    // The unattended table and result file read the case the same way.
+    const FlueCaseSummary figures = SummariseFlueCase(*sub, 0);
+    EXPECT_FALSE(figures.calculated);
+    EXPECT_EQ(figures.verdict, L"");
+    EXPECT_EQ(figures.outletTemperature, 0.0);
 }
 
 } // namespace

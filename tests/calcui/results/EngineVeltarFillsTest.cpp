@@ -2,6 +2,8 @@
 
 #include "ResultsTestSupport.h"
 
+#include "core/TextIds.h"
+
 using namespace resultstest;
 using results::CalcResultModel;
 
@@ -234,5 +236,75 @@ TEST_F(VeltarFills, GridValuesAndChartRanges)
     EXPECT_NEAR(m.chart.xRange->max, 10.1, 1e-6);
     EXPECT_NEAR(m.chart.yRange->max, 3.3, 1e-6);
 }
+
+} // namespace
+
+namespace
+{
+
+// A case the driver could not calculate, in every discipline the windows calculate: its entry
+// holds the driver's reason beside what an earlier run applied to the project (a status, a
+// pressure, a fraction that would read as passed). Its summary row says the calculation failed
+// with the cross and no figure or report, its grid cell stays empty, the status line gives the
+// reason and the case cannot be applied; the calculated case beside it keeps its tick and applies.
+struct FailedCaseRow {
+    const char* name;
+    const wchar_t* type;
+    int moduleBit;
+    Fields stale;        // what the earlier run left, and the calculated case holds as its own
+    const wchar_t* cell; // a value cell of the result grid that shows one of them
+};
+
+class FailedCase : public ::testing::WithParamInterface<FailedCaseRow>, public ResultsFixture
+{
+  protected:
+    FailedCase() : ResultsFixture(GetParam().type) {}
+};
+
+TEST_P(FailedCase, ShowsWhyAndCannotBeApplied)
+{
+    const FailedCaseRow& row = GetParam();
+    if (LanguageStrings().size() <= size_t(txt::CalculationFailed))
+        LanguageStrings().resize(size_t(txt::CalculationFailed) + 1);
+    LanguageStrings()[size_t(txt::CalculationFailed)] = T(txt::CalculationFailed);
+    CGridWnd& g = grid(1, 3, Cell(WideToUtf8(row.cell), 1, 3));
+    Fields failed = row.stale;
+    failed.push_back({L"CALC_DRIVER_ERROR", L"the engine stopped: no licence"});
+    result(0, 0, row.stale);
+    result(1, 0, failed);
+    CalcResultModel& m = model(row.moduleBit);
+    m.reportModels = {L"Report"};
+    m.FillSummary();
+    EXPECT_EQ(summary.Table().Text(2, 2), results::kCrossPicture);
+    EXPECT_EQ(summary.Table().Text(2, 3), T(txt::CalculationFailed));
+    for (int c = 4; c <= summary.Table().ColCount(); ++c)
+        EXPECT_EQ(Trim(summary.Table().Text(2, c)), L"") << "column " << c;
+    EXPECT_EQ(summary.FindCellAt(2, summary.Table().ColCount()), nullptr) << "a report button on the failed case";
+    EXPECT_EQ(summary.Table().Style(2, 1).background, m.colours.invalid);
+
+    tick(1, true);
+    m.FillResults();
+    EXPECT_EQ(Trim(g.GetValue(row.cell)), L"");
+    EXPECT_FALSE(m.okEnabled);
+    EXPECT_EQ(m.note, L"the engine stopped: no licence");
+    EXPECT_EQ(m.ApplyTickedCase(&owner), results::ApplyOutcome::NotCalculated);
+
+    tick(1, false);
+    tick(0, true);
+    m.FillResults();
+    EXPECT_TRUE(m.okEnabled);
+    EXPECT_EQ(m.ApplyTickedCase(&owner), results::ApplyOutcome::Applied);
+}
+
+const FailedCaseRow kFailedCases[] = {
+    {"Simulation", L"sim", 128, {{L"Status", L"1"}, {L"T1", L"21.5"}}, L"T1"},
+    // The equation plant's engine shares the simulations' window under its own type.
+    {"EquationPlant", L"equation", 128, {{L"Status", L"1"}, {L"QsolY", L"1250"}}, L"QsolY"},
+    {"AirDuct", L"veltar", 256, {{L"RISC_PressPs", L"12"}, {L"RISC_VelocIn", L"3.5"}}, L"RISC_VelocIn"},
+    {"Solar", L"solar", 512, {{L"FPrimRinnacsY", L"0.7"}, {L"QpY", L"3600000"}}, L"QpY"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Disciplines, FailedCase, ::testing::ValuesIn(kFailedCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

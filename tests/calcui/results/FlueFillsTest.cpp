@@ -216,7 +216,7 @@ TEST_F(FlueGrids, TickedCaseWithoutResultsShowsEmptyCellsAndANote)
     EXPECT_EQ(gridForms[0]->GetValue(L"VERPRESS_C1_V1"), L" ");
     EXPECT_FALSE(gridForms[0]->Table().Style(2, 3).background.has_value());
     EXPECT_EQ(m.note, T(20500));
-    EXPECT_TRUE(m.okEnabled); // one case is ticked; applying it changes nothing harmful
+    EXPECT_FALSE(m.okEnabled); // one case is ticked, but it holds nothing to apply
 }
 
 TEST_F(FlueGrids, SeveralTickedCasesBlankTheGridsAndChartEachCasesSeries)

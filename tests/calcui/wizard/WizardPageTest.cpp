@@ -124,6 +124,24 @@ class ActivationTest : public WizardTest
     }
 };
 
+// In English a page names its item by the item's English name where the catalogue gives one
+// (NAME.ENG), else by its own name.
+TEST_F(ActivationTest, InEnglishTheTitleNamesTheItemInEnglish)
+{
+    Place(L"Edificio residenziale", L"PYRX_BUILDING", L"Terminal", {{L"NAME.ENG", L"Residential building"}});
+    Place(L"Cappello", L"PYRX_TERMINAL", L"Base");
+    const std::wstring language = LanguageCode();
+    LanguageCode() = L"ENG";
+    OpenSheet();
+    ASSERT_EQ(sheet->pages.size(), 2u);
+    std::vector<std::wstring> titles;
+    for (size_t i = 0; i < sheet->pages.size(); ++i)
+        titles.push_back(Page(i).Activate(i == 0, i + 1 == sheet->pages.size()).title);
+    LanguageCode() = language;
+    std::sort(titles.begin(), titles.end());
+    EXPECT_EQ(titles, (std::vector<std::wstring>{L"Cappello", L"Terminale : Residential building"}));
+}
+
 TEST_F(ActivationTest, ButtonsAndTitleFollowThePagesPlace)
 {
     SolarObject* base = Place(L"Base A", L"PYRX_BASE", L"Base");

@@ -252,6 +252,32 @@ TEST_F(WizardSampleTest, TheTownChosenOnTheBuildingPageIsTheOneCalculated)
     EXPECT_NEAR(pressure, 97000.0 * std::exp(-9.81 * 239.0 / (288.0 * 285.52)), 3.0);
 }
 
+// The place is one: another town chosen on the building page becomes the project's (the header the
+// project wizard shows, the sub-project's own copy), so the report finds no other town to warn
+// of. A page gone through as it was (the sample's building in Milano, its project in Torino)
+// rewrites nothing.
+TEST_F(WizardSampleTest, AnotherTownChosenOnTheBuildingPageBecomesTheProjects)
+{
+    ASSERT_EQ(doc.info.edificio.place.town, L"Torino");
+    WizardPage* page = open(L"Pyrx_Building");
+    ASSERT_NE(page, nullptr);
+    ASSERT_EQ(page->grid->GetValue(L"town"), L"Milano");
+    ASSERT_EQ(page->ValidatePage(false), 1);
+    EXPECT_EQ(doc.info.edificio.place.town, L"Torino") << "a page passed unchanged moved the project";
+
+    page->LoadPageValues();
+    type(*page, L"state", L"Italia");
+    type(*page, L"country", L"PZ");
+    type(*page, L"town", L"Potenza");
+    ASSERT_EQ(page->ValidatePage(false), 1);
+    EXPECT_EQ(doc.info.edificio.place.state, L"Italia");
+    EXPECT_EQ(doc.info.edificio.place.country, L"PZ");
+    EXPECT_EQ(doc.info.edificio.place.town, L"Potenza");
+    EXPECT_EQ(Vars(sub->projectVars).Get(L"TOWN", L""), L"Potenza");
+    EXPECT_EQ(page->object->varsDbObj.Get(L"TOWN", L""), L"Potenza");
+    EXPECT_TRUE(doc.IsModified());
+}
+
 // The results of a design changed after its calculation say so (the drawing is not calculated);
 // the wizard's own calculation, its pages gone through unchanged, is the designer's new one and
 // its results say nothing of a change.

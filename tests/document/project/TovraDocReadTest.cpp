@@ -1,6 +1,7 @@
 // The reader's defaults and load flags, the document id, the title, and saves that fail.
 
 #include "document/ProjectTestSupport.h"
+#include "document/objects/Object.h"
 #include "platform/WriteFaults.h"
 
 #include <fmt/xchar.h>

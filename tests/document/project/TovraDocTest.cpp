@@ -205,9 +205,10 @@ const BadFileCase kBadFiles[] = {
     // A "points" element without a point is a pipe of none, not the shape the pipe was made with.
     {"PipeWithNoControlPoint", "<points>0 0 0; 0 0.25 0; 0 0.5 0; 0 0.75 0; 0 1 0; </points>", "<points> </points>",
      "two control points"},
-    {"JointToMissingItem", "object2=\"2,1\"", "object2=\"9,1\"", "joint under \"joints\""},
-    {"JointPointZero", "object1=\"1,1\"", "object1=\"1,0\"", "joint under \"joints\""},
-    {"JointPointBeyondCount", "object1=\"1,1\"", "object1=\"1,2\"", "joint under \"joints\""},
+    // A joint names the item and the point (or the item it lacks) that make it unreadable.
+    {"JointToMissingItem", "object2=\"2,1\"", "object2=\"9,1\"", "names item 9, which the project does not hold"},
+    {"JointPointZero", "object1=\"1,1\"", "object1=\"1,0\"", "joins connection point 0 of item 1, which has 1"},
+    {"JointPointBeyondCount", "object1=\"1,1\"", "object1=\"1,2\"", "joins connection point 2 of item 1, which has 1"},
     // Sizes that a placed item cannot have.
     {"NegativeElongation", "<elongation>1</elongation>", "<elongation>-1000</elongation>",
      "its elongation -1000 is not a positive number"},

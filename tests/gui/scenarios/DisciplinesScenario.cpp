@@ -4,16 +4,17 @@
 // same sample (the result table that run writes into its copy of the project), to the precision the
 // table prints them.
 
+#include "FlueHandBalance.h"
+#include "calc/veltar/VeltarSolver.h"
 #include "calcui/chart/ChartControl.h"
 #include "calcui/iso/IsoCurveDialog.h"
-#include "calc/veltar/VeltarSolver.h"
-#include "catalogue/CommonDb.h"
 #include "calcui/results/ResultsDialog.h"
 #include "calcui/wizard/WizardDialog.h"
+#include "catalogue/CommonDb.h"
 #include "core/Log.h"
 #include "core/Strings.h"
+#include "core/TextIds.h"
 #include "core/Xml.h"
-#include "FlueHandBalance.h"
 #include "document/objects/SolarObject.h"
 #include "document/project/SolarDoc.h"
 #include "document/project/TovraDoc.h"
@@ -781,6 +782,33 @@ TEST_F(Disciplines, TheAirDuctOpensItsMapAndWritesItsReportWithItsPictures)
             Click(FindById(&dialog, wxID_CANCEL));
         },
         false);
+}
+
+// The boiler cascade is chosen by the unattended run alone: the cascade sample's "Calcolo" and
+// "Risultati del calcolo" each say in one sentence how a cascade is calculated, never the flue
+// calculation's list of missing objects, and open neither a wizard nor a results window.
+TEST_F(Disciplines, TheCascadesCalculationSaysHowACascadeIsChosen)
+{
+    SolarDoc* cascade = OpenSample("BoilerCascade.tovra");
+    ASSERT_NE(cascade, nullptr);
+    // Saved as a flue sub-project holding the cascade's boilers, which the unattended run reads.
+    ASSERT_EQ(cascade->CountObjectsOfGroup(L"BOILER_TARQ"), 1);
+    panelui::ProjectButtonPanel* panel = ShownProjectPanel(Frame());
+    ASSERT_NE(panel, nullptr);
+    const std::string sentence = WideToUtf8(GetLanguageString(txt::WindowsDoNotCalculate));
+    for (const char* button : {"Calcolo", "Risultati del calcolo"}) {
+        const SeenDialog said =
+            WhenMessageBoxShows(wxString::FromUTF8("Le finestre non calcolano le cascate"), wxID_OK,
+                                [button](const wxRect&) { Step(std::string("the sentence of ") + button); });
+        ASSERT_TRUE(ClickListItem(panel->List(), button));
+        ASSERT_TRUE(Pump([&] { return said->ended; }, 20000)) << button << " said nothing";
+        EXPECT_EQ(said->message.utf8_string(), sentence);
+        EXPECT_EQ(said->message.Find("edificio"), wxNOT_FOUND) << "the flue calculation's missing objects";
+        EXPECT_EQ(said->message.Find("camino"), wxNOT_FOUND);
+    }
+    EXPECT_EQ(ShownTopLevel<WizardDialog>(), nullptr);
+    EXPECT_EQ(ShownTopLevel<results::ResultsDialog>(), nullptr);
+    EXPECT_TRUE(cascade->resultMaps.empty());
 }
 
 namespace

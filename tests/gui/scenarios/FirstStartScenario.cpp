@@ -381,6 +381,11 @@ TEST_F(FirstStart, InEnglishTheStartPageTheWizardsAndAMessageBoxAreEnglish)
     auto* panel = FindFirst<panelui::ProjectButtonPanel>(frame);
     ASSERT_NE(panel, nullptr);
     Step("the sample in English");
+    // The menu bar's titles in English too.
+    std::vector<wxString> menuTitles;
+    for (size_t i = 0; i < frame->GetMenuBar()->GetMenuCount(); ++i)
+        menuTitles.push_back(frame->GetMenuBar()->GetMenuLabel(i));
+    EXPECT_EQ(menuTitles, (std::vector<wxString>{"&File", "&View", "&Tools", "&Archives", "?"}));
 
     // The project wizard: its pages and its buttons in English.
     std::vector<wxString> captions;
@@ -421,6 +426,9 @@ TEST_F(FirstStart, InEnglishTheStartPageTheWizardsAndAMessageBoxAreEnglish)
     std::string joined;
     for (const wxString& l : labels)
         joined += l.utf8_string() + "|";
+    // The page's title names the sample's building by its English name.
+    EXPECT_NE(title.Find("Building : Building"), wxNOT_FOUND) << title.utf8_string();
+    EXPECT_EQ(title.Find("Edificio"), wxNOT_FOUND) << title.utf8_string();
     // The flue sample's first page, the building: its captions in English, none in Italian.
     EXPECT_NE(joined.find("Building"), std::string::npos) << joined;
     for (const char* italian : {"Edificio", "Provincia", "Comune", "Temperatura"})

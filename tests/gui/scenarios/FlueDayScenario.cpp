@@ -7,18 +7,23 @@
 // document model, its boiler, pipe, chimney, base and terminal dragged from the catalogue tree onto
 // the free connection points.
 
+#include "SheetReader.h"
+#include "app/wire/DesignWiring.h"
 #include "calcui/chart/ChartControl.h"
 #include "calcui/results/ResultsDialog.h"
 #include "calcui/wizard/WizardDialog.h"
 #include "core/Strings.h"
+#include "document/objects/Connection.h"
+#include "document/objects/Object.h"
+#include "document/objects/SolarObject.h"
 #include "document/project/SolarDoc.h"
 #include "document/project/TovraDoc.h"
 #include "gridforms/wx/GridFormWindow.h"
 #include "gui/scenarios/ScenarioSteps.h"
 #include "gui/scenarios/ShippedProgram.h"
+#include "platform/Processes.h"
 #include "reports/RtfTestSupport.h"
 #include "FlueHandBalance.h"
-#include "SheetReader.h"
 #include "ui/frame/Dialogs.h"
 #include "ui/frame/MainFrame.h"
 #include "ui/frame/PopUpPrompt.h"
@@ -26,15 +31,11 @@
 #include "ui/panel/ProjectButtonPanel.h"
 #include "ui/quote/QuoteDialog.h"
 #include "ui/registers/ProjectWizard.h"
-#include "view3d/tree/CatalogTreePanel.h"
-#include "app/wire/DesignWiring.h"
-#include "document/objects/Connection.h"
-#include "document/objects/Object.h"
-#include "document/objects/SolarObject.h"
 #include "view3d/SolarGlView.h"
 #include "view3d/edit/DesignViewEditor.h"
 #include "view3d/model/GlViewport.h"
 #include "view3d/placement/PlacementPanel.h"
+#include "view3d/tree/CatalogTreePanel.h"
 
 #include <wx/button.h>
 #include <wx/grid.h>
@@ -603,6 +604,123 @@ TEST_F(FlueDay, TheFullFlueSampleFromOpenToThePrintedOffer)
     EXPECT_FALSE(offerPath.empty());
     EXPECT_TRUE(fs::exists(offerPath));
     EXPECT_EQ(fs::path(tablePath).parent_path(), Project("FlueSystemFull.tovra").parent_path());
+
+    // The project saved with the 3-D design its quote made beside it: the unattended calculation
+    // reads it as the windows do, the project and not its design, and leaves the design in the file.
+    bool designSaved = false;
+    for (const auto& sub : doc->subProjects)
+        designSaved = designSaved || sub->subName == L"#1523";
+    ASSERT_TRUE(designSaved) << "the quote made no 3-D design";
+    ASSERT_TRUE(PickMenuCommand(Frame(), MainFrame::WxId(cmd::FileSave)));
+    ASSERT_TRUE(Pump([&] { return !doc->IsModified(); }, 20000)) << "File > Save left the document modified";
+    Step("saved with its design");
+    const std::string program = std::string(TOVRA_BUILT_PROGRAM_DIR) + "/Tovra3D";
+    const fs::path errors = project.parent_path() / "cc-stderr.txt";
+    const platform::ProcessResult run = platform::RunProcess(program, {program, "/cc", project.string()},
+                                                             project.parent_path().string(), 600000, errors.string());
+    EXPECT_EQ(run.exitCode, 0) << ReadFileText(errors);
+    EXPECT_TRUE(fs::exists(project.parent_path() / "FlueSystemFull-CALC.json"));
+    EXPECT_NE(ReadFileText(project).find("subprjname=\"#1523\""), std::string::npos) << "the design left the file";
+
+    // The same file with a joint of the project naming a connection point its item does not have
+    // (damaged outside the program): the unattended run and the windows refuse it alike, naming the
+    // joint's line, the item and the point, and neither writes to it.
+    std::string text = ReadFileText(project);
+    const size_t home = text.find("subprjname=\"Home\"");
+    ASSERT_NE(home, std::string::npos);
+    const size_t joint = text.find("<joint object1=\"", home);
+    ASSERT_NE(joint, std::string::npos) << "the project has no joint";
+    const size_t second = text.find("object2=\"", joint) + std::strlen("object2=\"");
+    const size_t comma = text.find(',', second);
+    const int item = std::atoi(text.c_str() + second);
+    const size_t pointEnd = text.find('"', comma);
+    text.replace(comma + 1, pointEnd - comma - 1, "9");
+    const int line = 1 + static_cast<int>(std::count(text.begin(), text.begin() + static_cast<long>(joint), '\n'));
+    int points = -1;
+    for (const auto& sub : doc->subProjects)
+        if (sub->subName == L"Home")
+            for (SolarObject* placed : sub->items)
+                if (placed && placed->id == item && placed->object)
+                    points = static_cast<int>(placed->object->connections.size());
+    ASSERT_GT(points, 0) << "no item " << item;
+    ASSERT_LT(points, 9);
+    const fs::path damaged = Project("FlueSystemDamaged.tovra");
+    {
+        std::ofstream out(damaged, std::ios::binary);
+        out << text;
+    }
+    const platform::ProcessResult refused = platform::RunProcess(
+        program, {program, "/cc", damaged.string()}, project.parent_path().string(), 600000, errors.string());
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_NE(ReadFileText(errors).find("the joint at line " + std::to_string(line) + " joins connection point 9 of item " +
+                                        std::to_string(item) + ", which has " + std::to_string(points)),
+              std::string::npos)
+        << ReadFileText(errors);
+    const size_t documents = Frame()->Documents().Documents().size();
+    const SeenDialog named = WhenMessageBoxShows(
+        wxString::FromUTF8("il giunto alla riga " + std::to_string(line) + " unisce il punto di connessione 9 "
+                           "dell'elemento " + std::to_string(item) + ", che ne ha " + std::to_string(points)),
+        wxID_OK, [](const wxRect&) { Step("the damaged file refused"); });
+    const SeenDialog chooser = AnswerFileDialog(damaged.string());
+    ASSERT_TRUE(PickMenuCommand(Frame(), MainFrame::WxId(cmd::FileOpen)));
+    ASSERT_TRUE(Pump([&] { return named->ended; }, 20000)) << "the windows opened the damaged file without a word";
+    EXPECT_TRUE(chooser->ended);
+    EXPECT_EQ(named->message.Find("joint"), wxNOT_FOUND) << "the refusal mixes languages: " << named->message;
+    EXPECT_EQ(Frame()->Documents().Documents().size(), documents) << "the damaged file was opened";
+    EXPECT_EQ(ReadFileText(damaged), text);
+}
+
+// The place is entered once: the province and town chosen in the project wizard are where the
+// calculation wizard's building page stands (Potenza, not the sample's Milano), and the report
+// calculated there names them without a warning. A town the towns table does not hold typed in the
+// project wizard afterwards has no climate to give: the building keeps Potenza's, the page shows
+// it, and the report says the climate is Potenza's while the project is in the other town.
+TEST_F(FlueDay, ThePlaceOfTheProjectWizardIsTheOneCalculatedAndReported)
+{
+    TovraDoc* doc = OpenSample("FlueSystemFull.tovra");
+    ASSERT_NE(doc, nullptr);
+    projectName = "FN-2026-001 - Impianto fumario condominio";
+    project = Project("FlueSystemFull.tovra");
+    // The project wizard's building page: the province and the town picked from their lists, or a
+    // town typed.
+    auto placeInProjectWizard = [this](const char* province, const char* town, bool typed) {
+        const SeenDialog general = WhenDialogShows<registersui::ProjectWizard>([&](registersui::ProjectWizard& wizard) {
+            PumpFor(300);
+            for (int page = 1; page < 3; ++page) {
+                ASSERT_TRUE(Click(FindById(&wizard, wxID_FORWARD)));
+                ASSERT_TRUE(Pump([&] { return wizard.GetCurrentPage() == wizard.Page(page); }, 3000));
+            }
+            PumpFor(300);
+            GridFormWindow* form = wizard.Page(2)->Form();
+            if (province) {
+                ASSERT_TRUE(ChooseInFormCell(form, L"provEdificio", province));
+            }
+            ASSERT_TRUE(typed ? TypeInFormCell(form, L"locEdificio", town)
+                              : ChooseInFormCell(form, L"locEdificio", town));
+            PumpFor(300);
+            Step(std::string("the project's town ") + town);
+            ASSERT_TRUE(Click(FindById(&wizard, wxID_FORWARD)));
+        });
+        ASSERT_TRUE(ClickListItem(Panel()->List(), "Dati generali"));
+        ASSERT_TRUE(Pump([&] { return general->ended; }, 30000)) << "the project wizard stays open";
+    };
+
+    placeInProjectWizard("PZ", "Potenza", false);
+    EXPECT_EQ(doc->info.edificio.place.town, L"Potenza");
+    Calculate("", "", [&](results::ResultsDialog& dialog) { ReadResultsAndReport(dialog, "Potenza"); });
+    EXPECT_EQ(shownPlace, "Italia / PZ / Potenza");
+    // Potenza lies 819 m above the sea (the towns table).
+    EXPECT_NE(lastReport.find("Altitudine [m] 819"), std::string::npos) << lastReport.substr(0, 2000);
+    EXPECT_EQ(lastReport.find("dati climatici di"), std::string::npos) << "a warning with one place";
+
+    placeInProjectWizard(nullptr, "Lauria", true);
+    EXPECT_EQ(doc->info.edificio.place.town, L"Lauria");
+    Calculate("", "", [&](results::ResultsDialog& dialog) { ReadResultsAndReport(dialog, "Potenza"); });
+    EXPECT_EQ(shownPlace, "Italia / PZ / Potenza");
+    EXPECT_NE(lastReport.find("il calcolo usa i dati climatici di Potenza, ma l edificio del progetto si trova a "
+                              "Lauria"),
+              std::string::npos)
+        << lastReport.substr(0, 2000);
 }
 
 TEST_F(FlueDay, TheAssemblySampleFromOpenToThePrintedOffer)
@@ -920,6 +1038,12 @@ TEST_F(NewFlueDay, ANewFlueProjectFromTheModelIsPlacedCalculatedReportedSavedAnd
     editor->view.SceneBounds(low, high);
     EXPECT_LT(high.y - low.y, 10) << "the view takes in " << high.y - low.y << " m";
     EXPECT_TRUE(sameLines(describe(*reopened), before));
+    // The project was calculated and quoted: its results and quote buttons show their steps
+    // reached, as their clicks open them.
+    panelui::ProjectButtonPanel* reopenedPanel = ShownProjectPanel(frame);
+    ASSERT_NE(reopenedPanel, nullptr);
+    EXPECT_FALSE(reopenedPanel->ShowsGreyed(panelui::kButtonResults)) << "the results button is grey";
+    EXPECT_FALSE(reopenedPanel->ShowsGreyed(panelui::kButtonQuote)) << "the quote button is grey";
 }
 
 }  // namespace flue_day_scenario

@@ -32,6 +32,7 @@
 
 #include <gtk/gtk.h>
 #include <wx/button.h>
+#include <wx/dcclient.h>
 #include <wx/stattext.h>
 
 #include <algorithm>
@@ -417,14 +418,29 @@ TEST_F(WizardPagesDay, EveryChimneyItemOfTheTreeHasItsPageAndItsName)
     EXPECT_NE(moduleName.find(L"Camino"), std::wstring::npos) << WideToUtf8(moduleName);
 }
 
-// A second chimney module set beside the full flue sample's one (one appliance): the calculation
-// takes one chimney segment per floor of appliances, and the results window says so whole, in
-// Italian, on a line of its own: the rule, the modules and the appliance it counted (with their
-// numbers) and what to do instead, never the library's cut short code.
+// The full flue sample calculated and its case applied, then a second chimney module set beside
+// its one (one appliance): the calculation takes one chimney segment per floor of appliances, and
+// the results window says so whole, in Italian, on a line of its own: the rule, the modules and the
+// appliance it counted (with their numbers) and what to do instead, never the library's cut short
+// code. The refused case shows nothing of the run applied before (its verdict, its pressure check,
+// a temperature of 0 K): its row says the calculation failed, offers no report, and "Applica al
+// progetto" is off.
 TEST_F(WizardPagesDay, ASecondChimneyModuleIsRefusedNamingTheRuleAndTheObjects)
 {
     SolarDoc* sub = OpenSample("FlueSystemFull.tovra");
     ASSERT_NE(sub, nullptr);
+    std::wstring checkBefore;
+    guitest::CalculateFromPanel(
+        Frame(), "Calcolo", [](WizardDialog& dialog) { NextToFinish(dialog); },
+        [&](results::ResultsDialog& dialog) {
+            checkBefore = dialog.Summary()->Form().Table().Text(1, 6);
+            Step("the sample's results");
+            ASSERT_TRUE(dialog.OkButton()->IsEnabled());
+            Click(dialog.OkButton());
+        });
+    ASSERT_NE(checkBefore.find(L'<'), std::wstring::npos) << "no pressure check: " << WideToUtf8(checkBefore);
+    ASSERT_EQ(sub->projectVars.Get(L"VER_GLOBALE", L""), L"SI") << "the case was not applied";
+
     ASSERT_TRUE(ShowPanelPageOf(FindFirst<CatalogTreePanel>(Frame()), 8));
     SolarObject* second = PlaceFromTree(Frame(), {"Camini", "Moduli di camino"}, *sub, nullptr, "the second module");
     ASSERT_NE(second, nullptr);
@@ -432,6 +448,9 @@ TEST_F(WizardPagesDay, ASecondChimneyModuleIsRefusedNamingTheRuleAndTheObjects)
     ShowPanelPageOf(FindFirst<panelui::ProjectButtonPanel>(Frame()), 8, true);
     std::string message;
     bool whole = false;
+    bool applyOn = true;
+    std::vector<std::wstring> row;
+    bool reportOffered = true;
     guitest::CalculateFromPanel(
         Frame(), "Calcolo", [](WizardDialog& dialog) { NextToFinish(dialog); },
         [&](results::ResultsDialog& dialog) {
@@ -441,18 +460,66 @@ TEST_F(WizardPagesDay, ASecondChimneyModuleIsRefusedNamingTheRuleAndTheObjects)
             message = line->GetLabel().utf8_string();
             // Shown, and as wide as the window lets it be: wrapped, not cut.
             whole = line->IsShownOnScreen() && line->GetSize().x <= dialog.GetClientSize().x;
+            applyOn = dialog.OkButton()->IsEnabled();
+            const GridTable& summary = dialog.Summary()->Form().Table();
+            for (int c = 2; c <= summary.ColCount(); ++c)
+                row.push_back(summary.Text(1, c));
+            reportOffered = dialog.Summary()->Form().FindCell(L"idRELAZ_Fumi") != nullptr;
             Click(FindById(&dialog, wxID_CANCEL));
         });
     EXPECT_TRUE(whole);
+    EXPECT_FALSE(applyOn) << "the refused case can be applied";
+    EXPECT_FALSE(reportOffered) << "a report is offered for the refused case";
+    ASSERT_GE(row.size(), 2u);
+    EXPECT_EQ(row[0], L"\u2718") << "the verdict is not the cross";
+    EXPECT_EQ(row[1], L"Calcolo non riuscito");
+    for (size_t c = 2; c < row.size(); ++c) {
+        EXPECT_EQ(row[c].find(L"<("), std::wstring::npos) << "the earlier run's check shows: " << WideToUtf8(row[c]);
+        EXPECT_EQ(row[c].find(L"-273"), std::wstring::npos) << "a temperature of 0 K shows";
+        EXPECT_EQ(Trim(row[c]), L"") << "column " << c + 2 << " shows " << WideToUtf8(row[c]);
+    }
     // The label is wrapped to the window: its lines read as one text.
     std::replace(message.begin(), message.end(), '\n', ' ');
     EXPECT_NE(message.find("Il calcolo considera un tratto di camino per ogni piano di apparecchi"), std::string::npos)
         << message;
     EXPECT_NE(message.find("Il progetto ha 2 moduli di camino"), std::string::npos) << message;
-    EXPECT_NE(message.find("e 1 apparecchi"), std::string::npos) << message;
+    EXPECT_NE(message.find("e 1 apparecchio ("), std::string::npos) << message;
     EXPECT_NE(message.find("[" + std::to_string(second->id) + "]"), std::string::npos) << message;
     EXPECT_NE(message.find("invece di sovrapporre più moduli."), std::string::npos) << message;
     EXPECT_EQ(message.find("SetSolutore"), std::string::npos) << message;
+    // The applied case stays as it was.
+    EXPECT_EQ(sub->projectVars.Get(L"VER_GLOBALE", L""), L"SI");
+}
+
+// The texts of a form's cells that do not fit their cells as the form draws them (a label or a
+// button caption cut at its end): "text (needs n px, has m px)" each.
+std::vector<std::string> CutTexts(GridFormWindow* form)
+{
+    std::vector<std::string> cut;
+    wxClientDC dc(form);
+    const int right = form->GetClientSize().x;
+    for (int r = 0; r < form->GetNumberRows(); ++r)
+        for (int c = 0; c < form->GetNumberCols(); ++c) {
+            if (form->GetColSize(c) == 0 || form->GetRowSize(r) == 0)
+                continue;
+            const wxString text = form->GetCellValue(r, c);
+            if (text.empty())
+                continue;
+            int rows = 1, cols = 1;
+            form->GetCellSize(r, c, &rows, &cols);
+            if (rows < 1 || cols < 1)
+                continue; // covered by another cell
+            const wxRect cell = form->CellToRect(r, c);
+            dc.SetFont(form->GetCellFont(r, c));
+            const int need = dc.GetTextExtent(text).x + 4;
+            // The cell's width on the screen: what lies past the window's right edge is not seen.
+            const int shown =
+                std::min(cell.GetRight() + form->GetRowLabelSize(), right) - cell.GetLeft() - form->GetRowLabelSize();
+            if (need > shown)
+                cut.push_back(text.utf8_string() + " (needs " + std::to_string(need) + " px, has " +
+                              std::to_string(shown) + " px)");
+        }
+    return cut;
 }
 
 // Whether a wizard's button is shown, lies whole inside the wizard and is not covered by its
@@ -471,8 +538,8 @@ bool InSight(wxWizard* wizard, int id)
 
 // The project wizard's building page: the province list opened and TO picked with the mouse, the
 // wizard's buttons stay in sight throughout and Finish ends it. The calculation wizard's building
-// page then shows one place: the building item's own (its town Milano, with that town's
-// province), never the project's province beside the item's town.
+// page then shows one place, the project's as the wizard left it (Torino, province TO), where the
+// sample's building stood in Milano: the place is entered once and the calculation reads it.
 TEST_F(WizardPagesDay, TheProvinceListLeavesTheProjectWizardsButtonsAndThePlaceIsOne)
 {
     SolarDoc* sub = OpenSample("FlueSystemFull.tovra");
@@ -481,9 +548,13 @@ TEST_F(WizardPagesDay, TheProvinceListLeavesTheProjectWizardsButtonsAndThePlaceI
     ASSERT_NE(panel, nullptr);
     const SeenDialog general = WhenDialogShows<registersui::ProjectWizard>([](registersui::ProjectWizard& wizard) {
         PumpFor(300);
+        // Every label and button of a page reads whole ("Stato di avanzamento", "Modifica...").
+        EXPECT_EQ(CutTexts(wizard.Page(0)->Form()), std::vector<std::string>{}) << "page 1";
         for (int page = 1; page < 3; ++page) {
             ASSERT_TRUE(Click(FindById(&wizard, wxID_FORWARD)));
             ASSERT_TRUE(Pump([&] { return wizard.GetCurrentPage() == wizard.Page(page); }, 3000)) << "page " << page + 1;
+            PumpFor(200);
+            EXPECT_EQ(CutTexts(wizard.Page(page)->Form()), std::vector<std::string>{}) << "page " << page + 1;
         }
         PumpFor(300);
         Step("the building page");
@@ -523,8 +594,9 @@ TEST_F(WizardPagesDay, TheProvinceListLeavesTheProjectWizardsButtonsAndThePlaceI
     });
     ASSERT_TRUE(ClickListItem(panel->List(), "Calcolo"));
     ASSERT_TRUE(Pump([&] { return wizard->ended; }, 30000));
-    EXPECT_EQ(town, L"Milano");
-    EXPECT_EQ(province, L"MI");
+    EXPECT_EQ(town, doc->info.edificio.place.town);
+    EXPECT_EQ(town, L"Torino");
+    EXPECT_EQ(province, L"TO");
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "document/model/Model.h"
 #include "document/model/ModelLoader.h"
 #include "document/objects/Connection.h"
+#include "document/objects/Flessibile.h"
 #include "document/objects/Object.h"
 #include "document/objects/SolarObject.h"
 #include "gui/DesignViewPoints.h"
@@ -94,7 +95,8 @@ bool IsWhite(const wxColour& c)
     return c.Red() > 245 && c.Green() > 245 && c.Blue() > 245;
 }
 
-// The flue pipe of the sample: a grey tube of 81 mm from (0, 0, 0) up to (0, 1, 0).
+// The flue pipe of the sample: a grey tube of 81 mm rising from the boiler beside the chimney and
+// bending into its inlet.
 SolarObject* Pipe(SolarDoc& sub)
 {
     for (SolarObject* item : sub.items)
@@ -127,9 +129,14 @@ TEST_F(DesignViewWindow, FourViewportsShowTheSampleFlueAndAClickSelectsThePipe)
     Host(sub);
     ASSERT_EQ(view->controller.Shown().size(), 4u);
 
-    // The middle of the pipe, a little above its centre control point (a selected pipe marks its
-    // control points in blue).
-    const Vec3 centre(0, 0.55, 0);
+    // A point of the pipe's rising run away from its control points (a selected pipe marks them in
+    // blue): halfway between its second and third control point, which the quadratic B-spline of
+    // the tube passes through, the three first points standing one above the other.
+    auto* tube = dynamic_cast<Flessibile*>(pipe->object);
+    ASSERT_NE(tube, nullptr);
+    ASSERT_GE(tube->points.size(), 3u);
+    ASSERT_NEAR(tube->points[1].x, tube->points[2].x, 1e-9);
+    const Vec3 centre = TransformPoint(tube->world, (tube->points[1] + tube->points[2]) * 0.5);
     // Zoom-all keeps the whole scene inside every viewport.
     Vec3 mn, mx;
     view->SceneBounds(mn, mx);
@@ -168,7 +175,7 @@ TEST_F(DesignViewWindow, FourViewportsShowTheSampleFlueAndAClickSelectsThePipe)
     EXPECT_EQ(sub.selectedItems.front(), pipe);
     EXPECT_TRUE(pipe->object->selected);
     // Beside the black line a selected pipe draws through its control points.
-    const wxPoint beside = Projected(0, Vec3(0.02, 0.55, 0));
+    const wxPoint beside = Projected(0, centre + Vec3(0.02, 0, 0));
     const wxColour selected = view->ReadPixel(beside.x, beside.y);
     EXPECT_GT(selected.Red(), selected.Blue() + 80) << "the selected pipe is drawn in the selection colour";
     view->Refresh(false);

@@ -2,6 +2,7 @@
 
 #include "ui/frame/model/FrameCommands.h"
 #include "core/Globals.h"
+#include "core/TextIds.h"
 #include "core/Vars.h"
 #include "document/project/TovraSubDoc.h"
 #include "ui/frame/model/CommandRegistry.h"
@@ -318,7 +319,10 @@ TEST(FrameCommands, MenuAndToolbarsAsLaidOut)
     const auto& menu = MainMenuLayout();
     ASSERT_EQ(menu.size(), 5u);
     EXPECT_EQ(menu[0].caption, L"&File");
-    EXPECT_EQ(menu[3].caption, L"&Archivi");
+    // The titles other than "File" and "?" are language texts, shown in the program's language.
+    EXPECT_EQ(menu[1].caption, std::to_wstring(txt::View));
+    EXPECT_EQ(menu[2].caption, std::to_wstring(txt::Tools));
+    EXPECT_EQ(menu[3].caption, std::to_wstring(txt::Archives));
     EXPECT_EQ(menu[3].children.size(), 2u); // the archive entries follow at run time
     EXPECT_EQ(menu[4].children.back().id, cmd::AppAbout);
     EXPECT_EQ(menu[4].children.back().caption, L"869");

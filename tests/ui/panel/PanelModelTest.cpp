@@ -7,6 +7,7 @@
 #include "core/Globals.h"
 #include "core/Settings.h"
 #include "core/Strings.h"
+#include "core/TextIds.h"
 #include "core/UiServices.h"
 #include "document/objects/SolarObject.h"
 #include "document/project/SolarDoc.h"
@@ -128,6 +129,44 @@ TEST_F(PanelModelTest, AQuoteOfAnImpossibleNumberIsRefusedNamingIt)
     duct->varsDbObj.Set(L"L_CANALE", L"12");
     EXPECT_EQ(OpenQuote(*sub, hooks), QuoteOutcome::DialogOpened);
     EXPECT_EQ(opened, 1);
+}
+
+// A boiler cascade is chosen by the unattended run only: its "Calcolo", its results and the
+// information form's calculation say so in one sentence, the cascade's own (never the flue
+// calculation's list of missing items a calculation of another sub-project left behind), and open
+// neither the wizard nor a results window. A flue project's "Calcolo" opens its wizard as before.
+TEST_F(PanelModelTest, ACascadeSaysHowItIsCalculatedAndOpensNoWizard)
+{
+    const std::vector<std::wstring> saved = LanguageStrings();
+    LanguageStrings().assign(31300, std::wstring());
+    LanguageStrings()[size_t(txt::WindowsDoNotCalculate)] = L"The windows do not calculate boiler cascades: /cg.";
+    SolarDoc* cascade = AddSub(L"tar-q", L"Home", L"Cascata");
+    SolarDoc* flue = AddSub(L"pyr-x", L"Home", L"Fumi");
+    for (SolarDoc* sub : {cascade, flue})
+        for (int b : {kButtonCalculation, kButtonResults})
+            sub->panelFlags[size_t(b)] = true;
+    int wizards = 0, results = 0;
+    PanelHooks hooks;
+    hooks.calculationWizard = [&](SolarDoc&, int, bool&) {
+        ++wizards;
+        return false;
+    };
+    hooks.results = [&](SolarDoc&) { ++results; };
+    hooks.infoForm = [](SolarDoc&) { return 0x3026; };
+    for (int button : {kButtonCalculation, kButtonResults, kButtonInfoForm})
+        ClickButton(*cascade, button, hooks);
+    EXPECT_EQ(wizards, 0);
+    EXPECT_EQ(results, 0);
+    ASSERT_EQ(ui.messages.size(), 3u);
+    for (const HeadlessUi::Message& m : ui.messages)
+        EXPECT_EQ(m.text, L"The windows do not calculate boiler cascades: /cg.");
+
+    ClickButton(*flue, kButtonCalculation, hooks);
+    ClickButton(*flue, kButtonResults, hooks);
+    EXPECT_EQ(wizards, 1);
+    EXPECT_EQ(results, 1);
+    EXPECT_EQ(ui.messages.size(), 3u);
+    LanguageStrings() = saved;
 }
 
 TEST_F(PanelModelTest, OutdatedFlueDrawingIsRebuiltOnlyFromAnExistingModel)

@@ -75,8 +75,23 @@ int PictureSize()
     return 96;
 }
 
+bool SayNotCalculatedInWindows(const SolarDoc& sub)
+{
+    const Discipline* discipline = DisciplineOfSubProject(sub);
+    if (!discipline || discipline->calculatesInWindows)
+        return false;
+    const int text = discipline->notCalculatedInWindowsText;
+    Ui().MessageBox(text ? GetLanguageString(text) : GetLanguageString(txt::CalculationProducedNoResults),
+                    GetLanguageString(txt::Tovra3D), MB_OK | MB_ICONINFORMATION);
+    return true;
+}
+
 void OpenCalculation(SolarDoc& sub, int code, const PanelHooks& hooks)
 {
+    // A sub-project the windows do not calculate gets neither the wizard nor a calculation that
+    // could only fail: the designer reads how it is calculated.
+    if (SayNotCalculatedInWindows(sub))
+        return;
     if (!Flag(sub, kButtonCalculation)) {
         Ask(txt::CompletePreviousStepsFirst, MB_OK);
         return;
@@ -104,7 +119,8 @@ QuoteOutcome OpenQuote(SolarDoc& sub, const PanelHooks& hooks)
         Ui().MessageBox(inputError, GetLanguageString(txt::InvalidValues), MB_OK | MB_ICONERROR);
         return QuoteOutcome::Refused;
     }
-    const Discipline* discipline = DisciplineOfType(sub.typeKey);
+    // A cascade saved as a flue sub-project is quoted as a cascade: no flue design is made for it.
+    const Discipline* discipline = DisciplineOfSubProject(sub);
     bool rebuilt = false;
     if (discipline && discipline->designDrawing2D && sub.drawingOutdated) {
         bool rebuild = true;
@@ -188,6 +204,8 @@ void ClickButton(SolarDoc& sub, int button, const PanelHooks& hooks)
         OpenCalculation(sub, 0, hooks);
         break;
     case kButtonResults:
+        if (SayNotCalculatedInWindows(sub))
+            break;
         if (!Flag(sub, kButtonResults))
             Ask(txt::RunCalculationFirst, MB_OK);
         else if (hooks.results)

@@ -73,6 +73,9 @@ struct PanelHooks {
 
 // The button commands (they ask through the core UI services).
 void ClickButton(SolarDoc& sub, int button, const PanelHooks& hooks);
+// For a sub-project whose discipline the windows do not calculate (a boiler cascade), says in one
+// sentence how it is calculated and returns true; false (nothing said) for any other.
+bool SayNotCalculatedInWindows(const SolarDoc& sub);
 void OpenCalculation(SolarDoc& sub, int code, const PanelHooks& hooks);
 
 // What the quote command did.

@@ -2,6 +2,8 @@
 
 #include "core/FilePaths.h"
 #include "core/ListText.h"
+#include "document/project/ProjectPlace.h"
+#include "document/project/TovraDoc.h"
 #include "ui/registers/model/PersonKeys.h"
 
 namespace registersui
@@ -144,6 +146,13 @@ void StorePage(int kind, ProjectInfo& info, const CellGetter& get, const CellGet
         info.edificio.place.zipCode = get(L"capEdificio");
         break;
     }
+}
+
+bool FollowPlaceChange(TovraDoc& doc, const AddressData& before)
+{
+    if (SamePlace(doc.info.edificio.place, before))
+        return false;
+    return ApplyProjectPlace(doc);
 }
 
 void SetRoleTypes(ProjectInfo& info)

@@ -9,6 +9,8 @@
 #include "document/project/Persons.h"
 #include "document/project/ProjectHeader.h"
 
+class TovraDoc;
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -39,6 +41,11 @@ void FillPage(int kind, const ProjectInfo& info, const CellSetter& set);
 // register (a name the register does not hold gives a person with only that name). The
 // building's state goes into the place's state; its region keeps its value.
 void StorePage(int kind, ProjectInfo& info, const CellGetter& get, const CellGetter& getDate);
+// The building page was stored over a header whose place was before: a place other than before
+// (state, province or town) becomes the place of every building of the project's sub-projects,
+// with its town's climate (ApplyProjectPlace). True when the buildings took it; false when the
+// place did not change or the towns table does not hold its town.
+bool FollowPlaceChange(TovraDoc& doc, const AddressData& before);
 // A person cell of the persons page changed to name: the role's person becomes the register
 // person of that name with the role's type. False when the name is the person's already.
 bool AssignPerson(ProjectInfo& info, const PersonRole& role, const std::wstring& name);

@@ -15,6 +15,8 @@
 #include "core/Globals.h"
 #include "core/Log.h"
 #include "core/Settings.h"
+#include "document/objects/Connection.h"
+#include "document/objects/Flessibile.h"
 #include "document/objects/SolarObject.h"
 #include "document/project/SolarDoc.h"
 #include "document/project/TovraDoc.h"
@@ -132,10 +134,18 @@ TEST_F(DesignWindows, TheSampleOpensWithItsDesignViewCatalogueTreeAndPlacementLi
     guitest::PumpFor(200);
 
     // The white background at a corner of the front viewport and the grey flue pipe (190, 190, 195
-    // in the catalogue) where the middle of its axis, (0, 0.55, 0), is projected.
+    // in the catalogue) where a point of its rising run is projected: halfway between its second and
+    // third control point, which stand one above the other.
     const wxPoint corner = guitest::ViewportCorner(view, 0);
     EXPECT_PRED1(IsWhite, view->ReadPixel(corner.x, corner.y));
-    const wxPoint axis = guitest::WindowPointOf(view, 0, Vec3(0, 0.55, 0));
+    Flessibile* tube = nullptr;
+    for (SolarObject* item : sub->items)
+        if (!tube && item->object)
+            tube = dynamic_cast<Flessibile*>(item->object);
+    ASSERT_NE(tube, nullptr);
+    ASSERT_GE(tube->points.size(), 3u);
+    const wxPoint axis =
+        guitest::WindowPointOf(view, 0, TransformPoint(tube->world, (tube->points[1] + tube->points[2]) * 0.5));
     const wxColour pipe = view->ReadPixel(axis.x, axis.y);
     EXPECT_FALSE(IsWhite(pipe));
     EXPECT_NEAR(pipe.Red(), pipe.Green(), 12);

@@ -118,10 +118,12 @@ class ProgramWindows : public guitest::OwnProgramFolder
 TEST_F(ProgramWindows, FrameShowsTranslatedMenusAndTheFourToolbars)
 {
     ASSERT_NO_FATAL_FAILURE(start());
-    // Menus: the literal titles stay, the captions are the language texts.
+    // Menus: the titles and the captions are the language texts ("File" and "?" the same in each).
     wxMenuBar* bar = frame->GetMenuBar();
     ASSERT_EQ(bar->GetMenuCount(), 5u);
     EXPECT_EQ(bar->GetMenuLabel(0), "&File");
+    EXPECT_EQ(bar->GetMenuLabel(1), "&Visualizza");
+    EXPECT_EQ(bar->GetMenuLabel(2), "&Strumenti");
     EXPECT_EQ(bar->GetMenuLabel(3), "&Archivi");
     EXPECT_EQ(bar->FindItem(MainFrame::WxId(57600))->GetItemLabelText(), "Nuovo...");
     EXPECT_EQ(bar->FindItem(MainFrame::WxId(33017))->GetItemLabelText(), "Reimporta lingue");

@@ -1,0 +1,130 @@
+#include "document/project/ProjectPlace.h"
+
+#include "catalogue/ClimateKeys.h"
+#include "catalogue/CommonDb.h"
+#include "catalogue/Towns.h"
+#include "core/ItemKeys.h"
+#include "core/Log.h"
+#include "core/Strings.h"
+#include "core/Vars.h"
+#include "document/objects/Object.h"
+#include "document/objects/SolarObject.h"
+#include "document/project/ProjectHeader.h"
+#include "document/project/SolarDoc.h"
+#include "document/project/TovraDoc.h"
+
+#include <string>
+
+namespace
+{
+
+// The index of the entry a name reads ignoring case (as Vars::Get finds it); -1 when none. Nothing
+// is added.
+int indexOf(const Vars& vars, const std::wstring& name)
+{
+    for (size_t i = 0; i < vars.names.size(); ++i)
+        if (EqualsNoCase(vars.names[i], name))
+            return static_cast<int>(i);
+    return -1;
+}
+
+std::wstring pageKind(const SolarObject& item)
+{
+    const Vars* sets[] = {item.object ? &item.object->vars : nullptr, &item.varsDbObj};
+    for (const Vars* vars : sets)
+        if (vars)
+            if (const int at = indexOf(*vars, keys::kSolarWizCalc); at >= 0 && !vars->values[size_t(at)].empty())
+                return vars->values[size_t(at)];
+    return std::wstring();
+}
+
+// The town's row of the towns table: in the place's state, else (a place without one) in the first
+// state that has a town of that name.
+bool loadRow(const AddressData& place, Vars& row)
+{
+    CommonDb& db = TheCommonDb();
+    if (!place.state.empty())
+        return LoadTown(db, row, place.state, place.town);
+    std::wstring states;
+    if (!GetStates(db, states))
+        return false;
+    for (size_t at = 0; at < states.size();) {
+        size_t end = states.find(L'\n', at);
+        if (end == std::wstring::npos)
+            end = states.size();
+        const std::wstring state = states.substr(at, end - at);
+        if (!state.empty() && LoadTown(db, row, state, place.town))
+            return true;
+        at = end + 1;
+    }
+    return false;
+}
+
+} // namespace
+
+bool SamePlace(const AddressData& a, const AddressData& b)
+{
+    return EqualsNoCase(a.state, b.state) && EqualsNoCase(a.country, b.country) && EqualsNoCase(a.town, b.town);
+}
+
+bool IsPlacedBuilding(const SolarObject& item)
+{
+    const std::wstring kind = pageKind(item);
+    return kind == L"Building" || kind == L"Building_heating" || kind == L"Pyrx_Building";
+}
+
+bool ApplyProjectPlace(TovraDoc& doc, const SolarObject* skip)
+{
+    const AddressData& place = doc.info.edificio.place;
+    Vars row;
+    if (place.town.empty() || !loadRow(place, row)) {
+        WriteLog(L"The project's town \"{}\" is not in the towns table: its buildings keep their own place",
+                 place.town);
+        return false;
+    }
+    const std::wstring state = row.Get(keys::kState, place.state);
+    const std::wstring country = row.Get(keys::kCountry, place.country);
+    const std::wstring town = row.Get(keys::kTown, place.town);
+    for (const auto& sub : doc.subProjects) {
+        if (!sub)
+            continue;
+        if (const int at = indexOf(sub->projectVars, L"TOWN"); at >= 0)
+            sub->projectVars.values[size_t(at)] = town;
+        for (SolarObject* item : sub->items) {
+            if (!item || item == skip || !IsPlacedBuilding(*item))
+                continue;
+            Vars& vars = item->varsDbObj;
+            const Vars before(vars);
+            const bool upper = pageKind(*item) == L"Pyrx_Building";
+            const std::pair<const wchar_t*, const std::wstring*> names[] = {
+                {upper ? L"STATE" : keys::kState, &state},
+                {upper ? L"COUNTRY" : keys::kCountry, &country},
+                {upper ? L"TOWN" : keys::kTown, &town}};
+            for (const auto& [name, value] : names) {
+                if (const int at = indexOf(vars, name); at >= 0)
+                    vars.values[size_t(at)] = *value;
+                else
+                    vars.Set(name, *value);
+            }
+            // The town's own figures, where the building holds them (a flue building's altitude
+            // and outside temperatures; a solar building's climate is worked out from its town
+            // before each calculation).
+            for (size_t i = 0; i < row.names.size(); ++i) {
+                const std::wstring& column = row.names[i];
+                if (EqualsNoCase(column, keys::kState) || EqualsNoCase(column, keys::kCountry) ||
+                    EqualsNoCase(column, keys::kTown) || EqualsNoCase(column, L"region"))
+                    continue;
+                if (const int at = indexOf(vars, column); at >= 0)
+                    vars.values[size_t(at)] = row.values[i];
+            }
+            // The building's data changed: the results, the quote and the drawing made from them
+            // are out of date, as after a change on its page.
+            if (vars.names != before.names || vars.values != before.values) {
+                sub->dataChanged = 1;
+                sub->quoteOutdated = 1;
+                sub->drawingOutdated = 1;
+            }
+        }
+    }
+    return true;
+}

@@ -1,0 +1,30 @@
+#pragma once
+// The project's place: where the project wizard's building page says the building stands (the
+// header's edificio.place). It is entered once: it is the place of every building the project's
+// sub-projects calculate (the items whose wizard page is a building page), with the climate of its
+// town from the towns table, and the calculation wizard's building page, where the designer may
+// choose another town, changes it for the whole project.
+
+#include <string>
+
+struct AddressData;
+class SolarObject;
+class TovraDoc;
+
+// Whether two places name the same state, province and town (address, zip code and region aside;
+// letter case aside, as the towns table compares them).
+bool SamePlace(const AddressData& a, const AddressData& b);
+
+// Whether item is a building whose place and climate a building page sets (page kinds "Building",
+// "Building_heating", "Pyrx_Building").
+bool IsPlacedBuilding(const SolarObject& item);
+
+// Gives every building of doc's sub-projects (but skip, which may be null) the project's place:
+// state, province and town, each under the name the item already spells it with (a flue building
+// "STATE", "COUNTRY", "TOWN", the others "state", "country", "town"), and every value of the town's
+// row in the towns table that the item holds (altitude, outside temperatures, coordinates ...); a
+// sub-project that keeps a TOWN of its own gets the town too. A place without a state is looked for
+// in every state. False, and nothing changed, when the place names no town or the towns table holds
+// none of that name: the buildings keep the place whose climate they hold, and the calculation
+// report says that the climate comes from another town than the project's.
+bool ApplyProjectPlace(TovraDoc& doc, const SolarObject* skip = nullptr);

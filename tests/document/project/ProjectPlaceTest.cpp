@@ -1,0 +1,144 @@
+// The project's place reaches every building its sub-projects calculate, with the climate of its
+// town from the shipped towns table (Data/DbTowns.xml): Potenza, province PZ, 819 m above the sea,
+// mean air temperature 285.83 K, design outside temperature 270.15 K; Milano, MI, 122 m.
+
+#include "document/ProjectTestSupport.h"
+
+#include "catalogue/Towns.h"
+#include "core/TextConv.h"
+#include "document/objects/Object.h"
+#include "document/project/ProjectPlace.h"
+
+#include <filesystem>
+#include <vector>
+
+// The file's own names, apart from the other tests compiled with it in one unit.
+namespace project_place_test
+{
+
+namespace
+{
+using namespace projtest;
+
+// A value read ignoring case, as the calculation reads it, and how many spellings of the name the
+// set holds.
+struct Read {
+    std::wstring value;
+    int spellings = 0;
+};
+Read read(const Vars& vars, const std::wstring& name)
+{
+    Read r;
+    for (size_t i = 0; i < vars.names.size(); ++i)
+        if (EqualsNoCase(vars.names[i], name)) {
+            if (r.spellings++ == 0)
+                r.value = vars.values[i];
+        }
+    return r;
+}
+
+SolarObject* building(SolarDoc& sub)
+{
+    for (SolarObject* item : sub.items)
+        if (item && IsPlacedBuilding(*item))
+            return item;
+    return nullptr;
+}
+
+struct PlaceCase {
+    const char* name;
+    const char* sample;
+    AddressData place;                                      // the project's place set in the header
+    bool taken;                                             // the buildings take it
+    const wchar_t* town;                                    // the building's town afterwards
+    const wchar_t* province;                                // ... its province
+    std::vector<std::pair<const wchar_t*, double>> figures; // values of the town's row
+};
+
+void PrintTo(const PlaceCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class ProjectPlace : public ShippedCatalogueTest, public ::testing::WithParamInterface<PlaceCase>
+{
+};
+
+TEST_P(ProjectPlace, ReachesTheBuildingsWithTheTownsClimate)
+{
+    const PlaceCase& c = GetParam();
+    const std::filesystem::path copy = work() / c.sample;
+    std::filesystem::copy_file(sample(c.sample), copy);
+    TovraDoc doc;
+    ASSERT_TRUE(doc.OnOpenDocument(copy.wstring())) << WideToUtf8(doc.lastError);
+    SolarDoc& sub = *doc.subProjects[0];
+    SolarObject* item = building(sub);
+    ASSERT_NE(item, nullptr);
+    const Vars before = item->varsDbObj;
+    const Vars projectBefore = sub.projectVars;
+
+    doc.info.edificio.place = c.place;
+    EXPECT_EQ(ApplyProjectPlace(doc), c.taken);
+    if (!c.taken) {
+        EXPECT_EQ(item->varsDbObj.names, before.names);
+        EXPECT_EQ(item->varsDbObj.values, before.values);
+        EXPECT_EQ(sub.projectVars.values, projectBefore.values);
+        return;
+    }
+    // One spelling of each part of the place, the one the item had.
+    for (const wchar_t* name : {L"state", L"country", L"town"})
+        EXPECT_EQ(read(item->varsDbObj, name).spellings, 1) << WideToUtf8(name);
+    EXPECT_EQ(read(item->varsDbObj, L"town").value, c.town);
+    EXPECT_EQ(read(item->varsDbObj, L"country").value, c.province);
+    EXPECT_EQ(read(item->varsDbObj, L"state").value, L"Italia");
+    for (const auto& [name, value] : c.figures)
+        EXPECT_NEAR(ParseLeadingDouble(read(item->varsDbObj, name).value), value, 1e-9) << WideToUtf8(name);
+    // The sub-project's own copy of the town follows.
+    EXPECT_EQ(read(sub.projectVars, L"TOWN").value, c.town);
+    EXPECT_EQ(read(sub.projectVars, L"TOWN").spellings, 1);
+    EXPECT_EQ(sub.dataChanged, 1);
+}
+
+const PlaceCase kPlaceCases[] = {
+    // The flue building holds its altitude and temperatures: Potenza's replace Milano's.
+    {"FlueBuildingTakesTheTownAndItsFigures",
+     "FlueSystemFull.tovra",
+     {L"Italia", L"", L"PZ", L"Potenza", L"", L""},
+     true,
+     L"Potenza",
+     L"PZ",
+     {{L"SEA_LEVEL", 819}, {L"AIR_TEMPERATURE", 285.83}, {L"PROJ_TEMP", 270.15}}},
+    // A place without its state and province is found by its town.
+    {"APlaceNamingItsTownOnly",
+     "FlueSystemFull.tovra",
+     {L"", L"", L"", L"Potenza", L"", L""},
+     true,
+     L"Potenza",
+     L"PZ",
+     {{L"SEA_LEVEL", 819}}},
+    // The solar building spells its place in lower case; its climate is worked out from the town
+    // before each calculation.
+    {"SolarBuildingKeepsItsSpelling",
+     "SolarPlantFull.tovra",
+     {L"Italia", L"", L"MI", L"Milano", L"", L""},
+     true,
+     L"Milano",
+     L"MI",
+     {}},
+    // A town the towns table does not hold has no climate to give: the buildings keep theirs.
+    {"ATownTheTableDoesNotHold",
+     "FlueSystemFull.tovra",
+     {L"Italia", L"", L"PZ", L"Lauria", L"", L""},
+     false,
+     L"",
+     L"",
+     {}},
+    {"NoTown", "FlueSystemFull.tovra", {L"Italia", L"", L"PZ", L"", L"", L""}, false, L"", L"", {}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Places, ProjectPlace, ::testing::ValuesIn(kPlaceCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+
+} // namespace project_place_test
