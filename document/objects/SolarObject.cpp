@@ -278,6 +278,7 @@ bool SolarObject::BuildObject(int objid)
         discardObject(owner, object);
         return false;
     }
+    object->connections.reserve(static_cast<size_t>(std::min(count, kMaxConnections)));
     for (int i = 0; i < count; ++i) {
         Connection point;
         point.id = i + 1;
@@ -368,10 +369,17 @@ bool SolarObject::LoadXml(const XmlNode* node)
 {
     if (!node)
         return false;
-    if (XmlNode* vars = XmlNode::FindChild(node, L"varsDbObj"))
+    if (XmlNode* vars = XmlNode::FindChild(node, L"varsDbObj")) {
+        // Room for exactly the saved entries: thousands of items each keep their set.
+        size_t saved = varsDbObj.names.size();
+        for (XmlNode* child = XmlNode::FirstChild(vars); child; child = XmlNode::Next(child))
+            saved += XmlNode::IsElement(child) ? 1 : 0;
+        varsDbObj.names.reserve(saved);
+        varsDbObj.values.reserve(saved);
         for (XmlNode* child = XmlNode::FirstChild(vars); child; child = XmlNode::Next(child))
             if (XmlNode::IsElement(child))
                 varsDbObj.Set(XmlNode::GetName(child), XmlNode::GetText(child));
+    }
     if (!XmlNode::FindChild(node, L"object"))
         return false;
     if (object)
