@@ -209,6 +209,22 @@ void SolarGlView::RenderScene(bool present)
     glViewport(0, 0, controller.width, controller.height);
     if (present)
         SwapBuffers();
+    restFrom(CameraRest::Clock::now());
+}
+
+// A motion's rest counts from the end of its last frame: the rest timer is set again from there.
+void SolarGlView::restFrom(CameraRest::Clock::time_point drawn)
+{
+    std::optional<CameraRest::Clock::duration> due;
+    for (CameraRest& rest : m_rest) {
+        rest.Drawn(drawn);
+        if (const auto in = rest.ExactDueIn(drawn))
+            due = due ? std::min(*due, *in) : *in;
+    }
+    if (due && !ExactShown()) {
+        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(*due).count();
+        m_restTimer.StartOnce(static_cast<int>(ms) + 1);
+    }
 }
 
 std::array<size_t, 10> SolarGlView::drawingCounters() const

@@ -108,6 +108,7 @@ class SolarGlView : public GlView, public SubDocView
     // Which viewports (by index) this frame draws with the navigation picture, and the time the
     // exact picture is due (the rest timer started).
     void chooseDetail(const std::vector<int>& shown);
+    void restFrom(CameraRest::Clock::time_point drawn);
     void onRested(wxTimerEvent&);
 
     DesignObjectsDrawing m_objectsDrawing;

@@ -21,6 +21,7 @@ struct Step {
     uint64_t camera; // its camera
     bool navigation; // the picture expected
     int dueInMs;     // when the exact picture is due after it; -1: not waited for
+    int drawMs = 0;  // how long the frame takes to draw
 };
 
 struct RestCase {
@@ -47,6 +48,7 @@ TEST_P(CameraRestFrames, NavigationWhileTheCameraMovesExactOnceItRests)
             ASSERT_TRUE(due.has_value());
             EXPECT_EQ(std::chrono::duration_cast<std::chrono::milliseconds>(*due).count(), s.dueInMs);
         }
+        rest.Drawn(now + std::chrono::milliseconds(s.drawMs));
     }
 }
 
@@ -76,6 +78,16 @@ const RestCase kCases[] = {
     {"ALongMotionStaysInTheNavigationPicture",
      {{0, 1, false, -1}, {100, 2, false, -1}, {200, 3, true, 150}, {300, 4, true, 150}, {440, 5, true, 150},
       {589, 5, true, 1}, {590, 5, false, -1}}},
+    // Frames slower than the rest, each begun as the last one ends: the rest counts from the end
+    // of the last frame that changed the camera, so the motion is one, and it rests 150 ms after
+    // its last frame was drawn.
+    {"AMotionOfFramesSlowerThanTheRestIsOne",
+     {{0, 1, false, -1, 300},
+      {300, 2, false, -1, 300},
+      {600, 3, true, 150, 300},
+      {900, 4, true, 150, 300},
+      {1200, 4, true, 150, 300},
+      {1500, 4, false, -1, 300}}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Frames, CameraRestFrames, ::testing::ValuesIn(kCases),

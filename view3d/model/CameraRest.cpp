@@ -5,7 +5,8 @@
 bool CameraRest::Frame(Clock::time_point now, uint64_t camera)
 {
     const bool recent = m_changed && now - m_changedAt < kRest;
-    if (m_known && camera != m_camera) {
+    m_changing = m_known && camera != m_camera;
+    if (m_changing) {
         // A change soon after the last one: the camera is moving. The first change of a motion is
         // drawn exact, since nothing says more will follow.
         m_navigation = recent;
@@ -18,6 +19,13 @@ bool CameraRest::Frame(Clock::time_point now, uint64_t camera)
     m_known = true;
     m_camera = camera;
     return m_navigation;
+}
+
+void CameraRest::Drawn(Clock::time_point now)
+{
+    if (m_changing)
+        m_changedAt = now;
+    m_changing = false;
 }
 
 std::optional<CameraRest::Clock::duration> CameraRest::ExactDueIn(Clock::time_point now) const

@@ -24,6 +24,10 @@ class CameraRest
     // After a frame that showed the navigation picture: how long until the exact picture is due
     // (zero when it is due now); nothing after an exact frame.
     std::optional<Clock::duration> ExactDueIn(Clock::time_point now) const;
+    // The frame begun by the last Frame has been drawn at now. A motion's rest counts from the end
+    // of its last frame, not its start: frames slower than the rest (a large design on a busy
+    // machine) would otherwise make every change of a motion its first, drawn exact.
+    void Drawn(Clock::time_point now);
 
   private:
     bool m_known = false;   // a frame was seen
@@ -31,4 +35,5 @@ class CameraRest
     bool m_changed = false; // the camera changed at m_changedAt
     Clock::time_point m_changedAt{};
     bool m_navigation = false; // the last frame showed the navigation picture
+    bool m_changing = false;   // the frame being drawn is one the camera changed for
 };
