@@ -21,8 +21,7 @@ void WireDialogs()
                                                   &RunInformationForm};
 
     // The wizard's results step leads on to the quote of modes 1 and 5.
-    InstallCalcUi(
-        [calculation](SolarDoc& sub, int mode, int end) { panelui::QuoteAfterResults(sub, mode, end, calculation); });
+    InstallCalcUi(panelui::QuoteAfterResults(calculation));
     SetProjectPanelFactory(PanelSlot::ButtonPanel, panelui::ButtonPanelFactory(calculation));
 
     // The handlers of the register dialogs' commands (their records: ui/frame/model/FrameCommands.cpp).

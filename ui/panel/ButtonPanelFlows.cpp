@@ -71,6 +71,22 @@ void activateSubProject(TovraDoc* doc, SolarDoc* sub)
         window->SelectSubProject(sub);
 }
 
+PanelHooks panelHooks(wxWindow* parent, const CalculationWindows& windows);
+
+void quoteAfterResults(SolarDoc& sub, int mode, int end, const CalculationWindows& windows)
+{
+    if (!QuoteFollowsResults(mode, end == wxID_OK))
+        return;
+    if (ProjectButtonPanel* panel = buttonPanelOf(sub)) {
+        OpenQuote(sub, panel->Hooks());
+        panel->UpdateButtons();
+        return;
+    }
+    PanelHooks hooks = panelHooks(MainFrame::DialogParent(), windows);
+    hooks.quoteDialog = [](SolarDoc& quoted) { quoteui::RunQuoteDialog(MainFrame::DialogParent(), quoted); };
+    OpenQuote(sub, hooks);
+}
+
 // The hooks of a button panel (parent: the window its dialogs open over).
 PanelHooks panelHooks(wxWindow* parent, const CalculationWindows& windows)
 {
@@ -90,7 +106,7 @@ PanelHooks panelHooks(wxWindow* parent, const CalculationWindows& windows)
     hooks.showCalcResult = [parent, windows, calculated, lastMode](SolarDoc& sub) {
         if (*calculated)
             return;
-        QuoteAfterResults(sub, *lastMode, windows.results(parent, &sub, *lastMode), windows);
+        quoteAfterResults(sub, *lastMode, windows.results(parent, &sub, *lastMode), windows);
     };
     hooks.results = [parent, windows](SolarDoc& sub) { windows.results(parent, &sub, 0); };
     hooks.infoForm = [parent, windows](SolarDoc& sub) { return windows.infoForm(parent, sub); };
@@ -116,18 +132,11 @@ SubProjectWindowFactory ButtonPanelFactory(CalculationWindows windows)
     };
 }
 
-void QuoteAfterResults(SolarDoc& sub, int mode, int end, const CalculationWindows& windows)
+AfterResultsFn QuoteAfterResults(CalculationWindows windows)
 {
-    if (!QuoteFollowsResults(mode, end == wxID_OK))
-        return;
-    if (ProjectButtonPanel* panel = buttonPanelOf(sub)) {
-        OpenQuote(sub, panel->Hooks());
-        panel->UpdateButtons();
-        return;
-    }
-    PanelHooks hooks = panelHooks(MainFrame::DialogParent(), windows);
-    hooks.quoteDialog = [](SolarDoc& quoted) { quoteui::RunQuoteDialog(MainFrame::DialogParent(), quoted); };
-    OpenQuote(sub, hooks);
+    return [windows = std::move(windows)](SolarDoc& sub, int mode, int end) {
+        quoteAfterResults(sub, mode, end, windows);
+    };
 }
 
 } // namespace panelui

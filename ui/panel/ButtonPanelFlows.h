@@ -29,8 +29,10 @@ struct CalculationWindows {
 // The factory of the button panel tab (PanelSlot::ButtonPanel).
 SubProjectWindowFactory ButtonPanelFactory(CalculationWindows windows);
 
-// After the results window of a calculation wizard (end: the window's end code): leads on to the
-// quote of sub when QuoteFollowsResults says so, through sub's button panel when its tab has one.
-void QuoteAfterResults(SolarDoc& sub, int mode, int end, const CalculationWindows& windows);
+// What follows the results window of a calculation wizard started in mode (end: the window's end
+// code): the quote of sub when QuoteFollowsResults says so, through sub's button panel when its tab
+// has one (the wizard's results step, InstallCalcUi).
+using AfterResultsFn = std::function<void(SolarDoc& sub, int mode, int end)>;
+AfterResultsFn QuoteAfterResults(CalculationWindows windows);
 
 } // namespace panelui
