@@ -87,7 +87,7 @@ DesignPane::DesignPane(wxWindow* parent, SolarDoc& s, const AskFormPage& askPage
     editor = std::make_unique<DesignViewEditor>(*view);
     editor->openPropertyWizard = [this, askPage](SolarObject* item, const Vars& merged,
                                                  const std::wstring& definition) {
-        // The page edits a copy: the editor writes the values back itself.
+        // The page shows the item's merged values (catalogue and item) on a copy: nothing edited there is kept.
         Vars vars = merged;
         return askPage(sub, item, vars, definition, GetLanguageString(txt::Properties)) != FormPageEnd::NoPage;
     };
