@@ -800,6 +800,7 @@ struct XmlReadOnce::Stream {
     bool atEnd = false;   // the whole file was handed to the parser
     bool failed = false;  // the file cannot be read further, or is not well-formed
     std::wstring path;
+    std::vector<std::string> openNames; // see XmlReadOnce::HandOutOpen
 
     ~Stream() { Stop(); }
     // 1 when the root's start tag is read; 0 when the file is refused (a bound, a file that is not
@@ -819,12 +820,29 @@ struct XmlReadOnce::Stream {
                 return true;
         return false;
     }
-    // Whether child, under a parent still open, is read whole.
+    // Whether child, under a parent still open, may be handed out: read whole, or an element to
+    // be handed out open.
     bool Whole(const xmlNode* child) const
     {
         if (child->next)
             return true;
-        return child->type == XML_ELEMENT_NODE ? !IsOpen(child) : child->type != XML_TEXT_NODE;
+        if (child->type != XML_ELEMENT_NODE)
+            return child->type != XML_TEXT_NODE;
+        return !IsOpen(child) || HandedOpen(child);
+    }
+    // Whether element and each element above it up to the root bear a name of openNames.
+    bool HandedOpen(const xmlNode* element) const
+    {
+        if (openNames.empty())
+            return false;
+        for (const xmlNode* up = element; up && up->type == XML_ELEMENT_NODE; up = up->parent) {
+            if (!up->parent || up->parent->type != XML_ELEMENT_NODE)
+                return up != element; // the root: handed out open anyway
+            const char* name = reinterpret_cast<const char*>(up->name);
+            if (!name || std::find(openNames.begin(), openNames.end(), name) == openNames.end())
+                return false;
+        }
+        return false;
     }
     // The parser freed and the file closed: what was read stays in the tree.
     void Stop();
@@ -1048,6 +1066,9 @@ bool XmlReadOnce::Stream::More()
     const size_t count = last ? pending.size() : cut;
     const int status = xmlParseChunk(ctxt, pending.data(), static_cast<int>(count), last ? 1 : 0);
     pending.erase(0, count);
+    // A long text made the buffer grow: it is not kept for the pieces after it.
+    if (pending.capacity() > 4 * kPiece)
+        std::string(pending).swap(pending);
     atEnd = last;
     if (status != 0 || !ctxt->wellFormed || (last && ctxt->nodeNr > 0))
         failed = true;
@@ -1079,6 +1100,13 @@ XmlReadOnce::~XmlReadOnce()
     const auto found = std::find(readOnceOwners.begin(), readOnceOwners.end(), this);
     if (found != readOnceOwners.end())
         readOnceOwners.erase(found);
+}
+
+void XmlReadOnce::HandOutOpen(std::vector<std::string> names)
+{
+    m_openNames = std::move(names);
+    if (m_stream)
+        m_stream->openNames = m_openNames;
 }
 
 bool XmlReadOnce::Finish(bool showFailure)
@@ -1121,6 +1149,7 @@ bool XmlTree::Load(const std::wstring& path, bool showFailure)
         if (&owner->m_tree == this && !owner->m_stream) {
             auto stream = std::make_unique<XmlReadOnce::Stream>();
             const int started = stream->Start(*this, path, showFailure);
+            stream->openNames = owner->m_openNames;
             if (started > 0)
                 owner->m_stream = std::move(stream);
             if (started >= 0)
@@ -1625,6 +1654,9 @@ void XmlReadOnce::ReleaseRead(const XmlNode* element)
     for (const XmlReadOnce* owner : readOnceOwners)
         readOnce = readOnce || (owner->m_tree.doc == node->doc && node->doc->_private == &owner->m_tree);
     if (!readOnce)
+        return;
+    // An element handed out open is still being read into.
+    if (XmlReadOnce::Stream* stream = streamReading(node->doc); stream && stream->IsOpen(node))
         return;
     if (XmlPartsOnDisk::State* aside = partsOf(node->doc)) {
         if (!aside->PutAside(node))

@@ -60,8 +60,9 @@ class XmlTreeWriter
 // the file up to the start of its root, and XmlNode::FirstChild and Next parse on until the child
 // or sibling asked for is whole (its end tag read), so that a reader who walks the tree in the
 // order of the file, giving back each part once read, never has the whole tree, nor the file's
-// text, in memory. Elements whose end tag is still to come are only handed out as the root and
-// as parents: their attributes are there, their children are reached through FirstChild and Next.
+// text, in memory. Elements whose end tag is still to come are only handed out as the root, as
+// parents and as the elements an owner names (HandOutOpen): their attributes are there, their
+// children are reached through FirstChild and Next.
 // A file the pieces cannot be told about by their bytes (another encoding, a DTD, CDATA, a text
 // beyond kXmlTextByteLimit) is read whole, as without it.
 class XmlReadOnce
@@ -73,8 +74,17 @@ class XmlReadOnce
     XmlReadOnce(const XmlReadOnce&) = delete;
     XmlReadOnce& operator=(const XmlReadOnce&) = delete;
 
+    // Elements named here (before Load), when their parent is the root or itself such an element,
+    // are handed out while their end tag is still to come, as the root is: their attributes are
+    // there, their children are reached through FirstChild and Next, which read on as they need,
+    // so that a long list whose every child is read and given back in turn is never whole in
+    // memory. Only for an owner whose readers walk those elements through FirstChild and Next (a
+    // lookup of their children by name, or their count, would meet only the children read so far).
+    void HandOutOpen(std::vector<std::string> names);
+
     // Frees what element holds (its children; the element, its attributes and line stay) when it
-    // belongs to a parsed tree read once; nothing otherwise. With an XmlPartsOnDisk of the tree,
+    // belongs to a parsed tree read once; nothing otherwise (nor for an element handed out open
+    // before its end tag is read). With an XmlPartsOnDisk of the tree,
     // the part is first put aside as the text Save writes for it.
     static void ReleaseRead(const XmlNode* element);
     // Reads what is left of a file read in pieces: true when the whole file is well-formed (at
@@ -88,6 +98,7 @@ class XmlReadOnce
     friend struct XmlTree;
     XmlTree& m_tree;
     std::unique_ptr<Stream> m_stream;
+    std::vector<std::string> m_openNames;
 };
 
 // For an owner that reads a large tree once and writes it back whole (an unattended run reads a

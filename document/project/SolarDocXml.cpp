@@ -127,7 +127,11 @@ bool SolarDoc::LoadXml(const XmlNode* element)
 
 bool SolarDoc::loadXmlElements(const XmlNode* element, const XmlNode*& current)
 {
-    for (XmlNode* child = XmlNode::FirstChild(element); child; child = XmlNode::Next(child)) {
+    XmlNode* first = XmlNode::FirstChild(element);
+    // Counted from the first part in the tree: a file read in pieces has just read it (with the
+    // parser's buffers for its texts), as a file read whole holds it from the start.
+    t_heapAtLoadStart = platform::HeapBytesInUse();
+    for (XmlNode* child = first; child; child = XmlNode::Next(child)) {
         if (!XmlNode::IsElement(child))
             continue;
         current = child;

@@ -1145,6 +1145,138 @@ TEST_F(XmlFixture, LinePastTheSixteenBitsIsTheElementsOwn)
     tree.Free();
 }
 
+// A project-like file: root, projects, project, its items and its joints (count of each).
+std::string listsDocument(int count, const std::string& brokenJoint = "")
+{
+    std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<document version=\"1.10\">\n  <info><a>1</a></info>\n"
+                       "  <projects>\n    <project id=\"1\" type=\"solar\">\n      <vars><x>1</x></vars>\n"
+                       "      <solarobjects>\n";
+    for (int i = 0; i < count; ++i)
+        text += "        <solarobject id=\"" + std::to_string(i) + "\"><query>q</query></solarobject>\n";
+    text += "      </solarobjects>\n      <joints>\n";
+    for (int i = 0; i < count; ++i) {
+        if (i == count / 2 && !brokenJoint.empty())
+            text += brokenJoint;
+        text += "        <joint object1=\"" + std::to_string(i) + ",1\"><a>" + std::to_string(i) + "</a></joint>\n";
+    }
+    return text + "      </joints>\n    </project>\n  </projects>\n</document>\n";
+}
+
+// The elements of the raw tree under node (what the parser has made of it so far).
+int madeChildren(const XmlNode* node)
+{
+    int n = 0;
+    for (const xmlNode* c = XmlNode::Raw(node)->children; c; c = c->next)
+        n += c->type == XML_ELEMENT_NODE;
+    return n;
+}
+
+// Elements named for an owner are handed out before their end tag only along a line of such
+// elements from the root: then a list walked child by child is never parsed whole, while the tree
+// walked and given back part by part saves to the bytes of the file read whole.
+struct OpenListCase {
+    const char* name;
+    std::vector<std::string> names;
+    bool handedOpen; // the joints reach the reader before their list is read whole
+};
+
+const OpenListCase kOpenListCases[] = {
+    {"NoneNamed", {}, false},
+    {"WholeLine", {"projects", "project", "solarobjects", "joints"}, true},
+    {"ListAloneNotUnderTheRoot", {"joints"}, false},
+    {"LineBrokenAboveTheList", {"projects", "joints"}, false},
+};
+
+class XmlOpenLists : public XmlFixture, public testing::WithParamInterface<OpenListCase>
+{
+};
+
+TEST_P(XmlOpenLists, ListIsWholeOnlyWhenNotHandedOutOpen)
+{
+    constexpr int kCount = 30000; // some 2 MB: many pieces
+    const auto path = app.write("lists.xml", listsDocument(kCount));
+    XmlTree tree;
+    XmlReadOnce once(tree);
+    once.HandOutOpen(GetParam().names);
+    const XmlPartsOnDisk aside(tree, app.path().wstring());
+    ASSERT_TRUE(tree.Load(path.wstring()));
+    const XmlNode* projects = XmlNode::FindChild(tree.root, L"info");
+    ASSERT_NE(projects, nullptr);
+    projects = XmlNode::Next(projects);
+    ASSERT_EQ(XmlNode::GetName(projects), L"projects");
+    const XmlNode* project = XmlNode::FirstChild(projects);
+    ASSERT_NE(project, nullptr);
+    EXPECT_EQ(XmlNode::GetAttribute(project, "type"), L"solar");
+    int items = 0, joints = 0;
+    for (XmlNode* list = XmlNode::FirstChild(project); list; list = XmlNode::Next(list)) {
+        const std::wstring name = XmlNode::GetName(list);
+        for (XmlNode* child = XmlNode::FirstChild(list); child; child = XmlNode::Next(child)) {
+            if (name == L"joints") {
+                if (joints == 0) {
+                    EXPECT_EQ(madeChildren(list) < kCount, GetParam().handedOpen) << madeChildren(list);
+                    if (GetParam().handedOpen) {
+                        // A list still being read is not given back.
+                        XmlReadOnce::ReleaseRead(list);
+                        EXPECT_EQ(XmlNode::GetChildText(child, L"a"), L"0");
+                    }
+                }
+                EXPECT_EQ(XmlNode::GetAttribute(child, "object1"), std::to_wstring(joints) + L",1");
+                ++joints;
+            } else if (name == L"solarobjects") {
+                ++items;
+            }
+            if (name != L"vars")
+                XmlReadOnce::ReleaseRead(child);
+        }
+    }
+    EXPECT_EQ(items, kCount);
+    EXPECT_EQ(joints, kCount);
+    ASSERT_TRUE(once.Finish());
+    ASSERT_TRUE(tree.Save((app.path() / "saved.xml").wstring()));
+    tree.Free();
+    XmlTree reference;
+    ASSERT_TRUE(reference.Load(path.wstring()));
+    ASSERT_TRUE(reference.Save((app.path() / "reference.xml").wstring()));
+    reference.Free();
+    EXPECT_TRUE(TempAppFolder::read(app.path() / "saved.xml") == TempAppFolder::read(app.path() / "reference.xml"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, XmlOpenLists, testing::ValuesIn(kOpenListCases),
+                         [](const testing::TestParamInfo<OpenListCase>& info) { return info.param.name; });
+
+// A list handed out open that breaks halfway ends its walk there, and the file is refused when the
+// rest is read, with the messages of the file read whole.
+TEST_F(XmlFixture, OpenListBrokenHalfwayIsRefusedWhenFinished)
+{
+    constexpr int kCount = 30000;
+    const auto path = app.write("broken-list.xml", listsDocument(kCount, "        <joint><a>1</b></joint>\n"));
+    XmlTree tree;
+    XmlReadOnce once(tree);
+    once.HandOutOpen({"projects", "project", "joints"});
+    ASSERT_TRUE(tree.Load(path.wstring()));
+    const XmlNode* project = XmlNode::FirstChild(XmlNode::Next(XmlNode::FirstChild(tree.root)));
+    ASSERT_NE(project, nullptr);
+    const XmlNode* joints = XmlNode::Next(XmlNode::Next(XmlNode::FirstChild(project)));
+    ASSERT_EQ(XmlNode::GetName(joints), L"joints");
+    int walked = 0;
+    for (XmlNode* child = XmlNode::FirstChild(joints); child; child = XmlNode::Next(child))
+        ++walked;
+    // The joints before the break, as far as the parser handed them over; none past it.
+    EXPECT_GT(walked, 0);
+    EXPECT_LE(walked, kCount / 2);
+    EXPECT_EQ(XmlNode::Next(joints), nullptr);
+    ui.messages.clear();
+    EXPECT_FALSE(once.Finish());
+    EXPECT_EQ(tree.doc, nullptr);
+    const auto refused = messages();
+    ASSERT_EQ(refused.size(), 2u);
+    EXPECT_NE(refused[1].find(L"broken-list.xml"), std::wstring::npos);
+    ui.messages.clear();
+    XmlTree whole;
+    EXPECT_FALSE(whole.Load(path.wstring()));
+    EXPECT_EQ(messages(), refused);
+}
+
 // A reader gives back what it has read only while the tree's owner reads it once; the element
 // keeps its attributes and line.
 TEST_F(XmlFixture, ReleaseReadFreesOnlyTreesReadOnce)
