@@ -28,12 +28,13 @@ void installBatchRunner(const std::wstring& commandLine)
     SetBatchRunner(EseguiBatch);
 }
 
-// The disciplines with their drivers, read by the unattended runs and the windows alike: calc's
-// own, then the solar plant's, which lives above the reports.
+// The disciplines with their drivers, read by the unattended runs and the windows alike: the solar
+// plant's (it lives above the reports), then calc's own. The main window's title names them in
+// this order.
 void installDisciplines()
 {
-    RegisterCalcDrivers();
     RegisterSolarDriver();
+    RegisterCalcDrivers();
 }
 
 // The calculation report's module texts come from the calculation drivers; reports does not

@@ -6,6 +6,7 @@
 #include "core/Log.h"
 #include "core/ResultKeys.h"
 #include "core/Strings.h"
+#include "core/SubProjectTypes.h"
 #include "core/TextConv.h"
 #include "core/TextIds.h"
 #include "core/Vars.h"
@@ -279,7 +280,7 @@ void SolarCaseMessages(SolarDoc* sub, int c, std::vector<std::wstring>& errors, 
         addLines(*project, keys::kCalcDriverError, driverErrors);
         addLines(*project, keys::kCalcDriverWarnings, driverWarnings);
     }
-    if (sub->typeKey == L"solar")
+    if (sub->typeKey == subtype::kSolar)
         RiepilogoSolarBatch(*sub, c, errors, warnings);
     // A check that repeats what the driver already said (the circuit without a circulation unit)
     // is said once, in the driver's words.

@@ -10,6 +10,7 @@
 #include "catalogue/Reimport.h"
 #include "catalogue/Towns.h"
 #include "core/Log.h"
+#include "core/SubProjectTypes.h"
 #include "core/TextIds.h"
 #include "core/UiServices.h"
 #include "document/project/QueryReevaluation.h"
@@ -114,7 +115,7 @@ void ActivateSubProject(TovraDoc* doc, SolarDoc* sub)
     if (!window)
         return;
     if (!sub) {
-        sub = TovraDoc::FindSubProjectByType(doc, L"sim");
+        sub = TovraDoc::FindSubProjectByType(doc, subtype::kSim);
         if (!sub && !doc->subProjects.empty())
             sub = doc->subProjects.front().get();
     }

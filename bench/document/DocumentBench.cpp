@@ -21,6 +21,7 @@
 #include "core/Globals.h"
 #include "core/Log.h"
 #include "core/Strings.h"
+#include "core/SubProjectTypes.h"
 #include "core/Xml.h"
 #include "core/XmlParts.h"
 #include "document/objects/Connection.h"
@@ -96,7 +97,7 @@ class LargeProject : public BenchProject
         TovraDoc doc;
         doc.OnNewDocument();
         doc.info.description = L"Large project";
-        doc.CreateSubProject(1, L"pyr-x", L"3d", L"Home", L"Bench");
+        doc.CreateSubProject(1, subtype::kPyrx, L"3d", L"Home", L"Bench");
         SolarDoc* sub = doc.currentSubDoc;
         for (int i = 0; i < 40; ++i)
             sub->projectVars.Set(fmt::format(L"VAR_{}", i), fmt::format(L"{}.5", i));
@@ -260,7 +261,7 @@ class RealDesign : public BenchProject
         TovraDoc doc;
         doc.OnNewDocument();
         doc.info = sample.info;
-        doc.CreateSubProject(1, L"pyr-x", L"3d", L"Home", L"Bench");
+        doc.CreateSubProject(1, subtype::kPyrx, L"3d", L"Home", L"Bench");
         SolarDoc* sub = doc.currentSubDoc;
         sub->projectVars = from.projectVars;
         bool ok = true;

@@ -50,6 +50,7 @@
 #include "core/Globals.h"
 #include "core/Settings.h"
 #include "core/Strings.h"
+#include "core/SubProjectTypes.h"
 #include "document/model/Model.h"
 #include "document/model/ModelLoader.h"
 #include "document/objects/Object.h"
@@ -142,7 +143,7 @@ class DesignInView
     DesignInView(int n)
     {
         doc.OnNewDocument();
-        doc.CreateSubProject(1, L"pyr-x", L"3d", L"Bench", L"Bench");
+        doc.CreateSubProject(1, subtype::kPyrx, L"3d", L"Bench", L"Bench");
         sub = doc.currentSubDoc;
         const std::vector<std::wstring> ids = modelledItems(40);
         const int across = 16, high = 8;
@@ -344,7 +345,7 @@ class DesignInView
 
   private:
     int m_edits = 0;
-    SolarDoc m_nothing{&doc, L"pyr-x", L"3d", L"Empty", L"Empty"};
+    SolarDoc m_nothing{&doc, subtype::kPyrx, L"3d", L"Empty", L"Empty"};
 };
 
 // The program folder, the catalogue, and one design and one empty view per size, made once and

@@ -76,6 +76,7 @@ TEST(ProgramParts, EveryModeFindsAWholeDiscipline)
         if (IsCalcMode(mode)) {
             EXPECT_NE(discipline->driver, nullptr) << key << " has no driver";
             EXPECT_FALSE(discipline->title.empty()) << key << " has no title for its messages";
+            EXPECT_FALSE(discipline->subProjectName.empty()) << key << " cannot name what a project lacks";
         }
         if (IsQuoteMode(mode)) {
             EXPECT_EQ(discipline->quoteGroup.rfind(L"OFFER_DESIGN", 0), 0u) << key << " prices with no rule group";
@@ -87,7 +88,18 @@ TEST(ProgramParts, EveryModeFindsAWholeDiscipline)
         for (const SubProjectType& type : d.types) {
             EXPECT_TRUE(claimed.insert(type.key).second) << WideToUtf8(type.key) << " is claimed twice";
             EXPECT_NE(GetModuleBit(type.key), 0) << WideToUtf8(type.key) << " has no module bit";
+            EXPECT_FALSE(type.titleWord.empty()) << WideToUtf8(type.key) << " has no word in the window's title";
         }
+    // Disciplines whose types share a module bit share the calculation report's texts: a case of
+    // one reads the other's as its own.
+    for (const Discipline& a : Disciplines())
+        for (const Discipline& b : Disciplines())
+            for (const SubProjectType& ta : a.types)
+                for (const SubProjectType& tb : b.types)
+                    if (GetModuleBit(ta.key) == GetModuleBit(tb.key)) {
+                        EXPECT_EQ(a.reportTexts.what, b.reportTexts.what) << WideToUtf8(ta.key) << WideToUtf8(tb.key);
+                        EXPECT_EQ(a.reportTexts.prefixes, b.reportTexts.prefixes) << WideToUtf8(ta.key);
+                    }
 }
 
 // What the results window takes from the record of a discipline it calculates: a view that fills

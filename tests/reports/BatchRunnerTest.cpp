@@ -7,11 +7,13 @@
 #include "calc/drivers/DriverFrame.h"
 #include "core/Log.h"
 #include "core/Strings.h"
+#include "core/SubProjectTypes.h"
 #include "core/Xml.h"
 #include "document/project/DocumentFiles.h"
 #include "document/project/SolarDoc.h"
 #include "platform/Platform.h"
 #include "reports/batch/BatchServices.h"
+#include "solar/SolarDriver.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -70,6 +72,8 @@ class BatchRunner : public ::testing::Test
             }
         Discipline standIn;
         standIn.title = L"stand-in calculation";
+        standIn.subProjectName = L"solar sub-project";
+        standIn.types = {{.key = subtype::kSolar, .unattended = UnattendedReading::EveryRun}};
         standIn.calcMode = mode;
         standIn.driver = driver;
         RegisterDiscipline(standIn);
@@ -405,6 +409,69 @@ TEST_P(BatchRunnerLoadBound, HoldsForTheValuesMadeOfTheFile)
 
 INSTANTIATE_TEST_SUITE_P(Batch, BatchRunnerLoadBound,
                          ::testing::Values(LoadBound{"BeyondTheBound", 4, true}, LoadBound{"WithinTheBound", 16, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+
+namespace
+{
+
+// A mode run on a project of a type it does not read, or reads but does not calculate or price:
+// refused before anything is written, naming what the project lacks.
+struct OtherType {
+    const char* name;
+    const char* type; // the type of the project's one sub-project
+    UnattendedMode mode;
+    const char* said; // what the run says after the project's path
+};
+
+class BatchRunnerOtherType : public BatchRunner, public ::testing::WithParamInterface<OtherType>
+{
+};
+
+TEST_P(BatchRunnerOtherType, IsRefusedNamingWhatTheProjectLacks)
+{
+    const OtherType& c = GetParam();
+    RegisterSolarDriver();
+    std::string project = kProject;
+    const std::string type = "type=\"pyr-x\"";
+    project.replace(project.find(type), type.size(), std::string("type=\"") + c.type + "\"");
+    folder.write("Projects/house.tovra", project);
+    const std::string before = TempAppFolder::read(file("house.tovra"));
+
+    EXPECT_EQ(EseguiBatch(L"Projects/house.tovra", c.mode, L""), 0);
+    const std::string log = TempAppFolder::read(folder.path() / "test.log");
+    EXPECT_NE(log.find(std::string("house.tovra ") + c.said), std::string::npos) << log;
+    EXPECT_EQ(TempAppFolder::read(file("house.tovra")), before);
+    EXPECT_FALSE(fs::exists(file("house-CALC.json")));
+}
+
+const OtherType kOtherTypes[] = {
+    {"SolarCalculationOfAFlueSystem", "pyr-x", UnattendedMode::SolarCalc,
+     "holds no solar sub-project for the solar calculation (\"/c \", also run for a project path without a switch); "
+     "nothing was changed"},
+    {"FlueCalculationOfASolarPlant", "solar", UnattendedMode::FlueCalc,
+     "holds no flue system for the flue calculation (\"/cc\"); nothing was changed"},
+    {"EquationCalculationOfAFlueSystem", "pyr-x", UnattendedMode::EquationCalc,
+     "holds no equation plant for the equation plant calculation (\"/ce\"); nothing was changed"},
+    {"EquationQuoteOfASolarPlant", "solar", UnattendedMode::EquationQuote,
+     "holds no equation plant for the equation plant quote (\"/pe\"); nothing was changed"},
+    // Types the mode does not read at all.
+    {"SolarCalculationOfAChimney", "zin-do", UnattendedMode::SolarCalc,
+     "holds no sub-project of type solar, equation or pyr-x"},
+    {"CascadeSelectionOfACascadeType", "tar-q", UnattendedMode::CascadeCalc,
+     "holds no sub-project of type solar, equation or pyr-x"},
+    {"FlueCalculationOfAnAirDuct", "veltar", UnattendedMode::FlueCalc,
+     "holds no sub-project of type solar, equation or pyr-x"},
+    {"OfferReportOfAnAirDuct", "veltar", UnattendedMode::OfferReport,
+     "holds no sub-project of type solar, equation or pyr-x"},
+    {"AirDuctQuoteOfASimulation", "sim", UnattendedMode::AirDuctQuote,
+     "holds no sub-project of type solar, equation or pyr-x or veltar"},
+    {"AirDuctQuoteOfAMisspeltType", "Veltar", UnattendedMode::AirDuctQuote,
+     "holds no sub-project of type solar, equation or pyr-x or veltar"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Batch, BatchRunnerOtherType, ::testing::ValuesIn(kOtherTypes),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -289,6 +289,37 @@ TEST_F(CalcReportTest, InteractiveHeaderFromTheCurrentDocument)
     EXPECT_NE(text.find("Progetto\tIMP-7 - "), std::string::npos) << text;
 }
 
+// The solar set reads the solar plants' own texts (SOLAR_...): a case of a solar plant or of the
+// solar pre-sizing gets its report, a case of another discipline's type is refused, the set named
+// as one of the solar plants.
+TEST_F(CalcReportTest, SolarSetIsASetOfTheSolarPlantsAndThePreSizing)
+{
+    struct Row {
+        const char* name;
+        const wchar_t* type;
+        bool written;
+    };
+    const Row rows[] = {
+        {"SolarPlant", L"solar", true},
+        {"SolarPreSizing", L"solar-v", true},
+        {"AirDuct", L"veltar", false},
+        {"EquationPlant", L"equation", false},
+    };
+    for (const Row& row : rows) {
+        auto sub = solarPlant();
+        sub->typeKey = row.type;
+        std::wstring why;
+        bool refused = false;
+        EXPECT_EQ(GeneraRelazioneCalcolo(*sub, 0, L"Solare", L"", nullptr, nullptr, &why, &refused), row.written)
+            << row.name << ": " << WideToUtf8(why);
+        if (row.written)
+            continue;
+        EXPECT_TRUE(refused) << row.name;
+        EXPECT_NE(why.find(L"is a set of another module (it reports solar plants): it reads SOLAR_"), std::wstring::npos)
+            << row.name << ": " << WideToUtf8(why);
+    }
+}
+
 TEST_F(CalcReportTest, TypeFolderWinsAndConfigurationSectionsComeFromIt)
 {
     auto sub = solarPlant();

@@ -2,6 +2,7 @@
 // translated menus and toolbars, New and Open, the enable rules following the document, the
 // layout kept across a close, the start dialog, the open dialog's preview and the About box.
 
+#include "calc/drivers/DriverFrame.h"
 #include "catalogue/CommonDb.h"
 #include "catalogue/Language.h"
 #include "core/Globals.h"
@@ -10,6 +11,7 @@
 #include "core/UiServices.h"
 #include "document/project/SolarDoc.h"
 #include "document/project/TovraDoc.h"
+#include "solar/SolarDriver.h"
 #include "TestSupport.h"
 #include "gui/ExpectModal.h"
 #include "gui/FrameFixture.h"
@@ -86,11 +88,16 @@ class HideToolbar : public wxExpectModalBase<wxDialog>
 };
 
 // A program folder of its own: the shipped pictures, models and the sample project; the texts and
-// the catalogue of the built program.
+// the catalogue of the built program. The disciplines are registered as the program registers them
+// (the title names them).
 class ProgramWindows : public guitest::OwnProgramFolder
 {
   protected:
-    ProgramWindows() : OwnProgramFolder("frame") {}
+    ProgramWindows() : OwnProgramFolder("frame")
+    {
+        RegisterSolarDriver();
+        RegisterCalcDrivers();
+    }
 
     void FillFolder() override
     {
