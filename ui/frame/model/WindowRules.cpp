@@ -3,6 +3,7 @@
 #include "calc/drivers/Discipline.h"
 #include "catalogue/Language.h"
 #include "core/Globals.h"
+#include "core/ListText.h"
 #include "core/Log.h"
 #include "core/Settings.h"
 #include "core/Strings.h"
@@ -15,7 +16,7 @@
 
 bool TranslatedWindowText(const std::wstring& text, std::wstring& out)
 {
-    const int id = ParseLeadingInt(text);
+    const int id = ReadLeadingInt(text);
     if (id == 0)
         return false;
     std::wstring translated = GetLanguageString(id);
@@ -27,7 +28,7 @@ bool TranslatedWindowText(const std::wstring& text, std::wstring& out)
 
 bool TranslatedMenuText(const std::wstring& text, std::wstring& out)
 {
-    const int id = ParseLeadingInt(text);
+    const int id = ReadLeadingInt(text);
     if (id == 0)
         return false;
     std::wstring translated = GetLanguageString(id);
