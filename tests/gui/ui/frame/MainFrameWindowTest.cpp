@@ -13,6 +13,7 @@
 #include "TestSupport.h"
 #include "gui/ExpectModal.h"
 #include "gui/FrameFixture.h"
+#include "gui/GuiDriver.h"
 #include "gui/GuiTestSupport.h"
 #include "ui/frame/AppImages.h"
 #include "ui/frame/Dialogs.h"
@@ -253,7 +254,7 @@ TEST_F(ProgramWindows, ACommandThatThrowsIsSaidOnceAndTheDocumentStaysOpen)
     });
     std::vector<wxString> said;
     const auto pick = [&](size_t messages) {
-        EXPECT_TRUE(guitest::PickMenuCommand(frame, id));
+        EXPECT_TRUE(guitest::PickMenuCommand(frame, MainFrame::WxId(id)));
         guitest::Pump([&] { return said.size() >= messages && runs > 0; }, 5000);
     };
     wxTEST_DIALOG(pick(1), guitest::KeepMessage(&said));
