@@ -1,5 +1,6 @@
 #include "document/drawing/Export2D.h"
 
+#include "core/LanguageText.h"
 #include "core/ItemKeys.h"
 #include "core/ListText.h"
 #include "core/Log.h"
@@ -220,7 +221,7 @@ bool Export2DMetafile(Vars* options, SolarDoc& sub, const std::wstring& path)
     if (!dc) {
         WriteLog(L"ERROR - Export2DMetafile, the metafile {} cannot be created: {}", path,
                  LastMetafileFailure());
-        Ui().MessageBox(L"Unable to create MetaFile", L"Errore!", MB_OK);
+        Ui().MessageBox(GetLanguageString(txt::UnableToCreateMetaFile), GetLanguageString(txt::Error_31813), MB_OK);
         return false;
     }
 

@@ -18,6 +18,7 @@
 #include "ui/frame/Dialogs.h"
 #include "ui/frame/MainFrame.h"
 #include "ui/frame/Translate.h"
+#include "ui/frame/model/CommandFailure.h"
 
 #include <wx/app.h>
 #include <wx/image.h>
@@ -36,6 +37,13 @@ class TovraWxApp : public wxApp
 {
   public:
     bool OnInit() override { return true; }
+    // An exception out of any window's handler (a dialog's button, a pane's event) ends here, at
+    // the event loop's boundary: it is said once, and the program goes on with its documents open.
+    bool OnExceptionInMainLoop() override
+    {
+        ReportCommandFailure(0, std::current_exception());
+        return true;
+    }
 };
 
 // Language texts of the messages about the user's settings.

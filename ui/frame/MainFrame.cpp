@@ -22,6 +22,7 @@
 #include "ui/frame/FrameUi.h"
 #include "ui/frame/Translate.h"
 #include "ui/frame/WindowHooks.h"
+#include "ui/frame/model/CommandFailure.h"
 #include "ui/frame/model/CommandRegistry.h"
 #include "ui/frame/model/RecentFiles.h"
 #include "ui/quote/model/ShellOpen.h"
@@ -693,6 +694,17 @@ void MainFrame::onCommand(wxCommandEvent& event)
 }
 
 void MainFrame::RunCommand(int id)
+{
+    // A command that throws stops there: the failure is said once, and the program and its
+    // documents go on as the command left them, so unsaved work can still be saved.
+    try {
+        runCommand(id);
+    } catch (...) {
+        ReportCommandFailure(id, std::current_exception());
+    }
+}
+
+void MainFrame::runCommand(int id)
 {
     if (id >= kArchiveFirstId && id < kArchiveFirstId + static_cast<int>(m_archive.size())) {
         openArchiveEntry(

@@ -116,6 +116,7 @@ class MainFrame : public wxFrame, private FrameActions
     void placeOnScreen();
     void arrangeToolbarRows();
     void onCommand(wxCommandEvent& event);
+    void runCommand(int id);
     void onUpdate(wxUpdateUIEvent& event);
     FrameState currentState(const FileLookup& exists) const;
     CommandUpdate commandState(int id, const FileLookup& exists) const;

@@ -2,6 +2,7 @@
 // read back byte by byte, the scale and text height, the print options, the square extent, the
 // refusals, and the bitmap made from the written "export2D.emf".
 
+#include "LanguageTexts.h"
 #include "document/ProjectTestSupport.h"
 #include "document/ServicesTestSupport.h"
 
@@ -323,6 +324,7 @@ TEST_F(DrawingTest, EmptyPathIsRefusedWithoutTouchingAnything)
 
 TEST_F(DrawingTest, MetafileThatCannotBeCreatedIsReportedWithoutBlockingABatchRun)
 {
+    const testsupport::ShippedLanguageTexts texts(testsupport::ShippedLanguageTexts::English);
     BatchMode = true;
     place(1, L"STANDARD", 0, 0);
     sub.drawScale = 42;
@@ -330,7 +332,7 @@ TEST_F(DrawingTest, MetafileThatCannotBeCreatedIsReportedWithoutBlockingABatchRu
     EXPECT_FALSE(Export2DMetafile(nullptr, sub, path("no-such-folder/export2D.emf")));
     ASSERT_EQ(state.ui.messages.size(), 1u);
     EXPECT_EQ(state.ui.messages[0].text, L"Unable to create MetaFile");
-    EXPECT_EQ(state.ui.messages[0].caption, L"Errore!");
+    EXPECT_EQ(state.ui.messages[0].caption, L"Error!");
     EXPECT_EQ(state.ui.messages[0].flags, MB_OK);
     EXPECT_EQ(sub.drawScale, 42);
     EXPECT_EQ(sub.drawTextHeight, 7);
