@@ -850,10 +850,12 @@ bool ReadDaeModel(const std::wstring& path, DaeModelData& data, std::wstring& er
         return false;
     }
     // The library's description of COLLADA is built once per process (it costs more than reading
-    // a model) and kept to the end; each file is read into it and closed again.
+    // a model) and kept to the end; each file is read into it and closed again. It is built at the
+    // first file the library reads: a run that reads its models' nodes alone (the XML parse) never
+    // builds it, nor maps the library's pages that build it.
     static std::mutex guard;
-    static DAE* const dae = new DAE(nullptr, nullptr, "1.5.0");
     std::unique_lock<std::mutex> lock(guard, std::defer_lock);
+    DAE* dae = nullptr;
     // One XML parse first: the COLLADA library's own reader can crash on a broken document, so only
     // a well-formed COLLADA 1.5 document that it can place whole is given to it; the unit is taken
     // from this parse as written.
@@ -879,6 +881,8 @@ bool ReadDaeModel(const std::wstring& path, DaeModelData& data, std::wstring& er
             return walk.Run(root);
         }
         lock.lock();
+        static DAE* const library = new DAE(nullptr, nullptr, "1.5.0");
+        dae = library;
         std::wstring why;
         daeMetaElement* meta = dae->getMeta(ColladaDOM150::domCOLLADA::ID());
         if (!meta || !libraryCanPlace(root, meta, why)) {

@@ -110,6 +110,11 @@ void Model::releaseHull()
 
 bool Model::LoadGeometry()
 {
+    if (deferredFaces) {
+        const auto make = std::move(deferredFaces);
+        deferredFaces = nullptr;
+        make(*this);
+    }
     if (!geometryReader)
         return true;
     const auto reader = geometryReader;

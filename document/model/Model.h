@@ -9,6 +9,7 @@
 
 #include "core/maths/Geometry.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -83,13 +84,16 @@ class Model
     // A model read for its nodes and bounding box only (an unattended run, ReadColladaModelNodes)
     // holds the reader of the rest here until LoadGeometry reads it; null for a whole model.
     bool (*geometryReader)(Model& model, const std::wstring& path, std::wstring& error) = nullptr;
+    // A model its owner makes (a flexible pipe's tube) whose faces an unattended run leaves until
+    // something draws them or walks its vertices: LoadGeometry makes them through this, once.
+    std::function<void(Model& model)> deferredFaces;
 
     // Reads the geometry of a model read in part: vertices, indices, normals, planes, edges,
     // materials and the bounding box from geometryReader over sourcePath (a fresh reading; the nodes
     // stay). Whatever draws a model or walks its vertices calls it first. A refusal is logged
     // ("ERROR - LoadModel, ..."); the model then keeps its nodes and box and has no geometry. Either
-    // way geometryReader is null afterwards, so the file is read at most once. Nothing to do (true)
-    // for a whole model.
+    // way geometryReader is null afterwards, so the file is read at most once. Deferred faces are
+    // made (true). Nothing to do (true) for a whole model.
     bool LoadGeometry();
 
     // Appends a connection node frame and its inverse.

@@ -1,5 +1,6 @@
 #include "document/objects/Flessibile.h"
 
+#include "core/Globals.h"
 #include "core/Settings.h"
 #include "document/model/Model.h"
 #include "document/objects/ObjectScene.h"
@@ -169,21 +170,37 @@ bool Flessibile::BuildMesh()
     model->vertexIndices.clear();
     model->normalIndices.clear();
     model->faceCount = 0;
+    // The end directions as they are now: a later change of the ends builds the mesh again.
+    const Vec3 axis0 = FrameAxis(c0.local);
+    const Vec3 axis1 = FrameAxis(c1.local);
+    if (BatchMode)
+        model->deferredFaces = [this, axis0, axis1, r, ri](Model& into) { makeTube(into, axis0, axis1, r, ri); };
+    else {
+        model->deferredFaces = nullptr;
+        makeTube(*model, axis0, axis1, r, ri);
+    }
+    dropCollisionShape();
+    return true;
+}
+
+void Flessibile::makeTube(Model& into, const Vec3& axis0, const Vec3& axis1, double r, double ri) const
+{
+    const int m = static_cast<int>(centreline.size());
     const auto ringPoints = static_cast<size_t>(m * kTubeSides);
-    model->vertices.reserve(ringPoints);
-    model->normals.reserve(ringPoints);
-    model->vertexIndices.reserve(ringPoints * 6); // two triangles per side between two rings
+    into.vertices.reserve(ringPoints);
+    into.normals.reserve(ringPoints);
+    into.vertexIndices.reserve(ringPoints * 6); // two triangles per side between two rings
     const RingAngles& ring = ringAngles();
     Vec3 u, v, tangent, previous;
     for (int k = 0; k < m; ++k) {
         if (k == 0) {
-            tangent = FrameAxis(c0.local);
+            tangent = axis0;
             Vec3 d = tangent;
             const Vec3 q = PerpendicularVector(d);
             u = normalized(Cross(q, tangent));
             v = normalized(Cross(tangent, u));
         } else {
-            tangent = k == m - 1 ? FrameAxis(c1.local) : normalized(centreline[k + 1] - centreline[k - 1]);
+            tangent = k == m - 1 ? axis1 : normalized(centreline[k + 1] - centreline[k - 1]);
             const double dot = Dot(previous, tangent);
             const double angle = dot > 1 ? 0.0 : (dot < -1 ? kPi : std::acos(dot));
             if (std::fabs(angle) > 0.01) {
@@ -197,21 +214,19 @@ bool Flessibile::BuildMesh()
         const double rho = k % 2 == 0 ? ri : r;
         for (int j = 0; j < kTubeSides; ++j) {
             const Vec3 dir = u * ring.cosine[j] + v * ring.sine[j];
-            model->normals.push_back(dir);
-            model->vertices.push_back(centreline[k] + dir * rho);
+            into.normals.push_back(dir);
+            into.vertices.push_back(centreline[k] + dir * rho);
         }
         if (k > 0) {
             const int ring = k * kTubeSides, prev = (k - 1) * kTubeSides;
             for (int j = 0; j < kTubeSides; ++j) {
                 const int j1 = (j + 1) % kTubeSides;
-                model->AddTriangle(ring + j, prev + j, ring + j1);
-                model->AddTriangle(ring + j1, prev + j, prev + j1);
+                into.AddTriangle(ring + j, prev + j, ring + j1);
+                into.AddTriangle(ring + j1, prev + j, prev + j1);
             }
         }
     }
-    model->normalIndices = model->vertexIndices;
-    dropCollisionShape();
-    return true;
+    into.normalIndices = into.vertexIndices;
 }
 
 void Flessibile::dropCollisionShape()
@@ -229,6 +244,7 @@ void Flessibile::buildCollisionShape()
 {
     // One convex hull per tube segment (two neighbouring rings): a bent pipe is not convex as a
     // whole, so a single hull would report collisions inside its bend.
+    model->LoadGeometry();
     m_shape = std::make_unique<btCompoundShape>(false);
     m_segments.clear();
     const int rings = static_cast<int>(model->vertices.size()) / kTubeSides;

@@ -47,7 +47,9 @@ class Flessibile : public Object
 
     // Samples the curve, sets the model's box to the control points' box and rebuilds the tube
     // (model vertices: kTubeSides ring points per sample; normals; triangles of the quad strips).
-    // False without control points. Throws std::out_of_range with fewer than two connection points.
+    // An unattended run draws no tube: there the tube is left to Model::LoadGeometry, which
+    // whatever draws the model or walks its vertices calls first. False without control points.
+    // Throws std::out_of_range with fewer than two connection points.
     bool BuildMesh();
     // Re-derives the end frames from the curve (mode 1: the end only; -1, 0: both, and re-bases the
     // pipe on its start), then rebuilds the tube (BuildMesh). Other modes do nothing.
@@ -69,6 +71,9 @@ class Flessibile : public Object
     PoseStep poseStep(int step, std::vector<Object*>& follow) override;
 
   private:
+    // The tube's rings around the centreline, the first and last turned to the end directions
+    // axis0 and axis1, into model's vertices, normals and triangles.
+    void makeTube(Model& into, const Vec3& axis0, const Vec3& axis1, double r, double ri) const;
     // Reshape without the tube: the end frames (and the pipe's frame) only.
     void reframe(int mode);
     // The mesh changed: the hulls go (the collision world lets go of them first) and are made

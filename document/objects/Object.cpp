@@ -189,6 +189,27 @@ bool Object::AddConnection(const Connection& point)
                  vars.GetText(keys::kName), kMaxConnections);
         return false;
     }
+    if (connections.size() == connections.capacity()) {
+        // A larger store: the points are copied (a copy has no joint), then each joint moves to
+        // the point's new place, so the old points' ends leave it be.
+        std::vector<Connection> moved;
+        moved.reserve(connections.size() + 1);
+        for (Connection& old : connections) {
+            Connection& now = moved.emplace_back(old);
+            if (Joint* joint = old.joint) {
+                if (joint->first == &old)
+                    joint->first = &now;
+                if (joint->second == &old)
+                    joint->second = &now;
+                now.joint = joint;
+                old.joint = nullptr;
+            }
+            now.stamp = old.stamp;
+            now.selected = old.selected;
+            now.writtenMark = old.writtenMark;
+        }
+        connections.swap(moved);
+    }
     connections.emplace_back(point);
     Connection& c = connections.back();
     c.id = static_cast<int32_t>(connections.size());

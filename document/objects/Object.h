@@ -12,7 +12,6 @@
 
 #include <array>
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <vector>
 
@@ -63,9 +62,10 @@ class Object
     float appliedElongation = 1.0f; // the elongation already applied to the connection points
     float elongation = 1.0f;
     float height = 0.0f;
-    // The catalogue connection points in catalogue order (a deque: addresses stay valid, joints
-    // point to them), at most kMaxConnections.
-    std::deque<Connection> connections;
+    // The catalogue connection points in catalogue order, at most kMaxConnections. Joints point to
+    // them: points are added through AddConnection, which keeps the joints when the storage moves
+    // (the item's build reserves the catalogue's count first, so it does not move then).
+    std::vector<Connection> connections;
     // One group per connection point; group g holds the accessory connections made at point g.
     std::vector<std::vector<Connection*>> accessoryGroups;
     Vars vars;

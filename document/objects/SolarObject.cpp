@@ -20,6 +20,7 @@
 #include "document/project/TovraDoc.h"
 
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <stdexcept>
@@ -237,6 +238,16 @@ bool SolarObject::BuildObject(int objid)
     const bool plain = object->geometryKind == kGeometryModel;
     bool boxed = false; // a stand-in box: it has no connection nodes to compare
     if (plain && DocumentModelLoader()) {
+        // The model names are read as GetText reads them: a name the catalogue item lacks (most
+        // have no 2-D model) is added with an empty value, which the saved object keeps. The set
+        // was copied exactly as large as its entries: room is made for just those, not for the
+        // eighth more a growing set takes, as thousands of items each keep theirs.
+        Vars& own = object->vars;
+        const size_t lacking = (own.Contains(keys::kSolarM3d) ? 0 : 1) + (own.Contains(keys::kSolarM2d) ? 0 : 1);
+        if (own.names.size() + lacking > std::min(own.names.capacity(), own.values.capacity())) {
+            own.names.reserve(own.names.size() + lacking);
+            own.values.reserve(own.names.size() + lacking);
+        }
         std::wstring file = object->vars.GetText(keys::kSolarM3d);
         const std::wstring file2d = object->vars.GetText(keys::kSolarM2d);
         if (file.empty() || (owner->viewKind == L"2d" && !file2d.empty()))
@@ -278,6 +289,7 @@ bool SolarObject::BuildObject(int objid)
         discardObject(owner, object);
         return false;
     }
+    object->connections.reserve(static_cast<size_t>(std::min(count, kMaxConnections)));
     for (int i = 0; i < count; ++i) {
         Connection point;
         point.id = i + 1;
@@ -368,10 +380,17 @@ bool SolarObject::LoadXml(const XmlNode* node)
 {
     if (!node)
         return false;
-    if (XmlNode* vars = XmlNode::FindChild(node, L"varsDbObj"))
+    if (XmlNode* vars = XmlNode::FindChild(node, L"varsDbObj")) {
+        // Room for exactly the saved entries: thousands of items each keep their set.
+        size_t saved = varsDbObj.names.size();
+        for (XmlNode* child = XmlNode::FirstChild(vars); child; child = XmlNode::Next(child))
+            saved += XmlNode::IsElement(child) ? 1 : 0;
+        varsDbObj.names.reserve(saved);
+        varsDbObj.values.reserve(saved);
         for (XmlNode* child = XmlNode::FirstChild(vars); child; child = XmlNode::Next(child))
             if (XmlNode::IsElement(child))
                 varsDbObj.Set(XmlNode::GetName(child), XmlNode::GetText(child));
+    }
     if (!XmlNode::FindChild(node, L"object"))
         return false;
     if (object)

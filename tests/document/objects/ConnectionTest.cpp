@@ -174,6 +174,66 @@ TEST_F(ConnectFixture, MoveShiftsTheTwoSideMatricesInOppositeY)
     ExpectVecNear(FramePosition(b->GetJointMatrix()), Vec3(0, 1, 0), 1e-12);
 }
 
+// Points are added to objects already joined (each AddConnection past the room held moves the
+// points): every joint still links the two points where they now are, with its serial, sides and
+// the point's own state.
+TEST_F(ConnectFixture, PointsAddedAfterJoiningKeepTheJoints)
+{
+    Connection::Connect(&first->connections[0], &second->connections[0]);
+    ASSERT_NE(first->connections[0].joint, nullptr);
+    first->connections[0].selected = true;
+    // A second joint inside first itself, to the point added next.
+    first->AddConnection(point(Matrice::Translation(0, 3, 0), L""));
+    Connection::Connect(&first->connections[1], &first->connections[0]);
+    for (int i = 0; i < 6; ++i) {
+        first->AddConnection(point(Matrice::Translation(0, 4.0 + i, 0), L""));
+        second->AddConnection(point(Matrice::Translation(0, 4.0 + i, 0), L""));
+    }
+    ASSERT_EQ(first->connections.size(), 8u);
+    Connection& a = first->connections[0];
+    Connection& b = second->connections[0];
+    // Connecting first[1] onto first[0] took first[0]'s earlier joint away.
+    EXPECT_EQ(b.joint, nullptr);
+    ASSERT_NE(a.joint, nullptr);
+    EXPECT_EQ(a.joint->first, &first->connections[1]);
+    EXPECT_EQ(a.joint->second, &a);
+    EXPECT_EQ(first->connections[1].joint, a.joint);
+    EXPECT_EQ(a.GetPartner(), &first->connections[1]);
+    EXPECT_TRUE(a.selected);
+
+    // A joint across two objects survives both objects' points moving.
+    Connection::Connect(&second->connections[3], &first->connections[5]);
+    Joint* across = second->connections[3].joint;
+    ASSERT_NE(across, nullptr);
+    const int acrossSerial = across->serial;
+    across->matrix1 = Matrice::Translation(0, 0, 7);
+    for (int i = 0; i < 8; ++i) {
+        first->AddConnection(point(Matrice(), L""));
+        second->AddConnection(point(Matrice(), L""));
+    }
+    EXPECT_EQ(first->connections.size(), static_cast<size_t>(kMaxConnections));
+    EXPECT_FALSE(first->AddConnection(point(Matrice(), L""))); // the limit holds
+    Connection& c = second->connections[3];
+    Connection& d = first->connections[5];
+    ASSERT_NE(c.joint, nullptr);
+    EXPECT_EQ(c.joint, d.joint);
+    EXPECT_EQ(c.joint->serial, acrossSerial);
+    EXPECT_EQ(c.joint->first, &c);
+    EXPECT_EQ(c.joint->second, &d);
+    ExpectVecNear(FramePosition(c.joint->matrix1), Vec3(0, 0, 7), 0);
+    EXPECT_EQ(c.GetPartner(), &d);
+    EXPECT_EQ(d.GetPartner(), &c);
+    EXPECT_EQ(first->connections[1].GetPartner(), &first->connections[0]);
+    EXPECT_EQ(d.owner, first);
+    EXPECT_EQ(d.id, 6);
+    ASSERT_EQ(second->connections.size(), 15u);
+    EXPECT_EQ(second->connections[14].id, 15);
+    // Deleting the objects afterwards clears each side once (no stale partner left).
+    s.scene.RemoveObject(first, false);
+    s.owned[0].reset();
+    EXPECT_EQ(second->connections[3].joint, nullptr);
+}
+
 TEST_F(ConnectFixture, DeletingAnObjectClearsItsPartnersJoint)
 {
     Connection* b = &second->connections[0];

@@ -1,6 +1,9 @@
 // The flexible pipe: its B-spline centreline, tube mesh, reshaping, point moves and pose pass.
 
+#include "core/Globals.h"
 #include "document/DocumentTestSupport.h"
+
+#include <btBulletCollisionCommon.h>
 
 #include <gtest/gtest.h>
 
@@ -103,6 +106,55 @@ TEST_F(PipeFixture, RingsStayAcrossTheCentreline)
             EXPECT_NEAR(Dot(radial, t), 0.0, 0.04 * 0.2) << "sample " << k;
         }
     }
+}
+
+// An unattended run draws no tube: the pipe's centreline, size and box are made at once, its faces
+// when something draws the model or walks its vertices (Model::LoadGeometry), from the pipe as it
+// was last shaped; a later reshape before that drops the faces of the earlier shape.
+TEST_F(PipeFixture, UnattendedRunMakesTheTubeFacesWhenFirstAsked)
+{
+    BatchMode = true;
+    pipe = makePipe({Vec3(0, 0, 0), Vec3(0, 1, 0), Vec3(0, 2, 0)});
+    pipe->points = {Vec3(0, 0, 0), Vec3(0, 1, 0), Vec3(1, 2, 0)};
+    pipe->Reshape(-1);
+    BatchMode = false;
+    ASSERT_EQ(pipe->centreline.size(), 12u);
+    EXPECT_FLOAT_EQ(pipe->outerDiameter, 80.0f);
+    ExpectVecNear(pipe->model->bboxMax, Vec3(1, 2, 0), 1e-12);
+    EXPECT_TRUE(pipe->model->vertices.empty());
+    EXPECT_EQ(pipe->model->faceCount, 0u);
+
+    ASSERT_TRUE(pipe->model->LoadGeometry());
+    ASSERT_EQ(pipe->model->vertices.size(), 12u * kTubeSides);
+    EXPECT_EQ(pipe->model->faceCount, 11u * kTubeSides * 2);
+    EXPECT_EQ(pipe->model->normalIndices, pipe->model->vertexIndices);
+    // The rings follow the bent centreline at the outer radius (0.08 m across), the first one
+    // square to the start's axis (y).
+    for (size_t k = 0; k < pipe->centreline.size(); ++k)
+        for (int j = 0; j < kTubeSides; ++j)
+            EXPECT_NEAR(Length(pipe->model->vertices[k * kTubeSides + j] - pipe->centreline[k]), 0.04, 1e-9);
+    for (int j = 0; j < kTubeSides; ++j)
+        EXPECT_NEAR(pipe->model->vertices[j].y, 0.0, 1e-9);
+    // Asked again, nothing is added.
+    EXPECT_TRUE(pipe->model->LoadGeometry());
+    EXPECT_EQ(pipe->model->vertices.size(), 12u * kTubeSides);
+}
+
+// The collision hulls of a pipe whose faces wait are made from its faces, made for them.
+TEST_F(PipeFixture, UnattendedRunPipeStillGetsItsCollisionHulls)
+{
+    BatchMode = true;
+    pipe = makePipe({Vec3(0, 0, 0), Vec3(0, 1, 0), Vec3(0, 2, 0)});
+    BatchMode = false;
+    btCollisionShape* shape = pipe->CollisionShape();
+    ASSERT_NE(shape, nullptr);
+    btVector3 low, high;
+    btTransform identity;
+    identity.setIdentity();
+    shape->getAabb(identity, low, high);
+    // The tube 2 m long up y and 0.08 m across, in collision units (times 100), with a small margin.
+    EXPECT_NEAR(high.y() - low.y(), 200.0, 1.0);
+    EXPECT_NEAR(high.x() - low.x(), 8.0, 1.0);
 }
 
 struct ColourCase {
