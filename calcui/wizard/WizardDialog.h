@@ -11,6 +11,7 @@
 #include <functional>
 #include <vector>
 
+class SolarObject;
 class GridFormWindow;
 class wxButton;
 class wxCheckBox;
@@ -109,5 +110,6 @@ class WizardDialog : public wxDialog
 // Finish runs the calculation and opens its results. Returns the end code.
 int RunCalculationWizard(wxWindow* parent, SolarDoc& sub, int mode);
 
-// Installs the wizard of one placed item ("Wizard CALCOLO") as the document's hook.
-void InstallCalculationWizard();
+// The wizard of one placed item ("Wizard CALCOLO"): the documents' calculation wizard
+// (DocumentServices::calcWizard), given them by the program's composition root.
+void RunObjectWizard(SolarDoc& sub, SolarObject* item);

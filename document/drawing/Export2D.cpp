@@ -303,8 +303,3 @@ bool Export2DMetafile(Vars* options, SolarDoc& sub, const std::wstring& path)
     }
     return true;
 }
-
-void InstallExport2DMetafile()
-{
-    Export2DMetafileHook() = &Export2DMetafile;
-}

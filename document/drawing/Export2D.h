@@ -37,7 +37,3 @@ Draw2DDimensionsFn& DisegnaQuote2DHook();
 // metafile cannot be created: that is reported as "Unable to create MetaFile" (caption
 // "Errore!") through the UI services, which never block an unattended run; sub is then unchanged.
 bool Export2DMetafile(Vars* options, SolarDoc& sub, const std::wstring& path);
-
-// Installs Export2DMetafile as the document's Export2DMetafileHook (the Print command of a 2-D
-// sub-project). Called at start-up.
-void InstallExport2DMetafile();

@@ -236,14 +236,14 @@ bool SolarObject::BuildObject(int objid)
     const std::wstring type = object->ObjType();
     const bool plain = object->geometryKind == kGeometryModel;
     bool boxed = false; // a stand-in box: it has no connection nodes to compare
-    if (plain && DocumentModelLoader()) {
+    if (plain && owner->services.modelLoader) {
         std::wstring file = object->vars.GetText(keys::kSolarM3d);
         const std::wstring file2d = object->vars.GetText(keys::kSolarM2d);
         if (file.empty() || (owner->viewKind == L"2d" && !file2d.empty()))
             file = file2d;
         const Vec3 colour = type == L"ACCESSORY" ? colourSetting(L"colorLineAcc", L"0.5 1 1", Vec3(0.5, 1, 1))
                                                  : colourSetting(L"colorLineStd", L"0 0 0.8", Vec3(0, 0, 0.8));
-        object->model = DocumentModelLoader()(file, colour);
+        object->model = owner->services.modelLoader(file, colour);
         // An unattended run calculates and quotes without a model (the loader has logged why);
         // only its drawings lack the item. Dropping the item would change the results.
         // Interactively the item stays too, drawn as its bounding box, and the user is told which
@@ -328,8 +328,8 @@ bool SolarObject::SetCandidate(int objid)
 
 void SolarObject::ShowCalcWizard()
 {
-    if (CalcWizardHook() && owner)
-        CalcWizardHook()(*owner, this);
+    if (owner && owner->services.calcWizard)
+        owner->services.calcWizard(*owner, this);
 }
 
 std::wstring SolarObject::GetDisplayName()

@@ -28,14 +28,12 @@ struct ShippedDrawing : projtest::ShippedCatalogueTest {
         m_savedQhull = QhullProgram();
         QhullProgram() = (work() / "no-hull-program").string();
         ModelCache().clear();
-        InstallModelLoader();
         InstallDrawing2D();
         BatchMode = true;
     }
     void TearDown() override
     {
         BatchMode = false;
-        DocumentModelLoader() = nullptr;
         Disegna2DHook() = nullptr;
         DisegnaQuote2DHook() = nullptr;
         ModelCache().clear();
@@ -68,6 +66,7 @@ int lineRecords(const std::string& file)
 TEST_F(ShippedDrawing, UnattendedItemsGetTheirModelsAndTheMetafileShowsThem)
 {
     SolarDoc drawing(nullptr, L"pyr-x", L"2d", L"#1524", L"");
+    drawing.services.modelLoader = &LoadModel; // as the program's documents read them
     SolarObject* terminal = drawing.AddSolarObject(
         L"SELECT objid FROM objects WHERE varname='NAME' AND varvalue='Terminale aperto Inox parete singola DN 80'",
         L"");

@@ -71,7 +71,8 @@ std::wstring SettingsStartMessage()
     return text;
 }
 
-MainFrame* StartMainWindow(bool showStartDialog, bool& mainWindowShown, const std::vector<std::wstring>& documents)
+MainFrame* StartMainWindow(const DocumentServices& services, bool showStartDialog, bool& mainWindowShown,
+                           const std::vector<std::wstring>& documents)
 {
     // The placeholder icon first, so that it holds index 0.
     AppImages::Get().GetIconIndex(L"Data/Icons/NoIcon.bmp");
@@ -84,7 +85,7 @@ MainFrame* StartMainWindow(bool showStartDialog, bool& mainWindowShown, const st
     // toolkit's own labels too.
     LoadToolkitTranslations();
     InstallStockButtonTranslation();
-    auto* frame = new MainFrame;
+    auto* frame = new MainFrame(services);
     TranslateWindow(frame);
     WriteLog(L"Inizializzazione del sistema completata.");
     if (wxTheApp)
@@ -140,7 +141,8 @@ MainFrame* StartMainWindow(bool showStartDialog, bool& mainWindowShown, const st
     return frame;
 }
 
-int RunInteractiveProgram(bool& mainWindowShown, const std::vector<std::wstring>& documents)
+int RunInteractiveProgram(const DocumentServices& services, bool& mainWindowShown,
+                          const std::vector<std::wstring>& documents)
 {
     static char arg0[] = "Tovra3D";
     static char* argv[] = {arg0, nullptr};
@@ -156,7 +158,7 @@ int RunInteractiveProgram(bool& mainWindowShown, const std::vector<std::wstring>
     std::setlocale(LC_NUMERIC, "C");
     wxTheApp->CallOnInit();
     wxInitAllImageHandlers();
-    if (!StartMainWindow(true, mainWindowShown, documents)) {
+    if (!StartMainWindow(services, true, mainWindowShown, documents)) {
         wxEntryCleanup();
         return 1;
     }

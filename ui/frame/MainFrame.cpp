@@ -297,7 +297,8 @@ const char* const kRecentGroup = "/Recent File List/File";
 
 } // namespace
 
-MainFrame::MainFrame() : wxFrame(nullptr, wxID_ANY, "TOVRA", wxDefaultPosition, wxSize(1024, 720))
+MainFrame::MainFrame(const DocumentServices& documents)
+    : wxFrame(nullptr, wxID_ANY, "TOVRA", wxDefaultPosition, wxSize(1024, 720)), m_documentServices(documents)
 {
     WriteLog(L"Inizializzazione finestra principale.");
     instance() = this;
@@ -916,7 +917,7 @@ void MainFrame::writePreview(TovraDoc* doc)
 TovraDoc* MainFrame::NewDocument()
 {
     static int untitled = 0;
-    TovraDoc* doc = m_docs.Add(std::make_unique<TovraDoc>());
+    TovraDoc* doc = m_docs.Add(std::make_unique<TovraDoc>(m_documentServices));
     new DocumentWindow(m_documents, this, doc);
     doc->OnNewDocument();
     doc->SetTitle(L"Documento " + std::to_wstring(++untitled));
@@ -926,7 +927,7 @@ TovraDoc* MainFrame::NewDocument()
 
 bool MainFrame::OpenDocumentFile(const std::wstring& path)
 {
-    TovraDoc* doc = m_docs.Add(std::make_unique<TovraDoc>());
+    TovraDoc* doc = m_docs.Add(std::make_unique<TovraDoc>(m_documentServices));
     auto* window = new DocumentWindow(m_documents, this, doc);
     window->Hide();
     if (!doc->OnOpenDocument(path)) {

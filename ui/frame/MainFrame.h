@@ -11,6 +11,7 @@
 // written when it closes.
 
 #include "catalogue/ArchiveMenu.h"
+#include "document/project/DocumentServices.h"
 #include "ui/frame/model/FrameCommands.h"
 #include "ui/frame/model/WindowRules.h"
 
@@ -39,7 +40,9 @@ void GetOpenDocuments(std::list<TovraDoc*>& out);
 class MainFrame : public wxFrame, private FrameActions
 {
   public:
-    MainFrame();
+    // documents: what each document the frame makes calls above the document (its models, the
+    // calculation wizard, the 2-D drawing, the flue assembly).
+    explicit MainFrame(const DocumentServices& documents);
     ~MainFrame() override;
 
     // The one main frame while it exists.
@@ -152,6 +155,7 @@ class MainFrame : public wxFrame, private FrameActions
     wxNotebook* m_documents = nullptr;
     wxChoice* m_gridSnap = nullptr;
     wxGauge* m_gauge = nullptr;
+    DocumentServices m_documentServices;
     OpenDocumentList m_docs;
     ArchiveMenuEntries m_archive;
     // The files the commands' update rules looked for during this pass of idle updates (the manual,

@@ -120,7 +120,6 @@ class DrawingTest : public ::testing::Test
     {
         Disegna2DHook() = nullptr;
         DisegnaQuote2DHook() = nullptr;
-        Export2DMetafileHook() = nullptr;
     }
     SolarObject* place(int id, const wchar_t* objType, float x, float y)
     {
@@ -141,7 +140,7 @@ TEST_F(DrawingTest, PrintWritesAValidMetafileWithThePensAndTheFrame)
     place(1, L"STANDARD", 0, 0);
     place(2, L"STANDARD", 3.2f, 6.7f);
     place(3, L"ACCESSORY", 1.6f, 3.0f);
-    InstallExport2DMetafile();
+    sub.services.export2DMetafile = &Export2DMetafile; // the program's print of a 2-D sub-project
     ASSERT_TRUE(sub.is2d);
     sub.Print();
 

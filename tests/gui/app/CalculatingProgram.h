@@ -34,7 +34,8 @@ class CalculatingProgram : public guitest::OwnProgramFolder
         RegisterCalcDrivers();
         RegisterSolarDriver();
         InstallDrawing2D();
-        InstallFlueAssembly();
+        documentServices.flueAssembly = &GenerateFlueAssembly;
+        documentServices.flueDesignElements = &PlaceFlueDesignElements;
     }
 };
 
