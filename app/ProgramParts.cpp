@@ -3,7 +3,6 @@
 #include "assembly/Drawing2D.h"
 #include "assembly/generation/FlueAssembly.h"
 #include "calc/drivers/DriverFrame.h"
-#include "document/drawing/Export2D.h"
 #include "document/model/ModelLoader.h"
 #include "reports/batch/BatchRunner.h"
 #include "solar/SolarBatchChecks.h"
@@ -25,7 +24,7 @@ DocumentServices documentServices()
 {
     DocumentServices services;
     services.modelLoader = &LoadModel;                       // the catalogue's models
-    services.export2DMetafile = &Export2DMetafile;           // the 2-D print, "/pc" and the flue report
+    services.export2DMetafile = &PrintDrawing2D;             // the 2-D print, "/pc", the reports
     services.flueAssembly = &GenerateFlueAssembly;           // the windows' flue quote
     services.flueDesignElements = &PlaceFlueDesignElements; // the elements the flue report bills
     return services;
@@ -46,9 +45,6 @@ BatchServices batchServices(const std::wstring& commandLine)
 ProgramServices AssembleProgram(const std::wstring& commandLine)
 {
     installDisciplines();
-    // The items and dimension lines of a 2-D drawing are drawn by assembly/, below which the
-    // drawing itself lives (document/drawing/Export2D.h).
-    InstallDrawing2D();
     return ProgramServices{documentServices(), batchServices(commandLine)};
 }
 

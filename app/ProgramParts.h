@@ -23,8 +23,7 @@ struct ProgramServices {
     BatchServices batch;
 };
 
-// Registers the disciplines, installs the 2-D drawing of the document's drawings, and returns the
-// services; call once per process, before CTovraApp::InitInstance. commandLine is the one the run was
+// Registers the disciplines and returns the program's services; call once per process, before CTovraApp::InitInstance. commandLine is the one the run was
 // started with (the batch runner keeps it for its traces).
 ProgramServices AssembleProgram(const std::wstring& commandLine);
 

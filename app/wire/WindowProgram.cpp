@@ -3,6 +3,7 @@
 #include "app/wire/DesignWiring.h"
 #include "app/wire/DialogWiring.h"
 #include "calcui/wizard/WizardDialog.h"
+#include "core/UiServices.h"
 #include "ui/frame/InteractiveStart.h"
 #include "view3d/gl/ModelDrawing.h"
 
@@ -17,7 +18,7 @@ void InstallWindowLayer(ProgramServices& services, ProgramStart& start, WindowSt
     services.documents.calcWizard = &RunObjectWizard;
     start.interactive = [&services, run = std::move(run)](bool& mainWindowShown,
                                                            const std::vector<std::wstring>& documents) {
-        return run(services.documents, mainWindowShown, documents);
+        return run(FrameServices{services.documents, &SetUi}, mainWindowShown, documents);
     };
     start.startRefusal = ShowStartRefusal;
 }

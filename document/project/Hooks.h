@@ -79,7 +79,3 @@ std::wstring& LoadErrorText();
 // "(xN)" when N items gave it; after maxLines distinct lines, one line counting the problems left
 // out (language text 27100), so the message stays as short as the design is long.
 std::wstring LoadErrorSummary(const std::wstring& lines, size_t maxLines = 10);
-
-// Installs the catalogue loaders of the object scene and the sub-project name reader. Called at
-// start-up; sub-projects also call it when they are made, so it is idempotent.
-void InstallDocumentHooks();

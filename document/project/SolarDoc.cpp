@@ -126,14 +126,6 @@ int SolarDoc::GeneraDaConfDraw(SolarDoc* source, SolarDoc* target)
     return generate(source, target, BatchMode, failure);
 }
 
-void InstallDocumentHooks()
-{
-    if (!SceneItemLoader())
-        SceneItemLoader() = &loadItemVars;
-    if (!SceneDocumentName())
-        SceneDocumentName() = &solarDocName;
-}
-
 // ---------------------------------------------------------------------------------------------
 // Life cycle
 
@@ -141,10 +133,11 @@ SolarDoc::SolarDoc(TovraDoc* ownerDoc, const std::wstring& type, const std::wstr
                    const std::wstring& parent)
     : owner(ownerDoc), typeKey(type), viewKind(view), subName(name), parentName(parent)
 {
-    InstallDocumentHooks();
     if (owner)
         services = owner->services;
     scene.document = this;
+    scene.loadItem = &loadItemVars;
+    scene.documentName = &solarDocName;
     is2d = EqualsNoCase(viewKind, L"2d") ? 1 : 0;
     isWide3d = EqualsNoCase(viewKind, L"3d") && EqualsNoCase(subName, L"#1523") ? 1 : 0;
 

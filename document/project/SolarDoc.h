@@ -146,11 +146,11 @@ class SolarDoc : public TovraSubDoc
                                           const std::wstring& resultName);
     int FindObjectsByName(std::vector<SolarObject*>& out, const std::wstring& query, int defined) const;
 
-    // --- flue assembly generation (target's services.flueAssembly) ---
+    // --- flue assembly generation ---
     // The flue design of source (null: the document's "Home" sub-project) assembled from its
     // configuration into target, then quoted on source with target as the design. 1 when done;
-    // 0 when it failed (the reason is logged and, outside unattended runs, shown) or the
-    // generation is not installed.
+    // 0 when it failed (the reason is logged and, outside unattended runs, shown) or target
+    // has no flue assembly among its services.
     static int GeneraDaConfDraw(SolarDoc* source, SolarDoc* target);
 
     // --- preparation before an unattended run (document/BatchPrep.h) ---

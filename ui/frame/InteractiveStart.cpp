@@ -71,7 +71,7 @@ std::wstring SettingsStartMessage()
     return text;
 }
 
-MainFrame* StartMainWindow(const DocumentServices& services, bool showStartDialog, bool& mainWindowShown,
+MainFrame* StartMainWindow(const FrameServices& services, bool showStartDialog, bool& mainWindowShown,
                            const std::vector<std::wstring>& documents)
 {
     // The placeholder icon first, so that it holds index 0.
@@ -141,7 +141,7 @@ MainFrame* StartMainWindow(const DocumentServices& services, bool showStartDialo
     return frame;
 }
 
-int RunInteractiveProgram(const DocumentServices& services, bool& mainWindowShown,
+int RunInteractiveProgram(const FrameServices& services, bool& mainWindowShown,
                           const std::vector<std::wstring>& documents)
 {
     static char arg0[] = "Tovra3D";

@@ -297,8 +297,8 @@ const char* const kRecentGroup = "/Recent File List/File";
 
 } // namespace
 
-MainFrame::MainFrame(const DocumentServices& documents)
-    : wxFrame(nullptr, wxID_ANY, "TOVRA", wxDefaultPosition, wxSize(1024, 720)), m_documentServices(documents)
+MainFrame::MainFrame(const FrameServices& services)
+    : wxFrame(nullptr, wxID_ANY, "TOVRA", wxDefaultPosition, wxSize(1024, 720)), m_services(services)
 {
     WriteLog(L"Inizializzazione finestra principale.");
     instance() = this;
@@ -313,7 +313,8 @@ MainFrame::MainFrame(const DocumentServices& documents)
         arrangeToolbarRows();
     m_aui.Update();
     m_ui = std::make_unique<FrameUi>(this);
-    SetUi(m_ui.get());
+    if (m_services.showMessagesThrough)
+        m_services.showMessagesThrough(m_ui.get());
 
     Bind(wxEVT_MENU, &MainFrame::onCommand, this);
     Bind(wxEVT_UPDATE_UI, &MainFrame::onUpdate, this);
@@ -326,7 +327,8 @@ MainFrame::~MainFrame()
 {
     if (m_ui)
         m_ui->Detach();
-    SetUi(nullptr);
+    if (m_services.showMessagesThrough)
+        m_services.showMessagesThrough(nullptr);
     // The windows go before their documents: a tab never outlives the sub-project it shows.
     if (m_documents)
         m_documents->DeleteAllPages();
@@ -917,7 +919,7 @@ void MainFrame::writePreview(TovraDoc* doc)
 TovraDoc* MainFrame::NewDocument()
 {
     static int untitled = 0;
-    TovraDoc* doc = m_docs.Add(std::make_unique<TovraDoc>(m_documentServices));
+    TovraDoc* doc = m_docs.Add(std::make_unique<TovraDoc>(m_services.documents));
     new DocumentWindow(m_documents, this, doc);
     doc->OnNewDocument();
     doc->SetTitle(L"Documento " + std::to_wstring(++untitled));
@@ -927,7 +929,7 @@ TovraDoc* MainFrame::NewDocument()
 
 bool MainFrame::OpenDocumentFile(const std::wstring& path)
 {
-    TovraDoc* doc = m_docs.Add(std::make_unique<TovraDoc>(m_documentServices));
+    TovraDoc* doc = m_docs.Add(std::make_unique<TovraDoc>(m_services.documents));
     auto* window = new DocumentWindow(m_documents, this, doc);
     window->Hide();
     if (!doc->OnOpenDocument(path)) {

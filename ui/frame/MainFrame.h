@@ -11,7 +11,7 @@
 // written when it closes.
 
 #include "catalogue/ArchiveMenu.h"
-#include "document/project/DocumentServices.h"
+#include "ui/frame/FrameServices.h"
 #include "ui/frame/model/FrameCommands.h"
 #include "ui/frame/model/WindowRules.h"
 
@@ -40,9 +40,10 @@ void GetOpenDocuments(std::list<TovraDoc*>& out);
 class MainFrame : public wxFrame, private FrameActions
 {
   public:
-    // documents: what each document the frame makes calls above the document (its models, the
-    // calculation wizard, the 2-D drawing, the flue assembly).
-    explicit MainFrame(const DocumentServices& documents);
+    // services: what each document the frame makes calls above the document (its models, the
+    // calculation wizard, the 2-D drawing, the flue assembly), and where the frame's message boxes
+    // are shown through while it exists.
+    explicit MainFrame(const FrameServices& services);
     ~MainFrame() override;
 
     // The one main frame while it exists.
@@ -155,7 +156,7 @@ class MainFrame : public wxFrame, private FrameActions
     wxNotebook* m_documents = nullptr;
     wxChoice* m_gridSnap = nullptr;
     wxGauge* m_gauge = nullptr;
-    DocumentServices m_documentServices;
+    FrameServices m_services;
     OpenDocumentList m_docs;
     ArchiveMenuEntries m_archive;
     // The files the commands' update rules looked for during this pass of idle updates (the manual,

@@ -33,7 +33,7 @@ class CalculatingProgram : public guitest::OwnProgramFolder
         // the kind of sub-project it belongs to, and a set of a discipline not registered to every kind.
         RegisterCalcDrivers();
         RegisterSolarDriver();
-        InstallDrawing2D();
+        documentServices.export2DMetafile = &PrintDrawing2D;
         documentServices.flueAssembly = &GenerateFlueAssembly;
         documentServices.flueDesignElements = &PlaceFlueDesignElements;
     }

@@ -134,8 +134,8 @@ int ShippedProgram::runStart(const std::vector<std::wstring>& args)
     static const ProgramStart start = [] {
         ProgramStart made = UnattendedStart(services);
         InstallWindowLayer(services, made,
-                           [](const DocumentServices& documents, bool& shown, const std::vector<std::wstring>& files) {
-                               return StartMainWindow(documents, true, shown, files) ? 0 : 1;
+                           [](const FrameServices& frame, bool& shown, const std::vector<std::wstring>& files) {
+                               return StartMainWindow(frame, true, shown, files) ? 0 : 1;
                            });
         return made;
     }();

@@ -10,7 +10,7 @@ TEST(WindowLayer, BindsEveryCommandTheMenuShows)
 {
     ProgramServices services;
     ProgramStart start;
-    InstallWindowLayer(services, start, [](const DocumentServices&, bool&, const std::vector<std::wstring>&) { return 0; });
+    InstallWindowLayer(services, start, [](const FrameServices&, bool&, const std::vector<std::wstring>&) { return 0; });
     EXPECT_NE(services.documents.calcWizard, nullptr) << "the calculation wizard of a placed item";
     EXPECT_TRUE(start.interactive) << "the windows' start";
     EXPECT_EQ(UnboundCommands(FrameCommandRegistry()), std::vector<int>{});
