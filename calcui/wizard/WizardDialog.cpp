@@ -7,6 +7,8 @@
 #include "document/project/Hooks.h"
 #include "document/project/SolarDoc.h"
 #include "gridforms/wx/GridFormWindow.h"
+#include "ui/frame/MainFrame.h"
+#include "ui/panel/model/PanelModel.h"
 
 #include <algorithm>
 
@@ -397,6 +399,29 @@ int RunCalculationWizard(wxWindow* parent, SolarDoc& sub, int mode)
         return sheet.FinishWithoutPages();
     WizardDialog dialog(parent, Text(txt::Calculation, L"Calculation"), sheet);
     dialog.SetCalculateOnFinish(true);
+    return dialog.RunModal();
+}
+
+// The button panel goes on from the calculation wizard by these end codes.
+static_assert(int{kWizardFinish} == int{panelui::kWizardEndFinish} &&
+              int{kWizardAutoFinish} == int{panelui::kWizardEndAutoFinish});
+
+FormPageEnd AskWizardFormPage(SolarDoc& sub, SolarObject* item, Vars& vars, const std::wstring& page,
+                              const std::wstring& title)
+{
+    WizardSheet sheet(kModeSingleForm, &sub, item, &vars, L"", page);
+    if (!sheet.HasPages())
+        return FormPageEnd::NoPage;
+    WizardDialog dialog(MainFrame::Instance(), wxString(title), sheet);
+    return dialog.RunModal() == kWizardFinish ? FormPageEnd::Finished : FormPageEnd::Closed;
+}
+
+int RunInformationForm(wxWindow* parent, SolarDoc& sub)
+{
+    WizardSheet sheet(kModeProjectInfo, &sub, nullptr, &sub.projectVars, L"", L"");
+    if (!sheet.HasPages())
+        return kWizardCancel;
+    WizardDialog dialog(parent, wxString(GetLanguageString(txt::ProjectInformation)), sheet);
     return dialog.RunModal();
 }
 

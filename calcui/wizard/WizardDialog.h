@@ -5,6 +5,7 @@
 // class shows them and hands the user's actions back.
 
 #include "calcui/wizard/model/WizardModel.h"
+#include "ui/frame/FormPage.h"
 
 #include <wx/dialog.h>
 
@@ -109,6 +110,15 @@ class WizardDialog : public wxDialog
 // The calculation wizard of a sub-project (the panel's calculation item): pages of every item,
 // Finish runs the calculation and opens its results. Returns the end code.
 int RunCalculationWizard(wxWindow* parent, SolarDoc& sub, int mode);
+
+// One form page in the wizard's single-form mode, over the main frame: what the commands of the
+// folders below ask through AskFormPage (the DXF export's options, an item's properties).
+FormPageEnd AskWizardFormPage(SolarDoc& sub, SolarObject* item, Vars& vars, const std::wstring& page,
+                              const std::wstring& title);
+
+// The sub-project's own information form: the wizard in its project-information mode on the
+// project variables, over parent; its end code (kWizardCancel when the form has no page).
+int RunInformationForm(wxWindow* parent, SolarDoc& sub);
 
 // The wizard of one placed item ("Wizard CALCOLO"): the documents' calculation wizard
 // (DocumentServices::calcWizard), given them by the program's composition root.

@@ -1,7 +1,7 @@
 #pragma once
 // The interactive part of start-up: the window layer starts here once the settings, the log, the
-// catalogue and the language are ready. The program installs RunInteractiveProgram with
-// SetInteractiveStart; unattended runs never reach it, so they never open a display.
+// catalogue and the language are ready. The program hands RunInteractiveProgram to the start
+// (app/wire/WindowProgram.cpp); unattended runs never reach it, so they never open a display.
 
 #include "ui/frame/FrameServices.h"
 

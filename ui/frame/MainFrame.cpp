@@ -26,6 +26,7 @@
 #include "ui/frame/model/RecentFiles.h"
 #include "ui/quote/model/ShellOpen.h"
 
+#include <wx/app.h>
 #include <wx/checkbox.h>
 #include <wx/display.h>
 #include <wx/choice.h>
@@ -255,6 +256,13 @@ void GetOpenDocuments(std::list<TovraDoc*>& out)
 MainFrame* MainFrame::Instance()
 {
     return instance();
+}
+
+wxWindow* MainFrame::DialogParent()
+{
+    if (MainFrame* frame = instance())
+        return frame;
+    return wxTheApp ? wxTheApp->GetTopWindow() : nullptr;
 }
 
 int MainFrame::WxId(int command)

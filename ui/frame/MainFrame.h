@@ -48,6 +48,9 @@ class MainFrame : public wxFrame, private FrameActions
 
     // The one main frame while it exists.
     static MainFrame* Instance();
+    // The window the program's dialogs open over: the main frame, or the application's top window
+    // while there is no frame (null without either).
+    static wxWindow* DialogParent();
 
     // --- documents ---
     // A new empty document with its window, made current; null when its window cannot be made.

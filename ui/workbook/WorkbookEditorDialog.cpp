@@ -1,9 +1,12 @@
 #include "ui/workbook/WorkbookEditorDialog.h"
 
+#include "catalogue/CommonDb.h"
+#include "catalogue/Reimport.h"
 #include "core/FilePaths.h"
 #include "core/Log.h"
 #include "core/TextIds.h"
 #include "core/UiServices.h"
+#include "ui/frame/MainFrame.h"
 
 #include <wx/button.h>
 #include <wx/dcclient.h>
@@ -338,4 +341,16 @@ bool RunWorkbookEditor(wxWindow* parent, const std::wstring& path, const std::ws
     WorkbookEditorDialog dialog(parent, std::move(editor), caption);
     dialog.ShowModal();
     return dialog.Editor().Saves() > 0;
+}
+
+void EditArchiveWorksheet(const std::wstring& path, const std::wstring& sheet, const std::wstring& title)
+{
+    if (!RunWorkbookEditor(MainFrame::DialogParent(), path, sheet, title))
+        return;
+    wxBusyCursor busy;
+    if (!ImportManufacturers(TheCommonDb(), nullptr, nullptr))
+        Ui().MessageBox(GetLanguageString(txt::ManufacturersImportFailedPrevious), GetLanguageString(txt::Error),
+                        MB_OK | MB_ICONERROR);
+    if (MainFrame* frame = MainFrame::Instance())
+        frame->RebuildArchiveMenu();
 }

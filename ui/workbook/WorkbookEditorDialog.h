@@ -83,3 +83,8 @@ class WorkbookPointCountDialog : public wxDialog
 // the manufacturers' catalogue.
 bool RunWorkbookEditor(wxWindow* parent, const std::wstring& path, const std::wstring& sheet,
                        const std::wstring& caption);
+
+// The archive entries' worksheet command (WorksheetEditorHook): the editor over the main frame; a
+// workbook written is imported into the catalogue (a failed import is said) and the frame's
+// archive menu rebuilt from it.
+void EditArchiveWorksheet(const std::wstring& path, const std::wstring& sheet, const std::wstring& title);

@@ -2,7 +2,6 @@
 // leaves onto the free connection points as a designer does, then taken through the calculation
 // wizard's pages without changing anything.
 
-#include "app/wire/DesignWiring.h"
 #include "calcui/wizard/WizardDialog.h"
 #include "core/Strings.h"
 #include "document/objects/Connection.h"
@@ -17,6 +16,7 @@
 #include "ui/frame/MainFrame.h"
 #include "ui/panel/ProjectButtonPanel.h"
 #include "view3d/SolarGlView.h"
+#include "view3d/design/DesignPanes.h"
 #include "view3d/edit/DesignViewEditor.h"
 #include "view3d/model/GlViewport.h"
 #include "view3d/placement/PlacementPanel.h"

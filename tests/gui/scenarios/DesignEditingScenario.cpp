@@ -5,7 +5,6 @@
 // item each mark the document and its tab, and Close and Exit ask about them; the catalogue tree
 // shows its groups by caption with their icons; the wheel zooms the viewport under the pointer.
 
-#include "app/wire/DesignWiring.h"
 #include "core/Log.h"
 #include "core/Settings.h"
 #include "core/Strings.h"
@@ -22,6 +21,7 @@
 #include "ui/frame/model/FrameCommands.h"
 #include "ui/frame/model/WindowRules.h"
 #include "view3d/SolarGlView.h"
+#include "view3d/design/DesignPanes.h"
 #include "view3d/edit/DesignViewEditor.h"
 #include "view3d/edit/model/DesignInteraction.h"
 #include "view3d/model/GlViewport.h"

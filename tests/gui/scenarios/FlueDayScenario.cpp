@@ -8,7 +8,6 @@
 // the free connection points.
 
 #include "SheetReader.h"
-#include "app/wire/DesignWiring.h"
 #include "calcui/chart/ChartControl.h"
 #include "calcui/results/ResultsDialog.h"
 #include "calcui/wizard/WizardDialog.h"
@@ -32,6 +31,7 @@
 #include "ui/quote/QuoteDialog.h"
 #include "ui/registers/ProjectWizard.h"
 #include "view3d/SolarGlView.h"
+#include "view3d/design/DesignPanes.h"
 #include "view3d/edit/DesignViewEditor.h"
 #include "view3d/model/GlViewport.h"
 #include "view3d/placement/PlacementPanel.h"

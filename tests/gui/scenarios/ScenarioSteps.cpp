@@ -1,6 +1,5 @@
 #include "gui/scenarios/ScenarioSteps.h"
 
-#include "app/wire/DesignWiring.h"
 #include "calcui/results/ResultsDialog.h"
 #include "calcui/wizard/WizardDialog.h"
 #include "core/Strings.h"
@@ -15,6 +14,7 @@
 #include "ui/quote/QuoteDialog.h"
 #include "ui/quote/model/ShellOpen.h"
 #include "view3d/SolarGlView.h"
+#include "view3d/design/DesignPanes.h"
 #include "view3d/edit/DesignViewEditor.h"
 #include "view3d/model/GlViewport.h"
 #include "view3d/placement/PlacementPanel.h"

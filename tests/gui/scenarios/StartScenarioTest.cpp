@@ -4,7 +4,6 @@
 // from the flue model; a damaged project opened from the File menu says once why, in the program's
 // language, and leaves the open document as it was.
 
-#include "app/wire/DesignWiring.h"
 #include "document/objects/Object.h"
 #include "document/objects/SolarObject.h"
 #include "document/project/SolarDoc.h"
@@ -16,6 +15,7 @@
 #include "ui/frame/MainFrame.h"
 #include "ui/frame/model/FrameCommands.h"
 #include "view3d/SolarGlView.h"
+#include "view3d/design/DesignPanes.h"
 #include "view3d/edit/DesignViewEditor.h"
 #include "view3d/model/GlViewport.h"
 

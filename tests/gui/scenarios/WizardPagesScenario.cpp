@@ -6,7 +6,6 @@
 // picked with the mouse, its buttons left where they were, and the results window's line saying
 // its results are older than a design changed since.
 
-#include "app/wire/DesignWiring.h"
 #include "calcui/results/ResultsDialog.h"
 #include "calcui/wizard/WizardDialog.h"
 #include "calcui/wizard/model/WizardModel.h"
@@ -27,6 +26,7 @@
 #include "ui/frame/model/FrameCommands.h"
 #include "ui/panel/ProjectButtonPanel.h"
 #include "ui/registers/ProjectWizard.h"
+#include "view3d/design/DesignPanes.h"
 #include "view3d/edit/DesignViewEditor.h"
 #include "view3d/tree/CatalogTreePanel.h"
 

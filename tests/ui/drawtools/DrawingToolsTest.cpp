@@ -7,6 +7,7 @@
 #include "document/ServicesTestSupport.h"
 
 #include "calc/drivers/DriverFrame.h"
+#include "core/UiServices.h"
 #include "document/model/Model.h"
 #include "document/objects/ObjectOrders.h"
 #include "document/project/Hooks.h"
@@ -106,6 +107,37 @@ TEST_F(DxfExportCommandTest, FlueProjectWithoutDrawingIsRefusedBeforeAnyDialog)
     EXPECT_EQ(r.outcome, DxfExportResult::Refused);
     EXPECT_EQ(r.textId, 1737);
     EXPECT_FALSE(asked);
+}
+
+// The message each end of the export leaves: the two that still need the user's eye (refused, a
+// file written with a warning) warn under the program's caption, a written file informs, a
+// failure is an error under the caption "Error", and a cancelled export says nothing.
+TEST(DxfExportNotice, EachEndIsToldWithItsOwnTextCaptionAndIcon)
+{
+    struct Row {
+        const char* name;
+        DxfExportResult::Outcome outcome;
+        int textId;
+        ToolNotice expected;
+    };
+    const int program = 9, error = 7;
+    const Row rows[] = {
+        {"refused", DxfExportResult::Refused, 1737, {1737, program, MB_OK | MB_ICONWARNING}},
+        {"written with a warning", DxfExportResult::WrittenWithWarning, 10129, {10129, program, MB_OK | MB_ICONWARNING}},
+        {"written", DxfExportResult::Written, 213, {213, program, MB_OK | MB_ICONINFORMATION}},
+        {"failed", DxfExportResult::Failed, 214, {214, error, MB_OK | MB_ICONERROR}},
+        {"cancelled", DxfExportResult::Cancelled, 0, {0, 0, 0}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        DxfExportResult result;
+        result.outcome = row.outcome;
+        result.textId = row.textId;
+        const ToolNotice notice = DxfExportNotice(result);
+        EXPECT_EQ(notice.textId, row.expected.textId);
+        EXPECT_EQ(notice.captionId, row.expected.captionId);
+        EXPECT_EQ(notice.flags, row.expected.flags);
+    }
 }
 
 TEST_F(DxfExportCommandTest, CancelledOptionsOrFileDialogWriteNothing)

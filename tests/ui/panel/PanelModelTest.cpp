@@ -303,3 +303,53 @@ TEST_F(PanelModelTest, SimulationQuoteCalculatesAndQuotesItsEnabledPlantsFirst)
 }
 
 } // namespace
+
+// The calculation wizard's end as the panel goes on from it: Finish has run the calculation and its
+// results already, a run-through that finished its last page by itself goes on to the results
+// without having shown them, and every other end (the Calculate buttons, Cancel) stops there.
+TEST(PanelWizardEnd, OnlyFinishAndARunThroughGoOn)
+{
+    struct Row {
+        const char* name;
+        int endCode;
+        bool calculated;
+        bool done;
+    };
+    const Row rows[] = {
+        {"Finish", 0x3025, true, true},
+        {"finished by itself", 0x3028, false, true},
+        {"Calculate", 0x3026, false, false},
+        {"Calculate and quote", 0x3027, false, false},
+        {"Cancel", 2, false, false},
+        {"closed without an end", 0, false, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const CalculationWizardEnd end = ReadCalculationWizardEnd(row.endCode);
+        EXPECT_EQ(end.calculated, row.calculated);
+        EXPECT_EQ(end.done, row.done);
+    }
+}
+
+// The quote follows the results window only after a calculation for a quote (mode 1) or the plant
+// quote's run-through (mode 5), and only when the window ended with OK.
+TEST(PanelQuoteAfterResults, OnlyACalculationForAQuoteEndedWithOkLeadsOn)
+{
+    struct Row {
+        const char* name;
+        int mode;
+        bool resultsOk;
+        bool quote;
+    };
+    const Row rows[] = {
+        {"plain calculation", 0, true, false},      {"calculation and quote", 1, true, true},
+        {"calculation and quote cancelled", 1, false, false}, {"single form", 3, true, false},
+        {"project information", 4, true, false},    {"run through by the plant quote", 5, true, true},
+        {"run through cancelled", 5, false, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(QuoteFollowsResults(row.mode, row.resultsOk), row.quote);
+    }
+}
+

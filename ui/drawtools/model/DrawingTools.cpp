@@ -13,6 +13,7 @@
 #include "core/Settings.h"
 #include "core/Strings.h"
 #include "core/TextIds.h"
+#include "core/UiServices.h"
 #include "document/model/ColladaReader.h"
 #include "document/model/ModelLoader.h"
 #include "document/objects/Object.h"
@@ -151,6 +152,21 @@ DxfExportResult ExportDrawing(TovraDoc& doc, const DxfExportHooks& hooks)
         result.textId = txt::DXFExportCompleted;
     }
     return result;
+}
+
+ToolNotice DxfExportNotice(const DxfExportResult& result)
+{
+    switch (result.textId) {
+    case txt::DXFExportIsNot:
+    case txt::DXFExportCompletedBut:
+        return {result.textId, txt::Tovra3D, MB_OK | MB_ICONWARNING};
+    case txt::DXFExportCompleted:
+        return {result.textId, txt::Tovra3D, MB_OK | MB_ICONINFORMATION};
+    case txt::ErrorDuringDXFExport:
+        return {result.textId, txt::Error, MB_OK | MB_ICONERROR};
+    default:
+        return {}; // cancelled
+    }
 }
 
 FolderRun ConvertDxfFolder(const std::wstring& folder, const ToolProgress& progress)

@@ -44,6 +44,18 @@ struct DxfExportResult {
 // modules, the developed duct for the duct module).
 DxfExportResult ExportDrawing(TovraDoc& doc, const DxfExportHooks& hooks);
 
+// The message box a tool ends with: language texts of the message and the caption and the box's
+// flags (core/UiServices.h). textId 0: nothing is shown.
+struct ToolNotice {
+    int textId = 0;
+    int captionId = 0;
+    int flags = 0;
+};
+
+// What an ended DXF export tells the user: a refused export and a file written with a warning
+// warn, a written file informs, a failed export is an error; a cancelled one says nothing.
+ToolNotice DxfExportNotice(const DxfExportResult& result);
+
 // ---------------------------------------------------------------- DXF drawings to COLLADA
 
 struct FolderRun {

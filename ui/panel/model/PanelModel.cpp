@@ -233,4 +233,17 @@ void ClickButton(SolarDoc& sub, int button, const PanelHooks& hooks)
         hooks.buttonsChanged();
 }
 
+CalculationWizardEnd ReadCalculationWizardEnd(int endCode)
+{
+    CalculationWizardEnd end;
+    end.calculated = endCode == kWizardEndFinish;
+    end.done = endCode == kWizardEndFinish || endCode == kWizardEndAutoFinish;
+    return end;
+}
+
+bool QuoteFollowsResults(int mode, bool resultsOk)
+{
+    return resultsOk && (mode == 1 || mode == 5);
+}
+
 } // namespace panelui

@@ -90,4 +90,22 @@ enum class QuoteOutcome {
 };
 QuoteOutcome OpenQuote(SolarDoc& sub, const PanelHooks& hooks);
 
+// The end codes of the calculation wizard (the calculation windows' own) that the panel reads.
+enum WizardEnd : int {
+    kWizardEndFinish = 0x3025,     // Finish: the wizard has run the calculation and shown its results
+    kWizardEndAutoFinish = 0x3028, // the last page of a run-through (mode 5) finished by itself
+};
+
+// How a calculation wizard ended, as the panel goes on from it.
+struct CalculationWizardEnd {
+    bool calculated = false; // the wizard ran the calculation and its results itself
+    bool done = false;       // the calculation step goes on (to the results, to the quote)
+};
+CalculationWizardEnd ReadCalculationWizardEnd(int endCode);
+
+// Whether the results window of a calculation wizard started in mode leads on to the quote:
+// only after the modes that calculate for a quote (1, calculation and quote; 5, run through by the
+// plant quote), and only when the window ended with OK.
+bool QuoteFollowsResults(int mode, bool resultsOk);
+
 } // namespace panelui

@@ -29,6 +29,7 @@
 #include "ui/frame/WindowHooks.h"
 #include "ui/frame/model/CommandRegistry.h"
 #include "view3d/SolarGlView.h"
+#include "view3d/design/DesignPanes.h"
 #include "view3d/edit/DesignViewEditor.h"
 #include "view3d/model/GlViewport.h"
 #include "view3d/placement/PlacementPanel.h"

@@ -19,6 +19,7 @@
 #include "gui/app/CalculatingProgram.h"
 #include "ui/frame/MainFrame.h"
 #include "view3d/SolarGlView.h"
+#include "view3d/design/DesignPanes.h"
 #include "view3d/edit/DesignViewEditor.h"
 #include "view3d/model/GlViewport.h"
 

@@ -1,0 +1,30 @@
+#pragma once
+// The drawing and folder tools of the main frame's menu, each a command of its own: the DXF
+// export of the current sub-project, the conversion of a folder of DXF drawings, the template
+// order of a folder of documents and the check of the catalogue's element models. The tools
+// themselves are in model/; here are their dialogs, the busy cursor, the progress on the status
+// bar and the message each ends with.
+
+#include "ui/drawtools/model/DrawingTools.h"
+#include "ui/frame/FormPage.h"
+
+#include <functional>
+
+namespace drawtoolsui
+{
+
+// Exports the current sub-project's drawing: the module's option page (askPage), the save dialog,
+// the file, then the message that says how it went.
+void ExportDxf(const AskFormPage& askPage);
+
+// Converts every DXF drawing of a folder the user picks (the last one offered first).
+void DxfFolderToCollada();
+
+// Puts every document of a folder the user picks into template order.
+void OrderTemplateFolder();
+
+// Checks every element model of the catalogue on the current sub-project, shown where viewOf
+// says (the design view of that sub-project, which lies above this folder).
+void RunModelCheck(const std::function<ModelCheckHooks(SolarDoc&)>& viewOf);
+
+} // namespace drawtoolsui
