@@ -85,6 +85,9 @@
 #include <unistd.h>
 #include <vector>
 
+
+// The documents read their items' models as the program's do.
+const DocumentServices kWithModels{.modelLoader = &LoadModel};
 namespace fs = std::filesystem;
 
 namespace
@@ -333,7 +336,7 @@ class DesignInView
         return msSince(start);
     }
 
-    TovraDoc doc;
+    TovraDoc doc{kWithModels};
     SolarDoc* sub = nullptr;
     wxFrame* frame = nullptr;
     SolarGlView* view = nullptr;
@@ -563,7 +566,6 @@ int main(int argc, char** argv)
     wxTheApp->SetExitOnFrameDelete(false);
     wxInitAllImageHandlers();
     std::setlocale(LC_ALL, "C");
-    InstallModelLoader();
     const int status = benchmain::Run(argc, argv);
     designs().clear();
     TheCommonDb().Close();

@@ -426,21 +426,11 @@ int RunInformationForm(wxWindow* parent, SolarDoc& sub)
     return dialog.RunModal();
 }
 
-namespace
-{
-
-void ObjectWizard(SolarDoc& sub, SolarObject* item)
+void RunObjectWizard(SolarDoc& sub, SolarObject* item)
 {
     WizardSheet sheet(kModePlain, &sub, item, nullptr, L"", L"");
     if (!sheet.HasPages())
         return;
     WizardDialog dialog(nullptr, wxString(L"Wizard CALCOLO"), sheet);
     dialog.RunModal();
-}
-
-} // namespace
-
-void InstallCalculationWizard()
-{
-    CalcWizardHook() = &ObjectWizard;
 }

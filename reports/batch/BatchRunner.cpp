@@ -45,12 +45,6 @@
 #include <memory>
 #include <vector>
 
-BatchServices& TheBatchServices()
-{
-    static BatchServices services;
-    return services;
-}
-
 namespace
 {
 
@@ -157,8 +151,10 @@ struct ProjectElement {
 class BatchRun
 {
   public:
-    BatchRun(const std::wstring& projectPath, UnattendedMode mode, const std::wstring& pathArgument)
-        : m_projectPath(projectPath), m_mode(mode), m_pathArgument(pathArgument)
+    BatchRun(const std::wstring& projectPath, UnattendedMode mode, const std::wstring& pathArgument,
+             const BatchServices& services, const DocumentServices& documents)
+        : m_projectPath(projectPath), m_mode(mode), m_pathArgument(pathArgument), m_services(services),
+          m_documents(documents)
     {
     }
     ~BatchRun()
@@ -207,6 +203,8 @@ class BatchRun
     std::wstring m_projectPath;
     UnattendedMode m_mode;
     std::wstring m_pathArgument;
+    const BatchServices& m_services;
+    const DocumentServices& m_documents; // given to each sub-project the run makes
     std::wstring m_file; // P
     std::wstring m_dumpPath, m_copyPath;
     platform::File m_dump;
@@ -367,7 +365,7 @@ bool BatchRun::start()
     const std::wstring lines[] = {L"// Intestazione file di dump",
                                   L"Date     : " + stamp,
                                   L"FileName : " + m_dumpPath,
-                                  L"Cmd Arg  : " + TheBatchServices().commandLine,
+                                  L"Cmd Arg  : " + m_services.commandLine,
                                   L"prjName  : " + m_projectPath,
                                   L"tipoCal  : " + batch::FormatInt(static_cast<int>(m_mode)),
                                   L"rtfPath  : " + m_pathArgument,
@@ -387,6 +385,7 @@ bool BatchRun::start()
 bool BatchRun::load()
 {
     m_sub = new SolarDoc(nullptr, subtype::kSolar, L"", L"", L"");
+    m_sub->services = m_documents;
     LimitProjectFile(m_tree);
     // A run holds some eight times its project file's size at its height (the items, their
     // variables and the parts of the file read ahead): the heap is grown for that at once.
@@ -474,15 +473,15 @@ void BatchRun::templates()
 
 bool BatchRun::assemble()
 {
-    BatchServices& services = TheBatchServices();
-    if (!services.generaDaConfDraw)
+    if (!m_services.generaDaConfDraw)
         return fail(L"the flue assembly generation of \"/pc\" is not available in this program");
-    if (!Export2DMetafileHook())
+    if (!m_documents.export2DMetafile)
         return fail(L"the 2-D drawing of \"/pc\" is not available in this program");
     templates();
     m_assembly = new SolarDoc(nullptr, subtype::kPyrx, L"2d", L"#1524", L"");
+    m_assembly->services = m_documents;
     std::wstring reason;
-    if (!services.generaDaConfDraw(m_sub, m_assembly, reason)) {
+    if (!m_services.generaDaConfDraw(m_sub, m_assembly, reason)) {
         DeleteSolarDoc(m_assembly);
         m_assembly = nullptr;
         return fail(L"the flue assembly generation of " + m_file + L" failed: " + reason + L"; nothing was changed");
@@ -506,7 +505,7 @@ bool BatchRun::quoteWork()
         // whole beside the project ("P-export2D.emf"), where the run's caller reads its own drawing
         // however many runs there are at once.
         const std::wstring drawing = SideFilesFolder() + L"export2D.emf";
-        if (!Export2DMetafileHook()(&options, *temp, drawing)) {
+        if (!m_documents.export2DMetafile(&options, *temp, drawing)) {
             const std::wstring why = LastMetafileFailure();
             return fail(L"the 2-D drawing " + drawing + L" could not be written" + (why.empty() ? L"" : L": " + why) +
                         L"; the project " + m_file + L" is left as it was");
@@ -623,6 +622,7 @@ bool BatchRun::calcWork()
         ctx.templateRun = templateRun;
         ctx.ownReference = m_ownReference;
         ctx.caseCount = caseCount;
+        ctx.services = &m_services;
         // The table being replaced was collected for the per-case documents: keep it alive.
         if (XmlNode* old = XmlNode::FindChild(e.element, L"solutionList" + ctx.suffix)) {
             xmlUnlinkNode(XmlNode::Raw(old));
@@ -827,13 +827,14 @@ void RateTemplates(const std::vector<SolarDoc*>& templates)
         }
 }
 
-int EseguiBatch(const std::wstring& projectPath, UnattendedMode mode, const std::wstring& pathArgument)
+int EseguiBatch(const std::wstring& projectPath, UnattendedMode mode, const std::wstring& pathArgument,
+                const BatchServices& services, const DocumentServices& documents)
 {
     try {
         // The run reads one state of the catalogue, and what it asks again (the items' variables
         // while the project is read, prepared and calculated) is read once.
         CatalogueReadScope catalogueReads;
-        BatchRun run(projectPath, mode, pathArgument);
+        BatchRun run(projectPath, mode, pathArgument, services, documents);
         return run.Run();
     } catch (const std::exception& e) {
         reportFailure(L"the run stopped on an exception: " + Utf8ToWide(e.what()));

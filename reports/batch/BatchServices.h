@@ -2,9 +2,10 @@
 // What an unattended run calls in the subsystems built above the reports: the flue assembly
 // generation of "/pc" and the per-case message summary. The calculation drivers come from the
 // disciplines' records (calc/drivers/Discipline.h), the sub-project's preparation is the document's
-// own (SolarDoc::PreparaDatiBatch). Start-up fills the slots (app/ProgramParts.cpp); a slot left
-// empty makes the run that needs it fail with a message naming what is not available, before the
-// project is changed.
+// own (SolarDoc::PreparaDatiBatch), and what the documents call above them is DocumentServices.
+// The program's composition root makes one set (app/ProgramParts.cpp) and passes it to EseguiBatch;
+// a service left empty makes the run that needs it fail with a message naming what is not
+// available, before the project is changed.
 
 #include <functional>
 #include <string>
@@ -26,6 +27,3 @@ struct BatchServices {
     std::function<void(SolarDoc* sub, int c, std::vector<std::wstring>& errors, std::vector<std::wstring>& warnings)>
         riepilogoSolarBatch;
 };
-
-// The one set of services of the program.
-BatchServices& TheBatchServices();

@@ -202,7 +202,7 @@ std::wstring valueOf(const Vars& vars, const std::wstring& name)
 std::vector<BilledElement> billedElements(SolarDoc& sub, CaseMap& caseMap)
 {
     std::vector<BilledElement> out;
-    const FlueDesignElementsFn place = FlueDesignElementsHook();
+    const FlueDesignElementsFn place = sub.services.flueDesignElements;
     if (!place || valueOf(sub.projectVars, L"CONF_FILE").empty())
         return out;
     // The case's figures over the sub-project's own for the time of the making, then given back.
@@ -218,6 +218,7 @@ std::vector<BilledElement> billedElements(SolarDoc& sub, CaseMap& caseMap)
             item->varsDbObj.Merge(*results);
     }
     SolarDoc design(nullptr, subtype::kPyrx, L"2d", L"#1524", L"");
+    design.services = sub.services;
     std::wstring why;
     const bool placed = place(&sub, &design, why);
     sub.projectVars.Assign(projectBefore);
@@ -318,11 +319,6 @@ class CalcReportWriter
 
 } // namespace
 
-CalcReportTexts& CalcReportTextHooks()
-{
-    static CalcReportTexts hooks;
-    return hooks;
-}
 
 std::wstring ProjectSiblingPath(const std::wstring& projectPath, const std::wstring& suffix)
 {
@@ -384,7 +380,8 @@ std::wstring BatchProjectCode(const std::wstring& projectPath)
 
 bool GeneraRelazioneCalcolo(SolarDoc& sub, unsigned caseIndex, const std::wstring& reportName,
                             const std::wstring& projectPath, ReportWindow* parentWnd, const ProjectInfo* projectInfo,
-                            std::wstring* error, bool* refused, const std::wstring* pictureFolder)
+                            std::wstring* error, bool* refused, const std::wstring* pictureFolder,
+                            const CalcReportTexts& textBuilders)
 {
     const uint32_t started = platform::TickCount();
     std::wstring why;
@@ -561,7 +558,7 @@ bool GeneraRelazioneCalcolo(SolarDoc& sub, unsigned caseIndex, const std::wstrin
         // The drawing of the system: the elements whose sections carry a number (REPORT_NUMBER),
         // numbered 1, 2 ... in the order the drawing places them, and nothing else numbered.
         const std::wstring drawing = SideFilesFolder() + L"report2D.emf";
-        if (Export2DMetafileHook()) {
+        if (sub.services.export2DMetafile) {
             const double scale = sub.drawScale;
             const int textHeight = sub.drawTextHeight;
             sub.scene.UpdateAll(); // the place of each element in the pose
@@ -586,7 +583,7 @@ bool GeneraRelazioneCalcolo(SolarDoc& sub, unsigned caseIndex, const std::wstrin
             // The picture is 11 cm across: numbers of 16 points stay legible on paper.
             options.Set(keys::kPrintLabelSize, L"160");
             options.Set(keys::kPrintLabels, labels);
-            const bool drawn = Export2DMetafileHook()(&options, sub, drawing);
+            const bool drawn = sub.services.export2DMetafile(&options, sub, drawing);
             sub.drawScale = scale;
             sub.drawTextHeight = textHeight;
             // A report without the drawing its element numbers refer to is no report to hand out:
@@ -861,7 +858,7 @@ bool GeneraRelazioneCalcolo(SolarDoc& sub, unsigned caseIndex, const std::wstrin
             // The module texts are the program's RTF, built from a copy of the results.
             Vars results(*projectResults);
             Vars moduleTexts;
-            const CalcReportTexts& texts = CalcReportTextHooks();
+            const CalcReportTexts& texts = textBuilders;
             if (flue && texts.flueVerdicts)
                 texts.flueVerdicts(results, moduleTexts);
             else if (kind == ResultsKind::EnginePlant && texts.errorWarningTables)

@@ -124,6 +124,7 @@ bool GetTemplateDocs(std::vector<SolarDoc*>* docs, SolarDoc* project, const std:
         std::wstring reference = fileName;
         ReplaceAll(reference, L".tovra", L"");
         auto* candidate = new SolarDoc(nullptr, subtype::kSolar, L"", L"", L"");
+        candidate->services = project->services; // read as the project was
         if (!SolarDoc::LoadDocumentFile(candidate, Utf8ToWide(file.string()))) {
             DeleteSolarDoc(candidate);
             continue;

@@ -48,8 +48,6 @@ class BatchRunner : public ::testing::Test
     void SetUp() override
     {
         OpenLogFileNamed(folder.folder() + L"test.log");
-        saved = TheBatchServices();
-        TheBatchServices() = BatchServices();
         savedDisciplines = Disciplines();
         Disciplines().clear();
         RegisterCalcDrivers();
@@ -57,7 +55,6 @@ class BatchRunner : public ::testing::Test
     }
     void TearDown() override
     {
-        TheBatchServices() = saved;
         Disciplines() = savedDisciplines;
     }
 
@@ -94,7 +91,9 @@ class BatchRunner : public ::testing::Test
     }
 
     TempAppFolder folder;
-    BatchServices saved;
+    // No service of the layers above: each run here needs none.
+    const BatchServices services;
+    const DocumentServices documents;
     std::vector<Discipline> savedDisciplines;
 };
 
@@ -116,7 +115,7 @@ bool threeCases(SolarDoc* sub)
 TEST_F(BatchRunner, CalculationWritesTheProjectTheJsonAndOneDocumentPerCase)
 {
     useDriver(UnattendedMode::FlueCalc, threeCases);
-    ASSERT_EQ(EseguiBatch(L"Projects/house.tovra", UnattendedMode::FlueCalc, L""), 1);
+    ASSERT_EQ(EseguiBatch(L"Projects/house.tovra", UnattendedMode::FlueCalc, L"", services, documents), 1);
 
     const auto json = nlohmann::json::parse(TempAppFolder::read(file("house-CALC.json")));
     ASSERT_EQ(json["cases"].size(), 3u);
@@ -169,7 +168,7 @@ TEST_F(BatchRunner, CalculationWritesTheProjectTheJsonAndOneDocumentPerCase)
 TEST_F(BatchRunner, DriverFailureStillWritesTheResultsButFailsAndKeepsTheCopy)
 {
     useDriver(UnattendedMode::FlueCalc, [](SolarDoc* sub) { return threeCases(sub) && false; });
-    EXPECT_EQ(EseguiBatch(L"Projects/house.tovra", UnattendedMode::FlueCalc, L""), 0);
+    EXPECT_EQ(EseguiBatch(L"Projects/house.tovra", UnattendedMode::FlueCalc, L"", services, documents), 0);
     EXPECT_TRUE(fs::exists(file("house_3.tovra")));
     int copies = 0;
     for (const auto& e : fs::directory_iterator(folder.path() / "Projects"))
@@ -185,7 +184,7 @@ TEST_F(BatchRunner, FolderNamedLikeAProjectKeepsItsName)
 {
     folder.write("Projects/old.tovra.d/house.tovra", kProject);
     useDriver(UnattendedMode::FlueCalc, threeCases);
-    ASSERT_EQ(EseguiBatch(L"Projects/old.tovra.d/house.tovra", UnattendedMode::FlueCalc, L""), 1);
+    ASSERT_EQ(EseguiBatch(L"Projects/old.tovra.d/house.tovra", UnattendedMode::FlueCalc, L"", services, documents), 1);
     const fs::path dir = folder.path() / "Projects" / "old.tovra.d";
     EXPECT_TRUE(fs::exists(dir / "house-CALC.json"));
     EXPECT_TRUE(fs::exists(dir / "house_3.tovra"));
@@ -207,7 +206,7 @@ TEST_F(BatchRunner, RunWithoutCasesGivesTheDriversReason)
             WriteLogText(L"INFO - stand-in: done");
             return result;
         });
-        EXPECT_EQ(EseguiBatch(L"Projects/house.tovra", UnattendedMode::FlueCalc, L""), 0);
+        EXPECT_EQ(EseguiBatch(L"Projects/house.tovra", UnattendedMode::FlueCalc, L"", services, documents), 0);
     }
     const std::string log = TempAppFolder::read(folder.path() / "test.log");
     const std::string said = "no case was calculated: WARNING - stand-in: no chimney model in the query (the flue "
@@ -229,7 +228,7 @@ TEST_F(BatchRunner, WizardRunWithoutTemplatesSaysNoCaseWasCalculated)
     wizard.replace(wizard.find(name), name.size(), name + "<templateid>vantor_sol_wiz</templateid>");
     folder.write("Projects/house.tovra", wizard);
     useDriver(UnattendedMode::SolarCalc, [](SolarDoc*) { return true; });
-    EXPECT_EQ(EseguiBatch(L"Projects/house.tovra", UnattendedMode::SolarCalc, L""), 0);
+    EXPECT_EQ(EseguiBatch(L"Projects/house.tovra", UnattendedMode::SolarCalc, L"", services, documents), 0);
     const std::string log = TempAppFolder::read(folder.path() / "test.log");
     EXPECT_NE(log.find("no case was calculated: no template project"), std::string::npos) << log;
 }
@@ -262,7 +261,7 @@ TEST_P(BatchRunnerUnsynced, LeavesTheProjectAsItWas)
                path.compare(path.size() - name.size(), name.size(), name) == 0;
     });
     useDriver(UnattendedMode::FlueCalc, threeCases);
-    const int completed = EseguiBatch(L"Projects/house.tovra", UnattendedMode::FlueCalc, L"");
+    const int completed = EseguiBatch(L"Projects/house.tovra", UnattendedMode::FlueCalc, L"", services, documents);
     platform::SetWriteFaultHook(nullptr);
     EXPECT_EQ(completed, 0);
 
@@ -309,7 +308,7 @@ TEST_F(BatchRunner, ProjectBrokenFarIntoTheFileIsRefusedAsNotXml)
     ASSERT_GT(project.size(), 200000u);
     folder.write("Projects/house.tovra", project);
     useDriver(UnattendedMode::FlueCalc, threeCases);
-    EXPECT_EQ(EseguiBatch(L"Projects/house.tovra", UnattendedMode::FlueCalc, L""), 0);
+    EXPECT_EQ(EseguiBatch(L"Projects/house.tovra", UnattendedMode::FlueCalc, L"", services, documents), 0);
     EXPECT_EQ(TempAppFolder::read(file("house.tovra")), project);
     EXPECT_FALSE(fs::exists(file("house-CALC.json")));
     EXPECT_FALSE(fs::exists(file("house_1.tovra")));
@@ -338,7 +337,7 @@ TEST_P(BatchRunnerRefusal, WritesNothing)
 {
     folder.write("Projects/house.xml", kProject);
     useDriver(UnattendedMode::FlueCalc, threeCases);
-    EXPECT_EQ(EseguiBatch(GetParam().path, UnattendedMode::FlueCalc, L""), 0);
+    EXPECT_EQ(EseguiBatch(GetParam().path, UnattendedMode::FlueCalc, L"", services, documents), 0);
     EXPECT_EQ(TempAppFolder::read(file("house.xml")), kProject);
     EXPECT_EQ(TempAppFolder::read(file("house.tovra")), kProject);
     int files = 0;
@@ -385,7 +384,7 @@ TEST_P(BatchRunnerLoadBound, HoldsForTheValuesMadeOfTheFile)
     folder.write("Projects/house.tovra", project);
     useDriver(UnattendedMode::FlueCalc, threeCases);
     ProjectLoadMemoryLimit() = GetParam().boundMb << 20;
-    const int completed = EseguiBatch(L"Projects/house.tovra", UnattendedMode::FlueCalc, L"");
+    const int completed = EseguiBatch(L"Projects/house.tovra", UnattendedMode::FlueCalc, L"", services, documents);
     ProjectLoadMemoryLimit() = kProjectLoadMemoryByteLimit;
 
     const std::string log = TempAppFolder::read(folder.path() / "test.log");

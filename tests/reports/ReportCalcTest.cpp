@@ -48,7 +48,6 @@ class CalcReportTest : public ::testing::Test
     {
         CloseLogFile();
         CurrentDoc() = nullptr;
-        CalcReportTextHooks() = CalcReportTexts();
         BatchMode = m_savedBatch;
     }
     // A placed item with its design-object variables and its results in case 0 (objectID = id).
@@ -172,7 +171,8 @@ TEST_F(CalcReportTest, TotalChartBesideTheProjectOnlyWithEnergyFromOtherSources)
 
 TEST_F(CalcReportTest, FlueReportCarriesTheModuleTextsAndSkipsFlexWithoutPrintOut)
 {
-    CalcReportTextHooks().flueVerdicts = [](Vars&, Vars& fragments) {
+    CalcReportTexts texts;
+    texts.flueVerdicts = [](Vars&, Vars& fragments) {
         fragments.Set(L"TRANSLATE_GLOBAL_VERPRESS", L"VERIFICATA");
         return 1;
     };
@@ -186,7 +186,7 @@ TEST_F(CalcReportTest, FlueReportCarriesTheModuleTextsAndSkipsFlexWithoutPrintOu
                {L"NAME", L"Canale " + std::to_wstring(id)},
                {L"CALC_iPiano", std::to_wstring(6 - id)}});
     sub.resultMaps[0].Set(0, vars({{L"NUM_PIANI", L"3"}, {L"VER_GLOBALE", L"SI"}}));
-    ASSERT_TRUE(GeneraRelazioneCalcolo(sub, 0, L"Fumi", L"", nullptr, nullptr));
+    ASSERT_TRUE(GeneraRelazioneCalcolo(sub, 0, L"Fumi", L"", nullptr, nullptr, nullptr, nullptr, nullptr, texts));
     const std::string text = reportText(app.path() / "RelazCalc_Fumi.rtf");
     // Each value is the cell after its label's cell (a table row ends in "\t\n").
     EXPECT_NE(text.find("Generatori di calore\n"), std::string::npos) << text;

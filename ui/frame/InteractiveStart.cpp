@@ -79,7 +79,8 @@ std::wstring SettingsStartMessage()
     return text;
 }
 
-MainFrame* StartMainWindow(bool showStartDialog, bool& mainWindowShown, const std::vector<std::wstring>& documents)
+MainFrame* StartMainWindow(const FrameServices& services, bool showStartDialog, bool& mainWindowShown,
+                           const std::vector<std::wstring>& documents)
 {
     // The placeholder icon first, so that it holds index 0.
     AppImages::Get().GetIconIndex(L"Data/Icons/NoIcon.bmp");
@@ -92,7 +93,7 @@ MainFrame* StartMainWindow(bool showStartDialog, bool& mainWindowShown, const st
     // toolkit's own labels too.
     LoadToolkitTranslations();
     InstallStockButtonTranslation();
-    auto* frame = new MainFrame;
+    auto* frame = new MainFrame(services);
     TranslateWindow(frame);
     WriteLog(L"Inizializzazione del sistema completata.");
     if (wxTheApp)
@@ -148,7 +149,8 @@ MainFrame* StartMainWindow(bool showStartDialog, bool& mainWindowShown, const st
     return frame;
 }
 
-int RunInteractiveProgram(bool& mainWindowShown, const std::vector<std::wstring>& documents)
+int RunInteractiveProgram(const FrameServices& services, bool& mainWindowShown,
+                          const std::vector<std::wstring>& documents)
 {
     static char arg0[] = "Tovra3D";
     static char* argv[] = {arg0, nullptr};
@@ -164,7 +166,7 @@ int RunInteractiveProgram(bool& mainWindowShown, const std::vector<std::wstring>
     std::setlocale(LC_NUMERIC, "C");
     wxTheApp->CallOnInit();
     wxInitAllImageHandlers();
-    if (!StartMainWindow(true, mainWindowShown, documents)) {
+    if (!StartMainWindow(services, true, mainWindowShown, documents)) {
         wxEntryCleanup();
         return 1;
     }

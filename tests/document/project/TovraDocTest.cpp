@@ -5,6 +5,7 @@
 #include "document/ProjectTestSupport.h"
 
 #include "document/objects/Connection.h"
+#include "document/model/Model.h"
 #include "document/objects/Object.h"
 
 #include <algorithm>
@@ -122,6 +123,58 @@ TEST_F(ShippedCatalogueTest, FlueSampleIsBoilerPipeChimneyTerminalJoinedInThatOr
     EXPECT_EQ(partnerOf(2, 1), std::make_pair(4, 1)); // chimney top - terminal
     EXPECT_EQ(doc.info.cliente.ragioneSociale, L"Condominio Le Betulle");
 }
+
+// --- the services a document is given ----------------------------------------------------------
+
+std::vector<std::wstring>& askedModels()
+{
+    static std::vector<std::wstring> asked;
+    return asked;
+}
+
+// A loader that notes each file it is asked for and gives one shared model.
+Model* notingLoader(const std::wstring& file, const Vec3&)
+{
+    static Model shared;
+    askedModels().push_back(file);
+    return &shared;
+}
+
+struct ServicesCase {
+    const char* name;
+    DocumentServices services;
+    bool modelsAsked;
+};
+
+const ServicesCase kServices[] = {
+    {"ItemsTakeTheirModelsFromTheLoaderTheDocumentWasGiven", DocumentServices{.modelLoader = &notingLoader}, true},
+    {"WithoutALoaderTheItemsAreReadWithoutModels", DocumentServices{}, false},
+};
+
+class DocumentServicesTest : public ShippedCatalogueTest, public ::testing::WithParamInterface<ServicesCase>
+{
+};
+
+TEST_P(DocumentServicesTest, ReachEverySubProjectOfTheDocument)
+{
+    askedModels().clear();
+    TovraDoc doc(GetParam().services);
+    ASSERT_TRUE(doc.OnOpenDocument(sample("FlueSystem.tovra").wstring())) << WideToUtf8(doc.lastError);
+    SolarDoc* sub = doc.subProjects[0].get();
+    // Read all the same: boiler, pipe, chimney and terminal.
+    ASSERT_EQ(sub->items.size(), 4u);
+    size_t withModel = 0;
+    for (SolarObject* item : sub->items)
+        withModel += item->object && item->object->model != nullptr;
+    EXPECT_EQ(askedModels().size(), withModel);
+    EXPECT_EQ(!askedModels().empty(), GetParam().modelsAsked);
+    // A sub-project made later takes the document's services too.
+    ASSERT_TRUE(doc.CreateSubProject(99, L"pyr-x", L"2d", L"#1524", L"F"));
+    EXPECT_EQ(doc.subProjects.back()->services.modelLoader, GetParam().services.modelLoader);
+}
+
+INSTANTIATE_TEST_SUITE_P(Given, DocumentServicesTest, ::testing::ValuesIn(kServices),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // --- bad and hostile files -------------------------------------------------------------------
 
