@@ -5,7 +5,6 @@
 #include "document/ProjectTestSupport.h"
 
 #include "document/objects/Connection.h"
-#include "document/model/Model.h"
 #include "document/objects/Object.h"
 
 #include <algorithm>
@@ -132,12 +131,11 @@ std::vector<std::wstring>& askedModels()
     return asked;
 }
 
-// A loader that notes each file it is asked for and gives one shared model.
+// A loader that notes each file it is asked for and has none of them.
 Model* notingLoader(const std::wstring& file, const Vec3&)
 {
-    static Model shared;
     askedModels().push_back(file);
-    return &shared;
+    return nullptr;
 }
 
 struct ServicesCase {
@@ -158,16 +156,22 @@ class DocumentServicesTest : public ShippedCatalogueTest, public ::testing::With
 TEST_P(DocumentServicesTest, ReachEverySubProjectOfTheDocument)
 {
     askedModels().clear();
+    // As an unattended run reads it: an item whose model is not there is kept without one.
+    const bool batch = BatchMode;
+    BatchMode = true;
     TovraDoc doc(GetParam().services);
-    ASSERT_TRUE(doc.OnOpenDocument(sample("FlueSystem.tovra").wstring())) << WideToUtf8(doc.lastError);
+    const bool read = doc.OnOpenDocument(sample("FlueSystem.tovra").wstring());
+    BatchMode = batch;
+    ASSERT_TRUE(read) << WideToUtf8(doc.lastError);
     SolarDoc* sub = doc.subProjects[0].get();
     // Read all the same: boiler, pipe, chimney and terminal.
     ASSERT_EQ(sub->items.size(), 4u);
-    size_t withModel = 0;
+    // Each item drawn from a model file asks the loader once (a flexible pipe makes its own).
+    size_t fromFiles = 0;
     for (SolarObject* item : sub->items)
-        withModel += item->object && item->object->model != nullptr;
-    EXPECT_EQ(askedModels().size(), withModel);
-    EXPECT_EQ(!askedModels().empty(), GetParam().modelsAsked);
+        fromFiles += item->object && item->object->geometryKind == kGeometryModel;
+    ASSERT_GT(fromFiles, 0u);
+    EXPECT_EQ(askedModels().size(), GetParam().modelsAsked ? fromFiles : 0u);
     // A sub-project made later takes the document's services too.
     ASSERT_TRUE(doc.CreateSubProject(99, L"pyr-x", L"2d", L"#1524", L"F"));
     EXPECT_EQ(doc.subProjects.back()->services.modelLoader, GetParam().services.modelLoader);
