@@ -438,7 +438,7 @@ TEST_P(BatchRunnerOtherType, IsRefusedNamingWhatTheProjectLacks)
     folder.write("Projects/house.tovra", project);
     const std::string before = TempAppFolder::read(file("house.tovra"));
 
-    EXPECT_EQ(EseguiBatch(L"Projects/house.tovra", c.mode, L""), 0);
+    EXPECT_EQ(EseguiBatch(L"Projects/house.tovra", c.mode, L"", services, documents), 0);
     const std::string log = TempAppFolder::read(folder.path() / "test.log");
     EXPECT_NE(log.find(std::string("house.tovra ") + c.said), std::string::npos) << log;
     EXPECT_EQ(TempAppFolder::read(file("house.tovra")), before);
