@@ -36,8 +36,8 @@ BatchServices batchServices(const std::wstring& commandLine)
 {
     BatchServices services;
     services.commandLine = commandLine;
-    services.generaDaConfDraw = GenerateAssemblyUnattended; // "/pc"
-    services.riepilogoSolarBatch = SolarCaseMessages;       // the driver's lines, then the solar checks
+    services.generateAssembly = GenerateAssemblyUnattended; // "/pc"
+    services.solarCaseSummary = SolarCaseMessages;          // the driver's lines, then the solar checks
     return services;
 }
 

@@ -349,7 +349,7 @@ void evaluateOutputTable(SolarDoc* sub, Vars& P)
 
 } // namespace
 
-bool CalcoloSim(SolarDoc* sub)
+bool CalculateSimulation(SolarDoc* sub)
 {
     const uint32_t start = platform::TickCount();
     if (!sub)
@@ -433,7 +433,7 @@ void RegisterSimDriver()
                          .reportSet = L"Simulazione",
                          .resultLayout = ResultLayoutOfType(subtype::kPlant),
                          .titleWord = L"Sim"}};
-    simulation.driver = &CalcoloSim;
+    simulation.driver = &CalculateSimulation;
     simulation.resultsKind = ResultsKind::EnginePlant;
     simulation.resultsChart = ResultsChart::XY;
     simulation.resultSetsPerObject = true;

@@ -473,7 +473,7 @@ void BatchRun::templates()
 
 bool BatchRun::assemble()
 {
-    if (!m_services.generaDaConfDraw)
+    if (!m_services.generateAssembly)
         return fail(L"the flue assembly generation of \"/pc\" is not available in this program");
     if (!m_documents.export2DMetafile)
         return fail(L"the 2-D drawing of \"/pc\" is not available in this program");
@@ -481,7 +481,7 @@ bool BatchRun::assemble()
     m_assembly = new SolarDoc(nullptr, subtype::kPyrx, L"2d", L"#1524", L"");
     m_assembly->services = m_documents;
     std::wstring reason;
-    if (!m_services.generaDaConfDraw(m_sub, m_assembly, reason)) {
+    if (!m_services.generateAssembly(m_sub, m_assembly, reason)) {
         DeleteSolarDoc(m_assembly);
         m_assembly = nullptr;
         return fail(L"the flue assembly generation of " + m_file + L" failed: " + reason + L"; nothing was changed");

@@ -20,10 +20,10 @@ struct BatchServices {
     // Flue assembly generation of "/pc": builds the assembly of sub's configuration into temp and
     // leaves sub's quote rows (rule group "OFFER_DESIGN"). True on success; otherwise reason says
     // why and sub is unchanged.
-    std::function<bool(SolarDoc* sub, SolarDoc* temp, std::wstring& reason)> generaDaConfDraw;
+    std::function<bool(SolarDoc* sub, SolarDoc* temp, std::wstring& reason)> generateAssembly;
 
     // Errors and warnings of case c of sub for the verdict column and the message row. When empty,
     // the driver's own lines are used (CALC_DRIVER_ERROR, CALC_DRIVER_WARNINGS of the case).
     std::function<void(SolarDoc* sub, int c, std::vector<std::wstring>& errors, std::vector<std::wstring>& warnings)>
-        riepilogoSolarBatch;
+        solarCaseSummary;
 };

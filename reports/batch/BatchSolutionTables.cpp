@@ -447,8 +447,8 @@ void CaseMessages(const BatchServices* services, SolarDoc* sub, int c, std::vect
 {
     errors.clear();
     warnings.clear();
-    if (services && services->riepilogoSolarBatch) {
-        services->riepilogoSolarBatch(sub, c, errors, warnings);
+    if (services && services->solarCaseSummary) {
+        services->solarCaseSummary(sub, c, errors, warnings);
         return;
     }
     // Without a summary of the module the driver's own lines decide, so a failed case never reads

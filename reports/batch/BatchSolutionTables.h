@@ -33,7 +33,7 @@ struct SolutionContext {
 Vars* CaseVars(SolarDoc* sub, int c);
 
 // Errors and warnings of case c of sub: services' summary when there is one
-// (BatchServices::riepilogoSolarBatch), else the driver's own lines.
+// (BatchServices::solarCaseSummary), else the driver's own lines.
 void CaseMessages(const BatchServices* services, SolarDoc* sub, int c, std::vector<std::wstring>& errors,
                   std::vector<std::wstring>& warnings);
 

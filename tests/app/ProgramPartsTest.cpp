@@ -26,8 +26,8 @@ TEST(ProgramParts, FillEverySlotTheModesNeed)
     const BatchServices& services = program.batch;
     EXPECT_EQ(services.commandLine, L"Tovra3D /cc Projects/FlueSystem.tovra");
     const std::vector<std::pair<const char*, bool>> batch = {
-        {"generaDaConfDraw (\"/pc\")", static_cast<bool>(services.generaDaConfDraw)},
-        {"riepilogoSolarBatch", static_cast<bool>(services.riepilogoSolarBatch)},
+        {"generateAssembly (\"/pc\")", static_cast<bool>(services.generateAssembly)},
+        {"solarCaseSummary", static_cast<bool>(services.solarCaseSummary)},
     };
     for (const auto& [name, filled] : batch)
         EXPECT_TRUE(filled) << "the batch service " << name << " is empty";
