@@ -2,9 +2,9 @@
 
 #include "core/FilePaths.h"
 #include "core/Strings.h"
+#include "platform/Files.h"
 
 #include <cwctype>
-#include <sys/stat.h>
 
 namespace {
 
@@ -43,9 +43,7 @@ bool looksLikeSwitch(const std::wstring& word)
 
 bool existsAsGiven(const std::wstring& path)
 {
-    struct stat st {
-    };
-    return ::stat(WideToUtf8(path).c_str(), &st) == 0;
+    return platform::Stat(WideToUtf8(path)).exists;
 }
 
 std::wstring joined(const std::vector<std::wstring>& args, size_t from, size_t to)

@@ -17,7 +17,7 @@ struct StartupCommand {
         Refused,      // a command line that cannot run (see error); the program ends with status 2
     };
     Kind kind = Kind::Interactive;
-    UnattendedMode mode = UnattendedMode::SolarCalc; // the switch of a batch run
+    UnattendedMode mode = kModeOfAProjectPathAlone; // the switch of a batch run
     bool knownSwitch = false;     // the first argument was one of the switches
     std::wstring projectPath;     // the project of a batch run (a full path after TakePathsFromFolder)
     std::wstring typedProjectPath; // the project as the command line gave it, for messages

@@ -35,31 +35,13 @@
 namespace
 {
 
-BatchRunnerHook& batchRunner()
-{
-    static BatchRunnerHook hook;
-    return hook;
-}
-
-InteractiveHook& interactiveStart()
-{
-    static InteractiveHook hook;
-    return hook;
-}
-
-StartRefusalHook& startRefusal()
-{
-    static StartRefusalHook hook;
-    return hook;
-}
-
 // A start refused before the windows open (another window program of the user): said on standard
 // error, and in a window of its own where the window layer can show one.
-void refuseStart(const std::wstring& text, const std::wstring& caption)
+void refuseStart(const ProgramStart& start, const std::wstring& text, const std::wstring& caption)
 {
     std::fprintf(stderr, "Tovra3D: %s\n", WideToUtf8(text).c_str());
-    if (startRefusal())
-        startRefusal()(text, caption);
+    if (start.startRefusal)
+        start.startRefusal(text, caption);
 }
 
 constexpr int kExitOk = 0;
@@ -118,19 +100,6 @@ void reportStartupError(const std::wstring& text)
 
 } // namespace
 
-void SetBatchRunner(BatchRunnerHook hook)
-{
-    batchRunner() = std::move(hook);
-}
-void SetInteractiveStart(InteractiveHook hook)
-{
-    interactiveStart() = std::move(hook);
-}
-void SetStartRefusal(StartRefusalHook hook)
-{
-    startRefusal() = std::move(hook);
-}
-
 CTovraApp& TheApp()
 {
     static CTovraApp app;
@@ -142,10 +111,10 @@ CTovraApp::CTovraApp()
     InstallSeTranslator();
 }
 
-int CTovraApp::InitInstance(const std::vector<std::wstring>& args)
+int CTovraApp::InitInstance(const std::vector<std::wstring>& args, const ProgramStart& start)
 {
     try {
-        return initialize(args);
+        return initialize(args, start);
     } catch (const std::exception& e) {
         reportStartupError(L"start-up stopped by an exception: " + Utf8ToWide(e.what()));
     } catch (const CException& e) {
@@ -158,7 +127,7 @@ int CTovraApp::InitInstance(const std::vector<std::wstring>& args)
     return kExitFailed;
 }
 
-int CTovraApp::initialize(const std::vector<std::wstring>& args)
+int CTovraApp::initialize(const std::vector<std::wstring>& args, const ProgramStart& start)
 {
     // The command line first: a request for the usage or the version, or a line that cannot run,
     // is answered before anything is read or written.
@@ -227,13 +196,15 @@ int CTovraApp::initialize(const std::vector<std::wstring>& args)
                     return kExitOk;
                 std::fprintf(stderr, "Tovra3D: the documents could not be handed to the window program: %s\n",
                              why.c_str());
-                refuseStart(refusalLanguage(txt::TovraIsAlreadyOpenForThisUserBut,
+                refuseStart(start,
+                            refusalLanguage(txt::TovraIsAlreadyOpenForThisUserBut,
                                             L"Tovra 3D is already open for this user, but it could not be handed "
                                             L"the projects to open: open them from its window, with File > Open."),
                             refusalLanguage(txt::Error, L"Error"));
                 return kExitFailed;
             }
-            refuseStart(refusalLanguage(txt::TovraIsAlreadyOpenForThisUserGo,
+            refuseStart(start,
+                        refusalLanguage(txt::TovraIsAlreadyOpenForThisUserGo,
                                         L"Tovra 3D is already open for this user: go on in its window."),
                         refusalLanguage(txt::Error, L"Error"));
             return kExitFailed;
@@ -326,22 +297,22 @@ int CTovraApp::initialize(const std::vector<std::wstring>& args)
 
     // 18: an unattended run.
     if (BatchMode) {
-        if (!batchRunner()) {
+        if (!start.batchRunner) {
             reportStartupError(L"the batch runner is not available in this build");
             return kExitFailed;
         }
-        const bool completed = batchRunner()(cmd.projectPath, cmd.mode, cmd.outputFolder) != 0;
+        const bool completed = start.batchRunner(cmd.projectPath, cmd.mode, cmd.outputFolder) != 0;
         // A run that completed leaves no side files; a failed one keeps them to look into.
         ReleaseRunFolder(completed ? RunFolderEnd::Remove : RunFolderEnd::Keep);
         return completed ? kExitOk : kExitFailed;
     }
 
     // 19: the interactive part.
-    if (!interactiveStart()) {
+    if (!start.interactive) {
         reportStartupError(L"the window layer is not built: only unattended runs are available");
         return kExitFailed;
     }
-    return interactiveStart()(mainWindowShown, cmd.openFiles);
+    return start.interactive(mainWindowShown, cmd.openFiles);
 }
 
 int CTovraApp::openCatalogue(const StartupCommand& cmd, bool& ended)

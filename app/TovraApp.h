@@ -3,8 +3,9 @@
 //
 // Start-up reads the settings, enforces a single interactive instance, reads the command line,
 // opens the log, starts the calculation library, opens (or builds) the catalogue, loads the language
-// and then hands an unattended run to the batch runner or starts the window layer. Both of those
-// live in higher layers and are installed here through hooks, so this layer includes neither.
+// and then hands an unattended run to the batch runner or starts the window layer. Both are given to
+// InitInstance by the composition root (app/main.cpp) as a ProgramStart, so this file includes
+// neither.
 
 #include "app/CommandLine.h"
 
@@ -25,18 +26,24 @@ using InteractiveHook = std::function<int(bool& mainWindowShown, const std::vect
 // exist; the refusal is on standard error as well.
 using StartRefusalHook = std::function<void(const std::wstring& text, const std::wstring& caption)>;
 
-void SetBatchRunner(BatchRunnerHook hook);
-void SetInteractiveStart(InteractiveHook hook);
-void SetStartRefusal(StartRefusalHook hook);
+// What the start hands over to once the settings, the log, the catalogue and the language are
+// ready. One left empty refuses what needs it with a message: no unattended runs, no windows, the
+// refusal of a second window program on standard error alone.
+struct ProgramStart {
+    BatchRunnerHook batchRunner;
+    InteractiveHook interactive;
+    StartRefusalHook startRefusal;
+};
 
 
 class CTovraApp
 {
   public:
     CTovraApp();
-    // Runs start-up with the guard: a fault or exception is logged and gives failure.
+    // Runs start-up with the guard: a fault or exception is logged and gives failure. start is what
+    // an unattended run or the windows are handed to.
     // Returns the process exit code: 0 when the run did what it was asked, non-zero otherwise.
-    int InitInstance(const std::vector<std::wstring>& args);
+    int InitInstance(const std::vector<std::wstring>& args, const ProgramStart& start);
     // Saves what an interactive run changed and writes the exit line.
     int ExitInstance();
 
@@ -49,7 +56,7 @@ class CTovraApp
     std::wstring logTitle;
 
   private:
-    int initialize(const std::vector<std::wstring>& args);
+    int initialize(const std::vector<std::wstring>& args, const ProgramStart& start);
     int openCatalogue(const StartupCommand& cmd, bool& ended);
 };
 

@@ -29,21 +29,21 @@ namespace
 
 #ifdef TOVRA_WINDOW_PROGRAM
 // Started without arguments (or with "--open"): the window program beside this one takes the
-// process over, with the same arguments and current folder. Returns only when it cannot; the start
-// then ends as a build without windows does, saying why.
-void startWindowProgram(int argc, char** argv)
+// process over, with the same arguments and current folder. Returns only when it cannot, with the
+// interactive start that ends as a build without windows does, saying why.
+InteractiveHook startWindowProgram(int argc, char** argv)
 {
     const std::string exe = platform::ExecutablePath();
     const std::string windows = exe.substr(0, exe.find_last_of('/') + 1) + TOVRA_WINDOW_PROGRAM;
     const std::vector<std::string> args(argv, argv + argc);
     const std::wstring reason = Utf8ToWide(platform::ReplaceProcess(windows, args));
-    SetInteractiveStart([reason](bool&, const std::vector<std::wstring>&) {
+    return [reason](bool&, const std::vector<std::wstring>&) {
         const std::wstring text = L"the window program cannot be started (" + reason +
                                   L"): only unattended runs are available";
         WriteLogText(L"ERROR - " + text);
         std::fprintf(stderr, "Tovra3D: %s\n", WideToUtf8(text).c_str());
         return 1;
-    });
+    };
 }
 #endif
 
@@ -60,18 +60,22 @@ int main(int argc, char** argv)
     TakeTestWriteFaultsFromEnvironment();
 
     const std::vector<std::wstring> args = ArgumentList(argc, argv);
+    InteractiveHook windowsUnavailable;
 #ifdef TOVRA_WINDOW_PROGRAM
     const StartupCommand::Kind kind = ParseArguments(args).kind;
     if (kind == StartupCommand::Kind::Interactive || kind == StartupCommand::Kind::Open)
-        startWindowProgram(argc, argv);
+        windowsUnavailable = startWindowProgram(argc, argv);
 #endif
-    InstallProgramParts(JoinArguments(args));
+    // The program's services, made once here and passed to whoever runs a mode or makes documents.
+    ProgramServices services = AssembleProgram(JoinArguments(args));
+    ProgramStart start = UnattendedStart(services);
+    start.interactive = windowsUnavailable;
 #ifdef TOVRA_WITH_GUI
     // Without arguments, or with "--open", the program opens its windows.
-    InstallWindowLayer(RunInteractiveProgram);
+    InstallWindowLayer(services, start, RunInteractiveProgram);
 #endif
     CTovraApp& app = TheApp();
-    const int status = app.InitInstance(args);
+    const int status = app.InitInstance(args, start);
     app.ExitInstance();
     CloseLogFile();
     // An unattended run that only read the catalogue has written, synced and closed its results

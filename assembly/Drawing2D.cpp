@@ -233,14 +233,13 @@ void DisegnaQuote2D(int pass, double arrowWidth, double arrowLength, DrawingCont
 
 namespace
 {
-void disegna2DHook(SolarDoc& sub, const std::wstring& type, bool numbers, DrawingContext& context)
+void drawItems(SolarDoc& sub, const std::wstring& type, bool numbers, DrawingContext& context)
 {
     Disegna2D(sub, type, numbers, context);
 }
 } // namespace
 
-void InstallDrawing2D()
+bool PrintDrawing2D(Vars* options, SolarDoc& sub, const std::wstring& path)
 {
-    Disegna2DHook() = &disegna2DHook;
-    DisegnaQuote2DHook() = &DisegnaQuote2D;
+    return Export2DMetafile(options, sub, path, Drawing2DPainters{&drawItems, &DisegnaQuote2D});
 }

@@ -8,6 +8,7 @@
 
 class DrawingContext;
 class SolarDoc;
+class Vars;
 
 // Draws, with the pen selected on entry, the model segments of every placed item whose OBJ_TYPE is
 // exactly type (case-sensitive), in list order: segment k joins the vertices of line indices 2k and
@@ -26,5 +27,6 @@ void Disegna2D(SolarDoc& sub, const std::wstring& type, bool numbers, DrawingCon
 // and the text background opaque.
 void DisegnaQuote2D(int pass, double arrowWidth, double arrowLength, DrawingContext& context, SolarDoc& sub);
 
-// Installs both as the document's Disegna2DHook and DisegnaQuote2DHook. Called at start-up.
-void InstallDrawing2D();
+// The 2-D drawing of sub into a metafile at path (Export2DMetafile, document/drawing/Export2D.h)
+// with the two painters above: the documents' 2-D drawing (DocumentServices::export2DMetafile).
+bool PrintDrawing2D(Vars* options, SolarDoc& sub, const std::wstring& path);

@@ -1,5 +1,6 @@
 #include "assembly/DxfExport.h"
 
+#include "calc/dxf/DxfDrawing.h"
 #include "core/FilePaths.h"
 #include "core/ItemKeys.h"
 #include "core/Log.h"
@@ -12,9 +13,9 @@
 #include <dxflib/dl_dxf.h>
 #include <dxflib/dl_writer_ascii.h>
 
+#include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <memory>
+#include <cstring>
 #include <vector>
 
 namespace
@@ -33,29 +34,6 @@ std::string dxfName(const std::wstring& text)
         if (std::strchr("<>/\\\":;?*|=`,", c) || static_cast<unsigned char>(c) < 32)
             c = '_';
     return name;
-}
-
-void writeVport(DL_WriterA& dw, double width, double height)
-{
-    dw.dxfString(0, "TABLE");
-    dw.dxfString(2, "VPORT");
-    dw.dxfInt(70, 1);
-    dw.dxfString(0, "VPORT");
-    dw.dxfString(2, "*Active");
-    dw.dxfInt(70, 0);
-    const std::pair<int, double> reals[] = {
-        {10, 0.0},    {20, 0.0},  {11, 1.0}, {21, 1.0},    {12, width},
-        {22, height}, {13, 0.0},  {23, 0.0}, {14, 10.0},   {24, 10.0},
-        {15, 10.0},   {25, 10.0}, {16, 0.0}, {26, 0.0},    {36, 1.0},
-        {17, 0.0},    {27, 0.0},  {37, 0.0}, {40, 2970.0}, {41, 10.92798353909465},
-        {42, 50.0},   {43, 0.0},  {44, 0.0}, {50, 0.0},    {51, 0.0},
-    };
-    for (const auto& [code, value] : reals)
-        dw.dxfReal(code, value);
-    const std::pair<int, int> ints[] = {{71, 0}, {72, 100}, {73, 1}, {74, 3}, {75, 1}, {76, 1}, {77, 0}, {78, 0}};
-    for (const auto& [code, value] : ints)
-        dw.dxfInt(code, value);
-    dw.dxfString(0, "ENDTAB");
 }
 
 struct Placed {
@@ -85,46 +63,28 @@ bool ExportDxf2D(SolarDoc& sub, const std::wstring& path)
             placed.push_back({item->object, layer, layer + "_" + std::to_string(item->object->passOrder)});
     }
 
-    // The file is written beside the target and renamed over it once complete.
-    const std::string target = ResolvePath(path);
-    const std::string temporary = target + ".partial";
-    DL_Dxf dxf;
-    std::unique_ptr<DL_WriterA> dw(dxf.out(temporary.c_str(), DL_Codes::AC1009));
-    if (!dw) {
+    // The file is written beside the target and put in its place once whole.
+    DxfDrawing drawing;
+    if (!drawing.Open(ResolvePath(path))) {
         WriteLog(L"DXF file export: can't write file");
         return false;
     }
-
-    dxf.writeHeader(*dw);
-    dw->sectionEnd();
-
-    dw->sectionTables();
-    // The viewport in the drawing's unit (millimetres), like every coordinate written below.
+    // The view in the drawing's unit (millimetres), like every coordinate written below.
     const Vec3& lo = sub.scene.boundsMin;
     const Vec3& hi = sub.scene.boundsMax;
-    writeVport(*dw, std::fabs(hi.x - lo.x) * kMillimetres, std::fabs(hi.y - lo.y) * kMillimetres);
-    dw->dxfString(0, "TABLE");
-    dw->dxfString(2, "LTYPE");
-    dw->dxfInt(70, 1);
-    dxf.writeLinetype(*dw, DL_LinetypeData("CONTINUOUS", "Solid line", 0, 0, 0.0));
-    dw->dxfString(0, "ENDTAB");
-    dw->dxfString(0, "TABLE");
-    dw->dxfString(2, "LAYER");
-    dw->dxfInt(70, static_cast<int>(layers.size()) + 1);
-    const DL_Attributes layerAttributes("", 7, 1, "CONTINUOUS", 1.0);
-    dxf.writeLayer(*dw, DL_LayerData("0", 0), layerAttributes);
-    for (const std::string& layer : layers)
-        dxf.writeLayer(*dw, DL_LayerData(layer, 0), layerAttributes);
-    dw->dxfString(0, "ENDTAB");
-    dw->sectionEnd();
-
-    dw->sectionBlocks();
-    for (const char* space : {"$MODEL_SPACE", "$PAPER_SPACE"}) {
-        dxf.writeBlock(*dw, DL_BlockData(space, 0, 0.0, 0.0, 0.0));
-        dxf.writeEndBlock(*dw, space);
-    }
+    // Its centre is written at the box's width and height, as the drawing has always been.
+    DxfView view;
+    view.name = "*Active";
+    view.centreX = std::fabs(hi.x - lo.x) * kMillimetres;
+    view.centreY = std::fabs(hi.y - lo.y) * kMillimetres;
+    view.height = 2970.0;
+    view.aspect = 10.92798353909465;
+    view.snapAndGrid = true;
+    drawing.BeginBlocks(view, layers);
+    DL_Dxf& dxf = drawing.Dxf();
+    DL_WriterA& dw = drawing.Writer();
     for (const Placed& p : placed) {
-        dxf.writeBlock(*dw, DL_BlockData(p.block, 0, 0.0, 0.0, 0.0));
+        dxf.writeBlock(dw, DL_BlockData(p.block, 0, 0.0, 0.0, 0.0));
         const Object& object = *p.object;
         if (object.model)
             object.model->LoadGeometry();
@@ -144,32 +104,18 @@ bool ExportDxf2D(SolarDoc& sub, const std::wstring& path)
                     static_cast<size_t>(lines[i + 1]) >= model->vertices.size())
                     continue;
                 const Vec3 a = point(lines[i]), b = point(lines[i + 1]);
-                dxf.writeLine(*dw, DL_LineData(a.x, a.y, a.z, b.x, b.y, b.z), attributes);
+                dxf.writeLine(dw, DL_LineData(a.x, a.y, a.z, b.x, b.y, b.z), attributes);
             }
         }
-        dxf.writeEndBlock(*dw, p.block);
+        dxf.writeEndBlock(dw, p.block);
     }
-    dw->sectionEnd();
 
-    dw->sectionEntities();
+    drawing.BeginEntities();
     for (const Placed& p : placed)
-        dxf.writeInsert(*dw, DL_InsertData(p.block, 0, 0, 0, 1, 1, 1, 0, 1, 1, 0, 0),
+        dxf.writeInsert(dw, DL_InsertData(p.block, 0, 0, 0, 1, 1, 1, 0, 1, 1, 0, 0),
                         DL_Attributes(p.layer, 256, -1, "BYLAYER", 1.0));
-    dw->sectionEnd();
-    dw->dxfEOF();
-    dw->close();
-    dw.reset();
-
     // A file that could not be completed must not replace the old one.
-    FILE* check = std::fopen(temporary.c_str(), "rb");
-    bool complete = false;
-    if (check) {
-        std::fseek(check, 0, SEEK_END);
-        complete = std::ftell(check) > 0;
-        std::fclose(check);
-    }
-    if (!complete || std::rename(temporary.c_str(), target.c_str()) != 0) {
-        std::remove(temporary.c_str());
+    if (!drawing.Finish()) {
         WriteLog(L"DXF file export: can't write file");
         return false;
     }

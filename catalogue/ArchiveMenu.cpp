@@ -1,5 +1,7 @@
 #include "catalogue/ArchiveMenu.h"
 
+#include "core/TextIds.h"
+#include "core/LanguageText.h"
 #include "core/FilePaths.h"
 #include "core/Globals.h"
 #include "core/ListText.h"
@@ -81,8 +83,8 @@ bool BuildArchiveMenu(ArchiveMenuEntries& entries, ArchiveMenuBuilder* menu)
             entries.push_back({nextId, maker, sheet, L""});
             ++nextId;
             if (nextId >= kArchiveIdLimit) {
-                Ui().MessageBox(L"Il numero delle voci di archivio costruttori ha superato il massimo disponibile!",
-                                L"Errore!", MB_OK);
+                Ui().MessageBox(GetLanguageString(txt::MakersArchiveHasMore), GetLanguageString(txt::Error_31813),
+                                MB_OK);
                 return false;
             }
         }

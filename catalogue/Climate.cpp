@@ -3,6 +3,8 @@
 #include "catalogue/ClimateKeys.h"
 #include "catalogue/Items.h"
 #include "catalogue/Towns.h"
+#include "core/TextIds.h"
+#include "core/LanguageText.h"
 #include "core/Globals.h"
 #include "core/ItemKeys.h"
 #include "core/ListText.h"
@@ -284,9 +286,8 @@ bool ImportTownsClimaticData(CommonDb& db)
                 const double minutes = elapsedMs * static_cast<double>(townCount) / 15.0 / 1000.0 / 60.0;
                 // An unattended run has nobody to ask: it goes on.
                 if (!BatchMode) {
-                    const std::wstring question = L"Tempo stimato per l'importazione stato:" + state + L" \u00e8" +
-                                                  fmt::format(L"{:.1f}", minutes) + L" minuti\nVuoi continuare ?";
-                    if (Ui().MessageBox(question, L"Attenzione", MB_YESNO | MB_ICONQUESTION) == IDNO)
+                    const std::wstring question = FormatLanguageString(txt::EstimatedTimeToImport, {state, minutes});
+                    if (Ui().MessageBox(question, GetLanguageString(txt::Attention), MB_YESNO | MB_ICONQUESTION) == IDNO)
                         break;
                 }
             }

@@ -4,10 +4,6 @@
 
 #include <string>
 
-// The leading decimal integer of a text: optional blanks and sign, then digits; 0 when there are
-// no digits ("845abc" gives 845, "abc" gives 0). Values beyond the int range are clamped.
-int ParseLeadingInt(const std::wstring& text);
-
 // The largest text id accepted from the language table; larger ids are treated as malformed, so a
 // damaged row cannot make the text array take gigabytes.
 constexpr int kMaxLanguageId = 1000000;

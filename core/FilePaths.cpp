@@ -12,7 +12,6 @@
 #include <filesystem>
 #include <iterator>
 #include <system_error>
-#include <sys/stat.h>
 
 namespace fs = std::filesystem;
 
@@ -82,13 +81,11 @@ std::string ResolvePath(const std::wstring& path)
 
 std::wstring CurrentFolderPath()
 {
-    struct stat here {
-    }, shown {
-    };
-    if (::stat(".", &here) != 0)
+    std::error_code same;
+    if (!fs::exists(".", same))
         return std::wstring();
     const char* pwd = std::getenv("PWD");
-    if (pwd && pwd[0] == '/' && ::stat(pwd, &shown) == 0 && shown.st_dev == here.st_dev && shown.st_ino == here.st_ino) {
+    if (pwd && pwd[0] == '/' && fs::equivalent(pwd, ".", same)) {
         std::string folder = pwd;
         while (folder.size() > 1 && folder.back() == '/')
             folder.pop_back();

@@ -6,13 +6,11 @@
 #include "core/FilePaths.h"
 #include "core/Log.h"
 #include "core/Strings.h"
+#include "platform/Files.h"
 
 #include <filesystem>
 #include <system_error>
 #include <vector>
-
-#include <stdlib.h>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -23,12 +21,10 @@ TemporaryFile::TemporaryFile(const std::wstring& prefix, const std::wstring& suf
     if (ec)
         return;
     const std::string tail = WideToUtf8(suffix);
-    std::string pattern = (folder / (WideToUtf8(prefix) + "XXXXXX" + tail)).string();
-    const int fd = ::mkstemps(pattern.data(), static_cast<int>(tail.size()));
-    if (fd < 0)
+    const std::string made = platform::MakeUniqueFile((folder / WideToUtf8(prefix)).string(), tail);
+    if (made.empty())
         return;
-    ::close(fd);
-    m_path = Utf8ToWide(pattern);
+    m_path = Utf8ToWide(made);
 }
 
 TemporaryFile::~TemporaryFile()
@@ -44,10 +40,10 @@ TemporaryFolder::TemporaryFolder(const std::wstring& prefix)
     const fs::path folder = fs::temp_directory_path(ec);
     if (ec)
         return;
-    std::string pattern = (folder / (WideToUtf8(prefix) + "XXXXXX")).string();
-    if (!::mkdtemp(pattern.data()))
+    const std::string made = platform::MakeUniqueFolder((folder / WideToUtf8(prefix)).string());
+    if (made.empty())
         return;
-    m_path = Utf8ToWide(pattern) + L"/";
+    m_path = Utf8ToWide(made) + L"/";
 }
 
 TemporaryFolder::~TemporaryFolder()

@@ -4,6 +4,7 @@
 #include "core/Globals.h"
 
 #include "core/Strings.h"
+#include "core/SubProjectTypes.h"
 #include "platform/Locks.h"
 #include "platform/SystemInfo.h"
 
@@ -210,9 +211,9 @@ int GetModuleBit(const std::wstring& key)
         int bit;
     };
     static const Entry table[] = {
-        {L"solar", MODULE_SOLAR}, {L"pyr-x", MODULE_PYRX}, {L"veltar", MODULE_VELTAR},
-        {L"solar-v", MODULE_SOLAR_V}, {L"tar-q", MODULE_TARQ}, {L"zin-do", MODULE_ZINDO},
-        {L"sim", MODULE_SIM}, {L"plant", MODULE_SIM}, {L"equation", MODULE_SIM},
+        {subtype::kSolar, MODULE_SOLAR},   {subtype::kPyrx, MODULE_PYRX},    {subtype::kVeltar, MODULE_VELTAR},
+        {subtype::kSolarV, MODULE_SOLAR_V}, {subtype::kTarq, MODULE_TARQ},    {subtype::kZindo, MODULE_ZINDO},
+        {subtype::kSim, MODULE_SIM},       {subtype::kPlant, MODULE_SIM},    {subtype::kEquation, MODULE_SIM},
     };
     for (const auto& e : table)
         if (key == e.key)

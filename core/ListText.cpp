@@ -167,7 +167,7 @@ std::wstring joinCells(const StringArray& cells, size_t first, size_t step)
 
 } // namespace
 
-int ReadLeadingInt(const std::wstring& text)
+int ReadLeadingInt(const std::wstring& text, size_t* digits)
 {
     size_t pos = 0;
     while (pos < text.size() && isBlank(text[pos]))
@@ -178,10 +178,13 @@ int ReadLeadingInt(const std::wstring& text)
         ++pos;
     }
     long long value = 0;
+    const size_t first = pos;
     for (; pos < text.size() && text[pos] >= L'0' && text[pos] <= L'9'; ++pos) {
         if (value <= static_cast<long long>(INT_MAX) + 1)
             value = value * 10 + (text[pos] - L'0');
     }
+    if (digits)
+        *digits = pos - first;
     if (negative)
         value = -value;
     if (value > INT_MAX)

@@ -22,9 +22,10 @@ using StringArray = std::vector<std::wstring>;
 using TableRows = std::vector<StringArray>;
 
 // Number reading shared by the text parsers (C conventions, no locale).
-// The leading integer of text as atoi reads it: blanks skipped, optional sign, decimal digits;
-// 0 when there is none; clamped to the int range.
-int ReadLeadingInt(const std::wstring& text);
+// The leading integer of text as atoi reads it: blanks skipped (the six C blanks only, whatever
+// the locale), optional sign, decimal digits; 0 when there is none; clamped to the int range.
+// digits, when given, is set to the number of digits read (0: no number).
+int ReadLeadingInt(const std::wstring& text, size_t* digits = nullptr);
 // The leading decimal number of text as atof reads it ('.' decimal point, optional exponent);
 // 0 when there is none. end (optional) receives the index after the number, or the start index
 // when nothing was read.

@@ -6,13 +6,10 @@
 #include "core/UserFolders.h"
 #include "platform/Platform.h"
 
-#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fmt/xchar.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace
 {
@@ -56,13 +53,15 @@ uint64_t pathHash(const std::string& bytes)
 // A real folder at path: made now, or there already and not a link.
 bool ensureFolder(const std::string& path)
 {
-    if (::mkdir(path.c_str(), 0755) == 0)
+    switch (platform::MakeFolder(path, 0755)) {
+    case platform::FolderMade::Made:
         return true;
-    if (errno != EEXIST)
-        return false;
-    struct stat st {
-    };
-    return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    case platform::FolderMade::AlreadyThere:
+        return platform::IsFolderNotLink(path);
+    case platform::FolderMade::Failed:
+        break;
+    }
+    return false;
 }
 
 // Makes every missing folder of path (a native path); true when path is a folder at the end.
@@ -91,12 +90,12 @@ void decideWritable(Writable& w)
     const std::string program = ResolvePath(AppFolder());
     // An installed program folder is never written, also where the user could (root, the owner).
     const bool installed = ProgramFolderIsInstalled();
-    if (program.empty() || (!installed && ::access(program.c_str(), W_OK | X_OK) == 0))
+    if (program.empty() || (!installed && platform::MayWriteInFolder(program)))
         return;
     const std::wstring why = installed ? L" is an installation, which the program does not write to"
                                        : L" cannot be written";
     const std::string state = stateFolder();
-    if (state.empty() || !makeFolders(state) || ::access(state.c_str(), W_OK | X_OK) != 0) {
+    if (state.empty() || !makeFolders(state) || !platform::MayWriteInFolder(state)) {
         w.note = L"WARNING - the program folder " + AppFolder() + why + L" and there is no state folder to write in instead";
         return;
     }
@@ -121,8 +120,8 @@ void removeRunFolder(const std::string& folder)
     for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
         if (it->path().filename() != ".lock")
             std::filesystem::remove_all(it->path(), ec);
-    ::unlink((folder + "/.lock").c_str());
-    ::rmdir(folder.c_str());
+    std::filesystem::remove(folder + "/.lock", ec);
+    std::filesystem::remove(folder, ec);
 }
 
 } // namespace
@@ -130,7 +129,7 @@ void removeRunFolder(const std::string& folder)
 bool ProgramFolderIsInstalled()
 {
     const std::string program = ResolvePath(AppFolder());
-    return !program.empty() && ::access((program + "/" + kInstallationMark).c_str(), F_OK) == 0;
+    return !program.empty() && platform::Stat(program + "/" + kInstallationMark).exists;
 }
 
 void TakeTestWriteFaultsFromEnvironment()

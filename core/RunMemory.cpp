@@ -1,45 +1,16 @@
 #include "core/RunMemory.h"
 
+#include "platform/Memory.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <malloc.h>
-#include <sys/mman.h>
-#include <unistd.h>
-
-#ifndef MADV_POPULATE_WRITE
-#define MADV_POPULATE_WRITE 23
-#endif
 
 namespace
 {
-
-// Where the heap of the process begins (the system's start_brk, field 47 of /proc/self/stat); 0
-// when the system does not say.
-uintptr_t heapStart()
-{
-    FILE* file = std::fopen("/proc/self/stat", "re");
-    if (!file)
-        return 0;
-    char text[1024];
-    const size_t length = std::fread(text, 1, sizeof text - 1, file);
-    std::fclose(file);
-    text[length] = '\0';
-    // The fields after the program name, which may hold blanks and parentheses: from the state
-    // (field 3) on.
-    const char* at = std::strrchr(text, ')');
-    if (!at)
-        return 0;
-    ++at;
-    for (int field = 3; field < 47; ++field) {
-        at = std::strchr(at + 1, ' ');
-        if (!at)
-            return 0;
-    }
-    return static_cast<uintptr_t>(std::strtoull(at + 1, nullptr, 10));
-}
 
 // Set once the run's heap settings are made (ReserveRunMemory).
 bool& runHeapSet()
@@ -61,12 +32,12 @@ void ReserveRunMemory(size_t bytes)
     // One block of the whole size from the heap grows it by that much; freed, it is the heap's
     // free room.
     mallopt(M_MMAP_THRESHOLD, 32 << 20);
-    const auto before = reinterpret_cast<uintptr_t>(sbrk(0));
-    const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+    const auto before = platform::HeapEnd();
+    const uintptr_t page = static_cast<uintptr_t>(platform::PageSize());
     constexpr uintptr_t kLarge = 2u << 20;
     // The heap the process grew before holds free room the run takes first (pages it never
     // wrote): mapped too, from the heap's start. Pages already mapped stay as they are.
-    const uintptr_t first = heapStart();
+    const uintptr_t first = platform::HeapStart();
     const uintptr_t from = first != 0 && first <= before ? first : before;
     const uintptr_t start = (from + page - 1) & ~(page - 1);
     // The heap starts anywhere within a page of 2 MB: it reaches past the first such boundary by
@@ -82,19 +53,19 @@ void ReserveRunMemory(size_t bytes)
         // asked again by what the heap still lacks.
         size_t ask = end - before + mallinfo2().keepcost;
         block = std::malloc(ask);
-        after = reinterpret_cast<uintptr_t>(sbrk(0));
+        after = platform::HeapEnd();
         if (block && after < end) {
             std::free(block);
             ask += end - after;
             block = std::malloc(ask);
-            after = reinterpret_cast<uintptr_t>(sbrk(0));
+            after = platform::HeapEnd();
         }
     }
     if (known && (block || end <= before) && after > start) {
         // In pages of 2 MB where the system has them: mapped with a fraction of the work, and each
         // one a single entry of the address cache (whose misses cost most on virtual machines).
-        madvise(reinterpret_cast<void*>(start), after - start, MADV_HUGEPAGE);
-        madvise(reinterpret_cast<void*>(start), after - start, MADV_POPULATE_WRITE);
+        platform::AdviseLargePages(start, after - start);
+        platform::MapNowForWriting(start, after - start);
     }
     std::free(block);
     // Larger blocks keep their own mappings; a run's largest ones (the language texts, the
@@ -111,7 +82,7 @@ void GrowRunHeap(size_t bytes)
     if (!runHeapSet() || bytes < kLarge)
         return;
     bytes = std::min(bytes, kMost);
-    const auto before = reinterpret_cast<uintptr_t>(sbrk(0));
+    const auto before = platform::HeapEnd();
     if (before == static_cast<uintptr_t>(-1))
         return;
     // The room is not given back while the run lasts (a free next to it would otherwise return
@@ -123,11 +94,11 @@ void GrowRunHeap(size_t bytes)
     mallopt(M_MMAP_THRESHOLD, 32 << 20);
     const size_t room = mallinfo2().keepcost;
     void* block = room + 4096 < (32u << 20) ? std::malloc(room + 4096) : nullptr;
-    const auto after = reinterpret_cast<uintptr_t>(sbrk(0));
+    const auto after = platform::HeapEnd();
     if (block && after > before) {
-        const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+        const uintptr_t page = static_cast<uintptr_t>(platform::PageSize());
         const uintptr_t start = (before + page - 1) & ~(page - 1);
-        madvise(reinterpret_cast<void*>(start), after - start, MADV_HUGEPAGE);
+        platform::AdviseLargePages(start, after - start);
     }
     std::free(block);
     mallopt(M_TOP_PAD, 128 << 10);

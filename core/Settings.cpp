@@ -8,13 +8,11 @@
 #include "core/Strings.h"
 #include "core/UserFolders.h"
 #include "core/Xml.h"
+#include "platform/Files.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 #include <fmt/xchar.h>
@@ -84,16 +82,15 @@ std::wstring& unreadableUserFile()
 bool readSettingsFile(const std::wstring& path, Vars& into, std::wstring& why)
 {
     const std::string native = ResolvePath(path);
-    struct stat st {
-    };
-    if (native.empty() || ::stat(native.c_str(), &st) != 0)
+    const platform::FileInfo info = platform::Stat(native);
+    if (native.empty() || !info.exists)
         return false;
-    if (S_ISDIR(st.st_mode)) {
+    if (info.isDirectory) {
         why = L"it is a folder";
         return false;
     }
-    if (::access(native.c_str(), R_OK) != 0) {
-        why = Utf8ToWide(std::strerror(errno));
+    if (std::string reason; !platform::MayRead(native, &reason)) {
+        why = Utf8ToWide(reason);
         return false;
     }
     std::string bytes;

@@ -1,15 +1,12 @@
 #include "core/UserFolders.h"
 
 #include "core/Strings.h"
+#include "platform/Files.h"
+#include "platform/SystemInfo.h"
 
-#include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
-#include <pwd.h>
 #include <sstream>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace
 {
@@ -34,9 +31,7 @@ std::wstring baseFolder(const char* variable, const char* fallback)
 
 bool isFolder(const std::string& path)
 {
-    struct stat st {
-    };
-    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    return platform::Stat(path).isDirectory;
 }
 
 } // namespace
@@ -46,8 +41,8 @@ std::string UserHomeFolder()
     std::string home;
     if (const char* h = std::getenv("HOME"); h && h[0] == '/')
         home = h;
-    else if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir && pw->pw_dir[0] == '/')
-        home = pw->pw_dir;
+    else if (const std::string account = platform::AccountHomeFolder(); !account.empty() && account[0] == '/')
+        home = account;
     while (home.size() > 1 && home.back() == '/')
         home.pop_back();
     return home;
@@ -126,9 +121,10 @@ bool MakeUserFolder(const std::wstring& folder, std::wstring* why)
         if (at < path.size() && path[at] != '/')
             continue;
         const std::string part = path.substr(0, at);
-        if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST && !isFolder(part)) {
+        std::string reason;
+        if (platform::MakeFolder(part, 0700, &reason) == platform::FolderMade::Failed && !isFolder(part)) {
             if (why)
-                *why = Utf8ToWide(part + ": " + std::strerror(errno));
+                *why = Utf8ToWide(part + ": " + reason);
             return false;
         }
     }
@@ -137,9 +133,9 @@ bool MakeUserFolder(const std::wstring& folder, std::wstring* why)
             *why = Utf8ToWide(path + ": not a folder");
         return false;
     }
-    if (::access(path.c_str(), W_OK | X_OK) != 0) {
+    if (std::string reason; !platform::MayWriteInFolder(path, &reason)) {
         if (why)
-            *why = Utf8ToWide(path + ": " + std::strerror(errno));
+            *why = Utf8ToWide(path + ": " + reason);
         return false;
     }
     return true;

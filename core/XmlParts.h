@@ -2,13 +2,19 @@
 // A large document handled part by part: written into its file while its tree is still being
 // built (XmlTreeWriter), and read with each part given back once it has been read (XmlReadOnce),
 // so that a large project's tree is never held whole beside what it describes.
+//
+// The parts take part in the tree's own reading and writing, so they are made with it in
+// core/Xml.cpp; this header needs no more of the tree than its name, and the tree's unit uses it.
 
-#include "core/Xml.h"
+#include "core/FileUtils.h"
 
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
+
+class XmlNode;
+struct XmlTree;
 
 // Writes a tree built with XmlTree::New into its file while the tree is still being built: the
 // builder hands over each finished part (WriteChildren), which is written after everything before

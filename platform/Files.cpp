@@ -251,4 +251,69 @@ bool FolderIsWritable(const std::string& folder, std::string& reason)
     return true;
 }
 
+bool MayWriteInFolder(const std::string& folder, std::string* reason)
+{
+    if (::access(folder.c_str(), W_OK | X_OK) == 0)
+        return true;
+    if (reason)
+        *reason = std::strerror(errno);
+    return false;
+}
+
+bool MayRead(const std::string& path, std::string* reason)
+{
+    if (::access(path.c_str(), R_OK) == 0)
+        return true;
+    if (reason)
+        *reason = std::strerror(errno);
+    return false;
+}
+
+bool IsFolderNotLink(const std::string& path)
+{
+    struct stat st{};
+    return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+FolderMade MakeFolder(const std::string& path, unsigned mode, std::string* reason)
+{
+    if (::mkdir(path.c_str(), static_cast<mode_t>(mode)) == 0)
+        return FolderMade::Made;
+    if (errno == EEXIST)
+        return FolderMade::AlreadyThere;
+    if (reason)
+        *reason = std::strerror(errno);
+    return FolderMade::Failed;
+}
+
+std::string MakeUniqueFile(const std::string& start, const std::string& end)
+{
+    std::string pattern = start + "XXXXXX" + end;
+    const int fd = ::mkostemps(pattern.data(), static_cast<int>(end.size()), O_CLOEXEC);
+    if (fd < 0)
+        return std::string();
+    ::close(fd);
+    return pattern;
+}
+
+std::string MakeUniqueFolder(const std::string& start)
+{
+    std::string pattern = start + "XXXXXX";
+    if (!::mkdtemp(pattern.data()))
+        return std::string();
+    return pattern;
+}
+
+bool EmptyOpenFile(std::FILE* file)
+{
+    return file && ::ftruncate(::fileno(file), 0) == 0;
+}
+
+bool OpenFileIsAt(std::FILE* file, const std::string& path)
+{
+    struct stat held{}, now{};
+    return file && ::fstat(::fileno(file), &held) == 0 && ::stat(path.c_str(), &now) == 0 &&
+           held.st_dev == now.st_dev && held.st_ino == now.st_ino;
+}
+
 }  // namespace platform

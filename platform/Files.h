@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 namespace platform {
@@ -161,5 +162,32 @@ int RemoveAbandonedTemporaries(const std::string& folder, const std::string& pre
 // True when a file can be created in folder (one is made and removed again); false with the
 // system's reason otherwise.
 bool FolderIsWritable(const std::string& folder, std::string& reason);
+
+// True when the process may make and remove entries in folder (write and search rights, as the
+// system judges them for this user, without making anything); false with the system's reason in
+// reason when given.
+bool MayWriteInFolder(const std::string& folder, std::string* reason = nullptr);
+// True when the process may read the file at path; false with the system's reason when given.
+bool MayRead(const std::string& path, std::string* reason = nullptr);
+// True when path names a folder itself, not a link to one.
+bool IsFolderNotLink(const std::string& path);
+
+enum class FolderMade { Made, AlreadyThere, Failed };
+// Makes the one folder path (its parent must exist) with the permission bits mode (less the
+// process's umask). AlreadyThere when something of that name exists (a file, a folder or a
+// link: the caller checks what); Failed with the system's reason when given.
+FolderMade MakeFolder(const std::string& path, unsigned mode, std::string* reason = nullptr);
+
+// A new empty file named start + six characters + end, made so that no other process can have
+// made it too; its path, or "" when none could be made (start's folder missing or unwritable).
+std::string MakeUniqueFile(const std::string& start, const std::string& end = std::string());
+// The same for a new empty folder (permissions 0700) named start + six characters.
+std::string MakeUniqueFolder(const std::string& start);
+
+// Empties a file open by a C stream (the stream's position is left to the caller); false when the
+// system refuses.
+bool EmptyOpenFile(std::FILE* file);
+// True when the file open by the stream is still the one at path (not removed or replaced).
+bool OpenFileIsAt(std::FILE* file, const std::string& path);
 
 }  // namespace platform

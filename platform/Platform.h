@@ -7,5 +7,6 @@
 #include "platform/Files.h"
 #include "platform/InstanceChannel.h"
 #include "platform/Locks.h"
+#include "platform/Memory.h"
 #include "platform/Processes.h"
 #include "platform/SystemInfo.h"

@@ -49,6 +49,21 @@ std::string UserName()
     return {};
 }
 
+std::string AccountHomeFolder()
+{
+    struct passwd pw;
+    struct passwd* result = nullptr;
+    std::vector<char> buf(16384);
+    if (getpwuid_r(getuid(), &pw, buf.data(), buf.size(), &result) == 0 && result && pw.pw_dir)
+        return pw.pw_dir;
+    return {};
+}
+
+long ProcessId()
+{
+    return static_cast<long>(getpid());
+}
+
 uint32_t TickCount()
 {
     timespec ts{};

@@ -14,6 +14,11 @@ std::string ExecutablePath();
 std::string ComputerName();
 // Login name of the user running the process; "" when it cannot be read.
 std::string UserName();
+// The home folder the user's account names (not HOME from the environment); "" when the system
+// names none.
+std::string AccountHomeFolder();
+// The running process's id.
+long ProcessId();
 // Milliseconds since the system started (monotonic clock), truncated to 32 bits.
 uint32_t TickCount();
 // Decimal and thousands separators of the user's locale (LC_NUMERIC from the environment).

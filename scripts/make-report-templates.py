@@ -270,10 +270,10 @@ def flue_sets():
         if compact:
             write_zindo(folder)
         else:
-            write_fumi(folder)
+            write_flue(folder)
 
 
-def write_fumi(folder):
+def write_flue(folder):
     write_fields(folder, "Pyrx_Building", FLUE_TITLE,
                  L("Edificio e condizioni dell'aria esterna", "Building and outside air"), [
         (L("Località", "Town"), "%$TOWN$%"),

@@ -6,6 +6,7 @@
 #include "core/Log.h"
 #include "core/ResultKeys.h"
 #include "core/Strings.h"
+#include "core/SubProjectTypes.h"
 #include "core/TextConv.h"
 #include "core/TextIds.h"
 #include "core/Vars.h"
@@ -42,7 +43,7 @@ std::wstring withTwoValues(const std::wstring& format, const std::wstring& a, co
 
 struct State {
     float fracACS = 0, fracRIS = 0, fracPSC = 0;
-    float sumVolTank = 0, sumPlAc = 0, sumSupRisc = 0, supEdificio = 0;
+    float sumVolTank = 0, sumPlAc = 0, sumSupRisc = 0, buildingArea = 0;
     float loLim = 0.05f, hiLim = 0.1f;
     bool modelOk = true, tankST = false;
     float pInit = -1, pFinal = -1, pMax = 0;
@@ -165,7 +166,7 @@ void oneObject(Vars& v, State& s)
             s.W(txt::SolarShareOfHeating);
         if (f > 0.3f)
             s.W(txt::HeatingTargetAbove30);
-        s.supEdificio = v.GetFloat(keys::kSupEdificio, 0);
+        s.buildingArea = v.GetFloat(keys::kSupEdificio, 0);
     } else if (group == L"PISCINA") {
         const float f = v.GetFloat(keys::kFrazioneF, 0) / 100;
         if (f > s.fracPSC)
@@ -251,7 +252,7 @@ int RiepilogoSolarBatch(SolarDoc& sub, int caseIndex, std::vector<std::wstring>&
     if (s.fracRIS > 0) {
         if (s.sumSupRisc <= 0)
             s.W(txt::SolarHeatingWithoutHeating);
-        if (std::fabs(s.supEdificio - s.sumSupRisc) > 0.01f)
+        if (std::fabs(s.buildingArea - s.sumSupRisc) > 0.01f)
             s.W(txt::HeatedSurfaceDiffersFrom);
     }
     // Pressures (bar).
@@ -279,7 +280,7 @@ void SolarCaseMessages(SolarDoc* sub, int c, std::vector<std::wstring>& errors, 
         addLines(*project, keys::kCalcDriverError, driverErrors);
         addLines(*project, keys::kCalcDriverWarnings, driverWarnings);
     }
-    if (sub->typeKey == L"solar")
+    if (sub->typeKey == subtype::kSolar)
         RiepilogoSolarBatch(*sub, c, errors, warnings);
     // A check that repeats what the driver already said (the circuit without a circulation unit)
     // is said once, in the driver's words.

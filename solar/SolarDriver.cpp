@@ -1,5 +1,6 @@
 // The solar calculation driver and the sizing of the collector field and the storage.
 
+#include "core/SubProjectTypes.h"
 #include "solar/SolarDriver.h"
 
 #include "calc/drivers/Discipline.h"
@@ -1192,11 +1193,17 @@ void RegisterSolarDriver()
     // The plain quote ("/p ") prices the solar plant with the common rules and tables.
     Discipline solar;
     solar.title = L"solar calculation";
-    solar.types = {{L"solar", L"Solare", L"solar_CalcResultGrid"}};
+    solar.subProjectName = L"solar sub-project";
+    solar.types = {{.key = subtype::kSolar,
+                    .reportSet = L"Solare",
+                    .resultLayout = ResultLayoutOfType(subtype::kSolar),
+                    .titleWord = L"Solar",
+                    .unattended = UnattendedReading::EveryRun}};
     solar.calcMode = UnattendedMode::SolarCalc;
     solar.quoteMode = UnattendedMode::Quote;
     solar.driver = &CalcoloSolar;
     solar.resultsKind = ResultsKind::SolarPlant;
     solar.resultsChart = ResultsChart::Monthly;
+    solar.reportTexts = {L"solar plants", {L"SOLAR_"}};
     RegisterDiscipline(solar);
 }

@@ -43,7 +43,6 @@ bool settingOn(const wchar_t* key)
 SolarGlView::SolarGlView(wxWindow* parent, SolarDoc* doc)
     : GlView(parent, doc && doc->is2d != 0), document(doc), m_restTimer(this)
 {
-    InstallModelDisplayLists();
     Bind(wxEVT_TIMER, &SolarGlView::onRested, this, m_restTimer.GetId());
 }
 

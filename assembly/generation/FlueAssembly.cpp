@@ -471,23 +471,23 @@ int AddDesignDimensions(SolarDoc& target)
     return added;
 }
 
-void InstallFlueAssembly()
+int GenerateFlueAssembly(SolarDoc* source, SolarDoc* target, bool unattended, std::wstring& failure)
 {
-    FlueAssemblyHook() = [](SolarDoc* source, SolarDoc* target, bool unattended, std::wstring& failure) {
-        FlueAssemblyRun run;
-        run.unattended = unattended;
-        const int done = GeneraDaConfDraw(source, target, run);
-        failure = run.failure;
-        return done;
-    };
-    FlueDesignElementsHook() = [](SolarDoc* source, SolarDoc* target, std::wstring& failure) {
-        FlueAssemblyRun run;
-        run.unattended = true;
-        run.placeOnly = true;
-        const bool placed = source && GeneraDaConfDraw(source, target, run) == 1;
-        failure = source ? run.failure : std::wstring(L"there is no flue design");
-        return placed;
-    };
+    FlueAssemblyRun run;
+    run.unattended = unattended;
+    const int done = GeneraDaConfDraw(source, target, run);
+    failure = run.failure;
+    return done;
+}
+
+bool PlaceFlueDesignElements(SolarDoc* source, SolarDoc* target, std::wstring& failure)
+{
+    FlueAssemblyRun run;
+    run.unattended = true;
+    run.placeOnly = true;
+    const bool placed = source && GeneraDaConfDraw(source, target, run) == 1;
+    failure = source ? run.failure : std::wstring(L"there is no flue design");
+    return placed;
 }
 
 bool GenerateAssemblyUnattended(SolarDoc* sub, SolarDoc* temp, std::wstring& reason)

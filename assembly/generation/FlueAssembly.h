@@ -43,9 +43,14 @@ int AddDesignDimensions(SolarDoc& target);
 // text as it is (which the generation then reports as unknown).
 std::wstring TypologyNamed(const std::wstring& text);
 
-// Installs the generation as SolarDoc::GeneraDaConfDraw (the windows' flue quote and "/pc"), and
-// its placing alone as the design elements the calculation report lists.
-void InstallFlueAssembly();
+// The generation as the documents call it (DocumentServices::flueAssembly: the windows' flue quote
+// through SolarDoc::GeneraDaConfDraw): a message box unless unattended; failure says why it failed.
+int GenerateFlueAssembly(SolarDoc* source, SolarDoc* target, bool unattended, std::wstring& failure);
+
+// The placing alone, without the quote, as the calculation report lists the elements the quote
+// bills (DocumentServices::flueDesignElements): no box; false with failure set when source is null
+// or the design cannot be made.
+bool PlaceFlueDesignElements(SolarDoc* source, SolarDoc* target, std::wstring& failure);
 
 // The generation of "/pc" (the program gives it to the batch runner): the assembly of sub's
 // configuration into temp, unattended, with the design's height and width as dimension lines.

@@ -21,6 +21,7 @@
 #include "core/Globals.h"
 #include "core/Log.h"
 #include "core/Strings.h"
+#include "core/SubProjectTypes.h"
 #include "core/Xml.h"
 #include "core/XmlParts.h"
 #include "document/objects/Connection.h"
@@ -59,6 +60,9 @@
 
 extern char** environ;
 
+
+// The documents read their items' models as the program's do.
+const DocumentServices kWithModels{.modelLoader = &LoadModel};
 namespace
 {
 
@@ -93,10 +97,10 @@ class LargeProject : public BenchProject
         int errors = 0;
         CreateConnectionTable(db, errors);
 
-        TovraDoc doc;
+        TovraDoc doc{kWithModels};
         doc.OnNewDocument();
         doc.info.description = L"Large project";
-        doc.CreateSubProject(1, L"pyr-x", L"3d", L"Home", L"Bench");
+        doc.CreateSubProject(1, subtype::kPyrx, L"3d", L"Home", L"Bench");
         SolarDoc* sub = doc.currentSubDoc;
         for (int i = 0; i < 40; ++i)
             sub->projectVars.Set(fmt::format(L"VAR_{}", i), fmt::format(L"{}.5", i));
@@ -231,7 +235,6 @@ class RealDesign : public BenchProject
         m_folder = std::filesystem::temp_directory_path() / ("tovra-bench-real-" + std::to_string(rd()));
         std::filesystem::create_directories(m_folder);
         AppFolder() = Utf8ToWide(TOVRA_BUILT_PROGRAM_DIR) + L"/";
-        InstallModelLoader();
         CommonDb& db = TheCommonDb();
         if (!db.Open((std::filesystem::path(TOVRA_BUILT_PROGRAM_DIR) / "Data" / "CommonDb.db").string().c_str()))
             return;
@@ -239,7 +242,7 @@ class RealDesign : public BenchProject
         const std::filesystem::path sampleCopy = m_folder / "FlueAssembly.tovra";
         std::filesystem::copy_file(std::filesystem::path(TOVRA_SOURCE_DIR) / "Projects" / "FlueAssembly.tovra",
                                    sampleCopy);
-        TovraDoc sample;
+        TovraDoc sample{kWithModels};
         if (!sample.OnOpenDocument(sampleCopy.wstring()) || sample.subProjects.empty())
             return;
         const SolarDoc& from = *sample.subProjects[0];
@@ -257,10 +260,10 @@ class RealDesign : public BenchProject
         if (!base || !terminal || !pipe || !boiler)
             return;
 
-        TovraDoc doc;
+        TovraDoc doc{kWithModels};
         doc.OnNewDocument();
         doc.info = sample.info;
-        doc.CreateSubProject(1, L"pyr-x", L"3d", L"Home", L"Bench");
+        doc.CreateSubProject(1, subtype::kPyrx, L"3d", L"Home", L"Bench");
         SolarDoc* sub = doc.currentSubDoc;
         sub->projectVars = from.projectVars;
         bool ok = true;
@@ -422,7 +425,6 @@ int measurePeak(const std::string& who, const std::string& file, const std::stri
     std::setlocale(LC_ALL, "C");
     if (who == "ours") {
         AppFolder() = Utf8ToWide(TOVRA_BUILT_PROGRAM_DIR) + L"/";
-        InstallModelLoader();
         if (!TheCommonDb().Open((std::filesystem::path(TOVRA_BUILT_PROGRAM_DIR) / "Data" / "CommonDb.db").string().c_str()))
             return 1;
         TheCommonDb().currentTable = L"objects";
@@ -431,7 +433,7 @@ int measurePeak(const std::string& who, const std::string& file, const std::stri
     const long long before = kilobytesOf("VmRSS:");
     bool done = false;
     if (who == "ours") {
-        TovraDoc doc;
+        TovraDoc doc{kWithModels};
         done = doc.OnOpenDocument(Utf8ToWide(file)) && doc.OnSaveDocument(Utf8ToWide(copy));
     } else {
         xmlDocPtr xml = xmlReadFile(file.c_str(), nullptr, XML_PARSE_NONET);
@@ -489,7 +491,7 @@ void loadSaveAgainstLibxml2(benchmark::State& state, const std::wstring& path, i
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
         {
-            TovraDoc doc;
+            TovraDoc doc{kWithModels};
             const bool loaded = doc.OnOpenDocument(path) && !doc.subProjects.empty() &&
                                 static_cast<int>(doc.subProjects[0]->items.size()) == items;
             const auto saving = std::chrono::steady_clock::now();
@@ -671,14 +673,13 @@ int measureOpen(const std::string& file)
 {
     std::setlocale(LC_ALL, "C");
     AppFolder() = Utf8ToWide(TOVRA_BUILT_PROGRAM_DIR) + L"/";
-    InstallModelLoader();
     if (!TheCommonDb().Open((std::filesystem::path(TOVRA_BUILT_PROGRAM_DIR) / "Data" / "CommonDb.db").string().c_str()))
         return 1;
     TheCommonDb().currentTable = L"objects";
     std::ofstream("/proc/self/clear_refs") << "5";
     const long long before = kilobytesOf("VmRSS:");
     const auto start = std::chrono::steady_clock::now();
-    TovraDoc doc;
+    TovraDoc doc{kWithModels};
     const bool opened = doc.OnOpenDocument(Utf8ToWide(file)) && !doc.subProjects.empty();
     const double took = seconds(start);
     const long long peak = kilobytesOf("VmHWM:");
@@ -827,7 +828,7 @@ void BM_LoadLargeProject(benchmark::State& state)
 {
     const std::wstring path = project(1000).path;
     for (auto _ : state) {
-        TovraDoc doc;
+        TovraDoc doc{kWithModels};
         const bool ok = doc.OnOpenDocument(path);
         if (!ok || doc.subProjects.empty() || doc.subProjects[0]->items.size() != 1000u)
             state.SkipWithError("the generated project did not load whole");
@@ -839,7 +840,7 @@ BENCHMARK(BM_LoadLargeProject)->Unit(benchmark::kMillisecond)->Apply(benchspread
 
 void BM_SaveLargeProject(benchmark::State& state)
 {
-    TovraDoc doc;
+    TovraDoc doc{kWithModels};
     if (!doc.OnOpenDocument(project(1000).path))
         state.SkipWithError("the generated project did not load");
     const std::wstring target = project(1000).path + L".copy.tovra";

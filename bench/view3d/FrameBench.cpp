@@ -50,6 +50,7 @@
 #include "core/Globals.h"
 #include "core/Settings.h"
 #include "core/Strings.h"
+#include "core/SubProjectTypes.h"
 #include "document/model/Model.h"
 #include "document/model/ModelLoader.h"
 #include "document/objects/Object.h"
@@ -84,6 +85,9 @@
 #include <unistd.h>
 #include <vector>
 
+
+// The documents read their items' models as the program's do.
+const DocumentServices kWithModels{.modelLoader = &LoadModel};
 namespace fs = std::filesystem;
 
 namespace
@@ -142,7 +146,7 @@ class DesignInView
     DesignInView(int n)
     {
         doc.OnNewDocument();
-        doc.CreateSubProject(1, L"pyr-x", L"3d", L"Bench", L"Bench");
+        doc.CreateSubProject(1, subtype::kPyrx, L"3d", L"Bench", L"Bench");
         sub = doc.currentSubDoc;
         const std::vector<std::wstring> ids = modelledItems(40);
         const int across = 16, high = 8;
@@ -332,7 +336,7 @@ class DesignInView
         return msSince(start);
     }
 
-    TovraDoc doc;
+    TovraDoc doc{kWithModels};
     SolarDoc* sub = nullptr;
     wxFrame* frame = nullptr;
     SolarGlView* view = nullptr;
@@ -344,7 +348,7 @@ class DesignInView
 
   private:
     int m_edits = 0;
-    SolarDoc m_nothing{&doc, L"pyr-x", L"3d", L"Empty", L"Empty"};
+    SolarDoc m_nothing{&doc, subtype::kPyrx, L"3d", L"Empty", L"Empty"};
 };
 
 // The program folder, the catalogue, and one design and one empty view per size, made once and
@@ -562,7 +566,6 @@ int main(int argc, char** argv)
     wxTheApp->SetExitOnFrameDelete(false);
     wxInitAllImageHandlers();
     std::setlocale(LC_ALL, "C");
-    InstallModelLoader();
     const int status = benchmain::Run(argc, argv);
     designs().clear();
     TheCommonDb().Close();

@@ -13,6 +13,7 @@
 #include "core/Log.h"
 #include "core/ResultKeys.h"
 #include "core/Strings.h"
+#include "core/SubProjectTypes.h"
 #include "core/TextIds.h"
 #include "core/Vars.h"
 #include "core/maths/LengthCombination.h"
@@ -314,7 +315,8 @@ void RegisterCascadeDriver()
 {
     Discipline cascade;
     cascade.title = L"boiler cascade selection";
-    cascade.types = {{L"tar-q", L"", L""}};
+    cascade.subProjectName = L"boiler cascade";
+    cascade.types = {{.key = subtype::kTarq, .titleWord = L"Tarq"}};
     cascade.calcMode = UnattendedMode::CascadeCalc;
     cascade.quoteMode = UnattendedMode::CascadeQuote;
     cascade.quoteGroup = L"OFFER_DESIGN_TARQ";

@@ -81,3 +81,49 @@ std::wstring TableSuffixOfMode(UnattendedMode mode)
     const Discipline* d = DisciplineOfMode(mode);
     return d ? d->tableSuffix : std::wstring();
 }
+
+bool DisciplineClaims(const Discipline& discipline, const std::wstring& typeKey)
+{
+    return std::any_of(discipline.types.begin(), discipline.types.end(),
+                       [&typeKey](const SubProjectType& type) { return type.key == typeKey; });
+}
+
+bool ModeReadsType(UnattendedMode mode, const std::wstring& typeKey)
+{
+    const auto [discipline, type] = claimOf(typeKey);
+    if (!type)
+        return false;
+    switch (type->unattended) {
+    case UnattendedReading::EveryRun:
+        return true;
+    case UnattendedReading::ItsSwitches:
+        return discipline->calcMode == mode || discipline->quoteMode == mode;
+    case UnattendedReading::None:
+        break;
+    }
+    return false;
+}
+
+std::vector<std::wstring> TypesEveryRunReads()
+{
+    std::vector<std::pair<int, std::wstring>> read;
+    for (const Discipline& d : Disciplines())
+        for (const SubProjectType& type : d.types)
+            if (type.unattended == UnattendedReading::EveryRun)
+                read.emplace_back(d.calcMode ? static_cast<int>(*d.calcMode) : 1000, type.key);
+    std::stable_sort(read.begin(), read.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<std::wstring> keys;
+    for (auto& entry : read)
+        keys.push_back(std::move(entry.second));
+    return keys;
+}
+
+std::vector<std::wstring> TypesOnlyTheModeReads(UnattendedMode mode)
+{
+    std::vector<std::wstring> keys;
+    if (const Discipline* d = DisciplineOfMode(mode))
+        for (const SubProjectType& type : d->types)
+            if (type.unattended == UnattendedReading::ItsSwitches)
+                keys.push_back(type.key);
+    return keys;
+}

@@ -22,16 +22,42 @@ class SolarDoc;
 // results in its case maps; true when every case ran.
 using CalcDriverFn = bool (*)(SolarDoc* sub);
 
+// Which unattended runs read a sub-project of a type from the project file (and write their
+// tables under its element): none, every run whatever its switch (the report runs too), or only
+// the runs of its own discipline's switches.
+enum class UnattendedReading { None, EveryRun, ItsSwitches };
+
 // A sub-project type of a discipline and the report set of its kind among the shared calculation
-// reports (a folder of Data/Relaz_Calc; "" for none). Its module bit is core's for the key
-// (GetModuleBit), which the document reads too.
+// reports (a folder of Data/Relaz_Calc; "" for none). Its key is one of core's (core/SubProjectTypes.h)
+// and its module bit core's for the key (GetModuleBit), which the document reads too.
 struct SubProjectType {
-    std::wstring key;       // "pyr-x"
-    std::wstring reportSet; // "Fumi"
+    std::wstring key{};       // subtype::kPyrx
+    std::wstring reportSet{}; // "Fumi"
     // The results window's layout: the name of its file in Data/Gui without ".xml"
     // ("pyr-x_CalcResultGrid"); a layout of several files numbers them "<name>_0.xml", "<name>_1.xml"
     // ... "" for none (the window then takes the shared "CalcResultGrid.xml" when there is one).
-    std::wstring resultLayout;
+    std::wstring resultLayout{};
+    // The word of a sub-project of the type in the main window's title ("Pyrx").
+    std::wstring titleWord{};
+    UnattendedReading unattended = UnattendedReading::None;
+};
+
+// The layout of a type's results window by the name its file has: "<type>_CalcResultGrid".
+inline std::wstring ResultLayoutOfType(const wchar_t* typeKey)
+{
+    return std::wstring(typeKey) + L"_CalcResultGrid";
+}
+
+// The quote rules of a discipline that has none of its own.
+inline constexpr wchar_t kCommonQuoteRules[] = L"OFFER_DESIGN";
+
+// The report texts of a discipline: the names (by their prefixes) of the values and table rows the
+// calculation report gives a case of it and no other discipline's case, and what its reports
+// report. A template set that reads those of another discipline than the case's is refused as a
+// set of that one.
+struct OwnReportTexts {
+    std::wstring what;                  // "flue systems"
+    std::vector<std::wstring> prefixes; // "FLUE_", "CHECK_" ...
 };
 
 // The kind of results the driver leaves in the case maps, and so how they are shown. The results
@@ -57,12 +83,16 @@ enum class ResultsChart { ByFills, Monthly, XY };
 struct Discipline {
     // What its calculation is called in the run's messages ("flue calculation").
     std::wstring title;
+    // What one of its sub-projects is called there ("flue system").
+    std::wstring subProjectName;
     std::vector<SubProjectType> types;
     // The unattended switch that calculates it, and the one that prices it.
     std::optional<UnattendedMode> calcMode;
     std::optional<UnattendedMode> quoteMode;
-    // The group of quote rules its quote applies.
-    std::wstring quoteGroup = L"OFFER_DESIGN";
+    // The group of quote rules its quote applies. A quote by the common rules is written under the
+    // element of every sub-project the run read that is priced by them too (the solar plants' and
+    // the flue systems'); one by rules of its own only under the sub-project it priced.
+    std::wstring quoteGroup = kCommonQuoteRules;
     // The quote window offers the export of the design as a DXF drawing.
     bool quoteExportsDxf = false;
     // The design is drawn as a 2-D drawing, the sub-project "#1524" beside it (the flue systems):
@@ -98,6 +128,9 @@ struct Discipline {
     // each its own tab named after the object; the results of the case's curves are drawn as
     // pictures into the report's folder before a report (the engine plants).
     bool resultSetsPerObject = false;
+    // The calculation report's texts of its own (disciplines whose types share a module bit share
+    // them; empty: none).
+    OwnReportTexts reportTexts;
 };
 
 // Adds a discipline; a record with the same title takes the place of the one registered before, so
@@ -124,6 +157,17 @@ const Discipline* DisciplineOfSubProject(const SolarDoc& sub);
 // The first discipline with a type of the module bit (GetModuleBit; null when none has one). Types
 // that share a bit (the simulations' and the equation plants') share the results window's fields.
 const Discipline* DisciplineOfModuleBit(int moduleBit);
+
+// Whether an unattended run of the mode reads a sub-project of the type (its type's `unattended`).
+bool ModeReadsType(UnattendedMode mode, const std::wstring& typeKey);
+
+// The types every unattended run reads, in the order of the switch numbers of their disciplines'
+// calculations, and those only the mode's own switches read (registration order).
+std::vector<std::wstring> TypesEveryRunReads();
+std::vector<std::wstring> TypesOnlyTheModeReads(UnattendedMode mode);
+
+// Whether a sub-project of the type is one of the discipline's.
+bool DisciplineClaims(const Discipline& discipline, const std::wstring& typeKey);
 
 // The suffix of the result tables an unattended mode writes ("" when its discipline has none, or
 // for a mode no discipline claims).

@@ -1,4 +1,5 @@
-// The drivers this build holds. A new driver adds its registration call here.
+// The drivers this build holds. A new driver adds its registration call here; the main window's
+// title names the disciplines the windows calculate in this order.
 
 #include "calc/drivers/CascadeDriver.h"
 #include "calc/drivers/DriverFrame.h"
@@ -11,7 +12,7 @@ void RegisterCalcDrivers()
 {
     RegisterFlueDriver();
     RegisterCascadeDriver();
+    RegisterVeltarDriver();
     RegisterEquationDriver();
     RegisterSimDriver();
-    RegisterVeltarDriver();
 }

@@ -23,6 +23,7 @@
 #include "core/RunFolder.h"
 #include "core/Settings.h"
 #include "core/Strings.h"
+#include "core/SubProjectTypes.h"
 #include "core/TextIds.h"
 #include "core/Vars.h"
 #include "core/Xml.h"
@@ -603,7 +604,17 @@ void RegisterFlueDriver()
 {
     Discipline flue;
     flue.title = L"flue calculation";
-    flue.types = {{L"pyr-x", L"Fumi", L"pyr-x_CalcResultGrid"}, {L"zin-do", L"Zindo", L"zin-do_CalcResultGrid"}};
+    flue.subProjectName = L"flue system";
+    // The unattended runs read the flue systems ("pyr-x"), not the chimneys.
+    flue.types = {{.key = subtype::kPyrx,
+                   .reportSet = L"Fumi",
+                   .resultLayout = ResultLayoutOfType(subtype::kPyrx),
+                   .titleWord = L"Pyrx",
+                   .unattended = UnattendedReading::EveryRun},
+                  {.key = subtype::kZindo,
+                   .reportSet = L"Zindo",
+                   .resultLayout = ResultLayoutOfType(subtype::kZindo),
+                   .titleWord = L"Zindo"}};
     flue.calcMode = UnattendedMode::FlueCalc;
     flue.quoteMode = UnattendedMode::FlueAssemblyQuote;
     flue.tableSuffix = L"_pyrx";
@@ -611,5 +622,6 @@ void RegisterFlueDriver()
     flue.designDrawing2D = true;
     flue.driver = &flueDriver;
     flue.resultsKind = ResultsKind::FlueSystem;
+    flue.reportTexts = {L"flue systems", {L"FLUE_", L"CHECK_", L"CHECKDESC_", L"BAL_"}};
     RegisterDiscipline(flue);
 }

@@ -23,6 +23,9 @@ inline constexpr UnattendedMode kUnattendedModes[] = {UnattendedMode::SolarCalc,
                                                       UnattendedMode::AirDuctQuote,     UnattendedMode::FlueCalc,
                                                       UnattendedMode::FlueAssemblyQuote};
 
+// The mode of a command line that names a project without a switch.
+inline constexpr UnattendedMode kModeOfAProjectPathAlone = UnattendedMode::SolarCalc;
+
 // The switches' keys: the first three characters of a command line, so the one-letter switches end
 // with the blank that separates them from the project. The calculation drivers are registered under
 // the keys of the calculation modes.

@@ -16,6 +16,7 @@
 #include "core/ListText.h"
 #include "core/Log.h"
 #include "core/ResultKeys.h"
+#include "core/SubProjectTypes.h"
 #include "core/TextConv.h"
 #include "core/TextIds.h"
 #include "core/Vars.h"
@@ -334,7 +335,12 @@ void RegisterEquationDriver()
     // The simulations' module, calculated by the equation engine, in the windows as unattended.
     Discipline equation;
     equation.title = L"equation plant calculation";
-    equation.types = {{L"equation", L"Simulazione", L"equation_CalcResultGrid"}};
+    equation.subProjectName = L"equation plant";
+    equation.types = {{.key = subtype::kEquation,
+                       .reportSet = L"Simulazione",
+                       .resultLayout = ResultLayoutOfType(subtype::kEquation),
+                       .titleWord = L"Sim",
+                       .unattended = UnattendedReading::EveryRun}};
     equation.calcMode = UnattendedMode::EquationCalc;
     equation.quoteMode = UnattendedMode::EquationQuote;
     equation.quoteGroup = L"OFFER_DESIGN_EQUATION";
@@ -343,5 +349,6 @@ void RegisterEquationDriver()
     equation.resultsKind = ResultsKind::EnginePlant;
     equation.resultsChart = ResultsChart::XY;
     equation.resultSetsPerObject = true;
+    equation.reportTexts = EngineReportTexts();
     RegisterDiscipline(equation);
 }

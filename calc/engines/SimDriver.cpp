@@ -18,6 +18,7 @@
 #include "core/ResultKeys.h"
 #include "core/RunFolder.h"
 #include "core/Strings.h"
+#include "core/SubProjectTypes.h"
 #include "core/TextConv.h"
 #include "core/TextIds.h"
 #include "core/Vars.h"
@@ -348,7 +349,7 @@ void evaluateOutputTable(SolarDoc* sub, Vars& P)
 
 } // namespace
 
-bool CalcoloSim(SolarDoc* sub)
+bool CalculateSimulation(SolarDoc* sub)
 {
     const uint32_t start = platform::TickCount();
     if (!sub)
@@ -423,11 +424,19 @@ void RegisterSimDriver()
     // Calculated in the windows only: no unattended switch runs a simulation.
     Discipline simulation;
     simulation.title = L"simulation";
-    simulation.types = {{L"sim", L"Simulazione", L"sim_CalcResultGrid"},
-                        {L"plant", L"Simulazione", L"plant_CalcResultGrid"}};
-    simulation.driver = &CalcoloSim;
+    simulation.subProjectName = L"simulation";
+    simulation.types = {{.key = subtype::kSim,
+                         .reportSet = L"Simulazione",
+                         .resultLayout = ResultLayoutOfType(subtype::kSim),
+                         .titleWord = L"Sim"},
+                        {.key = subtype::kPlant,
+                         .reportSet = L"Simulazione",
+                         .resultLayout = ResultLayoutOfType(subtype::kPlant),
+                         .titleWord = L"Sim"}};
+    simulation.driver = &CalculateSimulation;
     simulation.resultsKind = ResultsKind::EnginePlant;
     simulation.resultsChart = ResultsChart::XY;
     simulation.resultSetsPerObject = true;
+    simulation.reportTexts = EngineReportTexts();
     RegisterDiscipline(simulation);
 }

@@ -10,7 +10,7 @@ class SolarDoc;
 // (nothing touched), or when the model cannot be written or saved, the engine is missing, fails or
 // runs out of time, or its results cannot be read or report a failure: the case is then stored with
 // the project's variables and the reason in CALC_DRIVER_ERROR.
-bool CalcoloSim(SolarDoc* sub);
+bool CalculateSimulation(SolarDoc* sub);
 
 // Registers the simulations' discipline: types "sim" and "plant", calculated in the windows only.
 void RegisterSimDriver();

@@ -219,3 +219,8 @@ bool FailEngineCase(SolarDoc* sub, const std::wstring& module, const std::wstrin
     sub->StoreCaseResults(0, P);
     return false;
 }
+
+OwnReportTexts EngineReportTexts()
+{
+    return {L"simulations and equation plants", {L"EQ_", L"SIM_"}};
+}

@@ -4,6 +4,8 @@
 // items' output tables, chart series over the "Time" axis with their extremes and last values, and
 // the children of "Info".
 
+#include "calc/drivers/Discipline.h"
+
 #include <string>
 #include <vector>
 
@@ -31,3 +33,7 @@ std::wstring ChartSeriesText(const std::vector<float>& times, const std::vector<
 // tables) and CALC_DRIVER_MESSAGE (message, what the designer reads: the program's language, no
 // path), so no window or report takes the case for a calculated one. Answers false.
 bool FailEngineCase(SolarDoc* sub, const std::wstring& module, const std::wstring& reason, const std::wstring& message);
+
+// The calculation report's texts of the engine plants, the simulations' and the equation plants'
+// alike (their types share a module bit): the equation balances and the simulation's values.
+OwnReportTexts EngineReportTexts();

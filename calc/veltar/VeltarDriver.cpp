@@ -18,6 +18,7 @@
 #include "core/ResultKeys.h"
 #include "core/Settings.h"
 #include "core/Strings.h"
+#include "core/SubProjectTypes.h"
 #include "core/TextConv.h"
 #include "core/TextIds.h"
 #include "document/objects/Object.h"
@@ -748,7 +749,13 @@ void RegisterVeltarDriver()
     // Calculated in the windows; the unattended runs price it ("/pm") but do not calculate it.
     Discipline ducts;
     ducts.title = L"air duct calculation";
-    ducts.types = {{L"veltar", L"Veltar", L"veltar_CalcResultGrid"}};
+    ducts.subProjectName = L"air duct";
+    // Read by its own quote only: every other run leaves an air-duct element alone.
+    ducts.types = {{.key = subtype::kVeltar,
+                    .reportSet = L"Veltar",
+                    .resultLayout = ResultLayoutOfType(subtype::kVeltar),
+                    .titleWord = L"Veltar",
+                    .unattended = UnattendedReading::ItsSwitches}};
     ducts.quoteMode = UnattendedMode::AirDuctQuote;
     ducts.quoteGroup = L"OFFER_DESIGN_VELTAR";
     ducts.tableSuffix = L"_veltar";
@@ -758,5 +765,6 @@ void RegisterVeltarDriver()
     ducts.resultsKind = ResultsKind::AirDucts;
     ducts.resultsChart = ResultsChart::XY;
     ducts.resultLayoutBySide = true;
+    ducts.reportTexts = {L"air ducts", {L"RISC_", L"RAFF_", L"VELTAR_"}};
     RegisterDiscipline(ducts);
 }

@@ -6,6 +6,7 @@
 #include "calc/veltar/VeltarDxf.h"
 
 #include "calc/drivers/DriverFrame.h"
+#include "calc/dxf/DxfDrawing.h"
 #include "calc/veltar/VeltarSolver.h"
 #include "core/ItemKeys.h"
 #include "core/Log.h"
@@ -19,12 +20,7 @@
 #include <dl_dxf.h>
 
 #include <cmath>
-#include <filesystem>
-#include <fmt/xchar.h>
-#include <memory>
-#include <random>
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace
@@ -57,29 +53,6 @@ const DL_Attributes kEntity("0", 256, -1, "BYLAYER", 1.0);
 void line(DL_Dxf& dxf, DL_WriterA& dw, double x1, double y1, double x2, double y2)
 {
     dxf.writeLine(dw, DL_LineData(x1, y1, 0.0, x2, y2, 0.0), kEntity);
-}
-
-// The viewport table with the view centred on the sheet.
-void writeViewport(DL_WriterA& dw, double cx, double cy, double height)
-{
-    dw.dxfString(0, "TABLE");
-    dw.dxfString(2, "VPORT");
-    dw.dxfInt(70, 1);
-    dw.dxfString(0, "VPORT");
-    dw.dxfString(2, "*ACTIVE");
-    dw.dxfInt(70, 0);
-    // The view: its corners, centre, snap and grid, direction, target, height, aspect, lens, clipping
-    // planes and angles, then its modes.
-    const std::pair<int, double> reals[] = {
-        {10, 0.0},    {20, 0.0},  {11, 1.0},  {21, 1.0}, {12, cx},  {22, cy},  {13, 0.0}, {23, 0.0}, {14, 10.0},
-        {24, 10.0},   {15, 10.0}, {25, 10.0}, {16, 0.0}, {26, 0.0}, {36, 1.0}, {17, 0.0}, {27, 0.0}, {37, 0.0},
-        {40, height}, {41, 1.0},  {42, 50.0}, {43, 0.0}, {44, 0.0}, {50, 0.0}, {51, 0.0}};
-    for (const auto& [code, value] : reals)
-        dw.dxfReal(code, value);
-    const std::pair<int, int> ints[] = {{71, 0}, {72, 100}, {73, 1}, {74, 3}, {75, 0}, {76, 0}, {77, 0}, {78, 0}};
-    for (const auto& [code, value] : ints)
-        dw.dxfInt(code, value);
-    dw.dxfString(0, "ENDTAB");
 }
 
 // A hole of a row: where it is drawn (x), or not drawn when it does not fit on the sheet.
@@ -180,57 +153,35 @@ bool ExportDxfSviluppoTubo(SolarDoc* sub, const std::wstring& path, int* warning
     }
 
     WriteLog(L"Inizio esportazione DXF sviluppo tubo.");
-    std::random_device random;
-    const std::wstring temp = path + fmt::format(L".{:08X}.saving", static_cast<unsigned>(random()));
-    const std::filesystem::path nativeTemp(WideToUtf8(temp));
-    std::error_code ec;
-    DL_Dxf dxf;
-    std::unique_ptr<DL_WriterA> dw(dxf.out(WideToUtf8(temp).c_str(), DL_Codes::AC1009));
-    if (!dw) {
+    DxfDrawing drawing;
+    if (!drawing.Open(WideToUtf8(path))) {
         WriteLog(L"ERRORE Esportazione DXF sviluppo tubo: impossibile salvare file DXF.");
         return false;
     }
-
-    dxf.writeHeader(*dw);
-    dw->dxfString(0, "ENDSEC");
-    dw->dxfString(0, "SECTION");
-    dw->dxfString(2, "TABLES");
-    writeViewport(*dw, s.C + s.mx, s.Ls + s.Lp + s.my, s.H + 2.0 * s.my);
-    dw->dxfString(0, "TABLE");
-    dw->dxfString(2, "LTYPE");
-    dw->dxfInt(70, 1);
-    dxf.writeLinetype(*dw, DL_LinetypeData("CONTINUOUS", "Solid line", 0, 0, 0.0));
-    dw->dxfString(0, "ENDTAB");
-    dw->dxfString(0, "TABLE");
-    dw->dxfString(2, "LAYER");
-    dw->dxfInt(70, 1);
-    dxf.writeLayer(*dw, DL_LayerData("0", 0), DL_Attributes("", 7, 1, "CONTINUOUS", 1.0));
-    dw->dxfString(0, "ENDTAB");
-    dw->dxfString(0, "ENDSEC");
-    dw->dxfString(0, "SECTION");
-    dw->dxfString(2, "BLOCKS");
-    dxf.writeBlock(*dw, DL_BlockData("$MODEL_SPACE", 0, 0.0, 0.0, 0.0));
-    dxf.writeEndBlock(*dw, "$MODEL_SPACE");
-    dxf.writeBlock(*dw, DL_BlockData("$PAPER_SPACE", 0, 0.0, 0.0, 0.0));
-    dxf.writeEndBlock(*dw, "$PAPER_SPACE");
-    dw->dxfString(0, "ENDSEC");
-    dw->dxfString(0, "SECTION");
-    dw->dxfString(2, "ENTITIES");
+    // The view centred on the sheet.
+    DxfView view;
+    view.centreX = s.C + s.mx;
+    view.centreY = s.Ls + s.Lp + s.my;
+    view.height = s.H + 2.0 * s.my;
+    drawing.BeginBlocks(view, {});
+    drawing.BeginEntities();
+    DL_Dxf& dxf = drawing.Dxf();
+    DL_WriterA& dw = drawing.Writer();
 
     const double C = s.C, mx = s.mx, my = s.my, H = s.H, o = s.offset, a = s.tab, t = s.inset;
-    line(dxf, *dw, mx + o, my, C + mx - o + a, my);
-    line(dxf, *dw, C + mx - o + 2 * a, my + t, C + mx - o + 2 * a, my + H - t);
-    line(dxf, *dw, C + mx - o + a, my + H, mx + o, my + H);
-    line(dxf, *dw, mx + o - a, my + H - t, mx + o - a, my + t);
+    line(dxf, dw, mx + o, my, C + mx - o + a, my);
+    line(dxf, dw, C + mx - o + 2 * a, my + t, C + mx - o + 2 * a, my + H - t);
+    line(dxf, dw, C + mx - o + a, my + H, mx + o, my + H);
+    line(dxf, dw, mx + o - a, my + H - t, mx + o - a, my + t);
     if (a > 0 || t > 0) {
-        line(dxf, *dw, C + mx + a, my, C + mx + a, my + t);
-        line(dxf, *dw, C + mx + a, my + t, C + mx + 2 * a, my + t);
-        line(dxf, *dw, C + mx + a, my + H - t, C + mx + 2 * a, my + H - t);
-        line(dxf, *dw, C + mx + a, my + H, C + mx + a, my + H - t);
-        line(dxf, *dw, mx, my + H - t, mx - a, my + H - t);
-        line(dxf, *dw, mx, my + H, mx, my + H - t);
-        line(dxf, *dw, mx, my, mx, my + t);
-        line(dxf, *dw, mx, my + t, mx - a, my + t);
+        line(dxf, dw, C + mx + a, my, C + mx + a, my + t);
+        line(dxf, dw, C + mx + a, my + t, C + mx + 2 * a, my + t);
+        line(dxf, dw, C + mx + a, my + H - t, C + mx + 2 * a, my + H - t);
+        line(dxf, dw, C + mx + a, my + H, C + mx + a, my + H - t);
+        line(dxf, dw, mx, my + H - t, mx - a, my + H - t);
+        line(dxf, dw, mx, my + H, mx, my + H - t);
+        line(dxf, dw, mx, my, mx, my + t);
+        line(dxf, dw, mx, my + t, mx - a, my + t);
     }
 
     bool leftOut = false;
@@ -257,7 +208,7 @@ bool ExportDxfSviluppoTubo(SolarDoc* sub, const std::wstring& path, int* warning
             for (; y <= end; y += p) {
                 const Hole hole = placeHole(x, y, r, s);
                 if (hole.drawn)
-                    dxf.writeCircle(*dw, DL_CircleData(hole.x, hole.y, 0.0, r), kEntity);
+                    dxf.writeCircle(dw, DL_CircleData(hole.x, hole.y, 0.0, r), kEntity);
                 else
                     leftOut = true;
                 if (a > 0 && hole.x - r < mx + a)
@@ -265,14 +216,7 @@ bool ExportDxfSviluppoTubo(SolarDoc* sub, const std::wstring& path, int* warning
             }
         }
     }
-    dw->dxfString(0, "ENDSEC");
-    dw->dxfString(0, "EOF");
-    dw->close();
-    dw.reset();
-
-    std::filesystem::rename(nativeTemp, std::filesystem::path(WideToUtf8(path)), ec);
-    if (ec) {
-        std::filesystem::remove(nativeTemp, ec);
+    if (!drawing.Finish()) {
         WriteLog(L"ERRORE Esportazione DXF sviluppo tubo: impossibile salvare file DXF.");
         return false;
     }

@@ -73,5 +73,4 @@ void InstallCalcUi(AfterWizardResultsFn afterResults)
         return EditWizardCurve(request, result, TopWindow(), [](CurveEditorDialog& d) { return d.ShowModal(); });
     };
     InstallWorkbookCurveEditor();
-    InstallCalculationWizard();
 }

@@ -8,8 +8,9 @@
 //   calculation, the results window of that sub-project opens modally, with the sheet's mode; then
 //   afterResults, when given, with the window's end code (the program leads on to the quote there);
 // - the wizard's curve cells and hot-water load profiles (WizardCurveEditor): the curve editor;
-// - the workbook editor's curve cells (WorkbookCurveEditor): the curve editor;
-// - the object wizard of a placed item (the document's CalcWizardHook): the calculation wizard.
+// - the workbook editor's curve cells (WorkbookCurveEditor): the curve editor.
+// The object wizard of a placed item (RunObjectWizard, calcui/wizard/WizardDialog.h) is a document
+// service: the composition root gives it to the documents (DocumentServices::calcWizard).
 // Each editor and window opens over the application's top window.
 
 #include <functional>

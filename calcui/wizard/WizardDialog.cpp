@@ -1,5 +1,6 @@
 #include "calcui/wizard/WizardDialog.h"
 
+#include "core/LanguageText.h"
 #include "core/Log.h"
 #include "core/Strings.h"
 #include "core/TextIds.h"
@@ -138,7 +139,7 @@ WizardDialog::WizardDialog(wxWindow* parent, const wxString& caption, WizardShee
     // The pages have no plant diagram to show as context help.
     Bind(wxEVT_CHAR_HOOK, [](wxKeyEvent& event) {
         if (event.GetKeyCode() == WXK_F1)
-            Ui().MessageBox(L"Schema non trovato.", L"ATTENZIONE !", MB_OK);
+            Ui().MessageBox(GetLanguageString(txt::PlantDiagramNotFound), GetLanguageString(txt::WARNING), MB_OK);
         else
             event.Skip();
     });
@@ -425,21 +426,11 @@ int RunInformationForm(wxWindow* parent, SolarDoc& sub)
     return dialog.RunModal();
 }
 
-namespace
-{
-
-void ObjectWizard(SolarDoc& sub, SolarObject* item)
+void RunObjectWizard(SolarDoc& sub, SolarObject* item)
 {
     WizardSheet sheet(kModePlain, &sub, item, nullptr, L"", L"");
     if (!sheet.HasPages())
         return;
     WizardDialog dialog(nullptr, wxString(L"Wizard CALCOLO"), sheet);
     dialog.RunModal();
-}
-
-} // namespace
-
-void InstallCalculationWizard()
-{
-    CalcWizardHook() = &ObjectWizard;
 }

@@ -12,6 +12,7 @@
 #include <functional>
 #include <vector>
 
+class SolarObject;
 class GridFormWindow;
 class wxButton;
 class wxCheckBox;
@@ -119,5 +120,6 @@ FormPageEnd AskWizardFormPage(SolarDoc& sub, SolarObject* item, Vars& vars, cons
 // project variables, over parent; its end code (kWizardCancel when the form has no page).
 int RunInformationForm(wxWindow* parent, SolarDoc& sub);
 
-// Installs the wizard of one placed item ("Wizard CALCOLO") as the document's hook.
-void InstallCalculationWizard();
+// The wizard of one placed item ("Wizard CALCOLO"): the documents' calculation wizard
+// (DocumentServices::calcWizard), given them by the program's composition root.
+void RunObjectWizard(SolarDoc& sub, SolarObject* item);

@@ -11,6 +11,7 @@
 #include "core/ListText.h"
 #include "core/Log.h"
 #include "core/Strings.h"
+#include "core/SubProjectTypes.h"
 #include "core/TextConv.h"
 #include "core/TextIds.h"
 #include "document/objects/Object.h"
@@ -223,7 +224,7 @@ int SolarDoc::PreparaDatiBatch(bool fromWizard)
     CurrentTableGuard table(L"objects");
     BatchPrepData data;
     data.fromWizard = fromWizard;
-    data.isPyrx = typeKey == L"pyr-x";
+    data.isPyrx = typeKey == subtype::kPyrx;
     data.nameAuto = GetLanguageString(txt::Automatic);
     if (data.isPyrx) {
         ReservedNames()[GetLanguageString(txt::FluePipeByCalculation)] = 1;

@@ -31,7 +31,7 @@ struct BatchPrepData {
     float webPowerPSC = 0;
     float webFrazACS = 0;
     float webFrazRIS = 0;
-    float supEdificio = 100.0f;
+    float buildingArea = 100.0f;
     float percGlicole = 25.0f;
     std::wstring nameLiquid;
     std::wstring tFreez;

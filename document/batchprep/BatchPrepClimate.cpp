@@ -118,7 +118,7 @@ void heatingNeed(Vars& vars, BatchPrepData& data)
         WriteLog(L"WARNING - batch preparation: TEMP_EDIFICIO {:g} K is not above proj_temp {:g} K; heating need 0",
                  static_cast<double>(inside), static_cast<double>(outside));
 
-    data.supEdificio = vars.GetFloat(keys::kSupEdificio, 0);
+    data.buildingArea = vars.GetFloat(keys::kSupEdificio, 0);
     data.webPowerRIS = power / 1000;
     data.webFrazRIS = 100;
 

@@ -179,7 +179,7 @@ void BatchHeatingLoadRule(Vars& vars, const std::wstring& group, BatchPrepData& 
     }
     vars.Set(keys::kLoadMonth, months);
     if (data.fromWizard && group == L"LOAD_RBT")
-        vars.Set(keys::kSupRisc, FormatFloatPrec(data.supEdificio, 2));
+        vars.Set(keys::kSupRisc, FormatFloatPrec(data.buildingArea, 2));
 }
 
 void BatchPoolRule(Vars& vars, BatchPrepData& data)

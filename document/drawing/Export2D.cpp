@@ -1,5 +1,6 @@
 #include "document/drawing/Export2D.h"
 
+#include "core/LanguageText.h"
 #include "core/ItemKeys.h"
 #include "core/ListText.h"
 #include "core/Log.h"
@@ -196,19 +197,7 @@ Box placeLabels(SolarDoc& sub, const std::map<int32_t, std::wstring>& labels, Me
 
 } // namespace
 
-Draw2DItemsFn& Disegna2DHook()
-{
-    static Draw2DItemsFn hook = nullptr;
-    return hook;
-}
-
-Draw2DDimensionsFn& DisegnaQuote2DHook()
-{
-    static Draw2DDimensionsFn hook = nullptr;
-    return hook;
-}
-
-bool Export2DMetafile(Vars* options, SolarDoc& sub, const std::wstring& path)
+bool Export2DMetafile(Vars* options, SolarDoc& sub, const std::wstring& path, const Drawing2DPainters& painters)
 {
     if (path.empty())
         return false;
@@ -220,7 +209,7 @@ bool Export2DMetafile(Vars* options, SolarDoc& sub, const std::wstring& path)
     if (!dc) {
         WriteLog(L"ERROR - Export2DMetafile, the metafile {} cannot be created: {}", path,
                  LastMetafileFailure());
-        Ui().MessageBox(L"Unable to create MetaFile", L"Errore!", MB_OK);
+        Ui().MessageBox(GetLanguageString(txt::UnableToCreateMetaFile), GetLanguageString(txt::Error_31813), MB_OK);
         return false;
     }
 
@@ -256,25 +245,25 @@ bool Export2DMetafile(Vars* options, SolarDoc& sub, const std::wstring& path)
     }
 
     dc->SelectPen(accessoryPen);
-    if (accessories && Disegna2DHook())
-        Disegna2DHook()(sub, L"ACCESSORY", false, *dc);
+    if (accessories && painters.items)
+        painters.items(sub, L"ACCESSORY", false, *dc);
     // A report numbers the items its sections describe, and those only (PRINT_LABELS); every other
     // drawing numbers its items by their place in the pose.
     const std::map<int32_t, std::wstring> labels = labelsOf(options);
     const bool labelled = options && options->Contains(keys::kPrintLabels);
     dc->SelectPen(itemPen);
-    if (Disegna2DHook()) {
-        Disegna2DHook()(sub, L"STANDARD", numbers && !labelled, *dc);
-        Disegna2DHook()(sub, L"FLEXIBLE", numbers && !labelled, *dc);
+    if (painters.items) {
+        painters.items(sub, L"STANDARD", numbers && !labelled, *dc);
+        painters.items(sub, L"FLEXIBLE", numbers && !labelled, *dc);
     }
     Box aside{1e300, 1e300, -1e300, -1e300};
     if (numbers && labelled)
         aside = placeLabels(sub, labels, *dc);
-    if (dimensions && DisegnaQuote2DHook()) {
+    if (dimensions && painters.dimensions) {
         dc->SelectPen(extensionPen);
-        DisegnaQuote2DHook()(0, arrowWidth, arrowHeight, *dc, sub);
+        painters.dimensions(0, arrowWidth, arrowHeight, *dc, sub);
         dc->SelectPen(dimensionPen);
-        DisegnaQuote2DHook()(1, arrowWidth, arrowHeight, *dc, sub);
+        painters.dimensions(1, arrowWidth, arrowHeight, *dc, sub);
     }
 
     // Three white lines fix the picture's extent to a square of side f around the drawing (and the
@@ -302,9 +291,4 @@ bool Export2DMetafile(Vars* options, SolarDoc& sub, const std::wstring& path)
         return false;
     }
     return true;
-}
-
-void InstallExport2DMetafile()
-{
-    Export2DMetafileHook() = &Export2DMetafile;
 }

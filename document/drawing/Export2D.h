@@ -1,8 +1,9 @@
 #pragma once
 // The 2-D drawing of a sub-project (an elevation of a flue system) written as an enhanced
 // metafile: the Print command's "export2D.emf" and the numbered metafiles of the offer reports.
-// The items and dimension lines themselves are drawn by the 2-D drawing of the assembly layer,
-// which installs the two hooks below; this file sets up the scale, the pens and the options.
+// The items and dimension lines themselves are drawn by the painters the caller gives (the 2-D
+// drawing of the assembly layer, assembly/Drawing2D.h); this file sets up the scale, the pens and
+// the options.
 
 #include "document/drawing/DrawingContext.h"
 
@@ -15,12 +16,15 @@ class Vars;
 // type, using the sub-project's drawScale and drawTextHeight; with numbers also the items'
 // numbers.
 using Draw2DItemsFn = void (*)(SolarDoc& sub, const std::wstring& type, bool numbers, DrawingContext& context);
-Draw2DItemsFn& Disegna2DHook();
 // Draws the sub-project's dimension lines: pass 0 the extension lines, pass 1 the dimension lines,
 // with arrows of the given width and height (logical units per model unit, settings / 2000).
 using Draw2DDimensionsFn = void (*)(int pass, double arrowWidth, double arrowHeight, DrawingContext& context,
                                     SolarDoc& sub);
-Draw2DDimensionsFn& DisegnaQuote2DHook();
+// What draws the items and the dimension lines; one left null draws nothing of its kind.
+struct Drawing2DPainters {
+    Draw2DItemsFn items = nullptr;
+    Draw2DDimensionsFn dimensions = nullptr;
+};
 
 // Writes the 2-D drawing of sub into a new metafile at path. options (may be null): the keys
 // "PRINT_ENABLE_NUM" (item numbers), "PRINT_ENABLE_ACC" (accessories), "PRINT_ENABLE_QUOTE"
@@ -36,8 +40,4 @@ Draw2DDimensionsFn& DisegnaQuote2DHook();
 // lines, and three white lines that make the picture a square around the drawing and its labels. False for an empty path (nothing touched) and when the
 // metafile cannot be created: that is reported as "Unable to create MetaFile" (caption
 // "Errore!") through the UI services, which never block an unattended run; sub is then unchanged.
-bool Export2DMetafile(Vars* options, SolarDoc& sub, const std::wstring& path);
-
-// Installs Export2DMetafile as the document's Export2DMetafileHook (the Print command of a 2-D
-// sub-project). Called at start-up.
-void InstallExport2DMetafile();
+bool Export2DMetafile(Vars* options, SolarDoc& sub, const std::wstring& path, const Drawing2DPainters& painters);

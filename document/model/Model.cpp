@@ -9,6 +9,8 @@
 #include "core/Settings.h"
 #include "core/Strings.h"
 #include "core/UserFolders.h"
+#include "platform/Files.h"
+#include "platform/SystemInfo.h"
 
 #include <btBulletCollisionCommon.h>
 
@@ -17,7 +19,6 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <unistd.h>
 #include <deque>
 #include <optional>
 #include <sstream>
@@ -460,7 +461,7 @@ bool Model::CreateHull()
     // Beside the model where that is the program's to write, else in the user's cache.
     std::string to = WriteTargetPath(hullPath);
     const std::string modelFolder = std::filesystem::path(to).parent_path().string();
-    if (ProgramFolderIsInstalled() || ::access(modelFolder.c_str(), W_OK | X_OK) != 0) {
+    if (ProgramFolderIsInstalled() || !platform::MayWriteInFolder(modelFolder)) {
         const std::wstring cached = HullCachePath();
         std::wstring why;
         if (cached.empty() || !MakeUserFolder(cached.substr(0, cached.find_last_of(L'/') + 1), &why)) {
@@ -476,7 +477,7 @@ bool Model::CreateHull()
         std::filesystem::rename(from, to, ec);
         if (ec) {
             // Another file system: a copy under a temporary name renamed into place.
-            const std::string partial = to + ".partial." + std::to_string(::getpid());
+            const std::string partial = to + ".partial." + std::to_string(platform::ProcessId());
             std::filesystem::copy_file(from, partial, std::filesystem::copy_options::overwrite_existing, ec);
             if (!ec)
                 std::filesystem::rename(partial, to, ec);

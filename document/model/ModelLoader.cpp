@@ -245,8 +245,3 @@ Model* BoundingBoxModel(const std::wstring& file, Vec3 size, const Vec3& lineCol
     BoundingBoxModels().push_back(std::move(model));
     return BoundingBoxModels().back().get();
 }
-
-void InstallModelLoader()
-{
-    DocumentModelLoader() = &LoadModel;
-}

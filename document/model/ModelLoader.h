@@ -81,6 +81,3 @@ Model* BoundingBoxModel(const std::wstring& file, Vec3 size, const Vec3& lineCol
 std::vector<std::unique_ptr<Model>>& BoundingBoxModels();
 // Whether model is one of those stand-ins (the item's own model did not load).
 bool IsBoundingBoxModel(const Model* model);
-
-// Installs LoadModel as the document's model loader. Called at start-up.
-void InstallModelLoader();

@@ -2,8 +2,8 @@
 
 #include "core/Globals.h"
 #include "core/Settings.h"
-#include "document/objects/ObjectScene.h"
 #include "document/model/Model.h"
+#include "document/objects/ObjectScene.h"
 
 #include <btBulletCollisionCommon.h>
 
@@ -132,19 +132,11 @@ std::vector<Vec3> BSplineSample(int n, const std::vector<Vec3>& ctrl, int m)
     return out;
 }
 
-Flessibile::Flessibile()
-{
-    model = new Model;
-    geometryKind = kGeometryFlexible;
-}
+Flessibile::Flessibile() : Object(kGeometryFlexible) {}
 
 Flessibile::~Flessibile()
 {
     unregisterCollision();
-    for (Connection& c : connections)
-        c.DeleteJoint();
-    delete model;
-    model = nullptr;
 }
 
 bool Flessibile::BuildMesh()
@@ -497,20 +489,9 @@ Object::PoseStep Flessibile::poseStep(int, std::vector<Object*>& follow)
 
 DrawStyle Flessibile::GetDrawStyle() const
 {
+    // A colliding pipe shows the collision colour like every other object; at rest, its own colour.
     DrawStyle style;
-    if (!model)
-        return style;
-    if (hidden) {
-        style.drawCase = DrawCase::Hidden;
-        style.colour = Vec4(0, 0, 0.5, 0.3);
-    } else if (selected) {
-        style.drawCase = DrawCase::Selected;
-        style.colour = GetConfigVec4(L"coloreElementoSelezionato");
-    } else if (collided) {
-        // A colliding pipe shows the collision colour like every other object.
-        style.drawCase = DrawCase::Collided;
-        style.colour = Vec4(1, 0, 0, 1);
-    } else {
+    if (!sharedDrawStyle(style, L"coloreElementoSelezionato", true)) {
         style.drawCase = DrawCase::Defined;
         style.colour = colour;
     }

@@ -37,7 +37,7 @@ class Flessibile : public Object
   public:
     // Owns a new empty model; geometry kind 1.
     Flessibile();
-    // Deletes the joints of its connection points and its own model.
+    // Takes its collision object out of the world before its hulls go (the rest as ~Object).
     ~Flessibile() override;
 
     std::vector<Vec3> points;     // control points in the pipe's frame

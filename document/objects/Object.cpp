@@ -137,6 +137,13 @@ Object::Object() : collisionObject(std::make_unique<btCollisionObject>())
     collisionObject->setUserPointer(this);
 }
 
+Object::Object(int32_t geometry) : Object()
+{
+    m_ownModel = std::make_unique<Model>();
+    model = m_ownModel.get();
+    geometryKind = geometry;
+}
+
 void Object::unregisterCollision()
 {
     if (scene && collisionObject && collisionObject->getBroadphaseHandle() && scene->collisionWorld)
@@ -357,22 +364,33 @@ bool Object::UpdatePoseFromJoints()
     return posed;
 }
 
-DrawStyle Object::GetDrawStyle() const
+bool Object::sharedDrawStyle(DrawStyle& style, const wchar_t* selectedColourKey, bool showsCollision) const
 {
-    DrawStyle style;
     if (!model)
-        return style;
+        return true;
     if (hidden) {
         style.drawCase = DrawCase::Hidden;
         style.colour = Vec4(0, 0, 0.5, 0.3);
     } else if (selected) {
         style.drawCase = DrawCase::Selected;
-        style.colour = GetConfigVec4(objTypeOf(this) == L"ACCESSORY" ? L"coloreAccessorioSelezionato"
-                                                                     : L"coloreElementoSelezionato");
-    } else if (collided) {
+        style.colour = GetConfigVec4(selectedColourKey);
+    } else if (collided && showsCollision) {
         style.drawCase = DrawCase::Collided;
         style.colour = Vec4(1, 0, 0, 1);
-    } else if (defined) {
+    } else {
+        return false;
+    }
+    return true;
+}
+
+DrawStyle Object::GetDrawStyle() const
+{
+    DrawStyle style;
+    const wchar_t* selectedKey =
+        selected && objTypeOf(this) == L"ACCESSORY" ? L"coloreAccessorioSelezionato" : L"coloreElementoSelezionato";
+    if (sharedDrawStyle(style, selectedKey, true))
+        return style;
+    if (defined) {
         style.drawCase = DrawCase::Defined;
     } else {
         style.drawCase = DrawCase::Outlined;

@@ -48,7 +48,8 @@ class Object
   public:
     Object();
     // Deletes every joint of its points (clearing both ends), every accessory connection with its
-    // partner's accessory connection, and its collision object. A shared model is not deleted.
+    // partner's accessory connection, and its collision object. A shared model is not deleted, a
+    // model of its own is.
     virtual ~Object();
     Object(const Object&) = delete;
     Object& operator=(const Object&) = delete;
@@ -134,6 +135,13 @@ class Object
     std::wstring ObjType();
 
   protected:
+    // An object that owns a model of its own, new and empty (a pipe, a dimension line: each builds
+    // its own drawing data), with geometry kind geometry. The model goes with the object.
+    explicit Object(int32_t geometry);
+    // The drawing cases every kind shares, in this order: no model (None), hidden, selected (lit
+    // in the colour of the setting selectedColourKey) and, where showsCollision, collided. False
+    // when none applies: the object is at rest and the caller sets its own case.
+    bool sharedDrawStyle(DrawStyle& style, const wchar_t* selectedColourKey, bool showsCollision) const;
     // Takes the collision object out of the scene's world (derived classes call it before their
     // own collision shapes go).
     void unregisterCollision();
@@ -157,6 +165,7 @@ class Object
     int indexOf(const Connection* c) const;
 
   private:
+    std::unique_ptr<Model> m_ownModel;                  // set by the owning constructor; model points to it
     std::unique_ptr<btCollisionShape> m_stretchedShape; // hull scaled in Y by elongation
     std::vector<double> m_stretchedPoints;
     float m_stretchedFor = 1.0f;

@@ -27,18 +27,6 @@ btDefaultCollisionConfiguration& CollisionConfig()
     return *config;
 }
 
-ItemVarsLoader& SceneItemLoader()
-{
-    static ItemVarsLoader loader = nullptr;
-    return loader;
-}
-
-DocumentNameGetter& SceneDocumentName()
-{
-    static DocumentNameGetter getter = nullptr;
-    return getter;
-}
-
 ObjectScene::ObjectScene() = default;
 
 void ObjectScene::EnsureCollisionWorld()
@@ -64,10 +52,10 @@ ObjectScene::~ObjectScene()
 
 Object* ObjectScene::CreateObject(int objid)
 {
-    ItemVarsLoader load = SceneItemLoader();
+    const ItemVarsLoader load = loadItem;
     if (!load)
         return nullptr;
-    const std::wstring name = SceneDocumentName() ? SceneDocumentName()(document) : std::wstring();
+    const std::wstring name = documentName ? documentName(document) : std::wstring();
     std::wstring table = L"objects";
     if (name == L"#1523" || name == L"#1524" || name == L"#1534")
         table = L"elements";

@@ -27,17 +27,19 @@ class btDefaultCollisionConfiguration;
 btDefaultCollisionConfiguration& CollisionConfig();
 
 // Loads the variables of catalogue item objid from the item table named ("objects", "elements");
-// false when the query fails. Installed at start-up (the catalogue's LoadObjectVars).
+// false when the query fails.
 using ItemVarsLoader = bool (*)(const std::wstring& table, int objid, Vars& vars);
-ItemVarsLoader& SceneItemLoader();
-// The name of a sub-project (installed by the sub-project layer); without it the name is "".
+// The name of a sub-project; without it the name is "".
 using DocumentNameGetter = std::wstring (*)(const SolarDoc* document);
-DocumentNameGetter& SceneDocumentName();
 
 class ObjectScene
 {
   public:
     SolarDoc* document = nullptr;
+    // How the scene reads a catalogue item and the name of its sub-project: given by the
+    // sub-project that holds the scene (the catalogue's item variables, its own name).
+    ItemVarsLoader loadItem = nullptr;
+    DocumentNameGetter documentName = nullptr;
     int32_t version = 0;
     int32_t passCounter = 0;
     // The collision world, built by the first collision test or sync (EnsureCollisionWorld): a scene

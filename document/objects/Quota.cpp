@@ -2,8 +2,8 @@
 
 #include "core/Settings.h"
 #include "core/Strings.h"
-#include "document/objects/ObjectScene.h"
 #include "document/model/Model.h"
+#include "document/objects/ObjectScene.h"
 
 #include <cmath>
 #include <cwchar>
@@ -25,20 +25,7 @@ double settingNumber(const wchar_t* key)
 
 } // namespace
 
-Quota::Quota()
-{
-    model = new Model;
-    geometryKind = kGeometryQuote;
-}
-
-Quota::~Quota()
-{
-    unregisterCollision();
-    for (Connection& c : connections)
-        c.DeleteJoint();
-    delete model;
-    model = nullptr;
-}
+Quota::Quota() : Object(kGeometryQuote) {}
 
 Vec3 Quota::toView(const Vec3& p) const
 {
@@ -212,17 +199,9 @@ bool Quota::SaveJoints(XmlNode*)
 
 DrawStyle Quota::GetDrawStyle() const
 {
+    // A dimension line never shows a collision.
     DrawStyle style;
-    if (!model)
-        return style;
-    if (hidden) {
-        style.drawCase = DrawCase::Hidden;
-        style.colour = Vec4(0, 0, 0.5, 0.3);
-    } else if (selected) {
-        style.drawCase = DrawCase::Selected;
-        style.colour = GetConfigVec4(L"coloreElementoSelezionato");
-    } else {
+    if (!sharedDrawStyle(style, L"coloreElementoSelezionato", false))
         style.drawCase = DrawCase::Defined;
-    }
     return style;
 }

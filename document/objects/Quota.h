@@ -20,8 +20,6 @@ class Quota : public Object
   public:
     // Owns a new empty model; geometry kind 3.
     Quota();
-    // Deletes the joints of its connection points and its own model.
-    ~Quota() override;
 
     QuotaViewport viewport;
     // p0 first measured point, p1 first extension corner, p2/p3 the dimension line, p4 second

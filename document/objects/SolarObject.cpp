@@ -237,7 +237,7 @@ bool SolarObject::BuildObject(int objid)
     const std::wstring type = object->ObjType();
     const bool plain = object->geometryKind == kGeometryModel;
     bool boxed = false; // a stand-in box: it has no connection nodes to compare
-    if (plain && DocumentModelLoader()) {
+    if (plain && owner->services.modelLoader) {
         // The model names are read as GetText reads them: a name the catalogue item lacks (most
         // have no 2-D model) is added with an empty value, which the saved object keeps. The set
         // was copied exactly as large as its entries: room is made for just those, not for the
@@ -254,7 +254,7 @@ bool SolarObject::BuildObject(int objid)
             file = file2d;
         const Vec3 colour = type == L"ACCESSORY" ? colourSetting(L"colorLineAcc", L"0.5 1 1", Vec3(0.5, 1, 1))
                                                  : colourSetting(L"colorLineStd", L"0 0 0.8", Vec3(0, 0, 0.8));
-        object->model = DocumentModelLoader()(file, colour);
+        object->model = owner->services.modelLoader(file, colour);
         // An unattended run calculates and quotes without a model (the loader has logged why);
         // only its drawings lack the item. Dropping the item would change the results.
         // Interactively the item stays too, drawn as its bounding box, and the user is told which
@@ -340,8 +340,8 @@ bool SolarObject::SetCandidate(int objid)
 
 void SolarObject::ShowCalcWizard()
 {
-    if (CalcWizardHook() && owner)
-        CalcWizardHook()(*owner, this);
+    if (owner && owner->services.calcWizard)
+        owner->services.calcWizard(*owner, this);
 }
 
 std::wstring SolarObject::GetDisplayName()

@@ -1,13 +1,7 @@
-// The slots of document/project/Hooks.h: what the layers above the document install at start-up
-// (app/ProgramParts.cpp and app/wire/ fill them), each empty until then.
+// The process state of a document read (document/project/Hooks.h): whether a failed model load is
+// shown or logged, and the lines of the items that could not be set up.
 
 #include "document/project/Hooks.h"
-
-ModelLoaderFn& DocumentModelLoader()
-{
-    static ModelLoaderFn loader = nullptr;
-    return loader;
-}
 
 int& QuietModelLoad()
 {
@@ -21,26 +15,3 @@ std::wstring& LoadErrorText()
     return text;
 }
 
-CalcWizardFn& CalcWizardHook()
-{
-    static CalcWizardFn hook = nullptr;
-    return hook;
-}
-
-Export2DMetafileFn& Export2DMetafileHook()
-{
-    static Export2DMetafileFn hook = nullptr;
-    return hook;
-}
-
-FlueAssemblyFn& FlueAssemblyHook()
-{
-    static FlueAssemblyFn hook = nullptr;
-    return hook;
-}
-
-FlueDesignElementsFn& FlueDesignElementsHook()
-{
-    static FlueDesignElementsFn hook = nullptr;
-    return hook;
-}

@@ -1,11 +1,12 @@
 #pragma once
 // What the project document needs from the subsystems built on top of it (the windows, the 3-D
-// view and its model cache, the calculation wizard, the 2-D drawing). Those subsystems install
-// their implementations at start-up; until they do, the document works without them: a
-// sub-project without a view simply has nothing to redraw, and without a model loader no model
-// is loaded (as in an unattended run).
+// view and its model cache, the calculation wizard, the 2-D drawing): the interfaces the windows
+// implement and the services a document is given when it is made (DocumentServices). Without
+// them the document works all the same: a sub-project without a view simply has nothing to
+// redraw, and without a model loader no model is loaded (as in an unattended run).
 
 #include "core/maths/Geometry.h"
+#include "document/project/DocumentServices.h"
 
 #include <string>
 #include <vector>
@@ -70,11 +71,7 @@ class DocumentWindows
     virtual void ShowStartPage() = 0;
 };
 
-// The model cache of the 3-D view: the shared model of a file (relative to the manufacturers'
-// folder) with the given line colour, or null when it cannot be loaded. While QuietModelLoad() is
-// not 0 a failure is logged rather than shown.
-using ModelLoaderFn = Model* (*)(const std::wstring& file, const Vec3& lineColour);
-ModelLoaderFn& DocumentModelLoader();
+// While QuietModelLoad() is not 0 a model that cannot be loaded is logged rather than shown.
 int& QuietModelLoad();
 // One line per placed item that could not be set up while a document was read.
 std::wstring& LoadErrorText();
@@ -82,28 +79,3 @@ std::wstring& LoadErrorText();
 // "(xN)" when N items gave it; after maxLines distinct lines, one line counting the problems left
 // out (language text 27100), so the message stays as short as the design is long.
 std::wstring LoadErrorSummary(const std::wstring& lines, size_t maxLines = 10);
-
-// The calculation wizard on one placed item ("Wizard CALCOLO", mode 0).
-using CalcWizardFn = void (*)(SolarDoc& sub, SolarObject* item);
-CalcWizardFn& CalcWizardHook();
-
-// The 2-D drawing of a sub-project into a metafile (print options may be null).
-using Export2DMetafileFn = bool (*)(Vars* options, SolarDoc& sub, const std::wstring& path);
-Export2DMetafileFn& Export2DMetafileHook();
-
-// The flue assembly generation (assembly/generation): the flue design of source placed as catalogue
-// elements in target and quoted; unattended runs show no message box. 1 when done, else 0 with
-// failure set. Null until the program installs it.
-using FlueAssemblyFn = int (*)(SolarDoc* source, SolarDoc* target, bool unattended, std::wstring& failure);
-FlueAssemblyFn& FlueAssemblyHook();
-
-// The elements of source's flue design as its quote bills them, placed in target (an empty
-// sub-project of the program's own): the generation above without its quote, changing nothing of
-// source and showing no message box. True when placed, else false with failure set. Null until the
-// program installs it.
-using FlueDesignElementsFn = bool (*)(SolarDoc* source, SolarDoc* target, std::wstring& failure);
-FlueDesignElementsFn& FlueDesignElementsHook();
-
-// Installs the catalogue loaders of the object scene and the sub-project name reader. Called at
-// start-up; sub-projects also call it when they are made, so it is idempotent.
-void InstallDocumentHooks();

@@ -6,6 +6,7 @@
 #include "core/ListText.h"
 #include "core/Log.h"
 #include "core/Strings.h"
+#include "core/SubProjectTypes.h"
 #include "core/Vars.h"
 #include "document/objects/Object.h"
 #include "document/project/SolarDoc.h"
@@ -32,7 +33,7 @@ struct CopyRow {
 bool readDeclaration(const std::wstring& text, CopyRow& row)
 {
     StringArray items;
-    if (!SplitList(text, L",;)", false, items) || items.size() != 4 || Trim(items[0]) != L"sim")
+    if (!SplitList(text, L",;)", false, items) || items.size() != 4 || Trim(items[0]) != subtype::kSim)
         return false;
     row.name = Trim(items[1]);
     row.value = Trim(items[2]);
@@ -51,7 +52,7 @@ void addOnce(std::vector<uint32_t>& ids, uint32_t id)
 int bCheckProjectValue(SolarDoc& sub, std::vector<uint32_t>& ids)
 {
     const uint32_t start = platform::TickCount();
-    if (sub.typeKey != L"sim")
+    if (sub.typeKey != subtype::kSim)
         return 0;
 
     // The plants of the simulation's own document (the current one when it has none).
@@ -60,7 +61,7 @@ int bCheckProjectValue(SolarDoc& sub, std::vector<uint32_t>& ids)
     std::vector<CopyRow> rows;
     if (doc) {
         for (const auto& plant : doc->subProjects) {
-            if (!plant || plant->typeKey != L"plant")
+            if (!plant || plant->typeKey != subtype::kPlant)
                 continue;
             if (plant->projectVars.GetBool(keys::kOfferPlantEnable, std::wstring())) {
                 addOnce(ids, static_cast<uint32_t>(plant->subDocId));

@@ -117,20 +117,13 @@ std::wstring LoadErrorSummary(const std::wstring& lines, size_t maxLines)
 int SolarDoc::GeneraDaConfDraw(SolarDoc* source, SolarDoc* target)
 {
     std::wstring failure;
-    if (!FlueAssemblyHook()) {
+    const FlueAssemblyFn generate = target ? target->services.flueAssembly : nullptr;
+    if (!generate) {
         WriteLog(L"ERROR - SolarDoc::GeneraDaConfDraw: the flue assembly generation is not available in this program");
         return 0;
     }
     // An unattended run shows no box; the global mode is read, never changed.
-    return FlueAssemblyHook()(source, target, BatchMode, failure);
-}
-
-void InstallDocumentHooks()
-{
-    if (!SceneItemLoader())
-        SceneItemLoader() = &loadItemVars;
-    if (!SceneDocumentName())
-        SceneDocumentName() = &solarDocName;
+    return generate(source, target, BatchMode, failure);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -140,8 +133,11 @@ SolarDoc::SolarDoc(TovraDoc* ownerDoc, const std::wstring& type, const std::wstr
                    const std::wstring& parent)
     : owner(ownerDoc), typeKey(type), viewKind(view), subName(name), parentName(parent)
 {
-    InstallDocumentHooks();
+    if (owner)
+        services = owner->services;
     scene.document = this;
+    scene.loadItem = &loadItemVars;
+    scene.documentName = &solarDocName;
     is2d = EqualsNoCase(viewKind, L"2d") ? 1 : 0;
     isWide3d = EqualsNoCase(viewKind, L"3d") && EqualsNoCase(subName, L"#1523") ? 1 : 0;
 
@@ -461,8 +457,8 @@ void SolarDoc::MoveSnapMode()
 void SolarDoc::Print()
 {
     if (is2d) {
-        if (Export2DMetafileHook())
-            Export2DMetafileHook()(nullptr, *this, WritableFolder() + L"export2D.emf");
+        if (services.export2DMetafile)
+            services.export2DMetafile(nullptr, *this, WritableFolder() + L"export2D.emf");
     } else if (glView) {
         glView->PrintView();
     }

@@ -4,6 +4,7 @@
 // quote rows and calculation cases. The view commands act on its design view when it has one.
 
 #include "core/Vars.h"
+#include "document/project/DocumentServices.h"
 #include "document/objects/ObjectScene.h"
 #include "document/project/CaseMaps.h"
 #include "document/project/TovraSubDoc.h"
@@ -35,6 +36,9 @@ class SolarDoc : public TovraSubDoc
     SolarDoc& operator=(const SolarDoc&) = delete;
 
     TovraDoc* owner = nullptr;
+    // What the sub-project calls in the folders above the document: its owner's when it has one,
+    // else given by whoever made it (empty: none).
+    DocumentServices services;
     SubDocView* glView = nullptr; // set by the window layer; not owned
     std::unique_ptr<FormulaParser> quoteParser;
     int subDocId = 0;
@@ -142,11 +146,11 @@ class SolarDoc : public TovraSubDoc
                                           const std::wstring& resultName);
     int FindObjectsByName(std::vector<SolarObject*>& out, const std::wstring& query, int defined) const;
 
-    // --- flue assembly generation (installed by the program through FlueAssemblyHook) ---
+    // --- flue assembly generation ---
     // The flue design of source (null: the document's "Home" sub-project) assembled from its
     // configuration into target, then quoted on source with target as the design. 1 when done;
-    // 0 when it failed (the reason is logged and, outside unattended runs, shown) or the
-    // generation is not installed.
+    // 0 when it failed (the reason is logged and, outside unattended runs, shown) or target
+    // has no flue assembly among its services.
     static int GeneraDaConfDraw(SolarDoc* source, SolarDoc* target);
 
     // --- preparation before an unattended run (document/BatchPrep.h) ---

@@ -5,6 +5,7 @@
 #include "core/Log.h"
 #include "core/LanguageText.h"
 #include "core/Strings.h"
+#include "core/SubProjectTypes.h"
 #include "core/TextIds.h"
 #include "core/Xml.h"
 #include "core/XmlParts.h"
@@ -364,7 +365,7 @@ bool SolarDoc::LoadDocumentFile(SolarDoc* sub, const std::wstring& path)
                 ok = false;
                 break;
             }
-            if (type != L"solar" && type != L"equation")
+            if (type != subtype::kSolar && type != subtype::kEquation)
                 continue;
             sub->typeKey = type;
             ok = sub->LoadXml(node);

@@ -70,7 +70,7 @@ int& OpenDocumentCount()
     return count;
 }
 
-TovraDoc::TovraDoc()
+TovraDoc::TovraDoc(const DocumentServices& services) : services(services)
 {
     ++OpenDocumentCount();
 }

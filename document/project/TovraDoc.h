@@ -4,6 +4,7 @@
 // The class holds no window: its frame and view reach it through DocumentWindows, installed by
 // the window layer.
 
+#include "document/project/DocumentServices.h"
 #include "document/project/ProjectHeader.h"
 
 #include <array>
@@ -28,7 +29,8 @@ enum LoadFlags : int {
 class TovraDoc
 {
   public:
-    TovraDoc();
+    // services: what the document calls in the folders above it (its sub-projects take them).
+    explicit TovraDoc(const DocumentServices& services = {});
     // Destroys the sub-projects; clears CurrentDoc when it points here.
     ~TovraDoc();
     TovraDoc(const TovraDoc&) = delete;
@@ -40,6 +42,8 @@ class TovraDoc
     std::vector<std::unique_ptr<SolarDoc>> subProjects;
     SolarDoc* currentSubDoc = nullptr;
     DocumentWindows* windows = nullptr; // frame and view; not owned, null without windows
+    // Given when the document is made; each sub-project made afterwards takes a copy.
+    DocumentServices services;
 
     // Why the last read or save failed, naming the file ("" after a success).
     std::wstring lastError;

@@ -12,6 +12,7 @@
 #include "core/RunMemory.h"
 #include "core/SeException.h"
 #include "core/Strings.h"
+#include "core/SubProjectTypes.h"
 #include "core/TextIds.h"
 #include "core/Vars.h"
 #include "core/Xml.h"
@@ -44,12 +45,6 @@
 #include <memory>
 #include <vector>
 
-BatchServices& TheBatchServices()
-{
-    static BatchServices services;
-    return services;
-}
-
 namespace
 {
 
@@ -67,19 +62,32 @@ std::wstring WritableFolderHint()
 }
 const wchar_t kWizardTemplate[] = L"vantor_sol_wiz";
 
-// The air-duct quote ("/pm") prices the air-duct sub-project: its element is read and gets the offer
-// table like a solar or flue one; every other mode leaves an air-duct element alone.
-bool isSubProjectType(const std::wstring& type, UnattendedMode mode)
-{
-    return type == L"solar" || type == L"equation" || type == L"pyr-x" ||
-           (mode == UnattendedMode::AirDuctQuote && type == L"veltar");
-}
-
 // The quote rules of the discipline the mode prices.
 std::wstring quoteRuleGroup(UnattendedMode mode)
 {
     const Discipline* discipline = DisciplineOfMode(mode);
-    return discipline ? discipline->quoteGroup : std::wstring(L"OFFER_DESIGN");
+    return discipline ? discipline->quoteGroup : std::wstring(kCommonQuoteRules);
+}
+
+// Whether an element of the type that the run read is one the common quote rules price: it gets
+// the offer of every quote.
+bool pricedByTheCommonRules(UnattendedMode mode, const std::wstring& type)
+{
+    const Discipline* discipline = DisciplineOfType(type);
+    return discipline && ModeReadsType(mode, type) && discipline->quoteGroup == kCommonQuoteRules;
+}
+
+// The types the mode reads, as the refusal of a project without any names them: "solar, equation or
+// pyr-x", each type only the mode's own switches read added with " or ".
+std::wstring typesReadText(UnattendedMode mode)
+{
+    const std::vector<std::wstring> every = TypesEveryRunReads();
+    std::wstring text;
+    for (size_t i = 0; i < every.size(); ++i)
+        text += (i == 0 ? L"" : i + 1 == every.size() ? L" or " : L", ") + every[i];
+    for (const std::wstring& own : TypesOnlyTheModeReads(mode))
+        text += (text.empty() ? L"" : L" or ") + own;
+    return text;
 }
 
 bool endsWithExtension(const std::wstring& path)
@@ -143,8 +151,10 @@ struct ProjectElement {
 class BatchRun
 {
   public:
-    BatchRun(const std::wstring& projectPath, UnattendedMode mode, const std::wstring& pathArgument)
-        : m_projectPath(projectPath), m_mode(mode), m_pathArgument(pathArgument)
+    BatchRun(const std::wstring& projectPath, UnattendedMode mode, const std::wstring& pathArgument,
+             const BatchServices& services, const DocumentServices& documents)
+        : m_projectPath(projectPath), m_mode(mode), m_pathArgument(pathArgument), m_services(services),
+          m_documents(documents)
     {
     }
     ~BatchRun()
@@ -193,6 +203,8 @@ class BatchRun
     std::wstring m_projectPath;
     UnattendedMode m_mode;
     std::wstring m_pathArgument;
+    const BatchServices& m_services;
+    const DocumentServices& m_documents; // given to each sub-project the run makes
     std::wstring m_file; // P
     std::wstring m_dumpPath, m_copyPath;
     platform::File m_dump;
@@ -277,24 +289,21 @@ int BatchRun::Run()
 
 bool BatchRun::usable()
 {
-    // A project path alone is the solar calculation: a project without a solar
-    // sub-project (a flue system opened by name) has nothing it could calculate.
-    if (m_mode == UnattendedMode::SolarCalc && m_sub->typeKey != L"solar")
-        return fail(L"the project " + m_file + L" holds no solar sub-project for the solar calculation (\"/c \", "
-                    L"also run for a project path without a switch); nothing was changed");
-    // The same for the equation plant and the flue system: a run with nothing of its kind to
-    // calculate changes nothing.
-    if (m_mode == UnattendedMode::EquationCalc && m_sub->typeKey != L"equation")
-        return fail(L"the project " + m_file + L" holds no equation plant for the equation plant calculation "
-                    L"(\"/ce\"); nothing was changed");
+    // A calculation with nothing of its kind to calculate (a flue system opened by name for the
+    // solar calculation) changes nothing. A discipline whose items another type's sub-project holds
+    // (the boiler cascades') finds them there itself.
+    const Discipline* discipline = DisciplineOfMode(m_mode);
+    const bool ofItsKind = discipline && DisciplineClaims(*discipline, m_sub->typeKey);
+    if (discipline && discipline->calcMode == m_mode && !discipline->holdsItsItems && !ofItsKind)
+        return fail(L"the project " + m_file + L" holds no " + discipline->subProjectName + L" for the " +
+                    discipline->title + L" (\"" + BatchSwitchKey(m_mode) + L"\"" +
+                    (m_mode == kModeOfAProjectPathAlone ? L", also run for a project path without a switch" : L"") +
+                    L"); nothing was changed");
     // The equation plant's quote prices an equation plant with its own rules: another design would
     // be billed by rules that are not its own, and its offer table would go where no one reads it.
-    if (m_mode == UnattendedMode::EquationQuote && m_sub->typeKey != L"equation")
+    if (m_mode == UnattendedMode::EquationQuote && !ofItsKind)
         return fail(L"the project " + m_file + L" holds no equation plant for the equation plant quote (\"/pe\"); "
                     L"nothing was changed");
-    if (m_mode == UnattendedMode::FlueCalc && m_sub->typeKey != L"pyr-x")
-        return fail(L"the project " + m_file + L" holds no flue system for the flue calculation (\"/cc\"); nothing "
-                    L"was changed");
     // Every number a calculation or a quote reads is checked before anything is written: an air
     // duct of -10 m would be priced at a negative total, a solar circuit of -10 m calculated.
     if (IsCalcMode(m_mode) || IsQuoteMode(m_mode)) {
@@ -356,7 +365,7 @@ bool BatchRun::start()
     const std::wstring lines[] = {L"// Intestazione file di dump",
                                   L"Date     : " + stamp,
                                   L"FileName : " + m_dumpPath,
-                                  L"Cmd Arg  : " + TheBatchServices().commandLine,
+                                  L"Cmd Arg  : " + m_services.commandLine,
                                   L"prjName  : " + m_projectPath,
                                   L"tipoCal  : " + batch::FormatInt(static_cast<int>(m_mode)),
                                   L"rtfPath  : " + m_pathArgument,
@@ -375,7 +384,8 @@ bool BatchRun::start()
 
 bool BatchRun::load()
 {
-    m_sub = new SolarDoc(nullptr, L"solar", L"", L"", L"");
+    m_sub = new SolarDoc(nullptr, subtype::kSolar, L"", L"", L"");
+    m_sub->services = m_documents;
     LimitProjectFile(m_tree);
     // A run holds some eight times its project file's size at its height (the items, their
     // variables and the parts of the file read ahead): the heap is grown for that at once.
@@ -426,7 +436,7 @@ bool BatchRun::load()
                 // items. It stays in the file as it is.
                 if (IsElementDesignName(XmlNode::GetAttribute(p, "subprjname")))
                     continue;
-                if (isSubProjectType(type, m_mode)) {
+                if (ModeReadsType(m_mode, type)) {
                     m_sub->typeKey = type;
                     if (!m_sub->LoadXml(p))
                         return refuse(L"the sub-project " + batch::FormatInt(id) + L" of " + m_file +
@@ -442,8 +452,7 @@ bool BatchRun::load()
         return fail(notXml);
     m_readOnce.reset();
     if (!m_loadedSubProject)
-        return fail(L"the project " + m_file + L" holds no sub-project of type solar, equation or pyr-x" +
-                    (m_mode == UnattendedMode::AirDuctQuote ? L" or veltar" : L""));
+        return fail(L"the project " + m_file + L" holds no sub-project of type " + typesReadText(m_mode));
     return true;
 }
 
@@ -468,15 +477,15 @@ void BatchRun::templates()
 
 bool BatchRun::assemble()
 {
-    BatchServices& services = TheBatchServices();
-    if (!services.generaDaConfDraw)
+    if (!m_services.generateAssembly)
         return fail(L"the flue assembly generation of \"/pc\" is not available in this program");
-    if (!Export2DMetafileHook())
+    if (!m_documents.export2DMetafile)
         return fail(L"the 2-D drawing of \"/pc\" is not available in this program");
     templates();
-    m_assembly = new SolarDoc(nullptr, L"pyr-x", L"2d", L"#1524", L"");
+    m_assembly = new SolarDoc(nullptr, subtype::kPyrx, L"2d", L"#1524", L"");
+    m_assembly->services = m_documents;
     std::wstring reason;
-    if (!services.generaDaConfDraw(m_sub, m_assembly, reason)) {
+    if (!m_services.generateAssembly(m_sub, m_assembly, reason)) {
         DeleteSolarDoc(m_assembly);
         m_assembly = nullptr;
         return fail(L"the flue assembly generation of " + m_file + L" failed: " + reason + L"; nothing was changed");
@@ -500,7 +509,7 @@ bool BatchRun::quoteWork()
         // whole beside the project ("P-export2D.emf"), where the run's caller reads its own drawing
         // however many runs there are at once.
         const std::wstring drawing = SideFilesFolder() + L"export2D.emf";
-        if (!Export2DMetafileHook()(&options, *temp, drawing)) {
+        if (!m_documents.export2DMetafile(&options, *temp, drawing)) {
             const std::wstring why = LastMetafileFailure();
             return fail(L"the 2-D drawing " + drawing + L" could not be written" + (why.empty() ? L"" : L": " + why) +
                         L"; the project " + m_file + L" is left as it was");
@@ -538,9 +547,10 @@ bool BatchRun::quoteWork()
 
     const std::wstring suffix = TableSuffixOfMode(m_mode);
     for (const ProjectElement& e : m_elements) {
-        // The offer goes under the solar and flue elements, and always under the element of the
-        // sub-project quoted (an equation plant's "/pe", an air duct's "/pm").
-        if (e.type != L"solar" && e.type != L"pyr-x" && e.type != m_sub->typeKey)
+        // The offer goes under the element of the sub-project quoted (an equation plant's "/pe", an
+        // air duct's "/pm"), and under every element read that the common rules price (the solar
+        // plants' and the flue systems').
+        if (e.type != m_sub->typeKey && !pricedByTheCommonRules(m_mode, e.type))
             continue;
         if (!batch::WriteOfferTable(e.element, *m_sub, suffix))
             return fail(L"the offer table of " + m_file + L" could not be written");
@@ -606,7 +616,7 @@ bool BatchRun::calcWork()
     }
 
     for (const ProjectElement& e : m_elements) {
-        if (e.type != L"solar" && e.type != L"equation" && e.type != L"pyr-x")
+        if (!ModeReadsType(m_mode, e.type))
             continue;
         batch::SolutionContext ctx;
         ctx.mode = m_mode;
@@ -616,6 +626,7 @@ bool BatchRun::calcWork()
         ctx.templateRun = templateRun;
         ctx.ownReference = m_ownReference;
         ctx.caseCount = caseCount;
+        ctx.services = &m_services;
         // The table being replaced was collected for the per-case documents: keep it alive.
         if (XmlNode* old = XmlNode::FindChild(e.element, L"solutionList" + ctx.suffix)) {
             xmlUnlinkNode(XmlNode::Raw(old));
@@ -820,13 +831,14 @@ void RateTemplates(const std::vector<SolarDoc*>& templates)
         }
 }
 
-int EseguiBatch(const std::wstring& projectPath, UnattendedMode mode, const std::wstring& pathArgument)
+int EseguiBatch(const std::wstring& projectPath, UnattendedMode mode, const std::wstring& pathArgument,
+                const BatchServices& services, const DocumentServices& documents)
 {
     try {
         // The run reads one state of the catalogue, and what it asks again (the items' variables
         // while the project is read, prepared and calculated) is read once.
         CatalogueReadScope catalogueReads;
-        BatchRun run(projectPath, mode, pathArgument);
+        BatchRun run(projectPath, mode, pathArgument, services, documents);
         return run.Run();
     } catch (const std::exception& e) {
         reportFailure(L"the run stopped on an exception: " + Utf8ToWide(e.what()));

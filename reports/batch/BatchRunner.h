@@ -18,16 +18,22 @@
 // A relative path is taken under the program folder; an absolute path as it is.
 
 #include "calc/drivers/UnattendedMode.h"
+#include "document/project/DocumentServices.h"
+#include "reports/batch/BatchServices.h"
 
 #include <string>
 #include <vector>
 
 class SolarDoc;
 
-// Runs mode on the project. pathArgument is the template set name of "/r " and "/f ".
+// Runs mode on the project. pathArgument is the template set name of "/r " and "/f ". services are
+// what the run calls above the reports, documents what the sub-projects it reads call above the
+// document (their models, the 2-D drawing of "/pc" and the reports, the elements a flue report
+// bills).
 // Returns 1 when the run completed and every step it depends on succeeded; 0 when it failed (a
 // line on standard error and in the log says why; dump and copy stay beside the project).
-int EseguiBatch(const std::wstring& projectPath, UnattendedMode mode, const std::wstring& pathArgument);
+int EseguiBatch(const std::wstring& projectPath, UnattendedMode mode, const std::wstring& pathArgument,
+                const BatchServices& services, const DocumentServices& documents);
 
 // The project file P of a project path: AppFolder + path for a relative path, else the path.
 std::wstring BatchProjectFile(const std::wstring& projectPath);

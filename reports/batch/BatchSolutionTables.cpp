@@ -442,12 +442,13 @@ Vars* CaseVars(SolarDoc* sub, int c)
     return entry ? entry->vars : nullptr;
 }
 
-void CaseMessages(SolarDoc* sub, int c, std::vector<std::wstring>& errors, std::vector<std::wstring>& warnings)
+void CaseMessages(const BatchServices* services, SolarDoc* sub, int c, std::vector<std::wstring>& errors,
+                  std::vector<std::wstring>& warnings)
 {
     errors.clear();
     warnings.clear();
-    if (auto& summary = TheBatchServices().riepilogoSolarBatch) {
-        summary(sub, c, errors, warnings);
+    if (services && services->solarCaseSummary) {
+        services->solarCaseSummary(sub, c, errors, warnings);
         return;
     }
     // Without a summary of the module the driver's own lines decide, so a failed case never reads
@@ -533,7 +534,7 @@ bool WriteSolutionTable(XmlNode* projectElement, SolutionContext& ctx)
         int c = 0;
         SolarDoc* src = rowSource(ctx, i, c);
         if (!ctx.templateRun)
-            CaseMessages(ctx.sub, i - 1, allErrors[i], allWarnings[i]);
+            CaseMessages(ctx.services, ctx.sub, i - 1, allErrors[i], allWarnings[i]);
         Vars* cv = CaseVars(src, c);
         // A case the calculation stored nothing for (it stopped before it) has no result that could
         // be valid.

@@ -6,6 +6,7 @@
 
 #include "calc/drivers/UnattendedMode.h"
 #include "reports/batch/BatchResultFiles.h"
+#include "reports/batch/BatchServices.h"
 
 #include <string>
 #include <vector>
@@ -25,13 +26,16 @@ struct SolutionContext {
     bool ownReference = false;        // the project names its own template (template columns)
     int caseCount = 0;
     JsonResultText* calcJson = nullptr; // flue runs: receives one object per row
+    const BatchServices* services = nullptr; // the run's; its per-case summary, when given
 };
 
 // The case variables (result key 0) of case c of sub; null when sub has no such case or entry.
 Vars* CaseVars(SolarDoc* sub, int c);
 
-// Errors and warnings of case c of sub (see BatchServices::riepilogoSolarBatch).
-void CaseMessages(SolarDoc* sub, int c, std::vector<std::wstring>& errors, std::vector<std::wstring>& warnings);
+// Errors and warnings of case c of sub: services' summary when there is one
+// (BatchServices::solarCaseSummary), else the driver's own lines.
+void CaseMessages(const BatchServices* services, SolarDoc* sub, int c, std::vector<std::wstring>& errors,
+                  std::vector<std::wstring>& warnings);
 
 // Writes the tables of ctx.mode under projectElement. False when an element could not be created.
 // The JSON objects are added only when ctx.calcJson is set (callers set it for one element).

@@ -8,6 +8,7 @@
 #include "core/ListText.h"
 #include "core/Log.h"
 #include "core/Strings.h"
+#include "core/SubProjectTypes.h"
 #include "core/TextIds.h"
 #include "core/Vars.h"
 #include "document/objects/ObjectLookup.h"
@@ -79,7 +80,7 @@ class RuleRun
             m_report.error = L"the quote rules of " + ruleGroup + L" cannot be read from the catalogue";
             return false;
         }
-        if (m_sub.typeKey == L"plant")
+        if (m_sub.typeKey == subtype::kPlant)
             m_sub.projectVars.Set(keys::kOfferPlantEnable, L"1");
         for (const std::wstring& id : ids)
             applyRule(static_cast<int>(std::wcstol(id.c_str(), nullptr, 10)));

@@ -12,6 +12,7 @@
 #include "core/RunFolder.h"
 #include "core/Settings.h"
 #include "core/Strings.h"
+#include "core/SubProjectTypes.h"
 #include "core/TextConv.h"
 #include "core/TextIds.h"
 #include "document/drawing/DrawingKeys.h"
@@ -49,21 +50,25 @@ namespace
 // Language text of the warning that the calculation's climate is another town's than the project's.
 constexpr int kTextOtherTown = txt::WarningCalculationUsesClimate;
 
-// What each module's report reads that no other module's gives: the flue system's texts and its
-// rows of checks and balance terms, the solar plant's texts, the equation plant's and the
-// simulation's, the air duct's two sides. A set that reads those of another module than the case's
-// (in a value or in a table row) is a set of that module.
-struct ModuleTexts {
-    int modules;
-    const wchar_t* what; // what the module's reports report
-    std::vector<const wchar_t*> prefixes;
-};
-const ModuleTexts kModuleTexts[] = {
-    {MODULE_PYRX | MODULE_ZINDO, L"flue systems", {L"FLUE_", L"CHECK_", L"CHECKDESC_", L"BAL_"}},
-    {MODULE_SOLAR | MODULE_SOLAR_V, L"solar plants", {L"SOLAR_"}},
-    {MODULE_SIM, L"simulations and equation plants", {L"EQ_", L"SIM_"}},
-    {MODULE_VELTAR, L"air ducts", {L"RISC_", L"RAFF_", L"VELTAR_"}},
-};
+// The discipline whose report texts (its record's reportTexts) are another's than those of a case
+// of the module bit, when the name is one of them: a set that reads them (in a value or in a table
+// row) is a set of that discipline. Disciplines whose types share the case's bit share its texts;
+// the solar pre-sizing, which no discipline claims, reads the solar plants' texts as its own.
+const Discipline* otherDisciplineReading(const std::wstring& name, int module)
+{
+    if (module == MODULE_SOLAR_V)
+        module = GetModuleBit(subtype::kSolar);
+    for (const Discipline& discipline : Disciplines()) {
+        const bool own = std::any_of(discipline.types.begin(), discipline.types.end(),
+                                     [module](const SubProjectType& type) { return GetModuleBit(type.key) == module; });
+        if (own)
+            continue;
+        for (const std::wstring& prefix : discipline.reportTexts.prefixes)
+            if (name.rfind(prefix, 0) == 0)
+                return &discipline;
+    }
+    return nullptr;
+}
 
 bool isTrue(const std::wstring& text)
 {
@@ -197,7 +202,7 @@ std::wstring valueOf(const Vars& vars, const std::wstring& name)
 std::vector<BilledElement> billedElements(SolarDoc& sub, CaseMap& caseMap)
 {
     std::vector<BilledElement> out;
-    const FlueDesignElementsFn place = FlueDesignElementsHook();
+    const FlueDesignElementsFn place = sub.services.flueDesignElements;
     if (!place || valueOf(sub.projectVars, L"CONF_FILE").empty())
         return out;
     // The case's figures over the sub-project's own for the time of the making, then given back.
@@ -212,7 +217,8 @@ std::vector<BilledElement> billedElements(SolarDoc& sub, CaseMap& caseMap)
         if (const Vars* results = caseMap.Find(item->id))
             item->varsDbObj.Merge(*results);
     }
-    SolarDoc design(nullptr, L"pyr-x", L"2d", L"#1524", L"");
+    SolarDoc design(nullptr, subtype::kPyrx, L"2d", L"#1524", L"");
+    design.services = sub.services;
     std::wstring why;
     const bool placed = place(&sub, &design, why);
     sub.projectVars.Assign(projectBefore);
@@ -313,11 +319,6 @@ class CalcReportWriter
 
 } // namespace
 
-CalcReportTexts& CalcReportTextHooks()
-{
-    static CalcReportTexts hooks;
-    return hooks;
-}
 
 std::wstring ProjectSiblingPath(const std::wstring& projectPath, const std::wstring& suffix)
 {
@@ -379,7 +380,8 @@ std::wstring BatchProjectCode(const std::wstring& projectPath)
 
 bool GeneraRelazioneCalcolo(SolarDoc& sub, unsigned caseIndex, const std::wstring& reportName,
                             const std::wstring& projectPath, ReportWindow* parentWnd, const ProjectInfo* projectInfo,
-                            std::wstring* error, bool* refused, const std::wstring* pictureFolder)
+                            std::wstring* error, bool* refused, const std::wstring* pictureFolder,
+                            const CalcReportTexts& textBuilders)
 {
     const uint32_t started = platform::TickCount();
     std::wstring why;
@@ -556,7 +558,7 @@ bool GeneraRelazioneCalcolo(SolarDoc& sub, unsigned caseIndex, const std::wstrin
         // The drawing of the system: the elements whose sections carry a number (REPORT_NUMBER),
         // numbered 1, 2 ... in the order the drawing places them, and nothing else numbered.
         const std::wstring drawing = SideFilesFolder() + L"report2D.emf";
-        if (Export2DMetafileHook()) {
+        if (sub.services.export2DMetafile) {
             const double scale = sub.drawScale;
             const int textHeight = sub.drawTextHeight;
             sub.scene.UpdateAll(); // the place of each element in the pose
@@ -581,7 +583,7 @@ bool GeneraRelazioneCalcolo(SolarDoc& sub, unsigned caseIndex, const std::wstrin
             // The picture is 11 cm across: numbers of 16 points stay legible on paper.
             options.Set(keys::kPrintLabelSize, L"160");
             options.Set(keys::kPrintLabels, labels);
-            const bool drawn = Export2DMetafileHook()(&options, sub, drawing);
+            const bool drawn = sub.services.export2DMetafile(&options, sub, drawing);
             sub.drawScale = scale;
             sub.drawTextHeight = textHeight;
             // A report without the drawing its element numbers refer to is no report to hand out:
@@ -856,7 +858,7 @@ bool GeneraRelazioneCalcolo(SolarDoc& sub, unsigned caseIndex, const std::wstrin
             // The module texts are the program's RTF, built from a copy of the results.
             Vars results(*projectResults);
             Vars moduleTexts;
-            const CalcReportTexts& texts = CalcReportTextHooks();
+            const CalcReportTexts& texts = textBuilders;
             if (flue && texts.flueVerdicts)
                 texts.flueVerdicts(results, moduleTexts);
             else if (kind == ResultsKind::EnginePlant && texts.errorWarningTables)
@@ -884,28 +886,20 @@ bool GeneraRelazioneCalcolo(SolarDoc& sub, unsigned caseIndex, const std::wstrin
     std::vector<std::wstring> read(rtf.unfilled.begin(), rtf.unfilled.end());
     read.insert(read.end(), rtf.emptyRows.begin(), rtf.emptyRows.end());
     std::wstring foreign;
-    const wchar_t* theirModule = nullptr;
+    const Discipline* theirs = nullptr;
     int foreignCount = 0;
     for (const std::wstring& name : read)
-        for (const ModuleTexts& texts : kModuleTexts) {
-            if (texts.modules & module)
-                continue;
-            bool theirs = false;
-            for (const wchar_t* prefix : texts.prefixes)
-                theirs = theirs || name.rfind(prefix, 0) == 0;
+        if (const Discipline* other = otherDisciplineReading(name, module)) {
             if (!theirs)
-                continue;
-            if (!theirModule)
-                theirModule = texts.what;
+                theirs = other;
             if (++foreignCount <= 6)
                 foreign += (foreign.empty() ? L"" : L", ") + name;
-            break;
         }
-    if (theirModule) {
+    if (theirs) {
         if (foreignCount > 6)
             foreign += fmt::format(L" and {} more", foreignCount - 6);
         const std::wstring text = L"the template set \"" + setName + L"\" is a set of another module (it reports " +
-                                  theirModule + L"): it reads " + foreign + L", which " + caseName + L" of this " +
+                                  theirs->reportTexts.what + L"): it reads " + foreign + L", which " + caseName + L" of this " +
                                   sub.typeKey + L" sub-project does not give; no report was written";
         WriteLog(L"ERROR GeneraRelazioneCalcolo - {}", text);
         return refuse(text);

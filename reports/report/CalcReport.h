@@ -2,6 +2,8 @@
 // The calculation report of one calculation case of a sub-project, written from the templates of
 // a named template set.
 
+#include "calc/drivers/ResultTexts.h"
+
 #include <string>
 
 class ProjectInfo;
@@ -9,14 +11,14 @@ class SolarDoc;
 class Vars;
 struct ReportWindow;
 
-// The module texts of the results section, installed at start-up by the calculation drivers
-// (flue verdicts for "pyr-x" and "zin-do", error and warning tables for "sim", "plant" and
-// "equation"): RTF built from a case's results into fragments. A slot left null adds nothing.
+// The module texts of the results section: RTF built from a case's results into fragments, the
+// calculation drivers' own (calc/drivers/ResultTexts.h): the flue verdicts for "pyr-x" and
+// "zin-do", the error and warning tables for "sim", "plant" and "equation". One left null adds
+// nothing.
 struct CalcReportTexts {
-    int (*flueVerdicts)(Vars& results, Vars& fragments) = nullptr;
-    void (*errorWarningTables)(Vars& results, Vars& fragments) = nullptr;
+    int (*flueVerdicts)(Vars& results, Vars& fragments) = &BuildPyrxResultText;
+    void (*errorWarningTables)(Vars& results, Vars& fragments) = &BuildErrWarTables;
 };
-CalcReportTexts& CalcReportTextHooks();
 
 // Writes the report of case caseIndex of sub with the template set reportName (a folder name,
 // no separators). Templates are taken from AppFolder + "Data/Relaz_Calc/", or from
@@ -42,11 +44,14 @@ CalcReportTexts& CalcReportTextHooks();
 // the file that failed.
 // Every section holds the pictures of the folder pictureFolder ("*.Dib", "*.emf", "*.jpeg", by
 // file title): the pictures the results window made for this report; without one (null), those of
-// the program folder; an empty folder name gives none.
+// the program folder; an empty folder name gives none. The results section takes its module texts
+// from textBuilders; the drawing of a flue system and the elements its quote bills come from sub's
+// services.
 bool GeneraRelazioneCalcolo(SolarDoc& sub, unsigned caseIndex, const std::wstring& reportName,
                             const std::wstring& projectPath, ReportWindow* parentWnd, const ProjectInfo* projectInfo,
                             std::wstring* error = nullptr, bool* refused = nullptr,
-                            const std::wstring* pictureFolder = nullptr);
+                            const std::wstring* pictureFolder = nullptr,
+                            const CalcReportTexts& textBuilders = CalcReportTexts());
 
 // The folder a report is written from: setFolder (ending in '/'), or its sub-folder named by the
 // program's language code in lower case ("Fumi/eng/") when the language is not Italian and that

@@ -6,6 +6,7 @@
 #include "core/ItemKeys.h"
 #include "core/Log.h"
 #include "core/Strings.h"
+#include "core/SubProjectTypes.h"
 #include "core/TextConv.h"
 #include "core/Xml.h"
 #include "document/objects/ObjectLookup.h"
@@ -217,7 +218,7 @@ bool GeneraOffertaRtf(SolarDoc& sub, const XmlTree* tree, const std::wstring& te
                 std::wstring type;
                 if (!XmlNode::ReadAttribute(project, "type", type))
                     return failed(L"a sub-project of " + projectPath + L" has no type");
-                if (type != L"solar")
+                if (type != subtype::kSolar)
                     continue;
                 if (XmlNode* vars = XmlNode::FindChild(project, L"vars"))
                     headVars.ReadXml(vars);

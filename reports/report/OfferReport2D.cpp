@@ -78,8 +78,14 @@ class OfferWriter
     {
         // The drawing goes into the report; its metafile is drawn in a temporary file and removed,
         // so that printing an offer writes nothing but the offer.
+        const Export2DMetafileFn draw = drawing.services.export2DMetafile;
+        if (!draw) {
+            WriteLogText(L"ERROR - GeneraOfferta2D, the drawing of the offer could not be written: the 2-D drawing "
+                         L"is not available in this program");
+            return false;
+        }
         const TemporaryFile metafile(L"tovra-offer-drawing-", L".emf");
-        if (metafile.Path().empty() || !Export2DMetafile(options, drawing, metafile.Path())) {
+        if (metafile.Path().empty() || !draw(options, drawing, metafile.Path())) {
             WriteLogText(L"ERROR - GeneraOfferta2D, the drawing of the offer could not be written: " +
                          (metafile.Path().empty() ? std::wstring(L"no temporary file") : LastMetafileFailure()));
             return false;

@@ -4,6 +4,7 @@
 #include "core/ItemKeys.h"
 #include "core/Log.h"
 #include "core/Strings.h"
+#include "core/SubProjectTypes.h"
 #include "document/objects/Object.h"
 #include "document/project/SolarDoc.h"
 #include "document/objects/SolarObject.h"
@@ -122,7 +123,8 @@ bool GetTemplateDocs(std::vector<SolarDoc*>* docs, SolarDoc* project, const std:
         const std::wstring fileName = Utf8ToWide(file.filename().string());
         std::wstring reference = fileName;
         ReplaceAll(reference, L".tovra", L"");
-        auto* candidate = new SolarDoc(nullptr, L"solar", L"", L"", L"");
+        auto* candidate = new SolarDoc(nullptr, subtype::kSolar, L"", L"", L"");
+        candidate->services = project->services; // read as the project was
         if (!SolarDoc::LoadDocumentFile(candidate, Utf8ToWide(file.string()))) {
             DeleteSolarDoc(candidate);
             continue;

@@ -1,6 +1,7 @@
 #include "reports/rtf/MakeRtf.h"
 
 #include "catalogue/Units.h"
+#include "core/LanguageText.h"
 #include "core/FilePaths.h"
 #include "core/FileUtils.h"
 #include "core/Globals.h"
@@ -109,7 +110,7 @@ bool CMakeRtf::OpenTemplate(const std::wstring& path, bool warnMissing)
     if (!BatchMode && warnMissing) {
         // The template's whole path says which template was missing and where it was looked for.
         const std::wstring text = LanguageStringOr(kTemplateNotFoundText, L"File della relazione non trovato !\nFile Name :");
-        Ui().MessageBox(text + L" " + path, L"ERROR !", MB_OK);
+        Ui().MessageBox(text + L" " + path, GetLanguageString(txt::TextERROR), MB_OK);
     }
     else
         WriteLogText(L"file relazione non trovato :" + path);

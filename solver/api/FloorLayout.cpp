@@ -94,8 +94,8 @@ int SetSolutoreImpl()
     ListObjectsByVar(L"0_SOLAR_TYPE", L"PYRX_CONN_PIPE", &next.listCdf);
     ListObjectsByVar(L"0_SOLAR_TYPE", L"PYRX_CONN_PIPE_COAX", &next.listCdfCoax);
     ListObjectsByVar(L"0_SOLAR_TYPE", L"PYRX_CONN_PIPE_A", &next.listCdfAir);
-    ListObjectsByVar(L"0_GROUP", L"PYRX_CHIMNEY", &next.listCamino);
-    ListObjectsByVar(L"0_GROUP", L"PYRX_CAVEDIO_1", &next.listCavCamino);
+    ListObjectsByVar(L"0_GROUP", L"PYRX_CHIMNEY", &next.listChimney);
+    ListObjectsByVar(L"0_GROUP", L"PYRX_CAVEDIO_1", &next.listChimneyShaft);
     next.countCamCxB = ListObjectsByVar(L"0_SOLAR_TYPE", L"PYRX_CHIM_SHUNT", nullptr) +
                        ListObjectsByVar(L"0_SOLAR_TYPE", L"PYRX_CHIM_SHUNT_TER", nullptr);
     next.countCamCxC = ListObjectsByVar(L"0_SOLAR_TYPE", L"PYRX_CHIM_SEGM_COAX", nullptr) +
@@ -114,7 +114,7 @@ int SetSolutoreImpl()
     const int cdf = static_cast<int>(next.listCdf.size());
     const int cdfCoax = static_cast<int>(next.listCdfCoax.size());
     const int cdfAir = static_cast<int>(next.listCdfAir.size());
-    const int segments = static_cast<int>(next.listCamino.size());
+    const int segments = static_cast<int>(next.listChimney.size());
     const int collectors = static_cast<int>(next.listColl.size());
     const int fuels = static_cast<int>(next.listFuel.size());
     const int buildings = static_cast<int>(next.listAmb.size());
@@ -127,7 +127,7 @@ int SetSolutoreImpl()
     LogLine(L"\tlistCdfCoax: {}", cdfCoax);
     LogLine(L"\tlistCdfAir : {}", cdfAir);
     LogLine(L"\tlistCamino : {}", segments);
-    LogLine(L"\tlistCavCamino : {}", static_cast<int>(next.listCavCamino.size()));
+    LogLine(L"\tlistCavCamino : {}", static_cast<int>(next.listChimneyShaft.size()));
     LogLine(L"\tlistCamCxB : {}", next.countCamCxB);
     LogLine(L"\tlistCamCcrB: {}", next.countCamCcrB);
     LogLine(L"\tlistCamCxC : {}", next.countCamCxC);
@@ -191,16 +191,16 @@ int SetSolutoreImpl()
     // Chimney order: the segment farthest from the terminal is the lowest.
     std::vector<int> distances(segments);
     for (int i = 0; i < segments; ++i)
-        distances[i] = GraphDistance(next.TerminalId, next.listCamino[i]);
+        distances[i] = GraphDistance(next.TerminalId, next.listChimney[i]);
     std::wstring chimneyLine = L"\tCamino index/ID : ";
     for (int f = 0; f < floors; ++f) {
         int i = pickIndex(distances, true);
         if (i < 0) {
             i = 0;
             LogLine(L"\tWARNING (SetSolutore) : camino non collegato al terminale ID {}: piano {} assegnato a ID {}",
-                    next.TerminalId, f, next.listCamino[0]);
+                    next.TerminalId, f, next.listChimney[0]);
         }
-        next.FloorChimney[f] = next.listCamino[i];
+        next.FloorChimney[f] = next.listChimney[i];
         distances[i] = -1;
         chimneyLine += fmt::format(L"{}/{}, ", f, next.FloorChimney[f]);
     }
@@ -208,7 +208,7 @@ int SetSolutoreImpl()
 
     // Shafts: the last shaft object of the list whose floor number matches.
     for (int k = 0; k < floors; ++k) {
-        for (int shaft : next.listCavCamino) {
+        for (int shaft : next.listChimneyShaft) {
             Vars* shaftVars = ObjectVars(shaft);
             if (!shaftVars)
                 continue;

@@ -26,7 +26,7 @@ Vars* ObjectVars(int id);
 
 // Object lists by kind (in ObjectMap's iteration order) and the floor layout built by SetSolutore.
 struct FloorLayout {
-    std::vector<int> listBoiler, listCdf, listCdfCoax, listCdfAir, listCamino, listCavCamino, listColl, listFuel,
+    std::vector<int> listBoiler, listCdf, listCdfCoax, listCdfAir, listChimney, listChimneyShaft, listColl, listFuel,
         listAmb, listBase, listTerm;
     int countCamCxB = 0, countCamCxC = 0, countBalCxC = 0, countCamCcrB = 0;
 

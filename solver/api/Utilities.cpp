@@ -1,11 +1,11 @@
 #include "solver/api/Utilities.h"
 
+#include "core/ListText.h"
 #include "core/Strings.h"
 #include "core/TextConv.h"
 
 #include <cctype>
 #include <charconv>
-#include <climits>
 #include <cmath>
 #include <cwctype>
 
@@ -89,29 +89,10 @@ float LeadingFloat(const std::wstring& text)
     return std::isfinite(single) ? single : 0.0f;
 }
 
+// The reader of every other text of the program (core/ListText.h).
 int LeadingInt(const std::wstring& text)
 {
-    size_t i = 0;
-    while (i < text.size() && std::iswspace(text[i]))
-        ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == L'+' || text[i] == L'-')) {
-        negative = text[i] == L'-';
-        ++i;
-    }
-    long long value = 0;
-    for (; i < text.size() && text[i] >= L'0' && text[i] <= L'9'; ++i) {
-        value = value * 10 + (text[i] - L'0');
-        if (value > static_cast<long long>(INT_MAX) + 1)
-            break;
-    }
-    if (negative)
-        value = -value;
-    if (value > INT_MAX)
-        return INT_MAX;
-    if (value < INT_MIN)
-        return INT_MIN;
-    return static_cast<int>(value);
+    return ReadLeadingInt(text);
 }
 
 // The same text as printf's, made without it (core/TextConv.h).

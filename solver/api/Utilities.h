@@ -22,7 +22,7 @@ bool ParseVector(std::vector<std::wstring>& items, const std::wstring& text, con
 // without regard to the locale.
 float LeadingFloat(const std::wstring& text);
 // The leading integer of a text (blanks and one sign allowed; 0 when there is none; clamped to
-// the int range).
+// the int range), as the program reads it (ReadLeadingInt).
 int LeadingInt(const std::wstring& text);
 
 std::wstring FormatInt(int value);                       // "%i"

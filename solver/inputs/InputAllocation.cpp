@@ -82,9 +82,9 @@ int AllocSolverImpl(const std::wstring& yesText)
     if (!layout.valid)
         return refuse(L"\tERROR  (AllocSolver) : SetSolutore non eseguito con successo sul progetto caricato");
 
-    const std::wstring verifica =
+    const std::wstring temperatureCheck =
         vars::GetLogged(*project, L"VERIFICA_TEMP", L"", L"\tWARNING (AllocSolver) : Prj-VERIFICA_TEMP not found");
-    state.temperatureCheckMode = verifica == yesText ? 1 : 2;
+    state.temperatureCheckMode = temperatureCheck == yesText ? 1 : 2;
     const float methodSH =
         vars::GetFloatLogged(*project, L"METHOD_SH", 0.0f, L"\tWARNING (AllocSolver) : Prj-METHOD_SH not found");
     const float methodSE =

@@ -12,6 +12,7 @@
 #include "solver/norms/NormDispatch.h"
 #include "solver/norms/ObjectResults.h"
 #include "solver/norms/Verifications.h"
+#include "platform/Files.h"
 #include "solver/physics/Messages.h"
 
 #include <algorithm>
@@ -23,8 +24,6 @@
 #include <memory>
 #include <new>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace dravix
 {
@@ -66,7 +65,7 @@ class RunFile
         const std::string inHost = WideToUtf8(HostPath(PathPrefix() + name));
         const std::string bare = WideToUtf8(PathPrefix() + name);
         if (m_file && (m_path == inHost || m_path == bare) && stillHeld() && m_mode == mode &&
-            ::ftruncate(::fileno(m_file), 0) == 0) {
+            platform::EmptyOpenFile(m_file)) {
             std::rewind(m_file);
             return m_file;
         }
@@ -90,10 +89,7 @@ class RunFile
   private:
     bool stillHeld() const
     {
-        struct stat held {
-        }, now{};
-        return ::fstat(::fileno(m_file), &held) == 0 && ::stat(m_path.c_str(), &now) == 0 &&
-               held.st_dev == now.st_dev && held.st_ino == now.st_ino;
+        return platform::OpenFileIsAt(m_file, m_path);
     }
     void close()
     {

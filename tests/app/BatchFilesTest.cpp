@@ -663,11 +663,10 @@ TEST_F(BatchFiles, MalformedModelIsRefusedWithoutFillingTheLog)
     fs::copy_file(fs::path(TOVRA_SOURCE_DIR) / "tests/fuzz/crashes/collada/unknown_element_and_a_tag_left_open.dae",
                   model, fs::copy_options::overwrite_existing);
     place("FlueSystemFull.tovra", "Projects/Plant.tovra");
-    const auto start = std::chrono::steady_clock::now();
+    // A run that works through the model instead of refusing it is ended by the test's time limit
+    // (tests/app/CMakeLists.txt).
     const int status = run("/cc Projects/Plant.tovra");
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_TRUE(status == 0 || status == 1) << stderrText;
-    EXPECT_LT(seconds, 30.0); // the run as a whole, refused model included
     const std::string log = TempAppFolder::read(program.path() / "Projects/Plant.log");
     EXPECT_NE(log.find("aurea.dae is not well-formed XML"), std::string::npos) << log.substr(0, 4000);
     EXPECT_LT(log.size(), 100000u);
@@ -682,10 +681,8 @@ TEST_F(BatchFiles, HugeTextValueIsRefusedAtOnce)
     text.replace(text.find(family), family.size(), family + "<NOTE>" + std::string(50u << 20, 'x') + "</NOTE>");
     program.write("Projects/Plant.tovra", text);
     text.clear();
-    const auto start = std::chrono::steady_clock::now();
+    // A run that works through the text is ended by the test's time limit (tests/app/CMakeLists.txt).
     EXPECT_EQ(run("/cc Projects/Plant.tovra"), 1);
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    EXPECT_LT(seconds, 30.0);
     EXPECT_NE(stderrText.find("the text of <NOTE> at line"), std::string::npos) << stderrText;
     EXPECT_NE(stderrText.find("beyond the 2097152 a text may have"), std::string::npos) << stderrText;
 }

@@ -328,6 +328,31 @@ const QuoteRun kQuotes[] = {
 INSTANTIATE_TEST_SUITE_P(Batch, BatchQuote, ::testing::ValuesIn(kQuotes),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A project of several sub-projects: a quote by the common rules ("/p ") writes its offer under
+// every element the run read that those rules price (the flue system's), and under none of a
+// discipline with rules of its own (the equation plant's) nor of one the run does not read (the
+// chimney's, the air duct's).
+TEST_F(BatchRun, CommonQuoteGoesUnderTheElementsTheCommonRulesPrice)
+{
+    std::string text = TempAppFolder::read(projects() / "FlueSystem.tovra");
+    const std::string others = R"(<projects>
+    <project id="7" type="equation" view="3d" subprjname="Eq" subprjparentname="Eq"><vars/></project>
+    <project id="8" type="zin-do" view="3d" subprjname="Ch" subprjparentname="Ch"><vars/></project>
+    <project id="9" type="veltar" view="3d" subprjname="Du" subprjparentname="Du"><vars/></project>)";
+    text.replace(text.find("<projects>"), std::string("<projects>").size(), others);
+    std::ofstream(projects() / "Mixed.tovra", std::ios::binary) << text;
+
+    ASSERT_EQ(run("/p Projects/Mixed.tovra"), 0) << stderrText << log("Mixed");
+    XmlFile project(projects() / "Mixed.tovra");
+    ASSERT_TRUE(project.ok());
+    std::map<std::string, bool> offered;
+    for (xmlNode* element : elements(child(project.root(), "projects")))
+        offered[attr(element, "type")] = child(element, "offerList") != nullptr;
+    const std::map<std::string, bool> expected = {
+        {"equation", false}, {"zin-do", false}, {"veltar", false}, {"pyr-x", true}};
+    EXPECT_EQ(offered, expected);
+}
+
 // A quote mode whose group holds no rule for the project prices nothing: the run fails saying so
 // and writes no empty offer table (the air-duct rules have no item of the flue sample to price).
 TEST_F(BatchRun, QuoteWithoutAnyApplicableRuleFailsSayingSo)

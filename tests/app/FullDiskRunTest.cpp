@@ -37,8 +37,8 @@ constexpr int kDiskKb = 1024;
 std::string notWhole(const std::string& name, const std::string& bytes)
 {
     auto ends = [&name](const char* tail) {
-        return name.size() >= std::strlen(tail) && name.compare(name.size() - std::strlen(tail), std::string::npos,
-                                                                 tail) == 0;
+        return name.size() >= std::strlen(tail) &&
+               name.compare(name.size() - std::strlen(tail), std::string::npos, tail) == 0;
     };
     auto word = [&bytes](size_t at) {
         uint32_t v = 0;
@@ -98,8 +98,8 @@ std::string notWhole(const std::string& name, const std::string& bytes)
 // with a tmpfs): not in every container.
 bool canMountSmallDisks(const fs::path& where)
 {
-    const std::string cmd = "unshare -rm sh -c 'mount -t tmpfs -o size=64k tmpfs \"" + where.string() +
-                            "\"' > /dev/null 2>&1";
+    const std::string cmd =
+        "unshare -rm sh -c 'mount -t tmpfs -o size=64k tmpfs \"" + where.string() + "\"' > /dev/null 2>&1";
     return std::system(cmd.c_str()) == 0;
 }
 
@@ -125,10 +125,10 @@ class FullDisk : public ::testing::Test
     // Runs the program with Runs/ on a file system of kDiskKb with freeKb left.
     DiskRun run(const std::string& mode, const std::string& project, int freeKb)
     {
-        const std::string script =
-            "mount -t tmpfs -o size=" + std::to_string(kDiskKb) + "k tmpfs Runs && head -c " +
-            std::to_string((kDiskKb - freeKb) * 1024) + " /dev/zero > Runs/filler 2> /dev/null; ./Tovra3D " + mode + " " +
-            project + " > /dev/null 2> stderr.txt; status=$?; exit $status";
+        const std::string script = "mount -t tmpfs -o size=" + std::to_string(kDiskKb) + "k tmpfs Runs && head -c " +
+                                   std::to_string((kDiskKb - freeKb) * 1024) +
+                                   " /dev/zero > Runs/filler 2> /dev/null; ./Tovra3D " + mode + " " + project +
+                                   " > /dev/null 2> stderr.txt; status=$?; exit $status";
         return runScript(script, freeKb);
     }
     // Runs the program with Projects/ on a file system of kDiskKb holding the files of Staged/ and
@@ -136,11 +136,15 @@ class FullDisk : public ::testing::Test
     // system goes with the run's mount namespace).
     DiskRun runOnAFullProjectDisk(const std::string& mode, const std::string& project, int freeKb)
     {
-        const std::string script =
-            "mount -t tmpfs -o size=" + std::to_string(kDiskKb) + "k tmpfs Projects && cp Staged/* Projects/ && "
-            "head -c $(( " + std::to_string((kDiskKb - freeKb) * 1024) + " - $(du -sb Projects | cut -f1) )) "
-            "/dev/zero > Projects/filler 2> /dev/null; ./Tovra3D " + mode + " " + project +
-            " > /dev/null 2> stderr.txt; status=$?; rm -f Staged/* Projects/filler; cp Projects/* Staged/; exit $status";
+        const std::string script = "mount -t tmpfs -o size=" + std::to_string(kDiskKb) +
+                                   "k tmpfs Projects && cp Staged/* Projects/ && "
+                                   "head -c $(( " +
+                                   std::to_string((kDiskKb - freeKb) * 1024) +
+                                   " - $(du -sb Projects | cut -f1) )) "
+                                   "/dev/zero > Projects/filler 2> /dev/null; ./Tovra3D " +
+                                   mode + " " + project +
+                                   " > /dev/null 2> stderr.txt; status=$?; rm -f Staged/* Projects/filler; cp "
+                                   "Projects/* Staged/; exit $status";
         return runScript(script, freeKb);
     }
     DiskRun runScript(const std::string& script, int freeKb)
@@ -169,6 +173,22 @@ class FullDisk : public ::testing::Test
             if (e.path().extension() != ".log")
                 files[e.path().filename().string()] = TempAppFolder::read(e.path());
         return files;
+    }
+    // Empties folder (under the program folder) of what an earlier run left.
+    void emptyFolder(const char* folder)
+    {
+        for (const auto& e : fs::directory_iterator(program.path() / folder))
+            fs::remove_all(e.path());
+    }
+    // The flue sample calculated ("/cc", with room enough): its first case's document, which the
+    // report ("/r") reads; "" (and a failure) when the calculation did not complete.
+    std::string calculatedFlueCase()
+    {
+        program.write("Projects/FlueSystemFull.tovra",
+                      TempAppFolder::read(fs::path(TOVRA_SOURCE_DIR) / "Projects/FlueSystemFull.tovra"));
+        const DiskRun r = run("/cc", "Projects/FlueSystemFull.tovra", kDiskKb - 16);
+        EXPECT_EQ(r.status, 0) << r.stderrText;
+        return r.status == 0 ? TempAppFolder::read(program.path() / "Projects/FlueSystemFull_1.tovra") : "";
     }
     // Every file of a completed run is whole.
     void expectWhole(const std::map<std::string, std::string>& files)
@@ -211,13 +231,13 @@ TEST_F(FullDisk, EveryRunEndsWithAStatusAndAReasonAndKeepsTheProject)
         EXPECT_TRUE(project == original) << "a failed run changed the project";
         // One reason, naming the file that could not be written and why.
         EXPECT_TRUE(std::regex_search(r.stderrText, std::regex("could not be (written|completed)|cannot be (written|"
-                                                                "created|made)")));
+                                                               "created|made)")));
         EXPECT_TRUE(std::regex_search(r.stderrText, std::regex("No space left on device")));
         EXPECT_EQ(r.stderrText.find("()"), std::string::npos) << "an empty reason";
         EXPECT_NE(r.stderrText.find("is left as it was"), std::string::npos) << "not said that the project is kept";
-        drawingFailed = drawingFailed ||
-                        r.stderrText.find("export2D.emf could not be written: error writing EMF stream (No space "
-                                          "left on device)") != std::string::npos;
+        drawingFailed =
+            drawingFailed || r.stderrText.find("export2D.emf could not be written: error writing EMF stream (No space "
+                                               "left on device)") != std::string::npos;
     }
     EXPECT_GT(failed, 0) << "no run found the disk full";
     EXPECT_TRUE(drawingFailed) << "no run failed at its drawing";
@@ -234,8 +254,7 @@ TEST_F(FullDisk, AFlueCalculationThatCannotWriteItsSideFilesLeavesTheProjectAsIt
     const std::string original = TempAppFolder::read(fs::path(TOVRA_SOURCE_DIR) / "Projects/FlueSystemFull.tovra");
     int failed = 0, completed = 0;
     for (int freeKb : {0, 8, 16, 32, 48, 64, 128}) {
-        for (const auto& e : fs::directory_iterator(program.path() / "Projects"))
-            fs::remove_all(e.path());
+        emptyFolder("Projects");
         program.write("Projects/FlueSystemFull.tovra", original);
         const DiskRun r = run("/cc", "Projects/FlueSystemFull.tovra", freeKb);
         SCOPED_TRACE(std::to_string(freeKb) + " KB left: " + r.stderrText);
@@ -261,62 +280,37 @@ TEST_F(FullDisk, AFlueCalculationThatCannotWriteItsSideFilesLeavesTheProjectAsIt
     EXPECT_GT(completed, 0) << "no run had room enough";
 }
 
-// A calculation report ("/r") draws the system into its folder of side files. With no room left
-// the drawing was an empty file, and the run completed with a report without its drawing. Now the
-// report fails naming the drawing and the device's reason, and no report is written.
-TEST_F(FullDisk, AReportWhoseDrawingCannotBeWrittenIsNotWritten)
-{
-    program.write("Projects/FlueSystemFull.tovra",
-                  TempAppFolder::read(fs::path(TOVRA_SOURCE_DIR) / "Projects/FlueSystemFull.tovra"));
-    ASSERT_EQ(run("/cc", "Projects/FlueSystemFull.tovra", kDiskKb - 16).status, 0);
-    const std::string calculated = TempAppFolder::read(program.path() / "Projects/FlueSystemFull_1.tovra");
-    int failed = 0, completed = 0;
-    for (int freeKb : {0, 4, 8, 16, 32, 64}) {
-        for (const auto& e : fs::directory_iterator(program.path() / "Projects"))
-            fs::remove_all(e.path());
-        program.write("Projects/FlueSystemFull_1.tovra", calculated);
-        const DiskRun r = run("/r", "Projects/FlueSystemFull_1.tovra /path Fumi", freeKb);
-        SCOPED_TRACE(std::to_string(freeKb) + " KB left: " + r.stderrText);
-        EXPECT_EQ(r.signal, 0);
-        ASSERT_TRUE(r.status == 0 || r.status == 1);
-        const auto files = projectFiles();
-        EXPECT_EQ(files.at("FlueSystemFull_1.tovra"), calculated);
-        if (r.status == 0) {
-            ++completed;
-            ASSERT_EQ(files.count("FlueSystemFull_1_Fumi.rtf"), 1u);
-            expectWhole(files);
-            continue;
-        }
-        ++failed;
-        EXPECT_EQ(files.count("FlueSystemFull_1_Fumi.rtf"), 0u) << "a report without its drawing";
-        EXPECT_NE(r.stderrText.find("report2D.emf could not be written"), std::string::npos);
-        EXPECT_NE(r.stderrText.find("No space left on device"), std::string::npos);
-    }
-    EXPECT_GT(failed, 0) << "no run found the disk full";
-    EXPECT_GT(completed, 0) << "no run had room enough";
-}
+// A calculation report ("/r") of the calculated flue sample with a disk nearly full. At each amount
+// of room left the run completes with a whole report, or fails with no report, naming the file that
+// could not be written and the device's reason; the case's document is as it was.
+struct FullDiskReportCase {
+    const char* name;
+    bool projectDiskFull; // the project's own folder is on the full disk, else the run's side files
+    std::vector<int> freeKb;
+    std::vector<std::string> reasons; // what a failed run's message must match, each
+};
 
-// A calculation report ("/r") whose own folder, the project's, is full: the report could not be
-// written whole and the run failed with an empty reason. At each amount of room left the run
-// completes with a whole report or fails naming the report and the device's reason; the project is
-// as it was, and no report is left cut off.
-TEST_F(FullDisk, AReportOnAFullProjectDiskSaysWhyAndKeepsTheProject)
+class FullDiskReport : public FullDisk, public ::testing::WithParamInterface<FullDiskReportCase>
 {
-    program.write("Projects/FlueSystemFull.tovra",
-                  TempAppFolder::read(fs::path(TOVRA_SOURCE_DIR) / "Projects/FlueSystemFull.tovra"));
-    ASSERT_EQ(run("/cc", "Projects/FlueSystemFull.tovra", kDiskKb - 16).status, 0);
-    const std::string calculated = TempAppFolder::read(program.path() / "Projects/FlueSystemFull_1.tovra");
-    fs::create_directories(program.path() / "Staged");
+};
+
+TEST_P(FullDiskReport, CompletesWholeOrFailsSayingWhyAndKeepsTheCase)
+{
+    const FullDiskReportCase& c = GetParam();
+    const std::string calculated = calculatedFlueCase();
+    ASSERT_FALSE(calculated.empty());
+    const char* folder = c.projectDiskFull ? "Staged" : "Projects";
+    fs::create_directories(program.path() / folder);
     int failed = 0, completed = 0;
-    for (int freeKb : {0, 16, 64, 100, 120, 140, 300}) {
-        for (const auto& e : fs::directory_iterator(program.path() / "Staged"))
-            fs::remove_all(e.path());
-        program.write("Staged/FlueSystemFull_1.tovra", calculated);
-        const DiskRun r = runOnAFullProjectDisk("/r", "Projects/FlueSystemFull_1.tovra /path Fumi", freeKb);
+    for (int freeKb : c.freeKb) {
+        emptyFolder(folder);
+        program.write(std::string(folder) + "/FlueSystemFull_1.tovra", calculated);
+        const std::string args = "Projects/FlueSystemFull_1.tovra /path Fumi";
+        const DiskRun r = c.projectDiskFull ? runOnAFullProjectDisk("/r", args, freeKb) : run("/r", args, freeKb);
         SCOPED_TRACE(std::to_string(freeKb) + " KB left: " + r.stderrText);
         EXPECT_EQ(r.signal, 0);
         ASSERT_TRUE(r.status == 0 || r.status == 1);
-        const auto files = projectFiles("Staged");
+        const auto files = projectFiles(folder);
         EXPECT_EQ(files.at("FlueSystemFull_1.tovra"), calculated);
         if (r.status == 0) {
             ++completed;
@@ -325,16 +319,31 @@ TEST_F(FullDisk, AReportOnAFullProjectDiskSaysWhyAndKeepsTheProject)
             continue;
         }
         ++failed;
-        EXPECT_EQ(files.count("FlueSystemFull_1_Fumi.rtf"), 0u) << "a report cut off";
-        // The file that could not be written and why, in one sentence.
-        EXPECT_TRUE(std::regex_search(r.stderrText, std::regex("(cannot be (made|created|written)|could not be "
-                                                                "written) \\(cannot write [^)]*: No space left on "
-                                                                "device\\)")));
+        EXPECT_EQ(files.count("FlueSystemFull_1_Fumi.rtf"), 0u) << "a failed run left a report";
+        for (const std::string& reason : c.reasons)
+            EXPECT_TRUE(std::regex_search(r.stderrText, std::regex(reason))) << reason;
         EXPECT_EQ(r.stderrText.find("()"), std::string::npos) << "an empty reason";
         EXPECT_EQ(r.stderrText.find("failed: \n"), std::string::npos) << "an empty reason";
     }
     EXPECT_GT(failed, 0) << "no run found the disk full";
     EXPECT_GT(completed, 0) << "no run had room enough";
 }
+
+const FullDiskReportCase kFullDiskReports[] = {
+    // The report draws the system into the run's folder of side files. With no room left the
+    // drawing was an empty file, and the run completed with a report without its drawing.
+    {"ItsDrawingCannotBeWritten",
+     false,
+     {0, 4, 8, 16, 32, 64},
+     {"report2D\\.emf could not be written", "No space left on device"}},
+    // The project's own folder is full: the report could not be written whole and the run failed
+    // with an empty reason. The file that could not be written and why, in one sentence.
+    {"ItsOwnFolderIsFull",
+     true,
+     {0, 16, 64, 100, 120, 140, 300},
+     {"(cannot be (made|created|written)|could not be written) \\(cannot write [^)]*: No space left on device\\)"}},
+};
+INSTANTIATE_TEST_SUITE_P(Reports, FullDiskReport, ::testing::ValuesIn(kFullDiskReports),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

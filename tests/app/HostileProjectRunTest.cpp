@@ -2,15 +2,15 @@
 // minutes to compile or one step of seconds each, numbers no design of any discipline can have
 // (each refused by the switch that calculates or prices it), texts and
 // files beyond what a project holds. Each run ends with exit status 1 and one message naming the
-// project, the item, key and value or the query and the bound, within seconds and a bounded
-// memory, and leaves the project byte for byte as it was, with no result, dump or copy beside it.
+// project, the item, key and value or the query and the bound, in a bounded memory, and leaves the
+// project byte for byte as it was, with no result, dump or copy beside it. A run that hangs fails
+// by the test's time limit (TIMEOUT in CMakeLists.txt).
 
 #include "TestSupport.h"
 #include "core/Strings.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
@@ -30,13 +30,12 @@ using testsupport::TempAppFolder;
 namespace
 {
 
-// How a run of the program went: its exit status (-1 when a signal ended it), its standard error,
-// its time and the most memory it held.
+// How a run of the program went: its exit status (-1 when a signal ended it), its standard error
+// and the most memory it held.
 struct ProcessRun {
     int status = -1;
     int signal = 0;
     std::string stderrText;
-    double seconds = 0;
     long maxResidentMb = 0;
 };
 
@@ -44,7 +43,6 @@ ProcessRun runProgram(const fs::path& folder, const std::vector<std::string>& ar
 {
     ProcessRun out;
     const fs::path errors = folder / "stderr.txt";
-    const auto start = std::chrono::steady_clock::now();
     const pid_t pid = ::fork();
     if (pid == 0) {
         const int fd = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -65,7 +63,6 @@ ProcessRun runProgram(const fs::path& folder, const std::vector<std::string>& ar
     int status = 0;
     rusage usage{};
     ::wait4(pid, &status, 0, &usage);
-    out.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     out.maxResidentMb = usage.ru_maxrss / 1024;
     if (WIFEXITED(status))
         out.status = WEXITSTATUS(status);
@@ -89,8 +86,8 @@ std::vector<ItemSpan> items(const std::string& project)
         const std::string body = it->str();
         std::smatch group;
         std::regex_search(body, group, std::regex("<GROUP>([^<]*)</GROUP>"));
-        out.push_back({static_cast<size_t>(it->position()), static_cast<size_t>(it->position() + it->length()),
-                       group[1].str()});
+        out.push_back(
+            {static_cast<size_t>(it->position()), static_cast<size_t>(it->position() + it->length()), group[1].str()});
     }
     return out;
 }
@@ -181,8 +178,8 @@ class HostileProject : public ::testing::TestWithParam<HostileCase>
     TempAppFolder program;
 };
 
-// Whatever the project holds, the run says what it refused and why in one message, in seconds and
-// under half a gigabyte, and changes nothing beside the project.
+// Whatever the project holds, the run says what it refused and why in one message, under half a
+// gigabyte, and changes nothing beside the project.
 TEST_P(HostileProject, IsRefusedNamingTheBoundAndChangesNothing)
 {
     const HostileCase& c = GetParam();
@@ -201,146 +198,149 @@ TEST_P(HostileProject, IsRefusedNamingTheBoundAndChangesNothing)
     EXPECT_NE(run.stderrText.find(c.sample), std::string::npos) << run.stderrText;
     // One message, a line of a reasonable length (a stopped query is quoted by its start).
     EXPECT_LT(run.stderrText.size(), 2000u) << run.stderrText;
-    // Minutes and gigabytes without the bounds.
-    EXPECT_LT(run.seconds, 15.0);
+    // Gigabytes without the bounds.
     EXPECT_LT(run.maxResidentMb, 512);
     EXPECT_EQ(projectFolder(), before);
 }
 
-// The value set in a sample's items of a group, run with the mode that calculates or prices it,
-// and what the message must say of it.
-HostileCase itemValue(const char* name, const char* sample, const char* mode, const char* group, const char* key,
-                      const char* value, const char* range)
+// A sample and the switch that calculates or prices it.
+struct SampleRun {
+    const char* sample;
+    const char* mode;
+};
+constexpr SampleRun kFlue{"FlueSystemFull.tovra", "/cc"};
+constexpr SampleRun kDuctQuote{"AirDuct.tovra", "/pm"};
+constexpr SampleRun kSolar{"SolarPlantFull.tovra", "/c"};
+constexpr SampleRun kEquation{"EquationPlant.tovra", "/ce"};
+constexpr SampleRun kCascade{"BoilerCascade.tovra", "/cg"};
+constexpr SampleRun kCascadeQuote{"BoilerCascade.tovra", "/pg"};
+
+// The value set in a sample's items of a group, run with the switch that reads it, and what the
+// message must say of it.
+HostileCase itemValue(const char* name, SampleRun run, const char* group, const char* key, const char* value,
+                      const char* range)
 {
     return HostileCase{name,
-                       sample,
-                       mode,
+                       run.sample,
+                       run.mode,
                        [=](const std::string& p) { return setItemValue(p, group, key, value); },
                        {"input error: item \"", std::string(key) + " = " + value, range, "nothing was changed"}};
 }
 
-HostileCase flueValue(const char* name, const char* group, const char* key, const char* value, const char* range)
+// The flue sample as edit makes it, calculated, and what the message must say.
+HostileCase flueEdit(const char* name, std::function<std::string(const std::string&)> edit,
+                     std::vector<std::string> said)
 {
-    return itemValue(name, "FlueSystemFull.tovra", "/cc", group, key, value, range);
+    return HostileCase{name, kFlue.sample, kFlue.mode, std::move(edit), std::move(said)};
+}
+
+// A chimney height and what the message says of it.
+HostileCase chimneyHeight(const char* name, const char* value, const char* said = "(a length from 0.01 m to 500 m)")
+{
+    return itemValue(name, kFlue, "PYRX_CHIMNEY", "ALTEZZA", value, said);
 }
 
 const HostileCase kCases[] = {
     // Catalogue queries stored in every item: bounded while compiled and while run.
-    {"ChainedWithClauses",
-     "FlueSystemFull.tovra",
-     "/cc",
-     [](const std::string& p) { return setQueries(p, chainedWith(false)); },
-     {"the query was stopped after ", " ms: it takes longer than the 1000 ms a catalogue query may take",
-      "SELECT * FROM (WITH t0(x)", "characters)"}},
-    {"ChainedWithClausesNotMaterialized",
-     "FlueSystemFull.tovra",
-     "/cc",
-     [](const std::string& p) { return setQueries(p, chainedWith(true)); },
-     {"the query was stopped after ", "takes longer than the 1000 ms"}},
+    flueEdit("ChainedWithClauses", [](const std::string& p) { return setQueries(p, chainedWith(false)); },
+             {"the query was stopped after ", " ms: it takes longer than the 1000 ms a catalogue query may take",
+              "SELECT * FROM (WITH t0(x)", "characters)"}),
+    flueEdit("ChainedWithClausesNotMaterialized", [](const std::string& p) { return setQueries(p, chainedWith(true)); },
+             {"the query was stopped after ", "takes longer than the 1000 ms"}),
     // 140 terms making a text of 16 MB each: refused at the first value.
-    {"ValuesOfSixteenMegabytes",
-     "FlueSystemFull.tovra",
-     "/cc",
-     [](const std::string& p) { return setQueries(p, repeatedTerms("upper(printf('%.*c', 16000000, 'a'))", 140)); },
-     {"a value it makes is longer than the 65536 bytes a catalogue value may have"}},
+    flueEdit(
+        "ValuesOfSixteenMegabytes",
+        [](const std::string& p) { return setQueries(p, repeatedTerms("upper(printf('%.*c', 16000000, 'a'))", 140)); },
+        {"a value it makes is longer than the 65536 bytes a catalogue value may have"}),
     // Searches of long texts in one row, each the product of two lengths (seconds each), no step
     // between them: stopped at the deadline.
-    {"SearchesOfSecondsInOneStep",
-     "FlueSystemFull.tovra",
-     "/cc",
-     [](const std::string& p) {
-         std::string terms;
-         for (int i = 0; i < 50; ++i)
-             terms += std::string(i ? "+" : "") + "instr(a, b) + (a LIKE p) + length(trim(a, b))";
-         return setQueries(p, "SELECT * FROM (WITH s(a, b, p) AS (SELECT printf('%.*c', 65000, 'a'), "
-                              "printf('%.*c', 32000, 'a') || 'b', '%' || printf('%.*c', 990, 'a') || 'b') SELECT " +
-                                  terms + " FROM s)");
-     },
-     {"the query was stopped after ", "takes longer than the 1000 ms"}},
+    flueEdit("SearchesOfSecondsInOneStep",
+             [](const std::string& p) {
+                 std::string terms;
+                 for (int i = 0; i < 50; ++i)
+                     terms += std::string(i ? "+" : "") + "instr(a, b) + (a LIKE p) + length(trim(a, b))";
+                 return setQueries(
+                     p, "SELECT * FROM (WITH s(a, b, p) AS (SELECT printf('%.*c', 65000, 'a'), "
+                        "printf('%.*c', 32000, 'a') || 'b', '%' || printf('%.*c', 990, 'a') || 'b') SELECT " +
+                            terms + " FROM s)");
+             },
+             {"the query was stopped after ", "takes longer than the 1000 ms"}),
     // Numbers no flue system can have, each read by the calculation.
-    flueValue("ChimneyBelowGround", "PYRX_CHIMNEY", "ALTEZZA", "-3", "(a length from 0.01 m to 500 m)"),
-    flueValue("ChimneyWithoutHeight", "PYRX_CHIMNEY", "ALTEZZA", "0", "(a length from 0.01 m to 500 m)"),
-    flueValue("ChimneyOfOneMillimetre", "PYRX_CHIMNEY", "ALTEZZA", "0.001", "(a length from 0.01 m to 500 m)"),
-    flueValue("ChimneyOfTenKilometres", "PYRX_CHIMNEY", "ALTEZZA", "10000", "(a length from 0.01 m to 500 m)"),
-    flueValue("ChimneyOfTenToTheThirtyMetres", "PYRX_CHIMNEY", "ALTEZZA", "1e30", "(a length from 0.01 m to 500 m)"),
+    chimneyHeight("ChimneyBelowGround", "-3"),
+    chimneyHeight("ChimneyWithoutHeight", "0"),
+    chimneyHeight("ChimneyOfOneMillimetre", "0.001"),
+    chimneyHeight("ChimneyOfTenKilometres", "10000"),
+    chimneyHeight("ChimneyOfTenToTheThirtyMetres", "1e30"),
     // Read as their leading number they were a chimney of 3 m, silently.
-    flueValue("ChimneyHeightWithADecimalComma", "PYRX_CHIMNEY", "ALTEZZA", "3,5", "is not a number"),
-    flueValue("ChimneyHeightWithLettersAfterIt", "PYRX_CHIMNEY", "ALTEZZA", "3abc", "is not a number"),
-    flueValue("ConnectingPipeGoingDown", "PYRX_CONN_PIPE", "ALTEZZA", "-1", "(a length from 0 m to 500 m)"),
-    flueValue("FlueGasAtOneKelvin", "PYRX_BOILER", "TEMP_FUMI_MAX", "1", "273.15 K to 1273.15 K"),
-    flueValue("FlueGasBeyondAFloat", "PYRX_BOILER", "TEMP_FUMI_MAX", "1e308",
+    chimneyHeight("ChimneyHeightWithADecimalComma", "3,5", "is not a number"),
+    chimneyHeight("ChimneyHeightWithLettersAfterIt", "3abc", "is not a number"),
+    itemValue("ConnectingPipeGoingDown", kFlue, "PYRX_CONN_PIPE", "ALTEZZA", "-1", "(a length from 0 m to 500 m)"),
+    itemValue("FlueGasAtOneKelvin", kFlue, "PYRX_BOILER", "TEMP_FUMI_MAX", "1", "273.15 K to 1273.15 K"),
+    itemValue("FlueGasBeyondAFloat", kFlue, "PYRX_BOILER", "TEMP_FUMI_MAX", "1e308",
               "is larger than 3.4e38, the largest number the calculation can hold"),
     // The sample's boiler gives 343.15 K at its highest load.
-    flueValue("FlueGasHotterAtTheLowestLoad", "PYRX_BOILER", "TEMP_FUMI_MIN", "400",
+    itemValue("FlueGasHotterAtTheLowestLoad", kFlue, "PYRX_BOILER", "TEMP_FUMI_MIN", "400",
               "is above TEMP_FUMI_MAX = 343.15"),
-    flueValue("NegativeCalorificValue", "PYRX_FUEL", "PCI", "-50", "(a calorific value above 0, up to 150)"),
-    flueValue("NegativeFuelFraction", "PYRX_FUEL", "FRACTION", "(CH4,-100)", "gives CH4 the share -100"),
-    flueValue("NegativeRoughness", "PYRX_CONN_PIPE", "RUGOSITY_INT", "-1", "(a roughness from 0 m to 0.1 m)"),
-    flueValue("NoFlueGasFlow", "PYRX_BOILER", "PORT_FUMI_MIN", "0", "(a flue-gas mass flow above 0 kg/s"),
-    flueValue("NoNominalPower", "PYRX_BOILER", "POWER_NOM", "0", "(a power above 0 W"),
-    flueValue("NegativeFuelDensity", "PYRX_FUEL", "DENSITA", "-0.5", "(a density from 0 to 2000 kg/m3)"),
-    flueValue("SiteFarBelowSeaLevel", "PYRX_BUILDING", "sea_level", "-90000", "from -500 to 9000 m"),
-    flueValue("ChimneyWithoutInnerDiameter", "PYRX_CHIMNEY", "DIAM_INT", "0", "(a size above 0 m, up to 10 m)"),
+    itemValue("NegativeCalorificValue", kFlue, "PYRX_FUEL", "PCI", "-50", "(a calorific value above 0, up to 150)"),
+    itemValue("NegativeFuelFraction", kFlue, "PYRX_FUEL", "FRACTION", "(CH4,-100)", "gives CH4 the share -100"),
+    itemValue("NegativeRoughness", kFlue, "PYRX_CONN_PIPE", "RUGOSITY_INT", "-1", "(a roughness from 0 m to 0.1 m)"),
+    itemValue("NoFlueGasFlow", kFlue, "PYRX_BOILER", "PORT_FUMI_MIN", "0", "(a flue-gas mass flow above 0 kg/s"),
+    itemValue("NoNominalPower", kFlue, "PYRX_BOILER", "POWER_NOM", "0", "(a power above 0 W"),
+    itemValue("NegativeFuelDensity", kFlue, "PYRX_FUEL", "DENSITA", "-0.5", "(a density from 0 to 2000 kg/m3)"),
+    itemValue("SiteFarBelowSeaLevel", kFlue, "PYRX_BUILDING", "sea_level", "-90000", "from -500 to 9000 m"),
+    itemValue("ChimneyWithoutInnerDiameter", kFlue, "PYRX_CHIMNEY", "DIAM_INT", "0", "(a size above 0 m, up to 10 m)"),
     // The sample's chimney is 81 mm across outside.
-    flueValue("ChimneyInnerDiameterLargerThanTheOuter", "PYRX_CHIMNEY", "DIAM_INT", "0.2",
+    itemValue("ChimneyInnerDiameterLargerThanTheOuter", kFlue, "PYRX_CHIMNEY", "DIAM_INT", "0.2",
               "is above DIAM_EXT = 0.081 (the inner diameter is not larger than the outer)"),
     // A terminal that pushed the flue gas out gave -129.9 Pa of loss and a check passed.
-    flueValue("TerminalLossCoefficientNegative", "PYRX_TERMINAL", "COEFF", "-50", "(a loss coefficient from 0 to 100)"),
+    itemValue("TerminalLossCoefficientNegative", kFlue, "PYRX_TERMINAL", "COEFF", "-50",
+              "(a loss coefficient from 0 to 100)"),
     // Every other discipline's numbers, refused by the switch that calculates or prices them.
-    itemValue("AirDuctOfMinusTenMetresQuoted", "AirDuct.tovra", "/pm", "TUBAZIONE", "L_CANALE", "-10",
+    itemValue("AirDuctOfMinusTenMetresQuoted", kDuctQuote, "TUBAZIONE", "L_CANALE", "-10",
               "(a length above 0 m, up to 500 m)"),
-    itemValue("AirDuctWithoutDiameterQuoted", "AirDuct.tovra", "/pm", "TUBAZIONE", "INT_DIAMETER", "0",
+    itemValue("AirDuctWithoutDiameterQuoted", kDuctQuote, "TUBAZIONE", "INT_DIAMETER", "0",
               "(a diameter above 0 m, up to 5 m)"),
-    itemValue("SolarCircuitOfMinusTenMetres", "SolarPlantFull.tovra", "/c", "FLEX", "LENGHT", "-10",
-              "(a length from 0 m to 1000 m)"),
-    itemValue("SolarGlycolOfFiveHundredPercent", "SolarPlantFull.tovra", "/c", "CIRCUNIT", "PERCGLICOLE", "500",
-              "(a share from 0 to 100 %)"),
-    itemValue("SolarHotWaterAtMinusFiveHundredKelvin", "SolarPlantFull.tovra", "/c", "LOAD_ACS", "tempACS", "-500",
+    itemValue("SolarCircuitOfMinusTenMetres", kSolar, "FLEX", "LENGHT", "-10", "(a length from 0 m to 1000 m)"),
+    itemValue("SolarGlycolOfFiveHundredPercent", kSolar, "CIRCUNIT", "PERCGLICOLE", "500", "(a share from 0 to 100 %)"),
+    itemValue("SolarHotWaterAtMinusFiveHundredKelvin", kSolar, "LOAD_ACS", "tempACS", "-500",
               "(a water temperature from 273.15 K to 373.15 K"),
-    itemValue("SolarBuildingAtMinusFiveHundredKelvin", "SolarPlantFull.tovra", "/c", "BUILDING", "TEMP_EDIFICIO",
-              "-500", "(a room temperature from 273.15 K to 323.15 K"),
-    itemValue("EquationSupplyAtMinusFiveHundredKelvin", "EquationPlant.tovra", "/ce", "LOAD_RBT", "tempMandata", "-500",
+    itemValue("SolarBuildingAtMinusFiveHundredKelvin", kSolar, "BUILDING", "TEMP_EDIFICIO", "-500",
+              "(a room temperature from 273.15 K to 323.15 K"),
+    itemValue("EquationSupplyAtMinusFiveHundredKelvin", kEquation, "LOAD_RBT", "tempMandata", "-500",
               "(a water temperature from 273.15 K to 373.15 K"),
-    itemValue("EquationHotWaterAtMinusFiveHundredKelvin", "EquationPlant.tovra", "/ce", "LOAD_ACS", "tempACS", "-500",
+    itemValue("EquationHotWaterAtMinusFiveHundredKelvin", kEquation, "LOAD_ACS", "tempACS", "-500",
               "(a water temperature from 273.15 K to 373.15 K"),
-    itemValue("CascadeOfMinusThreeUnits", "BoilerCascade.tovra", "/cg", "BOILER_TARQ", "NMAXGEN", "-3",
-              "(a whole number from 1 to 10)"),
-    itemValue("CascadeOfABillionUnits", "BoilerCascade.tovra", "/cg", "BOILER_TARQ", "NMAXGEN", "1e9",
-              "(a whole number from 1 to 10)"),
-    itemValue("CascadeToleranceNegative", "BoilerCascade.tovra", "/cg", "BOILER_TARQ", "TOLLGEN", "-10",
-              "(a tolerance from 0 to 50 %)"),
-    itemValue("CascadePowerNegativeQuoted", "BoilerCascade.tovra", "/pg", "BOILER_TARQ", "webPowerTOT", "-140",
+    itemValue("CascadeOfMinusThreeUnits", kCascade, "BOILER_TARQ", "NMAXGEN", "-3", "(a whole number from 1 to 10)"),
+    itemValue("CascadeOfABillionUnits", kCascade, "BOILER_TARQ", "NMAXGEN", "1e9", "(a whole number from 1 to 10)"),
+    itemValue("CascadeToleranceNegative", kCascade, "BOILER_TARQ", "TOLLGEN", "-10", "(a tolerance from 0 to 50 %)"),
+    itemValue("CascadePowerNegativeQuoted", kCascadeQuote, "BOILER_TARQ", "webPowerTOT", "-140",
               "(a power from 0 to 100000 kW)"),
     // Texts under the limit of one text, beyond the limit of a file's texts together.
-    {"ThirtyTextsOfNearlyTwoMegabytes",
-     "FlueSystemFull.tovra",
-     "/cc",
-     [](const std::string& p) {
-         std::string texts;
-         for (int i = 0; i < 30; ++i)
-             texts += "<NOTE" + std::to_string(i) + ">" + std::string(1900 * 1024, 'x') + "</NOTE" +
-                      std::to_string(i) + ">";
-         std::string out = p;
-         out.insert(out.find("<statoACS>"), texts);
-         return out;
-     },
-     {"its texts hold ", "beyond the 16777216 a file of its kind may hold"}},
+    flueEdit("ThirtyTextsOfNearlyTwoMegabytes",
+             [](const std::string& p) {
+                 std::string texts;
+                 for (int i = 0; i < 30; ++i)
+                     texts += "<NOTE" + std::to_string(i) + ">" + std::string(1900 * 1024, 'x') + "</NOTE" +
+                              std::to_string(i) + ">";
+                 std::string out = p;
+                 out.insert(out.find("<statoACS>"), texts);
+                 return out;
+             },
+             {"its texts hold ", "beyond the 16777216 a file of its kind may hold"}),
     // Thirty-four million empty elements (136 MB): a parsed tree of more than four gigabytes (128
     // bytes a node: 34e6 * 128 + 136e6 = 4,488e6 bytes, 4,280 MB with the sample's own 41 KB and
     // 1,680 tags), refused before it is made.
-    {"ThirtyFourMillionElements",
-     "FlueSystemFull.tovra",
-     "/cc",
-     [](const std::string& p) {
-         std::string out = p;
-         std::string many;
-         many.reserve(34'000'000 * 4);
-         for (int i = 0; i < 34'000'000; ++i)
-             many += "<a/>";
-         out.insert(out.find("<statoACS>"), "<x>" + many + "</x>");
-         return out;
-     },
-     {"reading it would take about 4280 MB", "beyond the 4096 MB a file of its kind may take"}},
+    flueEdit("ThirtyFourMillionElements",
+             [](const std::string& p) {
+                 std::string out = p;
+                 std::string many;
+                 many.reserve(34'000'000 * 4);
+                 for (int i = 0; i < 34'000'000; ++i)
+                     many += "<a/>";
+                 out.insert(out.find("<statoACS>"), "<x>" + many + "</x>");
+                 return out;
+             },
+             {"reading it would take about 4280 MB", "beyond the 4096 MB a file of its kind may take"}),
 };
 
 INSTANTIATE_TEST_SUITE_P(Runs, HostileProject, ::testing::ValuesIn(kCases),

@@ -1,6 +1,6 @@
-// The program's parts as main() assembles them: every slot a lower folder calls through is filled
-// for the modes that need it, and left empty where no driver runs by design. A part dropped from
-// the assembly shows here by name, not as an unattended run failing in the field.
+// The program's parts as main() assembles them: every service a lower folder calls is given for the
+// modes that need it, and left empty where no driver runs by design. A part dropped from the
+// assembly shows here by name, not as an unattended run failing in the field.
 
 #include "app/ProgramParts.h"
 #include "calc/drivers/Discipline.h"
@@ -8,9 +8,8 @@
 #include "calc/drivers/UnattendedMode.h"
 #include "core/Globals.h"
 #include "core/Strings.h"
-#include "document/project/Hooks.h"
+#include "document/project/DocumentServices.h"
 #include "reports/batch/BatchServices.h"
-#include "reports/report/CalcReport.h"
 
 #include <gtest/gtest.h>
 
@@ -22,13 +21,13 @@
 
 TEST(ProgramParts, FillEverySlotTheModesNeed)
 {
-    InstallProgramParts(L"Tovra3D /cc Projects/FlueSystem.tovra");
+    const ProgramServices program = AssembleProgram(L"Tovra3D /cc Projects/FlueSystem.tovra");
 
-    const BatchServices& services = TheBatchServices();
+    const BatchServices& services = program.batch;
     EXPECT_EQ(services.commandLine, L"Tovra3D /cc Projects/FlueSystem.tovra");
     const std::vector<std::pair<const char*, bool>> batch = {
-        {"generaDaConfDraw (\"/pc\")", static_cast<bool>(services.generaDaConfDraw)},
-        {"riepilogoSolarBatch", static_cast<bool>(services.riepilogoSolarBatch)},
+        {"generateAssembly (\"/pc\")", static_cast<bool>(services.generateAssembly)},
+        {"solarCaseSummary", static_cast<bool>(services.solarCaseSummary)},
     };
     for (const auto& [name, filled] : batch)
         EXPECT_TRUE(filled) << "the batch service " << name << " is empty";
@@ -45,12 +44,15 @@ TEST(ProgramParts, FillEverySlotTheModesNeed)
         EXPECT_EQ(discipline && discipline->calculatesInWindows && discipline->driver, calculates) << WideToUtf8(type);
     }
 
-    EXPECT_NE(DocumentModelLoader(), nullptr) << "the catalogue items' models";
-    EXPECT_NE(Export2DMetafileHook(), nullptr) << "the 2-D drawing of \"/pc\" and the reports";
-    EXPECT_NE(FlueAssemblyHook(), nullptr) << "the flue assembly of \"/pc\" and the flue quote";
-    EXPECT_NE(FlueDesignElementsHook(), nullptr) << "the elements the flue report lists as billed";
-    EXPECT_NE(CalcReportTextHooks().flueVerdicts, nullptr) << "the flue report's verdict texts";
-    EXPECT_NE(CalcReportTextHooks().errorWarningTables, nullptr) << "the report's error and warning tables";
+    const DocumentServices& documents = program.documents;
+    EXPECT_NE(documents.modelLoader, nullptr) << "the catalogue items' models";
+    EXPECT_NE(documents.export2DMetafile, nullptr) << "the 2-D drawing of \"/pc\" and the reports";
+    EXPECT_NE(documents.flueAssembly, nullptr) << "the flue assembly of the flue quote";
+    EXPECT_NE(documents.flueDesignElements, nullptr) << "the elements the flue report lists as billed";
+    // The calculation wizard is the window layer's: an unattended program has none.
+    EXPECT_EQ(documents.calcWizard, nullptr);
+    EXPECT_TRUE(UnattendedStart(program).batchRunner) << "the unattended runs";
+    EXPECT_FALSE(UnattendedStart(program).interactive) << "the windows are the window layer's";
 }
 
 // Every unattended mode that calculates or prices a sub-project finds one discipline with what the
@@ -58,7 +60,7 @@ TEST(ProgramParts, FillEverySlotTheModesNeed)
 // the program gives it: a record that lacks a part fails here, not in a run in the field.
 TEST(ProgramParts, EveryModeFindsAWholeDiscipline)
 {
-    InstallProgramParts(L"Tovra3D");
+    AssembleProgram(L"Tovra3D");
 
     for (const UnattendedMode mode : kUnattendedModes) {
         const std::string key = WideToUtf8(BatchSwitchKey(mode));
@@ -76,6 +78,7 @@ TEST(ProgramParts, EveryModeFindsAWholeDiscipline)
         if (IsCalcMode(mode)) {
             EXPECT_NE(discipline->driver, nullptr) << key << " has no driver";
             EXPECT_FALSE(discipline->title.empty()) << key << " has no title for its messages";
+            EXPECT_FALSE(discipline->subProjectName.empty()) << key << " cannot name what a project lacks";
         }
         if (IsQuoteMode(mode)) {
             EXPECT_EQ(discipline->quoteGroup.rfind(L"OFFER_DESIGN", 0), 0u) << key << " prices with no rule group";
@@ -87,7 +90,18 @@ TEST(ProgramParts, EveryModeFindsAWholeDiscipline)
         for (const SubProjectType& type : d.types) {
             EXPECT_TRUE(claimed.insert(type.key).second) << WideToUtf8(type.key) << " is claimed twice";
             EXPECT_NE(GetModuleBit(type.key), 0) << WideToUtf8(type.key) << " has no module bit";
+            EXPECT_FALSE(type.titleWord.empty()) << WideToUtf8(type.key) << " has no word in the window's title";
         }
+    // Disciplines whose types share a module bit share the calculation report's texts: a case of
+    // one reads the other's as its own.
+    for (const Discipline& a : Disciplines())
+        for (const Discipline& b : Disciplines())
+            for (const SubProjectType& ta : a.types)
+                for (const SubProjectType& tb : b.types)
+                    if (GetModuleBit(ta.key) == GetModuleBit(tb.key)) {
+                        EXPECT_EQ(a.reportTexts.what, b.reportTexts.what) << WideToUtf8(ta.key) << WideToUtf8(tb.key);
+                        EXPECT_EQ(a.reportTexts.prefixes, b.reportTexts.prefixes) << WideToUtf8(ta.key);
+                    }
 }
 
 // What the results window takes from the record of a discipline it calculates: a view that fills
@@ -95,7 +109,7 @@ TEST(ProgramParts, EveryModeFindsAWholeDiscipline)
 // bit share the window's rules, since the window finds them by the bit.
 TEST(ProgramParts, EveryDisciplineCalculatedInWindowsHasItsResultsWindow)
 {
-    InstallProgramParts(L"Tovra3D");
+    AssembleProgram(L"Tovra3D");
     const std::filesystem::path gui = std::filesystem::path(TOVRA_SOURCE_DIR) / "Data" / "Gui";
 
     int calculating = 0;

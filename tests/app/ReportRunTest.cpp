@@ -785,18 +785,18 @@ TEST_F(ReportRun, LabelsSayWhatTheirFigureIs)
     EXPECT_EQ(atDesign, "1.238");
 
     ASSERT_EQ(run("/r Projects/FlueSystemFull_1.tovra /path Fumi"), 0) << stderrText;
-    const ReadReport fumi = readReport(projects() / "FlueSystemFull_1_Fumi.rtf");
-    EXPECT_EQ(fumi.value("Funzionamento"), "In pressione");
-    EXPECT_EQ(fumi.value("Modalità di calcolo"), "in pressione positiva (sovrapressione rispetto all'esterno)");
-    EXPECT_EQ(fumi.value("Temperatura dell'aria esterna [°C]"), "15.0");
-    EXPECT_EQ(fumi.value("Densità dell'aria alla temperatura esterna [kg/m³]"), atOutside);
-    EXPECT_EQ(fumi.value("Temperatura esterna di progetto [°C]"), "-5.0");
-    EXPECT_EQ(fumi.value("Densità dell'aria alla temperatura di progetto [kg/m³]"), atDesign);
-    EXPECT_NEAR(number(fumi.value("Pressione dell'aria di riferimento [Pa]")), p, 1.5);
+    const ReadReport flueReport = readReport(projects() / "FlueSystemFull_1_Fumi.rtf");
+    EXPECT_EQ(flueReport.value("Funzionamento"), "In pressione");
+    EXPECT_EQ(flueReport.value("Modalità di calcolo"), "in pressione positiva (sovrapressione rispetto all'esterno)");
+    EXPECT_EQ(flueReport.value("Temperatura dell'aria esterna [°C]"), "15.0");
+    EXPECT_EQ(flueReport.value("Densità dell'aria alla temperatura esterna [kg/m³]"), atOutside);
+    EXPECT_EQ(flueReport.value("Temperatura esterna di progetto [°C]"), "-5.0");
+    EXPECT_EQ(flueReport.value("Densità dell'aria alla temperatura di progetto [kg/m³]"), atDesign);
+    EXPECT_NEAR(number(flueReport.value("Pressione dell'aria di riferimento [Pa]")), p, 1.5);
     // A system that passed every check has nothing to say under its errors and warnings.
-    const size_t messages = fumi.find("Errori e avvisi del calcolo");
+    const size_t messages = flueReport.find("Errori e avvisi del calcolo");
     ASSERT_NE(messages, std::string::npos);
-    EXPECT_EQ(fumi.lines.at(messages + 1), "Nessuna voce");
+    EXPECT_EQ(flueReport.lines.at(messages + 1), "Nessuna voce");
 
     ASSERT_EQ(run("/r Projects/FlueSystemFull_1.tovra /path Zindo"), 0) << stderrText;
     const ReadReport zindo = readReport(projects() / "FlueSystemFull_1_Zindo.rtf");

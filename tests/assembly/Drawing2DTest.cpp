@@ -144,7 +144,6 @@ TEST_F(Drawing2DTest, PassZeroDrawsTheExtensionPolylineAndOtherPassesNothing)
 // The metafile of the Print command and the offer reports, rendered back to pixels.
 TEST_F(Drawing2DTest, MetafileOfTheDrawingShowsSegmentsAndFilledArrows)
 {
-    InstallDrawing2D();
     ConfigVars().Set(L"stileFrecciaAltezza", L"200");  // arrow length 200 / 2000 = 0.1
     ConfigVars().Set(L"stileFrecciaLarghezza", L"80"); // arrow width 0.04
     LanguageStrings()[105] = L"Si";
@@ -155,9 +154,7 @@ TEST_F(Drawing2DTest, MetafileOfTheDrawingShowsSegmentsAndFilledArrows)
     const std::wstring emf = app.folder() + L"export2D.emf";
     Vars options; // numbers off: a number's opaque box would cut the pipe's run of pixels
     options.Set(L"PRINT_ENABLE_NUM", L"No");
-    ASSERT_TRUE(Export2DMetafile(&options, sub, emf));
-    Disegna2DHook() = nullptr;
-    DisegnaQuote2DHook() = nullptr;
+    ASSERT_TRUE(PrintDrawing2D(&options, sub, emf));
     const std::string bmp = WideToUtf8(app.folder() + L"export2D.bmp");
     ASSERT_EQ(MetafileToBitmapFile(WideToUtf8(emf), bmp), 1);
 

@@ -28,16 +28,11 @@ struct ShippedDrawing : projtest::ShippedCatalogueTest {
         m_savedQhull = QhullProgram();
         QhullProgram() = (work() / "no-hull-program").string();
         ModelCache().clear();
-        InstallModelLoader();
-        InstallDrawing2D();
         BatchMode = true;
     }
     void TearDown() override
     {
         BatchMode = false;
-        DocumentModelLoader() = nullptr;
-        Disegna2DHook() = nullptr;
-        DisegnaQuote2DHook() = nullptr;
         ModelCache().clear();
         QhullProgram() = m_savedQhull;
         ShippedCatalogueTest::TearDown();
@@ -68,6 +63,7 @@ int lineRecords(const std::string& file)
 TEST_F(ShippedDrawing, UnattendedItemsGetTheirModelsAndTheMetafileShowsThem)
 {
     SolarDoc drawing(nullptr, L"pyr-x", L"2d", L"#1524", L"");
+    drawing.services.modelLoader = &LoadModel; // as the program's documents read them
     SolarObject* terminal = drawing.AddSolarObject(
         L"SELECT objid FROM objects WHERE varname='NAME' AND varvalue='Terminale aperto Inox parete singola DN 80'",
         L"");
@@ -80,7 +76,7 @@ TEST_F(ShippedDrawing, UnattendedItemsGetTheirModelsAndTheMetafileShowsThem)
     const std::wstring emf = (work() / "export2D_0.emf").wstring();
     Vars options;
     options.Set(L"PRINT_ENABLE_NUM", L"No");
-    ASSERT_TRUE(Export2DMetafile(&options, drawing, emf));
+    ASSERT_TRUE(PrintDrawing2D(&options, drawing, emf));
     // The open terminal's drawing: the pipe (4 lines) and the collar round its top (4 lines), no
     // rain cap; and one node.
     EXPECT_EQ(terminal->object->model->lineIndices.size(), 16u);

@@ -1,6 +1,7 @@
 // The archive menu entries built from the setting "workSheetsNames".
 
 #include "CatalogueTestSupport.h"
+#include "LanguageTexts.h"
 
 #include "catalogue/ArchiveMenu.h"
 #include "core/Settings.h"
@@ -64,6 +65,7 @@ class ArchiveMenuTest : public ::testing::Test
   protected:
     void TearDown() override { ConfigVars().Remove(L"workSheetsNames"); }
     cattest::TempFolder folder;
+    testsupport::ShippedLanguageTexts texts;
 };
 
 TEST_F(ArchiveMenuTest, EntriesCarryTheManufacturerSheetAndWorkbookPath)

@@ -1,4 +1,5 @@
 #include "CatalogueTestSupport.h"
+#include "LanguageTexts.h"
 
 #include "catalogue/CatalogTables.h"
 #include "catalogue/Climate.h"
@@ -159,6 +160,7 @@ class TimeEstimateTest : public ClimateTest, public ::testing::WithParamInterfac
 TEST_P(TimeEstimateTest, AnswerDecidesTheRestOfTheState)
 {
     const EstimateCase& c = GetParam();
+    const testsupport::ShippedLanguageTexts texts; // the question as an Italian user reads it
     ASSERT_TRUE(ImportTowns(TheCommonDb(), fixture("towns_many_for_time_estimate.xml")));
     BatchMode = c.batch;
     DefaultHeadlessUi().yesNoAnswer = c.answer;

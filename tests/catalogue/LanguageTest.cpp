@@ -2,6 +2,7 @@
 
 #include "catalogue/CommonDb.h"
 #include "catalogue/Language.h"
+#include "core/ListText.h"
 
 #include <gtest/gtest.h>
 
@@ -109,7 +110,7 @@ class LeadingIntTest : public ::testing::TestWithParam<IdCase>
 
 TEST_P(LeadingIntTest, ReadsTheLeadingInteger)
 {
-    EXPECT_EQ(ParseLeadingInt(GetParam().text), GetParam().leading);
+    EXPECT_EQ(ReadLeadingInt(GetParam().text), GetParam().leading);
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, LeadingIntTest,

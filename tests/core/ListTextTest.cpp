@@ -12,7 +12,8 @@
 #include <vector>
 
 // The file's own names, apart from the other tests compiled with it in one unit.
-namespace list_text_test {
+namespace list_text_test
+{
 
 namespace
 {
@@ -134,6 +135,52 @@ TEST(ListTextNumbers, LeadingNumberReaders)
     double out[3] = {7, 8, 9};
     EXPECT_EQ(ScanDoubles(L"1 2,3", out, 3), 2);
     EXPECT_EQ(out[2], 9.0);
+}
+
+// The integer reader every text of the program goes through (stored files, language ids, the
+// calculation library's inputs): what it reads and how many digits it took.
+struct LeadingIntCase {
+    const char* name;
+    std::wstring text;
+    int value;
+    size_t digits;
+};
+
+class ReadLeadingIntTest : public testing::TestWithParam<LeadingIntCase>
+{
+};
+
+TEST_P(ReadLeadingIntTest, ReadsTheValueAndCountsItsDigits)
+{
+    size_t digits = 99;
+    EXPECT_EQ(ReadLeadingInt(GetParam().text, &digits), GetParam().value);
+    EXPECT_EQ(digits, GetParam().digits);
+}
+
+const LeadingIntCase kLeadingInts[] = {
+    {"EveryCBlankIsSkipped", L" \t\n\v\f\r42", 42, 2},
+    {"SignWithoutDigitsIsNoNumber", L"-x", 0, 0},
+    {"PlusZero", L"+0", 0, 1},
+    {"LowestInt", L"-2147483648", -2147483647 - 1, 10},
+    {"OneAboveTheHighestIsClamped", L"2147483648", 2147483647, 10},
+    {"FarBelowIsClamped", L"-99999999999999999999", -2147483647 - 1, 20},
+    {"BlankBetweenSignAndDigits", L"- 5", 0, 0},
+    {"WideSpaceIsNoBlank", L"\u30007", 0, 0},
+};
+INSTANTIATE_TEST_SUITE_P(Texts, ReadLeadingIntTest, testing::ValuesIn(kLeadingInts), rowName<LeadingIntCase>);
+
+// The window program runs in the user's character locale (the toolkit sets it), the unattended
+// runs in "C": a text reads the same in both.
+TEST(ReadLeadingIntLocale, AWideSpaceIsNoBlankInAUnicodeLocaleEither)
+{
+    const std::string before = setlocale(LC_CTYPE, nullptr);
+    if (!setlocale(LC_CTYPE, "C.UTF-8"))
+        GTEST_SKIP() << "no C.UTF-8 locale";
+    const int ideographic = ReadLeadingInt(L"\u30007");
+    const int emSpace = ReadLeadingInt(L"\u20037");
+    setlocale(LC_CTYPE, before.c_str());
+    EXPECT_EQ(ideographic, 0);
+    EXPECT_EQ(emSpace, 0);
 }
 
 struct CheckCase {
@@ -326,14 +373,56 @@ TEST(ListTextNumbers, LeadingDoubleIsWcstodsValueAndEnd)
                 << std::string(text.begin(), text.end()) << " from " << start << ": " << value << " vs " << expected;
         EXPECT_EQ(end, expectedEnd) << std::string(text.begin(), text.end()) << " from " << start;
     };
-    const std::vector<std::wstring> texts = {
-        L"0", L"-0", L"12", L"-12.5", L"3.", L".5", L"-.5", L".", L"-", L"+3", L" 4", L"\t-4.25", L"1e5", L"1E-5",
-        L"2.5e+3", L"1e", L"1e+", L"1e-x", L"7.e2", L"1.5.3", L"12,5", L"0x1A", L"0X1p3", L"-0x10", L"00x1", L"0.x",
-        L"inf", L"-Infinity", L"nan", L"NaN(12)", L"1e308", L"1e309", L"-1e400", L"1e-310", L"1e-400",
-        L"2.2250738585072011e-308", L"4.9406564584124654e-324", L"9007199254740993", L"0.1000000000000000055511151231257827",
-        L"123456789012345678901234567890123456789012345678901234567890123456789", L"0.0000000000000000000000000000000000000000000000000000000000000000001",
-        L"1.7976931348623157e308", L"1.7976931348623159e308", L"(1.5,2)", L"20.000000)", L"-0.000000", L"1e0000000000000000000000000000000000000000000000000000000000000000005",
-        L"", L"abc", L"\u0661\u0662"};
+    const std::vector<std::wstring> texts = {L"0",
+                                             L"-0",
+                                             L"12",
+                                             L"-12.5",
+                                             L"3.",
+                                             L".5",
+                                             L"-.5",
+                                             L".",
+                                             L"-",
+                                             L"+3",
+                                             L" 4",
+                                             L"\t-4.25",
+                                             L"1e5",
+                                             L"1E-5",
+                                             L"2.5e+3",
+                                             L"1e",
+                                             L"1e+",
+                                             L"1e-x",
+                                             L"7.e2",
+                                             L"1.5.3",
+                                             L"12,5",
+                                             L"0x1A",
+                                             L"0X1p3",
+                                             L"-0x10",
+                                             L"00x1",
+                                             L"0.x",
+                                             L"inf",
+                                             L"-Infinity",
+                                             L"nan",
+                                             L"NaN(12)",
+                                             L"1e308",
+                                             L"1e309",
+                                             L"-1e400",
+                                             L"1e-310",
+                                             L"1e-400",
+                                             L"2.2250738585072011e-308",
+                                             L"4.9406564584124654e-324",
+                                             L"9007199254740993",
+                                             L"0.1000000000000000055511151231257827",
+                                             L"123456789012345678901234567890123456789012345678901234567890123456789",
+                                             L"0.0000000000000000000000000000000000000000000000000000000000000000001",
+                                             L"1.7976931348623157e308",
+                                             L"1.7976931348623159e308",
+                                             L"(1.5,2)",
+                                             L"20.000000)",
+                                             L"-0.000000",
+                                             L"1e0000000000000000000000000000000000000000000000000000000000000000005",
+                                             L"",
+                                             L"abc",
+                                             L"\u0661\u0662"};
     for (const std::wstring& text : texts)
         for (size_t start = 0; start <= text.size(); ++start)
             check(text, start);
@@ -359,4 +448,4 @@ TEST(ListTextNumbers, LeadingDoubleIsWcstodsValueAndEnd)
     freelocale(cLocale);
 }
 
-}  // namespace list_text_test
+} // namespace list_text_test

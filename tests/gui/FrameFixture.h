@@ -7,6 +7,7 @@
 #include "core/Globals.h"
 #include "core/Log.h"
 #include "core/Settings.h"
+#include "core/UiServices.h"
 #include "document/project/TovraDoc.h"
 #include "gui/GuiTestSupport.h"
 #include "ui/frame/AppImages.h"
@@ -27,11 +28,12 @@ namespace guitest
 {
 
 // The main window as the interactive start makes it and shows it, placed at the origin at
-// 1100 x 700 and painted.
-inline void StartFrame(MainFrame*& frame)
+// 1100 x 700 and painted; its documents get services (none unless a test gives them), its
+// message boxes are the program's (SetUi) as in the program.
+inline void StartFrame(MainFrame*& frame, const DocumentServices& services = {})
 {
     bool shown = false;
-    frame = StartMainWindow(false, shown);
+    frame = StartMainWindow(FrameServices{services, &SetUi}, false, shown);
     ASSERT_NE(frame, nullptr);
     ASSERT_TRUE(shown);
     ShowAtOrigin(frame);
@@ -99,12 +101,14 @@ class OwnProgramFolder : public ::testing::Test
         std::filesystem::remove_all(folder, ec);
     }
 
-    void start() { StartFrame(frame); }
+    void start() { StartFrame(frame, documentServices); }
     bool menuEnabled(int id) { return MenuEnabled(frame, id); }
 
     std::filesystem::path folder;
     std::wstring savedFolder;
     MainFrame* frame = nullptr;
+    // What the frame's documents call above the document (set before start()).
+    DocumentServices documentServices;
 
   private:
     std::string m_name;

@@ -14,6 +14,7 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <gtk/gtk.h>
 
 #include <algorithm>
 
@@ -141,6 +142,22 @@ class WxEnvironment : public ::testing::Environment
 
 namespace guitest
 {
+
+std::string DrawnCaption(wxWindow* button)
+{
+    if (!button || !GTK_IS_BUTTON(button->GetHandle()))
+        return std::string();
+    GtkButton* widget = GTK_BUTTON(button->GetHandle());
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    const gchar* label = gtk_button_get_label(widget);
+    std::string caption = label ? label : "";
+    GtkStockItem item;
+    if (gtk_button_get_use_stock(widget) && gtk_stock_lookup(caption.c_str(), &item))
+        caption = item.label;
+    G_GNUC_END_IGNORE_DEPRECATIONS
+    caption.erase(std::remove(caption.begin(), caption.end(), '_'), caption.end());
+    return caption;
+}
 
 ModalAnswerScope::ModalAnswerScope()
 {

@@ -58,6 +58,10 @@ std::string TakeShot(wxWindow* window, const std::string& name);
 // The screen's pixels in a rectangle of screen coordinates, read from the X server now.
 wxImage ScreenImage(const wxRect& screenRect);
 
+// The caption GTK draws on a button: its own, or, for a stock item, the stock item's caption in the
+// desktop's language; without mnemonic underscores. "" for a window that is no button.
+std::string DrawnCaption(wxWindow* button);
+
 // The colour on the screen at a point of the window's client area.
 wxColour PixelAt(wxWindow* window, const wxPoint& client);
 

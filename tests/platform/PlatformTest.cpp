@@ -181,6 +181,136 @@ TEST(Stat, LastWriteTimeIsWindowsFileTime)
     fs::remove_all(dir);
 }
 
+// What MakeFolder says for each kind of name, and whether IsFolderNotLink takes it for a real folder.
+struct MakeFolderRow {
+    const char* name;
+    const char* path;  // relative to the test folder, which holds a folder "old", a file "file"
+                       // and a link "link" to "old"
+    platform::FolderMade made;
+    bool realFolderAfter;
+};
+
+const MakeFolderRow kMakeFolderRows[] = {
+    {"NewFolderIsMade", "new", platform::FolderMade::Made, true},
+    {"ExistingFolderIsAlreadyThere", "old", platform::FolderMade::AlreadyThere, true},
+    {"FileIsAlreadyThereButNoFolder", "file", platform::FolderMade::AlreadyThere, false},
+    {"LinkToAFolderIsAlreadyThereButNoRealFolder", "link", platform::FolderMade::AlreadyThere, false},
+    {"FolderInAMissingParentFails", "missing/new", platform::FolderMade::Failed, false},
+};
+
+class MakeFolderCase : public testing::TestWithParam<MakeFolderRow> {};
+
+TEST_P(MakeFolderCase, SaysWhatHappened)
+{
+    const MakeFolderRow& row = GetParam();
+    const fs::path dir = tempDir("mkdir");
+    fs::create_directory(dir / "old");
+    std::ofstream(dir / "file") << "x";
+    fs::create_directory_symlink(dir / "old", dir / "link");
+    std::string reason;
+    EXPECT_EQ(platform::MakeFolder((dir / row.path).string(), 0755, &reason), row.made);
+    EXPECT_EQ(reason.empty(), row.made != platform::FolderMade::Failed) << reason;
+    EXPECT_EQ(platform::IsFolderNotLink((dir / row.path).string()), row.realFolderAfter);
+    fs::remove_all(dir);
+}
+
+INSTANTIATE_TEST_SUITE_P(Folders, MakeFolderCase, testing::ValuesIn(kMakeFolderRows),
+                         [](const testing::TestParamInfo<MakeFolderRow>& info) { return std::string(info.param.name); });
+
+TEST(Access, FolderRightsAreJudgedWithoutMakingAnything)
+{
+    const fs::path dir = tempDir("access");
+    std::ofstream(dir / "file") << "x";
+    std::string reason;
+    EXPECT_TRUE(platform::MayWriteInFolder(dir.string(), &reason));
+    EXPECT_TRUE(platform::MayRead((dir / "file").string(), &reason));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1) << "nothing was made";
+    EXPECT_FALSE(platform::MayWriteInFolder((dir / "none").string(), &reason));
+    EXPECT_EQ(reason, std::strerror(ENOENT));
+    reason.clear();
+    EXPECT_FALSE(platform::MayRead((dir / "none").string(), &reason));
+    EXPECT_EQ(reason, std::strerror(ENOENT));
+    if (::geteuid() != 0) {  // the superuser may write anywhere
+        fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
+        EXPECT_FALSE(platform::MayWriteInFolder(dir.string()));
+        fs::permissions(dir, fs::perms::owner_all);
+    }
+    fs::remove_all(dir);
+}
+
+TEST(UniqueNames, EachCallMakesANewEmptyEntryWithTheGivenEnds)
+{
+    const fs::path dir = tempDir("unique");
+    const std::string start = (dir / "run-").string();
+    const std::string a = platform::MakeUniqueFile(start, ".txt");
+    const std::string b = platform::MakeUniqueFile(start, ".txt");
+    ASSERT_FALSE(a.empty());
+    ASSERT_FALSE(b.empty());
+    EXPECT_NE(a, b);
+    for (const std::string& made : {a, b}) {
+        EXPECT_EQ(made.size(), start.size() + 6 + 4) << made;
+        EXPECT_EQ(made.rfind(start, 0), 0u) << made;
+        EXPECT_EQ(made.substr(made.size() - 4), ".txt");
+        EXPECT_TRUE(fs::is_regular_file(made));
+        EXPECT_EQ(fs::file_size(made), 0u);
+    }
+    const std::string folder = platform::MakeUniqueFolder(start);
+    ASSERT_FALSE(folder.empty());
+    EXPECT_EQ(folder.size(), start.size() + 6);
+    EXPECT_TRUE(fs::is_directory(folder));
+    EXPECT_EQ(platform::MakeUniqueFile((dir / "missing" / "run-").string(), ".txt"), "");
+    EXPECT_EQ(platform::MakeUniqueFolder((dir / "missing" / "run-").string()), "");
+    fs::remove_all(dir);
+}
+
+TEST(OpenFile, IsAtItsPathUntilRemovedOrReplacedAndEmptiesInPlace)
+{
+    const fs::path dir = tempDir("openfile");
+    const std::string path = (dir / "out.txt").string();
+    std::FILE* file = std::fopen(path.c_str(), "w");
+    ASSERT_NE(file, nullptr);
+    std::fputs("twelve bytes", file);
+    std::fflush(file);
+    EXPECT_TRUE(platform::OpenFileIsAt(file, path));
+    EXPECT_FALSE(platform::OpenFileIsAt(file, (dir / "other.txt").string()));
+    EXPECT_TRUE(platform::EmptyOpenFile(file));
+    EXPECT_EQ(fs::file_size(path), 0u);
+    std::ofstream(dir / "new.txt") << "new";
+    fs::rename(dir / "new.txt", path);
+    EXPECT_FALSE(platform::OpenFileIsAt(file, path));
+    std::fclose(file);
+    EXPECT_FALSE(platform::EmptyOpenFile(nullptr));
+    EXPECT_FALSE(platform::OpenFileIsAt(nullptr, path));
+    fs::remove_all(dir);
+}
+
+TEST(SystemInfo, ProcessIdAndAccountHomeAreTheSystemsOwn)
+{
+    EXPECT_EQ(platform::ProcessId(), static_cast<long>(::getpid()));
+    const std::string home = platform::AccountHomeFolder();
+    ASSERT_FALSE(home.empty());
+    EXPECT_EQ(home[0], '/') << home;
+}
+
+TEST(Memory, PagesAndHeapBoundsAreThoseOfThisProcess)
+{
+    const size_t page = platform::PageSize();
+    EXPECT_GE(page, 4096u);
+    EXPECT_EQ(page & (page - 1), 0u) << "a page is a power of two";
+    const uintptr_t start = platform::HeapStart();
+    const uintptr_t end = platform::HeapEnd();
+    ASSERT_NE(end, static_cast<uintptr_t>(-1));
+    ASSERT_NE(start, 0u);
+    EXPECT_LE(start, end);
+    // Growing the break by a page moves the end by that page.
+    const bool grown = ::sbrk(static_cast<intptr_t>(page)) != reinterpret_cast<void*>(-1);
+    const uintptr_t grownEnd = platform::HeapEnd();
+    if (grown)
+        ::sbrk(-static_cast<intptr_t>(page));
+    ASSERT_TRUE(grown);
+    EXPECT_EQ(grownEnd, end + page);
+}
+
 TEST(InstanceLock, HeldUntilReleased)
 {
     fs::path dir = tempDir("instance");

@@ -7,11 +7,13 @@
 #include "calc/drivers/DriverFrame.h"
 #include "core/Log.h"
 #include "core/Strings.h"
+#include "core/SubProjectTypes.h"
 #include "core/Xml.h"
 #include "document/project/DocumentFiles.h"
 #include "document/project/SolarDoc.h"
 #include "platform/Platform.h"
 #include "reports/batch/BatchServices.h"
+#include "solar/SolarDriver.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -46,8 +48,6 @@ class BatchRunner : public ::testing::Test
     void SetUp() override
     {
         OpenLogFileNamed(folder.folder() + L"test.log");
-        saved = TheBatchServices();
-        TheBatchServices() = BatchServices();
         savedDisciplines = Disciplines();
         Disciplines().clear();
         RegisterCalcDrivers();
@@ -55,7 +55,6 @@ class BatchRunner : public ::testing::Test
     }
     void TearDown() override
     {
-        TheBatchServices() = saved;
         Disciplines() = savedDisciplines;
     }
 
@@ -70,6 +69,8 @@ class BatchRunner : public ::testing::Test
             }
         Discipline standIn;
         standIn.title = L"stand-in calculation";
+        standIn.subProjectName = L"solar sub-project";
+        standIn.types = {{.key = subtype::kSolar, .unattended = UnattendedReading::EveryRun}};
         standIn.calcMode = mode;
         standIn.driver = driver;
         RegisterDiscipline(standIn);
@@ -90,7 +91,9 @@ class BatchRunner : public ::testing::Test
     }
 
     TempAppFolder folder;
-    BatchServices saved;
+    // No service of the layers above: each run here needs none.
+    const BatchServices services;
+    const DocumentServices documents;
     std::vector<Discipline> savedDisciplines;
 };
 
@@ -112,7 +115,7 @@ bool threeCases(SolarDoc* sub)
 TEST_F(BatchRunner, CalculationWritesTheProjectTheJsonAndOneDocumentPerCase)
 {
     useDriver(UnattendedMode::FlueCalc, threeCases);
-    ASSERT_EQ(EseguiBatch(L"Projects/house.tovra", UnattendedMode::FlueCalc, L""), 1);
+    ASSERT_EQ(EseguiBatch(L"Projects/house.tovra", UnattendedMode::FlueCalc, L"", services, documents), 1);
 
     const auto json = nlohmann::json::parse(TempAppFolder::read(file("house-CALC.json")));
     ASSERT_EQ(json["cases"].size(), 3u);
@@ -165,7 +168,7 @@ TEST_F(BatchRunner, CalculationWritesTheProjectTheJsonAndOneDocumentPerCase)
 TEST_F(BatchRunner, DriverFailureStillWritesTheResultsButFailsAndKeepsTheCopy)
 {
     useDriver(UnattendedMode::FlueCalc, [](SolarDoc* sub) { return threeCases(sub) && false; });
-    EXPECT_EQ(EseguiBatch(L"Projects/house.tovra", UnattendedMode::FlueCalc, L""), 0);
+    EXPECT_EQ(EseguiBatch(L"Projects/house.tovra", UnattendedMode::FlueCalc, L"", services, documents), 0);
     EXPECT_TRUE(fs::exists(file("house_3.tovra")));
     int copies = 0;
     for (const auto& e : fs::directory_iterator(folder.path() / "Projects"))
@@ -181,7 +184,7 @@ TEST_F(BatchRunner, FolderNamedLikeAProjectKeepsItsName)
 {
     folder.write("Projects/old.tovra.d/house.tovra", kProject);
     useDriver(UnattendedMode::FlueCalc, threeCases);
-    ASSERT_EQ(EseguiBatch(L"Projects/old.tovra.d/house.tovra", UnattendedMode::FlueCalc, L""), 1);
+    ASSERT_EQ(EseguiBatch(L"Projects/old.tovra.d/house.tovra", UnattendedMode::FlueCalc, L"", services, documents), 1);
     const fs::path dir = folder.path() / "Projects" / "old.tovra.d";
     EXPECT_TRUE(fs::exists(dir / "house-CALC.json"));
     EXPECT_TRUE(fs::exists(dir / "house_3.tovra"));
@@ -203,7 +206,7 @@ TEST_F(BatchRunner, RunWithoutCasesGivesTheDriversReason)
             WriteLogText(L"INFO - stand-in: done");
             return result;
         });
-        EXPECT_EQ(EseguiBatch(L"Projects/house.tovra", UnattendedMode::FlueCalc, L""), 0);
+        EXPECT_EQ(EseguiBatch(L"Projects/house.tovra", UnattendedMode::FlueCalc, L"", services, documents), 0);
     }
     const std::string log = TempAppFolder::read(folder.path() / "test.log");
     const std::string said = "no case was calculated: WARNING - stand-in: no chimney model in the query (the flue "
@@ -225,7 +228,7 @@ TEST_F(BatchRunner, WizardRunWithoutTemplatesSaysNoCaseWasCalculated)
     wizard.replace(wizard.find(name), name.size(), name + "<templateid>vantor_sol_wiz</templateid>");
     folder.write("Projects/house.tovra", wizard);
     useDriver(UnattendedMode::SolarCalc, [](SolarDoc*) { return true; });
-    EXPECT_EQ(EseguiBatch(L"Projects/house.tovra", UnattendedMode::SolarCalc, L""), 0);
+    EXPECT_EQ(EseguiBatch(L"Projects/house.tovra", UnattendedMode::SolarCalc, L"", services, documents), 0);
     const std::string log = TempAppFolder::read(folder.path() / "test.log");
     EXPECT_NE(log.find("no case was calculated: no template project"), std::string::npos) << log;
 }
@@ -258,7 +261,7 @@ TEST_P(BatchRunnerUnsynced, LeavesTheProjectAsItWas)
                path.compare(path.size() - name.size(), name.size(), name) == 0;
     });
     useDriver(UnattendedMode::FlueCalc, threeCases);
-    const int completed = EseguiBatch(L"Projects/house.tovra", UnattendedMode::FlueCalc, L"");
+    const int completed = EseguiBatch(L"Projects/house.tovra", UnattendedMode::FlueCalc, L"", services, documents);
     platform::SetWriteFaultHook(nullptr);
     EXPECT_EQ(completed, 0);
 
@@ -305,7 +308,7 @@ TEST_F(BatchRunner, ProjectBrokenFarIntoTheFileIsRefusedAsNotXml)
     ASSERT_GT(project.size(), 200000u);
     folder.write("Projects/house.tovra", project);
     useDriver(UnattendedMode::FlueCalc, threeCases);
-    EXPECT_EQ(EseguiBatch(L"Projects/house.tovra", UnattendedMode::FlueCalc, L""), 0);
+    EXPECT_EQ(EseguiBatch(L"Projects/house.tovra", UnattendedMode::FlueCalc, L"", services, documents), 0);
     EXPECT_EQ(TempAppFolder::read(file("house.tovra")), project);
     EXPECT_FALSE(fs::exists(file("house-CALC.json")));
     EXPECT_FALSE(fs::exists(file("house_1.tovra")));
@@ -334,7 +337,7 @@ TEST_P(BatchRunnerRefusal, WritesNothing)
 {
     folder.write("Projects/house.xml", kProject);
     useDriver(UnattendedMode::FlueCalc, threeCases);
-    EXPECT_EQ(EseguiBatch(GetParam().path, UnattendedMode::FlueCalc, L""), 0);
+    EXPECT_EQ(EseguiBatch(GetParam().path, UnattendedMode::FlueCalc, L"", services, documents), 0);
     EXPECT_EQ(TempAppFolder::read(file("house.xml")), kProject);
     EXPECT_EQ(TempAppFolder::read(file("house.tovra")), kProject);
     int files = 0;
@@ -381,7 +384,7 @@ TEST_P(BatchRunnerLoadBound, HoldsForTheValuesMadeOfTheFile)
     folder.write("Projects/house.tovra", project);
     useDriver(UnattendedMode::FlueCalc, threeCases);
     ProjectLoadMemoryLimit() = GetParam().boundMb << 20;
-    const int completed = EseguiBatch(L"Projects/house.tovra", UnattendedMode::FlueCalc, L"");
+    const int completed = EseguiBatch(L"Projects/house.tovra", UnattendedMode::FlueCalc, L"", services, documents);
     ProjectLoadMemoryLimit() = kProjectLoadMemoryByteLimit;
 
     const std::string log = TempAppFolder::read(folder.path() / "test.log");
@@ -405,6 +408,69 @@ TEST_P(BatchRunnerLoadBound, HoldsForTheValuesMadeOfTheFile)
 
 INSTANTIATE_TEST_SUITE_P(Batch, BatchRunnerLoadBound,
                          ::testing::Values(LoadBound{"BeyondTheBound", 4, true}, LoadBound{"WithinTheBound", 16, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+
+namespace
+{
+
+// A mode run on a project of a type it does not read, or reads but does not calculate or price:
+// refused before anything is written, naming what the project lacks.
+struct OtherType {
+    const char* name;
+    const char* type; // the type of the project's one sub-project
+    UnattendedMode mode;
+    const char* said; // what the run says after the project's path
+};
+
+class BatchRunnerOtherType : public BatchRunner, public ::testing::WithParamInterface<OtherType>
+{
+};
+
+TEST_P(BatchRunnerOtherType, IsRefusedNamingWhatTheProjectLacks)
+{
+    const OtherType& c = GetParam();
+    RegisterSolarDriver();
+    std::string project = kProject;
+    const std::string type = "type=\"pyr-x\"";
+    project.replace(project.find(type), type.size(), std::string("type=\"") + c.type + "\"");
+    folder.write("Projects/house.tovra", project);
+    const std::string before = TempAppFolder::read(file("house.tovra"));
+
+    EXPECT_EQ(EseguiBatch(L"Projects/house.tovra", c.mode, L"", services, documents), 0);
+    const std::string log = TempAppFolder::read(folder.path() / "test.log");
+    EXPECT_NE(log.find(std::string("house.tovra ") + c.said), std::string::npos) << log;
+    EXPECT_EQ(TempAppFolder::read(file("house.tovra")), before);
+    EXPECT_FALSE(fs::exists(file("house-CALC.json")));
+}
+
+const OtherType kOtherTypes[] = {
+    {"SolarCalculationOfAFlueSystem", "pyr-x", UnattendedMode::SolarCalc,
+     "holds no solar sub-project for the solar calculation (\"/c \", also run for a project path without a switch); "
+     "nothing was changed"},
+    {"FlueCalculationOfASolarPlant", "solar", UnattendedMode::FlueCalc,
+     "holds no flue system for the flue calculation (\"/cc\"); nothing was changed"},
+    {"EquationCalculationOfAFlueSystem", "pyr-x", UnattendedMode::EquationCalc,
+     "holds no equation plant for the equation plant calculation (\"/ce\"); nothing was changed"},
+    {"EquationQuoteOfASolarPlant", "solar", UnattendedMode::EquationQuote,
+     "holds no equation plant for the equation plant quote (\"/pe\"); nothing was changed"},
+    // Types the mode does not read at all.
+    {"SolarCalculationOfAChimney", "zin-do", UnattendedMode::SolarCalc,
+     "holds no sub-project of type solar, equation or pyr-x"},
+    {"CascadeSelectionOfACascadeType", "tar-q", UnattendedMode::CascadeCalc,
+     "holds no sub-project of type solar, equation or pyr-x"},
+    {"FlueCalculationOfAnAirDuct", "veltar", UnattendedMode::FlueCalc,
+     "holds no sub-project of type solar, equation or pyr-x"},
+    {"OfferReportOfAnAirDuct", "veltar", UnattendedMode::OfferReport,
+     "holds no sub-project of type solar, equation or pyr-x"},
+    {"AirDuctQuoteOfASimulation", "sim", UnattendedMode::AirDuctQuote,
+     "holds no sub-project of type solar, equation or pyr-x or veltar"},
+    {"AirDuctQuoteOfAMisspeltType", "Veltar", UnattendedMode::AirDuctQuote,
+     "holds no sub-project of type solar, equation or pyr-x or veltar"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Batch, BatchRunnerOtherType, ::testing::ValuesIn(kOtherTypes),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

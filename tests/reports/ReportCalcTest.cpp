@@ -48,7 +48,6 @@ class CalcReportTest : public ::testing::Test
     {
         CloseLogFile();
         CurrentDoc() = nullptr;
-        CalcReportTextHooks() = CalcReportTexts();
         BatchMode = m_savedBatch;
     }
     // A placed item with its design-object variables and its results in case 0 (objectID = id).
@@ -172,7 +171,8 @@ TEST_F(CalcReportTest, TotalChartBesideTheProjectOnlyWithEnergyFromOtherSources)
 
 TEST_F(CalcReportTest, FlueReportCarriesTheModuleTextsAndSkipsFlexWithoutPrintOut)
 {
-    CalcReportTextHooks().flueVerdicts = [](Vars&, Vars& fragments) {
+    CalcReportTexts texts;
+    texts.flueVerdicts = [](Vars&, Vars& fragments) {
         fragments.Set(L"TRANSLATE_GLOBAL_VERPRESS", L"VERIFICATA");
         return 1;
     };
@@ -186,7 +186,7 @@ TEST_F(CalcReportTest, FlueReportCarriesTheModuleTextsAndSkipsFlexWithoutPrintOu
                {L"NAME", L"Canale " + std::to_wstring(id)},
                {L"CALC_iPiano", std::to_wstring(6 - id)}});
     sub.resultMaps[0].Set(0, vars({{L"NUM_PIANI", L"3"}, {L"VER_GLOBALE", L"SI"}}));
-    ASSERT_TRUE(GeneraRelazioneCalcolo(sub, 0, L"Fumi", L"", nullptr, nullptr));
+    ASSERT_TRUE(GeneraRelazioneCalcolo(sub, 0, L"Fumi", L"", nullptr, nullptr, nullptr, nullptr, nullptr, texts));
     const std::string text = reportText(app.path() / "RelazCalc_Fumi.rtf");
     // Each value is the cell after its label's cell (a table row ends in "\t\n").
     EXPECT_NE(text.find("Generatori di calore\n"), std::string::npos) << text;
@@ -287,6 +287,37 @@ TEST_F(CalcReportTest, InteractiveHeaderFromTheCurrentDocument)
     ASSERT_TRUE(GeneraRelazioneCalcolo(*sub, 0, L"Solare", L"", nullptr, nullptr));
     const std::string text = reportText(app.path() / "RelazCalc_Solare.rtf");
     EXPECT_NE(text.find("Progetto\tIMP-7 - "), std::string::npos) << text;
+}
+
+// The solar set reads the solar plants' own texts (SOLAR_...): a case of a solar plant or of the
+// solar pre-sizing gets its report, a case of another discipline's type is refused, the set named
+// as one of the solar plants.
+TEST_F(CalcReportTest, SolarSetIsASetOfTheSolarPlantsAndThePreSizing)
+{
+    struct Row {
+        const char* name;
+        const wchar_t* type;
+        bool written;
+    };
+    const Row rows[] = {
+        {"SolarPlant", L"solar", true},
+        {"SolarPreSizing", L"solar-v", true},
+        {"AirDuct", L"veltar", false},
+        {"EquationPlant", L"equation", false},
+    };
+    for (const Row& row : rows) {
+        auto sub = solarPlant();
+        sub->typeKey = row.type;
+        std::wstring why;
+        bool refused = false;
+        EXPECT_EQ(GeneraRelazioneCalcolo(*sub, 0, L"Solare", L"", nullptr, nullptr, &why, &refused), row.written)
+            << row.name << ": " << WideToUtf8(why);
+        if (row.written)
+            continue;
+        EXPECT_TRUE(refused) << row.name;
+        EXPECT_NE(why.find(L"is a set of another module (it reports solar plants): it reads SOLAR_"), std::wstring::npos)
+            << row.name << ": " << WideToUtf8(why);
+    }
 }
 
 TEST_F(CalcReportTest, TypeFolderWinsAndConfigurationSectionsComeFromIt)

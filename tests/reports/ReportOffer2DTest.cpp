@@ -10,6 +10,7 @@
 #include "document/objects/Object.h"
 #include "document/project/SolarDoc.h"
 #include "document/objects/SolarObject.h"
+#include "document/drawing/Export2D.h"
 #include "document/project/TovraDoc.h"
 #include "reports/report/OfferReport2D.h"
 
@@ -99,7 +100,12 @@ class OfferReport2DTest : public ::testing::Test
     }
 
     TempAppFolder app;
-    TovraDoc doc;
+    // The drawing's frame and numbers without its items' lines (those are the assembly's painters).
+    static bool drawFrameOnly(Vars* options, SolarDoc& sub, const std::wstring& path)
+    {
+        return Export2DMetafile(options, sub, path, Drawing2DPainters());
+    }
+    TovraDoc doc{DocumentServices{.export2DMetafile = &drawFrameOnly}};
     SolarDoc* home = nullptr;
 
   private:

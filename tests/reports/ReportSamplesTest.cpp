@@ -6,6 +6,7 @@
 
 #include "RtfTestSupport.h"
 #include "calc/drivers/DriverFrame.h"
+#include "document/drawing/Export2D.h"
 #include "document/objects/Object.h"
 #include "document/ProjectTestSupport.h"
 #include "reports/report/CalcReport.h"
@@ -110,9 +111,15 @@ TEST_F(ReportSamplesTest, CalculationReportOfTheSolarSample)
     EXPECT_EQ(report.text.find("%$"), std::string::npos);
 }
 
+// The drawing's frame and numbers without its items' lines (those are the assembly's painters).
+bool drawFrameOnly(Vars* options, SolarDoc& sub, const std::wstring& path)
+{
+    return Export2DMetafile(options, sub, path, Drawing2DPainters());
+}
+
 TEST_F(ReportSamplesTest, OfferReportOfTheFlueSample)
 {
-    TovraDoc doc;
+    TovraDoc doc{DocumentServices{.export2DMetafile = &drawFrameOnly}};
     ASSERT_TRUE(doc.OnOpenDocument(sample("FlueSystem.tovra").wstring())) << WideToUtf8(doc.lastError);
     CurrentDoc() = &doc;
     SolarDoc& sub = *doc.subProjects[0];

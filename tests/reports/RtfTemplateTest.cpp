@@ -1,6 +1,7 @@
 // The report writer: template joining, placeholders (value, column, table, unit forms), number
 // format, escaping, the variable setters and picture lookup.
 
+#include "LanguageTexts.h"
 #include "RtfTestSupport.h"
 #include "TestSupport.h"
 #include "catalogue/Units.h"
@@ -304,6 +305,7 @@ TEST_F(RtfWriterTest, ImageFolderAddsDibEmfAndJpegFilesByTitle)
 
 TEST_F(RtfWriterTest, MissingTemplateIsShownOutsideBatchAndLoggedInBatch)
 {
+    const testsupport::ShippedLanguageTexts texts;
     HeadlessUi ui;
     SetUi(&ui);
     const bool savedBatch = BatchMode;
@@ -311,7 +313,7 @@ TEST_F(RtfWriterTest, MissingTemplateIsShownOutsideBatchAndLoggedInBatch)
     CMakeRtf rtf;
     EXPECT_FALSE(rtf.OpenTemplate(m_app.folder() + L"none.rtf", true));
     ASSERT_EQ(ui.messages.size(), 1u);
-    EXPECT_EQ(ui.messages[0].caption, L"ERROR !");
+    EXPECT_EQ(ui.messages[0].caption, L"ERRORE !");
     EXPECT_EQ(ui.messages[0].text, L"File della relazione non trovato !\nFile Name : " + m_app.folder() + L"none.rtf");
     BatchMode = true;
     EXPECT_FALSE(rtf.OpenTemplate(m_app.folder() + L"none.rtf", true));

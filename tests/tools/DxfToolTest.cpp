@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -24,7 +23,6 @@ namespace
 struct ToolRun {
     fs::path drawing;
     int status = -1; // the exit status; -1 when the tool did not exit
-    double seconds = 0;
     std::string said; // what it wrote to stderr
 };
 
@@ -34,11 +32,9 @@ ToolRun ConvertCrashDrawing(const TempAppFolder& work, const std::string& file)
     const fs::path model = work.path() / "model.dae";
     const std::string cmd = "'" + std::string(TOVRA_DXF_TOOL) + "' '" + drawing.string() + "' '" + model.string() +
                             "' 2> '" + (work.path() / "stderr.txt").string() + "'";
-    const auto start = std::chrono::steady_clock::now();
     const int rc = std::system(cmd.c_str());
     ToolRun run;
     run.drawing = drawing;
-    run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (WIFEXITED(rc))
         run.status = WEXITSTATUS(rc);
     run.said = TempAppFolder::read(work.path() / "stderr.txt");
@@ -61,8 +57,8 @@ TEST_P(DxfTool, RefusesADrawingTooDetailedAtOnce)
     const ToolRun run = ConvertCrashDrawing(work, GetParam().file);
     EXPECT_EQ(run.status, 1);
     // Refused, not worked through: the drawing as it was took minutes (or ended on an exception
-    // the program did not catch); a loaded machine refuses it within a second.
-    EXPECT_LT(run.seconds, 20.0);
+    // the program did not catch); a tool that works through it again is ended by the test's time
+    // limit (tests/tools/CMakeLists.txt).
     EXPECT_NE(run.said.find(run.drawing.string()), std::string::npos) << run.said;
     EXPECT_NE(run.said.find(GetParam().said), std::string::npos) << run.said;
     EXPECT_FALSE(fs::exists(work.path() / "model.dae"));
@@ -101,8 +97,7 @@ TEST(DxfToolManySegments, DrawingIsConvertedAndReadBackAtOnce)
     const ToolRun run = ConvertCrashDrawing(work, "lines_element_per_segment_parsed_for_minutes.dxf");
     const fs::path model = work.path() / "model.dae";
     EXPECT_EQ(run.status, 1);
-    // Minutes before; a loaded machine does it within a second or two.
-    EXPECT_LT(run.seconds, 20.0);
+    // Minutes before: a tool that takes them again is ended by the test's time limit.
     EXPECT_NE(run.said.find(model.string() + ": no connection node"), std::string::npos) << run.said;
     EXPECT_EQ(leftIn(work), std::vector<std::string>{}) << "a model that failed its read-back was left";
 }

@@ -18,6 +18,7 @@
 #include "ui/frame/Dialogs.h"
 #include "ui/frame/MainFrame.h"
 #include "ui/frame/Translate.h"
+#include "ui/frame/model/CommandFailure.h"
 
 #include <wx/app.h>
 #include <wx/image.h>
@@ -36,6 +37,13 @@ class TovraWxApp : public wxApp
 {
   public:
     bool OnInit() override { return true; }
+    // An exception out of any window's handler (a dialog's button, a pane's event) ends here, at
+    // the event loop's boundary: it is said once, and the program goes on with its documents open.
+    bool OnExceptionInMainLoop() override
+    {
+        ReportCommandFailure(0, std::current_exception());
+        return true;
+    }
 };
 
 // Language texts of the messages about the user's settings.
@@ -71,7 +79,8 @@ std::wstring SettingsStartMessage()
     return text;
 }
 
-MainFrame* StartMainWindow(bool showStartDialog, bool& mainWindowShown, const std::vector<std::wstring>& documents)
+MainFrame* StartMainWindow(const FrameServices& services, bool showStartDialog, bool& mainWindowShown,
+                           const std::vector<std::wstring>& documents)
 {
     // The placeholder icon first, so that it holds index 0.
     AppImages::Get().GetIconIndex(L"Data/Icons/NoIcon.bmp");
@@ -84,7 +93,7 @@ MainFrame* StartMainWindow(bool showStartDialog, bool& mainWindowShown, const st
     // toolkit's own labels too.
     LoadToolkitTranslations();
     InstallStockButtonTranslation();
-    auto* frame = new MainFrame;
+    auto* frame = new MainFrame(services);
     TranslateWindow(frame);
     WriteLog(L"Inizializzazione del sistema completata.");
     if (wxTheApp)
@@ -140,7 +149,8 @@ MainFrame* StartMainWindow(bool showStartDialog, bool& mainWindowShown, const st
     return frame;
 }
 
-int RunInteractiveProgram(bool& mainWindowShown, const std::vector<std::wstring>& documents)
+int RunInteractiveProgram(const FrameServices& services, bool& mainWindowShown,
+                          const std::vector<std::wstring>& documents)
 {
     static char arg0[] = "Tovra3D";
     static char* argv[] = {arg0, nullptr};
@@ -156,7 +166,7 @@ int RunInteractiveProgram(bool& mainWindowShown, const std::vector<std::wstring>
     std::setlocale(LC_NUMERIC, "C");
     wxTheApp->CallOnInit();
     wxInitAllImageHandlers();
-    if (!StartMainWindow(true, mainWindowShown, documents)) {
+    if (!StartMainWindow(services, true, mainWindowShown, documents)) {
         wxEntryCleanup();
         return 1;
     }

@@ -1,7 +1,9 @@
 #pragma once
 // The interactive part of start-up: the window layer starts here once the settings, the log, the
-// catalogue and the language are ready. The program installs RunInteractiveProgram with
-// SetInteractiveStart; unattended runs never reach it, so they never open a display.
+// catalogue and the language are ready. The program hands RunInteractiveProgram to the start
+// (app/wire/WindowProgram.cpp); unattended runs never reach it, so they never open a display.
+
+#include "ui/frame/FrameServices.h"
 
 #include <string>
 #include <vector>
@@ -11,16 +13,17 @@ class MainFrame;
 // Starts the toolkit, the main window and the start dialog (or, with documents, opens them instead),
 // runs the windows until the main window closes, and returns the exit code (1 when no display can
 // be opened or the window cannot be made). mainWindowShown is set once the main window is on the
-// screen.
-int RunInteractiveProgram(bool& mainWindowShown, const std::vector<std::wstring>& documents);
+// screen. services are the main frame's (MainFrame's constructor).
+int RunInteractiveProgram(const FrameServices& services, bool& mainWindowShown,
+                          const std::vector<std::wstring>& documents);
 
 // With the toolkit already started: the icon placeholder, the persons register, the main window
 // (translated, shown, archive menu, title, catalogue tree icons), the update check, one window
 // saying what of the user's settings cannot be read or kept (only when something cannot), and then
 // the documents opened, each in a window of its own (a document that cannot be read says why), or
 // without documents, when asked, the start dialog. Returns the frame (null when it could not be
-// made).
-MainFrame* StartMainWindow(bool showStartDialog, bool& mainWindowShown,
+// made). services are the main frame's (MainFrame's constructor).
+MainFrame* StartMainWindow(const FrameServices& services, bool showStartDialog, bool& mainWindowShown,
                            const std::vector<std::wstring>& documents = {});
 
 // What the window program says at its start about the user's settings, in the program's language:

@@ -22,6 +22,7 @@
 #include "ui/frame/FrameUi.h"
 #include "ui/frame/Translate.h"
 #include "ui/frame/WindowHooks.h"
+#include "ui/frame/model/CommandFailure.h"
 #include "ui/frame/model/CommandRegistry.h"
 #include "ui/frame/model/RecentFiles.h"
 #include "ui/quote/model/ShellOpen.h"
@@ -305,7 +306,8 @@ const char* const kRecentGroup = "/Recent File List/File";
 
 } // namespace
 
-MainFrame::MainFrame() : wxFrame(nullptr, wxID_ANY, "TOVRA", wxDefaultPosition, wxSize(1024, 720))
+MainFrame::MainFrame(const FrameServices& services)
+    : wxFrame(nullptr, wxID_ANY, "TOVRA", wxDefaultPosition, wxSize(1024, 720)), m_services(services)
 {
     WriteLog(L"Inizializzazione finestra principale.");
     instance() = this;
@@ -320,7 +322,8 @@ MainFrame::MainFrame() : wxFrame(nullptr, wxID_ANY, "TOVRA", wxDefaultPosition, 
         arrangeToolbarRows();
     m_aui.Update();
     m_ui = std::make_unique<FrameUi>(this);
-    SetUi(m_ui.get());
+    if (m_services.showMessagesThrough)
+        m_services.showMessagesThrough(m_ui.get());
 
     Bind(wxEVT_MENU, &MainFrame::onCommand, this);
     Bind(wxEVT_UPDATE_UI, &MainFrame::onUpdate, this);
@@ -333,7 +336,8 @@ MainFrame::~MainFrame()
 {
     if (m_ui)
         m_ui->Detach();
-    SetUi(nullptr);
+    if (m_services.showMessagesThrough)
+        m_services.showMessagesThrough(nullptr);
     // The windows go before their documents: a tab never outlives the sub-project it shows.
     if (m_documents)
         m_documents->DeleteAllPages();
@@ -694,6 +698,17 @@ void MainFrame::onCommand(wxCommandEvent& event)
 
 void MainFrame::RunCommand(int id)
 {
+    // A command that throws stops there: the failure is said once, and the program and its
+    // documents go on as the command left them, so unsaved work can still be saved.
+    try {
+        runCommand(id);
+    } catch (...) {
+        ReportCommandFailure(id, std::current_exception());
+    }
+}
+
+void MainFrame::runCommand(int id)
+{
     if (id >= kArchiveFirstId && id < kArchiveFirstId + static_cast<int>(m_archive.size())) {
         openArchiveEntry(
             DecideArchiveCommand(id, m_archive, AppFolder(), [](const std::wstring& p) { return FileExists(p); }));
@@ -924,7 +939,7 @@ void MainFrame::writePreview(TovraDoc* doc)
 TovraDoc* MainFrame::NewDocument()
 {
     static int untitled = 0;
-    TovraDoc* doc = m_docs.Add(std::make_unique<TovraDoc>());
+    TovraDoc* doc = m_docs.Add(std::make_unique<TovraDoc>(m_services.documents));
     new DocumentWindow(m_documents, this, doc);
     doc->OnNewDocument();
     doc->SetTitle(L"Documento " + std::to_wstring(++untitled));
@@ -934,7 +949,7 @@ TovraDoc* MainFrame::NewDocument()
 
 bool MainFrame::OpenDocumentFile(const std::wstring& path)
 {
-    TovraDoc* doc = m_docs.Add(std::make_unique<TovraDoc>());
+    TovraDoc* doc = m_docs.Add(std::make_unique<TovraDoc>(m_services.documents));
     auto* window = new DocumentWindow(m_documents, this, doc);
     window->Hide();
     if (!doc->OnOpenDocument(path)) {

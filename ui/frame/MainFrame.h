@@ -11,6 +11,7 @@
 // written when it closes.
 
 #include "catalogue/ArchiveMenu.h"
+#include "ui/frame/FrameServices.h"
 #include "ui/frame/model/FrameCommands.h"
 #include "ui/frame/model/WindowRules.h"
 
@@ -39,7 +40,10 @@ void GetOpenDocuments(std::list<TovraDoc*>& out);
 class MainFrame : public wxFrame, private FrameActions
 {
   public:
-    MainFrame();
+    // services: what each document the frame makes calls above the document (its models, the
+    // calculation wizard, the 2-D drawing, the flue assembly), and where the frame's message boxes
+    // are shown through while it exists.
+    explicit MainFrame(const FrameServices& services);
     ~MainFrame() override;
 
     // The one main frame while it exists.
@@ -116,6 +120,7 @@ class MainFrame : public wxFrame, private FrameActions
     void placeOnScreen();
     void arrangeToolbarRows();
     void onCommand(wxCommandEvent& event);
+    void runCommand(int id);
     void onUpdate(wxUpdateUIEvent& event);
     FrameState currentState(const FileLookup& exists) const;
     CommandUpdate commandState(int id, const FileLookup& exists) const;
@@ -155,6 +160,7 @@ class MainFrame : public wxFrame, private FrameActions
     wxNotebook* m_documents = nullptr;
     wxChoice* m_gridSnap = nullptr;
     wxGauge* m_gauge = nullptr;
+    FrameServices m_services;
     OpenDocumentList m_docs;
     ArchiveMenuEntries m_archive;
     // The files the commands' update rules looked for during this pass of idle updates (the manual,

@@ -2,6 +2,7 @@
 
 #include "catalogue/CommonDb.h"
 #include "catalogue/Towns.h"
+#include "core/SubProjectTypes.h"
 #include "document/project/QueryReevaluation.h"
 #include "document/project/SolarDoc.h"
 #include "document/project/TovraDoc.h"
@@ -63,7 +64,7 @@ void activateSubProject(TovraDoc* doc, SolarDoc* sub)
     if (!window)
         return;
     if (!sub) {
-        sub = TovraDoc::FindSubProjectByType(doc, L"sim");
+        sub = TovraDoc::FindSubProjectByType(doc, subtype::kSim);
         if (!sub && !doc->subProjects.empty())
             sub = doc->subProjects.front().get();
     }

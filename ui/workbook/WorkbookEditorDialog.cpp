@@ -2,6 +2,7 @@
 
 #include "catalogue/CommonDb.h"
 #include "catalogue/Reimport.h"
+#include "core/LanguageText.h"
 #include "core/FilePaths.h"
 #include "core/Log.h"
 #include "core/TextIds.h"
@@ -329,13 +330,14 @@ bool RunWorkbookEditor(wxWindow* parent, const std::wstring& path, const std::ws
                        const std::wstring& caption)
 {
     if (!FileExists(path)) {
-        Ui().MessageBox(L"Impossibile leggere il file '" + path + L"'.", L"Errore", MB_OK | MB_ICONERROR);
+        Ui().MessageBox(FormatLanguageString(txt::CannotReadFile, {path}), GetLanguageString(txt::Error),
+                        MB_OK | MB_ICONERROR);
         return false;
     }
     WorkbookEditor editor;
     std::wstring error;
     if (!editor.Open(path, sheet, &error)) {
-        Ui().MessageBox(error, L"Errore", MB_OK | MB_ICONERROR);
+        Ui().MessageBox(error, GetLanguageString(txt::Error), MB_OK | MB_ICONERROR);
         return false;
     }
     WorkbookEditorDialog dialog(parent, std::move(editor), caption);

@@ -15,6 +15,7 @@
 #include "core/Log.h"
 #include "core/Settings.h"
 #include "core/Strings.h"
+#include "core/SubProjectTypes.h"
 #include "core/TextIds.h"
 #include "core/Vars.h"
 #include "document/objects/Object.h"
@@ -305,7 +306,7 @@ void CalcResultModel::FillEngineGrids()
     const std::vector<Stem> stems = tickedStems();
     // The equation plant's curves are its months, drawn over the months' names; a simulation's
     // over its time axis. Each curve in the unit its row shows.
-    const bool months = doc && doc->typeKey == L"equation";
+    const bool months = doc && doc->typeKey == subtype::kEquation;
     if (months) {
         chart.kind = chart::ChartKind::Line;
         chart.valueAxisFromZero = true;

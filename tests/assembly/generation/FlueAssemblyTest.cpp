@@ -118,21 +118,19 @@ TEST_F(FlueAssemblyGeneration, AChimneyWithoutValuesOfItsOwnIsReadFromItsCatalog
     EXPECT_NE(item(L"Raccordo a T Inox parete singola DN 100 innesto 100"), nullptr);
 }
 
-// The sub-project's own entry: nothing without the installed generation; once installed, an
-// unattended run (the mode is read, not changed) generates without any box.
+// The sub-project's own entry: nothing without the generation among the target's services; with
+// it, an unattended run (the mode is read, not changed) generates without any box.
 TEST_F(FlueAssemblyGeneration, SubProjectEntryUsesTheInstalledGeneration)
 {
-    const FlueAssemblyFn saved = FlueAssemblyHook();
-    FlueAssemblyHook() = nullptr;
+    target->services.flueAssembly = nullptr;
     EXPECT_EQ(SolarDoc::GeneraDaConfDraw(source, target.get()), 0);
     EXPECT_TRUE(target->items.empty());
-    InstallFlueAssembly();
+    target->services.flueAssembly = &GenerateFlueAssembly;
     BatchMode = true;
     EXPECT_EQ(SolarDoc::GeneraDaConfDraw(source, target.get()), 1);
     EXPECT_TRUE(BatchMode);
     EXPECT_EQ(target->items.size(), 12u);
     EXPECT_TRUE(state.ui.messages.empty());
-    FlueAssemblyHook() = saved;
 }
 
 struct BadDesign {

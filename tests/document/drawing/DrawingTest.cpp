@@ -2,6 +2,7 @@
 // read back byte by byte, the scale and text height, the print options, the square extent, the
 // refusals, and the bitmap made from the written "export2D.emf".
 
+#include "LanguageTexts.h"
 #include "document/ProjectTestSupport.h"
 #include "document/ServicesTestSupport.h"
 
@@ -105,22 +106,17 @@ void drawDimensions(int pass, double, double, DrawingContext& dc, SolarDoc&)
     dc.LineTo(1, 1);
 }
 
+// What draws the items and the dimension lines here: the two recorders above.
+const Drawing2DPainters kPainters{&drawItems, &drawDimensions};
+
 class DrawingTest : public ::testing::Test
 {
   protected:
     void SetUp() override
     {
-        Disegna2DHook() = &drawItems;
-        DisegnaQuote2DHook() = &drawDimensions;
         g_log.calls.clear();
         LanguageStrings()[105] = L"Si";
         LanguageStrings()[106] = L"No";
-    }
-    void TearDown() override
-    {
-        Disegna2DHook() = nullptr;
-        DisegnaQuote2DHook() = nullptr;
-        Export2DMetafileHook() = nullptr;
     }
     SolarObject* place(int id, const wchar_t* objType, float x, float y)
     {
@@ -141,7 +137,10 @@ TEST_F(DrawingTest, PrintWritesAValidMetafileWithThePensAndTheFrame)
     place(1, L"STANDARD", 0, 0);
     place(2, L"STANDARD", 3.2f, 6.7f);
     place(3, L"ACCESSORY", 1.6f, 3.0f);
-    InstallExport2DMetafile();
+    // The print of a 2-D sub-project, with this file's painters.
+    sub.services.export2DMetafile = [](Vars* options, SolarDoc& drawn, const std::wstring& file) {
+        return Export2DMetafile(options, drawn, file, kPainters);
+    };
     ASSERT_TRUE(sub.is2d);
     sub.Print();
 
@@ -194,7 +193,7 @@ TEST_F(DrawingTest, BitmapOfTheWrittenMetafileShowsItemsAccessoriesAndWhiteGroun
     Vars options;
     options.Set(L"PRINT_ENABLE_QUOTE", L"No");
     const std::wstring emf = path("export2D.emf");
-    ASSERT_TRUE(Export2DMetafile(&options, sub, emf));
+    ASSERT_TRUE(Export2DMetafile(&options, sub, emf, kPainters));
     const std::string bmp = WideToUtf8(path("export2D.bmp"));
     ASSERT_EQ(MetafileToBitmapFile(WideToUtf8(emf), bmp), 1);
 
@@ -249,7 +248,7 @@ TEST_P(DrawingScaleTest, ScaleFollowsTheLargerExtent)
     const ScaleCase& c = GetParam();
     place(1, L"STANDARD", 0, 0);
     place(2, L"STANDARD", c.x2, c.y2);
-    ASSERT_TRUE(Export2DMetafile(nullptr, sub, path("a.emf")));
+    ASSERT_TRUE(Export2DMetafile(nullptr, sub, path("a.emf"), kPainters));
     EXPECT_NEAR(sub.drawScale, c.scale, 1e-3);
     EXPECT_EQ(sub.drawTextHeight, c.textHeight);
 }
@@ -279,7 +278,7 @@ TEST_P(DrawingOptionTest, OptionIsOffOnlyForText106)
     const OptionCase& c = GetParam();
     place(1, L"STANDARD", 0, 0);
     Vars options = MakeVars(c.options);
-    ASSERT_TRUE(Export2DMetafile(c.withOptions ? &options : nullptr, sub, path("o.emf")));
+    ASSERT_TRUE(Export2DMetafile(c.withOptions ? &options : nullptr, sub, path("o.emf"), kPainters));
     EXPECT_EQ(g_log.calls, c.calls);
     if (c.withOptions) {
         for (const wchar_t* key : {L"PRINT_ENABLE_NUM", L"PRINT_ENABLE_ACC", L"PRINT_ENABLE_QUOTE"})
@@ -314,7 +313,7 @@ TEST_F(DrawingTest, EmptyPathIsRefusedWithoutTouchingAnything)
 {
     place(1, L"STANDARD", 0, 0);
     sub.drawScale = 42;
-    EXPECT_FALSE(Export2DMetafile(nullptr, sub, L""));
+    EXPECT_FALSE(Export2DMetafile(nullptr, sub, L"", kPainters));
     EXPECT_EQ(sub.drawScale, 42);
     EXPECT_TRUE(state.ui.messages.empty());
     EXPECT_TRUE(g_log.calls.empty());
@@ -323,14 +322,15 @@ TEST_F(DrawingTest, EmptyPathIsRefusedWithoutTouchingAnything)
 
 TEST_F(DrawingTest, MetafileThatCannotBeCreatedIsReportedWithoutBlockingABatchRun)
 {
+    const testsupport::ShippedLanguageTexts texts(testsupport::ShippedLanguageTexts::English);
     BatchMode = true;
     place(1, L"STANDARD", 0, 0);
     sub.drawScale = 42;
     sub.drawTextHeight = 7;
-    EXPECT_FALSE(Export2DMetafile(nullptr, sub, path("no-such-folder/export2D.emf")));
+    EXPECT_FALSE(Export2DMetafile(nullptr, sub, path("no-such-folder/export2D.emf"), kPainters));
     ASSERT_EQ(state.ui.messages.size(), 1u);
     EXPECT_EQ(state.ui.messages[0].text, L"Unable to create MetaFile");
-    EXPECT_EQ(state.ui.messages[0].caption, L"Errore!");
+    EXPECT_EQ(state.ui.messages[0].caption, L"Error!");
     EXPECT_EQ(state.ui.messages[0].flags, MB_OK);
     EXPECT_EQ(sub.drawScale, 42);
     EXPECT_EQ(sub.drawTextHeight, 7);

@@ -169,12 +169,4 @@ TEST_F(CacheFixture, HullFileGoesBesideTheFileReadNotUnderTheLowerCaseKey)
     EXPECT_NE(model->hullShape, nullptr);
 }
 
-TEST_F(CacheFixture, InstallingTheLoaderFillsTheDocumentHook)
-{
-    DocumentModelLoader() = nullptr;
-    InstallModelLoader();
-    EXPECT_EQ(DocumentModelLoader(), &LoadModel);
-    DocumentModelLoader() = nullptr;
-}
-
 } // namespace

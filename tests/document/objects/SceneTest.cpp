@@ -296,15 +296,7 @@ class FactoryTest : public DocumentFixture, public testing::WithParamInterface<F
     void SetUp() override
     {
         DocumentFixture::SetUp();
-        SceneItemLoader() = loadItem;
-        SceneDocumentName() = nameOf;
         tablesAsked.clear();
-    }
-    void TearDown() override
-    {
-        SceneItemLoader() = nullptr;
-        SceneDocumentName() = nullptr;
-        DocumentFixture::TearDown();
     }
 };
 
@@ -313,6 +305,8 @@ TEST_P(FactoryTest, ChoosesTheTableAndTheClass)
     const FactoryCase& c = GetParam();
     sceneName = c.subProject;
     ObjectScene scene;
+    scene.loadItem = loadItem;
+    scene.documentName = nameOf;
     std::unique_ptr<Object> o(scene.CreateObject(c.objid));
     EXPECT_EQ(tablesAsked, c.tables);
     if (!c.type) {

@@ -103,13 +103,12 @@ TEST_F(CandidateTest, OnlyTheNamedCandidateIsTriedAndAMissingModelIsDrawnAsItsBo
         TheCommonDb().ExecBound(L"INSERT INTO objects VALUES (NULL,?,?,?)", {std::to_wstring(twin), name, value});
     static std::vector<std::wstring> asked;
     asked.clear();
-    DocumentModelLoader() = [](const std::wstring& file, const Vec3&) -> Model* {
+    sub.services.modelLoader = [](const std::wstring& file, const Vec3&) -> Model* {
         asked.push_back(file);
         return nullptr;
     };
     const size_t cached = ModelCache().size();
     SolarObject* item = sub.AddSolarObject(QueryByGroup(L"PYRX_BOILER"), L"Second");
-    DocumentModelLoader() = nullptr;
     EXPECT_EQ(asked, (std::vector<std::wstring>{L"Maker\\missing.dae"}));
     ASSERT_NE(item, nullptr);
     ASSERT_EQ(sub.items.size(), 1u);
@@ -179,10 +178,9 @@ TEST_P(ModelNodeCountTest, TooFewNodesRefuseTheItemAndExtraNodesAreUnused)
         model.AddNode(frame);
     }
     shared() = &model;
-    DocumentModelLoader() = [](const std::wstring&, const Vec3&) -> Model* { return shared(); };
     SolarDoc doc(nullptr, L"pyr-x", L"3d", L"Home", L"G");
+    doc.services.modelLoader = [](const std::wstring&, const Vec3&) -> Model* { return shared(); };
     SolarObject* item = doc.AddSolarObject(QueryByName(L"Module"), L"");
-    DocumentModelLoader() = nullptr;
     shared() = nullptr;
     ASSERT_EQ(item != nullptr, GetParam().placed);
     if (!item) {
@@ -224,9 +222,8 @@ TEST_P(MissingModelBoxTest, BoxComesFromTheItemsSizes)
     AddItem(vars);
     FinishCatalogue();
     SolarDoc doc(nullptr, L"pyr-x", L"3d", L"Home", L"G");
-    DocumentModelLoader() = [](const std::wstring&, const Vec3&) -> Model* { return nullptr; };
+    doc.services.modelLoader = [](const std::wstring&, const Vec3&) -> Model* { return nullptr; };
     SolarObject* item = doc.AddSolarObject(QueryByName(L"Piece"), L"");
-    DocumentModelLoader() = nullptr;
     ASSERT_NE(item, nullptr);
     ASSERT_NE(item->object->model, nullptr);
     const Model& box = *item->object->model;
@@ -258,14 +255,13 @@ TEST_F(CandidateTest, UnattendedRunKeepsAnItemWhoseModelCannotBeLoaded)
     // item without model rather than dropping it from the calculation.
     static int calls = 0;
     calls = 0;
-    DocumentModelLoader() = [](const std::wstring&, const Vec3&) -> Model* {
+    sub.services.modelLoader = [](const std::wstring&, const Vec3&) -> Model* {
         ++calls;
         return nullptr;
     };
     BatchMode = true;
     SolarObject* item = sub.AddSolarObject(QueryByGroup(L"PYRX_BOILER"), L"");
     BatchMode = false;
-    DocumentModelLoader() = nullptr;
     ASSERT_NE(item, nullptr);
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(item->object->model, nullptr);

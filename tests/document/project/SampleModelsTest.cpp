@@ -35,12 +35,10 @@ class SampleModels : public ShippedCatalogueTest
         m_savedQhull = QhullProgram();
         QhullProgram() = (work() / "no-hull-program").string();
         ModelCache().clear();
-        InstallModelLoader();
         BatchMode = false;
     }
     void TearDown() override
     {
-        DocumentModelLoader() = nullptr;
         ModelCache().clear();
         QhullProgram() = m_savedQhull;
         ShippedCatalogueTest::TearDown();
@@ -53,13 +51,15 @@ class SampleModels : public ShippedCatalogueTest
     }
 
     std::string m_savedQhull;
+    // The documents read their items' models as the program's do.
+    const DocumentServices withModels{.modelLoader = &LoadModel};
 };
 
 TEST_F(SampleModels, JoinedPiecesStandAtDistinctPlacesUpTheChimney)
 {
     const fs::path copy = work() / "FlueSystemFull.tovra";
     fs::copy_file(sample("FlueSystemFull.tovra"), copy);
-    TovraDoc doc;
+    TovraDoc doc(withModels);
     ASSERT_TRUE(doc.OnOpenDocument(copy.wstring())) << WideToUtf8(LoadErrorText());
     ASSERT_FALSE(doc.subProjects.empty());
     SolarDoc& sub = *doc.subProjects[0];
@@ -135,7 +135,7 @@ TEST_P(EverySampleModels, OpensForDesignWithEveryItemAndItsOwnModel)
     size_t placed = 0;
     for (size_t at = text.find("<solarobject "); at != std::string::npos; at = text.find("<solarobject ", at + 1))
         ++placed;
-    TovraDoc doc;
+    TovraDoc doc(withModels);
     ASSERT_TRUE(doc.OnOpenDocument(copy.wstring())) << WideToUtf8(LoadErrorText());
     EXPECT_TRUE(LoadErrorText().empty()) << WideToUtf8(LoadErrorText());
     size_t items = 0;
@@ -187,7 +187,7 @@ TEST_P(PipeBesideTheChimney, ThePipeEndsOnTheInletAndStaysOutsideTheChimney)
 {
     const fs::path copy = work() / GetParam();
     fs::copy_file(sample(GetParam()), copy);
-    TovraDoc doc;
+    TovraDoc doc(withModels);
     ASSERT_TRUE(doc.OnOpenDocument(copy.wstring())) << WideToUtf8(LoadErrorText());
     ASSERT_FALSE(doc.subProjects.empty());
     SolarDoc& sub = *doc.subProjects[0];
@@ -274,7 +274,7 @@ TEST_F(SampleModels, TheSolarSamplesCollectorStandsOutsideItsTank)
 {
     const fs::path copy = work() / "SolarPlantFull.tovra";
     fs::copy_file(sample("SolarPlantFull.tovra"), copy);
-    TovraDoc doc;
+    TovraDoc doc(withModels);
     ASSERT_TRUE(doc.OnOpenDocument(copy.wstring())) << WideToUtf8(LoadErrorText());
     SolarDoc& sub = *doc.subProjects[0];
     sub.scene.UpdateAll();

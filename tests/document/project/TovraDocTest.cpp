@@ -123,6 +123,63 @@ TEST_F(ShippedCatalogueTest, FlueSampleIsBoilerPipeChimneyTerminalJoinedInThatOr
     EXPECT_EQ(doc.info.cliente.ragioneSociale, L"Condominio Le Betulle");
 }
 
+// --- the services a document is given ----------------------------------------------------------
+
+std::vector<std::wstring>& askedModels()
+{
+    static std::vector<std::wstring> asked;
+    return asked;
+}
+
+// A loader that notes each file it is asked for and has none of them.
+Model* notingLoader(const std::wstring& file, const Vec3&)
+{
+    askedModels().push_back(file);
+    return nullptr;
+}
+
+struct ServicesCase {
+    const char* name;
+    DocumentServices services;
+    bool modelsAsked;
+};
+
+const ServicesCase kServices[] = {
+    {"ItemsTakeTheirModelsFromTheLoaderTheDocumentWasGiven", DocumentServices{.modelLoader = &notingLoader}, true},
+    {"WithoutALoaderTheItemsAreReadWithoutModels", DocumentServices{}, false},
+};
+
+class DocumentServicesTest : public ShippedCatalogueTest, public ::testing::WithParamInterface<ServicesCase>
+{
+};
+
+TEST_P(DocumentServicesTest, ReachEverySubProjectOfTheDocument)
+{
+    askedModels().clear();
+    // As an unattended run reads it: an item whose model is not there is kept without one.
+    const bool batch = BatchMode;
+    BatchMode = true;
+    TovraDoc doc(GetParam().services);
+    const bool read = doc.OnOpenDocument(sample("FlueSystem.tovra").wstring());
+    BatchMode = batch;
+    ASSERT_TRUE(read) << WideToUtf8(doc.lastError);
+    SolarDoc* sub = doc.subProjects[0].get();
+    // Read all the same: boiler, pipe, chimney and terminal.
+    ASSERT_EQ(sub->items.size(), 4u);
+    // Each item drawn from a model file asks the loader once (a flexible pipe makes its own).
+    size_t fromFiles = 0;
+    for (SolarObject* item : sub->items)
+        fromFiles += item->object && item->object->geometryKind == kGeometryModel;
+    ASSERT_GT(fromFiles, 0u);
+    EXPECT_EQ(askedModels().size(), GetParam().modelsAsked ? fromFiles : 0u);
+    // A sub-project made later takes the document's services too.
+    ASSERT_TRUE(doc.CreateSubProject(99, L"pyr-x", L"2d", L"#1524", L"F"));
+    EXPECT_EQ(doc.subProjects.back()->services.modelLoader, GetParam().services.modelLoader);
+}
+
+INSTANTIATE_TEST_SUITE_P(Given, DocumentServicesTest, ::testing::ValuesIn(kServices),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // --- bad and hostile files -------------------------------------------------------------------
 
 struct BadFileCase {

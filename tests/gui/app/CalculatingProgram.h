@@ -33,8 +33,9 @@ class CalculatingProgram : public guitest::OwnProgramFolder
         // the kind of sub-project it belongs to, and a set of a discipline not registered to every kind.
         RegisterCalcDrivers();
         RegisterSolarDriver();
-        InstallDrawing2D();
-        InstallFlueAssembly();
+        documentServices.export2DMetafile = &PrintDrawing2D;
+        documentServices.flueAssembly = &GenerateFlueAssembly;
+        documentServices.flueDesignElements = &PlaceFlueDesignElements;
     }
 };
 

@@ -22,7 +22,6 @@
 #include "view3d/placement/PlacementPanel.h"
 #include "view3d/tree/CatalogTreePanel.h"
 
-#include <gtk/gtk.h>
 #include <wx/button.h>
 #include <wx/listctrl.h>
 #include <wx/notebook.h>
@@ -102,24 +101,6 @@ class CataloguePlacement : public ShippedProgram
     }
 };
 
-// The caption GTK draws on a button: its own, or, for a stock item, the stock item's caption in the
-// desktop's language.
-std::string DrawnCaption(wxWindow* button)
-{
-    if (!button || !GTK_IS_BUTTON(button->GetHandle()))
-        return std::string();
-    GtkButton* widget = GTK_BUTTON(button->GetHandle());
-    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
-    const gchar* label = gtk_button_get_label(widget);
-    std::string caption = label ? label : "";
-    GtkStockItem item;
-    if (gtk_button_get_use_stock(widget) && gtk_stock_lookup(caption.c_str(), &item))
-        caption = item.label;
-    G_GNUC_END_IGNORE_DEPRECATIONS
-    caption.erase(std::remove(caption.begin(), caption.end(), '_'), caption.end());
-    return caption;
-}
-
 // The flue of a new project dragged together from the tree: the top chimney module's leaf (whose
 // caption runs past the panel's edge) dropped on the connecting pipe's end and joined by its side
 // inlet, the point a flue designer picks in the list. The catalogue's models give the figures: the
@@ -137,8 +118,8 @@ TEST_F(CataloguePlacement, TheTopChimneyModuleFromTheTreeStandsUprightOnThePipes
     // the desktop's language.
     PlacementPanel* list = FindFirst<PlacementPanel>(Frame());
     ASSERT_NE(list, nullptr);
-    EXPECT_EQ(DrawnCaption(FindById(list, wxID_OK)), "OK");
-    EXPECT_EQ(DrawnCaption(FindById(list, wxID_CANCEL)), "Annulla");
+    EXPECT_EQ(guitest::DrawnCaption(FindById(list, wxID_OK)), "OK");
+    EXPECT_EQ(guitest::DrawnCaption(FindById(list, wxID_CANCEL)), "Annulla");
     SolarObject* pipe = Place({"Canali da fumo", "Canali da fumo"}, *sub, freePoint(boiler, 1), "the connecting pipe");
     ASSERT_NE(pipe, nullptr);
     Connection* pipeEnd = freePoint(pipe, 2);

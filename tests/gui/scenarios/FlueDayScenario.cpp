@@ -328,10 +328,10 @@ class FlueDay : public ShippedProgram
         if (outletByHand)
             ExpectOutletFiguresByHand(summary);
 
-        const GridCell* fumi = summary.FindCell(L"idRELAZ_Fumi");
-        ASSERT_NE(fumi, nullptr) << "no Fumi report button";
+        const GridCell* flueReport = summary.FindCell(L"idRELAZ_Fumi");
+        ASSERT_NE(flueReport, nullptr) << "no Fumi report button";
         const size_t before = opened.size();
-        ASSERT_TRUE(ClickGridCell(dialog.Summary(), fumi->top, fumi->left));
+        ASSERT_TRUE(ClickGridCell(dialog.Summary(), flueReport->top, flueReport->left));
         ASSERT_TRUE(Pump([&] { return opened.size() > before; }, 60000)) << "no report was written and opened";
         Step("the Fumi report written");
         lastReport = rtfText(ReadFileText(opened.back()));

@@ -127,24 +127,25 @@ void ShippedProgram::SetUp()
 
 int ShippedProgram::runStart(const std::vector<std::wstring>& args)
 {
-    // Once per process, as main.cpp does: the parts of every run and the window layer, whose
-    // interactive start here makes the main window (with the start dialog) in the test's running
-    // toolkit and returns instead of running an event loop of its own.
-    static const bool installed = [] {
-        InstallProgramParts(L"");
-        InstallWindowLayer([](bool& shown, const std::vector<std::wstring>& documents) {
-            return StartMainWindow(true, shown, documents) ? 0 : 1;
-        });
-        return true;
+    // Once per process, as main.cpp does: the program's services, the start of every run and the
+    // window layer, whose interactive start here makes the main window (with the start dialog) in
+    // the test's running toolkit and returns instead of running an event loop of its own.
+    static ProgramServices services = AssembleProgram(L"");
+    static const ProgramStart start = [] {
+        ProgramStart made = UnattendedStart(services);
+        InstallWindowLayer(services, made,
+                           [](const FrameServices& frame, bool& shown, const std::vector<std::wstring>& files) {
+                               return StartMainWindow(frame, true, shown, files) ? 0 : 1;
+                           });
+        return made;
     }();
-    (void)installed;
     startMessages().messages.clear();
     SetUi(&startMessages());
     CTovraApp& app = TheApp();
     app.programFolder = m_folder.wstring() + L"/";
     app.mainWindowShown = false;
     m_started = true;
-    const int status = app.InitInstance(args);
+    const int status = app.InitInstance(args, start);
     for (const HeadlessUi::Message& m : startMessages().messages)
         ADD_FAILURE() << "while starting the program said: " << WideToUtf8(m.caption) << ": " << WideToUtf8(m.text);
     return status;

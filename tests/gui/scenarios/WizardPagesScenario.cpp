@@ -30,7 +30,6 @@
 #include "view3d/edit/DesignViewEditor.h"
 #include "view3d/tree/CatalogTreePanel.h"
 
-#include <gtk/gtk.h>
 #include <wx/button.h>
 #include <wx/dcclient.h>
 #include <wx/stattext.h>
@@ -99,29 +98,6 @@ std::wstring Shown(GridFormWindow* form, const std::wstring& id)
     const GridCell* cell = form->Form().FindCell(id);
     return cell ? form->Form().Table().Text(cell->top, cell->left) : std::wstring(L"(no cell)");
 }
-
-namespace
-{
-
-// The caption GTK draws on a button: its own, or, for a stock item, the stock item's caption in the
-// desktop's language.
-std::string shownCaption(wxWindow* button)
-{
-    if (!button || !GTK_IS_BUTTON(button->GetHandle()))
-        return std::string();
-    GtkButton* widget = GTK_BUTTON(button->GetHandle());
-    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
-    const gchar* label = gtk_button_get_label(widget);
-    std::string caption = label ? label : "";
-    GtkStockItem item;
-    if (gtk_button_get_use_stock(widget) && gtk_stock_lookup(caption.c_str(), &item))
-        caption = item.label;
-    G_GNUC_END_IGNORE_DEPRECATIONS
-    caption.erase(std::remove(caption.begin(), caption.end(), '_'), caption.end());
-    return caption;
-}
-
-} // namespace
 
 // The fluid page of the solar sample (propylene glycol 30 %, freezing at -13 C). A fraction of 50 %
 // typed brings the mixture at 50 %: its freezing point on the item's curve, 239.65 K (-33.5 C), its
@@ -568,8 +544,8 @@ TEST_F(WizardPagesDay, TheProvinceListLeavesTheProjectWizardsButtonsAndThePlaceI
         }
         EXPECT_EQ(form->Form().GetValue(L"provEdificio"), L"TO");
         // The Italian program's wizard buttons read Italian whatever the desktop's language.
-        EXPECT_EQ(shownCaption(FindById(&wizard, wxID_CANCEL)), "Annulla");
-        EXPECT_EQ(shownCaption(FindById(&wizard, wxID_BACKWARD)), "< Indietro");
+        EXPECT_EQ(guitest::DrawnCaption(FindById(&wizard, wxID_CANCEL)), "Annulla");
+        EXPECT_EQ(guitest::DrawnCaption(FindById(&wizard, wxID_BACKWARD)), "< Indietro");
         ASSERT_TRUE(Click(FindById(&wizard, wxID_FORWARD)));
     });
     ASSERT_TRUE(ClickListItem(panel->List(), "Dati generali"));

@@ -298,15 +298,7 @@ Model* TestLoader(const std::wstring& file, const Vec3&)
     return file == L"good.dae" ? &good : nullptr;
 }
 
-class ModelCheckTest : public projtest::SmallCatalogueTest
-{
-  protected:
-    void TearDown() override
-    {
-        DocumentModelLoader() = nullptr;
-        SmallCatalogueTest::TearDown();
-    }
-};
+using ModelCheckTest = projtest::SmallCatalogueTest;
 
 TEST_F(ModelCheckTest, EveryElementWithAModelIsMadeOnceAndFailuresAreCounted)
 {
@@ -318,8 +310,8 @@ TEST_F(ModelCheckTest, EveryElementWithAModelIsMadeOnceAndFailuresAreCounted)
     AddItem({{L"NAME", L"No drawing"}, {L"OBJ_TYPE", L"STANDARD"}, {L"SOLAR_M3D", L"only3d.dae"}}, L"elements");
     FinishCatalogue();
     AskedModels().clear();
-    DocumentModelLoader() = &TestLoader;
     SolarDoc sub(nullptr, L"pyr-x", L"2d", L"#1524", L"G");
+    sub.services.modelLoader = &TestLoader;
     int shown = 0;
     ModelCheckHooks hooks;
     hooks.show = [&shown](SolarDoc&, SolarObject* item) { shown += item != nullptr; };

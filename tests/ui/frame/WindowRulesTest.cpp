@@ -2,9 +2,12 @@
 
 #include "ui/frame/model/WindowRules.h"
 #include "TestSupport.h"
+#include "calc/drivers/Discipline.h"
+#include "calc/drivers/DriverFrame.h"
 #include "core/Globals.h"
 #include "core/Vars.h"
 #include "document/project/TovraDoc.h"
+#include "solar/SolarDriver.h"
 #include "ui/frame/model/DocModels.h"
 
 #include <gtest/gtest.h>
@@ -50,12 +53,67 @@ TEST_F(LanguageTexts, CaptionsThatAreNumbersBecomeTheirTexts)
     EXPECT_FALSE(TranslatedMenuText(L"3", out)); // no text: the caption stays rather than an empty item
 }
 
-TEST(WindowRules, TitleHasOneWordPerModule)
+// The title's words come from the disciplines' records, registered as the program registers them.
+class WindowTitle : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        saved = Disciplines();
+        Disciplines().clear();
+        RegisterSolarDriver();
+        RegisterCalcDrivers();
+    }
+    void TearDown() override { Disciplines() = saved; }
+    std::vector<Discipline> saved;
+};
+
+TEST_F(WindowTitle, TitleHasOneWordPerModule)
 {
     EXPECT_EQ(ComposeTitle(nullptr, L""), L"TOVRA Solar Pyrx Zindo Veltar Sim ");
     const std::vector<std::wstring> types = {L"solar", L"solar", L"unknown", L"pyr-x"};
     EXPECT_EQ(ComposeTitle(&types, L""), L"TOVRA Solar Solar Pyrx ");
     EXPECT_EQ(ComposeTitle(&types, L"Rossi"), L"TOVRA Solar Solar Pyrx  Rossi");
+}
+
+// Each sub-project type of a document adds its module's word; a type no record knows adds none.
+TEST_F(WindowTitle, EachTypeAddsItsModulesWord)
+{
+    struct Row {
+        const char* name;
+        const wchar_t* type;
+        const wchar_t* title;
+    };
+    const Row rows[] = {
+        {"FlueSystem", L"pyr-x", L"TOVRA Pyrx "},
+        {"Chimney", L"zin-do", L"TOVRA Zindo "},
+        {"BoilerCascade", L"tar-q", L"TOVRA Tarq "},
+        {"SolarPlant", L"solar", L"TOVRA Solar "},
+        {"SolarPreSizing", L"solar-v", L"TOVRA Solar-V "},
+        {"AirDuct", L"veltar", L"TOVRA Veltar "},
+        {"EquationPlant", L"equation", L"TOVRA Sim "},
+        {"Simulation", L"sim", L"TOVRA Sim "},
+        {"PlantOfASimulation", L"plant", L"TOVRA Sim "},
+        {"MisspeltType", L"pyrx", L"TOVRA "},
+        {"TypeInCapitals", L"SOLAR", L"TOVRA "},
+    };
+    for (const Row& row : rows) {
+        const std::vector<std::wstring> types = {row.type};
+        EXPECT_EQ(ComposeTitle(&types, L""), row.title) << row.name;
+    }
+}
+
+// A discipline the windows do not calculate (the boiler cascades) is not among the modules the
+// title names without a document; one they calculate is, after those registered before it.
+TEST_F(WindowTitle, WithoutADocumentItNamesTheDisciplinesTheWindowsCalculate)
+{
+    Discipline added;
+    added.title = L"added calculation";
+    added.types = {{.key = L"added", .titleWord = L"Added"}};
+    RegisterDiscipline(added);
+    EXPECT_EQ(ComposeTitle(nullptr, L""), L"TOVRA Solar Pyrx Zindo Veltar Sim Added ");
+    Disciplines().back().calculatesInWindows = false;
+    EXPECT_EQ(ComposeTitle(nullptr, L""), L"TOVRA Solar Pyrx Zindo Veltar Sim ");
 }
 
 // A width dragged by the user is the width of the next panels of its kind, within the setting's

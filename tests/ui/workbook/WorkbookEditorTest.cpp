@@ -4,6 +4,7 @@
 #include "ui/workbook/model/WorkbookEditor.h"
 
 #include "catalogue/Units.h"
+#include "LanguageTexts.h"
 #include "core/UiServices.h"
 #include "ui/workbook/WorkbookTestSupport.h"
 
@@ -42,6 +43,8 @@ std::string workbook(const Texts& header, const std::vector<Texts>& rows, const 
 class WorkbookEditorTest : public ::testing::Test
 {
   protected:
+    // The editor's messages as a user of the program's first language reads them.
+    testsupport::ShippedLanguageTexts texts;
     void SetUp() override
     {
         for (const wchar_t* name : {L"kW", L"m3/h", L"Pa"}) {

@@ -8,6 +8,8 @@
 #include <cmath>
 #include <functional>
 #include <set>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -246,6 +248,53 @@ TEST(ItemMenuIds, EveryCommandOfEveryMenuHasItsOwnWindowIdInTheToolkitsRange)
     EXPECT_EQ(ItemMenuCommand(kFirstItemMenuWindowId + 16), 0);
 }
 
+// Each popup's entries as the menu resource lists them: command id and text id in order, a
+// separator as (0, 0), the turn sub-menu opened by (-1, its caption's text) and closed by (-2, 0).
+struct MenuCase {
+    const char* name;
+    int popup;
+    std::vector<std::pair<int, int>> entries;
+};
+
+class ItemMenuTest : public ::testing::TestWithParam<MenuCase>
+{
+};
+
+TEST_P(ItemMenuTest, ListsTheResourcesEntriesInOrder)
+{
+    std::vector<std::pair<int, int>> entries;
+    for (const MenuEntry& e : ContextMenuEntries(GetParam().popup))
+        entries.emplace_back(e.id, e.textId);
+    EXPECT_EQ(entries, GetParam().entries);
+}
+
+const MenuCase kMenus[] = {
+    {"ThreeDimensionalItem", 0, {{-1, 1640},    {32843, 1641}, {32842, 1642}, {32911, 1643}, {-2, 0},
+                                 {32989, 1644}, {33040, 79},   {33065, 878},  {33066, 879},  {0, 0},
+                                 {33041, 1645}, {32841, 1646}, {32847, 1647}, {0, 0},        {32991, 1648},
+                                 {32992, 1649}, {0, 0},        {32962, 1651}, {32845, 1652}, {32838, 1653}}},
+    {"TwoDimensionalItemTurnsByHalfOnlyAndHasNoPipePoints",
+     3,
+     {{32842, 1642},
+      {32989, 1644},
+      {33040, 79},
+      {33065, 878},
+      {33066, 879},
+      {0, 0},
+      {33041, 1645},
+      {32841, 1646},
+      {32847, 1647},
+      {0, 0},
+      {32962, 1651},
+      {32845, 1652},
+      {32838, 1653}}},
+    {"Connection", 2, {{33016, 1656}}},
+    {"DimensionLineMenuIsNotOpenedHere", 1, {}},
+    {"NoMenu", -1, {}},
+};
+INSTANTIATE_TEST_SUITE_P(Popups, ItemMenuTest, ::testing::ValuesIn(kMenus),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // Counts the title updates the document asks of its window.
 class TitleWindows : public DocumentWindows
 {
@@ -330,8 +379,7 @@ const ChangeCase kChanges[] = {
          view.OnMouseEvent(edit_event::Move, p);
          return std::fabs(FramePosition(t.pipe->object->world).x - before - 0.3) < 1e-6;
      }},
-    {"DeleteJoint",
-     [](DesignChangeTest& t) { return DeleteConnectionJoint(*t.sub, &t.pipe->object->connections[0]); }},
+    {"DeleteJoint", [](DesignChangeTest& t) { return DeleteConnectionJoint(*t.sub, &t.pipe->object->connections[0]); }},
     {"Paste",
      [](DesignChangeTest& t) {
          SolarObject* other = t.addItem(L"Pipe");

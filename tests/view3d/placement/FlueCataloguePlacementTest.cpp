@@ -37,7 +37,6 @@ class FlueCatalogueTree : public projtest::ShippedCatalogueTest
         m_savedQhull = QhullProgram();
         QhullProgram() = (work() / "no-hull-program").string();
         ModelCache().clear();
-        InstallModelLoader();
         BatchMode = false;
         ASSERT_TRUE(TheCommonDb().LoadLanguage(L"ita"));
         const fs::path model = fs::path(TOVRA_SOURCE_DIR) / "Data" / "DocModels" / "Camini" / "Impianto fumario.tovra";
@@ -54,7 +53,6 @@ class FlueCatalogueTree : public projtest::ShippedCatalogueTest
         drag.reset();
         machine.reset();
         list.reset();
-        DocumentModelLoader() = nullptr;
         ModelCache().clear();
         QhullProgram() = m_savedQhull;
         projtest::ShippedCatalogueTest::TearDown();
@@ -105,7 +103,9 @@ class FlueCatalogueTree : public projtest::ShippedCatalogueTest
         return c.joint ? nullptr : &c;
     }
 
-    TovraDoc doc;
+    // The documents read their items' models as the program's do.
+    const DocumentServices withModels{.modelLoader = &LoadModel};
+    TovraDoc doc{withModels};
     SolarDoc* sub = nullptr;
     edittest::FakePicker picker;
     edittest::FakeCamera camera;
@@ -248,7 +248,7 @@ TEST_F(FlueCatalogueTree, AChimneyJoinedByItsInletStandsUprightAndThePipeBendsIn
     // Saved and opened again, the flue keeps its shape.
     const fs::path saved = work() / "new-flue.tovra";
     ASSERT_TRUE(doc.OnSaveDocument(saved.wstring()));
-    TovraDoc again;
+    TovraDoc again(withModels);
     ASSERT_TRUE(again.OnOpenDocument(saved.wstring()));
     again.subProjects[0]->UpdateScene();
     SCOPED_TRACE("opened again");

@@ -182,9 +182,7 @@ TEST_F(PlacementTest, ItemWithoutItsModelFileIsPlacedAsItsBox)
         TheCommonDb().ExecBound(L"INSERT INTO objects VALUES (NULL,?,?,?)", {boilerId, name, value});
     // The program's own loader: the file is looked for under the manufacturers' folder and is not
     // there. Its failure is logged rather than shown.
-    const ModelLoaderFn loaderBefore = DocumentModelLoader();
     const bool batchBefore = BatchMode;
-    DocumentModelLoader() = &LoadModel;
     BatchMode = false;
     ++QuietModelLoad();
     ConfigVars().Set(L"gridSnap", L"0.25");
@@ -197,6 +195,7 @@ TEST_F(PlacementTest, ItemWithoutItsModelFileIsPlacedAsItsBox)
         SCOPED_TRACE(c.what);
         const std::string logBefore = testsupport::TempAppFolder::read(app.path() / "test.log");
         sub = std::make_unique<SolarDoc>(nullptr, L"pyr-x", L"3d", L"Home", L"G");
+        sub->services.modelLoader = &LoadModel;
         list = std::make_unique<PlacementList>(*sub);
         machine = std::make_unique<DesignInteraction>(*sub, picker, camera);
         drag = std::make_unique<CatalogDrag>(*sub, *machine, *list);
@@ -237,7 +236,6 @@ TEST_F(PlacementTest, ItemWithoutItsModelFileIsPlacedAsItsBox)
     }
     --QuietModelLoad();
     BatchMode = batchBefore;
-    DocumentModelLoader() = loaderBefore;
 }
 
 // A model file that breaks the format (its unit is no number) is refused with one log line saying
@@ -264,9 +262,8 @@ TEST_F(PlacementTest, ItemWhoseModelFileIsRefusedIsPlacedAsItsBox)
                "url=\"#line-N_1_\"/></node></visual_scene></library_visual_scenes><scene>"
                "<instance_visual_scene url=\"#s\"/></scene></COLLADA>";
     }
-    const ModelLoaderFn loaderBefore = DocumentModelLoader();
     const bool batchBefore = BatchMode;
-    DocumentModelLoader() = &LoadModel;
+    sub->services.modelLoader = &LoadModel;
     BatchMode = false;
     ++QuietModelLoad();
     LanguageStrings().resize(std::max<size_t>(LanguageStrings().size(), 846));
@@ -289,7 +286,6 @@ TEST_F(PlacementTest, ItemWhoseModelFileIsRefusedIsPlacedAsItsBox)
     EXPECT_EQ(count("meter \"abc\" is not a positive number"), 1u) << log;
     --QuietModelLoad();
     BatchMode = batchBefore;
-    DocumentModelLoader() = loaderBefore;
 }
 
 TEST_F(PlacementTest, AccessoryHangsOnACopyOfTheTargetAndCancelTakesBothCopies)

@@ -2,18 +2,16 @@
 
 #include "core/Strings.h"
 #include "core/UserFolders.h"
+#include "platform/Files.h"
 
 #include <algorithm>
-#include <sys/stat.h>
 
 namespace
 {
 
 bool isFolder(const std::wstring& path)
 {
-    struct stat st {
-    };
-    return ::stat(WideToUtf8(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    return platform::Stat(WideToUtf8(path)).isDirectory;
 }
 
 } // namespace

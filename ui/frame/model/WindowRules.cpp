@@ -1,10 +1,13 @@
 #include "ui/frame/model/WindowRules.h"
 
+#include "calc/drivers/Discipline.h"
 #include "catalogue/Language.h"
 #include "core/Globals.h"
+#include "core/ListText.h"
 #include "core/Log.h"
 #include "core/Settings.h"
 #include "core/Strings.h"
+#include "core/SubProjectTypes.h"
 #include "core/Vars.h"
 #include "document/project/TovraDoc.h"
 
@@ -13,7 +16,7 @@
 
 bool TranslatedWindowText(const std::wstring& text, std::wstring& out)
 {
-    const int id = ParseLeadingInt(text);
+    const int id = ReadLeadingInt(text);
     if (id == 0)
         return false;
     std::wstring translated = GetLanguageString(id);
@@ -25,7 +28,7 @@ bool TranslatedWindowText(const std::wstring& text, std::wstring& out)
 
 bool TranslatedMenuText(const std::wstring& text, std::wstring& out)
 {
-    const int id = ParseLeadingInt(text);
+    const int id = ReadLeadingInt(text);
     if (id == 0)
         return false;
     std::wstring translated = GetLanguageString(id);
@@ -39,36 +42,38 @@ bool TranslatedMenuText(const std::wstring& text, std::wstring& out)
     return true;
 }
 
+namespace
+{
+// The title's word of a sub-project type: its discipline's record's, the solar pre-sizing's (which
+// no discipline claims) "Solar-V"; none for an unknown type.
+std::wstring titleWordOfType(const std::wstring& type)
+{
+    if (type == subtype::kSolarV)
+        return L"Solar-V";
+    const SubProjectType* known = SubProjectTypeOf(type);
+    return known ? known->titleWord : std::wstring();
+}
+} // namespace
+
 std::wstring ComposeTitle(const std::vector<std::wstring>* types, const std::wstring& appTitle)
 {
-    auto word = [](int bit) -> const wchar_t* {
-        switch (bit) {
-        case MODULE_SIM:
-            return L"Sim";
-        case MODULE_VELTAR:
-            return L"Veltar";
-        case MODULE_SOLAR:
-            return L"Solar";
-        case MODULE_SOLAR_V:
-            return L"Solar-V";
-        case MODULE_PYRX:
-            return L"Pyrx";
-        case MODULE_TARQ:
-            return L"Tarq";
-        case MODULE_ZINDO:
-            return L"Zindo";
-        default:
-            return nullptr;
-        }
-    };
     std::wstring title = L"TOVRA ";
     if (!types) {
-        for (int bit : {MODULE_SOLAR, MODULE_PYRX, MODULE_ZINDO, MODULE_VELTAR, MODULE_SIM})
-            title += std::wstring(word(bit)) + L" ";
+        // The disciplines the windows calculate, each word once, in registration order.
+        std::vector<std::wstring> words;
+        for (const Discipline& discipline : Disciplines())
+            if (discipline.calculatesInWindows)
+                for (const SubProjectType& type : discipline.types)
+                    if (!type.titleWord.empty() && std::find(words.begin(), words.end(), type.titleWord) == words.end())
+                        words.push_back(type.titleWord);
+        for (const std::wstring& word : words)
+            title += word + L" ";
     } else {
-        for (const std::wstring& type : *types)
-            if (const wchar_t* w = word(GetModuleBit(type)))
-                title += std::wstring(w) + L" ";
+        for (const std::wstring& type : *types) {
+            const std::wstring word = titleWordOfType(type);
+            if (!word.empty())
+                title += word + L" ";
+        }
     }
     if (!appTitle.empty())
         title += L" " + appTitle;

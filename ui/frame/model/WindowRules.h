@@ -24,9 +24,10 @@ bool TranslatedWindowText(const std::wstring& text, std::wstring& out);
 bool TranslatedMenuText(const std::wstring& text, std::wstring& out);
 
 // --- title ---
-// "TOVRA " and one module word per module, each followed by a blank; without types the words of
-// all modules (solar, Pyrx, Zindo, Veltar, simulation); with the sub-project type keys of a
-// document one word per sub-project of a known module. appTitle, when not empty, follows after a
+// "TOVRA " and one word per module, each followed by a blank, the word of a type its discipline's
+// record's (titleWord): without types the words of the disciplines the windows calculate, each
+// once, in registration order ("Solar Pyrx Zindo Veltar Sim"); with the sub-project type keys of a
+// document one word per sub-project of a known type. appTitle, when not empty, follows after a
 // blank.
 std::wstring ComposeTitle(const std::vector<std::wstring>* subProjectTypes, const std::wstring& appTitle);
 

@@ -7,6 +7,7 @@
 #include "core/ListText.h"
 #include "core/Log.h"
 #include "core/Settings.h"
+#include "core/SubProjectTypes.h"
 #include "core/TextConv.h"
 #include "core/TextIds.h"
 #include "core/UiServices.h"
@@ -167,11 +168,11 @@ QuoteOutcome OpenQuote(SolarDoc& sub, const PanelHooks& hooks)
     // A simulation project quotes its plants first: each enabled plant is calculated and quoted,
     // its rows marked as the plant's.
     std::vector<uint32_t> ids;
-    if (sub.typeKey == L"sim" && bCheckProjectValue(sub, ids) && sub.owner) {
+    if (sub.typeKey == subtype::kSim && bCheckProjectValue(sub, ids) && sub.owner) {
         Ui().MessageBox(GetLanguageString(txt::PlantsEnabledForOffer), L"", MB_OK);
         std::vector<SolarDoc*> plants;
         for (const auto& other : sub.owner->subProjects)
-            if (other->typeKey == L"plant" &&
+            if (other->typeKey == subtype::kPlant &&
                 std::find(ids.begin(), ids.end(), static_cast<uint32_t>(other->subDocId)) != ids.end())
                 plants.push_back(other.get());
         for (SolarDoc* plant : plants) {

@@ -1,6 +1,8 @@
 #include "ui/workbook/model/WorkbookEditor.h"
 
 #include "catalogue/Units.h"
+#include "core/TextIds.h"
+#include "core/LanguageText.h"
 #include "core/ListText.h"
 #include "core/Strings.h"
 #include "core/UiServices.h"
@@ -12,11 +14,9 @@
 namespace
 {
 
-const wchar_t* const kCaptionWarning = L"ATTENZIONE!";
 const wchar_t* const kSelectRows = L"Selezionare almeno una riga!!";
 const wchar_t* const kInserted = L"Griglia modificata: inserite una o più righe.";
 const wchar_t* const kDeleted = L"Griglia modificata: cancellate una o più righe.";
-const wchar_t* const kBadPointCount = L"Numero punti della curva errato!";
 
 std::vector<std::wstring> tokens(const std::wstring& text, wchar_t separator)
 {
@@ -165,9 +165,8 @@ bool AcceptPointCount(int typed, int current)
 {
     if (typed >= current)
         return true;
-    const std::wstring text =
-        L"Le ultime " + std::to_wstring(current - typed) + L" colonne andranno perdute! Sei sicuro?";
-    return Ui().MessageBox(text, kCaptionWarning, MB_YESNO | MB_ICONWARNING) == IDYES;
+    const std::wstring text = FormatLanguageString(txt::LastColumnsWillBe, {current - typed});
+    return Ui().MessageBox(text, GetLanguageString(txt::WARNING), MB_YESNO | MB_ICONWARNING) == IDYES;
 }
 
 bool WorkbookEditor::Open(const std::wstring& path, const std::wstring& sheetName, std::wstring* error)
@@ -359,26 +358,28 @@ bool WorkbookEditor::writeFile(bool sayDone)
     std::wstring error;
     if (!MakeWorkbookBackup(m_book.Path(), nullptr, &error) || !m_book.Save(&error)) {
         m_status = L"File non salvato: " + error;
-        Ui().MessageBox(L"Impossibile salvare.\r\n" + error, L"Errore", MB_OK | MB_ICONERROR);
+        Ui().MessageBox(GetLanguageString(txt::CannotSave) + L"\r\n" + error, GetLanguageString(txt::Error),
+                        MB_OK | MB_ICONERROR);
         return false;
     }
     ++m_saves;
     m_modified = false;
     m_status = L"File salvato.";
     if (sayDone)
-        Ui().MessageBox(L"Salvato!", L"OK", MB_OK | MB_ICONINFORMATION);
+        Ui().MessageBox(GetLanguageString(txt::Saved), GetLanguageString(txt::OK), MB_OK | MB_ICONINFORMATION);
     return true;
 }
 
 bool WorkbookEditor::namesSavable(bool pointToColumn)
 {
     Fill();
-    const wchar_t* problem = !m_emptyNameRows.empty() ? L"vuoto" : !m_duplicates.empty() ? L"duplicato" : nullptr;
-    if (!problem)
+    if (m_emptyNameRows.empty() && m_duplicates.empty())
         return true;
-    Ui().MessageBox(std::wstring(L"Uno o più nomi di oggetti è ") + problem + L"!\r\n Impossibile salvare." +
-                        (pointToColumn ? L"\r\n Controllare la prima colonna." : L""),
-                    kCaptionWarning, MB_OK | MB_ICONWARNING);
+    const int problem = !m_emptyNameRows.empty() ? txt::OneOrMoreObjectNamesAreEmpty
+                                                 : txt::OneOrMoreObjectNamesAreDuplicated;
+    Ui().MessageBox(GetLanguageString(problem) + L"\r\n " + GetLanguageString(txt::CannotSave) +
+                        (pointToColumn ? L"\r\n " + GetLanguageString(txt::CheckFirstColumn) : std::wstring()),
+                    GetLanguageString(txt::WARNING), MB_OK | MB_ICONWARNING);
     return false;
 }
 
@@ -391,7 +392,8 @@ bool WorkbookEditor::Ok()
 {
     if (!m_modified)
         return true;
-    const int answer = Ui().MessageBox(L"Vuoi salvare?", kCaptionWarning, MB_YESNOCANCEL | MB_ICONQUESTION);
+    const int answer = Ui().MessageBox(GetLanguageString(txt::DoYouWantTo), GetLanguageString(txt::WARNING),
+                                       MB_YESNOCANCEL | MB_ICONQUESTION);
     if (answer == IDNO)
         return true;
     if (answer != IDYES)
@@ -408,7 +410,8 @@ bool WorkbookEditor::curveCell(int row, int column, bool editorInstalled, CurveC
     cell.n = ValuesPerPoint(cell.header);
     for (size_t size : groupSizes(cell.value))
         if (size % static_cast<size_t>(cell.n) != 0) {
-            Ui().MessageBox(kBadPointCount, L"Errore", MB_OK | MB_ICONERROR);
+            Ui().MessageBox(GetLanguageString(txt::WrongNumberOfCurve), GetLanguageString(txt::Error),
+                            MB_OK | MB_ICONERROR);
             return false;
         }
     return true;
@@ -450,8 +453,8 @@ bool WorkbookEditor::EditCurve(int row, int column)
         return false;
     std::wstring cell;
     if (request.result.empty() || !TransposeTableBlocks(request.result, cell, n) || cell.empty()) {
-        Ui().MessageBox(L"La tabella modificata non corrisponde ai valori per punto del campo: la cella resta com'era.",
-                        L"Errore", MB_OK | MB_ICONERROR);
+        Ui().MessageBox(GetLanguageString(txt::EditedTableDoesNot), GetLanguageString(txt::Error),
+                        MB_OK | MB_ICONERROR);
         return false;
     }
     SetText(row, column, cell);

@@ -86,46 +86,48 @@ int ContextMenuPopup(const SolarDoc& sub)
     return -1;
 }
 
+namespace
+{
+// The item menu of a 3-D or a 2-D sub-project: the same entries, save that the 2-D menu turns by
+// 180 degrees only (no sub-menu) and has no pipe points.
+std::vector<MenuEntry> itemMenuEntries(bool threeD)
+{
+    std::vector<MenuEntry> entries;
+    if (threeD)
+        entries = {{-1, txt::Rotate}, {Turn90, txt::Text90}, {Turn180, txt::Text180}, {Turn270, txt::Text270}, {-2, 0}};
+    else
+        entries = {{Turn180, txt::Text180}};
+    const MenuEntry editing[] = {{ZoomTo, txt::ZoomToItem},
+                                 {Delete, txt::Delete},
+                                 {Copy, txt::Copy},
+                                 {Paste, txt::Paste},
+                                 {0, 0},
+                                 {SetLength, txt::SetLength},
+                                 {Longest, txt::Longest},
+                                 {Shortest, txt::Shortest},
+                                 {0, 0}};
+    entries.insert(entries.end(), std::begin(editing), std::end(editing));
+    if (threeD) {
+        const MenuEntry points[] = {{AddPoints, txt::AddPoints}, {RemovePoints, txt::RemovePoints}, {0, 0}};
+        entries.insert(entries.end(), std::begin(points), std::end(points));
+    }
+    const MenuEntry last[] = {{ExportData, txt::ExportData},
+                              {item_cmd::ToggleHidden, txt::HideShow},
+                              {DeleteUnchecked, txt::DeleteWithoutCheck}};
+    entries.insert(entries.end(), std::begin(last), std::end(last));
+    return entries;
+}
+} // namespace
+
 std::vector<MenuEntry> ContextMenuEntries(int popup)
 {
     switch (popup) {
     case 0:
-        return {{-1, txt::Rotate},
-                {Turn90, txt::Text90},
-                {Turn180, txt::Text180},
-                {Turn270, txt::Text270},
-                {-2, 0},
-                {ZoomTo, txt::ZoomToItem},
-                {Delete, txt::Delete},
-                {Copy, txt::Copy},
-                {Paste, txt::Paste},
-                {0, 0},
-                {SetLength, txt::SetLength},
-                {Longest, txt::Longest},
-                {Shortest, txt::Shortest},
-                {0, 0},
-                {AddPoints, txt::AddPoints},
-                {RemovePoints, txt::RemovePoints},
-                {0, 0},
-                {ExportData, txt::ExportData},
-                {item_cmd::ToggleHidden, txt::HideShow},
-                {DeleteUnchecked, txt::DeleteWithoutCheck}};
+        return itemMenuEntries(true);
     case 2:
         return {{DeleteJoint, txt::DeleteJoint}};
     case 3:
-        return {{Turn180, txt::Text180},
-                {ZoomTo, txt::ZoomToItem},
-                {Delete, txt::Delete},
-                {Copy, txt::Copy},
-                {Paste, txt::Paste},
-                {0, 0},
-                {SetLength, txt::SetLength},
-                {Longest, txt::Longest},
-                {Shortest, txt::Shortest},
-                {0, 0},
-                {ExportData, txt::ExportData},
-                {item_cmd::ToggleHidden, txt::HideShow},
-                {DeleteUnchecked, txt::DeleteWithoutCheck}};
+        return itemMenuEntries(false);
     default:
         return {};
     }
@@ -134,9 +136,10 @@ std::vector<MenuEntry> ContextMenuEntries(int popup)
 namespace
 {
 // Every command of the menus, in a fixed order: a command's window id is its place here.
-constexpr int kMenuCommands[] = {Turn90,   Turn180,      Turn270,    ZoomTo,     Delete,       Copy,
-                                 Paste,    SetLength,    Longest,    Shortest,   AddPoints,    RemovePoints,
-                                 ExportData, item_cmd::ToggleHidden, DeleteUnchecked, DeleteJoint};
+constexpr int kMenuCommands[] = {
+    Turn90,          Turn180,    Turn270,  ZoomTo,    Delete,       Copy,       Paste,
+    SetLength,       Longest,    Shortest, AddPoints, RemovePoints, ExportData, item_cmd::ToggleHidden,
+    DeleteUnchecked, DeleteJoint};
 } // namespace
 
 int ItemMenuWindowId(int command)
@@ -242,8 +245,8 @@ bool MakeLengthPrompt(SolarObject* r, LengthPrompt& out)
     const double e = o->elongation;
     if (out.hmin <= 0 || out.hmin >= out.hmax || e <= 0)
         return false;
-    out.label = FormatLanguageString(txt::LengthFromToMm, {static_cast<int>(out.hmin * 1000),
-                               static_cast<int>(out.hmax * 1000)});
+    out.label = FormatLanguageString(txt::LengthFromToMm,
+                                     {static_cast<int>(out.hmin * 1000), static_cast<int>(out.hmax * 1000)});
     out.initial = WholeMm(out.hmin * e);
     return true;
 }

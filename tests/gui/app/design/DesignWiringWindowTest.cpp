@@ -96,8 +96,10 @@ class DesignWindows : public projtest::ShippedCatalogueTest
         ShippedCatalogueTest::TearDown();
     }
 
-    void start() { guitest::StartFrame(frame); }
+    void start() { guitest::StartFrame(frame, documentServices); }
     bool menuEnabled(int id) { return guitest::MenuEnabled(frame, id); }
+    // What the frame's documents call above the document (set before start()).
+    DocumentServices documentServices;
 
     // The frame started and a copy of the sample opened in it, the current document.
     void openSample(const char* name)
@@ -277,7 +279,8 @@ TEST_F(DesignWindows, TheDxfFolderToolOffersItsLastFolderAndEndsReady)
 // leaves the design empty.
 TEST_F(DesignWindows, AModelLoadAskingForTheAssemblyGeneratesTheDesign)
 {
-    InstallFlueAssembly();
+    documentServices.flueAssembly = &GenerateFlueAssembly;
+    documentServices.flueDesignElements = &PlaceFlueDesignElements;
     ASSERT_NO_FATAL_FAILURE(openSample("FlueAssembly.tovra"));
     const std::wstring model = AppFolder() + L"Data/SubPrjModels/pyr-x/2d.tovra";
     // The items carry their catalogue data, as after the calculation wizard.

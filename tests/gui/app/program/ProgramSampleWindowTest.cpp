@@ -80,7 +80,7 @@ class ProgramSample : public apptest::CalculatingProgram
         if (HasFatalFailure())
             return;
         ConfigVars().Set(L"fullscreenView", L"-1");
-        InstallModelLoader();
+        documentServices.modelLoader = &LoadModel;
         WireDesignWindows();
         WireDialogs();
     }

@@ -8,7 +8,11 @@
 
 TEST(WindowLayer, BindsEveryCommandTheMenuShows)
 {
-    InstallWindowLayer([](bool&, const std::vector<std::wstring>&) { return 0; });
+    ProgramServices services;
+    ProgramStart start;
+    InstallWindowLayer(services, start, [](const FrameServices&, bool&, const std::vector<std::wstring>&) { return 0; });
+    EXPECT_NE(services.documents.calcWizard, nullptr) << "the calculation wizard of a placed item";
+    EXPECT_TRUE(start.interactive) << "the windows' start";
     EXPECT_EQ(UnboundCommands(FrameCommandRegistry()), std::vector<int>{});
     for (const FrameCommand& command : FrameCommandTable())
         EXPECT_TRUE(command.run == CommandRun::None || IsCommandAvailable(command.id, FrameCommandRegistry()))

@@ -35,7 +35,6 @@ void ClearCalcUiHooks()
     OpenResultsHook() = nullptr;
     WizardCurveEditor() = nullptr;
     WorkbookCurveEditor() = nullptr;
-    CalcWizardHook() = nullptr;
 }
 
 TEST(CalcUiInstall, SetsEveryHookOfTheCalculationWindows)
@@ -45,7 +44,6 @@ TEST(CalcUiInstall, SetsEveryHookOfTheCalculationWindows)
     EXPECT_TRUE(OpenResultsHook());
     EXPECT_TRUE(WizardCurveEditor());
     EXPECT_TRUE(WorkbookCurveEditor());
-    EXPECT_NE(CalcWizardHook(), nullptr);
     ClearCalcUiHooks();
 }
 

@@ -7,6 +7,7 @@
 #include "gui/calcui/WizardCaptions.h"
 
 #include "gui/GuiDriver.h"
+#include "LanguageTexts.h"
 
 #include "document/objects/Object.h"
 #include "gridforms/wx/GridFormWindow.h"
@@ -121,7 +122,8 @@ TEST_F(WizardWindow, NextAndBackWalkTheFlueSamplesPagesInWizardOrder)
     EXPECT_TRUE(dialog->NextButton()->IsShown());
     EXPECT_TRUE(messages().empty()) << WideToUtf8(messages().front());
     EXPECT_EQ(endCode, 0);
-    // Context help: there is no diagram to show, and the page says so.
+    // Context help: there is no diagram to show, and the page says so in the program's language.
+    const testsupport::ShippedLanguageTexts texts;
     dialog->NextButton()->SetFocus();
     Key(WXK_F1);
     ASSERT_TRUE(Pump([&] { return !messages().empty(); }));

@@ -2,6 +2,7 @@
 // translated menus and toolbars, New and Open, the enable rules following the document, the
 // layout kept across a close, the start dialog, the open dialog's preview and the About box.
 
+#include "calc/drivers/DriverFrame.h"
 #include "catalogue/CommonDb.h"
 #include "catalogue/Language.h"
 #include "core/Globals.h"
@@ -10,9 +11,11 @@
 #include "core/UiServices.h"
 #include "document/project/SolarDoc.h"
 #include "document/project/TovraDoc.h"
+#include "solar/SolarDriver.h"
 #include "TestSupport.h"
 #include "gui/ExpectModal.h"
 #include "gui/FrameFixture.h"
+#include "gui/GuiDriver.h"
 #include "gui/GuiTestSupport.h"
 #include "ui/frame/AppImages.h"
 #include "ui/frame/Dialogs.h"
@@ -20,6 +23,7 @@
 #include "ui/frame/InteractiveStart.h"
 #include "ui/frame/MainFrame.h"
 #include "ui/frame/WindowHooks.h"
+#include "ui/frame/model/CommandRegistry.h"
 #include "ui/frame/model/FrameCommands.h"
 #include "ui/quote/model/ShellOpen.h"
 
@@ -40,6 +44,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 
 namespace fs = std::filesystem;
 
@@ -86,11 +91,16 @@ class HideToolbar : public wxExpectModalBase<wxDialog>
 };
 
 // A program folder of its own: the shipped pictures, models and the sample project; the texts and
-// the catalogue of the built program.
+// the catalogue of the built program. The disciplines are registered as the program registers them
+// (the title names them).
 class ProgramWindows : public guitest::OwnProgramFolder
 {
   protected:
-    ProgramWindows() : OwnProgramFolder("frame") {}
+    ProgramWindows() : OwnProgramFolder("frame")
+    {
+        RegisterSolarDriver();
+        RegisterCalcDrivers();
+    }
 
     void FillFolder() override
     {
@@ -227,6 +237,60 @@ TEST_F(ProgramWindows, NewMakesADocumentFromTheModelWithItsTabs)
     EXPECT_EQ(CurrentDoc(), nullptr);
     EXPECT_TRUE(frame->IsStartPageShown());
     EXPECT_FALSE(menuEnabled(57603));
+}
+
+// A command whose handler throws stops with one message in the program's language, picked from the
+// menu as a user does: the program, the frame and the open document with its unsaved changes go on,
+// and the next command runs. It ended the program before, losing the unsaved work.
+TEST_F(ProgramWindows, ACommandThatThrowsIsSaidOnceAndTheDocumentStaysOpen)
+{
+    ASSERT_NO_FATAL_FAILURE(start());
+    wxTEST_DIALOG(frame->RunCommand(57600), ChooseFirstModel());
+    TovraDoc* doc = CurrentDoc();
+    ASSERT_NE(doc, nullptr);
+    doc->SetModifiedFlag(true);
+    const int id = cmd::PersonsDialog.id;
+    const RegisteredCommand* bound = FrameCommandRegistry().Find(id);
+    const RegisteredCommand kept = bound ? *bound : RegisteredCommand{};
+    int runs = 0;
+    bool fails = true;
+    FrameCommandRegistry().Bind(id, [&] {
+        ++runs;
+        if (fails)
+            throw std::out_of_range("row 7 of a table of 3 rows");
+    });
+    std::vector<wxString> said;
+    const auto pick = [&](size_t messages) {
+        EXPECT_TRUE(guitest::PickMenuCommand(frame, MainFrame::WxId(id)));
+        guitest::Pump([&] { return said.size() >= messages && runs > 0; }, 5000);
+    };
+    wxTEST_DIALOG(pick(1), guitest::KeepMessage(&said));
+    EXPECT_EQ(runs, 1);
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_EQ(said[0], wxString::FromUTF8("Il comando si è fermato per un errore: row 7 of a table of 3 rows\n"
+                                          "Il programma e i documenti aperti restano com'erano a quel punto: "
+                                          "salvare il lavoro."));
+    guitest::TakeShot(frame, "frame-after-a-command-failed");
+    EXPECT_EQ(MainFrame::Instance(), frame);
+    EXPECT_EQ(CurrentDoc(), doc);
+    EXPECT_TRUE(doc->IsModified());
+    EXPECT_NE(testsupport::TempAppFolder::read(folder / "test.log")
+                  .find("the command " + std::to_string(id) + " stopped on an exception: row 7 of a table of 3 rows"),
+              std::string::npos);
+
+    // The same command again, now working: it runs and says nothing.
+    fails = false;
+    runs = 0;
+    pick(1);
+    guitest::PumpFor(100);
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(said.size(), 1u);
+
+    if (kept.run)
+        FrameCommandRegistry().Add(kept);
+    else
+        FrameCommandRegistry().Remove(id);
+    doc->SetModifiedFlag(false);
 }
 
 TEST_F(ProgramWindows, OpenLoadsTheSampleThroughTheFileDialog)
