@@ -280,69 +280,45 @@ void evaluateOutputTable(SolarDoc* sub, Vars& P)
     if (table.empty())
         return;
     const uint32_t start = platform::TickCount();
-    StringArray rows;
-    SplitList(table, L";", true, rows);
-    if (rows.size() > 1) {
-        int nameColumn = -1, exprColumn = -1;
-        StringArray names, formulas;
-        for (size_t r = 0; r < rows.size(); ++r) {
-            StringArray cells;
-            SplitList(L"(" + rows[r] + L")", L",", true, cells);
-            for (std::wstring& cell : cells)
-                cell = Trim(cell);
-            if (r == 0) {
-                for (size_t c = 0; c < cells.size(); ++c) {
-                    if (cells[c] == L"Name")
-                        nameColumn = static_cast<int>(c);
-                    if (cells[c] == L"Expr")
-                        exprColumn = static_cast<int>(c);
-                }
+    const auto formulas = formulaRows(table);
+    if (!formulas.empty()) {
+        FormulaParser parser;
+        CaseMap& map = sub->inputMaps.at(0);
+        SumVectorMap = [&map](const CaseMapVisitor& visit) {
+            map.ForEach([&visit](int key, Vars& vars) { visit(key, vars); });
+        };
+        const std::wstring where = L"SolarDoc::SIM[OUTPUT_TOVRA]";
+        for (int i = 0; i < P.Count(); ++i) {
+            if (P.values[i].empty() || P.names[i].find(L"_graph_lastVal") == std::wstring::npos)
                 continue;
+            std::wstring name = P.names[i];
+            ReplaceAll(name, L"_graph_lastVal", L"");
+            try {
+                parser.DefineConst(FormulaParser::ToParserText(name), textToFloat(P.values[i]));
+            } catch (const mu::ParserError& e) {
+                WriteLog(L"ERROR - Parser - {} DefineConst({}) (pos:{}, token:{})", where, name, e.GetPos(),
+                         FormulaParser::FromParserText(e.GetToken()));
+                break;
+            } catch (...) {
+                WriteLogText(L"ERROR - Parser - " + where + L" - catch (...) - DefineConst");
+                break;
             }
-            if (nameColumn >= 0)
-                names.push_back(nameColumn < static_cast<int>(cells.size()) ? cells[nameColumn] : std::wstring());
-            if (exprColumn >= 0)
-                formulas.push_back(exprColumn < static_cast<int>(cells.size()) ? cells[exprColumn] : std::wstring());
         }
-        if (!names.empty() && names.size() == formulas.size()) {
-            FormulaParser parser;
-            CaseMap& map = sub->inputMaps.at(0);
-            SumVectorMap = [&map](const CaseMapVisitor& visit) {
-                map.ForEach([&visit](int key, Vars& vars) { visit(key, vars); });
-            };
-            const std::wstring where = L"SolarDoc::SIM[OUTPUT_TOVRA]";
-            for (int i = 0; i < P.Count(); ++i) {
-                if (P.values[i].empty() || P.names[i].find(L"_graph_lastVal") == std::wstring::npos)
-                    continue;
-                std::wstring name = P.names[i];
-                ReplaceAll(name, L"_graph_lastVal", L"");
-                try {
-                    parser.DefineConst(FormulaParser::ToParserText(name), textToFloat(P.values[i]));
-                } catch (const mu::ParserError& e) {
-                    WriteLog(L"ERROR - Parser - {} DefineConst({}) (pos:{}, token:{})", where, name,
-                             e.GetPos(), FormulaParser::FromParserText(e.GetToken()));
-                    break;
-                } catch (...) {
-                    WriteLogText(L"ERROR - Parser - " + where + L" - catch (...) - DefineConst");
-                    break;
-                }
+        for (const auto& [name, formula] : formulas) {
+            if (name.empty() || formula.empty())
+                continue;
+            try {
+                parser.SetFormula(ReplaceQuotedNames(formula));
+                const float value = static_cast<float>(parser.Eval());
+                P.SetFloat(name, value);
+                parser.DefineConst(FormulaParser::ToParserText(name), value);
+            } catch (const mu::ParserError& e) {
+                WriteLogText(FormatParserError(where, formula, e));
+            } catch (...) {
+                WriteLogText(L"ERROR - Parser - " + where + L" - catch (...) - strExpr(" + formula + L") ");
             }
-            for (size_t r = 0; r < names.size(); ++r) {
-                if (names[r].empty() || formulas[r].empty())
-                    continue;
-                try {
-                    parser.SetFormula(ReplaceQuotedNames(formulas[r]));
-                    const float value = static_cast<float>(parser.Eval());
-                    P.SetFloat(names[r], value);
-                    parser.DefineConst(FormulaParser::ToParserText(names[r]), value);
-                } catch (const mu::ParserError& e) {
-                    WriteLogText(FormatParserError(where, formulas[r], e));
-                } catch (...) {
-                    WriteLogText(L"ERROR - Parser - " + where + L" - catch (...) - strExpr(" + formulas[r] + L") ");
-                }
-            }
-            SumVectorMap = nullptr;
         }
+        SumVectorMap = nullptr;
     }
     WriteLog(L"Calcolo_Sim (Parser Output_TOVRA): {} [msec]", static_cast<int>(platform::TickCount() - start));
 }
