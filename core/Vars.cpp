@@ -238,6 +238,11 @@ int Vars::IndexOf(const std::wstring& name) const
     return firstExact(names, name);
 }
 
+int Vars::IndexOfNoCase(const std::wstring& name) const
+{
+    return firstNoCase(names, name);
+}
+
 void Vars::Merge(const Vars& source)
 {
     if (&source == this) {

@@ -72,6 +72,9 @@ class Vars
     bool Contains(const std::wstring& name) const;
     // Index of the first entry with exactly this name, -1 when none.
     int IndexOf(const std::wstring& name) const;
+    // Index of the first entry whose name equals name ignoring case (the entry Get reads), -1 when
+    // none.
+    int IndexOfNoCase(const std::wstring& name) const;
     // Set(name, value) for every entry of source, in order.
     void Merge(const Vars& source);
     // As Merge, skipping entries of source whose value is empty.

@@ -295,8 +295,9 @@ class UnwritableStash
                 dropUnwritable(item->varsDbObj);
             }
             if (item->object && hasUnwritable(item->object->vars)) {
-                m_saved.push_back({&item->object->vars, item->object->vars});
-                dropUnwritable(item->object->vars);
+                Vars& own = item->object->vars.Edit();
+                m_saved.push_back({&own, own});
+                dropUnwritable(own);
             }
         }
     }

@@ -715,7 +715,7 @@ std::wstring readNoCase(const Vars* vars, const std::wstring& name)
 
 bool isRoom(const SolarObject* item)
 {
-    return item && item->object && readNoCase(&item->object->vars, keys::kGroup) == L"AMBIENTE";
+    return item && item->object && readNoCase(&item->object->vars.Read(), keys::kGroup) == L"AMBIENTE";
 }
 
 } // namespace

@@ -139,7 +139,7 @@ void BatchFlueRefreshObject(SolarObject& item, BatchPrepData& data)
     const std::wstring maker = vars.Get(keys::kManufacturer, L"");
 
     if (item.object && item.object->vars.Contains(keys::kQueryName)) {
-        std::wstring query = item.object->vars.values[item.object->vars.IndexOf(keys::kQueryName)];
+        std::wstring query = item.object->vars.Read().values[item.object->vars.IndexOf(keys::kQueryName)];
         if (!query.empty()) {
             const std::wstring wall = vars.Get(keys::kWall, L"");
             if (!wall.empty())

@@ -6,6 +6,7 @@
 // Drawing belongs to the 3-D view; GetDrawStyle tells it which of the drawing cases applies and in
 // which colour, so the choice is decided (and tested) here.
 
+#include "core/SharedVars.h"
 #include "core/Vars.h"
 #include "core/maths/Geometry.h"
 #include "document/objects/Connection.h"
@@ -68,7 +69,9 @@ class Object
     std::vector<Connection> connections;
     // One group per connection point; group g holds the accessory connections made at point g.
     std::vector<std::vector<Connection*>> accessoryGroups;
-    Vars vars;
+    // The catalogue item's variables, shared with the other items made from the same read of it
+    // until one of them is given values of its own.
+    SharedVars vars;
     Model* model = nullptr;
     std::unique_ptr<btCollisionObject> collisionObject;
     int32_t stamp = -1;

@@ -59,7 +59,7 @@ Object* ObjectScene::CreateObject(int objid)
     std::wstring table = L"objects";
     if (name == L"#1523" || name == L"#1524" || name == L"#1534")
         table = L"elements";
-    Vars item;
+    SharedVars item;
     bool ok = load(table, objid, item);
     if (table == L"elements" && item.IsEmpty()) {
         item.RemoveAll();
@@ -74,18 +74,20 @@ Object* ObjectScene::CreateObject(int objid)
 
 Object* ObjectScene::AddObject(const Vars& itemVars)
 {
-    return AddObject(Vars(itemVars));
+    return AddObject(SharedVars(itemVars));
 }
 
 Object* ObjectScene::AddObject(Vars&& itemVars)
 {
+    return AddObject(SharedVars(std::move(itemVars)));
+}
+
+Object* ObjectScene::AddObject(SharedVars itemVars)
+{
     // OBJ_TYPE as Vars::GetText reads it (the first name equal ignoring case), without adding it.
-    std::wstring type;
-    for (size_t i = 0; i < itemVars.names.size(); ++i)
-        if (EqualsNoCase(itemVars.names[i], L"OBJ_TYPE")) {
-            type = itemVars.values[i];
-            break;
-        }
+    const Vars& read = itemVars.Read();
+    const int typeAt = read.IndexOfNoCase(L"OBJ_TYPE");
+    const std::wstring type = typeAt >= 0 ? read.values[static_cast<size_t>(typeAt)] : std::wstring();
     Object* object = nullptr;
     if (type == L"FLEXIBLE")
         object = new Flessibile;
@@ -94,8 +96,7 @@ Object* ObjectScene::AddObject(Vars&& itemVars)
     else
         object = new Object;
     // Every entry, empty names included, as Assign copies them.
-    object->vars.names = std::move(itemVars.names);
-    object->vars.values = std::move(itemVars.values);
+    object->vars = std::move(itemVars);
     object->scene = this;
     objects.push_back(object);
     return object;

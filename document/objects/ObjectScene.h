@@ -7,6 +7,7 @@
 // registered in the collision world and its transform follows its world matrix (lengths times
 // kCollisionScale, like the hull vertices) before every test.
 
+#include "core/SharedVars.h"
 #include "core/Vars.h"
 #include "core/maths/Geometry.h"
 
@@ -27,8 +28,8 @@ class btDefaultCollisionConfiguration;
 btDefaultCollisionConfiguration& CollisionConfig();
 
 // Loads the variables of catalogue item objid from the item table named ("objects", "elements");
-// false when the query fails.
-using ItemVarsLoader = bool (*)(const std::wstring& table, int objid, Vars& vars);
+// false when the query fails. The set may be one that other items read from the same answer share.
+using ItemVarsLoader = bool (*)(const std::wstring& table, int objid, SharedVars& vars);
 // The name of a sub-project; without it the name is "".
 using DocumentNameGetter = std::wstring (*)(const SolarDoc* document);
 
@@ -68,6 +69,8 @@ class ObjectScene
     Object* AddObject(const Vars& itemVars);
     // The same, taking the variables over.
     Object* AddObject(Vars&& itemVars);
+    // The same, holding the set the variables are (shared with whoever holds it too).
+    Object* AddObject(SharedVars itemVars);
     // Takes object out (optionally joining its two neighbours directly); false for null or a
     // refused bridge. The caller deletes the object.
     bool RemoveObject(Object* object, bool bridge);

@@ -64,14 +64,15 @@ void discardObject(SolarDoc* owner, Object*& object)
 // HEIGHT and DEPTH, a duct's outer (or inner) diameter across and its height (a base's
 // ALTEZZA_BASE, a module's rise ALTEZZA, an element's length H_MIN) up; 0 where the item has none
 // (the box model takes its default).
-Vec3 itemBox(Vars& vars)
+Vec3 itemBox(const Vars& vars)
 {
-    // Names the item lacks are not added to its variables.
+    // Names the item lacks are not added to its variables; a name it holds reads as Get reads it.
     auto first = [&vars](std::initializer_list<const wchar_t*> names) {
         for (const wchar_t* name : names) {
             if (!vars.Contains(name))
                 continue;
-            const double value = std::wcstod(vars.Get(name, L"").c_str(), nullptr);
+            const std::wstring& text = vars.values[static_cast<size_t>(vars.IndexOfNoCase(name))];
+            const double value = std::wcstod(text.c_str(), nullptr);
             if (value > 0)
                 return value;
         }
@@ -239,15 +240,19 @@ bool SolarObject::BuildObject(int objid)
     bool boxed = false; // a stand-in box: it has no connection nodes to compare
     if (plain && owner->services.modelLoader) {
         // The model names are read as GetText reads them: a name the catalogue item lacks (most
-        // have no 2-D model) is added with an empty value, which the saved object keeps. The set
-        // was copied exactly as large as its entries: room is made for just those, not for the
-        // eighth more a growing set takes, as thousands of items each keep theirs.
-        Vars& own = object->vars;
-        const size_t lacking = (own.Contains(keys::kSolarM3d) ? 0 : 1) + (own.Contains(keys::kSolarM2d) ? 0 : 1);
-        if (own.names.size() + lacking > std::min(own.names.capacity(), own.values.capacity())) {
-            own.names.reserve(own.names.size() + lacking);
-            own.values.reserve(own.names.size() + lacking);
+        // have no 2-D model) is added with an empty value, which the saved object keeps. The items
+        // of one catalogue item that share its variables share them with these names too; a set of
+        // the item's own was copied exactly as large as its entries: room is made for just those,
+        // not for the eighth more a growing set takes, as thousands of items each keep theirs.
+        if (!object->vars.IsShared()) {
+            Vars& own = object->vars.Edit();
+            const size_t lacking = (own.Contains(keys::kSolarM3d) ? 0 : 1) + (own.Contains(keys::kSolarM2d) ? 0 : 1);
+            if (own.names.size() + lacking > std::min(own.names.capacity(), own.values.capacity())) {
+                own.names.reserve(own.names.size() + lacking);
+                own.values.reserve(own.names.size() + lacking);
+            }
         }
+        object->vars.ReadAdding({keys::kSolarM3d, keys::kSolarM2d});
         std::wstring file = object->vars.GetText(keys::kSolarM3d);
         const std::wstring file2d = object->vars.GetText(keys::kSolarM2d);
         if (file.empty() || (owner->viewKind == L"2d" && !file2d.empty()))

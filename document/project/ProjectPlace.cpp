@@ -30,7 +30,7 @@ int indexOf(const Vars& vars, const std::wstring& name)
 
 std::wstring pageKind(const SolarObject& item)
 {
-    const Vars* sets[] = {item.object ? &item.object->vars : nullptr, &item.varsDbObj};
+    const Vars* sets[] = {item.object ? &item.object->vars.Read() : nullptr, &item.varsDbObj};
     for (const Vars* vars : sets)
         if (vars)
             if (const int at = indexOf(*vars, keys::kSolarWizCalc); at >= 0 && !vars->values[size_t(at)].empty())

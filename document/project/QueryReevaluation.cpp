@@ -93,7 +93,7 @@ void ModificaQueryName(SolarDoc& sub, int projectNameChanged)
                 if (sub.glView)
                     sub.glView->UpdatePanelButtons(sub.panelFlags);
             }
-            Vars& vars = item->object->vars;
+            Vars& vars = item->object->vars.Edit();
             const std::wstring current = vars.Get(keys::kQueryName, std::wstring());
             const std::wstring saved = vars.Get(L"QUERY_NAME_TEMP", std::wstring());
             const std::wstring temp = saved.empty() ? current : saved;

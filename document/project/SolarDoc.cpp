@@ -42,14 +42,14 @@ bool readItemVars(const std::wstring& table, int objid, Vars& vars)
 }
 
 // The variables of the catalogue items read while the catalogue's answers are kept (a project
-// being read): the placed items of one catalogue item are made from one read of it, each with a
-// copy of its own.
+// being read): the placed items of one catalogue item are made from one read of it and share it
+// until one of them is given values of its own.
 struct KeptItemVars {
     long long generation = 0;
-    std::map<std::pair<std::wstring, int>, Vars> byItem;
+    std::map<std::pair<std::wstring, int>, SharedVars> byItem;
 };
 
-bool loadItemVars(const std::wstring& table, int objid, Vars& vars)
+bool loadItemVars(const std::wstring& table, int objid, SharedVars& vars)
 {
     static KeptItemVars kept;
     const long long generation = CatalogueReadScope::KeptGeneration(TheCommonDb());
@@ -58,18 +58,18 @@ bool loadItemVars(const std::wstring& table, int objid, Vars& vars)
         kept.generation = generation;
     }
     if (generation == 0)
-        return readItemVars(table, objid, vars);
+        return readItemVars(table, objid, vars.Edit());
     const auto key = std::make_pair(table, objid);
     auto found = kept.byItem.find(key);
     if (found == kept.byItem.end()) {
         Vars read;
         if (!readItemVars(table, objid, read))
             return false; // a failed read is asked again, with its message
-        found = kept.byItem.emplace(key, std::move(read)).first;
+        found = kept.byItem.emplace(key, SharedVars(std::move(read))).first;
     }
     // The same entries a read into vars sets: each name once, at its first place, with its value.
     if (vars.IsEmpty())
-        vars.Assign(found->second);
+        vars.Share(found->second);
     else
         vars.Merge(found->second);
     return true;

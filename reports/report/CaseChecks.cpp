@@ -79,7 +79,7 @@ bool checkEndsWith(const std::wstring& text, const std::wstring& end)
 const SolarObject* checkFirstOfGroup(const SolarDoc& doc, const wchar_t* group)
 {
     for (const SolarObject* item : doc.items)
-        if (item && item->object && checkText(&item->object->vars, keys::kGroup) == group)
+        if (item && item->object && checkText(&item->object->vars.Read(), keys::kGroup) == group)
             return item;
     return nullptr;
 }
@@ -131,7 +131,7 @@ std::vector<FailedCheck> FailedDuctChecks(SolarDoc& doc, int c)
         // a rating of its own does not switch the check off for the fan that feeds the duct).
         float fan = 0;
         for (const SolarObject* unit : doc.items)
-            if (fan <= 0 && unit && unit->object && checkText(&unit->object->vars, keys::kGroup) == L"UTA")
+            if (fan <= 0 && unit && unit->object && checkText(&unit->object->vars.Read(), keys::kGroup) == L"UTA")
                 fan = checkFloat(checkResultOf(doc, c, unit), side.fan);
         const float comfort = checkFloat(room, side.comfort);
         if (fan > 0 && pressure > fan)

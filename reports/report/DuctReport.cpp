@@ -61,7 +61,7 @@ std::vector<const SolarObject*> ductItems(const SolarDoc& sub, const wchar_t* gr
 {
     std::vector<const SolarObject*> out;
     for (const SolarObject* item : sub.items)
-        if (item && item->object && ductValue(&item->object->vars, keys::kGroup) == group)
+        if (item && item->object && ductValue(&item->object->vars.Read(), keys::kGroup) == group)
             out.push_back(item);
     return out;
 }

@@ -42,8 +42,8 @@ TEST_F(DriverFrameTest, ItemEntryHoldsCatalogueValuesOverDesignValuesAndItsOwnKe
 {
     boiler->object->vars.Set(L"POWER", L"10");
     boiler->object->vars.Set(L"ONLY_DESIGN", L"d");
-    boiler->object->vars.names.push_back(L"");
-    boiler->object->vars.values.push_back(L"nameless");
+    boiler->object->vars.Edit().names.push_back(L"");
+    boiler->object->vars.Edit().values.push_back(L"nameless");
     boiler->object->defined = true;
     boiler->varsDbObj.Set(L"POWER", L"24");
     boiler->varsDbObj.Set(L"ONLY_CATALOGUE", L"c");

@@ -20,7 +20,7 @@ inline std::vector<SolarObject*> ObjectsWhere(const SolarDoc* doc, const wchar_t
     if (!doc)
         return out;
     for (SolarObject* item : doc->items)
-        if (item && item->object && ReadText(&item->object->vars, name) == value)
+        if (item && item->object && ReadText(&item->object->vars.Read(), name) == value)
             out.push_back(item);
     return out;
 }

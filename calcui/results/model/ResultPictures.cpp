@@ -34,7 +34,7 @@ int CountGroup(const SolarDoc& sub, const wchar_t* group)
 {
     int n = 0;
     for (const SolarObject* item : sub.items)
-        if (item && item->object && ReadText(&item->object->vars, keys::kGroup) == group)
+        if (item && item->object && ReadText(&item->object->vars.Read(), keys::kGroup) == group)
             ++n;
     return n;
 }

@@ -221,7 +221,7 @@ WizardPage::WizardPage(SolarObject* obj, WizardSheet* owner, const std::wstring&
     : pagePath(path), object(obj), singleObject(single), sheet(owner)
 {
     edited = &obj->varsDbObj;
-    pageVars = obj->object ? &obj->object->vars : nullptr;
+    pageVars = obj->object ? &obj->object->vars.Edit() : nullptr;
     if (!pageVars) {
         ownedVars = std::make_unique<Vars>();
         pageVars = ownedVars.get();

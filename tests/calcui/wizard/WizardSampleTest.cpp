@@ -194,7 +194,7 @@ TEST_P(BuildingPlaceTest, ThePageShowsOnePlace)
     if (!c.itemNamesItsPlace)
         for (SolarObject* item : sub->items)
             if (item->varsDbObj.Get(L"GROUP", L"") == L"PYRX_BUILDING")
-                for (Vars* vars : {&item->varsDbObj, item->object ? &item->object->vars : nullptr})
+                for (Vars* vars : {&item->varsDbObj, item->object ? &item->object->vars.Edit() : nullptr})
                     if (vars)
                         for (const wchar_t* name : {L"STATE", L"COUNTRY", L"TOWN"})
                             vars->Remove(name);

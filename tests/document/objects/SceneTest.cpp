@@ -264,7 +264,7 @@ std::map<std::pair<std::wstring, int>, std::wstring>& catalogue()
 }
 std::vector<std::wstring> tablesAsked;
 
-bool loadItem(const std::wstring& table, int objid, Vars& vars)
+bool loadItem(const std::wstring& table, int objid, SharedVars& vars)
 {
     tablesAsked.push_back(table);
     auto it = catalogue().find({table, objid});

@@ -322,8 +322,14 @@ TEST_F(SharedCatalogueItemTest, AnItemChangingItsValuesLeavesItsNeighboursAlone)
     ASSERT_EQ(doc.subProjects.size(), 1u);
     SolarDoc& sub = *doc.subProjects[0];
     ASSERT_EQ(sub.items.size(), 3u);
+    // Read, the three hold one copy of their catalogue item's values.
+    EXPECT_TRUE(sub.items[0]->object->vars.SharesWith(sub.items[1]->object->vars));
+    EXPECT_TRUE(sub.items[2]->object->vars.SharesWith(sub.items[1]->object->vars));
     SolarObject* changed = sub.items[1];
     ASSERT_TRUE(changed->object && !changed->object->connections.empty());
+    // A name read that the item lacks is added to that item's values alone.
+    EXPECT_EQ(changed->object->vars.GetText(L"SITE_NOTE"), L"");
+    EXPECT_TRUE(changed->object->vars.Contains(L"SITE_NOTE"));
     changed->object->vars.Set(L"NAME", L"Boiler A, site copy");
     changed->object->vars.Set(L"COLOR", L"(1,0,0)");
     changed->object->connections[0].vars.Set(L"diameter", L"130");
@@ -332,6 +338,7 @@ TEST_F(SharedCatalogueItemTest, AnItemChangingItsValuesLeavesItsNeighboursAlone)
         const SolarObject* neighbour = sub.items[i];
         EXPECT_EQ(nameOf(neighbour), L"Boiler A") << "item " << i;
         EXPECT_FALSE(neighbour->object->vars.Contains(L"COLOR")) << "item " << i;
+        EXPECT_FALSE(neighbour->object->vars.Contains(L"SITE_NOTE")) << "item " << i;
         EXPECT_EQ(Vars(neighbour->object->connections[0].vars).GetText(L"diameter"), L"80.0") << "item " << i; // a REAL column
         EXPECT_FALSE(neighbour->varsDbObj.Contains(L"LENGTH")) << "item " << i;
     }
@@ -354,6 +361,7 @@ TEST_F(SharedCatalogueItemTest, AnItemChangingItsValuesLeavesItsNeighboursAlone)
     EXPECT_EQ(count("<NAME>Boiler A, site copy</NAME>", second, third), 1);
     EXPECT_EQ(count("<COLOR>(1,0,0)</COLOR>", second, third), 1);
     EXPECT_EQ(count("<COLOR>", 0, text.size()), 1);
+    EXPECT_EQ(count("<SITE_NOTE", 0, text.size()), 1);
     EXPECT_EQ(count("<diameter>130</diameter>", second, third), 1);
     EXPECT_EQ(count("<diameter>80.0</diameter>", 0, text.size()), 2);
     EXPECT_EQ(count("<LENGTH>2.5</LENGTH>", second, third), 1);

@@ -384,8 +384,9 @@ std::wstring ItemDataText(SolarObject* r)
         line(L"    " + r->varsDbObj.names[i] + L" : " + r->varsDbObj.values[i]);
     line(L"");
     line(L"- Object - Object - Object - Object - Object - Object - Object - Object - Object - Object - Object - ");
-    for (size_t i = 0; i < o->vars.names.size(); ++i)
-        line(L"    " + o->vars.names[i] + L" : " + o->vars.values[i]);
+    const Vars& objectVars = o->vars.Read();
+    for (size_t i = 0; i < objectVars.names.size(); ++i)
+        line(L"    " + objectVars.names[i] + L" : " + objectVars.values[i]);
     return t;
 }
 

@@ -70,7 +70,7 @@ class ResultsWindow : public calcuitest::SampleCopyTest
     SolarObject* itemOfGroup(const wchar_t* group)
     {
         for (SolarObject* item : sub->items)
-            if (item->object && results::ReadText(&item->object->vars, L"GROUP") == group)
+            if (item->object && results::ReadText(&item->object->vars.Read(), L"GROUP") == group)
                 return item;
         return nullptr;
     }
