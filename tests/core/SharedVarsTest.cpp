@@ -1,26 +1,18 @@
 #include "core/SharedVars.h"
 #include "core/Globals.h"
+#include "VarsEntries.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace sharedvars_test
 {
 
-using Entries = std::vector<std::pair<std::wstring, std::wstring>>;
-
-Entries entriesOf(const Vars& vars)
-{
-    Entries entries;
-    EXPECT_EQ(vars.names.size(), vars.values.size());
-    for (size_t i = 0; i < vars.names.size(); ++i)
-        entries.emplace_back(vars.names[i], vars.values[i]);
-    return entries;
-}
+using varstest::Entries;
+constexpr auto entriesOf = varstest::EntriesOf;
 
 // A catalogue item's set as items share it: an entry without a name, names in mixed case, a
 // localized name.

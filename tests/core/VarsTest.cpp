@@ -3,6 +3,7 @@
 #include "core/GridCell.h"
 #include "core/LanguageText.h"
 #include "core/Xml.h"
+#include "VarsEntries.h"
 
 #include <gtest/gtest.h>
 
@@ -16,26 +17,9 @@
 namespace
 {
 
-using Entries = std::vector<std::pair<std::wstring, std::wstring>>;
-
-Vars makeVars(const Entries& entries)
-{
-    Vars vars;
-    for (const auto& [name, value] : entries) {
-        vars.names.push_back(name);
-        vars.values.push_back(value);
-    }
-    return vars;
-}
-
-Entries entriesOf(const Vars& vars)
-{
-    Entries entries;
-    EXPECT_EQ(vars.names.size(), vars.values.size());
-    for (size_t i = 0; i < vars.names.size(); ++i)
-        entries.emplace_back(vars.names[i], vars.values[i]);
-    return entries;
-}
+using varstest::Entries;
+constexpr auto makeVars = varstest::MakeVars;
+constexpr auto entriesOf = varstest::EntriesOf;
 
 // Sets LanguageCode for one test and restores it.
 class LanguageScope
