@@ -9,6 +9,8 @@ import pathlib
 import re
 import sys
 
+from source_includes import includes
+
 ORDER = ["platform", "core", "catalogue", "document", "solver", "calc", "reports", "assembly",
          "solar", "engines", "gridforms", "ui", "view3d", "calcui", "app"]
 # The calculation library stands beside the program: it sees core only.
@@ -24,15 +26,9 @@ def main(root: pathlib.Path) -> int:
         if not base.is_dir():
             continue
         allowed = ALLOWED_EXTRA.get(folder, set(ORDER[: rank[folder] + 1])) | {folder}
-        for path in sorted(base.rglob("*")):
-            if path.suffix not in (".h", ".hpp", ".cpp", ".cc"):
-                continue
-            text = path.read_text(encoding="utf-8", errors="replace")
-            for match in INCLUDE.finditer(text):
-                target = match.group(1)
-                if target in rank and target not in allowed:
-                    line = text.count("\n", 0, match.start()) + 1
-                    bad.append(f"{path.relative_to(root)}:{line}: includes {target}/")
+        for path, line, target in includes(base, INCLUDE):
+            if target in rank and target not in allowed:
+                bad.append(f"{path.relative_to(root)}:{line}: includes {target}/")
     for entry in bad:
         print(entry)
     print(f"{len(bad)} include(s) across layers")

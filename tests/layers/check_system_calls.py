@@ -9,6 +9,8 @@ import pathlib
 import re
 import sys
 
+from source_includes import includes
+
 FOLDERS = ["core", "catalogue", "document", "solver", "calc", "reports", "assembly", "solar",
            "gridforms", "ui", "view3d", "calcui", "app"]
 SYSTEM_HEADERS = {"unistd.h", "spawn.h", "sys/file.h", "sys/stat.h", "sys/wait.h", "sys/socket.h",
@@ -22,14 +24,9 @@ def main(root: pathlib.Path) -> int:
         base = root / folder
         if not base.is_dir():
             continue
-        for path in sorted(base.rglob("*")):
-            if path.suffix not in (".h", ".hpp", ".cpp", ".cc"):
-                continue
-            text = path.read_text(encoding="utf-8", errors="replace")
-            for match in INCLUDE.finditer(text):
-                if match.group(1) in SYSTEM_HEADERS:
-                    line = text.count("\n", 0, match.start()) + 1
-                    bad.append(f"{path.relative_to(root)}:{line}: includes <{match.group(1)}>")
+        for path, line, header in includes(base, INCLUDE):
+            if header in SYSTEM_HEADERS:
+                bad.append(f"{path.relative_to(root)}:{line}: includes <{header}>")
     for entry in bad:
         print(entry)
     print(f"{len(bad)} system header(s) outside platform/")
