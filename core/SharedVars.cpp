@@ -2,6 +2,7 @@
 
 #include "core/Globals.h"
 
+#include <algorithm>
 #include <utility>
 
 SharedVars::SharedVars() : m_set(std::make_shared<Held>())
@@ -71,16 +72,33 @@ Vars& SharedVars::Edit()
     return m_set->vars;
 }
 
+namespace
+{
+
+// GetText of each name into vars, with room made for just the adding names it lacks: not for the
+// eighth more a growing set takes, as thousands of items each keep theirs.
+void readAddingInto(Vars& vars, const std::vector<std::wstring>& names, size_t adding)
+{
+    const size_t wanted = vars.names.size() + adding;
+    if (wanted > std::min(vars.names.capacity(), vars.values.capacity())) {
+        vars.names.reserve(wanted);
+        vars.values.reserve(wanted);
+    }
+    for (const std::wstring& name : names)
+        vars.GetText(name);
+}
+
+} // namespace
+
 void SharedVars::ReadAdding(const std::vector<std::wstring>& names)
 {
-    bool adds = false;
+    size_t adding = 0;
     for (const std::wstring& name : names)
-        adds = adds || !readsWithoutAdding(name);
-    if (!adds)
+        adding += readsWithoutAdding(name) ? 0 : 1;
+    if (adding == 0)
         return;
     if (m_set.use_count() == 1) {
-        for (const std::wstring& name : names)
-            m_set->vars.GetText(name);
+        readAddingInto(Edit(), names, adding);
         return;
     }
     std::wstring key;
@@ -92,8 +110,7 @@ void SharedVars::ReadAdding(const std::vector<std::wstring>& names)
             return;
         }
     auto made = std::make_shared<Held>(m_set->vars);
-    for (const std::wstring& name : names)
-        made->vars.GetText(name);
+    readAddingInto(made->vars, names, adding);
     m_set->readAdding.emplace_back(std::move(key), made);
     m_set = std::move(made);
 }

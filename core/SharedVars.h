@@ -49,8 +49,9 @@ class SharedVars
     // True when both hold the same set (not merely equal ones).
     bool SharesWith(const SharedVars& other) const { return m_set == other.m_set; }
 
-    // GetText of each name in order (a missing one is added with an empty value). Holders of one
-    // set that read the same names this way hold one set with them afterwards.
+    // GetText of each name in order (a missing one is added with an empty value, the set growing by
+    // just those). Holders of one set that read the same names this way hold one set with them
+    // afterwards.
     void ReadAdding(const std::vector<std::wstring>& names);
 
     // The set's functions (see Vars), changing only through Edit().

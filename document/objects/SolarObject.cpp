@@ -241,17 +241,7 @@ bool SolarObject::BuildObject(int objid)
     if (plain && owner->services.modelLoader) {
         // The model names are read as GetText reads them: a name the catalogue item lacks (most
         // have no 2-D model) is added with an empty value, which the saved object keeps. The items
-        // of one catalogue item that share its variables share them with these names too; a set of
-        // the item's own was copied exactly as large as its entries: room is made for just those,
-        // not for the eighth more a growing set takes, as thousands of items each keep theirs.
-        if (!object->vars.IsShared()) {
-            Vars& own = object->vars.Edit();
-            const size_t lacking = (own.Contains(keys::kSolarM3d) ? 0 : 1) + (own.Contains(keys::kSolarM2d) ? 0 : 1);
-            if (own.names.size() + lacking > std::min(own.names.capacity(), own.values.capacity())) {
-                own.names.reserve(own.names.size() + lacking);
-                own.values.reserve(own.names.size() + lacking);
-            }
-        }
+        // of one catalogue item that share its variables share them with these names too.
         object->vars.ReadAdding({keys::kSolarM3d, keys::kSolarM2d});
         std::wstring file = object->vars.GetText(keys::kSolarM3d);
         const std::wstring file2d = object->vars.GetText(keys::kSolarM2d);

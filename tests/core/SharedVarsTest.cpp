@@ -130,6 +130,26 @@ TEST(SharedVars, HoldersReadingTheSameMissingNamesStillShareOneSet)
     EXPECT_TRUE(items[2].SharesWith(items[0]));
 }
 
+TEST(SharedVars, ASetReadAddingOnItsOwnIsNotMistakenForWhatItWasBefore)
+{
+    SharedVars kept(catalogueSet());
+    SharedVars other;
+    other.Share(kept);
+    other.ReadAdding({L"SOLAR_M2D"}); // made from kept as it was
+    kept.ReadAdding({L"SOLAR_M3D"});  // kept, now alone, gains a name in place
+    SharedVars later;
+    later.Share(kept);
+    later.ReadAdding({L"SOLAR_M2D"});
+
+    Vars plain(catalogueSet());
+    plain.GetText(L"SOLAR_M3D");
+    plain.GetText(L"SOLAR_M2D");
+    EXPECT_EQ(entriesOf(later.Read()), entriesOf(plain));
+    EXPECT_FALSE(later.SharesWith(other));
+    // Room for just the names added.
+    EXPECT_EQ(kept.Read().names.capacity(), kept.Read().names.size());
+}
+
 TEST(SharedVars, ASetOfOnesOwnIsChangedInPlace)
 {
     // What Edit() gives stays the holder's set through assignments, as a set held by value would.

@@ -357,8 +357,9 @@ TEST_P(FailedQuantityTest, ListsThePartAtZeroSayingWhy)
         if (!quote::ValueOf(row, L"QTY_ERROR").empty())
             failed = &row;
     ASSERT_NE(failed, nullptr);
-    if (!c.why.empty())
+    if (!c.why.empty()) {
         EXPECT_EQ(quote::ValueOf(*failed, L"QTY_ERROR"), c.why);
+    }
     ASSERT_EQ(report.failedQuantities.size(), c.failures);
     EXPECT_EQ(report.failedQuantities.back(), quote::PartLabel(*failed) + L": " + quote::ValueOf(*failed, L"QTY_ERROR"));
 }
