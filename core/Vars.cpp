@@ -243,6 +243,12 @@ int Vars::IndexOfNoCase(const std::wstring& name) const
     return firstNoCase(names, name);
 }
 
+const std::wstring* Vars::FindNoCase(const std::wstring& name) const
+{
+    const int found = firstNoCase(names, name);
+    return found >= 0 ? &values[static_cast<size_t>(found)] : nullptr;
+}
+
 void Vars::Merge(const Vars& source)
 {
     if (&source == this) {

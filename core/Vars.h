@@ -75,6 +75,8 @@ class Vars
     // Index of the first entry whose name equals name ignoring case (the entry Get reads), -1 when
     // none.
     int IndexOfNoCase(const std::wstring& name) const;
+    // The value Get reads for name, without adding the name when it is missing (null then).
+    const std::wstring* FindNoCase(const std::wstring& name) const;
     // Set(name, value) for every entry of source, in order.
     void Merge(const Vars& source);
     // As Merge, skipping entries of source whose value is empty.

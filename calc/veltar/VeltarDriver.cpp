@@ -706,11 +706,8 @@ namespace
 // A variable of a set that may be missing, read without adding its name.
 std::wstring readNoCase(const Vars* vars, const std::wstring& name)
 {
-    if (vars)
-        for (size_t i = 0; i < vars->names.size(); ++i)
-            if (EqualsNoCase(vars->names[i], name))
-                return vars->values[i];
-    return std::wstring();
+    const std::wstring* value = vars ? vars->FindNoCase(name) : nullptr;
+    return value ? *value : std::wstring();
 }
 
 bool isRoom(const SolarObject* item)

@@ -35,12 +35,11 @@ class LogMute
 
 void VeltarSetVar(Vars& vars, const std::wstring& name, const std::wstring& value)
 {
-    for (size_t i = 0; i < vars.names.size(); ++i)
-        if (EqualsNoCase(vars.names[i], name)) {
-            vars.values[i] = value;
-            return;
-        }
-    vars.Set(name, value);
+    const int at = vars.IndexOfNoCase(name);
+    if (at >= 0)
+        vars.values[static_cast<size_t>(at)] = value;
+    else
+        vars.Set(name, value);
 }
 
 float VeltarPropertyLaw::At(float T) const

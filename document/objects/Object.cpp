@@ -33,12 +33,9 @@ const std::wstring& objTypeOf(const Object* object)
     // One text for every look-up: a literal would make a text per name compared (a heap block
     // each, since it is too long to be kept inline), and the bounds of a scene look up every item.
     static const std::wstring kObjType = L"OBJ_TYPE";
-    const Vars& vars = object->vars.Read();
-    for (size_t i = 0; i < vars.names.size(); ++i)
-        if (EqualsNoCase(vars.names[i], kObjType))
-            return vars.values[i];
     static const std::wstring kNone;
-    return kNone;
+    const std::wstring* type = object->vars.Read().FindNoCase(kObjType);
+    return type ? *type : kNone;
 }
 
 float steppedAngle(float angle, int step)

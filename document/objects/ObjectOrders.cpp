@@ -39,12 +39,10 @@ std::wstring solarTypeOf(SolarObject* item)
 // the case variables belong to the calculation and are not ours to change.
 bool findValue(const Vars& vars, const std::wstring& name, std::wstring& value)
 {
-    for (size_t i = 0; i < vars.names.size(); ++i)
-        if (EqualsNoCase(vars.names[i], name)) {
-            value = vars.values[i];
-            return true;
-        }
-    return false;
+    const std::wstring* found = vars.FindNoCase(name);
+    if (found)
+        value = *found;
+    return found != nullptr;
 }
 
 struct SortKey {

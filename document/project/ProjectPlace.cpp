@@ -18,22 +18,12 @@
 namespace
 {
 
-// The index of the entry a name reads ignoring case (as Vars::Get finds it); -1 when none. Nothing
-// is added.
-int indexOf(const Vars& vars, const std::wstring& name)
-{
-    for (size_t i = 0; i < vars.names.size(); ++i)
-        if (EqualsNoCase(vars.names[i], name))
-            return static_cast<int>(i);
-    return -1;
-}
-
 std::wstring pageKind(const SolarObject& item)
 {
     const Vars* sets[] = {item.object ? &item.object->vars.Read() : nullptr, &item.varsDbObj};
     for (const Vars* vars : sets)
         if (vars)
-            if (const int at = indexOf(*vars, keys::kSolarWizCalc); at >= 0 && !vars->values[size_t(at)].empty())
+            if (const int at = vars->IndexOfNoCase(keys::kSolarWizCalc); at >= 0 && !vars->values[size_t(at)].empty())
                 return vars->values[size_t(at)];
     return std::wstring();
 }
@@ -88,7 +78,7 @@ bool ApplyProjectPlace(TovraDoc& doc, const SolarObject* skip)
     for (const auto& sub : doc.subProjects) {
         if (!sub)
             continue;
-        if (const int at = indexOf(sub->projectVars, L"TOWN"); at >= 0)
+        if (const int at = sub->projectVars.IndexOfNoCase(L"TOWN"); at >= 0)
             sub->projectVars.values[size_t(at)] = town;
         for (SolarObject* item : sub->items) {
             if (!item || item == skip || !IsPlacedBuilding(*item))
@@ -101,7 +91,7 @@ bool ApplyProjectPlace(TovraDoc& doc, const SolarObject* skip)
                 {upper ? L"COUNTRY" : keys::kCountry, &country},
                 {upper ? L"TOWN" : keys::kTown, &town}};
             for (const auto& [name, value] : names) {
-                if (const int at = indexOf(vars, name); at >= 0)
+                if (const int at = vars.IndexOfNoCase(name); at >= 0)
                     vars.values[size_t(at)] = *value;
                 else
                     vars.Set(name, *value);
@@ -114,7 +104,7 @@ bool ApplyProjectPlace(TovraDoc& doc, const SolarObject* skip)
                 if (EqualsNoCase(column, keys::kState) || EqualsNoCase(column, keys::kCountry) ||
                     EqualsNoCase(column, keys::kTown) || EqualsNoCase(column, L"region"))
                     continue;
-                if (const int at = indexOf(vars, column); at >= 0)
+                if (const int at = vars.IndexOfNoCase(column); at >= 0)
                     vars.values[size_t(at)] = row.values[i];
             }
             // The building's data changed: the results, the quote and the drawing made from them

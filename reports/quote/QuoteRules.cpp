@@ -12,10 +12,8 @@ namespace quote
 
 std::wstring ValueOf(const Vars& vars, const std::wstring& name)
 {
-    for (size_t i = 0; i < vars.names.size(); ++i)
-        if (EqualsNoCase(vars.names[i], name))
-            return vars.values[i];
-    return std::wstring();
+    const std::wstring* value = vars.FindNoCase(name);
+    return value ? *value : std::wstring();
 }
 
 bool IsUnpriced(const Vars& row)

@@ -188,10 +188,8 @@ struct BilledElement {
 // The value of a variable read ignoring case without adding it.
 std::wstring valueOf(const Vars& vars, const std::wstring& name)
 {
-    for (size_t i = 0; i < vars.names.size(); ++i)
-        if (EqualsNoCase(vars.names[i], name))
-            return vars.values[i];
-    return std::wstring();
+    const std::wstring* value = vars.FindNoCase(name);
+    return value ? *value : std::wstring();
 }
 
 // The catalogue elements the quote of sub's flue design bills in place of the calculation's base,

@@ -34,12 +34,7 @@ constexpr int kCheckOutsideLimits = txt::OutsideLimits;
 // Results are read without adding a name to them: looking at a case never changes it.
 const std::wstring* checkValue(const Vars* vars, const std::wstring& name)
 {
-    if (!vars)
-        return nullptr;
-    for (size_t i = 0; i < vars->names.size(); ++i)
-        if (EqualsNoCase(vars->names[i], name))
-            return &vars->values[i];
-    return nullptr;
+    return vars ? vars->FindNoCase(name) : nullptr;
 }
 
 std::wstring checkText(const Vars* vars, const std::wstring& name)

@@ -27,11 +27,8 @@ namespace
 // A case's value, read without adding its name.
 std::wstring ductValue(const Vars* vars, const std::wstring& name)
 {
-    if (vars)
-        for (size_t i = 0; i < vars->names.size(); ++i)
-            if (EqualsNoCase(vars->names[i], name))
-                return vars->values[i];
-    return std::wstring();
+    const std::wstring* value = vars ? vars->FindNoCase(name) : nullptr;
+    return value ? *value : std::wstring();
 }
 
 float ductFloat(const Vars* vars, const std::wstring& name)

@@ -42,10 +42,8 @@ bool startsWith(const std::wstring& text, const wchar_t* prefix)
 // The value of the first variable named name without regard to case (Vars::Get without adding).
 std::wstring getNoCase(const Vars& vars, const std::wstring& name)
 {
-    for (size_t i = 0; i < vars.names.size(); ++i)
-        if (EqualsNoCase(vars.names[i], name))
-            return vars.values[i];
-    return std::wstring();
+    const std::wstring* value = vars.FindNoCase(name);
+    return value ? *value : std::wstring();
 }
 
 // A file name taken from a variable must stay inside the folder it is looked up in.

@@ -108,6 +108,16 @@ const std::vector<LookupCase> kLookupCases = {
      [](Vars& v) { return v.Get(L"lang", L"x"); },
      L"ita",
      {{L"Lang", L"ita"}, {L"LANG", L"eng"}}},
+    {"FindNoCaseReadsWhatGetReadsWithoutAdding",
+     {{L"Lang", L"ita"}, {L"LANG", L"eng"}},
+     [](Vars& v) {
+         const std::wstring* found = v.FindNoCase(L"lang");
+         const std::wstring* missing = v.FindNoCase(L"x");
+         return (found ? *found : L"<none>") + L"/" + (missing ? *missing : L"<none>") + L"/" +
+                std::to_wstring(v.IndexOfNoCase(L"LANG"));
+     },
+     L"ita/<none>/0",
+     {{L"Lang", L"ita"}, {L"LANG", L"eng"}}},
     {"GetTextAppendsEmptyValue", {}, [](Vars& v) { return v.GetText(L"NAME"); }, L"", {{L"NAME", L""}}},
     {"GetLocalizedPrefersLanguageEntry",
      {{L"DESC", L"x"}, {L"DESC.ITA", L"y"}},

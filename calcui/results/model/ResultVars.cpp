@@ -12,12 +12,7 @@ namespace results
 
 const std::wstring* FindValue(const Vars* vars, const std::wstring& name)
 {
-    if (!vars)
-        return nullptr;
-    for (size_t i = 0; i < vars->names.size(); ++i)
-        if (EqualsNoCase(vars->names[i], name)) // names compare as Vars::Get compares them
-            return &vars->values[i];
-    return nullptr;
+    return vars ? vars->FindNoCase(name) : nullptr; // names compare as Vars::Get compares them
 }
 
 std::wstring ReadText(const Vars* vars, const std::wstring& name, const std::wstring& defaultValue)

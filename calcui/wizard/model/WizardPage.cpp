@@ -99,19 +99,9 @@ const wchar_t* const kDhwTables[][2] = {
     {L"GEN_ACS11300_F7", L"ACS11300_F7"},        {L"GEN_ACS11300_F8", L"ACS11300_F8"},
 };
 
-// The index of the entry a name reads (the first whose name equals it ignoring case, as Vars::Get
-// finds it), without adding anything; -1 when none.
-int readIndex(const Vars& vars, const std::wstring& name)
-{
-    for (size_t i = 0; i < vars.names.size(); ++i)
-        if (EqualsNoCase(vars.names[i], name))
-            return static_cast<int>(i);
-    return -1;
-}
-
 std::wstring readValue(const Vars& vars, const std::wstring& name)
 {
-    const int i = readIndex(vars, name);
+    const int i = vars.IndexOfNoCase(name);
     return i < 0 ? std::wstring() : vars.values[static_cast<size_t>(i)];
 }
 
@@ -121,7 +111,7 @@ void storeValue(Vars& vars, const std::wstring& name, const std::wstring& value)
 {
     if (name.empty())
         return;
-    const int i = readIndex(vars, name);
+    const int i = vars.IndexOfNoCase(name);
     if (i < 0)
         vars.Set(name, value);
     else
@@ -536,7 +526,7 @@ int WizardPage::ValidatePage(bool copyChecked)
         grid->FindCell(keys::kEnableSpost) && changed(L"ENABLE_SPOST", grid->GetValue(keys::kEnableSpost));
     bool heldBend[3] = {false, false, false};
     for (int b = 0; b < 3 && edited; ++b)
-        heldBend[b] = readIndex(*edited, kBends[b]) >= 0;
+        heldBend[b] = edited->IndexOfNoCase(kBends[b]) >= 0;
     // Only a page that changes something changes the document: one gone through as it was leaves
     // the document unmodified (and its results, quote and drawing current).
     const Vars held = edited ? *edited : Vars();
@@ -554,7 +544,7 @@ int WizardPage::ValidatePage(bool copyChecked)
         for (int b = 0; b < 3; ++b) {
             if (heldBend[b] || switchedNow) {
                 storeValue(*edited, kBends[b], L"");
-            } else if (const int at = readIndex(*edited, kBends[b]); at >= 0) {
+            } else if (const int at = edited->IndexOfNoCase(kBends[b]); at >= 0) {
                 edited->names.erase(edited->names.begin() + at);
                 edited->values.erase(edited->values.begin() + at);
             }
