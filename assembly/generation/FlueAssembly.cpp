@@ -185,6 +185,11 @@ int GeneraDaConfDraw(SolarDoc* source, SolarDoc* target, FlueAssemblyRun& run)
     ItemValues project(source->projectVars);
     const int floors = project.Integer(L"NUM_PIANI");
 
+    // The floors come from the calculation: a design never calculated is sent there first.
+    if (source->projectVars.IndexOf(L"NUM_PIANI") < 0)
+        return fail(L"the flue design has not been calculated yet, so the floors of its chimney (NUM_PIANI) are not "
+                    L"known: calculate it and apply its case to the project first",
+                    true);
     if (bases.empty())
         return fail(L"the flue design has no base (GROUP PYRX_BASE)", true);
     if (floors < 1 || floors != static_cast<int>(chimneys.size()))

@@ -1528,8 +1528,8 @@ TEST_F(ReportRun, TheOfferDocumentSampleInEnglish)
     ASSERT_EQ(run("/f Projects/SolarOffer.tovra /path Relaz_Offer/Offer"), 0) << stderrText;
     const std::string layout = rtfText(TempAppFolder::read(projects() / "SolarOffer_Offer.rtf"));
     for (const char* line : {"Offer FN-2026-003", "Designer: Studio Tecnico Esempio",
-                             "FN-SOLISF20\tFlat plate solar collector, absorber area 1.85 m2\t2 pcs\t690.00\t1,380.00",
-                             "\t10 m\t12.00\t120.00",
+                             "FN-SOLISF20\tFlat plate solar collector, absorber area 1.85 m2\t2 pcs\t690.00\t\t1,380.00",
+                             "\t10 m\t12.00\t\t120.00",
                              "Installer: Solare Valdostano s.r.l.", "Offer total (VAT excluded) [\xE2\x82\xAC]: 4,540.00",
                              "Notes: Consegna e posa in opera da concordare."})
         EXPECT_NE(layout.find(line), std::string::npos) << line << "\n" << layout;
