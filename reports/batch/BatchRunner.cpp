@@ -483,22 +483,25 @@ bool BatchRun::assemble()
     if (!m_documents.export2DMetafile)
         return fail(L"the 2-D drawing of \"/pc\" is not available in this program");
     templates();
-    // The floors of the chimney come from the flue calculation, which writes them into the case
-    // documents it makes, not into the project: a project never calculated is sent there first.
-    if (m_sub->projectVars.IndexOf(keys::kNumPiani) < 0) {
-        const std::wstring name = Utf8ToWide(nativePath(m_file).filename().string());
-        const std::wstring caseName = Utf8ToWide(nativePath(outputName(m_file, L"_1.tovra")).filename().string());
-        return fail(L"the flue system of " + m_file +
-                    L" has not been calculated yet, so the floors of its chimney are not known: calculate it first "
-                    L"(\"/cc " + name + L"\" writes the case document " + caseName + L") and make the assembly of the "
-                    L"calculated case (\"/pc " + caseName + L"\"); nothing was changed");
-    }
     m_assembly = new SolarDoc(nullptr, subtype::kPyrx, L"2d", L"#1524", L"");
     m_assembly->services = m_documents;
     std::wstring reason;
     if (!m_services.generateAssembly(m_sub, m_assembly, reason)) {
         DeleteSolarDoc(m_assembly);
         m_assembly = nullptr;
+        // The floors of the chimney come from the flue calculation, which writes them into the case
+        // documents it makes, not into the project: a design never calculated is sent there first.
+        std::vector<SolarObject*> bases;
+        SolarDoc::FindObjectsByVar(m_sub, keys::kGroup, L"PYRX_BASE", bases, true);
+        if (!bases.empty() && m_sub->projectVars.IndexOf(keys::kNumPiani) < 0) {
+            const std::wstring name = Utf8ToWide(nativePath(m_file).filename().string());
+            const std::wstring caseName = Utf8ToWide(nativePath(outputName(m_file, L"_1.tovra")).filename().string());
+            return fail(L"the flue system of " + m_file +
+                        L" has not been calculated yet, so the floors of its chimney are not known: calculate it "
+                        L"first (\"/cc " + name + L"\" writes the case document " + caseName +
+                        L") and make the assembly of the calculated case (\"/pc " + caseName +
+                        L"\"); nothing was changed");
+        }
         return fail(L"the flue assembly generation of " + m_file + L" failed: " + reason + L"; nothing was changed");
     }
     return true;

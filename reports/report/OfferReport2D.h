@@ -23,7 +23,8 @@ struct ReportWindow;
 // (each written as PrepareOfferRow makes it: quantity, PRICE and TPRICE in the language's number
 // form, item texts in its language; the stored rows keep theirs), "CloseOffer.rtf" (OFFER_TOTAL:
 // the price agreed: quote::QuoteTotalsOf the quote rows and the cascade discounts DISC1..3, the
-// total the quote window shows; OFFER_DISCOUNTS the cascade's lines, CascadeDiscountsRtf), and per
+// total the quote window shows; OFFER_DISCOUNTS the cascade's lines, CascadeDiscountsRtf; OFFER_NOTE
+// the note under its label, OfferNoteRtf), and per
 // drawing sub-project ("#1524") with
 // items: "PrjRef2D.rtf" (IMAGE_EMF, the drawing's metafile, drawn in a temporary file that is
 // removed again), "row2D.rtf" per run of equally named elements in drawing-number order (INDEXES

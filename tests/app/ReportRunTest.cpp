@@ -1027,7 +1027,11 @@ TEST_P(FlueReportDrawing, TheDrawingNumbersEveryNumberedSectionAndNothingElse)
     ASSERT_EQ(report.doc.pictures.size(), 1u);
     const std::vector<std::string> texts =
         emfTexts(std::string(report.doc.pictures[0].bytes.begin(), report.doc.pictures[0].bytes.end()));
-    const std::multiset<std::string> drawn(texts.begin(), texts.end());
+    // Each label is the element's number, with the lengths calculated after a colon where the
+    // element has them ("3: H 3,00 m").
+    std::multiset<std::string> drawn;
+    for (const std::string& text : texts)
+        drawn.insert(text.substr(0, text.find(':')));
     EXPECT_EQ(drawn, sections);
     // Numbered 1, 2 ... without a gap.
     for (size_t k = 1; k <= sections.size(); ++k)
@@ -1042,6 +1046,37 @@ INSTANTIATE_TEST_SUITE_P(Samples, FlueReportDrawing,
                          [](const ::testing::TestParamInfo<DrawingNumbersCase>& info) {
                              return std::string(info.param.project) + "_" + info.param.set;
                          });
+
+// The drawing of a flue report is the chimney as calculated: the full sample's chimney module is
+// drawn at its model's 3 m, but with its height typed as 12 m (and its developed length with it)
+// the calculation takes 12 m, and so does the drawing's label of that element, beside its number;
+// the connecting pipe's label carries its 1.5 m run rising 1 m, the base its 0.55 m. No label
+// says 3 m: the drawn size is not what was calculated.
+TEST_F(ReportRun, TheFlueDrawingCarriesTheLengthsCalculated)
+{
+    std::string project = TempAppFolder::read(fs::path(TOVRA_SOURCE_DIR) / "Projects" / "FlueSystemFull.tovra");
+    for (const char* tag : {"ALTEZZA", "SVILUPPO"}) {
+        const std::string from = std::string("<") + tag + ">3</" + tag + ">";
+        const std::string to = std::string("<") + tag + ">12</" + tag + ">";
+        for (size_t at; (at = project.find(from)) != std::string::npos;)
+            project.replace(at, from.size(), to);
+    }
+    program.write("Projects/Twelve.tovra", project);
+    ASSERT_EQ(run("/cc Projects/Twelve.tovra"), 0) << stderrText;
+    ASSERT_EQ(run("/r Projects/Twelve_1.tovra /path Fumi"), 0) << stderrText;
+    const ReadReport report = readReport(projects() / "Twelve_1_Fumi.rtf");
+    ASSERT_TRUE(report.doc.ok) << report.doc.error;
+    ASSERT_EQ(report.doc.pictures.size(), 1u);
+    const std::vector<std::string> texts =
+        emfTexts(std::string(report.doc.pictures[0].bytes.begin(), report.doc.pictures[0].bytes.end()));
+    std::string all;
+    for (const std::string& text : texts)
+        all += text + "\n";
+    EXPECT_NE(all.find(": H 12,00 m\n"), std::string::npos) << all;
+    EXPECT_NE(all.find(": L 1,50 m, H 1,00 m\n"), std::string::npos) << all;
+    EXPECT_NE(all.find(": H 0,55 m\n"), std::string::npos) << all;
+    EXPECT_EQ(all.find("3,00 m"), std::string::npos) << all;
+}
 
 class SolarReportRun : public ReportRun, public ::testing::WithParamInterface<const char*>
 {
