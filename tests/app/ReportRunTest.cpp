@@ -1154,12 +1154,18 @@ TEST_P(SolarReportRun, TheBalanceAndThePlantAreAsCalculated)
             continue;
         if (!item["TOT_LENGHT"].empty())
             circuitLength = number(item["TOT_LENGHT"]);
-        const size_t at = report.find(t("Tubazione", "Pipe") + "\t" + (english() ? item["NAME.ENG"] : item["NAME"]));
+        const std::string name = english() ? item["NAME.ENG"] : item["NAME"];
+        // A section of its own for each pipe, titled with its name.
+        EXPECT_NE(report.find(t("Tubazione del circuito solare: ", "Pipe of the solar circuit: ") + name),
+                  std::string::npos)
+            << name;
+        const size_t at = report.find(t("Tubazione", "Pipe") + "\t" + name);
         ASSERT_NE(at, std::string::npos) << item["NAME"];
         EXPECT_EQ(report.value(t("Lunghezza [m]", "Length [m]"), at), fixed(number(item["LENGHT"]), 1));
         pipes += number(item["LENGHT"]);
     }
     EXPECT_NEAR(pipes, 3 + 16, 1e-9);
+    EXPECT_EQ(report.find(t("Tubazioni del circuito solare", "Pipes of the solar circuit")), std::string::npos);
     EXPECT_NEAR(circuitLength, pipes, 1e-9);
     EXPECT_EQ(report.value(t("Collettore", "Collector")), english() ? collector["NAME.ENG"] : collector["NAME"]);
 
@@ -1296,6 +1302,21 @@ TEST_P(EquationReportRun, TheYearAndTheMonthsAreTheCalculatedEnergies)
     EXPECT_EQ(months.cell(12, t("Mese", "Month")), t("Anno", "Year"));
     EXPECT_EQ(months.cell(12, t("Totale", "Total")), kWh(results["EnRichTotAA"]));
     EXPECT_NEAR(sum / 1000.0, number(report.value(total)), 1.0);
+
+    // The parts the offer of "/pe" on this case document bills, each code with its quantity (the
+    // window's quote of the calculated plant, PlantOffers.TheEquationPlantIsBilledWithEveryPart): the
+    // heat pump, the back-up boiler, the field of 2 collectors, the tank and the pump group; nothing
+    // the design does not hold.
+    const ReadReport::Table parts = report.table(t("Codice", "Code"));
+    const std::map<std::string, std::string> billed = {
+        {"FN-AEROS6", "1"}, {"FN-INTEGRA24", "1"}, {"FN-SOLISF25", "2"}, {"FN-A300S1", "1"}, {"FN-GS212", "1"}};
+    ASSERT_EQ(parts.rows.size(), billed.size()) << "the parts billed";
+    for (size_t r = 0; r < parts.rows.size(); ++r) {
+        const std::string code = parts.cell(r, t("Codice", "Code"));
+        ASSERT_EQ(billed.count(code), 1u) << code << " is listed but not billed";
+        const std::string quantity = parts.cell(r, t("Quantit\xC3\xA0", "Quantity"));
+        EXPECT_EQ(quantity.substr(0, quantity.find(' ')), billed.at(code)) << code;
+    }
 
     // The monthly chart, a metafile with the months' names and the sources in the report's language.
     ASSERT_EQ(report.doc.pictures.size(), 1u);
