@@ -167,6 +167,19 @@ class OfferDiscounts : public ShippedProgram
         EXPECT_TRUE(offer.ok) << offer.error;
         return offer.text;
     }
+    // A document printed is kept beside the pictures of the run (TOVRA_KEEP_SHOTS), for a person
+    // to open as the client would.
+    static void Keep(const std::string& path)
+    {
+        const char* folder = std::getenv("TOVRA_KEEP_SHOTS");
+        if (!folder || !*folder || path.empty())
+            return;
+        const fs::path dir = fs::path(folder) / (std::string(::testing::UnitTest::GetInstance()->current_test_info()->test_suite_name()) +
+                                                 "." + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::error_code ec;
+        fs::create_directories(dir, ec);
+        fs::copy_file(path, dir / fs::path(path).filename(), fs::copy_options::overwrite_existing, ec);
+    }
     std::string PrintFile(quoteui::QuoteDialog& dialog, int button)
     {
         auto* control = dynamic_cast<wxButton*>(dialog.FindWindow(button));
@@ -176,7 +189,9 @@ class OfferDiscounts : public ShippedProgram
         const size_t count = shell.files.size();
         EXPECT_TRUE(Click(control));
         EXPECT_TRUE(Pump([&] { return shell.files.size() > count; }, 60000)) << "nothing was written";
-        return shell.files.size() > count ? shell.files.back() : std::string();
+        const std::string written = shell.files.size() > count ? shell.files.back() : std::string();
+        Keep(written);
+        return written;
     }
 
     ShellOpens shell;
