@@ -730,4 +730,52 @@ TEST_P(En13384_2WallTemperature, LowerLimitIsTheDewPointInDryOperation)
 INSTANTIATE_TEST_SUITE_P(Modes, En13384_2WallTemperature, ::testing::ValuesIn(kDryRows),
                          [](const ::testing::TestParamInfo<DryRow>& info) { return std::string(info.param.name); });
 
+// The same check on collectors, for another fuel and the other branch of the dew point's fit
+// (two_floors_two_propane_boilers_each.xml: two boilers a floor, propane at 7 % dry CO2). Per mole
+// of propane burnt: 3 CO2 and 4 H2O; the dry gas is 3 / 0.07 = 42.857 moles, so the vapour's
+// fraction is x = 4 / (42.857 + 4) = 0.08537, at most 0.1: the fit 894 x - 0.595 - 4385.98 x^2 gives
+// 43.76 degC (its kelvin 0.15 below degC + 273.15: 43.61 degC). Several boilers a floor are each
+// checked on their collector: its inner wall against the chimney's dew point where the collector
+// carries flue gas, against 0 degC where it carries air. Collector 1 joins the chimney, so it
+// carries the gas of boiler 2 too: in case 4 (boiler 2 alone, at full load) boiler 1's check is
+// against the dew point though boiler 1 is off, and in case 3 (boiler 1 alone) boiler 2's is
+// against 0 degC. These walls stay warm (above 50 degC): every check passes either way.
+double handPropaneDewPointCelsius()
+{
+    const double x = 4.0 / (3.0 / 0.07 + 4.0);
+    return 894.0 * x - 0.595 - 4385.98 * x * x + 273.0 - 273.15;
+}
+
+class En13384_2WallTemperatureOnCollectors : public ::testing::TestWithParam<DryRow>
+{
+};
+
+TEST_P(En13384_2WallTemperatureOnCollectors, LowerLimitIsTheDewPointOfTheGasInTheCollector)
+{
+    const DryRow& row = GetParam();
+    const double dew = handPropaneDewPointCelsius();
+    ASSERT_NEAR(dew, 43.61, 0.005);
+    SystemRunner runner;
+    const SystemRun run = runner.Run("en13384_2/two_floors_two_propane_boilers_each.xml", row.yesText);
+    ASSERT_NO_FATAL_FAILURE(ExpectCasesRan(run, 10));
+    struct Entry {
+        int c, k; // case and generator entry (floor 1: entries 1 and 2)
+        bool gas; // the collector carries flue gas
+    };
+    const Entry entries[] = {{1, 1, true}, {1, 2, true}, {1, 3, true}, {1, 4, true}, {2, 1, true}, {2, 2, true},
+                             {2, 3, true}, {2, 4, true}, {3, 1, true}, {3, 2, false}, {4, 1, true}, {4, 2, true}};
+    for (const Entry& e : entries) {
+        SCOPED_TRACE(WideToUtf8(CaseSuffix(e.c, e.k)));
+        const std::vector<double> shown = NumbersOf(run.Result(L"VERTEMP" + CaseSuffix(e.c, e.k)));
+        ASSERT_EQ(shown.size(), 3u);
+        EXPECT_NEAR(shown[0], row.dry && e.gas ? dew : 0.0, 0.06);
+        EXPECT_GT(shown[1], e.gas ? 50.0 : 0.0);
+        EXPECT_EQ(run.Result(L"VERTEMP" + CaseSuffix(e.c, e.k) + L"_VALID"), L"1");
+    }
+    EXPECT_EQ(run.Result(L"STATOGEN" + CaseSuffix(4, 1)), L"OFF");
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, En13384_2WallTemperatureOnCollectors, ::testing::ValuesIn(kDryRows),
+                         [](const ::testing::TestParamInfo<DryRow>& info) { return std::string(info.param.name); });
+
 } // namespace
