@@ -327,28 +327,64 @@ using namespace solvertest;
 // Open boilers (type B) draw their air from the room: after each case the room pressure of a
 // floor becomes S 0.5 (flow + combustion air)^2 Z / A^2 / rho_air with the case's flows, and the
 // next case checks against it, scaled by the square of the floor's share of its full-load flow.
-TEST(En13384_2RoomPressure, NextCaseStartsFromTheFlowsOfThisOne)
+// With two boilers in the room (two_floors_two_boilers_balanced.xml) the opening passes the flow
+// and air of both, and the share is that of their summed flow in their summed full-load flow:
+//   P_room = S 0.5 (sum of (flow_g + air_g))^2 Z / A^2 / rho_air,
+//   limit of the next case = P_room (sum of its flows / sum of the full-load flows)^2;
+// one boiler's flow and air alone would give about a quarter of it. These boilers' soft pressure
+// curves keep them off their nominal flow even at full load: the first case's share is not 1.
+struct RoomRow {
+    const char* name;
+    const char* file;
+    int boilers; // a floor
+};
+const RoomRow kRoomRows[] = {
+    {"OneBoilerAFloor", "two_floors_one_boiler_each.xml", 1},
+    {"TwoBoilersAFloor", "two_floors_two_boilers_balanced.xml", 2},
+};
+void PrintTo(const RoomRow& row, std::ostream* os)
 {
+    *os << row.name;
+}
+class En13384_2RoomPressure : public ::testing::TestWithParam<RoomRow>
+{
+};
+
+TEST_P(En13384_2RoomPressure, NextCaseStartsFromTheFlowsOfThisOne)
+{
+    const RoomRow& row = GetParam();
     SystemRunner runner;
-    const SystemRun run = runner.Run("en13384_2/two_floors_one_boiler_each.xml");
+    const SystemRun run = runner.Run(std::string("en13384_2/") + row.file);
     ASSERT_EQ(run.answer, 1);
     const dravix::CalcState& s = dravix::State();
     const double rho = dravix::LastSite().airDensity;
     const double S = 1.5, Z = 2.0, A = 0.015;
     for (int f = 1; f <= 2; ++f) {
-        const double flowFull = dravix::EntryOf(s, dravix::VERPRESG, 0, f, 1).value;
-        const double flowReduced = dravix::EntryOf(s, dravix::VERPRESG, 1, f, 1).value;
-        const double air = s.generators[f][1].combustionAirFlow[dravix::kLevelMax];
-        const double total = flowFull + air;
+        double full = 0.0, total = 0.0, reduced = 0.0, nominal = 0.0;
+        for (int g = 1; g <= row.boilers; ++g) {
+            full += dravix::EntryOf(s, dravix::VERPRESG, 0, f, g).value;
+            total += dravix::EntryOf(s, dravix::VERPRESG, 0, f, g).value +
+                     s.generators[f][g].combustionAirFlow[dravix::kLevelMax];
+            reduced += dravix::EntryOf(s, dravix::VERPRESG, 1, f, g).value;
+            nominal += s.generators[f][g].flueGasMassFlow[dravix::kLevelMax];
+        }
         const double room = S * 0.5 * total * total * Z / (A * A) / rho;
-        const double share = flowReduced / s.generators[f][1].flueGasMassFlow[dravix::kLevelMax];
-        EXPECT_NEAR(dravix::EntryOf(s, dravix::VERPRESS, 1, f, 1).lower, room * share * share,
-                    0.02 * room * share * share)
-            << f;
-        // The first case still checks against the input's 4 Pa (times the same share, 1 at full load).
-        EXPECT_NEAR(dravix::EntryOf(s, dravix::VERPRESS, 0, f, 1).lower, 4.0, 0.1) << f;
+        const double share = reduced / nominal;
+        const double fullShare = full / nominal;
+        for (int g = 1; g <= row.boilers; ++g) {
+            SCOPED_TRACE(g);
+            EXPECT_NEAR(dravix::EntryOf(s, dravix::VERPRESS, 1, f, g).lower, room * share * share,
+                        0.02 * room * share * share)
+                << f;
+            // The first case still checks against the input's 4 Pa, times the square of its own
+            // share (1 for boilers that hold their nominal flow).
+            EXPECT_NEAR(dravix::EntryOf(s, dravix::VERPRESS, 0, f, g).lower, 4.0 * fullShare * fullShare, 0.1) << f;
+        }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Systems, En13384_2RoomPressure, ::testing::ValuesIn(kRoomRows),
+                         [](const ::testing::TestParamInfo<RoomRow>& info) { return std::string(info.param.name); });
 
 } // namespace
 
