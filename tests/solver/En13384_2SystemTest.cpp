@@ -578,10 +578,32 @@ using namespace solvertest;
 //   flue, below:  h = p_s(f+1) + P_H,s - (R_s + A_s); p_s = h - D(s, b; S)
 //   air, top:     h_a = -(P_H,a + R_a);              p_a = h_a - D(a', a; S) - zeta_T rho_s w_s^2 / 2
 //   air, below:   h_a = p_a(f+1) - (P_H,a + R_a);    p_a = h_a - D(a', a; S)
-TEST(En13384_2RoomSealed, OneApplianceAFloorIsCheckedOnItsFlueAndAirSegments)
+// The same on three floors (three_floors_room_sealed_one_each.xml): the middle floor's segments
+// take the pressure of the floor above and give their velocity change to the floor below, and its
+// air duct carries the air of two floors.
+struct OneEachRow {
+    const char* name;
+    const char* file;
+    int floors;
+};
+const OneEachRow kOneEachRows[] = {
+    {"TwoFloors", "two_floors_room_sealed_one_each.xml", 2},
+    {"ThreeFloors", "three_floors_room_sealed_one_each.xml", 3},
+};
+void PrintTo(const OneEachRow& row, std::ostream* os)
 {
+    *os << row.name;
+}
+class En13384_2RoomSealedOneEach : public ::testing::TestWithParam<OneEachRow>
+{
+};
+
+TEST_P(En13384_2RoomSealedOneEach, OneApplianceAFloorIsCheckedOnItsFlueAndAirSegments)
+{
+    const OneEachRow& row = GetParam();
+    const int top = row.floors;
     SystemRunner runner;
-    const SystemRun run = runner.Run("en13384_2/two_floors_room_sealed_one_each.xml");
+    const SystemRun run = runner.Run(std::string("en13384_2/") + row.file);
     ASSERT_EQ(run.answer, 1);
     EXPECT_EQ(CountLinesStartingWith(run.log, "\tWARNING"), 0);
     dravix::CalcState& s = dravix::State();
@@ -590,15 +612,15 @@ TEST(En13384_2RoomSealed, OneApplianceAFloorIsCheckedOnItsFlueAndAirSegments)
     const Balance2Element nothing{};
     double flueAbove = 0.0;
     double airAbove = 0.0;
-    for (int f = 2; f >= 1; --f) {
+    for (int f = top; f >= 1; --f) {
         SCOPED_TRACE(f);
         const dravix::DuctRecord& segment = s.CondottoFumi[f];
         const Balance2Element seg = balanceOf(segment, 0.13, 3, 3, 0);
         const Balance2Element below = f > 1 ? balanceOf(s.CondottoFumi[f - 1], 0.13, 3, 3, 0) : nothing;
         const double A = segment.junctionPressureChange;
-        const double T = f == 2 ? 1.5 * seg.dynamic / 2.0 : 0.0;
+        const double T = f == top ? 1.5 * seg.dynamic / 2.0 : 0.0;
         const double ps =
-            (f == 2 ? 0.0 : flueAbove) + seg.draught - seg.friction - A - velocityChange(seg, below, kS2) - kS2 * T;
+            (f == top ? 0.0 : flueAbove) + seg.draught - seg.friction - A - velocityChange(seg, below, kS2) - kS2 * T;
         flueAbove = ps;
 
         const dravix::DuctRecord& duct = s.CondottoAria[f];
@@ -621,6 +643,9 @@ TEST(En13384_2RoomSealed, OneApplianceAFloorIsCheckedOnItsFlueAndAirSegments)
         EXPECT_NEAR(ValueOf(text), ps + pa, std::max(0.15, 0.01 * std::fabs(ps + pa))) << WideToUtf8(text);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Systems, En13384_2RoomSealedOneEach, ::testing::ValuesIn(kOneEachRows),
+                         [](const ::testing::TestParamInfo<OneEachRow>& info) { return std::string(info.param.name); });
 
 } // namespace
 
