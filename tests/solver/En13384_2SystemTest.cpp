@@ -791,6 +791,30 @@ TEST_P(En13384_2WallTemperature, LowerLimitIsTheDewPointInDryOperation)
 INSTANTIATE_TEST_SUITE_P(Modes, En13384_2WallTemperature, ::testing::ValuesIn(kDryRows),
                          [](const ::testing::TestParamInfo<DryRow>& info) { return std::string(info.param.name); });
 
+// The velocity check of the same system: a segment that carries flue gas must keep the gas above
+// the chimney's lowest velocity (0.5 m/s for this chimney), and at the lowest output floor 1's
+// segment (0.3 m/s) does not; a segment that carries only air (no boiler at or below its floor
+// runs: floor 1 in cases 4 and 6) has no lowest velocity, so its still air passes.
+TEST(En13384_2VelocityCheck, ASegmentOfAirHasNoLowestVelocity)
+{
+    SystemRunner runner;
+    const SystemRun run = runner.Run("en13384_2/two_floors_one_boiler_each.xml", L"SI");
+    ASSERT_NO_FATAL_FAILURE(ExpectCasesRan(run, 6));
+    for (int c = 1; c <= 6; ++c) {
+        bool gas = false;
+        for (int f = 1; f <= 2; ++f) {
+            SCOPED_TRACE(WideToUtf8(CaseSuffix(c, f)));
+            gas = gas || run.Result(L"STATOGEN" + CaseSuffix(c, f)) != L"OFF";
+            const std::vector<double> shown = NumbersOf(run.Result(L"VERVELOC" + CaseSuffix(c, f)));
+            ASSERT_EQ(shown.size(), 3u);
+            EXPECT_EQ(shown[0], gas ? 0.5 : 0.0);
+            EXPECT_EQ(run.Result(L"VERVELOC" + CaseSuffix(c, f) + L"_VALID"), shown[1] >= shown[0] ? L"1" : L"0");
+        }
+    }
+    EXPECT_EQ(run.Result(L"VERVELOC_C4_V1_VALID"), L"1");
+    EXPECT_EQ(run.Result(L"VERVELOC_C2_V1_VALID"), L"0");
+}
+
 // The same check on collectors, for another fuel and the other branch of the dew point's fit
 // (two_floors_two_propane_boilers_each.xml: two boilers a floor, propane at 7 % dry CO2). Per mole
 // of propane burnt: 3 CO2 and 4 H2O; the dry gas is 3 / 0.07 = 42.857 moles, so the vapour's
