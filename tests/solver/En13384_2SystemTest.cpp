@@ -474,6 +474,10 @@ TEST(En13384_2Balance, TwoFloorsMatchTheHandCalculation)
         EXPECT_NEAR(s.CanaleFumo[f][1].staticPressure, pPipe, tolerance(pPipe));
         const std::wstring text = run.Result(L"VERPRESS" + CaseSuffix(1, f));
         EXPECT_NEAR(ValueOf(text), p, std::max(0.15, 0.006 * std::fabs(p)));
+        // The pipe's check: its overpressure at the inlet, -p_pipe, not above its pressure class.
+        const dravix::VerificationRecord& pipeCheck = dravix::EntryOf(s, dravix::VERPRCDF, 0, f, 1);
+        EXPECT_NEAR(pipeCheck.value, -pPipe, tolerance(pPipe));
+        EXPECT_EQ(pipeCheck.upper, 200.0f);
     }
 }
 
