@@ -1,6 +1,9 @@
 #include "app/ProgramParts.h"
 
 #include "assembly/Drawing2D.h"
+#include "catalogue/CommonDb.h"
+#include "core/Globals.h"
+#include "core/Settings.h"
 #include "assembly/generation/FlueAssembly.h"
 #include "calc/drivers/DriverFrame.h"
 #include "document/model/ModelLoader.h"
@@ -43,6 +46,13 @@ BatchServices batchServices(const std::wstring& commandLine)
 
 } // namespace
 
+RunContext ProgramContext()
+{
+    // The composition root: the process's catalogue, folder and settings, filled in at start-up
+    // (CTovraApp::InitInstance) and read through this context from then on.
+    return RunContext{TheCommonDb(), AppFolder(), ConfigVars()};
+}
+
 ProgramServices AssembleProgram(const std::wstring& commandLine)
 {
     installDisciplines();
@@ -53,7 +63,7 @@ ProgramStart UnattendedStart(const ProgramServices& services)
 {
     ProgramStart start;
     start.batchRunner = [&services](const std::wstring& projectPath, UnattendedMode mode, const std::wstring& folder) {
-        return EseguiBatch(projectPath, mode, folder, services.batch, services.documents);
+        return EseguiBatch(projectPath, mode, folder, services.batch, services.documents, services.context);
     };
     return start;
 }

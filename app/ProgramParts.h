@@ -7,9 +7,14 @@
 
 #include "app/TovraApp.h"
 #include "document/project/DocumentServices.h"
+#include "document/project/RunContext.h"
 #include "reports/batch/BatchServices.h"
 
 #include <string>
+
+// What the program's calculations, quotes and reports read: its catalogue, its folder, its settings
+// (no document: the window layer adds the one it shows). The one place the program's own are named.
+RunContext ProgramContext();
 
 // The program's services: one value, made once by the composition root and passed to whoever makes
 // documents or runs a mode. Each member is the set its folder declares (the folder that calls it
@@ -21,6 +26,8 @@ struct ProgramServices {
     // What the unattended runs call above the reports: the command line for the dump file, the
     // flue assembly of "/pc", the per-case messages with the solar checks.
     BatchServices batch;
+    // What the work reads: the catalogue, the program folder and the settings.
+    RunContext context = ProgramContext();
 };
 
 // Registers the disciplines and returns the program's services; call once per process, before CTovraApp::InitInstance. commandLine is the one the run was

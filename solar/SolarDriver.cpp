@@ -25,6 +25,7 @@
 #include "core/maths/TableInterp.h"
 #include "document/objects/Object.h"
 #include "document/objects/SolarObject.h"
+#include "document/project/RunContext.h"
 #include "document/project/SolarDoc.h"
 #include "document/project/SubProjectKeys.h"
 #include "platform/Platform.h"
@@ -67,11 +68,11 @@ bool usableQuery(const std::wstring& query)
     return !query.empty() && IsSingleReadOnlySelect(query);
 }
 
-StringArray distinctNames(const std::wstring& query, const StringArray& pairs)
+StringArray distinctNames(CommonDb& db, const std::wstring& query, const StringArray& pairs)
 {
     StringArray names;
     if (usableQuery(query))
-        GetDistinctValuesInQuery(TheCommonDb(), names, query, keys::kName, pairs);
+        GetDistinctValuesInQuery(db, names, query, keys::kName, pairs);
     return names;
 }
 
@@ -83,6 +84,7 @@ struct Surface {
 // Everything one call works with.
 struct Call {
     SolarDoc& sub;
+    const RunContext& context;
     int nAcs = 0, nBuilding = 0, nHeatingBuilding = 0, nTank = 0, nPool = 0, nRat = 0, nRbt = 0, nHeat = 0;
     int nBoilerRis = 0, nTankSingle = 0;
     std::vector<SolarObject*> tanks, exchangers, generators;
@@ -99,7 +101,7 @@ struct Call {
     bool anyCaseFailed = false;
     std::vector<float> caseArea; // absorber area last computed per case
 
-    explicit Call(SolarDoc& s) : sub(s) {}
+    Call(SolarDoc& s, const RunContext& r) : sub(s), context(r) {}
 };
 
 Vars copyInput(Call& c, int k, const std::wstring& group, int n)
@@ -138,7 +140,7 @@ void failCase(Call& c, int k, const std::wstring& cause, int messageId)
 bool candidateLists(Call& c)
 {
     SolarDoc& sub = c.sub;
-    CommonDb& db = TheCommonDb();
+    CommonDb& db = c.context.db;
     if (!sub.hasCollectorItems) {
         sub.collectorVars.SetInt(keys::kNumColl1, 1);
         sub.collectorVars.SetInt(keys::kRisEnable, 1);
@@ -160,7 +162,7 @@ bool candidateLists(Call& c)
         c.exchangerFree.push_back(free);
         if (free)
             c.exchangerNames.push_back(
-                distinctNames(x->GetDisplayName(), {keys::kManufacturer, x->varsDbObj.Get(keys::kManufacturer, L"")}));
+                distinctNames(db, x->GetDisplayName(), {keys::kManufacturer, x->varsDbObj.Get(keys::kManufacturer, L"")}));
         else
             c.exchangerNames.push_back({x->varsDbObj.Get(keys::kName, L"")});
     }
@@ -171,11 +173,11 @@ bool candidateLists(Call& c)
     if (sub.hasCollectorItems) {
         Vars& first = sub.collectorItems.front()->varsDbObj;
         if (c.someCollectorFree)
-            c.collectorNames = distinctNames(query, {keys::kManufacturer, first.Get(keys::kManufacturer, L"")});
+            c.collectorNames = distinctNames(db, query, {keys::kManufacturer, first.Get(keys::kManufacturer, L"")});
         else
             c.collectorNames = {first.Get(keys::kName, L"")};
     } else {
-        c.collectorNames = distinctNames(query, {});
+        c.collectorNames = distinctNames(db, query, {});
         if (!c.collectorNames.empty()) {
             c.collectorNames.resize(1);
             sub.collectorVars.Set(keys::kName, c.collectorNames.front());
@@ -209,7 +211,7 @@ bool candidateLists(Call& c)
             if (l.limit > 0)
                 tankQuery += l.text + FormatFloatPrec(l.limit, 4);
         if (c.tankFree[t])
-            c.tankNames.push_back(distinctNames(tankQuery, {keys::kManufacturer, v.Get(keys::kManufacturer, L"")}));
+            c.tankNames.push_back(distinctNames(db, tankQuery, {keys::kManufacturer, v.Get(keys::kManufacturer, L"")}));
         else
             c.tankNames.push_back({v.Get(keys::kName, L"")});
     }
@@ -260,8 +262,8 @@ void caseMaps(Call& c)
             if (!entry)
                 continue;
             const int objid =
-                FindObjid(TheCommonDb(), item->varsDbObj.Get(keys::kManufacturer, L""), c.collectorNames[k]);
-            if (objid > 0 && LoadObjectVars(TheCommonDb(), scratch, objid))
+                FindObjid(c.context.db, item->varsDbObj.Get(keys::kManufacturer, L""), c.collectorNames[k]);
+            if (objid > 0 && LoadObjectVars(c.context.db, scratch, objid))
                 entry->Merge(scratch);
         }
     }
@@ -501,7 +503,7 @@ void collectorField(Call& c, int k, CaseState& s)
 bool sizeCase(Call& c, int k, CaseState& s)
 {
     SolarDoc& sub = c.sub;
-    CommonDb& db = TheCommonDb();
+    CommonDb& db = c.context.db;
     const int count = GetCollectorCount(sub);
     const std::wstring setText = RepeatText(12, FormatFloatPrec(c.decemberSet, 2) + L" ");
     Vars tankScratch;
@@ -1006,10 +1008,10 @@ bool shorterSeries(Call& c, int k, const CaseMap& unsized, std::vector<std::wstr
     return true;
 }
 
-bool calculate(SolarDoc& sub)
+bool calculate(SolarDoc& sub, const RunContext& context)
 {
     const uint32_t start = platform::TickCount();
-    Call c(sub);
+    Call c(sub, context);
     // Stage 1
     sub.hasCollectorItems = 0;
     sub.collectorItems.clear();
@@ -1060,8 +1062,8 @@ bool calculate(SolarDoc& sub)
     pv.Remove(keys::kPlAccTset);
     for (SolarObject* g : c.generators) {
         Vars fuel, prefixed;
-        const int objid = FindObjidByName(TheCommonDb(), g->varsDbObj.GetText(keys::kLikeFuel));
-        if (objid > 0 && LoadObjectVars(TheCommonDb(), fuel, objid)) {
+        const int objid = FindObjidByName(context.db, g->varsDbObj.GetText(keys::kLikeFuel));
+        if (objid > 0 && LoadObjectVars(context.db, fuel, objid)) {
             prefixed.AssignWithPrefix(L"LIKE_FUEL_", fuel);
             g->varsDbObj.Merge(prefixed);
         } else {
@@ -1176,12 +1178,12 @@ std::wstring GetUsoAccumulo(const std::wstring& tankType, unsigned nTank, unsign
     return L"ACS+RIS";
 }
 
-bool CalcoloSolar(SolarDoc* sub)
+bool CalcoloSolar(SolarDoc* sub, const RunContext& context)
 {
     if (!sub)
         return false;
     try {
-        return calculate(*sub);
+        return calculate(*sub, context);
     } catch (const std::exception& e) {
         WriteLogText(L"ERROR - Solar : the calculation stopped: " + Utf8ToWide(e.what()));
         return false;

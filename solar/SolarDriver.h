@@ -7,13 +7,14 @@
 #include <string>
 
 class SolarDoc;
+struct RunContext;
 class Vars;
 
 // The whole calculation (module bit MODULE_SOLAR, batch switch kSwitchSolarCalc). True when every case was
 // calculated; false on an early stop (a hot-water load without a building, no collector model,
 // the hydraulic stage not reached) or when any case failed; a failed case carries
 // CALC_DRIVER_ERROR (the cause) in its result project entry.
-bool CalcoloSolar(SolarDoc* sub);
+bool CalcoloSolar(SolarDoc* sub, const RunContext& context);
 
 // Collectors of the call: the collector list's size while the sub-project holds collector objects,
 // else 1 (the default collector set).

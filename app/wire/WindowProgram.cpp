@@ -18,7 +18,7 @@ void InstallWindowLayer(ProgramServices& services, ProgramStart& start, WindowSt
     services.documents.calcWizard = &RunObjectWizard;
     start.interactive = [&services, run = std::move(run)](bool& mainWindowShown,
                                                            const std::vector<std::wstring>& documents) {
-        return run(FrameServices{services.documents, &SetUi}, mainWindowShown, documents);
+        return run(FrameServices{services.documents, &SetUi, services.context}, mainWindowShown, documents);
     };
     start.startRefusal = ShowStartRefusal;
 }

@@ -8,8 +8,10 @@
 #include "catalogue/CatalogTables.h"
 #include "catalogue/CommonDb.h"
 #include "catalogue/Items.h"
+#include "core/Globals.h"
 #include "core/ItemKeys.h"
 #include "core/Log.h"
+#include "core/Settings.h"
 #include "core/Strings.h"
 #include "core/TextIds.h"
 #include "core/UiServices.h"
@@ -19,6 +21,7 @@
 #include "document/objects/Quota.h"
 #include "document/objects/SolarObject.h"
 #include "document/project/Hooks.h"
+#include "document/project/RunContext.h"
 #include "document/project/SolarDoc.h"
 #include "document/project/TovraDoc.h"
 #include "reports/quote/QuoteCompletion.h"
@@ -143,7 +146,7 @@ int GeneraDaConfDraw(SolarDoc* source, SolarDoc* target, FlueAssemblyRun& run)
     run.failure.clear();
     run.countedErrors = run.elementsPlaced = run.accessoriesPlaced = 0;
     if (!source)
-        source = TovraDoc::FindHomeSubProject();
+        source = TovraDoc::FindHomeSubProject(CurrentDoc());
     if (!source || !target) {
         run.failure = !source ? L"there is no flue design (no \"Home\" sub-project)" : L"there is no design to fill";
         return 0;
@@ -376,7 +379,9 @@ int GeneraDaConfDraw(SolarDoc* source, SolarDoc* target, FlueAssemblyRun& run)
     quote::QuoteRunReport report;
     {
         CurrentTableScope quoteTable(L"objects");
-        quote::GeneraPreventivo(*source, target, L"OFFER_DESIGN", &report);
+        // Reached through DocumentServices::flueAssembly, which hands the generation no context.
+        quote::GeneraPreventivo(*source, RunContext{TheCommonDb(), AppFolder(), ConfigVars(), CurrentDoc()}, target,
+                                L"OFFER_DESIGN", &report);
     }
     if (!report.completed)
         return fail(L"the quote of the assembly could not be generated: " + report.error, false);

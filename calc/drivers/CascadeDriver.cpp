@@ -19,6 +19,7 @@
 #include "core/maths/LengthCombination.h"
 #include "document/objects/Object.h"
 #include "document/objects/SolarObject.h"
+#include "document/project/RunContext.h"
 #include "document/project/SolarDoc.h"
 #include "document/project/SubProjectKeys.h"
 #include "platform/Platform.h"
@@ -69,10 +70,9 @@ std::wstring newElemQuery(const std::wstring& manufacturer, const std::wstring& 
 }
 
 // The family search of step 4.2.
-void searchFamilies(SolarObject& boiler, Vars& boilerSet, float power, float tolerance, int maxUnits,
+void searchFamilies(CommonDb& db, SolarObject& boiler, Vars& boilerSet, float power, float tolerance, int maxUnits,
                     std::vector<Solution>& solutions)
 {
-    CommonDb& db = TheCommonDb();
     const std::wstring query = FirstNotEmpty({boilerSet.GetText(keys::kQueryName), boiler.query});
     // The query may come from a project file and is put into the statement as it is.
     if (query.empty() || !IsSingleReadOnlySelect(query)) {
@@ -126,7 +126,7 @@ void searchFamilies(SolarObject& boiler, Vars& boilerSet, float power, float tol
 }
 
 // Step 6.3: the boiler entry of one case. False when the solution does not split (no entry).
-bool completeBoilerEntry(Vars& entry, const Solution& solution, CaseMap& input, int& nextId)
+bool completeBoilerEntry(CommonDb& db, Vars& entry, const Solution& solution, CaseMap& input, int& nextId)
 {
     entry.Set(L"LIST_NAME", solution.names);
     entry.Set(L"LIST_QTY", solution.counts);
@@ -141,8 +141,8 @@ bool completeBoilerEntry(Vars& entry, const Solution& solution, CaseMap& input, 
     for (size_t k = 0; k < names.size(); ++k) {
         const bool last = k + 1 == names.size();
         Vars model;
-        const int objid = FindObjid(TheCommonDb(), manufacturer, names[k]);
-        if (objid == 0 || !LoadObjectVars(TheCommonDb(), model, objid)) {
+        const int objid = FindObjid(db, manufacturer, names[k]);
+        if (objid == 0 || !LoadObjectVars(db, model, objid)) {
             // A missing model adds nothing; it still counts as an index of the list, so a
             // missing last model leaves the separator of the one before it.
             continue;
@@ -208,7 +208,7 @@ std::wstring FormatCountList(const std::vector<int>& counts)
     return text + L")";
 }
 
-bool CalcoloTarq(SolarDoc* sub)
+bool CalcoloTarq(SolarDoc* sub, const RunContext& context)
 {
     if (!sub)
         return false;
@@ -261,7 +261,7 @@ bool CalcoloTarq(SolarDoc* sub)
         if (!names.empty() && !counts.empty() && splitSolution(names, counts, nameList, countList))
             solutions.push_back({names, counts});
         else
-            searchFamilies(*boiler, boilerSet, power, tolerance, maxUnits, solutions);
+            searchFamilies(context.db, *boiler, boilerSet, power, tolerance, maxUnits, solutions);
     } else {
         Vars satellite(satellites.front()->varsDbObj);
         solutions.push_back({satellite.GetText(keys::kName), satellite.GetText(L"NUMSAT")});
@@ -296,7 +296,7 @@ bool CalcoloTarq(SolarDoc* sub)
             }
             Vars entry = BuildItemEntry(*item);
             const bool isBoiler = item->object && item->object->vars.GetText(keys::kGroup) == L"BOILER_TARQ";
-            if (!isBoiler || completeBoilerEntry(entry, solutions[h], input, nextId))
+            if (!isBoiler || completeBoilerEntry(context.db, entry, solutions[h], input, nextId))
                 input.Set(item->id, entry);
             ++i;
         }

@@ -7,8 +7,10 @@
 #include <vector>
 
 class SolarDoc;
+struct RunContext;
 
-// Selects the cascades and stores one case per solution (see the .cpp for the steps). The boiler
+// Selects the cascades from context's catalogue and stores one case per solution (see the .cpp for
+// the steps). The boiler
 // item's entry of case h carries LIST_NAME/LIST_QTY, the first model's variables, CASC<k>_<name>
 // per model and the TOT_ totals; each model gets a generated entry (a new id, newElemQuery set).
 // Placed items whose catalogue set carries a non-empty newElemQuery (left by an earlier selection)
@@ -16,7 +18,7 @@ class SolarDoc;
 //
 // False (nothing touched) without a BOILER_TARQ and a SATELLITI_TARQ item, or with a required power
 // of 0. True otherwise, also when no solution was found (zero cases, logged as a warning).
-bool CalcoloTarq(SolarDoc* sub);
+bool CalcoloTarq(SolarDoc* sub, const RunContext& context);
 
 // Registers the boiler cascades' discipline: type "tar-q", selected by "/cg", priced by "/pg" (the
 // windows start nothing for it).

@@ -17,10 +17,12 @@
 #include <vector>
 
 class SolarDoc;
+struct RunContext;
 
 // The calculation driver of a discipline: runs every case of the sub-project and leaves inputs and
-// results in its case maps; true when every case ran.
-using CalcDriverFn = bool (*)(SolarDoc* sub);
+// results in its case maps; true when every case ran. What it reads besides the sub-project (the
+// catalogue, the program folder, the settings) comes from context.
+using CalcDriverFn = bool (*)(SolarDoc* sub, const RunContext& context);
 
 // Which unattended runs read a sub-project of a type from the project file (and write their
 // tables under its element): none, every run whatever its switch (the report runs too), or only

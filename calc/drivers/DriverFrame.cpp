@@ -102,7 +102,7 @@ void ExportTimer::Stop()
     WriteLog(L"STOP - SALVATAGGIO FILE XML per export-SOLVER");
 }
 
-bool RunCalculation(SolarDoc* sub)
+bool RunCalculation(SolarDoc* sub, const RunContext& context)
 {
     if (!sub)
         return false;
@@ -120,9 +120,9 @@ bool RunCalculation(SolarDoc* sub)
     for (SolarObject* item : sub->items)
         if (item)
             itemsBefore.emplace_back(item, item->varsDbObj);
-    sub->PreparaDatiBatch(IsBatchFromWizard(sub->projectVars));
+    sub->PreparaDatiBatch(IsBatchFromWizard(sub->projectVars), context);
     refusal().clear();
-    const bool ran = driver(sub);
+    const bool ran = driver(sub, context);
     if (!ran && sub->resultMaps.empty()) {
         sub->projectVars.Assign(projectBefore);
         for (auto& [item, vars] : itemsBefore)

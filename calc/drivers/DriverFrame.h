@@ -11,6 +11,7 @@
 #include <string>
 
 class SolarDoc;
+struct RunContext;
 class SolarObject;
 
 // The entry of a placed item for a calculation case: the design object's variables, the item's
@@ -65,5 +66,6 @@ void RegisterCalcDrivers();
 // (SolarDoc::PreparaDatiBatch, with the solar wizard's template flag), then the driver of the
 // discipline of its type runs. Types of a discipline that calculates only unattended (the cascade
 // selection), types no discipline claims (the solar pre-sizing "solar-v", unknown ones) and
-// disciplines without a driver give false without touching the sub-project.
-bool RunCalculation(SolarDoc* sub);
+// disciplines without a driver give false without touching the sub-project. The driver reads what
+// context holds (the catalogue, the program folder, the settings).
+bool RunCalculation(SolarDoc* sub, const RunContext& context);

@@ -29,6 +29,7 @@
 #include "core/Xml.h"
 #include "document/objects/Object.h"
 #include "document/objects/SolarObject.h"
+#include "document/project/RunContext.h"
 #include "document/project/SolarDoc.h"
 
 #include <libxml/tree.h>
@@ -113,20 +114,20 @@ std::wstring modelQuery(SolarObject& item)
 }
 
 // Distinct NAME values of the query's catalogue objects of that manufacturer, in object-id order.
-StringArray modelNames(const std::wstring& query, const std::wstring& manufacturer)
+StringArray modelNames(CommonDb& db, const std::wstring& query, const std::wstring& manufacturer)
 {
     StringArray names;
     if (!query.empty())
-        GetDistinctValuesInQuery(TheCommonDb(), names, query, keys::kName, {keys::kManufacturer, manufacturer});
+        GetDistinctValuesInQuery(db, names, query, keys::kName, {keys::kManufacturer, manufacturer});
     return names;
 }
 
 // Loads the model of manufacturer and name into an emptied set; false when not found or not loaded.
-bool loadModel(const std::wstring& manufacturer, const std::wstring& name, Vars& model)
+bool loadModel(CommonDb& db, const std::wstring& manufacturer, const std::wstring& name, Vars& model)
 {
     model.RemoveAll();
-    const int objid = FindObjid(TheCommonDb(), manufacturer, name);
-    return objid != 0 && LoadObjectVars(TheCommonDb(), model, objid);
+    const int objid = FindObjid(db, manufacturer, name);
+    return objid != 0 && LoadObjectVars(db, model, objid);
 }
 
 struct CaseRun {
@@ -135,14 +136,14 @@ struct CaseRun {
 
 // Walks the models until one has a section of at least required (fits(a) decides); the first
 // fitting model, else the last one tried. Sets it over the entry of item in map.
-void sizeFromModels(SolarObject& item, CaseMap& map, const StringArray& models, const std::function<bool(float)>& fits,
+void sizeFromModels(CommonDb& db, SolarObject& item, CaseMap& map, const StringArray& models, const std::function<bool(float)>& fits,
                     const std::wstring& requirement, CaseRun& run)
 {
     Vars candidate;
     bool found = false;
     const std::wstring manufacturer = item.varsDbObj.GetText(keys::kManufacturer);
     for (const std::wstring& name : models) {
-        if (!loadModel(manufacturer, name, candidate))
+        if (!loadModel(db, manufacturer, name, candidate))
             continue;
         const float area = SectionArea(candidate);
         if (area <= 0.0f)
@@ -169,7 +170,7 @@ void sizeFromModels(SolarObject& item, CaseMap& map, const StringArray& models, 
 
 // Sizes a generic connection pipe from the outlet of the generator it is joined to. False (logged)
 // when it is joined to no generator.
-bool sizePipe(SolarDoc& sub, SolarObject& pipe, CaseMap& map, double reduction, CaseRun& run)
+bool sizePipe(CommonDb& db, SolarDoc& sub, SolarObject& pipe, CaseMap& map, double reduction, CaseRun& run)
 {
     SolarObject* generator = joinedOfGroup(sub, pipe, L"PYRX_BOILER");
     if (!generator) {
@@ -188,7 +189,7 @@ bool sizePipe(SolarDoc& sub, SolarObject& pipe, CaseMap& map, double reduction, 
         WriteLog(L"WARNING - areaInAria : Area calcolata <=0.0");
 
     const std::wstring kind = pipe.object ? pipe.object->vars.GetText(keys::kSolarType) : std::wstring();
-    const StringArray models = modelNames(modelQuery(pipe), pipe.varsDbObj.GetText(keys::kManufacturer));
+    const StringArray models = modelNames(db, modelQuery(pipe), pipe.varsDbObj.GetText(keys::kManufacturer));
     if (models.empty())
         return true;
     auto fits = [&](float area) {
@@ -199,12 +200,12 @@ bool sizePipe(SolarDoc& sub, SolarObject& pipe, CaseMap& map, double reduction, 
         return false;
     };
     const float required = kind == L"PYRX_CONN_PIPE_A" ? airArea : flueArea;
-    sizeFromModels(pipe, map, models, fits, fmt::format(L"{}, area richiesta {:g} m2", kind, required), run);
+    sizeFromModels(db, pipe, map, models, fits, fmt::format(L"{}, area richiesta {:g} m2", kind, required), run);
     return true;
 }
 
 // Sizes a generic collector from the (already sized) entry of the pipe joined to it.
-bool sizeCollector(SolarDoc& sub, SolarObject& collector, CaseMap& map, int generatorsPerChimney, double reduction,
+bool sizeCollector(CommonDb& db, SolarDoc& sub, SolarObject& collector, CaseMap& map, int generatorsPerChimney, double reduction,
                    CaseRun& run)
 {
     SolarObject* pipe = joinedOfGroup(sub, collector, L"PYRX_CONN_PIPE");
@@ -220,11 +221,11 @@ bool sizeCollector(SolarDoc& sub, SolarObject& collector, CaseMap& map, int gene
     const float required = static_cast<float>(SectionArea(*pipeEntry) * generatorsPerChimney * reduction);
     if (required <= 0.0f)
         WriteLog(L"WARNING - areaFumiCdf : Area calcolata <=0.0");
-    const StringArray models = modelNames(modelQuery(collector), collector.varsDbObj.GetText(keys::kManufacturer));
+    const StringArray models = modelNames(db, modelQuery(collector), collector.varsDbObj.GetText(keys::kManufacturer));
     if (models.empty())
         return true;
     sizeFromModels(
-        collector, map, models, [required](float area) { return area >= required; },
+        db, collector, map, models, [required](float area) { return area >= required; },
         fmt::format(L"area richiesta {:g} m2", required), run);
     return true;
 }
@@ -431,18 +432,19 @@ float SectionArea(Vars& vars)
     return 0.0f;
 }
 
-bool CalcoloPyrx(SolarDoc* sub)
+bool CalcoloPyrx(SolarDoc* sub, const RunContext& context)
 {
     FlueCalcLibrary* library = CurrentFlueLibrary();
-    return CalcoloPyrx(sub, library ? *library : DravixFlueLibrary());
+    return CalcoloPyrx(sub, context, library ? *library : DravixFlueLibrary(context.appFolder));
 }
 
-bool CalcoloPyrx(SolarDoc* sub, FlueCalcLibrary& library)
+bool CalcoloPyrx(SolarDoc* sub, const RunContext& context, FlueCalcLibrary& library)
 {
     if (!sub)
         return false;
+    CommonDb& db = context.db;
     // 1. Reduction of the required areas.
-    const float tolerance = ConfigVars().GetFloat(L"Pyrx-tollCdfColl", 10.0f);
+    const float tolerance = context.settings.GetFloat(L"Pyrx-tollCdfColl", 10.0f);
     const double reduction = 1.0 - static_cast<double>(tolerance) / 100.0;
 
     // 2. Required items.
@@ -465,7 +467,7 @@ bool CalcoloPyrx(SolarDoc* sub, FlueCalcLibrary& library)
             genericChimney = true;
     StringArray cases;
     if (genericChimney) {
-        cases = modelNames(modelQuery(firstChimney), firstChimney.varsDbObj.GetText(keys::kManufacturer));
+        cases = modelNames(db, modelQuery(firstChimney), firstChimney.varsDbObj.GetText(keys::kManufacturer));
         if (cases.empty())
             WriteLog(L"WARNING - {} : nessun modello di camino del produttore nella query, nessun caso calcolato",
                      kModule);
@@ -493,12 +495,12 @@ bool CalcoloPyrx(SolarDoc* sub, FlueCalcLibrary& library)
             const bool generic = IsReservedName(entry.GetText(keys::kName));
             if (generic && group == L"PYRX_COLLECTOR")
                 collectors.push_back(item);
-            if (generic && group == L"PYRX_CONN_PIPE" && !sizePipe(*sub, *item, input, reduction, run))
+            if (generic && group == L"PYRX_CONN_PIPE" && !sizePipe(db, *sub, *item, input, reduction, run))
                 return false;
             if (genericChimney && group == L"PYRX_CHIMNEY") {
                 // Each model goes into an emptied set, so no value of one model stays in the next.
                 Vars model;
-                if (loadModel(item->varsDbObj.GetText(keys::kManufacturer), cases[k], model)) {
+                if (loadModel(db, item->varsDbObj.GetText(keys::kManufacturer), cases[k], model)) {
                     Vars withModel(*input.Find(item->id));
                     withModel.Merge(model);
                     input.Set(item->id, withModel);
@@ -506,7 +508,7 @@ bool CalcoloPyrx(SolarDoc* sub, FlueCalcLibrary& library)
             }
         }
         for (SolarObject* collector : collectors)
-            if (!sizeCollector(*sub, *collector, input, generatorsPerChimney, reduction, run))
+            if (!sizeCollector(db, *sub, *collector, input, generatorsPerChimney, reduction, run))
                 return false;
     }
 
@@ -594,9 +596,9 @@ bool CalcoloPyrx(SolarDoc* sub, FlueCalcLibrary& library)
 namespace
 {
 
-bool flueDriver(SolarDoc* sub)
+bool flueDriver(SolarDoc* sub, const RunContext& context)
 {
-    return CalcoloPyrx(sub);
+    return CalcoloPyrx(sub, context);
 }
 
 } // namespace

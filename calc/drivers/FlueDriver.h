@@ -6,6 +6,7 @@
 
 class FlueCalcLibrary;
 class SolarDoc;
+struct RunContext;
 class Vars;
 
 // Inner cross-section of a catalogue element in m2: DIAM_INT² × π/4 when DIAM_INT > 0, else
@@ -33,9 +34,12 @@ bool IsXmlElementName(const std::wstring& name);
 //
 // Driver messages of a case (a generic item for which no model is large enough) are logged and
 // stored, one per line, in CALC_DRIVER_WARNINGS of the case's result key 0.
-bool CalcoloPyrx(SolarDoc* sub);
+//
+// The catalogue the generic items are sized from, the setting "Pyrx-tollCdfColl" and the program
+// folder (where the library's log may be) come from context.
+bool CalcoloPyrx(SolarDoc* sub, const RunContext& context);
 // The same through the given library.
-bool CalcoloPyrx(SolarDoc* sub, FlueCalcLibrary& library);
+bool CalcoloPyrx(SolarDoc* sub, const RunContext& context, FlueCalcLibrary& library);
 
 // Registers the flue systems' discipline: both flue types ("pyr-x", "zin-do"), calculated by "/cc", priced by "/pc".
 void RegisterFlueDriver();

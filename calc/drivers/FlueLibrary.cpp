@@ -30,7 +30,7 @@ class DravixLibrary : public FlueCalcLibrary
 
     void BeginCall() override
     {
-        m_path = logPath();
+        m_path = logPath(m_appFolder);
         m_offset = fileSize(m_path);
     }
 
@@ -62,7 +62,7 @@ class DravixLibrary : public FlueCalcLibrary
     // the side-files folder (core/RunFolder.h; a full path), or, started with a bare title, in the
     // folder of the running program; when it could not create it there, it used the prefix as
     // given. Of the candidates the one written last is the open log (a stale one may remain).
-    static std::string logPath()
+    static std::string logPath(const std::wstring& appFolder)
     {
         const std::string exe = platform::ExecutablePath();
         const size_t slash = exe.find_last_of('/');
@@ -71,7 +71,7 @@ class DravixLibrary : public FlueCalcLibrary
         const std::string candidates[] = {
             WideToUtf8(SideFilesFolder()) + name,
             folder + WideToUtf8(RunFolderName()) + name,
-            WideToUtf8(AppFolder() + RunFolderName()) + name,
+            WideToUtf8(appFolder + RunFolderName()) + name,
         };
         std::string newest = candidates[0];
         std::filesystem::file_time_type newestTime{};
@@ -108,15 +108,20 @@ class DravixLibrary : public FlueCalcLibrary
         return bytes;
     }
 
+  public:
+    std::wstring m_appFolder;
+
+  private:
     std::string m_path;
     long m_offset = 0;
 };
 
 } // namespace
 
-FlueCalcLibrary& DravixFlueLibrary()
+FlueCalcLibrary& DravixFlueLibrary(const std::wstring& appFolder)
 {
     static DravixLibrary library;
+    library.m_appFolder = appFolder;
     return library;
 }
 

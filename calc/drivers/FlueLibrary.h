@@ -26,9 +26,9 @@ class FlueCalcLibrary
 };
 
 // The real library libDravix.so. Its failure reasons are the "\tERROR" lines the library wrote to
-// its log (LibraryLogPath: "<log title>_Export_Dravix_100.txt" in the side-files folder) during
-// the call.
-FlueCalcLibrary& DravixFlueLibrary();
+// its log (LibraryLogPath: "<log title>_Export_Dravix_100.txt" in the side-files folder, else beside
+// the running program or in appFolder's run folder) during the call.
+FlueCalcLibrary& DravixFlueLibrary(const std::wstring& appFolder);
 
 // The library the flue driver uses when another is installed (tests, a stand-in); null (the
 // default) means DravixFlueLibrary().

@@ -36,19 +36,20 @@ long& EquationEngineTimeoutMs()
     return limit;
 }
 
-std::wstring ExchangeFilePath(const std::wstring& name)
+std::wstring ExchangeFilePath(const std::wstring& appFolder, const std::wstring& name)
 {
     const std::wstring normal = NormalizePath(name);
-    return IsAbsolutePath(normal) ? normal : AppFolder() + normal;
+    return IsAbsolutePath(normal) ? normal : appFolder + normal;
 }
 
 namespace
 {
 
 // The engine program's full path, or false with the error when it is missing.
-bool engineProgram(const std::wstring& program, std::wstring& programPath, std::wstring& error)
+bool engineProgram(const std::wstring& appFolder, const std::wstring& program, std::wstring& programPath,
+                   std::wstring& error)
 {
-    programPath = AppFolder() + program;
+    programPath = appFolder + program;
     const platform::FileInfo info = platform::Stat(WideToUtf8(programPath));
     if (!info.exists || info.isDirectory) {
         error = L"the engine " + programPath + L" is missing";
@@ -58,10 +59,11 @@ bool engineProgram(const std::wstring& program, std::wstring& programPath, std::
 }
 
 // Starts the engine on file in the program folder (see engineProgram for the path).
-platform::StartedProcess startEngine(const std::wstring& programPath, const std::wstring& file)
+platform::StartedProcess startEngine(const std::wstring& appFolder, const std::wstring& programPath,
+                                     const std::wstring& file)
 {
     const std::string native = WideToUtf8(programPath);
-    return platform::StartProcess(native, {native, WideToUtf8(file)}, WideToUtf8(AppFolder()));
+    return platform::StartProcess(native, {native, WideToUtf8(file)}, WideToUtf8(appFolder));
 }
 
 // What an engine's run came to: true when it ran to its end with status 0, else the error and the
@@ -97,18 +99,18 @@ std::wstring droppedRun(const std::wstring& program, const std::wstring& file)
 
 } // namespace
 
-bool RunEngine(const std::wstring& program, const std::wstring& file, long timeoutMs, std::wstring& error,
-               EngineRunFailure* failure)
+bool RunEngine(const std::wstring& appFolder, const std::wstring& program, const std::wstring& file, long timeoutMs,
+               std::wstring& error, EngineRunFailure* failure)
 {
     EngineRunFailure outcome;
     std::wstring programPath;
     bool ok = false;
-    if (!engineProgram(program, programPath, error)) {
+    if (!engineProgram(appFolder, program, programPath, error)) {
         outcome.kind = EngineRunFailure::NotStarted;
     } else {
         const std::string native = WideToUtf8(programPath);
         const platform::ProcessResult run =
-            platform::RunProcess(native, {native, WideToUtf8(file)}, WideToUtf8(AppFolder()), timeoutMs);
+            platform::RunProcess(native, {native, WideToUtf8(file)}, WideToUtf8(appFolder), timeoutMs);
         ok = engineOutcome(program, programPath, file, timeoutMs, run, error, outcome);
     }
     if (failure)
@@ -116,9 +118,9 @@ bool RunEngine(const std::wstring& program, const std::wstring& file, long timeo
     return ok;
 }
 
-bool RunSimEngine(const std::wstring& file, std::wstring& error, EngineRunFailure* failure)
+bool RunSimEngine(const std::wstring& appFolder, const std::wstring& file, std::wstring& error, EngineRunFailure* failure)
 {
-    return RunEngine(kSimEngineProgram, file, SimEngineTimeoutMs(), error, failure);
+    return RunEngine(appFolder, kSimEngineProgram, file, SimEngineTimeoutMs(), error, failure);
 }
 
 std::wstring EngineFailureMessage(const EngineRunFailure& failure)
@@ -136,13 +138,13 @@ std::wstring EngineFailureMessage(const EngineRunFailure& failure)
     return std::wstring();
 }
 
-bool RunEquationEngine(const std::wstring& file, std::wstring& error)
+bool RunEquationEngine(const std::wstring& appFolder, const std::wstring& file, std::wstring& error)
 {
-    return RunEngine(kEquationEngineProgram, file, EquationEngineTimeoutMs(), error);
+    return RunEngine(appFolder, kEquationEngineProgram, file, EquationEngineTimeoutMs(), error);
 }
 
-EngineRunSeries::EngineRunSeries(std::wstring program, long timeoutMs, int atOnce)
-    : m_program(std::move(program)), m_timeoutMs(timeoutMs)
+EngineRunSeries::EngineRunSeries(std::wstring appFolder, std::wstring program, long timeoutMs, int atOnce)
+    : m_appFolder(std::move(appFolder)), m_program(std::move(program)), m_timeoutMs(timeoutMs)
 {
     // An engine run costs the system's setting up and tearing down of a process more than its
     // arithmetic, and that scales poorly beyond a few at once: on eight processors, four at once
@@ -226,12 +228,12 @@ void EngineRunSeries::startWaiting()
         Run& run = m_runs[static_cast<size_t>(index)];
         Running running;
         running.index = index;
-        if (!engineProgram(m_program, running.programPath, run.error)) {
+        if (!engineProgram(m_appFolder, m_program, running.programPath, run.error)) {
             run.done = true;
             run.failure.kind = EngineRunFailure::NotStarted;
             continue;
         }
-        running.process = startEngine(running.programPath, run.file);
+        running.process = startEngine(m_appFolder, running.programPath, run.file);
         m_running.push_back(std::move(running));
         if (m_running.back().process.pid < 0) {
             platform::ProcessResult result;

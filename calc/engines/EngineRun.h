@@ -37,21 +37,23 @@ struct EngineRunFailure {
     int status = 0;
 };
 
-// Runs program (a name in the program folder) on file (passed unchanged as one argument). True
+// Runs program (a name in the program folder appFolder, which is also its working folder) on file
+// (passed unchanged as one argument). True
 // when it ran to its end with status 0; otherwise false with error saying what happened (missing
 // program, start failure, time limit, exit status) and failure (when given) its kind.
-bool RunEngine(const std::wstring& program, const std::wstring& file, long timeoutMs, std::wstring& error,
-               EngineRunFailure* failure = nullptr);
-bool RunSimEngine(const std::wstring& file, std::wstring& error, EngineRunFailure* failure = nullptr);
-bool RunEquationEngine(const std::wstring& file, std::wstring& error);
+bool RunEngine(const std::wstring& appFolder, const std::wstring& program, const std::wstring& file, long timeoutMs,
+               std::wstring& error, EngineRunFailure* failure = nullptr);
+bool RunSimEngine(const std::wstring& appFolder, const std::wstring& file, std::wstring& error,
+                  EngineRunFailure* failure = nullptr);
+bool RunEquationEngine(const std::wstring& appFolder, const std::wstring& file, std::wstring& error);
 
 // The sentence for the designer of a failed run, in the program's language and without a path
 // (the engine stopped on a formula is said by the caller, which read the formula).
 std::wstring EngineFailureMessage(const EngineRunFailure& failure);
 
 // The full path of an exchange file name: the name itself when absolute, else the program folder
-// followed by the name. Writing, running and reading all use this one path.
-std::wstring ExchangeFilePath(const std::wstring& name);
+// appFolder followed by the name. Writing, running and reading all use this one path.
+std::wstring ExchangeFilePath(const std::wstring& appFolder, const std::wstring& name);
 
 // Runs of one engine on a numbered series of exchange files that do not depend on each other's
 // results: each file is started as soon as it is handed over, up to `atOnce` runs at a time (0 or
@@ -64,7 +66,8 @@ std::wstring ExchangeFilePath(const std::wstring& name);
 class EngineRunSeries
 {
   public:
-    EngineRunSeries(std::wstring program, long timeoutMs, int atOnce);
+    // program is a name in the program folder appFolder.
+    EngineRunSeries(std::wstring appFolder, std::wstring program, long timeoutMs, int atOnce);
     ~EngineRunSeries();
     EngineRunSeries(const EngineRunSeries&) = delete;
     EngineRunSeries& operator=(const EngineRunSeries&) = delete;
@@ -101,6 +104,7 @@ class EngineRunSeries
     // Records the outcome of m_running[at] and forgets it.
     void finish(size_t at, const platform::ProcessResult& result);
 
+    std::wstring m_appFolder;
     std::wstring m_program;
     long m_timeoutMs;
     size_t m_atOnce;

@@ -22,6 +22,7 @@
 #include "core/Vars.h"
 #include "document/objects/SolarObject.h"
 #include "document/project/EquationResultRows.h"
+#include "document/project/RunContext.h"
 #include "document/project/SolarDoc.h"
 #include "platform/Platform.h"
 
@@ -136,7 +137,7 @@ bool plantInputProblem(const Vars& collector, const Vars& tank, std::wstring& re
 
 } // namespace
 
-bool CalcoloEquation(SolarDoc* sub)
+bool CalcoloEquation(SolarDoc* sub, const RunContext& context)
 {
     const uint32_t start = platform::TickCount();
     if (!sub)
@@ -234,7 +235,7 @@ bool CalcoloEquation(SolarDoc* sub)
     std::vector<Month> months;
     months.reserve(12);
     std::wstring prepareError, prepareLog;
-    EngineRunSeries runs(kEquationEngineProgram, EquationEngineTimeoutMs(), EquationEngineRunsAtOnce());
+    EngineRunSeries runs(context.appFolder, kEquationEngineProgram, EquationEngineTimeoutMs(), EquationEngineRunsAtOnce());
     // The balances' month by month part, made while the later months' engines run.
     EquationBalanceWork balanceWork(copKeys, copTable, eerMax, daysRisc, daysRaff);
     for (int m = 0; m < 12; ++m) {
@@ -244,7 +245,7 @@ bool CalcoloEquation(SolarDoc* sub)
             break;
         FillMonthEntries(files, coolingPeriod, month);
         const std::wstring name = SolarBaseName() + (coolingPeriod ? L"_RAFF_M" : L"_RISC_M") + FormatInt(m) + L".xml";
-        const std::wstring path = ExchangeFilePath(name);
+        const std::wstring path = ExchangeFilePath(context.appFolder, name);
         if (!files.WriteFile(coolingPeriod, path)) {
             prepareLog = L"EquationInputXml::WriteFile " + name + L" : ERROR";
             prepareError = L"the input file " + path + L" cannot be written";

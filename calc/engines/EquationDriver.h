@@ -5,6 +5,7 @@
 // One calculation case. Reached by the batch switch "/ce".
 
 class SolarDoc;
+struct RunContext;
 
 // True when the twelve months ran and the case was stored. False when an item group is missing
 // (nothing touched), a template cannot be loaded, a climate list is short, or a month fails
@@ -13,7 +14,7 @@ class SolarDoc;
 // variables and the reason in CALC_DRIVER_ERROR, without any month's results. The months' engines
 // run side by side: the reason is the first failing month's in month order, but the files of the
 // months after it (up to a month whose file could not be made) are written and run too.
-bool CalcoloEquation(SolarDoc* sub);
+bool CalcoloEquation(SolarDoc* sub, const RunContext& context);
 
 // Registers the equation plants' discipline: type "equation", calculated by "/ce" and in the windows,
 // priced by "/pe".

@@ -24,6 +24,7 @@
 #include "core/Vars.h"
 #include "core/Xml.h"
 #include "document/objects/SolarObject.h"
+#include "document/project/RunContext.h"
 #include "document/project/SolarDoc.h"
 #include "platform/Platform.h"
 
@@ -325,7 +326,7 @@ void evaluateOutputTable(SolarDoc* sub, Vars& P)
 
 } // namespace
 
-bool CalculateSimulation(SolarDoc* sub)
+bool CalculateSimulation(SolarDoc* sub, const RunContext& context)
 {
     const uint32_t start = platform::TickCount();
     if (!sub)
@@ -363,7 +364,7 @@ bool CalculateSimulation(SolarDoc* sub)
     tree.FreeBuilt();
     std::wstring error;
     EngineRunFailure failure;
-    const bool ran = RunSimEngine(path, error, &failure);
+    const bool ran = RunSimEngine(context.appFolder, path, error, &failure);
     timer.Stop();
     if (!ran) {
         std::wstring said = EngineFailureMessage(failure);

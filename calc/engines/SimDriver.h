@@ -5,12 +5,13 @@
 // formula table evaluated.
 
 class SolarDoc;
+struct RunContext;
 
 // True when the case was calculated and stored. False when the sub-project has no placed items
 // (nothing touched), or when the model cannot be written or saved, the engine is missing, fails or
 // runs out of time, or its results cannot be read or report a failure: the case is then stored with
 // the project's variables and the reason in CALC_DRIVER_ERROR.
-bool CalculateSimulation(SolarDoc* sub);
+bool CalculateSimulation(SolarDoc* sub, const RunContext& context);
 
 // Registers the simulations' discipline: types "sim" and "plant", calculated in the windows only.
 void RegisterSimDriver();

@@ -23,6 +23,7 @@
 #include "core/TextIds.h"
 #include "document/objects/Object.h"
 #include "document/objects/SolarObject.h"
+#include "document/project/RunContext.h"
 #include "document/project/SolarDoc.h"
 
 #include <algorithm>
@@ -71,7 +72,7 @@ std::wstring modelQuery(SolarObject& item)
     return query;
 }
 
-StringArray modelNames(SolarObject& duct)
+StringArray modelNames(CommonDb& db, SolarObject& duct)
 {
     StringArray names;
     const std::wstring query = modelQuery(duct);
@@ -80,7 +81,7 @@ StringArray modelNames(SolarObject& duct)
     if (!manufacturer.empty())
         pairs = {keys::kManufacturer, manufacturer};
     if (!query.empty())
-        GetDistinctValuesInQuery(TheCommonDb(), names, query, keys::kName, pairs);
+        GetDistinctValuesInQuery(db, names, query, keys::kName, pairs);
     return names;
 }
 
@@ -495,7 +496,7 @@ bool DeleteVeltarSolvers(SolarDoc* sub)
     return true;
 }
 
-bool CalcoloVeltar(SolarDoc* sub)
+bool CalcoloVeltar(SolarDoc* sub, const RunContext& context)
 {
     if (!sub)
         return false;
@@ -539,7 +540,7 @@ bool CalcoloVeltar(SolarDoc* sub)
     }
     StringArray cases;
     if (generic) {
-        cases = modelNames(duct);
+        cases = modelNames(context.db, duct);
         if (cases.empty()) {
             WriteLog(L"WARNING - {} : nessun modello di tubazione nella query, nessun caso calcolato", kModule);
             return false;
@@ -561,8 +562,8 @@ bool CalcoloVeltar(SolarDoc* sub)
         // Each model is loaded into an emptied set, so no value of one model stays in the next.
         for (SolarObject* d : ducts) {
             Vars model;
-            const int objid = FindObjid(TheCommonDb(), itemSet(*d).GetText(keys::kManufacturer), cases[k]);
-            if (objid == 0 || !LoadObjectVars(TheCommonDb(), model, objid))
+            const int objid = FindObjid(context.db, itemSet(*d).GetText(keys::kManufacturer), cases[k]);
+            if (objid == 0 || !LoadObjectVars(context.db, model, objid))
                 continue;
             Vars* entry = sub->inputMaps[k].Find(d->id);
             Vars withModel = entry ? Vars(*entry) : Vars();
@@ -683,9 +684,9 @@ bool CalcoloVeltar(SolarDoc* sub)
 namespace
 {
 
-bool veltarDriver(SolarDoc* sub)
+bool veltarDriver(SolarDoc* sub, const RunContext& context)
 {
-    return CalcoloVeltar(sub);
+    return CalcoloVeltar(sub, context);
 }
 
 } // namespace

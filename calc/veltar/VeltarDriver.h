@@ -12,6 +12,7 @@
 
 class CSolverVeltar;
 class SolarDoc;
+struct RunContext;
 
 // Passes of the pressure matching before the case fails.
 constexpr int kVeltarMaxMatchingPasses = 30;
@@ -53,7 +54,7 @@ class VeltarPressureMatching
 // "CALC_DRIVER_MESSAGE" with it in the program's language; warnings of a calculated case go into
 // "CALC_DRIVER_WARNINGS". False without a duct, a room or a unit (nothing touched), or when a case
 // failed; true when every case was calculated.
-bool CalcoloVeltar(SolarDoc* sub);
+bool CalcoloVeltar(SolarDoc* sub, const RunContext& context);
 
 // The sub-project's solvers (one per case of the last run; empty before any run).
 std::vector<std::unique_ptr<CSolverVeltar>>& VeltarSolvers(SolarDoc& sub);

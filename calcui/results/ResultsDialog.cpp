@@ -1,4 +1,5 @@
 #include "calcui/results/ResultsDialog.h"
+#include "ui/frame/model/WindowContext.h"
 
 #include "calc/drivers/DriverFrame.h"
 #include "calc/veltar/VeltarDriver.h"
@@ -186,7 +187,7 @@ void ResultsDialog::runCalculation()
     wxBusyCursor busy;
     // What the driver returns shows in the results it left; its reason is kept for the message of
     // a calculation that left nothing.
-    RunCalculationForResults(*m_sub, m_failureReason);
+    RunCalculationForResults(*m_sub, WindowContext(), m_failureReason);
     m_refusal = LastCalculationRefusal(*m_sub);
 }
 

@@ -16,6 +16,7 @@
 #include "core/TextIds.h"
 #include "document/objects/Object.h"
 #include "document/objects/SolarObject.h"
+#include "document/project/RunContext.h"
 #include "document/project/SolarDoc.h"
 #include "document/project/SubProjectKeys.h"
 
@@ -30,15 +31,16 @@ const wchar_t* const kWizardTemplate = L"vantor_sol_wiz";
 class CurrentTableGuard
 {
   public:
-    explicit CurrentTableGuard(const std::wstring& table) : m_saved(TheCommonDb().currentTable)
+    CurrentTableGuard(CommonDb& db, const std::wstring& table) : m_db(db), m_saved(db.currentTable)
     {
-        TheCommonDb().currentTable = table;
+        db.currentTable = table;
     }
-    ~CurrentTableGuard() { TheCommonDb().currentTable = m_saved; }
+    ~CurrentTableGuard() { m_db.currentTable = m_saved; }
     CurrentTableGuard(const CurrentTableGuard&) = delete;
     CurrentTableGuard& operator=(const CurrentTableGuard&) = delete;
 
   private:
+    CommonDb& m_db;
     std::wstring m_saved;
 };
 
@@ -55,12 +57,12 @@ std::wstring selectionOf(const SolarObject& item)
 }
 
 // The first ID listed among the items of the selection that have every pair; 0 when none.
-int firstIdInQuery(const std::wstring& selection, const StringArray& pairs)
+int firstIdInQuery(CommonDb& db, const std::wstring& selection, const StringArray& pairs)
 {
     if (selection.empty())
         return 0;
     StringArray ids;
-    if (!GetDistinctValuesInQuery(TheCommonDb(), ids, selection, keys::kId, pairs) || ids.empty())
+    if (!GetDistinctValuesInQuery(db, ids, selection, keys::kId, pairs) || ids.empty())
         return 0;
     return ReadLeadingInt(ids.front());
 }
@@ -73,7 +75,7 @@ bool tanksAndCollectors(Vars& vars, BatchPrepData& data)
     if (name.empty())
         return true;
     Vars catalogue;
-    if (!LoadObjectByName(TheCommonDb(), catalogue, vars.Get(keys::kManufacturer, L""), name))
+    if (!LoadObjectByName(*data.db, catalogue, vars.Get(keys::kManufacturer, L""), name))
         return true;
     vars.Merge(catalogue);
     for (const wchar_t* copied : {L"MARCA", L"SERIE_PRN"}) {
@@ -84,7 +86,7 @@ bool tanksAndCollectors(Vars& vars, BatchPrepData& data)
     return false;
 }
 
-void satelliteUnits(SolarObject& item, Vars& vars)
+void satelliteUnits(CommonDb& db, SolarObject& item, Vars& vars)
 {
     const std::wstring model = vars.Get(L"FILTER_MODEL", L"");
     const std::wstring hot = vars.Get(L"FILTER_CONTA_AC", L"");
@@ -94,40 +96,40 @@ void satelliteUnits(SolarObject& item, Vars& vars)
     StringArray pairs{L"FILTER_MODEL", model};
     if (!hot.empty() && !cold.empty())
         pairs.insert(pairs.end(), {L"FILTER_CONTA_AC", hot, L"FILTER_CONTA_AF", cold});
-    const int id = firstIdInQuery(selectionOf(item), pairs);
+    const int id = firstIdInQuery(db, selectionOf(item), pairs);
     Vars catalogue;
-    if (id > 0 && LoadObjectVars(TheCommonDb(), catalogue, id))
+    if (id > 0 && LoadObjectVars(db, catalogue, id))
         vars.Merge(catalogue);
 }
 
-void veltarBuilding(SolarObject& item, Vars& vars)
+void veltarBuilding(CommonDb& db, SolarObject& item, Vars& vars)
 {
-    const int id = firstIdInQuery(selectionOf(item), {});
+    const int id = firstIdInQuery(db, selectionOf(item), {});
     Vars catalogue;
-    if (id > 0 && LoadObjectVars(TheCommonDb(), catalogue, id))
+    if (id > 0 && LoadObjectVars(db, catalogue, id))
         ObjectOverCatalogue(vars, catalogue);
 }
 
-void perforatedDuct(SolarObject& item, Vars& vars)
+void perforatedDuct(CommonDb& db, SolarObject& item, Vars& vars)
 {
     const std::wstring model = vars.Get(L"MODEL", L"");
     const std::wstring maker = vars.Get(L"manufacturer", L"");
     if (model.empty() || maker.empty())
         return;
-    const int id = firstIdInQuery(selectionOf(item), {L"MANUFACTURER", maker, L"NAME", model});
+    const int id = firstIdInQuery(db, selectionOf(item), {L"MANUFACTURER", maker, L"NAME", model});
     Vars catalogue;
-    if (id > 0 && LoadObjectVars(TheCommonDb(), catalogue, id))
+    if (id > 0 && LoadObjectVars(db, catalogue, id))
         ObjectOverCatalogue(vars, catalogue);
 }
 
-void heaters(Vars& vars)
+void heaters(CommonDb& db, Vars& vars)
 {
     const std::wstring name = vars.Get(keys::kName, L"");
     const std::wstring maker = vars.Get(L"manufacturer", L"");
     if (name.empty() || maker.empty())
         return;
     Vars catalogue;
-    if (LoadObjectByName(TheCommonDb(), catalogue, maker, name))
+    if (LoadObjectByName(db, catalogue, maker, name))
         vars.Merge(catalogue);
 }
 
@@ -160,13 +162,13 @@ bool applyRule(SolarObject& item, const std::wstring& group, BatchPrepData& data
     else if (group == L"PISCINA")
         BatchPoolRule(vars, data);
     else if (group == L"SATELLITI_TARQ")
-        satelliteUnits(item, vars);
+        satelliteUnits(*data.db, item, vars);
     else if (group == L"BUILDING_VELTAR")
-        veltarBuilding(item, vars);
+        veltarBuilding(*data.db, item, vars);
     else if (group == L"MICROFORATO_DXSX")
-        perforatedDuct(item, vars);
+        perforatedDuct(*data.db, item, vars);
     else if (group == L"HEATER" || group == L"HEATPUMP")
-        heaters(vars);
+        heaters(*data.db, vars);
     return false;
 }
 
@@ -219,10 +221,11 @@ void ObjectOverCatalogue(Vars& vars, const Vars& catalogue)
     vars = merged;
 }
 
-int SolarDoc::PreparaDatiBatch(bool fromWizard)
+int SolarDoc::PreparaDatiBatch(bool fromWizard, const RunContext& context)
 {
-    CurrentTableGuard table(L"objects");
+    CurrentTableGuard table(context.db, L"objects");
     BatchPrepData data;
+    data.db = &context.db;
     data.fromWizard = fromWizard;
     data.isPyrx = typeKey == subtype::kPyrx;
     data.nameAuto = GetLanguageString(txt::Automatic);

@@ -6,8 +6,8 @@
 //
 // SolarDoc::PreparaDatiBatch (declared in SolarDoc.h) runs the whole pass; the rules below are the
 // steps it calls for one placed item, exposed so that each can be checked on its own. All of them
-// read the catalogue table "objects" of TheCommonDb(); the pass selects that table and gives the
-// previous one back when it ends. Numbers are written with '.' ("%g" unless stated).
+// read the catalogue table "objects" of the catalogue the pass is given (BatchPrepData::db); the
+// pass selects that table and gives the previous one back when it ends. Numbers are written with '.' ("%g" unless stated).
 //
 // Guarantees beyond the plain rules: no value computed from a zero divisor or a NaN is written into
 // the project (the target stays as it was or gets 0, with a "WARNING - " log line); a monthly list
@@ -18,11 +18,13 @@
 
 #include <string>
 
+class CommonDb;
 class SolarDoc;
 class SolarObject;
 
 // Running state of one preparation pass.
 struct BatchPrepData {
+    CommonDb* db = nullptr; // the catalogue the pass reads (never null while a pass runs)
     bool fromWizard = false;
     bool isPyrx = false;
     std::wstring nameAuto; // language text 880: "chosen by the calculation"

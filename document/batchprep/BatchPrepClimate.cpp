@@ -57,7 +57,7 @@ void climate(Vars& vars, BatchPrepData& data)
         const std::wstring town = vars.Get(keys::kTown, L"");
         const std::wstring state = vars.Get(keys::kState, L"");
         Vars row;
-        loaded = LoadTown(TheCommonDb(), row, state, town);
+        loaded = LoadTown(*data.db, row, state, town);
         if (loaded) {
             vars.Merge(row);
             const float latitude = row.GetFloat(keys::kLatitude, 0);
@@ -74,7 +74,7 @@ void climate(Vars& vars, BatchPrepData& data)
                     wanted.back().quantity = kQuantities[q].name;
                 }
             }
-            InterpolateClimaticValues(TheCommonDb(), latitude, longitude, height, rowState, wanted);
+            InterpolateClimaticValues(*data.db, latitude, longitude, height, rowState, wanted);
             auto next = wanted.begin();
             for (size_t q = 0; q < std::size(kQuantities); ++q) {
                 const ClimateQuantity& quantity = kQuantities[q];
@@ -158,9 +158,9 @@ bool BatchBuildingRule(Vars& vars, const std::wstring& group, BatchPrepData& dat
         maker = GetLanguageString(txt::Generico);
     if (type.empty() || maker.empty())
         return true;
-    const int id = FindObjid(TheCommonDb(), maker, type);
+    const int id = FindObjid(*data.db, maker, type);
     Vars item;
-    if (id <= 0 || !LoadObjectVars(TheCommonDb(), item, id))
+    if (id <= 0 || !LoadObjectVars(*data.db, item, id))
         return true;
     vars.Set(keys::kUg, item.Get(keys::kUg, L""));
     return false;

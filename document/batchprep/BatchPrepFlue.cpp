@@ -23,11 +23,11 @@ namespace
 
 // Loss coefficient and angle of the fitting element named name (GROUP "ELEMENT", SOLAR_TYPE kind)
 // written as coeffName and angleName; nothing when the element is missing.
-void copyElementCoefficients(Vars& vars, const wchar_t* kind, const std::wstring& name, const std::wstring& coeffName,
+void copyElementCoefficients(CommonDb& db, Vars& vars, const wchar_t* kind, const std::wstring& name, const std::wstring& coeffName,
                              const std::wstring& angleName)
 {
     Vars element;
-    if (!LoadObjectByPairs(TheCommonDb(), element,
+    if (!LoadObjectByPairs(db, element,
                            {keys::kGroup, L"ELEMENT", keys::kSolarType, kind, keys::kName, name}) ||
         element.IsEmpty())
         return;
@@ -36,16 +36,16 @@ void copyElementCoefficients(Vars& vars, const wchar_t* kind, const std::wstring
 }
 
 // The elbow data of the bend variable named bend, when it holds a name.
-void copyElbow(Vars& vars, const std::wstring& bend)
+void copyElbow(CommonDb& db, Vars& vars, const std::wstring& bend)
 {
     const int at = vars.IndexOf(bend);
     if (at < 0 || vars.values[at].empty())
         return;
     const std::wstring name = vars.values[at];
-    copyElementCoefficients(vars, L"ELEM_ELBOW", name, bend + L"_COEFF", bend + L"_ANGLE");
+    copyElementCoefficients(db, vars, L"ELEM_ELBOW", name, bend + L"_COEFF", bend + L"_ANGLE");
 }
 
-void chimneySegments(SolarDoc& sub)
+void chimneySegments(CommonDb& db, SolarDoc& sub)
 {
     std::vector<SolarObject*> terminals;
     SolarDoc::FindObjectsByVar(&sub, keys::kSolarType, L"PYRX_CHIM_SEGM_TER", terminals, true);
@@ -61,10 +61,10 @@ void chimneySegments(SolarDoc& sub)
         segment->varsDbObj = terminal->varsDbObj;
         segment->varsDbObj.Merge(own);
     }
-    copyElbow(terminal->varsDbObj, L"CURVA_SPOST");
+    copyElbow(db, terminal->varsDbObj, L"CURVA_SPOST");
 }
 
-void connectionPipes(SolarDoc& sub)
+void connectionPipes(CommonDb& db, SolarDoc& sub)
 {
     std::vector<SolarObject*> pipes;
     SolarDoc::FindObjectsByVar(&sub, keys::kSolarType, L"PYRX_CONN_PIPE", pipes, true);
@@ -74,9 +74,9 @@ void connectionPipes(SolarDoc& sub)
         const std::wstring configuration = vars.Get(keys::kConfDraw, L"");
         const std::wstring maker = vars.Get(keys::kManufacturer, L"");
         if (!configuration.empty() && !maker.empty()) {
-            const int id = FindObjid(TheCommonDb(), maker, configuration);
+            const int id = FindObjid(db, maker, configuration);
             Vars item;
-            if (id > 0 && LoadObjectVars(TheCommonDb(), item, id))
+            if (id > 0 && LoadObjectVars(db, item, id))
                 for (int i = 0; i < item.Count(); ++i)
                     vars.Set(L"CONF_DRAW_" + item.names[i], item.values[i]);
         }
@@ -90,12 +90,12 @@ void connectionPipes(SolarDoc& sub)
         vars.Set(L"VIEW1", GetLanguageString(txt::FrontView_1741));
         vars.Set(L"VIEW2", GetLanguageString(txt::SideView));
         vars.Set(L"VIEW3", GetLanguageString(txt::TopView));
-        copyElbow(vars, L"CURVA_SPOST1");
-        copyElbow(vars, L"CURVA_SPOST2");
+        copyElbow(db, vars, L"CURVA_SPOST1");
+        copyElbow(db, vars, L"CURVA_SPOST2");
     }
 }
 
-void fuelConstituents(SolarDoc& sub)
+void fuelConstituents(CommonDb& db, SolarDoc& sub)
 {
     std::vector<SolarObject*> fuels;
     SolarDoc::FindObjectsByVar(&sub, keys::kSolarType, L"PYRX_FUEL", fuels, true);
@@ -109,11 +109,11 @@ void fuelConstituents(SolarDoc& sub)
     if (!SplitList(fraction, L",;)", false, items) || items.size() < 2 || items.size() % 2 != 0)
         return;
     StringArray names;
-    if (!GetDistinctValues(TheCommonDb(), names, keys::kName, {keys::kGroup, L"COSTITUE"}))
+    if (!GetDistinctValues(db, names, keys::kName, {keys::kGroup, L"COSTITUE"}))
         return;
     // Every constituent's variables read at once.
     std::unordered_map<std::wstring, Vars> byName;
-    const bool all = LoadObjectsByKey(TheCommonDb(), keys::kGroup, L"COSTITUE", keys::kName, byName);
+    const bool all = LoadObjectsByKey(db, keys::kGroup, L"COSTITUE", keys::kName, byName);
     for (const std::wstring& name : names) {
         Vars constituent;
         if (all && !name.empty()) {
@@ -121,7 +121,7 @@ void fuelConstituents(SolarDoc& sub)
             if (found == byName.end())
                 continue;
             constituent = std::move(found->second);
-        } else if (!LoadObjectByPairs(TheCommonDb(), constituent, {keys::kGroup, L"COSTITUE", keys::kName, name})) {
+        } else if (!LoadObjectByPairs(db, constituent, {keys::kGroup, L"COSTITUE", keys::kName, name})) {
             continue;
         }
         for (int i = 0; i < constituent.Count(); ++i)
@@ -133,7 +133,7 @@ void fuelConstituents(SolarDoc& sub)
 
 void BatchFlueRefreshObject(SolarObject& item, BatchPrepData& data)
 {
-    (void)data;
+    CommonDb& db = *data.db;
     Vars& vars = item.varsDbObj;
     const std::wstring name = vars.Get(keys::kName, L"");
     const std::wstring maker = vars.Get(keys::kManufacturer, L"");
@@ -152,16 +152,16 @@ void BatchFlueRefreshObject(SolarObject& item, BatchPrepData& data)
     const int joint = vars.IndexOf(keys::kRaccordo);
     if (joint >= 0 && !vars.values[joint].empty()) {
         const std::wstring tee = vars.values[joint];
-        copyElementCoefficients(vars, L"ELEM_TEE", tee, L"RACCORDO_COEFF", L"RACCORDO_ANGLE");
+        copyElementCoefficients(db, vars, L"ELEM_TEE", tee, L"RACCORDO_COEFF", L"RACCORDO_ANGLE");
     }
 
     if (name.empty())
         return;
     // An item that names its maker is refreshed only from that maker's item of the same name:
     // another maker's item of that name must not replace its data.
-    const int id = maker.empty() ? FindObjidByName(TheCommonDb(), name) : FindObjid(TheCommonDb(), maker, name);
+    const int id = maker.empty() ? FindObjidByName(db, name) : FindObjid(db, maker, name);
     Vars catalogue;
-    if (id <= 0 || !LoadObjectVars(TheCommonDb(), catalogue, id))
+    if (id <= 0 || !LoadObjectVars(db, catalogue, id))
         return;
     catalogue.MergeNonEmpty(vars);
     vars = catalogue;
@@ -169,8 +169,8 @@ void BatchFlueRefreshObject(SolarObject& item, BatchPrepData& data)
 
 void BatchFlueAfterWalk(SolarDoc& sub, BatchPrepData& data)
 {
-    (void)data;
-    chimneySegments(sub);
-    connectionPipes(sub);
-    fuelConstituents(sub);
+    CommonDb& db = *data.db;
+    chimneySegments(db, sub);
+    connectionPipes(db, sub);
+    fuelConstituents(db, sub);
 }

@@ -36,13 +36,13 @@ void setFloat(Vars& vars, const std::wstring& name, float value)
 
 // The energy balance of the daily hot-water need (UNI/TS 11300-2), first part of the rule; only for
 // a load made by the wizard. True when the load stops.
-bool hotWaterNeed(Vars& vars)
+bool hotWaterNeed(CommonDb& db, Vars& vars)
 {
     const std::wstring link = vars.Get(L"linkCaricoACS", L"");
     if (link.empty())
         return true;
     Vars catalogue;
-    if (!LoadObjectByName(TheCommonDb(), catalogue, vars.Get(keys::kManufacturer, L""), link))
+    if (!LoadObjectByName(db, catalogue, vars.Get(keys::kManufacturer, L""), link))
         return true;
     ObjectOverCatalogue(vars, catalogue);
     vars.Remove(L"NUMPERSONE");
@@ -105,7 +105,7 @@ bool hotWaterNeed(Vars& vars)
 
 bool BatchHotWaterRule(Vars& vars, BatchPrepData& data)
 {
-    if (data.fromWizard && hotWaterNeed(vars))
+    if (data.fromWizard && hotWaterNeed(*data.db, vars))
         return true;
 
     const float ngw = vars.GetFloat(keys::kNgw, 0);

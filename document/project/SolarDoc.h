@@ -22,6 +22,7 @@ class SolarObject;
 class SubDocView;
 class TovraDoc;
 class XmlNode;
+struct RunContext;
 struct XmlTree;
 
 class SolarDoc : public TovraSubDoc
@@ -155,8 +156,8 @@ class SolarDoc : public TovraSubDoc
 
     // --- preparation before an unattended run (document/BatchPrep.h) ---
     // Completes the placed items from the catalogue and the climate data and writes the "web"
-    // summary values into projectVars. Reports nothing; always 1.
-    int PreparaDatiBatch(bool fromWizard);
+    // summary values into projectVars, reading context's catalogue. Reports nothing; always 1.
+    int PreparaDatiBatch(bool fromWizard, const RunContext& context);
 
     // --- case maps and result access (case c from 0; std::out_of_range for a case outside its
     // array, or a negative n) ---

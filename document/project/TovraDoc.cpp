@@ -466,11 +466,11 @@ void TovraDoc::SetModifiedFlag(bool modified)
         windows->UpdateTitle(m_title);
 }
 
-SolarDoc* TovraDoc::FindHomeSubProject()
+SolarDoc* TovraDoc::FindHomeSubProject(const TovraDoc* doc)
 {
-    if (!CurrentDoc())
+    if (!doc)
         return nullptr;
-    for (const auto& sub : CurrentDoc()->subProjects)
+    for (const auto& sub : doc->subProjects)
         if (sub->subName == L"Home")
             return sub.get();
     return nullptr;
@@ -486,40 +486,40 @@ SolarDoc* TovraDoc::FindSubProjectByType(const TovraDoc* doc, const std::wstring
     return nullptr;
 }
 
-SolarDoc* TovraDoc::FindSubProject(const SolarDoc* reference, const std::wstring& name)
+SolarDoc* TovraDoc::FindSubProject(const TovraDoc* doc, const SolarDoc* reference, const std::wstring& name)
 {
-    if (!reference || !CurrentDoc())
+    if (!reference || !doc)
         return nullptr;
-    for (const auto& sub : CurrentDoc()->subProjects)
+    for (const auto& sub : doc->subProjects)
         if (sub->parentName == reference->parentName && sub->subName == name)
             return sub.get();
     return nullptr;
 }
 
-bool TovraDoc::GetSubProjectsByName(std::vector<SolarDoc*>& out, const std::wstring& name)
+bool TovraDoc::GetSubProjectsByName(const TovraDoc* doc, std::vector<SolarDoc*>& out, const std::wstring& name)
 {
     out.clear();
-    if (CurrentDoc())
-        for (const auto& sub : CurrentDoc()->subProjects)
+    if (doc)
+        for (const auto& sub : doc->subProjects)
             if (sub->subName == name)
                 out.push_back(sub.get());
     return true;
 }
 
-bool TovraDoc::GetSubProjectsByType(std::vector<SolarDoc*>& out, const std::wstring& type)
+bool TovraDoc::GetSubProjectsByType(const TovraDoc* doc, std::vector<SolarDoc*>& out, const std::wstring& type)
 {
     out.clear();
-    if (CurrentDoc())
-        for (const auto& sub : CurrentDoc()->subProjects)
+    if (doc)
+        for (const auto& sub : doc->subProjects)
             if (sub->typeKey == type)
                 out.push_back(sub.get());
     return true;
 }
 
-void TovraDoc::RefreshCurrentSubDoc()
+void TovraDoc::RefreshCurrentSubDoc(const TovraDoc* doc)
 {
-    if (CurrentDoc() && CurrentDoc()->currentSubDoc)
-        CurrentDoc()->currentSubDoc->Refresh();
+    if (doc && doc->currentSubDoc)
+        doc->currentSubDoc->Refresh();
 }
 
 void TovraDoc::RemoveSubProject(SolarDoc* sub)

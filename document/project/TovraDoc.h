@@ -84,12 +84,13 @@ class TovraDoc
     std::wstring DocumentIdText() const;
     std::wstring MakeUniqueParentName(const std::wstring& name) const;
 
-    static SolarDoc* FindHomeSubProject();
+    // Look-ups among doc's sub-projects (none without a document).
+    static SolarDoc* FindHomeSubProject(const TovraDoc* doc);
     static SolarDoc* FindSubProjectByType(const TovraDoc* doc, const std::wstring& type);
-    static SolarDoc* FindSubProject(const SolarDoc* reference, const std::wstring& name);
-    static bool GetSubProjectsByName(std::vector<SolarDoc*>& out, const std::wstring& name);
-    static bool GetSubProjectsByType(std::vector<SolarDoc*>& out, const std::wstring& type);
-    static void RefreshCurrentSubDoc();
+    static SolarDoc* FindSubProject(const TovraDoc* doc, const SolarDoc* reference, const std::wstring& name);
+    static bool GetSubProjectsByName(const TovraDoc* doc, std::vector<SolarDoc*>& out, const std::wstring& name);
+    static bool GetSubProjectsByType(const TovraDoc* doc, std::vector<SolarDoc*>& out, const std::wstring& type);
+    static void RefreshCurrentSubDoc(const TovraDoc* doc);
 
     // Removes and destroys one sub-project (clearing currentSubDoc when it was current).
     void RemoveSubProject(SolarDoc* sub);

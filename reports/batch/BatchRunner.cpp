@@ -153,9 +153,9 @@ class BatchRun
 {
   public:
     BatchRun(const std::wstring& projectPath, UnattendedMode mode, const std::wstring& pathArgument,
-             const BatchServices& services, const DocumentServices& documents)
+             const BatchServices& services, const DocumentServices& documents, const RunContext& context)
         : m_projectPath(projectPath), m_mode(mode), m_pathArgument(pathArgument), m_services(services),
-          m_documents(documents)
+          m_documents(documents), m_context(context)
     {
     }
     ~BatchRun()
@@ -206,6 +206,7 @@ class BatchRun
     std::wstring m_pathArgument;
     const BatchServices& m_services;
     const DocumentServices& m_documents; // given to each sub-project the run makes
+    const RunContext& m_context;         // the catalogue, the program folder and the settings the work reads
     std::wstring m_file; // P
     std::wstring m_dumpPath, m_copyPath;
     platform::File m_dump;
@@ -236,7 +237,7 @@ int BatchRun::Run()
     WriteLog(L"GetTickCount - OpenProject : {}", static_cast<int>(platform::TickCount()));
     if (!endsWithExtension(m_projectPath))
         return fail(L"the project \"" + m_projectPath + L"\" is not a .tovra file"), 0;
-    m_file = BatchProjectFile(m_projectPath);
+    m_file = BatchProjectFile(m_context.appFolder, m_projectPath);
     std::error_code ec;
     const fs::file_status status = fs::status(nativePath(m_file), ec);
     if (!fs::exists(status))
@@ -466,11 +467,11 @@ void BatchRun::templates()
     const std::wstring reference = m_sub->projectVars.Get(keys::kTemplateReference, L"");
     m_templateFlag = templateId == kWizardTemplate && (reference.empty() || reference == kWizardTemplate);
     m_ownReference = templateId == kWizardTemplate && !reference.empty() && reference != kWizardTemplate;
-    m_sub->PreparaDatiBatch(m_templateFlag);
+    m_sub->PreparaDatiBatch(m_templateFlag, m_context);
     if (m_templateFlag && m_mode == UnattendedMode::SolarCalc) {
         // Templated runs carry no earlier results into the per-case documents.
         std::vector<SolarDoc*> list{m_sub};
-        GetTemplateDocs(&list, m_sub, AppFolder() + L"Templates");
+        GetTemplateDocs(&list, m_sub, m_context.appFolder + L"Templates");
         m_templates.assign(list.begin() + 1, list.end());
         m_collected.clear();
     }
@@ -537,7 +538,7 @@ bool BatchRun::quoteWork()
             return fail(L"the 2-D drawing " + own + L" could not be written" + (error.empty() ? L"" : L": " + error));
     } else {
         quote::QuoteRunReport report;
-        quote::GeneraPreventivo(*m_sub, nullptr, quoteRuleGroup(m_mode), &report);
+        quote::GeneraPreventivo(*m_sub, m_context, nullptr, quoteRuleGroup(m_mode), &report);
         if (!report.completed)
             return fail(L"the quote of " + m_file + L" could not be generated: " + report.error);
         // A quote that priced nothing is no quote: say so rather than write an empty offer table.
@@ -590,7 +591,7 @@ bool BatchRun::calcWork()
             return fail(L"the " + what + L" is not available in this program");
         LogLineCapture driverLog;
         ClearSideFileFault();
-        const bool ran = driver(m_sub);
+        const bool ran = driver(m_sub, m_context);
         // A side file the machine could not write (a full disk) makes no result of the design:
         // nothing is written, and the project stays as it was.
         if (!SideFileFault().empty())
@@ -614,7 +615,7 @@ bool BatchRun::calcWork()
         if (!driver)
             return fail(L"the solar calculation of the templates is not available in this program");
         for (SolarDoc* t : m_templates)
-            if (!driver(t))
+            if (!driver(t, m_context))
                 m_workFailed = true, reportFailure(L"the solar calculation of a template failed");
         RateTemplates(m_templates);
         if (!m_templates.empty())
@@ -624,7 +625,7 @@ bool BatchRun::calcWork()
         caseCount = static_cast<int>(m_templates.size());
         if (caseCount == 0) {
             m_workFailed = true;
-            reportFailure(L"no case was calculated: no template project under " + AppFolder() + L"Templates matches " +
+            reportFailure(L"no case was calculated: no template project under " + m_context.appFolder + L"Templates matches " +
                           m_file);
         }
     }
@@ -684,15 +685,15 @@ bool BatchRun::reportWork()
         for (int c = 0; c < static_cast<int>(m_sub->resultMaps.size()); ++c) {
             std::wstring why;
             bool refused = false;
-            if (!GeneraRelazioneCalcolo(*m_sub, static_cast<unsigned>(c), m_pathArgument, m_file, nullptr, &m_header,
-                                        &why, &refused))
+            if (!GeneraRelazioneCalcolo(*m_sub, m_context, static_cast<unsigned>(c), m_pathArgument, m_file, nullptr,
+                                        &m_header, &why, &refused))
                 reportNotWritten(L"the calculation report \"" + m_pathArgument + L"\" failed: " + why, refused);
         }
         return true;
     }
     std::wstring why;
     bool refused = false;
-    if (!GeneraOffertaRtf(*m_sub, &m_tree, m_pathArgument, m_file, &why, &refused))
+    if (!GeneraOffertaRtf(*m_sub, m_context, &m_tree, m_pathArgument, m_file, &why, &refused))
         reportNotWritten(L"the offer report \"" + m_pathArgument + L"\" failed: " + why, refused);
     return true;
 }
@@ -813,13 +814,13 @@ void BatchRun::finish(bool completed, bool removeTraces)
 
 } // namespace
 
-std::wstring BatchProjectFile(const std::wstring& projectPath)
+std::wstring BatchProjectFile(const std::wstring& appFolder, const std::wstring& projectPath)
 {
     std::wstring path = projectPath;
     ReplaceAll(path, L"\\", L"/");
     if (!path.empty() && path.front() == L'/')
         return path;
-    return AppFolder() + path;
+    return appFolder + path;
 }
 
 void RateTemplates(const std::vector<SolarDoc*>& templates)
@@ -846,13 +847,13 @@ void RateTemplates(const std::vector<SolarDoc*>& templates)
 }
 
 int EseguiBatch(const std::wstring& projectPath, UnattendedMode mode, const std::wstring& pathArgument,
-                const BatchServices& services, const DocumentServices& documents)
+                const BatchServices& services, const DocumentServices& documents, const RunContext& context)
 {
     try {
         // The run reads one state of the catalogue, and what it asks again (the items' variables
         // while the project is read, prepared and calculated) is read once.
         CatalogueReadScope catalogueReads;
-        BatchRun run(projectPath, mode, pathArgument, services, documents);
+        BatchRun run(projectPath, mode, pathArgument, services, documents, context);
         return run.Run();
     } catch (const std::exception& e) {
         reportFailure(L"the run stopped on an exception: " + Utf8ToWide(e.what()));

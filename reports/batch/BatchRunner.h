@@ -19,6 +19,7 @@
 
 #include "calc/drivers/UnattendedMode.h"
 #include "document/project/DocumentServices.h"
+#include "document/project/RunContext.h"
 #include "reports/batch/BatchServices.h"
 
 #include <string>
@@ -29,14 +30,15 @@ class SolarDoc;
 // Runs mode on the project. pathArgument is the template set name of "/r " and "/f ". services are
 // what the run calls above the reports, documents what the sub-projects it reads call above the
 // document (their models, the 2-D drawing of "/pc" and the reports, the elements a flue report
-// bills).
+// bills), context what the work reads (the catalogue, the program folder a relative project path,
+// the templates and the report sets are taken from, the settings).
 // Returns 1 when the run completed and every step it depends on succeeded; 0 when it failed (a
 // line on standard error and in the log says why; dump and copy stay beside the project).
 int EseguiBatch(const std::wstring& projectPath, UnattendedMode mode, const std::wstring& pathArgument,
-                const BatchServices& services, const DocumentServices& documents);
+                const BatchServices& services, const DocumentServices& documents, const RunContext& context);
 
-// The project file P of a project path: AppFolder + path for a relative path, else the path.
-std::wstring BatchProjectFile(const std::wstring& projectPath);
+// The project file P of a project path: appFolder + path for a relative path, else the path.
+std::wstring BatchProjectFile(const std::wstring& appFolder, const std::wstring& projectPath);
 
 // The template ranking of a solar template run, for each template's result maps: TOTAL_PRICE_RATING
 // (sum of PRICE_RATING over every entry), COEFF_RATING = QsRY / sum (0 when sum is not above 0) and

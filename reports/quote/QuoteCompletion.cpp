@@ -8,6 +8,7 @@
 #include "core/Strings.h"
 #include "document/objects/Object.h"
 #include "document/objects/ObjectLookup.h"
+#include "document/project/RunContext.h"
 #include "document/project/SolarDoc.h"
 #include "document/objects/SolarObject.h"
 #include "document/project/TovraDoc.h"
@@ -31,18 +32,23 @@ constexpr const wchar_t* kDrawnItems = L"DRAWN_ITEMS";
 
 } // namespace
 
-std::vector<SolarDoc*> DesignSubProjects(SolarDoc* designSubProject)
+std::vector<SolarDoc*> DesignSubProjects(SolarDoc* designSubProject, const TovraDoc* document)
 {
     std::vector<SolarDoc*> subs;
     if (designSubProject) {
         subs.push_back(designSubProject);
         return subs;
     }
-    if (!CurrentDoc())
+    if (!document)
         return subs;
-    TovraDoc::GetSubProjectsByName(subs, L"#1524");
+    auto named = [&](const wchar_t* name) {
+        for (const auto& sub : document->subProjects)
+            if (sub->subName == name)
+                subs.push_back(sub.get());
+    };
+    named(L"#1524");
     if (subs.empty())
-        TovraDoc::GetSubProjectsByName(subs, L"#1523");
+        named(L"#1523");
     return subs;
 }
 
@@ -253,12 +259,12 @@ void SpliceLevelReplacements(VarsArray& quote, std::map<std::wstring, void*>& re
     }
 }
 
-void CompleteQuote(SolarDoc& sub, VarsArray generated, const VarsArray& manualRows, SolarDoc* designSubProject,
-                   uint32_t startTick)
+void CompleteQuote(SolarDoc& sub, const RunContext& context, VarsArray generated, const VarsArray& manualRows,
+                   SolarDoc* designSubProject, uint32_t startTick)
 {
-    AddDesignRows(generated, DesignSubProjects(designSubProject));
+    AddDesignRows(generated, DesignSubProjects(designSubProject, context.document));
     MergeRows(generated, {L"NAME", L"MANUFACTURER"});
-    PriceRows(TheCommonDb(), generated);
+    PriceRows(context.db, generated);
     MergeRows(generated, {L"CODE", L"LEVEL1", L"MANUFACTURER"});
     ApplyPacks(generated);
     sub.quoteRows.clear();

@@ -16,14 +16,16 @@
 
 class CommonDb;
 class SolarDoc;
+class TovraDoc;
+struct RunContext;
 
 namespace quote
 {
 
-// The design sub-projects whose elements become rows: designSubProject when given; otherwise the
-// current document's sub-projects named "#1524", or when it has none those named "#1523"; none
-// without a current document.
-std::vector<SolarDoc*> DesignSubProjects(SolarDoc* designSubProject);
+// The design sub-projects whose elements become rows: designSubProject when given; otherwise
+// document's sub-projects named "#1524", or when it has none those named "#1523"; none without a
+// document.
+std::vector<SolarDoc*> DesignSubProjects(SolarDoc* designSubProject, const TovraDoc* document);
 // One row (NAME, MANUFACTURER of the design object, QTY "1", ORIGIN_PREV "AUTO_CONFDRAW") per
 // placed item of each design sub-project, in item order; dimension lines (OBJ_TYPE "QUOTE") and
 // items without a design object give none.
@@ -74,8 +76,9 @@ void SpliceLevelReplacements(VarsArray& quote, std::map<std::wstring, void*>& re
 // The whole completion of one generation run on sub: design rows added to generated, the merges,
 // pricing, packs, ordering into sub.quoteRows (emptied first), level replacement, manual rows
 // appended, father parsers deleted (SolarDoc::CacheQuoteKeys) and the duration logged from
-// startTick (TickCount()).
-void CompleteQuote(SolarDoc& sub, VarsArray generated, const VarsArray& manualRows, SolarDoc* designSubProject,
-                   uint32_t startTick);
+// startTick (TickCount()). The price list is context's catalogue, the design sub-projects those of
+// context's document.
+void CompleteQuote(SolarDoc& sub, const RunContext& context, VarsArray generated, const VarsArray& manualRows,
+                   SolarDoc* designSubProject, uint32_t startTick);
 
 } // namespace quote

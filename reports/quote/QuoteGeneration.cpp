@@ -12,6 +12,7 @@
 #include "core/TextIds.h"
 #include "core/Vars.h"
 #include "document/objects/ObjectLookup.h"
+#include "document/project/RunContext.h"
 #include "document/project/SolarDoc.h"
 #include "document/objects/SolarObject.h"
 #include "document/project/SubProjectKeys.h"
@@ -363,12 +364,13 @@ class RuleRun
 
 } // namespace
 
-bool GeneraPreventivo(SolarDoc& sub, SolarDoc* designSubProject, const std::wstring& ruleGroup, QuoteRunReport* report)
+bool GeneraPreventivo(SolarDoc& sub, const RunContext& context, SolarDoc* designSubProject,
+                      const std::wstring& ruleGroup, QuoteRunReport* report)
 {
     QuoteRunReport local;
     QuoteRunReport& out = report ? *report : local;
     out = QuoteRunReport();
-    CommonDb& db = TheCommonDb();
+    CommonDb& db = context.db;
     if (!db.IsOpen()) {
         out.error = L"no catalogue is open";
         WriteLog(L"ERROR - SolarDoc::GeneraPreventivo : {}", out.error);
@@ -381,7 +383,7 @@ bool GeneraPreventivo(SolarDoc& sub, SolarDoc* designSubProject, const std::wstr
         const VarsArray manual = TakeManualRows(sub.quoteRows);
         sub.quoteRows.clear();
         SolarDoc::CacheQuoteKeys(&sub);
-        RuleRun run(sub, db, out, DrawnItems(sub, DesignSubProjects(designSubProject)));
+        RuleRun run(sub, db, out, DrawnItems(sub, DesignSubProjects(designSubProject, context.document)));
         if (!run.ApplyRules(ruleGroup)) {
             sub.quoteRows = previous;
             SolarDoc::CacheQuoteKeys(&sub);
@@ -389,7 +391,7 @@ bool GeneraPreventivo(SolarDoc& sub, SolarDoc* designSubProject, const std::wstr
             WriteLog(L"ERROR - SolarDoc::GeneraPreventivo : {}", out.error);
             return false;
         }
-        CompleteQuote(sub, std::move(run.generated()), manual, designSubProject, start);
+        CompleteQuote(sub, context, std::move(run.generated()), manual, designSubProject, start);
         for (const Vars& row : sub.quoteRows) {
             if (IsManualRow(row))
                 continue;

@@ -25,6 +25,7 @@
 #include <vector>
 
 class SolarDoc;
+struct RunContext;
 
 namespace quote
 {
@@ -59,7 +60,9 @@ struct QuoteRunReport {
 // complete but holds rejected sons or failed rows, see the log) or when the run could not
 // complete, in which case sub's quote rows are the ones it had before. report (may be null)
 // receives the details.
-bool GeneraPreventivo(SolarDoc& sub, SolarDoc* designSubProject, const std::wstring& ruleGroup,
-                      QuoteRunReport* report = nullptr);
+// The catalogue is context's; the design sub-projects, when designSubProject is null, those of
+// context's document (DesignSubProjects).
+bool GeneraPreventivo(SolarDoc& sub, const RunContext& context, SolarDoc* designSubProject,
+                      const std::wstring& ruleGroup, QuoteRunReport* report = nullptr);
 
 } // namespace quote

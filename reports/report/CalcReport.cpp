@@ -24,6 +24,7 @@
 #include "document/project/Hooks.h"
 #include "document/project/ProjectHeader.h"
 #include "document/project/ProjectPlace.h"
+#include "document/project/RunContext.h"
 #include "document/project/SolarDoc.h"
 #include "document/project/TovraDoc.h"
 #include "platform/Platform.h"
@@ -201,7 +202,7 @@ std::wstring valueOf(const Vars& vars, const std::wstring& name)
 // prices a design element (its NAME, NAME_DBCATALOG and MANUFACTURER) and made ready as the offer
 // writes it (the price list's DESC in the report's language); its name when the price list has no
 // item for it.
-std::wstring offerDescription(const Vars& element)
+std::wstring offerDescription(CommonDb& db, const Vars& element)
 {
     Vars row;
     for (const wchar_t* name : {L"NAME", L"NAME_DBCATALOG", L"MANUFACTURER"}) {
@@ -211,9 +212,9 @@ std::wstring offerDescription(const Vars& element)
     }
     VarsArray rows;
     rows.Add(row);
-    const std::wstring currentTable = TheCommonDb().currentTable;
-    quote::PriceRows(TheCommonDb(), rows);
-    TheCommonDb().currentTable = currentTable;
+    const std::wstring currentTable = db.currentTable;
+    quote::PriceRows(db, rows);
+    db.currentTable = currentTable;
     PrepareOfferRow(rows[0]);
     const std::wstring desc = rows[0].Get(keys::kDesc, L"");
     return desc.empty() ? Vars(element).GetLocalized(keys::kName) : desc;
@@ -224,7 +225,7 @@ std::wstring offerDescription(const Vars& element)
 // them from the configuration, with the floors and heights of the calculated case; in the order
 // the design places them, each code once with its count. Empty when the sub-project names no
 // configuration or the design cannot be made (the reason goes to the log). Nothing of sub changes.
-std::vector<BilledElement> billedElements(SolarDoc& sub, CaseMap& caseMap)
+std::vector<BilledElement> billedElements(SolarDoc& sub, CommonDb& db, CaseMap& caseMap)
 {
     std::vector<BilledElement> out;
     const FlueDesignElementsFn place = sub.services.flueDesignElements;
@@ -266,7 +267,7 @@ std::vector<BilledElement> billedElements(SolarDoc& sub, CaseMap& caseMap)
             continue;
         auto same = std::find_if(out.begin(), out.end(), [&code](const BilledElement& e) { return e.code == code; });
         if (same == out.end()) {
-            out.push_back({code, offerDescription(values), 0});
+            out.push_back({code, offerDescription(db, values), 0});
             same = out.end() - 1;
         }
         ++same->count;
@@ -318,7 +319,7 @@ std::wstring billedElementsRtf(const std::vector<BilledElement>& elements, const
 // case's results in the items): a heading and a table of code, description and quantity, each row
 // written as the printed offer writes it (PrepareOfferRow), so the report and the offer describe a
 // code in the same words. "" when the quote bills nothing; nothing of sub changes.
-std::wstring billedPartsRtf(SolarDoc& sub, CaseMap& caseMap, const std::wstring& ruleGroup)
+std::wstring billedPartsRtf(SolarDoc& sub, const RunContext& context, CaseMap& caseMap, const std::wstring& ruleGroup)
 {
     const VarsArray rowsBefore = sub.quoteRows;
     const Vars projectBefore(sub.projectVars);
@@ -330,10 +331,10 @@ std::wstring billedPartsRtf(SolarDoc& sub, CaseMap& caseMap, const std::wstring&
         if (const Vars* results = caseMap.Find(item->id))
             item->varsDbObj.Merge(*results);
     }
-    const std::wstring currentTable = TheCommonDb().currentTable;
-    TheCommonDb().currentTable = L"objects";
-    quote::GeneraPreventivo(sub, nullptr, ruleGroup);
-    TheCommonDb().currentTable = currentTable;
+    const std::wstring currentTable = context.db.currentTable;
+    context.db.currentTable = L"objects";
+    quote::GeneraPreventivo(sub, context, nullptr, ruleGroup);
+    context.db.currentTable = currentTable;
     VarsArray billed;
     billed.swap(sub.quoteRows);
     sub.quoteRows = rowsBefore;
@@ -447,7 +448,7 @@ std::wstring BatchProjectCode(const std::wstring& projectPath)
     return projectPath.substr(start, underscore - start);
 }
 
-bool GeneraRelazioneCalcolo(SolarDoc& sub, unsigned caseIndex, const std::wstring& reportName,
+bool GeneraRelazioneCalcolo(SolarDoc& sub, const RunContext& context, unsigned caseIndex, const std::wstring& reportName,
                             const std::wstring& projectPath, ReportWindow* parentWnd, const ProjectInfo* projectInfo,
                             std::wstring* error, bool* refused, const std::wstring* pictureFolder,
                             const CalcReportTexts& textBuilders)
@@ -481,13 +482,14 @@ bool GeneraRelazioneCalcolo(SolarDoc& sub, unsigned caseIndex, const std::wstrin
     if (groupObjectVar(sub, L"SOLAR_TYPE", L"BUILDING_HEATING", L"enableCalcSolar") == L"FALSE")
         heatedBuildings = 0;
 
-    std::wstring folder = AppFolder() + L"Data/Relaz_Calc/";
-    if (!sub.typeKey.empty() && PathExists(AppFolder() + L"Data/" + sub.typeKey + L"_Relaz_Calc"))
-        folder = AppFolder() + L"Data/" + sub.typeKey + L"_Relaz_Calc/";
+    const std::wstring& appFolder = context.appFolder;
+    std::wstring folder = appFolder + L"Data/Relaz_Calc/";
+    if (!sub.typeKey.empty() && PathExists(appFolder + L"Data/" + sub.typeKey + L"_Relaz_Calc"))
+        folder = appFolder + L"Data/" + sub.typeKey + L"_Relaz_Calc/";
     // Without its template set no section can be written: the report would hold nothing but its
     // frame, so an earlier report stays and the caller learns of the failure.
     std::wstring setFolder, setName;
-    if (!ResolveTemplateSet(reportName, AppFolder() + L"Data/", folder, setFolder, setName, why)) {
+    if (!ResolveTemplateSet(reportName, appFolder + L"Data/", folder, setFolder, setName, why)) {
         WriteLog(L"ERROR GeneraRelazioneCalcolo - {}", why);
         return refuse(why);
     }
@@ -497,7 +499,7 @@ bool GeneraRelazioneCalcolo(SolarDoc& sub, unsigned caseIndex, const std::wstrin
         // An earlier report stays until this one is whole (CMakeRtf::FinishReport replaces it).
         reportPath = ProjectSiblingPath(projectPath, L"_" + setName + L".rtf");
     } else {
-        reportPath = AppFolder() + L"RelazCalc_" + setName + L".rtf";
+        reportPath = appFolder + L"RelazCalc_" + setName + L".rtf";
     }
     Vars* projectResults = caseMap.Find(0);
     // A report of a case without results would be a document of empty sections: nothing is
@@ -531,13 +533,14 @@ bool GeneraRelazioneCalcolo(SolarDoc& sub, unsigned caseIndex, const std::wstrin
     }
 
     CMakeRtf rtf;
+    rtf.programFolder = appFolder;
     if (!rtf.OpenReport(reportPath, parentWnd))
         return failed(L"the report " + reportPath + L" cannot be created" +
                       (rtf.FailureReason().empty() ? L"" : L" (" + rtf.FailureReason() + L")"));
 
     CalcReportWriter writer(rtf, folder, setFolder);
     // The folder's pictures, each encoded once for every section that shows them.
-    const std::wstring pictures = pictureFolder ? *pictureFolder : AppFolder();
+    const std::wstring pictures = pictureFolder ? *pictureFolder : appFolder;
     const Vars folderPictures = pictures.empty() ? Vars() : CMakeRtf::FolderPictures(pictures);
     const bool positive = flue && FluePositivePressure(projectResults ? *projectResults : Vars(), sub.projectVars);
 
@@ -629,7 +632,7 @@ bool GeneraRelazioneCalcolo(SolarDoc& sub, unsigned caseIndex, const std::wstrin
         towns.Set(L"CALC_TOWN", reportTexts.Get(L"SITE_TOWN", L""));
         std::wstring projectTown = projectInfo ? projectInfo->edificio.place.town : std::wstring();
         if (projectTown.empty() && !projectInfo)
-            if (TovraDoc* doc = CurrentDoc())
+            if (TovraDoc* doc = context.document)
                 projectTown = doc->info.edificio.place.town;
         if (projectTown.empty())
             projectTown = Vars(sub.projectVars).Get(L"TOWN", L"");
@@ -687,7 +690,7 @@ bool GeneraRelazioneCalcolo(SolarDoc& sub, unsigned caseIndex, const std::wstrin
         }
         // What the offer bills in place of the modules calculated: the authority reads the same
         // codes here as on the products installed.
-        reportRtf.Set(L"FLUE_ELEMENTS", billedElementsRtf(billedElements(sub, caseMap), sub));
+        reportRtf.Set(L"FLUE_ELEMENTS", billedElementsRtf(billedElements(sub, context.db, caseMap), sub));
     }
     double solarArea = 0.0;
     if (kind == ResultsKind::SolarPlant && projectResults) {
@@ -763,7 +766,7 @@ bool GeneraRelazioneCalcolo(SolarDoc& sub, unsigned caseIndex, const std::wstrin
         if (AddEquationReportVars(*projectResults, reportTexts, reportRtf, SideFilesFolder())) {
             plantSection = L"ResultCalc_Equation";
             // The plant as the offer bills it ("/pe"): the parts the designer installs.
-            reportRtf.Set(L"EQ_PARTS", billedPartsRtf(sub, caseMap, L"OFFER_DESIGN_EQUATION"));
+            reportRtf.Set(L"EQ_PARTS", billedPartsRtf(sub, context, caseMap, L"OFFER_DESIGN_EQUATION"));
         }
         else
             AddSimulationReportVars(sub, *projectResults, reportTexts);
@@ -793,7 +796,7 @@ bool GeneraRelazioneCalcolo(SolarDoc& sub, unsigned caseIndex, const std::wstrin
 
     // One title block: a report beside its project carries that project's header (below); the
     // current document's header only heads a report that has no project path.
-    TovraDoc* current = projectPath.empty() ? CurrentDoc() : nullptr;
+    TovraDoc* current = projectPath.empty() ? context.document : nullptr;
     if (TovraDoc* doc = current) {
         if (writer.open(writer.set(L"PrjRef"), true)) {
             rtf.AddVars(L"", doc->info.GetReportVars());

@@ -3,6 +3,7 @@
 // a named template set.
 
 #include "calc/drivers/ResultTexts.h"
+#include "document/project/RunContext.h"
 
 #include <string>
 
@@ -46,8 +47,10 @@ struct CalcReportTexts {
 // file title): the pictures the results window made for this report; without one (null), those of
 // the program folder; an empty folder name gives none. The results section takes its module texts
 // from textBuilders; the drawing of a flue system and the elements its quote bills come from sub's
-// services.
-bool GeneraRelazioneCalcolo(SolarDoc& sub, unsigned caseIndex, const std::wstring& reportName,
+// services. The templates, the pictures and the catalogue the bills are priced from are context's
+// (its program folder, its catalogue); without a project path the title block is that of context's
+// document.
+bool GeneraRelazioneCalcolo(SolarDoc& sub, const RunContext& context, unsigned caseIndex, const std::wstring& reportName,
                             const std::wstring& projectPath, ReportWindow* parentWnd, const ProjectInfo* projectInfo,
                             std::wstring* error = nullptr, bool* refused = nullptr,
                             const std::wstring* pictureFolder = nullptr,

@@ -12,6 +12,7 @@
 #include "document/objects/ObjectLookup.h"
 #include "document/project/ProjectHeader.h"
 #include "document/project/ProjectKeys.h"
+#include "document/project/RunContext.h"
 #include "document/project/SolarDoc.h"
 #include "reports/batch/BatchResultFiles.h"
 #include "reports/quote/QuoteKeys.h"
@@ -183,7 +184,7 @@ bool FindCatalogItemByVar(DbResult& result, const std::wstring& name, const std:
     return true;
 }
 
-bool GeneraOffertaRtf(SolarDoc& sub, const XmlTree* tree, const std::wstring& templateSet,
+bool GeneraOffertaRtf(SolarDoc& sub, const RunContext& context, const XmlTree* tree, const std::wstring& templateSet,
                       const std::wstring& projectPath, std::wstring* error, bool* refused)
 {
     // Every failure but a report that cannot be written is a refusal of what was asked.
@@ -200,7 +201,8 @@ bool GeneraOffertaRtf(SolarDoc& sub, const XmlTree* tree, const std::wstring& te
     if (projectPath.empty() || !tree || !tree->root)
         return failed(L"no project document");
     std::wstring setFolder, setName, why;
-    if (!ResolveTemplateSet(templateSet, AppFolder() + L"Data/", AppFolder() + L"Data/", setFolder, setName, why))
+    if (!ResolveTemplateSet(templateSet, context.appFolder + L"Data/", context.appFolder + L"Data/", setFolder, setName,
+                            why))
         return failed(why);
     bool offerDocument = false;
 
@@ -248,9 +250,9 @@ bool GeneraOffertaRtf(SolarDoc& sub, const XmlTree* tree, const std::wstring& te
         if (row.texts[0] == L"MEMO")
             note = row.texts[1];
 
-    CommonDb& db = TheCommonDb();
+    CommonDb& db = context.db;
     db.currentTable = L"catalog";
-    DbResult result;
+    DbResult result(&db);
     std::vector<OfferRow> missing;
     for (size_t i = 0; i < solar.size();) {
         OfferRow& row = solar[i];
@@ -283,6 +285,7 @@ bool GeneraOffertaRtf(SolarDoc& sub, const XmlTree* tree, const std::wstring& te
     // An earlier report stays until this one is whole (CMakeRtf::FinishReport replaces it).
     const std::wstring reportPath = ProjectSiblingPath(projectPath, L"_" + setName + L".rtf");
     CMakeRtf rtf;
+    rtf.programFolder = context.appFolder;
     if (!rtf.OpenReport(reportPath, nullptr)) {
         if (refused)
             *refused = false;

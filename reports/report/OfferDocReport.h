@@ -6,6 +6,7 @@
 
 class DbResult;
 class SolarDoc;
+struct RunContext;
 class Vars;
 struct XmlTree;
 
@@ -36,6 +37,7 @@ bool FindCatalogItemByVar(DbResult& result, const std::wstring& name, const std:
 // by the set's last part. An unknown set, or a document whose "solar" sub-projects hold no offer
 // list at all, writes nothing and leaves an earlier report in place; error (when given) receives
 // why, refused (when given) whether it was what was asked (the set, the document, a value the set
-// reads) rather than the report file that failed.
-bool GeneraOffertaRtf(SolarDoc& sub, const XmlTree* tree, const std::wstring& templateSet,
+// reads) rather than the report file that failed. The template sets and the price list are context's
+// (its program folder's Data/, its catalogue).
+bool GeneraOffertaRtf(SolarDoc& sub, const RunContext& context, const XmlTree* tree, const std::wstring& templateSet,
                       const std::wstring& projectPath, std::wstring* error = nullptr, bool* refused = nullptr);

@@ -13,6 +13,7 @@
 #include "document/objects/Object.h"
 #include "document/objects/SolarObject.h"
 #include "document/project/ProjectKeys.h"
+#include "document/project/RunContext.h"
 #include "document/project/SolarDoc.h"
 #include "document/project/TovraDoc.h"
 #include "reports/quote/QuoteKeys.h"
@@ -45,12 +46,12 @@ std::wstring objectName(const SolarObject* item)
     return item->object->vars.Get(keys::kName, L"");
 }
 
-bool isProtectedDestination(const std::wstring& destPath)
+bool isProtectedDestination(const std::wstring& appFolder, const std::wstring& destPath)
 {
     if (GetFileExtUpper(destPath) == L"TOVRA")
         return true;
     std::error_code ec;
-    const fs::path data = fs::weakly_canonical(ResolvePath(AppFolder() + L"Data"), ec);
+    const fs::path data = fs::weakly_canonical(ResolvePath(appFolder + L"Data"), ec);
     const fs::path dest = fs::weakly_canonical(ResolvePath(destPath), ec);
     const std::string d = data.string() + "/";
     return !ec && dest.string().compare(0, d.size(), d) == 0;
@@ -267,22 +268,23 @@ std::wstring OfferReportName(const std::wstring& templateFolder)
     return cut == std::wstring::npos ? folder : folder.substr(cut + 1);
 }
 
-bool GeneraOfferta2D(SolarDoc& sub, const std::wstring& templateFolder, const std::wstring& destPath,
+bool GeneraOfferta2D(SolarDoc& sub, const RunContext& context, const std::wstring& templateFolder, const std::wstring& destPath,
                      ReportWindow* parentWnd)
 {
     const std::wstring reportName = OfferReportName(templateFolder);
     if (reportName.empty() || sub.quoteRows.empty())
         return false;
-    if (!destPath.empty() && isProtectedDestination(destPath))
+    if (!destPath.empty() && isProtectedDestination(context.appFolder, destPath))
         return false;
     // The report is written where it is to be (an earlier one stays until this one is whole).
-    const std::wstring reportPath = destPath.empty() ? AppFolder() + reportName + L".rtf" : destPath;
+    const std::wstring reportPath = destPath.empty() ? context.appFolder + reportName + L".rtf" : destPath;
     CMakeRtf rtf;
+    rtf.programFolder = context.appFolder;
     if (!rtf.OpenReport(reportPath, parentWnd))
         return false;
     // The layout's templates in the program's language where the layout has them ("OfferDX/eng").
-    OfferWriter writer(rtf, LanguageSetFolder(AppFolder() + L"Data/" + NormalizePath(templateFolder) + L"/"));
-    TovraDoc* doc = CurrentDoc();
+    OfferWriter writer(rtf, LanguageSetFolder(context.appFolder + L"Data/" + NormalizePath(templateFolder) + L"/"));
+    TovraDoc* doc = context.document;
     const Vars header = doc ? doc->info.GetReportVars() : Vars();
 
     if (doc) {
@@ -327,13 +329,13 @@ bool GeneraOfferta2D(SolarDoc& sub, const std::wstring& templateFolder, const st
 
     if (doc) {
         std::vector<SolarDoc*> homes;
-        TovraDoc::GetSubProjectsByName(homes, L"Home");
+        TovraDoc::GetSubProjectsByName(doc, homes, L"Home");
         Vars* options = homes.empty() ? nullptr : &homes.front()->projectVars;
         const bool draw =
             !options || options->Get(L"PRINT_ENABLE_DRAW", GetLanguageString(txt::Yes)) != GetLanguageString(txt::No);
         if (draw) {
             std::vector<SolarDoc*> drawings;
-            TovraDoc::GetSubProjectsByName(drawings, L"#1524");
+            TovraDoc::GetSubProjectsByName(doc, drawings, L"#1524");
             for (size_t n = 0; n < drawings.size(); ++n)
                 if (drawings[n] && !drawings[n]->items.empty() &&
                     !writer.drawingPages(*drawings[n], header, sub.projectVars, options))

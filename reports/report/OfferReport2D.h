@@ -11,6 +11,7 @@ namespace quote
 struct CascadeTotals;
 }
 class SolarDoc;
+struct RunContext;
 class Vars;
 struct ReportWindow;
 
@@ -34,8 +35,9 @@ struct ReportWindow;
 // False, nothing written, for an empty template folder, a sub-project without quote rows, a report
 // that cannot be created (a destination folder that does not exist), a drawing that cannot be
 // written whole (a full disk: the cause in the log), or a destination that is a project file or
-// lies in the Data folder.
-bool GeneraOfferta2D(SolarDoc& sub, const std::wstring& templateFolder, const std::wstring& destPath,
+// lies in the Data folder. The templates are those of context's program folder; the head, the
+// drawing options and the drawings come from context's document (none without one).
+bool GeneraOfferta2D(SolarDoc& sub, const RunContext& context, const std::wstring& templateFolder, const std::wstring& destPath,
                      ReportWindow* parentWnd);
 
 // The persons of an offer's head (its variable OFFER_PERSONS) from the project header's report

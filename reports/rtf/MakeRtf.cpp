@@ -566,19 +566,19 @@ bool CMakeRtf::FindManufacturerImage(const Vars* vars, const std::wstring& name,
     const size_t dot = file.rfind(L'.');
     if (dot == std::wstring::npos || dot + 1 >= file.size())
         return false;
-    if (!isSafeRelativeName(file))
+    if (!isSafeRelativeName(file) || programFolder.empty())
         return false;
     const std::wstring ext = file.substr(dot + 1);
     std::wstring found;
     if (!manufacturer.empty() && isSafeRelativeName(manufacturer)) {
-        const std::wstring base = AppFolder() + L"Data/Manufacturers/" + manufacturer + L"/";
+        const std::wstring base = programFolder + L"Data/Manufacturers/" + manufacturer + L"/";
         if (FileExists(base + file))
             found = base + file;
         else if (FileExists(base + ext + L"/" + file))
             found = base + ext + L"/" + file;
     }
-    if (found.empty() && FileExists(AppFolder() + L"Data/Images/" + file))
-        found = AppFolder() + L"Data/Images/" + file;
+    if (found.empty() && FileExists(programFolder + L"Data/Images/" + file))
+        found = programFolder + L"Data/Images/" + file;
     if (found.empty())
         return false;
     SetRtf(name, RtfPictureFromFile(found, 0.0));

@@ -112,6 +112,10 @@ class CMakeRtf
     // names no picture. True when the picture was found and stored under name.
     bool FindManufacturerImage(const Vars* vars, const std::wstring& name, const std::wstring& fileName);
 
+    // The program folder whose Data/ the pictures are looked up in (ending with '/'); with none no
+    // picture is found. The report that writes sets it from its run's context.
+    std::wstring programFolder;
+
   private:
     // The names whose values are the program's RTF; every other value is plain text.
     std::set<std::wstring> m_rtfNames;

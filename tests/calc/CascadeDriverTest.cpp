@@ -1,5 +1,7 @@
 // The boiler-cascade selection on a fixture family and on the shipped MODULA family.
 
+#include "ProgramContext.h"
+#include "document/project/RunContext.h"
 #include "CalcTestSupport.h"
 #include "document/ProjectTestSupport.h"
 
@@ -95,7 +97,7 @@ TEST_F(CascadeFixtureTest, FamilyOfTenAndFortyKilowattsForEightyGivesTwoCases)
     boiler = placeBoiler({{L"webPowerTOT", L"80"}, {L"tollGen", L"10"}, {L"nmaxGen", L"10"}});
     ASSERT_TRUE(boiler);
     const int firstNewId = SolarDoc::NextObjectId(&sub);
-    ASSERT_TRUE(CalcoloTarq(&sub));
+    ASSERT_TRUE(CalcoloTarq(&sub, testsupport::ProgramContext()));
     ASSERT_EQ(sub.inputMaps.size(), 2u);
     ASSERT_EQ(sub.resultMaps.size(), 2u);
     // 4 × 10 kW + 1 × 40 kW lies in the window but 10 / 40 = 0.25 is not above 0.3.
@@ -135,6 +137,27 @@ TEST_F(CascadeFixtureTest, FamilyOfTenAndFortyKilowattsForEightyGivesTwoCases)
     EXPECT_NE(logText().find(" - GetTickCount(CALCOLO) msec : "), std::string::npos);
 }
 
+// The selection reads the catalogue its context gives: the program's own catalogue is closed and
+// the same file opened on a connection of the test's. 80 kW from the 10 and 40 kW models, as above:
+// 8 x 10 kW and 2 x 40 kW.
+TEST_F(CascadeFixtureTest, SelectsFromTheCatalogueOfItsContext)
+{
+    boiler = placeBoiler({{L"webPowerTOT", L"80"}, {L"tollGen", L"10"}, {L"nmaxGen", L"10"}});
+    ASSERT_TRUE(boiler);
+    CommonDb catalogue;
+    ASSERT_TRUE(catalogue.Open(WideToUtf8(app.folder() + L"test.db").c_str()));
+    catalogue.currentTable = L"objects";
+    TheCommonDb().Close();
+    const std::wstring folder = app.folder();
+    Vars settings;
+    const RunContext context{catalogue, folder, settings};
+    ASSERT_TRUE(CalcoloTarq(&sub, context));
+    ASSERT_EQ(sub.inputMaps.size(), 2u);
+    EXPECT_EQ(boilerEntry(0).Get(L"TOT_COMBINAZ", L""), L"8x10kW");
+    EXPECT_EQ(boilerEntry(1).Get(L"TOT_COMBINAZ", L""), L"2x40kW");
+    catalogue.Close();
+}
+
 struct SettingCase {
     const char* name;
     const wchar_t* tollGen;
@@ -152,7 +175,7 @@ TEST_P(CascadeSettingTest, ToleranceAndUnitLimitAreReplacedOutsideTheirRange)
 {
     const SettingCase& c = GetParam();
     boiler = placeBoiler({{L"webPowerTOT", L"85"}, {L"tollGen", c.tollGen}, {L"nmaxGen", c.nmaxGen}});
-    ASSERT_TRUE(CalcoloTarq(&sub));
+    ASSERT_TRUE(CalcoloTarq(&sub, testsupport::ProgramContext()));
     EXPECT_EQ(sub.inputMaps.size(), c.cases);
 }
 
@@ -176,7 +199,7 @@ TEST_F(CascadeFixtureTest, RequiredPowerFromTheProjectWhenTheBoilerHasNone)
     boiler = placeBoiler({{L"webPowerTOT", L"0"}, {L"tollGen", L"10"}, {L"nmaxGen", L"10"}});
     sub.projectVars.Set(L"webPowerACS", L"20");
     sub.projectVars.Set(L"webPowerRIS", L"30");
-    ASSERT_TRUE(CalcoloTarq(&sub));
+    ASSERT_TRUE(CalcoloTarq(&sub, testsupport::ProgramContext()));
     // 50 kW: 5 × 10 kW (1 × 10 + 1 × 40 fails the ratio).
     ASSERT_EQ(sub.inputMaps.size(), 1u);
     EXPECT_EQ(boilerEntry(0).Get(L"TOT_POWER_NOM", L""), L"50000");
@@ -189,7 +212,7 @@ TEST_F(CascadeFixtureTest, FilterTypeChoosesTheFamiliesWhenTheFamilyFilterFindsN
                           {L"nmaxGen", L"4"},
                           {L"filterFamy", L"NONE"},
                           {L"filterType", L"atmosf"}});
-    ASSERT_TRUE(CalcoloTarq(&sub));
+    ASSERT_TRUE(CalcoloTarq(&sub, testsupport::ProgramContext()));
     ASSERT_EQ(sub.inputMaps.size(), 1u);
     EXPECT_EQ(boilerEntry(0).Get(L"TOT_COMBINAZ", L""), L"2x20kW");
 }
@@ -212,7 +235,7 @@ TEST_P(FixedListTest, FixedCascadeIsTheOnlySolution)
 {
     const FixedListCase& c = GetParam();
     boiler = placeBoiler({{L"webPowerTOT", L"80"}, {L"LIST_NAME", c.names}, {L"LIST_QTY", c.counts}});
-    ASSERT_TRUE(CalcoloTarq(&sub));
+    ASSERT_TRUE(CalcoloTarq(&sub, testsupport::ProgramContext()));
     ASSERT_EQ(sub.inputMaps.size(), 1u);
     EXPECT_EQ(boilerEntry(0).Get(L"LIST_NAME", L""), c.names);
     EXPECT_EQ(boilerEntry(0).Get(L"TOT_COMBINAZ", L""), c.combination);
@@ -239,7 +262,7 @@ TEST_F(CascadeFixtureTest, FixedListsOfDifferentLengthsAreIgnored)
                           {L"nmaxGen", L"10"},
                           {L"LIST_NAME", L"(\"M10\")"},
                           {L"LIST_QTY", L"(1,2)"}});
-    ASSERT_TRUE(CalcoloTarq(&sub));
+    ASSERT_TRUE(CalcoloTarq(&sub, testsupport::ProgramContext()));
     EXPECT_EQ(sub.inputMaps.size(), 2u); // the family search
 }
 
@@ -249,7 +272,7 @@ TEST_F(CascadeFixtureTest, SatelliteWithoutBoilerGivesItsOwnSolution)
     SolarObject* satellite = sub.AddSolarObject(QueryByName(L"Satellite"), L"");
     ASSERT_TRUE(satellite);
     LoadObjectVars(TheCommonDb(), satellite->varsDbObj, satelliteId);
-    ASSERT_TRUE(CalcoloTarq(&sub));
+    ASSERT_TRUE(CalcoloTarq(&sub, testsupport::ProgramContext()));
     ASSERT_EQ(sub.inputMaps.size(), 1u);
     EXPECT_TRUE(sub.inputMaps[0].Contains(satellite->id));
 }
@@ -258,9 +281,9 @@ TEST_F(CascadeFixtureTest, MissingItemsOrPowerFailWithoutTouchingTheCases)
 {
     sub.inputMaps.resize(2);
     sub.resultMaps.resize(2);
-    EXPECT_FALSE(CalcoloTarq(&sub)); // no boiler, no satellite
+    EXPECT_FALSE(CalcoloTarq(&sub, testsupport::ProgramContext())); // no boiler, no satellite
     boiler = placeBoiler({{L"webPowerTOT", L"0"}});
-    EXPECT_FALSE(CalcoloTarq(&sub)); // no power anywhere
+    EXPECT_FALSE(CalcoloTarq(&sub, testsupport::ProgramContext())); // no power anywhere
     EXPECT_EQ(sub.inputMaps.size(), 2u);
     const std::string log = logText();
     size_t count = 0;
@@ -280,7 +303,7 @@ TEST_F(CascadeFixtureTest, NoSolutionGivesNoCaseAndSaysSo)
     boiler = placeBoiler({{L"webPowerTOT", L"1000"}, {L"tollGen", L"10"}, {L"nmaxGen", L"4"}});
     sub.inputMaps.resize(2);
     sub.resultMaps.resize(2);
-    EXPECT_TRUE(CalcoloTarq(&sub));
+    EXPECT_TRUE(CalcoloTarq(&sub, testsupport::ProgramContext()));
     EXPECT_TRUE(sub.inputMaps.empty());
     EXPECT_TRUE(sub.resultMaps.empty());
     EXPECT_NE(logText().find("WARNING - Tarq : nessuna cascata entro la tolleranza del 10 % per 1000 kW con al "
@@ -296,7 +319,7 @@ TEST_F(CascadeFixtureTest, ItemLeftByAnEarlierSelectionIsRemoved)
     ASSERT_TRUE(left);
     left->varsDbObj.Set(L"newElemQuery", L"SELECT 1");
     const int leftId = left->id;
-    ASSERT_TRUE(CalcoloTarq(&sub));
+    ASSERT_TRUE(CalcoloTarq(&sub, testsupport::ProgramContext()));
     ASSERT_EQ(sub.items.size(), 1u);
     EXPECT_EQ(sub.items[0], boiler);
     for (size_t h = 0; h < sub.inputMaps.size(); ++h) {
@@ -316,7 +339,7 @@ TEST_F(CascadeFixtureTest, QuotesInNamesStayInsideTheQueryLiteral)
              {L"SOLAR_TYPE", L"X"},
              {L"POWER_NOM", L"30000"}});
     boiler = placeBoiler({{L"webPowerTOT", L"30"}, {L"LIST_NAME", L"(\"M'30\")"}, {L"LIST_QTY", L"(1)"}});
-    ASSERT_TRUE(CalcoloTarq(&sub));
+    ASSERT_TRUE(CalcoloTarq(&sub, testsupport::ProgramContext()));
     ASSERT_EQ(generated(0).size(), 1u);
     const std::wstring query = sub.inputMaps[0].Find(generated(0)[0])->Get(L"newElemQuery", L"");
     EXPECT_NE(query.find(L"varvalue='M''30'"), std::wstring::npos) << WideToUtf8(query);
@@ -339,7 +362,7 @@ TEST_F(CascadeShippedTest, ModulaFamilyCoversOneHundredFortyKilowatts)
     ASSERT_TRUE(LoadObjectVars(TheCommonDb(), boiler->varsDbObj,
                                FindObjid(TheCommonDb(), L"Fumaria Nord", L"Cascata di generatori MODULA")));
     boiler->varsDbObj.Set(L"webPowerTOT", L"140");
-    ASSERT_TRUE(CalcoloTarq(&sub));
+    ASSERT_TRUE(CalcoloTarq(&sub, testsupport::ProgramContext()));
     // Every cascade of at most 4 modules between 126 and 154 kW, in the order of the search.
     const std::vector<std::wstring> expected = {L"4x35kW", L"1x35kW + 2x50kW",  L"3x50kW",          L"2x35kW + 1x70kW",
                                                 L"2x70kW", L"1x35kW + 1x100kW", L"1x50kW + 1x100kW"};

@@ -1,5 +1,6 @@
 // Case maps of a sub-project and how the drivers are reached.
 
+#include "ProgramContext.h"
 #include "CalcTestSupport.h"
 #include "document/ProjectTestSupport.h"
 
@@ -98,7 +99,7 @@ std::vector<std::wstring>& driverCalls()
     static std::vector<std::wstring> calls;
     return calls;
 }
-bool recordingDriver(SolarDoc* sub)
+bool recordingDriver(SolarDoc* sub, const RunContext&)
 {
     driverCalls().push_back(sub->typeKey);
     return true;
@@ -138,7 +139,7 @@ TEST_P(DispatchTest, ResultsDialogStartsTheDriverOfTheModuleBit)
 {
     const DispatchCase& c = GetParam();
     SolarDoc sub{nullptr, c.typeKey, L"3d", L"Home", L"G"};
-    EXPECT_EQ(RunCalculation(&sub), c.starts);
+    EXPECT_EQ(RunCalculation(&sub, testsupport::ProgramContext()), c.starts);
     EXPECT_EQ(driverCalls(), c.starts ? std::vector<std::wstring>{c.typeKey} : std::vector<std::wstring>{});
 }
 
@@ -168,7 +169,7 @@ TEST(DriverRegistration, AnEquationPlantIsCalculatedByItsOwnDriver)
     RegisterCalcDrivers();
     for (Discipline& d : Disciplines()) {
         if (d.calcMode == UnattendedMode::EquationCalc)
-            d.driver = [](SolarDoc* sub) {
+            d.driver = [](SolarDoc* sub, const RunContext&) {
                 driverCalls().push_back(L"own " + sub->typeKey);
                 return true;
             };
@@ -178,7 +179,7 @@ TEST(DriverRegistration, AnEquationPlantIsCalculatedByItsOwnDriver)
     driverCalls().clear();
     for (const wchar_t* type : {L"sim", L"equation", L"plant"}) {
         SolarDoc sub{nullptr, type, L"3d", L"Home", L"G"};
-        EXPECT_TRUE(RunCalculation(&sub));
+        EXPECT_TRUE(RunCalculation(&sub, testsupport::ProgramContext()));
     }
     EXPECT_EQ(driverCalls(), (std::vector<std::wstring>{L"sim", L"own equation", L"plant"}));
     Disciplines() = saved;
@@ -205,7 +206,7 @@ TEST(DriverRegistration, FlueDriverServesBothFlueModulesAndNothingElse)
             if (type.key == L"veltar")
                 d.driver = nullptr;
     SolarDoc none{nullptr, L"veltar", L"3d", L"Home", L"G"};
-    EXPECT_FALSE(RunCalculation(&none)); // no duct driver installed
+    EXPECT_FALSE(RunCalculation(&none, testsupport::ProgramContext())); // no duct driver installed
     Disciplines() = saved;
 }
 
@@ -217,7 +218,7 @@ TEST_F(DriverFrameTest, BatchSwitchesReachTheFlueAndCascadeDrivers)
     for (const UnattendedMode mode : {UnattendedMode::FlueCalc, UnattendedMode::CascadeCalc}) {
         const Discipline* discipline = DisciplineOfMode(mode);
         ASSERT_TRUE(discipline && discipline->driver) << WideToUtf8(BatchSwitchKey(mode));
-        EXPECT_FALSE(discipline->driver(&empty));
+        EXPECT_FALSE(discipline->driver(&empty, testsupport::ProgramContext()));
     }
     EXPECT_EQ(DisciplineOfMode(UnattendedMode::CalcReport), nullptr);
     const std::string log = logText();

@@ -37,7 +37,7 @@ class EngineRunTest : public ::testing::Test
 TEST_F(EngineRunTest, TheFileIsOneArgumentAndTheProgramFolderTheWorkingFolder)
 {
     script("printf '%s|%s|' \"$#\" \"$1\" > args.txt; pwd >> args.txt");
-    ASSERT_TRUE(RunEngine(L"Engine", L"Projects/My plant_RISC_M0.xml", 5000, error)) << WideToUtf8(error);
+    ASSERT_TRUE(RunEngine(app.folder(), L"Engine", L"Projects/My plant_RISC_M0.xml", 5000, error)) << WideToUtf8(error);
     const std::string args = TempAppFolder::read(app.path() / "args.txt");
     EXPECT_EQ(args.substr(0, args.find('|', 2) + 1), "1|Projects/My plant_RISC_M0.xml|");
     EXPECT_EQ(fs::path(args.substr(args.find('|', 2) + 1, args.size() - args.find('|', 2) - 2)),
@@ -58,7 +58,7 @@ TEST_P(EngineEndings, FailWithTheirReason)
 {
     if (GetParam().body)
         script(GetParam().body);
-    EXPECT_FALSE(RunEngine(L"Engine", L"x.xml", 300, error));
+    EXPECT_FALSE(RunEngine(app.folder(), L"Engine", L"x.xml", 300, error));
     EXPECT_NE(WideToUtf8(error).find(GetParam().message), std::string::npos) << WideToUtf8(error);
 }
 
@@ -93,13 +93,13 @@ TEST_P(EngineSeriesTest, EachRunAnswersAsItWouldAlone)
     std::vector<std::pair<bool, std::wstring>> alone;
     for (const std::wstring& file : files) {
         std::wstring why;
-        const bool ok = RunEngine(L"Engine", file, 10000, why);
+        const bool ok = RunEngine(app.folder(), L"Engine", file, 10000, why);
         alone.emplace_back(ok, why);
     }
     fs::remove(app.path() / "counts.txt");
 
     const int atOnce = GetParam();
-    EngineRunSeries series(L"Engine", 10000, atOnce);
+    EngineRunSeries series(app.folder(), L"Engine", 10000, atOnce);
     for (size_t i = 0; i < files.size(); ++i)
         series.Start(static_cast<int>(i), files[i]);
     for (size_t i = 0; i < files.size(); ++i) {
@@ -121,7 +121,7 @@ TEST_P(EngineSeriesTest, RunsDroppedByStopNeverStartAndSaySo)
     // the runs over, none ends, and so none makes room for a queued one, before Stop() drops them.
     script("echo $1 >> started.txt; while [ ! -e go ]; do sleep 0.01; done");
     const int atOnce = GetParam();
-    EngineRunSeries series(L"Engine", 5000, atOnce);
+    EngineRunSeries series(app.folder(), L"Engine", 5000, atOnce);
     for (int i = 0; i < 6; ++i)
         series.Start(i, L"m" + std::to_wstring(i));
     std::ofstream(app.path() / "go").close();
@@ -148,12 +148,12 @@ TEST_P(EngineSeriesTest, RunsDroppedByStopNeverStartAndSaySo)
 
 INSTANTIATE_TEST_SUITE_P(AtOnce, EngineSeriesTest, ::testing::Values(1, 2, 4, 8));
 
-TEST(ExchangeFilePathTest, RelativeNamesLieInTheProgramFolder)
+TEST(ExchangeFilePathTest, RelativeNamesLieInTheProgramFolderGiven)
 {
-    TempAppFolder app;
-    EXPECT_EQ(ExchangeFilePath(L"Projects/P_RISC_M0.xml"), app.folder() + L"Projects/P_RISC_M0.xml");
-    EXPECT_EQ(ExchangeFilePath(L"/data/P_RISC_M0.xml"), L"/data/P_RISC_M0.xml");
-    EXPECT_EQ(ExchangeFilePath(L"Projects\\P.xml"), app.folder() + L"Projects/P.xml");
+    const std::wstring folder = L"/opt/tovra/";
+    EXPECT_EQ(ExchangeFilePath(folder, L"Projects/P_RISC_M0.xml"), L"/opt/tovra/Projects/P_RISC_M0.xml");
+    EXPECT_EQ(ExchangeFilePath(folder, L"/data/P_RISC_M0.xml"), L"/data/P_RISC_M0.xml");
+    EXPECT_EQ(ExchangeFilePath(folder, L"Projects\\P.xml"), L"/opt/tovra/Projects/P.xml");
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // balances over them, and the failures of the engine (missing, hanging, crashing, unreadable
 // results, reporting a failure), each of which fails the case without reading half a result.
 
+#include "ProgramContext.h"
 #include "CalcTestSupport.h"
 #include "document/ProjectTestSupport.h"
 
@@ -47,7 +48,7 @@ class EquationDriverTest : public ShippedCatalogueTest
         ASSERT_TRUE(doc.OnOpenDocument(sample("EquationPlant.tovra").wstring()));
         sub = doc.subProjects[0].get();
         // The unattended run completes the items first (the building's climate from its town).
-        sub->PreparaDatiBatch(false);
+        sub->PreparaDatiBatch(false, testsupport::ProgramContext());
         for (const char* name : {"Input_RISC.xml", "Input_RAFF.xml"})
             fs::copy_file(fs::path(TOVRA_ENGINES_DIR) / "TovraEq" / name, folder() / name,
                           fs::copy_options::overwrite_existing);
@@ -87,7 +88,7 @@ class EquationDriverTest : public ShippedCatalogueTest
     float number(Vars& v, const std::wstring& name) { return v.GetFloat(name, -12345); }
     void expectFailedWith(const std::string& text)
     {
-        EXPECT_FALSE(CalcoloEquation(sub));
+        EXPECT_FALSE(CalcoloEquation(sub, testsupport::ProgramContext()));
         ASSERT_EQ(sub->resultMaps.size(), 1u);
         Vars P = result();
         const std::wstring error = P.Get(L"CALC_DRIVER_ERROR", L"");
@@ -107,7 +108,7 @@ class EquationDriverTest : public ShippedCatalogueTest
 TEST_F(EquationDriverTest, TheSampleRunsTwelveMonthsAndClosesItsBalances)
 {
     installEngine();
-    ASSERT_TRUE(CalcoloEquation(sub));
+    ASSERT_TRUE(CalcoloEquation(sub, testsupport::ProgramContext()));
     ASSERT_EQ(sub->resultMaps.size(), 1u);
     Vars P = result();
     for (int m = 0; m < 12; ++m) {
@@ -164,7 +165,7 @@ TEST_F(EquationDriverTest, AFluidFractionBeyondItsTableRefusesTheCalculation)
             item->varsDbObj.Set(L"T_BOIL_CUR", L"(0,373.15,0.6,380.15)");
             item->varsDbObj.Set(L"PERC_GLICO", L"0.7");
         }
-    EXPECT_FALSE(CalcoloEquation(sub));
+    EXPECT_FALSE(CalcoloEquation(sub, testsupport::ProgramContext()));
     EXPECT_EQ(LastRefusal(), L"Il fluido Glicole propilenico 30% ha una frazione di glicole (PERC_GLICO) del 70 %, "
                              L"fuori dalla tabella del fluido (da 0 a 60 %): il calcolo non si può fare.");
     EXPECT_FALSE(fs::exists(work() / "EquationPlant_RISC_M0.xml"));
@@ -187,7 +188,7 @@ TEST_F(EquationDriverTest, CoolingMonthsRunOnTheCoolingTemplate)
                 item->varsDbObj.Set(L"LOADRAFF_DAY_H" + std::to_wstring(h), h >= 10 && h < 20 ? L"on" : L"off");
         }
     }
-    ASSERT_TRUE(CalcoloEquation(sub));
+    ASSERT_TRUE(CalcoloEquation(sub, testsupport::ProgramContext()));
     Vars P = result();
     EXPECT_EQ(P.Get(L"DAYS_RAFF", L""), L"(0,0,0,0,0,20,31,31,10,0,0,0)");
     for (int m = 0; m < 12; ++m) {
@@ -219,7 +220,7 @@ TEST_F(EquationDriverTest, MonthsRunSideBySideGiveWhatMonthsRunOneAfterAnotherGi
     installEngine();
     auto calculate = [&](int atOnce, std::vector<std::string>& files) {
         EquationEngineRunsAtOnce() = atOnce;
-        EXPECT_TRUE(CalcoloEquation(sub)) << atOnce;
+        EXPECT_TRUE(CalcoloEquation(sub, testsupport::ProgramContext())) << atOnce;
         files.clear();
         for (int m = 0; m < 12; ++m)
             files.push_back(readAll(work() / ("EquationPlant_RISC_M" + std::to_string(m) + ".xml")));
@@ -360,7 +361,7 @@ TEST_F(EquationDriverTest, AMissingGroupLeavesTheCasesUntouched)
 {
     installEngine();
     regroup(L"HEATPUMP", L"OTHER");
-    EXPECT_FALSE(CalcoloEquation(sub));
+    EXPECT_FALSE(CalcoloEquation(sub, testsupport::ProgramContext()));
     EXPECT_TRUE(sub->inputMaps.empty());
     EXPECT_TRUE(sub->resultMaps.empty());
 }
@@ -369,7 +370,7 @@ TEST_F(EquationDriverTest, ACoolingLoadWithoutACoolingBuildingIsRefused)
 {
     installEngine();
     regroup(L"LOAD_RBT", L"LOAD_RBT_COOLING");
-    EXPECT_FALSE(CalcoloEquation(sub));
+    EXPECT_FALSE(CalcoloEquation(sub, testsupport::ProgramContext()));
     EXPECT_TRUE(sub->resultMaps.empty());
 }
 
@@ -377,7 +378,7 @@ TEST_F(EquationDriverTest, ATemplateWithoutItsSectionsStopsTheRun)
 {
     installEngine();
     std::ofstream(folder() / "Input_RISC.xml") << "<Document><Constants/></Document>";
-    EXPECT_FALSE(CalcoloEquation(sub));
+    EXPECT_FALSE(CalcoloEquation(sub, testsupport::ProgramContext()));
     EXPECT_FALSE(fs::exists(work() / "EquationPlant_RISC_M0.xml"));
 }
 
@@ -417,7 +418,7 @@ TEST_P(EquationPlantInputTest, IsRefusedNamingWhatToGive)
         else if (v.IndexOf(c.key) >= 0)
             v.Remove(c.key);
     }
-    EXPECT_FALSE(CalcoloEquation(sub));
+    EXPECT_FALSE(CalcoloEquation(sub, testsupport::ProgramContext()));
     EXPECT_EQ(LastRefusal(), FormatLanguageText(GetLanguageString(c.text), {c.itemName, GetLanguageString(c.caption)}));
     EXPECT_TRUE(sub->inputMaps.empty());
     EXPECT_TRUE(sub->resultMaps.empty());

@@ -1,6 +1,7 @@
 // The flue driver on small designed systems: case list, sizing of generic items, library calls
 // and their failures, export files.
 
+#include "ProgramContext.h"
 #include "CalcTestSupport.h"
 #include "document/ProjectTestSupport.h"
 
@@ -140,7 +141,7 @@ class FlueDriverTest : public SmallCatalogueTest
 TEST_F(FlueDriverTest, OneCaseIsExportedRunAndStoredWithThePartsNames)
 {
     placeSimpleSystem(L"P80", L"C80");
-    ASSERT_TRUE(CalcoloPyrx(&sub));
+    ASSERT_TRUE(CalcoloPyrx(&sub, testsupport::ProgramContext()));
     ASSERT_EQ(sub.inputMaps.size(), 1u);
     ASSERT_EQ(sub.resultMaps.size(), 1u);
     EXPECT_EQ(library.namesOfCase(0),
@@ -162,7 +163,7 @@ TEST_F(FlueDriverTest, OneCaseIsExportedRunAndStoredWithThePartsNames)
 TEST_F(FlueDriverTest, ShaftWallVariablesReachTheLibraryButNotTheSavedFile)
 {
     placeSimpleSystem(L"P80", L"C80");
-    ASSERT_TRUE(CalcoloPyrx(&sub));
+    ASSERT_TRUE(CalcoloPyrx(&sub, testsupport::ProgramContext()));
     ASSERT_EQ(library.treeShape.size(), 1u);
     EXPECT_EQ(library.treeShape[0], L"Rettangolare");
     // The saved copy is well-formed XML without the variable; the omission is logged.
@@ -182,7 +183,7 @@ TEST_F(FlueDriverTest, ShaftWallVariablesReachTheLibraryButNotTheSavedFile)
 TEST_F(FlueDriverTest, GenericChimneyGivesOneCasePerModelEachWithItsOwnVariables)
 {
     placeSimpleSystem(L"P80", L"CGEN");
-    ASSERT_TRUE(CalcoloPyrx(&sub));
+    ASSERT_TRUE(CalcoloPyrx(&sub, testsupport::ProgramContext()));
     ASSERT_EQ(sub.resultMaps.size(), 3u);
     const wchar_t* names[] = {L"Camino 80", L"Camino 100", L"Camino 130"};
     const wchar_t* diameters[] = {L"0.08", L"0.1", L"0.13"};
@@ -205,7 +206,7 @@ TEST_F(FlueDriverTest, SecondChimneyGenericTakesTheModelsOfTheFirstChimneysQuery
     placeSimpleSystem(L"P80", L"C100");
     SolarObject* second = place(L"CGEN");
     ASSERT_TRUE(second);
-    ASSERT_TRUE(CalcoloPyrx(&sub));
+    ASSERT_TRUE(CalcoloPyrx(&sub, testsupport::ProgramContext()));
     // The first chimney's query selects only its own model: one case, taken by both chimneys.
     ASSERT_EQ(sub.resultMaps.size(), 1u);
     EXPECT_EQ(input(0, chimney).Get(L"NAME", L""), L"Camino 100");
@@ -216,7 +217,7 @@ TEST_F(FlueDriverTest, SecondChimneyGenericTakesTheModelsOfTheFirstChimneysQuery
 TEST_F(FlueDriverTest, ModelsWithoutSectionWarnAndTheLastIsTaken)
 {
     placeSimpleSystem(L"PGENZ", L"C80");
-    ASSERT_TRUE(CalcoloPyrx(&sub));
+    ASSERT_TRUE(CalcoloPyrx(&sub, testsupport::ProgramContext()));
     EXPECT_EQ(input(0, pipe).Get(L"NAME", L""), L"Canale Z2");
     const std::string log = logText();
     const std::string warning = "WARNING - areaIndexSeg : Area calcolata <=0.0";
@@ -232,7 +233,7 @@ TEST_F(FlueDriverTest, LibraryWarningsJoinTheDriversOwn)
 {
     placeSimpleSystem(L"PGENZ", L"C80");
     library.libraryWarnings = L"Caso 3, piano 2: first\nCaso 4, piano 2: second";
-    ASSERT_TRUE(CalcoloPyrx(&sub));
+    ASSERT_TRUE(CalcoloPyrx(&sub, testsupport::ProgramContext()));
     const std::wstring warnings = result(0, 0).Get(L"CALC_DRIVER_WARNINGS", L"");
     const size_t own = warnings.find(L"Canale Z2");
     const size_t first = warnings.find(L"\nCaso 3, piano 2: first\n");
@@ -250,7 +251,7 @@ TEST_F(FlueDriverTest, GenericChimneyWithoutModelsOfItsMakerGivesNoCase)
     chimney->varsDbObj.Set(L"MANUFACTURER", L"Nobody");
     sub.inputMaps.resize(2);
     sub.resultMaps.resize(2);
-    EXPECT_TRUE(CalcoloPyrx(&sub));
+    EXPECT_TRUE(CalcoloPyrx(&sub, testsupport::ProgramContext()));
     EXPECT_TRUE(sub.inputMaps.empty());
     EXPECT_TRUE(sub.resultMaps.empty());
     EXPECT_TRUE(library.calls.empty());
@@ -276,7 +277,7 @@ TEST_P(PipeSizingTest, GenericPipeTakesTheFirstModelLargeEnough)
     if (*c.setting)
         ConfigVars().Set(L"Pyrx-tollCdfColl", c.setting);
     placeSimpleSystem(c.pipeCode, L"C80", c.boilerCode);
-    ASSERT_TRUE(CalcoloPyrx(&sub));
+    ASSERT_TRUE(CalcoloPyrx(&sub, testsupport::ProgramContext()));
     EXPECT_EQ(input(0, pipe).Get(L"NAME", L""), c.model);
     const std::wstring warnings = result(0, 0).Get(L"CALC_DRIVER_WARNINGS", L"");
     EXPECT_EQ(warnings.find(L"nessun modello abbastanza grande") != std::wstring::npos, c.warned)
@@ -316,7 +317,7 @@ TEST_F(FlueDriverTest, GenericCollectorIsSizedFromItsSizedPipeEvenWhenPlacedFirs
     join(boiler, 0, pipe, 0);
     join(pipe, 1, collector, 0);
     join(collector, 1, chimney, 0);
-    ASSERT_TRUE(CalcoloPyrx(&sub));
+    ASSERT_TRUE(CalcoloPyrx(&sub, testsupport::ProgramContext()));
     // The pipe became DN 100 (0.007854 m2); one generator per chimney: 0.007069 m2 needed, so the
     // DN 100 collector fits.
     EXPECT_EQ(input(0, pipe).Get(L"NAME", L""), L"Canale 100");
@@ -335,7 +336,7 @@ TEST_F(FlueDriverTest, ThreeBoilersOnTwoChimneysCountAsOneGeneratorPerChimney)
     place(L"C130");
     join(boiler, 0, pipe, 0);
     join(pipe, 1, collector, 0);
-    ASSERT_TRUE(CalcoloPyrx(&sub));
+    ASSERT_TRUE(CalcoloPyrx(&sub, testsupport::ProgramContext()));
     // 0.007854 × 1 × 0.9 = 0.007069 m2: DN 100 is enough (two generators would need DN 135).
     EXPECT_EQ(input(0, collector).Get(L"NAME", L""), L"Collettore 100");
 }
@@ -380,7 +381,7 @@ TEST_P(CollectorSizingTest, SectionCoversEveryApplianceOfTheChimney)
     join(boiler, 0, pipe, 0);
     join(pipe, 1, collector, 0);
     join(collector, 1, chimney, 0);
-    ASSERT_TRUE(CalcoloPyrx(&sub));
+    ASSERT_TRUE(CalcoloPyrx(&sub, testsupport::ProgramContext()));
     EXPECT_EQ(input(0, collector).Get(L"NAME", L""), c.model);
     const std::wstring warnings = result(0, 0).Get(L"CALC_DRIVER_WARNINGS", L"");
     EXPECT_EQ(warnings.find(L"nessun modello abbastanza grande") != std::wstring::npos, c.warned)
@@ -434,7 +435,7 @@ TEST_P(BrokenProjectTest, ReportsFailureWithoutCallingTheLibrary)
         join(boiler, 0, pipe, 0);
     sub.inputMaps.resize(3);
     sub.resultMaps.resize(3);
-    EXPECT_FALSE(CalcoloPyrx(&sub));
+    EXPECT_FALSE(CalcoloPyrx(&sub, testsupport::ProgramContext()));
     EXPECT_TRUE(library.calls.empty());
     EXPECT_NE(logText().find(c.logLine), std::string::npos) << c.logLine;
     if (!(c.withBuilding && c.withBoiler && c.withChimney)) {
@@ -465,7 +466,7 @@ TEST_F(FlueDriverTest, GenericCollectorJoinedToNoPipeFails)
 {
     placeSimpleSystem(L"P80", L"C80");
     place(L"KGEN");
-    EXPECT_FALSE(CalcoloPyrx(&sub));
+    EXPECT_FALSE(CalcoloPyrx(&sub, testsupport::ProgramContext()));
     EXPECT_TRUE(library.calls.empty());
     EXPECT_NE(logText().find("cdf collegato a nessun Collettore"), std::string::npos);
 }
@@ -479,7 +480,7 @@ TEST_P(LibraryFailureTest, FailedCallStopsItsCaseCarriesTheReasonAndTheOtherCase
     const std::wstring failing = GetParam();
     placeSimpleSystem(L"P80", L"CGEN");
     library.answers[{1, failing}] = 0;
-    EXPECT_FALSE(CalcoloPyrx(&sub));
+    EXPECT_FALSE(CalcoloPyrx(&sub, testsupport::ProgramContext()));
     ASSERT_EQ(sub.resultMaps.size(), 3u);
     // Case 1 stops at the failed call; cases 0 and 2 run all four.
     const std::vector<std::wstring> all = {L"SetXmlTree", L"SetSolutore", L"AllocSolver", L"ExecuteSolver"};
@@ -509,7 +510,7 @@ TEST_F(FlueDriverTest, ExportFileThatCannotBeWrittenStopsBeforeTheLibrary)
     placeSimpleSystem(L"P80", L"C80");
     // A folder in the file's place: the export cannot be created.
     std::filesystem::create_directories(WideToUtf8(exportPath(0)));
-    EXPECT_FALSE(CalcoloPyrx(&sub));
+    EXPECT_FALSE(CalcoloPyrx(&sub, testsupport::ProgramContext()));
     EXPECT_TRUE(library.calls.empty());
     EXPECT_NE(logText().find("Impossibile completare il salvataggio del documento"), std::string::npos);
 }
@@ -517,10 +518,10 @@ TEST_F(FlueDriverTest, ExportFileThatCannotBeWrittenStopsBeforeTheLibrary)
 TEST_F(FlueDriverTest, SecondRunLeavesOnlyItsOwnEntries)
 {
     placeSimpleSystem(L"P80", L"C80");
-    ASSERT_TRUE(CalcoloPyrx(&sub));
+    ASSERT_TRUE(CalcoloPyrx(&sub, testsupport::ProgramContext()));
     sub.inputMaps[0].Set(999, Vars());
     sub.resultMaps[0].Set(999, Vars());
-    ASSERT_TRUE(CalcoloPyrx(&sub));
+    ASSERT_TRUE(CalcoloPyrx(&sub, testsupport::ProgramContext()));
     EXPECT_FALSE(sub.inputMaps[0].Contains(999));
     EXPECT_FALSE(sub.resultMaps[0].Contains(999));
 }

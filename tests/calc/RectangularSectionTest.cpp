@@ -6,6 +6,7 @@
 // appliance's spigot less the tolerance, and the library's density, velocity, Reynolds number and
 // friction factor of each element follow from that section.
 
+#include "ProgramContext.h"
 #include "CalcTestSupport.h"
 #include "document/ProjectTestSupport.h"
 
@@ -130,7 +131,7 @@ TEST_P(RectangularSections, AreaHydraulicDiameterAndVelocityAreTheSectionsByHand
                                 L"varvalue='PYRX_CONN_PIPE'");
 
     ASSERT_EQ(Drvx_AP::CDravix_AP::InitSolver(AppFolder() + GetLogFileName()), 1);
-    ASSERT_TRUE(CalcoloPyrx(sub, DravixFlueLibrary()));
+    ASSERT_TRUE(CalcoloPyrx(sub, testsupport::ProgramContext(), DravixFlueLibrary(AppFolder())));
     ASSERT_EQ(sub->resultMaps.size(), 1u);
     EXPECT_EQ(Vars(*sub->inputMaps[0].Find(kPipe)).Get(L"NAME", L""), nameOf(L"Canale", row.chosenPipe));
 

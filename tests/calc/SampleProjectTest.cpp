@@ -1,5 +1,6 @@
 // The shipped sample flue project calculated end to end.
 
+#include "ProgramContext.h"
 #include "CalcTestSupport.h"
 #include "document/ProjectTestSupport.h"
 
@@ -58,7 +59,7 @@ TEST_F(SampleProjectTest, WithoutItsBuildingTheSampleIsRefused)
     FakeLibrary library;
     LibraryScope scope(&library);
     SolarDoc::DeleteObject(sub, building, false);
-    EXPECT_FALSE(CalcoloPyrx(sub));
+    EXPECT_FALSE(CalcoloPyrx(sub, testsupport::ProgramContext()));
     EXPECT_TRUE(library.calls.empty());
     EXPECT_TRUE(sub->inputMaps.empty());
 }
@@ -67,7 +68,7 @@ TEST_F(SampleProjectTest, CalculatesThroughTheLibraryInterface)
 {
     FakeLibrary library;
     LibraryScope scope(&library);
-    ASSERT_TRUE(CalcoloPyrx(sub));
+    ASSERT_TRUE(CalcoloPyrx(sub, testsupport::ProgramContext()));
     ASSERT_EQ(sub->resultMaps.size(), 1u);
     EXPECT_EQ(library.namesOfCase(0),
               (std::vector<std::wstring>{L"SetXmlTree", L"SetSolutore", L"AllocSolver", L"ExecuteSolver"}));
@@ -109,7 +110,7 @@ TEST_F(SampleProjectTest, CalculatesThroughTheRealLibrary)
     sub->projectVars.Set(L"VERIFICA_TEMP", GetLanguageString(1868));
 
     ASSERT_EQ(Drvx_AP::CDravix_AP::InitSolver(AppFolder() + GetLogFileName()), 1);
-    const bool ran = CalcoloPyrx(sub, DravixFlueLibrary());
+    const bool ran = CalcoloPyrx(sub, testsupport::ProgramContext(), DravixFlueLibrary(AppFolder()));
     ASSERT_EQ(sub->resultMaps.size(), 1u);
     EXPECT_TRUE(std::filesystem::exists(exportPath(0)));
     Vars project(*sub->resultMaps[0].Find(0));
@@ -141,7 +142,7 @@ class ReadySampleTest : public ShippedCatalogueTest
         ASSERT_TRUE(doc.OnOpenDocument(sample("FlueSystemFull.tovra").wstring()));
         sub = doc.subProjects[0].get();
         ASSERT_EQ(Drvx_AP::CDravix_AP::InitSolver(AppFolder() + GetLogFileName()), 1);
-        ASSERT_TRUE(CalcoloPyrx(sub, DravixFlueLibrary()));
+        ASSERT_TRUE(CalcoloPyrx(sub, testsupport::ProgramContext(), DravixFlueLibrary(AppFolder())));
         ASSERT_EQ(sub->resultMaps.size(), 1u);
     }
     std::wstring project(const std::wstring& name) { return Vars(*sub->resultMaps[0].Find(0)).Get(name, L""); }
@@ -250,7 +251,7 @@ TEST_F(ReadySampleTest, ByEN13384_2BothLoadsMatchTheHandCalculation)
             item->varsDbObj.Set(L"Y_MAX", L"(0,70,0)");
             item->varsDbObj.Set(L"Y_MIN", L"(0,62,0)");
         }
-    ASSERT_TRUE(CalcoloPyrx(sub, DravixFlueLibrary()));
+    ASSERT_TRUE(CalcoloPyrx(sub, testsupport::ProgramContext(), DravixFlueLibrary(AppFolder())));
     EXPECT_EQ(project(L"METHOD_IDCALC"), L"EN_13384-2p");
     const fluehand::Calculated calc = [this](int id, const std::wstring& name) { return calculated(id, name); };
     const fluehand::Design d = design();
@@ -305,7 +306,7 @@ TEST_F(ReadySampleTest, AStackedModuleIsRefusedNamingTheRuleAndTheObjectsCounted
         L"SELECT DISTINCT(objid) FROM objects WHERE varname='SOLAR_TYPE' AND varvalue='PYRX_CHIM_SEGM'",
         L"Camino Inox parete singola DN 80 innesto 80");
     ASSERT_TRUE(second);
-    EXPECT_FALSE(CalcoloPyrx(sub, DravixFlueLibrary()));
+    EXPECT_FALSE(CalcoloPyrx(sub, testsupport::ProgramContext(), DravixFlueLibrary(AppFolder())));
     const std::wstring error = project(L"CALC_DRIVER_ERROR");
     EXPECT_EQ(error.rfind(L"Il calcolo considera un tratto di camino per ogni piano di apparecchi", 0), 0u)
         << WideToUtf8(error);

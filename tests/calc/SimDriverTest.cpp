@@ -1,6 +1,7 @@
 // The simulation driver on the shipped sample (two rooms cooling towards the outdoor air), started
 // as the results dialog starts it, and the model file it writes.
 
+#include "ProgramContext.h"
 #include "CalcTestSupport.h"
 #include "document/ProjectTestSupport.h"
 
@@ -66,7 +67,7 @@ double roomAfterADay(double ua)
 TEST_F(SimDriverTest, TheSampleCalculatesThroughTheResultsDialogsStart)
 {
     installEngine();
-    ASSERT_TRUE(RunCalculation(sub));
+    ASSERT_TRUE(RunCalculation(sub, testsupport::ProgramContext()));
     ASSERT_EQ(sub->resultMaps.size(), 1u);
     Vars P = result();
     const double t1 = roomAfterADay(40), t2 = roomAfterADay(80);
@@ -107,7 +108,7 @@ TEST_F(SimDriverTest, AFormulaLimitIsComparedInTheInternalUnit)
             item->varsDbObj.Set(L"OUTPUT",
                                 L"(Name,Alias,U.M.,ERR_MIN,ERR_MAX,WAR_MIN,WAR_MAX;T,Temperatura ambiente,°C,"
                                 L"PARAMETER_T0-10,35,16,26)");
-    ASSERT_TRUE(CalculateSimulation(sub));
+    ASSERT_TRUE(CalculateSimulation(sub, testsupport::ProgramContext()));
     Vars P = result();
     EXPECT_EQ(P.Get(L"T_1_errMIN", L""), L"PARAMETER_T0-10");
     EXPECT_EQ(P.Get(L"T_1_graph_lastVal_st", L""), L"ERR");
@@ -131,7 +132,7 @@ TEST_P(SimOutputTable, EvaluatesTheRowsItCanRead)
 {
     installEngine();
     sub->projectVars.Set(L"OUTPUT_TOVRA", GetParam().table);
-    ASSERT_TRUE(CalculateSimulation(sub));
+    ASSERT_TRUE(CalculateSimulation(sub, testsupport::ProgramContext()));
     Vars P = result();
     for (const auto& [name, value] : GetParam().expected)
         EXPECT_EQ(P.Get(name, L""), value) << WideToUtf8(name);
@@ -148,7 +149,7 @@ INSTANTIATE_TEST_SUITE_P(Sim, SimOutputTable, ::testing::ValuesIn(kOutputTables)
 TEST_F(SimDriverTest, TheModelFileDescribesTheSubSystems)
 {
     installEngine();
-    ASSERT_TRUE(CalculateSimulation(sub));
+    ASSERT_TRUE(CalculateSimulation(sub, testsupport::ProgramContext()));
     XmlTree model;
     ASSERT_TRUE(model.Load(AppFolder() + L"ExportPrj_Sim-0.xml"));
     EXPECT_EQ(XmlNode::GetAttribute(model.root, "Type"), L"Tovra-Sim");
@@ -177,7 +178,7 @@ TEST_F(SimDriverTest, DomainsOfTheSubSystemsModelFilesAreCopiedOncePerType)
     std::ofstream(folder() / "Sim" / "Room.xml")
         << "<Model><Domains><Domain><Type>Thermal</Type><Medium>air</Medium></Domain>"
            "<Domain><Type>Fluid</Type></Domain><Domain><Type>Thermal</Type></Domain></Domains></Model>";
-    ASSERT_TRUE(CalculateSimulation(sub));
+    ASSERT_TRUE(CalculateSimulation(sub, testsupport::ProgramContext()));
     XmlTree model;
     ASSERT_TRUE(model.Load(AppFolder() + L"ExportPrj_Sim-0.xml"));
     std::vector<XmlNode*> domains;
@@ -189,7 +190,7 @@ TEST_F(SimDriverTest, DomainsOfTheSubSystemsModelFilesAreCopiedOncePerType)
     // The same file by a path through "..": refused.
     for (SolarObject* item : sub->items)
         item->varsDbObj.Set(L"TOVRA_MODEL_PATH", L"Sim/../Sim");
-    ASSERT_TRUE(CalculateSimulation(sub));
+    ASSERT_TRUE(CalculateSimulation(sub, testsupport::ProgramContext()));
     ASSERT_TRUE(model.Load(AppFolder() + L"ExportPrj_Sim-0.xml"));
     EXPECT_EQ(XmlNode::FindChildren(XmlNode::FindChild(model.root, L"Domains"), {L"Domain"}, domains), 0);
     model.Free();
@@ -204,7 +205,7 @@ TEST_F(SimDriverTest, TheModelFileLiesInTheRunsOwnFolder)
     installEngine();
     const std::wstring run = TakeRunFolder(sample("SimulationRooms.tovra").wstring());
     ASSERT_FALSE(run.empty());
-    const bool calculated = CalculateSimulation(sub);
+    const bool calculated = CalculateSimulation(sub, testsupport::ProgramContext());
     ReleaseRunFolder();
     ASSERT_TRUE(calculated);
     EXPECT_NEAR(result().GetFloat(L"T_1_graph_lastVal", 0), roomAfterADay(40), 1e-3);
@@ -228,7 +229,7 @@ void ExpectFailedCase(const Vars& P, const std::string& reason, const std::wstri
 
 TEST_F(SimDriverTest, WithoutItsEngineTheCaseFails)
 {
-    EXPECT_FALSE(RunCalculation(sub));
+    EXPECT_FALSE(RunCalculation(sub, testsupport::ProgramContext()));
     ExpectFailedCase(result(), "TovraEng is missing", GetLanguageString(txt::CalculationFailedEngineDidNotStart));
 }
 
@@ -238,7 +239,7 @@ TEST_F(SimDriverTest, AHangingEngineIsEndedAtItsLimit)
     fs::permissions(folder() / "TovraEng", fs::perms::owner_all);
     const long saved = SimEngineTimeoutMs();
     SimEngineTimeoutMs() = 300;
-    EXPECT_FALSE(CalculateSimulation(sub));
+    EXPECT_FALSE(CalculateSimulation(sub, testsupport::ProgramContext()));
     SimEngineTimeoutMs() = saved;
     ExpectFailedCase(result(), "did not finish", GetLanguageString(txt::CalculationFailedEngineDidNotFinish));
 }
@@ -249,7 +250,7 @@ TEST_F(SimDriverTest, AModelTheEngineCannotEvaluateFailsTheCase)
 {
     installEngine();
     sub->projectVars.Set(L"POSTEVAL", L"(Name,Expr,Type,Probe;Tmedia,T_1/0,Value,x)");
-    EXPECT_FALSE(CalculateSimulation(sub));
+    EXPECT_FALSE(CalculateSimulation(sub, testsupport::ProgramContext()));
     ExpectFailedCase(result(), "ended with status 1",
                      FormatLanguageText(GetLanguageString(txt::CalculationFailedEngineCannot), {L"Tmedia", L"T_1/0"}));
     EXPECT_NE(WideToUtf8(result().Get(L"CALC_DRIVER_ERROR", L"")).find("is not a finite number"), std::string::npos);
@@ -260,7 +261,7 @@ TEST_F(SimDriverTest, AnEngineThatStopsWithoutAWordGivesItsStatus)
 {
     std::ofstream(folder() / "TovraEng") << "#!/bin/sh\nexit 3\n";
     fs::permissions(folder() / "TovraEng", fs::perms::owner_all);
-    EXPECT_FALSE(CalculateSimulation(sub));
+    EXPECT_FALSE(CalculateSimulation(sub, testsupport::ProgramContext()));
     ExpectFailedCase(result(), "ended with status 3",
                      FormatLanguageText(GetLanguageString(txt::CalculationFailedEngineStopped), {3}));
 }
@@ -269,7 +270,7 @@ TEST_F(SimDriverTest, AColumnThatIsNoElementNameFailsTheCase)
 {
     installEngine();
     sub->projectVars.Set(L"CONSTANT", L"(Name,Ex pr;TE,278.15)");
-    EXPECT_FALSE(CalculateSimulation(sub));
+    EXPECT_FALSE(CalculateSimulation(sub, testsupport::ProgramContext()));
     ExpectFailedCase(result(), "model could not be written", GetLanguageString(txt::CalculationFailedSimulationModel));
 }
 
@@ -295,7 +296,7 @@ TEST_P(SimRefusal, NamesWhatIsMissingBeforeTheEngineRuns)
 {
     installEngine();
     GetParam().change(*sub);
-    EXPECT_FALSE(RunCalculation(sub));
+    EXPECT_FALSE(RunCalculation(sub, testsupport::ProgramContext()));
     EXPECT_TRUE(sub->resultMaps.empty());
     EXPECT_EQ(LastRefusal(), GetParam().said());
     EXPECT_NE(ReadFile(GetLogFilePath()).find(std::string("Sim : Errore nel pre-caricamento dati per il calcolo, ") +

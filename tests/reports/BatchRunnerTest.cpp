@@ -1,6 +1,7 @@
 // The batch runner in the test process, with a stand-in flue driver that leaves chosen case
 // results: per-case documents, the result elements they carry, and the files of a completed run.
 
+#include "ProgramContext.h"
 #include "reports/batch/BatchRunner.h"
 #include "TestSupport.h"
 #include "calc/drivers/Discipline.h"
@@ -98,7 +99,7 @@ class BatchRunner : public ::testing::Test
 };
 
 // Three cases: each document holds its own case's values only.
-bool threeCases(SolarDoc* sub)
+bool threeCases(SolarDoc* sub, const RunContext&)
 {
     sub->resultMaps.resize(3);
     for (int c = 0; c < 3; ++c) {
@@ -115,7 +116,7 @@ bool threeCases(SolarDoc* sub)
 TEST_F(BatchRunner, CalculationWritesTheProjectTheJsonAndOneDocumentPerCase)
 {
     useDriver(UnattendedMode::FlueCalc, threeCases);
-    ASSERT_EQ(EseguiBatch(L"Projects/house.tovra", UnattendedMode::FlueCalc, L"", services, documents), 1);
+    ASSERT_EQ(EseguiBatch(L"Projects/house.tovra", UnattendedMode::FlueCalc, L"", services, documents, testsupport::ProgramContext()), 1);
 
     const auto json = nlohmann::json::parse(TempAppFolder::read(file("house-CALC.json")));
     ASSERT_EQ(json["cases"].size(), 3u);
@@ -167,8 +168,8 @@ TEST_F(BatchRunner, CalculationWritesTheProjectTheJsonAndOneDocumentPerCase)
 
 TEST_F(BatchRunner, DriverFailureStillWritesTheResultsButFailsAndKeepsTheCopy)
 {
-    useDriver(UnattendedMode::FlueCalc, [](SolarDoc* sub) { return threeCases(sub) && false; });
-    EXPECT_EQ(EseguiBatch(L"Projects/house.tovra", UnattendedMode::FlueCalc, L"", services, documents), 0);
+    useDriver(UnattendedMode::FlueCalc, [](SolarDoc* sub, const RunContext& context) { return threeCases(sub, context) && false; });
+    EXPECT_EQ(EseguiBatch(L"Projects/house.tovra", UnattendedMode::FlueCalc, L"", services, documents, testsupport::ProgramContext()), 0);
     EXPECT_TRUE(fs::exists(file("house_3.tovra")));
     int copies = 0;
     for (const auto& e : fs::directory_iterator(folder.path() / "Projects"))
@@ -184,7 +185,7 @@ TEST_F(BatchRunner, FolderNamedLikeAProjectKeepsItsName)
 {
     folder.write("Projects/old.tovra.d/house.tovra", kProject);
     useDriver(UnattendedMode::FlueCalc, threeCases);
-    ASSERT_EQ(EseguiBatch(L"Projects/old.tovra.d/house.tovra", UnattendedMode::FlueCalc, L"", services, documents), 1);
+    ASSERT_EQ(EseguiBatch(L"Projects/old.tovra.d/house.tovra", UnattendedMode::FlueCalc, L"", services, documents, testsupport::ProgramContext()), 1);
     const fs::path dir = folder.path() / "Projects" / "old.tovra.d";
     EXPECT_TRUE(fs::exists(dir / "house-CALC.json"));
     EXPECT_TRUE(fs::exists(dir / "house_3.tovra"));
@@ -200,13 +201,13 @@ TEST_F(BatchRunner, RunWithoutCasesGivesTheDriversReason)
         folder.write("Projects/house.tovra", kProject);
         static bool result;
         result = driverResult;
-        useDriver(UnattendedMode::FlueCalc, [](SolarDoc*) {
+        useDriver(UnattendedMode::FlueCalc, [](SolarDoc*, const RunContext&) {
             WriteLogText(L"INFO - stand-in: reading the chimney");
             WriteLogText(L"WARNING - stand-in: no chimney model in the query");
             WriteLogText(L"INFO - stand-in: done");
             return result;
         });
-        EXPECT_EQ(EseguiBatch(L"Projects/house.tovra", UnattendedMode::FlueCalc, L"", services, documents), 0);
+        EXPECT_EQ(EseguiBatch(L"Projects/house.tovra", UnattendedMode::FlueCalc, L"", services, documents, testsupport::ProgramContext()), 0);
     }
     const std::string log = TempAppFolder::read(folder.path() / "test.log");
     const std::string said = "no case was calculated: WARNING - stand-in: no chimney model in the query (the flue "
@@ -227,8 +228,8 @@ TEST_F(BatchRunner, WizardRunWithoutTemplatesSaysNoCaseWasCalculated)
     wizard.replace(wizard.find(type), type.size(), "type=\"solar\"");
     wizard.replace(wizard.find(name), name.size(), name + "<templateid>vantor_sol_wiz</templateid>");
     folder.write("Projects/house.tovra", wizard);
-    useDriver(UnattendedMode::SolarCalc, [](SolarDoc*) { return true; });
-    EXPECT_EQ(EseguiBatch(L"Projects/house.tovra", UnattendedMode::SolarCalc, L"", services, documents), 0);
+    useDriver(UnattendedMode::SolarCalc, [](SolarDoc*, const RunContext&) { return true; });
+    EXPECT_EQ(EseguiBatch(L"Projects/house.tovra", UnattendedMode::SolarCalc, L"", services, documents, testsupport::ProgramContext()), 0);
     const std::string log = TempAppFolder::read(folder.path() / "test.log");
     EXPECT_NE(log.find("no case was calculated: no template project"), std::string::npos) << log;
 }
@@ -261,7 +262,7 @@ TEST_P(BatchRunnerUnsynced, LeavesTheProjectAsItWas)
                path.compare(path.size() - name.size(), name.size(), name) == 0;
     });
     useDriver(UnattendedMode::FlueCalc, threeCases);
-    const int completed = EseguiBatch(L"Projects/house.tovra", UnattendedMode::FlueCalc, L"", services, documents);
+    const int completed = EseguiBatch(L"Projects/house.tovra", UnattendedMode::FlueCalc, L"", services, documents, testsupport::ProgramContext());
     platform::SetWriteFaultHook(nullptr);
     EXPECT_EQ(completed, 0);
 
@@ -308,7 +309,7 @@ TEST_F(BatchRunner, ProjectBrokenFarIntoTheFileIsRefusedAsNotXml)
     ASSERT_GT(project.size(), 200000u);
     folder.write("Projects/house.tovra", project);
     useDriver(UnattendedMode::FlueCalc, threeCases);
-    EXPECT_EQ(EseguiBatch(L"Projects/house.tovra", UnattendedMode::FlueCalc, L"", services, documents), 0);
+    EXPECT_EQ(EseguiBatch(L"Projects/house.tovra", UnattendedMode::FlueCalc, L"", services, documents, testsupport::ProgramContext()), 0);
     EXPECT_EQ(TempAppFolder::read(file("house.tovra")), project);
     EXPECT_FALSE(fs::exists(file("house-CALC.json")));
     EXPECT_FALSE(fs::exists(file("house_1.tovra")));
@@ -337,7 +338,7 @@ TEST_P(BatchRunnerRefusal, WritesNothing)
 {
     folder.write("Projects/house.xml", kProject);
     useDriver(UnattendedMode::FlueCalc, threeCases);
-    EXPECT_EQ(EseguiBatch(GetParam().path, UnattendedMode::FlueCalc, L"", services, documents), 0);
+    EXPECT_EQ(EseguiBatch(GetParam().path, UnattendedMode::FlueCalc, L"", services, documents, testsupport::ProgramContext()), 0);
     EXPECT_EQ(TempAppFolder::read(file("house.xml")), kProject);
     EXPECT_EQ(TempAppFolder::read(file("house.tovra")), kProject);
     int files = 0;
@@ -384,7 +385,7 @@ TEST_P(BatchRunnerLoadBound, HoldsForTheValuesMadeOfTheFile)
     folder.write("Projects/house.tovra", project);
     useDriver(UnattendedMode::FlueCalc, threeCases);
     ProjectLoadMemoryLimit() = GetParam().boundMb << 20;
-    const int completed = EseguiBatch(L"Projects/house.tovra", UnattendedMode::FlueCalc, L"", services, documents);
+    const int completed = EseguiBatch(L"Projects/house.tovra", UnattendedMode::FlueCalc, L"", services, documents, testsupport::ProgramContext());
     ProjectLoadMemoryLimit() = kProjectLoadMemoryByteLimit;
 
     const std::string log = TempAppFolder::read(folder.path() / "test.log");
@@ -438,7 +439,7 @@ TEST_P(BatchRunnerOtherType, IsRefusedNamingWhatTheProjectLacks)
     folder.write("Projects/house.tovra", project);
     const std::string before = TempAppFolder::read(file("house.tovra"));
 
-    EXPECT_EQ(EseguiBatch(L"Projects/house.tovra", c.mode, L"", services, documents), 0);
+    EXPECT_EQ(EseguiBatch(L"Projects/house.tovra", c.mode, L"", services, documents, testsupport::ProgramContext()), 0);
     const std::string log = TempAppFolder::read(folder.path() / "test.log");
     EXPECT_NE(log.find(std::string("house.tovra ") + c.said), std::string::npos) << log;
     EXPECT_EQ(TempAppFolder::read(file("house.tovra")), before);

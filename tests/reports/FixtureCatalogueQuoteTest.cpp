@@ -1,6 +1,7 @@
 // A priced quote from a small maker's workbooks imported like the shipped ones (rules, items and
 // price list), with its total.
 
+#include "ProgramContext.h"
 #include "QuoteTestSupport.h"
 
 #include "reports/quote/QuoteGeneration.h"
@@ -40,7 +41,7 @@ TEST_F(FixtureCatalogueQuoteTest, PricedQuoteWithPacksMergesOrderAndTotal)
     SolarDoc sub(nullptr, L"pyr-x", L"3d", L"Home", L"Test");
     PlaceItem(sub, L"K-BOILER 20");
     quote::QuoteRunReport report;
-    ASSERT_TRUE(quote::GeneraPreventivo(sub, nullptr, L"OFFER_DESIGN", &report)) << log();
+    ASSERT_TRUE(quote::GeneraPreventivo(sub, testsupport::ProgramContext(), nullptr, L"OFFER_DESIGN", &report)) << log();
     EXPECT_EQ(report.rules, 3);
     // 3.7 m of tube in pieces of 2, 1 and 0.5 m: two of 2 m (one row); two clips per tube (4),
     // sold by 5; the groups of the price list order the rows.
@@ -62,9 +63,9 @@ TEST_F(FixtureCatalogueQuoteTest, RuleGroupPicksTheRules)
 {
     SolarDoc sub(nullptr, L"tar-q", L"3d", L"Home", L"Test");
     PlaceItem(sub, L"K-BOILER 20");
-    ASSERT_TRUE(quote::GeneraPreventivo(sub, nullptr, L"OFFER_DESIGN_TARQ")) << log();
+    ASSERT_TRUE(quote::GeneraPreventivo(sub, testsupport::ProgramContext(), nullptr, L"OFFER_DESIGN_TARQ")) << log();
     EXPECT_EQ(quotetest::QuoteText(sub.quoteRows), L"K-BOILER 20:2");
-    ASSERT_TRUE(quote::GeneraPreventivo(sub, nullptr, L"OFFER_DESIGN_VELTAR"));
+    ASSERT_TRUE(quote::GeneraPreventivo(sub, testsupport::ProgramContext(), nullptr, L"OFFER_DESIGN_VELTAR"));
     EXPECT_EQ(quotetest::QuoteText(sub.quoteRows), L"");
 }
 

@@ -1,5 +1,6 @@
 // Completion of a quote: design rows, merges, pricing, packs, ordering, level replacement.
 
+#include "ProgramContext.h"
 #include "QuoteTestSupport.h"
 
 #include "document/objects/Object.h"
@@ -165,7 +166,7 @@ TEST_F(PricingTest, RowsThatPriceToTheSameArticleAreMerged)
     SolarDoc sub(nullptr, L"pyr-x", L"3d", L"Home", L"Test");
     Place(sub, {{L"NAME", L"A"}, {L"GROUP", L"BOILER"}});
     Place(sub, {{L"NAME", L"B"}, {L"GROUP", L"BOILER"}});
-    ASSERT_TRUE(quote::GeneraPreventivo(sub, nullptr, L"OFFER_DESIGN"));
+    ASSERT_TRUE(quote::GeneraPreventivo(sub, testsupport::ProgramContext(), nullptr, L"OFFER_DESIGN"));
     EXPECT_EQ(QuoteText(sub.quoteRows), L"A:2.000000"); // merged after pricing, pack-free
 }
 
@@ -187,7 +188,7 @@ TEST_F(PricingTest, DesignElementsBecomeRowsButDimensionLinesNever)
     }
     SolarDoc sub(nullptr, L"pyr-x", L"3d", L"Home", L"Test");
     Place(sub, {{L"NAME", L"Pipe"}, {L"GROUP", L"PIPE"}});
-    ASSERT_TRUE(quote::GeneraPreventivo(sub, &design, L"OFFER_DESIGN"));
+    ASSERT_TRUE(quote::GeneraPreventivo(sub, testsupport::ProgramContext(), &design, L"OFFER_DESIGN"));
     // 0.5 from the rule and 1 + 1 from the design, raised to whole packs.
     EXPECT_EQ(QuoteText(sub.quoteRows), L"Boiler:1;Pipe:3");
     EXPECT_EQ(quote::ValueOf(sub.quoteRows[1], L"ORIGIN_PREV"), L"AUTO");
@@ -212,7 +213,7 @@ TEST_F(PricingTest, DesignSubProjectsOfTheCurrentDocument)
     addDesign(L"#1523", L"Old design");
     addDesign(L"#1524", L"New design");
     SolarDoc sub(nullptr, L"pyr-x", L"3d", L"Home", L"Test");
-    ASSERT_TRUE(quote::GeneraPreventivo(sub, nullptr, L"OFFER_DESIGN"));
+    ASSERT_TRUE(quote::GeneraPreventivo(sub, testsupport::ProgramContext(), nullptr, L"OFFER_DESIGN"));
     EXPECT_EQ(QuoteText(sub.quoteRows), L"New design:1");
     for (auto& design : doc.subProjects)
         for (SolarObject* item : design->items)
@@ -266,7 +267,7 @@ TEST_P(DrawnItemsTest, ADesignReplacesTheItemsItWasDrawnFrom)
     design.projectVars.Set(L"DRAWN_FROM", c.drawnFrom);
     design.projectVars.Set(L"DRAWN_ITEMS", c.drawnItems);
 
-    ASSERT_TRUE(quote::GeneraPreventivo(sub, &design, L"OFFER_DESIGN")) << log();
+    ASSERT_TRUE(quote::GeneraPreventivo(sub, testsupport::ProgramContext(), &design, L"OFFER_DESIGN")) << log();
     EXPECT_EQ(QuoteText(sub.quoteRows), c.expected);
     for (SolarObject* item : design.items)
         item->object = nullptr;
@@ -321,10 +322,10 @@ TEST_F(PricingTest, PlantGenerationSplicesItsComponentOnce)
     sub.projectVars.Set(L"NAME", L"Plant kit");
     VarsArray component = Rows({{{L"NAME", L"x"}, {L"QTY", L"2"}}});
     sub.quoteObjects[L"P"] = &component;
-    ASSERT_TRUE(quote::GeneraPreventivo(sub, nullptr, L"OFFER_DESIGN"));
+    ASSERT_TRUE(quote::GeneraPreventivo(sub, testsupport::ProgramContext(), nullptr, L"OFFER_DESIGN"));
     EXPECT_EQ(QuoteText(sub.quoteRows), L"x:2");
     EXPECT_EQ(sub.quoteObjects[L"P"], nullptr);
-    ASSERT_TRUE(quote::GeneraPreventivo(sub, nullptr, L"OFFER_DESIGN"));
+    ASSERT_TRUE(quote::GeneraPreventivo(sub, testsupport::ProgramContext(), nullptr, L"OFFER_DESIGN"));
     EXPECT_EQ(QuoteText(sub.quoteRows), L"Plant kit:1.000000"); // no pack size in the list
     EXPECT_EQ(component.size(), 1u);
 }

@@ -1,6 +1,7 @@
 // The rule engine on small fixture catalogues: fathers, sons, conditions, passes, code selection,
 // rule values, failed formulas, manual rows and failures.
 
+#include "ProgramContext.h"
 #include "QuoteTestSupport.h"
 
 #include "reports/quote/QuoteGeneration.h"
@@ -48,7 +49,7 @@ TEST_P(GenerationTableTest, QuoteFromRules)
         sub.projectVars.Set(name, value);
 
     quote::QuoteRunReport report;
-    EXPECT_EQ(quote::GeneraPreventivo(sub, nullptr, L"OFFER_DESIGN", &report), c.ok) << log();
+    EXPECT_EQ(quote::GeneraPreventivo(sub, testsupport::ProgramContext(), nullptr, L"OFFER_DESIGN", &report), c.ok) << log();
     EXPECT_TRUE(report.completed);
     EXPECT_EQ(QuoteText(sub.quoteRows), c.expected) << log();
     EXPECT_EQ(TheCommonDb().currentTable, L"objects");
@@ -253,10 +254,10 @@ TEST_F(GenerationTest, ManualRowsStayAfterTheGeneratedOnesAndRegenerationIsStabl
     sub.quoteRows.Add(stale);
     sub.quoteRows.Add(manual2);
 
-    ASSERT_TRUE(quote::GeneraPreventivo(sub, nullptr, L"OFFER_DESIGN"));
+    ASSERT_TRUE(quote::GeneraPreventivo(sub, testsupport::ProgramContext(), nullptr, L"OFFER_DESIGN"));
     EXPECT_EQ(QuoteText(sub.quoteRows), L"B1:1;M1:2;M2:1");
     const VarsArray first = sub.quoteRows;
-    ASSERT_TRUE(quote::GeneraPreventivo(sub, nullptr, L"OFFER_DESIGN"));
+    ASSERT_TRUE(quote::GeneraPreventivo(sub, testsupport::ProgramContext(), nullptr, L"OFFER_DESIGN"));
     ASSERT_EQ(sub.quoteRows.size(), first.size());
     for (size_t i = 0; i < first.size(); ++i) {
         EXPECT_EQ(sub.quoteRows[i].names, first[i].names);
@@ -270,7 +271,7 @@ TEST_F(GenerationTest, ProjectVariablesOfTheRun)
         {{L"NAME", L"r"}, {L"F_GROUP", L"PROJECT"}, {L"F_SOLAR_TYPE", L"X"}, {L"QTY_VAR", L"F_OFFER_PLANT_ENABLE"}});
     SolarDoc sub(nullptr, L"plant", L"3d", L"Home", L"Test");
     sub.projectVars.Set(L"NAME", L"Plant");
-    ASSERT_TRUE(quote::GeneraPreventivo(sub, nullptr, L"OFFER_DESIGN"));
+    ASSERT_TRUE(quote::GeneraPreventivo(sub, testsupport::ProgramContext(), nullptr, L"OFFER_DESIGN"));
     EXPECT_EQ(sub.projectVars.Get(L"OFFER_PLANT_ENABLE", L""), L"1");
     EXPECT_EQ(sub.projectVars.Get(L"GROUP", L""), L"PROJECT");
     EXPECT_EQ(sub.projectVars.Get(L"OFFERTOT_DIBA", L""), L"0.00");
@@ -285,7 +286,7 @@ TEST_F(GenerationTest, FatherVariablesAreNotChangedByTheRun)
     SolarObject* item =
         Place(sub, {{L"NAME", L"B1"}, {L"GROUP", L"BOILER"}, {L"SOLAR_TYPE", L"B"}, {L" POWER ", L"3"}});
     const Vars before = item->varsDbObj;
-    quote::GeneraPreventivo(sub, nullptr, L"OFFER_DESIGN");
+    quote::GeneraPreventivo(sub, testsupport::ProgramContext(), nullptr, L"OFFER_DESIGN");
     EXPECT_EQ(item->varsDbObj.names, before.names);
     EXPECT_EQ(item->varsDbObj.values, before.values);
     EXPECT_EQ(item->quoteParser, nullptr); // no parser outlives the run
@@ -298,7 +299,7 @@ TEST_F(GenerationTest, FormulaErrorsAreLoggedWithTheRuleName)
     SolarDoc sub(nullptr, L"pyr-x", L"3d", L"Home", L"Test");
     Place(sub, kBoiler1);
     quote::QuoteRunReport report;
-    EXPECT_FALSE(quote::GeneraPreventivo(sub, nullptr, L"OFFER_DESIGN", &report));
+    EXPECT_FALSE(quote::GeneraPreventivo(sub, testsupport::ProgramContext(), nullptr, L"OFFER_DESIGN", &report));
     EXPECT_TRUE(report.completed);
     EXPECT_EQ(report.failedRows, 1);
     EXPECT_NE(log().find("ERROR(broken) - Parser - SolarDoc::GeneraPreventivo-qtyExpression(S_Q +* 2) : "),
@@ -349,7 +350,7 @@ TEST_P(FailedQuantityTest, ListsThePartAtZeroSayingWhy)
     Place(sub, {{L"NAME", L"Tubo DN 16"}, {L"GROUP", L"BOILER"}, {L"LENGHT", L"16"}});
     Place(sub, {{L"NAME", L"Tubo DN 20"}, {L"GROUP", L"BOILER"}});
     quote::QuoteRunReport report;
-    EXPECT_FALSE(quote::GeneraPreventivo(sub, nullptr, L"OFFER_DESIGN", &report));
+    EXPECT_FALSE(quote::GeneraPreventivo(sub, testsupport::ProgramContext(), nullptr, L"OFFER_DESIGN", &report));
     EXPECT_TRUE(report.completed);
     EXPECT_EQ(QuoteText(sub.quoteRows), c.expected) << log();
     const Vars* failed = nullptr;
@@ -397,7 +398,7 @@ TEST_F(GenerationTest, APartWithoutAPriceIsListedAndNamed)
     for (const wchar_t* name : {L"B1", L"B2", L"B3"})
         Place(sub, {{L"NAME", name}, {L"GROUP", L"BOILER"}});
     quote::QuoteRunReport report;
-    EXPECT_TRUE(quote::GeneraPreventivo(sub, nullptr, L"OFFER_DESIGN", &report)) << log();
+    EXPECT_TRUE(quote::GeneraPreventivo(sub, testsupport::ProgramContext(), nullptr, L"OFFER_DESIGN", &report)) << log();
     ASSERT_EQ(sub.quoteRows.size(), 3u) << WideToUtf8(QuoteText(sub.quoteRows));
     EXPECT_EQ(report.unpriced, (std::vector<std::wstring>{L"B2", L"B3 (K-B3)"}));
     EXPECT_TRUE(report.failedQuantities.empty());
@@ -423,7 +424,7 @@ TEST_F(GenerationTest, WithoutCatalogueTheRunFailsAndKeepsTheQuote)
     sub.quoteRows.Add(row);
     TheCommonDb().Close();
     quote::QuoteRunReport report;
-    EXPECT_FALSE(quote::GeneraPreventivo(sub, nullptr, L"OFFER_DESIGN", &report));
+    EXPECT_FALSE(quote::GeneraPreventivo(sub, testsupport::ProgramContext(), nullptr, L"OFFER_DESIGN", &report));
     EXPECT_FALSE(report.completed);
     EXPECT_FALSE(report.error.empty());
     EXPECT_EQ(QuoteText(sub.quoteRows), L"old:");
@@ -437,7 +438,7 @@ TEST_F(GenerationTest, AFailingRuleQueryKeepsTheQuote)
     sub.quoteRows.Add(row);
     ASSERT_TRUE(TheCommonDb().ExecText(L"DROP TABLE objects"));
     quote::QuoteRunReport report;
-    EXPECT_FALSE(quote::GeneraPreventivo(sub, nullptr, L"OFFER_DESIGN", &report));
+    EXPECT_FALSE(quote::GeneraPreventivo(sub, testsupport::ProgramContext(), nullptr, L"OFFER_DESIGN", &report));
     EXPECT_FALSE(report.completed);
     EXPECT_EQ(QuoteText(sub.quoteRows), L"old:");
     EXPECT_EQ(TheCommonDb().currentTable, L"objects");

@@ -1,6 +1,7 @@
 // The calculation report: written from the shipped "Relaz_Calc" sets for a solar plant and a flue
 // system, read back with a full RTF reader; the choice of templates, sections and charts; names.
 
+#include "ProgramContext.h"
 #include "RtfTestSupport.h"
 #include "TestSupport.h"
 #include "calc/drivers/DriverFrame.h"
@@ -117,7 +118,7 @@ TEST_F(CalcReportTest, BatchSolarReportHasHeaderGroupCellsSectionsAndCharts)
     info.cliente.ragioneSociale = L"Famiglia Rossi";
     const std::wstring project = app.folder() + L"Projects/ABC_2.tovra";
     app.write("Projects/ABC_2.tovra", "<document/>");
-    ASSERT_TRUE(GeneraRelazioneCalcolo(*sub, 0, L"Solare", project, nullptr, &info));
+    ASSERT_TRUE(GeneraRelazioneCalcolo(*sub, testsupport::ProgramContext(), 0, L"Solare", project, nullptr, &info));
     EXPECT_EQ(TempAppFolder::read(app.path() / "Projects/ABC_2.tovra"), "<document/>");
 
     rtftest::RtfDocument doc;
@@ -161,7 +162,7 @@ TEST_F(CalcReportTest, TotalChartBesideTheProjectOnlyWithEnergyFromOtherSources)
     auto sub = solarPlant();
     sub->resultMaps[0].Find(0)->Set(L"QeY", L"0");
     app.write("Projects/P_aTOT.bmp", rtftest::MakeBmp(32, 32));
-    ASSERT_TRUE(GeneraRelazioneCalcolo(*sub, 0, L"Solare", app.folder() + L"Projects/P.tovra", nullptr, nullptr));
+    ASSERT_TRUE(GeneraRelazioneCalcolo(*sub, testsupport::ProgramContext(), 0, L"Solare", app.folder() + L"Projects/P.tovra", nullptr, nullptr));
     rtftest::RtfDocument doc;
     reportText(app.path() / "Projects/P_Solare.rtf", &doc);
     ASSERT_FALSE(doc.pictures.empty());
@@ -186,7 +187,7 @@ TEST_F(CalcReportTest, FlueReportCarriesTheModuleTextsAndSkipsFlexWithoutPrintOu
                {L"NAME", L"Canale " + std::to_wstring(id)},
                {L"CALC_iPiano", std::to_wstring(6 - id)}});
     sub.resultMaps[0].Set(0, vars({{L"NUM_PIANI", L"3"}, {L"VER_GLOBALE", L"SI"}}));
-    ASSERT_TRUE(GeneraRelazioneCalcolo(sub, 0, L"Fumi", L"", nullptr, nullptr, nullptr, nullptr, nullptr, texts));
+    ASSERT_TRUE(GeneraRelazioneCalcolo(sub, testsupport::ProgramContext(), 0, L"Fumi", L"", nullptr, nullptr, nullptr, nullptr, nullptr, texts));
     const std::string text = reportText(app.path() / "RelazCalc_Fumi.rtf");
     // Each value is the cell after its label's cell (a table row ends in "\t\n").
     EXPECT_NE(text.find("Generatori di calore\n"), std::string::npos) << text;
@@ -203,7 +204,7 @@ TEST_F(CalcReportTest, FlueReportCarriesTheModuleTextsAndSkipsFlexWithoutPrintOu
     EXPECT_FALSE(sub.resultMaps[0].Find(0)->Contains(L"TRANSLATE_GLOBAL_VERPRESS"));
 
     sub.resultMaps[0].Find(2)->Set(L"print_out", L"VERO");
-    ASSERT_TRUE(GeneraRelazioneCalcolo(sub, 0, L"Fumi", L"", nullptr, nullptr));
+    ASSERT_TRUE(GeneraRelazioneCalcolo(sub, testsupport::ProgramContext(), 0, L"Fumi", L"", nullptr, nullptr));
     EXPECT_NE(reportText(app.path() / "RelazCalc_Fumi.rtf").find("Tubo flessibile"), std::string::npos);
 }
 
@@ -250,7 +251,7 @@ TEST_F(CalcReportTest, SimulationResultsAreRowsWithTheirChecks)
                  {L"Tsupply_graph_lastVal_st", L"OK"},
                  {L"Eyear_text", L"Energia annua"},
                  {L"Eyear_graph_lastVal_um", L"1200"}}));
-    ASSERT_TRUE(GeneraRelazioneCalcolo(sub, 0, L"Simulazione", app.folder() + L"Projects/S_1.tovra", nullptr, nullptr));
+    ASSERT_TRUE(GeneraRelazioneCalcolo(sub, testsupport::ProgramContext(), 0, L"Simulazione", app.folder() + L"Projects/S_1.tovra", nullptr, nullptr));
     rtftest::RtfDocument doc;
     const std::string text = reportText(app.path() / "Projects/S_1_Simulazione.rtf", &doc);
     LanguageStrings() = saved;
@@ -284,7 +285,7 @@ TEST_F(CalcReportTest, InteractiveHeaderFromTheCurrentDocument)
     doc.info.code = L"IMP-7";
     CurrentDoc() = &doc;
     auto sub = solarPlant();
-    ASSERT_TRUE(GeneraRelazioneCalcolo(*sub, 0, L"Solare", L"", nullptr, nullptr));
+    ASSERT_TRUE(GeneraRelazioneCalcolo(*sub, testsupport::ProgramContext(), 0, L"Solare", L"", nullptr, nullptr));
     const std::string text = reportText(app.path() / "RelazCalc_Solare.rtf");
     EXPECT_NE(text.find("Progetto\tIMP-7 - "), std::string::npos) << text;
 }
@@ -310,7 +311,7 @@ TEST_F(CalcReportTest, SolarSetIsASetOfTheSolarPlantsAndThePreSizing)
         sub->typeKey = row.type;
         std::wstring why;
         bool refused = false;
-        EXPECT_EQ(GeneraRelazioneCalcolo(*sub, 0, L"Solare", L"", nullptr, nullptr, &why, &refused), row.written)
+        EXPECT_EQ(GeneraRelazioneCalcolo(*sub, testsupport::ProgramContext(), 0, L"Solare", L"", nullptr, nullptr, &why, &refused), row.written)
             << row.name << ": " << WideToUtf8(why);
         if (row.written)
             continue;
@@ -330,7 +331,7 @@ TEST_F(CalcReportTest, TypeFolderWinsAndConfigurationSectionsComeFromIt)
     app.write("Data/solar_Relaz_Calc/scB.rtf", head + "CONF-B\\par }");
     app.write("Data/solar_Relaz_Calc/scB.bmp", rtftest::MakeBmp(8, 8));
     app.write("Data/solar_Relaz_Calc/Solare/ResultCalc.rtf", head + "RIS %$IMAGE_CONFIGURATION1$%\\par }");
-    ASSERT_TRUE(GeneraRelazioneCalcolo(*sub, 0, L"Solare", app.folder() + L"Projects/X_1.tovra", nullptr, nullptr));
+    ASSERT_TRUE(GeneraRelazioneCalcolo(*sub, testsupport::ProgramContext(), 0, L"Solare", app.folder() + L"Projects/X_1.tovra", nullptr, nullptr));
     rtftest::RtfDocument doc;
     const std::string text = reportText(app.path() / "Projects/X_1_Solare.rtf", &doc);
     EXPECT_EQ(text, "TIPO X\nCONF-A SOLIS F20\nCONF-B\nRIS  \n"); // the picture text ends with a blank
@@ -340,9 +341,9 @@ TEST_F(CalcReportTest, TypeFolderWinsAndConfigurationSectionsComeFromIt)
 TEST_F(CalcReportTest, NothingWrittenForEmptyNameMissingCaseOrUnsafeName)
 {
     auto sub = solarPlant();
-    EXPECT_FALSE(GeneraRelazioneCalcolo(*sub, 0, L"", L"", nullptr, nullptr));
-    EXPECT_FALSE(GeneraRelazioneCalcolo(*sub, 1, L"Solare", L"", nullptr, nullptr));
-    EXPECT_FALSE(GeneraRelazioneCalcolo(*sub, 0, L"../Solare", L"", nullptr, nullptr));
+    EXPECT_FALSE(GeneraRelazioneCalcolo(*sub, testsupport::ProgramContext(), 0, L"", L"", nullptr, nullptr));
+    EXPECT_FALSE(GeneraRelazioneCalcolo(*sub, testsupport::ProgramContext(), 1, L"Solare", L"", nullptr, nullptr));
+    EXPECT_FALSE(GeneraRelazioneCalcolo(*sub, testsupport::ProgramContext(), 0, L"../Solare", L"", nullptr, nullptr));
     EXPECT_FALSE(fs::exists(app.path() / "RelazCalc_.rtf"));
     EXPECT_FALSE(fs::exists(app.path() / "RelazCalc_Solare.rtf"));
 }
@@ -351,13 +352,13 @@ TEST_F(CalcReportTest, UnknownTemplateSetFailsLogsItsFolderAndKeepsAnEarlierRepo
 {
     auto sub = solarPlant();
     app.write("Projects/X_1_Nessuno.rtf", "earlier");
-    EXPECT_FALSE(GeneraRelazioneCalcolo(*sub, 0, L"Nessuno", app.folder() + L"Projects/X_1.tovra", nullptr, nullptr));
+    EXPECT_FALSE(GeneraRelazioneCalcolo(*sub, testsupport::ProgramContext(), 0, L"Nessuno", app.folder() + L"Projects/X_1.tovra", nullptr, nullptr));
     EXPECT_EQ(TempAppFolder::read(app.path() / "Projects/X_1_Nessuno.rtf"), "earlier");
-    EXPECT_FALSE(GeneraRelazioneCalcolo(*sub, 0, L"Nessuno", L"", nullptr, nullptr));
+    EXPECT_FALSE(GeneraRelazioneCalcolo(*sub, testsupport::ProgramContext(), 0, L"Nessuno", L"", nullptr, nullptr));
     EXPECT_FALSE(fs::exists(app.path() / "RelazCalc_Nessuno.rtf"));
     // A type folder of its own without the set does not borrow the common one.
     fs::create_directories(app.path() / "Data/solar_Relaz_Calc/Altro");
-    EXPECT_FALSE(GeneraRelazioneCalcolo(*sub, 0, L"Solare", L"", nullptr, nullptr));
+    EXPECT_FALSE(GeneraRelazioneCalcolo(*sub, testsupport::ProgramContext(), 0, L"Solare", L"", nullptr, nullptr));
     EXPECT_FALSE(fs::exists(app.path() / "RelazCalc_Solare.rtf"));
     CloseLogFile();
     const std::string log = TempAppFolder::read(app.path() / "test.log");
@@ -375,7 +376,7 @@ TEST_F(CalcReportTest, ProjectPathWithoutTovraNeverBecomesTheReport)
 {
     auto sub = solarPlant();
     app.write("Projects/plain.xml", "keep");
-    ASSERT_TRUE(GeneraRelazioneCalcolo(*sub, 0, L"Solare", app.folder() + L"Projects/plain.xml", nullptr, nullptr));
+    ASSERT_TRUE(GeneraRelazioneCalcolo(*sub, testsupport::ProgramContext(), 0, L"Solare", app.folder() + L"Projects/plain.xml", nullptr, nullptr));
     EXPECT_EQ(TempAppFolder::read(app.path() / "Projects/plain.xml"), "keep");
     EXPECT_TRUE(fs::exists(app.path() / "Projects/plain.xml_Solare.rtf"));
 }
@@ -434,7 +435,7 @@ TEST_P(CalcReportOutsideName, TemplateNamesCarriedByTheProjectStayInTheSet)
         results.push_back({c.variable, name});
     place(sub, 1, design, results);
     sub.resultMaps[0].Set(0, vars({{L"VER_GLOBALE", L"SI"}}));
-    ASSERT_TRUE(GeneraRelazioneCalcolo(sub, 0, L"Fumi", app.folder() + L"Projects/F_1.tovra", nullptr, nullptr));
+    ASSERT_TRUE(GeneraRelazioneCalcolo(sub, testsupport::ProgramContext(), 0, L"Fumi", app.folder() + L"Projects/F_1.tovra", nullptr, nullptr));
     const std::string text = reportText(app.path() / "Projects/F_1_Fumi.rtf");
     EXPECT_EQ(text.find("SEGRETO"), std::string::npos) << text;
     EXPECT_NE(text.find("Verifiche e risultati del calcolo"), std::string::npos) << text;
@@ -469,7 +470,7 @@ TEST_P(CalcReportWithoutResults, FailsAndKeepsTheEarlierReport)
     sub.resultMaps[0].Set(0, vars({{L"descProject", L"Villa"}, {L"FacsY", L"0.000000"}}));
     const fs::path earlier = app.write("Projects/P_1_" + std::string(GetParam()) + ".rtf", "{\\rtf1 earlier}");
     std::wstring error;
-    EXPECT_FALSE(GeneraRelazioneCalcolo(sub, 0, Utf8ToWide(GetParam()), app.folder() + L"Projects/P_1.tovra", nullptr,
+    EXPECT_FALSE(GeneraRelazioneCalcolo(sub, testsupport::ProgramContext(), 0, Utf8ToWide(GetParam()), app.folder() + L"Projects/P_1.tovra", nullptr,
                                         nullptr, &error));
     EXPECT_NE(error.find(L"holds no calculated results"), std::wstring::npos) << WideToUtf8(error);
     EXPECT_EQ(TempAppFolder::read(earlier), "{\\rtf1 earlier}");

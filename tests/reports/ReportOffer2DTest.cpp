@@ -1,6 +1,7 @@
 // The offer report with 2-D drawings, written from the shipped "Relaz_Offer" templates and read
 // back with a full RTF reader.
 
+#include "ProgramContext.h"
 #include "RtfTestSupport.h"
 #include "TestSupport.h"
 #include "core/Globals.h"
@@ -130,7 +131,7 @@ TEST_F(OfferReport2DTest, ShippedLayoutsGiveBalancedReportsWithHeadRowsAndClosin
 {
     for (const char* layout : {"OfferDX", "OfferSX", "Offer"}) {
         SCOPED_TRACE(layout);
-        ASSERT_TRUE(GeneraOfferta2D(*home, L"Relaz_Offer\\" + Utf8ToWide(layout), L"", nullptr));
+        ASSERT_TRUE(GeneraOfferta2D(*home, testsupport::ProgramContext(), L"Relaz_Offer\\" + Utf8ToWide(layout), L"", nullptr));
         const rtftest::RtfDocument report = read((std::string(layout) + ".rtf").c_str());
         ASSERT_TRUE(report.ok) << report.error;
         EXPECT_NE(report.text.find("Offerta PRJ-{7}"), std::string::npos);
@@ -171,14 +172,14 @@ TEST_F(OfferReport2DTest, DiscountsAreStatedAndTheTotalIsThePriceAgreed)
         home->projectVars.Remove(L"DISC1");
         home->projectVars.Remove(L"DISC2");
         const std::string file = std::string(layout) + ".rtf";
-        ASSERT_TRUE(GeneraOfferta2D(*home, L"Relaz_Offer\\" + Utf8ToWide(layout), L"", nullptr));
+        ASSERT_TRUE(GeneraOfferta2D(*home, testsupport::ProgramContext(), L"Relaz_Offer\\" + Utf8ToWide(layout), L"", nullptr));
         const rtftest::RtfDocument before = read(file.c_str());
         ASSERT_TRUE(before.ok) << before.error;
 
         home->quoteRows[0].Set(L"DISCOUNT", L"10");
         home->projectVars.Set(L"DISC1", L"10.0");
         home->projectVars.Set(L"DISC2", L"5.0");
-        ASSERT_TRUE(GeneraOfferta2D(*home, L"Relaz_Offer\\" + Utf8ToWide(layout), L"", nullptr));
+        ASSERT_TRUE(GeneraOfferta2D(*home, testsupport::ProgramContext(), L"Relaz_Offer\\" + Utf8ToWide(layout), L"", nullptr));
         const rtftest::RtfDocument after = read(file.c_str());
         ASSERT_TRUE(after.ok) << after.error;
         EXPECT_NE(after.text.find("A1\tCollettore piano\t2 \t12.00\t10.0\t21.60\t"), std::string::npos)
@@ -227,7 +228,7 @@ TEST_F(OfferReport2DTest, PersonsAndNoteUnderTheirLabelsWhenGiven)
     doc.info.installatore.ragioneSociale = L"Idraulica Verdi";
     doc.info.cliente.residence.address = L"Via Roma 1";
     home->projectVars.Set(L"PREV_NOTE", L"Consegna in cantiere");
-    ASSERT_TRUE(GeneraOfferta2D(*home, L"Relaz_Offer\\OfferDX", L"", nullptr));
+    ASSERT_TRUE(GeneraOfferta2D(*home, testsupport::ProgramContext(), L"Relaz_Offer\\OfferDX", L"", nullptr));
     const rtftest::RtfDocument report = read("OfferDX.rtf");
     ASSERT_TRUE(report.ok) << report.error;
     EXPECT_NE(report.text.find("Cliente: Caff\xe8 dell'Angolo\nVia Roma 1"), std::string::npos) << report.text;
@@ -247,7 +248,7 @@ TEST_F(OfferReport2DTest, DrawingPageHasTheMetafileAndTheMergedPartsList)
     place(*drawing, L"X", L"ACCESSORY", 0);
     place(*drawing, L"Y", L"ACCESSORY", 0);
     place(*drawing, L"X", L"ACCESSORY", 0);
-    ASSERT_TRUE(GeneraOfferta2D(*home, L"Relaz_Offer/OfferDX", L"", nullptr));
+    ASSERT_TRUE(GeneraOfferta2D(*home, testsupport::ProgramContext(), L"Relaz_Offer/OfferDX", L"", nullptr));
     // The drawing is in the report; no metafile is left in the program's folder.
     EXPECT_FALSE(fs::exists(app.path() / "Data/Images"));
 
@@ -287,7 +288,7 @@ TEST_F(OfferReport2DTest, EnglishPartsListNamesTheItemsInEnglish)
         if (name != L"B")
             item->object->vars.Set(L"NAME.ENG", name == L"A" ? L"Pipe" : L"Bracket");
     }
-    const bool written = GeneraOfferta2D(*home, L"Relaz_Offer/OfferDX", L"", nullptr);
+    const bool written = GeneraOfferta2D(*home, testsupport::ProgramContext(), L"Relaz_Offer/OfferDX", L"", nullptr);
     LanguageCode() = savedLanguage;
     ASSERT_TRUE(written);
     const rtftest::RtfDocument report = read("OfferDX.rtf");
@@ -308,7 +309,7 @@ TEST_F(OfferReport2DTest, EqualNamesMergeOnlyWhenNeighboursInNumberOrder)
     place(*drawing, L"A", L"STANDARD", 1);
     place(*drawing, L"B", L"STANDARD", 2);
     place(*drawing, L"A", L"STANDARD", 3);
-    ASSERT_TRUE(GeneraOfferta2D(*home, L"Relaz_Offer/OfferDX", L"", nullptr));
+    ASSERT_TRUE(GeneraOfferta2D(*home, testsupport::ProgramContext(), L"Relaz_Offer/OfferDX", L"", nullptr));
     const rtftest::RtfDocument report = read("OfferDX.rtf");
     ASSERT_TRUE(report.ok) << report.error;
     EXPECT_NE(report.text.find("1\tA\tC-A\t\n2\tB\tC-B\t\n3\tA\tC-A\t"), std::string::npos);
@@ -318,7 +319,7 @@ TEST_F(OfferReport2DTest, DrawingSwitchedOffInHomeEndsAfterClosing)
 {
     home->projectVars.Set(L"PRINT_ENABLE_DRAW", L"No");
     place(*add(L"#1524"), L"A", L"STANDARD", 1);
-    ASSERT_TRUE(GeneraOfferta2D(*home, L"Relaz_Offer/OfferSX", L"", nullptr));
+    ASSERT_TRUE(GeneraOfferta2D(*home, testsupport::ProgramContext(), L"Relaz_Offer/OfferSX", L"", nullptr));
     EXPECT_FALSE(fs::exists(app.path() / "Data/Images"));
     const rtftest::RtfDocument report = read("OfferSX.rtf");
     ASSERT_TRUE(report.ok) << report.error;
@@ -339,7 +340,7 @@ TEST_F(OfferReport2DTest, FolderWithoutRowTemplatesAndRowlevelFallback)
     plant.Set(L"DESC", L"{\\highlight3 Gruppo \\{A\\}}");
     plant.Set(L"PRICE", L"10");
     home->quoteRows2.Add(plant);
-    ASSERT_TRUE(GeneraOfferta2D(*home, L"Relaz_Offer/Offer", L"", nullptr));
+    ASSERT_TRUE(GeneraOfferta2D(*home, testsupport::ProgramContext(), L"Relaz_Offer/Offer", L"", nullptr));
     rtftest::RtfDocument report = read("Offer.rtf");
     ASSERT_TRUE(report.ok) << report.error;
     EXPECT_NE(report.text.find("Solare\t\t \t99.00\t"), std::string::npos) << report.text;
@@ -348,7 +349,7 @@ TEST_F(OfferReport2DTest, FolderWithoutRowTemplatesAndRowlevelFallback)
     EXPECT_EQ(report.text.find("Collettore piano"), std::string::npos);
 
     fs::remove(app.path() / "Data/Relaz_Offer/Offer/rowlevel.rtf");
-    ASSERT_TRUE(GeneraOfferta2D(*home, L"Relaz_Offer/Offer", L"", nullptr));
+    ASSERT_TRUE(GeneraOfferta2D(*home, testsupport::ProgramContext(), L"Relaz_Offer/Offer", L"", nullptr));
     report = read("Offer.rtf");
     ASSERT_TRUE(report.ok) << report.error;
     EXPECT_EQ(report.text.find("Solare\t"), std::string::npos);
@@ -358,14 +359,14 @@ TEST_F(OfferReport2DTest, FolderWithoutRowTemplatesAndRowlevelFallback)
 TEST_F(OfferReport2DTest, NothingWrittenWithoutRowsOrFolderOrWithAProtectedDestination)
 {
     SolarDoc* empty = add(L"Other");
-    EXPECT_FALSE(GeneraOfferta2D(*empty, L"Relaz_Offer/OfferDX", L"", nullptr));
-    EXPECT_FALSE(GeneraOfferta2D(*home, L"", L"", nullptr));
+    EXPECT_FALSE(GeneraOfferta2D(*empty, testsupport::ProgramContext(), L"Relaz_Offer/OfferDX", L"", nullptr));
+    EXPECT_FALSE(GeneraOfferta2D(*home, testsupport::ProgramContext(), L"", L"", nullptr));
     EXPECT_FALSE(fs::exists(app.path() / "OfferDX.rtf"));
     app.write("house.tovra", "<document/>");
-    EXPECT_FALSE(GeneraOfferta2D(*home, L"Relaz_Offer/OfferDX", app.folder() + L"house.tovra", nullptr));
+    EXPECT_FALSE(GeneraOfferta2D(*home, testsupport::ProgramContext(), L"Relaz_Offer/OfferDX", app.folder() + L"house.tovra", nullptr));
     EXPECT_EQ(TempAppFolder::read(app.path() / "house.tovra"), "<document/>");
     EXPECT_FALSE(
-        GeneraOfferta2D(*home, L"Relaz_Offer/OfferDX", app.folder() + L"Data/Relaz_Offer/OfferDX/row.rtf", nullptr));
+        GeneraOfferta2D(*home, testsupport::ProgramContext(), L"Relaz_Offer/OfferDX", app.folder() + L"Data/Relaz_Offer/OfferDX/row.rtf", nullptr));
 }
 
 // An offer with a destination is written there and nowhere else; a destination that cannot be
@@ -374,10 +375,10 @@ TEST_F(OfferReport2DTest, ReportWrittenAtItsDestinationOnly)
 {
     fs::create_directories(app.path() / "out");
     app.write("out/offerta.rtf", "old");
-    ASSERT_TRUE(GeneraOfferta2D(*home, L"Relaz_Offer/OfferDX", app.folder() + L"out/offerta.rtf", nullptr));
+    ASSERT_TRUE(GeneraOfferta2D(*home, testsupport::ProgramContext(), L"Relaz_Offer/OfferDX", app.folder() + L"out/offerta.rtf", nullptr));
     EXPECT_FALSE(fs::exists(app.path() / "OfferDX.rtf"));
     EXPECT_TRUE(read("out/offerta.rtf").ok);
-    EXPECT_FALSE(GeneraOfferta2D(*home, L"Relaz_Offer/OfferDX", app.folder() + L"no/such/dir/x.rtf", nullptr));
+    EXPECT_FALSE(GeneraOfferta2D(*home, testsupport::ProgramContext(), L"Relaz_Offer/OfferDX", app.folder() + L"no/such/dir/x.rtf", nullptr));
     EXPECT_FALSE(fs::exists(app.path() / "OfferDX.rtf"));
     EXPECT_FALSE(fs::exists(app.path() / "no"));
 }

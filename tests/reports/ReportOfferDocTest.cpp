@@ -1,6 +1,8 @@
 // The offer of an offer document ("/f "): items completed from the price list, missing items,
 // generator items found by code or name, totals, the shipped "Offerta" set read back in full.
 
+#include "ProgramContext.h"
+#include "document/project/RunContext.h"
 #include "RtfTestSupport.h"
 #include "TestSupport.h"
 #include "catalogue/CommonDb.h"
@@ -111,7 +113,7 @@ TEST_F(OfferDocReportTest, SampleOfferDocumentGivesTheFullOffer)
     const std::wstring project = app.folder() + L"house.tovra";
     app.write("house.tovra", "project");
     app.write("house_Offerta.rtf", "old report");
-    ASSERT_TRUE(GeneraOffertaRtf(sub, &tree, L"Offerta", project));
+    ASSERT_TRUE(GeneraOffertaRtf(sub, testsupport::ProgramContext(), &tree, L"Offerta", project));
     EXPECT_EQ(TempAppFolder::read(app.path() / "house.tovra"), "project");
     EXPECT_EQ(TheCommonDb().currentTable, L"objects");
 
@@ -143,8 +145,30 @@ TEST_F(OfferDocReportTest, GrandTotalWithBothSurcharges)
     sub.projectVars.Set(L"WEB_TRASPO", L"0");
     load("<document><projects><project type=\"solar\"><solarOffer><list><i><c>COLL-20#2</c><q>2</q></i></list>"
          "</solarOffer></project></projects></document>");
-    ASSERT_TRUE(GeneraOffertaRtf(sub, &tree, L"Offerta", app.folder() + L"p.tovra"));
+    ASSERT_TRUE(GeneraOffertaRtf(sub, testsupport::ProgramContext(), &tree, L"Offerta", app.folder() + L"p.tovra"));
     EXPECT_NE(report("p_Offerta.rtf").find("Totale offerta: 25.62"), std::string::npos);
+}
+
+// The report reads the template set and the price list its context names, and nothing of the
+// program's own: the set is moved out of the program folder and the program's catalogue is closed.
+TEST_F(OfferDocReportTest, WrittenFromTheTemplatesAndPriceListOfItsContext)
+{
+    fs::create_directories(app.path() / "elsewhere/Data");
+    fs::rename(app.path() / "Data/Offerta", app.path() / "elsewhere/Data/Offerta");
+    CommonDb catalogue;
+    ASSERT_TRUE(catalogue.Open(WideToUtf8(app.folder() + L"test.db").c_str()));
+    TheCommonDb().Close();
+    const std::wstring folder = app.folder() + L"elsewhere/";
+    Vars settings;
+    const RunContext context{catalogue, folder, settings};
+
+    sub.projectVars.Set(L"WEB_TRASPO", L"0");
+    load("<document><projects><project type=\"solar\"><solarOffer><list><i><c>COLL-20#2</c><q>2</q></i></list>"
+         "</solarOffer></project></projects></document>");
+    ASSERT_TRUE(GeneraOffertaRtf(sub, context, &tree, L"Offerta", app.folder() + L"p.tovra"));
+    // 2 x 10.50 = 21.00 from the price list, with 22 % VAT: 21.00 x 1.22 = 25.62.
+    EXPECT_NE(report("p_Offerta.rtf").find("Totale offerta: 25.62"), std::string::npos);
+    catalogue.Close();
 }
 
 // An offer list that is there but empty is an offer of nothing: head and zero totals.
@@ -152,7 +176,7 @@ TEST_F(OfferDocReportTest, EmptyOfferListHasHeadAndZeroTotals)
 {
     load("<document><info code=\"X\"/><projects><project type=\"solar\"><solarOffer><list/></solarOffer>"
          "</project></projects></document>");
-    ASSERT_TRUE(GeneraOffertaRtf(sub, &tree, L"Offerta", app.folder() + L"p.tovra"));
+    ASSERT_TRUE(GeneraOffertaRtf(sub, testsupport::ProgramContext(), &tree, L"Offerta", app.folder() + L"p.tovra"));
     const std::string text = report("p_Offerta.rtf");
     EXPECT_NE(text.find("Offerta n. X"), std::string::npos);
     EXPECT_NE(text.find("Totale offerta: 0.00"), std::string::npos);
@@ -166,7 +190,7 @@ TEST_F(OfferDocReportTest, HeaderDescriptionAndDateWhenTheSubProjectHasNone)
     sub.projectVars.RemoveAll();
     load("<document><info code=\"X\" description=\"Richiesta dal sito\" modifiedDate=\"01/02/2027\"/><projects>"
          "<project type=\"solar\"><solarOffer><list/></solarOffer></project></projects></document>");
-    ASSERT_TRUE(GeneraOffertaRtf(sub, &tree, L"Offerta", app.folder() + L"p.tovra"));
+    ASSERT_TRUE(GeneraOffertaRtf(sub, testsupport::ProgramContext(), &tree, L"Offerta", app.folder() + L"p.tovra"));
     const std::string text = report("p_Offerta.rtf");
     EXPECT_NE(text.find("Richiesta dal sito"), std::string::npos) << text;
     EXPECT_NE(text.find("Data del progetto: 01/02/2027"), std::string::npos) << text;
@@ -182,7 +206,7 @@ TEST_F(OfferDocReportTest, DocumentWithoutOfferListsFailsAndKeepsTheEarlierRepor
                             "</document>"}) {
         load(xml);
         std::wstring why;
-        EXPECT_FALSE(GeneraOffertaRtf(sub, &tree, L"Offerta", app.folder() + L"p.tovra", &why)) << xml;
+        EXPECT_FALSE(GeneraOffertaRtf(sub, testsupport::ProgramContext(), &tree, L"Offerta", app.folder() + L"p.tovra", &why)) << xml;
         EXPECT_NE(why.find(L"holds no offer document"), std::wstring::npos) << xml;
         EXPECT_EQ(TempAppFolder::read(app.path() / "p_Offerta.rtf"), "earlier");
     }
@@ -199,7 +223,7 @@ TEST_P(MalformedOfferTest, NoReport)
 {
     load(GetParam().xml);
     TheCommonDb().currentTable = L"elements";
-    EXPECT_FALSE(GeneraOffertaRtf(sub, &tree, L"Offerta", app.folder() + L"p.tovra"));
+    EXPECT_FALSE(GeneraOffertaRtf(sub, testsupport::ProgramContext(), &tree, L"Offerta", app.folder() + L"p.tovra"));
     EXPECT_FALSE(fs::exists(app.path() / "p_Offerta.rtf"));
     EXPECT_EQ(TheCommonDb().currentTable, L"elements");
 }
@@ -216,10 +240,10 @@ INSTANTIATE_TEST_SUITE_P(Offer, MalformedOfferTest, ::testing::ValuesIn(kMalform
 TEST_F(OfferDocReportTest, UnsafeSetNameOrMissingArgumentsWriteNothing)
 {
     load("<document><projects/></document>");
-    EXPECT_FALSE(GeneraOffertaRtf(sub, &tree, L"", app.folder() + L"p.tovra"));
-    EXPECT_FALSE(GeneraOffertaRtf(sub, &tree, L"../Offerta", app.folder() + L"p.tovra"));
-    EXPECT_FALSE(GeneraOffertaRtf(sub, &tree, L"Offerta", L""));
-    EXPECT_FALSE(GeneraOffertaRtf(sub, nullptr, L"Offerta", app.folder() + L"p.tovra"));
+    EXPECT_FALSE(GeneraOffertaRtf(sub, testsupport::ProgramContext(), &tree, L"", app.folder() + L"p.tovra"));
+    EXPECT_FALSE(GeneraOffertaRtf(sub, testsupport::ProgramContext(), &tree, L"../Offerta", app.folder() + L"p.tovra"));
+    EXPECT_FALSE(GeneraOffertaRtf(sub, testsupport::ProgramContext(), &tree, L"Offerta", L""));
+    EXPECT_FALSE(GeneraOffertaRtf(sub, testsupport::ProgramContext(), nullptr, L"Offerta", app.folder() + L"p.tovra"));
 }
 
 TEST_F(OfferDocReportTest, LookupBindsTheValueAndKeepsOtherVariables)
@@ -275,7 +299,7 @@ TEST_P(OfferSeparatorTest, AmountsInTheLanguagesSeparators)
     sub.projectVars.Set(L"WEB_TRASPO", L"2");
     load("<document><projects><project type=\"solar\"><solarOffer><list><i><c>COLL-20#2</c><q>200</q></i></list>"
          "</solarOffer></project></projects></document>");
-    ASSERT_TRUE(GeneraOffertaRtf(sub, &tree, L"Offerta", app.folder() + L"p.tovra"));
+    ASSERT_TRUE(GeneraOffertaRtf(sub, testsupport::ProgramContext(), &tree, L"Offerta", app.folder() + L"p.tovra"));
     const std::string text = report("p_Offerta.rtf");
     for (const char* line : GetParam().lines)
         EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
@@ -291,7 +315,7 @@ TEST_F(OfferDocReportTest, EveryValueOfTheSetIsFilledOrTheSetIsRefused)
     fs::copy(fs::path(TOVRA_SOURCE_DIR) / "Data/Relaz_Offer", app.path() / "Data/Relaz_Offer",
              fs::copy_options::recursive);
     load(TempAppFolder::read(fs::path(TOVRA_FIXTURES_DIR) / "reports/rtf/offer_document.tovra"));
-    ASSERT_TRUE(GeneraOffertaRtf(sub, &tree, L"Relaz_Offer/Offer", app.folder() + L"house.tovra"));
+    ASSERT_TRUE(GeneraOffertaRtf(sub, testsupport::ProgramContext(), &tree, L"Relaz_Offer/Offer", app.folder() + L"house.tovra"));
     const std::string text = report("house_Offer.rtf");
     // 2 x 10.50 + 1 x 0.00 + 1 x 1500.00: the rows' amounts without transport and VAT.
     EXPECT_NE(text.find("Totale offerta (IVA esclusa) [\x80]: 1521.00"), std::string::npos) << text;
@@ -303,7 +327,7 @@ TEST_F(OfferDocReportTest, EveryValueOfTheSetIsFilledOrTheSetIsRefused)
     app.write("Data/Odd/CloseOffer.rtf", "{\\rtf1\\ansi{\\info{\\title t}}%$TOT_LIST$%\\par }");
     app.write("house_Odd.rtf", "old report");
     std::wstring error;
-    EXPECT_FALSE(GeneraOffertaRtf(sub, &tree, L"Odd", app.folder() + L"house.tovra", &error));
+    EXPECT_FALSE(GeneraOffertaRtf(sub, testsupport::ProgramContext(), &tree, L"Odd", app.folder() + L"house.tovra", &error));
     EXPECT_NE(error.find(L"\"Odd\""), std::wstring::npos) << WideToUtf8(error);
     EXPECT_NE(error.find(L"DISCOUNT"), std::wstring::npos) << WideToUtf8(error);
     EXPECT_EQ(TempAppFolder::read(app.path() / "house_Odd.rtf"), "old report");
@@ -318,7 +342,7 @@ TEST_F(OfferDocReportTest, FirstRowStandsRightUnderTheColumnHeads)
     fs::copy(fs::path(TOVRA_SOURCE_DIR) / "Data/Relaz_Offer", app.path() / "Data/Relaz_Offer",
              fs::copy_options::recursive);
     load(TempAppFolder::read(fs::path(TOVRA_FIXTURES_DIR) / "reports/rtf/offer_document.tovra"));
-    ASSERT_TRUE(GeneraOffertaRtf(sub, &tree, L"Relaz_Offer/Offer", app.folder() + L"house.tovra"));
+    ASSERT_TRUE(GeneraOffertaRtf(sub, testsupport::ProgramContext(), &tree, L"Relaz_Offer/Offer", app.folder() + L"house.tovra"));
     rtftest::RtfDocument doc;
     const std::string text = report("house_Offer.rtf", &doc);
     // The rows of the document found in the price list: COLL-20 (printed without "#2"), BARE
@@ -347,7 +371,7 @@ TEST_F(OfferDocReportTest, FirstRowStandsRightUnderTheColumnHeads)
     EXPECT_TRUE(headsRowFollowedByFirst);
 
     // The "Offerta" set: its head's last paragraphs stay, the report stays whole.
-    ASSERT_TRUE(GeneraOffertaRtf(sub, &tree, L"Offerta", app.folder() + L"house.tovra"));
+    ASSERT_TRUE(GeneraOffertaRtf(sub, testsupport::ProgramContext(), &tree, L"Offerta", app.folder() + L"house.tovra"));
     const std::string offerta = report("house_Offerta.rtf");
     EXPECT_NE(offerta.find("Bormio"), std::string::npos) << offerta;
 }

@@ -4,6 +4,7 @@
 // Set TOVRA_KEEP_REPORTS to a folder to keep the written reports there (to open them in a word
 // processor).
 
+#include "ProgramContext.h"
 #include "RtfTestSupport.h"
 #include "calc/drivers/DriverFrame.h"
 #include "calc/veltar/VeltarDriver.h"
@@ -95,7 +96,7 @@ TEST_F(ReportSamplesTest, CalculationReportOfTheSolarSample)
         results.Set(L"print_out", L"true");
         sub.resultMaps[0].Set(item->id, results);
     }
-    ASSERT_TRUE(GeneraRelazioneCalcolo(sub, 0, L"Solare", L"", nullptr, nullptr));
+    ASSERT_TRUE(GeneraRelazioneCalcolo(sub, testsupport::ProgramContext(), 0, L"Solare", L"", nullptr, nullptr));
     const rtftest::RtfDocument report = readReport(PathToNative(appFile(L"RelazCalc_Solare.rtf")));
     ASSERT_TRUE(report.ok) << report.error;
     EXPECT_NE(report.text.find("Impianto solare villetta"), std::string::npos);
@@ -136,7 +137,7 @@ TEST_F(ReportSamplesTest, OfferReportOfTheFlueSample)
         sub.quoteRows.Add(row);
     }
     ASSERT_FALSE(sub.quoteRows.empty());
-    ASSERT_TRUE(GeneraOfferta2D(sub, L"Relaz_Offer\\OfferDX", L"", nullptr));
+    ASSERT_TRUE(GeneraOfferta2D(sub, testsupport::ProgramContext(), L"Relaz_Offer\\OfferDX", L"", nullptr));
     const rtftest::RtfDocument report = readReport(PathToNative(appFile(L"OfferDX.rtf")));
     ASSERT_TRUE(report.ok) << report.error;
     EXPECT_NE(report.text.find("Offerta " + WideToAnsi(doc.info.code)), std::string::npos);
@@ -171,9 +172,9 @@ TEST_F(ReportSamplesTest, AirDuctReportRowsGiveEveryFigureOfTheCase)
             item->varsDbObj.Set(L"vel_Min_canale", L"3");
             item->varsDbObj.Set(L"vel_Max_canale", L"8");
         }
-    ASSERT_TRUE(CalcoloVeltar(&sub));
+    ASSERT_TRUE(CalcoloVeltar(&sub, testsupport::ProgramContext()));
     std::wstring why;
-    ASSERT_TRUE(GeneraRelazioneCalcolo(sub, 0, L"Veltar", project.wstring(), nullptr, nullptr, &why))
+    ASSERT_TRUE(GeneraRelazioneCalcolo(sub, testsupport::ProgramContext(), 0, L"Veltar", project.wstring(), nullptr, nullptr, &why))
         << WideToUtf8(why);
     const rtftest::RtfDocument report = readReport(work() / "AirDuct_Veltar.rtf");
     ASSERT_TRUE(report.ok) << report.error;

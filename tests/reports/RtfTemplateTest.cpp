@@ -251,6 +251,7 @@ TEST_F(RtfWriterTest, AddVarsStoresFoundPictureUnderBareNameAndMissingOneWithPre
 {
     m_app.write("Data/Images/logo.bmp", rtftest::MakeBmp(4, 2));
     CMakeRtf rtf;
+    rtf.programFolder = m_app.folder();
     Vars found;
     found.Set(L"IMAGE_LOGO", L"logo.bmp");
     rtf.AddVars(L"12_", found);
@@ -260,6 +261,7 @@ TEST_F(RtfWriterTest, AddVarsStoresFoundPictureUnderBareNameAndMissingOneWithPre
     Vars missing;
     missing.Set(L"IMAGE_LOGO", L"nothere.jpg");
     CMakeRtf other;
+    other.programFolder = m_app.folder();
     other.AddVars(L"12_", missing);
     EXPECT_EQ(other.reportVars.GetText(L"12_IMAGE_LOGO"), L"nothere.jpg");
 }
@@ -269,6 +271,7 @@ TEST_F(RtfWriterTest, ManufacturerPictureFolderAndItsExtensionSubfolderComeFirst
     m_app.write("Data/Manufacturers/M1/bmp/p.bmp", rtftest::MakeBmp(2, 4));
     m_app.write("Data/Images/p.bmp", rtftest::MakeBmp(4, 2));
     CMakeRtf rtf;
+    rtf.programFolder = m_app.folder();
     Vars item;
     item.Set(L"MANUFACTURER", L"M1");
     item.Set(L"IMAGE_P", L"p.bmp");
@@ -281,6 +284,7 @@ TEST_F(RtfWriterTest, PictureNameLeavingTheDataTreeIsNoPicture)
 {
     m_app.write("secret.bmp", rtftest::MakeBmp(2, 2));
     CMakeRtf rtf;
+    rtf.programFolder = m_app.folder();
     EXPECT_FALSE(rtf.FindManufacturerImage(nullptr, L"IMAGE_X", L"../../secret.bmp"));
     EXPECT_FALSE(rtf.FindManufacturerImage(nullptr, L"IMAGE_X", m_app.folder() + L"secret.bmp"));
     rtf.SetVar(L"IMAGE_X", L"../../secret.bmp");

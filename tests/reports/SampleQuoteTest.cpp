@@ -1,6 +1,7 @@
 // The quotes of the shipped sample projects with the shipped catalogue, against a hand count of
 // their placed items and the catalogue's rules and price list.
 
+#include "ProgramContext.h"
 #include "QuoteTestSupport.h"
 #include "RtfTestSupport.h"
 
@@ -161,7 +162,7 @@ TEST_F(SampleQuoteTest, FlueSystemGivesTheHandCountedQuote)
     SolarDoc* sub = Open("FlueSystem.tovra");
     ASSERT_NE(sub, nullptr) << WideToUtf8(doc.lastError);
     quote::QuoteRunReport report;
-    ASSERT_TRUE(quote::GeneraPreventivo(*sub, nullptr, L"OFFER_DESIGN", &report)) << WideToUtf8(report.error);
+    ASSERT_TRUE(quote::GeneraPreventivo(*sub, testsupport::ProgramContext(), nullptr, L"OFFER_DESIGN", &report)) << WideToUtf8(report.error);
     // One boiler, 1.5 m of pipe (whole metres: 2), one top chimney module of 3 m, its terminal,
     // and wall brackets every 2 m over 3 m (1.5, sold by 10).
     ExpectQuote(
@@ -182,12 +183,12 @@ TEST_F(SampleQuoteTest, OfferOfTheQuotedFlueSampleListsItsRowsAndTotal)
 {
     SolarDoc* sub = Open("FlueSystemFull.tovra");
     ASSERT_NE(sub, nullptr) << WideToUtf8(doc.lastError);
-    ASSERT_TRUE(quote::GeneraPreventivo(*sub, nullptr, L"OFFER_DESIGN", nullptr));
+    ASSERT_TRUE(quote::GeneraPreventivo(*sub, testsupport::ProgramContext(), nullptr, L"OFFER_DESIGN", nullptr));
     ASSERT_FALSE(sub->quoteRows.empty());
     CurrentDoc() = &doc;
     for (const wchar_t* layout : {L"Offer", L"OfferDX", L"OfferSX"}) {
         SCOPED_TRACE(WideToUtf8(layout));
-        ASSERT_TRUE(GeneraOfferta2D(*sub, std::wstring(L"Relaz_Offer/") + layout, L"", nullptr));
+        ASSERT_TRUE(GeneraOfferta2D(*sub, testsupport::ProgramContext(), std::wstring(L"Relaz_Offer/") + layout, L"", nullptr));
         const rtftest::RtfDocument report =
             rtftest::ParseRtf(testsupport::TempAppFolder::read(WideToUtf8(AppFolder() + layout + L".rtf")));
         ASSERT_TRUE(report.ok) << report.error;
@@ -223,7 +224,7 @@ TEST_F(SampleQuoteTest, AnUnsizedSolarPlantNamesWhatItCannotCount)
     ASSERT_NE(sub, nullptr) << WideToUtf8(doc.lastError);
     ASSERT_TRUE(TheCommonDb().LoadLanguage(L"ita"));
     quote::QuoteRunReport report;
-    EXPECT_FALSE(quote::GeneraPreventivo(*sub, nullptr, L"OFFER_DESIGN", &report));
+    EXPECT_FALSE(quote::GeneraPreventivo(*sub, testsupport::ProgramContext(), nullptr, L"OFFER_DESIGN", &report));
     ASSERT_TRUE(report.completed) << WideToUtf8(report.error);
     EXPECT_EQ(quotetest::QuoteText(sub->quoteRows), L"SOLIS F20:0.000000!;ACCUMULO 300 S1:1;GRUPPO SOLARE 2-12:1;"
                                                     L"Tubo solare inox corrugato DN 20:0.000000!");
@@ -252,7 +253,7 @@ TEST_F(SampleQuoteTest, TheCalculatedSolarPlantBillsEachPartOnceAsCalculated)
         if (quote::ValueOf(item->varsDbObj, L"GROUP") == L"SOLARCOLL")
             item->varsDbObj.Set(L"numColl1", L"2"); // as the sizing wrote it into the case
     quote::QuoteRunReport report;
-    ASSERT_TRUE(quote::GeneraPreventivo(*sub, nullptr, L"OFFER_DESIGN", &report)) << WideToUtf8(report.error);
+    ASSERT_TRUE(quote::GeneraPreventivo(*sub, testsupport::ProgramContext(), nullptr, L"OFFER_DESIGN", &report)) << WideToUtf8(report.error);
     ExpectQuote(*sub,
                 {{L"SOLIS F20", L"FN-SOLISF20", L"06 Solare termico", L"2", 690},
                  {L"ACCUMULO 300 S1", L"FN-A300S1", L"06 Solare termico", L"1", 1190},
@@ -283,7 +284,7 @@ TEST_F(SampleQuoteTest, AirDuctGivesTheHandCountedQuote)
     for (const wchar_t* group : {L"OFFER_DESIGN", L"OFFER_DESIGN_VELTAR"}) {
         SCOPED_TRACE(WideToUtf8(group));
         quote::QuoteRunReport report;
-        ASSERT_TRUE(quote::GeneraPreventivo(*sub, nullptr, group, &report)) << WideToUtf8(report.error);
+        ASSERT_TRUE(quote::GeneraPreventivo(*sub, testsupport::ProgramContext(), nullptr, group, &report)) << WideToUtf8(report.error);
         EXPECT_EQ(report.rules, 4);
         ASSERT_EQ(sub->quoteRows.size(), expected.size()) << WideToUtf8(quotetest::QuoteText(sub->quoteRows));
         double total = 0;
@@ -308,7 +309,7 @@ TEST_F(SampleQuoteTest, AirDuctGivesTheHandCountedQuote)
                              L"Canale microforato TD 500 semicircolare");
         }
     TheCommonDb().currentTable = L"objects";
-    ASSERT_TRUE(quote::GeneraPreventivo(*sub, nullptr, L"OFFER_DESIGN_VELTAR", nullptr));
+    ASSERT_TRUE(quote::GeneraPreventivo(*sub, testsupport::ProgramContext(), nullptr, L"OFFER_DESIGN_VELTAR", nullptr));
     EXPECT_EQ(quotetest::QuoteText(sub->quoteRows),
               L"Canale microforato TD 500 semicircolare:15;Tappo di fondo TD 500 semicircolare:1;"
               L"Profilo di fissaggio a soffitto:15;UTA mandata 2900:1;Ventilatore di testa 80 Pa:1");
@@ -330,7 +331,7 @@ TEST_F(SampleQuoteTest, ModuleRuleGroupsQuoteTheirItems)
     for (const wchar_t* group : {L"OFFER_DESIGN", L"OFFER_DESIGN_EQUATION"}) {
         SCOPED_TRACE(WideToUtf8(group));
         quote::QuoteRunReport report;
-        ASSERT_TRUE(quote::GeneraPreventivo(*plant, nullptr, group, &report)) << WideToUtf8(report.error);
+        ASSERT_TRUE(quote::GeneraPreventivo(*plant, testsupport::ProgramContext(), nullptr, group, &report)) << WideToUtf8(report.error);
         EXPECT_TRUE(report.unpriced.empty());
         ExpectQuote(*plant,
                     {{L"AEROS 6", L"FN-AEROS6", L"01 Generatori", L"1", 6350},
@@ -355,7 +356,7 @@ TEST_F(SampleQuoteTest, ModuleRuleGroupsQuoteTheirItems)
             if (quote::ValueOf(item->varsDbObj, L"GROUP") == L"PYRX_BOILER")
                 item->varsDbObj.SetInt(L"NUMGEN", 2);
         TheCommonDb().currentTable = L"objects";
-        ASSERT_TRUE(quote::GeneraPreventivo(*flue, nullptr, L"OFFER_DESIGN_TARQ"));
+        ASSERT_TRUE(quote::GeneraPreventivo(*flue, testsupport::ProgramContext(), nullptr, L"OFFER_DESIGN_TARQ"));
         EXPECT_EQ(quotetest::QuoteText(flue->quoteRows), L"AUREA 24 B:2");
     }
 }

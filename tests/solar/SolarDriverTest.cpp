@@ -1,6 +1,7 @@
 // The solar calculation driver on the shipped sample plant, with the real solver program and with
 // solvers that fail, hang or write nothing; refused input values; the tank use table.
 
+#include "ProgramContext.h"
 #include "document/ProjectTestSupport.h"
 
 #include "calc/drivers/DriverFrame.h"
@@ -41,7 +42,7 @@ class SolarDriverTest : public ShippedCatalogueTest
         installSolver(fs::path(HELIQOR_PROGRAM));
         ASSERT_TRUE(doc.OnOpenDocument(sample("SolarPlantFull.tovra").wstring()));
         sub = doc.subProjects[0].get();
-        sub->PreparaDatiBatch(false);
+        sub->PreparaDatiBatch(false, testsupport::ProgramContext());
     }
     void TearDown() override
     {
@@ -92,7 +93,7 @@ class SolarDriverTest : public ShippedCatalogueTest
 // hot-water fraction reaches the load's 60 %, never beyond the collector's MAXNUMCOLL of 8.
 TEST_F(SolarDriverTest, SampleReachesTheHotWaterTarget)
 {
-    ASSERT_TRUE(CalcoloSolar(sub));
+    ASSERT_TRUE(CalcoloSolar(sub, testsupport::ProgramContext()));
     ASSERT_EQ(sub->resultMaps.size(), 1u);
     Vars& p = caseProject(0);
     EXPECT_FALSE(p.Contains(L"CALC_DRIVER_ERROR"));
@@ -127,12 +128,12 @@ TEST_F(SolarDriverTest, SampleReachesTheHotWaterTarget)
 // its target at a smaller count.
 TEST_F(SolarDriverTest, TooLargeAStoreGrowsTheField)
 {
-    ASSERT_TRUE(CalcoloSolar(sub));
+    ASSERT_TRUE(CalcoloSolar(sub, testsupport::ProgramContext()));
     SolarObject* collector = itemOfGroup(L"SOLARCOLL");
     const float small = Vars(*sub->resultMaps[0].Find(collector->id)).GetFloat(L"numColl1", 0);
     EXPECT_LT(small, 3);
     itemOfGroup(L"TANK")->varsDbObj.Set(L"VOL_TANK", L"0.5");
-    ASSERT_TRUE(CalcoloSolar(sub));
+    ASSERT_TRUE(CalcoloSolar(sub, testsupport::ProgramContext()));
     EXPECT_EQ(Vars(*sub->resultMaps[0].Find(collector->id)).GetFloat(L"numColl1", 0), 3);
     EXPECT_GE(caseProject(0).GetFloat(L"FPrimRinnacsY", 0), 0.6f);
 }
@@ -202,7 +203,7 @@ TEST_P(SolarSharedStore, IsCheckedPerSquareMetreWhateverTheHotWaterShare)
     std::ofstream(out) << results(c.hotWaterShare);
     installScript("cp '" + out.string() + "' \"$2\"");
 
-    ASSERT_TRUE(CalcoloSolar(sub)) << WideToUtf8(caseProject(0).Get(L"CALC_DRIVER_ERROR", L""));
+    ASSERT_TRUE(CalcoloSolar(sub, testsupport::ProgramContext())) << WideToUtf8(caseProject(0).Get(L"CALC_DRIVER_ERROR", L""));
     Vars tank(*sub->inputMaps[0].Find(itemOfGroup(L"TANK")->id));
     EXPECT_EQ(tank.Get(L"plAccType", L""), L"ACS+RIS");
     EXPECT_EQ(Vars(*sub->resultMaps[0].Find(itemOfGroup(L"SOLARCOLL")->id)).GetFloat(L"numColl1", 0), c.count);
@@ -237,7 +238,7 @@ class SolarFieldSizing : public SolarDriverTest, public ::testing::WithParamInte
     Measured with(int n)
     {
         itemOfGroup(L"SOLARCOLL")->varsDbObj.Set(L"numColl1", std::to_wstring(n));
-        EXPECT_TRUE(CalcoloSolar(sub)) << n << " collectors: " << WideToUtf8(caseProject(0).Get(L"CALC_DRIVER_ERROR", L""));
+        EXPECT_TRUE(CalcoloSolar(sub, testsupport::ProgramContext())) << n << " collectors: " << WideToUtf8(caseProject(0).Get(L"CALC_DRIVER_ERROR", L""));
         itemOfGroup(L"SOLARCOLL")->varsDbObj.Set(L"numColl1", L"");
         Measured m;
         m.fraction = caseProject(0).GetFloat(L"FPrimRinnacsY", 0);
@@ -285,7 +286,7 @@ TEST_P(SolarFieldSizing, FindsTheCountTheScanFinds)
     if (!scan)
         scan = maxColl;
     countRuns();
-    ASSERT_TRUE(CalcoloSolar(sub));
+    ASSERT_TRUE(CalcoloSolar(sub, testsupport::ProgramContext()));
     const int made = runs();
     SolarObject* collector = itemOfGroup(L"SOLARCOLL");
     EXPECT_EQ(Vars(*sub->resultMaps[0].Find(collector->id)).GetFloat(L"numColl1", 0), scan);
@@ -327,7 +328,7 @@ TEST_P(SolarSolverFaults, CaseFailsNamingTheCause)
 {
     const SolverFault& f = GetParam();
     // A results file of an earlier, successful run lies where this run's would go.
-    ASSERT_TRUE(CalcoloSolar(sub));
+    ASSERT_TRUE(CalcoloSolar(sub, testsupport::ProgramContext()));
     ASSERT_TRUE(fs::exists(work() / "plant.out"));
     SolarObject* tank = itemOfGroup(L"TANK");
     const Vars tankBefore(tank->varsDbObj);
@@ -337,7 +338,7 @@ TEST_P(SolarSolverFaults, CaseFailsNamingTheCause)
     else
         installScript(f.script);
     SolarSolverTimeLimitMs() = 700;
-    EXPECT_FALSE(CalcoloSolar(sub));
+    EXPECT_FALSE(CalcoloSolar(sub, testsupport::ProgramContext()));
     ASSERT_EQ(sub->resultMaps.size(), 1u);
     const std::wstring error = caseProject(0).Get(L"CALC_DRIVER_ERROR", L"");
     EXPECT_NE(error.find(Utf8ToWide(f.cause)), std::wstring::npos) << WideToUtf8(error);
@@ -371,7 +372,7 @@ TEST_F(SolarDriverTest, SolverWarningsReachTheStoredCase)
     fs::copy_file(fs::path(HELIQOR_PROGRAM), programFolder() / "heliqor.real", fs::copy_options::overwrite_existing);
     installScript("\"" + (programFolder() / "heliqor.real").string() +
                   "\" \"$1\" \"$2\"; s=$?; echo 'heliqor: warning: the store is outside the range' >&2; exit $s");
-    ASSERT_TRUE(CalcoloSolar(sub));
+    ASSERT_TRUE(CalcoloSolar(sub, testsupport::ProgramContext()));
     EXPECT_EQ(caseProject(0).Get(L"CALC_DRIVER_WARNINGS", L""), L"the store is outside the range");
     const std::string log = testsupport::TempAppFolder::read(work() / "test.log");
     const std::string line = "WARNING - Solar : the store is outside the range";
@@ -387,7 +388,7 @@ TEST_F(SolarDriverTest, SolverWarningsReachTheStoredCase)
 TEST_F(SolarDriverTest, LineBreakInAProjectValueIsRefused)
 {
     sub->projectVars.Set(L"NAME", L"Plant\nnSupColl 9");
-    EXPECT_FALSE(CalcoloSolar(sub));
+    EXPECT_FALSE(CalcoloSolar(sub, testsupport::ProgramContext()));
     const std::wstring error = caseProject(0).Get(L"CALC_DRIVER_ERROR", L"");
     EXPECT_NE(error.find(L"NAME"), std::wstring::npos) << WideToUtf8(error);
     EXPECT_NE(error.find(L"line break"), std::wstring::npos);
@@ -397,7 +398,7 @@ TEST_F(SolarDriverTest, LineBreakInAProjectValueIsRefused)
 TEST_F(SolarDriverTest, BlankInAProjectNameIsRefused)
 {
     sub->projectVars.Set(L"plAccN 5\nx", L"1");
-    EXPECT_FALSE(CalcoloSolar(sub));
+    EXPECT_FALSE(CalcoloSolar(sub, testsupport::ProgramContext()));
     EXPECT_NE(caseProject(0).Get(L"CALC_DRIVER_ERROR", L"").find(L"blank"), std::wstring::npos);
     EXPECT_FALSE(fs::exists(work() / "plant.in"));
 }
@@ -405,7 +406,7 @@ TEST_F(SolarDriverTest, BlankInAProjectNameIsRefused)
 TEST_F(SolarDriverTest, LineBreakInAnItemValueIsRefused)
 {
     itemOfGroup(L"LOAD_ACS")->varsDbObj.Set(L"frazioneF", L"60\nplAccN 7");
-    EXPECT_FALSE(CalcoloSolar(sub));
+    EXPECT_FALSE(CalcoloSolar(sub, testsupport::ProgramContext()));
     EXPECT_NE(caseProject(0).Get(L"CALC_DRIVER_ERROR", L"").find(L"acsPerc"), std::wstring::npos);
 }
 
@@ -431,7 +432,7 @@ TEST_P(SolarOpenDivisions, GiveACaseErrorNotInfinities)
     item->varsDbObj.Set(d.variable, d.value);
     if (std::wstring(d.variable) == L"kwhmese1")
         item->varsDbObj.Set(L"tempACS", item->varsDbObj.Get(L"tempAfredda", L""));
-    EXPECT_FALSE(CalcoloSolar(sub));
+    EXPECT_FALSE(CalcoloSolar(sub, testsupport::ProgramContext()));
     const std::wstring error = caseProject(0).Get(L"CALC_DRIVER_ERROR", L"");
     EXPECT_NE(error.find(Utf8ToWide(d.cause)), std::wstring::npos) << WideToUtf8(error);
     for (size_t i = 0; i < caseProject(0).values.size(); ++i)
@@ -451,7 +452,7 @@ TEST_F(SolarDriverTest, HotEqualsColdByVolumeFailsTheCase)
 {
     SolarObject* load = itemOfGroup(L"LOAD_ACS");
     load->varsDbObj.Set(L"tempACS", load->varsDbObj.Get(L"tempAfredda", L""));
-    EXPECT_FALSE(CalcoloSolar(sub));
+    EXPECT_FALSE(CalcoloSolar(sub, testsupport::ProgramContext()));
     EXPECT_NE(caseProject(0).Get(L"CALC_DRIVER_ERROR", L"").find(L"exit status 4"), std::wstring::npos);
 }
 
@@ -461,7 +462,7 @@ TEST_F(SolarDriverTest, NoCollectorModelGivesNoCase)
     SolarObject* collector = itemOfGroup(L"SOLARCOLL");
     collector->varsDbObj.Set(L"NAME", GetLanguageString(880));
     collector->varsDbObj.Set(L"MANUFACTURER", L"Generico");
-    EXPECT_FALSE(CalcoloSolar(sub));
+    EXPECT_FALSE(CalcoloSolar(sub, testsupport::ProgramContext()));
     EXPECT_TRUE(sub->resultMaps.empty());
 }
 
@@ -469,7 +470,7 @@ TEST_F(SolarDriverTest, NoCollectorModelGivesNoCase)
 TEST_F(SolarDriverTest, WithoutCollectorObjectTheFirstCatalogueCollectorIsUsed)
 {
     SolarDoc::DeleteObject(sub, itemOfGroup(L"SOLARCOLL"), false);
-    CalcoloSolar(sub);
+    CalcoloSolar(sub, testsupport::ProgramContext());
     EXPECT_EQ(sub->hasCollectorItems, 0);
     ASSERT_EQ(sub->resultMaps.size(), 1u);
     EXPECT_EQ(sub->collectorVars.Get(L"NAME", L""), L"SOLIS F20");
@@ -481,12 +482,12 @@ TEST_F(SolarDriverTest, WithoutBuildingStopsSayingWhatIsMissing)
 {
     const std::wstring building = GetLanguageString(24651), load = GetLanguageString(24652);
     SolarDoc::DeleteObject(sub, itemOfGroup(L"BUILDING"), false);
-    EXPECT_FALSE(CalcoloSolar(sub));
+    EXPECT_FALSE(CalcoloSolar(sub, testsupport::ProgramContext()));
     EXPECT_TRUE(sub->resultMaps.empty());
     EXPECT_EQ(LastRefusal(), FormatLanguageText(GetLanguageString(24650), {building}));
 
     SolarDoc::DeleteObject(sub, itemOfGroup(L"LOAD_ACS"), false);
-    EXPECT_FALSE(CalcoloSolar(sub));
+    EXPECT_FALSE(CalcoloSolar(sub, testsupport::ProgramContext()));
     EXPECT_TRUE(sub->resultMaps.empty());
     EXPECT_EQ(LastRefusal(), FormatLanguageText(GetLanguageString(24650),
                                                 {building + L" " + GetLanguageString(24653) + L" " + load}));
@@ -555,7 +556,7 @@ TEST(SolarInputText, PanelLayoutAndCurve)
 // line feeds; the sample's building, load and plant lines.
 TEST_F(SolarDriverTest, InputFrameAndLines)
 {
-    ASSERT_TRUE(CalcoloSolar(sub));
+    ASSERT_TRUE(CalcoloSolar(sub, testsupport::ProgramContext()));
     const std::string text = ReadFile(work() / "plant.in");
     const std::string head =
         "progetto  PROVA\ndata      gg.mm.aaaa\nfile_out  " + (work() / "plant").string() + ".out\n\n//Project vars\n";
@@ -575,7 +576,7 @@ TEST_F(SolarDriverTest, InputFrameAndLines)
 // a plant pipe so long that the circuit's pipes lose more than 25000 Pa fails the case, named.
 TEST_F(SolarDriverTest, CircuitHydraulicsFollowTheSizing)
 {
-    ASSERT_TRUE(CalcoloSolar(sub));
+    ASSERT_TRUE(CalcoloSolar(sub, testsupport::ProgramContext()));
     Vars unit(*sub->resultMaps[0].Find(itemOfGroup(L"CIRCUNIT")->id));
     EXPECT_EQ(unit.Get(L"NAME", L""), L"GRUPPO SOLARE 2-12");
     EXPECT_GT(unit.GetFloat(L"dPArrTOT", 0), 0);
@@ -587,7 +588,7 @@ TEST_F(SolarDriverTest, CircuitHydraulicsFollowTheSizing)
     SolarObject* pipe = SolarDoc::FindObjectById(sub, 10);
     ASSERT_TRUE(pipe);
     pipe->varsDbObj.Set(L"LENGHT", L"400");
-    EXPECT_FALSE(CalcoloSolar(sub));
+    EXPECT_FALSE(CalcoloSolar(sub, testsupport::ProgramContext()));
     const std::wstring cause = caseProject(0).Get(L"CALC_DRIVER_ERROR", L"");
     EXPECT_NE(cause.find(L"the circuit (1,2,7,10,3) is not accepted"), std::wstring::npos) << WideToUtf8(cause);
 }
@@ -601,7 +602,7 @@ TEST_F(SolarDriverTest, AFieldOfThreePlusTwoCarriesTheFlowOfFive)
     Vars& collector = itemOfGroup(L"SOLARCOLL")->varsDbObj;
     collector.Set(L"numColl1", L"5");
     collector.Set(L"dispPanels_INPUT", L"3,2");
-    ASSERT_TRUE(CalcoloSolar(sub)) << WideToUtf8(caseProject(0).Get(L"CALC_DRIVER_ERROR", L""));
+    ASSERT_TRUE(CalcoloSolar(sub, testsupport::ProgramContext())) << WideToUtf8(caseProject(0).Get(L"CALC_DRIVER_ERROR", L""));
     Vars field(*sub->resultMaps[0].Find(itemOfGroup(L"SOLARCOLL")->id));
     ASSERT_EQ(field.Get(L"dispPanels", L""), L"(3,2)");
     const double m = 0.0111 * 1.85 * 5;
@@ -645,7 +646,7 @@ TEST_P(SolarStoreBound, KeepsTheStoreWithinTheMethodsRange)
     const StoreBound& c = GetParam();
     useStore(c.tank);
     itemOfGroup(L"LOAD_ACS")->varsDbObj.Set(L"frazioneF", c.target);
-    CalcoloSolar(sub);
+    CalcoloSolar(sub, testsupport::ProgramContext());
     ASSERT_EQ(sub->resultMaps.size(), 1u);
     Vars field(*sub->resultMaps[0].Find(itemOfGroup(L"SOLARCOLL")->id));
     const int n = static_cast<int>(field.GetFloat(L"numColl1", 0));
@@ -679,7 +680,7 @@ INSTANTIATE_TEST_SUITE_P(Stores, SolarStoreBound, ::testing::ValuesIn(kStoreBoun
 TEST_F(SolarDriverTest, AStoreTooSmallForOneCollectorFailsTheCase)
 {
     itemOfGroup(L"TANK")->varsDbObj.Set(L"VOL_TANK", L"0.05");
-    EXPECT_FALSE(CalcoloSolar(sub));
+    EXPECT_FALSE(CalcoloSolar(sub, testsupport::ProgramContext()));
     EXPECT_EQ(caseProject(0).Get(L"CALC_DRIVER_MESSAGE", L""),
               L"L'accumulo di 50 l è troppo piccolo per il metodo f-chart anche con un solo collettore (27.0 l per "
               L"m² di collettore, almeno 37.5): serve un accumulo più grande");
@@ -701,8 +702,8 @@ TEST_F(SolarDriverTest, ANewPlantAt86PercentKeepsItsStoreWithinTheMethod)
     for (SolarObject* item : plant->items)
         if (item->varsDbObj.Get(L"GROUP", L"") == L"LOAD_ACS")
             item->varsDbObj.Set(L"frazioneF", L"86");
-    plant->PreparaDatiBatch(false);
-    CalcoloSolar(plant);
+    plant->PreparaDatiBatch(false, testsupport::ProgramContext());
+    CalcoloSolar(plant, testsupport::ProgramContext());
     ASSERT_EQ(plant->resultMaps.size(), 1u);
     Vars field = plant->GetResultObjectVars(0, L"SOLARCOLL", 0);
     EXPECT_EQ(field.Get(L"numColl1", L""), L"2");
@@ -721,7 +722,7 @@ TEST_F(SolarDriverTest, ANewPlantAt86PercentKeepsItsStoreWithinTheMethod)
 TEST_F(SolarDriverTest, TheFluidIsCalculatedAndNamedAtItsFraction)
 {
     itemOfGroup(L"LIQUID")->varsDbObj.Set(L"PERC_GLICO", L"0.5");
-    ASSERT_TRUE(CalcoloSolar(sub)) << WideToUtf8(caseProject(0).Get(L"CALC_DRIVER_ERROR", L""));
+    ASSERT_TRUE(CalcoloSolar(sub, testsupport::ProgramContext())) << WideToUtf8(caseProject(0).Get(L"CALC_DRIVER_ERROR", L""));
     Vars fluid(*sub->resultMaps[0].Find(itemOfGroup(L"LIQUID")->id));
     const double tau = 273.15 / 293.15, x = 0.5;
     EXPECT_NEAR(fluid.GetFloat(L"DENSITY_CALC", 0),
@@ -739,7 +740,7 @@ TEST_F(SolarDriverTest, TheFluidIsCalculatedAndNamedAtItsFraction)
 TEST_F(SolarDriverTest, AFractionBeyondTheFluidsTableRefusesTheCalculation)
 {
     itemOfGroup(L"LIQUID")->varsDbObj.Set(L"PERC_GLICO", L"0.7");
-    EXPECT_FALSE(CalcoloSolar(sub));
+    EXPECT_FALSE(CalcoloSolar(sub, testsupport::ProgramContext()));
     EXPECT_EQ(LastRefusal(), L"Il fluido Glicole propilenico 30% ha una frazione di glicole (PERC_GLICO) del 70 %, "
                              L"fuori dalla tabella del fluido (da 0 a 60 %): il calcolo non si può fare.");
     EXPECT_TRUE(sub->resultMaps.empty() || !sub->resultMaps[0].Find(0));
@@ -766,7 +767,7 @@ TEST_F(SolarDriverTest, ATargetWhoseLongestSeriesNoUnitServesIsMetWithShorterSer
 {
     useStore(L"ACCUMULO 500 S2"); // five collectors keep 54 L per m2 of it, within the method
     itemOfGroup(L"LOAD_ACS")->varsDbObj.Set(L"frazioneF", L"86");
-    ASSERT_TRUE(CalcoloSolar(sub)) << WideToUtf8(caseProject(0).Get(L"CALC_DRIVER_ERROR", L""));
+    ASSERT_TRUE(CalcoloSolar(sub, testsupport::ProgramContext())) << WideToUtf8(caseProject(0).Get(L"CALC_DRIVER_ERROR", L""));
     Vars& p = caseProject(0);
     EXPECT_GE(p.GetFloat(L"FPrimRinnacsY", 0), 0.86f);
     Vars collector(*sub->resultMaps[0].Find(itemOfGroup(L"SOLARCOLL")->id));
@@ -790,7 +791,7 @@ TEST_F(SolarDriverTest, AUnitNoLayoutSuitsFailsNamingTheLayoutsTried)
     unit.Set(L"NAME", L"Gruppo di prova");
     unit.Set(L"P_Q", L"(0,3000,0.4,2000)");
     unit.Set(L"QMAX", L"0.4");
-    EXPECT_FALSE(CalcoloSolar(sub));
+    EXPECT_FALSE(CalcoloSolar(sub, testsupport::ProgramContext()));
     const std::wstring cause = caseProject(0).Get(L"CALC_DRIVER_ERROR", L"");
     EXPECT_EQ(cause.rfind(L"Nessuna disposizione dei collettori ammessa", 0), 0u) << WideToUtf8(cause);
     // From five in series down to one: every length of series was tried.
@@ -804,7 +805,7 @@ TEST_F(SolarDriverTest, ATargetNoCountMeetsNamesTheBound)
 {
     itemOfGroup(L"LOAD_ACS")->varsDbObj.Set(L"frazioneF", L"99");
     itemOfGroup(L"SOLARCOLL")->varsDbObj.Set(L"MAXNUMCOLL", L"3");
-    CalcoloSolar(sub);
+    CalcoloSolar(sub, testsupport::ProgramContext());
     const std::wstring warnings = caseProject(0).Get(L"CALC_DRIVER_WARNINGS", L"");
     const std::wstring bound = L"3 collettori, il massimo che il modello di collettore ammette (MAXNUMCOLL 3)";
     EXPECT_NE(warnings.find(bound), std::wstring::npos) << WideToUtf8(warnings);

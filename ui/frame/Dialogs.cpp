@@ -128,7 +128,7 @@ NewDocDialog::NewDocDialog(MainFrame* frame, int mode)
     : wxDialog(frame, 246, "919", wxDefaultPosition, wxSize(640, 440), wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER),
       m_frame(frame), m_mode(mode)
 {
-    m_root = AppFolder() + L"Data/DocModels/";
+    m_root = m_frame->Context().appFolder + L"Data/DocModels/";
     m_tree = new wxTreeCtrl(this, 1090, wxDefaultPosition, wxSize(180, -1), wxTR_DEFAULT_STYLE | wxTR_SINGLE);
     m_list = new wxListCtrl(this, 1089, wxDefaultPosition, wxDefaultSize, wxLC_ICON | wxLC_SINGLE_SEL);
     auto* buttons = CreateStdDialogButtonSizer(wxOK | wxCANCEL);
@@ -153,7 +153,7 @@ NewDocDialog::NewDocDialog(MainFrame* frame, int mode)
             const wxTreeItemId childItem =
                 m_tree->AppendItem(item, child.name, child.icon, child.icon, new FolderData(child.path));
             fill(child, childItem);
-            if (ConfigVars().GetBool(L"treeExpandNewDoc", L""))
+            if (m_frame->Context().settings.GetBool(L"treeExpandNewDoc", L""))
                 m_tree->Expand(childItem);
         }
     };
@@ -175,7 +175,7 @@ NewDocDialog::NewDocDialog(MainFrame* frame, int mode)
 void NewDocDialog::ShowFolder(const std::wstring& folder)
 {
     m_folder = folder;
-    const ModelListing listing = ListModels(folder, ConfigVars());
+    const ModelListing listing = ListModels(folder, m_frame->Context().settings);
     m_list->DeleteAllItems();
     auto* images = new wxImageList(listing.width, listing.height, true, 8);
     auto picture = [&listing](const std::wstring& path) -> wxBitmap {
@@ -372,13 +372,13 @@ std::wstring AskDocumentToOpen(wxWindow* parent)
 
 // --- About box ------------------------------------------------------------------------------------
 
-void ShowAboutBox(wxWindow* parent)
+void ShowAboutBox(wxWindow* parent, const std::wstring& appFolder)
 {
     // Caption and lines in the program's language (TranslateWindow turns a text's number into the
     // text), "Tovra 2017" as it is.
     wxDialog dialog(parent, 100, std::to_wstring(txt::AboutTovra_25000));
     auto* column = new wxBoxSizer(wxVERTICAL);
-    const std::wstring path = AppFolder() + L"Data/Images/about.bmp";
+    const std::wstring path = appFolder + L"Data/Images/about.bmp";
     if (FileExists(path)) {
         if (const wxBitmap* picture = AppImages::Get().GetImage(path))
             column->Add(new wxStaticBitmap(&dialog, wxID_ANY, *picture), 0, wxALL | wxALIGN_CENTRE, 8);

@@ -88,5 +88,5 @@ std::wstring AskDocumentToOpen(wxWindow* parent);
 // there rather than in the toolkit's recent files.
 wxString DialogStartFolderText();
 
-// The About box: "Data/Images/about.bmp" when it can be read, the program's name and version.
-void ShowAboutBox(wxWindow* parent);
+// The About box: appFolder's "Data/Images/about.bmp" when it can be read, the program's name and version.
+void ShowAboutBox(wxWindow* parent, const std::wstring& appFolder);

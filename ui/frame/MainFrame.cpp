@@ -146,14 +146,14 @@ class FrameArchiveMenu : public ArchiveMenuBuilder
 class BackgroundPanel : public wxPanel
 {
   public:
-    explicit BackgroundPanel(wxWindow* parent) : wxPanel(parent, wxID_ANY)
+    BackgroundPanel(wxWindow* parent, const std::wstring& appFolder) : wxPanel(parent, wxID_ANY)
     {
         SetBackgroundStyle(wxBG_STYLE_PAINT);
         wxSize size;
         if (const wxBitmap* picture = AppImages::Get().GetImage(L"Data/Images/backgroundImage.png", &size))
             m_picture = picture->ConvertToImage();
         else
-            WriteLogText(L"Bitmap could not be loaded :" + AppFolder() + L"Data/Images/backgroundImage.png");
+            WriteLogText(L"Bitmap could not be loaded :" + appFolder + L"Data/Images/backgroundImage.png");
         Bind(wxEVT_PAINT, [this](wxPaintEvent&) {
             wxPaintDC dc(this);
             const wxSize client = GetClientSize();
@@ -174,9 +174,9 @@ class BackgroundPanel : public wxPanel
     wxImage m_picture;
 };
 
-std::wstring startPagePath()
+std::wstring startPagePath(const std::wstring& appFolder)
 {
-    return StartPagePath(AppFolder(), LanguageCode(), [](const std::wstring& p) { return FileExists(p); });
+    return StartPagePath(appFolder, LanguageCode(), [](const std::wstring& p) { return FileExists(p); });
 }
 
 // The start page: "index.html" of the program folder; its links "ButtonOK" and "ButtonCancel"
@@ -184,9 +184,10 @@ std::wstring startPagePath()
 class StartPageWindow : public wxHtmlWindow
 {
   public:
-    StartPageWindow(wxWindow* parent, MainFrame* frame) : wxHtmlWindow(parent, 272), m_frame(frame)
+    StartPageWindow(wxWindow* parent, MainFrame* frame, const std::wstring& page)
+        : wxHtmlWindow(parent, 272), m_frame(frame)
     {
-        LoadFile(wxFileName(wxString::FromUTF8(ResolvePath(startPagePath()))));
+        LoadFile(wxFileName(wxString::FromUTF8(ResolvePath(page))));
     }
     void OnLinkClicked(const wxHtmlLinkInfo& link) override
     {
@@ -293,10 +294,10 @@ namespace
 {
 
 // The profile to read: the user's, else the one an earlier version kept in the program folder.
-std::wstring profileToRead()
+std::wstring profileToRead(const std::wstring& appFolder)
 {
     const std::wstring own = MainFrame::ProfilePath();
-    const std::wstring earlier = AppFolder() + L"Data/Custom/profile.ini";
+    const std::wstring earlier = appFolder + L"Data/Custom/profile.ini";
     if (!PathExists(own) && PathExists(earlier))
         return earlier;
     return own;
@@ -376,7 +377,7 @@ void MainFrame::buildToolbars()
                 m_gridSnap = new wxChoice(bar, WxId(cmd::GridSnap), wxDefaultPosition, wxSize(90, -1));
                 for (const std::wstring& text : GridSnapTexts())
                     m_gridSnap->Append(text);
-                const std::wstring stored = ConfigVars().Get(keys::kGridSnap, L"");
+                const std::wstring stored = m_services.context.settings.Get(keys::kGridSnap, L"");
                 const int selection = GridSnapInitialSelection(stored);
                 if (selection < 0)
                     m_gridSnap->SetSelection(m_gridSnap->Append(stored));
@@ -416,11 +417,12 @@ void MainFrame::buildStatusBar()
 void MainFrame::buildCentre()
 {
     m_centre = new wxSimplebook(this, wxID_ANY);
-    if (FileExists(startPagePath())) {
-        m_startPage = new StartPageWindow(m_centre, this);
+    const std::wstring startPage = startPagePath(m_services.context.appFolder);
+    if (FileExists(startPage)) {
+        m_startPage = new StartPageWindow(m_centre, this, startPage);
         m_emptyState = m_startPage;
     } else {
-        m_emptyState = new BackgroundPanel(m_centre);
+        m_emptyState = new BackgroundPanel(m_centre, m_services.context.appFolder);
     }
     m_documents = new wxNotebook(m_centre, wxID_ANY, wxDefaultPosition, kTabsStartSize);
     m_documents->Bind(wxEVT_NOTEBOOK_PAGE_CHANGED, &MainFrame::onDocumentTab, this);
@@ -434,7 +436,7 @@ void MainFrame::loadLayout()
     // The toolkit's own messages about the file (a box in English) are not the program's: a
     // profile that cannot be read is a first start.
     wxLogNull quiet;
-    wxFileConfig profile(wxEmptyString, wxEmptyString, wxString(profileToRead()), wxEmptyString, wxCONFIG_USE_LOCAL_FILE);
+    wxFileConfig profile(wxEmptyString, wxEmptyString, wxString(profileToRead(m_services.context.appFolder)), wxEmptyString, wxCONFIG_USE_LOCAL_FILE);
     wxString layout;
     if (profile.Read("/BarState/Cfg/Layout", &layout) && !layout.empty())
         m_layoutLoaded = m_aui.LoadPerspective(layout, false);
@@ -545,12 +547,12 @@ FrameState MainFrame::currentState(const FileLookup& exists) const
     s.hasDocument = doc != nullptr;
     SolarDoc* sub = doc ? doc->currentSubDoc : nullptr;
     s.hasSubProject = sub != nullptr;
-    s.manualFound = ChooseManual(AppFolder(), sub ? &sub->typeKey : nullptr, exists).found;
+    s.manualFound = ChooseManual(m_services.context.appFolder, sub ? &sub->typeKey : nullptr, exists).found;
     if (sub) {
         SubProjectDesignFlags(sub->viewKind, sub->subName, s.is2D, s.is3DDesign);
         const int ids[] = {cmd::AddSub2D, cmd::AddSub3D, cmd::AddSubConfElements};
         for (int i = 0; i < 3; ++i)
-            s.subModelExists[i] = exists(SubProjectModelPath(AppFolder(), sub->typeKey, ids[i]));
+            s.subModelExists[i] = exists(SubProjectModelPath(m_services.context.appFolder, sub->typeKey, ids[i]));
     }
     return s;
 }
@@ -564,7 +566,7 @@ CommandUpdate MainFrame::commandState(int id, const FileLookup& exists) const
 {
     if (id >= kArchiveFirstId && id < kArchiveFirstId + static_cast<int>(m_archive.size())) {
         const ArchiveAction action =
-            DecideArchiveCommand(id, m_archive, AppFolder(), exists);
+            DecideArchiveCommand(id, m_archive, m_services.context.appFolder, exists);
         CommandUpdate u;
         // A worksheet needs the workbook editor; without it only existing files can be opened.
         u.enabled = action.kind == ArchiveAction::Kind::OpenFile ||
@@ -577,7 +579,7 @@ CommandUpdate MainFrame::commandState(int id, const FileLookup& exists) const
         return u;
     }
     const FrameState state = currentState(exists);
-    u = UpdateCommand(id, state, ConfigVars());
+    u = UpdateCommand(id, state, m_services.context.settings);
     if (const RegisteredCommand* reg = FrameCommandRegistry().Find(id); reg && reg->enabled && !IsFrameOwnCommand(id))
         u.enabled = u.enabled && reg->enabled(state);
     if (id == cmd::ViewStatusBar)
@@ -669,9 +671,9 @@ void MainFrame::applyGridSnap()
     if (!m_gridSnap)
         return;
     const std::wstring text = m_gridSnap->GetStringSelection().ToStdWstring();
-    if (GridSnapNeedsStore(text, ConfigVars())) {
-        ConfigVars().Set(keys::kGridSnap, text);
-        TovraDoc::RefreshCurrentSubDoc();
+    if (GridSnapNeedsStore(text, m_services.context.settings)) {
+        m_services.context.settings.Set(keys::kGridSnap, text);
+        TovraDoc::RefreshCurrentSubDoc(CurrentDoc());
     }
 }
 
@@ -680,9 +682,8 @@ void MainFrame::onGridSnap(wxCommandEvent& event)
     const std::wstring text = event.GetString().ToStdWstring();
     if (text.empty())
         return;
-    ConfigVars().Set(keys::kGridSnap, text);
-    if (CurrentDoc())
-        TovraDoc::RefreshCurrentSubDoc();
+    m_services.context.settings.Set(keys::kGridSnap, text);
+    TovraDoc::RefreshCurrentSubDoc(CurrentDoc());
 }
 
 void MainFrame::onCommand(wxCommandEvent& event)
@@ -711,7 +712,7 @@ void MainFrame::runCommand(int id)
 {
     if (id >= kArchiveFirstId && id < kArchiveFirstId + static_cast<int>(m_archive.size())) {
         openArchiveEntry(
-            DecideArchiveCommand(id, m_archive, AppFolder(), [](const std::wstring& p) { return FileExists(p); }));
+            DecideArchiveCommand(id, m_archive, m_services.context.appFolder, [](const std::wstring& p) { return FileExists(p); }));
         return;
     }
     if (!CommandState(id).enabled)
@@ -758,7 +759,7 @@ void MainFrame::AddSubProjectModel(const FrameCommand& command)
 {
     TovraDoc* doc = CurrentDoc();
     if (SolarDoc* sub = doc ? doc->currentSubDoc : nullptr)
-        OpenModelFile(LOAD_INTO_CURRENT_GROUP, SubProjectModelPath(AppFolder(), sub->typeKey, command.id));
+        OpenModelFile(LOAD_INTO_CURRENT_GROUP, SubProjectModelPath(m_services.context.appFolder, sub->typeKey, command.id));
 }
 
 void MainFrame::CloseCurrentDocument(const FrameCommand&)
@@ -798,7 +799,7 @@ void MainFrame::saveCurrentDocument(bool askPath)
 
 void MainFrame::ShowAbout(const FrameCommand&)
 {
-    ShowAboutBox(this);
+    ShowAboutBox(this, m_services.context.appFolder);
 }
 
 void MainFrame::Exit(const FrameCommand&)
@@ -815,7 +816,7 @@ void MainFrame::ToggleStatusBar(const FrameCommand&)
 void MainFrame::ToggleDisplay(const FrameCommand& command)
 {
     TovraDoc* doc = CurrentDoc();
-    ToggleDisplaySwitch(command.id, doc != nullptr, doc ? doc->currentSubDoc : nullptr, ConfigVars());
+    ToggleDisplaySwitch(command.id, doc != nullptr, doc ? doc->currentSubDoc : nullptr, m_services.context.settings);
 }
 
 void MainFrame::Reimport(const FrameCommand& command)
@@ -824,7 +825,7 @@ void MainFrame::Reimport(const FrameCommand& command)
     if (CurrentDoc())
         return;
     wxBusyCursor busy;
-    CommonDb& db = TheCommonDb();
+    CommonDb& db = m_services.context.db;
     if (id == cmd::ImportArchive) {
         std::wstring report;
         FrameArchiveMenu menu(GetMenuBar()->GetMenu(3));
@@ -857,7 +858,7 @@ void MainFrame::OpenManual(const FrameCommand&)
 {
     TovraDoc* doc = CurrentDoc();
     const std::wstring* type = doc && doc->currentSubDoc ? &doc->currentSubDoc->typeKey : nullptr;
-    const ManualChoice choice = ChooseManual(AppFolder(), type, [](const std::wstring& p) { return FileExists(p); });
+    const ManualChoice choice = ChooseManual(m_services.context.appFolder, type, [](const std::wstring& p) { return FileExists(p); });
     if (choice.found)
         quoteui::ShellOpen({choice.path, L""});
     else
@@ -1055,7 +1056,7 @@ bool MainFrame::OpenWithPreview(int flags, const std::wstring& path)
             // could not fill (the generation has said why) is taken away again: no empty design
             // tab stays, and the project's own sub-project is the current one again.
             SolarDoc* design = doc->currentSubDoc;
-            SolarDoc* home = TovraDoc::FindHomeSubProject();
+            SolarDoc* home = TovraDoc::FindHomeSubProject(doc);
             const bool generated = SolarDoc::GeneraDaConfDraw(home, design) != 0;
             if (!generated) {
                 doc->RemoveSubProject(design);
@@ -1120,7 +1121,7 @@ bool MainFrame::IsStartPageShown() const
 
 void MainFrame::UpdateTitle(const TovraDoc* doc)
 {
-    const std::wstring appTitle = ConfigVars().Get(L"appTitle", L"");
+    const std::wstring appTitle = m_services.context.settings.Get(L"appTitle", L"");
     if (!doc) {
         SetTitle(ComposeTitle(nullptr, appTitle));
         return;

@@ -107,6 +107,8 @@ class MainFrame : public wxFrame, private FrameActions
 
     // The profile file and its sections.
     static std::wstring ProfilePath();
+    // The catalogue, the program folder and the settings the frame was made with.
+    const RunContext& Context() const { return m_services.context; }
 
   private:
     void buildMenu();

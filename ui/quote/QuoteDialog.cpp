@@ -1,4 +1,5 @@
 #include "ui/quote/QuoteDialog.h"
+#include "ui/frame/model/WindowContext.h"
 
 #include "calc/drivers/Discipline.h"
 #include "core/FilePaths.h"
@@ -90,7 +91,7 @@ class GroupButtonRenderer : public wxGridCellRenderer
 bool DefaultGenerate(SolarDoc& sub, bool& completed)
 {
     quote::QuoteRunReport report;
-    const bool ok = quote::GeneraPreventivo(sub, nullptr, L"OFFER_DESIGN", &report);
+    const bool ok = quote::GeneraPreventivo(sub, WindowContext(), nullptr, L"OFFER_DESIGN", &report);
     completed = report.completed;
     return ok;
 }

@@ -57,8 +57,8 @@ ProjectWizardPage::ProjectWizardPage(ProjectWizard* wizard, int kind)
     auto* row = new wxBoxSizer(wxHORIZONTAL);
     // The page's picture above the program's logo.
     auto* pictures = new wxBoxSizer(wxVERTICAL);
-    const std::pair<int, std::wstring> files[] = {{1085, AppFolder() + PageFormBase(kind) + L".png"},
-                                                  {1087, AppFolder() + L"Data/Images/logoWizard.png"}};
+    const std::pair<int, std::wstring> files[] = {{1085, m_wizard->context.appFolder + PageFormBase(kind) + L".png"},
+                                                  {1087, m_wizard->context.appFolder + L"Data/Images/logoWizard.png"}};
     for (const auto& [id, picture] : files) {
         if (!FileExists(picture)) {
             WriteLogText(L"Bitmap could not be loaded :" + picture);
@@ -72,7 +72,7 @@ ProjectWizardPage::ProjectWizardPage(ProjectWizard* wizard, int kind)
     m_form = new GridFormWindow(this, 1007, wxDefaultPosition, wxSize(480, 260));
     row->Add(m_form, 1, wxEXPAND | wxALL, 4);
     SetSizer(row);
-    if (!m_form->LoadXml(AppFolder() + PageFormBase(kind) + L".xml"))
+    if (!m_form->LoadXml(m_wizard->context.appFolder + PageFormBase(kind) + L".xml"))
         return;
     m_form->Form().owner = this;
     Fill();
@@ -119,17 +119,17 @@ void ProjectWizardPage::Fill()
             form.SelectChoice(role.cell, 0, PersonList(role.type));
     } else {
         std::wstring states;
-        GetStates(TheCommonDb(), states);
+        GetStates(m_wizard->context.db, states);
         form.SelectChoice(L"statoEdificio", 0, states);
-        const std::wstring saved = TheCommonDb().currentTable;
-        TheCommonDb().currentTable = L"objects";
+        const std::wstring saved = m_wizard->context.db.currentTable;
+        m_wizard->context.db.currentTable = L"objects";
         form.SelectChoice(L"tipologiaEdificio", 0,
-                          GetDistinctValuesText(TheCommonDb(), keys::kName, {keys::kGroup, L"BUILDING"}));
-        TheCommonDb().currentTable = saved;
+                          GetDistinctValuesText(m_wizard->context.db, keys::kName, {keys::kGroup, L"BUILDING"}));
+        m_wizard->context.db.currentTable = saved;
     }
     FillPage(m_kind, info, [&](const std::wstring& id, const std::wstring& value) { form.SetValue(id, value); });
     if (m_kind == kPageBuilding)
-        FillPlaceLists(form, BuildingPlaceCells(), TheCommonDb());
+        FillPlaceLists(form, BuildingPlaceCells(), m_wizard->context.db);
     m_form->Sync();
 }
 
@@ -197,7 +197,7 @@ void ProjectWizardPage::OnGridEvent(CGridWnd& grid, int code, GridCell* cell)
         return;
     }
     if (m_kind == kPageBuilding) {
-        FollowPlaceChoice(grid, BuildingPlaceCells(), id, TheCommonDb());
+        FollowPlaceChoice(grid, BuildingPlaceCells(), id, m_wizard->context.db);
         m_form->Sync();
     }
 }

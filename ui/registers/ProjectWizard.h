@@ -3,6 +3,7 @@
 // project header, each a grid form under "Data/Gui/". A page is stored into the header when the
 // user moves on, back or finishes, and the document is marked modified.
 
+#include "ui/frame/model/WindowContext.h"
 #include "gridforms/model/GridForm.h"
 #include "ui/registers/model/HeaderForms.h"
 
@@ -64,6 +65,8 @@ class ProjectWizard : public wxWizard
     // How the person dialog is run for a person (tests replace it); returns wxID_OK,
     // kPersonDeleted or wxID_CANCEL.
     std::function<int(wxWindow*, PersonData&)> runPersonDialog;
+    // The catalogue the pages' lists read and the folder of their forms and pictures.
+    RunContext context = WindowContext();
 
   private:
     TovraDoc* m_doc;

@@ -164,7 +164,7 @@ LastRun& lastRun()
 }
 } // namespace
 
-bool RunCalculationForResults(SolarDoc& sub, std::wstring& reason)
+bool RunCalculationForResults(SolarDoc& sub, const RunContext& context, std::wstring& reason)
 {
     // A number outside its physical range is an input error, as in an unattended run: nothing is
     // calculated and the results the document holds stay.
@@ -178,7 +178,7 @@ bool RunCalculationForResults(SolarDoc& sub, std::wstring& reason)
     sub.resultMaps.clear();
     sub.inputMaps.clear();
     LogLineCapture capture;
-    const bool ran = RunCalculation(&sub);
+    const bool ran = RunCalculation(&sub, context);
     reason = capture.LastProblem();
     lastRun() = {&sub, reason, LastRefusal()};
     return ran;

@@ -22,6 +22,7 @@
 
 class CSolverVeltar;
 class SolarDoc;
+struct RunContext;
 class TovraDoc;
 
 namespace results
@@ -88,8 +89,9 @@ const std::vector<std::pair<std::wstring, int>>& SwitchNames();
 // The calculation the results window starts when it opens: the sub-project's earlier case maps are
 // emptied, then the driver of its module runs. reason receives the driver's last problem line (a
 // line it logged with "ERROR", "Errore" or "WARNING" in it; "" when it logged none), which says why
-// a calculation produced nothing to show. Returns what the driver returned.
-bool RunCalculationForResults(SolarDoc& sub, std::wstring& reason);
+// a calculation produced nothing to show. Returns what the driver returned. The driver reads
+// context's catalogue, folder and settings.
+bool RunCalculationForResults(SolarDoc& sub, const RunContext& context, std::wstring& reason);
 // The reason the last RunCalculationForResults gave, when that call calculated sub ("" otherwise):
 // a results window opened after the wizard's own calculation shows it.
 std::wstring LastCalculationReason(const SolarDoc& sub);

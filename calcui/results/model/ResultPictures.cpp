@@ -1,4 +1,5 @@
 #include "calcui/results/model/ResultPictures.h"
+#include "ui/frame/model/WindowContext.h"
 
 #include "calc/veltar/VeltarDriver.h"
 #include "calc/veltar/VeltarSolver.h"
@@ -306,7 +307,7 @@ bool CalcResultModel::MakeReport(const std::wstring& reportModel, int c, std::ws
     // be written.
     bool refused = false;
     std::wstring why;
-    if (!GeneraRelazioneCalcolo(*doc, unsigned(c), reportModel, projectPath, nullptr,
+    if (!GeneraRelazioneCalcolo(*doc, WindowContext(), unsigned(c), reportModel, projectPath, nullptr,
                                 doc->owner ? &doc->owner->info : nullptr, &why, &refused, &pictureFolder)) {
         WriteLogText(L"The report " + reportModel + L" was not written: " + why);
         error = refused ? FormatLanguageString(txt::ReportCannotBeWritten, {reportModel, c + 1})

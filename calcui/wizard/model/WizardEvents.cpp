@@ -226,7 +226,7 @@ void WizardPage::filterCascade()
         const std::wstring current = grid->GetValue(filterNames[i]);
         const std::wstring sel =
             i == 0 ? base : InlineQuery(grid->BuildChoicesQuery(static_cast<int>(i) - 1, base, &filterNames, &none));
-        GetDistinctLocalizedValues(TheCommonDb(), cell->choices, sel, filterNames[i], {});
+        GetDistinctLocalizedValues(context.db, cell->choices, sel, filterNames[i], {});
         const std::wstring list = cell->choices.GetLabel();
         if (!current.empty())
             grid->CellSetChoices(*cell, list, current, true);
@@ -242,7 +242,7 @@ void WizardPage::filterCascade()
     const std::wstring optimize = name->attributes.texts[GA_STROPTIMIZE];
     if ((!sheet || sheet->mode != kModeToQuote) && !optimize.empty() && IsReservedName(optimize))
         list = optimize + L"\n";
-    GetDistinctLocalizedValues(TheCommonDb(), name->choices, all, keys::kName, {});
+    GetDistinctLocalizedValues(context.db, name->choices, all, keys::kName, {});
     list += name->choices.GetLabel();
     const std::wstring chosen = edited ? edited->Get(keys::kName, L"") : std::wstring();
     if (!chosen.empty() && list.find(chosen + L"\n") != std::wstring::npos)
@@ -254,7 +254,7 @@ void WizardPage::filterCascade()
 void WizardPage::productChoice()
 {
     Vars item;
-    if (!LoadObjectByName(TheCommonDb(), item, grid->GetValue(keys::kManufacturer), grid->GetValue(keys::kName))) {
+    if (!LoadObjectByName(context.db, item, grid->GetValue(keys::kManufacturer), grid->GetValue(keys::kName))) {
         const std::wstring name = grid->GetValue(keys::kName);
         if (!name.empty() && !IsReservedName(name))
             setStatus(WizardText(txt::ItemNotFoundInCatalogueValues, name));
@@ -367,7 +367,7 @@ void WizardPage::bendLookup()
     if (bend.empty() || !edited)
         return;
     Vars item;
-    if (!LoadObjectByPairs(TheCommonDb(), item,
+    if (!LoadObjectByPairs(context.db, item,
                            {keys::kGroup, L"ELEMENT", keys::kSolarType, L"ELEM_ELBOW", keys::kName, bend}))
         return;
     edited->Set(keys::kCurvaSpostCoeff, item.Get(keys::kCoeff, L""));
@@ -380,7 +380,7 @@ void WizardPage::chimneyFamily(const std::wstring& id)
         const std::wstring tee = grid->GetValue(keys::kRaccordo);
         Vars item;
         if (!tee.empty() && edited &&
-            LoadObjectByPairs(TheCommonDb(), item,
+            LoadObjectByPairs(context.db, item,
                               {keys::kGroup, L"ELEMENT", keys::kSolarType, L"ELEM_TEE", keys::kName, tee})) {
             edited->Set(L"RACCORDO_COEFF", item.Get(keys::kCoeff, L""));
             edited->Set(keys::kRaccordoAngle, item.Get(keys::kAngle, L""));
@@ -402,7 +402,7 @@ void WizardPage::configurationFamily(const std::wstring& id)
     if (conf.empty() || conf == L" " || !edited)
         return;
     Vars item;
-    if (!LoadObjectByPairs(TheCommonDb(), item,
+    if (!LoadObjectByPairs(context.db, item,
                            {keys::kGroup, L"CONF_DRAW", keys::kSolarType, L"CONF_DRAW", keys::kName, conf}))
         return;
     if (item.Get(keys::kConfFile, L"").empty())
@@ -640,11 +640,11 @@ void WizardPage::fuelFamily(const std::wstring& id)
     if (text.empty() || !SplitList(text, L",;)", false, items) || items.size() < 2 || items.size() % 2 != 0)
         return;
     StringArray names;
-    if (!GetDistinctValues(TheCommonDb(), names, keys::kName, {keys::kGroup, L"COSTITUE"}))
+    if (!GetDistinctValues(context.db, names, keys::kName, {keys::kGroup, L"COSTITUE"}))
         return;
     for (const auto& n : names) {
         Vars item;
-        if (!LoadObjectByPairs(TheCommonDb(), item, {keys::kGroup, L"COSTITUE", keys::kName, n}))
+        if (!LoadObjectByPairs(context.db, item, {keys::kGroup, L"COSTITUE", keys::kName, n}))
             continue;
         for (size_t i = 0; i < item.names.size(); ++i)
             edited->Set(n + L"_" + item.names[i], item.values[i]);
@@ -701,7 +701,7 @@ void WizardPage::hotWaterFamily(GridCell& /*cell*/, const std::wstring& id)
         if (base.empty() || !IsSingleReadOnlySelect(base))
             return;
         const std::wstring list =
-            GetDistinctValuesTextInQuery(TheCommonDb(), base, keys::kName, {keys::kMethodAcs, ref});
+            GetDistinctValuesTextInQuery(context.db, base, keys::kName, {keys::kMethodAcs, ref});
         StringArray lines;
         SplitList(list, L"\r\n", false, lines);
         if (lines.empty())
@@ -754,7 +754,7 @@ void WizardPage::hotWaterFamily(GridCell& /*cell*/, const std::wstring& id)
     auto typeEfficiency = [&](const wchar_t* group, const wchar_t* choiceId, const wchar_t* targetId) {
         Vars item;
         std::wstring v = L"1.00";
-        if (LoadObjectByPairs(TheCommonDb(), item, {keys::kGroup, group, keys::kName, grid->GetValue(choiceId)}))
+        if (LoadObjectByPairs(context.db, item, {keys::kGroup, group, keys::kName, grid->GetValue(choiceId)}))
             v = item.Get(L"VALUE_N", L"1.00");
         setText(targetId, FloatToTextPrec(static_cast<float>(ReadLeadingDouble(v)), 2));
     };
@@ -810,11 +810,11 @@ void WizardPage::hotWaterFamily(GridCell& /*cell*/, const std::wstring& id)
         float eta = 100;
         // The lookups share one variable set: an item without VALUE_N takes the previous one's.
         Vars item;
-        if (LoadObjectByPairs(TheCommonDb(), item, {keys::kGroup, L"ACS11300_TIPO_GEN23", keys::kName, type}))
+        if (LoadObjectByPairs(context.db, item, {keys::kGroup, L"ACS11300_TIPO_GEN23", keys::kName, type}))
             eta = item.GetFloat(L"VALUE_N", 0.0f);
         for (int k = 1; k <= 8; ++k) {
             const std::wstring f = grid->GetValue(L"GEN_ACS11300_F" + IntToText(k));
-            if (LoadObjectByPairs(TheCommonDb(), item,
+            if (LoadObjectByPairs(context.db, item,
                                   {keys::kGroup, L"ACS11300_CALC23", L"TIPO_GEN23", type, L"NAME_FX", f}))
                 eta += item.GetFloat(L"VALUE_N", 0.0f);
         }
@@ -885,16 +885,16 @@ void WizardPage::buildingFamily(const std::wstring& id)
             setFloatText(keys::kHeatReqBuildMq, sum * 3600 / a);
     } else if (id == keys::kState) {
         std::wstring list;
-        GetCountries(TheCommonDb(), grid->GetValue(keys::kState), list);
+        GetCountries(context.db, grid->GetValue(keys::kState), list);
         grid->SelectChoice(L"country", 0, list);
     } else if (id == keys::kCountry) {
         std::wstring list;
-        GetTowns(TheCommonDb(), grid->GetValue(keys::kState), list, grid->GetValue(keys::kCountry));
+        GetTowns(context.db, grid->GetValue(keys::kState), list, grid->GetValue(keys::kCountry));
         grid->SelectChoice(L"town", 0, list);
     } else if (id == keys::kTown) {
         Vars row;
         const std::wstring st = grid->GetValue(keys::kState);
-        if (!LoadTown(TheCommonDb(), row, st, grid->GetValue(keys::kTown)))
+        if (!LoadTown(context.db, row, st, grid->GetValue(keys::kTown)))
             return;
         const float lat = row.GetFloat(keys::kLatitude, 0), lon = row.GetFloat(keys::kLongitude, 0);
         const float h = row.GetFloat(keys::kSeaLevel, 0);
@@ -902,7 +902,7 @@ void WizardPage::buildingFamily(const std::wstring& id)
         for (const wchar_t* q :
              {L"Tn_med", L"Tn_estr", L"Tx_med", L"Tx_estr", L"Tmed", L"Radiaz", L"UR_min", L"UR_max", L"V_med"}) {
             std::wstring values, ids;
-            if (InterpolateClimaticValue(TheCommonDb(), lat, lon, h, st, q, values, ids) != 0)
+            if (InterpolateClimaticValue(context.db, lat, lon, h, st, q, values, ids) != 0)
                 continue;
             const std::wstring name = q;
             if (name == L"V_med") {
@@ -1037,7 +1037,7 @@ void WizardPage::glycolFamily(const std::wstring& id)
     if (maker.empty() && edited)
         maker = edited->Get(keys::kManufacturer, L"");
     Vars item;
-    if (!LoadObjectByName(TheCommonDb(), item, maker, Trim(grid->GetValue(keys::kLiquidMix)))) {
+    if (!LoadObjectByName(context.db, item, maker, Trim(grid->GetValue(keys::kLiquidMix)))) {
         WriteLog(L"Mix-Liquid not found.");
         return;
     }
@@ -1124,7 +1124,7 @@ void WizardPage::tailStage(GridCell& cell, const std::wstring& id)
         if (WizardTrueWord(cell.attributes.texts[GA_BGENERICDB]))
             maker = GetLanguageString(txt::Generico);
         Vars item;
-        if (LoadObjectByName(TheCommonDb(), item, maker, name))
+        if (LoadObjectByName(context.db, item, maker, name))
             fillFrom(item, id + L"_");
     }
 }

@@ -6,6 +6,7 @@
 
 #include "core/Vars.h"
 #include "gridforms/model/GridForm.h"
+#include "ui/frame/model/WindowContext.h"
 
 #include <functional>
 #include <memory>
@@ -105,6 +106,9 @@ class WizardPage : public GridOwner
     int objectId = 0;
     WizardSheet* sheet = nullptr;
     std::vector<std::wstring> filterNames;
+    // The catalogue the page's lists and look-ups read and the folder of its definitions: the
+    // window layer's, taken when the wizard makes the page.
+    RunContext context = WindowContext();
 
     // The page kind (SOLAR_WIZ_CALC of the page variables).
     std::wstring Kind();

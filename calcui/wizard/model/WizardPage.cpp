@@ -48,12 +48,12 @@ bool isChimneyKind(const std::wstring& kind)
 
 // A place shown with its state and town but no province shows the province of that town in the
 // towns table.
-void showProvinceOfTown(CGridWnd& grid)
+void showProvinceOfTown(CommonDb& db, CGridWnd& grid)
 {
     if (grid.FindCell(keys::kCountry) && grid.GetValue(keys::kCountry).empty() &&
         !grid.GetValue(keys::kState).empty() && !grid.GetValue(keys::kTown).empty()) {
         Vars town;
-        if (LoadTown(TheCommonDb(), town, grid.GetValue(keys::kState), grid.GetValue(keys::kTown)))
+        if (LoadTown(db, town, grid.GetValue(keys::kState), grid.GetValue(keys::kTown)))
             grid.SetValue(L"country", town.Get(keys::kCountry, L""));
     }
 }
@@ -62,7 +62,7 @@ void showProvinceOfTown(CGridWnd& grid)
 // (state, country, town), which an exact reading of the names leaves empty; an item that names its
 // town but not its province shows the province of that town. Nothing is appended to the item's
 // values.
-void showPlaceOfItem(CGridWnd& grid, const Vars& values)
+void showPlaceOfItem(CommonDb& db, CGridWnd& grid, const Vars& values)
 {
     for (const wchar_t* id : {L"state", L"country", L"town"}) {
         if (!grid.FindCell(id) || !grid.GetValue(id).empty())
@@ -73,7 +73,7 @@ void showPlaceOfItem(CGridWnd& grid, const Vars& values)
                 break;
             }
     }
-    showProvinceOfTown(grid);
+    showProvinceOfTown(db, grid);
 }
 
 bool isBuildingKind(const std::wstring& kind)
@@ -82,13 +82,13 @@ bool isBuildingKind(const std::wstring& kind)
 }
 
 // A page path of the definitions ("Data\Gui\...") as a path under the program folder.
-std::wstring underApp(const std::wstring& relative)
+std::wstring underApp(const std::wstring& appFolder, const std::wstring& relative)
 {
     std::wstring p = relative;
     for (wchar_t& ch : p)
         if (ch == L'\\')
             ch = L'/';
-    return AppFolder() + p;
+    return appFolder + p;
 }
 
 const wchar_t* const kDhwTables[][2] = {
@@ -243,21 +243,22 @@ std::wstring WizardPage::Kind()
 
 std::wstring WizardPage::FormPath() const
 {
-    return underApp(pagePath + L".xml");
+    return underApp(context.appFolder, pagePath + L".xml");
 }
 
 std::wstring WizardPage::PicturePath() const
 {
-    const std::wstring own = underApp(pagePath + IntToText(objectId) + L".png");
+    const std::wstring own = underApp(context.appFolder, pagePath + IntToText(objectId) + L".png");
     if (FileExists(own))
         return own;
-    const std::wstring plain = underApp(pagePath + L".png");
+    const std::wstring plain = underApp(context.appFolder, pagePath + L".png");
     return FileExists(plain) ? plain : std::wstring();
 }
 
 std::wstring WizardPage::LogoPath()
 {
-    const std::wstring p = underApp(L"Data\\Images\\logoWizard.png");
+    // The logo is the window's own, asked before any page exists.
+    const std::wstring p = underApp(WindowContext().appFolder, L"Data\\Images\\logoWizard.png");
     return FileExists(p) ? p : std::wstring();
 }
 
@@ -312,7 +313,7 @@ bool WizardPage::Setup(CGridWnd& form)
     }
     if (isBuildingKind(kind)) {
         std::wstring states;
-        GetStates(TheCommonDb(), states);
+        GetStates(context.db, states);
         form.SelectChoice(L"state", 0, states);
     }
     rememberLimits();
@@ -334,7 +335,7 @@ void WizardPage::LoadPageValues()
         buildProductList();
     }
     if (edited && isBuildingKind(Kind()))
-        showPlaceOfItem(*grid, *edited);
+        showPlaceOfItem(context.db, *grid, *edited);
     // Figures derived from what was read show at once; they are what the page holds, not a change.
     showDerivedFigures();
     m_loadedValues.clear();
@@ -366,7 +367,7 @@ void WizardPage::LoadPageValues()
                 grid->SetValue(cellId, *field);
         }
         if (!ownPlace)
-            showProvinceOfTown(*grid);
+            showProvinceOfTown(context.db, *grid);
     }
     // A mixture's fraction may go as far as its curves reach.
     if (kind == L"Liquid" || kind == L"Glycol") {
@@ -375,7 +376,7 @@ void WizardPage::LoadPageValues()
     }
     // The values were shown with the events off: the province and town lists follow them here.
     if (isBuildingKind(kind))
-        FillPlaceLists(*grid, PlaceCellIds{L"state", L"country", L"town"}, TheCommonDb());
+        FillPlaceLists(*grid, PlaceCellIds{L"state", L"country", L"town"}, context.db);
     for (const auto& c : grid->cells) {
         const std::wstring id = c->attributes.texts[GA_ID];
         if (!c->attributes.texts[GA_QUERYNAME].empty())
@@ -477,9 +478,9 @@ int WizardPage::ValidatePage(bool copyChecked)
     const bool otherItem = noProductYet || (grid->FindCell(keys::kManufacturer) && changed(L"MANUFACTURER", maker)) ||
                            (grid->FindCell(keys::kName) && changed(L"NAME", name));
     if (otherItem) {
-        const int objid = FindObjid(TheCommonDb(), maker, name);
+        const int objid = FindObjid(context.db, maker, name);
         Vars item;
-        if (objid > 0 && LoadObjectVars(TheCommonDb(), item, objid))
+        if (objid > 0 && LoadObjectVars(context.db, item, objid))
             for (size_t i = 0; i < item.names.size(); ++i)
                 storeValue(candidate, item.names[i], item.values[i]);
     }
@@ -670,7 +671,7 @@ std::wstring WizardPage::distinctNames(const std::wstring& selection)
 {
     if (selection.empty() || !IsSingleReadOnlySelect(selection))
         return std::wstring();
-    return GetDistinctValuesTextInQuery(TheCommonDb(), selection, keys::kName, {});
+    return GetDistinctValuesTextInQuery(context.db, selection, keys::kName, {});
 }
 
 bool WizardPage::placedWithoutProduct() const
@@ -693,13 +694,13 @@ void WizardPage::buildFilters()
     const std::wstring base = FirstNotEmpty({pageVars ? pageVars->Get(keys::kQueryName, L"") : L"", query});
     if (!base.empty() && IsSingleReadOnlySelect(base)) {
         StringArray makers;
-        if (GetDistinctValuesInQuery(TheCommonDb(), makers, base, keys::kManufacturer, {}) && !makers.empty()) {
+        if (GetDistinctValuesInQuery(context.db, makers, base, keys::kManufacturer, {}) && !makers.empty()) {
             StringArray names;
-            if (GetDistinctValuesInQuery(TheCommonDb(), names, base, keys::kName,
+            if (GetDistinctValuesInQuery(context.db, names, base, keys::kName,
                                          {keys::kManufacturer, makers.front()}) &&
                 !names.empty()) {
                 Vars sample;
-                if (LoadObjectByName(TheCommonDb(), sample, makers.front(), names.front()))
+                if (LoadObjectByName(context.db, sample, makers.front(), names.front()))
                     grid->GetFilterNames(&sample, &filterNames);
             }
         }
@@ -716,7 +717,7 @@ void WizardPage::buildFilters()
             continue;
         const ChoicesQuery qi = grid->BuildChoicesQuery(static_cast<int>(i) - 1, base, &filterNames, edited);
         const std::wstring sel = i == 0 ? base : InlineQuery(qi);
-        GetDistinctLocalizedValues(TheCommonDb(), cell->choices, sel, name, {});
+        GetDistinctLocalizedValues(context.db, cell->choices, sel, name, {});
         offerList(*cell, cell->choices.GetLabel(), value);
     }
     if (!base.empty())
@@ -733,7 +734,7 @@ void WizardPage::buildProductList()
     const std::wstring sel = FirstNotEmpty({readValue(m_pageRecords, L"QUERY_NAME"), readValue(*edited, L"QUERY_NAME")});
     if (sel.empty() || !IsSingleReadOnlySelect(sel))
         return;
-    GetDistinctLocalizedValues(TheCommonDb(), cell->choices, sel, keys::kName, {});
+    GetDistinctLocalizedValues(context.db, cell->choices, sel, keys::kName, {});
     std::wstring list = cell->choices.GetLabel();
     const std::wstring optimize = cell->attributes.texts[GA_STROPTIMIZE];
     if ((!sheet || sheet->mode != kModeToQuote) && !optimize.empty() && IsReservedName(optimize))
@@ -742,7 +743,7 @@ void WizardPage::buildProductList()
     if (method.empty() && Kind() == L"Acs")
         method = L"Calcolo secondo stime di consumo standard";
     if (!method.empty())
-        list = GetDistinctValuesTextInQuery(TheCommonDb(), sel, keys::kName, {keys::kMethodAcs, method});
+        list = GetDistinctValuesTextInQuery(context.db, sel, keys::kName, {keys::kMethodAcs, method});
     offerList(*cell, list, chosenValue(L"NAME"));
 }
 
@@ -800,7 +801,7 @@ void WizardPage::FillChoicesFromQuery(const std::wstring& id, const std::wstring
         std::vector<DbValue> all;
         all.emplace_back(std::wstring(L"NAME"));
         all.insert(all.end(), params.begin(), params.end());
-        if (result.QueryBound(L"SELECT DISTINCT varvalue FROM " + TheCommonDb().currentTable +
+        if (result.QueryBound(L"SELECT DISTINCT varvalue FROM " + context.db.currentTable +
                                   L" WHERE varname=? AND objid IN (" + sql + L") ORDER BY varvalue",
                               all))
             for (const auto& value : result.values)
@@ -897,7 +898,7 @@ int WizardPage::ApplyCopyFrom(GridCell& cell, Vars* target)
         return 0;
     }
     if (four && source->owner) {
-        source = TovraDoc::FindSubProject(sub, p);
+        source = TovraDoc::FindSubProject(CurrentDoc(), sub, p);
         if (!source) {
             WriteLog(L"ERROR - Param copyFrom(projType) pSolarDoc not valid : {}", text);
             return 0;

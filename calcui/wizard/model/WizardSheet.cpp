@@ -2,6 +2,7 @@
 // calculation wizard.
 
 #include "calcui/wizard/model/WizardModel.h"
+#include "ui/frame/model/WindowContext.h"
 #include "core/ItemKeys.h"
 
 #include "calcui/results/model/CalcResultModel.h"
@@ -109,7 +110,7 @@ bool WizardSheet::ShowCalcResult()
     // The designer's own calculation, the data pages gone through since any change of the design:
     // its results are no longer older than the design.
     doc->designChangedAfterCalc = 0;
-    calculated = results::RunCalculationForResults(*doc, reason);
+    calculated = results::RunCalculationForResults(*doc, WindowContext(), reason);
     if (!calculated)
         WriteLog(L"ERROR - the calculation of the sub-project {} did not run", doc->subName);
     if (const OpenResultsFn& hook = OpenResultsHook())

@@ -1,6 +1,7 @@
 // The generation of a flue assembly from the shipped sample flue design and catalogue: what is
 // placed and joined, and the designs it refuses, which leave the project as it was.
 
+#include "ProgramContext.h"
 #include "assembly/generation/FlueAssembly.h"
 
 #include "document/ProjectTestSupport.h"
@@ -33,7 +34,7 @@ class FlueAssemblyGeneration : public projtest::ShippedCatalogueTest
         // Base, chimney, terminal and pipe, which the generation reads, beside the appliance, the
         // building and the fuel of the calculation.
         ASSERT_EQ(source->items.size(), 7u);
-        source->PreparaDatiBatch(false);
+        source->PreparaDatiBatch(false, testsupport::ProgramContext());
         target.reset(new SolarDoc(nullptr, L"pyr-x", L"2d", L"#1524", L""));
         // Any table: the generation gives back the one it found.
         TheCommonDb().currentTable = L"catalog";

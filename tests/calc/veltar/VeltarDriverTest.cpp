@@ -1,6 +1,7 @@
 // The air-duct calculation driver on a small catalogue: both calculation types stored, point
 // labels of the series, pressure matching, and the case errors.
 
+#include "ProgramContext.h"
 #include "../CalcTestSupport.h"
 #include "document/ProjectTestSupport.h"
 
@@ -123,7 +124,7 @@ TEST_F(VeltarDriverTest, WithoutAUnitNothingIsCalculated)
     FinishCatalogue();
     place(L"Canale 315");
     place(L"Sala");
-    EXPECT_FALSE(CalcoloVeltar(&sub));
+    EXPECT_FALSE(CalcoloVeltar(&sub, testsupport::ProgramContext()));
     EXPECT_TRUE(sub.inputMaps.empty());
     EXPECT_EQ(LastRefusal(), L"T24697(T31120)");
     EXPECT_NE(ReadFile(GetLogFilePath())
@@ -136,7 +137,7 @@ TEST_F(VeltarDriverTest, WithoutAUnitNothingIsCalculated)
 TEST_F(VeltarDriverTest, AnEmptyProjectNamesTheDuctTheRoomAndTheUnit)
 {
     FinishCatalogue();
-    EXPECT_FALSE(CalcoloVeltar(&sub));
+    EXPECT_FALSE(CalcoloVeltar(&sub, testsupport::ProgramContext()));
     EXPECT_EQ(LastRefusal(), L"T24697(T31118, T31119, T31120)");
 }
 
@@ -167,7 +168,7 @@ TEST_P(VeltarDriverBadInput, IsRefusedBeforeAnyCaseNamingWhatIsMissing)
     addRoom(c.type);
     addUnit(L"UTA 1", c.flow);
     placeAll();
-    EXPECT_FALSE(CalcoloVeltar(&sub));
+    EXPECT_FALSE(CalcoloVeltar(&sub, testsupport::ProgramContext()));
     EXPECT_TRUE(sub.resultMaps.empty());
     EXPECT_EQ(LastRefusal(), c.refusal);
     EXPECT_NE(ReadFile(GetLogFilePath()).find(c.logged), std::string::npos) << ReadFile(GetLogFilePath());
@@ -196,7 +197,7 @@ TEST_F(VeltarDriverTest, HeatingAndCoolingAreBothStoredFromOneRun)
     addUnit(L"UTA 1", L"0.5");
     placeAll();
     RegisterCalcDrivers();
-    const bool ran = RunCalculation(&sub);
+    const bool ran = RunCalculation(&sub, testsupport::ProgramContext());
     ASSERT_FALSE(sub.resultMaps.empty());
     ASSERT_TRUE(ran) << WideToUtf8(results().ToText());
     ASSERT_EQ(sub.resultMaps.size(), 1u);
@@ -265,7 +266,7 @@ TEST_P(VeltarLabels, NameThePointsOfTheDuct)
     addRoom(L"10035");
     addUnit(L"UTA 1", L"0.05");
     placeAll();
-    ASSERT_TRUE(CalcoloVeltar(&sub));
+    ASSERT_TRUE(CalcoloVeltar(&sub, testsupport::ProgramContext()));
     // The duct names its own bands: nothing was laid out, the quote stays as it was.
     EXPECT_EQ(sub.quoteOutdated, 0);
     ASSERT_EQ(VeltarSolvers(sub)[0]->m_duct.n, c.sections);
@@ -301,7 +302,7 @@ TEST_F(VeltarDriverTest, ImpossibleDuctDataStoreOnlyTheReason)
              {L"TD_RISC", L"0"},         {L"UR_RISC", L"30"},         {L"Q_IN_RAFF", L"0.5"},
              {L"TD_RAFF", L"289.15"},    {L"UR_RAFF", L"60"}});
     placeAll();
-    EXPECT_FALSE(CalcoloVeltar(&sub));
+    EXPECT_FALSE(CalcoloVeltar(&sub, testsupport::ProgramContext()));
     Vars& r = results();
     EXPECT_EQ(r.Count(), 2);
     const std::wstring error = r.GetText(L"CALC_DRIVER_ERROR");
@@ -320,7 +321,7 @@ TEST_F(VeltarDriverTest, ASecondUnitWithoutPressureCannotBeMatched)
     addUnit(L"UTA 1", L"0.5");
     addUnit(L"UTA 2", L"0", L"0");
     placeAll(true);
-    EXPECT_FALSE(CalcoloVeltar(&sub));
+    EXPECT_FALSE(CalcoloVeltar(&sub, testsupport::ProgramContext()));
     EXPECT_TRUE(sub.resultMaps.empty());
     EXPECT_EQ(LastRefusal(), L"T31135(UTA 2|T24610|DP_RISC|0)");
 }
@@ -338,12 +339,12 @@ TEST_F(VeltarDriverTest, TheVelocityFactorIsCorrectedTowardsTheSecondUnitsPressu
         SolarDoc alone{&doc, L"veltar", L"3d", L"Alone", L"G"};
         for (const wchar_t* name : {L"Canale 315", L"Sala", L"UTA 1"})
             ASSERT_TRUE(alone.AddSolarObject(QueryByName(name), name));
-        ASSERT_TRUE(CalcoloVeltar(&alone));
+        ASSERT_TRUE(CalcoloVeltar(&alone, testsupport::ProgramContext()));
         first = alone.resultMaps[0].Find(0)->GetFloat(L"RISC_PressPs", -1);
     }
     ASSERT_GT(first, 0.0f);
     ASSERT_LT(first, 95.0f) << "the test needs a duct below the unit's pressure";
-    ASSERT_TRUE(CalcoloVeltar(&sub)) << WideToUtf8(results().ToText());
+    ASSERT_TRUE(CalcoloVeltar(&sub, testsupport::ProgramContext())) << WideToUtf8(results().ToText());
     const float matched = results().GetFloat(L"RISC_PressPs", -1);
     // A pressure below the unit's raises the highest hole speed: the factor grows, and the duct's
     // pressure comes closer to the 100 Pa the unit provides.
@@ -363,7 +364,7 @@ TEST_F(VeltarDriverTest, AHandDrilledDuctIsNeverMatched)
     addUnit(L"UTA 1", L"0.2");
     addUnit(L"UTA 2", L"0", L"100");
     placeAll(true);
-    ASSERT_TRUE(CalcoloVeltar(&sub)) << WideToUtf8(results().ToText());
+    ASSERT_TRUE(CalcoloVeltar(&sub, testsupport::ProgramContext())) << WideToUtf8(results().ToText());
     EXPECT_NEAR(roomEntry()->GetFloat(L"K_VEL_F_MAX", -1), 0.95, 1e-6);
     EXPECT_EQ(ductEntry()->GetText(L"n_fasce"), L"1");
     EXPECT_NE(ReadFile(GetLogFilePath()).find("Veltar : Find : SOLAR_TYPE - MICROFORATO_DXSX"), std::string::npos);
@@ -381,7 +382,7 @@ TEST_F(VeltarDriverTest, ADuctThatCannotDeliverItsFlowIsCalculatedWithAWarning)
     addRoom(L"10035");
     addUnit(L"UTA 1", L"0.5");
     placeAll();
-    ASSERT_TRUE(CalcoloVeltar(&sub)) << WideToUtf8(results().ToText());
+    ASSERT_TRUE(CalcoloVeltar(&sub, testsupport::ProgramContext())) << WideToUtf8(results().ToText());
     EXPECT_NEAR(results().GetFloat(L"RISC_PressPs", -1), 10000.0, 50.0);
     // Said in the program's language, the side first; the log keeps the calculation's words.
     EXPECT_EQ(results().GetText(L"CALC_DRIVER_WARNINGS"), L"T10035: T31130(10000)");

@@ -1,5 +1,6 @@
 // The shipped air-duct sample calculated from the results dialog's entry, on the shipped catalogue.
 
+#include "ProgramContext.h"
 #include "../CalcTestSupport.h"
 #include "document/ProjectTestSupport.h"
 
@@ -39,7 +40,7 @@ class VeltarSampleTest : public ShippedCatalogueTest
 
 TEST_F(VeltarSampleTest, TheResultsDialogCalculatesHeatingAndCooling)
 {
-    const bool ran = RunCalculation(sub);
+    const bool ran = RunCalculation(sub, testsupport::ProgramContext());
     ASSERT_EQ(sub->resultMaps.size(), 1u);
     Vars& r = *sub->resultMaps[0].Find(0);
     ASSERT_TRUE(ran) << WideToUtf8(r.ToText()) << ReadFile(GetLogFilePath());
@@ -63,7 +64,7 @@ TEST_F(VeltarSampleTest, TheResultsDialogCalculatesHeatingAndCooling)
 
 TEST_F(VeltarSampleTest, TheCalculatedDuctIsDrawnWithEveryHoleOnTheSheet)
 {
-    ASSERT_TRUE(RunCalculation(sub));
+    ASSERT_TRUE(RunCalculation(sub, testsupport::ProgramContext()));
     // The drawing takes the bands the calculation laid out into the duct's design variables.
     Vars* entry = sub->inputMaps[0].Find(sub->items[0]->id);
     ASSERT_TRUE(entry);

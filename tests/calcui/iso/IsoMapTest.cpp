@@ -1,6 +1,7 @@
 // The velocity map of the air-duct sample without a window: plot fitting, levels, grid size,
 // range, read-outs and the exported picture.
 
+#include "ProgramContext.h"
 #include "document/ProjectTestSupport.h"
 
 #include "calc/drivers/DriverFrame.h"
@@ -111,7 +112,7 @@ class IsoMapSample : public projtest::ShippedCatalogueTest
         ASSERT_EQ(doc.subProjects.size(), 1u);
         sub = doc.subProjects[0].get();
         RegisterCalcDrivers();
-        ASSERT_TRUE(RunCalculation(sub));
+        ASSERT_TRUE(RunCalculation(sub, testsupport::ProgramContext()));
         ASSERT_EQ(VeltarSolvers(*sub).size(), 1u);
         solver = VeltarSolvers(*sub)[0].get();
         ASSERT_GT(solver->m_gridRoomWidth, 0);

@@ -2,6 +2,7 @@
 // carries the driver's reason (which object the project lacks), a case the library refused carries
 // its reason into the window's note, and a failed calculation writes nothing into the project.
 
+#include "ProgramContext.h"
 #include "document/ProjectTestSupport.h"
 
 #include "calc/drivers/DriverFrame.h"
@@ -55,7 +56,7 @@ TEST_F(CalculationFailure, MissingBuildingIsNamedInTheMessageAndNothingIsWritten
     doc.SetModifiedFlag(false);
 
     std::wstring reason;
-    EXPECT_FALSE(results::RunCalculationForResults(*sub, reason));
+    EXPECT_FALSE(results::RunCalculationForResults(*sub, testsupport::ProgramContext(), reason));
     EXPECT_TRUE(sub->resultMaps.empty());
     EXPECT_EQ(reason, L"Pyrx : Errore nel pre-caricamento dati per il calcolo, oggetti mancanti: edificio "
                       L"(PYRX_BUILDING)");
@@ -75,10 +76,10 @@ TEST_F(CalculationFailure, TheFlueRefusalIsNoWordAboutACascadeCalculatedAfterIt)
 {
     remove(L"PYRX_BUILDING");
     std::wstring reason;
-    EXPECT_FALSE(results::RunCalculationForResults(*sub, reason));
+    EXPECT_FALSE(results::RunCalculationForResults(*sub, testsupport::ProgramContext(), reason));
     ASSERT_NE(results::LastCalculationRefusal(*sub), L"");
     SolarDoc cascade(&doc, L"tar-q", L"3d", L"Home", L"Cascata");
-    EXPECT_FALSE(results::RunCalculationForResults(cascade, reason));
+    EXPECT_FALSE(results::RunCalculationForResults(cascade, testsupport::ProgramContext(), reason));
     EXPECT_EQ(results::LastCalculationRefusal(cascade), L"");
     EXPECT_EQ(LastRefusal(), L"");
 }
@@ -87,7 +88,7 @@ TEST_F(CalculationFailure, CaseTheLibraryRefusedShowsItsReasonWhenTicked)
 {
     remove(L"PYRX_FUEL");
     std::wstring reason;
-    EXPECT_FALSE(results::RunCalculationForResults(*sub, reason));
+    EXPECT_FALSE(results::RunCalculationForResults(*sub, testsupport::ProgramContext(), reason));
     ASSERT_EQ(sub->resultMaps.size(), 1u);
 
     results::CalcResultModel model(sub, 2048);
@@ -110,7 +111,7 @@ TEST_F(CalculationFailure, CaseTheLibraryRefusedShowsItsReasonWhenTicked)
 TEST_F(CalculationFailure, ARefusedCaseAfterAnAppliedOneShowsNothingOfTheEarlierRunAndCannotBeApplied)
 {
     std::wstring reason;
-    ASSERT_TRUE(results::RunCalculationForResults(*sub, reason)) << WideToUtf8(reason);
+    ASSERT_TRUE(results::RunCalculationForResults(*sub, testsupport::ProgramContext(), reason)) << WideToUtf8(reason);
     {
         results::CalcResultModel applied(sub, 2048);
         CGridWnd summary;
@@ -126,7 +127,7 @@ TEST_F(CalculationFailure, ARefusedCaseAfterAnAppliedOneShowsNothingOfTheEarlier
         L"SELECT DISTINCT(objid) FROM objects WHERE varname='SOLAR_TYPE' AND varvalue='PYRX_CHIM_SEGM'",
         L"Camino Inox parete singola DN 80 innesto 80");
     ASSERT_NE(second, nullptr);
-    EXPECT_FALSE(results::RunCalculationForResults(*sub, reason));
+    EXPECT_FALSE(results::RunCalculationForResults(*sub, testsupport::ProgramContext(), reason));
     ASSERT_EQ(sub->resultMaps.size(), 1u);
     const Vars projectBefore = sub->projectVars;
 

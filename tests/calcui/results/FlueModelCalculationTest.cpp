@@ -2,6 +2,7 @@
 // building and the fuel; once the appliance and the flue are placed from the catalogue and joined
 // point to point, the project is calculated. Without them the calculation names what is missing.
 
+#include "ProgramContext.h"
 #include "document/ProjectTestSupport.h"
 #include "calcui/wizard/WizardTestSupport.h"
 
@@ -97,7 +98,7 @@ TEST_F(FlueModel, HoldsTheBuildingAndTheFuelOnly)
 
     // Nothing to calculate yet: the calculation says what the designer still has to place.
     std::wstring reason;
-    EXPECT_FALSE(results::RunCalculationForResults(*sub, reason));
+    EXPECT_FALSE(results::RunCalculationForResults(*sub, testsupport::ProgramContext(), reason));
     EXPECT_NE(reason.find(L"oggetti mancanti: generatore (PYRX_BOILER), camino (PYRX_CHIMNEY), base del camino "
                           L"(PYRX_BASE), terminale (PYRX_TERMINAL)"),
               std::wstring::npos)
@@ -110,7 +111,7 @@ TEST_F(FlueModel, IsCalculatedOnceTheApplianceAndTheFlueArePlaced)
     ASSERT_FALSE(HasFailure());
 
     std::wstring reason;
-    EXPECT_TRUE(results::RunCalculationForResults(*sub, reason)) << WideToUtf8(reason);
+    EXPECT_TRUE(results::RunCalculationForResults(*sub, testsupport::ProgramContext(), reason)) << WideToUtf8(reason);
     ASSERT_EQ(sub->resultMaps.size(), 1u);
     const Vars* project = sub->resultMaps[0].Find(0);
     ASSERT_NE(project, nullptr);
@@ -129,11 +130,11 @@ TEST_F(FlueModel, AChimneyOfNoHeightIsRefusedAndTheEarlierResultsStay)
     ASSERT_NE(chimney, nullptr);
     ASSERT_FALSE(HasFailure());
     std::wstring reason;
-    ASSERT_TRUE(results::RunCalculationForResults(*sub, reason)) << WideToUtf8(reason);
+    ASSERT_TRUE(results::RunCalculationForResults(*sub, testsupport::ProgramContext(), reason)) << WideToUtf8(reason);
     ASSERT_EQ(sub->resultMaps.size(), 1u);
 
     chimney->object->vars.Set(L"ALTEZZA", L"0");
-    EXPECT_FALSE(results::RunCalculationForResults(*sub, reason));
+    EXPECT_FALSE(results::RunCalculationForResults(*sub, testsupport::ProgramContext(), reason));
     EXPECT_NE(reason.find(L"ALTEZZA = 0 is outside its range (a length from 0.01 m to 500 m)"), std::wstring::npos)
         << WideToUtf8(reason);
     EXPECT_EQ(sub->resultMaps.size(), 1u);
@@ -201,7 +202,7 @@ TEST_F(FlueModel, ThePagesOfPlacedItemsShowTheirCatalogueItemsAndPassTheirChecks
         EXPECT_EQ(placed[k]->varsDbObj.Get(L"NAME", L""), names[k]);
 
     std::wstring reason;
-    EXPECT_TRUE(results::RunCalculationForResults(*sub, reason)) << WideToUtf8(reason);
+    EXPECT_TRUE(results::RunCalculationForResults(*sub, testsupport::ProgramContext(), reason)) << WideToUtf8(reason);
     ASSERT_EQ(sub->resultMaps.size(), 1u);
     const Vars* project = sub->resultMaps[0].Find(0);
     ASSERT_NE(project, nullptr);

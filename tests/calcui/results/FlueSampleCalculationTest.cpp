@@ -2,6 +2,7 @@
 // verdicts of an unattended run: the library reads its velocity limits from the file shipped
 // beside the program that hosts it.
 
+#include "ProgramContext.h"
 #include "document/ProjectTestSupport.h"
 
 #include "calc/drivers/DriverFrame.h"
@@ -29,7 +30,7 @@ TEST_F(FlueSampleCalculation, PassesEveryCheckWithTheShippedVelocityLimits)
     ASSERT_EQ(sub->projectVars.Get(L"METHOD_IDCALC", L""), L"EN_13384-1p");
     RegisterCalcDrivers();
     ASSERT_EQ(Drvx_AP::CDravix_AP::InitSolver(AppFolder() + GetLogFileName()), 1);
-    ASSERT_TRUE(RunCalculation(sub));
+    ASSERT_TRUE(RunCalculation(sub, testsupport::ProgramContext()));
     ASSERT_EQ(sub->resultMaps.size(), 1u);
     Vars P(*sub->resultMaps[0].Find(0));
 

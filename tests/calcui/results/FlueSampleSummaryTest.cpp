@@ -1,6 +1,7 @@
 // The summary row of a calculated flue sample says what the case is: a passed case shows the tick
 // and, under "Funzionamento", the pressure regime the chimney works in, never a failed verdict.
 
+#include "ProgramContext.h"
 #include "document/ProjectTestSupport.h"
 
 #include "calc/drivers/DriverFrame.h"
@@ -39,7 +40,7 @@ class FlueSampleSummary : public projtest::ShippedCatalogueTest, public ::testin
         RegisterCalcDrivers();
         ASSERT_EQ(Drvx_AP::CDravix_AP::InitSolver(AppFolder() + GetLogFileName()), 1);
         std::wstring reason;
-        ASSERT_TRUE(results::RunCalculationForResults(*sub, reason)) << WideToUtf8(reason);
+        ASSERT_TRUE(results::RunCalculationForResults(*sub, testsupport::ProgramContext(), reason)) << WideToUtf8(reason);
         model = std::make_unique<results::CalcResultModel>(sub, 2048);
         model->Attach(&summary, {});
         ASSERT_EQ(model->FillSummary(), 1);

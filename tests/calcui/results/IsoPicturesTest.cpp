@@ -1,6 +1,7 @@
 // The iso-curve maps of the results window without a window: the duct case a map button or a
 // picture cell prepares, and the map pictures of a report on the calculated air-duct sample.
 
+#include "ProgramContext.h"
 #include "document/ProjectTestSupport.h"
 
 #include "calc/drivers/DriverFrame.h"
@@ -59,7 +60,7 @@ class IsoPictures : public projtest::ShippedCatalogueTest
         ASSERT_TRUE(doc.OnOpenDocument(project.wstring()));
         sub = doc.subProjects[0].get();
         RegisterCalcDrivers();
-        ASSERT_TRUE(RunCalculation(sub));
+        ASSERT_TRUE(RunCalculation(sub, testsupport::ProgramContext()));
         ASSERT_EQ(sub->resultMaps.size(), 1u);
         ASSERT_EQ(VeltarSolvers(*sub).size(), 1u);
         model = std::make_unique<results::CalcResultModel>(sub, 256);

@@ -2,6 +2,7 @@
 // calculates it before the designer placed its items: the window's message names the items to
 // add, in the program's language, without a path or a group key, as the flue model does.
 
+#include "ProgramContext.h"
 #include "document/ProjectTestSupport.h"
 
 #include "calc/drivers/DriverFrame.h"
@@ -77,7 +78,7 @@ TEST_P(NewModels, CalculatedBeforeItsItemsArePlacedNamesWhatToAdd)
     const Vars before(sub.projectVars);
 
     std::wstring reason;
-    EXPECT_FALSE(results::RunCalculationForResults(sub, reason));
+    EXPECT_FALSE(results::RunCalculationForResults(sub, testsupport::ProgramContext(), reason));
     // Nothing calculated, nothing written into the project.
     EXPECT_TRUE(sub.resultMaps.empty());
     EXPECT_EQ(sub.projectVars.ToText(), before.ToText());

@@ -5,6 +5,7 @@
 // template names filled, the failed checks in the window's sentences, the pictures embedded and
 // nothing left beside the project but the project and its report.
 
+#include "ProgramContext.h"
 #include "document/ProjectTestSupport.h"
 #include "reports/RtfTestSupport.h"
 
@@ -81,7 +82,7 @@ class WindowReports : public projtest::ShippedCatalogueTest
         CurrentDoc() = &doc;
         sub = doc.subProjects[0].get();
         std::wstring reason;
-        ASSERT_TRUE(results::RunCalculationForResults(*sub, reason)) << WideToUtf8(reason);
+        ASSERT_TRUE(results::RunCalculationForResults(*sub, testsupport::ProgramContext(), reason)) << WideToUtf8(reason);
         const std::wstring data = AppFolder() + L"Data/";
         std::vector<std::wstring> layouts = results::ChooseResultLayouts(data, sub->typeKey, VeltarCalcType(*sub));
         model = std::make_unique<results::CalcResultModel>(sub, GetModuleBit(sub->typeKey));

@@ -2,6 +2,7 @@
 // that carries the project's own header (code, description, client), and the town the calculation
 // used.
 
+#include "ProgramContext.h"
 #include "document/ProjectTestSupport.h"
 
 #include "calc/drivers/DriverFrame.h"
@@ -61,7 +62,7 @@ class WindowReport : public projtest::ShippedCatalogueTest
 TEST_F(WindowReport, HasOneTitleBlockWithTheProjectsHeaderAndTheTownUsed)
 {
     std::wstring reason;
-    ASSERT_TRUE(results::RunCalculationForResults(*sub, reason)) << WideToUtf8(reason);
+    ASSERT_TRUE(results::RunCalculationForResults(*sub, testsupport::ProgramContext(), reason)) << WideToUtf8(reason);
     results::CalcResultModel model(sub, 2048);
     std::wstring path, error;
     ASSERT_TRUE(model.MakeReport(L"Fumi", 0, path, error)) << WideToUtf8(error);
@@ -102,7 +103,7 @@ TEST_P(WindowReportTown, WarnsOnlyOfAnotherTown)
     // The sub-project's own copy of a town no page shows never decides it.
     sub->projectVars.Set(L"TOWN", L"Aosta");
     std::wstring reason;
-    ASSERT_TRUE(results::RunCalculationForResults(*sub, reason)) << WideToUtf8(reason);
+    ASSERT_TRUE(results::RunCalculationForResults(*sub, testsupport::ProgramContext(), reason)) << WideToUtf8(reason);
     results::CalcResultModel model(sub, 2048);
     std::wstring path, error;
     ASSERT_TRUE(model.MakeReport(L"Fumi", 0, path, error)) << WideToUtf8(error);
@@ -139,7 +140,7 @@ TEST_F(WindowReport, OfAProjectNeverSavedGoesToTheDocumentsFolder)
     doc.filePath.clear();
     doc.SetTitle(L"Casa Ferri");
     std::wstring reason;
-    ASSERT_TRUE(results::RunCalculationForResults(*sub, reason)) << WideToUtf8(reason);
+    ASSERT_TRUE(results::RunCalculationForResults(*sub, testsupport::ProgramContext(), reason)) << WideToUtf8(reason);
     results::CalcResultModel model(sub, 2048);
     std::wstring path, error;
     const bool written = model.MakeReport(L"Fumi", 0, path, error);
@@ -172,7 +173,7 @@ TEST_P(WindowReportUnwritten, SaysWhyInItalian)
 {
     std::wstring reason;
     if (GetParam().calculated) {
-        ASSERT_TRUE(results::RunCalculationForResults(*sub, reason)) << WideToUtf8(reason);
+        ASSERT_TRUE(results::RunCalculationForResults(*sub, testsupport::ProgramContext(), reason)) << WideToUtf8(reason);
         std::filesystem::create_directories(work() / "FlueSystemFull_Fumi.rtf" / "in the way");
     } else {
         sub->resultMaps.assign(1, CaseMap());

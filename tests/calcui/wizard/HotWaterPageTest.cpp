@@ -4,6 +4,7 @@
 // editors open on the shipped language lists. The captions of the shipped pages name what their
 // rows hold.
 
+#include "ProgramContext.h"
 #include "document/ProjectTestSupport.h"
 
 #include "calc/drivers/DriverFrame.h"
@@ -170,7 +171,7 @@ TEST_F(HotWaterPageTest, TheDemandTheUsersGiveIsTheOneCalculated)
     RegisterSolarDriver();
     auto yearlyDemand = [&]() -> float {
         std::wstring reason;
-        if (!results::RunCalculationForResults(*sub, reason)) {
+        if (!results::RunCalculationForResults(*sub, testsupport::ProgramContext(), reason)) {
             ADD_FAILURE() << WideToUtf8(reason) << ReadFile(work() / "test.log");
             return 0;
         }

@@ -1,5 +1,6 @@
 // The wizard on the shipped catalogue and the flue sample, with the real calculation library.
 
+#include "ProgramContext.h"
 #include "gridforms/FormTestSupport.h"
 
 #include "document/ProjectTestSupport.h"
@@ -243,7 +244,7 @@ TEST_F(WizardSampleTest, TheTownChosenOnTheBuildingPageIsTheOneCalculated)
 
     RegisterCalcDrivers();
     std::wstring reason;
-    ASSERT_TRUE(results::RunCalculationForResults(*sub, reason)) << WideToUtf8(reason);
+    ASSERT_TRUE(results::RunCalculationForResults(*sub, testsupport::ProgramContext(), reason)) << WideToUtf8(reason);
     float pressure = 0;
     for (SolarObject* item : sub->items)
         if (item->object && item->object->vars.Get(L"GROUP", L"") == L"PYRX_CHIMNEY")

@@ -2,6 +2,7 @@
 // projects of the district-heating and air-diffusion modules, the flue refresh by name and wall,
 // and the rows whose tests are easy to confuse.
 
+#include "ProgramContext.h"
 #include "document/batchprep/BatchPrepTestSupport.h"
 
 #include <fmt/xchar.h>
@@ -94,7 +95,7 @@ TEST_F(BatchPrepRulesTest, SatelliteUnitsAndHeatersOfADistrictHeatingProject)
     ASSERT_TRUE(doc.OnOpenDocument(fixture("SatelliteUnits.tovra").wstring())) << WideToUtf8(doc.lastError);
     SolarDoc* sub = doc.subProjects[0].get();
     ASSERT_EQ(sub->items.size(), 4u);
-    EXPECT_EQ(sub->PreparaDatiBatch(false), 1);
+    EXPECT_EQ(sub->PreparaDatiBatch(false, testsupport::ProgramContext()), 1);
 
     // All three filters: the unit with both meters.
     EXPECT_EQ(sub->items[0]->varsDbObj.GetText(L"POWER"), L"22");
@@ -121,7 +122,7 @@ TEST_F(BatchPrepRulesTest, RoomAndPerforatedDuctOfAnAirDiffusionProject)
     ASSERT_TRUE(doc.OnOpenDocument(fixture("PerforatedDuct.tovra").wstring())) << WideToUtf8(doc.lastError);
     SolarDoc* sub = doc.subProjects[0].get();
     ASSERT_EQ(sub->items.size(), 3u);
-    sub->PreparaDatiBatch(false);
+    sub->PreparaDatiBatch(false, testsupport::ProgramContext());
 
     // Object over catalogue, with the first room of the query: the object's values win, empty ones
     // included.
@@ -153,7 +154,7 @@ TEST_F(BatchPrepRulesTest, TankRowMatchesAnyGroupHoldingTankOrSolarcoll)
     SolarObject* unknown = PlaceItem(sub, 3, L"TANK", {{L"NAME", L"Nessuno"}}, L"TANK");
     SolarObject* otherFlexible = PlaceItem(sub, 4, L"FLEXIBLE", {{L"SERIE", L"S9"}, {L"NAME", L"Tubo"}}, L"FLEXIBLE");
     SolarObject* flex = PlaceItem(sub, 5, L"FLEX", {}, L"FLEX");
-    sub.PreparaDatiBatch(false);
+    sub.PreparaDatiBatch(false, testsupport::ProgramContext());
     EXPECT_EQ(tank->varsDbObj.GetText(L"VOL_TANK"), L"0.3");
     EXPECT_EQ(tank->varsDbObj.GetText(L"SERIE_PRN"), L"Serie 1");
     EXPECT_EQ(collector->varsDbObj.GetText(L"MARCA"), L"TA");
@@ -176,7 +177,7 @@ TEST_F(BatchPrepRulesTest, FlueRefreshKeepsToTheItemsOwnMaker)
     SolarObject* missing =
         PlaceItem(sub, 3, L"PYRX_CHIMNEY", {{L"NAME", L"Camino 80"}, {L"MANUFACTURER", L"Nessuno"}, {L"RT", L"0.5"}},
                   L"PYRX_CHIMNEY");
-    sub.PreparaDatiBatch(false);
+    sub.PreparaDatiBatch(false, testsupport::ProgramContext());
     EXPECT_EQ(own->varsDbObj.GetText(L"COEFF"), L"1");
     EXPECT_EQ(own->varsDbObj.GetText(L"RT"), L"0.2");  // the item's own non-empty value
     EXPECT_EQ(own->varsDbObj.GetText(L"SERIE"), L"S"); // an empty one takes the catalogue's
@@ -195,7 +196,7 @@ TEST_F(BatchPrepRulesTest, WallIsQuotedIntoTheQuery)
                                     L"PYRX_CHIM_SEGM", {{L"QUERY_NAME", query}});
     SolarObject* emptyQuery = PlaceItem(sub, 2, L"PYRX_CHIMNEY", {{L"WALL", L"W"}, {L"QUERY_NAME", L"mine"}},
                                         L"PYRX_CHIMNEY", L"PYRX_CHIM_SEGM_X", {{L"QUERY_NAME", L""}});
-    sub.PreparaDatiBatch(false);
+    sub.PreparaDatiBatch(false, testsupport::ProgramContext());
     const std::wstring result = walled->varsDbObj.GetText(L"QUERY_NAME");
     EXPECT_EQ(result, query + L" INTERSECT SELECT DISTINCT(objid) FROM objects WHERE varname='WALL' AND "
                               L"varvalue='Doppia'' OR ''1''=''1'");
@@ -211,7 +212,7 @@ TEST_F(BatchPrepRulesTest, BuildingWithoutTypeStopsBeforeTheFlueRefresh)
         PlaceItem(sub, 1, L"BUILDING", {{L"manual", L"true"}}, L"BUILDING", L"BUILDING", {{L"QUERY_NAME", L"q"}});
     SolarObject* typed = PlaceItem(sub, 2, L"BUILDING_COOLING", {{L"manual", L"true"}, {L"BUILDINGTYPE", L"Casa"}},
                                    L"BUILDING", L"BUILDING", {{L"QUERY_NAME", L"q"}});
-    sub.PreparaDatiBatch(false);
+    sub.PreparaDatiBatch(false, testsupport::ProgramContext());
     EXPECT_FALSE(untyped->varsDbObj.Contains(L"QUERY_NAME"));
     EXPECT_FALSE(untyped->varsDbObj.Contains(L"UG"));
     EXPECT_EQ(typed->varsDbObj.GetText(L"UG"), L"1.1");
@@ -237,7 +238,7 @@ TEST_F(BatchPrepRulesTest, SavedHotWaterLoadGetsItsMonthlyEnergies)
     SolarObject* typedLoad = PlaceItem(sub, 1, L"LOAD_ACS", typed, L"LOAD_ACS");
     SolarObject* blankLoad = PlaceItem(sub, 2, L"LOAD_ACS", blank, L"LOAD_ACS");
     SolarObject* noFactorLoad = PlaceItem(sub, 3, L"LOAD_ACS", noFactor, L"LOAD_ACS");
-    sub.PreparaDatiBatch(false);
+    sub.PreparaDatiBatch(false, testsupport::ProgramContext());
 
     Vars& t = typedLoad->varsDbObj;
     EXPECT_EQ(t.GetText(L"kwhmese1"), L"100");

@@ -1,6 +1,7 @@
 // The batch preparation run on the shipped sample projects with the shipped catalogue: a solar
 // plant completed with a building, loads and a glycol circuit, and the flue system.
 
+#include "ProgramContext.h"
 #include "document/batchprep/BatchPrepTestSupport.h"
 
 #include "catalogue/Climate.h"
@@ -40,7 +41,7 @@ class BatchPrepSolarSampleTest : public BatchFixture<ShippedCatalogueTest>
 TEST_F(BatchPrepSolarSampleTest, CollectorAndTankTakeTheirCatalogueDataAndTheFlexPipeItsSeries)
 {
     PlaceItem(*sub, 10, L"FLEXIBLE", {{L"SERIE", L"SOL-INOX"}}, L"FLEXIBLE");
-    EXPECT_EQ(sub->PreparaDatiBatch(false), 1);
+    EXPECT_EQ(sub->PreparaDatiBatch(false, testsupport::ProgramContext()), 1);
 
     Vars& collector = sub->items[0]->varsDbObj;
     EXPECT_EQ(collector.GetText(L"AREA_ABSOR"), L"1.85");
@@ -64,7 +65,7 @@ TEST_F(BatchPrepSolarSampleTest, FromTheWizardNamesAreLeftToTheCalculation)
     sub->items[0]->varsDbObj.Set(L"NAME", L"SOLIS F20");
     SolarObject* flexible = PlaceItem(*sub, 10, L"FLEXIBLE", {{L"NAME", L"Tubo"}}, L"FLEXIBLE");
     SolarObject* circuit = PlaceItem(*sub, 11, L"CIRCUNIT", {{L"NAME", L"Gruppo"}}, L"CIRCUNIT");
-    sub->PreparaDatiBatch(true);
+    sub->PreparaDatiBatch(true, testsupport::ProgramContext());
     EXPECT_EQ(flexible->varsDbObj.GetText(L"NAME"), L"Automatico");
     EXPECT_EQ(circuit->varsDbObj.GetText(L"NAME"), L"Automatico");
     EXPECT_EQ(circuit->varsDbObj.GetText(L"bOptimizeFound"), L"1");
@@ -76,7 +77,7 @@ TEST_F(BatchPrepSolarSampleTest, FromTheWizardNamesAreLeftToTheCalculation)
 TEST_F(BatchPrepSolarSampleTest, WithoutWizardNoNameIsReplaced)
 {
     SolarObject* circuit = PlaceItem(*sub, 11, L"CIRCUNIT", {{L"NAME", L"Gruppo"}}, L"CIRCUNIT");
-    sub->PreparaDatiBatch(false);
+    sub->PreparaDatiBatch(false, testsupport::ProgramContext());
     EXPECT_EQ(circuit->varsDbObj.GetText(L"NAME"), L"Gruppo");
     EXPECT_EQ(circuit->varsDbObj.GetText(L"bOptimizeFound"), L"0");
     EXPECT_EQ(circuit->varsDbObj.GetText(L"NOPREV"), L"1");
@@ -93,7 +94,7 @@ TEST_F(BatchPrepSolarSampleTest, BuildingClimateIsInterpolatedOverTheStationsOfT
                                        {L"Radiaz_PRE", L"(1,2,3,4,5,6,7,8,9,10,11)"},
                                        {L"V_med_PRE", L"(1,2,3,4,5,6,7,8,9,10,11,101)"}},
                                       L"BUILDING");
-    sub->PreparaDatiBatch(false);
+    sub->PreparaDatiBatch(false, testsupport::ProgramContext());
     Vars& vars = building->varsDbObj;
 
     Vars town;
@@ -159,7 +160,7 @@ TEST_P(BatchPrepHeatingTest, HeatingNeedFromDesignPowerAndMonthlyMeans)
                                        {L"MANUFACTURER", L"  "}},
                                       L"BUILDING");
     SolarObject* floorLoad = PlaceItem(*sub, 13, L"LOAD_RBT", {}, L"LOAD_RBT");
-    sub->PreparaDatiBatch(true);
+    sub->PreparaDatiBatch(true, testsupport::ProgramContext());
     Vars& vars = building->varsDbObj;
     EXPECT_EQ(vars.GetText(L"manual"), L"false");
     EXPECT_EQ(sub->projectVars.GetText(L"webPowerRIS"), L"10.0");
@@ -204,7 +205,7 @@ TEST_F(BatchPrepSolarSampleTest, DwellingHotWaterNeedFromTheLoadType)
                                    {L"NGW", L"2"},
                                    {L"SERIE", L"ACS-11300"}},
                                   L"LOAD_ACS");
-    sub->PreparaDatiBatch(true);
+    sub->PreparaDatiBatch(true, testsupport::ProgramContext());
     Vars& vars = load->varsDbObj;
     const float total = CalcDhwDailyVolume(100);
     EXPECT_NEAR(vars.GetFloat(L"GG_LOAD", -1), total / 100, 1e-4);
@@ -256,7 +257,7 @@ TEST_P(BatchPrepNoDemandTest, MonthVolumesAreZeroNotNaN)
         *sub, 14, L"LOAD_ACS",
         {{L"linkCaricoACS", L"Abitazione."}, {L"numPersone", GetParam().users}, {L"tempAfredda", GetParam().coldK}},
         L"LOAD_ACS");
-    sub->PreparaDatiBatch(true);
+    sub->PreparaDatiBatch(true, testsupport::ProgramContext());
     Vars& vars = load->varsDbObj;
     EXPECT_EQ(vars.GetText(L"QHW"), L"0");
     for (const std::wstring& month : MonthNames())
@@ -275,7 +276,7 @@ TEST_F(BatchPrepSolarSampleTest, GlycolTakesTheCircuitsMixtureAt293K)
               {{L"PERCGLICOLE", L"40"}, {L"NAME_LIQUID", L"Glicole propilenico 40%"}, {L"T_FREEZ", L"-21"}},
               L"CIRCUNIT");
     SolarObject* after = PlaceItem(*sub, 17, L"GLYCOL", {{L"NOPREV", L"0"}}, L"GLYCOL");
-    sub->PreparaDatiBatch(false);
+    sub->PreparaDatiBatch(false, testsupport::ProgramContext());
 
     // Before any circuit: 25 %, no name, no freezing point.
     Vars& first = before->varsDbObj;
@@ -313,7 +314,7 @@ TEST_F(BatchPrepSolarSampleTest, PoolListsAndPowerKeepTheUsersNameAndCovers)
     SolarObject* pool = PlaceItem(*sub, 18, L"PISCINA", own, L"PISCINA");
     SolarObject* fresh = PlaceItem(*sub, 19, L"PISCINA", {}, L"PISCINA");
     SolarObject* heating = PlaceItem(*sub, 20, L"LOAD_RAT", {{L"ggRisc1", L"31"}, {L"ggRisc12", L"30"}}, L"LOAD_RAT");
-    sub->PreparaDatiBatch(true);
+    sub->PreparaDatiBatch(true, testsupport::ProgramContext());
 
     Vars& vars = pool->varsDbObj;
     EXPECT_EQ(vars.GetText(L"NAME"), L"Piscina coperta");
@@ -338,7 +339,7 @@ TEST_F(BatchPrepSolarSampleTest, PoolPowerFromTheLargestRenewal)
     for (int m = 1; m <= 12; ++m)
         own.push_back({fmt::format(L"ri{}", m), m == 7 ? L"4" : L"1"});
     PlaceItem(*sub, 18, L"PISCINA", own, L"PISCINA");
-    sub->PreparaDatiBatch(false);
+    sub->PreparaDatiBatch(false, testsupport::ProgramContext());
     // 13 K x 4 x 1000 x 1.162 / 3600 x 0.5 = 8.39
     EXPECT_EQ(sub->projectVars.GetText(L"webPowerPSC"), L"8.4");
     EXPECT_EQ(sub->projectVars.GetText(L"webFrazPSC"), L"0.0");
@@ -386,7 +387,7 @@ TEST_F(BatchPrepFlueSampleTest, ItemsAreRefreshedAndTheAssemblyDataCompleted)
     SolarObject* fuel = PlaceItem(*sub, 8, L"PYRX_FUEL", {{L"FRACTION", L"(CH4,90,C2H6,10)"}}, L"PYRX_FUEL");
     SolarObject* untouched = PlaceItem(*sub, 0, L"PYRX_TERMINAL", {{L"NAME", pipe->name_select}}, L"PYRX_TERMINAL");
 
-    EXPECT_EQ(sub->PreparaDatiBatch(false), 1);
+    EXPECT_EQ(sub->PreparaDatiBatch(false, testsupport::ProgramContext()), 1);
     EXPECT_TRUE(IsReservedName(L"Camino da calcolo"));
 
     // Refresh by name: the catalogue's values, the item's own non-empty ones kept.
@@ -445,7 +446,7 @@ TEST_F(BatchPrepFlueSampleTest, ShippedTextsNameTheViewsOfTheFirstPipe)
     LanguageStrings().assign(1800, std::wstring());
     ASSERT_TRUE(TheCommonDb().LoadLanguage(L"ita"));
     pipe->varsDbObj = MakeVars({{L"NAME", pipe->name_select}, {L"MANUFACTURER", L"Fumaria Nord"}});
-    sub->PreparaDatiBatch(false);
+    sub->PreparaDatiBatch(false, testsupport::ProgramContext());
     EXPECT_EQ(pipe->varsDbObj.GetText(L"VIEW1"), L"Vista frontale");
     EXPECT_EQ(pipe->varsDbObj.GetText(L"VIEW2"), L"Vista laterale");
     EXPECT_EQ(pipe->varsDbObj.GetText(L"VIEW3"), L"Vista dall'alto");
@@ -472,7 +473,7 @@ const FractionCase kFractionCases[] = {
 TEST_P(BatchPrepFuelTest, ConstituentsOnlyForAnEvenFraction)
 {
     SolarObject* fuel = PlaceItem(*sub, 8, L"PYRX_FUEL", {{L"FRACTION", GetParam().fraction}}, L"PYRX_FUEL");
-    sub->PreparaDatiBatch(false);
+    sub->PreparaDatiBatch(false, testsupport::ProgramContext());
     EXPECT_EQ(fuel->varsDbObj.Contains(L"H2O_MASSA_MOL"), GetParam().copied);
     EXPECT_EQ(fuel->varsDbObj.Contains(L"CH4_NUM_H"), GetParam().copied);
 }
@@ -520,7 +521,7 @@ TEST_P(BatchPrepClimateTest, TypedListOrStations)
                                        {L"Radiaz_PRE", c.typed},
                                        {L"BUILDINGTYPE", L"Edificio residenziale"}},
                                       L"BUILDING");
-    sub.PreparaDatiBatch(c.fromWizard);
+    sub.PreparaDatiBatch(c.fromWizard, testsupport::ProgramContext());
     Vars& vars = building->varsDbObj;
     switch (c.outcome) {
     case ClimateCase::Typed:

@@ -211,22 +211,21 @@ TEST_F(TovraDocReadTest, SubProjectsAndTheirItemsKeepTheirPlacesInTheFile)
     }
 }
 
-TEST_F(TovraDocReadTest, SubProjectLookupsUseTheCurrentDocument)
+TEST_F(TovraDocReadTest, SubProjectLookupsSearchTheGivenDocument)
 {
     TovraDoc doc;
     doc.CreateSubProject(1, L"pyr-x", L"3d", L"Home", L"A");
     doc.CreateSubProject(2, L"solar", L"3d", L"Home", L"B");
     doc.CreateSubProject(3, L"pyr-x", L"2d", L"#1523", L"A");
-    EXPECT_EQ(TovraDoc::FindHomeSubProject(), nullptr);
-    CurrentDoc() = &doc;
-    EXPECT_EQ(TovraDoc::FindHomeSubProject(), doc.subProjects[0].get());
+    EXPECT_EQ(TovraDoc::FindHomeSubProject(nullptr), nullptr);
+    EXPECT_EQ(TovraDoc::FindHomeSubProject(&doc), doc.subProjects[0].get());
     EXPECT_EQ(TovraDoc::FindSubProjectByType(&doc, L"solar"), doc.subProjects[1].get());
-    EXPECT_EQ(TovraDoc::FindSubProject(doc.subProjects[0].get(), L"#1523"), doc.subProjects[2].get());
-    EXPECT_EQ(TovraDoc::FindSubProject(doc.subProjects[1].get(), L"#1523"), nullptr);
+    EXPECT_EQ(TovraDoc::FindSubProject(&doc, doc.subProjects[0].get(), L"#1523"), doc.subProjects[2].get());
+    EXPECT_EQ(TovraDoc::FindSubProject(&doc, doc.subProjects[1].get(), L"#1523"), nullptr);
     std::vector<SolarDoc*> out{nullptr};
-    TovraDoc::GetSubProjectsByType(out, L"pyr-x");
+    TovraDoc::GetSubProjectsByType(&doc, out, L"pyr-x");
     EXPECT_EQ(out, (std::vector<SolarDoc*>{doc.subProjects[0].get(), doc.subProjects[2].get()}));
-    TovraDoc::GetSubProjectsByName(out, L"home");
+    TovraDoc::GetSubProjectsByName(&doc, out, L"home");
     EXPECT_TRUE(out.empty());
 }
 

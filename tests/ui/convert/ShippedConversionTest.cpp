@@ -2,6 +2,7 @@
 // catalogue: the generated assembly of the flue sample is turned into a 3-D design and back, with
 // its ids, its joints and the project group it belongs to.
 
+#include "ProgramContext.h"
 #include "document/ProjectTestSupport.h"
 
 #include "assembly/generation/FlueAssembly.h"
@@ -48,7 +49,7 @@ class ShippedConversion : public ShippedCatalogueTest
         std::filesystem::copy_file(sample("FlueAssembly.tovra"), copy);
         ASSERT_TRUE(doc.OnOpenDocument(copy.wstring())) << WideToUtf8(doc.lastError);
         home = doc.subProjects[0].get();
-        home->PreparaDatiBatch(false);
+        home->PreparaDatiBatch(false, testsupport::ProgramContext());
         windows.tabIndexOf = [this](SolarDoc* s) {
             for (size_t i = 0; i < doc.subProjects.size(); ++i)
                 if (doc.subProjects[i].get() == s)

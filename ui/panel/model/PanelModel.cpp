@@ -1,4 +1,5 @@
 #include "ui/panel/model/PanelModel.h"
+#include "ui/frame/model/WindowContext.h"
 
 #include "calc/drivers/Discipline.h"
 #include "core/FilePaths.h"
@@ -182,7 +183,7 @@ QuoteOutcome OpenQuote(SolarDoc& sub, const PanelHooks& hooks)
             if (hooks.generatePlantQuote)
                 hooks.generatePlantQuote(*plant);
             else
-                quote::GeneraPreventivo(*plant, nullptr, L"OFFER_DESIGN");
+                quote::GeneraPreventivo(*plant, WindowContext(), nullptr, L"OFFER_DESIGN");
             for (Vars& row : plant->quoteRows)
                 row.Set(keys::kOriginSubPrev, L"PLANT");
         }

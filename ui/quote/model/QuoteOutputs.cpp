@@ -1,4 +1,5 @@
 #include "ui/quote/model/QuoteOutputs.h"
+#include "ui/frame/model/WindowContext.h"
 
 #include "calc/drivers/Discipline.h"
 #include "core/FilePaths.h"
@@ -169,7 +170,7 @@ bool NeedsPrintOptions(SolarDoc& sub)
     TovraDoc* doc = CurrentDoc();
     if (doc && doc->currentSubDoc) {
         const Discipline* discipline = DisciplineOfType(doc->currentSubDoc->typeKey);
-        if (discipline && discipline->designDrawing2D && !TovraDoc::FindSubProject(doc->currentSubDoc, L"#1524"))
+        if (discipline && discipline->designDrawing2D && !TovraDoc::FindSubProject(doc, doc->currentSubDoc, L"#1524"))
             return false;
     }
     return true;
@@ -191,10 +192,11 @@ bool GenerateOffer(QuoteModel& model, const std::wstring& name, ReportWindow* pa
     if (NeedsPrintOptions(sub) && PrintHook() && !PrintHook()(sub, sub.typeKey + L"_PrintOption"))
         return false;
     model.BuildPrintRows();
-    const bool own = PathExists(AppFolder() + L"Data/Relaz_Offer/" + name);
+    const RunContext context = WindowContext();
+    const bool own = PathExists(context.appFolder + L"Data/Relaz_Offer/" + name);
     const std::wstring folder = QuoteOutputFolder(sub);
     const std::wstring report = folder + QuoteOutputBase(sub) + L"_" + (own ? name : L"Offer") + L".rtf";
-    if (!GeneraOfferta2D(sub, own ? L"Relaz_Offer/" + name : L"Offer", report, parent)) {
+    if (!GeneraOfferta2D(sub, context, own ? L"Relaz_Offer/" + name : L"Offer", report, parent)) {
         if (error)
             *error = report;
         return false;

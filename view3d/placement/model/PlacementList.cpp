@@ -164,7 +164,7 @@ bool PlacementList::FillLists()
     const std::wstring q = Nested(newObject->query);
     const std::wstring diameter = target ? target->vars.Get(keys::kDiameter, L"") : L"";
     const std::wstring tipology = target ? target->vars.Get(keys::ktipology, L"") : L"";
-    DbResult rows;
+    DbResult rows(&context.db);
     bool ok = false;
     if (target) {
         const std::wstring statement = L"SELECT n,diameter,sex,tipology FROM solar_connections WHERE diameter=? AND "
@@ -217,7 +217,7 @@ bool PlacementList::FillLists()
     }
 
     if (m_sub.is2d || m_sub.isWide3d) {
-        DbResult ids;
+        DbResult ids(&context.db);
         bool found = false;
         if (target)
             found = ids.QueryBound(L"SELECT DISTINCT(objid) FROM solar_connections WHERE diameter=? AND sex != ? AND "
@@ -230,13 +230,13 @@ bool PlacementList::FillLists()
             ids.currentRow = r;
             const int objid = std::wcstol(ids.GetValue(0).c_str(), nullptr, 10);
             Vars v;
-            TheCommonDb().currentTable = L"objects";
-            LoadObjectVars(TheCommonDb(), v, objid);
+            context.db.currentTable = L"objects";
+            LoadObjectVars(context.db, v, objid);
             if (v.IsEmpty()) {
-                TheCommonDb().currentTable = L"elements";
-                LoadObjectVars(TheCommonDb(), v, objid);
+                context.db.currentTable = L"elements";
+                LoadObjectVars(context.db, v, objid);
             }
-            TheCommonDb().currentTable = L"objects";
+            context.db.currentTable = L"objects";
             if (v.Get(keys::kSolarM2d, L"").empty() && v.Get(keys::kSolarM3d, L"").empty())
                 continue;
             const std::wstring hmin = v.Get(keys::kHMin, L"0"), hmax = v.Get(keys::kHMax, L"0");
@@ -284,13 +284,13 @@ void PlacementList::SelectCandidateRow(int row)
         delete old;
     }
     newObject->SetCandidate(objid);
-    TheCommonDb().currentTable = L"elements";
+    context.db.currentTable = L"elements";
     Vars names;
-    LoadObjectVars(TheCommonDb(), names, objid);
+    LoadObjectVars(context.db, names, objid);
     const std::wstring name = names.Get(keys::kName, L"");
     if (!name.empty())
         newObject->name_select = name;
-    TheCommonDb().currentTable = L"objects";
+    context.db.currentTable = L"objects";
     if (selectedConnection >= 0)
         ApplyPlacement(connections[static_cast<size_t>(selectedConnection)].n - 1);
 }

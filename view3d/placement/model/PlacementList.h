@@ -13,6 +13,7 @@
 // joins the two former neighbours again with their former joint matrices.
 
 #include "core/maths/Geometry.h"
+#include "ui/frame/model/WindowContext.h"
 
 #include <functional>
 #include <string>
@@ -88,6 +89,9 @@ class PlacementList
     // refusal is shown, which they take away).
     void Ok();
     void Cancel();
+
+    // The catalogue the lists are read from (the window layer's, taken when the list is made).
+    RunContext context = WindowContext();
 
   private:
     void showRefusal(const std::wstring& why);

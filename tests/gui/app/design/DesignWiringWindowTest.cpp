@@ -4,6 +4,7 @@
 // export through a scripted file dialog writes a drawing that reads back, and the 2-D drawing
 // converts to the 3-D design in its tab.
 
+#include "ProgramContext.h"
 #include "TestSupport.h"
 #include "document/ProjectTestSupport.h"
 
@@ -284,7 +285,7 @@ TEST_F(DesignWindows, AModelLoadAskingForTheAssemblyGeneratesTheDesign)
     ASSERT_NO_FATAL_FAILURE(openSample("FlueAssembly.tovra"));
     const std::wstring model = AppFolder() + L"Data/SubPrjModels/pyr-x/2d.tovra";
     // The items carry their catalogue data, as after the calculation wizard.
-    doc->subProjects[0]->PreparaDatiBatch(false);
+    doc->subProjects[0]->PreparaDatiBatch(false, testsupport::ProgramContext());
 
     struct Case {
         int flags;

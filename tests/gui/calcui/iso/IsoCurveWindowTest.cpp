@@ -2,6 +2,7 @@
 // its coloured levels, the colour scale and its labels, a mouse move fills the read-outs, and the
 // export writes its picture without showing a window.
 
+#include "ProgramContext.h"
 #include "document/ProjectTestSupport.h"
 
 #include "calc/drivers/DriverFrame.h"
@@ -27,7 +28,7 @@ class IsoCurveWindow : public calcuitest::SampleCopyTest
         ASSERT_NO_FATAL_FAILURE(OpenCopy("AirDuct.tovra", "AirDuct.tovra"));
         ASSERT_EQ(doc.subProjects.size(), 1u);
         RegisterCalcDrivers();
-        ASSERT_TRUE(RunCalculation(sub));
+        ASSERT_TRUE(RunCalculation(sub, testsupport::ProgramContext()));
         ASSERT_EQ(VeltarSolvers(*sub).size(), 1u);
         solver = VeltarSolvers(*sub)[0].get();
         solver->m_isoMax = 2.0f; // the scale the sample's jets fill

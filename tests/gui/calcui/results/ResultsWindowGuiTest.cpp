@@ -2,6 +2,7 @@
 // with failed checks coloured, the chart, the pictures and reports beside the project, and OK
 // applying the ticked case. A second test shows the refusal of two ticked cases.
 
+#include "ProgramContext.h"
 #include "calcui/chart/ChartControl.h"
 #include "calcui/results/ResultsDialog.h"
 
@@ -503,7 +504,7 @@ class SolarResultsWindow : public calcuitest::SampleCopyTest
         fs::copy_file(fs::path(HELIQOR_PROGRAM), solver);
         fs::permissions(solver, fs::perms::owner_all, fs::perm_options::add);
         ASSERT_NO_FATAL_FAILURE(OpenCopy("SolarPlantFull.tovra", "Solar.tovra"));
-        sub->PreparaDatiBatch(false);
+        sub->PreparaDatiBatch(false, testsupport::ProgramContext());
         // Every discipline, as the program registers them: the results window offers a report set only to
         // the kind of sub-project it belongs to, and a set of a discipline not registered to every kind.
         RegisterCalcDrivers();
