@@ -88,7 +88,8 @@ MainFrame* StartMainWindow(const FrameServices& services, bool showStartDialog, 
     AppImages::Get().GetIconIndex(L"Data/Icons/NoIcon.bmp");
     LoadPersonsRegister(ThePersonsRegister());
     // The materials of the catalogue, for the materials dialog.
-    if (!LoadMaterials(TheCommonDb()))
+    const RunContext& context = services.context;
+    if (!LoadMaterials(context.db))
         WriteLog(L"ERROR - the materials could not be read from the catalogue.");
 
     // Every dialog's stock buttons (OK, Cancel, Back, Next ...) in the program's language, and the
@@ -106,7 +107,7 @@ MainFrame* StartMainWindow(const FrameServices& services, bool showStartDialog, 
     frame->SetTitle("TOVRA");
     // The archive menu lists the manufacturers' workbooks as they are in this program folder, also
     // when its catalogue was built by the catalogue tool and no import ran here.
-    ConfigVars().Set(keys::kWorkSheetsNames, ReadWorkSheetsNames(AppFolder() + L"Data"));
+    context.settings.Set(keys::kWorkSheetsNames, ReadWorkSheetsNames(context.appFolder + L"Data"));
     frame->RebuildArchiveMenu();
     frame->UpdateTitle(nullptr);
     RegisterCatalogueTreeIcons();
@@ -116,7 +117,7 @@ MainFrame* StartMainWindow(const FrameServices& services, bool showStartDialog, 
     // runs) hands them here: they open in windows of their own, and the frame comes to the front.
     if (platform::InstanceLockHeld()) {
         std::string why;
-        const std::string channel = InstanceChannelPath(InstanceLockPath(AppFolder()));
+        const std::string channel = InstanceChannelPath(InstanceLockPath(context.appFolder));
         const bool listening = platform::StartInstanceListener(
             channel,
             [](const std::vector<std::string>& files) {
