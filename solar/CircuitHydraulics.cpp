@@ -41,7 +41,7 @@ std::wstring fmt(float value, int decimals)
 // Catalogue names of the pipes left to the calculation: over the query of each FLEX object of the
 // first case with a maker and a name, limited to its maker and, when set, its web series; the last
 // object whose query answers gives the list.
-StringArray pipeNames(SolarDoc& sub)
+StringArray pipeNames(CommonDb& db, SolarDoc& sub)
 {
     StringArray names;
     if (sub.resultMaps.empty())
@@ -65,7 +65,7 @@ StringArray pipeNames(SolarDoc& sub)
             pairs.push_back(serie);
         }
         StringArray found;
-        if (GetDistinctValuesInQuery(TheCommonDb(), found, query, keys::kName, pairs))
+        if (GetDistinctValuesInQuery(db, found, query, keys::kName, pairs))
             names = found;
     }
     return names;
@@ -101,7 +101,7 @@ void addUnique(std::vector<std::wstring>& list, const std::wstring& text)
 }
 
 // Step 2 for one circuit n of case k; false when the case has no stored result.
-bool circuit(SolarDoc& sub, int k, int n, const std::wstring& circuitText, const StringArray& names, CaseState& cs,
+bool circuit(CommonDb& db, SolarDoc& sub, int k, int n, const std::wstring& circuitText, const StringArray& names, CaseState& cs,
              float& unitDropTotal)
 {
     CaseMap& map = sub.resultMaps.at(k);
@@ -133,8 +133,8 @@ bool circuit(SolarDoc& sub, int k, int n, const std::wstring& circuitText, const
                 continue;
             }
             Vars pipe;
-            const int objid = FindObjid(TheCommonDb(), v->Get(keys::kManufacturer, L""), names[j]);
-            if (objid > 0 && LoadObjectVars(TheCommonDb(), pipe, objid))
+            const int objid = FindObjid(db, v->Get(keys::kManufacturer, L""), names[j]);
+            if (objid > 0 && LoadObjectVars(db, pipe, objid))
                 v->Merge(pipe);
         }
         cs.fluidId = GetVarInt(sub.projectVars, keys::kLiquid1, 0);
@@ -243,7 +243,7 @@ bool circuit(SolarDoc& sub, int k, int n, const std::wstring& circuitText, const
             if (IsReservedName(own.Get(keys::kName, L""))) {
                 const std::wstring query = item->GetDisplayName();
                 if (!query.empty() && IsSingleReadOnlySelect(query))
-                    GetDistinctValuesInQuery(TheCommonDb(), candidates, query, keys::kName,
+                    GetDistinctValuesInQuery(db, candidates, query, keys::kName,
                                              {keys::kManufacturer, maker});
             } else {
                 candidates.push_back(own.Get(keys::kName, L""));
@@ -257,7 +257,7 @@ bool circuit(SolarDoc& sub, int k, int n, const std::wstring& circuitText, const
                 Vars* entry = map.Find(unitId);
                 Vars copy(*entry);
                 Vars model;
-                if (!candidate.empty() && LoadObjectByName(TheCommonDb(), model, maker, candidate))
+                if (!candidate.empty() && LoadObjectByName(db, model, maker, candidate))
                     copy.Merge(model);
                 if (n == 1 || pipeDrop > copy.GetFloat(keys::kDPArrTOT, 0))
                     copy.SetFloat(keys::kDPArrTOT, pipeDrop);
@@ -383,19 +383,20 @@ float GlycolExpansionCoefficient(float g, float T)
     return rho(tau0) / rho(273.15f / T) - 1;
 }
 
-bool CalcSolarHydraulics(SolarDoc& sub, std::vector<std::vector<std::wstring>>& errors)
+bool CalcSolarHydraulics(CommonDb& db, SolarDoc& sub, std::vector<std::vector<std::wstring>>& errors)
 {
     const int cases = static_cast<int>(sub.resultMaps.size());
     errors.assign(cases, {});
     for (int k = 0; k < cases; ++k) {
         bool noUnit = false;
-        if (!CalcSolarHydraulicsCase(sub, k, errors[k], noUnit))
+        if (!CalcSolarHydraulicsCase(db, sub, k, errors[k], noUnit))
             return false;
     }
     return true;
 }
 
-bool CalcSolarHydraulicsCase(SolarDoc& sub, int k, std::vector<std::wstring>& errors, bool& noCirculationUnit)
+bool CalcSolarHydraulicsCase(CommonDb& db, SolarDoc& sub, int k, std::vector<std::wstring>& errors,
+                             bool& noCirculationUnit)
 {
     errors.clear();
     noCirculationUnit = false;
@@ -404,7 +405,7 @@ bool CalcSolarHydraulicsCase(SolarDoc& sub, int k, std::vector<std::wstring>& er
     Vars* project = sub.resultMaps[k].Find(0);
     if (project && project->IndexOf(keys::kCalcDriverError) >= 0)
         return true;
-    const StringArray names = pipeNames(sub);
+    const StringArray names = pipeNames(db, sub);
     CaseState cs;
     cs.fluidId = GetVarInt(sub.projectVars, keys::kLiquid1, 0);
     float drop = 0;
@@ -412,7 +413,7 @@ bool CalcSolarHydraulicsCase(SolarDoc& sub, int k, std::vector<std::wstring>& er
         const std::wstring text = sub.projectVars.Get(L"circuit" + FormatInt(n), L"");
         if (text.empty())
             break;
-        if (!circuit(sub, k, n, text, names, cs, drop))
+        if (!circuit(db, sub, k, n, text, names, cs, drop))
             return false;
     }
     fluidStep(sub, k, cs);

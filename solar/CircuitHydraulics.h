@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+class CommonDb;
 class SolarDoc;
 
 // Limits of an accepted circuit: a pipe left to the calculation may lose at most 500 Pa per metre,
@@ -28,8 +29,10 @@ float GlycolExpansionCoefficient(float g, float T);
 // hydraulics unusable (a circuit without pipe, a component without a drop curve, a circuit whose
 // drops stay above the limits with every pipe tried, a pipe left to the calculation without any
 // catalogue pipe, a final pressure not above the filling pressure ...). Cases that already carry
-// CALC_DRIVER_ERROR are left out. False when a case has no stored result at all.
-bool CalcSolarHydraulics(SolarDoc& sub, std::vector<std::vector<std::wstring>>& errors);
+// CALC_DRIVER_ERROR are left out. False when a case has no stored result at all. The pipes to try
+// are read from db.
+bool CalcSolarHydraulics(CommonDb& db, SolarDoc& sub, std::vector<std::vector<std::wstring>>& errors);
 // The stage for case k alone; noCirculationUnit tells whether one of its circuits found no
 // circulation unit whose pump covers the circuit's drop (one of the errors then says so).
-bool CalcSolarHydraulicsCase(SolarDoc& sub, int k, std::vector<std::wstring>& errors, bool& noCirculationUnit);
+bool CalcSolarHydraulicsCase(CommonDb& db, SolarDoc& sub, int k, std::vector<std::wstring>& errors,
+                             bool& noCirculationUnit);

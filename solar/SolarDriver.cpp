@@ -758,7 +758,7 @@ bool sizeCase(Call& c, int k, CaseState& s)
                     }
                     entry->Merge(scratch);
                 }
-                SolverRunResult run = RunSolarSolverCase(sub, k, s.A);
+                SolverRunResult run = RunSolarSolverCase(sub, c.context.appFolder, k, s.A);
                 ++s.runs;
                 ++c.totalRuns;
                 if (!run.ok) {
@@ -992,7 +992,7 @@ bool shorterSeries(Call& c, int k, const CaseMap& unsized, std::vector<std::wstr
         }
         bool noUnit = false;
         std::vector<std::wstring> again;
-        if (!CalcSolarHydraulicsCase(c.sub, k, again, noUnit))
+        if (!CalcSolarHydraulicsCase(c.context.db, c.sub, k, again, noUnit))
             return false;
         int now = 0;
         const std::wstring layout = storedLayout(c, k, now);
@@ -1129,7 +1129,7 @@ bool calculate(SolarDoc& sub, const RunContext& context)
     for (int k = 0; k < cases; ++k) {
         std::vector<std::wstring> errors;
         bool noUnit = false;
-        if (!CalcSolarHydraulicsCase(sub, k, errors, noUnit)) {
+        if (!CalcSolarHydraulicsCase(context.db, sub, k, errors, noUnit)) {
             WriteLogText(L"ERROR - Solar : a case has no stored result: the circuit hydraulics stopped");
             return false;
         }

@@ -138,13 +138,13 @@ long& SolarSolverTimeLimitMs()
     return limit;
 }
 
-std::wstring SolarSolverBase()
+std::wstring SolarSolverBase(const std::wstring& appFolder)
 {
     std::wstring base = SolarBaseName();
     ReplaceAll(base, L"\\", L"/");
     if (base.empty())
         base = L"solarCalc";
-    return base.front() == L'/' ? base : AppFolder() + base;
+    return base.front() == L'/' ? base : appFolder + base;
 }
 
 std::wstring BuildSolverInputText(SolarDoc& sub, int n, const std::wstring& base)
@@ -155,10 +155,10 @@ std::wstring BuildSolverInputText(SolarDoc& sub, int n, const std::wstring& base
     return text;
 }
 
-SolverRunResult RunSolarSolverCase(SolarDoc& sub, int n, float area)
+SolverRunResult RunSolarSolverCase(SolarDoc& sub, const std::wstring& appFolder, int n, float area)
 {
     SolverRunResult run;
-    const std::wstring base = SolarSolverBase();
+    const std::wstring base = SolarSolverBase(appFolder);
     const std::wstring inPath = base + L".in";
     const std::wstring outPath = base + L".out";
     std::wstring text;
@@ -183,11 +183,11 @@ SolverRunResult RunSolarSolverCase(SolarDoc& sub, int n, float area)
         return run;
     }
 
-    const std::wstring program = AppFolder() + kProgram;
+    const std::wstring program = appFolder + kProgram;
     const std::wstring errPath = base + L".err";
     const platform::ProcessResult r =
         platform::RunProcess(PathToNative(program), {"heliqor", PathToNative(inPath), PathToNative(outPath)},
-                             PathToNative(AppFolder()), SolarSolverTimeLimitMs(), PathToNative(errPath));
+                             PathToNative(appFolder), SolarSolverTimeLimitMs(), PathToNative(errPath));
     std::wstring reason;
     readSolverErrors(errPath, run.warnings, reason);
     for (const std::wstring& w : run.warnings) {

@@ -15,8 +15,8 @@ class SolarDoc;
 long& SolarSolverTimeLimitMs();
 
 // The exchange file names of the process-wide solver base name: an absolute base name is kept, a
-// relative one is taken under the program folder (where the solver is started).
-std::wstring SolarSolverBase();
+// relative one is taken under the program folder appFolder (where the solver is started).
+std::wstring SolarSolverBase(const std::wstring& appFolder);
 
 // The whole input text of case n: the three header lines, an empty line, the variable section and
 // "end" without a line feed. Throws as ScriviDatiSolver.
@@ -30,12 +30,13 @@ struct SolverRunResult {
     std::vector<std::wstring> warnings; // the solver's warnings (outside its method's range)
 };
 
-// Writes the input of case n, runs the solver and reads its results with scale area. What the solver
+// Writes the input of case n, runs the solver of the program folder appFolder (its working folder)
+// and reads its results with scale area. What the solver
 // writes on its standard error (base + ".err", removed after the run) names the reason of a failed
 // run; its warning lines ("heliqor: warning: ...") become the run's warnings, logged as
 // "WARNING - Solar : ..." and kept in the results as CALC_DRIVER_WARNINGS (one per line, in the
 // program's language, SolverWarningText), so that a stored run carries them.
-SolverRunResult RunSolarSolverCase(SolarDoc& sub, int n, float area);
+SolverRunResult RunSolarSolverCase(SolarDoc& sub, const std::wstring& appFolder, int n, float area);
 
 // A warning of the solver in the program's language. The solver starts each warning with its code
 // and figures, "[storage;acs;32.43;37.5] <the same in English>"; a code it does not know, or a line

@@ -115,7 +115,7 @@ class Hydraulics : public SmallCatalogueTest
     std::vector<std::wstring> run()
     {
         std::vector<std::vector<std::wstring>> errors;
-        EXPECT_TRUE(CalcSolarHydraulics(sub, errors));
+        EXPECT_TRUE(CalcSolarHydraulics(TheCommonDb(), sub, errors));
         return errors.empty() ? std::vector<std::wstring>{} : errors[0];
     }
 
