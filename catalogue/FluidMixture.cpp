@@ -51,6 +51,14 @@ float Fraction(const Vars& fluid)
     return Vars(fluid).GetFloat(keys::kPercGlico, 0.0f);
 }
 
+float CalculatedFraction(const Vars& fluid)
+{
+    const float own = static_cast<float>(ReadLeadingDouble(valueOf(fluid, keys::kPercglicole))) / 100.0f;
+    if (!IsMixture(fluid) && own > 0)
+        return own;
+    return static_cast<float>(ReadLeadingDouble(valueOf(fluid, keys::kPercGlico)));
+}
+
 bool FractionRange(const Vars& fluid, float& lowest, float& highest)
 {
     bool any = false;

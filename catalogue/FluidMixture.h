@@ -20,6 +20,10 @@ namespace fluid
 bool IsMixture(const Vars& fluid);
 // The glycol fraction the calculation uses, 0..1: PERC_GLICO (0 when missing).
 float Fraction(const Vars& fluid);
+// The glycol fraction a plant is calculated with, 0..1, as the circuit's hydraulics take it from
+// its fluid: PERC_GLICO, or, for a fluid that is not a mixture, its PERCGLICOLE / 100 when that is
+// above 0. Missing values read as 0; nothing is added to fluid.
+float CalculatedFraction(const Vars& fluid);
 // The fractions both curves cover (the larger of their first fractions, the smaller of their last);
 // false when neither curve has two points, or the range is empty.
 bool FractionRange(const Vars& fluid, float& lowest, float& highest);
