@@ -150,6 +150,24 @@ TEST_F(EquationDriverTest, TheSampleRunsTwelveMonthsAndClosesItsBalances)
     EXPECT_EQ(P.Get(L"COP_EERTotAA", L""), L"0");
 }
 
+// "Numero di unità" multiplies the hot-water load, as in the solar plant: the sample's 200 L a day
+// of one unit heated from 15 to 45 degC need, a year, 200 x 365 x 4186 J/(kg K) x 30 K / 3600
+// = 2,546,483 Wh for each unit: 1, 4 and 8 units need 1, 4 and 8 times that.
+TEST_F(EquationDriverTest, TheHotWaterNeedIsTheUnitsTimesOneUnits)
+{
+    installEngine();
+    const double oneUnit = 200.0 * 365 * 4186 * 30 / 3600;
+    for (const int units : {1, 4, 8}) {
+        SCOPED_TRACE(units);
+        for (SolarObject* item : sub->items)
+            if (item->object->vars.GetText(L"GROUP") == L"LOAD_ACS")
+                item->varsDbObj.Set(L"numerounita", std::to_wstring(units));
+        ASSERT_TRUE(CalcoloEquation(sub));
+        Vars P = result();
+        EXPECT_NEAR(number(P, L"EnRichAcsAA"), units * oneUnit, 1e-3 * units * oneUnit);
+    }
+}
+
 // With a cooling building and a cooling load, the summer months (no heating days, cooling days) are
 // cooling months: their files come from the cooling template, and the heat pump works at its EER.
 // The plant's fluid as a glycol mixture whose fraction lies beyond its table (its curves end at

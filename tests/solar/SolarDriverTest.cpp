@@ -122,6 +122,24 @@ TEST_F(SolarDriverTest, SampleReachesTheHotWaterTarget)
     EXPECT_FLOAT_EQ(p.GetFloat(L"fEpsilon", 0), 0.5f);
 }
 
+// "Numero di unità" multiplies the hot-water load: the sample's monthly volumes of one unit add up
+// to 7 x 6200 + 4 x 6000 + 5600 = 73,000 L a year, heated from 15 to 45 degC: 73,000 x 4186 J/(kg K)
+// x 30 K = 9.1673e9 J (2,546 kWh) for each unit; 1, 4 and 8 units need 1, 4 and 8 times that. A
+// target of 10 % keeps the sizing short.
+TEST_F(SolarDriverTest, TheHotWaterNeedIsTheUnitsTimesOneUnits)
+{
+    const double oneUnit = 73000.0 * 4186 * 30;
+    for (const int units : {1, 4, 8}) {
+        SCOPED_TRACE(units);
+        Vars& load = itemOfGroup(L"LOAD_ACS")->varsDbObj;
+        load.Set(L"numerounita", std::to_wstring(units));
+        load.Set(L"frazioneF", L"10");
+        CalcoloSolar(sub);
+        ASSERT_EQ(sub->resultMaps.size(), 1u);
+        EXPECT_NEAR(caseProject(0).GetFloat(L"QacsY", 0), units * oneUnit, 1e-4 * units * oneUnit);
+    }
+}
+
 // A store above MAX_L_AREASP (100 L) per m² of absorber is too big for the field: the field grows
 // without a run until it is not. 500 L needs n·1.85 m² > 5 m², n = 3; with 300 L the sample meets
 // its target at a smaller count.
