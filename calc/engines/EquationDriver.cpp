@@ -9,6 +9,7 @@
 #include "calc/engines/EquationBalances.h"
 #include "calc/engines/EquationInput.h"
 #include "calc/engines/SimResults.h"
+#include "catalogue/CommonDb.h"
 #include "catalogue/FluidMixture.h"
 #include "core/Globals.h"
 #include "core/ItemKeys.h"
@@ -20,6 +21,7 @@
 #include "core/TextConv.h"
 #include "core/TextIds.h"
 #include "core/Vars.h"
+#include "document/objects/CollectorOrientation.h"
 #include "document/objects/SolarObject.h"
 #include "document/project/EquationResultRows.h"
 #include "document/project/SolarDoc.h"
@@ -112,8 +114,8 @@ std::wstring given(const Vars& vars, const wchar_t* key)
 }
 
 // A field without collectors or a store without water gives the engine nothing to calculate with:
-// the collector's count (a collector placed from the catalogue has none) and the store's volume
-// must be given. True, with the log's reason and the designer's sentence (the caption of the row
+// the collector's count (a collector placed from the catalogue has none), its tilt and azimuth and
+// the store's volume must be given. True, with the log's reason and the designer's sentence (the caption of the row
 // of the item's page where it is given), when one is not.
 bool plantInputProblem(const Vars& collector, const Vars& tank, std::wstring& reason, std::wstring& message)
 {
@@ -122,6 +124,12 @@ bool plantInputProblem(const Vars& collector, const Vars& tank, std::wstring& re
         reason = L"numero di collettori (numColl1) = '" + count + L"' del collettore solare";
         message = FormatLanguageText(GetLanguageString(txt::CalculationCannotStartSolar),
                                      {given(collector, keys::kName), GetLanguageString(txt::NumberOfCollectors)});
+        return true;
+    }
+    // Nor is a collector without its tilt or azimuth calculated lying flat or facing anywhere.
+    if (CollectorOrientationRefusal(collector, message)) {
+        reason = L"inclinazione (inclinazColl1) = '" + given(collector, keys::kInclinazColl1) + L"', azimut (supAngAzim1) = '" +
+                 given(collector, keys::kSupAngAzim1) + L"' del collettore solare";
         return true;
     }
     const std::wstring volume = given(tank, keys::kVolTank);
@@ -172,14 +180,10 @@ bool CalcoloEquation(SolarDoc* sub)
         return false;
     }
 
-    SizeCaseArrays(*sub, 1);
-    EquationInputXml files;
-    if (!files.ReadFile(cooling))
-        return false;
-    PrepareCase(*sub, 0);
-
     // The fluid as it is filled: a mixture with the figures of its fraction, as the solar plant takes
-    // them; a fraction beyond the fluid's table has none, and the calculation does not start.
+    // them (an item saved before its catalogue fluid was known as a mixture is taken as that
+    // fluid); a fraction beyond the fluid's table has none, and the calculation does not start.
+    fluid::CompleteFromCatalogue(TheCommonDb(), liquid.front()->varsDbObj);
     Vars fluidVars = liquid.front()->varsDbObj;
     std::wstring why;
     if (!fluid::ApplyProperties(fluidVars, &why)) {
@@ -187,6 +191,15 @@ bool CalcoloEquation(SolarDoc* sub)
         WriteLogText(L"ERROR - " + std::wstring(kModule) + L" : " + why);
         return false;
     }
+
+    SizeCaseArrays(*sub, 1);
+    EquationInputXml files;
+    if (!files.ReadFile(cooling))
+        return false;
+    PrepareCase(*sub, 0);
+    // The case's fluid holds the figures it was calculated with, for the window and the report.
+    if (Vars* entry = sub->inputMaps.at(0).Find(liquid.front()->id))
+        fluid::ApplyProperties(*entry);
 
     EquationItems items;
     items.building = &building.front()->varsDbObj;

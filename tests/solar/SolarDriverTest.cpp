@@ -7,6 +7,9 @@
 #include "catalogue/Items.h"
 #include "core/Globals.h"
 #include "core/Log.h"
+#include "core/LanguageText.h"
+#include "core/TextIds.h"
+#include "document/objects/CollectorOrientation.h"
 #include "document/objects/Object.h"
 #include "document/objects/SolarObject.h"
 #include "document/project/TovraDoc.h"
@@ -138,6 +141,56 @@ TEST_F(SolarDriverTest, TheHotWaterNeedIsTheUnitsTimesOneUnits)
         ASSERT_EQ(sub->resultMaps.size(), 1u);
         EXPECT_NEAR(caseProject(0).GetFloat(L"QacsY", 0), units * oneUnit, 1e-4 * units * oneUnit);
     }
+}
+
+// A collector receives the sun its tilt and azimuth give it. Without either it is not calculated
+// lying flat or facing anywhere: the calculation is refused before anything is written, naming
+// the collector and the row of its page to give.
+TEST_F(SolarDriverTest, ACollectorWithoutItsTiltOrAzimuthIsRefusedNamingTheRow)
+{
+    SolarObject* collector = itemOfGroup(L"SOLARCOLL");
+    ASSERT_TRUE(collector);
+    const std::pair<const wchar_t*, int> rows[] = {{L"inclinazColl1", txt::Tilt}, {L"supAngAzim1", txt::Azimuth}};
+    for (const auto& [key, caption] : rows) {
+        SCOPED_TRACE(WideToUtf8(key));
+        Vars ownBefore(collector->varsDbObj);
+        const Vars designBefore(collector->object->vars.Read());
+        collector->varsDbObj.Remove(key);
+        collector->object->vars.Remove(key);
+        EXPECT_FALSE(CalcoloSolar(sub));
+        EXPECT_EQ(LastRefusal(), FormatLanguageText(GetLanguageString(txt::SolarCollectorHasNo),
+                                                    {L"SOLIS F20", GetLanguageString(caption)}));
+        EXPECT_FALSE(fs::exists(work() / "plant.in"));
+        EXPECT_TRUE(sub->resultMaps.empty());
+        collector->varsDbObj = ownBefore;
+        collector->object->vars = designBefore;
+    }
+}
+
+// The sample's collector as the catalogue places it, without an orientation of its own, takes the
+// placed collector's (south, 45 degrees): the solver receives twelve monthly tilts of 45 and
+// azimuths of 0, and the hot-water fraction is within a point of the sample's own collector at 45
+// degrees facing south. Lying flat it would be far below.
+TEST_F(SolarDriverTest, ACollectorPlacedFromTheCatalogueIsCalculatedSouthAtFortyFiveDegrees)
+{
+    ASSERT_TRUE(CalcoloSolar(sub));
+    const float atFortyFive = caseProject(0).GetFloat(L"FPrimRinnacsY", 0);
+    SolarObject* collector = itemOfGroup(L"SOLARCOLL");
+    ASSERT_TRUE(collector);
+    for (const wchar_t* key : {L"inclinazColl1", L"supAngAzim1"}) {
+        collector->varsDbObj.Remove(key);
+        collector->object->vars.Remove(key);
+    }
+    EXPECT_TRUE(GivePlacedCollectorItsOrientation(*collector));
+    ASSERT_TRUE(CalcoloSolar(sub));
+    const std::string input = testsupport::TempAppFolder::read(work() / "plant.in");
+    EXPECT_NE(input.find("\nplBeta 45 45 45 45 45 45 45 45 45 45 45 45  \n"), std::string::npos) << input;
+    EXPECT_NE(input.find("\nplGamma 0 0 0 0 0 0 0 0 0 0 0 0  \n"), std::string::npos);
+    EXPECT_NEAR(caseProject(0).GetFloat(L"FPrimRinnacsY", 0), atFortyFive, 0.01f);
+
+    collector->varsDbObj.Set(L"inclinazColl1", L"0");
+    ASSERT_TRUE(CalcoloSolar(sub));
+    EXPECT_LT(caseProject(0).GetFloat(L"FPrimRinnacsY", 0), atFortyFive - 0.05f) << "flat as at 45 degrees";
 }
 
 // A store above MAX_L_AREASP (100 L) per m² of absorber is too big for the field: the field grows
@@ -714,7 +767,10 @@ TEST_F(SolarDriverTest, ANewPlantAt86PercentKeepsItsStoreWithinTheMethod)
         (fs::path(TOVRA_SOURCE_DIR) / "Data" / "DocModels" / "Solare" / "Impianto solare.tovra").wstring()));
     SolarDoc* plant = fresh.subProjects[0].get();
     const std::wstring byGroup = L"SELECT DISTINCT(objid) FROM objects WHERE varname='GROUP' AND varvalue='";
-    ASSERT_NE(plant->AddSolarObject(byGroup + L"SOLARCOLL'", L"SOLIS F20"), nullptr);
+    SolarObject* collector = plant->AddSolarObject(byGroup + L"SOLARCOLL'", L"SOLIS F20");
+    ASSERT_NE(collector, nullptr);
+    // As the catalogue tree's drop places it: facing south at 45 degrees.
+    GivePlacedCollectorItsOrientation(*collector);
     ASSERT_NE(plant->AddSolarObject(byGroup + L"TANK'", L"ACCUMULO 200 S1"), nullptr);
     for (SolarObject* item : plant->items)
         if (item->varsDbObj.Get(L"GROUP", L"") == L"LOAD_ACS")

@@ -324,6 +324,10 @@ void WizardPage::LoadPageValues()
     if (!grid)
         return;
     QuietFill quiet(*grid);
+    // A fluid saved before its catalogue item said it is a mixture shows (and keeps) its mixture,
+    // fraction and curves: its page is the catalogue fluid's.
+    if (edited && (Kind() == L"Liquid" || Kind() == L"Glycol"))
+        fluid::CompleteFromCatalogue(TheCommonDb(), *edited);
     grid->ReadVars(edited, L"");
     // An item just placed from the catalogue tree holds no product of its own yet: the page shows
     // the catalogue item its design was built from, maker and model chosen in the lists.
