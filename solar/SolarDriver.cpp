@@ -26,6 +26,7 @@
 #include "document/objects/CollectorOrientation.h"
 #include "document/objects/Object.h"
 #include "document/objects/SolarObject.h"
+#include "document/project/ProjectPlace.h"
 #include "document/project/SolarDoc.h"
 #include "document/project/SubProjectKeys.h"
 #include "platform/Platform.h"
@@ -1049,6 +1050,19 @@ bool calculate(SolarDoc& sub)
         return false;
     }
     c.heatActive = c.nHeat > 0 && c.nHeatingBuilding > 0;
+    // The climate calculated with is the one of the town the building names (its own variables,
+    // where its page and the preparation keep its place and climate): a town the towns table lacks
+    // has none (its building still holds the previous town's), and the designer is told so.
+    std::vector<SolarObject*> buildings;
+    SolarDoc::FindObjectsByVar(&sub, keys::kGroup, L"BUILDING", buildings, true);
+    for (SolarObject* item : buildings) {
+        std::wstring refusal;
+        if (UnknownTownRefusal(item->varsDbObj, refusal)) {
+            RefuseCalculation(L"Solar", L"comune dell'edificio non nella tabella dei comuni (town)", refusal);
+            WriteLogText(L"ERROR - Solar : " + refusal);
+            return false;
+        }
+    }
     // A collector receives the sun its tilt and azimuth give it: one without either is not
     // calculated lying flat or facing anywhere, the designer is told which row of its page to give.
     for (SolarObject* item : sub.collectorItems) {

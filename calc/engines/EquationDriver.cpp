@@ -17,6 +17,7 @@
 #include "core/ListText.h"
 #include "core/Log.h"
 #include "core/ResultKeys.h"
+#include "core/Strings.h"
 #include "core/SubProjectTypes.h"
 #include "core/TextConv.h"
 #include "core/TextIds.h"
@@ -24,6 +25,7 @@
 #include "document/objects/CollectorOrientation.h"
 #include "document/objects/SolarObject.h"
 #include "document/project/EquationResultRows.h"
+#include "document/project/ProjectPlace.h"
 #include "document/project/SolarDoc.h"
 #include "platform/Platform.h"
 
@@ -174,6 +176,13 @@ bool CalcoloEquation(SolarDoc* sub)
                                    L"(BUILDING_COOLING) e senza carico di riscaldamento (LOAD_RBT)");
         return false;
     }
+    // The climate calculated with is the one of the town the building names: a town the towns table
+    // lacks has none (its building still holds the previous town's), and the designer is told so.
+    std::wstring townRefusal;
+    if (UnknownTownRefusal(building.front()->varsDbObj, townRefusal)) {
+        RefuseCalculation(kModule, L"comune dell'edificio non nella tabella dei comuni (town)", townRefusal);
+        return false;
+    }
     std::wstring inputReason, inputMessage;
     if (plantInputProblem(solarColl.front()->varsDbObj, tank.front()->varsDbObj, inputReason, inputMessage)) {
         RefuseCalculation(kModule, inputReason, inputMessage);
@@ -223,7 +232,11 @@ bool CalcoloEquation(SolarDoc* sub)
     const std::wstring eerMax = items.heatPump->Get(keys::kEerMax, L"");
     const std::wstring copTable = items.heatPump->Get(keys::kCopCurveT, L"");
     FillPowerEntries(files, items);
-    const float latitude = items.building->GetFloat(L"latitudine", 0);
+    // The latitude of the building's town (its row of the towns table, as the preparation gives the
+    // building its climate), else the building's own.
+    const std::wstring townLatitude = Trim(given(*items.building, L"latitude"));
+    const float latitude = townLatitude.empty() ? items.building->GetFloat(L"latitudine", 0)
+                                                : static_cast<float>(ReadLeadingDouble(townLatitude));
     const float tilt = items.solarColl->GetFloat(keys::kInclinazColl1, 0);
     const float azimuth = items.solarColl->GetFloat(keys::kSupAngAzim1, 0);
 

@@ -479,6 +479,22 @@ TEST_F(EquationDriverTest, ATemplateWithoutItsSectionsStopsTheRun)
     EXPECT_FALSE(fs::exists(work() / "EquationPlant_RISC_M0.xml"));
 }
 
+// A town the towns table lacks, named by the building: the building still holds Milano's climate,
+// which is no climate of the town named. The calculation is refused naming the town, before any
+// file is written.
+TEST_F(EquationDriverTest, ABuildingInATownTheTableLacksIsRefusedNamingIt)
+{
+    installEngine();
+    for (SolarObject* item : sub->items)
+        if (item->object->vars.GetText(L"GROUP") == L"BUILDING")
+            item->varsDbObj.Set(L"town", L"Lauria");
+    EXPECT_FALSE(CalcoloEquation(sub));
+    EXPECT_EQ(LastRefusal(), L"Il comune Lauria (Italia) non è nella tabella dei comuni: il suo clima non è noto. "
+                             L"Scegliere un comune dell'elenco.");
+    EXPECT_FALSE(fs::exists(work() / "EquationPlant_RISC_M0.xml"));
+    EXPECT_TRUE(sub->resultMaps.empty());
+}
+
 // A plant whose collector does not say how many collectors its field has (a collector placed from
 // the catalogue has no count), or whose store holds no water, gives the engine nothing to work
 // with: the run is refused before any file is written, the designer reads what to give and where,

@@ -167,6 +167,19 @@ TEST_F(SolarDriverTest, ACollectorWithoutItsTiltOrAzimuthIsRefusedNamingTheRow)
     }
 }
 
+// A town the towns table lacks, named by the building (as the building page typed it before it
+// refused such a town): its building still holds Aosta's climate, which is no climate of the town
+// named. The calculation is refused naming the town, before anything is written.
+TEST_F(SolarDriverTest, ABuildingInATownTheTableLacksIsRefusedNamingIt)
+{
+    itemOfGroup(L"BUILDING")->varsDbObj.Set(L"town", L"Lauria");
+    EXPECT_FALSE(CalcoloSolar(sub));
+    EXPECT_EQ(LastRefusal(), L"Il comune Lauria (Italia) non è nella tabella dei comuni: il suo clima non è noto. "
+                             L"Scegliere un comune dell'elenco.");
+    EXPECT_FALSE(fs::exists(work() / "plant.in"));
+    EXPECT_TRUE(sub->resultMaps.empty());
+}
+
 // The sample's collector as the catalogue places it, without an orientation of its own, takes the
 // placed collector's (south, 45 degrees): the solver receives twelve monthly tilts of 45 and
 // azimuths of 0, and the hot-water fraction is within a point of the sample's own collector at 45

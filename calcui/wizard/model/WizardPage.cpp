@@ -524,6 +524,19 @@ int WizardPage::ValidatePage(bool copyChecked)
             }
         }
     }
+    // A building's climate is its town's: a town the towns table lacks has none (the page would keep
+    // the previous town's), so the page stays until a town of the list is chosen.
+    if (isBuildingKind(Kind()) && grid->FindCell(keys::kTown)) {
+        Vars place;
+        place.Set(keys::kState, Trim(grid->GetValue(keys::kState)));
+        place.Set(keys::kTown, Trim(grid->GetValue(keys::kTown)));
+        std::wstring refusal;
+        if (UnknownTownRefusal(place, refusal)) {
+            Ui().MessageBox(refusal, GetLanguageString(txt::Tovra3D), MB_OK);
+            setStatus(refusal);
+            return 0;
+        }
+    }
     // Commit.
     static const wchar_t* const kBends[] = {L"CURVA_SPOST", L"CURVA_SPOST1", L"CURVA_SPOST2"};
     const bool switchedNow =
