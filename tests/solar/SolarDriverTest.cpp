@@ -963,4 +963,92 @@ const CodedWarning kCodedWarnings[] = {
 INSTANTIATE_TEST_SUITE_P(Solver, SolverWarnings, ::testing::ValuesIn(kCodedWarnings),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A refusal of the solver is said in the program's language and without the files' paths: its code
+// names the value refused, each figure in its place, the solver's block in the program's words and
+// its kelvin in degrees Celsius. A refusal without a code (the file's form, which only a fault of
+// the program breaks), or with one the program does not know, is no sentence: the driver then
+// names the solver's status.
+struct CodedRefusal {
+    const char* name;
+    const wchar_t* reason; // the solver's standard error
+    const wchar_t* said;   // with the texts installed as "T<id>(%s|...)" and the words as "T<id>"
+};
+
+void PrintTo(const CodedRefusal& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class SolverRefusals : public ::testing::TestWithParam<CodedRefusal>
+{
+  protected:
+    void SetUp() override
+    {
+        m_saved = LanguageStrings();
+        LanguageStrings().resize(std::max<size_t>(LanguageStrings().size(), 32000));
+        const std::pair<int, int> texts[] = {{txt::CaseDataRefusedBy, 1},  {txt::ValueOfIsOutside, 5},
+                                             {txt::ValueOfIsNot, 3},       {txt::HasValuesInsteadOf, 4},
+                                             {txt::LineOfIsMissing, 2},    {txt::InMonthHotWater, 3},
+                                             {txt::RadiationOfMonthMJ, 3}, {txt::NoStorageTankServes, 1},
+                                             {txt::HotWaterLoad, 0},       {txt::Building_24693, 0},
+                                             {txt::PlantData, 0},          {txt::Heating_31030, 0}};
+        for (const auto& [id, fields] : texts) {
+            std::wstring text = L"T" + std::to_wstring(id);
+            for (int f = 0; f < fields; ++f)
+                text += f ? L"|%s" : L"(%s";
+            LanguageStrings()[size_t(id)] = fields ? text + L")" : text;
+        }
+    }
+    void TearDown() override { LanguageStrings() = m_saved; }
+
+  private:
+    LanguageTable m_saved;
+};
+
+TEST_P(SolverRefusals, AreSaidFromTheirCodeWithoutPaths)
+{
+    const std::wstring said = SolverRefusalText(GetParam().reason);
+    EXPECT_EQ(said, GetParam().said);
+    EXPECT_EQ(said.find(L'/'), std::wstring::npos);
+}
+
+const CodedRefusal kCodedRefusals[] = {
+    {"ValueOutsideItsRange",
+     L"heliqor: /tmp/a b/plant.in: [range;LOAD_ACS;plMi;-200;0;1e+07] LOAD_ACS plMi: -200 is outside 0 .. 1e+07",
+     L"T31903(T31904(-200|T31113|plMi|0|1e+07))"},
+    {"NotANumber", L"heliqor: /x.in: [number;BUILDING;Tmed;abc] BUILDING Tmed: \"abc\" is not a finite number",
+     L"T31903(T31905(abc|T24693|Tmed))"},
+    {"ElevenMonths", L"heliqor: /x.in: [count;BUILDING;Radiaz;11;12] BUILDING Radiaz: 11 values, 12 expected",
+     L"T31903(T31906(T24693|Radiaz|11|12))"},
+    {"MissingLine", L"heliqor: /x.in: [missing;plant;plAccM3] plant: line \"plAccM3\" is missing",
+     L"T31903(T31907(plAccM3|T31911))"},
+    // 288.15 K and 293.15 K are 15.0 and 20.0 degC.
+    {"HotWaterNotAboveCold", L"heliqor: /x.in: [hotWater;3;288.15;293.15] LOAD_ACS: the hot-water temperature ...",
+     L"T31903(T31908(3|15.0|20.0))"},
+    {"RadiationNotPerDay", L"heliqor: /x.in: [radiation;1;80.00;11.91] the monthly radiation ...",
+     L"T31903(T31909(1|80.00|11.91))"},
+    {"NoStoreForHeating", L"heliqor: /x.in: [noStorage;ris] no storage volume serves the heating load (plAccM3)",
+     L"T31903(T31910(T31030))"},
+    {"TheFilesForm", L"heliqor: /x.in: line 1 is not \"progetto  PROVA\"", L""},
+    {"AnUnknownCode", L"heliqor: /x.in: [somethingNew;1] something new", L""},
+};
+
+INSTANTIATE_TEST_SUITE_P(Solver, SolverRefusals, ::testing::ValuesIn(kCodedRefusals),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The real solver refusing a value of the plant (a negative January draw): the designer's sentence
+// names it in the program's language and holds no path; the case's cause keeps the solver's own
+// words and its files for the log.
+TEST_F(SolarDriverTest, ASolverRefusalIsSaidInTheProgramsLanguageWithoutPaths)
+{
+    itemOfGroup(L"LOAD_ACS")->varsDbObj.Set(L"gennaio", L"-6200");
+    EXPECT_FALSE(CalcoloSolar(sub));
+    ASSERT_EQ(sub->resultMaps.size(), 1u);
+    // -6200 L over January's 31 days is -200 L a day, below the solver's 0.
+    EXPECT_EQ(caseProject(0).Get(L"CALC_DRIVER_MESSAGE", L""),
+              L"Dati del caso rifiutati dal programma di calcolo solare: il valore -200 di " +
+                  GetLanguageString(txt::HotWaterLoad) + L" (plMi) è fuori dall'intervallo da 0 a 1e+07.");
+    EXPECT_NE(caseProject(0).Get(L"CALC_DRIVER_ERROR", L"").find(L"exit status 4"), std::wstring::npos);
+}
+
 } // namespace
