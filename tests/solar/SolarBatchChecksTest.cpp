@@ -41,8 +41,8 @@ class SolarChecks : public ::testing::TestWithParam<CheckCase>
         LanguageStrings()[1558] = L"T1558 %s-%s";
         LanguageStrings()[1559] = L"T1559 %s-%s";
         LanguageStrings()[880] = L"Automatico";
-        LanguageStrings().resize(32000);
-        LanguageStrings()[txt::FrostRiskDesignTemperature] = L"T31900 %s %s %s";
+        LanguageStrings().resize(33000);
+        LanguageStrings()[txt::FrostRiskDesignTemperature] = L"T32640 %s %s %s";
         SizeCaseArrays(sub, 1);
     }
     void place(const Placed& p)
@@ -261,7 +261,7 @@ const CheckCase kChecks[] = {
       {7, {{L"GROUP", L"CIRCUNIT"}, {L"NAME", L"Unit"}, {L"PERCGLICOLE", L"30"}}}},
      {},
      {},
-     {L"T31900 Aosta -10.0 0.0", L"T1576"}},
+     {L"T32640 Aosta -10.0 0.0", L"T1576"}},
     // Water at +2 degC of design temperature does not freeze: only the unit's "no glycol" warning.
     {"WaterInATownThatDoesNotFreeze",
      {{4, with(kAosta, {{L"proj_temp", L"275.15"}})},
@@ -277,7 +277,7 @@ const CheckCase kChecks[] = {
       {7, {{L"GROUP", L"CIRCUNIT"}, {L"NAME", L"Unit"}, {L"PERCGLICOLE", L"30"}}}},
      {},
      {},
-     {L"T31900 Aosta -10.0 0.0", L"T1576"}},
+     {L"T32640 Aosta -10.0 0.0", L"T1576"}},
     // 30 % freezes at -13 degC, below Aosta's -10 degC: nothing to say.
     {"ThirtyPercentInAosta",
      {{4, kAosta},

@@ -985,7 +985,7 @@ class SolverRefusals : public ::testing::TestWithParam<CodedRefusal>
     void SetUp() override
     {
         m_saved = LanguageStrings();
-        LanguageStrings().resize(std::max<size_t>(LanguageStrings().size(), 32000));
+        LanguageStrings().resize(std::max<size_t>(LanguageStrings().size(), 33000));
         const std::pair<int, int> texts[] = {{txt::CaseDataRefusedBy, 1},  {txt::ValueOfIsOutside, 5},
                                              {txt::ValueOfIsNot, 3},       {txt::HasValuesInsteadOf, 4},
                                              {txt::LineOfIsMissing, 2},    {txt::InMonthHotWater, 3},
@@ -1015,20 +1015,20 @@ TEST_P(SolverRefusals, AreSaidFromTheirCodeWithoutPaths)
 const CodedRefusal kCodedRefusals[] = {
     {"ValueOutsideItsRange",
      L"heliqor: /tmp/a b/plant.in: [range;LOAD_ACS;plMi;-200;0;1e+07] LOAD_ACS plMi: -200 is outside 0 .. 1e+07",
-     L"T31903(T31904(-200|T31113|plMi|0|1e+07))"},
+     L"T32643(T32644(-200|T31113|plMi|0|1e+07))"},
     {"NotANumber", L"heliqor: /x.in: [number;BUILDING;Tmed;abc] BUILDING Tmed: \"abc\" is not a finite number",
-     L"T31903(T31905(abc|T24693|Tmed))"},
+     L"T32643(T32645(abc|T24693|Tmed))"},
     {"ElevenMonths", L"heliqor: /x.in: [count;BUILDING;Radiaz;11;12] BUILDING Radiaz: 11 values, 12 expected",
-     L"T31903(T31906(T24693|Radiaz|11|12))"},
+     L"T32643(T32646(T24693|Radiaz|11|12))"},
     {"MissingLine", L"heliqor: /x.in: [missing;plant;plAccM3] plant: line \"plAccM3\" is missing",
-     L"T31903(T31907(plAccM3|T31911))"},
+     L"T32643(T32647(plAccM3|T32651))"},
     // 288.15 K and 293.15 K are 15.0 and 20.0 degC.
     {"HotWaterNotAboveCold", L"heliqor: /x.in: [hotWater;3;288.15;293.15] LOAD_ACS: the hot-water temperature ...",
-     L"T31903(T31908(3|15.0|20.0))"},
+     L"T32643(T32648(3|15.0|20.0))"},
     {"RadiationNotPerDay", L"heliqor: /x.in: [radiation;1;80.00;11.91] the monthly radiation ...",
-     L"T31903(T31909(1|80.00|11.91))"},
+     L"T32643(T32649(1|80.00|11.91))"},
     {"NoStoreForHeating", L"heliqor: /x.in: [noStorage;ris] no storage volume serves the heating load (plAccM3)",
-     L"T31903(T31910(T31030))"},
+     L"T32643(T32650(T31030))"},
     {"TheFilesForm", L"heliqor: /x.in: line 1 is not \"progetto  PROVA\"", L""},
     {"AnUnknownCode", L"heliqor: /x.in: [somethingNew;1] something new", L""},
 };

@@ -76,7 +76,7 @@ class CollectorRefusal : public ::testing::TestWithParam<RefusalCase>
   protected:
     void SetUp() override
     {
-        LanguageStrings().resize(32000);
+        LanguageStrings().resize(33000);
         LanguageStrings()[txt::SolarCollectorHasNo] = L"%s lacks %s";
         LanguageStrings()[txt::Tilt] = L"Inclinazione";
         LanguageStrings()[txt::Azimuth] = L"Azimut";

@@ -162,7 +162,7 @@ class BuildingTown : public ShippedCatalogueTest, public ::testing::WithParamInt
     void SetUp() override
     {
         ShippedCatalogueTest::SetUp();
-        LanguageStrings().resize(32000);
+        LanguageStrings().resize(33000);
         LanguageStrings()[txt::TownIsNotIn] = L"no climate for %s";
     }
 };
