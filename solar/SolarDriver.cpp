@@ -1068,7 +1068,8 @@ bool calculate(SolarDoc& sub)
     for (SolarObject* item : sub.collectorItems) {
         std::wstring refusal;
         if (CollectorOrientationRefusal(BuildItemEntry(*item), refusal)) {
-            RefuseCalculation(L"Solar", L"collettore senza inclinazione o azimut (inclinazColl1, supAngAzim1)", refusal);
+            RefuseCalculation(L"Solar", L"collettore senza inclinazione o azimut (inclinazColl1, supAngAzim1)",
+                              refusal);
             WriteLogText(L"ERROR - Solar : " + refusal);
             return false;
         }

@@ -90,9 +90,12 @@ std::wstring celsius(const std::wstring& kelvin)
 std::wstring blockWord(const std::wstring& block)
 {
     static const std::pair<const wchar_t*, int> words[] = {
-        {L"BUILDING", txt::Building_24693},        {L"LOAD_ACS", txt::HotWaterLoad},
-        {L"LOAD_RAT", txt::RadiatorHeatingLoad},   {L"LOAD_RBT", txt::RadiantPanelLoad},
-        {L"PISCINA", txt::Pool},                   {L"LIQUID", txt::SolarCircuitFluid_31112},
+        {L"BUILDING", txt::Building_24693},
+        {L"LOAD_ACS", txt::HotWaterLoad},
+        {L"LOAD_RAT", txt::RadiatorHeatingLoad},
+        {L"LOAD_RBT", txt::RadiantPanelLoad},
+        {L"PISCINA", txt::Pool},
+        {L"LIQUID", txt::SolarCircuitFluid_31112},
         {L"plant", txt::PlantData},
     };
     for (const auto& [name, text] : words)

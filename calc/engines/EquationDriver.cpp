@@ -130,8 +130,8 @@ bool plantInputProblem(const Vars& collector, const Vars& tank, std::wstring& re
     }
     // Nor is a collector without its tilt or azimuth calculated lying flat or facing anywhere.
     if (CollectorOrientationRefusal(collector, message)) {
-        reason = L"inclinazione (inclinazColl1) = '" + given(collector, keys::kInclinazColl1) + L"', azimut (supAngAzim1) = '" +
-                 given(collector, keys::kSupAngAzim1) + L"' del collettore solare";
+        reason = L"inclinazione (inclinazColl1) = '" + given(collector, keys::kInclinazColl1) +
+                 L"', azimut (supAngAzim1) = '" + given(collector, keys::kSupAngAzim1) + L"' del collettore solare";
         return true;
     }
     const std::wstring volume = given(tank, keys::kVolTank);

@@ -2,8 +2,8 @@
 
 #include "core/ItemKeys.h"
 #include "core/LanguageText.h"
-#include "core/TextIds.h"
 #include "core/Strings.h"
+#include "core/TextIds.h"
 #include "document/objects/Object.h"
 #include "document/objects/SolarObject.h"
 
@@ -77,11 +77,13 @@ bool GivePlacedCollectorItsOrientation(SolarObject& item)
 bool CollectorOrientationRefusal(const Vars& collector, std::wstring& sentence)
 {
     // The captions of the collector page's rows: "Inclinazione", "Azimut".
-    const std::pair<const wchar_t*, int> rows[] = {{keys::kInclinazColl1, txt::Tilt}, {keys::kSupAngAzim1, txt::Azimuth}};
+    const std::pair<const wchar_t*, int> rows[] = {{keys::kInclinazColl1, txt::Tilt},
+                                                   {keys::kSupAngAzim1, txt::Azimuth}};
     for (const auto& [key, caption] : rows) {
         if (CollectorAngleGiven(collector, key))
             continue;
-        sentence = FormatLanguageString(txt::SolarCollectorHasNo, {valueOf(collector, keys::kName), GetLanguageString(caption)});
+        sentence = FormatLanguageString(txt::SolarCollectorHasNo,
+                                        {valueOf(collector, keys::kName), GetLanguageString(caption)});
         return true;
     }
     return false;

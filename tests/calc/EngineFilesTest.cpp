@@ -124,12 +124,15 @@ TEST_P(HotWaterUnitsTest, DrawIsTheUnitsTimesOneUnitsDraw)
     ASSERT_TRUE(files.ReadFile(false));
     ASSERT_TRUE(FillRunEntries(files, items, climate));
     const std::wstring d = GetParam().draw;
-    EXPECT_EQ(entries(false, L"Expressions")[L"MACS"],
-              L"linear(THMOD, 0, 6.99, 7, 7.49, 7.50, 11.99, 12, 12.49,  12.50, 20.49, 20.50,  20.99,  21.00, 24, 0, 0," +
-                  d + L"," + d + L", 0,     0, " + d + L", " + d + L",  0,   0,   " + d + L", " + d + L",  0,   0)");
+    EXPECT_EQ(
+        entries(false, L"Expressions")[L"MACS"],
+        L"linear(THMOD, 0, 6.99, 7, 7.49, 7.50, 11.99, 12, 12.49,  12.50, 20.49, 20.50,  20.99,  21.00, 24, 0, 0," + d +
+            L"," + d + L", 0,     0, " + d + L", " + d + L",  0,   0,   " + d + L", " + d + L",  0,   0)");
 }
-const UnitsCase kUnits[] = {{"NoneGiven", L"", L"0.100000"},     {"Zero", L"0", L"0.100000"},
-                            {"One", L"1", L"0.100000"},          {"Four", L"4", L"0.400000"},
+const UnitsCase kUnits[] = {{"NoneGiven", L"", L"0.100000"},
+                            {"Zero", L"0", L"0.100000"},
+                            {"One", L"1", L"0.100000"},
+                            {"Four", L"4", L"0.400000"},
                             {"Eight", L"8", L"0.800000"}};
 INSTANTIATE_TEST_SUITE_P(Engines, HotWaterUnitsTest, ::testing::ValuesIn(kUnits),
                          [](const auto& info) { return std::string(info.param.name); });

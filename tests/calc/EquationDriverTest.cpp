@@ -5,15 +5,14 @@
 #include "CalcTestSupport.h"
 #include "document/ProjectTestSupport.h"
 
+#include "calc/drivers/DriverFrame.h"
 #include "calc/engines/EngineRun.h"
-#include "calc/drivers/DriverFrame.h"
 #include "calc/engines/EquationDriver.h"
-#include "calc/drivers/DriverFrame.h"
 #include "core/LanguageText.h"
 #include "core/Log.h"
-#include "core/Xml.h"
-#include "core/TextIds.h"
 #include "core/TextConv.h"
+#include "core/TextIds.h"
+#include "core/Xml.h"
 #include "document/objects/Object.h"
 #include "document/objects/SolarObject.h"
 #include "platform/Platform.h"
@@ -256,7 +255,8 @@ TEST_P(EquationPlantFluidTest, IsTheCataloguesMixtureAtItsFraction)
     Vars stored(*sub->resultMaps.at(0).Find(liquid->id));
     EXPECT_NEAR(stored.GetFloat(L"HEATCAP_CALC", 0), cp, 0.5);
     EXPECT_NEAR(stored.GetFloat(L"DENSITY_CALC", 0), density, 0.05);
-    EXPECT_EQ(stored.Get(L"FLUID_FILLED", L""), L"Glicole propilenico al " + std::wstring(x == 0.3 ? L"30" : L"50") + L" %");
+    EXPECT_EQ(stored.Get(L"FLUID_FILLED", L""),
+              L"Glicole propilenico al " + std::wstring(x == 0.3 ? L"30" : L"50") + L" %");
 }
 
 const PlantFluid kPlantFluids[] = {

@@ -98,8 +98,8 @@ VarList with(VarList base, const VarList& more)
 
 // A building in Aosta, design temperature -10 degC, and a propylene glycol mixture at a fraction
 // with its freezing point (K) as the calculation gave it.
-const VarList kAosta = {{L"GROUP", L"BUILDING"}, {L"SOLAR_TYPE", L"BUILDING"}, {L"town", L"Aosta"},
-                        {L"proj_temp", L"263.15"}};
+const VarList kAosta = {
+    {L"GROUP", L"BUILDING"}, {L"SOLAR_TYPE", L"BUILDING"}, {L"town", L"Aosta"}, {L"proj_temp", L"263.15"}};
 VarList kFluidAt(const wchar_t* fraction, const wchar_t* freezingK)
 {
     return {{L"GROUP", L"LIQUID"},

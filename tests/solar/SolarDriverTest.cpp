@@ -6,8 +6,8 @@
 #include "calc/drivers/DriverFrame.h"
 #include "catalogue/Items.h"
 #include "core/Globals.h"
-#include "core/Log.h"
 #include "core/LanguageText.h"
+#include "core/Log.h"
 #include "core/TextIds.h"
 #include "document/objects/CollectorOrientation.h"
 #include "document/objects/Object.h"
@@ -986,12 +986,11 @@ class SolverRefusals : public ::testing::TestWithParam<CodedRefusal>
     {
         m_saved = LanguageStrings();
         LanguageStrings().resize(std::max<size_t>(LanguageStrings().size(), 33000));
-        const std::pair<int, int> texts[] = {{txt::CaseDataRefusedBy, 1},  {txt::ValueOfIsOutside, 5},
-                                             {txt::ValueOfIsNot, 3},       {txt::HasValuesInsteadOf, 4},
-                                             {txt::LineOfIsMissing, 2},    {txt::InMonthHotWater, 3},
-                                             {txt::RadiationOfMonthMJ, 3}, {txt::NoStorageTankServes, 1},
-                                             {txt::HotWaterLoad, 0},       {txt::Building_24693, 0},
-                                             {txt::PlantData, 0},          {txt::Heating_31030, 0}};
+        const std::pair<int, int> texts[] = {
+            {txt::CaseDataRefusedBy, 1},  {txt::ValueOfIsOutside, 5},    {txt::ValueOfIsNot, 3},
+            {txt::HasValuesInsteadOf, 4}, {txt::LineOfIsMissing, 2},     {txt::InMonthHotWater, 3},
+            {txt::RadiationOfMonthMJ, 3}, {txt::NoStorageTankServes, 1}, {txt::HotWaterLoad, 0},
+            {txt::Building_24693, 0},     {txt::PlantData, 0},           {txt::Heating_31030, 0}};
         for (const auto& [id, fields] : texts) {
             std::wstring text = L"T" + std::to_wstring(id);
             for (int f = 0; f < fields; ++f)

@@ -29,8 +29,8 @@ Vars vars(const VarList& list)
 struct PlacedCase {
     const char* name;
     VarList given;
-    bool set;             // whether anything is set
-    const wchar_t* tilt;  // inclinazColl1 afterwards ("" none)
+    bool set;            // whether anything is set
+    const wchar_t* tilt; // inclinazColl1 afterwards ("" none)
     const wchar_t* azimuth;
     const wchar_t* compass; // supOrientamento1 afterwards ("" none)
 };
@@ -55,11 +55,18 @@ TEST_P(PlacedCollector, TakesSouthAtFortyFiveDegreesWhereItHasNoOrientation)
 
 const PlacedCase kPlaced[] = {
     {"CatalogueCollector", {{L"GROUP", L"SOLARCOLL"}, {L"NAME", L"SOLIS F20"}}, true, L"45", L"0", L"SUD"},
-    {"BlankTilt", {{L"GROUP", L"SOLARCOLL"}, {L"inclinazColl1", L"  "}, {L"supAngAzim1", L"-30"}}, true, L"45", L"-30",
+    {"BlankTilt",
+     {{L"GROUP", L"SOLARCOLL"}, {L"inclinazColl1", L"  "}, {L"supAngAzim1", L"-30"}},
+     true,
+     L"45",
+     L"-30",
      L""},
     {"ItsOwnOrientationStays",
      {{L"GROUP", L"SOLARCOLL"}, {L"inclinazColl1", L"30"}, {L"supAngAzim1", L"15"}, {L"supOrientamento1", L"SUD"}},
-     false, L"30", L"15", L"SUD"},
+     false,
+     L"30",
+     L"15",
+     L"SUD"},
     {"NotACollector", {{L"GROUP", L"TANK"}}, false, L"", L"", L""},
 };
 INSTANTIATE_TEST_SUITE_P(Items, PlacedCollector, ::testing::ValuesIn(kPlaced),

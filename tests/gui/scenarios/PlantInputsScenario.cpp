@@ -277,9 +277,8 @@ TEST_F(PlantInputs, ATownTheTableLacksIsRefusedOnTheBuildingPage)
             EXPECT_TRUE(TypeInFormCell(form, L"town", "Lauria"));
             PumpFor(200);
             Step("a town typed that the table lacks");
-            const SeenDialog box = WhenMessageBoxShows(sentence, wxID_OK, [](const wxRect&) {
-                Step("the page says the town has no climate");
-            });
+            const SeenDialog box = WhenMessageBoxShows(
+                sentence, wxID_OK, [](const wxRect&) { Step("the page says the town has no climate"); });
             EXPECT_TRUE(Click(shown.NextButton()));
             EXPECT_TRUE(Pump([&] { return box->ended; }, 10000)) << "no message";
             PumpFor(300);
