@@ -2,7 +2,10 @@
 
 #include "solar/SolarBatchChecks.h"
 
+#include "catalogue/ClimateKeys.h"
+#include "catalogue/FluidMixture.h"
 #include "core/ItemKeys.h"
+#include "core/LanguageText.h"
 #include "core/Log.h"
 #include "core/ResultKeys.h"
 #include "core/Strings.h"
@@ -15,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fmt/xchar.h>
 
 const wchar_t kStorageCheckExemptModel[] = L"VEXTAL QT 3.1";
 
@@ -24,6 +28,16 @@ namespace
 std::wstring text(int id)
 {
     return GetLanguageString(id);
+}
+
+// Water freezes at 0 °C.
+constexpr float kWaterFreezingK = 273.15f;
+
+// A variable's value without adding it when missing.
+std::wstring valueOf(const Vars& vars, const wchar_t* name)
+{
+    const int at = vars.IndexOf(name);
+    return at < 0 ? std::wstring() : vars.values[static_cast<size_t>(at)];
 }
 
 // The language text with its first two "%s" replaced by a and b (the texts are never used as a
@@ -45,8 +59,15 @@ struct State {
     float fracACS = 0, fracRIS = 0, fracPSC = 0;
     float sumVolTank = 0, sumPlAc = 0, sumSupRisc = 0, buildingArea = 0;
     float loLim = 0.05f, hiLim = 0.1f;
+    // The design (lowest) outdoor temperature of the building's town, K (0: unknown), and the town.
+    float designK = 0;
+    std::wstring town;
     bool modelOk = true, tankST = false;
     float pInit = -1, pFinal = -1, pMax = 0;
+    // The fluid the case was calculated with: its glycol share in per cent, and whether the plant
+    // has one (without, the circuit's own share is read).
+    bool fluidGiven = false;
+    float fluidPercent = 0;
     std::vector<std::wstring>* errors = nullptr;
     std::vector<std::wstring>* warnings = nullptr;
     void E(int id) { errors->push_back(text(id)); }
@@ -126,7 +147,10 @@ void plantPipe(Vars& v, State& s)
 
 void circulationUnit(Vars& v, State& s)
 {
-    const float g = v.GetFloat(keys::kPercglicole, 0);
+    // The share the calculation used is the fluid's, as its page gave it; the unit's own PERCGLICOLE
+    // stands only for a plant without a fluid.
+    const float own = v.GetFloat(keys::kPercglicole, 0);
+    const float g = s.fluidGiven ? s.fluidPercent : own;
     const float dres = v.GetFloat(keys::kDPArrRES, 0), dtot = v.GetFloat(keys::kDPArrTOT, 0);
     const std::wstring name = v.Get(keys::kName, L"");
     const std::wstring noPrev = v.Get(keys::kNoprev, L"");
@@ -144,6 +168,28 @@ void circulationUnit(Vars& v, State& s)
         s.W(txt::ResidualHeadOfCirculation);
     }
     s.pMax = v.GetFloat(keys::kPressMax, 0) / 100000;
+}
+
+// A temperature in kelvin as the pages show it, in degrees Celsius with one decimal.
+std::wstring celsius(float kelvin)
+{
+    // Rounded first: 273.15 K in single precision is not exactly 0 degC, and "-0.0" reads oddly.
+    const double c = std::round((static_cast<double>(kelvin) - 273.15) * 10) / 10;
+    return fmt::format(L"{:.1f}", c == 0 ? 0.0 : c);
+}
+
+// The fluid freezes above the design temperature of the building's town: the collectors' loop may
+// freeze on the coldest days. Both temperatures are said, so that the designer sees by how much.
+void frostRisk(const Vars& fluid, State& s)
+{
+    if (!(s.designK > 0))
+        return;
+    float freezing = Vars(fluid).GetFloat(keys::kTFreezCalc, 0);
+    if (!(freezing > 0) && !(s.fluidPercent > 0))
+        freezing = kWaterFreezingK;
+    if (freezing > 0 && s.designK < freezing)
+        s.warnings->push_back(
+            FormatLanguageString(txt::FrostRiskDesignTemperature, {s.town, celsius(s.designK), celsius(freezing)}));
 }
 
 void oneObject(Vars& v, State& s)
@@ -184,6 +230,7 @@ void oneObject(Vars& v, State& s)
         const float ve = v.GetFloat(keys::kVolExppot, 0), k = v.GetFloat(L"VOL_EXPPOT_KIT", 0);
         if (ve > 0 && k > 0 && ve > k)
             s.E(txt::ExpansionVesselNeededLarger);
+        frostRisk(v, s);
     } else if (group == L"LOAD_RAT" || group == L"LOAD_RBT") {
         s.sumSupRisc += v.GetFloat(keys::kSupRisc, 0);
     } else if (group == L"CIRCUNIT") {
@@ -229,6 +276,21 @@ int RiepilogoSolarBatch(SolarDoc& sub, int caseIndex, std::vector<std::wstring>&
     s.fracACS = project->GetFloat(keys::kFPrimRinnacsY, 0);
     s.fracRIS = project->GetFloat(keys::kFPrimRinnrisY, 0);
     s.fracPSC = project->GetFloat(keys::kFPrimRinnpscY, 0);
+    // What the checks of one item read from others: the fluid's share (the circuit's checks) and the
+    // building's design temperature (the fluid's).
+    for (SolarObject* item : sub.items) {
+        const Vars* v = item && item->id != 0 ? map.Find(item->id) : nullptr;
+        if (!v)
+            continue;
+        const std::wstring group = valueOf(*v, keys::kGroup);
+        if (group == L"LIQUID" && !s.fluidGiven) {
+            s.fluidGiven = true;
+            s.fluidPercent = fluid::CalculatedFraction(*v) * 100;
+        } else if (group == L"BUILDING" && !(s.designK > 0)) {
+            s.designK = static_cast<float>(ReadLeadingDouble(valueOf(*v, keys::kProjTemp)));
+            s.town = valueOf(*v, keys::kTown);
+        }
+    }
     for (SolarObject* item : sub.items) {
         if (!item || item->id == 0)
             continue;

@@ -5,6 +5,7 @@
 #include "document/ProjectTestSupport.h"
 
 #include "calc/drivers/DriverFrame.h"
+#include "core/TextIds.h"
 #include "solar/SolarBatchChecks.h"
 
 #include <string>
@@ -40,6 +41,8 @@ class SolarChecks : public ::testing::TestWithParam<CheckCase>
         LanguageStrings()[1558] = L"T1558 %s-%s";
         LanguageStrings()[1559] = L"T1559 %s-%s";
         LanguageStrings()[880] = L"Automatico";
+        LanguageStrings().resize(33000);
+        LanguageStrings()[txt::FrostRiskDesignTemperature] = L"T32640 %s %s %s";
         SizeCaseArrays(sub, 1);
     }
     void place(const Placed& p)
@@ -91,6 +94,19 @@ VarList with(VarList base, const VarList& more)
             base.emplace_back(n, v);
     }
     return base;
+}
+
+// A building in Aosta, design temperature -10 degC, and a propylene glycol mixture at a fraction
+// with its freezing point (K) as the calculation gave it.
+const VarList kAosta = {
+    {L"GROUP", L"BUILDING"}, {L"SOLAR_TYPE", L"BUILDING"}, {L"town", L"Aosta"}, {L"proj_temp", L"263.15"}};
+VarList kFluidAt(const wchar_t* fraction, const wchar_t* freezingK)
+{
+    return {{L"GROUP", L"LIQUID"},
+            {L"NAME", L"Glicole propilenico 30%"},
+            {L"LIQUID_MIX", L"Glicole propilenico"},
+            {L"PERC_GLICO", fraction},
+            {L"T_FREEZ_CALC", freezingK}};
 }
 
 const CheckCase kChecks[] = {
@@ -235,6 +251,48 @@ const CheckCase kChecks[] = {
         {L"dPArrRES", L"3000"}}}},
      {},
      {},
+     {}},
+    // The glycol checks read the share the plant was calculated with, the fluid's (its page's), not
+    // the unit's own 30 %. Water in Aosta, whose design temperature is -10 degC (263.15 K): the
+    // fluid freezes at 0 degC, ten degrees above it, and the designer reads both temperatures.
+    {"WaterTypedOnTheFluidPageInAosta",
+     {{4, kAosta},
+      {6, kFluidAt(L"0", L"273.15")},
+      {7, {{L"GROUP", L"CIRCUNIT"}, {L"NAME", L"Unit"}, {L"PERCGLICOLE", L"30"}}}},
+     {},
+     {},
+     {L"T32640 Aosta -10.0 0.0", L"T1576"}},
+    // Water at +2 degC of design temperature does not freeze: only the unit's "no glycol" warning.
+    {"WaterInATownThatDoesNotFreeze",
+     {{4, with(kAosta, {{L"proj_temp", L"275.15"}})},
+      {6, kFluidAt(L"0", L"273.15")},
+      {7, {{L"GROUP", L"CIRCUNIT"}, {L"NAME", L"Unit"}, {L"PERCGLICOLE", L"30"}}}},
+     {},
+     {},
+     {L"T1576"}},
+    // A fluid of the catalogue that is not a mixture and says no freezing point is water: 0 degC.
+    {"PlainWaterWithoutItsFreezingPoint",
+     {{4, kAosta},
+      {6, {{L"GROUP", L"LIQUID"}, {L"NAME", L"Acqua"}, {L"LIQUID_MIX", L""}, {L"PERC_GLICO", L"0"}}},
+      {7, {{L"GROUP", L"CIRCUNIT"}, {L"NAME", L"Unit"}, {L"PERCGLICOLE", L"30"}}}},
+     {},
+     {},
+     {L"T32640 Aosta -10.0 0.0", L"T1576"}},
+    // 30 % freezes at -13 degC, below Aosta's -10 degC: nothing to say.
+    {"ThirtyPercentInAosta",
+     {{4, kAosta},
+      {6, kFluidAt(L"0.3", L"260.15")},
+      {7, {{L"GROUP", L"CIRCUNIT"}, {L"NAME", L"Unit"}, {L"PERCGLICOLE", L"30"}}}},
+     {},
+     {},
+     {}},
+    // 55 % typed on the fluid page is the error of too much glycol, whatever the unit says.
+    {"FiftyFivePercentTypedOnTheFluidPage",
+     {{4, kAosta},
+      {6, kFluidAt(L"0.55", L"230.9")},
+      {7, {{L"GROUP", L"CIRCUNIT"}, {L"NAME", L"Unit"}, {L"PERCGLICOLE", L"30"}}}},
+     {},
+     {L"T1575"},
      {}},
     {"TooMuchGlycol",
      {{7, {{L"GROUP", L"CIRCUNIT"}, {L"NAME", L"Unit"}, {L"PERCGLICOLE", L"60"}}}},

@@ -324,6 +324,10 @@ void WizardPage::LoadPageValues()
     if (!grid)
         return;
     QuietFill quiet(*grid);
+    // A fluid saved before its catalogue item said it is a mixture shows (and keeps) its mixture,
+    // fraction and curves: its page is the catalogue fluid's.
+    if (edited && (Kind() == L"Liquid" || Kind() == L"Glycol"))
+        fluid::CompleteFromCatalogue(TheCommonDb(), *edited);
     grid->ReadVars(edited, L"");
     // An item just placed from the catalogue tree holds no product of its own yet: the page shows
     // the catalogue item its design was built from, maker and model chosen in the lists.
@@ -518,6 +522,19 @@ int WizardPage::ValidatePage(bool copyChecked)
                 setStatus(GetLanguageString(txt::ValuesOutsideRecommendedRange));
                 return 0;
             }
+        }
+    }
+    // A building's climate is its town's: a town the towns table lacks has none (the page would keep
+    // the previous town's), so the page stays until a town of the list is chosen.
+    if (isBuildingKind(Kind()) && grid->FindCell(keys::kTown)) {
+        Vars place;
+        place.Set(keys::kState, Trim(grid->GetValue(keys::kState)));
+        place.Set(keys::kTown, Trim(grid->GetValue(keys::kTown)));
+        std::wstring refusal;
+        if (UnknownTownRefusal(place, refusal)) {
+            Ui().MessageBox(refusal, GetLanguageString(txt::Tovra3D), MB_OK);
+            setStatus(refusal);
+            return 0;
         }
     }
     // Commit.

@@ -252,6 +252,33 @@ TEST_F(WizardSampleTest, TheTownChosenOnTheBuildingPageIsTheOneCalculated)
     EXPECT_NEAR(pressure, 97000.0 * std::exp(-9.81 * 239.0 / (288.0 * 285.52)), 3.0);
 }
 
+// A town the towns table lacks, typed on the building page, has no climate: the page would keep the
+// previous town's (Milano's) under the new name. The page stays, saying so in one sentence that
+// names the town, and nothing of the building or the project changes.
+TEST_F(WizardSampleTest, ATownTheTableLacksIsRefusedOnTheBuildingPage)
+{
+    WizardPage* page = open(L"Pyrx_Building");
+    ASSERT_NE(page, nullptr);
+    SolarObject* building = page->object;
+    ASSERT_NE(building, nullptr);
+    const Vars before(building->varsDbObj);
+    const std::wstring projectTown = doc.info.edificio.place.town;
+    type(*page, L"town", L"Lauria");
+    EXPECT_EQ(page->ValidatePage(false), 0);
+    const std::wstring sentence = L"Il comune Lauria (Italia) non è nella tabella dei comuni: il suo clima non è noto. "
+                                  L"Scegliere un comune dell'elenco.";
+    ASSERT_FALSE(state.ui.messages.empty());
+    EXPECT_EQ(state.ui.messages.back().text, sentence);
+    EXPECT_EQ(page->status, sentence);
+    EXPECT_EQ(building->varsDbObj.names, before.names);
+    EXPECT_EQ(building->varsDbObj.values, before.values);
+    EXPECT_EQ(doc.info.edificio.place.town, projectTown);
+    EXPECT_FALSE(doc.IsModified());
+    // A town of the list is taken.
+    type(*page, L"town", L"Milano");
+    EXPECT_EQ(page->ValidatePage(false), 1);
+}
+
 // The place is one: another town chosen on the building page becomes the project's (the header the
 // project wizard shows, the sub-project's own copy), so the report finds no other town to warn
 // of. A page gone through as it was (the sample's building in Milano, its project in Torino)
