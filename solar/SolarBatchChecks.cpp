@@ -1,4 +1,4 @@
-// Checks of a calculated solar plant, case by case, for the unattended runs.
+// Checks of a calculated solar plant, case by case, for the unattended runs and the results window.
 
 #include "solar/SolarBatchChecks.h"
 

@@ -1,8 +1,10 @@
 #pragma once
-// The checks of a calculated solar plant in unattended runs: each case's results and the plant's
-// design values against limits of good practice (collector tilt and field size, storage per
-// collector area, renewable fractions, pipe drops and velocities, glycol share, pump reserve,
-// expansion vessel, pressures), giving the texts of the case's errors and warnings.
+// The checks of a calculated solar plant: each case's results and the plant's design values
+// against limits of good practice (collector tilt and field size, storage per collector area,
+// renewable fractions, pipe drops and velocities, glycol share, pump reserve, expansion vessel,
+// pressures), giving the texts of the case's errors and warnings. The unattended runs' solution
+// tables read them through BatchServices::solarCaseSummary (reports/ lies below solar/), the results
+// window's summary, Note tab and status line directly (calcui/results/model).
 
 #include <string>
 #include <vector>

@@ -138,7 +138,7 @@ class Disciplines : public ShippedProgram
         return doc->subProjects.front().get();
     }
 
-    // The sample calculated by the unattended program (the switch as the README gives it) in a
+    // The sample calculated by the unattended program (the switch as the user's guide gives it) in a
     // folder of its own; the path of its copy of the project, with the run's tables in it.
     fs::path Unattended(const std::string& sample, const std::string& mode)
     {
