@@ -601,8 +601,9 @@ TEST_F(SimResultsTest, QuietReadingIsTheReadingWithoutItsWords)
         EXPECT_TRUE(log.lines.empty()) << what;
     }
     CloseLogFile();
-    // The files that do not parse were reported by the plain reading (two lines each).
-    EXPECT_EQ(loudLines, 4);
+    // The two files that do not parse were reported by the plain reading: the XML library's own
+    // line (kept in the log, never on screen) and the program's two sentences each.
+    EXPECT_EQ(loudLines, 6);
 }
 
 TEST(FirstListItemTest, SkipsLeadingSeparators)
