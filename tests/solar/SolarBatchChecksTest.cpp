@@ -334,6 +334,11 @@ struct TargetRow {
     std::vector<std::wstring> warnings;
 };
 
+void PrintTo(const TargetRow& row, std::ostream* os)
+{
+    *os << row.name;
+}
+
 class SolarTargets : public ::testing::TestWithParam<TargetRow>
 {
   protected:
