@@ -552,6 +552,13 @@ bool GeneraRelazioneCalcolo(SolarDoc& sub, unsigned caseIndex, const std::wstrin
         for (size_t i = 0; i < texts.names.size(); ++i)
             if (i >= known || texts.names[i].rfind(L"FLUE_", 0) == 0)
                 reportTexts.Set(texts.names[i], texts.values[i]);
+        // The system's verdict and its messages as the results window gives them: a case that
+        // passed with warnings says so, and every failed check is named with its figures.
+        reportTexts.Set(L"FLUE_GLOBAL_VERDICT", VerdictWords(judgement.verdict));
+        std::wstring messages;
+        for (const CaseMessage& message : judgement.messages)
+            messages += (messages.empty() ? L"" : L"\n") + message.text;
+        reportTexts.Set(L"FLUE_MESSAGES", messages.empty() ? GetLanguageString(txt::NoEntries) : messages);
         // The site of the calculation, for the header: the building's town and altitude.
         for (SolarObject* item : sub.items) {
             if (!item || !item->object || item->object->vars.GetText(keys::kGroup) != L"PYRX_BUILDING")
