@@ -161,7 +161,7 @@ ZINDO_TITLE = L("Relazione tecnica sintetica del sistema fumario", "Flue system 
 def project_head(b, title, extra=(), subtitle=None):
     """A report's first page: its title, the project's description (and subtitle), then the project's
     data, its persons and building, followed by the rows of extra and the designer's notes of the
-    results window (the sub-project's NOTE_CALC)."""
+    results window (REPORT_NOTES, the sub-project's NOTE_CALC)."""
     b.title(title)
     b.centred("%$DESCPRO$%", 24)
     if subtitle:
@@ -175,7 +175,7 @@ def project_head(b, title, extra=(), subtitle=None):
         (L("Progettista", "Designer"), "%$PROGET$%"),
         (L("Installatore", "Installer"), "%$INSTAL$%"),
         (L("Edificio", "Building"), "%$EDINAME$%, %$EDIIND$% %$EDILOC$%"),
-    ] + list(extra) + [(L("Note del progettista", "Designer's notes"), "%$NOTE_CALC$%")])
+    ] + list(extra) + [(L("Note del progettista", "Designer's notes"), "%$REPORT_NOTES$%")])
 
 
 def flue_header(b, compact=False):

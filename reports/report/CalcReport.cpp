@@ -185,7 +185,8 @@ std::wstring joinGiven(const std::vector<std::wstring>& parts, const wchar_t* se
 
 // The client's and the building's lines of the title block from the header the report holds:
 // REPORT_CLIENT "name, address town province", REPORT_BUILDING "name, address town", each with
-// only the parts given.
+// only the parts given; REPORT_NOTES the designer's notes of the results window (the sub-project's
+// NOTE_CALC, its lines kept), "-" without any.
 void setPersonLines(CMakeRtf& rtf)
 {
     auto value = [&rtf](const wchar_t* name) {
@@ -197,6 +198,8 @@ void setPersonLines(CMakeRtf& rtf)
                                            L", "));
     rtf.SetVar(L"REPORT_BUILDING",
                joinGiven({value(L"EDINAME"), joinGiven({value(L"EDIIND"), value(L"EDILOC")}, L" ")}, L", "));
+    const std::wstring notes = Trim(value(L"NOTE_CALC"));
+    rtf.SetVar(L"REPORT_NOTES", notes.empty() ? std::wstring(L"-") : notes);
 }
 
 // One code of the elements a flue design is built of, as the quote bills them.
@@ -552,13 +555,9 @@ bool GeneraRelazioneCalcolo(SolarDoc& sub, unsigned caseIndex, const std::wstrin
         for (size_t i = 0; i < texts.names.size(); ++i)
             if (i >= known || texts.names[i].rfind(L"FLUE_", 0) == 0)
                 reportTexts.Set(texts.names[i], texts.values[i]);
-        // The system's verdict and its messages as the results window gives them: a case that
-        // passed with warnings says so, and every failed check is named with its figures.
+        // The system's verdict as the results window gives it: a case that passed with warnings
+        // says so.
         reportTexts.Set(L"FLUE_GLOBAL_VERDICT", VerdictWords(judgement.verdict));
-        std::wstring messages;
-        for (const CaseMessage& message : judgement.messages)
-            messages += (messages.empty() ? L"" : L"\n") + message.text;
-        reportTexts.Set(L"FLUE_MESSAGES", messages.empty() ? GetLanguageString(txt::NoEntries) : messages);
         // The site of the calculation, for the header: the building's town and altitude.
         for (SolarObject* item : sub.items) {
             if (!item || !item->object || item->object->vars.GetText(keys::kGroup) != L"PYRX_BUILDING")
