@@ -967,7 +967,8 @@ TEST_F(NewFlueDay, ANewFlueProjectFromTheModelIsPlacedCalculatedReportedSavedAnd
         const platform::ProcessResult run =
             platform::RunProcess(program, {program, "/cc", copy.string()}, folder.string(), 600000);
         EXPECT_EQ(run.exitCode, 0);
-        const nlohmann::json results = nlohmann::json::parse(ReadFileText(folder / "CaminoFerri-CALC.json"), nullptr, false);
+        const nlohmann::json results =
+            nlohmann::json::parse(ReadFileText(folder / "CaminoFerri-CALC.json"), nullptr, false);
         ASSERT_FALSE(results.is_discarded());
         ASSERT_EQ(results["cases"].size(), 1u);
         const nlohmann::json& one = results["cases"][0];
