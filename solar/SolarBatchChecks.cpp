@@ -13,12 +13,14 @@
 #include "core/TextConv.h"
 #include "core/TextIds.h"
 #include "core/Vars.h"
+#include "document/objects/Object.h"
 #include "document/objects/SolarObject.h"
 #include "document/project/SolarDoc.h"
 
 #include <algorithm>
 #include <cmath>
 #include <fmt/xchar.h>
+#include <cwchar>
 
 const wchar_t kStorageCheckExemptModel[] = L"VEXTAL QT 3.1";
 
@@ -331,27 +333,129 @@ int RiepilogoSolarBatch(SolarDoc& sub, int caseIndex, std::vector<std::wstring>&
     return 1;
 }
 
-void SolarCaseMessages(SolarDoc* sub, int c, std::vector<std::wstring>& errors, std::vector<std::wstring>& warnings)
+namespace
 {
-    errors.clear();
-    warnings.clear();
-    if (!sub || c < 0 || c >= static_cast<int>(sub->resultMaps.size()))
-        return;
-    std::vector<std::wstring> driverErrors, driverWarnings;
-    if (const Vars* project = sub->resultMaps[c].Find(0)) {
-        addLines(*project, keys::kCalcDriverError, driverErrors);
-        addLines(*project, keys::kCalcDriverWarnings, driverWarnings);
+
+// A result read without adding its name to the case (names compare as Vars::Get compares them).
+std::wstring targetText(const Vars* vars, const wchar_t* name)
+{
+    const std::wstring* value = vars ? vars->FindNoCase(name) : nullptr;
+    return value ? *value : std::wstring();
+}
+
+double targetNumber(const Vars* vars, const wchar_t* name)
+{
+    return ReadLeadingDouble(targetText(vars, name));
+}
+
+// Placed items whose design object's variable name equals value.
+std::vector<const SolarObject*> itemsWhere(const SolarDoc& sub, const wchar_t* name, const wchar_t* value)
+{
+    std::vector<const SolarObject*> out;
+    for (const SolarObject* item : sub.items)
+        if (item && item->object && targetText(&item->object->vars.Read(), name) == value)
+            out.push_back(item);
+    return out;
+}
+
+// "%.*f" with '.', a value that rounds to zero without its sign.
+std::wstring targetFixed(double value, int decimals)
+{
+    wchar_t buffer[64];
+    std::swprintf(buffer, 64, L"%.*f", decimals, value);
+    std::wstring text = buffer;
+    if (!text.empty() && text[0] == L'-' && text.find_first_not_of(L"-0.") == std::wstring::npos)
+        text.erase(0, 1);
+    return text;
+}
+
+} // namespace
+
+bool SolarHeatingComputed(const SolarDoc& sub)
+{
+    const std::vector<const SolarObject*> buildings = itemsWhere(sub, keys::kSolarType, L"BUILDING_HEATING");
+    const size_t loads =
+        itemsWhere(sub, keys::kGroup, L"LOAD_RAT").size() + itemsWhere(sub, keys::kGroup, L"LOAD_RBT").size();
+    if (loads == 0 || buildings.empty() ||
+        targetText(&buildings.front()->varsDbObj, keys::kEnableCalcSolar) == L"FALSE")
+        return false;
+    // The first collector switches the heating off (RIS_ENABLE "0"), looked at when the plant has
+    // collectors.
+    const std::vector<const SolarObject*> collectors = itemsWhere(sub, keys::kGroup, L"SOLARCOLL");
+    if (itemsWhere(sub, keys::kSolarType, L"SOLARCOLL").empty() || collectors.empty())
+        return true;
+    return targetText(&collectors.front()->varsDbObj, keys::kRisEnable) != L"0";
+}
+
+std::vector<FailedCheck> SolarTargetChecks(SolarDoc& sub, int c)
+{
+    std::vector<FailedCheck> failed;
+    if (c < 0 || static_cast<size_t>(c) >= sub.resultMaps.size())
+        return failed;
+    const Vars* P = sub.resultMaps[static_cast<size_t>(c)].Find(0);
+    if (!P)
+        return failed;
+    const bool heating = SolarHeatingComputed(sub);
+    struct Share {
+        bool present;
+        const wchar_t* group;
+        const wchar_t* target; // in per cent
+        const wchar_t* result; // a fraction
+        int textId;
+    };
+    const Share shares[] = {
+        {!itemsWhere(sub, keys::kGroup, L"LOAD_ACS").empty(), L"LOAD_ACS", keys::kFrazioneF, keys::kFPrimRinnacsY,
+         txt::RenewableShareOfHot},
+        {!itemsWhere(sub, keys::kGroup, L"PISCINA").empty(), L"PISCINA", keys::kFrazioneF, keys::kFPrimRinnpscY,
+         txt::RenewableShareOfPool},
+        {heating, L"BUILDING", keys::kFrazioneF, keys::kFPrimRinnrisY, txt::RenewableShareOfHeating},
+        {heating, L"BUILDING", L"frazioneFrinn", L"FPrimRinnTotY", txt::OverallRenewableShareBelow},
+    };
+    for (const Share& share : shares) {
+        if (!share.present || sub.inputMaps.empty())
+            continue;
+        const Vars inputs = sub.GetResultObjectVarsSolar(0, share.group, 0);
+        const double target = targetNumber(&inputs, share.target);
+        const double reached = targetNumber(P, share.result) * 100.0;
+        if (reached < target)
+            failed.push_back({share.textId, {targetFixed(reached, 2), FormatFloatG(static_cast<float>(target))}});
     }
-    if (sub->typeKey == subtype::kSolar)
-        RiepilogoSolarBatch(*sub, c, errors, warnings);
+    return failed;
+}
+
+CaseJudgement JudgeSolarCase(SolarDoc& sub, int c)
+{
+    const DriverLines lines = ReadDriverLines(sub, c);
+    if (!lines.calculated)
+        return JudgeByDriverLines(sub, c);
+    CaseJudgement judgement;
+    judgement.calculated = true;
+    for (const std::wstring& e : lines.errors)
+        judgement.messages.push_back({true, e});
+    std::vector<std::wstring> errors, warnings;
+    if (sub.typeKey == subtype::kSolar) {
+        for (const FailedCheck& check : SolarTargetChecks(sub, c))
+            judgement.messages.push_back({true, SayFailedCheck(check)});
+        // The plant's checks read every value with its default, which adds what a result lacks:
+        // judging a case leaves it as it was.
+        const CaseMap kept = sub.resultMaps[static_cast<size_t>(c)];
+        RiepilogoSolarBatch(sub, c, errors, warnings);
+        sub.resultMaps[static_cast<size_t>(c)] = kept;
+    }
     // A check that repeats what the driver already said (the circuit without a circulation unit)
     // is said once, in the driver's words.
-    errors.erase(std::remove_if(errors.begin(), errors.end(),
-                                [&](const std::wstring& e) {
-                                    return std::any_of(driverErrors.begin(), driverErrors.end(),
-                                                       [&](const std::wstring& d) { return d.rfind(e, 0) == 0; });
-                                }),
-                 errors.end());
-    errors.insert(errors.begin(), driverErrors.begin(), driverErrors.end());
-    warnings.insert(warnings.begin(), driverWarnings.begin(), driverWarnings.end());
+    for (const std::wstring& e : errors)
+        if (std::none_of(lines.reason.begin(), lines.reason.end(),
+                         [&](const std::wstring& d) { return d.rfind(e, 0) == 0; }))
+            judgement.messages.push_back({true, e});
+    for (const std::wstring& w : lines.warnings)
+        judgement.messages.push_back({false, w});
+    // The share of a load below its target is said above with its figures, as an error.
+    const std::wstring missed[] = {text(txt::SolarShareOfHot), text(txt::SolarShareOfHeating),
+                                   text(txt::SolarShareOfPool)};
+    for (const std::wstring& w : warnings)
+        if (std::find(std::begin(missed), std::end(missed), w) == std::end(missed))
+            judgement.messages.push_back({false, w});
+    Conclude(judgement);
+    return judgement;
 }

@@ -1,7 +1,7 @@
 // The solar calculation driver and the sizing of the collector field and the storage.
 
-#include "core/SubProjectTypes.h"
 #include "solar/SolarDriver.h"
+#include "core/SubProjectTypes.h"
 
 #include "calc/drivers/Discipline.h"
 #include "calc/drivers/DriverFrame.h"
@@ -31,6 +31,7 @@
 #include "document/project/SubProjectKeys.h"
 #include "platform/Platform.h"
 #include "solar/CircuitHydraulics.h"
+#include "solar/SolarBatchChecks.h"
 #include "solar/SolverExchange.h"
 #include "solar/SolverInput.h"
 
@@ -1233,5 +1234,6 @@ void RegisterSolarDriver()
     solar.resultsKind = ResultsKind::SolarPlant;
     solar.resultsChart = ResultsChart::Monthly;
     solar.reportTexts = {L"solar plants", {L"SOLAR_"}};
+    solar.judge = &JudgeSolarCase;
     RegisterDiscipline(solar);
 }

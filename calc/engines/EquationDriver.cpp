@@ -2,6 +2,7 @@
 
 #include "calc/engines/EquationDriver.h"
 
+#include "calc/drivers/CaseChecks.h"
 #include "calc/drivers/Discipline.h"
 #include "calc/drivers/DriverFrame.h"
 #include "calc/drivers/UnattendedMode.h"
@@ -376,5 +377,6 @@ void RegisterEquationDriver()
     equation.resultsChart = ResultsChart::XY;
     equation.resultSetsPerObject = true;
     equation.reportTexts = EngineReportTexts();
+    equation.judge = &JudgeEngineCase;
     RegisterDiscipline(equation);
 }

@@ -22,6 +22,7 @@
 #include <cwchar>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -468,14 +469,24 @@ TEST_F(SolarDriverTest, SolverWarningsReachTheStoredCase)
 
 // ---- values that would change the shape of the input ---------------------------------------------
 
-TEST_F(SolarDriverTest, LineBreakInAProjectValueIsRefused)
+// A project value of several lines (the designer's note of the results window, the warnings of a
+// case applied to the project, a name pasted with its line break) stays on its line, each break a
+// blank: the calculation goes on, and no line of the value becomes a variable of the solver's.
+TEST_F(SolarDriverTest, LineBreakInAProjectValueStaysOnItsLine)
 {
     sub->projectVars.Set(L"NAME", L"Plant\nnSupColl 9");
-    EXPECT_FALSE(CalcoloSolar(sub));
-    const std::wstring error = caseProject(0).Get(L"CALC_DRIVER_ERROR", L"");
-    EXPECT_NE(error.find(L"NAME"), std::wstring::npos) << WideToUtf8(error);
-    EXPECT_NE(error.find(L"line break"), std::wstring::npos);
-    EXPECT_FALSE(fs::exists(work() / "plant.in"));
+    sub->projectVars.Set(L"NOTE_CALC", L"Checked on site.\r\nRoof to be confirmed.");
+    sub->projectVars.Set(L"CALC_DRIVER_WARNINGS", L"first warning\nsecond warning");
+    ASSERT_TRUE(CalcoloSolar(sub));
+    EXPECT_EQ(caseProject(0).Get(L"CALC_DRIVER_ERROR", L""), L"");
+    EXPECT_GE(caseProject(0).GetFloat(L"FPrimRinnacsY", 0), 0.6f);
+    std::ifstream in(work() / "plant.in");
+    const std::string input((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(input.find("\nNAME Plant nSupColl 9\n"), std::string::npos);
+    EXPECT_NE(input.find("\nNOTE_CALC Checked on site.  Roof to be confirmed.\n"), std::string::npos);
+    EXPECT_NE(input.find("\nCALC_DRIVER_WARNINGS first warning second warning\n"), std::string::npos);
+    EXPECT_EQ(input.find("\nnSupColl 9\n"), std::string::npos);
+    EXPECT_EQ(input.find('\r'), std::string::npos);
 }
 
 TEST_F(SolarDriverTest, BlankInAProjectNameIsRefused)

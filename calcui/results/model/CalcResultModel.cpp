@@ -17,6 +17,7 @@
 #include "document/objects/SolarObject.h"
 #include "document/project/InputRanges.h"
 #include "document/project/SolarDoc.h"
+#include "document/project/SubProjectKeys.h"
 #include "document/project/TovraDoc.h"
 
 #include <algorithm>
@@ -464,18 +465,29 @@ void CalcResultModel::blankForTicks(size_t tickedCount)
         note = GetLanguageString(txt::ChosenCaseHasNo);
 }
 
-void CalcResultModel::markVerdict(int row, bool passed, bool warned)
+void CalcResultModel::markVerdict(int row, Verdict verdict)
 {
     CellStyle picture;
     picture.control = CellControl::Static;
     summary->Table().ApplyStyle(GridRange{row, 2, row, 2}, picture);
-    summary->SetCellValue(row, 2, !passed ? kCrossPicture : warned ? kWarningPicture : kTickPicture);
+    summary->SetCellValue(row, 2,
+                          verdict == Verdict::Failed               ? kCrossPicture
+                          : verdict == Verdict::PassedWithWarnings ? kWarningPicture
+                                                                   : kTickPicture);
+    paintRow(*summary, row, 1,
+             verdict == Verdict::Failed               ? colours.invalid
+             : verdict == Verdict::PassedWithWarnings ? colours.warning
+                                                      : colours.valid);
+}
+
+Verdict CalcResultModel::CaseVerdictShown(int c)
+{
+    return JudgeShownCase(*doc, moduleBit, c).verdict;
 }
 
 void CalcResultModel::markNotCalculated(int row)
 {
-    markVerdict(row, false);
-    paintRow(*summary, row, 1, colours.invalid);
+    markVerdict(row, Verdict::Failed);
     summary->SetCellValue(row, 3, GetLanguageString(txt::CalculationFailed));
 }
 
@@ -568,6 +580,16 @@ GridAction CalcResultModel::OnGridEvent(CGridWnd& grid, int code, GridCell* cell
         action.name = id;
     }
     return action;
+}
+
+bool CalcResultModel::KeepDesignersNotes(const std::wstring& notes)
+{
+    if (!doc || ReadText(&doc->projectVars, keys::kNoteCalc) == notes)
+        return false;
+    doc->projectVars.Set(keys::kNoteCalc, notes);
+    if (doc->owner)
+        doc->owner->SetModifiedFlag(true);
+    return true;
 }
 
 ApplyOutcome CalcResultModel::ApplyTickedCase(TovraDoc* document)
