@@ -26,6 +26,7 @@
 
 #include <wx/textctrl.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 
@@ -59,6 +60,9 @@ struct Cycle {
     bool quoteCase = false;                    // the quote runs on the calculation's case document
     Stops stops = Stops::Never;                // where the cycle stops today, and why
     const char* fault = "";
+    // Cells the summary must show ("heading = value"), known apart from the program: the sizes the
+    // manual and the hand-worked quotes give, the units of the catalogue's sizes.
+    std::vector<std::string> shows = {};
 };
 
 void PrintTo(const Cycle& c, std::ostream* os)
@@ -237,6 +241,8 @@ TEST_P(WholeCycle, CalculateApplyQuoteReportSaveReopenAndRunUnattended)
     ASSERT_FALSE(first.empty()) << "no summary row";
     const std::string verdict = Verdict(first);
     EXPECT_FALSE(verdict.empty()) << "the summary shows no verdict: " << Joined(first);
+    for (const std::string& cell : c.shows)
+        EXPECT_NE(std::find(first.begin(), first.end(), cell), first.end()) << cell << " not in " << Joined(first);
     if (c.stops == Stops::AtTheQuote)
         GTEST_SKIP() << c.fault;
     const double quoted = Quote(c.design, false);
@@ -291,6 +297,15 @@ TEST_P(WholeCycle, CalculateApplyQuoteReportSaveReopenAndRunUnattended)
         ASSERT_EQ(Run({c.calc, saved.string()}, errors), 0) << errors;
         calculated = saved.parent_path() / (saved.stem().string() + "_1.tovra");
         ASSERT_TRUE(fs::exists(calculated)) << "no case document";
+        // The flue calculation's verdict of its first case as its result file gives it, the
+        // window's as its tick.
+        const fs::path results = saved.parent_path() / (saved.stem().string() + "-CALC.json");
+        if (fs::exists(results)) {
+            const std::string json = ReadFileText(results);
+            const size_t passed = json.find("\"passed\": ");
+            ASSERT_NE(passed, std::string::npos) << json.substr(0, 400);
+            EXPECT_EQ(json.compare(passed + 10, 4, "true") == 0, verdict == "\u2714") << verdict << "\n" << json.substr(0, 400);
+        }
     } else {
         // Saved as before, for the runs' sake.
         std::ofstream(saved, std::ios::binary) << savedText;
@@ -323,7 +338,9 @@ const Cycle kCycles[] = {
     // elements 434.80 and the pipe's 137.50).
     {"Chimney", "FlueAssembly.tovra", "", "", {}, true, wxID_NO, 2422.30, "Fumi", "/cc", "/pc", false},
     // The solar sample: 2 x 690 + 1190 + 420 + 16 x 9.50 + 3 x 12.00 = 3178.00.
-    {"Solar", "SolarPlantFull.tovra", "", "", {}, true, 0, 3178.00, "Solare", "/c", "/p", true},
+    {"Solar", "SolarPlantFull.tovra", "", "", {}, true, 0, 3178.00, "Solare", "/c", "/p", true, Stops::Never, "",
+     // The field of two SOLIS F20 of 1.85 m2 each (3.7 m2) and the 300 l tank the quote bills.
+     {"Collettore = SOLIS F20", "Numero = 2", "Superficie [m\u00B2] = 3.7", "Accumulo = ACCUMULO 300 S1"}},
     // The equation plant: 6350 + 1980 + 2 x 820 + 1190 + 420 = 11580.00.
     // Opened again, its fluid page shows the freezing and boiling temperatures as -273.1 degC and
     // the wizard refuses the page ("Dati non validi").
@@ -334,7 +351,9 @@ const Cycle kCycles[] = {
     // The air duct: 12 m x 92.50 + 38.50 + 12 m x 6.40 + 4980 + 1240 = 7445.30.
     {"AirDuct", "AirDuct.tovra", "", "", {}, false, 0, 7445.30, "Veltar", "", "/pm", false, Stops::AtTheQuote,
      "the air duct calculated and applied is refused by Preventivo: the report texts the calculation writes into "
-     "the duct's variables (diam_fori_fascia) are read as inputs"},
+     "the duct's variables (diam_fori_fascia) are read as inputs",
+     // The duct's diameter in millimetres, as the catalogue sizes it (TD 400: 400 mm).
+     {"Diametro [mm] = Canale microforato TD 400"}},
     // The rooms: nothing to bill.
     // The report switch reads no simulation ("holds no sub-project of type solar, equation or pyr-x"),
     // where the manual says "/r ... /path Simulazione" reports a simulation calculated in the windows.
