@@ -49,6 +49,7 @@
 #include <filesystem>
 #include <fmt/xchar.h>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <random>
 #include <sstream>
@@ -619,12 +620,15 @@ BENCHMARK(BM_LoadSaveRealMixed)->Arg(1000)->Arg(4000)->Arg(16000)->Arg(64000)
 // <file>`), round after round. The window program draws on the virtual display this program runs
 // under (it starts itself under xvfb-run when none is set). "ratio_cc" and "ratio_open" are their
 // times over xmllint's (target: at most 2); "cc_kb_per_item" the run's peak resident memory above
-// the program's bare start ("/cc" of a project that is not there), "open_kb_per_item" the open's
-// peak above the open of the same project without its items ("empty_open_ms", "empty_open_MB"), and
-// "xmllint_kb_per_item" xmllint's peak above its own on an empty document, each per item;
-// "cc_extra_kb_per_item" and "open_extra_kb_per_item" ours less xmllint's (targets: at most 8 and
-// 16). The processes run with a home folder of their own (no settings, no other window program of
-// the user).
+// the program's bare start ("/cc" of a project that is not there) and "xmllint_kb_per_item"
+// xmllint's peak above its own on an empty document, each per item, "cc_extra_kb_per_item" ours
+// less xmllint's (target: at most 8); "open_kb_per_item" the open's growth of the peak per item
+// from the same kind of design of a quarter of the size (the fixed part of opening a design, its
+// models and what drawing it takes once, apart) and "xmllint_growth_kb_per_item" xmllint's over the
+// same two files, "open_extra_kb_per_item" ours less xmllint's (target: at most 16);
+// "open_over_empty_kb_per_item" the open's peak above the open of the same project without its
+// items ("empty_open_ms", "empty_open_MB"), per item. The processes run with a home folder of their
+// own (no settings, no other window program of the user).
 // The designs are refused by the flue calculation (they hold no building, fuel nor appliance per
 // chimney): "/cc" reads the project, prepares it, checks its values, writes the tables, the results
 // file and the project, and leaves its dump and copy ("cc_status" 1).
@@ -738,49 +742,76 @@ ProcessRun windowOpen(const std::filesystem::path& file)
     return runProcess({folder.Program(), "--open", file.string()}, environment, 300);
 }
 
+// The smallest of n process runs (time and peak); status -1 when one did not end normally.
+ProcessRun leastOf(int n, const std::function<ProcessRun()>& start)
+{
+    ProcessRun least;
+    for (int i = 0; i < n; ++i) {
+        const ProcessRun run = start();
+        if (run.status < 0)
+            return run;
+        least.status = run.status;
+        least.seconds = i == 0 ? run.seconds : std::min(least.seconds, run.seconds);
+        least.peakKb = i == 0 ? run.peakKb : std::min(least.peakKb, run.peakKb);
+    }
+    return least;
+}
+
 void realDesignRuns(benchmark::State& state, RealKind kind)
 {
     const int wanted = static_cast<int>(state.range(0));
-    BenchProject& design = realDesign(kind, wanted);
-    const std::wstring sampleForm = static_cast<RealDesign&>(design).sampleFormPath;
-    const std::wstring emptyForm = static_cast<RealDesign&>(design).emptyFormPath;
-    if (sampleForm.empty() || emptyForm.empty()) {
-        state.SkipWithError("the design of the shipped catalogue's items could not be made in the sample's form");
-        return;
-    }
     if (!std::getenv("DISPLAY")) {
         state.SkipWithError("no display for the window program");
         return;
     }
+    // The design of a quarter of the size first (its items' growth of the peak is what the larger
+    // one adds to it), then the design itself.
+    std::random_device rd;
+    const std::filesystem::path work =
+        std::filesystem::temp_directory_path() / ("tovra-bench-runs-" + std::to_string(rd()));
+    std::filesystem::create_directories(work);
+    int quarterItems = 0;
+    {
+        const RealDesign& quarter = static_cast<RealDesign&>(realDesign(kind, wanted / 4));
+        if (quarter.sampleFormPath.empty()) {
+            state.SkipWithError("the design of the shipped catalogue's items could not be made in the sample's form");
+            return;
+        }
+        std::filesystem::copy_file(std::filesystem::path(WideToUtf8(quarter.sampleFormPath)), work / "quarter.tovra");
+        quarterItems = quarter.items;
+    }
+    BenchProject& design = realDesign(kind, wanted);
+    const std::wstring sampleForm = static_cast<RealDesign&>(design).sampleFormPath;
+    const std::wstring emptyForm = static_cast<RealDesign&>(design).emptyFormPath;
+    if (sampleForm.empty() || emptyForm.empty() || design.items <= quarterItems) {
+        state.SkipWithError("the design of the shipped catalogue's items could not be made in the sample's form");
+        return;
+    }
     const std::filesystem::path source(WideToUtf8(sampleForm));
-    const std::filesystem::path work = source.parent_path() / "run";
     BenchProgramFolder& folder = benchProgramFolder();
     const std::string program = folder.Program();
     // The bare starts: the program's "/cc" of a project that is not there (its start-up, the run's
     // heap taken at once among it, and its end), xmllint on an empty document, and the window
-    // program's open of the project without its items.
-    std::filesystem::create_directories(work);
+    // program's open of the project without its items; and xmllint and the open on the design of a
+    // quarter of the size.
     {
         std::ofstream(work / "empty.xml") << "<?xml version=\"1.0\"?>\n<r/>\n";
     }
     std::filesystem::copy_file(std::filesystem::path(WideToUtf8(emptyForm)), work / "empty.tovra");
-    long long programStartKb = 0, xmllintStartKb = 0, emptyOpenKb = 0;
-    double programStartSeconds = 0, xmllintStartSeconds = 0, emptyOpenSeconds = 0;
-    for (int i = 0; i < 3; ++i) {
-        const ProcessRun bare = runProcess({program, "/cc", (work / "missing.tovra").string()}, folder.environment);
-        programStartKb = i == 0 ? bare.peakKb : std::min(programStartKb, bare.peakKb);
-        programStartSeconds = i == 0 ? bare.seconds : std::min(programStartSeconds, bare.seconds);
-        const ProcessRun empty = runProcess({"/usr/bin/xmllint", "--output", (work / "empty-out.xml").string(),
-                                             (work / "empty.xml").string()});
-        xmllintStartKb = i == 0 ? empty.peakKb : std::min(xmllintStartKb, empty.peakKb);
-        xmllintStartSeconds = i == 0 ? empty.seconds : std::min(xmllintStartSeconds, empty.seconds);
-        const ProcessRun emptyOpen = windowOpen(work / "empty.tovra");
-        if (emptyOpen.status != 0) {
-            state.SkipWithError("the window program did not show the project without items");
-            return;
-        }
-        emptyOpenKb = i == 0 ? emptyOpen.peakKb : std::min(emptyOpenKb, emptyOpen.peakKb);
-        emptyOpenSeconds = i == 0 ? emptyOpen.seconds : std::min(emptyOpenSeconds, emptyOpen.seconds);
+    const auto xmllint = [&](const std::filesystem::path& file) {
+        return runProcess({"/usr/bin/xmllint", "--output", (work / "xmllint-out.xml").string(), file.string()});
+    };
+    const ProcessRun bare = leastOf(3, [&] {
+        return runProcess({program, "/cc", (work / "missing.tovra").string()}, folder.environment);
+    });
+    const ProcessRun xmllintEmpty = leastOf(3, [&] { return xmllint(work / "empty.xml"); });
+    const ProcessRun emptyOpen = leastOf(3, [&] { return windowOpen(work / "empty.tovra"); });
+    const ProcessRun xmllintQuarter = leastOf(3, [&] { return xmllint(work / "quarter.tovra"); });
+    const ProcessRun quarterOpen = leastOf(3, [&] { return windowOpen(work / "quarter.tovra"); });
+    if (bare.status < 0 || xmllintEmpty.status != 0 || emptyOpen.status != 0 || xmllintQuarter.status != 0 ||
+        quarterOpen.status != 0) {
+        state.SkipWithError("a bare start, xmllint or the open of the smaller designs did not end normally");
+        return;
     }
     double ccSeconds = 0, openSeconds = 0, xmllintSeconds = 0;
     long long ccPeak = 0, xmllintPeak = 0, openPeak = 0;
@@ -789,12 +820,12 @@ void realDesignRuns(benchmark::State& state, RealKind kind)
     for (auto _ : state) {
         state.PauseTiming();
         for (const auto& e : std::filesystem::directory_iterator(work))
-            if (e.path().filename() != "empty.xml" && e.path().filename() != "empty.tovra")
+            if (e.path().extension() != ".xml" && e.path().filename() != "empty.tovra" &&
+                e.path().filename() != "quarter.tovra")
                 std::filesystem::remove_all(e.path());
         std::filesystem::copy_file(source, project);
         state.ResumeTiming();
-        const ProcessRun reference =
-            runProcess({"/usr/bin/xmllint", "--output", (work / "xmllint-out.xml").string(), project.string()});
+        const ProcessRun reference = xmllint(project);
         const ProcessRun cc = runProcess({program, "/cc", project.string()}, folder.environment);
         state.PauseTiming();
         // The run rewrote the project (its tables): the open reads the design as made.
@@ -820,25 +851,31 @@ void realDesignRuns(benchmark::State& state, RealKind kind)
     state.counters["ratio_cc"] = xmllintSeconds > 0 ? ccSeconds / xmllintSeconds : 0.0;
     // The same, each process less its own bare start (the program's start-up is the same for a
     // project of any size: it dominates the smallest designs).
-    const double ccNet = ccSeconds - rounds * programStartSeconds, xmllintNet = xmllintSeconds - rounds * xmllintStartSeconds;
+    const double ccNet = ccSeconds - rounds * bare.seconds, xmllintNet = xmllintSeconds - rounds * xmllintEmpty.seconds;
     state.counters["ratio_cc_net"] = xmllintNet > 0 ? ccNet / xmllintNet : 0.0;
-    state.counters["start_ms"] = programStartSeconds * 1000;
+    state.counters["start_ms"] = bare.seconds * 1000;
     state.counters["ratio_open"] = xmllintSeconds > 0 ? openSeconds / xmllintSeconds : 0.0;
     state.counters["cc_ms"] = rounds ? ccSeconds / rounds * 1000 : 0.0;
     state.counters["open_ms"] = rounds ? openSeconds / rounds * 1000 : 0.0;
-    state.counters["empty_open_ms"] = emptyOpenSeconds * 1000;
+    state.counters["empty_open_ms"] = emptyOpen.seconds * 1000;
     state.counters["xmllint_ms"] = rounds ? xmllintSeconds / rounds * 1000 : 0.0;
-    const double xmllintKb = static_cast<double>(xmllintPeak - xmllintStartKb) / items;
-    const double ccKb = static_cast<double>(ccPeak - programStartKb) / items;
-    const double openKb = static_cast<double>(openPeak - emptyOpenKb) / items;
+    const double xmllintKb = static_cast<double>(xmllintPeak - xmllintEmpty.peakKb) / items;
+    const double ccKb = static_cast<double>(ccPeak - bare.peakKb) / items;
     state.counters["xmllint_kb_per_item"] = xmllintKb;
     state.counters["cc_kb_per_item"] = ccKb;
-    state.counters["open_kb_per_item"] = openKb;
     state.counters["cc_extra_kb_per_item"] = ccKb - xmllintKb;
-    state.counters["open_extra_kb_per_item"] = openKb - xmllintKb;
+    // The open's growth of the peak per item from the design of a quarter of the size to this one,
+    // against xmllint's over the same designs.
+    const double added = items - quarterItems;
+    const double openKb = static_cast<double>(openPeak - quarterOpen.peakKb) / added;
+    const double xmllintGrowthKb = static_cast<double>(xmllintPeak - xmllintQuarter.peakKb) / added;
+    state.counters["open_kb_per_item"] = openKb;
+    state.counters["xmllint_growth_kb_per_item"] = xmllintGrowthKb;
+    state.counters["open_extra_kb_per_item"] = openKb - xmllintGrowthKb;
+    state.counters["open_over_empty_kb_per_item"] = static_cast<double>(openPeak - emptyOpen.peakKb) / items;
     state.counters["cc_peak_MB"] = static_cast<double>(ccPeak) / 1024.0;
     state.counters["open_peak_MB"] = static_cast<double>(openPeak) / 1024.0;
-    state.counters["empty_open_MB"] = static_cast<double>(emptyOpenKb) / 1024.0;
+    state.counters["empty_open_MB"] = static_cast<double>(emptyOpen.peakKb) / 1024.0;
     state.counters["xmllint_peak_MB"] = static_cast<double>(xmllintPeak) / 1024.0;
     std::error_code ec;
     std::filesystem::remove_all(work, ec);
