@@ -186,7 +186,12 @@ class StartPageWindow : public wxHtmlWindow
   public:
     StartPageWindow(wxWindow* parent, MainFrame* frame) : wxHtmlWindow(parent, 272), m_frame(frame)
     {
-        LoadFile(wxFileName(wxString::FromUTF8(ResolvePath(startPagePath()))));
+        // The page's text as the file holds it (UTF-8, no pictures): opened through the toolkit's
+        // file system, the system's whole list of file types would be read first to learn that it
+        // is HTML.
+        std::wstring text;
+        if (ReadTextFile(startPagePath(), text))
+            SetPage(wxString(text));
     }
     void OnLinkClicked(const wxHtmlLinkInfo& link) override
     {
