@@ -306,8 +306,13 @@ bool CalcResultModel::MakeReport(const std::wstring& reportModel, int c, std::ws
     // be written.
     bool refused = false;
     std::wstring why;
-    if (!GeneraRelazioneCalcolo(*doc, unsigned(c), reportModel, projectPath, nullptr,
-                                doc->owner ? &doc->owner->info : nullptr, &why, &refused, &pictureFolder)) {
+    // A project whose header names no code is named by its file, as its offer is and as the
+    // unattended report names it from the case file the run wrote ("<project>_<case>").
+    ProjectInfo header = doc->owner ? doc->owner->info : ProjectInfo();
+    if (header.code.empty())
+        header.code = std::filesystem::path(projectPath).stem().wstring();
+    if (!GeneraRelazioneCalcolo(*doc, unsigned(c), reportModel, projectPath, nullptr, &header, &why, &refused,
+                                &pictureFolder)) {
         WriteLogText(L"The report " + reportModel + L" was not written: " + why);
         error = refused ? FormatLanguageString(txt::ReportCannotBeWritten, {reportModel, c + 1})
                         : GetLanguageString(txt::CannotCreateReportFile);
