@@ -11,6 +11,7 @@
 #include "document/model/Model.h"
 #include "document/objects/Object.h"
 #include "view3d/gl/DrawHelpers.h"
+#include "view3d/model/ObjectPaint.h"
 #include "view3d/model/ViewVolume.h"
 
 #include <GL/gl.h>
@@ -261,7 +262,9 @@ void DesignObjectsDrawing::rebuildFaces(const std::vector<Object*>& objects)
         if (!o || o->geometryKind != kGeometryModel || !o->model)
             continue;
         const FaceShape& s = faceShape(*o->model);
-        if (!s.together)
+        // A mirrored item's triangles turn the other way round in the world: it is drawn on its
+        // own, with its front winding (drawModelAt).
+        if (!s.together || MirroredFrame(o->world))
             continue;
         f.slotOf[o] = f.keys.size();
         f.keys.push_back(FaceKey{o, o->model, o->world, o->elongation});
