@@ -260,6 +260,11 @@ struct QuoteLanguage {
     const char *calculation, *quote;
 };
 
+void PrintTo(const QuoteLanguage& language, std::ostream* os)
+{
+    *os << language.name;
+}
+
 class QuoteTyping : public DesignerHands, public ::testing::WithParamInterface<QuoteLanguage>
 {
 };
