@@ -1055,6 +1055,11 @@ bool MainFrame::OpenWithPreview(int flags, const std::wstring& path)
         if (!ok)
             return false;
         ActivateDocument(doc);
+        // A drawing added by the user (2-D drawing, 3-D design, element drawing) is the current
+        // sub-project: its tab is shown, so that what the commands act on is what the user sees.
+        if (!(flags & LOAD_GENERATE_FLUE_ASSEMBLY) && doc->currentSubDoc)
+            if (DocumentWindow* window = WindowOf(doc))
+                window->SelectSubProject(doc->currentSubDoc);
         if ((flags & LOAD_GENERATE_FLUE_ASSEMBLY) && doc->currentSubDoc) {
             // The design just loaded is filled from the flue configuration. One the configuration
             // could not fill (the generation has said why) is taken away again: no empty design

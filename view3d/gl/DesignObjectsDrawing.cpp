@@ -157,7 +157,9 @@ void DesignObjectsDrawing::Draw(const std::vector<Object*>& objects, const GlVie
             // A model of lines alone keeps them until it is drawn as a point.
             planned.lined = own && detail.modelLines && !m.lineIndices.empty() &&
                             (cut == 0 || (cut == 1 && m.vertexIndices.empty()));
-            if (own && cut < 2 && facesTogether && faceShape(m).together)
+            // A mirrored item's triangles turn the other way round in the world: it is drawn on
+            // its own, with its front winding (drawModelAt), never from the shared faces.
+            if (own && cut < 2 && facesTogether && faceShape(m).together && !MirroredFrame(o->world))
                 planned.faceSlot = faceSlotOf(*o, planned.level) + 1;
             planned.withinDepth = boxed && sight.withinDepth;
         }

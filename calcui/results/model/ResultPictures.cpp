@@ -328,10 +328,8 @@ bool CalcResultModel::WriteCaseReport(const std::wstring& reportModel, int c, in
     reportPath.clear();
     if (!doc || c < 0 || c >= CaseCount())
         return false;
-    if (!doc->owner || doc->owner->filePath.empty()) {
-        error = GetLanguageString(txt::SaveProjectBeforeWriting);
-        return false;
-    }
+    // A project never saved is not asked to be saved first: MakeReport writes its report where the
+    // quote window writes such a project's outputs.
     // The pictures are the report's alone: made where nobody else looks, embedded, then gone with
     // their folder. A report of a case never picks up a picture another case or project left.
     const TemporaryFolder pictures(L"tovra-report-");

@@ -303,6 +303,36 @@ TEST_F(WindowReports, TheSimulationReportHasOneRowPerRoomWithTheWindowsVerdicts)
     EXPECT_NE(report.text.find("Edificio\t\t"), std::string::npos) << report.text;
 }
 
+// The report button of a project never saved (made from a model, calculated, not saved yet)
+// writes the report as it does for a saved one, where the quote window writes such a project's
+// outputs (the user's documents folder), named after the document's title; it asks for no save
+// first and leaves nothing in the program's folder.
+TEST_F(WindowReports, TheReportOfAProjectNeverSavedIsWrittenWithoutASave)
+{
+    ASSERT_NO_FATAL_FAILURE(Open("AirDuct.tovra"));
+    const fs::path documents = work() / "Documenti";
+    fs::create_directories(documents);
+    const char* before = std::getenv("XDG_DOCUMENTS_DIR");
+    const std::string kept = before ? before : "";
+    ::setenv("XDG_DOCUMENTS_DIR", documents.c_str(), 1);
+    doc.filePath.clear();
+    doc.SetTitle(L"Sala riunioni");
+    std::wstring written, error;
+    const bool wrote = model->WriteCaseReport(L"Veltar", 0, 900, 600, written, error);
+    if (before)
+        ::setenv("XDG_DOCUMENTS_DIR", kept.c_str(), 1);
+    else
+        ::unsetenv("XDG_DOCUMENTS_DIR");
+    ASSERT_TRUE(wrote) << WideToUtf8(error);
+    EXPECT_EQ(fs::path(written).parent_path(), documents);
+    EXPECT_EQ(fs::path(written).filename().string().rfind("Sala riunioni", 0), 0u) << WideToUtf8(written);
+    const rtftest::RtfDocument report = rtftest::ParseRtf(testsupport::TempAppFolder::read(fs::path(written)));
+    ASSERT_TRUE(report.ok) << report.error;
+    EXPECT_EQ(report.pictures.size(), 10u) << "the case's charts and maps, as for a saved project";
+    for (const auto& entry : fs::directory_iterator(fs::path(WideToUtf8(AppFolder()))))
+        EXPECT_NE(entry.path().extension(), ".rtf") << entry.path();
+}
+
 #ifdef HELIQOR_PROGRAM
 // The solar sample's report from the results window: the window's chart pictures of the case (the
 // totals and the hot water's, eight of them) are made for it and gone with it; beside the project

@@ -317,6 +317,42 @@ TEST_F(WizardSampleTest, TheWizardsCalculationIsNoLongerOlderThanTheDesign)
     EXPECT_EQ(sub->designChangedAfterCalc, 0);
 }
 
+// The pages' Finish offers the results (the panel's results button); a calculation after it that
+// leaves no results takes the offer back, one refused for an input out of its range keeps the
+// results of the calculation before it, and the offer with them.
+TEST_F(WizardSampleTest, ACalculationThatLeavesNoResultsTakesTheResultsButtonBack)
+{
+    RegisterCalcDrivers();
+    constexpr size_t kResults = 2;
+    SolarObject* chimney = nullptr;
+    for (SolarObject* item : sub->items)
+        if (item->varsDbObj.Get(L"GROUP", L"") == L"PYRX_CHIMNEY")
+            chimney = item;
+    ASSERT_NE(chimney, nullptr);
+
+    sub->panelFlags[kResults] = true;
+    ASSERT_TRUE(sheet->ShowCalcResult());
+    ASSERT_TRUE(sheet->calculated);
+    ASSERT_FALSE(sub->resultMaps.empty());
+    EXPECT_TRUE(sub->panelFlags[kResults]);
+
+    // A chimney 5 m below ground: refused before anything is calculated, the results stay.
+    const std::wstring height = chimney->varsDbObj.Get(L"ALTEZZA", L"");
+    chimney->varsDbObj.Set(L"ALTEZZA", L"-5");
+    ASSERT_TRUE(sheet->ShowCalcResult());
+    EXPECT_FALSE(sheet->calculated);
+    EXPECT_FALSE(sub->resultMaps.empty());
+    EXPECT_TRUE(sub->panelFlags[kResults]) << "the earlier results are still there to show";
+    chimney->varsDbObj.Set(L"ALTEZZA", height);
+
+    // Without its chimney the flue is refused by its calculation: nothing left to show.
+    SolarDoc::DeleteObject(sub, chimney, false);
+    ASSERT_TRUE(sheet->ShowCalcResult());
+    EXPECT_FALSE(sheet->calculated);
+    EXPECT_TRUE(sub->resultMaps.empty());
+    EXPECT_FALSE(sub->panelFlags[kResults]) << "the results button offers results that are not there";
+}
+
 TEST_F(WizardSampleTest, EveryPageOfTheSampleLoadsAndPassesItsCheckUnchanged)
 {
     ASSERT_EQ(sheet->pages.size(), 7u);
