@@ -395,6 +395,9 @@ TEST_F(FirstStart, InEnglishTheStartPageTheWizardsAndAMessageBoxAreEnglish)
         for (int id : {wxID_BACKWARD, wxID_FORWARD, wxID_CANCEL})
             if (auto* button = FindById<wxButton>(&w, id))
                 captions.push_back(button->GetLabel());
+        // A change typed, for the question on closing (paging through alone changes nothing).
+        EXPECT_TRUE(TypeInFormCell(w.Page(0)->Form(), L"codicePrj", "FS-2026-001"));
+        PumpFor(200);
         Click(FindById(&w, wxID_FORWARD));
         PumpFor(200);
         Click(FindById(&w, wxID_FORWARD));
