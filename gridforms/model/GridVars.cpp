@@ -13,6 +13,7 @@
 #include "core/TextIds.h"
 #include "gridforms/model/GridForm.h"
 
+#include <cwctype>
 #include <cfloat>
 #include <set>
 
@@ -61,6 +62,14 @@ GridColour configColour(const wchar_t* key, const Vec4& fallback)
     const uint32_t rgb = GetConfigColor(key, &fallback, false);
     return GridColour{static_cast<uint8_t>(rgb & 0xFF), static_cast<uint8_t>((rgb >> 8) & 0xFF),
                       static_cast<uint8_t>((rgb >> 16) & 0xFF)};
+}
+
+// A clause as the first words of a cell's tip.
+std::wstring capitalised(std::wstring text)
+{
+    if (!text.empty())
+        text[0] = static_cast<wchar_t>(std::towupper(text[0]));
+    return text;
 }
 
 } // namespace
@@ -222,9 +231,10 @@ int CGridWnd::SetVars(Vars* vars)
         if (id.empty() || m_table.IsRowHidden(cell.top) || m_table.IsColHidden(cell.left))
             continue;
         const std::wstring value = GetValue(id);
-        const std::wstring fault = CheckPhysicalValue(id, value, group, valueOf);
-        if (!fault.empty()) {
-            markCell(cell, errorColour, id + L" = " + Trim(value) + L" " + fault);
+        // The cell is the row: its tip says what is wrong with the value, in the program's language.
+        const PhysicalFault fault = FindPhysicalFault(id, value, group, valueOf);
+        if (fault.Found()) {
+            markCell(cell, errorColour, capitalised(PhysicalFaultInLanguage(fault, Trim(value))));
             result = -1;
             continue;
         }
