@@ -178,7 +178,9 @@ TEST_F(ImportSwitch, KilledImportLeavesTheNextUnattendedRunWorking)
 // A manufacturer's workbook of more cells than a workbook may have (4,200,000 in 113 MB, above the
 // bound of 4,000,000): parsed whole before its cells were counted it took tens of seconds and
 // gigabytes, then said only that the workbook cannot be read. It is refused as the bound is
-// passed, naming the bound and where, in seconds and a few hundred MB, and the catalogue stays.
+// passed, naming the bound and where, in a few hundred MB, and the catalogue stays. The memory is
+// the measure: read whole first, the workbook's tree alone passes it many times over, whatever the
+// machine's load, where a time would also measure the load.
 TEST_F(ImportSwitch, WorkbookBeyondItsCellsIsRefusedAsTheBoundIsPassed)
 {
     std::string workbook = "<?xml version=\"1.0\"?>\n<Workbook xmlns:ss=\"urn:schemas-microsoft-com:office:spreadsheet\">"
@@ -203,11 +205,9 @@ TEST_F(ImportSwitch, WorkbookBeyondItsCellsIsRefusedAsTheBoundIsPassed)
         ::execl("./Tovra3D", "./Tovra3D", "/importManufacturers", static_cast<char*>(nullptr));
         ::_exit(121);
     }
-    const auto start = std::chrono::steady_clock::now();
     int status = 0;
     rusage usage{};
     ::wait4(pid, &status, 0, &usage);
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     stderrText = TempAppFolder::read(program.path() / "stderr.txt");
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 1) << stderrText;
@@ -216,7 +216,6 @@ TEST_F(ImportSwitch, WorkbookBeyondItsCellsIsRefusedAsTheBoundIsPassed)
                               "4000000 cells, the most a workbook may have"),
               std::string::npos)
         << stderrText;
-    EXPECT_LT(seconds, 15.0);
     EXPECT_LT(usage.ru_maxrss / 1024, 512) << "MB";
     EXPECT_EQ(itemValue("AUREA 24 B", "POWER_NOM"), "24000");
 }

@@ -103,6 +103,61 @@ TEST(EquationDayTest, CollectorsWarmTheStore)
     EXPECT_DOUBLE_EQ(day.tStore[24], 20);
 }
 
+// The collectors' efficiency curve, written apart: per m2 of collector at irradiance G (W/m2),
+//   q = a0 G - a1 dT - a2 dT |dT|,   dT = store - outdoor (the liquid enters at the store's
+// temperature), so the quadratic loss grows with the square of the difference and takes its sign:
+// a store colder than the air gains from it through both terms.
+// A day of two sunny hours (800 W/m2 from 0 to 2, none after), 4 m2 with a0 = 0.78,
+// a1 = 3.5 W/(m2 K), a2 = 0.015 W/(m2 K2), a store of 300 kg (C = 300 x 4186 = 1 255 800 J/K), no
+// draw, no room demand, no store loss; each hour the collectors work at the store as it starts the
+// hour. By hand:
+//   store 40 C, air 10 C. Hour 1: dT = 30: q = 624 - 105 - 13.5 = 505.5 W/m2, 2022 W, the store
+//   rises 2022 x 3600 / 1 255 800 = 5.79646 K to 45.79646 C. Hour 2: dT = 35.79646:
+//   q = 624 - 125.28763 - 19.22080 = 479.49157 W/m2, 1917.966 W, +5.49823 K to 51.29470 C.
+//   store 20 C, air 30 C. Hour 1: dT = -10: q = 624 + 35 + 1.5 = 660.5 W/m2, 2642 W, +7.57382 K to
+//   27.57382 C. Hour 2: dT = -2.42618: q = 624 + 8.49164 + 0.08830 = 632.57993 W/m2, 2530.320 W,
+//   +7.25366 K to 34.82748 C.
+// Without sun the liquid stands still: the store keeps the second hour's temperature to midnight.
+// The quadratic term is 13.5 of the 118.5 W/m2 the warm store loses in its first hour.
+TEST(EquationDayTest, CollectorsFollowTheirEfficiencyCurveWithBothLossTerms)
+{
+    const double a0 = 0.78, a1 = 3.5, a2 = 0.015, area = 4, G = 800, C = 300 * 4186.0, hour = 3600;
+    auto collector = [&](double store, double outdoor) {
+        const double dT = store - outdoor;
+        return area * (a0 * G - a1 * dT - a2 * dT * std::fabs(dT)); // W
+    };
+    struct Row {
+        const char* name;
+        double store, outdoor;
+        double afterHour1, afterHour2; // C, by hand above
+    };
+    const Row rows[] = {
+        {"store warmer than the air", 40, 10, 45.79646, 51.29470},
+        {"store colder than the air", 20, 30, 27.57382, 34.82748},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const double t1 = row.store + collector(row.store, row.outdoor) * hour / C;
+        const double t2 = t1 + collector(t1, row.outdoor) * hour / C;
+        ASSERT_NEAR(t1, row.afterHour1, 1e-5);
+        ASSERT_NEAR(t2, row.afterHour2, 1e-5);
+
+        DayInput in = constantDay(row.outdoor, row.outdoor, 0, 0);
+        in.constants["TW_INIT"] = row.store;
+        in.constants["A0_COLL"] = a0;
+        in.constants["A1_COLL"] = a1;
+        in.constants["A2_COLL"] = a2;
+        in.constants["A_COLL"] = area;
+        in.expressions["G"] = "linear(THMOD, 0, 2, 2, 24, 800, 800, 0, 0)";
+        DaySeries day;
+        std::string error;
+        ASSERT_TRUE(SimulateDay(in, day, error, false)) << error;
+        EXPECT_NEAR(day.tStore[1], t1, 1e-9);
+        EXPECT_NEAR(day.tStore[2], t2, 1e-9);
+        EXPECT_NEAR(day.tStore[24], t2, 1e-9);
+    }
+}
+
 // The day stands for every day of the month: repeated until the store ends it as it began. With
 // only a draw and no sun, the store gives its heat away day after day and settles at the cold-water
 // temperature, where it no longer covers anything.

@@ -6,9 +6,12 @@
 
 #include "RtfTestSupport.h"
 #include "calc/drivers/DriverFrame.h"
+#include "calc/veltar/VeltarDriver.h"
 #include "document/drawing/Export2D.h"
 #include "document/objects/Object.h"
 #include "document/ProjectTestSupport.h"
+#include "document/project/SolarDoc.h"
+#include "document/project/TovraDoc.h"
 #include "reports/report/CalcReport.h"
 #include "reports/report/OfferReport2D.h"
 #include "reports/report/ReportValues.h"
@@ -144,6 +147,87 @@ TEST_F(ReportSamplesTest, OfferReportOfTheFlueSample)
             std::string::npos)
             << WideToUtf8(copy.GetText(L"CODE"));
     }
+}
+
+// The air-duct sample's report as the unattended report run writes it (beside the project, no
+// window), its results rows read cell by cell. The sample: the duct TD 400 fed with 0.8 m3/s for
+// heating and cooling, the duct-end fan of 80 Pa, the room's comfort velocities 0.2 m/s (heating)
+// and 0.25 m/s (cooling); here the duct is also given the velocity limits 3 and 8 m/s. Each row:
+// the side; the static pressure (1 decimal) beside the fan's pressure it is checked against; the
+// inlet velocity, by hand 0.8 / (pi 0.4^2 / 4) = 6.37 m/s, shown 6.4, beside the duct's limits; the
+// reference velocity (2 decimals) beside the comfort velocity; the holes' lowest and highest exit
+// velocity (1 decimal each); the side's verdict. The cooling side's pressure is above the fan's,
+// its reference velocity above its comfort velocity: not verified; the heating side passes.
+TEST_F(ReportSamplesTest, AirDuctReportRowsGiveEveryFigureOfTheCase)
+{
+    ASSERT_TRUE(TheCommonDb().LoadLanguage(L"ITA"));
+    const fs::path project = work() / "AirDuct.tovra";
+    fs::copy_file(sample("AirDuct.tovra"), project);
+    TovraDoc doc;
+    ASSERT_TRUE(doc.OnOpenDocument(project.wstring())) << WideToUtf8(doc.lastError);
+    SolarDoc& sub = *doc.subProjects[0];
+    for (SolarObject* item : sub.items)
+        if (item->object && item->object->vars.GetText(L"GROUP") == L"TUBAZIONE") {
+            item->varsDbObj.Set(L"vel_Min_canale", L"3");
+            item->varsDbObj.Set(L"vel_Max_canale", L"8");
+        }
+    ASSERT_TRUE(CalcoloVeltar(&sub));
+    std::wstring why;
+    ASSERT_TRUE(GeneraRelazioneCalcolo(sub, 0, L"Veltar", project.wstring(), nullptr, nullptr, &why))
+        << WideToUtf8(why);
+    const rtftest::RtfDocument report = readReport(work() / "AirDuct_Veltar.rtf");
+    ASSERT_TRUE(report.ok) << report.error;
+
+    // The rows under the table's heading (its first cell "Lato").
+    std::vector<std::vector<std::string>> rows;
+    for (size_t r = 0; r < report.tableRows.size(); ++r)
+        if (!report.tableRows[r].empty() && report.tableRows[r][0] == "Lato")
+            rows.assign(report.tableRows.begin() + static_cast<std::ptrdiff_t>(r) + 1, report.tableRows.end());
+    ASSERT_GE(rows.size(), 2u) << report.text;
+    auto trimmed = [](std::string cell) {
+        while (!cell.empty() && (cell.back() == ' ' || cell.back() == '\n'))
+            cell.pop_back();
+        return cell;
+    };
+
+    Vars P = *sub.resultMaps[0].Find(0);
+    auto figure = [&P](const std::wstring& name, int decimals) {
+        return fmt::format("{:.{}f}", P.GetFloat(name, 0.0f), decimals);
+    };
+    const std::string inlet = fmt::format("{:.1f}", 0.8 / (3.14159265358979 * 0.4 * 0.4 / 4.0));
+    ASSERT_EQ(inlet, "6.4");
+    struct Side {
+        const char* name;
+        std::wstring prefix;
+        const char* comfort;
+        const char* verdict;
+    };
+    const Side sides[] = {{"Riscaldamento", L"RISC_", "0.2", "Verificato"},
+                          {"Raffrescamento", L"RAFF_", "0.25", "Non verificato"}};
+    for (size_t k = 0; k < 2; ++k) {
+        const Side& side = sides[k];
+        SCOPED_TRACE(side.name);
+        // The holes blow unevenly (the far end faster): their range has two ends to tell apart.
+        ASSERT_NE(figure(side.prefix + L"VelocMin", 1), figure(side.prefix + L"VelocMax", 1));
+        ASSERT_GT(P.GetFloat(side.prefix + L"VelocMin", 0.0f), 0.5f);
+        const std::vector<std::string> expected = {
+            side.name,
+            figure(side.prefix + L"PressPs", 1) + " (80)",
+            inlet + " (3 - 8)",
+            figure(side.prefix + L"VelocMaxRef", 2) + " (" + side.comfort + ")",
+            figure(side.prefix + L"VelocMin", 1) + " - " + figure(side.prefix + L"VelocMax", 1),
+            side.verdict,
+        };
+        ASSERT_EQ(rows[k].size(), expected.size());
+        for (size_t c = 0; c < expected.size(); ++c)
+            EXPECT_EQ(trimmed(rows[k][c]), expected[c]) << "column " << c + 1;
+    }
+    // The verdicts follow the checks: cooling's pressure above the fan's, its reference velocity
+    // above its comfort velocity; heating's within both.
+    EXPECT_GT(P.GetFloat(L"RAFF_PressPs", 0.0f), 80.0f);
+    EXPECT_GT(P.GetFloat(L"RAFF_VelocMaxRef", 0.0f), 0.25f);
+    EXPECT_LE(P.GetFloat(L"RISC_PressPs", 0.0f), 80.0f);
+    EXPECT_LE(P.GetFloat(L"RISC_VelocMaxRef", 0.0f), 0.2f);
 }
 
 // The catalogue values reports print in words, with the shipped table and language texts: codes in

@@ -282,6 +282,15 @@ TEST_P(En13384_1System, PressureBalanceMatchesTheHandCalculation)
         EXPECT_NEAR(value, hand.value, std::max(0.15, 0.006 * std::fabs(hand.value)));
         EXPECT_NEAR(limit, hand.limit, std::max(0.15, 0.006 * std::fabs(hand.limit)));
         EXPECT_EQ(m_run.Result(L"VERPRESS" + suffix + L"_V1_VALID"), hand.passes ? L"1" : L"0");
+        // The chimney's own check, at full load only: its pressure where the pipe joins it against
+        // the room's under-pressure, the building's 4 Pa (AIR_PRESSION); in the positive-pressure
+        // mode its overpressure there against the chimney's pressure class, 200 Pa.
+        if (suffix == L"_C1") {
+            const auto [chimneyValue, chimneyLimit] = comparison(m_run.Result(L"VERPRESG_C1_V1"));
+            EXPECT_NEAR(chimneyValue, row.positive ? -hand.chimneyInlet : hand.chimneyInlet,
+                        std::max(0.15, 0.006 * std::fabs(hand.chimneyInlet)));
+            EXPECT_EQ(chimneyLimit, row.positive ? 200.0 : 4.0);
+        }
     }
 }
 

@@ -327,28 +327,64 @@ using namespace solvertest;
 // Open boilers (type B) draw their air from the room: after each case the room pressure of a
 // floor becomes S 0.5 (flow + combustion air)^2 Z / A^2 / rho_air with the case's flows, and the
 // next case checks against it, scaled by the square of the floor's share of its full-load flow.
-TEST(En13384_2RoomPressure, NextCaseStartsFromTheFlowsOfThisOne)
+// With two boilers in the room (two_floors_two_boilers_balanced.xml) the opening passes the flow
+// and air of both, and the share is that of their summed flow in their summed full-load flow:
+//   P_room = S 0.5 (sum of (flow_g + air_g))^2 Z / A^2 / rho_air,
+//   limit of the next case = P_room (sum of its flows / sum of the full-load flows)^2;
+// one boiler's flow and air alone would give about a quarter of it. These boilers' soft pressure
+// curves keep them off their nominal flow even at full load: the first case's share is not 1.
+struct RoomRow {
+    const char* name;
+    const char* file;
+    int boilers; // a floor
+};
+const RoomRow kRoomRows[] = {
+    {"OneBoilerAFloor", "two_floors_one_boiler_each.xml", 1},
+    {"TwoBoilersAFloor", "two_floors_two_boilers_balanced.xml", 2},
+};
+void PrintTo(const RoomRow& row, std::ostream* os)
 {
+    *os << row.name;
+}
+class En13384_2RoomPressure : public ::testing::TestWithParam<RoomRow>
+{
+};
+
+TEST_P(En13384_2RoomPressure, NextCaseStartsFromTheFlowsOfThisOne)
+{
+    const RoomRow& row = GetParam();
     SystemRunner runner;
-    const SystemRun run = runner.Run("en13384_2/two_floors_one_boiler_each.xml");
+    const SystemRun run = runner.Run(std::string("en13384_2/") + row.file);
     ASSERT_EQ(run.answer, 1);
     const dravix::CalcState& s = dravix::State();
     const double rho = dravix::LastSite().airDensity;
     const double S = 1.5, Z = 2.0, A = 0.015;
     for (int f = 1; f <= 2; ++f) {
-        const double flowFull = dravix::EntryOf(s, dravix::VERPRESG, 0, f, 1).value;
-        const double flowReduced = dravix::EntryOf(s, dravix::VERPRESG, 1, f, 1).value;
-        const double air = s.generators[f][1].combustionAirFlow[dravix::kLevelMax];
-        const double total = flowFull + air;
+        double full = 0.0, total = 0.0, reduced = 0.0, nominal = 0.0;
+        for (int g = 1; g <= row.boilers; ++g) {
+            full += dravix::EntryOf(s, dravix::VERPRESG, 0, f, g).value;
+            total += dravix::EntryOf(s, dravix::VERPRESG, 0, f, g).value +
+                     s.generators[f][g].combustionAirFlow[dravix::kLevelMax];
+            reduced += dravix::EntryOf(s, dravix::VERPRESG, 1, f, g).value;
+            nominal += s.generators[f][g].flueGasMassFlow[dravix::kLevelMax];
+        }
         const double room = S * 0.5 * total * total * Z / (A * A) / rho;
-        const double share = flowReduced / s.generators[f][1].flueGasMassFlow[dravix::kLevelMax];
-        EXPECT_NEAR(dravix::EntryOf(s, dravix::VERPRESS, 1, f, 1).lower, room * share * share,
-                    0.02 * room * share * share)
-            << f;
-        // The first case still checks against the input's 4 Pa (times the same share, 1 at full load).
-        EXPECT_NEAR(dravix::EntryOf(s, dravix::VERPRESS, 0, f, 1).lower, 4.0, 0.1) << f;
+        const double share = reduced / nominal;
+        const double fullShare = full / nominal;
+        for (int g = 1; g <= row.boilers; ++g) {
+            SCOPED_TRACE(g);
+            EXPECT_NEAR(dravix::EntryOf(s, dravix::VERPRESS, 1, f, g).lower, room * share * share,
+                        0.02 * room * share * share)
+                << f;
+            // The first case still checks against the input's 4 Pa, times the square of its own
+            // share (1 for boilers that hold their nominal flow).
+            EXPECT_NEAR(dravix::EntryOf(s, dravix::VERPRESS, 0, f, g).lower, 4.0 * fullShare * fullShare, 0.1) << f;
+        }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Systems, En13384_2RoomPressure, ::testing::ValuesIn(kRoomRows),
+                         [](const ::testing::TestParamInfo<RoomRow>& info) { return std::string(info.param.name); });
 
 } // namespace
 
@@ -438,6 +474,10 @@ TEST(En13384_2Balance, TwoFloorsMatchTheHandCalculation)
         EXPECT_NEAR(s.CanaleFumo[f][1].staticPressure, pPipe, tolerance(pPipe));
         const std::wstring text = run.Result(L"VERPRESS" + CaseSuffix(1, f));
         EXPECT_NEAR(ValueOf(text), p, std::max(0.15, 0.006 * std::fabs(p)));
+        // The pipe's check: its overpressure at the inlet, -p_pipe, not above its pressure class.
+        const dravix::VerificationRecord& pipeCheck = dravix::EntryOf(s, dravix::VERPRCDF, 0, f, 1);
+        EXPECT_NEAR(pipeCheck.value, -pPipe, tolerance(pPipe));
+        EXPECT_EQ(pipeCheck.upper, 200.0f);
     }
 }
 
@@ -542,10 +582,32 @@ using namespace solvertest;
 //   flue, below:  h = p_s(f+1) + P_H,s - (R_s + A_s); p_s = h - D(s, b; S)
 //   air, top:     h_a = -(P_H,a + R_a);              p_a = h_a - D(a', a; S) - zeta_T rho_s w_s^2 / 2
 //   air, below:   h_a = p_a(f+1) - (P_H,a + R_a);    p_a = h_a - D(a', a; S)
-TEST(En13384_2RoomSealed, OneApplianceAFloorIsCheckedOnItsFlueAndAirSegments)
+// The same on three floors (three_floors_room_sealed_one_each.xml): the middle floor's segments
+// take the pressure of the floor above and give their velocity change to the floor below, and its
+// air duct carries the air of two floors.
+struct OneEachRow {
+    const char* name;
+    const char* file;
+    int floors;
+};
+const OneEachRow kOneEachRows[] = {
+    {"TwoFloors", "two_floors_room_sealed_one_each.xml", 2},
+    {"ThreeFloors", "three_floors_room_sealed_one_each.xml", 3},
+};
+void PrintTo(const OneEachRow& row, std::ostream* os)
 {
+    *os << row.name;
+}
+class En13384_2RoomSealedOneEach : public ::testing::TestWithParam<OneEachRow>
+{
+};
+
+TEST_P(En13384_2RoomSealedOneEach, OneApplianceAFloorIsCheckedOnItsFlueAndAirSegments)
+{
+    const OneEachRow& row = GetParam();
+    const int top = row.floors;
     SystemRunner runner;
-    const SystemRun run = runner.Run("en13384_2/two_floors_room_sealed_one_each.xml");
+    const SystemRun run = runner.Run(std::string("en13384_2/") + row.file);
     ASSERT_EQ(run.answer, 1);
     EXPECT_EQ(CountLinesStartingWith(run.log, "\tWARNING"), 0);
     dravix::CalcState& s = dravix::State();
@@ -554,15 +616,15 @@ TEST(En13384_2RoomSealed, OneApplianceAFloorIsCheckedOnItsFlueAndAirSegments)
     const Balance2Element nothing{};
     double flueAbove = 0.0;
     double airAbove = 0.0;
-    for (int f = 2; f >= 1; --f) {
+    for (int f = top; f >= 1; --f) {
         SCOPED_TRACE(f);
         const dravix::DuctRecord& segment = s.CondottoFumi[f];
         const Balance2Element seg = balanceOf(segment, 0.13, 3, 3, 0);
         const Balance2Element below = f > 1 ? balanceOf(s.CondottoFumi[f - 1], 0.13, 3, 3, 0) : nothing;
         const double A = segment.junctionPressureChange;
-        const double T = f == 2 ? 1.5 * seg.dynamic / 2.0 : 0.0;
+        const double T = f == top ? 1.5 * seg.dynamic / 2.0 : 0.0;
         const double ps =
-            (f == 2 ? 0.0 : flueAbove) + seg.draught - seg.friction - A - velocityChange(seg, below, kS2) - kS2 * T;
+            (f == top ? 0.0 : flueAbove) + seg.draught - seg.friction - A - velocityChange(seg, below, kS2) - kS2 * T;
         flueAbove = ps;
 
         const dravix::DuctRecord& duct = s.CondottoAria[f];
@@ -585,6 +647,9 @@ TEST(En13384_2RoomSealed, OneApplianceAFloorIsCheckedOnItsFlueAndAirSegments)
         EXPECT_NEAR(ValueOf(text), ps + pa, std::max(0.15, 0.01 * std::fabs(ps + pa))) << WideToUtf8(text);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Systems, En13384_2RoomSealedOneEach, ::testing::ValuesIn(kOneEachRows),
+                         [](const ::testing::TestParamInfo<OneEachRow>& info) { return std::string(info.param.name); });
 
 } // namespace
 
@@ -728,6 +793,78 @@ TEST_P(En13384_2WallTemperature, LowerLimitIsTheDewPointInDryOperation)
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, En13384_2WallTemperature, ::testing::ValuesIn(kDryRows),
+                         [](const ::testing::TestParamInfo<DryRow>& info) { return std::string(info.param.name); });
+
+// The velocity check of the same system: a segment that carries flue gas must keep the gas above
+// the chimney's lowest velocity (0.5 m/s for this chimney), and at the lowest output floor 1's
+// segment (0.3 m/s) does not; a segment that carries only air (no boiler at or below its floor
+// runs: floor 1 in cases 4 and 6) has no lowest velocity, so its still air passes.
+TEST(En13384_2VelocityCheck, ASegmentOfAirHasNoLowestVelocity)
+{
+    SystemRunner runner;
+    const SystemRun run = runner.Run("en13384_2/two_floors_one_boiler_each.xml", L"SI");
+    ASSERT_NO_FATAL_FAILURE(ExpectCasesRan(run, 6));
+    for (int c = 1; c <= 6; ++c) {
+        bool gas = false;
+        for (int f = 1; f <= 2; ++f) {
+            SCOPED_TRACE(WideToUtf8(CaseSuffix(c, f)));
+            gas = gas || run.Result(L"STATOGEN" + CaseSuffix(c, f)) != L"OFF";
+            const std::vector<double> shown = NumbersOf(run.Result(L"VERVELOC" + CaseSuffix(c, f)));
+            ASSERT_EQ(shown.size(), 3u);
+            EXPECT_EQ(shown[0], gas ? 0.5 : 0.0);
+            EXPECT_EQ(run.Result(L"VERVELOC" + CaseSuffix(c, f) + L"_VALID"), shown[1] >= shown[0] ? L"1" : L"0");
+        }
+    }
+    EXPECT_EQ(run.Result(L"VERVELOC_C4_V1_VALID"), L"1");
+    EXPECT_EQ(run.Result(L"VERVELOC_C2_V1_VALID"), L"0");
+}
+
+// The same check on collectors, for another fuel and the other branch of the dew point's fit
+// (two_floors_two_propane_boilers_each.xml: two boilers a floor, propane at 7 % dry CO2). Per mole
+// of propane burnt: 3 CO2 and 4 H2O; the dry gas is 3 / 0.07 = 42.857 moles, so the vapour's
+// fraction is x = 4 / (42.857 + 4) = 0.08537, at most 0.1: the fit 894 x - 0.595 - 4385.98 x^2 gives
+// 43.76 degC (its kelvin 0.15 below degC + 273.15: 43.61 degC). Several boilers a floor are each
+// checked on their collector: its inner wall against the chimney's dew point where the collector
+// carries flue gas, against 0 degC where it carries air. Collector 1 joins the chimney, so it
+// carries the gas of boiler 2 too: in case 4 (boiler 2 alone, at full load) boiler 1's check is
+// against the dew point though boiler 1 is off, and in case 3 (boiler 1 alone) boiler 2's is
+// against 0 degC. These walls stay warm (above 50 degC): every check passes either way.
+double handPropaneDewPointCelsius()
+{
+    const double x = 4.0 / (3.0 / 0.07 + 4.0);
+    return 894.0 * x - 0.595 - 4385.98 * x * x + 273.0 - 273.15;
+}
+
+class En13384_2WallTemperatureOnCollectors : public ::testing::TestWithParam<DryRow>
+{
+};
+
+TEST_P(En13384_2WallTemperatureOnCollectors, LowerLimitIsTheDewPointOfTheGasInTheCollector)
+{
+    const DryRow& row = GetParam();
+    const double dew = handPropaneDewPointCelsius();
+    ASSERT_NEAR(dew, 43.61, 0.005);
+    SystemRunner runner;
+    const SystemRun run = runner.Run("en13384_2/two_floors_two_propane_boilers_each.xml", row.yesText);
+    ASSERT_NO_FATAL_FAILURE(ExpectCasesRan(run, 10));
+    struct Entry {
+        int c, k; // case and generator entry (floor 1: entries 1 and 2)
+        bool gas; // the collector carries flue gas
+    };
+    const Entry entries[] = {{1, 1, true}, {1, 2, true}, {1, 3, true}, {1, 4, true}, {2, 1, true}, {2, 2, true},
+                             {2, 3, true}, {2, 4, true}, {3, 1, true}, {3, 2, false}, {4, 1, true}, {4, 2, true}};
+    for (const Entry& e : entries) {
+        SCOPED_TRACE(WideToUtf8(CaseSuffix(e.c, e.k)));
+        const std::vector<double> shown = NumbersOf(run.Result(L"VERTEMP" + CaseSuffix(e.c, e.k)));
+        ASSERT_EQ(shown.size(), 3u);
+        EXPECT_NEAR(shown[0], row.dry && e.gas ? dew : 0.0, 0.06);
+        EXPECT_GT(shown[1], e.gas ? 50.0 : 0.0);
+        EXPECT_EQ(run.Result(L"VERTEMP" + CaseSuffix(e.c, e.k) + L"_VALID"), L"1");
+    }
+    EXPECT_EQ(run.Result(L"STATOGEN" + CaseSuffix(4, 1)), L"OFF");
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, En13384_2WallTemperatureOnCollectors, ::testing::ValuesIn(kDryRows),
                          [](const ::testing::TestParamInfo<DryRow>& info) { return std::string(info.param.name); });
 
 } // namespace

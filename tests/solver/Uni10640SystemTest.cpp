@@ -139,6 +139,35 @@ TEST(Uni10640TwoBoilersInOneRoom, TheRoomPressureIsThatOfBothBoilersAir)
     }
 }
 
+// Three boilers of 12, 24 and 35 kW in the room of each of two floors. Case 1 runs every boiler at
+// full load: the opening passes the air of all three, so case 2 checks floor 1's three boilers
+// against handRoomPressure(12 + 24 + 35 = 71 kW), 5.2 Pa (the last boiler's air alone, 35 kW,
+// would give (35 / 71)^2 = 0.24 of it). Case 2 runs floor 1 at its lowest output, each boiler at
+// 30 % of its output and so of its air, and floor 2 off: case 3 checks floor 1 against
+// handRoomPressure(0.3 x 71 kW) = 0.3^2 x 5.2 = 0.47 Pa. The top floor's draught is checked in
+// case 1 only: in cases 2 and 3 its boilers give no pressure check.
+TEST(Uni10640ThreeBoilersInOneRoom, TheRoomPressureFollowsTheAirOfAllThreeAtEachLoad)
+{
+    SystemRunner runner;
+    const SystemRun run = runner.Run("uni10640/two_floors_three_boilers_a_floor.xml");
+    ASSERT_NO_FATAL_FAILURE(ExpectCasesRan(run, 4));
+    const double full = handRoomPressure(12000.0 + 24000.0 + 35000.0);
+    const double lowest = handRoomPressure(0.3 * (12000.0 + 24000.0 + 35000.0));
+    ASSERT_NEAR(lowest, 0.09 * full, 1e-9 * full);
+    for (int g = 1; g <= 3; ++g) {
+        SCOPED_TRACE(g);
+        EXPECT_NEAR(LimitOf(run.Result(L"VERPRESS" + CaseSuffix(1, g))), 4.0, 1e-9);
+        EXPECT_NEAR(dravix::EntryOf(dravix::State(), dravix::VERPRESS, 1, 1, g).lower, full, 0.01 * full);
+        EXPECT_NEAR(LimitOf(run.Result(L"VERPRESS" + CaseSuffix(2, g))), full, 0.01 * full + 0.05);
+        EXPECT_NEAR(dravix::EntryOf(dravix::State(), dravix::VERPRESS, 2, 1, g).lower, lowest, 0.01 * lowest);
+        EXPECT_NEAR(LimitOf(run.Result(L"VERPRESS" + CaseSuffix(3, g))), lowest, 0.01 * lowest + 0.05);
+        // The top floor's boilers (entries 4 to 6).
+        EXPECT_NE(run.Result(L"VERPRESS" + CaseSuffix(1, 3 + g)), L"");
+        EXPECT_EQ(run.Result(L"VERPRESS" + CaseSuffix(2, 3 + g)), L"");
+        EXPECT_EQ(run.Result(L"VERPRESS" + CaseSuffix(3, 3 + g)), L"");
+    }
+}
+
 // Diverters that draw much more air with a little more draught make the dilution air swing from
 // pass to pass: the full-load case runs its 100 passes and the final one, every VERPRESS entry of
 // the case gets -100 and fails; the trace's change is never negative.

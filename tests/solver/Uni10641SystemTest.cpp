@@ -307,10 +307,10 @@ INSTANTIATE_TEST_SUITE_P(Norms, TemperatureAtBothLoads, ::testing::ValuesIn(kBot
 namespace
 {
 
-// Two floors of one room-sealed boiler each on a balanced chimney (UNI 10641), case 1 at the
-// outside temperature and case 4 at the design one (-10 degC), the air side by hand: the air
-// flows down its duct (0.2 m, 3 m a floor) and through each boiler's pipe (0.08 m, 1 m, local
-// losses 1.0); every term is a loss of the air side:
+// One room-sealed boiler a floor on a balanced chimney (UNI 10641), cases 1 to 3 at the outside
+// temperature and case 4 at the design one (-10 degC), the air side by hand: the air flows down
+// its duct (0.2 m, 3 m a floor) and through each boiler's pipe (0.08 m, 1 m, local losses 1.0);
+// every term is a loss of the air side:
 //   duct, top:   p_a = -(P_H,a + R_a) - zeta_T rho_s w_s^2 / 2  (s the flue segment)
 //   duct, below: p_a = p_(a, f+1) - (P_H,a + R_a)
 //   pipe:        p_q = p_a - P_H,q - R_q - E, E = S rho_q w_q^2 / 2 on the top floor, else
@@ -321,8 +321,16 @@ namespace
 //   segment:     p_s = (top: -zeta_T rho_s w_s^2 / 2; below: p_s(f+1)) + P_H,s - (R_s + A_s)
 //   flue pipe:   p_pipe = P_H,pipe + (p_s + A_s - B_s) - R_pipe
 // The room-sealed boiler pushes its air in and its flue gas out through both pipes: its check
-// (VERPRESG) sets what its fan gives, -(PRESS_), 0 for these boilers, against what both pipes take,
-//   -(p_q + p_pipe)   (UNI 10641, the appliance's pressure balance).
+// (VERPRESG) sets the draught it needs at its load, -(PRESS_), against what both pipes take,
+//   -(p_q + p_pipe)   (UNI 10641, the appliance's pressure balance),
+// so it passes when the draught left at the boiler, p_q + p_pipe, covers its need. Two systems:
+// - two floors of boilers that need no draught (PRESS 0);
+// - three floors (a middle floor's air pipe between two duct segments) of boilers that need 2 Pa
+//   at full load and 0.3 x 2 = 0.6 Pa at their lowest output. The cases' loads, the norm's table:
+//   case 1 every floor at full load, case 2 floor 1 at its lowest output, case 3 the top floor
+//   alone, case 4 floor 1 alone; a boiler that is off needs nothing. Where the flue pipe alone
+//   would give the boiler its need but the air pipe's loss takes the draught below it (case 3,
+//   the top floor: 3.4 Pa less about 7.6), the air pipe decides the check: it fails.
 struct RecordFlow {
     double density, velocity, dynamic, friction, draught;
 };
@@ -337,12 +345,38 @@ RecordFlow recordFlow(const dravix::DuctRecord& d, double D, double L, double H,
     return r;
 }
 
-TEST(Uni10641RoomSealed, AirSideMatchesTheHandCalculation)
+struct RoomSealedRow {
+    const char* name;
+    const char* file;
+    int floors;
+    double need; // Pa, the draught each boiler needs at full load (PRESS_MAX)
+};
+const RoomSealedRow kRoomSealedRows[] = {
+    {"TwoFloorsNeedingNoDraught", "two_floors_room_sealed_balanced.xml", 2, 0.0},
+    {"ThreeFloorsNeedingDraught", "three_floors_room_sealed_needing_draught.xml", 3, 2.0},
+};
+void PrintTo(const RoomSealedRow& row, std::ostream* os)
 {
+    *os << row.name;
+}
+class Uni10641RoomSealed : public ::testing::TestWithParam<RoomSealedRow>
+{
+};
+
+TEST_P(Uni10641RoomSealed, AirSideMatchesTheHandCalculation)
+{
+    const RoomSealedRow& row = GetParam();
+    const int top = row.floors;
+    // The draught the boiler of floor f needs in case c (from 0), by the norm's table of loads.
+    auto need = [&row, top](int c, int f) {
+        const bool full = c == 0 || (c == 2 && f == top) || (c == 3 && f == 1);
+        return full ? row.need : (c == 1 && f == 1 ? 0.3 * row.need : 0.0);
+    };
     SystemRunner runner;
-    const SystemRun run = runner.Run("uni10641/two_floors_room_sealed_balanced.xml");
+    const SystemRun run = runner.Run(std::string("uni10641/") + row.file);
     ASSERT_EQ(run.answer, 1);
     dravix::CalcState& s = dravix::State();
+    int decidedByTheAirPipe = 0;
     for (const auto& [caseIndex, outside] :
          {std::pair{0, 288.15}, std::pair{1, 288.15}, std::pair{2, 288.15}, std::pair{3, 263.15}}) {
         SCOPED_TRACE(caseIndex);
@@ -350,17 +384,17 @@ TEST(Uni10641RoomSealed, AirSideMatchesTheHandCalculation)
         double above = 0.0;
         double flueAbove = 0.0;
         double draughts = 0.0;
-        for (int f = 2; f >= 1; --f) {
+        for (int f = top; f >= 1; --f) {
             SCOPED_TRACE(f);
             const RecordFlow a = recordFlow(s.CondottoAria[f], 0.2, 3, 3, 0, outside);
             const RecordFlow flue = recordFlow(s.CondottoFumi[f], 0.13, 3, 3, 0, outside);
             const RecordFlow pipe = recordFlow(s.CanaleFumo[f][1], 0.08, 1.5, 0.5, 0.6, outside);
             const RecordFlow q = recordFlow(s.CanaleAria[f][1], 0.08, 1.0, 0.0, 1.0, outside);
             draughts += a.draught;
-            const double pa = (f == 2 ? -1.5 * flue.dynamic / 2.0 : above) - a.draught - a.friction;
+            const double pa = (f == top ? -1.5 * flue.dynamic / 2.0 : above) - a.draught - a.friction;
             above = pa;
             double E = 0.0;
-            if (f == 2) {
+            if (f == top) {
                 E = kSE * q.dynamic / 2.0;
             } else {
                 const RecordFlow c = recordFlow(s.CondottoAria[f + 1], 0.2, 3, 3, 0, outside);
@@ -377,7 +411,7 @@ TEST(Uni10641RoomSealed, AirSideMatchesTheHandCalculation)
 
             const dravix::DuctRecord& segment = s.CondottoFumi[f];
             const double A = segment.junctionPressureChange, B = segment.collectorPressureChange;
-            const double ps = (f == 2 ? -1.5 * flue.dynamic / 2.0 : flueAbove) + flue.draught - flue.friction - A;
+            const double ps = (f == top ? -1.5 * flue.dynamic / 2.0 : flueAbove) + flue.draught - flue.friction - A;
             flueAbove = ps;
             const double pPipe = pipe.draught + ps + A - B - pipe.friction;
             EXPECT_NEAR(dravix::InletPressure(segment), ps, std::max(0.1, 0.006 * std::fabs(ps)));
@@ -389,16 +423,24 @@ TEST(Uni10641RoomSealed, AirSideMatchesTheHandCalculation)
             const dravix::VerificationRecord& appliance = dravix::EntryOf(s, dravix::VERPRESG, caseIndex, f, 1);
             const double needed = -(pq + pPipe);
             EXPECT_NEAR(appliance.lower, needed, std::max(0.1, 0.006 * std::fabs(pq) + 0.006 * std::fabs(pPipe)));
-            EXPECT_NEAR(appliance.value, 0.0, 1e-9);
+            EXPECT_NEAR(appliance.value, -need(caseIndex, f), 1e-6);
             if (appliance.mode != dravix::kNotVerified) {
-                EXPECT_EQ(appliance.verdict, 0.0 >= needed ? 1 : 0) << needed;
+                EXPECT_EQ(appliance.verdict, -need(caseIndex, f) >= needed ? 1 : 0) << needed;
+                if (pPipe >= need(caseIndex, f) && pq + pPipe < need(caseIndex, f))
+                    ++decidedByTheAirPipe;
             }
         }
         if (caseIndex == 3) {
             EXPECT_GT(draughts, 0.1); // the warmed air's draught, large enough for its sign to show
         }
     }
+    if (row.need > 0.0) {
+        EXPECT_GE(decidedByTheAirPipe, 1);
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(Systems, Uni10641RoomSealed, ::testing::ValuesIn(kRoomSealedRows),
+                         [](const ::testing::TestParamInfo<RoomSealedRow>& info) { return std::string(info.param.name); });
 
 } // namespace
 

@@ -703,6 +703,47 @@ TEST_F(Disciplines, TheTwoFloorFlueShowsEachFloorsFiguresInItsPlace)
     });
 }
 
+namespace
+{
+
+// The air duct's summary as the user reads it on the screen: the headings and the case's row of
+// every column the grid shows (the sample is calculated for heating and cooling, so every column
+// is shown), in the program's language. The duct's column is headed with its diameter in
+// millimetres over the duct's name; each two-figure cell gives the heating side's value, " - ",
+// the cooling side's. The inlet velocity is the hand figure; the other figures are the case's
+// results printed as the summary prints them (pressures and velocities with one decimal, the
+// reference velocities with two).
+void ReadTheDuctSummary(GridFormWindow& summary, SolarDoc& sub, const std::string& inlet)
+{
+    const Vars* found = sub.resultMaps.empty() ? nullptr : sub.resultMaps[0].Find(0);
+    ASSERT_NE(found, nullptr);
+    Vars P = *found;
+    auto pair = [&P](const wchar_t* first, const wchar_t* second, int decimals) {
+        return Rounded(P.GetFloat(first, 0.0f), decimals) + " - " + Rounded(P.GetFloat(second, 0.0f), decimals);
+    };
+    const std::vector<std::pair<std::string, std::string>> columns = {
+        {"Scelta", "1"},
+        {"Verifica", "\u2718"}, // the cross: the cooling side fails (below)
+        {"Diametro [mm]", "Canale microforato TD 400"},
+        {"Pressione [Pa]", pair(L"RISC_PressPs", L"RAFF_PressPs", 1)},
+        {"Velocit\u00e0 di ingresso [m/s]", inlet + " - " + inlet},
+        {"Velocit\u00e0 di riferimento [m/s]", pair(L"RISC_VelocMaxRef", L"RAFF_VelocMaxRef", 2)},
+        {"Velocit\u00e0 in riscaldamento [m/s]", pair(L"RISC_VelocMin", L"RISC_VelocMax", 1)},
+        {"Velocit\u00e0 in raffrescamento [m/s]", pair(L"RAFF_VelocMin", L"RAFF_VelocMax", 1)},
+    };
+    ASSERT_GE(summary.GetNumberCols(), static_cast<int>(columns.size()) + 2) << "a report button at least";
+    for (size_t c = 0; c < columns.size(); ++c) {
+        const int col = static_cast<int>(c) + 1;
+        SCOPED_TRACE(columns[c].first);
+        EXPECT_TRUE(summary.IsColShown(col));
+        EXPECT_EQ(summary.GetCellValue(0, col).utf8_string(), columns[c].first);
+        EXPECT_EQ(summary.GetCellValue(1, col).utf8_string(), columns[c].second);
+    }
+    EXPECT_EQ(summary.GetCellValue(0, static_cast<int>(columns.size()) + 1).utf8_string(), "Relazione");
+}
+
+} // namespace
+
 // The air-duct sample: its wizard has no page, so the panel's Calcolo calculates at once and opens
 // the results: both sides' tabs, the static pressure of each side drawn in the chart, the map
 // button of the heating side opening the iso-line map of the case, and the duct report button
@@ -720,6 +761,8 @@ TEST_F(Disciplines, TheAirDuctOpensItsMapAndWritesItsReportWithItsPictures)
             const std::string inlet = Rounded(0.8 / (fluehand::kPi * 0.4 * 0.4 / 4.0), 1);
             EXPECT_EQ(WideToUtf8(dialog.Summary()->Form().Table().Text(1, 5)), inlet + " - " + inlet)
                 << "the inlet velocity of both sides";
+            Step("the air duct's summary");
+            ReadTheDuctSummary(*dialog.Summary(), *sub, inlet);
             // The legend tells the two static pressures apart by their side.
             const chart::ChartData& drawn = dialog.Chart()->Data();
             ASSERT_EQ(drawn.series.size(), 2u);
