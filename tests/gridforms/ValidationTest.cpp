@@ -131,6 +131,43 @@ class Validation : public FormTest
 {
 };
 
+// The first value a check refuses is named by its row as the form shows it: the text to the left
+// of its cell (the nearest one when a row holds several), and why in the program's language; a
+// later check that refuses nothing names nothing.
+TEST_F(Validation, FirstRefusalNamesItsRowsLabel)
+{
+    testsupport::ShippedLanguageTexts texts(testsupport::ShippedLanguageTexts::Italian);
+    ASSERT_TRUE(load(Definition(3, 3,
+                                "<rows/><columns/><cells>"
+                                "<cell row=\"1\" col=\"1\" type=\"static\" text=\"Camino\"/>"
+                                "<cell row=\"1\" col=\"2\" type=\"static\" text=\"Altezza\"/>"
+                                "<cell id=\"ALTEZZA\" row=\"1\" col=\"3\"/>"
+                                "<cell row=\"2\" col=\"2\" type=\"static\" text=\"Giri\"/>"
+                                "<cell id=\"N\" row=\"2\" col=\"3\" min=\"1\" max=\"5\"/>"
+                                "<cell row=\"3\" col=\"2\" type=\"static\" text=\"Nome\"/>"
+                                "<cell id=\"REQ\" row=\"3\" col=\"3\" needed=\"true\"/>"
+                                "</cells>")));
+    Vars item;
+    item.Set(L"GROUP", L"PYRX_CHIMNEY");
+    grid.SetValue(L"ALTEZZA", L"3");
+    grid.SetValue(L"N", L"7");
+    Vars out(item);
+    EXPECT_EQ(grid.SetVars(&out), -1);
+    // The row of 7 comes first; the empty name after it is refused too, but not named.
+    EXPECT_EQ(grid.FirstRefusal().rowLabel, L"Giri");
+    EXPECT_EQ(grid.FirstRefusal().reason, L"valore fuori dai limiti: da 1  a 5 ");
+    grid.SetValue(L"ALTEZZA", L"-3");
+    EXPECT_EQ(grid.SetVars(&out), -1);
+    EXPECT_EQ(grid.FirstRefusal().rowLabel, L"Altezza");
+    EXPECT_EQ(grid.FirstRefusal().reason, L"il valore -3 m è fuori dal suo intervallo: da 0.01 a 500 m");
+    grid.SetValue(L"ALTEZZA", L"3");
+    grid.SetValue(L"N", L"2");
+    grid.SetValue(L"REQ", L"x");
+    EXPECT_EQ(grid.SetVars(&out), 1);
+    EXPECT_EQ(grid.FirstRefusal().rowLabel, L"");
+    EXPECT_EQ(grid.FirstRefusal().reason, L"");
+}
+
 TEST_F(Validation, EmptyGridPassesAndWritesNothing)
 {
     ASSERT_TRUE(load(Definition(1, 1, "<rows/><columns/><cells/>")));

@@ -1,7 +1,7 @@
 // The air duct through a designer's cycle in the windows, with input events only: the sample opened,
 // "Calcolo" with its wizard and results, the case applied with "Applica al progetto" (which writes
 // the report's band tables into the duct), "Preventivo", saved, closed, opened again with File >
-// Open, calculated and quoted again; then the unattended "/pm" on the file the windows saved. Each
+// Open, calculated, reported and quoted again; then the unattended "/pm" on the file the windows saved. Each
 // quote bills the sample's parts at the sample's total, worked out by hand from the price list.
 
 #include "calcui/results/ResultsDialog.h"
@@ -10,9 +10,12 @@
 #include "document/objects/SolarObject.h"
 #include "document/project/SolarDoc.h"
 #include "document/project/TovraDoc.h"
+#include "gridforms/model/GridForm.h"
+#include "gridforms/wx/GridFormWindow.h"
 #include "gui/scenarios/ScenarioSteps.h"
 #include "gui/scenarios/ShippedProgram.h"
 #include "platform/Platform.h"
+#include "reports/RtfTestSupport.h"
 #include "ui/frame/model/CommandRecords.h"
 #include "ui/frame/MainFrame.h"
 #include "ui/quote/QuoteDialog.h"
@@ -48,9 +51,10 @@ constexpr double kSampleTotal = 12 * 92.50 + 38.50 + 12 * 6.40 + 4980.00 + 1240.
 class AirDuctCycle : public ShippedProgram
 {
   protected:
-    // "Calcolo" on the panel (the duct's items have no pages: no wizard), then the results window,
-    // whose "Applica al progetto" applies the case.
-    void CalculateAndApply(const std::string& what)
+    // "Calcolo" on the panel (the duct's items have no pages: no wizard), then the results window:
+    // with report, the case's report written from its button in the summary (its path kept in
+    // reportPath); "Applica al progetto" applies the case.
+    void CalculateAndApply(const std::string& what, bool report = false)
     {
         CalculateFromPanel(
             Frame(), "Calcolo", {},
@@ -59,6 +63,18 @@ class AirDuctCycle : public ShippedProgram
                 EXPECT_TRUE(dialog.OkButton()->IsEnabled()) << what << ": nothing to apply";
                 const std::wstring note = dialog.StatusLine()->GetLabel().ToStdWstring();
                 EXPECT_EQ(note.find(L"input error"), std::wstring::npos) << WideToUtf8(note);
+                if (report) {
+                    const GridCell* button = nullptr;
+                    for (const auto& cell : dialog.Summary()->Form().cells)
+                        if (cell->attributes.texts[GA_ID].rfind(L"idRELAZ_", 0) == 0)
+                            button = cell.get();
+                    ASSERT_NE(button, nullptr) << "no report button";
+                    const size_t before = shell.files.size();
+                    ASSERT_TRUE(ClickGridCell(dialog.Summary(), button->top, button->left));
+                    ASSERT_TRUE(Pump([&] { return shell.files.size() > before; }, 60000)) << "no report written";
+                    reportPath = shell.files.back();
+                    Step(what + ": the report written");
+                }
                 Click(dialog.OkButton());
             });
         Step(what);
@@ -79,6 +95,9 @@ class AirDuctCycle : public ShippedProgram
                        });
         return total;
     }
+
+    ShellOpens shell;
+    std::string reportPath;
 };
 
 TEST_F(AirDuctCycle, CalculatedAppliedSavedAndReopenedItIsCalculatedAndQuotedAgain)
@@ -106,7 +125,14 @@ TEST_F(AirDuctCycle, CalculatedAppliedSavedAndReopenedItIsCalculatedAndQuotedAga
     ASSERT_TRUE(Pump([&] { return !Frame()->Documents().Documents().empty(); }, 20000)) << "not opened again";
     EXPECT_TRUE(chooser->ended);
     Step("opened again");
-    ASSERT_NO_FATAL_FAILURE(CalculateAndApply("calculated again and applied"));
+    ASSERT_NO_FATAL_FAILURE(CalculateAndApply("calculated again and applied", true));
+    // The report of the reopened duct: a whole document with the case's six charts and four maps,
+    // and the inlet velocity by hand, the unit's 0.8 m3/s into the duct 0.4 m across:
+    // 0.8 / (pi 0.4^2 / 4) = 6.37 m/s, printed to one decimal.
+    const rtftest::RtfDocument report = rtftest::ParseRtf(ReadFileText(reportPath));
+    ASSERT_TRUE(report.ok) << report.error;
+    EXPECT_EQ(report.pictures.size(), 10u) << "six charts and four maps";
+    EXPECT_NE(report.text.find("6.4 (-)"), std::string::npos) << "no inlet velocity in the report";
     EXPECT_NEAR(QuoteTotal(), kSampleTotal, 0.005);
     Step("quoted again");
     ASSERT_TRUE(PickMenuCommand(Frame(), MainFrame::WxId(cmd::FileSave)));
