@@ -92,7 +92,8 @@ std::string setItemValue(const std::string& project, const std::string& group, c
     return out + project.substr(last);
 }
 
-class NumberTextRun : public ::testing::TestWithParam<Case>
+// The program in a folder of its own, run as a user runs it.
+class ProgramRun : public ::testing::Test
 {
   protected:
     void SetUp() override
@@ -131,6 +132,10 @@ class NumberTextRun : public ::testing::TestWithParam<Case>
     TempAppFolder program;
 };
 
+class NumberTextRun : public ProgramRun, public ::testing::WithParamInterface<Case>
+{
+};
+
 TEST_P(NumberTextRun, IsRefusedInOneSentenceAndNothingChanges)
 {
     const Case& c = GetParam();
@@ -156,5 +161,46 @@ TEST_P(NumberTextRun, IsRefusedInOneSentenceAndNothingChanges)
 
 INSTANTIATE_TEST_SUITE_P(Runs, NumberTextRun, ::testing::ValuesIn(cases()),
                          [](const auto& info) { return caseName(info.param); });
+
+// The hot water drawn in a month, beyond any plant's (the solar solver once refused it only after
+// the run had rewritten the project with an "error" row): refused by the check before anything
+// runs, naming the month's key, its value and its range; the project byte for byte as it was.
+struct MonthlyLoad {
+    const char* name;
+    const char* sample;
+    const char* mode;
+    const char* key;
+    const char* value;
+};
+
+class MonthlyLoadRun : public ProgramRun, public ::testing::WithParamInterface<MonthlyLoad>
+{
+};
+
+TEST_P(MonthlyLoadRun, IsRefusedBeforeAnythingIsWritten)
+{
+    const MonthlyLoad& c = GetParam();
+    const std::string original = TempAppFolder::read(fs::path(TOVRA_SOURCE_DIR) / "Projects" / c.sample);
+    const std::string edited = setItemValue(original, "LOAD_ACS", c.key, c.value);
+    ASSERT_NE(edited, original);
+    const fs::path file = program.write(std::string("Projects/") + c.sample, edited);
+    const auto before = fs::last_write_time(file);
+
+    std::string errors;
+    EXPECT_EQ(run({c.mode, std::string("Projects/") + c.sample}, errors), 1) << errors;
+    EXPECT_NE(errors.find(std::string(c.key) + " = " + c.value), std::string::npos) << errors;
+    EXPECT_NE(errors.find("(an amount of hot water from 0 to 100000000 l a month)"), std::string::npos) << errors;
+    EXPECT_EQ(TempAppFolder::read(file), edited);
+    EXPECT_EQ(fs::last_write_time(file), before) << "the project was written again";
+}
+
+INSTANTIATE_TEST_SUITE_P(Months, MonthlyLoadRun,
+                         ::testing::Values(MonthlyLoad{"SolarJanuaryNegative", "SolarPlantFull.tovra", "/c",
+                                                       "gennaio", "-1e9"},
+                                           MonthlyLoad{"SolarDecemberHuge", "SolarPlantFull.tovra", "/c",
+                                                       "dicembre", "1e30"},
+                                           MonthlyLoad{"EquationJulyNegative", "EquationPlant.tovra", "/ce",
+                                                       "luglio", "-1"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace number_text_run_test
