@@ -72,6 +72,10 @@ bench: build
 # $(FUZZ_DIR)/artifacts/<target>/ (mend the fault, then add the input to tests/fuzz/crashes/<target>/).
 # Five minutes a target: a fault a target finds in about a minute (the COLLADA model whose
 # float_array held another took that long) is found in nearly every run, not one in two.
+# The address sanitizer keeps 16 MB of freed memory from reuse instead of 256 MB: with the larger
+# quarantine every input touched fresh pages, and the targets ran two to five times slower
+# (tests/fuzz/README.md has the rates).
+FUZZ_ASAN_OPTIONS ?= quarantine_size_mb=16
 FUZZ_DIR ?= build-fuzz
 FUZZ_SECONDS ?= 300
 FUZZ_TARGETS = xml_tree project_load workbook formula filter_sql vars_lists solver_export dxf_import collada vrml obj \
@@ -85,7 +89,8 @@ fuzz:
 	@failed=""; for t in $(FUZZ_TARGETS); do \
 	  mkdir -p $(FUZZ_DIR)/corpus/$$t $(FUZZ_DIR)/artifacts/$$t; \
 	  echo "== fuzz_$$t for $(FUZZ_SECONDS) s"; \
-	  ( cd $(FUZZ_DIR)/tests/fuzz && ./fuzz_$$t -max_total_time=$(FUZZ_SECONDS) -timeout=20 -rss_limit_mb=2048 \
+	  ( cd $(FUZZ_DIR)/tests/fuzz && ASAN_OPTIONS=$(FUZZ_ASAN_OPTIONS) ./fuzz_$$t -max_total_time=$(FUZZ_SECONDS) \
+	      -timeout=20 -rss_limit_mb=2048 \
 	      -dict=$(CURDIR)/tests/fuzz/dict/$$t.dict \
 	      -artifact_prefix=$(CURDIR)/$(FUZZ_DIR)/artifacts/$$t/ -print_final_stats=1 \
 	      $(CURDIR)/$(FUZZ_DIR)/corpus/$$t $(CURDIR)/tests/fuzz/corpus/$$t ) || failed="$$failed $$t"; \

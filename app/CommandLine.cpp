@@ -226,7 +226,7 @@ std::wstring UsageText()
            L"       Tovra3D <switch> <project.tovra>         run unattended, no window\n"
            L"       Tovra3D /r|/f <project.tovra> /path <template set>\n"
            L"       Tovra3D <project.tovra>                  the solar calculation (as /c)\n"
-           L"       Tovra3D /stat <folder>                   statistics of the projects in a folder\n"
+           L"       Tovra3D /stat <folder>                   offer rows of the projects in its folders\n"
            L"       Tovra3D /importUnits | /importManufacturers | /importClimaticData | /importTowns\n"
            L"                                               re-import one part of the catalogue\n"
            L"       Tovra3D --help | -h | /?  |  --version\n"

@@ -1,7 +1,9 @@
 #include "app/TovraApp.h"
 
+#include "catalogue/CatalogueFile.h"
 #include "catalogue/CommonDb.h"
 #include "catalogue/Import.h"
+#include "catalogue/Language.h"
 #include "catalogue/Reimport.h"
 #include "catalogue/SpreadsheetReader.h"
 #include "catalogue/Units.h"
@@ -10,6 +12,7 @@
 #include "core/FolderStatistics.h"
 #include "core/Formula.h"
 #include "core/Globals.h"
+#include "core/LanguageText.h"
 #include "core/Log.h"
 #include "core/RunFolder.h"
 #include "core/RunMemory.h"
@@ -96,6 +99,25 @@ void reportStartupError(const std::wstring& text)
 {
     WriteLogText(L"ERROR - " + text);
     std::fprintf(stderr, "Tovra3D: %s\n", WideToUtf8(text).c_str());
+}
+
+// A catalogue that cannot be used is refused before anything reads it, with what is wrong with the
+// file and how to get it back: on standard error and in the log and, for the window program, in a
+// box in the program's language. The catalogue holds the language texts, so the box takes them
+// from the language workbook the catalogue is built from.
+int refuseCatalogue(const std::wstring& dbPath, const CatalogueFault& fault, bool windows, const ProgramStart& start)
+{
+    const std::wstring data = AppFolder() + L"Data";
+    const std::wstring backupPath = AppFolder() + L"Data/CommonDb.bak";
+    const std::wstring backup = FileExists(backupPath) ? backupPath : std::wstring();
+    const bool installed = ProgramFolderIsInstalled();
+    reportStartupError(DescribeCatalogueRefusal(dbPath, fault, data, backup, installed, false));
+    if (windows && start.startRefusal) {
+        LoadLanguageFromWorkbook(data + L"/DbLanguages.xml", LanguageCode());
+        start.startRefusal(DescribeCatalogueRefusal(dbPath, fault, data, backup, installed, true),
+                           LanguageStringOr(txt::Error, L"Error"));
+    }
+    return kExitFailed;
 }
 
 } // namespace
@@ -224,7 +246,18 @@ int CTovraApp::initialize(const std::vector<std::wstring>& args, const ProgramSt
             reportStartupError(L"the statistics folder \"" + cmd.statFolder + L"\" does not exist or is not a folder");
             return kExitFailed;
         }
-        RunFolderStatistics(cmd.statFolder);
+        // The listing is the run's result: in the log, and printed where the one who ran it reads it.
+        size_t rows = 0;
+        const int projects = RunFolderStatistics(cmd.statFolder, [&rows](const std::wstring& line) {
+            std::printf("%s\n", WideToUtf8(line).c_str());
+            ++rows;
+        });
+        std::fflush(stdout);
+        if (rows == 0)
+            std::fprintf(stderr,
+                         "Tovra3D: no offer row in the %d project%s of the project folders of %s (a quote run, /p, "
+                         "writes a project's offer rows; the projects are looked for in the folders inside it)\n",
+                         projects, projects == 1 ? "" : "s", WideToUtf8(cmd.statFolder).c_str());
         return kExitOk;
     }
     if (cmd.knownSwitch) {
@@ -284,7 +317,7 @@ int CTovraApp::initialize(const std::vector<std::wstring>& args, const ProgramSt
     // 15-16: the catalogue.
     TheCommonDb().currentTable = L"objects";
     bool ended = false;
-    const int catalogueResult = openCatalogue(cmd, ended);
+    const int catalogueResult = openCatalogue(cmd, start, ended);
     if (ended)
         return catalogueResult;
 
@@ -315,7 +348,7 @@ int CTovraApp::initialize(const std::vector<std::wstring>& args, const ProgramSt
     return start.interactive(mainWindowShown, cmd.openFiles);
 }
 
-int CTovraApp::openCatalogue(const StartupCommand& cmd, bool& ended)
+int CTovraApp::openCatalogue(const StartupCommand& cmd, const ProgramStart& start, bool& ended)
 {
     CommonDb& db = TheCommonDb();
     const std::wstring dbPath = AppFolder() + L"Data/CommonDb.db";
@@ -350,6 +383,14 @@ int CTovraApp::openCatalogue(const StartupCommand& cmd, bool& ended)
         return kExitOk;
     }
 
+    const bool windows = !BatchMode;
+    // The file first: one that is empty, no database, cut short or damaged is named so, before a
+    // read of it fails for a reason that points elsewhere.
+    CatalogueFault fault = CheckCatalogueHeader(ResolvePath(dbPath));
+    if (fault.kind != CatalogueFault::None) {
+        ended = true;
+        return refuseCatalogue(dbPath, fault, windows, start);
+    }
     std::wstring importSwitch;
     if (BatchMode && !cmd.importSwitch.empty()) {
         importSwitch = cmd.importSwitch;
@@ -360,16 +401,36 @@ int CTovraApp::openCatalogue(const StartupCommand& cmd, bool& ended)
         reportStartupError(L"the catalogue " + dbPath + L" cannot be opened");
         return kExitFailed;
     }
+    // Its pages: a read-only connection cannot check a catalogue that a killed writer left with a
+    // journal to roll back; it is checked once that is put right.
+    bool checked = CheckCatalogueIntegrity(db, fault);
+    if (checked && fault.kind != CatalogueFault::None) {
+        ended = true;
+        db.Close();
+        return refuseCatalogue(dbPath, fault, windows, start);
+    }
     // A re-import that ended before its end (a killed process) left its tables under their
     // temporary names, and perhaps a transaction to roll back: put back before anything reads the
     // catalogue, by this run whether it reads the catalogue only or not. A re-import still in
     // progress is waited for.
     std::wstring why;
-    if (!MakeCatalogueWhole(db, why)) {
+    const bool whole = MakeCatalogueWhole(db, why);
+    if (!checked && db.IsOpen()) {
+        checked = CheckCatalogueIntegrity(db, fault);
+        if (checked && fault.kind != CatalogueFault::None) {
+            ended = true;
+            db.Close();
+            return refuseCatalogue(dbPath, fault, windows, start);
+        }
+    }
+    if (!whole) {
         ended = true;
         reportStartupError(L"the catalogue " + dbPath + L" cannot be used: " + why);
         return kExitFailed;
     }
+    if (!checked)
+        WriteLogText(L"WARNING - the catalogue " + dbPath + L" could not be checked before its use (another process "
+                     L"holds it)");
     if (importSwitch.empty()) {
         InitUnits();
         return kExitOk;

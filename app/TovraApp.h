@@ -57,7 +57,7 @@ class CTovraApp
 
   private:
     int initialize(const std::vector<std::wstring>& args, const ProgramStart& start);
-    int openCatalogue(const StartupCommand& cmd, bool& ended);
+    int openCatalogue(const StartupCommand& cmd, const ProgramStart& start, bool& ended);
 };
 
 // The one application object.

@@ -1,6 +1,7 @@
 #include "assembly/DxfImport.h"
 
 #include "core/FilePaths.h"
+#include "core/FileUtils.h"
 #include "core/Log.h"
 #include "core/Strings.h"
 #include "core/Xml.h"
@@ -13,6 +14,7 @@
 #include <filesystem>
 #include <fmt/xchar.h>
 #include <new>
+#include <string_view>
 #include <system_error>
 
 namespace
@@ -89,15 +91,20 @@ bool DL_CreationClass::roomFor(double count, const wchar_t* what)
     return false;
 }
 
-void DL_CreationClass::appendSegment(double x1, double y1, double z1, double x2, double y2, double z2)
+bool DL_CreationClass::appendSegment(const wchar_t* what, double x1, double y1, double z1, double x2, double y2,
+                                     double z2)
 {
-    if (!tooDetailed.empty())
-        return;
-    // A coordinate that is no finite number (an overflowing text) would make the model unreadable.
+    if (!tooDetailed.empty() || !coordinateBeyond.empty())
+        return false;
+    // A coordinate beyond single precision (or no number at all, from an arc of such a radius)
+    // would blank the whole 3-D view of every project that shows the model: the drawing is refused
+    // before anything is written.
     for (double v : {x1, y1, z1, x2, y2, z2})
-        if (!std::isfinite(v)) {
-            ++skippedSegments;
-            return;
+        if (!(std::fabs(v) <= kModelCoordinateLimit)) {
+            coordinateBeyond = fmt::format(L"the {} on layer \"{}\" has the coordinate {:g} (mm), beyond the {:g} a "
+                                           L"model can hold",
+                                           what, Utf8ToWide(getAttributes().getLayer()), v, kModelCoordinateLimit);
+            return false;
         }
     entity e;
     e.name = fmt::format(L"Line_{}", static_cast<int>(entities.size()));
@@ -110,12 +117,13 @@ void DL_CreationClass::appendSegment(double x1, double y1, double z1, double x2,
     std::copy(c, c + 6, e.coordinates);
     entities.push_back(e);
     ++m_segments;
+    return true;
 }
 
 void DL_CreationClass::addLine(const DL_LineData& data)
 {
     if (roomFor(1, L"LINE"))
-        appendSegment(data.x1, data.y1, data.z1, data.x2, data.y2, data.z2);
+        appendSegment(L"LINE", data.x1, data.y1, data.z1, data.x2, data.y2, data.z2);
 }
 
 void DL_CreationClass::AddArcSegments(double cx, double cy, double cz, double radius, double a1, double a2,
@@ -130,15 +138,17 @@ void DL_CreationClass::AddArcSegments(double cx, double cy, double cz, double ra
     if (!std::isfinite(quotient))
         return;
     const long n = segmentCount(std::max(3.0, quotient));
-    if (n > 0 && !roomFor(std::floor(std::max(3.0, quotient)), m_expandingPolyline ? L"LWPOLYLINE" : L"ARC"))
+    const wchar_t* what = m_expandingPolyline ? L"LWPOLYLINE" : L"ARC";
+    if (n > 0 && !roomFor(std::floor(std::max(3.0, quotient)), what))
         return;
     const double start = a1 * kDegToRad;
     for (long i = 1; i <= n; ++i) {
         const double step = sweep / n;
         const double t0 = clockwise ? start - (i - 1) * step : start + (i - 1) * step;
         const double t1 = clockwise ? start - i * step : start + i * step;
-        appendSegment(cx + radius * std::cos(t0), cy + radius * std::sin(t0), cz, cx + radius * std::cos(t1),
-                      cy + radius * std::sin(t1), cz);
+        if (!appendSegment(what, cx + radius * std::cos(t0), cy + radius * std::sin(t0), cz,
+                           cx + radius * std::cos(t1), cy + radius * std::sin(t1), cz))
+            return;
     }
 }
 
@@ -156,8 +166,10 @@ void DL_CreationClass::addCircle(const DL_CircleData& data)
         return;
     for (long i = 1; i <= n; ++i) {
         const double t0 = 2 * (i - 1) * kHalfTurn / n, t1 = 2 * i * kHalfTurn / n;
-        appendSegment(data.cx + data.radius * std::cos(t0), data.cy + data.radius * std::sin(t0), data.cz,
-                      data.cx + data.radius * std::cos(t1), data.cy + data.radius * std::sin(t1), data.cz);
+        if (!appendSegment(L"CIRCLE", data.cx + data.radius * std::cos(t0), data.cy + data.radius * std::sin(t0),
+                           data.cz, data.cx + data.radius * std::cos(t1), data.cy + data.radius * std::sin(t1),
+                           data.cz))
+            return;
     }
 }
 
@@ -206,7 +218,7 @@ void DL_CreationClass::expandPolylineSegments()
         const DL_VertexData& p2 = m_vertices[(i + 1) % count];
         if (std::fabs(p1.bulge) <= 1e-12) {
             if (roomFor(1, L"LWPOLYLINE"))
-                appendSegment(p1.x, p1.y, p1.z, p2.x, p2.y, p2.z);
+                appendSegment(L"LWPOLYLINE", p1.x, p1.y, p1.z, p2.x, p2.y, p2.z);
             continue;
         }
         const double theta = 4 * std::atan(p1.bulge);
@@ -351,6 +363,119 @@ bool DL_CreationClass::WriteCollada(const std::wstring& path)
     return true;
 }
 
+namespace
+{
+
+// The counts the DXF reader reserves memory for when it reads them, by entity and group code.
+struct CountGroup {
+    const char* entity;
+    int code;
+    const wchar_t* elements;
+};
+constexpr CountGroup kCountGroups[] = {
+    {"LWPOLYLINE", 90, L"vertices"}, {"SPLINE", 72, L"knots"},   {"SPLINE", 73, L"control points"},
+    {"SPLINE", 74, L"fit points"},   {"LEADER", 76, L"vertices"},
+};
+
+// The lines of a DXF file as the DXF reader gets them: at most 1023 bytes a read (a longer line is
+// read in pieces), cut at a zero byte, blanks and tabs stripped at the start, line breaks, blanks
+// and tabs at the end. A read that gets nothing (the end of the file, or a zero byte first) leaves
+// the text as it was, as the reader's does.
+class DxfLines
+{
+  public:
+    explicit DxfLines(const std::string& bytes) : m_bytes(bytes) {}
+    bool Next(std::string& text)
+    {
+        if (m_end) {
+            text.clear();
+            return false;
+        }
+        constexpr size_t kReadBytes = 1023;
+        const size_t start = m_at;
+        while (m_at - start < kReadBytes) {
+            if (m_at == m_bytes.size()) {
+                m_end = true;
+                break;
+            }
+            if (m_bytes[m_at++] == '\n')
+                break;
+        }
+        std::string_view line(m_bytes.data() + start, m_at - start);
+        line = line.substr(0, line.find('\0'));
+        if (line.empty())
+            return true;
+        while (!line.empty() && (line.back() == '\n' || line.back() == '\r' || line.back() == ' ' || line.back() == '\t'))
+            line.remove_suffix(1);
+        while (!line.empty() && (line.front() == ' ' || line.front() == '\t'))
+            line.remove_prefix(1);
+        text.assign(line);
+        return true;
+    }
+    bool AtEnd() const { return m_end; }
+
+  private:
+    const std::string& m_bytes;
+    size_t m_at = 0;
+    bool m_end = false;
+};
+
+} // namespace
+
+bool FindDxfCountBeyondFile(const std::string& bytes, DxfDeclaredCount& found)
+{
+    struct Seen {
+        DxfDeclaredCount count;
+        size_t entity; // index into the entities' layers
+        long long pair;
+    };
+    std::vector<Seen> counts;
+    std::vector<std::string> layers; // the layer of each entity met so far ("0" when it names none)
+    std::string entity;
+    DxfLines lines(bytes);
+    std::string codeText, value;
+    long long pairs = 0;
+    for (;;) {
+        if (lines.Next(codeText) && lines.Next(value)) {
+            // The reader's group code: the leading number of the line, as an int.
+            const int code = static_cast<int>(std::strtol(codeText.c_str(), nullptr, 10));
+            if (code == 0 || code == 9) {
+                entity = value;
+                layers.push_back("0");
+            } else if (code == 8 && !layers.empty()) {
+                layers.back() = value;
+            } else {
+                for (const CountGroup& group : kCountGroups)
+                    if (group.code == code && entity == group.entity) {
+                        Seen seen;
+                        seen.count.entity = Utf8ToWide(group.entity);
+                        seen.count.elements = group.elements;
+                        seen.count.groupCode = code;
+                        seen.count.declared = std::strtol(value.c_str(), nullptr, 10);
+                        seen.entity = layers.empty() ? 0 : layers.size() - 1;
+                        seen.pair = pairs;
+                        counts.push_back(seen);
+                    }
+            }
+            ++pairs;
+        }
+        if (lines.AtEnd())
+            break;
+    }
+    for (Seen& seen : counts) {
+        seen.count.pairsAfter = pairs - seen.pair - 1;
+        // The reader takes the count as an int: a count beyond the int range is reserved as what is
+        // left of it there.
+        const long long reserved = static_cast<int>(seen.count.declared);
+        if (seen.count.declared > seen.count.pairsAfter || reserved > seen.count.pairsAfter) {
+            seen.count.layer = Utf8ToWide(layers.empty() ? std::string("0") : layers[seen.entity]);
+            found = seen.count;
+            return true;
+        }
+    }
+    return false;
+}
+
 bool ReadDxfDrawing(const std::wstring& dxfPath, DL_CreationClass& collector, std::wstring& error)
 {
     std::error_code ec;
@@ -361,6 +486,28 @@ bool ReadDxfDrawing(const std::wstring& dxfPath, DL_CreationClass& collector, st
                             dxfPath, static_cast<unsigned long long>(size), kDxfFileByteLimit);
         return false;
     }
+    // The counts the file declares are weighed against its bytes before the DXF reader reserves
+    // memory for them (a 500-byte file declaring 3e12 vertices took it 10 GB and minutes).
+    std::string bytes;
+    if (!ReadFileToStringA(bytes, dxfPath)) {
+        error = fmt::format(L"Error DXF->DAE : {}, file could not be opened", dxfPath);
+        return false;
+    }
+    if (bytes.size() > static_cast<size_t>(kDxfFileByteLimit)) {
+        error = fmt::format(L"Error DXF->DAE : {}, drawing too detailed: the file has {} bytes, beyond the {} a "
+                            L"drawing may have",
+                            dxfPath, bytes.size(), kDxfFileByteLimit);
+        return false;
+    }
+    DxfDeclaredCount count;
+    if (FindDxfCountBeyondFile(bytes, count)) {
+        error = fmt::format(L"Error DXF->DAE : {}, the {} on layer \"{}\" declares {} {} (group {}), more than the {} "
+                            L"group pairs after it in the file can hold",
+                            dxfPath, count.entity, count.layer, count.declared, count.elements, count.groupCode,
+                            count.pairsAfter);
+        return false;
+    }
+    bytes = std::string();
     bool read = false;
     try {
         DL_Dxf dxf;
@@ -380,6 +527,10 @@ bool ReadDxfDrawing(const std::wstring& dxfPath, DL_CreationClass& collector, st
         error = fmt::format(L"Error DXF->DAE : {}, drawing too detailed: {}", dxfPath, collector.tooDetailed);
         return false;
     }
+    if (!collector.coordinateBeyond.empty()) {
+        error = fmt::format(L"Error DXF->DAE : {}, {}", dxfPath, collector.coordinateBeyond);
+        return false;
+    }
     return true;
 }
 
@@ -391,9 +542,6 @@ bool ConvertDxfToDae(const std::wstring& dxfPath, const std::wstring& daePath, s
     DL_CreationClass collector;
     if (!ReadDxfDrawing(dxfPath, collector, error))
         return false;
-    if (collector.skippedSegments)
-        WriteLog(L"WARNING - DXF->DAE : {}, {} segments without finite coordinates left out", dxfPath,
-                 collector.skippedSegments);
     const bool anySegment = std::any_of(collector.entities.begin(), collector.entities.end(),
                                         [](const DL_CreationClass::entity& e) { return e.label == L"LINE"; });
     if (!anySegment) {

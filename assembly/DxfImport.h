@@ -5,6 +5,7 @@
 // layer that holds segments. The model reader reads layers named "N_<n>_..." as connection nodes.
 
 #include "core/maths/Geometry.h"
+#include "document/model/Model.h"
 
 #include <dxflib/dl_creationadapter.h>
 
@@ -17,6 +18,23 @@
 constexpr long kDxfSegmentLimit = 200000;
 // Size of a DXF file that is read at all.
 constexpr long long kDxfFileByteLimit = 64ll << 20;
+
+// A count a DXF entity declares ahead of its elements (the vertices of a lightweight polyline,
+// group 90), for which the DXF reader reserves memory as soon as it reads the count. Each
+// element takes at least one group pair of the file, so a count beyond the pairs that follow it
+// is one the file cannot hold.
+struct DxfDeclaredCount {
+    std::wstring entity;   // "LWPOLYLINE", "SPLINE", "LEADER"
+    std::wstring layer;    // the entity's layer ("0" when it names none)
+    std::wstring elements; // "vertices", "knots", "control points", "fit points"
+    int groupCode = 0;
+    long long declared = 0;   // the count as written
+    long long pairsAfter = 0; // the group pairs of the file after the count
+};
+// Reads the bytes of a DXF file line by line as the DXF reader does and finds the first declared
+// count beyond the group pairs after it, or whose value as the reader takes it (an int) is; false
+// when every count fits (or the file declares none).
+bool FindDxfCountBeyondFile(const std::string& bytes, DxfDeclaredCount& found);
 
 class DL_CreationClass : public DL_CreationAdapter
 {
@@ -43,10 +61,13 @@ class DL_CreationClass : public DL_CreationAdapter
     Vec3 extentsMin, extentsMax;
     double width = 0;        // |max x - min x| of the extents
     double height = 0;       // |max y - min y|
-    int skippedSegments = 0; // segments left out for a coordinate that is no finite number
     // Set when an entity would take the segments beyond kDxfSegmentLimit: what it was and how many
     // segments it needed. Nothing is collected from then on.
     std::wstring tooDetailed;
+    // Set when a segment has a coordinate that is no number a model can hold (beyond
+    // kModelCoordinateLimit, or none at all): which entity on which layer and the value. Nothing is
+    // collected from then on.
+    std::wstring coordinateBeyond;
 
     void addLayer(const DL_LayerData& data) override;
     void addPoint(const DL_PointData& data) override;
@@ -77,7 +98,9 @@ class DL_CreationClass : public DL_CreationAdapter
     // the limit.
     bool roomFor(double count, const wchar_t* what);
     long m_segments = 0;
-    void appendSegment(double x1, double y1, double z1, double x2, double y2, double z2);
+    // Appends one segment of the entity named what; false (and coordinateBeyond set) when one of
+    // its coordinates is beyond what a model holds.
+    bool appendSegment(const wchar_t* what, double x1, double y1, double z1, double x2, double y2, double z2);
     void expandPolyline();
     void expandPolylineSegments();
     bool m_expandingPolyline = false;
@@ -88,8 +111,10 @@ class DL_CreationClass : public DL_CreationAdapter
 };
 
 // Reads the DXF file at path into the collector. False with error naming the file when it cannot be
-// read ("file could not be opened"), is larger than kDxfFileByteLimit, would give more than
-// kDxfSegmentLimit segments ("drawing too detailed") or makes the DXF library throw.
+// read ("file could not be opened"), is larger than kDxfFileByteLimit, declares a count its bytes
+// cannot hold (FindDxfCountBeyondFile: found before the DXF reader reserves anything), would give
+// more than kDxfSegmentLimit segments ("drawing too detailed"), has a segment with a coordinate
+// beyond kModelCoordinateLimit or makes the DXF library throw.
 bool ReadDxfDrawing(const std::wstring& dxfPath, DL_CreationClass& collector, std::wstring& error);
 
 // Reads the DXF file at path into a new collector (ReadDxfDrawing) and writes its model beside it

@@ -320,6 +320,56 @@ std::wstring placeText(const std::wstring& path, const XmlWorksheet& sheet, int 
     return text;
 }
 
+// The columns a workbook prices its items with: the price list's unit price and the price of a
+// boiler cascade's module.
+bool isPriceColumn(const std::wstring& name)
+{
+    return name == L"PRICE" || name == L"PRICE_CASC";
+}
+
+// Why a price cell cannot be a price ("" when it can): a price is empty (the item is not priced),
+// or wholly one finite number from 0 to kMaxItemPrice.
+std::wstring priceFault(const std::wstring& cell)
+{
+    const std::wstring text = Trim(UnescapeLineBreaks(cell));
+    if (text.empty() || text == L"NULL")
+        return std::wstring();
+    wchar_t* end = nullptr;
+    const double value = std::wcstod(text.c_str(), &end);
+    if (!end || end == text.c_str() || *end != L'\0' || !std::isfinite(value))
+        return L"the price '" + text + L"' is not a number";
+    if (value < 0)
+        return L"the price '" + text + L"' is negative";
+    if (value > kMaxItemPrice)
+        return L"the price '" + text + L"' is above " + fmt::format(L"{:.0f}", kMaxItemPrice) +
+               L", more than any one part of a plant costs";
+    return std::wstring();
+}
+
+// The first cell of a price column of sheets that cannot be a price, named by its workbook, sheet,
+// row and column with why; "" when every price can be one.
+std::wstring firstPriceFault(const std::wstring& path, const Worksheets& sheets)
+{
+    for (const auto& sheet : sheets) {
+        for (size_t c = 0; c < sheet->columnNames.size(); ++c) {
+            std::wstring name, unit;
+            splitTitle(sheet->columnNames[c], name, unit);
+            if (!isPriceColumn(name))
+                continue;
+            for (int row = 0; row < sheet->rowCount; ++row) {
+                const std::wstring why = priceFault(sheet->Cell(row, static_cast<int>(c)));
+                if (why.empty())
+                    continue;
+                const int rowNumber = static_cast<size_t>(row) < sheet->rowNumbers.size()
+                                          ? sheet->rowNumbers[static_cast<size_t>(row)]
+                                          : row + 2;
+                return placeText(path, *sheet, rowNumber, c) + L" : " + why;
+            }
+        }
+    }
+    return std::wstring();
+}
+
 } // namespace
 
 bool ImportManufacturerDb(CommonDb& db, const std::wstring& path, int* objidCounter, const std::wstring& manufacturer,
@@ -339,7 +389,14 @@ bool ImportManufacturerDb(CommonDb& db, const std::wstring& path, int* objidCoun
         ReportImportError(L"CommonDb::ImportManufacturerDb - " + path + L" : the workbook cannot be read");
         return false;
     }
+    // A price that cannot be one (a sign, a slip of digits, a word) would be billed as it stands:
+    // the workbook is refused whole, so the catalogue keeps the prices it had.
     CreateItemTable(db, table, !deferIndexes);
+    const std::wstring badPrice = firstPriceFault(path, sheets);
+    if (!badPrice.empty()) {
+        ReportImportError(L"CommonDb::ImportManufacturerDb - " + badPrice + L"; nothing of the workbook was imported");
+        return false;
+    }
     if (sheetNames)
         *sheetNames += manufacturer;
 

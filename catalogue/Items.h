@@ -27,6 +27,13 @@ struct ConnectionSpec {
     std::wstring tipology;
 };
 
+// The largest unit price a workbook may give an item, in the price list's currency. The dearest
+// item of the shipped price lists costs 8,200; no single part of a flue, solar, heating or air
+// plant (a boiler, a collector, a cascade module, a metre of pipe) costs a million, so a price
+// beyond it is a slip (digits typed twice, a code pasted into the price column). It is also where
+// the quote's single-precision amounts stop holding cents (their step there is 0.06).
+inline constexpr double kMaxItemPrice = 1000000.0;
+
 // True for "objects", "catalog" and "elements".
 bool IsItemTable(const std::wstring& table);
 
@@ -50,6 +57,10 @@ bool CreateItemTable(DbConnection& db, const std::wstring& table, bool withIndex
 // not an item table, or a column is titled ID or MANUFACTURER (the sheets before it stay imported). With deferIndexes a
 // table made here gets no index_ tables yet (a build loads its rows faster and indexes them once, CreateItemTable
 // after).
+// Prices are checked before anything is stored: a cell of a column PRICE or PRICE_CASC that is not
+// empty must be one finite number from 0 to kMaxItemPrice; the first one that is not (a negative
+// price, a word, "inf", a slip of digits) is logged with its place and the workbook is refused
+// whole (false, nothing of it imported, so a re-import keeps the catalogue it had).
 bool ImportManufacturerDb(CommonDb& db, const std::wstring& path, int* objidCounter, const std::wstring& manufacturer,
                           const std::wstring& table, std::wstring* sheetNames, bool deferIndexes = false);
 

@@ -37,7 +37,7 @@ std::wstring folderLabel(const std::wstring& file)
 
 }  // namespace
 
-int RunFolderStatistics(const std::wstring& folder)
+int RunFolderStatistics(const std::wstring& folder, const std::function<void(const std::wstring& line)>& eachLine)
 {
     int visited = 0;
     std::error_code ec;
@@ -54,8 +54,11 @@ int RunFolderStatistics(const std::wstring& folder)
             ++visited;
             const std::wstring prefix = folderLabel(path) + L"\t" + GetFileBaseName(path);
             XmlTree tree;
-            LogOfferList(tree, path, prefix);
+            std::vector<std::wstring> lines;
+            LogOfferList(tree, path, prefix, eachLine ? &lines : nullptr);
             tree.Free();
+            for (const std::wstring& line : lines)
+                eachLine(line);
         }
     }
     return visited;

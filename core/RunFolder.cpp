@@ -139,7 +139,8 @@ void TakeTestWriteFaultsFromEnvironment()
         return;
     if (AppFolder().empty()) // called before the start-up has found the program folder
         InitAppFolder();
-    if (!ProgramFolderIsInstalled())
+    const std::string program = ResolvePath(AppFolder());
+    if (!program.empty() && platform::Stat(program + "/" + kTestCopyMark).exists && !ProgramFolderIsInstalled())
         platform::FailWritesOfFilesEndingWith(failing);
 }
 

@@ -28,10 +28,16 @@ inline constexpr const char* kInstallationMark = "INSTALLED.txt";
 // True when the program folder (AppFolder) holds kInstallationMark.
 bool ProgramFolderIsInstalled();
 
+// The file that marks a program folder as a copy the process tests made for themselves (their copy
+// helper writes it): only there do the test hooks of the environment apply.
+inline constexpr const char* kTestCopyMark = "TEST-COPY.txt";
+
 // Test hook of the process tests: the files whose names end with the text of the environment
 // variable TOVRA_TEST_FAIL_WRITES cannot be written, as on a full disk (see
-// platform::FailWritesOfFilesEndingWith). Honoured by a build's program folder only: an installed
-// program writes what it is asked to, whatever its environment holds. Called once at start.
+// platform::FailWritesOfFilesEndingWith). Honoured only in a program folder the tests copied for
+// themselves (kTestCopyMark) that is no installation: the build's program folder, a copy of it and
+// an installed program write what they are asked to, whatever their environment holds, so a
+// variable left in a user's environment never fakes a refused write. Called once at start.
 void TakeTestWriteFaultsFromEnvironment();
 
 // The folder for the program's own files, a full path ending with '/': the program folder when it

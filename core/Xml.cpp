@@ -77,6 +77,61 @@ void startElementKeepingLine(void* context, const xmlChar* localName, const xmlC
         made->psvi = reinterpret_cast<void*>(static_cast<intptr_t>(ctxt->input->line));
 }
 
+// What libxml2 found wrong in the parse under way on this thread. libxml2 writes some faults on
+// standard error whatever the parse's options say (a text of more than 10,000,000 bytes: "parser
+// error : xmlSAX2Characters: huge text node" with lines of the file); they come here instead, and
+// the program says them in its own words.
+struct XmlParseFaults {
+    const xmlParserCtxt* ctxt = nullptr; // the parse they belong to
+    bool hugeText = false;               // a text beyond libxml2's length of a text
+    int hugeTextLine = 0;
+    std::wstring hugeTextElement;
+    std::wstring first; // the first fault, as libxml2 words it, with its line
+};
+thread_local XmlParseFaults parseFaults;
+
+// libxml2's length of a text (XML_MAX_TEXT_LENGTH), beyond which it stops a parse.
+constexpr size_t kLibxmlTextLimit = 10000000;
+
+void keepParseFault(void*, xmlErrorPtr error)
+{
+    XmlParseFaults& faults = parseFaults;
+    if (!error || !error->message)
+        return;
+    std::string message = error->message;
+    while (!message.empty() && (message.back() == '\n' || message.back() == '\r'))
+        message.pop_back();
+    if (faults.first.empty())
+        faults.first = fmt::format(L"line {}: {}", error->line, Utf8ToWide(message));
+    if (!faults.hugeText && message.find("huge text node") != std::string::npos) {
+        faults.hugeText = true;
+        faults.hugeTextLine = error->line;
+        const xmlNode* element = faults.ctxt ? faults.ctxt->node : nullptr;
+        faults.hugeTextElement = element && element->name ? Utf8ToWide(fromXml(element->name)) : std::wstring();
+    }
+}
+
+// The parse of ctxt reports its faults to keepParseFault (from a clean record), never on
+// standard error.
+void keepFaultsOf(xmlParserCtxtPtr ctxt)
+{
+    parseFaults = XmlParseFaults();
+    parseFaults.ctxt = ctxt;
+    if (ctxt->sax)
+        ctxt->sax->serror = keepParseFault;
+}
+
+// The program's sentence for a text libxml2 stopped at; "" when it stopped at none.
+std::wstring hugeTextRefusal()
+{
+    const XmlParseFaults& faults = parseFaults;
+    if (!faults.hugeText)
+        return std::wstring();
+    const std::wstring element = faults.hugeTextElement.empty() ? L"" : L"of <" + faults.hugeTextElement + L"> ";
+    return fmt::format(L"the text {}at line {} has more than {} bytes, beyond the {} a text may have", element,
+                       faults.hugeTextLine, kLibxmlTextLimit, kXmlTextByteLimit);
+}
+
 // A parse context over length bytes with the options and the handler above; null when libxml2
 // cannot make one.
 xmlParserCtxtPtr newParseContext(const char* bytes, int length, int options)
@@ -87,11 +142,12 @@ xmlParserCtxtPtr newParseContext(const char* bytes, int length, int options)
     xmlCtxtUseOptions(ctxt, options);
     if (ctxt->sax)
         ctxt->sax->startElementNs = startElementKeepingLine;
+    keepFaultsOf(ctxt);
     return ctxt;
 }
 
-// What xmlReadMemory gives (the document, or null for a malformed one), with the real line of
-// every element.
+// What xmlReadMemory gives (the document, or null for a malformed one or one with a text libxml2
+// stopped at), with the real line of every element. The faults stay in parseFaults.
 xmlDoc* readMemory(const char* bytes, int length, int options)
 {
     xmlInitParser();
@@ -99,11 +155,15 @@ xmlDoc* readMemory(const char* bytes, int length, int options)
     if (!ctxt)
         return nullptr;
     xmlParseDocument(ctxt);
-    xmlDoc* doc = ctxt->wellFormed ? ctxt->myDoc : nullptr;
+    xmlDoc* doc = ctxt->wellFormed && !parseFaults.hugeText ? ctxt->myDoc : nullptr;
     if (!doc && ctxt->myDoc)
         xmlFreeDoc(ctxt->myDoc);
     ctxt->myDoc = nullptr;
     xmlFreeParserCtxt(ctxt);
+    parseFaults.ctxt = nullptr;
+    // Written to the log (not on standard error) when the window program reads the file.
+    if (!doc && !parseFaults.first.empty() && (options & XML_PARSE_NOERROR) == 0)
+        WriteLogText(L"XML: " + parseFaults.first);
     return doc;
 }
 
@@ -574,6 +634,12 @@ int XmlNode::SetNodeContent(XmlNode* parent, const std::wstring& rowName, const 
                           fmt::format(L"{:f}", static_cast<double>(value)), log);
 }
 
+void KeepParseQuiet(xmlParserCtxtPtr ctxt)
+{
+    if (ctxt && ctxt->sax)
+        ctxt->sax->serror = [](void*, xmlErrorPtr) {};
+}
+
 // ---------------------------------------------------------------------------------------------
 // XmlTree
 
@@ -767,8 +833,11 @@ bool XmlTree::Parse(const char* bytes, int length, bool showFailure)
               ? readMemory(bytes, length, BatchMode || !showFailure ? kBatchParseOptions : kParseOptions)
               : nullptr;
     if (!doc) {
-        if (showFailure)
+        refusal = hugeTextRefusal();
+        if (showFailure && refusal.empty())
             ShowErrorById(txt::XMLLibraryErrorIn, L"xmlReadMemory");
+        else if (showFailure)
+            ShowError(L"XML: " + refusal);
         return false;
     }
     doc->_private = this;
@@ -797,6 +866,7 @@ struct XmlReadOnce::Stream {
     platform::File file;
     xmlParserCtxtPtr ctxt = nullptr;
     std::string pending;  // bytes read after the last piece handed to the parser
+    std::unique_ptr<char[]> piece; // where a read lands (not zeroed first: it is read over)
     bool atEnd = false;   // the whole file was handed to the parser
     bool failed = false;  // the file cannot be read further, or is not well-formed
     std::wstring path;
@@ -928,16 +998,19 @@ bool otherEncoding(std::string_view bytes)
 bool scanFile(platform::File& file, ScannedFile& out)
 {
     constexpr size_t kPiece = size_t{1} << 20;
+    // No piece larger than the file (and a byte to find its end): a project of some kilobytes is
+    // not read into a megabyte zeroed for it, twice per open.
+    const long long size = file.Size();
+    const size_t pieceBytes = size >= 0 ? std::min(kPiece, static_cast<size_t>(size) + 1) : kPiece;
+    const std::unique_ptr<char[]> read = std::make_unique_for_overwrite<char[]>(pieceBytes);
     std::string buffer;
     bool first = true;
     bool more = true;
     while (more) {
-        const size_t from = buffer.size();
-        buffer.resize(from + kPiece);
-        const long long n = file.Read(buffer.data() + from, kPiece);
+        const long long n = file.Read(read.get(), pieceBytes);
         if (n < 0)
             return false;
-        buffer.resize(from + static_cast<size_t>(n));
+        buffer.append(read.get(), static_cast<size_t>(n));
         more = n > 0;
         size_t cut = buffer.size();
         if (more) {
@@ -1015,6 +1088,7 @@ int XmlReadOnce::Stream::Start(XmlTree& owner, const std::wstring& filePath, boo
     xmlCtxtUseOptions(ctxt, BatchMode ? kBatchParseOptions : kParseOptions);
     if (ctxt->sax)
         ctxt->sax->startElementNs = startElementKeepingLine;
+    keepFaultsOf(ctxt);
     readingStreams.push_back(this);
     while (!failed && !(ctxt->myDoc && xmlDocGetRootElement(ctxt->myDoc)) && More()) {
     }
@@ -1045,12 +1119,14 @@ bool XmlReadOnce::Stream::More()
     // A piece's nodes are made before they are walked (64 KB of a project's text make about a
     // quarter of a megabyte of them); each piece costs the parser a call.
     constexpr size_t kPiece = size_t{1} << 16;
+    if (!piece)
+        piece = std::make_unique_for_overwrite<char[]>(kPiece);
     size_t cut = std::string::npos;
     for (;;) {
         const size_t from = pending.size();
-        pending.resize(from + kPiece);
-        const long long n = file.Read(pending.data() + from, kPiece);
-        pending.resize(from + (n > 0 ? static_cast<size_t>(n) : 0));
+        const long long n = file.Read(piece.get(), kPiece);
+        if (n > 0)
+            pending.append(piece.get(), static_cast<size_t>(n));
         if (n < 0) {
             failed = true;
             return false;
@@ -1081,12 +1157,15 @@ void XmlReadOnce::Stream::Stop()
     if (found != readingStreams.end())
         readingStreams.erase(found);
     if (ctxt) {
+        if (parseFaults.ctxt == ctxt)
+            parseFaults.ctxt = nullptr;
         ctxt->myDoc = nullptr;
         xmlFreeParserCtxt(ctxt);
         ctxt = nullptr;
     }
     file.Close();
     std::string().swap(pending);
+    piece.reset();
 }
 
 XmlReadOnce::XmlReadOnce(XmlTree& tree) : m_tree(tree)
@@ -2006,7 +2085,8 @@ std::wstring Utf8ToStringN(int length, const char* bytes)
 
 // ---------------------------------------------------------------------------------------------
 
-bool LogOfferList(XmlTree& tree, const std::wstring& path, const std::wstring& prefix)
+bool LogOfferList(XmlTree& tree, const std::wstring& path, const std::wstring& prefix,
+                  std::vector<std::wstring>* lines)
 {
     if (!tree.Load(path))
         return false;
@@ -2023,6 +2103,8 @@ bool LogOfferList(XmlTree& tree, const std::wstring& path, const std::wstring& p
                 line += XmlNode::GetText(col) + L"\t";
         // Written verbatim: a '%' in the values is no format directive.
         WriteLogText(line);
+        if (lines)
+            lines->push_back(std::move(line));
     }
     return true;
 }

@@ -140,6 +140,11 @@ constexpr size_t kXmlTextByteLimit = 2u << 20;
 // reading may take instead, so a file the program wrote is never refused for its size in values.
 constexpr size_t kXmlLongTextBytes = 64u << 10;
 
+// Keeps libxml2 from writing what it finds wrong in the parse of ctxt on standard error (for some
+// faults, a text of more than 10,000,000 bytes among them, it does whatever the parse's options
+// say); xmlCtxtGetLastError still gives the last one. For parses made outside XmlTree.
+void KeepParseQuiet(struct _xmlParserCtxt* ctxt);
+
 struct XmlTree {
     xmlDoc* doc = nullptr;   // the document; freed by Free only when it came from Parse
     XmlNode* root = nullptr; // its root element, inside doc
@@ -219,5 +224,6 @@ std::wstring Utf8ToStringN(int length, const char* bytes);
 // Loads path into tree and writes one log line per row of
 // root/projects/project/offerList/result: prefix, a tab, then the text of each "col" child of the
 // row followed by a tab. False when the file does not load or a level is missing. The tree stays
-// loaded; the caller frees it.
-bool LogOfferList(XmlTree& tree, const std::wstring& path, const std::wstring& prefix);
+// loaded; the caller frees it. Each line written is also appended to lines when it is given.
+bool LogOfferList(XmlTree& tree, const std::wstring& path, const std::wstring& prefix,
+                  std::vector<std::wstring>* lines = nullptr);

@@ -3,6 +3,7 @@
 
 #include "core/Globals.h"
 #include "core/Log.h"
+#include "core/RunFolder.h"
 
 #include <cerrno>
 #include <clocale>
@@ -127,6 +128,8 @@ inline void CopyProgram(const std::filesystem::path& program, const std::filesys
 {
     namespace fs = std::filesystem;
     fs::copy_file(program, folder / program.filename(), fs::copy_options::overwrite_existing);
+    // A copy of the tests' own: the program honours the tests' write faults here only.
+    std::ofstream(folder / kTestCopyMark) << "A program folder copied by the tests for themselves.\n";
     const fs::path library = program.parent_path() / "libDravix.so";
     std::error_code ec;
     if (fs::exists(library) && !fs::exists(folder / "libDravix.so"))

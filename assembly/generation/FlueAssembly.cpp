@@ -187,6 +187,11 @@ int GeneraDaConfDraw(SolarDoc* source, SolarDoc* target, FlueAssemblyRun& run)
 
     if (bases.empty())
         return fail(L"the flue design has no base (GROUP PYRX_BASE)", true);
+    // The floors come from the calculation: a design never calculated is sent there first.
+    if (source->projectVars.IndexOf(L"NUM_PIANI") < 0)
+        return fail(L"the flue design has not been calculated yet, so the floors of its chimney (NUM_PIANI) are not "
+                    L"known: calculate it and apply its case to the project first",
+                    true);
     if (floors < 1 || floors != static_cast<int>(chimneys.size()))
         return fail(fmt::format(L"the flue design has {} floors (NUM_PIANI) but {} chimney objects", floors,
                                 static_cast<int>(chimneys.size())),

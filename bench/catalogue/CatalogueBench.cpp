@@ -1,10 +1,12 @@
 // Speed of the catalogue layer on catalogue-sized data: copying a workbook sheet into a
-// temporary table row by row, reading a whole table back as text, building filter clauses and
-// evaluating a formula.
+// temporary table row by row, reading a whole table back as text, building filter clauses,
+// evaluating a formula, and the check every start makes of the shipped catalogue.
 
+#include "catalogue/CatalogueFile.h"
 #include "catalogue/CommonDb.h"
 #include "catalogue/SpreadsheetReader.h"
 #include "core/FilterSql.h"
+#include "core/Globals.h"
 #include "core/Formula.h"
 #include "core/Vars.h"
 
@@ -82,5 +84,29 @@ void BM_EvaluateFormula(benchmark::State& state)
     }
 }
 BENCHMARK(BM_EvaluateFormula)->Apply(benchspread::Spread);
+
+// The check of the catalogue file every start makes before it reads the catalogue (its header,
+// then SQLite's quick check of every page and the language table), on the shipped catalogue
+// (3.4 MB) opened read-only as an unattended run opens it. Target: well under the 0.2 s a flue
+// calculation run takes as a whole (about 10 ms).
+void BM_CheckShippedCatalogue(benchmark::State& state)
+{
+    const std::string path = std::string(TOVRA_BUILT_PROGRAM_DIR) + "/Data/CommonDb.db";
+    BatchMode = true; // read-only
+    for (auto _ : state) {
+        DbConnection db;
+        if (!db.Open(path.c_str())) {
+            state.SkipWithError("no shipped catalogue");
+            return;
+        }
+        CatalogueFault fault = CheckCatalogueHeader(path);
+        benchmark::DoNotOptimize(CheckCatalogueIntegrity(db, fault));
+        if (fault.kind != CatalogueFault::None) {
+            state.SkipWithError("the shipped catalogue does not pass its check");
+            return;
+        }
+    }
+}
+BENCHMARK(BM_CheckShippedCatalogue)->Unit(benchmark::kMillisecond)->Apply(benchspread::Spread);
 
 } // namespace

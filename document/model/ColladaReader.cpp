@@ -300,6 +300,10 @@ std::unique_ptr<xmlDoc, DocumentFree> parseXml(const std::string& bytes, std::ws
         why = L"no memory to read it";
         return nullptr;
     }
+    // What the parse finds wrong is read from the context below; libxml2 writes some faults on
+    // standard error whatever the options say unless they have a handler of their own.
+    if (parser->sax)
+        parser->sax->serror = [](void*, xmlErrorPtr) {};
     std::unique_ptr<xmlDoc, DocumentFree> doc(
         xmlCtxtReadMemory(parser, bytes.data(), static_cast<int>(bytes.size()), "model.dae", nullptr,
                           XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_COMPACT));
@@ -450,6 +454,16 @@ template <class Tree> class DaeWalk
         return fail(L"the element <" + Utf8ToWide(Tree::Name(element)) + L"> holds an element <" +
                     Utf8ToWide(Tree::Name(inner)) + L">; it may hold numbers only");
     }
+    // A point (metres) the model can hold: each coordinate within kModelCoordinateLimit. One beyond
+    // it would blank the 3-D view of every project showing the model: the file is refused.
+    bool placeable(const Vec3& p, const std::string& id)
+    {
+        for (double v : {p.x, p.y, p.z})
+            if (!(std::fabs(v) <= kModelCoordinateLimit))
+                return fail(fmt::format(L"a point of {} lies at {:g} m, beyond the {:g} m a model can hold",
+                                        Utf8ToWide(id), v, kModelCoordinateLimit));
+        return true;
+    }
     bool readLines(Element* lines, const std::string& id);
     // The points of the vertices a "lines" element names, in their order.
     bool readVertices(const std::vector<Element*>& verticesList, const std::string& id, std::vector<Vec3>& points);
@@ -505,7 +519,10 @@ template <class Tree> bool DaeWalk<Tree>::readCurves(Element* geometry)
         }
         for (int t = 0; t < 360; ++t) {
             const double a = t * 3.14159265358979323846 / 180.0;
-            m_data.points.push_back((origin + Vec3(rx * std::cos(a), ry * std::sin(a), 0)) * m_unit);
+            const Vec3 point = (origin + Vec3(rx * std::cos(a), ry * std::sin(a), 0)) * m_unit;
+            if (!placeable(point, attribute(geometry, "id")))
+                return false;
+            m_data.points.push_back(point);
         }
     }
     return true;
@@ -605,6 +622,8 @@ template <class Tree> bool DaeWalk<Tree>::readLines(Element* lines, const std::s
         // element) and left out.
         if (!m_data.nodeDefined[n - 1]) {
             const Vec3 p0 = segmentEnd(0, 0), p1 = segmentEnd(0, 1);
+            if (!placeable(p0 * m_unit, id) || !placeable(p1 * m_unit, id))
+                return false;
             const float a = static_cast<float>(std::atan2(p1.y - p0.y, p1.x - p0.x) * 180.0 / 3.1415927 - 90.0);
             m_data.nodeFrames[n - 1] = nodeFrame(p0 * m_unit, a);
             m_data.nodeDefined[n - 1] = true;
@@ -616,16 +635,21 @@ template <class Tree> bool DaeWalk<Tree>::readLines(Element* lines, const std::s
         WriteLog(L"Warning DXF->DAE : {}, il layer {} è già definito (trovate più linee sul layer)", wpath,
                  wid);
     } else if (low.rfind("line-", 0) == 0) {
-        for (size_t j = 0; j < segments; ++j) {
-            m_data.points.push_back(segmentEnd(j, 0) * m_unit);
-            m_data.points.push_back(segmentEnd(j, 1) * m_unit);
-        }
+        for (size_t j = 0; j < segments; ++j)
+            for (int end : {0, 1}) {
+                const Vec3 point = segmentEnd(j, end) * m_unit;
+                if (!placeable(point, id))
+                    return false;
+                m_data.points.push_back(point);
+            }
     } else if (low.rfind("node-", 0) == 0) {
         // Each segment on such a layer is a node of its own.
         for (size_t j = 0; j < segments; ++j) {
             if (m_data.nodeCount >= kDaeNodeSlots)
                 return fail(fmt::format(L"more than {} nodes", kDaeNodeSlots));
             const Vec3 p0 = segmentEnd(j, 0), p1 = segmentEnd(j, 1);
+            if (!placeable(p0 * m_unit, id) || !placeable(p1 * m_unit, id))
+                return false;
             const double dx = p1.x - p0.x, dy = p1.y - p0.y;
             float b;
             if (dx == 0)
@@ -781,8 +805,11 @@ template <class Tree> bool DaeWalk<Tree>::readTriangles(Element* triangles, cons
         }
         m_data.triangles.push_back(tri);
     }
-    for (const Vec3& q : positions)
+    for (const Vec3& q : positions) {
+        if (!placeable(q * m_unit, id))
+            return false;
         m_data.meshPositions.push_back(q * m_unit);
+    }
     for (Vec3 q : normals) {
         if (Length(q) > 0)
             q = q * (1.0 / Length(q));

@@ -61,7 +61,8 @@ enum class DaeReader {
 // meter is not a positive number as written, an array whose count attribute differs from its
 // values, an accessor that reaches past its array, triangles whose count differs from their
 // index list, an index outside its points or normals, a node number above 16 or more nodes than
-// slots, no node ("Error DXF->DAE : %s, nodo/i non trovati" in the log) or nodes not numbered
+// slots, a point (in metres) beyond kModelCoordinateLimit (Model.h), no node ("Error DXF->DAE : %s,
+// nodo/i non trovati" in the log) or nodes not numbered
 // 1, 2, 3 ... ("Error DXF->DAE : %s, layer nodi non validi" in the log), or makes the library
 // report more than kColladaMessageLimit messages, or holds an element inside an array, an index
 // list, a curve's origin or radius (both readers alike). Warnings about ignored node layers go to the

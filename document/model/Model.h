@@ -43,6 +43,10 @@ enum MaterialKind : int {
 // Scale from model metres to the collision world's units (the hull vertices are stored times 100).
 constexpr double kCollisionScale = 100.0;
 
+// The largest coordinate (metres) a model may have: the 3-D view draws in single precision, and
+// one coordinate beyond it blanks the whole view. The readers refuse a model that goes beyond.
+constexpr double kModelCoordinateLimit = 3.4028234663852886e38;
+
 class Model
 {
   public:

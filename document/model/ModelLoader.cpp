@@ -10,6 +10,8 @@
 #include "document/model/ModelReaders.h"
 #include "document/project/Hooks.h"
 
+#include <cmath>
+#include <fmt/xchar.h>
 #include <unordered_map>
 
 namespace
@@ -77,6 +79,29 @@ FailedModels& failedModels()
 {
     static FailedModels failed;
     return failed;
+}
+
+// Why the model's geometry cannot be drawn, or "" when it can: a vertex (or its box, where the
+// vertices wait for the COLLADA library) beyond kModelCoordinateLimit or no number at all. Every
+// reader's model passes here, whatever its file's format reads numbers as.
+std::wstring coordinatesBeyondLimit(const Model& model)
+{
+    auto beyond = [](const Vec3& p, double& value) {
+        for (double v : {p.x, p.y, p.z})
+            if (!(std::fabs(v) <= kModelCoordinateLimit)) {
+                value = v;
+                return true;
+            }
+        return false;
+    };
+    double value = 0;
+    bool found = beyond(model.bboxMin, value) || beyond(model.bboxMax, value);
+    for (size_t i = 0; !found && i < model.vertices.size(); ++i)
+        found = beyond(model.vertices[i], value);
+    if (!found)
+        return {};
+    return fmt::format(L"the model {} has a vertex at {:g} m, beyond the {:g} m a model can hold", model.sourcePath,
+                       value, kModelCoordinateLimit);
 }
 
 } // namespace
@@ -162,6 +187,8 @@ Model* LoadModel(const std::wstring& file, const Vec3& lineColour)
         std::wstring error;
         model->sourcePath = realPath(kManufacturersFolder + name);
         loaded = reader(*model, model->sourcePath, error);
+        if (loaded && !(error = coordinatesBeyondLimit(*model)).empty())
+            loaded = false;
         if (!loaded) {
             why = error;
             // A refused file may have left part of its data: the fall-back starts afresh.
@@ -174,6 +201,8 @@ Model* LoadModel(const std::wstring& file, const Vec3& lineColour)
                 model->sourcePath = fallback;
                 error.clear();
                 loaded = reader(*model, fallback, error);
+                if (loaded && !(error = coordinatesBeyondLimit(*model)).empty())
+                    loaded = false;
                 if (!loaded)
                     why += (why.empty() ? L"" : L"; ") + error;
             }

@@ -8,6 +8,7 @@
 #include "core/ItemKeys.h"
 #include "core/LanguageText.h"
 #include "core/Log.h"
+#include "core/ResultKeys.h"
 #include "core/RunFolder.h"
 #include "core/RunMemory.h"
 #include "core/SeException.h"
@@ -488,6 +489,19 @@ bool BatchRun::assemble()
     if (!m_services.generateAssembly(m_sub, m_assembly, reason)) {
         DeleteSolarDoc(m_assembly);
         m_assembly = nullptr;
+        // The floors of the chimney come from the flue calculation, which writes them into the case
+        // documents it makes, not into the project: a design never calculated is sent there first.
+        std::vector<SolarObject*> bases;
+        SolarDoc::FindObjectsByVar(m_sub, keys::kGroup, L"PYRX_BASE", bases, true);
+        if (!bases.empty() && m_sub->projectVars.IndexOf(keys::kNumPiani) < 0) {
+            const std::wstring name = Utf8ToWide(nativePath(m_file).filename().string());
+            const std::wstring caseName = Utf8ToWide(nativePath(outputName(m_file, L"_1.tovra")).filename().string());
+            return fail(L"the flue system of " + m_file +
+                        L" has not been calculated yet, so the floors of its chimney are not known: calculate it "
+                        L"first (\"/cc " + name + L"\" writes the case document " + caseName +
+                        L") and make the assembly of the calculated case (\"/pc " + caseName +
+                        L"\"); nothing was changed");
+        }
         return fail(L"the flue assembly generation of " + m_file + L" failed: " + reason + L"; nothing was changed");
     }
     return true;

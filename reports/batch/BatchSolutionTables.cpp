@@ -14,6 +14,7 @@
 #include "core/Xml.h"
 #include "document/project/EquationResultRows.h"
 #include "document/project/SolarDoc.h"
+#include "document/objects/Object.h"
 #include "document/objects/SolarObject.h"
 #include "reports/batch/BatchServices.h"
 #include "reports/report/FlueCaseSummary.h"
@@ -89,6 +90,27 @@ SolarDoc* headerSource(const SolutionContext& ctx)
 int countGroup(SolarDoc* sub, const std::wstring& group)
 {
     return SolarDoc::CountObjectsByVar(sub, keys::kGroup, group);
+}
+
+// The heat generators of an equation plant's design (its back-up boilers and heat pumps) by name,
+// in the design's order, joined by " - "; "n.d." without one. The column names what the plant was
+// calculated with, never a model it does not hold.
+std::wstring heatGenerators(SolarDoc* sub)
+{
+    std::wstring names;
+    for (SolarObject* item : sub->items) {
+        if (!item || !item->object)
+            continue;
+        const std::wstring group = item->object->vars.GetText(keys::kGroup);
+        if (group != L"HEATER" && group != L"HEATPUMP")
+            continue;
+        std::wstring name = Vars(item->varsDbObj).Get(keys::kName, L"");
+        if (name.empty())
+            name = item->object->vars.GetText(keys::kName);
+        if (!name.empty())
+            names += (names.empty() ? L"" : L" - ") + name;
+    }
+    return names.empty() ? std::wstring(L"n.d.") : names;
 }
 
 // Which fraction columns the solar table carries: decided once on case 0 of the header's source, so
@@ -574,7 +596,7 @@ bool WriteSolutionTable(XmlNode* projectElement, SolutionContext& ctx)
             break;
         }
         case UnattendedMode::EquationCalc:
-            t.Col(L"Alvena Prime CSX");
+            t.Col(heatGenerators(ctx.sub));
             t.Col(FormatFixed(cv->GetFloat(L"PercAcsTotAA", 0) * 100, 1));
             t.Col(FormatFixed(cv->GetFloat(L"PercRiscTotAA", 0) * 100, 1));
             t.Col(FormatFixed(cv->GetFloat(L"PercRinnTotAA", 0) * 100, 1));

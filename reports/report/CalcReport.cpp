@@ -1,6 +1,7 @@
 #include "reports/report/CalcReport.h"
 
 #include "calc/drivers/Discipline.h"
+#include "catalogue/CommonDb.h"
 #include "catalogue/FluidMixture.h"
 #include "core/FilePaths.h"
 #include "core/FileUtils.h"
@@ -26,7 +27,11 @@
 #include "document/project/SolarDoc.h"
 #include "document/project/TovraDoc.h"
 #include "platform/Platform.h"
+#include "reports/quote/QuoteCompletion.h"
+#include "reports/quote/QuoteGeneration.h"
+#include "reports/quote/QuoteKeys.h"
 #include "reports/report/DuctReport.h"
+#include "reports/report/ElementLengths.h"
 #include "reports/report/FlueReportTexts.h"
 #include "reports/report/PlantReport.h"
 #include "reports/report/ReportValues.h"
@@ -192,6 +197,28 @@ std::wstring valueOf(const Vars& vars, const std::wstring& name)
     return value ? *value : std::wstring();
 }
 
+// An element as the printed offer describes it: its row priced from the price list as the quote
+// prices a design element (its NAME, NAME_DBCATALOG and MANUFACTURER) and made ready as the offer
+// writes it (the price list's DESC in the report's language); its name when the price list has no
+// item for it.
+std::wstring offerDescription(const Vars& element)
+{
+    Vars row;
+    for (const wchar_t* name : {L"NAME", L"NAME_DBCATALOG", L"MANUFACTURER"}) {
+        const int at = element.IndexOf(name);
+        if (at >= 0)
+            row.Set(name, element.values[static_cast<size_t>(at)]);
+    }
+    VarsArray rows;
+    rows.Add(row);
+    const std::wstring currentTable = TheCommonDb().currentTable;
+    quote::PriceRows(TheCommonDb(), rows);
+    TheCommonDb().currentTable = currentTable;
+    PrepareOfferRow(rows[0]);
+    const std::wstring desc = rows[0].Get(keys::kDesc, L"");
+    return desc.empty() ? Vars(element).GetLocalized(keys::kName) : desc;
+}
+
 // The catalogue elements the quote of sub's flue design bills in place of the calculation's base,
 // chimney modules and terminal (and the connecting pipes it lays out), made as the quote makes
 // them from the configuration, with the floors and heights of the calculated case; in the order
@@ -239,7 +266,7 @@ std::vector<BilledElement> billedElements(SolarDoc& sub, CaseMap& caseMap)
             continue;
         auto same = std::find_if(out.begin(), out.end(), [&code](const BilledElement& e) { return e.code == code; });
         if (same == out.end()) {
-            out.push_back({code, values.GetLocalized(keys::kName), 0});
+            out.push_back({code, offerDescription(values), 0});
             same = out.end() - 1;
         }
         ++same->count;
@@ -285,6 +312,50 @@ std::wstring billedElementsRtf(const std::vector<BilledElement>& elements, const
            EscapeRtfText(FormatLanguageText(GetLanguageString(txt::TheseCatalogueElementsMake), {modules})) +
            L"\\i0\\par ";
     return rtf;
+}
+
+// The parts the offer of a plant bills (the quote of ruleGroup, made as the offer makes it, with the
+// case's results in the items): a heading and a table of code, description and quantity, each row
+// written as the printed offer writes it (PrepareOfferRow), so the report and the offer describe a
+// code in the same words. "" when the quote bills nothing; nothing of sub changes.
+std::wstring billedPartsRtf(SolarDoc& sub, CaseMap& caseMap, const std::wstring& ruleGroup)
+{
+    const VarsArray rowsBefore = sub.quoteRows;
+    const Vars projectBefore(sub.projectVars);
+    std::vector<std::pair<SolarObject*, Vars>> itemsBefore;
+    for (SolarObject* item : sub.items) {
+        if (!item)
+            continue;
+        itemsBefore.emplace_back(item, item->varsDbObj);
+        if (const Vars* results = caseMap.Find(item->id))
+            item->varsDbObj.Merge(*results);
+    }
+    const std::wstring currentTable = TheCommonDb().currentTable;
+    TheCommonDb().currentTable = L"objects";
+    quote::GeneraPreventivo(sub, nullptr, ruleGroup);
+    TheCommonDb().currentTable = currentTable;
+    VarsArray billed;
+    billed.swap(sub.quoteRows);
+    sub.quoteRows = rowsBefore;
+    sub.projectVars.Assign(projectBefore);
+    for (auto& [item, vars] : itemsBefore)
+        item->varsDbObj.Assign(vars);
+    if (billed.empty())
+        return std::wstring();
+    auto cell = [](const std::wstring& text) { return EscapeRtfText(text) + L"\\cell "; };
+    const std::wstring row =
+        L"\\trowd\\trgaph70\\trleft0\\cellx2600\\cellx8400\\cellx9638\\pard\\intbl\\plain\\f0\\fs20 ";
+    std::wstring rtf = L"\\pard\\plain\\sb240\\sa120\\keepn\\f0\\fs24\\b " +
+                       EscapeRtfText(GetLanguageString(txt::ElementsInstalledAsOffer)) + L"\\b0\\par ";
+    rtf += row + L"\\b " + cell(GetLanguageString(txt::Code)) + cell(GetLanguageString(txt::Description)) +
+           L"\\qr " + cell(GetLanguageString(txt::Quantity)) + L"\\b0\\row ";
+    for (Vars& part : billed) {
+        PrepareOfferRow(part);
+        const std::wstring unit = part.Get(keys::kUm, L"");
+        rtf += row + cell(part.Get(keys::kCode, L"")) + cell(part.Get(keys::kDesc, L"")) + L"\\qr " +
+               cell(part.Get(keys::kQty, L"") + (unit.empty() ? L"" : L" " + unit)) + L"\\row ";
+    }
+    return rtf + L"\\pard\\plain ";
 }
 
 class CalcReportWriter
@@ -485,6 +556,19 @@ bool GeneraRelazioneCalcolo(SolarDoc& sub, unsigned caseIndex, const std::wstrin
         if (ParseIntList(text, ids))
             circuitPipes.insert(ids.begin(), ids.end());
     }
+    // Each pipe of a circuit has a section of its own, titled with its name: pipes side by side in
+    // one section would share one title for parts the installer lays apart.
+    {
+        std::vector<std::vector<uint32_t>> split;
+        for (const std::vector<uint32_t>& group : sectionGroups) {
+            if (group.size() > 1 && circuitPipes.count(static_cast<int>(group.front())))
+                for (uint32_t id : group)
+                    split.push_back({id});
+            else
+                split.push_back(group);
+        }
+        sectionGroups.swap(split);
+    }
     auto sectionOf = [&](const std::vector<uint32_t>& group) -> std::wstring {
         Vars* first = group.empty() ? nullptr : caseMap.Find(static_cast<int>(group.front()));
         if (!first)
@@ -572,7 +656,14 @@ bool GeneraRelazioneCalcolo(SolarDoc& sub, unsigned caseIndex, const std::wstrin
             });
             std::wstring labels;
             for (size_t k = 0; k < numbered.size(); ++k) {
-                labels += (k ? L";" : L"") + std::to_wstring(numbered[k]->id) + L"=" + std::to_wstring(k + 1);
+                // The drawing shows each element at its drawn size; its label carries the lengths
+                // the calculation used (a chimney calculated 12 m high drawn as its 3 m module).
+                Vars used = numbered[k]->varsDbObj;
+                if (const Vars* results = caseMap.Find(numbered[k]->id))
+                    used.Merge(*results);
+                const std::wstring lengths = CalculatedLengthsText(used);
+                labels += (k ? L";" : L"") + std::to_wstring(numbered[k]->id) + L"=" + std::to_wstring(k + 1) +
+                          (lengths.empty() ? L"" : L": " + lengths);
                 drawingNumbers[numbered[k]->id] = static_cast<uint32_t>(k + 1);
             }
             Vars options;
@@ -669,8 +760,11 @@ bool GeneraRelazioneCalcolo(SolarDoc& sub, unsigned caseIndex, const std::wstrin
     std::wstring plantSection;
     if (kind == ResultsKind::EnginePlant && projectResults) {
         ClearMetafileFailure();
-        if (AddEquationReportVars(*projectResults, reportTexts, reportRtf, SideFilesFolder()))
+        if (AddEquationReportVars(*projectResults, reportTexts, reportRtf, SideFilesFolder())) {
             plantSection = L"ResultCalc_Equation";
+            // The plant as the offer bills it ("/pe"): the parts the designer installs.
+            reportRtf.Set(L"EQ_PARTS", billedPartsRtf(sub, caseMap, L"OFFER_DESIGN_EQUATION"));
+        }
         else
             AddSimulationReportVars(sub, *projectResults, reportTexts);
         // A chart that could not be written (a full disk) is not left out of the report unsaid.

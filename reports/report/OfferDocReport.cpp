@@ -358,6 +358,9 @@ bool GeneraOffertaRtf(SolarDoc& sub, const XmlTree* tree, const std::wstring& te
         rtf.reportVars.Set(L"TOT_LIST", money(taxable + vatAmount));
         rtf.SetVar(L"NOTE_WEB", note);
         rtf.SetVar(L"PREV_NOTE", note);
+        // An offer document carries no discount: the closing block states the list total.
+        rtf.SetRtf(keys::kOfferDiscounts, std::wstring());
+        rtf.SetRtf(keys::kOfferNote, OfferNoteRtf(note));
         writer.write(false);
     }
     // A set that reads a value this offer does not give would be sent with a blank in it.

@@ -16,6 +16,7 @@
 #include "document/project/SolarDoc.h"
 #include "document/project/TovraDoc.h"
 #include "reports/quote/QuoteKeys.h"
+#include "reports/quote/QuoteTotals.h"
 #include "reports/report/CalcReport.h"
 #include "reports/report/ReportValues.h"
 #include "reports/rtf/MakeRtf.h"
@@ -186,9 +187,73 @@ bool WriteOfferHead(CMakeRtf& rtf, const std::wstring& folder, const Vars& vars)
                             bytes.compare(bytes.size() - kClosingParagraph.size(), std::string::npos,
                                           kClosingParagraph) == 0;
     rtf.AddVars(L"", vars);
+    rtf.SetRtf(keys::kOfferPersons, OfferPersonsRtf(vars));
     rtf.WriteTemplate(rowsFollow);
     rtf.CloseTemplate();
     return true;
+}
+
+std::wstring OfferPersonsRtf(const Vars& header)
+{
+    auto value = [&header](const wchar_t* name) {
+        const int at = header.IndexOf(name);
+        return at < 0 ? std::wstring() : Trim(header.values[static_cast<size_t>(at)]);
+    };
+    auto labelled = [](int label, const std::wstring& text) {
+        return L"\\b " + EscapeRtfText(GetLanguageString(label)) + L"\\b0 : " + EscapeRtfText(text);
+    };
+    std::wstring rtf;
+    const std::wstring client = value(L"CLIRAGSOC");
+    std::wstring address;
+    for (const wchar_t* part : {L"CLIIND", L"CLILOC", L"CLIPROV"})
+        if (!value(part).empty())
+            address += (address.empty() ? L"" : L" ") + value(part);
+    if (!client.empty())
+        rtf += labelled(txt::Customer, client) + L"\\par ";
+    if (!address.empty())
+        rtf += (client.empty() ? labelled(txt::Customer, address) : EscapeRtfText(address)) + L"\\par ";
+    std::wstring people;
+    const std::pair<int, const wchar_t*> persons[] = {{txt::Designer, L"PROGET"}, {txt::Installer, L"INSTAL"}};
+    for (const auto& [label, name] : persons)
+        if (!value(name).empty())
+            people += (people.empty() ? L"" : L"\\tab ") + labelled(label, value(name));
+    if (!people.empty())
+        rtf += people + L"\\par ";
+    return rtf;
+}
+
+std::wstring OfferNoteRtf(const std::wstring& note)
+{
+    const std::wstring text = Trim(note);
+    return text.empty() ? std::wstring()
+                        : L"\\par " + EscapeRtfText(GetLanguageString(txt::Notes)) + L": " + EscapeRtfText(text) +
+                              L"\\par ";
+}
+
+std::wstring CascadeDiscountsRtf(const quote::CascadeTotals& totals)
+{
+    if (!totals.Discounted())
+        return std::wstring();
+    // Two columns at the right of the page, the amount right-aligned under the rows' amounts.
+    auto line = [](const std::wstring& label, const std::wstring& amount, bool bold) {
+        return L"\\trowd\\trgaph70\\trleft0\\cellx7600\\cellx9638\\pard\\intbl\\plain\\f0\\fs20\\qr " +
+               std::wstring(bold ? L"\\b " : L"") + EscapeRtfText(label) + L"\\cell \\qr " + EscapeRtfText(amount) +
+               (bold ? L"\\b0" : L"") + L"\\cell \\row ";
+    };
+    static const int kLabels[3] = {txt::Discount1, txt::Discount2, txt::Discount3};
+    std::wstring rtf = line(GetLanguageString(txt::Total_1662), FormatReportNumber(totals.rows, 2), false);
+    double before = totals.rows;
+    for (size_t i = 0; i < 3; ++i) {
+        if (totals.percent[i] == 0.0f)
+            continue;
+        // What each discount takes off, so that the lines add up to the total to the cent.
+        const double taken = before - totals.after[i];
+        rtf += line(GetLanguageString(kLabels[i]) + L" " + FormatReportNumber(totals.percent[i], 1),
+                    L"-" + FormatReportNumber(taken, 2), false);
+        before = totals.after[i];
+    }
+    rtf += line(GetLanguageString(txt::TotalAfterDiscounts), FormatReportNumber(totals.total, 2), true);
+    return rtf + L"\\pard\\plain ";
 }
 
 std::wstring OfferReportName(const std::wstring& templateFolder)
@@ -228,11 +293,10 @@ bool GeneraOfferta2D(SolarDoc& sub, const std::wstring& templateFolder, const st
     }
     const bool rowTemplate = writer.exists(L"row.rtf");
     const wchar_t* rowFile = rowTemplate ? L"row.rtf" : L"rowlevel.rtf";
-    double total = 0;
     if (rowTemplate || writer.exists(L"rowlevel.rtf")) {
         for (const Vars& row : rowTemplate ? sub.quoteRows : sub.quoteRows2) {
             Vars copy(row);
-            total += PrepareOfferRow(copy);
+            PrepareOfferRow(copy);
             if (!rtf.OpenTemplate(writer.path(rowFile), true))
                 continue;
             rtf.ClearVars();
@@ -249,8 +313,14 @@ bool GeneraOfferta2D(SolarDoc& sub, const std::wstring& templateFolder, const st
     }
     if (rtf.OpenTemplate(writer.path(L"CloseOffer.rtf"), true)) {
         rtf.AddVars(L"", sub.projectVars);
-        // The offer's total: the sum of the amounts of the rows listed above.
-        rtf.reportVars.Set(keys::kOfferTotal, FormatReportNumber(total, 2));
+        // The price agreed: the rows' amounts after their own and their groups' discounts, less the
+        // quote's cascade discounts, each line of them shown as the quote window shows it.
+        const quote::CascadeTotals totals = quote::QuoteTotalsOf(sub.quoteRows, sub.projectVars);
+        rtf.reportVars.Set(keys::kOfferTotal, FormatReportNumber(totals.total, 2));
+        rtf.SetRtf(keys::kOfferDiscounts, CascadeDiscountsRtf(totals));
+        const int note = rtf.reportVars.IndexOf(keys::kPrevNote);
+        rtf.SetRtf(keys::kOfferNote,
+                   OfferNoteRtf(note < 0 ? std::wstring() : rtf.reportVars.values[static_cast<size_t>(note)]));
         rtf.WriteTemplate(false);
         rtf.CloseTemplate();
     }

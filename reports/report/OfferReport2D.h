@@ -6,6 +6,10 @@
 #include <string>
 
 class CMakeRtf;
+namespace quote
+{
+struct CascadeTotals;
+}
 class SolarDoc;
 class Vars;
 struct ReportWindow;
@@ -18,7 +22,10 @@ struct ReportWindow;
 // DATAMOD), "row.rtf" per quote row or, without it, "rowlevel.rtf" per print row
 // (each written as PrepareOfferRow makes it: quantity, PRICE and TPRICE in the language's number
 // form, item texts in its language; the stored rows keep theirs), "CloseOffer.rtf" (OFFER_TOTAL:
-// the sum of the rows' amounts, written the same way), and per drawing sub-project ("#1524") with
+// the price agreed: quote::QuoteTotalsOf the quote rows and the cascade discounts DISC1..3, the
+// total the quote window shows; OFFER_DISCOUNTS the cascade's lines, CascadeDiscountsRtf; OFFER_NOTE
+// the note under its label, OfferNoteRtf), and per
+// drawing sub-project ("#1524") with
 // items: "PrjRef2D.rtf" (IMAGE_EMF, the drawing's metafile, drawn in a temporary file that is
 // removed again), "row2D.rtf" per run of equally named elements in drawing-number order (INDEXES
 // "3" or "3 - 5"), "PrjRef2DAcc.rtf" and "row2DAcc.rtf" per accessory name (INDEXES = its count).
@@ -31,6 +38,23 @@ struct ReportWindow;
 bool GeneraOfferta2D(SolarDoc& sub, const std::wstring& templateFolder, const std::wstring& destPath,
                      ReportWindow* parentWnd);
 
+// The persons of an offer's head (its variable OFFER_PERSONS) from the project header's report
+// variables, as RTF: the client's name and address (CLIRAGSOC; CLIIND CLILOC CLIPROV), the designer
+// (PROGET) and the installer (INSTAL), each under its label only when it is given: a client reads
+// no label without a name. "" when none is given.
+std::wstring OfferPersonsRtf(const Vars& header);
+
+// The note of an offer's closing block (its variable OFFER_NOTE), as RTF: a paragraph with the
+// label (language text "Notes") and the note; "" when the note is empty, so no label stands alone.
+std::wstring OfferNoteRtf(const std::wstring& note);
+
+// The cascade discounts of an offer's closing block (its variable OFFER_DISCOUNTS), as RTF table
+// rows at the right of the page in the words of the quote window: the rows' total, each discount
+// given with its percent and the amount it takes off (the rounded totals before and after it, so
+// that the lines add up to the cent), and the total after the discounts; "" when the quote has no
+// cascade discount.
+std::wstring CascadeDiscountsRtf(const quote::CascadeTotals& totals);
+
 // The report name of a template folder: its text after the last '/' (else the last '\', else the
 // whole text), separators at its end ignored.
 std::wstring OfferReportName(const std::wstring& templateFolder);
@@ -38,6 +62,6 @@ std::wstring OfferReportName(const std::wstring& templateFolder);
 // Writes the offer's head "PrjRef.rtf" of the template folder folder (ending in '/') with vars,
 // the one way both offer routes write it: a head that ends with the paragraph its column heads
 // close ("\par }") is written without that paragraph, so the first row follows the column heads as
-// every later row follows the one above it; any other head is written whole. False (nothing
-// written) when the template cannot be opened.
+// every later row follows the one above it; any other head is written whole. OFFER_PERSONS is set
+// from vars (OfferPersonsRtf). False (nothing written) when the template cannot be opened.
 bool WriteOfferHead(CMakeRtf& rtf, const std::wstring& folder, const Vars& vars);

@@ -12,12 +12,28 @@
 #include "core/Vars.h"
 #include "core/Xml.h"
 #include "reports/quote/QuoteKeys.h"
+#include "reports/quote/QuoteTotals.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cwchar>
 #include <ctime>
 #include <fmt/xchar.h>
 #include <map>
 #include <utility>
+
+namespace
+{
+
+// A text that is wholly one finite number ("5", "-10.0"), nothing before or after it.
+bool isPlainNumber(const std::wstring& text)
+{
+    wchar_t* end = nullptr;
+    const double value = std::wcstod(text.c_str(), &end);
+    return end && end != text.c_str() && *end == L'\0' && std::isfinite(value);
+}
+
+} // namespace
 
 void LocalizeReportVars(Vars& vars)
 {
@@ -102,6 +118,9 @@ std::wstring FormatReportQuantity(double value, int decimals)
 
 double PrepareOfferRow(Vars& row)
 {
+    // Whether the quote stored the amount after the row's discount (read before any field is added).
+    const int storedNet = row.IndexOf(keys::kTpriceVar);
+    const bool hasNet = storedNet >= 0 && !Trim(row.values[static_cast<size_t>(storedNet)]).empty();
     auto number = [&row](const wchar_t* name) { return ParseLeadingDouble(row.Get(name, L"")); };
     const double qty = number(keys::kQty);
     const double price = number(keys::kPrice);
@@ -111,10 +130,25 @@ double PrepareOfferRow(Vars& row)
     const std::wstring places = row.Get(keys::kQtyNdec, L"");
     if (!row.Get(keys::kQty, L"").empty())
         row.Set(keys::kQty, FormatReportQuantity(qty, places.empty() ? -1 : ReadLeadingInt(places)));
+    // The discount the row is billed with and the amount after it, as the quote holds them. A
+    // discount that is not a plain number (a group row's highlighted one) is the quote's RTF and
+    // stays as it is.
+    double net = amount;
+    const std::wstring discountText = Trim(row.Get(L"DISCOUNT", L"")), changeText = Trim(row.Get(L"VARIAZ", L""));
+    const bool plainDiscount = (discountText.empty() || isPlainNumber(discountText)) &&
+                               (changeText.empty() || isPlainNumber(changeText));
+    if (plainDiscount) {
+        const double discount = quote::RowDiscount(row);
+        net = hasNet ? number(keys::kTpriceVar)
+                     : std::round((1.0 - discount / 100.0) * std::round(amount * 100.0) / 100.0 * 100.0) / 100.0;
+        // No discount, no figure: the client reads a discount only where one is given.
+        row.Set(L"DISCOUNT", discount != 0.0 ? FormatReportNumber(discount, 1) : std::wstring());
+    } else if (hasNet) {
+        net = number(keys::kTpriceVar);
+    }
     row.Set(keys::kPrice, FormatReportNumber(price, 2));
     row.Set(keys::kTprice, FormatReportNumber(amount, 2));
-    if (row.Contains(keys::kTpriceVar))
-        row.Set(keys::kTpriceVar, FormatReportNumber(number(keys::kTpriceVar), 2));
+    row.Set(keys::kTpriceVar, FormatReportNumber(net, 2));
     // An item the price list describes only in Italian is described by its name in the report's
     // language when it has one (a design element's NAME.ENG).
     const std::wstring language = LanguageCode();
@@ -124,7 +158,7 @@ double PrepareOfferRow(Vars& row)
             row.Set(keys::kDesc, name);
     }
     LocalizeReportVars(row);
-    return amount;
+    return net;
 }
 
 std::wstring IssueDate()

@@ -33,12 +33,15 @@ std::wstring FormatReportNumber(double value, int decimals);
 std::wstring FormatReportQuantity(double value, int decimals = -1);
 
 // A priced offer row made ready for its template, in place: QTY as a quantity (with the row's
-// QTY_NDEC decimals when it holds them; an empty QTY stays empty), PRICE and the amount TPRICE (quantity times price unless
-// the row holds its own; TPRICE_VAR too when present) as amounts with two decimals, and the item's
-// texts in the report's language (LocalizeReportVars; an item without DESC.ENG but with NAME.ENG is
-// described by NAME.ENG in English). A price or quantity that is no number counts
-// as 0. Returns the row's amount, the figure the offer's totals add up. Both offer routes (the quote
-// window's print and the unattended offer of an offer document) write their rows through it.
+// QTY_NDEC decimals when it holds them; an empty QTY stays empty), PRICE and the amount TPRICE
+// (quantity times price unless the row holds its own) as amounts with two decimals; DISCOUNT the
+// discount the row is billed with (quote::RowDiscount, one decimal; empty when there is none) and
+// TPRICE_VAR the amount after it (the row's own, else the amount less the discount), two decimals; a DISCOUNT
+// or VARIAZ that is not a plain number (a group row's RTF) stays as it is; the item's texts in the
+// report's language (LocalizeReportVars; an item without DESC.ENG but with NAME.ENG is described by
+// NAME.ENG in English). A price or quantity that is no number counts as 0. Returns the amount after
+// the row's discount, the figure the offer's totals add up. Both offer routes (the quote window's
+// print and the unattended offer of an offer document) write their rows through it.
 double PrepareOfferRow(Vars& row);
 
 // The date of issue of a document, today's date as the reports write dates ("dd/mm/yyyy").

@@ -572,6 +572,22 @@ TEST_F(BatchFiles, SideFilesThatCannotBeWrittenLeaveTheProjectAsItWas)
     EXPECT_EQ(changed[0], fs::path("Projects/Plant.log"));
 }
 
+// The variable with which the tests make the program fail a write is theirs alone: a program folder
+// copied as a user copies the build's (everything but the tests' mark) writes as without it, where
+// it reported a "Permission denied" that was not there. In the tests' own copy the same run fails.
+TEST_F(BatchFiles, TheTestsWriteFaultIsNotHonouredInAProgramFolderAUserCopied)
+{
+    const std::string original = place("FlueSystemFull.tovra", "Projects/Plant.tovra");
+    EXPECT_EQ(run("/cc Projects/Plant.tovra", "-CALC.json"), 1);
+    EXPECT_FALSE(fs::exists(program.path() / "Projects/Plant-CALC.json"));
+    program.write("Projects/Plant.tovra", original);
+
+    fs::remove(program.path() / kTestCopyMark);
+    EXPECT_EQ(run("/cc Projects/Plant.tovra", "-CALC.json"), 0) << stderrText;
+    EXPECT_EQ(stderrText, "");
+    EXPECT_TRUE(fs::exists(program.path() / "Projects/Plant-CALC.json"));
+}
+
 // A side file that fails on the way (the export of a case) is a fault of the machine, not of the
 // design: the run fails naming the file and the system's reason, and writes no result. The
 // project stays as it was (before, it was rewritten with an "error" case and "n.d." values, the
@@ -672,6 +688,28 @@ TEST_F(BatchFiles, MalformedModelIsRefusedWithoutFillingTheLog)
     EXPECT_LT(log.size(), 100000u);
 }
 
+// A maker's model with one coordinate beyond single precision (a line to 1e308 mm, which the DXF
+// converter wrote without a word) blanked the whole 3-D view, and a run logged nothing about it:
+// the model is refused as a malformed one is, named in the log with the point, and the run goes
+// on without it.
+TEST_F(BatchFiles, ModelBeyondSinglePrecisionIsRefusedAndLogged)
+{
+    const fs::path model = program.path() / "Data/Manufacturers/Fumaria Nord/Dae/aurea.dae";
+    std::string text = TempAppFolder::read(model);
+    const std::string outline = "count=\"24\">-210 0 0 210 ";
+    ASSERT_NE(text.find(outline), std::string::npos) << "the boiler's outline is not where the test looks";
+    text.replace(text.find(outline), outline.size(), "count=\"24\">-210 0 0 1e308 ");
+    program.write("Data/Manufacturers/Fumaria Nord/Dae/aurea.dae", text);
+    place("FlueSystemFull.tovra", "Projects/Plant.tovra");
+    EXPECT_EQ(run("/cc Projects/Plant.tovra"), 0) << stderrText;
+    const std::string log = TempAppFolder::read(program.path() / "Projects/Plant.log");
+    EXPECT_NE(log.find("aurea.dae: a point of line-outline lies at 1e+305 m, beyond the 3.40282e+38 m a model can "
+                       "hold"),
+              std::string::npos)
+        << log.substr(0, 4000);
+    EXPECT_TRUE(fs::exists(program.path() / "Projects/Plant-CALC.json"));
+}
+
 // A text value of 50 MB in a project is refused at once, naming the element and the limit; it
 // took over a minute and a gigabyte to work through before.
 TEST_F(BatchFiles, HugeTextValueIsRefusedAtOnce)
@@ -685,4 +723,27 @@ TEST_F(BatchFiles, HugeTextValueIsRefusedAtOnce)
     EXPECT_EQ(run("/cc Projects/Plant.tovra"), 1);
     EXPECT_NE(stderrText.find("the text of <NOTE> at line"), std::string::npos) << stderrText;
     EXPECT_NE(stderrText.find("beyond the 2097152 a text may have"), std::string::npos) << stderrText;
+}
+
+// A text of more than 10,000,000 bytes of letters beyond ASCII: the XML library stops at it and
+// wrote its own lines on standard error ("parser error : xmlSAX2Characters: huge text node" and a
+// line of the text), then the run said only that the project cannot be read. The run names the
+// text in its own sentence, and nothing of the library's reaches standard error.
+TEST_F(BatchFiles, TextTheXmlLibraryStopsAtIsNamedInTheProgramsWords)
+{
+    std::string text = place("FlueSystemFull.tovra", "Projects/Plant.tovra");
+    const std::string family = "<FAMILY>AUREA</FAMILY>";
+    std::string note;
+    for (int i = 0; i < 5100000; ++i)
+        note += "\xc3\xb1"; // a 2-byte letter: 10.2 MB
+    text.replace(text.find(family), family.size(), family + "<NOTE>" + note + "</NOTE>");
+    program.write("Projects/Plant.tovra", text);
+    const std::string before = TempAppFolder::read(program.path() / "Projects/Plant.tovra");
+    EXPECT_EQ(run("/cc Projects/Plant.tovra"), 1);
+    EXPECT_NE(stderrText.find("Plant.tovra: the text of <NOTE> at line "), std::string::npos) << stderrText;
+    EXPECT_NE(stderrText.find("has more than 10000000 bytes, beyond the 2097152 a text may have"), std::string::npos)
+        << stderrText;
+    EXPECT_EQ(stderrText.find("huge text node"), std::string::npos) << stderrText;
+    EXPECT_EQ(stderrText.find("parser error"), std::string::npos) << stderrText;
+    EXPECT_EQ(TempAppFolder::read(program.path() / "Projects/Plant.tovra"), before);
 }

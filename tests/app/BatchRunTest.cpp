@@ -577,9 +577,12 @@ const MissingWork kMissingWork[] = {
     // The drawn flue sample has no base: no assembly can stand on it, and the reason is given.
     {"FlueAssemblyWithoutBase", "/pc Projects/FlueSystem.tovra", "FlueSystem",
      "failed: the flue design has no base (GROUP PYRX_BASE)"},
-    // The full sample before its calculation: its floors are not known yet.
+    // The full sample before its calculation: its floors are not known yet, and the run says what
+    // to do first and which document to quote then.
     {"FlueAssemblyNotCalculated", "/pc Projects/FlueSystemFull.tovra", "FlueSystemFull",
-     "failed: the flue design has 0 floors (NUM_PIANI) but 1 chimney objects; nothing was changed"},
+     "has not been calculated yet, so the floors of its chimney are not known: calculate it first (\"/cc "
+     "FlueSystemFull.tovra\" writes the case document FlueSystemFull_1.tovra) and make the assembly of the "
+     "calculated case (\"/pc FlueSystemFull_1.tovra\"); nothing was changed"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Batch, BatchRunWithoutWork, ::testing::ValuesIn(kMissingWork),
@@ -835,7 +838,7 @@ TEST_F(BatchRun, FullFlueSampleIsQuotedFromItsCalculatedCaseEachPartOnce)
 {
     const std::string shipped = TempAppFolder::read(projects() / "FlueSystemFull.tovra");
     EXPECT_EQ(run("/pc Projects/FlueSystemFull.tovra"), 1);
-    EXPECT_NE(stderrText.find("0 floors (NUM_PIANI)"), std::string::npos) << stderrText;
+    EXPECT_NE(stderrText.find("calculate it first (\"/cc FlueSystemFull.tovra\""), std::string::npos) << stderrText;
     EXPECT_EQ(TempAppFolder::read(projects() / "FlueSystemFull.tovra"), shipped);
     EXPECT_FALSE(fs::exists(projects() / "FlueSystemFull-OFFER.json"));
 

@@ -2,11 +2,14 @@
 
 #include "TestSupport.h"
 #include "app/TovraApp.h"
+#include "catalogue/CommonDb.h"
 #include "core/Strings.h"
 #include "platform/Platform.h"
 
 #include <algorithm>
 #include <cstdlib>
+#include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <regex>
 #include <sys/wait.h>
@@ -39,10 +42,14 @@ class ProgramRun : public ::testing::Test
         // instead of opening windows.
         const std::string cmd = "cd '" + work.path().string() + "' && env -u DISPLAY -u WAYLAND_DISPLAY " +
                                 environment + " '" +
-                                (program.path() / "Tovra3D").string() + "' " + args + " 2> '" +
+                                (program.path() / "Tovra3D").string() + "' " + args + " > '" +
+                                (work.path() / "stdout.txt").string() + "' 2> '" +
                                 (work.path() / "stderr.txt").string() + "'";
         const int rc = std::system(cmd.c_str());
+        stdoutText = TempAppFolder::read(work.path() / "stdout.txt");
         stderrText = TempAppFolder::read(work.path() / "stderr.txt");
+        fs::remove(work.path() / "stdout.txt");
+        fs::remove(work.path() / "stderr.txt");
         return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
     }
 
@@ -58,6 +65,7 @@ class ProgramRun : public ::testing::Test
 
     TempAppFolder program; // the program folder
     TempAppFolder work;    // the current folder and the user's project folder
+    std::string stdoutText;
     std::string stderrText;
 };
 
@@ -124,6 +132,90 @@ TEST_F(ProgramRun, StatisticsRunWritesStatLog)
     EXPECT_EQ(run("/stat '" + work.path().string() + "'"), 0);
     const std::string log = TempAppFolder::read(program.path() / "stat.log");
     EXPECT_NE(log.find("Job\tplant\tC1\t\r\n"), std::string::npos) << log;
+    // The listing is the run's result: printed as well, where the one who ran it reads it.
+    EXPECT_EQ(stdoutText, "Job\tplant\tC1\t\n");
+    EXPECT_EQ(stderrText, "");
+}
+
+// A folder whose projects hold no offer list (no quote was run on them, or the projects lie in the
+// folder itself rather than in project folders below it) lists nothing: said, with what was read.
+TEST_F(ProgramRun, StatisticsRunThatListsNothingSaysSo)
+{
+    work.write("Job/plant.tovra", "<document><projects><project/></projects></document>");
+    work.write("Job/plant_1.tovra", "<document/>"); // a copy of a run: not read
+    work.write("loose.tovra", "<document/>");     // not in a project folder
+    EXPECT_EQ(run("/stat '" + work.path().string() + "'"), 0);
+    EXPECT_EQ(stdoutText, "");
+    EXPECT_NE(stderrText.find("no offer row in the 1 project of the project folders of " + work.path().string()),
+              std::string::npos)
+        << stderrText;
+}
+
+// A damaged catalogue is refused before the run reads anything of it, naming what is wrong with
+// it and how to get it back; the project and the catalogue are left as they were. Before, four of
+// these five ended with a reason that pointed elsewhere ("an interrupted re-import", "the language
+// \"ITA\" cannot be read").
+TEST_F(ProgramRun, DamagedCatalogueIsRefusedForWhatIsWrongWithIt)
+{
+    struct Row {
+        const char* name;
+        std::function<void(const fs::path&)> damage;
+        const char* said;
+    };
+    const auto junk = [](size_t size) {
+        std::string bytes(size, '\0');
+        unsigned state = 12345;
+        for (char& c : bytes)
+            c = static_cast<char>((state = state * 1103515245u + 12345u) >> 16);
+        return bytes;
+    };
+    const Row rows[] = {
+        {"Emptied", [](const fs::path& f) { fs::resize_file(f, 0); }, "the file is empty"},
+        {"HalfAFile", [](const fs::path& f) { fs::resize_file(f, fs::file_size(f) / 2); },
+         "the file is cut short: it holds "},
+        {"RandomBytes",
+         [&](const fs::path& f) {
+             const std::string bytes = junk(fs::file_size(f));
+             std::ofstream(f, std::ios::binary | std::ios::trunc) << bytes;
+         },
+         "the file is not an SQLite database"},
+        // Pages 100 to 129 of the 4 KB pages overwritten: the header is whole.
+        {"DamagedPages",
+         [&](const fs::path& f) {
+             std::string bytes = TempAppFolder::read(f);
+             bytes.replace(100 * 4096, 30 * 4096, junk(30 * 4096));
+             std::ofstream(f, std::ios::binary | std::ios::trunc) << bytes;
+         },
+         "its integrity check finds damaged pages"},
+        {"AnotherProgramsDatabase",
+         [](const fs::path& f) {
+             fs::resize_file(f, 0);
+             DbConnection other;
+             ASSERT_TRUE(other.OpenWritable(f.string().c_str()));
+             other.ExecText(L"CREATE TABLE t (a); INSERT INTO t VALUES (1);");
+         },
+         "it is a database, but no catalogue: it has no language table"},
+    };
+    const fs::path catalogue = program.path() / "Data" / "CommonDb.db";
+    const std::string whole = TempAppFolder::read(catalogue);
+    const std::string sample = TempAppFolder::read(fs::path(TOVRA_SOURCE_DIR) / "Projects" / "FlueSystemFull.tovra");
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::ofstream(catalogue, std::ios::binary | std::ios::trunc) << whole;
+        row.damage(catalogue);
+        const std::string damaged = TempAppFolder::read(catalogue);
+        const fs::path project = work.write("FlueSystemFull.tovra", sample);
+        EXPECT_EQ(run("/cc '" + project.string() + "'"), 1);
+        EXPECT_NE(stderrText.find("The catalogue " + program.path().string() + "/Data/CommonDb.db cannot be used: " +
+                                  row.said),
+                  std::string::npos)
+            << stderrText;
+        EXPECT_NE(stderrText.find("To get it back, delete it"), std::string::npos) << stderrText;
+        EXPECT_EQ(stderrText.find("re-import"), std::string::npos) << stderrText;
+        EXPECT_EQ(TempAppFolder::read(catalogue), damaged);
+        EXPECT_EQ(TempAppFolder::read(project), sample);
+        EXPECT_FALSE(fs::exists(work.path() / "FlueSystemFull-CALC.json"));
+    }
 }
 
 TEST_F(ProgramRun, InteractiveStartWithoutWindowsEndsAndSavesNothing)

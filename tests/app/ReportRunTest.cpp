@@ -1027,7 +1027,11 @@ TEST_P(FlueReportDrawing, TheDrawingNumbersEveryNumberedSectionAndNothingElse)
     ASSERT_EQ(report.doc.pictures.size(), 1u);
     const std::vector<std::string> texts =
         emfTexts(std::string(report.doc.pictures[0].bytes.begin(), report.doc.pictures[0].bytes.end()));
-    const std::multiset<std::string> drawn(texts.begin(), texts.end());
+    // Each label is the element's number, with the lengths calculated after a colon where the
+    // element has them ("3: H 3,00 m").
+    std::multiset<std::string> drawn;
+    for (const std::string& text : texts)
+        drawn.insert(text.substr(0, text.find(':')));
     EXPECT_EQ(drawn, sections);
     // Numbered 1, 2 ... without a gap.
     for (size_t k = 1; k <= sections.size(); ++k)
@@ -1042,6 +1046,37 @@ INSTANTIATE_TEST_SUITE_P(Samples, FlueReportDrawing,
                          [](const ::testing::TestParamInfo<DrawingNumbersCase>& info) {
                              return std::string(info.param.project) + "_" + info.param.set;
                          });
+
+// The drawing of a flue report is the chimney as calculated: the full sample's chimney module is
+// drawn at its model's 3 m, but with its height typed as 12 m (and its developed length with it)
+// the calculation takes 12 m, and so does the drawing's label of that element, beside its number;
+// the connecting pipe's label carries its 1.5 m run rising 1 m, the base its 0.55 m. No label
+// says 3 m: the drawn size is not what was calculated.
+TEST_F(ReportRun, TheFlueDrawingCarriesTheLengthsCalculated)
+{
+    std::string project = TempAppFolder::read(fs::path(TOVRA_SOURCE_DIR) / "Projects" / "FlueSystemFull.tovra");
+    for (const char* tag : {"ALTEZZA", "SVILUPPO"}) {
+        const std::string from = std::string("<") + tag + ">3</" + tag + ">";
+        const std::string to = std::string("<") + tag + ">12</" + tag + ">";
+        for (size_t at; (at = project.find(from)) != std::string::npos;)
+            project.replace(at, from.size(), to);
+    }
+    program.write("Projects/Twelve.tovra", project);
+    ASSERT_EQ(run("/cc Projects/Twelve.tovra"), 0) << stderrText;
+    ASSERT_EQ(run("/r Projects/Twelve_1.tovra /path Fumi"), 0) << stderrText;
+    const ReadReport report = readReport(projects() / "Twelve_1_Fumi.rtf");
+    ASSERT_TRUE(report.doc.ok) << report.doc.error;
+    ASSERT_EQ(report.doc.pictures.size(), 1u);
+    const std::vector<std::string> texts =
+        emfTexts(std::string(report.doc.pictures[0].bytes.begin(), report.doc.pictures[0].bytes.end()));
+    std::string all;
+    for (const std::string& text : texts)
+        all += text + "\n";
+    EXPECT_NE(all.find(": H 12,00 m\n"), std::string::npos) << all;
+    EXPECT_NE(all.find(": L 1,50 m, H 1,00 m\n"), std::string::npos) << all;
+    EXPECT_NE(all.find(": H 0,55 m\n"), std::string::npos) << all;
+    EXPECT_EQ(all.find("3,00 m"), std::string::npos) << all;
+}
 
 class SolarReportRun : public ReportRun, public ::testing::WithParamInterface<const char*>
 {
@@ -1119,12 +1154,18 @@ TEST_P(SolarReportRun, TheBalanceAndThePlantAreAsCalculated)
             continue;
         if (!item["TOT_LENGHT"].empty())
             circuitLength = number(item["TOT_LENGHT"]);
-        const size_t at = report.find(t("Tubazione", "Pipe") + "\t" + (english() ? item["NAME.ENG"] : item["NAME"]));
+        const std::string name = english() ? item["NAME.ENG"] : item["NAME"];
+        // A section of its own for each pipe, titled with its name.
+        EXPECT_NE(report.find(t("Tubazione del circuito solare: ", "Pipe of the solar circuit: ") + name),
+                  std::string::npos)
+            << name;
+        const size_t at = report.find(t("Tubazione", "Pipe") + "\t" + name);
         ASSERT_NE(at, std::string::npos) << item["NAME"];
         EXPECT_EQ(report.value(t("Lunghezza [m]", "Length [m]"), at), fixed(number(item["LENGHT"]), 1));
         pipes += number(item["LENGHT"]);
     }
     EXPECT_NEAR(pipes, 3 + 16, 1e-9);
+    EXPECT_EQ(report.find(t("Tubazioni del circuito solare", "Pipes of the solar circuit")), std::string::npos);
     EXPECT_NEAR(circuitLength, pipes, 1e-9);
     EXPECT_EQ(report.value(t("Collettore", "Collector")), english() ? collector["NAME.ENG"] : collector["NAME"]);
 
@@ -1261,6 +1302,21 @@ TEST_P(EquationReportRun, TheYearAndTheMonthsAreTheCalculatedEnergies)
     EXPECT_EQ(months.cell(12, t("Mese", "Month")), t("Anno", "Year"));
     EXPECT_EQ(months.cell(12, t("Totale", "Total")), kWh(results["EnRichTotAA"]));
     EXPECT_NEAR(sum / 1000.0, number(report.value(total)), 1.0);
+
+    // The parts the offer of "/pe" on this case document bills, each code with its quantity (the
+    // window's quote of the calculated plant, PlantOffers.TheEquationPlantIsBilledWithEveryPart): the
+    // heat pump, the back-up boiler, the field of 2 collectors, the tank and the pump group; nothing
+    // the design does not hold.
+    const ReadReport::Table parts = report.table(t("Codice", "Code"));
+    const std::map<std::string, std::string> billed = {
+        {"FN-AEROS6", "1"}, {"FN-INTEGRA24", "1"}, {"FN-SOLISF25", "2"}, {"FN-A300S1", "1"}, {"FN-GS212", "1"}};
+    ASSERT_EQ(parts.rows.size(), billed.size()) << "the parts billed";
+    for (size_t r = 0; r < parts.rows.size(); ++r) {
+        const std::string code = parts.cell(r, t("Codice", "Code"));
+        ASSERT_EQ(billed.count(code), 1u) << code << " is listed but not billed";
+        const std::string quantity = parts.cell(r, t("Quantit\xC3\xA0", "Quantity"));
+        EXPECT_EQ(quantity.substr(0, quantity.find(' ')), billed.at(code)) << code;
+    }
 
     // The monthly chart, a metafile with the months' names and the sources in the report's language.
     ASSERT_EQ(report.doc.pictures.size(), 1u);
@@ -1528,8 +1584,8 @@ TEST_F(ReportRun, TheOfferDocumentSampleInEnglish)
     ASSERT_EQ(run("/f Projects/SolarOffer.tovra /path Relaz_Offer/Offer"), 0) << stderrText;
     const std::string layout = rtfText(TempAppFolder::read(projects() / "SolarOffer_Offer.rtf"));
     for (const char* line : {"Offer FN-2026-003", "Designer: Studio Tecnico Esempio",
-                             "FN-SOLISF20\tFlat plate solar collector, absorber area 1.85 m2\t2 pcs\t690.00\t1,380.00",
-                             "\t10 m\t12.00\t120.00",
+                             "FN-SOLISF20\tFlat plate solar collector, absorber area 1.85 m2\t2 pcs\t690.00\t\t1,380.00",
+                             "\t10 m\t12.00\t\t120.00",
                              "Installer: Solare Valdostano s.r.l.", "Offer total (VAT excluded) [\xE2\x82\xAC]: 4,540.00",
                              "Notes: Consegna e posa in opera da concordare."})
         EXPECT_NE(layout.find(line), std::string::npos) << line << "\n" << layout;

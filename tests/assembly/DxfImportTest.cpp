@@ -328,9 +328,100 @@ const BadDxf kBadDxf[] = {
      "the ARC on layer \"0\" needs 188495 segments"},
     {"CurvedPolylineSegment", Dxf({"0"}, LwPolyline(0, {{0, 0, 1}, {5000, 0, 0}}), 1, 1),
      "the LWPOLYLINE on layer \"0\" needs"},
+    // Counts the DXF reader reserves memory for as it reads them, declared beyond what the file
+    // holds after them (each element takes at least one group pair). Refused before the reader
+    // reserves anything: 3e12 vertices took it 10 GB (tests/fuzz/crashes/dxf_import). Without the
+    // refusal these small ones convert the line after them and leave the polyline out unsaid.
+    {"PolylineDeclaringMoreVerticesThanFollow",
+     Dxf({"0"}, "0\nLWPOLYLINE\n8\n0\n90\n1000\n70\n0\n10\n0.0\n20\n0.0\n10\n5.0\n20\n0.0\n" +
+                    Line("0", 0, 0, 10, 0)),
+     "the LWPOLYLINE on layer \"0\" declares 1000 vertices (group 90), more than the"},
+    // 2^32 + 2: the reader takes it as the int 2, and would read the two vertices.
+    {"VertexCountBeyondTheIntRange",
+     Dxf({"0"}, "0\nLWPOLYLINE\n8\n0\n90\n4294967298\n70\n0\n10\n0.0\n20\n0.0\n10\n5.0\n20\n0.0\n" +
+                    Line("0", 0, 0, 10, 0)),
+     "declares 4294967298 vertices (group 90)"},
+    {"SplineDeclaringControlPoints",
+     Dxf({"0"}, "0\nSPLINE\n8\nS\n73\n500\n10\n0.0\n20\n0.0\n" + Line("0", 0, 0, 10, 0)),
+     "the SPLINE on layer \"S\" declares 500 control points (group 73)"},
+    {"LeaderDeclaringVertices",
+     Dxf({"0"}, "0\nLEADER\n8\n0\n76\n500\n10\n0.0\n20\n0.0\n" + Line("0", 0, 0, 10, 0)),
+     "the LEADER on layer \"0\" declares 500 vertices (group 76)"},
+    // Coordinates beyond single precision: the model would blank the 3-D view of every project
+    // that shows it (the converter wrote it and ended with status 0).
+    {"LineToBeyondSinglePrecision", Dxf({"0", "far"}, Line("0", 0, 0, 10, 0) + Line("far", 0, 0, 1e308, 0)),
+     "the LINE on layer \"far\" has the coordinate 1e+308 (mm), beyond the 3.40282e+38 a model can hold"},
+    // Centre 3e38, radius 1e38 in an extent of 1e38: 30 x 2 pi = 188 chords, the first one starting
+    // at 4e38.
+    {"CircleReachingBeyondSinglePrecision",
+     Dxf({"0"}, "0\nCIRCLE\n8\n0\n10\n3e38\n20\n0.0\n30\n0.0\n40\n1e38\n", 1e38, 1e38),
+     "the CIRCLE on layer \"0\" has the coordinate 4e+38 (mm)"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Files, MalformedDxf, testing::ValuesIn(kBadDxf),
                          [](const testing::TestParamInfo<BadDxf>& info) { return std::string(info.param.name); });
+
+// Where the DXF reader takes a count, and how many group pairs follow it: counted by hand in each
+// text (a pair is a code line and a value line).
+struct CountScan {
+    const char* name;
+    std::string text;
+    bool beyond;
+    long long declared = 0, pairsAfter = 0;
+    const wchar_t* entity = L"";
+    const wchar_t* layer = L"";
+    const wchar_t* elements = L"";
+    int code = 0;
+};
+
+class DeclaredCounts : public testing::TestWithParam<CountScan>
+{
+};
+
+TEST_P(DeclaredCounts, AreWeighedAgainstThePairsAfterThem)
+{
+    const CountScan& c = GetParam();
+    DxfDeclaredCount found;
+    ASSERT_EQ(FindDxfCountBeyondFile(c.text, found), c.beyond);
+    if (!c.beyond)
+        return;
+    EXPECT_EQ(found.declared, c.declared);
+    EXPECT_EQ(found.pairsAfter, c.pairsAfter);
+    EXPECT_EQ(found.entity, c.entity);
+    EXPECT_EQ(found.layer, c.layer);
+    EXPECT_EQ(found.elements, c.elements);
+    EXPECT_EQ(found.groupCode, c.code);
+}
+
+// Pairs: (0 LWPOLYLINE) (8 A) (90 n) (10 0) (20 0) (0 EOF): three after the count.
+std::string declaringPolyline(const std::string& count)
+{
+    return "0\nLWPOLYLINE\n8\nA\n90\n" + count + "\n10\n0\n20\n0\n0\nEOF\n";
+}
+
+const CountScan kCountScans[] = {
+    {"AsManyAsThePairsAfter", declaringPolyline("3"), false},
+    {"OneMore", declaringPolyline("4"), true, 4, 3, L"LWPOLYLINE", L"A", L"vertices", 90},
+    // The reader's int of 2^32 + 2 is 2, within the file, but the file declares 2^32 + 2.
+    {"BeyondTheIntRange", declaringPolyline("4294967298"), true, 4294967298, 3, L"LWPOLYLINE", L"A", L"vertices", 90},
+    // -4294967196 + 2^32 = 100: the reader reserves 100 vertices.
+    {"NegativeThatTheReaderTakesAsAHundred", declaringPolyline("-4294967196"), true, -4294967196, 3, L"LWPOLYLINE", L"A",
+     L"vertices", 90},
+    {"NegativeReservesNothing", declaringPolyline("-5"), false},
+    // The layer named after the count; (0 LWPOLYLINE) (90 9) (8 B) (0 EOF): two after.
+    {"LayerNamedAfterTheCount", "0\nLWPOLYLINE\n90\n9\n8\nB\n0\nEOF\n", true, 9, 2, L"LWPOLYLINE", L"B",
+     L"vertices", 90},
+    // Blanks before the codes and CR LF line ends, as many writers leave them; no layer: "0".
+    // (0 SPLINE) (72 7) (40 0) (0 EOF): two after.
+    {"BlanksAndLineEnds", "  0\r\nSPLINE\r\n 72\r\n7\r\n 40\r\n0\r\n  0\r\nEOF\r\n", true, 7, 2, L"SPLINE", L"0",
+     L"knots", 72},
+    {"FitPoints", "0\nSPLINE\n74\n2\n0\nEOF\n", true, 2, 1, L"SPLINE", L"0", L"fit points", 74},
+    // Group 90 of an entity that reserves nothing for it.
+    {"CountOfAnotherEntity", "0\nHATCH\n90\n999999\n0\nEOF\n", false},
+    {"NoCountAtAll", "0\nLINE\n10\n0\n0\nEOF\n", false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Texts, DeclaredCounts, testing::ValuesIn(kCountScans),
+                         [](const testing::TestParamInfo<CountScan>& info) { return std::string(info.param.name); });
 
 } // namespace

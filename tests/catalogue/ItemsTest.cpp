@@ -210,6 +210,26 @@ INSTANTIATE_TEST_SUITE_P(
          {{"NAME", "POWER [kW]", "power"}, {"B1", "24", "24000"}},
          "row 1, column 3 'power' : the property 'POWER' is already the title of column 2",
          0},
+        // A price that cannot be one refuses the whole workbook: the good item before it is not
+        // stored either.
+        {"NegativePrice",
+         {{"NAME", "CODE", "PRICE"}, {"B1", "C1", "140"}, {"B2", "C2", "-140"}},
+         "row 3, column 3 'PRICE' : the price '-140' is negative; nothing of the workbook was imported",
+         0},
+        {"PriceThatIsAWord",
+         {{"NAME", "PRICE"}, {"B1", "140"}, {"B2", "su richiesta"}},
+         "row 3, column 2 'PRICE' : the price 'su richiesta' is not a number",
+         0},
+        {"InfinitePrice", {{"NAME", "PRICE"}, {"B1", "inf"}}, "row 2, column 2 'PRICE' : the price 'inf' is not a number", 0},
+        // One cent above the bound of a million per item.
+        {"PriceAboveAMillion",
+         {{"NAME", "PRICE"}, {"B1", "1000000"}, {"B2", "1000000.01"}},
+         "row 3, column 2 'PRICE' : the price '1000000.01' is above 1000000",
+         0},
+        {"NegativeCascadeModulePrice",
+         {{"NAME", "PRICE_CASC"}, {"B1", "-1e9"}},
+         "row 2, column 2 'PRICE_CASC' : the price '-1e9' is negative",
+         0},
     }),
     [](const ::testing::TestParamInfo<ImportErrorCase>& info) { return std::string(info.param.name); });
 

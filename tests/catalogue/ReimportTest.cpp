@@ -115,6 +115,34 @@ TEST_F(ReimportTest, ManufacturerValueThatCannotBeConvertedFailsTheReimportAndKe
         << line;
 }
 
+// A price list whose price went negative (-140 for 140) would bill the part as a credit: the
+// re-import refuses it naming where it is and the part keeps the price it had.
+TEST_F(ReimportTest, NegativePriceIsRefusedAndTheOldPriceKept)
+{
+    TheCommonDb().currentTable = L"catalog";
+    Vars before;
+    ASSERT_TRUE(LoadObjectByName(TheCommonDb(), before, L"Acme", L"Kit scarico"));
+    ASSERT_EQ(before.Get(L"PRICE", L""), L"45");
+    TheCommonDb().currentTable = L"objects";
+    write("Data/Manufacturers/Acme/DbCatalog.xml",
+          Workbook({{"Listino", {{"NAME", "CODE", "PRICE"}, {"Kit scarico", "AC-K1", "-140"}, {"Kit nuovo", "AC-K2", "12"}}}}));
+    const std::wstring catalogBefore = dump(L"SELECT objid, varname, varvalue FROM catalog ORDER BY id");
+    EXPECT_FALSE(ImportManufacturers(TheCommonDb(), nullptr, nullptr));
+    ASSERT_TRUE(TheCommonDb().IsOpen());
+    EXPECT_EQ(dump(L"SELECT objid, varname, varvalue FROM catalog ORDER BY id"), catalogBefore);
+    TheCommonDb().currentTable = L"catalog";
+    Vars after;
+    ASSERT_TRUE(LoadObjectByName(TheCommonDb(), after, L"Acme", L"Kit scarico"));
+    EXPECT_EQ(after.Get(L"PRICE", L""), L"45");
+    EXPECT_EQ(FindObjidByName(TheCommonDb(), L"Kit nuovo"), 0);
+    TheCommonDb().currentTable = L"objects";
+    ASSERT_FALSE(ImportErrorLines().empty());
+    const std::string line = WideToUtf8(ImportErrorLines().front());
+    EXPECT_NE(line.find("Acme/DbCatalog.xml, sheet 'Listino', row 2, column 3 'PRICE' : the price '-140' is negative"),
+              std::string::npos)
+        << line;
+}
+
 TEST_F(ReimportTest, ReimportWithoutTheLanguageInTheCatalogueFailsAndChangesNothing)
 {
     const std::wstring before = dump(L"SELECT objid, varname, varvalue FROM objects ORDER BY id");

@@ -20,6 +20,9 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 using TempAppFolder = testsupport::TempAppFolder;
 
 namespace
@@ -315,17 +318,57 @@ TEST_F(XmlFixture, UnreadableOrEmptyFileIsFalseWithoutMessage)
     EXPECT_TRUE(messages().empty());
 }
 
-TEST_F(XmlFixture, ParserReportsOnlyOutsideBatchMode)
+// What the XML library finds wrong goes to the program's log outside batch mode, never through the
+// library's own channel (standard error, in the program).
+TEST_F(XmlFixture, ParserReportsOnlyOutsideBatchModeAndOnlyToTheLog)
 {
     const std::string bad = "<a><b></a>";
     XmlTree tree;
     libraryReports = 0;
     BatchMode = true;
     EXPECT_FALSE(parse(tree, bad));
-    EXPECT_EQ(libraryReports, 0);
+    EXPECT_EQ(TempAppFolder::read(app.path() / "xml.log").find("XML: line 1"), std::string::npos);
     BatchMode = false;
     EXPECT_FALSE(parse(tree, bad));
-    EXPECT_GT(libraryReports, 0);
+    EXPECT_NE(TempAppFolder::read(app.path() / "xml.log").find("XML: line 1: "), std::string::npos);
+    EXPECT_EQ(libraryReports, 0);
+}
+
+// A text of more than 10,000,000 bytes of letters beyond ASCII: the library stops at it and wrote
+// "parser error : xmlSAX2Characters: huge text node" with lines of the text on standard error
+// whatever the parse's options said. The refusal names it in the program's words; nothing of the
+// library's is written on standard error.
+TEST_F(XmlFixture, TextTheLibraryStopsAtIsNamedAndNothingReachesStandardError)
+{
+    std::string text;
+    for (int i = 0; i < 5100000; ++i)
+        text += "\xc3\xb1";
+    const std::filesystem::path errors = app.path() / "stderr.txt";
+    std::fflush(stderr);
+    const int saved = ::dup(2);
+    const int file = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(file, 0);
+    ::dup2(file, 2);
+    ::close(file);
+    xmlSetGenericErrorFunc(nullptr, nullptr); // the library's own channel: standard error
+    bool parsed[2] = {true, true};
+    std::wstring refusal[2];
+    for (bool batch : {true, false}) {
+        BatchMode = batch;
+        XmlTree tree;
+        parsed[batch] = parse(tree, "<p>\n<a/>\n<v>" + text + "</v></p>");
+        refusal[batch] = tree.refusal;
+        tree.Free();
+    }
+    std::fflush(stderr);
+    ::dup2(saved, 2);
+    ::close(saved);
+    EXPECT_FALSE(parsed[0]);
+    EXPECT_FALSE(parsed[1]);
+    for (const std::wstring& r : refusal)
+        EXPECT_EQ(r, L"the text of <v> at line 3 has more than 10000000 bytes, beyond the 2097152 a text may have")
+            << (&r == &refusal[1] ? "batch" : "interactive");
+    EXPECT_EQ(TempAppFolder::read(errors), "");
 }
 
 TEST_F(XmlFixture, FreeReleasesOnlyParsedDocuments)

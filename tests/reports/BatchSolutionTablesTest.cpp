@@ -289,6 +289,12 @@ TEST_F(SolutionTable, CascadeRowShowsThePowerRangeAndThePrimaryFlow)
 TEST_F(SolutionTable, EquationRowAndMonthlyTable)
 {
     sub.typeKey = L"equation";
+    // The design's heat generators, the back-up boiler and the heat pump, between other items: the
+    // row names them, in the design's order.
+    place({{L"GROUP", L"SOLARCOLL"}, {L"NAME", L"SOLIS F25"}});
+    place({{L"GROUP", L"HEATER"}, {L"NAME", L"INTEGRA 24"}});
+    place({{L"GROUP", L"TANK"}, {L"NAME", L"ACCUMULO 300 S1"}});
+    place({{L"GROUP", L"HEATPUMP"}, {L"NAME", L"AEROS 6"}});
     Fields vars{{L"PercAcsTotAA", L"0.456"}, {L"PercRiscTotAA", L"0.1"}, {L"PercRinnTotAA", L"0.25"},
                 {L"copHPRiscAA", L"3.456"},  {L"EnRichAcsAA", L"12345"}, {L"EnRichAcsMM_0", L"1500"}};
     for (int m = 0; m < 12; ++m)
@@ -298,7 +304,7 @@ TEST_F(SolutionTable, EquationRowAndMonthlyTable)
     ASSERT_TRUE(WriteSolutionTable(project, ctx));
     const auto rows = table(L"solutionList_hybrid", L"solutionName");
     ASSERT_EQ(rows.size(), 2u);
-    EXPECT_EQ(rows[1], (std::vector<std::wstring>{L"valid", L"Alvena Prime CSX", L"45.6", L"10.0", L"25.0", L"3.46"}));
+    EXPECT_EQ(rows[1], (std::vector<std::wstring>{L"valid", L"INTEGRA 24 - AEROS 6", L"45.6", L"10.0", L"25.0", L"3.46"}));
     const auto data = table(L"solutionList_hybrid", L"dataResult1");
     ASSERT_EQ(data.size(), 20u); // header, 18 rows, the bar address of the hot-water renewable share
     EXPECT_EQ(data[1][0], L"En. Richiesta ACS [kWh]");

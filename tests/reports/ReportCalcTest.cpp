@@ -380,19 +380,19 @@ TEST_F(CalcReportTest, ProjectPathWithoutTovraNeverBecomesTheReport)
     EXPECT_TRUE(fs::exists(app.path() / "Projects/plain.xml_Solare.rtf"));
 }
 
-struct CodeCase {
+struct ProjectCodeCase {
     const char* name;
     const wchar_t* path;
     const wchar_t* code;
 };
-class BatchProjectCodeTest : public ::testing::TestWithParam<CodeCase>
+class BatchProjectCodeTest : public ::testing::TestWithParam<ProjectCodeCase>
 {
 };
 TEST_P(BatchProjectCodeTest, FromTheFileName)
 {
     EXPECT_EQ(BatchProjectCode(GetParam().path), GetParam().code);
 }
-const CodeCase kCodeCases[] = {
+const ProjectCodeCase kCodeCases[] = {
     {"TextBeforeLastUnderscore", L"/data/prj/ABC_2.tovra", L"ABC"},
     {"NoUnderscore", L"/data/prj/house.tovra", L"n.d."},
     {"OnlyLeadingUnderscore", L"_house.tovra", L"n.d."},

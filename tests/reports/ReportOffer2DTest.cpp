@@ -16,7 +16,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ctime>
+#include <iterator>
 #include <filesystem>
 
 namespace
@@ -42,9 +44,20 @@ class OfferReport2DTest : public ::testing::Test
         m_savedStrings = LanguageStrings();
         m_savedBatch = BatchMode;
         BatchMode = true; // a missing template is logged, never shown
-        LanguageStrings().assign(1600, std::wstring());
+        LanguageStrings().assign(25000, std::wstring());
         LanguageStrings()[105] = L"Si";
         LanguageStrings()[106] = L"No";
+        // The labels of the head's persons, the note and the cascade discounts, as the quote window
+        // words them.
+        LanguageStrings()[891] = L"Progettista";
+        LanguageStrings()[892] = L"Installatore";
+        LanguageStrings()[893] = L"Cliente";
+        LanguageStrings()[963] = L"Note";
+        LanguageStrings()[1662] = L"Totale";
+        LanguageStrings()[1663] = L"Sconto 2 %";
+        LanguageStrings()[1664] = L"Sconto 1 %";
+        LanguageStrings()[1665] = L"Sconto 3 %";
+        LanguageStrings()[24512] = L"Totale dopo gli sconti";
         fs::create_directories(app.path() / "Data");
         fs::copy(fs::path(TOVRA_SOURCE_DIR) / "Data/Relaz_Offer", app.path() / "Data/Relaz_Offer",
                  fs::copy_options::recursive);
@@ -125,8 +138,15 @@ TEST_F(OfferReport2DTest, ShippedLayoutsGiveBalancedReportsWithHeadRowsAndClosin
         EXPECT_NE(report.text.find("Caff\xe8 dell'Angolo"), std::string::npos);
         // Whole quantities as integers, amounts quantity x price: 2 x 12 = 24.00, 1 x 1234.5 = 1234.50,
         // total 1258.50 (this language table gives no separators: the plain form).
-        EXPECT_NE(report.text.find("A1\tCollettore piano\t2 \t12.00\t24.00\t"), std::string::npos) << report.text;
-        EXPECT_NE(report.text.find("B2\tBollitore }{ 300 l\t1 \t1234.50\t1234.50\t"), std::string::npos);
+        // No discount given: its cell is empty and the amount is the list amount.
+        EXPECT_NE(report.text.find("A1\tCollettore piano\t2 \t12.00\t\t24.00\t"), std::string::npos) << report.text;
+        EXPECT_NE(report.text.find("B2\tBollitore }{ 300 l\t1 \t1234.50\t\t1234.50\t"), std::string::npos);
+        // The persons given are named under their labels; those not given leave no label.
+        EXPECT_NE(report.text.find("Cliente: Caff\xe8 dell'Angolo"), std::string::npos) << report.text;
+        EXPECT_EQ(report.text.find("Progettista"), std::string::npos) << report.text;
+        EXPECT_EQ(report.text.find("Installatore"), std::string::npos) << report.text;
+        EXPECT_EQ(report.text.find("Note"), std::string::npos) << report.text;
+        EXPECT_EQ(report.text.find("Sconto 1 %"), std::string::npos) << report.text;
         EXPECT_NE(report.text.find("Totale offerta (IVA esclusa) [\x80]: 1258.50"), std::string::npos) << report.text;
         EXPECT_EQ(report.text.find("%$"), std::string::npos);
         EXPECT_TRUE(report.pictures.empty());
@@ -136,6 +156,84 @@ TEST_F(OfferReport2DTest, ShippedLayoutsGiveBalancedReportsWithHeadRowsAndClosin
     }
     // The stored rows keep their prices.
     EXPECT_EQ(home->quoteRows[0].GetText(L"PRICE"), L"12");
+}
+
+// The quote's discounts printed as the quote window holds them: a row discount of 10 % on the
+// collectors and the cascade discounts 10 % and 5 %. By hand: 2 x 12 = 24.00 less 10 % = 21.60;
+// rows 21.60 + 1234.50 = 1256.10; less 10 % (125.61) = 1130.49; less 5 % (56.52) = 1073.97. The
+// offer printed before the discounts and the one after differ only in the discounted row's cells
+// and the discount lines of the closing block.
+TEST_F(OfferReport2DTest, DiscountsAreStatedAndTheTotalIsThePriceAgreed)
+{
+    for (const char* layout : {"OfferDX", "OfferSX", "Offer"}) {
+        SCOPED_TRACE(layout);
+        home->quoteRows[0].Remove(L"DISCOUNT");
+        home->projectVars.Remove(L"DISC1");
+        home->projectVars.Remove(L"DISC2");
+        const std::string file = std::string(layout) + ".rtf";
+        ASSERT_TRUE(GeneraOfferta2D(*home, L"Relaz_Offer\\" + Utf8ToWide(layout), L"", nullptr));
+        const rtftest::RtfDocument before = read(file.c_str());
+        ASSERT_TRUE(before.ok) << before.error;
+
+        home->quoteRows[0].Set(L"DISCOUNT", L"10");
+        home->projectVars.Set(L"DISC1", L"10.0");
+        home->projectVars.Set(L"DISC2", L"5.0");
+        ASSERT_TRUE(GeneraOfferta2D(*home, L"Relaz_Offer\\" + Utf8ToWide(layout), L"", nullptr));
+        const rtftest::RtfDocument after = read(file.c_str());
+        ASSERT_TRUE(after.ok) << after.error;
+        EXPECT_NE(after.text.find("A1\tCollettore piano\t2 \t12.00\t10.0\t21.60\t"), std::string::npos)
+            << after.text;
+        EXPECT_NE(after.text.find("B2\tBollitore }{ 300 l\t1 \t1234.50\t\t1234.50\t"), std::string::npos);
+        EXPECT_NE(after.text.find("Totale\t1256.10\t"), std::string::npos) << after.text;
+        EXPECT_NE(after.text.find("Sconto 1 % 10.0\t-125.61\t"), std::string::npos) << after.text;
+        EXPECT_NE(after.text.find("Sconto 2 % 5.0\t-56.52\t"), std::string::npos) << after.text;
+        EXPECT_EQ(after.text.find("Sconto 3 %"), std::string::npos) << after.text;
+        EXPECT_NE(after.text.find("Totale dopo gli sconti\t1073.97\t"), std::string::npos) << after.text;
+        EXPECT_NE(after.text.find("Totale offerta (IVA esclusa) [\x80]: 1073.97"), std::string::npos) << after.text;
+
+        // Line by line, what differs is the discounted row and the discount lines.
+        auto lines = [](const std::string& text) {
+            std::vector<std::string> out;
+            size_t from = 0;
+            for (size_t end; (end = text.find('\n', from)) != std::string::npos; from = end + 1)
+                out.push_back(text.substr(from, end - from));
+            out.push_back(text.substr(from));
+            return out;
+        };
+        std::vector<std::string> a = lines(before.text), b = lines(after.text);
+        std::sort(a.begin(), a.end());
+        std::sort(b.begin(), b.end());
+        std::vector<std::string> onlyBefore, onlyAfter;
+        std::set_difference(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(onlyBefore));
+        std::set_difference(b.begin(), b.end(), a.begin(), a.end(), std::back_inserter(onlyAfter));
+        for (const std::string& line : onlyBefore)
+            EXPECT_TRUE(line.find("Collettore piano") != std::string::npos || line.find("1258.50") != std::string::npos)
+                << "only before: " << line;
+        for (const std::string& line : onlyAfter)
+            EXPECT_TRUE(line.find("Collettore piano") != std::string::npos || line.find("Totale") != std::string::npos ||
+                        line.find("Sconto") != std::string::npos)
+                << "only after: " << line;
+    }
+    // The stored quote is as the window left it.
+    EXPECT_EQ(home->quoteRows[0].GetText(L"DISCOUNT"), L"10");
+    EXPECT_EQ(home->projectVars.GetText(L"DISC1"), L"10.0");
+}
+
+// The head names every person given, each under its label, and the note closes the offer only
+// when there is one.
+TEST_F(OfferReport2DTest, PersonsAndNoteUnderTheirLabelsWhenGiven)
+{
+    doc.info.progettista.ragioneSociale = L"Studio Rossi";
+    doc.info.installatore.ragioneSociale = L"Idraulica Verdi";
+    doc.info.cliente.residence.address = L"Via Roma 1";
+    home->projectVars.Set(L"PREV_NOTE", L"Consegna in cantiere");
+    ASSERT_TRUE(GeneraOfferta2D(*home, L"Relaz_Offer\\OfferDX", L"", nullptr));
+    const rtftest::RtfDocument report = read("OfferDX.rtf");
+    ASSERT_TRUE(report.ok) << report.error;
+    EXPECT_NE(report.text.find("Cliente: Caff\xe8 dell'Angolo\nVia Roma 1"), std::string::npos) << report.text;
+    EXPECT_NE(report.text.find("Progettista: Studio Rossi\tInstallatore: Idraulica Verdi"), std::string::npos)
+        << report.text;
+    EXPECT_NE(report.text.find("Note: Consegna in cantiere"), std::string::npos) << report.text;
 }
 
 TEST_F(OfferReport2DTest, DrawingPageHasTheMetafileAndTheMergedPartsList)

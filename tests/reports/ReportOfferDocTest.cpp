@@ -30,8 +30,13 @@ class OfferDocReportTest : public ::testing::Test
     {
         m_savedBatch = BatchMode;
         m_savedStrings = LanguageStrings();
-        LanguageStrings().assign(900, std::wstring());
+        LanguageStrings().assign(1000, std::wstring());
         LanguageStrings()[838] = L"Query failed %s : %s";
+        // The labels of the quote window's layout (persons, note), from the language table.
+        LanguageStrings()[891] = L"Progettista";
+        LanguageStrings()[892] = L"Installatore";
+        LanguageStrings()[893] = L"Cliente";
+        LanguageStrings()[963] = L"Note";
         BatchMode = false; // the catalogue is made read-write
         OpenLogFileNamed(app.folder() + L"test.log");
         ASSERT_TRUE(TheCommonDb().Open(WideToUtf8(app.folder() + L"test.db").c_str()));
@@ -318,7 +323,7 @@ TEST_F(OfferDocReportTest, FirstRowStandsRightUnderTheColumnHeads)
     const std::string text = report("house_Offer.rtf", &doc);
     // The rows of the document found in the price list: COLL-20 (printed without "#2"), BARE
     // (found, no price), K24-A (the generator given by its name).
-    const std::string heads = "Codice\tDescrizione\tQ.t\xe0\tPrezzo \x80\tTotale \x80\t\n";
+    const std::string heads = "Codice\tDescrizione\tQ.t\xe0\tPrezzo \x80\tSconto %\tTotale \x80\t\n";
     const size_t at = text.find(heads);
     ASSERT_NE(at, std::string::npos) << text;
     const size_t first = at + heads.size();

@@ -143,7 +143,7 @@ TEST_F(ReportSamplesTest, OfferReportOfTheFlueSample)
     for (const Vars& row : sub.quoteRows) {
         Vars copy(row);
         EXPECT_NE(
-            report.text.find(WideToAnsi(copy.GetText(L"CODE") + L"\t" + copy.GetText(L"DESC") + L"\t1 \t100.00\t100.00")),
+            report.text.find(WideToAnsi(copy.GetText(L"CODE") + L"\t" + copy.GetText(L"DESC") + L"\t1 \t100.00\t\t100.00")),
             std::string::npos)
             << WideToUtf8(copy.GetText(L"CODE"));
     }

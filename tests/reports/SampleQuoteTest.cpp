@@ -199,10 +199,11 @@ TEST_F(SampleQuoteTest, OfferOfTheQuotedFlueSampleListsItsRowsAndTotal)
             total += qty * price;
             const std::string line =
                 WideToAnsi(row.Get(L"CODE", L"") + L"\t" + row.Get(L"DESC", L"") + L"\t" + fmt::format(L"{:g}", qty) +
-                           L" " + row.Get(L"UM", L"") + L"\t" + fmt::format(L"{:.2f}", price) + L"\t" +
+                           L" " + row.Get(L"UM", L"") + L"\t" + fmt::format(L"{:.2f}", price) + L"\t\t" +
                            fmt::format(L"{:.2f}", qty * price));
             EXPECT_NE(report.text.find(line), std::string::npos) << line << "\n" << report.text;
         }
+        // No discount in the sample: an empty discount cell, the amount quantity x price.
         // Boiler 1850 + pipe 2 x 36.40 + top module 152.88 + terminal 75 + brackets 10 x 10 (the hand
         // count of FlueSystemGivesTheHandCountedQuote), and the base when the quote holds it.
         EXPECT_GE(total, 1850 + 2 * 36.4 + 152.88 + 75 + 10 * 10 - 1e-3);

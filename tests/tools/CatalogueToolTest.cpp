@@ -9,6 +9,7 @@
 #include "catalogue/Units.h"
 #include "core/ListText.h"
 #include "platform/Platform.h"
+#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -280,11 +281,14 @@ class CatalogueToolTest : public ::testing::Test
     void SetUp() override
     {
         fs::copy(fs::path(TOVRA_FIXTURES_DIR) / "catalogue/import/program", folder.path(), fs::copy_options::recursive);
+        // The tool runs from the folder as the tests' own copy, where it honours their write faults.
+        testsupport::CopyProgram(TOVRA_CATALOGUE_TOOL, folder.path());
     }
     int run(std::vector<std::string> args)
     {
         args.insert(args.begin(), "tovra-catalogue");
-        const platform::ProcessResult result = platform::RunProcess(TOVRA_CATALOGUE_TOOL, args, "", 120000);
+        const platform::ProcessResult result =
+            platform::RunProcess((folder.path() / fs::path(TOVRA_CATALOGUE_TOOL).filename()).string(), args, "", 120000);
         EXPECT_TRUE(result.started && result.finished) << result.error;
         return result.exitCode;
     }

@@ -26,12 +26,14 @@ struct ToolRun {
     std::string said; // what it wrote to stderr
 };
 
+// The tool runs with 2 GB of address space: a drawing it would take gigabytes for ends it (the
+// memory runs out, and it says so) instead of the machine's memory.
 ToolRun ConvertCrashDrawing(const TempAppFolder& work, const std::string& file)
 {
     const fs::path drawing = fs::path(TOVRA_SOURCE_DIR) / "tests/fuzz/crashes/dxf_import" / file;
     const fs::path model = work.path() / "model.dae";
-    const std::string cmd = "'" + std::string(TOVRA_DXF_TOOL) + "' '" + drawing.string() + "' '" + model.string() +
-                            "' 2> '" + (work.path() / "stderr.txt").string() + "'";
+    const std::string cmd = "ulimit -v 2097152 && '" + std::string(TOVRA_DXF_TOOL) + "' '" + drawing.string() +
+                            "' '" + model.string() + "' 2> '" + (work.path() / "stderr.txt").string() + "'";
     const int rc = std::system(cmd.c_str());
     ToolRun run;
     run.drawing = drawing;
@@ -51,7 +53,7 @@ class DxfTool : public ::testing::TestWithParam<DetailedDrawing>
 {
 };
 
-TEST_P(DxfTool, RefusesADrawingTooDetailedAtOnce)
+TEST_P(DxfTool, RefusesADrawingItCannotHoldAtOnce)
 {
     TempAppFolder work;
     const ToolRun run = ConvertCrashDrawing(work, GetParam().file);
@@ -68,6 +70,12 @@ const DetailedDrawing kDrawings[] = {
     {"OneLargeCircleInATinyExtent", "one_large_circle_in_a_tiny_extent.dxf",
      "drawing too detailed: the CIRCLE on layer \"0\" needs 904778 segments, beyond the 200000"},
     {"FiftyLargeCircles", "fifty_large_circles.dxf", "drawing too detailed"},
+    // A polyline of 362 bytes declaring 3,096,980,658,061 vertices (group 90): the DXF reader
+    // reserved 9.9 GB for them and spent minutes filling it; under the test's 2 GB it ran out of
+    // memory. Weighed against the 17 group pairs after it, it is refused before anything is reserved.
+    {"PolylineDeclaringTrillionsOfVertices", "polyline_declaring_3e12_vertices.dxf",
+     "the LWPOLYLINE on layer \"0\" declares 3096980658061 vertices (group 90), more than the 17 group pairs after "
+     "it in the file can hold"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Drawings, DxfTool, ::testing::ValuesIn(kDrawings),
@@ -114,6 +122,11 @@ TEST(DxfToolOutput, OnlyAModelThatReadsBackReplacesTheEarlierOne)
     };
     const Row rows[] = {
         {"NoLines", nullptr, "0\nSECTION\n2\nENTITIES\n0\nENDSEC\n0\nEOF\n", 1},
+        // A line to 1e308 mm: refused before a model is written (the model blanked the 3-D view).
+        {"CoordinateBeyondSinglePrecision", nullptr,
+         "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\nN_1_\n10\n0\n20\n0\n11\n0\n21\n10\n0\nLINE\n8\nBODY\n10\n0\n"
+         "20\n0\n11\n1e308\n21\n0\n0\nENDSEC\n0\nEOF\n",
+         1},
         {"NoConnectionNode", "crashes/dxf_import/lines_element_per_segment_parsed_for_minutes.dxf", nullptr, 1},
         {"ANodeAndAnOutline", "corpus/dxf_import/node_and_outline.dxf", nullptr, 0},
     };

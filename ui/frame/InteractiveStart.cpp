@@ -26,6 +26,8 @@
 #include <wx/msgdlg.h>
 // after msgdlg.h, which declares its base
 #include <wx/generic/msgdlgg.h>
+#include <wx/gdicmn.h>
+#include <wx/textwrapper.h>
 
 #include <clocale>
 #include <cstdio>
@@ -182,9 +184,18 @@ namespace
 // The refusal has no window of the program to stand on: a box of wx's own controls, which stands
 // in the middle of the screen and shows its exclamation icon (the toolkit's own box would stand
 // in the screen's corner, without its icon).
+// Its lines are wrapped to half the screen's width (the box shows each line whole, and a refusal
+// that names a file and says how to get it back runs off the screen on one line).
 void showRefusalBox(const std::wstring& text, const std::wstring& caption)
 {
     wxGenericMessageDialog box(nullptr, text, caption, wxOK | wxICON_EXCLAMATION | wxCENTRE);
+    struct Wrapper : wxTextWrapper {
+        wxString wrapped;
+        void OnOutputLine(const wxString& line) override { wrapped += line; }
+        void OnNewLine() override { wrapped += '\n'; }
+    } wrapper;
+    wrapper.Wrap(&box, text, std::max(400, wxGetDisplaySize().GetWidth() / 2));
+    box.SetMessage(wrapper.wrapped);
     box.ShowModal();
 }
 

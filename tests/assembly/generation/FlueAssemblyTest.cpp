@@ -220,6 +220,9 @@ SolarObject* byGroup(SolarDoc& s, const wchar_t* group)
 
 const BadDesign kBadDesigns[] = {
     {"NoBase", [](SolarDoc& s) { SolarDoc::DeleteObject(&s, byGroup(s, L"PYRX_BASE"), false); }, L"has no base"},
+    // No floors at all: the design was never calculated, and the designer is told to do that first.
+    {"NotCalculated", [](SolarDoc& s) { s.projectVars.Remove(L"NUM_PIANI"); },
+     L"has not been calculated yet, so the floors of its chimney (NUM_PIANI) are not known: calculate it"},
     {"MoreFloorsThanChimneys", [](SolarDoc& s) { s.projectVars.Set(L"NUM_PIANI", L"2"); },
      L"2 floors (NUM_PIANI) but 1 chimney"},
     {"ChimneyOnFloorZero", [](SolarDoc& s) { byGroup(s, L"PYRX_CHIMNEY")->varsDbObj.Set(L"CALC_iPiano", L"0"); },

@@ -366,6 +366,55 @@ const BadDae kBadDae[] = {
 INSTANTIATE_TEST_SUITE_P(Files, MalformedDae, testing::ValuesIn(kBadDae),
                          [](const testing::TestParamInfo<BadDae>& info) { return std::string(info.param.name); });
 
+// A point beyond single precision (3.40282e38 m, after the unit) blanked the whole 3-D view of
+// every project showing the model: both readings refuse it naming its geometry. With the unit
+// 0.001, 3.4e41 mm is 3.4e38 m and passes; 3.41e41 mm is 3.41e38 m and does not.
+struct FarPoint {
+    const char* name;
+    std::string text;
+    const char* refusal; // "" : read
+};
+
+class FarPoints : public DaeFixture, public testing::WithParamInterface<FarPoint>
+{
+};
+
+TEST_P(FarPoints, BeyondSinglePrecisionAreRefused)
+{
+    for (DaeReader reader : {DaeReader::Library, DaeReader::XmlParse}) {
+        SCOPED_TRACE(reader == DaeReader::Library ? "library" : "XML parse");
+        WriteText(app.path() / "drawing.dae", GetParam().text);
+        DaeModelData data;
+        std::wstring error;
+        const bool read = ReadDaeModel(File("drawing.dae"), data, error, reader);
+        if (!*GetParam().refusal) {
+            EXPECT_TRUE(read) << WideToUtf8(error);
+            continue;
+        }
+        EXPECT_FALSE(read);
+        EXPECT_NE(error.find(File("drawing.dae")), std::wstring::npos) << WideToUtf8(error);
+        EXPECT_NE(WideToUtf8(error).find(GetParam().refusal), std::string::npos) << WideToUtf8(error);
+    }
+}
+
+std::string farLineModel(double x2)
+{
+    return DaeDocument({{"line-N_1_", {{0, 0, 0, 0, 1, 0}}}, {"line-0", {{0, 0, 0, x2, 0, 0}}}});
+}
+
+const FarPoint kFarPoints[] = {
+    {"LineEndAtTenToThe308Millimetres", farLineModel(1e308),
+     "a point of line-0 lies at 1e+305 m, beyond the 3.40282e+38 m a model can hold"},
+    {"JustWithin", farLineModel(3.4e41), ""},
+    {"JustBeyond", farLineModel(3.41e41), "a point of line-0 lies at 3.41e+38 m"},
+    {"NodeOrigin", DaeDocument({{"line-N_1_", {{1e300, 0, 0, 1e300, 1, 0}}}}), "a point of line-N_1_ lies at 1e+297 m"},
+    {"SolidCorner", Replace(CubeSolid(), "0 0 0 1000 0 0 1000 1000 0", "0 0 0 1e300 0 0 1000 1000 0"),
+     "a point of solid-body lies at 1e+297 m"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Files, FarPoints, testing::ValuesIn(kFarPoints),
+                         [](const testing::TestParamInfo<FarPoint>& info) { return std::string(info.param.name); });
+
 // A well-formed file full of elements the library does not know makes it report each of them: the
 // file is refused at the message limit, and the log holds no more than the limit.
 TEST_F(DaeFixture, LibraryThatRepeatsItsMessageIsStoppedAtTheLimit)

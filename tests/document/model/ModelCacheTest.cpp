@@ -90,6 +90,40 @@ TEST_F(CacheFixture, MalformedFileIsLoggedWithItsReasonAndNotCached)
     EXPECT_TRUE(ModelCache().empty());
 }
 
+// A model with a vertex beyond single precision blanked the 3-D view of every project showing it:
+// whatever its format reads its numbers as (the OBJ and VRML readers take "1e39" as infinity, the
+// COLLADA one as 1e39 and "nan" as no number), it is refused with the vertex in the log, not cached.
+TEST_F(CacheFixture, ModelWithAVertexBeyondSinglePrecisionIsRefused)
+{
+    struct Row {
+        const char* name;
+        const char* file;
+        std::string text;
+        const char* logged;
+    };
+    const Row rows[] = {
+        // OBJ coordinates are divided by 2000: 1e39 is read as infinity first.
+        {"ObjInfinity", "Maker/FarObj.obj", "v 0 0 0\nv 1e39 0 0\nv 0 2000 0\nf 1 2 3\n", "vertex at inf m"},
+        {"ObjNoNumber", "Maker/NanObj.obj", "v 0 0 0\nv nan 0 0\nv 0 2000 0\nf 1 2 3\n", "vertex at nan m"},
+        {"Vrml", "Maker/Far.wrl",
+         "Transform { children [ Shape { geometry IndexedFaceSet {\n coord Coordinate { point [ 0 0 0, 1e39 0 0, 0 1 "
+         "0 ] }\n coordIndex [ 0, 1, 2, -1 ] } } ] }\n",
+         "vertex at inf m"},
+        // 1e308 mm in metres.
+        {"Collada", "Maker/Far.dae", DaeDocument({{"line-N_1_", {{0, 0, 0, 0, 1, 0}}}, {"line-0", {{0, 0, 0, 1e308, 0, 0}}}}),
+         "a point of line-0 lies at 1e+305 m"},
+    };
+    QuietModelLoad() = 1;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        WriteText(Manufacturers() / row.file, row.text);
+        EXPECT_EQ(LoadModel(Utf8ToWide(row.file), Vec3(0, 0, 1)), nullptr);
+        EXPECT_NE(LogText().find(row.logged), std::string::npos) << LogText();
+    }
+    QuietModelLoad() = 0;
+    EXPECT_TRUE(ModelCache().empty());
+}
+
 size_t occurrences(const std::string& text, const std::string& part)
 {
     size_t count = 0;

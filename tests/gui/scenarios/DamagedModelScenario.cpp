@@ -14,15 +14,21 @@
 #include "document/project/TovraDoc.h"
 #include "gui/scenarios/ScenarioSteps.h"
 #include "gui/scenarios/ShippedProgram.h"
+#include "TestSupport.h"
 #include "ui/frame/DocumentWindow.h"
 #include "ui/frame/MainFrame.h"
 #include "ui/frame/model/FrameCommands.h"
+#include "ui/frame/Dialogs.h"
+#include "view3d/SolarGlView.h"
+#include "view3d/design/DesignPanes.h"
+#include "view3d/edit/DesignViewEditor.h"
 #include "view3d/tree/CatalogTreePanel.h"
 
 #include <wx/notebook.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 
 using namespace guitest;
 namespace fs = std::filesystem;
@@ -102,4 +108,50 @@ TEST_F(DamagedModel, OpeningAndDroppingAnItemWhoseModelTheLibraryCannotTakeKeeps
     ASSERT_EQ(Frame()->Documents().Documents().size(), 2u);
     EXPECT_TRUE(first->IsModified());
     EXPECT_NE(std::find(sub->items.begin(), sub->items.end(), pipe), sub->items.end());
+}
+
+// The boiler's line model reaches beyond single precision: its outline runs to 1e308 mm (a DXF
+// line the converter wrote without a word). The whole 3-D view went blank without a message, the
+// view zoomed to a scene 1e305 m wide. Now the model is refused as a damaged one is: the user
+// opening the flue sample is told which model could not be loaded, the boiler is drawn as its box
+// and the project's items are drawn as before.
+TEST_F(DamagedModel, AModelBeyondSinglePrecisionIsRefusedAndTheProjectIsDrawn)
+{
+    const fs::path model = Folder() / "Data/Manufacturers/Fumaria Nord/Dae/aurea.dae";
+    std::string text = testsupport::TempAppFolder::read(model);
+    const std::string outline = "count=\"24\">-210 0 0 210 ";
+    ASSERT_NE(text.find(outline), std::string::npos) << "the boiler's outline is not where the test looks";
+    text.replace(text.find(outline), outline.size(), "count=\"24\">-210 0 0 1e308 ");
+    std::ofstream(model, std::ios::binary | std::ios::trunc) << text;
+    std::error_code ec;
+    fs::remove(fs::path(model).replace_extension(".hull"), ec);
+
+    const wxString saying = GetLanguageString(txt::ModelNotLoaded) + L"Fumaria Nord/Dae/aurea.dae";
+    const SeenDialog refused = WhenMessageBoxShows(saying, wxID_OK, [](const wxRect&) {
+        Step("the model beyond single precision is refused");
+    });
+    WhenDialogShows<WelcomeDialog>([](WelcomeDialog& dialog) { Click(FindById(&dialog, WelcomeDialog::kOpenButton)); });
+    AnswerFileDialog(Project("FlueSystemFull.tovra").string());
+    StartProgram();
+    ASSERT_FALSE(Frame()->Documents().Documents().empty()) << "the sample did not open";
+    EXPECT_TRUE(refused->shown) << "the model was taken without a word";
+    SolarDoc* sub = Frame()->Documents().Documents().front()->subProjects.front().get();
+    DesignViewEditor* editor = DesignEditorOf(sub);
+    ASSERT_NE(editor, nullptr);
+    SolarGlView& view = editor->view;
+    ASSERT_TRUE(Pump([&] { return view.IsShownOnScreen() && view.GetClientSize().x > 100; }));
+    PumpFor(500);
+
+    SolarObject* boiler = nullptr;
+    for (SolarObject* item : sub->items)
+        if (item && item->object && IsBoundingBoxModel(item->object->model))
+            boiler = item;
+    ASSERT_NE(boiler, nullptr) << "no item is drawn as its box";
+    // The view shows the project's items: its scene is the flue system's few metres, not 1e305 m.
+    Vec3 mn, mx;
+    view.SceneBounds(mn, mx);
+    for (double extent : {mx.x - mn.x, mx.y - mn.y, mx.z - mn.z})
+        EXPECT_LT(extent, 100.0) << "the view is zoomed to a scene " << extent << " m wide";
+    EXPECT_GT(sub->items.size(), 3u);
+    Step("the flue sample drawn, the boiler as its box");
 }

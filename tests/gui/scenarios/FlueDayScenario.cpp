@@ -170,10 +170,11 @@ std::map<std::string, Billed> offerParts(const std::string& path)
     const rtftest::RtfDocument offer = rtftest::ParseRtf(ReadFileText(path));
     EXPECT_TRUE(offer.ok) << offer.error;
     for (const auto& row : offer.tableRows) {
-        if (row.size() != 5 || row[0].rfind("FN-", 0) != 0)
+        // Code, description, quantity, price, discount (empty: none typed), amount.
+        if (row.size() != 6 || row[0].rfind("FN-", 0) != 0)
             continue;
         EXPECT_EQ(parts.count(row[0]), 0u) << row[0] << " is billed twice";
-        parts[row[0]] = {italianNumber(row[2]), italianNumber(row[3]), italianNumber(row[4])};
+        parts[row[0]] = {italianNumber(row[2]), italianNumber(row[3]), italianNumber(row[5])};
     }
     return parts;
 }

@@ -254,10 +254,11 @@ TEST_F(OfferLanguage, TheQuoteWindowsOfferOfTheFlueSampleIsAnEnglishDocument)
         rows.push_back(clean);
     }
     // The heading row, then the quote's rows in the window's order, each cell under its heading:
-    // the item's English text, the quantity and the price the window showed, the amount quantity x
-    // price by hand; the total their sum. The pipe's 1500 m: 1,500 m and 1500 x 36.40 = 54,600.00.
+    // the item's English text, the quantity and the price the window showed, no discount (none was
+    // typed), the amount quantity x price by hand; the total their sum. The pipe's 1500 m: 1,500 m and 1500 x 36.40 = 54,600.00.
     ASSERT_EQ(rows.size(), 1 + shown.size()) << report.text;
-    EXPECT_EQ(rows[0], (std::vector<std::string>{"Code", "Description", "Qty", "Price \x80", "Amount \x80"}));
+    EXPECT_EQ(rows[0],
+              (std::vector<std::string>{"Code", "Description", "Qty", "Price \x80", "Discount %", "Amount \x80"}));
     double total = 0;
     bool pipe = false;
     for (size_t i = 0; i < shown.size(); ++i) {
@@ -272,12 +273,12 @@ TEST_F(OfferLanguage, TheQuoteWindowsOfferOfTheFlueSampleIsAnEnglishDocument)
         total += amount;
         EXPECT_EQ(rows[i + 1], (std::vector<std::string>{row.code, text->second,
                                                           english(quantity, decimals) + " " + row.unit,
-                                                          english(row.price, 2), english(amount, 2)}))
+                                                          english(row.price, 2), "", english(amount, 2)}))
             << report.text;
         if (row.code == "FN-CSW-080") {
             pipe = true;
             EXPECT_EQ(rows[i + 1][2], "1,500 m");
-            EXPECT_EQ(rows[i + 1][4], "54,600.00");
+            EXPECT_EQ(rows[i + 1][5], "54,600.00");
         }
     }
     EXPECT_TRUE(pipe);

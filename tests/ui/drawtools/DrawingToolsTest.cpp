@@ -227,6 +227,27 @@ TEST_F(FolderToolTest, BadDrawingIsCountedAndTheRunGoesOn)
     EXPECT_TRUE(fs::exists(folder / "b_good.dae"));
 }
 
+// The window's folder conversion reads drawings as the converter does: a drawing declaring more
+// polyline vertices than its bytes hold (the DXF reader reserves memory for the count as it reads
+// it: 3e12 of them took 10 GB) and one with a line beyond single precision (its model blanked the
+// 3-D view) are counted as failed and leave no model; the others are converted.
+TEST_F(FolderToolTest, DrawingsAModelCannotHoldLeaveNoModel)
+{
+    const std::string entities = "0\nSECTION\n2\nENTITIES\n";
+    projtest::WriteFile(folder / "a_count.dxf",
+                        entities + "0\nLWPOLYLINE\n8\nN_1_\n90\n1000\n10\n0\n20\n0\n10\n0\n20\n20\n0\nENDSEC\n0\nEOF\n");
+    projtest::WriteFile(folder / "b_far.dxf",
+                        entities + "0\nLINE\n8\nN_1_\n10\n0\n20\n0\n11\n0\n21\n20\n"
+                                   "0\nLINE\n8\nBODY\n10\n0\n20\n0\n11\n1e308\n21\n0\n0\nENDSEC\n0\nEOF\n");
+    projtest::WriteFile(folder / "c_good.dxf", NodeDrawing());
+    const FolderRun run = ConvertDxfFolder(folder.wstring(), nullptr);
+    EXPECT_EQ(run.failed, 2);
+    EXPECT_EQ(run.done, 1);
+    EXPECT_FALSE(fs::exists(folder / "a_count.dae"));
+    EXPECT_FALSE(fs::exists(folder / "b_far.dae"));
+    EXPECT_TRUE(fs::exists(folder / "c_good.dae"));
+}
+
 TEST_F(FolderToolTest, EmptyFolderEndsWithNoFiles)
 {
     const FolderRun run = ConvertDxfFolder(folder.wstring(), nullptr);

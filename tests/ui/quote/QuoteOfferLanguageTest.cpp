@@ -32,7 +32,7 @@ struct OfferLanguage {
     const wchar_t* code;      // the program's language code
     const wchar_t* point;     // language texts 26048 and 26049 as the shipped language table gives them
     const wchar_t* thousands;
-    // The rows as the offer prints them: code, description, quantity and unit, price, amount.
+    // The rows as the offer prints them: code, description, quantity and unit, price, discount, amount.
     std::vector<std::vector<std::string>> rows;
     std::vector<std::string> headings; // the row table's heading cells
     std::string total;                 // the closing line with the offer's total
@@ -53,22 +53,22 @@ const OfferLanguage kLanguages[] = {
      L"ITA",
      L",",
      L".",
-     {{"A1", "Collettore piano", "2 pz", "12,00", "24,00"},
-      {"B2", "Tubo inox", "1,5 m", "1.234,50", "1.851,75"},
-      {"C3", "Fascetta", "1.000 pz", "0,50", "500,00"},
-      {"D4", "Elemento lineare", "3 pz", "10,00", "30,00"}},
-     {"Codice", "Descrizione", "Q.t\xe0", "Prezzo \x80", "Totale \x80"},
+     {{"A1", "Collettore piano", "2 pz", "12,00", "", "24,00"},
+      {"B2", "Tubo inox", "1,5 m", "1.234,50", "", "1.851,75"},
+      {"C3", "Fascetta", "1.000 pz", "0,50", "", "500,00"},
+      {"D4", "Elemento lineare", "3 pz", "10,00", "", "30,00"}},
+     {"Codice", "Descrizione", "Q.t\xe0", "Prezzo \x80", "Sconto %", "Totale \x80"},
      "Totale offerta (IVA esclusa) [\x80]: 2.405,75",
      {"Offer ", "Code", "Description", "Amount", "Flat plate", "Wall bracket", "Straight"}},
     {"English",
      L"ENG",
      L".",
      L",",
-     {{"A1", "Flat plate collector", "2 pz", "12.00", "24.00"},
-      {"B2", "Tubo inox", "1.5 m", "1,234.50", "1,851.75"},
-      {"C3", "Wall bracket", "1,000 pz", "0.50", "500.00"},
-      {"D4", "Straight length", "3 pz", "10.00", "30.00"}},
-     {"Code", "Description", "Qty", "Price \x80", "Amount \x80"},
+     {{"A1", "Flat plate collector", "2 pz", "12.00", "", "24.00"},
+      {"B2", "Tubo inox", "1.5 m", "1,234.50", "", "1,851.75"},
+      {"C3", "Wall bracket", "1,000 pz", "0.50", "", "500.00"},
+      {"D4", "Straight length", "3 pz", "10.00", "", "30.00"}},
+     {"Code", "Description", "Qty", "Price \x80", "Discount %", "Amount \x80"},
      "Offer total (VAT excluded) [\x80]: 2,405.75",
      {"Offerta", "Codice", "Descrizione", "Totale", "Cliente", "Progettista", "Condizioni", "Note:",
       "Collettore piano", "Fascetta", "Elemento"}},
@@ -216,7 +216,8 @@ TEST_P(QuoteOfferLanguageTest, FiguresUseTheLanguagesSeparators)
             EXPECT_EQ(row[0], expected[0]);
             EXPECT_EQ(row[2], expected[2]) << "quantity";
             EXPECT_EQ(row[3], expected[3]) << "price";
-            EXPECT_EQ(row[4], expected[4]) << "amount";
+            EXPECT_EQ(row[4], expected[4]) << "discount";
+            EXPECT_EQ(row[5], expected[5]) << "amount";
         }
         EXPECT_NE(offer.text.find(language.total), std::string::npos) << offer.text;
     }
@@ -241,6 +242,37 @@ TEST_P(QuoteOfferLanguageTest, RowsDescribeTheItemsInTheLanguage)
     }
     EXPECT_EQ(sub->quoteRows[0].GetText(L"DESC"), L"Collettore piano");
     EXPECT_EQ(sub->quoteRows[3].GetText(L"DESC"), L"Elemento lineare");
+}
+
+// A row discount of 10 % on the collectors and a cascade discount of 5 %, in the language's words
+// and separators. By hand: 24.00 less 10 % = 21.60; rows 21.60 + 1851.75 + 500 + 30 = 2403.35;
+// less 5 % (120.17) = 2283.18, the offer's total.
+TEST_P(QuoteOfferLanguageTest, DiscountsInTheLanguagesWordsAndFigures)
+{
+    const bool english = std::wstring(GetParam().code) == L"ENG";
+    LanguageStrings()[1662] = english ? L"Total" : L"Totale";
+    LanguageStrings()[1664] = english ? L"Discount 1 %" : L"Sconto 1 %";
+    LanguageStrings()[24512] = english ? L"Total after the discounts" : L"Totale dopo gli sconti";
+    sub->quoteRows[0].Set(L"DISCOUNT", L"10");
+    sub->projectVars.Set(L"DISC1", L"5.0");
+    const std::vector<std::string> lines =
+        english ? std::vector<std::string>{"Total\t2,403.35", "Discount 1 % 5.0\t-120.17",
+                                           "Total after the discounts\t2,283.18",
+                                           "Offer total (VAT excluded) [\x80]: 2,283.18"}
+                : std::vector<std::string>{"Totale\t2.403,35", "Sconto 1 % 5,0\t-120,17",
+                                           "Totale dopo gli sconti\t2.283,18",
+                                           "Totale offerta (IVA esclusa) [\x80]: 2.283,18"};
+    for (const char* layout : kLayouts) {
+        SCOPED_TRACE(layout);
+        const Printed offer = printOffer(layout);
+        ASSERT_GE(offer.rows.size(), 2u) << offer.text;
+        const std::vector<std::string>& first = offer.rows[1];
+        ASSERT_EQ(first.size(), 6u) << offer.text;
+        EXPECT_EQ(first[4], english ? "10.0" : "10,0");
+        EXPECT_EQ(first[5], english ? "21.60" : "21,60");
+        for (const std::string& line : lines)
+            EXPECT_NE(offer.text.find(line), std::string::npos) << line << "\n" << offer.text;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, QuoteOfferLanguageTest, ::testing::ValuesIn(kLanguages),

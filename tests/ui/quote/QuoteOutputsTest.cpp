@@ -13,6 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 #include <string>
 #include <vector>
 
@@ -128,6 +131,24 @@ TEST_F(QuoteOutputsTest, SheetsBesideTheProjectHoldNumbersAsNumbers)
         const std::string row = std::to_string(10 + i);
         EXPECT_EQ(text(whole, "H" + row), totals[i].first);
         EXPECT_NEAR(number(whole, "I" + row), totals[i].second, 0.001) << totals[i].first;
+    }
+
+    // Printed as the window shows it: every column on one page across (landscape, as many pages
+    // down as needed), the column heads on every page, and the totals' labels right-aligned, so a
+    // label wider than its cell ("Total after the discounts") is shown whole over the empty cells
+    // to its left.
+    {
+        std::ifstream in(WideToUtf8(path), std::ios::binary);
+        const std::string zip((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::string why;
+        const auto entries = testsupport::sheetdetail::unzip(zip, why);
+        ASSERT_TRUE(entries) << why;
+        const std::string& xml = entries->at("xl/worksheets/sheet1.xml");
+        EXPECT_NE(xml.find("<pageSetUpPr fitToPage=\"1\"/>"), std::string::npos) << xml;
+        EXPECT_NE(xml.find("fitToHeight=\"0\""), std::string::npos) << xml;
+        EXPECT_NE(xml.find("orientation=\"landscape\""), std::string::npos) << xml;
+        EXPECT_NE(entries->at("xl/workbook.xml").find("_xlnm.Print_Titles"), std::string::npos);
+        EXPECT_NE(entries->at("xl/styles.xml").find("horizontal=\"right\""), std::string::npos);
     }
 
     EXPECT_EQ(ExportQuoteSheet(model, true, &path), 3);

@@ -13,6 +13,7 @@
 #include "document/project/TovraDoc.h"
 #include "reports/quote/QuoteKeys.h"
 #include "reports/quote/QuoteRules.h"
+#include "reports/quote/QuoteTotals.h"
 
 #include <cerrno>
 #include <cmath>
@@ -499,9 +500,10 @@ QuoteTotals QuoteModel::UpdateTotals(const std::array<std::wstring, 3>& discount
         vars.SetFloatDec(names[i], value, 1);
         changed = changed || vars.Get(names[i], L"") != before;
     }
-    t = t - vars.GetFloat(L"DISC1", 0.0f) * s / 100.0f;
-    t = t - vars.GetFloat(L"DISC2", 0.0f) * t / 100.0f;
-    t = t - vars.GetFloat(L"DISC3", 0.0f) * t / 100.0f;
+    // The cascade every document of the quote repeats (the offers, the sheet).
+    t = quote::ApplyCascadeDiscounts(
+            s, {vars.GetFloat(L"DISC1", 0.0f), vars.GetFloat(L"DISC2", 0.0f), vars.GetFloat(L"DISC3", 0.0f)})
+            .total;
     vars.SetFloatDec(keys::kTpList, s, 2);
     vars.SetFloatDec(keys::kTotal, t, 2);
     out.listTotal = s;

@@ -29,6 +29,8 @@ namespace
 constexpr int kSheetColumns[] = {kColCode,  kColManufacturer, kColDesc,     kColUm,    kColQty,
                                  kColPrice, kColListAmount,   kColDiscount, kColAmount};
 constexpr int kSheetColumnCount = static_cast<int>(sizeof(kSheetColumns) / sizeof(kSheetColumns[0]));
+// The row of the column heads (0-based): the project's title above it, an empty row between.
+constexpr int kHeadRow = 2;
 // Widths in characters.
 constexpr double kSheetWidths[] = {18, 16, 60, 6, 10, 12, 14, 10, 14};
 
@@ -100,10 +102,27 @@ class Sheet
         }
         if (!m_sheet)
             return false;
+        m_label = workbook_add_format(m_book);
+        format_set_bold(m_label);
+        format_set_align(m_label, LXW_ALIGN_RIGHT);
         for (int c = 0; c < kSheetColumnCount; ++c)
             worksheet_set_column(m_sheet, static_cast<lxw_col_t>(c), static_cast<lxw_col_t>(c), kSheetWidths[c],
                                  nullptr);
+        // Printed as the window shows it: every column on one page across (as many pages down as
+        // the rows need), landscape A4, the column heads again on every page.
+        worksheet_set_landscape(m_sheet);
+        worksheet_set_paper(m_sheet, 9);
+        worksheet_fit_to_pages(m_sheet, 1, 0);
+        worksheet_repeat_rows(m_sheet, kHeadRow, kHeadRow);
         return true;
+    }
+
+    // A label right-aligned in its cell beside the figure it names: a spreadsheet shows (and prints)
+    // a right-aligned text that is wider than its cell over the empty cells to its left, whole.
+    void Label(int row, int col, const std::wstring& text)
+    {
+        note(worksheet_write_string(m_sheet, static_cast<lxw_row_t>(row), static_cast<lxw_col_t>(col),
+                                    WideToUtf8(text).c_str(), m_label));
     }
 
     void Text(int row, int col, const std::wstring& text, bool bold = false)
@@ -148,6 +167,7 @@ class Sheet
     lxw_worksheet* m_sheet = nullptr;
     lxw_format* m_bold = nullptr;
     lxw_format* m_head = nullptr;
+    lxw_format* m_label = nullptr;
     lxw_format* m_money[2] = {};
     lxw_format* m_percent[2] = {};
     lxw_format* m_quantity[2] = {};
@@ -186,7 +206,7 @@ bool WriteQuoteSheet(QuoteModel& model, bool groupsOnly, const std::wstring& pat
         sheet.Text(0, 0, project.empty() ? GetLanguageString(txt::Quote) : project, true);
         sheet.Text(0, kSheetColumnCount - 2, IssueDate());
 
-        int row = 2;
+        int row = kHeadRow;
         for (int c = 0; c < kSheetColumnCount; ++c)
             sheet.Head(row, c, GetLanguageString(kHeaderTextIds[static_cast<size_t>(kSheetColumns[c])]));
         for (const QuoteGridRow& grid : model.Rows()) {
@@ -211,7 +231,7 @@ bool WriteQuoteSheet(QuoteModel& model, bool groupsOnly, const std::wstring& pat
         ++row;
         auto total = [&](const std::wstring& label, const std::wstring& value, int gridCol) {
             ++row;
-            sheet.Text(row, labelColumn, label, true);
+            sheet.Label(row, labelColumn, label);
             double number = 0;
             if (cellNumber(value, number))
                 sheet.Number(row, labelColumn + 1, gridCol, number, true);

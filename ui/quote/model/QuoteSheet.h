@@ -7,7 +7,9 @@
 // amount, discount %, amount), then the quote's groups, each a bold row with its list amount,
 // discount and amount followed by its item rows (groupsOnly: the group rows alone), then the total
 // of the rows, the three cascade discounts and the total after them as the window last stored them
-// (TP_LIST, DISC1..3, TOTAL).
+// (TP_LIST, DISC1..3, TOTAL), each label right-aligned beside its figure so it reads whole. The
+// sheet prints one page wide (landscape A4, as many pages down as the rows need, the column heads
+// on every page).
 
 #include <string>
 

@@ -318,9 +318,13 @@ bool CatalogueWorkbook::LoadBytes(const std::string& bytes, const std::wstring& 
         return refuse(FormatLanguageString(txt::SheetRowColumn,
                                            {fault.sheet, std::to_wstring(fault.row), std::to_wstring(fault.column),
                                             DescribeWorkbookBoundFault(fault, true)}));
-    std::unique_ptr<xmlDoc, DocDeleter> doc(xmlReadMemory(bytes.data(), static_cast<int>(bytes.size()), nullptr,
-                                                          nullptr,
-                                                          XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
+    std::unique_ptr<xmlParserCtxt, decltype(&xmlFreeParserCtxt)> parser(xmlNewParserCtxt(), &xmlFreeParserCtxt);
+    if (!parser)
+        return refuse(L"il testo XML non è valido.");
+    KeepParseQuiet(parser.get());
+    std::unique_ptr<xmlDoc, DocDeleter> doc(xmlCtxtReadMemory(parser.get(), bytes.data(),
+                                                              static_cast<int>(bytes.size()), nullptr, nullptr,
+                                                              XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
     if (!doc)
         return refuse(L"il testo XML non è valido.");
     if (!isUtf8Name(doc->encoding))

@@ -1,0 +1,51 @@
+#pragma once
+// The catalogue file checked before the program reads anything from it. A damaged catalogue (cut
+// short, overwritten, emptied, with damaged pages, or a database of another program) is named with
+// what is wrong with it and how to get it back, instead of failing later, at its first query, with
+// a reason that points elsewhere ("an interrupted re-import", "the language cannot be read").
+
+#include <string>
+
+class DbConnection;
+
+struct CatalogueFault {
+    enum Kind {
+        None,
+        Empty,         // the file holds no byte
+        NotADatabase,  // it does not begin with the header of an SQLite database (random bytes, another file)
+        CutShort,      // it holds fewer bytes than the pages its header declares (half a file)
+        Damaged,       // SQLite's integrity check finds damaged pages
+        NotACatalogue, // a whole database without the catalogue's language table
+    };
+    Kind kind = None;
+    unsigned long long size = 0;     // the file's bytes (CutShort)
+    unsigned long long declared = 0; // the bytes its header declares (CutShort)
+    std::wstring detail;             // the integrity check's first finding (Damaged)
+};
+
+// The file's own header, read without opening it as a database: empty, not the header SQLite
+// writes (its 16 first bytes and a page size SQLite uses), or fewer bytes than the pages its header
+// declares. A rollback journal or write-ahead log beside the file (a writer that was killed) makes
+// the page count the journal's to put right, and it is not judged then.
+CatalogueFault CheckCatalogueHeader(const std::string& path);
+
+// The open catalogue's integrity: SQLite's quick check (every page of every table and index read
+// and its structure checked, without comparing the indexes with their tables; about 10 ms on the
+// shipped catalogue, its pages read through a memory map for the check), then the language table
+// every start reads. True with fault set (None when the catalogue passed); false when the check
+// could not run to its end for a reason that says nothing of the file (a rollback that a read-only
+// connection cannot do, a lock another process holds).
+bool CheckCatalogueIntegrity(DbConnection& db, CatalogueFault& fault);
+
+// The fault in words ("the file is cut short: it holds 1699840 of the 3399680 bytes it declares"),
+// in English (standard error, the log) or in the program's language (a window).
+std::wstring DescribeCatalogueFault(const CatalogueFault& fault, bool programLanguage);
+
+// The refusal of the catalogue at path with its fault and how to get it back: delete it, and the
+// next start of the window program builds it again from the workbooks of dataFolder (or
+// tovra-catalogue does); put back the copy backupPath the last re-import made, when it exists; in an
+// installed program folder, which the program never writes, install the program again or build it
+// with tovra-catalogue. English, or the program's language.
+std::wstring DescribeCatalogueRefusal(const std::wstring& path, const CatalogueFault& fault,
+                                      const std::wstring& dataFolder, const std::wstring& backupPath, bool installed,
+                                      bool programLanguage);

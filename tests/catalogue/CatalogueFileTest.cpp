@@ -1,0 +1,221 @@
+// The catalogue file checked before anything reads it: the kinds of damage a catalogue meets (an
+// emptied file, half a file, bytes of something else, damaged pages, another program's database)
+// are each named for what they are; a whole catalogue, and one a killed writer left with its
+// journal, pass.
+
+#include "CatalogueTestSupport.h"
+
+#include "catalogue/CatalogueFile.h"
+#include "catalogue/CommonDb.h"
+#include "catalogue/Language.h"
+#include "core/Globals.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <random>
+
+namespace fs = std::filesystem;
+
+// The file's own names, apart from the other tests compiled with it in one unit.
+namespace catalogue_file_test
+{
+
+constexpr size_t kPage = 4096;
+
+std::string readBytes(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+void writeBytes(const fs::path& path, const std::string& bytes)
+{
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+std::string junk(size_t size, unsigned seed)
+{
+    std::mt19937 random(seed);
+    std::string bytes(size, '\0');
+    for (char& c : bytes)
+        c = static_cast<char>(random() & 0xff);
+    return bytes;
+}
+
+// A small catalogue of 4 KB pages: its language table and an items table of some hundred pages.
+fs::path makeCatalogue(const fs::path& folder, bool languageTable = true)
+{
+    const fs::path file = folder / "CommonDb.db";
+    DbConnection db;
+    EXPECT_TRUE(db.Open(file.string().c_str()));
+    db.ExecText(L"PRAGMA page_size = 4096");
+    if (languageTable) {
+        db.ExecText(L"CREATE TABLE language (id INTEGER PRIMARY KEY NOT NULL, ita TEXT, eng TEXT)");
+        db.ExecText(L"INSERT INTO language VALUES (7, 'Errore', 'Error')");
+    }
+    db.ExecText(L"CREATE TABLE objects (objid INTEGER, name TEXT, value TEXT)");
+    db.ExecText(L"CREATE INDEX objects_name ON objects (name)");
+    db.ExecText(L"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+                L"INSERT INTO objects SELECT i, 'NAME' || i, printf('%.100c', 'x') FROM n");
+    db.Close();
+    return file;
+}
+
+struct Damage {
+    const char* name;
+    std::function<void(const fs::path& file)> damage;
+    CatalogueFault::Kind kind;
+    bool byHeader; // found from the file's header, before it is opened
+};
+
+class DamagedCatalogue : public ::testing::TestWithParam<Damage>
+{
+  protected:
+    cattest::TempFolder folder;
+};
+
+TEST_P(DamagedCatalogue, IsNamedForWhatIsWrongWithIt)
+{
+    const fs::path file = makeCatalogue(folder.path());
+    const size_t whole = fs::file_size(file);
+    ASSERT_EQ(whole % kPage, 0u);
+    GetParam().damage(file);
+    const std::string damaged = readBytes(file);
+
+    CatalogueFault fault = CheckCatalogueHeader(file.string());
+    if (GetParam().byHeader) {
+        EXPECT_EQ(fault.kind, GetParam().kind);
+        if (fault.kind == CatalogueFault::CutShort) {
+            // The header declares the pages the whole file had.
+            EXPECT_EQ(fault.size, whole / 2);
+            EXPECT_EQ(fault.declared, whole);
+        }
+    } else {
+        EXPECT_EQ(fault.kind, CatalogueFault::None);
+        BatchMode = true; // read-only, as an unattended run opens it
+        DbConnection db;
+        ASSERT_TRUE(db.Open(file.string().c_str()));
+        EXPECT_TRUE(CheckCatalogueIntegrity(db, fault));
+        EXPECT_EQ(fault.kind, GetParam().kind);
+        db.Close();
+    }
+    EXPECT_EQ(DescribeCatalogueFault(fault, false).empty(), GetParam().kind == CatalogueFault::None);
+    // Looked at, not changed.
+    EXPECT_EQ(readBytes(file), damaged);
+}
+
+const Damage kDamages[] = {
+    {"Emptied", [](const fs::path& f) { writeBytes(f, ""); }, CatalogueFault::Empty, true},
+    {"HalfAFile", [](const fs::path& f) { fs::resize_file(f, fs::file_size(f) / 2); }, CatalogueFault::CutShort,
+     true},
+    {"RandomBytes", [](const fs::path& f) { writeBytes(f, junk(fs::file_size(f), 1)); },
+     CatalogueFault::NotADatabase, true},
+    {"FewerBytesThanAHeader", [](const fs::path& f) { writeBytes(f, "SQLite format 3"); },
+     CatalogueFault::NotADatabase, true},
+    // SQLite's first 16 bytes, then a page size of 1000 (no power of two).
+    {"PageSizeNoDatabaseHas",
+     [](const fs::path& f) {
+         std::string bytes = readBytes(f);
+         bytes[16] = '\x03';
+         bytes[17] = '\xe8';
+         writeBytes(f, bytes);
+     },
+     CatalogueFault::NotADatabase, true},
+    // Pages 3 to 30 overwritten (a disk's bad sectors, a copy gone wrong): the header is whole.
+    {"DamagedPages",
+     [](const fs::path& f) {
+         std::string bytes = readBytes(f);
+         bytes.replace(2 * kPage, 28 * kPage, junk(28 * kPage, 2));
+         writeBytes(f, bytes);
+     },
+     CatalogueFault::Damaged, false},
+    {"PagesOfZeros",
+     [](const fs::path& f) {
+         std::string bytes = readBytes(f);
+         bytes.replace(2 * kPage, 28 * kPage, std::string(28 * kPage, '\0'));
+         writeBytes(f, bytes);
+     },
+     CatalogueFault::Damaged, false},
+    {"AnotherProgramsDatabase",
+     [](const fs::path& f) {
+         fs::remove(f);
+         makeCatalogue(f.parent_path(), false);
+     },
+     CatalogueFault::NotACatalogue, false},
+    {"Whole", [](const fs::path&) {}, CatalogueFault::None, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Kinds, DamagedCatalogue, ::testing::ValuesIn(kDamages),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A writer killed while it shrank the file leaves a journal to roll back: the page count of the
+// header is the journal's to put right, so the header alone does not call the file cut short.
+TEST(CatalogueHeader, FileWithAJournalBesideItIsLeftToTheRollBack)
+{
+    cattest::TempFolder folder;
+    const fs::path file = makeCatalogue(folder.path());
+    fs::resize_file(file, fs::file_size(file) / 2);
+    EXPECT_EQ(CheckCatalogueHeader(file.string()).kind, CatalogueFault::CutShort);
+    writeBytes(file.string() + "-journal", junk(kPage, 3));
+    EXPECT_EQ(CheckCatalogueHeader(file.string()).kind, CatalogueFault::None);
+}
+
+// The refusal says what is wrong and how to get the catalogue back, for a program folder the
+// program writes (delete it: the next start builds it from the workbooks; the backup when there
+// is one) and for an installed one (install again, or tovra-catalogue).
+TEST(CatalogueRefusal, SaysHowToGetTheCatalogueBack)
+{
+    CatalogueFault cut;
+    cut.kind = CatalogueFault::CutShort;
+    cut.size = 1699840;
+    cut.declared = 3399680;
+    EXPECT_EQ(DescribeCatalogueRefusal(L"/p/Data/CommonDb.db", cut, L"/p/Data", L"", false, false),
+              L"The catalogue /p/Data/CommonDb.db cannot be used: the file is cut short: it holds 1699840 of the "
+              L"3399680 bytes it declares. To get it back, delete it: the next start of the window program builds it "
+              L"again from the workbooks of /p/Data (and tovra-catalogue /p/Data builds it without a window).");
+    CatalogueFault damaged;
+    damaged.kind = CatalogueFault::Damaged;
+    damaged.detail = L"database disk image is malformed";
+    const std::wstring withBackup =
+        DescribeCatalogueRefusal(L"/p/Data/CommonDb.db", damaged, L"/p/Data", L"/p/Data/CommonDb.bak", false, false);
+    EXPECT_NE(withBackup.find(L"its integrity check finds damaged pages (database disk image is malformed)."),
+              std::wstring::npos);
+    EXPECT_NE(withBackup.find(L"Or put back in its place the copy /p/Data/CommonDb.bak"), std::wstring::npos);
+    const std::wstring installed =
+        DescribeCatalogueRefusal(L"/opt/t/Data/CommonDb.db", damaged, L"/opt/t/Data", L"", true, false);
+    EXPECT_NE(installed.find(L"To get it back, install the program again, or build it again with tovra-catalogue "
+                             L"/opt/t/Data."),
+              std::wstring::npos);
+    EXPECT_EQ(installed.find(L"delete it"), std::wstring::npos);
+}
+
+// The catalogue holds the language texts: a start that cannot read it takes them from the
+// workbook the catalogue is built from, in the language of the settings.
+TEST(LanguageWorkbook, GivesTheTextsOfTheLanguageWhenTheCatalogueCannot)
+{
+    cattest::TempFolder folder;
+    const fs::path workbook = folder.path() / "DbLanguages.xml";
+    writeBytes(workbook, "<?xml version=\"1.0\"?>\n<Workbook xmlns=\"urn:schemas-microsoft-com:office:spreadsheet\" "
+                         "xmlns:ss=\"urn:schemas-microsoft-com:office:spreadsheet\"><Worksheet ss:Name=\"Lingue\"><Table>"
+                         "<Row><Cell><Data ss:Type=\"String\">ID</Data></Cell><Cell><Data ss:Type=\"String\">ita</Data>"
+                         "</Cell><Cell><Data ss:Type=\"String\">eng</Data></Cell></Row>"
+                         "<Row><Cell><Data ss:Type=\"Number\">7</Data></Cell><Cell><Data ss:Type=\"String\">Errore</Data>"
+                         "</Cell><Cell><Data ss:Type=\"String\">Error</Data></Cell></Row>"
+                         "<Row><Cell><Data ss:Type=\"Number\">31945</Data></Cell><Cell><Data ss:Type=\"String\">riga\\nsotto"
+                         "</Data></Cell><Cell><Data ss:Type=\"String\">line\\nbelow</Data></Cell></Row>"
+                         "</Table></Worksheet></Workbook>\n");
+    ASSERT_TRUE(LoadLanguageFromWorkbook(workbook.wstring(), L"ITA"));
+    EXPECT_EQ(LanguageStrings()[7], L"Errore");
+    EXPECT_EQ(LanguageStrings()[31945], L"riga\nsotto");
+    ASSERT_TRUE(LoadLanguageFromWorkbook(workbook.wstring(), L"eng"));
+    EXPECT_EQ(LanguageStrings()[7], L"Error");
+    // A language the workbook lacks leaves the texts as they were.
+    EXPECT_FALSE(LoadLanguageFromWorkbook(workbook.wstring(), L"FRA"));
+    EXPECT_EQ(LanguageStrings()[7], L"Error");
+    EXPECT_FALSE(LoadLanguageFromWorkbook((folder.path() / "absent.xml").wstring(), L"ITA"));
+}
+
+} // namespace catalogue_file_test

@@ -1,0 +1,260 @@
+// A designer agrees a price: in the quote window, with input events only, a discount is typed (the
+// cascade discounts of the solar plant, a group discount on the equation plant, a row discount on
+// the flue assembly's appliance), the window's total is checked by hand, and the documents the
+// client receives are printed from the window's buttons: both offer layouts and the spreadsheet.
+// Each states the discount and the total after it, to the cent the window's.
+
+#include "SheetReader.h"
+#include "calcui/results/ResultsDialog.h"
+#include "calcui/wizard/WizardDialog.h"
+#include "core/Strings.h"
+#include "document/project/SolarDoc.h"
+#include "document/project/TovraDoc.h"
+#include "gui/scenarios/ScenarioSteps.h"
+#include "gui/scenarios/ShippedProgram.h"
+#include "reports/RtfTestSupport.h"
+#include "ui/frame/MainFrame.h"
+#include "ui/quote/QuoteDialog.h"
+
+#include <wx/button.h>
+#include <wx/grid.h>
+#include <wx/textctrl.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+using namespace guitest;
+namespace fs = std::filesystem;
+
+namespace offer_discounts_scenario
+{
+
+double Number(const wxString& text)
+{
+    wxString t = text;
+    t.Trim(true).Trim(false);
+    t.Replace(",", ".");
+    return std::atof(t.utf8_string().c_str());
+}
+
+// An amount as an Italian offer prints it: "2.717,19".
+std::string Italian(double amount)
+{
+    char plain[32];
+    std::snprintf(plain, sizeof plain, "%.2f", amount);
+    std::string text = plain;
+    text.replace(text.find('.'), 1, ",");
+    for (int at = static_cast<int>(text.find(',')) - 3; at > 0; at -= 3)
+        text.insert(static_cast<size_t>(at), ".");
+    return text;
+}
+
+class OfferDiscounts : public ShippedProgram
+{
+  protected:
+    SolarDoc* OpenSample(const std::string& name)
+    {
+        TovraDoc* doc = OpenFromStartDialog(name);
+        if (!doc || doc->subProjects.empty())
+            return nullptr;
+        Step("the sample " + name + " open");
+        return doc->subProjects.front().get();
+    }
+
+    void CalculateAndApply()
+    {
+        CalculateFromPanel(
+            Frame(), "Calcolo", [](WizardDialog& dialog) { NextToFinish(dialog); },
+            [](results::ResultsDialog& dialog) { Click(dialog.OkButton()); });
+        Step("the case applied");
+    }
+
+    // The grid row showing the part code (its group opened first when it is closed); -1 when none.
+    static int RowOf(wxGrid* grid, const std::string& code)
+    {
+        int group = -1;
+        for (int r = 0; r < grid->GetNumberRows(); ++r) {
+            if (QuoteRowColumns(grid, r) > 1) {
+                group = r;
+                continue;
+            }
+            if (grid->GetCellValue(r, quoteui::kColCode).utf8_string() != code)
+                continue;
+            if (!grid->IsRowShown(r) && group >= 0) {
+                EXPECT_TRUE(ClickGridCell(grid, group, quoteui::kColDesc));
+                EXPECT_TRUE(Pump([&] { return grid->IsRowShown(r); }, 3000)) << "the group did not open";
+            }
+            return r;
+        }
+        return -1;
+    }
+
+    // The group row above the part code's row; -1 when none.
+    static int GroupOf(wxGrid* grid, const std::string& code)
+    {
+        int group = -1;
+        for (int r = 0; r < grid->GetNumberRows(); ++r) {
+            if (QuoteRowColumns(grid, r) > 1)
+                group = r;
+            else if (grid->GetCellValue(r, quoteui::kColCode).utf8_string() == code)
+                return group;
+        }
+        return -1;
+    }
+
+    // In the quote window: the discount typed by discount(), the window's total checked against
+    // the hand total, then both offers and the spreadsheet printed from their buttons and read.
+    void DiscountAndPrint(int design, const std::function<void(quoteui::QuoteDialog&)>& discount, double listTotal,
+                          double handTotal, const std::vector<std::string>& discountLines)
+    {
+        QuoteFromPanel(Frame(), {"Preventivo", "Quale progetto", "rigenerare il preventivo"}, design, design != 0,
+                       [&](quoteui::QuoteDialog& dialog) {
+                           auto* totalField = dynamic_cast<wxTextCtrl*>(dialog.FindWindow(1075));
+                           ASSERT_NE(totalField, nullptr);
+                           EXPECT_NEAR(Number(totalField->GetValue()), listTotal, 0.005)
+                               << "the quote before the discount";
+                           // The offer as it stood before the discount, for the comparison below.
+                           before = Print(dialog, quoteui::ID_QUOTE_OFFER);
+                           discount(dialog);
+                           EXPECT_TRUE(Pump([&] { return std::fabs(Number(totalField->GetValue()) - handTotal) < 0.005; },
+                                            3000))
+                               << "the window's total " << totalField->GetValue().utf8_string() << ", by hand "
+                               << handTotal;
+                           PumpFor(200);
+                           Step("the discount typed");
+                           offers.push_back(Print(dialog, quoteui::ID_QUOTE_OFFER));
+                           offers.push_back(Print(dialog, quoteui::ID_QUOTE_OFFER_SX));
+                           sheetPath = PrintFile(dialog, quoteui::ID_QUOTE_HTML);
+                           Step("the offers and the sheet printed");
+                           Click(FindById(&dialog, quoteui::ID_QUOTE_CLOSE));
+                       });
+        ASSERT_EQ(offers.size(), 2u);
+        const std::string total = Italian(handTotal);
+        for (const std::string& text : offers) {
+            EXPECT_NE(text.find("Totale offerta (IVA esclusa) [\x80]: " + total), std::string::npos)
+                << "the offer's total is not the window's " << total << "\n"
+                << text;
+            for (const std::string& line : discountLines)
+                EXPECT_NE(text.find(line), std::string::npos) << "the offer does not state " << line << "\n" << text;
+        }
+        // The offer before the discount billed the list total and no discount.
+        EXPECT_NE(before.find("Totale offerta (IVA esclusa) [\x80]: " + Italian(listTotal)), std::string::npos)
+            << before;
+        EXPECT_EQ(before.find("Sconto 1 %"), std::string::npos) << before;
+        EXPECT_EQ(before.find("Totale dopo gli sconti"), std::string::npos) << before;
+        // The sheet: the total after the discounts under its label, whole, as the window's.
+        const testsupport::Sheet sheet = testsupport::ReadSheet(sheetPath);
+        ASSERT_TRUE(sheet.ok) << sheet.error;
+        std::string totalRow;
+        for (const auto& [ref, cell] : sheet.cells)
+            if (cell.text == "Totale dopo gli sconti")
+                totalRow = ref.substr(1);
+        ASSERT_FALSE(totalRow.empty()) << "no total after the discounts in the sheet";
+        const testsupport::SheetCell* cell = sheet.at("I" + totalRow);
+        ASSERT_TRUE(cell && cell->number);
+        EXPECT_NEAR(std::atof(cell->text.c_str()), handTotal, 0.005);
+    }
+
+    // The document a button writes, opened by the desktop (recorded), read as text.
+    std::string Print(quoteui::QuoteDialog& dialog, int button)
+    {
+        const std::string path = PrintFile(dialog, button);
+        const rtftest::RtfDocument offer = rtftest::ParseRtf(ReadFileText(path));
+        EXPECT_TRUE(offer.ok) << offer.error;
+        return offer.text;
+    }
+    // A document printed is kept beside the pictures of the run (TOVRA_KEEP_SHOTS), for a person
+    // to open as the client would.
+    static void Keep(const std::string& path)
+    {
+        const char* folder = std::getenv("TOVRA_KEEP_SHOTS");
+        if (!folder || !*folder || path.empty())
+            return;
+        const fs::path dir = fs::path(folder) / (std::string(::testing::UnitTest::GetInstance()->current_test_info()->test_suite_name()) +
+                                                 "." + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::error_code ec;
+        fs::create_directories(dir, ec);
+        fs::copy_file(path, dir / fs::path(path).filename(), fs::copy_options::overwrite_existing, ec);
+    }
+    std::string PrintFile(quoteui::QuoteDialog& dialog, int button)
+    {
+        auto* control = dynamic_cast<wxButton*>(dialog.FindWindow(button));
+        EXPECT_NE(control, nullptr);
+        if (!control)
+            return "";
+        const size_t count = shell.files.size();
+        EXPECT_TRUE(Click(control));
+        EXPECT_TRUE(Pump([&] { return shell.files.size() > count; }, 60000)) << "nothing was written";
+        const std::string written = shell.files.size() > count ? shell.files.back() : std::string();
+        Keep(written);
+        return written;
+    }
+
+    ShellOpens shell;
+    std::string before;
+    std::vector<std::string> offers;
+    std::string sheetPath;
+};
+
+} // namespace offer_discounts_scenario
+
+using namespace offer_discounts_scenario;
+
+// The solar sample's quote (3,178.00, its parts summed by hand in the plant offers' scenario) with
+// the cascade discounts 10 % and 5 % typed into their fields: 3178.00 - 317.80 = 2860.20, then
+// 2860.20 - 143.01 = 2717.19.
+TEST_F(OfferDiscounts, CascadeDiscountsOfTheSolarPlant)
+{
+    ASSERT_NE(OpenSample("SolarPlantFull.tovra"), nullptr);
+    CalculateAndApply();
+    DiscountAndPrint(
+        0,
+        [](quoteui::QuoteDialog& dialog) {
+            ASSERT_TRUE(TypeInto(dialog.DiscountField(0), "10"));
+            ASSERT_TRUE(TypeInto(dialog.DiscountField(1), "5"));
+        },
+        3178.00, 2717.19,
+        {"Totale\t3.178,00", "Sconto 1 % 10,0\t-317,80", "Sconto 2 % 5,0\t-143,01", "Totale dopo gli sconti\t2.717,19"});
+}
+
+// The equation plant's quote (11,580.00) with 5 % typed on the group of its solar parts: the field
+// of 2 collectors (2 x 820.00), the tank (1,190.00) and the pump group (420.00), 3,250.00 by hand;
+// 5 % of it is 162.50, so 11,417.50. Each of those rows states its 5 % in the offer.
+TEST_F(OfferDiscounts, GroupDiscountOfTheEquationPlant)
+{
+    ASSERT_NE(OpenSample("EquationPlant.tovra"), nullptr);
+    CalculateAndApply();
+    DiscountAndPrint(
+        0,
+        [](quoteui::QuoteDialog& dialog) {
+            wxGrid* grid = dialog.Grid();
+            const int group = GroupOf(grid, "FN-SOLISF25");
+            ASSERT_GE(group, 0) << "the collectors are in no group";
+            EXPECT_NEAR(Number(grid->GetCellValue(group, quoteui::kColListAmount)), 2 * 820.0 + 1190.0 + 420.0, 0.005)
+                << "the group holds other parts than the hand sum";
+            ASSERT_TRUE(EditGridCell(grid, group, quoteui::kColDiscount, "5"));
+        },
+        11580.00, 11580.00 - 0.05 * (2 * 820.0 + 1190.0 + 420.0),
+        {"FN-SOLISF25", "5,0\t1.558,00", "5,0\t1.130,50", "5,0\t399,00"});
+}
+
+// The flue assembly's quote (2,422.30) with 10 % typed on the appliance's row (1,850.00):
+// 1850.00 x 0.9 = 1665.00, so 2,237.30.
+TEST_F(OfferDiscounts, RowDiscountOfTheFlueAssembly)
+{
+    ASSERT_NE(OpenSample("FlueAssembly.tovra"), nullptr);
+    CalculateAndApply();
+    DiscountAndPrint(
+        wxID_NO,
+        [](quoteui::QuoteDialog& dialog) {
+            wxGrid* grid = dialog.Grid();
+            const int row = RowOf(grid, "FN-AUREA24B");
+            ASSERT_GE(row, 0) << "the appliance is not billed";
+            ASSERT_TRUE(EditGridCell(grid, row, quoteui::kColDiscount, "10"));
+        },
+        2422.30, 2237.30, {"FN-AUREA24B", "10,0\t1.665,00"});
+}
