@@ -16,6 +16,7 @@
 #include "core/maths/ColorNames.h"
 #include "document/objects/SolarObject.h"
 #include "document/project/InputRanges.h"
+#include "gridforms/model/RangeMessages.h"
 #include "document/project/SolarDoc.h"
 #include "document/project/SubProjectKeys.h"
 #include "document/project/TovraDoc.h"
@@ -169,10 +170,11 @@ bool RunCalculationForResults(SolarDoc& sub, std::wstring& reason)
 {
     // A number outside its physical range is an input error, as in an unattended run: nothing is
     // calculated and the results the document holds stay.
-    const std::wstring inputError = FindInputRangeError(sub);
-    if (!inputError.empty()) {
-        WriteLogText(L"ERROR - " + inputError);
-        reason = inputError;
+    // The log names the key as the file holds it; the designer reads the page and row that show it.
+    const InputRangeFault fault = FindInputRangeFault(sub);
+    if (fault.Found()) {
+        WriteLogText(L"ERROR - " + InputRangeText(fault));
+        reason = InputRangeMessage(fault);
         lastRun() = {&sub, reason, L""};
         return false;
     }

@@ -12,6 +12,7 @@
 #include "core/FilePaths.h"
 #include "core/Formula.h"
 #include "core/Globals.h"
+#include "core/LanguageText.h"
 #include "core/ListText.h"
 #include "core/Log.h"
 #include "core/Strings.h"
@@ -631,11 +632,21 @@ const std::wstring* WizardPage::loadedValue(const std::wstring& id) const
     return &none; // a cell the loading did not see was empty then
 }
 
+std::wstring WizardPage::refusalText() const
+{
+    // The highlighted cell may lie out of sight: the first one is named by its page and row.
+    std::wstring text = GetLanguageString(txt::InvalidDataCorrectHighlighted);
+    if (grid && !grid->FirstRefusal().rowLabel.empty())
+        text += L"\n" + FormatLanguageString(txt::PageRow, {title, grid->FirstRefusal().rowLabel,
+                                                            grid->FirstRefusal().reason});
+    return text;
+}
+
 bool WizardPage::OnWizardNext(bool copyChecked)
 {
     const int r = ValidatePage(copyChecked);
     if (r == -1)
-        Ui().MessageBox(GetLanguageString(txt::InvalidDataCorrectHighlighted), GetLanguageString(txt::Tovra3D), MB_OK);
+        Ui().MessageBox(refusalText(), GetLanguageString(txt::Tovra3D), MB_OK);
     return r == 1;
 }
 
@@ -643,7 +654,7 @@ bool WizardPage::OnWizardFinish(bool copyChecked)
 {
     const int r = ValidatePage(copyChecked);
     if (r == -1) {
-        Ui().MessageBox(GetLanguageString(txt::InvalidDataCorrectHighlighted), GetLanguageString(txt::Tovra3D), MB_OK);
+        Ui().MessageBox(refusalText(), GetLanguageString(txt::Tovra3D), MB_OK);
         return false;
     }
     if (r != 1)

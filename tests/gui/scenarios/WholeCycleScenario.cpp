@@ -346,9 +346,7 @@ const Cycle kCycles[] = {
     // The equation plant: 6350 + 1980 + 2 x 820 + 1190 + 420 = 11580.00.
     {"EquationPlant", "EquationPlant.tovra", "", "", {}, true, 0, 11580.00, "Simulazione", "/ce", "/pe", false},
     // The air duct: 12 m x 92.50 + 38.50 + 12 m x 6.40 + 4980 + 1240 = 7445.30.
-    {"AirDuct", "AirDuct.tovra", "", "", {}, false, 0, 7445.30, "Veltar", "", "/pm", false, Stops::AtTheQuote,
-     "the air duct calculated and applied is refused by Preventivo: the report texts the calculation writes into "
-     "the duct's variables (diam_fori_fascia) are read as inputs",
+    {"AirDuct", "AirDuct.tovra", "", "", {}, false, 0, 7445.30, "Veltar", "", "/pm", false, Stops::Never, "",
      // The duct's diameter in millimetres, as the catalogue sizes it (TD 400: 400 mm).
      {"Diametro [mm] = Canale microforato TD 400"}},
     // The rooms: nothing to bill.
