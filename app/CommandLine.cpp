@@ -238,7 +238,7 @@ std::wstring UsageText()
            L"  /pm  air duct quote\n"
            L"  /r   calculation report (template sets: folders of Data/Relaz_Calc)\n"
            L"  /f   offer report (template sets: Offerta, Relaz_Offer/Offer)\n"
-           L"  --open  the windows, each project named after it open in a window of its own\n"
+           L"  --open  the windows, each project named after it open in a tab of the main window\n"
            L"paths:\n"
            L"  A relative project or folder path is taken from the current folder. The results are\n"
            L"  written beside the project (<project>.log, <project>-CALC.json, <project>_1.tovra ...).\n"

@@ -8,7 +8,6 @@
 #include "calc/drivers/DriverFrame.h"
 #include "document/model/ModelLoader.h"
 #include "reports/batch/BatchRunner.h"
-#include "solar/SolarBatchChecks.h"
 #include "solar/SolarDriver.h"
 
 namespace
@@ -40,7 +39,6 @@ BatchServices batchServices(const std::wstring& commandLine)
     BatchServices services;
     services.commandLine = commandLine;
     services.generateAssembly = GenerateAssemblyUnattended; // "/pc"
-    services.solarCaseSummary = SolarCaseMessages;          // the driver's lines, then the solar checks
     return services;
 }
 

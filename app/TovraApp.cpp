@@ -1,5 +1,6 @@
 #include "app/TovraApp.h"
 
+#include "app/StartupStop.h"
 #include "catalogue/CatalogueFile.h"
 #include "catalogue/CommonDb.h"
 #include "catalogue/Import.h"
@@ -197,6 +198,8 @@ int CTovraApp::initialize(const std::vector<std::wstring>& args, const ProgramSt
 
     // 4: settings.
     LoadConfig();
+    if (StartupStopAsked() == StartupStop::Settings)
+        return kExitOk;
 
     // 5: one interactive instance per user and program folder. Unattended runs neither wait for it
     // nor take the lock: any number of them may run beside the window program, which still starts.

@@ -1,5 +1,6 @@
 #include "catalogue/FluidMixture.h"
 
+#include "catalogue/Items.h"
 #include "catalogue/ValueTexts.h"
 #include "core/ItemKeys.h"
 #include "core/LanguageText.h"
@@ -49,6 +50,14 @@ bool IsMixture(const Vars& fluid)
 float Fraction(const Vars& fluid)
 {
     return Vars(fluid).GetFloat(keys::kPercGlico, 0.0f);
+}
+
+float CalculatedFraction(const Vars& fluid)
+{
+    const float own = static_cast<float>(ReadLeadingDouble(valueOf(fluid, keys::kPercglicole))) / 100.0f;
+    if (!IsMixture(fluid) && own > 0)
+        return own;
+    return static_cast<float>(ReadLeadingDouble(valueOf(fluid, keys::kPercGlico)));
 }
 
 bool FractionRange(const Vars& fluid, float& lowest, float& highest)
@@ -115,6 +124,36 @@ bool ApplyProperties(Vars& fluid, std::wstring* why)
         fluid.SetFloat(keys::kTBoilCalc, InterpolateTable(x, boiling));
     fluid.Set(kFilledNameKey, FilledName(fluid));
     return true;
+}
+
+bool CompleteFromCatalogue(CommonDb& db, Vars& fluid)
+{
+    // Such an item holds its freezing and boiling points where the curves go: one number, no curve.
+    auto isCurve = [&fluid](const wchar_t* key) {
+        std::vector<float> points;
+        ParseFloatList(valueOf(fluid, key), points);
+        return points.size() >= 4;
+    };
+    if (fluid.IndexOf(keys::kLiquidMix) >= 0 && isCurve(keys::kTFreezCur) && isCurve(keys::kTBoilCur))
+        return false;
+    const std::wstring name = valueOf(fluid, keys::kName);
+    Vars item;
+    if (name.empty() || !LoadObjectByName(db, item, valueOf(fluid, keys::kManufacturer), name))
+        return false;
+    bool added = false;
+    for (const wchar_t* key : {keys::kLiquidMix, keys::kTFreezCur, keys::kTBoilCur, L"T_BOIL"}) {
+        const int at = item.IndexOf(key);
+        if (at < 0)
+            continue;
+        const bool curve = key == keys::kTFreezCur || key == keys::kTBoilCur;
+        if (fluid.IndexOf(key) >= 0 && !(curve && !isCurve(key)))
+            continue;
+        if (valueOf(fluid, key) == item.values[static_cast<size_t>(at)] && fluid.IndexOf(key) >= 0)
+            continue;
+        fluid.Set(key, item.values[static_cast<size_t>(at)]);
+        added = true;
+    }
+    return added;
 }
 
 } // namespace fluid

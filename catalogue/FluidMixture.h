@@ -11,6 +11,8 @@
 
 #include "core/Vars.h"
 
+class CommonDb;
+
 #include <string>
 
 namespace fluid
@@ -20,6 +22,10 @@ namespace fluid
 bool IsMixture(const Vars& fluid);
 // The glycol fraction the calculation uses, 0..1: PERC_GLICO (0 when missing).
 float Fraction(const Vars& fluid);
+// The glycol fraction a plant is calculated with, 0..1, as the circuit's hydraulics take it from
+// its fluid: PERC_GLICO, or, for a fluid that is not a mixture, its PERCGLICOLE / 100 when that is
+// above 0. Missing values read as 0; nothing is added to fluid.
+float CalculatedFraction(const Vars& fluid);
 // The fractions both curves cover (the larger of their first fractions, the smaller of their last);
 // false when neither curve has two points, or the range is empty.
 bool FractionRange(const Vars& fluid, float& lowest, float& highest);
@@ -41,6 +47,13 @@ std::wstring PropertySource(const Vars& fluid);
 // value and the range, in the program's language. A fluid that is not a mixture is left as it is
 // (true), FLUID_FILLED apart.
 bool ApplyProperties(Vars& fluid, std::wstring* why = nullptr);
+
+// A fluid item saved before its catalogue item gave its mixture and curves (no LIQUID_MIX at all,
+// or a single number where a curve goes) takes from that item (MANUFACTURER and NAME, in db) the
+// mixture it lacks, its boiling point when it has none, and the freezing and boiling curves in
+// place of what is no curve, so that it is calculated, shown and named as the catalogue's fluid
+// is. Its other values stay as they are. True when something was added.
+bool CompleteFromCatalogue(CommonDb& db, Vars& fluid);
 
 // The name of the result variable that holds FilledName.
 inline constexpr wchar_t kFilledNameKey[] = L"FLUID_FILLED";

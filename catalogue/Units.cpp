@@ -279,7 +279,12 @@ void FormatInUnitSystem(unsigned quantity, int decimals, std::wstring& output, f
             }
         }
         const float number = static_cast<float>(value * u->scale + u->bias);
-        output += fmt::format(L"{:.{}f} {}", static_cast<double>(number), PrintfPrecision(places), UnitSymbol(u->name));
+        std::wstring shown = fmt::format(L"{:.{}f}", static_cast<double>(number), PrintfPrecision(places));
+        // A value that rounds to zero is shown without its sign: water's 273.15 K is "0.0 °C", not
+        // "-0.0 °C" (273.15 in single precision lies just below it).
+        if (!shown.empty() && shown.front() == L'-' && shown.find_first_not_of(L"-0.") == std::wstring::npos)
+            shown.erase(0, 1);
+        output += shown + L" " + UnitSymbol(u->name);
         if (k + 1 < units.size())
             output += L"\n";
     }

@@ -6,9 +6,11 @@
 #include <algorithm>
 #include <charconv>
 #include <climits>
+#include <cstdlib>
 #include <clocale>
 #include <cwchar>
 #include <locale.h>
+#include <string>
 #include <wchar.h>
 
 namespace
@@ -218,6 +220,64 @@ double ReadLeadingDouble(const std::wstring& text, size_t start, size_t* end)
     if (end)
         *end = start + static_cast<size_t>(stop - begin);
     return value;
+}
+
+double ReadLeadingDecimal(const std::wstring& text, size_t start, size_t* end)
+{
+    if (end)
+        *end = start;
+    size_t p = start;
+    while (p < text.size() && isBlank(text[p]))
+        ++p;
+    std::string narrow;
+    if (p < text.size() && (text[p] == L'+' || text[p] == L'-'))
+        narrow += static_cast<char>(text[p++]);
+    auto digit = [&](size_t at) { return at < text.size() && text[at] >= L'0' && text[at] <= L'9'; };
+    size_t digits = 0;
+    for (; digit(p); ++p, ++digits)
+        narrow += static_cast<char>(text[p]);
+    if (p < text.size() && text[p] == L'.') {
+        narrow += '.';
+        ++p;
+        for (; digit(p); ++p, ++digits)
+            narrow += static_cast<char>(text[p]);
+    }
+    if (digits == 0)
+        return 0.0;
+    // An exponent counts only with at least one digit; without one the number ends before the 'e'.
+    if (p < text.size() && (text[p] == L'e' || text[p] == L'E')) {
+        size_t q = p + 1;
+        const bool sign = q < text.size() && (text[q] == L'+' || text[q] == L'-');
+        if (sign)
+            ++q;
+        if (digit(q)) {
+            narrow += 'e';
+            if (sign)
+                narrow += static_cast<char>(text[q - 1]);
+            for (p = q; digit(p); ++p)
+                narrow += static_cast<char>(text[p]);
+        }
+    }
+    if (end)
+        *end = p;
+    // The text is a decimal number by now: strtod in the "C" locale rounds it exactly and gives an
+    // overflow its infinity.
+    static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+    return strtod_l(narrow.c_str(), nullptr, cLocale);
+}
+
+bool ReadNumberText(const std::wstring& text, double& value)
+{
+    size_t end = 0;
+    const double read = ReadLeadingDecimal(text, 0, &end);
+    if (end == 0)
+        return false;
+    while (end < text.size() && isBlank(text[end]))
+        ++end;
+    if (end != text.size())
+        return false;
+    value = read;
+    return true;
 }
 
 int ScanDoubles(const std::wstring& text, double* out, int count)

@@ -30,6 +30,18 @@ int ReadLeadingInt(const std::wstring& text, size_t* digits = nullptr);
 // 0 when there is none. end (optional) receives the index after the number, or the start index
 // when nothing was read.
 double ReadLeadingDouble(const std::wstring& text, size_t start = 0, size_t* end = nullptr);
+// The one way a number written in a value is read, by the calculations (Vars::GetFloat, the flue
+// library) and by the check of a project's values (core/PhysicalRanges.h) alike: blanks, an
+// optional sign, decimal digits with an optional '.' and fraction, an optional exponent ("1e5");
+// nothing else is part of a number: no hexadecimal ("0x3" is the number 0 followed by text), no
+// "inf" or "nan", no ',' for the decimals ("3,5" is 3 followed by text). A value beyond the double
+// range is infinite, as strtod gives it.
+// ReadLeadingDecimal: the number text[start...] starts with; 0 when it starts with none. end
+// (optional) receives the index after the number, or start when nothing was read.
+double ReadLeadingDecimal(const std::wstring& text, size_t start = 0, size_t* end = nullptr);
+// ReadNumberText: true when the whole text is one such number, with blanks around it at most;
+// value is then the number. False for "", "3,5", "3abc", "0x3", "3 m", "inf".
+bool ReadNumberText(const std::wstring& text, double& value);
 // Reads up to count white-space separated numbers from text as "%lf %lf ..." would; stops at the
 // first text that is not a number. Returns how many were read; out[i] beyond that is untouched.
 int ScanDoubles(const std::wstring& text, double* out, int count);

@@ -50,7 +50,7 @@ uint32_t colourByte(double component)
     return static_cast<uint32_t>(component * 255.0);
 }
 
-// Settings that belong to the program folder rather than to the user: the README tells people to
+// Settings that belong to the program folder rather than to the user: the user's guide tells people to
 // set them in the defaults file, and the program never changes them itself. They are written to
 // the user's file only when that file held them already, so that the defaults file's value is not
 // frozen into the user's file by the first run.

@@ -605,7 +605,7 @@ std::wstring FormatFloatShort(float value)
 float Vars::GetFloat(const std::wstring& name, float defaultValue)
 {
     const std::wstring text = Get(name, fmt::format(L"{:f}", static_cast<double>(defaultValue)));
-    return static_cast<float>(ReadLeadingDouble(text));
+    return static_cast<float>(ReadLeadingDecimal(text));
 }
 
 bool Vars::GetBool(const std::wstring& name, const std::wstring& defaultValue)

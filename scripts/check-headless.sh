@@ -2,7 +2,8 @@
 # The headless build's program at work: it links no window library, says so when asked for its
 # windows, and calculates the flue sample unattended from a folder of its own; and the tests of the
 # headless build that differ from the full build's pass: the program run without its windows beside
-# it and the installation without the desktop's files (the other test programs compile the same
+# it, the installation without the desktop's files, and the manual's commands on the program this
+# build makes, and every discipline's unattended cycle (the other test programs compile the same
 # sources and run as the full build's do).
 #
 #   scripts/check-headless.sh <headless build folder>
@@ -43,7 +44,7 @@ grep -q '"passed": true' "$WORK/Projects/FlueSystemFull-CALC.json" || fail "the 
 # The tests that are built otherwise without the window layer.
 TESTS="$BUILD/tests/app/test_app"
 [ -x "$TESTS" ] || fail "$TESTS was not built"
-"$TESTS" --gtest_filter='ProgramRun.*:InstalledRun.*' > "$WORK/tests.txt" 2>&1 ||
+"$TESTS" --gtest_filter='ProgramRun.*:InstalledRun.*:Manuals/ManualCommands.*:Disciplines/WholeCycleRun.*' > "$WORK/tests.txt" 2>&1 ||
   fail "the headless build's tests failed: $(grep -E '^\[  FAILED|Failure' -A3 "$WORK/tests.txt" | head -40)"
 echo "check-headless: the headless build configures, builds its program and tests, calculates the flue sample" \
   "and passes $(grep -Eo '^\[  PASSED  \] [0-9]+' "$WORK/tests.txt" | grep -Eo '[0-9]+$') tests of its own"

@@ -160,7 +160,8 @@ ZINDO_TITLE = L("Relazione tecnica sintetica del sistema fumario", "Flue system 
 
 def project_head(b, title, extra=(), subtitle=None):
     """A report's first page: its title, the project's description (and subtitle), then the project's
-    data, its persons and building, followed by the rows of extra."""
+    data, its persons and building, followed by the rows of extra and the designer's notes of the
+    results window (REPORT_NOTES, the sub-project's NOTE_CALC)."""
     b.title(title)
     b.centred("%$DESCPRO$%", 24)
     if subtitle:
@@ -174,7 +175,7 @@ def project_head(b, title, extra=(), subtitle=None):
         (L("Progettista", "Designer"), "%$PROGET$%"),
         (L("Installatore", "Installer"), "%$INSTAL$%"),
         (L("Edificio", "Building"), "%$EDINAME$%, %$EDIIND$% %$EDILOC$%"),
-    ] + list(extra))
+    ] + list(extra) + [(L("Note del progettista", "Designer's notes"), "%$REPORT_NOTES$%")])
 
 
 def flue_header(b, compact=False):
@@ -566,11 +567,24 @@ def solar_set():
             ("PSC", L("Piscina", "Pool"), "QpscY", "QSpscMxY", "FpscY")):
         def section(b, use=use, title=title, demand=demand, solar=solar, fraction=fraction):
             b.heading(title)
+            # The target the plant was designed for beside the renewable share it reached: the
+            # verdict compares the two.
+            targets = [
+                (L("Obiettivo di quota rinnovabile [%]", "Renewable share aimed at [%]"), "%$SOLAR_TARGET_" + use + "$%"),
+                (L("Quota rinnovabile raggiunta [%]", "Renewable share reached [%]"), "%$SOLAR_SHARE_" + use + "$%"),
+            ]
+            if use == "RIS":
+                targets += [
+                    (L("Obiettivo di quota rinnovabile complessiva [%]", "Overall renewable share aimed at [%]"),
+                     "%$SOLAR_TARGET_TOT$%"),
+                    (L("Quota rinnovabile complessiva raggiunta [%]", "Overall renewable share reached [%]"),
+                     "%$SOLAR_SHARE_TOT$%"),
+                ]
             b.fields([
                 (L("Fabbisogno annuo [kWh]", "Yearly demand [kWh]"), "%$" + demand + "[kWh][0]$%"),
                 (L("Apporto solare annuo [kWh]", "Yearly solar yield [kWh]"), "%$" + solar + "[kWh][0]$%"),
                 (L("Copertura solare [%]", "Solar fraction [%]"), "%$" + fraction + "[%][1]$%"),
-            ])
+            ] + targets)
             b.subheading(L("Copertura solare mensile", "Monthly solar fraction"))
             b.picture("%$GRAPH_b" + use + "$%")
             b.subheading(L("Fabbisogno e apporto solare mensili", "Monthly demand and solar yield"))
@@ -593,6 +607,14 @@ def solar_set():
         b.subheading(L("Bilancio energetico totale mensile", "Monthly total energy balance"))
         b.picture("%$GRAPH_aTOT$%")
         b.picture("%$IMAGE_CONFIGURATION$%")
+        # The verdict of the case and its reasons, as the results window and the unattended run's
+        # table give them.
+        b.heading(L("Verifica", "Check"))
+        b.fields([(L("Esito", "Verdict"), "%$CALC_VERDICT$%")])
+        b.subheading(L("Errori", "Errors"))
+        b.para("%$CALC_ERROR_TABLE$%")
+        b.subheading(L("Avvisi", "Warnings"))
+        b.para("%$CALC_WARNING_TABLE$%")
     write(folder, "ResultCalc", SOLAR_TITLE, results)
 
 

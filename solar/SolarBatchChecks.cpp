@@ -1,8 +1,11 @@
-// Checks of a calculated solar plant, case by case, for the unattended runs.
+// Checks of a calculated solar plant, case by case, for the unattended runs and the results window.
 
 #include "solar/SolarBatchChecks.h"
 
+#include "catalogue/ClimateKeys.h"
+#include "catalogue/FluidMixture.h"
 #include "core/ItemKeys.h"
+#include "core/LanguageText.h"
 #include "core/Log.h"
 #include "core/ResultKeys.h"
 #include "core/Strings.h"
@@ -10,11 +13,14 @@
 #include "core/TextConv.h"
 #include "core/TextIds.h"
 #include "core/Vars.h"
+#include "document/objects/Object.h"
 #include "document/objects/SolarObject.h"
 #include "document/project/SolarDoc.h"
 
 #include <algorithm>
 #include <cmath>
+#include <fmt/xchar.h>
+#include <cwchar>
 
 const wchar_t kStorageCheckExemptModel[] = L"VEXTAL QT 3.1";
 
@@ -24,6 +30,16 @@ namespace
 std::wstring text(int id)
 {
     return GetLanguageString(id);
+}
+
+// Water freezes at 0 °C.
+constexpr float kWaterFreezingK = 273.15f;
+
+// A variable's value without adding it when missing.
+std::wstring valueOf(const Vars& vars, const wchar_t* name)
+{
+    const int at = vars.IndexOf(name);
+    return at < 0 ? std::wstring() : vars.values[static_cast<size_t>(at)];
 }
 
 // The language text with its first two "%s" replaced by a and b (the texts are never used as a
@@ -45,8 +61,15 @@ struct State {
     float fracACS = 0, fracRIS = 0, fracPSC = 0;
     float sumVolTank = 0, sumPlAc = 0, sumSupRisc = 0, buildingArea = 0;
     float loLim = 0.05f, hiLim = 0.1f;
+    // The design (lowest) outdoor temperature of the building's town, K (0: unknown), and the town.
+    float designK = 0;
+    std::wstring town;
     bool modelOk = true, tankST = false;
     float pInit = -1, pFinal = -1, pMax = 0;
+    // The fluid the case was calculated with: its glycol share in per cent, and whether the plant
+    // has one (without, the circuit's own share is read).
+    bool fluidGiven = false;
+    float fluidPercent = 0;
     std::vector<std::wstring>* errors = nullptr;
     std::vector<std::wstring>* warnings = nullptr;
     void E(int id) { errors->push_back(text(id)); }
@@ -126,7 +149,10 @@ void plantPipe(Vars& v, State& s)
 
 void circulationUnit(Vars& v, State& s)
 {
-    const float g = v.GetFloat(keys::kPercglicole, 0);
+    // The share the calculation used is the fluid's, as its page gave it; the unit's own PERCGLICOLE
+    // stands only for a plant without a fluid.
+    const float own = v.GetFloat(keys::kPercglicole, 0);
+    const float g = s.fluidGiven ? s.fluidPercent : own;
     const float dres = v.GetFloat(keys::kDPArrRES, 0), dtot = v.GetFloat(keys::kDPArrTOT, 0);
     const std::wstring name = v.Get(keys::kName, L"");
     const std::wstring noPrev = v.Get(keys::kNoprev, L"");
@@ -144,6 +170,28 @@ void circulationUnit(Vars& v, State& s)
         s.W(txt::ResidualHeadOfCirculation);
     }
     s.pMax = v.GetFloat(keys::kPressMax, 0) / 100000;
+}
+
+// A temperature in kelvin as the pages show it, in degrees Celsius with one decimal.
+std::wstring celsius(float kelvin)
+{
+    // Rounded first: 273.15 K in single precision is not exactly 0 degC, and "-0.0" reads oddly.
+    const double c = std::round((static_cast<double>(kelvin) - 273.15) * 10) / 10;
+    return fmt::format(L"{:.1f}", c == 0 ? 0.0 : c);
+}
+
+// The fluid freezes above the design temperature of the building's town: the collectors' loop may
+// freeze on the coldest days. Both temperatures are said, so that the designer sees by how much.
+void frostRisk(const Vars& fluid, State& s)
+{
+    if (!(s.designK > 0))
+        return;
+    float freezing = Vars(fluid).GetFloat(keys::kTFreezCalc, 0);
+    if (!(freezing > 0) && !(s.fluidPercent > 0))
+        freezing = kWaterFreezingK;
+    if (freezing > 0 && s.designK < freezing)
+        s.warnings->push_back(
+            FormatLanguageString(txt::FrostRiskDesignTemperature, {s.town, celsius(s.designK), celsius(freezing)}));
 }
 
 void oneObject(Vars& v, State& s)
@@ -184,6 +232,7 @@ void oneObject(Vars& v, State& s)
         const float ve = v.GetFloat(keys::kVolExppot, 0), k = v.GetFloat(L"VOL_EXPPOT_KIT", 0);
         if (ve > 0 && k > 0 && ve > k)
             s.E(txt::ExpansionVesselNeededLarger);
+        frostRisk(v, s);
     } else if (group == L"LOAD_RAT" || group == L"LOAD_RBT") {
         s.sumSupRisc += v.GetFloat(keys::kSupRisc, 0);
     } else if (group == L"CIRCUNIT") {
@@ -229,6 +278,21 @@ int RiepilogoSolarBatch(SolarDoc& sub, int caseIndex, std::vector<std::wstring>&
     s.fracACS = project->GetFloat(keys::kFPrimRinnacsY, 0);
     s.fracRIS = project->GetFloat(keys::kFPrimRinnrisY, 0);
     s.fracPSC = project->GetFloat(keys::kFPrimRinnpscY, 0);
+    // What the checks of one item read from others: the fluid's share (the circuit's checks) and the
+    // building's design temperature (the fluid's).
+    for (SolarObject* item : sub.items) {
+        const Vars* v = item && item->id != 0 ? map.Find(item->id) : nullptr;
+        if (!v)
+            continue;
+        const std::wstring group = valueOf(*v, keys::kGroup);
+        if (group == L"LIQUID" && !s.fluidGiven) {
+            s.fluidGiven = true;
+            s.fluidPercent = fluid::CalculatedFraction(*v) * 100;
+        } else if (group == L"BUILDING" && !(s.designK > 0)) {
+            s.designK = static_cast<float>(ReadLeadingDouble(valueOf(*v, keys::kProjTemp)));
+            s.town = valueOf(*v, keys::kTown);
+        }
+    }
     for (SolarObject* item : sub.items) {
         if (!item || item->id == 0)
             continue;
@@ -269,27 +333,129 @@ int RiepilogoSolarBatch(SolarDoc& sub, int caseIndex, std::vector<std::wstring>&
     return 1;
 }
 
-void SolarCaseMessages(SolarDoc* sub, int c, std::vector<std::wstring>& errors, std::vector<std::wstring>& warnings)
+namespace
 {
-    errors.clear();
-    warnings.clear();
-    if (!sub || c < 0 || c >= static_cast<int>(sub->resultMaps.size()))
-        return;
-    std::vector<std::wstring> driverErrors, driverWarnings;
-    if (const Vars* project = sub->resultMaps[c].Find(0)) {
-        addLines(*project, keys::kCalcDriverError, driverErrors);
-        addLines(*project, keys::kCalcDriverWarnings, driverWarnings);
+
+// A result read without adding its name to the case (names compare as Vars::Get compares them).
+std::wstring targetText(const Vars* vars, const wchar_t* name)
+{
+    const std::wstring* value = vars ? vars->FindNoCase(name) : nullptr;
+    return value ? *value : std::wstring();
+}
+
+double targetNumber(const Vars* vars, const wchar_t* name)
+{
+    return ReadLeadingDouble(targetText(vars, name));
+}
+
+// Placed items whose design object's variable name equals value.
+std::vector<const SolarObject*> itemsWhere(const SolarDoc& sub, const wchar_t* name, const wchar_t* value)
+{
+    std::vector<const SolarObject*> out;
+    for (const SolarObject* item : sub.items)
+        if (item && item->object && targetText(&item->object->vars.Read(), name) == value)
+            out.push_back(item);
+    return out;
+}
+
+// "%.*f" with '.', a value that rounds to zero without its sign.
+std::wstring targetFixed(double value, int decimals)
+{
+    wchar_t buffer[64];
+    std::swprintf(buffer, 64, L"%.*f", decimals, value);
+    std::wstring text = buffer;
+    if (!text.empty() && text[0] == L'-' && text.find_first_not_of(L"-0.") == std::wstring::npos)
+        text.erase(0, 1);
+    return text;
+}
+
+} // namespace
+
+bool SolarHeatingComputed(const SolarDoc& sub)
+{
+    const std::vector<const SolarObject*> buildings = itemsWhere(sub, keys::kSolarType, L"BUILDING_HEATING");
+    const size_t loads =
+        itemsWhere(sub, keys::kGroup, L"LOAD_RAT").size() + itemsWhere(sub, keys::kGroup, L"LOAD_RBT").size();
+    if (loads == 0 || buildings.empty() ||
+        targetText(&buildings.front()->varsDbObj, keys::kEnableCalcSolar) == L"FALSE")
+        return false;
+    // The first collector switches the heating off (RIS_ENABLE "0"), looked at when the plant has
+    // collectors.
+    const std::vector<const SolarObject*> collectors = itemsWhere(sub, keys::kGroup, L"SOLARCOLL");
+    if (itemsWhere(sub, keys::kSolarType, L"SOLARCOLL").empty() || collectors.empty())
+        return true;
+    return targetText(&collectors.front()->varsDbObj, keys::kRisEnable) != L"0";
+}
+
+std::vector<FailedCheck> SolarTargetChecks(SolarDoc& sub, int c)
+{
+    std::vector<FailedCheck> failed;
+    if (c < 0 || static_cast<size_t>(c) >= sub.resultMaps.size())
+        return failed;
+    const Vars* P = sub.resultMaps[static_cast<size_t>(c)].Find(0);
+    if (!P)
+        return failed;
+    const bool heating = SolarHeatingComputed(sub);
+    struct Share {
+        bool present;
+        const wchar_t* group;
+        const wchar_t* target; // in per cent
+        const wchar_t* result; // a fraction
+        int textId;
+    };
+    const Share shares[] = {
+        {!itemsWhere(sub, keys::kGroup, L"LOAD_ACS").empty(), L"LOAD_ACS", keys::kFrazioneF, keys::kFPrimRinnacsY,
+         txt::RenewableShareOfHot},
+        {!itemsWhere(sub, keys::kGroup, L"PISCINA").empty(), L"PISCINA", keys::kFrazioneF, keys::kFPrimRinnpscY,
+         txt::RenewableShareOfPool},
+        {heating, L"BUILDING", keys::kFrazioneF, keys::kFPrimRinnrisY, txt::RenewableShareOfHeating},
+        {heating, L"BUILDING", L"frazioneFrinn", L"FPrimRinnTotY", txt::OverallRenewableShareBelow},
+    };
+    for (const Share& share : shares) {
+        if (!share.present || sub.inputMaps.empty())
+            continue;
+        const Vars inputs = sub.GetResultObjectVarsSolar(0, share.group, 0);
+        const double target = targetNumber(&inputs, share.target);
+        const double reached = targetNumber(P, share.result) * 100.0;
+        if (reached < target)
+            failed.push_back({share.textId, {targetFixed(reached, 2), FormatFloatG(static_cast<float>(target))}});
     }
-    if (sub->typeKey == subtype::kSolar)
-        RiepilogoSolarBatch(*sub, c, errors, warnings);
+    return failed;
+}
+
+CaseJudgement JudgeSolarCase(SolarDoc& sub, int c)
+{
+    const DriverLines lines = ReadDriverLines(sub, c);
+    if (!lines.calculated)
+        return JudgeByDriverLines(sub, c);
+    CaseJudgement judgement;
+    judgement.calculated = true;
+    for (const std::wstring& e : lines.errors)
+        judgement.messages.push_back({true, e});
+    std::vector<std::wstring> errors, warnings;
+    if (sub.typeKey == subtype::kSolar) {
+        for (const FailedCheck& check : SolarTargetChecks(sub, c))
+            judgement.messages.push_back({true, SayFailedCheck(check)});
+        // The plant's checks read every value with its default, which adds what a result lacks:
+        // judging a case leaves it as it was.
+        const CaseMap kept = sub.resultMaps[static_cast<size_t>(c)];
+        RiepilogoSolarBatch(sub, c, errors, warnings);
+        sub.resultMaps[static_cast<size_t>(c)] = kept;
+    }
     // A check that repeats what the driver already said (the circuit without a circulation unit)
     // is said once, in the driver's words.
-    errors.erase(std::remove_if(errors.begin(), errors.end(),
-                                [&](const std::wstring& e) {
-                                    return std::any_of(driverErrors.begin(), driverErrors.end(),
-                                                       [&](const std::wstring& d) { return d.rfind(e, 0) == 0; });
-                                }),
-                 errors.end());
-    errors.insert(errors.begin(), driverErrors.begin(), driverErrors.end());
-    warnings.insert(warnings.begin(), driverWarnings.begin(), driverWarnings.end());
+    for (const std::wstring& e : errors)
+        if (std::none_of(lines.reason.begin(), lines.reason.end(),
+                         [&](const std::wstring& d) { return d.rfind(e, 0) == 0; }))
+            judgement.messages.push_back({true, e});
+    for (const std::wstring& w : lines.warnings)
+        judgement.messages.push_back({false, w});
+    // The share of a load below its target is said above with its figures, as an error.
+    const std::wstring missed[] = {text(txt::SolarShareOfHot), text(txt::SolarShareOfHeating),
+                                   text(txt::SolarShareOfPool)};
+    for (const std::wstring& w : warnings)
+        if (std::find(std::begin(missed), std::end(missed), w) == std::end(missed))
+            judgement.messages.push_back({false, w});
+    Conclude(judgement);
+    return judgement;
 }

@@ -1,8 +1,13 @@
 #pragma once
-// The checks of a calculated solar plant in unattended runs: each case's results and the plant's
-// design values against limits of good practice (collector tilt and field size, storage per
-// collector area, renewable fractions, pipe drops and velocities, glycol share, pump reserve,
-// expansion vessel, pressures), giving the texts of the case's errors and warnings.
+// The checks of a calculated solar plant: each case's results and the plant's design values
+// against limits of good practice (collector tilt and field size, storage per collector area,
+// renewable fractions, pipe drops and velocities, glycol share, pump reserve, expansion vessel,
+// pressures), giving the texts of the case's errors and warnings. The unattended runs' solution
+// tables read them through BatchServices::solarCaseSummary (reports/ lies below solar/), the results
+// window's summary, Note tab and status line directly (calcui/results/model).
+
+#include "calc/drivers/CaseChecks.h"
+#include "calc/drivers/CaseVerdict.h"
 
 #include <string>
 #include <vector>
@@ -18,7 +23,25 @@ extern const wchar_t kStorageCheckExemptModel[];
 int RiepilogoSolarBatch(SolarDoc& sub, int caseIndex, std::vector<std::wstring>& errors,
                         std::vector<std::wstring>& warnings);
 
-// The verdict texts of case c for the unattended runs' solution tables, for every module: the
-// driver's own lines (CALC_DRIVER_ERROR, CALC_DRIVER_WARNINGS of the case, one text per line),
-// followed for a solar sub-project by the checks above.
-void SolarCaseMessages(SolarDoc* sub, int c, std::vector<std::wstring>& errors, std::vector<std::wstring>& warnings);
+// The renewable-share targets of solar case c that were not reached, with the share reached and
+// the target, both in per cent (the share with two decimals): the yearly share of each load the
+// plant calculates (hot water FPrimRinnacsY against the first hot-water load's frazioneF, pool
+// FPrimRinnpscY against the first pool's, heating FPrimRinnrisY and overall FPrimRinnTotY against
+// the first building's frazioneF and frazioneFrinn when the heating is calculated). The targets are
+// read from case 0's inputs; a load the plant lacks has no target. Nothing for a case without
+// results.
+std::vector<FailedCheck> SolarTargetChecks(SolarDoc& sub, int c);
+
+// Whether a solar plant's heating is calculated: a heating load, a heated building whose
+// enableCalcSolar is not "FALSE", and a first collector that does not switch heating off
+// (RIS_ENABLE "0").
+bool SolarHeatingComputed(const SolarDoc& sub);
+
+// The judge of a solar case (Discipline::judge). Errors: the driver's message or reason, every
+// target not reached (SolarTargetChecks: a plant that misses the share it was designed for
+// fails), the plant's checks' errors (RiepilogoSolarBatch). Warnings: the driver's warnings, then
+// the plant's checks' warnings, less those that only repeat a missed target without its figures.
+// A case without results is judged by the driver's lines alone; a sub-project of another type
+// than the solar plants' gets no plant checks. The case is left as it was (the checks' reads add
+// nothing to it).
+CaseJudgement JudgeSolarCase(SolarDoc& sub, int c);

@@ -1,7 +1,7 @@
 // The solar calculation driver and the sizing of the collector field and the storage.
 
-#include "core/SubProjectTypes.h"
 #include "solar/SolarDriver.h"
+#include "core/SubProjectTypes.h"
 
 #include "calc/drivers/Discipline.h"
 #include "calc/drivers/DriverFrame.h"
@@ -23,13 +23,16 @@
 #include "core/maths/Hydraulics.h"
 #include "core/maths/SunPosition.h"
 #include "core/maths/TableInterp.h"
+#include "document/objects/CollectorOrientation.h"
 #include "document/objects/Object.h"
 #include "document/objects/SolarObject.h"
 #include "document/project/RunContext.h"
+#include "document/project/ProjectPlace.h"
 #include "document/project/SolarDoc.h"
 #include "document/project/SubProjectKeys.h"
 #include "platform/Platform.h"
 #include "solar/CircuitHydraulics.h"
+#include "solar/SolarBatchChecks.h"
 #include "solar/SolverExchange.h"
 #include "solar/SolverInput.h"
 
@@ -1050,6 +1053,30 @@ bool calculate(SolarDoc& sub, const RunContext& context)
         return false;
     }
     c.heatActive = c.nHeat > 0 && c.nHeatingBuilding > 0;
+    // The climate calculated with is the one of the town the building names (its own variables,
+    // where its page and the preparation keep its place and climate): a town the towns table lacks
+    // has none (its building still holds the previous town's), and the designer is told so.
+    std::vector<SolarObject*> buildings;
+    SolarDoc::FindObjectsByVar(&sub, keys::kGroup, L"BUILDING", buildings, true);
+    for (SolarObject* item : buildings) {
+        std::wstring refusal;
+        if (UnknownTownRefusal(item->varsDbObj, refusal)) {
+            RefuseCalculation(L"Solar", L"comune dell'edificio non nella tabella dei comuni (town)", refusal);
+            WriteLogText(L"ERROR - Solar : " + refusal);
+            return false;
+        }
+    }
+    // A collector receives the sun its tilt and azimuth give it: one without either is not
+    // calculated lying flat or facing anywhere, the designer is told which row of its page to give.
+    for (SolarObject* item : sub.collectorItems) {
+        std::wstring refusal;
+        if (CollectorOrientationRefusal(BuildItemEntry(*item), refusal)) {
+            RefuseCalculation(L"Solar", L"collettore senza inclinazione o azimut (inclinazColl1, supAngAzim1)",
+                              refusal);
+            WriteLogText(L"ERROR - Solar : " + refusal);
+            return false;
+        }
+    }
 
     // Stage 2
     Vars& pv = sub.projectVars;
@@ -1077,6 +1104,8 @@ bool calculate(SolarDoc& sub, const RunContext& context)
     std::vector<SolarObject*> fluids;
     SolarDoc::FindObjectsByVar(&sub, keys::kGroup, L"LIQUID", fluids, true);
     for (SolarObject* item : fluids) {
+        // An item saved before its catalogue fluid was known as a mixture is taken as that fluid.
+        fluid::CompleteFromCatalogue(TheCommonDb(), item->varsDbObj);
         Vars fluid = item->varsDbObj;
         std::wstring why;
         if (!fluid::ApplyProperties(fluid, &why)) {
@@ -1207,5 +1236,6 @@ void RegisterSolarDriver()
     solar.resultsKind = ResultsKind::SolarPlant;
     solar.resultsChart = ResultsChart::Monthly;
     solar.reportTexts = {L"solar plants", {L"SOLAR_"}};
+    solar.judge = &JudgeSolarCase;
     RegisterDiscipline(solar);
 }

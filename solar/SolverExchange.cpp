@@ -86,7 +86,68 @@ std::wstring celsius(const std::wstring& kelvin)
     return fmt::format(L"{:.1f}", std::wcstod(kelvin.c_str(), nullptr) - 273.15);
 }
 
+// An input block of the solver's file (its object's GROUP, or "plant") in the program's language.
+std::wstring blockWord(const std::wstring& block)
+{
+    static const std::pair<const wchar_t*, int> words[] = {
+        {L"BUILDING", txt::Building_24693},
+        {L"LOAD_ACS", txt::HotWaterLoad},
+        {L"LOAD_RAT", txt::RadiatorHeatingLoad},
+        {L"LOAD_RBT", txt::RadiantPanelLoad},
+        {L"PISCINA", txt::Pool},
+        {L"LIQUID", txt::SolarCircuitFluid_31112},
+        {L"plant", txt::PlantData},
+    };
+    for (const auto& [name, text] : words)
+        if (block == name)
+            return GetLanguageString(text);
+    return block;
+}
+
+// The parts of "kind;figure;figure..." at ';'.
+std::vector<std::wstring> codeParts(const std::wstring& code)
+{
+    std::vector<std::wstring> parts;
+    size_t at = 0;
+    while (true) {
+        const size_t semi = code.find(L';', at);
+        parts.push_back(code.substr(at, semi == std::wstring::npos ? std::wstring::npos : semi - at));
+        if (semi == std::wstring::npos)
+            return parts;
+        at = semi + 1;
+    }
+}
+
 } // namespace
+
+std::wstring SolverRefusalText(const std::wstring& reason)
+{
+    const size_t open = reason.find(L'[');
+    const size_t close = open == std::wstring::npos ? std::wstring::npos : reason.find(L']', open);
+    if (close == std::wstring::npos)
+        return std::wstring();
+    const std::vector<std::wstring> p = codeParts(reason.substr(open + 1, close - open - 1));
+    auto part = [&](size_t i) { return i < p.size() ? p[i] : std::wstring(); };
+    const std::wstring& kind = p.front();
+    std::wstring what;
+    if (kind == L"range" && p.size() == 6)
+        what = FormatLanguageString(txt::ValueOfIsOutside, {part(3), blockWord(part(1)), part(2), part(4), part(5)});
+    else if (kind == L"number" && p.size() == 4)
+        what = FormatLanguageString(txt::ValueOfIsNot, {part(3), blockWord(part(1)), part(2)});
+    else if (kind == L"count" && p.size() == 5)
+        what = FormatLanguageString(txt::HasValuesInsteadOf, {blockWord(part(1)), part(2), part(3), part(4)});
+    else if (kind == L"missing" && p.size() == 3)
+        what = FormatLanguageString(txt::LineOfIsMissing, {part(2), blockWord(part(1))});
+    else if (kind == L"radiation" && p.size() == 4)
+        what = FormatLanguageString(txt::RadiationOfMonthMJ, {part(1), part(2), part(3)});
+    else if (kind == L"hotWater" && p.size() == 4)
+        what = FormatLanguageString(txt::InMonthHotWater, {part(1), celsius(part(2)), celsius(part(3))});
+    else if (kind == L"noStorage" && p.size() == 2)
+        what = FormatLanguageString(txt::NoStorageTankServes, {loadWord(part(1))});
+    if (what.empty())
+        return what;
+    return FormatLanguageString(txt::CaseDataRefusedBy, {what});
+}
 
 std::wstring SolverWarningText(const std::wstring& line)
 {
@@ -212,7 +273,11 @@ SolverRunResult RunSolarSolverCase(SolarDoc& sub, const std::wstring& appFolder,
         run.error = fmt::format(L"the solar solver {} failed with exit status {} on {}", program, r.exitCode, inPath);
         if (!reason.empty())
             run.error += L": " + reason;
-        run.message = FormatLanguageText(GetLanguageString(kTextRefused), {r.exitCode});
+        // The designer reads what the solver refused, in the program's language and without the
+        // files' paths; a refusal of the file's form (a fault of the program) by its status.
+        run.message = SolverRefusalText(reason);
+        if (run.message.empty())
+            run.message = FormatLanguageText(GetLanguageString(kTextRefused), {r.exitCode});
         return run;
     }
     if (!run.results.LoadResultTable(outPath, area, true)) {

@@ -42,3 +42,11 @@ SolverRunResult RunSolarSolverCase(SolarDoc& sub, const std::wstring& appFolder,
 // and figures, "[storage;acs;32.43;37.5] <the same in English>"; a code it does not know, or a line
 // without one, is given as the solver wrote it (without the code).
 std::wstring SolverWarningText(const std::wstring& line);
+
+// A refusal of the solver (its standard error, whatever path it names) in the program's language,
+// without paths: "Dati del caso rifiutati dal programma di calcolo solare: il valore -200 di carico
+// di acqua calda sanitaria (plMi) è fuori dall'intervallo da 0 a 1e+07." The solver names the value
+// it refused in a code before its English text ("[range;LOAD_ACS;plMi;-200;0;1e+07] ..."); empty
+// when the reason holds no code the driver knows (the input's form, which only a fault of the
+// program breaks).
+std::wstring SolverRefusalText(const std::wstring& reason);

@@ -37,6 +37,18 @@ const std::wstring& lineSafe(const std::wstring& value, const std::wstring& what
     return value;
 }
 
+// A project variable's value on its one line: the designer's note and the texts a calculation
+// applied to the project (its warnings, one a line) are the project's own, the solver reads none of
+// them, and each line break becomes a blank, so no value can start a line of its own.
+std::wstring onItsLine(const std::wstring& value)
+{
+    std::wstring out = value;
+    for (wchar_t& c : out)
+        if (c == L'\r' || c == L'\n')
+            c = L' ';
+    return out;
+}
+
 std::wstring blankForm(const std::wstring& value, const std::wstring& what)
 {
     return lineSafe(FormatListForSolver(value), what);
@@ -530,7 +542,7 @@ std::wstring ScriviDatiSolver(SolarDoc& sub, int n)
             throw SolverInputError("the project variable \"" + WideToUtf8(name) +
                                    "\" has a name holding a blank or a line break and cannot be written into the "
                                    "solver input");
-        t += name + L" " + lineSafe(sub.projectVars.values[i], name) + L"\n";
+        t += name + L" " + onItsLine(sub.projectVars.values[i]) + L"\n";
     }
     const bool dhw = sub.projectVars.GetBool(keys::kStatoACS, L"");
     const bool heating = sub.projectVars.GetBool(keys::kStatoRIS, L"");

@@ -10,8 +10,8 @@
 
 class SolarDoc;
 
-// A value that would change the shape of the solver input (a line break in a value, a blank or
-// nothing in a variable name): the case cannot be written. what() names the variable.
+// A value that would change the shape of the solver input (a line break in an item's value, a
+// blank or nothing in a variable name): the case cannot be written. what() names the variable.
 class SolverInputError : public std::runtime_error
 {
   public:
@@ -30,8 +30,9 @@ std::wstring RepeatText(int count, const std::wstring& text);
 void MaxDispPanels(Vars& collector, std::wstring& panels, std::wstring& rows, std::wstring& curve, int& maxPanel);
 
 // The variable section of case n (from "//Project vars" to the last plant line, ending with a
-// line feed). Project variables without a name are left out. Throws SolverInputError for a project
-// variable whose name holds a blank or line break, or any value written into the section that
-// holds a line break;
+// line feed). Project variables without a name are left out; a project variable's value is written
+// on its one line, each line break a blank (the designer's note, the warnings of an applied case).
+// Throws SolverInputError for a project variable whose name holds a blank or line break, or any
+// other value written into the section that holds a line break;
 // std::out_of_range for a case outside the input maps.
 std::wstring ScriviDatiSolver(SolarDoc& sub, int n);

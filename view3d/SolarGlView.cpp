@@ -209,6 +209,14 @@ void SolarGlView::RenderScene(bool present)
     if (present)
         SwapBuffers();
     restFrom(CameraRest::Clock::now());
+    if (present && document && !navigationFrame && DesignFrameShownHook())
+        DesignFrameShownHook()();
+}
+
+std::function<void()>& DesignFrameShownHook()
+{
+    static std::function<void()> hook;
+    return hook;
 }
 
 // A motion's rest counts from the end of its last frame: the rest timer is set again from there.

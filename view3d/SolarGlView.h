@@ -123,6 +123,11 @@ class SolarGlView : public GlView, public SubDocView
     wxTimer m_restTimer;
 };
 
+// Called after a design view has put on the screen a frame that shows its sub-project in every
+// viewport with the exact picture; empty unless set (the program's test-only stop at its first
+// frame sets it, app/StartupStop.h).
+std::function<void()>& DesignFrameShownHook();
+
 // Makes the design view of sub in parent and sets sub.glView to it (the sub-project's view
 // commands then reach it). The caller places the window (sizer or layout); the parent owns it.
 // The window must be destroyed before its sub-project: destroying it clears sub.glView.

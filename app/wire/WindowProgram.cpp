@@ -1,11 +1,17 @@
 #include "app/wire/WindowProgram.h"
 
+#include "app/StartupStop.h"
 #include "app/wire/DesignWiring.h"
 #include "app/wire/DialogWiring.h"
 #include "calcui/wizard/WizardDialog.h"
+#include "core/Log.h"
 #include "core/UiServices.h"
 #include "ui/frame/InteractiveStart.h"
+#include "view3d/SolarGlView.h"
 #include "view3d/gl/ModelDrawing.h"
+
+#include <cstdio>
+#include <cstdlib>
 
 void InstallWindowLayer(ProgramServices& services, ProgramStart& start, WindowStart run)
 {
@@ -18,6 +24,18 @@ void InstallWindowLayer(ProgramServices& services, ProgramStart& start, WindowSt
     services.documents.calcWizard = &RunObjectWizard;
     start.interactive = [&services, run = std::move(run)](bool& mainWindowShown,
                                                            const std::vector<std::wstring>& documents) {
+        // The benchmarks' stop: the program ends once a design view shows its whole design. Its
+        // message boxes (a model that did not load ...) wait for no one meanwhile: they go to
+        // standard error, as an unattended run's do.
+        if (StartupStopAsked() == StartupStop::FirstFrame) {
+            DesignFrameShownHook() = [] {
+                WriteLog(L"First frame of the design shown: the program ends here (TOVRA_STOP_AFTER).");
+                CloseLogFile();
+                std::fflush(nullptr);
+                std::_Exit(0);
+            };
+            return run(FrameServices{services.documents, [](UiServices*) {}, services.context}, mainWindowShown, documents);
+        }
         return run(FrameServices{services.documents, &SetUi, services.context}, mainWindowShown, documents);
     };
     start.startRefusal = ShowStartRefusal;

@@ -10,6 +10,11 @@ int CombinaLunghezze(const LengthCandidates& candidates, float target, int n, fl
         *remainder = target;
     if (n < 0 || n > kMaxLengthCandidates || !std::isfinite(target) || !std::isfinite(tolerance))
         return kLengthBadCandidate;
+    // The search counts pieces one at a time and widens its tolerance 10 mm at a time, in single
+    // precision: beyond some 16 km a float no longer changes by 1 or by 10, and the search would
+    // never end. No flue runs that far: such a run is not covered.
+    if (std::fabs(target) > kLongestLengthRun || std::fabs(tolerance) > kLongestLengthRun)
+        return kLengthShort;
     for (int k = 1; k <= n; ++k) {
         const LengthCandidate& c = candidates[k];
         // Without H_MAX or a weight no order of the candidates exists.
@@ -144,6 +149,10 @@ std::vector<RunRange> ComposableRuns(const LengthCandidates& candidates, int n, 
     std::vector<RunRange> ranges;
     constexpr float kStep = 10.0f;
     const float t = std::fabs(tolerance);
+    // Steps of 10 mm from a float beyond some 16 km would never move on (and no run there is
+    // covered, CombinaLunghezze).
+    if (!(t <= kLongestLengthRun) || !(limit <= kLongestLengthRun))
+        return ranges;
     bool inside = false;
     for (float run = -t; run <= limit + 0.5f; run += kStep) {
         LengthResults results;

@@ -39,6 +39,9 @@ enum LengthStatus {
     kLengthDone = 1,          // the pieces reported cover the target within the tolerance
 };
 
+// The longest run CombinaLunghezze combines, in mm (10 km): beyond it a run is not covered.
+inline constexpr float kLongestLengthRun = 1e7f;
+
 // Covers target with candidates 1..n. results are all set to 0 first; result row i (1..n) then
 // describes step i. remainder (may be null) receives target minus the length of the reported
 // pieces: positive when the run is short, negative when it is too long. The search may widen the

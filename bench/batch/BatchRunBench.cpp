@@ -2,9 +2,12 @@
 // (start-up, catalogue, load, calculation of every case, tables, "-CALC.json", per-case documents
 // and exit), "/c" on the solar sample (with its solver runs), "/ce" on the equation plant (twelve
 // runs of the equation engine) and "/pc" on the flue assembly sample (generation, quote, drawing).
-// The reference, run before each timed run, is the program started with a switch it refuses
-// (start-up and exit alone); "ratio" is the runs' time over the reference's (targets: /cc at most
-// 2, /ce at most 4), "peak_MB" the run's peak memory.
+// The reference, run before each timed run, is the bare start: the same command stopped right after
+// the program's settings are read (TOVRA_STOP_AFTER=settings, app/StartupStop.h), what every run
+// does whatever it then does; "ratio" is the runs' time over the reference's (targets: /cc at most
+// 2 on a quiet machine, /ce at most 4), "peak_MB" the run's peak memory. "cc_flue_empty" is "/cc"
+// of the flue sample with its items and joints taken out: the part of a run that does not grow
+// with the design.
 
 #include "core/Globals.h"
 
@@ -14,6 +17,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -46,6 +50,10 @@ struct ProgramFolder {
         fs::create_directories(path / "Projects");
         fs::copy_file(TOVRA3D_EXE, path / "Tovra3D");
         const fs::path built(TOVRA_BUILT_PROGRAM_DIR);
+        // The calculation library the program loads from its own folder.
+        for (const auto& e : fs::directory_iterator(fs::path(TOVRA3D_EXE).parent_path()))
+            if (e.path().extension() == ".so")
+                fs::copy_file(e.path(), path / e.path().filename());
         fs::copy(built / "Data", path / "Data", fs::copy_options::recursive);
         // The engines, the equation templates and the velocity-limit file lie beside the program.
         for (const char* file : {"TOVRAPLU.INI", "TovraEq", "Input_RISC.xml", "Input_RAFF.xml", "heliqor"})
@@ -68,8 +76,9 @@ struct RunResult {
     double peakMb = 0;  // peak resident memory of the program
 };
 
-// Starts the program in its folder with the arguments, output to /dev/null, and waits for it.
-RunResult runProgram(const fs::path& folder, const std::vector<std::string>& args)
+// Starts the program in its folder with the arguments, output to /dev/null, and waits for it; with
+// stopAfterSettings, the program ends once its settings are read.
+RunResult runProgram(const fs::path& folder, const std::vector<std::string>& args, bool stopAfterSettings = false)
 {
     std::vector<std::string> argv{(folder / "Tovra3D").string()};
     argv.insert(argv.end(), args.begin(), args.end());
@@ -87,7 +96,15 @@ RunResult runProgram(const fs::path& folder, const std::vector<std::string>& arg
     RunResult result;
     const auto start = std::chrono::steady_clock::now();
     pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, cargv[0], &actions, nullptr, cargv.data(), environ);
+    std::vector<std::string> env{"TOVRA_STOP_AFTER=settings"};
+    for (char** e = environ; *e; ++e)
+        if (std::strncmp(*e, "TOVRA_STOP_AFTER=", 17) != 0)
+            env.push_back(*e);
+    std::vector<char*> envp;
+    for (size_t i = stopAfterSettings ? 0 : 1; i < env.size(); ++i)
+        envp.push_back(env[i].data());
+    envp.push_back(nullptr);
+    const int spawned = posix_spawn(&pid, cargv[0], &actions, nullptr, cargv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0)
         return result;
@@ -100,19 +117,6 @@ RunResult runProgram(const fs::path& folder, const std::vector<std::string>& arg
     return result;
 }
 
-void resetProjects(const fs::path& folder, const fs::path& sample, int copies)
-{
-    for (const auto& e : fs::directory_iterator(folder / "Projects"))
-        fs::remove_all(e.path());
-    for (int i = 0; i < copies; ++i) {
-        const fs::path dir = folder / "Projects" / ("p" + std::to_string(i));
-        fs::create_directories(dir);
-        fs::copy_file(sample, dir / sample.filename());
-    }
-}
-
-const fs::path kSample = fs::path(TOVRA_SOURCE_DIR) / "Projects" / "FlueSystemFull.tovra";
-
 std::string readFile(const fs::path& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -120,6 +124,46 @@ std::string readFile(const fs::path& path)
     out << in.rdbuf();
     return out.str();
 }
+
+// The sample's text with the content of each element named (its items, its joints) taken out.
+std::string withoutContent(std::string text, const std::vector<std::string>& elements)
+{
+    for (const std::string& name : elements) {
+        const std::string open = "<" + name + ">", close = "</" + name + ">";
+        for (size_t from = 0; (from = text.find(open, from)) != std::string::npos;) {
+            const size_t end = text.find(close, from);
+            if (end == std::string::npos)
+                break;
+            text.erase(from + open.size(), end - from - open.size());
+            from += open.size() + close.size();
+        }
+    }
+    return text;
+}
+
+// Copies of the sample named sampleName (Projects/<name>; "<stem>-empty.tovra" names the sample
+// without its items and joints) as Projects/p<i>/<name> for i below copies.
+void resetProjects(const fs::path& folder, const std::string& sampleName, int copies)
+{
+    for (const auto& e : fs::directory_iterator(folder / "Projects"))
+        fs::remove_all(e.path());
+    const std::string emptied = "-empty.tovra";
+    const bool empty = sampleName.size() > emptied.size() &&
+                       sampleName.compare(sampleName.size() - emptied.size(), emptied.size(), emptied) == 0;
+    const fs::path sample = fs::path(TOVRA_SOURCE_DIR) / "Projects" /
+                            (empty ? sampleName.substr(0, sampleName.size() - emptied.size()) + ".tovra" : sampleName);
+    for (int i = 0; i < copies; ++i) {
+        const fs::path dir = folder / "Projects" / ("p" + std::to_string(i));
+        fs::create_directories(dir);
+        if (empty)
+            std::ofstream(dir / sampleName, std::ios::binary)
+                << withoutContent(readFile(sample), {"solarobjects", "joints"});
+        else
+            fs::copy_file(sample, dir / sampleName);
+    }
+}
+
+const char* const kSample = "FlueSystemFull.tovra";
 
 // What run i in the program folder left beside its project: the result files byte for byte, and
 // the log without the lines that hold the clock (tick counts, the start time, the export timer)
@@ -178,7 +222,8 @@ double& singleStartThroughput()
 // for worker w), so that the machine holds n runs at every moment but the last one's tail. Their
 // exit statuses, and the wall time.
 double runWorkers(const fs::path& folder, int n, int perWorker,
-                  const std::function<std::vector<std::string>(int)>& args, std::vector<int>& status)
+                  const std::function<std::vector<std::string>(int)>& args, std::vector<int>& status,
+                  bool stopAfterSettings = false)
 {
     status.assign(static_cast<size_t>(n * perWorker), -1);
     const auto start = std::chrono::steady_clock::now();
@@ -186,7 +231,7 @@ double runWorkers(const fs::path& folder, int n, int perWorker,
     for (int w = 0; w < n; ++w)
         threads.emplace_back([&, w] {
             for (int k = w * perWorker; k < (w + 1) * perWorker; ++k)
-                status[static_cast<size_t>(k)] = runProgram(folder, args(k)).status;
+                status[static_cast<size_t>(k)] = runProgram(folder, args(k), stopAfterSettings).status;
         });
     for (std::thread& t : threads)
         t.join();
@@ -197,15 +242,14 @@ double runWorkers(const fs::path& folder, int n, int perWorker,
 void BM_UnattendedRun(benchmark::State& state, const char* mode, const char* sampleName)
 {
     ProgramFolder folder;
-    const fs::path sample = fs::path(TOVRA_SOURCE_DIR) / "Projects" / sampleName;
     const std::string project = "Projects/p0/" + std::string(sampleName);
     int completed = 0, runs = 0;
     double runSeconds = 0, refSeconds = 0, peak = 0;
     for (auto _ : state) {
         state.PauseTiming();
         // Each run starts from the sample: a completed run rewrote it, a failed one left its files.
-        resetProjects(folder.path, sample, 1);
-        const RunResult ref = runProgram(folder.path, {"/qq"});
+        resetProjects(folder.path, sampleName, 1);
+        const RunResult ref = runProgram(folder.path, {mode, project}, true);
         refSeconds += ref.seconds;
         state.ResumeTiming();
         const RunResult run = runProgram(folder.path, {mode, project});
@@ -228,6 +272,10 @@ BENCHMARK_CAPTURE(BM_UnattendedRun, cc_flue, "/cc", "FlueSystemFull.tovra")
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(20)->Apply(benchspread::Spread);
+BENCHMARK_CAPTURE(BM_UnattendedRun, cc_flue_empty, "/cc", "FlueSystemFull-empty.tovra")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(20)->Apply(benchspread::Spread);
 BENCHMARK_CAPTURE(BM_UnattendedRun, c_solar, "/c", "SolarPlantFull.tovra")
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
@@ -245,9 +293,9 @@ BENCHMARK_CAPTURE(BM_UnattendedRun, pc_assembly, "/pc", "FlueAssembly.tovra")
 // making kRunsPerWorker runs one after the other, every run on a copy of its own. "runs_per_s" is
 // the throughput; "identical" the share of runs whose outputs equal a lone run's (1 when all do);
 // "scaling" the throughput over N times the throughput of N = 1 (target: at least 0.8 at N = the
-// number of cores). "start_scaling" is the same figure for programs started with a switch they
-// refuse (start-up and exit alone, measured right after each round the same way): what the machine
-// allows N processes at the time, other work on it included.
+// number of cores). "start_scaling" is the same figure for the same runs stopped once their
+// settings are read (the bare start, measured right after each round the same way):
+// what the machine allows N processes at the time, other work on it included.
 constexpr int kRunsPerWorker = 10;
 
 void BM_ConcurrentFlueRuns(benchmark::State& state)
@@ -275,9 +323,13 @@ void BM_ConcurrentFlueRuns(benchmark::State& state)
             completed += status[static_cast<size_t>(k)] == 0;
             identical += runOutputs(folder.path, k) == reference;
         }
-        std::vector<int> refused;
+        std::vector<int> bare;
         startWall += runWorkers(
-            folder.path, n, kRunsPerWorker, [](int) { return std::vector<std::string>{"/qq"}; }, refused);
+            folder.path, n, kRunsPerWorker,
+            [](int k) {
+                return std::vector<std::string>{"/cc", "Projects/p" + std::to_string(k) + "/FlueSystemFull.tovra"};
+            },
+            bare, true);
         state.ResumeTiming();
     }
     const double throughput = wall > 0 ? runs / wall : 0.0;

@@ -1,8 +1,9 @@
 // Speed of the full catalogue build: CommonDb::Import of the repository's Data/ folder into a new
 // database file, as a first start builds it. Reports the rows written per second over every table
-// of the built catalogue, and "ratio": the build's time over a bare SQLite load of the same rows
-// into the same schema with the same pragmas in one transaction, with one prepared insert per table
-// (measured here in the same run, right after each build).
+// of the built catalogue, and two ratios of the build's time over a bare SQLite load of the same
+// rows into the same schema with the same pragmas in one transaction, with one prepared insert per
+// table (measured here in the same run, right after each build): "ratio_memory" over the load into
+// a database in memory (target: at most 3), "ratio" over the load into a new file.
 
 #include "catalogue/CommonDb.h"
 #include "catalogue/Import.h"
@@ -91,10 +92,11 @@ std::vector<TableCopy> readTables(const std::string& file, std::vector<std::stri
     return tables;
 }
 
-// Seconds to write the tables into a new file the bare way.
+// Seconds to write the tables into a new file (":memory:": a database in memory) the bare way.
 double bareLoad(const std::string& file, const std::vector<TableCopy>& tables, const std::vector<std::string>& indexes)
 {
-    std::filesystem::remove(file);
+    if (file != ":memory:")
+        std::filesystem::remove(file);
     const auto start = std::chrono::steady_clock::now();
     sqlite3* db = nullptr;
     sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
@@ -145,7 +147,7 @@ void BM_FullCatalogueBuild(benchmark::State& state)
     CommonDb& db = TheCommonDb();
     long long rows = 0;
     bool ok = true;
-    double buildSeconds = 0, bareSeconds = 0;
+    double buildSeconds = 0, bareSeconds = 0, memorySeconds = 0;
     std::vector<std::string> indexes;
     std::vector<TableCopy> tables;
     for (auto _ : state) {
@@ -166,10 +168,12 @@ void BM_FullCatalogueBuild(benchmark::State& state)
         if (tables.empty())
             tables = readTables(dbFile, indexes);
         bareSeconds += bareLoad((scratch / "bare.db").string(), tables, indexes);
+        memorySeconds += bareLoad(":memory:", tables, indexes);
         state.ResumeTiming();
     }
     db.Close();
     state.counters["ratio"] = bareSeconds > 0 ? buildSeconds / bareSeconds : 0.0;
+    state.counters["ratio_memory"] = memorySeconds > 0 ? buildSeconds / memorySeconds : 0.0;
     fs::remove_all(scratch);
     if (!ok)
         state.SkipWithError("the catalogue build failed");

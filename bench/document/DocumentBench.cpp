@@ -39,6 +39,7 @@
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
+#include <algorithm>
 #include <chrono>
 #include <clocale>
 #include <cstdio>
@@ -48,6 +49,7 @@
 #include <filesystem>
 #include <fmt/xchar.h>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <random>
 #include <sstream>
@@ -266,6 +268,11 @@ class RealDesign : public BenchProject
         doc.CreateSubProject(1, subtype::kPyrx, L"3d", L"Home", L"Bench");
         SolarDoc* sub = doc.currentSubDoc;
         sub->projectVars = from.projectVars;
+        // The same project without its items: what every open of a design of this form does besides
+        // its items.
+        emptyFormPath = (m_folder / "empty-form.tovra").wstring();
+        if (!writeSampleForm(doc, *sub, emptyFormPath))
+            emptyFormPath.clear();
         bool ok = true;
         auto place = [&](const std::wstring& query, const std::wstring& nameSelect) -> Object* {
             SolarObject* item = ok ? sub->AddSolarObject(query, nameSelect) : nullptr;
@@ -346,6 +353,8 @@ class RealDesign : public BenchProject
     // item with its query, NAME and variables and an "object" of its position alone, then the
     // joints.
     std::wstring sampleFormPath;
+    // The same project with no items.
+    std::wstring emptyFormPath;
     ~RealDesign() override
     {
         TheCommonDb().Close();
@@ -604,14 +613,22 @@ BENCHMARK(BM_LoadSaveRealMixed)->Arg(1000)->Arg(4000)->Arg(16000)->Arg(64000)
 
 // --- "/cc" and the window program's open of a design as a user has it ----------------------------
 // The chain and the mixed design written in the sample's form (RealDesign::sampleFormPath), run by
-// the built program's "/cc" and opened as the window program opens a file (this program started
-// again as "--open <file>": the catalogue and models open beforehand, as in the window program),
-// each a process of its own, beside xmllint reading the same file and writing it out
-// (`xmllint --output <file>`), round after round. "ratio_cc" and "ratio_open" are their times over
-// xmllint's (target: at most 2); "cc_kb_per_item" the run's peak resident memory above the program's
-// bare start ("/cc" of a project that is not there), "open_kb_per_item" the open's growth of the peak, and
-// "xmllint_kb_per_item" xmllint's peak above its own on an empty document, each per item;
-// "cc_extra_kb_per_item" and "open_extra_kb_per_item" ours less xmllint's (target: at most 8).
+// the built program's "/cc" and opened by its window program as a user opens a file ("Tovra3D
+// --open <file>", stopped once the design view has shown the whole design: TOVRA_STOP_AFTER=
+// first-frame, app/StartupStop.h), each a process of its own started from a copy of the built
+// program folder, beside xmllint reading the same file and writing it out (`xmllint --output
+// <file>`), round after round. The window program draws on the virtual display this program runs
+// under (it starts itself under xvfb-run when none is set). "ratio_cc" and "ratio_open" are their
+// times over xmllint's (target: at most 2); "cc_kb_per_item" the run's peak resident memory above
+// the program's bare start ("/cc" of a project that is not there) and "xmllint_kb_per_item"
+// xmllint's peak above its own on an empty document, each per item, "cc_extra_kb_per_item" ours
+// less xmllint's (target: at most 8); "open_kb_per_item" the open's growth of the peak per item
+// from the same kind of design of a quarter of the size (the fixed part of opening a design, its
+// models and what drawing it takes once, apart) and "xmllint_growth_kb_per_item" xmllint's over the
+// same two files, "open_extra_kb_per_item" ours less xmllint's (target: at most 16);
+// "open_over_empty_kb_per_item" the open's peak above the open of the same project without its
+// items ("empty_open_ms", "empty_open_MB"), per item. The processes run with a home folder of their
+// own (no settings, no other window program of the user).
 // The designs are refused by the flue calculation (they hold no building, fuel nor appliance per
 // chimney): "/cc" reads the project, prepares it, checks its values, writes the tables, the results
 // file and the project, and leaves its dump and copy ("cc_status" 1).
@@ -622,35 +639,87 @@ struct ProcessRun {
     int status = -1;
     double seconds = 0;
     long long peakKb = 0;
-    std::string output; // what it printed, when asked for
 };
 
-std::string selfPath()
+// A copy of the built program folder (the programs, the catalogue and models, the files beside
+// them) with a home folder of its own for the processes started from it: made once.
+struct BenchProgramFolder {
+    BenchProgramFolder()
+    {
+        std::random_device rd;
+        path = std::filesystem::temp_directory_path() / ("tovra-bench-program-" + std::to_string(rd()));
+        const std::filesystem::path built(TOVRA_BUILT_PROGRAM_DIR);
+        std::filesystem::create_directories(path / "home" / "run");
+        std::filesystem::permissions(path / "home" / "run", std::filesystem::perms::owner_all);
+        std::filesystem::copy_file(TOVRA3D_EXE, path / "Tovra3D");
+        // The calculation library the programs load from their own folder.
+        for (const auto& e : std::filesystem::directory_iterator(std::filesystem::path(TOVRA3D_EXE).parent_path()))
+            if (e.path().extension() == ".so")
+                std::filesystem::copy_file(e.path(), path / e.path().filename());
+#ifdef TOVRA3D_WINDOWS_EXE
+        std::filesystem::copy_file(TOVRA3D_WINDOWS_EXE, path / std::filesystem::path(TOVRA3D_WINDOWS_EXE).filename());
+#endif
+        std::filesystem::copy(built / "Data", path / "Data", std::filesystem::copy_options::recursive);
+        for (const char* file : {"TOVRAPLU.INI", "Input_RISC.xml", "Input_RAFF.xml", "index.html", "index_eng.html"})
+            if (std::filesystem::exists(built / file))
+                std::filesystem::copy_file(built / file, path / file);
+        const std::string home = (path / "home").string();
+        environment = {"HOME=" + home,
+                       "XDG_CONFIG_HOME=" + home + "/config",
+                       "XDG_STATE_HOME=" + home + "/state",
+                       "XDG_CACHE_HOME=" + home + "/cache",
+                       "XDG_DATA_HOME=" + home + "/data",
+                       "XDG_RUNTIME_DIR=" + home + "/run"};
+    }
+    ~BenchProgramFolder()
+    {
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
+    }
+    std::string Program() const { return (path / "Tovra3D").string(); }
+    std::filesystem::path path;
+    std::vector<std::string> environment; // NAME=value, in place of this program's
+};
+
+BenchProgramFolder& benchProgramFolder()
 {
-    std::error_code ec;
-    return std::filesystem::read_symlink("/proc/self/exe", ec).string();
+    static BenchProgramFolder folder;
+    return folder;
 }
 
-// Runs the program through bench_launch (bench/launch), which reports its peak memory; the
-// program's own output, when kept, in output.
-ProcessRun runProcess(const std::vector<std::string>& args, bool keepOutput = false)
+// Runs the program through bench_launch (bench/launch), which reports its peak memory, with this
+// program's environment and the given entries (NAME=value) in place of those of the same names;
+// ended after limitSeconds (status -1).
+ProcessRun runProcess(const std::vector<std::string>& args, const std::vector<std::string>& environment = {},
+                      int limitSeconds = 600)
 {
     const std::filesystem::path folder = std::filesystem::temp_directory_path();
     const std::string tag = std::to_string(::getpid());
     const std::filesystem::path said = folder / ("tovra-bench-launch-" + tag);
-    const std::filesystem::path out = folder / ("tovra-bench-out-" + tag);
-    std::vector<std::string> copies{TOVRA_BENCH_LAUNCH, keepOutput ? out.string() : std::string("-")};
+    std::vector<std::string> copies{TOVRA_BENCH_LAUNCH, "--seconds", std::to_string(limitSeconds), "-"};
     copies.insert(copies.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (std::string& a : copies)
         argv.push_back(a.data());
     argv.push_back(nullptr);
+    std::vector<std::string> env = environment;
+    for (char** e = environ; *e; ++e) {
+        const std::string entry = *e;
+        const std::string name = entry.substr(0, entry.find('=') + 1);
+        if (std::none_of(environment.begin(), environment.end(),
+                         [&](const std::string& own) { return own.rfind(name, 0) == 0; }))
+            env.push_back(entry);
+    }
+    std::vector<char*> envp;
+    for (std::string& e : env)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, said.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     ProcessRun run;
     pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0)
         return run;
@@ -659,100 +728,121 @@ ProcessRun runProcess(const std::vector<std::string>& args, bool keepOutput = fa
     const std::string line = readBytes(said.wstring());
     if (std::sscanf(line.c_str(), "%d %lf %lld", &run.status, &run.seconds, &run.peakKb) != 3)
         run.status = -1;
-    if (keepOutput)
-        run.output = readBytes(out.wstring());
     std::error_code ec;
     std::filesystem::remove(said, ec);
-    std::filesystem::remove(out, ec);
     return run;
 }
 
-// The "--open" run: the catalogue and models, then one open of file, timed, with the growth of the
-// peak memory it took: "<seconds> <bytes>".
-int measureOpen(const std::string& file)
+// The window program's open of file up to its first frame.
+ProcessRun windowOpen(const std::filesystem::path& file)
 {
-    std::setlocale(LC_ALL, "C");
-    AppFolder() = Utf8ToWide(TOVRA_BUILT_PROGRAM_DIR) + L"/";
-    if (!TheCommonDb().Open((std::filesystem::path(TOVRA_BUILT_PROGRAM_DIR) / "Data" / "CommonDb.db").string().c_str()))
-        return 1;
-    TheCommonDb().currentTable = L"objects";
-    std::ofstream("/proc/self/clear_refs") << "5";
-    const long long before = kilobytesOf("VmRSS:");
-    const auto start = std::chrono::steady_clock::now();
-    TovraDoc doc{kWithModels};
-    const bool opened = doc.OnOpenDocument(Utf8ToWide(file)) && !doc.subProjects.empty();
-    const double took = seconds(start);
-    const long long peak = kilobytesOf("VmHWM:");
-    if (!opened || before < 0 || peak < before)
-        return 1;
-    std::printf("%.6f %lld\n", took, (peak - before) * 1024);
-    std::fflush(stdout);
-    // The document is left to the process's end, as the window program keeps it open.
-    std::_Exit(0);
+    BenchProgramFolder& folder = benchProgramFolder();
+    std::vector<std::string> environment = folder.environment;
+    environment.push_back("TOVRA_STOP_AFTER=first-frame");
+    return runProcess({folder.Program(), "--open", file.string()}, environment, 300);
+}
+
+// The smallest of n process runs (time and peak); status -1 when one did not end normally.
+ProcessRun leastOf(int n, const std::function<ProcessRun()>& start)
+{
+    ProcessRun least;
+    for (int i = 0; i < n; ++i) {
+        const ProcessRun run = start();
+        if (run.status < 0)
+            return run;
+        least.status = run.status;
+        least.seconds = i == 0 ? run.seconds : std::min(least.seconds, run.seconds);
+        least.peakKb = i == 0 ? run.peakKb : std::min(least.peakKb, run.peakKb);
+    }
+    return least;
 }
 
 void realDesignRuns(benchmark::State& state, RealKind kind)
 {
     const int wanted = static_cast<int>(state.range(0));
+    if (!std::getenv("DISPLAY")) {
+        state.SkipWithError("no display for the window program");
+        return;
+    }
+    // The design of a quarter of the size first (its items' growth of the peak is what the larger
+    // one adds to it), then the design itself.
+    std::random_device rd;
+    const std::filesystem::path work =
+        std::filesystem::temp_directory_path() / ("tovra-bench-runs-" + std::to_string(rd()));
+    std::filesystem::create_directories(work);
+    int quarterItems = 0;
+    {
+        const RealDesign& quarter = static_cast<RealDesign&>(realDesign(kind, wanted / 4));
+        if (quarter.sampleFormPath.empty()) {
+            state.SkipWithError("the design of the shipped catalogue's items could not be made in the sample's form");
+            return;
+        }
+        std::filesystem::copy_file(std::filesystem::path(WideToUtf8(quarter.sampleFormPath)), work / "quarter.tovra");
+        quarterItems = quarter.items;
+    }
     BenchProject& design = realDesign(kind, wanted);
     const std::wstring sampleForm = static_cast<RealDesign&>(design).sampleFormPath;
-    if (sampleForm.empty()) {
+    const std::wstring emptyForm = static_cast<RealDesign&>(design).emptyFormPath;
+    if (sampleForm.empty() || emptyForm.empty() || design.items <= quarterItems) {
         state.SkipWithError("the design of the shipped catalogue's items could not be made in the sample's form");
         return;
     }
     const std::filesystem::path source(WideToUtf8(sampleForm));
-    const std::filesystem::path work = source.parent_path() / "run";
-    const std::string program = TOVRA3D_EXE;
+    BenchProgramFolder& folder = benchProgramFolder();
+    const std::string program = folder.Program();
     // The bare starts: the program's "/cc" of a project that is not there (its start-up, the run's
-    // heap taken at once among it, and its end), xmllint on an empty document.
-    std::filesystem::create_directories(work);
+    // heap taken at once among it, and its end), xmllint on an empty document, and the window
+    // program's open of the project without its items; and xmllint and the open on the design of a
+    // quarter of the size.
     {
         std::ofstream(work / "empty.xml") << "<?xml version=\"1.0\"?>\n<r/>\n";
     }
-    long long programStartKb = 0, xmllintStartKb = 0;
-    double programStartSeconds = 0, xmllintStartSeconds = 0;
-    for (int i = 0; i < 3; ++i) {
-        const ProcessRun bare = runProcess({program, "/cc", (work / "missing.tovra").string()});
-        programStartKb = i == 0 ? bare.peakKb : std::min(programStartKb, bare.peakKb);
-        programStartSeconds = i == 0 ? bare.seconds : std::min(programStartSeconds, bare.seconds);
-        const ProcessRun empty = runProcess({"/usr/bin/xmllint", "--output", (work / "empty-out.xml").string(),
-                                             (work / "empty.xml").string()});
-        xmllintStartKb = i == 0 ? empty.peakKb : std::min(xmllintStartKb, empty.peakKb);
-        xmllintStartSeconds = i == 0 ? empty.seconds : std::min(xmllintStartSeconds, empty.seconds);
+    std::filesystem::copy_file(std::filesystem::path(WideToUtf8(emptyForm)), work / "empty.tovra");
+    const auto xmllint = [&](const std::filesystem::path& file) {
+        return runProcess({"/usr/bin/xmllint", "--output", (work / "xmllint-out.xml").string(), file.string()});
+    };
+    const ProcessRun bare = leastOf(3, [&] {
+        return runProcess({program, "/cc", (work / "missing.tovra").string()}, folder.environment);
+    });
+    const ProcessRun xmllintEmpty = leastOf(3, [&] { return xmllint(work / "empty.xml"); });
+    const ProcessRun emptyOpen = leastOf(3, [&] { return windowOpen(work / "empty.tovra"); });
+    const ProcessRun xmllintQuarter = leastOf(3, [&] { return xmllint(work / "quarter.tovra"); });
+    const ProcessRun quarterOpen = leastOf(3, [&] { return windowOpen(work / "quarter.tovra"); });
+    if (bare.status < 0 || xmllintEmpty.status != 0 || emptyOpen.status != 0 || xmllintQuarter.status != 0 ||
+        quarterOpen.status != 0) {
+        state.SkipWithError("a bare start, xmllint or the open of the smaller designs did not end normally");
+        return;
     }
     double ccSeconds = 0, openSeconds = 0, xmllintSeconds = 0;
-    long long ccPeak = 0, xmllintPeak = 0, openGrowth = 0;
+    long long ccPeak = 0, xmllintPeak = 0, openPeak = 0;
     int ccStatus = -1, rounds = 0;
     const std::filesystem::path project = work / "design.tovra";
     for (auto _ : state) {
         state.PauseTiming();
         for (const auto& e : std::filesystem::directory_iterator(work))
-            if (e.path().filename() != "empty.xml")
+            if (e.path().extension() != ".xml" && e.path().filename() != "empty.tovra" &&
+                e.path().filename() != "quarter.tovra")
                 std::filesystem::remove_all(e.path());
         std::filesystem::copy_file(source, project);
         state.ResumeTiming();
-        const ProcessRun reference =
-            runProcess({"/usr/bin/xmllint", "--output", (work / "xmllint-out.xml").string(), project.string()});
-        const ProcessRun cc = runProcess({program, "/cc", project.string()});
+        const ProcessRun reference = xmllint(project);
+        const ProcessRun cc = runProcess({program, "/cc", project.string()}, folder.environment);
         state.PauseTiming();
         // The run rewrote the project (its tables): the open reads the design as made.
         std::filesystem::copy_file(source, project, std::filesystem::copy_options::overwrite_existing);
         state.ResumeTiming();
-        const ProcessRun open = runProcess({selfPath(), "--open", project.string()}, true);
-        double openTook = 0;
-        long long growth = -1;
-        if (reference.status != 0 || cc.status < 0 || open.status != 0 ||
-            std::sscanf(open.output.c_str(), "%lf %lld", &openTook, &growth) != 2) {
+        const ProcessRun open = windowOpen(project);
+        if (reference.status != 0 || cc.status < 0 || open.status != 0) {
             state.SkipWithError("xmllint, the run or the open did not end normally");
             return;
         }
         ++rounds;
         xmllintSeconds += reference.seconds;
         ccSeconds += cc.seconds;
-        openSeconds += openTook;
+        openSeconds += open.seconds;
         xmllintPeak = std::max(xmllintPeak, reference.peakKb);
         ccPeak = std::max(ccPeak, cc.peakKb);
-        openGrowth = std::max(openGrowth, growth);
+        openPeak = std::max(openPeak, open.peakKb);
         ccStatus = cc.status;
     }
     const double items = design.items;
@@ -761,22 +851,31 @@ void realDesignRuns(benchmark::State& state, RealKind kind)
     state.counters["ratio_cc"] = xmllintSeconds > 0 ? ccSeconds / xmllintSeconds : 0.0;
     // The same, each process less its own bare start (the program's start-up is the same for a
     // project of any size: it dominates the smallest designs).
-    const double ccNet = ccSeconds - rounds * programStartSeconds, xmllintNet = xmllintSeconds - rounds * xmllintStartSeconds;
+    const double ccNet = ccSeconds - rounds * bare.seconds, xmllintNet = xmllintSeconds - rounds * xmllintEmpty.seconds;
     state.counters["ratio_cc_net"] = xmllintNet > 0 ? ccNet / xmllintNet : 0.0;
-    state.counters["start_ms"] = programStartSeconds * 1000;
+    state.counters["start_ms"] = bare.seconds * 1000;
     state.counters["ratio_open"] = xmllintSeconds > 0 ? openSeconds / xmllintSeconds : 0.0;
     state.counters["cc_ms"] = rounds ? ccSeconds / rounds * 1000 : 0.0;
     state.counters["open_ms"] = rounds ? openSeconds / rounds * 1000 : 0.0;
+    state.counters["empty_open_ms"] = emptyOpen.seconds * 1000;
     state.counters["xmllint_ms"] = rounds ? xmllintSeconds / rounds * 1000 : 0.0;
-    const double xmllintKb = static_cast<double>(xmllintPeak - xmllintStartKb) / items;
-    const double ccKb = static_cast<double>(ccPeak - programStartKb) / items;
-    const double openKb = static_cast<double>(openGrowth) / 1024.0 / items;
+    const double xmllintKb = static_cast<double>(xmllintPeak - xmllintEmpty.peakKb) / items;
+    const double ccKb = static_cast<double>(ccPeak - bare.peakKb) / items;
     state.counters["xmllint_kb_per_item"] = xmllintKb;
     state.counters["cc_kb_per_item"] = ccKb;
-    state.counters["open_kb_per_item"] = openKb;
     state.counters["cc_extra_kb_per_item"] = ccKb - xmllintKb;
-    state.counters["open_extra_kb_per_item"] = openKb - xmllintKb;
+    // The open's growth of the peak per item from the design of a quarter of the size to this one,
+    // against xmllint's over the same designs.
+    const double added = items - quarterItems;
+    const double openKb = static_cast<double>(openPeak - quarterOpen.peakKb) / added;
+    const double xmllintGrowthKb = static_cast<double>(xmllintPeak - xmllintQuarter.peakKb) / added;
+    state.counters["open_kb_per_item"] = openKb;
+    state.counters["xmllint_growth_kb_per_item"] = xmllintGrowthKb;
+    state.counters["open_extra_kb_per_item"] = openKb - xmllintGrowthKb;
+    state.counters["open_over_empty_kb_per_item"] = static_cast<double>(openPeak - emptyOpen.peakKb) / items;
     state.counters["cc_peak_MB"] = static_cast<double>(ccPeak) / 1024.0;
+    state.counters["open_peak_MB"] = static_cast<double>(openPeak) / 1024.0;
+    state.counters["empty_open_MB"] = static_cast<double>(emptyOpen.peakKb) / 1024.0;
     state.counters["xmllint_peak_MB"] = static_cast<double>(xmllintPeak) / 1024.0;
     std::error_code ec;
     std::filesystem::remove_all(work, ec);
@@ -858,9 +957,16 @@ int main(int argc, char** argv)
 {
     if (argc == 5 && std::strcmp(argv[1], "--peak") == 0)
         return measurePeak(argv[2], argv[3], argv[4]);
-#ifdef TOVRA3D_EXE
-    if (argc == 3 && std::strcmp(argv[1], "--open") == 0)
-        return measureOpen(argv[2]);
-#endif
+    // The window program draws on a virtual display: started again under xvfb-run when none is set.
+    if (!std::getenv("DISPLAY") && !std::getenv("TOVRA_BENCH_NO_XVFB")) {
+        setenv("TOVRA_BENCH_NO_XVFB", "1", 1);
+        std::vector<char*> args{const_cast<char*>("xvfb-run"), const_cast<char*>("-a"), const_cast<char*>("-s"),
+                                const_cast<char*>("-screen 0 1600x1200x24")};
+        for (int i = 0; i < argc; ++i)
+            args.push_back(argv[i]);
+        args.push_back(nullptr);
+        execvp("xvfb-run", args.data());
+        std::fprintf(stderr, "bench_document: no display and no xvfb-run: the window program's open is left out\n");
+    }
     return benchmain::Run(argc, argv);
 }

@@ -22,8 +22,9 @@
 //   calling thread, so the frame grows with them more than with the pixels). "solid": the items whose model has
 //   triangles; the benchmark refuses to run when fewer than all have (a program folder without
 //   the built models draws every item as the wire box of a missing model).
-// - BM_DesignTurning: the frames while the user turns the perspective viewport, each frame after a
-//   further half degree, the parallel viewports coming from the picture the view kept of them.
+// - BM_DesignTurning: the frames while the user turns the perspective viewport about the design
+//   (round the vertical through its middle, the design kept in view), each frame after a further
+//   half degree, the parallel viewports coming from the picture the view kept of them.
 //   "ms_per_frame" (target: under 16 at 2,000 items on a quiet machine): the turning frame as the
 //   view draws it, with the navigation picture in the turning viewport (no outlines nor models'
 //   lines, coarser solids; "navigation_frames" counts the timed frames that showed it); the
@@ -169,6 +170,9 @@ class DesignInView
         frame->Layout();
         pump(300);
         view->ZoomAllNow(true);
+        Vec3 least, most;
+        view->SceneBounds(least, most);
+        middle = (least + most) * 0.5;
         // The perspective viewport is the active one, as after a click into it.
         for (int i : view->controller.Shown())
             if (view->controller.activeIndex < 0 || i == 3)
@@ -295,8 +299,17 @@ class DesignInView
         queryResult(query, GL_QUERY_RESULT, &count);
         return count;
     }
-    // The perspective viewport turned about the vertical by degrees, as a drag in it turns it.
-    void Turn(double degrees) { view->controller.OrbitPerspective(degrees, 0); }
+    // The perspective viewport turned by degrees about the vertical through the middle of the
+    // design, as the turn about the design turns it: the eye goes round the design, looking at it,
+    // so that the design stays in view (a turn in place would take the block out of it).
+    void Turn(double degrees)
+    {
+        GlViewport& p = view->controller.viewports[3];
+        // Row vectors: the eye's offset from the middle turned by the rotation the camera takes.
+        p.eye = middle + TransformPoint(Matrice::RotationY(degrees), p.eye - middle);
+        p.yaw = static_cast<float>(p.yaw - degrees);
+        p.SetRotation(p.pitch, p.yaw, 0);
+    }
     // The median width on the screen of an item's box in the front viewport, in pixels.
     double ItemPixels()
     {
@@ -342,6 +355,7 @@ class DesignInView
     SolarGlView* view = nullptr;
     GLuint replayList = 0;
     ViewController startCameras; // the cameras at zoom-all, the perspective viewport active
+    Vec3 middle;                 // of the design's box
     int placed = 0;
     int modelled = 0; // items drawn by their model (the others by their box)
     int solid = 0;    // of them, those whose model has triangles
@@ -444,8 +458,8 @@ BENCHMARK(BM_DesignFrame)
     ->Iterations(20)
     ->Apply(benchspread::Spread);
 
-// The frames while the user turns the perspective viewport: each after a further half degree, as
-// a drag in it turns it from one mouse event to the next.
+// The frames while the user turns the perspective viewport about the design: each after a further
+// half degree, as a drag turns it from one mouse event to the next.
 void BM_DesignTurning(benchmark::State& state)
 {
     const int n = static_cast<int>(state.range(0));

@@ -2,6 +2,7 @@
 
 #include "calc/drivers/CascadeDriver.h"
 
+#include "calc/drivers/CaseVerdict.h"
 #include "calc/drivers/Discipline.h"
 #include "calc/drivers/DriverFrame.h"
 #include "calc/drivers/UnattendedMode.h"
@@ -329,5 +330,7 @@ void RegisterCascadeDriver()
     cascade.holdsItsItems = [](const SolarDoc& sub) {
         return sub.CountObjectsOfGroup(L"BOILER_TARQ") > 0 || sub.CountObjectsOfGroup(L"SATELLITI_TARQ") > 0;
     };
+    // What the selection could not do, and its warnings, are the verdict of a cascade.
+    cascade.judge = &JudgeByDriverLines;
     RegisterDiscipline(cascade);
 }

@@ -5,11 +5,12 @@
 // runs use, and the driver that calculates it. Each discipline registers its record where it lives
 // (calc's in RegisterCalcDrivers, the solar plant's in RegisterSolarDriver); the batch runner, the
 // results window, the calculation report, the quote and the drawing tools read the records and
-// name no discipline themselves.
+// name no discipline themselves; each reads a case's verdict from its discipline's judge.
 //
 // What the type key finds on its own, by file name, needs no field: a type's own report folder
 // (Data/<type>_Relaz_Calc) and the quote's print options (Data/Gui/<type>_PrintOption.xml).
 
+#include "calc/drivers/CaseVerdict.h"
 #include "calc/drivers/UnattendedMode.h"
 
 #include <optional>
@@ -133,6 +134,12 @@ struct Discipline {
     // The calculation report's texts of its own (disciplines whose types share a module bit share
     // them; empty: none).
     OwnReportTexts reportTexts;
+    // The one judge of a case: its verdict (passed, passed with warnings, failed) and the messages
+    // that give the reasons. The results window's summary and Note tab, the unattended runs'
+    // solution tables and result files and the calculation report read it and decide nothing of
+    // their own. A new check of the discipline goes into its judge. Null: the driver's lines decide
+    // (JudgeByDriverLines).
+    CaseJudgeFn judge = nullptr;
 };
 
 // Adds a discipline; a record with the same title takes the place of the one registered before, so

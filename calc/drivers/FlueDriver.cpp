@@ -9,6 +9,7 @@
 
 #include "calc/drivers/Discipline.h"
 #include "calc/drivers/DriverFrame.h"
+#include "calc/drivers/FlueChecks.h"
 #include "calc/drivers/FlueLayoutRules.h"
 #include "calc/drivers/FlueLibrary.h"
 #include "calc/drivers/UnattendedMode.h"
@@ -626,5 +627,6 @@ void RegisterFlueDriver()
     flue.driver = &flueDriver;
     flue.resultsKind = ResultsKind::FlueSystem;
     flue.reportTexts = {L"flue systems", {L"FLUE_", L"CHECK_", L"CHECKDESC_", L"BAL_"}};
+    flue.judge = &JudgeFlueCase;
     RegisterDiscipline(flue);
 }

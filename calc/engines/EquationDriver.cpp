@@ -2,6 +2,7 @@
 
 #include "calc/engines/EquationDriver.h"
 
+#include "calc/drivers/CaseChecks.h"
 #include "calc/drivers/Discipline.h"
 #include "calc/drivers/DriverFrame.h"
 #include "calc/drivers/UnattendedMode.h"
@@ -9,6 +10,7 @@
 #include "calc/engines/EquationBalances.h"
 #include "calc/engines/EquationInput.h"
 #include "calc/engines/SimResults.h"
+#include "catalogue/CommonDb.h"
 #include "catalogue/FluidMixture.h"
 #include "core/Globals.h"
 #include "core/ItemKeys.h"
@@ -16,13 +18,16 @@
 #include "core/ListText.h"
 #include "core/Log.h"
 #include "core/ResultKeys.h"
+#include "core/Strings.h"
 #include "core/SubProjectTypes.h"
 #include "core/TextConv.h"
 #include "core/TextIds.h"
 #include "core/Vars.h"
+#include "document/objects/CollectorOrientation.h"
 #include "document/objects/SolarObject.h"
 #include "document/project/EquationResultRows.h"
 #include "document/project/RunContext.h"
+#include "document/project/ProjectPlace.h"
 #include "document/project/SolarDoc.h"
 #include "platform/Platform.h"
 
@@ -113,8 +118,8 @@ std::wstring given(const Vars& vars, const wchar_t* key)
 }
 
 // A field without collectors or a store without water gives the engine nothing to calculate with:
-// the collector's count (a collector placed from the catalogue has none) and the store's volume
-// must be given. True, with the log's reason and the designer's sentence (the caption of the row
+// the collector's count (a collector placed from the catalogue has none), its tilt and azimuth and
+// the store's volume must be given. True, with the log's reason and the designer's sentence (the caption of the row
 // of the item's page where it is given), when one is not.
 bool plantInputProblem(const Vars& collector, const Vars& tank, std::wstring& reason, std::wstring& message)
 {
@@ -123,6 +128,12 @@ bool plantInputProblem(const Vars& collector, const Vars& tank, std::wstring& re
         reason = L"numero di collettori (numColl1) = '" + count + L"' del collettore solare";
         message = FormatLanguageText(GetLanguageString(txt::CalculationCannotStartSolar),
                                      {given(collector, keys::kName), GetLanguageString(txt::NumberOfCollectors)});
+        return true;
+    }
+    // Nor is a collector without its tilt or azimuth calculated lying flat or facing anywhere.
+    if (CollectorOrientationRefusal(collector, message)) {
+        reason = L"inclinazione (inclinazColl1) = '" + given(collector, keys::kInclinazColl1) +
+                 L"', azimut (supAngAzim1) = '" + given(collector, keys::kSupAngAzim1) + L"' del collettore solare";
         return true;
     }
     const std::wstring volume = given(tank, keys::kVolTank);
@@ -167,9 +178,28 @@ bool CalcoloEquation(SolarDoc* sub, const RunContext& context)
                                    L"(BUILDING_COOLING) e senza carico di riscaldamento (LOAD_RBT)");
         return false;
     }
+    // The climate calculated with is the one of the town the building names: a town the towns table
+    // lacks has none (its building still holds the previous town's), and the designer is told so.
+    std::wstring townRefusal;
+    if (UnknownTownRefusal(building.front()->varsDbObj, townRefusal)) {
+        RefuseCalculation(kModule, L"comune dell'edificio non nella tabella dei comuni (town)", townRefusal);
+        return false;
+    }
     std::wstring inputReason, inputMessage;
     if (plantInputProblem(solarColl.front()->varsDbObj, tank.front()->varsDbObj, inputReason, inputMessage)) {
         RefuseCalculation(kModule, inputReason, inputMessage);
+        return false;
+    }
+
+    // The fluid as it is filled: a mixture with the figures of its fraction, as the solar plant takes
+    // them (an item saved before its catalogue fluid was known as a mixture is taken as that
+    // fluid); a fraction beyond the fluid's table has none, and the calculation does not start.
+    fluid::CompleteFromCatalogue(TheCommonDb(), liquid.front()->varsDbObj);
+    Vars fluidVars = liquid.front()->varsDbObj;
+    std::wstring why;
+    if (!fluid::ApplyProperties(fluidVars, &why)) {
+        RefuseCalculation(kModule, L"fluid fraction outside its table", why);
+        WriteLogText(L"ERROR - " + std::wstring(kModule) + L" : " + why);
         return false;
     }
 
@@ -178,16 +208,9 @@ bool CalcoloEquation(SolarDoc* sub, const RunContext& context)
     if (!files.ReadFile(cooling))
         return false;
     PrepareCase(*sub, 0);
-
-    // The fluid as it is filled: a mixture with the figures of its fraction, as the solar plant takes
-    // them; a fraction beyond the fluid's table has none, and the calculation does not start.
-    Vars fluidVars = liquid.front()->varsDbObj;
-    std::wstring why;
-    if (!fluid::ApplyProperties(fluidVars, &why)) {
-        RefuseCalculation(kModule, L"fluid fraction outside its table", why);
-        WriteLogText(L"ERROR - " + std::wstring(kModule) + L" : " + why);
-        return false;
-    }
+    // The case's fluid holds the figures it was calculated with, for the window and the report.
+    if (Vars* entry = sub->inputMaps.at(0).Find(liquid.front()->id))
+        fluid::ApplyProperties(*entry);
 
     EquationItems items;
     items.building = &building.front()->varsDbObj;
@@ -211,7 +234,11 @@ bool CalcoloEquation(SolarDoc* sub, const RunContext& context)
     const std::wstring eerMax = items.heatPump->Get(keys::kEerMax, L"");
     const std::wstring copTable = items.heatPump->Get(keys::kCopCurveT, L"");
     FillPowerEntries(files, items);
-    const float latitude = items.building->GetFloat(L"latitudine", 0);
+    // The latitude of the building's town (its row of the towns table, as the preparation gives the
+    // building its climate), else the building's own.
+    const std::wstring townLatitude = Trim(given(*items.building, L"latitude"));
+    const float latitude = townLatitude.empty() ? items.building->GetFloat(L"latitudine", 0)
+                                                : static_cast<float>(ReadLeadingDouble(townLatitude));
     const float tilt = items.solarColl->GetFloat(keys::kInclinazColl1, 0);
     const float azimuth = items.solarColl->GetFloat(keys::kSupAngAzim1, 0);
 
@@ -351,5 +378,6 @@ void RegisterEquationDriver()
     equation.resultsChart = ResultsChart::XY;
     equation.resultSetsPerObject = true;
     equation.reportTexts = EngineReportTexts();
+    equation.judge = &JudgeEngineCase;
     RegisterDiscipline(equation);
 }

@@ -194,7 +194,12 @@ bool FillRunEntries(EquationInputXml& files, EquationItems& items, ClimateLists&
     files.SetConstantBoth(L"TINGR", tingr);
     files.SetConstantBoth(L"TRICHACS", tacs + (tacs - tingr) * (1 / ngw - 1));
     files.SetConstantBoth(L"TW_INIT", tacs);
-    files.SetExpressionBoth(L"MACS", DrawProfile(acs.GetFloat(keys::kGgLoadtot, 0)));
+    // The page's daily litres are those of one unit; "Numero di unità" counts the units the plant
+    // serves (none given: one), as in the solar plant, so the draw is the one unit's times their count.
+    float units = acs.GetFloat(L"numerounita", 0);
+    if (units < 1)
+        units = 1;
+    files.SetExpressionBoth(L"MACS", DrawProfile(acs.GetFloat(keys::kGgLoadtot, 0) * units));
     // The store loses heat through its insulation to the building around it: its loss coefficient
     // from the tank's insulation and size, as the solar calculation takes it.
     Vars& tank = *items.tank;

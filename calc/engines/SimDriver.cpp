@@ -2,6 +2,7 @@
 
 #include "calc/engines/SimDriver.h"
 
+#include "calc/drivers/CaseChecks.h"
 #include "calc/drivers/Discipline.h"
 #include "calc/drivers/DriverFrame.h"
 #include "calc/engines/EngineRun.h"
@@ -415,5 +416,6 @@ void RegisterSimDriver()
     simulation.resultsChart = ResultsChart::XY;
     simulation.resultSetsPerObject = true;
     simulation.reportTexts = EngineReportTexts();
+    simulation.judge = &JudgeEngineCase;
     RegisterDiscipline(simulation);
 }

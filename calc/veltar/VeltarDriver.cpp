@@ -5,6 +5,7 @@
 
 #include "calc/veltar/VeltarDriver.h"
 
+#include "calc/drivers/CaseChecks.h"
 #include "calc/drivers/Discipline.h"
 #include "calc/drivers/DriverFrame.h"
 #include "calc/veltar/VeltarSolver.h"
@@ -764,5 +765,6 @@ void RegisterVeltarDriver()
     ducts.resultsChart = ResultsChart::XY;
     ducts.resultLayoutBySide = true;
     ducts.reportTexts = {L"air ducts", {L"RISC_", L"RAFF_", L"VELTAR_"}};
+    ducts.judge = &JudgeDuctCase;
     RegisterDiscipline(ducts);
 }

@@ -19,6 +19,7 @@
 #include "core/maths/FolderList.h"
 #include "document/project/Hooks.h"
 #include "document/project/SolarDoc.h"
+#include "document/project/SubProjectKeys.h"
 #include "gridforms/wx/GridFormWindow.h"
 #include "platform/Platform.h"
 #include "reports/chart/CairoChartPainter.h"
@@ -221,10 +222,14 @@ bool ResultsDialog::setUp(const Options& options)
                                 wxTE_MULTILINE | wxTE_READONLY);
     notesSizer->Add(m_messages, 3, wxEXPAND | wxALL, 4);
     notesSizer->Add(new wxStaticText(notesPage, wxID_ANY, Lang(txt::DesignersNotes)), 0, wxLEFT | wxRIGHT, 4);
-    m_notes = new wxTextCtrl(notesPage, wxID_ANY, wxString(ReadText(&m_sub->projectVars, L"NOTE_CALC")),
+    m_notes = new wxTextCtrl(notesPage, wxID_ANY, wxString(ReadText(&m_sub->projectVars, keys::kNoteCalc)),
                              wxDefaultPosition, wxDefaultSize, wxTE_MULTILINE);
     notesSizer->Add(m_notes, 2, wxEXPAND | wxALL, 4);
     notesPage->SetSizer(notesSizer);
+    // Each change is the project's at once: the document is modified, and a report written from
+    // this window shows the notes as they read.
+    m_notes->Bind(wxEVT_TEXT,
+                  [this](wxCommandEvent&) { m_model->KeepDesignersNotes(m_notes->GetValue().ToStdWstring()); });
 
     std::vector<Vars> sets;
     if (model.resultSetsPerObject)
@@ -447,11 +452,8 @@ void ResultsDialog::onClose()
     m_closed = true;
     // The notes are kept whichever button closed the window; a window that only showed a failure
     // writes nothing into the project.
-    if (m_notes) {
-        const std::wstring notes = m_notes->GetValue().ToStdWstring();
-        if (notes != ReadText(&m_sub->projectVars, L"NOTE_CALC"))
-            m_sub->projectVars.Set(L"NOTE_CALC", notes);
-    }
+    if (m_notes)
+        m_model->KeepDesignersNotes(m_notes->GetValue().ToStdWstring());
     DeleteVeltarSolvers(m_sub);
 }
 

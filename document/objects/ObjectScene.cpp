@@ -27,6 +27,26 @@ btDefaultCollisionConfiguration& CollisionConfig()
     return *config;
 }
 
+namespace
+{
+
+// Two objects joined to each other never count as colliding (TestCollisions): the contacts between
+// them (a chain of joined items touches all along) are never worked out. Their pair stays among
+// the world's pairs, so that it counts again as soon as the joint is taken away, even if neither
+// object moves.
+void LeaveOutJoinedPairs(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info)
+{
+    const auto* a = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+    const auto* b = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+    const auto* objectA = a ? static_cast<const Object*>(a->getUserPointer()) : nullptr;
+    const auto* objectB = b ? static_cast<const Object*>(b->getUserPointer()) : nullptr;
+    if (objectA && objectB && objectA->IsJoinedTo(objectB))
+        return;
+    btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+}
+
+} // namespace
+
 ObjectScene::ObjectScene() = default;
 
 void ObjectScene::EnsureCollisionWorld()
@@ -34,7 +54,8 @@ void ObjectScene::EnsureCollisionWorld()
     if (collisionWorld)
         return;
     dispatcher = std::make_unique<btCollisionDispatcher>(&CollisionConfig());
-    broadphase = std::make_unique<btSimpleBroadphase>(16384, nullptr);
+    dispatcher->setNearCallback(&LeaveOutJoinedPairs);
+    broadphase = std::make_unique<btDbvtBroadphase>();
     collisionWorld = std::make_unique<btCollisionWorld>(dispatcher.get(), broadphase.get(), &CollisionConfig());
 }
 
@@ -204,6 +225,7 @@ void ObjectScene::TestCollisions()
         auto* a = static_cast<Object*>(bodyA->getUserPointer());
         auto* b = static_cast<Object*>(bodyB->getUserPointer());
         manifold->refreshContactPoints(bodyA->getWorldTransform(), bodyB->getWorldTransform());
+        // A pair taken before its objects were joined is still in the world's pairs.
         if (a && b && !a->IsJoinedTo(b) && manifold->getNumContacts() > 0) {
             a->collided = true;
             b->collided = true;

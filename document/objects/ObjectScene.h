@@ -19,7 +19,7 @@
 class Object;
 class SolarDoc;
 class btCollisionDispatcher;
-class btSimpleBroadphase;
+class btBroadphaseInterface;
 class btCollisionWorld;
 class btDefaultCollisionConfiguration;
 
@@ -46,7 +46,9 @@ class ObjectScene
     // The collision world, built by the first collision test or sync (EnsureCollisionWorld): a scene
     // that is only loaded and calculated never needs one.
     std::unique_ptr<btCollisionDispatcher> dispatcher;
-    std::unique_ptr<btSimpleBroadphase> broadphase;
+    // The pairs of objects whose boxes meet, kept in a tree of their boxes: what a test costs grows
+    // with the objects a little faster than their number, not with its square.
+    std::unique_ptr<btBroadphaseInterface> broadphase;
     std::unique_ptr<btCollisionWorld> collisionWorld;
     Vec3 boundsMin;
     Vec3 boundsMax;

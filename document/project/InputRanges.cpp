@@ -1,6 +1,6 @@
 #include "document/project/InputRanges.h"
 
-#include "core/PhysicalRanges.h"
+#include "core/Globals.h"
 #include "core/Strings.h"
 #include "core/Vars.h"
 #include "document/objects/Object.h"
@@ -30,26 +30,47 @@ bool peek(const Vars& vars, const wchar_t* name, std::wstring& value)
     return false;
 }
 
-// The first fault of one set of variables; "" when none.
-std::wstring checkVars(const Vars& vars, const std::wstring& object, const std::wstring& group,
-                       const ItemValueLookup& item)
+// The first fault of one set of variables; not Found() when none.
+InputRangeFault checkVars(const Vars& vars, const std::wstring& group, const ItemValueLookup& item)
 {
+    InputRangeFault out;
     for (size_t i = 0; i < vars.names.size(); ++i) {
-        const std::wstring fault = CheckPhysicalValue(vars.names[i], vars.values[i], group, item);
-        if (!fault.empty())
-            return L"input error: " + object + L": " + vars.names[i] + L" = " + Trim(vars.values[i]) + L" " + fault;
+        out.fault = FindPhysicalFault(vars.names[i], vars.values[i], group, item);
+        if (out.fault.Found()) {
+            out.key = vars.names[i];
+            out.value = Trim(vars.values[i]);
+            return out;
+        }
     }
-    return std::wstring();
+    return out;
+}
+
+// The item's name as the windows show it: in the program's language where the item has such a
+// name, else its name, from its own set, its catalogue set or the name it was chosen by (an item
+// just placed may hold an empty NAME of its own).
+std::wstring itemName(const SolarObject& item, const ItemValueLookup& lookup)
+{
+    std::wstring value;
+    const std::wstring localName = L"NAME." + LanguageCode();
+    for (const std::wstring& key : {localName, std::wstring(L"NAME")}) {
+        if (peek(item.varsDbObj, key.c_str(), value) && !Trim(value).empty())
+            return Trim(value);
+        if (item.object && peek(item.object->vars, key.c_str(), value) && !Trim(value).empty())
+            return Trim(value);
+    }
+    return !Trim(item.name_select).empty() ? Trim(item.name_select) : Trim(lookup(L"NAME"));
 }
 
 } // namespace
 
-std::wstring FindInputRangeError(const SolarDoc& sub)
+InputRangeFault FindInputRangeFault(const SolarDoc& sub)
 {
-    std::wstring error = checkVars(sub.projectVars, L"the project's data", L"", nullptr);
+    InputRangeFault found = checkVars(sub.projectVars, L"", nullptr);
+    if (found.Found()) {
+        found.ofProject = true;
+        return found;
+    }
     for (const SolarObject* item : sub.items) {
-        if (!error.empty())
-            break;
         if (!item)
             continue;
         // The value the calculation reads: its entry is the design object's set with the item's
@@ -62,16 +83,33 @@ std::wstring FindInputRangeError(const SolarDoc& sub)
             return value;
         };
         const std::wstring group = lookup(L"GROUP");
-        const std::wstring object =
-            fmt::format(L"item \"{}\" (id {})", lookup(L"NAME").c_str(), static_cast<int>(item->id));
-        error = checkVars(item->varsDbObj, object, group, lookup);
-        if (error.empty() && item->object)
-            error = checkVars(item->object->vars, object, group, lookup);
-        if (error.empty()) {
-            const std::wstring order = CheckPhysicalOrder(group, lookup);
-            if (!order.empty())
-                error = L"input error: " + object + L": " + order;
+        found = checkVars(item->varsDbObj, group, lookup);
+        if (!found.Found() && item->object)
+            found = checkVars(item->object->vars, group, lookup);
+        if (!found.Found())
+            found.fault = FindPhysicalOrderFault(group, lookup);
+        if (found.Found()) {
+            found.itemName = itemName(*item, lookup);
+            found.itemId = static_cast<int>(item->id);
+            found.page = Trim(lookup(L"SOLAR_WIZ_CALC"));
+            return found;
         }
     }
-    return error;
+    return found;
+}
+
+std::wstring InputRangeText(const InputRangeFault& fault)
+{
+    if (!fault.Found())
+        return std::wstring();
+    const std::wstring object = fault.ofProject ? std::wstring(L"the project's data")
+                                                : fmt::format(L"item \"{}\" (id {})", fault.itemName, fault.itemId);
+    if (fault.fault.kind == PhysicalFault::Kind::Order)
+        return L"input error: " + object + L": " + fault.fault.text;
+    return L"input error: " + object + L": " + fault.key + L" = " + fault.value + L" " + fault.fault.text;
+}
+
+std::wstring FindInputRangeError(const SolarDoc& sub)
+{
+    return InputRangeText(FindInputRangeFault(sub));
 }

@@ -4,9 +4,12 @@
 // be calculated into results that look like results; it is an input error instead, found before
 // the calculation starts.
 
+#include "core/PhysicalRanges.h"
+
 #include <string>
 
 class SolarDoc;
+
 
 // The first value of the sub-project (its project variables, then each placed item's variables in
 // order) that is a number outside what a single-precision calculation can hold (nan, inf, beyond
@@ -14,8 +17,11 @@ class SolarDoc;
 // temperatures where the correlations hold, a chimney's height and a duct's section above 0, an
 // appliance's output and flue-gas flow above 0, a fuel's calorific value above 0, fractions from 0
 // to 1, an air duct's length, a solar circuit's glycol share, a cascade's units ...), or that is
-// not one number alone ("3,5", "3abc"), or whose item holds a pair of values out of their order
-// (core/PhysicalRanges.h, CheckPhysicalOrder). The text names the object, the key and the value
-// ("input error: item \"AUREA 24 B\" (id 1): TEMP_FUMI_MAX = -500 is outside ..."); "" when every
-// value is in range.
+// not one number alone ("3,5", "3abc", "0x3"), or whose item holds a pair of values out of their
+// order (core/PhysicalRanges.h, FindPhysicalOrderFault). Not Found() when every value is in range.
+InputRangeFault FindInputRangeFault(const SolarDoc& sub);
+// The same as one English sentence naming the object, the key and the value ("input error: item
+// \"AUREA 24 B\" (id 1): TEMP_FUMI_MAX = -500 is outside ..."), as the log and an unattended run
+// say it; "" when every value is in range.
+std::wstring InputRangeText(const InputRangeFault& fault);
 std::wstring FindInputRangeError(const SolarDoc& sub);

@@ -4,8 +4,10 @@
 #include "catalogue/CommonDb.h"
 #include "catalogue/Towns.h"
 #include "core/ItemKeys.h"
+#include "core/LanguageText.h"
 #include "core/Log.h"
 #include "core/Strings.h"
+#include "core/TextIds.h"
 #include "core/Vars.h"
 #include "document/objects/Object.h"
 #include "document/objects/SolarObject.h"
@@ -28,13 +30,25 @@ std::wstring pageKind(const SolarObject& item)
     return std::wstring();
 }
 
-// The town's row of the towns table: in the place's state, else (a place without one) in the first
-// state that has a town of that name.
 bool loadRow(const AddressData& place, Vars& row)
 {
+    return FindTownRow(place.state, place.town, row);
+}
+
+// A variable's value whatever the case of its name ("town", "TOWN"), without adding it.
+std::wstring valueNoCase(const Vars& vars, const wchar_t* name)
+{
+    const int at = vars.IndexOfNoCase(name);
+    return at < 0 ? std::wstring() : vars.values[static_cast<size_t>(at)];
+}
+
+} // namespace
+
+bool FindTownRow(const std::wstring& state, const std::wstring& town, Vars& row)
+{
     CommonDb& db = TheCommonDb();
-    if (!place.state.empty())
-        return LoadTown(db, row, place.state, place.town);
+    if (!state.empty())
+        return LoadTown(db, row, state, town);
     std::wstring states;
     if (!GetStates(db, states))
         return false;
@@ -42,15 +56,26 @@ bool loadRow(const AddressData& place, Vars& row)
         size_t end = states.find(L'\n', at);
         if (end == std::wstring::npos)
             end = states.size();
-        const std::wstring state = states.substr(at, end - at);
-        if (!state.empty() && LoadTown(db, row, state, place.town))
+        const std::wstring one = states.substr(at, end - at);
+        if (!one.empty() && LoadTown(db, row, one, town))
             return true;
         at = end + 1;
     }
     return false;
 }
 
-} // namespace
+bool UnknownTownRefusal(const Vars& building, std::wstring& sentence)
+{
+    const std::wstring town = Trim(valueNoCase(building, keys::kTown));
+    if (town.empty() || valueNoCase(building, L"manual") == L"true")
+        return false;
+    const std::wstring state = Trim(valueNoCase(building, keys::kState));
+    Vars row;
+    if (FindTownRow(state, town, row))
+        return false;
+    sentence = FormatLanguageString(txt::TownIsNotIn, {state.empty() ? town : town + L" (" + state + L")"});
+    return true;
+}
 
 bool SamePlace(const AddressData& a, const AddressData& b)
 {

@@ -8,6 +8,7 @@
 #include <string>
 
 struct AddressData;
+class Vars;
 class SolarObject;
 class TovraDoc;
 
@@ -28,3 +29,14 @@ bool IsPlacedBuilding(const SolarObject& item);
 // none of that name: the buildings keep the place whose climate they hold, and the calculation
 // report says that the climate comes from another town than the project's.
 bool ApplyProjectPlace(TovraDoc& doc, const SolarObject* skip = nullptr);
+
+// The town's row of the towns table: in state, else (no state given) in the first state that has a
+// town of that name. False, row unchanged, when the table holds none.
+bool FindTownRow(const std::wstring& state, const std::wstring& town, Vars& row);
+
+// The sentence that refuses to calculate a building (its variables as the calculation reads them)
+// whose town the towns table lacks: its climate is no town's the building names (a page that typed
+// it left the previous town's). In the program's language, naming the town (and its state). False
+// when the town is in the table, when no town is named, or when the building's climate is typed by
+// hand ("manual" "true"): then the climate used is the one the building holds.
+bool UnknownTownRefusal(const Vars& building, std::wstring& sentence);

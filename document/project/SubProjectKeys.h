@@ -13,6 +13,8 @@ namespace keys
 inline constexpr wchar_t kCorrelaHd[] = L"correlaHd";
 inline constexpr wchar_t kEnableDxfOption[] = L"ENABLE_DXF_OPTION";
 inline constexpr wchar_t kLiquid1[] = L"liquid1";
+// The designer's notes typed in the results window.
+inline constexpr wchar_t kNoteCalc[] = L"NOTE_CALC";
 inline constexpr wchar_t kOfferPlantEnable[] = L"OFFER_PLANT_ENABLE";
 inline constexpr wchar_t kOffertotDiba[] = L"OFFERTOT_DIBA";
 inline constexpr wchar_t kStatoACS[] = L"statoACS";

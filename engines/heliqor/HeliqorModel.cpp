@@ -29,7 +29,19 @@ double deg(double r)
 
 [[noreturn]] void refuse(const std::string& message)
 {
-    throw InputError{message};
+    throw InputError{message, std::string()};
+}
+
+[[noreturn]] void refuse(const std::string& message, const std::string& code)
+{
+    throw InputError{message, code};
+}
+
+// "LOAD_ACS plMi" as its block and line, ';'-joined for a refusal's code.
+std::string blockAndLine(const std::string& what)
+{
+    const size_t blank = what.find(' ');
+    return blank == std::string::npos ? what + ";" : what.substr(0, blank) + ";" + what.substr(blank + 1);
 }
 
 std::vector<std::string> splitLines(const std::string& text)
@@ -64,7 +76,7 @@ double number(const std::string& text, const std::string& what)
     char* end = nullptr;
     const double v = std::strtod(text.c_str(), &end);
     if (text.empty() || end == text.c_str() || *end != '\0' || errno == ERANGE || !std::isfinite(v))
-        refuse(what + ": \"" + text + "\" is not a finite number");
+        refuse(what + ": \"" + text + "\" is not a finite number", "number;" + blockAndLine(what) + ";" + text);
     return v;
 }
 
@@ -81,7 +93,9 @@ void checkRange(double v, double lo, double hi, const std::string& what)
     if (v < lo || v > hi) {
         char buf[160];
         std::snprintf(buf, sizeof buf, ": %g is outside %g .. %g", v, lo, hi);
-        refuse(what + buf);
+        char figures[120];
+        std::snprintf(figures, sizeof figures, ";%g;%g;%g", v, lo, hi);
+        refuse(what + buf, "range;" + blockAndLine(what) + figures);
     }
 }
 
@@ -91,10 +105,11 @@ std::vector<double> list(const std::map<std::string, std::string>& lines, const 
 {
     const auto it = lines.find(name);
     if (it == lines.end())
-        refuse(where + ": line \"" + name + "\" is missing");
+        refuse(where + ": line \"" + name + "\" is missing", "missing;" + where + ";" + name);
     std::vector<double> v = numbers(it->second, where + " " + name);
     if (v.size() != n)
-        refuse(where + " " + name + ": " + std::to_string(v.size()) + " values, " + std::to_string(n) + " expected");
+        refuse(where + " " + name + ": " + std::to_string(v.size()) + " values, " + std::to_string(n) + " expected",
+               "count;" + where + ";" + name + ";" + std::to_string(v.size()) + ";" + std::to_string(n));
     for (double x : v)
         checkRange(x, lo, hi, where + " " + name);
     return v;
@@ -382,9 +397,16 @@ double PlaneDaily(double H, double phi, double beta, double gamma, int n)
     if (H <= 0)
         return 0;
     const double H0 = ExtraterrestrialDaily(phi, n);
-    if (H > H0)
+    if (H > H0) {
+        int month = 0;
+        while (month < 11 && MeanDay(month) < n)
+            ++month;
+        char figures[80];
+        std::snprintf(figures, sizeof figures, ";%d;%.2f;%.2f", month + 1, H / 1e6, H0 / 1e6);
         refuse("the monthly radiation " + std::to_string(H) + " J/m2 exceeds the extraterrestrial " +
-               std::to_string(H0) + " J/m2 (is it in J/m2 per day?)");
+                   std::to_string(H0) + " J/m2 (is it in J/m2 per day?)",
+               std::string("radiation") + figures);
+    }
     const double delta = Declination(n);
     const double share = diffuseShare(H / H0, sunsetAngle(phi, delta));
     const double cb = std::cos(rad(beta));
@@ -491,7 +513,8 @@ std::vector<ResultRow> Solve(const SolverInput& in, std::vector<std::string>* wa
             for (int m = 0; m < 12; ++m) {
                 if (draw[m] > 0 && ti[m] <= tr[m])
                     refuse("LOAD_ACS: the hot-water temperature " + std::to_string(ti[m]) +
-                           " K is not above the cold water's " + std::to_string(tr[m]) + " K");
+                               " K is not above the cold water's " + std::to_string(tr[m]) + " K",
+                           "hotWater;" + std::to_string(m + 1) + ";" + fmt("%g", ti[m]) + ";" + fmt("%g", tr[m]));
                 // Litres a day of water (1 kg a litre) heated from the cold to the hot temperature.
                 acs.energy[m] += draw[m] * kDays[m] * Method::kWaterHeat * (ti[m] - tr[m]);
                 acs.hot[m] = ti[m];
@@ -791,9 +814,9 @@ std::vector<ResultRow> Solve(const SolverInput& in, std::vector<std::string>* wa
                 h /= A;
         }
         if (A > 0 && use.hotWater && use.storage <= 0)
-            refuse("no storage volume serves the hot-water load (plAccM3)");
+            refuse("no storage volume serves the hot-water load (plAccM3)", "noStorage;acs");
         if (A > 0 && u == 1 && use.storage <= 0)
-            refuse("no storage volume serves the heating load (plAccM3)");
+            refuse("no storage volume serves the heating load (plAccM3)", "noStorage;ris");
 
         ResultRow f{std::string("F") + use.key}, q{std::string("Q") + use.key}, qs{std::string("QS") + use.key};
         double sumQ = 0, sumQs = 0;

@@ -19,9 +19,15 @@ namespace heliqor
 
 using Monthly = std::array<double, 12>;
 
-// Why an input was refused; the text names the line or the value and the accepted range.
+// Why an input was refused; the text names the line or the value and the accepted range. Where the
+// refusal concerns a value of the plant (not the file's form), code says it again for the driver,
+// which tells the designer in the program's language: the kind and its figures separated by ';'
+// ("range;LOAD_ACS;plMi;-200;0;1e+07", "number;<block>;<line>;<text>", "count;<block>;<line>;<n>;
+// <expected>", "missing;<block>;<line>", "radiation;<month 1-12>;<MJ/m2>;<extraterrestrial MJ/m2>",
+// "hotWater;<month 1-12>;<hot K>;<cold K>", "noStorage;acs|ris"); empty otherwise.
 struct InputError {
     std::string message;
+    std::string code;
 };
 
 // One object block of the object stretch.

@@ -47,7 +47,8 @@ int main(int argc, char** argv)
         const heliqor::SolverInput input = heliqor::ParseInput(buffer.str());
         text = heliqor::FormatRows(heliqor::Solve(input, &warnings));
     } catch (const heliqor::InputError& e) {
-        return fail(4, inPath + ": " + e.message);
+        // A refusal of a value of the plant says it again in a code the driver reads ("[range;...]").
+        return fail(4, inPath + ": " + (e.code.empty() ? e.message : "[" + e.code + "] " + e.message));
     }
     // Where the input leaves the method's range: said on standard error, one line each.
     for (const std::string& w : warnings)

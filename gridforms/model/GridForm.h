@@ -244,6 +244,13 @@ class CGridWnd
     // Validates (colours and tips) and writes every named cell into vars: 1 all passed, 0 only
     // warnings, -1 an error or a missing required value.
     int SetVars(Vars* vars);
+    // The first value the last SetVars refused: the label of its row as the form shows it (the
+    // nearest text cell to the left of the value's cell on its first row; "" when none) and why,
+    // a clause in the program's language; both "" when nothing was refused.
+    struct Refusal {
+        std::wstring rowLabel, reason;
+    };
+    const Refusal& FirstRefusal() const { return m_firstRefusal; }
     void SetFloat(const std::wstring& id, float value);
     void SetDouble(const std::wstring& id, double value);
 
@@ -329,9 +336,13 @@ class CGridWnd
     std::wstring wordsForCode(const GridCell& cell, const std::wstring& text) const;
     std::wstring formatLimitText(const GridId& def, float internal, const std::wstring& text);
     void markCell(GridCell& cell, const GridColour& colour, const std::wstring& tip);
+    // Marks cell as refused with tip; the first refusal of a check keeps its row's label and reason.
+    void refuseCell(GridCell& cell, const GridColour& colour, const std::wstring& tip, const std::wstring& reason);
+    std::wstring rowLabelOf(const GridCell& cell) const;
     std::wstring initialValueOf(const GridCell& cell) const;
 
     GridTable m_table;
+    Refusal m_firstRefusal;
     std::wstring m_replaceText; // "strReplace" formatted with copyNumber for this load
     bool m_loading = false;
     const GridCell* m_gettingValue = nullptr; // the cell whose GetValue is notifying

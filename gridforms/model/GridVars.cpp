@@ -13,6 +13,7 @@
 #include "core/TextIds.h"
 #include "gridforms/model/GridForm.h"
 
+#include <cwctype>
 #include <cfloat>
 #include <set>
 
@@ -61,6 +62,22 @@ GridColour configColour(const wchar_t* key, const Vec4& fallback)
     const uint32_t rgb = GetConfigColor(key, &fallback, false);
     return GridColour{static_cast<uint8_t>(rgb & 0xFF), static_cast<uint8_t>((rgb >> 8) & 0xFF),
                       static_cast<uint8_t>((rgb >> 16) & 0xFF)};
+}
+
+// A clause as the first words of a cell's tip.
+std::wstring capitalised(std::wstring text)
+{
+    if (!text.empty())
+        text[0] = static_cast<wchar_t>(std::towupper(text[0]));
+    return text;
+}
+
+// A tip's sentence as a clause inside another.
+std::wstring uncapitalised(std::wstring text)
+{
+    if (!text.empty())
+        text[0] = static_cast<wchar_t>(std::towlower(text[0]));
+    return text;
 }
 
 } // namespace
@@ -157,8 +174,26 @@ void CGridWnd::markCell(GridCell& cell, const GridColour& colour, const std::wst
     m_table.ApplyStyle(RangeOf(cell), style);
 }
 
+std::wstring CGridWnd::rowLabelOf(const GridCell& cell) const
+{
+    const GridCell* label = nullptr;
+    for (const auto& c : cells)
+        if (c->attributes.texts[GA_ID].empty() && c->Type() == L"static" && c->top <= cell.top &&
+            c->bottom >= cell.top && c->left < cell.left && (!label || c->left > label->left))
+            label = c.get();
+    return label ? Trim(m_table.Text(label->top, label->left)) : std::wstring();
+}
+
+void CGridWnd::refuseCell(GridCell& cell, const GridColour& colour, const std::wstring& tip, const std::wstring& reason)
+{
+    markCell(cell, colour, tip);
+    if (m_firstRefusal.reason.empty())
+        m_firstRefusal = {rowLabelOf(cell), reason};
+}
+
 int CGridWnd::SetVars(Vars* vars)
 {
+    m_firstRefusal = {};
     FormulaParser parser;
     // Pass 1: every numeric named cell becomes a constant for the limit formulas.
     for (const auto& c : cells) {
@@ -222,9 +257,11 @@ int CGridWnd::SetVars(Vars* vars)
         if (id.empty() || m_table.IsRowHidden(cell.top) || m_table.IsColHidden(cell.left))
             continue;
         const std::wstring value = GetValue(id);
-        const std::wstring fault = CheckPhysicalValue(id, value, group, valueOf);
-        if (!fault.empty()) {
-            markCell(cell, errorColour, id + L" = " + Trim(value) + L" " + fault);
+        // The cell is the row: its tip says what is wrong with the value, in the program's language.
+        const PhysicalFault fault = FindPhysicalFault(id, value, group, valueOf);
+        if (fault.Found()) {
+            const std::wstring reason = PhysicalFaultInLanguage(fault, Trim(value));
+            refuseCell(cell, errorColour, capitalised(reason), reason);
             result = -1;
             continue;
         }
@@ -236,10 +273,10 @@ int CGridWnd::SetVars(Vars* vars)
                 continue;
             const float v = def->value;
             if (v < def->minInternal || v > def->maxInternal) {
-                markCell(cell, errorColour,
-                         formatBounds(GetLanguageString(txt::ValueOutOfRange),
-                                      formatLimitText(*def, def->minInternal, def->minText),
-                                      formatLimitText(*def, def->maxInternal, def->maxText)));
+                const std::wstring tip = formatBounds(GetLanguageString(txt::ValueOutOfRange),
+                                                      formatLimitText(*def, def->minInternal, def->minText),
+                                                      formatLimitText(*def, def->maxInternal, def->maxText));
+                refuseCell(cell, errorColour, tip, uncapitalised(tip));
                 result = -1;
             } else if (v < def->minWarningInternal || v > def->maxWarningInternal) {
                 markCell(cell, warningColour,
@@ -263,10 +300,11 @@ int CGridWnd::SetVars(Vars* vars)
             const float lo = minAttr.empty() ? -FLT_MAX : static_cast<float>(ReadLeadingDouble(minAttr));
             const float hi = maxAttr.empty() ? FLT_MAX : static_cast<float>(ReadLeadingDouble(maxAttr));
             if (v < lo || v > hi) {
-                markCell(cell, errorColour,
-                         formatBounds(GetLanguageString(txt::ValueOutOfRange),
-                                      minAttr.empty() ? GetLanguageString(txt::TextNone) : minAttr + L" ",
-                                      maxAttr.empty() ? GetLanguageString(txt::TextNone) : maxAttr + L" "));
+                const std::wstring tip =
+                    formatBounds(GetLanguageString(txt::ValueOutOfRange),
+                                 minAttr.empty() ? GetLanguageString(txt::TextNone) : minAttr + L" ",
+                                 maxAttr.empty() ? GetLanguageString(txt::TextNone) : maxAttr + L" ");
+                refuseCell(cell, errorColour, tip, uncapitalised(tip));
                 result = -1;
             } else {
                 CellRestoreLook(cell);
@@ -275,7 +313,8 @@ int CGridWnd::SetVars(Vars* vars)
         }
         if (needed) {
             if (cell.value.empty()) {
-                markCell(cell, errorColour, GetLanguageString(txt::ValueIsRequired));
+                const std::wstring tip = GetLanguageString(txt::ValueIsRequired);
+                refuseCell(cell, errorColour, tip, uncapitalised(tip));
                 result = -1;
             } else {
                 CellRestoreLook(cell);

@@ -318,6 +318,7 @@ GridFormWindow::GridFormWindow(wxWindow* parent, wxWindowID id, const wxPoint& p
     m_form.Table().windowHeight = GetSize().y;
 
     Bind(wxEVT_GRID_EDITOR_SHOWN, &GridFormWindow::onEditorShown, this);
+    Bind(wxEVT_GRID_EDITOR_HIDDEN, &GridFormWindow::onEditorHidden, this);
     Bind(wxEVT_GRID_EDITOR_CREATED, &GridFormWindow::onEditorCreated, this);
     Bind(wxEVT_GRID_CELL_LEFT_CLICK, &GridFormWindow::onLeftClick, this);
     Bind(wxEVT_GRID_CELL_RIGHT_CLICK, &GridFormWindow::onRightClick, this);
@@ -430,6 +431,20 @@ void GridFormWindow::onEditorShown(wxGridEvent& event)
 {
     m_form.OnGridEditStarted(event.GetRow(), event.GetCol());
     event.Skip();
+}
+
+void GridFormWindow::onEditorHidden(wxGridEvent& event)
+{
+    event.Skip();
+    // A pick in a cell's list ends its editing from the list's pop-up, which takes the keyboard
+    // out of the window; the keyboard comes back to the form, so that the Return a user presses
+    // after the pick stays in the form instead of pressing the dialog's default button.
+    // A click on another control of the same window keeps its focus.
+    CallAfter([this] {
+        wxWindow* focus = FindFocus();
+        if ((!focus || wxGetTopLevelParent(focus) != wxGetTopLevelParent(this)) && IsShownOnScreen())
+            GetGridWindow()->SetFocus();
+    });
 }
 
 void GridFormWindow::onEditorCreated(wxGridEditorCreatedEvent& event)

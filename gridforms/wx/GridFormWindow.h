@@ -44,6 +44,7 @@ class GridFormWindow : public wxGrid
 
     void onModelChanged(bool layout);
     void onEditorShown(wxGridEvent& event);
+    void onEditorHidden(wxGridEvent& event);
     void onEditorCreated(wxGridEditorCreatedEvent& event);
     void onLeftClick(wxGridEvent& event);
     void onRightClick(wxGridEvent& event);

@@ -641,7 +641,6 @@ bool BatchRun::calcWork()
         ctx.templateRun = templateRun;
         ctx.ownReference = m_ownReference;
         ctx.caseCount = caseCount;
-        ctx.services = &m_services;
         // The table being replaced was collected for the per-case documents: keep it alive.
         if (XmlNode* old = XmlNode::FindChild(e.element, L"solutionList" + ctx.suffix)) {
             xmlUnlinkNode(XmlNode::Raw(old));

@@ -1,5 +1,6 @@
 #include "reports/batch/BatchSolutionTables.h"
 
+#include "calc/drivers/Discipline.h"
 #include "core/ItemKeys.h"
 #include "core/ResultKeys.h"
 #include "core/TextIds.h"
@@ -12,10 +13,10 @@
 #include "core/TextConv.h"
 #include "core/Vars.h"
 #include "core/Xml.h"
+#include "document/objects/SolarObject.h"
 #include "document/project/EquationResultRows.h"
 #include "document/project/SolarDoc.h"
 #include "document/objects/Object.h"
-#include "document/objects/SolarObject.h"
 #include "reports/batch/BatchServices.h"
 #include "reports/report/FlueCaseSummary.h"
 
@@ -343,7 +344,8 @@ void solarDataTable(ResultTable& t, SolarDoc* src, Vars& cv, float area, const s
 
 // ---- equation plant calculation -----------------------------------------------------------------
 
-void equationDataTable(ResultTable& t, Vars& cv)
+void equationDataTable(ResultTable& t, Vars& cv, const std::vector<std::wstring>& errors,
+                       const std::vector<std::wstring>& warnings)
 {
     // The rows the results window shows too (document/project/EquationResultRows.h).
     const std::vector<EquationResultRow>& rows = EquationResultRows();
@@ -353,8 +355,15 @@ void equationDataTable(ResultTable& t, Vars& cv)
     for (size_t r = 0; r < rows.size(); ++r)
         AddMonthlyRow(index, t, static_cast<int>(r) + 1, rows[r].label, rows[r].yearly, rows[r].monthlyBase,
                       rows[r].factor, rows[r].decimals, r == 3 ? &bar : nullptr);
+    int idrow = static_cast<int>(rows.size());
     if (!bar.empty())
-        imageRow(t, static_cast<int>(rows.size()) + 1, bar);
+        imageRow(t, ++idrow, bar);
+    // The case's errors and warnings, as its row's verdict has them (a case without any has none).
+    if (!errors.empty() || !warnings.empty()) {
+        t.BeginRow(++idrow);
+        t.Col(text(txt::Notes));
+        t.Col(messagesHtml(errors, warnings));
+    }
 }
 
 // ---- boiler cascade selection -------------------------------------------------------------------
@@ -464,26 +473,11 @@ Vars* CaseVars(SolarDoc* sub, int c)
     return entry ? entry->vars : nullptr;
 }
 
-void CaseMessages(const BatchServices* services, SolarDoc* sub, int c, std::vector<std::wstring>& errors,
-                  std::vector<std::wstring>& warnings)
+CaseJudgement JudgeRunCase(UnattendedMode mode, SolarDoc* sub, int c)
 {
-    errors.clear();
-    warnings.clear();
-    if (services && services->solarCaseSummary) {
-        services->solarCaseSummary(sub, c, errors, warnings);
-        return;
-    }
-    // Without a summary of the module the driver's own lines decide, so a failed case never reads
-    // "valid". Looked up without adding names to the stored results.
-    Vars* cv = CaseVars(sub, c);
-    if (!cv)
-        return;
-    const int e = cv->IndexOf(keys::kCalcDriverError);
-    if (e >= 0)
-        splitLines(cv->values[e], errors);
-    const int w = cv->IndexOf(keys::kCalcDriverWarnings);
-    if (w >= 0)
-        splitLines(cv->values[w], warnings);
+    if (!sub)
+        return CaseJudgement();
+    return JudgeCase(DisciplineOfMode(mode), *sub, c);
 }
 
 bool WriteSolutionTable(XmlNode* projectElement, SolutionContext& ctx)
@@ -555,15 +549,23 @@ bool WriteSolutionTable(XmlNode* projectElement, SolutionContext& ctx)
     for (int i = 1; rows && i <= ctx.caseCount; ++i) {
         int c = 0;
         SolarDoc* src = rowSource(ctx, i, c);
-        if (!ctx.templateRun)
-            CaseMessages(ctx.services, ctx.sub, i - 1, allErrors[i], allWarnings[i]);
+        Verdict verdict = Verdict::Passed;
+        if (!ctx.templateRun) {
+            const CaseJudgement judgement = JudgeRunCase(ctx.mode, ctx.sub, i - 1);
+            allErrors[i] = judgement.Errors();
+            allWarnings[i] = judgement.Warnings();
+            verdict = judgement.verdict;
+        }
         Vars* cv = CaseVars(src, c);
         // A case the calculation stored nothing for (it stopped before it) has no result that could
         // be valid.
-        if (!cv && allErrors[i].empty())
-            allErrors[i].push_back(L"the calculation stored no result for this case");
+        if (!cv) {
+            if (allErrors[i].empty())
+                allErrors[i].push_back(L"the calculation stored no result for this case");
+            verdict = Verdict::Failed;
+        }
         t.BeginRow(i);
-        t.Col(!allErrors[i].empty() ? L"error" : !allWarnings[i].empty() ? L"warning" : L"valid");
+        t.Col(VerdictKeyword(verdict));
         if (!cv)
             continue;
         switch (ctx.mode) {
@@ -639,7 +641,7 @@ bool WriteSolutionTable(XmlNode* projectElement, SolutionContext& ctx)
             if (cv && ctx.mode == UnattendedMode::SolarCalc)
                 solarDataTable(d, src, *cv, areas[n], allErrors[n], allWarnings[n]);
             else if (cv)
-                equationDataTable(d, *cv);
+                equationDataTable(d, *cv, allErrors[n], allWarnings[n]);
             break;
         case UnattendedMode::CascadeCalc:
             cascadeDataTable(d, ctx.sub, c);

@@ -2,11 +2,12 @@
 // The solution tables an unattended calculation run writes into each project element of type
 // "solar", "equation" or "pyr-x": "boiler"/"vars" (solar runs), "solutionList" + suffix with the
 // summary table "solutionName" (one row per case or template) and one "dataResult" + n table per
-// case, plus the objects of "-CALC.json" for flue runs.
+// case, plus the objects of "-CALC.json" for flue runs. A case's verdict ("valid", "warning",
+// "error") and its notes are its discipline's judge's, as the results window shows them.
 
+#include "calc/drivers/CaseVerdict.h"
 #include "calc/drivers/UnattendedMode.h"
 #include "reports/batch/BatchResultFiles.h"
-#include "reports/batch/BatchServices.h"
 
 #include <string>
 #include <vector>
@@ -26,16 +27,14 @@ struct SolutionContext {
     bool ownReference = false;        // the project names its own template (template columns)
     int caseCount = 0;
     JsonResultText* calcJson = nullptr; // flue runs: receives one object per row
-    const BatchServices* services = nullptr; // the run's; its per-case summary, when given
 };
 
 // The case variables (result key 0) of case c of sub; null when sub has no such case or entry.
 Vars* CaseVars(SolarDoc* sub, int c);
 
-// Errors and warnings of case c of sub: services' summary when there is one
-// (BatchServices::solarCaseSummary), else the driver's own lines.
-void CaseMessages(const BatchServices* services, SolarDoc* sub, int c, std::vector<std::wstring>& errors,
-                  std::vector<std::wstring>& warnings);
+// The judgement of case c of sub by the judge of the discipline mode calculates (its verdict is
+// the first column of the case's row, its errors and warnings the notes of its data table).
+CaseJudgement JudgeRunCase(UnattendedMode mode, SolarDoc* sub, int c);
 
 // Writes the tables of ctx.mode under projectElement. False when an element could not be created.
 // The JSON objects are added only when ctx.calcJson is set (callers set it for one element).

@@ -170,8 +170,21 @@ std::string FlueResultsJson(SolarDoc& sub, int caseCount, const std::wstring& pr
         json one;
         one["case"] = c + 1;
         one["document"] = utf8(stem + fmt::format(L"_{}.tovra", c + 1));
+        // The case's verdict and its reasons as the results window and the solution table give
+        // them (the discipline's judge).
+        const CaseJudgement judgement = JudgeRunCase(UnattendedMode::FlueCalc, &sub, c);
+        auto verdict = [&](json& object) {
+            object["verdict"] = utf8(VerdictKeyword(results ? judgement.verdict : Verdict::Failed));
+            object["errors"] = json::array();
+            for (const std::wstring& e : judgement.Errors())
+                object["errors"].push_back(utf8(e));
+            object["warnings"] = json::array();
+            for (const std::wstring& w : judgement.Warnings())
+                object["warnings"].push_back(utf8(w));
+        };
         if (!results) {
             one["passed"] = nullptr;
+            verdict(one);
             out["cases"].push_back(one);
             continue;
         }
@@ -181,6 +194,7 @@ std::string FlueResultsJson(SolarDoc& sub, int caseCount, const std::wstring& pr
         const std::wstring failure = failed < 0 ? std::wstring() : results->values[static_cast<size_t>(failed)];
         if (!failure.empty()) {
             one["passed"] = false;
+            verdict(one);
             one["reason"] = utf8(failure);
             one["chimney"] = nullptr;
             one["connectingPipe"] = nullptr;
@@ -189,8 +203,10 @@ std::string FlueResultsJson(SolarDoc& sub, int caseCount, const std::wstring& pr
             continue;
         }
         // The library writes "SI" when every check of the case passed and leaves the verdict empty
-        // when one failed (or the case did not settle): a calculated case has passed or failed.
-        one["passed"] = results->Get(keys::kVerGlobale, L"") == L"SI";
+        // when one failed (or the case did not settle): a calculated case has passed (perhaps with
+        // warnings) or failed.
+        one["passed"] = !judgement.Failed();
+        verdict(one);
         // "SI": the system runs above the outside air pressure (in the positive-pressure mode every
         // appliance's chimney inlet above it, with natural draught one without draught).
         one["pressurised"] = results->Get(keys::kVerInpressione, L"") == L"SI";

@@ -155,8 +155,38 @@ class RuleRun
         }
         if (candidates.empty() || Trim(rule.quantity).empty())
             return;
+        const std::wstring fatherName = ValueOf(*father.vars, L"NAME");
+        const std::wstring noLength = missingPipeLength(rule, *father.vars, fatherName);
         for (Candidate& c : candidates)
-            makeRow(rule, quantityOnly || father.drawn, parser, c, ValueOf(*father.vars, L"NAME"));
+            makeRow(rule, quantityOnly || father.drawn, parser, c, fatherName, noLength);
+    }
+
+    // A pipe is billed by its length: a rule whose quantity is one of its father's values
+    // ("F_LENGHT", "F_SVILUPPO", "F_L_CANALE") reads a pipe of no length when that value is left
+    // empty or 0. Such a design is not finished, and the offer would bill "0 m" of the pipe: the
+    // quantity is one that could not be computed, naming the pipe, its key and its value. "" when
+    // the rule reads no such value.
+    static std::wstring missingPipeLength(const QuoteRule& rule, const Vars& father, const std::wstring& fatherName)
+    {
+        static const wchar_t* const kPipeGroups[] = {L"FLEX", L"PYRX_CONN_PIPE", L"TUBAZIONE"};
+        const std::wstring quantity = Trim(rule.quantity);
+        if (quantity.size() <= 2 || quantity.compare(0, 2, L"F_") != 0 ||
+            quantity.find_first_not_of(L"0123456789_abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ") !=
+                std::wstring::npos)
+            return std::wstring();
+        const std::wstring group = ValueOf(father, L"GROUP");
+        bool pipe = false;
+        for (const wchar_t* g : kPipeGroups)
+            pipe = pipe || group == g;
+        const std::wstring key = quantity.substr(2);
+        const int at = father.IndexOf(key);
+        if (!pipe || at < 0)
+            return std::wstring(); // a value the father lacks is the parser's to name
+        const std::wstring value = Trim(father.values[static_cast<size_t>(at)]);
+        double length = 0;
+        if (ReadNumberText(value, length) && length > 0)
+            return std::wstring();
+        return FormatLanguageString(txt::HasNoLengthWhich, {fatherName, key, value, rule.name});
     }
 
     // The accepted sons of one father, one candidate per acceptance. False when the father is to
@@ -311,32 +341,36 @@ class RuleRun
     }
 
     void makeRow(const QuoteRule& rule, bool valueOnly, const FormulaParser& fatherParser, Candidate& c,
-                 const std::wstring& fatherName)
+                 const std::wstring& fatherName, const std::wstring& noLength)
     {
         float quantity = 0;
-        std::wstring error;
-        try {
-            FormulaParser parser(fatherParser); // the father's "F_" variables, defined once per run
-            Vars copy(c.sonVars);
-            DefineParserConstants(copy, parser, L"S_");
-            parser.SetFormula(rule.quantity);
-            quantity = static_cast<float>(parser.Eval());
-        } catch (const mu::ParserError& e) {
-            error = quantityFault(e, rule, c, fatherName);
-            WriteLog(L"ERROR({}) - Parser - SolarDoc::GeneraPreventivo-qtyExpression({}) : {} (pos:{}, token:{})",
-                     rule.name, rule.quantity, parserMessage(e), e.GetPos(), parserToken(e));
-        } catch (const std::exception& e) {
-            error = Utf8ToWide(e.what());
-            WriteLog(L"ERROR({}) - Parser - SolarDoc::GeneraPreventivo - catch (...) - qtyExpression({}) ",
-                     rule.name, rule.quantity);
-        } catch (...) {
-            error = L"unexpected error";
-            WriteLog(L"ERROR({}) - Parser - SolarDoc::GeneraPreventivo - catch (...) - qtyExpression({}) ",
-                     rule.name, rule.quantity);
+        std::wstring error = noLength;
+        // A pipe without a length has no quantity to evaluate.
+        if (noLength.empty()) {
+            try {
+                FormulaParser parser(fatherParser); // the father's "F_" variables, defined once per run
+                Vars copy(c.sonVars);
+                DefineParserConstants(copy, parser, L"S_");
+                parser.SetFormula(rule.quantity);
+                quantity = static_cast<float>(parser.Eval());
+            } catch (const mu::ParserError& e) {
+                error = quantityFault(e, rule, c, fatherName);
+                WriteLog(L"ERROR({}) - Parser - SolarDoc::GeneraPreventivo-qtyExpression({}) : {} (pos:{}, token:{})",
+                         rule.name, rule.quantity, parserMessage(e), e.GetPos(), parserToken(e));
+            } catch (const std::exception& e) {
+                error = Utf8ToWide(e.what());
+                WriteLog(L"ERROR({}) - Parser - SolarDoc::GeneraPreventivo - catch (...) - qtyExpression({}) ",
+                         rule.name, rule.quantity);
+            } catch (...) {
+                error = L"unexpected error";
+                WriteLog(L"ERROR({}) - Parser - SolarDoc::GeneraPreventivo - catch (...) - qtyExpression({}) ",
+                         rule.name, rule.quantity);
+            }
         }
         if (!error.empty()) {
             // The quantity is unknown: 0, never the quantity of the candidate before.
-            ++m_report.formulaErrors;
+            if (noLength.empty())
+                ++m_report.formulaErrors;
             quantity = 0;
         }
         const float value = rule.sum ? m_ruleValues.GetFloat(rule.name, 0.0f) + quantity : quantity;

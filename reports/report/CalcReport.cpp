@@ -1,6 +1,7 @@
 #include "reports/report/CalcReport.h"
 
 #include "calc/drivers/Discipline.h"
+#include "calc/drivers/ResultTexts.h"
 #include "catalogue/CommonDb.h"
 #include "catalogue/FluidMixture.h"
 #include "core/FilePaths.h"
@@ -74,6 +75,26 @@ const Discipline* otherDisciplineReading(const std::wstring& name, int module)
                 return &discipline;
     }
     return nullptr;
+}
+
+// The messages of a case as report lines (the program's RTF): one line each, the text that says
+// there is none when there are none.
+std::wstring messageLines(const std::vector<std::wstring>& lines)
+{
+    if (lines.empty())
+        return RtfEscape(GetLanguageString(txt::NoEntries));
+    std::wstring text;
+    for (const std::wstring& line : lines)
+        text += (text.empty() ? L"" : L"\\line ") + RtfEscape(line);
+    return text;
+}
+
+// A share of the results (a fraction) in per cent with two decimals, as the results window says a
+// share below its target.
+std::wstring percentShare(const Vars& results, const wchar_t* name)
+{
+    const std::wstring* value = results.FindNoCase(name);
+    return fmt::format(L"{:.2f}", (value ? ParseLeadingDouble(*value) : 0.0) * 100.0 + 0.0);
 }
 
 bool isTrue(const std::wstring& text)
@@ -170,7 +191,8 @@ std::wstring joinGiven(const std::vector<std::wstring>& parts, const wchar_t* se
 
 // The client's and the building's lines of the title block from the header the report holds:
 // REPORT_CLIENT "name, address town province", REPORT_BUILDING "name, address town", each with
-// only the parts given.
+// only the parts given; REPORT_NOTES the designer's notes of the results window (the sub-project's
+// NOTE_CALC, its lines kept), "-" without any.
 void setPersonLines(CMakeRtf& rtf)
 {
     auto value = [&rtf](const wchar_t* name) {
@@ -182,6 +204,8 @@ void setPersonLines(CMakeRtf& rtf)
                                            L", "));
     rtf.SetVar(L"REPORT_BUILDING",
                joinGiven({value(L"EDINAME"), joinGiven({value(L"EDIIND"), value(L"EDILOC")}, L" ")}, L", "));
+    const std::wstring notes = Trim(value(L"NOTE_CALC"));
+    rtf.SetVar(L"REPORT_NOTES", notes.empty() ? std::wstring(L"-") : notes);
 }
 
 // One code of the elements a flue design is built of, as the quote bills them.
@@ -389,7 +413,6 @@ class CalcReportWriter
 
 } // namespace
 
-
 std::wstring ProjectSiblingPath(const std::wstring& projectPath, const std::wstring& suffix)
 {
     return ProjectOutputPath(projectPath, suffix);
@@ -532,6 +555,11 @@ bool GeneraRelazioneCalcolo(SolarDoc& sub, const RunContext& context, unsigned c
                       L": its calculation failed (" + reason + L"); no report was written");
     }
 
+    // The case's verdict and its reasons, as the results window and the unattended runs give them:
+    // every set may show them (CALC_VERDICT in words; CALC_ERROR_TABLE and CALC_WARNING_TABLE, one
+    // line a message).
+    const CaseJudgement judgement = JudgeCase(discipline, sub, static_cast<int>(caseIndex));
+
     CMakeRtf rtf;
     rtf.programFolder = appFolder;
     if (!rtf.OpenReport(reportPath, parentWnd))
@@ -603,6 +631,9 @@ bool GeneraRelazioneCalcolo(SolarDoc& sub, const RunContext& context, unsigned c
     Vars reportTexts;
     Vars reportRtf;
     reportTexts.Set(L"REPORT_DATE", today());
+    reportTexts.Set(L"CALC_VERDICT", VerdictWords(judgement.verdict));
+    reportRtf.Set(L"CALC_ERROR_TABLE", messageLines(judgement.Errors()));
+    reportRtf.Set(L"CALC_WARNING_TABLE", messageLines(judgement.Warnings()));
     std::map<int, uint32_t> drawingNumbers;
     if (flue && projectResults) {
         Vars texts(*projectResults);
@@ -611,6 +642,9 @@ bool GeneraRelazioneCalcolo(SolarDoc& sub, const RunContext& context, unsigned c
         for (size_t i = 0; i < texts.names.size(); ++i)
             if (i >= known || texts.names[i].rfind(L"FLUE_", 0) == 0)
                 reportTexts.Set(texts.names[i], texts.values[i]);
+        // The system's verdict as the results window gives it: a case that passed with warnings
+        // says so.
+        reportTexts.Set(L"FLUE_GLOBAL_VERDICT", VerdictWords(judgement.verdict));
         // The site of the calculation, for the header: the building's town and altitude.
         for (SolarObject* item : sub.items) {
             if (!item || !item->object || item->object->vars.GetText(keys::kGroup) != L"PYRX_BUILDING")
@@ -718,6 +752,33 @@ bool GeneraRelazioneCalcolo(SolarDoc& sub, const RunContext& context, unsigned c
                 break;
         }
         reportTexts.Set(L"SITE_TOWN", siteTown.empty() ? Vars(sub.projectVars).Get(L"TOWN", L"") : siteTown);
+        // Each load's target (its frazioneF, in per cent, as the case was calculated with it) beside
+        // the renewable share it reached, as the verdict compares them: SOLAR_TARGET_<use> and
+        // SOLAR_SHARE_<use> for ACS, PSC and RIS, and the overall ones (the building's frazioneFrinn
+        // and FPrimRinnTotY) as SOLAR_TARGET_TOT and SOLAR_SHARE_TOT.
+        struct Target {
+            const wchar_t* use;
+            const wchar_t* group;
+            const wchar_t* target;
+            const wchar_t* share;
+        };
+        const Target targets[] = {{L"ACS", L"LOAD_ACS", L"frazioneF", L"FPrimRinnacsY"},
+                                  {L"PSC", L"PISCINA", L"frazioneF", L"FPrimRinnpscY"},
+                                  {L"RIS", L"BUILDING", L"frazioneF", L"FPrimRinnrisY"},
+                                  {L"TOT", L"BUILDING", L"frazioneFrinn", L"FPrimRinnTotY"}};
+        for (const Target& target : targets) {
+            for (SolarObject* item : sub.items) {
+                if (!item || !item->object || item->object->vars.GetText(keys::kGroup) != target.group)
+                    continue;
+                const Vars* inputs = caseMap.Find(item->id);
+                const std::wstring* aimed = inputs ? inputs->FindNoCase(target.target) : nullptr;
+                reportTexts.Set(std::wstring(L"SOLAR_TARGET_") + target.use,
+                                fmt::format(L"{:g}", aimed ? ParseLeadingDouble(*aimed) : 0.0));
+                reportTexts.Set(std::wstring(L"SOLAR_SHARE_") + target.use,
+                                percentShare(*projectResults, target.share));
+                break;
+            }
+        }
         std::vector<SchemaBlock> blocks;
         for (SolarObject* item : sub.items) {
             if (!item || !item->object)
@@ -757,7 +818,7 @@ bool GeneraRelazioneCalcolo(SolarDoc& sub, const RunContext& context, unsigned c
     // The air duct as its results window shows it: its items, each side's figures beside their
     // limits, the failed checks and the warnings.
     if (kind == ResultsKind::AirDucts && projectResults)
-        AddDuctReportVars(sub, static_cast<int>(caseIndex), reportTexts, reportRtf);
+        AddDuctReportVars(sub, static_cast<int>(caseIndex), reportTexts);
     // An equation plant's yearly and monthly balance and its chart take the place of the results
     // section, which shows the simulation's results row by row.
     std::wstring plantSection;

@@ -1,5 +1,6 @@
 #include "reports/report/DuctReport.h"
 
+#include "calc/drivers/CaseChecks.h"
 #include "calc/drivers/DriverFrame.h"
 #include "calc/drivers/ResultTexts.h"
 #include "calc/veltar/VeltarDriver.h"
@@ -14,7 +15,6 @@
 #include "document/objects/Object.h"
 #include "document/objects/SolarObject.h"
 #include "document/project/SolarDoc.h"
-#include "reports/report/CaseChecks.h"
 #include "reports/report/ReportValues.h"
 
 #include <cstdio>
@@ -77,19 +77,9 @@ const Vars* ductResult(SolarDoc& sub, int c, const SolarObject* item)
 }
 
 // Sentences one a line as the program's RTF, "Nessuna voce" when there are none.
-std::wstring ductLines(const std::vector<std::wstring>& lines)
-{
-    if (lines.empty())
-        return RtfEscape(GetLanguageString(txt::NoEntries));
-    std::wstring text;
-    for (const std::wstring& line : lines)
-        text += (text.empty() ? L"" : L"\\line ") + RtfEscape(line);
-    return text;
-}
-
 } // namespace
 
-void AddDuctReportVars(SolarDoc& sub, int c, Vars& texts, Vars& rtf)
+void AddDuctReportVars(SolarDoc& sub, int c, Vars& texts)
 {
     if (c < 0 || size_t(c) >= sub.resultMaps.size())
         return;
@@ -153,23 +143,4 @@ void AddDuctReportVars(SolarDoc& sub, int c, Vars& texts, Vars& rtf)
             passed = passed && (check.args.empty() || check.args.front() != where);
         texts.Set(L"VELTAR_VERDICT_" + k, GetLanguageString(passed ? txt::Verified : txt::NotVerified));
     }
-
-    // As the Note tab lists them: the failed checks, then the warnings of the calculation.
-    std::vector<std::wstring> errors, warnings;
-    for (const FailedCheck& check : failed)
-        errors.push_back(SayFailedCheck(check));
-    const std::wstring said = ductValue(P, keys::kCalcDriverWarnings);
-    size_t start = 0;
-    while (start <= said.size()) {
-        const size_t end = said.find(L'\n', start);
-        const std::wstring line =
-            Trim(said.substr(start, end == std::wstring::npos ? std::wstring::npos : end - start));
-        if (!line.empty())
-            warnings.push_back(line);
-        if (end == std::wstring::npos)
-            break;
-        start = end + 1;
-    }
-    rtf.Set(L"CALC_ERROR_TABLE", ductLines(errors));
-    rtf.Set(L"CALC_WARNING_TABLE", ductLines(warnings));
 }

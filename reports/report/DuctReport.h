@@ -1,8 +1,7 @@
 #pragma once
 // What the air duct's report shows of a calculated case, as its results window shows it: the duct,
-// the room and the air-handling units, the calculation type, one row per side with the figures of
-// the window's summary beside the limits they were checked against, and the errors and warnings
-// as the window's Note tab lists them.
+// the room and the air-handling units, the calculation type, and one row per side with the figures
+// of the window's summary beside the limits they were checked against.
 
 class SolarDoc;
 class Vars;
@@ -18,8 +17,8 @@ class Vars;
 //  one), VELTAR_HOLES_k (the holes' lowest " - " highest exit velocity, 1 decimal),
 //  VELTAR_VERDICT_k ("Verificato" or "Non verificato": whether every check of the side passed);
 //  VELTAR_CAPTION_RISC and VELTAR_CAPTION_RAFF, the side in words over its own charts and maps
-//  (only for a side calculated);
-// and into rtf (the program's RTF): CALC_ERROR_TABLE, the sentences of the failed checks, and
-// CALC_WARNING_TABLE, the warnings of the calculation, one line each ("Nessuna voce" when none).
-// Nothing for a case without results.
-void AddDuctReportVars(SolarDoc& sub, int c, Vars& texts, Vars& rtf);
+//  (only for a side calculated).
+// The errors and warnings as the window's Note tab lists them are the case's judgement, which the
+// calculation report gives every set (CALC_ERROR_TABLE, CALC_WARNING_TABLE). Nothing for a case
+// without results.
+void AddDuctReportVars(SolarDoc& sub, int c, Vars& texts);

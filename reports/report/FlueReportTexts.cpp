@@ -20,39 +20,6 @@
 namespace
 {
 
-// A number at text[pos]: sign, digits, one point. Advances pos; false when none starts there.
-bool readNumber(const std::wstring& text, size_t& pos, double& value, int& decimals, double scale)
-{
-    size_t end = pos;
-    if (end < text.size() && (text[end] == L'-' || text[end] == L'+'))
-        ++end;
-    const size_t digitsStart = end;
-    bool point = false;
-    int places = 0;
-    while (end < text.size() && ((text[end] >= L'0' && text[end] <= L'9') || (text[end] == L'.' && !point))) {
-        if (text[end] == L'.')
-            point = true;
-        else if (point)
-            ++places;
-        ++end;
-    }
-    if (end == digitsStart || (end == digitsStart + 1 && point))
-        return false;
-    value = std::wcstod(text.substr(pos, end - pos).c_str(), nullptr) * scale;
-    decimals = std::max(decimals, places);
-    pos = end;
-    return true;
-}
-
-bool expect(const std::wstring& text, size_t& pos, const wchar_t* what)
-{
-    const size_t n = std::wcslen(what);
-    if (text.compare(pos, n, what) != 0)
-        return false;
-    pos += n;
-    return true;
-}
-
 std::wstring fixed(double value, int decimals)
 {
     std::wstring text = fmt::format(L"{:.{}f}", value, PrintfPrecision(decimals));
@@ -60,103 +27,6 @@ std::wstring fixed(double value, int decimals)
         text.erase(0, 1);
     return text;
 }
-
-} // namespace
-
-CheckComparison ParseCheckComparison(const std::wstring& text, double scale)
-{
-    CheckComparison c;
-    size_t pos = 0;
-    int decimals = 0;
-    if (text.empty())
-        return c;
-    if (text[0] == L'(') {
-        // (lo)<v<(hi)
-        pos = 1;
-        if (!readNumber(text, pos, c.lower, decimals, scale) || !expect(text, pos, L")<") ||
-            !readNumber(text, pos, c.value, decimals, scale) || !expect(text, pos, L"<(") ||
-            !readNumber(text, pos, c.upper, decimals, scale) || !expect(text, pos, L")") || pos != text.size())
-            return c;
-        c.hasLower = c.hasUpper = true;
-    } else {
-        if (!readNumber(text, pos, c.value, decimals, scale) || pos + 2 > text.size())
-            return c;
-        const wchar_t op = text[pos];
-        double limit = 0;
-        if (text[pos + 1] != L'(' || (op != L'<' && op != L'>' && op != L'='))
-            return c;
-        pos += 2;
-        if (!readNumber(text, pos, limit, decimals, scale) || !expect(text, pos, L")") || pos != text.size())
-            return c;
-        if (op == L'>') {
-            c.lower = limit;
-            c.hasLower = true;
-        } else {
-            c.upper = limit;
-            c.hasUpper = true;
-            if (op == L'=')
-                c.hasLower = true, c.lower = limit;
-        }
-    }
-    // A factor of ten moves the decimal point: 0.0115 kg/s has as many digits as 11.5 g/s.
-    if (scale > 0.0 && scale != 1.0)
-        decimals = std::max(0, decimals - static_cast<int>(std::lround(std::log10(scale))));
-    c.decimals = decimals;
-    if (c.hasLower && c.hasUpper && c.lower == c.upper) {
-        c.limitText = L"= " + fixed(c.upper, decimals);
-        c.margin = -std::fabs(c.value - c.upper);
-    } else if (c.hasLower && c.hasUpper) {
-        c.limitText = fixed(c.lower, decimals) + L" - " + fixed(c.upper, decimals);
-        c.margin = std::min(c.value - c.lower, c.upper - c.value);
-    } else if (c.hasLower) {
-        c.limitText = L"> " + fixed(c.lower, decimals);
-        c.margin = c.value - c.lower;
-    } else {
-        c.limitText = L"< " + fixed(c.upper, decimals);
-        c.margin = c.upper - c.value;
-    }
-    c.valid = true;
-    return c;
-}
-
-const std::vector<std::wstring>& FlueCheckKeys()
-{
-    static const std::vector<std::wstring> keys = {L"VERPRESS", L"VERVELOC", L"VERTEMP", L"VERPRESG", L"VERPRCDF"};
-    return keys;
-}
-
-FlueCheckShown FlueCheckShownFor(const std::wstring& key, const std::wstring& method)
-{
-    if (key == L"VERVELOC")
-        return {key, L"m/s", 1.0};
-    if (key == L"VERTEMP" || key == L"VERTEMPALTRO")
-        return {key, L"\u00B0C", 1.0};
-    // EN 13384-2: the appliance check compares the flue-gas mass flow the appliance reaches with the
-    // flow its operating state needs (kg/s in the results).
-    if (key == L"VERPRESG" && method.rfind(L"EN_13384-2", 0) == 0)
-        return {key, L"g/s", 1000.0};
-    return {key, L"Pa", 1.0};
-}
-
-std::wstring FlueCheckTextShown(const std::wstring& text, const FlueCheckShown& shown)
-{
-    if (shown.scale == 1.0)
-        return text;
-    const CheckComparison c = ParseCheckComparison(text, shown.scale);
-    if (!c.valid)
-        return text;
-    const int d = c.decimals;
-    if (c.hasLower && c.hasUpper && c.lower == c.upper)
-        return fixed(c.value, d) + L"=(" + fixed(c.upper, d) + L")";
-    if (c.hasLower && c.hasUpper)
-        return L"(" + fixed(c.lower, d) + L")<" + fixed(c.value, d) + L"<(" + fixed(c.upper, d) + L")";
-    if (c.hasLower)
-        return fixed(c.value, d) + L">(" + fixed(c.lower, d) + L")";
-    return fixed(c.value, d) + L"<(" + fixed(c.upper, d) + L")";
-}
-
-namespace
-{
 
 // The language texts of the flue report (catalogue language table).
 enum FlueText : int {
@@ -194,17 +64,6 @@ std::wstring setting(const Vars& results, const Vars& projectVars, const wchar_t
 }
 
 } // namespace
-
-std::wstring FlueMethodOf(const Vars& results, const Vars& projectVars)
-{
-    return setting(results, projectVars, L"METHOD_IDCALC");
-}
-
-bool FluePositivePressure(const Vars& results, const Vars& projectVars)
-{
-    const std::wstring method = setting(results, projectVars, L"METHOD_IDCALC");
-    return !method.empty() && method.back() == L'p';
-}
 
 void AddFlueObjectReportVars(Vars& object, bool positivePressure)
 {

@@ -1,5 +1,6 @@
 #include "reports/report/PlantReport.h"
 
+#include "calc/drivers/CaseChecks.h"
 #include "core/ListText.h"
 #include "core/Log.h"
 #include "core/Strings.h"
@@ -8,7 +9,6 @@
 #include "core/Vars.h"
 #include "reports/chart/ChartData.h"
 #include "reports/chart/EmfChartPainter.h"
-#include "reports/report/CaseChecks.h"
 #include "reports/rtf/RtfPicture.h"
 
 #include <algorithm>

@@ -67,26 +67,12 @@ bool ParseVector(std::vector<std::wstring>& items, const std::wstring& text, con
 
 float LeadingFloat(const std::wstring& text)
 {
-    size_t i = 0;
-    while (i < text.size() && std::iswspace(text[i]))
-        ++i;
-    std::string narrow;
-    if (i < text.size() && text[i] == L'+')
-        ++i;
-    for (; i < text.size() && text[i] < 128; ++i)
-        narrow += static_cast<char>(text[i]);
-    double value = 0.0;
-    // Only decimal digits make a number: "nan", "inf" and "infinity", which from_chars would
-    // read, are text like any other, and so is a number beyond the float range.
-    const auto result =
-        std::from_chars(narrow.data(), narrow.data() + narrow.size(), value, std::chars_format::general);
-    if (result.ec != std::errc() || !std::isfinite(value))
-        return 0.0f;
-    const size_t first = narrow[0] == '-' ? 1 : 0;
-    if (first >= narrow.size() || !(std::isdigit(static_cast<unsigned char>(narrow[first])) || narrow[first] == '.'))
-        return 0.0f;
+    // The program's one number reader (core/ListText.h), so the library reads a value as the
+    // check of the project's values read it: "0x3" is 0 here as it is there, never 3.
+    const double value = ReadLeadingDecimal(text);
+    // A number beyond the float range is text like any other.
     const float single = static_cast<float>(value);
-    return std::isfinite(single) ? single : 0.0f;
+    return std::isfinite(value) && std::isfinite(single) ? single : 0.0f;
 }
 
 // The reader of every other text of the program (core/ListText.h).

@@ -18,8 +18,9 @@ bool ParseVector(const std::wstring& text, std::vector<float>& values);
 // parentheses are expected; with any other set the text must begin with "(" and end with ")".
 bool ParseVector(std::vector<std::wstring>& items, const std::wstring& text, const std::wstring& separators);
 
-// The leading decimal number of a text (blanks skipped first; 0 when there is none), read
-// without regard to the locale.
+// The leading decimal number of a text as the program reads it (ReadLeadingDecimal: blanks
+// skipped first, no hexadecimal, "inf" or "nan"; 0 when there is none), 0 for a number beyond the
+// float range.
 float LeadingFloat(const std::wstring& text);
 // The leading integer of a text (blanks and one sign allowed; 0 when there is none; clamped to
 // the int range), as the program reads it (ReadLeadingInt).

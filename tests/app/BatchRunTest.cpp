@@ -1156,8 +1156,14 @@ const SolarVariant kSolarVariants[] = {
     {"EqualGivenPressures", "<HEIGHT>6</HEIGHT>",
      "<HEIGHT>6</HEIGHT><P_INITIAL_INPUT>2</P_INITIAL_INPUT><P_FINAL_INPUT>2</P_FINAL_INPUT>", "error",
      "Pressione finale non superiore alla pressione iniziale", 0},
-    {"CircuitWithoutGlycol", "<PERCGLICOLE>30</PERCGLICOLE>", "<PERCGLICOLE>0</PERCGLICOLE>", "warning",
+    // The glycol share checked is the one the plant was calculated with, its fluid's: water typed on
+    // the fluid page (the unit keeps its own 30 %) in Aosta, whose design temperature is -10 degC.
+    {"FluidWithoutGlycol", "<PERC_GLICO>0.3</PERC_GLICO>", "<PERC_GLICO>0</PERC_GLICO>", "warning",
      "Fluido senza glicole: rischio di gelo", 0},
+    {"FluidWithoutGlycolFreezesInAosta", "<PERC_GLICO>0.3</PERC_GLICO>", "<PERC_GLICO>0</PERC_GLICO>", "warning",
+     "Rischio di gelo: la temperatura di progetto di Aosta (-10.0 °C) è sotto il punto di congelamento del fluido "
+     "(0.0 °C).",
+     0},
     {"PipeTooShortForItsHeight", "<HEIGHT>6</HEIGHT>", "<HEIGHT>9</HEIGHT>", "error",
      "Lunghezza del circuito solare inferiore al doppio del dislivello", 0},
 };

@@ -44,6 +44,9 @@ INSTANTIATE_TEST_SUITE_P(
                     L"/w/Plant"},
         CommandCase{"ProjectWithABlankInOneArgument", {L"/cc", L"/w/a b.tovra"}, Kind::Batch, 9, true, L"/w/a b.tovra",
                     L"", L"/w/a b.log", L"/w/a b"},
+        // Quoted as one argument, blanks in a row stay as typed.
+        CommandCase{"ProjectWithTwoBlanksInOneArgument", {L"/cc", L"/w/a  b.tovra"}, Kind::Batch, 9, true,
+                    L"/w/a  b.tovra", L"", L"/w/a  b.log", L"/w/a  b"},
         // Left unquoted by a script: the arguments after the switch are joined again.
         CommandCase{"ProjectSplitAtItsBlank", {L"/cc", L"/w/a", L"b.tovra"}, Kind::Batch, 9, true, L"/w/a b.tovra",
                     L"", L"/w/a b.log", L"/w/a b"},

@@ -262,7 +262,7 @@ TEST_F(InstalledRun, DesktopFilesPassTheirValidatorsAndTheManualPageReads)
     EXPECT_EQ(TempAppFolder::read(root.path() / "man-errors.txt"), "") << "groff warnings";
 }
 
-// A folder of projects run from the read-only installation the way the README shows for clusters
+// A folder of projects run from the read-only installation the way the user's guide shows for clusters
 // (xargs -P, one process per project, the user's state folder shared by all): every run ends as a
 // run of the same project made alone ends, byte for byte.
 TEST_F(InstalledRun, FiftyProjectsAtOnceEndAsLoneRunsDo)

@@ -9,6 +9,7 @@
 #ifdef TOVRA3D_WINDOWS_EXE
 
 #include "TestSupport.h"
+#include "app/VirtualDisplay.h"
 
 #include <gtest/gtest.h>
 
@@ -64,46 +65,6 @@ bool waitFor(const std::function<bool()>& condition, int ms)
     }
     return condition();
 }
-
-// A virtual display of the test's own (the first free number, which the server says itself).
-class VirtualDisplay
-{
-  public:
-    VirtualDisplay()
-    {
-        int fds[2];
-        if (::pipe(fds) != 0)
-            return;
-        m_server = ::fork();
-        if (m_server == 0) {
-            ::close(fds[0]);
-            const std::string fd = std::to_string(fds[1]);
-            ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1600x1000x24", "-nolisten", "tcp",
-                     static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        ::close(fds[1]);
-        std::string number;
-        char c = 0;
-        while (::read(fds[0], &c, 1) == 1 && c != '\n')
-            number += c;
-        ::close(fds[0]);
-        if (!number.empty())
-            m_name = ":" + number;
-    }
-    ~VirtualDisplay()
-    {
-        if (m_server > 0) {
-            ::kill(m_server, SIGTERM);
-            ::waitpid(m_server, nullptr, 0);
-        }
-    }
-    const std::string& name() const { return m_name; }
-
-  private:
-    pid_t m_server = -1;
-    std::string m_name;
-};
 
 struct TopWindow {
     Window id = 0;
@@ -282,7 +243,7 @@ class InstalledWindowProgram : public ::testing::Test
         return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     }
 
-    VirtualDisplay display;
+    testsupport::VirtualDisplay display;
     TempAppFolder root;
     fs::path prefix, home, work;
     std::string asUser, owner;

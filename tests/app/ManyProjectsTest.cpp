@@ -1,4 +1,4 @@
-// A folder of projects run on all cores the way the README shows (xargs -P, one process per
+// A folder of projects run on all cores the way the user's guide shows (xargs -P, one process per
 // project): every run ends as a run made alone ends and leaves the files a run made alone leaves,
 // byte for byte (the log without its clock lines and with the project's own folder in place of its
 // path).
@@ -31,7 +31,7 @@ struct Sample {
     const char* mode;
 };
 
-// The samples of the README, each with the run it was made for.
+// The samples of the user's guide, each with the run it was made for.
 const Sample kSamples[] = {
     {"FlueSystemFull.tovra", "/cc"},
     {"SolarPlantFull.tovra", "/c"},
@@ -88,7 +88,7 @@ TEST_F(ManyProjects, TwoHundredProjectsOnEightWorkersEndAsLoneRunsDo)
         lone[s.file] = outputs(project.parent_path());
     }
 
-    // The list of runs, one line each ("<switch> <project>"), as the README's xargs line reads it.
+    // The list of runs, one line each ("<switch> <project>"), as the user's guide's xargs line reads it.
     std::ofstream list(work.path() / "runs.txt");
     for (int k = 0; k < kCopies; ++k) {
         const Sample& s = kSamples[k % std::size(kSamples)];

@@ -27,7 +27,6 @@ TEST(ProgramParts, FillEverySlotTheModesNeed)
     EXPECT_EQ(services.commandLine, L"Tovra3D /cc Projects/FlueSystem.tovra");
     const std::vector<std::pair<const char*, bool>> batch = {
         {"generateAssembly (\"/pc\")", static_cast<bool>(services.generateAssembly)},
-        {"solarCaseSummary", static_cast<bool>(services.solarCaseSummary)},
     };
     for (const auto& [name, filled] : batch)
         EXPECT_TRUE(filled) << "the batch service " << name << " is empty";
@@ -79,6 +78,7 @@ TEST(ProgramParts, EveryModeFindsAWholeDiscipline)
             EXPECT_NE(discipline->driver, nullptr) << key << " has no driver";
             EXPECT_FALSE(discipline->title.empty()) << key << " has no title for its messages";
             EXPECT_FALSE(discipline->subProjectName.empty()) << key << " cannot name what a project lacks";
+            EXPECT_NE(discipline->judge, nullptr) << key << " has no judge of its cases";
         }
         if (IsQuoteMode(mode)) {
             EXPECT_EQ(discipline->quoteGroup.rfind(L"OFFER_DESIGN", 0), 0u) << key << " prices with no rule group";
@@ -119,6 +119,7 @@ TEST(ProgramParts, EveryDisciplineCalculatedInWindowsHasItsResultsWindow)
         ++calculating;
         const std::string title = WideToUtf8(d.title);
         EXPECT_NE(d.resultsKind, ResultsKind::None) << title << " has no results view";
+        EXPECT_NE(d.judge, nullptr) << title << " has no judge of the cases its window shows";
         for (const SubProjectType& type : d.types) {
             const std::string key = WideToUtf8(type.key);
             ASSERT_FALSE(type.resultLayout.empty()) << key << " of " << title << " names no results layout";
@@ -138,6 +139,9 @@ TEST(ProgramParts, EveryDisciplineCalculatedInWindowsHasItsResultsWindow)
             EXPECT_EQ(byBit->resultsKind, d.resultsKind) << WideToUtf8(type.key) << " of " << WideToUtf8(d.title);
             EXPECT_EQ(byBit->resultsChart, d.resultsChart) << WideToUtf8(type.key);
             EXPECT_EQ(byBit->resultSetsPerObject, d.resultSetsPerObject) << WideToUtf8(type.key);
+            // The window finds the judge by the bit, the report and the unattended runs by the type
+            // and the switch: types of one bit are judged alike.
+            EXPECT_EQ(byBit->judge, d.judge) << WideToUtf8(type.key);
             EXPECT_EQ(byBit->resultLayoutBySide, d.resultLayoutBySide) << WideToUtf8(type.key);
         }
 }

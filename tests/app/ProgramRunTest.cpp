@@ -307,8 +307,8 @@ TEST_P(MissingProject, FailsNamingThePathAsTypedAndWritesNothing)
     EXPECT_NE(stderrText.find(std::string("project ") + c.typed + " does not exist"), std::string::npos)
         << stderrText;
     EXPECT_NE(stderrText.find((work.path() / c.typed).string()), std::string::npos) << stderrText;
-    EXPECT_EQ(before(work.path()), (std::vector<std::string>{(work.path() / "Projects").string(),
-                                                               (work.path() / "stderr.txt").string()}));
+    // run() has read and removed its own output files: the folder holds what it held before.
+    EXPECT_EQ(before(work.path()), (std::vector<std::string>{(work.path() / "Projects").string()}));
     EXPECT_EQ(before(program.path()), programBefore);
 }
 

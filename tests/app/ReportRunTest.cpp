@@ -1277,8 +1277,10 @@ TEST_P(EquationReportRun, TheYearAndTheMonthsAreTheCalculatedEnergies)
               kWh(results["EnCaldTotAA"]));
     EXPECT_EQ(report.value(t("Energia da fonti rinnovabili [kWh]", "Energy from renewable sources [kWh]")),
               kWh(results["EnRinnTotAA"]));
+    // The share with one decimal: the stored share (a "%g" float, 0.7555 for the sample) read as
+    // the program reads it, in single precision, so that a half (75.55) rounds as the report's.
     EXPECT_EQ(report.value(t("Quota da fonti rinnovabili [%]", "Renewable share [%]")),
-              fixed(number(results["PercRinnTotAA"]) * 100, 1));
+              fixed(static_cast<float>(number(results["PercRinnTotAA"])) * 100.0f, 1));
     EXPECT_EQ(report.value(t("COP medio della pompa di calore [-]", "Mean COP of the heat pump [-]")),
               fixed(number(results["copHPRiscAA"]), 2));
 

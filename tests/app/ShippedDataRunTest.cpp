@@ -167,7 +167,7 @@ TEST_F(ShippedDataRun, CascadeQuoteListsTheModulesOfTheSolution)
 }
 
 // The boiler cascade sample of Projects/ (140 kW of MODULA modules, the catalogue's tolerance of
-// 10 % and at most 4 units): "/cg" lists every cascade the README's table promises, and "/pg"
+// 10 % and at most 4 units): "/cg" lists every cascade the user's guide's table promises, and "/pg"
 // quotes the modules of one of them.
 //
 // By hand: modules of 35, 50, 70 and 100 kW; a cascade lies between 126 and 154 kW, has at most 4

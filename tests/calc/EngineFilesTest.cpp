@@ -106,6 +106,37 @@ TEST_F(EquationInputTest, RunEntriesFollowTheBuildingAndTheLoads)
     EXPECT_EQ(e[L"TSET"], tset);
 }
 
+// "Numero di unità" counts the units the hot-water page's daily litres are for: the draw is their
+// number times one unit's (none given, or less than one: one unit). 540 L a day of one unit in
+// three half-hour draws is 540 / 3 / 30 / 60 = 0.1 kg/s; four units draw 0.4 kg/s, eight 0.8.
+struct UnitsCase {
+    const char* name;
+    const wchar_t* units; // "" leaves numerounita out
+    const wchar_t* draw;
+};
+class HotWaterUnitsTest : public EquationInputTest, public ::testing::WithParamInterface<UnitsCase>
+{
+};
+TEST_P(HotWaterUnitsTest, DrawIsTheUnitsTimesOneUnitsDraw)
+{
+    if (GetParam().units[0])
+        acs.Set(L"numerounita", GetParam().units);
+    ASSERT_TRUE(files.ReadFile(false));
+    ASSERT_TRUE(FillRunEntries(files, items, climate));
+    const std::wstring d = GetParam().draw;
+    EXPECT_EQ(
+        entries(false, L"Expressions")[L"MACS"],
+        L"linear(THMOD, 0, 6.99, 7, 7.49, 7.50, 11.99, 12, 12.49,  12.50, 20.49, 20.50,  20.99,  21.00, 24, 0, 0," + d +
+            L"," + d + L", 0,     0, " + d + L", " + d + L",  0,   0,   " + d + L", " + d + L",  0,   0)");
+}
+const UnitsCase kUnits[] = {{"NoneGiven", L"", L"0.100000"},
+                            {"Zero", L"0", L"0.100000"},
+                            {"One", L"1", L"0.100000"},
+                            {"Four", L"4", L"0.400000"},
+                            {"Eight", L"8", L"0.800000"}};
+INSTANTIATE_TEST_SUITE_P(Engines, HotWaterUnitsTest, ::testing::ValuesIn(kUnits),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 struct AcsCase {
     const char* name;
     const wchar_t* serie;
@@ -570,8 +601,9 @@ TEST_F(SimResultsTest, QuietReadingIsTheReadingWithoutItsWords)
         EXPECT_TRUE(log.lines.empty()) << what;
     }
     CloseLogFile();
-    // The files that do not parse were reported by the plain reading (two lines each).
-    EXPECT_EQ(loudLines, 4);
+    // The two files that do not parse were reported by the plain reading: the XML library's own
+    // line (kept in the log, never on screen) and the program's two sentences each.
+    EXPECT_EQ(loudLines, 6);
 }
 
 TEST(FirstListItemTest, SkipsLeadingSeparators)

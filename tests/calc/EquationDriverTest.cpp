@@ -6,14 +6,14 @@
 #include "CalcTestSupport.h"
 #include "document/ProjectTestSupport.h"
 
+#include "calc/drivers/DriverFrame.h"
 #include "calc/engines/EngineRun.h"
-#include "calc/drivers/DriverFrame.h"
 #include "calc/engines/EquationDriver.h"
-#include "calc/drivers/DriverFrame.h"
 #include "core/LanguageText.h"
 #include "core/Log.h"
-#include "core/TextIds.h"
 #include "core/TextConv.h"
+#include "core/TextIds.h"
+#include "core/Xml.h"
 #include "document/objects/Object.h"
 #include "document/objects/SolarObject.h"
 #include "platform/Platform.h"
@@ -151,6 +151,24 @@ TEST_F(EquationDriverTest, TheSampleRunsTwelveMonthsAndClosesItsBalances)
     EXPECT_EQ(P.Get(L"COP_EERTotAA", L""), L"0");
 }
 
+// "Numero di unità" multiplies the hot-water load, as in the solar plant: the sample's 200 L a day
+// of one unit heated from 15 to 45 degC need, a year, 200 x 365 x 4186 J/(kg K) x 30 K / 3600
+// = 2,546,483 Wh for each unit: 1, 4 and 8 units need 1, 4 and 8 times that.
+TEST_F(EquationDriverTest, TheHotWaterNeedIsTheUnitsTimesOneUnits)
+{
+    installEngine();
+    const double oneUnit = 200.0 * 365 * 4186 * 30 / 3600;
+    for (const int units : {1, 4, 8}) {
+        SCOPED_TRACE(units);
+        for (SolarObject* item : sub->items)
+            if (item->object->vars.GetText(L"GROUP") == L"LOAD_ACS")
+                item->varsDbObj.Set(L"numerounita", std::to_wstring(units));
+        ASSERT_TRUE(CalcoloEquation(sub));
+        Vars P = result();
+        EXPECT_NEAR(number(P, L"EnRichAcsAA"), units * oneUnit, 1e-3 * units * oneUnit);
+    }
+}
+
 // With a cooling building and a cooling load, the summer months (no heating days, cooling days) are
 // cooling months: their files come from the cooling template, and the heat pump works at its EER.
 // The plant's fluid as a glycol mixture whose fraction lies beyond its table (its curves end at
@@ -170,6 +188,86 @@ TEST_F(EquationDriverTest, AFluidFractionBeyondItsTableRefusesTheCalculation)
                              L"fuori dalla tabella del fluido (da 0 a 60 %): il calcolo non si può fare.");
     EXPECT_FALSE(fs::exists(work() / "EquationPlant_RISC_M0.xml"));
 }
+
+// One fluid and fraction, one set of figures: the plant's propylene glycol is calculated with the
+// mixture's law at 20 degC and its fraction, with tau = 273.15 / 293.15 (the viscosity's
+// polynomial is its logarithm):
+//   density, kg/m3:        508.4111 - 182.4082 x + 965.7651 tau + 280.29105 x tau - 472.2251 tau^2
+//   heat capacity, J/kgK: (4.47642 + 0.60863 x - 0.71497 tau - 1.93855 x tau + 0.47873 tau^2) x 1000
+// (at 30 %: 1021.93 kg/m3 and 3866.6 J/(kg K), the catalogue's "Glicole propilenico 30%"). The
+// same whether the item is as the sample holds it, or as a project saved before the catalogue gave
+// the item its mixture holds it (no LIQUID_MIX, one number where the freezing and boiling curves
+// go, another maker's figures): that item is the catalogue's fluid, its fraction typed on the page
+// included, and a fraction beyond the catalogue's curves (60 %) refuses the calculation. The
+// engine's liquid heat capacity (CPGL) and the case's fluid both hold the figures calculated with.
+struct PlantFluid {
+    const char* name;
+    bool savedBeforeTheMixture;
+    const wchar_t* fraction; // PERC_GLICO
+    bool calculated;
+};
+
+void PrintTo(const PlantFluid& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class EquationPlantFluidTest : public EquationDriverTest, public ::testing::WithParamInterface<PlantFluid>
+{
+};
+
+TEST_P(EquationPlantFluidTest, IsTheCataloguesMixtureAtItsFraction)
+{
+    const PlantFluid& c = GetParam();
+    installEngine();
+    SolarObject* liquid = nullptr;
+    for (SolarObject* item : sub->items)
+        if (item->object->vars.GetText(L"GROUP") == L"LIQUID")
+            liquid = item;
+    ASSERT_NE(liquid, nullptr);
+    Vars& v = liquid->varsDbObj;
+    if (c.savedBeforeTheMixture) {
+        v.Remove(L"LIQUID_MIX");
+        v.Set(L"T_FREEZ_CUR", L"260.15");
+        v.Set(L"T_BOIL_CUR", L"376.15");
+        v.Set(L"DENSITY_CALC", L"1028.5");
+        v.Set(L"HEATCAP_CALC", L"3840");
+    }
+    v.Set(L"PERC_GLICO", c.fraction);
+    if (!c.calculated) {
+        EXPECT_FALSE(CalcoloEquation(sub));
+        EXPECT_EQ(LastRefusal(), L"Il fluido Glicole propilenico 30% ha una frazione di glicole (PERC_GLICO) del 70 "
+                                 L"%, fuori dalla tabella del fluido (da 0 a 60 %): il calcolo non si può fare.");
+        EXPECT_FALSE(fs::exists(work() / "EquationPlant_RISC_M0.xml"));
+        return;
+    }
+    ASSERT_TRUE(CalcoloEquation(sub));
+    const double x = std::wcstod(c.fraction, nullptr), tau = 273.15 / 293.15;
+    const double density = 508.4111 - 182.4082 * x + 965.7651 * tau + 280.29105 * x * tau - 472.2251 * tau * tau;
+    const double cp = (4.47642 + 0.60863 * x - 0.71497 * tau - 1.93855 * x * tau + 0.47873 * tau * tau) * 1000;
+    XmlTree month;
+    ASSERT_TRUE(month.Load((work() / "EquationPlant_RISC_M0.xml").wstring()));
+    std::wstring cpgl;
+    for (XmlNode* e = XmlNode::FirstChild(XmlNode::FindChild(month.root, L"Constants")); e; e = XmlNode::Next(e))
+        if (XmlNode::IsElement(e) && XmlNode::GetChildText(e, L"Name") == L"CPGL")
+            cpgl = XmlNode::GetChildText(e, L"Expr");
+    month.Free();
+    EXPECT_NEAR(std::wcstod(cpgl.c_str(), nullptr), cp, 0.5) << WideToUtf8(cpgl);
+    Vars stored(*sub->resultMaps.at(0).Find(liquid->id));
+    EXPECT_NEAR(stored.GetFloat(L"HEATCAP_CALC", 0), cp, 0.5);
+    EXPECT_NEAR(stored.GetFloat(L"DENSITY_CALC", 0), density, 0.05);
+    EXPECT_EQ(stored.Get(L"FLUID_FILLED", L""),
+              L"Glicole propilenico al " + std::wstring(x == 0.3 ? L"30" : L"50") + L" %");
+}
+
+const PlantFluid kPlantFluids[] = {
+    {"AsTheSampleHoldsIt", false, L"0.3", true},
+    {"SavedBeforeTheMixture", true, L"0.3", true},
+    {"SavedBeforeTheMixtureFiftyTyped", true, L"0.5", true},
+    {"SavedBeforeTheMixtureBeyondItsCurves", true, L"0.7", false},
+};
+INSTANTIATE_TEST_SUITE_P(Plant, EquationPlantFluidTest, ::testing::ValuesIn(kPlantFluids),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(EquationDriverTest, CoolingMonthsRunOnTheCoolingTemplate)
 {
@@ -382,6 +480,22 @@ TEST_F(EquationDriverTest, ATemplateWithoutItsSectionsStopsTheRun)
     EXPECT_FALSE(fs::exists(work() / "EquationPlant_RISC_M0.xml"));
 }
 
+// A town the towns table lacks, named by the building: the building still holds Milano's climate,
+// which is no climate of the town named. The calculation is refused naming the town, before any
+// file is written.
+TEST_F(EquationDriverTest, ABuildingInATownTheTableLacksIsRefusedNamingIt)
+{
+    installEngine();
+    for (SolarObject* item : sub->items)
+        if (item->object->vars.GetText(L"GROUP") == L"BUILDING")
+            item->varsDbObj.Set(L"town", L"Lauria");
+    EXPECT_FALSE(CalcoloEquation(sub));
+    EXPECT_EQ(LastRefusal(), L"Il comune Lauria (Italia) non è nella tabella dei comuni: il suo clima non è noto. "
+                             L"Scegliere un comune dell'elenco.");
+    EXPECT_FALSE(fs::exists(work() / "EquationPlant_RISC_M0.xml"));
+    EXPECT_TRUE(sub->resultMaps.empty());
+}
+
 // A plant whose collector does not say how many collectors its field has (a collector placed from
 // the catalogue has no count), or whose store holds no water, gives the engine nothing to work
 // with: the run is refused before any file is written, the designer reads what to give and where,
@@ -429,6 +543,11 @@ const PlantInput kPlantInputs[] = {
     {"CollectorWithoutCount", L"SOLARCOLL", L"numColl1", L"", txt::CalculationCannotStartSolar, L"SOLIS F25", 31132},
     {"CollectorCountZero", L"SOLARCOLL", L"numColl1", L"0", txt::CalculationCannotStartSolar, L"SOLIS F25", 31132},
     {"StoreWithoutWater", L"TANK", L"VOL_TANK", L"0", txt::CalculationCannotStartStorage, L"ACCUMULO 300 S1", 25186},
+    // Nor is a collector calculated lying flat for want of its tilt, or facing anywhere.
+    {"CollectorWithoutTilt", L"SOLARCOLL", L"inclinazColl1", L"", txt::SolarCollectorHasNo, L"SOLIS F25", txt::Tilt},
+    {"CollectorTiltBlank", L"SOLARCOLL", L"inclinazColl1", L" ", txt::SolarCollectorHasNo, L"SOLIS F25", txt::Tilt},
+    {"CollectorWithoutAzimuth", L"SOLARCOLL", L"supAngAzim1", L"", txt::SolarCollectorHasNo, L"SOLIS F25",
+     txt::Azimuth},
 };
 
 INSTANTIATE_TEST_SUITE_P(Plant, EquationPlantInputTest, ::testing::ValuesIn(kPlantInputs),

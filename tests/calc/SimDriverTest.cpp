@@ -5,6 +5,7 @@
 #include "CalcTestSupport.h"
 #include "document/ProjectTestSupport.h"
 
+#include "calc/drivers/Discipline.h"
 #include "calc/drivers/DriverFrame.h"
 #include "calc/engines/EngineRun.h"
 #include "calc/engines/SimDriver.h"
@@ -15,6 +16,7 @@
 #include "core/TextIds.h"
 #include "document/objects/Object.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -114,6 +116,48 @@ TEST_F(SimDriverTest, AFormulaLimitIsComparedInTheInternalUnit)
     EXPECT_EQ(P.Get(L"T_1_graph_lastVal_st", L""), L"ERR");
     EXPECT_EQ(P.Get(L"T_1_graph_lastVal_cond", L""),
               FormatConvertedNumber(static_cast<float>(roomAfterADay(40) - 273.15)) + L" > (10.000)");
+}
+
+// The sample's rooms on a summer day of 45 C outdoors (TE 318.15 K): each warms from 20 C towards
+// it, T = TE + (T0 - TE) exp(-UA t / C) after 24 h, room 1 to 318.15 - 25 exp(-40 x 86400 / 1.5e6)
+// = 318.15 - 25 x 0.09986 = 315.65 K (42.50 C), room 2 to 318.15 - 25 exp(-4.608) = 317.90 K
+// (44.75 C), both above the error maximum of 35 C their rooms give. Above an error maximum is an
+// error, never a warning (the warning maximum, 26 C, is broken too but the error limit is tested
+// first): the curves are marked "ERR" and the case fails, its sentences naming each room's last
+// value and the maximum it broke.
+TEST_F(SimDriverTest, ARoomAboveItsErrorMaximumFailsTheCase)
+{
+    installEngine();
+    sub->projectVars.Set(L"CONSTANT", L"(Name,Expr,Type,Global;TE,318.15,Value,1)");
+    ASSERT_TRUE(CalculateSimulation(sub));
+    Vars P = result();
+    const double hot1 = 318.15 - 25 * std::exp(-40.0 * 86400 / 1.5e6);
+    const double hot2 = 318.15 - 25 * std::exp(-80.0 * 86400 / 1.5e6);
+    EXPECT_NEAR(hot1 - 273.15, 42.50, 0.01);
+    EXPECT_NEAR(P.GetFloat(L"T_1_graph_lastVal", 0), hot1, 1e-3);
+    EXPECT_NEAR(P.GetFloat(L"T_2_graph_lastVal", 0), hot2, 1e-3);
+    for (const wchar_t* room : {L"T_1", L"T_2"}) {
+        EXPECT_EQ(P.Get(std::wstring(room) + L"_graph_lastVal_st", L""), L"ERR") << WideToUtf8(room);
+        const std::wstring condition = P.Get(std::wstring(room) + L"_graph_lastVal_cond", L"");
+        EXPECT_NE(condition.find(L" < (35)"), std::wstring::npos) << WideToUtf8(condition);
+    }
+    const CaseJudgement judgement = JudgeCase(DisciplineOfType(L"sim"), *sub, 0);
+    EXPECT_EQ(judgement.verdict, Verdict::Failed);
+    const std::vector<std::wstring> errors = judgement.Errors();
+    ASSERT_EQ(errors.size(), 2u);
+    // "...: 42.5 °C, sopra il limite di errore (35 °C)": the last value with one decimal (room 2's
+    // 44.75 C shows as 44.8), one sentence each room, in whichever order the case lists them.
+    const std::wstring above = GetLanguageString(txt::AboveErrorLimit);
+    const std::wstring words = above.substr(above.find(L"%s %s, ") + 7, above.find(L" (") - above.find(L"%s %s, ") - 7);
+    ASSERT_FALSE(words.empty());
+    for (const wchar_t* value : {L"42.5", L"44.8"}) {
+        const std::wstring said = std::wstring(value) + L" \u00B0C, " + words + L" (35 \u00B0C)";
+        EXPECT_EQ(std::count_if(errors.begin(), errors.end(),
+                                [&](const std::wstring& e) { return e.find(said) != std::wstring::npos; }),
+                  1)
+            << WideToUtf8(said) << " in " << WideToUtf8(errors[0]) << " / " << WideToUtf8(errors[1]);
+    }
+    EXPECT_TRUE(judgement.Warnings().empty());
 }
 
 struct OutputTable {

@@ -122,6 +122,19 @@ TEST_F(UnitsTest, WithoutUnitSystemsTheCurrentSystemIsEmpty)
     EXPECT_EQ(out, L"");
 }
 
+// Water freezes at 273.15 K: in single precision 273.15 lies just below it, 273.149994 K, which is
+// -0.000006 degC. It shows as 0.0 degC, never "-0.0"; a temperature just below zero keeps its sign.
+TEST_F(UnitsTest, FormatInUnitSystemShowsZeroWithoutASign)
+{
+    addSystem(L"SI", {{4, L"\u00b0C;K;"}});
+    ASSERT_TRUE(InitUnits());
+    std::wstring out;
+    FormatInUnitSystem(4, 1, out, 273.15f, nullptr);
+    EXPECT_EQ(out.substr(0, out.find(L'\n')), L"0.0 \u00b0C");
+    FormatInUnitSystem(4, 1, out, 272.95f, nullptr);
+    EXPECT_EQ(out.substr(0, out.find(L'\n')), L"-0.2 \u00b0C");
+}
+
 TEST_F(UnitsTest, FormatInUnitSystemAdjustsDecimalsToTheReference)
 {
     addSystem(L"SI", {{0, L"m;mm;"}});

@@ -93,7 +93,7 @@ TEST_F(SettingsFixture, LanguageSetInTheDefaultsFileHoldsAfterTheFirstRun)
     LoadConfig();
     ConfigVars().Set(L"gridSnap", L"1.0  m");
     ASSERT_TRUE(SaveConfig());
-    // The user sets English where the README says; the next run is in English and the user's own
+    // The user sets English where the user's guide says; the next run is in English and the user's own
     // choices stay.
     writeDefaults("<language>eng</language><gridSnap>0.5  m</gridSnap>");
     ConfigVars().RemoveAll();

@@ -7,6 +7,7 @@
 // stands for a bound that is not set.
 
 #include "FormTestSupport.h"
+#include "LanguageTexts.h"
 
 using namespace formtest;
 
@@ -68,7 +69,9 @@ INSTANTIATE_TEST_SUITE_P(Rows, DefinitionLimits, ::testing::ValuesIn(kLimits),
 
 // The physical ranges of the calculations (core/PhysicalRanges.h) hold for a value typed into a
 // cell as for a project run: a value the form's own limits let pass is still an error when no
-// item of its kind can have it (the item's kind is its GROUP, a duct's section its SHAPE_INT).
+// item of its kind can have it (the item's kind is its GROUP, a duct's section its SHAPE_INT). The
+// cell's tip says why in the program's language (the shipped Italian texts), the cell being the
+// row the designer reads.
 struct PhysicalCase {
     const char* name;
     const wchar_t* group;
@@ -86,6 +89,7 @@ class PhysicalRanges : public FormTest, public ::testing::WithParamInterface<Phy
 TEST_P(PhysicalRanges, CellOfAnImpossibleValueIsAnError)
 {
     const PhysicalCase& c = GetParam();
+    testsupport::ShippedLanguageTexts texts(testsupport::ShippedLanguageTexts::Italian);
     ASSERT_TRUE(load(Definition(3, 1,
                                 "<rows/><columns/><cells><cell id=\"ALTEZZA\" row=\"1\" col=\"1\"/>"
                                 "<cell id=\"DIAM_INT\" row=\"2\" col=\"1\"/><cell id=\"PORT_FUMI_MIN\" row=\"3\" "
@@ -107,16 +111,18 @@ TEST_P(PhysicalRanges, CellOfAnImpossibleValueIsAnError)
 
 const PhysicalCase kPhysical[] = {
     {"ChimneyOfNoHeight", L"PYRX_CHIMNEY", L"CIRC", 1, L"0 m", -1,
-     L"ALTEZZA = 0 is outside its range (a length from 0.01 m to 500 m)"},
+     L"Il valore 0 m è fuori dal suo intervallo: da 0.01 a 500 m"},
     {"LevelConnectingPipe", L"PYRX_CONN_PIPE", L"CIRC", 1, L"0 m", 1, L""},
     {"ChimneyOfThreeMetres", L"PYRX_CHIMNEY", L"CIRC", 1, L"3 m", 1, L""},
     {"RoundDuctWithoutDiameter", L"PYRX_CHIMNEY", L"CIRC", 2, L"0", -1,
-     L"DIAM_INT = 0 is outside its range (a size above 0 m, up to 10 m)"},
+     L"Il valore 0 m è fuori dal suo intervallo: oltre 0 m, fino a 10 m"},
     {"RectangularDuctHasNoDiameter", L"PYRX_CHIMNEY", L"RECT", 2, L"0", 1, L""},
     {"ApplianceWithoutFlueGas", L"PYRX_BOILER", L"", 3, L"0", -1,
-     L"PORT_FUMI_MIN = 0 is outside its range (a flue-gas mass flow above 0 kg/s, up to 1000 kg/s)"},
+     L"Il valore 0 kg/s è fuori dal suo intervallo: oltre 0 kg/s, fino a 1000 kg/s"},
     {"NoNumberAFloatCanHold", L"PYRX_BOILER", L"", 3, L"1e39", -1,
-     L"PORT_FUMI_MIN = 1e39 is larger than 3.4e38, the largest number the calculation can hold"},
+     L"Il valore 1e39 non si può calcolare: non è un numero finito entro 3.4e38"},
+    {"HexadecimalFlow", L"PYRX_BOILER", L"", 3, L"0x3", -1,
+     L"Il valore 0x3 non è un numero: un numero si scrive con il punto per i decimali e nient'altro dopo"},
 };
 INSTANTIATE_TEST_SUITE_P(Rows, PhysicalRanges, ::testing::ValuesIn(kPhysical),
                          [](const auto& info) { return std::string(info.param.name); });
@@ -124,6 +130,43 @@ INSTANTIATE_TEST_SUITE_P(Rows, PhysicalRanges, ::testing::ValuesIn(kPhysical),
 class Validation : public FormTest
 {
 };
+
+// The first value a check refuses is named by its row as the form shows it: the text to the left
+// of its cell (the nearest one when a row holds several), and why in the program's language; a
+// later check that refuses nothing names nothing.
+TEST_F(Validation, FirstRefusalNamesItsRowsLabel)
+{
+    testsupport::ShippedLanguageTexts texts(testsupport::ShippedLanguageTexts::Italian);
+    ASSERT_TRUE(load(Definition(3, 3,
+                                "<rows/><columns/><cells>"
+                                "<cell row=\"1\" col=\"1\" type=\"static\" text=\"Camino\"/>"
+                                "<cell row=\"1\" col=\"2\" type=\"static\" text=\"Altezza\"/>"
+                                "<cell id=\"ALTEZZA\" row=\"1\" col=\"3\"/>"
+                                "<cell row=\"2\" col=\"2\" type=\"static\" text=\"Giri\"/>"
+                                "<cell id=\"N\" row=\"2\" col=\"3\" min=\"1\" max=\"5\"/>"
+                                "<cell row=\"3\" col=\"2\" type=\"static\" text=\"Nome\"/>"
+                                "<cell id=\"REQ\" row=\"3\" col=\"3\" needed=\"true\"/>"
+                                "</cells>")));
+    Vars item;
+    item.Set(L"GROUP", L"PYRX_CHIMNEY");
+    grid.SetValue(L"ALTEZZA", L"3");
+    grid.SetValue(L"N", L"7");
+    Vars out(item);
+    EXPECT_EQ(grid.SetVars(&out), -1);
+    // The row of 7 comes first; the empty name after it is refused too, but not named.
+    EXPECT_EQ(grid.FirstRefusal().rowLabel, L"Giri");
+    EXPECT_EQ(grid.FirstRefusal().reason, L"valore fuori dai limiti: da 1  a 5 ");
+    grid.SetValue(L"ALTEZZA", L"-3");
+    EXPECT_EQ(grid.SetVars(&out), -1);
+    EXPECT_EQ(grid.FirstRefusal().rowLabel, L"Altezza");
+    EXPECT_EQ(grid.FirstRefusal().reason, L"il valore -3 m è fuori dal suo intervallo: da 0.01 a 500 m");
+    grid.SetValue(L"ALTEZZA", L"3");
+    grid.SetValue(L"N", L"2");
+    grid.SetValue(L"REQ", L"x");
+    EXPECT_EQ(grid.SetVars(&out), 1);
+    EXPECT_EQ(grid.FirstRefusal().rowLabel, L"");
+    EXPECT_EQ(grid.FirstRefusal().reason, L"");
+}
 
 TEST_F(Validation, EmptyGridPassesAndWritesNothing)
 {

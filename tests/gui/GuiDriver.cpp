@@ -1065,6 +1065,7 @@ bool TakeExpectedDialog(wxDialog* dialog, int& answer)
         case Expectation::Kind::File:
             if (file) {
                 seen.folder = file->GetDirectory();
+                seen.name = file->GetFilename();
                 file->SetPath(e->text);
                 taken = true;
             }

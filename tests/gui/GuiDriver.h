@@ -156,6 +156,7 @@ struct DialogSeen {
     int answer = 0;
     wxRect onScreen; // a message box shown with WhenMessageBoxShows: where it was on the screen
     wxString folder; // a file dialog: the folder it was started in
+    wxString name;   // a file dialog: the file name it proposed
 };
 using SeenDialog = std::shared_ptr<const DialogSeen>;
 

@@ -9,8 +9,8 @@
 #include "core/Strings.h"
 #include "core/Xml.h"
 #include "document/objects/Object.h"
-#include "document/project/SolarDoc.h"
 #include "document/objects/SolarObject.h"
+#include "document/project/SolarDoc.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -295,8 +295,10 @@ TEST_F(SolutionTable, EquationRowAndMonthlyTable)
     place({{L"GROUP", L"HEATER"}, {L"NAME", L"INTEGRA 24"}});
     place({{L"GROUP", L"TANK"}, {L"NAME", L"ACCUMULO 300 S1"}});
     place({{L"GROUP", L"HEATPUMP"}, {L"NAME", L"AEROS 6"}});
+    // The engine's status of a run that ended (a case without it did not, and is an error).
     Fields vars{{L"PercAcsTotAA", L"0.456"}, {L"PercRiscTotAA", L"0.1"}, {L"PercRinnTotAA", L"0.25"},
-                {L"copHPRiscAA", L"3.456"},  {L"EnRichAcsAA", L"12345"}, {L"EnRichAcsMM_0", L"1500"}};
+                {L"copHPRiscAA", L"3.456"},  {L"EnRichAcsAA", L"12345"}, {L"EnRichAcsMM_0", L"1500"},
+                {L"Status", L"1"}};
     for (int m = 0; m < 12; ++m)
         vars.emplace_back(L"PercAcsTot_" + std::to_wstring(m), L"0.126");
     result(0, 0, vars);

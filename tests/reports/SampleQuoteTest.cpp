@@ -263,6 +263,53 @@ TEST_F(SampleQuoteTest, TheCalculatedSolarPlantBillsEachPartOnceAsCalculated)
                 3178.0);
 }
 
+// A pipe is billed by its length: a pipe of the calculated solar sample whose length is left empty
+// or 0 is no part the offer can bill ("0 m, 0.00" once): its quantity is one the quote could not
+// compute, naming the pipe, the key and the value; the other pipe and parts are billed as before.
+struct PipeLengthCase {
+    const char* name;
+    const wchar_t* length;
+    const wchar_t* named; // the value as the message names it
+};
+
+class PipeLength : public SampleQuoteTest, public ::testing::WithParamInterface<PipeLengthCase>
+{
+};
+
+TEST_P(PipeLength, LeftEmptyOrZeroIsNamedAndNotBilled)
+{
+    SolarDoc* sub = Open("SolarPlantFull.tovra");
+    ASSERT_NE(sub, nullptr) << WideToUtf8(doc.lastError);
+    ASSERT_TRUE(TheCommonDb().LoadLanguage(L"ita"));
+    SolarObject* pipe = nullptr;
+    for (SolarObject* item : sub->items) {
+        const std::wstring group = quote::ValueOf(item->varsDbObj, L"GROUP");
+        if (group == L"SOLARCOLL")
+            item->varsDbObj.Set(L"numColl1", L"2");
+        if (group == L"FLEX" && quote::ValueOf(item->varsDbObj, L"LENGHT") == L"16")
+            pipe = item;
+    }
+    ASSERT_NE(pipe, nullptr);
+    pipe->varsDbObj.Set(L"LENGHT", GetParam().length);
+    quote::QuoteRunReport report;
+    quote::GeneraPreventivo(*sub, nullptr, L"OFFER_DESIGN", &report);
+    ASSERT_TRUE(report.completed) << WideToUtf8(report.error);
+    ASSERT_EQ(report.failedQuantities.size(), 1u) << WideToUtf8(quotetest::QuoteText(sub->quoteRows));
+    const std::wstring& why = report.failedQuantities[0];
+    EXPECT_NE(why.find(L"Tubo solare inox corrugato DN 16 non ha una lunghezza: LENGHT = \"" +
+                       std::wstring(GetParam().named) + L"\", che la regola \"Regola Tubi solari\" fattura, è vuoto o 0"),
+              std::wstring::npos)
+        << WideToUtf8(why);
+    // The other pipe, 3 m of DN 20, is billed as calculated.
+    EXPECT_NE(quotetest::QuoteText(sub->quoteRows).find(L"Tubo solare inox corrugato DN 20:3"), std::wstring::npos)
+        << WideToUtf8(quotetest::QuoteText(sub->quoteRows));
+}
+
+INSTANTIATE_TEST_SUITE_P(Lengths, PipeLength,
+                         ::testing::Values(PipeLengthCase{"LeftEmpty", L"", L""}, PipeLengthCase{"Zero", L"0", L"0"},
+                                           PipeLengthCase{"Blank", L" ", L""}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // The air-duct sample, with the duct maker's rules of both groups (the interactive quote and the
 // air-duct quote of "/pm") and its price list. The design holds one TD 400 duct of 12 m (its
 // L_canale), the meeting room, a supply unit and a duct-end fan; by the rules: 12 m of duct, one

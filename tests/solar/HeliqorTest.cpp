@@ -411,6 +411,55 @@ const BadInput kBadInputs[] = {
 INSTANTIATE_TEST_SUITE_P(Inputs, HeliqorRefuses, ::testing::ValuesIn(kBadInputs),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A refusal of a value of the plant says it again in a code the driver reads, with the block, the
+// line and the figures in place ("kind;..."), so that the designer is told what was refused in the
+// program's language; a refusal of the file's form has none. The code is written on the solver's
+// standard error before its English text: "heliqor: <input>: [<code>] <text>".
+struct RefusalCode {
+    const char* name;
+    std::function<void(std::string&)> edit;
+    const char* code; // the whole code, or its start when it ends with '*'; "" none
+};
+
+class HeliqorRefusalCodes : public ::testing::TestWithParam<RefusalCode>
+{
+};
+
+TEST_P(HeliqorRefusalCodes, NameTheValueRefused)
+{
+    const RefusalCode& c = GetParam();
+    std::string code = "(accepted)";
+    try {
+        heliqor::Solve(heliqor::ParseInput(inputText(Plant{}, c.edit)));
+    } catch (const heliqor::InputError& e) {
+        code = e.code;
+    }
+    const std::string expected = c.code;
+    if (!expected.empty() && expected.back() == '*')
+        EXPECT_EQ(code.substr(0, expected.size() - 1), expected.substr(0, expected.size() - 1)) << code;
+    else
+        EXPECT_EQ(code, expected);
+}
+
+const RefusalCode kRefusalCodes[] = {
+    {"CelsiusTemperature", [](std::string& t) { replaceOnce(t, "plTi 333.15", "plTi 60"); },
+     "range;LOAD_ACS;plTi;60;200;450"},
+    {"InfiniteDraw", [](std::string& t) { replaceOnce(t, "plMi 200", "plMi inf"); }, "number;LOAD_ACS;plMi;inf"},
+    {"ElevenMonths", [](std::string& t) { replaceOnce(t, "Tmed 273.15 ", "Tmed "); }, "count;BUILDING;Tmed;11;12"},
+    // 80 MJ/m2 a day is beyond any month's radiation (the solver's bound is 50); 30 MJ/m2 in
+    // January is within it but above the extraterrestrial at 43 degrees north (some 15 MJ/m2).
+    {"RadiationBeyondAnyMonth", [](std::string& t) { replaceOnce(t, "Radiaz 8000000 ", "Radiaz 80000000 "); },
+     "range;BUILDING;Radiaz;8e+07;0;5e+07"},
+    {"RadiationAboveTheExtraterrestrial", [](std::string& t) { replaceOnce(t, "Radiaz 8000000 ", "Radiaz 30000000 "); },
+     "radiation;1;30.00;*"},
+    {"HotNotAboveCold", [](std::string& t) { replaceOnce(t, "plTi 333.15", "plTi 283.15"); },
+     "hotWater;1;283.15;283.15"},
+    {"NoStorage", [](std::string& t) { replaceOnce(t, "plAccM3 0.3", "plAccM3 0"); }, "noStorage;acs"},
+    {"WrongFirstLine", [](std::string& t) { replaceOnce(t, "progetto  PROVA", "progetto PROVA"); }, ""},
+};
+INSTANTIATE_TEST_SUITE_P(Inputs, HeliqorRefusalCodes, ::testing::ValuesIn(kRefusalCodes),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // ---- heat exchangers, store losses and the correlation's range ------------------------------------
 
 // The equations of the method, written apart from the solver (Duffie and Beckman, "Solar Engineering

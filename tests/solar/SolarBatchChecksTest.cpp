@@ -5,7 +5,12 @@
 #include "document/ProjectTestSupport.h"
 
 #include "calc/drivers/DriverFrame.h"
+#include "core/TextIds.h"
+#include "document/objects/Object.h"
+#include "document/objects/SolarObject.h"
 #include "solar/SolarBatchChecks.h"
+
+#include <memory>
 
 #include <string>
 #include <vector>
@@ -40,6 +45,8 @@ class SolarChecks : public ::testing::TestWithParam<CheckCase>
         LanguageStrings()[1558] = L"T1558 %s-%s";
         LanguageStrings()[1559] = L"T1559 %s-%s";
         LanguageStrings()[880] = L"Automatico";
+        LanguageStrings().resize(33000);
+        LanguageStrings()[txt::FrostRiskDesignTemperature] = L"T32640 %s %s %s";
         SizeCaseArrays(sub, 1);
     }
     void place(const Placed& p)
@@ -91,6 +98,19 @@ VarList with(VarList base, const VarList& more)
             base.emplace_back(n, v);
     }
     return base;
+}
+
+// A building in Aosta, design temperature -10 degC, and a propylene glycol mixture at a fraction
+// with its freezing point (K) as the calculation gave it.
+const VarList kAosta = {
+    {L"GROUP", L"BUILDING"}, {L"SOLAR_TYPE", L"BUILDING"}, {L"town", L"Aosta"}, {L"proj_temp", L"263.15"}};
+VarList kFluidAt(const wchar_t* fraction, const wchar_t* freezingK)
+{
+    return {{L"GROUP", L"LIQUID"},
+            {L"NAME", L"Glicole propilenico 30%"},
+            {L"LIQUID_MIX", L"Glicole propilenico"},
+            {L"PERC_GLICO", fraction},
+            {L"T_FREEZ_CALC", freezingK}};
 }
 
 const CheckCase kChecks[] = {
@@ -236,6 +256,48 @@ const CheckCase kChecks[] = {
      {},
      {},
      {}},
+    // The glycol checks read the share the plant was calculated with, the fluid's (its page's), not
+    // the unit's own 30 %. Water in Aosta, whose design temperature is -10 degC (263.15 K): the
+    // fluid freezes at 0 degC, ten degrees above it, and the designer reads both temperatures.
+    {"WaterTypedOnTheFluidPageInAosta",
+     {{4, kAosta},
+      {6, kFluidAt(L"0", L"273.15")},
+      {7, {{L"GROUP", L"CIRCUNIT"}, {L"NAME", L"Unit"}, {L"PERCGLICOLE", L"30"}}}},
+     {},
+     {},
+     {L"T32640 Aosta -10.0 0.0", L"T1576"}},
+    // Water at +2 degC of design temperature does not freeze: only the unit's "no glycol" warning.
+    {"WaterInATownThatDoesNotFreeze",
+     {{4, with(kAosta, {{L"proj_temp", L"275.15"}})},
+      {6, kFluidAt(L"0", L"273.15")},
+      {7, {{L"GROUP", L"CIRCUNIT"}, {L"NAME", L"Unit"}, {L"PERCGLICOLE", L"30"}}}},
+     {},
+     {},
+     {L"T1576"}},
+    // A fluid of the catalogue that is not a mixture and says no freezing point is water: 0 degC.
+    {"PlainWaterWithoutItsFreezingPoint",
+     {{4, kAosta},
+      {6, {{L"GROUP", L"LIQUID"}, {L"NAME", L"Acqua"}, {L"LIQUID_MIX", L""}, {L"PERC_GLICO", L"0"}}},
+      {7, {{L"GROUP", L"CIRCUNIT"}, {L"NAME", L"Unit"}, {L"PERCGLICOLE", L"30"}}}},
+     {},
+     {},
+     {L"T32640 Aosta -10.0 0.0", L"T1576"}},
+    // 30 % freezes at -13 degC, below Aosta's -10 degC: nothing to say.
+    {"ThirtyPercentInAosta",
+     {{4, kAosta},
+      {6, kFluidAt(L"0.3", L"260.15")},
+      {7, {{L"GROUP", L"CIRCUNIT"}, {L"NAME", L"Unit"}, {L"PERCGLICOLE", L"30"}}}},
+     {},
+     {},
+     {}},
+    // 55 % typed on the fluid page is the error of too much glycol, whatever the unit says.
+    {"FiftyFivePercentTypedOnTheFluidPage",
+     {{4, kAosta},
+      {6, kFluidAt(L"0.55", L"230.9")},
+      {7, {{L"GROUP", L"CIRCUNIT"}, {L"NAME", L"Unit"}, {L"PERCGLICOLE", L"30"}}}},
+     {},
+     {L"T1575"},
+     {}},
     {"TooMuchGlycol",
      {{7, {{L"GROUP", L"CIRCUNIT"}, {L"NAME", L"Unit"}, {L"PERCGLICOLE", L"60"}}}},
      {},
@@ -291,19 +353,100 @@ TEST_F(SolarMessages, CaseWithoutResultsGivesNothing)
     EXPECT_TRUE(warnings.empty());
 }
 
-// The verdict texts: the driver's lines first, then the plant's checks; a sub-project of another
-// module gets the driver's lines only.
+// The judgement of a calculated case: the driver's warnings first, then the plant's checks; a case
+// the driver could not calculate is judged by its reason alone (the checks would read what an
+// earlier run left, or nothing); a sub-project of another module gets the driver's lines only.
 TEST_F(SolarMessages, DriverLinesThenChecks)
 {
+    project({{L"CALC_DRIVER_WARNINGS", L"first note\nsecond note\n"}, {L"QeY", L"5"}});
+    CaseJudgement judgement = JudgeSolarCase(sub, 0);
+    EXPECT_TRUE(judgement.Errors().empty());
+    EXPECT_EQ(judgement.Warnings(), (std::vector<std::wstring>{L"first note", L"second note", L"T1571"}));
+    EXPECT_EQ(judgement.verdict, Verdict::PassedWithWarnings);
+
     project({{L"CALC_DRIVER_ERROR", L"first cause\nsecond cause\n"}, {L"QeY", L"5"}});
-    std::vector<std::wstring> errors, warnings;
-    SolarCaseMessages(&sub, 0, errors, warnings);
-    EXPECT_EQ(errors, (std::vector<std::wstring>{L"first cause", L"second cause"}));
-    EXPECT_EQ(warnings, std::vector<std::wstring>{L"T1571"});
+    judgement = JudgeSolarCase(sub, 0);
+    EXPECT_EQ(judgement.Errors(), (std::vector<std::wstring>{L"first cause", L"second cause"}));
+    EXPECT_TRUE(judgement.Warnings().empty());
+    EXPECT_FALSE(judgement.calculated);
+    EXPECT_EQ(judgement.verdict, Verdict::Failed);
+
+    project({{L"CALC_DRIVER_WARNINGS", L"first note"}, {L"QeY", L"5"}});
     sub.typeKey = L"pyr-x";
-    SolarCaseMessages(&sub, 0, errors, warnings);
-    EXPECT_EQ(errors.size(), 2u);
-    EXPECT_TRUE(warnings.empty());
+    EXPECT_EQ(JudgeSolarCase(sub, 0).Warnings(), std::vector<std::wstring>{L"first note"});
 }
+
+// The judge of a solar case against its targets, each load placed as the program places it (its
+// design object names its group) with its target among the case's inputs. A share below its target
+// is an error with both figures, in per cent: 0.843 of the hot water against 90 is "84.30" below
+// "90"; the plant's own warning that the share is below the target (1547) says the same without
+// the figures and is not said twice. A share that reaches its target passes; warnings alone leave
+// the case passed with warnings, never a plain pass.
+struct TargetRow {
+    const char* name;
+    const wchar_t* target;  // frazioneF of the hot-water load, per cent
+    const wchar_t* reached; // FPrimRinnacsY, a fraction
+    const wchar_t* surplus; // QeY: a positive surplus is warning 1571
+    Verdict verdict;
+    std::vector<std::wstring> errors;
+    std::vector<std::wstring> warnings;
+};
+
+void PrintTo(const TargetRow& row, std::ostream* os)
+{
+    *os << row.name;
+}
+
+class SolarTargets : public ::testing::TestWithParam<TargetRow>
+{
+  protected:
+    void SetUp() override
+    {
+        LanguageStrings().resize(24700);
+        for (int id = 1541; id <= 1577; ++id)
+            LanguageStrings()[id] = L"T" + std::to_wstring(id);
+        LanguageStrings()[24620] = L"T24620(%s|%s)";
+        SizeCaseArrays(sub, 1);
+    }
+    projtest::StateGuard state;
+    std::vector<std::unique_ptr<Object>> objects; // the items' design objects, outliving the items
+    SolarDoc sub{nullptr, L"solar", L"", L"", L""};
+};
+
+TEST_P(SolarTargets, AShareBelowItsTargetFails)
+{
+    const TargetRow& row = GetParam();
+    auto object = std::make_unique<Object>();
+    object->vars.Edit().Set(L"GROUP", L"LOAD_ACS");
+    auto* load = new SolarObject();
+    load->id = 3;
+    load->object = object.get();
+    sub.items.push_back(load);
+    objects.push_back(std::move(object));
+    Vars inputs;
+    inputs.Set(L"GROUP", L"LOAD_ACS");
+    inputs.Set(L"frazioneF", row.target);
+    sub.inputMaps[0].Set(3, inputs);
+    sub.resultMaps[0].Set(3, inputs);
+    Vars P;
+    P.Set(L"FPrimRinnacsY", row.reached);
+    P.Set(L"QeY", row.surplus);
+    sub.resultMaps[0].Set(0, P);
+    const CaseJudgement judgement = JudgeSolarCase(sub, 0);
+    EXPECT_TRUE(judgement.calculated);
+    EXPECT_EQ(judgement.verdict, row.verdict);
+    EXPECT_EQ(judgement.Errors(), row.errors);
+    EXPECT_EQ(judgement.Warnings(), row.warnings);
+}
+
+const TargetRow kTargets[] = {
+    // 90 > 84.3 and 0.9 > 0.8 (1550, a target above 80 % is a warning of its own).
+    {"NinetyAimedEightyFourReached", L"90", L"0.843", L"0", Verdict::Failed, {L"T24620(84.30|90)"}, {L"T1550"}},
+    {"SixtyAimedSixtyReached", L"60", L"0.6", L"0", Verdict::Passed, {}, {}},
+    {"SixtyAimedSixtyReachedWithASurplus", L"60", L"0.65", L"1000", Verdict::PassedWithWarnings, {}, {L"T1571"}},
+    {"SixtyAimedJustBelow", L"60", L"0.5999", L"0", Verdict::Failed, {L"T24620(59.99|60)"}, {}},
+};
+INSTANTIATE_TEST_SUITE_P(Judge, SolarTargets, ::testing::ValuesIn(kTargets),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -7,7 +7,10 @@
 #include "calc/drivers/DriverFrame.h"
 #include "catalogue/Items.h"
 #include "core/Globals.h"
+#include "core/LanguageText.h"
 #include "core/Log.h"
+#include "core/TextIds.h"
+#include "document/objects/CollectorOrientation.h"
 #include "document/objects/Object.h"
 #include "document/objects/SolarObject.h"
 #include "document/project/TovraDoc.h"
@@ -20,6 +23,7 @@
 #include <cwchar>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -121,6 +125,87 @@ TEST_F(SolarDriverTest, SampleReachesTheHotWaterTarget)
     EXPECT_NEAR(p.GetFloat(L"mInSec", 0), m * cp / 4186, 1e-4);
     EXPECT_NEAR(p.GetFloat(L"powerPri", 0), p.GetFloat(L"deltaTpri", 0) * m * cp, 1e-2 * p.GetFloat(L"powerPri", 0));
     EXPECT_FLOAT_EQ(p.GetFloat(L"fEpsilon", 0), 0.5f);
+}
+
+// "Numero di unità" multiplies the hot-water load: the sample's monthly volumes of one unit add up
+// to 7 x 6200 + 4 x 6000 + 5600 = 73,000 L a year, heated from 15 to 45 degC: 73,000 x 4186 J/(kg K)
+// x 30 K = 9.1673e9 J (2,546 kWh) for each unit; 1, 4 and 8 units need 1, 4 and 8 times that. A
+// target of 10 % keeps the sizing short.
+TEST_F(SolarDriverTest, TheHotWaterNeedIsTheUnitsTimesOneUnits)
+{
+    const double oneUnit = 73000.0 * 4186 * 30;
+    for (const int units : {1, 4, 8}) {
+        SCOPED_TRACE(units);
+        Vars& load = itemOfGroup(L"LOAD_ACS")->varsDbObj;
+        load.Set(L"numerounita", std::to_wstring(units));
+        load.Set(L"frazioneF", L"10");
+        CalcoloSolar(sub);
+        ASSERT_EQ(sub->resultMaps.size(), 1u);
+        EXPECT_NEAR(caseProject(0).GetFloat(L"QacsY", 0), units * oneUnit, 1e-4 * units * oneUnit);
+    }
+}
+
+// A collector receives the sun its tilt and azimuth give it. Without either it is not calculated
+// lying flat or facing anywhere: the calculation is refused before anything is written, naming
+// the collector and the row of its page to give.
+TEST_F(SolarDriverTest, ACollectorWithoutItsTiltOrAzimuthIsRefusedNamingTheRow)
+{
+    SolarObject* collector = itemOfGroup(L"SOLARCOLL");
+    ASSERT_TRUE(collector);
+    const std::pair<const wchar_t*, int> rows[] = {{L"inclinazColl1", txt::Tilt}, {L"supAngAzim1", txt::Azimuth}};
+    for (const auto& [key, caption] : rows) {
+        SCOPED_TRACE(WideToUtf8(key));
+        Vars ownBefore(collector->varsDbObj);
+        const Vars designBefore(collector->object->vars.Read());
+        collector->varsDbObj.Remove(key);
+        collector->object->vars.Remove(key);
+        EXPECT_FALSE(CalcoloSolar(sub));
+        EXPECT_EQ(LastRefusal(), FormatLanguageText(GetLanguageString(txt::SolarCollectorHasNo),
+                                                    {L"SOLIS F20", GetLanguageString(caption)}));
+        EXPECT_FALSE(fs::exists(work() / "plant.in"));
+        EXPECT_TRUE(sub->resultMaps.empty());
+        collector->varsDbObj = ownBefore;
+        collector->object->vars = designBefore;
+    }
+}
+
+// A town the towns table lacks, named by the building (as the building page typed it before it
+// refused such a town): its building still holds Aosta's climate, which is no climate of the town
+// named. The calculation is refused naming the town, before anything is written.
+TEST_F(SolarDriverTest, ABuildingInATownTheTableLacksIsRefusedNamingIt)
+{
+    itemOfGroup(L"BUILDING")->varsDbObj.Set(L"town", L"Lauria");
+    EXPECT_FALSE(CalcoloSolar(sub));
+    EXPECT_EQ(LastRefusal(), L"Il comune Lauria (Italia) non è nella tabella dei comuni: il suo clima non è noto. "
+                             L"Scegliere un comune dell'elenco.");
+    EXPECT_FALSE(fs::exists(work() / "plant.in"));
+    EXPECT_TRUE(sub->resultMaps.empty());
+}
+
+// The sample's collector as the catalogue places it, without an orientation of its own, takes the
+// placed collector's (south, 45 degrees): the solver receives twelve monthly tilts of 45 and
+// azimuths of 0, and the hot-water fraction is within a point of the sample's own collector at 45
+// degrees facing south. Lying flat it would be far below.
+TEST_F(SolarDriverTest, ACollectorPlacedFromTheCatalogueIsCalculatedSouthAtFortyFiveDegrees)
+{
+    ASSERT_TRUE(CalcoloSolar(sub));
+    const float atFortyFive = caseProject(0).GetFloat(L"FPrimRinnacsY", 0);
+    SolarObject* collector = itemOfGroup(L"SOLARCOLL");
+    ASSERT_TRUE(collector);
+    for (const wchar_t* key : {L"inclinazColl1", L"supAngAzim1"}) {
+        collector->varsDbObj.Remove(key);
+        collector->object->vars.Remove(key);
+    }
+    EXPECT_TRUE(GivePlacedCollectorItsOrientation(*collector));
+    ASSERT_TRUE(CalcoloSolar(sub));
+    const std::string input = testsupport::TempAppFolder::read(work() / "plant.in");
+    EXPECT_NE(input.find("\nplBeta 45 45 45 45 45 45 45 45 45 45 45 45  \n"), std::string::npos) << input;
+    EXPECT_NE(input.find("\nplGamma 0 0 0 0 0 0 0 0 0 0 0 0  \n"), std::string::npos);
+    EXPECT_NEAR(caseProject(0).GetFloat(L"FPrimRinnacsY", 0), atFortyFive, 0.01f);
+
+    collector->varsDbObj.Set(L"inclinazColl1", L"0");
+    ASSERT_TRUE(CalcoloSolar(sub));
+    EXPECT_LT(caseProject(0).GetFloat(L"FPrimRinnacsY", 0), atFortyFive - 0.05f) << "flat as at 45 degrees";
 }
 
 // A store above MAX_L_AREASP (100 L) per m² of absorber is too big for the field: the field grows
@@ -385,14 +470,24 @@ TEST_F(SolarDriverTest, SolverWarningsReachTheStoredCase)
 
 // ---- values that would change the shape of the input ---------------------------------------------
 
-TEST_F(SolarDriverTest, LineBreakInAProjectValueIsRefused)
+// A project value of several lines (the designer's note of the results window, the warnings of a
+// case applied to the project, a name pasted with its line break) stays on its line, each break a
+// blank: the calculation goes on, and no line of the value becomes a variable of the solver's.
+TEST_F(SolarDriverTest, LineBreakInAProjectValueStaysOnItsLine)
 {
     sub->projectVars.Set(L"NAME", L"Plant\nnSupColl 9");
-    EXPECT_FALSE(CalcoloSolar(sub, testsupport::ProgramContext()));
-    const std::wstring error = caseProject(0).Get(L"CALC_DRIVER_ERROR", L"");
-    EXPECT_NE(error.find(L"NAME"), std::wstring::npos) << WideToUtf8(error);
-    EXPECT_NE(error.find(L"line break"), std::wstring::npos);
-    EXPECT_FALSE(fs::exists(work() / "plant.in"));
+    sub->projectVars.Set(L"NOTE_CALC", L"Checked on site.\r\nRoof to be confirmed.");
+    sub->projectVars.Set(L"CALC_DRIVER_WARNINGS", L"first warning\nsecond warning");
+    ASSERT_TRUE(CalcoloSolar(sub, testsupport::ProgramContext()));
+    EXPECT_EQ(caseProject(0).Get(L"CALC_DRIVER_ERROR", L""), L"");
+    EXPECT_GE(caseProject(0).GetFloat(L"FPrimRinnacsY", 0), 0.6f);
+    std::ifstream in(work() / "plant.in");
+    const std::string input((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(input.find("\nNAME Plant nSupColl 9\n"), std::string::npos);
+    EXPECT_NE(input.find("\nNOTE_CALC Checked on site.  Roof to be confirmed.\n"), std::string::npos);
+    EXPECT_NE(input.find("\nCALC_DRIVER_WARNINGS first warning second warning\n"), std::string::npos);
+    EXPECT_EQ(input.find("\nnSupColl 9\n"), std::string::npos);
+    EXPECT_EQ(input.find('\r'), std::string::npos);
 }
 
 TEST_F(SolarDriverTest, BlankInAProjectNameIsRefused)
@@ -697,7 +792,10 @@ TEST_F(SolarDriverTest, ANewPlantAt86PercentKeepsItsStoreWithinTheMethod)
         (fs::path(TOVRA_SOURCE_DIR) / "Data" / "DocModels" / "Solare" / "Impianto solare.tovra").wstring()));
     SolarDoc* plant = fresh.subProjects[0].get();
     const std::wstring byGroup = L"SELECT DISTINCT(objid) FROM objects WHERE varname='GROUP' AND varvalue='";
-    ASSERT_NE(plant->AddSolarObject(byGroup + L"SOLARCOLL'", L"SOLIS F20"), nullptr);
+    SolarObject* collector = plant->AddSolarObject(byGroup + L"SOLARCOLL'", L"SOLIS F20");
+    ASSERT_NE(collector, nullptr);
+    // As the catalogue tree's drop places it: facing south at 45 degrees.
+    GivePlacedCollectorItsOrientation(*collector);
     ASSERT_NE(plant->AddSolarObject(byGroup + L"TANK'", L"ACCUMULO 200 S1"), nullptr);
     for (SolarObject* item : plant->items)
         if (item->varsDbObj.Get(L"GROUP", L"") == L"LOAD_ACS")
@@ -876,5 +974,92 @@ const CodedWarning kCodedWarnings[] = {
 
 INSTANTIATE_TEST_SUITE_P(Solver, SolverWarnings, ::testing::ValuesIn(kCodedWarnings),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A refusal of the solver is said in the program's language and without the files' paths: its code
+// names the value refused, each figure in its place, the solver's block in the program's words and
+// its kelvin in degrees Celsius. A refusal without a code (the file's form, which only a fault of
+// the program breaks), or with one the program does not know, is no sentence: the driver then
+// names the solver's status.
+struct CodedRefusal {
+    const char* name;
+    const wchar_t* reason; // the solver's standard error
+    const wchar_t* said;   // with the texts installed as "T<id>(%s|...)" and the words as "T<id>"
+};
+
+void PrintTo(const CodedRefusal& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class SolverRefusals : public ::testing::TestWithParam<CodedRefusal>
+{
+  protected:
+    void SetUp() override
+    {
+        m_saved = LanguageStrings();
+        LanguageStrings().resize(std::max<size_t>(LanguageStrings().size(), 33000));
+        const std::pair<int, int> texts[] = {
+            {txt::CaseDataRefusedBy, 1},  {txt::ValueOfIsOutside, 5},    {txt::ValueOfIsNot, 3},
+            {txt::HasValuesInsteadOf, 4}, {txt::LineOfIsMissing, 2},     {txt::InMonthHotWater, 3},
+            {txt::RadiationOfMonthMJ, 3}, {txt::NoStorageTankServes, 1}, {txt::HotWaterLoad, 0},
+            {txt::Building_24693, 0},     {txt::PlantData, 0},           {txt::Heating_31030, 0}};
+        for (const auto& [id, fields] : texts) {
+            std::wstring text = L"T" + std::to_wstring(id);
+            for (int f = 0; f < fields; ++f)
+                text += f ? L"|%s" : L"(%s";
+            LanguageStrings()[size_t(id)] = fields ? text + L")" : text;
+        }
+    }
+    void TearDown() override { LanguageStrings() = m_saved; }
+
+  private:
+    LanguageTable m_saved;
+};
+
+TEST_P(SolverRefusals, AreSaidFromTheirCodeWithoutPaths)
+{
+    const std::wstring said = SolverRefusalText(GetParam().reason);
+    EXPECT_EQ(said, GetParam().said);
+    EXPECT_EQ(said.find(L'/'), std::wstring::npos);
+}
+
+const CodedRefusal kCodedRefusals[] = {
+    {"ValueOutsideItsRange",
+     L"heliqor: /tmp/a b/plant.in: [range;LOAD_ACS;plMi;-200;0;1e+07] LOAD_ACS plMi: -200 is outside 0 .. 1e+07",
+     L"T32643(T32644(-200|T31113|plMi|0|1e+07))"},
+    {"NotANumber", L"heliqor: /x.in: [number;BUILDING;Tmed;abc] BUILDING Tmed: \"abc\" is not a finite number",
+     L"T32643(T32645(abc|T24693|Tmed))"},
+    {"ElevenMonths", L"heliqor: /x.in: [count;BUILDING;Radiaz;11;12] BUILDING Radiaz: 11 values, 12 expected",
+     L"T32643(T32646(T24693|Radiaz|11|12))"},
+    {"MissingLine", L"heliqor: /x.in: [missing;plant;plAccM3] plant: line \"plAccM3\" is missing",
+     L"T32643(T32647(plAccM3|T32651))"},
+    // 288.15 K and 293.15 K are 15.0 and 20.0 degC.
+    {"HotWaterNotAboveCold", L"heliqor: /x.in: [hotWater;3;288.15;293.15] LOAD_ACS: the hot-water temperature ...",
+     L"T32643(T32648(3|15.0|20.0))"},
+    {"RadiationNotPerDay", L"heliqor: /x.in: [radiation;1;80.00;11.91] the monthly radiation ...",
+     L"T32643(T32649(1|80.00|11.91))"},
+    {"NoStoreForHeating", L"heliqor: /x.in: [noStorage;ris] no storage volume serves the heating load (plAccM3)",
+     L"T32643(T32650(T31030))"},
+    {"TheFilesForm", L"heliqor: /x.in: line 1 is not \"progetto  PROVA\"", L""},
+    {"AnUnknownCode", L"heliqor: /x.in: [somethingNew;1] something new", L""},
+};
+
+INSTANTIATE_TEST_SUITE_P(Solver, SolverRefusals, ::testing::ValuesIn(kCodedRefusals),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The real solver refusing a value of the plant (a negative January draw): the designer's sentence
+// names it in the program's language and holds no path; the case's cause keeps the solver's own
+// words and its files for the log.
+TEST_F(SolarDriverTest, ASolverRefusalIsSaidInTheProgramsLanguageWithoutPaths)
+{
+    itemOfGroup(L"LOAD_ACS")->varsDbObj.Set(L"gennaio", L"-6200");
+    EXPECT_FALSE(CalcoloSolar(sub));
+    ASSERT_EQ(sub->resultMaps.size(), 1u);
+    // -6200 L over January's 31 days is -200 L a day, below the solver's 0.
+    EXPECT_EQ(caseProject(0).Get(L"CALC_DRIVER_MESSAGE", L""),
+              L"Dati del caso rifiutati dal programma di calcolo solare: il valore -200 di " +
+                  GetLanguageString(txt::HotWaterLoad) + L" (plMi) è fuori dall'intervallo da 0 a 1e+07.");
+    EXPECT_NE(caseProject(0).Get(L"CALC_DRIVER_ERROR", L"").find(L"exit status 4"), std::wstring::npos);
+}
 
 } // namespace

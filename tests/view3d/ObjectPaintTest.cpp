@@ -92,4 +92,28 @@ TEST(ItemPaintWithoutModel, IsNothing)
     EXPECT_EQ(PaintOf(item.GetDrawStyle()).kind, ObjectPaint::Kind::Nothing);
 }
 
+// A frame mirrors when its axes are left-handed: a turn or a move never does, whatever its angle;
+// one axis reversed does (the outlet marker of a VRML casing drawn with its Y leg downward gives
+// the rows X, -Y, Z), two reversed do not (a half turn).
+TEST(MirroredFrame, OnlyAFrameWithAnOddNumberOfAxesReversedMirrors)
+{
+    struct Case {
+        const char* name;
+        Matrice frame;
+        bool mirrored;
+    };
+    const Case cases[] = {
+        {"identity", Matrice(), false},
+        {"a move", Matrice::Translation(3, -2, 5), false},
+        {"a turn", Matrice::RotationAxis(37, 0, 0.6, 0.8), false},
+        {"Y reversed", Matrice::Set(1, 0, 0, 0, -1, 0, 0, 0, 1, 0, 0, 0), true},
+        {"X reversed and moved", Matrice::Set(-1, 0, 0, 0, 1, 0, 0, 0, 1, 4, 1, 0), true},
+        {"X and Z reversed", Matrice::Set(-1, 0, 0, 0, 1, 0, 0, 0, -1, 0, 0, 0), false},
+        {"a turn after Y reversed",
+         Matrice::Product(Matrice::RotationAxis(90, 1, 0, 0), Matrice::Set(1, 0, 0, 0, -1, 0, 0, 0, 1, 0, 0, 0)), true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(MirroredFrame(c.frame), c.mirrored) << c.name;
+}
+
 } // namespace

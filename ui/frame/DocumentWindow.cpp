@@ -396,7 +396,8 @@ void DocumentWindow::UpdateTitle(const std::wstring& title)
 
 bool DocumentWindow::AskSavePath(std::wstring& path)
 {
-    wxFileDialog dialog(m_frame, wxEmptyString, DialogStartFolderText(), wxString(m_doc->GetTitle()),
+    const SaveAsProposal proposed = ProposeSaveAs(m_doc->filePath, m_doc->GetTitle(), TheRecentFiles());
+    wxFileDialog dialog(m_frame, wxEmptyString, wxString(proposed.folder), wxString(proposed.name),
                         "Tovra (*.tovra)|*.tovra|Template (*.template)|*.template", wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
     if (dialog.ShowModal() != wxID_OK)
         return false;

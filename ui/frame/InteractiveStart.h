@@ -20,7 +20,7 @@ int RunInteractiveProgram(const FrameServices& services, bool& mainWindowShown,
 // With the toolkit already started: the icon placeholder, the persons register, the main window
 // (translated, shown, archive menu, title, catalogue tree icons), the update check, one window
 // saying what of the user's settings cannot be read or kept (only when something cannot), and then
-// the documents opened, each in a window of its own (a document that cannot be read says why), or
+// the documents opened, each in a tab of the main window (a document that cannot be read says why), or
 // without documents, when asked, the start dialog. Returns the frame (null when it could not be
 // made). services are the main frame's (MainFrame's constructor).
 MainFrame* StartMainWindow(const FrameServices& services, bool showStartDialog, bool& mainWindowShown,

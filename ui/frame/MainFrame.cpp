@@ -187,7 +187,12 @@ class StartPageWindow : public wxHtmlWindow
     StartPageWindow(wxWindow* parent, MainFrame* frame, const std::wstring& page)
         : wxHtmlWindow(parent, 272), m_frame(frame)
     {
-        LoadFile(wxFileName(wxString::FromUTF8(ResolvePath(page))));
+        // The page's text as the file holds it (UTF-8, no pictures): opened through the toolkit's
+        // file system, the system's whole list of file types would be read first to learn that it
+        // is HTML.
+        std::wstring text;
+        if (ReadTextFile(startPagePath(), text))
+            SetPage(wxString(text));
     }
     void OnLinkClicked(const wxHtmlLinkInfo& link) override
     {
@@ -1051,6 +1056,11 @@ bool MainFrame::OpenWithPreview(int flags, const std::wstring& path)
         if (!ok)
             return false;
         ActivateDocument(doc);
+        // A drawing added by the user (2-D drawing, 3-D design, element drawing) is the current
+        // sub-project: its tab is shown, so that what the commands act on is what the user sees.
+        if (!(flags & LOAD_GENERATE_FLUE_ASSEMBLY) && doc->currentSubDoc)
+            if (DocumentWindow* window = WindowOf(doc))
+                window->SelectSubProject(doc->currentSubDoc);
         if ((flags & LOAD_GENERATE_FLUE_ASSEMBLY) && doc->currentSubDoc) {
             // The design just loaded is filled from the flue configuration. One the configuration
             // could not fill (the generation has said why) is taken away again: no empty design

@@ -241,6 +241,16 @@ void QuoteDialog::BuildControls()
     UpdateButtons();
     KeepControlsWhole();
 
+    m_grid->Bind(wxEVT_GRID_EDITOR_HIDDEN, [this](wxGridEvent& event) {
+        event.Skip();
+        if (m_fitAfterEdit)
+            CallAfter([this] {
+                if (m_fitAfterEdit && !m_grid->IsCellEditControlShown()) {
+                    FitColumns();
+                    m_grid->ForceRefresh();
+                }
+            });
+    });
     m_grid->Bind(wxEVT_GRID_CELL_CHANGING, &QuoteDialog::OnCellChanging, this);
     m_grid->Bind(wxEVT_GRID_CELL_CHANGED, &QuoteDialog::OnCellChanged, this);
     m_grid->Bind(wxEVT_GRID_CELL_LEFT_CLICK, &QuoteDialog::OnCellLeftClick, this);
@@ -422,10 +432,12 @@ void QuoteDialog::ShowGroupRows()
 
 void QuoteDialog::FitColumns()
 {
+    m_fitAfterEdit = false;
     m_grid->AutoSizeColumns(false);
     m_grid->HideCol(kColEmpty);
     m_grid->HideCol(kColPriceList);
     const int w = m_grid->GetClientSize().x;
+    m_fittedWidth = w;
     if (m_colFractionsValid) {
         for (int col = 0; col <= kColumnCount; ++col)
             if (col != kColEmpty && col != kColPriceList)
@@ -457,6 +469,15 @@ void QuoteDialog::OnSize(wxSizeEvent& event)
     event.Skip();
     if (m_grid && m_model.GridRowCount() > 0)
         CallAfter([this] {
+            // The window is told its size again when the first cell editor appears in it; only a
+            // grid of another width has its columns fitted anew, and never under a digit being
+            // typed: the fit would end the edit and the next digit would start a new one.
+            if (m_grid->GetClientSize().x == m_fittedWidth)
+                return;
+            if (m_grid->IsCellEditControlShown()) {
+                m_fitAfterEdit = true;
+                return;
+            }
             FitColumns();
             m_grid->ForceRefresh();
         });

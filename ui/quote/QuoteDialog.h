@@ -138,6 +138,10 @@ class QuoteDialog : public wxDialog, public filterui::QuoteRowSink
     std::vector<float> m_colFractions;
     // Cells opened by the special-piece and modify commands (grid row -> editable columns).
     std::vector<std::pair<int, int>> m_openedCells;
+    // The grid's width the columns were last fitted to, and whether a fit waits for the edit under
+    // way to end (fitting the columns ends an edit and takes the keyboard back to the grid).
+    int m_fittedWidth = -1;
+    bool m_fitAfterEdit = false;
     wxGrid* m_grid = nullptr;
     std::array<wxTextCtrl*, 3> m_discount{};
     wxTextCtrl* m_total = nullptr;

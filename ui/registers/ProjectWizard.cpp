@@ -131,6 +131,7 @@ void ProjectWizardPage::Fill()
     if (m_kind == kPageBuilding)
         FillPlaceLists(form, BuildingPlaceCells(), m_wizard->context.db);
     m_form->Sync();
+    m_filled = PageValues(m_kind, [&](const std::wstring& id) { return form.GetValue(id); });
 }
 
 void ProjectWizardPage::StorePage()
@@ -141,7 +142,11 @@ void ProjectWizardPage::StorePage()
                                                                   : L"nomeEdificio"))
         return;
     CGridWnd& form = m_form->Form();
+    // Paging through the header without a change leaves the document as it was.
+    if (PageValues(m_kind, [&](const std::wstring& id) { return form.GetValue(id); }) == m_filled)
+        return;
     ProjectInfo& info = doc->info;
+    const ProjectInfo before = info;
     const AddressData placeBefore = info.edificio.place;
     registersui::StorePage(
         m_kind, info, [&](const std::wstring& id) { return form.GetValue(id); },
@@ -153,7 +158,8 @@ void ProjectWizardPage::StorePage()
     // The place entered here is the one the calculation reads.
     if (m_kind == kPageBuilding)
         FollowPlaceChange(*doc, placeBefore);
-    doc->MarkModified();
+    if (!(info == before))
+        doc->MarkModified();
 }
 
 void ProjectWizardPage::EditPerson(const PersonRole& role)

@@ -46,6 +46,8 @@ class ProjectWizardPage : public wxWizardPageSimple, public GridOwner
     GridFormWindow* m_form = nullptr;
     bool m_active = false;
     int m_fittedWidth = 0;
+    // What the cells read once the page was filled (PageValues).
+    std::vector<std::wstring> m_filled;
 };
 
 class ProjectWizard : public wxWizard

@@ -168,12 +168,15 @@ bool DesignViewEditor::onKey(int key)
     static constexpr std::pair<int, int> kMachineKeys[] = {
         {WXK_ESCAPE, edit_key::Escape}, {WXK_PAGEUP, edit_key::PageUp}, {WXK_PAGEDOWN, edit_key::PageDown},
         {WXK_LEFT, edit_key::Left},     {WXK_UP, edit_key::Up},         {WXK_RIGHT, edit_key::Right},
-        {WXK_DOWN, edit_key::Down}};
+        {WXK_DOWN, edit_key::Down},     {WXK_DELETE, edit_key::Delete}, {WXK_NUMPAD_DELETE, edit_key::Delete}};
     // Other keys only store a history entry: keep them off the codes the machine acts on.
-    int code = key >= edit_key::Escape && key <= edit_key::Down ? 0 : key;
+    int code = (key >= edit_key::Escape && key <= edit_key::Down) || key == edit_key::Delete ? 0 : key;
     for (const auto& [wxKey, machineKey] : kMachineKeys)
         if (key == wxKey)
             code = machineKey;
+    // The Delete key deletes the selected item as the context menu's Delete does.
+    if (const int command = KeyItemCommand(document, code))
+        RunCommand(command);
     // A key held down repeats without a key-up between: one history entry for the whole press.
     const bool repeat = key == m_lastKey;
     m_lastKey = key;

@@ -157,15 +157,17 @@ void DesignObjectsDrawing::Draw(const std::vector<Object*>& objects, const GlVie
             // A model of lines alone keeps them until it is drawn as a point.
             planned.lined = own && detail.modelLines && !m.lineIndices.empty() &&
                             (cut == 0 || (cut == 1 && m.vertexIndices.empty()));
-            if (own && cut < 2 && facesTogether) {
-                const auto slot = m_faces.slotOf.find(o);
-                if (slot != m_faces.slotOf.end())
-                    planned.faceSlot = slot->second + 1;
-            }
+            // A mirrored item's triangles turn the other way round in the world: it is drawn on
+            // its own, with its front winding (drawModelAt), never from the shared faces.
+            if (own && cut < 2 && facesTogether && faceShape(m).together && !MirroredFrame(o->world))
+                planned.faceSlot = faceSlotOf(*o, planned.level) + 1;
             planned.withinDepth = boxed && sight.withinDepth;
         }
         m_plan.push_back(planned);
     }
+    // The slots this viewport is the first to draw go into the shared buffer.
+    if (facesTogether)
+        writeNewSlots();
     if (leaveOutHiddenCopies && !vp.perspective)
         markHiddenCopies(vp);
     // How many objects are outlined and lined here, whatever the cover leaves out: their number

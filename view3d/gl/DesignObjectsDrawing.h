@@ -40,17 +40,20 @@ class Object;
 // facing the viewer in the colour of most of their triangles (an outlined object: a point a pixel
 // wider in the outline's colour), so that they never vanish. The faces of models in plain
 // colours are drawn from one buffer object in world coordinates that every viewport shares (each
-// model's triangles over its shared corners, as its list draws them), remade when an object, its
-// model, pose or elongation changes; each viewport draws the part it needs with one call per run.
+// model's triangles over its shared corners, as its list draws them): an object takes room there
+// only for the levels of its solid a viewport draws it at (one drawn as a point, or left out, takes
+// none), made the first time one does, written again in place when its pose or elongation changes,
+// and all of it given up when the design's objects or their models change; each viewport draws the
+// part it needs with one call per run. What the view keeps of an object drawn from the buffer is
+// that room; the model's corners, triangles and levels are kept once per model.
 // Where an object in its own colours shows so small that a coarser level of its model's solid
 // (SolidLevels) moves no point of it by more than kMostPixelsMoved pixels in a viewport, its faces
-// (when in the shared buffer) and its outline are drawn from the coarsest such level there; the
-// buffer holds each model's levels beside its full solid. A viewport's list of triangles from the
-// shared buffer leaves out those that turn their back to its camera or are seen edge on, and those
-// that cover no pixel's centre there (remade when the camera, its projection or the viewport's
-// rectangle changes; each triangle's normal is kept while the shared buffer stays, and where each
-// corner shows is worked out once per list); in a parallel viewport an object right behind a copy
-// of itself draws no faces
+// (when in the shared buffer) and its outline are drawn from the coarsest such level there. A
+// viewport's list of triangles from the shared buffer leaves out those that turn their back to its
+// camera or are seen edge on, and those that cover no pixel's centre there (remade when the camera,
+// its projection or the viewport's rectangle changes; each slot's corners in the world, its
+// triangles' normals and where its corners show are worked out for the slot as the list is made);
+// in a parallel viewport an object right behind a copy of itself draws no faces
 // or lines (leaveOutHiddenCopies). What a viewport's list of faces covers is kept with it
 // (DepthCover): an object in its own colours covered nearer wherever it could reach a pixel is not
 // drawn, nor a sharp edge of an outline both of whose faces turn away where the cover hides it
@@ -153,6 +156,9 @@ class DesignObjectsDrawing
     // keeps those kept for the exact one).
     void Draw(const std::vector<Object*>& objects, const GlViewport& viewport,
               const PictureDetail& detail = PictureDetail::Exact());
+    // The room the objects drawn from the shared buffer take there, in corners (an object's corners
+    // at each level of its solid a viewport has drawn it at).
+    size_t SharedFaceCorners() const { return m_faces.firstCorner.empty() ? 0 : m_faces.firstCorner.back(); }
     // The ground shadows of objects (null entries and objects without a model skipped) as
     // DrawObjectShadow draws them in colour, under the current model-view matrix, which must be
     // the viewport's view matrix times shadow (row vectors: shadow applied first); shadows outside
@@ -324,8 +330,8 @@ class DesignObjectsDrawing
 
     // A model's faces as its list draws them, over shared corners: where each corner is and which
     // normal and material it takes, and the corners of each triangle in the list's order (material
-    // by material); the same for each level of its solid, whose corners follow. Only models whose
-    // materials are all plain colours, with every index in range, are drawn from the shared buffer.
+    // by material); the same for each level of its solid. Only models whose materials are all plain
+    // colours, with every index in range, are drawn from the shared buffer.
     struct FaceCorners {
         std::vector<Vec3> position;        // per corner, model coordinates
         std::vector<int> normal, material; // per corner
@@ -345,26 +351,51 @@ class DesignObjectsDrawing
         size_t checkedIn = 0;  // the drawing (m_drawCall) it was last found current in
         bool together = false;
         std::vector<FaceCorners> levels; // the full solid, then each level of SolidLevels
-        std::vector<GLuint> levelFirst;  // per level: its first corner; then the corner count
     };
     const FaceShape& faceShape(const Model& model);
-    // The shared buffer: per slot the object it holds and where its corners start.
+    // The shared buffer: per slot one object's corners at one level of its model's solid, made the
+    // first time a viewport draws the object at that level (an object drawn as a point, or left out,
+    // takes no room), written again in place when the object moves, and all given up when the
+    // design's objects or their models change.
     struct FaceKey {
         const Object* object = nullptr;
         const Model* model = nullptr;
         Matrice world;
         float elongation = 1;
+        int level = 0;
     };
     struct WorldFaces {
         std::vector<FaceKey> keys;
         std::vector<GLuint> firstCorner; // per slot, and one past the last
-        std::unordered_map<const Object*, size_t> slotOf;
-        size_t shapesMade = 0; // m_shapesMade when it was made
-        size_t made = 0;       // counts the times it was made
+        // (object, level) -> slot: the object's address times 32 plus the level.
+        std::unordered_map<uint64_t, size_t> slotOf;
+        // The design's objects drawn from the buffer, in order, with their models, as last seen.
+        std::vector<std::pair<const Object*, const Model*>> design;
+        size_t shapesMade = 0; // m_shapesMade when its slots were given up last
+        size_t made = 0;       // counts the times its slots were given up
         size_t moved = 0;      // counts the times slots were written again in place
         GLuint buffer = 0;
-        std::vector<GLfloat> points; // x y z of each corner, as in the buffer
+        size_t capacity = 0; // the buffer's room, in corners
+        size_t written = 0;  // the slots whose corners are in the buffer (the first ones)
     };
+    // The slots of the objects that moved written again; every slot given up when the design's
+    // objects (or their models) are not the same as when the slots were made.
+    void updateFaces(const std::vector<Object*>& objects);
+    // The slot of the object at level, made (not yet written) when it has none.
+    size_t faceSlotOf(const Object& object, int level);
+    // The slots made since the last call written into the buffer (the buffer made larger first
+    // when they do not fit: every slot is written again then).
+    void writeNewSlots();
+    // Writes slots from .. to (exclusive), which lie one after the other in the buffer.
+    void writeSlots(size_t from, size_t to);
+    // The slot's corners in the world, written as the buffer holds them (x y z, normal, r g b a per
+    // corner) from out on.
+    void writeSlot(const FaceKey& key, const FaceShape& shape, GLfloat* out) const;
+    // Where the corners of corners lie in the world for the object of key: x y z per corner, as the
+    // buffer holds them.
+    static void worldPoints(const FaceKey& key, const FaceCorners& corners, std::vector<GLfloat>& xyz);
+    std::vector<GLfloat> m_slotData;  // scratch: the corners of the slots being written
+    std::vector<size_t> m_movedSlots; // scratch: the slots written again in place
     // The triangles a viewport draws from the shared buffer, in its order.
     struct DrawnSlot {
         size_t slot = 0;
@@ -391,14 +422,6 @@ class DesignObjectsDrawing
         bool sent = false;
         GLuint buffer = 0;
     };
-    // The shared buffer up to date with objects; the slot of each object it holds.
-    void updateFaces(const std::vector<Object*>& objects);
-    void rebuildFaces(const std::vector<Object*>& objects);
-    // The object's corners in the world, written into m_faceData and m_faces.points from its slot's
-    // first corner on.
-    void writeSlot(const Object& object, const FaceShape& shape, size_t firstCorner);
-    std::vector<GLfloat> m_faceData;  // the shared buffer's contents: x y z, normal, r g b a per corner
-    std::vector<size_t> m_movedSlots; // scratch: the slots written again in place
     // Triangles that turn their back to the viewport's camera are left out (the GL would cull them);
     // with leaveOutOccluded, the viewport's cover (m_covers[index]) is made from the list.
     void updateViewportFaces(ViewportFaces& kept, const GlViewport& viewport, size_t index);
@@ -417,11 +440,20 @@ class DesignObjectsDrawing
     std::array<size_t, 4> m_coverMade{};
     // Scratch of a viewport's list made in parts: per slot of the list, what it draws from; per
     // part, its triangles, where each slot's end, its specks and the triangles it gives the cover,
-    // and per slot which triangles of its level it lists (drawn: certainly as front faces).
+    // per slot which triangles of its level it lists (drawn: certainly as front faces), and the
+    // slot's corners in the world, each triangle's normal and where each corner shows in the window
+    // (worked out when first needed for the slot).
     struct ListSlot {
         const FaceCorners* corners = nullptr;
+        const FaceKey* key = nullptr;
         GLuint firstCorner = 0;
-        std::vector<double>* normals = nullptr;
+    };
+    struct CornerWindow {
+        size_t slot = 0;      // the slot it was worked out for (ListPart::slotsSeen)
+        bool seen = false;    // in front of the eye's plane
+        bool inDepth = false; // and between the near and far planes
+        double x = 0, y = 0;
+        double z = 0; // window depth
     };
     struct ListPart {
         std::vector<GLuint> indices;
@@ -430,6 +462,10 @@ class DesignObjectsDrawing
         size_t specks = 0;
         std::vector<char> drawn;
         std::vector<size_t> listed;
+        std::vector<GLfloat> points;
+        std::vector<double> normals;
+        std::vector<CornerWindow> windows;
+        size_t slotsSeen = 0;
     };
     std::vector<ListSlot> m_listSlots;
     std::vector<ListPart> m_listParts;
@@ -442,20 +478,6 @@ class DesignObjectsDrawing
     WorldFaces m_faces;
     std::array<ViewportFaces, 4> m_viewportFaces;
     std::vector<DrawnSlot> m_drawnSlots; // scratch: this viewport's slots, in order
-    // Scratch of a viewport's list of triangles: where each corner of the shared buffer shows in
-    // the window (worked out once per list, for the corners its triangles use), and the list.
-    struct CornerWindow {
-        size_t list = 0;      // the list it was worked out for (m_faceLists)
-        bool seen = false;    // in front of the eye's plane
-        bool inDepth = false; // and between the near and far planes
-        double x = 0, y = 0;
-        double z = 0; // window depth
-    };
-    std::vector<CornerWindow> m_cornerWindows;
-    // Per slot and level of the shared buffer (slot << 16 | level): each triangle's normal and
-    // its length squared, made while the buffer (m_faces.made) and the slot's object stay.
-    std::unordered_map<uint64_t, std::vector<double>> m_triangleNormals;
-    size_t m_faceLists = 0;
     std::vector<GLuint> m_faceIndices;
 
     std::vector<PlannedObject> m_plan; // this viewport's objects, in order

@@ -1,9 +1,9 @@
 // The faces of models in plain colours drawn from one buffer object in world coordinates that
 // every viewport shares: each model's triangles over its shared corners (its full solid and each
-// level of it), the buffer remade when an object or its model changes and the slots of the objects
-// whose pose or elongation changes written again in place, and per
-// viewport the list of the triangles it draws, without those turned away from its camera, seen
-// edge on or covering no pixel's centre.
+// level of it), a slot per object and level a viewport draws, made when first drawn, written again
+// in place when its object's pose or elongation changes and all given up when the design's objects
+// or their models change; and per viewport the list of the triangles it draws, without those
+// turned away from its camera, seen edge on or covering no pixel's centre.
 // Buffer objects (OpenGL 1.5) are called by name.
 #define GL_GLEXT_PROTOTYPES
 #include "view3d/gl/DesignObjectsDrawing.h"
@@ -141,79 +141,158 @@ const DesignObjectsDrawing::FaceShape& DesignObjectsDrawing::faceShape(const Mod
     }
     for (FaceCorners& f : s.levels)
         findSidesAcross(f);
-    s.levelFirst.assign(1, 0);
-    for (const FaceCorners& f : s.levels)
-        s.levelFirst.push_back(s.levelFirst.back() + static_cast<GLuint>(f.position.size()));
     s.together = true;
     return s;
 }
 
 void DesignObjectsDrawing::updateFaces(const std::vector<Object*>& objects)
 {
-    // The same objects with the same models in the same order: only the slots of the objects that
-    // moved (pose or elongation) are written again, in place.
-    bool same = m_faces.made > 0;
-    size_t slot = 0;
-    m_movedSlots.clear();
+    // The same objects with the same models in the same order (the objects the slots name are
+    // those of the design): only the slots of the objects that moved (pose or elongation) are
+    // written again, in place.
+    WorldFaces& f = m_faces;
+    bool same = f.shapesMade == m_shapesMade;
+    size_t seen = 0;
     for (const Object* o : objects) {
         if (!same)
             break;
         if (!o || o->geometryKind != kGeometryModel || !o->model || !faceShape(*o->model).together)
             continue;
-        if (slot >= m_faces.keys.size()) {
-            same = false;
-            break;
-        }
-        const FaceKey& k = m_faces.keys[slot];
-        same = k.object == o && k.model == o->model;
-        if (same && (k.elongation != o->elongation || !sameMatrix(k.world, o->world)))
-            m_movedSlots.push_back(slot);
-        ++slot;
+        same = seen < f.design.size() && f.design[seen].first == o && f.design[seen].second == o->model;
+        ++seen;
     }
-    if (!same || slot != m_faces.keys.size() || m_faces.shapesMade != m_shapesMade) {
-        rebuildFaces(objects);
+    if (!same || seen != f.design.size() || f.shapesMade != m_shapesMade) {
+        // Every slot given up: each is made again when a viewport next draws its object.
+        f.design.clear();
+        for (const Object* o : objects)
+            if (o && o->geometryKind == kGeometryModel && o->model && faceShape(*o->model).together)
+                f.design.emplace_back(o, o->model);
+        f.keys.clear();
+        f.slotOf.clear();
+        f.firstCorner.assign(1, 0);
+        f.written = 0;
+        f.shapesMade = m_shapesMade;
+        ++f.made;
         return;
+    }
+    m_movedSlots.clear();
+    for (size_t slot = 0; slot < f.written; ++slot) {
+        FaceKey& k = f.keys[slot];
+        const Object& o = *k.object;
+        if (k.elongation != o.elongation || !sameMatrix(k.world, o.world)) {
+            k.world = o.world;
+            k.elongation = o.elongation;
+            m_movedSlots.push_back(slot);
+        }
     }
     if (m_movedSlots.empty())
         return;
-    WorldFaces& f = m_faces;
-    for (size_t moved : m_movedSlots) {
-        FaceKey& k = f.keys[moved];
-        const Object& o = *k.object;
-        k.world = o.world;
-        k.elongation = o.elongation;
-        writeSlot(o, faceShape(*o.model), f.firstCorner[moved]);
-        for (size_t level = 0; level <= faceShape(*o.model).levels.size(); ++level)
-            m_triangleNormals.erase((static_cast<uint64_t>(moved) << 16) | level);
+    // Slots next to each other in the buffer are written together.
+    for (size_t i = 0; i < m_movedSlots.size();) {
+        size_t end = i + 1;
+        while (end < m_movedSlots.size() && m_movedSlots[end] == m_movedSlots[end - 1] + 1)
+            ++end;
+        writeSlots(m_movedSlots[i], m_movedSlots[end - 1] + 1);
+        i = end;
     }
-    // A few slots are sent on their own; many at once, the whole buffer.
-    glBindBuffer(GL_ARRAY_BUFFER, f.buffer);
-    constexpr size_t kCornerFloats = 10;
-    if (4 * m_movedSlots.size() > f.keys.size()) {
-        glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(m_faceData.size() * sizeof(GLfloat)),
-                        m_faceData.data());
-    } else {
-        for (size_t moved : m_movedSlots) {
-            const size_t first = f.firstCorner[moved], end = f.firstCorner[moved + 1];
-            glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(first * kCornerFloats * sizeof(GLfloat)),
-                            static_cast<GLsizeiptr>((end - first) * kCornerFloats * sizeof(GLfloat)),
-                            m_faceData.data() + first * kCornerFloats);
-        }
-    }
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
     ++f.moved;
 }
 
-void DesignObjectsDrawing::writeSlot(const Object& o, const FaceShape& s, size_t firstCorner)
+size_t DesignObjectsDrawing::faceSlotOf(const Object& o, int level)
 {
-    const Model& m = *o.model;
+    WorldFaces& f = m_faces;
+    const uint64_t key = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(&o)) * 32 + static_cast<uint64_t>(level);
+    const auto [it, added] = f.slotOf.emplace(key, f.keys.size());
+    if (added) {
+        const FaceShape& s = faceShape(*o.model);
+        const size_t l = static_cast<size_t>(level) < s.levels.size() ? static_cast<size_t>(level) : 0;
+        f.keys.push_back(FaceKey{&o, o.model, o.world, o.elongation, static_cast<int>(l)});
+        f.firstCorner.push_back(f.firstCorner.back() + static_cast<GLuint>(s.levels[l].position.size()));
+    }
+    return it->second;
+}
+
+void DesignObjectsDrawing::writeNewSlots()
+{
+    WorldFaces& f = m_faces;
+    const size_t slots = f.keys.size();
+    if (f.written == slots)
+        return;
+    constexpr size_t kCornerBytes = 10 * sizeof(GLfloat);
+    const size_t corners = f.firstCorner.back();
+    if (f.buffer == 0 || corners > f.capacity) {
+        // Made larger (by half again, so that a few more slots at a time do not make it anew each
+        // frame): every slot is written into it.
+        f.capacity = std::max(corners, f.capacity + f.capacity / 2);
+        if (f.buffer == 0)
+            glGenBuffers(1, &f.buffer);
+        glBindBuffer(GL_ARRAY_BUFFER, f.buffer);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(f.capacity * kCornerBytes), nullptr, GL_STATIC_DRAW);
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        f.written = 0;
+    }
+    writeSlots(f.written, slots);
+    f.written = slots;
+}
+
+void DesignObjectsDrawing::writeSlots(size_t from, size_t to)
+{
+    // A few megabytes at a time: the corners are sent as they are made, so that the buffer's
+    // contents are never held twice.
+    constexpr size_t kBatchCorners = 1 << 16;
+    WorldFaces& f = m_faces;
+    glBindBuffer(GL_ARRAY_BUFFER, f.buffer);
+    for (size_t first = from; first < to;) {
+        size_t end = first + 1;
+        while (end < to && f.firstCorner[end + 1] - f.firstCorner[first] <= kBatchCorners)
+            ++end;
+        const size_t base = f.firstCorner[first], corners = f.firstCorner[end] - base;
+        m_slotData.resize(10 * corners);
+        // The shapes are looked up first; the parts only read them.
+        for (size_t slot = first; slot < end; ++slot)
+            faceShape(*f.keys[slot].model);
+        const size_t slots = end - first;
+        const size_t parts = slots >= kPartsFrom ? std::min(m_pool.Threads(), slots) : 1;
+        m_pool.Run(parts, [&](size_t part) {
+            const auto [a, b] = PartRange(slots, parts, part);
+            for (size_t slot = first + a; slot < first + b; ++slot) {
+                const FaceKey& k = f.keys[slot];
+                writeSlot(k, m_faceShapes.at(k.model), m_slotData.data() + 10 * (f.firstCorner[slot] - base));
+            }
+        });
+        glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(base * 10 * sizeof(GLfloat)),
+                        static_cast<GLsizeiptr>(corners * 10 * sizeof(GLfloat)), m_slotData.data());
+        first = end;
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+}
+
+void DesignObjectsDrawing::worldPoints(const FaceKey& k, const FaceCorners& corners, std::vector<GLfloat>& xyz)
+{
+    // The list's vertices are stretched along Y by the elongation, then placed.
+    xyz.resize(3 * corners.position.size());
+    GLfloat* out = xyz.data();
+    for (const Vec3& p : corners.position) {
+        Vec3 v = p;
+        if (k.elongation != 1.0f)
+            v.ScaleY(k.elongation);
+        const Vec3 w = TransformPoint(k.world, v);
+        *out++ = static_cast<GLfloat>(w.x);
+        *out++ = static_cast<GLfloat>(w.y);
+        *out++ = static_cast<GLfloat>(w.z);
+    }
+}
+
+void DesignObjectsDrawing::writeSlot(const FaceKey& k, const FaceShape& s, GLfloat* data) const
+{
+    const Model& m = *k.model;
     // The list's vertices are stretched along Y by the elongation, then placed (row vectors: p
     // times A, A the world's 3 x 3 with its Y row stretched); normals go by the inverse of A
     // transposed, as the GL takes them, and are normalised there as before.
     double a[3][3];
     for (int r = 0; r < 3; ++r)
         for (int c = 0; c < 3; ++c)
-            a[r][c] = o.world.m[r][c] * (r == 1 ? o.elongation : 1.0);
+            a[r][c] = k.world.m[r][c] * (r == 1 ? k.elongation : 1.0);
     const double det = a[0][0] * (a[1][1] * a[2][2] - a[1][2] * a[2][1]) -
                        a[0][1] * (a[1][0] * a[2][2] - a[1][2] * a[2][0]) +
                        a[0][2] * (a[1][0] * a[2][1] - a[1][1] * a[2][0]);
@@ -224,66 +303,24 @@ void DesignObjectsDrawing::writeSlot(const Object& o, const FaceShape& s, size_t
                 const int r1 = (c + 1) % 3, r2 = (c + 2) % 3, c1 = (r + 1) % 3, c2 = (r + 2) % 3;
                 inv[r][c] = (a[r1][c1] * a[r2][c2] - a[r1][c2] * a[r2][c1]) / det;
             }
-    GLfloat* data = m_faceData.data() + 10 * firstCorner;
-    GLfloat* points = m_faces.points.data() + 3 * firstCorner;
-    for (const FaceCorners& corners : s.levels)
-        for (size_t k = 0; k < corners.position.size(); ++k) {
-            Vec3 v = corners.position[k];
-            if (o.elongation != 1.0f)
-                v.ScaleY(o.elongation);
-            const Vec3 w = TransformPoint(o.world, v);
-            const Vec3& n = m.normals[static_cast<size_t>(corners.normal[k])];
-            const double nx = n.x * inv[0][0] + n.y * inv[0][1] + n.z * inv[0][2];
-            const double ny = n.x * inv[1][0] + n.y * inv[1][1] + n.z * inv[1][2];
-            const double nz = n.x * inv[2][0] + n.y * inv[2][1] + n.z * inv[2][2];
-            const Vec4& c = m.materialColors[static_cast<size_t>(corners.material[k])];
-            const GLfloat corner[10] = {static_cast<GLfloat>(w.x), static_cast<GLfloat>(w.y), static_cast<GLfloat>(w.z),
-                                        static_cast<GLfloat>(nx),  static_cast<GLfloat>(ny),  static_cast<GLfloat>(nz),
-                                        static_cast<GLfloat>(c.x), static_cast<GLfloat>(c.y), static_cast<GLfloat>(c.z),
-                                        static_cast<GLfloat>(c.w)};
-            std::copy(corner, corner + 10, data);
-            std::copy(corner, corner + 3, points);
-            data += 10;
-            points += 3;
-        }
-}
-
-void DesignObjectsDrawing::rebuildFaces(const std::vector<Object*>& objects)
-{
-    WorldFaces& f = m_faces;
-    f.keys.clear();
-    f.slotOf.clear();
-    f.firstCorner.assign(1, 0);
-    // Where each slot's corners go first, then the corners: per corner x y z, normal, r g b a in
-    // the buffer, x y z in the points. The arrays keep their room from one making to the next
-    // (a large design's are tens of megabytes, which fresh memory costs the system to clear).
-    for (Object* o : objects) {
-        if (!o || o->geometryKind != kGeometryModel || !o->model)
-            continue;
-        const FaceShape& s = faceShape(*o->model);
-        if (!s.together)
-            continue;
-        f.slotOf[o] = f.keys.size();
-        f.keys.push_back(FaceKey{o, o->model, o->world, o->elongation});
-        f.firstCorner.push_back(f.firstCorner.back() + s.levelFirst.back());
+    const FaceCorners& corners = s.levels[static_cast<size_t>(k.level)];
+    for (size_t i = 0; i < corners.position.size(); ++i) {
+        Vec3 v = corners.position[i];
+        if (k.elongation != 1.0f)
+            v.ScaleY(k.elongation);
+        const Vec3 w = TransformPoint(k.world, v);
+        const Vec3& n = m.normals[static_cast<size_t>(corners.normal[i])];
+        const double nx = n.x * inv[0][0] + n.y * inv[0][1] + n.z * inv[0][2];
+        const double ny = n.x * inv[1][0] + n.y * inv[1][1] + n.z * inv[1][2];
+        const double nz = n.x * inv[2][0] + n.y * inv[2][1] + n.z * inv[2][2];
+        const Vec4& c = m.materialColors[static_cast<size_t>(corners.material[i])];
+        const GLfloat corner[10] = {static_cast<GLfloat>(w.x), static_cast<GLfloat>(w.y), static_cast<GLfloat>(w.z),
+                                    static_cast<GLfloat>(nx),  static_cast<GLfloat>(ny),  static_cast<GLfloat>(nz),
+                                    static_cast<GLfloat>(c.x), static_cast<GLfloat>(c.y), static_cast<GLfloat>(c.z),
+                                    static_cast<GLfloat>(c.w)};
+        std::copy(corner, corner + 10, data);
+        data += 10;
     }
-    m_faceData.resize(10 * static_cast<size_t>(f.firstCorner.back()));
-    f.points.resize(3 * static_cast<size_t>(f.firstCorner.back()));
-    // The shapes were looked up above; the parts only read them.
-    const size_t slots = f.keys.size();
-    const size_t parts = slots >= kPartsFrom ? std::min(m_pool.Threads(), slots) : 1;
-    m_pool.Run(parts, [&](size_t part) {
-        const auto [from, to] = PartRange(slots, parts, part);
-        for (size_t slot = from; slot < to; ++slot) {
-            const Object& o = *f.keys[slot].object;
-            writeSlot(o, m_faceShapes.at(o.model), f.firstCorner[slot]);
-        }
-    });
-    bindBuffer(GL_ARRAY_BUFFER, f.buffer, true, {bytesOf(m_faceData)});
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
-    f.shapesMade = m_shapesMade;
-    ++f.made;
-    m_triangleNormals.clear();
 }
 
 void DesignObjectsDrawing::updateViewportFaces(ViewportFaces& kept, const GlViewport& vp, size_t index)
@@ -322,16 +359,15 @@ void DesignObjectsDrawing::updateViewportFaces(ViewportFaces& kept, const GlView
     // A triangle turns its back to the camera where its normal by the right-hand rule (counter-
     // clockwise is the front) points away from the eye, or from the viewer in a parallel
     // projection: the GL culls it. One seen edge on covers no area. Those clearly turned away or
-    // seen edge on (to rounding) are left out here.
-    const std::vector<GLfloat>& p = m_faces.points;
-    // Each triangle's normal (x y z and its length squared; a negative length for one not judged)
-    // is kept from turn to turn while its slot stays where it is in the shared buffer.
-    auto normalsOf = [&](std::vector<double>& n, GLuint first, const std::vector<GLuint>& order) {
-        if (!n.empty() || order.size() < 3)
-            return;
+    // seen edge on (to rounding) are left out here. Each slot's corners in the world (p, x y z per
+    // corner of its level, as the shared buffer holds them) and its triangles' normals (x y z and
+    // their length squared; a negative length for one not judged) are worked out for the slot in
+    // the part that lists it.
+    auto normalsOf = [](std::vector<double>& n, const std::vector<GLfloat>& p, const std::vector<GLuint>& order) {
+        n.clear();
         n.reserve(order.size() / 3 * 4);
         for (size_t t = 0; t + 2 < order.size(); t += 3) {
-            const GLuint a = first + order[t], b = first + order[t + 1], c = first + order[t + 2];
+            const GLuint a = order[t], b = order[t + 1], c = order[t + 2];
             if (3 * static_cast<size_t>(std::max({a, b, c})) + 2 >= p.size()) {
                 n.insert(n.end(), {0, 0, 0, -1});
                 continue;
@@ -343,7 +379,7 @@ void DesignObjectsDrawing::updateViewportFaces(ViewportFaces& kept, const GlView
             n.insert(n.end(), {nx, ny, nz, nx * nx + ny * ny + nz * nz});
         }
     };
-    auto turnedAway = [&](const double* n, GLuint a) {
+    auto turnedAway = [&](const std::vector<GLfloat>& p, const double* n, GLuint a) {
         if (n[3] < 0)
             return false;
         const double ax = p[3 * a], ay = p[3 * a + 1], az = p[3 * a + 2];
@@ -357,15 +393,13 @@ void DesignObjectsDrawing::updateViewportFaces(ViewportFaces& kept, const GlView
     // A triangle that covers no pixel's centre draws nothing (the GL samples a pixel at its centre):
     // one whose corners' window points, grown by a margin for the GL's rounding, leave every centre
     // out is left out too. Corners on or behind the eye's plane are not judged.
-    // Worked out once per corner for this list: most corners are shared by several triangles (of
-    // one slot, so that the parts below work out corners of their own).
-    ++m_faceLists;
-    if (m_cornerWindows.size() < p.size() / 3)
-        m_cornerWindows.resize(p.size() / 3);
-    auto window = [&](GLuint k) -> const CornerWindow& {
-        CornerWindow& c = m_cornerWindows[k];
-        if (c.list != m_faceLists) {
-            c.list = m_faceLists;
+    // Worked out once per corner of the slot listed (most corners are shared by several
+    // triangles), when first needed.
+    auto window = [&](ListPart& part, GLuint k) -> const CornerWindow& {
+        CornerWindow& c = part.windows[k];
+        if (c.slot != part.slotsSeen) {
+            c.slot = part.slotsSeen;
+            const std::vector<GLfloat>& p = part.points;
             const double px = p[3 * k], py = p[3 * k + 1], pz = p[3 * k + 2];
             const Matrice& t = toClip;
             const double w = px * t.m[0][3] + py * t.m[1][3] + pz * t.m[2][3] + t.m[3][3];
@@ -381,10 +415,13 @@ void DesignObjectsDrawing::updateViewportFaces(ViewportFaces& kept, const GlView
         }
         return c;
     };
-    auto speck = [&](GLuint a, GLuint b, GLuint c) {
-        if (!leaveOutSpecks || 3 * static_cast<size_t>(std::max({a, b, c})) + 2 >= p.size())
+    auto inRange = [](const ListPart& part, GLuint a, GLuint b, GLuint c) {
+        return 3 * static_cast<size_t>(std::max({a, b, c})) + 2 < part.points.size();
+    };
+    auto speck = [&](ListPart& part, GLuint a, GLuint b, GLuint c) {
+        if (!leaveOutSpecks || !inRange(part, a, b, c))
             return false;
-        const CornerWindow &wa = window(a), &wb = window(b), &wc = window(c);
+        const CornerWindow &wa = window(part, a), &wb = window(part, b), &wc = window(part, c);
         if (!wa.seen || !wb.seen || !wc.seen)
             return false;
         const double x[3] = {wa.x, wb.x, wc.x}, y[3] = {wa.y, wb.y, wc.y};
@@ -393,10 +430,10 @@ void DesignObjectsDrawing::updateViewportFaces(ViewportFaces& kept, const GlView
     // For the cover: the window area of a triangle certainly drawn as a front face (counter-
     // clockwise in the window, by more than the rounding of its corners can turn), between the near
     // and far planes; 0 for one that is not.
-    auto frontArea = [&](GLuint a, GLuint b, GLuint c) {
-        if (3 * static_cast<size_t>(std::max({a, b, c})) + 2 >= p.size())
+    auto frontArea = [&](ListPart& part, GLuint a, GLuint b, GLuint c) {
+        if (!inRange(part, a, b, c))
             return 0.0;
-        const CornerWindow &wa = window(a), &wb = window(b), &wc = window(c);
+        const CornerWindow &wa = window(part, a), &wb = window(part, b), &wc = window(part, c);
         if (!wa.inDepth || !wb.inDepth || !wc.inDepth)
             return 0.0;
         const double area = ((wb.x - wa.x) * (wc.y - wa.y) - (wc.x - wa.x) * (wb.y - wa.y)) / 2;
@@ -405,17 +442,15 @@ void DesignObjectsDrawing::updateViewportFaces(ViewportFaces& kept, const GlView
                               std::fabs(wc.y - wb.y) + std::fabs(wa.x - wc.x) + std::fabs(wa.y - wc.y);
         return area > DepthCover::kSideMargin * around ? area : 0.0;
     };
-    // What each slot draws from: its shape's level, where its corners start, the normals kept for
-    // it (made here, in the parts, where missing). Looked up before the parts start, which only
-    // read the tables.
+    // What each slot draws from: its shape's level, its object's place, where its corners start.
+    // Looked up before the parts start, which only read the tables.
     const size_t slots = kept.slots.size();
     m_listSlots.resize(slots);
     for (size_t k = 0; k < slots; ++k) {
         const DrawnSlot& drawn = kept.slots[k];
-        const FaceShape& s = faceShape(*m_faces.keys[drawn.slot].model);
-        const size_t level = static_cast<size_t>(drawn.level) < s.levels.size() ? static_cast<size_t>(drawn.level) : 0;
-        m_listSlots[k] = ListSlot{&s.levels[level], m_faces.firstCorner[drawn.slot] + s.levelFirst[level],
-                                  &m_triangleNormals[(static_cast<uint64_t>(drawn.slot) << 16) | level]};
+        const FaceKey& key = m_faces.keys[drawn.slot];
+        const FaceShape& s = faceShape(*key.model);
+        m_listSlots[k] = ListSlot{&s.levels[static_cast<size_t>(key.level)], &key, m_faces.firstCorner[drawn.slot]};
     }
     // The slots in parts of their own, each with its triangles, specks and the triangles it gives
     // the cover; put together in order afterwards.
@@ -433,26 +468,30 @@ void DesignObjectsDrawing::updateViewportFaces(ViewportFaces& kept, const GlView
             const FaceCorners& corners = *slot.corners;
             const std::vector<GLuint>& order = corners.order;
             const GLuint first = slot.firstCorner;
-            normalsOf(*slot.normals, first, order);
-            const std::vector<double>& normals = *slot.normals;
+            worldPoints(*slot.key, corners, out.points);
+            normalsOf(out.normals, out.points, order);
+            const std::vector<double>& normals = out.normals;
+            ++out.slotsSeen;
+            if (out.windows.size() < corners.position.size())
+                out.windows.resize(corners.position.size());
             if (cover) {
                 out.drawn.assign(order.size() / 3, 0);
                 out.listed.clear();
             }
             const size_t listFrom = out.indices.size();
             for (size_t t = 0; t + 2 < order.size(); t += 3) {
-                const GLuint a = first + order[t], b = first + order[t + 1], c = first + order[t + 2];
-                if (turnedAway(&normals[t / 3 * 4], a))
+                const GLuint a = order[t], b = order[t + 1], c = order[t + 2];
+                if (inRange(out, a, b, c) && turnedAway(out.points, &normals[t / 3 * 4], a))
                     continue;
-                if (speck(a, b, c)) {
+                if (speck(out, a, b, c)) {
                     ++out.specks;
                     continue;
                 }
-                out.indices.insert(out.indices.end(), {a, b, c});
+                out.indices.insert(out.indices.end(), {first + a, first + b, first + c});
                 if (!cover)
                     continue;
                 out.listed.push_back(t / 3);
-                if (frontArea(a, b, c) > 0)
+                if (frontArea(out, a, b, c) > 0)
                     out.drawn[t / 3] = 1;
             }
             out.ends.push_back(out.indices.size());
@@ -461,8 +500,8 @@ void DesignObjectsDrawing::updateViewportFaces(ViewportFaces& kept, const GlView
             // The slot's large triangles for the cover; a side the triangle shares with another the
             // list draws gives every pixel centre on it to one of the two.
             for (size_t i = listFrom; i < out.indices.size(); i += 3) {
-                const GLuint a = out.indices[i], b = out.indices[i + 1], c = out.indices[i + 2];
-                if (frontArea(a, b, c) < kCoverFromPixels)
+                const GLuint a = out.indices[i] - first, b = out.indices[i + 1] - first, c = out.indices[i + 2] - first;
+                if (frontArea(out, a, b, c) < kCoverFromPixels)
                     continue;
                 const size_t t = out.listed[(i - listFrom) / 3];
                 unsigned shared = 0;
@@ -471,7 +510,7 @@ void DesignObjectsDrawing::updateViewportFaces(ViewportFaces& kept, const GlView
                     if (other >= 0 && out.drawn[static_cast<size_t>(other)])
                         shared |= 1u << j;
                 }
-                const CornerWindow &wa = window(a), &wb = window(b), &wc = window(c);
+                const CornerWindow &wa = window(out, a), &wb = window(out, b), &wc = window(out, c);
                 const double x[3] = {wa.x, wb.x, wc.x}, y[3] = {wa.y, wb.y, wc.y}, z[3] = {wa.z, wb.z, wc.z};
                 out.covering.push_back(CoverTriangle::Of(x, y, z, shared));
             }

@@ -6,6 +6,7 @@
 #include "document/model/Model.h"
 #include "document/objects/Object.h"
 #include "view3d/gl/ModelDrawing.h"
+#include "view3d/model/ObjectPaint.h"
 
 #include <GL/gl.h>
 #include <GL/glext.h>
@@ -54,8 +55,21 @@ void bindBuffer(GLenum target, GLuint& buffer, bool fill, std::initializer_list<
     }
 }
 
+MirroredFront::MirroredFront(bool mirrored) : m_mirrored(mirrored)
+{
+    if (m_mirrored)
+        glFrontFace(GL_CW);
+}
+
+MirroredFront::~MirroredFront()
+{
+    if (m_mirrored)
+        glFrontFace(GL_CCW);
+}
+
 void drawModelAt(Object& o, bool elongate, bool facesOnly)
 {
+    const MirroredFront front(MirroredFrame(o.world));
     glPushMatrix();
     glMultMatrixd(&o.world.m[0][0]);
     if (elongate && o.elongation != 1.0f)

@@ -37,8 +37,23 @@ template <class T> std::pair<const void*, size_t> bytesOf(const std::vector<T>& 
 }
 
 // The model's drawing under the world matrix (scaled along Y by the elongation); only its faces
-// when facesOnly (a catalogue model's lines then drawn by the caller).
+// when facesOnly (a catalogue model's lines then drawn by the caller). A mirrored world
+// (MirroredFrame) draws with the faces' other winding as their front.
 void drawModelAt(Object& o, bool elongate, bool facesOnly = false);
+
+// While it lives, faces wound clockwise are the front ones when mirrored (then back to the
+// counter-clockwise front): the faces of a model under a mirroring matrix.
+class MirroredFront
+{
+  public:
+    explicit MirroredFront(bool mirrored);
+    ~MirroredFront();
+    MirroredFront(const MirroredFront&) = delete;
+    MirroredFront& operator=(const MirroredFront&) = delete;
+
+  private:
+    bool m_mirrored;
+};
 
 // The colour an object shows when nothing else is asked: the model's own colours for a solid with
 // materials (set by its drawing), its line colour for a line drawing, a light grey for a mesh

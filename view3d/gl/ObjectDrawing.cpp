@@ -146,6 +146,7 @@ void drawFlexible(Flessibile& p)
         drawHidden(p, false);
         return;
     case DrawCase::Selected: {
+        const draw_helpers::MirroredFront front(MirroredFrame(p.world));
         glPushMatrix();
         glMultMatrixd(&p.world.m[0][0]);
         glEnable(GL_LIGHTING);

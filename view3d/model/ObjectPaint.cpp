@@ -25,3 +25,11 @@ ObjectPaint PaintOf(const DrawStyle& style)
     }
     return paint;
 }
+
+bool MirroredFrame(const Matrice& m)
+{
+    const double det = m.m[0][0] * (m.m[1][1] * m.m[2][2] - m.m[1][2] * m.m[2][1]) -
+                       m.m[0][1] * (m.m[1][0] * m.m[2][2] - m.m[1][2] * m.m[2][0]) +
+                       m.m[0][2] * (m.m[1][0] * m.m[2][1] - m.m[1][1] * m.m[2][0]);
+    return det < 0;
+}

@@ -21,3 +21,9 @@ struct ObjectPaint {
 };
 
 ObjectPaint PaintOf(const DrawStyle& style);
+
+// Whether a frame (the rotation rows of a world matrix) mirrors: its axes are left-handed. An item
+// joined to a point whose frame its model draws left-handed (a VRML marker drawn with one leg the
+// other way) is placed mirrored; its faces then turn the other way round on the screen, and are
+// drawn with the other winding as their front, so that it shows its outside, lit.
+bool MirroredFrame(const Matrice& m);

@@ -16,7 +16,9 @@
 #include "core/maths/ColorNames.h"
 #include "document/objects/SolarObject.h"
 #include "document/project/InputRanges.h"
+#include "gridforms/model/RangeMessages.h"
 #include "document/project/SolarDoc.h"
+#include "document/project/SubProjectKeys.h"
 #include "document/project/TovraDoc.h"
 
 #include <algorithm>
@@ -168,10 +170,11 @@ bool RunCalculationForResults(SolarDoc& sub, const RunContext& context, std::wst
 {
     // A number outside its physical range is an input error, as in an unattended run: nothing is
     // calculated and the results the document holds stay.
-    const std::wstring inputError = FindInputRangeError(sub);
-    if (!inputError.empty()) {
-        WriteLogText(L"ERROR - " + inputError);
-        reason = inputError;
+    // The log names the key as the file holds it; the designer reads the page and row that show it.
+    const InputRangeFault fault = FindInputRangeFault(sub);
+    if (fault.Found()) {
+        WriteLogText(L"ERROR - " + InputRangeText(fault));
+        reason = InputRangeMessage(fault);
         lastRun() = {&sub, reason, L""};
         return false;
     }
@@ -464,18 +467,29 @@ void CalcResultModel::blankForTicks(size_t tickedCount)
         note = GetLanguageString(txt::ChosenCaseHasNo);
 }
 
-void CalcResultModel::markVerdict(int row, bool passed, bool warned)
+void CalcResultModel::markVerdict(int row, Verdict verdict)
 {
     CellStyle picture;
     picture.control = CellControl::Static;
     summary->Table().ApplyStyle(GridRange{row, 2, row, 2}, picture);
-    summary->SetCellValue(row, 2, !passed ? kCrossPicture : warned ? kWarningPicture : kTickPicture);
+    summary->SetCellValue(row, 2,
+                          verdict == Verdict::Failed               ? kCrossPicture
+                          : verdict == Verdict::PassedWithWarnings ? kWarningPicture
+                                                                   : kTickPicture);
+    paintRow(*summary, row, 1,
+             verdict == Verdict::Failed               ? colours.invalid
+             : verdict == Verdict::PassedWithWarnings ? colours.warning
+                                                      : colours.valid);
+}
+
+Verdict CalcResultModel::CaseVerdictShown(int c)
+{
+    return JudgeShownCase(*doc, moduleBit, c).verdict;
 }
 
 void CalcResultModel::markNotCalculated(int row)
 {
-    markVerdict(row, false);
-    paintRow(*summary, row, 1, colours.invalid);
+    markVerdict(row, Verdict::Failed);
     summary->SetCellValue(row, 3, GetLanguageString(txt::CalculationFailed));
 }
 
@@ -568,6 +582,16 @@ GridAction CalcResultModel::OnGridEvent(CGridWnd& grid, int code, GridCell* cell
         action.name = id;
     }
     return action;
+}
+
+bool CalcResultModel::KeepDesignersNotes(const std::wstring& notes)
+{
+    if (!doc || ReadText(&doc->projectVars, keys::kNoteCalc) == notes)
+        return false;
+    doc->projectVars.Set(keys::kNoteCalc, notes);
+    if (doc->owner)
+        doc->owner->SetModifiedFlag(true);
+    return true;
 }
 
 ApplyOutcome CalcResultModel::ApplyTickedCase(TovraDoc* document)

@@ -9,9 +9,9 @@
 // earlier case never stay behind, and reading a result never adds a variable to the case.
 
 #include "calc/drivers/Discipline.h"
-#include "reports/chart/ChartData.h"
 #include "calcui/results/model/CaseNotes.h"
 #include "gridforms/model/GridForm.h"
+#include "reports/chart/ChartData.h"
 
 #include <array>
 #include <memory>
@@ -150,6 +150,9 @@ class CalcResultModel
     // an earlier calculation applied to the project, which is no result of this one.
     bool CaseCalculated(int c) const;
 
+    // The verdict of case c as the summary shows it: its discipline's judgement (JudgeShownCase).
+    Verdict CaseVerdictShown(int c);
+
     // Whether the chart can show anything: a flue result has a chart only when its grids offer
     // series to tick ("_checkbox" cells) and a case carries a curve ("_graph" values); the other
     // modules always have theirs. The window hides a chart that cannot show anything.
@@ -168,6 +171,12 @@ class CalcResultModel
 
     // A grid event of the summary grid or a result grid (codes 1 to 5).
     GridAction OnGridEvent(CGridWnd& grid, int code, GridCell* cell);
+
+    // The designer's notes of the Note tab as they now read: kept in the sub-project (its project
+    // variable NOTE_CALC, saved with the project and shown by the reports' first page) and, when
+    // they changed, the document marked modified, so that closing it asks to save them. True when
+    // they changed.
+    bool KeepDesignersNotes(const std::wstring& notes);
 
     // OnOK: with exactly one ticked case its results are merged into the sub-project (object
     // results into the chosen items, the project entry into the project variables) and the
@@ -242,9 +251,9 @@ class CalcResultModel
     // No single ticked case with results: every value cell blank, and a note when the one ticked
     // case has no results.
     void blankForTicks(size_t tickedCount);
-    // The verdict picture of a summary row's column 2: the tick when passed, else the cross.
-    // warned: a case that passed with warnings shows the warning sign.
-    void markVerdict(int row, bool passed, bool warned = false);
+    // The verdict of a summary row: column 2's picture (the tick, the warning sign of a case that
+    // passed with warnings, the cross) and the row's colour from column 1 on.
+    void markVerdict(int row, Verdict verdict);
     // The summary row of a case that was not calculated: the cross, the failure colour and "Calculation
     // failed" in column 3, no figure and no report button.
     void markNotCalculated(int row);

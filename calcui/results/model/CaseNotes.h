@@ -1,10 +1,11 @@
 #pragma once
-// Why a case failed or was warned, as the results window says it: every check the case failed
-// with its value and its limit, every warning of the driver, the solver or the engine, in the
-// program's language. The summary's verdict and the notes come from the same checks, so a red
-// cross never stands without its reason.
+// Why a case failed or was warned, as the results window says it: the judgement of the case's
+// discipline (Discipline::judge), every failed check with its value and its limit and every
+// warning of the driver, the solver or the engine, in the program's language. The summary's
+// verdict and the notes come from the same judgement, the one the unattended runs and the report
+// read, so a red cross never stands without its reason.
 
-#include "reports/report/CaseChecks.h"
+#include "calc/drivers/CaseVerdict.h"
 
 #include <string>
 #include <vector>
@@ -14,23 +15,14 @@ class SolarDoc;
 namespace results
 {
 
-struct CaseNote {
-    bool error = true; // false: a warning
-    std::wstring text;
-};
+using CaseNote = CaseMessage;
 
-// The renewable-share checks of solar case c that failed: the yearly share of each load (hot
-// water, pool, heating, overall) against the target its load gives, both in per cent. The
-// targets are read from case 0's inputs; a share without a load has no target.
-std::vector<FailedCheck> FailedSolarChecks(SolarDoc& doc, int c);
-// Whether a solar plant's heating is calculated: a heating load and a heated building, and a
-// first collector that does not switch heating off (RIS_ENABLE "0").
-bool SolarHeatingComputed(SolarDoc& doc);
+// The judgement of case c of a sub-project of module bit moduleBit by its discipline's judge
+// (DisciplineOfModuleBit; the driver's lines for a bit no discipline has).
+CaseJudgement JudgeShownCase(SolarDoc& doc, int moduleBit, int c);
 
-// The errors and warnings of case c of a sub-project of module bit moduleBit, in this order: what
-// the driver could not do (its message for the designer, else its own reason), the failed checks
-// of the module with value and limit, the module's own checks of good practice (solar), then the
-// warnings of the driver, the solver or the engine. Empty for a case without results.
+// The errors and warnings of case c, errors first: the judgement's messages. Empty for a case
+// without results.
 std::vector<CaseNote> CaseNotes(SolarDoc& doc, int moduleBit, int c);
 
 // The notes as the Note tab lists them: a heading for the errors and one for the warnings, one

@@ -137,8 +137,7 @@ int CalcResultModel::FillFlueSummary()
         // The same figures under the same headings as the unattended solution table.
         const FlueCaseSummary figures = SummariseFlueCase(*doc, r);
         const Vars* collector = collectorItems.empty() ? nullptr : ResultOf(doc, r, collectorItems.front());
-        const bool passed = figures.verdict == L"SI";
-        markVerdict(row, passed);
+        markVerdict(row, CaseVerdictShown(r));
         if (ReadText(P, keys::kVerCavedio, L"SI") != L"SI")
             summary->SetCellValue(row, 2, L"Cavedio");
         summary->SetCellValue(row, 3, figures.pressurised ? Text(txt::PositivePressure) : Text(txt::NegativePressure));
@@ -150,7 +149,6 @@ int CalcResultModel::FillFlueSummary()
         summary->SetCellValue(row, 6 + C, figures.pressureCheck.empty() ? Text(txt::NA) : figures.pressureCheck);
         summary->SetCellValue(row, 7 + C, FixedText(figures.velocity, 2));
         summary->SetCellValue(row, 8 + C, FixedText(figures.outletTemperature, 0));
-        paintRow(*summary, row, 1, passed ? colours.valid : colours.invalid);
         addReportButtons(row, 9 + C);
     }
     return 1;
@@ -254,16 +252,12 @@ int CalcResultModel::FillEngineSummary()
             markNotCalculated(row);
             continue;
         }
-        const int status = ReadInt(P, keys::kStatus);
         // A case whose engine finished is still failed when one of its values ended beyond an
-        // error limit: the Note tab names it.
-        bool outOfLimits = false;
-        for (size_t i = 0; i < P->names.size(); ++i)
-            outOfLimits = outOfLimits || (EndsWith(P->names[i], L"_graph_lastVal_st") && P->values[i] == L"ERR");
-        const bool passed = status != 0 && !outOfLimits;
-        markVerdict(row, passed);
-        paintRow(*summary, row, 1, passed ? colours.valid : colours.invalid);
-        summary->SetCellValue(row, 3, std::to_wstring(status));
+        // error limit, and passed with warnings when one ended beyond a warning limit: the Note
+        // tab names them. The status column says the verdict in words, never the engine's code.
+        const Verdict verdict = CaseVerdictShown(r);
+        markVerdict(row, verdict);
+        summary->SetCellValue(row, 3, VerdictWords(verdict));
         addReportButtons(row, 4);
     }
     return 1;
@@ -391,9 +385,7 @@ int CalcResultModel::FillVeltarSummary()
         if ((heating && pHeat < 0) || (cooling && pCool < 0))
             summary->Table().HideRow(row, true);
         // The checks the Note tab lists with their figures.
-        const bool failed = !FailedDuctChecks(*doc, r).empty();
-        markVerdict(row, !failed);
-        paintRow(*summary, row, 1, failed ? colours.invalid : colours.valid);
+        markVerdict(row, CaseVerdictShown(r));
         summary->SetCellValue(row, 3, ReadText(duct, keys::kName));
         summary->SetCellValue(row, 4, pair(pHeat, pCool, 1));
         summary->SetCellValue(row, 5, pair(vHeat, vCool, 1));
@@ -574,18 +566,11 @@ int CalcResultModel::FillSolarSummary()
         }
         const float fDhw = ReadFloat(P, keys::kFPrimRinnacsY), fPool = ReadFloat(P, keys::kFPrimRinnpscY);
         const float fHeat = ReadFloat(P, keys::kFPrimRinnrisY), fTotal = ReadFloat(P, L"FPrimRinnTotY");
-        // A case the driver gave up on failed, whatever fractions an earlier run of it left; the
-        // shares are checked against their targets as the Note tab lists them.
-        const bool driverFailed = !ReadText(P, keys::kCalcDriverError).empty();
-        // The verdict the unattended run's table gives the case: an error of the plant's checks
-        // fails it; a warning (the method used outside its range, a target not met for a bound, a
-        // design outside what is advised) leaves it passed with the warning sign, never a plain pass.
-        std::vector<std::wstring> checkErrors, checkWarnings;
-        SolarCaseMessages(doc, r, checkErrors, checkWarnings);
-        const bool passed = !driverFailed && FailedSolarChecks(*doc, r).empty() && checkErrors.empty();
-        const bool warned = passed && !checkWarnings.empty();
-        markVerdict(row, passed, warned);
-        paintRow(*summary, row, 1, !passed ? colours.invalid : warned ? colours.warning : colours.valid);
+        // The verdict the unattended run's table gives the case: a share below its target or an
+        // error of the plant's checks fails it; a warning (the method used outside its range, a
+        // design outside what is advised) leaves it passed with the warning sign, never a plain
+        // pass.
+        markVerdict(row, CaseVerdictShown(r));
         int c = 3;
         auto collectorCells = [&](int j, bool withTank) {
             const Vars v = doc->GetResultObjectVars(r, L"SOLARCOLL", j);

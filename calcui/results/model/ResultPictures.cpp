@@ -307,8 +307,13 @@ bool CalcResultModel::MakeReport(const std::wstring& reportModel, int c, std::ws
     // be written.
     bool refused = false;
     std::wstring why;
-    if (!GeneraRelazioneCalcolo(*doc, WindowContext(), unsigned(c), reportModel, projectPath, nullptr,
-                                doc->owner ? &doc->owner->info : nullptr, &why, &refused, &pictureFolder)) {
+    // A project whose header names no code is named by its file, as its offer is and as the
+    // unattended report names it from the case file the run wrote ("<project>_<case>").
+    ProjectInfo header = doc->owner ? doc->owner->info : ProjectInfo();
+    if (header.code.empty())
+        header.code = std::filesystem::path(projectPath).stem().wstring();
+    if (!GeneraRelazioneCalcolo(*doc, WindowContext(), unsigned(c), reportModel, projectPath, nullptr, &header, &why, &refused,
+                                &pictureFolder)) {
         WriteLogText(L"The report " + reportModel + L" was not written: " + why);
         error = refused ? FormatLanguageString(txt::ReportCannotBeWritten, {reportModel, c + 1})
                         : GetLanguageString(txt::CannotCreateReportFile);
@@ -324,10 +329,8 @@ bool CalcResultModel::WriteCaseReport(const std::wstring& reportModel, int c, in
     reportPath.clear();
     if (!doc || c < 0 || c >= CaseCount())
         return false;
-    if (!doc->owner || doc->owner->filePath.empty()) {
-        error = GetLanguageString(txt::SaveProjectBeforeWriting);
-        return false;
-    }
+    // A project never saved is not asked to be saved first: MakeReport writes its report where the
+    // quote window writes such a project's outputs.
     // The pictures are the report's alone: made where nobody else looks, embedded, then gone with
     // their folder. A report of a case never picks up a picture another case or project left.
     const TemporaryFolder pictures(L"tovra-report-");

@@ -130,6 +130,8 @@ class WizardPage : public GridOwner
     int ValidatePage(bool copyChecked);
     // Back / Next: true to move on. An invalid page shows text 1242.
     bool OnWizardNext(bool copyChecked);
+    // What an invalid page says: text 1242, then the first refused value by its page and row.
+    std::wstring refusalText() const;
     bool OnWizardBack(bool copyChecked) { return OnWizardNext(copyChecked); }
     // Finish: the check, then the finish steps; true when the sheet may end.
     bool OnWizardFinish(bool copyChecked);

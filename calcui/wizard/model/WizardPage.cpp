@@ -12,6 +12,7 @@
 #include "core/FilePaths.h"
 #include "core/Formula.h"
 #include "core/Globals.h"
+#include "core/LanguageText.h"
 #include "core/ListText.h"
 #include "core/Log.h"
 #include "core/Strings.h"
@@ -325,6 +326,10 @@ void WizardPage::LoadPageValues()
     if (!grid)
         return;
     QuietFill quiet(*grid);
+    // A fluid saved before its catalogue item said it is a mixture shows (and keeps) its mixture,
+    // fraction and curves: its page is the catalogue fluid's.
+    if (edited && (Kind() == L"Liquid" || Kind() == L"Glycol"))
+        fluid::CompleteFromCatalogue(TheCommonDb(), *edited);
     grid->ReadVars(edited, L"");
     // An item just placed from the catalogue tree holds no product of its own yet: the page shows
     // the catalogue item its design was built from, maker and model chosen in the lists.
@@ -521,6 +526,19 @@ int WizardPage::ValidatePage(bool copyChecked)
             }
         }
     }
+    // A building's climate is its town's: a town the towns table lacks has none (the page would keep
+    // the previous town's), so the page stays until a town of the list is chosen.
+    if (isBuildingKind(Kind()) && grid->FindCell(keys::kTown)) {
+        Vars place;
+        place.Set(keys::kState, Trim(grid->GetValue(keys::kState)));
+        place.Set(keys::kTown, Trim(grid->GetValue(keys::kTown)));
+        std::wstring refusal;
+        if (UnknownTownRefusal(place, refusal)) {
+            Ui().MessageBox(refusal, GetLanguageString(txt::Tovra3D), MB_OK);
+            setStatus(refusal);
+            return 0;
+        }
+    }
     // Commit.
     static const wchar_t* const kBends[] = {L"CURVA_SPOST", L"CURVA_SPOST1", L"CURVA_SPOST2"};
     const bool switchedNow =
@@ -615,11 +633,21 @@ const std::wstring* WizardPage::loadedValue(const std::wstring& id) const
     return &none; // a cell the loading did not see was empty then
 }
 
+std::wstring WizardPage::refusalText() const
+{
+    // The highlighted cell may lie out of sight: the first one is named by its page and row.
+    std::wstring text = GetLanguageString(txt::InvalidDataCorrectHighlighted);
+    if (grid && !grid->FirstRefusal().rowLabel.empty())
+        text += L"\n" + FormatLanguageString(txt::PageRow, {title, grid->FirstRefusal().rowLabel,
+                                                            grid->FirstRefusal().reason});
+    return text;
+}
+
 bool WizardPage::OnWizardNext(bool copyChecked)
 {
     const int r = ValidatePage(copyChecked);
     if (r == -1)
-        Ui().MessageBox(GetLanguageString(txt::InvalidDataCorrectHighlighted), GetLanguageString(txt::Tovra3D), MB_OK);
+        Ui().MessageBox(refusalText(), GetLanguageString(txt::Tovra3D), MB_OK);
     return r == 1;
 }
 
@@ -627,7 +655,7 @@ bool WizardPage::OnWizardFinish(bool copyChecked)
 {
     const int r = ValidatePage(copyChecked);
     if (r == -1) {
-        Ui().MessageBox(GetLanguageString(txt::InvalidDataCorrectHighlighted), GetLanguageString(txt::Tovra3D), MB_OK);
+        Ui().MessageBox(refusalText(), GetLanguageString(txt::Tovra3D), MB_OK);
         return false;
     }
     if (r != 1)

@@ -131,6 +131,12 @@ const LengthCase kCases[] = {
     // No candidate: nothing reported; an empty run is covered, a real one is not.
     {"NoCandidateEmptyRun", {}, 0, 20, kLengthDone, {}, 0},
     {"NoCandidateRealRun", {}, 500, 20, kLengthShort, {}, 500},
+    // A run of 1e30 mm (or with a tolerance that large) counted its pieces and widened its
+    // tolerance forever: a float of that size does not change by 1 or 10. Beyond 10 km no piece is
+    // placed and the run is short by all of it.
+    {"RunBeyondTenKilometresIsNotCovered", {fixedPiece(7, 1, 1000)}, 1e30f, 20, kLengthShort, {{0, 0, 0}}, 1e30f},
+    {"ToleranceBeyondTenKilometresIsNotCovered", {fixedPiece(7, 1, 1000)}, 3000, 1e30f, kLengthShort, {{0, 0, 0}},
+     3000},
     // H_MIN 0 (or H_MAX 0, which would leave the order undefined): refused, results all 0.
     {"ZeroMinimumIsRefused", {fixedPiece(7, 1, 1000), {8, 2, 0, 500, 1}}, 2000, 20, kLengthBadCandidate, {}, 2000},
     {"ZeroMaximumIsRefused", {fixedPiece(7, 1, 1000), {8, 2, 300, 0, 1}}, 2000, 20, kLengthBadCandidate, {}, 2000},
@@ -167,6 +173,17 @@ TEST(ComposableRuns, StraightPiecesMakeTheMultiplesOfTheirShortest)
     }
     EXPECT_FALSE(runs.back().open); // nothing between 1020 and the limit
     EXPECT_EQ(HeightsText(runs, 550, 20), L"550, 800, 1050, 1300, 1550");
+}
+
+// A tolerance or a limit no design has (1e30 mm) stepped 10 mm at a time from a float that 10 mm
+// does not change: the list of runs is empty instead of never ending.
+TEST(ComposableRuns, RunsBeyondTenKilometresAreNotListed)
+{
+    LengthCandidates candidates{};
+    candidates[1] = fixedPiece(11, 1, 250);
+    EXPECT_TRUE(ComposableRuns(candidates, 1, 1e30f, 3000).empty());
+    EXPECT_TRUE(ComposableRuns(candidates, 1, 20, 1e30f).empty());
+    EXPECT_FALSE(ComposableRuns(candidates, 1, 20, 3000).empty());
 }
 
 // With the adjustable piece (300 to 600 mm) beside them every longer run is made too: its band

@@ -76,6 +76,23 @@ TEST_F(Apply, TheTickedCaseReplacesTheCalculatedValues)
     EXPECT_TRUE(sub.panelFlags[3]);
 }
 
+// The designer's notes of the Note tab are the project's as soon as they change: kept in the
+// sub-project with their line breaks and the document marked modified, so that closing it asks to
+// save them; notes as they were change nothing, whichever button then closes the window.
+TEST_F(Apply, TheDesignersNotesAreKeptAndMarkTheDocumentModified)
+{
+    CalcResultModel& m = model(2048);
+    sub.projectVars.Set(L"NOTE_CALC", L"first");
+    EXPECT_FALSE(m.KeepDesignersNotes(L"first"));
+    EXPECT_FALSE(owner.IsModified());
+    EXPECT_TRUE(m.KeepDesignersNotes(L"first\nsecond line"));
+    EXPECT_EQ(sub.projectVars.Get(L"NOTE_CALC", L""), L"first\nsecond line");
+    EXPECT_TRUE(owner.IsModified());
+    owner.SetModifiedFlag(false);
+    EXPECT_FALSE(m.KeepDesignersNotes(L"first\nsecond line"));
+    EXPECT_FALSE(owner.IsModified());
+}
+
 class GraphCalc : public ResultsFixture
 {
   protected:

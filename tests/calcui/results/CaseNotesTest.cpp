@@ -7,6 +7,7 @@
 
 #include "calcui/results/model/CaseNotes.h"
 #include "core/Log.h"
+#include "solar/SolarBatchChecks.h"
 
 // The file's own names, apart from the other tests compiled with it in one unit.
 namespace case_notes_test {
@@ -164,9 +165,11 @@ class SolarNotes : public CaseNotes
     SolarNotes() : CaseNotes(L"solar") {}
 };
 
-// A 95 % target the case reaches with 71.66 %: the share is an error with both figures; the
-// driver's message for the designer stands in for its own technical reason, and the solver's
-// warnings follow as warnings.
+// A 95 % target the case reaches with 71.66 %: the share is an error with both figures, and the
+// solver's warnings follow as warnings. When the solver then refused the case, the driver's message
+// for the designer stands in for its own technical reason, and the shares an earlier run of the
+// case left are not this calculation's: no share is said below its target (a case the solver never
+// ran would read "0.00 %").
 TEST_F(SolarNotes, ShareBelowItsTargetTheDriversMessageAndTheSolversWarnings)
 {
     SolarObject* load = place({{L"GROUP", L"LOAD_ACS"}});
@@ -174,18 +177,26 @@ TEST_F(SolarNotes, ShareBelowItsTargetTheDriversMessageAndTheSolversWarnings)
     sub.inputMaps.resize(1);
     sub.inputMaps[0].Set(load->id, MakeVars({{L"frazioneF", L"95"}}));
     result(0, 0,
+           {{L"FPrimRinnacsY", L"0.7166"}, {L"CALC_DRIVER_WARNINGS", L"the store is outside the range\nX beyond 18"}});
+    std::vector<CaseNote> notes = results::CaseNotes(sub, 512, 0);
+    EXPECT_EQ(Texts(notes, true), std::vector<std::wstring>{L"T24620(71.66|95)"});
+    std::vector<std::wstring> warnings = Texts(notes, false);
+    ASSERT_GE(warnings.size(), 2u);
+    EXPECT_EQ(warnings[0], L"the store is outside the range");
+    EXPECT_EQ(warnings[1], L"X beyond 18");
+
+    result(0, 0,
            {{L"FPrimRinnacsY", L"0.7166"},
             {L"CALC_DRIVER_ERROR", L"the solar solver /opt/x/heliqor failed with exit status 4 on /tmp/a.in"},
             {L"CALC_DRIVER_MESSAGE", L"Il programma di calcolo solare ha rifiutato i dati del caso (codice 4)."},
             {L"CALC_DRIVER_WARNINGS", L"the store is outside the range\nX beyond 18"}});
-    const std::vector<CaseNote> notes = results::CaseNotes(sub, 512, 0);
+    notes = results::CaseNotes(sub, 512, 0);
     const std::vector<std::wstring> errors = Texts(notes, true);
-    ASSERT_GE(errors.size(), 2u);
-    EXPECT_EQ(errors[0], L"Il programma di calcolo solare ha rifiutato i dati del caso (codice 4).");
-    EXPECT_EQ(errors[1], L"T24620(71.66|95)");
+    EXPECT_EQ(errors,
+              std::vector<std::wstring>{L"Il programma di calcolo solare ha rifiutato i dati del caso (codice 4)."});
     for (const std::wstring& e : errors)
         EXPECT_EQ(e.find(L"/opt/x"), std::wstring::npos) << WideToUtf8(e);
-    const std::vector<std::wstring> warnings = Texts(notes, false);
+    warnings = Texts(notes, false);
     ASSERT_GE(warnings.size(), 2u);
     EXPECT_EQ(warnings[0], L"the store is outside the range");
     EXPECT_EQ(warnings[1], L"X beyond 18");
@@ -198,10 +209,10 @@ TEST_F(SolarNotes, ShareAtItsTargetPasses)
     sub.inputMaps.resize(1);
     sub.inputMaps[0].Set(load->id, MakeVars({{L"frazioneF", L"60"}}));
     result(0, 0, {{L"FPrimRinnacsY", L"0.6"}, {L"FPrimRinnpscY", L"0"}});
-    EXPECT_TRUE(results::FailedSolarChecks(sub, 0).empty());
+    EXPECT_TRUE(SolarTargetChecks(sub, 0).empty());
     result(0, 0, {{L"FPrimRinnacsY", L"0.599"}});
-    ASSERT_EQ(results::FailedSolarChecks(sub, 0).size(), 1u);
-    EXPECT_EQ(results::FailedSolarChecks(sub, 0)[0].args, (std::vector<std::wstring>{L"59.90", L"60"}));
+    ASSERT_EQ(SolarTargetChecks(sub, 0).size(), 1u);
+    EXPECT_EQ(SolarTargetChecks(sub, 0)[0].args, (std::vector<std::wstring>{L"59.90", L"60"}));
 }
 
 class EngineNotes : public CaseNotes

@@ -16,22 +16,33 @@ class EngineFills : public ResultsFixture
     EngineFills() : ResultsFixture(L"plant") {}
 };
 
+// The summary's verdict of each case: the engine's status 0 (or none) fails it, a curve ended
+// beyond a warning limit leaves it passed with warnings, the warning sign and the warning colour,
+// never the plain tick; the status column says the verdict in words, never the engine's code.
 TEST_F(EngineFills, SummaryVerdictFromStatus)
 {
+    if (LanguageStrings().size() <= 32201)
+        LanguageStrings().resize(32202);
+    for (int id : {1373, 1374, 32201})
+        LanguageStrings()[size_t(id)] = T(id);
     result(0, 0, {{L"Status", L"1"}});
     result(1, 0, {{L"Status", L"0"}});
     result(2, 0, {{L"Other", L"x"}}); // no Status: reads as 0
+    result(3, 0, {{L"Status", L"1"}, {L"T1_graph_lastVal_st", L"WAR"}, {L"T1_graph_lastVal_um", L"17"}});
     CalcResultModel& m = model(128);
     m.reportModels = {L"Sim"};
     m.FillSummary();
     ASSERT_EQ(summary.Table().ColCount(), 4);
     EXPECT_EQ(summary.Table().Text(0, 3), L"Status");
     EXPECT_EQ(summary.Table().Text(1, 2), results::kTickPicture);
-    EXPECT_EQ(summary.Table().Text(1, 3), L"1");
+    EXPECT_EQ(summary.Table().Text(1, 3), T(1373));
     EXPECT_EQ(summary.Table().Text(2, 2), results::kCrossPicture);
-    EXPECT_EQ(summary.Table().Text(2, 3), L"0");
+    EXPECT_EQ(summary.Table().Text(2, 3), T(1374));
     EXPECT_EQ(summary.Table().Style(2, 1).background, m.colours.invalid);
-    EXPECT_EQ(summary.Table().Text(3, 3), L"0");
+    EXPECT_EQ(summary.Table().Text(3, 3), T(1374));
+    EXPECT_EQ(summary.Table().Text(4, 2), results::kWarningPicture);
+    EXPECT_EQ(summary.Table().Text(4, 3), T(32201));
+    EXPECT_EQ(summary.Table().Style(4, 1).background, m.colours.warning);
     EXPECT_EQ(summary.FindCellAt(1, 4)->attributes.texts[GA_ID], L"idRELAZ_Sim");
     // The status heading in the program's language where the language table has it ("Stato").
     if (LanguageStrings().size() <= 24607)

@@ -122,7 +122,7 @@ TEST_F(FlueModel, IsCalculatedOnceTheApplianceAndTheFlueArePlaced)
 }
 
 // A chimney the designer made 0 m high is no flue system to calculate: the calculation from the
-// windows refuses it naming the item, the key and the value, and the results calculated before
+// windows refuses it naming the page, the row and the value, and the results calculated before
 // stay.
 TEST_F(FlueModel, AChimneyOfNoHeightIsRefusedAndTheEarlierResultsStay)
 {
@@ -135,7 +135,10 @@ TEST_F(FlueModel, AChimneyOfNoHeightIsRefusedAndTheEarlierResultsStay)
 
     chimney->object->vars.Set(L"ALTEZZA", L"0");
     EXPECT_FALSE(results::RunCalculationForResults(*sub, testsupport::ProgramContext(), reason));
-    EXPECT_NE(reason.find(L"ALTEZZA = 0 is outside its range (a length from 0.01 m to 500 m)"), std::wstring::npos)
+    // Said in the program's language, on the chimney's page and row as the wizard shows them.
+    EXPECT_EQ(reason.rfind(L"Pagina «Camino : ", 0), 0u) << WideToUtf8(reason);
+    EXPECT_NE(reason.find(L"», riga «Altezza»: il valore 0 m è fuori dal suo intervallo: da 0.01 a 500 m."),
+              std::wstring::npos)
         << WideToUtf8(reason);
     EXPECT_EQ(sub->resultMaps.size(), 1u);
 }

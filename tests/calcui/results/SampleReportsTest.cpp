@@ -29,8 +29,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 
 namespace
@@ -68,9 +70,11 @@ class WindowReports : public projtest::ShippedCatalogueTest
         ShippedCatalogueTest::TearDown();
     }
 
-    // The sample in the language code given, calculated as the results window calculates it, its
-    // grids loaded from the shipped layouts and filled as the window fills them when it opens.
-    void Open(const char* sample, const wchar_t* language = L"ITA")
+    // The sample in the language code given (with every occurrence of each edit's text replaced),
+    // calculated as the results window calculates it, its grids loaded from the shipped layouts and
+    // filled as the window fills them when it opens.
+    void Open(const char* sample, const wchar_t* language = L"ITA",
+              const std::vector<std::pair<std::string, std::string>>& edits = {})
     {
         LanguageCode() = language;
         ASSERT_TRUE(TheCommonDb().LoadLanguage(language));
@@ -78,6 +82,16 @@ class WindowReports : public projtest::ShippedCatalogueTest
         fs::create_directories(folder);
         project = folder / sample;
         fs::copy_file(this->sample(sample), project, fs::copy_options::overwrite_existing);
+        if (!edits.empty()) {
+            std::string text = testsupport::TempAppFolder::read(project);
+            for (const auto& [from, to] : edits) {
+                int replaced = 0;
+                for (size_t at; (at = text.find(from)) != std::string::npos; ++replaced)
+                    text.replace(at, from.size(), to);
+                ASSERT_GT(replaced, 0) << from;
+            }
+            std::ofstream(project, std::ios::binary | std::ios::trunc) << text;
+        }
         ASSERT_TRUE(doc.OnOpenDocument(project.wstring())) << WideToUtf8(doc.lastError);
         CurrentDoc() = &doc;
         sub = doc.subProjects[0].get();
@@ -290,6 +304,36 @@ TEST_F(WindowReports, TheSimulationReportHasOneRowPerRoomWithTheWindowsVerdicts)
     EXPECT_NE(report.text.find("Edificio\t\t"), std::string::npos) << report.text;
 }
 
+// The report button of a project never saved (made from a model, calculated, not saved yet)
+// writes the report as it does for a saved one, where the quote window writes such a project's
+// outputs (the user's documents folder), named after the document's title; it asks for no save
+// first and leaves nothing in the program's folder.
+TEST_F(WindowReports, TheReportOfAProjectNeverSavedIsWrittenWithoutASave)
+{
+    ASSERT_NO_FATAL_FAILURE(Open("AirDuct.tovra"));
+    const fs::path documents = work() / "Documenti";
+    fs::create_directories(documents);
+    const char* before = std::getenv("XDG_DOCUMENTS_DIR");
+    const std::string kept = before ? before : "";
+    ::setenv("XDG_DOCUMENTS_DIR", documents.c_str(), 1);
+    doc.filePath.clear();
+    doc.SetTitle(L"Sala riunioni");
+    std::wstring written, error;
+    const bool wrote = model->WriteCaseReport(L"Veltar", 0, 900, 600, written, error);
+    if (before)
+        ::setenv("XDG_DOCUMENTS_DIR", kept.c_str(), 1);
+    else
+        ::unsetenv("XDG_DOCUMENTS_DIR");
+    ASSERT_TRUE(wrote) << WideToUtf8(error);
+    EXPECT_EQ(fs::path(written).parent_path(), documents);
+    EXPECT_EQ(fs::path(written).filename().string().rfind("Sala riunioni", 0), 0u) << WideToUtf8(written);
+    const rtftest::RtfDocument report = rtftest::ParseRtf(testsupport::TempAppFolder::read(fs::path(written)));
+    ASSERT_TRUE(report.ok) << report.error;
+    EXPECT_EQ(report.pictures.size(), 10u) << "the case's charts and maps, as for a saved project";
+    for (const auto& entry : fs::directory_iterator(fs::path(WideToUtf8(AppFolder()))))
+        EXPECT_NE(entry.path().extension(), ".rtf") << entry.path();
+}
+
 #ifdef HELIQOR_PROGRAM
 // The solar sample's report from the results window: the window's chart pictures of the case (the
 // totals and the hot water's, eight of them) are made for it and gone with it; beside the project
@@ -305,6 +349,82 @@ TEST_F(WindowReports, TheSolarReportLeavesNoPictureBesideTheProject)
     EXPECT_GE(report.pictures.size(), 3u) << "the plant's schematic and its charts";
     EXPECT_EQ(report.text.find("%$"), std::string::npos);
 }
+
+// The words the Solare report says its target, share and verdict with, in each language.
+struct SolarWords {
+    const char* name;
+    const wchar_t* language;
+    const char *target, *share, *verdictLabel, *failed, *errors, *warnings;
+};
+
+void PrintTo(const SolarWords& w, std::ostream* os)
+{
+    *os << w.name;
+}
+
+class SolarTargetReport : public WindowReports, public ::testing::WithParamInterface<SolarWords>
+{
+};
+
+// The solar sample aiming at 90 % of its hot water: its 300 l store bounds the field to four
+// collectors (at least 37.5 l per m2 of absorber: 300 / 37.5 / 1.85 = 4.3), which fall short of it.
+// The report states what the window says: the target (90), the share the case reached, the verdict
+// (not verified) and every error and warning of the window's Note tab, the share below its target
+// first, in the report's language.
+TEST_P(SolarTargetReport, StatesTheTargetTheShareTheVerdictAndEveryMessage)
+{
+    const SolarWords& w = GetParam();
+    RegisterSolarDriver();
+    fs::copy_file(HELIQOR_PROGRAM, fs::path(WideToUtf8(AppFolder())) / "heliqor", fs::copy_options::overwrite_existing);
+    ASSERT_NO_FATAL_FAILURE(
+        Open("SolarPlantFull.tovra", w.language, {{"<frazioneF>60</frazioneF>", "<frazioneF>90</frazioneF>"}}));
+    const std::vector<results::CaseNote> notes = results::CaseNotes(*sub, GetModuleBit(sub->typeKey), 0);
+    const Vars* P = sub->resultMaps.at(0).Find(0);
+    ASSERT_NE(P, nullptr);
+    const double reached = Vars(*P).GetFloat(L"FPrimRinnacsY", 0) * 100.0;
+    ASSERT_LT(reached, 90.0);
+    const rtftest::RtfDocument report = Report(L"Solare");
+    ASSERT_TRUE(report.ok) << report.error;
+    EXPECT_EQ(report.text.find("%$"), std::string::npos);
+    auto cellBeside = [&report](const std::string& label) {
+        for (const auto& row : report.tableRows)
+            if (row.size() >= 2 && row[0] == label)
+                return row[1];
+        return std::string("(no row " + label + ")");
+    };
+    EXPECT_EQ(cellBeside(w.target), "90");
+    char share[32];
+    std::snprintf(share, sizeof share, "%.2f", reached);
+    EXPECT_EQ(cellBeside(w.share), share);
+    EXPECT_EQ(cellBeside(w.verdictLabel), w.failed);
+    // Every message of the window's Note tab, errors under their heading and warnings under theirs.
+    ASSERT_FALSE(notes.empty());
+    EXPECT_TRUE(notes.front().error) << "the share below its target leads";
+    const std::wstring& u = report.unicodeText;
+    const size_t errorsAt = u.find(Utf8ToWide(w.errors) + L"\n"), warningsAt = u.find(Utf8ToWide(w.warnings) + L"\n");
+    ASSERT_NE(errorsAt, std::wstring::npos) << WideToUtf8(u);
+    ASSERT_NE(warningsAt, std::wstring::npos) << WideToUtf8(u);
+    size_t warnings = 0;
+    for (const results::CaseNote& note : notes) {
+        const size_t at = u.find(note.text, note.error ? errorsAt : warningsAt);
+        EXPECT_NE(at, std::wstring::npos) << WideToUtf8(note.text);
+        if (note.error) {
+            EXPECT_LT(at, warningsAt) << WideToUtf8(note.text);
+        }
+        warnings += !note.error;
+    }
+    EXPECT_GE(warnings, 1u) << "a target above 80 % is a warning";
+}
+
+const SolarWords kSolarWords[] = {
+    {"Italian", L"ITA", "Obiettivo di quota rinnovabile [%]", "Quota rinnovabile raggiunta [%]", "Esito",
+     "Non verificato", "Errori", "Avvisi"},
+    {"English", L"ENG", "Renewable share aimed at [%]", "Renewable share reached [%]", "Verdict", "Not verified",
+     "Errors", "Warnings"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Languages, SolarTargetReport, ::testing::ValuesIn(kSolarWords),
+                         [](const auto& info) { return std::string(info.param.name); });
 #endif
 
 } // namespace

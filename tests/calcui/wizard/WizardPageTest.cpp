@@ -37,8 +37,13 @@ TEST_F(CommitTest, AnInvalidPageStoresNothingAndSaysTheDataIsInvalid)
     TypeInto(L"ENABLE_SPOST", L"0");
     EXPECT_EQ(Page().ValidatePage(false), -1);
     EXPECT_EQ(item->varsDbObj.ToText(), before);
+    // The box names the first refused value by the page's title and its row's label.
+    LanguageStrings().resize(32000);
+    LanguageStrings()[31914] = L"page %s, row %s: %s";
     EXPECT_FALSE(Page().OnWizardNext(false));
-    EXPECT_EQ(Messages(), std::vector<std::wstring>{L"text 1242"});
+    ASSERT_EQ(Messages().size(), 1u);
+    EXPECT_EQ(Messages()[0].rfind(L"text 1242\npage " + Page().title + L", row ALTEZZA: ", 0), 0u)
+        << WideToUtf8(Messages()[0]);
     EXPECT_EQ(item->varsDbObj.ToText(), before);
     EXPECT_FALSE(item->object->defined);
     EXPECT_EQ(sub->dataChanged, 0);

@@ -253,6 +253,33 @@ TEST_F(WizardSampleTest, TheTownChosenOnTheBuildingPageIsTheOneCalculated)
     EXPECT_NEAR(pressure, 97000.0 * std::exp(-9.81 * 239.0 / (288.0 * 285.52)), 3.0);
 }
 
+// A town the towns table lacks, typed on the building page, has no climate: the page would keep the
+// previous town's (Milano's) under the new name. The page stays, saying so in one sentence that
+// names the town, and nothing of the building or the project changes.
+TEST_F(WizardSampleTest, ATownTheTableLacksIsRefusedOnTheBuildingPage)
+{
+    WizardPage* page = open(L"Pyrx_Building");
+    ASSERT_NE(page, nullptr);
+    SolarObject* building = page->object;
+    ASSERT_NE(building, nullptr);
+    const Vars before(building->varsDbObj);
+    const std::wstring projectTown = doc.info.edificio.place.town;
+    type(*page, L"town", L"Lauria");
+    EXPECT_EQ(page->ValidatePage(false), 0);
+    const std::wstring sentence = L"Il comune Lauria (Italia) non è nella tabella dei comuni: il suo clima non è noto. "
+                                  L"Scegliere un comune dell'elenco.";
+    ASSERT_FALSE(state.ui.messages.empty());
+    EXPECT_EQ(state.ui.messages.back().text, sentence);
+    EXPECT_EQ(page->status, sentence);
+    EXPECT_EQ(building->varsDbObj.names, before.names);
+    EXPECT_EQ(building->varsDbObj.values, before.values);
+    EXPECT_EQ(doc.info.edificio.place.town, projectTown);
+    EXPECT_FALSE(doc.IsModified());
+    // A town of the list is taken.
+    type(*page, L"town", L"Milano");
+    EXPECT_EQ(page->ValidatePage(false), 1);
+}
+
 // The place is one: another town chosen on the building page becomes the project's (the header the
 // project wizard shows, the sub-project's own copy), so the report finds no other town to warn
 // of. A page gone through as it was (the sample's building in Milano, its project in Torino)
@@ -289,6 +316,42 @@ TEST_F(WizardSampleTest, TheWizardsCalculationIsNoLongerOlderThanTheDesign)
     ASSERT_TRUE(sheet->ShowCalcResult());
     EXPECT_TRUE(sheet->calculated);
     EXPECT_EQ(sub->designChangedAfterCalc, 0);
+}
+
+// The pages' Finish offers the results (the panel's results button); a calculation after it that
+// leaves no results takes the offer back, one refused for an input out of its range keeps the
+// results of the calculation before it, and the offer with them.
+TEST_F(WizardSampleTest, ACalculationThatLeavesNoResultsTakesTheResultsButtonBack)
+{
+    RegisterCalcDrivers();
+    constexpr size_t kResults = 2;
+    SolarObject* chimney = nullptr;
+    for (SolarObject* item : sub->items)
+        if (item->varsDbObj.Get(L"GROUP", L"") == L"PYRX_CHIMNEY")
+            chimney = item;
+    ASSERT_NE(chimney, nullptr);
+
+    sub->panelFlags[kResults] = true;
+    ASSERT_TRUE(sheet->ShowCalcResult());
+    ASSERT_TRUE(sheet->calculated);
+    ASSERT_FALSE(sub->resultMaps.empty());
+    EXPECT_TRUE(sub->panelFlags[kResults]);
+
+    // A chimney 5 m below ground: refused before anything is calculated, the results stay.
+    const std::wstring height = chimney->varsDbObj.Get(L"ALTEZZA", L"");
+    chimney->varsDbObj.Set(L"ALTEZZA", L"-5");
+    ASSERT_TRUE(sheet->ShowCalcResult());
+    EXPECT_FALSE(sheet->calculated);
+    EXPECT_FALSE(sub->resultMaps.empty());
+    EXPECT_TRUE(sub->panelFlags[kResults]) << "the earlier results are still there to show";
+    chimney->varsDbObj.Set(L"ALTEZZA", height);
+
+    // Without its chimney the flue is refused by its calculation: nothing left to show.
+    SolarDoc::DeleteObject(sub, chimney, false);
+    ASSERT_TRUE(sheet->ShowCalcResult());
+    EXPECT_FALSE(sheet->calculated);
+    EXPECT_TRUE(sub->resultMaps.empty());
+    EXPECT_FALSE(sub->panelFlags[kResults]) << "the results button offers results that are not there";
 }
 
 TEST_F(WizardSampleTest, EveryPageOfTheSampleLoadsAndPassesItsCheckUnchanged)

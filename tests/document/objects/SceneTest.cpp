@@ -152,6 +152,40 @@ TEST_F(SceneFixture, JoinedNeighboursDoNotCountAsColliding)
     EXPECT_TRUE(a->collided);
 }
 
+// Whether two overlapping objects count as colliding follows their joint from test to test, whether
+// they were first tested apart or already joined: joined, parted again while they still overlap
+// (neither moves), joined again.
+TEST_F(SceneFixture, ObjectsJoinedAndPartedWhileTheyOverlapFollowTheirJoint)
+{
+    for (const bool joinedAtFirst : {false, true}) {
+        SCOPED_TRACE(joinedAtFirst ? "joined before the first test" : "tested apart first");
+        Object* a = box(0, 0, 0);
+        Object* b = box(0, 0.5, 0);
+        a->AddConnection(point(Matrice::Translation(0, 1, 0), L"M"));
+        b->AddConnection(point(Matrice::Translation(0, 0.5, 0), L"F"));
+        if (!joinedAtFirst) {
+            s.scene.Refresh();
+            EXPECT_TRUE(a->collided);
+            EXPECT_TRUE(b->collided);
+        }
+        Connection::Connect(&b->connections[0], &a->connections[0]);
+        s.scene.Refresh();
+        EXPECT_FALSE(a->collided);
+        EXPECT_FALSE(b->collided);
+        a->connections[0].DeleteJoint();
+        ASSERT_FALSE(a->IsJoinedTo(b));
+        s.scene.Refresh();
+        EXPECT_TRUE(a->collided);
+        EXPECT_TRUE(b->collided);
+        Connection::Connect(&b->connections[0], &a->connections[0]);
+        s.scene.Refresh();
+        EXPECT_FALSE(a->collided);
+        EXPECT_FALSE(b->collided);
+        s.scene.RemoveObject(a, false);
+        s.scene.RemoveObject(b, false);
+    }
+}
+
 TEST_F(SceneFixture, SettingOffLeavesTheFlagsAsTheyWere)
 {
     Object* a = box(0, 0, 0);

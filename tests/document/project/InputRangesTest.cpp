@@ -106,7 +106,28 @@ const RangeCase kCases[] = {
     {"PowerOfAPowerStation", false, L"POT_UTIL_MAX", L"2e9", L"PYRX_BOILER", "(a power above 0 W, up to 100 MW)"},
     {"NoNominalPower", false, L"POWER_NOM", L"0", L"PYRX_BOILER", "a power above 0 W"},
     {"NoMinimumPower", false, L"POWER_MIN", L"0", L"PYRX_BOILER", ""},
-    {"NegativeEfficiency", false, L"REND_MAX", L"-0.1", L"PYRX_BOILER", "a number not below 0"},
+    {"NegativeEfficiency", false, L"REND_MAX", L"-0.1", L"PYRX_BOILER", "(an efficiency from 0 to 1.2)"},
+    // 1.11 is natural gas's higher heating value over its lower: no boiler returns 1.2 of it.
+    {"EfficiencyOfTenToTheThirty", false, L"REND_MIN", L"1e30", L"PYRX_BOILER", "(an efficiency from 0 to 1.2)"},
+    // The fan of a boiler gives the flue some Pa to some thousands: 1e30 Pa passed every check.
+    {"FanPressureOfTenToTheThirty", false, L"PRESS_MAX", L"1e30", L"PYRX_BOILER", "(a pressure from -10000 to 10000 Pa)"},
+    {"FanPressureAskedOfTheFlue", false, L"PREVAL_MIN", L"-25", L"PYRX_BOILER", ""},
+    {"FanPressureOfMinusABillion", false, L"PREVAL_MAX", L"-1e9", L"PYRX_BOILER", "(a pressure from -10000 to"},
+    {"RoomUnderPressureOfMinusABillion", false, L"AIR_PRESSION", L"-1e9", L"PYRX_BUILDING",
+     "(a pressure from -1000 to 1000 Pa)"},
+    {"RoomUnderPressureOfFifteenPascal", false, L"AIR_PRESSION", L"-15", L"PYRX_BUILDING", ""},
+    {"TemperatureClassOfTenToTheThirty", false, L"TEMP_LIMIT", L"1e30", L"PYRX_CHIMNEY", "(a class temperature from"},
+    {"TemperatureClassT600", false, L"TEMP_LIMIT", L"873.15", L"PYRX_CHIMNEY", ""},
+    {"PressureClassOfTenToTheThirty", false, L"PRESS_LIMIT", L"1e30", L"PYRX_CONN_PIPE",
+     "(a class pressure from 0 to 10000 Pa)"},
+    {"BaseOpeningOfMinusABillion", false, L"AREA", L"-1e9", L"PYRX_BASE", "(an area from 0 m2 to 100 m2)"},
+    {"BaseWithoutOpening", false, L"AREA", L"0", L"PYRX_BASE", ""},
+    {"OffsetSwitchOfMinusABillion", false, L"ENABLE_SPOST", L"-1e9", L"PYRX_CHIMNEY", "(a switch, 0 or 1)"},
+    {"TeeAtMinusABillionDegrees", false, L"RACCORDO_ANGLE", L"-1e9", L"PYRX_CHIMNEY", "(an angle from 0 to 180"},
+    {"FuelOfAnIdNoCatalogueHolds", false, L"ID", L"1e30", L"PYRX_FUEL", "(a whole number from 0 to 2147483647)"},
+    // A count written with an exponent is read by its leading digits: "1e1" would be 1, not 10.
+    {"CountWrittenWithAnExponent", false, L"nmaxGen", L"1e1", L"BOILER_TARQ", "is not a whole number written in digits"},
+    {"CountWrittenWithItsDecimals", false, L"nmaxGen", L"2.0", L"BOILER_TARQ", ""},
     // A condensing boiler's efficiency on the lower heating value passes 1.
     {"CondensingEfficiencyAboveOne", false, L"REND_MAX", L"1.07", L"PYRX_BOILER", ""},
     {"LossesAboveTheWhole", false, L"PERD_MAX", L"1.5", L"PYRX_BOILER", "a share from 0 to 1"},
@@ -132,6 +153,9 @@ const RangeCase kCases[] = {
     {"NumberWithLettersAfterIt", false, L"SMOKE_DIAM", L"0.08abc", L"PYRX_BOILER", kNotANumber},
     {"NumberWithItsUnit", false, L"ALTEZZA", L"3 m", L"PYRX_CHIMNEY", kNotANumber},
     {"NumberWithBlanksAroundIt", false, L"ALTEZZA", L" 3 ", L"PYRX_CHIMNEY", ""},
+    // Hexadecimal: wcstod read 3 where the flue calculation read 0.
+    {"HexadecimalNumber", false, L"ALTEZZA", L"0x3", L"PYRX_CHIMNEY", kNotANumber},
+    {"InfinityWrittenOut", false, L"ALTEZZA", L"Infinity", L"PYRX_CHIMNEY", "is infinite"},
     // A fuel.
     {"NegativeCalorificValue", false, L"PCI", L"-50", L"PYRX_FUEL", "a calorific value above 0"},
     {"NoHigherCalorificValue", false, L"PCS", L"0", L"PYRX_FUEL", "a calorific value above 0"},
@@ -214,6 +238,18 @@ const RangeCase kCases[] = {
     {"AirDuctAboveTheCeiling", false, L"H_MIN_SUOLO", L"5", L"TUBAZIONE", "H_MIN_SUOLO = 5 is above H_AMBIENTE = 4",
      nullptr, L"H_AMBIENTE", L"4"},
     {"AirDuctHoleBandWithoutHoles", false, L"diam_fori_fascia_1", L"0", L"TUBAZIONE", ""},
+    {"AirDuctHoleBandOfHexadecimalSize", false, L"diam_fori_fascia_2", L"0x3", L"TUBAZIONE", kNotANumber},
+    {"AirDuctHoleBandOfAMetreAndMore", false, L"diam_fori_fascia_12", L"1.5", L"TUBAZIONE", "(a distance from 0 m to 1"},
+    // The calculation's report tables of the bands, written into the duct when its case is
+    // applied: results, never read as inputs (a project that holds them is calculated again).
+    {"AirDuctReportTableOfHoleDiameters", false, L"diam_fori_fascia", L"5.0\\tab 2.0\\tab 5.0", L"TUBAZIONE", ""},
+    {"AirDuctReportTableOfPitches", false, L"passo_fori", L"100.0\\tab 100.0", L"TUBAZIONE", ""},
+    {"AirDuctReportTableOfRows", false, L"n_file_fascia", L"2\\tab 3", L"TUBAZIONE", ""},
+    {"AirDuctReportTableOfAngles", false, L"alfa", L"-30.5\\tab 0.0", L"TUBAZIONE", ""},
+    {"AirDuctReportTableOfRowDistances", false, L"dist_file", L"4.0\\tab 4.0", L"TUBAZIONE", ""},
+    {"AirDuctHoleBandNamedWithoutItsNumber", false, L"diam_fori_fascia_x", L"hole", L"TUBAZIONE", ""},
+    {"TwoSidedDuctGuideHoles", false, L"diam_fori_guidaDX", L"-0.004", L"TUBAZIONE", "(a distance from 0 m to 1 m)"},
+    {"TwoSidedDuctAntiCondensationHoles", false, L"diam_fori_anticond_2_SX", L"3,5", L"TUBAZIONE", kNotANumber},
     {"RoomAtMinusFiveHundredKelvin", false, L"T_INDOOR_RISC", L"-500", L"AMBIENTE", "an air temperature from"},
     {"RoomHumidityAboveTheWhole", false, L"HR_INDOOR_RAFF", L"150", L"AMBIENTE",
      "(a relative humidity from 0 to 100 %)"},
@@ -246,6 +282,42 @@ const RangeCase kCases[] = {
     {"SupplyOfRadiators", false, L"tempMandata", L"343.15", L"LOAD_RAT", ""},
     {"HeatingDaysInAMonthAboveThirtyOne", false, L"ggRisc1", L"40", L"LOAD_RAT",
      "(a whole number of days from 0 to 31)"},
+    // The hot water drawn in a month: the solar solver refused it only after the project was
+    // rewritten.
+    {"HotWaterOfMinusABillionLitresInJanuary", false, L"gennaio", L"-1e9", L"LOAD_ACS",
+     "(an amount of hot water from 0 to 100000000 l a month)"},
+    {"HotWaterOfTenToTheThirtyLitresInDecember", false, L"dicembre", L"1e30", L"LOAD_ACS", "(an amount of hot water"},
+    {"HotWaterOfTheSampleInFebruary", false, L"febbraio", L"5600", L"LOAD_ACS", ""},
+    {"HotWaterEnergyOfAMonthNegative", false, L"kwhmese3", L"-10", L"LOAD_ACS", "(an energy from 0 to"},
+    // A simulated room of one node: its start temperature, heat loss and heat capacity, numbers or
+    // formulas the engine evaluates (a formula is the engine's to check).
+    {"RoomStartingAtFiveThousandKelvin", false, L"PARAMETER_T0", L"5000", L"SIM_COMPONENT",
+     "(an air temperature from 223.15 K to 333.15 K", nullptr, L"TOVRA_MODEL", L"Room"},
+    {"RoomStartingAtMinusABillionKelvin", false, L"PARAMETER_T0", L"-1e9", L"SIM_COMPONENT",
+     "(an air temperature from", nullptr, L"TOVRA_MODEL", L"Room"},
+    {"RoomStartingAtTwentyDegrees", false, L"PARAMETER_T0", L"293.15", L"SIM_COMPONENT", "", nullptr, L"TOVRA_MODEL",
+     L"Room"},
+    {"RoomStartingAtAFormula", false, L"PARAMETER_T0", L"TE+15", L"SIM_COMPONENT", "", nullptr, L"TOVRA_MODEL", L"Room"},
+    {"RoomOfNegativeHeatCapacity", false, L"PARAMETER_C", L"-1500000", L"SIM_COMPONENT",
+     "(a heat capacity above 0 J/K, up to 1e12 J/K)", nullptr, L"TOVRA_MODEL", L"Room"},
+    {"RoomOfHeatCapacityWithLettersAfterIt", false, L"PARAMETER_C", L"3abc", L"SIM_COMPONENT", kNotANumber, nullptr,
+     L"TOVRA_MODEL", L"Room"},
+    {"RoomLosingMinusABillionWattsAKelvin", false, L"PARAMETER_UA", L"-1e9", L"SIM_COMPONENT",
+     "(a heat loss coefficient from 0 to 1000000 W/K)", nullptr, L"TOVRA_MODEL", L"Room"},
+    // Another model's parameter of the same name is that model's own.
+    {"OtherModelsParameter", false, L"PARAMETER_C", L"-3", L"SIM_COMPONENT", "", nullptr, L"TOVRA_MODEL", L"Pump"},
+    // The simulation's solver table: times forward, a step above 0.
+    {"SimulationStepNegative", true, L"PARAMETER",
+     L"(Name,Value,Type,Info.ita;StartTime,0,Value,s;StopTime,86400,Value,s;Step,-3600,Value,s)", L"SIM_COMPONENT",
+     "gives Step the value -3600, outside its range (a time step above 0 s"},
+    {"SimulationStepOfTheSample", true, L"PARAMETER",
+     L"(Name,Value,Type,Info.ita;StartTime,0,Value,s;StopTime,86400,Value,s;Step,3600,Value,s)", L"SIM_COMPONENT", ""},
+    {"SimulationStoppingBeforeItStarts", true, L"PARAMETER",
+     L"(Name,Value,Type,Info.ita;StartTime,7200,Value,s;StopTime,3600,Value,s;Step,60,Value,s)", L"SIM_COMPONENT",
+     "gives StopTime the value 3600, before its StartTime 7200"},
+    {"SimulationStepThatIsNoNumber", true, L"PARAMETER",
+     L"(Name,Value,Type,Info.ita;StartTime,0,Value,s;StopTime,86400,Value,s;Step,0x10,Value,s)", L"SIM_COMPONENT",
+     "gives Step the value 0x10, is not a number"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Values, InputRange, ::testing::ValuesIn(kCases),

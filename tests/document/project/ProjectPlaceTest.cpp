@@ -6,6 +6,7 @@
 
 #include "catalogue/Towns.h"
 #include "core/TextConv.h"
+#include "core/TextIds.h"
 #include "document/objects/Object.h"
 #include "document/project/ProjectPlace.h"
 
@@ -137,6 +138,59 @@ const PlaceCase kPlaceCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Places, ProjectPlace, ::testing::ValuesIn(kPlaceCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A building is calculated with its town's climate, so a town the towns table lacks (Lauria, in no
+// row of Data/DbTowns.xml) is refused, naming it: its building would hold another town's climate.
+// A town of the table is found in its state, or in any state when none is named; a town named in
+// a state that has no town of that name (Aosta in Svizzera) is not that state's. No town named,
+// or a climate typed by hand, leaves the climate the building holds.
+struct TownCase {
+    const char* name;
+    std::vector<std::pair<const wchar_t*, const wchar_t*>> building;
+    const wchar_t* refusal; // the sentence's town ("" not refused)
+};
+
+void PrintTo(const TownCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class BuildingTown : public ShippedCatalogueTest, public ::testing::WithParamInterface<TownCase>
+{
+  protected:
+    void SetUp() override
+    {
+        ShippedCatalogueTest::SetUp();
+        LanguageStrings().resize(33000);
+        LanguageStrings()[txt::TownIsNotIn] = L"no climate for %s";
+    }
+};
+
+TEST_P(BuildingTown, WithoutAClimateIsRefusedNamingIt)
+{
+    const TownCase& c = GetParam();
+    Vars building;
+    for (const auto& [name, value] : c.building)
+        building.Set(name, value);
+    std::wstring sentence;
+    EXPECT_EQ(UnknownTownRefusal(building, sentence), c.refusal[0] != 0);
+    if (c.refusal[0])
+        EXPECT_EQ(sentence, L"no climate for " + std::wstring(c.refusal));
+}
+
+const TownCase kTownCases[] = {
+    {"ATownOfTheTable", {{L"state", L"Italia"}, {L"town", L"Aosta"}}, L""},
+    {"ATownOfTheTableWithoutItsState", {{L"town", L"Aosta"}}, L""},
+    {"AFlueBuildingsTownInCapitals", {{L"STATE", L"Italia"}, {L"TOWN", L"Milano"}}, L""},
+    {"ATownTheTableLacks", {{L"state", L"Italia"}, {L"town", L"Lauria"}}, L"Lauria (Italia)"},
+    {"ATownTheTableLacksWithoutState", {{L"town", L"Lauria"}}, L"Lauria"},
+    {"ATownOfAnotherState", {{L"state", L"Svizzera"}, {L"town", L"Aosta"}}, L"Aosta (Svizzera)"},
+    {"NoTownNamed", {{L"state", L"Italia"}, {L"town", L""}}, L""},
+    {"AClimateTypedByHand", {{L"state", L"Italia"}, {L"town", L"Lauria"}, {L"manual", L"true"}}, L""},
+};
+
+INSTANTIATE_TEST_SUITE_P(Towns, BuildingTown, ::testing::ValuesIn(kTownCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

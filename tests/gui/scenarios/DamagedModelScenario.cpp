@@ -126,7 +126,9 @@ TEST_F(DamagedModel, AModelBeyondSinglePrecisionIsRefusedAndTheProjectIsDrawn)
     std::error_code ec;
     fs::remove(fs::path(model).replace_extension(".hull"), ec);
 
-    const wxString saying = GetLanguageString(txt::ModelNotLoaded) + L"Fumaria Nord/Dae/aurea.dae";
+    // Said before the program has read its language texts: the sentence as the Italian program
+    // shows it.
+    const wxString saying = wxString::FromUTF8("Modello non caricato: Fumaria Nord/Dae/aurea.dae");
     const SeenDialog refused = WhenMessageBoxShows(saying, wxID_OK, [](const wxRect&) {
         Step("the model beyond single precision is refused");
     });

@@ -26,9 +26,11 @@
 #include "reports/RtfTestSupport.h"
 #include "ui/frame/Dialogs.h"
 #include "ui/frame/MainFrame.h"
+#include "ui/frame/model/FrameCommands.h"
 #include "ui/panel/ProjectButtonPanel.h"
 
 #include <wx/button.h>
+#include <wx/html/htmlwin.h>
 #include <wx/listctrl.h>
 #include <wx/notebook.h>
 #include <wx/stattext.h>
@@ -138,7 +140,7 @@ class Disciplines : public ShippedProgram
         return doc->subProjects.front().get();
     }
 
-    // The sample calculated by the unattended program (the switch as the README gives it) in a
+    // The sample calculated by the unattended program (the switch as the user's guide gives it) in a
     // folder of its own; the path of its copy of the project, with the run's tables in it.
     fs::path Unattended(const std::string& sample, const std::string& mode)
     {
@@ -337,6 +339,98 @@ TEST_F(Disciplines, TheNoteTabOfASolarCaseAimingAt90PercentListsTheTablesWarning
     });
 }
 
+// The designer's notes typed in the results window are the project's: two lines typed on the Note
+// tab mark the document modified, File > Save keeps them, and the project closed and opened again
+// calculates as before (a note of two lines stays on its line of the solver's input) and shows
+// them; the report written from the window then states them on its first page, with the case's
+// target, the share it reached and its verdict.
+TEST_F(Disciplines, TheDesignersTwoLineNoteIsSavedReportedAndNeverStopsTheCalculation)
+{
+    SolarDoc* sub = OpenSample("SolarPlantFull.tovra");
+    ASSERT_NE(sub, nullptr);
+    TovraDoc* doc = sub->owner;
+    ASSERT_NE(doc, nullptr);
+    ASSERT_FALSE(doc->IsModified());
+    CalculateFromPanel([&](results::ResultsDialog& dialog) {
+        ASSERT_TRUE(ClickTab(dialog.Tabs(), GetLanguageString(963).c_str()));
+        ASSERT_TRUE(Click(dialog.Notes()));
+        Type("Tetto da verificare.");
+        Key(WXK_RETURN);
+        Type("Accumulo in cantina.");
+        PumpFor(200);
+        Step("two lines of notes typed");
+        Click(FindById(&dialog, wxID_CANCEL));
+    });
+    EXPECT_TRUE(doc->IsModified()) << "the notes typed left the document unmodified";
+    const std::wstring typed = sub->projectVars.Get(L"NOTE_CALC", L"");
+    EXPECT_NE(typed.find(L"Tetto da verificare."), std::wstring::npos) << WideToUtf8(typed);
+    EXPECT_NE(typed.find(L"\nAccumulo in cantina."), std::wstring::npos) << WideToUtf8(typed);
+
+    MainFrame* frame = Frame();
+    ASSERT_TRUE(PickMenuCommand(frame, MainFrame::WxId(cmd::FileSave)));
+    ASSERT_TRUE(Pump([&] { return !doc->IsModified(); }, 20000)) << "File > Save left the document modified";
+    Step("saved");
+    ASSERT_TRUE(PickMenuCommand(frame, MainFrame::WxId(cmd::FileClose)));
+    ASSERT_TRUE(Pump([&] { return frame->Documents().Documents().empty(); })) << "File > Close left the document";
+    PumpFor(200);
+    const SeenDialog again = AnswerFileDialog(Project("SolarPlantFull.tovra").string());
+    ASSERT_NE(frame->StartPage(), nullptr);
+    ClickAt(frame->StartPage(), wxPoint(600, 500)); // an empty place of the page: the frame has the keyboard
+    Key('O', wxMOD_CONTROL);
+    ASSERT_TRUE(Pump([&] { return frame->Documents().Documents().size() == 1; }, 20000)) << "Ctrl+O opened nothing";
+    PumpFor(500);
+    Step("opened again");
+    TovraDoc* reopened = frame->Documents().Documents().front().get();
+    ASSERT_FALSE(reopened->subProjects.empty());
+
+    std::wstring opened, shownNotes;
+    CalculateFromPanel([&](results::ResultsDialog& dialog) {
+        // Calculated as before: the case passes (60 % aimed at, reached), never "0.00 %".
+        EXPECT_EQ(dialog.Summary()->Form().Table().Text(1, 2), L"\u2714");
+        ASSERT_TRUE(ClickTab(dialog.Tabs(), GetLanguageString(963).c_str()));
+        shownNotes = dialog.Notes()->GetValue().ToStdWstring();
+        Step("the notes after opening again");
+        ASSERT_TRUE(ClickTab(dialog.Tabs(), dialog.Tabs()->GetPageText(0)));
+        CGridWnd& summary = dialog.Summary()->Form();
+        const GridCell* report = nullptr;
+        for (const auto& cell : summary.cells)
+            if (cell->attributes.texts[GA_ID] == L"idRELAZ_Solare")
+                report = cell.get();
+        ASSERT_NE(report, nullptr) << "no report button";
+        dialog.openDocument = [&](const std::wstring& path) { opened = path; };
+        ASSERT_TRUE(ClickGridCell(dialog.Summary(), report->top, report->left));
+        ASSERT_TRUE(Pump([&] { return !opened.empty(); }, 30000)) << "no report written";
+        Step("the report written");
+        Click(FindById(&dialog, wxID_CANCEL));
+    });
+    EXPECT_NE(shownNotes.find(L"Tetto da verificare."), std::wstring::npos) << WideToUtf8(shownNotes);
+    EXPECT_NE(shownNotes.find(L"Accumulo in cantina."), std::wstring::npos) << WideToUtf8(shownNotes);
+    const Vars* results = reopened->subProjects.front()->resultMaps.empty()
+                              ? nullptr
+                              : reopened->subProjects.front()->resultMaps[0].Find(0);
+    ASSERT_NE(results, nullptr);
+    EXPECT_EQ(Vars(*results).Get(L"CALC_DRIVER_ERROR", L""), L"");
+    ASSERT_FALSE(opened.empty());
+    const rtftest::RtfDocument report = rtftest::ParseRtf(ReadFileText(WideToUtf8(opened)));
+    ASSERT_TRUE(report.ok) << report.error;
+    const std::string& text = report.text;
+    // Both lines on the first page, in the row of the designer's notes.
+    const size_t notes = text.find("Note del progettista");
+    ASSERT_NE(notes, std::string::npos) << text.substr(0, 2000);
+    EXPECT_NE(text.find("Tetto da verificare.", notes), std::string::npos) << text.substr(notes, 300);
+    EXPECT_NE(text.find("Accumulo in cantina.", notes), std::string::npos) << text.substr(notes, 300);
+    // The target of the hot water (60 %) beside the share reached, and the case's verdict.
+    auto cellBeside = [&report](const std::string& label) {
+        for (const auto& row : report.tableRows)
+            if (row.size() >= 2 && row[0] == label)
+                return row[1];
+        return std::string("(no row)");
+    };
+    EXPECT_EQ(cellBeside("Obiettivo di quota rinnovabile [%]"), "60");
+    EXPECT_GE(std::atof(cellBeside("Quota rinnovabile raggiunta [%]").c_str()), 60.0);
+    EXPECT_EQ(cellBeside("Esito"), "Verificato");
+}
+
 // The solar sample's hot-water page as a user changes it: the dwelling's floor area typed into the
 // users' cell (150 m2) gives its daily volume by UNI/TS 11300-2, 1.067 x 150 + 36.67 = 196.72 l
 // (kept as 1.3115 l x 150 = 196.7 l), and the months follow at 196.7 l a day: January 6097.7 l.
@@ -397,7 +491,6 @@ TEST_F(Disciplines, TheUsersOnTheHotWaterPageChangeTheSolarDemand)
     EXPECT_EQ(loads[0]->varsDbObj.Get(L"numPersone", L""), L"150");
     EXPECT_NEAR(loads[0]->varsDbObj.GetFloat(L"gennaio", 0), 6097.7f, 0.01f);
 }
-
 
 // The simulation sample: two rooms cooling towards 5 C outside, T = TE + (T0 - TE) exp(-UA t / C)
 // with TE = 278.15 K, T0 = 293.15 K, C = 1.5 MJ/K and UA = 40 and 80 W/K. After the day (86 400 s):
@@ -747,9 +840,8 @@ void ReadTheDuctSummary(GridFormWindow& summary, SolarDoc& sub, const std::strin
 // The air-duct sample: its wizard has no page, so the panel's Calcolo calculates at once and opens
 // the results: both sides' tabs, the static pressure of each side drawn in the chart, the map
 // button of the heating side opening the iso-line map of the case, and the duct report button
-// writing the report with the case's charts and maps in it and no picture beside the project. The summary's inlet velocity of
-// both sides, by hand: the unit's 0.8 m3/s into the duct 0.4 m across, 0.8 / (pi 0.4^2 / 4) =
-// 6.37 m/s.
+// writing the report with the case's charts and maps in it and no picture beside the project. The summary's inlet
+// velocity of both sides, by hand: the unit's 0.8 m3/s into the duct 0.4 m across, 0.8 / (pi 0.4^2 / 4) = 6.37 m/s.
 TEST_F(Disciplines, TheAirDuctOpensItsMapAndWritesItsReportWithItsPictures)
 {
     SolarDoc* sub = OpenSample("AirDuct.tovra");

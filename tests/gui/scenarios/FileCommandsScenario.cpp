@@ -109,10 +109,10 @@ TEST_F(FileCommands, AddingDrawingsAndSaveAsKeepTheOriginalAndWriteTheNewFile)
     // The sample is a 3-D project: nothing to export as a drawing or to convert to 3-D.
     EXPECT_FALSE(MenuEnabled(frame, cmd::ExportDxf));
     EXPECT_FALSE(MenuEnabled(frame, cmd::Convert2D3D));
-    // The flue systems ship a 2-D drawing's and a 3-D design's model, no element drawing's.
+    // The flue systems ship a 2-D drawing's, a 3-D design's and an element drawing's model.
     EXPECT_TRUE(MenuEnabled(frame, cmd::AddSub2D));
     EXPECT_TRUE(MenuEnabled(frame, cmd::AddSub3D));
-    EXPECT_FALSE(MenuEnabled(frame, cmd::AddSubConfElements));
+    EXPECT_TRUE(MenuEnabled(frame, cmd::AddSubConfElements));
 
     // "Disegno 2D": the drawing's model, a 2-D sub-project of the flue system, shown in its place.
     SolarDoc* drawing = AddFromMenu(*doc, cmd::AddSub2D, "the 2-D drawing");

@@ -1,7 +1,7 @@
 // A new user's first hour on a freshly built program folder, in either language: the persons
 // register with two persons of their own, the archive menu and the workbook editor it leads to, the
 // form browser and the materials, the main window with its toolbars and commands, and the program in
-// English as the README tells users to choose it.
+// English as the user's guide tells users to choose it.
 
 #include "calcui/wizard/WizardDialog.h"
 #include "catalogue/CommonDb.h"
@@ -356,7 +356,7 @@ class MessageBoxWatch : public wxModalDialogHook
 
 TEST_F(FirstStart, InEnglishTheStartPageTheWizardsAndAMessageBoxAreEnglish)
 {
-    // As the README says: "language" set to "eng" in Data/config.xml.
+    // As the user's guide says: "language" set to "eng" in Data/config.xml.
     const std::filesystem::path config = Folder() / "Data/config.xml";
     std::ifstream in(config);
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -395,6 +395,9 @@ TEST_F(FirstStart, InEnglishTheStartPageTheWizardsAndAMessageBoxAreEnglish)
         for (int id : {wxID_BACKWARD, wxID_FORWARD, wxID_CANCEL})
             if (auto* button = FindById<wxButton>(&w, id))
                 captions.push_back(button->GetLabel());
+        // A change typed, for the question on closing (paging through alone changes nothing).
+        EXPECT_TRUE(TypeInFormCell(w.Page(0)->Form(), L"codicePrj", "FS-2026-001"));
+        PumpFor(200);
         Click(FindById(&w, wxID_FORWARD));
         PumpFor(200);
         Click(FindById(&w, wxID_FORWARD));

@@ -38,6 +38,8 @@
 #include "view3d/tree/CatalogTreePanel.h"
 
 #include <wx/button.h>
+
+#include <nlohmann/json.hpp>
 #include <wx/grid.h>
 #include <wx/html/htmlwin.h>
 #include <wx/listctrl.h>
@@ -317,6 +319,15 @@ class FlueDay : public ShippedProgram
     void ReadResultsAndReport(results::ResultsDialog& dialog, const std::string& town)
     {
         CGridWnd& summary = dialog.Summary()->Form();
+        const std::wstring picture = summary.Table().Text(1, 2);
+        windowVerdict = picture == L"\u2714"   ? "valid"
+                        : picture == L"\u26A0" ? "warning"
+                        : picture == L"\u2718" ? "error"
+                                                : WideToUtf8(picture);
+        windowErrors.clear();
+        windowWarnings.clear();
+        for (const results::CaseNote& note : dialog.Model().notes)
+            (note.error ? windowErrors : windowWarnings).push_back(WideToUtf8(note.text));
         const int pressure = columnHeaded(summary, L"Verifica della pressione");
         ASSERT_GE(pressure, 0) << "no pressure column";
         // Under the heading, the check the first condition's tab shows on its row of that name (the
@@ -561,6 +572,10 @@ class FlueDay : public ShippedProgram
     wxString shownPlace; // the building page's state / province / town as it opened
     double pageAltitude = -1;
     std::string lastReport;
+    // The verdict of the case the window showed last, as the unattended results file words it
+    // ("valid", "warning", "error"), with its errors and warnings.
+    std::string windowVerdict;
+    std::vector<std::string> windowErrors, windowWarnings;
     std::string projectName;
 };
 
@@ -939,6 +954,29 @@ TEST_F(NewFlueDay, ANewFlueProjectFromTheModelIsPlacedCalculatedReportedSavedAnd
     // Milano lies 122 m above the sea (the towns table; Torino 239 m).
     EXPECT_NEAR(pageAltitude, 122, 0.5);
     EXPECT_NE(lastReport.find("Altitudine [m] 122"), std::string::npos);
+
+    // The new project saved and calculated unattended as the program ships ("/cc", on a copy): its
+    // results file gives the case the window's verdict, with the same errors and warnings.
+    ASSERT_TRUE(PickMenuCommand(frame, MainFrame::WxId(cmd::FileSave)));
+    ASSERT_TRUE(Pump([&] { return !doc->IsModified(); }, 20000)) << "File > Save left the document modified";
+    {
+        const fs::path folder = Folder() / "unattended";
+        fs::create_directories(folder);
+        const fs::path copy = folder / saved.filename();
+        fs::copy_file(saved, copy, fs::copy_options::overwrite_existing);
+        const std::string program = std::string(TOVRA_BUILT_PROGRAM_DIR) + "/Tovra3D";
+        const platform::ProcessResult run =
+            platform::RunProcess(program, {program, "/cc", copy.string()}, folder.string(), 600000);
+        EXPECT_EQ(run.exitCode, 0);
+        const nlohmann::json results =
+            nlohmann::json::parse(ReadFileText(folder / "CaminoFerri-CALC.json"), nullptr, false);
+        ASSERT_FALSE(results.is_discarded());
+        ASSERT_EQ(results["cases"].size(), 1u);
+        const nlohmann::json& one = results["cases"][0];
+        EXPECT_EQ(one["verdict"], windowVerdict);
+        EXPECT_EQ(one["errors"].get<std::vector<std::string>>(), windowErrors);
+        EXPECT_EQ(one["warnings"].get<std::vector<std::string>>(), windowWarnings);
+    }
 
     // "Preventivo" with the 3-D design, in one click: the catalogue's base (0.55 m) is what the
     // chimney's configuration makes under the tee's inlet, so the design is made and its quote

@@ -5,13 +5,15 @@
 // the designer dragged from the catalogue tree onto the design, the project panel's "Calcolo" with
 // its wizard gone through (a value the catalogue leaves to the designer named by the message, then
 // typed on its page), and the results window read: every model leads to a calculation once its
-// items are placed, its figures in the units the samples show.
+// items are placed, its figures in the units the samples show, and its verdict with its reasons
+// those of the unattended run of the project saved.
 
 #include "calcui/results/ResultsDialog.h"
 #include "calcui/wizard/WizardDialog.h"
 #include "core/LanguageText.h"
 #include "core/Strings.h"
 #include "core/TextIds.h"
+#include "core/Xml.h"
 #include "document/objects/SolarObject.h"
 #include "document/project/SolarDoc.h"
 #include "document/project/TovraDoc.h"
@@ -19,13 +21,16 @@
 #include "gridforms/wx/GridFormWindow.h"
 #include "gui/scenarios/ScenarioSteps.h"
 #include "gui/scenarios/ShippedProgram.h"
+#include "platform/Processes.h"
 #include "ui/frame/MainFrame.h"
+#include "ui/frame/model/FrameCommands.h"
 #include "ui/panel/ProjectButtonPanel.h"
 #include "view3d/tree/CatalogTreePanel.h"
 
 #include <wx/button.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 
 using namespace guitest;
@@ -51,7 +56,78 @@ struct Discipline {
     const wchar_t* pageKind = L"";
     const wchar_t* cell = L"";
     const char* typed = "";
+    // The switch of its unattended calculation ("" for one the windows alone calculate): the
+    // project saved and run so gives the case the window's verdict with the same reasons.
+    const char* unattended = "";
 };
+
+// What a case's verdict and reasons read as: the summary's picture turned into the unattended
+// table's word, and the errors and warnings in their order.
+struct Verdicts {
+    std::wstring word;
+    std::vector<std::wstring> errors, warnings;
+};
+
+// The window's picture of a verdict as the unattended table's word.
+std::wstring WordOfPicture(const std::wstring& picture)
+{
+    if (picture == L"\u2714")
+        return L"valid";
+    if (picture == L"\u26A0")
+        return L"warning";
+    if (picture == L"\u2718")
+        return L"error";
+    return L"(" + picture + L")";
+}
+
+// The first case of the solution table an unattended run wrote into the project (its word and the
+// errors and warnings of its data table's notes, "<li>" items after the heading of each).
+Verdicts UnattendedVerdicts(const std::filesystem::path& project, const std::wstring& listName)
+{
+    Verdicts out;
+    XmlTree tree;
+    if (!tree.Load(project.wstring(), false))
+        return out;
+    XmlNode* list = nullptr;
+    std::function<void(XmlNode*)> find = [&](XmlNode* node) {
+        for (XmlNode* c = XmlNode::FirstChild(node); c && !list; c = XmlNode::Next(c))
+            if (XmlNode::IsElement(c)) {
+                if (XmlNode::GetName(c) == listName)
+                    list = c;
+                else
+                    find(c);
+            }
+    };
+    find(tree.root);
+    auto rows = [](XmlNode* table) {
+        std::vector<std::vector<std::wstring>> out;
+        for (XmlNode* r = XmlNode::FirstChild(XmlNode::FindChild(table, L"result")); r; r = XmlNode::Next(r)) {
+            std::vector<std::wstring> cols;
+            for (XmlNode* c = XmlNode::FirstChild(r); c; c = XmlNode::Next(c))
+                if (XmlNode::IsElement(c) && XmlNode::GetName(c) == L"col")
+                    cols.push_back(XmlNode::GetText(c));
+            out.push_back(cols);
+        }
+        return out;
+    };
+    if (list) {
+        const auto summary = rows(XmlNode::FindChild(list, L"solutionName"));
+        if (summary.size() > 1 && !summary[1].empty())
+            out.word = summary[1][0];
+        for (const auto& cols : rows(XmlNode::FindChild(list, L"dataResult1"))) {
+            if (cols.size() < 2 || cols[0] != L"Note")
+                continue;
+            const std::wstring& html = cols[1];
+            const size_t warningsAt = html.find(L"warning.gif");
+            for (size_t at = html.find(L"<li>"); at != std::wstring::npos; at = html.find(L"<li>", at + 4)) {
+                const std::wstring item = html.substr(at + 4, html.find(L"</li>", at) - at - 4);
+                (warningsAt != std::wstring::npos && at > warningsAt ? out.warnings : out.errors).push_back(item);
+            }
+        }
+    }
+    tree.Free();
+    return out;
+}
 
 // The text a form's cell shows, as the designer reads it.
 std::wstring ShownText(GridFormWindow& form, const std::wstring& id)
@@ -150,8 +226,12 @@ TEST_P(NewDisciplines, StartFromNewCalculateBeforeAndAfterPlacingTheItems)
         };
     std::wstring shown, unit;
     double need = 0, solar = 0;
+    Verdicts window;
     guitest::CalculateFromPanel(Frame(), "Calcolo", wizard, [&](results::ResultsDialog& dialog) {
         PumpFor(300);
+        window.word = WordOfPicture(dialog.Summary()->Form().Table().Text(1, 2));
+        for (const results::CaseNote& note : dialog.Model().notes)
+            (note.error ? window.errors : window.warnings).push_back(note.text);
         if (!dialog.ResultGrids().empty() && d.figure[0]) {
             GridFormWindow& grid = *dialog.ResultGrids()[0];
             shown = grid.Form().GetValue(d.figure);
@@ -193,6 +273,30 @@ TEST_P(NewDisciplines, StartFromNewCalculateBeforeAndAfterPlacingTheItems)
         EXPECT_GT(solar, 0.25 * need) << "the collectors typed do not count";
         EXPECT_LE(solar, need);
     }
+    // Saved and calculated unattended as the program ships: the run's table gives the case the
+    // window's verdict, with the same errors and warnings.
+    if (d.unattended[0]) {
+        const std::filesystem::path saved = Project(std::string("New") + d.name + ".tovra");
+        const SeenDialog where = AnswerFileDialog(saved.string());
+        ASSERT_TRUE(PickMenuCommand(Frame(), MainFrame::WxId(cmd::FileSave)));
+        TovraDoc* document = sub.owner;
+        ASSERT_TRUE(Pump([&] { return std::filesystem::exists(saved) && !document->IsModified(); }, 20000))
+            << "File > Save wrote nothing";
+        const std::filesystem::path folder = Folder() / "unattended";
+        std::filesystem::create_directories(folder);
+        const std::filesystem::path copy = folder / saved.filename();
+        std::filesystem::copy_file(saved, copy, std::filesystem::copy_options::overwrite_existing);
+        const std::string program = std::string(TOVRA_BUILT_PROGRAM_DIR) + "/Tovra3D";
+        const platform::ProcessResult run =
+            platform::RunProcess(program, {program, d.unattended, copy.string()}, folder.string(), 600000);
+        EXPECT_EQ(run.exitCode, 0);
+        const std::wstring list =
+            std::string(d.unattended) == "/ce" ? L"solutionList_hybrid" : std::wstring(L"solutionList");
+        const Verdicts unattended = UnattendedVerdicts(copy, list);
+        EXPECT_EQ(WideToUtf8(unattended.word), WideToUtf8(window.word));
+        EXPECT_EQ(unattended.errors, window.errors);
+        EXPECT_EQ(unattended.warnings, window.warnings);
+    }
     // The rooms' mean temperature in degrees Celsius: both rooms cool from 20 degC towards the
     // outside air at 5 degC, so the mean ends between the two, never in kelvin (above 273).
     if (std::wstring(d.figure) == L"Tmedia_graph_lastVal_um") {
@@ -209,7 +313,7 @@ const Discipline kDisciplines[] = {
     // The solar model calculates with the collector the catalogue offers; its table says the rest.
     {"Solar", "Solare", "Impianto solare", "solar",
      {{"Collettori solari", "Collettori solari"}, {"Accumuli", "Accumuli a un serpentino"}}, true, L"FacsY", L"",
-     nullptr},
+     nullptr, L"", nullptr, L"", L"", "", "/c"},
     // The room and its units are in the model: the duct is the designer's.
     // The static pressure at the duct's end, in pascal as the sample shows it.
     {"AirDuct", "Diffusione aria", "Canale microforato", "veltar", {{"Canali microforati", "Canali microforati"}}, false,
@@ -224,7 +328,7 @@ const Discipline kDisciplines[] = {
          return FormatLanguageText(GetLanguageString(txt::CalculationCannotStartSolar),
                                    {L"SOLIS F20", GetLanguageString(txt::NumberOfCollectors)});
      },
-     L"SolarColl", L"numColl1", "4"},
+     L"SolarColl", L"numColl1", "4", "/ce"},
     // One room of the two its mean temperature averages.
     {"Simulation", "Simulazioni", "Simulazione di locali", "sim", {{"Componenti di simulazione", "Locali"}}, false,
      L"Tmedia_graph_lastVal_um", L"\u00B0C",

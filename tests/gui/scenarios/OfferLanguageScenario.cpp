@@ -95,7 +95,7 @@ struct ShownRow {
 class OfferLanguage : public ShippedProgram
 {
   protected:
-    // As the README says: "language" set to "eng" in Data/config.xml.
+    // As the user's guide says: "language" set to "eng" in Data/config.xml.
     void SetEnglish()
     {
         const fs::path config = Folder() / "Data/config.xml";

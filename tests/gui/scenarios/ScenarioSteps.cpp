@@ -166,7 +166,13 @@ wxPoint DropPointOf(SolarGlView* view, SolarDoc& sub, const Connection* c)
 SolarObject* PlaceFromTree(MainFrame* frame, const std::vector<wxString>& path, SolarDoc& sub, const Connection* target,
                            const std::string& what, int point)
 {
-    CatalogTreePanel* tree = FindFirst<CatalogTreePanel>(frame);
+    // The tree on the screen: each design sub-project's panel has a tree of its own.
+    const auto shown = [frame]<class T>(T*) {
+        T* found = dynamic_cast<T*>(
+            FindWindowIf(frame, [](wxWindow* w) { return dynamic_cast<T*>(w) != nullptr && w->IsShownOnScreen(); }));
+        return found ? found : FindFirst<T>(frame);
+    };
+    CatalogTreePanel* tree = shown(static_cast<CatalogTreePanel*>(nullptr));
     DesignViewEditor* editor = DesignEditorOf(&sub);
     if (!tree || !editor) {
         ADD_FAILURE() << "no catalogue tree or design view";
@@ -201,7 +207,7 @@ SolarObject* PlaceFromTree(MainFrame* frame, const std::vector<wxString>& path, 
     }
     SolarObject* item = sub.items.back();
     if (editor->placement.pending) {
-        PlacementPanel* list = FindFirst<PlacementPanel>(frame);
+        PlacementPanel* list = shown(static_cast<PlacementPanel*>(nullptr));
         if (list && point > 0) {
             auto* rows = FindFirst<wxListCtrl>(list); // the item's fitting points
             const wxString start = wxString::Format("%d - ", point);

@@ -116,7 +116,7 @@ void ShippedProgram::SetUp()
     std::random_device random;
     m_folder = fs::temp_directory_path() / ("tovra-scenario-" + std::to_string(random()));
     copyProgramFolder(TOVRA_BUILT_PROGRAM_DIR, m_folder);
-    // The samples, copied into Projects/ as the README tells users to.
+    // The samples, copied into Projects/ as the user's guide tells users to.
     fs::create_directories(m_folder / "Projects");
     for (const fs::directory_entry& sample : fs::directory_iterator(fs::path(TOVRA_SOURCE_DIR) / "Projects"))
         if (sample.is_regular_file())

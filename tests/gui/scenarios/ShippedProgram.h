@@ -1,7 +1,7 @@
 #pragma once
 // The program as a user has it, for scenario tests: a fresh copy of the built program folder
 // (build/app: Data with the built catalogue and models, the start page, the templates, the engine
-// programs) with the samples in its Projects/ as the README tells users to put them, started by the
+// programs) with the samples in its Projects/ as the user's guide tells users to put them, started by the
 // program's own start-up (CTovraApp::InitInstance with the parts and windows main.cpp installs).
 // The only difference from the shipped program: the toolkit and its event loop are the test's, so
 // the start returns once the main window (and the start dialog with what it chose) is done, and

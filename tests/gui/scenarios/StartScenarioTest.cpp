@@ -202,7 +202,7 @@ class DamagedProject : public ShippedProgram, public ::testing::WithParamInterfa
 TEST_P(DamagedProject, OpenedFromTheFileMenuSaysOnceWhyInTheProgramsLanguageAndKeepsTheOpenDocument)
 {
     const DamagedProjectCase& c = GetParam();
-    // As the README says: the setting "language" in Data/config.xml.
+    // As the user's guide says: the setting "language" in Data/config.xml.
     const std::filesystem::path config = Folder() / "Data/config.xml";
     std::ifstream in(config);
     std::string settings((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

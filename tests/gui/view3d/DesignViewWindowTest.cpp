@@ -898,6 +898,90 @@ TEST_F(DesignViewWindow, TrianglesThatCoverNoPixelCentreAreLeftOutWithoutChangin
     TakeShot(frame, "design-view-specks");
 }
 
+// An item takes room in the faces the viewports share only at the levels of its solid a viewport
+// draws it at, made when one first does: items drawn as points take none. A still frame is the same,
+// pixel for pixel, whatever history that room was made in: sixty tubes seen at zoom-all by a fresh
+// view, and by one that first showed them close up (their full solids), then at zoom-all (coarser
+// levels: more room), with tubes moved away and back, give the same frame.
+TEST_F(DesignViewWindow, ItemsTakeRoomInTheSharedFacesOnlyWhereTheyAreDrawnAndTheStillFrameStays)
+{
+    // Boxes of a fifth of a millimetre a metre apart: points in every viewport at zoom-all.
+    static Model* speck = MakeCrossedBox(0.001);
+    ownSub = std::make_unique<SolarDoc>(&doc, L"pyr-x", L"3d", L"Room", L"Room");
+    for (int k = 0; k < 20; ++k)
+        AddItem(*ownSub, k + 1, speck)->object->SetPosition(k, 0, k % 3);
+    Host(*ownSub);
+    view->ObjectsDrawing().pointCount = 0;
+    EXPECT_GT(DrawnPixels(view->ReadImage()), 20);
+    EXPECT_GT(view->ObjectsDrawing().pointCount, 20u) << "the boxes drawn as points";
+    EXPECT_EQ(view->ObjectsDrawing().SharedFaceCorners(), 0u) << "points take no room";
+    CloseWindow(frame);
+    frame = nullptr;
+    PumpFor(50);
+
+    static Model* tube = MakeTube(48);
+    ownSub = std::make_unique<SolarDoc>(&doc, L"pyr-x", L"3d", L"Tubes", L"Tubes");
+    SolarDoc& sub = *ownSub;
+    const int count = 60;
+    for (int k = 0; k < count; ++k) {
+        SolarObject* item = AddItem(sub, k + 1, tube);
+        Matrice world = Matrice::RotationX(0.05 * k);
+        world.m[3][0] = 0.5 * k;
+        world.m[3][2] = 0.5 * (k * 7 % count);
+        item->object->world = world;
+        item->object->Update();
+        item->object->defined = k % 2 == 0;
+        item->object->elongation = k % 5 == 0 ? 1.5f : 1.0f;
+    }
+    Host(sub);
+    view->keepPictures = false;
+    const ViewController zoomAll = view->controller;
+    const wxImage fresh = view->ReadImage();
+    const size_t freshRoom = view->ObjectsDrawing().SharedFaceCorners();
+    EXPECT_GT(DrawnPixels(fresh), 2000);
+    EXPECT_GT(freshRoom, 0u);
+    CloseWindow(frame);
+    frame = nullptr;
+    PumpFor(50);
+
+    // Another view of the design, close up first: the orthographic viewports zoomed in 4 times, the
+    // perspective one moved in.
+    frame = new wxFrame(nullptr, wxID_ANY, "Design view", wxPoint(0, 0), wxSize(800, 600));
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    view = CreateDesignView(frame, sub);
+    view->keepPictures = false;
+    view->controller = zoomAll;
+    for (int i : {0, 3}) {
+        view->controller.activeIndex = i;
+        view->controller.Zoom(i == 3 ? 10.0 : 0.75 * zoomAll.viewports[0].zoom);
+    }
+    sizer->Add(view, 1, wxEXPAND);
+    frame->SetSizer(sizer);
+    ASSERT_TRUE(ShowAtOrigin(frame));
+    frame->Layout();
+    PumpFor(100);
+    DesignObjectsDrawing& drawing = view->ObjectsDrawing();
+    view->ReadImage();
+    const size_t closeRoom = drawing.SharedFaceCorners();
+    EXPECT_GT(closeRoom, 0u);
+    view->controller = zoomAll;
+    view->ReadImage();
+    EXPECT_GT(drawing.SharedFaceCorners(), closeRoom) << "the coarser levels at zoom-all take room of their own";
+    for (int k : {3, 4, 17}) {
+        Object* o = sub.items[static_cast<size_t>(k)]->object;
+        const Matrice at = o->world;
+        o->world.m[3][1] += 2;
+        o->Update();
+        view->ReadImage();
+        o->world = at;
+        o->Update();
+    }
+    EXPECT_EQ(DifferentPixels(fresh, view->ReadImage()), 0) << "the frame of a fresh view";
+    view->Refresh(false);
+    PumpFor(200);
+    TakeShot(frame, "design-view-shared-room");
+}
+
 // In the parallel viewports an item right behind a copy of itself (same model, turn and size)
 // is drawn without its faces and lines, and the picture stays the same: rows of crossed boxes and
 // tubes, some turned, some outlined, copies closer than their own depth, a translucent hidden item

@@ -50,3 +50,34 @@ TEST(RecentFiles, DialogsStartInTheLastFolderElseTheDocumentsFolder)
     recent.Add(Utf8ToWide(base + "/gone/Old.tovra"));
     EXPECT_EQ(WideToUtf8(DialogStartFolder(recent, Utf8ToWide(base + "/Documenti/"))), base + "/jobs/");
 }
+
+// Save As proposes the document's own file: its folder and its name, even when the dialogs start
+// elsewhere; a document never saved (or whose folder is gone) is proposed under its title where
+// the dialogs start.
+TEST(RecentFiles, SaveAsProposesTheDocumentsOwnFileElseItsTitleWhereTheDialogsStart)
+{
+    testsupport::TempAppFolder root;
+    const std::string base = root.path().string();
+    fs::create_directories(root.path() / "jobs/2026");
+    fs::create_directories(root.path() / "Documenti");
+    RecentFiles recent;
+    recent.Add(Utf8ToWide(base + "/Documenti/Other.tovra")); // the dialogs start in Documenti
+    const std::wstring documents = Utf8ToWide(base + "/Documenti");
+    struct Case {
+        const char* what;
+        std::string filePath;
+        std::string folder, name;
+    };
+    const Case cases[] = {
+        {"opened from a file", base + "/jobs/2026/CaminoFerri.tovra", base + "/jobs/2026/", "CaminoFerri.tovra"},
+        {"never saved", "", base + "/Documenti/", "Impianto fumario - Casa Ferri"},
+        {"its folder gone", base + "/gone/CaminoFerri.tovra", base + "/Documenti/", "Impianto fumario - Casa Ferri"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const SaveAsProposal p =
+            ProposeSaveAs(Utf8ToWide(c.filePath), L"Impianto fumario - Casa Ferri", recent, documents);
+        EXPECT_EQ(WideToUtf8(p.folder), c.folder);
+        EXPECT_EQ(WideToUtf8(p.name), c.name);
+    }
+}

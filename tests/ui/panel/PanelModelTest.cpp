@@ -2,6 +2,7 @@
 // size setting, and the quote command of a flue project whose drawing is out of date.
 
 #include "TestSupport.h"
+#include "LanguageTexts.h"
 
 #include "calc/drivers/DriverFrame.h"
 #include "core/Globals.h"
@@ -102,9 +103,11 @@ TEST_F(PanelModelTest, StepsNotReachedAreRefused)
 }
 
 // A quote reads the design's numbers as an unattended quote does: an air duct of -10 m would be
-// priced at a negative total. The window says which item, key and value, and opens no quote.
+// priced at a negative total. The window says which item, key and value in the program's language
+// (the duct has no page of its own: its name and key), and opens no quote.
 TEST_F(PanelModelTest, AQuoteOfAnImpossibleNumberIsRefusedNamingIt)
 {
+    testsupport::ShippedLanguageTexts texts(testsupport::ShippedLanguageTexts::Italian);
     SolarDoc* sub = AddSub(L"veltar", L"Duct", L"Duct");
     sub->panelFlags[kButtonQuote] = true;
     auto* duct = new SolarObject;
@@ -120,10 +123,8 @@ TEST_F(PanelModelTest, AQuoteOfAnImpossibleNumberIsRefusedNamingIt)
     EXPECT_EQ(OpenQuote(*sub, hooks), QuoteOutcome::Refused);
     EXPECT_EQ(opened, 0);
     ASSERT_EQ(ui.messages.size(), 1u);
-    EXPECT_NE(
-        ui.messages[0].text.find(L"item \"Canale microforato TD 400\" (id 1): L_CANALE = -10 is outside its range"),
-        std::wstring::npos)
-        << WideToUtf8(ui.messages[0].text);
+    EXPECT_EQ(WideToUtf8(ui.messages[0].text), "«Canale microforato TD 400», dato L_CANALE: il valore -10 m è fuori "
+                                                 "dal suo intervallo: oltre 0 m, fino a 500 m.");
     EXPECT_TRUE(sub->quoteRows.empty());
 
     duct->varsDbObj.Set(L"L_CANALE", L"12");

@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
+
+#include "core/Strings.h"
 
 using namespace registersui;
 
@@ -165,6 +168,43 @@ TEST_F(HeaderFormsTest, RegisterTreeAndPersonCells)
     EXPECT_TRUE(StorePersonCell(p, L"capAnag", L"20100"));
     EXPECT_EQ(p.residence.zipCode, L"20100");
     EXPECT_FALSE(StorePersonCell(p, L"unknown", L"x"));
+}
+
+} // namespace
+
+namespace
+{
+
+// A page passed through without a change stores nothing; so every cell its storing reads must be
+// one whose change the page sees, or an edit of that cell would be lost.
+TEST_F(HeaderFormsTest, APageSeesAChangeOfEveryCellItStores)
+{
+    for (int kind : {kPageProject, kPagePersons, kPageBuilding}) {
+        SCOPED_TRACE(kind);
+        std::set<std::wstring> stored, seen;
+        ProjectInfo info;
+        StorePage(
+            kind, info,
+            [&stored](const std::wstring& id) {
+                stored.insert(id);
+                return std::wstring();
+            },
+            [&stored](const std::wstring& id) {
+                stored.insert(id);
+                return std::wstring();
+            });
+        ASSERT_FALSE(stored.empty());
+        const std::vector<std::wstring> before = PageValues(kind, [&seen](const std::wstring& id) {
+            seen.insert(id);
+            return std::wstring();
+        });
+        EXPECT_EQ(seen, stored);
+        for (const std::wstring& id : stored) {
+            const std::vector<std::wstring> after =
+                PageValues(kind, [&id](const std::wstring& cell) { return cell == id ? L"changed" : L""; });
+            EXPECT_NE(after, before) << WideToUtf8(id);
+        }
+    }
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include "catalogue/Units.h"
 #include "LanguageTexts.h"
+#include "core/Strings.h"
 #include "core/UiServices.h"
 #include "ui/workbook/WorkbookTestSupport.h"
 
@@ -376,4 +377,92 @@ TEST_F(WorkbookEditorTest, AWorkbookThatDoesNotParseIsNotOpened)
     EXPECT_FALSE(editor.Open(dir.wfile("DbObjects.xml"), L"Caldaie", &error));
     EXPECT_FALSE(error.empty());
     EXPECT_FALSE(editor.Workbook().IsLoaded());
+}
+
+// The shipped maker's curves, a list of points of two values each, name both units in their
+// column's title: each of their cells is a curve button, none is marked, and its curve opens as
+// one row per value labelled with its unit (row 1 the x values, row 2 the y values), where the
+// curve editor offers the fit. A pump's curve of five points thus opens as two rows of five.
+struct ShippedCurve {
+    const wchar_t* sheet;
+    const wchar_t* field;
+    const wchar_t* units; // the series labels, parted by a tab
+};
+
+class ShippedCurves : public WorkbookEditorTest, public ::testing::WithParamInterface<ShippedCurve>
+{
+};
+
+TEST_P(ShippedCurves, OpenAsCurvesOfTheirUnits)
+{
+    for (const wchar_t* name : {L"kg/s", L"deg", L"-"}) {
+        auto unit = std::make_unique<Unit>();
+        unit->name = name;
+        unit->scale = 1;
+        UnitList().push_back(std::move(unit));
+    }
+    const std::filesystem::path shipped =
+        std::filesystem::path(TOVRA_SOURCE_DIR) / "Data" / "Manufacturers" / "Fumaria Nord" / "DbObjects.xml";
+    std::wstring error;
+    ASSERT_TRUE(editor.Open(shipped.wstring(), GetParam().sheet, &error)) << WideToUtf8(error);
+    editor.Fill();
+    int column = -1;
+    for (int c = 0; c < editor.ColumnCount(); ++c)
+        if (editor.Text(0, c).rfind(std::wstring(GetParam().field) + L" [", 0) == 0)
+            column = c;
+    ASSERT_GE(column, 0) << "no column names the units of " << WideToUtf8(GetParam().field);
+    EXPECT_FALSE(editor.Look(0, column).marked);
+    ASSERT_GT(editor.DataRowCount(), 0);
+    for (int r = 1; r <= editor.DataRowCount(); ++r) {
+        EXPECT_FALSE(editor.Look(r, column).marked) << "row " << r;
+        EXPECT_TRUE(editor.Look(r, column).button) << "row " << r;
+    }
+    WorkbookCurveRequest seen;
+    WorkbookCurveEditor() = [&seen](WorkbookCurveRequest& request) {
+        seen = request;
+        return false;
+    };
+    EXPECT_FALSE(editor.EditCurve(1, column));
+    EXPECT_TRUE(seen.severalValues);
+    EXPECT_EQ(seen.seriesLabels, GetParam().units);
+}
+
+const ShippedCurve kShippedCurves[] = {
+    {L"Gruppi solari", L"P_Q", L"kg/s\tPa"},
+    {L"Collettori solari", L"PRESSURE_DROP", L"kg/s\tPa"},
+    {L"Collettori solari", L"IAM_TRAN", L"deg\t-"},
+    {L"Collettori solari", L"IAM_LONG", L"deg\t-"},
+    {L"Accumuli", L"S_PD", L"kg/s\tPa"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Curves, ShippedCurves, ::testing::ValuesIn(kShippedCurves),
+                         [](const auto& info) { return WideToUtf8(info.param.field); });
+
+// The pump's curve, (0, 60000), (0.05, 52000), ..., (0.2, 5000), as the curve editor gets it: the
+// flows in the first row, the heads in the second, five points labelled 1 to 5.
+TEST_F(WorkbookEditorTest, AShippedPumpCurveOpensAsItsFlowsAboveItsHeads)
+{
+    auto unit = std::make_unique<Unit>();
+    unit->name = L"kg/s";
+    unit->scale = 1;
+    UnitList().push_back(std::move(unit));
+    const std::filesystem::path shipped =
+        std::filesystem::path(TOVRA_SOURCE_DIR) / "Data" / "Manufacturers" / "Fumaria Nord" / "DbObjects.xml";
+    std::wstring error;
+    ASSERT_TRUE(editor.Open(shipped.wstring(), L"Gruppi solari", &error)) << WideToUtf8(error);
+    editor.Fill();
+    int column = -1;
+    for (int c = 0; c < editor.ColumnCount(); ++c)
+        if (editor.Text(0, c) == L"P_Q [kg/s,Pa]")
+            column = c;
+    ASSERT_GE(column, 0);
+    ASSERT_EQ(editor.Text(1, 0), L"GRUPPO SOLARE 2-12");
+    WorkbookCurveRequest seen;
+    WorkbookCurveEditor() = [&seen](WorkbookCurveRequest& request) {
+        seen = request;
+        return false;
+    };
+    editor.EditCurve(1, column);
+    EXPECT_EQ(seen.pointLabels, L"1,2,3,4,5");
+    EXPECT_EQ(seen.table, L"(0,0.05,0.1,0.15,0.2;60000,52000,40000,24000,5000)");
 }

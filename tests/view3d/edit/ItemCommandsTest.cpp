@@ -1,6 +1,7 @@
 // The context menu of the design view: which entries are greyed for which item, the length
 // prompt, pipe points added and removed, paste and the data export.
 
+#include "view3d/edit/model/DesignInteraction.h"
 #include "view3d/edit/model/ItemCommands.h"
 #include "view3d/edit/EditTestSupport.h"
 
@@ -94,6 +95,26 @@ TEST_F(ItemCommandsTest, PopupFollowsSelectionKindAndPlacementState)
     EXPECT_EQ(ContextMenuPopup(*sub), 3);
     sub->state = 2;
     EXPECT_EQ(ContextMenuPopup(*sub), -1);
+}
+
+// The Delete key deletes the selected item as the menu's Delete does, only while nothing else is
+// going on: not while a placement is chosen (state 2), an item is dragged in (1) or a dimension
+// line placed (3), nor without a selected item; no other key deletes.
+TEST_F(ItemCommandsTest, TheDeleteKeyDeletesTheSelectedItemOnlyWhileTheViewIsIdle)
+{
+    SolarObject* a = item(L"Pipe", L"1", L"2");
+    ASSERT_TRUE(a);
+    EXPECT_EQ(KeyItemCommand(*sub, edit_key::Delete), 0) << "nothing selected";
+    sub->SelectConnection(&a->object->connections[0]);
+    EXPECT_EQ(KeyItemCommand(*sub, edit_key::Delete), 0) << "a connection point is no item";
+    SolarDoc::SelectObject(sub.get(), a);
+    EXPECT_EQ(KeyItemCommand(*sub, edit_key::Delete), Delete);
+    for (int key : {edit_key::Escape, edit_key::Left, int('D'), 0})
+        EXPECT_EQ(KeyItemCommand(*sub, key), 0) << key;
+    for (int busy : {1, 2, 3}) {
+        sub->state = busy;
+        EXPECT_EQ(KeyItemCommand(*sub, edit_key::Delete), 0) << "state " << busy;
+    }
 }
 
 TEST_F(ItemCommandsTest, TypedLengthWithinTheRangeSetsTheElongation)

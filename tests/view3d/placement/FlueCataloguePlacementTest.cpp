@@ -188,19 +188,37 @@ Vec3 ctrlWorld(Flessibile& pipe, size_t i)
     return TransformPoint(pipe.world, pipe.points.at(i));
 }
 
-// The five items of a flue dropped as a designer drops them, the top chimney module joined by its
-// side inlet. The catalogue's models give the figures: the boiler's outlet 0.72 m above its foot
-// pointing up; the pipe 1 m long as it comes (control points 0 .. 1 m along its first axis); the
-// module's inlet 0.5 m above its foot and 80.5 mm off its axis, pointing in (-X), its top 1 m above
-// its foot; the base 0.5 m high.
-TEST_F(FlueCatalogueTree, AChimneyJoinedByItsInletStandsUprightAndThePipeBendsIntoIt)
+// The module joined by its side inlet: the top module of a chimney, or a middle one (a chimney
+// whose top module comes later); both stand upright the same way.
+struct InletModule {
+    const char* name;
+    const wchar_t* leaf;       // under "Camini"
+    const wchar_t* solarType;  // the module the leaf places
+};
+
+void PrintTo(const InletModule& module, std::ostream* os)
+{
+    *os << module.name;
+}
+
+class ChimneyByItsInlet : public FlueCatalogueTree, public ::testing::WithParamInterface<InletModule>
+{
+};
+
+// The five items of a flue dropped as a designer drops them, the chimney module joined by its
+// side inlet (the placement list's row "di lato"). The catalogue's models give the figures: the
+// boiler's outlet 0.72 m above its foot pointing up; the pipe 1 m long as it comes (control points
+// 0 .. 1 m along its first axis); either module's inlet 0.5 m above its foot and 80.5 mm off its
+// axis, pointing in (-X), its top 1 m above its foot; the base 0.55 m high.
+TEST_P(ChimneyByItsInlet, StandsUprightAndThePipeBendsIntoIt)
 {
     SolarObject* boiler = drop(L"Generatori di calore", L"Caldaie", nullptr);
     ASSERT_NE(boiler, nullptr);
     SolarObject* pipe = drop(L"Canali da fumo", L"Canali da fumo", freePoint(boiler, 1));
     ASSERT_NE(pipe, nullptr);
-    SolarObject* chimney = drop(L"Camini", L"Moduli di camino terminali", freePoint(pipe, 2), 3);
+    SolarObject* chimney = drop(L"Camini", GetParam().leaf, freePoint(pipe, 2), 3);
     ASSERT_NE(chimney, nullptr);
+    EXPECT_EQ(chimney->object->vars.Get(L"SOLAR_TYPE", L""), GetParam().solarType);
     // Joining the inlet to the pipe's end turns nothing: the row says only where the point lies.
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[1].text, L"3 - 80.0 - FUMI - M - di lato");
@@ -254,5 +272,13 @@ TEST_F(FlueCatalogueTree, AChimneyJoinedByItsInletStandsUprightAndThePipeBendsIn
     SCOPED_TRACE("opened again");
     check(*again.subProjects[0]);
 }
+
+const InletModule kInletModules[] = {
+    {"TopModule", L"Moduli di camino terminali", L"PYRX_CHIM_SEGM_TER"},
+    {"MiddleModule", L"Moduli di camino", L"PYRX_CHIM_SEGM"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Modules, ChimneyByItsInlet, ::testing::ValuesIn(kInletModules),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -54,3 +54,12 @@ std::wstring DialogStartFolder(const RecentFiles& recent, const std::wstring& do
         folder += L'/';
     return folder;
 }
+
+SaveAsProposal ProposeSaveAs(const std::wstring& filePath, const std::wstring& name, const RecentFiles& recent,
+                             const std::wstring& documentsFolder)
+{
+    const size_t slash = filePath.find_last_of(L'/');
+    if (slash != std::wstring::npos && slash + 1 < filePath.size() && isFolder(filePath.substr(0, slash + 1)))
+        return {filePath.substr(0, slash + 1), filePath.substr(slash + 1)};
+    return {DialogStartFolder(recent, documentsFolder), name};
+}

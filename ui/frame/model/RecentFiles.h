@@ -30,3 +30,14 @@ RecentFiles& TheRecentFiles();
 // Where an open or save dialog starts: the folder of the most recent document whose folder still
 // exists, else documentsFolder (UserDocumentsFolder() when empty). Ends with '/'.
 std::wstring DialogStartFolder(const RecentFiles& recent, const std::wstring& documentsFolder = std::wstring());
+
+// What the Save As dialog proposes for a document: a document read from or saved to a file
+// proposes that file again, its own folder and name (a new name is typed over it); a document
+// never saved proposes name in the folder the dialogs start in (DialogStartFolder). folder ends
+// with '/'.
+struct SaveAsProposal {
+    std::wstring folder;
+    std::wstring name;
+};
+SaveAsProposal ProposeSaveAs(const std::wstring& filePath, const std::wstring& name, const RecentFiles& recent,
+                             const std::wstring& documentsFolder = std::wstring());

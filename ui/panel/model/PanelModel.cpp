@@ -13,6 +13,7 @@
 #include "core/TextIds.h"
 #include "core/UiServices.h"
 #include "document/project/InputRanges.h"
+#include "gridforms/model/RangeMessages.h"
 #include "document/project/PlantCheck.h"
 #include "document/project/SolarDoc.h"
 #include "document/project/TovraDoc.h"
@@ -116,9 +117,10 @@ QuoteOutcome OpenQuote(SolarDoc& sub, const PanelHooks& hooks)
     }
     // A number the quote reads outside its physical range is refused as an unattended quote refuses
     // it: an air duct of -10 m would be priced at a negative total.
-    if (const std::wstring inputError = FindInputRangeError(sub); !inputError.empty()) {
-        WriteLogText(L"ERROR - " + inputError);
-        Ui().MessageBox(inputError, GetLanguageString(txt::InvalidValues), MB_OK | MB_ICONERROR);
+    // The log names the key as the file holds it; the designer reads the page and row that show it.
+    if (const InputRangeFault fault = FindInputRangeFault(sub); fault.Found()) {
+        WriteLogText(L"ERROR - " + InputRangeText(fault));
+        Ui().MessageBox(InputRangeMessage(fault), GetLanguageString(txt::InvalidValues), MB_OK | MB_ICONERROR);
         return QuoteOutcome::Refused;
     }
     // A cascade saved as a flue sub-project is quoted as a cascade: no flue design is made for it.

@@ -117,6 +117,29 @@ void FillPage(int kind, const ProjectInfo& info, const CellSetter& set)
     }
 }
 
+std::vector<std::wstring> PageValues(int kind, const CellGetter& get)
+{
+    std::vector<const wchar_t*> ids;
+    switch (kind) {
+    case kPageProject:
+        ids = {L"codicePrj", L"descrizionePrj", L"statoavanzamentoPrj", L"notePrj", L"datacreazionePrj",
+               L"datamodificaPrj"};
+        break;
+    case kPagePersons:
+        for (const PersonRole& role : PersonRoles())
+            ids.push_back(role.cell);
+        break;
+    default:
+        ids = {L"nomeEdificio", L"tipologiaEdificio", L"responsabileEdificio", L"noteEdificio", L"statoEdificio",
+               L"provEdificio",  L"locEdificio",       L"indEdificio",          L"capEdificio"};
+        break;
+    }
+    std::vector<std::wstring> values;
+    for (const wchar_t* id : ids)
+        values.push_back(get(id));
+    return values;
+}
+
 void StorePage(int kind, ProjectInfo& info, const CellGetter& get, const CellGetter& getDate)
 {
     switch (kind) {

@@ -37,6 +37,10 @@ const std::vector<PersonRole>& PersonRoles();
 
 // Writes the header's fields into the page's cells (an empty field leaves its cell as it is).
 void FillPage(int kind, const ProjectInfo& info, const CellSetter& set);
+// What the page's cells read, the cells StorePage reads, in its order: a page whose cells read as
+// they did once it was filled was passed through without a change, and stores nothing (a list
+// showing its first entry for an empty field does not write that entry into the header).
+std::vector<std::wstring> PageValues(int kind, const CellGetter& get);
 // Stores the page's cells into the header. The persons page takes each named person from the
 // register (a name the register does not hold gives a person with only that name). The
 // building's state goes into the place's state; its region keeps its value.

@@ -40,6 +40,7 @@ constexpr int Left = 37;
 constexpr int Up = 38;
 constexpr int Right = 39;
 constexpr int Down = 40;
+constexpr int Delete = 46; // deletes the selected item (KeyItemCommand); the machine only keeps the view
 } // namespace edit_key
 
 // Picking in the active viewport; regions are w x h window pixels centred on (x, y), y from the

@@ -1,5 +1,7 @@
 #include "view3d/edit/model/ItemCommands.h"
 
+#include "view3d/edit/model/DesignInteraction.h"
+
 #include "core/FileUtils.h"
 #include "core/ItemKeys.h"
 #include "core/LanguageText.h"
@@ -154,6 +156,13 @@ int ItemMenuCommand(int windowId)
 {
     const int i = windowId - kFirstItemMenuWindowId;
     return i >= 0 && i < static_cast<int>(std::size(kMenuCommands)) ? kMenuCommands[i] : 0;
+}
+
+int KeyItemCommand(const SolarDoc& sub, int key)
+{
+    if (key != edit_key::Delete || sub.state != 0 || sub.selectedItems.empty() || !sub.selectedItems.front())
+        return 0;
+    return Delete;
 }
 
 std::set<int> DisabledCommands(SolarObject* r, const SolarObject* copySource)

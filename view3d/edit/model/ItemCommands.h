@@ -56,6 +56,11 @@ int ContextMenuPopup(const SolarDoc& sub);
 std::vector<MenuEntry> ContextMenuEntries(int popup);
 // Commands greyed for item r (entries stay visible); copySource is the item remembered by Copy.
 std::set<int> DisabledCommands(SolarObject* r, const SolarObject* copySource);
+// The item command a key runs in the design view: the Delete key (edit_key::Delete) deletes the
+// selected item as the menu's Delete does, while nothing else is going on (no placement chosen in
+// the placement list, no drag, no dimension line being placed) and an item is selected; 0 for
+// any other key or state.
+int KeyItemCommand(const SolarDoc& sub, int key);
 
 // Turns r about its root connection point by degrees, without stepping; then the scene is
 // brought up to date and the view refreshed.

@@ -9,6 +9,7 @@
 #include "core/Strings.h"
 #include "core/TextIds.h"
 #include "core/Vars.h"
+#include "document/objects/CollectorOrientation.h"
 #include "document/objects/Connection.h"
 #include "document/objects/Object.h"
 #include "document/objects/SolarObject.h"
@@ -269,5 +270,8 @@ SolarObject* CatalogDrag::Drop(int x, int y, EditPicker& picker, EditCamera& cam
             onRefused(m_list.refusal);
         return nullptr;
     }
+    // A collector is never left lying flat for want of an orientation: it takes the placed
+    // collector's, which its page shows.
+    GivePlacedCollectorItsOrientation(*item);
     return item;
 }

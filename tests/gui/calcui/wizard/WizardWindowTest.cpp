@@ -140,10 +140,13 @@ TEST_F(WizardWindow, AnInvalidEfficiencyIsRefusedWithItsMessageAndNothingIsStore
     TakeShot(dialog, "wizard_boiler_invalid");
     state.ui.messages.clear();
     click(dialog->NextButton());
-    // Refused: the page stays, the message says the data is invalid, the item keeps its values.
+    // Refused: the page stays, the message says the data is invalid and names the row of the
+    // value as the page shows it (the efficiencies' row, text 25162), the item keeps its values.
     EXPECT_EQ(kind(), L"Boiler");
     ASSERT_EQ(messages().size(), 1u);
-    EXPECT_EQ(messages()[0], GetLanguageString(1242));
+    const std::wstring shown = messages()[0];
+    EXPECT_EQ(shown.rfind(GetLanguageString(1242) + L"\n", 0), 0u) << WideToUtf8(shown);
+    EXPECT_NE(shown.find(L"«" + Trim(GetLanguageString(25162)) + L"»: "), std::wstring::npos) << WideToUtf8(shown);
     EXPECT_EQ(boiler->varsDbObj.ToText(), Vars(before).ToText());
     TakeShot(dialog, "wizard_boiler_refused");
     // A valid value goes through and is stored as a fraction.

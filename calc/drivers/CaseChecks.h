@@ -2,8 +2,11 @@
 // The checks a calculated case failed, said as the results window says them: the duct checks of an
 // air-duct case (pressure against the fan, inlet velocity against the duct, reference velocity
 // against comfort) and the limits of an engine's curves (a simulation's or a plant's results), in
-// the program's language with the figures as the window shows them. The window's Note tab and the
-// calculation report print the same sentences.
+// the program's language with the figures as the window shows them; and the judges of the air
+// ducts' and the engine plants' disciplines made of them (Discipline::judge). The window's Note
+// tab, the unattended runs and the calculation report print the same sentences.
+
+#include "calc/drivers/CaseVerdict.h"
 
 #include <string>
 #include <vector>
@@ -46,3 +49,13 @@ bool EngineCurveVerdict(const SolarDoc& doc, const Vars& P, const std::wstring& 
 // The errors and warnings of an engine case's results P, in order: a failed run (Status 0), then
 // every curve that broke a limit (the window's own "LISTERRWAR_" copies left out).
 std::vector<CaseSentence> EngineCaseSentences(const SolarDoc& doc, const Vars& P);
+
+// The judge of an air-duct case: the driver's message or reason, every duct check that failed
+// (errors), then the driver's warnings. A case without results is judged by the driver's lines.
+CaseJudgement JudgeDuctCase(SolarDoc& sub, int c);
+
+// The judge of a simulation's or an equation plant's case: the driver's message or reason, the
+// engine's sentences (a failed run, its status 0 or none at all, a curve that ended beyond an error
+// limit: errors; beyond a warning limit: warnings), then the driver's warnings. A room whose temperature ends above its
+// error maximum fails the case. A case without results is judged by the driver's lines.
+CaseJudgement JudgeEngineCase(SolarDoc& sub, int c);

@@ -1,0 +1,206 @@
+// A number is read one way by the check of a project's values and by the calculations: "0x3" is no
+// number (the check once read it as 3 where the flue calculation read a chimney of height 0, and
+// the air duct's quote billed "0xC" m as 10 m), nor is "3,5" or "3abc" (read as their leading 3).
+// Each unattended switch that calculates or prices a discipline refuses each of them in one
+// sentence naming the item, the key and the value, exits with 1 and leaves the project as it was.
+
+#include "TestSupport.h"
+#include "core/Strings.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <fcntl.h>
+#include <regex>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace number_text_run_test
+{
+
+namespace fs = std::filesystem;
+using testsupport::TempAppFolder;
+
+// A discipline's run: its sample, its switch, and a number it reads (an item's key by GROUP).
+struct DisciplineRun {
+    const char* name;
+    const char* sample;
+    const char* mode;
+    const char* group;
+    const char* key;
+};
+
+const DisciplineRun kRuns[] = {
+    {"FlueCalculation", "FlueSystemFull.tovra", "/cc", "PYRX_CHIMNEY", "ALTEZZA"},
+    {"FlueQuote", "FlueSystemFull.tovra", "/pc", "PYRX_CONN_PIPE", "SVILUPPO"},
+    {"SolarCalculation", "SolarPlantFull.tovra", "/c", "FLEX", "LENGHT"},
+    {"SolarQuote", "SolarPlantFull.tovra", "/p", "TANK", "VOL_TANK"},
+    {"EquationCalculation", "EquationPlant.tovra", "/ce", "LOAD_RBT", "tempMandata"},
+    {"EquationQuote", "EquationPlant.tovra", "/pe", "LOAD_ACS", "gennaio"},
+    {"CascadeCalculation", "BoilerCascade.tovra", "/cg", "BOILER_TARQ", "webPowerTOT"},
+    {"CascadeQuote", "BoilerCascade.tovra", "/pg", "BOILER_TARQ", "tollGen"},
+    {"AirDuctQuote", "AirDuct.tovra", "/pm", "TUBAZIONE", "L_CANALE"},
+};
+
+const char* const kTexts[] = {"0x3", "3,5", "3abc"};
+
+struct Case {
+    DisciplineRun run;
+    const char* text;
+};
+
+std::vector<Case> cases()
+{
+    std::vector<Case> out;
+    for (const DisciplineRun& r : kRuns)
+        for (const char* t : kTexts)
+            out.push_back({r, t});
+    return out;
+}
+
+std::string caseName(const Case& c)
+{
+    std::string text = c.text;
+    for (char& ch : text)
+        if (!std::isalnum(static_cast<unsigned char>(ch)))
+            ch = '_';
+    return std::string(c.run.name) + "_" + text;
+}
+
+// The key's value in every item of group set to value (the key is added where an item lacks it).
+std::string setItemValue(const std::string& project, const std::string& group, const std::string& key,
+                         const std::string& value)
+{
+    std::string out;
+    const std::regex item(R"(<solarobject id="\d+">[\s\S]*?</solarobject>)");
+    size_t last = 0;
+    for (auto it = std::sregex_iterator(project.begin(), project.end(), item); it != std::sregex_iterator(); ++it) {
+        std::string body = it->str();
+        if (body.find("<GROUP>" + group + "</GROUP>") != std::string::npos) {
+            const std::regex element("<" + key + ">[^<]*</" + key + ">");
+            if (std::regex_search(body, element))
+                body = std::regex_replace(body, element, "<" + key + ">" + value + "</" + key + ">");
+            else
+                body = std::regex_replace(body, std::regex("<GROUP>" + group + "</GROUP>"),
+                                          "<GROUP>" + group + "</GROUP><" + key + ">" + value + "</" + key + ">");
+        }
+        out += project.substr(last, static_cast<size_t>(it->position()) - last) + body;
+        last = static_cast<size_t>(it->position() + it->length());
+    }
+    return out + project.substr(last);
+}
+
+// The program in a folder of its own, run as a user runs it.
+class ProgramRun : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        testsupport::CopyProgramFolder(TOVRA3D_EXE, TOVRA_BUILT_PROGRAM_DIR, program.path(),
+                                       testsupport::kSettingsAndEngines);
+    }
+
+    // The program run in its folder; its exit status and standard error.
+    int run(const std::vector<std::string>& args, std::string& errors)
+    {
+        const fs::path errorFile = program.path() / "stderr.txt";
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            const int fd = ::open(errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (fd < 0 || ::chdir(program.path().c_str()) != 0)
+                ::_exit(120);
+            ::dup2(fd, 2);
+            const int null = ::open("/dev/null", O_WRONLY);
+            ::dup2(null, 1);
+            std::vector<char*> argv;
+            const std::string exe = (program.path() / "Tovra3D").string();
+            argv.push_back(const_cast<char*>(exe.c_str()));
+            for (const std::string& a : args)
+                argv.push_back(const_cast<char*>(a.c_str()));
+            argv.push_back(nullptr);
+            ::execv(exe.c_str(), argv.data());
+            ::_exit(121);
+        }
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        errors = TempAppFolder::read(errorFile);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    TempAppFolder program;
+};
+
+class NumberTextRun : public ProgramRun, public ::testing::WithParamInterface<Case>
+{
+};
+
+TEST_P(NumberTextRun, IsRefusedInOneSentenceAndNothingChanges)
+{
+    const Case& c = GetParam();
+    const std::string original = TempAppFolder::read(fs::path(TOVRA_SOURCE_DIR) / "Projects" / c.run.sample);
+    const std::string edited = setItemValue(original, c.run.group, c.run.key, c.text);
+    ASSERT_NE(edited, original);
+    const fs::path file = program.write(std::string("Projects/") + c.run.sample, edited);
+
+    std::string errors;
+    EXPECT_EQ(run({c.run.mode, std::string("Projects/") + c.run.sample}, errors), 1) << errors;
+    EXPECT_NE(errors.find("input error: item \""), std::string::npos) << errors;
+    EXPECT_NE(errors.find(std::string(c.run.key) + " = " + c.text + " is not a number"), std::string::npos) << errors;
+    EXPECT_NE(errors.find("nothing was changed"), std::string::npos) << errors;
+    // One sentence on one line.
+    EXPECT_EQ(errors.find('\n'), errors.size() - 1) << errors;
+    EXPECT_EQ(TempAppFolder::read(file), edited);
+    // The same project with the number as it should be written runs past the check.
+    const fs::path plain = program.write(std::string("Projects/plain-") + c.run.sample,
+                                         setItemValue(original, c.run.group, c.run.key, "3"));
+    run({c.run.mode, plain.string()}, errors);
+    EXPECT_EQ(errors.find("is not a number"), std::string::npos) << errors;
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, NumberTextRun, ::testing::ValuesIn(cases()),
+                         [](const auto& info) { return caseName(info.param); });
+
+// The hot water drawn in a month, beyond any plant's (the solar solver once refused it only after
+// the run had rewritten the project with an "error" row): refused by the check before anything
+// runs, naming the month's key, its value and its range; the project byte for byte as it was.
+struct MonthlyLoad {
+    const char* name;
+    const char* sample;
+    const char* mode;
+    const char* key;
+    const char* value;
+};
+
+class MonthlyLoadRun : public ProgramRun, public ::testing::WithParamInterface<MonthlyLoad>
+{
+};
+
+TEST_P(MonthlyLoadRun, IsRefusedBeforeAnythingIsWritten)
+{
+    const MonthlyLoad& c = GetParam();
+    const std::string original = TempAppFolder::read(fs::path(TOVRA_SOURCE_DIR) / "Projects" / c.sample);
+    const std::string edited = setItemValue(original, "LOAD_ACS", c.key, c.value);
+    ASSERT_NE(edited, original);
+    const fs::path file = program.write(std::string("Projects/") + c.sample, edited);
+    const auto before = fs::last_write_time(file);
+
+    std::string errors;
+    EXPECT_EQ(run({c.mode, std::string("Projects/") + c.sample}, errors), 1) << errors;
+    EXPECT_NE(errors.find(std::string(c.key) + " = " + c.value), std::string::npos) << errors;
+    EXPECT_NE(errors.find("(an amount of hot water from 0 to 100000000 l a month)"), std::string::npos) << errors;
+    EXPECT_EQ(TempAppFolder::read(file), edited);
+    EXPECT_EQ(fs::last_write_time(file), before) << "the project was written again";
+}
+
+INSTANTIATE_TEST_SUITE_P(Months, MonthlyLoadRun,
+                         ::testing::Values(MonthlyLoad{"SolarJanuaryNegative", "SolarPlantFull.tovra", "/c",
+                                                       "gennaio", "-1e9"},
+                                           MonthlyLoad{"SolarDecemberHuge", "SolarPlantFull.tovra", "/c",
+                                                       "dicembre", "1e30"},
+                                           MonthlyLoad{"EquationJulyNegative", "EquationPlant.tovra", "/ce",
+                                                       "luglio", "-1"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace number_text_run_test
