@@ -76,7 +76,7 @@ void searchFamilies(CommonDb& db, SolarObject& boiler, Vars& boilerSet, float po
 {
     const std::wstring query = FirstNotEmpty({boilerSet.GetText(keys::kQueryName), boiler.query});
     // The query may come from a project file and is put into the statement as it is.
-    if (query.empty() || !IsSingleReadOnlySelect(query)) {
+    if (query.empty() || !IsSingleReadOnlySelect(db, query)) {
         WriteLog(L"WARNING - {} : query dei modelli non valida", kModule);
         return;
     }

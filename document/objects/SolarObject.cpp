@@ -156,6 +156,11 @@ bool readPointVars(int objid, std::vector<Vars>& points)
 
 bool IsSingleReadOnlySelect(const std::wstring& text, std::wstring* error)
 {
+    return IsSingleReadOnlySelect(TheCommonDb(), text, error);
+}
+
+bool IsSingleReadOnlySelect(CommonDb& catalogue, const std::wstring& text, std::wstring* error)
+{
     auto fail = [error](const std::wstring& why) {
         if (error)
             *error = why;
@@ -163,7 +168,7 @@ bool IsSingleReadOnlySelect(const std::wstring& text, std::wstring* error)
     };
     if (!startsWithSelect(text))
         return fail(L"the catalogue query is not a SELECT");
-    sqlite3* db = TheCommonDb().db;
+    sqlite3* db = catalogue.db;
     if (!db)
         return fail(L"the catalogue is not open");
     // The texts accepted on this connection: a project repeats the same few queries for all its
@@ -176,7 +181,7 @@ bool IsSingleReadOnlySelect(const std::wstring& text, std::wstring* error)
     }
     if (accepted.count(text))
         return true;
-    if (!IsOneReadOnlyStatement(TheCommonDb(), text, error))
+    if (!IsOneReadOnlyStatement(catalogue, text, error))
         return false;
     if (accepted.size() >= 256)
         accepted.clear();

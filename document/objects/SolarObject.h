@@ -14,12 +14,15 @@
 class FormulaParser;
 class Object;
 class SolarDoc;
+class CommonDb;
 class XmlNode;
 
 // True when text is exactly one read-only SELECT statement (an optional final ';' and blanks
 // allowed): the only kind of catalogue query a project file may carry. error receives the reason
 // otherwise. Checked by SQLite's own parser against the open catalogue.
 bool IsSingleReadOnlySelect(const std::wstring& text, std::wstring* error = nullptr);
+// The same on the catalogue given (a run's own connection).
+bool IsSingleReadOnlySelect(CommonDb& catalogue, const std::wstring& text, std::wstring* error = nullptr);
 
 class SolarObject
 {

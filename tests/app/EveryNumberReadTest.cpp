@@ -5,6 +5,7 @@
 // the runs read whose every number is a design choice is named below with the reason.
 
 #include "TestSupport.h"
+#include "ProgramContext.h"
 
 #include "app/ProgramParts.h"
 #include "assembly/generation/FlueAssembly.h"
@@ -37,6 +38,7 @@
 #include <map>
 #include <regex>
 #include <set>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -151,7 +153,7 @@ class EveryNumberRead : public ::testing::Test
         TheCommonDb().currentTable = L"objects";
         LanguageCode() = L"ITA";
         ASSERT_TRUE(TheCommonDb().LoadLanguage(L"ita"));
-        m_program = AssembleProgram(L"Tovra3D");
+        m_program.emplace(AssembleProgram(L"Tovra3D"));
         ASSERT_EQ(Drvx_AP::CDravix_AP::InitSolver(AppFolder() + L"dravix.log"), 1);
     }
     void TearDown() override
@@ -173,7 +175,7 @@ class EveryNumberRead : public ::testing::Test
     {
         Outcome out;
         const fs::path file = program.write("Projects/" + name, text);
-        TovraDoc doc(m_program.documents);
+        TovraDoc doc(m_program->documents);
         if (!doc.OnOpenDocument(file.wstring())) {
             out.refusal = L"not opened: " + doc.lastError;
             return out;
@@ -190,9 +192,9 @@ class EveryNumberRead : public ::testing::Test
                 break;
             }
             const std::wstring where = std::to_wstring(s);
-            sub.PreparaDatiBatch(false);
+            sub.PreparaDatiBatch(false, testsupport::ProgramContext());
             if (discipline->driver) {
-                const bool ran = discipline->driver(&sub);
+                const bool ran = discipline->driver(&sub, testsupport::ProgramContext());
                 out.results[where + L"/ran"] = ran ? L"1" : L"0";
                 for (size_t c = 0; c < sub.resultMaps.size(); ++c)
                     sub.resultMaps[c].ForEach([&](int key, Vars& vars) {
@@ -201,7 +203,7 @@ class EveryNumberRead : public ::testing::Test
             }
             if (discipline->quoteMode == UnattendedMode::FlueAssemblyQuote) {
                 SolarDoc design(nullptr, subtype::kPyrx, L"2d", L"#1524", L"");
-                design.services = m_program.documents;
+                design.services = m_program->documents;
                 std::wstring reason;
                 out.results[where + L"/design"] =
                     GenerateAssemblyUnattended(&sub, &design, reason) ? L"1" : L"0: " + reason;
@@ -209,7 +211,7 @@ class EveryNumberRead : public ::testing::Test
                 addSet(out, where + L"/designvars", design.projectVars);
             } else if (discipline->quoteMode) {
                 quote::QuoteRunReport report;
-                quote::GeneraPreventivo(sub, nullptr, discipline->quoteGroup, &report);
+                quote::GeneraPreventivo(sub, testsupport::ProgramContext(), nullptr, discipline->quoteGroup, &report);
                 out.results[where + L"/quote"] = report.completed ? L"1" : L"0";
             }
             addRows(out, where + L"/quote", sub.quoteRows);
@@ -220,7 +222,7 @@ class EveryNumberRead : public ::testing::Test
     }
 
     TempAppFolder program;
-    ProgramServices m_program;
+    std::optional<ProgramServices> m_program;
 
   private:
     HeadlessUi m_ui;

@@ -152,7 +152,7 @@ TEST_F(CascadeFixtureTest, SelectsFromTheCatalogueOfItsContext)
     Vars settings;
     const RunContext context{catalogue, folder, settings};
     ASSERT_TRUE(CalcoloTarq(&sub, context));
-    ASSERT_EQ(sub.inputMaps.size(), 2u);
+    ASSERT_EQ(sub.inputMaps.size(), 2u) << logText();
     EXPECT_EQ(boilerEntry(0).Get(L"TOT_COMBINAZ", L""), L"8x10kW");
     EXPECT_EQ(boilerEntry(1).Get(L"TOT_COMBINAZ", L""), L"2x40kW");
     catalogue.Close();

@@ -163,7 +163,7 @@ TEST_F(EquationDriverTest, TheHotWaterNeedIsTheUnitsTimesOneUnits)
         for (SolarObject* item : sub->items)
             if (item->object->vars.GetText(L"GROUP") == L"LOAD_ACS")
                 item->varsDbObj.Set(L"numerounita", std::to_wstring(units));
-        ASSERT_TRUE(CalcoloEquation(sub));
+        ASSERT_TRUE(CalcoloEquation(sub, testsupport::ProgramContext()));
         Vars P = result();
         EXPECT_NEAR(number(P, L"EnRichAcsAA"), units * oneUnit, 1e-3 * units * oneUnit);
     }
@@ -235,13 +235,13 @@ TEST_P(EquationPlantFluidTest, IsTheCataloguesMixtureAtItsFraction)
     }
     v.Set(L"PERC_GLICO", c.fraction);
     if (!c.calculated) {
-        EXPECT_FALSE(CalcoloEquation(sub));
+        EXPECT_FALSE(CalcoloEquation(sub, testsupport::ProgramContext()));
         EXPECT_EQ(LastRefusal(), L"Il fluido Glicole propilenico 30% ha una frazione di glicole (PERC_GLICO) del 70 "
                                  L"%, fuori dalla tabella del fluido (da 0 a 60 %): il calcolo non si può fare.");
         EXPECT_FALSE(fs::exists(work() / "EquationPlant_RISC_M0.xml"));
         return;
     }
-    ASSERT_TRUE(CalcoloEquation(sub));
+    ASSERT_TRUE(CalcoloEquation(sub, testsupport::ProgramContext()));
     const double x = std::wcstod(c.fraction, nullptr), tau = 273.15 / 293.15;
     const double density = 508.4111 - 182.4082 * x + 965.7651 * tau + 280.29105 * x * tau - 472.2251 * tau * tau;
     const double cp = (4.47642 + 0.60863 * x - 0.71497 * tau - 1.93855 * x * tau + 0.47873 * tau * tau) * 1000;
@@ -489,7 +489,7 @@ TEST_F(EquationDriverTest, ABuildingInATownTheTableLacksIsRefusedNamingIt)
     for (SolarObject* item : sub->items)
         if (item->object->vars.GetText(L"GROUP") == L"BUILDING")
             item->varsDbObj.Set(L"town", L"Lauria");
-    EXPECT_FALSE(CalcoloEquation(sub));
+    EXPECT_FALSE(CalcoloEquation(sub, testsupport::ProgramContext()));
     EXPECT_EQ(LastRefusal(), L"Il comune Lauria (Italia) non è nella tabella dei comuni: il suo clima non è noto. "
                              L"Scegliere un comune dell'elenco.");
     EXPECT_FALSE(fs::exists(work() / "EquationPlant_RISC_M0.xml"));

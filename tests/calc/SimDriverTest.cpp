@@ -129,7 +129,7 @@ TEST_F(SimDriverTest, ARoomAboveItsErrorMaximumFailsTheCase)
 {
     installEngine();
     sub->projectVars.Set(L"CONSTANT", L"(Name,Expr,Type,Global;TE,318.15,Value,1)");
-    ASSERT_TRUE(CalculateSimulation(sub));
+    ASSERT_TRUE(CalculateSimulation(sub, testsupport::ProgramContext()));
     Vars P = result();
     const double hot1 = 318.15 - 25 * std::exp(-40.0 * 86400 / 1.5e6);
     const double hot2 = 318.15 - 25 * std::exp(-80.0 * 86400 / 1.5e6);

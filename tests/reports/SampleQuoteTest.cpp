@@ -292,7 +292,7 @@ TEST_P(PipeLength, LeftEmptyOrZeroIsNamedAndNotBilled)
     ASSERT_NE(pipe, nullptr);
     pipe->varsDbObj.Set(L"LENGHT", GetParam().length);
     quote::QuoteRunReport report;
-    quote::GeneraPreventivo(*sub, nullptr, L"OFFER_DESIGN", &report);
+    quote::GeneraPreventivo(*sub, testsupport::ProgramContext(), nullptr, L"OFFER_DESIGN", &report);
     ASSERT_TRUE(report.completed) << WideToUtf8(report.error);
     ASSERT_EQ(report.failedQuantities.size(), 1u) << WideToUtf8(quotetest::QuoteText(sub->quoteRows));
     const std::wstring& why = report.failedQuantities[0];

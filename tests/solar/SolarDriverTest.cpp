@@ -139,7 +139,7 @@ TEST_F(SolarDriverTest, TheHotWaterNeedIsTheUnitsTimesOneUnits)
         Vars& load = itemOfGroup(L"LOAD_ACS")->varsDbObj;
         load.Set(L"numerounita", std::to_wstring(units));
         load.Set(L"frazioneF", L"10");
-        CalcoloSolar(sub);
+        CalcoloSolar(sub, testsupport::ProgramContext());
         ASSERT_EQ(sub->resultMaps.size(), 1u);
         EXPECT_NEAR(caseProject(0).GetFloat(L"QacsY", 0), units * oneUnit, 1e-4 * units * oneUnit);
     }
@@ -159,7 +159,7 @@ TEST_F(SolarDriverTest, ACollectorWithoutItsTiltOrAzimuthIsRefusedNamingTheRow)
         const Vars designBefore(collector->object->vars.Read());
         collector->varsDbObj.Remove(key);
         collector->object->vars.Remove(key);
-        EXPECT_FALSE(CalcoloSolar(sub));
+        EXPECT_FALSE(CalcoloSolar(sub, testsupport::ProgramContext()));
         EXPECT_EQ(LastRefusal(), FormatLanguageText(GetLanguageString(txt::SolarCollectorHasNo),
                                                     {L"SOLIS F20", GetLanguageString(caption)}));
         EXPECT_FALSE(fs::exists(work() / "plant.in"));
@@ -175,7 +175,7 @@ TEST_F(SolarDriverTest, ACollectorWithoutItsTiltOrAzimuthIsRefusedNamingTheRow)
 TEST_F(SolarDriverTest, ABuildingInATownTheTableLacksIsRefusedNamingIt)
 {
     itemOfGroup(L"BUILDING")->varsDbObj.Set(L"town", L"Lauria");
-    EXPECT_FALSE(CalcoloSolar(sub));
+    EXPECT_FALSE(CalcoloSolar(sub, testsupport::ProgramContext()));
     EXPECT_EQ(LastRefusal(), L"Il comune Lauria (Italia) non è nella tabella dei comuni: il suo clima non è noto. "
                              L"Scegliere un comune dell'elenco.");
     EXPECT_FALSE(fs::exists(work() / "plant.in"));
@@ -188,7 +188,7 @@ TEST_F(SolarDriverTest, ABuildingInATownTheTableLacksIsRefusedNamingIt)
 // degrees facing south. Lying flat it would be far below.
 TEST_F(SolarDriverTest, ACollectorPlacedFromTheCatalogueIsCalculatedSouthAtFortyFiveDegrees)
 {
-    ASSERT_TRUE(CalcoloSolar(sub));
+    ASSERT_TRUE(CalcoloSolar(sub, testsupport::ProgramContext()));
     const float atFortyFive = caseProject(0).GetFloat(L"FPrimRinnacsY", 0);
     SolarObject* collector = itemOfGroup(L"SOLARCOLL");
     ASSERT_TRUE(collector);
@@ -197,14 +197,14 @@ TEST_F(SolarDriverTest, ACollectorPlacedFromTheCatalogueIsCalculatedSouthAtForty
         collector->object->vars.Remove(key);
     }
     EXPECT_TRUE(GivePlacedCollectorItsOrientation(*collector));
-    ASSERT_TRUE(CalcoloSolar(sub));
+    ASSERT_TRUE(CalcoloSolar(sub, testsupport::ProgramContext()));
     const std::string input = testsupport::TempAppFolder::read(work() / "plant.in");
     EXPECT_NE(input.find("\nplBeta 45 45 45 45 45 45 45 45 45 45 45 45  \n"), std::string::npos) << input;
     EXPECT_NE(input.find("\nplGamma 0 0 0 0 0 0 0 0 0 0 0 0  \n"), std::string::npos);
     EXPECT_NEAR(caseProject(0).GetFloat(L"FPrimRinnacsY", 0), atFortyFive, 0.01f);
 
     collector->varsDbObj.Set(L"inclinazColl1", L"0");
-    ASSERT_TRUE(CalcoloSolar(sub));
+    ASSERT_TRUE(CalcoloSolar(sub, testsupport::ProgramContext()));
     EXPECT_LT(caseProject(0).GetFloat(L"FPrimRinnacsY", 0), atFortyFive - 0.05f) << "flat as at 45 degrees";
 }
 
@@ -1053,7 +1053,7 @@ INSTANTIATE_TEST_SUITE_P(Solver, SolverRefusals, ::testing::ValuesIn(kCodedRefus
 TEST_F(SolarDriverTest, ASolverRefusalIsSaidInTheProgramsLanguageWithoutPaths)
 {
     itemOfGroup(L"LOAD_ACS")->varsDbObj.Set(L"gennaio", L"-6200");
-    EXPECT_FALSE(CalcoloSolar(sub));
+    EXPECT_FALSE(CalcoloSolar(sub, testsupport::ProgramContext()));
     ASSERT_EQ(sub->resultMaps.size(), 1u);
     // -6200 L over January's 31 days is -200 L a day, below the solver's 0.
     EXPECT_EQ(caseProject(0).Get(L"CALC_DRIVER_MESSAGE", L""),

@@ -191,7 +191,7 @@ class StartPageWindow : public wxHtmlWindow
         // file system, the system's whole list of file types would be read first to learn that it
         // is HTML.
         std::wstring text;
-        if (ReadTextFile(startPagePath(), text))
+        if (ReadTextFile(page, text))
             SetPage(wxString(text));
     }
     void OnLinkClicked(const wxHtmlLinkInfo& link) override

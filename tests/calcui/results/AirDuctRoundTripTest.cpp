@@ -6,6 +6,7 @@
 // calculation writes for its report is never read as an input.
 
 #include "document/ProjectTestSupport.h"
+#include "ProgramContext.h"
 #include "reports/RtfTestSupport.h"
 
 #include "calc/drivers/DriverFrame.h"
@@ -98,7 +99,7 @@ class AirDuctRoundTrip : public projtest::ShippedCatalogueTest
     {
         BatchServices services;
         services.commandLine = L"Tovra3D /pm " + file.wstring();
-        const int done = EseguiBatch(file.wstring(), UnattendedMode::AirDuctQuote, L"", services, {});
+        const int done = EseguiBatch(file.wstring(), UnattendedMode::AirDuctQuote, L"", services, {}, testsupport::ProgramContext());
         CurrentDoc() = nullptr;
         // The run's traces stay beside the project only when it failed.
         EXPECT_EQ(done, 1) << "the quote of " << file << " failed, see " << GetLogFileName();
@@ -111,7 +112,7 @@ class AirDuctRoundTrip : public projtest::ShippedCatalogueTest
     {
         SolarDoc* sub = doc.subProjects[0].get();
         std::wstring reason;
-        ASSERT_TRUE(results::RunCalculationForResults(*sub, reason)) << WideToUtf8(reason);
+        ASSERT_TRUE(results::RunCalculationForResults(*sub, testsupport::ProgramContext(), reason)) << WideToUtf8(reason);
         results::CalcResultModel model(sub, GetModuleBit(sub->typeKey));
         CGridWnd summary;
         model.Attach(&summary, {});
@@ -219,7 +220,7 @@ TEST_F(AirDuctRoundTrip, AProjectAnEarlierVersionSavedWithTheReportsTablesCalcul
         SolarDoc* sub = doc.subProjects[0].get();
         EXPECT_EQ(WideToUtf8(FindInputRangeError(*sub)), "");
         std::wstring reason;
-        EXPECT_TRUE(results::RunCalculationForResults(*sub, reason)) << WideToUtf8(reason);
+        EXPECT_TRUE(results::RunCalculationForResults(*sub, testsupport::ProgramContext(), reason)) << WideToUtf8(reason);
         CurrentDoc() = nullptr;
     }
     const std::vector<OfferRow> offer = QuoteUnattended(project);

@@ -3,6 +3,7 @@
 // of the program's language naming the value, and the project keeps no result of them.
 
 #include "document/ProjectTestSupport.h"
+#include "ProgramContext.h"
 
 #include "calc/drivers/DriverFrame.h"
 #include "calcui/results/model/CalcResultModel.h"
@@ -73,7 +74,7 @@ TEST_P(NumberTextWindow, IsRefusedBeforeTheCalculationInTheProgramsLanguage)
         }
     ASSERT_GT(changed, 0);
     std::wstring reason;
-    EXPECT_FALSE(results::RunCalculationForResults(*sub, reason));
+    EXPECT_FALSE(results::RunCalculationForResults(*sub, testsupport::ProgramContext(), reason));
     EXPECT_NE(reason.find(std::wstring(L"il valore ") + c.text + L" non è un numero"), std::wstring::npos)
         << WideToUtf8(reason);
     EXPECT_EQ(reason.find(L"input error"), std::wstring::npos) << WideToUtf8(reason);

@@ -6,6 +6,7 @@
 // calculate it.)
 
 #include "TestSupport.h"
+#include "ProgramContext.h"
 #include "document/ProjectTestSupport.h"
 
 #include "calc/drivers/Discipline.h"
@@ -165,7 +166,7 @@ class SampleVerdicts : public ::testing::TestWithParam<Row>
             return cases;
         SolarDoc& sub = *doc.subProjects[0];
         std::wstring reason;
-        results::RunCalculationForResults(sub, reason);
+        results::RunCalculationForResults(sub, testsupport::ProgramContext(), reason);
         const int bit = GetModuleBit(sub.typeKey);
         CGridWnd summary;
         results::CalcResultModel model(&sub, bit);
