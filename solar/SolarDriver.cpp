@@ -1105,7 +1105,7 @@ bool calculate(SolarDoc& sub, const RunContext& context)
     SolarDoc::FindObjectsByVar(&sub, keys::kGroup, L"LIQUID", fluids, true);
     for (SolarObject* item : fluids) {
         // An item saved before its catalogue fluid was known as a mixture is taken as that fluid.
-        fluid::CompleteFromCatalogue(TheCommonDb(), item->varsDbObj);
+        fluid::CompleteFromCatalogue(context.db, item->varsDbObj);
         Vars fluid = item->varsDbObj;
         std::wstring why;
         if (!fluid::ApplyProperties(fluid, &why)) {

@@ -194,7 +194,7 @@ bool CalcoloEquation(SolarDoc* sub, const RunContext& context)
     // The fluid as it is filled: a mixture with the figures of its fraction, as the solar plant takes
     // them (an item saved before its catalogue fluid was known as a mixture is taken as that
     // fluid); a fraction beyond the fluid's table has none, and the calculation does not start.
-    fluid::CompleteFromCatalogue(TheCommonDb(), liquid.front()->varsDbObj);
+    fluid::CompleteFromCatalogue(context.db, liquid.front()->varsDbObj);
     Vars fluidVars = liquid.front()->varsDbObj;
     std::wstring why;
     if (!fluid::ApplyProperties(fluidVars, &why)) {
