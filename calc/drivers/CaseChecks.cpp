@@ -226,37 +226,19 @@ std::vector<CaseSentence> EngineCaseSentences(const SolarDoc& doc, const Vars& P
 
 CaseJudgement JudgeDuctCase(SolarDoc& doc, int c)
 {
-    const DriverLines lines = ReadDriverLines(doc, c);
-    if (!lines.calculated)
-        return JudgeByDriverLines(doc, c);
-    CaseJudgement judgement;
-    judgement.calculated = true;
-    for (const std::wstring& e : lines.errors)
-        judgement.messages.push_back({true, e});
-    for (const FailedCheck& check : FailedDuctChecks(doc, c))
-        judgement.messages.push_back({true, SayFailedCheck(check)});
-    for (const std::wstring& w : lines.warnings)
-        judgement.messages.push_back({false, w});
-    Conclude(judgement);
-    return judgement;
+    return JudgeWithOwnChecks(doc, c, [&doc, c](const DriverLines&, CaseJudgement& judgement) {
+        for (const FailedCheck& check : FailedDuctChecks(doc, c))
+            judgement.messages.push_back({true, SayFailedCheck(check)});
+    });
 }
 
 CaseJudgement JudgeEngineCase(SolarDoc& doc, int c)
 {
-    const DriverLines lines = ReadDriverLines(doc, c);
-    if (!lines.calculated)
-        return JudgeByDriverLines(doc, c);
-    CaseJudgement judgement;
-    judgement.calculated = true;
-    for (const std::wstring& e : lines.errors)
-        judgement.messages.push_back({true, e});
-    // A case without the engine's status did not run to its end: it reads as status 0.
-    if (!checkValue(lines.results, keys::kStatus))
-        judgement.messages.push_back({true, FormatLanguageText(GetLanguageString(kCheckEngineFailed), {L"0"})});
-    for (const CaseSentence& sentence : EngineCaseSentences(doc, *lines.results))
-        judgement.messages.push_back({sentence.error, sentence.text});
-    for (const std::wstring& w : lines.warnings)
-        judgement.messages.push_back({false, w});
-    Conclude(judgement);
-    return judgement;
+    return JudgeWithOwnChecks(doc, c, [&doc](const DriverLines& lines, CaseJudgement& judgement) {
+        // A case without the engine's status did not run to its end: it reads as status 0.
+        if (!checkValue(lines.results, keys::kStatus))
+            judgement.messages.push_back({true, FormatLanguageText(GetLanguageString(kCheckEngineFailed), {L"0"})});
+        for (const CaseSentence& sentence : EngineCaseSentences(doc, *lines.results))
+            judgement.messages.push_back({sentence.error, sentence.text});
+    });
 }

@@ -107,6 +107,23 @@ CaseJudgement JudgeByDriverLines(SolarDoc& sub, int c)
     return judgement;
 }
 
+CaseJudgement JudgeWithOwnChecks(SolarDoc& sub, int c,
+                                 const std::function<void(const DriverLines&, CaseJudgement&)>& ownChecks)
+{
+    const DriverLines lines = ReadDriverLines(sub, c);
+    if (!lines.calculated)
+        return JudgeByDriverLines(sub, c);
+    CaseJudgement judgement;
+    judgement.calculated = true;
+    for (const std::wstring& e : lines.errors)
+        judgement.messages.push_back({true, e});
+    ownChecks(lines, judgement);
+    for (const std::wstring& w : lines.warnings)
+        judgement.messages.push_back({false, w});
+    Conclude(judgement);
+    return judgement;
+}
+
 CaseJudgement JudgeCase(const Discipline* discipline, SolarDoc& sub, int c)
 {
     if (discipline && discipline->judge)

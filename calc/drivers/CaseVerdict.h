@@ -8,6 +8,7 @@
 // shown as a plain pass); it passes when it has neither. A case the calculation could not make
 // (its entry holds the driver's reason, CALC_DRIVER_ERROR) fails with that reason.
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,12 @@ DriverLines ReadDriverLines(SolarDoc& sub, int c);
 
 // The judge of a discipline that checks nothing of its own: the driver's lines decide.
 CaseJudgement JudgeByDriverLines(SolarDoc& sub, int c);
+// The judgement of case c with a discipline's own checks: a case the driver could not calculate
+// is judged by the driver's lines alone; a calculated one by the driver's errors, then what
+// ownChecks adds (given the driver's lines, whose results are then present), then the driver's
+// warnings, concluded.
+CaseJudgement JudgeWithOwnChecks(SolarDoc& sub, int c,
+                                 const std::function<void(const DriverLines&, CaseJudgement&)>& ownChecks);
 
 // Puts errors before warnings (keeping the order within each), drops a message said twice in the
 // same words (an error said again as a warning included), and sets the verdict from what is left

@@ -260,22 +260,13 @@ void failedFlueChecks(const SolarDoc& sub, const Vars& P, std::vector<CaseMessag
 
 CaseJudgement JudgeFlueCase(SolarDoc& sub, int c)
 {
-    const DriverLines lines = ReadDriverLines(sub, c);
-    if (!lines.calculated)
-        return JudgeByDriverLines(sub, c);
-    CaseJudgement judgement;
-    judgement.calculated = true;
-    for (const std::wstring& e : lines.errors)
-        judgement.messages.push_back({true, e});
-    std::vector<CaseMessage> failed;
-    failedFlueChecks(sub, *lines.results, failed);
-    judgement.messages.insert(judgement.messages.end(), failed.begin(), failed.end());
-    // The calculation's own verdict: "SI" when every check passed. Without it the case failed,
-    // and says so when no check above names why (a case that did not settle).
-    if (flueText(*lines.results, keys::kVerGlobale) != L"SI" && failed.empty() && lines.errors.empty())
-        judgement.messages.push_back({true, GetLanguageString(txt::FlueSystemDoesNot)});
-    for (const std::wstring& w : lines.warnings)
-        judgement.messages.push_back({false, w});
-    Conclude(judgement);
-    return judgement;
+    return JudgeWithOwnChecks(sub, c, [&sub](const DriverLines& lines, CaseJudgement& judgement) {
+        std::vector<CaseMessage> failed;
+        failedFlueChecks(sub, *lines.results, failed);
+        judgement.messages.insert(judgement.messages.end(), failed.begin(), failed.end());
+        // The calculation's own verdict: "SI" when every check passed. Without it the case failed,
+        // and says so when no check above names why (a case that did not settle).
+        if (flueText(*lines.results, keys::kVerGlobale) != L"SI" && failed.empty() && lines.errors.empty())
+            judgement.messages.push_back({true, GetLanguageString(txt::FlueSystemDoesNot)});
+    });
 }
