@@ -55,7 +55,11 @@ void ObjectScene::EnsureCollisionWorld()
         return;
     dispatcher = std::make_unique<btCollisionDispatcher>(&CollisionConfig());
     dispatcher->setNearCallback(&LeaveOutJoinedPairs);
-    broadphase = std::make_unique<btDbvtBroadphase>();
+    auto tree = std::make_unique<btDbvtBroadphase>();
+    // Pairs are looked for once per test, over the whole tree, instead of at every object put into
+    // the world (a design of thousands of items would walk the tree once per item).
+    tree->m_deferedcollide = true;
+    broadphase = std::move(tree);
     collisionWorld = std::make_unique<btCollisionWorld>(dispatcher.get(), broadphase.get(), &CollisionConfig());
 }
 
@@ -212,8 +216,21 @@ void ObjectScene::TestCollisions()
     if (BatchMode || std::wcstol(ConfigVars().Get(keys::kBShowCollisions, L"").c_str(), nullptr, 10) == 0)
         return;
     EnsureCollisionWorld();
-    for (Object* o : objects)
-        SyncCollisionObject(o);
+    // Objects are put into the world's tree in an order spread over the design (the bit-reversed
+    // order of their places): the tree places each new object beside the nearest one it holds, so
+    // a design's objects in their own order (a chain of items one on the next) would make it one
+    // long branch, each addition walking all of it.
+    size_t span = 1;
+    while (span < objects.size())
+        span *= 2;
+    for (size_t i = 0; i < span; ++i) {
+        size_t j = 0;
+        for (size_t bit = 1, mirror = span / 2; bit < span; bit *= 2, mirror /= 2)
+            if (i & bit)
+                j |= mirror;
+        if (j < objects.size())
+            SyncCollisionObject(objects[j]);
+    }
     collisionWorld->performDiscreteCollisionDetection();
     for (Object* o : objects)
         o->collided = false;
