@@ -319,13 +319,14 @@ class DesignObjectsDrawing
     // Returns how many it left out.
     size_t keepNearestCopies(ViewportOutlines& kept, const GlViewport& viewport);
     // Scratch of keepNearestCopies: where a segment's ends show (in 2^-10 pixels), how near each
-    // is, and its place in the outline.
+    // is, and its place in the outline; the table of the segment standing for each place.
     struct SegmentSight {
         std::array<int64_t, 4> key{};
         double nearness[2] = {0, 0};
         size_t index = 0;
     };
     std::vector<SegmentSight> m_segmentSights;
+    std::vector<uint32_t> m_segmentTable;
     std::vector<char> m_segmentKept;
 
     // A model's faces as its list draws them, over shared corners: where each corner is and which

@@ -340,9 +340,10 @@ size_t DesignObjectsDrawing::keepNearestCopies(ViewportOutlines& kept, const GlV
         y = std::llround((px * up.x + py * up.y + pz * up.z) / grain);
         return px * back.x + py * back.y + pz * back.z;
     };
-    // Segments that show the same next to each other, each run in the order drawn (a line's end
-    // pixels depend on its direction); sorted rather than hashed, and in arrays kept from one
-    // making to the next (a large design has hundreds of thousands of segments).
+    // Segments that show the same looked up by where they show, each in the order drawn (a line's
+    // end pixels depend on its direction): the first of them stands for them until one nearer at
+    // both ends replaces it. In arrays kept from one making to the next (a large design has
+    // hundreds of thousands of segments): an open table of the segment standing for each place.
     std::vector<SegmentSight>& sights = m_segmentSights;
     sights.resize(count);
     for (size_t i = 0; i < count; ++i) {
@@ -351,24 +352,37 @@ size_t DesignObjectsDrawing::keepNearestCopies(ViewportOutlines& kept, const GlV
         s.nearness[1] = end(6 * i + 3, s.key[2], s.key[3]);
         s.index = i;
     }
-    std::sort(sights.begin(), sights.end(), [](const SegmentSight& a, const SegmentSight& b) {
-        return a.key != b.key ? a.key < b.key : a.index < b.index;
-    });
+    size_t slots = 16;
+    while (slots < 2 * count)
+        slots *= 2;
+    std::vector<uint32_t>& table = m_segmentTable; // segment standing for a place + 1, 0 for none
+    table.assign(slots, 0);
+    auto hashOf = [](const std::array<int64_t, 4>& key) {
+        uint64_t h = 0x9e3779b97f4a7c15ull;
+        for (int64_t k : key) {
+            h ^= static_cast<uint64_t>(k) + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
+            h *= 0xff51afd7ed558ccdull;
+        }
+        return h ^ (h >> 29);
+    };
     std::vector<char>& keep = m_segmentKept;
     keep.assign(count, 1);
-    for (size_t first = 0; first < count;) {
-        // The first of the run stands for it until one nearer at both ends replaces it.
-        size_t shown = first, k = first + 1;
-        for (; k < count && sights[k].key == sights[first].key; ++k) {
-            const SegmentSight &i = sights[k], &j = sights[shown];
-            if (i.nearness[0] > j.nearness[0] && i.nearness[1] > j.nearness[1]) {
-                keep[j.index] = 0;
-                shown = k;
-            } else if (j.nearness[0] >= i.nearness[0] && j.nearness[1] >= i.nearness[1]) {
-                keep[i.index] = 0;
-            }
+    for (size_t k = 0; k < count; ++k) {
+        const SegmentSight& i = sights[k];
+        size_t at = hashOf(i.key) & (slots - 1);
+        while (table[at] != 0 && sights[table[at] - 1].key != i.key)
+            at = (at + 1) & (slots - 1);
+        if (table[at] == 0) {
+            table[at] = static_cast<uint32_t>(k + 1);
+            continue;
         }
-        first = k;
+        const SegmentSight& j = sights[table[at] - 1];
+        if (i.nearness[0] > j.nearness[0] && i.nearness[1] > j.nearness[1]) {
+            keep[j.index] = 0;
+            table[at] = static_cast<uint32_t>(k + 1);
+        } else if (j.nearness[0] >= i.nearness[0] && j.nearness[1] >= i.nearness[1]) {
+            keep[i.index] = 0;
+        }
     }
     size_t to = 0;
     for (size_t i = 0; i < count; ++i) {
