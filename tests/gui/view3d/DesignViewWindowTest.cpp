@@ -782,6 +782,51 @@ TEST_F(DesignViewWindow, OutlinesThatShowTheSameInAParallelViewAreDrawnOnce)
     TakeShot(frame, "design-view-outlines-once");
 }
 
+// Rows of outlined items of two models behind each other, turned about two axes, mirrored and
+// stretched, one selected, one collided and one hidden: with the outline segments that show the same
+// drawn once, the still frame is the one with every segment drawn, pixel for pixel, in every
+// viewport.
+TEST_F(DesignViewWindow, TurnedMirroredAndSelectedItemsOfTwoModelsKeepTheirStillFrame)
+{
+    ownSub = std::make_unique<SolarDoc>(&doc, L"pyr-x", L"3d", L"Rows", L"Rows");
+    SolarDoc& sub = *ownSub;
+    static Model* const narrow = MakeCrossedBox(0.7);
+    const int columns = 12, rows = 24;
+    for (int k = 0; k < columns * rows; ++k) {
+        const int column = k % columns, row = k / columns;
+        SolarObject* item = AddItem(sub, k + 1, column % 3 == 1 ? narrow : CrossedBox());
+        // Every column keeps one pose down its rows: copies behind each other in the parallel views.
+        Matrice pose = column % 4 == 2 ? Matrice::RotationY(0.6) : Matrice::RotationX(column % 4 == 3 ? 0.3 : 0.0);
+        if (column % 5 == 4)
+            for (int c = 0; c < 3; ++c)
+                pose.m[0][c] = -pose.m[0][c];
+        pose.m[3][0] = 0.5 * column;
+        pose.m[3][2] = 0.5 * row;
+        item->object->world = pose;
+        item->object->Update();
+        item->object->elongation = column == 7 ? 1.4f : 1.0f;
+    }
+    sub.items[30]->object->selected = true;
+    sub.items[41]->object->collided = true;
+    sub.items[52]->object->hidden = true;
+    ASSERT_GT(sub.items.size(), DesignObjectsDrawing::kSmoothOutlinesUpTo);
+    Host(sub);
+    view->keepPictures = false;
+    DesignObjectsDrawing& drawing = view->ObjectsDrawing();
+    drawing.outlinesOnce = false;
+    const wxImage every = view->ReadImage();
+    drawing.outlinesOnce = true;
+    drawing.sameOutlineCount = 0;
+    const wxImage once = view->ReadImage();
+    EXPECT_GT(drawing.sameOutlineCount, 1000u) << "segments of the rows behind left out";
+    EXPECT_GT(BluePixels(once, wxRect(0, 0, once.GetWidth(), once.GetHeight())), 1000) << "outlines drawn";
+    EXPECT_EQ(DifferentPixels(every, once), 0);
+    EXPECT_GT(DrawnPixels(once), 20000);
+    view->Refresh(false);
+    PumpFor(200);
+    TakeShot(frame, "design-view-two-models-turned");
+}
+
 // Outlined items shown a few pixels across are outlined by their box's silhouette (the loop around
 // its corners' images) instead of its twelve edges: small boxes turned every way cover the same
 // window rectangle in blue either way in every viewport, with fewer segments, and a pick finds the
