@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cwchar>
 #include <iterator>
+#include <numeric>
 
 btDefaultCollisionConfiguration& CollisionConfig()
 {
@@ -55,11 +56,7 @@ void ObjectScene::EnsureCollisionWorld()
         return;
     dispatcher = std::make_unique<btCollisionDispatcher>(&CollisionConfig());
     dispatcher->setNearCallback(&LeaveOutJoinedPairs);
-    auto tree = std::make_unique<btDbvtBroadphase>();
-    // Pairs are looked for once per test, over the whole tree, instead of at every object put into
-    // the world (a design of thousands of items would walk the tree once per item).
-    tree->m_deferedcollide = true;
-    broadphase = std::move(tree);
+    broadphase = std::make_unique<btDbvtBroadphase>();
     collisionWorld = std::make_unique<btCollisionWorld>(dispatcher.get(), broadphase.get(), &CollisionConfig());
 }
 
@@ -216,21 +213,16 @@ void ObjectScene::TestCollisions()
     if (BatchMode || std::wcstol(ConfigVars().Get(keys::kBShowCollisions, L"").c_str(), nullptr, 10) == 0)
         return;
     EnsureCollisionWorld();
-    // Objects are put into the world's tree in an order spread over the design (the bit-reversed
-    // order of their places): the tree places each new object beside the nearest one it holds, so
-    // a design's objects in their own order (a chain of items one on the next) would make it one
-    // long branch, each addition walking all of it.
-    size_t span = 1;
-    while (span < objects.size())
-        span *= 2;
-    for (size_t i = 0; i < span; ++i) {
-        size_t j = 0;
-        for (size_t bit = 1, mirror = span / 2; bit < span; bit *= 2, mirror /= 2)
-            if (i & bit)
-                j |= mirror;
-        if (j < objects.size())
-            SyncCollisionObject(objects[j]);
-    }
+    // The broadphase's box tree grows one leaf at a time beside the leaf nearest to it: objects
+    // added in the order of a chain (each beside the one before, as a design is read) make a tree
+    // as deep as the chain, and adding n of them costs n squared. Added in a scattered order the
+    // tree stays shallow; which object is added when changes no pair found.
+    const size_t n = objects.size();
+    size_t stride = n > 2 ? static_cast<size_t>(static_cast<double>(n) * 0.6180339887) | 1u : 1u;
+    while (n > 2 && std::gcd(stride, n) != 1)
+        stride += 2;
+    for (size_t i = 0, at = 0; i < n; ++i, at = (at + stride) % n)
+        SyncCollisionObject(objects[at]);
     collisionWorld->performDiscreteCollisionDetection();
     for (Object* o : objects)
         o->collided = false;

@@ -112,6 +112,32 @@ INSTANTIATE_TEST_SUITE_P(Placements, CollisionTest, testing::ValuesIn(kCollision
                              return std::string(info.param.name);
                          });
 
+// A design is read item after item along its chains; the collision world is filled in another
+// order to keep its box tree shallow. Whatever the count, every object must reach the world and
+// the flags must name exactly the overlapping ones.
+TEST_F(SceneFixture, EveryObjectOfALongRowReachesTheWorldAndOnlyTheOverlappingOnesCollide)
+{
+    for (const int rowLength : {1, 2, 3, 64, 101}) {
+        SCOPED_TRACE(rowLength);
+        std::vector<Object*> row;
+        for (int i = 0; i < rowLength; ++i)
+            row.push_back(box(1.5 * i, 0, 0)); // half a metre between neighbours
+        // One more box over the gap after the middle one: it reaches into both of its sides.
+        const int middle = rowLength / 2;
+        Object* across = box(1.5 * middle + 0.75, 0.2, 0);
+        s.scene.UpdateAll();
+        for (int i = 0; i < rowLength; ++i) {
+            EXPECT_TRUE(s.scene.IsRegistered(row[i])) << i;
+            EXPECT_EQ(row[i]->collided, i == middle || i == middle + 1) << i;
+        }
+        EXPECT_TRUE(s.scene.IsRegistered(across));
+        EXPECT_TRUE(across->collided);
+        for (Object* o : row)
+            s.scene.RemoveObject(o, false);
+        s.scene.RemoveObject(across, false);
+    }
+}
+
 TEST_F(SceneFixture, CollisionFollowsMovesOfAnObject)
 {
     Object* a = box(0, 0, 0);
@@ -124,42 +150,6 @@ TEST_F(SceneFixture, CollisionFollowsMovesOfAnObject)
     b->SetPosition(-3, 0, 0);
     EXPECT_FALSE(a->collided);
     EXPECT_FALSE(b->collided);
-}
-
-// A row of boxes one above the other with a gap of a box between each (a chain as a design
-// holds it, in its own order), of a count that is not a power of two, with boxes put into it from
-// the side: exactly the boxes an intruder reaches are marked, the first, one in the middle and the
-// last of the row among them; every box of the row is tested, whatever order they enter the
-// collision world in. Moving an intruder away and another in marks the new pair alone.
-TEST_F(SceneFixture, ARowOfManyObjectsMarksExactlyThoseAnIntruderReaches)
-{
-    const int count = 37;
-    std::vector<Object*> row;
-    for (int k = 0; k < count; ++k)
-        row.push_back(box(0, 2.0 * k, 0));
-    // Intruders beside the row, each reaching 0.5 into one box (box k spans y from 2 k to 2 k + 1).
-    const std::vector<int> reached{0, 18, 36};
-    std::vector<Object*> intruders;
-    for (int k : reached)
-        intruders.push_back(box(0.5, 2.0 * k + 0.25, 0, Vec3(1, 0.5, 1)));
-    s.scene.UpdateAll();
-    for (int k = 0; k < count; ++k)
-        EXPECT_EQ(row[static_cast<size_t>(k)]->collided, std::count(reached.begin(), reached.end(), k) == 1)
-            << "box " << k;
-    for (Object* o : intruders)
-        EXPECT_TRUE(o->collided);
-    // The middle intruder moves from box 18 into the gap between boxes 29 and 30 (y 59 to 60), then
-    // into box 31 (y 62 to 63).
-    intruders[1]->SetPosition(0.5f, 59.25f, 0);
-    EXPECT_FALSE(intruders[1]->collided);
-    EXPECT_FALSE(row[18]->collided);
-    EXPECT_FALSE(row[29]->collided);
-    EXPECT_FALSE(row[30]->collided);
-    intruders[1]->SetPosition(0.5f, 62.25f, 0);
-    EXPECT_TRUE(intruders[1]->collided);
-    EXPECT_TRUE(row[31]->collided);
-    EXPECT_FALSE(row[30]->collided);
-    EXPECT_TRUE(row[36]->collided);
 }
 
 TEST_F(SceneFixture, StretchedObjectReachesItsNeighbour)
