@@ -211,8 +211,8 @@ void ProjectWizardPage::OnGridEvent(CGridWnd& grid, int code, GridCell* cell)
 ProjectWizard::ProjectWizard(wxWindow* parent, TovraDoc* doc)
     : wxWizard(parent, wxID_ANY, wxString(GetLanguageString(txt::InformationForm))), m_doc(doc)
 {
-    runPersonDialog = [](wxWindow* owner, PersonData& person) {
-        PersonDialog dialog(owner, person);
+    runPersonDialog = [this](wxWindow* owner, PersonData& person) {
+        PersonDialog dialog(owner, person, context);
         return dialog.ShowModal();
     };
     if (!doc)
