@@ -251,11 +251,11 @@ bool ProjectWizard::Run()
     return RunWizard(m_pages.front());
 }
 
-void RunProjectWizard(wxWindow* parent)
+void RunProjectWizard(wxWindow* parent, TovraDoc* doc)
 {
-    if (!CurrentDoc())
+    if (!doc)
         return;
-    ProjectWizard wizard(parent, CurrentDoc());
+    ProjectWizard wizard(parent, doc);
     wizard.Run();
     wizard.Destroy();
 }
