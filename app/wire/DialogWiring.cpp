@@ -35,6 +35,7 @@ void WireDialogs()
     commands.Bind(cmd::UnitsDialog, [](const RunContext&) { unitsui::RunUnitManager(MainFrame::DialogParent()); });
     commands.Bind(cmd::UnitSystemsDialog,
                   [](const RunContext&) { unitsui::RunUnitSystemConfig(MainFrame::DialogParent()); });
-    commands.Bind(cmd::MaterialsDialog, [](const RunContext&) { registersui::RunMaterials(MainFrame::DialogParent()); });
+    commands.Bind(cmd::MaterialsDialog,
+                  [](const RunContext&) { registersui::RunMaterials(MainFrame::DialogParent()); });
     WorksheetEditorHook() = &EditArchiveWorksheet;
 }
