@@ -15,8 +15,10 @@ void WireDesignWindows()
     CommandRegistry& commands = FrameCommandRegistry();
     commands.Bind(cmd::Convert2D3D, convertui::ConvertCurrentDesign);
     commands.Bind(cmd::Convert3D2D, convertui::ConvertCurrentDesign);
-    commands.Bind(cmd::ExportDxf, [] { drawtoolsui::ExportDxf(&AskWizardFormPage); });
+    commands.Bind(cmd::ExportDxf,
+                  [](const RunContext& context) { drawtoolsui::ExportDxf(&AskWizardFormPage, context); });
     commands.Bind(cmd::DxfFolderToCollada, drawtoolsui::DxfFolderToCollada);
     commands.Bind(cmd::TemplateOrderFolder, drawtoolsui::OrderTemplateFolder);
-    commands.Bind(cmd::CheckElementModels, [] { drawtoolsui::RunModelCheck(&ModelCheckInDesignView); });
+    commands.Bind(cmd::CheckElementModels,
+                  [](const RunContext& context) { drawtoolsui::RunModelCheck(&ModelCheckInDesignView, context); });
 }

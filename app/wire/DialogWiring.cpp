@@ -26,10 +26,16 @@ void WireDialogs()
 
     // The handlers of the register dialogs' commands (their records: ui/frame/model/FrameCommands.cpp).
     CommandRegistry& commands = FrameCommandRegistry();
-    commands.Bind(cmd::SettingsDialog, [] { registersui::RunFormBrowser(MainFrame::DialogParent()); });
-    commands.Bind(cmd::PersonsDialog, [] { registersui::RunPersonsRegister(MainFrame::DialogParent()); });
-    commands.Bind(cmd::UnitsDialog, [] { unitsui::RunUnitManager(MainFrame::DialogParent()); });
-    commands.Bind(cmd::UnitSystemsDialog, [] { unitsui::RunUnitSystemConfig(MainFrame::DialogParent()); });
-    commands.Bind(cmd::MaterialsDialog, [] { registersui::RunMaterials(MainFrame::DialogParent()); });
+    commands.Bind(cmd::SettingsDialog, [](const RunContext& context) {
+        registersui::RunFormBrowser(MainFrame::DialogParent(), context);
+    });
+    commands.Bind(cmd::PersonsDialog, [](const RunContext& context) {
+        registersui::RunPersonsRegister(MainFrame::DialogParent(), context);
+    });
+    commands.Bind(cmd::UnitsDialog, [](const RunContext&) { unitsui::RunUnitManager(MainFrame::DialogParent()); });
+    commands.Bind(cmd::UnitSystemsDialog,
+                  [](const RunContext&) { unitsui::RunUnitSystemConfig(MainFrame::DialogParent()); });
+    commands.Bind(cmd::MaterialsDialog,
+                  [](const RunContext&) { registersui::RunMaterials(MainFrame::DialogParent()); });
     WorksheetEditorHook() = &EditArchiveWorksheet;
 }

@@ -69,9 +69,9 @@ double toDouble(const std::wstring& text)
 }
 
 // Wall and typology of a class; false when the class is unknown.
-bool classNames(int classId, std::wstring& wall, std::wstring& typology)
+bool classNames(CommonDb& db, int classId, std::wstring& wall, std::wstring& typology)
 {
-    DbResult r;
+    DbResult r(&db);
     if (!r.QueryBound(L"SELECT element_wall.wall, element_typology.typology FROM element_class, element_wall, "
                       L"element_typology WHERE element_class.id_wall=element_wall.id_wall AND "
                       L"element_class.id_typology=element_typology.id_typology AND element_class.id=?",
@@ -85,10 +85,10 @@ bool classNames(int classId, std::wstring& wall, std::wstring& typology)
 }
 
 // Ids of the configuration records matching the pairs, in ascending id order.
-bool recordIds(const StringArray& pairs, std::vector<int>& ids, StringArray& texts)
+bool recordIds(CommonDb& db, const StringArray& pairs, std::vector<int>& ids, StringArray& texts)
 {
     ids.clear();
-    if (!GetDistinctValues(TheCommonDb(), texts, keys::kId, pairs))
+    if (!GetDistinctValues(db, texts, keys::kId, pairs))
         return false;
     std::vector<std::pair<int, std::wstring>> sorted;
     for (const std::wstring& t : texts)
@@ -105,16 +105,16 @@ bool recordIds(const StringArray& pairs, std::vector<int>& ids, StringArray& tex
 // ---------------------------------------------------------------------------------------------
 // Lookups
 
-int CConfDraw::GetWallId(const std::wstring& wall)
+int CConfDraw::GetWallId(const std::wstring& wall) const
 {
-    DbResult r;
+    DbResult r(&db);
     return r.QueryBound(L"SELECT id_wall FROM element_wall WHERE wall=?", {wall}) ? firstInt(r) : 0;
 }
 
-void CConfDraw::GetTypology(const std::wstring& typology, int& id, int& nodes, int& typeElem)
+void CConfDraw::GetTypology(const std::wstring& typology, int& id, int& nodes, int& typeElem) const
 {
     id = nodes = typeElem = 0;
-    DbResult r;
+    DbResult r(&db);
     if (!r.QueryBound(L"SELECT id_typology, nNode, typeElem FROM element_typology WHERE typology=?", {typology}) ||
         r.rowCount < 1)
         return;
@@ -124,23 +124,23 @@ void CConfDraw::GetTypology(const std::wstring& typology, int& id, int& nodes, i
     typeElem = toInt(r.GetValue(2));
 }
 
-int CConfDraw::GetClassId(int wallId, int typologyId)
+int CConfDraw::GetClassId(int wallId, int typologyId) const
 {
-    DbResult r;
+    DbResult r(&db);
     return r.QueryBound(L"SELECT id FROM element_class WHERE id_wall=? AND id_typology=?",
                         {fmt::format(L"{}", wallId), fmt::format(L"{}", typologyId)})
                ? firstInt(r)
                : 0;
 }
 
-int CConfDraw::GetClassIdByName(double elementId)
+int CConfDraw::GetClassIdByName(double elementId) const
 {
     Vars element;
-    if (!LoadObjectVars(TheCommonDb(), element, static_cast<int>(elementId)))
+    if (!LoadObjectVars(db, element, static_cast<int>(elementId)))
         return 0;
     const std::wstring wall = element.Get(keys::kWall, L"");
     const std::wstring typology = element.Get(keys::kTypology, L"");
-    DbResult r;
+    DbResult r(&db);
     return r.QueryBound(L"SELECT id FROM element_class WHERE id_wall=(SELECT id_wall FROM element_wall WHERE wall = ?) "
                         L"AND id_typology=(SELECT id_typology FROM element_typology WHERE typology = ?)",
                         {wall, typology})
@@ -149,11 +149,11 @@ int CConfDraw::GetClassIdByName(double elementId)
 }
 
 int CConfDraw::FindElemento(int classId, bool primary, int diameter, int secondaryDiameter, double& hMin,
-                            double& hY3Conn)
+                            double& hY3Conn) const
 {
     hMin = hY3Conn = 0;
     std::wstring wall, typology;
-    if (!classNames(classId, wall, typology))
+    if (!classNames(db, classId, wall, typology))
         return 0;
     std::wstring query = kElementBase;
     std::vector<DbValue> values{wall, typology};
@@ -168,25 +168,25 @@ int CConfDraw::FindElemento(int classId, bool primary, int diameter, int seconda
         query += kDiameterClause;
         values.emplace_back(metres(secondaryDiameter));
     }
-    DbResult r;
+    DbResult r(&db);
     if (!r.QueryBound(query, values))
         return 0;
     const int id = firstInt(r);
     if (id == 0)
         return 0;
     Vars element;
-    if (LoadObjectVars(TheCommonDb(), element, id)) {
+    if (LoadObjectVars(db, element, id)) {
         hMin = toDouble(element.Get(keys::kHMin, L"0")) * 1000;
         hY3Conn = toDouble(element.Get(L"H_Y3CONN", L"0")) * 1000;
     }
     return id;
 }
 
-bool CConfDraw::FillMatrix(LengthCandidates& matrix, int classId, int diameter, int secondaryDiameter)
+bool CConfDraw::FillMatrix(LengthCandidates& matrix, int classId, int diameter, int secondaryDiameter) const
 {
     matrix.fill(LengthCandidate{});
     std::wstring wall, typology;
-    if (!classNames(classId, wall, typology))
+    if (!classNames(db, classId, wall, typology))
         return false;
     std::wstring query = std::wstring(kElementBase) + kDiameterClause;
     std::vector<DbValue> values{wall, typology, metres(diameter)};
@@ -194,7 +194,7 @@ bool CConfDraw::FillMatrix(LengthCandidates& matrix, int classId, int diameter, 
         query += kSecondaryClause;
         values.emplace_back(metres(secondaryDiameter));
     }
-    DbResult r;
+    DbResult r(&db);
     if (!r.QueryBound(query, values) || r.rowCount < 1)
         return false;
     int next = 1;
@@ -204,7 +204,7 @@ bool CConfDraw::FillMatrix(LengthCandidates& matrix, int classId, int diameter, 
         if (id == 0)
             return false;
         Vars element;
-        if (!LoadObjectVars(TheCommonDb(), element, id))
+        if (!LoadObjectVars(db, element, id))
             continue;
         LengthCandidate& c = matrix[next++];
         c.id = static_cast<float>(id);
@@ -217,23 +217,24 @@ bool CConfDraw::FillMatrix(LengthCandidates& matrix, int classId, int diameter, 
 }
 
 int CConfDraw::GetAccessCom(int componentId, int wallId, std::vector<AccessoryChoice>& out, double diameter,
-                            double secondaryDiameter)
+                            double secondaryDiameter) const
 {
     Vars component;
-    if (!LoadObjectVars(TheCommonDb(), component, componentId) || component.IsEmpty()) {
+    if (!LoadObjectVars(db, component, componentId) || component.IsEmpty()) {
         WriteLog(L"ERROR - CConfDraw::GenerateProgetto(GetAccessCom), iCompon not found :{}", componentId);
         return 0;
     }
     std::vector<int> ids;
     StringArray texts;
     if (!recordIds(
+            db,
             {keys::kGroup, L"CONFIG_DIS", keys::kSolarType, L"ACCCOM", keys::kCompPad, component.Get(keys::kName, L"")},
             ids, texts))
         return 0;
     int written = 0;
     for (int id : ids) {
         Vars accessory;
-        if (id == 0 || !LoadObjectVars(TheCommonDb(), accessory, id) || accessory.IsEmpty()) {
+        if (id == 0 || !LoadObjectVars(db, accessory, id) || accessory.IsEmpty()) {
             WriteLog(L"ERROR - CConfDraw::GenerateProgetto(GetAccessCom), iAcc not found :{}", id);
             continue;
         }
@@ -279,7 +280,6 @@ int CConfDraw::GenerateProgetto(const std::wstring& configName, int DiaIntFumiPr
     errors = 0;
     failure.clear();
     tables.Clear();
-    CommonDb& db = TheCommonDb();
     if (configName.empty()) {
         failure = L"the flue project names no chimney configuration (CONF_FILE)";
         return 0;
@@ -299,8 +299,8 @@ int CConfDraw::GenerateProgetto(const std::wstring& configName, int DiaIntFumiPr
     GetTypology(strTerm, idTerm, nodes, typeElem);
     GetTypology(strCur, idCur, nodes, typeElem);
     if (idRacc == 0 || idTerm == 0 || (idCur == 0 && !strCur.empty())) {
-        WriteLog(L"ERROR - CConfDraw::GenerateProgetto(Init), idRacc, idTerm, idCur : {}, {}, {}", strRacc,
-                 strTerm, strCur);
+        WriteLog(L"ERROR - CConfDraw::GenerateProgetto(Init), idRacc, idTerm, idCur : {}, {}, {}", strRacc, strTerm,
+                 strCur);
         ++errors;
     }
     nInterpiani = static_cast<int>(m_hInterpiani.size());
@@ -328,7 +328,7 @@ int CConfDraw::GenerateProgetto(const std::wstring& configName, int DiaIntFumiPr
     // Components.
     std::vector<int> ids;
     StringArray texts;
-    if (!recordIds({keys::kGroup, L"CONFIG_DIS", keys::kSolarType, L"COMPON", L"NAME-CONFIG", configName}, ids,
+    if (!recordIds(db, {keys::kGroup, L"CONFIG_DIS", keys::kSolarType, L"COMPON", L"NAME-CONFIG", configName}, ids,
                    texts)) {
         WriteLog(L"ERROR - CConfDraw::GenerateProgetto(qCompon.GetDistinctVarsWhere), config : {}", configName);
         failure = L"the components of the configuration \"" + configName + L"\" cannot be read";
@@ -348,14 +348,12 @@ int CConfDraw::GenerateProgetto(const std::wstring& configName, int DiaIntFumiPr
     for (size_t i = 0; i < ids.size(); ++i) {
         Vars record;
         if (ids[i] == 0) {
-            WriteLog(L"ERROR - CConfDraw::GenerateProgetto({}), idCompon not found :{}", configName,
-                     texts[i]);
+            WriteLog(L"ERROR - CConfDraw::GenerateProgetto({}), idCompon not found :{}", configName, texts[i]);
             ++errors;
             continue;
         }
         if (!LoadObjectVars(db, record, ids[i]) || record.IsEmpty()) {
-            WriteLog(L"ERROR - CConfDraw::GenerateProgetto({}), Data Compon not found :{}", configName,
-                     texts[i]);
+            WriteLog(L"ERROR - CConfDraw::GenerateProgetto({}), Data Compon not found :{}", configName, texts[i]);
             ++errors;
             continue;
         }
@@ -378,10 +376,9 @@ int CConfDraw::GenerateProgetto(const std::wstring& configName, int DiaIntFumiPr
     }
 
     // Connections.
-    if (!recordIds({keys::kGroup, L"CONFIG_DIS", keys::kSolarType, L"CONNESS", L"NAME-CONFIG", configName}, ids,
+    if (!recordIds(db, {keys::kGroup, L"CONFIG_DIS", keys::kSolarType, L"CONNESS", L"NAME-CONFIG", configName}, ids,
                    texts)) {
-        WriteLog(L"ERROR - CConfDraw::GenerateProgetto(qConness.GetDistinctVarsWhere), config : {}",
-                 configName);
+        WriteLog(L"ERROR - CConfDraw::GenerateProgetto(qConness.GetDistinctVarsWhere), config : {}", configName);
         failure = L"the connections of the configuration \"" + configName + L"\" cannot be read";
         return 0;
     }
@@ -405,8 +402,7 @@ int CConfDraw::GenerateProgetto(const std::wstring& configName, int DiaIntFumiPr
             continue;
         }
         if (!LoadObjectVars(db, record, ids[i]) || record.IsEmpty()) {
-            WriteLog(L"ERROR - CConfDraw::GenerateProgetto({}), Data Conness not valid :{}", configName,
-                     texts[i]);
+            WriteLog(L"ERROR - CConfDraw::GenerateProgetto({}), Data Conness not valid :{}", configName, texts[i]);
             ++errors;
             continue;
         }
@@ -414,8 +410,7 @@ int CConfDraw::GenerateProgetto(const std::wstring& configName, int DiaIntFumiPr
         row.nodePad = toInt(record.Get(L"NODO_PAD", L"0"));
         row.nodeFig = toInt(record.Get(L"NODO_FIG", L"0"));
         if (row.nodePad == 0 || row.nodeFig == 0) {
-            WriteLog(L"ERROR - CConfDraw::GenerateProgetto({}), nPadre==0 || nFiglio==0 :{}", configName,
-                     texts[i]);
+            WriteLog(L"ERROR - CConfDraw::GenerateProgetto({}), nPadre==0 || nFiglio==0 :{}", configName, texts[i]);
             ++errors;
             continue;
         }
@@ -423,8 +418,7 @@ int CConfDraw::GenerateProgetto(const std::wstring& configName, int DiaIntFumiPr
         row.parent = FindObjid(db, maker, record.Get(keys::kCompPad, L""));
         row.child = FindObjid(db, maker, record.Get(L"COMP_FIG", L""));
         if (row.parent == 0 || row.child == 0) {
-            WriteLog(L"ERROR - CConfDraw::GenerateProgetto({}), idPadre==0 || idFiglio==0 :{}", configName,
-                     texts[i]);
+            WriteLog(L"ERROR - CConfDraw::GenerateProgetto({}), idPadre==0 || idFiglio==0 :{}", configName, texts[i]);
             ++errors;
             continue;
         }
@@ -493,9 +487,9 @@ std::vector<AccessoryChoice> accessoriesOf(void* context, const ComponentRow& co
 {
     auto* c = static_cast<ToolContext*>(context);
     std::vector<AccessoryChoice> out;
-    const double diamExt = toDouble(GetObjectValue(TheCommonDb(), L"DIAM_EXT", elementId)) * 1000;
-    CConfDraw::GetAccessCom(component.recordId, component.channel == 1 ? c->conf->idParFumiPri : c->conf->idParFumiSec,
-                            out, std::round(diamExt), c->diaSec);
+    const double diamExt = toDouble(GetObjectValue(c->conf->db, L"DIAM_EXT", elementId)) * 1000;
+    c->conf->GetAccessCom(component.recordId, component.channel == 1 ? c->conf->idParFumiPri : c->conf->idParFumiSec,
+                          out, std::round(diamExt), c->diaSec);
     return out;
 }
 
@@ -504,8 +498,7 @@ double rotationOf(void* context, int elementId)
     auto* c = static_cast<ToolContext*>(context);
     if (c->conf->nTipoConf == 2 || c->conf->idCur == 0)
         return 0;
-    return CConfDraw::GetClassIdByName(elementId) == CConfDraw::GetClassId(c->conf->idParFumiPri, c->conf->idCur) ? 180
-                                                                                                                  : 0;
+    return c->conf->GetClassIdByName(elementId) == c->conf->GetClassId(c->conf->idParFumiPri, c->conf->idCur) ? 180 : 0;
 }
 
 } // namespace
@@ -713,10 +706,11 @@ int CConfDraw::AssemblaElementi(AssemblyTables& tables, int DiaIntFumiPri, int D
         };
         if (j == 0) {
             const float needed = base - target;
-            return withHeights(target < 0 ? FormatLanguageText(GetLanguageString(kTextBaseTooLow), {mm(base), mm(needed)})
-                                          : FormatLanguageText(GetLanguageString(kTextBaseRunNotMade),
-                                                               {mm(base), mm(target), mm(tolerance)}),
-                               needed);
+            return withHeights(
+                target < 0
+                    ? FormatLanguageText(GetLanguageString(kTextBaseTooLow), {mm(base), mm(needed)})
+                    : FormatLanguageText(GetLanguageString(kTextBaseRunNotMade), {mm(base), mm(target), mm(tolerance)}),
+                needed);
         }
         if (j > nT || j >= static_cast<int>(h.size()))
             return L"";
@@ -800,9 +794,10 @@ int CConfDraw::AssemblaElementi(AssemblyTables& tables, int DiaIntFumiPri, int D
                             static_cast<double>(std::fabs(left)), left > 0 ? L"short" : L"too long");
             WriteLogText(L"ERROR - AssemblaElementi, " + detail);
             const std::wstring plain =
-                reference ? std::wstring()
-                          : runReason(j, target, tolerance,
-                                      ComposableRuns(candidates, count, tolerance, std::max(target, 0.0f) + kHeightsShown));
+                reference
+                    ? std::wstring()
+                    : runReason(j, target, tolerance,
+                                ComposableRuns(candidates, count, tolerance, std::max(target, 0.0f) + kHeightsShown));
             failure = plain.empty() ? detail : plain;
             return false;
         }

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+class CommonDb;
+
 // One component of a configuration (a row of mCompon).
 struct ComponentRow {
     int recordId = 0; // objid of the COMPON record
@@ -89,8 +91,10 @@ struct AccessoryChoice {
 class CConfDraw
 {
   public:
-    CConfDraw() = default;
-    ~CConfDraw() = default;
+    // The configurations, element classes and elements are read from db.
+    explicit CConfDraw(CommonDb& catalogue) : db(catalogue) {}
+
+    CommonDb& db;
 
     std::wstring strMethod;
     int nTipoConf = 1;
@@ -116,21 +120,21 @@ class CConfDraw
     std::wstring failure;
 
     // --- element class lookups (the catalogue's current table must be "elements") ---
-    static int GetWallId(const std::wstring& wall);
+    int GetWallId(const std::wstring& wall) const;
     // id_typology, nNode and typeElem of a typology name; all 0 when it is unknown.
-    static void GetTypology(const std::wstring& typology, int& id, int& nodes, int& typeElem);
-    static int GetClassId(int wallId, int typologyId);
-    static int GetClassIdByName(double elementId);
+    void GetTypology(const std::wstring& typology, int& id, int& nodes, int& typeElem) const;
+    int GetClassId(int wallId, int typologyId) const;
+    int GetClassIdByName(double elementId) const;
     // The first element of the class with the diameters (mm); out lengths in mm. 0 when none.
-    static int FindElemento(int classId, bool primary, int diameter, int secondaryDiameter, double& hMin,
-                            double& hY3Conn);
+    int FindElemento(int classId, bool primary, int diameter, int secondaryDiameter, double& hMin,
+                     double& hY3Conn) const;
     // Up to 21 elements of the class with the diameters into rows 1.. of matrix (id, 0, H_MIN,
     // H_MAX in mm, weight 1). True when row 1 was stored.
-    static bool FillMatrix(LengthCandidates& matrix, int classId, int diameter, int secondaryDiameter);
+    bool FillMatrix(LengthCandidates& matrix, int classId, int diameter, int secondaryDiameter) const;
     // The accessory rows of component record componentId on wall wallId, appended to out.
     // Returns the number of rows appended.
-    static int GetAccessCom(int componentId, int wallId, std::vector<AccessoryChoice>& out, double diameter,
-                            double secondaryDiameter);
+    int GetAccessCom(int componentId, int wallId, std::vector<AccessoryChoice>& out, double diameter,
+                     double secondaryDiameter) const;
 
     // The chimney assembly of configuration configName into tables (cleared first). errors is set
     // to 0 and raised for each logged error. 1 when the tables were written; 0 with failure set.

@@ -40,15 +40,16 @@ namespace
 class CurrentTableScope
 {
   public:
-    explicit CurrentTableScope(const std::wstring& table) : m_saved(TheCommonDb().currentTable)
+    CurrentTableScope(CommonDb& db, const std::wstring& table) : m_db(db), m_saved(db.currentTable)
     {
-        TheCommonDb().currentTable = table;
+        m_db.currentTable = table;
     }
-    ~CurrentTableScope() { TheCommonDb().currentTable = m_saved; }
+    ~CurrentTableScope() { m_db.currentTable = m_saved; }
     CurrentTableScope(const CurrentTableScope&) = delete;
     CurrentTableScope& operator=(const CurrentTableScope&) = delete;
 
   private:
+    CommonDb& m_db;
     std::wstring m_saved;
 };
 
@@ -86,10 +87,10 @@ std::wstring elementQuery(const std::wstring& wall, const std::wstring& typology
 }
 
 // Places catalogue element id in target; null when it lacks its identity or cannot be set up.
-SolarObject* placeElement(SolarDoc& target, int id)
+SolarObject* placeElement(CommonDb& db, SolarDoc& target, int id)
 {
     Vars element;
-    if (!LoadObjectVars(TheCommonDb(), element, id))
+    if (!LoadObjectVars(db, element, id))
         return nullptr;
     ItemValues v(element);
     const std::wstring maker = v.Text(keys::kManufacturer), name = v.Text(keys::kName), wall = v.Text(keys::kWall),
@@ -112,9 +113,8 @@ Connection* connectionOf(SolarObject* item, int number)
 
 } // namespace
 
-std::wstring TypologyNamed(const std::wstring& text)
+std::wstring TypologyNamed(CommonDb& db, const std::wstring& text)
 {
-    CommonDb& db = TheCommonDb();
     if (text.empty())
         return text;
     if (!db.TableExists(L"element_typology")) {
@@ -123,7 +123,7 @@ std::wstring TypologyNamed(const std::wstring& text)
         CreateElementClassTable(db);
         db.currentTable = current;
     }
-    DbResult rows;
+    DbResult rows(&db);
     if (!db.TableExists(L"element_typology") || !rows.QueryBound(L"SELECT typology FROM element_typology", {}))
         return text;
     std::wstring best;
@@ -141,23 +141,23 @@ std::wstring TypologyNamed(const std::wstring& text)
     return best.empty() ? text : best;
 }
 
-int GeneraDaConfDraw(SolarDoc* source, SolarDoc* target, FlueAssemblyRun& run)
+int GeneraDaConfDraw(SolarDoc* source, SolarDoc* target, FlueAssemblyRun& run, const RunContext& context)
 {
     run.failure.clear();
     run.countedErrors = run.elementsPlaced = run.accessoriesPlaced = 0;
     if (!source)
-        source = TovraDoc::FindHomeSubProject(CurrentDoc());
+        source = TovraDoc::FindHomeSubProject(context.document);
     if (!source || !target) {
         run.failure = !source ? L"there is no flue design (no \"Home\" sub-project)" : L"there is no design to fill";
         return 0;
     }
     // Until the design is made it stands for nothing of the source.
     quote::ClearDrawnItems(*target);
-    CommonDb& db = TheCommonDb();
+    CommonDb& db = context.db;
     if (!run.unattended)
         CreateElementClassTable(db);
-    CurrentTableScope tableScope(L"elements");
-    CConfDraw conf;
+    CurrentTableScope tableScope(db, L"elements");
+    CConfDraw conf(db);
     conf.unattended = run.unattended;
 
     // designCheck: the design lacks what the generation reads (its base, floors, terminal), which
@@ -249,8 +249,8 @@ int GeneraDaConfDraw(SolarDoc* source, SolarDoc* target, FlueAssemblyRun& run)
     if (!(conf.m_hInterpiani[0] > 0))
         return fail(L"the base has no height (ALTEZZA_BASE)", true);
     ItemValues chimney(top);
-    conf.strRacc = TypologyNamed(chimney.Text(keys::kRaccordo));
-    conf.strTerm = TypologyNamed(ItemValues(terminals.front()).Text(keys::kName));
+    conf.strRacc = TypologyNamed(db, chimney.Text(keys::kRaccordo));
+    conf.strTerm = TypologyNamed(db, ItemValues(terminals.front()).Text(keys::kName));
     if (chimney.Flag(keys::kEnableSpost) && chimney.Number(keys::kSpost) > 0) {
         conf.strCur = chimney.Text(keys::kCurvaSpost);
         conf.fCurvaSpostAngle = static_cast<float>(chimney.Number(keys::kCurvaSpostAngle));
@@ -314,7 +314,7 @@ int GeneraDaConfDraw(SolarDoc* source, SolarDoc* target, FlueAssemblyRun& run)
         auto found = placed.find(r);
         if (found != placed.end())
             return found->second;
-        SolarObject* item = placeElement(*target, row.id);
+        SolarObject* item = placeElement(db, *target, row.id);
         if (!item)
             return nullptr;
         if (row.elongation > 0)
@@ -355,7 +355,7 @@ int GeneraDaConfDraw(SolarDoc* source, SolarDoc* target, FlueAssemblyRun& run)
             row.connElement == 0 || row.connAccessory == 0 ||
             row.connElement > static_cast<int>(element->second->object->connections.size()))
             continue;
-        SolarObject* accessory = placeElement(*target, row.id);
+        SolarObject* accessory = placeElement(db, *target, row.id);
         if (!accessory || row.connAccessory > static_cast<int>(accessory->object->connections.size()))
             continue;
         Connection* own = accessory->object->AddAccessoryConnection(row.connAccessory - 1);
@@ -378,10 +378,8 @@ int GeneraDaConfDraw(SolarDoc* source, SolarDoc* target, FlueAssemblyRun& run)
     quote::SetDrawnItems(*target, *source, drawn);
     quote::QuoteRunReport report;
     {
-        CurrentTableScope quoteTable(L"objects");
-        // Reached through DocumentServices::flueAssembly, which hands the generation no context.
-        quote::GeneraPreventivo(*source, RunContext{TheCommonDb(), AppFolder(), ConfigVars(), CurrentDoc()}, target,
-                                L"OFFER_DESIGN", &report);
+        CurrentTableScope quoteTable(db, L"objects");
+        quote::GeneraPreventivo(*source, context, target, L"OFFER_DESIGN", &report);
     }
     if (!report.completed)
         return fail(L"the quote of the assembly could not be generated: " + report.error, false);
@@ -431,7 +429,7 @@ bool addDimension(SolarDoc& target, const Vec3& a, const Vec3& b, const Vec3& th
 
 } // namespace
 
-int AddDesignDimensions(SolarDoc& target)
+int AddDesignDimensions(SolarDoc& target, CommonDb& db)
 {
     target.scene.UpdateAll();
     // The extent of the elements' drawn lines (their models moved and stretched as drawn).
@@ -469,7 +467,7 @@ int AddDesignDimensions(SolarDoc& target)
     // Beside the drawing: the height right of it, the width under it, a fifth of the larger extent
     // away (at least 0.3 m) so that the lines and their texts stay clear of the elements.
     const double gap = std::max(0.3, 0.2 * std::max(height, width));
-    CurrentTableScope objects(L"objects");
+    CurrentTableScope objects(db, L"objects");
     int added = 0;
     if (height > 0.01 && addDimension(target, Vec3(left.x, low.y, 0), Vec3(left.x, high.y, 0),
                                       Vec3(right.x + gap, (low.y + high.y) * 0.5, 0.0)))
@@ -481,33 +479,34 @@ int AddDesignDimensions(SolarDoc& target)
     return added;
 }
 
-int GenerateFlueAssembly(SolarDoc* source, SolarDoc* target, bool unattended, std::wstring& failure)
+int GenerateFlueAssembly(SolarDoc* source, SolarDoc* target, bool unattended, std::wstring& failure,
+                         const RunContext& context)
 {
     FlueAssemblyRun run;
     run.unattended = unattended;
-    const int done = GeneraDaConfDraw(source, target, run);
+    const int done = GeneraDaConfDraw(source, target, run, context);
     failure = run.failure;
     return done;
 }
 
-bool PlaceFlueDesignElements(SolarDoc* source, SolarDoc* target, std::wstring& failure)
+bool PlaceFlueDesignElements(SolarDoc* source, SolarDoc* target, std::wstring& failure, const RunContext& context)
 {
     FlueAssemblyRun run;
     run.unattended = true;
     run.placeOnly = true;
-    const bool placed = source && GeneraDaConfDraw(source, target, run) == 1;
+    const bool placed = source && GeneraDaConfDraw(source, target, run, context) == 1;
     failure = source ? run.failure : std::wstring(L"there is no flue design");
     return placed;
 }
 
-bool GenerateAssemblyUnattended(SolarDoc* sub, SolarDoc* temp, std::wstring& reason)
+bool GenerateAssemblyUnattended(SolarDoc* sub, SolarDoc* temp, std::wstring& reason, const RunContext& context)
 {
     FlueAssemblyRun run;
     run.unattended = true;
-    const bool ok = GeneraDaConfDraw(sub, temp, run) == 1;
+    const bool ok = GeneraDaConfDraw(sub, temp, run, context) == 1;
     reason = run.failure;
     // The unattended run prints the design: its height and width as dimension lines.
     if (ok)
-        AddDesignDimensions(*temp);
+        AddDesignDimensions(*temp, context.db);
     return ok;
 }

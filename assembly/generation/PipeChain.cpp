@@ -63,20 +63,20 @@ std::wstring decimal(double value)
 }
 
 // The first element id of the search; 0 when none.
-int firstElement(const std::wstring& query, const std::vector<DbValue>& values)
+int firstElement(CommonDb& db, const std::wstring& query, const std::vector<DbValue>& values)
 {
-    DbResult r;
+    DbResult r(&db);
     if (!r.QueryBound(query, values) || r.rowCount < 1)
         return 0;
     r.currentRow = 0;
     return static_cast<int>(std::wcstol(r.GetValue(0).c_str(), nullptr, 10));
 }
 
-bool recordIds(const StringArray& pairs, std::vector<int>& ids)
+bool recordIds(CommonDb& db, const StringArray& pairs, std::vector<int>& ids)
 {
     StringArray texts;
     ids.clear();
-    if (!GetDistinctValues(TheCommonDb(), texts, keys::kId, pairs))
+    if (!GetDistinctValues(db, texts, keys::kId, pairs))
         return false;
     for (const std::wstring& t : texts)
         ids.push_back(static_cast<int>(std::wcstol(t.c_str(), nullptr, 10)));
@@ -89,12 +89,11 @@ bool recordIds(const StringArray& pairs, std::vector<int>& ids)
 bool CConfDraw::GenerateCdfConfig(Vars& pipe, int connectorRow, AssemblyTables& tables, int& errors)
 {
     failure.clear();
-    CommonDb& db = TheCommonDb();
     const std::wstring config = text(pipe, L"CONF_DRAW_CONF_FILE");
     const std::wstring wall = text(pipe, keys::kWall);
     const double pipeDiameter = number(pipe, keys::kDiamInt);
     std::vector<int> ids;
-    if (!recordIds({keys::kGroup, L"CONFIG_DIS", keys::kSolarType, L"COMPON", L"NAME-CONFIG", config}, ids)) {
+    if (!recordIds(db, {keys::kGroup, L"CONFIG_DIS", keys::kSolarType, L"COMPON", L"NAME-CONFIG", config}, ids)) {
         WriteLog(L"ERROR - CConfDraw::GenerateCdfConfig(qCompon.GetDistinctVarsWhere), config : {}", config);
         failure = L"the components of the pipe configuration \"" + config + L"\" cannot be read";
         return false;
@@ -122,14 +121,12 @@ bool CConfDraw::GenerateCdfConfig(Vars& pipe, int connectorRow, AssemblyTables& 
         const std::wstring idText = fmt::format(L"{}", id);
         Vars component;
         if (id == 0) {
-            WriteLog(L"ERROR - CConfDraw::GenerateCdfConfig({}), idCompon not found :{}", config,
-                     idText);
+            WriteLog(L"ERROR - CConfDraw::GenerateCdfConfig({}), idCompon not found :{}", config, idText);
             ++errors;
             continue;
         }
         if (!LoadObjectVars(db, component, id) || component.IsEmpty()) {
-            WriteLog(L"ERROR - CConfDraw::GenerateCdfConfig({}), Data Compon not found :{}", config,
-                     idText);
+            WriteLog(L"ERROR - CConfDraw::GenerateCdfConfig({}), Data Compon not found :{}", config, idText);
             ++errors;
             continue;
         }
@@ -140,15 +137,15 @@ bool CConfDraw::GenerateCdfConfig(Vars& pipe, int connectorRow, AssemblyTables& 
             continue;
         }
         std::vector<int> accessoryIds;
-        if (recordIds({keys::kGroup, L"CONFIG_DIS", keys::kSolarType, L"ACCCOM", keys::kCompPad,
+        if (recordIds(db,
+                      {keys::kGroup, L"CONFIG_DIS", keys::kSolarType, L"ACCCOM", keys::kCompPad,
                        text(component, keys::kName)},
                       accessoryIds)) {
             for (size_t i = 0; i < accessoryIds.size(); ++i) {
                 Vars accessory;
                 const std::wstring accText = fmt::format(L"{}", accessoryIds[i]);
                 if (accessoryIds[i] == 0) {
-                    WriteLog(L"ERROR - CConfDraw::GenerateCdfConfig({}), idComponAcc not found :{}", config,
-                             accText);
+                    WriteLog(L"ERROR - CConfDraw::GenerateCdfConfig({}), idComponAcc not found :{}", config, accText);
                     continue;
                 }
                 if (!LoadObjectVars(db, accessory, accessoryIds[i]) || accessory.IsEmpty()) {
@@ -229,7 +226,7 @@ bool CConfDraw::GenerateCdfConfig(Vars& pipe, int connectorRow, AssemblyTables& 
             list.erase(list.begin() + static_cast<long>(p));
             continue;
         }
-        const int element = firstElement(query, values);
+        const int element = firstElement(db, query, values);
         Vars found;
         if (element == 0 || !LoadObjectVars(db, found, element) || found.IsEmpty()) {
             // A gap in the chain would join pieces that do not fit: no chain rather than a wrong one.
@@ -301,7 +298,7 @@ bool CConfDraw::GenerateCdfConfig(Vars& pipe, int connectorRow, AssemblyTables& 
             LengthCandidates candidates{};
             std::vector<int> candidateIds(kLengthTableRows, 0);
             int count = 0;
-            DbResult r;
+            DbResult r(&db);
             if (!first && r.QueryBound(query, values))
                 for (int row = 0; row < r.rowCount && count < kMaxLengthCandidates; ++row) {
                     r.currentRow = row;
@@ -395,7 +392,8 @@ bool CConfDraw::GenerateCdfConfig(Vars& pipe, int connectorRow, AssemblyTables& 
             const ConnectionSpec on = GetConnectionSpec(db, id, nodePad);
             if (!usable(on))
                 continue;
-            const int accessory = firstElement(std::wstring(kSearchBase) + kTypologyClause +
+            const int accessory = firstElement(db,
+                                               std::wstring(kSearchBase) + kTypologyClause +
                                                    L"INTERSECT SELECT DISTINCT(objid) FROM solar_connections WHERE n=1 "
                                                    L"AND ABS(diameter - ?) < 0.005",
                                                {wall, typology, decimal(on.diameter)});

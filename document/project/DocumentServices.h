@@ -7,6 +7,7 @@
 
 class Model;
 class SolarDoc;
+struct RunContext;
 class SolarObject;
 class Vars;
 struct Vec3;
@@ -24,12 +25,14 @@ using Export2DMetafileFn = bool (*)(Vars* options, SolarDoc& sub, const std::wst
 // The flue assembly generation (assembly/generation): the flue design of source placed as catalogue
 // elements in target and quoted; unattended runs show no message box. 1 when done, else 0 with
 // failure set.
-using FlueAssemblyFn = int (*)(SolarDoc* source, SolarDoc* target, bool unattended, std::wstring& failure);
+using FlueAssemblyFn = int (*)(SolarDoc* source, SolarDoc* target, bool unattended, std::wstring& failure,
+                               const RunContext& context);
 
 // The elements of source's flue design as its quote bills them, placed in target (an empty
 // sub-project of the program's own): the generation above without its quote, changing nothing of
 // source and showing no message box. True when placed, else false with failure set.
-using FlueDesignElementsFn = bool (*)(SolarDoc* source, SolarDoc* target, std::wstring& failure);
+using FlueDesignElementsFn = bool (*)(SolarDoc* source, SolarDoc* target, std::wstring& failure,
+                                      const RunContext& context);
 
 // What a document calls in the folders built on top of it. Whoever makes a document gives it these
 // (the program's composition root makes one set, app/ProgramParts.cpp; the main frame and the batch

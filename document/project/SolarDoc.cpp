@@ -114,7 +114,7 @@ std::wstring LoadErrorSummary(const std::wstring& lines, size_t maxLines)
     return text;
 }
 
-int SolarDoc::GeneraDaConfDraw(SolarDoc* source, SolarDoc* target)
+int SolarDoc::GeneraDaConfDraw(SolarDoc* source, SolarDoc* target, const RunContext& context)
 {
     std::wstring failure;
     const FlueAssemblyFn generate = target ? target->services.flueAssembly : nullptr;
@@ -123,7 +123,7 @@ int SolarDoc::GeneraDaConfDraw(SolarDoc* source, SolarDoc* target)
         return 0;
     }
     // An unattended run shows no box; the global mode is read, never changed.
-    return generate(source, target, BatchMode, failure);
+    return generate(source, target, BatchMode, failure, context);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -4,9 +4,9 @@
 // quote rows and calculation cases. The view commands act on its design view when it has one.
 
 #include "core/Vars.h"
-#include "document/project/DocumentServices.h"
 #include "document/objects/ObjectScene.h"
 #include "document/project/CaseMaps.h"
+#include "document/project/DocumentServices.h"
 #include "document/project/TovraSubDoc.h"
 
 #include <cstdint>
@@ -148,11 +148,11 @@ class SolarDoc : public TovraSubDoc
     int FindObjectsByName(std::vector<SolarObject*>& out, const std::wstring& query, int defined) const;
 
     // --- flue assembly generation ---
-    // The flue design of source (null: the document's "Home" sub-project) assembled from its
-    // configuration into target, then quoted on source with target as the design. 1 when done;
-    // 0 when it failed (the reason is logged and, outside unattended runs, shown) or target
-    // has no flue assembly among its services.
-    static int GeneraDaConfDraw(SolarDoc* source, SolarDoc* target);
+    // The flue design of source (null: the "Home" sub-project of the context's document) assembled
+    // from its configuration (the context's catalogue) into target, then quoted on source with
+    // target as the design. 1 when done; 0 when it failed (the reason is logged and, outside
+    // unattended runs, shown) or target has no flue assembly among its services.
+    static int GeneraDaConfDraw(SolarDoc* source, SolarDoc* target, const RunContext& context);
 
     // --- preparation before an unattended run (document/BatchPrep.h) ---
     // Completes the placed items from the catalogue and the climate data and writes the "web"

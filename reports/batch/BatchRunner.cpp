@@ -487,7 +487,7 @@ bool BatchRun::assemble()
     m_assembly = new SolarDoc(nullptr, subtype::kPyrx, L"2d", L"#1524", L"");
     m_assembly->services = m_documents;
     std::wstring reason;
-    if (!m_services.generateAssembly(m_sub, m_assembly, reason)) {
+    if (!m_services.generateAssembly(m_sub, m_assembly, reason, m_context)) {
         DeleteSolarDoc(m_assembly);
         m_assembly = nullptr;
         // The floors of the chimney come from the flue calculation, which writes them into the case

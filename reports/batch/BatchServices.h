@@ -12,6 +12,7 @@
 #include <vector>
 
 class SolarDoc;
+struct RunContext;
 
 struct BatchServices {
     // The command-line text (the program's arguments joined with single blanks), for the dump file.
@@ -20,5 +21,6 @@ struct BatchServices {
     // Flue assembly generation of "/pc": builds the assembly of sub's configuration into temp and
     // leaves sub's quote rows (rule group "OFFER_DESIGN"). True on success; otherwise reason says
     // why and sub is unchanged.
-    std::function<bool(SolarDoc* sub, SolarDoc* temp, std::wstring& reason)> generateAssembly;
+    std::function<bool(SolarDoc* sub, SolarDoc* temp, std::wstring& reason, const RunContext& context)>
+        generateAssembly;
 };

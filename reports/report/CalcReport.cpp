@@ -249,7 +249,7 @@ std::wstring offerDescription(CommonDb& db, const Vars& element)
 // them from the configuration, with the floors and heights of the calculated case; in the order
 // the design places them, each code once with its count. Empty when the sub-project names no
 // configuration or the design cannot be made (the reason goes to the log). Nothing of sub changes.
-std::vector<BilledElement> billedElements(SolarDoc& sub, CommonDb& db, CaseMap& caseMap)
+std::vector<BilledElement> billedElements(SolarDoc& sub, const RunContext& context, CaseMap& caseMap)
 {
     std::vector<BilledElement> out;
     const FlueDesignElementsFn place = sub.services.flueDesignElements;
@@ -270,7 +270,7 @@ std::vector<BilledElement> billedElements(SolarDoc& sub, CommonDb& db, CaseMap& 
     SolarDoc design(nullptr, subtype::kPyrx, L"2d", L"#1524", L"");
     design.services = sub.services;
     std::wstring why;
-    const bool placed = place(&sub, &design, why);
+    const bool placed = place(&sub, &design, why, context);
     sub.projectVars.Assign(projectBefore);
     for (auto& [item, vars] : itemsBefore)
         item->varsDbObj.Assign(vars);
@@ -291,7 +291,7 @@ std::vector<BilledElement> billedElements(SolarDoc& sub, CommonDb& db, CaseMap& 
             continue;
         auto same = std::find_if(out.begin(), out.end(), [&code](const BilledElement& e) { return e.code == code; });
         if (same == out.end()) {
-            out.push_back({code, offerDescription(db, values), 0});
+            out.push_back({code, offerDescription(context.db, values), 0});
             same = out.end() - 1;
         }
         ++same->count;
@@ -724,7 +724,7 @@ bool GeneraRelazioneCalcolo(SolarDoc& sub, const RunContext& context, unsigned c
         }
         // What the offer bills in place of the modules calculated: the authority reads the same
         // codes here as on the products installed.
-        reportRtf.Set(L"FLUE_ELEMENTS", billedElementsRtf(billedElements(sub, context.db, caseMap), sub));
+        reportRtf.Set(L"FLUE_ELEMENTS", billedElementsRtf(billedElements(sub, context, caseMap), sub));
     }
     double solarArea = 0.0;
     if (kind == ResultsKind::SolarPlant && projectResults) {

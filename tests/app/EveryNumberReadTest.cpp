@@ -205,8 +205,8 @@ class EveryNumberRead : public ::testing::Test
                 SolarDoc design(nullptr, subtype::kPyrx, L"2d", L"#1524", L"");
                 design.services = m_program->documents;
                 std::wstring reason;
-                out.results[where + L"/design"] =
-                    GenerateAssemblyUnattended(&sub, &design, reason) ? L"1" : L"0: " + reason;
+                const bool made = GenerateAssemblyUnattended(&sub, &design, reason, testsupport::ProgramContext());
+                out.results[where + L"/design"] = made ? L"1" : L"0: " + reason;
                 addRows(out, where + L"/designquote", design.quoteRows);
                 addSet(out, where + L"/designvars", design.projectVars);
             } else if (discipline->quoteMode) {

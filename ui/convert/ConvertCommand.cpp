@@ -2,6 +2,7 @@
 
 #include "core/Log.h"
 #include "core/UiServices.h"
+#include "document/project/RunContext.h"
 #include "document/project/SolarDoc.h"
 #include "document/project/TovraDoc.h"
 #include "ui/convert/model/DesignConversion.h"
@@ -40,9 +41,9 @@ TabOf tabOf(SolarDoc* sub)
 
 } // namespace
 
-void ConvertCurrentDesign()
+void ConvertCurrentDesign(const RunContext& context)
 {
-    TovraDoc* doc = CurrentDoc();
+    TovraDoc* doc = context.document;
     if (!doc)
         return;
     ConversionWindows windows;
@@ -61,7 +62,7 @@ void ConvertCurrentDesign()
     };
     {
         wxBusyCursor wait;
-        ConvertDesign(*doc, windows);
+        ConvertDesign(*doc, windows, context);
     }
     if (MainFrame* frame = MainFrame::Instance())
         if (DocumentWindow* window = frame->WindowOf(doc)) {

@@ -3,10 +3,13 @@
 // the current document converted (convert/model), its tabs removed and activated as the
 // conversion says, then the document's window brought up to date.
 
+struct RunContext;
+
 namespace convertui
 {
 
-// Converts the current document's design sub-project; does nothing without a current document.
-void ConvertCurrentDesign();
+// Converts the design sub-project of the context's document (the one the frame shows); does
+// nothing without a document.
+void ConvertCurrentDesign(const RunContext& context);
 
 } // namespace convertui

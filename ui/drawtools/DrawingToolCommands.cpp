@@ -34,7 +34,7 @@ std::wstring chooseDxfFile(const std::wstring& folder, const std::wstring& name)
     return path;
 }
 
-std::wstring chooseFolder(const std::wstring& settingKey)
+std::wstring chooseFolder(const std::wstring& settingKey, Vars& settings)
 {
     return ChooseToolFolder(
         settingKey,
@@ -46,7 +46,8 @@ std::wstring chooseFolder(const std::wstring& settingKey)
             wxDirDialog dialog(MainFrame::Instance(), GetLanguageString(txt::ChooseDrawingsFolder), wxEmptyString,
                                wxDD_DEFAULT_STYLE);
             return dialog.ShowModal() == wxID_OK ? dialog.GetPath().ToStdWstring() : std::wstring();
-        });
+        },
+        settings);
 }
 
 // Progress of the folder tools on the frame's status bar; -1 ends it ("Ready").
@@ -60,9 +61,9 @@ void statusProgress(const std::wstring& text, int percent)
 
 } // namespace
 
-void ExportDxf(const AskFormPage& askPage)
+void ExportDxf(const AskFormPage& askPage, const RunContext& context)
 {
-    TovraDoc* doc = CurrentDoc();
+    TovraDoc* doc = context.document;
     if (!doc)
         return;
     DxfExportHooks hooks;
@@ -70,14 +71,14 @@ void ExportDxf(const AskFormPage& askPage)
         return askPage(sub, nullptr, sub.projectVars, page, GetLanguageString(txt::DXFExport)) == FormPageEnd::Finished;
     };
     hooks.chooseFile = chooseDxfFile;
-    const ToolNotice notice = DxfExportNotice(ExportDrawing(*doc, hooks));
+    const ToolNotice notice = DxfExportNotice(ExportDrawing(*doc, hooks, context.appFolder));
     if (notice.textId != 0)
         Ui().MessageBox(GetLanguageString(notice.textId), GetLanguageString(notice.captionId), notice.flags);
 }
 
-void DxfFolderToCollada()
+void DxfFolderToCollada(const RunContext& context)
 {
-    const std::wstring folder = chooseFolder(L"lastPathDxfToDae");
+    const std::wstring folder = chooseFolder(L"lastPathDxfToDae", context.settings);
     if (folder.empty())
         return;
     FolderRun run;
@@ -88,12 +89,12 @@ void DxfFolderToCollada()
     Ui().MessageBox(run.Message(), GetLanguageString(txt::ConversionOfDXFDrawings), MB_OK | MB_ICONINFORMATION);
 }
 
-void OrderTemplateFolder()
+void OrderTemplateFolder(const RunContext& context)
 {
     MainFrame* frame = MainFrame::Instance();
     if (!frame)
         return;
-    const std::wstring folder = chooseFolder(L"lastPathOrderTemplate");
+    const std::wstring folder = chooseFolder(L"lastPathOrderTemplate", context.settings);
     if (folder.empty())
         return;
     TemplateHooks hooks;
@@ -109,9 +110,9 @@ void OrderTemplateFolder()
     Ui().MessageBox(run.Message(), GetLanguageString(txt::ObjectsInTemplateOrder), MB_OK | MB_ICONINFORMATION);
 }
 
-void RunModelCheck(const std::function<ModelCheckHooks(SolarDoc&)>& viewOf)
+void RunModelCheck(const std::function<ModelCheckHooks(SolarDoc&)>& viewOf, const RunContext& context)
 {
-    TovraDoc* doc = CurrentDoc();
+    TovraDoc* doc = context.document;
     SolarDoc* sub = doc ? doc->currentSubDoc : nullptr;
     if (!sub)
         return;
@@ -119,7 +120,7 @@ void RunModelCheck(const std::function<ModelCheckHooks(SolarDoc&)>& viewOf)
     FolderRun run;
     {
         wxBusyCursor wait;
-        run = CheckModels(*sub, hooks, statusProgress);
+        run = CheckModels(*sub, hooks, statusProgress, context.db);
     }
     Ui().MessageBox(run.Message(), GetLanguageString(txt::ConversionOfDXFDrawings), MB_OK | MB_ICONINFORMATION);
 }

@@ -5,6 +5,7 @@
 // themselves are in model/; here are their dialogs, the busy cursor, the progress on the status
 // bar and the message each ends with.
 
+#include "document/project/RunContext.h"
 #include "ui/drawtools/model/DrawingTools.h"
 #include "ui/frame/FormPage.h"
 
@@ -13,18 +14,20 @@
 namespace drawtoolsui
 {
 
-// Exports the current sub-project's drawing: the module's option page (askPage), the save dialog,
-// the file, then the message that says how it went.
-void ExportDxf(const AskFormPage& askPage);
+// Exports the current sub-project's drawing of the context's document: the module's option page
+// (askPage), the save dialog, the file, then the message that says how it went.
+void ExportDxf(const AskFormPage& askPage, const RunContext& context);
 
-// Converts every DXF drawing of a folder the user picks (the last one offered first).
-void DxfFolderToCollada();
+// Converts every DXF drawing of a folder the user picks (the last one, a setting of the context,
+// offered first).
+void DxfFolderToCollada(const RunContext& context);
 
 // Puts every document of a folder the user picks into template order.
-void OrderTemplateFolder();
+void OrderTemplateFolder(const RunContext& context);
 
-// Checks every element model of the catalogue on the current sub-project, shown where viewOf
-// says (the design view of that sub-project, which lies above this folder).
-void RunModelCheck(const std::function<ModelCheckHooks(SolarDoc&)>& viewOf);
+// Checks every element model of the context's catalogue on the current sub-project of its
+// document, shown where viewOf says (the design view of that sub-project, which lies above this
+// folder).
+void RunModelCheck(const std::function<ModelCheckHooks(SolarDoc&)>& viewOf, const RunContext& context);
 
 } // namespace drawtoolsui

@@ -731,7 +731,7 @@ void MainFrame::runCommand(int id)
     if (RunFrameAction(id, *this))
         return;
     if (const RegisteredCommand* reg = FrameCommandRegistry().Find(id); reg && reg->run)
-        reg->run();
+        reg->run(Context().WithDocument(doc));
 }
 
 // --- the frame's own commands: the actions their records name ---
@@ -1067,7 +1067,7 @@ bool MainFrame::OpenWithPreview(int flags, const std::wstring& path)
             // tab stays, and the project's own sub-project is the current one again.
             SolarDoc* design = doc->currentSubDoc;
             SolarDoc* home = TovraDoc::FindHomeSubProject(doc);
-            const bool generated = SolarDoc::GeneraDaConfDraw(home, design) != 0;
+            const bool generated = SolarDoc::GeneraDaConfDraw(home, design, Context().WithDocument(doc)) != 0;
             if (!generated) {
                 doc->RemoveSubProject(design);
                 doc->currentSubDoc = home;

@@ -35,7 +35,7 @@ ProjectButtonPanel::ProjectButtonPanel(wxWindow* parent, SolarDoc& sub, PanelHoo
     if (!m_hooks.quoteDialog)
         m_hooks.quoteDialog = [this](SolarDoc& quoted) { quoteui::RunQuoteDialog(this, quoted); };
     if (!m_hooks.projectWizard)
-        m_hooks.projectWizard = [this](SolarDoc&) { registersui::RunProjectWizard(this); };
+        m_hooks.projectWizard = [this](SolarDoc& asking) { registersui::RunProjectWizard(this, asking.owner); };
     // The buttons run top to bottom in one column and the list scrolls vertically, so that every
     // button stays reachable in the narrow pane of the project panel.
     m_list = new wxListCtrl(this, 1072, wxPoint(4, 4), wxDefaultSize,

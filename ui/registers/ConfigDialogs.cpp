@@ -4,6 +4,7 @@
 #include "core/Globals.h"
 #include "core/Log.h"
 #include "core/TextIds.h"
+#include "document/project/RunContext.h"
 #include "gridforms/wx/GridFormWindow.h"
 
 #include <wx/button.h>
@@ -35,9 +36,10 @@ constexpr long kTreeStyle = wxTR_HAS_BUTTONS | wxTR_LINES_AT_ROOT | wxTR_HIDE_RO
 
 // ---- form browser ----------------------------------------------------------------------------
 
-FormBrowserDialog::FormBrowserDialog(wxWindow* parent)
+FormBrowserDialog::FormBrowserDialog(wxWindow* parent, const std::wstring& appFolder)
     : wxDialog(parent, wxID_ANY, T(txt::Forms), wxDefaultPosition, wxSize(1100, 560),
-               wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER)
+               wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER),
+      m_appFolder(appFolder)
 {
     auto* top = new wxBoxSizer(wxVERTICAL);
     auto* body = new wxBoxSizer(wxHORIZONTAL);
@@ -60,12 +62,12 @@ FormBrowserDialog::FormBrowserDialog(wxWindow* parent)
     Layout();
 
     const wxTreeItemId root = m_tree->AddRoot(wxT(""));
-    const std::vector<std::wstring> files = ListFormFiles();
+    const std::vector<std::wstring> files = ListFormFiles(m_appFolder);
     for (const std::wstring& file : files)
         m_tree->AppendItem(root, wxString(file));
     if (!files.empty()) {
         // The browser opens on the last file listed.
-        m_form->LoadXml(AppFolder() + files.back());
+        m_form->LoadXml(m_appFolder + files.back());
         m_file = files.back();
         ++m_loads;
     }
@@ -81,10 +83,10 @@ void FormBrowserDialog::ShowFile(const std::wstring& file)
     m_companion->Sync();
     if (file != m_file) {
         m_form->Form().Clear();
-        m_form->LoadXml(AppFolder() + file);
+        m_form->LoadXml(m_appFolder + file);
         ++m_loads;
     }
-    const std::wstring companion = AppFolder() + L"Data/Gui/GuiConfig.xml";
+    const std::wstring companion = m_appFolder + L"Data/Gui/GuiConfig.xml";
     if (FileExists(companion))
         m_companion->LoadXml(companion);
     m_file = file;
@@ -222,9 +224,9 @@ void MaterialsDialog::DeleteSelected()
     ShowCurrent();
 }
 
-void RunFormBrowser(wxWindow* parent)
+void RunFormBrowser(wxWindow* parent, const RunContext& context)
 {
-    FormBrowserDialog dialog(parent);
+    FormBrowserDialog dialog(parent, context.appFolder);
     dialog.ShowModal();
 }
 

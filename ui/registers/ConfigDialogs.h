@@ -7,6 +7,7 @@
 #include <wx/dialog.h>
 
 class GridFormWindow;
+struct RunContext;
 class wxGrid;
 class wxTreeCtrl;
 class wxTreeEvent;
@@ -17,7 +18,8 @@ namespace registersui
 class FormBrowserDialog : public wxDialog
 {
   public:
-    explicit FormBrowserDialog(wxWindow* parent);
+    // The forms of the program folder appFolder.
+    FormBrowserDialog(wxWindow* parent, const std::wstring& appFolder);
     wxTreeCtrl* Tree() { return m_tree; }
     GridFormWindow* ShownForm() { return m_form; }
     // The form file the browser shows.
@@ -30,6 +32,7 @@ class FormBrowserDialog : public wxDialog
     wxTreeCtrl* m_tree = nullptr;
     GridFormWindow* m_form = nullptr;
     GridFormWindow* m_companion = nullptr;
+    std::wstring m_appFolder;
     std::wstring m_file;
     int m_loads = 0;
 };
@@ -55,7 +58,8 @@ class MaterialsDialog : public wxDialog
     bool m_building = false;
 };
 
-void RunFormBrowser(wxWindow* parent);
+// The form browser of the context's program folder.
+void RunFormBrowser(wxWindow* parent, const RunContext& context);
 void RunMaterials(wxWindow* parent);
 
 } // namespace registersui

@@ -5,6 +5,7 @@
 #include "core/Log.h"
 #include "core/TextIds.h"
 #include "core/UiServices.h"
+#include "document/project/RunContext.h"
 #include "gridforms/wx/GridFormWindow.h"
 #include "ui/registers/model/PersonForm.h"
 #include "ui/registers/model/PersonKeys.h"
@@ -41,10 +42,10 @@ int IndexOfLine(const std::wstring& list, const std::wstring& line)
 
 } // namespace
 
-PersonDialog::PersonDialog(wxWindow* parent, PersonData& person)
+PersonDialog::PersonDialog(wxWindow* parent, PersonData& person, const RunContext& context)
     : wxDialog(parent, wxID_ANY, T(txt::Person), wxDefaultPosition, wxSize(520, 470),
                wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER),
-      m_person(person)
+      m_db(context.db), m_person(person)
 {
     m_entry = FindPersonByName(ThePersonsRegister(), person.ragioneSociale);
     auto* top = new wxBoxSizer(wxVERTICAL);
@@ -67,11 +68,11 @@ PersonDialog::PersonDialog(wxWindow* parent, PersonData& person)
         remove->Hide();
 
     CGridWnd& form = m_form->Form();
-    if (!m_form->LoadXml(AppFolder() + L"Data/Gui/PersonDlg.xml"))
+    if (!m_form->LoadXml(context.appFolder + L"Data/Gui/PersonDlg.xml"))
         return;
     form.owner = this;
     // Showing a person changes nothing: no event reaches the dialog while the form is filled.
-    ShowPersonForm(form, person, TheCommonDb());
+    ShowPersonForm(form, person, m_db);
     m_form->Sync();
 }
 
@@ -79,7 +80,7 @@ void PersonDialog::OnGridEvent(CGridWnd& grid, int code, GridCell* cell)
 {
     if (!cell || code < 1 || code > 5)
         return;
-    FollowPlaceChoice(grid, PersonPlaceCells(), cell->attributes.texts[GridAttributes::kId], TheCommonDb());
+    FollowPlaceChoice(grid, PersonPlaceCells(), cell->attributes.texts[GridAttributes::kId], m_db);
     m_form->Sync();
 }
 

@@ -8,7 +8,9 @@
 
 #include <wx/dialog.h>
 
+class CommonDb;
 class GridFormWindow;
+struct RunContext;
 
 namespace registersui
 {
@@ -19,8 +21,9 @@ constexpr int kPersonDeleted = 7;
 class PersonDialog : public wxDialog, public GridOwner
 {
   public:
-    // person is edited in place and belongs to the caller.
-    PersonDialog(wxWindow* parent, PersonData& person);
+    // person is edited in place and belongs to the caller; the form is the context's program
+    // folder's and the places are looked up in its catalogue.
+    PersonDialog(wxWindow* parent, PersonData& person, const RunContext& context);
 
     GridFormWindow* Form() { return m_form; }
     // The register entry of the person (null for a person the register does not hold).
@@ -33,6 +36,7 @@ class PersonDialog : public wxDialog, public GridOwner
 
   private:
 
+    CommonDb& m_db;
     PersonData& m_person;
     PersonData* m_entry = nullptr;
     GridFormWindow* m_form = nullptr;

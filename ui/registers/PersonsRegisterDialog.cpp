@@ -4,6 +4,7 @@
 #include "core/Globals.h"
 #include "core/Log.h"
 #include "core/TextIds.h"
+#include "document/project/RunContext.h"
 #include "gridforms/wx/GridFormWindow.h"
 #include "ui/registers/model/PersonForm.h"
 #include "ui/registers/model/PersonKeys.h"
@@ -46,9 +47,10 @@ int LineIndex(const std::wstring& list, const std::wstring& line)
 
 } // namespace
 
-PersonsRegisterDialog::PersonsRegisterDialog(wxWindow* parent)
+PersonsRegisterDialog::PersonsRegisterDialog(wxWindow* parent, const RunContext& context)
     : wxDialog(parent, wxID_ANY, T(txt::Person), wxDefaultPosition, wxSize(820, 480),
-               wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER)
+               wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER),
+      m_db(context.db)
 {
     auto* top = new wxBoxSizer(wxVERTICAL);
     auto* body = new wxBoxSizer(wxHORIZONTAL);
@@ -80,7 +82,7 @@ PersonsRegisterDialog::PersonsRegisterDialog(wxWindow* parent)
         ShowCurrent();
     });
 
-    m_formLoaded = m_form->LoadXml(AppFolder() + L"Data/Gui/PersonDlg.xml");
+    m_formLoaded = m_form->LoadXml(context.appFolder + L"Data/Gui/PersonDlg.xml");
     if (!m_formLoaded)
         return;
     m_form->Form().owner = this;
@@ -131,7 +133,7 @@ void PersonsRegisterDialog::ShowCurrent()
         return;
     }
     // Showing a person changes nothing in it, and nothing of the person shown before stays.
-    ShowPersonForm(m_form->Form(), reg[static_cast<size_t>(m_current)], TheCommonDb());
+    ShowPersonForm(m_form->Form(), reg[static_cast<size_t>(m_current)], m_db);
     m_form->Sync();
     m_form->Show();
     Layout();
@@ -173,7 +175,7 @@ void PersonsRegisterDialog::OnGridEvent(CGridWnd& grid, int code, GridCell* cell
     if (!cell || code < 1 || code > 5)
         return;
     const std::wstring id = cell->attributes.texts[GridAttributes::kId];
-    const bool placeChanged = FollowPlaceChoice(grid, PersonPlaceCells(), id, TheCommonDb());
+    const bool placeChanged = FollowPlaceChoice(grid, PersonPlaceCells(), id, m_db);
     PersonsRegister& reg = ThePersonsRegister();
     if (m_current < 0 || m_current >= static_cast<int>(reg.size()))
         return;
@@ -192,9 +194,9 @@ void PersonsRegisterDialog::OnGridEvent(CGridWnd& grid, int code, GridCell* cell
     m_form->Sync();
 }
 
-void RunPersonsRegister(wxWindow* parent)
+void RunPersonsRegister(wxWindow* parent, const RunContext& context)
 {
-    PersonsRegisterDialog dialog(parent);
+    PersonsRegisterDialog dialog(parent, context);
     dialog.ShowModal();
 }
 

@@ -7,7 +7,9 @@
 
 #include <wx/dialog.h>
 
+class CommonDb;
 class GridFormWindow;
+struct RunContext;
 class wxTreeCtrl;
 
 namespace registersui
@@ -16,7 +18,8 @@ namespace registersui
 class PersonsRegisterDialog : public wxDialog, public GridOwner
 {
   public:
-    explicit PersonsRegisterDialog(wxWindow* parent);
+    // The form is the context's program folder's; the places are looked up in its catalogue.
+    PersonsRegisterDialog(wxWindow* parent, const RunContext& context);
 
     wxTreeCtrl* Tree() { return m_tree; }
     GridFormWindow* Form() { return m_form; }
@@ -38,8 +41,9 @@ class PersonsRegisterDialog : public wxDialog, public GridOwner
     int m_current = -1;
     bool m_building = false;
     bool m_formLoaded = false;
+    CommonDb& m_db;
 };
 
-void RunPersonsRegister(wxWindow* parent);
+void RunPersonsRegister(wxWindow* parent, const RunContext& context);
 
 } // namespace registersui

@@ -211,8 +211,8 @@ void ProjectWizardPage::OnGridEvent(CGridWnd& grid, int code, GridCell* cell)
 ProjectWizard::ProjectWizard(wxWindow* parent, TovraDoc* doc)
     : wxWizard(parent, wxID_ANY, wxString(GetLanguageString(txt::InformationForm))), m_doc(doc)
 {
-    runPersonDialog = [](wxWindow* owner, PersonData& person) {
-        PersonDialog dialog(owner, person);
+    runPersonDialog = [this](wxWindow* owner, PersonData& person) {
+        PersonDialog dialog(owner, person, context);
         return dialog.ShowModal();
     };
     if (!doc)
@@ -251,11 +251,11 @@ bool ProjectWizard::Run()
     return RunWizard(m_pages.front());
 }
 
-void RunProjectWizard(wxWindow* parent)
+void RunProjectWizard(wxWindow* parent, TovraDoc* doc)
 {
-    if (!CurrentDoc())
+    if (!doc)
         return;
-    ProjectWizard wizard(parent, CurrentDoc());
+    ProjectWizard wizard(parent, doc);
     wizard.Run();
     wizard.Destroy();
 }

@@ -75,7 +75,7 @@ class ProjectWizard : public wxWizard
     std::vector<ProjectWizardPage*> m_pages;
 };
 
-// Opens the project wizard on the current document (nothing without one).
-void RunProjectWizard(wxWindow* parent);
+// Opens the project wizard on doc, the document whose button panel asked (nothing without one).
+void RunProjectWizard(wxWindow* parent, TovraDoc* doc);
 
 } // namespace registersui

@@ -106,8 +106,8 @@ class WizardPage : public GridOwner
     int objectId = 0;
     WizardSheet* sheet = nullptr;
     std::vector<std::wstring> filterNames;
-    // The catalogue the page's lists and look-ups read and the folder of its definitions: the
-    // window layer's, taken when the wizard makes the page.
+    // The catalogue the page's lists and look-ups read, the folder of its definitions and the
+    // document its changes mark: the window layer's, taken when the wizard makes the page.
     RunContext context = WindowContext();
 
     // The page kind (SOLAR_WIZ_CALC of the page variables).

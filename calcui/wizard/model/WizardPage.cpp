@@ -329,7 +329,7 @@ void WizardPage::LoadPageValues()
     // A fluid saved before its catalogue item said it is a mixture shows (and keeps) its mixture,
     // fraction and curves: its page is the catalogue fluid's.
     if (edited && (Kind() == L"Liquid" || Kind() == L"Glycol"))
-        fluid::CompleteFromCatalogue(TheCommonDb(), *edited);
+        fluid::CompleteFromCatalogue(context.db, *edited);
     grid->ReadVars(edited, L"");
     // An item just placed from the catalogue tree holds no product of its own yet: the page shows
     // the catalogue item its design was built from, maker and model chosen in the lists.
@@ -351,7 +351,7 @@ void WizardPage::LoadPageValues()
     }
     m_valuesLoaded = true;
     const std::wstring kind = Kind();
-    TovraDoc* doc = CurrentDoc();
+    TovraDoc* doc = context.document;
     if (isBuildingKind(kind) && doc && edited) {
         const auto& building = doc->info.edificio;
         const std::pair<const wchar_t*, const std::wstring*> pairs[] = {{L"NAME", &building.description},
@@ -593,7 +593,7 @@ int WizardPage::ValidatePage(bool copyChecked)
     // Another place chosen here is the project's: its header and every other building of the
     // project follow, so the place stays one (the project wizard shows it, the report compares
     // with it).
-    TovraDoc* owner = sub && sub->owner ? sub->owner : CurrentDoc();
+    TovraDoc* owner = sub && sub->owner ? sub->owner : context.document;
     if (isBuildingKind(Kind()) && owner && grid->FindCell(keys::kTown)) {
         AddressData chosen = owner->info.edificio.place;
         chosen.state = grid->GetValue(keys::kState);
@@ -608,7 +608,7 @@ int WizardPage::ValidatePage(bool copyChecked)
         }
     }
     if (changedSomething) {
-        if (TovraDoc* doc = CurrentDoc())
+        if (TovraDoc* doc = context.document)
             doc->SetModifiedFlag(true);
         if (sub) {
             // The stored data outdate the results, the quote and the drawing made from them.
@@ -926,7 +926,7 @@ int WizardPage::ApplyCopyFrom(GridCell& cell, Vars* target)
         return 0;
     }
     if (four && source->owner) {
-        source = TovraDoc::FindSubProject(CurrentDoc(), sub, p);
+        source = TovraDoc::FindSubProject(context.document, sub, p);
         if (!source) {
             WriteLog(L"ERROR - Param copyFrom(projType) pSolarDoc not valid : {}", text);
             return 0;

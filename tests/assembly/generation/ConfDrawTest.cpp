@@ -221,12 +221,12 @@ class ConfDrawCatalogue : public projtest::SmallCatalogueTest
     int classOf(const std::wstring& typology)
     {
         int id = 0, nodes = 0, kind = 0;
-        CConfDraw::GetTypology(typology, id, nodes, kind);
-        return CConfDraw::GetClassId(CConfDraw::GetWallId(kWall), id);
+        lookups.GetTypology(typology, id, nodes, kind);
+        return lookups.GetClassId(lookups.GetWallId(kWall), id);
     }
     CConfDraw oneFloor(float baseHeight, float floorHeight)
     {
-        CConfDraw conf;
+        CConfDraw conf(TheCommonDb());
         conf.unattended = true;
         conf.strMethod = L"UNI EN 13384-1";
         conf.strRacc = L"Tee";
@@ -249,6 +249,8 @@ class ConfDrawCatalogue : public projtest::SmallCatalogueTest
         return v;
     }
 
+    // The configurator's look-ups on the fixture's catalogue.
+    CConfDraw lookups{TheCommonDb()};
     int base = 0, straight1000 = 0, straight500 = 0, adjustable = 0, tee = 0, tee80 = 0, terminal = 0, bracket = 0;
     int pipe1000 = 0, pipe500 = 0, placeholder = 0, elbow = 0, reducer = 0, odd = 0, offsetBend = 0;
     int secondaryConnector = 0;
@@ -256,43 +258,43 @@ class ConfDrawCatalogue : public projtest::SmallCatalogueTest
 
 TEST_F(ConfDrawCatalogue, LookupsByNameAndDiameter)
 {
-    EXPECT_GT(CConfDraw::GetWallId(kWall), 0);
-    EXPECT_EQ(CConfDraw::GetWallId(L"Parete d"), 0);
+    EXPECT_GT(lookups.GetWallId(kWall), 0);
+    EXPECT_EQ(lookups.GetWallId(L"Parete d"), 0);
     int id = 7, nodes = 7, kind = 7;
-    CConfDraw::GetTypology(L"Unknown", id, nodes, kind);
+    lookups.GetTypology(L"Unknown", id, nodes, kind);
     EXPECT_EQ(id + nodes + kind, 0);
-    CConfDraw::GetTypology(L"Tee", id, nodes, kind);
+    lookups.GetTypology(L"Tee", id, nodes, kind);
     EXPECT_GT(id, 0);
     EXPECT_EQ(nodes, 3);
     EXPECT_EQ(kind, 2);
-    EXPECT_EQ(CConfDraw::GetClassIdByName(tee), classOf(L"Tee"));
+    EXPECT_EQ(lookups.GetClassIdByName(tee), classOf(L"Tee"));
 
     double hMin = 0, y3 = 0;
     // The first element of the class with the diameter, its lengths in millimetres.
-    EXPECT_EQ(CConfDraw::FindElemento(classOf(L"Tee"), true, 100, 0, hMin, y3), tee);
+    EXPECT_EQ(lookups.FindElemento(classOf(L"Tee"), true, 100, 0, hMin, y3), tee);
     EXPECT_EQ(hMin, 300);
     EXPECT_EQ(y3, 150);
-    EXPECT_EQ(CConfDraw::FindElemento(classOf(L"Lineare"), true, 80, 0, hMin, y3), pipe1000);
+    EXPECT_EQ(lookups.FindElemento(classOf(L"Lineare"), true, 80, 0, hMin, y3), pipe1000);
     // Without the primary flag the secondary diameter is the one searched.
-    EXPECT_EQ(CConfDraw::FindElemento(classOf(L"Lineare"), false, 999, 100, hMin, y3), straight1000);
+    EXPECT_EQ(lookups.FindElemento(classOf(L"Lineare"), false, 999, 100, hMin, y3), straight1000);
     // DIAM_SEC "0" matches any secondary diameter.
-    EXPECT_EQ(CConfDraw::FindElemento(classOf(L"Lineare"), true, 100, 150, hMin, y3), straight1000);
-    EXPECT_EQ(CConfDraw::FindElemento(classOf(L"Lineare"), true, 125, 0, hMin, y3), 0);
+    EXPECT_EQ(lookups.FindElemento(classOf(L"Lineare"), true, 100, 150, hMin, y3), straight1000);
+    EXPECT_EQ(lookups.FindElemento(classOf(L"Lineare"), true, 125, 0, hMin, y3), 0);
     // Diameters compare as numbers: a catalogue value written 0.1250 is 125 mm.
     int altra = 0, typology = 0;
-    CConfDraw::GetTypology(L"Lineare", typology, id, kind);
-    altra = CConfDraw::GetClassId(CConfDraw::GetWallId(L"Altra"), typology);
-    EXPECT_EQ(CConfDraw::FindElemento(altra, true, 125, 0, hMin, y3), odd);
+    lookups.GetTypology(L"Lineare", typology, id, kind);
+    altra = lookups.GetClassId(lookups.GetWallId(L"Altra"), typology);
+    EXPECT_EQ(lookups.FindElemento(altra, true, 125, 0, hMin, y3), odd);
 
     LengthCandidates matrix;
-    ASSERT_TRUE(CConfDraw::FillMatrix(matrix, classOf(L"Lineare"), 100, 0));
+    ASSERT_TRUE(lookups.FillMatrix(matrix, classOf(L"Lineare"), 100, 0));
     EXPECT_EQ(matrix[1].id, straight1000);
     EXPECT_EQ(matrix[1].hMin, 1000);
     EXPECT_EQ(matrix[2].id, straight500);
     EXPECT_EQ(matrix[2].hMax, 500);
     EXPECT_EQ(matrix[2].weight, 1);
     EXPECT_EQ(matrix[3].id, 0);
-    EXPECT_FALSE(CConfDraw::FillMatrix(matrix, classOf(L"Lineare"), 130, 0));
+    EXPECT_FALSE(lookups.FillMatrix(matrix, classOf(L"Lineare"), 130, 0));
 }
 
 TEST_F(ConfDrawCatalogue, FillMatrixKeepsTwentyOneOfThirty)
@@ -304,7 +306,7 @@ TEST_F(ConfDrawCatalogue, FillMatrixKeepsTwentyOneOfThirty)
     ASSERT_TRUE(CreateElementClassTable(TheCommonDb()));
     TheCommonDb().currentTable = L"elements";
     LengthCandidates matrix;
-    ASSERT_TRUE(CConfDraw::FillMatrix(matrix, classOf(L"Molti"), 100, 0));
+    ASSERT_TRUE(lookups.FillMatrix(matrix, classOf(L"Molti"), 100, 0));
     EXPECT_NE(matrix[21].id, 0);
 }
 
@@ -486,7 +488,7 @@ TEST_P(PipeChain, ElementsAndJoints)
     AssemblyTables t;
     t.elements.push_back({c.inlet80 ? tee80 : tee, 0, 0});
     t.joints.push_back({1, 0, 1, 1, 1});
-    CConfDraw conf;
+    CConfDraw conf(TheCommonDb());
     conf.unattended = true;
     Vars v = pipe(c.sviluppo1, c.sviluppo2, c.bend);
     int errors = 0;
@@ -532,7 +534,7 @@ TEST_F(ConfDrawCatalogue, PipeChainThatCannotBeBuiltChangesNothing)
         AssemblyTables t;
         t.elements.push_back({tee, 0, 0});
         t.joints.push_back({1, 0, 1, 1, 1});
-        CConfDraw conf;
+        CConfDraw conf(TheCommonDb());
         conf.unattended = true;
         Vars v = pipe(L"1.15", b.sviluppo2, b.bend);
         int errors = 0;

@@ -69,6 +69,8 @@ class FlueAssemblyGeneration : public projtest::ShippedCatalogueTest
     TovraDoc doc;
     SolarDoc* source = nullptr;
     std::unique_ptr<SolarDoc> target;
+    // The catalogue the fixture opened, read by the generation and its quote.
+    const RunContext context = testsupport::ProgramContext();
 };
 
 TEST_F(FlueAssemblyGeneration, PlacesJoinsAndQuotesTheSample)
@@ -77,7 +79,7 @@ TEST_F(FlueAssemblyGeneration, PlacesJoinsAndQuotesTheSample)
     source->drawingOutdated = 1;
     FlueAssemblyRun run;
     run.unattended = true;
-    ASSERT_EQ(GeneraDaConfDraw(source, target.get(), run), 1) << WideToUtf8(run.failure);
+    ASSERT_EQ(GeneraDaConfDraw(source, target.get(), run, context), 1) << WideToUtf8(run.failure);
     EXPECT_EQ(source->drawingOutdated, 0);
     // Chimney: base, 1 m, tee, 1 m, 1 m, adjustable, terminal; pipe: reducer, 0.5 m, elbow, 1 m;
     // the bracket.
@@ -113,7 +115,7 @@ TEST_F(FlueAssemblyGeneration, AChimneyWithoutValuesOfItsOwnIsReadFromItsCatalog
     chimney->varsDbObj.Set(L"CALC_iPiano", L"1");
     FlueAssemblyRun run;
     run.unattended = true;
-    ASSERT_EQ(GeneraDaConfDraw(source, target.get(), run), 1) << WideToUtf8(run.failure);
+    ASSERT_EQ(GeneraDaConfDraw(source, target.get(), run, context), 1) << WideToUtf8(run.failure);
     // As above: base, 1 m, tee, 1 m, 1 m, adjustable, terminal; pipe: reducer, 0.5 m, elbow, 1 m.
     EXPECT_EQ(run.elementsPlaced, 11);
     EXPECT_NE(item(L"Raccordo a T Inox parete singola DN 100 innesto 100"), nullptr);
@@ -124,11 +126,11 @@ TEST_F(FlueAssemblyGeneration, AChimneyWithoutValuesOfItsOwnIsReadFromItsCatalog
 TEST_F(FlueAssemblyGeneration, SubProjectEntryUsesTheInstalledGeneration)
 {
     target->services.flueAssembly = nullptr;
-    EXPECT_EQ(SolarDoc::GeneraDaConfDraw(source, target.get()), 0);
+    EXPECT_EQ(SolarDoc::GeneraDaConfDraw(source, target.get(), context), 0);
     EXPECT_TRUE(target->items.empty());
     target->services.flueAssembly = &GenerateFlueAssembly;
     BatchMode = true;
-    EXPECT_EQ(SolarDoc::GeneraDaConfDraw(source, target.get()), 1);
+    EXPECT_EQ(SolarDoc::GeneraDaConfDraw(source, target.get(), context), 1);
     EXPECT_TRUE(BatchMode);
     EXPECT_EQ(target->items.size(), 12u);
     EXPECT_TRUE(state.ui.messages.empty());
@@ -152,7 +154,7 @@ TEST_P(FlueAssemblyRefused, FailsWithTheReasonAndChangesNothing)
     const std::wstring before = sourceText();
     FlueAssemblyRun run;
     run.unattended = true;
-    EXPECT_EQ(GeneraDaConfDraw(source, target.get(), run), 0);
+    EXPECT_EQ(GeneraDaConfDraw(source, target.get(), run, context), 0);
     EXPECT_EQ(source->drawingOutdated, 1);
     EXPECT_NE(run.failure.find(b.reason), std::wstring::npos) << WideToUtf8(run.failure);
     EXPECT_EQ(sourceText(), before);
@@ -168,7 +170,7 @@ TEST_F(FlueAssemblyGeneration, InteractiveRunShowsTheDesignErrorOnce)
     source->projectVars.Set(L"NUM_PIANI", L"3");
     FlueAssemblyRun run;
     run.unattended = false;
-    EXPECT_EQ(GeneraDaConfDraw(source, target.get(), run), 0);
+    EXPECT_EQ(GeneraDaConfDraw(source, target.get(), run, context), 0);
     ASSERT_EQ(state.ui.messages.size(), 1u);
     EXPECT_NE(state.ui.messages[0].text.find(L"3 floors (NUM_PIANI) but 1 chimney"), std::wstring::npos);
     EXPECT_FALSE(BatchMode);
@@ -188,7 +190,7 @@ TEST_F(FlueAssemblyGeneration, FittingAndTerminalNamesStandForTheirTypologies)
         {L"", L""},
     };
     for (const auto& [text, typology] : rows)
-        EXPECT_EQ(TypologyNamed(text), typology) << WideToUtf8(text);
+        EXPECT_EQ(TypologyNamed(TheCommonDb(), text), typology) << WideToUtf8(text);
 }
 
 // The full flue sample, calculated and its case applied (the chimney then knows its floor and the
@@ -204,7 +206,7 @@ TEST_F(FlueAssemblyGeneration, TheFullFlueSampleIsGeneratedOnceCalculated)
     byGroupOf(*calculated, L"PYRX_CHIMNEY")->varsDbObj.Set(L"CALC_iPiano", L"1");
     FlueAssemblyRun run;
     run.unattended = true;
-    ASSERT_EQ(GeneraDaConfDraw(calculated, target.get(), run), 1) << WideToUtf8(run.failure);
+    ASSERT_EQ(GeneraDaConfDraw(calculated, target.get(), run, context), 1) << WideToUtf8(run.failure);
     EXPECT_EQ(run.countedErrors, 0);
     EXPECT_NE(item(L"Raccordo a T Inox parete singola DN 80 innesto 80"), nullptr);
     EXPECT_NE(item(L"Terminale Inox parete singola DN 80"), nullptr);
@@ -271,7 +273,7 @@ TEST_P(FlueAssemblyShortHeight, TheWindowSaysWhichHeightAndNothingChanges)
     const std::wstring before = sourceText();
     FlueAssemblyRun run;
     run.unattended = false;
-    EXPECT_EQ(GeneraDaConfDraw(source, target.get(), run), 0);
+    EXPECT_EQ(GeneraDaConfDraw(source, target.get(), run, context), 0);
     // The reason, then the heights of that part that can be made (the first of them).
     const std::wstring reason = c.reason + L" Altezze che si possono comporre (mm): " + c.heights;
     EXPECT_EQ(run.failure.substr(0, reason.size()), reason);

@@ -2,6 +2,7 @@
 // hung accessories survive the round trip, dimension lines are left out, a failed element keeps
 // the old design, the first sub-project is never removed, and the catalogue table comes back.
 
+#include "ProgramContext.h"
 #include "document/ProjectTestSupport.h"
 
 #include "document/objects/Connection.h"
@@ -130,7 +131,7 @@ TEST_F(DesignConversionTest, RoundTripKeepsIdsJointsAndAccessoriesAndDropsDimens
     };
     windows.removeTab = [&removedTabs](SolarDoc* s) { removedTabs.push_back(s); };
 
-    ASSERT_EQ(ConvertDesign(doc, windows), ConversionResult::Converted);
+    ASSERT_EQ(ConvertDesign(doc, windows, testsupport::ProgramContext()), ConversionResult::Converted);
     EXPECT_EQ(TheCommonDb().currentTable, L"objects");
     ASSERT_EQ(doc.subProjects.size(), 2u);
     EXPECT_EQ(removedTabs, (std::vector<SolarDoc*>{drawing}));
@@ -148,7 +149,7 @@ TEST_F(DesignConversionTest, RoundTripKeepsIdsJointsAndAccessoriesAndDropsDimens
     EXPECT_EQ(pipe2->accessoryGroups[0][0]->GetPartner(), bracket->accessoryGroups[0][0]);
 
     removedTabs.clear();
-    ASSERT_EQ(ConvertDesign(doc, windows), ConversionResult::Converted);
+    ASSERT_EQ(ConvertDesign(doc, windows, testsupport::ProgramContext()), ConversionResult::Converted);
     SolarDoc* back = doc.currentSubDoc;
     EXPECT_EQ(back->subName, L"#1524");
     EXPECT_EQ(Ids(*back), (std::vector<int>{1, 2, 3, 4}));
@@ -164,7 +165,7 @@ TEST_F(DesignConversionTest, ElementThatCannotBeMadeKeepsTheOldDesign)
     std::vector<SolarDoc*> activated;
     ConversionWindows windows;
     windows.activateTab = [&activated](SolarDoc* s) { activated.push_back(s); };
-    EXPECT_EQ(ConvertDesign(doc, windows), ConversionResult::Failed);
+    EXPECT_EQ(ConvertDesign(doc, windows, testsupport::ProgramContext()), ConversionResult::Failed);
     ASSERT_EQ(doc.subProjects.size(), 2u);
     EXPECT_EQ(doc.subProjects[1].get(), drawing);
     EXPECT_EQ(doc.currentSubDoc, drawing);
@@ -177,13 +178,13 @@ TEST_F(DesignConversionTest, FirstSubProjectOrFirstTabIsNeverRemoved)
 {
     doc.currentSubDoc = doc.subProjects[0].get();
     doc.currentSubDoc->subName = L"#1524"; // the drawing is the first sub-project
-    EXPECT_EQ(ConvertDesign(doc, {}), ConversionResult::Converted);
+    EXPECT_EQ(ConvertDesign(doc, {}, testsupport::ProgramContext()), ConversionResult::Converted);
     EXPECT_EQ(doc.subProjects.size(), 3u);
 
     doc.currentSubDoc = drawing;
     ConversionWindows firstTab;
     firstTab.tabIndexOf = [](SolarDoc*) { return 0; };
-    EXPECT_EQ(ConvertDesign(doc, firstTab), ConversionResult::Converted);
+    EXPECT_EQ(ConvertDesign(doc, firstTab, testsupport::ProgramContext()), ConversionResult::Converted);
     EXPECT_EQ(doc.subProjects.size(), 4u);
 }
 
@@ -191,14 +192,14 @@ TEST_F(DesignConversionTest, MissingModelOrOrdinarySubProjectChangesNothing)
 {
     BuildChain(*drawing);
     std::filesystem::remove(app.path() / "Data/SubPrjModels/pyr-x/3d.tovra");
-    EXPECT_EQ(ConvertDesign(doc, {}), ConversionResult::NothingDone);
+    EXPECT_EQ(ConvertDesign(doc, {}, testsupport::ProgramContext()), ConversionResult::NothingDone);
     EXPECT_EQ(doc.subProjects.size(), 2u);
     EXPECT_EQ(doc.currentSubDoc, drawing);
     doc.currentSubDoc = doc.subProjects[0].get();
-    EXPECT_EQ(ConvertDesign(doc, {}), ConversionResult::NothingDone);
+    EXPECT_EQ(ConvertDesign(doc, {}, testsupport::ProgramContext()), ConversionResult::NothingDone);
     EXPECT_EQ(doc.subProjects.size(), 2u);
     doc.currentSubDoc = nullptr;
-    EXPECT_EQ(ConvertDesign(doc, {}), ConversionResult::NothingDone);
+    EXPECT_EQ(ConvertDesign(doc, {}, testsupport::ProgramContext()), ConversionResult::NothingDone);
 }
 
 } // namespace

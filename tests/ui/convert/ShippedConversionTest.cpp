@@ -70,6 +70,8 @@ class ShippedConversion : public ShippedCatalogueTest
 
     TovraDoc doc;
     SolarDoc* home = nullptr;
+    // The catalogue the fixture opened, read by the generation.
+    const RunContext context = testsupport::ProgramContext();
     ConversionWindows windows;
 };
 
@@ -104,7 +106,7 @@ TEST_F(ShippedConversion, GeneratedDrawingBecomesA3dDesignAndBack)
     ASSERT_NE(drawing, nullptr);
     FlueAssemblyRun run;
     run.unattended = true;
-    ASSERT_EQ(GeneraDaConfDraw(home, drawing, run), 1) << WideToUtf8(run.failure);
+    ASSERT_EQ(GeneraDaConfDraw(home, drawing, run, context), 1) << WideToUtf8(run.failure);
     // The flue sample's assembly: eleven elements and the bracket.
     ASSERT_EQ(drawing->items.size(), 12u);
     const std::vector<int> ids = Ids(*drawing);
@@ -112,7 +114,7 @@ TEST_F(ShippedConversion, GeneratedDrawingBecomesA3dDesignAndBack)
     EXPECT_GE(joints, 10u);
     doc.currentSubDoc = drawing;
 
-    ASSERT_EQ(ConvertDesign(doc, windows), ConversionResult::Converted);
+    ASSERT_EQ(ConvertDesign(doc, windows, context), ConversionResult::Converted);
     SolarDoc* design = doc.currentSubDoc;
     ASSERT_NE(design, nullptr);
     EXPECT_EQ(design->subName, L"#1523");
@@ -125,7 +127,7 @@ TEST_F(ShippedConversion, GeneratedDrawingBecomesA3dDesignAndBack)
     EXPECT_EQ(doc.subProjects[0].get(), home);
     EXPECT_EQ(doc.subProjects[1].get(), design);
 
-    ASSERT_EQ(ConvertDesign(doc, windows), ConversionResult::Converted);
+    ASSERT_EQ(ConvertDesign(doc, windows, context), ConversionResult::Converted);
     SolarDoc* back = doc.currentSubDoc;
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(back->subName, L"#1524");

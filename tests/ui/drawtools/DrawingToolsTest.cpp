@@ -75,7 +75,7 @@ TEST_F(DxfExportCommandTest, DrawingIsWrittenToTheChosenFolderAndReadsBack)
         offeredName = name;
         return (folder / "plan.dxf").wstring();
     };
-    const DxfExportResult r = ExportDrawing(doc, hooks);
+    const DxfExportResult r = ExportDrawing(doc, hooks, AppFolder());
     TheRecentFiles().Assign(recentBefore);
     EXPECT_EQ(r.outcome, DxfExportResult::Written);
     EXPECT_EQ(r.textId, 213);
@@ -103,7 +103,7 @@ TEST_F(DxfExportCommandTest, FlueProjectWithoutDrawingIsRefusedBeforeAnyDialog)
         asked = true;
         return std::wstring();
     };
-    const DxfExportResult r = ExportDrawing(doc, hooks);
+    const DxfExportResult r = ExportDrawing(doc, hooks, AppFolder());
     EXPECT_EQ(r.outcome, DxfExportResult::Refused);
     EXPECT_EQ(r.textId, 1737);
     EXPECT_FALSE(asked);
@@ -155,13 +155,13 @@ TEST_F(DxfExportCommandTest, CancelledOptionsOrFileDialogWriteNothing)
         ++files;
         return std::wstring();
     };
-    EXPECT_EQ(ExportDrawing(doc, hooks).outcome, DxfExportResult::Cancelled);
+    EXPECT_EQ(ExportDrawing(doc, hooks, AppFolder()).outcome, DxfExportResult::Cancelled);
     EXPECT_EQ(page, L"pyr-x_DxfOption");
     EXPECT_EQ(files, 0);
     EXPECT_EQ(design->projectVars.Get(L"ENABLE_DXF_OPTION", L""), L"");
 
     hooks.runOptions = [](SolarDoc&, const std::wstring&) { return true; };
-    const DxfExportResult r = ExportDrawing(doc, hooks);
+    const DxfExportResult r = ExportDrawing(doc, hooks, AppFolder());
     EXPECT_EQ(r.outcome, DxfExportResult::Cancelled);
     EXPECT_EQ(r.textId, 0);
     EXPECT_EQ(files, 1);
@@ -257,28 +257,31 @@ TEST_F(FolderToolTest, EmptyFolderEndsWithNoFiles)
 
 TEST_F(FolderToolTest, FolderChoiceReusesTheLastFolderOnlyWhenItExistsAndTheUserAgrees)
 {
+    // The settings of the program, kept apart from the process's own.
+    Vars settings;
     int chooser = 0;
     auto choose = [&chooser, this] {
         ++chooser;
         return folder.wstring();
     };
     EXPECT_EQ(ChooseToolFolder(
-                  L"lastPathDxfToDae", [](const std::wstring&) { return true; }, choose),
+                  L"lastPathDxfToDae", [](const std::wstring&) { return true; }, choose, settings),
               folder.wstring());
     EXPECT_EQ(chooser, 1);
-    EXPECT_EQ(ConfigVars().Get(L"lastPathDxfToDae", L""), folder.wstring());
+    EXPECT_EQ(settings.Get(L"lastPathDxfToDae", L""), folder.wstring());
     EXPECT_EQ(ChooseToolFolder(
-                  L"lastPathDxfToDae", [](const std::wstring&) { return true; }, choose),
+                  L"lastPathDxfToDae", [](const std::wstring&) { return true; }, choose, settings),
               folder.wstring());
     EXPECT_EQ(chooser, 1);
     EXPECT_EQ(ChooseToolFolder(
-                  L"lastPathDxfToDae", [](const std::wstring&) { return false; }, [] { return std::wstring(); }),
+                  L"lastPathDxfToDae", [](const std::wstring&) { return false; }, [] { return std::wstring(); }, settings),
               L"");
-    ConfigVars().Set(L"lastPathDxfToDae", (folder / "gone").wstring());
+    settings.Set(L"lastPathDxfToDae", (folder / "gone").wstring());
     EXPECT_EQ(ChooseToolFolder(
-                  L"lastPathDxfToDae", [](const std::wstring&) { return true; }, choose),
+                  L"lastPathDxfToDae", [](const std::wstring&) { return true; }, choose, settings),
               folder.wstring());
     EXPECT_EQ(chooser, 2);
+    EXPECT_EQ(ConfigVars().Get(L"lastPathDxfToDae", L""), L"") << "the process's settings are not the ones handed";
 }
 
 } // namespace
@@ -337,10 +340,13 @@ TEST_F(ModelCheckTest, EveryElementWithAModelIsMadeOnceAndFailuresAreCounted)
     ModelCheckHooks hooks;
     hooks.show = [&shown](SolarDoc&, SolarObject* item) { shown += item != nullptr; };
     int quietDuring = -1;
-    const FolderRun run = CheckModels(sub, hooks, [&quietDuring](const std::wstring&, int) {
-        if (quietDuring < 0)
-            quietDuring = QuietModelLoad();
-    });
+    const FolderRun run = CheckModels(
+        sub, hooks,
+        [&quietDuring](const std::wstring&, int) {
+            if (quietDuring < 0)
+                quietDuring = QuietModelLoad();
+        },
+        TheCommonDb());
     EXPECT_EQ(AskedModels(), (std::vector<std::wstring>{L"good.dae", L"broken.dae"}));
     EXPECT_EQ(run.done, 1);
     EXPECT_EQ(run.failed, 1);

@@ -202,12 +202,12 @@ TEST(CommandRecords, UnboundCommandsAreTheBoundOnesWithoutAHandler)
 
     for (int id : unbound)
         if (id != cmd::ExportDxf)
-            registry.Bind(id, [] {});
+            registry.Bind(id, [](const RunContext&) {});
     EXPECT_EQ(UnboundCommands(registry), std::vector<int>{cmd::ExportDxf});
     // A handler that is empty is no handler.
     registry.Bind(cmd::ExportDxf, nullptr);
     EXPECT_EQ(UnboundCommands(registry), std::vector<int>{cmd::ExportDxf});
-    registry.Bind(cmd::ExportDxf, [] {});
+    registry.Bind(cmd::ExportDxf, [](const RunContext&) {});
     EXPECT_TRUE(UnboundCommands(registry).empty());
 }
 

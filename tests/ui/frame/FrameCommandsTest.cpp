@@ -1,6 +1,7 @@
 // The main frame's command tables and rules, without a window.
 
 #include "ui/frame/model/FrameCommands.h"
+#include "catalogue/CommonDb.h"
 #include "core/Globals.h"
 #include "core/TextIds.h"
 #include "core/Vars.h"
@@ -350,8 +351,19 @@ TEST(FrameCommands, RegistryDecidesWhatIsAvailable)
     EXPECT_TRUE(IsCommandAvailable(cmd::ZoomIn, registry));
     EXPECT_FALSE(IsCommandAvailable(cmd::PersonsDialog, registry));
     int runs = 0;
-    registry.Add({cmd::PersonsDialog, [&runs] { ++runs; }, {}});
+    const std::wstring* folderSeen = nullptr;
+    registry.Add({cmd::PersonsDialog,
+                  [&](const RunContext& context) {
+                      ++runs;
+                      folderSeen = &context.appFolder;
+                  },
+                  {}});
     ASSERT_TRUE(IsCommandAvailable(cmd::PersonsDialog, registry));
-    registry.Find(cmd::PersonsDialog)->run();
+    // The handler runs on the context it is handed, not on the process's values.
+    CommonDb db;
+    const std::wstring folder = L"/elsewhere/";
+    Vars settings;
+    registry.Find(cmd::PersonsDialog)->run(RunContext{db, folder, settings});
     EXPECT_EQ(runs, 1);
+    EXPECT_EQ(folderSeen, &folder);
 }

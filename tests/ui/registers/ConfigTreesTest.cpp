@@ -77,7 +77,7 @@ TEST(FormFiles, ListedInNameOrder)
     app.write("Data/Gui/b.xml", "<x/>");
     app.write("Data/Gui/a.xml", "<x/>");
     app.write("Data/Gui/notes.txt", "x");
-    EXPECT_EQ(ListFormFiles(), (std::vector<std::wstring>{L"Data/Gui/a.xml", L"Data/Gui/b.xml"}));
+    EXPECT_EQ(ListFormFiles(app.folder()), (std::vector<std::wstring>{L"Data/Gui/a.xml", L"Data/Gui/b.xml"}));
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "document/objects/Connection.h"
 #include "document/objects/Object.h"
 #include "document/objects/SolarObject.h"
+#include "document/project/RunContext.h"
 #include "document/project/SolarDoc.h"
 #include "document/project/TovraDoc.h"
 
@@ -26,12 +27,13 @@ void LogLine(const std::wstring& text)
 class CurrentTableGuard
 {
   public:
-    CurrentTableGuard() : m_saved(TheCommonDb().currentTable) {}
-    ~CurrentTableGuard() { TheCommonDb().currentTable = m_saved; }
+    explicit CurrentTableGuard(CommonDb& db) : m_db(db), m_saved(db.currentTable) {}
+    ~CurrentTableGuard() { m_db.currentTable = m_saved; }
     CurrentTableGuard(const CurrentTableGuard&) = delete;
     CurrentTableGuard& operator=(const CurrentTableGuard&) = delete;
 
   private:
+    CommonDb& m_db;
     std::wstring m_saved;
 };
 
@@ -56,7 +58,7 @@ Connection* ConnectionNumber(Object* o, int number)
 
 // Step 8: every item except dimension lines made again in target with its id. False when a
 // standard element could not be made.
-bool CopyObjects(SolarDoc& source, SolarDoc& target)
+bool CopyObjects(SolarDoc& source, SolarDoc& target, CommonDb& db)
 {
     NewPass(source);
     for (SolarObject* item : source.items) {
@@ -67,7 +69,7 @@ bool CopyObjects(SolarDoc& source, SolarDoc& target)
             continue;
         if (SolarDoc::FindObjectById(&target, item->id))
             continue;
-        TheCommonDb().currentTable = L"elements";
+        db.currentTable = L"elements";
         SolarObject* made = target.AddSolarObject(item->query, item->name_select);
         if (made && made->object) {
             made->object->SetElongation(item->object->elongation);
@@ -158,25 +160,25 @@ void CopyAccessoryJoints(SolarDoc& target, Object* o, Object* t)
 }
 } // namespace
 
-std::wstring ConversionModelPath(const SolarDoc& source)
+std::wstring ConversionModelPath(const SolarDoc& source, const std::wstring& appFolder)
 {
     if (source.subName == L"#1524")
-        return AppFolder() + L"Data/SubPrjModels/" + source.typeKey + L"/3d.tovra";
+        return appFolder + L"Data/SubPrjModels/" + source.typeKey + L"/3d.tovra";
     if (source.subName == L"#1523")
-        return AppFolder() + L"Data/SubPrjModels/" + source.typeKey + L"/2d.tovra";
+        return appFolder + L"Data/SubPrjModels/" + source.typeKey + L"/2d.tovra";
     return L"";
 }
 
-ConversionResult ConvertDesign(TovraDoc& doc, const ConversionWindows& windows)
+ConversionResult ConvertDesign(TovraDoc& doc, const ConversionWindows& windows, const RunContext& context)
 {
     WriteLog(L"OnConvertDraw2D3D : ");
     SolarDoc* source = doc.currentSubDoc;
     if (!source)
         return ConversionResult::NothingDone;
-    CurrentTableGuard tableGuard;
-    TheCommonDb().currentTable = L"elements";
+    CurrentTableGuard tableGuard(context.db);
+    context.db.currentTable = L"elements";
     const bool from3D = source->subName == L"#1523";
-    const std::wstring path = ConversionModelPath(*source);
+    const std::wstring path = ConversionModelPath(*source, context.appFolder);
     if (path.empty())
         return ConversionResult::NothingDone;
     if (!TovraDoc::ReadXml(path, &doc, true, LOAD_INTO_CURRENT_GROUP)) {
@@ -191,7 +193,7 @@ ConversionResult ConvertDesign(TovraDoc& doc, const ConversionWindows& windows)
 
     bool failed = false;
     try {
-        failed = !CopyObjects(*source, *target);
+        failed = !CopyObjects(*source, *target, context.db);
         LogLine(L"\tJOINTS : ");
         NewPass(*source);
         double previousAngle = 0;

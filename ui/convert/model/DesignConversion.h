@@ -11,6 +11,7 @@
 
 class SolarDoc;
 class TovraDoc;
+struct RunContext;
 
 // What the window layer does with the design tabs. A tab is found by its sub-project (never by
 // its caption). Every member may be empty (no windows).
@@ -31,10 +32,11 @@ enum class ConversionResult {
     Failed,      // an element could not be made: the new design was removed, the old one stays
 };
 
-// The model file of the other kind for sub-project source: program folder + "Data/SubPrjModels/"
-// + type key + "/3d.tovra" from a 2-D drawing, "/2d.tovra" from a 3-D design, "" otherwise.
-std::wstring ConversionModelPath(const SolarDoc& source);
+// The model file of the other kind for sub-project source: appFolder + "Data/SubPrjModels/" + type
+// key + "/3d.tovra" from a 2-D drawing, "/2d.tovra" from a 3-D design, "" otherwise.
+std::wstring ConversionModelPath(const SolarDoc& source, const std::wstring& appFolder);
 
-// Converts the current sub-project of doc. The catalogue's current table is "elements" while the
-// items are made and is given back as it was, whatever happens.
-ConversionResult ConvertDesign(TovraDoc& doc, const ConversionWindows& windows);
+// Converts the current sub-project of doc, with the models of the context's program folder. The
+// current table of the context's catalogue is "elements" while the items are made and is given
+// back as it was, whatever happens.
+ConversionResult ConvertDesign(TovraDoc& doc, const ConversionWindows& windows, const RunContext& context);

@@ -81,19 +81,19 @@ std::wstring FolderRun::Message() const
 }
 
 std::wstring ChooseToolFolder(const std::wstring& settingKey, const std::function<bool(const std::wstring&)>& askReuse,
-                              const std::function<std::wstring()>& chooseFolder)
+                              const std::function<std::wstring()>& chooseFolder, Vars& settings)
 {
-    const std::wstring last = ConfigVars().Get(settingKey, L"");
+    const std::wstring last = settings.Get(settingKey, L"");
     if (!last.empty() && PathExists(last) && askReuse && askReuse(last))
         return last;
     const std::wstring chosen = chooseFolder ? chooseFolder() : L"";
     if (chosen.empty())
         return L"";
-    ConfigVars().Set(settingKey, chosen);
+    settings.Set(settingKey, chosen);
     return chosen;
 }
 
-DxfExportResult ExportDrawing(TovraDoc& doc, const DxfExportHooks& hooks)
+DxfExportResult ExportDrawing(TovraDoc& doc, const DxfExportHooks& hooks, const std::wstring& appFolder)
 {
     DxfExportResult result;
     SolarDoc* sub = doc.currentSubDoc;
@@ -128,7 +128,7 @@ DxfExportResult ExportDrawing(TovraDoc& doc, const DxfExportHooks& hooks)
         }
     }
     const std::wstring page = sub->typeKey + L"_DxfOption";
-    if (FileExists(AppFolder() + L"Data/Gui/" + page + L".xml") && !(hooks.runOptions && hooks.runOptions(*sub, page)))
+    if (FileExists(appFolder + L"Data/Gui/" + page + L".xml") && !(hooks.runOptions && hooks.runOptions(*sub, page)))
         return result;
     sub->projectVars.SetInt(keys::kEnableDxfOption, 1);
     const std::wstring path = hooks.chooseFile ? hooks.chooseFile(DialogStartFolder(TheRecentFiles()), doc.GetTitle()) : L"";
@@ -254,15 +254,15 @@ FolderRun OrderTemplates(const std::wstring& folder, const TemplateHooks& hooks,
     return run;
 }
 
-FolderRun CheckModels(SolarDoc& sub, const ModelCheckHooks& hooks, const ToolProgress& progress)
+FolderRun CheckModels(SolarDoc& sub, const ModelCheckHooks& hooks, const ToolProgress& progress, CommonDb& db)
 {
     FolderRun run;
     const std::wstring variable = sub.subName == L"#1523" ? L"SOLAR_M3D" : L"SOLAR_M2D";
-    TheCommonDb().currentTable = L"elements";
+    db.currentTable = L"elements";
     QuietModelLoad() = 1;
-    if (TheCommonDb().TableExists(L"elements")) {
+    if (db.TableExists(L"elements")) {
         Report(progress, GetLanguageString(txt::ConversionOfDXFDrawings), 0);
-        DbResult rows;
+        DbResult rows(&db);
         const std::wstring query = L"SELECT objid FROM elements WHERE varname=? AND varvalue!='' ORDER BY objid";
         if (!rows.QueryBound(query, {variable}))
             rows.Clear();
@@ -275,7 +275,7 @@ FolderRun CheckModels(SolarDoc& sub, const ModelCheckHooks& hooks, const ToolPro
             const std::wstring itemQuery = L"SELECT DISTINCT(objid) FROM elements WHERE objid=" + std::to_wstring(id);
             bool loaded = false;
             try {
-                TheCommonDb().currentTable = L"elements";
+                db.currentTable = L"elements";
                 if (SolarObject* item = sub.AddSolarObject(itemQuery, L"")) {
                     // An item whose model did not load is placed with a stand-in box: that model
                     // counts as failed.
@@ -300,7 +300,7 @@ FolderRun CheckModels(SolarDoc& sub, const ModelCheckHooks& hooks, const ToolPro
         Finish(run);
     }
     QuietModelLoad() = 0;
-    TheCommonDb().currentTable = L"objects";
+    db.currentTable = L"objects";
     Report(progress, L"Ready", -1);
     return run;
 }

@@ -8,16 +8,18 @@
 #include <functional>
 #include <string>
 
+class CommonDb;
 class SolarDoc;
 class TovraDoc;
+class Vars;
 
 // ---------------------------------------------------------------- folder choice
 
-// The folder a folder tool works in: the last one (setting settingKey) when it still exists and
-// askReuse (text 1532 with the folder) says yes; else chooseFolder (title text 1528; "" when
-// cancelled), which is then stored in the setting. "" ends the tool.
+// The folder a folder tool works in: the last one (setting settingKey of settings) when it still
+// exists and askReuse (text 1532 with the folder) says yes; else chooseFolder (title text 1528; ""
+// when cancelled), which is then stored in the setting. "" ends the tool.
 std::wstring ChooseToolFolder(const std::wstring& settingKey, const std::function<bool(const std::wstring&)>& askReuse,
-                              const std::function<std::wstring()>& chooseFolder);
+                              const std::function<std::wstring()>& chooseFolder, Vars& settings);
 
 // Progress of a folder tool: the status text and the percentage (0..100); -1 when the run has
 // ended (progress display removed, status "Ready").
@@ -41,8 +43,9 @@ struct DxfExportResult {
 };
 
 // The DXF export of doc's current sub-project (drawing of its 2-D sibling "#1524" for the flue
-// modules, the developed duct for the duct module).
-DxfExportResult ExportDrawing(TovraDoc& doc, const DxfExportHooks& hooks);
+// modules, the developed duct for the duct module). The module's option page is looked for under
+// appFolder.
+DxfExportResult ExportDrawing(TovraDoc& doc, const DxfExportHooks& hooks, const std::wstring& appFolder);
 
 // The message box a tool ends with: language texts of the message and the caption and the box's
 // flags (core/UiServices.h). textId 0: nothing is shown.
@@ -95,5 +98,5 @@ struct ModelCheckHooks {
 
 // Makes, shows and deletes again one item of every catalogue element that names a model
 // ("SOLAR_M3D" in the 3-D design, else "SOLAR_M2D"); failures are logged and counted. The quiet
-// load flag is on during the run and the catalogue's table is "objects" afterwards.
-FolderRun CheckModels(SolarDoc& sub, const ModelCheckHooks& hooks, const ToolProgress& progress);
+// load flag is on during the run and the table of catalogue db is "objects" afterwards.
+FolderRun CheckModels(SolarDoc& sub, const ModelCheckHooks& hooks, const ToolProgress& progress, CommonDb& db);

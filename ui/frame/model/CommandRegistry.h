@@ -3,11 +3,14 @@
 // CommandRecords.h). The folder that owns the window binds the handler here, once, before the
 // frame is made:
 //
-//     FrameCommandRegistry().Bind(cmd::PersonsDialog, [] { RunPersonsDialog(); });
+//     FrameCommandRegistry().Bind(cmd::PersonsDialog, [](const RunContext& context) { RunPersonsDialog(context); });
 //
+// The frame runs a handler with its run context and the document it shows, which the handler and
+// its dialogs read instead of the process-wide values.
 // A bound command without a handler stays disabled: its window is not part of this build
 // (UnboundCommands lists them).
 
+#include "document/project/RunContext.h"
 #include "ui/frame/model/FrameCommands.h"
 
 #include <functional>
@@ -17,7 +20,7 @@
 
 struct RegisteredCommand {
     int id = 0;
-    std::function<void()> run;
+    std::function<void(const RunContext& context)> run;
     // Optional: a further condition of this build's handler, on top of the record's rule.
     std::function<bool(const FrameState&)> enabled;
 };
@@ -27,7 +30,7 @@ class CommandRegistry
   public:
     // Adds or replaces the handler of a command id.
     void Add(RegisteredCommand command) { m_commands[command.id] = std::move(command); }
-    void Bind(int id, std::function<void()> run) { Add({id, std::move(run), {}}); }
+    void Bind(int id, std::function<void(const RunContext& context)> run) { Add({id, std::move(run), {}}); }
     void Remove(int id) { m_commands.erase(id); }
     const RegisteredCommand* Find(int id) const
     {

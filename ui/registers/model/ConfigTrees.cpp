@@ -12,11 +12,11 @@
 namespace registersui
 {
 
-std::vector<std::wstring> ListFormFiles()
+std::vector<std::wstring> ListFormFiles(const std::wstring& appFolder)
 {
     std::vector<std::wstring> files;
     std::error_code ec;
-    for (const auto& entry : std::filesystem::directory_iterator(ResolvePath(AppFolder() + L"Data/Gui"), ec)) {
+    for (const auto& entry : std::filesystem::directory_iterator(ResolvePath(appFolder + L"Data/Gui"), ec)) {
         const std::wstring name = Utf8ToWide(entry.path().filename().string());
         if (entry.is_regular_file(ec) && name.size() > 4 && EqualsNoCase(name.substr(name.size() - 4), L".xml"))
             files.push_back(L"Data/Gui/" + name);

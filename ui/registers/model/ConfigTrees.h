@@ -11,9 +11,9 @@
 namespace registersui
 {
 
-// The form definition files "Data/Gui/*.xml" under the program folder, as "Data/Gui/<name>", in
-// name order.
-std::vector<std::wstring> ListFormFiles();
+// The form definition files "Data/Gui/*.xml" under the program folder appFolder, as
+// "Data/Gui/<name>", in name order.
+std::vector<std::wstring> ListFormFiles(const std::wstring& appFolder);
 
 // One entry of the material tree, in insertion order: a folder (textId, material null) or a
 // material (under the folder of every material, 897, and again under its type's folder).

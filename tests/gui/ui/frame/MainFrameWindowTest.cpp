@@ -254,8 +254,10 @@ TEST_F(ProgramWindows, ACommandThatThrowsIsSaidOnceAndTheDocumentStaysOpen)
     const RegisteredCommand kept = bound ? *bound : RegisteredCommand{};
     int runs = 0;
     bool fails = true;
-    FrameCommandRegistry().Bind(id, [&] {
+    TovraDoc* handed = nullptr;
+    FrameCommandRegistry().Bind(id, [&](const RunContext& context) {
         ++runs;
+        handed = context.document;
         if (fails)
             throw std::out_of_range("row 7 of a table of 3 rows");
     });
@@ -266,6 +268,8 @@ TEST_F(ProgramWindows, ACommandThatThrowsIsSaidOnceAndTheDocumentStaysOpen)
     };
     wxTEST_DIALOG(pick(1), guitest::KeepMessage(&said));
     EXPECT_EQ(runs, 1);
+    // The handler is given the document the frame shows.
+    EXPECT_EQ(handed, doc);
     ASSERT_EQ(said.size(), 1u);
     EXPECT_EQ(said[0], wxString::FromUTF8("Il comando si è fermato per un errore: row 7 of a table of 3 rows\n"
                                           "Il programma e i documenti aperti restano com'erano a quel punto: "

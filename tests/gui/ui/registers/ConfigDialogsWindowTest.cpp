@@ -19,9 +19,9 @@ using ConfigDialogsWindow = uisample::SampleTest;
 
 TEST_F(ConfigDialogsWindow, FormBrowserShowsTheChosenForm)
 {
-    const std::vector<std::wstring> files = ListFormFiles();
+    const std::vector<std::wstring> files = ListFormFiles(AppFolder());
     ASSERT_GE(files.size(), 3u);
-    auto* dialog = new FormBrowserDialog(nullptr);
+    auto* dialog = new FormBrowserDialog(nullptr, AppFolder());
     ASSERT_TRUE(ShowAtOrigin(dialog));
     EXPECT_EQ(dialog->Tree()->GetChildrenCount(dialog->Tree()->GetRootItem(), false), files.size());
     EXPECT_EQ(dialog->ShownFile(), files.back());

@@ -2,6 +2,7 @@
 // folders, looking at persons changing nothing, and deleting the selected one of two namesakes.
 
 #include "gui/ui/UiSampleSupport.h"
+#include "ProgramContext.h"
 
 #include "document/project/Persons.h"
 #include "gridforms/wx/GridFormWindow.h"
@@ -57,7 +58,7 @@ TEST_F(PersonsRegisterWindow, NewPersonTypeViewAndDelete)
     PersonsRegister& reg = ThePersonsRegister();
     reg = {Person(L"Twin", 2, L"111"), Person(L"Twin", 2, L"222"), Person(L"Other", 3, L"333")};
     const PersonsRegister before = reg;
-    auto* dialog = new PersonsRegisterDialog(nullptr);
+    auto* dialog = new PersonsRegisterDialog(nullptr, testsupport::ProgramContext());
     ASSERT_TRUE(ShowAtOrigin(dialog));
 
     // Looking at persons changes none of them.
