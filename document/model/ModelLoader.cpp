@@ -144,11 +144,13 @@ Model* LoadModel(const std::wstring& file, const Vec3& lineColour)
         return nullptr;
     }
     const std::wstring name = modelName(file);
-    WriteLog(L"Loading model {}.", name);
     const std::wstring key = ModelCacheKey(file);
+    // Every item of a model asks for it: only the first, which reads the file, is worth a line in
+    // the log (a design of thousands of items wrote thousands of the same line).
     for (const auto& cached : ModelCache())
         if (cached->path == key)
             return cached.get();
+    WriteLog(L"Loading model {}.", name);
     if (failedModels().scopes > 0) {
         const auto failed = failedModels().reasons.find(key);
         if (failed != failedModels().reasons.end()) {

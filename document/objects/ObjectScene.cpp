@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cwchar>
 #include <iterator>
+#include <numeric>
 
 btDefaultCollisionConfiguration& CollisionConfig()
 {
@@ -212,8 +213,16 @@ void ObjectScene::TestCollisions()
     if (BatchMode || std::wcstol(ConfigVars().Get(keys::kBShowCollisions, L"").c_str(), nullptr, 10) == 0)
         return;
     EnsureCollisionWorld();
-    for (Object* o : objects)
-        SyncCollisionObject(o);
+    // The broadphase's box tree grows one leaf at a time beside the leaf nearest to it: objects
+    // added in the order of a chain (each beside the one before, as a design is read) make a tree
+    // as deep as the chain, and adding n of them costs n squared. Added in a scattered order the
+    // tree stays shallow; which object is added when changes no pair found.
+    const size_t n = objects.size();
+    size_t stride = n > 2 ? static_cast<size_t>(static_cast<double>(n) * 0.6180339887) | 1u : 1u;
+    while (n > 2 && std::gcd(stride, n) != 1)
+        stride += 2;
+    for (size_t i = 0, at = 0; i < n; ++i, at = (at + stride) % n)
+        SyncCollisionObject(objects[at]);
     collisionWorld->performDiscreteCollisionDetection();
     for (Object* o : objects)
         o->collided = false;

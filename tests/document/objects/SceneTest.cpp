@@ -111,6 +111,32 @@ INSTANTIATE_TEST_SUITE_P(Placements, CollisionTest, testing::ValuesIn(kCollision
                              return std::string(info.param.name);
                          });
 
+// A design is read item after item along its chains; the collision world is filled in another
+// order to keep its box tree shallow. Whatever the count, every object must reach the world and
+// the flags must name exactly the overlapping ones.
+TEST_F(SceneFixture, EveryObjectOfALongRowReachesTheWorldAndOnlyTheOverlappingOnesCollide)
+{
+    for (const int rowLength : {1, 2, 3, 64, 101}) {
+        SCOPED_TRACE(rowLength);
+        std::vector<Object*> row;
+        for (int i = 0; i < rowLength; ++i)
+            row.push_back(box(1.5 * i, 0, 0)); // half a metre between neighbours
+        // One more box over the gap after the middle one: it reaches into both of its sides.
+        const int middle = rowLength / 2;
+        Object* across = box(1.5 * middle + 0.75, 0.2, 0);
+        s.scene.UpdateAll();
+        for (int i = 0; i < rowLength; ++i) {
+            EXPECT_TRUE(s.scene.IsRegistered(row[i])) << i;
+            EXPECT_EQ(row[i]->collided, i == middle || i == middle + 1) << i;
+        }
+        EXPECT_TRUE(s.scene.IsRegistered(across));
+        EXPECT_TRUE(across->collided);
+        for (Object* o : row)
+            s.scene.RemoveObject(o, false);
+        s.scene.RemoveObject(across, false);
+    }
+}
+
 TEST_F(SceneFixture, CollisionFollowsMovesOfAnObject)
 {
     Object* a = box(0, 0, 0);
