@@ -4,10 +4,10 @@
 #include "core/LanguageText.h"
 #include "core/Strings.h"
 #include "core/TextIds.h"
+#include "platform/Files.h"
+#include "platform/SystemInfo.h"
 
 #include <sqlite3.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <array>
 #include <cstring>
@@ -227,9 +227,8 @@ std::wstring DescribeCatalogueRefusal(const std::wstring& path, const CatalogueF
 
 std::string CatalogueFileStamp(const std::string& path)
 {
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || holdsBytes(path + "-journal") ||
-        holdsBytes(path + "-wal"))
+    const platform::FileInfo info = platform::Stat(path);
+    if (!info.exists || info.isDirectory || holdsBytes(path + "-journal") || holdsBytes(path + "-wal"))
         return {};
     std::array<unsigned char, kSqliteHeaderBytes> header{};
     std::ifstream in(path, std::ios::binary);
@@ -237,12 +236,9 @@ std::string CatalogueFileStamp(const std::string& path)
         return {};
     std::error_code ec;
     const std::filesystem::path full = std::filesystem::absolute(path, ec);
-    const auto nanoseconds = [](const timespec& t) {
-        return std::to_string(static_cast<long long>(t.tv_sec)) + "." + std::to_string(t.tv_nsec);
-    };
-    return (ec ? path : full.string()) + "\n" + std::to_string(info.st_dev) + " " + std::to_string(info.st_ino) + " " +
-           std::to_string(info.st_size) + " " + nanoseconds(info.st_mtim) + " " + nanoseconds(info.st_ctim) + " " +
-           std::to_string(headerNumber(header.data() + 24, 4)) + "\n";
+    return (ec ? path : full.string()) + "\n" + std::to_string(info.device) + " " + std::to_string(info.node) + " " +
+           std::to_string(info.size) + " " + std::to_string(info.lastWriteTime) + " " +
+           std::to_string(info.statusChangeTime) + " " + std::to_string(headerNumber(header.data() + 24, 4)) + "\n";
 }
 
 bool CatalogueKnownWhole(const std::string& markPath, const std::string& stamp)
@@ -259,7 +255,7 @@ void RememberCatalogueWhole(const std::string& markPath, const std::string& stam
 {
     if (stamp.empty())
         return;
-    const std::string partial = markPath + "." + std::to_string(::getpid()) + ".partial";
+    const std::string partial = markPath + "." + std::to_string(platform::ProcessId()) + ".partial";
     {
         std::ofstream out(partial, std::ios::binary | std::ios::trunc);
         out << stamp;

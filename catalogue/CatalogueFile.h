@@ -41,7 +41,7 @@ bool CheckCatalogueIntegrity(DbConnection& db, CatalogueFault& fault, bool pages
 
 // The catalogue file as it is now, to know it again at the next start: its full path, its device
 // and node, its size, the times of the last change of its bytes and of its entry (to the
-// nanosecond; the second changes with every write, and no tool sets it back) and its header's
+// tenth of a microsecond; the second changes with every write, and no tool sets it back) and its header's
 // change counter. "" when the file cannot be read, or a rollback journal or write-ahead log beside
 // it holds bytes (its pages are the journal's to put right). Every start reads every page of the
 // catalogue otherwise (a good part of an unattended run's time): a file that passed the check and
