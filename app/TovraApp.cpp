@@ -405,8 +405,14 @@ int CTovraApp::openCatalogue(const StartupCommand& cmd, const ProgramStart& star
         return kExitFailed;
     }
     // Its pages: a read-only connection cannot check a catalogue that a killed writer left with a
-    // journal to roll back; it is checked once that is put right.
-    bool checked = CheckCatalogueIntegrity(db, fault);
+    // journal to roll back; it is checked once that is put right. The file that passed the check
+    // at an earlier start and is the same file since (its stamp, kept in the program's own files)
+    // is not read page by page again: only its language table is asked for.
+    const std::string catalogueFile = ResolvePath(dbPath);
+    const std::string wholeMark = WideToUtf8(WritableFolder()) + "CommonDb.checked";
+    const std::string stamp = CatalogueFileStamp(catalogueFile);
+    const bool knownWhole = CatalogueKnownWhole(wholeMark, stamp);
+    bool checked = CheckCatalogueIntegrity(db, fault, knownWhole);
     if (checked && fault.kind != CatalogueFault::None) {
         ended = true;
         db.Close();
@@ -431,6 +437,9 @@ int CTovraApp::openCatalogue(const StartupCommand& cmd, const ProgramStart& star
         reportStartupError(L"the catalogue " + dbPath + L" cannot be used: " + why);
         return kExitFailed;
     }
+    // Checked whole and not changed meanwhile: the next start knows it.
+    if (checked && !knownWhole && CatalogueFileStamp(catalogueFile) == stamp)
+        RememberCatalogueWhole(wholeMark, stamp);
     if (!checked)
         WriteLogText(L"WARNING - the catalogue " + dbPath + L" could not be checked before its use (another process "
                      L"holds it)");

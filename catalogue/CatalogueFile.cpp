@@ -4,6 +4,8 @@
 #include "core/LanguageText.h"
 #include "core/Strings.h"
 #include "core/TextIds.h"
+#include "platform/Files.h"
+#include "platform/SystemInfo.h"
 
 #include <sqlite3.h>
 
@@ -56,6 +58,25 @@ std::wstring oneLine(const std::string& finding)
     return first == std::string::npos ? std::wstring() : Utf8ToWide(text.substr(first, last - first + 1));
 }
 
+// The language table every start reads: NotACatalogue without it. False when it cannot be asked.
+bool checkLanguageTable(DbConnection& db, CatalogueFault& fault)
+{
+    sqlite3_stmt* statement = nullptr;
+    bool decided = true;
+    const int rc = sqlite3_prepare_v2(db.db,
+                                      "SELECT count(*) FROM sqlite_master WHERE type='table' AND name='language' "
+                                      "COLLATE NOCASE",
+                                      -1, &statement, nullptr);
+    if (rc == SQLITE_OK && sqlite3_step(statement) == SQLITE_ROW) {
+        if (sqlite3_column_int(statement, 0) == 0)
+            fault.kind = CatalogueFault::NotACatalogue;
+    } else {
+        decided = false;
+    }
+    sqlite3_finalize(statement);
+    return decided;
+}
+
 } // namespace
 
 CatalogueFault CheckCatalogueHeader(const std::string& path)
@@ -98,11 +119,13 @@ CatalogueFault CheckCatalogueHeader(const std::string& path)
     return fault;
 }
 
-bool CheckCatalogueIntegrity(DbConnection& db, CatalogueFault& fault)
+bool CheckCatalogueIntegrity(DbConnection& db, CatalogueFault& fault, bool pagesKnownWhole)
 {
     fault = CatalogueFault();
     if (!db.db)
         return false;
+    if (pagesKnownWhole)
+        return checkLanguageTable(db, fault);
     // The pages are read where the system maps the file, not copied one by one: the check reads
     // every page once (the connection's own setting is put back afterwards).
     long long mapped = 0;
@@ -134,20 +157,8 @@ bool CheckCatalogueIntegrity(DbConnection& db, CatalogueFault& fault)
         decided = false;
     }
     sqlite3_finalize(statement);
-    if (decided && fault.kind == CatalogueFault::None) {
-        statement = nullptr;
-        rc = sqlite3_prepare_v2(db.db,
-                                "SELECT count(*) FROM sqlite_master WHERE type='table' AND name='language' "
-                                "COLLATE NOCASE",
-                                -1, &statement, nullptr);
-        if (rc == SQLITE_OK && sqlite3_step(statement) == SQLITE_ROW) {
-            if (sqlite3_column_int(statement, 0) == 0)
-                fault.kind = CatalogueFault::NotACatalogue;
-        } else {
-            decided = false;
-        }
-        sqlite3_finalize(statement);
-    }
+    if (decided && fault.kind == CatalogueFault::None)
+        decided = checkLanguageTable(db, fault);
     const std::string restore = "PRAGMA mmap_size = " + std::to_string(mapped);
     sqlite3_exec(db.db, restore.c_str(), nullptr, nullptr, nullptr);
     return decided;
@@ -212,4 +223,50 @@ std::wstring DescribeCatalogueRefusal(const std::wstring& path, const CatalogueF
                                    {backupPath});
     }
     return text;
+}
+
+std::string CatalogueFileStamp(const std::string& path)
+{
+    const platform::FileInfo info = platform::Stat(path);
+    if (!info.exists || info.isDirectory || holdsBytes(path + "-journal") || holdsBytes(path + "-wal"))
+        return {};
+    std::array<unsigned char, kSqliteHeaderBytes> header{};
+    std::ifstream in(path, std::ios::binary);
+    if (!in.read(reinterpret_cast<char*>(header.data()), static_cast<std::streamsize>(header.size())))
+        return {};
+    std::error_code ec;
+    const std::filesystem::path full = std::filesystem::absolute(path, ec);
+    return (ec ? path : full.string()) + "\n" + std::to_string(info.device) + " " + std::to_string(info.node) + " " +
+           std::to_string(info.size) + " " + std::to_string(info.lastWriteTime) + " " +
+           std::to_string(info.statusChangeTime) + " " + std::to_string(headerNumber(header.data() + 24, 4)) + "\n";
+}
+
+bool CatalogueKnownWhole(const std::string& markPath, const std::string& stamp)
+{
+    if (stamp.empty())
+        return false;
+    std::ifstream in(markPath, std::ios::binary);
+    std::string text(stamp.size() + 1, '\0');
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    return in.gcount() == static_cast<std::streamsize>(stamp.size()) && text.compare(0, stamp.size(), stamp) == 0;
+}
+
+void RememberCatalogueWhole(const std::string& markPath, const std::string& stamp)
+{
+    if (stamp.empty())
+        return;
+    const std::string partial = markPath + "." + std::to_string(platform::ProcessId()) + ".partial";
+    {
+        std::ofstream out(partial, std::ios::binary | std::ios::trunc);
+        out << stamp;
+        if (!out.flush()) {
+            std::error_code ec;
+            std::filesystem::remove(partial, ec);
+            return;
+        }
+    }
+    std::error_code ec;
+    std::filesystem::rename(partial, markPath, ec);
+    if (ec)
+        std::filesystem::remove(partial, ec);
 }

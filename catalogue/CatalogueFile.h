@@ -35,7 +35,24 @@ CatalogueFault CheckCatalogueHeader(const std::string& path);
 // every start reads. True with fault set (None when the catalogue passed); false when the check
 // could not run to its end for a reason that says nothing of the file (a rollback that a read-only
 // connection cannot do, a lock another process holds).
-bool CheckCatalogueIntegrity(DbConnection& db, CatalogueFault& fault);
+// pagesKnownWhole (the file is the one a check passed before: CatalogueKnownWhole) leaves out the
+// reading of every page and checks the language table alone.
+bool CheckCatalogueIntegrity(DbConnection& db, CatalogueFault& fault, bool pagesKnownWhole = false);
+
+// The catalogue file as it is now, to know it again at the next start: its full path, its device
+// and node, its size, the times of the last change of its bytes and of its entry (to the
+// tenth of a microsecond; the second changes with every write, and no tool sets it back) and its header's
+// change counter. "" when the file cannot be read, or a rollback journal or write-ahead log beside
+// it holds bytes (its pages are the journal's to put right). Every start reads every page of the
+// catalogue otherwise (a good part of an unattended run's time): a file that passed the check and
+// is the same file since is whole as it was then.
+std::string CatalogueFileStamp(const std::string& path);
+// True when the mark file at markPath says that the file of this stamp passed the whole check.
+bool CatalogueKnownWhole(const std::string& markPath, const std::string& stamp);
+// Writes the stamp of a file that passed the whole check to markPath (whole or not at all: written
+// beside it and renamed into place, so that runs at the same time never read half a mark). A mark
+// that cannot be written is no fault: the next start checks the pages again.
+void RememberCatalogueWhole(const std::string& markPath, const std::string& stamp);
 
 // The fault in words ("the file is cut short: it holds 1699840 of the 3399680 bytes it declares"),
 // in English (standard error, the log) or in the program's language (a window).

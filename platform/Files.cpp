@@ -27,6 +27,10 @@ FileInfo Stat(const std::string& path)
     constexpr uint64_t kEpochDelta = 11644473600ULL;
     info.lastWriteTime = (static_cast<uint64_t>(st.st_mtim.tv_sec) + kEpochDelta) * 10000000ULL +
                          static_cast<uint64_t>(st.st_mtim.tv_nsec) / 100ULL;
+    info.statusChangeTime = (static_cast<uint64_t>(st.st_ctim.tv_sec) + kEpochDelta) * 10000000ULL +
+                            static_cast<uint64_t>(st.st_ctim.tv_nsec) / 100ULL;
+    info.device = static_cast<uint64_t>(st.st_dev);
+    info.node = static_cast<uint64_t>(st.st_ino);
     return info;
 }
 

@@ -19,6 +19,12 @@ struct FileInfo {
     uint64_t size = 0;
     // Last-write time as 100-ns units since 1601-01-01 UTC.
     uint64_t lastWriteTime = 0;
+    // The last change of the file's entry (its bytes, size, name or rights), in the same units: no
+    // tool sets it back.
+    uint64_t statusChangeTime = 0;
+    // The device and the node that hold the file: the same file, not another one under its name.
+    uint64_t device = 0;
+    uint64_t node = 0;
 };
 FileInfo Stat(const std::string& path);
 

@@ -218,6 +218,34 @@ TEST_F(ProgramRun, DamagedCatalogueIsRefusedForWhatIsWrongWithIt)
     }
 }
 
+// A run that checked the whole catalogue marks it, and the next run reads only its language table;
+// but pages damaged afterwards, in place and of the same size, are found and refused as on a
+// catalogue never checked.
+TEST_F(ProgramRun, CatalogueCheckedBeforeIsCheckedAgainOnceDamaged)
+{
+    const fs::path catalogue = program.path() / "Data" / "CommonDb.db";
+    const std::string sample = TempAppFolder::read(fs::path(TOVRA_SOURCE_DIR) / "Projects" / "FlueSystemFull.tovra");
+    const fs::path project = work.write("FlueSystemFull.tovra", sample);
+    ASSERT_EQ(run("/cc '" + project.string() + "'"), 0) << stderrText;
+    ASSERT_TRUE(fs::exists(program.path() / "CommonDb.checked"));
+    work.write("FlueSystemFull.tovra", sample);
+    EXPECT_EQ(run("/cc '" + project.string() + "'"), 0) << stderrText;
+    std::string bytes = TempAppFolder::read(catalogue);
+    const size_t size = bytes.size();
+    unsigned state = 777;
+    for (size_t at = 100 * 4096; at < 130 * 4096; ++at)
+        bytes[at] = static_cast<char>((state = state * 1103515245u + 12345u) >> 16);
+    std::ofstream(catalogue, std::ios::binary | std::ios::trunc) << bytes;
+    ASSERT_EQ(fs::file_size(catalogue), size);
+    work.write("FlueSystemFull.tovra", sample);
+    fs::remove(work.path() / "FlueSystemFull-CALC.json");
+    EXPECT_EQ(run("/cc '" + project.string() + "'"), 1);
+    EXPECT_NE(stderrText.find("cannot be used: its integrity check finds damaged pages"), std::string::npos)
+        << stderrText;
+    EXPECT_EQ(TempAppFolder::read(project), sample);
+    EXPECT_FALSE(fs::exists(work.path() / "FlueSystemFull-CALC.json"));
+}
+
 TEST_F(ProgramRun, InteractiveStartWithoutWindowsEndsAndSavesNothing)
 {
     // Without a display (or in a build without the window layer) no window can open.

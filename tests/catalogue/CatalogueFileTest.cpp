@@ -163,6 +163,53 @@ TEST(CatalogueHeader, FileWithAJournalBesideItIsLeftToTheRollBack)
     EXPECT_EQ(CheckCatalogueHeader(file.string()).kind, CatalogueFault::None);
 }
 
+// A catalogue that passed the whole check is known again by its stamp while it is the same file;
+// any write to it, a damage of the same size included, and a journal beside it make it a file to
+// check again. A mark of another file, or a missing or cut mark, knows nothing.
+TEST(CatalogueKnownWhole, OnlyWhileTheFileIsTheOneThatPassed)
+{
+    cattest::TempFolder folder;
+    const fs::path file = makeCatalogue(folder.path());
+    const std::string mark = (folder.path() / "CommonDb.checked").string();
+    const std::string stamp = CatalogueFileStamp(file.string());
+    ASSERT_FALSE(stamp.empty());
+    EXPECT_EQ(CatalogueFileStamp(file.string()), stamp);
+    EXPECT_FALSE(CatalogueKnownWhole(mark, stamp)); // no mark yet
+    RememberCatalogueWhole(mark, stamp);
+    EXPECT_TRUE(CatalogueKnownWhole(mark, stamp));
+    EXPECT_FALSE(CatalogueKnownWhole(mark, ""));
+    {
+        // The known file's pages are not read again; its language table still is.
+        const bool batch = BatchMode;
+        BatchMode = true; // read-only, as an unattended run opens it
+        DbConnection db;
+        const bool opened = db.Open(file.string().c_str());
+        BatchMode = batch;
+        ASSERT_TRUE(opened);
+        CatalogueFault fault;
+        EXPECT_TRUE(CheckCatalogueIntegrity(db, fault, true));
+        EXPECT_EQ(fault.kind, CatalogueFault::None);
+    }
+    // Pages overwritten in place: the same size, the same header.
+    std::string bytes = readBytes(file);
+    bytes.replace(20 * kPage, 30 * kPage, junk(30 * kPage, 11));
+    writeBytes(file, bytes);
+    ASSERT_EQ(fs::file_size(file), bytes.size());
+    const std::string damaged = CatalogueFileStamp(file.string());
+    EXPECT_NE(damaged, stamp);
+    EXPECT_FALSE(CatalogueKnownWhole(mark, damaged));
+    // A mark cut short, or of another file.
+    writeBytes(mark, stamp.substr(0, stamp.size() / 2));
+    EXPECT_FALSE(CatalogueKnownWhole(mark, stamp));
+    const fs::path other = folder.path() / "other";
+    fs::create_directories(other);
+    RememberCatalogueWhole(mark, CatalogueFileStamp(makeCatalogue(other).string()));
+    EXPECT_FALSE(CatalogueKnownWhole(mark, damaged));
+    // A journal beside the file: its pages are the roll-back's, no stamp.
+    writeBytes(file.string() + "-journal", junk(kPage, 5));
+    EXPECT_EQ(CatalogueFileStamp(file.string()), "");
+}
+
 // The refusal says what is wrong and how to get the catalogue back, for a program folder the
 // program writes (delete it: the next start builds it from the workbooks; the backup when there
 // is one) and for an installed one (install again, or tovra-catalogue).

@@ -185,13 +185,21 @@ class StartPageWindow : public wxHtmlWindow
 {
   public:
     StartPageWindow(wxWindow* parent, MainFrame* frame, const std::wstring& page)
-        : wxHtmlWindow(parent, 272), m_frame(frame)
+        : wxHtmlWindow(parent, 272), m_frame(frame), m_page(page)
     {
+    }
+    // The page is read and laid out when it is first shown (its fonts and the layout of its text
+    // are a part of a start): a start with documents to open shows them, not the page.
+    void Load()
+    {
+        if (m_loaded)
+            return;
+        m_loaded = true;
         // The page's text as the file holds it (UTF-8, no pictures): opened through the toolkit's
         // file system, the system's whole list of file types would be read first to learn that it
         // is HTML.
         std::wstring text;
-        if (ReadTextFile(page, text))
+        if (ReadTextFile(m_page, text))
             SetPage(wxString(text));
     }
     void OnLinkClicked(const wxHtmlLinkInfo& link) override
@@ -211,6 +219,8 @@ class StartPageWindow : public wxHtmlWindow
 
   private:
     MainFrame* m_frame;
+    std::wstring m_page;
+    bool m_loaded = false;
 };
 
 // The command's picture: its record's place in the strip of 16-pixel pictures.
@@ -426,6 +436,11 @@ void MainFrame::buildCentre()
     if (FileExists(startPage)) {
         m_startPage = new StartPageWindow(m_centre, this, startPage);
         m_emptyState = m_startPage;
+        // Shown from the start when no document was opened before the windows first wait for the user.
+        CallAfter([this] {
+            if (IsStartPageShown())
+                ShowStartPage();
+        });
     } else {
         m_emptyState = new BackgroundPanel(m_centre, m_services.context.appFolder);
     }
@@ -1114,6 +1129,8 @@ bool MainFrame::OpenWithPreview(int flags, const std::wstring& path)
 
 void MainFrame::ShowStartPage()
 {
+    if (auto* page = dynamic_cast<StartPageWindow*>(m_startPage))
+        page->Load();
     if (m_centre)
         m_centre->ChangeSelection(0);
 }

@@ -12,6 +12,7 @@
 #include "ui/frame/model/FrameCommands.h"
 
 #include <gmock/gmock.h>
+#include <wx/html/htmlwin.h>
 
 #include <filesystem>
 
@@ -56,4 +57,17 @@ TEST_F(OpenFromDesktop, ProjectsNamedAfterOpenAreOpenWithoutTheStartDialog)
     ASSERT_TRUE(Pump([&open] { return open->ended; }, 5000));
     EXPECT_EQ(open->folder.utf8_string(), projects.string() + "/");
     EXPECT_EQ(frame->Documents().Documents().size(), 2u);
+
+    // The start page was not shown at this start; once both projects are closed (File > Close,
+    // nothing changed, no question) it is there with its text and links.
+    for (int closed = 0; closed < 2; ++closed) {
+        Step("File > Close");
+        ASSERT_TRUE(PickMenuCommand(frame, MainFrame::WxId(cmd::FileClose)));
+        ASSERT_TRUE(Pump([&] { return frame->Documents().Documents().size() == static_cast<size_t>(1 - closed); }));
+    }
+    EXPECT_TRUE(frame->IsStartPageShown());
+    ASSERT_NE(frame->StartPage(), nullptr);
+    EXPECT_NE(frame->StartPage()->ToText().Find("Nuovo progetto"), wxNOT_FOUND) << frame->StartPage()->ToText();
+    PumpFor(200);
+    TakeShot(frame, "start-page-after-closing");
 }
