@@ -205,11 +205,7 @@ std::wstring FormatFixedNumber(float x, int decimals)
 {
     if (std::isnan(x))
         return L"Error!";
-    std::wstring text = fmt::format(L"{:.{}f}", static_cast<double>(x), PrintfPrecision(decimals));
-    // A value that rounds to zero is written without its sign.
-    if (!text.empty() && text.front() == L'-' && text.find_first_not_of(L"-0.") == std::wstring::npos)
-        text.erase(0, 1);
-    return text;
+    return FormatFixedFigure(static_cast<double>(x), decimals);
 }
 
 std::wstring Unit::ConvertTextFromInternal(const std::wstring& text, int decimals) const
@@ -279,12 +275,7 @@ void FormatInUnitSystem(unsigned quantity, int decimals, std::wstring& output, f
             }
         }
         const float number = static_cast<float>(value * u->scale + u->bias);
-        std::wstring shown = fmt::format(L"{:.{}f}", static_cast<double>(number), PrintfPrecision(places));
-        // A value that rounds to zero is shown without its sign: water's 273.15 K is "0.0 °C", not
-        // "-0.0 °C" (273.15 in single precision lies just below it).
-        if (!shown.empty() && shown.front() == L'-' && shown.find_first_not_of(L"-0.") == std::wstring::npos)
-            shown.erase(0, 1);
-        output += shown + L" " + UnitSymbol(u->name);
+        output += FormatFixedFigure(static_cast<double>(number), places) + L" " + UnitSymbol(u->name);
         if (k + 1 < units.size())
             output += L"\n";
     }

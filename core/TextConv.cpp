@@ -424,3 +424,11 @@ bool IsNumberText(const std::wstring& text)
             return false;
     return points <= 1 && exps <= 1 && pluses <= 1 && minuses <= 2;
 }
+
+std::wstring FormatFixedFigure(double value, int decimals)
+{
+    std::wstring text = FormatDoubleF(value, decimals);
+    if (!text.empty() && text.front() == L'-' && text.find_first_not_of(L"-0.") == std::wstring::npos)
+        text.erase(0, 1);
+    return text;
+}

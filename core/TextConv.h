@@ -16,6 +16,9 @@ std::wstring FormatFloatPrec(float value, int decimals); // "%.*f"
 // takes it), made without printf.
 std::wstring FormatDoubleF(double value, int precision);
 void AppendDoubleF(std::wstring& text, double value, int precision);
+// A figure as the results, checks and reports show it: FormatDoubleF, and a value that rounds to
+// zero without its sign ("0.0", not "-0.0": 273.15 K in single precision is just below 0 C).
+std::wstring FormatFixedFigure(double value, int decimals);
 // The text of "%i", made without printf.
 void AppendInt(std::wstring& text, long long value);
 

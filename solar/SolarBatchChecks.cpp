@@ -358,17 +358,6 @@ std::vector<const SolarObject*> itemsWhere(const SolarDoc& sub, const wchar_t* n
     return out;
 }
 
-// "%.*f" with '.', a value that rounds to zero without its sign.
-std::wstring targetFixed(double value, int decimals)
-{
-    wchar_t buffer[64];
-    std::swprintf(buffer, 64, L"%.*f", decimals, value);
-    std::wstring text = buffer;
-    if (!text.empty() && text[0] == L'-' && text.find_first_not_of(L"-0.") == std::wstring::npos)
-        text.erase(0, 1);
-    return text;
-}
-
 } // namespace
 
 bool SolarHeatingComputed(const SolarDoc& sub)
@@ -418,7 +407,7 @@ std::vector<FailedCheck> SolarTargetChecks(SolarDoc& sub, int c)
         const double target = targetNumber(&inputs, share.target);
         const double reached = targetNumber(P, share.result) * 100.0;
         if (reached < target)
-            failed.push_back({share.textId, {targetFixed(reached, 2), FormatFloatG(static_cast<float>(target))}});
+            failed.push_back({share.textId, {FormatFixedFigure(reached, 2), FormatFloatG(static_cast<float>(target))}});
     }
     return failed;
 }

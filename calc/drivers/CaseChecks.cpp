@@ -49,17 +49,6 @@ float checkFloat(const Vars* vars, const std::wstring& name)
     return value ? static_cast<float>(ReadLeadingDouble(*value)) : 0.0f;
 }
 
-// "%.*f" with '.', a value that rounds to zero without its sign.
-std::wstring checkFixed(double value, int decimals)
-{
-    wchar_t buffer[64];
-    std::swprintf(buffer, 64, L"%.*f", decimals, value);
-    std::wstring text = buffer;
-    if (text[0] == L'-' && text.find_first_not_of(L"-0.") == std::wstring::npos)
-        text.erase(0, 1);
-    return text;
-}
-
 // A limit as a designer writes it ("80", "0.25").
 std::wstring checkLimit(double value)
 {
@@ -130,13 +119,13 @@ std::vector<FailedCheck> FailedDuctChecks(SolarDoc& doc, int c)
                 fan = checkFloat(checkResultOf(doc, c, unit), side.fan);
         const float comfort = checkFloat(room, side.comfort);
         if (fan > 0 && pressure > fan)
-            failed.push_back({kCheckDuctPressure, {where, checkFixed(pressure, 1), checkLimit(fan)}});
+            failed.push_back({kCheckDuctPressure, {where, FormatFixedFigure(pressure, 1), checkLimit(fan)}});
         if (vMax > 0 && inlet > vMax)
-            failed.push_back({kCheckDuctFastest, {where, checkFixed(inlet, 1), checkLimit(vMax)}});
+            failed.push_back({kCheckDuctFastest, {where, FormatFixedFigure(inlet, 1), checkLimit(vMax)}});
         if (vMin > 0 && inlet < vMin)
-            failed.push_back({kCheckDuctSlowest, {where, checkFixed(inlet, 1), checkLimit(vMin)}});
+            failed.push_back({kCheckDuctSlowest, {where, FormatFixedFigure(inlet, 1), checkLimit(vMin)}});
         if (comfort > 0 && reference > comfort)
-            failed.push_back({kCheckDuctComfort, {where, checkFixed(reference, 2), checkLimit(comfort)}});
+            failed.push_back({kCheckDuctComfort, {where, FormatFixedFigure(reference, 2), checkLimit(comfort)}});
     }
     return failed;
 }
@@ -172,7 +161,7 @@ bool EngineCurveVerdict(const SolarDoc& doc, const Vars& P, const std::wstring& 
     const std::wstring caption = EngineCurveCaption(doc, P, base);
     // The last value as its row shows it (one decimal), in its row's unit.
     const double value = ReadLeadingDouble(checkText(&P, base + L"_graph_lastVal_um"));
-    const std::wstring shown = checkFixed(value, 1);
+    const std::wstring shown = FormatFixedFigure(value, 1);
     const std::wstring unit = checkText(&P, base + L"_um");
     // The limit the last value broke: the error limits for an error, the warning limits for a
     // warning, a lower one first (as the engine's driver tests them).

@@ -53,14 +53,6 @@ bool flueExpect(const std::wstring& text, size_t& pos, const wchar_t* what)
     return true;
 }
 
-std::wstring flueFixed(double value, int decimals)
-{
-    std::wstring text = fmt::format(L"{:.{}f}", value, PrintfPrecision(decimals));
-    if (!text.empty() && text.front() == L'-' && text.find_first_not_of(L"-0.") == std::wstring::npos)
-        text.erase(0, 1);
-    return text;
-}
-
 std::wstring flueSetting(const Vars& results, const Vars& projectVars, const wchar_t* name)
 {
     const std::wstring value = Vars(results).Get(name, L"");
@@ -109,16 +101,16 @@ CheckComparison ParseCheckComparison(const std::wstring& text, double scale)
         decimals = std::max(0, decimals - static_cast<int>(std::lround(std::log10(scale))));
     c.decimals = decimals;
     if (c.hasLower && c.hasUpper && c.lower == c.upper) {
-        c.limitText = L"= " + flueFixed(c.upper, decimals);
+        c.limitText = L"= " + FormatFixedFigure(c.upper, decimals);
         c.margin = -std::fabs(c.value - c.upper);
     } else if (c.hasLower && c.hasUpper) {
-        c.limitText = flueFixed(c.lower, decimals) + L" - " + flueFixed(c.upper, decimals);
+        c.limitText = FormatFixedFigure(c.lower, decimals) + L" - " + FormatFixedFigure(c.upper, decimals);
         c.margin = std::min(c.value - c.lower, c.upper - c.value);
     } else if (c.hasLower) {
-        c.limitText = L"> " + flueFixed(c.lower, decimals);
+        c.limitText = L"> " + FormatFixedFigure(c.lower, decimals);
         c.margin = c.value - c.lower;
     } else {
-        c.limitText = L"< " + flueFixed(c.upper, decimals);
+        c.limitText = L"< " + FormatFixedFigure(c.upper, decimals);
         c.margin = c.upper - c.value;
     }
     c.valid = true;
@@ -153,12 +145,12 @@ std::wstring FlueCheckTextShown(const std::wstring& text, const FlueCheckShown& 
         return text;
     const int d = c.decimals;
     if (c.hasLower && c.hasUpper && c.lower == c.upper)
-        return flueFixed(c.value, d) + L"=(" + flueFixed(c.upper, d) + L")";
+        return FormatFixedFigure(c.value, d) + L"=(" + FormatFixedFigure(c.upper, d) + L")";
     if (c.hasLower && c.hasUpper)
-        return L"(" + flueFixed(c.lower, d) + L")<" + flueFixed(c.value, d) + L"<(" + flueFixed(c.upper, d) + L")";
+        return L"(" + FormatFixedFigure(c.lower, d) + L")<" + FormatFixedFigure(c.value, d) + L"<(" + FormatFixedFigure(c.upper, d) + L")";
     if (c.hasLower)
-        return flueFixed(c.value, d) + L">(" + flueFixed(c.lower, d) + L")";
-    return flueFixed(c.value, d) + L"<(" + flueFixed(c.upper, d) + L")";
+        return FormatFixedFigure(c.value, d) + L">(" + FormatFixedFigure(c.lower, d) + L")";
+    return FormatFixedFigure(c.value, d) + L"<(" + FormatFixedFigure(c.upper, d) + L")";
 }
 
 std::wstring FlueMethodOf(const Vars& results, const Vars& projectVars)

@@ -36,17 +36,6 @@ float ductFloat(const Vars* vars, const std::wstring& name)
     return static_cast<float>(ReadLeadingDouble(ductValue(vars, name)));
 }
 
-// A figure as the window's summary prints it ("%.*f").
-std::wstring ductFixed(double value, int decimals)
-{
-    wchar_t buffer[64];
-    std::swprintf(buffer, 64, L"%.*f", decimals, value);
-    std::wstring text = buffer;
-    if (text[0] == L'-' && text.find_first_not_of(L"-0.") == std::wstring::npos)
-        text.erase(0, 1);
-    return text;
-}
-
 // A limit as a designer writes it, "-" for no limit (0 or below switches a check off).
 std::wstring ductLimit(float value)
 {
@@ -128,15 +117,15 @@ void AddDuctReportVars(SolarDoc& sub, int c, Vars& texts)
         texts.Set(L"VELTAR_SIDE_" + k, GetLanguageString(side.name));
         // The caption over the side's charts and maps.
         texts.Set(L"VELTAR_CAPTION_" + prefix.substr(0, 4), GetLanguageString(side.name));
-        texts.Set(L"VELTAR_PRESSURE_" + k, ductFixed(ductFloat(P, prefix + L"PressPs"), 1));
+        texts.Set(L"VELTAR_PRESSURE_" + k, FormatFixedFigure(ductFloat(P, prefix + L"PressPs"), 1));
         texts.Set(L"VELTAR_FAN_" + k, ductLimit(fan));
-        texts.Set(L"VELTAR_INLET_" + k, ductFixed(ductFloat(P, prefix + L"VelocIn"), 1));
+        texts.Set(L"VELTAR_INLET_" + k, FormatFixedFigure(ductFloat(P, prefix + L"VelocIn"), 1));
         texts.Set(L"VELTAR_DUCT_LIMITS_" + k,
                   vMin > 0 || vMax > 0 ? ductLimit(vMin) + L" - " + ductLimit(vMax) : std::wstring(L"-"));
-        texts.Set(L"VELTAR_REFERENCE_" + k, ductFixed(ductFloat(P, prefix + L"VelocMaxRef"), 2));
+        texts.Set(L"VELTAR_REFERENCE_" + k, FormatFixedFigure(ductFloat(P, prefix + L"VelocMaxRef"), 2));
         texts.Set(L"VELTAR_COMFORT_" + k, ductLimit(ductFloat(room, side.comfort)));
-        texts.Set(L"VELTAR_HOLES_" + k, ductFixed(ductFloat(P, prefix + L"VelocMin"), 1) + L" - " +
-                                            ductFixed(ductFloat(P, prefix + L"VelocMax"), 1));
+        texts.Set(L"VELTAR_HOLES_" + k, FormatFixedFigure(ductFloat(P, prefix + L"VelocMin"), 1) + L" - " +
+                                            FormatFixedFigure(ductFloat(P, prefix + L"VelocMax"), 1));
         const std::wstring where = GetLanguageString(side.where);
         bool passed = true;
         for (const FailedCheck& check : failed)

@@ -20,14 +20,6 @@
 namespace
 {
 
-std::wstring fixed(double value, int decimals)
-{
-    std::wstring text = fmt::format(L"{:.{}f}", value, PrintfPrecision(decimals));
-    if (!text.empty() && text.front() == L'-' && text.find_first_not_of(L"-0.") == std::wstring::npos)
-        text.erase(0, 1);
-    return text;
-}
-
 // The language texts of the flue report (catalogue language table).
 enum FlueText : int {
     kTextPositiveMode = txt::PositivePressureAboveOutside,
@@ -114,7 +106,7 @@ void BuildFlueReportTexts(Vars& results, const Vars& projectVars, Vars& fragment
             named.Set(L"CASE", std::to_wstring(c));
             named.Set(L"GEN", std::to_wstring(g));
             named.Set(L"LOAD", load);
-            named.Set(L"VALUE", fixed(cmp.value, cmp.decimals));
+            named.Set(L"VALUE", FormatFixedFigure(cmp.value, cmp.decimals));
             named.Set(L"LIMIT", cmp.limitText);
             failedChecks.push_back(FillNamedValues(GetLanguageString(kTextFailedCheck), named));
         }
@@ -124,8 +116,8 @@ void BuildFlueReportTexts(Vars& results, const Vars& projectVars, Vars& fragment
         results.Set(L"CHECK_GEN_" + k, std::to_wstring(g));
         results.Set(L"CHECK_LOAD_" + k, load);
         results.Set(L"CHECK_LIMIT_" + k, cmp.limitText);
-        results.Set(L"CHECK_VALUE_" + k, fixed(cmp.value, cmp.decimals));
-        results.Set(L"CHECK_MARGIN_" + k, fixed(cmp.margin, cmp.decimals));
+        results.Set(L"CHECK_VALUE_" + k, FormatFixedFigure(cmp.value, cmp.decimals));
+        results.Set(L"CHECK_MARGIN_" + k, FormatFixedFigure(cmp.margin, cmp.decimals));
         fragments.Set(L"CHECK_VERDICT_" + k, verdictCell(valid));
     };
     const std::wstring method = FlueMethodOf(results, projectVars);
@@ -162,14 +154,14 @@ void BuildFlueReportTexts(Vars& results, const Vars& projectVars, Vars& fragment
                                  pl = term(L"_PL"), pw = term(L"_PW");
                     results.Set(L"BAL_CASE_" + k, std::to_wstring(c));
                     results.Set(L"BAL_GEN_" + k, std::to_wstring(g));
-                    results.Set(L"BAL_PH_" + k, fixed(ph, 1));
-                    results.Set(L"BAL_PR_" + k, fixed(pr, 1));
-                    results.Set(L"BAL_PZ_" + k, fixed(positive ? pr - ph : ph - pr, 1));
-                    results.Set(L"BAL_PFV_" + k, fixed(pfv, 1));
-                    results.Set(L"BAL_PB_" + k, fixed(pb, 1));
-                    results.Set(L"BAL_PL_" + k, fixed(pl, 1));
-                    results.Set(L"BAL_PW_" + k, fixed(pw, 1));
-                    results.Set(L"BAL_LIMIT_" + k, fixed(positive ? pw - pfv - pb - pl : pw + pfv + pb + pl, 1));
+                    results.Set(L"BAL_PH_" + k, FormatFixedFigure(ph, 1));
+                    results.Set(L"BAL_PR_" + k, FormatFixedFigure(pr, 1));
+                    results.Set(L"BAL_PZ_" + k, FormatFixedFigure(positive ? pr - ph : ph - pr, 1));
+                    results.Set(L"BAL_PFV_" + k, FormatFixedFigure(pfv, 1));
+                    results.Set(L"BAL_PB_" + k, FormatFixedFigure(pb, 1));
+                    results.Set(L"BAL_PL_" + k, FormatFixedFigure(pl, 1));
+                    results.Set(L"BAL_PW_" + k, FormatFixedFigure(pw, 1));
+                    results.Set(L"BAL_LIMIT_" + k, FormatFixedFigure(positive ? pw - pfv - pb - pl : pw + pfv + pb + pl, 1));
                 }
                 const std::wstring otherKey = L"VERTEMPALTRO" + slot;
                 if (key != L"VERTEMP" || !twoLoads || !results.Contains(otherKey))

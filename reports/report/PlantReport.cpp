@@ -170,10 +170,7 @@ bool simulatedPeriod(const Vars& results, double& start, double& stop, double& s
 // A figure of the results as the results window shows it: one decimal, '.' the separator.
 std::wstring oneDecimal(const std::wstring& value)
 {
-    std::wstring shown = fmt::format(L"{:.1f}", ParseLeadingDouble(value));
-    if (shown[0] == L'-' && shown.find_first_not_of(L"-0.") == std::wstring::npos)
-        shown.erase(0, 1);
-    return shown;
+    return FormatFixedFigure(ParseLeadingDouble(value), 1);
 }
 
 } // namespace

@@ -24,6 +24,27 @@ TEST(NumberFormats, FixedPrintfForms)
     EXPECT_EQ(FormatFloatPrec(2.345f, 1), L"2.3");
 }
 
+// A shown figure never says "-0.0": water's 273.15 K held in single precision lies just below
+// 0 C, and a small negative margin rounds to zero; a figure that stays negative keeps its sign.
+TEST(NumberFormats, AFigureThatRoundsToZeroHasNoSign)
+{
+    const struct {
+        double value;
+        int decimals;
+        const wchar_t* shown;
+    } cases[] = {
+        {static_cast<double>(273.15f) - 273.15, 1, L"0.0"},
+        {-0.04, 1, L"0.0"},
+        {-0.4, 0, L"0"},
+        {-0.0, 2, L"0.00"},
+        {-0.06, 1, L"-0.1"},
+        {-12.345, 2, L"-12.35"}, // -12.3450000000000006
+        {0.5, -1, L"0.500000"},  // a negative count of decimals is printf's six
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FormatFixedFigure(c.value, c.decimals), c.shown) << c.value << " to " << c.decimals;
+}
+
 struct LocaleCase {
     const char* name;
     const wchar_t* decimal;

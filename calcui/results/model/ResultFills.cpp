@@ -3,6 +3,7 @@
 #include "calcui/results/model/CalcResultModel.h"
 #include "core/ItemKeys.h"
 #include "core/ResultKeys.h"
+#include "core/TextConv.h"
 
 #include "calcui/results/model/CaseNotes.h"
 #include "calcui/results/model/ResultLayouts.h"
@@ -147,8 +148,8 @@ int CalcResultModel::FillFlueSummary()
             summary->SetCellValue(row, 5, ReadText(collector, keys::kName));
         summary->SetCellValue(row, 5 + C, figures.pipe ? FlueElementName(figures.pipe) : Text(txt::NA));
         summary->SetCellValue(row, 6 + C, figures.pressureCheck.empty() ? Text(txt::NA) : figures.pressureCheck);
-        summary->SetCellValue(row, 7 + C, FixedText(figures.velocity, 2));
-        summary->SetCellValue(row, 8 + C, FixedText(figures.outletTemperature, 0));
+        summary->SetCellValue(row, 7 + C, FormatFixedFigure(figures.velocity, 2));
+        summary->SetCellValue(row, 8 + C, FormatFixedFigure(figures.outletTemperature, 0));
         addReportButtons(row, 9 + C);
     }
     return 1;
@@ -281,7 +282,7 @@ void CalcResultModel::FillEngineGrids()
                     if (grid->FindCell(name))
                         grid->SetValue(name, L"");
                 } else if (IsNumber(value)) {
-                    grid->SetValue(name, FixedText(ReadLeadingDouble(value), CellDecimals(*grid, name, 1)));
+                    grid->SetValue(name, FormatFixedFigure(ReadLeadingDouble(value), CellDecimals(*grid, name, 1)));
                 } else {
                     grid->SetValue(name, value);
                 }
@@ -368,7 +369,7 @@ int CalcResultModel::FillVeltarSummary()
         summary->SetCellValue(0, 9 + m, Text(txt::Report));
     summary->Table().HideCol(7, !heating);
     summary->Table().HideCol(8, !cooling);
-    auto pair = [](float a, float b, int decimals) { return FixedText(a, decimals) + L" - " + FixedText(b, decimals); };
+    auto pair = [](float a, float b, int decimals) { return FormatFixedFigure(a, decimals) + L" - " + FormatFixedFigure(b, decimals); };
     for (int r = 0; r < CaseCount(); ++r) {
         const Vars* P = ProjectResults(r);
         if (!P)
@@ -407,7 +408,7 @@ void CalcResultModel::FillVeltarGrids()
         for (size_t i = 0; i < P->names.size(); ++i)
             for (CGridWnd* grid : grids) {
                 QuietFill quiet(*grid);
-                grid->SetValue(P->names[i], FixedText(ReadLeadingDouble(P->values[i]), 1));
+                grid->SetValue(P->names[i], FormatFixedFigure(ReadLeadingDouble(P->values[i]), 1));
             }
     } else {
         blankForTicks(ticked.size());
@@ -591,17 +592,17 @@ int CalcResultModel::FillSolarSummary()
             summary->SetCellValue(row, c++, ReadText(&v, keys::kName));
             const float tank = ReadFloat(&v, keys::kVolTank), tit = ReadFloat(&v, keys::kVolTit);
             if (tit > 0)
-                summary->SetCellValue(row, c++, FixedText(tank * 1000.0, 0) + L"/" + FixedText(tit * 1000.0, 0));
+                summary->SetCellValue(row, c++, FormatFixedFigure(tank * 1000.0, 0) + L"/" + FormatFixedFigure(tit * 1000.0, 0));
             else
                 summary->SetCellFloat(row, c++, tank * 1000.0f);
         }
         if (n.dhw)
-            summary->SetCellValue(row, c++, FixedText(fDhw * 100.0, 2));
+            summary->SetCellValue(row, c++, FormatFixedFigure(fDhw * 100.0, 2));
         if (n.pools)
-            summary->SetCellValue(row, c++, FixedText(fPool * 100.0, 2));
+            summary->SetCellValue(row, c++, FormatFixedFigure(fPool * 100.0, 2));
         if (heating) {
-            summary->SetCellValue(row, c++, FixedText(fHeat * 100.0, 2));
-            summary->SetCellValue(row, c++, FixedText(fTotal * 100.0, 2));
+            summary->SetCellValue(row, c++, FormatFixedFigure(fHeat * 100.0, 2));
+            summary->SetCellValue(row, c++, FormatFixedFigure(fTotal * 100.0, 2));
         }
         addReportButtons(row, c);
     }
@@ -658,7 +659,7 @@ void CalcResultModel::FillSolarGrids()
             // Energies in kWh without decimals, shares in per cent with one, as the result
             // table prints them (a cell's "nDec" asks for other decimals).
             if (!name.empty() && (name[0] == L'Q' || name[0] == L'E' || name[0] == L'F') && grid.FindCell(name))
-                grid.SetValue(name, FixedText(SolarDisplay(name, ReadLeadingDouble(value)),
+                grid.SetValue(name, FormatFixedFigure(SolarDisplay(name, ReadLeadingDouble(value)),
                                               CellDecimals(grid, name, name[0] == L'F' ? 1 : 0)));
         }
     } else {

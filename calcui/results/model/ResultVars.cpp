@@ -39,15 +39,4 @@ int ReadInt(const Vars* vars, const std::wstring& name, int defaultValue)
     return static_cast<int>(n);
 }
 
-std::wstring FixedText(double value, int decimals)
-{
-    wchar_t buffer[64];
-    std::swprintf(buffer, 64, L"%.*f", decimals, value);
-    std::wstring text = buffer;
-    // A value that rounds to zero is written without a sign ("0", not "-0").
-    if (text[0] == L'-' && text.find_first_not_of(L"-0.") == std::wstring::npos)
-        text.erase(0, 1);
-    return text;
-}
-
 } // namespace results

@@ -18,7 +18,4 @@ float ReadFloat(const Vars* vars, const std::wstring& name, float defaultValue =
 // The leading integer of the value (0 when none).
 int ReadInt(const Vars* vars, const std::wstring& name, int defaultValue = 0);
 
-// "%.*f" of value with '.' as decimal point.
-std::wstring FixedText(double value, int decimals);
-
 } // namespace results

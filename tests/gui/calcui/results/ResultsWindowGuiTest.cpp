@@ -22,6 +22,7 @@
 #include "catalogue/Units.h"
 #include "core/Globals.h"
 #include "core/Log.h"
+#include "core/TextConv.h"
 #include "document/objects/Object.h"
 #include "document/objects/SolarObject.h"
 #include "gridforms/wx/GridFormWindow.h"
@@ -379,10 +380,10 @@ TEST_F(DuctResultsWindow, BothSidesTheirCurvesAndPictures)
     CGridWnd& heating = dialog->ResultGrids()[0]->Form();
     CGridWnd& cooling = dialog->ResultGrids()[1]->Form();
     // Values with one decimal; both sides in the summary.
-    EXPECT_EQ(heating.GetValue(L"RISC_PressPs"), results::FixedText(P.GetFloat(L"RISC_PressPs", 0), 1));
-    EXPECT_EQ(dialog->Summary()->Form().Table().Text(1, 4), results::FixedText(P.GetFloat(L"RISC_PressPs", 0), 1) +
+    EXPECT_EQ(heating.GetValue(L"RISC_PressPs"), FormatFixedFigure(P.GetFloat(L"RISC_PressPs", 0), 1));
+    EXPECT_EQ(dialog->Summary()->Form().Table().Text(1, 4), FormatFixedFigure(P.GetFloat(L"RISC_PressPs", 0), 1) +
                                                                 L" - " +
-                                                                results::FixedText(P.GetFloat(L"RAFF_PressPs", 0), 1));
+                                                                FormatFixedFigure(P.GetFloat(L"RAFF_PressPs", 0), 1));
 
     // A curve of each side: the series appear in the chart and are drawn.
     heating.SetValue(L"RISC_PressSt_checkbox", L"1");
@@ -537,7 +538,7 @@ TEST_F(SolarResultsWindow, MonthlyResultsAndCurves)
     // The hot-water fraction in percent with one decimal, as the run's table prints it, one row per
     // result; the pool block is hidden (no pool).
     if (sub->resultMaps.size() == 1) {
-        EXPECT_EQ(grid.GetValue(L"FacsY"), results::FixedText(P.GetFloat(L"FacsY", 0) * 100.0, 1));
+        EXPECT_EQ(grid.GetValue(L"FacsY"), FormatFixedFigure(P.GetFloat(L"FacsY", 0) * 100.0, 1));
         EXPECT_TRUE(grid.Table().IsRowHidden(29));
     }
     // The window opens with the monthly hot-water fraction in the chart (percent).
