@@ -119,6 +119,23 @@ SolarObject* AddItem(SolarDoc& sub, int id, Model* model)
     return item;
 }
 
+// count tubes in a slanting block, each turned a little more about X than the one before, every
+// other one not yet defined (drawn in its own colour); every fifth stretched by half when asked.
+void AddTubeBlock(SolarDoc& sub, Model* tube, int count, bool stretchEveryFifth)
+{
+    for (int k = 0; k < count; ++k) {
+        SolarObject* item = AddItem(sub, k + 1, tube);
+        Matrice world = Matrice::RotationX(0.05 * k);
+        world.m[3][0] = 0.5 * k;
+        world.m[3][2] = 0.5 * (k * 7 % count);
+        item->object->world = world;
+        item->object->Update();
+        item->object->defined = k % 2 == 0;
+        if (stretchEveryFifth)
+            item->object->elongation = k % 5 == 0 ? 1.5f : 1.0f;
+    }
+}
+
 TEST_F(DesignViewWindow, FourViewportsShowTheSampleFlueAndAClickSelectsThePipe)
 {
     ASSERT_TRUE(doc.OnOpenDocument(sample("FlueSystemFull.tovra").wstring()));
@@ -909,15 +926,7 @@ TEST_F(DesignViewWindow, TrianglesThatCoverNoPixelCentreAreLeftOutWithoutChangin
     ownSub = std::make_unique<SolarDoc>(&doc, L"pyr-x", L"3d", L"Specks", L"Specks");
     SolarDoc& sub = *ownSub;
     const int count = 60;
-    for (int k = 0; k < count; ++k) {
-        SolarObject* item = AddItem(sub, k + 1, tube);
-        Matrice world = Matrice::RotationX(0.05 * k);
-        world.m[3][0] = 0.5 * k;
-        world.m[3][2] = 0.5 * (k * 7 % count);
-        item->object->world = world;
-        item->object->Update();
-        item->object->defined = k % 2 == 0;
-    }
+    AddTubeBlock(sub, tube, count, false);
     Host(sub);
     DesignObjectsDrawing& drawing = view->ObjectsDrawing();
     auto compare = [&](const char* where) {
@@ -968,16 +977,7 @@ TEST_F(DesignViewWindow, ItemsTakeRoomInTheSharedFacesOnlyWhereTheyAreDrawnAndTh
     ownSub = std::make_unique<SolarDoc>(&doc, L"pyr-x", L"3d", L"Tubes", L"Tubes");
     SolarDoc& sub = *ownSub;
     const int count = 60;
-    for (int k = 0; k < count; ++k) {
-        SolarObject* item = AddItem(sub, k + 1, tube);
-        Matrice world = Matrice::RotationX(0.05 * k);
-        world.m[3][0] = 0.5 * k;
-        world.m[3][2] = 0.5 * (k * 7 % count);
-        item->object->world = world;
-        item->object->Update();
-        item->object->defined = k % 2 == 0;
-        item->object->elongation = k % 5 == 0 ? 1.5f : 1.0f;
-    }
+    AddTubeBlock(sub, tube, count, true);
     Host(sub);
     view->keepPictures = false;
     const ViewController zoomAll = view->controller;
