@@ -275,10 +275,25 @@ class DesignObjectsDrawing
     static Vec4 ownColourKey(const Object& object);
     bool currentLines(const ModelLines& kept) const;
     void rebuildLines(ModelLines& kept);
+    ModelLines m_oldLines; // scratch of rebuildLines: the lines before, and where each object stood
+    std::unordered_map<const Object*, size_t> m_oldLinePlace;
     // The lines of the lined objects from .. to (exclusive), as each model's list draws them.
     // plain: unsmoothed whatever the GL state says.
     static void drawLines(ModelLines& kept, size_t from, size_t to, bool plain);
 
+    // The window pixels (columns and rows, all included) a part of a cover reaches,
+    // or a question to it looks at; none when
+    // firstColumn > lastColumn.
+    struct PixelRect {
+        int firstColumn = 0, lastColumn = -1, firstRow = 0, lastRow = -1;
+        bool Empty() const { return firstColumn > lastColumn || firstRow > lastRow; }
+        bool Meets(const PixelRect& o) const
+        {
+            return !Empty() && !o.Empty() && firstColumn <= o.lastColumn && o.firstColumn <= lastColumn &&
+                   firstRow <= o.lastRow && o.firstRow <= lastRow;
+        }
+        void Grow(const PixelRect& o);
+    };
     struct OutlineKey {
         const Object* object = nullptr;
         const Model* model = nullptr;
@@ -298,7 +313,17 @@ class DesignObjectsDrawing
         size_t coverMade = 0;
         float zoom = 0;
         int height = 0;
+        size_t coverEditsSeen = 0; // of m_coverEdits, made with
+        Matrice toClip;            // the camera's projection and the rectangle made for
+        int x = 0, y = 0, width = 0;
         std::vector<OutlineKey> keys;
+        // Per outlined object: its segments (x y z of both ends of each) before those that show
+        // the same as another are left out, the pixels of the cover it looked at, and what it
+        // counted; kept for the object while it and the camera stay, and the cover there.
+        std::vector<GLfloat> all;
+        std::vector<size_t> firstPoint; // per object, and one past the last (floats)
+        std::vector<PixelRect> asked;
+        std::vector<size_t> silhouetteCounts, backEdgeCounts;
         std::vector<GLfloat> points; // x y z of both ends of each segment
         GLuint buffer = 0;           // the points, once sent
         bool sent = false;
@@ -403,6 +428,13 @@ class DesignObjectsDrawing
         int level = 0;
         bool operator==(const DrawnSlot&) const = default;
     };
+    struct SlotMade {
+        const Model* model = nullptr;
+        Matrice world;
+        float elongation = 1;
+        size_t specks = 0;
+        PixelRect reach; // of its triangles for the cover
+    };
     struct ViewportFaces {
         std::vector<DrawnSlot> slots;
         size_t made = 0; // WorldFaces::made and moved it was made for
@@ -415,6 +447,12 @@ class DesignObjectsDrawing
         std::vector<size_t> firstIndex; // per slot, and one past the last
         std::vector<GLuint> indices;    // the triangles of every slot in the list
         bool covered = false;           // cover made (leaveOutOccluded when made)
+        // Per slot of the list, what its part was made from and gave, so that a slot whose object
+        // has not moved keeps its part when the list is made again for the same camera: its
+        // triangles for the cover (and where they reach), and the specks it left out.
+        std::vector<SlotMade> slotsMade;
+        std::vector<size_t> firstCovering; // per slot, and one past the last
+        std::vector<CoverTriangle> covering;
         // What is drawn of it: the slots not occluded, where their triangles start in the buffer,
         // and which slots were left out when it was sent.
         std::vector<DrawnSlot> drawn;
@@ -460,6 +498,9 @@ class DesignObjectsDrawing
         std::vector<GLuint> indices;
         std::vector<size_t> ends;
         std::vector<CoverTriangle> covering;
+        std::vector<size_t> coveringEnds;  // per slot made
+        std::vector<size_t> slotSpecks;    // per slot made
+        std::vector<PixelRect> slotReach;  // per slot made
         size_t specks = 0;
         std::vector<char> drawn;
         std::vector<size_t> listed;
@@ -470,6 +511,18 @@ class DesignObjectsDrawing
     };
     std::vector<ListSlot> m_listSlots;
     std::vector<ListPart> m_listParts;
+    // Scratch of a list made again: the list before, where each slot stood in it (-1: nowhere), the
+    // places of the slots made again, and which places before are kept.
+    ViewportFaces m_oldList;
+    std::vector<int> m_oldPlace;
+    std::vector<size_t> m_toMake;
+    std::vector<char> m_oldKept;
+    std::vector<PixelRect> m_dirty;
+    // Per viewport: the parts of its cover made again since it was last made whole (m_coverMade),
+    // which the outlines kept for it look at.
+    std::array<std::vector<PixelRect>, 4> m_coverEdits;
+    // A cover is made whole again rather than in parts past this many parts made again since.
+    static constexpr size_t kMostCoverEdits = 1024;
     std::vector<char> m_slotLeftOut; // scratch: per slot of a list, occluded
     // Draws the triangles of the viewport's drawn slots from .. to (exclusive).
     void drawFaces(const ViewportFaces& kept, size_t from, size_t to);
@@ -498,9 +551,18 @@ class DesignObjectsDrawing
     struct OutlinePart {
         std::vector<GLfloat> points;
         size_t silhouettes = 0, backEdges = 0;
+        // Per object made: where its points end, what it counted, the cover's pixels it asked.
+        std::vector<size_t> ends, objectSilhouettes, objectBackEdges;
+        std::vector<PixelRect> asked;
         std::vector<char> facing, away, drawn, segmentDrawn;
     };
     std::vector<OutlineWork> m_outlineWork;
+    // Scratch of outlines made again: the outlines before, where each object stood there, the
+    // objects whose outlines are made again and where each of the others comes from.
+    ViewportOutlines m_oldOutlines;
+    std::unordered_map<const Object*, size_t> m_oldOutlinePlace;
+    std::vector<size_t> m_outlinesToMake;
+    std::vector<int> m_outlineFrom;
     std::vector<OutlinePart> m_outlineParts;
     std::array<std::vector<GLfloat>, 2> m_outlinePoints; // x y z of small outlined objects, 2 and 3 pixels wide
     size_t m_outlinedHere = 0;                           // the objects outlined in the viewport drawn, hidden or not

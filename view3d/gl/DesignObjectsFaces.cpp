@@ -334,6 +334,21 @@ void DesignObjectsDrawing::updateViewportFaces(ViewportFaces& kept, const GlView
         (!(leaveOutSpecks || covering) || (sameMatrix(kept.toClip, toClip) && kept.x == vp.x && kept.y == vp.y &&
                                            kept.width == vp.width && kept.height == vp.height)))
         return;
+    // For the same camera and the same slots given out, a slot whose object has not moved keeps
+    // its part of the list and of the cover: only the others' are made again.
+    const bool sameCamera = kept.made == m_faces.made && kept.perspective == vp.perspective &&
+                            sameVec(kept.eye, vp.eye) && sameVec(kept.back, back) && kept.specks == leaveOutSpecks &&
+                            kept.covered == covering && sameMatrix(kept.toClip, toClip) && kept.x == vp.x &&
+                            kept.y == vp.y && kept.width == vp.width && kept.height == vp.height &&
+                            kept.slotsMade.size() == kept.slots.size() &&
+                            kept.firstCovering.size() == kept.slots.size() + 1;
+    ViewportFaces& old = m_oldList;
+    std::swap(old.slots, kept.slots);
+    std::swap(old.indices, kept.indices);
+    std::swap(old.firstIndex, kept.firstIndex);
+    std::swap(old.slotsMade, kept.slotsMade);
+    std::swap(old.covering, kept.covering);
+    std::swap(old.firstCovering, kept.firstCovering);
     kept.made = m_faces.made;
     kept.moved = m_faces.moved;
     kept.slots = m_drawnSlots;
@@ -348,13 +363,38 @@ void DesignObjectsDrawing::updateViewportFaces(ViewportFaces& kept, const GlView
     kept.width = vp.width;
     kept.height = vp.height;
     kept.firstIndex.assign(1, 0);
+    kept.firstCovering.assign(1, 0);
+    kept.slotsMade.clear();
+    kept.covering.clear();
     kept.sent = false;
     std::vector<GLuint>& indices = kept.indices;
     indices.clear();
     DepthCover* cover = covering ? &m_covers[index] : nullptr;
-    if (cover) {
-        cover->Reset(vp.x, vp.y, vp.width, vp.height);
-        ++m_coverMade[index];
+    // The places of the list whose slots are made (again), and the places before that are kept.
+    std::vector<size_t>& toMake = m_toMake;
+    toMake.clear();
+    m_oldKept.assign(old.slots.size(), 0);
+    if (sameCamera) {
+        m_oldPlace.assign(m_faces.keys.size(), -1);
+        for (size_t k = 0; k < old.slots.size(); ++k)
+            if (old.slots[k].slot < m_oldPlace.size())
+                m_oldPlace[old.slots[k].slot] = static_cast<int>(k);
+    }
+    std::vector<int> reusedFrom(kept.slots.size(), -1);
+    for (size_t k = 0; k < kept.slots.size(); ++k) {
+        const DrawnSlot& drawn = kept.slots[k];
+        const int at = sameCamera && drawn.slot < m_oldPlace.size() ? m_oldPlace[drawn.slot] : -1;
+        if (at >= 0 && !m_oldKept[static_cast<size_t>(at)]) {
+            const SlotMade& was = old.slotsMade[static_cast<size_t>(at)];
+            const FaceKey& key = m_faces.keys[drawn.slot];
+            if (old.slots[static_cast<size_t>(at)] == drawn && was.model == key.model &&
+                was.elongation == key.elongation && sameMatrix(was.world, key.world)) {
+                reusedFrom[k] = at;
+                m_oldKept[static_cast<size_t>(at)] = 1;
+                continue;
+            }
+        }
+        toMake.push_back(k);
     }
     // A triangle turns its back to the camera where its normal by the right-hand rule (counter-
     // clockwise is the front) points away from the eye, or from the viewer in a parallel
@@ -444,10 +484,10 @@ void DesignObjectsDrawing::updateViewportFaces(ViewportFaces& kept, const GlView
     };
     // What each slot draws from: its shape's level, its object's place, where its corners start.
     // Looked up before the parts start, which only read the tables.
-    const size_t slots = kept.slots.size();
+    const size_t slots = toMake.size();
     m_listSlots.resize(slots);
     for (size_t k = 0; k < slots; ++k) {
-        const DrawnSlot& drawn = kept.slots[k];
+        const DrawnSlot& drawn = kept.slots[toMake[k]];
         const FaceKey& key = m_faces.keys[drawn.slot];
         const FaceShape& s = faceShape(*key.model);
         m_listSlots[k] = ListSlot{&s.levels[static_cast<size_t>(key.level)], &key, m_faces.firstCorner[drawn.slot]};
@@ -461,6 +501,9 @@ void DesignObjectsDrawing::updateViewportFaces(ViewportFaces& kept, const GlView
         out.indices.clear();
         out.ends.clear();
         out.covering.clear();
+        out.coveringEnds.clear();
+        out.slotSpecks.clear();
+        out.slotReach.clear();
         out.specks = 0;
         const auto [from, to] = PartRange(slots, parts, part);
         for (size_t k = from; k < to; ++k) {
@@ -479,6 +522,8 @@ void DesignObjectsDrawing::updateViewportFaces(ViewportFaces& kept, const GlView
                 out.listed.clear();
             }
             const size_t listFrom = out.indices.size();
+            const size_t specksBefore = out.specks;
+            PixelRect& reach = out.slotReach.emplace_back();
             for (size_t t = 0; t + 2 < order.size(); t += 3) {
                 const GLuint a = order[t], b = order[t + 1], c = order[t + 2];
                 if (inRange(out, a, b, c) && turnedAway(out.points, &normals[t / 3 * 4], a))
@@ -495,8 +540,11 @@ void DesignObjectsDrawing::updateViewportFaces(ViewportFaces& kept, const GlView
                     out.drawn[t / 3] = 1;
             }
             out.ends.push_back(out.indices.size());
-            if (!cover || corners.across.size() != order.size() / 3 * 3)
+            out.slotSpecks.push_back(out.specks - specksBefore);
+            if (!cover || corners.across.size() != order.size() / 3 * 3) {
+                out.coveringEnds.push_back(out.covering.size());
                 continue;
+            }
             // The slot's large triangles for the cover; a side the triangle shares with another the
             // list draws gives every pixel centre on it to one of the two.
             for (size_t i = listFrom; i < out.indices.size(); i += 3) {
@@ -513,31 +561,111 @@ void DesignObjectsDrawing::updateViewportFaces(ViewportFaces& kept, const GlView
                 const CornerWindow &wa = window(out, a), &wb = window(out, b), &wc = window(out, c);
                 const double x[3] = {wa.x, wb.x, wc.x}, y[3] = {wa.y, wb.y, wc.y}, z[3] = {wa.z, wb.z, wc.z};
                 out.covering.push_back(CoverTriangle::Of(x, y, z, shared));
+                // The pixels it may cover: those whose centre lies within its corners' extent.
+                const CoverTriangle& added = out.covering.back();
+                if (added.firstRow <= added.lastRow) {
+                    const double left = std::min({x[0], x[1], x[2]}), right = std::max({x[0], x[1], x[2]});
+                    reach.Grow(PixelRect{static_cast<int>(std::clamp(std::floor(left) - 1, -1e9, 1e9)),
+                                         static_cast<int>(std::clamp(std::ceil(right) + 1, -1e9, 1e9)),
+                                         added.firstRow, added.lastRow});
+                }
             }
+            out.coveringEnds.push_back(out.covering.size());
         }
     });
-    for (size_t part = 0; part < parts; ++part) {
-        const ListPart& in = m_listParts[part];
-        const size_t offset = indices.size();
-        indices.insert(indices.end(), in.indices.begin(), in.indices.end());
-        for (size_t end : in.ends)
-            kept.firstIndex.push_back(offset + end);
-        speckCount += in.specks;
+    // The list in its order: each slot's part kept from before or just made.
+    size_t part = 0, inPart = 0, made = 0;
+    m_dirty.clear();
+    for (size_t k = 0; k < kept.slots.size(); ++k) {
+        const int at = reusedFrom[k];
+        if (at >= 0) {
+            const size_t o = static_cast<size_t>(at);
+            indices.insert(indices.end(), old.indices.begin() + static_cast<std::ptrdiff_t>(old.firstIndex[o]),
+                           old.indices.begin() + static_cast<std::ptrdiff_t>(old.firstIndex[o + 1]));
+            kept.covering.insert(kept.covering.end(),
+                                 old.covering.begin() + static_cast<std::ptrdiff_t>(old.firstCovering[o]),
+                                 old.covering.begin() + static_cast<std::ptrdiff_t>(old.firstCovering[o + 1]));
+            kept.slotsMade.push_back(old.slotsMade[o]);
+        } else {
+            while (part < parts && inPart >= m_listParts[part].ends.size()) {
+                ++part;
+                inPart = 0;
+            }
+            const ListPart& in = m_listParts[part];
+            const size_t iFrom = inPart ? in.ends[inPart - 1] : 0, cFrom = inPart ? in.coveringEnds[inPart - 1] : 0;
+            indices.insert(indices.end(), in.indices.begin() + static_cast<std::ptrdiff_t>(iFrom),
+                           in.indices.begin() + static_cast<std::ptrdiff_t>(in.ends[inPart]));
+            kept.covering.insert(kept.covering.end(), in.covering.begin() + static_cast<std::ptrdiff_t>(cFrom),
+                                 in.covering.begin() + static_cast<std::ptrdiff_t>(in.coveringEnds[inPart]));
+            const FaceKey& key = *m_listSlots[made].key;
+            kept.slotsMade.push_back(
+                SlotMade{key.model, key.world, key.elongation, in.slotSpecks[inPart], in.slotReach[inPart]});
+            if (cover)
+                m_dirty.push_back(in.slotReach[inPart]);
+            ++inPart;
+            ++made;
+        }
+        kept.firstIndex.push_back(indices.size());
+        kept.firstCovering.push_back(kept.covering.size());
+        speckCount += kept.slotsMade.back().specks;
     }
     if (!cover)
         return;
-    // The cover's rows in bands of their own, each taking every triangle.
-    const int firstRow = cover->FirstRow(), rows = cover->LastRow() - firstRow + 1;
-    const size_t bands = rows >= 64 ? m_pool.Threads() : 1;
-    m_pool.Run(bands, [&](size_t band) {
-        const auto [from, to] = PartRange(static_cast<size_t>(std::max(rows, 0)), bands, band);
-        if (from < to)
-            for (size_t part = 0; part < parts; ++part)
-                cover->AddRows(m_listParts[part].covering, firstRow + static_cast<int>(from),
-                               firstRow + static_cast<int>(to) - 1);
-    });
+    // The parts of the cover the slots that went or moved reached, and those the moved ones reach
+    // now, are made again from every slot that reaches into them; the whole cover when they are
+    // many or large.
+    for (size_t o = 0; o < old.slots.size(); ++o)
+        if (!m_oldKept[o])
+            m_dirty.push_back(old.slotsMade[o].reach);
+    std::vector<PixelRect>& edits = m_coverEdits[index];
+    double dirtyArea = 0;
+    for (const PixelRect& r : m_dirty)
+        if (!r.Empty())
+            dirtyArea += (static_cast<double>(r.lastColumn) - r.firstColumn + 1) * (r.lastRow - r.firstRow + 1.0);
+    const bool whole = !sameCamera || edits.size() + m_dirty.size() > kMostCoverEdits ||
+                       dirtyArea > 0.25 * vp.width * static_cast<double>(vp.height);
+    const int firstRow = vp.y, rows = vp.height;
+    if (whole) {
+        cover->Reset(vp.x, vp.y, vp.width, vp.height);
+        ++m_coverMade[index];
+        edits.clear();
+        // The cover's rows in bands of their own, each taking every triangle.
+        const size_t bands = rows >= 64 ? m_pool.Threads() : 1;
+        m_pool.Run(bands, [&](size_t band) {
+            const auto [from, to] = PartRange(static_cast<size_t>(std::max(rows, 0)), bands, band);
+            if (from < to)
+                cover->AddRows(kept.covering, firstRow + static_cast<int>(from), firstRow + static_cast<int>(to) - 1);
+        });
+    } else {
+        for (const PixelRect& r : m_dirty) {
+            if (r.Empty())
+                continue;
+            cover->Clear(r.firstRow, r.lastRow, r.firstColumn, r.lastColumn);
+            for (size_t k = 0; k < kept.slots.size(); ++k) {
+                if (!kept.slotsMade[k].reach.Meets(r))
+                    continue;
+                for (size_t t = kept.firstCovering[k]; t < kept.firstCovering[k + 1]; ++t)
+                    cover->AddWithin(kept.covering[t], r.firstRow, r.lastRow, r.firstColumn, r.lastColumn);
+            }
+            edits.push_back(r);
+        }
+    }
     // Asked from several threads at once from here on.
     cover->Finish();
+}
+
+void DesignObjectsDrawing::PixelRect::Grow(const PixelRect& o)
+{
+    if (o.Empty())
+        return;
+    if (Empty()) {
+        *this = o;
+        return;
+    }
+    firstColumn = std::min(firstColumn, o.firstColumn);
+    lastColumn = std::max(lastColumn, o.lastColumn);
+    firstRow = std::min(firstRow, o.firstRow);
+    lastRow = std::max(lastRow, o.lastRow);
 }
 
 void DesignObjectsDrawing::sendDrawnFaces(ViewportFaces& kept, const std::vector<char>& leftOut)

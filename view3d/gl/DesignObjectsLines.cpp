@@ -43,6 +43,16 @@ Vec4 DesignObjectsDrawing::ownColourKey(const Object& o)
 
 void DesignObjectsDrawing::rebuildLines(ModelLines& kept)
 {
+    // An object drawn the same as before keeps its lines; the others' are made again.
+    ModelLines& old = m_oldLines;
+    std::swap(old.keys, kept.keys);
+    std::swap(old.firstVertex, kept.firstVertex);
+    std::swap(old.points, kept.points);
+    std::swap(old.colours, kept.colours);
+    m_oldLinePlace.clear();
+    if (kept.valid && old.firstVertex.size() == old.keys.size() + 1)
+        for (size_t j = 0; j < old.keys.size(); ++j)
+            m_oldLinePlace.emplace(old.keys[j].object, j);
     kept.valid = true;
     kept.sent = false;
     kept.keys.resize(m_lined.size());
@@ -54,6 +64,20 @@ void DesignObjectsDrawing::rebuildLines(ModelLines& kept)
         const Model& m = *o.model;
         const Vec4 c = ownColourKey(o);
         kept.keys[i] = LineKey{&o, o.model, o.world, o.elongation, c};
+        const auto was = m_oldLinePlace.find(&o);
+        if (was != m_oldLinePlace.end()) {
+            const size_t j = was->second;
+            const LineKey& k = old.keys[j];
+            if (k.model == o.model && k.elongation == o.elongation && k.colour == c && sameMatrix(k.world, o.world)) {
+                const size_t first = old.firstVertex[j], end = old.firstVertex[j + 1];
+                kept.points.insert(kept.points.end(), old.points.begin() + static_cast<std::ptrdiff_t>(3 * first),
+                                   old.points.begin() + static_cast<std::ptrdiff_t>(3 * end));
+                kept.colours.insert(kept.colours.end(), old.colours.begin() + static_cast<std::ptrdiff_t>(4 * first),
+                                    old.colours.begin() + static_cast<std::ptrdiff_t>(4 * end));
+                kept.firstVertex.push_back(kept.points.size() / 3);
+                continue;
+            }
+        }
         // Each vertex as the list draws it: stretched along Y by the elongation, then placed.
         const int nv = static_cast<int>(m.vertices.size());
         for (int idx : m.lineIndices) {

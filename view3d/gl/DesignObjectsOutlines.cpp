@@ -113,7 +113,8 @@ const std::vector<GLfloat>& DesignObjectsDrawing::outlinePoints(const Object& o,
 bool DesignObjectsDrawing::current(const ViewportOutlines& kept, const GlViewport& vp, bool covered) const
 {
     const size_t index = vp.index >= 0 && vp.index < 4 ? static_cast<size_t>(vp.index) : 3;
-    if (kept.occluded != covered || (covered && kept.coverMade != m_coverMade[index]))
+    if (kept.occluded != covered ||
+        (covered && (kept.coverMade != m_coverMade[index] || kept.coverEditsSeen != m_coverEdits[index].size())))
         return false;
     if (!kept.valid || kept.perspective != vp.perspective || !sameVec(kept.eye, vp.eye) || kept.once != outlinesOnce ||
         kept.silhouettes != boxSilhouettes || kept.zoom != vp.zoom || kept.height != vp.height ||
@@ -133,8 +134,32 @@ bool DesignObjectsDrawing::current(const ViewportOutlines& kept, const GlViewpor
 void DesignObjectsDrawing::rebuild(ViewportOutlines& kept, const GlViewport& vp, const DepthCover* cover)
 {
     const size_t index = vp.index >= 0 && vp.index < 4 ? static_cast<size_t>(vp.index) : 3;
+    const Matrice toClip = Matrice::Product(vp.projection, vp.view);
+    // Seen the same way, an object whose outline is kept keeps it unless the cover changed where
+    // its outline asked it.
+    const bool sameSight = kept.valid && kept.perspective == vp.perspective && sameVec(kept.eye, vp.eye) &&
+                           sameVec(kept.back, cameraBack(vp)) && kept.once == outlinesOnce &&
+                           kept.silhouettes == boxSilhouettes && kept.zoom == vp.zoom && kept.height == vp.height &&
+                           sameMatrix(kept.toClip, toClip) && kept.x == vp.x && kept.y == vp.y &&
+                           kept.width == vp.width && kept.occluded == (cover != nullptr) &&
+                           (!cover || (kept.coverMade == m_coverMade[index] &&
+                                       kept.coverEditsSeen <= m_coverEdits[index].size())) &&
+                           kept.firstPoint.size() == kept.keys.size() + 1 && kept.asked.size() == kept.keys.size();
+    ViewportOutlines& old = m_oldOutlines;
+    std::swap(old.keys, kept.keys);
+    std::swap(old.all, kept.all);
+    std::swap(old.firstPoint, kept.firstPoint);
+    std::swap(old.asked, kept.asked);
+    std::swap(old.silhouetteCounts, kept.silhouetteCounts);
+    std::swap(old.backEdgeCounts, kept.backEdgeCounts);
+    const size_t editsSeen = kept.coverEditsSeen;
     kept.occluded = cover != nullptr;
     kept.coverMade = m_coverMade[index];
+    kept.coverEditsSeen = m_coverEdits[index].size();
+    kept.toClip = toClip;
+    kept.x = vp.x;
+    kept.y = vp.y;
+    kept.width = vp.width;
     kept.valid = true;
     kept.sent = false;
     kept.perspective = vp.perspective;
@@ -146,15 +171,48 @@ void DesignObjectsDrawing::rebuild(ViewportOutlines& kept, const GlViewport& vp,
     kept.height = vp.height;
     kept.keys.resize(m_outlined.size());
     kept.points.clear();
+    kept.all.clear();
+    kept.firstPoint.assign(1, 0);
+    kept.asked.clear();
+    kept.silhouetteCounts.clear();
+    kept.backEdgeCounts.clear();
     ++m_outlineRebuilds;
-    // What each object's outline is made from, looked up before the parts start (which only read
-    // the tables): its model's edges, the level of its solid and its points in the world.
     const size_t outlined = m_outlined.size();
-    m_outlineWork.resize(outlined);
+    // Which objects' outlines are made again: those not outlined so before, and those that asked
+    // the cover where it changed since.
+    m_oldOutlinePlace.clear();
+    if (sameSight)
+        for (size_t j = 0; j < old.keys.size(); ++j)
+            m_oldOutlinePlace.emplace(old.keys[j].object, j);
+    std::vector<size_t>& toMake = m_outlinesToMake;
+    toMake.clear();
+    m_outlineFrom.assign(outlined, -1);
     for (size_t i = 0; i < outlined; ++i) {
         const Object& o = *m_outlined[i];
         kept.keys[i] =
             OutlineKey{&o, o.model, o.world, static_cast<bool>(m_outlineBox[i]), o.elongation, m_outlineLevel[i]};
+        const auto was = sameSight ? m_oldOutlinePlace.find(&o) : m_oldOutlinePlace.end();
+        if (was != m_oldOutlinePlace.end()) {
+            const size_t j = was->second;
+            const OutlineKey& a = old.keys[j];
+            const OutlineKey& b = kept.keys[i];
+            bool same = a.model == b.model && sameMatrix(a.world, b.world) && a.box == b.box &&
+                        a.elongation == b.elongation && a.level == b.level;
+            if (same && cover)
+                for (size_t e = editsSeen; e < m_coverEdits[index].size() && same; ++e)
+                    same = !old.asked[j].Meets(m_coverEdits[index][e]);
+            if (same) {
+                m_outlineFrom[i] = static_cast<int>(j);
+                continue;
+            }
+        }
+        toMake.push_back(i);
+    }
+    // What each object's outline is made from, looked up before the parts start (which only read
+    // the tables): its model's edges, the level of its solid and its points in the world.
+    m_outlineWork.resize(outlined);
+    for (size_t i : toMake) {
+        const Object& o = *m_outlined[i];
         OutlineWork& work = m_outlineWork[i];
         work = OutlineWork{};
         if (m_outlineBox[i])
@@ -170,8 +228,7 @@ void DesignObjectsDrawing::rebuild(ViewportOutlines& kept, const GlViewport& vp,
     }
     // A segment between two points in the world, wherever the wide line could reach a pixel, is
     // covered nearer by the faces drawn before the outlines.
-    const Matrice toClip = Matrice::Product(vp.projection, vp.view);
-    auto hidden = [&](const std::vector<GLfloat>& xyz, int from, int to) {
+    auto hidden = [&](const std::vector<GLfloat>& xyz, int from, int to, PixelRect& asked) {
         double ends[2][3];
         for (int k = 0; k < 2; ++k) {
             const GLfloat* q = xyz.data() + 3 * static_cast<size_t>(k ? to : from);
@@ -188,22 +245,47 @@ void DesignObjectsDrawing::rebuild(ViewportOutlines& kept, const GlViewport& vp,
                 vp.y + ((q[0] * t.m[0][1] + q[1] * t.m[1][1] + q[2] * t.m[2][1] + t.m[3][1]) / w + 1) * 0.5 * vp.height;
             ends[k][2] = (z + 1) * 0.5;
         }
+        // The pixels HidesLine looks at lie within reach of the line.
+        const double reach = kCullMarginPixels + 1;
+        auto whole = [](double v) { return static_cast<int>(std::clamp(std::floor(v), -1e9, 1e9)); };
+        asked.Grow(PixelRect{whole(std::min(ends[0][0], ends[1][0]) - reach),
+                             whole(std::max(ends[0][0], ends[1][0]) + reach),
+                             whole(std::min(ends[0][1], ends[1][1]) - reach),
+                             whole(std::max(ends[0][1], ends[1][1]) + reach)});
         return cover->HidesLine(ends[0], ends[1], kCullMarginPixels);
     };
     // The objects in parts of their own, each with its segments, put together in order afterwards.
-    const size_t parts = outlined >= kPartsFrom ? std::min(m_pool.Threads(), outlined) : 1;
+    const size_t making = toMake.size();
+    const size_t parts = making >= kPartsFrom ? std::min(m_pool.Threads(), making) : 1;
     m_outlineParts.resize(std::max(m_outlineParts.size(), parts));
     m_pool.Run(parts, [&](size_t part) {
         OutlinePart& out = m_outlineParts[part];
         out.points.clear();
         out.silhouettes = out.backEdges = 0;
+        out.ends.clear();
+        out.objectSilhouettes.clear();
+        out.objectBackEdges.clear();
+        out.asked.clear();
+        // What the object before counted, when it is done.
+        size_t silhouettesBefore = 0, backEdgesBefore = 0;
+        auto done = [&] {
+            out.ends.push_back(out.points.size());
+            out.objectSilhouettes.push_back(out.silhouettes - silhouettesBefore);
+            out.objectBackEdges.push_back(out.backEdges - backEdgesBefore);
+            silhouettesBefore = out.silhouettes;
+            backEdgesBefore = out.backEdges;
+        };
         auto appendPoint = [&out](const std::vector<GLfloat>& xyz, int point) {
             const size_t at = 3 * static_cast<size_t>(point);
             out.points.insert(out.points.end(), xyz.begin() + static_cast<std::ptrdiff_t>(at),
                               xyz.begin() + static_cast<std::ptrdiff_t>(at + 3));
         };
-        const auto [from, to] = PartRange(outlined, parts, part);
-        for (size_t i = from; i < to; ++i) {
+        const auto [from, to] = PartRange(making, parts, part);
+        for (size_t made = from; made < to; ++made) {
+            if (made > from)
+                done();
+            const size_t i = toMake[made];
+            PixelRect& asked = out.asked.emplace_back();
             const Object& o = *m_outlined[i];
             const Model& m = *o.model;
             if (m_outlineBox[i]) {
@@ -284,7 +366,7 @@ void DesignObjectsDrawing::rebuild(ViewportOutlines& kept, const GlViewport& vp,
                     if (segment < 0 || out.segmentDrawn[static_cast<size_t>(segment)])
                         continue;
                     const std::array<int, 2>& ends = level->segments[static_cast<size_t>(segment)];
-                    if (seen == EdgeSeen::BackEdge && hidden(world, ends[0], ends[1])) {
+                    if (seen == EdgeSeen::BackEdge && hidden(world, ends[0], ends[1], asked)) {
                         ++out.backEdges;
                         continue;
                     }
@@ -296,7 +378,7 @@ void DesignObjectsDrawing::rebuild(ViewportOutlines& kept, const GlViewport& vp,
                 }
                 if (same[k] >= 0 && out.drawn[static_cast<size_t>(same[k])])
                     continue; // that segment is drawn already
-                if (seen == EdgeSeen::BackEdge && hidden(world, e.end1, e.end2)) {
+                if (seen == EdgeSeen::BackEdge && hidden(world, e.end1, e.end2, asked)) {
                     ++out.backEdges;
                     continue;
                 }
@@ -305,13 +387,39 @@ void DesignObjectsDrawing::rebuild(ViewportOutlines& kept, const GlViewport& vp,
                     appendPoint(world, end);
             }
         }
+        if (to > from)
+            done();
     });
-    for (size_t part = 0; part < parts; ++part) {
-        const OutlinePart& in = m_outlineParts[part];
-        kept.points.insert(kept.points.end(), in.points.begin(), in.points.end());
-        silhouetteCount += in.silhouettes;
-        backEdgeCount += in.backEdges;
+    // The outlines in order, each kept from before or just made.
+    size_t part = 0, inPart = 0;
+    for (size_t i = 0; i < outlined; ++i) {
+        const int from = m_outlineFrom[i];
+        if (from >= 0) {
+            const size_t j = static_cast<size_t>(from);
+            kept.all.insert(kept.all.end(), old.all.begin() + static_cast<std::ptrdiff_t>(old.firstPoint[j]),
+                            old.all.begin() + static_cast<std::ptrdiff_t>(old.firstPoint[j + 1]));
+            kept.asked.push_back(old.asked[j]);
+            kept.silhouetteCounts.push_back(old.silhouetteCounts[j]);
+            kept.backEdgeCounts.push_back(old.backEdgeCounts[j]);
+        } else {
+            while (part < parts && inPart >= m_outlineParts[part].ends.size()) {
+                ++part;
+                inPart = 0;
+            }
+            const OutlinePart& in = m_outlineParts[part];
+            const size_t start = inPart ? in.ends[inPart - 1] : 0;
+            kept.all.insert(kept.all.end(), in.points.begin() + static_cast<std::ptrdiff_t>(start),
+                            in.points.begin() + static_cast<std::ptrdiff_t>(in.ends[inPart]));
+            kept.asked.push_back(in.asked[inPart]);
+            kept.silhouetteCounts.push_back(in.objectSilhouettes[inPart]);
+            kept.backEdgeCounts.push_back(in.objectBackEdges[inPart]);
+            ++inPart;
+        }
+        kept.firstPoint.push_back(kept.all.size());
+        silhouetteCount += kept.silhouetteCounts.back();
+        backEdgeCount += kept.backEdgeCounts.back();
     }
+    kept.points = kept.all;
     // The points of objects no longer outlined here (in any viewport) go.
     if (m_outlinePointsOf.size() > 2 * m_outlined.size() + 64)
         for (auto it = m_outlinePointsOf.begin(); it != m_outlinePointsOf.end();)

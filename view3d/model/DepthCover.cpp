@@ -80,7 +80,25 @@ void DepthCover::AddRows(const std::vector<CoverTriangle>& triangles, int firstR
 
 void DepthCover::AddRows(const CoverTriangle& t, int rowsFrom, int rowsTo)
 {
-    const int lastColumn = m_x + m_width - 1;
+    AddWithin(t, rowsFrom, rowsTo, m_x, m_x + m_width - 1);
+}
+
+void DepthCover::Clear(int rowsFrom, int rowsTo, int columnsFrom, int columnsTo)
+{
+    const int first = std::max(rowsFrom, m_y), last = std::min(rowsTo, m_y + m_height - 1);
+    const int from = std::max(columnsFrom, m_x), to = std::min(columnsTo, m_x + m_width - 1);
+    if (from > to)
+        return;
+    m_tilesKnown = false;
+    for (int row = first; row <= last; ++row) {
+        float* depth = m_depth.data() + static_cast<size_t>(row - m_y) * static_cast<size_t>(m_width);
+        std::fill(depth + (from - m_x), depth + (to - m_x) + 1, kNothing);
+    }
+}
+
+void DepthCover::AddWithin(const CoverTriangle& t, int rowsFrom, int rowsTo, int columnsFrom, int columnsTo)
+{
+    const int lastColumn = std::min(m_x + m_width - 1, columnsTo);
     const int first = std::max({t.firstRow, rowsFrom, m_y}), last = std::min({t.lastRow, rowsTo, m_y + m_height - 1});
     for (int row = first; row <= last; ++row) {
         const double py = row + 0.5;
@@ -98,9 +116,13 @@ void DepthCover::AddRows(const CoverTriangle& t, int rowsFrom, int rowsTo)
             continue;
         float* depth = m_depth.data() + static_cast<size_t>(row - m_y) * static_cast<size_t>(m_width);
         // The plane at each centre, kept as a float no nearer than it (float rounding moves a depth
-        // below 1 by less than a ten-millionth; kDepthMargin is far more).
+        // below 1 by less than a ten-millionth; kDepthMargin is far more). The depth steps along
+        // the row from the triangle's first centre in the viewport whichever columns are asked
+        // for, so that every part of a row takes the same values.
         double z = t.zAt + t.dzdy * py + t.dzdx * (from + 0.5);
-        for (int column = from; column <= to; ++column, z += t.dzdx) {
+        for (int column = from; column < columnsFrom && column <= to; ++column)
+            z += t.dzdx;
+        for (int column = std::max(from, columnsFrom); column <= to; ++column, z += t.dzdx) {
             const float kept = static_cast<float>(z + 1e-7);
             float& d = depth[column - m_x];
             if (kept < d)

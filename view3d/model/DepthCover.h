@@ -54,6 +54,13 @@ class DepthCover
     // add over rows of their own at once, between a Reset and the first Hides after it.
     void AddRows(const std::vector<CoverTriangle>& triangles, int firstRow, int lastRow);
     void AddRows(const CoverTriangle& triangle, int firstRow, int lastRow);
+    // The triangle's pixels in the window columns firstColumn to lastColumn and rows firstRow to
+    // lastRow only (all included), each given the same depth as AddRows gives it: a part of the
+    // cover made again after Clear gives the pixels the values the whole cover made at once has.
+    void AddWithin(const CoverTriangle& triangle, int firstRow, int lastRow, int firstColumn, int lastColumn);
+    // No pixel of the window columns firstColumn to lastColumn and rows firstRow to lastRow (all
+    // included) covered any more, as before any triangle was added.
+    void Clear(int firstRow, int lastRow, int firstColumn, int lastColumn);
     // The window rows of the viewport: y to y + height - 1.
     int FirstRow() const { return m_y; }
     int LastRow() const { return m_y + m_height - 1; }

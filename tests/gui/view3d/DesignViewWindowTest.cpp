@@ -18,6 +18,7 @@
 #include "gui/GuiDriver.h"
 #include "gui/GuiTestSupport.h"
 #include "view3d/SolarGlView.h"
+#include "view3d/edit/model/ItemCommands.h"
 #include "view3d/gl/ObjectDrawing.h"
 #include "view3d/model/PictureDetail.h"
 
@@ -1571,6 +1572,102 @@ TEST_F(DesignViewWindow, AStillFrameAfterTheCameraMovedIsTheFrameDrawnBeforeAnyM
     EXPECT_LE(depths.most, 2.0f);
     EXPECT_EQ(depths.cleared, 0);
     TakeShot(frame, "design-view-rested");
+}
+
+
+// After each edit of a large design, one after the other (an item moved by a millimetre, one
+// turned, one hidden, one deleted, one added, one selected, the wall in front of some moved, an
+// item behind it moved), the still frame of the view that drew the design before the edit is the
+// frame a new view of the edited design draws, pixel for pixel and in its depths, in every
+// viewport: what the drawing kept from the frames before (each viewport's faces and what they
+// cover, the outlines, the models' lines) is made again wherever the edit changes it.
+TEST_F(DesignViewWindow, AStillFrameAfterEachEditIsTheFrameOfANewViewOfTheEditedDesign)
+{
+    static Model* tube = MakeTube(24);
+    static Model* wall = MakeCrossedBox(4); // 0.8 x 1.6 x 0.8 m
+    ownSub = std::make_unique<SolarDoc>(&doc, L"pyr-x", L"3d", L"Edited", L"Edited");
+    SolarDoc& sub = *ownSub;
+    AddNavigatedDesign(sub, tube);
+    // A wall in front of part of the block in the front viewport.
+    std::vector<SolarObject*> walls;
+    for (int k = 0; k < 3; ++k) {
+        walls.push_back(AddItem(sub, 1000 + k, wall));
+        walls.back()->object->SetPosition(0.8 * k - 2.4, 0, 4.0);
+    }
+    Host(sub);
+    view->keepPictures = false;
+    DesignObjectsDrawing& drawing = view->ObjectsDrawing();
+    // The frame of a new view of the design with the same cameras, in a window of the same size:
+    // its second frame, so that it starts from the GL state its own drawing leaves.
+    auto freshFrame = [&](std::vector<float>& depth) {
+        auto* other = new wxFrame(nullptr, wxID_ANY, "Design view", wxPoint(0, 0), wxSize(800, 600));
+        auto* sizer = new wxBoxSizer(wxVERTICAL);
+        SolarGlView* fresh = CreateDesignView(other, sub);
+        sizer->Add(fresh, 1, wxEXPAND);
+        other->SetSizer(sizer);
+        EXPECT_TRUE(ShowAtOrigin(other));
+        other->Layout();
+        PumpFor(100);
+        fresh->controller = view->controller;
+        fresh->keepPictures = false;
+        fresh->ReadImage();
+        const wxImage image = fresh->ReadImage();
+        depth = DepthOf(*fresh);
+        CloseWindow(other);
+        sub.glView = view;
+        return image;
+    };
+    size_t occluded = 0;
+    wxImage before = view->ReadImage();
+    auto check = [&](const char* edit, bool shows) {
+        SCOPED_TRACE(edit);
+        drawing.occludedCount = 0;
+        const wxImage edited = view->ReadImage();
+        const std::vector<float> editedDepth = DepthOf(*view);
+        occluded += drawing.occludedCount;
+        std::vector<float> freshDepth;
+        const wxImage fresh = freshFrame(freshDepth);
+        EXPECT_EQ(DifferentPixels(edited, fresh), 0);
+        const DepthDifference depths = CompareDepths(editedDepth, freshDepth);
+        EXPECT_EQ(depths.most, 0.0f);
+        EXPECT_EQ(depths.cleared, 0);
+        if (shows)
+            EXPECT_GT(DifferentPixels(before, edited), 0) << "the edit shows";
+        EXPECT_GT(BluePixels(edited, wxRect(0, 0, edited.GetWidth(), edited.GetHeight())), 500) << "outlines";
+        before = edited;
+    };
+    auto moveBy = [](SolarObject* item, double dx, double dy, double dz) {
+        const Matrice& w = item->object->world;
+        item->object->SetPosition(w.m[3][0] + dx, w.m[3][1] + dy, w.m[3][2] + dz);
+    };
+    check("as shown first", false);
+    moveBy(sub.items[45], 0.001, 0, 0);
+    check("moved by a millimetre", false);
+    {
+        Object& o = *sub.items[100]->object;
+        Matrice turned = Matrice::RotationY(0.7);
+        for (int c = 0; c < 3; ++c)
+            turned.m[3][c] = o.world.m[3][c];
+        o.world = turned;
+        o.Update();
+    }
+    check("turned", true);
+    sub.items[130]->object->hidden = true;
+    check("hidden", true);
+    ASSERT_TRUE(DeleteItem(sub, sub.items[150], false));
+    check("deleted", true);
+    AddItem(sub, 2000, tube)->object->SetPosition(-1.2, 0.3, -1.0);
+    check("added", true);
+    sub.items[60]->object->selected = true;
+    check("selected", true);
+    moveBy(walls[1], 0.05, 0, 0);
+    check("the wall moved", true);
+    moveBy(sub.items[86], 0.05, 0, 0);
+    check("an item behind the wall moved", false);
+    EXPECT_GT(occluded, 20u) << "items behind the wall left out";
+    view->Refresh(false);
+    PumpFor(200);
+    TakeShot(frame, "design-view-edited");
 }
 
 } // namespace
