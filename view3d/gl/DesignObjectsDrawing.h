@@ -159,6 +159,10 @@ class DesignObjectsDrawing
     // The room the objects drawn from the shared buffer take there, in corners (an object's corners
     // at each level of its solid a viewport has drawn it at).
     size_t SharedFaceCorners() const { return m_faces.firstCorner.empty() ? 0 : m_faces.firstCorner.back(); }
+    // What the drawing keeps of viewport index (0-3) for the frames after the last: the outlines'
+    // segments (x y z of both ends of each) and what its faces cover.
+    const std::vector<GLfloat>& KeptOutlines(size_t index) const { return m_outlines[index % 4].points; }
+    const DepthCover& KeptCover(size_t index) const { return m_covers[index % 4]; }
     // The ground shadows of objects (null entries and objects without a model skipped) as
     // DrawObjectShadow draws them in colour, under the current model-view matrix, which must be
     // the viewport's view matrix times shadow (row vectors: shadow applied first); shadows outside

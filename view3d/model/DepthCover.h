@@ -77,6 +77,11 @@ class DepthCover
     bool HidesLine(const double a[3], const double b[3], double reach) const;
     // The pixels covered so far.
     size_t Covered() const;
+    // The same viewport with the same depth at every pixel.
+    bool operator==(const DepthCover& o) const
+    {
+        return m_x == o.m_x && m_y == o.m_y && m_width == o.m_width && m_height == o.m_height && m_depth == o.m_depth;
+    }
 
   private:
     static constexpr int kTile = 8; // the side of the tiles whose farthest depth is kept

@@ -1576,8 +1576,8 @@ TEST_F(DesignViewWindow, AStillFrameAfterTheCameraMovedIsTheFrameDrawnBeforeAnyM
 
 
 // After each edit of a large design, one after the other (an item moved by a millimetre, one
-// turned, one hidden, one deleted, one added, one selected, the wall in front of some moved, an
-// item behind it moved), the still frame of the view that drew the design before the edit is the
+// turned, one hidden, one deleted, one added, one selected, the wall in front of some moved and a
+// part of it hidden, an item behind it moved), the still frame of the view that drew the design before the edit is the
 // frame a new view of the edited design draws, pixel for pixel and in its depths, in every
 // viewport: what the drawing kept from the frames before (each viewport's faces and what they
 // cover, the outlines, the models' lines) is made again wherever the edit changes it.
@@ -1598,7 +1598,10 @@ TEST_F(DesignViewWindow, AStillFrameAfterEachEditIsTheFrameOfANewViewOfTheEdited
     view->keepPictures = false;
     DesignObjectsDrawing& drawing = view->ObjectsDrawing();
     // The frame of a new view of the design with the same cameras, in a window of the same size:
-    // its second frame, so that it starts from the GL state its own drawing leaves.
+    // its second frame, so that it starts from the GL state its own drawing leaves. What its drawing
+    // keeps for the next frames (each viewport's outlines and the cover of its faces) is what the
+    // edited view's keeps: an outline segment left out where the cover was, or a cover left where
+    // a face was, shows only in some frames after.
     auto freshFrame = [&](std::vector<float>& depth) {
         auto* other = new wxFrame(nullptr, wxID_ANY, "Design view", wxPoint(0, 0), wxSize(800, 600));
         auto* sizer = new wxBoxSizer(wxVERTICAL);
@@ -1613,6 +1616,11 @@ TEST_F(DesignViewWindow, AStillFrameAfterEachEditIsTheFrameOfANewViewOfTheEdited
         fresh->ReadImage();
         const wxImage image = fresh->ReadImage();
         depth = DepthOf(*fresh);
+        for (size_t i = 0; i < 4; ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_TRUE(fresh->ObjectsDrawing().KeptOutlines(i) == drawing.KeptOutlines(i)) << "outlines";
+            EXPECT_TRUE(fresh->ObjectsDrawing().KeptCover(i) == drawing.KeptCover(i)) << "cover";
+        }
         CloseWindow(other);
         sub.glView = view;
         return image;
@@ -1660,8 +1668,10 @@ TEST_F(DesignViewWindow, AStillFrameAfterEachEditIsTheFrameOfANewViewOfTheEdited
     check("added", true);
     sub.items[60]->object->selected = true;
     check("selected", true);
-    moveBy(walls[1], 0.05, 0, 0);
+    moveBy(walls[1], 0.4, 0, 0);
     check("the wall moved", true);
+    walls[0]->object->hidden = true;
+    check("a part of the wall hidden", true);
     moveBy(sub.items[86], 0.05, 0, 0);
     check("an item behind the wall moved", false);
     EXPECT_GT(occluded, 20u) << "items behind the wall left out";
