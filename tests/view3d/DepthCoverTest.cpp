@@ -136,6 +136,58 @@ TEST(DepthCover, HidesALineOnlyWhereEveryPixelItCouldReachIsCoveredNearer)
         EXPECT_EQ(cover.HidesLine(c.a, c.b, 2), c.hidden) << c.what;
 }
 
+TEST(DepthCover, APartMadeAgainAfterATriangleWentIsTheCoverMadeWholeWithoutIt)
+{
+    // A far sloped square under a near one that goes, and a small one that stays; the part of the
+    // cover the near square reached is cleared and made again from the triangles that reach into
+    // it, within rectangles that start and end inside rows of the sloped square, cross the
+    // viewport's edge, or cover it all: the same depths at every pixel as the cover made whole of
+    // the triangles that stay.
+    const double dz = 0.0123456789 / 7;
+    auto at = [dz](double x) { return 0.3 + dz * (x - 2); };
+    const Triangle farLower{{2, 50, 50}, {2, 2, 40}, {at(2), at(50), at(50)}, 4u};
+    const Triangle farUpper{{2, 50, 2}, {2, 40, 40}, {at(2), at(50), at(2)}, 1u};
+    const std::vector<Triangle> nearSquare = square(10.3, 8.7, 30.6, 28.2, 0.1);
+    const std::vector<Triangle> small = square(40, 30, 44, 34, 0.05);
+    std::vector<Triangle> stay{farLower, farUpper};
+    stay.insert(stay.end(), small.begin(), small.end());
+    std::vector<Triangle> before = stay;
+    before.insert(before.end(), nearSquare.begin(), nearSquare.end());
+    const DepthCover whole = coverOf(stay);
+    struct Part {
+        const char* what;
+        int firstColumn, lastColumn, firstRow, lastRow;
+    };
+    const Part parts[] = {
+        {"the near square's pixels", 9, 31, 7, 29},
+        {"starting inside the far square's rows", 17, 33, 12, 20},
+        {"across the viewport's edges", -5, 70, -3, 10},
+        {"the whole viewport", 0, 63, 0, 47},
+    };
+    for (const Part& part : parts) {
+        SCOPED_TRACE(part.what);
+        DepthCover cover = coverOf(before);
+        // Before: the near square hides what lies at the far square's depth in its middle.
+        EXPECT_TRUE(cover.Hides(19.1, 17.1, 19.9, 17.9, 0.2));
+        cover.Clear(part.firstRow, part.lastRow, part.firstColumn, part.lastColumn);
+        for (const Triangle& t : stay)
+            cover.AddWithin(CoverTriangle::Of(t.x, t.y, t.z, t.shared), part.firstRow, part.lastRow, part.firstColumn,
+                            part.lastColumn);
+        if (part.firstColumn <= 19 && part.lastColumn >= 19 && part.firstRow <= 17 && part.lastRow >= 17) {
+            // The far square's depth at the centre (19.5, 17.5) stands there again.
+            EXPECT_FALSE(cover.Hides(19.1, 17.1, 19.9, 17.9, 0.2));
+            EXPECT_TRUE(cover.Hides(19.1, 17.1, 19.9, 17.9, at(19.5) + 2 * DepthCover::kDepthMargin));
+        }
+        if (part.lastRow < 28) {
+            // Outside the part the near square's depths stay: those rows are not the whole cover's.
+            EXPECT_FALSE(cover == whole);
+            continue;
+        }
+        EXPECT_TRUE(cover == whole);
+        EXPECT_EQ(cover.Covered(), whole.Covered());
+    }
+}
+
 TEST(DepthCover, AnEmptyCoverHidesNothing)
 {
     DepthCover cover;
