@@ -422,9 +422,12 @@ bool ImportWorksheets(DbConnection& db, const Worksheets& sheets)
         return false;
     bool ok = true;
     for (const auto& sheet : sheets) {
+        // The copies live in the connection's own temporary schema (in memory), never in the
+        // catalogue file: they are read by the step that made them and gone when it ends, so the
+        // file is never left with their pages to compact. Unqualified names find them first.
         const std::wstring table = ToLower(L"temp_" + sheet->name);
-        std::wstring create =
-            L"DROP TABLE IF EXISTS " + QuoteIdentifier(table) + L";CREATE TABLE " + QuoteIdentifier(table) + L" ( ";
+        std::wstring create = L"DROP TABLE IF EXISTS temp." + QuoteIdentifier(table) + L";CREATE TEMP TABLE " +
+                              QuoteIdentifier(table) + L" ( ";
         std::wstring columns;
         for (const std::wstring& title : sheet->columnNames)
             columns += (columns.empty() ? L"" : L",") + QuoteIdentifier(ToUpper(title)) + L" TEXT";

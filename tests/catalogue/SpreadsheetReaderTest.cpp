@@ -258,6 +258,29 @@ TEST_F(ImportWorkbookTest, SheetsBecomeTempTablesWithUpperCaseColumns)
     EXPECT_EQ(scalar(L"SELECT count(*) FROM temp_units"), L"3");
 }
 
+// The sheet copies are read by the step that made them on the same connection; the catalogue file
+// never holds them, so another connection to the file does not see them and the end of an import
+// has nothing of theirs to compact.
+TEST_F(ImportWorkbookTest, SheetCopiesStayOutOfTheCatalogueFile)
+{
+    ASSERT_TRUE(ImportWorkbook(fixture("workbook_index_gaps_padding_and_empty_rows.xml"), db()));
+    EXPECT_EQ(scalar(L"SELECT count(*) FROM temp_units"), L"3");
+    EXPECT_EQ(tables(), std::vector<std::wstring>{});
+    DbConnection other;
+    ASSERT_TRUE(other.Open(folder.file("test.db").c_str()));
+    DbResult seen(&other);
+    ASSERT_TRUE(seen.QueryText(L"SELECT count(*) FROM sqlite_master WHERE name LIKE 'temp%'"));
+    EXPECT_EQ(seen.GetValue(0), L"0");
+    other.Close();
+    // A table of the file with a copy's name (left by an older build) is not the one read, nor is
+    // it replaced by the copy.
+    db().DropTempTables();
+    ASSERT_TRUE(db().ExecText(L"CREATE TABLE main.temp_units (NAME TEXT); INSERT INTO main.temp_units VALUES ('old')"));
+    ASSERT_TRUE(ImportWorkbook(fixture("workbook_index_gaps_padding_and_empty_rows.xml"), db()));
+    EXPECT_EQ(scalar(L"SELECT count(*) FROM temp_units"), L"3");
+    EXPECT_EQ(scalar(L"SELECT NAME FROM main.temp_units"), L"old");
+}
+
 TEST_F(ImportWorkbookTest, EscapedLineBreaksBecomeRealAgainAndOddNamesAreQuoted)
 {
     ASSERT_TRUE(ImportWorkbook(fixture("workbook_nested_sheets_line_breaks_and_rich_text.xml"), db()));
