@@ -399,6 +399,39 @@ bool XmlWorksheet::ReadWorkbook(Worksheets& sheets, const std::wstring& path)
 
 bool XmlWorksheet::ReadSheetNames(std::vector<std::wstring>& names, const std::wstring& path)
 {
+    // The window program reads the names of every maker's workbook at its start: a pass over the
+    // file that builds no tree and skips each sheet's cells. A file that pass cannot read whole is
+    // read as a tree, which says why it cannot.
+    std::string bytes;
+    if (ReadFileToStringA(bytes, path) && !bytes.empty() && bytes.size() <= static_cast<size_t>(INT_MAX)) {
+        std::unique_ptr<xmlTextReader, ReaderFree> reader(
+            xmlReaderForMemory(bytes.data(), static_cast<int>(bytes.size()), nullptr, nullptr,
+                               XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
+        std::vector<std::wstring> streamed;
+        int rc = reader ? xmlTextReaderRead(reader.get()) : -1;
+        while (rc == 1) {
+            const xmlChar* localName = xmlTextReaderConstLocalName(reader.get());
+            if (xmlTextReaderNodeType(reader.get()) != XML_READER_TYPE_ELEMENT || !localName ||
+                DecodeXmlName(reinterpret_cast<const char*>(localName)) != L"Worksheet") {
+                rc = xmlTextReaderRead(reader.get());
+                continue;
+            }
+            // A sheet's name as the tree gives it (none when empty); sheets inside a sheet are not
+            // the workbook's.
+            std::string text;
+            std::wstring name;
+            if (readerAttribute(reader.get(), "Name", text) && !text.empty()) {
+                name = Utf8ToString(text.c_str());
+                ReplaceAll(name, L"\\n", L"\n");
+            }
+            streamed.push_back(name);
+            rc = xmlTextReaderNext(reader.get());
+        }
+        if (rc == 0) {
+            names.insert(names.end(), streamed.begin(), streamed.end());
+            return !streamed.empty();
+        }
+    }
     XmlTree tree;
     if (!tree.Load(path))
         return false;
