@@ -14,6 +14,8 @@
 #include <initializer_list>
 #include <iterator>
 #include <limits>
+#include <unordered_map>
+#include <vector>
 
 namespace
 {
@@ -576,6 +578,27 @@ bool nameFits(const Rule& rule, const std::wstring& name)
     return false;
 }
 
+// The rules whose name fits a variable's name, in the table's order: the name alone decides it, so
+// it is found once per name. A design's items hold the same few hundred names over and over, and
+// every value of every item passes here: comparing each name with every rule, without regard to
+// case, was most of a large design's check.
+const std::vector<unsigned short>& rulesNamed(const std::wstring& name)
+{
+    static_assert(std::size(kRules) <= 65535);
+    thread_local std::unordered_map<std::wstring, std::vector<unsigned short>> known;
+    if (const auto found = known.find(name); found != known.end())
+        return found->second;
+    // What is kept stays bounded: a file of endless distinct names has them found again.
+    constexpr size_t kMostNames = 4096;
+    if (known.size() >= kMostNames)
+        known.clear();
+    std::vector<unsigned short> fits;
+    for (size_t i = 0; i < std::size(kRules); ++i)
+        if (nameFits(kRules[i], name))
+            fits.push_back(static_cast<unsigned short>(i));
+    return known.emplace(name, std::move(fits)).first->second;
+}
+
 bool groupFits(const std::initializer_list<const wchar_t*>& groups, const std::wstring& group)
 {
     if (groups.size() == 0)
@@ -816,8 +839,9 @@ PhysicalFault FindPhysicalFault(const std::wstring& name, const std::wstring& ra
         lastGroup = group;
         upperGroup = ToUpper(group);
     }
-    for (const Rule& rule : kRules) {
-        if (!nameFits(rule, name) || !groupFits(rule.groups, upperGroup))
+    for (const unsigned short index : rulesNamed(name)) {
+        const Rule& rule = kRules[index];
+        if (!groupFits(rule.groups, upperGroup))
             continue;
         if (rule.shapeKey && !hasShape(item, rule.shapeKey, rule.shape))
             continue;
