@@ -634,9 +634,15 @@ bool writtenAsCount(const std::wstring& text, double value)
 enum class Special { None, NaN, Infinite };
 Special specialWord(const std::wstring& trimmed)
 {
-    std::wstring w = trimmed;
-    if (!w.empty() && (w[0] == L'+' || w[0] == L'-'))
-        w.erase(0, 1);
+    // Every value that is no number passes here, names and descriptions among them: only one whose
+    // first letter (after its sign) is an n or an i, in either case, is copied and looked at whole.
+    const size_t at = !trimmed.empty() && (trimmed[0] == L'+' || trimmed[0] == L'-') ? 1 : 0;
+    if (at >= trimmed.size())
+        return Special::None;
+    const wchar_t firstLower = static_cast<wchar_t>(std::towlower(trimmed[at]));
+    if (firstLower != L'n' && firstLower != L'i')
+        return Special::None;
+    std::wstring w = trimmed.substr(at);
     for (wchar_t& c : w)
         c = static_cast<wchar_t>(std::towlower(c));
     if (w == L"nan" || (w.rfind(L"nan(", 0) == 0 && w.back() == L')'))
