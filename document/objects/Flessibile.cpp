@@ -169,6 +169,7 @@ bool Flessibile::BuildMesh()
     model->normals.clear();
     model->vertexIndices.clear();
     model->normalIndices.clear();
+    model->normalPerVertex = false;
     model->faceCount = 0;
     // The end directions as they are now: a later change of the ends builds the mesh again.
     const Vec3 axis0 = FrameAxis(c0.local);
@@ -226,7 +227,8 @@ void Flessibile::makeTube(Model& into, const Vec3& axis0, const Vec3& axis1, dou
             }
         }
     }
-    into.normalIndices = into.vertexIndices;
+    // Each ring point's normal is its direction from the centreline: the same index for both.
+    into.normalPerVertex = true;
 }
 
 void Flessibile::dropCollisionShape()
