@@ -591,10 +591,25 @@ bool DbConnection::DropTempTables()
 {
     // Exactly the prefix "temp_" (LIKE would take '_' as a wildcard and ignore case, and drop
     // tables such as "template" or "Temp1").
-    DbResult result(this);
-    bool ok = result.QueryText(L"SELECT name FROM sqlite_master WHERE type='table' AND substr(name,1,5)='temp_'");
-    for (int row = 0; ok && row < result.rowCount; ++row)
-        ok = ExecText(L"DROP TABLE IF EXISTS " + QuoteIdentifier(result.values[static_cast<size_t>(row)]) + L";");
+    // The workbook copies are in the temporary schema; a catalogue built before they were kept
+    // there may still hold some in the file.
+    bool ok = true;
+    for (const wchar_t* schema : {L"temp", L"main"}) {
+        DbResult result(this);
+        ok = ok && result.QueryText(std::wstring(L"SELECT name FROM ") + schema +
+                                    L".sqlite_master WHERE type='table' AND substr(name,1,5)='temp_'");
+        for (int row = 0; ok && row < result.rowCount; ++row)
+            ok = ExecText(std::wstring(L"DROP TABLE IF EXISTS ") + schema + L"." +
+                          QuoteIdentifier(result.values[static_cast<size_t>(row)]) + L";");
+    }
+    // Compacted only when pages were given up (tables dropped or replaced, rows deleted): a file
+    // written from scratch has none, and rewriting it whole would cost as much as a tenth of its
+    // build for the same rows.
+    DbResult pages(this);
+    if (!pages.QueryText(L"PRAGMA main.freelist_count"))
+        return false;
+    if (pages.GetValue(0) == L"0")
+        return ok;
     return ExecText(L"VACUUM") && ok;
 }
 

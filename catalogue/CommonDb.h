@@ -71,8 +71,9 @@ class DbConnection
 
     // True when a table with the lower-cased name exists (exact spelling in sqlite_master).
     bool TableExists(const std::wstring& name);
-    // Drops every table whose name starts with "temp_" (exactly; the workbook copies), then VACUUM.
-    // False when a statement failed (a full disk fails the VACUUM).
+    // Drops every table whose name starts with "temp_" (exactly; the workbook copies), in the
+    // temporary schema and in the file, then VACUUM when the file has free pages. False when a
+    // statement failed (a full disk fails the VACUUM).
     bool DropTempTables();
 
     // The connection's last inserted row id, low 32 bits.

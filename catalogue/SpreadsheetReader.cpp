@@ -399,6 +399,39 @@ bool XmlWorksheet::ReadWorkbook(Worksheets& sheets, const std::wstring& path)
 
 bool XmlWorksheet::ReadSheetNames(std::vector<std::wstring>& names, const std::wstring& path)
 {
+    // The window program reads the names of every maker's workbook at its start: a pass over the
+    // file that builds no tree and skips each sheet's cells. A file that pass cannot read whole is
+    // read as a tree, which says why it cannot.
+    std::string bytes;
+    if (ReadFileToStringA(bytes, path) && !bytes.empty() && bytes.size() <= static_cast<size_t>(INT_MAX)) {
+        std::unique_ptr<xmlTextReader, ReaderFree> reader(
+            xmlReaderForMemory(bytes.data(), static_cast<int>(bytes.size()), nullptr, nullptr,
+                               XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
+        std::vector<std::wstring> streamed;
+        int rc = reader ? xmlTextReaderRead(reader.get()) : -1;
+        while (rc == 1) {
+            const xmlChar* localName = xmlTextReaderConstLocalName(reader.get());
+            if (xmlTextReaderNodeType(reader.get()) != XML_READER_TYPE_ELEMENT || !localName ||
+                DecodeXmlName(reinterpret_cast<const char*>(localName)) != L"Worksheet") {
+                rc = xmlTextReaderRead(reader.get());
+                continue;
+            }
+            // A sheet's name as the tree gives it (none when empty); sheets inside a sheet are not
+            // the workbook's.
+            std::string text;
+            std::wstring name;
+            if (readerAttribute(reader.get(), "Name", text) && !text.empty()) {
+                name = Utf8ToString(text.c_str());
+                ReplaceAll(name, L"\\n", L"\n");
+            }
+            streamed.push_back(name);
+            rc = xmlTextReaderNext(reader.get());
+        }
+        if (rc == 0) {
+            names.insert(names.end(), streamed.begin(), streamed.end());
+            return !streamed.empty();
+        }
+    }
     XmlTree tree;
     if (!tree.Load(path))
         return false;
@@ -422,9 +455,12 @@ bool ImportWorksheets(DbConnection& db, const Worksheets& sheets)
         return false;
     bool ok = true;
     for (const auto& sheet : sheets) {
+        // The copies live in the connection's own temporary schema (in memory), never in the
+        // catalogue file: they are read by the step that made them and gone when it ends, so the
+        // file is never left with their pages to compact. Unqualified names find them first.
         const std::wstring table = ToLower(L"temp_" + sheet->name);
-        std::wstring create =
-            L"DROP TABLE IF EXISTS " + QuoteIdentifier(table) + L";CREATE TABLE " + QuoteIdentifier(table) + L" ( ";
+        std::wstring create = L"DROP TABLE IF EXISTS temp." + QuoteIdentifier(table) + L";CREATE TEMP TABLE " +
+                              QuoteIdentifier(table) + L" ( ";
         std::wstring columns;
         for (const std::wstring& title : sheet->columnNames)
             columns += (columns.empty() ? L"" : L",") + QuoteIdentifier(ToUpper(title)) + L" TEXT";

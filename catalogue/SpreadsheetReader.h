@@ -84,9 +84,10 @@ void ReportImportError(const std::wstring& text);
 // Deletes every sheet of the array.
 void FreeWorksheets(Worksheets& sheets);
 
-// Reads the workbook and copies every sheet into the table "temp_<sheet name>" (lower case), its
-// titles upper-cased as TEXT columns, every cell a text (empty cells empty, not NULL). A workbook
-// that cannot be read: text 87 with the path, false.
+// Reads the workbook and copies every sheet into the table "temp_<sheet name>" (lower case) of the
+// connection's temporary schema (never written to the database file), its titles upper-cased as
+// TEXT columns, every cell a text (empty cells empty, not NULL). A workbook that cannot be read:
+// text 87 with the path, false.
 bool ImportWorkbook(const std::wstring& path, DbConnection& db);
 // The copying step of ImportWorkbook. All or nothing: when a statement fails (a sheet without
 // titles, a repeated title) every table of this call is rolled back and the result is false.

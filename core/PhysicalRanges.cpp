@@ -14,6 +14,8 @@
 #include <initializer_list>
 #include <iterator>
 #include <limits>
+#include <unordered_map>
+#include <vector>
 
 namespace
 {
@@ -576,6 +578,27 @@ bool nameFits(const Rule& rule, const std::wstring& name)
     return false;
 }
 
+// The rules whose name fits a variable's name, in the table's order: the name alone decides it, so
+// it is found once per name. A design's items hold the same few hundred names over and over, and
+// every value of every item passes here: comparing each name with every rule, without regard to
+// case, was most of a large design's check.
+const std::vector<unsigned short>& rulesNamed(const std::wstring& name)
+{
+    static_assert(std::size(kRules) <= 65535);
+    thread_local std::unordered_map<std::wstring, std::vector<unsigned short>> known;
+    if (const auto found = known.find(name); found != known.end())
+        return found->second;
+    // What is kept stays bounded: a file of endless distinct names has them found again.
+    constexpr size_t kMostNames = 4096;
+    if (known.size() >= kMostNames)
+        known.clear();
+    std::vector<unsigned short> fits;
+    for (size_t i = 0; i < std::size(kRules); ++i)
+        if (nameFits(kRules[i], name))
+            fits.push_back(static_cast<unsigned short>(i));
+    return known.emplace(name, std::move(fits)).first->second;
+}
+
 bool groupFits(const std::initializer_list<const wchar_t*>& groups, const std::wstring& group)
 {
     if (groups.size() == 0)
@@ -611,9 +634,15 @@ bool writtenAsCount(const std::wstring& text, double value)
 enum class Special { None, NaN, Infinite };
 Special specialWord(const std::wstring& trimmed)
 {
-    std::wstring w = trimmed;
-    if (!w.empty() && (w[0] == L'+' || w[0] == L'-'))
-        w.erase(0, 1);
+    // Every value that is no number passes here, names and descriptions among them: only one whose
+    // first letter (after its sign) is an n or an i, in either case, is copied and looked at whole.
+    const size_t at = !trimmed.empty() && (trimmed[0] == L'+' || trimmed[0] == L'-') ? 1 : 0;
+    if (at >= trimmed.size())
+        return Special::None;
+    const wchar_t firstLower = static_cast<wchar_t>(std::towlower(trimmed[at]));
+    if (firstLower != L'n' && firstLower != L'i')
+        return Special::None;
+    std::wstring w = trimmed.substr(at);
     for (wchar_t& c : w)
         c = static_cast<wchar_t>(std::towlower(c));
     if (w == L"nan" || (w.rfind(L"nan(", 0) == 0 && w.back() == L')'))
@@ -816,8 +845,9 @@ PhysicalFault FindPhysicalFault(const std::wstring& name, const std::wstring& ra
         lastGroup = group;
         upperGroup = ToUpper(group);
     }
-    for (const Rule& rule : kRules) {
-        if (!nameFits(rule, name) || !groupFits(rule.groups, upperGroup))
+    for (const unsigned short index : rulesNamed(name)) {
+        const Rule& rule = kRules[index];
+        if (!groupFits(rule.groups, upperGroup))
             continue;
         if (rule.shapeKey && !hasShape(item, rule.shapeKey, rule.shape))
             continue;

@@ -28,6 +28,7 @@
 #include "document/objects/Object.h"
 #include "document/objects/SolarObject.h"
 #include "document/model/ModelLoader.h"
+#include "document/project/InputRanges.h"
 #include "document/project/SolarDoc.h"
 #include "document/project/TovraDoc.h"
 
@@ -610,6 +611,58 @@ void BM_LoadSaveRealMixed(benchmark::State& state)
 }
 BENCHMARK(BM_LoadSaveRealMixed)->Arg(1000)->Arg(4000)->Arg(16000)->Arg(64000)
     ->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime()->Apply(benchspread::Spread);
+
+// The range check every run makes of a design's values before it calculates (document/project/
+// InputRanges.h), on the real designs opened once: "check_us_per_item" and "share_of_open", the
+// check's time over the open of the same design measured before it (target: at most 0.1; each of
+// the tens of values of every item passes through it, so a check that costs more per value than
+// reading it shows here first).
+void rangeCheckReal(benchmark::State& state, RealKind kind)
+{
+    const int wanted = static_cast<int>(state.range(0));
+    BenchProject& design = realDesign(kind, wanted);
+    if (design.path.empty()) {
+        state.SkipWithError("the design of the shipped catalogue's items could not be made");
+        return;
+    }
+    TovraDoc doc{kWithModels};
+    const auto opening = std::chrono::steady_clock::now();
+    if (!doc.OnOpenDocument(design.path) || doc.subProjects.empty() ||
+        static_cast<int>(doc.subProjects[0]->items.size()) != design.items) {
+        state.SkipWithError("the design did not open whole");
+        return;
+    }
+    const double open = seconds(opening);
+    double checking = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        const std::wstring error = FindInputRangeError(*doc.subProjects[0]);
+        checking += seconds(start);
+        if (!error.empty()) {
+            state.SkipWithError("a value of the design was refused by its range");
+            return;
+        }
+    }
+    const double perRound = state.iterations() ? checking / static_cast<double>(state.iterations()) : 0.0;
+    state.counters["items"] = design.items;
+    state.counters["open_ms"] = open * 1000;
+    state.counters["check_us_per_item"] = perRound / design.items * 1e6;
+    state.counters["share_of_open"] = open > 0 ? perRound / open : 0.0;
+}
+
+void BM_RangeCheckRealChain(benchmark::State& state)
+{
+    rangeCheckReal(state, RealKind::Chain);
+}
+BENCHMARK(BM_RangeCheckRealChain)->Arg(1000)->Arg(16000)
+    ->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime()->Apply(benchspread::Spread3);
+
+void BM_RangeCheckRealMixed(benchmark::State& state)
+{
+    rangeCheckReal(state, RealKind::Mixed);
+}
+BENCHMARK(BM_RangeCheckRealMixed)->Arg(1000)->Arg(16000)
+    ->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime()->Apply(benchspread::Spread3);
 
 // --- "/cc" and the window program's open of a design as a user has it ----------------------------
 // The chain and the mixed design written in the sample's form (RealDesign::sampleFormPath), run by

@@ -7,6 +7,7 @@
 #include "document/objects/SolarObject.h"
 #include "document/project/SolarDoc.h"
 
+#include <cwchar>
 #include <cwctype>
 #include <fmt/xchar.h>
 
@@ -17,8 +18,13 @@ namespace
 // changed).
 bool peek(const Vars& vars, const wchar_t* name, std::wstring& value)
 {
+    // Names of another length are never equal: only those of the same are compared letter by
+    // letter (an item's look-ups during its check walk its tens of names each time).
+    const size_t length = std::wcslen(name);
     for (size_t i = 0; i < vars.names.size(); ++i) {
         const std::wstring& n = vars.names[i];
+        if (n.size() != length)
+            continue;
         size_t k = 0;
         while (k < n.size() && name[k] && std::towupper(n[k]) == std::towupper(name[k]))
             ++k;

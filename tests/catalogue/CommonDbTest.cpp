@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <fmt/xchar.h>
 
 using cattest::DbTest;
@@ -207,10 +208,36 @@ TEST_F(DbTest, DropTempTablesDropsOnlyTheTempPrefix)
 {
     ASSERT_TRUE(db().ExecText(L"CREATE TABLE temp_units (a); CREATE TABLE \"temp_we\"\"ird\" (a);"
                               L"CREATE TABLE template (a); CREATE TABLE tempo (a); CREATE TABLE Temp_X (a);"));
+    ASSERT_TRUE(db().ExecText(L"CREATE TEMP TABLE temp_sheet (a); CREATE TEMP TABLE tempest (a)"));
     db().DropTempTables();
     DbResult r;
     ASSERT_TRUE(r.QueryText(L"SELECT name FROM sqlite_master WHERE type='table' ORDER BY name"));
     EXPECT_EQ(r.values, (std::vector<std::wstring>{L"Temp_X", L"template", L"tempo"}));
+    ASSERT_TRUE(r.QueryText(L"SELECT name FROM temp.sqlite_master WHERE type='table' ORDER BY name"));
+    EXPECT_EQ(r.values, (std::vector<std::wstring>{L"tempest"}));
+}
+
+// The file is compacted when dropping gave pages up, and left as it is (not rewritten: its
+// header's change counter stays) when there was nothing in it to drop.
+TEST_F(DbTest, DropTempTablesCompactsOnlyAFileWithFreePages)
+{
+    const auto changeCounter = [&] {
+        std::ifstream in(folder.file("test.db"), std::ios::binary);
+        unsigned char header[28] = {};
+        in.read(reinterpret_cast<char*>(header), sizeof header);
+        return (header[24] << 24) | (header[25] << 16) | (header[26] << 8) | header[27];
+    };
+    ASSERT_TRUE(db().ExecText(L"CREATE TABLE kept (a); CREATE TABLE temp_old (a); INSERT INTO temp_old "
+                              L"VALUES (randomblob(20000))"));
+    ASSERT_TRUE(db().ExecText(L"CREATE TEMP TABLE temp_units (a)"));
+    ASSERT_TRUE(db().DropTempTables());
+    EXPECT_EQ(scalar(L"PRAGMA freelist_count"), L"0");
+    const int compacted = changeCounter();
+
+    ASSERT_TRUE(db().ExecText(L"CREATE TEMP TABLE temp_units (a); INSERT INTO temp_units VALUES (1)"));
+    ASSERT_TRUE(db().DropTempTables());
+    EXPECT_EQ(changeCounter(), compacted);
+    EXPECT_EQ(scalar(L"SELECT count(*) FROM temp.sqlite_master"), L"0");
 }
 
 // The compaction that ends an import can fail (a full disk): the caller is told, the tables are

@@ -194,6 +194,46 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<BoundCase>& info) { return std::string(info.param.name); });
 
 // A span that reaches the last column exactly is a span of a workbook.
+// The names of a workbook's sheets without its cells: every Worksheet element at any depth, but
+// not one inside another sheet; the name with its escaped line breaks made real, "" for none.
+TEST(ReadSheetNames, NamesOfTheWorkbooksSheetsOnly)
+{
+    struct Case {
+        const char* what;
+        const char* xml;
+        bool read;
+        std::vector<std::wstring> names;
+    };
+    const Case cases[] = {
+        {"sheets at two depths, a prefixed name with an entity",
+         "<Workbook xmlns:ss=\"urn:schemas-microsoft-com:office:spreadsheet\"><Worksheet ss:Name=\"A &amp; B\">"
+         "<Table><Row><Cell><Data>x</Data></Cell></Row></Table></Worksheet><Group><Worksheet ss:Name=\"Deep\"/>"
+         "</Group></Workbook>",
+         true,
+         {L"A & B", L"Deep"}},
+        {"a sheet inside a sheet is not the workbook's",
+         "<Workbook><Worksheet Name=\"Outer\"><Table><Worksheet Name=\"Inner\"/></Table></Worksheet>"
+         "<Worksheet Name=\"Next\"></Worksheet></Workbook>",
+         true,
+         {L"Outer", L"Next"}},
+        {"an escaped line break, an empty name, no name",
+         "<Workbook><Worksheet Name=\"two\\nlines\"/><Worksheet Name=\"\"/><Worksheet/></Workbook>",
+         true,
+         {L"two\nlines", L"", L""}},
+        {"no sheet", "<Workbook><Table/></Workbook>", false, {}},
+        {"cut short after a sheet", "<Workbook><Worksheet Name=\"A\"/><Worksheet Name=\"B\">", false, {}},
+        {"not XML", "this is not a workbook", false, {}},
+    };
+    cattest::TempFolder folder;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::ofstream(folder.file("names.xml"), std::ios::binary | std::ios::trunc) << c.xml;
+        std::vector<std::wstring> names;
+        EXPECT_EQ(XmlWorksheet::ReadSheetNames(names, Utf8ToWide(folder.file("names.xml"))), c.read);
+        EXPECT_EQ(names, c.names);
+    }
+}
+
 TEST(ReadWorkbook, SpanToTheLastColumnAndIndicesWithinTheBoundsAreRead)
 {
     cattest::TempFolder folder;
@@ -256,6 +296,29 @@ TEST_F(ImportWorkbookTest, SheetsBecomeTempTablesWithUpperCaseColumns)
     // A second import replaces the table.
     ASSERT_TRUE(ImportWorkbook(fixture("workbook_index_gaps_padding_and_empty_rows.xml"), db()));
     EXPECT_EQ(scalar(L"SELECT count(*) FROM temp_units"), L"3");
+}
+
+// The sheet copies are read by the step that made them on the same connection; the catalogue file
+// never holds them, so another connection to the file does not see them and the end of an import
+// has nothing of theirs to compact.
+TEST_F(ImportWorkbookTest, SheetCopiesStayOutOfTheCatalogueFile)
+{
+    ASSERT_TRUE(ImportWorkbook(fixture("workbook_index_gaps_padding_and_empty_rows.xml"), db()));
+    EXPECT_EQ(scalar(L"SELECT count(*) FROM temp_units"), L"3");
+    EXPECT_EQ(tables(), std::vector<std::wstring>{});
+    DbConnection other;
+    ASSERT_TRUE(other.Open(folder.file("test.db").c_str()));
+    DbResult seen(&other);
+    ASSERT_TRUE(seen.QueryText(L"SELECT count(*) FROM sqlite_master WHERE name LIKE 'temp%'"));
+    EXPECT_EQ(seen.GetValue(0), L"0");
+    other.Close();
+    // A table of the file with a copy's name (left by an older build) is not the one read, nor is
+    // it replaced by the copy.
+    db().DropTempTables();
+    ASSERT_TRUE(db().ExecText(L"CREATE TABLE main.temp_units (NAME TEXT); INSERT INTO main.temp_units VALUES ('old')"));
+    ASSERT_TRUE(ImportWorkbook(fixture("workbook_index_gaps_padding_and_empty_rows.xml"), db()));
+    EXPECT_EQ(scalar(L"SELECT count(*) FROM temp_units"), L"3");
+    EXPECT_EQ(scalar(L"SELECT NAME FROM main.temp_units"), L"old");
 }
 
 TEST_F(ImportWorkbookTest, EscapedLineBreaksBecomeRealAgainAndOddNamesAreQuoted)

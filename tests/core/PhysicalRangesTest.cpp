@@ -1,0 +1,81 @@
+// The range a value is checked against follows from its name and from the group of the item that
+// holds it, call after call: a name met before under one group, in one writing of its case, is
+// judged afresh under the next item's group and in any case.
+
+#include "core/PhysicalRanges.h"
+
+#include "core/Strings.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace
+{
+
+// A chimney's height is at least 1 cm; a connecting pipe's may be 0 (a boiler straight on the
+// chimney); other kinds of item have no range for the name.
+const char kChimney[] = "is outside its range (a length from 0.01 m to 500 m)";
+const char kPipe[] = "is outside its range (a length from 0 m to 500 m)";
+
+struct Check {
+    const wchar_t* name;
+    const wchar_t* value;
+    const wchar_t* group;
+    const char* text; // "" when the value passes
+};
+
+// In this order: each name comes back under another group or case after it was checked once.
+const Check kChecks[] = {
+    {L"ALTEZZA", L"0.005", L"PYRX_CONN_PIPE", ""},
+    {L"ALTEZZA", L"0.005", L"PYRX_CHIMNEY", kChimney},
+    {L"altezza", L"0.005", L"PYRX_CHIMNEY", kChimney},
+    {L"Altezza", L"0.005", L"PYRX_CONN_PIPE", ""},
+    {L"ALTEZZA", L"-1", L"PYRX_CONN_PIPE", kPipe},
+    {L"ALTEZZA", L"-1", L"FUEL", ""},
+    {L"altezza", L"-1", L"PYRX_COLLECTOR", kPipe},
+    {L"ALTEZZA", L"0.005", L"PYRX_CHIMNEY", kChimney},
+    {L"AltezzA", L"0.005", L"PYRX_CHIMNEY", kChimney},
+    {L"AltezzA", L"-1", L"PYRX_CONN_PIPE", kPipe},
+    // Names the rule's name starts or ends within are other names.
+    {L"ALTEZZ", L"-1", L"PYRX_CHIMNEY", ""},
+    {L"ALTEZZA1", L"-1", L"PYRX_CHIMNEY", ""},
+    {L"XALTEZZA", L"-1", L"PYRX_CHIMNEY", ""},
+    // A name completed by a word: only the words of its rule.
+    {L"TEMP_FUMI_MAX", L"1", L"BOILER", "is outside its range"},
+    {L"temp_fumi_max", L"1", L"BOILER", "is outside its range"},
+    {L"Temp_Fumi_Max", L"1", L"BOILER", "is outside its range"},
+    {L"TEMP_FUMI_MEAN", L"1", L"BOILER", ""},
+    {L"TEMP_FUMI_", L"1", L"BOILER", ""},
+};
+
+// The name with the case of each letter turned over ("Altezza": "aLTEZZA").
+std::wstring caseTurned(const std::wstring& name)
+{
+    std::wstring out = name;
+    for (wchar_t& ch : out)
+        ch = ch >= L'a' && ch <= L'z' ? ch - L'a' + L'A' : ch >= L'A' && ch <= L'Z' ? ch - L'A' + L'a' : ch;
+    return out;
+}
+
+TEST(PhysicalRanges, ANameMetBeforeIsJudgedByTheGroupAndValueOfEachCheck)
+{
+    for (int pass = 0; pass < 2; ++pass) {
+        for (const Check& c : kChecks) {
+            // The second pass writes the names in the other case: some never checked before.
+            const std::wstring name = pass == 0 ? std::wstring(c.name) : caseTurned(c.name);
+            const std::string text = WideToUtf8(CheckPhysicalValue(name, c.value, c.group, nullptr));
+            SCOPED_TRACE(WideToUtf8(name + L" = " + c.value + L" in " + c.group));
+            if (!*c.text)
+                EXPECT_EQ(text, "");
+            else
+                EXPECT_NE(text.find(c.text), std::string::npos) << text;
+        }
+        // Thousands of names no rule knows, as a hostile file may hold, between the two passes:
+        // the names after them are judged as before.
+        for (int i = 0; i < 10000 && pass == 0; ++i)
+            EXPECT_EQ(CheckPhysicalValue(L"NAME_" + std::to_wstring(i), L"-1", L"PYRX_CHIMNEY", nullptr), L"");
+    }
+}
+
+} // namespace
