@@ -275,7 +275,7 @@ void addModel(FrameKey& key, const Model& m, bool own)
     addVec(key, m.bboxMax);
     addVec(key, m.lineColor);
     key.Add(m.vertices.data()).Add(m.vertices.size()).Add(m.normals.size()).Add(m.texCoords.size());
-    key.Add(m.vertexIndices.size()).Add(m.lineIndices.size()).Add(m.normalIndices.size());
+    key.Add(m.vertexIndices.size()).Add(m.lineIndices.size()).Add(m.normalIndices.size()).Add(m.normalPerVertex);
     key.Add(m.texCoordIndices.size()).Add(m.faceMaterials.size()).Add(m.edges.size()).Add(m.planes.size());
     for (const Vec4& c : m.materialColors)
         key.Add(c.x).Add(c.y).Add(c.z).Add(c.w);

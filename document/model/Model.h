@@ -71,6 +71,9 @@ class Model
     std::vector<int> vertexIndices;    // three per triangle: triangle k at 3k, 3k+1, 3k+2
     std::vector<int> lineIndices;      // two per line segment
     std::vector<int> normalIndices;    // parallel to vertexIndices, or empty
+    // The normals parallel to the vertices (a model its owner makes, a flexible pipe's tube): corner
+    // i takes normal vertexIndices[i] and normalIndices stays empty rather than repeat the indices.
+    bool normalPerVertex = false;
     std::vector<int> texCoordIndices;  // parallel to vertexIndices, or empty
     std::vector<int> faceMaterials;    // material index of every triangle
     std::vector<Matrice> nodes;        // frame of each connection node (rows 0-2 axes, row 3 origin)
@@ -102,6 +105,15 @@ class Model
 
     // Appends a connection node frame and its inverse.
     void AddNode(const Matrice& frame);
+    // The normal index of corner (a place in vertexIndices), -1 when the corner has none.
+    int NormalIndexOf(size_t corner) const
+    {
+        if (corner < normalIndices.size())
+            return normalIndices[corner];
+        if (normalPerVertex && corner < vertexIndices.size())
+            return vertexIndices[corner];
+        return -1;
+    }
     // Appends a triangle of three vertex indices (faceCount grows by one).
     void AddTriangle(int a, int b, int c);
 

@@ -5,6 +5,7 @@
 #include "document/model/Model.h"
 #include "document/objects/ObjectScene.h"
 
+#include <BulletCollision/CollisionShapes/btConvexPointCloudShape.h>
 #include <btBulletCollisionCommon.h>
 
 #include <cmath>
@@ -169,6 +170,7 @@ bool Flessibile::BuildMesh()
     model->normals.clear();
     model->vertexIndices.clear();
     model->normalIndices.clear();
+    model->normalPerVertex = false;
     model->faceCount = 0;
     // The end directions as they are now: a later change of the ends builds the mesh again.
     const Vec3 axis0 = FrameAxis(c0.local);
@@ -226,7 +228,8 @@ void Flessibile::makeTube(Model& into, const Vec3& axis0, const Vec3& axis1, dou
             }
         }
     }
-    into.normalIndices = into.vertexIndices;
+    // Each ring point's normal is its direction from the centreline: the same index for both.
+    into.normalPerVertex = true;
 }
 
 void Flessibile::dropCollisionShape()
@@ -237,6 +240,7 @@ void Flessibile::dropCollisionShape()
         collisionObject->setCollisionShape(nullptr);
     m_shape.reset();
     m_segments.clear();
+    m_hullPoints.clear();
     m_shapeStale = true;
 }
 
@@ -248,16 +252,18 @@ void Flessibile::buildCollisionShape()
     m_shape = std::make_unique<btCompoundShape>(false);
     m_segments.clear();
     const int rings = static_cast<int>(model->vertices.size()) / kTubeSides;
+    m_hullPoints.clear();
+    m_hullPoints.reserve(static_cast<size_t>(rings * kTubeSides));
+    for (int i = 0; i < rings * kTubeSides; ++i) {
+        const Vec3& p = model->vertices[static_cast<size_t>(i)];
+        m_hullPoints.emplace_back(static_cast<btScalar>(p.x * kCollisionScale),
+                                  static_cast<btScalar>(p.y * kCollisionScale),
+                                  static_cast<btScalar>(p.z * kCollisionScale));
+    }
     for (int k = 1; k < rings; ++k) {
-        auto hull = std::make_unique<btConvexHullShape>();
-        for (int ring = k - 1; ring <= k; ++ring)
-            for (int j = 0; j < kTubeSides; ++j) {
-                const Vec3& p = model->vertices[ring * kTubeSides + j];
-                hull->addPoint(btVector3(static_cast<btScalar>(p.x * kCollisionScale),
-                                         static_cast<btScalar>(p.y * kCollisionScale),
-                                         static_cast<btScalar>(p.z * kCollisionScale)),
-                               false);
-            }
+        // Rings k - 1 and k: the hull is implicit in their points, which it reads where they lie.
+        auto hull = std::make_unique<btConvexPointCloudShape>(&m_hullPoints[static_cast<size_t>((k - 1) * kTubeSides)],
+                                                              2 * kTubeSides, btVector3(1, 1, 1), false);
         hull->recalcLocalAabb();
         hull->setMargin(0.001f);
         btTransform identity;

@@ -12,7 +12,8 @@
 #include <vector>
 
 class btCompoundShape;
-class btConvexHullShape;
+class btConvexPointCloudShape;
+class btVector3;
 
 // Knots of the clamped uniform quadratic B-spline over n + 1 control points: n + 4 integers,
 // 0 for i <= 2, i - 2 for 3 <= i <= n, n - 1 for i > n.
@@ -82,5 +83,8 @@ class Flessibile : public Object
     void buildCollisionShape();
     bool m_shapeStale = true;
     std::unique_ptr<btCompoundShape> m_shape;
-    std::vector<std::unique_ptr<btConvexHullShape>> m_segments;
+    // The tube's ring points in collision units, held once: each segment's hull is the convex hull
+    // of the sixteen points of its two rings, which lie next to each other here.
+    std::vector<btVector3> m_hullPoints;
+    std::vector<std::unique_ptr<btConvexPointCloudShape>> m_segments;
 };

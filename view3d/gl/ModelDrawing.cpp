@@ -7,6 +7,7 @@
 #include <GL/gl.h>
 #include <GL/glx.h>
 
+#include <cstdint>
 #include <cstring>
 
 namespace
@@ -14,8 +15,8 @@ namespace
 
 void vertex(const Model& m, size_t i, bool withTex)
 {
-    if (!m.normalIndices.empty() && i < m.normalIndices.size()) {
-        const int n = m.normalIndices[i];
+    {
+        const int n = m.NormalIndexOf(i);
         if (n >= 0 && n < static_cast<int>(m.normals.size()))
             glNormal3d(m.normals[n].x, m.normals[n].y, m.normals[n].z);
     }
@@ -58,9 +59,46 @@ void plainFaces(const Model& m)
     }
 }
 
+// A model whose normals go with its vertices, without texture coordinates, every index in range
+// (a flexible pipe's tube, remade with the pipe): the GL takes its triangles from the arrays as
+// they stand in one call rather than two calls per corner. It draws the same triangles from the same
+// values (the GL turns the doubles to floats either way) and leaves the last corner's normal
+// current as the corner by corner drawing does.
+bool drawnFromArrays(const Model& m)
+{
+    static_assert(sizeof(Vec3) == 3 * sizeof(double), "a model's points lie packed for the GL");
+    if (!m.normalPerVertex || !m.normalIndices.empty() || !m.texCoordIndices.empty() || m.vertexIndices.empty() ||
+        m.normals.size() < m.vertices.size() || m.vertexIndices.size() > static_cast<size_t>(INT32_MAX))
+        return false;
+    const int nv = static_cast<int>(m.vertices.size());
+    for (int v : m.vertexIndices)
+        if (v < 0 || v >= nv)
+            return false;
+    // The arrays are read from the model's memory only while no buffer object is bound for them.
+    GLint arrayBuffer = 0, elementBuffer = 0;
+    glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &arrayBuffer);
+    glGetIntegerv(GL_ELEMENT_ARRAY_BUFFER_BINDING, &elementBuffer);
+    if (arrayBuffer != 0 || elementBuffer != 0)
+        return false;
+    glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_NORMAL_ARRAY);
+    glDisableClientState(GL_COLOR_ARRAY);
+    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    glVertexPointer(3, GL_DOUBLE, sizeof(Vec3), m.vertices.data());
+    glNormalPointer(GL_DOUBLE, sizeof(Vec3), m.normals.data());
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(m.vertexIndices.size()), GL_UNSIGNED_INT,
+                   m.vertexIndices.data());
+    glPopClientAttrib();
+    const Vec3& last = m.normals[static_cast<size_t>(m.vertexIndices.back())];
+    glNormal3d(last.x, last.y, last.z);
+    return true;
+}
+
 void drawPlain(const Model& m)
 {
-    plainFaces(m);
+    if (!drawnFromArrays(m))
+        plainFaces(m);
     lines(m);
 }
 

@@ -127,7 +127,17 @@ TEST_F(PipeFixture, UnattendedRunMakesTheTubeFacesWhenFirstAsked)
     ASSERT_TRUE(pipe->model->LoadGeometry());
     ASSERT_EQ(pipe->model->vertices.size(), 12u * kTubeSides);
     EXPECT_EQ(pipe->model->faceCount, 11u * kTubeSides * 2);
-    EXPECT_EQ(pipe->model->normalIndices, pipe->model->vertexIndices);
+    // Each corner's normal points from its ring's centre out through it (the ring's radius is
+    // 0.04 m), and the normals go with the vertices: no index array repeats the vertices' one.
+    const Model& tube = *pipe->model;
+    EXPECT_TRUE(tube.normalIndices.empty());
+    for (size_t i = 0; i < tube.vertexIndices.size(); ++i) {
+        const int v = tube.vertexIndices[i];
+        const int n = tube.NormalIndexOf(i);
+        ASSERT_TRUE(n >= 0 && n < static_cast<int>(tube.normals.size())) << "corner " << i;
+        const Vec3 out = (tube.vertices[static_cast<size_t>(v)] - pipe->centreline[static_cast<size_t>(v) / kTubeSides]) * 25.0;
+        ExpectVecNear(tube.normals[static_cast<size_t>(n)], out, 1e-9, "normal");
+    }
     // The rings follow the bent centreline at the outer radius (0.08 m across), the first one
     // square to the start's axis (y).
     for (size_t k = 0; k < pipe->centreline.size(); ++k)

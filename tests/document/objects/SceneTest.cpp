@@ -264,6 +264,52 @@ TEST_F(SceneFixture, PipeThroughABoxCollidesAndAPipeBesideItDoesNot)
     EXPECT_TRUE(a->collided);
 }
 
+// Each segment of a pipe (two neighbouring rings) collides as the solid between its rings: a tube
+// 0.1 m across (an octagon between 0.0462 and 0.05 m from its axis) up y, and a small box placed by
+// the pipe's first two samples (0.18 m apart): wholly inside the tube between the rings, reaching
+// 0.02 m into its side, standing 0.03 m clear of it; and a pipe bent round a corner (its centreline
+// the arc from (0, 0) to (1, 1) through (0.25, 0.75)) with a box inside the bend, 0.3 m from the
+// arc, which a hull round the whole pipe would reach.
+TEST_F(SceneFixture, EachSegmentOfAPipeCollidesAsTheSolidBetweenItsRings)
+{
+    struct Case {
+        const char* name;
+        std::vector<Vec3> points;
+        Vec3 centre;  // the box's centre from the middle of the first two samples, or (bent) from the start
+        double size;  // of the box, m
+        bool bent;
+        bool collides;
+    };
+    const Case cases[] = {
+        {"inside between two rings", {Vec3(0, 0, 0), Vec3(0, 1, 0), Vec3(0, 2, 0)}, Vec3(0, 0, 0), 0.02, false, true},
+        {"into the side", {Vec3(0, 0, 0), Vec3(0, 1, 0), Vec3(0, 2, 0)}, Vec3(0.03 + 0.05, 0, 0), 0.1, false, true},
+        {"clear of the side", {Vec3(0, 0, 0), Vec3(0, 1, 0), Vec3(0, 2, 0)}, Vec3(0.08 + 0.05, 0, 0), 0.1, false, false},
+        {"inside the bend", {Vec3(0, 0, 0), Vec3(0, 1, 0), Vec3(1, 1, 0)}, Vec3(0.55, 0.45, 0), 0.1, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Vars pipeVars = itemVars(L"FLEXIBLE", L"hose");
+        pipeVars.Set(L"EXT_DIAMETER", L"0.1");
+        auto* pipe = static_cast<Flessibile*>(s.scene.AddObject(pipeVars));
+        s.owned.emplace_back(pipe);
+        pipe->placedItemId = 99;
+        pipe->AddConnection(point(Matrice()));
+        pipe->AddConnection(point(Matrice()));
+        pipe->points = c.points;
+        pipe->Reshape(-1);
+        ASSERT_GE(pipe->centreline.size(), 2u);
+        const Vec3 from = c.bent ? TransformPoint(pipe->world, pipe->points[0])
+                                 : TransformPoint(pipe->world, (pipe->centreline[0] + pipe->centreline[1]) * 0.5);
+        const Vec3 at = from + c.centre - Vec3(c.size / 2, c.size / 2, c.size / 2);
+        Object* b = box(at.x, at.y, at.z, Vec3(c.size, c.size, c.size));
+        s.scene.UpdateAll();
+        EXPECT_EQ(pipe->collided, c.collides);
+        EXPECT_EQ(b->collided, c.collides);
+        ASSERT_TRUE(s.scene.RemoveObject(b, false));
+        ASSERT_TRUE(s.scene.RemoveObject(pipe, false));
+    }
+}
+
 TEST_F(SceneFixture, BridgeRefusesIncompatibleEndPoints)
 {
     Object* left = s.add();

@@ -430,6 +430,53 @@ int DrawnPixels(const wxImage& image)
     return n;
 }
 
+// A flexible pipe's tube (its normals going with its vertices) is drawn from its arrays in one
+// call: the picture is the one its corners drawn one by one give (the way a tube whose normal
+// indices copy its vertex indices is drawn), pixel for pixel in all four viewports, whether the
+// pipe is drawn plain, selected, collided or hidden.
+TEST_F(DesignViewWindow, APipesTubeDrawnFromItsArraysLooksAsDrawnCornerByCorner)
+{
+    ASSERT_TRUE(doc.OnOpenDocument(sample("FlueSystemFull.tovra").wstring()));
+    ASSERT_FALSE(doc.subProjects.empty());
+    SolarDoc& sub = *doc.subProjects[0];
+    SolarObject* pipe = Pipe(sub);
+    ASSERT_NE(pipe, nullptr);
+    Host(sub);
+    Object& o = *pipe->object;
+    Model& tube = *o.model;
+    ASSERT_TRUE(tube.normalPerVertex);
+    ASSERT_FALSE(tube.vertexIndices.empty());
+    struct Case {
+        const char* name;
+        bool selected, collided, hidden;
+    };
+    const Case cases[] = {{"plain", false, false, false},
+                          {"selected", true, false, false},
+                          {"collided", false, true, false},
+                          {"hidden", false, false, true}};
+    wxImage plain;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        o.selected = c.selected;
+        o.collided = c.collided;
+        o.hidden = c.hidden;
+        tube.normalIndices.clear();
+        tube.normalPerVertex = true;
+        const wxImage fromArrays = view->ReadImage();
+        tube.normalIndices = tube.vertexIndices;
+        tube.normalPerVertex = false;
+        const wxImage cornerByCorner = view->ReadImage();
+        EXPECT_EQ(DifferentPixels(fromArrays, cornerByCorner), 0);
+        if (plain.IsOk())
+            EXPECT_GT(DifferentPixels(plain, fromArrays), 50) << "the pipe's state shows in the picture";
+        else
+            plain = fromArrays;
+    }
+    tube.normalIndices.clear();
+    tube.normalPerVertex = true;
+    o.selected = o.collided = o.hidden = false;
+}
+
 // Items outside a viewport's view volume are left out of its frame, and its picture stays the
 // same: with the camera close, most of a 5 x 5 grid of boxes is outside, in both kinds of viewport
 // (orthographic and perspective), shadows and ground included.
