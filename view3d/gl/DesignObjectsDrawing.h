@@ -306,20 +306,26 @@ class DesignObjectsDrawing
         float elongation = 1;
         int level = 0;
     };
+    // The camera and the window rectangle of a viewport that what the drawing keeps of it was
+    // made for.
+    struct ViewportSight {
+        bool perspective = false;
+        Vec3 eye, back;
+        Matrice toClip; // the camera's projection and view
+        int x = 0, y = 0, width = 0, height = 0;
+        static ViewportSight Of(const GlViewport& vp);
+        bool Same(const ViewportSight& o) const; // the same camera and rectangle
+        bool SameProjection(const ViewportSight& o) const; // toClip and the rectangle
+    };
     struct ViewportOutlines {
         bool valid = false;
-        bool perspective = false;
-        Vec3 eye;
-        Vec3 back;
+        ViewportSight sight;
         bool once = false;        // outlinesOnce when made, for the zoom and height in pixels
         bool silhouettes = false; // boxSilhouettes when made
         bool occluded = false;    // leaveOutOccluded when made, with the cover made:
         size_t coverMade = 0;
         float zoom = 0;
-        int height = 0;
         size_t coverEditsSeen = 0; // of m_coverEdits, made with
-        Matrice toClip;            // the camera's projection and the rectangle made for
-        int x = 0, y = 0, width = 0;
         std::vector<OutlineKey> keys;
         // Per outlined object: its segments (x y z of both ends of each) before those that show
         // the same as another are left out, the pixels of the cover it looked at, and what it
@@ -443,11 +449,9 @@ class DesignObjectsDrawing
         std::vector<DrawnSlot> slots;
         size_t made = 0; // WorldFaces::made and moved it was made for
         size_t moved = 0;
-        bool perspective = false; // the camera it was made for: turned-away triangles left out
-        Vec3 eye, back;
+        ViewportSight sight; // the camera it was made for: turned-away triangles left out
         bool specks = false; // leaveOutSpecks when made, for the projection and rectangle:
-        Matrice toClip;      // triangles that cover no pixel's centre left out
-        int x = 0, y = 0, width = 0, height = 0;
+                             // triangles that cover no pixel's centre left out
         std::vector<size_t> firstIndex; // per slot, and one past the last
         std::vector<GLuint> indices;    // the triangles of every slot in the list
         bool covered = false;           // cover made (leaveOutOccluded when made)

@@ -323,24 +323,48 @@ void DesignObjectsDrawing::writeSlot(const FaceKey& k, const FaceShape& s, GLflo
     }
 }
 
+DesignObjectsDrawing::ViewportSight DesignObjectsDrawing::ViewportSight::Of(const GlViewport& vp)
+{
+    ViewportSight s;
+    s.perspective = vp.perspective;
+    s.eye = vp.eye;
+    s.back = cameraBack(vp);
+    s.toClip = Matrice::Product(vp.projection, vp.view);
+    s.x = vp.x;
+    s.y = vp.y;
+    s.width = vp.width;
+    s.height = vp.height;
+    return s;
+}
+
+bool DesignObjectsDrawing::ViewportSight::Same(const ViewportSight& o) const
+{
+    return perspective == o.perspective && sameVec(eye, o.eye) && sameVec(back, o.back) && SameProjection(o);
+}
+
+bool DesignObjectsDrawing::ViewportSight::SameProjection(const ViewportSight& o) const
+{
+    return sameMatrix(toClip, o.toClip) && x == o.x && y == o.y && width == o.width && height == o.height;
+}
+
 void DesignObjectsDrawing::updateViewportFaces(ViewportFaces& kept, const GlViewport& vp, size_t index)
 {
-    const Vec3 back = cameraBack(vp);
-    const Matrice toClip = Matrice::Product(vp.projection, vp.view);
+    const ViewportSight sight = ViewportSight::Of(vp);
+    const Vec3& back = sight.back;
+    const Matrice& toClip = sight.toClip;
+    const ViewportSight& madeFor = kept.sight;
     const bool covering = leaveOutOccluded && m_detail.cover;
+    // Without specks or a cover to leave out, the list depends on the camera's side alone.
     if (kept.made == m_faces.made && kept.moved == m_faces.moved && kept.slots == m_drawnSlots &&
-        kept.perspective == vp.perspective && (vp.perspective ? sameVec(kept.eye, vp.eye) : sameVec(kept.back, back)) &&
+        madeFor.perspective == sight.perspective &&
+        (sight.perspective ? sameVec(madeFor.eye, sight.eye) : sameVec(madeFor.back, sight.back)) &&
         kept.specks == leaveOutSpecks && kept.covered == covering &&
-        (!(leaveOutSpecks || covering) || (sameMatrix(kept.toClip, toClip) && kept.x == vp.x && kept.y == vp.y &&
-                                           kept.width == vp.width && kept.height == vp.height)))
+        (!(leaveOutSpecks || covering) || madeFor.SameProjection(sight)))
         return;
     // For the same camera and the same slots given out, a slot whose object has not moved keeps
     // its part of the list and of the cover: only the others' are made again.
-    const bool sameCamera = kept.made == m_faces.made && kept.perspective == vp.perspective &&
-                            sameVec(kept.eye, vp.eye) && sameVec(kept.back, back) && kept.specks == leaveOutSpecks &&
-                            kept.covered == covering && sameMatrix(kept.toClip, toClip) && kept.x == vp.x &&
-                            kept.y == vp.y && kept.width == vp.width && kept.height == vp.height &&
-                            kept.slotsMade.size() == kept.slots.size() &&
+    const bool sameCamera = kept.made == m_faces.made && madeFor.Same(sight) && kept.specks == leaveOutSpecks &&
+                            kept.covered == covering && kept.slotsMade.size() == kept.slots.size() &&
                             kept.firstCovering.size() == kept.slots.size() + 1;
     ViewportFaces& old = m_oldList;
     std::swap(old.slots, kept.slots);
@@ -352,16 +376,9 @@ void DesignObjectsDrawing::updateViewportFaces(ViewportFaces& kept, const GlView
     kept.made = m_faces.made;
     kept.moved = m_faces.moved;
     kept.slots = m_drawnSlots;
-    kept.perspective = vp.perspective;
-    kept.eye = vp.eye;
-    kept.back = back;
+    kept.sight = sight;
     kept.specks = leaveOutSpecks;
     kept.covered = covering;
-    kept.toClip = toClip;
-    kept.x = vp.x;
-    kept.y = vp.y;
-    kept.width = vp.width;
-    kept.height = vp.height;
     kept.firstIndex.assign(1, 0);
     kept.firstCovering.assign(1, 0);
     kept.slotsMade.clear();

@@ -116,9 +116,11 @@ bool DesignObjectsDrawing::current(const ViewportOutlines& kept, const GlViewpor
     if (kept.occluded != covered ||
         (covered && (kept.coverMade != m_coverMade[index] || kept.coverEditsSeen != m_coverEdits[index].size())))
         return false;
-    if (!kept.valid || kept.perspective != vp.perspective || !sameVec(kept.eye, vp.eye) || kept.once != outlinesOnce ||
-        kept.silhouettes != boxSilhouettes || kept.zoom != vp.zoom || kept.height != vp.height ||
-        (!vp.perspective && !sameVec(kept.back, cameraBack(vp))) || kept.keys.size() != m_outlined.size())
+    const ViewportSight& madeFor = kept.sight;
+    if (!kept.valid || madeFor.perspective != vp.perspective || !sameVec(madeFor.eye, vp.eye) ||
+        kept.once != outlinesOnce || kept.silhouettes != boxSilhouettes || kept.zoom != vp.zoom ||
+        madeFor.height != vp.height || (!vp.perspective && !sameVec(madeFor.back, cameraBack(vp))) ||
+        kept.keys.size() != m_outlined.size())
         return false;
     for (size_t i = 0; i < m_outlined.size(); ++i) {
         const OutlineKey& k = kept.keys[i];
@@ -134,14 +136,13 @@ bool DesignObjectsDrawing::current(const ViewportOutlines& kept, const GlViewpor
 void DesignObjectsDrawing::rebuild(ViewportOutlines& kept, const GlViewport& vp, const DepthCover* cover)
 {
     const size_t index = vp.index >= 0 && vp.index < 4 ? static_cast<size_t>(vp.index) : 3;
-    const Matrice toClip = Matrice::Product(vp.projection, vp.view);
+    const ViewportSight sight = ViewportSight::Of(vp);
+    const Matrice& toClip = sight.toClip;
     // Seen the same way, an object whose outline is kept keeps it unless the cover changed where
     // its outline asked it.
-    const bool sameSight = kept.valid && kept.perspective == vp.perspective && sameVec(kept.eye, vp.eye) &&
-                           sameVec(kept.back, cameraBack(vp)) && kept.once == outlinesOnce &&
-                           kept.silhouettes == boxSilhouettes && kept.zoom == vp.zoom && kept.height == vp.height &&
-                           sameMatrix(kept.toClip, toClip) && kept.x == vp.x && kept.y == vp.y &&
-                           kept.width == vp.width && kept.occluded == (cover != nullptr) &&
+    const bool sameSight = kept.valid && kept.sight.Same(sight) && kept.once == outlinesOnce &&
+                           kept.silhouettes == boxSilhouettes && kept.zoom == vp.zoom &&
+                           kept.occluded == (cover != nullptr) &&
                            (!cover || (kept.coverMade == m_coverMade[index] &&
                                        kept.coverEditsSeen <= m_coverEdits[index].size())) &&
                            kept.firstPoint.size() == kept.keys.size() + 1 && kept.asked.size() == kept.keys.size();
@@ -156,19 +157,12 @@ void DesignObjectsDrawing::rebuild(ViewportOutlines& kept, const GlViewport& vp,
     kept.occluded = cover != nullptr;
     kept.coverMade = m_coverMade[index];
     kept.coverEditsSeen = m_coverEdits[index].size();
-    kept.toClip = toClip;
-    kept.x = vp.x;
-    kept.y = vp.y;
-    kept.width = vp.width;
+    kept.sight = sight;
     kept.valid = true;
     kept.sent = false;
-    kept.perspective = vp.perspective;
-    kept.eye = vp.eye;
-    kept.back = cameraBack(vp);
     kept.once = outlinesOnce;
     kept.silhouettes = boxSilhouettes;
     kept.zoom = vp.zoom;
-    kept.height = vp.height;
     kept.keys.resize(m_outlined.size());
     kept.points.clear();
     kept.all.clear();
@@ -330,7 +324,7 @@ void DesignObjectsDrawing::rebuild(ViewportOutlines& kept, const GlViewport& vp,
                 continue;
             }
             // The edges the outline shows, as DrawModelEdges chooses them, in world coordinates.
-            const Vec3 eye = outlineEye(o, kept.perspective, kept.eye, kept.back);
+            const Vec3 eye = outlineEye(o, kept.sight.perspective, kept.sight.eye, kept.sight.back);
             out.facing.resize(m.planes.size());
             for (size_t p = 0; p < m.planes.size(); ++p) {
                 const Plane& q = m.planes[p];
@@ -342,8 +336,8 @@ void DesignObjectsDrawing::rebuild(ViewportOutlines& kept, const GlViewport& vp,
             // The sharp edges both of whose faces turn away are looked for only where a cover can
             // tell whether they are hidden.
             if (cover)
-                PlanesTurnedAway(m, kept.perspective, eye,
-                                 TransformPoint(o.inverseWorld, kept.back) -
+                PlanesTurnedAway(m, kept.sight.perspective, eye,
+                                 TransformPoint(o.inverseWorld, kept.sight.back) -
                                      TransformPoint(o.inverseWorld, Vec3(0, 0, 0)),
                                  out.away);
             else

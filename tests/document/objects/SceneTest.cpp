@@ -31,6 +31,19 @@ struct SceneFixture : DocumentFixture {
         o->inverseWorld = o->world.InverseRigid();
         return o;
     }
+    // A flexible hose 0.1 m across, joined at both ends, along points (not yet reshaped).
+    Flessibile* hose(std::vector<Vec3> points)
+    {
+        Vars pipeVars = itemVars(L"FLEXIBLE", L"hose");
+        pipeVars.Set(L"EXT_DIAMETER", L"0.1");
+        auto* pipe = static_cast<Flessibile*>(s.scene.AddObject(pipeVars));
+        s.owned.emplace_back(pipe);
+        pipe->placedItemId = 99;
+        pipe->AddConnection(point(Matrice()));
+        pipe->AddConnection(point(Matrice()));
+        pipe->points = std::move(points);
+        return pipe;
+    }
 };
 
 TEST_F(SceneFixture, EmptySceneHasTheUnitBoxWithoutMargin)
@@ -238,14 +251,7 @@ TEST_F(SceneFixture, RemovedObjectLeavesTheCollisionWorld)
 TEST_F(SceneFixture, PipeThroughABoxCollidesAndAPipeBesideItDoesNot)
 {
     Object* a = box(0, 0, 0);
-    Vars pipeVars = itemVars(L"FLEXIBLE", L"hose");
-    pipeVars.Set(L"EXT_DIAMETER", L"0.1");
-    auto* pipe = static_cast<Flessibile*>(s.scene.AddObject(pipeVars));
-    s.owned.emplace_back(pipe);
-    pipe->placedItemId = 99;
-    pipe->AddConnection(point(Matrice()));
-    pipe->AddConnection(point(Matrice()));
-    pipe->points = {Vec3(0, 0, 0), Vec3(0, 1, 0), Vec3(0, 2, 0)};
+    Flessibile* pipe = hose({Vec3(0, 0, 0), Vec3(0, 1, 0), Vec3(0, 2, 0)});
     pipe->world = Matrice::Translation(0.5, -0.5, 0.5);
     pipe->inverseWorld = pipe->world.InverseRigid();
     pipe->Reshape(-1);
@@ -288,14 +294,7 @@ TEST_F(SceneFixture, EachSegmentOfAPipeCollidesAsTheSolidBetweenItsRings)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Vars pipeVars = itemVars(L"FLEXIBLE", L"hose");
-        pipeVars.Set(L"EXT_DIAMETER", L"0.1");
-        auto* pipe = static_cast<Flessibile*>(s.scene.AddObject(pipeVars));
-        s.owned.emplace_back(pipe);
-        pipe->placedItemId = 99;
-        pipe->AddConnection(point(Matrice()));
-        pipe->AddConnection(point(Matrice()));
-        pipe->points = c.points;
+        Flessibile* pipe = hose(c.points);
         pipe->Reshape(-1);
         ASSERT_GE(pipe->centreline.size(), 2u);
         const Vec3 from = c.bent ? TransformPoint(pipe->world, pipe->points[0])
