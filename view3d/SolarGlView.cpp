@@ -208,7 +208,7 @@ void SolarGlView::RenderScene(bool present)
     glViewport(0, 0, controller.width, controller.height);
     if (present)
         SwapBuffers();
-    restFrom(CameraRest::Clock::now());
+    restFrom(clock());
     if (present && document && !navigationFrame && DesignFrameShownHook())
         DesignFrameShownHook()();
 }
@@ -365,7 +365,7 @@ void SolarGlView::addScene(FrameKey& key)
 
 void SolarGlView::chooseDetail(const std::vector<int>& shown)
 {
-    const auto now = CameraRest::Clock::now();
+    const auto now = clock();
     // Compiled into a display list or drawn in another render mode, a frame is drawn exact.
     GLint listing = 0, renderMode = GL_RENDER;
     glGetIntegerv(GL_LIST_INDEX, &listing);

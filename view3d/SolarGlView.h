@@ -89,6 +89,9 @@ class SolarGlView : public GlView, public SubDocView
     size_t navigationCount = 0;
     // True when every viewport of the last frame showed its exact picture.
     bool ExactShown() const;
+    // The time frames are taken at for telling a moving camera from one at rest (CameraRest): the
+    // steady clock; a test that needs its frames at set times gives its own.
+    std::function<CameraRest::Clock::time_point()> clock = [] { return CameraRest::Clock::now(); };
 
   private:
     void drawViewport(int i);

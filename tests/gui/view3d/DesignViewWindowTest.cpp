@@ -29,6 +29,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
@@ -1566,6 +1567,10 @@ TEST_F(DesignViewWindow, AStillFrameAfterTheCameraMovedIsTheFrameDrawnBeforeAnyM
     const GlViewport& p = view->controller.viewports[3];
     const wxRect perspective(p.x, view->controller.height - p.y - p.height, p.width, p.height);
     const std::array<GlViewport, 4> cameras = view->controller.viewports;
+    // The frames are taken at the test's times: frames of a motion stay within the rest of each
+    // other however long the machine takes to draw them.
+    CameraRest::Clock::time_point now = CameraRest::Clock::now();
+    view->clock = [&now] { return now; };
     view->controller.activeIndex = 3;
     view->ReadImage();
     const wxImage still = view->ReadImage();
@@ -1573,7 +1578,7 @@ TEST_F(DesignViewWindow, AStillFrameAfterTheCameraMovedIsTheFrameDrawnBeforeAnyM
     EXPECT_GT(BluePixels(still, perspective), 500) << "outlines in the exact picture";
 
     // A single turn is drawn exact at once; a second soon after it is a motion.
-    PumpFor(static_cast<int>(CameraRest::kRest.count()) + 50);
+    now += CameraRest::kRest + std::chrono::milliseconds(50);
     view->navigationCount = 0;
     view->controller.OrbitPerspective(4, 1);
     view->ReadImage();
@@ -1607,6 +1612,8 @@ TEST_F(DesignViewWindow, AStillFrameAfterTheCameraMovedIsTheFrameDrawnBeforeAnyM
     view->controller.viewports = cameras;
     view->controller.activeIndex = 3;
     EXPECT_NE(DifferentPixels(view->ReadImage(), still), 0) << "the navigation picture while it moves";
+    EXPECT_FALSE(view->ExactShown());
+    now += CameraRest::kRest;
     view->Refresh(false);
     ASSERT_TRUE(Pump([&] { return view->ExactShown(); }, 5000)) << "the exact picture once the camera rested";
     PumpFor(100);
