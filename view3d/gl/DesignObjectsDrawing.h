@@ -113,6 +113,9 @@ class DesignObjectsDrawing
     // was last set to 0 (when the outlines are remade).
     bool outlinesOnce = true;
     size_t sameOutlineCount = 0;
+    // Past this many segments in a viewport's outlines, those that show the same are looked for by
+    // the worker threads, each in a group of places of its own (what is left out is the same).
+    size_t segmentPartsFrom = 4096;
     // An object outlined by its box draws the box's silhouette (BoxSilhouette: the outline of its
     // eight corners' images, as a closed loop) (true), or all twelve edges; silhouetteCount counts
     // the silhouettes made since it was last set to 0 (when the outlines are remade).
@@ -354,13 +357,15 @@ class DesignObjectsDrawing
     // Returns how many it left out.
     size_t keepNearestCopies(ViewportOutlines& kept, const GlViewport& viewport);
     // Scratch of keepNearestCopies: where a segment's ends show (in 2^-10 pixels), how near each
-    // is, and its place in the outline; the table of the segment standing for each place.
+    // is, and the digest of where it shows; per group of places (segments that show the same fall
+    // in one group), its segments in order and its table of the segment standing for each place.
     struct SegmentSight {
         std::array<int64_t, 4> key{};
         double nearness[2] = {0, 0};
-        size_t index = 0;
+        uint64_t hash = 0;
     };
     std::vector<SegmentSight> m_segmentSights;
+    std::vector<std::vector<std::vector<uint32_t>>> m_segmentGroups; // per part, per group: segments
     std::vector<uint32_t> m_segmentTable;
     std::vector<char> m_segmentKept;
 

@@ -446,19 +446,8 @@ size_t DesignObjectsDrawing::keepNearestCopies(ViewportOutlines& kept, const GlV
     // end pixels depend on its direction): the first of them stands for them until one nearer at
     // both ends replaces it. In arrays kept from one making to the next (a large design has
     // hundreds of thousands of segments): an open table of the segment standing for each place.
-    std::vector<SegmentSight>& sights = m_segmentSights;
-    sights.resize(count);
-    for (size_t i = 0; i < count; ++i) {
-        SegmentSight& s = sights[i];
-        s.nearness[0] = end(6 * i, s.key[0], s.key[1]);
-        s.nearness[1] = end(6 * i + 3, s.key[2], s.key[3]);
-        s.index = i;
-    }
-    size_t slots = 16;
-    while (slots < 2 * count)
-        slots *= 2;
-    std::vector<uint32_t>& table = m_segmentTable; // segment standing for a place + 1, 0 for none
-    table.assign(slots, 0);
+    // Segments that show the same have the same digest: shared out into groups by their digest,
+    // each group looked up on its own, in the order drawn, leaves out what one lookup of all does.
     auto hashOf = [](const std::array<int64_t, 4>& key) {
         uint64_t h = 0x9e3779b97f4a7c15ull;
         for (int64_t k : key) {
@@ -467,25 +456,69 @@ size_t DesignObjectsDrawing::keepNearestCopies(ViewportOutlines& kept, const GlV
         }
         return h ^ (h >> 29);
     };
+    const size_t parts = count >= segmentPartsFrom ? m_pool.Threads() : 1;
+    size_t groups = 1; // a power of two, at most the parts and 8
+    while (2 * groups <= parts && groups < 8)
+        groups *= 2;
+    auto groupOf = [groups](uint64_t hash) { return static_cast<size_t>(hash >> 40) & (groups - 1); };
+    std::vector<SegmentSight>& sights = m_segmentSights;
+    sights.resize(count);
+    std::vector<std::vector<std::vector<uint32_t>>>& members = m_segmentGroups;
+    members.resize(std::max(members.size(), parts));
+    m_pool.Run(parts, [&](size_t part) {
+        std::vector<std::vector<uint32_t>>& mine = members[part];
+        mine.resize(groups);
+        for (std::vector<uint32_t>& g : mine)
+            g.clear();
+        const auto [from, to] = PartRange(count, parts, part);
+        for (size_t i = from; i < to; ++i) {
+            SegmentSight& s = sights[i];
+            s.nearness[0] = end(6 * i, s.key[0], s.key[1]);
+            s.nearness[1] = end(6 * i + 3, s.key[2], s.key[3]);
+            s.hash = hashOf(s.key);
+            mine[groupOf(s.hash)].push_back(static_cast<uint32_t>(i));
+        }
+    });
+    // Each group's table: at least twice as many places as its segments.
+    std::array<size_t, 9> tableAt{}, tableSize{};
+    for (size_t g = 0; g < groups; ++g) {
+        size_t inGroup = 0;
+        for (size_t part = 0; part < parts; ++part)
+            inGroup += members[part][g].size();
+        size_t slots = 16;
+        while (slots < 2 * inGroup)
+            slots *= 2;
+        tableSize[g] = slots;
+        tableAt[g + 1] = tableAt[g] + slots;
+    }
+    std::vector<uint32_t>& table = m_segmentTable; // segment standing for a place + 1, 0 for none
+    table.assign(tableAt[groups], 0);
     std::vector<char>& keep = m_segmentKept;
     keep.assign(count, 1);
-    for (size_t k = 0; k < count; ++k) {
-        const SegmentSight& i = sights[k];
-        size_t at = hashOf(i.key) & (slots - 1);
-        while (table[at] != 0 && sights[table[at] - 1].key != i.key)
-            at = (at + 1) & (slots - 1);
-        if (table[at] == 0) {
-            table[at] = static_cast<uint32_t>(k + 1);
-            continue;
-        }
-        const SegmentSight& j = sights[table[at] - 1];
-        if (i.nearness[0] > j.nearness[0] && i.nearness[1] > j.nearness[1]) {
-            keep[j.index] = 0;
-            table[at] = static_cast<uint32_t>(k + 1);
-        } else if (j.nearness[0] >= i.nearness[0] && j.nearness[1] >= i.nearness[1]) {
-            keep[i.index] = 0;
-        }
-    }
+    m_pool.Run(groups, [&](size_t g) {
+        uint32_t* own = table.data() + tableAt[g];
+        const size_t mask = tableSize[g] - 1;
+        // The parts hold the segments in the order drawn, part after part.
+        for (size_t part = 0; part < parts; ++part)
+            for (const uint32_t k : members[part][g]) {
+                const SegmentSight& i = sights[k];
+                size_t at = i.hash & mask;
+                while (own[at] != 0 && sights[own[at] - 1].key != i.key)
+                    at = (at + 1) & mask;
+                if (own[at] == 0) {
+                    own[at] = k + 1;
+                    continue;
+                }
+                const uint32_t j = own[at] - 1;
+                const SegmentSight& other = sights[j];
+                if (i.nearness[0] > other.nearness[0] && i.nearness[1] > other.nearness[1]) {
+                    keep[j] = 0;
+                    own[at] = k + 1;
+                } else if (other.nearness[0] >= i.nearness[0] && other.nearness[1] >= i.nearness[1]) {
+                    keep[k] = 0;
+                }
+            }
+    });
     size_t to = 0;
     for (size_t i = 0; i < count; ++i) {
         if (!keep[i])

@@ -31,6 +31,7 @@
 #include <array>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -888,6 +889,26 @@ TEST_F(DesignViewWindow, TurnedMirroredAndSelectedItemsOfTwoModelsKeepTheirStill
     EXPECT_GT(BluePixels(once, wxRect(0, 0, once.GetWidth(), once.GetHeight())), 1000) << "outlines drawn";
     EXPECT_EQ(DifferentPixels(every, once), 0);
     EXPECT_GT(DrawnPixels(once), 20000);
+    // Looked for by several threads or by one, the same segments are left out and the others kept
+    // in the same order, in every viewport.
+    auto outlinesMadeAgain = [&](size_t partsFrom, std::array<std::vector<GLfloat>, 4>& outlines) {
+        drawing.segmentPartsFrom = partsFrom;
+        drawing.outlinesOnce = false;
+        view->ReadImage();
+        drawing.outlinesOnce = true;
+        drawing.sameOutlineCount = 0;
+        view->ReadImage();
+        for (size_t i = 0; i < outlines.size(); ++i)
+            outlines[i] = drawing.KeptOutlines(i);
+        return drawing.sameOutlineCount;
+    };
+    const size_t partsFrom = drawing.segmentPartsFrom;
+    std::array<std::vector<GLfloat>, 4> byThreads, byOne;
+    const size_t leftOutByThreads = outlinesMadeAgain(0, byThreads);
+    EXPECT_EQ(outlinesMadeAgain(SIZE_MAX, byOne), leftOutByThreads);
+    drawing.segmentPartsFrom = partsFrom;
+    for (size_t i = 0; i < byOne.size(); ++i)
+        EXPECT_TRUE(byThreads[i] == byOne[i]) << "viewport " << i;
     view->Refresh(false);
     PumpFor(200);
     TakeShot(frame, "design-view-two-models-turned");
