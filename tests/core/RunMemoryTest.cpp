@@ -249,4 +249,64 @@ TEST(RunMemory, TheHeapGrownForARunTakesMemoryOnlyAsItIsWrittenAndInLargePages)
     EXPECT_LT(faults, 2048);
 }
 
+// The window program reads a design into a heap whose room was grown for it at once: the blocks of
+// the read come in pages of 2 MB where the system offers them, the heap keeps its room while blocks
+// next to it are freed, and once the read is over what is freed at the heap's top goes back to the
+// system as before (the program lives on). A process of its own: no run reserved its memory.
+TEST(HeapRoomForRead, BlocksOfTheReadComeInLargePagesAndTheRoomGoesBackAfterIt)
+{
+    constexpr size_t kGrowth = 64u << 20;
+    const auto from = reinterpret_cast<uintptr_t>(sbrk(0));
+    const long residentBefore = residentKb();
+    long faults = 0;
+    {
+        const HeapRoomForRead room(kGrowth);
+        const auto to = reinterpret_cast<uintptr_t>(sbrk(0));
+        EXPECT_GE(to - from, kGrowth) << "the heap did not grow by the size asked";
+        EXPECT_LT(residentKb() - residentBefore, 8 * 1024) << "the room was written before the read needed it";
+        // 32 MB of blocks as a read makes them, some freed among them.
+        std::vector<std::unique_ptr<char[]>> blocks;
+        const long faultsBefore = minorFaults();
+        for (size_t i = 0, total = 0; total < (32u << 20); ++i) {
+            blocks.emplace_back(new char[1000]);
+            std::memset(blocks.back().get(), static_cast<int>(i), 1000);
+            total += 1000;
+            if (i % 64 == 63)
+                blocks.pop_back();
+        }
+        faults = minorFaults() - faultsBefore;
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(sbrk(0)), to) << "the heap changed size while the read made blocks";
+        blocks.clear();
+        // Freed while the read lasts, the blocks leave the room in the heap.
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(sbrk(0)), to) << "the room went back before the read was over";
+    }
+    // After the read, a block freed at the top of the heap gives the free room back.
+    std::free(std::malloc(64u << 10));
+    EXPECT_LT(reinterpret_cast<uintptr_t>(sbrk(0)) - from, size_t{8} << 20) << "the room stayed after the read";
+    if (!systemOffersHugePages())
+        GTEST_SKIP() << "this system maps no pages of 2 MB (" << faults << " faults)";
+    // 32 MB are 8,192 pages of 4 KB, 16 of 2 MB; a full machine may fall back to small pages for
+    // some of them.
+    EXPECT_LT(faults, 2048);
+}
+
+// A run that reserved its memory keeps its own settings: a read's room changes nothing of its heap.
+TEST(RunMemory, AReadsRoomLeavesAReservedRunsHeapAsItIs)
+{
+    ReserveRunMemory(4u << 20);
+    const auto before = reinterpret_cast<uintptr_t>(sbrk(0));
+    {
+        const HeapRoomForRead room(64u << 20);
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(sbrk(0)), before);
+    }
+    // The run's room stays after it too: blocks freed at the top do not give the heap back.
+    GrowRunHeap(32u << 20);
+    const auto grown = reinterpret_cast<uintptr_t>(sbrk(0));
+    {
+        const HeapRoomForRead room(64u << 20);
+    }
+    std::free(std::malloc(64u << 10));
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(sbrk(0)), grown);
+}
+
 } // namespace
