@@ -125,12 +125,8 @@ HeapRoomForRead::HeapRoomForRead(size_t bytes)
 
 HeapRoomForRead::~HeapRoomForRead()
 {
-    // The settings the heap reaches on its own in a program that frees large blocks (the heap
-    // adjusts them until a setting is made, then keeps what is set): blocks up to 32 MB come from
-    // the heap, and free room at its top beyond 64 MB (the room the read left unwritten, what a
-    // design closed later frees there) goes back to the system at the next free there.
-    if (m_grown) {
-        mallopt(M_MMAP_THRESHOLD, 32 << 20);
-        mallopt(M_TRIM_THRESHOLD, 64 << 20);
-    }
+    // The threshold the heap had (glibc's default): the room the read left unwritten, and what a
+    // design closed later frees at the top of the heap, go back to the system at the next free there.
+    if (m_grown)
+        mallopt(M_TRIM_THRESHOLD, 128 << 10);
 }

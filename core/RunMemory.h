@@ -28,9 +28,8 @@ void GrowRunHeap(size_t bytes);
 // window program opening a design): as GrowRunHeap grows it, at once by `bytes`, written in pages
 // of 2 MB where the system offers them (a design of thousands of items writes some hundred
 // megabytes of new blocks; page by page, each first write of a page is a trap into the system),
-// and kept while the object lives. At its end the heap takes the settings it reaches on its own
-// in a program that frees large blocks: what is freed at its top beyond 64 MB goes back to the
-// system, blocks up to 32 MB come from it. Nothing happens in a run whose memory was reserved
+// and kept while the object lives. At its end the heap again gives back to the system what is
+// freed at its top, as before. Nothing happens in a run whose memory was reserved
 // (ReserveRunMemory: its own settings stand) nor for less than a page of 2 MB.
 class HeapRoomForRead
 {

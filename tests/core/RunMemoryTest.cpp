@@ -251,11 +251,11 @@ TEST(RunMemory, TheHeapGrownForARunTakesMemoryOnlyAsItIsWrittenAndInLargePages)
 
 // The window program reads a design into a heap whose room was grown for it at once: the blocks of
 // the read come in pages of 2 MB where the system offers them, the heap keeps its room while blocks
-// next to it are freed, and once the read is over free room at the heap's top beyond 64 MB goes
-// back to the system (the program lives on). A process of its own: no run reserved its memory.
+// next to it are freed, and once the read is over what is freed at the heap's top goes back to the
+// system as before (the program lives on). A process of its own: no run reserved its memory.
 TEST(HeapRoomForRead, BlocksOfTheReadComeInLargePagesAndTheRoomGoesBackAfterIt)
 {
-    constexpr size_t kGrowth = 96u << 20;
+    constexpr size_t kGrowth = 64u << 20;
     const auto from = reinterpret_cast<uintptr_t>(sbrk(0));
     const long residentBefore = residentKb();
     long faults = 0;
@@ -280,8 +280,7 @@ TEST(HeapRoomForRead, BlocksOfTheReadComeInLargePagesAndTheRoomGoesBackAfterIt)
         // Freed while the read lasts, the blocks leave the room in the heap.
         EXPECT_EQ(reinterpret_cast<uintptr_t>(sbrk(0)), to) << "the room went back before the read was over";
     }
-    // After the read, a block freed at the top of the heap gives the free room (more than 64 MB)
-    // back.
+    // After the read, a block freed at the top of the heap gives the free room back.
     std::free(std::malloc(64u << 10));
     EXPECT_LT(reinterpret_cast<uintptr_t>(sbrk(0)) - from, size_t{8} << 20) << "the room stayed after the read";
     if (!systemOffersHugePages())
