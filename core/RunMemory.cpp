@@ -73,21 +73,18 @@ void ReserveRunMemory(size_t bytes)
     mallopt(M_MMAP_THRESHOLD, 1 << 20);
 }
 
-namespace
+void GrowRunHeap(size_t bytes)
 {
-
-constexpr size_t kLargePage = 2u << 20;
-
-// GrowRunHeap's growth, whoever asks for it; false when the heap's end is unknown (nothing changed).
-bool growHeap(size_t bytes)
-{
+    constexpr size_t kLarge = 2u << 20;
     // Settings of the heap take whole numbers of type int: the growth (and the threshold of giving
     // room back, a quarter of a gigabyte above it) stays below.
     constexpr size_t kMost = size_t{3} << 29;
+    if (!runHeapSet() || bytes < kLarge)
+        return;
     bytes = std::min(bytes, kMost);
     const auto before = platform::HeapEnd();
     if (before == static_cast<uintptr_t>(-1))
-        return false;
+        return;
     // The room is not given back while the run lasts (a free next to it would otherwise return
     // all of it above the threshold to the system).
     mallopt(M_TRIM_THRESHOLD, static_cast<int>(bytes + (256u << 20)));
@@ -106,27 +103,4 @@ bool growHeap(size_t bytes)
     std::free(block);
     mallopt(M_TOP_PAD, 128 << 10);
     mallopt(M_MMAP_THRESHOLD, 1 << 20);
-    return true;
-}
-
-} // namespace
-
-void GrowRunHeap(size_t bytes)
-{
-    if (runHeapSet() && bytes >= kLargePage)
-        growHeap(bytes);
-}
-
-HeapRoomForRead::HeapRoomForRead(size_t bytes)
-{
-    if (!runHeapSet() && bytes >= kLargePage)
-        m_grown = growHeap(bytes);
-}
-
-HeapRoomForRead::~HeapRoomForRead()
-{
-    // The threshold the heap had (glibc's default): the room the read left unwritten, and what a
-    // design closed later frees at the top of the heap, go back to the system at the next free there.
-    if (m_grown)
-        mallopt(M_TRIM_THRESHOLD, 128 << 10);
 }

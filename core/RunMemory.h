@@ -23,22 +23,3 @@ void ReserveRunMemory(size_t bytes);
 // ReserveRunMemory (whose settings keep the room in the heap); where the heap cannot grow (a limit
 // on the process's data), nothing changes.
 void GrowRunHeap(size_t bytes);
-
-// The heap's free room grown for reading a file into a program that lives on after the read (the
-// window program opening a design): as GrowRunHeap grows it, at once by `bytes`, written in pages
-// of 2 MB where the system offers them (a design of thousands of items writes some hundred
-// megabytes of new blocks; page by page, each first write of a page is a trap into the system),
-// and kept while the object lives. At its end the heap again gives back to the system what is
-// freed at its top, as before. Nothing happens in a run whose memory was reserved
-// (ReserveRunMemory: its own settings stand) nor for less than a page of 2 MB.
-class HeapRoomForRead
-{
-  public:
-    explicit HeapRoomForRead(size_t bytes);
-    ~HeapRoomForRead();
-    HeapRoomForRead(const HeapRoomForRead&) = delete;
-    HeapRoomForRead& operator=(const HeapRoomForRead&) = delete;
-
-  private:
-    bool m_grown = false; // the heap's settings were changed for the read
-};

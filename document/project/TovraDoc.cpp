@@ -5,7 +5,6 @@
 #include "core/Globals.h"
 #include "core/LanguageText.h"
 #include "core/Log.h"
-#include "core/RunMemory.h"
 #include "core/Strings.h"
 #include "core/TextIds.h"
 #include "core/UiServices.h"
@@ -16,9 +15,7 @@
 #include "document/project/Hooks.h"
 #include "document/project/SolarDoc.h"
 #include "document/project/SubProjectKeys.h"
-#include "platform/Files.h"
 
-#include <algorithm>
 #include <cstdlib>
 #include <cwchar>
 #include <fmt/xchar.h>
@@ -126,19 +123,6 @@ bool TovraDoc::OnOpenDocument(const std::wstring& path)
     return true;
 }
 
-namespace
-{
-
-// The size of the project file at path as XmlTree::Load finds it; 0 when it cannot be opened.
-size_t projectFileBytes(const std::wstring& path)
-{
-    platform::File file;
-    const long long size = OpenFileForRead(path, file) ? file.Size() : 0;
-    return size > 0 ? static_cast<size_t>(std::min<long long>(size, kProjectFileByteLimit)) : 0;
-}
-
-} // namespace
-
 bool TovraDoc::ReadXml(const std::wstring& path, TovraDoc* doc, bool parentFromFileName, int flags)
 {
     if (!doc)
@@ -176,9 +160,6 @@ bool TovraDoc::ReadXml(const std::wstring& path, TovraDoc* doc, bool parentFromF
         return false;
     };
 
-    // The blocks the design is read into come in pages of 2 MB, sized by the file: a design takes
-    // some eight times its file's bytes while it is read.
-    const HeapRoomForRead room(projectFileBytes(path) * 8);
     XmlTree tree;
     LimitProjectFile(tree);
     // The file is read in pieces as its parts are read, and each placed item's part is given back
