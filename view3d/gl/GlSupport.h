@@ -49,10 +49,11 @@ void GlPrintBitmapText(double x, double y, double z, const std::wstring& text);
 // Starts GLUT once (its bitmap fonts end the process when used before).
 void EnsureGlut();
 
-// A selection buffer and the names of its last pick, nearest first.
+// A selection buffer and the names of its last pick, nearest first. Its megabyte is taken at the
+// first pick (GlBeginSelect): a view that is only looked at never writes it.
 struct GlSelectBuffer {
     static constexpr int kSize = 262144;
-    std::vector<GLuint> buffer = std::vector<GLuint>(kSize);
+    std::vector<GLuint> buffer;
     std::vector<unsigned> names;
     int hits = 0;
     bool overflow = false;
