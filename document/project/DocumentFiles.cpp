@@ -4,6 +4,7 @@
 #include "core/Log.h"
 #include "core/Strings.h"
 #include "core/Xml.h"
+#include "core/XmlParts.h"
 #include "platform/SystemInfo.h"
 
 #include <cwchar>
@@ -31,6 +32,11 @@ bool SaveXmlReplacing(XmlTree& tree, const std::wstring& path, std::wstring* err
         return false;
     }
     return true;
+}
+
+void ReadProjectListsOpen(XmlReadOnce& readOnce)
+{
+    readOnce.HandOutOpen({"projects", "project", "solarobjects", "joints", "accessories"});
 }
 
 long XmlLineOf(const XmlNode* node)

@@ -6,6 +6,7 @@
 #include <string>
 
 class XmlNode;
+class XmlReadOnce;
 struct XmlTree;
 
 // Writes tree (indented UTF-8) to a temporary file beside path and renames it over path, so a
@@ -15,6 +16,13 @@ struct XmlTree;
 bool SaveXmlReplacing(XmlTree& tree, const std::wstring& path, std::wstring* error = nullptr);
 // The full path SaveXmlReplacing writes for path.
 std::wstring SaveTargetPath(const std::wstring& path);
+
+// Has a project file read in pieces hand out its lists (the projects, a project, its items, joints
+// and accessories) while they are still being read, so that each item is made as soon as its part
+// is parsed and given back before the next is parsed: the file's tree is never held whole (a large
+// design's items would otherwise all be parsed, their nodes allocated and their memory touched,
+// before the first of them is made), and the memory given back is what the next part is read into.
+void ReadProjectListsOpen(XmlReadOnce& readOnce);
 
 // The line node stands on in the file it was read from (0 for a null node).
 long XmlLineOf(const XmlNode* node);

@@ -350,6 +350,7 @@ bool SolarDoc::LoadDocumentFile(SolarDoc* sub, const std::wstring& path)
     // The file is read in pieces as its parts are read, and each placed item's part is given back
     // once the item is made.
     XmlReadOnce readOnce(tree);
+    ReadProjectListsOpen(readOnce);
     if (!tree.Load(path))
         return false;
     bool ok = XmlNode::GetAttribute(tree.root, "version") == L"1.10";

@@ -165,6 +165,7 @@ bool TovraDoc::ReadXml(const std::wstring& path, TovraDoc* doc, bool parentFromF
     // The file is read in pieces as its parts are read, and each placed item's part is given back
     // once the item is made.
     XmlReadOnce readOnce(tree);
+    ReadProjectListsOpen(readOnce);
     const auto notXml = [&] {
         return refuse(problemText(txt::FileCannotBeRead, L"the file cannot be read or is not well-formed XML"));
     };

@@ -402,7 +402,7 @@ bool BatchRun::load()
     // The lists of a sub-project are walked child by child, each child given back once read: they
     // are handed out while still being read, so that no list is held whole (a large design's
     // joints beside all its items).
-    m_readOnce->HandOutOpen({"projects", "project", "solarobjects", "joints", "accessories"});
+    ReadProjectListsOpen(*m_readOnce);
     const size_t slash = m_file.rfind(L'/');
     m_partsAside = std::make_unique<XmlPartsOnDisk>(m_tree, slash == std::wstring::npos ? L"." : m_file.substr(0, slash));
     const std::wstring notXml = L"the project " + m_file + L" cannot be read or is not a valid XML document";

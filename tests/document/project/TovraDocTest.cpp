@@ -249,6 +249,8 @@ const BadFileCase kBadFiles[] = {
     {"ProjectWithNonNumericId", "<project id=\"1\" ", "<project id=\"one\" ", "no valid \"id\""},
     {"ProjectWithoutType", " type=\"pyr-x\"", "", "no \"type\""},
     {"TruncatedXml", "<joints>", "<cut>", "not well-formed"},
+    // Broken inside the list of items, which is read while it is being parsed.
+    {"MismatchedTagAmongTheItems", "</name_select>", "</name_selekt>", "not well-formed"},
     {"DropTableAfterTheQuery", "</query>", "; DROP TABLE objects</query>", "more than one statement"},
     {"DeleteInsteadOfSelect", "<query>SELECT DISTINCT(objid)",
      "<query>DELETE FROM objects WHERE objid IN (SELECT objid", "not a SELECT"},
