@@ -9,6 +9,7 @@
 #include "document/model/Model.h"
 #include "document/objects/Object.h"
 #include "view3d/gl/DrawHelpers.h"
+#include "view3d/gl/GlSupport.h"
 #include "view3d/gl/ModelDrawing.h"
 #include "view3d/model/ObjectPaint.h"
 #include "view3d/model/ViewVolume.h"
@@ -33,6 +34,15 @@ using draw_helpers::drawModelAt;
 using draw_helpers::endFlat;
 using draw_helpers::ownColour;
 using draw_helpers::white;
+
+namespace
+{
+// About what drawing an object's model sends the GL, in primitives (GlSent).
+size_t primitivesOf(const Object& o)
+{
+    return o.model ? o.model->vertexIndices.size() / 3 + o.model->lineIndices.size() / 2 : 1;
+}
+} // namespace
 
 DesignObjectsDrawing::~DesignObjectsDrawing()
 {
@@ -290,6 +300,7 @@ void DesignObjectsDrawing::Draw(const std::vector<Object*>& objects, const GlVie
                 endFaces(); // in their order
                 colour(ownColour(*o.model));
                 drawModelAt(o, true, true);
+                GlSent(primitivesOf(o));
             }
             if (p.lined)
                 ++linedSeen;
@@ -297,6 +308,7 @@ void DesignObjectsDrawing::Draw(const std::vector<Object*>& objects, const GlVie
         }
         endLit();
         DrawObject(o, vp);
+        GlSent(primitivesOf(o));
     }
     endLit();
     if (m_outlined.empty() && m_outlinePoints[0].empty() && m_outlinePoints[1].empty())
