@@ -51,7 +51,7 @@ void GlPrintBitmapText(double x, double y, double z, const std::wstring& text);
 void EnsureGlut();
 
 // A software GL keeps every primitive sent since its last flush, binned by screen tile, until it
-// draws them: a viewport of a thousand items held some 30 MB that way at the top of its frame. The
+// draws them: a viewport of a thousand items held some 25 MB that way at the top of its frame. The
 // drawings of many items tell what they send, in parts of at most GlPrimitivesPerFlush, and the
 // GL is flushed whenever that many are waiting: it draws them and frees their bins. What it draws
 // is the same: it draws the primitives in the order they were sent either way.
