@@ -29,6 +29,7 @@
 #include "platform/Platform.h"
 #include "solver/api/Dravix.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <cstdlib>
@@ -54,6 +55,10 @@ constexpr int kExitBadCommandLine = 2;
 // The heap an unattended run takes at its start: the runs of the samples reach at most about
 // 4.6 MB of it (every page taken ahead costs time, used or not).
 constexpr size_t kRunMemoryBytes = 5u << 20;
+// The heap the window program takes at its start: its open of a design without items holds about
+// 30 MB in blocks at its first frame. Below 32 MB: ReserveRunMemory grows the heap with one block,
+// and a block of 32 MB or more would be a mapping of its own instead.
+constexpr size_t kWindowStartMemoryBytes = 24u << 20;
 
 // "%H:%M:%S - %d/%m/%Y (%Z)" of the local time; "" when it cannot be formatted.
 std::wstring formatLocalTime()
@@ -283,6 +288,22 @@ int CTovraApp::initialize(const std::vector<std::wstring>& args, const ProgramSt
             return kExitFailed;
         }
     } else {
+        // The window program's start builds some tens of megabytes of small objects (the toolkit's,
+        // the catalogue's, the windows') before its first frame, each page written once: taken in
+        // one step as a run's heap is (core/RunMemory.h). A start that only hands its documents to
+        // the running program has ended above.
+        if (cmd.kind == StartupCommand::Kind::Interactive || cmd.kind == StartupCommand::Kind::Open) {
+            ReserveRunMemory(kWindowStartMemoryBytes);
+            // The documents it opens at once grow it as an unattended run's project does (eight
+            // times the files' size, mapped as first written, in pages of 2 MB): a design of
+            // thousands of items then takes a trap into the system per 2 MB instead of per 4 KB.
+            uintmax_t documentBytes = 0;
+            for (const std::wstring& file : cmd.openFiles) {
+                const platform::FileInfo info = platform::Stat(WideToUtf8(file));
+                documentBytes += info.exists && !info.isDirectory ? info.size : 0;
+            }
+            GrowRunHeap(static_cast<size_t>(std::min<uintmax_t>(documentBytes, uintmax_t{1} << 40) * 8));
+        }
         OpenLogFile();
     }
     logTitle = GetLogFileName();

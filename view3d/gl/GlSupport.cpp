@@ -333,6 +333,7 @@ void GlPrintText3D(const std::wstring& wide)
 
 void GlBeginSelect(GlSelectBuffer& s)
 {
+    s.buffer.resize(GlSelectBuffer::kSize);
     glSelectBuffer(GlSelectBuffer::kSize, s.buffer.data());
     glRenderMode(GL_SELECT);
     glInitNames();

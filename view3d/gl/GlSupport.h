@@ -58,10 +58,11 @@ void EnsureGlut();
 extern size_t GlPrimitivesPerFlush; // 4,096 (at least 1)
 void GlSent(size_t primitives);
 
-// A selection buffer and the names of its last pick, nearest first.
+// A selection buffer and the names of its last pick, nearest first. Its megabyte is taken at the
+// first pick (GlBeginSelect): a view that is only looked at never writes it.
 struct GlSelectBuffer {
     static constexpr int kSize = 262144;
-    std::vector<GLuint> buffer = std::vector<GLuint>(kSize);
+    std::vector<GLuint> buffer;
     std::vector<unsigned> names;
     int hits = 0;
     bool overflow = false;
