@@ -9,6 +9,7 @@
 #include "document/model/Model.h"
 #include "document/objects/Object.h"
 #include "view3d/gl/DrawHelpers.h"
+#include "view3d/gl/GlSupport.h"
 #include "view3d/gl/ModelDrawing.h"
 #include "view3d/model/ObjectPaint.h"
 #include "view3d/model/ViewVolume.h"
@@ -33,6 +34,15 @@ using draw_helpers::drawModelAt;
 using draw_helpers::endFlat;
 using draw_helpers::ownColour;
 using draw_helpers::white;
+
+namespace
+{
+// About what drawing an object's model sends the GL, in primitives (GlSent).
+size_t primitivesOf(const Object& o)
+{
+    return o.model ? o.model->vertexIndices.size() / 3 + o.model->lineIndices.size() / 2 : 1;
+}
+} // namespace
 
 DesignObjectsDrawing::~DesignObjectsDrawing()
 {
@@ -290,6 +300,7 @@ void DesignObjectsDrawing::Draw(const std::vector<Object*>& objects, const GlVie
                 endFaces(); // in their order
                 colour(ownColour(*o.model));
                 drawModelAt(o, true, true);
+                GlSent(primitivesOf(o));
             }
             if (p.lined)
                 ++linedSeen;
@@ -297,6 +308,7 @@ void DesignObjectsDrawing::Draw(const std::vector<Object*>& objects, const GlVie
         }
         endLit();
         DrawObject(o, vp);
+        GlSent(primitivesOf(o));
     }
     endLit();
     if (m_outlined.empty() && m_outlinePoints[0].empty() && m_outlinePoints[1].empty())
@@ -320,7 +332,13 @@ void DesignObjectsDrawing::Draw(const std::vector<Object*>& objects, const GlVie
         kept.sent = true;
         glEnableClientState(GL_VERTEX_ARRAY);
         glVertexPointer(3, GL_FLOAT, 0, nullptr);
-        glDrawArrays(GL_LINES, 0, static_cast<GLsizei>(kept.points.size() / 3));
+        // In parts, so that the GL draws and lets go of each before all are sent (GlSent).
+        for (size_t part = 0, end = kept.points.size() / 3; part < end;) {
+            const size_t points = std::min(2 * std::max<size_t>(GlPrimitivesPerFlush, 1), end - part);
+            glDrawArrays(GL_LINES, static_cast<GLint>(part), static_cast<GLsizei>(points));
+            GlSent(points / 2);
+            part += points;
+        }
         glDisableClientState(GL_VERTEX_ARRAY);
         glBindBuffer(GL_ARRAY_BUFFER, 0);
     }

@@ -11,6 +11,7 @@
 #include "document/model/Model.h"
 #include "document/objects/Object.h"
 #include "view3d/gl/DrawHelpers.h"
+#include "view3d/gl/GlSupport.h"
 #include "view3d/model/ViewVolume.h"
 
 #include <GL/gl.h>
@@ -731,9 +732,16 @@ void DesignObjectsDrawing::drawFaces(const ViewportFaces& kept, size_t from, siz
     glVertexPointer(3, GL_FLOAT, stride, nullptr);
     glNormalPointer(GL_FLOAT, stride, reinterpret_cast<const void*>(3 * sizeof(GLfloat)));
     glColorPointer(4, GL_FLOAT, stride, reinterpret_cast<const void*>(6 * sizeof(GLfloat)));
-    glDrawRangeElements(GL_TRIANGLES, m_faces.firstCorner[low], m_faces.firstCorner[high + 1] - 1,
-                        static_cast<GLsizei>(kept.drawnFirst[to] - kept.drawnFirst[from]), GL_UNSIGNED_INT,
-                        reinterpret_cast<const void*>(kept.drawnFirst[from] * sizeof(GLuint)));
+    // In parts, so that the GL draws and lets go of each before the whole run is sent (GlSent).
+    const size_t partCorners = 3 * std::max<size_t>(GlPrimitivesPerFlush, 1);
+    for (size_t first = kept.drawnFirst[from], end = kept.drawnFirst[to]; first < end;) {
+        const size_t corners = std::min(partCorners, end - first);
+        glDrawRangeElements(GL_TRIANGLES, m_faces.firstCorner[low], m_faces.firstCorner[high + 1] - 1,
+                            static_cast<GLsizei>(corners), GL_UNSIGNED_INT,
+                            reinterpret_cast<const void*>(first * sizeof(GLuint)));
+        GlSent(corners / 3);
+        first += corners;
+    }
     glDisableClientState(GL_COLOR_ARRAY);
     glDisableClientState(GL_NORMAL_ARRAY);
     glDisableClientState(GL_VERTEX_ARRAY);

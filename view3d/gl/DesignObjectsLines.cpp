@@ -9,10 +9,13 @@
 #include "document/model/Model.h"
 #include "document/objects/Object.h"
 #include "view3d/gl/DrawHelpers.h"
+#include "view3d/gl/GlSupport.h"
 #include "view3d/gl/ModelDrawing.h"
 
 #include <GL/gl.h>
 #include <GL/glext.h>
+
+#include <algorithm>
 
 using draw_helpers::appendRgba;
 using draw_helpers::appendXyz;
@@ -123,7 +126,13 @@ void DesignObjectsDrawing::drawLines(ModelLines& kept, size_t from, size_t to, b
     glEnableClientState(GL_COLOR_ARRAY);
     glVertexPointer(3, GL_FLOAT, 0, nullptr);
     glColorPointer(4, GL_FLOAT, 0, reinterpret_cast<const void*>(pointBytes));
-    glDrawArrays(GL_LINES, static_cast<GLint>(first), static_cast<GLsizei>(end - first));
+    // In parts, so that the GL draws and lets go of each before all are sent (GlSent).
+    for (size_t part = first; part < end;) {
+        const size_t points = std::min(2 * std::max<size_t>(GlPrimitivesPerFlush, 1), end - part);
+        glDrawArrays(GL_LINES, static_cast<GLint>(part), static_cast<GLsizei>(points));
+        GlSent(points / 2);
+        part += points;
+    }
     glDisableClientState(GL_COLOR_ARRAY);
     glDisableClientState(GL_VERTEX_ARRAY);
     glBindBuffer(GL_ARRAY_BUFFER, 0);

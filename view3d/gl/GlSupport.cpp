@@ -215,6 +215,22 @@ bool InitOpenGL()
     return true;
 }
 
+size_t GlPrimitivesPerFlush = 4096;
+
+namespace
+{
+size_t sentSinceFlush = 0; // primitives sent since GlSent last flushed (main thread only)
+} // namespace
+
+void GlSent(size_t primitives)
+{
+    sentSinceFlush += primitives;
+    if (sentSinceFlush >= GlPrimitivesPerFlush) {
+        glFlush();
+        sentSinceFlush = 0;
+    }
+}
+
 void GlDrawMarker(const Vec3& p, double size)
 {
     glPushMatrix();

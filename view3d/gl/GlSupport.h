@@ -9,6 +9,7 @@
 
 #include <GL/gl.h>
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,14 @@ void GlPrintText3D(const std::wstring& text);
 void GlPrintBitmapText(double x, double y, double z, const std::wstring& text);
 // Starts GLUT once (its bitmap fonts end the process when used before).
 void EnsureGlut();
+
+// A software GL keeps every primitive sent since its last flush, binned by screen tile, until it
+// draws them: a viewport of a thousand items held some 25 MB that way at the top of its frame. The
+// drawings of many items tell what they send, in parts of at most GlPrimitivesPerFlush, and the
+// GL is flushed whenever that many are waiting: it draws them and frees their bins. What it draws
+// is the same: it draws the primitives in the order they were sent either way.
+extern size_t GlPrimitivesPerFlush; // 4,096 (at least 1)
+void GlSent(size_t primitives);
 
 // A selection buffer and the names of its last pick, nearest first. Its megabyte is taken at the
 // first pick (GlBeginSelect): a view that is only looked at never writes it.

@@ -19,6 +19,7 @@
 #include "gui/GuiTestSupport.h"
 #include "view3d/SolarGlView.h"
 #include "view3d/edit/model/ItemCommands.h"
+#include "view3d/gl/GlSupport.h"
 #include "view3d/gl/ObjectDrawing.h"
 #include "view3d/model/PictureDetail.h"
 
@@ -573,6 +574,57 @@ TEST_F(DesignViewWindow, ItemsDrawnTogetherLookAsWhenEachIsDrawnOnItsOwn)
     view->Refresh(false);
     PumpFor(200);
     TakeShot(frame, "design-view-drawn-together");
+}
+
+// The drawing sends the GL its primitives in parts and flushes it between them (so that a software
+// GL never holds a whole frame's primitives at once): the sample's flue (catalogue models with
+// their lines, the pipe's tube) beside a block of boxes turned, mirrored, stretched, selected,
+// collided and hidden looks the same pixel for pixel when every part is a few primitives (runs of
+// faces and lines cut at every fifth, with an odd part left) as when sent in the usual parts.
+TEST_F(DesignViewWindow, ItemsSentInSmallPartsLookAsSentInLargeOnes)
+{
+    ConfigVars().Set(L"bShowShadow", L"1");
+    ConfigVars().Set(L"bShowPlane", L"1");
+    ASSERT_TRUE(doc.OnOpenDocument(sample("FlueSystemFull.tovra").wstring()));
+    ASSERT_FALSE(doc.subProjects.empty());
+    SolarDoc& sub = *doc.subProjects[0];
+    ASSERT_NE(Pipe(sub), nullptr);
+    for (int k = 0; k < 12; ++k) {
+        SolarObject* item = AddItem(sub, 1000 + k, CrossedBox());
+        Matrice pose = k % 3 == 1 ? Matrice::RotationY(0.6) : Matrice::RotationX(k % 3 == 2 ? 0.3 : 0.0);
+        if (k % 4 == 3)
+            for (int c = 0; c < 3; ++c)
+                pose.m[0][c] = -pose.m[0][c];
+        pose.m[3][0] = 1.0 + 0.5 * (k % 4);
+        pose.m[3][2] = 0.5 * (k / 4);
+        item->object->world = pose;
+        item->object->Update();
+        item->object->defined = k % 2 == 0;
+        item->object->elongation = k == 5 ? 1.4f : 1.0f;
+        item->object->selected = k == 2;
+        item->object->collided = k == 7;
+        item->object->hidden = k == 9;
+    }
+    Host(sub);
+    view->keepPictures = false;
+    const size_t usual = GlPrimitivesPerFlush;
+    const wxImage large = view->ReadImage();
+    GlPrimitivesPerFlush = 5;
+    const wxImage small = view->ReadImage();
+    GlPrimitivesPerFlush = usual;
+    EXPECT_GT(DrawnPixels(large), 20000);
+    EXPECT_EQ(DifferentPixels(large, small), 0);
+    // The pipe selected (drawn on its own, in the selection colour) and the boxes' block as well.
+    Pipe(sub)->object->selected = true;
+    const wxImage selectedLarge = view->ReadImage();
+    GlPrimitivesPerFlush = 5;
+    const wxImage selectedSmall = view->ReadImage();
+    GlPrimitivesPerFlush = usual;
+    EXPECT_GT(DifferentPixels(large, selectedLarge), 50);
+    EXPECT_EQ(DifferentPixels(selectedLarge, selectedSmall), 0);
+    view->Refresh(false);
+    PumpFor(200);
+    TakeShot(frame, "design-view-small-parts");
 }
 
 // Items that show only a few pixels across are drawn simplified (their lines left out, outlined by
