@@ -215,7 +215,7 @@ bool InitOpenGL()
     return true;
 }
 
-size_t GlPrimitivesPerFlush = 4096;
+size_t GlPrimitivesPerFlush = 16384;
 
 namespace
 {
