@@ -55,7 +55,7 @@ void EnsureGlut();
 // drawings of many items tell what they send, in parts of at most GlPrimitivesPerFlush, and the
 // GL is flushed whenever that many are waiting: it draws them and frees their bins. What it draws
 // is the same: it draws the primitives in the order they were sent either way. Each flush costs
-// the driver a round of its drawing threads: at 4,096 a frame of 2,000 items took a third longer
+// the driver a pass of its drawing threads: at 4,096 a frame of 2,000 items took a third longer
 // than unflushed; at 16,384 it takes no longer and holds some 6 MB more than at 4,096.
 extern size_t GlPrimitivesPerFlush; // 16,384 (at least 1)
 void GlSent(size_t primitives);
