@@ -332,13 +332,8 @@ void DesignObjectsDrawing::Draw(const std::vector<Object*>& objects, const GlVie
         kept.sent = true;
         glEnableClientState(GL_VERTEX_ARRAY);
         glVertexPointer(3, GL_FLOAT, 0, nullptr);
-        // In parts, so that the GL draws and lets go of each before all are sent (GlSent).
-        for (size_t part = 0, end = kept.points.size() / 3; part < end;) {
-            const size_t points = std::min(2 * std::max<size_t>(GlPrimitivesPerFlush, 1), end - part);
-            glDrawArrays(GL_LINES, static_cast<GLint>(part), static_cast<GLsizei>(points));
-            GlSent(points / 2);
-            part += points;
-        }
+        // In parts, so that the GL draws and lets go of each before all are sent.
+        GlDrawLinesInParts(0, kept.points.size() / 3);
         glDisableClientState(GL_VERTEX_ARRAY);
         glBindBuffer(GL_ARRAY_BUFFER, 0);
     }

@@ -15,8 +15,6 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
-#include <algorithm>
-
 using draw_helpers::appendRgba;
 using draw_helpers::appendXyz;
 using draw_helpers::bindBuffer;
@@ -126,13 +124,8 @@ void DesignObjectsDrawing::drawLines(ModelLines& kept, size_t from, size_t to, b
     glEnableClientState(GL_COLOR_ARRAY);
     glVertexPointer(3, GL_FLOAT, 0, nullptr);
     glColorPointer(4, GL_FLOAT, 0, reinterpret_cast<const void*>(pointBytes));
-    // In parts, so that the GL draws and lets go of each before all are sent (GlSent).
-    for (size_t part = first; part < end;) {
-        const size_t points = std::min(2 * std::max<size_t>(GlPrimitivesPerFlush, 1), end - part);
-        glDrawArrays(GL_LINES, static_cast<GLint>(part), static_cast<GLsizei>(points));
-        GlSent(points / 2);
-        part += points;
-    }
+    // In parts, so that the GL draws and lets go of each before all are sent.
+    GlDrawLinesInParts(first, end);
     glDisableClientState(GL_COLOR_ARRAY);
     glDisableClientState(GL_VERTEX_ARRAY);
     glBindBuffer(GL_ARRAY_BUFFER, 0);

@@ -11,6 +11,7 @@
 #include <GL/freeglut.h>
 #include <GL/glu.h>
 
+#include <algorithm>
 #include <cmath>
 
 int AmbientWhite = 0;
@@ -228,6 +229,17 @@ void GlSent(size_t primitives)
     if (sentSinceFlush >= GlPrimitivesPerFlush) {
         glFlush();
         sentSinceFlush = 0;
+    }
+}
+
+void GlDrawLinesInParts(size_t first, size_t end)
+{
+    const size_t partPoints = 2 * std::max<size_t>(GlPrimitivesPerFlush, 1);
+    for (size_t part = first; part < end;) {
+        const size_t points = std::min(partPoints, end - part);
+        glDrawArrays(GL_LINES, static_cast<GLint>(part), static_cast<GLsizei>(points));
+        GlSent(points / 2);
+        part += points;
     }
 }
 

@@ -59,6 +59,9 @@ void EnsureGlut();
 // than unflushed; at 16,384 it takes no longer and holds some 6 MB more than at 4,096.
 extern size_t GlPrimitivesPerFlush; // 16,384 (at least 1)
 void GlSent(size_t primitives);
+// Draws the line segments of the bound vertex arrays from point first to point end (two points a
+// segment) in parts of at most GlPrimitivesPerFlush segments, each told to GlSent.
+void GlDrawLinesInParts(size_t first, size_t end);
 
 // A selection buffer and the names of its last pick, nearest first. Its megabyte is taken at the
 // first pick (GlBeginSelect): a view that is only looked at never writes it.

@@ -1766,8 +1766,9 @@ TEST_F(DesignViewWindow, AStillFrameAfterEachEditIsTheFrameOfANewViewOfTheEdited
         const DepthDifference depths = CompareDepths(editedDepth, freshDepth);
         EXPECT_EQ(depths.most, 0.0f);
         EXPECT_EQ(depths.cleared, 0);
-        if (shows)
+        if (shows) {
             EXPECT_GT(DifferentPixels(before, edited), 0) << "the edit shows";
+        }
         EXPECT_GT(BluePixels(edited, wxRect(0, 0, edited.GetWidth(), edited.GetHeight())), 500) << "outlines";
         before = edited;
     };
