@@ -294,15 +294,15 @@ int CTovraApp::initialize(const std::vector<std::wstring>& args, const ProgramSt
         // the running program has ended above.
         if (cmd.kind == StartupCommand::Kind::Interactive || cmd.kind == StartupCommand::Kind::Open) {
             ReserveRunMemory(kWindowStartMemoryBytes);
-            // The documents it opens at once grow it as an unattended run's project does (eight
-            // times the files' size, mapped as first written, in pages of 2 MB): a design of
-            // thousands of items then takes a trap into the system per 2 MB instead of per 4 KB.
+            // The documents it opens at once grow it as an unattended run's project does (mapped
+            // as first written, in pages of 2 MB): a design of thousands of items then takes a trap
+            // into the system per 2 MB instead of per 4 KB.
             uintmax_t documentBytes = 0;
             for (const std::wstring& file : cmd.openFiles) {
                 const platform::FileInfo info = platform::Stat(WideToUtf8(file));
                 documentBytes += info.exists && !info.isDirectory ? info.size : 0;
             }
-            GrowRunHeap(static_cast<size_t>(std::min<uintmax_t>(documentBytes, uintmax_t{1} << 40) * 8));
+            GrowRunHeapForFiles(documentBytes);
         }
         OpenLogFile();
     }

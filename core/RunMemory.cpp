@@ -104,3 +104,8 @@ void GrowRunHeap(size_t bytes)
     mallopt(M_TOP_PAD, 128 << 10);
     mallopt(M_MMAP_THRESHOLD, 1 << 20);
 }
+
+void GrowRunHeapForFiles(uintmax_t fileBytes)
+{
+    GrowRunHeap(static_cast<size_t>(std::min<uintmax_t>(fileBytes, uintmax_t{1} << 40) * 8));
+}

@@ -2,6 +2,7 @@
 // The working memory of an unattended run, taken in one step.
 
 #include <cstddef>
+#include <cstdint>
 
 // An unattended run builds some megabytes of small objects (the project, its catalogue sets, the
 // case maps, the language texts, the calculation library's state) and writes each page of them
@@ -23,3 +24,6 @@ void ReserveRunMemory(size_t bytes);
 // ReserveRunMemory (whose settings keep the room in the heap); where the heap cannot grow (a limit
 // on the process's data), nothing changes.
 void GrowRunHeap(size_t bytes);
+// GrowRunHeap for reading documents of fileBytes in all: a run holds some eight times its project
+// files' size at its height (the items, their variables and the parts of the files read ahead).
+void GrowRunHeapForFiles(uintmax_t fileBytes);

@@ -389,12 +389,11 @@ bool BatchRun::load()
     m_sub = new SolarDoc(nullptr, subtype::kSolar, L"", L"", L"");
     m_sub->services = m_documents;
     LimitProjectFile(m_tree);
-    // A run holds some eight times its project file's size at its height (the items, their
-    // variables and the parts of the file read ahead): the heap is grown for that at once.
+    // The heap is grown at once for what reading the project will build.
     std::error_code sizeError;
     const uintmax_t fileBytes = fs::file_size(nativePath(m_file), sizeError);
     if (!sizeError)
-        GrowRunHeap(static_cast<size_t>(std::min<uintmax_t>(fileBytes, uintmax_t{1} << 40) * 8));
+        GrowRunHeapForFiles(fileBytes);
     // The file is read in pieces as the sub-project is made from it, and each placed item's part
     // and each joint, once read, is put aside (a file without a name beside the project, as the
     // project's save writes it) and freed: the run holds the items, not their tree nor the file.
