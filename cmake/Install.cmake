@@ -38,6 +38,9 @@ foreach(program ${_programs})
   endif()
 endforeach()
 install(TARGETS Dravix LIBRARY DESTINATION ${TOVRA_INSTALL_DIR})
+# The model reader's COLLADA module, loaded from the program folder when a model file is first
+# read through the library (document/model/ColladaReaderModule.h).
+install(TARGETS TovraDae LIBRARY DESTINATION ${TOVRA_INSTALL_DIR})
 install(FILES ${DRAVIX_VELOCITY_LIMIT_FILE}
               ${PROJECT_SOURCE_DIR}/engines/TovraEq/Input_RISC.xml
               ${PROJECT_SOURCE_DIR}/engines/TovraEq/Input_RAFF.xml

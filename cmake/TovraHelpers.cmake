@@ -19,11 +19,15 @@ function(tovra_library_unity target)
   endif()
 endfunction()
 
-# tovra_subsystem(<name> [DEPS <targets...>])
-# One static library per subsystem folder, built from every .cpp file in the folder tree.
+# tovra_subsystem(<name> [DEPS <targets...>] [EXCLUDE <sources...>])
+# One static library per subsystem folder, built from every .cpp file in the folder tree but the
+# EXCLUDE ones (relative to the folder: sources built into a module of their own).
 function(tovra_subsystem name)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;EXCLUDE" ${ARGN})
   file(GLOB_RECURSE _src CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  foreach(_excluded ${ARG_EXCLUDE})
+    list(REMOVE_ITEM _src ${CMAKE_CURRENT_SOURCE_DIR}/${_excluded})
+  endforeach()
   if(NOT _src)
     add_library(${name} INTERFACE)   # a folder with headers only (so far)
     target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})
@@ -34,6 +38,36 @@ function(tovra_subsystem name)
   tovra_library_unity(${name})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+endfunction()
+
+# tovra_beside_model_module(<targets...>): the model reader loads its COLLADA module from the
+# folder of the program that holds it (document/model/ColladaReaderModule.h), as the shipped
+# programs find it in the program folder. A program built into another folder (a test, a tool, a
+# benchmark) gets a link to the module in its own folder, one link per folder.
+function(tovra_beside_model_module)
+  if(NOT TARGET TovraDae)
+    return()
+  endif()
+  foreach(target ${ARGN})
+    get_target_property(_dir ${target} RUNTIME_OUTPUT_DIRECTORY)
+    if(NOT _dir)
+      get_target_property(_dir ${target} BINARY_DIR)
+    endif()
+    get_target_property(_module_dir TovraDae LIBRARY_OUTPUT_DIRECTORY)
+    if(_dir STREQUAL _module_dir)
+      continue()
+    endif()
+    file(RELATIVE_PATH _relative ${PROJECT_BINARY_DIR} ${_dir})
+    string(MAKE_C_IDENTIFIER "model_module_in_${_relative}" _link)
+    if(NOT TARGET ${_link})
+      add_custom_command(OUTPUT ${_dir}/libTovraDae.so
+        COMMAND ${CMAKE_COMMAND} -E create_symlink $<TARGET_FILE:TovraDae> ${_dir}/libTovraDae.so
+        DEPENDS TovraDae
+        VERBATIM)
+      add_custom_target(${_link} DEPENDS ${_dir}/libTovraDae.so)
+    endif()
+    add_dependencies(${target} ${_link})
+  endforeach()
 endfunction()
 
 # Precompiled headers (TOVRA_PCH): the headers nearly every source of a test program includes are
@@ -168,6 +202,7 @@ function(tovra_test name)
   endif()
   add_executable(${name} ${_src})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest_main GTest::gmock)
+  tovra_beside_model_module(${name})
   tovra_precompile(${name} FROM tovra_test_pch ${TOVRA_TEST_PCH})
   tovra_test_flags(${name})
   tovra_test_unity(${name})

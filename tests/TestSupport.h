@@ -121,19 +121,21 @@ private:
     std::wstring m_savedAppFolder;
 };
 
-// Copies a built program into folder under its own name, with the calculation library beside it
-// when it is not there yet: the programs find the library beside themselves ($ORIGIN), as in the
-// build's program folder and in the installed one.
+// Copies a built program into folder under its own name, with the calculation library and the
+// model reader's COLLADA module beside it when they are not there yet: the programs find both
+// beside themselves, as in the build's program folder and in the installed one.
 inline void CopyProgram(const std::filesystem::path& program, const std::filesystem::path& folder)
 {
     namespace fs = std::filesystem;
     fs::copy_file(program, folder / program.filename(), fs::copy_options::overwrite_existing);
     // A copy of the tests' own: the program honours the tests' write faults here only.
     std::ofstream(folder / kTestCopyMark) << "A program folder copied by the tests for themselves.\n";
-    const fs::path library = program.parent_path() / "libDravix.so";
-    std::error_code ec;
-    if (fs::exists(library) && !fs::exists(folder / "libDravix.so"))
-        fs::copy_file(library, folder / "libDravix.so", ec);
+    for (const char* name : {"libDravix.so", "libTovraDae.so"}) {
+        const fs::path library = program.parent_path() / name;
+        std::error_code ec;
+        if (fs::exists(library) && !fs::exists(folder / name))
+            fs::copy_file(library, folder / name, ec);
+    }
 }
 
 // The settings file the build's program folder holds, and with it the engine programs and the

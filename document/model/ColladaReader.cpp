@@ -3,16 +3,12 @@
 #include "core/FileUtils.h"
 #include "core/Log.h"
 #include "core/Strings.h"
+#include "document/model/ColladaReaderModule.h"
 #include "document/model/Model.h"
 #include "document/model/ModelReaders.h"
+#include "platform/SystemInfo.h"
 
-#include <dae.h>
-#include <dae/daeErrorHandler.h>
-#include <dae/daeMetaCMPolicy.h>
-#include <dae/daeMetaElement.h>
-#include <dom/domCOLLADA.h>
-#include <dom/domFloat_array.h>
-#include <dom/domP.h>
+#include <dlfcn.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
@@ -21,8 +17,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fmt/xchar.h>
 #include <limits>
+#include <link.h>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -34,74 +32,91 @@ namespace
 // refused.
 const char* const kCollada15Namespace = "http://www.collada.org/2008/03/COLLADASchema";
 
-// Thrown by the message handler when a file has made the library report kColladaMessageLimit
-// messages: the library can report the same fault of a malformed file without end, so the read
-// is given up there.
-struct TooManyMessages {
+// The module that calls the COLLADA library, loaded at the first file read through the library
+// and kept for the process (ColladaReaderModule.h). It is looked for beside the object that holds
+// this reader (the program, or a shared object linking it), never on a search path: the path of
+// that object as the loader mapped it, or for the program itself the system's link to its file
+// (dladdr would give the program's first argument, which its starter chooses).
+struct LoadedModule {
+    const ColladaModuleTable* table = nullptr;
+    std::wstring why; // when table is null: the module's path and the loader's message
 };
 
-// The library's messages go to the log rather than to standard output, at most
-// kColladaMessageLimit of them per file.
-class LogErrorHandler : public daeErrorHandler
+std::filesystem::path readerFolder()
 {
-  public:
-    void handleError(daeString msg) override { log(msg); }
-    void handleWarning(daeString msg) override { log(msg); }
-    void Reset() { m_count = 0; }
+    Dl_info info{};
+    link_map* object = nullptr;
+    if (dladdr1(reinterpret_cast<void*>(&ReadDaeModel), &info, reinterpret_cast<void**>(&object), RTLD_DL_LINKMAP) &&
+        object && object->l_name && object->l_name[0] == '/')
+        return std::filesystem::path(object->l_name).parent_path();
+    return std::filesystem::path(platform::ExecutablePath()).parent_path();
+}
 
-  private:
-    void log(daeString msg)
-    {
-        if (++m_count > kColladaMessageLimit)
-            throw TooManyMessages{};
-        std::string text = msg ? msg : "";
-        while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
-            text.pop_back();
-        WriteLog(L"COLLADA: {}", Utf8ToWide(text));
+LoadedModule loadModule()
+{
+    LoadedModule loaded;
+    const std::filesystem::path folder = readerFolder();
+    const std::filesystem::path path = folder / kColladaModuleFile;
+    if (folder.empty()) {
+        loaded.why = L"the folder of the program is unknown";
+        return loaded;
     }
-    int m_count = 0;
-};
+    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    const auto entry = handle ? reinterpret_cast<ColladaModuleEntry>(dlsym(handle, kColladaModuleEntry)) : nullptr;
+    if (!entry) {
+        const char* text = dlerror();
+        loaded.why = L"the model reader's module " + path.wstring() + L" cannot be loaded (" +
+                     Utf8ToWide(text ? text : "no reason given") + L")";
+        if (handle)
+            dlclose(handle);
+        return loaded;
+    }
+    loaded.table = entry();
+    return loaded;
+}
 
-void installLogHandler()
+const LoadedModule& colladaModule()
 {
-    static LogErrorHandler handler;
-    daeErrorHandler::setErrorHandler(&handler);
-    handler.Reset();
+    // Made once (the view reads models from worker threads too); the module stays loaded.
+    static const LoadedModule loaded = loadModule();
+    return loaded;
+}
+
+// The library's messages about one file go to the log.
+void logLibraryMessage(const char* message)
+{
+    std::string text = message;
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+        text.pop_back();
+    WriteLog(L"COLLADA: {}", Utf8ToWide(text));
 }
 
 // The two trees a file is walked over: the COLLADA library's elements, and the XML parse.
 // Each gives the same few answers about an element (its name, children, attributes, text and
 // number arrays), so one walk reads both.
 struct LibraryTree {
-    using Element = daeElement;
-    static bool Named(Element* element, const char* name) { return std::strcmp(element->getElementName(), name) == 0; }
+    using Element = ColladaElement;
+    static const ColladaModuleTable& library() { return *colladaModule().table; }
+    static bool Named(Element* element, const char* name) { return std::strcmp(library().name(element), name) == 0; }
     // The first child element called name (nullptr when there is none or element is nullptr).
-    static Element* Child(Element* element, const char* name) { return element ? element->getChild(name) : nullptr; }
+    static Element* Child(Element* element, const char* name) { return element ? library().child(element, name) : nullptr; }
     static std::vector<Element*> Children(Element* element, const char* name = nullptr)
     {
         std::vector<Element*> out;
-        if (!element)
-            return out;
-        const daeTArray<daeElementRef> all = element->getChildren();
-        for (size_t i = 0; i < all.getCount(); ++i)
-            if (!name || Named(all[i], name))
-                out.push_back(all[i]);
+        if (element)
+            library().children(element, name, out);
         return out;
     }
     // The attribute's value as the library holds it ("" when the element has none).
     static std::string Attribute(Element* element, const char* name)
     {
-        return element ? element->getAttribute(name) : std::string();
+        return element ? library().attribute(element, name) : std::string();
     }
     // The element's own text.
-    static std::string CharData(Element* element) { return element ? element->getCharData() : std::string(); }
+    static std::string CharData(Element* element) { return element ? library().charData(element) : std::string(); }
     static std::vector<double> StoredNumbers(Element* element);
-    static std::string Name(Element* element) { return element->getElementName(); }
-    static Element* FirstChildElement(Element* element)
-    {
-        const daeTArray<daeElementRef> all = element->getChildren();
-        return all.getCount() > 0 ? all[0].cast() : nullptr;
-    }
+    static std::string Name(Element* element) { return library().name(element); }
+    static Element* FirstChildElement(Element* element) { return library().firstChild(element); }
 };
 
 struct XmlTree {
@@ -217,22 +232,8 @@ std::vector<double> numbers(const std::string& text)
 std::vector<double> LibraryTree::StoredNumbers(Element* element)
 {
     std::vector<double> out;
-    if (!element)
+    if (!element || library().storedNumbers(element, out))
         return out;
-    auto take = [&out](const auto& values) {
-        out.reserve(values.getCount());
-        for (size_t i = 0; i < values.getCount(); ++i) {
-            const double v = static_cast<double>(values[i]);
-            if (!std::isfinite(v))
-                break;
-            out.push_back(v);
-        }
-        return out;
-    };
-    if (auto* array = daeSafeCast<ColladaDOM150::domFloat_array>(element))
-        return take(array->getValue());
-    if (auto* p = daeSafeCast<ColladaDOM150::domP>(element))
-        return take(p->getValue());
     return numbers(CharData(element));
 }
 
@@ -347,54 +348,6 @@ bool rawUnitText(xmlNode* root, std::string& out)
     if (!meter)
         return false;
     out = reinterpret_cast<const char*>(meter.get());
-    return true;
-}
-
-// The element's name as the COLLADA library's reader sees it: with its prefix, when it has one.
-std::string qualifiedName(const xmlNode* element)
-{
-    const std::string local = reinterpret_cast<const char*>(element->name);
-    if (element->ns && element->ns->prefix)
-        return reinterpret_cast<const char*>(element->ns->prefix) + (":" + local);
-    return local;
-}
-
-// Whether the COLLADA library can place every element of the parse where it will meet it, asked
-// of the library's own description of COLLADA (its metas) before it reads the bytes. The library
-// makes a child element of a name its parent's content model lists, or of the parent's own name,
-// or any element where its parent takes any content, and places it through the parent's content
-// model; an element type without one (an array, an index list, a unit: elements of text or of
-// attributes alone) has none, and placing a child in it dereferences null: a float_array inside a
-// float_array ended the program. So an element of such a type holding an element is refused
-// whatever the inner element's name (no COLLADA document has one there). Elements of names the
-// library does not make it skips, and is not looked into. False with why (the element, its line
-// and the child) for a document the library would fault on.
-bool libraryCanPlace(xmlNode* root, daeMetaElement* rootMeta, std::wstring& why)
-{
-    struct Visit {
-        xmlNode* element;
-        daeMetaElement* meta;
-    };
-    std::vector<Visit> stack{{root, rootMeta}};
-    while (!stack.empty()) {
-        const Visit at = stack.back();
-        stack.pop_back();
-        daeMetaCMPolicy* content = at.meta->getCMRoot();
-        for (xmlNode* child = at.element->children; child; child = child->next) {
-            if (child->type != XML_ELEMENT_NODE)
-                continue;
-            const std::string name = qualifiedName(child);
-            if (!content) {
-                why = fmt::format(L"the element <{}> at line {} holds an element <{}>, which it cannot hold",
-                                  Utf8ToWide(qualifiedName(at.element)), xmlGetLineNo(at.element), Utf8ToWide(name));
-                return false;
-            }
-            daeMetaElement* childMeta =
-                name == static_cast<const char*>(at.meta->getName()) ? at.meta : content->findChild(name.c_str());
-            if (childMeta)
-                stack.push_back({child, childMeta});
-        }
-    }
     return true;
 }
 
@@ -876,13 +829,10 @@ bool ReadDaeModel(const std::wstring& path, DaeModelData& data, std::wstring& er
         error = L"the COLLADA file " + path + L" cannot be read";
         return false;
     }
-    // The library's description of COLLADA is built once per process (it costs more than reading
-    // a model) and kept to the end; each file is read into it and closed again. It is built at the
-    // first file the library reads: a run that reads its models' nodes alone (the XML parse) never
-    // builds it, nor maps the library's pages that build it.
+    // The library is used by one file at a time (its one document, its message handler).
     static std::mutex guard;
     std::unique_lock<std::mutex> lock(guard, std::defer_lock);
-    DAE* dae = nullptr;
+    const ColladaModuleTable* library = nullptr;
     // One XML parse first: the COLLADA library's own reader can crash on a broken document, so only
     // a well-formed COLLADA 1.5 document that it can place whole is given to it; the unit is taken
     // from this parse as written.
@@ -907,40 +857,42 @@ bool ReadDaeModel(const std::wstring& path, DaeModelData& data, std::wstring& er
             walk.rawUnit = rawUnit;
             return walk.Run(root);
         }
+        // A run that reads its models' nodes alone (the XML parse) never loads the library.
+        const LoadedModule& module = colladaModule();
+        if (!module.table) {
+            WriteLog(L"COLLADA: {} is not read: {}", path, module.why);
+            error = L"the COLLADA file " + path + L" cannot be read: " + module.why;
+            return false;
+        }
+        library = module.table;
         lock.lock();
-        static DAE* const library = new DAE(nullptr, nullptr, "1.5.0");
-        dae = library;
-        std::wstring why;
-        daeMetaElement* meta = dae->getMeta(ColladaDOM150::domCOLLADA::ID());
-        if (!meta || !libraryCanPlace(root, meta, why)) {
-            if (why.empty())
-                why = L"the COLLADA library has no description of COLLADA 1.5";
+        std::string placeWhy;
+        if (!library->canPlace(root, placeWhy)) {
+            const std::wstring why = placeWhy.empty() ? L"the COLLADA library has no description of COLLADA 1.5"
+                                                      : Utf8ToWide(placeWhy);
             WriteLog(L"COLLADA: {} is refused before the COLLADA library reads it: {}", path, why);
             error = L"the COLLADA file " + path + L": " + why;
             return false;
         }
     }
-    installLogHandler();
-    // The library opens nothing itself: the bytes go in from memory under a fixed ASCII name.
-    daeElement* root = nullptr;
-    try {
-        root = dae->openFromMemory("file:///tovra-model.dae", bytes.c_str());
-    } catch (const TooManyMessages&) {
-        dae->clear();
+    ColladaElement* root = nullptr;
+    switch (library->open(bytes.c_str(), &logLibraryMessage, kColladaMessageLimit, &root)) {
+    case ColladaOpenResult::TooManyMessages:
         error = fmt::format(L"the COLLADA file {}: the library reported more than {} messages about it (the limit of "
                             L"one model file); the file is malformed",
                             path, kColladaMessageLimit);
         return false;
-    }
-    bool ok = false;
-    if (!root) {
+    case ColladaOpenResult::NotCollada:
         error = L"the COLLADA file " + path + L" is not a COLLADA 1.5 document";
-    } else {
-        DaeWalk<LibraryTree> walk(path, data, error);
-        walk.rawUnit = rawUnit;
-        ok = walk.Run(root);
+        library->close();
+        return false;
+    case ColladaOpenResult::Opened:
+        break;
     }
-    dae->clear();
+    DaeWalk<LibraryTree> walk(path, data, error);
+    walk.rawUnit = rawUnit;
+    const bool ok = walk.Run(root);
+    library->close();
     return ok;
 }
 
