@@ -281,6 +281,72 @@ TEST_F(ProgramRun, UnattendedRunsLoadNoWindowLibrary)
 }
 #endif
 
+// The model files' COLLADA library costs every process that links it tens of milliseconds at start,
+// and most runs never call it: no program of the folder links it, a run that reads its models'
+// nodes alone ("/cc") loads neither the library nor the reader's module, and a run that draws a
+// model ("/pc" writes the assembly's drawing) loads the module from the program folder. Without the
+// module that run still ends, its log saying why each model's drawing was not read.
+TEST_F(ProgramRun, TheModelLibraryIsLoadedOnlyWhenAModelIsDrawn)
+{
+    std::vector<fs::path> linked = {program.path() / "Tovra3D", program.path() / "libDravix.so"};
+#ifdef TOVRA3D_WINDOWS_EXE
+    linked.push_back(program.path() / fs::path(TOVRA3D_WINDOWS_EXE).filename());
+#endif
+    for (const fs::path& file : linked) {
+        const std::string cmd = "readelf -d '" + file.string() + "' > '" + (work.path() / "needed.txt").string() + "'";
+        ASSERT_EQ(std::system(cmd.c_str()), 0) << file;
+        const std::string needed = TempAppFolder::read(work.path() / "needed.txt");
+        EXPECT_NE(needed.find("NEEDED"), std::string::npos) << file << "\n" << needed;
+        EXPECT_EQ(needed.find("collada"), std::string::npos) << file << "\n" << needed;
+    }
+    fs::copy_file(fs::path(TOVRA_BUILT_PROGRAM_DIR) / "TOVRAPLU.INI", program.path() / "TOVRAPLU.INI");
+    // What the dynamic loader maps in a run (its trace, one file per process).
+    const auto loadedBy = [this](const std::string& args) {
+        const fs::path trace = work.path() / "trace";
+        EXPECT_EQ(run(args, "LD_DEBUG=files LD_DEBUG_OUTPUT='" + trace.string() + "'"), 0) << args << "\n" << stderrText;
+        std::string loads;
+        for (const auto& e : fs::directory_iterator(work.path()))
+            if (e.path().filename().string().rfind("trace.", 0) == 0) {
+                loads += TempAppFolder::read(e.path());
+                fs::remove(e.path());
+            }
+        return loads;
+    };
+    const std::string module = (program.path() / "libTovraDae.so").string();
+    for (const char* name : {"FlueSystemFull.tovra", "FlueAssembly.tovra"})
+        fs::copy_file(fs::path(TOVRA_SOURCE_DIR) / "Projects" / name, work.path() / name);
+
+    // The flue sample names five COLLADA models.
+    const std::string calculation = loadedBy("/cc FlueSystemFull.tovra");
+    EXPECT_NE(calculation.find("file=libDravix.so"), std::string::npos) << calculation;
+    EXPECT_EQ(calculation.find("collada"), std::string::npos) << calculation;
+    EXPECT_EQ(calculation.find("libTovraDae"), std::string::npos) << calculation;
+    EXPECT_TRUE(fs::exists(work.path() / "FlueSystemFull-CALC.json"));
+
+    const std::string assembly = loadedBy("/pc FlueAssembly.tovra");
+    EXPECT_NE(assembly.find("file=" + module + " [0];  dynamically loaded"), std::string::npos) << assembly;
+    EXPECT_NE(assembly.find("file=libcollada"), std::string::npos) << assembly;
+    EXPECT_EQ(TempAppFolder::read(work.path() / "FlueAssembly.log").find("ERROR - LoadModel"), std::string::npos);
+    const uintmax_t drawing = fs::file_size(work.path() / "FlueAssembly-export2D.emf");
+
+    fs::remove(program.path() / "libTovraDae.so");
+    fs::remove(work.path() / "FlueAssembly-export2D.emf");
+    fs::copy_file(fs::path(TOVRA_SOURCE_DIR) / "Projects/FlueAssembly.tovra", work.path() / "FlueAssembly.tovra",
+                  fs::copy_options::overwrite_existing);
+    loadedBy("/pc FlueAssembly.tovra");
+    const std::string log = TempAppFolder::read(work.path() / "FlueAssembly.log");
+    EXPECT_NE(log.find("ERROR - LoadModel, the COLLADA file " + program.path().string() + "/Data/Manufacturers/"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("cannot be read: the model reader's module " + module + " cannot be loaded (" + module +
+                       ": cannot open shared object file: No such file or directory)"),
+              std::string::npos)
+        << log;
+    // The drawing without its models' lines.
+    ASSERT_TRUE(fs::exists(work.path() / "FlueAssembly-export2D.emf"));
+    EXPECT_LT(fs::file_size(work.path() / "FlueAssembly-export2D.emf"), drawing);
+}
+
 // A relative project path is the shell's: the project under the current folder is calculated, and
 // a project of the same name under the program folder is neither read nor written.
 TEST_F(ProgramRun, RelativeProjectPathIsTakenFromTheCurrentFolder)
