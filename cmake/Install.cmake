@@ -1,5 +1,5 @@
 # `cmake --install <build> --prefix <prefix>` installs the program folder: the programs, the engine
-# programs, libDravix.so, the velocity-limit file, the equation templates, the solar templates, the
+# programs, libDravix.so, the model reader's module libTovraDae.so, the velocity-limit file, the equation templates, the solar templates, the
 # start page and Data/ with the built catalogue and models, all in <prefix>/lib/tovra/, with links
 # to the programs in <prefix>/bin. The installed folder is only read: whatever the program writes
 # for a user goes to that user's folders (core/UserFolders.h), never into the installation, which

@@ -99,7 +99,10 @@ struct LibraryTree {
     static const ColladaModuleTable& library() { return *colladaModule().table; }
     static bool Named(Element* element, const char* name) { return std::strcmp(library().name(element), name) == 0; }
     // The first child element called name (nullptr when there is none or element is nullptr).
-    static Element* Child(Element* element, const char* name) { return element ? library().child(element, name) : nullptr; }
+    static Element* Child(Element* element, const char* name)
+    {
+        return element ? library().child(element, name) : nullptr;
+    }
     static std::vector<Element*> Children(Element* element, const char* name = nullptr)
     {
         std::vector<Element*> out;
@@ -868,8 +871,8 @@ bool ReadDaeModel(const std::wstring& path, DaeModelData& data, std::wstring& er
         lock.lock();
         std::string placeWhy;
         if (!library->canPlace(root, placeWhy)) {
-            const std::wstring why = placeWhy.empty() ? L"the COLLADA library has no description of COLLADA 1.5"
-                                                      : Utf8ToWide(placeWhy);
+            const std::wstring why =
+                placeWhy.empty() ? L"the COLLADA library has no description of COLLADA 1.5" : Utf8ToWide(placeWhy);
             WriteLog(L"COLLADA: {} is refused before the COLLADA library reads it: {}", path, why);
             error = L"the COLLADA file " + path + L": " + why;
             return false;

@@ -191,7 +191,7 @@ bool storedNumbers(ColladaElement* element, std::vector<double>& out)
     return false;
 }
 
-const ColladaModuleTable kTable = {canPlace, open,       close,     name,         child,
+const ColladaModuleTable kTable = {canPlace, open,       close,     name,     child,
                                    children, firstChild, attribute, charData, storedNumbers};
 
 } // namespace

@@ -147,13 +147,13 @@ class InstalledRun : public ::testing::Test
 
 TEST_F(InstalledRun, RunsFromAReadOnlyInstallWritingOnlyForTheUser)
 {
-    // The program folder as installed: programs, engines, the library, Data with its catalogue, and
-    // the mark that it is an installation.
-    for (const char* file : {"Tovra3D", "TovraEq", "TovraEng", "heliqor", "libDravix.so", "TOVRAPLU.INI",
-                             "Input_RISC.xml", "Data/CommonDb.db", "Templates", "INSTALLED.txt"})
+    // The program folder as installed: programs, engines, the library, the model reader's module, Data
+    // with its catalogue, and the mark that it is an installation.
+    for (const char* file : {"Tovra3D", "TovraEq", "TovraEng", "heliqor", "libDravix.so", "libTovraDae.so",
+                             "TOVRAPLU.INI", "Input_RISC.xml", "Data/CommonDb.db", "Templates", "INSTALLED.txt"})
         EXPECT_TRUE(fs::exists(programFolder() / file)) << file;
     // Installed without debugging symbols: some MB, not hundreds.
-    for (const char* file : {"Tovra3D", "libDravix.so"}) {
+    for (const char* file : {"Tovra3D", "libDravix.so", "libTovraDae.so"}) {
         const fs::path sections = root.path() / "sections.txt";
         ASSERT_EQ(shell("readelf -S " + quoted((programFolder() / file).string()) + " > " + quoted(sections.string())), 0);
         EXPECT_EQ(TempAppFolder::read(sections).find(".debug_info"), std::string::npos) << file << " is not stripped";

@@ -303,7 +303,8 @@ TEST_F(ProgramRun, TheModelLibraryIsLoadedOnlyWhenAModelIsDrawn)
     // What the dynamic loader maps in a run (its trace, one file per process).
     const auto loadedBy = [this](const std::string& args) {
         const fs::path trace = work.path() / "trace";
-        EXPECT_EQ(run(args, "LD_DEBUG=files LD_DEBUG_OUTPUT='" + trace.string() + "'"), 0) << args << "\n" << stderrText;
+        EXPECT_EQ(run(args, "LD_DEBUG=files LD_DEBUG_OUTPUT='" + trace.string() + "'"), 0) << args << "\n"
+                                                                                           << stderrText;
         std::string loads;
         for (const auto& e : fs::directory_iterator(work.path()))
             if (e.path().filename().string().rfind("trace.", 0) == 0) {
