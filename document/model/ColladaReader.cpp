@@ -56,11 +56,11 @@ LoadedModule loadModule()
 {
     LoadedModule loaded;
     const std::filesystem::path folder = readerFolder();
-    const std::filesystem::path path = folder / kColladaModuleFile;
     if (folder.empty()) {
         loaded.why = L"the folder of the program is unknown";
         return loaded;
     }
+    const std::filesystem::path path = folder / kColladaModuleFile;
     void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     const auto entry = handle ? reinterpret_cast<ColladaModuleEntry>(dlsym(handle, kColladaModuleEntry)) : nullptr;
     if (!entry) {
@@ -77,7 +77,7 @@ LoadedModule loadModule()
 
 const LoadedModule& colladaModule()
 {
-    // Made once (the view reads models from worker threads too); the module stays loaded.
+    // Made once, whichever thread asks first; the module stays loaded to the end of the process.
     static const LoadedModule loaded = loadModule();
     return loaded;
 }

@@ -65,7 +65,9 @@ enum class DaeReader {
 // nodo/i non trovati" in the log) or nodes not numbered
 // 1, 2, 3 ... ("Error DXF->DAE : %s, layer nodi non validi" in the log), or makes the library
 // report more than kColladaMessageLimit messages, or holds an element inside an array, an index
-// list, a curve's origin or radius (both readers alike). Warnings about ignored node layers go to the
+// list, a curve's origin or radius (both readers alike); and, read through the library, when the
+// module that calls the library (ColladaReaderModule.h, beside the program) cannot be loaded (its
+// path and the loader's message, in the log too). Warnings about ignored node layers go to the
 // log; so do the library's own messages.
 bool ReadDaeModel(const std::wstring& path, DaeModelData& data, std::wstring& error,
                   DaeReader reader = DaeReader::Library);
