@@ -772,6 +772,11 @@ class QueryWatchdog
             m_armed = true;
             m_fired = false;
             StopBoundedFunctions().store(false);
+            // The thread wakes by itself at the deadline it waits for and then waits for the new
+            // one: it is woken only when it waits for none or for a later one (a wake-up per
+            // query would cost two switches of thread each time).
+            if (m_waitingUntil <= deadline)
+                return true;
         }
         m_wake.notify_all();
         return true;
@@ -798,11 +803,16 @@ class QueryWatchdog
         std::unique_lock<std::mutex> lock(m_mutex);
         while (!m_quit) {
             if (!m_armed || m_fired) {
+                m_waitingUntil = std::chrono::steady_clock::time_point::max();
                 m_wake.wait(lock);
+                m_waitingUntil = std::chrono::steady_clock::time_point::min();
                 continue;
             }
             const auto deadline = m_deadline;
-            if (m_wake.wait_until(lock, deadline) == std::cv_status::no_timeout)
+            m_waitingUntil = deadline;
+            const auto woken = m_wake.wait_until(lock, deadline);
+            m_waitingUntil = std::chrono::steady_clock::time_point::min();
+            if (woken == std::cv_status::no_timeout)
                 continue; // disarmed or armed again: look again
             if (!m_armed || m_fired || m_deadline != deadline || std::chrono::steady_clock::now() < deadline)
                 continue;
@@ -820,6 +830,9 @@ class QueryWatchdog
     std::thread m_thread;
     sqlite3* m_db = nullptr;
     std::chrono::steady_clock::time_point m_deadline;
+    // The deadline the thread waits for: max() while it waits for a query to watch, min() while
+    // it does not wait (it looks at the watch before it waits again).
+    std::chrono::steady_clock::time_point m_waitingUntil = std::chrono::steady_clock::time_point::min();
     bool m_armed = false;
     bool m_fired = false;
     bool m_quit = false;
