@@ -643,22 +643,45 @@ bool CommonDb::LoadLanguage(const std::wstring& code)
         WriteLogText(failure);
         return false;
     }
+    // Each row's text is converted once, straight from the statement; the table takes them only
+    // when the whole query has succeeded.
+    std::vector<std::pair<size_t, std::wstring>> texts;
+    std::vector<std::wstring> skipped; // the ids of rows that are no text ids, in row order
+    const std::function<size_t(sqlite3_stmt*)> onRow = [&](sqlite3_stmt* row) -> size_t {
+        int id = 0;
+        size_t chars = 0;
+        // An id stored as a number in range is its own value; anything else is read as its text.
+        const sqlite3_int64 number = sqlite3_column_type(row, 0) == SQLITE_INTEGER ? sqlite3_column_int64(row, 0) : -1;
+        if (number >= 0 && number <= kMaxLanguageId) {
+            id = static_cast<int>(number);
+            chars += std::to_string(number).size();
+        } else {
+            std::wstring idText = cellText(sqlite3_column_text(row, 0));
+            chars += idText.size();
+            if (!ParseLanguageId(idText, id)) {
+                skipped.push_back(std::move(idText));
+                id = -1;
+            }
+        }
+        std::wstring text = cellText(sqlite3_column_text(row, 1));
+        chars += text.size();
+        if (id >= 0) {
+            if (text.find(L'\\') != std::wstring::npos)
+                text = UnescapeLineBreaks(text);
+            texts.emplace_back(static_cast<size_t>(id), std::move(text));
+        }
+        return chars;
+    };
     DbResult result(this);
-    if (!result.QueryText(L"SELECT id," + QuoteIdentifier(column) + L" FROM language")) {
+    if (!result.QueryRows(L"SELECT id," + QuoteIdentifier(column) + L" FROM language", onRow)) {
         WriteLogText(failure);
         return false;
     }
+    for (const std::wstring& idText : skipped)
+        WriteLog(L"WARNING - CommonDb::LoadLanguage - row with id '{}' skipped: not a text id.", idText);
     auto& strings = LanguageStrings();
-    for (int row = 0; row < result.rowCount; ++row) {
-        const std::wstring& idText = result.values[static_cast<size_t>(row * result.columnCount)];
-        int id = 0;
-        if (!ParseLanguageId(idText, id)) {
-            WriteLog(L"WARNING - CommonDb::LoadLanguage - row with id '{}' skipped: not a text id.", idText);
-            continue;
-        }
-        strings[static_cast<size_t>(id)] =
-            UnescapeLineBreaks(result.values[static_cast<size_t>(row * result.columnCount + 1)]);
-    }
+    for (auto& [id, text] : texts)
+        strings[id] = std::move(text);
     return true;
 }
 
@@ -1114,7 +1137,7 @@ bool DbResult::run(const std::string& statement, const std::vector<DbValue>& par
         return false;
     ReadCache* cache = liveCache(db);
     std::string key;
-    if (cache) {
+    if (cache && !m_onRow) {
         key = cacheKey(statement, params);
         const auto kept = cache->results.find(key);
         if (kept != cache->results.end()) {
@@ -1135,6 +1158,7 @@ bool DbResult::run(const std::string& statement, const std::vector<DbValue>& par
     bool tooManyCells = false;
     bool compiling = false;
     size_t resultChars = 0;
+    size_t cells = 0;
     auto fail = [&](sqlite3_stmt* prepared) {
         const int code = sqlite3_errcode(db);
         std::wstring why = withLimitNamed(Utf8ToWide(sqlite3_errmsg(db)));
@@ -1195,13 +1219,18 @@ bool DbResult::run(const std::string& statement, const std::vector<DbValue>& par
             } else if (columns != columnCount) {
                 return fail(prepared);
             }
-            if (values.size() + static_cast<size_t>(columns) > CellLimit()) {
+            if (cells + static_cast<size_t>(columns) > CellLimit()) {
                 tooManyCells = true;
                 return fail(prepared);
             }
-            for (int c = 0; c < columns; ++c) {
-                values.push_back(cellText(sqlite3_column_text(prepared, c)));
-                resultChars += values.back().size();
+            cells += static_cast<size_t>(columns);
+            if (m_onRow) {
+                resultChars += (*m_onRow)(prepared);
+            } else {
+                for (int c = 0; c < columns; ++c) {
+                    values.push_back(cellText(sqlite3_column_text(prepared, c)));
+                    resultChars += values.back().size();
+                }
             }
             if (resultChars > ResultCharLimit()) {
                 tooManyCells = true;
@@ -1218,7 +1247,7 @@ bool DbResult::run(const std::string& statement, const std::vector<DbValue>& par
         else
             sqlite3_finalize(prepared);
     }
-    if (cache && keepResult && sqlite3_total_changes64(db) == cache->changes &&
+    if (cache && keepResult && !m_onRow && sqlite3_total_changes64(db) == cache->changes &&
         (keepFirstAnswer || !cache->askedOnce.insert(key).second))
         cache->results[key] = KeptResult{rowCount, columnCount, values, columnNames};
     return true;
@@ -1236,6 +1265,14 @@ bool DbResult::Query(const char* statementUtf8)
 bool DbResult::QueryText(const std::wstring& statement)
 {
     return run(WideToUtf8(statement), {});
+}
+
+bool DbResult::QueryRows(const std::wstring& statement, const std::function<size_t(sqlite3_stmt*)>& onRow)
+{
+    m_onRow = &onRow;
+    const bool ok = run(WideToUtf8(statement), {});
+    m_onRow = nullptr;
+    return ok;
 }
 
 bool DbResult::QueryFormat(const wchar_t* format, ...)

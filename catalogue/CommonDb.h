@@ -12,6 +12,7 @@
 // conversion ('%s', '%%%s%%', '%i') is sent as one bound parameter with the formatted text.
 
 #include <cstdarg>
+#include <functional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -174,6 +175,13 @@ class DbResult
     // One SELECT with '?' placeholders and their values, bound in order.
     bool QueryBound(const std::wstring& statement, const std::vector<DbValue>& values);
 
+    // As QueryText, each row handed to onRow as it is read (the statement stands on that row)
+    // instead of being kept in values: a caller that turns the texts into something of its own
+    // converts each once. onRow returns the characters it took from the row, counted against
+    // ResultCharLimit() as a kept row's are. values stays empty; columnNames and the counts are
+    // set as by QueryText. The result is never kept for a CatalogueReadScope.
+    bool QueryRows(const std::wstring& statement, const std::function<size_t(sqlite3_stmt*)>& onRow);
+
     // The text of column c in the current row; empty when there is no such row or column. Reading
     // while currentRow is -1 moves the result to row 0 (and it stays there).
     std::wstring GetValue(unsigned c);
@@ -200,6 +208,8 @@ class DbResult
 
   private:
     bool run(const std::string& statement, const std::vector<DbValue>& values);
+    // Set while QueryRows runs: where the rows go instead of values.
+    const std::function<size_t(sqlite3_stmt*)>* m_onRow = nullptr;
 };
 
 // While a scope lives (a project being read), the results of read-only single statements run
