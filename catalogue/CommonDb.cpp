@@ -1339,9 +1339,20 @@ bool IsOneReadOnlyStatement(DbConnection& connection, const std::wstring& text, 
         return compileFailure(L"the catalogue query cannot be prepared: ");
     }
     const bool readOnly = sqlite3_stmt_readonly(statement) != 0;
-    sqlite3_finalize(statement);
-    if (!readOnly)
+    if (!readOnly) {
+        sqlite3_finalize(statement);
         return fail(L"the catalogue query would change the catalogue");
+    }
+    // A query is looked at before it is run: the statement that is the whole text is kept
+    // prepared for the run (DbResult takes it by its text), so the run does not compile it again.
+    const char* rest = tail;
+    while (rest && *rest && std::isspace(static_cast<unsigned char>(*rest)))
+        ++rest;
+    if (!rest || !*rest) {
+        connection.keepStatement(utf8, statement);
+        return true;
+    }
+    sqlite3_finalize(statement);
     // Whatever follows may only be blanks, semicolons and comments: any further statement is
     // refused unseen.
     while (tail && *tail) {

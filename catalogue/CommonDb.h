@@ -85,6 +85,7 @@ class DbConnection
 
   private:
     friend class DbResult;
+    friend bool IsOneReadOnlyStatement(DbConnection& db, const std::wstring& text, std::wstring* why);
     // Prepared read-only statements kept for reuse, by their text (the same query runs once per
     // placed item while a project loads). Reset after each use; finalized when the connection
     // closes or changes handle. A statement taken for use leaves a null in its slot.
