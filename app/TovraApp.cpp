@@ -465,7 +465,11 @@ int CTovraApp::openCatalogue(const StartupCommand& cmd, const ProgramStart& star
         WriteLogText(L"WARNING - the catalogue " + dbPath + L" could not be checked before its use (another process "
                      L"holds it)");
     if (importSwitch.empty()) {
-        InitUnits();
+        // An unattended run reads the units when it first converts a value (most runs never do).
+        if (BatchMode)
+            InitUnitsWhenUsed();
+        else
+            InitUnits();
         return kExitOk;
     }
 

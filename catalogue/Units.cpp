@@ -45,16 +45,50 @@ const std::array<std::wstring, kQuantityCount>& QuantityLabels()
     return labels;
 }
 
-std::vector<std::unique_ptr<Unit>>& UnitList()
+namespace
+{
+
+std::vector<std::unique_ptr<Unit>>& unitTable()
 {
     static std::vector<std::unique_ptr<Unit>> list;
     return list;
 }
 
-std::vector<std::unique_ptr<UnitSystem>>& UnitSystemList()
+std::vector<std::unique_ptr<UnitSystem>>& systemTable()
 {
     static std::vector<std::unique_ptr<UnitSystem>> list;
     return list;
+}
+
+// Set by InitUnitsWhenUsed until the lists are first asked for.
+bool& unitsPending()
+{
+    static bool pending = false;
+    return pending;
+}
+
+void loadUnits();
+
+void loadPendingUnits()
+{
+    if (unitsPending()) {
+        unitsPending() = false;
+        loadUnits();
+    }
+}
+
+} // namespace
+
+std::vector<std::unique_ptr<Unit>>& UnitList()
+{
+    loadPendingUnits();
+    return unitTable();
+}
+
+std::vector<std::unique_ptr<UnitSystem>>& UnitSystemList()
+{
+    loadPendingUnits();
+    return systemTable();
 }
 
 UnitSystem& CurrentUnitSystem()
@@ -87,10 +121,11 @@ std::vector<std::wstring> SplitUnitNames(const std::wstring& list)
 
 const Unit* FindUnit(const std::wstring& name)
 {
-    for (const auto& unit : UnitList())
+    const auto& list = UnitList();
+    for (const auto& unit : list)
         if (unit->name == name)
             return unit.get();
-    for (const auto& unit : UnitList())
+    for (const auto& unit : list)
         if (UnitSymbol(unit->name) == name)
             return unit.get();
     return nullptr;
@@ -120,8 +155,23 @@ int FindQuantityIndex(const std::wstring& key)
 
 bool InitUnits()
 {
-    UnitSystemList().clear();
-    UnitList().clear();
+    unitsPending() = false;
+    loadUnits();
+    return true;
+}
+
+void InitUnitsWhenUsed()
+{
+    unitsPending() = true;
+}
+
+namespace
+{
+
+void loadUnits()
+{
+    systemTable().clear();
+    unitTable().clear();
 
     DbResult units;
     if (units.QueryText(L"SELECT id,name,scale,bias,type FROM units")) {
@@ -136,7 +186,7 @@ bool InitUnits()
             for (size_t i = 0; i < type.size() && i < static_cast<size_t>(kQuantityCount); ++i)
                 if (type[i] == L'1')
                     unit->mask |= uint64_t{1} << i;
-            UnitList().push_back(std::move(unit));
+            unitTable().push_back(std::move(unit));
         }
     }
 
@@ -160,13 +210,14 @@ bool InitUnits()
                         WriteLog(L"Impossibile trovare l'unit\u00e0 specificata '{}'.", name);
                 }
             }
-            UnitSystemList().push_back(std::move(system));
+            systemTable().push_back(std::move(system));
         }
     }
-    if (UnitSystemList().empty())
+    if (systemTable().empty())
         WriteLog(L"ERROR InitUnits - no unit system in table unitsystems: values are shown without units.");
-    return true;
 }
+
+} // namespace
 
 bool Unit::ToInternal(double value, double& internal) const
 {

@@ -72,6 +72,10 @@ UnitSystem& CurrentUnitSystem();
 // Empties and reloads both lists from the catalogue. Unit names in a system that name no unit are
 // logged ("Impossibile trovare l'unità specificata '%s'.") and skipped. Always true.
 bool InitUnits();
+// As InitUnits, with the lists read from the catalogue when they are first asked for (UnitList,
+// UnitSystemList, and through them CurrentUnitSystem and FindUnit) instead of now: a run that
+// converts no value never reads them. What InitUnits would log is logged then.
+void InitUnitsWhenUsed();
 // First unit with exactly this name (case-sensitive) or this symbol (UnitSymbol), or null.
 const Unit* FindUnit(const std::wstring& name);
 // A unit's name as a designer writes it: the square or cube of a metre or a second in superscript
