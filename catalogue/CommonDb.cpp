@@ -295,6 +295,10 @@ std::wstring cellText(const unsigned char* text)
 // Ends the read transaction a CatalogueReadScope holds on the connection, if any (see below).
 void endReadTransaction(sqlite3* db);
 
+// A connection is used by the thread that opened it only (the queries' watchdog merely interrupts
+// it, which SQLite allows from any thread): SQLite takes no lock of its own around each call on it.
+constexpr int kConnectionFlags = SQLITE_OPEN_NOMUTEX;
+
 // What one statement of the connection may be (CommonDb.h), and the search functions a query's
 // deadline can stop.
 void limitStatements(sqlite3* db)
@@ -418,7 +422,7 @@ bool DbConnection::Open(const char* pathUtf8)
     path = pathUtf8 ? pathUtf8 : "";
     auto tryOpen = [this](int flags) {
         sqlite3* handle = nullptr;
-        if (sqlite3_open_v2(path.c_str(), &handle, flags, nullptr) == SQLITE_OK) {
+        if (sqlite3_open_v2(path.c_str(), &handle, flags | kConnectionFlags, nullptr) == SQLITE_OK) {
             db = handle;
             return true;
         }
@@ -457,7 +461,7 @@ bool DbConnection::OpenWritable(const char* pathUtf8)
     Close();
     path = pathUtf8 ? pathUtf8 : "";
     sqlite3* handle = nullptr;
-    if (sqlite3_open_v2(path.c_str(), &handle, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK ||
+    if (sqlite3_open_v2(path.c_str(), &handle, SQLITE_OPEN_READWRITE | kConnectionFlags, nullptr) != SQLITE_OK ||
         sqlite3_db_readonly(handle, "main") != 0) {
         if (handle)
             sqlite3_close_v2(handle);
