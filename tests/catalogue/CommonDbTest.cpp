@@ -136,6 +136,32 @@ TEST_F(DbTest, WideTextRoundTripsThroughUtf8)
     EXPECT_EQ(scalar(L"SELECT a FROM t"), L"Caldaia \u00e8 \u20ac \u00b0C");
 }
 
+// Bytes that are no UTF-8 (a catalogue written by another tool) are read as U+FFFD each, as
+// Utf8ToWide reads them; whole sequences of one to four bytes as their character.
+TEST_F(DbTest, CellBytesThatAreNoUtf8ReadAsReplacementCharacters)
+{
+    struct Case {
+        const wchar_t* hex;
+        std::wstring text;
+    };
+    const Case cases[] = {
+        {L"636166C3A8", L"caf\u00e8"},
+        {L"E282AC20F09F94A5", L"\u20ac \U0001F525"},
+        {L"61FF62", L"a\uFFFDb"},                        // no lead byte
+        {L"61C3", L"a\uFFFD"},                           // cut short at the end
+        {L"C341", L"\uFFFDA"},                           // a lead byte without its continuation
+        {L"C0AF", L"\uFFFD\uFFFD"},                      // overlong form
+        {L"EDA080", L"\uFFFD\uFFFD\uFFFD"},              // a surrogate
+        {L"F4908080", L"\uFFFD\uFFFD\uFFFD\uFFFD"},      // beyond U+10FFFF
+    };
+    for (const Case& c : cases) {
+        DbResult result(&db());
+        ASSERT_TRUE(result.QueryText(std::wstring(L"SELECT CAST(X'") + c.hex + L"' AS TEXT)"));
+        ASSERT_EQ(result.rowCount, 1);
+        EXPECT_EQ(result.GetValue(0), c.text) << WideToUtf8(c.hex);
+    }
+}
+
 TEST_F(DbTest, ReplaceIntoUnitsWritesNullIdQuotesAndReturnsRowId)
 {
     ASSERT_TRUE(db().ExecText(L"CREATE TABLE units (id INTEGER PRIMARY KEY, name TEXT UNIQUE NOT NULL, "
