@@ -78,6 +78,27 @@ TEST_F(LanguageTest, NegativeOrMalformedIdsAreSkippedWithALogLine)
     EXPECT_NE(log.find("row with id '99999999999' skipped"), std::string::npos);
 }
 
+// A catalogue built by the program stores the ids as numbers: each is read as the digits SQLite
+// writes for it, so the same rows are taken and skipped as when they are texts.
+TEST_F(LanguageTest, IdsStoredAsNumbersAreReadAsTheirDigits)
+{
+    ASSERT_TRUE(db().ExecText(L"DROP TABLE language"));
+    ASSERT_TRUE(db().ExecText(L"CREATE TABLE language (id INTEGER, ITA TEXT)"));
+    ASSERT_TRUE(db().ExecText(L"INSERT INTO language VALUES (12, 'dodici'), (-4, 'negativo'), (99999999999, 'enorme'), "
+                              L"(1000001, 'oltre'), (7.5, 'sette e mezzo'), ('20x', 'venti'), (0, 'zero'), "
+                              L"(1000000, 'l''ultimo\\ncon a capo')"));
+    ASSERT_TRUE(cdb().LoadLanguage(L"ITA"));
+    EXPECT_EQ(LanguageStrings().size(), 1000001u);
+    EXPECT_EQ(GetLanguageString(0), L"zero");
+    EXPECT_EQ(GetLanguageString(12), L"dodici");
+    EXPECT_EQ(GetLanguageString(7), L"sette e mezzo");
+    EXPECT_EQ(GetLanguageString(20), L"venti");
+    EXPECT_EQ(GetLanguageString(1000000), L"l'ultimo\ncon a capo");
+    const std::string log = folder.log();
+    for (const char* id : {"'-4'", "'99999999999'", "'1000001'"})
+        EXPECT_NE(log.find(std::string("row with id ") + id + " skipped"), std::string::npos) << id << log;
+}
+
 TEST_F(LanguageTest, UnknownOrHostileColumnFailsAndLeavesEverythingAsItWas)
 {
     addRow(L"1", L"uno", L"one");
