@@ -587,9 +587,11 @@ bool LoadObjectsByKey(CommonDb& db, const std::wstring& name, const std::wstring
                 keyValue = &result.values[3 * row + 2];
         if (keyValue && !keyValue->empty() && byKey.find(*keyValue) == byKey.end()) {
             Vars& vars = byKey[*keyValue];
+            // The result is this call's own: the item's texts are handed over, not copied (the key
+            // is in the map by now).
             for (size_t row = first; row < end; ++row)
                 if (!result.values[3 * row + 2].empty())
-                    vars.Set(result.values[3 * row + 1], result.values[3 * row + 2]);
+                    vars.Set(std::move(result.values[3 * row + 1]), std::move(result.values[3 * row + 2]));
         }
         first = end;
     }
