@@ -112,6 +112,37 @@ TEST_F(UnitsTest, InitUnitsLoadsUnitsMasksAndSystemsInTableOrder)
     EXPECT_NE(folder.log().find("Impossibile trovare l'unit\xe0 specificata 'xyz'."), std::string::npos);
 }
 
+// An unattended run reads the units when it first asks for one: then, once, with what InitUnits
+// logs, and the same units as InitUnits reads. InitUnits reads them at once whatever was left for
+// later.
+TEST_F(UnitsTest, UnitsLeftForTheirFirstUseAreReadThenAndOnce)
+{
+    addSystem(L"SI", {{0, L"m;xyz;mm"}});
+    const std::string missing = "Impossibile trovare l'unit\xe0 specificata 'xyz'.";
+    InitUnitsWhenUsed();
+    EXPECT_EQ(folder.log().find(missing), std::string::npos) << "read before its first use";
+    const Unit* mm = FindUnit(L"mm");
+    ASSERT_NE(mm, nullptr);
+    EXPECT_EQ(mm->scale, 1000.0);
+    EXPECT_EQ(UnitList().size(), 7u);
+    ASSERT_EQ(UnitSystemList().size(), 1u);
+    EXPECT_EQ(names(CurrentUnitSystem().units[0]), (std::vector<std::wstring>{L"m", L"mm"}));
+    const auto count = [&] {
+        const std::string log = folder.log();
+        size_t n = 0;
+        for (size_t at = log.find(missing); at != std::string::npos; at = log.find(missing, at + 1))
+            ++n;
+        return n;
+    };
+    EXPECT_EQ(count(), 1u);
+
+    InitUnitsWhenUsed();
+    ASSERT_TRUE(InitUnits());
+    EXPECT_EQ(count(), 2u);
+    EXPECT_EQ(UnitList().size(), 7u);
+    EXPECT_EQ(count(), 2u) << "read again after InitUnits";
+}
+
 TEST_F(UnitsTest, WithoutUnitSystemsTheCurrentSystemIsEmpty)
 {
     ASSERT_TRUE(InitUnits());
