@@ -11,8 +11,10 @@
 #include "solver/api/Dravix.h"
 
 #include <cstdio>
-#include <filesystem>
 #include <string>
+
+#include <sys/stat.h>
+#include <time.h>
 
 namespace
 {
@@ -30,8 +32,8 @@ class DravixLibrary : public FlueCalcLibrary
 
     void BeginCall() override
     {
-        m_path = logPath(m_appFolder);
-        m_offset = fileSize(m_path);
+        m_offset = 0;
+        m_path = logPath(m_appFolder, m_offset);
     }
 
     std::wstring FailureReason() override
@@ -61,8 +63,9 @@ class DravixLibrary : public FlueCalcLibrary
     // The library names its log after the prefix it was started with: the program's log title in
     // the side-files folder (core/RunFolder.h; a full path), or, started with a bare title, in the
     // folder of the running program; when it could not create it there, it used the prefix as
-    // given. Of the candidates the one written last is the open log (a stale one may remain).
-    static std::string logPath(const std::wstring& appFolder)
+    // given. Of the candidates the one written last is the open log (a stale one may remain); size
+    // is its length now (0 when there is none), from the same look at it.
+    static std::string logPath(const std::wstring& appFolder, long& size)
     {
         const std::string exe = platform::ExecutablePath();
         const size_t slash = exe.find_last_of('/');
@@ -74,25 +77,20 @@ class DravixLibrary : public FlueCalcLibrary
             WideToUtf8(appFolder + RunFolderName()) + name,
         };
         std::string newest = candidates[0];
-        std::filesystem::file_time_type newestTime{};
+        struct timespec newestTime {};
         bool found = false;
+        size = 0;
         for (const std::string& candidate : candidates) {
-            std::error_code ec;
-            const auto t = std::filesystem::last_write_time(candidate, ec);
-            if (!ec && (!found || t > newestTime))
+            struct stat info {};
+            if (::stat(candidate.c_str(), &info) != 0)
+                continue;
+            const struct timespec t = info.st_mtim;
+            if (!found || t.tv_sec > newestTime.tv_sec || (t.tv_sec == newestTime.tv_sec && t.tv_nsec > newestTime.tv_nsec)) {
                 newest = candidate, newestTime = t, found = true;
+                size = info.st_size < 0 ? 0 : static_cast<long>(info.st_size);
+            }
         }
         return newest;
-    }
-    static long fileSize(const std::string& path)
-    {
-        FILE* f = std::fopen(path.c_str(), "rb");
-        if (!f)
-            return 0;
-        std::fseek(f, 0, SEEK_END);
-        const long size = std::ftell(f);
-        std::fclose(f);
-        return size < 0 ? 0 : size;
     }
     static std::string readFrom(const std::string& path, long offset, size_t limit)
     {
