@@ -54,10 +54,11 @@ class NameTable
 {
   public:
     explicit NameTable(const Vars& vars);
-    // Position of the first entry of exactly this name, -1 when none.
-    int Find(const std::wstring& name) const;
-    // The set's last entry was just appended.
-    void Added();
+    // Position of the first entry of exactly this name, -1 when none; hash receives the name's hash
+    // for Added.
+    int Find(const std::wstring& name, size_t& hash) const;
+    // The set's last entry was just appended; hash is what Find gave for its name.
+    void Added(size_t hash);
 
   private:
     struct Slot {
@@ -67,7 +68,7 @@ class NameTable
     static size_t hashOf(const std::wstring& name);
     // Indexes the first count entries, a later entry of a name already indexed left out.
     void rebuild(size_t count);
-    void insert(size_t i);
+    void insert(size_t i, size_t hash);
 
     const Vars& m_vars;
     std::vector<Slot> m_slots;
