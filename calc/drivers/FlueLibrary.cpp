@@ -10,7 +10,9 @@
 #include "platform/Platform.h"
 #include "solver/api/Dravix.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <string>
 
 #include <sys/stat.h>
@@ -67,9 +69,12 @@ class DravixLibrary : public FlueCalcLibrary
     // is its length now (0 when there is none), from the same look at it.
     static std::string logPath(const std::wstring& appFolder, long& size)
     {
-        const std::string exe = platform::ExecutablePath();
-        const size_t slash = exe.find_last_of('/');
-        const std::string folder = slash == std::string::npos ? std::string() : exe.substr(0, slash + 1);
+        // The running program's folder, looked up once.
+        static const std::string folder = [] {
+            const std::string exe = platform::ExecutablePath();
+            const size_t slash = exe.find_last_of('/');
+            return slash == std::string::npos ? std::string() : exe.substr(0, slash + 1);
+        }();
         const std::string name = WideToUtf8(GetLogFileName()) + "_Export_Dravix_100.txt";
         const std::string candidates[] = {
             WideToUtf8(SideFilesFolder()) + name,
@@ -80,7 +85,12 @@ class DravixLibrary : public FlueCalcLibrary
         struct timespec newestTime {};
         bool found = false;
         size = 0;
-        for (const std::string& candidate : candidates) {
+        for (size_t c = 0; c < std::size(candidates); ++c) {
+            const std::string& candidate = candidates[c];
+            // A path named twice (the side files in the program's folder) is looked at once: its
+            // second look could not make it newer.
+            if (std::find(candidates, candidates + c, candidate) != candidates + c)
+                continue;
             struct stat info {};
             if (::stat(candidate.c_str(), &info) != 0)
                 continue;
