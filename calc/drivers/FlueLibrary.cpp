@@ -11,12 +11,10 @@
 #include "solver/api/Dravix.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <iterator>
 #include <string>
-
-#include <sys/stat.h>
-#include <time.h>
 
 namespace
 {
@@ -82,7 +80,7 @@ class DravixLibrary : public FlueCalcLibrary
             WideToUtf8(appFolder + RunFolderName()) + name,
         };
         std::string newest = candidates[0];
-        struct timespec newestTime {};
+        uint64_t newestTime = 0;
         bool found = false;
         size = 0;
         for (size_t c = 0; c < std::size(candidates); ++c) {
@@ -91,13 +89,10 @@ class DravixLibrary : public FlueCalcLibrary
             // second look could not make it newer.
             if (std::find(candidates, candidates + c, candidate) != candidates + c)
                 continue;
-            struct stat info {};
-            if (::stat(candidate.c_str(), &info) != 0)
-                continue;
-            const struct timespec t = info.st_mtim;
-            if (!found || t.tv_sec > newestTime.tv_sec || (t.tv_sec == newestTime.tv_sec && t.tv_nsec > newestTime.tv_nsec)) {
-                newest = candidate, newestTime = t, found = true;
-                size = info.st_size < 0 ? 0 : static_cast<long>(info.st_size);
+            const platform::FileInfo info = platform::Stat(candidate);
+            if (info.exists && (!found || info.lastWriteTime > newestTime)) {
+                newest = candidate, newestTime = info.lastWriteTime, found = true;
+                size = static_cast<long>(info.size);
             }
         }
         return newest;
