@@ -10,8 +10,10 @@
 #include "platform/Platform.h"
 #include "solver/api/Dravix.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
-#include <filesystem>
+#include <iterator>
 #include <string>
 
 namespace
@@ -30,8 +32,8 @@ class DravixLibrary : public FlueCalcLibrary
 
     void BeginCall() override
     {
-        m_path = logPath(m_appFolder);
-        m_offset = fileSize(m_path);
+        m_offset = 0;
+        m_path = logPath(m_appFolder, m_offset);
     }
 
     std::wstring FailureReason() override
@@ -61,12 +63,16 @@ class DravixLibrary : public FlueCalcLibrary
     // The library names its log after the prefix it was started with: the program's log title in
     // the side-files folder (core/RunFolder.h; a full path), or, started with a bare title, in the
     // folder of the running program; when it could not create it there, it used the prefix as
-    // given. Of the candidates the one written last is the open log (a stale one may remain).
-    static std::string logPath(const std::wstring& appFolder)
+    // given. Of the candidates the one written last is the open log (a stale one may remain); size
+    // is its length now (0 when there is none), from the same look at it.
+    static std::string logPath(const std::wstring& appFolder, long& size)
     {
-        const std::string exe = platform::ExecutablePath();
-        const size_t slash = exe.find_last_of('/');
-        const std::string folder = slash == std::string::npos ? std::string() : exe.substr(0, slash + 1);
+        // The running program's folder, looked up once.
+        static const std::string folder = [] {
+            const std::string exe = platform::ExecutablePath();
+            const size_t slash = exe.find_last_of('/');
+            return slash == std::string::npos ? std::string() : exe.substr(0, slash + 1);
+        }();
         const std::string name = WideToUtf8(GetLogFileName()) + "_Export_Dravix_100.txt";
         const std::string candidates[] = {
             WideToUtf8(SideFilesFolder()) + name,
@@ -74,25 +80,22 @@ class DravixLibrary : public FlueCalcLibrary
             WideToUtf8(appFolder + RunFolderName()) + name,
         };
         std::string newest = candidates[0];
-        std::filesystem::file_time_type newestTime{};
+        uint64_t newestTime = 0;
         bool found = false;
-        for (const std::string& candidate : candidates) {
-            std::error_code ec;
-            const auto t = std::filesystem::last_write_time(candidate, ec);
-            if (!ec && (!found || t > newestTime))
-                newest = candidate, newestTime = t, found = true;
+        size = 0;
+        for (size_t c = 0; c < std::size(candidates); ++c) {
+            const std::string& candidate = candidates[c];
+            // A path named twice (the side files in the program's folder) is looked at once: its
+            // second look could not make it newer.
+            if (std::find(candidates, candidates + c, candidate) != candidates + c)
+                continue;
+            const platform::FileInfo info = platform::Stat(candidate);
+            if (info.exists && (!found || info.lastWriteTime > newestTime)) {
+                newest = candidate, newestTime = info.lastWriteTime, found = true;
+                size = static_cast<long>(info.size);
+            }
         }
         return newest;
-    }
-    static long fileSize(const std::string& path)
-    {
-        FILE* f = std::fopen(path.c_str(), "rb");
-        if (!f)
-            return 0;
-        std::fseek(f, 0, SEEK_END);
-        const long size = std::ftell(f);
-        std::fclose(f);
-        return size < 0 ? 0 : size;
     }
     static std::string readFrom(const std::string& path, long offset, size_t limit)
     {

@@ -8,6 +8,7 @@
 #include "solver/api/XmlRead.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace dravix
 {
@@ -20,6 +21,19 @@ int positionOf(int id)
     const auto& ids = ObjectIds();
     const auto it = std::find(ids.begin(), ids.end(), id);
     return it == ids.end() ? -1 : static_cast<int>(it - ids.begin());
+}
+
+// Stores the set read into scratch under id as ObjectMap().Set does; a new id takes scratch's
+// entries over instead of a copy of them (scratch is emptied before every read).
+void storeRead(int id, Vars& scratch)
+{
+    if (ObjectMap().Contains(id)) {
+        ObjectMap().Set(id, scratch);
+        return;
+    }
+    Vars& stored = ObjectMap()[id];
+    stored.names = std::move(scratch.names);
+    stored.values = std::move(scratch.values);
 }
 
 void loadObject(const XmlNode* node, Vars& scratch, int& countObjs)
@@ -49,7 +63,7 @@ void loadObject(const XmlNode* node, Vars& scratch, int& countObjs)
         LogLine(L"\tWARNING (SetXmlTree) : Load Ojb Vars, <vars> not found");
     else
         vars::ReadXml(scratch, designVars, L"0_");
-    ObjectMap().Set(id, scratch);
+    storeRead(id, scratch);
 }
 
 // "id,node" into its two numbers (leading-digit rule each).
@@ -167,7 +181,7 @@ int LoadXmlTree(const XmlTree* tree)
         if (name == L"vars") {
             scratch = Vars();
             vars::ReadXml(scratch, child, L"");
-            ObjectMap().Set(0, scratch);
+            storeRead(0, scratch);
             ++countPrjVars;
         } else if (name == L"solarobjects") {
             for (const XmlNode* object = xml::FirstChildElement(child); object; object = xml::NextElement(object))

@@ -103,6 +103,17 @@ void LogText(const std::wstring& text)
         writePending();
 }
 
+void LogBytes(std::string_view bytes)
+{
+    if (!logFile().IsOpen())
+        return;
+    std::string& out = pending().bytes;
+    out.append(bytes);
+    out += "\r\n";
+    if (pending().depth == 0 || bytes.find("ERROR") != std::string_view::npos)
+        writePending();
+}
+
 LogCallScope::LogCallScope()
 {
     ++pending().depth;

@@ -11,6 +11,7 @@
 #include <fmt/xchar.h>
 
 #include <string>
+#include <string_view>
 
 namespace dravix
 {
@@ -27,6 +28,9 @@ std::wstring LibraryLogPath();
 
 // One line written literally.
 void LogText(const std::wstring& text);
+// One line already in the file's bytes (single bytes, no line break in it): what LogText writes for
+// the same text.
+void LogBytes(std::string_view bytes);
 // One line from an fmt format, checked when it compiles; the arguments print as printf printed
 // them (see PrintfArg). Nothing (nothing is formatted) while the log is closed.
 template <typename... Args> void LogLine(fmt::wformat_string<PrintfArg<Args>...> format, Args&&... args)

@@ -5,6 +5,10 @@
 #include "solver/api/Utilities.h"
 #include "solver/api/XmlRead.h"
 
+#include <functional>
+#include <string_view>
+#include <vector>
+
 namespace dravix::vars
 {
 
@@ -35,6 +39,83 @@ int findExact(const Vars& vars, const std::wstring& name)
 }
 
 } // namespace
+
+NameTable::NameTable(const Vars& vars) : m_vars(vars)
+{
+    rebuild(vars.names.size());
+}
+
+int NameTable::Find(const std::wstring& name, size_t& hash) const
+{
+    const size_t h = hashOf(name);
+    hash = h;
+    for (size_t s = h & m_mask;; s = (s + 1) & m_mask) {
+        const Slot& slot = m_slots[s];
+        if (slot.entry < 0)
+            return -1;
+        if (slot.hash == h && m_vars.names[static_cast<size_t>(slot.entry)] == name)
+            return slot.entry;
+    }
+}
+
+void NameTable::Added(size_t hash)
+{
+    const size_t i = m_vars.names.size() - 1;
+    if (2 * (m_used + 1) > m_slots.size())
+        rebuild(i + 1);
+    else
+        insert(i, hash);
+}
+
+size_t NameTable::hashOf(const std::wstring& name)
+{
+    return std::hash<std::wstring_view>{}(name);
+}
+
+void NameTable::rebuild(size_t count)
+{
+    size_t size = 256;
+    while (size < 4 * count)
+        size <<= 1;
+    m_slots.assign(size, Slot());
+    m_mask = size - 1;
+    m_used = 0;
+    for (size_t i = 0; i < count; ++i)
+        insert(i, hashOf(m_vars.names[i]));
+}
+
+void NameTable::insert(size_t i, size_t hash)
+{
+    const std::wstring& name = m_vars.names[i];
+    size_t s = hash & m_mask;
+    for (; m_slots[s].entry >= 0; s = (s + 1) & m_mask)
+        if (m_slots[s].hash == hash && m_vars.names[static_cast<size_t>(m_slots[s].entry)] == name)
+            return;
+    m_slots[s] = Slot{hash, static_cast<int>(i)};
+    ++m_used;
+}
+
+void Setter::Set(const std::wstring& name, std::wstring&& value)
+{
+    size_t hash = 0;
+    const int i = m_table.Find(name, hash);
+    if (i >= 0) {
+        m_vars.values[i] = std::move(value);
+        m_vars.found = 1;
+        return;
+    }
+    m_vars.found = 0;
+    if (name.empty())
+        return;
+    m_vars.names.push_back(name);
+    m_vars.values.push_back(std::move(value));
+    m_table.Added(hash);
+}
+
+void Setter::SetFloat(const std::wstring& name, float value)
+{
+    Set(name, FormatFloatG(value));
+}
 
 void Set(Vars& vars, const std::wstring& name, const std::wstring& value)
 {
@@ -130,8 +211,27 @@ bool ReadXml(Vars& vars, const XmlNode* node, const std::wstring& prefix)
 {
     if (!node)
         return false;
-    for (const XmlNode* child = xml::FirstChildElement(node); child; child = xml::NextElement(child))
-        Set(vars, prefix + xml::GetName(child), xml::GetText(child));
+    // Set of every child, each name found through the table rather than a scan of the set: an
+    // element of the export holds a hundred variables and more, read one after the other.
+    NameTable table(vars);
+    for (const XmlNode* child = xml::FirstChildElement(node); child; child = xml::NextElement(child)) {
+        std::wstring name = prefix;
+        xml::AppendName(name, child);
+        std::wstring value = xml::GetText(child);
+        size_t hash = 0;
+        const int i = table.Find(name, hash);
+        if (i >= 0) {
+            vars.values[i] = std::move(value);
+            vars.found = 1;
+            continue;
+        }
+        vars.found = 0;
+        if (name.empty())
+            continue;
+        vars.names.push_back(std::move(name));
+        vars.values.push_back(std::move(value));
+        table.Added(hash);
+    }
     return true;
 }
 

@@ -6,7 +6,9 @@
 
 #include "core/Vars.h"
 
+#include <cstddef>
 #include <string>
+#include <vector>
 
 class XmlNode;
 
@@ -44,5 +46,49 @@ void LogAll(const Vars& vars, const std::wstring& header);
 // The value of the first name equal without regard to case, or the empty text; the set is not
 // changed.
 std::wstring Peek(const Vars& vars, const std::wstring& name);
+
+// The first entry of each name of a set, found through the names' hashes: Find answers what a
+// scan for the exact name answers. The set may change only by entries appended at its end, each
+// announced with Added(), while the table is in use.
+class NameTable
+{
+  public:
+    explicit NameTable(const Vars& vars);
+    // Position of the first entry of exactly this name, -1 when none; hash receives the name's hash
+    // for Added.
+    int Find(const std::wstring& name, size_t& hash) const;
+    // The set's last entry was just appended; hash is what Find gave for its name.
+    void Added(size_t hash);
+
+  private:
+    struct Slot {
+        size_t hash = 0;
+        int entry = -1;
+    };
+    static size_t hashOf(const std::wstring& name);
+    // Indexes the first count entries, a later entry of a name already indexed left out.
+    void rebuild(size_t count);
+    void insert(size_t i, size_t hash);
+
+    const Vars& m_vars;
+    std::vector<Slot> m_slots;
+    size_t m_mask = 0;
+    size_t m_used = 0;
+};
+
+// Set and SetFloat of many names into one set, each name found through a NameTable of the set
+// (made once) instead of a scan of it: the same entries, values and found. The set must not be
+// changed otherwise while the setter is in use.
+class Setter
+{
+  public:
+    explicit Setter(Vars& vars) : m_vars(vars), m_table(vars) {}
+    void Set(const std::wstring& name, std::wstring&& value);
+    void SetFloat(const std::wstring& name, float value); // "%g"
+
+  private:
+    Vars& m_vars;
+    NameTable m_table;
+};
 
 } // namespace dravix::vars

@@ -31,6 +31,29 @@ std::wstring withNewlines(std::wstring text)
     return text;
 }
 
+// The text's length when it is all ASCII and holds no byte pair first, second (second 0: no byte
+// first): a text that the conversion from UTF-8 and the replacements leave as it is; else -1.
+long plainLength(const char* text, char first, char second)
+{
+    const auto* s = reinterpret_cast<const unsigned char*>(text);
+    size_t i = 0;
+    for (; s[i] != 0; ++i) {
+        if (s[i] >= 0x80)
+            return -1;
+        if (s[i] == static_cast<unsigned char>(first) && (second == 0 || s[i + 1] == static_cast<unsigned char>(second)))
+            return -1;
+    }
+    return static_cast<long>(i);
+}
+
+void appendPlain(std::wstring& out, const char* text, size_t length)
+{
+    const size_t at = out.size();
+    out.resize(at + length);
+    for (size_t k = 0; k < length; ++k)
+        out[at + k] = static_cast<wchar_t>(static_cast<unsigned char>(text[k]));
+}
+
 } // namespace
 
 const XmlNode* FirstChild(const XmlNode* node)
@@ -64,7 +87,22 @@ const XmlNode* NextElement(const XmlNode* node)
 
 std::wstring GetName(const XmlNode* node)
 {
-    return node && raw(node)->name ? DecodeXmlName(reinterpret_cast<const char*>(raw(node)->name)) : std::wstring();
+    std::wstring name;
+    AppendName(name, node);
+    return name;
+}
+
+void AppendName(std::wstring& text, const XmlNode* node)
+{
+    if (!node || !raw(node)->name)
+        return;
+    const char* name = reinterpret_cast<const char*>(raw(node)->name);
+    // A name without an escape "_x" and all ASCII is its own decoding.
+    const long length = plainLength(name, '_', 'x');
+    if (length >= 0)
+        appendPlain(text, name, static_cast<size_t>(length));
+    else
+        text += DecodeXmlName(name);
 }
 
 std::wstring GetText(const XmlNode* node)
@@ -74,6 +112,14 @@ std::wstring GetText(const XmlNode* node)
     const xmlNode* child = raw(node)->children;
     if (!child || child->next || child->type != XML_TEXT_NODE)
         return std::wstring();
+    // An ASCII text without a backslash is its own conversion.
+    const char* content = reinterpret_cast<const char*>(child->content);
+    const long length = content ? plainLength(content, '\\', 0) : -1;
+    if (length >= 0) {
+        std::wstring text;
+        appendPlain(text, content, static_cast<size_t>(length));
+        return text;
+    }
     return withNewlines(fromUtf8(child->content));
 }
 

@@ -18,6 +18,8 @@ const XmlNode* NextElement(const XmlNode* node);
 bool IsElement(const XmlNode* node);
 // The node's name; empty for null.
 std::wstring GetName(const XmlNode* node);
+// text += GetName(node), without the name made apart first.
+void AppendName(std::wstring& text, const XmlNode* node);
 // The text of a node whose only child is a text node, else the empty text; the two characters
 // backslash and n become a newline.
 std::wstring GetText(const XmlNode* node);

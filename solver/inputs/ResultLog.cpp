@@ -5,7 +5,10 @@
 #include "solver/api/Utilities.h"
 
 #include <algorithm>
+#include <charconv>
 #include <string>
+#include <string_view>
+#include <system_error>
 
 namespace dravix
 {
@@ -14,8 +17,29 @@ namespace
 {
 
 // The label is written as it stands but for its "%%", which is one "%" (the label was a format).
+// The row goes to the log as its bytes, made here: the labels are single-byte text without line
+// breaks, and the number is ASCII.
 void logRow(const wchar_t* label, float value, int decimals)
 {
+    if (!IsLibraryLogOpen())
+        return;
+    char bytes[160];
+    size_t n = 0;
+    bool plain = true;
+    for (const wchar_t* c = label; *c && plain; ++c) {
+        plain = n < 64 && *c != L'\n' && (*c < 0x80 || (*c >= 0xA0 && *c <= 0xFF));
+        bytes[n++] = static_cast<char>(static_cast<unsigned char>(*c));
+        if (c[0] == L'%' && c[1] == L'%')
+            ++c;
+    }
+    if (plain) {
+        const auto [end, ec] = std::to_chars(bytes + n, bytes + sizeof bytes, static_cast<double>(value),
+                                             std::chars_format::fixed, decimals < 0 ? 6 : decimals);
+        if (ec == std::errc()) {
+            LogBytes(std::string_view(bytes, static_cast<size_t>(end - bytes)));
+            return;
+        }
+    }
     std::wstring line;
     line.reserve(48);
     for (const wchar_t* c = label; *c; ++c) {

@@ -195,8 +195,7 @@ int NormCase::iterate()
         }
         break;
     }
-    if (m_trace)
-        std::fflush(m_trace);
+    // The trace reaches its file when the run's call ends (RunFiles), with the other cases'.
     return 0;
 }
 

@@ -33,12 +33,14 @@ int SalvaCondottoToMap(int id, DuctRecord* record, VarsMap* map, const std::wstr
     if (record == nullptr || vars == nullptr)
         return 0;
     const DuctRecord& d = *record;
-    // One name buffer for every entry: prefix, name, suffix.
+    // One name buffer for every entry: prefix, name, suffix. The object's set holds the results of
+    // every case before this one: its names are found through a table.
+    vars::Setter setter(*vars);
     std::wstring key;
     key.reserve(prefix.size() + suffix.size() + 24);
     const auto set = [&](const wchar_t* name, float value) {
         key.assign(prefix).append(name).append(suffix);
-        vars::SetFloat(*vars, key, value);
+        setter.SetFloat(key, value);
     };
     const float dry = 1.0f - d.fv[kSpeciesH2O];
     set(L"CALC_QMASS", d.m);
@@ -82,9 +84,10 @@ int SalvaCondottoToMap(int id, DuctRecord* record, VarsMap* map, const std::wstr
         if (Vars* shaft = map->Find(record->shaftId)) {
             ReadShaftWalls(kShaftResultMode, *record, L"(SalvaCondottoToMap)",
                            L"idCavedio:" + std::to_wstring(record->shaftId), shaft);
+            // The shaft's set may be the object's own: its names are taken again after the read.
+            vars::Setter walls(*vars);
             for (int k = 0; k < 10; ++k)
-                vars::SetFloat(*vars, prefix + L"CALC_TEMP_WALL" + std::to_wstring(k) + suffix,
-                               record->wallTemperatures[k]);
+                walls.SetFloat(prefix + L"CALC_TEMP_WALL" + std::to_wstring(k) + suffix, record->wallTemperatures[k]);
         }
     }
     mergeExtra(*vars, extra);
@@ -98,16 +101,17 @@ int StoreGeneratorResults(int id, const GeneratorRecord* generator, VarsMap* map
     if (generator == nullptr || vars == nullptr)
         return 0;
     const GeneratorRecord& g = *generator;
-    vars::SetFloat(*vars, L"CALC_CX" + suffix, g.x);
-    vars::SetFloat(*vars, L"CALC_HY" + suffix, g.y);
+    vars::Setter setter(*vars);
+    setter.SetFloat(L"CALC_CX" + suffix, g.x);
+    setter.SetFloat(L"CALC_HY" + suffix, g.y);
     const wchar_t* levels[kLevels] = {L"OFF", L"MIN", L"MAX"};
     for (int l = 0; l < kLevels; ++l) {
         const std::wstring tail = std::wstring(levels[l]) + suffix;
-        vars::SetFloat(*vars, L"CALC_CF_CO2_" + tail, g.flueGasFractions[kSpeciesCO2][l]);
-        vars::SetFloat(*vars, L"CALC_CF_O2_" + tail, g.flueGasFractions[kSpeciesO2][l]);
-        vars::SetFloat(*vars, L"CALC_CF_H2O_" + tail, g.flueGasFractions[kSpeciesH2O][l]);
-        vars::SetFloat(*vars, L"CALC_CF_N2_" + tail, g.flueGasFractions[kSpeciesN2][l]);
-        vars::SetFloat(*vars, L"CALC_PORTATA_ARIA_" + tail, g.combustionAirFlow[l]);
+        setter.SetFloat(L"CALC_CF_CO2_" + tail, g.flueGasFractions[kSpeciesCO2][l]);
+        setter.SetFloat(L"CALC_CF_O2_" + tail, g.flueGasFractions[kSpeciesO2][l]);
+        setter.SetFloat(L"CALC_CF_H2O_" + tail, g.flueGasFractions[kSpeciesH2O][l]);
+        setter.SetFloat(L"CALC_CF_N2_" + tail, g.flueGasFractions[kSpeciesN2][l]);
+        setter.SetFloat(L"CALC_PORTATA_ARIA_" + tail, g.combustionAirFlow[l]);
     }
     mergeExtra(*vars, extra);
     return 1;

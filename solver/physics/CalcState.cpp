@@ -12,7 +12,9 @@ namespace dravix
 CalcState& State()
 {
     // Built on first use (at the latest by InitSolver) and released when the library is unloaded.
-    static const std::unique_ptr<CalcState> state = std::make_unique<CalcState>();
+    // Every member is set by its own initializer: built without zeroing the whole block first
+    // (which make_unique's value-initialisation would add, a second pass over half a megabyte).
+    static const std::unique_ptr<CalcState> state(new CalcState);
     return *state;
 }
 

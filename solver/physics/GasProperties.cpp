@@ -31,6 +31,21 @@ bool outsideBounds(const LimitPolynomial& series, float x)
     return x < series.lower || x > series.upper;
 }
 
+// std::pow(x, e) of an x that came from a float, without the call for the exponents the property
+// series mostly hold: x^0 is 1 and x^1 is x, and x^2 of a float's value is exact in double, which
+// pow answers exactly too. The one difference, the sign of a NaN, never leaves a series: a sum that
+// is not finite is refused.
+double powerOfFloat(double x, double e)
+{
+    if (e == 0.0)
+        return 1.0;
+    if (e == 1.0)
+        return x;
+    if (e == 2.0)
+        return x * x;
+    return std::pow(x, e);
+}
+
 } // namespace
 
 int PropertyPolynomial(MessageList& list, const LimitPolynomial& series, float x, float& value, int record)
@@ -59,7 +74,7 @@ int PropertyPolynomial(MessageList& list, const LimitPolynomial& series, float x
     double v = 0.0;
     const int last = std::min(series.lastTerm, 3);
     for (int i = 0; i <= last; ++i) {
-        v += series.a[i] * std::pow(static_cast<double>(x), static_cast<double>(series.b[i]));
+        v += series.a[i] * powerOfFloat(static_cast<double>(x), static_cast<double>(series.b[i]));
     }
     // A negative argument with fractional exponents summing to 0 has no real value: no NaN may
     // leave the library's correlations.
@@ -113,11 +128,11 @@ int MeanPropertyPolynomial(const LimitPolynomial& series, float x, float& value,
     if (x != x0) {
         for (int i = 0; i <= last; ++i) {
             const double e = static_cast<double>(series.b[i]) + 1.0;
-            v += series.a[i] * (std::pow(xd, e) - std::pow(x0d, e)) / (e * (xd - x0d));
+            v += series.a[i] * (powerOfFloat(xd, e) - powerOfFloat(x0d, e)) / (e * (xd - x0d));
         }
     } else {
         for (int i = 0; i <= last; ++i) {
-            v += series.a[i] * std::pow(xd, static_cast<double>(series.b[i]));
+            v += series.a[i] * powerOfFloat(xd, static_cast<double>(series.b[i]));
         }
     }
     if (!std::isfinite(v)) {

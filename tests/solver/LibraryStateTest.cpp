@@ -8,7 +8,11 @@
 #include "solver/physics/CalcState.h"
 #include "solver/physics/Messages.h"
 
+#include <algorithm>
+#include <cstring>
 #include <fstream>
+#include <new>
+#include <utility>
 #include <map>
 
 namespace
@@ -118,6 +122,57 @@ INSTANTIATE_TEST_SUITE_P(Cases, CaseCapacities, ::testing::ValuesIn(kCaseCapacit
 
 // Every language id the results carry as a verification title or description has its Italian and
 // English wording in the texts shipped for the language table.
+// The state is built without zeroing its memory first: every member must set itself. Built over
+// memory that holds anything, its records and numbers are still all zero.
+TEST(CalcStateBuild, EveryMemberIsZeroOverDirtyMemory)
+{
+    alignas(CalcState) static unsigned char memory[sizeof(CalcState)];
+    std::memset(memory, 0xA5, sizeof memory);
+    CalcState* state = new (memory) CalcState;
+    const auto allZero = [](const auto& member) {
+        const auto* bytes = reinterpret_cast<const unsigned char*>(&member);
+        return std::all_of(bytes, bytes + sizeof member, [](unsigned char b) { return b == 0; });
+    };
+    EXPECT_TRUE(allZero(state->CondottoFumi));
+    EXPECT_TRUE(allZero(state->CondottoFumiSec));
+    EXPECT_TRUE(allZero(state->CondottoAria));
+    EXPECT_TRUE(allZero(state->CanaleFumo));
+    EXPECT_TRUE(allZero(state->CanaleAria));
+    EXPECT_TRUE(allZero(state->CollettoreFumo));
+    EXPECT_TRUE(allZero(state->CollettoreAria));
+    EXPECT_TRUE(allZero(state->ventilation));
+    EXPECT_TRUE(allZero(state->velocityLimits));
+    EXPECT_TRUE(allZero(state->floorWork));
+    EXPECT_TRUE(allZero(state->generatorWork));
+    EXPECT_TRUE(allZero(state->generatorNumbers));
+    EXPECT_TRUE(allZero(state->runSettings));
+    EXPECT_TRUE(allZero(state->caseCounts));
+    EXPECT_TRUE(allZero(state->generatorCount));
+    EXPECT_TRUE(allZero(state->outsideAir));
+    EXPECT_TRUE(allZero(state->units));
+    EXPECT_TRUE(allZero(state->report));
+    EXPECT_TRUE(allZero(state->blocksTouched));
+    EXPECT_EQ(state->method, 0);
+    EXPECT_EQ(state->floorCount, 0);
+    EXPECT_EQ(state->S_E, 0.0f);
+    EXPECT_EQ(state->R_L, 0.0f);
+    EXPECT_EQ(state->caseTouched.end, 0u);
+    const GeneratorRecord& generator = state->generators[kMaxFloors][kMaxGenerators];
+    EXPECT_EQ(generator.category, 0);
+    EXPECT_EQ(generator.flueGasFractions[kSpeciesN2][kLevelMax], 0.0f);
+    EXPECT_EQ(generator.excessAir[kLevelMax], 0.0f);
+    EXPECT_TRUE(generator.name.empty());
+    EXPECT_EQ(state->fuel.lowerHeatingValue, 0.0f);
+    EXPECT_EQ(state->species[kSpeciesN2].sets[2].a[3], 0.0f);
+    EXPECT_FALSE(state->otherLoadTemperature[kMaxFloors][kMaxGenerators].present);
+    EXPECT_EQ(state->otherLoadTemperature[kMaxFloors][kMaxGenerators].record.value, 0.0f);
+    EXPECT_EQ(state->quantities[kQuantityRows - 1].upper, 0.0f);
+    EXPECT_EQ(state->verificationTexts.decimals[VERPRCDF][kMethodCodes - 1], 0);
+    EXPECT_EQ(state->messageTable.size(), static_cast<size_t>(kMessageRows));
+    EXPECT_EQ(std::as_const(*state).LoadState(kMethodCodes - 1, kMaxCases - 1, kMaxFloors, kMaxGenerators), 0);
+    state->~CalcState();
+}
+
 TEST(VerificationTexts, EveryIdHasItsWording)
 {
     std::ifstream in(std::string(TOVRA_SOURCE_DIR) + "/solver/LanguageTexts.tsv");

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <string>
 
@@ -206,6 +207,55 @@ TEST(MeanPropertyPolynomial, IntegralMean)
     EXPECT_EQ(MeanPropertyPolynomial(series(1.0f, 0.0f, 1.0f, 1.0f, -10.0f, 3000.0f), 5.0f, v, -1.0f, 1, list), -1);
     EXPECT_TRUE(HoldsMessage(list, 49));
 }
+
+// The series of the species properties hold exponents 0, 1, 2, 3 and fractions: every value is
+// the sum of a_i x^b_i with the powers as std::pow gives them, to the last bit, and so is the
+// mean between two temperatures.
+struct SeriesCase {
+    std::array<float, 4> a;
+    std::array<float, 4> b;
+    float x;
+    float x0;
+};
+class PropertySeriesRows : public ::testing::TestWithParam<SeriesCase>
+{
+};
+TEST_P(PropertySeriesRows, EqualThePowersOfStdPowBitForBit)
+{
+    const SeriesCase& c = GetParam();
+    LimitPolynomial p;
+    p.lastTerm = 3;
+    p.a = c.a;
+    p.b = c.b;
+    p.lower = -3000.0f;
+    p.upper = 3000.0f;
+    double sum = 0.0;
+    double mean = 0.0;
+    for (int i = 0; i < 4; ++i) {
+        sum += c.a[i] * std::pow(static_cast<double>(c.x), static_cast<double>(c.b[i]));
+        const double e = static_cast<double>(c.b[i]) + 1.0;
+        mean += c.a[i] * (std::pow(static_cast<double>(c.x), e) - std::pow(static_cast<double>(c.x0), e)) /
+                (e * (static_cast<double>(c.x) - c.x0));
+    }
+    MessageList list;
+    float v = -1.0f;
+    EXPECT_EQ(PropertyPolynomial(list, p, c.x, v, 1), 0);
+    EXPECT_EQ(v, static_cast<float>(sum));
+    EXPECT_EQ(MeanPropertyPolynomial(p, c.x, v, c.x0, 1, list), 0);
+    EXPECT_EQ(v, static_cast<float>(mean));
+    EXPECT_EQ(MeanPropertyPolynomial(p, c.x, v, c.x, 1, list), 0);
+    EXPECT_EQ(v, static_cast<float>(sum));
+    EXPECT_EQ(list.Count(), 0);
+}
+const SeriesCase kSeriesCases[] = {
+    {{28.1f, 0.0041f, 1.7e-6f, -6.9e-10f}, {0.0f, 1.0f, 2.0f, 3.0f}, 473.15f, 273.15f},
+    {{28.1f, 0.0041f, 1.7e-6f, -6.9e-10f}, {0.0f, 1.0f, 2.0f, 3.0f}, 1234.567f, 293.15f},
+    {{0.0012f, 7.3e-5f, 1.1e-8f, 0.0f}, {0.0f, 1.0f, 1.0f, 1.0f}, 351.2345f, 288.0f},
+    {{3.4e-7f, 4.1e-8f, -1.2e-11f, 0.0f}, {0.8f, 1.0f, 1.0f, 1.0f}, 417.77f, 300.1f},
+    {{1.5f, -2.25f, 0.125f, 3.0f}, {1.0f, 2.0f, 0.0f, 2.0f}, 7.3f, 2.9f},
+    {{0.3f, 0.7f, 1.1f, -0.9f}, {2.0f, 0.0f, 1.0f, 2.0f}, 1.0e-3f, 2.5e-4f},
+};
+INSTANTIATE_TEST_SUITE_P(Gas, PropertySeriesRows, ::testing::ValuesIn(kSeriesCases));
 
 TEST(SolvePolynomialTemperature, RootByBisection)
 {

@@ -2,6 +2,10 @@
 
 #include "solver/LogCapture.h"
 
+#include <cstdio>
+#include <limits>
+#include <string>
+
 namespace
 {
 
@@ -62,6 +66,34 @@ TEST(ResultLog, DuctRecordRowsConvertUnitsAndFractions)
     EXPECT_EQ(lines[21], "\t\tTemp.Max Pare.Ext[\xB0"
                          "C]   : 20.00");
     EXPECT_EQ(lines[25], "\t\tTipo di Raccordo []     : 2");
+}
+
+// Numbers of any size and sign, and the values that are no number, are written as printf writes
+// them with the row's decimals.
+TEST(ResultLog, DuctRecordRowsOfAnyNumberAreWrittenAsPrintfWritesThem)
+{
+    const auto printed = [](const char* label, float value, int decimals) {
+        char text[256];
+        std::snprintf(text, sizeof text, "%s%.*f", label, decimals, static_cast<double>(value));
+        return std::string(text);
+    };
+    solvertest::LogCapture log;
+    DuctRecord r;
+    r.pressure = -12.345f;
+    r.reynolds = 3.0e38f;
+    r.nusselt = std::numeric_limits<float>::infinity();
+    r.frictionFactor = std::numeric_limits<float>::quiet_NaN();
+    r.smoothFrictionFactor = -std::numeric_limits<float>::infinity();
+    r.dynamicViscosity = 1.0e-12f;
+    LogDuctRecord(r);
+    const auto lines = log.lines();
+    ASSERT_EQ(lines.size(), 26u);
+    EXPECT_EQ(lines[2], printed("\t\tPressione Pri    [Pa]   : ", r.pressure, 2));
+    EXPECT_EQ(lines[7], printed("\t\tViscosit\xE0 din.   [Pa*s] : ", r.dynamicViscosity, 6));
+    EXPECT_EQ(lines[8], printed("\t\tNum. di Reynolds []     : ", r.reynolds, 2));
+    EXPECT_EQ(lines[9], printed("\t\tNum. di Nusselt  []     : ", r.nusselt, 2));
+    EXPECT_EQ(lines[10], printed("\t\tFattore attrito  []     : ", r.frictionFactor, 3));
+    EXPECT_EQ(lines[11], printed("\t\tFatt.Attr.T.Lis. []     : ", r.smoothFrictionFactor, 3));
 }
 
 } // namespace

@@ -112,6 +112,66 @@ TEST(LibraryVars, ReadXmlReplacesTheFirstOfTwoEqualNames)
     tree.Free();
 }
 
+// An element of some hundred children, read into a set that already holds names of it (one of
+// them twice): each child replaces the first entry of its exact name, or is appended once.
+TEST(LibraryVars, ReadXmlOfALongElementKeepsTheFirstEntryOfEachName)
+{
+    std::string text = "<vars>";
+    for (int i = 0; i < 300; ++i)
+        text += "<V" + std::to_string(i % 200) + ">" + std::to_string(i) + "</V" + std::to_string(i % 200) + ">";
+    text += "<v7>lower</v7></vars>";
+    XmlTree tree;
+    ASSERT_TRUE(tree.Parse(text.data(), static_cast<int>(text.size())));
+    Vars v = MakeVars({{L"V150", L"a"}, {L"K", L"k"}, {L"V150", L"b"}, {L"V3", L"c"}});
+    ASSERT_TRUE(vars::ReadXml(v, tree.root, L""));
+    // The 4 entries before, then V0..V199 but V3 and V150, then v7.
+    ASSERT_EQ(v.Count(), 4 + 198 + 1);
+    EXPECT_EQ(v.values[0], L"150");
+    EXPECT_EQ(v.values[1], L"k");
+    EXPECT_EQ(v.values[2], L"b");
+    EXPECT_EQ(v.values[3], L"203");
+    EXPECT_EQ(v.names[4], L"V0");
+    EXPECT_EQ(v.values[4], L"200");
+    EXPECT_EQ(v.names[4 + 7], L"V8"); // V3 was there already
+    EXPECT_EQ(v.values[4 + 7], L"208");
+    EXPECT_EQ(v.names[4 + 6], L"V7");
+    EXPECT_EQ(v.values[4 + 6], L"207");
+    EXPECT_EQ(v.names[4 + 198 - 1], L"V199");
+    EXPECT_EQ(v.values[4 + 198 - 1], L"199");
+    EXPECT_EQ(v.names.back(), L"v7");
+    EXPECT_EQ(v.values.back(), L"lower");
+    EXPECT_EQ(v.found, 0);
+    tree.Free();
+}
+
+// The setter of many names gives what Set and SetFloat give one by one: the first entry of the
+// exact name replaced, else the name appended (never an empty one), found as the last call left it.
+TEST(LibraryVars, SetterSetsAsSetDoes)
+{
+    Vars v = MakeVars({{L"A", L"1"}, {L"B", L"2"}, {L"A", L"3"}});
+    vars::Setter setter(v);
+    setter.Set(L"A", L"x");
+    EXPECT_EQ(v.found, 1);
+    setter.Set(L"a", L"y");
+    EXPECT_EQ(v.found, 0);
+    setter.Set(L"", L"ignored");
+    EXPECT_EQ(v.found, 0);
+    for (int i = 0; i < 100; ++i)
+        setter.SetFloat(L"R" + std::to_wstring(i % 60), static_cast<float>(i) + 0.5f);
+    EXPECT_EQ(v.found, 1);
+    setter.Set(L"B", L"z");
+    ASSERT_EQ(v.Count(), 3 + 1 + 60);
+    EXPECT_EQ(v.values[0], L"x");
+    EXPECT_EQ(v.values[1], L"z");
+    EXPECT_EQ(v.values[2], L"3");
+    EXPECT_EQ(v.names[3], L"a");
+    EXPECT_EQ(v.values[3], L"y");
+    EXPECT_EQ(v.names[4], L"R0");
+    EXPECT_EQ(v.values[4], L"60.5");
+    EXPECT_EQ(v.names[4 + 59], L"R59");
+    EXPECT_EQ(v.values[4 + 59], L"59.5");
+}
+
 TEST(LibraryVars, MergeSetsEveryVariableInOrder)
 {
     Vars a = MakeVars({{L"X", L"1"}, {L"Y", L"2"}});
