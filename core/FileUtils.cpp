@@ -9,6 +9,7 @@
 #include "platform/Files.h"
 
 #include <filesystem>
+#include <memory>
 #include <system_error>
 #include <vector>
 
@@ -140,10 +141,16 @@ bool CopyFileBytes(const std::wstring& from, const std::wstring& path, std::wstr
     if (!OpenReplacingFile(path, file, error))
         return false;
     file.SetDurable(durability == WriteDurability::Durable);
-    std::vector<char> piece(size_t{1} << 20);
+    // Read in pieces of at most 1 MB; a smaller file in one piece of its own size (and one more
+    // byte, to meet its end). The piece is not cleared first: only what was read is written.
+    constexpr size_t kMostPiece = size_t{1} << 20;
+    const long long size = source.Size();
+    const size_t pieceBytes =
+        size > 0 && static_cast<unsigned long long>(size) < kMostPiece ? static_cast<size_t>(size) + 1 : kMostPiece;
+    const std::unique_ptr<char[]> piece = std::make_unique_for_overwrite<char[]>(pieceBytes);
     bool written = true;
     for (;;) {
-        const long long n = source.Read(piece.data(), piece.size());
+        const long long n = source.Read(piece.get(), pieceBytes);
         if (n < 0) {
             if (error)
                 *error = from + L" cannot be read";
@@ -152,7 +159,7 @@ bool CopyFileBytes(const std::wstring& from, const std::wstring& path, std::wstr
         }
         if (n == 0)
             break;
-        if (!file.Write(piece.data(), static_cast<size_t>(n))) {
+        if (!file.Write(piece.get(), static_cast<size_t>(n))) {
             written = false;
             break;
         }

@@ -5,6 +5,7 @@
 #include "core/Strings.h"
 #include "core/TextIds.h"
 
+#include <algorithm>
 #include <array>
 #include <cfloat>
 #include <cmath>
@@ -519,7 +520,7 @@ const Order kOrders[] = {
 bool sameNoCase(const wchar_t* a, const std::wstring& b, size_t from, size_t n)
 {
     for (size_t i = 0; i < n; ++i)
-        if (std::towupper(b[from + i]) != std::towupper(a[i]))
+        if (b[from + i] != a[i] && std::towupper(b[from + i]) != std::towupper(a[i]))
             return false;
     return true;
 }
@@ -578,6 +579,37 @@ bool nameFits(const Rule& rule, const std::wstring& name)
     return false;
 }
 
+// The rules whose name starts with the letter first (as towupper gives it), in the table's order;
+// the table is sorted once. A rule with an empty name, which every name's start fits, is in each.
+const std::vector<unsigned short>& rulesStartingWith(wchar_t first)
+{
+    static const auto byFirst = [] {
+        std::vector<std::pair<wchar_t, std::vector<unsigned short>>> out;
+        std::vector<unsigned short> anyFirst;
+        for (size_t i = 0; i < std::size(kRules); ++i) {
+            if (!kRules[i].name[0]) {
+                anyFirst.push_back(static_cast<unsigned short>(i));
+                for (auto& [letter, rules] : out)
+                    rules.push_back(static_cast<unsigned short>(i));
+                continue;
+            }
+            const wchar_t letter = static_cast<wchar_t>(std::towupper(kRules[i].name[0]));
+            auto at = std::find_if(out.begin(), out.end(), [letter](const auto& e) { return e.first == letter; });
+            if (at == out.end()) {
+                out.emplace_back(letter, anyFirst);
+                at = out.end() - 1;
+            }
+            at->second.push_back(static_cast<unsigned short>(i));
+        }
+        out.emplace_back(L'\0', anyFirst); // any other letter
+        return out;
+    }();
+    for (const auto& [letter, rules] : byFirst)
+        if (letter == first && letter != L'\0')
+            return rules;
+    return byFirst.back().second;
+}
+
 // The rules whose name fits a variable's name, in the table's order: the name alone decides it, so
 // it is found once per name. A design's items hold the same few hundred names over and over, and
 // every value of every item passes here: comparing each name with every rule, without regard to
@@ -593,9 +625,18 @@ const std::vector<unsigned short>& rulesNamed(const std::wstring& name)
     if (known.size() >= kMostNames)
         known.clear();
     std::vector<unsigned short> fits;
-    for (size_t i = 0; i < std::size(kRules); ++i)
-        if (nameFits(kRules[i], name))
-            fits.push_back(static_cast<unsigned short>(i));
+    if (!name.empty()) {
+        // Only the rules whose name starts with the same letter (without regard to case) can fit:
+        // the others are not compared at all.
+        const wchar_t first = static_cast<wchar_t>(std::towupper(name[0]));
+        for (const unsigned short i : rulesStartingWith(first))
+            if (nameFits(kRules[i], name))
+                fits.push_back(i);
+    } else {
+        for (size_t i = 0; i < std::size(kRules); ++i)
+            if (nameFits(kRules[i], name))
+                fits.push_back(static_cast<unsigned short>(i));
+    }
     return known.emplace(name, std::move(fits)).first->second;
 }
 

@@ -1827,6 +1827,54 @@ bool nothingAddedAfterWriting(const xmlNode* node)
 
 } // namespace
 
+namespace
+{
+
+// The name in out when it is ASCII and EncodeXmlName leaves it as it is (what plainXmlName says of
+// its UTF-8); false otherwise, out then unspecified.
+bool asciiPlainName(std::string& out, const std::wstring& name)
+{
+    const auto letter = [](wchar_t c) { return (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z') || c == L'_'; };
+    if (name.empty() || !letter(name[0]))
+        return false;
+    out.resize(name.size());
+    for (size_t i = 0; i < name.size(); ++i) {
+        const wchar_t c = name[i];
+        if (!letter(c) && !(c >= L'0' && c <= L'9') && c != L'-' && c != L'.')
+            return false;
+        if (c == L'_' && i + 1 < name.size() && name[i + 1] == L'x')
+            return false;
+        out[i] = static_cast<char>(c);
+    }
+    return true;
+}
+
+// Appends the text escaped as appendEscaped with textEntity does its UTF-8, when it is ASCII
+// without a null character; false, with out as it was, otherwise.
+bool appendEscapedAscii(std::string& out, const std::wstring& text)
+{
+    size_t extra = 0;
+    for (const wchar_t c : text) {
+        if (c == 0 || static_cast<uint32_t>(c) >= 0x80)
+            return false;
+        if (const char* entity = textEntity(static_cast<unsigned char>(c)))
+            extra += std::strlen(entity) - 1;
+    }
+    size_t at = out.size();
+    out.resize(at + text.size() + extra);
+    for (const wchar_t c : text) {
+        if (const char* entity = extra ? textEntity(static_cast<unsigned char>(c)) : nullptr) {
+            for (; *entity; ++entity)
+                out[at++] = *entity;
+        } else {
+            out[at++] = static_cast<char>(c);
+        }
+    }
+    return true;
+}
+
+} // namespace
+
 struct XmlTreeWriter::State {
     xmlDoc* doc = nullptr;
     platform::ReplacingFile file;
@@ -1991,18 +2039,25 @@ bool XmlTreeWriter::AddTextChildren(XmlNode* element, const std::vector<std::wst
     thread_local std::string text, name, value;
     text.assign(1, '\n');
     for (size_t i = 0; i < names.size(); ++i) {
-        if (names[i].empty() || names[i].find(L'\0') != std::wstring::npos ||
-            texts[i].find(L'\0') != std::wstring::npos)
-            return false;
-        utf8Into(name, names[i]);
-        if (!plainXmlName(name.c_str()))
-            name = EncodeXmlName(Utf8ToWide(name));
+        // Most names and texts are plain ASCII: they go straight from the wide text, without a
+        // conversion to UTF-8 first.
+        if (!asciiPlainName(name, names[i])) {
+            if (names[i].empty() || names[i].find(L'\0') != std::wstring::npos)
+                return false;
+            utf8Into(name, names[i]);
+            if (!plainXmlName(name.c_str()))
+                name = EncodeXmlName(Utf8ToWide(name));
+        }
         appendIndent(text, level + 1);
         text += '<';
         text += name;
         text += '>';
-        appendEscaped(text, reinterpret_cast<const unsigned char*>(utf8Into(value, texts[i])), textEntity,
-                      kTextSpecials);
+        if (!appendEscapedAscii(text, texts[i])) {
+            if (texts[i].find(L'\0') != std::wstring::npos)
+                return false;
+            appendEscaped(text, reinterpret_cast<const unsigned char*>(utf8Into(value, texts[i])), textEntity,
+                          kTextSpecials);
+        }
         text += "</";
         text += name;
         text += ">\n";

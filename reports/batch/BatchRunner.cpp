@@ -754,30 +754,50 @@ bool BatchRun::perCaseDocuments(int caseCount)
         }
         WriteLog(L"Salvataggio documento '{}'.", file);
 
-        XmlTree doc;
-        XmlNode* root = doc.New("document");
-        bool ok = root != nullptr;
-        XmlNode* projects = nullptr;
-        if (ok) {
+        if (CaseEntry* e0 = src->FindResultEntry(sc, 0); e0 && e0->vars)
+            src->projectVars.Merge(*e0->vars);
+        auto build = [&](XmlTree& doc, XmlNode* root) {
+            if (!root)
+                return false;
             XmlNode::SetAttribute(root, "version", "1.10");
             XmlNode::SetAttributeText(root, "id", fmt::format(L"{:08X}-{:08X}-{:08X}-{:08X}", 0, 0, 0, 0));
             if (m_info)
                 xmlAddChild(XmlNode::Raw(root), xmlDocCopyNode(m_info, doc.doc, 1));
-            projects = XmlNode::AddChildUtf8(root, "projects", nullptr);
-        }
-        if (CaseEntry* e0 = src->FindResultEntry(sc, 0); e0 && e0->vars)
-            src->projectVars.Merge(*e0->vars);
-        ok = ok && projects && SolarDoc::SaveXml(projects, src, nullptr);
-        if (ok) {
+            XmlNode* projects = XmlNode::AddChildUtf8(root, "projects", nullptr);
+            if (!projects || !SolarDoc::SaveXml(projects, src, nullptr))
+                return false;
             XmlNode* project = XmlNode::Wrap(xmlGetLastChild(XmlNode::Raw(projects)));
             for (XmlNode* element : m_collected) {
                 const std::wstring name = XmlNode::GetName(element);
                 if (!XmlNode::FindChild(project, name))
                     xmlAddChild(XmlNode::Raw(project), xmlDocCopyNode(XmlNode::Raw(element), doc.doc, 1));
             }
-        }
+            return true;
+        };
+        // The document goes into its file while it is built, its items' variables as the text they
+        // are written as (XmlTreeWriter), never held whole; a file that cannot be started, or a
+        // tree that writer leaves to XmlTree::Save, is built again and saved whole.
+        XmlTree doc;
+        bool ok = false;
+        bool begun = false;
         std::wstring saveError;
-        const bool saved = ok && doc.Save(file, &saveError);
+        XmlTreeWriter::Outcome outcome = XmlTreeWriter::Outcome::Refused;
+        {
+            XmlNode* root = doc.New("document");
+            XmlTreeWriter writer;
+            begun = root && writer.Begin(doc, file);
+            if (begun) {
+                ok = build(doc, root);
+                if (ok)
+                    outcome = writer.Finish(&saveError);
+            }
+        }
+        bool saved = outcome == XmlTreeWriter::Outcome::Saved;
+        if (!begun || (ok && outcome == XmlTreeWriter::Outcome::Refused)) {
+            doc.FreeBuilt();
+            ok = build(doc, doc.New("document"));
+            saved = ok && doc.Save(file, &saveError);
+        }
         if (ok && !saved)
             WriteLog(L"Impossibile completare il salvataggio del documento '{}'.", file);
 

@@ -862,6 +862,11 @@ void buildVarSets(XmlTree& tree, bool writing)
     awkward.Set(L"1_SHAPE", L"<round> & \"smooth\"");
     awkward.Set(L"POWER [kW]", L"24,5\r\n\ttwo lines");
     awkward.Set(L"citt\u00e0", L"\u20ac 12 \u00e0\u00e8 \U0001F525");
+    // ASCII names that are XML names but hold what an escape starts with, or end in '_'; names
+    // with '-' and '.'; a value of nothing but the characters that are escaped.
+    awkward.Set(L"TEMP_x", L"a>b");
+    awkward.Set(L"A_x0031_B", L"1");
+    awkward.Set(L"N-1.b_", L"&&\r<>");
     Vars emptyName;
     emptyName.names = {L"A", L"", L"B"};
     emptyName.values = {L"1", L"2", L"3"};
