@@ -277,52 +277,11 @@ std::wstring describeStatement(const std::wstring& sql, const std::vector<DbValu
     return text + L"]";
 }
 
-// A cell's text as wide characters, decoded in one pass as Utf8ToWide decodes (a byte that starts
-// no whole, shortest, valid sequence gives U+FFFD); catalogue texts are mostly ASCII, one
-// character per byte.
+// A cell's text as wide characters (catalogue texts are mostly ASCII: Utf8ToWide widens those as
+// they stand).
 std::wstring cellText(const unsigned char* text)
 {
-    if (!text)
-        return std::wstring();
-    const size_t n = std::strlen(reinterpret_cast<const char*>(text));
-    std::wstring out(n, L'\0'); // never more characters than bytes
-    size_t o = 0;
-    for (size_t i = 0; i < n;) {
-        const unsigned char b = text[i];
-        if (b < 0x80) {
-            out[o++] = static_cast<wchar_t>(b);
-            ++i;
-            continue;
-        }
-        size_t len = 0;
-        uint32_t c = 0;
-        if ((b & 0xE0) == 0xC0) {
-            len = 2;
-            c = b & 0x1F;
-        } else if ((b & 0xF0) == 0xE0) {
-            len = 3;
-            c = b & 0x0F;
-        } else if ((b & 0xF8) == 0xF0) {
-            len = 4;
-            c = b & 0x07;
-        }
-        bool ok = len != 0 && i + len <= n;
-        for (size_t k = 1; ok && k < len; ++k) {
-            const unsigned char next = text[i + k];
-            ok = (next & 0xC0) == 0x80;
-            c = (c << 6) | (next & 0x3F);
-        }
-        static constexpr uint32_t kShortest[] = {0, 0, 0x80, 0x800, 0x10000};
-        if (!ok || c < kShortest[len] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
-            out[o++] = static_cast<wchar_t>(0xFFFD);
-            ++i;
-            continue;
-        }
-        out[o++] = static_cast<wchar_t>(c);
-        i += len;
-    }
-    out.resize(o);
-    return out;
+    return Utf8ToWide(reinterpret_cast<const char*>(text));
 }
 
 // Ends the read transaction a CatalogueReadScope holds on the connection, if any (see below).

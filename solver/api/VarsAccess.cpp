@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace dravix::vars
@@ -95,7 +96,7 @@ void NameTable::insert(size_t i, size_t hash)
     ++m_used;
 }
 
-void Setter::Set(const std::wstring& name, std::wstring&& value)
+template <typename Name> void Setter::set(Name&& name, std::wstring&& value)
 {
     size_t hash = 0;
     const int i = m_table.Find(name, hash);
@@ -107,9 +108,19 @@ void Setter::Set(const std::wstring& name, std::wstring&& value)
     m_vars.found = 0;
     if (name.empty())
         return;
-    m_vars.names.push_back(name);
+    m_vars.names.push_back(std::forward<Name>(name));
     m_vars.values.push_back(std::move(value));
     m_table.Added(hash);
+}
+
+void Setter::Set(const std::wstring& name, std::wstring&& value)
+{
+    set(name, std::move(value));
+}
+
+void Setter::Set(std::wstring&& name, std::wstring&& value)
+{
+    set(std::move(name), std::move(value));
 }
 
 void Setter::SetFloat(const std::wstring& name, float value)
@@ -213,24 +224,11 @@ bool ReadXml(Vars& vars, const XmlNode* node, const std::wstring& prefix)
         return false;
     // Set of every child, each name found through the table rather than a scan of the set: an
     // element of the export holds a hundred variables and more, read one after the other.
-    NameTable table(vars);
+    Setter setter(vars);
     for (const XmlNode* child = xml::FirstChildElement(node); child; child = xml::NextElement(child)) {
         std::wstring name = prefix;
         xml::AppendName(name, child);
-        std::wstring value = xml::GetText(child);
-        size_t hash = 0;
-        const int i = table.Find(name, hash);
-        if (i >= 0) {
-            vars.values[i] = std::move(value);
-            vars.found = 1;
-            continue;
-        }
-        vars.found = 0;
-        if (name.empty())
-            continue;
-        vars.names.push_back(std::move(name));
-        vars.values.push_back(std::move(value));
-        table.Added(hash);
+        setter.Set(std::move(name), xml::GetText(child));
     }
     return true;
 }

@@ -84,9 +84,13 @@ class Setter
   public:
     explicit Setter(Vars& vars) : m_vars(vars), m_table(vars) {}
     void Set(const std::wstring& name, std::wstring&& value);
+    // The same, a new entry taking name over instead of a copy of it.
+    void Set(std::wstring&& name, std::wstring&& value);
     void SetFloat(const std::wstring& name, float value); // "%g"
 
   private:
+    template <typename Name> void set(Name&& name, std::wstring&& value);
+
     Vars& m_vars;
     NameTable m_table;
 };
