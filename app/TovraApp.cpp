@@ -56,9 +56,10 @@ constexpr int kExitBadCommandLine = 2;
 // 4.6 MB of it (every page taken ahead costs time, used or not).
 constexpr size_t kRunMemoryBytes = 5u << 20;
 // The heap the window program takes at its start: its open of a design without items holds about
-// 30 MB in blocks at its first frame. Below 32 MB: ReserveRunMemory grows the heap with one block,
-// and a block of 32 MB or more would be a mapping of its own instead.
-constexpr size_t kWindowStartMemoryBytes = 24u << 20;
+// 30 MB in blocks at its first frame, all of it taken here (a smaller heap grows by the rest page by
+// page, which costs more than taking it at once). Below 32 MB: ReserveRunMemory grows the heap with
+// one block, and a block of 32 MB or more would be a mapping of its own instead.
+constexpr size_t kWindowStartMemoryBytes = 30u << 20;
 
 // "%H:%M:%S - %d/%m/%Y (%Z)" of the local time; "" when it cannot be formatted.
 std::wstring formatLocalTime()
