@@ -13,6 +13,7 @@
 #include "platform/Platform.h"
 
 #include <curl/curl.h>
+#include <dlfcn.h>
 #include <mutex>
 #include <vector>
 
@@ -25,10 +26,44 @@ size_t appendBody(char* data, size_t size, size_t count, void* userData)
     return size * count;
 }
 
-void initCurlOnce()
+// The transfer library, loaded when a download is first made: the window program starts without
+// it and the some twenty libraries it brings (TLS, Kerberos, LDAP ...), which most starts never use.
+struct CurlLibrary {
+    CURLcode (*globalInit)(long) = nullptr;
+    CURL* (*easyInit)() = nullptr;
+    CURLcode (*easySetopt)(CURL*, CURLoption, ...) = nullptr;
+    CURLcode (*easyPerform)(CURL*) = nullptr;
+    CURLcode (*easyGetinfo)(CURL*, CURLINFO, ...) = nullptr;
+    void (*easyCleanup)(CURL*) = nullptr;
+    bool loaded = false;
+};
+
+template <typename Function>
+bool take(void* handle, const char* name, Function& function)
 {
+    function = reinterpret_cast<Function>(dlsym(handle, name));
+    return function != nullptr;
+}
+
+// Loaded and set up once; nullptr when the library or one of its calls cannot be found.
+const CurlLibrary* curlLibrary()
+{
+    static CurlLibrary library;
     static std::once_flag once;
-    std::call_once(once, []() { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    std::call_once(once, []() {
+        void* handle = dlopen(TOVRA_CURL_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+        if (!handle)
+            return;
+        CurlLibrary& l = library;
+        l.loaded = take(handle, "curl_global_init", l.globalInit) && take(handle, "curl_easy_init", l.easyInit) &&
+                   take(handle, "curl_easy_setopt", l.easySetopt) &&
+                   take(handle, "curl_easy_perform", l.easyPerform) &&
+                   take(handle, "curl_easy_getinfo", l.easyGetinfo) &&
+                   take(handle, "curl_easy_cleanup", l.easyCleanup);
+        if (l.loaded)
+            l.globalInit(CURL_GLOBAL_DEFAULT);
+    });
+    return library.loaded ? &library : nullptr;
 }
 
 }  // namespace
@@ -45,30 +80,30 @@ UpdateCheckInputs GetUpdateCheckInputs()
 
 bool OpenURL(const std::wstring& url, const std::wstring& path)
 {
-    initCurlOnce();
-    CURL* curl = curl_easy_init();
+    const CurlLibrary* lib = curlLibrary();
+    CURL* curl = lib ? lib->easyInit() : nullptr;
     if (!curl) {
         WriteLog(L"GetSourceHtml::OpenURL : ERROR code : {}", static_cast<int>(CURLE_FAILED_INIT));
         return false;
     }
     std::string body;
     const std::string narrowUrl = WideToUtf8(url);
-    curl_easy_setopt(curl, CURLOPT_URL, narrowUrl.c_str());
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, appendBody);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 30L);
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT, 300L);
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);  // runs on a worker thread
+    lib->easySetopt(curl, CURLOPT_URL, narrowUrl.c_str());
+    lib->easySetopt(curl, CURLOPT_WRITEFUNCTION, appendBody);
+    lib->easySetopt(curl, CURLOPT_WRITEDATA, &body);
+    lib->easySetopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+    lib->easySetopt(curl, CURLOPT_MAXREDIRS, 5L);
+    lib->easySetopt(curl, CURLOPT_CONNECTTIMEOUT, 30L);
+    lib->easySetopt(curl, CURLOPT_TIMEOUT, 300L);
+    lib->easySetopt(curl, CURLOPT_NOSIGNAL, 1L);  // runs on a worker thread
 
-    const CURLcode rc = curl_easy_perform(curl);
+    const CURLcode rc = lib->easyPerform(curl);
     long status = 0;
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    lib->easyGetinfo(curl, CURLINFO_RESPONSE_CODE, &status);
     char* scheme = nullptr;
-    curl_easy_getinfo(curl, CURLINFO_SCHEME, &scheme);
+    lib->easyGetinfo(curl, CURLINFO_SCHEME, &scheme);
     const bool isHttp = scheme && (EqualsNoCase(Utf8ToWide(scheme), L"http") || EqualsNoCase(Utf8ToWide(scheme), L"https"));
-    curl_easy_cleanup(curl);
+    lib->easyCleanup(curl);
 
     if (rc != CURLE_OK) {
         WriteLog(L"GetSourceHtml::OpenURL : ERROR code : {}", static_cast<int>(rc));
