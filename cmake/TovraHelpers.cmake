@@ -251,3 +251,23 @@ function(tovra_window_subsystem name)
     target_link_libraries(${name} INTERFACE ${name}_model ${ARG_DEPS} wx_gui)
   endif()
 endfunction()
+
+# tovra_library_run_name(<variable> <fallback> <library files...>): the name a program loads the
+# first shared library of the files by (libcurl.so.4 for /usr/lib/.../libcurl.so, the name its
+# file's full name starts with), for a library loaded when first used instead of linked; the
+# fallback when none of the files is a shared library.
+function(tovra_library_run_name variable fallback)
+  set(_name ${fallback})
+  foreach(_file ${ARGN})
+    if(_file MATCHES "\\.so")
+      file(REAL_PATH "${_file}" _real)
+      get_filename_component(_real_name "${_real}" NAME)
+      if(_real_name MATCHES "^(lib[^.]+\\.so\\.[0-9]+)")
+        set(_name ${CMAKE_MATCH_1})
+        break()
+      endif()
+    endif()
+  endforeach()
+  set(${variable} ${_name} PARENT_SCOPE)
+endfunction()
+

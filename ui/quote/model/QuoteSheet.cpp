@@ -16,6 +16,9 @@
 #include <xlsxwriter.h>
 
 #include <cwchar>
+#include <dlfcn.h>
+#include <mutex>
+#include <type_traits>
 #include <vector>
 
 namespace quoteui
@@ -65,14 +68,75 @@ std::string sheetName(const std::wstring& text)
     return WideToUtf8(name);
 }
 
+// The spreadsheet library, loaded when a sheet is first written: the window program starts without
+// it and the cryptography library it brings, which most starts never use.
+struct SheetLibrary {
+    decltype(&::workbook_new) workbook_new = nullptr;
+    decltype(&::workbook_close) workbook_close = nullptr;
+    decltype(&::workbook_add_worksheet) workbook_add_worksheet = nullptr;
+    decltype(&::workbook_add_format) workbook_add_format = nullptr;
+    decltype(&::format_set_bold) format_set_bold = nullptr;
+    decltype(&::format_set_bottom) format_set_bottom = nullptr;
+    decltype(&::format_set_num_format) format_set_num_format = nullptr;
+    decltype(&::format_set_align) format_set_align = nullptr;
+    decltype(&::worksheet_set_column) worksheet_set_column = nullptr;
+    decltype(&::worksheet_set_landscape) worksheet_set_landscape = nullptr;
+    decltype(&::worksheet_set_paper) worksheet_set_paper = nullptr;
+    decltype(&::worksheet_fit_to_pages) worksheet_fit_to_pages = nullptr;
+    decltype(&::worksheet_repeat_rows) worksheet_repeat_rows = nullptr;
+    decltype(&::worksheet_write_string) worksheet_write_string = nullptr;
+    decltype(&::worksheet_write_number) worksheet_write_number = nullptr;
+    decltype(&::lxw_strerror) lxw_strerror = nullptr;
+};
+
+// Loaded once; nullptr when the library or one of its calls cannot be found (no sheet can be started).
+const SheetLibrary* sheetLibrary()
+{
+    static SheetLibrary library;
+    static bool loaded = false;
+    static std::once_flag once;
+    std::call_once(once, [] {
+        void* handle = dlopen(TOVRA_XLSXWRITER_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+        if (!handle)
+            return;
+        SheetLibrary& l = library;
+        bool all = true;
+        auto take = [&](const char* name, auto& function) {
+            function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(dlsym(handle, name));
+            all = all && function;
+        };
+        take("workbook_new", l.workbook_new);
+        take("workbook_close", l.workbook_close);
+        take("workbook_add_worksheet", l.workbook_add_worksheet);
+        take("workbook_add_format", l.workbook_add_format);
+        take("format_set_bold", l.format_set_bold);
+        take("format_set_bottom", l.format_set_bottom);
+        take("format_set_num_format", l.format_set_num_format);
+        take("format_set_align", l.format_set_align);
+        take("worksheet_set_column", l.worksheet_set_column);
+        take("worksheet_set_landscape", l.worksheet_set_landscape);
+        take("worksheet_set_paper", l.worksheet_set_paper);
+        take("worksheet_fit_to_pages", l.worksheet_fit_to_pages);
+        take("worksheet_repeat_rows", l.worksheet_repeat_rows);
+        take("worksheet_write_string", l.worksheet_write_string);
+        take("worksheet_write_number", l.worksheet_write_number);
+        take("lxw_strerror", l.lxw_strerror);
+        loaded = all;
+    });
+    return loaded ? &library : nullptr;
+}
+
 class Sheet
 {
   public:
-    explicit Sheet(const std::string& path) : m_book(workbook_new(path.c_str())) {}
+    explicit Sheet(const std::string& path)
+        : m_lib(sheetLibrary()), m_book(m_lib ? m_lib->workbook_new(path.c_str()) : nullptr)
+    {
+    }
     ~Sheet()
     {
         if (m_book)
-            workbook_close(m_book);
+            m_lib->workbook_close(m_book);
     }
     Sheet(const Sheet&) = delete;
     Sheet& operator=(const Sheet&) = delete;
@@ -81,39 +145,39 @@ class Sheet
     {
         if (!m_book)
             return false;
-        m_sheet = workbook_add_worksheet(m_book, sheetName(name).c_str());
-        m_bold = workbook_add_format(m_book);
-        format_set_bold(m_bold);
-        m_head = workbook_add_format(m_book);
-        format_set_bold(m_head);
-        format_set_bottom(m_head, LXW_BORDER_THIN);
+        m_sheet = m_lib->workbook_add_worksheet(m_book, sheetName(name).c_str());
+        m_bold = m_lib->workbook_add_format(m_book);
+        m_lib->format_set_bold(m_bold);
+        m_head = m_lib->workbook_add_format(m_book);
+        m_lib->format_set_bold(m_head);
+        m_lib->format_set_bottom(m_head, LXW_BORDER_THIN);
         for (int i = 0; i < 2; ++i) {
-            lxw_format* money = workbook_add_format(m_book);
-            format_set_num_format(money, "#,##0.00");
-            lxw_format* percent = workbook_add_format(m_book);
-            format_set_num_format(percent, "0.0");
-            lxw_format* quantity = workbook_add_format(m_book);
-            format_set_num_format(quantity, "0.###");
+            lxw_format* money = m_lib->workbook_add_format(m_book);
+            m_lib->format_set_num_format(money, "#,##0.00");
+            lxw_format* percent = m_lib->workbook_add_format(m_book);
+            m_lib->format_set_num_format(percent, "0.0");
+            lxw_format* quantity = m_lib->workbook_add_format(m_book);
+            m_lib->format_set_num_format(quantity, "0.###");
             if (i == 1)
-                format_set_bold(money), format_set_bold(percent), format_set_bold(quantity);
+                m_lib->format_set_bold(money), m_lib->format_set_bold(percent), m_lib->format_set_bold(quantity);
             m_money[i] = money;
             m_percent[i] = percent;
             m_quantity[i] = quantity;
         }
         if (!m_sheet)
             return false;
-        m_label = workbook_add_format(m_book);
-        format_set_bold(m_label);
-        format_set_align(m_label, LXW_ALIGN_RIGHT);
+        m_label = m_lib->workbook_add_format(m_book);
+        m_lib->format_set_bold(m_label);
+        m_lib->format_set_align(m_label, LXW_ALIGN_RIGHT);
         for (int c = 0; c < kSheetColumnCount; ++c)
-            worksheet_set_column(m_sheet, static_cast<lxw_col_t>(c), static_cast<lxw_col_t>(c), kSheetWidths[c],
+            m_lib->worksheet_set_column(m_sheet, static_cast<lxw_col_t>(c), static_cast<lxw_col_t>(c), kSheetWidths[c],
                                  nullptr);
         // Printed as the window shows it: every column on one page across (as many pages down as
         // the rows need), landscape A4, the column heads again on every page.
-        worksheet_set_landscape(m_sheet);
-        worksheet_set_paper(m_sheet, 9);
-        worksheet_fit_to_pages(m_sheet, 1, 0);
-        worksheet_repeat_rows(m_sheet, kHeadRow, kHeadRow);
+        m_lib->worksheet_set_landscape(m_sheet);
+        m_lib->worksheet_set_paper(m_sheet, 9);
+        m_lib->worksheet_fit_to_pages(m_sheet, 1, 0);
+        m_lib->worksheet_repeat_rows(m_sheet, kHeadRow, kHeadRow);
         return true;
     }
 
@@ -121,38 +185,38 @@ class Sheet
     // a right-aligned text that is wider than its cell over the empty cells to its left, whole.
     void Label(int row, int col, const std::wstring& text)
     {
-        note(worksheet_write_string(m_sheet, static_cast<lxw_row_t>(row), static_cast<lxw_col_t>(col),
+        note(m_lib->worksheet_write_string(m_sheet, static_cast<lxw_row_t>(row), static_cast<lxw_col_t>(col),
                                     WideToUtf8(text).c_str(), m_label));
     }
 
     void Text(int row, int col, const std::wstring& text, bool bold = false)
     {
         if (!text.empty())
-            note(worksheet_write_string(m_sheet, static_cast<lxw_row_t>(row), static_cast<lxw_col_t>(col),
+            note(m_lib->worksheet_write_string(m_sheet, static_cast<lxw_row_t>(row), static_cast<lxw_col_t>(col),
                                         WideToUtf8(text).c_str(), bold ? m_bold : nullptr));
     }
     void Head(int row, int col, const std::wstring& text)
     {
-        note(worksheet_write_string(m_sheet, static_cast<lxw_row_t>(row), static_cast<lxw_col_t>(col),
+        note(m_lib->worksheet_write_string(m_sheet, static_cast<lxw_row_t>(row), static_cast<lxw_col_t>(col),
                                     WideToUtf8(text).c_str(), m_head));
     }
     void Number(int row, int col, int gridCol, double value, bool bold = false)
     {
         const int b = bold ? 1 : 0;
         lxw_format* format = gridCol == kColDiscount ? m_percent[b] : gridCol == kColQty ? m_quantity[b] : m_money[b];
-        note(worksheet_write_number(m_sheet, static_cast<lxw_row_t>(row), static_cast<lxw_col_t>(col), value, format));
+        note(m_lib->worksheet_write_number(m_sheet, static_cast<lxw_row_t>(row), static_cast<lxw_col_t>(col), value, format));
     }
     // Writes the book; false with the library's message when it failed.
     bool Close(std::wstring& why)
     {
         if (!m_book)
             return false;
-        const lxw_error closed = workbook_close(m_book);
+        const lxw_error closed = m_lib->workbook_close(m_book);
         m_book = nullptr;
         if (closed != LXW_NO_ERROR)
             m_failure = closed;
         if (m_failure != LXW_NO_ERROR)
-            why = Utf8ToWide(lxw_strerror(m_failure));
+            why = Utf8ToWide(m_lib->lxw_strerror(m_failure));
         return m_failure == LXW_NO_ERROR;
     }
 
@@ -163,6 +227,7 @@ class Sheet
             m_failure = e;
     }
 
+    const SheetLibrary* m_lib = nullptr;
     lxw_workbook* m_book = nullptr;
     lxw_worksheet* m_sheet = nullptr;
     lxw_format* m_bold = nullptr;
