@@ -51,6 +51,14 @@ LogLineCapture*& activeCapture()
     return capture;
 }
 
+// A line as the file holds it: 8-bit characters, then CR LF.
+void appendLine(std::string& bytes, const std::wstring& text)
+{
+    for (wchar_t c : text)
+        bytes += (static_cast<unsigned>(c) <= 0xFF) ? static_cast<char>(static_cast<unsigned char>(c)) : '?';
+    bytes += "\r\n";
+}
+
 void writeLine(const std::wstring& text)
 {
     LogState& s = logState();
@@ -61,9 +69,7 @@ void writeLine(const std::wstring& text)
         return;
     std::string bytes;
     bytes.reserve(text.size() + 2);
-    for (wchar_t c : text)
-        bytes += (static_cast<unsigned>(c) <= 0xFF) ? static_cast<char>(static_cast<unsigned char>(c)) : '?';
-    bytes += "\r\n";
+    appendLine(bytes, text);
     s.file.Write(bytes.data(), bytes.size());
 }
 
@@ -143,6 +149,26 @@ void WriteLogText(const std::wstring& text)
     if (LogMuted != 0)
         return;
     writeLine(text);
+}
+
+void WriteLogLines(const std::vector<std::wstring>& lines)
+{
+    if (LogMuted != 0 || lines.empty())
+        return;
+    LogState& s = logState();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    if (LogLineCapture* capture = activeCapture())
+        capture->lines.insert(capture->lines.end(), lines.begin(), lines.end());
+    if (!s.file.IsOpen())
+        return;
+    size_t size = 0;
+    for (const std::wstring& text : lines)
+        size += text.size() + 2;
+    std::string bytes;
+    bytes.reserve(size);
+    for (const std::wstring& text : lines)
+        appendLine(bytes, text);
+    s.file.Write(bytes.data(), bytes.size());
 }
 
 void ShowErrorByIdArgs(int id, const std::vector<LanguageArg>& args)

@@ -53,6 +53,9 @@ class LogLineCapture
 
 // One ready line. Nothing happens while LogMuted is set.
 void WriteLogText(const std::wstring& text);
+// Ready lines written together: each as WriteLogText writes it (captured, and in the file in this
+// order), all of them in one write to the file. For a table a step writes at once.
+void WriteLogLines(const std::vector<std::wstring>& lines);
 // True while a line written now reaches the log: it is open and LogMuted is not set.
 bool LogWritable();
 // One line from an fmt format, checked when it compiles; the arguments print as printf printed

@@ -60,24 +60,33 @@ bool ScratchFile::Open(const std::string& folder)
 {
     Close();
     const std::string where = folder.empty() ? std::string(".") : folder;
+    struct stat st{};
+    if (::stat(where.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || ::access(where.c_str(), W_OK | X_OK) != 0)
+        return false;
+    m_folder = where;
+    m_open = true;
+    return true;
+}
+
+bool ScratchFile::makeFile()
+{
     // Unnamed from the start where the file system can; else named for a moment and unlinked.
-    int fd = ::open(where.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    int fd = ::open(m_folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
     if (fd < 0) {
-        std::string name = where + "/.tovra-scratch-XXXXXX";
+        std::string name = m_folder + "/.tovra-scratch-XXXXXX";
         fd = ::mkostemp(name.data(), O_CLOEXEC);
         if (fd < 0)
             return false;
         ::unlink(name.c_str());
     }
     m_fd = fd;
-    m_size = 0;
-    m_written = 0;
-    m_gathered.clear();
     return true;
 }
 
 bool ScratchFile::flush()
 {
+    if (m_fd < 0 && !makeFile())
+        return false;
     size_t done = 0;
     while (done < m_gathered.size()) {
         const ssize_t n = ::pwrite(m_fd, m_gathered.data() + done, m_gathered.size() - done,
@@ -95,7 +104,7 @@ bool ScratchFile::flush()
 
 bool ScratchFile::Append(const void* buf, size_t count, uint64_t& at)
 {
-    if (m_fd < 0)
+    if (!m_open)
         return false;
     // A quarter of a megabyte at a time, in one block of the heap kept from write to write (a
     // larger block would be a mapping of its own, all of it in memory beside the run's items).
@@ -119,9 +128,16 @@ bool ScratchFile::Append(const void* buf, size_t count, uint64_t& at)
 
 bool ScratchFile::ReadAt(void* buf, size_t count, uint64_t at)
 {
-    if (m_fd < 0 || at + count > m_size || (!m_gathered.empty() && !flush()))
+    if (!m_open || at > m_size || count > m_size - at)
         return false;
     char* p = static_cast<char*>(buf);
+    // The bytes gathered since the last write lie after those in the file.
+    if (at >= m_written) {
+        std::memcpy(p, m_gathered.data() + (at - m_written), count);
+        return true;
+    }
+    if (at + count > m_written && !flush())
+        return false;
     size_t done = 0;
     while (done < count) {
         const ssize_t n = ::pread(m_fd, p + done, count - done, static_cast<off_t>(at + done));
@@ -139,6 +155,8 @@ void ScratchFile::Close()
     if (m_fd >= 0)
         ::close(m_fd);
     m_fd = -1;
+    m_open = false;
+    m_folder.clear();
     m_size = 0;
     m_written = 0;
     std::string().swap(m_gathered);

@@ -68,19 +68,25 @@ public:
     ScratchFile(const ScratchFile&) = delete;
     ScratchFile& operator=(const ScratchFile&) = delete;
 
-    // False when no such file can be made in the folder.
+    // False when the folder is not one this process can write in. The file itself is made when
+    // the first gathering is written out: bytes that never fill one (a small project's parts)
+    // stay in memory, and no file is made for them.
     bool Open(const std::string& folder);
-    bool IsOpen() const { return m_fd >= 0; }
+    bool IsOpen() const { return m_open; }
     // Appends all bytes and gives where they start; false when they could not all be written
-    // (bytes are gathered and written a quarter of a megabyte at a time: a failure may show at a
-    // later call).
+    // (bytes are gathered and written a quarter of a megabyte at a time: a failure, the file's
+    // making among them, may show at a later call).
     bool Append(const void* buf, size_t count, uint64_t& at);
-    // Reads count bytes from at; false when they are not all there.
+    // Reads count bytes from at (those still gathered from memory); false when they are not all
+    // there.
     bool ReadAt(void* buf, size_t count, uint64_t at);
     void Close();
 
 private:
+    bool makeFile();
     bool flush();
+    bool m_open = false;
+    std::string m_folder;
     int m_fd = -1;
     uint64_t m_size = 0;    // the bytes appended, those gathered included
     uint64_t m_written = 0; // the bytes in the file

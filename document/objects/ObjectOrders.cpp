@@ -101,7 +101,11 @@ void SortPyrxObjects(const SolarDoc& sub, std::vector<std::vector<uint32_t>>& ou
     const std::vector<std::wstring>& groups = flue ? FlueGroupOrder() : kNoGroups;
     const std::vector<std::wstring>& pipeTypes = flue ? PipeTypeOrder() : kNoGroups;
 
-    WriteLog(L"TMP ---- : Stringa del Gruppo\tiGr\tiT\tiP\tiG\tID");
+    // The table goes into the log in one piece (formatted only while the log takes lines).
+    const bool logging = LogWritable();
+    std::vector<std::wstring> lines;
+    if (logging)
+        lines.emplace_back(L"TMP ---- : Stringa del Gruppo\tiGr\tiT\tiP\tiG\tID");
     std::vector<SortKey> keys;
     for (size_t i = 0; i < sub.items.size(); ++i) {
         SolarObject* item = sub.items[i];
@@ -122,11 +126,13 @@ void SortPyrxObjects(const SolarDoc& sub, std::vector<std::vector<uint32_t>>& ou
         if (findValue(*caseVars, L"CALC_iGenerato", value))
             key.iG = static_cast<uint32_t>(ReadLeadingInt(value));
         key.id = static_cast<uint32_t>(item->id);
-        WriteLog(L"    ---- : {}\t{}\t{}\t{}\t{}\t{}", group, key.iGr, key.iT, key.iP, key.iG, key.id);
+        if (logging)
+            lines.push_back(fmt::format(L"    ---- : {}\t{}\t{}\t{}\t{}\t{}", group, key.iGr, key.iT, key.iP, key.iG, key.id));
         keys.push_back(key);
     }
 
-    WriteLog(L"ORDINATI : iGr\tiT\tiP\tiG\tID");
+    if (logging)
+        lines.emplace_back(L"ORDINATI : iGr\tiT\tiP\tiG\tID");
     // A stable sort gives the same order as taking the smallest remaining key again and again
     // with the earlier key winning ties.
     std::stable_sort(keys.begin(), keys.end());
@@ -139,8 +145,10 @@ void SortPyrxObjects(const SolarDoc& sub, std::vector<std::vector<uint32_t>>& ou
         lastGroup = key.iGr;
         lastType = key.iT;
         out.back().push_back(key.id);
-        WriteLog(L"    ---- : {}\t{}\t{}\t{}\t{}", key.iGr, key.iT, key.iP, key.iG, key.id);
+        if (logging)
+            lines.push_back(fmt::format(L"    ---- : {}\t{}\t{}\t{}\t{}", key.iGr, key.iT, key.iP, key.iG, key.id));
     }
+    WriteLogLines(lines);
 }
 
 void GetWizardObjectOrder(const SolarDoc& sub, std::vector<SolarObject*>& out)

@@ -803,9 +803,13 @@ bool BatchRun::perCaseDocuments(int caseCount)
 
         for (SolarObject* item : added)
             SolarDoc::DeleteObject(src, item, false);
-        for (auto& [item, vars] : savedItems)
-            item->varsDbObj.Assign(vars);
-        src->projectVars.Assign(savedProject);
+        // What was saved is taken back as it stands (exact copies made for this: nothing to copy again).
+        for (auto& [item, vars] : savedItems) {
+            item->varsDbObj.names.swap(vars.names);
+            item->varsDbObj.values.swap(vars.values);
+        }
+        src->projectVars.names.swap(savedProject.names);
+        src->projectVars.values.swap(savedProject.values);
         if (doc.doc)
             doc.FreeBuilt();
         if (!ok)

@@ -82,6 +82,24 @@ TEST_F(LogFixture, LinesEndWithCrLfAndWideCharactersBecomeBytes)
     EXPECT_EQ(GetLogFileName(), L"Plant.log");
 }
 
+// A table written at once (WriteLogLines) is, in the file and for a capture, the lines written one
+// by one in their place; a muted log takes none of it.
+TEST_F(LogFixture, LinesWrittenTogetherAreTheLinesOneByOne)
+{
+    ASSERT_TRUE(OpenLogFileNamed(L"table.log"));
+    LogLineCapture capture;
+    WriteLogText(L"before");
+    WriteLogLines({L"TMP ---- : Caldaia \u00e8", L"    ---- : 1\t2", L"wide \u4e2d"});
+    WriteLogLines({});
+    LogMuted = 1;
+    WriteLogLines({L"hidden"});
+    LogMuted = 0;
+    WriteLogText(L"after");
+    EXPECT_EQ(logText(), "before\r\nTMP ---- : Caldaia \xe8\r\n    ---- : 1\t2\r\nwide ?\r\nafter\r\n");
+    EXPECT_EQ(capture.lines, (std::vector<std::wstring>{L"before", L"TMP ---- : Caldaia \u00e8", L"    ---- : 1\t2",
+                                                        L"wide \u4e2d", L"after"}));
+}
+
 // The log's lines were written with printf formats before: an argument still prints as printf read
 // it from a varargs call. The expected lines are what printf prints for "%d %d" of two flags, "%d
 // %d" of two enumerators, "%g %.2f" of two floats, "[%5s|%-3s]" of a character array and a

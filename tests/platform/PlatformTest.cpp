@@ -382,6 +382,64 @@ struct FailingWrites {
 
 } // namespace
 
+// A scratch file's bytes are read back wherever they lie: still gathered in memory, written into
+// the file, or across the two. Nothing of it is left in its folder, and a folder that does not
+// exist takes none.
+TEST(ScratchFile, ReadsBackEveryRangeWhereverItsBytesLie)
+{
+    const fs::path dir = tempDir("scratch");
+    const auto folderEmpty = [&dir] { return fs::directory_iterator(dir) == fs::directory_iterator(); };
+    platform::ScratchFile missing;
+    EXPECT_FALSE(missing.Open((dir / "no-such-folder").string()));
+    uint64_t at = 0;
+    EXPECT_FALSE(missing.Append("x", 1, at));
+
+    platform::ScratchFile file;
+    ASSERT_TRUE(file.Open(dir.string()));
+    std::string all; // every byte appended, in order
+    // Small parts that stay gathered, one that makes the gathering go to the file, one larger than
+    // a gathering (a quarter of a megabyte), and a small one gathered after it.
+    const size_t sizes[] = {100, 5000, 200000, 100000, 300000, 10};
+    std::vector<std::pair<uint64_t, size_t>> parts;
+    for (size_t i = 0; i < std::size(sizes); ++i) {
+        std::string part(sizes[i], '\0');
+        for (size_t k = 0; k < part.size(); ++k)
+            part[k] = static_cast<char>('a' + (i * 7 + k) % 26);
+        ASSERT_TRUE(file.Append(part.data(), part.size(), at)) << i;
+        EXPECT_EQ(at, all.size()) << i;
+        parts.emplace_back(at, part.size());
+        all += part;
+        if (i == 1) {
+            // Nothing has reached the file yet: read from memory.
+            std::string back(all.size(), '\0');
+            ASSERT_TRUE(file.ReadAt(back.data(), back.size(), 0));
+            EXPECT_EQ(back, all);
+        }
+    }
+    struct Range {
+        uint64_t at;
+        size_t count;
+    };
+    std::vector<Range> ranges;
+    for (const auto& [from, count] : parts)
+        ranges.push_back({from, count});
+    // Across the parts written out and the last one, still gathered; the whole; none at the end.
+    ranges.push_back({parts[5].first - 50, 55});
+    ranges.push_back({0, all.size()});
+    ranges.push_back({all.size(), 0});
+    for (const Range& r : ranges) {
+        std::string back(r.count, '\0');
+        ASSERT_TRUE(file.ReadAt(back.data(), r.count, r.at)) << r.at << " " << r.count;
+        EXPECT_EQ(back, all.substr(static_cast<size_t>(r.at), r.count)) << r.at << " " << r.count;
+    }
+    char beyond[2];
+    EXPECT_FALSE(file.ReadAt(beyond, 2, all.size() - 1));
+    EXPECT_TRUE(folderEmpty());
+    file.Close();
+    EXPECT_TRUE(folderEmpty());
+    fs::remove_all(dir);
+}
+
 TEST(ReplacingFile, ReplacesTheOldFileOnlyOnCommitAndKeepsItsPermissions)
 {
     const fs::path dir = tempDir("replace");
