@@ -172,10 +172,10 @@ bool CopyFileBytes(const std::wstring& from, const std::wstring& path, std::wstr
     return false;
 }
 
-bool FolderIsWritable(const std::wstring& folder, std::wstring* why)
+bool FolderIsWritable(const std::wstring& folder, std::wstring* why, bool madeFileThere)
 {
     std::string reason;
-    if (platform::FolderIsWritable(ResolvePath(folder), reason))
+    if (platform::FolderIsWritable(ResolvePath(folder), reason, madeFileThere))
         return true;
     if (why)
         *why = Utf8ToWide(reason);

@@ -72,7 +72,8 @@ bool WriteStringToFile(const std::wstring& path, const std::string& text, std::w
 bool CopyFileBytes(const std::wstring& from, const std::wstring& path, std::wstring* error = nullptr,
                    WriteDurability durability = WriteDurability::Durable);
 // True when a file can be created in the folder; false with the system's reason in why.
-bool FolderIsWritable(const std::wstring& folder, std::wstring* why = nullptr);
+// madeFileThere: the caller made the folder and a file in it (see platform::FolderIsWritable).
+bool FolderIsWritable(const std::wstring& folder, std::wstring* why = nullptr, bool madeFileThere = false);
 // Removes the temporary files that writes of the project's outputs (the project, its per-case
 // documents and result files, all named after it) left beside it when their process was killed;
 // the temporary file of a write still in progress is held by its writer and stays.

@@ -18,6 +18,7 @@ struct RunFolderState {
     platform::File lock;
     std::wstring relative; // "Runs/<name>/" while taken
     std::string native;    // the folder taken, as a native path
+    bool madeHere = false; // the folder taken was made by this process, which created its lock in it
 };
 
 // The writable folder decided for one program folder.
@@ -51,10 +52,13 @@ uint64_t pathHash(const std::string& bytes)
 }
 
 // A real folder at path: made now, or there already and not a link.
-bool ensureFolder(const std::string& path)
+// made (when given): set when this call made the folder.
+bool ensureFolder(const std::string& path, bool* made = nullptr)
 {
     switch (platform::MakeFolder(path, 0755)) {
     case platform::FolderMade::Made:
+        if (made)
+            *made = true;
         return true;
     case platform::FolderMade::AlreadyThere:
         return platform::IsFolderNotLink(path);
@@ -170,13 +174,15 @@ std::wstring TakeRunFolder(const std::wstring& projectPath)
     for (int n = 1; n <= 64; ++n) {
         const std::wstring folder = n == 1 ? name : name + L"-" + std::to_wstring(n);
         const std::string native = runs + "/" + WideToUtf8(folder);
-        if (!ensureFolder(native))
+        bool made = false;
+        if (!ensureFolder(native, &made))
             continue;
         // The lock file's lock is the folder's owner: released by the system when the run ends,
         // however it ends.
         if (state().lock.OpenWriteExclusive(native + "/.lock")) {
             state().relative = L"Runs/" + folder + L"/";
             state().native = native;
+            state().madeHere = made;
             return state().relative;
         }
     }
@@ -191,6 +197,12 @@ void ReleaseRunFolder(RunFolderEnd end)
     state().lock.Close();
     state().relative.clear();
     state().native.clear();
+    state().madeHere = false;
+}
+
+bool RunFolderMadeByThisRun()
+{
+    return state().madeHere && state().lock.IsOpen();
 }
 
 std::wstring RunFolderName()

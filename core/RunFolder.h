@@ -61,6 +61,9 @@ enum class RunFolderEnd {
 void ReleaseRunFolder(RunFolderEnd end = RunFolderEnd::Keep);
 // The folder taken, relative to the writable folder ("Runs/<name>/"); "" when none.
 std::wstring RunFolderName();
+// True while the folder taken was made by this process, which created its lock file in it (so
+// files can be created there).
+bool RunFolderMadeByThisRun();
 // Where side files go: the run folder taken, else the writable folder (a full path ending with '/').
 std::wstring SideFilesFolder();
 

@@ -249,7 +249,7 @@ long long File::Size() const
     return static_cast<long long>(st.st_size);
 }
 
-bool FolderIsWritable(const std::string& folder, std::string& reason)
+bool FolderIsWritable(const std::string& folder, std::string& reason, bool madeFileThere)
 {
     std::string text = (folder.empty() ? std::string(".") : folder);
     if (text.back() != '/')
@@ -260,6 +260,8 @@ bool FolderIsWritable(const std::string& folder, std::string& reason)
         reason = std::strerror(EACCES);
         return false;
     }
+    if (madeFileThere)
+        return true;
     text += ".XXXXXX";
     std::vector<char> pattern(text.begin(), text.end());
     pattern.push_back('\0');

@@ -172,8 +172,9 @@ bool DurableRename(const std::string& from, const std::string& to, std::string& 
 int RemoveAbandonedTemporaries(const std::string& folder, const std::string& prefix);
 
 // True when a file can be created in folder (one is made and removed again); false with the
-// system's reason otherwise.
-bool FolderIsWritable(const std::string& folder, std::string& reason);
+// system's reason otherwise. madeFileThere: the caller itself made the folder and created a file in
+// it, which shows as much: no file is made then (a test's write-fault hook is still asked).
+bool FolderIsWritable(const std::string& folder, std::string& reason, bool madeFileThere = false);
 
 // True when the process may make and remove entries in folder (write and search rights, as the
 // system judges them for this user, without making anything); false with the system's reason in

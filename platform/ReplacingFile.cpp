@@ -237,6 +237,10 @@ struct CommitsBehind::Worker {
 
     void handOver(HandedOver&& file)
     {
+        // The file's pages start on their way to the disk now, beside those of the files handed
+        // over before: the worker's sync of each then mostly waits for writes already under way
+        // instead of starting them one file after the other.
+        ::sync_file_range(file.fd, 0, 0, SYNC_FILE_RANGE_WRITE);
         {
             std::lock_guard<std::mutex> held(lock);
             queue.push_back(std::move(file));

@@ -319,7 +319,7 @@ bool BatchRun::usable()
     // report without its drawing.
     std::wstring why;
     if ((IsCalcMode(m_mode) || m_mode == UnattendedMode::FlueAssemblyQuote || m_mode == UnattendedMode::CalcReport) &&
-        !FolderIsWritable(SideFilesFolder(), &why))
+        !FolderIsWritable(SideFilesFolder(), &why, RunFolderMadeByThisRun()))
         return fail(L"the side files of the run cannot be written in " + SideFilesFolder() + L" (" + why + L")" +
                     WritableFolderHint() + L"; nothing was changed");
     return true;

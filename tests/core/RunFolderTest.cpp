@@ -120,12 +120,17 @@ TEST(RunFolder, RemovedAfterSuccessKeptAfterFailure)
     const std::wstring taken = TakeRunFolder(project);
     ASSERT_EQ(taken.rfind(L"Runs/Plant-", 0), 0u) << WideToUtf8(taken);
     EXPECT_EQ(SideFilesFolder(), program.folder() + taken);
+    // Made by this run, its lock created in it: files can be made there without trying again.
+    EXPECT_TRUE(RunFolderMadeByThisRun());
     program.write(WideToUtf8(taken) + "Plant.log_Export_Dravix_100.txt", "log");
     ReleaseRunFolder(RunFolderEnd::Keep);
+    EXPECT_FALSE(RunFolderMadeByThisRun());
     EXPECT_EQ(SideFilesFolder(), program.folder());
     EXPECT_TRUE(fs::exists(program.path() / WideToUtf8(taken) / "Plant.log_Export_Dravix_100.txt"));
 
     EXPECT_EQ(TakeRunFolder(project), taken); // the same folder again
+    // A folder a run before left (whose rights may have changed since) proves nothing.
+    EXPECT_FALSE(RunFolderMadeByThisRun());
     program.write(WideToUtf8(taken) + "qhull.in", "points");
     ReleaseRunFolder(RunFolderEnd::Remove);
     EXPECT_FALSE(fs::exists(program.path() / WideToUtf8(taken)));
