@@ -145,6 +145,10 @@ class DesignObjectsDrawing
     // against the depths and writing them (the GL's state says so when a viewport's drawing
     // starts); the cover holds the triangles a few pixels large or more.
     bool leaveOutOccluded = true;
+    // Objects of one catalogue model turned alike take their corners in the shared buffer and their
+    // outline's points from the model's points turned once for them all, plus their move (true), or
+    // each object's points are placed one by one (the same bits either way).
+    bool turnOnce = true;
     size_t occludedCount = 0;
     size_t backEdgeCount = 0;
     // The least window area of a triangle the cover takes, in pixels.

@@ -288,6 +288,8 @@ bool sameTurn(const double (&turn)[3][3], float elongation, const Matrice& world
 
 const DesignObjectsDrawing::TurnedCorners* DesignObjectsDrawing::turnedCorners(const FaceKey& k)
 {
+    if (!turnOnce)
+        return nullptr;
     const FaceShape& s = faceShape(*k.model);
     if (m_turnedFor != m_shapesMade) {
         m_turned.clear();

@@ -104,7 +104,7 @@ const std::vector<GLfloat>& DesignObjectsDrawing::outlinePoints(const Object& o,
         // A catalogue model's points are turned once for the objects turned alike.
         const std::vector<Vec3>& from = points ? points->points : m.vertices;
         const TurnedPoints* turned = nullptr;
-        if (o.geometryKind == kGeometryModel && !from.empty()) {
+        if (turnOnce && o.geometryKind == kGeometryModel && !from.empty()) {
             std::vector<TurnedPoints>& turns = m_turnedPoints[from.data()];
             for (const TurnedPoints& t : turns)
                 if (t.made == levelsMade && t.xyz.size() == 3 * from.size() &&
