@@ -10,6 +10,7 @@
 #include "view3d/gl/DrawHelpers.h"
 #include "view3d/model/BoxSilhouette.h"
 #include "view3d/model/EdgeSight.h"
+#include "view3d/model/NearestWhole.h"
 
 #include <GL/gl.h>
 
@@ -485,8 +486,8 @@ size_t DesignObjectsDrawing::keepNearestCopies(ViewportOutlines& kept, const GlV
     const size_t count = p.size() / 6;
     auto end = [&](size_t at, int64_t& x, int64_t& y) {
         const double px = p[at], py = p[at + 1], pz = p[at + 2];
-        x = std::llround((px * right.x + py * right.y + pz * right.z) / grain);
-        y = std::llround((px * up.x + py * up.y + pz * up.z) / grain);
+        x = NearestWhole((px * right.x + py * right.y + pz * right.z) / grain);
+        y = NearestWhole((px * up.x + py * up.y + pz * up.z) / grain);
         return px * back.x + py * back.y + pz * back.z;
     };
     // Segments that show the same looked up by where they show, each in the order drawn (a line's
