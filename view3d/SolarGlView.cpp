@@ -304,7 +304,7 @@ void SolarGlView::addScene(FrameKey& key)
     const DesignObjectsDrawing& d = m_objectsDrawing;
     key.Add(d.leaveOutUnseen).Add(d.oneByOne).Add(d.simplifySmall).Add(d.facesTogether).Add(d.coarserSolids);
     key.Add(d.outlinesOnce).Add(d.boxSilhouettes).Add(d.leaveOutSpecks).Add(d.leaveOutHiddenCopies);
-    key.Add(d.leaveOutOccluded);
+    key.Add(d.leaveOutOccluded).Add(d.turnOnce);
     key.Add(document).Add(mouseMode == 5).Add(showAllConnections);
     if (!document)
         return;

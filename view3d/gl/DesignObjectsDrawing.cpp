@@ -10,6 +10,7 @@
 #include "document/objects/Object.h"
 #include "view3d/gl/DrawHelpers.h"
 #include "view3d/gl/GlSupport.h"
+#include "view3d/model/NearestWhole.h"
 #include "view3d/gl/ModelDrawing.h"
 #include "view3d/model/ObjectPaint.h"
 #include "view3d/model/ViewVolume.h"
@@ -379,8 +380,8 @@ void DesignObjectsDrawing::markHiddenCopies(const GlViewport& vp)
             continue;
         const Object& o = *p.object;
         const Vec3 at(o.world.m[3][0], o.world.m[3][1], o.world.m[3][2]);
-        m_copies.push_back(CopyCandidate{std::llround((at.x * right.x + at.y * right.y + at.z * right.z) / grain),
-                                         std::llround((at.x * up.x + at.y * up.y + at.z * up.z) / grain), o.model,
+        m_copies.push_back(CopyCandidate{NearestWhole((at.x * right.x + at.y * right.y + at.z * right.z) / grain),
+                                         NearestWhole((at.x * up.x + at.y * up.y + at.z * up.z) / grain), o.model,
                                          p.level, p.lined, o.elongation, i,
                                          at.x * back.x + at.y * back.y + at.z * back.z});
     }

@@ -145,6 +145,10 @@ class DesignObjectsDrawing
     // against the depths and writing them (the GL's state says so when a viewport's drawing
     // starts); the cover holds the triangles a few pixels large or more.
     bool leaveOutOccluded = true;
+    // Objects of one catalogue model turned alike take their corners in the shared buffer and their
+    // outline's points from the model's points turned once for them all, plus their move (true), or
+    // each object's points are placed one by one (the same bits either way).
+    bool turnOnce = true;
     size_t occludedCount = 0;
     size_t backEdgeCount = 0;
     // The least window area of a triangle the cover takes, in pixels.
@@ -419,6 +423,25 @@ class DesignObjectsDrawing
         size_t capacity = 0; // the buffer's room, in corners
         size_t written = 0;  // the slots whose corners are in the buffer (the first ones)
     };
+    // The corners of one level of a model's solid stretched along Y by an elongation and turned by
+    // the 3 x 3 part of a world matrix, without its move, as TransformPoint sums them: an object of
+    // the model standing turned so has each corner in the world at these plus its move (the last
+    // term of the same sums, so the same bits), and the same normals and colours in the buffer.
+    // Objects of one model mostly stand turned alike: the turn is worked out once for them all.
+    struct TurnedCorners {
+        double turn[3][3] = {};
+        float elongation = 1;
+        std::vector<double> xyz;        // per corner
+        std::vector<GLfloat> rest;      // per corner: normal and colour, as the buffer holds them
+    };
+    // Per level of a model's solid, the turns made for it (at most kTurnsKept; objects turned
+    // otherwise are placed corner by corner); all given up when a model's shape is made again.
+    static constexpr size_t kTurnsKept = 8;
+    std::unordered_map<const FaceCorners*, std::vector<TurnedCorners>> m_turned;
+    size_t m_turnedFor = 0; // m_shapesMade they were made for
+    // The turned corners for the slot of key (its shape looked up), made when first asked for; null
+    // when too many turns are kept for its level. Not to be called from the pool's parts.
+    const TurnedCorners* turnedCorners(const FaceKey& key);
     // The slots of the objects that moved written again; every slot given up when the design's
     // objects (or their models) are not the same as when the slots were made.
     void updateFaces(const std::vector<Object*>& objects);
@@ -431,10 +454,14 @@ class DesignObjectsDrawing
     void writeSlots(size_t from, size_t to);
     // The slot's corners in the world, written as the buffer holds them (x y z, normal, r g b a per
     // corner) from out on.
-    void writeSlot(const FaceKey& key, const FaceShape& shape, GLfloat* out) const;
+    // turned: its corners turned (turnedCorners), or null.
+    void writeSlot(const FaceKey& key, const FaceShape& shape, const TurnedCorners* turned, GLfloat* out) const;
     // Where the corners of corners lie in the world for the object of key: x y z per corner, as the
     // buffer holds them.
-    static void worldPoints(const FaceKey& key, const FaceCorners& corners, std::vector<GLfloat>& xyz);
+    // turned: its corners turned (turnedCorners), or null.
+    static void worldPoints(const FaceKey& key, const FaceCorners& corners, const TurnedCorners* turned,
+                            std::vector<GLfloat>& xyz);
+    std::vector<const TurnedCorners*> m_slotTurned; // scratch: per slot being written
     std::vector<GLfloat> m_slotData;  // scratch: the corners of the slots being written
     std::vector<size_t> m_movedSlots; // scratch: the slots written again in place
     // The triangles a viewport draws from the shared buffer, in its order.
@@ -499,6 +526,7 @@ class DesignObjectsDrawing
         const FaceCorners* corners = nullptr;
         const FaceKey* key = nullptr;
         GLuint firstCorner = 0;
+        const TurnedCorners* turned = nullptr;
     };
     struct CornerWindow {
         size_t slot = 0;      // the slot it was worked out for (ListPart::slotsSeen)
@@ -594,6 +622,16 @@ class DesignObjectsDrawing
     // The object's points at level (0: its model's vertices) for this rebuild.
     const std::vector<GLfloat>& outlinePoints(const Object& object, int level, const SolidLevel* points);
     std::unordered_map<const Object*, OutlinePoints> m_outlinePointsOf;
+    // The points of a catalogue model (its vertices, or a level of its solid) turned by the 3 x 3
+    // part of a world matrix, as TransformPoint sums them without the move's term: the objects of
+    // the model turned alike take each point at these plus their move. Per array of points (with
+    // the ModelLevels::made of a level's), at most kTurnsKept turns.
+    struct TurnedPoints {
+        double turn[3][3] = {};
+        size_t made = 0;
+        std::vector<double> xyz;
+    };
+    std::unordered_map<const void*, std::vector<TurnedPoints>> m_turnedPoints;
     size_t m_outlineRebuilds = 0;
     std::unordered_map<const Model*, ModelEdges> m_modelEdges;
     std::array<ViewportOutlines, 4> m_outlines;

@@ -223,8 +223,9 @@ void DesignObjectsDrawing::writeNewSlots()
     const size_t corners = f.firstCorner.back();
     if (f.buffer == 0 || corners > f.capacity) {
         // Made larger (by half again, so that a few more slots at a time do not make it anew each
-        // frame): every slot is written into it.
-        f.capacity = std::max(corners, f.capacity + f.capacity / 2);
+        // frame, nor when the next viewports of the first frame draw some objects at other levels
+        // of their solids): every slot is written into it.
+        f.capacity = std::max(corners + corners / 2, f.capacity + f.capacity / 2);
         if (f.buffer == 0)
             glGenBuffers(1, &f.buffer);
         glBindBuffer(GL_ARRAY_BUFFER, f.buffer);
@@ -249,16 +250,20 @@ void DesignObjectsDrawing::writeSlots(size_t from, size_t to)
             ++end;
         const size_t base = f.firstCorner[first], corners = f.firstCorner[end] - base;
         m_slotData.resize(10 * corners);
-        // The shapes are looked up first; the parts only read them.
+        // The shapes and turns are looked up first; the parts only read them.
         for (size_t slot = first; slot < end; ++slot)
             faceShape(*f.keys[slot].model);
+        m_slotTurned.resize(end - first);
+        for (size_t slot = first; slot < end; ++slot)
+            m_slotTurned[slot - first] = turnedCorners(f.keys[slot]);
         const size_t slots = end - first;
         const size_t parts = slots >= kPartsFrom ? std::min(m_pool.Threads(), slots) : 1;
         m_pool.Run(parts, [&](size_t part) {
             const auto [a, b] = PartRange(slots, parts, part);
             for (size_t slot = first + a; slot < first + b; ++slot) {
                 const FaceKey& k = f.keys[slot];
-                writeSlot(k, m_faceShapes.at(k.model), m_slotData.data() + 10 * (f.firstCorner[slot] - base));
+                writeSlot(k, m_faceShapes.at(k.model), m_slotTurned[slot - first],
+                          m_slotData.data() + 10 * (f.firstCorner[slot] - base));
             }
         });
         glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(base * 10 * sizeof(GLfloat)),
@@ -268,11 +273,87 @@ void DesignObjectsDrawing::writeSlots(size_t from, size_t to)
     glBindBuffer(GL_ARRAY_BUFFER, 0);
 }
 
-void DesignObjectsDrawing::worldPoints(const FaceKey& k, const FaceCorners& corners, std::vector<GLfloat>& xyz)
+namespace
+{
+// The 3 x 3 part of a world matrix with the elongation: the turn of turned corners.
+bool sameTurn(const double (&turn)[3][3], float elongation, const Matrice& world, float e)
+{
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            if (!(turn[r][c] == world.m[r][c]) || std::signbit(turn[r][c]) != std::signbit(world.m[r][c]))
+                return false;
+    return elongation == e && std::signbit(elongation) == std::signbit(e);
+}
+} // namespace
+
+const DesignObjectsDrawing::TurnedCorners* DesignObjectsDrawing::turnedCorners(const FaceKey& k)
+{
+    if (!turnOnce)
+        return nullptr;
+    const FaceShape& s = faceShape(*k.model);
+    if (m_turnedFor != m_shapesMade) {
+        m_turned.clear();
+        m_turnedFor = m_shapesMade;
+    }
+    if (static_cast<size_t>(k.level) >= s.levels.size())
+        return nullptr;
+    const FaceCorners& corners = s.levels[static_cast<size_t>(k.level)];
+    std::vector<TurnedCorners>& turns = m_turned[&corners];
+    for (const TurnedCorners& t : turns)
+        if (sameTurn(t.turn, t.elongation, k.world, k.elongation))
+            return &t;
+    if (turns.size() >= kTurnsKept)
+        return nullptr;
+    // Room for them all: the turns handed out stay where they are.
+    turns.reserve(kTurnsKept);
+    TurnedCorners& t = turns.emplace_back();
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            t.turn[r][c] = k.world.m[r][c];
+    t.elongation = k.elongation;
+    // The sums of Matrice::Transform but for the move's term, in its order.
+    t.xyz.resize(3 * corners.position.size());
+    for (size_t i = 0; i < corners.position.size(); ++i) {
+        Vec3 v = corners.position[i];
+        if (k.elongation != 1.0f)
+            v.ScaleY(k.elongation);
+        const double in[3] = {v.x, v.y, v.z};
+        for (int c = 0; c < 3; ++c) {
+            double sum = 0;
+            for (int j = 0; j < 3; ++j)
+                sum += in[j] * k.world.m[j][c];
+            t.xyz[3 * i + static_cast<size_t>(c)] = sum;
+        }
+    }
+    // The normals and colours as writeSlot writes them for any object turned so.
+    std::vector<GLfloat> data(10 * corners.position.size());
+    FaceKey at = k;
+    at.world.m[3][0] = at.world.m[3][1] = at.world.m[3][2] = 0;
+    writeSlot(at, s, nullptr, data.data());
+    t.rest.resize(7 * corners.position.size());
+    for (size_t i = 0; i < corners.position.size(); ++i)
+        std::copy(data.begin() + static_cast<std::ptrdiff_t>(10 * i + 3),
+                  data.begin() + static_cast<std::ptrdiff_t>(10 * i + 10),
+                  t.rest.begin() + static_cast<std::ptrdiff_t>(7 * i));
+    return &t;
+}
+
+void DesignObjectsDrawing::worldPoints(const FaceKey& k, const FaceCorners& corners, const TurnedCorners* turned,
+                                       std::vector<GLfloat>& xyz)
 {
     // The list's vertices are stretched along Y by the elongation, then placed.
     xyz.resize(3 * corners.position.size());
     GLfloat* out = xyz.data();
+    if (turned && turned->xyz.size() == xyz.size()) {
+        const double move[3] = {k.world.m[3][0], k.world.m[3][1], k.world.m[3][2]};
+        const double* in = turned->xyz.data();
+        for (size_t i = 0; i < xyz.size(); i += 3) {
+            out[i] = static_cast<GLfloat>(in[i] + move[0]);
+            out[i + 1] = static_cast<GLfloat>(in[i + 1] + move[1]);
+            out[i + 2] = static_cast<GLfloat>(in[i + 2] + move[2]);
+        }
+        return;
+    }
     for (const Vec3& p : corners.position) {
         Vec3 v = p;
         if (k.elongation != 1.0f)
@@ -284,9 +365,26 @@ void DesignObjectsDrawing::worldPoints(const FaceKey& k, const FaceCorners& corn
     }
 }
 
-void DesignObjectsDrawing::writeSlot(const FaceKey& k, const FaceShape& s, GLfloat* data) const
+void DesignObjectsDrawing::writeSlot(const FaceKey& k, const FaceShape& s, const TurnedCorners* turned,
+                                     GLfloat* data) const
 {
     const Model& m = *k.model;
+    if (turned && turned->xyz.size() == 3 * s.levels[static_cast<size_t>(k.level)].position.size()) {
+        // Each corner its turned point plus the move; its normal and colour as for any object turned so.
+        const double move[3] = {k.world.m[3][0], k.world.m[3][1], k.world.m[3][2]};
+        const double* in = turned->xyz.data();
+        const GLfloat* rest = turned->rest.data();
+        for (size_t i = 0, n = turned->xyz.size() / 3; i < n; ++i) {
+            data[0] = static_cast<GLfloat>(in[0] + move[0]);
+            data[1] = static_cast<GLfloat>(in[1] + move[1]);
+            data[2] = static_cast<GLfloat>(in[2] + move[2]);
+            std::copy(rest, rest + 7, data + 3);
+            in += 3;
+            rest += 7;
+            data += 10;
+        }
+        return;
+    }
     // The list's vertices are stretched along Y by the elongation, then placed (row vectors: p
     // times A, A the world's 3 x 3 with its Y row stretched); normals go by the inverse of A
     // transposed, as the GL takes them, and are normalised there as before.
@@ -510,6 +608,8 @@ void DesignObjectsDrawing::updateViewportFaces(ViewportFaces& kept, const GlView
         const FaceShape& s = faceShape(*key.model);
         m_listSlots[k] = ListSlot{&s.levels[static_cast<size_t>(key.level)], &key, m_faces.firstCorner[drawn.slot]};
     }
+    for (size_t k = 0; k < slots; ++k)
+        m_listSlots[k].turned = turnedCorners(*m_listSlots[k].key);
     // The slots in parts of their own, each with its triangles, specks and the triangles it gives
     // the cover; put together in order afterwards.
     const size_t parts = slots >= kPartsFrom ? std::min(m_pool.Threads(), slots) : 1;
@@ -529,7 +629,7 @@ void DesignObjectsDrawing::updateViewportFaces(ViewportFaces& kept, const GlView
             const FaceCorners& corners = *slot.corners;
             const std::vector<GLuint>& order = corners.order;
             const GLuint first = slot.firstCorner;
-            worldPoints(*slot.key, corners, out.points);
+            worldPoints(*slot.key, corners, slot.turned, out.points);
             normalsOf(out.normals, out.points, order);
             const std::vector<double>& normals = out.normals;
             ++out.slotsSeen;

@@ -10,6 +10,7 @@
 #include "view3d/gl/DrawHelpers.h"
 #include "view3d/model/BoxSilhouette.h"
 #include "view3d/model/EdgeSight.h"
+#include "view3d/model/NearestWhole.h"
 
 #include <GL/gl.h>
 
@@ -17,6 +18,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <iterator>
 
 using draw_helpers::appendXyz;
@@ -100,7 +102,53 @@ const std::vector<GLfloat>& DesignObjectsDrawing::outlinePoints(const Object& o,
     std::vector<GLfloat>& xyz = kept.levels[at];
     if (xyz.empty()) {
         // The same points as placing each where a segment needs it: the world matrix, no elongation.
-        if (points)
+        // A catalogue model's points are turned once for the objects turned alike.
+        const std::vector<Vec3>& from = points ? points->points : m.vertices;
+        const TurnedPoints* turned = nullptr;
+        if (turnOnce && o.geometryKind == kGeometryModel && !from.empty()) {
+            std::vector<TurnedPoints>& turns = m_turnedPoints[from.data()];
+            for (const TurnedPoints& t : turns)
+                if (t.made == levelsMade && t.xyz.size() == 3 * from.size() &&
+                    std::memcmp(t.turn, o.world.m, sizeof t.turn[0]) == 0 &&
+                    std::memcmp(t.turn[1], o.world.m[1], sizeof t.turn[1]) == 0 &&
+                    std::memcmp(t.turn[2], o.world.m[2], sizeof t.turn[2]) == 0) {
+                    turned = &t;
+                    break;
+                }
+            if (!turned && turns.size() < kTurnsKept) {
+                // Turns from an earlier model at the same place, or earlier levels, are dropped.
+                std::erase_if(turns, [&](const TurnedPoints& t) {
+                    return t.made != levelsMade || t.xyz.size() != 3 * from.size();
+                });
+                turns.reserve(kTurnsKept);
+                TurnedPoints& t = turns.emplace_back();
+                for (int r = 0; r < 3; ++r)
+                    for (int c = 0; c < 3; ++c)
+                        t.turn[r][c] = o.world.m[r][c];
+                t.made = levelsMade;
+                t.xyz.resize(3 * from.size());
+                // The sums of Matrice::Transform but for the move's term, in its order.
+                for (size_t i = 0; i < from.size(); ++i) {
+                    const double in[3] = {from[i].x, from[i].y, from[i].z};
+                    for (int c = 0; c < 3; ++c) {
+                        double sum = 0;
+                        for (int j = 0; j < 3; ++j)
+                            sum += in[j] * o.world.m[j][c];
+                        t.xyz[3 * i + static_cast<size_t>(c)] = sum;
+                    }
+                }
+                turned = &t;
+            }
+        }
+        if (turned) {
+            const double move[3] = {o.world.m[3][0], o.world.m[3][1], o.world.m[3][2]};
+            xyz.resize(turned->xyz.size());
+            for (size_t i = 0; i < xyz.size(); i += 3) {
+                xyz[i] = static_cast<GLfloat>(turned->xyz[i] + move[0]);
+                xyz[i + 1] = static_cast<GLfloat>(turned->xyz[i + 1] + move[1]);
+                xyz[i + 2] = static_cast<GLfloat>(turned->xyz[i + 2] + move[2]);
+            }
+        } else if (points)
             for (const Vec3& p : points->points)
                 appendXyz(xyz, TransformPoint(o.world, p));
         else
@@ -438,8 +486,8 @@ size_t DesignObjectsDrawing::keepNearestCopies(ViewportOutlines& kept, const GlV
     const size_t count = p.size() / 6;
     auto end = [&](size_t at, int64_t& x, int64_t& y) {
         const double px = p[at], py = p[at + 1], pz = p[at + 2];
-        x = std::llround((px * right.x + py * right.y + pz * right.z) / grain);
-        y = std::llround((px * up.x + py * up.y + pz * up.z) / grain);
+        x = NearestWhole((px * right.x + py * right.y + pz * right.z) / grain);
+        y = NearestWhole((px * up.x + py * up.y + pz * up.z) / grain);
         return px * back.x + py * back.y + pz * back.z;
     };
     // Segments that show the same looked up by where they show, each in the order drawn (a line's

@@ -1809,3 +1809,99 @@ TEST_F(DesignViewWindow, AStillFrameAfterEachEditIsTheFrameOfANewViewOfTheEdited
 }
 
 } // namespace
+
+// Items of two models, many of them turned alike (about two axes, some mirrored, some stretched),
+// placed from their model's points turned once for all those turned alike: the still frame, its
+// depths and the outlines kept in every viewport are those of a view that places each item's
+// points one by one, as first drawn and after edits (an item moved, one turned as others are, one
+// stretched, one turned as no other is).
+TEST_F(DesignViewWindow, ItemsOfAModelTurnedAlikeArePlacedAsWhenEachIsPlacedOnItsOwn)
+{
+    ownSub = std::make_unique<SolarDoc>(&doc, L"pyr-x", L"3d", L"Turns", L"Turns");
+    SolarDoc& sub = *ownSub;
+    static Model* const narrow = MakeCrossedBox(0.7);
+    for (int k = 0; k < 48; ++k) {
+        const int column = k % 8, row = k / 8;
+        SolarObject* item = AddItem(sub, k + 1, column % 2 ? narrow : CrossedBox());
+        Matrice pose = column % 4 == 1 ? Matrice::RotationY(0.6) : Matrice::RotationX(column % 4 == 2 ? 0.3 : 0.0);
+        if (column == 3 || column == 6)
+            for (int c = 0; c < 3; ++c)
+                pose.m[0][c] = -pose.m[0][c];
+        pose.m[3][0] = 0.45 * column - 1.6 + 0.013 * row;
+        pose.m[3][1] = 0.07 * row;
+        pose.m[3][2] = 0.5 * row - 1.2;
+        item->object->world = pose;
+        item->object->Update();
+        item->object->elongation = column == 5 ? 1.4f : 1.0f;
+    }
+    Host(sub);
+    view->keepPictures = false;
+    DesignObjectsDrawing& drawing = view->ObjectsDrawing();
+    // A new view of the design with the same cameras whose drawing places every item's points one
+    // by one from the first frame on: its second frame.
+    auto placedOneByOne = [&](std::vector<float>& depth) {
+        auto* other = new wxFrame(nullptr, wxID_ANY, "Design view", wxPoint(0, 0), wxSize(800, 600));
+        auto* sizer = new wxBoxSizer(wxVERTICAL);
+        SolarGlView* alone = CreateDesignView(other, sub);
+        alone->ObjectsDrawing().turnOnce = false;
+        sizer->Add(alone, 1, wxEXPAND);
+        other->SetSizer(sizer);
+        EXPECT_TRUE(ShowAtOrigin(other));
+        other->Layout();
+        PumpFor(100);
+        alone->controller = view->controller;
+        alone->keepPictures = false;
+        alone->ReadImage();
+        const wxImage image = alone->ReadImage();
+        depth = DepthOf(*alone);
+        for (size_t i = 0; i < 4; ++i)
+            EXPECT_TRUE(alone->ObjectsDrawing().KeptOutlines(i) == drawing.KeptOutlines(i)) << "outlines " << i;
+        EXPECT_EQ(alone->ObjectsDrawing().SharedFaceCorners(), drawing.SharedFaceCorners());
+        CloseWindow(other);
+        sub.glView = view;
+        return image;
+    };
+    wxImage before;
+    auto check = [&](const char* edit) {
+        SCOPED_TRACE(edit);
+        view->ReadImage();
+        const wxImage turnedOnce = view->ReadImage();
+        const std::vector<float> turnedOnceDepth = DepthOf(*view);
+        std::vector<float> aloneDepth;
+        const wxImage alone = placedOneByOne(aloneDepth);
+        EXPECT_EQ(DifferentPixels(turnedOnce, alone), 0);
+        const DepthDifference depths = CompareDepths(turnedOnceDepth, aloneDepth);
+        EXPECT_EQ(depths.most, 0.0f);
+        EXPECT_EQ(depths.cleared, 0);
+        EXPECT_GT(BluePixels(turnedOnce, wxRect(0, 0, turnedOnce.GetWidth(), turnedOnce.GetHeight())), 500)
+            << "outlines";
+        if (before.IsOk()) {
+            EXPECT_GT(DifferentPixels(before, turnedOnce), 0) << "the edit shows";
+        }
+        before = turnedOnce;
+    };
+    check("as shown first");
+    EXPECT_GT(DrawnPixels(before), 20000);
+    sub.items[9]->object->SetPosition(sub.items[9]->object->world.m[3][0] + 0.05, 0.1, 0.2);
+    check("an item moved");
+    {
+        Object& o = *sub.items[16]->object;
+        Matrice turned = Matrice::RotationY(0.6);
+        for (int c = 0; c < 3; ++c)
+            turned.m[3][c] = o.world.m[3][c];
+        o.world = turned;
+        o.Update();
+    }
+    check("an item turned as others are");
+    sub.items[24]->object->elongation = 0.8f;
+    check("an item stretched");
+    {
+        Object& o = *sub.items[32]->object;
+        Matrice turned = Matrice::RotationZ(0.25);
+        for (int c = 0; c < 3; ++c)
+            turned.m[3][c] = o.world.m[3][c] + 0.02;
+        o.world = turned;
+        o.Update();
+    }
+    check("an item turned as no other is");
+}
