@@ -43,6 +43,7 @@
 #include <algorithm>
 #include <chrono>
 #include <clocale>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -681,7 +682,9 @@ BENCHMARK(BM_RangeCheckRealMixed)->Arg(1000)->Arg(16000)
 // same two files, "open_extra_kb_per_item" ours less xmllint's (target: at most 16);
 // "open_over_empty_kb_per_item" the open's peak above the open of the same project without its
 // items ("empty_open_ms", "empty_open_MB"), per item. The processes run with a home folder of their
-// own (no settings, no other window program of the user).
+// own (no settings, no other window program of the user), in a session message bus with the
+// accessibility bus asked for once, as on a user's desktop ("session_bus" 1; 0 where dbus-daemon is
+// missing, when the toolkit's search for a bus at every start is in the times).
 // The designs are refused by the flue calculation (they hold no building, fuel nor appliance per
 // chimney): "/cc" reads the project, prepares it, checks its values, writes the tables, the results
 // file and the project, and leaves its dump and copy ("cc_status" 1).
@@ -723,12 +726,46 @@ struct BenchProgramFolder {
                        "XDG_CACHE_HOME=" + home + "/cache",
                        "XDG_DATA_HOME=" + home + "/data",
                        "XDG_RUNTIME_DIR=" + home + "/run"};
+        startSessionBus();
     }
     ~BenchProgramFolder()
     {
+        if (busPid > 0)
+            ::kill(busPid, SIGTERM);
         std::error_code ec;
         std::filesystem::remove_all(path, ec);
     }
+    // The message bus of a desktop session, which the toolkit asks at the window program's start
+    // for the accessibility bus: a user's login session has both running. Without a session bus
+    // the toolkit looks for a way to start one at every start, which no program on a desktop does.
+    // Started once for the processes of this folder, with the accessibility bus asked for once, as
+    // a login session starts them; the runs go without one where the bus program is missing.
+    void startSessionBus()
+    {
+        FILE* out = ::popen("dbus-daemon --session --fork --print-address=1 --print-pid=1 2>/dev/null", "r");
+        if (!out)
+            return;
+        char address[512] = {0}, pid[64] = {0};
+        const bool read = std::fgets(address, sizeof address, out) && std::fgets(pid, sizeof pid, out);
+        ::pclose(out);
+        if (!read)
+            return;
+        std::string bus = address;
+        while (!bus.empty() && (bus.back() == '\n' || bus.back() == '\r'))
+            bus.pop_back();
+        busPid = static_cast<pid_t>(std::atoi(pid));
+        if (bus.empty() || busPid <= 0)
+            return;
+        environment.push_back("DBUS_SESSION_BUS_ADDRESS=" + bus);
+        const std::string ask = "dbus-send --bus='" + bus +
+                                "' --dest=org.a11y.Bus --print-reply /org/a11y/bus org.a11y.Bus.GetAddress "
+                                ">/dev/null 2>&1";
+        sessionBus = true;
+        accessibilityBus = std::system(ask.c_str()) == 0;
+    }
+    pid_t busPid = -1;
+    bool sessionBus = false;
+    bool accessibilityBus = false;
     std::string Program() const { return (path / "Tovra3D").string(); }
     std::filesystem::path path;
     std::vector<std::string> environment; // NAME=value, in place of this program's
@@ -911,6 +948,8 @@ void realDesignRuns(benchmark::State& state, RealKind kind)
     state.counters["cc_ms"] = rounds ? ccSeconds / rounds * 1000 : 0.0;
     state.counters["open_ms"] = rounds ? openSeconds / rounds * 1000 : 0.0;
     state.counters["empty_open_ms"] = emptyOpen.seconds * 1000;
+    // 1 when the window program ran in a desktop session's bus with its accessibility bus.
+    state.counters["session_bus"] = benchProgramFolder().sessionBus && benchProgramFolder().accessibilityBus ? 1 : 0;
     state.counters["xmllint_ms"] = rounds ? xmllintSeconds / rounds * 1000 : 0.0;
     const double xmllintKb = static_cast<double>(xmllintPeak - xmllintEmpty.peakKb) / items;
     const double ccKb = static_cast<double>(ccPeak - bare.peakKb) / items;
