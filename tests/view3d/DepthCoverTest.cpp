@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 namespace
@@ -185,6 +186,42 @@ TEST(DepthCover, APartMadeAgainAfterATriangleWentIsTheCoverMadeWholeWithoutIt)
         }
         EXPECT_TRUE(cover == whole);
         EXPECT_EQ(cover.Covered(), whole.Covered());
+    }
+}
+
+// A cover is made again for each frame in the memory of the one before: after a Reset nothing of
+// what the frame before covered is left, whether the viewport kept its size, shrank or grew, and
+// the cover is the one a new cover of the same triangles is.
+TEST(DepthCover, AReusedCoverKeepsNothingOfTheFrameBefore)
+{
+    struct Size {
+        int width, height;
+    };
+    for (const Size next : {Size{64, 48}, Size{40, 30}, Size{96, 72}}) {
+        SCOPED_TRACE(std::to_string(next.width) + "x" + std::to_string(next.height));
+        DepthCover cover;
+        cover.Reset(0, 0, 64, 48);
+        for (const Triangle& t : square(0, 0, 64, 48, 0.2))
+            cover.Add(t.x, t.y, t.z, t.shared);
+        ASSERT_EQ(cover.Covered(), 64u * 48u);
+        ASSERT_TRUE(cover.Hides(0, 0, 63.9, 47.9, 0.5));
+
+        cover.Reset(0, 0, next.width, next.height);
+        EXPECT_EQ(cover.Covered(), 0u);
+        EXPECT_FALSE(cover.Hides(20, 20, 30, 25, 0.99));
+        // A square of 8 x 4 pixels in rows 10 to 13: the rows below and above it hold nothing.
+        const std::vector<Triangle> small = square(8, 10, 16, 14, 0.4);
+        for (const Triangle& t : small)
+            cover.Add(t.x, t.y, t.z, t.shared);
+        EXPECT_EQ(cover.Covered(), 32u);
+        EXPECT_TRUE(cover.Hides(8, 10, 15.9, 13.9, 0.5));
+        EXPECT_FALSE(cover.Hides(8, 9, 15.9, 13.9, 0.5));
+        EXPECT_FALSE(cover.Hides(8, 10, 15.9, 14.1, 0.5));
+        EXPECT_TRUE(cover == coverOf(small, next.width, next.height));
+        // Clearing rows nothing reached, and the square's own, leaves the cover of nothing.
+        cover.Clear(0, next.height - 1, 0, next.width - 1);
+        EXPECT_EQ(cover.Covered(), 0u);
+        EXPECT_TRUE(cover == coverOf({}, next.width, next.height));
     }
 }
 

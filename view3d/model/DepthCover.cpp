@@ -15,8 +15,39 @@ void DepthCover::Reset(int x, int y, int width, int height)
     m_y = y;
     m_width = std::max(width, 0);
     m_height = std::max(height, 0);
-    m_depth.assign(static_cast<size_t>(m_width) * static_cast<size_t>(m_height), kNothing);
+    const size_t pixels = static_cast<size_t>(m_width) * static_cast<size_t>(m_height);
+    if (pixels > m_depthCapacity) {
+        // Not filled: each row is filled when a triangle first reaches it.
+        m_depth.reset(new float[pixels]);
+        m_depthCapacity = pixels;
+    }
+    m_rowWritten.assign(static_cast<size_t>(m_height), 0);
     m_tilesKnown = false;
+}
+
+float* DepthCover::writableRow(int row)
+{
+    float* depth = m_depth.get() + static_cast<size_t>(row) * static_cast<size_t>(m_width);
+    unsigned char& written = m_rowWritten[static_cast<size_t>(row)];
+    if (!written) {
+        std::fill(depth, depth + m_width, kNothing);
+        written = 1;
+    }
+    return depth;
+}
+
+bool DepthCover::operator==(const DepthCover& o) const
+{
+    if (m_x != o.m_x || m_y != o.m_y || m_width != o.m_width || m_height != o.m_height)
+        return false;
+    for (int row = 0; row < m_height; ++row) {
+        const float* a = readRow(row);
+        const float* b = o.readRow(row);
+        for (int column = 0; column < m_width; ++column)
+            if ((a ? a[column] : kNothing) != (b ? b[column] : kNothing))
+                return false;
+    }
+    return true;
 }
 
 CoverTriangle CoverTriangle::Of(const double xs[3], const double ys[3], const double zs[3], unsigned sharedSides)
@@ -91,7 +122,9 @@ void DepthCover::Clear(int rowsFrom, int rowsTo, int columnsFrom, int columnsTo)
         return;
     m_tilesKnown = false;
     for (int row = first; row <= last; ++row) {
-        float* depth = m_depth.data() + static_cast<size_t>(row - m_y) * static_cast<size_t>(m_width);
+        if (!readRow(row - m_y))
+            continue; // nothing covered there
+        float* depth = writableRow(row - m_y);
         std::fill(depth + (from - m_x), depth + (to - m_x) + 1, kNothing);
     }
 }
@@ -114,7 +147,7 @@ void DepthCover::AddWithin(const CoverTriangle& t, int rowsFrom, int rowsTo, int
         const int to = std::min(lastColumn, static_cast<int>(std::floor(std::min(right, 1e9) - 0.5)));
         if (from > to)
             continue;
-        float* depth = m_depth.data() + static_cast<size_t>(row - m_y) * static_cast<size_t>(m_width);
+        float* depth = writableRow(row - m_y);
         // The plane at each centre, kept as a float no nearer than it (float rounding moves a depth
         // below 1 by less than a ten-millionth; kDepthMargin is far more). The depth steps along
         // the row from the triangle's first centre in the viewport whichever columns are asked
@@ -137,8 +170,13 @@ void DepthCover::Finish() const
     const int across = (m_width + kTile - 1) / kTile, up = (m_height + kTile - 1) / kTile;
     m_tileFarthest.assign(static_cast<size_t>(across) * static_cast<size_t>(up), 0);
     for (int row = 0; row < m_height; ++row) {
-        const float* depth = m_depth.data() + static_cast<size_t>(row) * static_cast<size_t>(m_width);
+        const float* depth = readRow(row);
         float* tiles = m_tileFarthest.data() + static_cast<size_t>(row / kTile) * static_cast<size_t>(across);
+        if (!depth) {
+            // A row nothing covers: its tiles are uncovered.
+            std::fill(tiles, tiles + across, kNothing);
+            continue;
+        }
         for (int column = 0; column < m_width; ++column) {
             float& t = tiles[column / kTile];
             t = std::max(t, depth[column]);
@@ -171,7 +209,13 @@ bool DepthCover::Hides(double x0, double y0, double x1, double y1, double depth)
             const int rowFrom = std::max(r0, ty * kTile), rowTo = std::min(r1, ty * kTile + kTile - 1);
             const int columnFrom = std::max(c0, tx * kTile), columnTo = std::min(c1, tx * kTile + kTile - 1);
             for (int row = rowFrom; row <= rowTo; ++row) {
-                const float* d = m_depth.data() + static_cast<size_t>(row) * static_cast<size_t>(m_width);
+                const float* d = readRow(row);
+                if (!d) {
+                    // Nothing covers the row: every pixel of it is as far as kNothing.
+                    if (!(kNothing < limit))
+                        return false;
+                    continue;
+                }
                 for (int column = columnFrom; column <= columnTo; ++column)
                     if (!(d[column] < limit))
                         return false;
@@ -200,5 +244,9 @@ bool DepthCover::HidesLine(const double a[3], const double b[3], double reach) c
 
 size_t DepthCover::Covered() const
 {
-    return static_cast<size_t>(std::count_if(m_depth.begin(), m_depth.end(), [](float d) { return d < kNothing; }));
+    size_t covered = 0;
+    for (int row = 0; row < m_height; ++row)
+        if (const float* depth = readRow(row))
+            covered += static_cast<size_t>(std::count_if(depth, depth + m_width, [](float d) { return d < kNothing; }));
+    return covered;
 }

@@ -16,6 +16,7 @@
 // drawn near its edge may reach a pixel or two past it).
 
 #include <cstddef>
+#include <memory>
 #include <vector>
 
 // A triangle for the cover, made ready once (CoverTriangle::Of) for adding row by row: the rows of
@@ -78,15 +79,26 @@ class DepthCover
     // The pixels covered so far.
     size_t Covered() const;
     // The same viewport with the same depth at every pixel.
-    bool operator==(const DepthCover& o) const
-    {
-        return m_x == o.m_x && m_y == o.m_y && m_width == o.m_width && m_height == o.m_height && m_depth == o.m_depth;
-    }
+    bool operator==(const DepthCover& o) const;
 
   private:
     static constexpr int kTile = 8; // the side of the tiles whose farthest depth is kept
+    // The depths of a row of the viewport (row counted from its bottom), filled as nothing covered
+    // when first written after a Reset: rows no triangle reaches are never written (nor, in a new
+    // cover, given memory by the system).
+    float* writableRow(int row);
+    // The depths of a row, null while no triangle has reached it since the Reset (nothing covered).
+    const float* readRow(int row) const
+    {
+        return m_rowWritten[static_cast<size_t>(row)] ? m_depth.get() + static_cast<size_t>(row) * static_cast<size_t>(m_width)
+                                                      : nullptr;
+    }
     int m_x = 0, m_y = 0, m_width = 0, m_height = 0;
-    std::vector<float> m_depth; // per pixel, row by row from the bottom: nearest covering depth, or 2
+    // Per pixel, row by row from the bottom: nearest covering depth, or 2; only the rows marked in
+    // m_rowWritten hold values.
+    std::unique_ptr<float[]> m_depth;
+    size_t m_depthCapacity = 0;
+    std::vector<unsigned char> m_rowWritten; // per row of the viewport (threads write rows of their own)
     mutable std::vector<float> m_tileFarthest;
     mutable bool m_tilesKnown = false;
 };
