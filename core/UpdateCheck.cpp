@@ -13,7 +13,6 @@
 #include "platform/Platform.h"
 
 #include <curl/curl.h>
-#include <dlfcn.h>
 #include <mutex>
 #include <vector>
 
@@ -38,28 +37,23 @@ struct CurlLibrary {
     bool loaded = false;
 };
 
-template <typename Function>
-bool take(void* handle, const char* name, Function& function)
-{
-    function = reinterpret_cast<Function>(dlsym(handle, name));
-    return function != nullptr;
-}
-
 // Loaded and set up once; nullptr when the library or one of its calls cannot be found.
 const CurlLibrary* curlLibrary()
 {
     static CurlLibrary library;
     static std::once_flag once;
     std::call_once(once, []() {
-        void* handle = dlopen(TOVRA_CURL_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+        void* handle = platform::LoadLibrary(TOVRA_CURL_LIBRARY);
         if (!handle)
             return;
+        using platform::TakeFunction;
         CurlLibrary& l = library;
-        l.loaded = take(handle, "curl_global_init", l.globalInit) && take(handle, "curl_easy_init", l.easyInit) &&
-                   take(handle, "curl_easy_setopt", l.easySetopt) &&
-                   take(handle, "curl_easy_perform", l.easyPerform) &&
-                   take(handle, "curl_easy_getinfo", l.easyGetinfo) &&
-                   take(handle, "curl_easy_cleanup", l.easyCleanup);
+        l.loaded = TakeFunction(handle, "curl_global_init", l.globalInit) &&
+                   TakeFunction(handle, "curl_easy_init", l.easyInit) &&
+                   TakeFunction(handle, "curl_easy_setopt", l.easySetopt) &&
+                   TakeFunction(handle, "curl_easy_perform", l.easyPerform) &&
+                   TakeFunction(handle, "curl_easy_getinfo", l.easyGetinfo) &&
+                   TakeFunction(handle, "curl_easy_cleanup", l.easyCleanup);
         if (l.loaded)
             l.globalInit(CURL_GLOBAL_DEFAULT);
     });

@@ -70,6 +70,17 @@ bool Vars::Assign(const Vars& source)
     return true;
 }
 
+bool Vars::Assign(Vars&& source)
+{
+    if (this != &source) {
+        names = std::move(source.names);
+        values = std::move(source.values);
+        source.names.clear();
+        source.values.clear();
+    }
+    return true;
+}
+
 void Vars::CopyNonEmptyNames(const Vars& source, Vars& target)
 {
     // Built aside first so that a set assigned to itself keeps its entries.

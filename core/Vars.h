@@ -36,6 +36,9 @@ class Vars
 
     // Exact copy of source (entries with empty names included). Always true.
     bool Assign(const Vars& source);
+    // Takes over source's entries exactly (entries with empty names included); source is left
+    // empty. Always true.
+    bool Assign(Vars&& source);
     // target emptied, then every entry of source whose name is not empty appended in order,
     // without any search (duplicates kept). source and target may be the same set.
     static void CopyNonEmptyNames(const Vars& source, Vars& target);

@@ -60,8 +60,7 @@ bool ScratchFile::Open(const std::string& folder)
 {
     Close();
     const std::string where = folder.empty() ? std::string(".") : folder;
-    struct stat st{};
-    if (::stat(where.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || ::access(where.c_str(), W_OK | X_OK) != 0)
+    if (!Stat(where).isDirectory || !MayWriteInFolder(where))
         return false;
     m_folder = where;
     m_open = true;

@@ -6,6 +6,7 @@
 #include "platform/Faults.h"
 #include "platform/Files.h"
 #include "platform/InstanceChannel.h"
+#include "platform/Libraries.h"
 #include "platform/Locks.h"
 #include "platform/Memory.h"
 #include "platform/Processes.h"

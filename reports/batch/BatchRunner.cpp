@@ -804,12 +804,9 @@ bool BatchRun::perCaseDocuments(int caseCount)
         for (SolarObject* item : added)
             SolarDoc::DeleteObject(src, item, false);
         // What was saved is taken back as it stands (exact copies made for this: nothing to copy again).
-        for (auto& [item, vars] : savedItems) {
-            item->varsDbObj.names.swap(vars.names);
-            item->varsDbObj.values.swap(vars.values);
-        }
-        src->projectVars.names.swap(savedProject.names);
-        src->projectVars.values.swap(savedProject.values);
+        for (auto& [item, vars] : savedItems)
+            item->varsDbObj.Assign(std::move(vars));
+        src->projectVars.Assign(std::move(savedProject));
         if (doc.doc)
             doc.FreeBuilt();
         if (!ok)

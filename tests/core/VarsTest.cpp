@@ -239,6 +239,13 @@ TEST(VarsCopy, MoveKeepsEverythingMoveAssignmentDropsEmptyNames)
     EXPECT_EQ(entriesOf(assigned), (Entries{{L"A", L"1"}, {L"B", L"2"}}));
     assigned = makeVars({{L"", L"only"}});
     EXPECT_TRUE(assigned.IsEmpty());
+
+    // Assign from a temporary takes the entries over exactly, empty names included.
+    Vars exact = makeVars({{L"old", L"x"}});
+    Vars taken = makeVars({{L"A", L"1"}, {L"", L"e"}, {L"B", L"2"}});
+    EXPECT_TRUE(exact.Assign(std::move(taken)));
+    EXPECT_EQ(entriesOf(exact), all);
+    EXPECT_TRUE(taken.IsEmpty());
 }
 
 TEST(VarsCopy, SelfAssignmentKeepsNamedEntries)

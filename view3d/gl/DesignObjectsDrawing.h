@@ -442,6 +442,17 @@ class DesignObjectsDrawing
     // The turned corners for the slot of key (its shape looked up), made when first asked for; null
     // when too many turns are kept for its level. Not to be called from the pool's parts.
     const TurnedCorners* turnedCorners(const FaceKey& key);
+    // Points turned once for the objects turned alike (the faces' corners, the outlines' points):
+    // the points stretched along Y by the elongation and turned by the 3 x 3 part of world, as
+    // TransformPoint sums them without the move's term, x y z per point.
+    static void turnPoints(const std::vector<Vec3>& points, float elongation, const Matrice& world,
+                           std::vector<double>& xyz);
+    // Turned points placed by world's move: each point's x y z written every stride floats from out on.
+    static void placeTurned(const std::vector<double>& turned, const Matrice& world, GLfloat* out, size_t stride);
+    // True when the 3 x 3 part of world is the turn, bit for bit.
+    static bool sameTurn(const double (&turn)[3][3], const Matrice& world);
+    // The turn of world (its 3 x 3 part) kept.
+    static void keepTurn(double (&turn)[3][3], const Matrice& world);
     // The slots of the objects that moved written again; every slot given up when the design's
     // objects (or their models) are not the same as when the slots were made.
     void updateFaces(const std::vector<Object*>& objects);

@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <unordered_map>
 
@@ -273,18 +274,49 @@ void DesignObjectsDrawing::writeSlots(size_t from, size_t to)
     glBindBuffer(GL_ARRAY_BUFFER, 0);
 }
 
-namespace
+void DesignObjectsDrawing::turnPoints(const std::vector<Vec3>& points, float elongation, const Matrice& world,
+                                      std::vector<double>& xyz)
 {
-// The 3 x 3 part of a world matrix with the elongation: the turn of turned corners.
-bool sameTurn(const double (&turn)[3][3], float elongation, const Matrice& world, float e)
+    // The sums of Matrice::Transform but for the move's term, in its order.
+    xyz.resize(3 * points.size());
+    for (size_t i = 0; i < points.size(); ++i) {
+        Vec3 v = points[i];
+        if (elongation != 1.0f)
+            v.ScaleY(elongation);
+        const double in[3] = {v.x, v.y, v.z};
+        for (int c = 0; c < 3; ++c) {
+            double sum = 0;
+            for (int j = 0; j < 3; ++j)
+                sum += in[j] * world.m[j][c];
+            xyz[3 * i + static_cast<size_t>(c)] = sum;
+        }
+    }
+}
+
+void DesignObjectsDrawing::placeTurned(const std::vector<double>& turned, const Matrice& world, GLfloat* out,
+                                       size_t stride)
+{
+    const double move[3] = {world.m[3][0], world.m[3][1], world.m[3][2]};
+    for (size_t i = 0; i < turned.size(); i += 3, out += stride) {
+        out[0] = static_cast<GLfloat>(turned[i] + move[0]);
+        out[1] = static_cast<GLfloat>(turned[i + 1] + move[1]);
+        out[2] = static_cast<GLfloat>(turned[i + 2] + move[2]);
+    }
+}
+
+bool DesignObjectsDrawing::sameTurn(const double (&turn)[3][3], const Matrice& world)
 {
     for (int r = 0; r < 3; ++r)
-        for (int c = 0; c < 3; ++c)
-            if (!(turn[r][c] == world.m[r][c]) || std::signbit(turn[r][c]) != std::signbit(world.m[r][c]))
-                return false;
-    return elongation == e && std::signbit(elongation) == std::signbit(e);
+        if (std::memcmp(turn[r], world.m[r], sizeof turn[r]) != 0)
+            return false;
+    return true;
 }
-} // namespace
+
+void DesignObjectsDrawing::keepTurn(double (&turn)[3][3], const Matrice& world)
+{
+    for (int r = 0; r < 3; ++r)
+        std::memcpy(turn[r], world.m[r], sizeof turn[r]);
+}
 
 const DesignObjectsDrawing::TurnedCorners* DesignObjectsDrawing::turnedCorners(const FaceKey& k)
 {
@@ -300,31 +332,16 @@ const DesignObjectsDrawing::TurnedCorners* DesignObjectsDrawing::turnedCorners(c
     const FaceCorners& corners = s.levels[static_cast<size_t>(k.level)];
     std::vector<TurnedCorners>& turns = m_turned[&corners];
     for (const TurnedCorners& t : turns)
-        if (sameTurn(t.turn, t.elongation, k.world, k.elongation))
+        if (sameTurn(t.turn, k.world) && std::memcmp(&t.elongation, &k.elongation, sizeof t.elongation) == 0)
             return &t;
     if (turns.size() >= kTurnsKept)
         return nullptr;
     // Room for them all: the turns handed out stay where they are.
     turns.reserve(kTurnsKept);
     TurnedCorners& t = turns.emplace_back();
-    for (int r = 0; r < 3; ++r)
-        for (int c = 0; c < 3; ++c)
-            t.turn[r][c] = k.world.m[r][c];
+    keepTurn(t.turn, k.world);
     t.elongation = k.elongation;
-    // The sums of Matrice::Transform but for the move's term, in its order.
-    t.xyz.resize(3 * corners.position.size());
-    for (size_t i = 0; i < corners.position.size(); ++i) {
-        Vec3 v = corners.position[i];
-        if (k.elongation != 1.0f)
-            v.ScaleY(k.elongation);
-        const double in[3] = {v.x, v.y, v.z};
-        for (int c = 0; c < 3; ++c) {
-            double sum = 0;
-            for (int j = 0; j < 3; ++j)
-                sum += in[j] * k.world.m[j][c];
-            t.xyz[3 * i + static_cast<size_t>(c)] = sum;
-        }
-    }
+    turnPoints(corners.position, k.elongation, k.world, t.xyz);
     // The normals and colours as writeSlot writes them for any object turned so.
     std::vector<GLfloat> data(10 * corners.position.size());
     FaceKey at = k;
@@ -345,13 +362,7 @@ void DesignObjectsDrawing::worldPoints(const FaceKey& k, const FaceCorners& corn
     xyz.resize(3 * corners.position.size());
     GLfloat* out = xyz.data();
     if (turned && turned->xyz.size() == xyz.size()) {
-        const double move[3] = {k.world.m[3][0], k.world.m[3][1], k.world.m[3][2]};
-        const double* in = turned->xyz.data();
-        for (size_t i = 0; i < xyz.size(); i += 3) {
-            out[i] = static_cast<GLfloat>(in[i] + move[0]);
-            out[i + 1] = static_cast<GLfloat>(in[i + 1] + move[1]);
-            out[i + 2] = static_cast<GLfloat>(in[i + 2] + move[2]);
-        }
+        placeTurned(turned->xyz, k.world, out, 3);
         return;
     }
     for (const Vec3& p : corners.position) {
@@ -371,18 +382,10 @@ void DesignObjectsDrawing::writeSlot(const FaceKey& k, const FaceShape& s, const
     const Model& m = *k.model;
     if (turned && turned->xyz.size() == 3 * s.levels[static_cast<size_t>(k.level)].position.size()) {
         // Each corner its turned point plus the move; its normal and colour as for any object turned so.
-        const double move[3] = {k.world.m[3][0], k.world.m[3][1], k.world.m[3][2]};
-        const double* in = turned->xyz.data();
+        placeTurned(turned->xyz, k.world, data, 10);
         const GLfloat* rest = turned->rest.data();
-        for (size_t i = 0, n = turned->xyz.size() / 3; i < n; ++i) {
-            data[0] = static_cast<GLfloat>(in[0] + move[0]);
-            data[1] = static_cast<GLfloat>(in[1] + move[1]);
-            data[2] = static_cast<GLfloat>(in[2] + move[2]);
-            std::copy(rest, rest + 7, data + 3);
-            in += 3;
-            rest += 7;
-            data += 10;
-        }
+        for (size_t i = 0, n = turned->xyz.size() / 3; i < n; ++i)
+            std::copy(rest + 7 * i, rest + 7 * i + 7, data + 10 * i + 3);
         return;
     }
     // The list's vertices are stretched along Y by the elongation, then placed (row vectors: p

@@ -18,7 +18,6 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <iterator>
 
 using draw_helpers::appendXyz;
@@ -108,10 +107,7 @@ const std::vector<GLfloat>& DesignObjectsDrawing::outlinePoints(const Object& o,
         if (turnOnce && o.geometryKind == kGeometryModel && !from.empty()) {
             std::vector<TurnedPoints>& turns = m_turnedPoints[from.data()];
             for (const TurnedPoints& t : turns)
-                if (t.made == levelsMade && t.xyz.size() == 3 * from.size() &&
-                    std::memcmp(t.turn, o.world.m, sizeof t.turn[0]) == 0 &&
-                    std::memcmp(t.turn[1], o.world.m[1], sizeof t.turn[1]) == 0 &&
-                    std::memcmp(t.turn[2], o.world.m[2], sizeof t.turn[2]) == 0) {
+                if (t.made == levelsMade && t.xyz.size() == 3 * from.size() && sameTurn(t.turn, o.world)) {
                     turned = &t;
                     break;
                 }
@@ -122,32 +118,15 @@ const std::vector<GLfloat>& DesignObjectsDrawing::outlinePoints(const Object& o,
                 });
                 turns.reserve(kTurnsKept);
                 TurnedPoints& t = turns.emplace_back();
-                for (int r = 0; r < 3; ++r)
-                    for (int c = 0; c < 3; ++c)
-                        t.turn[r][c] = o.world.m[r][c];
+                keepTurn(t.turn, o.world);
                 t.made = levelsMade;
-                t.xyz.resize(3 * from.size());
-                // The sums of Matrice::Transform but for the move's term, in its order.
-                for (size_t i = 0; i < from.size(); ++i) {
-                    const double in[3] = {from[i].x, from[i].y, from[i].z};
-                    for (int c = 0; c < 3; ++c) {
-                        double sum = 0;
-                        for (int j = 0; j < 3; ++j)
-                            sum += in[j] * o.world.m[j][c];
-                        t.xyz[3 * i + static_cast<size_t>(c)] = sum;
-                    }
-                }
+                turnPoints(from, 1.0f, o.world, t.xyz);
                 turned = &t;
             }
         }
         if (turned) {
-            const double move[3] = {o.world.m[3][0], o.world.m[3][1], o.world.m[3][2]};
             xyz.resize(turned->xyz.size());
-            for (size_t i = 0; i < xyz.size(); i += 3) {
-                xyz[i] = static_cast<GLfloat>(turned->xyz[i] + move[0]);
-                xyz[i + 1] = static_cast<GLfloat>(turned->xyz[i + 1] + move[1]);
-                xyz[i + 2] = static_cast<GLfloat>(turned->xyz[i + 2] + move[2]);
-            }
+            placeTurned(turned->xyz, o.world, xyz.data(), 3);
         } else if (points)
             for (const Vec3& p : points->points)
                 appendXyz(xyz, TransformPoint(o.world, p));

@@ -9,6 +9,7 @@
 #include "document/project/ProjectKeys.h"
 #include "document/project/SolarDoc.h"
 #include "document/project/TovraDoc.h"
+#include "platform/Libraries.h"
 #include "reports/quote/QuoteKeys.h"
 #include "reports/report/ReportValues.h"
 #include "ui/quote/model/QuoteModel.h"
@@ -16,9 +17,7 @@
 #include <xlsxwriter.h>
 
 #include <cwchar>
-#include <dlfcn.h>
 #include <mutex>
-#include <type_traits>
 #include <vector>
 
 namespace quoteui
@@ -96,15 +95,12 @@ const SheetLibrary* sheetLibrary()
     static bool loaded = false;
     static std::once_flag once;
     std::call_once(once, [] {
-        void* handle = dlopen(TOVRA_XLSXWRITER_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+        void* handle = platform::LoadLibrary(TOVRA_XLSXWRITER_LIBRARY);
         if (!handle)
             return;
         SheetLibrary& l = library;
         bool all = true;
-        auto take = [&](const char* name, auto& function) {
-            function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(dlsym(handle, name));
-            all = all && function;
-        };
+        auto take = [&](const char* name, auto& function) { all = platform::TakeFunction(handle, name, function) && all; };
         take("workbook_new", l.workbook_new);
         take("workbook_close", l.workbook_close);
         take("workbook_add_worksheet", l.workbook_add_worksheet);
