@@ -130,10 +130,7 @@ std::wstring PointsToText(const std::vector<Vec3>& points)
     return text;
 }
 
-Object::Object() : collisionObject(std::make_unique<btCollisionObject>())
-{
-    collisionObject->setUserPointer(this);
-}
+Object::Object() = default;
 
 Object::Object(int32_t geometry) : Object()
 {

@@ -73,6 +73,8 @@ class Object
     // until one of them is given values of its own.
     SharedVars vars;
     Model* model = nullptr;
+    // Made when the scene first places the object in its collision world (an unattended run, which
+    // never tests collisions, makes none).
     std::unique_ptr<btCollisionObject> collisionObject;
     int32_t stamp = -1;
     uint32_t passOrder = 0;

@@ -177,8 +177,10 @@ bool ObjectScene::IsRegistered(const Object* object) const
 
 void ObjectScene::SyncCollisionObject(Object* object)
 {
-    if (!object || !object->collisionObject)
+    if (!object)
         return;
+    if (!object->collisionObject)
+        object->collisionObject = std::make_unique<btCollisionObject>();
     EnsureCollisionWorld();
     btCollisionObject* body = object->collisionObject.get();
     btCollisionShape* shape = object->CollisionShape();
