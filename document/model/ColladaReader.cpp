@@ -394,17 +394,59 @@ bool rawUnitText(xmlNode* root, std::string& out)
     return true;
 }
 
+// The turns of node lines along the axes, which nearly every model's are, with the cosine and
+// sine std::cos and std::sin give for them (of the turn in radians, a * 0.017453292): a model
+// whose nodes all lie along the axes is read without calling either. The first call of one in a
+// process has its code and tables in the maths library read in, which takes longer than reading
+// a small model whole.
+struct AxisTurn {
+    float degrees;
+    double cosine;
+    double sine;
+};
+constexpr AxisTurn kAxisTurns[] = {
+    {-0x1.64e64ap-20f, 0x1.ffffffffffffep-1, -0x1.8ea91f1471d1ep-26}, // up the Y axis (lineTurn)
+    {-90.0f, 0x1.91f710e8d312fp-25, -0x1.ffffffffffff6p-1},            // along +X
+    {90.0f, 0x1.91f710e8d312fp-25, 0x1.ffffffffffff6p-1},              // along -X
+    {-180.0f, -0x1.fffffffffffd9p-1, -0x1.91f710e8d3127p-24},          // down the Y axis
+};
+
+// The turn of a numbered node's line from its first end to its second, (dx, dy), in degrees: the
+// angle of std::atan2(dy, dx) less 90 degrees, as a float. Along an axis the angle is the one
+// std::atan2 gives there, without calling it: +-pi/2 up or down the Y axis (dx zero), 0 along +X
+// and pi along -X (dy +0; -0 along -X is -pi).
+float lineTurn(double dx, double dy)
+{
+    constexpr double kHalfPi = 0x1.921fb54442d18p+0, kPi = 0x1.921fb54442d18p+1;
+    double angle = 0;
+    if (dx == 0 && (dy > 0 || dy < 0))
+        angle = dy > 0 ? kHalfPi : -kHalfPi;
+    else if (dy == 0 && !std::signbit(dy) && (dx > 0 || dx < 0))
+        angle = dx > 0 ? 0.0 : kPi;
+    else
+        angle = std::atan2(dy, dx);
+    return static_cast<float>(angle * 180.0 / 3.1415927 - 90.0);
+}
+
 // Frame with origin o whose Y axis is turned by a degrees about Z.
 Matrice nodeFrame(const Vec3& o, float a)
 {
-    Matrice frame;
-    if (a != 0) {
+    if (a == 0)
+        return Matrice::Set(1, 0, 0, 0, 1, 0, 0, 0, 1, o.x, o.y, o.z);
+    double c = 0, s = 0;
+    bool known = false;
+    for (const AxisTurn& turn : kAxisTurns)
+        if (turn.degrees == a) {
+            c = turn.cosine;
+            s = turn.sine;
+            known = true;
+        }
+    if (!known) {
         const double r = a * 0.017453292;
-        frame = Matrice::Set(std::cos(r), std::sin(r), 0, -std::sin(r), std::cos(r), 0, 0, 0, 1, o.x, o.y, o.z);
-    } else {
-        frame = Matrice::Set(1, 0, 0, 0, 1, 0, 0, 0, 1, o.x, o.y, o.z);
+        c = std::cos(r);
+        s = std::sin(r);
     }
-    return frame;
+    return Matrice::Set(c, s, 0, -s, c, 0, 0, 0, 1, o.x, o.y, o.z);
 }
 
 template <class Tree> class DaeWalk
@@ -620,8 +662,7 @@ template <class Tree> bool DaeWalk<Tree>::readLines(Element* lines, const std::s
             const Vec3 p0 = segmentEnd(0, 0), p1 = segmentEnd(0, 1);
             if (!placeable(p0 * m_unit, id) || !placeable(p1 * m_unit, id))
                 return false;
-            const float a = static_cast<float>(std::atan2(p1.y - p0.y, p1.x - p0.x) * 180.0 / 3.1415927 - 90.0);
-            m_data.nodeFrames[n - 1] = nodeFrame(p0 * m_unit, a);
+            m_data.nodeFrames[n - 1] = nodeFrame(p0 * m_unit, lineTurn(p1.x - p0.x, p1.y - p0.y));
             m_data.nodeDefined[n - 1] = true;
             m_data.highestNode = std::max(m_data.highestNode, static_cast<int>(n - 1));
             ++m_data.nodeCount;

@@ -110,6 +110,65 @@ TEST_F(DaeFixture, FileUnderANonAsciiFolderIsRead)
     EXPECT_EQ(data.nodeCount, 1);
 }
 
+// A node's frame turns its Y axis along its line by a = atan2(dy, dx) in degrees less 90 (a
+// numbered node) or a = atan(dy / dx) in degrees less 90 (an unnumbered one, vertical when dx is 0),
+// taken as a float; its rows are (cos r, sin r, 0) and (-sin r, cos r, 0) with r = a * 0.017453292.
+// The frame holds exactly those values whichever way the line runs, along an axis (either sign of
+// zero) or not.
+struct NodeTurn {
+    const char* name;
+    const char* layer;
+    Segment line;
+};
+
+class NodeLineTurn : public DaeFixture, public testing::WithParamInterface<NodeTurn>
+{
+};
+
+TEST_P(NodeLineTurn, FrameHoldsTheCosineAndSineOfTheLinesTurn)
+{
+    const NodeTurn& t = GetParam();
+    DaeModelData data;
+    std::wstring error;
+    ASSERT_TRUE(Read(DaeDocument({{t.layer, {t.line}}}), data, error)) << WideToUtf8(error);
+    ASSERT_EQ(data.nodeCount, 1);
+    const double dx = t.line.x2 - t.line.x1, dy = t.line.y2 - t.line.y1;
+    float a = 0;
+    if (std::string(t.layer).rfind("line-", 0) == 0)
+        a = static_cast<float>(std::atan2(dy, dx) * 180.0 / 3.1415927 - 90.0);
+    else
+        a = (dx == 0 ? (dy > 0 ? 90.0f : (dy < 0 ? -90.0f : 0.0f))
+                     : static_cast<float>(std::atan(dy / dx) * 180.0 / 3.1415927)) -
+            90.0f;
+    const double r = a * 0.017453292;
+    const double c = a == 0 ? 1.0 : std::cos(r), s = a == 0 ? 0.0 : std::sin(r);
+    const Matrice& frame = data.nodeFrames[0];
+    EXPECT_EQ(frame.m[0][0], c);
+    EXPECT_EQ(frame.m[0][1], s);
+    EXPECT_EQ(frame.m[1][0], -s);
+    EXPECT_EQ(frame.m[1][1], c);
+    EXPECT_EQ(frame.m[2][2], 1.0);
+}
+
+const NodeTurn kNodeTurns[] = {
+    {"NumberedUp", "line-N_1_", {0, 720, 0, 0, 740, 0}},
+    {"NumberedDown", "line-N_1_", {0, 20, 0, 0, 0, 0}},
+    {"NumberedAlongPlusX", "line-N_1_", {60.5, 500, 0, 80.5, 500, 0}},
+    {"NumberedAlongMinusX", "line-N_1_", {80.5, 500, 0, 60.5, 500, 0}},
+    {"NumberedAlongMinusXFromPlusToMinusZero", "line-N_1_", {20, 0, 0, 0, -0.0, 0}},
+    {"NumberedUpFromMinusZero", "line-N_1_", {-0.0, 0, 0, 0, 20, 0}},
+    {"NumberedUpToMinusZero", "line-N_1_", {0, 0, 0, -0.0, 20, 0}},
+    {"NumberedDiagonal", "line-N_1_", {0, 0, 0, 20, 20, 0}},
+    {"NumberedSteep", "line-N_1_", {0, 0, 0, -1, 300, 0}},
+    {"UnnumberedUp", "node-a", {0, 0, 0, 0, 20, 0}},
+    {"UnnumberedDown", "node-a", {0, 20, 0, 0, 0, 0}},
+    {"UnnumberedAlongX", "node-a", {0, 0, 0, 20, 0, 0}},
+    {"UnnumberedDiagonal", "node-a", {0, 0, 0, -20, 20, 0}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Lines, NodeLineTurn, testing::ValuesIn(kNodeTurns),
+                         [](const testing::TestParamInfo<NodeTurn>& info) { return std::string(info.param.name); });
+
 // The same drawing with its segments in one lines element per layer (as the DXF conversion writes
 // them) and in one lines element per segment (older drawings) reads the same: every segment of a
 // line layer, the first segment of a node layer as the node and the others there logged.
