@@ -108,22 +108,33 @@ void SolarGlView::RenderScene(bool present)
                       shown.size() <= FramePictures::kSlots && controller.width > 0 && controller.height > 0;
     // keys: the pictures' digests; plain: the same without which picture each viewport shows (a
     // viewport drawn exact where it showed the navigation picture has not changed for the user).
-    std::array<uint64_t, FramePictures::kSlots> keys{}, plain{};
+    // rest: the same digests without the items' poses.
+    std::array<uint64_t, FramePictures::kSlots> keys{}, plain{}, rest{};
     size_t resume = 0; // the scenes of the first resume viewports come from a kept picture
+    bool partial = false; // drawn again only where moved items were and are (drawMovedParts)
+    // The GL gives the window's buffers their new size as the first frame after a resize starts
+    // (where it draws some pixels differently from the frames after it): no picture of it is kept.
+    const bool resized = controller.width != m_lastSize[0] || controller.height != m_lastSize[1];
     if (keep) {
         // The drawing leaves some of the GL state it sets for what follows, and the frame starts
         // from what the last user of the context left (a pick, another view): a frame that starts
         // from another state may draw other pixels.
         GlStateRecord start;
         start.Read();
-        FrameKey chain(start.Digest());
-        addScene(chain);
+        FrameKey restChain(start.Digest());
+        addScene(restChain, m_poses);
+        FrameKey chain = restChain;
+        chain.AddBytes(m_poses.data(), m_poses.size() * sizeof(uint64_t));
         for (size_t s = 0; s < shown.size(); ++s) {
             addViewport(chain, shown[s]);
+            addViewport(restChain, shown[s]);
             plain[s] = chain.Value();
             chain.Add(m_navigation[static_cast<size_t>(shown[s])]);
+            restChain.Add(m_navigation[static_cast<size_t>(shown[s])]);
             keys[s] = chain.Value();
+            rest[s] = restChain.Value();
             addViewportOverlay(chain, shown[s]);
+            addViewportOverlay(restChain, shown[s]);
         }
         // The depths matter to the viewports drawn after the picture (the frames, axes and rubber
         // band over the last one test none).
@@ -149,8 +160,23 @@ void SolarGlView::RenderScene(bool present)
                 if (m_pictures.Restore(s - 1, s < shown.size(), navigationFrame ? reach : nullptr))
                     resume = s;
             }
+        // After an edit that moved items and changed nothing else, the pictures of the frame
+        // before are drawn again only where the items were and are.
+        const bool band = mouseMode == 7 && leftHeld;
+        if (resume == 0 && !navigationFrame && !resized && !band && drawingCounters() == m_countersAfter &&
+            m_keptScene.count == shown.size() && m_keptScene.poses.size() == m_poses.size()) {
+            bool same = true;
+            for (size_t s = 0; s < shown.size() && same; ++s)
+                same = rest[s] == m_keptScene.rest[s] && m_pictures.Has(s, m_keptScene.keys[s]);
+            if (same && movedRects(shown, m_movedRects)) {
+                partial = drawMovedParts(shown, start, keys, m_movedRects);
+                partCount += partial;
+                if (!partial)
+                    m_pictures.Forget(); // parts of them may have been drawn again
+            }
+        }
     }
-    if (resume == 0) {
+    if (resume == 0 && !partial) {
         const Vec4 fallback(1, 1, 1, 1);
         const Vec4 bg = GetConfigVec4(L"coloreSfondo", &fallback);
         glDisable(GL_SCISSOR_TEST);
@@ -159,9 +185,8 @@ void SolarGlView::RenderScene(bool present)
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     }
     keptCount += resume;
-    // The GL gives the window's buffers their new size as the first frame after a resize starts
-    // (where it draws some pixels differently from the frames after it): no picture of it is kept.
-    const bool resized = controller.width != m_lastSize[0] || controller.height != m_lastSize[1];
+    // The viewports whose scenes the frame has (from a kept picture, or drawn again in part).
+    const size_t from = partial ? shown.size() : resume;
     m_lastSize[0] = controller.width;
     m_lastSize[1] = controller.height;
     for (size_t s = 0; s < shown.size(); ++s) {
@@ -174,9 +199,9 @@ void SolarGlView::RenderScene(bool present)
             const bool worthKeeping = !(changed && m_changedBefore[s]) && !resized;
             m_changedBefore[s] = changed;
             m_lastKeys[s] = plain[s];
-            if (s + 1 < resume)
+            if (s + 1 < from)
                 continue; // its scene and what lies over it are in the picture
-            if (s + 1 == resume) {
+            if (s + 1 == from) {
                 // Its scene is in the picture; what drawing it sets for later readers is set.
                 controller.drawingIndex = i;
                 CurrentViewMatrix() = v.view;
@@ -184,8 +209,9 @@ void SolarGlView::RenderScene(bool present)
             } else {
                 ApplyViewport(v);
                 drawViewport(i);
-                if (worthKeeping && !navigationFrame)
-                    m_pictures.Keep(s, keys[s], controller.width, controller.height, s + 1 < shown.size());
+                if (worthKeeping && !navigationFrame &&
+                    m_pictures.Keep(s, keys[s], controller.width, controller.height, s + 1 < shown.size()))
+                    m_slotPlainLines[s] = m_objectsDrawing.PlainLines(static_cast<size_t>(i));
             }
         } else {
             ApplyViewport(v);
@@ -205,12 +231,244 @@ void SolarGlView::RenderScene(bool present)
     }
     if (resume < shown.size())
         m_countersAfter = drawingCounters();
+    if (keep)
+        keepScene(shown, keys, rest);
     glViewport(0, 0, controller.width, controller.height);
     if (present)
         SwapBuffers();
     restFrom(clock());
     if (present && document && !navigationFrame && DesignFrameShownHook())
         DesignFrameShownHook()();
+}
+
+namespace
+{
+// A window rectangle: x y width height, from the window's lower left.
+using PixelBox = std::array<int, 4>;
+
+bool boxesMeet(const PixelBox& a, const PixelBox& b)
+{
+    return a[2] > 0 && a[3] > 0 && b[2] > 0 && b[3] > 0 && a[0] < b[0] + b[2] && b[0] < a[0] + a[2] &&
+           a[1] < b[1] + b[3] && b[1] < a[1] + a[3];
+}
+
+PixelBox boxWithin(const PixelBox& a, const PixelBox& b)
+{
+    const int x0 = std::max(a[0], b[0]), y0 = std::max(a[1], b[1]);
+    const int x1 = std::min(a[0] + a[2], b[0] + b[2]), y1 = std::min(a[1] + a[3], b[1] + b[3]);
+    return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+}
+
+PixelBox boxAround(const PixelBox& a, const PixelBox& b)
+{
+    const int x0 = std::min(a[0], b[0]), y0 = std::min(a[1], b[1]);
+    const int x1 = std::max(a[0] + a[2], b[0] + b[2]), y1 = std::max(a[1] + a[3], b[1] + b[3]);
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+void scissorTo(const PixelBox& b)
+{
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(b[0], b[1], b[2], b[3]);
+}
+
+// Past this many items moved at once the frame is drawn in full, and so when the rectangles drawn
+// again would cover more than a share of the window (1 / kMostAreaShare): drawn in full, it costs
+// less.
+constexpr size_t kMostMoved = 16;
+constexpr size_t kMostRects = 12;
+constexpr long long kMostAreaShare = 2;
+} // namespace
+
+// The first frame after an edit that moved items (their poses, nothing else) starts from the
+// pictures of the frame before, which show everything else as it is. What a moved item changes
+// lies where its drawn box shows before and after in each viewport (kReachPixels wider, as its
+// widest lines and points reach): there, and only there, the other items it hid or showed the
+// same as a copy of itself (DesignObjectsDrawing's leaving out) and its own faces, lines, outline
+// and point differ. Each such rectangle is cleared and the whole frame drawn again clipped to it
+// (scissored), from the GL state the frame starts from, viewport by viewport in order as a frame
+// drawn in full draws it, so that every pixel inside comes out as a frame drawn in full draws it:
+// the GL draws each pixel from what reaches it alone. Viewports whose drawing cannot reach the
+// rectangle are not drawn; the one after starts from the state the kept picture holds of the one
+// before and what lies over that. After each viewport's scene the rectangle goes into its slot,
+// so that the pictures kept are those of this frame. The frame is drawn in full instead when an
+// item's drawing is not bounded by its drawn box (no model, its connection markers shown, its
+// shadow shown), when the GL state a viewport's scene leaves differs from the one kept, or when the
+// number of items whose lines are drawn plain in a viewport changes their drawing.
+bool SolarGlView::movedRects(const std::vector<int>& shown, std::vector<std::array<int, 4>>& rects)
+{
+    rects.clear();
+    m_moved.clear();
+    if (!document || m_poses.size() != document->items.size())
+        return false;
+    for (size_t k = 0; k < m_poses.size(); ++k)
+        if (m_poses[k] != m_keptScene.poses[k].digest) {
+            m_moved.push_back(k);
+            if (m_moved.size() > kMostMoved)
+                return false;
+        }
+    if (m_moved.empty())
+        return false;
+    const SolarDoc& doc = *document;
+    const bool allConnections = doc.state == 1 || doc.state == 3 || mouseMode == 5 || showAllConnections;
+    const Object* selectedFront =
+        !doc.selectedItems.empty() && doc.selectedItems.front() ? doc.selectedItems.front()->object : nullptr;
+    const bool shadows = settingOn(L"bShowShadow");
+    const PixelBox window{0, 0, controller.width, controller.height};
+    for (size_t k : m_moved) {
+        const Object* o = doc.items[k] ? doc.items[k]->object : nullptr;
+        if (!o || !o->model || o->geometryKind != kGeometryModel || allConnections || o == selectedFront)
+            return false;
+        Vec3 boxes[2][2];
+        if (!DrawnBoxAt(*o, m_keptScene.poses[k].world, boxes[0][0], boxes[0][1]) ||
+            !DrawnBox(*o, boxes[1][0], boxes[1][1]))
+            return false;
+        for (int i : shown) {
+            const GlViewport& v = controller.viewports[i];
+            const PixelBox reach = boxWithin(
+                {v.x - kReachPixels, v.y - kReachPixels, v.width + 2 * kReachPixels, v.height + 2 * kReachPixels},
+                window);
+            if (shadows && i == 3) {
+                rects.push_back(reach);
+                continue;
+            }
+            const ViewVolume volume = ViewVolume::Of(v, kReachPixels);
+            for (const auto& box : boxes) {
+                const ViewVolume::BoxSight sight = volume.Sight(box[0], box[1]);
+                if (sight.excluded)
+                    continue;
+                if (!std::isfinite(sight.span) || !std::isfinite(sight.left) || !std::isfinite(sight.right) ||
+                    !std::isfinite(sight.bottom) || !std::isfinite(sight.top) ||
+                    std::max(sight.right - sight.left, sight.top - sight.bottom) > 4.0 * (v.width + v.height)) {
+                    rects.push_back(reach);
+                    continue;
+                }
+                const int x0 = static_cast<int>(std::floor(sight.left)) - kReachPixels;
+                const int y0 = static_cast<int>(std::floor(sight.bottom)) - kReachPixels;
+                const int x1 = static_cast<int>(std::ceil(sight.right)) + kReachPixels + 1;
+                const int y1 = static_cast<int>(std::ceil(sight.top)) + kReachPixels + 1;
+                const PixelBox shows = boxWithin({x0, y0, x1 - x0, y1 - y0}, reach);
+                if (shows[2] > 0 && shows[3] > 0)
+                    rects.push_back(shows);
+            }
+        }
+    }
+    // Rectangles that overlap are drawn again as one.
+    for (bool merged = true; merged;) {
+        merged = false;
+        for (size_t a = 0; a < rects.size() && !merged; ++a)
+            for (size_t b = a + 1; b < rects.size() && !merged; ++b)
+                if (boxesMeet(rects[a], rects[b])) {
+                    rects[a] = boxAround(rects[a], rects[b]);
+                    rects.erase(rects.begin() + static_cast<std::ptrdiff_t>(b));
+                    merged = true;
+                }
+    }
+    if (rects.size() > kMostRects) {
+        for (size_t a = 1; a < rects.size(); ++a)
+            rects[0] = boxAround(rects[0], rects[a]);
+        rects.resize(1);
+    }
+    long long area = 0;
+    for (const PixelBox& r : rects)
+        area += static_cast<long long>(r[2]) * r[3];
+    return area * kMostAreaShare <= static_cast<long long>(controller.width) * controller.height;
+}
+
+void SolarGlView::drawViewportOverlayWithin(const GlViewport& v, const std::array<int, 4>& rect)
+{
+    // As a frame drawn in full draws it: the axes unclipped, the frame clipped to the viewport.
+    scissorTo(rect);
+    drawAxes(v);
+    const PixelBox inside = boxWithin(rect, {v.x, v.y, v.width, v.height});
+    glScissor(inside[0], inside[1], inside[2], inside[3]);
+    DrawFrame(v);
+}
+
+bool SolarGlView::drawMovedParts(const std::vector<int>& shown, const GlStateRecord& start,
+                                 const std::array<uint64_t, FramePictures::kSlots>& keys,
+                                 const std::vector<std::array<int, 4>>& rects)
+{
+    const size_t n = shown.size();
+    const Vec4 fallback(1, 1, 1, 1);
+    const Vec4 bg = GetConfigVec4(L"coloreSfondo", &fallback);
+    const PixelBox window{0, 0, controller.width, controller.height};
+    for (const PixelBox& rect : rects) {
+        start.Apply();
+        scissorTo(rect);
+        glClearColor(static_cast<GLfloat>(bg.x), static_cast<GLfloat>(bg.y), static_cast<GLfloat>(bg.z),
+                     static_cast<GLfloat>(bg.w));
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+        bool drawn = false; // a scene drawn into the rectangle
+        bool live = true;   // the GL state is the one the frame drawn in full has here
+        for (size_t s = 0; s < n; ++s) {
+            const int i = shown[s];
+            const GlViewport& v = controller.viewports[i];
+            const PixelBox reach = boxWithin(
+                {v.x - kReachPixels, v.y - kReachPixels, v.width + 2 * kReachPixels, v.height + 2 * kReachPixels},
+                window);
+            if (!boxesMeet(rect, reach)) {
+                // What the viewports before drew there is what this one's picture holds there.
+                if (drawn && !m_pictures.KeepPart(s, keys[s], rect.data()))
+                    return false;
+                live = false;
+                continue;
+            }
+            if (!live) {
+                const GlStateRecord* before = m_pictures.StateOf(s - 1);
+                if (!before)
+                    return false;
+                before->Apply();
+                drawViewportOverlayWithin(controller.viewports[shown[s - 1]], rect);
+            }
+            ApplyViewport(v);
+            scissorTo(rect);
+            drawViewport(i);
+            const GlStateRecord* kept = m_pictures.StateOf(s);
+            if (!kept || m_objectsDrawing.PlainLines(static_cast<size_t>(i)) != m_slotPlainLines[s])
+                return false;
+            GlStateRecord after;
+            after.Read();
+            if (!after.SameApartFromScissor(*kept) || !m_pictures.KeepPart(s, keys[s], rect.data()))
+                return false;
+            drawn = live = true;
+            if (s + 1 < n)
+                drawViewportOverlayWithin(v, rect);
+        }
+    }
+    // Every slot stands for this frame; the frame's picture, with the state the last scene left.
+    const int nothing[4] = {0, 0, 0, 0};
+    for (size_t s = 0; s < n; ++s)
+        if (!m_pictures.KeepPart(s, keys[s], nothing))
+            return false;
+    return m_pictures.Restore(n - 1, false);
+}
+
+void SolarGlView::keepScene(const std::vector<int>& shown, const std::array<uint64_t, FramePictures::kSlots>& keys,
+                            const std::array<uint64_t, FramePictures::kSlots>& rest)
+{
+    const size_t n = shown.size();
+    for (size_t s = 0; s < n; ++s)
+        if (!m_pictures.Has(s, keys[s])) {
+            m_keptScene.count = 0;
+            return;
+        }
+    if (m_keptScene.count == n && std::equal(keys.begin(), keys.begin() + static_cast<std::ptrdiff_t>(n),
+                                             m_keptScene.keys.begin()))
+        return;
+    m_keptScene.count = n;
+    m_keptScene.keys = keys;
+    m_keptScene.rest = rest;
+    std::vector<ItemPose>& poses = m_keptScene.poses;
+    const bool same = poses.size() == m_poses.size();
+    poses.resize(m_poses.size());
+    for (size_t k = 0; k < m_poses.size(); ++k) {
+        if (same && poses[k].digest == m_poses[k])
+            continue;
+        poses[k].digest = m_poses[k];
+        const SolarObject* item = document ? document->items[k] : nullptr;
+        poses[k].world = item && item->object ? item->object->world : Matrice();
+    }
 }
 
 std::function<void()>& DesignFrameShownHook()
@@ -292,8 +550,9 @@ void addModel(FrameKey& key, const Model& m, bool own)
 }
 } // namespace
 
-void SolarGlView::addScene(FrameKey& key)
+void SolarGlView::addScene(FrameKey& key, std::vector<uint64_t>& poses)
 {
+    poses.clear();
     key.Add(controller.width).Add(controller.height).Add(controller.flat).Add(controller.maximised);
     key.Add(AmbientWhite).Add(DiffuseWhite);
     addVars(key, ConfigVars());
@@ -313,15 +572,22 @@ void SolarGlView::addScene(FrameKey& key)
     const Object* selectedFront =
         !doc.selectedItems.empty() && doc.selectedItems.front() ? doc.selectedItems.front()->object : nullptr;
     key.Add(doc.state).Add(doc.items.size());
+    poses.reserve(doc.items.size());
     for (const SolarObject* item : doc.items) {
         Object* o = item ? item->object : nullptr;
         key.Add(item).Add(o);
-        if (!o)
+        if (!o) {
+            poses.push_back(0);
             continue;
+        }
         key.Add(o->geometryKind).Add(o->hidden).Add(o->selected).Add(o->collided).Add(o->defined);
         key.Add(o->elongation).Add(o->placedItemId).Add(o->model);
-        addMatrix(key, o->world);
-        addMatrix(key, o->inverseWorld);
+        FrameKey pose;
+        addMatrix(pose, o->world);
+        addMatrix(pose, o->inverseWorld);
+        for (const Connection& c : o->connections)
+            addMatrix(pose, c.world);
+        poses.push_back(pose.Value());
         const bool own = o->geometryKind != kGeometryModel;
         if (o->model)
             addModel(key, *o->model, own);
@@ -332,7 +598,6 @@ void SolarGlView::addScene(FrameKey& key)
             key.AddText(o->ObjType());
         key.Add(o->connections.size());
         for (const Connection& c : o->connections) {
-            addMatrix(key, c.world);
             key.Add(c.selected);
             if (markers)
                 addVars(key, c.vars);

@@ -81,6 +81,10 @@ class SolarGlView : public GlView, public SubDocView
     // picture since it was last set to 0.
     bool keepPictures = true;
     size_t keptCount = 0;
+    // The first frame after items moved (their poses changed, nothing else) starts from the kept
+    // pictures and draws again only where they were and are; partCount counts such frames since it
+    // was last set to 0.
+    size_t partCount = 0;
     // While a viewport's camera moves (CameraRest) it is drawn with the navigation picture, for a
     // design of more items than NavigationPictureFor takes (true), or always exact (false); the
     // exact picture follows once the camera has rested. navigationCount counts the viewports drawn
@@ -103,7 +107,9 @@ class SolarGlView : public GlView, public SubDocView
     void drawAxes(const GlViewport& v);
     void general(int code);
     // The digests of what a frame's pictures are drawn from (see RenderScene).
-    void addScene(class FrameKey& key);
+    // poses: each item's pose (its and its connection points' world matrices), which the scene's
+    // digest leaves to the caller, one digest per item.
+    void addScene(class FrameKey& key, std::vector<uint64_t>& poses);
     void addViewport(FrameKey& key, int i) const;
     void addViewportOverlay(FrameKey& key, int i) const;
     // The counters of the objects' drawing, as a frame drawn in full left them.
@@ -112,6 +118,20 @@ class SolarGlView : public GlView, public SubDocView
     // exact picture is due (the rest timer started).
     void chooseDetail(const std::vector<int>& shown);
     void restFrom(CameraRest::Clock::time_point drawn);
+    // The first frame after items moved, drawn again only where they were and are (see
+    // RenderScene); false when it could not be, the frame then to be drawn in full.
+    bool drawMovedParts(const std::vector<int>& shown, const struct GlStateRecord& start,
+                        const std::array<uint64_t, FramePictures::kSlots>& keys,
+                        const std::vector<std::array<int, 4>>& rects);
+    // Notes what the kept pictures show when every shown viewport's slot holds one of this frame.
+    void keepScene(const std::vector<int>& shown, const std::array<uint64_t, FramePictures::kSlots>& keys,
+                   const std::array<uint64_t, FramePictures::kSlots>& rest);
+    // The window rectangles (x y width height) the frame after an edit draws again: where each
+    // moved item's drawn box shows before and after, in each viewport; false when an item's
+    // drawing is not bounded so.
+    bool movedRects(const std::vector<int>& shown, std::vector<std::array<int, 4>>& rects);
+    // What lies over viewport i (its axes and frame) drawn within rect (x y width height).
+    void drawViewportOverlayWithin(const GlViewport& v, const std::array<int, 4>& rect);
     void onRested(wxTimerEvent&);
 
     DesignObjectsDrawing m_objectsDrawing;
@@ -120,6 +140,24 @@ class SolarGlView : public GlView, public SubDocView
     std::array<uint64_t, FramePictures::kSlots> m_lastKeys{};
     std::array<bool, FramePictures::kSlots> m_changedBefore{};
     std::array<size_t, 10> m_countersAfter{};
+    // What the kept pictures show when every shown viewport's slot holds a picture of one frame:
+    // the slots' keys, the same digests without the items' poses (see addScene), each item's pose
+    // digest and world matrix; and per slot how the lines of its viewport were drawn
+    // (DesignObjectsDrawing::PlainLines).
+    struct ItemPose {
+        uint64_t digest = 0;
+        Matrice world;
+    };
+    struct KeptScene {
+        size_t count = 0; // shown viewports; 0: none
+        std::array<uint64_t, FramePictures::kSlots> keys{}, rest{};
+        std::vector<ItemPose> poses;
+    };
+    KeptScene m_keptScene;
+    std::array<int, FramePictures::kSlots> m_slotPlainLines{};
+    std::vector<uint64_t> m_poses;   // scratch: this frame's pose digests
+    std::vector<size_t> m_moved;     // scratch: the items whose pose changed
+    std::vector<std::array<int, 4>> m_movedRects; // scratch: the rectangles drawn again
     int m_lastSize[2] = {0, 0};
     std::array<CameraRest, 4> m_rest;
     std::array<bool, 4> m_navigation{}; // per viewport: drawn with the navigation picture

@@ -109,7 +109,9 @@ bool DesignObjectsDrawing::coverHolds()
 void DesignObjectsDrawing::Draw(const std::vector<Object*>& objects, const GlViewport& vp, const PictureDetail& detail)
 {
     m_detail = detail;
+    const size_t index = vp.index >= 0 && vp.index < 4 ? static_cast<size_t>(vp.index) : 3;
     if (oneByOne) {
+        m_plainLines[index] = -1;
         for (Object* o : objects)
             if (o)
                 DrawObject(*o, vp);
@@ -192,7 +194,7 @@ void DesignObjectsDrawing::Draw(const std::vector<Object*>& objects, const GlVie
             m_drawnSlots.push_back(DrawnSlot{p.faceSlot - 1, p.level});
         linedHere += p.lined;
     }
-    const size_t index = vp.index >= 0 && vp.index < 4 ? static_cast<size_t>(vp.index) : 3;
+    m_plainLines[index] = (outlinedHere > kSmoothOutlinesUpTo ? 1 : 0) | (linedHere > kSmoothLinesUpTo ? 2 : 0);
     ViewportFaces& faces = m_viewportFaces[index];
     if (facesTogether)
         updateViewportFaces(faces, vp, index);

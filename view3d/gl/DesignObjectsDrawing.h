@@ -170,6 +170,11 @@ class DesignObjectsDrawing
     // segments (x y z of both ends of each) and what its faces cover.
     const std::vector<GLfloat>& KeptOutlines(size_t index) const { return m_outlines[index % 4].points; }
     const DepthCover& KeptCover(size_t index) const { return m_covers[index % 4]; }
+    // How the last drawing of viewport index (0-3) drew its lines: bit 0 set when its outlines
+    // were drawn plain for their number (kSmoothOutlinesUpTo), bit 1 when its models' lines were
+    // (kSmoothLinesUpTo); -1 when it drew every object one by one or was never drawn. The count
+    // of one object can change how every other one's lines are drawn.
+    int PlainLines(size_t index) const { return m_plainLines[index % 4]; }
     // The ground shadows of objects (null entries and objects without a model skipped) as
     // DrawObjectShadow draws them in colour, under the current model-view matrix, which must be
     // the viewport's view matrix times shadow (row vectors: shadow applied first); shadows outside
@@ -646,4 +651,5 @@ class DesignObjectsDrawing
     size_t m_outlineRebuilds = 0;
     std::unordered_map<const Model*, ModelEdges> m_modelEdges;
     std::array<ViewportOutlines, 4> m_outlines;
+    std::array<int, 4> m_plainLines{-1, -1, -1, -1};
 };

@@ -130,6 +130,19 @@ uint64_t GlStateRecord::Digest() const
     return key.Value();
 }
 
+bool GlStateRecord::SameApartFromScissor(const GlStateRecord& other) const
+{
+    if (enabled.size() != other.enabled.size())
+        return false;
+    GlStateRecord like = *this;
+    const size_t scissorTest = static_cast<size_t>(std::find(std::begin(kSwitches), std::end(kSwitches), GL_SCISSOR_TEST) -
+                                                   std::begin(kSwitches));
+    if (scissorTest < like.enabled.size())
+        like.enabled[scissorTest] = other.enabled[scissorTest];
+    std::copy(std::begin(other.scissor), std::end(other.scissor), like.scissor);
+    return like.Digest() == other.Digest();
+}
+
 FramePictures::~FramePictures()
 {
     if (!GlContextCurrent())
@@ -253,6 +266,44 @@ bool FramePictures::Keep(size_t slot, uint64_t key, int width, int height, bool 
     s.key = key;
     s.valid = true;
     return true;
+}
+
+bool FramePictures::KeepPart(size_t slot, uint64_t key, const int* rect)
+{
+    if (slot >= kSlots || !m_slots[slot].valid || m_failed)
+        return false;
+    Slot& s = m_slots[slot];
+    const int x0 = std::clamp(rect[0], 0, s.width), y0 = std::clamp(rect[1], 0, s.height);
+    const int x1 = std::clamp(rect[0] + rect[2], 0, s.width), y1 = std::clamp(rect[1] + rect[3], 0, s.height);
+    bool copied = true;
+    if (x1 > x0 && y1 > y0) {
+        while (glGetError() != GL_NO_ERROR) {
+        }
+        const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
+        glDisable(GL_SCISSOR_TEST);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+        glReadBuffer(GL_BACK);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, s.framebuffer);
+        glBlitFramebuffer(x0, y0, x1, y1, x0, y0, x1, y1,
+                          GL_COLOR_BUFFER_BIT | (s.depths ? GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT : 0),
+                          GL_NEAREST);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        if (scissor)
+            glEnable(GL_SCISSOR_TEST);
+        copied = glGetError() == GL_NO_ERROR;
+    }
+    if (!copied) {
+        m_failed = true;
+        Forget();
+        return false;
+    }
+    s.key = key;
+    return true;
+}
+
+const GlStateRecord* FramePictures::StateOf(size_t slot) const
+{
+    return slot < kSlots && m_slots[slot].valid ? &m_slots[slot].state : nullptr;
 }
 
 bool FramePictures::Restore(size_t slot, bool depths, const int* depthsWithin)

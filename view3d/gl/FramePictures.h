@@ -42,6 +42,8 @@ struct GlStateRecord {
     void Apply() const;
     // A digest of every part (FrameKey).
     uint64_t Digest() const;
+    // True when every part but the scissor test's switch and box is the same as other's.
+    bool SameApartFromScissor(const GlStateRecord& other) const;
 };
 
 class FramePictures
@@ -71,6 +73,14 @@ class FramePictures
     // left), depth and stencil are copied only inside that rectangle: for a frame whose drawing
     // after the picture tests depths there alone, and that keeps no picture of the depths after it.
     bool Restore(size_t slot, bool depths, const int* depthsWithin = nullptr);
+    // Copies the back buffer's pixels inside rect (x y width height of the window, from its lower
+    // left) into the picture slot holds (colours, and depth and stencil when it holds them), which
+    // then stands under key; the GL state it holds stays. For a frame that drew again only that
+    // part of what the picture shows. False (the slot emptied) when the slot is empty or the copy
+    // failed.
+    bool KeepPart(size_t slot, uint64_t key, const int* rect);
+    // The GL state slot holds, null when it is empty.
+    const GlStateRecord* StateOf(size_t slot) const;
     // Empties every slot (their framebuffers are kept for the next pictures).
     void Forget();
 

@@ -381,6 +381,13 @@ bool DrawnBox(const Object& o, Vec3& a, Vec3& b)
         FallbackBox(o, a, b);
         return true;
     }
+    return DrawnBoxAt(o, o.world, a, b);
+}
+
+bool DrawnBoxAt(const Object& o, const Matrice& world, Vec3& a, Vec3& b)
+{
+    if (o.geometryKind != kGeometryModel || !o.model)
+        return false;
     const Model& m = *o.model;
     if (m.bboxMin.x > m.bboxMax.x || m.bboxMin.y > m.bboxMax.y || m.bboxMin.z > m.bboxMax.z)
         return false; // no vertices
@@ -394,7 +401,7 @@ bool DrawnBox(const Object& o, Vec3& a, Vec3& b)
     }
     for (int corner = 0; corner < 8; ++corner) {
         const Vec3 w =
-            TransformPoint(o.world, Vec3(corner & 1 ? hi.x : lo.x, corner & 2 ? hi.y : lo.y, corner & 4 ? hi.z : lo.z));
+            TransformPoint(world, Vec3(corner & 1 ? hi.x : lo.x, corner & 2 ? hi.y : lo.y, corner & 4 ? hi.z : lo.z));
         a = corner ? Vec3Min(a, w) : w;
         b = corner ? Vec3Max(b, w) : w;
     }

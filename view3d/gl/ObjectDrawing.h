@@ -33,3 +33,6 @@ void FallbackBox(const Object& object, Vec3& min, Vec3& max);
 // world matrix (grown along Y by its elongation) for a catalogue model, the fall-back box for an
 // object without a model. False for pipes and dimension lines, whose drawing is not bounded by it.
 bool DrawnBox(const Object& object, Vec3& min, Vec3& max);
+// The drawn box the object, drawn by its model, would have under the world matrix world; false
+// when it has none that way (no model, or not drawn by one).
+bool DrawnBoxAt(const Object& object, const Matrice& world, Vec3& min, Vec3& max);

@@ -1808,6 +1808,114 @@ TEST_F(DesignViewWindow, AStillFrameAfterEachEditIsTheFrameOfANewViewOfTheEdited
     TakeShot(frame, "design-view-edited");
 }
 
+// After each move of an item (a step, across the others of its row, up, back, out of every
+// viewport and into view again, across the selected item, two at once, the selected one itself),
+// the first frame, which starts from the pictures kept of the frame before and draws again only
+// where the moved items were and are, is the frame drawn in full, pixel for pixel and in its
+// depths (as the kept pictures hold them), in every viewport; and so are the frames after it: the
+// frame shown again and, the perspective viewport turned, the frame whose parallel viewports come
+// from the kept pictures. On a design of a few items of two models (turned, mirrored, stretched;
+// outlines smoothed) and one of many (outlines and lines drawn plain).
+TEST_F(DesignViewWindow, TheFrameAfterAnItemMovedIsTheFrameDrawnInFull)
+{
+    static Model* const narrow = MakeCrossedBox(0.7);
+    static Model* const tube = MakeTube(24);
+    struct Design {
+        const char* what;
+        std::function<void(SolarDoc&)> make;
+    };
+    const std::vector<Design> designs = {
+        {"a few items",
+         [](SolarDoc& sub) {
+             for (int k = 0; k < 48; ++k) {
+                 const int column = k % 8, row = k / 8;
+                 SolarObject* item = AddItem(sub, k + 1, column % 2 ? narrow : CrossedBox());
+                 Matrice pose =
+                     column % 4 == 1 ? Matrice::RotationY(0.6) : Matrice::RotationX(column % 4 == 2 ? 0.3 : 0.0);
+                 if (column == 3 || column == 6)
+                     for (int c = 0; c < 3; ++c)
+                         pose.m[0][c] = -pose.m[0][c];
+                 pose.m[3][0] = 0.45 * column - 1.6;
+                 pose.m[3][2] = 0.5 * row - 1.2;
+                 item->object->world = pose;
+                 item->object->Update();
+                 item->object->elongation = column == 5 ? 1.4f : 1.0f;
+                 item->object->defined = k % 7 == 0;
+             }
+         }},
+        {"many items", [](SolarDoc& sub) { AddNavigatedDesign(sub, tube); }},
+    };
+    struct Move {
+        const char* what;
+        std::vector<size_t> items; // each moved by (dx, dy, dz)
+        double dx, dy, dz;
+        bool inPart; // drawn again only in part
+    };
+    // Item 19 is the selected one, item 18 stands beside it; item 9 moves out and back.
+    const std::vector<Move> moves = {
+        {"a step", {10}, 0.03, 0, 0, true},
+        {"across its row", {8}, 2.6, 0, 0, true},
+        {"up", {12}, 0, 0.35, 0, true},
+        {"back", {13}, 0, 0, -0.7, true},
+        {"out of every viewport", {9}, 300, 0, 0, true},
+        {"into view again", {9}, -300, 0, 0, true},
+        {"across the selected item", {18}, 0.5, 0, 0.05, true},
+        {"two at once", {20, 33}, -0.2, 0.1, 0.3, true},
+        {"the selected item", {19}, 0.1, 0, 0, false},
+    };
+    for (const Design& design : designs) {
+        SCOPED_TRACE(design.what);
+        ownSub = std::make_unique<SolarDoc>(&doc, L"pyr-x", L"3d", L"Moved", L"Moved");
+        SolarDoc& sub = *ownSub;
+        design.make(sub);
+        SolarObject* selected = sub.items[19];
+        selected->object->selected = true;
+        sub.selectedItems = {selected};
+        Host(sub);
+        // The first frames start from the state another window left: the third is shown again.
+        view->ReadImage();
+        view->ReadImage();
+        wxImage before = view->ReadImage();
+        auto sameAsInFull = [&](const wxImage& kept) {
+            const std::vector<float> keptDepth = DepthOf(*view);
+            view->keepPictures = false;
+            const wxImage drawn = view->ReadImage();
+            const std::vector<float> drawnDepth = DepthOf(*view);
+            view->keepPictures = true;
+            EXPECT_EQ(DifferentPixels(kept, drawn), 0);
+            const DepthDifference depths = CompareDepths(keptDepth, drawnDepth);
+            EXPECT_LE(depths.most, 2.0f);
+            EXPECT_EQ(depths.cleared, 0);
+        };
+        for (const Move& move : moves) {
+            SCOPED_TRACE(move.what);
+            for (size_t k : move.items) {
+                Object& o = *sub.items[k]->object;
+                o.SetPosition(o.world.m[3][0] + move.dx, o.world.m[3][1] + move.dy, o.world.m[3][2] + move.dz);
+            }
+            view->partCount = 0;
+            const wxImage kept = view->ReadImage();
+            EXPECT_EQ(view->partCount, move.inPart ? 1u : 0u);
+            EXPECT_GT(DifferentPixels(before, kept), 0) << "the move shows";
+            sameAsInFull(kept);
+            view->keptCount = 0;
+            EXPECT_EQ(DifferentPixels(view->ReadImage(), kept), 0) << "shown again";
+            EXPECT_EQ(view->keptCount, 4u);
+            view->controller.OrbitPerspective(1, 0);
+            view->keptCount = 0;
+            const wxImage turned = view->ReadImage();
+            EXPECT_EQ(view->keptCount, 3u) << "the parallel viewports from the kept pictures";
+            sameAsInFull(turned);
+            // Shown again until the next move.
+            view->ReadImage();
+            before = view->ReadImage();
+        }
+        CloseWindow(frame);
+        frame = nullptr;
+        ownSub.reset();
+    }
+}
+
 } // namespace
 
 // Items of two models, many of them turned alike (about two axes, some mirrored, some stretched),
