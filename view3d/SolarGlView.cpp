@@ -423,7 +423,11 @@ bool SolarGlView::drawMovedParts(const std::vector<int>& shown, const GlStateRec
             }
             ApplyViewport(v);
             scissorTo(rect);
+            const double clip[4] = {static_cast<double>(rect[0]), static_cast<double>(rect[1]),
+                                    static_cast<double>(rect[0] + rect[2]), static_cast<double>(rect[1] + rect[3])};
+            m_objectsDrawing.ClipTo(clip);
             drawViewport(i);
+            m_objectsDrawing.ClipTo(nullptr);
             const GlStateRecord* kept = m_pictures.StateOf(s);
             if (!kept || m_objectsDrawing.PlainLines(static_cast<size_t>(i)) != m_slotPlainLines[s])
                 return false;

@@ -79,6 +79,22 @@ unsigned DesignObjectsDrawing::WorkersFor()
     return processors > 1 ? std::min(3u, processors - 1) : 0;
 }
 
+void DesignObjectsDrawing::ClipTo(const double* rect)
+{
+    m_clipped = rect != nullptr;
+    if (rect)
+        std::copy(rect, rect + 4, m_clip);
+}
+
+bool DesignObjectsDrawing::reachesClip(const PlannedObject& p) const
+{
+    if (!m_clipped || !p.boxed || !std::isfinite(p.sight.span))
+        return true;
+    const ViewVolume::BoxSight& b = p.sight;
+    const double m = kClipMarginPixels;
+    return b.right + m >= m_clip[0] && b.left - m <= m_clip[2] && b.top + m >= m_clip[1] && b.bottom - m <= m_clip[3];
+}
+
 bool DesignObjectsDrawing::coverHolds()
 {
     // The faces are drawn opaque (no blending, nothing discarded by alpha or stencil), tested with
@@ -128,6 +144,7 @@ void DesignObjectsDrawing::Draw(const std::vector<Object*>& objects, const GlVie
     m_outlined.clear();
     m_outlineBox.clear();
     m_outlineLevel.clear();
+    m_outlineReach.clear();
     m_lined.clear();
     // Each object's drawn box, kept from frame to frame and shared by the viewports.
     m_boxes.resize(objects.size());
@@ -230,6 +247,7 @@ void DesignObjectsDrawing::Draw(const std::vector<Object*>& objects, const GlVie
         if (p.occluded)
             continue;
         if (p.outlined) {
+            m_outlineReach.push_back(reachesClip(p));
             m_outlined.push_back(p.object);
             m_outlineBox.push_back(p.outlineBox);
             m_outlineLevel.push_back(p.outlineLevel);
@@ -251,6 +269,8 @@ void DesignObjectsDrawing::Draw(const std::vector<Object*>& objects, const GlVie
     // any other object is drawn by DrawObject with the state as it expects it.
     bool lit = false;
     size_t linedDone = 0, linedSeen = 0, facesDone = 0, facesSeen = 0;
+    m_faceReach.clear();
+    m_lineReach.clear();
     auto endFaces = [&] {
         if (facesSeen > facesDone) {
             drawFaces(faces, facesDone, facesSeen);
@@ -268,7 +288,8 @@ void DesignObjectsDrawing::Draw(const std::vector<Object*>& objects, const GlVie
             lit = false;
         }
         if (linedSeen > linedDone) {
-            drawLines(lines, linedDone, linedSeen, linedHere > kSmoothLinesUpTo);
+            drawLines(lines, linedDone, linedSeen, linedHere > kSmoothLinesUpTo,
+                      m_clipped && m_lineReach.size() >= linedSeen ? &m_lineReach : nullptr);
             linedDone = linedSeen;
         }
     };
@@ -297,16 +318,20 @@ void DesignObjectsDrawing::Draw(const std::vector<Object*>& objects, const GlVie
                 appendRgba(points.rgba, c);
                 continue;
             }
+            const bool reaches = reachesClip(p);
             if (p.faceSlot > 0) {
                 ++facesSeen;
+                m_faceReach.push_back(reaches);
             } else {
                 endFaces(); // in their order
                 colour(ownColour(*o.model));
                 drawModelAt(o, true, true);
                 GlSent(primitivesOf(o));
             }
-            if (p.lined)
+            if (p.lined) {
                 ++linedSeen;
+                m_lineReach.push_back(reaches);
+            }
             continue;
         }
         endLit();
@@ -336,7 +361,13 @@ void DesignObjectsDrawing::Draw(const std::vector<Object*>& objects, const GlVie
         glEnableClientState(GL_VERTEX_ARRAY);
         glVertexPointer(3, GL_FLOAT, 0, nullptr);
         // In parts, so that the GL draws and lets go of each before all are sent.
-        GlDrawLinesInParts(0, kept.points.size() / 3);
+        const bool clip = m_clipped && kept.drawnFirst.size() == m_outlined.size() + 1 &&
+                          m_outlineReach.size() == m_outlined.size() && kept.drawnFirst.back() == kept.points.size() / 3;
+        if (clip)
+            drawRuns(&m_outlineReach, kept.drawnFirst, 0, m_outlined.size(),
+                     [](size_t first, size_t end) { GlDrawLinesInParts(first, end); });
+        else
+            GlDrawLinesInParts(0, kept.points.size() / 3);
         glDisableClientState(GL_VERTEX_ARRAY);
         glBindBuffer(GL_ARRAY_BUFFER, 0);
     }

@@ -170,6 +170,13 @@ class DesignObjectsDrawing
     // segments (x y z of both ends of each) and what its faces cover.
     const std::vector<GLfloat>& KeptOutlines(size_t index) const { return m_outlines[index % 4].points; }
     const DepthCover& KeptCover(size_t index) const { return m_covers[index % 4]; }
+    // While a rectangle is set (window pixels from the lower left: x0 y0 x1 y1), Draw sends the GL
+    // of the faces, lines and outlines kept for the objects only those of objects whose drawn box
+    // shows within kClipMarginPixels of it, for a drawing clipped to it (scissored): the GL
+    // draws nothing else there. Everything else is drawn, and what the drawing keeps is made,
+    // as without it. Null: everything is sent.
+    void ClipTo(const double* rect);
+    static constexpr double kClipMarginPixels = 8;
     // How the last drawing of viewport index (0-3) drew its lines: bit 0 set when its outlines
     // were drawn plain for their number (kSmoothOutlinesUpTo), bit 1 when its models' lines were
     // (kSmoothLinesUpTo); -1 when it drew every object one by one or was never drawn. The count
@@ -295,7 +302,18 @@ class DesignObjectsDrawing
     std::unordered_map<const Object*, size_t> m_oldLinePlace;
     // The lines of the lined objects from .. to (exclusive), as each model's list draws them.
     // plain: unsmoothed whatever the GL state says.
-    static void drawLines(ModelLines& kept, size_t from, size_t to, bool plain);
+    // reach: per lined object, whether it is sent (null: all are).
+    static void drawLines(ModelLines& kept, size_t from, size_t to, bool plain, const std::vector<char>* reach);
+    // The clipping rectangle (ClipTo), and per object drawn from the shared faces, lined and
+    // outlined in the viewport drawn, in their order, whether it is sent.
+    bool m_clipped = false;
+    double m_clip[4] = {0, 0, 0, 0};
+    std::vector<char> m_faceReach, m_lineReach, m_outlineReach;
+    bool reachesClip(const PlannedObject& p) const;
+    // Calls draw(first, end) for each run of consecutive places from .. to (exclusive) whose
+    // reach is set (every place when reach is null), with ends[place] and ends[place + 1].
+    template <typename Ends, typename DrawRun>
+    static void drawRuns(const std::vector<char>* reach, const Ends& ends, size_t from, size_t to, DrawRun draw);
 
     // The window pixels (columns and rows, all included) a part of a cover reaches,
     // or a question to it looks at; none when
@@ -347,6 +365,9 @@ class DesignObjectsDrawing
         std::vector<PixelRect> asked;
         std::vector<size_t> silhouetteCounts, backEdgeCounts;
         std::vector<GLfloat> points; // x y z of both ends of each segment
+        // Per outlined object, where its segments start in points (in points of 3 floats), and
+        // one past the last.
+        std::vector<size_t> drawnFirst;
         GLuint buffer = 0;           // the points, once sent
         bool sent = false;
     };
@@ -653,3 +674,24 @@ class DesignObjectsDrawing
     std::array<ViewportOutlines, 4> m_outlines;
     std::array<int, 4> m_plainLines{-1, -1, -1, -1};
 };
+
+template <typename Ends, typename DrawRun>
+inline void DesignObjectsDrawing::drawRuns(const std::vector<char>* reach, const Ends& ends, size_t from, size_t to,
+                                    DrawRun draw)
+{
+    if (!reach) {
+        draw(ends[from], ends[to]);
+        return;
+    }
+    for (size_t i = from; i < to;) {
+        if (!(*reach)[i]) {
+            ++i;
+            continue;
+        }
+        size_t j = i + 1;
+        while (j < to && (*reach)[j])
+            ++j;
+        draw(ends[i], ends[j]);
+        i = j;
+    }
+}

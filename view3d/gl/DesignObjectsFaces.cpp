@@ -837,14 +837,17 @@ void DesignObjectsDrawing::drawFaces(const ViewportFaces& kept, size_t from, siz
     glColorPointer(4, GL_FLOAT, stride, reinterpret_cast<const void*>(6 * sizeof(GLfloat)));
     // In parts, so that the GL draws and lets go of each before the whole run is sent (GlSent).
     const size_t partCorners = 3 * std::max<size_t>(GlPrimitivesPerFlush, 1);
-    for (size_t first = kept.drawnFirst[from], end = kept.drawnFirst[to]; first < end;) {
-        const size_t corners = std::min(partCorners, end - first);
-        glDrawRangeElements(GL_TRIANGLES, m_faces.firstCorner[low], m_faces.firstCorner[high + 1] - 1,
-                            static_cast<GLsizei>(corners), GL_UNSIGNED_INT,
-                            reinterpret_cast<const void*>(first * sizeof(GLuint)));
-        GlSent(corners / 3);
-        first += corners;
-    }
+    const bool clip = m_clipped && m_faceReach.size() >= to;
+    drawRuns(clip ? &m_faceReach : nullptr, kept.drawnFirst, from, to, [&](size_t begin, size_t end) {
+        for (size_t first = begin; first < end;) {
+            const size_t corners = std::min(partCorners, end - first);
+            glDrawRangeElements(GL_TRIANGLES, m_faces.firstCorner[low], m_faces.firstCorner[high + 1] - 1,
+                                static_cast<GLsizei>(corners), GL_UNSIGNED_INT,
+                                reinterpret_cast<const void*>(first * sizeof(GLuint)));
+            GlSent(corners / 3);
+            first += corners;
+        }
+    });
     glDisableClientState(GL_COLOR_ARRAY);
     glDisableClientState(GL_NORMAL_ARRAY);
     glDisableClientState(GL_VERTEX_ARRAY);

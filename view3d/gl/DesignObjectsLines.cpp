@@ -100,7 +100,8 @@ void DesignObjectsDrawing::rebuildLines(ModelLines& kept)
     }
 }
 
-void DesignObjectsDrawing::drawLines(ModelLines& kept, size_t from, size_t to, bool plain)
+void DesignObjectsDrawing::drawLines(ModelLines& kept, size_t from, size_t to, bool plain,
+                                     const std::vector<char>* reach)
 {
     if (to >= kept.firstVertex.size() || from >= to)
         return;
@@ -125,7 +126,7 @@ void DesignObjectsDrawing::drawLines(ModelLines& kept, size_t from, size_t to, b
     glVertexPointer(3, GL_FLOAT, 0, nullptr);
     glColorPointer(4, GL_FLOAT, 0, reinterpret_cast<const void*>(pointBytes));
     // In parts, so that the GL draws and lets go of each before all are sent.
-    GlDrawLinesInParts(first, end);
+    drawRuns(reach, kept.firstVertex, from, to, [](size_t a, size_t b) { GlDrawLinesInParts(a, b); });
     glDisableClientState(GL_COLOR_ARRAY);
     glDisableClientState(GL_VERTEX_ARRAY);
     glBindBuffer(GL_ARRAY_BUFFER, 0);

@@ -192,6 +192,7 @@ void DesignObjectsDrawing::rebuild(ViewportOutlines& kept, const GlViewport& vp,
     kept.zoom = vp.zoom;
     kept.keys.resize(m_outlined.size());
     kept.points.clear();
+    kept.drawnFirst.clear();
     kept.all.clear();
     kept.firstPoint.assign(1, 0);
     kept.asked.clear();
@@ -441,6 +442,9 @@ void DesignObjectsDrawing::rebuild(ViewportOutlines& kept, const GlViewport& vp,
         backEdgeCount += kept.backEdgeCounts.back();
     }
     kept.points = kept.all;
+    kept.drawnFirst.clear();
+    for (size_t at : kept.firstPoint)
+        kept.drawnFirst.push_back(at / 3);
     // The points of objects no longer outlined here (in any viewport) go.
     if (m_outlinePointsOf.size() > 2 * m_outlined.size() + 64)
         for (auto it = m_outlinePointsOf.begin(); it != m_outlinePointsOf.end();)
@@ -546,6 +550,15 @@ size_t DesignObjectsDrawing::keepNearestCopies(ViewportOutlines& kept, const GlV
                 }
             }
     });
+    // Where each object's segments start once those left out are gone.
+    if (kept.firstPoint.size() == kept.drawnFirst.size() && kept.firstPoint.back() == p.size()) {
+        size_t segment = 0, kept_ = 0;
+        for (size_t j = 1; j < kept.firstPoint.size(); ++j) {
+            for (const size_t end = kept.firstPoint[j] / 6; segment < end; ++segment)
+                kept_ += keep[segment] != 0;
+            kept.drawnFirst[j] = 2 * kept_;
+        }
+    }
     size_t to = 0;
     for (size_t i = 0; i < count; ++i) {
         if (!keep[i])

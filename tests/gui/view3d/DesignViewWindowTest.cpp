@@ -1872,6 +1872,8 @@ TEST_F(DesignViewWindow, TheFrameAfterAnItemMovedIsTheFrameDrawnInFull)
         selected->object->selected = true;
         sub.selectedItems = {selected};
         Host(sub);
+        // Every frame exact, whenever it is drawn after the perspective viewport turned.
+        view->navigationPicture = false;
         // The first frames start from the state another window left: the third is shown again.
         view->ReadImage();
         view->ReadImage();
