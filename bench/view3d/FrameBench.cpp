@@ -15,8 +15,8 @@
 //   for the drawing alone; "full_ms", the same frame drawn in full (every viewport drawn again,
 //   none from the pictures the view keeps of its viewports). full_ms - replay_ms is the view's own
 //   work of choosing and sending what to draw. "edit_ms": the first frame after an edit (an item
-//   moved by a millimetre: every viewport drawn again and what the drawing keeps of the items made
-//   again); "load_ms": the first frame after the design is loaded (a new view of it, whose drawing
+//   moved by a millimetre: what the drawing keeps of the items made again, and the pictures drawn
+//   again where the item was and is); "load_ms": the first frame after the design is loaded (a new view of it, whose drawing
 //   keeps nothing yet; the GL context's move to its window not timed). "primitives": the
 //   triangles, lines and points the GL's vertex stage takes in one frame drawn in full (Mesa's software GL sets up and sorts each one into tiles on the
 //   calling thread, so the frame grows with them more than with the pixels). "solid": the items whose model has
@@ -45,7 +45,10 @@
 // below kSolidFromPixels as a point. Items drawn with their solids take the coarsest level of
 // detail that moves no point by more than DesignObjectsDrawing::kMostPixelsMoved pixels, and each
 // viewport leaves out the triangles that cover no pixel's centre there. In the front and side
-// viewports items right behind a copy of themselves have their faces and lines left out.
+// viewports items right behind a copy of themselves have their faces and lines left out. The first
+// frame after items moved starts from the pictures kept of the frame before and draws again, in
+// each viewport, only the rectangles where they were and are (scissored), sending the GL only the
+// objects that show there.
 
 #include "catalogue/CommonDb.h"
 #include "core/Globals.h"
@@ -212,8 +215,8 @@ class DesignInView
         return ms;
     }
     // The first frame after an edit, finished: one item moved by a millimetre (back and forth from
-    // one call to the next), so that every viewport is drawn again and what the drawing keeps of
-    // the items is made again.
+    // one call to the next), so that what the drawing keeps of the items is made again and every
+    // viewport's picture is drawn again where the item was and is.
     double EditFrame()
     {
         Object* moved = sub->items[sub->items.size() / 2]->object;
