@@ -170,6 +170,7 @@ class Run
             LogLine(L"\tERROR  (ExecuteSolver) : {}* return error", norm->checkName);
             return 0;
         }
+        MakeCaseBlocksPresent(m_s, RunCaseCount(m_s));
         norm->prepare(m_s);
         if (norm->calculate == nullptr) {
             LogLine(L"\tERROR  (ExecuteSolver) : calcolo non disponibile in questa versione della libreria per il "

@@ -3,8 +3,12 @@
 #include "solver/api/LibraryLog.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <stdexcept>
+
+#include <sys/mman.h>
+#include <unistd.h>
 
 namespace dravix
 {
@@ -183,6 +187,48 @@ int NumberGenerators(CalcState& state)
     return number;
 }
 
+namespace
+{
+
+// Makes the pages of [from, to) of a table the system mapped present in one request, before the
+// run writes into them (see MakeCaseBlocksPresent). Their contents stay as they are.
+void makePresent(const void* from, const void* to)
+{
+#ifdef MADV_POPULATE_WRITE
+    const int advice = MADV_POPULATE_WRITE;
+#else
+    const int advice = 23; // MADV_POPULATE_WRITE, from Linux 5.14
+#endif
+    static const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+    const uintptr_t first = reinterpret_cast<uintptr_t>(from) & ~(page - 1);
+    const uintptr_t end = reinterpret_cast<uintptr_t>(to);
+    if (first < end)
+        madvise(reinterpret_cast<void*>(first), end - first, advice);
+}
+
+// The load-case cells of method m for the cases [0, cases) present at once (a table too small
+// to be mapped from the system comes from the heap, whose pages are there already).
+void makeCasesPresent(CalcState& state, int m, int cases)
+{
+    if (state.caseTable.size() * sizeof(int) < ZeroFilledAllocator<int>::kMappedBytes || m < 0 ||
+        m >= kMethodCodes || cases <= 0)
+        return;
+    const int* const method = state.caseTable.data() + caseIndex(m, 0, 0, 0);
+    makePresent(method, method + static_cast<size_t>(std::min(cases, kMaxCases)) * kFloorSlots * kGeneratorSlots);
+}
+
+} // namespace
+
+void MakeCaseBlocksPresent(CalcState& state, int cases)
+{
+    cases = std::clamp(cases, 0, kMaxCases);
+    if (cases == 0 || state.verificationTables.size() * sizeof(state.verificationTables[0]) <
+                          ZeroFilledAllocator<std::array<VerificationBlock, kMaxCases>>::kMappedBytes)
+        return;
+    for (auto& table : state.verificationTables)
+        makePresent(table.data(), table.data() + cases);
+}
+
 void ResetCaseTables(CalcState& state)
 {
     for (auto& floor : state.otherLoadTemperature)
@@ -196,6 +242,14 @@ void ResetCaseTables(CalcState& state)
         std::fill(state.caseTable.begin() + static_cast<std::ptrdiff_t>(state.caseTouched.first),
                   state.caseTable.begin() + static_cast<std::ptrdiff_t>(end), 0);
     state.caseTouched = CaseTableRange{};
+    // The cells written below, and every case of the run's own method (a floor's generators copy
+    // the load states of its first one in every case), are made present in one request per method
+    // instead of a page fault per page at their first write.
+    if (state.method > 0)
+        makeCasesPresent(state, state.method, kMaxCases);
+    for (const int m : {kMethodUNI10640, kMethodUNI10641, kMethodEN13384_1})
+        if (m != state.method)
+            makeCasesPresent(state, m, 4);
     for (int m = 1; m <= 19; ++m)
         state.runSettings[m] = {0.01f, 0.001f, 0.8f};
     state.runSettings[kMethodEN13384_2].pressureTolerance = 0.01f;
@@ -229,6 +283,8 @@ void ResetCaseTables(CalcState& state)
     // alone at minimum, in the running order of the generators.
     const int G = NumberGenerators(state);
     const int cases = 2 * G + 2;
+    if (state.method != kMethodEN13384_2)
+        makeCasesPresent(state, kMethodEN13384_2, cases);
     state.caseCounts[kMethodEN13384_2] = std::min(cases, kMaxCases);
     state.caseCounts[kMethodEN13384_2 + 1] = std::min(cases, kMaxCases);
     if (G >= 1 && cases <= kMaxCases) {

@@ -344,6 +344,13 @@ int CheckCaseCapacity(int method, int totalGenerators, const wchar_t* caller);
 // is capped at 42 (the input allocation refuses such systems beforehand).
 void ResetCaseTables(CalcState& state);
 
+// Makes the case blocks [0, cases) of every verification table present in memory at once, before
+// the run writes into them: the tables are mapped from the system and each page would otherwise
+// come with a fault of its own at its first write, which costs far more than making them all
+// present in one request per table. Their contents stay as they are (a page never written reads
+// as zeros either way); where the system cannot do it, the pages come at their first write.
+void MakeCaseBlocksPresent(CalcState& state, int cases);
+
 // Running numbers 1..G of the generators, floor by floor and by generator number within a floor;
 // every floor takes the generator count of floor 1 first. Answers G.
 int NumberGenerators(CalcState& state);

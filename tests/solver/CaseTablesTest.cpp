@@ -139,6 +139,32 @@ TEST(CaseCounts, ResetStartsFromEmptyTables)
     EXPECT_EQ(state->verificationTables[kSecondaryVelocityTable][2].records[7].value, 3.0f);
 }
 
+// Making the blocks of a run's cases present before the run writes them changes nothing in them:
+// what was written stays, what was not reads as zeros, and a case count outside the table is
+// harmless.
+TEST(CaseBlocks, MadePresentKeepWhatTheyHold)
+{
+    auto state = stateFor(2, 1);
+    Block(*state, VERPRESS, 0).records[3].value = 5.0f;
+    Block(*state, kSecondaryVelocityTable, 3).entry[2][1] = 7;
+    for (const int cases : {4, 0, -1, kMaxCases + 5}) {
+        MakeCaseBlocksPresent(*state, cases);
+        EXPECT_EQ(state->verificationTables[VERPRESS][0].records[3].value, 5.0f) << cases;
+        EXPECT_EQ(state->verificationTables[kSecondaryVelocityTable][3].entry[2][1], 7) << cases;
+        EXPECT_EQ(state->verificationTables[VERTEMP][1].records[0].mode, 0) << cases;
+        EXPECT_EQ(state->verificationTables[VERPRCDF][kMaxCases - 1].entry[kMaxFloors][kMaxGenerators], 0) << cases;
+    }
+    // The load states the reset writes are there after it, whatever method the state runs.
+    for (const int method : {kMethodUNI10640, kMethodEN13384_1, kMethodEN13384_2, 0}) {
+        state->method = method;
+        ResetCaseTables(*state);
+        EXPECT_EQ(state->LoadState(kMethodEN13384_1, 1, 1, 1), 1) << method;
+        EXPECT_EQ(state->LoadState(kMethodUNI10641, 2, 2, 1), 2) << method;
+        EXPECT_EQ(state->LoadState(kMethodEN13384_2, 0, 2, 1), 2) << method;
+        EXPECT_EQ(state->LoadState(method, kMaxCases - 1, 1, 1), 0) << method;
+    }
+}
+
 TEST(RunSettings, EN13384_2HasTheLooserPressureTolerance)
 {
     const auto state = stateFor(1, 1);
