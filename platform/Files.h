@@ -139,7 +139,9 @@ private:
 // While one lives, the durable replacements (ReplacingFile::Commit of a durable file) are finished
 // behind the caller: Commit hands the written temporary file to a worker thread and returns true
 // at once; the worker syncs each file, renames it over its target in the order of the Commit calls
-// and, once all are done, Finish syncs each of their folders once (not once per file). A file that
+// and, once all are done, Finish syncs each of their folders once (not once per file). Finish
+// itself syncs the files still waiting for the worker, beside the one the worker syncs, so that the
+// last syncs overlap; the renames still follow the order of the Commit calls. A file that
 // cannot be synced or renamed fails Finish, and every replacement handed over after it is discarded
 // (its target stays as it was, as when the run had stopped there). Scratch files (not durable) are
 // replaced at once as before. One at a time, made and finished on one thread; Finish must be

@@ -149,12 +149,17 @@ void syncFolder(const std::string& folder)
     }
 }
 
+// Whether a handed-over file was synced before the worker took it (by the caller of Finish).
+enum class Synced { Not, Under, Done };
+
 // A written temporary file of a durable ReplacingFile, handed over to CommitsBehind.
 struct HandedOver {
     int fd = -1;
     int lockFd = -1;
     std::string temp;
     std::string target;
+    Synced synced = Synced::Not;
+    std::string syncError; // when synced is Done: "" when synced, else why not
 };
 
 // Throws a written temporary file away: its target stays as it was.
@@ -167,8 +172,19 @@ void discard(HandedOver& file)
         ::close(file.lockFd), file.lockFd = -1;
 }
 
-// Syncs (when durable), closes and renames a written temporary file over its target; "" when
-// done, else ReplacingFile's error text (the file is then thrown away).
+// Syncs a written temporary file to the disk; "" when done, else ReplacingFile's error text.
+std::string syncNow(const HandedOver& file)
+{
+    int err = 0;
+    if (injectedFault(file.target, WriteStep::Sync))
+        err = EIO;
+    else if (::fsync(file.fd) != 0)
+        err = errno;
+    return err ? "cannot write " + file.target + ": " + std::strerror(err) : std::string();
+}
+
+// Syncs (when durable, unless that was done already), closes and renames a written temporary file
+// over its target; "" when done, else ReplacingFile's error text (the file is then thrown away).
 std::string replaceNow(HandedOver& file, bool durable)
 {
     std::string error;
@@ -176,10 +192,8 @@ std::string replaceNow(HandedOver& file, bool durable)
         if (error.empty())
             error = std::string(what) + " " + file.target + (err ? ": " + std::string(std::strerror(err)) : "");
     };
-    if (durable && injectedFault(file.target, WriteStep::Sync))
-        failed("cannot write", EIO);
-    else if (durable && ::fsync(file.fd) != 0)
-        failed("cannot write", errno);
+    if (durable)
+        error = file.synced == Synced::Done ? file.syncError : syncNow(file);
     if (::close(file.fd) != 0)
         failed("cannot write", errno);
     file.fd = -1;
@@ -215,6 +229,8 @@ struct CommitsBehind::Worker {
                 wake.wait(held, [this] { return finishing || !queue.empty(); });
                 if (queue.empty())
                     return;
+                // A file the caller of Finish is syncing is taken once that sync is over.
+                wake.wait(held, [this] { return queue.front().synced != Synced::Under; });
                 file = std::move(queue.front());
                 queue.pop_front();
             }
@@ -283,7 +299,32 @@ bool CommitsBehind::Finish(std::string& failedTarget, std::string& error)
             std::lock_guard<std::mutex> held(m_worker->lock);
             m_worker->finishing = true;
         }
-        m_worker->wake.notify_one();
+        m_worker->wake.notify_all();
+        // The files still waiting are synced here, beside the one the worker syncs: their syncs
+        // overlap instead of following each other. The worker still closes and renames each in
+        // turn, and a file whose sync failed stops the replacements as before. A file being synced
+        // here stays in the queue (the worker waits for it), so its place in it stays valid.
+        for (;;) {
+            HandedOver* next = nullptr;
+            {
+                std::lock_guard<std::mutex> held(m_worker->lock);
+                for (HandedOver& waiting : m_worker->queue)
+                    if (waiting.synced == Synced::Not) {
+                        waiting.synced = Synced::Under;
+                        next = &waiting;
+                        break;
+                    }
+            }
+            if (!next)
+                break;
+            std::string why = syncNow(*next);
+            {
+                std::lock_guard<std::mutex> held(m_worker->lock);
+                next->syncError = std::move(why);
+                next->synced = Synced::Done;
+            }
+            m_worker->wake.notify_all();
+        }
         m_worker->thread.join();
         m_worker->started = false;
         // Each rename is made durable by syncing its folder, once for all files replaced in it.
