@@ -214,6 +214,7 @@ struct CommitsBehind::Worker {
     std::deque<HandedOver> queue;
     bool finishing = false;
     bool started = false;
+    bool idle = false; // the worker waits for a file (it syncs the next one handed over at once)
     std::thread thread;
     std::thread::id owner = std::this_thread::get_id(); // the thread whose commits go behind
     // Written by the worker only, read after it ended.
@@ -226,7 +227,9 @@ struct CommitsBehind::Worker {
             HandedOver file;
             {
                 std::unique_lock<std::mutex> held(lock);
+                idle = queue.empty();
                 wake.wait(held, [this] { return finishing || !queue.empty(); });
+                idle = false;
                 if (queue.empty())
                     return;
                 // A file the caller of Finish is syncing is taken once that sync is over.
@@ -253,10 +256,17 @@ struct CommitsBehind::Worker {
 
     void handOver(HandedOver&& file)
     {
-        // The file's pages start on their way to the disk now, beside those of the files handed
-        // over before: the worker's sync of each then mostly waits for writes already under way
-        // instead of starting them one file after the other.
-        ::sync_file_range(file.fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+        // While the worker syncs a file handed over before, this one's pages start on their way to
+        // the disk now, beside those: its sync then mostly waits for writes already under way
+        // instead of starting them after the one before. A worker that waits for a file (or is yet
+        // to start) syncs it at once, which starts its writes as early, so the caller does not.
+        bool workerFree = false;
+        {
+            std::lock_guard<std::mutex> held(lock);
+            workerFree = !started || (idle && queue.empty());
+        }
+        if (!workerFree)
+            ::sync_file_range(file.fd, 0, 0, SYNC_FILE_RANGE_WRITE);
         {
             std::lock_guard<std::mutex> held(lock);
             queue.push_back(std::move(file));
