@@ -1,14 +1,12 @@
 #include "solver/physics/CalcState.h"
 
+#include "platform/Memory.h"
 #include "solver/api/LibraryLog.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <stdexcept>
-
-#include <sys/mman.h>
-#include <unistd.h>
 
 namespace dravix
 {
@@ -194,16 +192,11 @@ namespace
 // run writes into them (see MakeCaseBlocksPresent). Their contents stay as they are.
 void makePresent(const void* from, const void* to)
 {
-#ifdef MADV_POPULATE_WRITE
-    const int advice = MADV_POPULATE_WRITE;
-#else
-    const int advice = 23; // MADV_POPULATE_WRITE, from Linux 5.14
-#endif
-    static const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+    static const uintptr_t page = static_cast<uintptr_t>(platform::PageSize());
     const uintptr_t first = reinterpret_cast<uintptr_t>(from) & ~(page - 1);
     const uintptr_t end = reinterpret_cast<uintptr_t>(to);
     if (first < end)
-        madvise(reinterpret_cast<void*>(first), end - first, advice);
+        platform::MapNowForWriting(first, end - first);
 }
 
 // The load-case cells of method m for the cases [0, cases) present at once (a table too small
