@@ -1271,6 +1271,24 @@ DepthDifference CompareDepths(const std::vector<float>& a, const std::vector<flo
     return d;
 }
 
+// The frame the view has just drawn (from kept pictures, or drawn again in part) against the same
+// frame drawn in full: the same colours, and depths to two units of the 24-bit depth buffer (the
+// copy into the kept picture and the copy back may each move a depth by one; the cleared depth
+// exactly). Answers the frame drawn in full.
+wxImage ExpectTheFrameDrawnInFull(SolarGlView& view, const wxImage& shown)
+{
+    const std::vector<float> shownDepth = DepthOf(view);
+    view.keepPictures = false;
+    const wxImage drawn = view.ReadImage();
+    const std::vector<float> drawnDepth = DepthOf(view);
+    view.keepPictures = true;
+    EXPECT_EQ(DifferentPixels(shown, drawn), 0) << "a stale picture shown";
+    const DepthDifference depths = CompareDepths(shownDepth, drawnDepth);
+    EXPECT_LE(depths.most, 2.0f) << "the depths differ from a frame drawn in full";
+    EXPECT_EQ(depths.cleared, 0);
+    return drawn;
+}
+
 // A frame shown again starts from the kept picture of its viewports, and every change that
 // alters what a viewport shows draws it again: after each change of the table (one after the
 // other on the same design) the frame from the kept pictures has the colours of a frame drawn in
@@ -1381,16 +1399,8 @@ TEST_F(DesignViewWindow, AFrameShownAgainComesFromKeptPicturesUntilWhatItShowsCh
         EXPECT_EQ(DifferentPixels(before, again), 0);
         change.apply();
         const wxImage kept = view->ReadImage();
-        const std::vector<float> keptDepth = DepthOf(*view);
-        view->keepPictures = false;
-        const wxImage drawn = view->ReadImage();
-        const std::vector<float> drawnDepth = DepthOf(*view);
-        view->keepPictures = true;
+        const wxImage drawn = ExpectTheFrameDrawnInFull(*view, kept);
         EXPECT_NE(DifferentPixels(before, drawn), 0) << "the change shows (-1: in the size)";
-        EXPECT_EQ(DifferentPixels(kept, drawn), 0) << "a stale picture shown";
-        const DepthDifference depths = CompareDepths(keptDepth, drawnDepth);
-        EXPECT_LE(depths.most, 2.0f) << "the depths differ from a frame drawn in full";
-        EXPECT_EQ(depths.cleared, 0);
     }
     view->Refresh(false);
     PumpFor(200);
@@ -1420,15 +1430,7 @@ TEST_F(DesignViewWindow, WhileThePerspectiveViewportTurnsTheOthersComeFromTheKep
         view->keptCount = 0;
         const wxImage kept = view->ReadImage();
         EXPECT_EQ(view->keptCount, 3u) << "the parallel viewports from the kept picture";
-        const std::vector<float> keptDepth = DepthOf(*view);
-        view->keepPictures = false;
-        const wxImage drawn = view->ReadImage();
-        const std::vector<float> drawnDepth = DepthOf(*view);
-        view->keepPictures = true;
-        EXPECT_EQ(DifferentPixels(kept, drawn), 0);
-        const DepthDifference depths = CompareDepths(keptDepth, drawnDepth);
-        EXPECT_LE(depths.most, 2.0f);
-        EXPECT_EQ(depths.cleared, 0);
+        ExpectTheFrameDrawnInFull(*view, kept);
     }
 }
 
@@ -1878,17 +1880,6 @@ TEST_F(DesignViewWindow, TheFrameAfterAnItemMovedIsTheFrameDrawnInFull)
         view->ReadImage();
         view->ReadImage();
         wxImage before = view->ReadImage();
-        auto sameAsInFull = [&](const wxImage& kept) {
-            const std::vector<float> keptDepth = DepthOf(*view);
-            view->keepPictures = false;
-            const wxImage drawn = view->ReadImage();
-            const std::vector<float> drawnDepth = DepthOf(*view);
-            view->keepPictures = true;
-            EXPECT_EQ(DifferentPixels(kept, drawn), 0);
-            const DepthDifference depths = CompareDepths(keptDepth, drawnDepth);
-            EXPECT_LE(depths.most, 2.0f);
-            EXPECT_EQ(depths.cleared, 0);
-        };
         for (const Move& move : moves) {
             SCOPED_TRACE(move.what);
             for (size_t k : move.items) {
@@ -1899,7 +1890,7 @@ TEST_F(DesignViewWindow, TheFrameAfterAnItemMovedIsTheFrameDrawnInFull)
             const wxImage kept = view->ReadImage();
             EXPECT_EQ(view->partCount, move.inPart ? 1u : 0u);
             EXPECT_GT(DifferentPixels(before, kept), 0) << "the move shows";
-            sameAsInFull(kept);
+            ExpectTheFrameDrawnInFull(*view, kept);
             view->keptCount = 0;
             EXPECT_EQ(DifferentPixels(view->ReadImage(), kept), 0) << "shown again";
             EXPECT_EQ(view->keptCount, 4u);
@@ -1907,7 +1898,7 @@ TEST_F(DesignViewWindow, TheFrameAfterAnItemMovedIsTheFrameDrawnInFull)
             view->keptCount = 0;
             const wxImage turned = view->ReadImage();
             EXPECT_EQ(view->keptCount, 3u) << "the parallel viewports from the kept pictures";
-            sameAsInFull(turned);
+            ExpectTheFrameDrawnInFull(*view, turned);
             // Shown again until the next move.
             view->ReadImage();
             before = view->ReadImage();
