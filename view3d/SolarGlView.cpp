@@ -266,6 +266,14 @@ PixelBox boxAround(const PixelBox& a, const PixelBox& b)
     return {x0, y0, x1 - x0, y1 - y0};
 }
 
+// The pixels of the window a viewport's drawing can reach: the viewport, kReachPixels wider on
+// each side (its widest lines and points).
+PixelBox viewportReach(const GlViewport& v, const PixelBox& window)
+{
+    return boxWithin({v.x - kReachPixels, v.y - kReachPixels, v.width + 2 * kReachPixels, v.height + 2 * kReachPixels},
+                     window);
+}
+
 void scissorTo(const PixelBox& b)
 {
     glEnable(GL_SCISSOR_TEST);
@@ -325,9 +333,7 @@ bool SolarGlView::movedRects(const std::vector<int>& shown, std::vector<std::arr
             return false;
         for (int i : shown) {
             const GlViewport& v = controller.viewports[i];
-            const PixelBox reach = boxWithin(
-                {v.x - kReachPixels, v.y - kReachPixels, v.width + 2 * kReachPixels, v.height + 2 * kReachPixels},
-                window);
+            const PixelBox reach = viewportReach(v, window);
             if (shadows && i == 3) {
                 rects.push_back(reach);
                 continue;
@@ -404,9 +410,7 @@ bool SolarGlView::drawMovedParts(const std::vector<int>& shown, const GlStateRec
         for (size_t s = 0; s < n; ++s) {
             const int i = shown[s];
             const GlViewport& v = controller.viewports[i];
-            const PixelBox reach = boxWithin(
-                {v.x - kReachPixels, v.y - kReachPixels, v.width + 2 * kReachPixels, v.height + 2 * kReachPixels},
-                window);
+            const PixelBox reach = viewportReach(v, window);
             if (!boxesMeet(rect, reach)) {
                 // What the viewports before drew there is what this one's picture holds there.
                 if (drawn && !m_pictures.KeepPart(s, keys[s], rect.data()))

@@ -217,28 +217,44 @@ bool FramePictures::prepare(Slot& s, int width, int height)
 
 namespace
 {
-// One copy of the whole rectangle between the bound read and draw framebuffers (depth and stencil
-// only within depthsWithin, x y width height, when given); false when the GL refused it. The
-// scissor test would cut a blit: off while it runs.
-bool blit(int width, int height, bool depths, const int* depthsWithin = nullptr)
+// The part of rect (x y width height) within a width x height picture, as x0 y0 x1 y1; false
+// when nothing of it is.
+bool partWithin(const int* rect, int width, int height, int box[4])
+{
+    box[0] = std::clamp(rect[0], 0, width);
+    box[1] = std::clamp(rect[1], 0, height);
+    box[2] = std::clamp(rect[0] + rect[2], 0, width);
+    box[3] = std::clamp(rect[1] + rect[3], 0, height);
+    return box[2] > box[0] && box[3] > box[1];
+}
+
+// Runs copy (blits between the bound read and draw framebuffers) with the scissor test off, which
+// would cut a blit; false when the GL refused it.
+template <typename Copy> bool blitting(Copy copy)
 {
     while (glGetError() != GL_NO_ERROR) {
     }
     const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
     glDisable(GL_SCISSOR_TEST);
-    const bool whole = depths && !depthsWithin;
-    glBlitFramebuffer(0, 0, width, height, 0, 0, width, height,
-                      GL_COLOR_BUFFER_BIT | (whole ? GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT : 0), GL_NEAREST);
-    if (depths && depthsWithin) {
-        const int x0 = std::clamp(depthsWithin[0], 0, width), y0 = std::clamp(depthsWithin[1], 0, height);
-        const int x1 = std::clamp(depthsWithin[0] + depthsWithin[2], 0, width);
-        const int y1 = std::clamp(depthsWithin[1] + depthsWithin[3], 0, height);
-        if (x1 > x0 && y1 > y0)
-            glBlitFramebuffer(x0, y0, x1, y1, x0, y0, x1, y1, GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT, GL_NEAREST);
-    }
+    copy();
     if (scissor)
         glEnable(GL_SCISSOR_TEST);
     return glGetError() == GL_NO_ERROR;
+}
+
+// One copy of the whole rectangle between the bound read and draw framebuffers (depth and stencil
+// only within depthsWithin, x y width height, when given); false when the GL refused it.
+bool blit(int width, int height, bool depths, const int* depthsWithin = nullptr)
+{
+    return blitting([&] {
+        const bool whole = depths && !depthsWithin;
+        glBlitFramebuffer(0, 0, width, height, 0, 0, width, height,
+                          GL_COLOR_BUFFER_BIT | (whole ? GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT : 0), GL_NEAREST);
+        int b[4];
+        if (depths && depthsWithin && partWithin(depthsWithin, width, height, b))
+            glBlitFramebuffer(b[0], b[1], b[2], b[3], b[0], b[1], b[2], b[3], GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT,
+                              GL_NEAREST);
+    });
 }
 } // namespace
 
@@ -273,24 +289,18 @@ bool FramePictures::KeepPart(size_t slot, uint64_t key, const int* rect)
     if (slot >= kSlots || !m_slots[slot].valid || m_failed)
         return false;
     Slot& s = m_slots[slot];
-    const int x0 = std::clamp(rect[0], 0, s.width), y0 = std::clamp(rect[1], 0, s.height);
-    const int x1 = std::clamp(rect[0] + rect[2], 0, s.width), y1 = std::clamp(rect[1] + rect[3], 0, s.height);
+    int b[4];
     bool copied = true;
-    if (x1 > x0 && y1 > y0) {
-        while (glGetError() != GL_NO_ERROR) {
-        }
-        const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
-        glDisable(GL_SCISSOR_TEST);
+    if (partWithin(rect, s.width, s.height, b)) {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
         glReadBuffer(GL_BACK);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, s.framebuffer);
-        glBlitFramebuffer(x0, y0, x1, y1, x0, y0, x1, y1,
-                          GL_COLOR_BUFFER_BIT | (s.depths ? GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT : 0),
-                          GL_NEAREST);
+        copied = blitting([&] {
+            glBlitFramebuffer(b[0], b[1], b[2], b[3], b[0], b[1], b[2], b[3],
+                              GL_COLOR_BUFFER_BIT | (s.depths ? GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT : 0),
+                              GL_NEAREST);
+        });
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        if (scissor)
-            glEnable(GL_SCISSOR_TEST);
-        copied = glGetError() == GL_NO_ERROR;
     }
     if (!copied) {
         m_failed = true;
