@@ -684,7 +684,11 @@ BENCHMARK(BM_RangeCheckRealMixed)->Arg(1000)->Arg(16000)
 // items ("empty_open_ms", "empty_open_MB"), per item. The processes run with a home folder of their
 // own (no settings, no other window program of the user), in a session message bus with the
 // accessibility bus asked for once, as on a user's desktop ("session_bus" 1; 0 where dbus-daemon is
-// missing, when the toolkit's search for a bus at every start is in the times).
+// missing, when the toolkit's search for a bus at every start is in the times). Two references
+// show what no open can go under: "gl_window_ms", a program that only opens the display and a GL
+// window and draws one frame, and "toolkit_window_ms", one that shows a window of the toolkit
+// holding a GL canvas and draws its first frame ("ratio_gl_window", "ratio_toolkit_window": over
+// xmllint's time).
 // The designs are refused by the flue calculation (they hold no building, fuel nor appliance per
 // chimney): "/cc" reads the project, prepares it, checks its values, writes the tables, the results
 // file and the project, and leaves its dump and copy ("cc_status" 1).
@@ -896,6 +900,13 @@ void realDesignRuns(benchmark::State& state, RealKind kind)
     });
     const ProcessRun xmllintEmpty = leastOf(3, [&] { return xmllint(work / "empty.xml"); });
     const ProcessRun emptyOpen = leastOf(3, [&] { return windowOpen(work / "empty.tovra"); });
+#ifdef TOVRA_BENCH_GL_WINDOW
+    // What any window program drawing through this GL, and one of this toolkit, takes to its first
+    // frame, started as the open is.
+    const ProcessRun glWindow = leastOf(3, [&] { return runProcess({TOVRA_BENCH_GL_WINDOW}, folder.environment); });
+    const ProcessRun toolkitWindow =
+        leastOf(3, [&] { return runProcess({TOVRA_BENCH_TOOLKIT_WINDOW}, folder.environment); });
+#endif
     const ProcessRun xmllintQuarter = leastOf(3, [&] { return xmllint(work / "quarter.tovra"); });
     const ProcessRun quarterOpen = leastOf(3, [&] { return windowOpen(work / "quarter.tovra"); });
     if (bare.status < 0 || xmllintEmpty.status != 0 || emptyOpen.status != 0 || xmllintQuarter.status != 0 ||
@@ -948,6 +959,18 @@ void realDesignRuns(benchmark::State& state, RealKind kind)
     state.counters["cc_ms"] = rounds ? ccSeconds / rounds * 1000 : 0.0;
     state.counters["open_ms"] = rounds ? openSeconds / rounds * 1000 : 0.0;
     state.counters["empty_open_ms"] = emptyOpen.seconds * 1000;
+#ifdef TOVRA_BENCH_GL_WINDOW
+    // The least of three starts of a program that only shows a GL window and draws one frame
+    // ("gl_window_ms": the display, the GL and its driver; "toolkit_window_ms": the same through
+    // the toolkit, one window holding one GL canvas), each over the xmllint rounds' mean: an open
+    // cannot come under these ratios; -1 when the program did not end normally.
+    const double xmllintMean = rounds ? xmllintSeconds / rounds : 0.0;
+    state.counters["gl_window_ms"] = glWindow.status == 0 ? glWindow.seconds * 1000 : -1;
+    state.counters["toolkit_window_ms"] = toolkitWindow.status == 0 ? toolkitWindow.seconds * 1000 : -1;
+    state.counters["ratio_gl_window"] = glWindow.status == 0 && xmllintMean > 0 ? glWindow.seconds / xmllintMean : -1;
+    state.counters["ratio_toolkit_window"] =
+        toolkitWindow.status == 0 && xmllintMean > 0 ? toolkitWindow.seconds / xmllintMean : -1;
+#endif
     // 1 when the window program ran in a desktop session's bus with its accessibility bus.
     state.counters["session_bus"] = benchProgramFolder().sessionBus && benchProgramFolder().accessibilityBus ? 1 : 0;
     state.counters["xmllint_ms"] = rounds ? xmllintSeconds / rounds * 1000 : 0.0;
