@@ -240,25 +240,6 @@ void oneObject(Vars& v, State& s)
     }
 }
 
-// The lines of a multi-line result text, trimmed, empty ones left out.
-void addLines(const Vars& v, const wchar_t* name, std::vector<std::wstring>& out)
-{
-    const int at = v.IndexOf(name);
-    if (at < 0)
-        return;
-    const std::wstring& all = v.values[at];
-    size_t start = 0;
-    while (start <= all.size()) {
-        const size_t end = all.find(L'\n', start);
-        const std::wstring line = Trim(all.substr(start, end == std::wstring::npos ? std::wstring::npos : end - start));
-        if (!line.empty())
-            out.push_back(line);
-        if (end == std::wstring::npos)
-            break;
-        start = end + 1;
-    }
-}
-
 } // namespace
 
 int RiepilogoSolarBatch(SolarDoc& sub, int caseIndex, std::vector<std::wstring>& errors,

@@ -449,20 +449,6 @@ FlueRow flueRow(SolarDoc* sub, int c)
     return row;
 }
 
-void splitLines(const std::wstring& textValue, std::vector<std::wstring>& out)
-{
-    size_t start = 0;
-    while (start <= textValue.size()) {
-        const size_t end = textValue.find(L'\n', start);
-        std::wstring line = Trim(textValue.substr(start, end == std::wstring::npos ? std::wstring::npos : end - start));
-        if (!line.empty())
-            out.push_back(line);
-        if (end == std::wstring::npos)
-            break;
-        start = end + 1;
-    }
-}
-
 } // namespace
 
 Vars* CaseVars(SolarDoc* sub, int c)
