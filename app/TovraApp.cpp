@@ -53,7 +53,9 @@ constexpr int kExitOk = 0;
 constexpr int kExitFailed = 1;
 constexpr int kExitBadCommandLine = 2;
 // The heap an unattended run takes at its start: the runs of the samples reach at most about
-// 4.6 MB of it (every page taken ahead costs time, used or not).
+// 4.6 MB of it (every page taken ahead costs time, used or not). Its first 4 MB past the heap's
+// first boundary of 2 MB, all a flue system's run writes there, are mapped at once; a run that
+// writes beyond takes the next large page at its first write.
 constexpr size_t kRunMemoryBytes = 5u << 20;
 // The heap the window program takes at its start: its open of a design without items holds about
 // 30 MB in blocks at its first frame, all of it taken here (a smaller heap grows by the rest page by

@@ -68,6 +68,8 @@ int main(int argc, char** argv)
 #endif
     // The program's services, made once here and passed to whoever runs a mode or makes documents.
     ProgramServices services = AssembleProgram(JoinArguments(args));
+    // An unattended run's process ends with the run (below).
+    services.batch.processEndsAfterRun = ParseArguments(args).knownSwitch;
     ProgramStart start = UnattendedStart(services);
     start.interactive = windowsUnavailable;
 #ifdef TOVRA_WITH_GUI

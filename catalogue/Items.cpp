@@ -208,7 +208,11 @@ bool CreateItemTable(DbConnection& db, const std::wstring& table, bool withIndex
     if (!withIndexes)
         return created;
     db.ExecText(L"CREATE INDEX IF NOT EXISTS index_" + table + L" ON " + table + L"(objid)");
-    db.ExecText(L"CREATE INDEX IF NOT EXISTS index_VV" + table + L" ON " + table + L"(varname,varvalue)");
+    // A project's items are found by the objid of the rows of a name and value: with the objid in
+    // the index, such a query reads the index alone, not a row of the table per match. The id
+    // before it keeps the rows of one name and value in the table's order (the rowid's, which an
+    // index ends with anyway), so queries without ORDER BY give their rows in the same order.
+    db.ExecText(L"CREATE INDEX IF NOT EXISTS index_VV" + table + L" ON " + table + L"(varname,varvalue,id,objid)");
     return created;
 }
 

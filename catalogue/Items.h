@@ -38,7 +38,7 @@ inline constexpr double kMaxItemPrice = 1000000.0;
 bool IsItemTable(const std::wstring& table);
 
 // Creates the item table and its indexes index_<table> (objid) and index_VV<table>
-// (varname, varvalue) when missing (the indexes only when withIndexes). False for a name that is
+// (varname, varvalue, id, objid) when missing (the indexes only when withIndexes). False for a name that is
 // not an item table.
 bool CreateItemTable(DbConnection& db, const std::wstring& table, bool withIndexes = true);
 

@@ -65,7 +65,13 @@ void ReserveRunMemory(size_t bytes)
         // In pages of 2 MB where the system has them: mapped with a fraction of the work, and each
         // one a single entry of the address cache (whose misses cost most on virtual machines).
         platform::AdviseLargePages(start, after - start);
-        platform::MapNowForWriting(start, after - start);
+        // Mapped now up to the last whole page of 2 MB within the size asked: a last page the size
+        // only reaches into is mapped (in one large page) if the run ever writes there. A page of
+        // 2 MB mapped costs as much as some thousands of small blocks written, used or not.
+        const uintptr_t whole = std::max(((start + kLarge - 1) & ~(kLarge - 1)) + (bytes & ~(kLarge - 1)), start);
+        const uintptr_t mapped = std::min(after, whole);
+        if (mapped > start)
+            platform::MapNowForWriting(start, mapped - start);
     }
     std::free(block);
     // Larger blocks keep their own mappings; a run's largest ones (the language texts, the

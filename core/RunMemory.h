@@ -11,9 +11,11 @@
 // the free room of the heap grown before), in pages of 2 MB where the system offers them
 // (transparent huge pages). The heap starts at a place chosen at random; it is grown to reach
 // past the first boundary of 2 MB after its start by `bytes` rounded up to whole pages of 2 MB,
-// so that the run's blocks lie in large pages wherever it starts. Blocks up to 1 MB come from that
-// heap, those of the run's other threads too; the heap is not given back while the process lives
-// (a run is short). Where the system cannot map pages ahead (Linux before 5.14), the pages are
+// so that the run's blocks lie in large pages wherever it starts. The heap up to the last whole
+// page of 2 MB within `bytes` is mapped at once; a last page that `bytes` only reaches into is
+// mapped when first written (one large page), not zeroed ahead for a run that may never write it.
+// Blocks up to 1 MB come from that heap, those of the run's other threads too; the heap is not
+// given back while the process lives (a run is short). Where the system cannot map pages ahead (Linux before 5.14), the pages are
 // mapped as they are first written, as without it. Call once, before the run allocates.
 void ReserveRunMemory(size_t bytes);
 

@@ -75,6 +75,12 @@ bool loadItemVars(const std::wstring& table, int objid, SharedVars& vars)
     return true;
 }
 
+// The log line of a sub-project's end, whether it is destroyed or left to the process's end.
+void logSolarDocEnd()
+{
+    WriteLog(L"~SolarDoc()");
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -157,7 +163,7 @@ SolarDoc::SolarDoc(TovraDoc* ownerDoc, const std::wstring& type, const std::wstr
 
 SolarDoc::~SolarDoc()
 {
-    WriteLog(L"~SolarDoc()");
+    logSolarDocEnd();
     for (SolarObject* item : items)
         delete item;
     items.clear();
@@ -172,6 +178,12 @@ SolarDoc::~SolarDoc()
 void DeleteSolarDoc(SolarDoc* sub)
 {
     delete sub;
+}
+
+void LeaveSolarDocToProcessEnd(SolarDoc* sub)
+{
+    if (sub)
+        logSolarDocEnd();
 }
 
 bool IsElementDesignName(const std::wstring& subName)

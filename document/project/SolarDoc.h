@@ -222,6 +222,10 @@ class SolarDoc : public TovraSubDoc
 
 // Destroys a sub-project.
 void DeleteSolarDoc(SolarDoc* sub);
+// For a process that ends at once (an unattended run's program): writes what destroying the
+// sub-project writes (its log line) and leaves its memory to the system, which takes it back whole
+// at the process's end instead of object by object. Nothing for a null sub-project.
+void LeaveSolarDocToProcessEnd(SolarDoc* sub);
 
 // Whether a sub-project named subName is a design of its project made of the catalogue's elements
 // (the 3-D design "#1523", the 2-D drawing "#1524", the element drawing "#1534") rather than the

@@ -176,6 +176,18 @@ class BatchRun
     BatchRun(const BatchRun&) = delete;
     BatchRun& operator=(const BatchRun&) = delete;
 
+    // For a process that ends when the run returns, in place of the destructor: what the
+    // destructor writes (each sub-project's log line, in its order) and the dump closed; the rest
+    // is left to the system.
+    void LeaveToProcessEnd()
+    {
+        for (SolarDoc* t : m_templates)
+            LeaveSolarDocToProcessEnd(t);
+        LeaveSolarDocToProcessEnd(m_assembly);
+        LeaveSolarDocToProcessEnd(m_sub);
+        m_dump.Close();
+    }
+
     // 1 completed, 0 failed.
     int Run();
 
@@ -872,8 +884,11 @@ int EseguiBatch(const std::wstring& projectPath, UnattendedMode mode, const std:
         // The run reads one state of the catalogue, and what it asks again (the items' variables
         // while the project is read, prepared and calculated) is read once.
         CatalogueReadScope catalogueReads;
-        BatchRun run(projectPath, mode, pathArgument, services, documents, context);
-        return run.Run();
+        auto run = std::make_unique<BatchRun>(projectPath, mode, pathArgument, services, documents, context);
+        const int result = run->Run();
+        if (services.processEndsAfterRun)
+            run.release()->LeaveToProcessEnd();
+        return result;
     } catch (const std::exception& e) {
         reportFailure(L"the run stopped on an exception: " + Utf8ToWide(e.what()));
     } catch (const CException& e) {

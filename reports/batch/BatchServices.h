@@ -23,4 +23,9 @@ struct BatchServices {
     // why and sub is unchanged.
     std::function<bool(SolarDoc* sub, SolarDoc* temp, std::wstring& reason, const RunContext& context)>
         generateAssembly;
+
+    // The process ends when the run returns (the program's unattended run, which ends without
+    // taking its objects apart): the run's sub-projects, trees and items are left to the system,
+    // which takes their memory back at once. What taking them apart writes is written all the same.
+    bool processEndsAfterRun = false;
 };

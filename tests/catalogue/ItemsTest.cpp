@@ -362,6 +362,45 @@ TEST_F(ItemsTest, AnItemsSetAskedAgainWhileAProjectIsReadIsTheSameSet)
     EXPECT_EQ(setOf(81), L"NAME=Flue A;DIAM_INT=0.1;");
 }
 
+// A project's stored query finds its candidate items by the rows of a name and value, without ORDER
+// BY; the first candidate that loads is placed. Rows added to an item after later items were
+// stored (an item edited in the catalogue) come after theirs: every table's candidates come in
+// the order of the rows, not of the objids, however the query asks for them.
+TEST_F(ItemsTest, TheItemsOfANameAndValueComeInTheOrderOfTheirRows)
+{
+    CommonDb& cdb = TheCommonDb();
+    for (const wchar_t* table : {L"objects", L"catalog", L"elements"}) {
+        SCOPED_TRACE(table);
+        ASSERT_TRUE(CreateItemTable(cdb, table));
+        ASSERT_TRUE(cdb.ExecText(std::wstring(L"INSERT INTO ") + table +
+                                 L"(objid,varname,varvalue) VALUES "
+                                 L"(92,'GROUP','FLUE'),(92,'SOLAR_TYPE','PIPE'),(91,'SOLAR_TYPE','PIPE'),"
+                                 L"(93,'GROUP','FLUE'),(93,'SOLAR_TYPE','PIPE'),(91,'GROUP','FLUE'),"
+                                 L"(94,'GROUP','FLUE')"));
+        struct Case {
+            std::wstring query;
+            std::wstring expected; // the objids in the order given
+        };
+        const std::wstring from = std::wstring(L" FROM ") + table;
+        const Case cases[] = {
+            {L"SELECT objid" + from + L" WHERE varname='GROUP' AND varvalue='FLUE'", L"92 93 91 94 "},
+            {L"SELECT DISTINCT(objid)" + from + L" WHERE varname='GROUP' AND varvalue='FLUE'", L"92 93 91 94 "},
+            {L"SELECT objid" + from + L" WHERE varname='SOLAR_TYPE'", L"92 91 93 "},
+            {L"SELECT objid" + from + L" WHERE varname='GROUP' AND varvalue>='F'", L"92 93 91 94 "},
+        };
+        for (const Case& c : cases) {
+            DbResult r(&cdb);
+            ASSERT_TRUE(r.QueryText(c.query)) << WideToUtf8(c.query);
+            std::wstring objids;
+            for (int row = 0; row < r.rowCount; ++row) {
+                r.currentRow = row;
+                objids += r.GetValue(0) + L" ";
+            }
+            EXPECT_EQ(objids, c.expected) << WideToUtf8(c.query);
+        }
+    }
+}
+
 // The items whose property, read as GetObjectValue reads it (first non-empty spelling by row),
 // holds a value: what a project being read uses to find its placed item among the candidates.
 TEST_F(ItemsTest, FindingItemsByTheValueOfAProperty)

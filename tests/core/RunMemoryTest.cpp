@@ -250,3 +250,43 @@ TEST(RunMemory, TheHeapGrownForARunTakesMemoryOnlyAsItIsWrittenAndInLargePages)
 }
 
 } // namespace
+
+// The reserve maps the whole pages of 2 MB within the size asked at once; a last page the size
+// only reaches into is left to the run's first write there: a run that never writes it does not
+// have 2 MB zeroed for it. Looked at in a new process, whose heap is as small as a run's at its
+// start (the tests before grow this one's).
+TEST(RunMemory, OnlyTheWholeLargePagesWithinTheSizeAskedAreMappedAhead)
+{
+    if (!systemMapsAhead())
+        GTEST_SKIP() << "this system maps pages only as they are written";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            constexpr uintptr_t kLarge = 2u << 20;
+            const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+            std::vector<unsigned char> resident(kLarge / page);
+            std::ifstream maps("/proc/self/maps");
+            uintptr_t from = 0;
+            for (std::string line; from == 0 && std::getline(maps, line);)
+                if (line.find("[heap]") != std::string::npos)
+                    from = std::stoull(line.substr(0, line.find('-')), nullptr, 16);
+            const auto now = reinterpret_cast<uintptr_t>(sbrk(0));
+            const uintptr_t firstBoundary = (from + kLarge - 1) / kLarge * kLarge;
+            // Whole pages reaching two past the heap's present end (nothing has written there
+            // yet), and half a page more.
+            const uintptr_t whole = (now - firstBoundary + kLarge - 1) / kLarge * kLarge + 2 * kLarge;
+            ReserveRunMemory(whole + kLarge / 2);
+            int counts[3];
+            for (int i = 0; i < 3; ++i) {
+                const uintptr_t at = firstBoundary + whole - 2 * kLarge + static_cast<uintptr_t>(i) * kLarge;
+                counts[i] = mincore(reinterpret_cast<void*>(at), kLarge, resident.data()) != 0
+                                ? -1
+                                : static_cast<int>(std::count_if(resident.begin(), resident.end(),
+                                                                 [](unsigned char c) { return (c & 1) != 0; }));
+            }
+            std::fprintf(stderr, "pages mapped: %d %d %d\n", counts[0], counts[1], counts[2]);
+            const int all = static_cast<int>(kLarge / page);
+            std::_Exit(counts[0] == all && counts[1] == all && counts[2] == 0 ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "pages mapped");
+}

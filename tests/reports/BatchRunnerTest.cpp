@@ -180,6 +180,65 @@ TEST_F(BatchRunner, DriverFailureStillWritesTheResultsButFailsAndKeepsTheCopy)
     EXPECT_EQ(copies, 1);
 }
 
+// A run whose process ends with it (the program's unattended run) leaves its objects to the
+// system: its log says what taking them apart says, and it leaves the same files, the dump of a
+// failed run whole, as a run that takes them apart.
+TEST_F(BatchRunner, ARunWhoseProcessEndsWithItLogsAndLeavesWhatARunTakingItsObjectsApartDoes)
+{
+    struct Case {
+        const char* name;
+        CalcDriverFn driver;
+        int completed;
+    };
+    const Case cases[] = {
+        {"completed", threeCases, 1},
+        {"driver failed", [](SolarDoc* sub, const RunContext& context) { return threeCases(sub, context) && false; }, 0},
+    };
+    // The log lines of the last run (its timings masked) and its files beside the project, the
+    // dump's and copy's dated names masked, with their bytes (the dump's dates masked).
+    const auto lastRun = [&] {
+        std::string log = TempAppFolder::read(folder.path() / "test.log");
+        log = log.substr(log.rfind("GetTickCount - OpenProject : "));
+        std::string lines;
+        for (size_t at = 0; at < log.size();) {
+            const size_t end = std::min(log.find('\n', at), log.size());
+            const std::string line = log.substr(at, end - at);
+            lines += line.find("GetTickCount") == 0 ? line.substr(0, line.find(':')) : line;
+            lines += "\n";
+            at = end + 1;
+        }
+        std::vector<std::string> files;
+        for (const auto& e : fs::directory_iterator(folder.path() / "Projects")) {
+            const std::string name = e.path().filename().string(), ext = e.path().extension().string();
+            const bool dated = ext == ".dump" || ext == ".copy";
+            std::string bytes = TempAppFolder::read(e.path());
+            if (ext == ".dump")
+                bytes = std::to_string(bytes.size()) + " bytes";
+            files.push_back((dated ? "house_<date>" + ext : name) + ": " + bytes);
+        }
+        std::sort(files.begin(), files.end());
+        return std::make_pair(lines, files);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        useDriver(UnattendedMode::FlueCalc, c.driver);
+        std::pair<std::string, std::vector<std::string>> runs[2];
+        for (const bool processEnds : {false, true}) {
+            fs::remove_all(folder.path() / "Projects");
+            folder.write("Projects/house.tovra", kProject);
+            BatchServices ending;
+            ending.processEndsAfterRun = processEnds;
+            EXPECT_EQ(EseguiBatch(L"Projects/house.tovra", UnattendedMode::FlueCalc, L"", ending, documents,
+                                  testsupport::ProgramContext()),
+                      c.completed);
+            runs[processEnds] = lastRun();
+        }
+        EXPECT_NE(runs[0].first.find("~SolarDoc()"), std::string::npos) << runs[0].first;
+        EXPECT_EQ(runs[1].first, runs[0].first);
+        EXPECT_EQ(runs[1].second, runs[0].second);
+    }
+}
+
 // Only the extension is replaced: a folder named like a project keeps its name.
 TEST_F(BatchRunner, FolderNamedLikeAProjectKeepsItsName)
 {
