@@ -1822,16 +1822,16 @@ TEST_F(DesignViewWindow, AStillFrameAfterEachEditIsTheFrameOfANewViewOfTheEdited
     TakeShot(frame, "design-view-edited");
 }
 
-// After each move of an item (a step, across the others of its row, up, back, out of every
-// viewport and into view again, across the selected item, two at once, onto the place of a copy
-// of itself, in front of and behind the copies it lines up with in the front viewport, the
-// selected one itself), the first frame, which starts from the pictures kept of the frame before
-// and draws again only where the moved items were and are, is the frame drawn in full, pixel for
-// pixel and in its depths (as the kept pictures hold them), in every viewport; and so are the
-// frames after it: the frame shown again and, the perspective viewport turned, the frame whose
-// parallel viewports come from the kept pictures. On a design of a few items of two models
-// (turned, mirrored, stretched; outlines smoothed) and one of many (outlines and lines drawn
-// plain).
+// After each move of an item (a step, across the others of its row, up, back, out of every viewport
+// and into view again, across the selected item, two at once, onto the place of a copy of itself,
+// in front of and behind the copies it lines up with in the front viewport, the selected one
+// itself, whose connection markers the overlay draws over the scene, along and up), the first
+// frame, which starts from the pictures kept of the frame before and draws again only where the
+// moved items were and are, is the frame drawn in full, pixel for pixel and in its depths (as the
+// kept pictures hold them), in every viewport; and so are the frames after it: the frame shown
+// again and, the perspective viewport turned, the frame whose parallel viewports come from the kept
+// pictures. On a design of a few items of two models (turned, mirrored, stretched; outlines
+// smoothed) and one of many (outlines and lines drawn plain).
 TEST_F(DesignViewWindow, TheFrameAfterAnItemMovedIsTheFrameDrawnInFull)
 {
     static Model* const narrow = MakeCrossedBox(0.7);
@@ -1883,7 +1883,8 @@ TEST_F(DesignViewWindow, TheFrameAfterAnItemMovedIsTheFrameDrawnInFull)
         {"onto the place of a copy", {42}, 4.5, 0, 0, true},
         {"in front of its copies", {47}, 0, 0, 7.2, true},
         {"behind its copies", {27}, 0, 0, -7.2, true},
-        {"the selected item", {19}, 0.1, 0, 0, false},
+        {"the selected item", {19}, 0.1, 0, 0, true},
+        {"the selected item up", {19}, 0, 0.3, 0, true},
     };
     for (const Design& design : designs) {
         SCOPED_TRACE(design.what);
@@ -1893,6 +1894,19 @@ TEST_F(DesignViewWindow, TheFrameAfterAnItemMovedIsTheFrameDrawnInFull)
         SolarObject* selected = sub.items[19];
         selected->object->selected = true;
         sub.selectedItems = {selected};
+        // The selected item's connection markers, drawn over the scene: one at its origin, one
+        // standing out above its box.
+        for (const double up : {0.0, 0.6}) {
+            Object& o = *selected->object;
+            Connection point;
+            point.local = Matrice::Translation(0, up, 0);
+            point.localInverse = point.local.InverseRigid();
+            point.world = ThenM(point.local, o.world);
+            point.vars.Set(L"diameter", L"400");
+            point.owner = &o;
+            point.scene = o.scene;
+            o.connections.push_back(point);
+        }
         Host(sub);
         // Every frame exact, whenever it is drawn after the perspective viewport turned.
         view->navigationPicture = false;
@@ -1910,6 +1924,13 @@ TEST_F(DesignViewWindow, TheFrameAfterAnItemMovedIsTheFrameDrawnInFull)
             const wxImage kept = view->ReadImage();
             EXPECT_EQ(view->partCount, move.inPart ? 1u : 0u);
             EXPECT_GT(DifferentPixels(before, kept), 0) << "the move shows";
+            for (const Connection& c : selected->object->connections) {
+                const Vec3 at = TransformPoint(selected->object->world, Vec3(0, c.local.m[3][1], 0));
+                EXPECT_LT(std::fabs(c.world.m[3][0] - at.x) + std::fabs(c.world.m[3][1] - at.y) +
+                              std::fabs(c.world.m[3][2] - at.z),
+                          1e-6)
+                    << "the markers follow the item";
+            }
             ExpectTheFrameDrawnInFull(*view, kept);
             view->keptCount = 0;
             EXPECT_EQ(DifferentPixels(view->ReadImage(), kept), 0) << "shown again";
