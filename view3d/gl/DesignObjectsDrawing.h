@@ -417,8 +417,8 @@ class DesignObjectsDrawing
     std::vector<uint32_t> m_segmentTable;
     std::vector<char> m_segmentKept;
     // Scratch of keepNearestAgain: the objects before carried over, the places segments made again
-    // show at (a table of them), the rectangles those objects show in, and the segments looked at
-    // again in order, with whether each is kept.
+    // show at (a table of them), the rectangles those objects show in, each object's rectangle,
+    // and the segments looked at again in order, each with where it shows.
     std::vector<char> m_nearCarried;
     std::vector<SegmentSight> m_nearPlaces;
     std::vector<uint32_t> m_nearPlaceTable;
