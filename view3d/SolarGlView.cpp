@@ -289,20 +289,22 @@ constexpr long long kMostAreaShare = 2;
 } // namespace
 
 // The first frame after an edit that moved items (their poses, nothing else) starts from the
-// pictures of the frame before, which show everything else as it is. What a moved item changes
-// lies where its drawn box shows before and after in each viewport (kReachPixels wider, as its
-// widest lines and points reach): there, and only there, the other items it hid or showed the
-// same as a copy of itself (DesignObjectsDrawing's leaving out) and its own faces, lines, outline
-// and point differ. Each such rectangle is cleared and the whole frame drawn again clipped to it
-// (scissored), from the GL state the frame starts from, viewport by viewport in order as a frame
-// drawn in full draws it, so that every pixel inside comes out as a frame drawn in full draws it:
-// the GL draws each pixel from what reaches it alone. Viewports whose drawing cannot reach the
-// rectangle are not drawn; the one after starts from the state the kept picture holds of the one
-// before and what lies over that. After each viewport's scene the rectangle goes into its slot,
-// so that the pictures kept are those of this frame. The frame is drawn in full instead when an
-// item's drawing is not bounded by its drawn box (no model, its connection markers shown, its
-// shadow shown), when the GL state a viewport's scene leaves differs from the one kept, or when the
-// number of items whose lines are drawn plain in a viewport changes their drawing.
+// pictures of the frame before, which show everything else as it is. What a moved item changes lies
+// where its drawn box shows before and after in each viewport (kReachPixels wider, as its widest
+// lines and points reach): there, and only there, the other items it hid or showed the same as a
+// copy of itself (DesignObjectsDrawing's leaving out) and its own faces, lines, outline and point
+// differ; for the first selected item, also where the boxes of its connection markers (which the
+// overlay draws over the scene) show before and after. Each such rectangle is cleared and the whole
+// frame drawn again clipped to it (scissored), from the GL state the frame starts from, viewport by
+// viewport in order as a frame drawn in full draws it, so that every pixel inside comes out as a
+// frame drawn in full draws it: the GL draws each pixel from what reaches it alone. Viewports whose
+// drawing cannot reach the rectangle are not drawn; the one after starts from the state the kept
+// picture holds of the one before and what lies over that. After each viewport's scene the
+// rectangle goes into its slot, so that the pictures kept are those of this frame. The frame is
+// drawn in full instead when an item's drawing is not bounded by those boxes (no model, every
+// item's connection markers shown, its shadow shown), when the GL state a viewport's scene leaves
+// differs from the one kept, or when the number of items whose lines are drawn plain in a viewport
+// changes their drawing.
 bool SolarGlView::movedRects(const std::vector<int>& shown, std::vector<std::array<int, 4>>& rects)
 {
     rects.clear();
@@ -325,12 +327,24 @@ bool SolarGlView::movedRects(const std::vector<int>& shown, std::vector<std::arr
     const PixelBox window{0, 0, controller.width, controller.height};
     for (size_t k : m_moved) {
         const Object* o = doc.items[k] ? doc.items[k]->object : nullptr;
-        if (!o || !o->model || o->geometryKind != kGeometryModel || allConnections || o == selectedFront)
+        if (!o || !o->model || o->geometryKind != kGeometryModel || allConnections)
             return false;
-        Vec3 boxes[2][2];
+        std::vector<std::array<Vec3, 2>> boxes(2);
         if (!DrawnBoxAt(*o, m_keptScene.poses[k].world, boxes[0][0], boxes[0][1]) ||
             !DrawnBox(*o, boxes[1][0], boxes[1][1]))
             return false;
+        // The first selected item's connection markers, drawn over the scene, where they were and are.
+        if (o == selectedFront) {
+            if (m_keptScene.marked != o || m_keptScene.markers.size() != o->connections.size())
+                return false;
+            for (size_t c = 0; c < o->connections.size(); ++c) {
+                const Matrice* const worlds[2] = {&m_keptScene.markers[c], &o->connections[c].world};
+                for (const Matrice* at : worlds) {
+                    std::array<Vec3, 2>& box = boxes.emplace_back();
+                    ConnectionMarkerBox(o->connections[c], *at, box[0], box[1]);
+                }
+            }
+        }
         for (int i : shown) {
             const GlViewport& v = controller.viewports[i];
             const PixelBox reach = viewportReach(v, window);
@@ -477,6 +491,13 @@ void SolarGlView::keepScene(const std::vector<int>& shown, const std::array<uint
         const SolarObject* item = document ? document->items[k] : nullptr;
         poses[k].world = item && item->object ? item->object->world : Matrice();
     }
+    m_keptScene.marked = document && !document->selectedItems.empty() && document->selectedItems.front()
+                             ? document->selectedItems.front()->object
+                             : nullptr;
+    m_keptScene.markers.clear();
+    if (m_keptScene.marked)
+        for (const Connection& c : m_keptScene.marked->connections)
+            m_keptScene.markers.push_back(c.world);
 }
 
 std::function<void()>& DesignFrameShownHook()

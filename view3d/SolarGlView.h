@@ -152,6 +152,10 @@ class SolarGlView : public GlView, public SubDocView
         size_t count = 0; // shown viewports; 0: none
         std::array<uint64_t, FramePictures::kSlots> keys{}, rest{};
         std::vector<ItemPose> poses;
+        // The first selected item, whose connection markers the overlay draws, and their world
+        // matrices.
+        const Object* marked = nullptr;
+        std::vector<Matrice> markers;
     };
     KeptScene m_keptScene;
     std::array<int, FramePictures::kSlots> m_slotPlainLines{};

@@ -48,7 +48,8 @@
 // viewports items right behind a copy of themselves have their faces and lines left out. The first
 // frame after items moved starts from the pictures kept of the frame before and draws again, in
 // each viewport, only the rectangles where they were and are (scissored), sending the GL only the
-// objects that show there.
+// objects that show there; of the outline segments that show the same, it looks again only at
+// those where the moved items' segments showed and show.
 
 #include "catalogue/CommonDb.h"
 #include "core/Globals.h"

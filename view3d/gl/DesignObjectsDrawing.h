@@ -370,6 +370,17 @@ class DesignObjectsDrawing
         std::vector<size_t> drawnFirst;
         GLuint buffer = 0;           // the points, once sent
         bool sent = false;
+        // What keepNearestCopies found in all when last made (none once outlines are made without
+        // it): the camera's axes and the grain it placed the ends with, per segment whether it was
+        // kept, and per object the rectangle (in grains: x0 y0 x1 y1) its segments' ends show in.
+        // Only segments that can show the same as those of objects made again are looked at again.
+        struct Nearest {
+            bool valid = false;
+            double grain = 0;
+            Vec3 right, up, back;
+            std::vector<char> kept;
+            std::vector<std::array<int64_t, 4>> within;
+        } nearest;
     };
     // Per model: for each edge, the first earlier edge between the same two points (either way
     // round), -1 when none. A solid's caps and sides often both have their rim: drawing it twice
@@ -386,6 +397,11 @@ class DesignObjectsDrawing
     // Leaves out of a parallel viewport's outlines the segments another nearer one shows the same.
     // Returns how many it left out.
     size_t keepNearestCopies(ViewportOutlines& kept, const GlViewport& viewport);
+    // The segments keepNearestCopies keeps, worked out from what it found before (kept.nearest, for
+    // m_oldOutlines' segments) by looking again only at the segments of objects made again and
+    // those that show the same as one of theirs; false (nothing set) when what it found before
+    // does not stand for the outlines before or too many are made again.
+    bool keepNearestAgain(ViewportOutlines& kept, const ViewportOutlines::Nearest& axes);
     // Scratch of keepNearestCopies: where a segment's ends show (in 2^-10 pixels), how near each
     // is, and the digest of where it shows; per group of places (segments that show the same fall
     // in one group), its segments in order and its table of the segment standing for each place.
@@ -394,10 +410,24 @@ class DesignObjectsDrawing
         double nearness[2] = {0, 0};
         uint64_t hash = 0;
     };
+    // Where the segment from ends[0..2] to ends[3..5] shows, seen along axes (grain, right, up, back).
+    static SegmentSight sightOf(const GLfloat* ends, const ViewportOutlines::Nearest& axes);
     std::vector<SegmentSight> m_segmentSights;
     std::vector<std::vector<std::vector<uint32_t>>> m_segmentGroups; // per part, per group: segments
     std::vector<uint32_t> m_segmentTable;
     std::vector<char> m_segmentKept;
+    // Scratch of keepNearestAgain: the objects before carried over, the places segments made again
+    // show at (a table of them), the rectangles those objects show in, each object's rectangle,
+    // and the segments looked at again in order, each with where it shows.
+    std::vector<char> m_nearCarried;
+    std::vector<SegmentSight> m_nearPlaces;
+    std::vector<uint32_t> m_nearPlaceTable;
+    std::vector<std::array<int64_t, 4>> m_nearRects, m_nearWithin;
+    struct SegmentAgain {
+        size_t segment = 0;
+        uint32_t sight = 0; // in m_nearPlaces
+    };
+    std::vector<SegmentAgain> m_nearAgain;
 
     // A model's faces as its list draws them, over shared corners: where each corner is and which
     // normal and material it takes, and the corners of each triangle in the list's order (material

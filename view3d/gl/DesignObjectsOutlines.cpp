@@ -2,7 +2,8 @@
 // until an object, its model, pose, elongation or level, or the viewport's camera changes: the
 // sharp and silhouette edges of each model (from a coarser level of its solid where it is drawn
 // so), each segment once, the box's silhouette of an object shown too small for its edges, and in
-// a parallel view with many outlines only the nearest of segments that show the same.
+// a parallel view with many outlines only the nearest of segments that show the same (looked for
+// again, when a few objects' outlines are made again, only where their segments showed and show).
 #include "view3d/gl/DesignObjectsDrawing.h"
 
 #include "document/model/Model.h"
@@ -451,105 +452,166 @@ void DesignObjectsDrawing::rebuild(ViewportOutlines& kept, const GlViewport& vp,
             it = it->second.used + 8 < m_outlineRebuilds ? m_outlinePointsOf.erase(it) : std::next(it);
     if (outlinesOnce && !vp.perspective && m_outlinedHere > kSmoothOutlinesUpTo)
         sameOutlineCount += keepNearestCopies(kept, vp);
+    else
+        kept.nearest.valid = false;
 }
+
+DesignObjectsDrawing::SegmentSight DesignObjectsDrawing::sightOf(const GLfloat* ends,
+                                                               const ViewportOutlines::Nearest& axes)
+{
+    SegmentSight s;
+    for (size_t k = 0; k < 2; ++k) {
+        const double px = ends[3 * k], py = ends[3 * k + 1], pz = ends[3 * k + 2];
+        s.key[2 * k] = NearestWhole((px * axes.right.x + py * axes.right.y + pz * axes.right.z) / axes.grain);
+        s.key[2 * k + 1] = NearestWhole((px * axes.up.x + py * axes.up.y + pz * axes.up.z) / axes.grain);
+        s.nearness[k] = px * axes.back.x + py * axes.back.y + pz * axes.back.z;
+    }
+    uint64_t h = 0x9e3779b97f4a7c15ull;
+    for (int64_t k : s.key) {
+        h ^= static_cast<uint64_t>(k) + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
+        h *= 0xff51afd7ed558ccdull;
+    }
+    s.hash = h ^ (h >> 29);
+    return s;
+}
+
+namespace
+{
+
+using Within = std::array<int64_t, 4>; // x0 y0 x1 y1, in grains
+
+constexpr Within kNowhere{INT64_MAX, INT64_MAX, INT64_MIN, INT64_MIN};
+
+void growWithin(Within& w, const std::array<int64_t, 4>& key)
+{
+    w[0] = std::min({w[0], key[0], key[2]});
+    w[1] = std::min({w[1], key[1], key[3]});
+    w[2] = std::max({w[2], key[0], key[2]});
+    w[3] = std::max({w[3], key[1], key[3]});
+}
+
+bool meets(const Within& a, const Within& b)
+{
+    return a[0] <= b[2] && b[0] <= a[2] && a[1] <= b[3] && b[1] <= a[3];
+}
+
+} // namespace
 
 size_t DesignObjectsDrawing::keepNearestCopies(ViewportOutlines& kept, const GlViewport& vp)
 {
     // In a parallel view a segment shows where its two ends show; of segments that show the same
     // from the same end to the same end (to a thousandth of a pixel), one nearer than another at both ends covers every
     // pixel the other could reach in the same blue, unsmoothed: the other is left out.
+    ViewportOutlines::Nearest& found = kept.nearest;
+    const bool foundBefore = found.valid;
+    found.valid = false;
     const double pixel = vp.height > 0 ? 2.0 * vp.zoom / vp.height : 0;
     if (!(pixel > 0))
         return 0;
-    const double grain = pixel / 1024;
-    const Vec3 right(vp.camera.m[0][0], vp.camera.m[0][1], vp.camera.m[0][2]);
-    const Vec3 up(vp.camera.m[1][0], vp.camera.m[1][1], vp.camera.m[1][2]);
-    const Vec3 back = cameraBack(vp);
+    ViewportOutlines::Nearest axes;
+    axes.grain = pixel / 1024;
+    axes.right = Vec3(vp.camera.m[0][0], vp.camera.m[0][1], vp.camera.m[0][2]);
+    axes.up = Vec3(vp.camera.m[1][0], vp.camera.m[1][1], vp.camera.m[1][2]);
+    axes.back = cameraBack(vp);
     std::vector<GLfloat>& p = kept.points;
     const size_t count = p.size() / 6;
-    auto end = [&](size_t at, int64_t& x, int64_t& y) {
-        const double px = p[at], py = p[at + 1], pz = p[at + 2];
-        x = NearestWhole((px * right.x + py * right.y + pz * right.z) / grain);
-        y = NearestWhole((px * up.x + py * up.y + pz * up.z) / grain);
-        return px * back.x + py * back.y + pz * back.z;
-    };
-    // Segments that show the same looked up by where they show, each in the order drawn (a line's
-    // end pixels depend on its direction): the first of them stands for them until one nearer at
-    // both ends replaces it. In arrays kept from one making to the next (a large design has
-    // hundreds of thousands of segments): an open table of the segment standing for each place.
-    // Segments that show the same have the same digest: shared out into groups by their digest,
-    // each group looked up on its own, in the order drawn, leaves out what one lookup of all does.
-    auto hashOf = [](const std::array<int64_t, 4>& key) {
-        uint64_t h = 0x9e3779b97f4a7c15ull;
-        for (int64_t k : key) {
-            h ^= static_cast<uint64_t>(k) + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
-            h *= 0xff51afd7ed558ccdull;
-        }
-        return h ^ (h >> 29);
-    };
-    const size_t parts = count >= segmentPartsFrom ? m_pool.Threads() : 1;
-    size_t groups = 1; // a power of two, at most the parts and 8
-    while (2 * groups <= parts && groups < 8)
-        groups *= 2;
-    auto groupOf = [groups](uint64_t hash) { return static_cast<size_t>(hash >> 40) & (groups - 1); };
-    std::vector<SegmentSight>& sights = m_segmentSights;
-    sights.resize(count);
-    std::vector<std::vector<std::vector<uint32_t>>>& members = m_segmentGroups;
-    members.resize(std::max(members.size(), parts));
-    m_pool.Run(parts, [&](size_t part) {
-        std::vector<std::vector<uint32_t>>& mine = members[part];
-        mine.resize(groups);
-        for (std::vector<uint32_t>& g : mine)
-            g.clear();
-        const auto [from, to] = PartRange(count, parts, part);
-        for (size_t i = from; i < to; ++i) {
-            SegmentSight& s = sights[i];
-            s.nearness[0] = end(6 * i, s.key[0], s.key[1]);
-            s.nearness[1] = end(6 * i + 3, s.key[2], s.key[3]);
-            s.hash = hashOf(s.key);
-            mine[groupOf(s.hash)].push_back(static_cast<uint32_t>(i));
-        }
-    });
-    // Each group's table: at least twice as many places as its segments.
-    std::array<size_t, 9> tableAt{}, tableSize{};
-    for (size_t g = 0; g < groups; ++g) {
-        size_t inGroup = 0;
-        for (size_t part = 0; part < parts; ++part)
-            inGroup += members[part][g].size();
-        size_t slots = 16;
-        while (slots < 2 * inGroup)
-            slots *= 2;
-        tableSize[g] = slots;
-        tableAt[g + 1] = tableAt[g] + slots;
-    }
-    std::vector<uint32_t>& table = m_segmentTable; // segment standing for a place + 1, 0 for none
-    table.assign(tableAt[groups], 0);
+    const bool laidOut = !kept.firstPoint.empty() && kept.firstPoint.back() == p.size();
     std::vector<char>& keep = m_segmentKept;
-    keep.assign(count, 1);
-    m_pool.Run(groups, [&](size_t g) {
-        uint32_t* own = table.data() + tableAt[g];
-        const size_t mask = tableSize[g] - 1;
-        // The parts hold the segments in the order drawn, part after part.
-        for (size_t part = 0; part < parts; ++part)
-            for (const uint32_t k : members[part][g]) {
-                const SegmentSight& i = sights[k];
-                size_t at = i.hash & mask;
-                while (own[at] != 0 && sights[own[at] - 1].key != i.key)
-                    at = (at + 1) & mask;
-                if (own[at] == 0) {
-                    own[at] = k + 1;
-                    continue;
-                }
-                const uint32_t j = own[at] - 1;
-                const SegmentSight& other = sights[j];
-                if (i.nearness[0] > other.nearness[0] && i.nearness[1] > other.nearness[1]) {
-                    keep[j] = 0;
-                    own[at] = k + 1;
-                } else if (other.nearness[0] >= i.nearness[0] && other.nearness[1] >= i.nearness[1]) {
-                    keep[k] = 0;
-                }
+    // Seen along the same axes, only what objects made again change is looked at again.
+    const bool again = foundBefore && laidOut && found.grain == axes.grain && sameVec(found.right, axes.right) &&
+                       sameVec(found.up, axes.up) && sameVec(found.back, axes.back) &&
+                       keepNearestAgain(kept, axes);
+    if (!again) {
+        // Segments that show the same looked up by where they show, each in the order drawn (a line's
+        // end pixels depend on its direction): the first of them stands for them until one nearer at
+        // both ends replaces it. In arrays kept from one making to the next (a large design has
+        // hundreds of thousands of segments): an open table of the segment standing for each place.
+        // Segments that show the same have the same digest: shared out into groups by their digest,
+        // each group looked up on its own, in the order drawn, leaves out what one lookup of all does.
+        const size_t parts = count >= segmentPartsFrom ? m_pool.Threads() : 1;
+        size_t groups = 1; // a power of two, at most the parts and 8
+        while (2 * groups <= parts && groups < 8)
+            groups *= 2;
+        auto groupOf = [groups](uint64_t hash) { return static_cast<size_t>(hash >> 40) & (groups - 1); };
+        std::vector<SegmentSight>& sights = m_segmentSights;
+        sights.resize(count);
+        std::vector<std::vector<std::vector<uint32_t>>>& members = m_segmentGroups;
+        members.resize(std::max(members.size(), parts));
+        m_pool.Run(parts, [&](size_t part) {
+            std::vector<std::vector<uint32_t>>& mine = members[part];
+            mine.resize(groups);
+            for (std::vector<uint32_t>& g : mine)
+                g.clear();
+            const auto [from, to] = PartRange(count, parts, part);
+            for (size_t i = from; i < to; ++i) {
+                SegmentSight& s = sights[i];
+                s = sightOf(p.data() + 6 * i, axes);
+                mine[groupOf(s.hash)].push_back(static_cast<uint32_t>(i));
             }
-    });
+        });
+        // Each group's table: at least twice as many places as its segments.
+        std::array<size_t, 9> tableAt{}, tableSize{};
+        for (size_t g = 0; g < groups; ++g) {
+            size_t inGroup = 0;
+            for (size_t part = 0; part < parts; ++part)
+                inGroup += members[part][g].size();
+            size_t slots = 16;
+            while (slots < 2 * inGroup)
+                slots *= 2;
+            tableSize[g] = slots;
+            tableAt[g + 1] = tableAt[g] + slots;
+        }
+        std::vector<uint32_t>& table = m_segmentTable; // segment standing for a place + 1, 0 for none
+        table.assign(tableAt[groups], 0);
+        keep.assign(count, 1);
+        m_pool.Run(groups, [&](size_t g) {
+            uint32_t* own = table.data() + tableAt[g];
+            const size_t mask = tableSize[g] - 1;
+            // The parts hold the segments in the order drawn, part after part.
+            for (size_t part = 0; part < parts; ++part)
+                for (const uint32_t k : members[part][g]) {
+                    const SegmentSight& i = sights[k];
+                    size_t at = i.hash & mask;
+                    while (own[at] != 0 && sights[own[at] - 1].key != i.key)
+                        at = (at + 1) & mask;
+                    if (own[at] == 0) {
+                        own[at] = k + 1;
+                        continue;
+                    }
+                    const uint32_t j = own[at] - 1;
+                    const SegmentSight& other = sights[j];
+                    if (i.nearness[0] > other.nearness[0] && i.nearness[1] > other.nearness[1]) {
+                        keep[j] = 0;
+                        own[at] = k + 1;
+                    } else if (other.nearness[0] >= i.nearness[0] && other.nearness[1] >= i.nearness[1]) {
+                        keep[k] = 0;
+                    }
+                }
+        });
+        // Where each object's segments show, for the next making.
+        if (laidOut) {
+            const size_t objects = kept.firstPoint.size() - 1;
+            std::vector<Within>& within = found.within;
+            within.resize(objects);
+            m_pool.Run(parts, [&](size_t part) {
+                const auto [from, to] = PartRange(objects, parts, part);
+                for (size_t i = from; i < to; ++i) {
+                    Within w = kNowhere;
+                    for (size_t k = kept.firstPoint[i] / 6; k < kept.firstPoint[i + 1] / 6; ++k)
+                        growWithin(w, sights[k].key);
+                    within[i] = w;
+                }
+            });
+        }
+    }
+    if (laidOut) {
+        found.valid = true;
+        found.grain = axes.grain;
+        found.right = axes.right;
+        found.up = axes.up;
+        found.back = axes.back;
+        found.kept = keep; // the scratch keeps its memory for the next viewport
+    }
     // Where each object's segments start once those left out are gone.
     if (kept.firstPoint.size() == kept.drawnFirst.size() && kept.firstPoint.back() == p.size()) {
         size_t segment = 0, kept_ = 0;
@@ -571,4 +633,151 @@ size_t DesignObjectsDrawing::keepNearestCopies(ViewportOutlines& kept, const GlV
     }
     p.resize(6 * to);
     return count - to;
+}
+
+bool DesignObjectsDrawing::keepNearestAgain(ViewportOutlines& kept, const ViewportOutlines::Nearest& axes)
+{
+    // What the segments of one place keep depends only on them, in the order drawn. The places
+    // no segment of an object made again shows at (before or now) hold the same segments as
+    // before, in the same order: they keep what they kept. The others are looked at again with
+    // every segment there, which lies in an object whose segments show where those made again did
+    // or do.
+    const ViewportOutlines& old = m_oldOutlines;
+    ViewportOutlines::Nearest& found = kept.nearest;
+    const std::vector<GLfloat>& p = kept.points;
+    const size_t count = p.size() / 6;
+    if (old.firstPoint.empty() || old.firstPoint.back() != old.all.size() ||
+        found.kept.size() != old.all.size() / 6 || found.within.size() != old.firstPoint.size() - 1)
+        return false;
+    const size_t objects = kept.firstPoint.size() - 1, oldObjects = old.firstPoint.size() - 1;
+    if (m_outlineFrom.size() != objects)
+        return false;
+    // The objects carried over, in their order before.
+    std::vector<char>& carried = m_nearCarried;
+    carried.assign(oldObjects, 0);
+    size_t changed = 0; // segments of objects made again, before and now
+    int last = -1;
+    for (size_t i = 0; i < objects; ++i) {
+        const int from = m_outlineFrom[i];
+        if (from < 0) {
+            changed += (kept.firstPoint[i + 1] - kept.firstPoint[i]) / 6;
+            continue;
+        }
+        if (from <= last || static_cast<size_t>(from) >= oldObjects)
+            return false;
+        last = from;
+        carried[static_cast<size_t>(from)] = 1;
+    }
+    for (size_t j = 0; j < oldObjects; ++j)
+        if (!carried[j])
+            changed += (old.firstPoint[j + 1] - old.firstPoint[j]) / 6;
+    // Past a few objects made again, all are looked at together (in parts, by the workers).
+    if (changed > count / 16 + 256)
+        return false;
+    // The places segments made again showed at and show at, and the rectangles they are in.
+    std::vector<SegmentSight>& places = m_nearPlaces;
+    places.clear();
+    std::vector<Within>& rects = m_nearRects;
+    rects.clear();
+    for (size_t j = 0; j < oldObjects; ++j) {
+        if (carried[j] || old.firstPoint[j + 1] == old.firstPoint[j])
+            continue;
+        for (size_t k = old.firstPoint[j] / 6; k < old.firstPoint[j + 1] / 6; ++k)
+            places.push_back(sightOf(old.all.data() + 6 * k, axes));
+        rects.push_back(found.within[j]);
+    }
+    const size_t madeFrom = places.size();
+    std::vector<Within>& within = m_nearWithin;
+    within.resize(objects);
+    for (size_t i = 0; i < objects; ++i) {
+        const int from = m_outlineFrom[i];
+        if (from >= 0) {
+            within[i] = found.within[static_cast<size_t>(from)];
+            continue;
+        }
+        Within w = kNowhere;
+        for (size_t k = kept.firstPoint[i] / 6; k < kept.firstPoint[i + 1] / 6; ++k) {
+            places.push_back(sightOf(p.data() + 6 * k, axes));
+            growWithin(w, places.back().key);
+        }
+        within[i] = w;
+        if (kept.firstPoint[i + 1] != kept.firstPoint[i])
+            rects.push_back(w);
+    }
+    // An open table of the places: the first of those at each.
+    const size_t placeCount = places.size();
+    size_t slots = 16;
+    while (slots < 2 * placeCount)
+        slots *= 2;
+    const size_t mask = slots - 1;
+    std::vector<uint32_t>& table = m_nearPlaceTable; // place + 1, 0 for none
+    table.assign(slots, 0);
+    // The first place with the sight's key, -1 when none has it.
+    auto placeOf = [&](const SegmentSight& s, bool add) -> int64_t {
+        size_t at = s.hash & mask;
+        while (table[at] != 0 && places[table[at] - 1].key != s.key)
+            at = (at + 1) & mask;
+        if (table[at] != 0)
+            return table[at] - 1;
+        if (!add)
+            return -1;
+        table[at] = static_cast<uint32_t>(&s - places.data()) + 1;
+        return table[at] - 1;
+    };
+    for (size_t k = 0; k < placeCount; ++k)
+        placeOf(places[k], true);
+    // Every segment at those places, in the order drawn, with its place.
+    std::vector<SegmentAgain>& list = m_nearAgain;
+    list.clear();
+    size_t made = madeFrom;
+    for (size_t i = 0; i < objects; ++i) {
+        const size_t first = kept.firstPoint[i] / 6, end = kept.firstPoint[i + 1] / 6;
+        if (m_outlineFrom[i] < 0) {
+            for (size_t k = first; k < end; ++k)
+                list.push_back(SegmentAgain{k, static_cast<uint32_t>(made++)});
+            continue;
+        }
+        if (std::none_of(rects.begin(), rects.end(), [&](const Within& r) { return meets(r, within[i]); }))
+            continue;
+        for (size_t k = first; k < end; ++k) {
+            const SegmentSight s = sightOf(p.data() + 6 * k, axes);
+            if (placeOf(s, false) < 0)
+                continue;
+            places.push_back(s);
+            list.push_back(SegmentAgain{k, static_cast<uint32_t>(places.size() - 1)});
+        }
+    }
+    // Each place taken as keepNearestCopies takes it: the segment standing for it per place.
+    std::vector<int64_t> standing(placeCount, -1);
+    std::vector<char> keepAgain(list.size(), 1);
+    for (size_t n = 0; n < list.size(); ++n) {
+        const SegmentSight& i = places[list[n].sight];
+        const size_t place = static_cast<size_t>(placeOf(i, false));
+        if (standing[place] < 0) {
+            standing[place] = static_cast<int64_t>(n);
+            continue;
+        }
+        const size_t j = static_cast<size_t>(standing[place]);
+        const SegmentSight& other = places[list[j].sight];
+        if (i.nearness[0] > other.nearness[0] && i.nearness[1] > other.nearness[1]) {
+            keepAgain[j] = 0;
+            standing[place] = static_cast<int64_t>(n);
+        } else if (other.nearness[0] >= i.nearness[0] && other.nearness[1] >= i.nearness[1]) {
+            keepAgain[n] = 0;
+        }
+    }
+    // The segments carried over keep what they kept, but for those looked at again.
+    std::vector<char>& keep = m_segmentKept;
+    keep.assign(count, 1);
+    for (size_t i = 0; i < objects; ++i)
+        if (const int from = m_outlineFrom[i]; from >= 0) {
+            const size_t j = static_cast<size_t>(from);
+            std::copy(found.kept.begin() + static_cast<std::ptrdiff_t>(old.firstPoint[j] / 6),
+                      found.kept.begin() + static_cast<std::ptrdiff_t>(old.firstPoint[j + 1] / 6),
+                      keep.begin() + static_cast<std::ptrdiff_t>(kept.firstPoint[i] / 6));
+        }
+    for (size_t n = 0; n < list.size(); ++n)
+        keep[list[n].segment] = keepAgain[n];
+    std::swap(found.within, within);
+    return true;
 }

@@ -329,11 +329,36 @@ void DrawObjectOutline(Object& o, const GlViewport& vp)
     glPopMatrix();
 }
 
-void DrawConnection(Connection& c)
+namespace
 {
-    double s = c.vars.GetFloat(keys::kDiameter, 0) * 0.5 * 0.001 * 0.25;
+// The scale of a connection's marker from its values: a quarter of its radius in metres, at least
+// 0.01.
+double markerScale(Vars& vars)
+{
+    double s = vars.GetFloat(keys::kDiameter, 0) * 0.5 * 0.001 * 0.25;
     if (s < 0.01)
         s = 0.01;
+    return s;
+}
+} // namespace
+
+void ConnectionMarkerBox(const Connection& c, const Matrice& world, Vec3& a, Vec3& b)
+{
+    // The arrow list's points lie within (-2, 0, -2) .. (2, 5, 2) (buildArrow), scaled by s. Read
+    // from a copy of the values: reading a missing one adds it.
+    Vars values = c.vars;
+    const double s = markerScale(values);
+    for (int corner = 0; corner < 8; ++corner) {
+        const Vec3 w = TransformPoint(world, Vec3((corner & 1 ? 2 : -2) * s, (corner & 2 ? 5 : 0) * s,
+                                                  (corner & 4 ? 2 : -2) * s));
+        a = corner ? Vec3Min(a, w) : w;
+        b = corner ? Vec3Max(b, w) : w;
+    }
+}
+
+void DrawConnection(Connection& c)
+{
+    const double s = markerScale(c.vars);
     glPushMatrix();
     glMultMatrixd(&c.world.m[0][0]);
     glScaled(s, s, s);

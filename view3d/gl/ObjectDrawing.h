@@ -20,6 +20,9 @@ void DrawObjectOutline(Object& object, const GlViewport& viewport);
 void DrawObjectConnections(Object& object);
 // One connection marker in the current colour.
 void DrawConnection(Connection& c);
+// The world box of the marker DrawConnection draws for c were the connection's world matrix world
+// (the marker's size comes from the connection's values).
+void ConnectionMarkerBox(const Connection& c, const Matrice& world, Vec3& min, Vec3& max);
 // The model (or the fall-back box) under the object's world matrix, without colours: the picking
 // pass draws this.
 void DrawObjectShape(Object& object);

@@ -1705,11 +1705,15 @@ TEST_F(DesignViewWindow, AStillFrameAfterTheCameraMovedIsTheFrameDrawnBeforeAnyM
 
 
 // After each edit of a large design, one after the other (an item moved by a millimetre, one
-// turned, one hidden, one deleted, one added, one selected, the wall in front of some moved and a
-// part of it hidden, an item behind it moved), the still frame of the view that drew the design before the edit is the
-// frame a new view of the edited design draws, pixel for pixel and in its depths, in every
-// viewport: what the drawing kept from the frames before (each viewport's faces and what they
-// cover, the outlines, the models' lines) is made again wherever the edit changes it.
+// moved onto the place of a copy of itself, one in front of and one behind the copies it lines up
+// with in the front viewport, one turned, one hidden, one deleted, one added, one selected, the
+// wall in front of some moved and a part of it hidden, an item behind it moved), the still frame
+// of the view that drew the design before the edit is the frame a new view of the edited design
+// draws, pixel for pixel and in its depths, in every viewport: what the drawing kept from the
+// frames before (each viewport's faces and what they cover, the outlines, the models' lines) is
+// made again wherever the edit changes it. The items of a column of the block are copies, and so
+// are those ten columns apart: in the front and side viewports their outlines show the same, of
+// which only the nearest is kept.
 TEST_F(DesignViewWindow, AStillFrameAfterEachEditIsTheFrameOfANewViewOfTheEditedDesign)
 {
     static Model* tube = MakeTube(24);
@@ -1781,6 +1785,14 @@ TEST_F(DesignViewWindow, AStillFrameAfterEachEditIsTheFrameOfANewViewOfTheEdited
     check("as shown first", false);
     moveBy(sub.items[45], 0.001, 0, 0);
     check("moved by a millimetre", false);
+    // Items 42 and 52 (row 2, columns 2 and 12), 53 (row 2, column 13) and 33 (row 1, column 13);
+    // the block has 16 rows 0.45 m apart.
+    moveBy(sub.items[42], 4.5, 0, 0);
+    check("onto the place of a copy", true);
+    moveBy(sub.items[53], 0, 0, 7.2);
+    check("in front of its copies", true);
+    moveBy(sub.items[33], 0, 0, -7.2);
+    check("behind its copies", true);
     {
         Object& o = *sub.items[100]->object;
         Matrice turned = Matrice::RotationY(0.7);
@@ -1810,14 +1822,16 @@ TEST_F(DesignViewWindow, AStillFrameAfterEachEditIsTheFrameOfANewViewOfTheEdited
     TakeShot(frame, "design-view-edited");
 }
 
-// After each move of an item (a step, across the others of its row, up, back, out of every
-// viewport and into view again, across the selected item, two at once, the selected one itself),
-// the first frame, which starts from the pictures kept of the frame before and draws again only
-// where the moved items were and are, is the frame drawn in full, pixel for pixel and in its
-// depths (as the kept pictures hold them), in every viewport; and so are the frames after it: the
-// frame shown again and, the perspective viewport turned, the frame whose parallel viewports come
-// from the kept pictures. On a design of a few items of two models (turned, mirrored, stretched;
-// outlines smoothed) and one of many (outlines and lines drawn plain).
+// After each move of an item (a step, across the others of its row, up, back, out of every viewport
+// and into view again, across the selected item, two at once, onto the place of a copy of itself,
+// in front of and behind the copies it lines up with in the front viewport, the selected one
+// itself, whose connection markers the overlay draws over the scene, along and up), the first
+// frame, which starts from the pictures kept of the frame before and draws again only where the
+// moved items were and are, is the frame drawn in full, pixel for pixel and in its depths (as the
+// kept pictures hold them), in every viewport; and so are the frames after it: the frame shown
+// again and, the perspective viewport turned, the frame whose parallel viewports come from the kept
+// pictures. On a design of a few items of two models (turned, mirrored, stretched; outlines
+// smoothed) and one of many (outlines and lines drawn plain).
 TEST_F(DesignViewWindow, TheFrameAfterAnItemMovedIsTheFrameDrawnInFull)
 {
     static Model* const narrow = MakeCrossedBox(0.7);
@@ -1853,7 +1867,10 @@ TEST_F(DesignViewWindow, TheFrameAfterAnItemMovedIsTheFrameDrawnInFull)
         double dx, dy, dz;
         bool inPart; // drawn again only in part
     };
-    // Item 19 is the selected one, item 18 stands beside it; item 9 moves out and back.
+    // Item 19 is the selected one, item 18 stands beside it; item 9 moves out and back. In the
+    // design of many (20 columns, 0.45 m apart, rows 0.45 m apart) the items of a column are
+    // copies, and so are those ten columns apart: item 42 moves onto item 52's place, item 47 in
+    // front of its column and item 27 behind it.
     const std::vector<Move> moves = {
         {"a step", {10}, 0.03, 0, 0, true},
         {"across its row", {8}, 2.6, 0, 0, true},
@@ -1863,7 +1880,11 @@ TEST_F(DesignViewWindow, TheFrameAfterAnItemMovedIsTheFrameDrawnInFull)
         {"into view again", {9}, -300, 0, 0, true},
         {"across the selected item", {18}, 0.5, 0, 0.05, true},
         {"two at once", {20, 33}, -0.2, 0.1, 0.3, true},
-        {"the selected item", {19}, 0.1, 0, 0, false},
+        {"onto the place of a copy", {42}, 4.5, 0, 0, true},
+        {"in front of its copies", {47}, 0, 0, 7.2, true},
+        {"behind its copies", {27}, 0, 0, -7.2, true},
+        {"the selected item", {19}, 0.1, 0, 0, true},
+        {"the selected item up", {19}, 0, 0.3, 0, true},
     };
     for (const Design& design : designs) {
         SCOPED_TRACE(design.what);
@@ -1873,6 +1894,19 @@ TEST_F(DesignViewWindow, TheFrameAfterAnItemMovedIsTheFrameDrawnInFull)
         SolarObject* selected = sub.items[19];
         selected->object->selected = true;
         sub.selectedItems = {selected};
+        // The selected item's connection markers, drawn over the scene: one at its origin, one
+        // standing out above its box.
+        for (const double up : {0.0, 0.6}) {
+            Object& o = *selected->object;
+            Connection point;
+            point.local = Matrice::Translation(0, up, 0);
+            point.localInverse = point.local.InverseRigid();
+            point.world = ThenM(point.local, o.world);
+            point.vars.Set(L"diameter", L"400");
+            point.owner = &o;
+            point.scene = o.scene;
+            o.connections.push_back(point);
+        }
         Host(sub);
         // Every frame exact, whenever it is drawn after the perspective viewport turned.
         view->navigationPicture = false;
@@ -1890,6 +1924,13 @@ TEST_F(DesignViewWindow, TheFrameAfterAnItemMovedIsTheFrameDrawnInFull)
             const wxImage kept = view->ReadImage();
             EXPECT_EQ(view->partCount, move.inPart ? 1u : 0u);
             EXPECT_GT(DifferentPixels(before, kept), 0) << "the move shows";
+            for (const Connection& c : selected->object->connections) {
+                const Vec3 at = TransformPoint(selected->object->world, Vec3(0, c.local.m[3][1], 0));
+                EXPECT_LT(std::fabs(c.world.m[3][0] - at.x) + std::fabs(c.world.m[3][1] - at.y) +
+                              std::fabs(c.world.m[3][2] - at.z),
+                          1e-6)
+                    << "the markers follow the item";
+            }
             ExpectTheFrameDrawnInFull(*view, kept);
             view->keptCount = 0;
             EXPECT_EQ(DifferentPixels(view->ReadImage(), kept), 0) << "shown again";
