@@ -551,14 +551,20 @@ class DesignObjectsDrawing
     std::array<DepthCover, 4> m_covers; // per viewport: what its list's faces cover
     // The work of remaking a viewport's lists is shared out in parts past this many objects.
     static constexpr size_t kPartsFrom = 64;
+    // The parts such work over count things (past kPartsFrom) is shared out in: a few per thread
+    // of the pool, each of at least kLeastPart things, so that a thread whose things take longer
+    // (or that waits for a processor) holds the others up less.
+    static constexpr size_t kPartsPerThread = 3;
+    static constexpr size_t kLeastPart = 16;
+    size_t partsFor(size_t count) const;
     WorkerPool m_pool{WorkersFor()};
     static unsigned WorkersFor();
     std::array<size_t, 4> m_coverMade{};
     // Scratch of a viewport's list made in parts: per slot of the list, what it draws from; per
     // part, its triangles, where each slot's end, its specks and the triangles it gives the cover,
     // per slot which triangles of its level it lists (drawn: certainly as front faces), and the
-    // slot's corners in the world, each triangle's normal and where each corner shows in the window
-    // (worked out when first needed for the slot).
+    // slot's corners in the world and where each corner shows in the window (worked out when first
+    // needed for the slot).
     struct ListSlot {
         const FaceCorners* corners = nullptr;
         const FaceKey* key = nullptr;
@@ -583,7 +589,6 @@ class DesignObjectsDrawing
         std::vector<char> drawn;
         std::vector<size_t> listed;
         std::vector<GLfloat> points;
-        std::vector<double> normals;
         std::vector<CornerWindow> windows;
         size_t slotsSeen = 0;
     };

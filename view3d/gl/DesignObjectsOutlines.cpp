@@ -278,7 +278,7 @@ void DesignObjectsDrawing::rebuild(ViewportOutlines& kept, const GlViewport& vp,
     };
     // The objects in parts of their own, each with its segments, put together in order afterwards.
     const size_t making = toMake.size();
-    const size_t parts = making >= kPartsFrom ? std::min(m_pool.Threads(), making) : 1;
+    const size_t parts = partsFor(making);
     m_outlineParts.resize(std::max(m_outlineParts.size(), parts));
     m_pool.Run(parts, [&](size_t part) {
         OutlinePart& out = m_outlineParts[part];
@@ -298,9 +298,10 @@ void DesignObjectsDrawing::rebuild(ViewportOutlines& kept, const GlViewport& vp,
             backEdgesBefore = out.backEdges;
         };
         auto appendPoint = [&out](const std::vector<GLfloat>& xyz, int point) {
-            const size_t at = 3 * static_cast<size_t>(point);
-            out.points.insert(out.points.end(), xyz.begin() + static_cast<std::ptrdiff_t>(at),
-                              xyz.begin() + static_cast<std::ptrdiff_t>(at + 3));
+            const GLfloat* p = xyz.data() + 3 * static_cast<size_t>(point);
+            out.points.push_back(p[0]);
+            out.points.push_back(p[1]);
+            out.points.push_back(p[2]);
         };
         const auto [from, to] = PartRange(making, parts, part);
         for (size_t made = from; made < to; ++made) {
@@ -412,8 +413,18 @@ void DesignObjectsDrawing::rebuild(ViewportOutlines& kept, const GlViewport& vp,
         if (to > from)
             done();
     });
-    // The outlines in order, each kept from before or just made.
+    // The outlines in order, each kept from before or just made (room made for them once).
     size_t part = 0, inPart = 0;
+    {
+        size_t points = sameSight ? old.all.size() : 0;
+        for (size_t p = 0; p < parts; ++p)
+            points += m_outlineParts[p].points.size();
+        kept.all.reserve(points);
+        kept.asked.reserve(outlined);
+        kept.silhouetteCounts.reserve(outlined);
+        kept.backEdgeCounts.reserve(outlined);
+        kept.firstPoint.reserve(outlined + 1);
+    }
     for (size_t i = 0; i < outlined; ++i) {
         const int from = m_outlineFrom[i];
         if (from >= 0) {
@@ -443,6 +454,7 @@ void DesignObjectsDrawing::rebuild(ViewportOutlines& kept, const GlViewport& vp,
     }
     kept.points = kept.all;
     kept.drawnFirst.clear();
+    kept.drawnFirst.reserve(kept.firstPoint.size());
     for (size_t at : kept.firstPoint)
         kept.drawnFirst.push_back(at / 3);
     // The points of objects no longer outlined here (in any viewport) go.
