@@ -489,6 +489,9 @@ class DesignObjectsDrawing
     void writeNewSlots();
     // Writes slots from .. to (exclusive), which lie one after the other in the buffer.
     void writeSlots(size_t from, size_t to);
+    // Writes slots 0 to to (exclusive) into the bound shared buffer, made just before, mapped
+    // into memory; false when it could not be mapped or its contents were lost.
+    bool writeSlotsMapped(size_t to);
     // The slot's corners in the world, written as the buffer holds them (x y z, normal, r g b a per
     // corner) from out on.
     // turned: its corners turned (turnedCorners), or null.

@@ -234,11 +234,42 @@ void DesignObjectsDrawing::writeNewSlots()
             glGenBuffers(1, &f.buffer);
         glBindBuffer(GL_ARRAY_BUFFER, f.buffer);
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(f.capacity * kCornerBytes), nullptr, GL_STATIC_DRAW);
+        // A buffer just made is written in place, no draw waiting on it: the slots go straight
+        // into it, not through a copy.
+        const bool mapped = writeSlotsMapped(slots);
         glBindBuffer(GL_ARRAY_BUFFER, 0);
         f.written = 0;
+        if (mapped) {
+            f.written = slots;
+            return;
+        }
     }
     writeSlots(f.written, slots);
     f.written = slots;
+}
+
+bool DesignObjectsDrawing::writeSlotsMapped(size_t to)
+{
+    WorldFaces& f = m_faces;
+    auto* data = static_cast<GLfloat*>(glMapBuffer(GL_ARRAY_BUFFER, GL_WRITE_ONLY));
+    if (!data)
+        return false;
+    // The shapes and turns are looked up first; the parts only read them.
+    for (size_t slot = 0; slot < to; ++slot)
+        faceShape(*f.keys[slot].model);
+    m_slotTurned.resize(to);
+    for (size_t slot = 0; slot < to; ++slot)
+        m_slotTurned[slot] = turnedCorners(f.keys[slot]);
+    const size_t parts = to >= kPartsFrom ? std::min(m_pool.Threads(), to) : 1;
+    m_pool.Run(parts, [&](size_t part) {
+        const auto [a, b] = PartRange(to, parts, part);
+        for (size_t slot = a; slot < b; ++slot) {
+            const FaceKey& k = f.keys[slot];
+            writeSlot(k, m_faceShapes.at(k.model), m_slotTurned[slot], data + 10 * f.firstCorner[slot]);
+        }
+    });
+    // Its contents lost meanwhile (the system took the memory back): written again by copy.
+    return glUnmapBuffer(GL_ARRAY_BUFFER) == GL_TRUE;
 }
 
 void DesignObjectsDrawing::writeSlots(size_t from, size_t to)

@@ -233,6 +233,7 @@ void DesignObjectsDrawing::rebuild(ViewportOutlines& kept, const GlViewport& vp,
     // What each object's outline is made from, looked up before the parts start (which only read
     // the tables): its model's edges, the level of its solid and its points in the world.
     m_outlineWork.resize(outlined);
+    m_outlinePointsOf.reserve(m_outlinePointsOf.size() + toMake.size());
     for (size_t i : toMake) {
         const Object& o = *m_outlined[i];
         OutlineWork& work = m_outlineWork[i];
