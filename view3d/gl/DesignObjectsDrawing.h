@@ -20,6 +20,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -389,12 +390,15 @@ class DesignObjectsDrawing
     // Scratch of keepNearestCopies: where a segment's ends show (in 2^-10 pixels), how near each
     // is, and the digest of where it shows; per group of places (segments that show the same fall
     // in one group), its segments in order and its table of the segment standing for each place.
+    // Each segment's is written by the part that takes it before any is read: the room for them
+    // is not filled first (a new view's first outlines have hundreds of thousands).
     struct SegmentSight {
-        std::array<int64_t, 4> key{};
-        double nearness[2] = {0, 0};
-        uint64_t hash = 0;
+        std::array<int64_t, 4> key;
+        double nearness[2];
+        uint64_t hash;
     };
-    std::vector<SegmentSight> m_segmentSights;
+    std::unique_ptr<SegmentSight[]> m_segmentSights;
+    size_t m_segmentSightRoom = 0;
     std::vector<std::vector<std::vector<uint32_t>>> m_segmentGroups; // per part, per group: segments
     std::vector<uint32_t> m_segmentTable;
     std::vector<char> m_segmentKept;

@@ -505,8 +505,12 @@ size_t DesignObjectsDrawing::keepNearestCopies(ViewportOutlines& kept, const GlV
     while (2 * groups <= parts && groups < 8)
         groups *= 2;
     auto groupOf = [groups](uint64_t hash) { return static_cast<size_t>(hash >> 40) & (groups - 1); };
-    std::vector<SegmentSight>& sights = m_segmentSights;
-    sights.resize(count);
+    if (count > m_segmentSightRoom) {
+        // A little more than asked, so that a few more segments next time do not make it anew.
+        m_segmentSightRoom = count + count / 4;
+        m_segmentSights.reset(new SegmentSight[m_segmentSightRoom]);
+    }
+    SegmentSight* const sights = m_segmentSights.get();
     std::vector<std::vector<std::vector<uint32_t>>>& members = m_segmentGroups;
     members.resize(std::max(members.size(), parts));
     m_pool.Run(parts, [&](size_t part) {
