@@ -189,6 +189,47 @@ TEST(DepthCover, APartMadeAgainAfterATriangleWentIsTheCoverMadeWholeWithoutIt)
     }
 }
 
+// A cover made in bands of rows of its own (as threads make it, each band taking every triangle)
+// is the cover made whole, wherever a band starts or ends: inside a triangle's rows, on the first or
+// the last row of a square of 8 x 4 pixels in rows 10 to 13 (32 pixels, over a far sloped
+// triangle), or past the viewport's edges.
+TEST(DepthCover, ACoverMadeInBandsOfRowsIsTheCoverMadeWhole)
+{
+    std::vector<Triangle> triangles = square(8, 10, 16, 14, 0.2);
+    triangles.push_back(Triangle{{3, 60, 20}, {2, 9, 40}, {0.6, 0.7, 0.9}, 0u});
+    const DepthCover whole = coverOf(triangles);
+    const DepthCover squareAlone = coverOf({triangles[0], triangles[1]});
+    ASSERT_EQ(squareAlone.Covered(), 32u);
+    std::vector<CoverTriangle> prepared;
+    for (const Triangle& t : triangles)
+        prepared.push_back(CoverTriangle::Of(t.x, t.y, t.z, t.shared));
+    struct Bands {
+        const char* what;
+        std::vector<int> firstRows; // each band runs to the row before the next one's first
+        int lastRow;
+    };
+    const Bands cases[] = {
+        {"one band", {0}, 47},
+        {"a band ending on the square's first row", {0, 11}, 47},
+        {"a band starting on the square's first row", {0, 10}, 47},
+        {"a band ending on the square's last row", {0, 14}, 47},
+        {"a band starting on the square's last row", {0, 13}, 47},
+        {"bands of single rows across the square", {0, 10, 11, 12, 13, 14}, 47},
+        {"bands past the viewport's edges", {-5, 12, 30}, 60},
+    };
+    for (const Bands& bands : cases) {
+        SCOPED_TRACE(bands.what);
+        DepthCover cover;
+        cover.Reset(0, 0, 64, 48);
+        for (size_t k = 0; k < bands.firstRows.size(); ++k) {
+            const int last = k + 1 < bands.firstRows.size() ? bands.firstRows[k + 1] - 1 : bands.lastRow;
+            cover.AddRows(prepared, bands.firstRows[k], last);
+        }
+        EXPECT_TRUE(cover == whole);
+        EXPECT_EQ(cover.Covered(), whole.Covered());
+    }
+}
+
 // A cover is made again for each frame in the memory of the one before: after a Reset nothing of
 // what the frame before covered is left, whether the viewport kept its size, shrank or grew, and
 // the cover is the one a new cover of the same triangles is.

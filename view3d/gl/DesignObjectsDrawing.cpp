@@ -79,6 +79,13 @@ unsigned DesignObjectsDrawing::WorkersFor()
     return processors > 1 ? std::min(3u, processors - 1) : 0;
 }
 
+size_t DesignObjectsDrawing::partsFor(size_t count) const
+{
+    if (count < kPartsFrom)
+        return 1;
+    return std::max<size_t>(1, std::min(kPartsPerThread * m_pool.Threads(), count / kLeastPart));
+}
+
 void DesignObjectsDrawing::ClipTo(const double* rect)
 {
     m_clipped = rect != nullptr;

@@ -20,6 +20,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -405,14 +406,17 @@ class DesignObjectsDrawing
     // Scratch of keepNearestCopies: where a segment's ends show (in 2^-10 pixels), how near each
     // is, and the digest of where it shows; per group of places (segments that show the same fall
     // in one group), its segments in order and its table of the segment standing for each place.
+    // Each segment's is written by the part that takes it before any is read: the room for them
+    // is not filled first (a new view's first outlines have hundreds of thousands).
     struct SegmentSight {
-        std::array<int64_t, 4> key{};
-        double nearness[2] = {0, 0};
-        uint64_t hash = 0;
+        std::array<int64_t, 4> key;
+        double nearness[2];
+        uint64_t hash;
     };
     // Where the segment from ends[0..2] to ends[3..5] shows, seen along axes (grain, right, up, back).
     static SegmentSight sightOf(const GLfloat* ends, const ViewportOutlines::Nearest& axes);
-    std::vector<SegmentSight> m_segmentSights;
+    std::unique_ptr<SegmentSight[]> m_segmentSights;
+    size_t m_segmentSightRoom = 0;
     std::vector<std::vector<std::vector<uint32_t>>> m_segmentGroups; // per part, per group: segments
     std::vector<uint32_t> m_segmentTable;
     std::vector<char> m_segmentKept;
@@ -519,6 +523,9 @@ class DesignObjectsDrawing
     void writeNewSlots();
     // Writes slots from .. to (exclusive), which lie one after the other in the buffer.
     void writeSlots(size_t from, size_t to);
+    // Writes slots 0 to to (exclusive) into the bound shared buffer, made just before, mapped
+    // into memory; false when it could not be mapped or its contents were lost.
+    bool writeSlotsMapped(size_t to);
     // The slot's corners in the world, written as the buffer holds them (x y z, normal, r g b a per
     // corner) from out on.
     // turned: its corners turned (turnedCorners), or null.
@@ -581,14 +588,20 @@ class DesignObjectsDrawing
     std::array<DepthCover, 4> m_covers; // per viewport: what its list's faces cover
     // The work of remaking a viewport's lists is shared out in parts past this many objects.
     static constexpr size_t kPartsFrom = 64;
+    // The parts such work over count things (past kPartsFrom) is shared out in: a few per thread
+    // of the pool, each of at least kLeastPart things, so that a thread whose things take longer
+    // (or that waits for a processor) holds the others up less.
+    static constexpr size_t kPartsPerThread = 3;
+    static constexpr size_t kLeastPart = 16;
+    size_t partsFor(size_t count) const;
     WorkerPool m_pool{WorkersFor()};
     static unsigned WorkersFor();
     std::array<size_t, 4> m_coverMade{};
     // Scratch of a viewport's list made in parts: per slot of the list, what it draws from; per
     // part, its triangles, where each slot's end, its specks and the triangles it gives the cover,
     // per slot which triangles of its level it lists (drawn: certainly as front faces), and the
-    // slot's corners in the world, each triangle's normal and where each corner shows in the window
-    // (worked out when first needed for the slot).
+    // slot's corners in the world and where each corner shows in the window (worked out when first
+    // needed for the slot).
     struct ListSlot {
         const FaceCorners* corners = nullptr;
         const FaceKey* key = nullptr;
@@ -613,7 +626,6 @@ class DesignObjectsDrawing
         std::vector<char> drawn;
         std::vector<size_t> listed;
         std::vector<GLfloat> points;
-        std::vector<double> normals;
         std::vector<CornerWindow> windows;
         size_t slotsSeen = 0;
     };

@@ -171,6 +171,9 @@ void DesignObjectsDrawing::updateFaces(const std::vector<Object*>& objects)
                 f.design.emplace_back(o, o->model);
         f.keys.clear();
         f.slotOf.clear();
+        // Most objects take one slot: room for that many made at once.
+        f.slotOf.reserve(f.design.size());
+        f.keys.reserve(f.design.size());
         f.firstCorner.assign(1, 0);
         f.written = 0;
         f.shapesMade = m_shapesMade;
@@ -231,11 +234,42 @@ void DesignObjectsDrawing::writeNewSlots()
             glGenBuffers(1, &f.buffer);
         glBindBuffer(GL_ARRAY_BUFFER, f.buffer);
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(f.capacity * kCornerBytes), nullptr, GL_STATIC_DRAW);
+        // A buffer just made is written in place, no draw waiting on it: the slots go straight
+        // into it, not through a copy.
+        const bool mapped = writeSlotsMapped(slots);
         glBindBuffer(GL_ARRAY_BUFFER, 0);
         f.written = 0;
+        if (mapped) {
+            f.written = slots;
+            return;
+        }
     }
     writeSlots(f.written, slots);
     f.written = slots;
+}
+
+bool DesignObjectsDrawing::writeSlotsMapped(size_t to)
+{
+    WorldFaces& f = m_faces;
+    auto* data = static_cast<GLfloat*>(glMapBuffer(GL_ARRAY_BUFFER, GL_WRITE_ONLY));
+    if (!data)
+        return false;
+    // The shapes and turns are looked up first; the parts only read them.
+    for (size_t slot = 0; slot < to; ++slot)
+        faceShape(*f.keys[slot].model);
+    m_slotTurned.resize(to);
+    for (size_t slot = 0; slot < to; ++slot)
+        m_slotTurned[slot] = turnedCorners(f.keys[slot]);
+    const size_t parts = to >= kPartsFrom ? std::min(m_pool.Threads(), to) : 1;
+    m_pool.Run(parts, [&](size_t part) {
+        const auto [a, b] = PartRange(to, parts, part);
+        for (size_t slot = a; slot < b; ++slot) {
+            const FaceKey& k = f.keys[slot];
+            writeSlot(k, m_faceShapes.at(k.model), m_slotTurned[slot], data + 10 * f.firstCorner[slot]);
+        }
+    });
+    // Its contents lost meanwhile (the system took the memory back): written again by copy.
+    return glUnmapBuffer(GL_ARRAY_BUFFER) == GL_TRUE;
 }
 
 void DesignObjectsDrawing::writeSlots(size_t from, size_t to)
@@ -519,24 +553,23 @@ void DesignObjectsDrawing::updateViewportFaces(ViewportFaces& kept, const GlView
     // clockwise is the front) points away from the eye, or from the viewer in a parallel
     // projection: the GL culls it. One seen edge on covers no area. Those clearly turned away or
     // seen edge on (to rounding) are left out here. Each slot's corners in the world (p, x y z per
-    // corner of its level, as the shared buffer holds them) and its triangles' normals (x y z and
-    // their length squared; a negative length for one not judged) are worked out for the slot in
-    // the part that lists it.
-    auto normalsOf = [](std::vector<double>& n, const std::vector<GLfloat>& p, const std::vector<GLuint>& order) {
-        n.clear();
-        n.reserve(order.size() / 3 * 4);
-        for (size_t t = 0; t + 2 < order.size(); t += 3) {
-            const GLuint a = order[t], b = order[t + 1], c = order[t + 2];
-            if (3 * static_cast<size_t>(std::max({a, b, c})) + 2 >= p.size()) {
-                n.insert(n.end(), {0, 0, 0, -1});
-                continue;
-            }
-            const double ax = p[3 * a], ay = p[3 * a + 1], az = p[3 * a + 2];
-            const double ux = p[3 * b] - ax, uy = p[3 * b + 1] - ay, uz = p[3 * b + 2] - az;
-            const double vx = p[3 * c] - ax, vy = p[3 * c + 1] - ay, vz = p[3 * c + 2] - az;
-            const double nx = uy * vz - uz * vy, ny = uz * vx - ux * vz, nz = ux * vy - uy * vx;
-            n.insert(n.end(), {nx, ny, nz, nx * nx + ny * ny + nz * nz});
+    // corner of its level, as the shared buffer holds them) are worked out for the slot in the part
+    // that lists it, and each triangle's normal (x y z and its length squared; a negative length
+    // for one not judged) as the triangle is judged.
+    auto normalOf = [](const std::vector<GLfloat>& p, GLuint a, GLuint b, GLuint c, double (&n)[4]) {
+        if (3 * static_cast<size_t>(std::max({a, b, c})) + 2 >= p.size()) {
+            n[0] = n[1] = n[2] = 0;
+            n[3] = -1;
+            return;
         }
+        const double ax = p[3 * a], ay = p[3 * a + 1], az = p[3 * a + 2];
+        const double ux = p[3 * b] - ax, uy = p[3 * b + 1] - ay, uz = p[3 * b + 2] - az;
+        const double vx = p[3 * c] - ax, vy = p[3 * c + 1] - ay, vz = p[3 * c + 2] - az;
+        const double nx = uy * vz - uz * vy, ny = uz * vx - ux * vz, nz = ux * vy - uy * vx;
+        n[0] = nx;
+        n[1] = ny;
+        n[2] = nz;
+        n[3] = nx * nx + ny * ny + nz * nz;
     };
     auto turnedAway = [&](const std::vector<GLfloat>& p, const double* n, GLuint a) {
         if (n[3] < 0)
@@ -615,7 +648,7 @@ void DesignObjectsDrawing::updateViewportFaces(ViewportFaces& kept, const GlView
         m_listSlots[k].turned = turnedCorners(*m_listSlots[k].key);
     // The slots in parts of their own, each with its triangles, specks and the triangles it gives
     // the cover; put together in order afterwards.
-    const size_t parts = slots >= kPartsFrom ? std::min(m_pool.Threads(), slots) : 1;
+    const size_t parts = partsFor(slots);
     m_listParts.resize(std::max(m_listParts.size(), parts));
     m_pool.Run(parts, [&](size_t part) {
         ListPart& out = m_listParts[part];
@@ -633,8 +666,6 @@ void DesignObjectsDrawing::updateViewportFaces(ViewportFaces& kept, const GlView
             const std::vector<GLuint>& order = corners.order;
             const GLuint first = slot.firstCorner;
             worldPoints(*slot.key, corners, slot.turned, out.points);
-            normalsOf(out.normals, out.points, order);
-            const std::vector<double>& normals = out.normals;
             ++out.slotsSeen;
             if (out.windows.size() < corners.position.size())
                 out.windows.resize(corners.position.size());
@@ -647,13 +678,19 @@ void DesignObjectsDrawing::updateViewportFaces(ViewportFaces& kept, const GlView
             PixelRect& reach = out.slotReach.emplace_back();
             for (size_t t = 0; t + 2 < order.size(); t += 3) {
                 const GLuint a = order[t], b = order[t + 1], c = order[t + 2];
-                if (inRange(out, a, b, c) && turnedAway(out.points, &normals[t / 3 * 4], a))
-                    continue;
+                if (inRange(out, a, b, c)) {
+                    double normal[4];
+                    normalOf(out.points, a, b, c, normal);
+                    if (turnedAway(out.points, normal, a))
+                        continue;
+                }
                 if (speck(out, a, b, c)) {
                     ++out.specks;
                     continue;
                 }
-                out.indices.insert(out.indices.end(), {first + a, first + b, first + c});
+                out.indices.push_back(first + a);
+                out.indices.push_back(first + b);
+                out.indices.push_back(first + c);
                 if (!cover)
                     continue;
                 out.listed.push_back(t / 3);
@@ -694,9 +731,22 @@ void DesignObjectsDrawing::updateViewportFaces(ViewportFaces& kept, const GlView
             out.coveringEnds.push_back(out.covering.size());
         }
     });
-    // The list in its order: each slot's part kept from before or just made.
+    // The list in its order: each slot's part kept from before or just made (room made for it
+    // once).
     size_t part = 0, inPart = 0, made = 0;
     m_dirty.clear();
+    {
+        size_t listed = sameCamera ? old.indices.size() : 0, covering = sameCamera ? old.covering.size() : 0;
+        for (size_t p = 0; p < parts; ++p) {
+            listed += m_listParts[p].indices.size();
+            covering += m_listParts[p].covering.size();
+        }
+        indices.reserve(listed);
+        kept.covering.reserve(covering);
+        kept.slotsMade.reserve(kept.slots.size());
+        kept.firstIndex.reserve(kept.slots.size() + 1);
+        kept.firstCovering.reserve(kept.slots.size() + 1);
+    }
     for (size_t k = 0; k < kept.slots.size(); ++k) {
         const int at = reusedFrom[k];
         if (at >= 0) {
@@ -750,12 +800,22 @@ void DesignObjectsDrawing::updateViewportFaces(ViewportFaces& kept, const GlView
         cover->Reset(vp.x, vp.y, vp.width, vp.height);
         ++m_coverMade[index];
         edits.clear();
-        // The cover's rows in bands of their own, each taking every triangle.
-        const size_t bands = rows >= 64 ? m_pool.Threads() : 1;
+        // The cover's rows the triangles reach, in bands of their own, each taking every triangle
+        // (rows no triangle reaches stay uncovered).
+        int reachFrom = firstRow + std::max(rows, 0), reachTo = firstRow - 1;
+        for (const CoverTriangle& t : kept.covering)
+            if (t.firstRow <= t.lastRow) {
+                reachFrom = std::min(reachFrom, t.firstRow);
+                reachTo = std::max(reachTo, t.lastRow);
+            }
+        reachFrom = std::max(reachFrom, firstRow);
+        reachTo = std::min(reachTo, firstRow + rows - 1);
+        const size_t reached = reachTo >= reachFrom ? static_cast<size_t>(reachTo - reachFrom) + 1 : 0;
+        const size_t bands = reached >= 64 ? partsFor(reached) : 1;
         m_pool.Run(bands, [&](size_t band) {
-            const auto [from, to] = PartRange(static_cast<size_t>(std::max(rows, 0)), bands, band);
+            const auto [from, to] = PartRange(reached, bands, band);
             if (from < to)
-                cover->AddRows(kept.covering, firstRow + static_cast<int>(from), firstRow + static_cast<int>(to) - 1);
+                cover->AddRows(kept.covering, reachFrom + static_cast<int>(from), reachFrom + static_cast<int>(to) - 1);
         });
     } else {
         for (const PixelRect& r : m_dirty) {

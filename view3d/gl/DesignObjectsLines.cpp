@@ -60,6 +60,13 @@ void DesignObjectsDrawing::rebuildLines(ModelLines& kept)
     kept.firstVertex.assign(1, 0);
     kept.points.clear();
     kept.colours.clear();
+    // Room for every object's lines made at once: at most a point per index of its model's lines.
+    size_t most = 0;
+    for (const Object* o : m_lined)
+        most += o->model->lineIndices.size();
+    kept.points.reserve(3 * most);
+    kept.colours.reserve(4 * most);
+    kept.firstVertex.reserve(m_lined.size() + 1);
     for (size_t i = 0; i < m_lined.size(); ++i) {
         const Object& o = *m_lined[i];
         const Model& m = *o.model;

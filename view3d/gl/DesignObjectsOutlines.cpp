@@ -234,6 +234,7 @@ void DesignObjectsDrawing::rebuild(ViewportOutlines& kept, const GlViewport& vp,
     // What each object's outline is made from, looked up before the parts start (which only read
     // the tables): its model's edges, the level of its solid and its points in the world.
     m_outlineWork.resize(outlined);
+    m_outlinePointsOf.reserve(m_outlinePointsOf.size() + toMake.size());
     for (size_t i : toMake) {
         const Object& o = *m_outlined[i];
         OutlineWork& work = m_outlineWork[i];
@@ -279,7 +280,7 @@ void DesignObjectsDrawing::rebuild(ViewportOutlines& kept, const GlViewport& vp,
     };
     // The objects in parts of their own, each with its segments, put together in order afterwards.
     const size_t making = toMake.size();
-    const size_t parts = making >= kPartsFrom ? std::min(m_pool.Threads(), making) : 1;
+    const size_t parts = partsFor(making);
     m_outlineParts.resize(std::max(m_outlineParts.size(), parts));
     m_pool.Run(parts, [&](size_t part) {
         OutlinePart& out = m_outlineParts[part];
@@ -299,9 +300,10 @@ void DesignObjectsDrawing::rebuild(ViewportOutlines& kept, const GlViewport& vp,
             backEdgesBefore = out.backEdges;
         };
         auto appendPoint = [&out](const std::vector<GLfloat>& xyz, int point) {
-            const size_t at = 3 * static_cast<size_t>(point);
-            out.points.insert(out.points.end(), xyz.begin() + static_cast<std::ptrdiff_t>(at),
-                              xyz.begin() + static_cast<std::ptrdiff_t>(at + 3));
+            const GLfloat* p = xyz.data() + 3 * static_cast<size_t>(point);
+            out.points.push_back(p[0]);
+            out.points.push_back(p[1]);
+            out.points.push_back(p[2]);
         };
         const auto [from, to] = PartRange(making, parts, part);
         for (size_t made = from; made < to; ++made) {
@@ -413,8 +415,18 @@ void DesignObjectsDrawing::rebuild(ViewportOutlines& kept, const GlViewport& vp,
         if (to > from)
             done();
     });
-    // The outlines in order, each kept from before or just made.
+    // The outlines in order, each kept from before or just made (room made for them once).
     size_t part = 0, inPart = 0;
+    {
+        size_t points = sameSight ? old.all.size() : 0;
+        for (size_t p = 0; p < parts; ++p)
+            points += m_outlineParts[p].points.size();
+        kept.all.reserve(points);
+        kept.asked.reserve(outlined);
+        kept.silhouetteCounts.reserve(outlined);
+        kept.backEdgeCounts.reserve(outlined);
+        kept.firstPoint.reserve(outlined + 1);
+    }
     for (size_t i = 0; i < outlined; ++i) {
         const int from = m_outlineFrom[i];
         if (from >= 0) {
@@ -444,6 +456,7 @@ void DesignObjectsDrawing::rebuild(ViewportOutlines& kept, const GlViewport& vp,
     }
     kept.points = kept.all;
     kept.drawnFirst.clear();
+    kept.drawnFirst.reserve(kept.firstPoint.size());
     for (size_t at : kept.firstPoint)
         kept.drawnFirst.push_back(at / 3);
     // The points of objects no longer outlined here (in any viewport) go.
@@ -533,8 +546,14 @@ size_t DesignObjectsDrawing::keepNearestCopies(ViewportOutlines& kept, const GlV
         while (2 * groups <= parts && groups < 8)
             groups *= 2;
         auto groupOf = [groups](uint64_t hash) { return static_cast<size_t>(hash >> 40) & (groups - 1); };
-        std::vector<SegmentSight>& sights = m_segmentSights;
-        sights.resize(count);
+        // Each segment's sight is written by the part that takes it before any is read: the room
+        // is not filled first (a new view's first outlines have hundreds of thousands).
+        if (count > m_segmentSightRoom) {
+            // A little more than asked, so that a few more segments next time do not make it anew.
+            m_segmentSightRoom = count + count / 4;
+            m_segmentSights.reset(new SegmentSight[m_segmentSightRoom]);
+        }
+        SegmentSight* const sights = m_segmentSights.get();
         std::vector<std::vector<std::vector<uint32_t>>>& members = m_segmentGroups;
         members.resize(std::max(members.size(), parts));
         m_pool.Run(parts, [&](size_t part) {

@@ -106,7 +106,8 @@ void DepthCover::Add(const double xs[3], const double ys[3], const double zs[3],
 void DepthCover::AddRows(const std::vector<CoverTriangle>& triangles, int firstRow, int lastRow)
 {
     for (const CoverTriangle& t : triangles)
-        AddRows(t, firstRow, lastRow);
+        if (t.firstRow <= lastRow && t.lastRow >= firstRow)
+            AddRows(t, firstRow, lastRow);
 }
 
 void DepthCover::AddRows(const CoverTriangle& t, int rowsFrom, int rowsTo)
@@ -133,16 +134,21 @@ void DepthCover::AddWithin(const CoverTriangle& t, int rowsFrom, int rowsTo, int
 {
     const int lastColumn = std::min(m_x + m_width - 1, columnsTo);
     const int first = std::max({t.firstRow, rowsFrom, m_y}), last = std::min({t.lastRow, rowsTo, m_y + m_height - 1});
+    // The sides that bound a row's centres on the left and on the right, in their order.
+    int lefts[3], rights[3], leftCount = 0, rightCount = 0;
+    for (int k = 0; k < 3; ++k) {
+        if (t.side[k] > 0)
+            rights[rightCount++] = k;
+        else if (t.side[k] < 0)
+            lefts[leftCount++] = k;
+    }
     for (int row = first; row <= last; ++row) {
         const double py = row + 0.5;
         double left = -1e9, right = 1e9;
-        for (int k = 0; k < 3; ++k) {
-            const double bound = t.slope[k] * py + t.offset[k];
-            if (t.side[k] > 0)
-                right = std::min(right, bound);
-            else if (t.side[k] < 0)
-                left = std::max(left, bound);
-        }
+        for (int i = 0; i < rightCount; ++i)
+            right = std::min(right, t.slope[rights[i]] * py + t.offset[rights[i]]);
+        for (int i = 0; i < leftCount; ++i)
+            left = std::max(left, t.slope[lefts[i]] * py + t.offset[lefts[i]]);
         const int from = std::max(m_x, static_cast<int>(std::ceil(std::max(left, -1e9) - 0.5)));
         const int to = std::min(lastColumn, static_cast<int>(std::floor(std::min(right, 1e9) - 0.5)));
         if (from > to)
