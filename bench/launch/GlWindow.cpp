@@ -4,6 +4,8 @@
 // (cleared, one triangle), then ends. The open benchmarks time it beside the window program's open
 // of a design: what no window program drawing through this GL can start faster than.
 
+#include "FirstFrame.h"
+
 #include <GL/gl.h>
 #include <GL/glx.h>
 #include <X11/Xlib.h>
@@ -39,14 +41,7 @@ int main()
         std::fprintf(stderr, "bench_gl_window: no GL context\n");
         return 1;
     }
-    glViewport(0, 0, 1200, 800);
-    glClearColor(0.2f, 0.3f, 0.4f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glBegin(GL_TRIANGLES);
-    glVertex2f(0, 0);
-    glVertex2f(1, 0);
-    glVertex2f(0, 1);
-    glEnd();
+    DrawFirstFrame(1200, 800);
     glXSwapBuffers(display, window);
     glFinish();
     glXMakeCurrent(display, None, nullptr);

@@ -9,6 +9,8 @@
 #include <wx/dcclient.h>
 #include <wx/glcanvas.h>
 
+#include "FirstFrame.h"
+
 #include <GL/gl.h>
 
 #include <cstdlib>
@@ -38,14 +40,7 @@ private:
         wxGLContext context(this);
         SetCurrent(context);
         const wxSize size = GetClientSize();
-        glViewport(0, 0, size.x, size.y);
-        glClearColor(0.2f, 0.3f, 0.4f, 1.0f);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        glBegin(GL_TRIANGLES);
-        glVertex2f(0, 0);
-        glVertex2f(1, 0);
-        glVertex2f(0, 1);
-        glEnd();
+        DrawFirstFrame(size.x, size.y);
         SwapBuffers();
         glFinish();
         std::_Exit(0);
