@@ -96,8 +96,9 @@ TEST_P(CollectorRefusal, NamesTheCollectorAndTheRowToGive)
     const RefusalCase& c = GetParam();
     std::wstring sentence = L"stale";
     EXPECT_EQ(CollectorOrientationRefusal(vars(c.given), sentence), c.caption != 0);
-    if (c.caption != 0)
+    if (c.caption != 0) {
         EXPECT_EQ(sentence, L"SOLIS F20 lacks " + GetLanguageString(c.caption));
+    }
 }
 
 const RefusalCase kRefusals[] = {

@@ -175,8 +175,9 @@ TEST_P(BuildingTown, WithoutAClimateIsRefusedNamingIt)
         building.Set(name, value);
     std::wstring sentence;
     EXPECT_EQ(UnknownTownRefusal(building, sentence), c.refusal[0] != 0);
-    if (c.refusal[0])
+    if (c.refusal[0]) {
         EXPECT_EQ(sentence, L"no climate for " + std::wstring(c.refusal));
+    }
 }
 
 const TownCase kTownCases[] = {

@@ -49,11 +49,6 @@ std::wstring Shown(GridFormWindow* form, const std::wstring& id)
     return cell ? form->Form().Table().Text(cell->top, cell->left) : std::wstring(L"(no cell)");
 }
 
-double NumberShown(GridFormWindow* form, const std::wstring& id)
-{
-    return std::atof(WideToUtf8(Shown(form, id)).c_str());
-}
-
 bool RowHidden(GridFormWindow* form, const std::wstring& id)
 {
     const GridCell* cell = form->Form().FindCell(id);
