@@ -415,6 +415,11 @@ class DesignObjectsDrawing
     };
     // Where the segment from ends[0..2] to ends[3..5] shows, seen along axes (grain, right, up, back).
     static SegmentSight sightOf(const GLfloat* ends, const ViewportOutlines::Nearest& axes);
+    // Of two segments that show the same place, one drawn later against the one standing for the
+    // place so far: 1 when the later one is nearer at both ends (it stands for the place, the other
+    // is left out), -1 when the standing one is at least as near at both ends (the later one is
+    // left out), 0 when each is nearer at one end (both stay).
+    static int laterAgainstStanding(const SegmentSight& later, const SegmentSight& standing);
     std::unique_ptr<SegmentSight[]> m_segmentSights;
     size_t m_segmentSightRoom = 0;
     std::vector<std::vector<std::vector<uint32_t>>> m_segmentGroups; // per part, per group: segments

@@ -469,6 +469,15 @@ void DesignObjectsDrawing::rebuild(ViewportOutlines& kept, const GlViewport& vp,
         kept.nearest.valid = false;
 }
 
+int DesignObjectsDrawing::laterAgainstStanding(const SegmentSight& later, const SegmentSight& standing)
+{
+    if (later.nearness[0] > standing.nearness[0] && later.nearness[1] > standing.nearness[1])
+        return 1;
+    if (standing.nearness[0] >= later.nearness[0] && standing.nearness[1] >= later.nearness[1])
+        return -1;
+    return 0;
+}
+
 DesignObjectsDrawing::SegmentSight DesignObjectsDrawing::sightOf(const GLfloat* ends,
                                                                const ViewportOutlines::Nearest& axes)
 {
@@ -598,11 +607,11 @@ size_t DesignObjectsDrawing::keepNearestCopies(ViewportOutlines& kept, const GlV
                         continue;
                     }
                     const uint32_t j = own[at] - 1;
-                    const SegmentSight& other = sights[j];
-                    if (i.nearness[0] > other.nearness[0] && i.nearness[1] > other.nearness[1]) {
+                    const int takes = laterAgainstStanding(i, sights[j]);
+                    if (takes > 0) {
                         keep[j] = 0;
                         own[at] = k + 1;
-                    } else if (other.nearness[0] >= i.nearness[0] && other.nearness[1] >= i.nearness[1]) {
+                    } else if (takes < 0) {
                         keep[k] = 0;
                     }
                 }
@@ -777,11 +786,11 @@ bool DesignObjectsDrawing::keepNearestAgain(ViewportOutlines& kept, const Viewpo
             continue;
         }
         const size_t j = static_cast<size_t>(standing[place]);
-        const SegmentSight& other = places[list[j].sight];
-        if (i.nearness[0] > other.nearness[0] && i.nearness[1] > other.nearness[1]) {
+        const int takes = laterAgainstStanding(i, places[list[j].sight]);
+        if (takes > 0) {
             keepAgain[j] = 0;
             standing[place] = static_cast<int64_t>(n);
-        } else if (other.nearness[0] >= i.nearness[0] && other.nearness[1] >= i.nearness[1]) {
+        } else if (takes < 0) {
             keepAgain[n] = 0;
         }
     }
