@@ -226,7 +226,9 @@ SubProjectPage::SubProjectPage(wxWindow* parent, SolarDoc& sub)
 DocumentWindow::DocumentWindow(wxWindow* parent, MainFrame* frame, TovraDoc* doc)
     : wxPanel(parent, wxID_ANY, wxDefaultPosition, kPageStartSize), m_frame(frame), m_doc(doc)
 {
-    m_groups = new wxNotebook(this, wxID_ANY, wxDefaultPosition, kTabsStartSize);
+    // The groups' tab window holds the groups' own tab windows (kTabsStartSize each) below its
+    // tab row: it starts at its page's size, which holds them and its row.
+    m_groups = new wxNotebook(this, wxID_ANY, wxDefaultPosition, kPageStartSize);
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(m_groups, 1, wxEXPAND);
     SetSizer(sizer);

@@ -71,3 +71,24 @@ TEST_F(OpenFromDesktop, ProjectsNamedAfterOpenAreOpenWithoutTheStartDialog)
     PumpFor(200);
     TakeShot(frame, "start-page-after-closing");
 }
+
+TEST_F(OpenFromDesktop, EverySampleOpensWithoutTheToolkitComplainingOnTheTerminal)
+{
+    // A tab window laid out smaller than what it holds makes GTK print a complaint on the terminal
+    // the program was started from; opening the samples (each discipline's pages and tab windows)
+    // and showing them must leave the terminal quiet.
+    std::vector<std::wstring> args{L"--open"};
+    for (const fs::directory_entry& sample : fs::directory_iterator(Folder() / "Projects"))
+        if (sample.path().extension() == ".tovra")
+            args.push_back(sample.path().wstring());
+    ASSERT_GE(args.size(), 10u);
+    Step("the program started on every sample");
+    ::testing::internal::CaptureStderr();
+    StartProgram(args);
+    PumpFor(500);
+    const std::string terminal = ::testing::internal::GetCapturedStderr();
+    ASSERT_NE(Frame(), nullptr);
+    EXPECT_EQ(Frame()->Documents().Documents().size(), args.size() - 1);
+    EXPECT_EQ(terminal.find("Gtk-"), std::string::npos) << terminal;
+    EXPECT_EQ(terminal.find("GLib-"), std::string::npos) << terminal;
+}
