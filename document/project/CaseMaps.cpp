@@ -9,6 +9,7 @@
 #include "document/objects/SolarObject.h"
 
 #include <stdexcept>
+#include <utility>
 
 namespace
 {
@@ -130,7 +131,7 @@ void SolarDoc::StoreCaseResults(int c, Vars runProjectVars)
     CaseMap& input = inputMaps.at(c);
     CaseMap& result = resultMaps.at(c);
     input.ForEach([&result](int key, const Vars& vars) { result[key] = vars; });
-    result[0] = runProjectVars;
+    result[0] = std::move(runProjectVars);
 }
 
 void SolarDoc::FindNewElemQueryIds(int c, std::vector<int>& ids)

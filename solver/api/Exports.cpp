@@ -54,6 +54,13 @@ int& allocationValid()
     return valid;
 }
 
+// What InitSolver fills in the state: the message and the quantity tables.
+void fillTables(CalcState& state)
+{
+    BuildMessageTable(state);
+    BuildQuantityTables(state);
+}
+
 } // namespace
 
 int CDravix_AP::InitSolver(const std::wstring& pathPrefix)
@@ -62,8 +69,7 @@ int CDravix_AP::InitSolver(const std::wstring& pathPrefix)
         PathPrefix() = pathPrefix;
         ClearProject();
         OpenLibraryLog(HostFolder(), pathPrefix);
-        BuildMessageTable(State());
-        BuildQuantityTables(State());
+        FillStateWhenBuilt(&fillTables);
         return 1;
     });
 }

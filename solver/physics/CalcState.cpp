@@ -4,20 +4,62 @@
 #include "solver/api/LibraryLog.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
 
 namespace dravix
 {
 
+namespace
+{
+
+// The state once built, released when the library is unloaded, and what fills it when it is built.
+struct HeldState {
+    std::atomic<CalcState*> ready{nullptr};
+    std::mutex lock;
+    std::unique_ptr<CalcState> state;
+    void (*fill)(CalcState&) = nullptr;
+};
+
+HeldState& held()
+{
+    static HeldState h;
+    return h;
+}
+
+} // namespace
+
 CalcState& State()
 {
-    // Built on first use (at the latest by InitSolver) and released when the library is unloaded.
-    // Every member is set by its own initializer: built without zeroing the whole block first
-    // (which make_unique's value-initialisation would add, a second pass over half a megabyte).
-    static const std::unique_ptr<CalcState> state(new CalcState);
-    return *state;
+    HeldState& h = held();
+    if (CalcState* ready = h.ready.load(std::memory_order_acquire))
+        return *ready;
+    std::lock_guard<std::mutex> guard(h.lock);
+    if (!h.state) {
+        // Every member is set by its own initializer: built without zeroing the whole block first
+        // (which make_unique's value-initialisation would add, a second pass over half a megabyte).
+        std::unique_ptr<CalcState> state(new CalcState);
+        if (h.fill)
+            h.fill(*state);
+        h.state = std::move(state);
+        h.ready.store(h.state.get(), std::memory_order_release);
+    }
+    return *h.state;
+}
+
+void FillStateWhenBuilt(void (*fill)(CalcState&))
+{
+    HeldState& h = held();
+    {
+        std::lock_guard<std::mutex> guard(h.lock);
+        h.fill = fill;
+        if (!h.state)
+            return;
+    }
+    fill(*h.state);
 }
 
 RunStart& RunStartState()

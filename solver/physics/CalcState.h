@@ -289,8 +289,13 @@ struct CalcState {
     std::vector<std::wstring> calculationWarnings;
 };
 
-// The one state of the loaded library.
+// The one state of the loaded library, built on its first use.
 CalcState& State();
+
+// Runs fill(state) on the state: now when it is built already, else when it is built (the
+// latest fill given). A library that is loaded and started but never given a project to calculate
+// never builds its half a megabyte of state.
+void FillStateWhenBuilt(void (*fill)(CalcState&));
 
 // The large tables that a run start state need not keep, because every run fills them anew
 // before it reads them (the load-case table, the verification tables but the secondary velocity

@@ -93,6 +93,54 @@ TEST_F(DriverFrameTest, PreloadFailureNamesTheModuleAndTheReason)
               std::string::npos);
 }
 
+// A freshly built entry stored under a key lands where the map's Set puts a copy (keys below 16
+// share one bucket, the newest first; each bucket in its turn; an existing key keeps its place) and
+// is taken over whole, its nameless entries included, in place of what the key held.
+struct StoreCase {
+    const char* name;
+    std::vector<int> before; // keys set first, in this order
+    int key;
+    std::vector<int> order; // the map's keys afterwards, in iteration order
+};
+
+class StoreBuiltEntryTest : public ::testing::TestWithParam<StoreCase>
+{
+};
+
+TEST_P(StoreBuiltEntryTest, LandsWhereSetPutsItAndTakesTheEntryWhole)
+{
+    const StoreCase& c = GetParam();
+    CaseMap map;
+    for (int key : c.before) {
+        Vars old;
+        old.Set(L"OLD", std::to_wstring(key));
+        map.Set(key, old);
+    }
+    Vars built;
+    built.Set(L"A", L"1");
+    built.names.push_back(L"");
+    built.values.push_back(L"nameless");
+    built.Set(L"B", L"2");
+    Vars& stored = StoreBuiltEntry(map, c.key, std::move(built));
+    EXPECT_EQ(&stored, map.Find(c.key));
+    EXPECT_EQ(map.Keys(), c.order);
+    EXPECT_EQ(stored.names, (std::vector<std::wstring>{L"A", L"", L"B"}));
+    EXPECT_EQ(stored.values, (std::vector<std::wstring>{L"1", L"nameless", L"2"}));
+    EXPECT_TRUE(built.names.empty());
+    for (int key : c.before) {
+        if (key != c.key) {
+            EXPECT_EQ(Vars(*map.Find(key)).Get(L"OLD", L""), std::to_wstring(key)) << key;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(DriverFrame, StoreBuiltEntryTest,
+                         ::testing::Values(StoreCase{"IntoAnEmptyMap", {}, 0, {0}},
+                                           StoreCase{"NewKeyGoesFirstInItsBucket", {1, 2}, 3, {3, 2, 1}},
+                                           StoreCase{"ExistingKeyKeepsItsPlace", {1, 2, 3}, 2, {3, 2, 1}},
+                                           StoreCase{"EachBucketInItsTurn", {33, 1}, 16, {1, 16, 33}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // A driver that remembers the type of the sub-project it was given.
 std::vector<std::wstring>& driverCalls()
 {

@@ -9,6 +9,8 @@
 #include "solver/physics/Messages.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <new>
@@ -171,6 +173,40 @@ TEST(CalcStateBuild, EveryMemberIsZeroOverDirtyMemory)
     EXPECT_EQ(state->messageTable.size(), static_cast<size_t>(kMessageRows));
     EXPECT_EQ(std::as_const(*state).LoadState(kMethodCodes - 1, kMaxCases - 1, kMaxFloors, kMaxGenerators), 0);
     state->~CalcState();
+}
+
+int& fillsMade()
+{
+    static int fills = 0;
+    return fills;
+}
+
+// The library's state is built where it is first used, and then filled as InitSolver asked: a
+// program that starts the library and never calculates never builds it, and one that does finds
+// the tables filled. A fill asked once the state is built is made at once. Looked at in a new
+// process, whose state nothing has built yet.
+TEST(CalcStateBuild, BuiltOnFirstUseAndFilledThen)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            FillStateWhenBuilt([](CalcState& state) {
+                ++fillsMade();
+                state.floorCount = 7;
+            });
+            const bool waited = fillsMade() == 0;
+            CalcState& state = State();
+            const bool filledOnce = fillsMade() == 1 && state.floorCount == 7 && &State() == &state && fillsMade() == 1;
+            FillStateWhenBuilt([](CalcState& state) {
+                ++fillsMade();
+                state.floorCount = 9;
+            });
+            const bool filledAtOnce = fillsMade() == 2 && state.floorCount == 9;
+            std::fprintf(stderr, "fills %d, waited %d, once %d, at once %d\n", fillsMade(), waited, filledOnce,
+                         filledAtOnce);
+            std::_Exit(waited && filledOnce && filledAtOnce ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "fills");
 }
 
 TEST(VerificationTexts, EveryIdHasItsWording)
