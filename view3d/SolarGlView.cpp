@@ -32,6 +32,10 @@ namespace
 constexpr double kGridGrey = 0.6;
 // How far past its viewport's edges a viewport's drawing may reach (its widest lines and points).
 constexpr int kReachPixels = 8;
+// The axes' marker is drawn in a square this many pixels wide, this far in from its viewport's
+// lower left corner.
+constexpr int kAxesSize = 25;
+constexpr int kAxesInset = 4;
 
 bool settingOn(const wchar_t* key)
 {
@@ -274,6 +278,25 @@ PixelBox viewportReach(const GlViewport& v, const PixelBox& window)
                      window);
 }
 
+// Whether what lies over viewport v (the axes' marker in its lower left corner and its frame, lines
+// along its edges) can reach any pixel of rect: both reach at most kReachPixels past where they
+// are drawn.
+bool overlayReaches(const GlViewport& v, const PixelBox& rect)
+{
+    const PixelBox axes{v.x + kAxesInset - kReachPixels, v.y + kAxesInset - kReachPixels,
+                        kAxesSize + 2 * kReachPixels, kAxesSize + 2 * kReachPixels};
+    if (boxesMeet(rect, axes))
+        return true;
+    const PixelBox outer{v.x - kReachPixels, v.y - kReachPixels, v.width + 2 * kReachPixels,
+                         v.height + 2 * kReachPixels};
+    if (!boxesMeet(rect, outer))
+        return false;
+    // The frame's lines lie along the edges: a rectangle well inside misses them.
+    const int inset = 2 * kReachPixels;
+    return !(rect[0] >= v.x + inset && rect[1] >= v.y + inset && rect[0] + rect[2] <= v.x + v.width - inset &&
+             rect[1] + rect[3] <= v.y + v.height - inset);
+}
+
 void scissorTo(const PixelBox& b)
 {
     glEnable(GL_SCISSOR_TEST);
@@ -421,17 +444,25 @@ bool SolarGlView::drawMovedParts(const std::vector<int>& shown, const GlStateRec
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
         bool drawn = false; // a scene drawn into the rectangle
         bool live = true;   // the GL state is the one the frame drawn in full has here
+        // The slot whose picture holds inside the rectangle what the back buffer holds there
+        // (kSlots: none); the slots after it take it from there.
+        size_t same = FramePictures::kSlots;
         for (size_t s = 0; s < n; ++s) {
             const int i = shown[s];
             const GlViewport& v = controller.viewports[i];
             const PixelBox reach = viewportReach(v, window);
             if (!boxesMeet(rect, reach)) {
                 // What the viewports before drew there is what this one's picture holds there.
-                if (drawn && !m_pictures.KeepPart(s, keys[s], rect.data()))
-                    return false;
+                if (drawn) {
+                    if (same < FramePictures::kSlots ? !m_pictures.CopyPart(same, s, keys[s], rect.data())
+                                                     : !m_pictures.KeepPart(s, keys[s], rect.data()))
+                        return false;
+                    same = s;
+                }
                 live = false;
                 continue;
             }
+            same = FramePictures::kSlots;
             if (!live) {
                 const GlStateRecord* before = m_pictures.StateOf(s - 1);
                 if (!before)
@@ -456,6 +487,10 @@ bool SolarGlView::drawMovedParts(const std::vector<int>& shown, const GlStateRec
             drawn = live = true;
             if (s + 1 < n)
                 drawViewportOverlayWithin(v, rect);
+            // What lies over the viewport drawn nothing inside the rectangle: the back buffer still
+            // holds there what this viewport's picture holds.
+            if (s + 1 == n || !overlayReaches(v, rect))
+                same = s;
         }
     }
     // Every slot stands for this frame; the frame's picture, with the state the last scene left.
@@ -887,7 +922,7 @@ void SolarGlView::drawOverlay()
 
 void SolarGlView::drawAxes(const GlViewport& v)
 {
-    glViewport(v.x + 4, v.y + 4, 25, 25);
+    glViewport(v.x + kAxesInset, v.y + kAxesInset, kAxesSize, kAxesSize);
     glLoadIdentity();
     glTranslated(0, 0, -1.01);
     // The camera's rotation only: the world axes as this viewport sees them.

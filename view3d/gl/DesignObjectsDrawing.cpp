@@ -197,7 +197,7 @@ void DesignObjectsDrawing::Draw(const std::vector<Object*>& objects, const GlVie
             // A mirrored item's triangles turn the other way round in the world: it is drawn on
             // its own, with its front winding (drawModelAt), never from the shared faces.
             if (own && cut < 2 && facesTogether && faceShape(m).together && !MirroredFrame(o->world))
-                planned.faceSlot = faceSlotOf(*o, planned.level) + 1;
+                planned.faceSlot = faceSlotFor(record, *o, planned.level) + 1;
             planned.withinDepth = boxed && sight.withinDepth;
         }
         m_plan.push_back(planned);

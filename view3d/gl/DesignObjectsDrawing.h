@@ -247,7 +247,14 @@ class DesignObjectsDrawing
         // True when it was worked out from what the object (with a model) shows now.
         bool Holds(const Object& object) const;
         void Take(const Object& object);
+        // The object's slots in the shared buffer per level of its solid (-1: not looked up), as
+        // faceSlotOf gave them while the slots stood as WorldFaces::made says.
+        const Object* slotsOf = nullptr;
+        size_t slotsMade = 0;
+        std::array<int64_t, 8> slots{};
     };
+    // The object's slot at level (faceSlotOf), remembered with its box record.
+    size_t faceSlotFor(BoxRecord& record, const Object& object, int level);
     std::vector<BoxRecord> m_boxes; // per position in the objects last drawn
     // The levels of a model's solid, made once per model.
     struct ModelLevels {

@@ -207,7 +207,7 @@ size_t DesignObjectsDrawing::faceSlotOf(const Object& o, int level)
 {
     WorldFaces& f = m_faces;
     const uint64_t key = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(&o)) * 32 + static_cast<uint64_t>(level);
-    const auto [it, added] = f.slotOf.emplace(key, f.keys.size());
+    const auto [it, added] = f.slotOf.try_emplace(key, f.keys.size());
     if (added) {
         const FaceShape& s = faceShape(*o.model);
         const size_t l = static_cast<size_t>(level) < s.levels.size() ? static_cast<size_t>(level) : 0;
@@ -215,6 +215,22 @@ size_t DesignObjectsDrawing::faceSlotOf(const Object& o, int level)
         f.firstCorner.push_back(f.firstCorner.back() + static_cast<GLuint>(s.levels[l].position.size()));
     }
     return it->second;
+}
+
+size_t DesignObjectsDrawing::faceSlotFor(BoxRecord& record, const Object& o, int level)
+{
+    // A slot stays where it is until every slot is given up (WorldFaces::made counts that).
+    if (level < 0 || static_cast<size_t>(level) >= record.slots.size())
+        return faceSlotOf(o, level);
+    if (record.slotsOf != &o || record.slotsMade != m_faces.made) {
+        record.slotsOf = &o;
+        record.slotsMade = m_faces.made;
+        record.slots.fill(-1);
+    }
+    int64_t& slot = record.slots[static_cast<size_t>(level)];
+    if (slot < 0)
+        slot = static_cast<int64_t>(faceSlotOf(o, level));
+    return static_cast<size_t>(slot);
 }
 
 void DesignObjectsDrawing::writeNewSlots()

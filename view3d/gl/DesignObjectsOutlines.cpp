@@ -203,10 +203,22 @@ void DesignObjectsDrawing::rebuild(ViewportOutlines& kept, const GlViewport& vp,
     const size_t outlined = m_outlined.size();
     // Which objects' outlines are made again: those not outlined so before, and those that asked
     // the cover where it changed since.
+    // Mostly each object stands where it stood: the table of places is made only when one does not.
     m_oldOutlinePlace.clear();
-    if (sameSight)
-        for (size_t j = 0; j < old.keys.size(); ++j)
-            m_oldOutlinePlace.emplace(old.keys[j].object, j);
+    bool placesMade = false;
+    auto oldPlace = [&](const Object* o, size_t i) -> int {
+        if (!sameSight)
+            return -1;
+        if (i < old.keys.size() && old.keys[i].object == o)
+            return static_cast<int>(i);
+        if (!placesMade) {
+            for (size_t j = 0; j < old.keys.size(); ++j)
+                m_oldOutlinePlace.emplace(old.keys[j].object, j);
+            placesMade = true;
+        }
+        const auto was = m_oldOutlinePlace.find(o);
+        return was != m_oldOutlinePlace.end() ? static_cast<int>(was->second) : -1;
+    };
     std::vector<size_t>& toMake = m_outlinesToMake;
     toMake.clear();
     m_outlineFrom.assign(outlined, -1);
@@ -214,9 +226,9 @@ void DesignObjectsDrawing::rebuild(ViewportOutlines& kept, const GlViewport& vp,
         const Object& o = *m_outlined[i];
         kept.keys[i] =
             OutlineKey{&o, o.model, o.world, static_cast<bool>(m_outlineBox[i]), o.elongation, m_outlineLevel[i]};
-        const auto was = sameSight ? m_oldOutlinePlace.find(&o) : m_oldOutlinePlace.end();
-        if (was != m_oldOutlinePlace.end()) {
-            const size_t j = was->second;
+        const int was = oldPlace(&o, i);
+        if (was >= 0) {
+            const size_t j = static_cast<size_t>(was);
             const OutlineKey& a = old.keys[j];
             const OutlineKey& b = kept.keys[i];
             bool same = a.model == b.model && sameMatrix(a.world, b.world) && a.box == b.box &&

@@ -311,6 +311,36 @@ bool FramePictures::KeepPart(size_t slot, uint64_t key, const int* rect)
     return true;
 }
 
+bool FramePictures::CopyPart(size_t from, size_t slot, uint64_t key, const int* rect)
+{
+    if (from >= kSlots || slot >= kSlots || from == slot || !m_slots[from].valid || !m_slots[slot].valid ||
+        m_failed)
+        return false;
+    const Slot& in = m_slots[from];
+    Slot& s = m_slots[slot];
+    if ((s.depths && !in.depths) || in.width != s.width || in.height != s.height)
+        return false;
+    int b[4];
+    bool copied = true;
+    if (partWithin(rect, s.width, s.height, b)) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, in.framebuffer);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, s.framebuffer);
+        copied = blitting([&] {
+            glBlitFramebuffer(b[0], b[1], b[2], b[3], b[0], b[1], b[2], b[3],
+                              GL_COLOR_BUFFER_BIT | (s.depths ? GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT : 0),
+                              GL_NEAREST);
+        });
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
+    if (!copied) {
+        m_failed = true;
+        Forget();
+        return false;
+    }
+    s.key = key;
+    return true;
+}
+
 const GlStateRecord* FramePictures::StateOf(size_t slot) const
 {
     return slot < kSlots && m_slots[slot].valid ? &m_slots[slot].state : nullptr;

@@ -79,6 +79,12 @@ class FramePictures
     // part of what the picture shows. False (the slot emptied) when the slot is empty or the copy
     // failed.
     bool KeepPart(size_t slot, uint64_t key, const int* rect);
+    // Copies the pixels inside rect from the picture slot from holds into the one slot holds
+    // (colours, and depth and stencil when slot holds them, which from must then hold too), which
+    // then stands under key; the GL state it holds stays. For a part that is the same in both
+    // pictures: a copy between two kept pictures costs the software GL much less than one from the
+    // window's back buffer. False (every slot emptied) when either slot is empty or the copy failed.
+    bool CopyPart(size_t from, size_t slot, uint64_t key, const int* rect);
     // The GL state slot holds, null when it is empty.
     const GlStateRecord* StateOf(size_t slot) const;
     // Empties every slot (their framebuffers are kept for the next pictures).
