@@ -186,24 +186,33 @@ void FramePictures::release(Slot& s)
     s = Slot();
 }
 
-bool FramePictures::prepare(Slot& s, int width, int height)
+bool FramePictures::prepare(Slot& s, int width, int height, bool depths)
 {
-    if (s.framebuffer && s.width == width && s.height == height)
+    // A slot kept without depths takes no room for them (the GL fills each buffer it makes): it is
+    // given it when first kept with them.
+    const bool made = s.framebuffer && s.width == width && s.height == height;
+    if (made && (s.depth || !depths))
         return true;
-    release(s);
-    glGenFramebuffers(1, &s.framebuffer);
-    glGenRenderbuffers(1, &s.colour);
-    glGenRenderbuffers(1, &s.depth);
-    glBindRenderbuffer(GL_RENDERBUFFER, s.colour);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
-    // The window's depth buffer has 24 bits and a stencil of 8 (GlView asks for them): a blit of
-    // depth and stencil needs the same format on both sides.
-    glBindRenderbuffer(GL_RENDERBUFFER, s.depth);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
+    if (!made) {
+        release(s);
+        glGenFramebuffers(1, &s.framebuffer);
+        glGenRenderbuffers(1, &s.colour);
+        glBindRenderbuffer(GL_RENDERBUFFER, s.colour);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+    }
+    if (depths) {
+        // The window's depth buffer has 24 bits and a stencil of 8 (GlView asks for them): a blit
+        // of depth and stencil needs the same format on both sides.
+        glGenRenderbuffers(1, &s.depth);
+        glBindRenderbuffer(GL_RENDERBUFFER, s.depth);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
+    }
     glBindRenderbuffer(GL_RENDERBUFFER, 0);
     glBindFramebuffer(GL_FRAMEBUFFER, s.framebuffer);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, s.colour);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, s.depth);
+    if (!made)
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, s.colour);
+    if (depths)
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, s.depth);
     const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     if (!complete) {
@@ -264,7 +273,7 @@ bool FramePictures::Keep(size_t slot, uint64_t key, int width, int height, bool 
         return false;
     Slot& s = m_slots[slot];
     s.valid = false;
-    if (!prepare(s, width, height)) {
+    if (!prepare(s, width, height, depths)) {
         m_failed = true;
         return false;
     }

@@ -99,7 +99,9 @@ class FramePictures
         uint64_t key = 0;
         GlStateRecord state;
     };
-    bool prepare(Slot& slot, int width, int height);
+    // The slot's framebuffer for pictures of width x height, with room for depth and stencil when
+    // depths; false (the slot released) when the GL could not make it.
+    bool prepare(Slot& slot, int width, int height, bool depths);
     void release(Slot& slot);
     std::array<Slot, kSlots> m_slots;
     bool m_failed = false; // the GL refused a copy once: nothing more is kept

@@ -1434,6 +1434,56 @@ TEST_F(DesignViewWindow, WhileThePerspectiveViewportTurnsTheOthersComeFromTheKep
     }
 }
 
+// The pictures of a view first shown with one viewport maximised hold no depths (nothing is drawn
+// after its one viewport); once the four are shown, the first viewport's picture holds them for
+// the viewports drawn after it. A frame that starts from that picture (the active viewport's
+// frame moved to the first, the perspective viewport turned) is the frame drawn in full (colours,
+// and depths as above), whether the view started with one viewport or with four.
+TEST_F(DesignViewWindow, APictureKeptWithoutDepthsHoldsThemOnceViewportsAreDrawnAfterIt)
+{
+    struct Start {
+        const char* what;
+        const wchar_t* maximised; // the setting "fullscreenView"
+    };
+    const std::vector<Start> starts = {
+        {"the first viewport maximised", L"0"},
+        {"four viewports", L"-1"},
+    };
+    for (const Start& start : starts) {
+        SCOPED_TRACE(start.what);
+        ConfigVars().Set(L"bShowShadow", L"1");
+        ConfigVars().Set(L"bShowPlane", L"1");
+        ConfigVars().Set(L"fullscreenView", start.maximised);
+        ownSub = std::make_unique<SolarDoc>(&doc, L"pyr-x", L"3d", L"Depths", L"Depths");
+        SolarDoc& sub = *ownSub;
+        for (int k = 0; k < 9; ++k) {
+            SolarObject* item = AddItem(sub, k + 1, CrossedBox());
+            item->object->SetPosition(k % 3 * 0.6 - 0.6, 0, k / 3 * 0.6 - 0.6);
+            item->object->defined = k % 3 != 1;
+        }
+        Host(sub);
+        view->ReadImage();
+        view->ReadImage();
+        if (view->controller.maximised != -1)
+            view->ToggleMaximizedViewport();
+        ASSERT_EQ(view->controller.Shown().size(), 4u);
+        view->controller.activeIndex = 3;
+        view->focused = true;
+        view->ReadImage();
+        view->ReadImage();
+        view->ReadImage();
+        view->controller.OrbitPerspective(6, 0);
+        view->controller.activeIndex = 0;
+        view->keptCount = 0;
+        const wxImage kept = view->ReadImage();
+        EXPECT_EQ(view->keptCount, 1u) << "the first viewport from its kept picture";
+        ExpectTheFrameDrawnInFull(*view, kept);
+        CloseWindow(frame);
+        frame = nullptr;
+        PumpFor(50);
+    }
+}
+
 // A frame starts from the GL state the last user of the context left (the last frame, a pick,
 // another view), which the drawing partly takes over (lines left unsmoothed stay so): after each
 // state of the table left in the context, the frame from the kept pictures is the frame drawn in
