@@ -297,27 +297,7 @@ bool FramePictures::KeepPart(size_t slot, uint64_t key, const int* rect)
 {
     if (slot >= kSlots || !m_slots[slot].valid || m_failed)
         return false;
-    Slot& s = m_slots[slot];
-    int b[4];
-    bool copied = true;
-    if (partWithin(rect, s.width, s.height, b)) {
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-        glReadBuffer(GL_BACK);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, s.framebuffer);
-        copied = blitting([&] {
-            glBlitFramebuffer(b[0], b[1], b[2], b[3], b[0], b[1], b[2], b[3],
-                              GL_COLOR_BUFFER_BIT | (s.depths ? GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT : 0),
-                              GL_NEAREST);
-        });
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    }
-    if (!copied) {
-        m_failed = true;
-        Forget();
-        return false;
-    }
-    s.key = key;
-    return true;
+    return copyPartInto(m_slots[slot], 0, key, rect);
 }
 
 bool FramePictures::CopyPart(size_t from, size_t slot, uint64_t key, const int* rect)
@@ -329,10 +309,17 @@ bool FramePictures::CopyPart(size_t from, size_t slot, uint64_t key, const int* 
     Slot& s = m_slots[slot];
     if ((s.depths && !in.depths) || in.width != s.width || in.height != s.height)
         return false;
+    return copyPartInto(s, in.framebuffer, key, rect);
+}
+
+bool FramePictures::copyPartInto(Slot& s, GLuint readFramebuffer, uint64_t key, const int* rect)
+{
     int b[4];
     bool copied = true;
     if (partWithin(rect, s.width, s.height, b)) {
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, in.framebuffer);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, readFramebuffer);
+        if (readFramebuffer == 0)
+            glReadBuffer(GL_BACK);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, s.framebuffer);
         copied = blitting([&] {
             glBlitFramebuffer(b[0], b[1], b[2], b[3], b[0], b[1], b[2], b[3],

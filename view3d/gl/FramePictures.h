@@ -103,6 +103,10 @@ class FramePictures
     // depths; false (the slot released) when the GL could not make it.
     bool prepare(Slot& slot, int width, int height, bool depths);
     void release(Slot& slot);
+    // Copies the part rect of the picture in readFramebuffer (0: the window's back buffer) into
+    // slot s, with depths when s holds them, and gives s the key; false (every picture forgotten)
+    // when the GL refused the copy.
+    bool copyPartInto(Slot& s, GLuint readFramebuffer, uint64_t key, const int* rect);
     std::array<Slot, kSlots> m_slots;
     bool m_failed = false; // the GL refused a copy once: nothing more is kept
 };

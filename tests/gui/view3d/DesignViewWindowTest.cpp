@@ -409,6 +409,17 @@ Model* CrossedBox()
     return box;
 }
 
+// Nine crossed boxes in a 3 x 3 block on the ground, the middle column not yet defined (drawn in
+// its own colour).
+void AddCrossedBoxBlock(SolarDoc& sub)
+{
+    for (int k = 0; k < 9; ++k) {
+        SolarObject* item = AddItem(sub, k + 1, CrossedBox());
+        item->object->SetPosition(k % 3 * 0.6 - 0.6, 0, k / 3 * 0.6 - 0.6);
+        item->object->defined = k % 3 != 1;
+    }
+}
+
 // Pixels where two pictures of the same size differ by more than tolerance in a colour channel.
 int DifferentPixels(const wxImage& a, const wxImage& b, int tolerance = 0)
 {
@@ -1415,11 +1426,7 @@ TEST_F(DesignViewWindow, WhileThePerspectiveViewportTurnsTheOthersComeFromTheKep
     ConfigVars().Set(L"bShowPlane", L"1");
     ownSub = std::make_unique<SolarDoc>(&doc, L"pyr-x", L"3d", L"Turn", L"Turn");
     SolarDoc& sub = *ownSub;
-    for (int k = 0; k < 9; ++k) {
-        SolarObject* item = AddItem(sub, k + 1, CrossedBox());
-        item->object->SetPosition(k % 3 * 0.6 - 0.6, 0, k / 3 * 0.6 - 0.6);
-        item->object->defined = k % 3 != 1;
-    }
+    AddCrossedBoxBlock(sub);
     Host(sub);
     view->controller.activeIndex = 3;
     view->ReadImage();
@@ -1456,11 +1463,7 @@ TEST_F(DesignViewWindow, APictureKeptWithoutDepthsHoldsThemOnceViewportsAreDrawn
         ConfigVars().Set(L"fullscreenView", start.maximised);
         ownSub = std::make_unique<SolarDoc>(&doc, L"pyr-x", L"3d", L"Depths", L"Depths");
         SolarDoc& sub = *ownSub;
-        for (int k = 0; k < 9; ++k) {
-            SolarObject* item = AddItem(sub, k + 1, CrossedBox());
-            item->object->SetPosition(k % 3 * 0.6 - 0.6, 0, k / 3 * 0.6 - 0.6);
-            item->object->defined = k % 3 != 1;
-        }
+        AddCrossedBoxBlock(sub);
         Host(sub);
         view->ReadImage();
         view->ReadImage();
