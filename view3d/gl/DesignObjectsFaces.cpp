@@ -572,7 +572,7 @@ void DesignObjectsDrawing::updateViewportFaces(ViewportFaces& kept, const GlView
     // corner of its level, as the shared buffer holds them) are worked out for the slot in the part
     // that lists it, and each triangle's normal (x y z and its length squared; a negative length
     // for one not judged) as the triangle is judged.
-    auto normalOf = [](const std::vector<GLfloat>& p, GLuint a, GLuint b, GLuint c, double (&n)[4]) {
+    auto normalOf = [](const std::vector<GLfloat>& p, GLuint a, GLuint b, GLuint c, double(&n)[4]) {
         if (3 * static_cast<size_t>(std::max({a, b, c})) + 2 >= p.size()) {
             n[0] = n[1] = n[2] = 0;
             n[3] = -1;
@@ -740,8 +740,8 @@ void DesignObjectsDrawing::updateViewportFaces(ViewportFaces& kept, const GlView
                 if (added.firstRow <= added.lastRow) {
                     const double left = std::min({x[0], x[1], x[2]}), right = std::max({x[0], x[1], x[2]});
                     reach.Grow(PixelRect{static_cast<int>(std::clamp(std::floor(left) - 1, -1e9, 1e9)),
-                                         static_cast<int>(std::clamp(std::ceil(right) + 1, -1e9, 1e9)),
-                                         added.firstRow, added.lastRow});
+                                         static_cast<int>(std::clamp(std::ceil(right) + 1, -1e9, 1e9)), added.firstRow,
+                                         added.lastRow});
                 }
             }
             out.coveringEnds.push_back(out.covering.size());
@@ -751,7 +751,55 @@ void DesignObjectsDrawing::updateViewportFaces(ViewportFaces& kept, const GlView
     // once).
     size_t part = 0, inPart = 0, made = 0;
     m_dirty.clear();
-    {
+    // When the slots stay in their places and few are made again (each may move what follows it), the list kept is
+    // written over where they are instead of being copied part by part: what follows a slot moves only when its part's
+    // length changed.
+    constexpr size_t kMostRemadeInPlace = 8;
+    bool inPlace = sameCamera && old.slots.size() == kept.slots.size() && toMake.size() <= kMostRemadeInPlace;
+    for (size_t k = 0; inPlace && k < kept.slots.size(); ++k)
+        inPlace = reusedFrom[k] < 0 || static_cast<size_t>(reusedFrom[k]) == k;
+    std::vector<PixelRect> gone;
+    if (inPlace) {
+        std::swap(old.indices, kept.indices);
+        std::swap(old.firstIndex, kept.firstIndex);
+        std::swap(old.slotsMade, kept.slotsMade);
+        std::swap(old.covering, kept.covering);
+        std::swap(old.firstCovering, kept.firstCovering);
+        // Slot k's part of a list (its places first[k] to first[k + 1]) becomes count things from from.
+        auto replace = [](auto& list, std::vector<size_t>& first, size_t k, const auto* from, size_t count) {
+            const size_t at = first[k], was = first[k + 1] - at, same = std::min(was, count);
+            const auto start = list.begin() + static_cast<std::ptrdiff_t>(at);
+            std::copy(from, from + same, start);
+            if (count > was)
+                list.insert(start + static_cast<std::ptrdiff_t>(was), from + was, from + count);
+            else if (count < was)
+                list.erase(start + static_cast<std::ptrdiff_t>(count), start + static_cast<std::ptrdiff_t>(was));
+            if (count != was)
+                for (size_t i = k + 1; i < first.size(); ++i)
+                    first[i] = first[i] - was + count;
+        };
+        for (const size_t k : toMake) {
+            while (part < parts && inPart >= m_listParts[part].ends.size()) {
+                ++part;
+                inPart = 0;
+            }
+            const ListPart& in = m_listParts[part];
+            const size_t iFrom = inPart ? in.ends[inPart - 1] : 0, cFrom = inPart ? in.coveringEnds[inPart - 1] : 0;
+            replace(kept.indices, kept.firstIndex, k, in.indices.data() + iFrom, in.ends[inPart] - iFrom);
+            replace(kept.covering, kept.firstCovering, k, in.covering.data() + cFrom, in.coveringEnds[inPart] - cFrom);
+            gone.push_back(kept.slotsMade[k].reach);
+            const FaceKey& key = *m_listSlots[made].key;
+            kept.slotsMade[k] =
+                SlotMade{key.model, key.world, key.elongation, in.slotSpecks[inPart], in.slotReach[inPart]};
+            if (cover)
+                m_dirty.push_back(in.slotReach[inPart]);
+            ++inPart;
+            ++made;
+        }
+        for (const SlotMade& s : kept.slotsMade)
+            speckCount += s.specks;
+    }
+    if (!inPlace) {
         size_t listed = sameCamera ? old.indices.size() : 0, covering = sameCamera ? old.covering.size() : 0;
         for (size_t p = 0; p < parts; ++p) {
             listed += m_listParts[p].indices.size();
@@ -763,7 +811,7 @@ void DesignObjectsDrawing::updateViewportFaces(ViewportFaces& kept, const GlView
         kept.firstIndex.reserve(kept.slots.size() + 1);
         kept.firstCovering.reserve(kept.slots.size() + 1);
     }
-    for (size_t k = 0; k < kept.slots.size(); ++k) {
+    for (size_t k = 0; !inPlace && k < kept.slots.size(); ++k) {
         const int at = reusedFrom[k];
         if (at >= 0) {
             const size_t o = static_cast<size_t>(at);
@@ -801,7 +849,9 @@ void DesignObjectsDrawing::updateViewportFaces(ViewportFaces& kept, const GlView
     // The parts of the cover the slots that went or moved reached, and those the moved ones reach
     // now, are made again from every slot that reaches into them; the whole cover when they are
     // many or large.
-    for (size_t o = 0; o < old.slots.size(); ++o)
+    if (inPlace)
+        m_dirty.insert(m_dirty.end(), gone.begin(), gone.end());
+    for (size_t o = 0; !inPlace && o < old.slots.size(); ++o)
         if (!m_oldKept[o])
             m_dirty.push_back(old.slotsMade[o].reach);
     std::vector<PixelRect>& edits = m_coverEdits[index];

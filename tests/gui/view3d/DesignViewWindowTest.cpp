@@ -1933,6 +1933,8 @@ TEST_F(DesignViewWindow, TheFrameAfterAnItemMovedIsTheFrameDrawnInFull)
         {"into view again", {9}, -300, 0, 0, true},
         {"across the selected item", {18}, 0.5, 0, 0.05, true},
         {"two at once", {20, 33}, -0.2, 0.1, 0.3, true},
+        {"three at once, through the list", {3, 25, 45}, 0.05, 0.1, 0, true},
+        {"ten at once", {0, 5, 11, 16, 22, 28, 31, 37, 40, 46}, -0.05, 0, 0.1, false},
         {"onto the place of a copy", {42}, 4.5, 0, 0, true},
         {"in front of its copies", {47}, 0, 0, 7.2, true},
         {"behind its copies", {27}, 0, 0, -7.2, true},
