@@ -7,7 +7,8 @@
 // order, so it decides which object wins a tie.
 //
 // Pointers to values stay valid until their key is removed or the map is cleared. Values are
-// stored as copies made by the value's copy constructor (exact for a variable set).
+// stored as copies made by the value's copy constructor, or taken over from a temporary (exact for
+// a variable set either way).
 
 #include <array>
 #include <cstdint>
@@ -23,17 +24,9 @@ template <typename Value> class BucketMap
     static int BucketOf(int key) { return static_cast<int>((static_cast<uint32_t>(key) >> 4) % kBucketCount); }
 
     // Stores value under key: an existing key keeps its place, a new key goes first in its bucket.
-    Value& Set(int key, const Value& value)
-    {
-        if (Value* existing = Find(key)) {
-            assignValue(*existing, value);
-            return *existing;
-        }
-        auto& bucket = m_buckets[BucketOf(key)];
-        bucket.emplace_front(key, value);
-        ++m_count;
-        return bucket.front().second;
-    }
+    Value& Set(int key, const Value& value) { return store(key, value); }
+    // The same, taking value over instead of copying it.
+    Value& Set(int key, Value&& value) { return store(key, std::move(value)); }
 
     // The value of key, inserted default-constructed when missing.
     Value& operator[](int key)
@@ -106,14 +99,26 @@ template <typename Value> class BucketMap
     }
 
   private:
-    // A variable set is copied exactly (Assign), empty names included, like every copy the library
-    // stores; other values use their assignment.
-    static void assignValue(Value& target, const Value& source)
+    template <typename Source> Value& store(int key, Source&& value)
     {
-        if constexpr (requires { target.Assign(source); })
-            target.Assign(source);
+        if (Value* existing = Find(key)) {
+            assignValue(*existing, std::forward<Source>(value));
+            return *existing;
+        }
+        auto& bucket = m_buckets[BucketOf(key)];
+        bucket.emplace_front(key, std::forward<Source>(value));
+        ++m_count;
+        return bucket.front().second;
+    }
+
+    // A variable set is copied or taken over exactly (Assign), empty names included, like every
+    // copy the library stores; other values use their assignment.
+    template <typename Source> static void assignValue(Value& target, Source&& source)
+    {
+        if constexpr (requires { target.Assign(std::forward<Source>(source)); })
+            target.Assign(std::forward<Source>(source));
         else
-            target = source;
+            target = std::forward<Source>(source);
     }
 
     std::array<std::list<std::pair<int, Value>>, kBucketCount> m_buckets;

@@ -40,13 +40,6 @@ Vars BuildProjectEntry(const SolarDoc& sub)
     return entry;
 }
 
-Vars& StoreBuiltEntry(CaseMap& map, int key, Vars&& entry)
-{
-    Vars& stored = map[key];
-    stored.Assign(std::move(entry));
-    return stored;
-}
-
 void SizeCaseArrays(SolarDoc& sub, int cases)
 {
     const size_t n = cases > 0 ? static_cast<size_t>(cases) : 0;
@@ -61,12 +54,12 @@ void PrepareCase(SolarDoc& sub, int k, bool withItems)
     // The map's bucket count is fixed; only its content is renewed.
     input.Clear();
     result.Clear();
-    StoreBuiltEntry(input, 0, BuildProjectEntry(sub));
+    input.Set(0, BuildProjectEntry(sub));
     if (!withItems)
         return;
     for (const SolarObject* item : sub.items)
         if (item && item->id != 0)
-            StoreBuiltEntry(input, item->id, BuildItemEntry(*item));
+            input.Set(item->id, BuildItemEntry(*item));
 }
 
 void LogPreloadFailure(const std::wstring& module, const std::wstring& reason)

@@ -23,11 +23,6 @@ Vars BuildItemEntry(const SolarObject& item);
 // A copy of the sub-project's project variables without entries of empty name.
 Vars BuildProjectEntry(const SolarDoc& sub);
 
-// Stores a freshly built entry under key of map as map.Set stores a copy of it (an existing key
-// keeps its place, a new key goes first in its bucket, every entry taken over exactly), without
-// copying it: entry is left empty.
-Vars& StoreBuiltEntry(CaseMap& map, int key, Vars&& entry);
-
 // Sizes the input and the result case-map arrays of the sub-project to cases (input first).
 void SizeCaseArrays(SolarDoc& sub, int cases);
 

@@ -486,12 +486,12 @@ bool CalcoloPyrx(SolarDoc* sub, const RunContext& context, FlueCalcLibrary& libr
         CaseRun& run = runs[k];
         input.Clear();
         sub->resultMaps[k].Clear();
-        StoreBuiltEntry(input, 0, BuildProjectEntry(*sub));
+        input.Set(0, BuildProjectEntry(*sub));
         std::vector<SolarObject*> collectors;
         for (SolarObject* item : sub->items) {
             if (!item || item->id == 0)
                 continue;
-            Vars& entry = StoreBuiltEntry(input, item->id, BuildItemEntry(*item));
+            Vars& entry = input.Set(item->id, BuildItemEntry(*item));
             const std::wstring group = groupOf(item);
             const bool generic = IsReservedName(entry.GetText(keys::kName));
             if (generic && group == L"PYRX_COLLECTOR")

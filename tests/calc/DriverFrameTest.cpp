@@ -93,9 +93,9 @@ TEST_F(DriverFrameTest, PreloadFailureNamesTheModuleAndTheReason)
               std::string::npos);
 }
 
-// A freshly built entry stored under a key lands where the map's Set puts a copy (keys below 16
-// share one bucket, the newest first; each bucket in its turn; an existing key keeps its place) and
-// is taken over whole, its nameless entries included, in place of what the key held.
+// A freshly built entry given to the case map's Set lands where a copy would (keys below 16 share
+// one bucket, the newest first; each bucket in its turn; an existing key keeps its place) and is
+// taken over whole, its nameless entries included, in place of what the key held.
 struct StoreCase {
     const char* name;
     std::vector<int> before; // keys set first, in this order
@@ -103,11 +103,11 @@ struct StoreCase {
     std::vector<int> order; // the map's keys afterwards, in iteration order
 };
 
-class StoreBuiltEntryTest : public ::testing::TestWithParam<StoreCase>
+class CaseMapTakesABuiltEntryTest : public ::testing::TestWithParam<StoreCase>
 {
 };
 
-TEST_P(StoreBuiltEntryTest, LandsWhereSetPutsItAndTakesTheEntryWhole)
+TEST_P(CaseMapTakesABuiltEntryTest, LandsWhereSetPutsItAndTakesTheEntryWhole)
 {
     const StoreCase& c = GetParam();
     CaseMap map;
@@ -121,7 +121,7 @@ TEST_P(StoreBuiltEntryTest, LandsWhereSetPutsItAndTakesTheEntryWhole)
     built.names.push_back(L"");
     built.values.push_back(L"nameless");
     built.Set(L"B", L"2");
-    Vars& stored = StoreBuiltEntry(map, c.key, std::move(built));
+    Vars& stored = map.Set(c.key, std::move(built));
     EXPECT_EQ(&stored, map.Find(c.key));
     EXPECT_EQ(map.Keys(), c.order);
     EXPECT_EQ(stored.names, (std::vector<std::wstring>{L"A", L"", L"B"}));
@@ -134,7 +134,7 @@ TEST_P(StoreBuiltEntryTest, LandsWhereSetPutsItAndTakesTheEntryWhole)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(DriverFrame, StoreBuiltEntryTest,
+INSTANTIATE_TEST_SUITE_P(DriverFrame, CaseMapTakesABuiltEntryTest,
                          ::testing::Values(StoreCase{"IntoAnEmptyMap", {}, 0, {0}},
                                            StoreCase{"NewKeyGoesFirstInItsBucket", {1, 2}, 3, {3, 2, 1}},
                                            StoreCase{"ExistingKeyKeepsItsPlace", {1, 2, 3}, 2, {3, 2, 1}},

@@ -572,7 +572,7 @@ void DesignObjectsDrawing::updateViewportFaces(ViewportFaces& kept, const GlView
     // corner of its level, as the shared buffer holds them) are worked out for the slot in the part
     // that lists it, and each triangle's normal (x y z and its length squared; a negative length
     // for one not judged) as the triangle is judged.
-    auto normalOf = [](const std::vector<GLfloat>& p, GLuint a, GLuint b, GLuint c, double(&n)[4]) {
+    auto normalOf = [](const std::vector<GLfloat>& p, GLuint a, GLuint b, GLuint c, double (&n)[4]) {
         if (3 * static_cast<size_t>(std::max({a, b, c})) + 2 >= p.size()) {
             n[0] = n[1] = n[2] = 0;
             n[3] = -1;
@@ -740,8 +740,8 @@ void DesignObjectsDrawing::updateViewportFaces(ViewportFaces& kept, const GlView
                 if (added.firstRow <= added.lastRow) {
                     const double left = std::min({x[0], x[1], x[2]}), right = std::max({x[0], x[1], x[2]});
                     reach.Grow(PixelRect{static_cast<int>(std::clamp(std::floor(left) - 1, -1e9, 1e9)),
-                                         static_cast<int>(std::clamp(std::ceil(right) + 1, -1e9, 1e9)), added.firstRow,
-                                         added.lastRow});
+                                         static_cast<int>(std::clamp(std::ceil(right) + 1, -1e9, 1e9)),
+                                         added.firstRow, added.lastRow});
                 }
             }
             out.coveringEnds.push_back(out.covering.size());
@@ -751,9 +751,9 @@ void DesignObjectsDrawing::updateViewportFaces(ViewportFaces& kept, const GlView
     // once).
     size_t part = 0, inPart = 0, made = 0;
     m_dirty.clear();
-    // When the slots stay in their places and few are made again (each may move what follows it), the list kept is
-    // written over where they are instead of being copied part by part: what follows a slot moves only when its part's
-    // length changed.
+    // When the slots stay in their places and few are made again (each may move what follows it),
+    // the list kept is written over where they are instead of being copied part by part: what
+    // follows a slot moves only when its part's length changed.
     constexpr size_t kMostRemadeInPlace = 8;
     bool inPlace = sameCamera && old.slots.size() == kept.slots.size() && toMake.size() <= kMostRemadeInPlace;
     for (size_t k = 0; inPlace && k < kept.slots.size(); ++k)
