@@ -45,7 +45,8 @@ std::string ResolvePath(const std::wstring& path)
     // Where the folder exists as written, every folder on the way to it does too: only the last
     // component is looked for (a file about to be made, as a rule).
     const size_t parts = static_cast<size_t>(std::distance(p.begin(), p.end()));
-    const bool folderExists = p.has_parent_path() && fs::is_directory(p.parent_path(), ec);
+    const fs::path parent = p.parent_path();
+    const bool folderExists = p.has_parent_path() && fs::is_directory(parent, ec);
     fs::path built;
     bool matching = true;
     size_t index = 0;
@@ -56,12 +57,15 @@ std::string ResolvePath(const std::wstring& path)
             continue;
         }
         fs::path candidate = built / part;
-        if (!matching || (folderExists && !last) || fs::exists(candidate, ec)) {
+        // The path as written was just found missing, and its folder looked at: neither is asked
+        // of the system again (a missing file about to be made is the common case).
+        const bool knownMissing = candidate.native() == native;
+        if (!matching || (folderExists && !last) || (!knownMissing && fs::exists(candidate, ec))) {
             built = candidate;
             continue;
         }
         bool found = false;
-        if (fs::is_directory(built, ec)) {
+        if ((folderExists && built.native() == parent.native()) || fs::is_directory(built, ec)) {
             const std::wstring want = ToLower(Utf8ToWide(part.string()));
             for (const auto& entry : fs::directory_iterator(built, ec)) {
                 if (ToLower(Utf8ToWide(entry.path().filename().string())) == want) {

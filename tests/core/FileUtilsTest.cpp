@@ -86,6 +86,9 @@ const ResolvedPath kResolved[] = {
     {"NothingBelowAMissingFolder", L"Data/Missing/Fluids.XML", "Data/Missing/Fluids.XML"},
     {"BackslashesAsSlashes", L"data\\DbFluid\\Fluids.xml", "Data/DbFluid/fluids.xml"},
     {"AFileIsNoFolder", L"Data/DbFluid/fluids.xml/x", "Data/DbFluid/fluids.xml/x"},
+    {"DoubledSlashes", L"Data//DbFluid/FLUIDS.xml", "Data/DbFluid/fluids.xml"},
+    {"NewFileAfterDoubledSlashes", L"Data//DbFluid/new.xml", "Data/DbFluid/new.xml"},
+    {"AFileWithATrailingSlash", L"Data/DbFluid/FLUIDS.xml/", "Data/DbFluid/fluids.xml/"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Paths, FileLookupResolve, ::testing::ValuesIn(kResolved),
