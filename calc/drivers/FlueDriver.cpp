@@ -552,8 +552,11 @@ bool CalcoloPyrx(SolarDoc* sub, const RunContext& context, FlueCalcLibrary& libr
             libraryCall(
                 library, L"ExecuteSolver", [&] { return library.ExecuteSolver(&runVars, &input); }, reason);
         timer.Stop();
-        // The library keeps no pointer to the tree after ExecuteSolver.
-        tree.FreeBuilt();
+        // The library keeps no pointer to the tree after ExecuteSolver. The last case's tree is left
+        // to the system when the process ends after the run: taking its nodes apart one by one
+        // would only delay the end.
+        if (!context.processEndsAfterRun || k + 1 < cases.size())
+            tree.FreeBuilt();
         tree.doc = nullptr;
         tree.root = nullptr;
 

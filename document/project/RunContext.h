@@ -17,7 +17,10 @@ struct RunContext {
     const std::wstring& appFolder; // the program folder, ending with '/'
     Vars& settings;                // the program settings
     TovraDoc* document = nullptr;  // the document the windows show; none in an unattended run
+    // The process ends as soon as the run returns (an unattended run of the program): what the run
+    // builds last and reads no more may be left to the system instead of being taken apart.
+    bool processEndsAfterRun = false;
 
     // The same with another document.
-    RunContext WithDocument(TovraDoc* doc) const { return RunContext{db, appFolder, settings, doc}; }
+    RunContext WithDocument(TovraDoc* doc) const { return RunContext{db, appFolder, settings, doc, processEndsAfterRun}; }
 };

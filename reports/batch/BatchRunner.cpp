@@ -884,7 +884,9 @@ int EseguiBatch(const std::wstring& projectPath, UnattendedMode mode, const std:
         // The run reads one state of the catalogue, and what it asks again (the items' variables
         // while the project is read, prepared and calculated) is read once.
         CatalogueReadScope catalogueReads;
-        auto run = std::make_unique<BatchRun>(projectPath, mode, pathArgument, services, documents, context);
+        RunContext runContext = context;
+        runContext.processEndsAfterRun = services.processEndsAfterRun;
+        auto run = std::make_unique<BatchRun>(projectPath, mode, pathArgument, services, documents, runContext);
         const int result = run->Run();
         if (services.processEndsAfterRun)
             run.release()->LeaveToProcessEnd();

@@ -201,6 +201,30 @@ TEST_F(FlueDriverTest, GenericChimneyGivesOneCasePerModelEachWithItsOwnVariables
     EXPECT_EQ(chimney->varsDbObj.GetText(L"NAME"), L"Automatico");
 }
 
+// A run whose process ends after it (an unattended run of the program) hands every case the tree
+// of its own model, as a run that goes on does, and writes every case's export file.
+TEST_F(FlueDriverTest, EveryCaseReadsItsOwnTreeWhetherTheProcessEndsAfterTheRunOrNot)
+{
+    placeSimpleSystem(L"P80", L"CGEN");
+    for (const bool ends : {false, true}) {
+        SCOPED_TRACE(ends ? "the process ends after the run" : "the process goes on");
+        library.treeObjects.clear();
+        for (int k = 0; k < 3; ++k)
+            std::filesystem::remove(exportPath(k));
+        RunContext context = testsupport::ProgramContext();
+        context.processEndsAfterRun = ends;
+        ASSERT_TRUE(CalcoloPyrx(&sub, context));
+        ASSERT_EQ(sub.resultMaps.size(), 3u);
+        // Building, boiler, pipe and chimney in each case's tree.
+        EXPECT_EQ(library.treeObjects, (std::vector<int>{4, 4, 4}));
+        const wchar_t* diameters[] = {L"0.08", L"0.1", L"0.13"};
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_EQ(input(k, chimney).Get(L"DIAM_INT", L""), diameters[k]) << k;
+            EXPECT_TRUE(std::filesystem::exists(exportPath(k))) << k;
+        }
+    }
+}
+
 TEST_F(FlueDriverTest, SecondChimneyGenericTakesTheModelsOfTheFirstChimneysQuery)
 {
     placeSimpleSystem(L"P80", L"C100");
