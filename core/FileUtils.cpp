@@ -137,6 +137,12 @@ bool CopyFileBytes(const std::wstring& from, const std::wstring& path, std::wstr
             *error = from + L" cannot be read";
         return false;
     }
+    return CopyFileBytes(source, from, path, error, durability);
+}
+
+bool CopyFileBytes(platform::File& source, const std::wstring& from, const std::wstring& path, std::wstring* error,
+                   WriteDurability durability)
+{
     platform::ReplacingFile file;
     if (!OpenReplacingFile(path, file, error))
         return false;

@@ -71,6 +71,10 @@ bool WriteStringToFile(const std::wstring& path, const std::string& text, std::w
 // held whole). False when from cannot be read or path cannot be written (error names which).
 bool CopyFileBytes(const std::wstring& from, const std::wstring& path, std::wstring* error = nullptr,
                    WriteDurability durability = WriteDurability::Durable);
+// The same from source, the file from already open for reading (a caller that opened it to see
+// whether it can be read copies it without opening it again), from where it stands.
+bool CopyFileBytes(platform::File& source, const std::wstring& from, const std::wstring& path,
+                   std::wstring* error = nullptr, WriteDurability durability = WriteDurability::Durable);
 // True when a file can be created in the folder; false with the system's reason in why.
 // madeFileThere: the caller made the folder and a file in it (see platform::FolderIsWritable).
 bool FolderIsWritable(const std::wstring& folder, std::wstring* why = nullptr, bool madeFileThere = false);

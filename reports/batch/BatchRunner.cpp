@@ -362,13 +362,14 @@ bool BatchRun::start()
         error = L"it exists already";
     // Not synced: the project file itself stays untouched until the run's last step replaces it
     // (synced), so the copy is never the one place that holds the project as it was. Copied a piece
-    // at a time (a large project is not held whole beside its items); a project that cannot be
-    // read is copied empty.
+    // at a time (a large project is not held whole beside its items), from the file opened to see
+    // whether it can be read; a project that cannot be read is copied empty.
     platform::File readable;
     const bool copied =
         error.empty() && (OpenFileForRead(m_file, readable)
-                              ? (readable.Close(), CopyFileBytes(m_file, m_copyPath, &error, WriteDurability::Scratch))
+                              ? CopyFileBytes(readable, m_file, m_copyPath, &error, WriteDurability::Scratch)
                               : WriteFileBytes(m_copyPath, "", 0, &error, WriteDurability::Scratch));
+    readable.Close();
     if (!copied) {
         m_dump.Close();
         m_dumpOpen = false;

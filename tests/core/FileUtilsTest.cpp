@@ -131,6 +131,25 @@ TEST(FileWrite, RelativeGoesToProgramFolderAbsoluteAsGiven)
     EXPECT_FALSE(WriteStringToFile(L"no/such/folder/x.txt", "x"));
 }
 
+// A copy made from a file already open for reading holds the file's bytes, whatever its size:
+// empty, within one piece, and past the first piece of a megabyte.
+TEST(FileWrite, CopyFromAnOpenFileHoldsItsBytes)
+{
+    TempAppFolder app;
+    const std::string sizes[] = {std::string(), std::string("abc"), std::string((1u << 20) + 3, 'x') + "end"};
+    for (const std::string& bytes : sizes) {
+        SCOPED_TRACE(bytes.size());
+        app.write("source.bin", bytes);
+        platform::File source;
+        ASSERT_TRUE(OpenFileForRead(app.folder() + L"source.bin", source));
+        std::wstring error;
+        ASSERT_TRUE(CopyFileBytes(source, app.folder() + L"source.bin", app.folder() + L"copy.bin", &error,
+                                  WriteDurability::Scratch))
+            << WideToUtf8(error);
+        EXPECT_EQ(TempAppFolder::read(app.path() / "copy.bin"), bytes);
+    }
+}
+
 TEST(FileWrite, FileHeldByAnotherWriterIsRefused)
 {
     TempAppFolder app;
