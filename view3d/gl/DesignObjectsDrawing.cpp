@@ -79,6 +79,23 @@ unsigned DesignObjectsDrawing::WorkersFor()
     return processors > 1 ? std::min(3u, processors - 1) : 0;
 }
 
+size_t DesignObjectsDrawing::partEdits(const std::vector<int>& from, size_t before)
+{
+    size_t edits = 0, next = 0;
+    for (const int at : from) {
+        if (at < 0) {
+            ++edits;
+            continue;
+        }
+        const size_t o = static_cast<size_t>(at);
+        if (o < next || o >= before)
+            return SIZE_MAX;
+        edits += o > next; // a run of parts before that go
+        next = o + 1;
+    }
+    return edits + (next < before);
+}
+
 size_t DesignObjectsDrawing::partsFor(size_t count) const
 {
     if (count < kPartsFrom)

@@ -322,6 +322,19 @@ class DesignObjectsDrawing
     // reach is set (every place when reach is null), with ends[place] and ends[place + 1].
     template <typename Ends, typename DrawRun>
     static void drawRuns(const std::vector<char>* reach, const Ends& ends, size_t from, size_t to, DrawRun draw);
+    // Makes list, which holds the parts of a list made before one after the other (the one at place
+    // o before: length(o) things), hold the parts of the list made now, in their order: the part at
+    // place k is the one at place from[k] before when that is not negative (those stand in their
+    // order before; keptBefore marks them), else the next part made (made(n) for the n-th one: a
+    // pointer to its things and their count). A part made goes where a part that goes stood, or
+    // between those kept: only what follows a part whose length changed moves.
+    template <typename T, typename Length, typename Made>
+    static void editParts(std::vector<T>& list, const std::vector<int>& from, const std::vector<char>& keptBefore,
+                          Length length, Made made);
+    // How many parts editParts makes and runs of parts it takes out for from (per place now: its
+    // place before, or -1 for a part made), or SIZE_MAX when the parts kept do not stand in their
+    // order before.
+    static size_t partEdits(const std::vector<int>& from, size_t before);
 
     // The window pixels (columns and rows, all included) a part of a cover reaches,
     // or a question to it looks at; none when
@@ -650,6 +663,17 @@ class DesignObjectsDrawing
     std::vector<size_t> m_toMake;
     std::vector<char> m_oldKept;
     std::vector<PixelRect> m_dirty;
+    // Scratch of a list edited in place: the parts made, in its order, and the reach of the slots that
+    // went.
+    struct MadePart {
+        const GLuint* indices = nullptr;
+        size_t indexCount = 0;
+        const CoverTriangle* covering = nullptr;
+        size_t coveringCount = 0;
+    };
+    std::vector<MadePart> m_madeParts;
+    std::vector<SlotMade> m_madeSlots;
+    std::vector<PixelRect> m_gone;
     // Per viewport: the parts of its cover made again since it was last made whole (m_coverMade),
     // which the outlines kept for it look at.
     std::array<std::vector<PixelRect>, 4> m_coverEdits;
@@ -728,6 +752,46 @@ class DesignObjectsDrawing
     std::array<ViewportOutlines, 4> m_outlines;
     std::array<int, 4> m_plainLines{-1, -1, -1, -1};
 };
+
+template <typename T, typename Length, typename Made>
+inline void DesignObjectsDrawing::editParts(std::vector<T>& list, const std::vector<int>& from,
+                                            const std::vector<char>& keptBefore, Length length, Made made)
+{
+    // The list holds the parts placed so far, then the parts before from next on: pos is where
+    // the part next starts.
+    size_t pos = 0, next = 0, madeCount = 0;
+    const size_t before = keptBefore.size();
+    for (const int at : from) {
+        if (at >= 0) {
+            const size_t o = static_cast<size_t>(at);
+            size_t goes = 0;
+            for (; next < o; ++next)
+                goes += length(next);
+            if (goes > 0)
+                list.erase(list.begin() + static_cast<std::ptrdiff_t>(pos),
+                           list.begin() + static_cast<std::ptrdiff_t>(pos + goes));
+            pos += length(o);
+            next = o + 1;
+            continue;
+        }
+        const auto [things, count] = made(madeCount++);
+        const auto start = list.begin() + static_cast<std::ptrdiff_t>(pos);
+        if (next < before && !keptBefore[next]) {
+            // In place of the part that stood here and goes.
+            const size_t was = length(next++), same = std::min(was, count);
+            std::copy(things, things + same, start);
+            if (count > was)
+                list.insert(start + static_cast<std::ptrdiff_t>(was), things + was, things + count);
+            else if (count < was)
+                list.erase(start + static_cast<std::ptrdiff_t>(count), start + static_cast<std::ptrdiff_t>(was));
+        } else {
+            list.insert(start, things, things + count);
+        }
+        pos += count;
+    }
+    // The parts after the last one kept go.
+    list.erase(list.begin() + static_cast<std::ptrdiff_t>(pos), list.end());
+}
 
 template <typename Ends, typename DrawRun>
 inline void DesignObjectsDrawing::drawRuns(const std::vector<char>* reach, const Ends& ends, size_t from, size_t to,
