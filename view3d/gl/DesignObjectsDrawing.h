@@ -308,6 +308,20 @@ class DesignObjectsDrawing
     void rebuildLines(ModelLines& kept);
     ModelLines m_oldLines; // scratch of rebuildLines: the lines before, and where each object stood
     std::unordered_map<const Object*, size_t> m_oldLinePlace;
+    // The lines of the object's model in colour c appended as its list draws them (x y z per point
+    // to points, r g b a to colours).
+    static void appendModelLines(const Object& object, const Vec4& c, std::vector<GLfloat>& points,
+                                 std::vector<GLfloat>& colours);
+    // The lines kept (kept.keys set) made from the lines before (old) by editing them where objects
+    // came, went or changed; false (nothing else changed) when the objects kept do not stand in
+    // their order before or too many changed.
+    bool editLinesInPlace(ModelLines& kept, const ModelLines& old);
+    // Scratch of editLinesInPlace: per object its place before (-1: made again), per place before
+    // whether it is kept, and the lines made again with where each object's end.
+    std::vector<int> m_lineFrom;
+    std::vector<char> m_lineKept;
+    std::vector<GLfloat> m_madeLinePoints, m_madeLineColours;
+    std::vector<size_t> m_madeLineEnds;
     // The lines of the lined objects from .. to (exclusive), as each model's list draws them.
     // plain: unsmoothed whatever the GL state says.
     // reach: per lined object, whether it is sent (null: all are).
