@@ -734,6 +734,18 @@ class DesignObjectsDrawing
     std::vector<size_t> m_outlinesToMake;
     std::vector<int> m_outlineFrom;
     std::vector<OutlinePart> m_outlineParts;
+    // The outlines made, in their order: their segments and count of floats, and the part and
+    // place in it they come from.
+    std::vector<std::pair<const GLfloat*, size_t>> m_madeOutlines;
+    std::vector<std::pair<size_t, size_t>> m_madeOutlineAt;
+    // Per object before, whether its outline is carried over.
+    std::vector<char> m_outlineCarried;
+    // Whether the outlines before were edited into those now (m_oldOutlines.all no longer holds
+    // them): then the segments of the objects not carried over, one object after the other, and
+    // how many floats the outlines before held.
+    bool m_outlinesEdited = false;
+    std::vector<GLfloat> m_goneOutlines;
+    size_t m_oldOutlineFloats = 0;
     std::array<std::vector<GLfloat>, 2> m_outlinePoints; // x y z of small outlined objects, 2 and 3 pixels wide
     size_t m_outlinedHere = 0;                           // the objects outlined in the viewport drawn, hidden or not
     // An outlined object's points in the world, as its outline's segments take them (x y z per
