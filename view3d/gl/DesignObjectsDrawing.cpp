@@ -34,6 +34,7 @@ using draw_helpers::colour;
 using draw_helpers::drawModelAt;
 using draw_helpers::endFlat;
 using draw_helpers::ownColour;
+using draw_helpers::sendChanged;
 using draw_helpers::white;
 
 namespace
@@ -380,7 +381,12 @@ void DesignObjectsDrawing::Draw(const std::vector<Object*>& objects, const GlVie
         glDisable(GL_LINE_SMOOTH);
     if (detail.outlines && !kept.points.empty()) {
         // Sent to the GL once per camera and set of outlines, not with every frame.
-        bindBuffer(GL_ARRAY_BUFFER, kept.buffer, !kept.sent, {bytesOf(kept.points)});
+        if (!kept.sent) {
+            sendChanged(GL_ARRAY_BUFFER, kept.buffer, kept.points, kept.inBufferValid ? &kept.inBuffer : nullptr);
+            kept.inBufferValid = false;
+        } else {
+            bindBuffer(GL_ARRAY_BUFFER, kept.buffer, false, {});
+        }
         kept.sent = true;
         glEnableClientState(GL_VERTEX_ARRAY);
         glVertexPointer(3, GL_FLOAT, 0, nullptr);

@@ -405,6 +405,9 @@ class DesignObjectsDrawing
         std::vector<size_t> drawnFirst;
         GLuint buffer = 0;           // the points, once sent
         bool sent = false;
+        // What the buffer holds while the points are not sent (when valid).
+        std::vector<GLfloat> inBuffer;
+        bool inBufferValid = false;
         // What keepNearestCopies found in all when last made (none once outlines are made without
         // it): the camera's axes and the grain it placed the ends with, per segment whether it was
         // kept, and per object the rectangle (in grains: x0 y0 x1 y1) its segments' ends show in.
@@ -613,6 +616,7 @@ class DesignObjectsDrawing
         std::vector<char> leftOut;
         bool sent = false;
         GLuint buffer = 0;
+        std::vector<GLuint> inBuffer; // what the buffer holds, once made
     };
     // Triangles that turn their back to the viewport's camera are left out (the GL would cull them);
     // with leaveOutOccluded, the viewport's cover (m_covers[index]) is made from the list.

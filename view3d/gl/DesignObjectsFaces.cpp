@@ -29,6 +29,7 @@ using draw_helpers::bytesOf;
 using draw_helpers::cameraBack;
 using draw_helpers::sameMatrix;
 using draw_helpers::sameVec;
+using draw_helpers::sendChanged;
 
 // The triangle across each side of f's triangles: the one other triangle that runs it the other
 // way between the same two points (bit for bit: they go through the same corners in the world, so
@@ -945,7 +946,9 @@ void DesignObjectsDrawing::sendDrawnFaces(ViewportFaces& kept, const std::vector
                              kept.indices.begin() + static_cast<std::ptrdiff_t>(kept.firstIndex[k + 1]));
         kept.drawnFirst.push_back(m_faceIndices.size());
     }
-    bindBuffer(GL_ELEMENT_ARRAY_BUFFER, kept.buffer, true, {bytesOf(m_faceIndices)});
+    // Only what changed since the buffer was last written is sent; what it holds is kept.
+    sendChanged(GL_ELEMENT_ARRAY_BUFFER, kept.buffer, m_faceIndices, kept.buffer != 0 ? &kept.inBuffer : nullptr);
+    std::swap(m_faceIndices, kept.inBuffer);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
 }
 

@@ -187,6 +187,11 @@ void DesignObjectsDrawing::rebuild(ViewportOutlines& kept, const GlViewport& vp,
     kept.coverEditsSeen = m_coverEdits[index].size();
     kept.sight = sight;
     kept.valid = true;
+    // What the buffer holds, so that only what changed is sent again.
+    if (kept.sent) {
+        std::swap(kept.points, kept.inBuffer);
+        kept.inBufferValid = true;
+    }
     kept.sent = false;
     kept.once = outlinesOnce;
     kept.silhouettes = boxSilhouettes;
