@@ -120,8 +120,8 @@ bool DesignObjectsDrawing::editLinesInPlace(ModelLines& kept, const ModelLines& 
     size_t made = 0;
     for (size_t i = 0; i < objects; ++i) {
         const int at = m_lineFrom[i];
-        const size_t count = at >= 0 ? first[static_cast<size_t>(at) + 1] - first[static_cast<size_t>(at)]
-                                     : ends[made + 1] - ends[made];
+        const size_t count =
+            at >= 0 ? first[static_cast<size_t>(at) + 1] - first[static_cast<size_t>(at)] : ends[made + 1] - ends[made];
         made += at < 0;
         kept.firstVertex.push_back(kept.firstVertex.back() + count);
     }

@@ -41,7 +41,8 @@ template <class T> std::pair<const void*, size_t> bytesOf(const std::vector<T>& 
 // bytes that differ is written, else all of it.
 void sendChanged(GLenum target, GLuint& buffer, std::pair<const void*, size_t> now,
                  std::pair<const void*, size_t> before, size_t unit);
-template <class T> void sendChanged(GLenum target, GLuint& buffer, const std::vector<T>& now, const std::vector<T>* before)
+template <class T>
+void sendChanged(GLenum target, GLuint& buffer, const std::vector<T>& now, const std::vector<T>* before)
 {
     sendChanged(target, buffer, bytesOf(now), before ? bytesOf(*before) : std::pair<const void*, size_t>{nullptr, 0},
                 sizeof(T));
