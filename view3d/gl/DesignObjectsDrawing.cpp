@@ -34,6 +34,7 @@ using draw_helpers::colour;
 using draw_helpers::drawModelAt;
 using draw_helpers::endFlat;
 using draw_helpers::ownColour;
+using draw_helpers::sendChanged;
 using draw_helpers::white;
 
 namespace
@@ -77,6 +78,23 @@ unsigned DesignObjectsDrawing::WorkersFor()
     // A few: the software GL draws with threads of its own meanwhile.
     const unsigned processors = std::thread::hardware_concurrency();
     return processors > 1 ? std::min(3u, processors - 1) : 0;
+}
+
+size_t DesignObjectsDrawing::partEdits(const std::vector<int>& from, size_t before)
+{
+    size_t edits = 0, next = 0;
+    for (const int at : from) {
+        if (at < 0) {
+            ++edits;
+            continue;
+        }
+        const size_t o = static_cast<size_t>(at);
+        if (o < next || o >= before)
+            return SIZE_MAX;
+        edits += o > next; // a run of parts before that go
+        next = o + 1;
+    }
+    return edits + (next < before);
 }
 
 size_t DesignObjectsDrawing::partsFor(size_t count) const
@@ -363,7 +381,12 @@ void DesignObjectsDrawing::Draw(const std::vector<Object*>& objects, const GlVie
         glDisable(GL_LINE_SMOOTH);
     if (detail.outlines && !kept.points.empty()) {
         // Sent to the GL once per camera and set of outlines, not with every frame.
-        bindBuffer(GL_ARRAY_BUFFER, kept.buffer, !kept.sent, {bytesOf(kept.points)});
+        if (!kept.sent) {
+            sendChanged(GL_ARRAY_BUFFER, kept.buffer, kept.points, kept.inBufferValid ? &kept.inBuffer : nullptr);
+            kept.inBufferValid = false;
+        } else {
+            bindBuffer(GL_ARRAY_BUFFER, kept.buffer, false, {});
+        }
         kept.sent = true;
         glEnableClientState(GL_VERTEX_ARRAY);
         glVertexPointer(3, GL_FLOAT, 0, nullptr);

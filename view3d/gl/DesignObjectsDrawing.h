@@ -308,6 +308,20 @@ class DesignObjectsDrawing
     void rebuildLines(ModelLines& kept);
     ModelLines m_oldLines; // scratch of rebuildLines: the lines before, and where each object stood
     std::unordered_map<const Object*, size_t> m_oldLinePlace;
+    // The lines of the object's model in colour c appended as its list draws them (x y z per point
+    // to points, r g b a to colours).
+    static void appendModelLines(const Object& object, const Vec4& c, std::vector<GLfloat>& points,
+                                 std::vector<GLfloat>& colours);
+    // The lines kept (kept.keys set) made from the lines before (old) by editing them where objects
+    // came, went or changed; false (nothing else changed) when the objects kept do not stand in
+    // their order before or too many changed.
+    bool editLinesInPlace(ModelLines& kept, const ModelLines& old);
+    // Scratch of editLinesInPlace: per object its place before (-1: made again), per place before
+    // whether it is kept, and the lines made again with where each object's end.
+    std::vector<int> m_lineFrom;
+    std::vector<char> m_lineKept;
+    std::vector<GLfloat> m_madeLinePoints, m_madeLineColours;
+    std::vector<size_t> m_madeLineEnds;
     // The lines of the lined objects from .. to (exclusive), as each model's list draws them.
     // plain: unsmoothed whatever the GL state says.
     // reach: per lined object, whether it is sent (null: all are).
@@ -322,6 +336,19 @@ class DesignObjectsDrawing
     // reach is set (every place when reach is null), with ends[place] and ends[place + 1].
     template <typename Ends, typename DrawRun>
     static void drawRuns(const std::vector<char>* reach, const Ends& ends, size_t from, size_t to, DrawRun draw);
+    // Makes list, which holds the parts of a list made before one after the other (the one at place
+    // o before: length(o) things), hold the parts of the list made now, in their order: the part at
+    // place k is the one at place from[k] before when that is not negative (those stand in their
+    // order before; keptBefore marks them), else the next part made (made(n) for the n-th one: a
+    // pointer to its things and their count). A part made goes where a part that goes stood, or
+    // between those kept: only what follows a part whose length changed moves.
+    template <typename T, typename Length, typename Made>
+    static void editParts(std::vector<T>& list, const std::vector<int>& from, const std::vector<char>& keptBefore,
+                          Length length, Made made);
+    // How many parts editParts makes and runs of parts it takes out for from (per place now: its
+    // place before, or -1 for a part made), or SIZE_MAX when the parts kept do not stand in their
+    // order before.
+    static size_t partEdits(const std::vector<int>& from, size_t before);
 
     // The window pixels (columns and rows, all included) a part of a cover reaches,
     // or a question to it looks at; none when
@@ -378,6 +405,9 @@ class DesignObjectsDrawing
         std::vector<size_t> drawnFirst;
         GLuint buffer = 0;           // the points, once sent
         bool sent = false;
+        // What the buffer holds while the points are not sent (when valid).
+        std::vector<GLfloat> inBuffer;
+        bool inBufferValid = false;
         // What keepNearestCopies found in all when last made (none once outlines are made without
         // it): the camera's axes and the grain it placed the ends with, per segment whether it was
         // kept, and per object the rectangle (in grains: x0 y0 x1 y1) its segments' ends show in.
@@ -586,6 +616,7 @@ class DesignObjectsDrawing
         std::vector<char> leftOut;
         bool sent = false;
         GLuint buffer = 0;
+        std::vector<GLuint> inBuffer; // what the buffer holds, once made
     };
     // Triangles that turn their back to the viewport's camera are left out (the GL would cull them);
     // with leaveOutOccluded, the viewport's cover (m_covers[index]) is made from the list.
@@ -650,6 +681,17 @@ class DesignObjectsDrawing
     std::vector<size_t> m_toMake;
     std::vector<char> m_oldKept;
     std::vector<PixelRect> m_dirty;
+    // Scratch of a list edited in place: the parts made, in its order, and the reach of the slots that
+    // went.
+    struct MadePart {
+        const GLuint* indices = nullptr;
+        size_t indexCount = 0;
+        const CoverTriangle* covering = nullptr;
+        size_t coveringCount = 0;
+    };
+    std::vector<MadePart> m_madeParts;
+    std::vector<SlotMade> m_madeSlots;
+    std::vector<PixelRect> m_gone;
     // Per viewport: the parts of its cover made again since it was last made whole (m_coverMade),
     // which the outlines kept for it look at.
     std::array<std::vector<PixelRect>, 4> m_coverEdits;
@@ -696,6 +738,18 @@ class DesignObjectsDrawing
     std::vector<size_t> m_outlinesToMake;
     std::vector<int> m_outlineFrom;
     std::vector<OutlinePart> m_outlineParts;
+    // The outlines made, in their order: their segments and count of floats, and the part and
+    // place in it they come from.
+    std::vector<std::pair<const GLfloat*, size_t>> m_madeOutlines;
+    std::vector<std::pair<size_t, size_t>> m_madeOutlineAt;
+    // Per object before, whether its outline is carried over.
+    std::vector<char> m_outlineCarried;
+    // Whether the outlines before were edited into those now (m_oldOutlines.all no longer holds
+    // them): then the segments of the objects not carried over, one object after the other, and
+    // how many floats the outlines before held.
+    bool m_outlinesEdited = false;
+    std::vector<GLfloat> m_goneOutlines;
+    size_t m_oldOutlineFloats = 0;
     std::array<std::vector<GLfloat>, 2> m_outlinePoints; // x y z of small outlined objects, 2 and 3 pixels wide
     size_t m_outlinedHere = 0;                           // the objects outlined in the viewport drawn, hidden or not
     // An outlined object's points in the world, as its outline's segments take them (x y z per
@@ -728,6 +782,46 @@ class DesignObjectsDrawing
     std::array<ViewportOutlines, 4> m_outlines;
     std::array<int, 4> m_plainLines{-1, -1, -1, -1};
 };
+
+template <typename T, typename Length, typename Made>
+inline void DesignObjectsDrawing::editParts(std::vector<T>& list, const std::vector<int>& from,
+                                            const std::vector<char>& keptBefore, Length length, Made made)
+{
+    // The list holds the parts placed so far, then the parts before from next on: pos is where
+    // the part next starts.
+    size_t pos = 0, next = 0, madeCount = 0;
+    const size_t before = keptBefore.size();
+    for (const int at : from) {
+        if (at >= 0) {
+            const size_t o = static_cast<size_t>(at);
+            size_t goes = 0;
+            for (; next < o; ++next)
+                goes += length(next);
+            if (goes > 0)
+                list.erase(list.begin() + static_cast<std::ptrdiff_t>(pos),
+                           list.begin() + static_cast<std::ptrdiff_t>(pos + goes));
+            pos += length(o);
+            next = o + 1;
+            continue;
+        }
+        const auto [things, count] = made(madeCount++);
+        const auto start = list.begin() + static_cast<std::ptrdiff_t>(pos);
+        if (next < before && !keptBefore[next]) {
+            // In place of the part that stood here and goes.
+            const size_t was = length(next++), same = std::min(was, count);
+            std::copy(things, things + same, start);
+            if (count > was)
+                list.insert(start + static_cast<std::ptrdiff_t>(was), things + was, things + count);
+            else if (count < was)
+                list.erase(start + static_cast<std::ptrdiff_t>(count), start + static_cast<std::ptrdiff_t>(was));
+        } else {
+            list.insert(start, things, things + count);
+        }
+        pos += count;
+    }
+    // The parts after the last one kept go.
+    list.erase(list.begin() + static_cast<std::ptrdiff_t>(pos), list.end());
+}
 
 template <typename Ends, typename DrawRun>
 inline void DesignObjectsDrawing::drawRuns(const std::vector<char>* reach, const Ends& ends, size_t from, size_t to,

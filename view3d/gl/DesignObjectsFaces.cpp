@@ -29,6 +29,7 @@ using draw_helpers::bytesOf;
 using draw_helpers::cameraBack;
 using draw_helpers::sameMatrix;
 using draw_helpers::sameVec;
+using draw_helpers::sendChanged;
 
 // The triangle across each side of f's triangles: the one other triangle that runs it the other
 // way between the same two points (bit for bit: they go through the same corners in the world, so
@@ -751,50 +752,62 @@ void DesignObjectsDrawing::updateViewportFaces(ViewportFaces& kept, const GlView
     // once).
     size_t part = 0, inPart = 0, made = 0;
     m_dirty.clear();
-    // When the slots stay in their places and few are made again (each may move what follows it),
-    // the list kept is written over where they are instead of being copied part by part: what
-    // follows a slot moves only when its part's length changed.
+    m_gone.clear();
+    // When the slots kept stay in their order and few are made again or go (each may move what
+    // follows it), the list kept is edited where they are instead of being copied part by part:
+    // what follows a slot moves only when its part's length changed, or a slot came or went.
     constexpr size_t kMostRemadeInPlace = 8;
-    bool inPlace = sameCamera && old.slots.size() == kept.slots.size() && toMake.size() <= kMostRemadeInPlace;
-    for (size_t k = 0; inPlace && k < kept.slots.size(); ++k)
-        inPlace = reusedFrom[k] < 0 || static_cast<size_t>(reusedFrom[k]) == k;
-    std::vector<PixelRect> gone;
+    const bool inPlace = sameCamera && toMake.size() <= kMostRemadeInPlace &&
+                         partEdits(reusedFrom, old.slots.size()) <= kMostRemadeInPlace;
     if (inPlace) {
-        std::swap(old.indices, kept.indices);
-        std::swap(old.firstIndex, kept.firstIndex);
-        std::swap(old.slotsMade, kept.slotsMade);
-        std::swap(old.covering, kept.covering);
-        std::swap(old.firstCovering, kept.firstCovering);
-        // Slot k's part of a list (its places first[k] to first[k + 1]) becomes count things from from.
-        auto replace = [](auto& list, std::vector<size_t>& first, size_t k, const auto* from, size_t count) {
-            const size_t at = first[k], was = first[k + 1] - at, same = std::min(was, count);
-            const auto start = list.begin() + static_cast<std::ptrdiff_t>(at);
-            std::copy(from, from + same, start);
-            if (count > was)
-                list.insert(start + static_cast<std::ptrdiff_t>(was), from + was, from + count);
-            else if (count < was)
-                list.erase(start + static_cast<std::ptrdiff_t>(count), start + static_cast<std::ptrdiff_t>(was));
-            if (count != was)
-                for (size_t i = k + 1; i < first.size(); ++i)
-                    first[i] = first[i] - was + count;
-        };
-        for (const size_t k : toMake) {
+        // The parts made, in the order of the list.
+        m_madeParts.clear();
+        m_madeSlots.clear();
+        for (size_t k = 0; k < toMake.size(); ++k) {
             while (part < parts && inPart >= m_listParts[part].ends.size()) {
                 ++part;
                 inPart = 0;
             }
             const ListPart& in = m_listParts[part];
             const size_t iFrom = inPart ? in.ends[inPart - 1] : 0, cFrom = inPart ? in.coveringEnds[inPart - 1] : 0;
-            replace(kept.indices, kept.firstIndex, k, in.indices.data() + iFrom, in.ends[inPart] - iFrom);
-            replace(kept.covering, kept.firstCovering, k, in.covering.data() + cFrom, in.coveringEnds[inPart] - cFrom);
-            gone.push_back(kept.slotsMade[k].reach);
+            m_madeParts.push_back(MadePart{in.indices.data() + iFrom, in.ends[inPart] - iFrom,
+                                           in.covering.data() + cFrom, in.coveringEnds[inPart] - cFrom});
             const FaceKey& key = *m_listSlots[made].key;
-            kept.slotsMade[k] =
-                SlotMade{key.model, key.world, key.elongation, in.slotSpecks[inPart], in.slotReach[inPart]};
+            m_madeSlots.push_back(
+                SlotMade{key.model, key.world, key.elongation, in.slotSpecks[inPart], in.slotReach[inPart]});
             if (cover)
                 m_dirty.push_back(in.slotReach[inPart]);
             ++inPart;
             ++made;
+        }
+        // The list before, edited into the list now; where each slot's part starts worked out
+        // anew.
+        std::swap(old.indices, kept.indices);
+        std::swap(old.covering, kept.covering);
+        std::swap(old.slotsMade, kept.slotsMade);
+        editParts(
+            kept.indices, reusedFrom, m_oldKept, [&](size_t o) { return old.firstIndex[o + 1] - old.firstIndex[o]; },
+            [&](size_t n) { return std::make_pair(m_madeParts[n].indices, m_madeParts[n].indexCount); });
+        editParts(
+            kept.covering, reusedFrom, m_oldKept,
+            [&](size_t o) { return old.firstCovering[o + 1] - old.firstCovering[o]; },
+            [&](size_t n) { return std::make_pair(m_madeParts[n].covering, m_madeParts[n].coveringCount); });
+        // The slots that go: their parts of the cover are made again.
+        for (size_t o = 0; cover && o < old.slots.size(); ++o)
+            if (!m_oldKept[o])
+                m_gone.push_back(kept.slotsMade[o].reach);
+        editParts(
+            kept.slotsMade, reusedFrom, m_oldKept, [](size_t) { return size_t{1}; },
+            [&](size_t n) { return std::make_pair(m_madeSlots.data() + n, size_t{1}); });
+        size_t madeAt = 0;
+        for (size_t k = 0; k < kept.slots.size(); ++k) {
+            const int at = reusedFrom[k];
+            const size_t o = static_cast<size_t>(at);
+            const MadePart* m = at < 0 ? &m_madeParts[madeAt++] : nullptr;
+            kept.firstIndex.push_back(kept.firstIndex.back() +
+                                      (m ? m->indexCount : old.firstIndex[o + 1] - old.firstIndex[o]));
+            kept.firstCovering.push_back(kept.firstCovering.back() +
+                                         (m ? m->coveringCount : old.firstCovering[o + 1] - old.firstCovering[o]));
         }
         for (const SlotMade& s : kept.slotsMade)
             speckCount += s.specks;
@@ -850,7 +863,7 @@ void DesignObjectsDrawing::updateViewportFaces(ViewportFaces& kept, const GlView
     // now, are made again from every slot that reaches into them; the whole cover when they are
     // many or large.
     if (inPlace)
-        m_dirty.insert(m_dirty.end(), gone.begin(), gone.end());
+        m_dirty.insert(m_dirty.end(), m_gone.begin(), m_gone.end());
     for (size_t o = 0; !inPlace && o < old.slots.size(); ++o)
         if (!m_oldKept[o])
             m_dirty.push_back(old.slotsMade[o].reach);
@@ -933,7 +946,9 @@ void DesignObjectsDrawing::sendDrawnFaces(ViewportFaces& kept, const std::vector
                              kept.indices.begin() + static_cast<std::ptrdiff_t>(kept.firstIndex[k + 1]));
         kept.drawnFirst.push_back(m_faceIndices.size());
     }
-    bindBuffer(GL_ELEMENT_ARRAY_BUFFER, kept.buffer, true, {bytesOf(m_faceIndices)});
+    // Only what changed since the buffer was last written is sent; what it holds is kept.
+    sendChanged(GL_ELEMENT_ARRAY_BUFFER, kept.buffer, m_faceIndices, kept.buffer != 0 ? &kept.inBuffer : nullptr);
+    std::swap(m_faceIndices, kept.inBuffer);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
 }
 

@@ -187,6 +187,11 @@ void DesignObjectsDrawing::rebuild(ViewportOutlines& kept, const GlViewport& vp,
     kept.coverEditsSeen = m_coverEdits[index].size();
     kept.sight = sight;
     kept.valid = true;
+    // What the buffer holds, so that only what changed is sent again.
+    if (kept.sent) {
+        std::swap(kept.points, kept.inBuffer);
+        kept.inBufferValid = true;
+    }
     kept.sent = false;
     kept.once = outlinesOnce;
     kept.silhouettes = boxSilhouettes;
@@ -427,42 +432,83 @@ void DesignObjectsDrawing::rebuild(ViewportOutlines& kept, const GlViewport& vp,
         if (to > from)
             done();
     });
-    // The outlines in order, each kept from before or just made (room made for them once).
-    size_t part = 0, inPart = 0;
+    // The outlines in order, each kept from before or just made. The parts made, in their order.
+    m_madeOutlines.clear();
+    m_madeOutlineAt.clear();
     {
-        size_t points = sameSight ? old.all.size() : 0;
-        for (size_t p = 0; p < parts; ++p)
-            points += m_outlineParts[p].points.size();
-        kept.all.reserve(points);
-        kept.asked.reserve(outlined);
-        kept.silhouetteCounts.reserve(outlined);
-        kept.backEdgeCounts.reserve(outlined);
-        kept.firstPoint.reserve(outlined + 1);
-    }
-    for (size_t i = 0; i < outlined; ++i) {
-        const int from = m_outlineFrom[i];
-        if (from >= 0) {
-            const size_t j = static_cast<size_t>(from);
-            kept.all.insert(kept.all.end(), old.all.begin() + static_cast<std::ptrdiff_t>(old.firstPoint[j]),
-                            old.all.begin() + static_cast<std::ptrdiff_t>(old.firstPoint[j + 1]));
-            kept.asked.push_back(old.asked[j]);
-            kept.silhouetteCounts.push_back(old.silhouetteCounts[j]);
-            kept.backEdgeCounts.push_back(old.backEdgeCounts[j]);
-        } else {
+        size_t part = 0, inPart = 0;
+        for (size_t made = 0; made < making; ++made) {
             while (part < parts && inPart >= m_outlineParts[part].ends.size()) {
                 ++part;
                 inPart = 0;
             }
             const OutlinePart& in = m_outlineParts[part];
             const size_t start = inPart ? in.ends[inPart - 1] : 0;
-            kept.all.insert(kept.all.end(), in.points.begin() + static_cast<std::ptrdiff_t>(start),
-                            in.points.begin() + static_cast<std::ptrdiff_t>(in.ends[inPart]));
+            m_madeOutlines.emplace_back(in.points.data() + start, in.ends[inPart] - start);
+            m_madeOutlineAt.emplace_back(part, inPart);
+            ++inPart;
+        }
+    }
+    // When the outlines kept stay in their order and few are made again or go, the segments kept
+    // are edited where they changed instead of being copied object by object; the segments of the
+    // objects that went are kept aside for keepNearestAgain.
+    constexpr size_t kMostEditedInPlace = 8;
+    m_outlinesEdited = false;
+    std::vector<char>& carried = m_outlineCarried;
+    carried.assign(sameSight ? old.keys.size() : 0, 0);
+    for (size_t i = 0; sameSight && i < outlined; ++i)
+        if (m_outlineFrom[i] >= 0)
+            carried[static_cast<size_t>(m_outlineFrom[i])] = 1;
+    if (sameSight && making <= kMostEditedInPlace && old.firstPoint.size() == old.keys.size() + 1 &&
+        old.firstPoint.back() == old.all.size() && partEdits(m_outlineFrom, old.keys.size()) <= kMostEditedInPlace) {
+        m_goneOutlines.clear();
+        for (size_t j = 0; j < old.keys.size(); ++j)
+            if (!carried[j])
+                m_goneOutlines.insert(m_goneOutlines.end(),
+                                      old.all.begin() + static_cast<std::ptrdiff_t>(old.firstPoint[j]),
+                                      old.all.begin() + static_cast<std::ptrdiff_t>(old.firstPoint[j + 1]));
+        m_oldOutlineFloats = old.all.size();
+        std::swap(kept.all, old.all);
+        editParts(
+            kept.all, m_outlineFrom, carried, [&](size_t j) { return old.firstPoint[j + 1] - old.firstPoint[j]; },
+            [&](size_t n) { return m_madeOutlines[n]; });
+        m_outlinesEdited = true;
+    } else {
+        size_t points = sameSight ? old.all.size() : 0;
+        for (size_t p = 0; p < parts; ++p)
+            points += m_outlineParts[p].points.size();
+        kept.all.reserve(points);
+    }
+    kept.asked.reserve(outlined);
+    kept.silhouetteCounts.reserve(outlined);
+    kept.backEdgeCounts.reserve(outlined);
+    kept.firstPoint.reserve(outlined + 1);
+    size_t made = 0;
+    for (size_t i = 0; i < outlined; ++i) {
+        const int from = m_outlineFrom[i];
+        size_t count = 0;
+        if (from >= 0) {
+            const size_t j = static_cast<size_t>(from);
+            count = old.firstPoint[j + 1] - old.firstPoint[j];
+            if (!m_outlinesEdited)
+                kept.all.insert(kept.all.end(), old.all.begin() + static_cast<std::ptrdiff_t>(old.firstPoint[j]),
+                                old.all.begin() + static_cast<std::ptrdiff_t>(old.firstPoint[j + 1]));
+            kept.asked.push_back(old.asked[j]);
+            kept.silhouetteCounts.push_back(old.silhouetteCounts[j]);
+            kept.backEdgeCounts.push_back(old.backEdgeCounts[j]);
+        } else {
+            const auto [part, inPart] = m_madeOutlineAt[made];
+            const auto [points, pointCount] = m_madeOutlines[made];
+            ++made;
+            count = pointCount;
+            if (!m_outlinesEdited)
+                kept.all.insert(kept.all.end(), points, points + pointCount);
+            const OutlinePart& in = m_outlineParts[part];
             kept.asked.push_back(in.asked[inPart]);
             kept.silhouetteCounts.push_back(in.objectSilhouettes[inPart]);
             kept.backEdgeCounts.push_back(in.objectBackEdges[inPart]);
-            ++inPart;
         }
-        kept.firstPoint.push_back(kept.all.size());
+        kept.firstPoint.push_back(kept.firstPoint.back() + count);
         silhouetteCount += kept.silhouetteCounts.back();
         backEdgeCount += kept.backEdgeCounts.back();
     }
@@ -686,8 +732,11 @@ bool DesignObjectsDrawing::keepNearestAgain(ViewportOutlines& kept, const Viewpo
     ViewportOutlines::Nearest& found = kept.nearest;
     const std::vector<GLfloat>& p = kept.points;
     const size_t count = p.size() / 6;
-    if (old.firstPoint.empty() || old.firstPoint.back() != old.all.size() ||
-        found.kept.size() != old.all.size() / 6 || found.within.size() != old.firstPoint.size() - 1)
+    // The segments before: in old.all, or (edited into the outlines now) those of the objects that
+    // went kept aside, one object after the other.
+    const size_t oldFloats = m_outlinesEdited ? m_oldOutlineFloats : old.all.size();
+    if (old.firstPoint.empty() || old.firstPoint.back() != oldFloats || found.kept.size() != oldFloats / 6 ||
+        found.within.size() != old.firstPoint.size() - 1)
         return false;
     const size_t objects = kept.firstPoint.size() - 1, oldObjects = old.firstPoint.size() - 1;
     if (m_outlineFrom.size() != objects)
@@ -719,11 +768,15 @@ bool DesignObjectsDrawing::keepNearestAgain(ViewportOutlines& kept, const Viewpo
     places.clear();
     std::vector<Within>& rects = m_nearRects;
     rects.clear();
+    const GLfloat* gone = m_goneOutlines.data();
     for (size_t j = 0; j < oldObjects; ++j) {
         if (carried[j] || old.firstPoint[j + 1] == old.firstPoint[j])
             continue;
-        for (size_t k = old.firstPoint[j] / 6; k < old.firstPoint[j + 1] / 6; ++k)
-            places.push_back(sightOf(old.all.data() + 6 * k, axes));
+        const size_t floats = old.firstPoint[j + 1] - old.firstPoint[j];
+        const GLfloat* segments = m_outlinesEdited ? gone : old.all.data() + old.firstPoint[j];
+        for (size_t k = 0; k < floats / 6; ++k)
+            places.push_back(sightOf(segments + 6 * k, axes));
+        gone += m_outlinesEdited ? floats : 0;
         rects.push_back(found.within[j]);
     }
     const size_t madeFrom = places.size();

@@ -11,6 +11,7 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace draw_helpers
@@ -53,6 +54,37 @@ void bindBuffer(GLenum target, GLuint& buffer, bool fill, std::initializer_list<
         glBufferSubData(target, static_cast<GLintptr>(at), static_cast<GLsizeiptr>(part.second), part.first);
         at += part.second;
     }
+}
+
+void sendChanged(GLenum target, GLuint& buffer, std::pair<const void*, size_t> now,
+                 std::pair<const void*, size_t> before, size_t unit)
+{
+    // Compared a block at a time from each end, then unit by unit within the block that differs.
+    constexpr size_t kBlock = 4096;
+    if (buffer == 0 || !before.first || before.second != now.second || unit == 0 || now.second % unit != 0 ||
+        kBlock % unit != 0) {
+        bindBuffer(target, buffer, true, {now});
+        return;
+    }
+    bindBuffer(target, buffer, false, {});
+    const auto* a = static_cast<const unsigned char*>(now.first);
+    const auto* b = static_cast<const unsigned char*>(before.first);
+    size_t first = 0, end = now.second;
+    while (first < end) {
+        const size_t block = std::min(kBlock, end - first);
+        if (std::memcmp(a + first, b + first, block) != 0)
+            break;
+        first += block;
+    }
+    if (first == end)
+        return; // the same
+    while (std::memcmp(a + first, b + first, unit) == 0)
+        first += unit;
+    while (end - first > kBlock && std::memcmp(a + end - kBlock, b + end - kBlock, kBlock) == 0)
+        end -= kBlock;
+    while (std::memcmp(a + end - unit, b + end - unit, unit) == 0)
+        end -= unit;
+    glBufferSubData(target, static_cast<GLintptr>(first), static_cast<GLsizeiptr>(end - first), a + first);
 }
 
 MirroredFront::MirroredFront(bool mirrored) : m_mirrored(mirrored)

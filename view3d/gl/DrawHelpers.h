@@ -36,6 +36,18 @@ template <class T> std::pair<const void*, size_t> bytesOf(const std::vector<T>& 
     return {v.data(), v.size() * sizeof(T)};
 }
 
+// Binds buffer to target (made the first time) holding now (bytes), where it held before (null:
+// not known): when both are as long, only the range between the first and the last unit of
+// bytes that differ is written, else all of it.
+void sendChanged(GLenum target, GLuint& buffer, std::pair<const void*, size_t> now,
+                 std::pair<const void*, size_t> before, size_t unit);
+template <class T>
+void sendChanged(GLenum target, GLuint& buffer, const std::vector<T>& now, const std::vector<T>* before)
+{
+    sendChanged(target, buffer, bytesOf(now), before ? bytesOf(*before) : std::pair<const void*, size_t>{nullptr, 0},
+                sizeof(T));
+}
+
 // The model's drawing under the world matrix (scaled along Y by the elongation); only its faces
 // when facesOnly (a catalogue model's lines then drawn by the caller). A mirrored world
 // (MirroredFrame) draws with the faces' other winding as their front.

@@ -2005,6 +2005,77 @@ TEST_F(DesignViewWindow, TheFrameAfterAnItemMovedIsTheFrameDrawnInFull)
     }
 }
 
+// The axes' mark lies over a viewport's lower left corner (25 pixels a side, 4 in from its edges).
+// An item moved into that corner of a parallel viewport that other viewports are drawn after, and
+// moved again within it, far from every viewport drawn later: the first frame after each move,
+// drawn again only where the item was and is, is the frame drawn in full, the mark included (the
+// viewports after it take the part drawn again with the mark over it, not the picture of the
+// scene under it).
+TEST_F(DesignViewWindow, AnItemMovedUnderTheAxesMarkLeavesTheMarkAsTheFrameDrawnInFull)
+{
+    static Model* const small = MakeCrossedBox(0.05); // 1 x 2 x 1 cm
+    ownSub = std::make_unique<SolarDoc>(&doc, L"pyr-x", L"3d", L"Marked", L"Marked");
+    SolarDoc& sub = *ownSub;
+    for (int k = 0; k < 8; ++k) {
+        SolarObject* item = AddItem(sub, k + 1, CrossedBox());
+        item->object->SetPosition(0.5 * (k % 4) - 0.75, 0, 0.5 * (k / 4));
+    }
+    SolarObject* moved = AddItem(sub, 9, small);
+    moved->object->SetPosition(0, 0.1, 0.25);
+    Host(sub);
+    view->navigationPicture = false;
+    const std::vector<int> shown = view->controller.Shown();
+    ASSERT_EQ(shown.size(), 4u);
+    // Where the item's part is drawn again in viewport v: its centre 20 pixels in from the lower
+    // left corner (over the middle of the mark, where its axes start), a pixel or two across,
+    // 8 more for its widest lines.
+    auto partAt = [](const GlViewport& v, int dx) { return wxRect(v.x + 20 + dx - 11, v.y + 20 - 11, 22, 22); };
+    int tried = 0;
+    for (size_t s = 0; s + 1 < shown.size(); ++s) {
+        const GlViewport& v = view->controller.viewports[shown[s]];
+        if (v.perspective)
+            continue;
+        // Viewports drawn later reach up to 8 pixels past their edges: none may reach the part.
+        bool apart = true;
+        for (size_t later = s + 1; later < shown.size(); ++later) {
+            const GlViewport& w = view->controller.viewports[shown[later]];
+            const wxRect reach(w.x - 8, w.y - 8, w.width + 16, w.height + 16);
+            apart = apart && !reach.Intersects(partAt(v, 0)) && !reach.Intersects(partAt(v, 2));
+        }
+        if (!apart)
+            continue;
+        SCOPED_TRACE("viewport " + std::to_string(shown[s]));
+        ++tried;
+        // A parallel view shows a step along its camera's right and up axes as that many pixels
+        // times its pixels per metre.
+        const double perMetre = v.height / (2.0 * v.zoom);
+        const Vec3 right(v.camera.m[0][0], v.camera.m[0][1], v.camera.m[0][2]);
+        const Vec3 up(v.camera.m[1][0], v.camera.m[1][1], v.camera.m[1][2]);
+        Object& o = *moved->object;
+        for (const int dx : {0, 2}) {
+            SCOPED_TRACE(dx ? "within the corner" : "into the corner");
+            const Vec3 at(o.world.m[3][0], o.world.m[3][1], o.world.m[3][2]);
+            const Vec3 shows = ProjectToViewport(v, at);
+            const double x = (v.x + 20 + dx - shows.x) / perMetre, y = (v.y + 20 - shows.y) / perMetre;
+            const Vec3 to = at + right * x + up * y;
+            view->ReadImage();
+            const wxImage before = view->ReadImage();
+            o.SetPosition(to.x, to.y, to.z);
+            const Vec3 now = ProjectToViewport(v, to);
+            ASSERT_NEAR(now.x, v.x + 20 + dx, 0.5);
+            ASSERT_NEAR(now.y, v.y + 20, 0.5);
+            view->partCount = 0;
+            const wxImage kept = view->ReadImage();
+            EXPECT_EQ(view->partCount, 1u) << "drawn again in part";
+            EXPECT_GT(DifferentPixels(before, kept), 0) << "the move shows";
+            ExpectTheFrameDrawnInFull(*view, kept);
+        }
+        // Back to the middle for the next viewport.
+        o.SetPosition(0, 0.1, 0.25);
+    }
+    EXPECT_GT(tried, 0) << "no parallel viewport with its lower left corner apart from those drawn after it";
+}
+
 } // namespace
 
 // Items of two models, many of them turned alike (about two axes, some mirrored, some stretched),
