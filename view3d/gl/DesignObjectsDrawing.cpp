@@ -51,7 +51,7 @@ DesignObjectsDrawing::~DesignObjectsDrawing()
     if (!GlContextCurrent())
         return;
     if (m_faces.buffer != 0)
-        keepSpareFaces(m_faces.buffer, m_faces.capacity);
+        glDeleteBuffers(1, &m_faces.buffer);
     for (ViewportFaces& v : m_viewportFaces)
         if (v.buffer != 0)
             glDeleteBuffers(1, &v.buffer);

@@ -533,13 +533,6 @@ class DesignObjectsDrawing
     // The slots made since the last call written into the buffer (the buffer made larger first
     // when they do not fit: every slot is written again then).
     void writeNewSlots();
-    // The shared buffer of a drawing that went (its view closed), kept in the context all views
-    // share for the next drawing that makes its own: the software GL fills every buffer it makes,
-    // megabytes for a large design. At most one is kept; handing one over frees the one kept before.
-    static void keepSpareFaces(GLuint buffer, size_t capacity);
-    // Takes the kept buffer as this drawing's when it has room for corners and not much more
-    // (else frees it); false when none was taken.
-    bool takeSpareFaces(size_t corners);
     // Writes slots from .. to (exclusive), which lie one after the other in the buffer.
     void writeSlots(size_t from, size_t to);
     // Writes slots 0 to to (exclusive) into the bound shared buffer, made just before, mapped

@@ -233,45 +233,6 @@ size_t DesignObjectsDrawing::faceSlotFor(BoxRecord& record, const Object& o, int
     return static_cast<size_t>(slot);
 }
 
-namespace
-{
-struct SpareFaces {
-    GLuint buffer = 0;
-    size_t capacity = 0; // in corners
-};
-SpareFaces& spareFaces()
-{
-    static SpareFaces spare;
-    return spare;
-}
-} // namespace
-
-void DesignObjectsDrawing::keepSpareFaces(GLuint buffer, size_t capacity)
-{
-    SpareFaces& spare = spareFaces();
-    if (spare.buffer != 0)
-        glDeleteBuffers(1, &spare.buffer);
-    spare = SpareFaces{buffer, capacity};
-}
-
-bool DesignObjectsDrawing::takeSpareFaces(size_t corners)
-{
-    SpareFaces& spare = spareFaces();
-    if (spare.buffer == 0)
-        return false;
-    // Room for at most twice what a buffer made for corners would have: a design much smaller
-    // than the last one does not hold its memory.
-    const bool fits = spare.capacity >= corners && spare.capacity <= 3 * std::max<size_t>(corners, 1);
-    if (fits) {
-        m_faces.buffer = spare.buffer;
-        m_faces.capacity = spare.capacity;
-    } else {
-        glDeleteBuffers(1, &spare.buffer);
-    }
-    spare = SpareFaces();
-    return fits;
-}
-
 void DesignObjectsDrawing::writeNewSlots()
 {
     WorldFaces& f = m_faces;
@@ -283,19 +244,14 @@ void DesignObjectsDrawing::writeNewSlots()
     if (f.buffer == 0 || corners > f.capacity) {
         // Made larger (by half again, so that a few more slots at a time do not make it anew each
         // frame, nor when the next viewports of the first frame draw some objects at other levels
-        // of their solids), or taken over from a closed view: every slot is written into it.
-        if (f.buffer == 0 && takeSpareFaces(corners)) {
-            glBindBuffer(GL_ARRAY_BUFFER, f.buffer);
-        } else {
-            f.capacity = std::max(corners + corners / 2, f.capacity + f.capacity / 2);
-            if (f.buffer == 0)
-                glGenBuffers(1, &f.buffer);
-            glBindBuffer(GL_ARRAY_BUFFER, f.buffer);
-            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(f.capacity * kCornerBytes), nullptr,
-                         GL_STATIC_DRAW);
-        }
-        // A buffer just made or taken over is written in place (the GL waits for any draw from it
-        // still under way): the slots go straight into it, not through a copy.
+        // of their solids): every slot is written into it.
+        f.capacity = std::max(corners + corners / 2, f.capacity + f.capacity / 2);
+        if (f.buffer == 0)
+            glGenBuffers(1, &f.buffer);
+        glBindBuffer(GL_ARRAY_BUFFER, f.buffer);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(f.capacity * kCornerBytes), nullptr, GL_STATIC_DRAW);
+        // A buffer just made is written in place, no draw waiting on it: the slots go straight
+        // into it, not through a copy.
         const bool mapped = writeSlotsMapped(slots);
         glBindBuffer(GL_ARRAY_BUFFER, 0);
         f.written = 0;

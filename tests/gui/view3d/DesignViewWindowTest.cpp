@@ -90,7 +90,6 @@ class DesignViewWindow : public ShippedCatalogueTest
     // Declared before the window so that they outlive it (TearDown closes the window first).
     TovraDoc doc;
     std::unique_ptr<SolarDoc> ownSub;
-    std::vector<std::unique_ptr<SolarDoc>> moreSubs;
     wxFrame* frame = nullptr;
     SolarGlView* view = nullptr;
 };
@@ -766,103 +765,6 @@ Model* MakeTube(int segments)
     m->ComputePlanes();
     m->ComputeEdges();
     return m;
-}
-
-// count items of three models (two crossed boxes of other sizes and a tube) in rows of eight,
-// each turned a little more about Y, every fifth also mirrored, every seventh stretched; shift
-// moves the block and changes the turns; the fourth item is selected.
-void AddMixedBlock(SolarDoc& sub, int count, double shift)
-{
-    static Model* const narrow = MakeCrossedBox(0.6);
-    static Model* const tube = MakeTube(20);
-    Model* const models[] = {CrossedBox(), narrow, tube};
-    for (int k = 0; k < count; ++k) {
-        SolarObject* item = AddItem(sub, k + 1, models[k % 3]);
-        Matrice pose = Matrice::RotationY(0.15 * k + shift);
-        if (k % 5 == 4)
-            for (int c = 0; c < 3; ++c)
-                pose.m[0][c] = -pose.m[0][c];
-        pose.m[3][0] = 0.45 * (k % 8) + shift;
-        pose.m[3][2] = 0.5 * (k / 8) - shift;
-        item->object->world = pose;
-        item->object->Update();
-        item->object->elongation = k % 7 == 6 ? 1.3f : 1.0f;
-        item->object->defined = k % 2 == 0;
-        item->object->selected = k == 3;
-    }
-}
-
-// A view closed leaves its buffer of the shared faces to the next view made, which writes its own
-// items into it: the frame of a new view opened after another closed (the same design again, one
-// with fewer items, one with a few, one with more, and fewer again) is the frame of the same view
-// opened after a view of one small item closed (whose buffer it cannot take); and so it is for a
-// second view of a design still shown, and for a third after the second closed.
-TEST_F(DesignViewWindow, ANewViewIsTheSameWhicheverViewClosedBeforeIt)
-{
-    // A new view of sub in a window of its own, with the cameras of its first frame.
-    auto open = [](SolarDoc& sub, wxFrame*& window) {
-        window = new wxFrame(nullptr, wxID_ANY, "Design view", wxPoint(0, 0), wxSize(800, 600));
-        auto* sizer = new wxBoxSizer(wxVERTICAL);
-        SolarGlView* shown = CreateDesignView(window, sub);
-        sizer->Add(shown, 1, wxEXPAND);
-        window->SetSizer(sizer);
-        EXPECT_TRUE(ShowAtOrigin(window));
-        window->Layout();
-        PumpFor(100);
-        return shown;
-    };
-    // The frame of the view drawn in full.
-    auto frameOf = [](SolarGlView& shown) {
-        shown.keepPictures = false;
-        const wxImage image = shown.ReadImage();
-        shown.keepPictures = true;
-        EXPECT_GT(shown.ObjectsDrawing().SharedFaceCorners(), 0u);
-        return image;
-    };
-    auto design = [&](int count, double shift) {
-        moreSubs.push_back(std::make_unique<SolarDoc>(&doc, L"pyr-x", L"3d", L"Block", L"Block"));
-        AddMixedBlock(*moreSubs.back(), count, shift);
-        return moreSubs.back().get();
-    };
-    SolarDoc* small = design(1, 0);
-    // The frame of a view of sub opened after the view before closed.
-    auto after = [&](SolarDoc& before, SolarDoc& sub) {
-        CloseWindow(frame);
-        open(before, frame);
-        CloseWindow(frame);
-        view = open(sub, frame);
-        return frameOf(*view);
-    };
-    SolarDoc* first = design(60, 0);
-    SolarDoc* fewer = design(40, 0.35);
-    SolarDoc* few = design(3, 0.2);
-    SolarDoc* more = design(150, -0.25);
-    SolarDoc* fewerAgain = design(100, 0.1);
-    const struct {
-        const char* what;
-        SolarDoc *before, *sub;
-    } cases[] = {
-        {"the same design again", first, first}, {"fewer items", first, fewer},
-        {"a few items", fewer, few},             {"more items", few, more},
-        {"fewer than those", more, fewerAgain},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        const wxImage fresh = after(*small, *c.sub);
-        EXPECT_GT(DrawnPixels(fresh), 1000);
-        EXPECT_EQ(DifferentPixels(after(*c.before, *c.sub), fresh), 0);
-    }
-    const wxImage fresh = after(*small, *first);
-    for (const char* what : {"a second view beside the first", "a third view after the second closed"}) {
-        SCOPED_TRACE(what);
-        wxFrame* other = nullptr;
-        EXPECT_EQ(DifferentPixels(frameOf(*open(*first, other)), fresh), 0);
-        EXPECT_EQ(DifferentPixels(frameOf(*view), fresh), 0);
-        CloseWindow(other);
-        first->glView = view;
-    }
-    CloseWindow(frame);
-    frame = nullptr;
 }
 
 // Items drawn a few pixels tall take a coarser level of their solid (no point moved by more than
