@@ -293,6 +293,46 @@ bool FramePictures::Keep(size_t slot, uint64_t key, int width, int height, bool 
     return true;
 }
 
+bool FramePictures::KeepChanged(size_t slot, size_t from, uint64_t key, int width, int height, bool depths,
+                                const std::vector<std::array<int, 4>>& rects)
+{
+    if (slot >= kSlots || from >= kSlots || from == slot || m_failed || width <= 0 || height <= 0 || !Supported())
+        return false;
+    const Slot& in = m_slots[from];
+    if (!in.valid || in.width != width || in.height != height || (depths && !in.depths))
+        return Keep(slot, key, width, height, depths);
+    Slot& s = m_slots[slot];
+    s.valid = false;
+    if (!prepare(s, width, height, depths)) {
+        m_failed = true;
+        return false;
+    }
+    s.state.Read();
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, in.framebuffer);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, s.framebuffer);
+    bool copied = blit(width, height, depths);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glReadBuffer(GL_BACK);
+    for (const std::array<int, 4>& rect : rects) {
+        int b[4];
+        if (copied && partWithin(rect.data(), width, height, b))
+            copied = blitting([&] {
+                glBlitFramebuffer(b[0], b[1], b[2], b[3], b[0], b[1], b[2], b[3],
+                                  GL_COLOR_BUFFER_BIT | (depths ? GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT : 0),
+                                  GL_NEAREST);
+            });
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (!copied) {
+        m_failed = true;
+        return false;
+    }
+    s.depths = depths;
+    s.key = key;
+    s.valid = true;
+    return true;
+}
+
 bool FramePictures::KeepPart(size_t slot, uint64_t key, const int* rect)
 {
     if (slot >= kSlots || !m_slots[slot].valid || m_failed)

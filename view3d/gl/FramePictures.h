@@ -65,6 +65,13 @@ class FramePictures
     // depth and stencil) and the GL state into slot under key; false (the slot emptied) when the
     // GL could not.
     bool Keep(size_t slot, uint64_t key, int width, int height, bool depths);
+    // As Keep, for a back buffer that differs from the picture slot from holds (kept of this
+    // frame, of the same size, with depths when they are asked for) only inside rects (x y width
+    // height of the window, from its lower left): that picture is copied, then the back buffer's
+    // pixels inside rects. A copy between two kept pictures costs the software GL much less than
+    // one from the window's back buffer. Without such a picture in from, the same as Keep.
+    bool KeepChanged(size_t slot, size_t from, uint64_t key, int width, int height, bool depths,
+                     const std::vector<std::array<int, 4>>& rects);
     // Copies the slot's picture into the back buffer (colours, and with depths also depth and
     // stencil, which the slot must hold) and sets the state it holds; false (nothing changed)
     // when the slot is empty, holds no depths that were asked for, or the copy failed. Without
