@@ -187,6 +187,9 @@ void SolarGlView::RenderScene(bool present)
             }
         }
     }
+    // What the clear of the whole window left, when it wrote every bit (the first picture is
+    // cleared the same way).
+    std::optional<FramePictures::Clear> cleared;
     if (resume == 0 && !partial) {
         const Vec4 fallback(1, 1, 1, 1);
         const Vec4 bg = GetConfigVec4(L"coloreSfondo", &fallback);
@@ -194,6 +197,20 @@ void SolarGlView::RenderScene(bool present)
         glClearColor(static_cast<GLfloat>(bg.x), static_cast<GLfloat>(bg.y), static_cast<GLfloat>(bg.z),
                      static_cast<GLfloat>(bg.w));
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+        if (keep) {
+            GLboolean colourMask[4] = {}, depthMask = GL_FALSE;
+            GLint stencilMask = 0;
+            glGetBooleanv(GL_COLOR_WRITEMASK, colourMask);
+            glGetBooleanv(GL_DEPTH_WRITEMASK, &depthMask);
+            glGetIntegerv(GL_STENCIL_WRITEMASK, &stencilMask);
+            if (colourMask[0] && colourMask[1] && colourMask[2] && colourMask[3] && depthMask &&
+                (stencilMask & 0xff) == 0xff) {
+                FramePictures::Clear& c = cleared.emplace();
+                glGetFloatv(GL_COLOR_CLEAR_VALUE, c.colour);
+                glGetDoublev(GL_DEPTH_CLEAR_VALUE, &c.depth);
+                glGetIntegerv(GL_STENCIL_CLEAR_VALUE, &c.stencil);
+            }
+        }
     }
     keptCount += resume;
     // The viewports whose scenes the frame has (from a kept picture, or drawn again in part).
@@ -202,7 +219,8 @@ void SolarGlView::RenderScene(bool present)
     m_lastSize[1] = controller.height;
     // The slots whose pictures were copied from the back buffer in this frame: the picture after a
     // viewport differs from the one before it only where the overlay of the viewport before and
-    // the viewport's own drawing reach (a rubber band aside, drawn where the pointer went).
+    // the viewport's own drawing reach, and the first from the cleared window only where its
+    // viewport's drawing reaches (a rubber band aside, drawn where the pointer went).
     std::array<bool, FramePictures::kSlots> keptNow{};
     const bool band = mouseMode == 7 && leftHeld;
     const PixelBox window{0, 0, controller.width, controller.height};
@@ -233,6 +251,9 @@ void SolarGlView::RenderScene(bool present)
                             viewportReach(controller.viewports[shown[s - 1]], window), viewportReach(v, window)};
                         keptNow[s] = m_pictures.KeepChanged(s, s - 1, keys[s], controller.width, controller.height,
                                                             depths, changed);
+                    } else if (s == 0 && cleared && !band) {
+                        keptNow[s] = m_pictures.KeepCleared(s, keys[s], controller.width, controller.height, depths,
+                                                            *cleared, {viewportReach(v, window)});
                     } else {
                         keptNow[s] = m_pictures.Keep(s, keys[s], controller.width, controller.height, depths);
                     }
