@@ -65,6 +65,13 @@ SolarGlView* CreateDesignView(wxWindow* parent, SolarDoc& sub)
 
 // ---------------------------------------------------------------- rendering
 
+namespace
+{
+// A window rectangle: x y width height, from the window's lower left.
+using PixelBox = std::array<int, 4>;
+PixelBox viewportReach(const GlViewport& v, const PixelBox& window);
+} // namespace
+
 // A frame draws, for each viewport shown in turn, its scene (drawViewport), then what lies over
 // it (rubber band or cursor mark, axes, frame). After a viewport's scene the whole window is kept
 // (FramePictures) under the digest of everything drawn so far: the scene's inputs (addScene), each
@@ -180,6 +187,9 @@ void SolarGlView::RenderScene(bool present)
             }
         }
     }
+    // What the clear of the whole window left, when it wrote every bit (the first picture is
+    // cleared the same way).
+    std::optional<FramePictures::Clear> cleared;
     if (resume == 0 && !partial) {
         const Vec4 fallback(1, 1, 1, 1);
         const Vec4 bg = GetConfigVec4(L"coloreSfondo", &fallback);
@@ -187,12 +197,33 @@ void SolarGlView::RenderScene(bool present)
         glClearColor(static_cast<GLfloat>(bg.x), static_cast<GLfloat>(bg.y), static_cast<GLfloat>(bg.z),
                      static_cast<GLfloat>(bg.w));
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+        if (keep) {
+            GLboolean colourMask[4] = {}, depthMask = GL_FALSE;
+            GLint stencilMask = 0;
+            glGetBooleanv(GL_COLOR_WRITEMASK, colourMask);
+            glGetBooleanv(GL_DEPTH_WRITEMASK, &depthMask);
+            glGetIntegerv(GL_STENCIL_WRITEMASK, &stencilMask);
+            if (colourMask[0] && colourMask[1] && colourMask[2] && colourMask[3] && depthMask &&
+                (stencilMask & 0xff) == 0xff) {
+                FramePictures::Clear& c = cleared.emplace();
+                glGetFloatv(GL_COLOR_CLEAR_VALUE, c.colour);
+                glGetDoublev(GL_DEPTH_CLEAR_VALUE, &c.depth);
+                glGetIntegerv(GL_STENCIL_CLEAR_VALUE, &c.stencil);
+            }
+        }
     }
     keptCount += resume;
     // The viewports whose scenes the frame has (from a kept picture, or drawn again in part).
     const size_t from = partial ? shown.size() : resume;
     m_lastSize[0] = controller.width;
     m_lastSize[1] = controller.height;
+    // The slots whose pictures were copied from the back buffer in this frame: the picture after a
+    // viewport differs from the one before it only where the overlay of the viewport before and
+    // the viewport's own drawing reach, and the first from the cleared window only where its
+    // viewport's drawing reaches (a rubber band aside, drawn where the pointer went).
+    std::array<bool, FramePictures::kSlots> keptNow{};
+    const bool band = mouseMode == 7 && leftHeld;
+    const PixelBox window{0, 0, controller.width, controller.height};
     for (size_t s = 0; s < shown.size(); ++s) {
         const int i = shown[s];
         const GlViewport& v = controller.viewports[i];
@@ -213,9 +244,22 @@ void SolarGlView::RenderScene(bool present)
             } else {
                 ApplyViewport(v);
                 drawViewport(i);
-                if (worthKeeping && !navigationFrame &&
-                    m_pictures.Keep(s, keys[s], controller.width, controller.height, s + 1 < shown.size()))
-                    m_slotPlainLines[s] = m_objectsDrawing.PlainLines(static_cast<size_t>(i));
+                if (worthKeeping && !navigationFrame) {
+                    const bool depths = s + 1 < shown.size();
+                    if (s > 0 && keptNow[s - 1] && !band) {
+                        const std::vector<PixelBox> changed{
+                            viewportReach(controller.viewports[shown[s - 1]], window), viewportReach(v, window)};
+                        keptNow[s] = m_pictures.KeepChanged(s, s - 1, keys[s], controller.width, controller.height,
+                                                            depths, changed);
+                    } else if (s == 0 && cleared && !band) {
+                        keptNow[s] = m_pictures.KeepCleared(s, keys[s], controller.width, controller.height, depths,
+                                                            *cleared, {viewportReach(v, window)});
+                    } else {
+                        keptNow[s] = m_pictures.Keep(s, keys[s], controller.width, controller.height, depths);
+                    }
+                    if (keptNow[s])
+                        m_slotPlainLines[s] = m_objectsDrawing.PlainLines(static_cast<size_t>(i));
+                }
             }
         } else {
             ApplyViewport(v);

@@ -293,6 +293,108 @@ bool FramePictures::Keep(size_t slot, uint64_t key, int width, int height, bool 
     return true;
 }
 
+bool FramePictures::KeepChanged(size_t slot, size_t from, uint64_t key, int width, int height, bool depths,
+                                const std::vector<std::array<int, 4>>& rects)
+{
+    if (slot >= kSlots || from >= kSlots || from == slot || m_failed || width <= 0 || height <= 0 || !Supported())
+        return false;
+    const Slot& in = m_slots[from];
+    if (!in.valid || in.width != width || in.height != height || (depths && !in.depths))
+        return Keep(slot, key, width, height, depths);
+    Slot& s = m_slots[slot];
+    s.valid = false;
+    if (!prepare(s, width, height, depths)) {
+        m_failed = true;
+        return false;
+    }
+    s.state.Read();
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, in.framebuffer);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, s.framebuffer);
+    const bool copied = blit(width, height, depths) && copyRectsFromBack(s, depths, rects);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (!copied) {
+        m_failed = true;
+        return false;
+    }
+    s.depths = depths;
+    s.key = key;
+    s.valid = true;
+    return true;
+}
+
+bool FramePictures::KeepCleared(size_t slot, uint64_t key, int width, int height, bool depths, const Clear& clear,
+                                const std::vector<std::array<int, 4>>& rects)
+{
+    if (slot >= kSlots || m_failed || width <= 0 || height <= 0 || !Supported())
+        return false;
+    Slot& s = m_slots[slot];
+    s.valid = false;
+    if (!prepare(s, width, height, depths)) {
+        m_failed = true;
+        return false;
+    }
+    s.state.Read();
+    // Cleared as the window was, every bit written, whatever the state the drawing left.
+    GLboolean colourMask[4] = {GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE}, depthMask = GL_TRUE;
+    GLint stencilMask = -1, stencilBackMask = -1, stencilClear = 0;
+    GLfloat colourClear[4] = {};
+    GLdouble depthClear = 1;
+    glGetBooleanv(GL_COLOR_WRITEMASK, colourMask);
+    glGetBooleanv(GL_DEPTH_WRITEMASK, &depthMask);
+    glGetIntegerv(GL_STENCIL_WRITEMASK, &stencilMask);
+    glGetIntegerv(GL_STENCIL_BACK_WRITEMASK, &stencilBackMask);
+    glGetFloatv(GL_COLOR_CLEAR_VALUE, colourClear);
+    glGetDoublev(GL_DEPTH_CLEAR_VALUE, &depthClear);
+    glGetIntegerv(GL_STENCIL_CLEAR_VALUE, &stencilClear);
+    const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
+    glDisable(GL_SCISSOR_TEST);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glDepthMask(GL_TRUE);
+    glStencilMask(~0u);
+    glClearColor(clear.colour[0], clear.colour[1], clear.colour[2], clear.colour[3]);
+    glClearDepth(clear.depth);
+    glClearStencil(clear.stencil);
+    glBindFramebuffer(GL_FRAMEBUFFER, s.framebuffer);
+    glClear(GL_COLOR_BUFFER_BIT | (depths ? GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT : 0));
+    glColorMask(colourMask[0], colourMask[1], colourMask[2], colourMask[3]);
+    glDepthMask(depthMask);
+    glStencilMaskSeparate(GL_FRONT, static_cast<GLuint>(stencilMask));
+    glStencilMaskSeparate(GL_BACK, static_cast<GLuint>(stencilBackMask));
+    glClearColor(colourClear[0], colourClear[1], colourClear[2], colourClear[3]);
+    glClearDepth(depthClear);
+    glClearStencil(stencilClear);
+    if (scissor)
+        glEnable(GL_SCISSOR_TEST);
+    const bool copied = copyRectsFromBack(s, depths, rects);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (!copied) {
+        m_failed = true;
+        return false;
+    }
+    s.depths = depths;
+    s.key = key;
+    s.valid = true;
+    return true;
+}
+
+bool FramePictures::copyRectsFromBack(const Slot& s, bool depths, const std::vector<std::array<int, 4>>& rects)
+{
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glReadBuffer(GL_BACK);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, s.framebuffer);
+    bool copied = true;
+    for (const std::array<int, 4>& rect : rects) {
+        int b[4];
+        if (copied && partWithin(rect.data(), s.width, s.height, b))
+            copied = blitting([&] {
+                glBlitFramebuffer(b[0], b[1], b[2], b[3], b[0], b[1], b[2], b[3],
+                                  GL_COLOR_BUFFER_BIT | (depths ? GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT : 0),
+                                  GL_NEAREST);
+            });
+    }
+    return copied;
+}
+
 bool FramePictures::KeepPart(size_t slot, uint64_t key, const int* rect)
 {
     if (slot >= kSlots || !m_slots[slot].valid || m_failed)

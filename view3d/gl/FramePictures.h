@@ -65,6 +65,23 @@ class FramePictures
     // depth and stencil) and the GL state into slot under key; false (the slot emptied) when the
     // GL could not.
     bool Keep(size_t slot, uint64_t key, int width, int height, bool depths);
+    // As Keep, for a back buffer that differs from the picture slot from holds (kept of this
+    // frame, of the same size, with depths when they are asked for) only inside rects (x y width
+    // height of the window, from its lower left): that picture is copied, then the back buffer's
+    // pixels inside rects. A copy between two kept pictures costs the software GL much less than
+    // one from the window's back buffer. Without such a picture in from, the same as Keep.
+    bool KeepChanged(size_t slot, size_t from, uint64_t key, int width, int height, bool depths,
+                     const std::vector<std::array<int, 4>>& rects);
+    // As Keep, for a back buffer that holds what clear (a glClear of the whole window with every
+    // bit written: colour, depth and stencil values) left there everywhere but inside rects: the
+    // picture is cleared the same way, then the back buffer's pixels inside rects are copied.
+    struct Clear {
+        GLfloat colour[4] = {};
+        GLdouble depth = 1;
+        GLint stencil = 0;
+    };
+    bool KeepCleared(size_t slot, uint64_t key, int width, int height, bool depths, const Clear& clear,
+                     const std::vector<std::array<int, 4>>& rects);
     // Copies the slot's picture into the back buffer (colours, and with depths also depth and
     // stencil, which the slot must hold) and sets the state it holds; false (nothing changed)
     // when the slot is empty, holds no depths that were asked for, or the copy failed. Without
@@ -107,6 +124,9 @@ class FramePictures
     // slot s, with depths when s holds them, and gives s the key; false (every picture forgotten)
     // when the GL refused the copy.
     bool copyPartInto(Slot& s, GLuint readFramebuffer, uint64_t key, const int* rect);
+    // Copies the back buffer's pixels inside rects into slot s's framebuffer (depth and stencil
+    // too with depths); false when the GL refused a copy.
+    static bool copyRectsFromBack(const Slot& s, bool depths, const std::vector<std::array<int, 4>>& rects);
     std::array<Slot, kSlots> m_slots;
     bool m_failed = false; // the GL refused a copy once: nothing more is kept
 };

@@ -1441,6 +1441,51 @@ TEST_F(DesignViewWindow, WhileThePerspectiveViewportTurnsTheOthersComeFromTheKep
     }
 }
 
+// A frame drawn in full keeps a picture after each viewport, each made from the one before and
+// what the frame drew since (the overlay of the viewport before, this viewport's scene): on tubes
+// zoomed in so that they, their outlines and the selected one's wide outline cross the viewports'
+// edges, the frame after only parallel viewport k changed starts from the picture kept before it
+// and is the frame drawn in full, for each k; and so is the frame shown again, from the last
+// picture. (The picture before the perspective viewport serves its turning, tested above.)
+TEST_F(DesignViewWindow, EachPictureOfAFrameHoldsTheViewportsDrawnBeforeItsOwn)
+{
+    static Model* tube = MakeTube(24);
+    ownSub = std::make_unique<SolarDoc>(&doc, L"pyr-x", L"3d", L"Edges", L"Edges");
+    SolarDoc& sub = *ownSub;
+    AddTubeBlock(sub, tube, 40, true);
+    sub.items[7]->object->selected = true;
+    Host(sub);
+    view->navigationPicture = false;
+    for (int i : {0, 3}) {
+        view->controller.activeIndex = i;
+        view->controller.Zoom(i == 3 ? 3.0 : 0.4 * view->controller.viewports[0].zoom);
+    }
+    // Drawn in full and kept, then shown again from the pictures.
+    view->ReadImage();
+    view->ReadImage();
+    view->ReadImage();
+    const struct {
+        const char* what;
+        int changed; // the viewport whose camera changes, -1: none
+        size_t kept; // the viewports the frame takes from a picture
+    } cases[] = {
+        {"nothing changed", -1, 4}, {"the first viewport zoomed", 0, 0}, {"the second viewport zoomed", 1, 1},
+        {"the third viewport zoomed", 2, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.changed >= 0)
+            view->controller.viewports[c.changed].Zoom(0.02 * view->controller.viewports[0].zoom);
+        view->keptCount = 0;
+        const wxImage shown = view->ReadImage();
+        EXPECT_EQ(view->keptCount, c.kept);
+        EXPECT_GT(BluePixels(shown, wxRect(0, 0, shown.GetWidth(), shown.GetHeight())), 200) << "outlines";
+        ExpectTheFrameDrawnInFull(*view, shown);
+        // Kept again, drawn in full, for the next case.
+        view->ReadImage();
+    }
+}
+
 // The pictures of a view first shown with one viewport maximised hold no depths (nothing is drawn
 // after its one viewport); once the four are shown, the first viewport's picture holds them for
 // the viewports drawn after it. A frame that starts from that picture (the active viewport's
