@@ -267,10 +267,9 @@ bool blit(int width, int height, bool depths, const int* depthsWithin = nullptr)
 }
 } // namespace
 
-bool FramePictures::Keep(size_t slot, uint64_t key, int width, int height, bool depths)
+template <typename Fill>
+bool FramePictures::keepWith(size_t slot, uint64_t key, int width, int height, bool depths, Fill fill)
 {
-    if (slot >= kSlots || m_failed || width <= 0 || height <= 0 || !Supported())
-        return false;
     Slot& s = m_slots[slot];
     s.valid = false;
     if (!prepare(s, width, height, depths)) {
@@ -278,10 +277,7 @@ bool FramePictures::Keep(size_t slot, uint64_t key, int width, int height, bool 
         return false;
     }
     s.state.Read();
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-    glReadBuffer(GL_BACK);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, s.framebuffer);
-    const bool copied = blit(width, height, depths);
+    const bool copied = fill(s);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     if (!copied) {
         m_failed = true;
@@ -291,6 +287,18 @@ bool FramePictures::Keep(size_t slot, uint64_t key, int width, int height, bool 
     s.key = key;
     s.valid = true;
     return true;
+}
+
+bool FramePictures::Keep(size_t slot, uint64_t key, int width, int height, bool depths)
+{
+    if (slot >= kSlots || m_failed || width <= 0 || height <= 0 || !Supported())
+        return false;
+    return keepWith(slot, key, width, height, depths, [&](const Slot& s) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+        glReadBuffer(GL_BACK);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, s.framebuffer);
+        return blit(width, height, depths);
+    });
 }
 
 bool FramePictures::KeepChanged(size_t slot, size_t from, uint64_t key, int width, int height, bool depths,
@@ -301,25 +309,11 @@ bool FramePictures::KeepChanged(size_t slot, size_t from, uint64_t key, int widt
     const Slot& in = m_slots[from];
     if (!in.valid || in.width != width || in.height != height || (depths && !in.depths))
         return Keep(slot, key, width, height, depths);
-    Slot& s = m_slots[slot];
-    s.valid = false;
-    if (!prepare(s, width, height, depths)) {
-        m_failed = true;
-        return false;
-    }
-    s.state.Read();
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, in.framebuffer);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, s.framebuffer);
-    const bool copied = blit(width, height, depths) && copyRectsFromBack(s, depths, rects);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    if (!copied) {
-        m_failed = true;
-        return false;
-    }
-    s.depths = depths;
-    s.key = key;
-    s.valid = true;
-    return true;
+    return keepWith(slot, key, width, height, depths, [&](const Slot& s) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, in.framebuffer);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, s.framebuffer);
+        return blit(width, height, depths) && copyRectsFromBack(s, depths, rects);
+    });
 }
 
 bool FramePictures::KeepCleared(size_t slot, uint64_t key, int width, int height, bool depths, const Clear& clear,
@@ -327,54 +321,40 @@ bool FramePictures::KeepCleared(size_t slot, uint64_t key, int width, int height
 {
     if (slot >= kSlots || m_failed || width <= 0 || height <= 0 || !Supported())
         return false;
-    Slot& s = m_slots[slot];
-    s.valid = false;
-    if (!prepare(s, width, height, depths)) {
-        m_failed = true;
-        return false;
-    }
-    s.state.Read();
-    // Cleared as the window was, every bit written, whatever the state the drawing left.
-    GLboolean colourMask[4] = {GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE}, depthMask = GL_TRUE;
-    GLint stencilMask = -1, stencilBackMask = -1, stencilClear = 0;
-    GLfloat colourClear[4] = {};
-    GLdouble depthClear = 1;
-    glGetBooleanv(GL_COLOR_WRITEMASK, colourMask);
-    glGetBooleanv(GL_DEPTH_WRITEMASK, &depthMask);
-    glGetIntegerv(GL_STENCIL_WRITEMASK, &stencilMask);
-    glGetIntegerv(GL_STENCIL_BACK_WRITEMASK, &stencilBackMask);
-    glGetFloatv(GL_COLOR_CLEAR_VALUE, colourClear);
-    glGetDoublev(GL_DEPTH_CLEAR_VALUE, &depthClear);
-    glGetIntegerv(GL_STENCIL_CLEAR_VALUE, &stencilClear);
-    const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
-    glDisable(GL_SCISSOR_TEST);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    glDepthMask(GL_TRUE);
-    glStencilMask(~0u);
-    glClearColor(clear.colour[0], clear.colour[1], clear.colour[2], clear.colour[3]);
-    glClearDepth(clear.depth);
-    glClearStencil(clear.stencil);
-    glBindFramebuffer(GL_FRAMEBUFFER, s.framebuffer);
-    glClear(GL_COLOR_BUFFER_BIT | (depths ? GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT : 0));
-    glColorMask(colourMask[0], colourMask[1], colourMask[2], colourMask[3]);
-    glDepthMask(depthMask);
-    glStencilMaskSeparate(GL_FRONT, static_cast<GLuint>(stencilMask));
-    glStencilMaskSeparate(GL_BACK, static_cast<GLuint>(stencilBackMask));
-    glClearColor(colourClear[0], colourClear[1], colourClear[2], colourClear[3]);
-    glClearDepth(depthClear);
-    glClearStencil(stencilClear);
-    if (scissor)
-        glEnable(GL_SCISSOR_TEST);
-    const bool copied = copyRectsFromBack(s, depths, rects);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    if (!copied) {
-        m_failed = true;
-        return false;
-    }
-    s.depths = depths;
-    s.key = key;
-    s.valid = true;
-    return true;
+    return keepWith(slot, key, width, height, depths, [&](const Slot& s) {
+        // Cleared as the window was, every bit written, whatever the state the drawing left.
+        GLboolean colourMask[4] = {GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE}, depthMask = GL_TRUE;
+        GLint stencilMask = -1, stencilBackMask = -1, stencilClear = 0;
+        GLfloat colourClear[4] = {};
+        GLdouble depthClear = 1;
+        glGetBooleanv(GL_COLOR_WRITEMASK, colourMask);
+        glGetBooleanv(GL_DEPTH_WRITEMASK, &depthMask);
+        glGetIntegerv(GL_STENCIL_WRITEMASK, &stencilMask);
+        glGetIntegerv(GL_STENCIL_BACK_WRITEMASK, &stencilBackMask);
+        glGetFloatv(GL_COLOR_CLEAR_VALUE, colourClear);
+        glGetDoublev(GL_DEPTH_CLEAR_VALUE, &depthClear);
+        glGetIntegerv(GL_STENCIL_CLEAR_VALUE, &stencilClear);
+        const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
+        glDisable(GL_SCISSOR_TEST);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glDepthMask(GL_TRUE);
+        glStencilMask(~0u);
+        glClearColor(clear.colour[0], clear.colour[1], clear.colour[2], clear.colour[3]);
+        glClearDepth(clear.depth);
+        glClearStencil(clear.stencil);
+        glBindFramebuffer(GL_FRAMEBUFFER, s.framebuffer);
+        glClear(GL_COLOR_BUFFER_BIT | (depths ? GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT : 0));
+        glColorMask(colourMask[0], colourMask[1], colourMask[2], colourMask[3]);
+        glDepthMask(depthMask);
+        glStencilMaskSeparate(GL_FRONT, static_cast<GLuint>(stencilMask));
+        glStencilMaskSeparate(GL_BACK, static_cast<GLuint>(stencilBackMask));
+        glClearColor(colourClear[0], colourClear[1], colourClear[2], colourClear[3]);
+        glClearDepth(depthClear);
+        glClearStencil(stencilClear);
+        if (scissor)
+            glEnable(GL_SCISSOR_TEST);
+        return copyRectsFromBack(s, depths, rects);
+    });
 }
 
 bool FramePictures::copyRectsFromBack(const Slot& s, bool depths, const std::vector<std::array<int, 4>>& rects)

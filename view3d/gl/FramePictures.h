@@ -127,6 +127,10 @@ class FramePictures
     // Copies the back buffer's pixels inside rects into slot s's framebuffer (depth and stencil
     // too with depths); false when the GL refused a copy.
     static bool copyRectsFromBack(const Slot& s, bool depths, const std::vector<std::array<int, 4>>& rects);
+    // Keeps a picture in slot: its framebuffer prepared and the GL state recorded, then fill()
+    // draws the picture into it (true when the GL took every copy); false (every picture forgotten)
+    // when the framebuffer could not be made or a copy was refused.
+    template <typename Fill> bool keepWith(size_t slot, uint64_t key, int width, int height, bool depths, Fill fill);
     std::array<Slot, kSlots> m_slots;
     bool m_failed = false; // the GL refused a copy once: nothing more is kept
 };
