@@ -6,6 +6,7 @@
 #include "core/Log.h"
 #include "core/Strings.h"
 #include "core/TextIds.h"
+#include "platform/Files.h"
 
 #include <sqlite3.h>
 
@@ -707,18 +708,28 @@ bool CommonDb::loadLanguageOnDemand(const std::wstring& column)
     // own id, within the bounds of one query: the ids are the table's row ids (whole numbers, no
     // two alike), all of them text ids (no row skipped), and the rows' values and characters (at
     // most the catalogue file's bytes and the digits of the ids) within the result's limits. All
-    // of it is asked of the row ids' tree alone, in one statement: reading every row would touch
-    // the whole table. A key that is an index of its own (origin "pk") means a table without row
-    // ids, or ids that need not be numbers.
+    // of it is asked of the row ids' tree and the schema alone, in one statement: reading every row
+    // would touch the whole table. The key is the row id where it has no index of its own (an index
+    // SQLite makes, without a statement of its own: a key other than INTEGER, or one kept DESC) and
+    // the table has row ids (the word "WITHOUT" in its statement, even in a name, reads it whole; so
+    // does a temporary table of that name).
     DbResult shape(this);
     if (!shape.QueryText(fmt::format(L"SELECT (SELECT min(id) FROM language), (SELECT max(id) FROM language), "
                                      L"(SELECT count(*) FROM language WHERE id < 0) + (SELECT count(*) FROM language "
                                      L"WHERE id > {}), typeof((SELECT id FROM language LIMIT 1)), "
-                                     L"(SELECT count(*) FROM pragma_index_list('language') WHERE origin = 'pk'), "
-                                     L"(SELECT page_count * page_size FROM pragma_page_count(), pragma_page_size())",
+                                     L"(SELECT count(*) FROM sqlite_master WHERE tbl_name = 'language' COLLATE NOCASE "
+                                     L"AND (type = 'index' AND sql IS NULL OR type = 'table' AND sql LIKE '%without%')) + "
+                                     L"(SELECT count(*) FROM sqlite_temp_master WHERE tbl_name = 'language' COLLATE NOCASE)",
                                      kMaxLanguageId)) ||
-        shape.rowCount != 1 || shape.columnCount != 6 || shape.values[4] != L"0")
+        shape.rowCount != 1 || shape.columnCount != 5 || shape.values[4] != L"0")
         return false;
+    // The catalogue's bytes: its file's and those of its write-ahead log, if it has one.
+    const char* file = sqlite3_db_filename(db, "main");
+    const platform::FileInfo catalogueFile = platform::Stat(file ? file : "");
+    if (!file || !catalogueFile.exists || catalogueFile.isDirectory)
+        return false;
+    const double catalogueBytes =
+        static_cast<double>(catalogueFile.size) + static_cast<double>(platform::Stat(std::string(file) + "-wal").size);
     const auto number = [](const std::wstring& text) { return std::wcstod(text.c_str(), nullptr); };
     const bool empty = shape.values[0].empty();
     if (!empty && (shape.values[3] != L"integer" || number(shape.values[2]) != 0))
@@ -726,7 +737,7 @@ bool CommonDb::loadLanguageOnDemand(const std::wstring& column)
     const double rows = empty ? 0 : number(shape.values[1]) - number(shape.values[0]) + 1;
     const double idDigits = static_cast<double>(std::to_string(kMaxLanguageId).size());
     if (rows * 2 > static_cast<double>(DbResult::CellLimit()) ||
-        number(shape.values[5]) + rows * idDigits > static_cast<double>(DbResult::ResultCharLimit()))
+        catalogueBytes + rows * idDigits > static_cast<double>(DbResult::ResultCharLimit()))
         return false;
     const size_t count = empty ? 0 : static_cast<size_t>(number(shape.values[1])) + 1;
     const std::wstring quoted = QuoteIdentifier(column);

@@ -195,6 +195,12 @@ INSTANTIATE_TEST_SUITE_P(
          L"(5, 'cinque'), ('x', 'ics')", {5}},
         {"IdKeyWithoutRowIds", L"CREATE TABLE language (id INTEGER PRIMARY KEY, ITA TEXT) WITHOUT ROWID",
          L"(3, 'tre'), ('y', 'ipsilon')", {3}},
+        {"UpperCaseNameWithoutRowIds", L"CREATE TABLE LANGUAGE (id INTEGER PRIMARY KEY, ITA TEXT) WITHOUT ROWID",
+         L"(3, 'tre'), (4, 'quattro')", {3, 4}},
+        {"IntKeyWithANullId", L"CREATE TABLE language (id INT PRIMARY KEY, ITA TEXT)",
+         L"(NULL, 'nessuno'), (4, 'quattro')", {4}},
+        {"IdKeyAndAUniqueText", L"CREATE TABLE language (id INTEGER PRIMARY KEY, ITA TEXT UNIQUE)",
+         L"(1, 'uno'), (2, 'due')", {1, 2}},
         {"RealIds", L"CREATE TABLE language (id PRIMARY KEY, ITA TEXT)", L"(7.5, 'sette e mezzo'), (2, 'due')", {2, 7}},
     }),
     [](const auto& info) { return std::string(info.param.name); });
