@@ -349,7 +349,8 @@ int CTovraApp::initialize(const std::vector<std::wstring>& args, const ProgramSt
         return catalogueResult;
 
     // 17: the language.
-    if (!TheCommonDb().LoadLanguage(LanguageCode())) {
+    // An unattended run reads the few texts it uses as it uses them.
+    if (!TheCommonDb().LoadLanguage(LanguageCode(), BatchMode)) {
         reportStartupError(L"the language \"" + LanguageCode() + L"\" cannot be read from the catalogue");
         return kExitFailed;
     }

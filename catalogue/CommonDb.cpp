@@ -6,6 +6,7 @@
 #include "core/Log.h"
 #include "core/Strings.h"
 #include "core/TextIds.h"
+#include "platform/Files.h"
 
 #include <sqlite3.h>
 
@@ -349,10 +350,20 @@ std::wstring QuoteLiteral(const std::wstring& value)
 
 DbConnection::~DbConnection()
 {
-    Close();
+    // The process's connection goes as the process ends, perhaps after the language table: no text
+    // is read any more. (Texts are read on demand from that connection only.)
+    close();
 }
 
 void DbConnection::Close()
+{
+    // Texts still to be read from this connection are read before it goes.
+    if (LanguageStrings().OwnsSource(this))
+        LanguageStrings().ReadAll();
+    close();
+}
+
+void DbConnection::close()
 {
     EndQueryWatchdog(); // no query of the connection is left to watch
     endReadTransaction(db);
@@ -618,7 +629,7 @@ CommonDb& TheCommonDb()
     return db;
 }
 
-bool CommonDb::LoadLanguage(const std::wstring& code)
+bool CommonDb::LoadLanguage(const std::wstring& code, bool onDemand)
 {
     const std::wstring failure =
         fmt::format(L"ERROR CommonDb::LoadLanguage - Exec(SELECT id,{} FROM language) : ", code);
@@ -626,19 +637,29 @@ bool CommonDb::LoadLanguage(const std::wstring& code)
     // column names without regard to case), and the statement names it quoted.
     DbResult columns(this);
     std::wstring column;
+    // The table's key is "id" alone (no two rows share an id).
+    int keyColumns = 0;
+    bool keyIsId = false;
     if (columns.QueryText(L"PRAGMA table_info(language)")) {
         for (int row = 0; row < columns.rowCount; ++row) {
-            const std::wstring& name = columns.values[static_cast<size_t>(row * columns.columnCount + 1)];
-            if (name != L"id" && EqualsNoCase(name, code)) {
-                column = name;
-                break;
+            const auto cell = [&](int c) -> const std::wstring& {
+                return columns.values[static_cast<size_t>(row * columns.columnCount + c)];
+            };
+            const std::wstring& name = cell(1);
+            if (columns.columnCount > 5 && cell(5) != L"0") {
+                ++keyColumns;
+                keyIsId = keyIsId || EqualsNoCase(name, L"id");
             }
+            if (column.empty() && name != L"id" && EqualsNoCase(name, code))
+                column = name;
         }
     }
     if (column.empty()) {
         WriteLogText(failure);
         return false;
     }
+    if (onDemand && keyColumns == 1 && keyIsId && loadLanguageOnDemand(column))
+        return true;
     // Each row's text is converted once, straight from the statement; the table takes them only
     // when the whole query has succeeded.
     std::vector<std::pair<size_t, std::wstring>> texts;
@@ -678,6 +699,76 @@ bool CommonDb::LoadLanguage(const std::wstring& code)
     auto& strings = LanguageStrings();
     for (auto& [id, text] : texts)
         strings[id] = std::move(text);
+    return true;
+}
+
+bool CommonDb::loadLanguageOnDemand(const std::wstring& column)
+{
+    // Read on demand only where reading the table whole would keep every row as the text of its
+    // own id, within the bounds of one query: the ids are the table's row ids (whole numbers, no
+    // two alike), all of them text ids (no row skipped), and the rows' values and characters (at
+    // most the catalogue file's bytes and the digits of the ids) within the result's limits. All
+    // of it is asked of the row ids' tree and the schema alone, in one statement: reading every row
+    // would touch the whole table. The key is the row id where it has no index of its own (an index
+    // SQLite makes, without a statement of its own: a key other than INTEGER, or one kept DESC) and
+    // the table has row ids (the word "WITHOUT" in its statement, even in a name, reads it whole; so
+    // does a temporary table of that name).
+    DbResult shape(this);
+    if (!shape.QueryText(fmt::format(L"SELECT (SELECT min(id) FROM language), (SELECT max(id) FROM language), "
+                                     L"(SELECT count(*) FROM language WHERE id < 0) + (SELECT count(*) FROM language "
+                                     L"WHERE id > {}), typeof((SELECT id FROM language LIMIT 1)), "
+                                     L"(SELECT count(*) FROM sqlite_master WHERE tbl_name = 'language' COLLATE NOCASE "
+                                     L"AND (type = 'index' AND sql IS NULL OR type = 'table' AND sql LIKE '%without%')) + "
+                                     L"(SELECT count(*) FROM sqlite_temp_master WHERE tbl_name = 'language' COLLATE NOCASE)",
+                                     kMaxLanguageId)) ||
+        shape.rowCount != 1 || shape.columnCount != 5 || shape.values[4] != L"0")
+        return false;
+    // The catalogue's bytes: its file's and those of its write-ahead log, if it has one.
+    const char* file = sqlite3_db_filename(db, "main");
+    const platform::FileInfo catalogueFile = platform::Stat(file ? file : "");
+    if (!file || !catalogueFile.exists || catalogueFile.isDirectory)
+        return false;
+    const double catalogueBytes =
+        static_cast<double>(catalogueFile.size) + static_cast<double>(platform::Stat(std::string(file) + "-wal").size);
+    const auto number = [](const std::wstring& text) { return std::wcstod(text.c_str(), nullptr); };
+    const bool empty = shape.values[0].empty();
+    if (!empty && (shape.values[3] != L"integer" || number(shape.values[2]) != 0))
+        return false;
+    const double rows = empty ? 0 : number(shape.values[1]) - number(shape.values[0]) + 1;
+    const double idDigits = static_cast<double>(std::to_string(kMaxLanguageId).size());
+    if (rows * 2 > static_cast<double>(DbResult::CellLimit()) ||
+        catalogueBytes + rows * idDigits > static_cast<double>(DbResult::ResultCharLimit()))
+        return false;
+    const size_t count = empty ? 0 : static_cast<size_t>(number(shape.values[1])) + 1;
+    const std::wstring quoted = QuoteIdentifier(column);
+
+    LanguageTable::Source source;
+    source.owner = this;
+    const std::wstring one = L"SELECT " + quoted + L" FROM language WHERE id = CAST(? AS INTEGER)";
+    source.fetch = [this, one](size_t id, std::wstring& text) {
+        DbResult result(this);
+        if (!result.QueryBound(one, {DbValue(std::to_wstring(id))}) || result.rowCount < 1)
+            return false;
+        text = result.GetValue(0);
+        if (text.find(L'\\') != std::wstring::npos)
+            text = UnescapeLineBreaks(text);
+        return true;
+    };
+    const std::wstring every = L"SELECT id," + quoted + L" FROM language";
+    source.all = [this, every](const std::function<void(size_t, std::wstring&&)>& take) {
+        const std::function<size_t(sqlite3_stmt*)> onRow = [&](sqlite3_stmt* row) -> size_t {
+            const size_t id = static_cast<size_t>(sqlite3_column_int64(row, 0));
+            std::wstring text = cellText(sqlite3_column_text(row, 1));
+            const size_t chars = std::to_string(id).size() + text.size();
+            if (text.find(L'\\') != std::wstring::npos)
+                text = UnescapeLineBreaks(text);
+            take(id, std::move(text));
+            return chars;
+        };
+        DbResult result(this);
+        result.QueryRows(every, onRow);
+    };
+    LanguageStrings().ReadOnDemand(count, std::move(source));
     return true;
 }
 

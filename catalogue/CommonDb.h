@@ -92,6 +92,8 @@ class DbConnection
     sqlite3_stmt* takeCachedStatement(const std::string& text);
     void keepStatement(const std::string& text, sqlite3_stmt* statement);
     void clearStatementCache();
+    // Close without reading the language texts still to be read from this connection.
+    void close();
     std::unordered_map<std::string, sqlite3_stmt*> m_statements;
     sqlite3* m_statementsOf = nullptr;
     // The texts bound to the statement ExecBound runs, kept from one call to the next.
@@ -108,11 +110,19 @@ class CommonDb : public DbConnection
     // Reads the texts of one language (column `code` of table `language`) into LanguageStrings.
     // The column must be one of the table's columns. Rows whose id is negative or not a number are
     // skipped with a log line. Existing entries are never cleared. False (and LanguageStrings
-    // unchanged) when the column is unknown or the query fails.
-    bool LoadLanguage(const std::wstring& code);
+    // unchanged) when the column is unknown or the query fails. onDemand: where the table's key is
+    // its id and every id a number of a text id (no row to skip), each text is read when it is
+    // first asked for (LanguageTable::ReadOnDemand) and the rest when this connection closes; the
+    // table then holds the same texts as when read whole. Otherwise the table is read whole. Only for
+    // the process's connection (TheCommonDb): closed, it reads the rest first; at the process's end, not.
+    bool LoadLanguage(const std::wstring& code, bool onDemand = false);
 
     // "objects", "elements" or "catalog": the table the catalogue queries read.
     std::wstring currentTable;
+
+  private:
+    // The texts of column `column` read on demand, when the table allows it (see LoadLanguage).
+    bool loadLanguageOnDemand(const std::wstring& column);
 };
 
 // The one CommonDb of the process.

@@ -118,21 +118,33 @@ LanguageTable& LanguageTable::operator=(const std::vector<std::wstring>& texts)
 
 LanguageTable::operator std::vector<std::wstring>() const
 {
+    ReadAll();
     std::vector<std::wstring> texts(m_size);
     for (const auto& [id, text] : m_texts)
         texts[id] = text;
     return texts;
 }
 
+void LanguageTable::readOnDemand(size_t id) const
+{
+    if (!m_source.fetch || id >= m_sourceCount || !m_asked.insert(id).second)
+        return;
+    std::wstring text;
+    if (m_source.fetch(id, text))
+        m_texts[id] = std::move(text);
+}
+
 const std::wstring& LanguageTable::operator[](size_t id) const
 {
     static const std::wstring none;
+    readOnDemand(id);
     const auto found = m_texts.find(id);
     return found == m_texts.end() ? none : found->second;
 }
 
 std::wstring& LanguageTable::operator[](size_t id)
 {
+    readOnDemand(id);
     if (id >= m_size)
         m_size = id + 1;
     return m_texts[id];
@@ -140,6 +152,7 @@ std::wstring& LanguageTable::operator[](size_t id)
 
 void LanguageTable::resize(size_t count)
 {
+    ReadAll();
     if (count < m_size)
         std::erase_if(m_texts, [count](const auto& entry) { return entry.first >= count; });
     m_size = count;
@@ -156,6 +169,7 @@ void LanguageTable::assign(size_t count, const std::wstring& text)
 
 bool LanguageTable::operator==(const std::vector<std::wstring>& texts) const
 {
+    ReadAll();
     if (texts.size() != m_size)
         return false;
     for (size_t id = 0; id < texts.size(); ++id)
@@ -166,8 +180,38 @@ bool LanguageTable::operator==(const std::vector<std::wstring>& texts) const
 
 void LanguageTable::clear()
 {
+    // Every text goes: none is read from the source any more.
+    m_source = Source();
+    m_sourceCount = 0;
+    m_asked.clear();
     m_texts.clear();
     m_size = 0;
+}
+
+void LanguageTable::ReadOnDemand(size_t count, Source source)
+{
+    ReadAll(); // the texts of an earlier source stay as they were read
+    m_source = std::move(source);
+    m_sourceCount = count;
+    if (count > m_size)
+        m_size = count;
+}
+
+void LanguageTable::ReadAll() const
+{
+    if (!m_source.fetch)
+        return;
+    const Source source = std::move(m_source);
+    m_source = Source();
+    const std::unordered_set<size_t> asked = std::move(m_asked);
+    m_asked.clear();
+    const size_t count = m_sourceCount;
+    m_sourceCount = 0;
+    if (source.all)
+        source.all([&](size_t id, std::wstring&& text) {
+            if (id < count && !asked.count(id))
+                m_texts[id] = std::move(text);
+        });
 }
 
 std::wstring& OsVersion()

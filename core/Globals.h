@@ -4,9 +4,11 @@
 
 #include <array>
 #include <cstddef>
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 // An unattended run: no message boxes, a read-only catalogue, a quiet XML parser.
@@ -66,9 +68,34 @@ class LanguageTable
     // The same texts by id.
     bool operator==(const std::vector<std::wstring>& texts) const;
 
+    // Where the texts of ids below a count are read from when each is first asked for, instead of
+    // all at once: an unattended run asks for a few dozen of a thousand texts. fetch(id, text) sets
+    // the stored text of id and is true, false when id has none (the table keeps what it holds);
+    // all(take) hands every stored text to take, id by id in the order they are stored, for when the
+    // source is about to go. owner names the source for OwnsSource.
+    struct Source {
+        const void* owner = nullptr;
+        std::function<bool(size_t id, std::wstring& text)> fetch;
+        std::function<void(const std::function<void(size_t id, std::wstring&& text)>& take)> all;
+    };
+    // From now on the ids below count (size() grows to it) take their texts from source as they are
+    // first read or written, each read as a whole reading would have stored it.
+    void ReadOnDemand(size_t count, Source source);
+    // The texts not yet read are read from the source at once, which is then dropped: the table
+    // holds what reading it whole would have.
+    void ReadAll() const;
+    bool OwnsSource(const void* owner) const { return m_source.owner == owner && m_source.fetch; }
+
   private:
+    // Reads id's text from the source if it is one of its ids not asked for yet.
+    void readOnDemand(size_t id) const;
+
     size_t m_size = 0;
-    std::unordered_map<size_t, std::wstring> m_texts;
+    mutable std::unordered_map<size_t, std::wstring> m_texts;
+    // While a source is set: the ids below m_sourceCount already asked of it.
+    mutable Source m_source;
+    mutable size_t m_sourceCount = 0;
+    mutable std::unordered_set<size_t> m_asked;
 };
 LanguageTable& LanguageStrings();
 // "major.minor" of the operating system.

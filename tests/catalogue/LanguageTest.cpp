@@ -5,6 +5,7 @@
 #include "core/ListText.h"
 
 #include <gtest/gtest.h>
+#include <sstream>
 
 namespace
 {
@@ -118,6 +119,91 @@ TEST_F(LanguageTest, MissingTableFails)
     ASSERT_TRUE(db().ExecText(L"DROP TABLE language"));
     EXPECT_FALSE(cdb().LoadLanguage(L"ITA"));
 }
+
+// Texts read on demand (an unattended run's start) are the texts reading the table whole gives:
+// where the table allows it each is read when first asked for, the rest when the connection
+// closes; any other table is read whole at once, with the same rows skipped and logged.
+struct OnDemandCase {
+    const char* name;
+    const wchar_t* table;
+    const wchar_t* rows;
+    std::vector<size_t> asked; // the ids asked for before the connection closes
+};
+
+class LanguageOnDemandTest : public cattest::DbTest, public ::testing::WithParamInterface<OnDemandCase>
+{
+};
+
+TEST_P(LanguageOnDemandTest, GivesTheTextsOfAWholeReading)
+{
+    const OnDemandCase& c = GetParam();
+    ASSERT_TRUE(db().ExecText(c.table));
+    ASSERT_TRUE(db().ExecText(std::wstring(L"INSERT INTO language VALUES ") + c.rows));
+    // The texts of a whole reading, over what the table held before.
+    const std::vector<std::wstring> before{L"zero", L"uno di prima", L"due di prima"};
+    LanguageStrings() = before;
+    ASSERT_TRUE(TheCommonDb().LoadLanguage(L"ITA"));
+    const std::vector<std::wstring> whole = LanguageStrings();
+    const std::string wholeLog = folder.log();
+
+    LanguageStrings() = before;
+    ASSERT_TRUE(TheCommonDb().LoadLanguage(L"ita", true));
+    // The rows skipped are logged again, at once, and nothing else is.
+    const auto lines = [](const std::string& text) {
+        std::vector<std::string> out;
+        std::istringstream in(text);
+        for (std::string line; std::getline(in, line);)
+            if (line.find("LoadLanguage") != std::string::npos)
+                out.push_back(line);
+        return out;
+    };
+    EXPECT_EQ(lines(folder.log().substr(wholeLog.size())), lines(wholeLog));
+    EXPECT_EQ(LanguageStrings().size(), whole.size());
+    const long long stops = DbResult::LastStop().count;
+    for (size_t id : c.asked)
+        EXPECT_EQ(GetLanguageString(static_cast<int>(id)),
+                  id < whole.size() ? whole[id] : L"No language is available (String ID:" + std::to_wstring(id) + L").")
+            << id;
+    // A text written by the program stays written; the rest are read before the connection closes.
+    LanguageStrings()[2] = L"scritto";
+    TheCommonDb().Close();
+    std::vector<std::wstring> expected = whole;
+    expected[2] = L"scritto";
+    EXPECT_EQ(LanguageStrings(), expected);
+    EXPECT_EQ(DbResult::LastStop().count, stops);
+    ASSERT_TRUE(TheCommonDb().Open(folder.file("test.db").c_str()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tables, LanguageOnDemandTest,
+    ::testing::ValuesIn(std::vector<OnDemandCase>{
+        {"IdKey", L"CREATE TABLE language (id INTEGER PRIMARY KEY, ITA TEXT, ENG TEXT)",
+         L"(1, 'uno', 'one'), (4, NULL, 'four'), (7, 'riga 1\\nriga 2\\tfine', ''), (2000, 'duemila', '')",
+         {0, 1, 3, 4, 7, 1999, 2000, 2001}},
+        {"IdKeyNoneAsked", L"CREATE TABLE language (id INTEGER PRIMARY KEY, ITA TEXT)", L"(5, 'cinque'), (9, 'nove')",
+         {}},
+        {"IdKeyAskedBeyondTheLast", L"CREATE TABLE language (id INTEGER PRIMARY KEY, ITA TEXT)", L"(1, 'uno')", {1, 3}},
+        {"IdKeyWithSkippedRows", L"CREATE TABLE language (id INTEGER PRIMARY KEY, ITA TEXT)",
+         L"(-4, 'negativo'), (1, 'uno'), (1000001, 'oltre')", {1, 2}},
+        {"TextKey", L"CREATE TABLE language (id TEXT PRIMARY KEY, ITA TEXT)", L"('1', 'uno'), ('8x', 'otto')",
+         {1, 8}},
+        {"NoKey", L"CREATE TABLE language (id INTEGER, ITA TEXT)", L"(3, 'tre'), (3, 'tre ancora'), (6, 'sei')",
+         {3, 6}},
+        {"KeyOfTwoColumns", L"CREATE TABLE language (id INTEGER, ITA TEXT, PRIMARY KEY (id, ITA))",
+         L"(3, 'tre'), (3, 'altro tre')", {3}},
+        {"IdKeyDescending", L"CREATE TABLE language (id INTEGER PRIMARY KEY DESC, ITA TEXT)",
+         L"(5, 'cinque'), ('x', 'ics')", {5}},
+        {"IdKeyWithoutRowIds", L"CREATE TABLE language (id INTEGER PRIMARY KEY, ITA TEXT) WITHOUT ROWID",
+         L"(3, 'tre'), ('y', 'ipsilon')", {3}},
+        {"UpperCaseNameWithoutRowIds", L"CREATE TABLE LANGUAGE (id INTEGER PRIMARY KEY, ITA TEXT) WITHOUT ROWID",
+         L"(3, 'tre'), (4, 'quattro')", {3, 4}},
+        {"IntKeyWithANullId", L"CREATE TABLE language (id INT PRIMARY KEY, ITA TEXT)",
+         L"(NULL, 'nessuno'), (4, 'quattro')", {4}},
+        {"IdKeyAndAUniqueText", L"CREATE TABLE language (id INTEGER PRIMARY KEY, ITA TEXT UNIQUE)",
+         L"(1, 'uno'), (2, 'due')", {1, 2}},
+        {"RealIds", L"CREATE TABLE language (id PRIMARY KEY, ITA TEXT)", L"(7.5, 'sette e mezzo'), (2, 'due')", {2, 7}},
+    }),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct IdCase {
     const char* name;
