@@ -442,9 +442,8 @@ class DesignObjectsDrawing
     bool keepNearestAgain(ViewportOutlines& kept, const ViewportOutlines::Nearest& axes);
     // Scratch of keepNearestCopies: where a segment's ends show (in 2^-10 pixels), how near each
     // is, and the digest of where it shows; per group of places (segments that show the same fall
-    // in one group), its segments in order and its table of the segment standing for each place.
-    // Each segment's is written by the part that takes it before any is read: the room for them
-    // is not filled first (a new view's first outlines have hundreds of thousands).
+    // in one group), its segments' sights in order, the segment standing for each place met and
+    // its table of those places.
     struct SegmentSight {
         std::array<int64_t, 4> key;
         double nearness[2];
@@ -457,9 +456,12 @@ class DesignObjectsDrawing
     // is left out), -1 when the standing one is at least as near at both ends (the later one is
     // left out), 0 when each is nearer at one end (both stay).
     static int laterAgainstStanding(const SegmentSight& later, const SegmentSight& standing);
-    std::unique_ptr<SegmentSight[]> m_segmentSights;
-    size_t m_segmentSightRoom = 0;
-    std::vector<std::vector<std::vector<uint32_t>>> m_segmentGroups; // per part, per group: segments
+    struct PlacedSegment {
+        SegmentSight sight;
+        uint32_t segment = 0; // in the viewport's segments
+    };
+    std::vector<std::vector<std::vector<PlacedSegment>>> m_segmentGroups; // per part, per group: segments
+    std::array<std::vector<PlacedSegment>, 8> m_segmentStanding;      // per group: per place, its segment
     std::vector<uint32_t> m_segmentTable;
     std::vector<char> m_segmentKept;
     // Scratch of keepNearestAgain: the objects before carried over, the places segments made again
