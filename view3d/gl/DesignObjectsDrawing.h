@@ -719,10 +719,17 @@ class DesignObjectsDrawing
     std::vector<int> m_outlineLevel; // per outlined object: its solid's level
     // Scratch of the outlines made in parts: per outlined object what its outline is made from; per
     // part its segments, counts and which planes, edges and segments of a model it has looked at.
+    struct OutlinePoints;
     struct OutlineWork {
         const std::vector<int>* same = nullptr;
         const SolidLevel* level = nullptr;
-        const std::vector<GLfloat>* world = nullptr;
+        // Its points in the world: points->levels[pointsLevel]. When place is set they are still
+        // to be placed, from the points turned (x y z per point) or else from the points from.
+        OutlinePoints* points = nullptr;
+        size_t pointsLevel = 0;
+        bool place = false;
+        const std::vector<Vec3>* from = nullptr;
+        const double* turned = nullptr;
     };
     struct OutlinePart {
         std::vector<GLfloat> points;
@@ -766,8 +773,11 @@ class DesignObjectsDrawing
         std::vector<std::vector<GLfloat>> levels; // per level: x y z per point, empty until needed
         size_t used = 0;                          // the last rebuild that used them
     };
-    // The object's points at level (0: its model's vertices) for this rebuild.
-    const std::vector<GLfloat>& outlinePoints(const Object& object, int level, const SolidLevel* points);
+    // The object's points at level (0: its model's vertices) for this rebuild, into work: those
+    // kept, or what placeOutlinePoints places them from (the parts place them, each its objects').
+    void outlinePoints(const Object& object, int level, const SolidLevel* points, OutlineWork& work);
+    static void placeOutlinePoints(const OutlineWork& work, const Matrice& world);
+    bool m_placeOutlinesFirst = false; // an object outlined twice: its points placed before the parts
     std::unordered_map<const Object*, OutlinePoints> m_outlinePointsOf;
     // The points of a catalogue model (its vertices, or a level of its solid) turned by the 3 x 3
     // part of a world matrix, as TransformPoint sums them without the move's term: the objects of

@@ -80,7 +80,7 @@ const std::vector<int>& DesignObjectsDrawing::sameEdges(const Model& m)
     return known.sameAs;
 }
 
-const std::vector<GLfloat>& DesignObjectsDrawing::outlinePoints(const Object& o, int level, const SolidLevel* points)
+void DesignObjectsDrawing::outlinePoints(const Object& o, int level, const SolidLevel* points, OutlineWork& work)
 {
     const Model& m = *o.model;
     const size_t levelsMade = points ? solidLevels(m).made : 0;
@@ -95,47 +95,74 @@ const std::vector<GLfloat>& DesignObjectsDrawing::outlinePoints(const Object& o,
         for (std::vector<GLfloat>& l : kept.levels)
             l.clear();
     }
+    // An object outlined twice in one viewport has its points placed before the parts start.
+    if (kept.used == m_outlineRebuilds)
+        m_placeOutlinesFirst = true;
     kept.used = m_outlineRebuilds;
     const size_t at = static_cast<size_t>(level);
     if (kept.levels.size() <= at)
         kept.levels.resize(at + 1);
-    std::vector<GLfloat>& xyz = kept.levels[at];
-    if (xyz.empty()) {
-        // The same points as placing each where a segment needs it: the world matrix, no elongation.
-        // A catalogue model's points are turned once for the objects turned alike.
-        const std::vector<Vec3>& from = points ? points->points : m.vertices;
-        const TurnedPoints* turned = nullptr;
-        if (turnOnce && o.geometryKind == kGeometryModel && !from.empty()) {
-            std::vector<TurnedPoints>& turns = m_turnedPoints[from.data()];
-            for (const TurnedPoints& t : turns)
-                if (t.made == levelsMade && t.xyz.size() == 3 * from.size() && sameTurn(t.turn, o.world)) {
-                    turned = &t;
-                    break;
-                }
-            if (!turned && turns.size() < kTurnsKept) {
-                // Turns from an earlier model at the same place, or earlier levels, are dropped.
-                std::erase_if(turns, [&](const TurnedPoints& t) {
-                    return t.made != levelsMade || t.xyz.size() != 3 * from.size();
-                });
-                turns.reserve(kTurnsKept);
-                TurnedPoints& t = turns.emplace_back();
-                keepTurn(t.turn, o.world);
-                t.made = levelsMade;
-                turnPoints(from, 1.0f, o.world, t.xyz);
+    work.points = &kept;
+    work.pointsLevel = at;
+    if (!kept.levels[at].empty())
+        return;
+    // The same points as placing each where a segment needs it: the world matrix, no elongation.
+    // A catalogue model's points are turned once for the objects turned alike.
+    const std::vector<Vec3>& from = points ? points->points : m.vertices;
+    const TurnedPoints* turned = nullptr;
+    if (turnOnce && o.geometryKind == kGeometryModel && !from.empty()) {
+        std::vector<TurnedPoints>& turns = m_turnedPoints[from.data()];
+        for (const TurnedPoints& t : turns)
+            if (t.made == levelsMade && t.xyz.size() == 3 * from.size() && sameTurn(t.turn, o.world)) {
                 turned = &t;
+                break;
             }
+        if (!turned && turns.size() < kTurnsKept) {
+            // Turns from an earlier model at the same place, or earlier levels, are dropped.
+            std::erase_if(turns, [&](const TurnedPoints& t) {
+                return t.made != levelsMade || t.xyz.size() != 3 * from.size();
+            });
+            turns.reserve(kTurnsKept);
+            TurnedPoints& t = turns.emplace_back();
+            keepTurn(t.turn, o.world);
+            t.made = levelsMade;
+            turnPoints(from, 1.0f, o.world, t.xyz);
+            turned = &t;
         }
-        if (turned) {
-            xyz.resize(turned->xyz.size());
-            placeTurned(turned->xyz, o.world, xyz.data(), 3);
-        } else if (points)
-            for (const Vec3& p : points->points)
-                appendXyz(xyz, TransformPoint(o.world, p));
-        else
-            for (const Vec3& v : m.vertices)
-                appendXyz(xyz, TransformPoint(o.world, v));
     }
-    return xyz;
+    // Placed by the part that makes the outline. The turned points stay where they are while
+    // turns are kept or dropped (those dropped are never the ones taken here).
+    work.place = true;
+    work.from = &from;
+    work.turned = turned ? turned->xyz.data() : nullptr;
+}
+
+void DesignObjectsDrawing::placeOutlinePoints(const OutlineWork& work, const Matrice& world)
+{
+    std::vector<GLfloat>& xyz = work.points->levels[work.pointsLevel];
+    if (!xyz.empty())
+        return;
+    const size_t count = work.from->size();
+    xyz.resize(3 * count);
+    GLfloat* out = xyz.data();
+    if (work.turned) {
+        // As placeTurned places them.
+        const double move[3] = {world.m[3][0], world.m[3][1], world.m[3][2]};
+        const double* turned = work.turned;
+        for (size_t i = 0; i < 3 * count; i += 3) {
+            out[i] = static_cast<GLfloat>(turned[i] + move[0]);
+            out[i + 1] = static_cast<GLfloat>(turned[i + 1] + move[1]);
+            out[i + 2] = static_cast<GLfloat>(turned[i + 2] + move[2]);
+        }
+        return;
+    }
+    for (const Vec3& v : *work.from) {
+        const Vec3 p = TransformPoint(world, v);
+        out[0] = static_cast<GLfloat>(p.x);
+        out[1] = static_cast<GLfloat>(p.y);
+        out[2] = static_cast<GLfloat>(p.z);
+        out += 3;
+    }
 }
 
 bool DesignObjectsDrawing::current(const ViewportOutlines& kept, const GlViewport& vp, bool covered) const
@@ -252,6 +279,7 @@ void DesignObjectsDrawing::rebuild(ViewportOutlines& kept, const GlViewport& vp,
     // the tables): its model's edges, the level of its solid and its points in the world.
     m_outlineWork.resize(outlined);
     m_outlinePointsOf.reserve(m_outlinePointsOf.size() + toMake.size());
+    m_placeOutlinesFirst = false;
     for (size_t i : toMake) {
         const Object& o = *m_outlined[i];
         OutlineWork& work = m_outlineWork[i];
@@ -265,8 +293,12 @@ void DesignObjectsDrawing::rebuild(ViewportOutlines& kept, const GlViewport& vp,
             if (static_cast<size_t>(m_outlineLevel[i]) <= levels.size())
                 work.level = &levels[static_cast<size_t>(m_outlineLevel[i]) - 1];
         }
-        work.world = &outlinePoints(o, work.level ? m_outlineLevel[i] : 0, work.level);
+        outlinePoints(o, work.level ? m_outlineLevel[i] : 0, work.level, work);
     }
+    if (m_placeOutlinesFirst)
+        for (size_t i : toMake)
+            if (m_outlineWork[i].place)
+                placeOutlinePoints(m_outlineWork[i], m_outlined[i]->world);
     // A segment between two points in the world, wherever the wide line could reach a pixel, is
     // covered nearer by the faces drawn before the outlines.
     auto hidden = [&](const std::vector<GLfloat>& xyz, int from, int to, PixelRect& asked) {
@@ -380,6 +412,8 @@ void DesignObjectsDrawing::rebuild(ViewportOutlines& kept, const GlViewport& vp,
             }
             const int nv = static_cast<int>(m.vertices.size());
             const OutlineWork& work = m_outlineWork[i];
+            if (work.place && !m_placeOutlinesFirst)
+                placeOutlinePoints(work, o.world);
             const std::vector<int>& same = *work.same;
             // The sharp edges both of whose faces turn away are looked for only where a cover can
             // tell whether they are hidden.
@@ -395,7 +429,7 @@ void DesignObjectsDrawing::rebuild(ViewportOutlines& kept, const GlViewport& vp,
             const SolidLevel* level = work.level;
             if (level)
                 out.segmentDrawn.assign(level->segments.size(), 0);
-            const std::vector<GLfloat>& world = *work.world;
+            const std::vector<GLfloat>& world = work.points->levels[work.pointsLevel];
             for (size_t k = 0; k < m.edges.size(); ++k) {
                 const Edge& e = m.edges[k];
                 if (e.end1 < 0 || e.end1 >= nv || e.end2 < 0 || e.end2 >= nv)
