@@ -442,9 +442,8 @@ class DesignObjectsDrawing
     bool keepNearestAgain(ViewportOutlines& kept, const ViewportOutlines::Nearest& axes);
     // Scratch of keepNearestCopies: where a segment's ends show (in 2^-10 pixels), how near each
     // is, and the digest of where it shows; per group of places (segments that show the same fall
-    // in one group), its segments in order and its table of the segment standing for each place.
-    // Each segment's is written by the part that takes it before any is read: the room for them
-    // is not filled first (a new view's first outlines have hundreds of thousands).
+    // in one group), its segments' sights in order, the segment standing for each place met and
+    // its table of those places.
     struct SegmentSight {
         std::array<int64_t, 4> key;
         double nearness[2];
@@ -457,9 +456,12 @@ class DesignObjectsDrawing
     // is left out), -1 when the standing one is at least as near at both ends (the later one is
     // left out), 0 when each is nearer at one end (both stay).
     static int laterAgainstStanding(const SegmentSight& later, const SegmentSight& standing);
-    std::unique_ptr<SegmentSight[]> m_segmentSights;
-    size_t m_segmentSightRoom = 0;
-    std::vector<std::vector<std::vector<uint32_t>>> m_segmentGroups; // per part, per group: segments
+    struct PlacedSegment {
+        SegmentSight sight;
+        uint32_t segment = 0; // in the viewport's segments
+    };
+    std::vector<std::vector<std::vector<PlacedSegment>>> m_segmentGroups; // per part, per group: segments
+    std::array<std::vector<PlacedSegment>, 8> m_segmentStanding;      // per group: per place, its segment
     std::vector<uint32_t> m_segmentTable;
     std::vector<char> m_segmentKept;
     // Scratch of keepNearestAgain: the objects before carried over, the places segments made again
@@ -717,10 +719,17 @@ class DesignObjectsDrawing
     std::vector<int> m_outlineLevel; // per outlined object: its solid's level
     // Scratch of the outlines made in parts: per outlined object what its outline is made from; per
     // part its segments, counts and which planes, edges and segments of a model it has looked at.
+    struct OutlinePoints;
     struct OutlineWork {
         const std::vector<int>* same = nullptr;
         const SolidLevel* level = nullptr;
-        const std::vector<GLfloat>* world = nullptr;
+        // Its points in the world: points->levels[pointsLevel]. When place is set they are still
+        // to be placed, from the points turned (x y z per point) or else from the points from.
+        OutlinePoints* points = nullptr;
+        size_t pointsLevel = 0;
+        bool place = false;
+        const std::vector<Vec3>* from = nullptr;
+        const double* turned = nullptr;
     };
     struct OutlinePart {
         std::vector<GLfloat> points;
@@ -764,8 +773,11 @@ class DesignObjectsDrawing
         std::vector<std::vector<GLfloat>> levels; // per level: x y z per point, empty until needed
         size_t used = 0;                          // the last rebuild that used them
     };
-    // The object's points at level (0: its model's vertices) for this rebuild.
-    const std::vector<GLfloat>& outlinePoints(const Object& object, int level, const SolidLevel* points);
+    // The object's points at level (0: its model's vertices) for this rebuild, into work: those
+    // kept, or what placeOutlinePoints places them from (the parts place them, each its objects').
+    void outlinePoints(const Object& object, int level, const SolidLevel* points, OutlineWork& work);
+    static void placeOutlinePoints(const OutlineWork& work, const Matrice& world);
+    bool m_placeOutlinesFirst = false; // an object outlined twice: its points placed before the parts
     std::unordered_map<const Object*, OutlinePoints> m_outlinePointsOf;
     // The points of a catalogue model (its vertices, or a level of its solid) turned by the 3 x 3
     // part of a world matrix, as TransformPoint sums them without the move's term: the objects of

@@ -80,7 +80,7 @@ const std::vector<int>& DesignObjectsDrawing::sameEdges(const Model& m)
     return known.sameAs;
 }
 
-const std::vector<GLfloat>& DesignObjectsDrawing::outlinePoints(const Object& o, int level, const SolidLevel* points)
+void DesignObjectsDrawing::outlinePoints(const Object& o, int level, const SolidLevel* points, OutlineWork& work)
 {
     const Model& m = *o.model;
     const size_t levelsMade = points ? solidLevels(m).made : 0;
@@ -95,47 +95,74 @@ const std::vector<GLfloat>& DesignObjectsDrawing::outlinePoints(const Object& o,
         for (std::vector<GLfloat>& l : kept.levels)
             l.clear();
     }
+    // An object outlined twice in one viewport has its points placed before the parts start.
+    if (kept.used == m_outlineRebuilds)
+        m_placeOutlinesFirst = true;
     kept.used = m_outlineRebuilds;
     const size_t at = static_cast<size_t>(level);
     if (kept.levels.size() <= at)
         kept.levels.resize(at + 1);
-    std::vector<GLfloat>& xyz = kept.levels[at];
-    if (xyz.empty()) {
-        // The same points as placing each where a segment needs it: the world matrix, no elongation.
-        // A catalogue model's points are turned once for the objects turned alike.
-        const std::vector<Vec3>& from = points ? points->points : m.vertices;
-        const TurnedPoints* turned = nullptr;
-        if (turnOnce && o.geometryKind == kGeometryModel && !from.empty()) {
-            std::vector<TurnedPoints>& turns = m_turnedPoints[from.data()];
-            for (const TurnedPoints& t : turns)
-                if (t.made == levelsMade && t.xyz.size() == 3 * from.size() && sameTurn(t.turn, o.world)) {
-                    turned = &t;
-                    break;
-                }
-            if (!turned && turns.size() < kTurnsKept) {
-                // Turns from an earlier model at the same place, or earlier levels, are dropped.
-                std::erase_if(turns, [&](const TurnedPoints& t) {
-                    return t.made != levelsMade || t.xyz.size() != 3 * from.size();
-                });
-                turns.reserve(kTurnsKept);
-                TurnedPoints& t = turns.emplace_back();
-                keepTurn(t.turn, o.world);
-                t.made = levelsMade;
-                turnPoints(from, 1.0f, o.world, t.xyz);
+    work.points = &kept;
+    work.pointsLevel = at;
+    if (!kept.levels[at].empty())
+        return;
+    // The same points as placing each where a segment needs it: the world matrix, no elongation.
+    // A catalogue model's points are turned once for the objects turned alike.
+    const std::vector<Vec3>& from = points ? points->points : m.vertices;
+    const TurnedPoints* turned = nullptr;
+    if (turnOnce && o.geometryKind == kGeometryModel && !from.empty()) {
+        std::vector<TurnedPoints>& turns = m_turnedPoints[from.data()];
+        for (const TurnedPoints& t : turns)
+            if (t.made == levelsMade && t.xyz.size() == 3 * from.size() && sameTurn(t.turn, o.world)) {
                 turned = &t;
+                break;
             }
+        if (!turned && turns.size() < kTurnsKept) {
+            // Turns from an earlier model at the same place, or earlier levels, are dropped.
+            std::erase_if(turns, [&](const TurnedPoints& t) {
+                return t.made != levelsMade || t.xyz.size() != 3 * from.size();
+            });
+            turns.reserve(kTurnsKept);
+            TurnedPoints& t = turns.emplace_back();
+            keepTurn(t.turn, o.world);
+            t.made = levelsMade;
+            turnPoints(from, 1.0f, o.world, t.xyz);
+            turned = &t;
         }
-        if (turned) {
-            xyz.resize(turned->xyz.size());
-            placeTurned(turned->xyz, o.world, xyz.data(), 3);
-        } else if (points)
-            for (const Vec3& p : points->points)
-                appendXyz(xyz, TransformPoint(o.world, p));
-        else
-            for (const Vec3& v : m.vertices)
-                appendXyz(xyz, TransformPoint(o.world, v));
     }
-    return xyz;
+    // Placed by the part that makes the outline. The turned points stay where they are while
+    // turns are kept or dropped (those dropped are never the ones taken here).
+    work.place = true;
+    work.from = &from;
+    work.turned = turned ? turned->xyz.data() : nullptr;
+}
+
+void DesignObjectsDrawing::placeOutlinePoints(const OutlineWork& work, const Matrice& world)
+{
+    std::vector<GLfloat>& xyz = work.points->levels[work.pointsLevel];
+    if (!xyz.empty())
+        return;
+    const size_t count = work.from->size();
+    xyz.resize(3 * count);
+    GLfloat* out = xyz.data();
+    if (work.turned) {
+        // As placeTurned places them.
+        const double move[3] = {world.m[3][0], world.m[3][1], world.m[3][2]};
+        const double* turned = work.turned;
+        for (size_t i = 0; i < 3 * count; i += 3) {
+            out[i] = static_cast<GLfloat>(turned[i] + move[0]);
+            out[i + 1] = static_cast<GLfloat>(turned[i + 1] + move[1]);
+            out[i + 2] = static_cast<GLfloat>(turned[i + 2] + move[2]);
+        }
+        return;
+    }
+    for (const Vec3& v : *work.from) {
+        const Vec3 p = TransformPoint(world, v);
+        out[0] = static_cast<GLfloat>(p.x);
+        out[1] = static_cast<GLfloat>(p.y);
+        out[2] = static_cast<GLfloat>(p.z);
+        out += 3;
+    }
 }
 
 bool DesignObjectsDrawing::current(const ViewportOutlines& kept, const GlViewport& vp, bool covered) const
@@ -252,6 +279,7 @@ void DesignObjectsDrawing::rebuild(ViewportOutlines& kept, const GlViewport& vp,
     // the tables): its model's edges, the level of its solid and its points in the world.
     m_outlineWork.resize(outlined);
     m_outlinePointsOf.reserve(m_outlinePointsOf.size() + toMake.size());
+    m_placeOutlinesFirst = false;
     for (size_t i : toMake) {
         const Object& o = *m_outlined[i];
         OutlineWork& work = m_outlineWork[i];
@@ -265,8 +293,12 @@ void DesignObjectsDrawing::rebuild(ViewportOutlines& kept, const GlViewport& vp,
             if (static_cast<size_t>(m_outlineLevel[i]) <= levels.size())
                 work.level = &levels[static_cast<size_t>(m_outlineLevel[i]) - 1];
         }
-        work.world = &outlinePoints(o, work.level ? m_outlineLevel[i] : 0, work.level);
+        outlinePoints(o, work.level ? m_outlineLevel[i] : 0, work.level, work);
     }
+    if (m_placeOutlinesFirst)
+        for (size_t i : toMake)
+            if (m_outlineWork[i].place)
+                placeOutlinePoints(m_outlineWork[i], m_outlined[i]->world);
     // A segment between two points in the world, wherever the wide line could reach a pixel, is
     // covered nearer by the faces drawn before the outlines.
     auto hidden = [&](const std::vector<GLfloat>& xyz, int from, int to, PixelRect& asked) {
@@ -380,6 +412,8 @@ void DesignObjectsDrawing::rebuild(ViewportOutlines& kept, const GlViewport& vp,
             }
             const int nv = static_cast<int>(m.vertices.size());
             const OutlineWork& work = m_outlineWork[i];
+            if (work.place && !m_placeOutlinesFirst)
+                placeOutlinePoints(work, o.world);
             const std::vector<int>& same = *work.same;
             // The sharp edges both of whose faces turn away are looked for only where a cover can
             // tell whether they are hidden.
@@ -395,7 +429,7 @@ void DesignObjectsDrawing::rebuild(ViewportOutlines& kept, const GlViewport& vp,
             const SolidLevel* level = work.level;
             if (level)
                 out.segmentDrawn.assign(level->segments.size(), 0);
-            const std::vector<GLfloat>& world = *work.world;
+            const std::vector<GLfloat>& world = work.points->levels[work.pointsLevel];
             for (size_t k = 0; k < m.edges.size(); ++k) {
                 const Edge& e = m.edges[k];
                 if (e.end1 < 0 || e.end1 >= nv || e.end2 < 0 || e.end2 >= nv)
@@ -512,7 +546,11 @@ void DesignObjectsDrawing::rebuild(ViewportOutlines& kept, const GlViewport& vp,
         silhouetteCount += kept.silhouetteCounts.back();
         backEdgeCount += kept.backEdgeCounts.back();
     }
-    kept.points = kept.all;
+    // In a parallel view with many outlines keepNearestCopies puts the segments drawn into points;
+    // elsewhere every segment is drawn.
+    const bool nearest = outlinesOnce && !vp.perspective && m_outlinedHere > kSmoothOutlinesUpTo;
+    if (!nearest)
+        kept.points = kept.all;
     kept.drawnFirst.clear();
     kept.drawnFirst.reserve(kept.firstPoint.size());
     for (size_t at : kept.firstPoint)
@@ -521,7 +559,7 @@ void DesignObjectsDrawing::rebuild(ViewportOutlines& kept, const GlViewport& vp,
     if (m_outlinePointsOf.size() > 2 * m_outlined.size() + 64)
         for (auto it = m_outlinePointsOf.begin(); it != m_outlinePointsOf.end();)
             it = it->second.used + 8 < m_outlineRebuilds ? m_outlinePointsOf.erase(it) : std::next(it);
-    if (outlinesOnce && !vp.perspective && m_outlinedHere > kSmoothOutlinesUpTo)
+    if (nearest)
         sameOutlineCount += keepNearestCopies(kept, vp);
     else
         kept.nearest.valid = false;
@@ -536,7 +574,7 @@ int DesignObjectsDrawing::laterAgainstStanding(const SegmentSight& later, const 
     return 0;
 }
 
-DesignObjectsDrawing::SegmentSight DesignObjectsDrawing::sightOf(const GLfloat* ends,
+inline DesignObjectsDrawing::SegmentSight DesignObjectsDrawing::sightOf(const GLfloat* ends,
                                                                const ViewportOutlines::Nearest& axes)
 {
     SegmentSight s;
@@ -586,14 +624,16 @@ size_t DesignObjectsDrawing::keepNearestCopies(ViewportOutlines& kept, const GlV
     const bool foundBefore = found.valid;
     found.valid = false;
     const double pixel = vp.height > 0 ? 2.0 * vp.zoom / vp.height : 0;
-    if (!(pixel > 0))
+    if (!(pixel > 0)) {
+        kept.points = kept.all;
         return 0;
+    }
     ViewportOutlines::Nearest axes;
     axes.grain = pixel / 1024;
     axes.right = Vec3(vp.camera.m[0][0], vp.camera.m[0][1], vp.camera.m[0][2]);
     axes.up = Vec3(vp.camera.m[1][0], vp.camera.m[1][1], vp.camera.m[1][2]);
     axes.back = cameraBack(vp);
-    std::vector<GLfloat>& p = kept.points;
+    const std::vector<GLfloat>& p = kept.all;
     const size_t count = p.size() / 6;
     const bool laidOut = !kept.firstPoint.empty() && kept.firstPoint.back() == p.size();
     std::vector<char>& keep = m_segmentKept;
@@ -613,26 +653,45 @@ size_t DesignObjectsDrawing::keepNearestCopies(ViewportOutlines& kept, const GlV
         while (2 * groups <= parts && groups < 8)
             groups *= 2;
         auto groupOf = [groups](uint64_t hash) { return static_cast<size_t>(hash >> 40) & (groups - 1); };
-        // Each segment's sight is written by the part that takes it before any is read: the room
-        // is not filled first (a new view's first outlines have hundreds of thousands).
-        if (count > m_segmentSightRoom) {
-            // A little more than asked, so that a few more segments next time do not make it anew.
-            m_segmentSightRoom = count + count / 4;
-            m_segmentSights.reset(new SegmentSight[m_segmentSightRoom]);
-        }
-        SegmentSight* const sights = m_segmentSights.get();
-        std::vector<std::vector<std::vector<uint32_t>>>& members = m_segmentGroups;
+        // Each part writes the sights of its segments into its lists, one per group, in the order
+        // drawn; each group's lookup then reads them one after the other and keeps the segment
+        // standing for each place in a list of its own, small beside all the segments: no sight
+        // of all the segments is read at random.
+        std::vector<std::vector<std::vector<PlacedSegment>>>& members = m_segmentGroups;
         members.resize(std::max(members.size(), parts));
+        // Laid out by object, the parts take whole objects and note where each one's segments
+        // show (for the next making) as they go.
+        const size_t objects = laidOut ? kept.firstPoint.size() - 1 : 0;
+        std::vector<Within>& within = found.within;
+        within.resize(objects);
         m_pool.Run(parts, [&](size_t part) {
-            std::vector<std::vector<uint32_t>>& mine = members[part];
+            std::vector<std::vector<PlacedSegment>>& mine = members[part];
             mine.resize(groups);
-            for (std::vector<uint32_t>& g : mine)
+            auto look = [&](size_t from, size_t to, Within& w) {
+                for (size_t i = from; i < to; ++i) {
+                    const SegmentSight s = sightOf(p.data() + 6 * i, axes);
+                    mine[groupOf(s.hash)].push_back(PlacedSegment{s, static_cast<uint32_t>(i)});
+                    growWithin(w, s.key);
+                }
+            };
+            for (std::vector<PlacedSegment>& g : mine)
                 g.clear();
-            const auto [from, to] = PartRange(count, parts, part);
-            for (size_t i = from; i < to; ++i) {
-                SegmentSight& s = sights[i];
-                s = sightOf(p.data() + 6 * i, axes);
-                mine[groupOf(s.hash)].push_back(static_cast<uint32_t>(i));
+            if (laidOut) {
+                const auto [from, to] = PartRange(objects, parts, part);
+                if (to > from)
+                    for (std::vector<PlacedSegment>& g : mine)
+                        g.reserve((kept.firstPoint[to] - kept.firstPoint[from]) / 6 / groups + 16);
+                for (size_t o = from; o < to; ++o) {
+                    Within w = kNowhere;
+                    look(kept.firstPoint[o] / 6, kept.firstPoint[o + 1] / 6, w);
+                    within[o] = w;
+                }
+            } else {
+                Within w = kNowhere;
+                const auto [from, to] = PartRange(count, parts, part);
+                for (std::vector<PlacedSegment>& g : mine)
+                    g.reserve((to - from) / groups + 16);
+                look(from, to, w);
             }
         });
         // Each group's table: at least twice as many places as its segments.
@@ -647,48 +706,36 @@ size_t DesignObjectsDrawing::keepNearestCopies(ViewportOutlines& kept, const GlV
             tableSize[g] = slots;
             tableAt[g + 1] = tableAt[g] + slots;
         }
-        std::vector<uint32_t>& table = m_segmentTable; // segment standing for a place + 1, 0 for none
+        std::vector<uint32_t>& table = m_segmentTable; // place in the group's standing + 1, 0 for none
         table.assign(tableAt[groups], 0);
         keep.assign(count, 1);
         m_pool.Run(groups, [&](size_t g) {
             uint32_t* own = table.data() + tableAt[g];
             const size_t mask = tableSize[g] - 1;
+            // The segment standing for each place the group has met, in the order met.
+            std::vector<PlacedSegment>& standing = m_segmentStanding[g];
+            standing.clear();
             // The parts hold the segments in the order drawn, part after part.
             for (size_t part = 0; part < parts; ++part)
-                for (const uint32_t k : members[part][g]) {
-                    const SegmentSight& i = sights[k];
-                    size_t at = i.hash & mask;
-                    while (own[at] != 0 && sights[own[at] - 1].key != i.key)
+                for (const PlacedSegment& i : members[part][g]) {
+                    size_t at = i.sight.hash & mask;
+                    while (own[at] != 0 && standing[own[at] - 1].sight.key != i.sight.key)
                         at = (at + 1) & mask;
                     if (own[at] == 0) {
-                        own[at] = k + 1;
+                        standing.push_back(i);
+                        own[at] = static_cast<uint32_t>(standing.size());
                         continue;
                     }
-                    const uint32_t j = own[at] - 1;
-                    const int takes = laterAgainstStanding(i, sights[j]);
+                    PlacedSegment& j = standing[own[at] - 1];
+                    const int takes = laterAgainstStanding(i.sight, j.sight);
                     if (takes > 0) {
-                        keep[j] = 0;
-                        own[at] = k + 1;
+                        keep[j.segment] = 0;
+                        j = i;
                     } else if (takes < 0) {
-                        keep[k] = 0;
+                        keep[i.segment] = 0;
                     }
                 }
         });
-        // Where each object's segments show, for the next making.
-        if (laidOut) {
-            const size_t objects = kept.firstPoint.size() - 1;
-            std::vector<Within>& within = found.within;
-            within.resize(objects);
-            m_pool.Run(parts, [&](size_t part) {
-                const auto [from, to] = PartRange(objects, parts, part);
-                for (size_t i = from; i < to; ++i) {
-                    Within w = kNowhere;
-                    for (size_t k = kept.firstPoint[i] / 6; k < kept.firstPoint[i + 1] / 6; ++k)
-                        growWithin(w, sights[k].key);
-                    within[i] = w;
-                }
-            });
-        }
     }
     if (laidOut) {
         found.valid = true;
@@ -707,17 +754,16 @@ size_t DesignObjectsDrawing::keepNearestCopies(ViewportOutlines& kept, const GlV
             kept.drawnFirst[j] = 2 * kept_;
         }
     }
-    size_t to = 0;
-    for (size_t i = 0; i < count; ++i) {
-        if (!keep[i])
-            continue;
-        if (to != i)
-            std::copy(p.begin() + static_cast<std::ptrdiff_t>(6 * i),
-                      p.begin() + static_cast<std::ptrdiff_t>(6 * i + 6),
-                      p.begin() + static_cast<std::ptrdiff_t>(6 * to));
-        ++to;
-    }
-    p.resize(6 * to);
+    // The segments drawn: those kept, in order.
+    const size_t to = count - static_cast<size_t>(std::count(keep.begin(), keep.end(), 0));
+    std::vector<GLfloat>& drawn = kept.points;
+    drawn.resize(6 * to);
+    GLfloat* at = drawn.data();
+    for (size_t i = 0; i < count; ++i)
+        if (keep[i]) {
+            std::copy(p.data() + 6 * i, p.data() + 6 * i + 6, at);
+            at += 6;
+        }
     return count - to;
 }
 
@@ -730,7 +776,7 @@ bool DesignObjectsDrawing::keepNearestAgain(ViewportOutlines& kept, const Viewpo
     // or do.
     const ViewportOutlines& old = m_oldOutlines;
     ViewportOutlines::Nearest& found = kept.nearest;
-    const std::vector<GLfloat>& p = kept.points;
+    const std::vector<GLfloat>& p = kept.all;
     const size_t count = p.size() / 6;
     // The segments before: in old.all, or (edited into the outlines now) those of the objects that
     // went kept aside, one object after the other.

@@ -32,15 +32,3 @@ void PlanesTurnedAway(const Model& m, bool perspective, const Vec3& eye, const V
             away[p] = q.a * back.x + q.b * back.y + q.c * back.z < -kEdgeOn * length * backLength;
     }
 }
-
-EdgeSeen SeenEdge(const Edge& e, const std::vector<char>& facing, const std::vector<char>& away)
-{
-    const int planes = static_cast<int>(facing.size());
-    const bool twoFaces = e.face1Plane >= 0 && e.face1Plane < planes && e.face2Plane >= 0 && e.face2Plane < planes;
-    if (e.sharp) {
-        if (twoFaces && static_cast<int>(away.size()) == planes && away[e.face1Plane] && away[e.face2Plane])
-            return EdgeSeen::BackEdge;
-        return EdgeSeen::Drawn;
-    }
-    return twoFaces && facing[e.face1Plane] != facing[e.face2Plane] ? EdgeSeen::Drawn : EdgeSeen::Unseen;
-}

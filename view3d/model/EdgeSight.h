@@ -6,11 +6,9 @@
 // drawing tests such an edge against what its faces cover (DepthCover) before it leaves it out.
 
 #include "core/maths/Geometry.h"
+#include "document/model/Model.h"
 
 #include <vector>
-
-class Model;
-struct Edge;
 
 // Which planes of the model clearly turn their back to the eye (1), as the GL culls faces: seen
 // from eye (model coordinates) in a perspective view, along the direction towards the viewer back
@@ -27,4 +25,15 @@ enum class EdgeSeen {
 // How the outline treats edge e: facing[p] tells whether the eye lies in front of plane p (the
 // outline's own test, which picks the silhouette); away[p] whether plane p clearly turns its back
 // to the eye (PlanesTurnedAway), or away is empty when no edge is to be called a back edge.
-EdgeSeen SeenEdge(const Edge& e, const std::vector<char>& facing, const std::vector<char>& away);
+// Inline: the outlines ask it of every edge of every outlined object.
+inline EdgeSeen SeenEdge(const Edge& e, const std::vector<char>& facing, const std::vector<char>& away)
+{
+    const int planes = static_cast<int>(facing.size());
+    const bool twoFaces = e.face1Plane >= 0 && e.face1Plane < planes && e.face2Plane >= 0 && e.face2Plane < planes;
+    if (e.sharp) {
+        if (twoFaces && static_cast<int>(away.size()) == planes && away[e.face1Plane] && away[e.face2Plane])
+            return EdgeSeen::BackEdge;
+        return EdgeSeen::Drawn;
+    }
+    return twoFaces && facing[e.face1Plane] != facing[e.face2Plane] ? EdgeSeen::Drawn : EdgeSeen::Unseen;
+}

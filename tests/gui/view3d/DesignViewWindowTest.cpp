@@ -2218,3 +2218,68 @@ TEST_F(DesignViewWindow, ItemsOfAModelTurnedAlikeArePlacedAsWhenEachIsPlacedOnIt
     }
     check("an item turned as no other is");
 }
+
+// Two items that share one design object (the drawing's list holds it twice), enough of them for
+// the outlines to be made by several threads: a new view's first frame and the outlines it keeps in
+// every viewport are those of a view where each second item is a copy of the first, an object of
+// its own in the same pose.
+TEST_F(DesignViewWindow, AnObjectListedTwiceIsOutlinedAsTwoCopiesOfItAre)
+{
+    static Model* const narrow = MakeCrossedBox(0.7);
+    const int count = 96;
+    auto addItems = [&](SolarDoc& sub) {
+        for (int k = 0; k < count; ++k) {
+            const int column = k % 12, row = k / 12;
+            SolarObject* item = AddItem(sub, k + 1, column % 3 == 1 ? narrow : CrossedBox());
+            Matrice pose = column % 4 == 2 ? Matrice::RotationY(0.6) : Matrice::RotationX(column % 4 == 3 ? 0.3 : 0.0);
+            if (column % 5 == 4)
+                for (int c = 0; c < 3; ++c)
+                    pose.m[0][c] = -pose.m[0][c];
+            pose.m[3][0] = 0.5 * column;
+            pose.m[3][2] = 0.5 * row;
+            item->object->world = pose;
+            item->object->Update();
+            item->object->elongation = column == 7 ? 1.4f : 1.0f;
+        }
+    };
+    ownSub = std::make_unique<SolarDoc>(&doc, L"pyr-x", L"3d", L"Copies", L"Copies");
+    addItems(*ownSub);
+    addItems(*ownSub);
+    ownSub->items[5]->object->selected = true;
+    ownSub->items[count + 5]->object->selected = true;
+    Host(*ownSub);
+    view->keepPictures = false;
+    view->ReadImage();
+    const wxImage copies = view->ReadImage();
+    EXPECT_GT(BluePixels(copies, wxRect(0, 0, copies.GetWidth(), copies.GetHeight())), 1000) << "outlines drawn";
+
+    SolarDoc shared(&doc, L"pyr-x", L"3d", L"Shared", L"Shared");
+    addItems(shared);
+    for (int k = 0; k < count; ++k) {
+        auto* item = new SolarObject();
+        item->owner = &shared;
+        item->id = count + k + 1;
+        item->object = shared.items[static_cast<size_t>(k)]->object;
+        shared.items.push_back(item);
+    }
+    shared.items[5]->object->selected = true;
+    auto* other = new wxFrame(nullptr, wxID_ANY, "Design view", wxPoint(0, 0), wxSize(800, 600));
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    SolarGlView* twice = CreateDesignView(other, shared);
+    sizer->Add(twice, 1, wxEXPAND);
+    other->SetSizer(sizer);
+    EXPECT_TRUE(ShowAtOrigin(other));
+    other->Layout();
+    PumpFor(100);
+    twice->controller = view->controller;
+    twice->keepPictures = false;
+    const wxImage first = twice->ReadImage();
+    EXPECT_EQ(DifferentPixels(first, copies), 0);
+    for (size_t i = 0; i < 4; ++i) {
+        EXPECT_FALSE(twice->ObjectsDrawing().KeptOutlines(i).empty()) << "viewport " << i;
+        EXPECT_TRUE(twice->ObjectsDrawing().KeptOutlines(i) == view->ObjectsDrawing().KeptOutlines(i))
+            << "viewport " << i;
+    }
+    CloseWindow(other);
+    EXPECT_EQ(shared.glView, nullptr);
+}
