@@ -2223,9 +2223,9 @@ std::string EncodeXmlName(const std::wstring& name)
 
 std::wstring DecodeXmlName(const char* utf8)
 {
-    const std::wstring text = Utf8ToWide(utf8 ? utf8 : "");
+    std::wstring text = Utf8ToWide(utf8 ? utf8 : "");
     if (text.find(L"_x") == std::wstring::npos)
-        return text;
+        return text; // moved out, not copied: a project's reading decodes a name per variable
     std::wstring out;
     for (size_t i = 0; i < text.size();) {
         const size_t len = escapeLength(text, i);

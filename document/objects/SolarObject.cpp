@@ -295,7 +295,6 @@ bool SolarObject::BuildObject(int objid)
         point.id = i + 1;
         point.owner = object;
         point.scene = &owner->scene;
-        point.vars.Assign((*pointVars)[static_cast<size_t>(i)]);
         if (plain && object->model && i < static_cast<int>(object->model->nodes.size())) {
             point.local = object->model->nodes[i];
             point.localInverse = object->model->nodesInverse[i];
@@ -306,6 +305,9 @@ bool SolarObject::BuildObject(int objid)
             discardObject(owner, object);
             return false;
         }
+        // The point's catalogue values, copied once into the point the object keeps (not into a
+        // point that is then copied).
+        object->connections.back().vars.Assign((*pointVars)[static_cast<size_t>(i)]);
     }
 
     try {
