@@ -409,6 +409,28 @@ Model* CrossedBox()
     return box;
 }
 
+// Rows of twelve items of two models, numbered from 1: every column keeps one pose down its rows
+// (copies behind each other in the parallel views), turned about Y or X, every fifth mirrored, the
+// eighth stretched.
+void AddPosedRows(SolarDoc& sub, int rows)
+{
+    static Model* const narrow = MakeCrossedBox(0.7);
+    const int columns = 12;
+    for (int k = 0; k < columns * rows; ++k) {
+        const int column = k % columns, row = k / columns;
+        SolarObject* item = AddItem(sub, k + 1, column % 3 == 1 ? narrow : CrossedBox());
+        Matrice pose = column % 4 == 2 ? Matrice::RotationY(0.6) : Matrice::RotationX(column % 4 == 3 ? 0.3 : 0.0);
+        if (column % 5 == 4)
+            for (int c = 0; c < 3; ++c)
+                pose.m[0][c] = -pose.m[0][c];
+        pose.m[3][0] = 0.5 * column;
+        pose.m[3][2] = 0.5 * row;
+        item->object->world = pose;
+        item->object->Update();
+        item->object->elongation = column == 7 ? 1.4f : 1.0f;
+    }
+}
+
 // Nine crossed boxes in a 3 x 3 block on the ground, the middle column not yet defined (drawn in
 // its own colour).
 void AddCrossedBoxBlock(SolarDoc& sub)
@@ -920,22 +942,7 @@ TEST_F(DesignViewWindow, TurnedMirroredAndSelectedItemsOfTwoModelsKeepTheirStill
 {
     ownSub = std::make_unique<SolarDoc>(&doc, L"pyr-x", L"3d", L"Rows", L"Rows");
     SolarDoc& sub = *ownSub;
-    static Model* const narrow = MakeCrossedBox(0.7);
-    const int columns = 12, rows = 24;
-    for (int k = 0; k < columns * rows; ++k) {
-        const int column = k % columns, row = k / columns;
-        SolarObject* item = AddItem(sub, k + 1, column % 3 == 1 ? narrow : CrossedBox());
-        // Every column keeps one pose down its rows: copies behind each other in the parallel views.
-        Matrice pose = column % 4 == 2 ? Matrice::RotationY(0.6) : Matrice::RotationX(column % 4 == 3 ? 0.3 : 0.0);
-        if (column % 5 == 4)
-            for (int c = 0; c < 3; ++c)
-                pose.m[0][c] = -pose.m[0][c];
-        pose.m[3][0] = 0.5 * column;
-        pose.m[3][2] = 0.5 * row;
-        item->object->world = pose;
-        item->object->Update();
-        item->object->elongation = column == 7 ? 1.4f : 1.0f;
-    }
+    AddPosedRows(sub, 24);
     sub.items[30]->object->selected = true;
     sub.items[41]->object->collided = true;
     sub.items[52]->object->hidden = true;
@@ -2225,23 +2232,8 @@ TEST_F(DesignViewWindow, ItemsOfAModelTurnedAlikeArePlacedAsWhenEachIsPlacedOnIt
 // its own in the same pose.
 TEST_F(DesignViewWindow, AnObjectListedTwiceIsOutlinedAsTwoCopiesOfItAre)
 {
-    static Model* const narrow = MakeCrossedBox(0.7);
-    const int count = 96;
-    auto addItems = [&](SolarDoc& sub) {
-        for (int k = 0; k < count; ++k) {
-            const int column = k % 12, row = k / 12;
-            SolarObject* item = AddItem(sub, k + 1, column % 3 == 1 ? narrow : CrossedBox());
-            Matrice pose = column % 4 == 2 ? Matrice::RotationY(0.6) : Matrice::RotationX(column % 4 == 3 ? 0.3 : 0.0);
-            if (column % 5 == 4)
-                for (int c = 0; c < 3; ++c)
-                    pose.m[0][c] = -pose.m[0][c];
-            pose.m[3][0] = 0.5 * column;
-            pose.m[3][2] = 0.5 * row;
-            item->object->world = pose;
-            item->object->Update();
-            item->object->elongation = column == 7 ? 1.4f : 1.0f;
-        }
-    };
+    const int rows = 8, count = 12 * rows;
+    auto addItems = [&](SolarDoc& sub) { AddPosedRows(sub, rows); };
     ownSub = std::make_unique<SolarDoc>(&doc, L"pyr-x", L"3d", L"Copies", L"Copies");
     addItems(*ownSub);
     addItems(*ownSub);
