@@ -285,6 +285,15 @@ std::wstring cellText(const unsigned char* text)
     return Utf8ToWide(reinterpret_cast<const char*>(text));
 }
 
+// A language text from the table, whose line breaks and tabs are stored as \n and \t (a text
+// without a backslash is taken as it is).
+std::wstring languageText(std::wstring stored)
+{
+    if (stored.find(L'\\') != std::wstring::npos)
+        return UnescapeLineBreaks(stored);
+    return stored;
+}
+
 // Ends the read transaction a CatalogueReadScope holds on the connection, if any (see below).
 void endReadTransaction(sqlite3* db);
 
@@ -682,11 +691,8 @@ bool CommonDb::LoadLanguage(const std::wstring& code, bool onDemand)
         }
         std::wstring text = cellText(sqlite3_column_text(row, 1));
         chars += text.size();
-        if (id >= 0) {
-            if (text.find(L'\\') != std::wstring::npos)
-                text = UnescapeLineBreaks(text);
-            texts.emplace_back(static_cast<size_t>(id), std::move(text));
-        }
+        if (id >= 0)
+            texts.emplace_back(static_cast<size_t>(id), languageText(std::move(text)));
         return chars;
     };
     DbResult result(this);
@@ -749,9 +755,7 @@ bool CommonDb::loadLanguageOnDemand(const std::wstring& column)
         DbResult result(this);
         if (!result.QueryBound(one, {DbValue(std::to_wstring(id))}) || result.rowCount < 1)
             return false;
-        text = result.GetValue(0);
-        if (text.find(L'\\') != std::wstring::npos)
-            text = UnescapeLineBreaks(text);
+        text = languageText(result.GetValue(0));
         return true;
     };
     const std::wstring every = L"SELECT id," + quoted + L" FROM language";
@@ -760,9 +764,7 @@ bool CommonDb::loadLanguageOnDemand(const std::wstring& column)
             const size_t id = static_cast<size_t>(sqlite3_column_int64(row, 0));
             std::wstring text = cellText(sqlite3_column_text(row, 1));
             const size_t chars = std::to_string(id).size() + text.size();
-            if (text.find(L'\\') != std::wstring::npos)
-                text = UnescapeLineBreaks(text);
-            take(id, std::move(text));
+            take(id, languageText(std::move(text)));
             return chars;
         };
         DbResult result(this);

@@ -546,11 +546,6 @@ void DesignObjectsDrawing::rebuild(ViewportOutlines& kept, const GlViewport& vp,
         silhouetteCount += kept.silhouetteCounts.back();
         backEdgeCount += kept.backEdgeCounts.back();
     }
-    // In a parallel view with many outlines keepNearestCopies puts the segments drawn into points;
-    // elsewhere every segment is drawn.
-    const bool nearest = outlinesOnce && !vp.perspective && m_outlinedHere > kSmoothOutlinesUpTo;
-    if (!nearest)
-        kept.points = kept.all;
     kept.drawnFirst.clear();
     kept.drawnFirst.reserve(kept.firstPoint.size());
     for (size_t at : kept.firstPoint)
@@ -559,10 +554,14 @@ void DesignObjectsDrawing::rebuild(ViewportOutlines& kept, const GlViewport& vp,
     if (m_outlinePointsOf.size() > 2 * m_outlined.size() + 64)
         for (auto it = m_outlinePointsOf.begin(); it != m_outlinePointsOf.end();)
             it = it->second.used + 8 < m_outlineRebuilds ? m_outlinePointsOf.erase(it) : std::next(it);
-    if (nearest)
+    // In a parallel view with many outlines keepNearestCopies puts the segments drawn into points;
+    // elsewhere every segment is drawn.
+    if (outlinesOnce && !vp.perspective && m_outlinedHere > kSmoothOutlinesUpTo) {
         sameOutlineCount += keepNearestCopies(kept, vp);
-    else
+    } else {
+        kept.points = kept.all;
         kept.nearest.valid = false;
+    }
 }
 
 int DesignObjectsDrawing::laterAgainstStanding(const SegmentSight& later, const SegmentSight& standing)
