@@ -96,14 +96,22 @@ const std::vector<std::wstring>& PipeTypeOrder()
 
 void SortPyrxObjects(const SolarDoc& sub, std::vector<std::vector<uint32_t>>& out, const CaseMap& caseMap)
 {
+    std::vector<std::wstring> lines;
+    SortPyrxObjects(sub, out, caseMap, lines);
+    WriteLogLines(lines);
+}
+
+void SortPyrxObjects(const SolarDoc& sub, std::vector<std::vector<uint32_t>>& out, const CaseMap& caseMap,
+                     std::vector<std::wstring>& lines)
+{
     out.clear();
+    lines.clear();
     const bool flue = isFlueModule(sub);
     const std::vector<std::wstring>& groups = flue ? FlueGroupOrder() : kNoGroups;
     const std::vector<std::wstring>& pipeTypes = flue ? PipeTypeOrder() : kNoGroups;
 
-    // The table goes into the log in one piece (formatted only while the log takes lines).
+    // The table is made for the log in one piece (formatted only while the log takes lines).
     const bool logging = LogWritable();
-    std::vector<std::wstring> lines;
     if (logging)
         lines.emplace_back(L"TMP ---- : Stringa del Gruppo\tiGr\tiT\tiP\tiG\tID");
     std::vector<SortKey> keys;
@@ -148,7 +156,6 @@ void SortPyrxObjects(const SolarDoc& sub, std::vector<std::vector<uint32_t>>& ou
         if (logging)
             lines.push_back(fmt::format(L"    ---- : {}\t{}\t{}\t{}\t{}", key.iGr, key.iT, key.iP, key.iG, key.id));
     }
-    WriteLogLines(lines);
 }
 
 void GetWizardObjectOrder(const SolarDoc& sub, std::vector<SolarObject*>& out)

@@ -27,6 +27,10 @@ const std::vector<std::wstring>& PipeTypeOrder();
 // entry in caseMap are left out; items of an unlisted group follow every listed group, each in
 // its own list, in placing order. For modules other than flue no group is listed.
 void SortPyrxObjects(const SolarDoc& sub, std::vector<std::vector<uint32_t>>& out, const CaseMap& caseMap);
+// The same, with the sorting's table returned in logLines instead of written to the log (left
+// empty when the log takes no lines now), for a caller that writes it more than once.
+void SortPyrxObjects(const SolarDoc& sub, std::vector<std::vector<uint32_t>>& out, const CaseMap& caseMap,
+                     std::vector<std::wstring>& logLines);
 
 // Appends (out is not emptied) the items in wizard order: for each group of the flue list (flue
 // sub-projects only) its items in placing order, then every item of no listed group.

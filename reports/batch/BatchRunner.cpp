@@ -642,10 +642,13 @@ bool BatchRun::calcWork()
         }
     }
 
+    // Each case is judged once for the tables and the results file.
+    batch::RunJudgements judgements;
     for (const ProjectElement& e : m_elements) {
         if (!ModeReadsType(m_mode, e.type))
             continue;
         batch::SolutionContext ctx;
+        ctx.judgements = &judgements;
         ctx.mode = m_mode;
         ctx.suffix = TableSuffixOfMode(m_mode);
         ctx.sub = m_sub;
@@ -668,7 +671,7 @@ bool BatchRun::calcWork()
     platform::CommitsBehind behind;
     std::wstring error;
     if (m_mode == UnattendedMode::FlueCalc &&
-        !WriteStringToFile(outputName(m_file, L"-CALC.json"), batch::FlueResultsJson(*m_sub, caseCount, m_file),
+        !WriteStringToFile(outputName(m_file, L"-CALC.json"), batch::FlueResultsJson(*m_sub, caseCount, m_file, &judgements),
                            &error))
         return fail(L"the results file " + outputName(m_file, L"-CALC.json") + L" could not be written: " + error);
     if (!perCaseDocuments(caseCount) || !saveProject())

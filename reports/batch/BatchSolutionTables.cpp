@@ -466,6 +466,15 @@ CaseJudgement JudgeRunCase(UnattendedMode mode, SolarDoc* sub, int c)
     return JudgeCase(DisciplineOfMode(mode), *sub, c);
 }
 
+const CaseJudgement& RunJudgements::Of(UnattendedMode mode, SolarDoc* sub, int c)
+{
+    const auto key = std::make_tuple(mode, sub, c);
+    auto found = m_made.find(key);
+    if (found == m_made.end())
+        found = m_made.emplace(key, JudgeRunCase(mode, sub, c)).first;
+    return found->second;
+}
+
 bool WriteSolutionTable(XmlNode* projectElement, SolutionContext& ctx)
 {
     if (!projectElement || !ctx.sub)
@@ -537,7 +546,8 @@ bool WriteSolutionTable(XmlNode* projectElement, SolutionContext& ctx)
         SolarDoc* src = rowSource(ctx, i, c);
         Verdict verdict = Verdict::Passed;
         if (!ctx.templateRun) {
-            const CaseJudgement judgement = JudgeRunCase(ctx.mode, ctx.sub, i - 1);
+            const CaseJudgement judgement = ctx.judgements ? ctx.judgements->Of(ctx.mode, ctx.sub, i - 1)
+                                                           : JudgeRunCase(ctx.mode, ctx.sub, i - 1);
             allErrors[i] = judgement.Errors();
             allWarnings[i] = judgement.Warnings();
             verdict = judgement.verdict;

@@ -9,7 +9,9 @@
 #include "calc/drivers/UnattendedMode.h"
 #include "reports/batch/BatchResultFiles.h"
 
+#include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 class SolarDoc;
@@ -17,6 +19,19 @@ class XmlNode;
 
 namespace batch
 {
+
+// The judgements of a run's cases, each made when it is first asked for and then kept: the
+// solution table and the results file of a run give the same judgement of a case, which reads
+// results that do not change once the calculation stored them.
+class RunJudgements
+{
+  public:
+    // JudgeRunCase(mode, sub, c), made once.
+    const CaseJudgement& Of(UnattendedMode mode, SolarDoc* sub, int c);
+
+  private:
+    std::map<std::tuple<UnattendedMode, SolarDoc*, int>, CaseJudgement> m_made;
+};
 
 struct SolutionContext {
     UnattendedMode mode = UnattendedMode::FlueCalc; // solar, cascade, equation plant or flue calculation
@@ -27,6 +42,7 @@ struct SolutionContext {
     bool ownReference = false;        // the project names its own template (template columns)
     int caseCount = 0;
     JsonResultText* calcJson = nullptr; // flue runs: receives one object per row
+    RunJudgements* judgements = nullptr; // when set, the cases' judgements are taken from it
 };
 
 // The case variables (result key 0) of case c of sub; null when sub has no such case or entry.

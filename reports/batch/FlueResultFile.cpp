@@ -2,6 +2,7 @@
 
 #include "catalogue/Language.h"
 #include "core/ItemKeys.h"
+#include "core/Log.h"
 #include "core/ResultKeys.h"
 #include "core/Settings.h"
 #include "core/Strings.h"
@@ -147,7 +148,7 @@ std::wstring fileName(const std::wstring& path)
 
 } // namespace
 
-std::string FlueResultsJson(SolarDoc& sub, int caseCount, const std::wstring& projectFile)
+std::string FlueResultsJson(SolarDoc& sub, int caseCount, const std::wstring& projectFile, RunJudgements* judgements)
 {
     json out;
     out["format"] = "tovra-flue-results";
@@ -172,7 +173,8 @@ std::string FlueResultsJson(SolarDoc& sub, int caseCount, const std::wstring& pr
         one["document"] = utf8(stem + fmt::format(L"_{}.tovra", c + 1));
         // The case's verdict and its reasons as the results window and the solution table give
         // them (the discipline's judge).
-        const CaseJudgement judgement = JudgeRunCase(UnattendedMode::FlueCalc, &sub, c);
+        const CaseJudgement judgement = judgements ? judgements->Of(UnattendedMode::FlueCalc, &sub, c)
+                                                   : JudgeRunCase(UnattendedMode::FlueCalc, &sub, c);
         auto verdict = [&](json& object) {
             object["verdict"] = utf8(VerdictKeyword(results ? judgement.verdict : Verdict::Failed));
             object["errors"] = json::array();
@@ -228,13 +230,17 @@ std::string FlueResultsJson(SolarDoc& sub, int caseCount, const std::wstring& pr
         one["loadCases"] = json::array();
         // The same for every load case of the case.
         const std::wstring method = FlueMethodOf(*results, sub.projectVars);
+        // The items' order is the case's, the same for each of its load cases: sorted once, its
+        // table written into the run's log once per load case.
+        std::vector<std::vector<uint32_t>> groups;
+        std::vector<std::wstring> sortLog;
         for (int n = 1; n <= loadCases; ++n) {
             json load;
             load["loadCase"] = n;
             load["checks"] = checksOf(*results, n, appliances, positive, method);
-            // Sorted again per load case: each sorting writes its table into the run's log.
-            std::vector<std::vector<uint32_t>> groups;
-            SortPyrxObjects(sub, groups, caseMap);
+            if (n == 1)
+                SortPyrxObjects(sub, groups, caseMap, sortLog);
+            WriteLogLines(sortLog);
             load["elements"] = elementsOf(groups, caseMap, n, positive);
             one["loadCases"].push_back(load);
         }

@@ -46,7 +46,11 @@ class SolarDoc;
 namespace batch
 {
 
+class RunJudgements;
+
 // The file's text (UTF-8) for cases 1 .. caseCount of sub; projectFile is the project's path.
-std::string FlueResultsJson(SolarDoc& sub, int caseCount, const std::wstring& projectFile);
+// The cases' judgements are taken from judgements when it is given.
+std::string FlueResultsJson(SolarDoc& sub, int caseCount, const std::wstring& projectFile,
+                            RunJudgements* judgements = nullptr);
 
 } // namespace batch
