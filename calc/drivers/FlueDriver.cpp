@@ -366,20 +366,27 @@ bool buildAndSaveExport(XmlTree& tree, SolarDoc& sub, CaseMap& input, const std:
 {
     bool saved = false;
     {
-        CaseMap writable;
-        input.ForEach([&writable](int key, const Vars& vars) {
-            if (!hasUnwritable(vars)) {
-                writable.Set(key, vars);
-                return;
-            }
-            Vars copy(vars);
-            dropUnwritable(copy);
-            writable.Set(key, copy);
+        // The case map is written as it is when none of its sets holds an unwritable name (the
+        // writer only reads it); otherwise from a copy without those names.
+        bool anyUnwritable = false;
+        input.ForEach([&anyUnwritable](int, const Vars& vars) {
+            anyUnwritable = anyUnwritable || hasUnwritable(vars);
         });
+        CaseMap writable;
+        if (anyUnwritable)
+            input.ForEach([&writable](int key, const Vars& vars) {
+                if (!hasUnwritable(vars)) {
+                    writable.Set(key, vars);
+                    return;
+                }
+                Vars copy(vars);
+                dropUnwritable(copy);
+                writable.Set(key, copy);
+            });
         UnwritableStash stash(sub);
         // The export is the run's own side file, for whoever looks into a case: nothing needs it
         // after a power cut, so it is not synced.
-        saved = SolarDoc::BuildExportTree(tree, &sub, &writable) &&
+        saved = SolarDoc::BuildExportTree(tree, &sub, anyUnwritable ? &writable : &input) &&
                 tree.Save(path, &writeError, WriteDurability::Scratch);
     }
     if (saved)
