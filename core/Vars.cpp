@@ -296,10 +296,14 @@ void Vars::Merge(const Vars& source)
 
 void Vars::MergeNonEmpty(const Vars& source)
 {
-    const Vars copy(source);
-    for (size_t i = 0; i < copy.names.size(); ++i)
-        if (!copy.values[i].empty())
-            Set(copy.names[i], copy.values[i]);
+    if (&source == this) {
+        const Vars copy(source);
+        MergeNonEmpty(copy);
+        return;
+    }
+    for (size_t i = 0; i < source.names.size(); ++i)
+        if (!source.values[i].empty())
+            Set(source.names[i], source.values[i]);
 }
 
 std::wstring Vars::ToText() const

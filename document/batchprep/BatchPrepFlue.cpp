@@ -16,6 +16,7 @@
 #include "document/objects/SolarObject.h"
 
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace
@@ -164,7 +165,7 @@ void BatchFlueRefreshObject(SolarObject& item, BatchPrepData& data)
     if (id <= 0 || !LoadObjectVars(db, catalogue, id))
         return;
     catalogue.MergeNonEmpty(vars);
-    vars = catalogue;
+    vars = std::move(catalogue);
 }
 
 void BatchFlueAfterWalk(SolarDoc& sub, BatchPrepData& data)
