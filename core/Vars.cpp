@@ -11,10 +11,10 @@
 #include "core/XmlParts.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cwchar>
 #include <cwctype>
 #include <fmt/xchar.h>
-#include <string_view>
 #include <unordered_map>
 #include <utility>
 
@@ -274,22 +274,40 @@ void Vars::Merge(const Vars& source)
             Set(source.names[i], source.values[i]);
         return;
     }
-    // No name moves while the index holds views of them: room for every new entry is made first.
     names.reserve(names.size() + source.names.size());
     values.reserve(values.size() + source.names.size());
-    std::unordered_map<std::wstring_view, size_t> index;
-    index.reserve(names.size() + source.names.size());
-    for (size_t i = 0; i < names.size(); ++i)
-        index.emplace(names[i], i);
+    // The index is one table of entry positions (position + 1; 0 is a free slot), at most half
+    // full, probed slot after slot from the name's hash: made with one allocation, where a table
+    // of nodes would allocate one per name.
+    size_t slotCount = 16;
+    while (slotCount < 2 * (names.size() + source.names.size()))
+        slotCount *= 2;
+    const size_t mask = slotCount - 1;
+    std::vector<size_t> slots(slotCount, 0);
+    // The slot that holds name, else the free slot where it goes.
+    auto slotOf = [&](const std::wstring& name) {
+        size_t hash = 1469598103934665603ull;
+        for (const wchar_t c : name)
+            hash = (hash ^ static_cast<uint32_t>(c)) * 1099511628211ull;
+        size_t slot = (hash ^ (hash >> 32)) & mask;
+        while (slots[slot] != 0 && names[slots[slot] - 1] != name)
+            slot = (slot + 1) & mask;
+        return slot;
+    };
+    for (size_t i = 0; i < names.size(); ++i) {
+        const size_t slot = slotOf(names[i]);
+        if (slots[slot] == 0)
+            slots[slot] = i + 1;
+    }
     for (size_t i = 0; i < source.names.size(); ++i) {
         const std::wstring& name = source.names[i];
-        const auto found = index.find(name);
-        if (found != index.end()) {
-            values[found->second] = source.values[i];
+        const size_t slot = slotOf(name);
+        if (slots[slot] != 0) {
+            values[slots[slot] - 1] = source.values[i];
         } else if (!name.empty()) {
             names.push_back(name);
             values.push_back(source.values[i]);
-            index.emplace(names.back(), names.size() - 1);
+            slots[slot] = names.size();
         }
     }
 }

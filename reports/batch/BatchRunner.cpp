@@ -671,8 +671,8 @@ bool BatchRun::calcWork()
     platform::CommitsBehind behind;
     std::wstring error;
     if (m_mode == UnattendedMode::FlueCalc &&
-        !WriteStringToFile(outputName(m_file, L"-CALC.json"), batch::FlueResultsJson(*m_sub, caseCount, m_file, &judgements),
-                           &error))
+        !WriteStringToFile(outputName(m_file, L"-CALC.json"),
+                           batch::FlueResultsJson(*m_sub, caseCount, m_file, &judgements), &error))
         return fail(L"the results file " + outputName(m_file, L"-CALC.json") + L" could not be written: " + error);
     if (!perCaseDocuments(caseCount) || !saveProject())
         return false;
