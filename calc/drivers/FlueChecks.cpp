@@ -53,10 +53,15 @@ bool flueExpect(const std::wstring& text, size_t& pos, const wchar_t* what)
     return true;
 }
 
+// The value as Vars::Get finds it, read without copying the set (Get would add a missing name).
 std::wstring flueSetting(const Vars& results, const Vars& projectVars, const wchar_t* name)
 {
-    const std::wstring value = Vars(results).Get(name, L"");
-    return value.empty() ? Vars(projectVars).Get(name, L"") : value;
+    const std::wstring key(name);
+    const std::wstring* value = results.FindNoCase(key);
+    if (value && !value->empty())
+        return *value;
+    const std::wstring* project = projectVars.FindNoCase(key);
+    return project ? *project : std::wstring();
 }
 
 } // namespace
