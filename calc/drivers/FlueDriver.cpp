@@ -369,9 +369,8 @@ bool buildAndSaveExport(XmlTree& tree, SolarDoc& sub, CaseMap& input, const std:
         // The case map is written as it is when none of its sets holds an unwritable name (the
         // writer only reads it); otherwise from a copy without those names.
         bool anyUnwritable = false;
-        input.ForEach([&anyUnwritable](int, const Vars& vars) {
-            anyUnwritable = anyUnwritable || hasUnwritable(vars);
-        });
+        input.ForEach(
+            [&anyUnwritable](int, const Vars& vars) { anyUnwritable = anyUnwritable || hasUnwritable(vars); });
         CaseMap writable;
         if (anyUnwritable)
             input.ForEach([&writable](int key, const Vars& vars) {

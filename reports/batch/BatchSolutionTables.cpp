@@ -546,8 +546,8 @@ bool WriteSolutionTable(XmlNode* projectElement, SolutionContext& ctx)
         SolarDoc* src = rowSource(ctx, i, c);
         Verdict verdict = Verdict::Passed;
         if (!ctx.templateRun) {
-            const CaseJudgement judgement = ctx.judgements ? ctx.judgements->Of(ctx.mode, ctx.sub, i - 1)
-                                                           : JudgeRunCase(ctx.mode, ctx.sub, i - 1);
+            const CaseJudgement judgement =
+                ctx.judgements ? ctx.judgements->Of(ctx.mode, ctx.sub, i - 1) : JudgeRunCase(ctx.mode, ctx.sub, i - 1);
             allErrors[i] = judgement.Errors();
             allWarnings[i] = judgement.Warnings();
             verdict = judgement.verdict;
