@@ -867,6 +867,9 @@ struct XmlReadOnce::Stream {
     xmlParserCtxtPtr ctxt = nullptr;
     std::string pending;  // bytes read after the last piece handed to the parser
     std::unique_ptr<char[]> piece; // where a read lands (not zeroed first: it is read over)
+    std::string whole;    // a small file's bytes, kept from its scan: parsed from here, not read again
+    size_t wholeAt = 0;   // the bytes of whole handed to the parser
+    bool fromWhole = false;
     bool atEnd = false;   // the whole file was handed to the parser
     bool failed = false;  // the file cannot be read further, or is not well-formed
     std::wstring path;
@@ -874,8 +877,9 @@ struct XmlReadOnce::Stream {
 
     ~Stream() { Stop(); }
     // 1 when the root's start tag is read; 0 when the file is refused (a bound, a file that is not
-    // XML: the messages of Load given); -1 when the file is to be read whole.
-    int Start(XmlTree& owner, const std::wstring& filePath, bool showFailure);
+    // XML: the messages of Load given); -1 when the file is to be read whole. The file is the one
+    // opened, when it is open (it is taken), or opened here.
+    int Start(XmlTree& owner, const std::wstring& filePath, bool showFailure, platform::File& opened);
     // Hands the parser the next piece of the file, up to and with its last '>' (so a piece never
     // ends inside the blanks between two tags, which the parser could not tell from text); false
     // when there was nothing more to parse.
@@ -994,16 +998,24 @@ bool otherEncoding(std::string_view bytes)
              name[3] == '-' && name[4] == '8');
 }
 
-// Reads the whole file in pieces that each end before a '<' (so that no tag and no text is cut).
-bool scanFile(platform::File& file, ScannedFile& out)
+// The largest file whose bytes its scan keeps for the parse (one piece of the parse): a larger one
+// is read again from its start, a piece at a time, so that it is never held whole beside its tree.
+constexpr size_t kKeptFileBytes = size_t{1} << 16;
+
+// Reads the whole file of size bytes (as its size was asked, -1 when unknown) in pieces that each
+// end before a '<' (so that no tag and no text is cut), each piece walked in one pass over its '<'
+// and one over its texts. Stops at the first sign of a file that is not plain (out.plain false).
+// A file of at most kKeptFileBytes is left in kept, whole; kept is empty otherwise.
+bool scanFile(platform::File& file, long long size, ScannedFile& out, std::string& kept)
 {
     constexpr size_t kPiece = size_t{1} << 20;
     // No piece larger than the file (and a byte to find its end): a project of some kilobytes is
     // not read into a megabyte zeroed for it, twice per open.
-    const long long size = file.Size();
     const size_t pieceBytes = size >= 0 ? std::min(kPiece, static_cast<size_t>(size) + 1) : kPiece;
     const std::unique_ptr<char[]> read = std::make_unique_for_overwrite<char[]>(pieceBytes);
     std::string buffer;
+    kept.clear();
+    bool keeping = size >= 0 && static_cast<uint64_t>(size) <= kKeptFileBytes;
     bool first = true;
     bool more = true;
     while (more) {
@@ -1011,6 +1023,10 @@ bool scanFile(platform::File& file, ScannedFile& out)
         if (n < 0)
             return false;
         buffer.append(read.get(), static_cast<size_t>(n));
+        if (keeping && kept.size() + static_cast<size_t>(n) <= kKeptFileBytes)
+            kept.append(read.get(), static_cast<size_t>(n));
+        else if (keeping)
+            keeping = false; // grown since its size was asked
         more = n > 0;
         size_t cut = buffer.size();
         if (more) {
@@ -1020,44 +1036,62 @@ bool scanFile(platform::File& file, ScannedFile& out)
             cut = static_cast<size_t>(static_cast<const char*>(lt) - buffer.data());
         }
         const std::string_view piece(buffer.data(), cut);
-        if (first && otherEncoding(piece))
+        if ((first && otherEncoding(piece)) || std::memchr(piece.data(), 0, piece.size()))
             out.plain = false;
         first = false;
-        if (std::memchr(piece.data(), 0, piece.size()) || piece.find("<![CDATA[") != std::string_view::npos ||
-            piece.find("<!DOCTYPE") != std::string_view::npos)
-            out.plain = false;
-        size_t tags = 0, textBytes = 0, largestText = 0;
-        scanWritten(piece.data(), piece.size(), tags, textBytes, largestText);
-        out.tags += tags;
-        out.textBytes += textBytes;
-        out.largestText = std::max(out.largestText, largestText);
-        for (size_t start = 0;;) {
+        // The runs between two '<', and at each '<' a CDATA section or a DTD.
+        for (size_t start = 0; out.plain;) {
             const size_t next = piece.find('<', start);
             const size_t stop = next == std::string_view::npos ? piece.size() : next;
             out.longestRun = std::max(out.longestRun, stop - start);
             if (next == std::string_view::npos)
                 break;
+            if (piece.compare(next, 9, "<![CDATA[") == 0 || piece.compare(next, 9, "<!DOCTYPE") == 0)
+                out.plain = false;
             start = next + 1;
         }
+        if (!out.plain) {
+            // Read whole by the caller: nothing more of it is to be known.
+            kept.clear();
+            return true;
+        }
+        size_t tags = 0, textBytes = 0, largestText = 0;
+        scanWritten(piece.data(), piece.size(), tags, textBytes, largestText);
+        out.tags += tags;
+        out.textBytes += textBytes;
+        out.largestText = std::max(out.largestText, largestText);
         buffer.erase(0, cut);
     }
+    if (!keeping)
+        kept.clear();
     return true;
 }
 
 } // namespace
 
-int XmlReadOnce::Stream::Start(XmlTree& owner, const std::wstring& filePath, bool showFailure)
+int XmlReadOnce::Stream::Start(XmlTree& owner, const std::wstring& filePath, bool showFailure,
+                                platform::File& opened)
 {
     tree = &owner;
     path = filePath;
-    platform::File scan;
-    if (!OpenFileForRead(path, scan) || scan.Size() <= 0)
+    // One opening of the file for its scan and its parse: read once when it is kept whole,
+    // read again from its start otherwise.
+    if (opened.IsOpen())
+        file = std::move(opened);
+    else if (!OpenFileForRead(path, file))
+        return -1;
+    const long long size = file.Size();
+    if (size <= 0)
         return -1;
     ScannedFile scanned;
-    if (!scanFile(scan, scanned) || !scanned.plain || scanned.longestRun > kXmlTextByteLimit)
+    if (!scanFile(file, size, scanned, whole) || !scanned.plain || scanned.longestRun > kXmlTextByteLimit)
         return -1;
-    const uint64_t length = static_cast<uint64_t>(scan.Size());
-    scan.Close();
+    const uint64_t length = static_cast<uint64_t>(size);
+    fromWhole = !whole.empty();
+    if (fromWhole)
+        file.Close();
+    else if (!file.Rewind())
+        return -1;
     // The bounds of the whole file, as Parse applies them (Parse names a text beyond its limit).
     if (owner.memoryByteLimit > 0 || owner.textByteLimit > 0) {
         const uint64_t estimate = length + scanned.tags * kXmlNodeBytes;
@@ -1079,8 +1113,6 @@ int XmlReadOnce::Stream::Start(XmlTree& owner, const std::wstring& filePath, boo
             return 0;
         }
     }
-    if (!OpenFileForRead(path, file))
-        return -1;
     xmlInitParser();
     ctxt = xmlCreatePushParserCtxt(nullptr, nullptr, nullptr, 0, nullptr);
     if (!ctxt)
@@ -1119,14 +1151,22 @@ bool XmlReadOnce::Stream::More()
     // A piece's nodes are made before they are walked (64 KB of a project's text make about a
     // quarter of a megabyte of them); each piece costs the parser a call.
     constexpr size_t kPiece = size_t{1} << 16;
-    if (!piece)
+    if (!piece && !fromWhole)
         piece = std::make_unique_for_overwrite<char[]>(kPiece);
     size_t cut = std::string::npos;
     for (;;) {
         const size_t from = pending.size();
-        const long long n = file.Read(piece.get(), kPiece);
-        if (n > 0)
-            pending.append(piece.get(), static_cast<size_t>(n));
+        long long n = 0;
+        if (fromWhole) {
+            const size_t take = std::min(kPiece, whole.size() - wholeAt);
+            pending.append(whole, wholeAt, take);
+            wholeAt += take;
+            n = static_cast<long long>(take);
+        } else {
+            n = file.Read(piece.get(), kPiece);
+            if (n > 0)
+                pending.append(piece.get(), static_cast<size_t>(n));
+        }
         if (n < 0) {
             failed = true;
             return false;
@@ -1165,6 +1205,7 @@ void XmlReadOnce::Stream::Stop()
     }
     file.Close();
     std::string().swap(pending);
+    std::string().swap(whole);
     piece.reset();
 }
 
@@ -1212,9 +1253,10 @@ bool XmlReadOnce::Finish(bool showFailure)
 bool XmlTree::Load(const std::wstring& path, bool showFailure)
 {
     refusal.clear();
+    // Opened once for its size, its scan and its parse.
+    platform::File file;
     if (fileByteLimit > 0) {
         // A file beyond its kind's size is refused before it is read.
-        platform::File file;
         const long long size = OpenFileForRead(path, file) ? file.Size() : -1;
         if (size > 0 && static_cast<unsigned long long>(size) > fileByteLimit) {
             refusal = fmt::format(L"it has {} bytes, beyond the {} a file of its kind may have",
@@ -1227,7 +1269,7 @@ bool XmlTree::Load(const std::wstring& path, bool showFailure)
     for (XmlReadOnce* owner : readOnceOwners)
         if (&owner->m_tree == this && !owner->m_stream) {
             auto stream = std::make_unique<XmlReadOnce::Stream>();
-            const int started = stream->Start(*this, path, showFailure);
+            const int started = stream->Start(*this, path, showFailure, file);
             stream->openNames = owner->m_openNames;
             if (started > 0)
                 owner->m_stream = std::move(stream);
@@ -1235,6 +1277,7 @@ bool XmlTree::Load(const std::wstring& path, bool showFailure)
                 return started > 0;
             break; // read whole
         }
+    file.Close();
     std::string bytes;
     if (!ReadFileToStringA(bytes, path) || bytes.empty())
         return false;

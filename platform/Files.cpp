@@ -233,6 +233,8 @@ long long File::Read(void* buf, size_t count)
     return static_cast<long long>(done);
 }
 
+bool File::Rewind() { return m_fd >= 0 && ::lseek(m_fd, 0, SEEK_SET) == 0; }
+
 bool File::Write(const void* buf, size_t count)
 {
     return m_fd >= 0 && writeAll(m_fd, m_path, buf, count);

@@ -46,6 +46,8 @@ public:
     void Close();
     // Whole bytes read into buf; returns the count (0 at end, -1 on error).
     long long Read(void* buf, size_t count);
+    // Reads from the start again; false on error.
+    bool Rewind();
     // Writes all bytes; false on error.
     bool Write(const void* buf, size_t count);
     bool Flush();

@@ -157,7 +157,10 @@ SolarDoc::SolarDoc(TovraDoc* ownerDoc, const std::wstring& type, const std::wstr
 
     panelFlags.assign(7, false);
     panelFlags[0] = panelFlags[4] = panelFlags[5] = panelFlags[6] = true;
-    hasInfoProjectForm = FileExists(AppFolder() + L"Data/Gui/" + typeKey + L"_infoProject.xml") ? 1 : 0;
+    // The form is one of the window's panel buttons: an unattended run, which shows no panel, does
+    // not look for its file (a missing one is looked for under every letter case of its name).
+    hasInfoProjectForm =
+        !BatchMode && FileExists(AppFolder() + L"Data/Gui/" + typeKey + L"_infoProject.xml") ? 1 : 0;
     panelFlags[1] = !hasInfoProjectForm;
 }
 

@@ -342,11 +342,14 @@ bool BatchRun::start()
     // One run of a project at a time (its log is held by the run), but a run made again within the
     // same second finds the names of the one before: the next free name is taken.
     const std::wstring stamp = stampNow();
+    bool copyFree = false; // no file of the copy's name, in any letter case, was found just below
     for (int n = 1;; ++n) {
         const std::wstring suffix = n == 1 ? stamp : stamp + L"-" + batch::FormatInt(n);
         m_dumpPath = outputName(m_file, L"_" + suffix + L".dump");
         m_copyPath = outputName(m_file, L"_" + suffix + L".copy");
-        if ((!PathExists(m_dumpPath) && !PathExists(m_copyPath)) || n == 1000)
+        if (!PathExists(m_dumpPath) && (copyFree = !PathExists(m_copyPath)))
+            break;
+        if (n == 1000)
             break;
     }
     // Temporary files that a killed run left beside the project (no writer holds them) go.
@@ -357,8 +360,8 @@ bool BatchRun::start()
     m_dumpOpen = true;
     std::wstring error;
     // Never over an existing copy: it may hold the project as it was before an earlier run of the
-    // same second.
-    if (PathExists(m_copyPath))
+    // same second (a name found free above is not looked for again).
+    if (!copyFree && PathExists(m_copyPath))
         error = L"it exists already";
     // Not synced: the project file itself stays untouched until the run's last step replaces it
     // (synced), so the copy is never the one place that holds the project as it was. Copied a piece

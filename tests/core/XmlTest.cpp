@@ -1146,6 +1146,45 @@ TEST_P(XmlPieces, WalkedTreeIsTheTreeOfTheWholeFile)
 INSTANTIATE_TEST_SUITE_P(Files, XmlPieces, testing::ValuesIn(kPiecesCases),
                          [](const testing::TestParamInfo<PiecesCase>& info) { return info.param.name; });
 
+// Files of sizes about the largest whose scan keeps its bytes for the parse (64 KB), read in
+// pieces while walked: each saves as the file read whole does, whether its parse takes the bytes
+// its scan kept or reads the file again from its start.
+class XmlKeptBytes : public XmlFixture, public testing::WithParamInterface<size_t>
+{
+};
+
+TEST_P(XmlKeptBytes, WalkedFileSavesAsTheWholeFile)
+{
+    const size_t size = GetParam();
+    std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<root version=\"1.10\">\n";
+    for (int i = 0; text.size() + 80 < size; ++i)
+        text += "  <item id=\"" + std::to_string(i) + "\"><a>" + std::to_string(i * 7) + "</a></item>\n";
+    text += "</root>\n";
+    ASSERT_LE(text.size(), size);
+    text.append(size - text.size(), '\n');
+    const auto path = app.write("kept.xml", text);
+
+    XmlTree tree;
+    XmlReadOnce once(tree);
+    const XmlPartsOnDisk aside(tree, app.path().wstring());
+    ASSERT_TRUE(tree.Load(path.wstring()));
+    int count = 0;
+    walkInOrder(tree.root, count);
+    EXPECT_GT(count, 0);
+    ASSERT_TRUE(once.Finish());
+    ASSERT_TRUE(tree.Save((app.path() / "saved.xml").wstring()));
+    tree.Free();
+    XmlTree reference;
+    ASSERT_TRUE(reference.Load(path.wstring()));
+    ASSERT_TRUE(reference.Save((app.path() / "reference.xml").wstring()));
+    reference.Free();
+    const std::string saved = TempAppFolder::read(app.path() / "saved.xml");
+    EXPECT_GT(saved.size(), size / 2);
+    EXPECT_TRUE(saved == TempAppFolder::read(app.path() / "reference.xml"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, XmlKeptBytes, testing::Values(200, 65535, 65536, 65537, 3 * 65536 + 5));
+
 // A file that is not XML past its first pieces is read as far as it goes and refused when the rest
 // is read, with the messages of a file refused whole.
 TEST_F(XmlFixture, FileBrokenAfterItsFirstPiecesIsRefusedWhenFinished)
