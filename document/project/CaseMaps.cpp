@@ -137,12 +137,10 @@ void SolarDoc::StoreCaseResults(int c, Vars runProjectVars)
 void SolarDoc::FindNewElemQueryIds(int c, std::vector<int>& ids)
 {
     ids.clear();
-    // Made once, not for every name compared.
-    static const std::wstring kName = L"newElemQuery";
     resultMaps.at(c).ForEach([&ids](int key, const Vars& vars) {
         // Looked up without adding the name: the stored results are not changed.
         for (size_t i = 0; i < vars.names.size(); ++i)
-            if (EqualsNoCase(vars.names[i], kName)) {
+            if (EqualsNoCase(vars.names[i], L"newElemQuery")) {
                 if (!vars.values[i].empty())
                     ids.push_back(key);
                 break;

@@ -740,36 +740,25 @@ bool BatchRun::perCaseDocuments(int caseCount)
         if (sc >= static_cast<int>(src->resultMaps.size()))
             continue;
 
-        std::vector<int> ids;
-        src->FindNewElemQueryIds(sc, ids);
-        // Each document holds its own case only. When the case adds no item and every item has an
-        // id of its own, the writer merges the case's entries into what it writes (the project's
-        // entry 0 into its variables, each item's entry into the item's); otherwise they are merged
-        // into the sub-project and put back afterwards, so no value of one case shows in the
-        // document of the next.
-        bool mergeWhileWriting = std::none_of(src->items.begin(), src->items.end(),
-                                              [](const SolarObject* item) { return !item || item->id == 0; });
-        for (int id : ids)
-            if (id > 0 && src->FindResultEntry(sc, id) && src->FindResultEntry(sc, id)->vars)
-                mergeWhileWriting = false;
-        CaseMap* caseMap = mergeWhileWriting ? &src->resultMaps[static_cast<size_t>(sc)] : nullptr;
+        // Each document holds its own case only: what is merged is put back afterwards, so no
+        // value of one case shows in the document of the next.
         Vars savedProject;
+        savedProject.Assign(src->projectVars);
         std::vector<std::pair<SolarObject*, Vars>> savedItems;
-        if (!mergeWhileWriting) {
-            savedProject.Assign(src->projectVars);
-            for (SolarObject* item : src->items) {
-                if (!item || item->id == 0)
-                    continue;
-                CaseEntry* entry = src->FindResultEntry(sc, item->id);
-                if (!entry || !entry->vars)
-                    continue;
-                Vars saved;
-                saved.Assign(item->varsDbObj);
-                savedItems.emplace_back(item, std::move(saved));
-                item->varsDbObj.Merge(*entry->vars);
-            }
+        for (SolarObject* item : src->items) {
+            if (!item || item->id == 0)
+                continue;
+            CaseEntry* entry = src->FindResultEntry(sc, item->id);
+            if (!entry || !entry->vars)
+                continue;
+            Vars saved;
+            saved.Assign(item->varsDbObj);
+            savedItems.emplace_back(item, std::move(saved));
+            item->varsDbObj.Merge(*entry->vars);
         }
         std::vector<SolarObject*> added;
+        std::vector<int> ids;
+        src->FindNewElemQueryIds(sc, ids);
         for (int id : ids) {
             if (id <= 0)
                 continue;
@@ -784,7 +773,7 @@ bool BatchRun::perCaseDocuments(int caseCount)
         }
         WriteLog(L"Salvataggio documento '{}'.", file);
 
-        if (CaseEntry* e0 = src->FindResultEntry(sc, 0); e0 && e0->vars && !mergeWhileWriting)
+        if (CaseEntry* e0 = src->FindResultEntry(sc, 0); e0 && e0->vars)
             src->projectVars.Merge(*e0->vars);
         auto build = [&](XmlTree& doc, XmlNode* root) {
             if (!root)
@@ -794,7 +783,7 @@ bool BatchRun::perCaseDocuments(int caseCount)
             if (m_info)
                 xmlAddChild(XmlNode::Raw(root), xmlDocCopyNode(m_info, doc.doc, 1));
             XmlNode* projects = XmlNode::AddChildUtf8(root, "projects", nullptr);
-            if (!projects || !SolarDoc::SaveXml(projects, src, caseMap))
+            if (!projects || !SolarDoc::SaveXml(projects, src, nullptr))
                 return false;
             XmlNode* project = XmlNode::Wrap(xmlGetLastChild(XmlNode::Raw(projects)));
             for (XmlNode* element : m_collected) {
@@ -836,8 +825,7 @@ bool BatchRun::perCaseDocuments(int caseCount)
         // What was saved is taken back as it stands (exact copies made for this: nothing to copy again).
         for (auto& [item, vars] : savedItems)
             item->varsDbObj.Assign(std::move(vars));
-        if (!mergeWhileWriting)
-            src->projectVars.Assign(std::move(savedProject));
+        src->projectVars.Assign(std::move(savedProject));
         if (doc.doc)
             doc.FreeBuilt();
         if (!ok)
