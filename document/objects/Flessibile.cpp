@@ -175,7 +175,7 @@ bool Flessibile::BuildMesh()
     // The end directions as they are now: a later change of the ends builds the mesh again.
     const Vec3 axis0 = FrameAxis(c0.local);
     const Vec3 axis1 = FrameAxis(c1.local);
-    if (BatchMode)
+    if (BatchMode || (scene && scene->tubesWait))
         model->deferredFaces = [this, axis0, axis1, r, ri](Model& into) { makeTube(into, axis0, axis1, r, ri); };
     else {
         model->deferredFaces = nullptr;

@@ -164,6 +164,16 @@ void ObjectScene::UpdateAll()
     UpdateBounds();
 }
 
+void ObjectScene::MakeWaitingTubes()
+{
+    tubesWait = false;
+    if (BatchMode)
+        return;
+    for (Object* o : objects)
+        if (o && o->geometryKind == kGeometryFlexible && o->model)
+            o->model->LoadGeometry();
+}
+
 void ObjectScene::Refresh()
 {
     TestCollisions();
