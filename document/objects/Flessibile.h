@@ -87,5 +87,7 @@ class Flessibile : public Object
     // The tube's ring points in collision units, held once: each segment's hull is the convex hull
     // of the sixteen points of its two rings, which lie next to each other here.
     std::vector<btVector3> m_hullPoints;
-    std::vector<std::unique_ptr<btConvexPointCloudShape>> m_segments;
+    // The segments' hulls, one block for the whole pipe.
+    std::unique_ptr<btConvexPointCloudShape[]> m_segments;
+    int m_segmentCount = 0;
 };
