@@ -8,6 +8,7 @@
 #include <BulletCollision/CollisionShapes/btConvexPointCloudShape.h>
 #include <btBulletCollisionCommon.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cwchar>
@@ -175,7 +176,7 @@ bool Flessibile::BuildMesh()
     // The end directions as they are now: a later change of the ends builds the mesh again.
     const Vec3 axis0 = FrameAxis(c0.local);
     const Vec3 axis1 = FrameAxis(c1.local);
-    if (BatchMode)
+    if (BatchMode || (scene && scene->tubesWait))
         model->deferredFaces = [this, axis0, axis1, r, ri](Model& into) { makeTube(into, axis0, axis1, r, ri); };
     else {
         model->deferredFaces = nullptr;
@@ -239,7 +240,8 @@ void Flessibile::dropCollisionShape()
     if (collisionObject)
         collisionObject->setCollisionShape(nullptr);
     m_shape.reset();
-    m_segments.clear();
+    m_segments.reset();
+    m_segmentCount = 0;
     m_hullPoints.clear();
     m_shapeStale = true;
 }
@@ -249,9 +251,13 @@ void Flessibile::buildCollisionShape()
     // One convex hull per tube segment (two neighbouring rings): a bent pipe is not convex as a
     // whole, so a single hull would report collisions inside its bend.
     model->LoadGeometry();
-    m_shape = std::make_unique<btCompoundShape>(false);
-    m_segments.clear();
     const int rings = static_cast<int>(model->vertices.size()) / kTubeSides;
+    const int segments = std::max(rings - 1, 0);
+    // The compound holds room for every segment and the segments lie in one block: a design's
+    // pipes make their hulls together at its first collision test.
+    m_shape = std::make_unique<btCompoundShape>(false, segments);
+    m_segments.reset(segments > 0 ? new btConvexPointCloudShape[static_cast<size_t>(segments)] : nullptr);
+    m_segmentCount = segments;
     m_hullPoints.clear();
     m_hullPoints.reserve(static_cast<size_t>(rings * kTubeSides));
     for (int i = 0; i < rings * kTubeSides; ++i) {
@@ -262,14 +268,14 @@ void Flessibile::buildCollisionShape()
     }
     for (int k = 1; k < rings; ++k) {
         // Rings k - 1 and k: the hull is implicit in their points, which it reads where they lie.
-        auto hull = std::make_unique<btConvexPointCloudShape>(&m_hullPoints[static_cast<size_t>((k - 1) * kTubeSides)],
-                                                              2 * kTubeSides, btVector3(1, 1, 1), false);
-        hull->recalcLocalAabb();
-        hull->setMargin(0.001f);
+        btConvexPointCloudShape& hull = m_segments[static_cast<size_t>(k - 1)];
+        hull.setPoints(&m_hullPoints[static_cast<size_t>((k - 1) * kTubeSides)], 2 * kTubeSides, false,
+                       btVector3(1, 1, 1));
+        hull.recalcLocalAabb();
+        hull.setMargin(0.001f);
         btTransform identity;
         identity.setIdentity();
-        m_shape->addChildShape(identity, hull.get());
-        m_segments.push_back(std::move(hull));
+        m_shape->addChildShape(identity, &hull);
     }
     m_shape->recalculateLocalAabb();
 }
@@ -282,7 +288,7 @@ btCollisionShape* Flessibile::CollisionShape()
         buildCollisionShape();
         m_shapeStale = false;
     }
-    if (!m_shape || m_segments.empty())
+    if (!m_shape || m_segmentCount == 0)
         return nullptr;
     return m_shape.get();
 }

@@ -49,7 +49,8 @@ class Flessibile : public Object
     // Samples the curve, sets the model's box to the control points' box and rebuilds the tube
     // (model vertices: kTubeSides ring points per sample; normals; triangles of the quad strips).
     // An unattended run draws no tube: there the tube is left to Model::LoadGeometry, which
-    // whatever draws the model or walks its vertices calls first. False without control points.
+    // whatever draws the model or walks its vertices calls first; so it is while the pipe's scene
+    // is read (ObjectScene::tubesWait). False without control points.
     // Throws std::out_of_range with fewer than two connection points.
     bool BuildMesh();
     // Re-derives the end frames from the curve (mode 1: the end only; -1, 0: both, and re-bases the
@@ -86,5 +87,7 @@ class Flessibile : public Object
     // The tube's ring points in collision units, held once: each segment's hull is the convex hull
     // of the sixteen points of its two rings, which lie next to each other here.
     std::vector<btVector3> m_hullPoints;
-    std::vector<std::unique_ptr<btConvexPointCloudShape>> m_segments;
+    // The segments' hulls, one block for the whole pipe.
+    std::unique_ptr<btConvexPointCloudShape[]> m_segments;
+    int m_segmentCount = 0;
 };

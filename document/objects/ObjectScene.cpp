@@ -19,10 +19,15 @@
 
 btDefaultCollisionConfiguration& CollisionConfig()
 {
-    // Bullet's own pool sizes: a scene with more contacts than the pools hold takes the rest from
-    // the heap, so the pools only decide how much is reserved up front.
+    // A scene with more contacts than the pools hold takes the rest from the heap, so the pools only
+    // decide how much is reserved up front. Bullet writes its whole pools when it makes them (their
+    // lists of free places): its own sizes, 4,096 contact sets and as many pair tests, write about
+    // 4.4 MB at a window's first collision test, for pairs of items that touch without being joined
+    // (joined ones are left out, LeaveOutJoinedPairs), which a design holds few of.
     static btDefaultCollisionConfiguration* config = [] {
         btDefaultCollisionConstructionInfo info;
+        info.m_defaultMaxPersistentManifoldPoolSize = 256;
+        info.m_defaultMaxCollisionAlgorithmPoolSize = 256;
         return new btDefaultCollisionConfiguration(info);
     }();
     return *config;
@@ -162,6 +167,16 @@ void ObjectScene::UpdateAll()
             o->UpdatePoseFromJoints();
     TestCollisions();
     UpdateBounds();
+}
+
+void ObjectScene::MakeWaitingTubes()
+{
+    tubesWait = false;
+    if (BatchMode)
+        return;
+    for (Object* o : objects)
+        if (o && o->geometryKind == kGeometryFlexible && o->model)
+            o->model->LoadGeometry();
 }
 
 void ObjectScene::Refresh()

@@ -53,6 +53,10 @@ class ObjectScene
     Vec3 boundsMin;
     Vec3 boundsMax;
     std::vector<Object*> objects; // creation order; the sub-project owns the objects
+    // Set while a design is read: a flexible pipe's tube, remade as the pipe is made, joined and
+    // posed, is left to be made as an unattended run leaves it (Model::deferredFaces), once, by
+    // MakeWaitingTubes or whatever walks the tube's vertices first.
+    bool tubesWait = false;
 
     ObjectScene();
     void EnsureCollisionWorld();
@@ -85,6 +89,9 @@ class ObjectScene
     void TestCollisions();
     // The box of every object plus 0.15 on each side; (-1,-1,-1)..(1,1,1) for an empty scene.
     void UpdateBounds();
+    // Ends tubesWait and makes every tube left waiting (in an unattended run they keep waiting:
+    // nothing draws them there).
+    void MakeWaitingTubes();
 
     // Puts the object's collision object into the world (or takes it out when it has no shape) and
     // sets its transform from world.

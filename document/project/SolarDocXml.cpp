@@ -132,6 +132,13 @@ bool SolarDoc::loadXmlElements(const XmlNode* element, const XmlNode*& current)
     // Counted from the first part in the tree: a file read in pieces has just read it (with the
     // parser's buffers for its texts), as a file read whole holds it from the start.
     t_heapAtLoadStart = platform::HeapBytesInUse();
+    // The pipes' tubes are made once, after the poses: each pipe is reshaped as it is made, as its
+    // ends are joined and as the pose pass reaches it, and only the last shape is drawn.
+    struct TubesWait {
+        ObjectScene& scene;
+        explicit TubesWait(ObjectScene& s) : scene(s) { scene.tubesWait = true; }
+        ~TubesWait() { scene.tubesWait = false; }
+    } tubesWait(scene);
     for (XmlNode* child = first; child; child = XmlNode::Next(child)) {
         if (!XmlNode::IsElement(child))
             continue;
@@ -175,6 +182,7 @@ bool SolarDoc::loadXmlElements(const XmlNode* element, const XmlNode*& current)
     current = element;
     if (!BatchMode) {
         scene.UpdateAll();
+        scene.MakeWaitingTubes();
         Refresh();
         if (glView)
             glView->UpdatePanelButtons(panelFlags);

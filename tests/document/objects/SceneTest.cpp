@@ -127,6 +127,28 @@ INSTANTIATE_TEST_SUITE_P(Placements, CollisionTest, testing::ValuesIn(kCollision
 // A design is read item after item along its chains; the collision world is filled in another
 // order to keep its box tree shallow. Whatever the count, every object must reach the world and
 // the flags must name exactly the overlapping ones.
+// More overlapping pairs than the collision world keeps room for up front: the pairs beyond its
+// room are worked out all the same, and an object apart from them all still touches nothing.
+TEST_F(SceneFixture, EveryPairOfAnOverlappingRowCollidesHoweverManyThereAre)
+{
+    std::vector<Object*> row;
+    for (int i = 0; i < 600; ++i)
+        row.push_back(box(0.6 * i, 0, 0)); // each one 0.4 m into the next, 0.2 m short of the one after
+    Object* apart = box(0, 5, 0);
+    s.scene.UpdateAll();
+    for (size_t i = 0; i < row.size(); ++i)
+        EXPECT_TRUE(row[i]->collided) << i;
+    EXPECT_FALSE(apart->collided);
+    // Moved apart, none of them touches any more.
+    for (size_t i = 0; i < row.size(); ++i) {
+        row[i]->world = Matrice::Translation(1.5 * static_cast<double>(i), 0, 0);
+        row[i]->inverseWorld = row[i]->world.InverseRigid();
+    }
+    s.scene.Refresh();
+    for (size_t i = 0; i < row.size(); ++i)
+        EXPECT_FALSE(row[i]->collided) << i;
+}
+
 TEST_F(SceneFixture, EveryObjectOfALongRowReachesTheWorldAndOnlyTheOverlappingOnesCollide)
 {
     for (const int rowLength : {1, 2, 3, 64, 101}) {

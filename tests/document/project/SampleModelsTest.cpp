@@ -255,6 +255,48 @@ TEST_P(PipeBesideTheChimney, ThePipeEndsOnTheInletAndStaysOutsideTheChimney)
     }
 }
 
+// The pipe of a design opened for design is drawn around the shape it was left in by the read
+// (made, joined, posed): its tube lies ready for any drawing, kTubeSides points around each sample
+// of its centreline at its outer radius (half that on the narrow rings of a corrugated pipe). So
+// it stays after an edit: the pipe bent by moving a point holds the tube of its new shape at once.
+TEST_P(PipeBesideTheChimney, TheOpenedPipesTubeFollowsItsLastShapeAndEachEdit)
+{
+    const fs::path copy = work() / GetParam();
+    fs::copy_file(sample(GetParam()), copy);
+    TovraDoc doc(withModels);
+    ASSERT_TRUE(doc.OnOpenDocument(copy.wstring())) << WideToUtf8(LoadErrorText());
+    ASSERT_FALSE(doc.subProjects.empty());
+    Flessibile* pipe = nullptr;
+    for (SolarObject* item : doc.subProjects[0]->items)
+        if (item->object && item->object->vars.GetText(L"GROUP") == L"PYRX_CONN_PIPE")
+            pipe = dynamic_cast<Flessibile*>(item->object);
+    ASSERT_NE(pipe, nullptr);
+    ASSERT_NE(pipe->model, nullptr);
+    ASSERT_GE(pipe->points.size(), 3u);
+    const double radius = pipe->vars.GetFloat(L"EXT_DIAMETER", 0) / 2;
+    const bool corrugated = pipe->vars.GetText(L"CORRUGATED") == L"1";
+    ASSERT_GT(radius, 0);
+    auto expectTubeAroundCentreline = [&](const char* when) {
+        const Model& tube = *pipe->model;
+        EXPECT_FALSE(tube.deferredFaces) << when << ": the tube is left for a drawing to make";
+        ASSERT_EQ(tube.vertices.size(), pipe->centreline.size() * kTubeSides) << when;
+        EXPECT_EQ(tube.faceCount, (pipe->centreline.size() - 1) * kTubeSides * 2) << when;
+        for (size_t k = 0; k < pipe->centreline.size(); ++k) {
+            const double r = corrugated && k % 2 == 0 ? radius / 2 : radius;
+            for (int j = 0; j < kTubeSides; ++j)
+                EXPECT_NEAR(distance(tube.vertices[k * kTubeSides + j], pipe->centreline[k]), r, 1e-9)
+                    << when << ": ring " << k << ", side " << j;
+        }
+    };
+    expectTubeAroundCentreline("opened");
+    // A point between the held ends moved aside bends the pipe.
+    const int middle = static_cast<int>(pipe->points.size()) / 2;
+    const std::vector<Vec3> before = pipe->centreline;
+    Flessibile::MovePoint(pipe, middle, pipe->points[static_cast<size_t>(middle)] + Vec3(0.05, 0.05, 0.05));
+    EXPECT_NE(pipe->centreline, before) << "the edit left the pipe's shape as it was";
+    expectTubeAroundCentreline("bent");
+}
+
 INSTANTIATE_TEST_SUITE_P(Samples, PipeBesideTheChimney,
                          ::testing::Values("FlueAssembly.tovra", "FlueSystem.tovra", "FlueSystemFull.tovra"),
                          [](const auto& info) {
