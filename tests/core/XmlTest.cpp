@@ -63,6 +63,18 @@ struct XmlFixture : testing::Test {
     }
     std::string logText() const { return TempAppFolder::read(PathToNative(GetLogFilePath())); }
 
+    // What the file read whole in one parse saves as (every piece-wise reading must save the same).
+    std::string savedWhole(const std::filesystem::path& path)
+    {
+        XmlTree reference;
+        const bool loaded = reference.Load(path.wstring());
+        EXPECT_TRUE(loaded);
+        const bool saved = loaded && reference.Save((app.path() / "reference.xml").wstring());
+        EXPECT_TRUE(saved);
+        reference.Free();
+        return saved ? TempAppFolder::read(app.path() / "reference.xml") : std::string();
+    }
+
     static bool parse(XmlTree& tree, const std::string& xml)
     {
         return tree.Parse(xml.data(), static_cast<int>(xml.size()));
@@ -1131,12 +1143,8 @@ TEST_P(XmlPieces, WalkedTreeIsTheTreeOfTheWholeFile)
     ASSERT_TRUE(onceMore.Finish());
     ASSERT_TRUE(again.Save((app.path() / "saved.xml").wstring()));
     again.Free();
-    XmlTree reference;
-    ASSERT_TRUE(reference.Load(path.wstring()));
-    ASSERT_TRUE(reference.Save((app.path() / "reference.xml").wstring()));
-    reference.Free();
     const std::string saved = TempAppFolder::read(app.path() / "saved.xml");
-    EXPECT_TRUE(saved == TempAppFolder::read(app.path() / "reference.xml"));
+    EXPECT_TRUE(saved == savedWhole(path));
     if (GetParam().putAside)
         EXPECT_GT(aside.Bytes(), saved.size() / 2);
     else
@@ -1174,13 +1182,9 @@ TEST_P(XmlKeptBytes, WalkedFileSavesAsTheWholeFile)
     ASSERT_TRUE(once.Finish());
     ASSERT_TRUE(tree.Save((app.path() / "saved.xml").wstring()));
     tree.Free();
-    XmlTree reference;
-    ASSERT_TRUE(reference.Load(path.wstring()));
-    ASSERT_TRUE(reference.Save((app.path() / "reference.xml").wstring()));
-    reference.Free();
     const std::string saved = TempAppFolder::read(app.path() / "saved.xml");
     EXPECT_GT(saved.size(), size / 2);
-    EXPECT_TRUE(saved == TempAppFolder::read(app.path() / "reference.xml"));
+    EXPECT_TRUE(saved == savedWhole(path));
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, XmlKeptBytes, testing::Values(200, 65535, 65536, 65537, 3 * 65536 + 5));
@@ -1321,11 +1325,7 @@ TEST_P(XmlOpenLists, ListIsWholeOnlyWhenNotHandedOutOpen)
     ASSERT_TRUE(once.Finish());
     ASSERT_TRUE(tree.Save((app.path() / "saved.xml").wstring()));
     tree.Free();
-    XmlTree reference;
-    ASSERT_TRUE(reference.Load(path.wstring()));
-    ASSERT_TRUE(reference.Save((app.path() / "reference.xml").wstring()));
-    reference.Free();
-    EXPECT_TRUE(TempAppFolder::read(app.path() / "saved.xml") == TempAppFolder::read(app.path() / "reference.xml"));
+    EXPECT_TRUE(TempAppFolder::read(app.path() / "saved.xml") == savedWhole(path));
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, XmlOpenLists, testing::ValuesIn(kOpenListCases),
