@@ -20,6 +20,7 @@
 #include <cwchar>
 #include <fmt/printf.h>
 #include <fmt/xchar.h>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <unordered_set>
@@ -667,7 +668,7 @@ bool CommonDb::LoadLanguage(const std::wstring& code, bool onDemand)
         WriteLogText(failure);
         return false;
     }
-    if (onDemand && keyColumns == 1 && keyIsId && loadLanguageOnDemand(column))
+    if (onDemand && keyColumns == 1 && keyIsId && loadLanguageOnDemand(column, failure))
         return true;
     // Each row's text is converted once, straight from the statement; the table takes them only
     // when the whole query has succeeded.
@@ -708,7 +709,7 @@ bool CommonDb::LoadLanguage(const std::wstring& code, bool onDemand)
     return true;
 }
 
-bool CommonDb::loadLanguageOnDemand(const std::wstring& column)
+bool CommonDb::loadLanguageOnDemand(const std::wstring& column, const std::wstring& failure)
 {
     // Read on demand only where reading the table whole would keep every row as the text of its
     // own id, within the bounds of one query: the ids are the table's row ids (whole numbers, no
@@ -750,16 +751,28 @@ bool CommonDb::loadLanguageOnDemand(const std::wstring& column)
 
     LanguageTable::Source source;
     source.owner = this;
+    // A reading that fails later (the table gone or changed meanwhile) leaves the texts it did not
+    // read empty and is logged as a whole reading's failure is, once.
+    const auto failed = std::make_shared<bool>(false);
+    const auto logFailure = [failure, failed] {
+        if (!*failed)
+            WriteLogText(failure);
+        *failed = true;
+    };
     const std::wstring one = L"SELECT " + quoted + L" FROM language WHERE id = CAST(? AS INTEGER)";
-    source.fetch = [this, one](size_t id, std::wstring& text) {
+    source.fetch = [this, one, logFailure](size_t id, std::wstring& text) {
         DbResult result(this);
-        if (!result.QueryBound(one, {DbValue(std::to_wstring(id))}) || result.rowCount < 1)
+        if (!result.QueryBound(one, {DbValue(std::to_wstring(id))})) {
+            logFailure();
+            return false;
+        }
+        if (result.rowCount < 1)
             return false;
         text = languageText(result.GetValue(0));
         return true;
     };
     const std::wstring every = L"SELECT id," + quoted + L" FROM language";
-    source.all = [this, every](const std::function<void(size_t, std::wstring&&)>& take) {
+    source.all = [this, every, logFailure](const std::function<void(size_t, std::wstring&&)>& take) {
         const std::function<size_t(sqlite3_stmt*)> onRow = [&](sqlite3_stmt* row) -> size_t {
             const size_t id = static_cast<size_t>(sqlite3_column_int64(row, 0));
             std::wstring text = cellText(sqlite3_column_text(row, 1));
@@ -768,7 +781,8 @@ bool CommonDb::loadLanguageOnDemand(const std::wstring& column)
             return chars;
         };
         DbResult result(this);
-        result.QueryRows(every, onRow);
+        if (!result.QueryRows(every, onRow))
+            logFailure();
     };
     LanguageStrings().ReadOnDemand(count, std::move(source));
     return true;

@@ -122,7 +122,8 @@ class CommonDb : public DbConnection
 
   private:
     // The texts of column `column` read on demand, when the table allows it (see LoadLanguage).
-    bool loadLanguageOnDemand(const std::wstring& column);
+    // failure is the line logged (once) should a later reading of the table fail.
+    bool loadLanguageOnDemand(const std::wstring& column, const std::wstring& failure);
 };
 
 // The one CommonDb of the process.

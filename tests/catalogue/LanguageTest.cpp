@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 #include <sstream>
+#include <utility>
 
 namespace
 {
@@ -204,6 +205,38 @@ INSTANTIATE_TEST_SUITE_P(
         {"RealIds", L"CREATE TABLE language (id PRIMARY KEY, ITA TEXT)", L"(7.5, 'sette e mezzo'), (2, 'due')", {2, 7}},
     }),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A table read on demand that can no longer be read (gone since it was opened) is logged as a
+// whole reading's failure is, once, whether a text asked for or the rest read as the connection
+// closes finds it gone; the texts not read stay empty, those read before stay.
+class LanguageGoneTest : public cattest::DbTest
+{
+};
+
+TEST_F(LanguageGoneTest, IsLoggedOnceAndLeavesTheTextsNotReadEmpty)
+{
+    const std::string failure = "ERROR CommonDb::LoadLanguage - Exec(SELECT id,ITA FROM language) : ";
+    for (const bool askAfterItWent : {true, false}) {
+        SCOPED_TRACE(askAfterItWent ? "a text asked for after the table went" : "none asked for after");
+        ASSERT_TRUE(db().ExecText(L"CREATE TABLE language (id INTEGER PRIMARY KEY, ITA TEXT)"));
+        ASSERT_TRUE(db().ExecText(L"INSERT INTO language VALUES (1, 'uno'), (2, 'due'), (3, 'tre')"));
+        LanguageStrings().clear();
+        const size_t logBefore = folder.log().size();
+        ASSERT_TRUE(TheCommonDb().LoadLanguage(L"ITA", true));
+        EXPECT_EQ(std::as_const(LanguageStrings())[1], L"uno");
+        ASSERT_TRUE(db().ExecText(L"DROP TABLE language"));
+        if (askAfterItWent) {
+            EXPECT_EQ(std::as_const(LanguageStrings())[2], L"");
+        }
+        TheCommonDb().Close();
+        const std::string log = folder.log().substr(logBefore);
+        const size_t first = log.find(failure);
+        EXPECT_NE(first, std::string::npos) << log;
+        EXPECT_EQ(log.find(failure, first + 1), std::string::npos) << log;
+        EXPECT_EQ(LanguageStrings(), (std::vector<std::wstring>{L"", L"uno", L"", L""}));
+        ASSERT_TRUE(TheCommonDb().Open(folder.file("test.db").c_str()));
+    }
+}
 
 struct IdCase {
     const char* name;
