@@ -869,7 +869,6 @@ struct XmlReadOnce::Stream {
     std::unique_ptr<char[]> piece; // where a read lands (not zeroed first: it is read over)
     std::string whole;    // a small file's bytes, kept from its scan: parsed from here, not read again
     size_t wholeAt = 0;   // the bytes of whole handed to the parser
-    bool fromWhole = false;
     bool atEnd = false;   // the whole file was handed to the parser
     bool failed = false;  // the file cannot be read further, or is not well-formed
     std::wstring path;
@@ -1025,8 +1024,10 @@ bool scanFile(platform::File& file, long long size, ScannedFile& out, std::strin
         buffer.append(read.get(), static_cast<size_t>(n));
         if (keeping && kept.size() + static_cast<size_t>(n) <= kKeptFileBytes)
             kept.append(read.get(), static_cast<size_t>(n));
-        else if (keeping)
+        else if (keeping) {
             keeping = false; // grown since its size was asked
+            kept.clear();
+        }
         more = n > 0;
         size_t cut = buffer.size();
         if (more) {
@@ -1062,8 +1063,6 @@ bool scanFile(platform::File& file, long long size, ScannedFile& out, std::strin
         out.largestText = std::max(out.largestText, largestText);
         buffer.erase(0, cut);
     }
-    if (!keeping)
-        kept.clear();
     return true;
 }
 
@@ -1087,8 +1086,7 @@ int XmlReadOnce::Stream::Start(XmlTree& owner, const std::wstring& filePath, boo
     if (!scanFile(file, size, scanned, whole) || !scanned.plain || scanned.longestRun > kXmlTextByteLimit)
         return -1;
     const uint64_t length = static_cast<uint64_t>(size);
-    fromWhole = !whole.empty();
-    if (fromWhole)
+    if (!whole.empty())
         file.Close();
     else if (!file.Rewind())
         return -1;
@@ -1151,6 +1149,8 @@ bool XmlReadOnce::Stream::More()
     // A piece's nodes are made before they are walked (64 KB of a project's text make about a
     // quarter of a megabyte of them); each piece costs the parser a call.
     constexpr size_t kPiece = size_t{1} << 16;
+    // A file kept whole by its scan is parsed from there.
+    const bool fromWhole = !whole.empty();
     if (!piece && !fromWhole)
         piece = std::make_unique_for_overwrite<char[]>(kPiece);
     size_t cut = std::string::npos;

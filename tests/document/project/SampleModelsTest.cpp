@@ -50,6 +50,15 @@ class SampleModels : public ShippedCatalogueTest
         return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) + (a.z - b.z) * (a.z - b.z));
     }
 
+    // Opens into doc a copy of the sample named name, which must open with a sub-project.
+    void openCopy(TovraDoc& doc, const char* name)
+    {
+        const fs::path copy = work() / name;
+        fs::copy_file(sample(name), copy);
+        ASSERT_TRUE(doc.OnOpenDocument(copy.wstring())) << WideToUtf8(LoadErrorText());
+        ASSERT_FALSE(doc.subProjects.empty());
+    }
+
     std::string m_savedQhull;
     // The documents read their items' models as the program's do.
     const DocumentServices withModels{.modelLoader = &LoadModel};
@@ -57,11 +66,8 @@ class SampleModels : public ShippedCatalogueTest
 
 TEST_F(SampleModels, JoinedPiecesStandAtDistinctPlacesUpTheChimney)
 {
-    const fs::path copy = work() / "FlueSystemFull.tovra";
-    fs::copy_file(sample("FlueSystemFull.tovra"), copy);
     TovraDoc doc(withModels);
-    ASSERT_TRUE(doc.OnOpenDocument(copy.wstring())) << WideToUtf8(LoadErrorText());
-    ASSERT_FALSE(doc.subProjects.empty());
+    ASSERT_NO_FATAL_FAILURE(openCopy(doc, "FlueSystemFull.tovra"));
     SolarDoc& sub = *doc.subProjects[0];
     EXPECT_TRUE(LoadErrorText().empty()) << WideToUtf8(LoadErrorText());
 
@@ -185,11 +191,8 @@ class PipeBesideTheChimney : public SampleModels, public ::testing::WithParamInt
 
 TEST_P(PipeBesideTheChimney, ThePipeEndsOnTheInletAndStaysOutsideTheChimney)
 {
-    const fs::path copy = work() / GetParam();
-    fs::copy_file(sample(GetParam()), copy);
     TovraDoc doc(withModels);
-    ASSERT_TRUE(doc.OnOpenDocument(copy.wstring())) << WideToUtf8(LoadErrorText());
-    ASSERT_FALSE(doc.subProjects.empty());
+    ASSERT_NO_FATAL_FAILURE(openCopy(doc, GetParam()));
     SolarDoc& sub = *doc.subProjects[0];
     Object* chimney = nullptr;
     Flessibile* pipe = nullptr;
@@ -261,11 +264,8 @@ TEST_P(PipeBesideTheChimney, ThePipeEndsOnTheInletAndStaysOutsideTheChimney)
 // it stays after an edit: the pipe bent by moving a point holds the tube of its new shape at once.
 TEST_P(PipeBesideTheChimney, TheOpenedPipesTubeFollowsItsLastShapeAndEachEdit)
 {
-    const fs::path copy = work() / GetParam();
-    fs::copy_file(sample(GetParam()), copy);
     TovraDoc doc(withModels);
-    ASSERT_TRUE(doc.OnOpenDocument(copy.wstring())) << WideToUtf8(LoadErrorText());
-    ASSERT_FALSE(doc.subProjects.empty());
+    ASSERT_NO_FATAL_FAILURE(openCopy(doc, GetParam()));
     Flessibile* pipe = nullptr;
     for (SolarObject* item : doc.subProjects[0]->items)
         if (item->object && item->object->vars.GetText(L"GROUP") == L"PYRX_CONN_PIPE")
@@ -314,10 +314,8 @@ namespace
 // drawn pipe runs from one to the other.
 TEST_F(SampleModels, TheSolarSamplesCollectorStandsOutsideItsTank)
 {
-    const fs::path copy = work() / "SolarPlantFull.tovra";
-    fs::copy_file(sample("SolarPlantFull.tovra"), copy);
     TovraDoc doc(withModels);
-    ASSERT_TRUE(doc.OnOpenDocument(copy.wstring())) << WideToUtf8(LoadErrorText());
+    ASSERT_NO_FATAL_FAILURE(openCopy(doc, "SolarPlantFull.tovra"));
     SolarDoc& sub = *doc.subProjects[0];
     sub.scene.UpdateAll();
     const Object* collector = nullptr;

@@ -82,6 +82,26 @@ class DesignViewWindow : public ShippedCatalogueTest
         view->ZoomAllNow(true);
     }
 
+    // Another frame at (0,0), other, whose whole client area is a new view of sub with view's
+    // cameras that keeps no pictures; prepare (if given) sets up the new view's drawing before its
+    // first frame.
+    SolarGlView* SecondView(SolarDoc& sub, wxFrame*& other, const std::function<void(SolarGlView&)>& prepare = {})
+    {
+        other = new wxFrame(nullptr, wxID_ANY, "Design view", wxPoint(0, 0), wxSize(800, 600));
+        auto* sizer = new wxBoxSizer(wxVERTICAL);
+        SolarGlView* second = CreateDesignView(other, sub);
+        if (prepare)
+            prepare(*second);
+        sizer->Add(second, 1, wxEXPAND);
+        other->SetSizer(sizer);
+        EXPECT_TRUE(ShowAtOrigin(other));
+        other->Layout();
+        PumpFor(100);
+        second->controller = view->controller;
+        second->keepPictures = false;
+        return second;
+    }
+
     // The window point (from the top-left) where viewport i shows world point p.
     wxPoint Projected(int i, const Vec3& p) const { return WindowPointOf(view, i, p); }
     // A point 10 pixels inside the top-right corner of viewport i.
@@ -1841,16 +1861,8 @@ TEST_F(DesignViewWindow, AStillFrameAfterEachEditIsTheFrameOfANewViewOfTheEdited
     // edited view's keeps: an outline segment left out where the cover was, or a cover left where
     // a face was, shows only in some frames after.
     auto freshFrame = [&](std::vector<float>& depth) {
-        auto* other = new wxFrame(nullptr, wxID_ANY, "Design view", wxPoint(0, 0), wxSize(800, 600));
-        auto* sizer = new wxBoxSizer(wxVERTICAL);
-        SolarGlView* fresh = CreateDesignView(other, sub);
-        sizer->Add(fresh, 1, wxEXPAND);
-        other->SetSizer(sizer);
-        EXPECT_TRUE(ShowAtOrigin(other));
-        other->Layout();
-        PumpFor(100);
-        fresh->controller = view->controller;
-        fresh->keepPictures = false;
+        wxFrame* other = nullptr;
+        SolarGlView* fresh = SecondView(sub, other);
         fresh->ReadImage();
         const wxImage image = fresh->ReadImage();
         depth = DepthOf(*fresh);
@@ -2160,17 +2172,8 @@ TEST_F(DesignViewWindow, ItemsOfAModelTurnedAlikeArePlacedAsWhenEachIsPlacedOnIt
     // A new view of the design with the same cameras whose drawing places every item's points one
     // by one from the first frame on: its second frame.
     auto placedOneByOne = [&](std::vector<float>& depth) {
-        auto* other = new wxFrame(nullptr, wxID_ANY, "Design view", wxPoint(0, 0), wxSize(800, 600));
-        auto* sizer = new wxBoxSizer(wxVERTICAL);
-        SolarGlView* alone = CreateDesignView(other, sub);
-        alone->ObjectsDrawing().turnOnce = false;
-        sizer->Add(alone, 1, wxEXPAND);
-        other->SetSizer(sizer);
-        EXPECT_TRUE(ShowAtOrigin(other));
-        other->Layout();
-        PumpFor(100);
-        alone->controller = view->controller;
-        alone->keepPictures = false;
+        wxFrame* other = nullptr;
+        SolarGlView* alone = SecondView(sub, other, [](SolarGlView& v) { v.ObjectsDrawing().turnOnce = false; });
         alone->ReadImage();
         const wxImage image = alone->ReadImage();
         depth = DepthOf(*alone);
@@ -2255,16 +2258,8 @@ TEST_F(DesignViewWindow, AnObjectListedTwiceIsOutlinedAsTwoCopiesOfItAre)
         shared.items.push_back(item);
     }
     shared.items[5]->object->selected = true;
-    auto* other = new wxFrame(nullptr, wxID_ANY, "Design view", wxPoint(0, 0), wxSize(800, 600));
-    auto* sizer = new wxBoxSizer(wxVERTICAL);
-    SolarGlView* twice = CreateDesignView(other, shared);
-    sizer->Add(twice, 1, wxEXPAND);
-    other->SetSizer(sizer);
-    EXPECT_TRUE(ShowAtOrigin(other));
-    other->Layout();
-    PumpFor(100);
-    twice->controller = view->controller;
-    twice->keepPictures = false;
+    wxFrame* other = nullptr;
+    SolarGlView* twice = SecondView(shared, other);
     const wxImage first = twice->ReadImage();
     EXPECT_EQ(DifferentPixels(first, copies), 0);
     for (size_t i = 0; i < 4; ++i) {
