@@ -778,22 +778,19 @@ void scanWritten(const char* bytes, size_t length, size_t& tags, size_t& textByt
         ++tags;
         const char* close = static_cast<const char*>(std::memchr(open, '>', static_cast<size_t>(end - open)));
         const char* tagEnd = close ? close : end;
-        // The quoted values inside the tag, each from its quote to the same quote again.
-        for (const char* q = open + 1; q < tagEnd;) {
-            const auto find = [tagEnd](const char* from, char c) {
-                return static_cast<const char*>(std::memchr(from, c, static_cast<size_t>(tagEnd - from)));
-            };
-            const char* doubleQuote = find(q, '"');
-            const char* singleQuote = find(q, '\'');
-            const char* quote =
-                !doubleQuote ? singleQuote : !singleQuote ? doubleQuote : std::min(doubleQuote, singleQuote);
-            if (!quote)
+        // The quoted values inside the tag, each from its quote to the same quote again. A tag is
+        // a few bytes: walked byte by byte, as two searches per value (one per kind of quote, each
+        // to the tag's end) cost more than its bytes.
+        for (const char* q = open + 1; q < tagEnd; ++q) {
+            if (*q != '"' && *q != '\'')
+                continue;
+            const char* valueEnd = q + 1;
+            while (valueEnd < tagEnd && *valueEnd != *q)
+                ++valueEnd;
+            if (valueEnd == tagEnd)
                 break;
-            const char* valueEnd = find(quote + 1, *quote);
-            if (!valueEnd)
-                break;
-            text(static_cast<size_t>(valueEnd - (quote + 1)));
-            q = valueEnd + 1;
+            text(static_cast<size_t>(valueEnd - (q + 1)));
+            q = valueEnd;
         }
         p = close ? close + 1 : end;
     }
@@ -1047,7 +1044,9 @@ bool scanFile(platform::File& file, long long size, ScannedFile& out, std::strin
             out.longestRun = std::max(out.longestRun, stop - start);
             if (next == std::string_view::npos)
                 break;
-            if (piece.compare(next, 9, "<![CDATA[") == 0 || piece.compare(next, 9, "<!DOCTYPE") == 0)
+            // Both begin "<!": the rest is compared only there (most '<' open an element).
+            if (next + 1 < piece.size() && piece[next + 1] == '!' &&
+                (piece.compare(next, 9, "<![CDATA[") == 0 || piece.compare(next, 9, "<!DOCTYPE") == 0))
                 out.plain = false;
             start = next + 1;
         }
