@@ -462,9 +462,11 @@ long long largestFormatSize(const unsigned char* f, sqlite3_value** argv, int ar
 }
 
 // printf() and format() through SQLite's own on a connection of their own, once the format's
-// widths and precisions are known to fit the length limit.
+// widths and precisions are known to fit the length limit. The connection is opened at the first
+// printf() or format() a query runs (most connections never run one).
 struct PrintfForwarder {
     sqlite3* helper = nullptr;
+    bool opened = false; // the opening was tried
     std::vector<sqlite3_stmt*> byArgumentCount;
 
     ~PrintfForwarder()
@@ -474,8 +476,22 @@ struct PrintfForwarder {
         if (helper)
             sqlite3_close_v2(helper);
     }
+    // The in-memory connection, opened on first use; null when it cannot be opened.
+    sqlite3* connection()
+    {
+        if (!opened) {
+            opened = true;
+            if (sqlite3_open_v2(":memory:", &helper, SQLITE_OPEN_READWRITE | SQLITE_OPEN_MEMORY, nullptr) != SQLITE_OK) {
+                sqlite3_close_v2(helper); // SQLite makes a handle even when the opening fails
+                helper = nullptr;
+            }
+        }
+        return helper;
+    }
     sqlite3_stmt* statement(int argc)
     {
+        if (!connection())
+            return nullptr;
         if (byArgumentCount.size() <= static_cast<size_t>(argc))
             byArgumentCount.resize(static_cast<size_t>(argc) + 1, nullptr);
         sqlite3_stmt*& s = byArgumentCount[static_cast<size_t>(argc)];
@@ -556,11 +572,6 @@ bool InstallBoundedFunctions(sqlite3* db)
             ok = ok && define(name, args, reinterpret_cast<void*>(static_cast<intptr_t>(ends)), trim);
     // printf() and format() forward to SQLite's own on an in-memory connection of their own.
     auto* forwarder = new PrintfForwarder;
-    if (sqlite3_open_v2(":memory:", &forwarder->helper, SQLITE_OPEN_READWRITE | SQLITE_OPEN_MEMORY, nullptr) !=
-        SQLITE_OK) {
-        delete forwarder;
-        return false;
-    }
     // The printf() functions share the forwarder: the first registration frees it when the
     // connection closes, the second never (the connection drops both together).
     ok = ok &&

@@ -30,6 +30,14 @@ unsigned long long headerNumber(const unsigned char* at, int bytes)
     return value;
 }
 
+// The first bytes of the file at path, as many as it holds up to size; -1 when it cannot be read.
+// Read straight from the file: a hundred bytes need no stream and its buffer.
+long long readStart(const std::string& path, void* buffer, size_t size)
+{
+    platform::File file;
+    return file.OpenRead(path) ? file.Read(buffer, size) : -1;
+}
+
 bool holdsBytes(const std::string& path)
 {
     std::error_code ec;
@@ -92,9 +100,8 @@ CatalogueFault CheckCatalogueHeader(const std::string& path)
         return fault;
     }
     std::array<unsigned char, kSqliteHeaderBytes> header{};
-    std::ifstream in(path, std::ios::binary);
-    in.read(reinterpret_cast<char*>(header.data()), static_cast<std::streamsize>(header.size()));
-    if (!in && size >= kSqliteHeaderBytes)
+    const bool whole = readStart(path, header.data(), header.size()) == static_cast<long long>(header.size());
+    if (!whole && size >= kSqliteHeaderBytes)
         return CatalogueFault(); // unreadable: the opening says so
     // The page size: a power of two from 512 to 32768, or 1 for 65536.
     const unsigned long long pageSize = headerNumber(header.data() + 16, 2);
@@ -231,8 +238,7 @@ std::string CatalogueFileStamp(const std::string& path)
     if (!info.exists || info.isDirectory || holdsBytes(path + "-journal") || holdsBytes(path + "-wal"))
         return {};
     std::array<unsigned char, kSqliteHeaderBytes> header{};
-    std::ifstream in(path, std::ios::binary);
-    if (!in.read(reinterpret_cast<char*>(header.data()), static_cast<std::streamsize>(header.size())))
+    if (readStart(path, header.data(), header.size()) != static_cast<long long>(header.size()))
         return {};
     std::error_code ec;
     const std::filesystem::path full = std::filesystem::absolute(path, ec);
@@ -245,10 +251,9 @@ bool CatalogueKnownWhole(const std::string& markPath, const std::string& stamp)
 {
     if (stamp.empty())
         return false;
-    std::ifstream in(markPath, std::ios::binary);
     std::string text(stamp.size() + 1, '\0');
-    in.read(text.data(), static_cast<std::streamsize>(text.size()));
-    return in.gcount() == static_cast<std::streamsize>(stamp.size()) && text.compare(0, stamp.size(), stamp) == 0;
+    return readStart(markPath, text.data(), text.size()) == static_cast<long long>(stamp.size()) &&
+           text.compare(0, stamp.size(), stamp) == 0;
 }
 
 void RememberCatalogueWhole(const std::string& markPath, const std::string& stamp)

@@ -1180,6 +1180,14 @@ CatalogueReadScope::~CatalogueReadScope()
     ReadCache& cache = readCache();
     if (--cache.depth == 0) {
         endReadTransaction(cache.readTxn);
+        if (m_leaveAnswers) {
+            // Freed by the process's end (a quick exit frees nothing one by one).
+            static std::vector<std::unique_ptr<ReadCache>> putAside;
+            auto aside = std::make_unique<ReadCache>();
+            aside->results.swap(cache.results);
+            aside->askedOnce.swap(cache.askedOnce);
+            putAside.push_back(std::move(aside));
+        }
         cache.results.clear();
         cache.askedOnce.clear();
         cache.db = nullptr;

@@ -238,11 +238,19 @@ class CatalogueReadScope
     CatalogueReadScope(const CatalogueReadScope&) = delete;
     CatalogueReadScope& operator=(const CatalogueReadScope&) = delete;
 
+    // For a process that ends soon after the scope (an unattended run of the program): when the
+    // outermost scope ends, the answers kept are put aside whole for the process's end instead of
+    // being freed one by one. The read transaction ends as always.
+    void LeaveAnswersToProcessEnd() { m_leaveAnswers = true; }
+
     // A number naming the results kept for reads of db: the same while a scope lives and db
     // changes nothing, a new one (never given before) once they are dropped; 0 when no scope
     // lives or db is not open. What a reader makes of the catalogue's answers may be kept under
     // it as the answers themselves are.
     static long long KeptGeneration(const DbConnection& db);
+
+  private:
+    bool m_leaveAnswers = false;
 };
 
 // A workbook cell text prepared for a statement that encloses it in double quotes: every double

@@ -895,8 +895,10 @@ int EseguiBatch(const std::wstring& projectPath, UnattendedMode mode, const std:
         runContext.processEndsAfterRun = services.processEndsAfterRun;
         auto run = std::make_unique<BatchRun>(projectPath, mode, pathArgument, services, documents, runContext);
         const int result = run->Run();
-        if (services.processEndsAfterRun)
+        if (services.processEndsAfterRun) {
             run.release()->LeaveToProcessEnd();
+            catalogueReads.LeaveAnswersToProcessEnd();
+        }
         return result;
     } catch (const std::exception& e) {
         reportFailure(L"the run stopped on an exception: " + Utf8ToWide(e.what()));

@@ -651,6 +651,39 @@ TEST(CatalogueReadScope, KeptGenerationNamesTheAnswersKept)
     EXPECT_NE(next, afterWrite);
 }
 
+// A scope ends the same whether its answers are freed or put aside for the process's end: the file
+// is free for writers, and the next scope asks the catalogue again instead of answering from what
+// the last one kept (another connection wrote in between).
+TEST(CatalogueReadScope, AnswersPutAsideAreNoLongerGiven)
+{
+    for (const bool putAside : {false, true}) {
+        SCOPED_TRACE(putAside ? "put aside" : "freed");
+        TempFolder folder;
+        DbConnection db, other;
+        ASSERT_TRUE(db.Open(folder.file("cat.db").c_str()));
+        ASSERT_TRUE(db.ExecText(L"CREATE TABLE t (k TEXT)"));
+        ASSERT_TRUE(db.ExecText(L"INSERT INTO t VALUES ('a')"));
+        ASSERT_TRUE(other.Open(folder.file("cat.db").c_str()));
+        const auto count = [&db] {
+            DbResult r(&db);
+            EXPECT_TRUE(r.QueryText(L"SELECT count(*) FROM t"));
+            return r.rowCount == 1 ? r.GetValue(0) : std::wstring();
+        };
+        {
+            CatalogueReadScope scope;
+            EXPECT_EQ(count(), L"1");
+            EXPECT_EQ(count(), L"1"); // asked twice: kept
+            if (putAside)
+                scope.LeaveAnswersToProcessEnd();
+        }
+        EXPECT_TRUE(sqlite3_get_autocommit(db.db));
+        EXPECT_TRUE(other.ExecText(L"INSERT INTO t VALUES ('b')"));
+        CatalogueReadScope next;
+        EXPECT_EQ(count(), L"2");
+        EXPECT_EQ(count(), L"2");
+    }
+}
+
 // The reads of a scope share one read transaction; a write made inside the scope still runs and
 // is stored at once (another connection sees it before the scope ends), a transaction of the
 // caller's own can be begun inside it, and when the scope ends the file is free for writers.
