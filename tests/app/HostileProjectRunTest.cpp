@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
@@ -149,6 +150,7 @@ struct HostileCase {
     const char* mode;
     std::function<std::string(const std::string&)> edit;
     std::vector<std::string> said; // what standard error says, each part
+    std::vector<std::string> saidOneOf = {}; // and at least one of these
 };
 
 class HostileProject : public ::testing::TestWithParam<HostileCase>
@@ -195,6 +197,11 @@ TEST_P(HostileProject, IsRefusedNamingTheBoundAndChangesNothing)
     EXPECT_EQ(run.status, 1) << run.stderrText;
     for (const std::string& part : c.said)
         EXPECT_NE(run.stderrText.find(part), std::string::npos) << "missing \"" << part << "\" in\n" << run.stderrText;
+    if (!c.saidOneOf.empty()) {
+        EXPECT_TRUE(std::any_of(c.saidOneOf.begin(), c.saidOneOf.end(),
+                                [&](const std::string& part) { return run.stderrText.find(part) != std::string::npos; }))
+            << "none of the bounds named in\n" << run.stderrText;
+    }
     EXPECT_NE(run.stderrText.find(c.sample), std::string::npos) << run.stderrText;
     // One message, a line of a reasonable length (a stopped query is quoted by its start).
     EXPECT_LT(run.stderrText.size(), 2000u) << run.stderrText;
@@ -229,10 +236,16 @@ HostileCase itemValue(const char* name, SampleRun run, const char* group, const 
 
 // The flue sample as edit makes it, calculated, and what the message must say.
 HostileCase flueEdit(const char* name, std::function<std::string(const std::string&)> edit,
-                     std::vector<std::string> said)
+                     std::vector<std::string> said, std::vector<std::string> saidOneOf = {})
 {
-    return HostileCase{name, kFlue.sample, kFlue.mode, std::move(edit), std::move(said)};
+    return HostileCase{name, kFlue.sample, kFlue.mode, std::move(edit), std::move(said), std::move(saidOneOf)};
 }
+
+// What stops a query that SQLite expands while it compiles it: the time bound on a slower machine,
+// the memory bound on a faster one, whichever it reaches first.
+const std::vector<std::string> kTimeOrMemoryBound = {
+    " ms: it takes longer than the 1000 ms a catalogue query may take",
+    ": it needs more than the 256 MB of memory a catalogue query may take"};
 
 // A chimney height and what the message says of it.
 HostileCase chimneyHeight(const char* name, const char* value, const char* said = "(a length from 0.01 m to 500 m)")
@@ -243,10 +256,9 @@ HostileCase chimneyHeight(const char* name, const char* value, const char* said 
 const HostileCase kCases[] = {
     // Catalogue queries stored in every item: bounded while compiled and while run.
     flueEdit("ChainedWithClauses", [](const std::string& p) { return setQueries(p, chainedWith(false)); },
-             {"the query was stopped after ", " ms: it takes longer than the 1000 ms a catalogue query may take",
-              "SELECT * FROM (WITH t0(x)", "characters)"}),
+             {"the query was stopped", "SELECT * FROM (WITH t0(x)", "characters)"}, kTimeOrMemoryBound),
     flueEdit("ChainedWithClausesNotMaterialized", [](const std::string& p) { return setQueries(p, chainedWith(true)); },
-             {"the query was stopped after ", "takes longer than the 1000 ms"}),
+             {"the query was stopped"}, kTimeOrMemoryBound),
     // 140 terms making a text of 16 MB each: refused at the first value.
     flueEdit(
         "ValuesOfSixteenMegabytes",
