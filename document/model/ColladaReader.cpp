@@ -43,6 +43,25 @@ struct LoadedModule {
     std::wstring why; // when table is null: the module's path and the loader's message
 };
 
+// The library's tens of thousands of symbol relocations point mostly into itself and the few
+// libraries it links. Bound deep, each is looked up in the module's own libraries first instead of
+// through every library of the program (a hundred in the window program): the module loads in a
+// quarter of the time. The module uses nothing of the program's, and the program replaces no
+// function of the libraries they share (the allocator among them), so the bindings are the same.
+// A sanitizer's runtime replaces the allocator in the program and refuses modules bound deep.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define TOVRA_SANITIZED_BUILD 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+#define TOVRA_SANITIZED_BUILD 1
+#endif
+#endif
+#ifdef TOVRA_SANITIZED_BUILD
+constexpr int kModuleOpenFlags = RTLD_NOW | RTLD_LOCAL;
+#else
+constexpr int kModuleOpenFlags = RTLD_NOW | RTLD_LOCAL | RTLD_DEEPBIND;
+#endif
+
 std::filesystem::path readerFolder()
 {
     Dl_info info{};
@@ -62,7 +81,7 @@ LoadedModule loadModule()
         return loaded;
     }
     const std::filesystem::path path = folder / kColladaModuleFile;
-    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    void* handle = dlopen(path.c_str(), kModuleOpenFlags);
     const auto entry = handle ? reinterpret_cast<ColladaModuleEntry>(dlsym(handle, kColladaModuleEntry)) : nullptr;
     if (!entry) {
         const char* text = dlerror();
