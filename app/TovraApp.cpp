@@ -296,7 +296,7 @@ int CTovraApp::initialize(const std::vector<std::wstring>& args, const ProgramSt
         // one step as a run's heap is (core/RunMemory.h). A start that only hands its documents to
         // the running program has ended above.
         if (cmd.kind == StartupCommand::Kind::Interactive || cmd.kind == StartupCommand::Kind::Open) {
-            ReserveRunMemory(kWindowStartMemoryBytes);
+            ReserveRunMemory(kWindowStartMemoryBytes, ReserveMapping::Behind);
             // The documents it opens at once grow it as an unattended run's project does (mapped
             // as first written, in pages of 2 MB): a design of thousands of items then takes a trap
             // into the system per 2 MB instead of per 4 KB.

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <malloc.h>
+#include <thread>
 
 namespace
 {
@@ -21,7 +22,7 @@ bool& runHeapSet()
 
 } // namespace
 
-void ReserveRunMemory(size_t bytes)
+void ReserveRunMemory(size_t bytes, ReserveMapping mapping)
 {
     runHeapSet() = true;
     // What is freed stays in the heap for the rest of the run.
@@ -70,7 +71,9 @@ void ReserveRunMemory(size_t bytes)
         // 2 MB mapped costs as much as some thousands of small blocks written, used or not.
         const uintptr_t whole = std::max(((start + kLarge - 1) & ~(kLarge - 1)) + (bytes & ~(kLarge - 1)), start);
         const uintptr_t mapped = std::min(after, whole);
-        if (mapped > start)
+        if (mapped > start && mapping == ReserveMapping::Behind)
+            std::thread([start, mapped] { platform::MapNowForWriting(start, mapped - start); }).detach();
+        else if (mapped > start)
             platform::MapNowForWriting(start, mapped - start);
     }
     std::free(block);

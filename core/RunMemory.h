@@ -17,7 +17,12 @@
 // Blocks up to 1 MB come from that heap, those of the run's other threads too; the heap is not
 // given back while the process lives (a run is short). Where the system cannot map pages ahead (Linux before 5.14), the pages are
 // mapped as they are first written, as without it. Call once, before the run allocates.
-void ReserveRunMemory(size_t bytes);
+// Behind: the pages are mapped by a thread of their own while the caller goes on (the window
+// program, whose toolkit starts meanwhile and writes few of them); the heap serves its blocks at
+// once all the same, and a page written before that thread reaches it is mapped at that write.
+// Mapping writes nothing: what is written meanwhile stays as written.
+enum class ReserveMapping { Now, Behind };
+void ReserveRunMemory(size_t bytes, ReserveMapping mapping = ReserveMapping::Now);
 
 // Makes the heap's free room at least `bytes` larger at once, without writing it: its pages are
 // mapped as the run first writes them, in pages of 2 MB where the system offers them, so that a run

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -65,6 +66,48 @@ TEST(RunMemory, BlocksWrittenAfterTheReserveFindTheirPagesMapped)
         GTEST_SKIP() << "this system maps pages only as they are written (" << faults << " faults)";
     // 6 MB are 1,536 pages: written one fault at a time they would take as many faults.
     EXPECT_LT(faults, 150);
+}
+
+// The window program's reserve is mapped by a thread of its own while the program goes on: blocks
+// written meanwhile keep every byte written (mapping writes nothing), and the reserve is mapped
+// soon after without a write of the program's.
+TEST(RunMemory, AReserveMappedBehindKeepsWhatIsWrittenMeanwhileAndIsMappedSoonAfter)
+{
+    // Larger than the other tests' reserves, so that its pages are new to the process.
+    constexpr size_t kReserve = 24u << 20;
+    ReserveRunMemory(kReserve, ReserveMapping::Behind);
+    std::vector<std::unique_ptr<unsigned char[]>> blocks;
+    constexpr size_t kBlock = 4000;
+    for (size_t i = 0; i < 2000; ++i) {
+        blocks.emplace_back(new unsigned char[kBlock]);
+        std::memset(blocks.back().get(), static_cast<int>(i % 251), kBlock);
+    }
+    if (!systemMapsAhead())
+        GTEST_SKIP() << "this system maps pages only as they are written";
+    // Mapped soon after: the heap's resident part reaches the reserve (bounded wait).
+    const auto heapFrom = [] {
+        std::ifstream maps("/proc/self/maps");
+        for (std::string line; std::getline(maps, line);)
+            if (line.find("[heap]") != std::string::npos)
+                return std::stoull(line.substr(0, line.find('-')), nullptr, 16);
+        return 0ull;
+    }();
+    ASSERT_NE(heapFrom, 0u) << "no heap in the mappings";
+    const long page = sysconf(_SC_PAGESIZE);
+    const size_t span = kReserve - (2u << 20);
+    std::vector<unsigned char> resident(span / static_cast<size_t>(page));
+    size_t mapped = 0;
+    for (int tries = 0; tries < 500 && mapped < resident.size(); ++tries) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        // The reserve starts at the heap's first boundary of 2 MB at the latest.
+        const uintptr_t from = (heapFrom + (2u << 20) - 1) / (2u << 20) * (2u << 20);
+        ASSERT_EQ(mincore(reinterpret_cast<void*>(from), span, resident.data()), 0);
+        mapped = static_cast<size_t>(std::count_if(resident.begin(), resident.end(), [](unsigned char r) { return r & 1; }));
+    }
+    EXPECT_EQ(mapped, resident.size()) << "pages of the reserve still unmapped";
+    for (size_t i = 0; i < blocks.size(); ++i)
+        for (size_t at = 0; at < kBlock; at += 997)
+            ASSERT_EQ(blocks[i][at], static_cast<unsigned char>(i % 251)) << "block " << i << " byte " << at;
 }
 
 // The heap a process grew before the reserve (blocks made and freed at its start) keeps free room
