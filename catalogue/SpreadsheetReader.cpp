@@ -8,6 +8,7 @@
 #include "core/TextIds.h"
 #include "core/Xml.h"
 
+#include <libxml/parser.h>
 #include <libxml/tree.h>
 #include <libxml/xmlreader.h>
 
@@ -235,6 +236,87 @@ bool wholeNumberText(const std::string& text, long long& out)
     return true;
 }
 
+// The names of a workbook's sheets from the parser's events: every Worksheet element at any depth
+// but inside another sheet, its attribute of local name "Name" as the tree would give it ("" when
+// none). Run is false for a file that is not well-formed XML or has a document type.
+struct SheetNamesPass {
+    std::vector<std::wstring> names;
+    int depth = 0;
+    int sheetDepth = 0; // the open sheet's depth, 0 when none is open
+    bool documentType = false;
+
+    static bool isWorksheet(const xmlChar* localName)
+    {
+        const char* name = reinterpret_cast<const char*>(localName);
+        if (!name)
+            return false;
+        // A name holds an escaped character only where it holds "_x".
+        return std::strstr(name, "_x") ? DecodeXmlName(name) == L"Worksheet" : std::strcmp(name, "Worksheet") == 0;
+    }
+
+    static void start(void* user, const xmlChar* localName, const xmlChar*, const xmlChar*, int, const xmlChar**,
+                      int attributeCount, int, const xmlChar** attributes)
+    {
+        auto& pass = *static_cast<SheetNamesPass*>(user);
+        ++pass.depth;
+        if (pass.sheetDepth != 0 || !isWorksheet(localName))
+            return;
+        pass.sheetDepth = pass.depth;
+        // Each attribute: local name, prefix, namespace, value and the value's end. An '&' of the
+        // value stands as the reference "&#38;" (the tree turns it back into '&').
+        std::wstring name;
+        for (int i = 0; i < attributeCount; ++i) {
+            const xmlChar* const* attribute = attributes + 5 * i;
+            if (std::strcmp(reinterpret_cast<const char*>(attribute[0]), "Name") != 0)
+                continue;
+            std::string text(reinterpret_cast<const char*>(attribute[3]),
+                             static_cast<size_t>(attribute[4] - attribute[3]));
+            for (size_t at = 0; (at = text.find("&#38;", at)) != std::string::npos; ++at)
+                text.replace(at, 5, "&");
+            if (!text.empty()) {
+                name = Utf8ToString(text.c_str());
+                ReplaceAll(name, L"\\n", L"\n");
+            }
+            break;
+        }
+        pass.names.push_back(name);
+    }
+
+    static void end(void* user, const xmlChar*, const xmlChar*, const xmlChar*)
+    {
+        auto& pass = *static_cast<SheetNamesPass*>(user);
+        if (pass.depth == pass.sheetDepth)
+            pass.sheetDepth = 0;
+        --pass.depth;
+    }
+
+    static void documentTypeSeen(void* user, const xmlChar*, const xmlChar*, const xmlChar*)
+    {
+        static_cast<SheetNamesPass*>(user)->documentType = true;
+    }
+
+    // The parser's messages are not the user's: a file the pass cannot read is read again as a tree.
+    static void quiet(void*, xmlErrorPtr) {}
+
+    bool Run(const std::string& bytes)
+    {
+        xmlSAXHandler events{};
+        events.initialized = XML_SAX2_MAGIC;
+        events.startElementNs = &start;
+        events.endElementNs = &end;
+        events.internalSubset = &documentTypeSeen;
+        events.serror = &quiet;
+        xmlParserCtxtPtr context = xmlCreatePushParserCtxt(&events, this, nullptr, 0, nullptr);
+        if (!context)
+            return false;
+        xmlCtxtUseOptions(context, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+        const int status = xmlParseChunk(context, bytes.data(), static_cast<int>(bytes.size()), 1);
+        const bool wellFormed = status == 0 && context->wellFormed != 0;
+        xmlFreeParserCtxt(context);
+        return wellFormed && !documentType;
+    }
+};
+
 struct ReaderFree {
     void operator()(xmlTextReaderPtr reader) const { xmlFreeTextReader(reader); }
 };
@@ -399,37 +481,16 @@ bool XmlWorksheet::ReadWorkbook(Worksheets& sheets, const std::wstring& path)
 
 bool XmlWorksheet::ReadSheetNames(std::vector<std::wstring>& names, const std::wstring& path)
 {
-    // The window program reads the names of every maker's workbook at its start: a pass over the
-    // file that builds no tree and skips each sheet's cells. A file that pass cannot read whole is
-    // read as a tree, which says why it cannot.
+    // The window program reads the names of every maker's workbook at its start: one pass of the
+    // parser's events over the file, which builds no tree and hands over no text but the sheets'
+    // names. A file that pass cannot read whole, or one with a document type (whose entities the
+    // pass does not expand), is read as a tree, which says why it cannot or expands them.
     std::string bytes;
     if (ReadFileToStringA(bytes, path) && !bytes.empty() && bytes.size() <= static_cast<size_t>(INT_MAX)) {
-        std::unique_ptr<xmlTextReader, ReaderFree> reader(
-            xmlReaderForMemory(bytes.data(), static_cast<int>(bytes.size()), nullptr, nullptr,
-                               XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
-        std::vector<std::wstring> streamed;
-        int rc = reader ? xmlTextReaderRead(reader.get()) : -1;
-        while (rc == 1) {
-            const xmlChar* localName = xmlTextReaderConstLocalName(reader.get());
-            if (xmlTextReaderNodeType(reader.get()) != XML_READER_TYPE_ELEMENT || !localName ||
-                DecodeXmlName(reinterpret_cast<const char*>(localName)) != L"Worksheet") {
-                rc = xmlTextReaderRead(reader.get());
-                continue;
-            }
-            // A sheet's name as the tree gives it (none when empty); sheets inside a sheet are not
-            // the workbook's.
-            std::string text;
-            std::wstring name;
-            if (readerAttribute(reader.get(), "Name", text) && !text.empty()) {
-                name = Utf8ToString(text.c_str());
-                ReplaceAll(name, L"\\n", L"\n");
-            }
-            streamed.push_back(name);
-            rc = xmlTextReaderNext(reader.get());
-        }
-        if (rc == 0) {
-            names.insert(names.end(), streamed.begin(), streamed.end());
-            return !streamed.empty();
+        SheetNamesPass pass;
+        if (pass.Run(bytes)) {
+            names.insert(names.end(), pass.names.begin(), pass.names.end());
+            return !pass.names.empty();
         }
     }
     XmlTree tree;
