@@ -7,6 +7,7 @@
 #include "catalogue/CatalogTables.h"
 #include "document/ProjectTestSupport.h"
 
+#include <map>
 #include <set>
 
 namespace
@@ -76,6 +77,43 @@ const FilterRow kFilterRows[] = {
     {"SolarProject", L"solar", {L"SOLARCOLL", L"QUOTE"}},
     {"AirDuctProject", L"veltar", {L"QUOTE"}},
 };
+
+// A row's caption is the first non-empty one its items give in the program's language, else the
+// first non-empty plain one: the language form of a later item before the plain form of an earlier
+// one; the caption of a group from GROUP_CAPTION, of a kind from TYPE_CAPTION; the name without either.
+class CatalogTreeCaptionTest : public projtest::SmallCatalogueTest
+{
+  protected:
+    void TearDown() override
+    {
+        LanguageCode() = m_language;
+        SmallCatalogueTest::TearDown();
+    }
+    const std::wstring m_language = LanguageCode();
+};
+
+TEST_F(CatalogTreeCaptionTest, TheLanguageFormOfAnyItemComesBeforeThePlainForm)
+{
+    AddItem({{L"GROUP", L"G"},
+             {L"SOLAR_TYPE", L"BOTH"},
+             {L"GROUP_CAPTION", L"Gruppo"},
+             {L"TYPE_CAPTION", L"Entrambi"},
+             {L"TYPE_CAPTION.ENG", L""}});
+    AddItem({{L"GROUP", L"G"}, {L"SOLAR_TYPE", L"BOTH"}, {L"GROUP_CAPTION.ENG", L"Group"}, {L"TYPE_CAPTION.ENG", L"Both"}});
+    AddItem({{L"GROUP", L"G"}, {L"SOLAR_TYPE", L"PLAIN"}, {L"TYPE_CAPTION", L"Solo"}});
+    AddItem({{L"GROUP", L"G"}, {L"SOLAR_TYPE", L"NONE"}, {L"TYPE_CAPTION", L""}});
+    ASSERT_TRUE(CreateMenuTable(TheCommonDb()));
+    LanguageCode() = L"ENG";
+    std::vector<CatalogTreeRow> rows;
+    ASSERT_TRUE(ReadCatalogTree(L"solar_tree", rows));
+    CatalogTreeCaptions(L"solar_tree", L"", rows);
+    std::map<std::wstring, std::wstring> captions;
+    for (size_t i = 1; i < rows.size(); ++i)
+        captions[rows[i].name] = rows[i].caption;
+    const std::map<std::wstring, std::wstring> expected = {
+        {L"G", L"Group"}, {L"BOTH", L"Both"}, {L"PLAIN", L"Solo"}, {L"NONE", L"NONE"}};
+    EXPECT_EQ(captions, expected);
+}
 
 INSTANTIATE_TEST_SUITE_P(Kinds, CatalogTreeFilter, ::testing::ValuesIn(kFilterRows),
                          [](const ::testing::TestParamInfo<FilterRow>& info) { return std::string(info.param.name); });

@@ -76,21 +76,20 @@ bool ReadCatalogTree(const std::wstring& table, std::vector<CatalogTreeRow>& row
 namespace
 {
 // The first non-empty value of property among the items of table that select chooses (a SELECT of
-// objids), in the language form first.
+// objids), in the language form first: one statement for both forms, which runs select once (an
+// item holds each name once).
 std::wstring FirstValue(const std::wstring& table, const std::wstring& property, const std::wstring& select,
                         const std::vector<std::wstring>& arguments)
 {
-    for (const std::wstring& name : {property + L"." + ToUpper(LanguageCode()), property}) {
-        DbResult result;
-        std::vector<DbValue> bound = {DbValue(name)};
-        for (const std::wstring& a : arguments)
-            bound.emplace_back(a);
-        if (result.QueryBound(L"SELECT varvalue FROM " + table + L" WHERE varname=? AND varvalue<>'' AND objid IN (" +
-                                  select + L") ORDER BY objid LIMIT 1",
-                              bound) &&
-            result.rowCount > 0)
-            return result.GetValue(0);
-    }
+    DbResult result;
+    std::vector<DbValue> bound = {DbValue(property + L"." + ToUpper(LanguageCode())), DbValue(property)};
+    for (const std::wstring& a : arguments)
+        bound.emplace_back(a);
+    if (result.QueryBound(L"SELECT varvalue FROM " + table + L" WHERE varname IN (?1, ?2) AND varvalue<>'' AND objid IN (" +
+                              select + L") ORDER BY varname<>?1, objid LIMIT 1",
+                          bound) &&
+        result.rowCount > 0)
+        return result.GetValue(0);
     return L"";
 }
 
