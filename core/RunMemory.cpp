@@ -71,10 +71,12 @@ void ReserveRunMemory(size_t bytes, ReserveMapping mapping)
         // 2 MB mapped costs as much as some thousands of small blocks written, used or not.
         const uintptr_t whole = std::max(((start + kLarge - 1) & ~(kLarge - 1)) + (bytes & ~(kLarge - 1)), start);
         const uintptr_t mapped = std::min(after, whole);
-        if (mapped > start && mapping == ReserveMapping::Behind)
-            std::thread([start, mapped] { platform::MapNowForWriting(start, mapped - start); }).detach();
-        else if (mapped > start)
-            platform::MapNowForWriting(start, mapped - start);
+        if (mapped > start) {
+            if (mapping == ReserveMapping::Behind)
+                std::thread([start, mapped] { platform::MapNowForWriting(start, mapped - start); }).detach();
+            else
+                platform::MapNowForWriting(start, mapped - start);
+        }
     }
     std::free(block);
     // Larger blocks keep their own mappings; a run's largest ones (the language texts, the

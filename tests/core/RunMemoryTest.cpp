@@ -93,14 +93,14 @@ TEST(RunMemory, AReserveMappedBehindKeepsWhatIsWrittenMeanwhileAndIsMappedSoonAf
         return 0ull;
     }();
     ASSERT_NE(heapFrom, 0u) << "no heap in the mappings";
+    // The reserve starts at the heap's first boundary of 2 MB at the latest.
+    const uintptr_t from = (heapFrom + (2u << 20) - 1) / (2u << 20) * (2u << 20);
     const long page = sysconf(_SC_PAGESIZE);
     const size_t span = kReserve - (2u << 20);
     std::vector<unsigned char> resident(span / static_cast<size_t>(page));
     size_t mapped = 0;
     for (int tries = 0; tries < 500 && mapped < resident.size(); ++tries) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        // The reserve starts at the heap's first boundary of 2 MB at the latest.
-        const uintptr_t from = (heapFrom + (2u << 20) - 1) / (2u << 20) * (2u << 20);
         ASSERT_EQ(mincore(reinterpret_cast<void*>(from), span, resident.data()), 0);
         mapped = static_cast<size_t>(std::count_if(resident.begin(), resident.end(), [](unsigned char r) { return r & 1; }));
     }
