@@ -18,6 +18,12 @@ struct DisciplineRow {
     Fields passed; // the results of a case its discipline's checks pass
 };
 
+// A row's name in the test's messages.
+void PrintTo(const DisciplineRow& row, std::ostream* os)
+{
+    *os << row.name;
+}
+
 class VerdictColours : public ResultsFixture, public ::testing::WithParamInterface<DisciplineRow>
 {
   protected:
