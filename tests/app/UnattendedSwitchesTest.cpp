@@ -190,6 +190,12 @@ TEST_P(EverySwitch, RunsOnItsSampleAndWritesItsWork)
         ASSERT_EQ(start(before), 0) << WideToUtf8(before[0]);
     ASSERT_EQ(start(r.args), 0) << "see the log beside the project";
     EXPECT_TRUE(fs::exists(project(r.writes))) << r.writes;
+    // A quote switch writes its offer table, never a document: the offer report is "/f "'s.
+    if (std::string(r.table).rfind("offerList", 0) == 0) {
+        for (const auto& e : fs::directory_iterator(program.path() / "Projects")) {
+            EXPECT_NE(e.path().extension(), ".rtf") << "a document written by " << r.name << ": " << e.path();
+        }
+    }
     if (!*r.table)
         return;
     const auto rows = TableRows(program.path() / WideToUtf8(r.args[1]), Utf8ToWide(r.table));
