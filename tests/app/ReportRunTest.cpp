@@ -5,6 +5,7 @@
 // x 100 = %). The offer ("/f") is written from an offer document listing the quote's items, and
 // its rows and totals are compared with the quote table that "/p" wrote.
 
+#include "BivalentPlantByHand.h"
 #include "FlueHandBalance.h"
 #include "TestSupport.h"
 #include "reports/RtfTestSupport.h"
@@ -1338,6 +1339,115 @@ TEST_P(EquationReportRun, TheYearAndTheMonthsAreTheCalculatedEnergies)
 }
 
 INSTANTIATE_TEST_SUITE_P(Equation, EquationReportRun, ::testing::Values("ita", "eng"));
+
+// The rows of the part named part of the table named table under a project's first sub-project,
+// by their first cell (the row's caption): the other cells in order.
+std::map<std::string, std::vector<std::string>> solutionRows(const fs::path& file, const std::string& table,
+                                                             const std::string& part)
+{
+    std::map<std::string, std::vector<std::string>> out;
+    xmlDoc* doc = xmlReadFile(file.c_str(), nullptr, XML_PARSE_NONET);
+    EXPECT_NE(doc, nullptr) << file;
+    if (!doc)
+        return out;
+    xmlNode* list = child(child(child(child(xmlDocGetRootElement(doc), "projects"), "project"), table), part);
+    for (xmlNode* row = child(list, "result") ? child(list, "result")->children : nullptr; row; row = row->next) {
+        if (row->type != XML_ELEMENT_NODE)
+            continue;
+        std::vector<std::string> cells;
+        for (xmlNode* c = row->children; c; c = c->next)
+            if (c->type == XML_ELEMENT_NODE && name(c) == "col")
+                cells.push_back(textOf(c));
+        if (!cells.empty())
+            out[cells[0]] = std::vector<std::string>(cells.begin() + 1, cells.end());
+    }
+    xmlFreeDoc(doc);
+    return out;
+}
+
+// Whether a figure printed with decimals is the value worked out by hand (bivalent::PrintedAsByHand).
+::testing::AssertionResult printedAsByHand(const std::string& printed, double hand, int decimals)
+{
+    if (!printed.empty() && bivalent::PrintedAsByHand(number(printed), hand, decimals))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "printed \"" << printed << "\", by hand " << fixed(hand, decimals + 2);
+}
+
+// The bivalent plant of tests/fixtures/calc, whose boiler heats the rooms beside its small heat
+// pump (every figure worked out by hand in tests/BivalentPlantByHand.h), calculated by "/ce": the
+// monthly table it writes into the project and the report "Simulazione" of its case document show
+// the boiler's heat for the rooms, for the hot water and the two together, the heat pump's heat
+// and electricity, and the renewable heat (the heat pump's less its electricity) and share, as
+// worked out by hand.
+TEST_F(ReportRun, TheBivalentPlantsBoilerReadsAsByHandInTheTableAndTheReport)
+{
+    const std::string stem = "HeatPumpBelowTheHeatingPeak";
+    fs::copy_file(fs::path(TOVRA_FIXTURES_DIR) / "calc" / (stem + ".tovra"), projects() / (stem + ".tovra"));
+    const fs::path built(TOVRA_BUILT_PROGRAM_DIR);
+    for (const char* file : {"TovraEq", "Input_RISC.xml", "Input_RAFF.xml"})
+        fs::copy_file(built / file, program.path() / file);
+    ASSERT_EQ(run("/ce Projects/" + stem + ".tovra"), 0) << stderrText;
+    const bivalent::Month january = bivalent::January(), february = bivalent::February(), year = bivalent::Year();
+    const double marchHotWater = bivalent::HotWaterMonth(31);
+
+    // The table: the year, then January to December.
+    const auto table = solutionRows(projects() / (stem + ".tovra"), "solutionList_hybrid", "dataResult1");
+    const struct {
+        const char* caption;
+        double year, january, february, march;
+        int decimals;
+    } rows[] = {
+        {"En. For. Caldaia RISC [kWh]", year.boilerRooms, january.boilerRooms, february.boilerRooms, 0, 0},
+        {"En. For. Caldaia ACS [kWh]", year.hotWater, january.hotWater, february.hotWater, marchHotWater, 0},
+        {"En. For. Caldaia TOT [kWh]", year.boiler, january.boiler, february.boiler, marchHotWater, 0},
+        {"En. For. HP RISC [kWh]", year.heatPump, january.heatPump, february.heatPump, 0, 0},
+        {"En. Richiesta RISC [kWh]", year.rooms, january.rooms, february.rooms, 0, 0},
+        {"En. Fonti Rinn. TOT [kWh]", year.renewable, january.renewable, february.renewable, 0, 0},
+        {"% Fonti Rinn. TOT [%]", bivalent::RenewableShare(year), bivalent::RenewableShare(january),
+         bivalent::RenewableShare(february), 0, 1},
+    };
+    for (const auto& row : rows) {
+        ASSERT_EQ(table.count(row.caption), 1u) << "no row " << row.caption;
+        const std::vector<std::string>& cells = table.at(row.caption);
+        ASSERT_EQ(cells.size(), 13u) << row.caption;
+        EXPECT_TRUE(printedAsByHand(cells[0], row.year, row.decimals)) << row.caption << ": the year";
+        EXPECT_TRUE(printedAsByHand(cells[1], row.january, row.decimals)) << row.caption << ": January";
+        EXPECT_TRUE(printedAsByHand(cells[2], row.february, row.decimals)) << row.caption << ": February";
+        EXPECT_TRUE(printedAsByHand(cells[3], row.march, row.decimals)) << row.caption << ": March";
+    }
+
+    // The report.
+    ASSERT_EQ(run("/r Projects/" + stem + "_1.tovra /path Simulazione"), 0) << stderrText;
+    const ReadReport report = readReport(projects() / (stem + "_1_Simulazione.rtf"));
+    ASSERT_TRUE(report.doc.ok) << report.doc.error;
+    const struct {
+        const char* label;
+        double hand;
+        int decimals;
+    } yearly[] = {
+        {"Fabbisogno per riscaldamento [kWh]", year.rooms, 0},
+        {"Fabbisogno per acqua calda sanitaria [kWh]", year.hotWater, 0},
+        {"Fabbisogno totale [kWh]", year.demand, 0},
+        {"Energia fornita dal solare [kWh]", 0, 0},
+        {"Energia fornita dalla pompa di calore [kWh]", year.heatPump, 0},
+        {"Energia fornita dalla caldaia [kWh]", year.boiler, 0},
+        {"Energia elettrica della pompa di calore [kWh]", year.electricity, 0},
+        {"Energia da fonti rinnovabili [kWh]", year.renewable, 0},
+        {"Quota da fonti rinnovabili [%]", bivalent::RenewableShare(year), 1},
+        {"COP medio della pompa di calore [-]", bivalent::MeanCop(year), 2},
+    };
+    for (const auto& line : yearly)
+        EXPECT_TRUE(printedAsByHand(report.value(line.label), line.hand, line.decimals)) << line.label;
+    const ReadReport::Table months = report.table("Mese");
+    ASSERT_EQ(months.rows.size(), 13u);
+    EXPECT_TRUE(printedAsByHand(months.cell(0, "Caldaia"), january.boiler, 0)) << "January";
+    EXPECT_TRUE(printedAsByHand(months.cell(1, "Caldaia"), february.boiler, 0)) << "February";
+    EXPECT_TRUE(printedAsByHand(months.cell(2, "Caldaia"), marchHotWater, 0)) << "March";
+    EXPECT_TRUE(printedAsByHand(months.cell(12, "Caldaia"), year.boiler, 0)) << "the year";
+    EXPECT_TRUE(printedAsByHand(months.cell(0, "Rinnovabile"), january.renewable, 0)) << "January";
+    EXPECT_TRUE(printedAsByHand(months.cell(0, "Pompa di calore"), january.heatPump, 0)) << "January";
+    EXPECT_TRUE(printedAsByHand(months.cell(0, "Quota rinn. [%]"), bivalent::RenewableShare(january), 1)) << "January";
+}
 
 // The report names the products an authority finds installed: the elements the offer bills in
 // place of the base, chimney module and terminal the calculation describes. Every element the

@@ -2,8 +2,9 @@
 // balances over them, and the failures of the engine (missing, hanging, crashing, unreadable
 // results, reporting a failure), each of which fails the case without reading half a result.
 
-#include "ProgramContext.h"
+#include "BivalentPlantByHand.h"
 #include "CalcTestSupport.h"
+#include "ProgramContext.h"
 #include "document/ProjectTestSupport.h"
 
 #include "calc/drivers/DriverFrame.h"
@@ -45,7 +46,7 @@ class EquationDriverTest : public ShippedCatalogueTest
     {
         ShippedCatalogueTest::SetUp();
         ASSERT_TRUE(TheCommonDb().LoadLanguage(L"ita"));
-        ASSERT_TRUE(doc.OnOpenDocument(sample("EquationPlant.tovra").wstring()));
+        ASSERT_TRUE(doc.OnOpenDocument(project().wstring()));
         sub = doc.subProjects[0].get();
         // The unattended run completes the items first (the building's climate from its town).
         sub->PreparaDatiBatch(false, testsupport::ProgramContext());
@@ -68,6 +69,8 @@ class EquationDriverTest : public ShippedCatalogueTest
             fs::remove(folder() / name, ec);
         ShippedCatalogueTest::TearDown();
     }
+    // The plant calculated: the shipped sample, unless a test's fixture names another.
+    virtual fs::path project() const { return sample("EquationPlant.tovra"); }
     static fs::path folder() { return fs::path(WideToUtf8(AppFolder())); }
     void installEngine() { fs::copy_file(TOVRAEQ_EXE, folder() / "TovraEq", fs::copy_options::overwrite_existing); }
     // Every item of group from moves to group to.
@@ -552,5 +555,56 @@ const PlantInput kPlantInputs[] = {
 
 INSTANTIATE_TEST_SUITE_P(Plant, EquationPlantInputTest, ::testing::ValuesIn(kPlantInputs),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The bivalent plant: its heat pump is short of the rooms every hour of its heating days, so the
+// boiler heats the rooms beside it, and heats all the hot water (tests/BivalentPlantByHand.h works
+// out every figure). The balances give the boiler's rooms, hot water and whole heat apart, and the
+// renewable heat is the heat pump's less its electricity.
+class BivalentEquationPlantTest : public EquationDriverTest
+{
+  protected:
+    fs::path project() const override
+    {
+        return fs::path(TOVRA_FIXTURES_DIR) / "calc" / "HeatPumpBelowTheHeatingPeak.tovra";
+    }
+};
+
+TEST_F(BivalentEquationPlantTest, TheBoilerHeatsTheRoomsTheHeatPumpCannot)
+{
+    installEngine();
+    ASSERT_TRUE(CalcoloEquation(sub, testsupport::ProgramContext()));
+    Vars P = result();
+    const bivalent::Month january = bivalent::January(), february = bivalent::February(), year = bivalent::Year();
+    // kWh by hand, Wh in the results: to a ten-thousandth of the figure.
+    auto expectKWh = [&](const wchar_t* name, double kWh) {
+        EXPECT_NEAR(number(P, name) / 1000.0, kWh, 1e-4 * kWh + 1e-3) << WideToUtf8(name);
+    };
+    expectKWh(L"EnRichRiscMM_0", january.rooms);
+    expectKWh(L"EnHPRiscMM_0", january.heatPump);
+    expectKWh(L"EnCaldRiscMM_0", january.boilerRooms);
+    expectKWh(L"EnCaldAcsMM_0", january.hotWater);
+    expectKWh(L"EnCaldTotMM_0", january.boiler);
+    expectKWh(L"EnElHPRiscMM_0", january.electricity);
+    expectKWh(L"EnRinnTotMM_0", january.renewable);
+    expectKWh(L"EnRichRiscMM_1", february.rooms);
+    expectKWh(L"EnCaldRiscMM_1", february.boilerRooms);
+    expectKWh(L"EnCaldTotMM_1", february.boiler);
+    expectKWh(L"EnRinnTotMM_1", february.renewable);
+    // March: no heating day, hot water only, all the boiler's; no sun.
+    expectKWh(L"EnCaldRiscMM_2", 0.0);
+    expectKWh(L"EnCaldTotMM_2", bivalent::HotWaterMonth(31));
+    expectKWh(L"EnSolarTotMM_2", 0.0);
+
+    expectKWh(L"EnRichRiscAA", year.rooms);
+    expectKWh(L"EnHPRiscAA", year.heatPump);
+    expectKWh(L"EnCaldRiscAA", year.boilerRooms);
+    expectKWh(L"EnCaldAcsAA", year.hotWater);
+    expectKWh(L"EnCaldTotAA", year.boiler);
+    expectKWh(L"EnElHPRiscAA", year.electricity);
+    expectKWh(L"EnRinnTotAA", year.renewable);
+    expectKWh(L"EnRichTotAA", year.demand);
+    EXPECT_NEAR(number(P, L"PercRinnTotAA") * 100.0, bivalent::RenewableShare(year), 1e-3);
+    EXPECT_NEAR(number(P, L"copHPRiscAA"), bivalent::MeanCop(year), 1e-4);
+}
 
 } // namespace

@@ -150,10 +150,13 @@ TEST(NameIds, QuotedTextsBecomeStableIds)
     EXPECT_EQ(GetNameFromId(-1.0), L"");
     EXPECT_EQ(GetNameFromId(1e9), L"");
 
-    // A new text gets the next id.
+    // A new text gets the next id. The ids live as long as the process: the text carries the next
+    // id itself, so that it is new also when the test runs again in the same process.
     const int next = NextNameId();
-    EXPECT_EQ(ReplaceQuotedNames(L"X == \"never seen before\""), fmt::format(L"X == {:f}", static_cast<double>(next)));
+    const std::wstring unseen = fmt::format(L"never seen before {}", next);
+    EXPECT_EQ(ReplaceQuotedNames(L"X == \"" + unseen + L"\""), fmt::format(L"X == {:f}", static_cast<double>(next)));
     EXPECT_EQ(NextNameId(), next + 1);
+    EXPECT_EQ(GetNameFromId(next), unseen);
 
     EXPECT_EQ(ReplaceQuotedNames(L"A + 1"), L"A + 1");
 }

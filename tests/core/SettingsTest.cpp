@@ -43,6 +43,11 @@ struct SettingsFixture : testing::Test {
         SetUi(&ui);
         ConfigVars().RemoveAll();
         xmlSetGenericErrorFunc(nullptr, &SettingsFixture::quiet);
+        // The settings start as at a first start, whatever a test before this one in the process
+        // left: loaded from a folder with no settings file (an unreadable user file an earlier
+        // test met is not this test's to move aside).
+        LoadConfig();
+        ConfigVars().RemoveAll();
     }
     void TearDown() override
     {

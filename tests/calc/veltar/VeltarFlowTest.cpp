@@ -214,6 +214,32 @@ TEST_F(VeltarShortDuct, TheSupplyAirCoolsTowardsTheRoomAsDittusBoelterGivesIt)
     EXPECT_NEAR(first[veltarSEZ::DEW_POINT_ROOM], 282.4, 0.05);
 }
 
+// A half-round duct, its flat side against the ceiling: the same supply flows through half the
+// circle's section, A = pi D^2 / 8, and gives its heat through the curved wall and the flat side,
+// P = pi D / 2 + D per metre of duct; the film coefficient of Dittus and Boelter on the hydraulic
+// diameter Dh = 4 A / P. Piece 1 by hand as for the round duct, with the wall S = 0.25 m x P.
+TEST_F(VeltarShortDuct, AHalfRoundDuctGivesItsHeatThroughItsCurvedWallAndItsFlatSide)
+{
+    d.duct.Set(L"SHAPE_INT", L"SEMICIRC");
+    ASSERT_TRUE(build()) << s.LastError();
+    s.ComputeDuctFlow();
+    const double A = 0.125 * kPi * kD * kD;
+    const double P = 0.5 * kPi * kD + kD;
+    const double Dh = 4.0 * A / P;
+    const double S = 0.25 * P;
+    const double Re = kMassIn / A * Dh / kMu;
+    const double Pr = kMu * 1100.0 / 0.02;
+    const double hi = 0.02 / Dh * 0.023 * std::pow(Re, 0.8) * std::pow(Pr, 0.4);
+    const double U = 1.0 / (1.0 / hi + 1.0 / 10.0 + 0.001 / 50.0);
+    const double Tout = (S * U * 293.15 + kMassIn * 1100.0 * kT) / (kMassIn * 1100.0 + U * S);
+    const veltarSEZ& first = s.m_duct.sections[1];
+    EXPECT_NEAR(first[veltarSEZ::WALL_AREA], S, 1e-6);
+    EXPECT_NEAR(first[veltarSEZ::T_OUT], Tout, 1e-3);
+    const double Q = (kT - 293.15) * U * S;
+    EXPECT_NEAR(first[veltarSEZ::T_WALL_INNER], kT - Q / (hi * S), 1e-3);
+    EXPECT_NEAR(first[veltarSEZ::T_WALL_OUTER], 293.15 + Q / (S * 10.0), 1e-3);
+}
+
 // Impossible duct data is refused with the value named, before anything is computed.
 struct BadInput {
     const char* name;

@@ -92,6 +92,79 @@ TEST_F(EngineFills, ValuesStatusColoursAndSeries)
     EXPECT_TRUE(m.okEnabled);
 }
 
+// A curve that ended beyond its error limit paints its row in the error colour, one beyond its
+// warning limit in the warning colour (never the one for the other), whole, from column 0, in
+// every grid with its caption cell; a curve that ended within its limits leaves its row as it was.
+TEST_F(EngineFills, ARowBeyondItsErrorLimitTakesTheErrorColourAndOneBeyondItsWarningLimitTheWarningColour)
+{
+    CGridWnd& g1 = grid(3, 4,
+                        Cell("T1_text", 1, 1, "static", "Room 1") + Cell("T2_text", 2, 1, "static", "Room 2") +
+                            Cell("T3_text", 3, 1, "static", "Room 3"));
+    CGridWnd& g2 = grid(1, 3, Cell("T2_text", 1, 2, "static", "Room 2 again"));
+    result(0, 0,
+           {{L"T1_graph_lastVal_st", L"ERR"},
+            {L"T2_graph_lastVal_st", L"WAR"},
+            {L"T3_graph_lastVal_st", L"OK"},
+            {L"Status", L"1"}});
+    CalcResultModel& m = model(128);
+    ASSERT_NE(m.colours.invalid, m.colours.warning);
+    ASSERT_NE(m.colours.invalid, m.colours.valid);
+    m.FillSummary(); // one case: ticked
+    m.FillResults();
+    for (int c = 0; c <= 4; ++c) {
+        EXPECT_EQ(g1.Table().Style(1, c).background, m.colours.invalid) << c;
+        EXPECT_EQ(g1.Table().Style(2, c).background, m.colours.warning) << c;
+        EXPECT_FALSE(g1.Table().Style(3, c).background.has_value()) << c;
+    }
+    for (int c = 0; c <= 3; ++c)
+        EXPECT_EQ(g2.Table().Style(1, c).background, m.colours.warning) << c;
+}
+
+class EquationFills : public ResultsFixture
+{
+  protected:
+    EquationFills() : ResultsFixture(L"equation") {}
+};
+
+// The equation plant's chart draws a ticked row's months over the months' names: the value at
+// each month's label is that month's figure of the row, as its cell in the table shows it (here
+// the hot water's kWh of a house, a different figure every month).
+TEST_F(EquationFills, EachMonthIsDrawnAtItsOwnLabelAsTheTableShowsIt)
+{
+    const double kWh[12] = {216, 195, 210, 198, 190, 170, 160, 158, 175, 190, 200, 214};
+    std::string cells = Cell("EnRichAcs_checkbox", 1, 1, "checkbox") + Cell("EnRichAcs_text", 1, 2, "static", "ACS") +
+                        Cell("EnRichAcsY", 1, 3);
+    std::wstring curve = L"(";
+    Fields figures = {{L"Status", L"1"}};
+    for (int m = 0; m < 12; ++m) {
+        const std::string letter(1, char('A' + m));
+        cells += Cell("EnRichAcs" + letter, 1, 4 + m);
+        const std::wstring figure = std::to_wstring(static_cast<int>(kWh[m]));
+        figures.push_back({L"EnRichAcs" + std::wstring(1, wchar_t(L'A' + m)), figure});
+        curve += std::to_wstring(m + 1) + L"," + figure + (m < 11 ? L"," : L")");
+    }
+    figures.push_back({L"EnRichAcsY", L"2276"});
+    figures.push_back({L"EnRichAcs_graph", curve});
+    CGridWnd& g = grid(1, 15, cells);
+    result(0, 0, figures);
+    CalcResultModel& m = model(128);
+    m.FillSummary();
+    g.SetValue(L"EnRichAcs_checkbox", L"1");
+    m.FillResults();
+    EXPECT_EQ(m.chart.kind, chart::ChartKind::Line);
+    ASSERT_EQ(m.chart.categories.size(), 12u);
+    ASSERT_EQ(m.chart.series.size(), 1u);
+    EXPECT_EQ(m.chart.series[0].name, L"ACS");
+    ASSERT_EQ(m.chart.series[0].y.size(), 12u);
+    for (int month = 0; month < 12; ++month) {
+        const std::wstring letter(1, wchar_t(L'A' + month));
+        EXPECT_EQ(m.chart.categories[size_t(month)], L"M" + std::to_wstring(month + 1)) << month;
+        EXPECT_EQ(m.chart.series[0].y[size_t(month)], kWh[month]) << "month " << month + 1;
+        EXPECT_EQ(std::wcstod(g.GetValue(L"EnRichAcs" + letter).c_str(), nullptr), m.chart.series[0].y[size_t(month)])
+            << "month " << month + 1 << ": the table shows " << WideToUtf8(g.GetValue(L"EnRichAcs" + letter));
+    }
+}
+
 class VeltarFills : public ResultsFixture
 {
   protected:

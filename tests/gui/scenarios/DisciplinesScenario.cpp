@@ -4,6 +4,7 @@
 // same sample (the result table that run writes into its copy of the project), to the precision the
 // table prints them.
 
+#include "BivalentPlantByHand.h"
 #include "FlueHandBalance.h"
 #include "calc/veltar/VeltarSolver.h"
 #include "calcui/chart/ChartControl.h"
@@ -525,6 +526,25 @@ TEST_F(Disciplines, TheSimulationSampleShowsItsRoomsCoolingDown)
             EXPECT_NE(grid.GetValue(L"LISTERRWAR_T_1_text"), grid.GetValue(L"LISTERRWAR_T_2_text"));
             EXPECT_NE(grid.GetValue(L"LISTERRWAR_T_2_text").find(L"(2)"), std::wstring::npos);
             EXPECT_EQ(dialog.Summary()->Form().Table().Text(1, 2), L"\u2718") << "a room in error passed";
+            // Room 2's row in the error colour, room 1's in the warning colour, as the window shows
+            // them, from the first column to the last.
+            const results::ResultColours& colours = dialog.Model().colours;
+            ASSERT_NE(colours.invalid, colours.warning);
+            const struct {
+                const wchar_t* caption;
+                GridColour colour;
+                const char* what;
+            } painted[] = {{L"LISTERRWAR_T_2_text", colours.invalid, "room 2, below its error limit"},
+                           {L"LISTERRWAR_T_1_text", colours.warning, "room 1, below its warning limit"}};
+            GridFormWindow* form = dialog.ResultGrids()[0];
+            for (const auto& p : painted) {
+                const GridCell* caption = grid.FindCell(p.caption);
+                ASSERT_NE(caption, nullptr) << WideToUtf8(p.caption);
+                for (int c = 0; c < form->GetNumberCols(); ++c)
+                    EXPECT_EQ(form->GetCellBackgroundColour(caption->top, c),
+                              wxColour(p.colour.red, p.colour.green, p.colour.blue))
+                        << p.what << ", column " << c;
+            }
             PumpFor(300);
             EXPECT_GT(SeriesPixels(dialog.Chart()), 50) << "the chart shows no curve";
             Step("the curves of the day");
@@ -595,6 +615,101 @@ TEST_F(Disciplines, TheEquationPlantShowsTheUnattendedRunsTable)
         PumpFor(300);
         EXPECT_GT(SeriesPixels(dialog.Chart()), 50) << "the chart shows no curve";
         Step("the hot water month by month");
+        Click(FindById(&dialog, wxID_CANCEL));
+    });
+}
+
+// The bivalent plant of tests/fixtures/calc, whose small heat pump leaves the rooms to the boiler
+// beside it (every figure worked out by hand in tests/BivalentPlantByHand.h), calculated through
+// the wizard: the window shows the boiler's heat for the rooms, for the hot water and the two
+// together, the heat pump's heat and the renewable heat and share, month and year, as worked out
+// by hand. Its chart draws each month of a ticked row at that month's name with the figure the
+// table shows for the month: the boiler's whole heat, ticked, month by month as by hand (hot
+// water only from March on).
+TEST_F(Disciplines, TheBivalentPlantsBoilerShowsAsByHandAndEachMonthAtItsName)
+{
+    const std::string name = "HeatPumpBelowTheHeatingPeak.tovra";
+    fs::copy_file(fs::path(TOVRA_FIXTURES_DIR) / "calc" / name, Project(name));
+    SolarDoc* sub = OpenSample(name);
+    ASSERT_NE(sub, nullptr);
+    const bivalent::Month january = bivalent::January(), february = bivalent::February(), year = bivalent::Year();
+    const int days[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    double boiler[12];
+    for (int m = 0; m < 12; ++m)
+        boiler[m] = bivalent::HotWaterMonth(days[m]);
+    boiler[0] = january.boiler;
+    boiler[1] = february.boiler;
+    CalculateFromPanel([&](results::ResultsDialog& dialog) {
+        ASSERT_EQ(dialog.ResultGrids().size(), 1u);
+        GridFormWindow* form = dialog.ResultGrids()[0];
+        CGridWnd& grid = form->Form();
+        const struct {
+            const wchar_t* cell;
+            double hand;
+        } figures[] = {
+            {L"EnCaldRiscY", year.boilerRooms},
+            {L"EnCaldRiscA", january.boilerRooms},
+            {L"EnCaldRiscB", february.boilerRooms},
+            {L"EnCaldRiscC", 0},
+            {L"EnCaldAcsY", year.hotWater},
+            {L"EnCaldAcsA", january.hotWater},
+            {L"EnCaldTotY", year.boiler},
+            {L"EnCaldTotA", january.boiler},
+            {L"EnCaldTotB", february.boiler},
+            {L"EnHPRiscY", year.heatPump},
+            {L"EnRichRiscY", year.rooms},
+            {L"EnRinnTotY", year.renewable},
+            {L"EnRinnTotA", january.renewable},
+            {L"PercRinnTotY", bivalent::RenewableShare(year)},
+            {L"PercRinnTotA", bivalent::RenewableShare(january)},
+        };
+        for (const auto& f : figures) {
+            const std::string shown = WideToUtf8(grid.GetValue(f.cell));
+            EXPECT_TRUE(!shown.empty() &&
+                        bivalent::PrintedAsByHand(std::atof(shown.c_str()), f.hand, DecimalsOf(shown)))
+                << WideToUtf8(f.cell) << " shows \"" << shown << "\", by hand " << f.hand;
+        }
+        PumpFor(300);
+        Step("the bivalent plant's year and months");
+
+        // The boiler's months ticked as the user ticks them.
+        ASSERT_TRUE(TickSeries(form, L"EnCaldTot_checkbox"));
+        ASSERT_TRUE(Pump([&] { return dialog.Chart()->Data().series.size() >= 3; }, 5000)) << "no curve added";
+        PumpFor(300);
+        Step("the boiler's months ticked");
+        const chart::ChartData& drawn = dialog.Chart()->Data();
+        ASSERT_EQ(drawn.categories.size(), 12u);
+        const std::wstring caption = grid.GetValue(L"EnCaldTot_text");
+        const chart::Series* curve = nullptr;
+        for (const chart::Series& series : drawn.series)
+            if (series.name == caption)
+                curve = &series;
+        ASSERT_NE(curve, nullptr) << "no curve named " << WideToUtf8(caption);
+        ASSERT_EQ(curve->y.size(), 12u);
+        for (int m = 0; m < 12; ++m) {
+            SCOPED_TRACE("month " + std::to_string(m + 1));
+            EXPECT_EQ(drawn.categories[size_t(m)], GetLanguageString(925 + m));
+            const std::wstring shown = grid.GetValue(L"EnCaldTot" + std::wstring(1, wchar_t(L'A' + m)));
+            EXPECT_EQ(curve->y[size_t(m)], std::wcstod(shown.c_str(), nullptr))
+                << "the table shows " << WideToUtf8(shown);
+            EXPECT_TRUE(bivalent::PrintedAsByHand(curve->y[size_t(m)], boiler[m], 0))
+                << curve->y[size_t(m)] << ", by hand " << boiler[m];
+        }
+        // Every other curve drawn too at its months' figures of the table.
+        for (const auto& cell : grid.cells) {
+            const std::wstring& id = cell->attributes.texts[GA_ID];
+            if (id.size() <= 9 || id.compare(id.size() - 9, 9, L"_checkbox") != 0 || grid.GetValue(id) != L"1")
+                continue;
+            const std::wstring stem = id.substr(0, id.size() - 9);
+            for (const chart::Series& series : drawn.series) {
+                if (series.name != grid.GetValue(stem + L"_text"))
+                    continue;
+                for (int m = 0; m < 12 && size_t(m) < series.y.size(); ++m)
+                    EXPECT_EQ(series.y[size_t(m)],
+                              std::wcstod(grid.GetValue(stem + std::wstring(1, wchar_t(L'A' + m))).c_str(), nullptr))
+                        << WideToUtf8(stem) << " month " << m + 1;
+            }
+        }
         Click(FindById(&dialog, wxID_CANCEL));
     });
 }

@@ -149,11 +149,11 @@ TEST_F(PlantInputs, WaterTypedOnTheFluidPageInAostaIsWarnedOfFrost)
 }
 
 // The equation sample's fluid, propylene glycol at 30 %: its fraction row stays on its page when
-// clicked, and 50 typed into it reaches the engine as the mixture's liquid heat capacity at 50 %
-// and 20 degC, with tau = 273.15 / 293.15:
+// clicked, and 50 typed into it shows on the page, and reaches the engine, as the mixture's liquid
+// heat capacity at 50 % and 20 degC, with tau = 273.15 / 293.15:
 //   (4.47642 + 0.60863 x 0.5 - 0.71497 tau - 1.93855 x 0.5 x tau + 0.47873 tau^2) x 1000
 //   = 3627.0 J/(kg K)
-// while its freezing point follows the item's curve to -33.5 degC.
+// (3866.6 at the sample's 30 %), while its freezing point follows the item's curve to -33.5 degC.
 TEST_F(PlantInputs, TheEquationFluidPageTakesTheFractionTypedToTheEngine)
 {
     TovraDoc* doc = OpenFromStartDialog("EquationPlant.tovra");
@@ -161,7 +161,7 @@ TEST_F(PlantInputs, TheEquationFluidPageTakesTheFractionTypedToTheEngine)
     SolarDoc* sub = doc->subProjects.front().get();
     Step("the equation sample open");
     bool rowStayed = false;
-    std::wstring fraction, freezing;
+    std::wstring fraction, freezing, heatCapacity;
     CalculateWith(
         L"Liquid",
         [&](WizardDialog& dialog) {
@@ -181,6 +181,7 @@ TEST_F(PlantInputs, TheEquationFluidPageTakesTheFractionTypedToTheEngine)
             rowStayed = !RowHidden(form, L"PERC_GLICO");
             fraction = Shown(form, L"PERC_GLICO");
             freezing = Shown(form, L"T_FREEZ_CALC");
+            heatCapacity = Shown(form, L"HEATCAP_CALC");
         },
         [&](results::ResultsDialog& dialog) { Click(FindById(&dialog, wxID_CANCEL)); });
     EXPECT_TRUE(rowStayed);
@@ -188,6 +189,14 @@ TEST_F(PlantInputs, TheEquationFluidPageTakesTheFractionTypedToTheEngine)
     EXPECT_EQ(freezing, L"-33.5 °C");
     const double tau = 273.15 / 293.15, x = 0.5;
     const double cp = (4.47642 + 0.60863 * x - 0.71497 * tau - 1.93855 * x * tau + 0.47873 * tau * tau) * 1000;
+    // The page shows it to its last decimal (half a unit of it), the engine gets it.
+    const std::string shownCp = WideToUtf8(heatCapacity);
+    const size_t point = shownCp.find('.'), digits = shownCp.find_first_not_of("-0123456789.");
+    const int decimals = point == std::string::npos
+                             ? 0
+                             : static_cast<int>((digits == std::string::npos ? shownCp.size() : digits) - point - 1);
+    EXPECT_NEAR(std::atof(shownCp.c_str()), cp, 0.5 * std::pow(10.0, -decimals) + 1e-9)
+        << "the fluid page shows " << shownCp;
     const std::wstring cpgl = EngineConstant(Folder() / "solarCalc_RISC_M0.xml", L"CPGL");
     EXPECT_NEAR(std::wcstod(cpgl.c_str(), nullptr), cp, 0.5) << WideToUtf8(cpgl);
     ASSERT_FALSE(sub->resultMaps.empty());
@@ -279,7 +288,7 @@ TEST_F(PlantInputs, ATownTheTableLacksIsRefusedOnTheBuildingPage)
             PumpFor(300);
             EXPECT_TRUE(shown.IsShownOnScreen()) << "the wizard went away";
             // Without a window manager the closed message box leaves the main window above the
-            // wizard; a window manager keeps the modal wizard on top. Raised for the picture only.
+            // wizard; a window manager keeps the modal wizard on top: raised as it would be.
             shown.Raise();
             PumpFor(200);
             Step("the building page stays, its status saying why");
@@ -288,10 +297,14 @@ TEST_F(PlantInputs, ATownTheTableLacksIsRefusedOnTheBuildingPage)
             return false;
         });
         EXPECT_TRUE(reached);
-        dialog.CancelWizard();
+        // The designer gives up with "Annulla" on the wizard, on top again.
+        wxWindow* cancel = FindById(&dialog, wxID_CANCEL);
+        ASSERT_NE(cancel, nullptr);
+        EXPECT_EQ(cancel->GetLabel().utf8_string(), "Annulla");
+        EXPECT_TRUE(Click(cancel));
     });
     ASSERT_TRUE(ClickListItem(ShownProjectPanel(Frame())->List(), "Calcolo"));
-    ASSERT_TRUE(Pump([&] { return wizard->ended; }, 60000)) << "the wizard stays open";
+    ASSERT_TRUE(Pump([&] { return wizard->ended; }, 60000)) << "Annulla did not close the wizard";
     EXPECT_EQ(kindAfter, L"Building") << "the page was left";
     EXPECT_NE(status.find(L"Lauria"), std::wstring::npos) << WideToUtf8(status);
     std::vector<SolarObject*> buildings;

@@ -33,11 +33,14 @@ struct Language {
     // chimney's height, as the chimney page's row says).
     const char* pageAndRow;
     const char* range;
+    const char* cancel; // the wizard's button that leaves it
 };
 
 const Language kLanguages[] = {
-    {"Italian", "ita", "Calcolo", "Pagina «Camino : ", "», riga «Altezza»: il valore -3 m è fuori dal suo intervallo: da 0.01 a 500 m."},
-    {"English", "eng", "Calculation", "Page «Chimney : ", "», row «Height»: the value -3 m is outside its range: from 0.01 to 500 m."},
+    {"Italian", "ita", "Calcolo",
+     "Pagina «Camino : ", "», riga «Altezza»: il valore -3 m è fuori dal suo intervallo: da 0.01 a 500 m.", "Annulla"},
+    {"English", "eng", "Calculation",
+     "Page «Chimney : ", "», row «Height»: the value -3 m is outside its range: from 0.01 to 500 m.", "Cancel"},
 };
 
 class RangeRefusal : public ShippedProgram, public ::testing::WithParamInterface<Language>
@@ -91,11 +94,19 @@ TEST_P(RangeRefusal, NamesTheChimneysPageAndRowInTheProgramsLanguage)
             refusedOnAPage = message->ended && dialog.CurrentIndex() == at;
         }
         Step("the page kept");
-        // Ended as the wizard steps end a walk that cannot go on (the refusal is what is tried).
-        dialog.CancelWizard();
+        // The designer gives up with "Annulla". Without a window manager the closed box leaves the
+        // main window above the wizard; a window manager keeps the modal wizard on top: raised as
+        // it would be, then its button clicked.
+        dialog.Raise();
+        PumpFor(200);
+        Step("the wizard on top again");
+        wxWindow* cancel = FindById(&dialog, wxID_CANCEL);
+        ASSERT_NE(cancel, nullptr);
+        EXPECT_EQ(cancel->GetLabel().utf8_string(), c.cancel);
+        EXPECT_TRUE(Click(cancel));
     });
     ASSERT_TRUE(ClickListItem(panel->List(), c.calculation));
-    ASSERT_TRUE(Pump([&] { return wizard->ended; }, 120000)) << "the wizard did not end";
+    ASSERT_TRUE(Pump([&] { return wizard->ended; }, 120000)) << "Annulla did not close the wizard";
     ASSERT_TRUE(message->ended) << "no refusal was shown";
     EXPECT_TRUE(refusedOnAPage) << "the page with the refused value was left";
     const std::string shown = message->message.utf8_string();
