@@ -101,6 +101,9 @@ class QuoteDialog : public wxDialog, public filterui::QuoteRowSink
     // The parts the quote could not price or count, named (QuoteModel::FindingsText); hidden when
     // there are none.
     wxStaticText* FindingsText() { return m_findingsText; }
+    // Why what was last typed is refused, naming the field (a discount field, a cell); hidden while
+    // nothing is.
+    wxStaticText* RefusalText() { return m_refusalText; }
     const QuoteTotals& LastTotals() const { return m_totals; }
     const std::vector<TemplateMenuItem>& TemplateItems() const { return m_templateItems; }
 
@@ -118,6 +121,9 @@ class QuoteDialog : public wxDialog, public filterui::QuoteRowSink
     void KeepControlsWhole();
     // Says where an output was written (path), or in a message box why it was not (error).
     void ShowOutcome(const std::wstring& path, const std::wstring& error);
+    // Shows why the last text typed is refused (the discount fields' and the last cell's), or hides
+    // the line when nothing is.
+    void ShowRefusal();
     void OnCellChanging(wxGridEvent& event);
     void OnCellChanged(wxGridEvent& event);
     void OnCellLeftClick(wxGridEvent& event);
@@ -148,6 +154,7 @@ class QuoteDialog : public wxDialog, public filterui::QuoteRowSink
     wxStaticText* m_totalsText = nullptr;
     wxStaticText* m_outputText = nullptr;
     wxStaticText* m_findingsText = nullptr;
+    wxStaticText* m_refusalText = nullptr;
     std::wstring m_lastOutput;
     wxButton* m_offerButton = nullptr;
     wxButton* m_groupsButton = nullptr;
