@@ -5,7 +5,10 @@
 #include "core/FilePaths.h"
 #include "core/TextIds.h"
 #include "reports/quote/QuoteKeys.h"
+#include "ui/frame/MainFrame.h"
 #include "ui/frame/PopUpPrompt.h"
+#include "ui/frame/model/CommandRecords.h"
+#include "ui/frame/model/CommandRegistry.h"
 
 #include "core/Globals.h"
 #include "core/ListText.h"
@@ -96,6 +99,22 @@ bool DefaultGenerate(SolarDoc& sub, bool& completed)
     return ok;
 }
 
+// The main frame's DXF export, run as its menu command runs it: the command's handler with the
+// frame's context and the document it shows. Empty where this program has bound no handler to the
+// command (a test's window, a build without it): the window then offers no DXF.
+std::function<void()> FrameDxfExport()
+{
+    const RegisteredCommand* bound = FrameCommandRegistry().Find(cmd::ExportDxf);
+    if (!bound || !bound->run)
+        return {};
+    return [] {
+        const RegisteredCommand* command = FrameCommandRegistry().Find(cmd::ExportDxf);
+        MainFrame* frame = MainFrame::Instance();
+        if (command && command->run && frame)
+            command->run(frame->Context().WithDocument(CurrentDoc()));
+    };
+}
+
 bool DefaultPromptNote(wxWindow* parent, std::wstring& note)
 {
     return RunPopUpPrompt(parent, (T(txt::Refresh) + wxT(" : ") + T(txt::Notes)).ToStdWstring(),
@@ -113,6 +132,8 @@ QuoteDialog::QuoteDialog(wxWindow* parent, SolarDoc& sub, QuoteDialogHooks hooks
         m_hooks.generate = DefaultGenerate;
     if (!m_hooks.promptNote)
         m_hooks.promptNote = DefaultPromptNote;
+    if (!m_hooks.exportDxf)
+        m_hooks.exportDxf = FrameDxfExport();
     BuildControls();
     SetupGridColumns();
 }

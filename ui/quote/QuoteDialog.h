@@ -49,7 +49,10 @@ struct QuoteDialogHooks {
     // The quote generation of the design: true when the run completed (default: the catalogue's
     // rule group "OFFER_DESIGN" on the design of the current document).
     std::function<bool(SolarDoc&, bool& completed)> generate;
-    // The main frame's DXF development export (the DXF button is shown only with it).
+    // The main frame's DXF export, which writes the developed sheet of a duct or the 2-D drawing of
+    // a flue system (default: the handler the program bound to the frame's command, run with the
+    // frame's context and the document it shows, whichever place opened the window). The DXF button
+    // is shown only with it, and only for a discipline whose quote offers it (quoteExportsDxf).
     std::function<void()> exportDxf;
     // Asks for a row's note; false when cancelled (default: a text entry dialog).
     std::function<bool(wxWindow*, std::wstring& note)> promptNote;
