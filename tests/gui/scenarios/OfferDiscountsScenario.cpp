@@ -268,7 +268,8 @@ TEST_F(OfferDiscounts, RowDiscountOfTheFlueAssembly)
 // the 12,5 % and nothing of the refused texts.
 TEST_F(OfferDiscounts, TypedDiscountsAreReadAsMeantOrRefusedNamingTheField)
 {
-    ASSERT_NE(OpenSample("EquationPlant.tovra"), nullptr);
+    SolarDoc* sub = OpenSample("EquationPlant.tovra");
+    ASSERT_NE(sub, nullptr);
     CalculateAndApply();
     DiscountAndPrint(
         0,
@@ -298,4 +299,21 @@ TEST_F(OfferDiscounts, TypedDiscountsAreReadAsMeantOrRefusedNamingTheField)
         EXPECT_EQ(text.find("\t-10,0\t"), std::string::npos) << text;
         EXPECT_EQ(text.find("maggiorazione"), std::string::npos) << text;
     }
+
+    // "Annulla" keeps what was typed: each edit is written into the project at once. The quote
+    // opened again shows the 12,5 % kept; 4 % typed into "Sconto 2 %" and the window cancelled
+    // leave the project at 10,132.50 less 4 % (405.30) = 9,727.20.
+    QuoteFromPanel(Frame(), {"Preventivo", "Quale progetto", "rigenerare il preventivo"}, 0, false,
+                   [](quoteui::QuoteDialog& dialog) {
+                       EXPECT_NEAR(Number(dialog.DiscountField(0)->GetValue()), 12.5, 1e-9);
+                       EXPECT_TRUE(TypeInto(dialog.DiscountField(1), "4"));
+                       EXPECT_TRUE(Pump(
+                           [&] { return std::fabs(Number(dialog.TotalField()->GetValue()) - 9727.20) < 0.005; }, 3000))
+                           << dialog.TotalField()->GetValue().utf8_string();
+                       Step("4 % typed, then Annulla");
+                       Click(FindById(&dialog, wxID_CANCEL));
+                   });
+    EXPECT_EQ(sub->projectVars.Get(L"DISC1", L""), L"12.5");
+    EXPECT_EQ(sub->projectVars.Get(L"DISC2", L""), L"4.0");
+    EXPECT_EQ(sub->projectVars.Get(L"TOTAL", L""), L"9727.20");
 }
