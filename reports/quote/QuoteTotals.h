@@ -14,6 +14,12 @@
 namespace quote
 {
 
+// A discount is a share of the price taken off it: from nothing to all of it, in percent. A price
+// raised instead (a surcharge) comes only from the price list's price change (VARIAZ), never from a
+// discount typed in the quote window.
+constexpr double kLeastDiscount = 0.0;
+constexpr double kGreatestDiscount = 100.0;
+
 // The discount of a row in percent: minus VARIAZ (a price change in percent) when VARIAZ is a
 // number other than 0, else DISCOUNT; 0 when neither is a number. Reads without adding.
 float RowDiscount(const Vars& row);

@@ -4,6 +4,7 @@
 #include "catalogue/ValueTexts.h"
 #include "core/Globals.h"
 #include "core/ItemKeys.h"
+#include "core/LanguageText.h"
 #include "core/ListText.h"
 #include "core/Log.h"
 #include "core/Strings.h"
@@ -141,8 +142,12 @@ double PrepareOfferRow(Vars& row)
         const double discount = quote::RowDiscount(row);
         net = hasNet ? number(keys::kTpriceVar)
                      : std::round((1.0 - discount / 100.0) * std::round(amount * 100.0) / 100.0 * 100.0) / 100.0;
-        // No discount, no figure: the client reads a discount only where one is given.
-        row.Set(L"DISCOUNT", discount != 0.0 ? FormatReportNumber(discount, 1) : std::wstring());
+        // No discount, no figure: the client reads a discount only where one is given. A price the
+        // price list raises (its change VARIAZ above 0, a discount below 0) is a surcharge, and the
+        // client reads it as one, never as a negative discount.
+        row.Set(L"DISCOUNT", discount > 0.0   ? FormatReportNumber(discount, 1)
+                             : discount < 0.0 ? FormatLanguageString(txt::Surcharge, {FormatReportNumber(-discount, 1)})
+                                              : std::wstring());
     } else if (hasNet) {
         net = number(keys::kTpriceVar);
     }

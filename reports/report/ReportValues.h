@@ -35,7 +35,9 @@ std::wstring FormatReportQuantity(double value, int decimals = -1);
 // A priced offer row made ready for its template, in place: QTY as a quantity (with the row's
 // QTY_NDEC decimals when it holds them; an empty QTY stays empty), PRICE and the amount TPRICE
 // (quantity times price unless the row holds its own) as amounts with two decimals; DISCOUNT the
-// discount the row is billed with (quote::RowDiscount, one decimal; empty when there is none) and
+// discount the row is billed with (quote::RowDiscount, one decimal; empty when there is none; a
+// negative one, a price the price list's change VARIAZ raises, as a surcharge: language text 32767
+// with the rise, "maggiorazione 10,0") and
 // TPRICE_VAR the amount after it (the row's own, else the amount less the discount), two decimals; a DISCOUNT
 // or VARIAZ that is not a plain number (a group row's RTF) stays as it is; the item's texts in the
 // report's language (LocalizeReportVars; an item without DESC.ENG but with NAME.ENG is described by

@@ -220,6 +220,28 @@ TEST_F(OfferReport2DTest, DiscountsAreStatedAndTheTotalIsThePriceAgreed)
     EXPECT_EQ(home->projectVars.GetText(L"DISC1"), L"10.0");
 }
 
+// A price the price list raises (its change VARIAZ of 10 %, billed as the quote window bills it,
+// a discount of -10 %) is printed as a surcharge, not as a discount: by hand 2 x 12 = 24.00 plus
+// 10 % = 26.40; rows 26.40 + 1234.50 = 1260.90. A plain discount beside it keeps its figure.
+TEST_F(OfferReport2DTest, APriceRaisedByThePriceListIsPrintedAsASurcharge)
+{
+    LanguageStrings().resize(32768);
+    LanguageStrings()[32767] = L"maggiorazione %s";
+    home->quoteRows[0].Set(L"VARIAZ", L"10");
+    home->quoteRows[1].Set(L"DISCOUNT", L"0");
+    for (const char* layout : {"OfferDX", "OfferSX", "Offer"}) {
+        SCOPED_TRACE(layout);
+        ASSERT_TRUE(
+            GeneraOfferta2D(*home, testsupport::ProgramContext(), L"Relaz_Offer\\" + Utf8ToWide(layout), L"", nullptr));
+        const rtftest::RtfDocument report = read((std::string(layout) + ".rtf").c_str());
+        ASSERT_TRUE(report.ok) << report.error;
+        EXPECT_NE(report.text.find("A1\tCollettore piano\t2 \t12.00\tmaggiorazione 10.0\t26.40\t"), std::string::npos)
+            << report.text;
+        EXPECT_EQ(report.text.find("-10.0"), std::string::npos) << report.text;
+        EXPECT_NE(report.text.find("Totale offerta (IVA esclusa) [\x80]: 1260.90"), std::string::npos) << report.text;
+    }
+}
+
 // The head names every person given, each under its label, and the note closes the offer only
 // when there is one.
 TEST_F(OfferReport2DTest, PersonsAndNoteUnderTheirLabelsWhenGiven)

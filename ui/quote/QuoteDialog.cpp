@@ -5,7 +5,10 @@
 #include "core/FilePaths.h"
 #include "core/TextIds.h"
 #include "reports/quote/QuoteKeys.h"
+#include "ui/frame/MainFrame.h"
 #include "ui/frame/PopUpPrompt.h"
+#include "ui/frame/model/CommandRecords.h"
+#include "ui/frame/model/CommandRegistry.h"
 
 #include "core/Globals.h"
 #include "core/ListText.h"
@@ -96,6 +99,22 @@ bool DefaultGenerate(SolarDoc& sub, bool& completed)
     return ok;
 }
 
+// The main frame's DXF export, run as its menu command runs it: the command's handler with the
+// frame's context and the document it shows. Empty where this program has bound no handler to the
+// command (a test's window, a build without it): the window then offers no DXF.
+std::function<void()> FrameDxfExport()
+{
+    const RegisteredCommand* bound = FrameCommandRegistry().Find(cmd::ExportDxf);
+    if (!bound || !bound->run)
+        return {};
+    return [] {
+        const RegisteredCommand* command = FrameCommandRegistry().Find(cmd::ExportDxf);
+        MainFrame* frame = MainFrame::Instance();
+        if (command && command->run && frame)
+            command->run(frame->Context().WithDocument(CurrentDoc()));
+    };
+}
+
 bool DefaultPromptNote(wxWindow* parent, std::wstring& note)
 {
     return RunPopUpPrompt(parent, (T(txt::Refresh) + wxT(" : ") + T(txt::Notes)).ToStdWstring(),
@@ -113,6 +132,8 @@ QuoteDialog::QuoteDialog(wxWindow* parent, SolarDoc& sub, QuoteDialogHooks hooks
         m_hooks.generate = DefaultGenerate;
     if (!m_hooks.promptNote)
         m_hooks.promptNote = DefaultPromptNote;
+    if (!m_hooks.exportDxf)
+        m_hooks.exportDxf = FrameDxfExport();
     BuildControls();
     SetupGridColumns();
 }
@@ -178,6 +199,10 @@ void QuoteDialog::BuildControls()
             new wxTextCtrl(this, ids[i], wxEmptyString, wxDefaultPosition, wxSize(80, -1), wxTE_RIGHT);
         fields->Add(m_discount[static_cast<size_t>(i)], 0);
         m_discount[static_cast<size_t>(i)]->Bind(wxEVT_TEXT, [this](wxCommandEvent&) { UpdateTotals(); });
+        m_discount[static_cast<size_t>(i)]->Bind(wxEVT_SET_FOCUS, [this, i](wxFocusEvent& event) {
+            m_model.BeginDiscountEdit(i);
+            event.Skip();
+        });
     }
     fields->Add(new wxStaticText(this, 1160, T(txt::Total_1662)), 0, wxALIGN_CENTER_VERTICAL);
     m_total = new wxTextCtrl(this, 1075, wxEmptyString, wxDefaultPosition, wxSize(110, -1), wxTE_RIGHT | wxTE_READONLY);
@@ -185,6 +210,9 @@ void QuoteDialog::BuildControls()
     right->Add(fields, 0, wxALL, 4);
     m_totalsText = new wxStaticText(this, 1169, wxEmptyString, wxDefaultPosition, wxSize(240, 60));
     right->Add(m_totalsText, 0, wxALL | wxEXPAND, 4);
+    m_refusalText = new wxStaticText(this, wxID_ANY, wxEmptyString);
+    m_refusalText->SetForegroundColour(*wxRED);
+    m_refusalText->Hide();
     // Where the last offer or sheet was written.
     m_outputText = new wxStaticText(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
                                     wxST_ELLIPSIZE_MIDDLE);
@@ -197,6 +225,7 @@ void QuoteDialog::BuildControls()
     right->Add(closeRow, 0, wxALIGN_RIGHT | wxALL, 4);
     bottom->Add(right, 0, wxEXPAND);
     top->Add(bottom, 0, wxEXPAND);
+    top->Add(m_refusalText, 0, wxEXPAND | wxLEFT | wxRIGHT, 8);
     top->Add(m_outputText, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 8);
     SetSizer(top);
     Layout();
@@ -210,6 +239,9 @@ void QuoteDialog::BuildControls()
             inGrid = inGrid || w == m_grid;
         if ((key == WXK_RETURN || key == WXK_NUMPAD_ENTER) && !inGrid) {
             m_model.MarkModified();
+            // What the discount fields hold now is what the user settled on.
+            for (int i = 0; i < 3; ++i)
+                m_model.BeginDiscountEdit(i);
             return;
         }
         event.Skip();
@@ -497,6 +529,19 @@ void QuoteDialog::UpdateTotals()
         m_discount[i]->SetBackgroundColour(m_totals.refused[i] ? kRefused : kWhite);
         m_discount[i]->Refresh();
     }
+    ShowRefusal();
+}
+
+void QuoteDialog::ShowRefusal()
+{
+    std::wstring text = m_totals.refusal;
+    if (!m_model.Refusal().empty())
+        text += (text.empty() ? L"" : L"\n") + m_model.Refusal();
+    if (wxString(text) == m_refusalText->GetLabelText() && m_refusalText->IsShown() == !text.empty())
+        return;
+    m_refusalText->SetLabelText(wxString(text));
+    m_refusalText->Show(!text.empty());
+    Layout();
 }
 
 std::wstring QuoteDialog::FieldOfCell(int gridRow, int col) const
@@ -545,6 +590,8 @@ void QuoteDialog::OnCellChanging(wxGridEvent& event)
         wxBell();
         event.Veto();
     }
+    // Said at once, refused or not: a stored edit takes back what an earlier refusal said.
+    CallAfter([this] { ShowRefusal(); });
 }
 
 void QuoteDialog::OnCellChanged(wxGridEvent& event)

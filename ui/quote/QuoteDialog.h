@@ -49,7 +49,10 @@ struct QuoteDialogHooks {
     // The quote generation of the design: true when the run completed (default: the catalogue's
     // rule group "OFFER_DESIGN" on the design of the current document).
     std::function<bool(SolarDoc&, bool& completed)> generate;
-    // The main frame's DXF development export (the DXF button is shown only with it).
+    // The main frame's DXF export, which writes the developed sheet of a duct or the 2-D drawing of
+    // a flue system (default: the handler the program bound to the frame's command, run with the
+    // frame's context and the document it shows, whichever place opened the window). The DXF button
+    // is shown only with it, and only for a discipline whose quote offers it (quoteExportsDxf).
     std::function<void()> exportDxf;
     // Asks for a row's note; false when cancelled (default: a text entry dialog).
     std::function<bool(wxWindow*, std::wstring& note)> promptNote;
@@ -101,6 +104,9 @@ class QuoteDialog : public wxDialog, public filterui::QuoteRowSink
     // The parts the quote could not price or count, named (QuoteModel::FindingsText); hidden when
     // there are none.
     wxStaticText* FindingsText() { return m_findingsText; }
+    // Why what was last typed is refused, naming the field (a discount field, a cell); hidden while
+    // nothing is.
+    wxStaticText* RefusalText() { return m_refusalText; }
     const QuoteTotals& LastTotals() const { return m_totals; }
     const std::vector<TemplateMenuItem>& TemplateItems() const { return m_templateItems; }
 
@@ -118,6 +124,9 @@ class QuoteDialog : public wxDialog, public filterui::QuoteRowSink
     void KeepControlsWhole();
     // Says where an output was written (path), or in a message box why it was not (error).
     void ShowOutcome(const std::wstring& path, const std::wstring& error);
+    // Shows why the last text typed is refused (the discount fields' and the last cell's), or hides
+    // the line when nothing is.
+    void ShowRefusal();
     void OnCellChanging(wxGridEvent& event);
     void OnCellChanged(wxGridEvent& event);
     void OnCellLeftClick(wxGridEvent& event);
@@ -148,6 +157,7 @@ class QuoteDialog : public wxDialog, public filterui::QuoteRowSink
     wxStaticText* m_totalsText = nullptr;
     wxStaticText* m_outputText = nullptr;
     wxStaticText* m_findingsText = nullptr;
+    wxStaticText* m_refusalText = nullptr;
     std::wstring m_lastOutput;
     wxButton* m_offerButton = nullptr;
     wxButton* m_groupsButton = nullptr;

@@ -18,6 +18,7 @@
 
 #include <wx/button.h>
 #include <wx/grid.h>
+#include <wx/stattext.h>
 #include <wx/textctrl.h>
 
 #include <cmath>
@@ -257,4 +258,62 @@ TEST_F(OfferDiscounts, RowDiscountOfTheFlueAssembly)
             ASSERT_TRUE(EditGridCell(grid, row, quoteui::kColDiscount, "10"));
         },
         2422.30, 2237.30, {"FN-AUREA24B", "10,0\t1.665,00"});
+}
+
+// What a designer types is read as meant or refused where it is typed, naming the field, and
+// nothing refused is billed. On the equation plant's quote (11,580.00): "150" in "Sconto 1 %" is
+// refused (the quote stays at 11,580.00, the 15 % on the way never billed); "12,5", the Italian
+// way, is 12.5 %: 11,580.00 - 1,447.50 = 10,132.50; -10 on the group of the solar parts is refused
+// (no surcharge from a discount) and the group keeps its 0. The offers bill 10,132.50 and state
+// the 12,5 % and nothing of the refused texts.
+TEST_F(OfferDiscounts, TypedDiscountsAreReadAsMeantOrRefusedNamingTheField)
+{
+    SolarDoc* sub = OpenSample("EquationPlant.tovra");
+    ASSERT_NE(sub, nullptr);
+    CalculateAndApply();
+    DiscountAndPrint(
+        0,
+        [](quoteui::QuoteDialog& dialog) {
+            auto* totalField = dialog.TotalField();
+            wxStaticText* refusal = dialog.RefusalText();
+            ASSERT_TRUE(TypeInto(dialog.DiscountField(0), "150"));
+            ASSERT_TRUE(Pump([&] { return refusal->IsShownOnScreen(); }, 3000)) << "150 % was taken";
+            EXPECT_EQ(refusal->GetLabelText(),
+                      "Sconto 1 %: uno sconto va da 0 a 100 %, non 150 %; il preventivo resta a 0,0 %.");
+            EXPECT_NEAR(Number(totalField->GetValue()), 11580.00, 0.005) << "a refused discount was billed";
+            Step("150 % refused");
+            ASSERT_TRUE(TypeInto(dialog.DiscountField(0), "12,5"));
+            ASSERT_TRUE(Pump([&] { return !refusal->IsShown(); }, 3000)) << refusal->GetLabelText().utf8_string();
+            wxGrid* grid = dialog.Grid();
+            const int group = GroupOf(grid, "FN-SOLISF25");
+            ASSERT_GE(group, 0) << "the collectors are in no group";
+            ASSERT_TRUE(EditGridCell(grid, group, quoteui::kColDiscount, "-10"));
+            ASSERT_TRUE(Pump([&] { return refusal->IsShownOnScreen(); }, 3000)) << "-10 % was taken";
+            EXPECT_NE(refusal->GetLabelText().Find("Sconto % del gruppo"), wxNOT_FOUND) << refusal->GetLabelText();
+            EXPECT_NE(refusal->GetLabelText().Find("non -10 %"), wxNOT_FOUND) << refusal->GetLabelText();
+            EXPECT_NEAR(Number(grid->GetCellValue(group, quoteui::kColDiscount)), 0.0, 1e-9);
+            Step("-10 % on a group refused");
+        },
+        11580.00, 11580.00 * (1 - 0.125), {"Sconto 1 % 12,5\t-1.447,50", "Totale dopo gli sconti\t10.132,50"});
+    for (const std::string& text : offers) {
+        EXPECT_EQ(text.find("\t-10,0\t"), std::string::npos) << text;
+        EXPECT_EQ(text.find("maggiorazione"), std::string::npos) << text;
+    }
+
+    // "Annulla" keeps what was typed: each edit is written into the project at once. The quote
+    // opened again shows the 12,5 % kept; 4 % typed into "Sconto 2 %" and the window cancelled
+    // leave the project at 10,132.50 less 4 % (405.30) = 9,727.20.
+    QuoteFromPanel(Frame(), {"Preventivo", "Quale progetto", "rigenerare il preventivo"}, 0, false,
+                   [](quoteui::QuoteDialog& dialog) {
+                       EXPECT_NEAR(Number(dialog.DiscountField(0)->GetValue()), 12.5, 1e-9);
+                       EXPECT_TRUE(TypeInto(dialog.DiscountField(1), "4"));
+                       EXPECT_TRUE(Pump(
+                           [&] { return std::fabs(Number(dialog.TotalField()->GetValue()) - 9727.20) < 0.005; }, 3000))
+                           << dialog.TotalField()->GetValue().utf8_string();
+                       Step("4 % typed, then Annulla");
+                       Click(FindById(&dialog, wxID_CANCEL));
+                   });
+    EXPECT_EQ(sub->projectVars.Get(L"DISC1", L""), L"12.5");
+    EXPECT_EQ(sub->projectVars.Get(L"DISC2", L""), L"4.0");
+    EXPECT_EQ(sub->projectVars.Get(L"TOTAL", L""), L"9727.20");
 }

@@ -27,8 +27,10 @@ namespace fs = std::filesystem;
 
 struct LinesBack : DL_CreationAdapter {
     std::vector<DL_LineData> lines;
+    std::vector<DL_CircleData> circles;
     std::vector<std::string> layers;
     void addLine(const DL_LineData& data) override { lines.push_back(data); }
+    void addCircle(const DL_CircleData& data) override { circles.push_back(data); }
     void addLayer(const DL_LayerData& data) override { layers.push_back(data.name); }
 };
 
@@ -107,6 +109,77 @@ TEST_F(DxfExportCommandTest, FlueProjectWithoutDrawingIsRefusedBeforeAnyDialog)
     EXPECT_EQ(r.outcome, DxfExportResult::Refused);
     EXPECT_EQ(r.textId, 1737);
     EXPECT_FALSE(asked);
+}
+
+// The developed sheet of a perforated duct for the workshop: the export takes the duct's length,
+// socket, shape and cut angle into the sub-project (over what an earlier export left there) and
+// writes the sheet from them. The duct, by hand: inner diameter 0.4 m, so the sheet is
+// C = pi x 400 = 1256.637 mm wide with the side margin C / 10 = 125.664 mm; perforated length
+// 4 m and socket 0.1 m (half of it, 50 mm, at each end): height H = 4000 + 2 x 50 = 4100 mm and
+// bottom margin (50 + 4000) / 10 = 405 mm. One band at 270 degrees with the cut at 180: the band
+// line lies 90 degrees into the sheet, at 125.664 + 1256.637 / 4 = 439.823 mm, with 3 rows 20 mm
+// apart around it; holes 6 mm across every 100 mm from 405 + 50 = 455 mm to 4455 mm: 41 a row.
+TEST(DuctSheetExport, TheSheetIsTheDuctUnrolledWithItsHolesInRows)
+{
+    testsupport::TempAppFolder app;
+    projtest::StateGuard state;
+    RegisterCalcDrivers();
+    TovraDoc doc;
+    ASSERT_TRUE(doc.CreateSubProject(1, L"veltar", L"3d", L"Home", L"G"));
+    SolarDoc* ducts = doc.currentSubDoc;
+    doc.SetTitle(L"Duct.tovra");
+    SolarObject* duct = servicestest::AddPlainItem(*ducts, 1,
+                                                   {{L"GROUP", L"TUBAZIONE"},
+                                                    {L"SOLAR_TYPE", L"MICROFORATO_DXSX"},
+                                                    {L"INT_DIAMETER", L"0.4"},
+                                                    {L"n_fasce", L"1"},
+                                                    {L"alfa_1", L"270"},
+                                                    {L"n_file_fascia_1", L"3"},
+                                                    {L"dist_file_1", L"0.02"},
+                                                    {L"diam_fori_fascia_1", L"0.006"},
+                                                    {L"passo_fori_1", L"0.1"}});
+    duct->varsDbObj.Set(L"L_MICROFORATO", L"4");
+    duct->varsDbObj.Set(L"L_BICCHIERATURA", L"0.1");
+    duct->varsDbObj.Set(L"SHAPE_INT", L"CIRC");
+    duct->varsDbObj.Set(L"ALPHA_TAGLIO", L"180");
+    // What an export of another duct left in the sub-project.
+    ducts->projectVars.Set(L"L_MICROFORATO", L"1");
+    ducts->projectVars.Set(L"ALPHA_TAGLIO", L"90");
+    ducts->projectVars.Set(L"SHAPE_INT", L"SEMICIRC");
+
+    const fs::path path = app.path() / "sheet.dxf";
+    DxfExportHooks hooks;
+    hooks.chooseFile = [&](const std::wstring&, const std::wstring&) { return path.wstring(); };
+    const DxfExportResult r = ExportDrawing(doc, hooks, AppFolder());
+    ASSERT_EQ(r.outcome, DxfExportResult::Written) << r.textId;
+    EXPECT_EQ(ducts->projectVars.Get(L"SHAPE_INT", L""), L"CIRC");
+
+    LinesBack back;
+    DL_Dxf dxf;
+    ASSERT_TRUE(dxf.in(path.string(), &back));
+    const double C = 400 * 3.14159265, mx = C / 10, my = 405, H = 4100, tol = 0.01;
+    // The outline: bottom, right, top, left.
+    const double outline[4][4] = {
+        {mx, my, C + mx, my}, {C + mx, my, C + mx, my + H}, {C + mx, my + H, mx, my + H}, {mx, my + H, mx, my}};
+    ASSERT_EQ(back.lines.size(), 4u);
+    for (size_t i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(back.lines[i].x1, outline[i][0], tol);
+        EXPECT_NEAR(back.lines[i].y1, outline[i][1], tol);
+        EXPECT_NEAR(back.lines[i].x2, outline[i][2], tol);
+        EXPECT_NEAR(back.lines[i].y2, outline[i][3], tol);
+    }
+    // The holes: 3 rows of 41, row by row from the left, each from the bottom up.
+    ASSERT_EQ(back.circles.size(), 3u * 41u);
+    const double band = mx + C / 4;
+    for (size_t k = 0; k < 3; ++k)
+        for (size_t j = 0; j < 41; ++j) {
+            const DL_CircleData& hole = back.circles[k * 41 + j];
+            SCOPED_TRACE("row " + std::to_string(k) + " hole " + std::to_string(j));
+            EXPECT_NEAR(hole.cx, band + (static_cast<double>(k) - 1) * 20, tol);
+            EXPECT_NEAR(hole.cy, 455 + 100 * static_cast<double>(j), tol);
+            EXPECT_NEAR(hole.radius, 3, 1e-4);
+        }
 }
 
 // The message each end of the export leaves: the two that still need the user's eye (refused, a

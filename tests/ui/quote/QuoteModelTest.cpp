@@ -11,7 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace quoteui;
@@ -174,7 +176,8 @@ TEST_F(QuoteModelTest, CascadeDiscountsAndRefusedTexts)
     EXPECT_FALSE(totals.refused[0] || totals.refused[1] || totals.refused[2]);
     EXPECT_TRUE(doc.IsModified());
 
-    // Texts that are not numbers with '.' decimals are refused; the stored discount stays.
+    // Texts that are not numbers with '.' decimals (this language table gives no separators) are
+    // refused; the quote keeps the discount the edit began with.
     struct Case {
         const wchar_t* text;
         bool refused;
@@ -184,6 +187,7 @@ TEST_F(QuoteModelTest, CascadeDiscountsAndRefusedTexts)
                           {L"10.5", false, L"10.5"}, {L"", false, L"0.0"},    {L" 20 ", false, L"20.0"}};
     for (const Case& c : cases) {
         sub->projectVars.Set(L"DISC1", L"10.0");
+        model.BeginDiscountEdit(0);
         totals = model.UpdateTotals({c.text, L"0", L"0"});
         EXPECT_EQ(totals.refused[0], c.refused) << WideToUtf8(c.text);
         EXPECT_EQ(sub->projectVars.Get(L"DISC1", L""), c.stored) << WideToUtf8(c.text);
@@ -222,10 +226,12 @@ TEST_F(QuoteModelTest, CellEditsRecomputeAmountsAndRefuseNonNumbers)
     EXPECT_EQ(model.EditItemCell(1, L"QTY", L""), EditResult::Ignored);
     EXPECT_EQ(model.EditItemCell(9, L"QTY", L"4"), EditResult::Ignored);
 
-    // 3 x 12.5 = 37.50, less 10 % = 33.75.
-    DecimalSeparator() = L",";
+    // 3 x 12.5 = 37.50, less 10 % = 33.75; the price typed with the decimal comma of the program's
+    // language.
+    LanguageStrings().resize(26050);
+    LanguageStrings()[26048] = L",";
     EXPECT_EQ(model.EditItemCell(1, L"PRICE", L"12,5"), EditResult::Stored);
-    DecimalSeparator() = L".";
+    LanguageStrings()[26048].clear();
     EXPECT_EQ(sub->quoteRows[0].Get(L"PRICE", L""), L"12.5");
     EXPECT_EQ(model.EditItemCell(1, L"QTY", L"3"), EditResult::Stored);
     EXPECT_EQ(model.EditItemCell(1, L"DISCOUNT", L"10"), EditResult::Stored);
@@ -244,7 +250,7 @@ TEST_F(QuoteModelTest, TypedQuantityKeepsItsDecimals)
         const wchar_t* qty;   // the row's quantity before the edit
         const wchar_t* price;
         const wchar_t* typed;
-        const wchar_t* separator; // the user's decimal separator
+        const wchar_t* separator; // the decimal separator of the program's language
         const wchar_t* stored;    // QTY (and the cell) after the edit
         const wchar_t* ndec;
         const wchar_t* amount; // TPRICE = quantity x price, worked by hand
@@ -254,7 +260,7 @@ TEST_F(QuoteModelTest, TypedQuantityKeepsItsDecimals)
         {"half over a whole number", L"2", L"12.40", L"2.5", L".", L"2.5", L"1", L"31.00"},
         // 0.125 x 8 = 1.00.
         {"three decimals over a whole number", L"2", L"8", L"0.125", L".", L"0.125", L"3", L"1.00"},
-        // 2.5 x 12.40 = 31.00, typed with the user's comma.
+        // 2.5 x 12.40 = 31.00, typed with the comma of the program's language.
         {"user's decimal comma", L"2", L"12.40", L"2,5", L",", L"2.5", L"1", L"31.00"},
         // The row showed two decimals: 3 x 10 = 30.00, still shown with two.
         {"whole number over two decimals", L"1.25", L"10", L"3", L".", L"3.00", L"2", L"30.00"},
@@ -270,9 +276,10 @@ TEST_F(QuoteModelTest, TypedQuantityKeepsItsDecimals)
         QuoteModel model(*sub);
         model.Fill(false);
         ASSERT_EQ(model.FindRowVars(2), &sub->quoteRows[0]); // grid row 1 is the group G
-        DecimalSeparator() = c.separator;
+        LanguageStrings().resize(26050);
+        LanguageStrings()[26048] = c.separator;
         ASSERT_EQ(model.EditItemCell(2, L"QTY", c.typed), EditResult::Stored);
-        DecimalSeparator() = L".";
+        LanguageStrings()[26048].clear();
         EXPECT_EQ(sub->quoteRows[0].Get(L"QTY", L""), c.stored);
         EXPECT_EQ(sub->quoteRows[0].Get(L"QTY_NDEC", L""), c.ndec);
         EXPECT_EQ(model.Rows()[1].cells[kColQty], c.stored);
@@ -620,5 +627,197 @@ INSTANTIATE_TEST_SUITE_P(Languages, QuoteLanguageTest,
                          ::testing::Values(LanguageCase{L"ITA", L"01 Generatori", L"pz", L"m"},
                                            LanguageCase{L"ENG", L"01 Generators", L"pcs", L"m"}),
                          [](const auto& info) { return WideToUtf8(info.param.language); });
+
+// What a person types into the quote window, in the program's language: the texts of the language
+// table the window speaks (its separators, labels and refusals, as Data/DbLanguages.xml holds them).
+struct TypedLanguage {
+    const wchar_t* decimal;
+    const wchar_t* thousands;
+    std::vector<std::pair<int, const wchar_t*>> texts;
+};
+const TypedLanguage kItalianTexts{
+    L",",
+    L".",
+    {{279, L"Sconto %"},
+     {361, L"Quantità"},
+     {375, L"Prezzo"},
+     {1662, L"Totale"},
+     {1664, L"Sconto 1 %"},
+     {1663, L"Sconto 2 %"},
+     {1665, L"Sconto 3 %"},
+     {32760, L"%s: «%s» non è un numero, che si scrive come %s"},
+     {32761, L"%s: «%s» può voler dire migliaia o decimali: scrivere %s per le migliaia, %s per i decimali"},
+     {32762, L"%s: «%s» è un numero troppo grande"},
+     {32763, L"%s: uno sconto va da 0 a 100 %%, non %s %%"},
+     {32764, L"%s; il preventivo resta a %s %%."},
+     {32765, L"%s del gruppo «%s»"},
+     {32766, L"%s della riga «%s»"}}};
+const TypedLanguage kEnglishTexts{L".",
+                                  L",",
+                                  {{279, L"Discount %"},
+                                   {361, L"Quantity"},
+                                   {375, L"Price"},
+                                   {1662, L"Total"},
+                                   {1664, L"Discount 1 %"},
+                                   {1663, L"Discount 2 %"},
+                                   {1665, L"Discount 3 %"},
+                                   {32760, L"%s: «%s» is not a number, which is written as %s"},
+                                   {32763, L"%s: a discount is from 0 to 100 %%, not %s %%"},
+                                   {32764, L"%s; the quote keeps %s %%."},
+                                   {32765, L"%s of the group «%s»"},
+                                   {32766, L"%s of the row «%s»"}}};
+
+// Where a text is typed: a cascade discount field, the discount of the group, or a cell of the row.
+enum class Typed { Cascade1, GroupDiscount, RowDiscount, Quantity, Price };
+
+struct TypedRow {
+    const char* name;
+    const TypedLanguage* language;
+    Typed where;
+    const wchar_t* text;
+    bool stored;
+    const wchar_t* total;   // TOTAL after it, by hand (the row: 2 x 500.00 = 1000.00)
+    const wchar_t* refusal; // the sentence shown, exactly ("" when stored)
+};
+
+const TypedRow kTypedRows[] = {
+    // 1000.00 less 12.5 % = 875.00.
+    {"ItalianCommaInACascadeField", &kItalianTexts, Typed::Cascade1, L"12,5", true, L"875.00", L""},
+    {"EnglishPointInACascadeField", &kEnglishTexts, Typed::Cascade1, L"12.5", true, L"875.00", L""},
+    // The whole price off: 0.00.
+    {"AllOfThePriceOff", &kItalianTexts, Typed::Cascade1, L"100", true, L"0.00", L""},
+    // Refused: the quote keeps the 0 % it had, 1000.00.
+    {"MoreThanTheWholePriceOff", &kItalianTexts, Typed::Cascade1, L"150", false, L"1000.00",
+     L"Sconto 1 %: uno sconto va da 0 a 100 %, non 150 %; il preventivo resta a 0,0 %."},
+    {"NegativeDiscountIsNoSurcharge", &kItalianTexts, Typed::Cascade1, L"-10", false, L"1000.00",
+     L"Sconto 1 %: uno sconto va da 0 a 100 %, non -10 %; il preventivo resta a 0,0 %."},
+    {"ItalianCommaInEnglish", &kEnglishTexts, Typed::Cascade1, L"12,5", false, L"1000.00",
+     L"Discount 1 %: «12,5» is not a number, which is written as 12.5; the quote keeps 0.0 %."},
+    {"AmbiguousPointInItalian", &kItalianTexts, Typed::Cascade1, L"12.500", false, L"1000.00",
+     L"Sconto 1 %: «12.500» può voler dire migliaia o decimali: scrivere 12500 per le migliaia, 12,500 per i "
+     L"decimali; il preventivo resta a 0,0 %."},
+    // The group's rows 12.5 % off: 875.00.
+    {"ItalianCommaInAGroupDiscount", &kItalianTexts, Typed::GroupDiscount, L"12,5", true, L"875.00", L""},
+    {"NegativeGroupDiscount", &kItalianTexts, Typed::GroupDiscount, L"-10", false, L"1000.00",
+     L"Sconto % del gruppo «Caldaie»: uno sconto va da 0 a 100 %, non -10 %"},
+    {"RowDiscountOverTheWholePrice", &kEnglishTexts, Typed::RowDiscount, L"150", false, L"1000.00",
+     L"Discount % of the row «B1»: a discount is from 0 to 100 %, not 150 %"},
+    // 2.5 x 500 = 1250.00.
+    {"ItalianCommaInAQuantity", &kItalianTexts, Typed::Quantity, L"2,5", true, L"1250.00", L""},
+    {"QuantityCutAtItsLetter", &kItalianTexts, Typed::Quantity, L"3x", false, L"1000.00",
+     L"Quantità della riga «B1»: «3x» non è un numero, che si scrive come 12,5"},
+    // 2 x 1850.50 = 3701.00.
+    {"ItalianGroupedPrice", &kItalianTexts, Typed::Price, L"1.850,50", true, L"3701.00", L""},
+    {"EnglishGroupedPrice", &kEnglishTexts, Typed::Price, L"1,850.50", true, L"3701.00", L""},
+    {"AmbiguousPrice", &kItalianTexts, Typed::Price, L"1.850", false, L"1000.00",
+     L"Prezzo della riga «B1»: «1.850» può voler dire migliaia o decimali: scrivere 1850 per le migliaia, 1,850 "
+     L"per i decimali"},
+};
+
+class TypedNumbersTest : public QuoteModelTest, public ::testing::WithParamInterface<TypedRow>
+{
+  protected:
+    void SetUp() override
+    {
+        QuoteModelTest::SetUp();
+        LanguageStrings().assign(32800, std::wstring());
+        const TypedLanguage& language = *GetParam().language;
+        LanguageStrings()[26048] = language.decimal;
+        LanguageStrings()[26049] = language.thousands;
+        for (const auto& [id, text] : language.texts)
+            LanguageStrings()[static_cast<size_t>(id)] = text;
+    }
+};
+
+TEST_P(TypedNumbersTest, ReadInTheProgramsLanguageOrRefusedNamingTheField)
+{
+    const TypedRow& row = GetParam();
+    Vars boiler = Row(L"B1", L"Caldaie", L"2", L"500");
+    sub->quoteRows.Add(boiler);
+    sub->projectVars.Set(L"DISC1", L"0.0");
+    QuoteModel model(*sub);
+    model.Fill(false);
+    ASSERT_EQ(model.GridRowCount(), 2); // the group, then the row
+    std::array<std::wstring, 3> cascade = {L"0", L"0", L"0"};
+    std::wstring refusal;
+    bool stored = false;
+    switch (row.where) {
+    case Typed::Cascade1: {
+        model.BeginDiscountEdit(0);
+        cascade[0] = row.text;
+        const QuoteTotals totals = model.UpdateTotals(cascade);
+        stored = !totals.refused[0];
+        refusal = totals.refusal;
+        break;
+    }
+    case Typed::GroupDiscount:
+        stored = model.EditGroupDiscount(0, row.text) == EditResult::Stored;
+        refusal = model.Refusal();
+        break;
+    default: {
+        const wchar_t* field = row.where == Typed::RowDiscount ? L"DISCOUNT"
+                               : row.where == Typed::Quantity  ? L"QTY"
+                                                               : L"PRICE";
+        stored = model.EditItemCell(2, field, row.text) == EditResult::Stored;
+        refusal = model.Refusal();
+    }
+    }
+    EXPECT_EQ(stored, row.stored);
+    EXPECT_EQ(refusal, row.refusal);
+    if (row.where != Typed::Cascade1)
+        model.UpdateTotals(cascade);
+    EXPECT_EQ(sub->projectVars.Get(L"TOTAL", L""), row.total);
+    if (!row.stored) {
+        // Nothing of the refused text reached the quote.
+        EXPECT_EQ(sub->projectVars.Get(L"DISC1", L""), L"0.0");
+        EXPECT_EQ(sub->quoteRows[0].GetFloat(L"DISCOUNT", 0.0f), 0.0f);
+        EXPECT_EQ(sub->quoteRows[0].Get(L"QTY", L""), L"2");
+        EXPECT_EQ(sub->quoteRows[0].Get(L"PRICE", L""), L"500");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, TypedNumbersTest, ::testing::ValuesIn(kTypedRows),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Typed key by key into a cascade field, "150" passes through "15": the refused whole leaves the
+// quote with what the field held before the edit began (5 %), not with the 15 % on the way; a
+// stored edit afterwards takes the refusal back, and a text typed over it begins a new edit.
+TEST_F(QuoteModelTest, ARefusedFieldKeepsTheDiscountItHadBeforeTheEdit)
+{
+    LanguageStrings().assign(32800, std::wstring());
+    LanguageStrings()[26048] = L",";
+    LanguageStrings()[26049] = L".";
+    LanguageStrings()[1664] = L"Sconto 1 %";
+    LanguageStrings()[32763] = L"%s: uno sconto va da 0 a 100 %%, non %s %%";
+    LanguageStrings()[32764] = L"%s; il preventivo resta a %s %%.";
+    sub->quoteRows.Add(Row(L"T", L"", L"1", L"1000"));
+    sub->projectVars.Set(L"DISC1", L"5.0");
+    QuoteModel model(*sub);
+    model.Fill(false);
+    model.StoredDiscounts();
+    model.BeginDiscountEdit(0);
+    struct Key {
+        const wchar_t* field; // the field's text after the key
+        bool refused;
+        const wchar_t* disc1;
+        const wchar_t* total; // 1000 less DISC1, by hand
+    };
+    const Key keys[] = {
+        {L"", false, L"0.0", L"1000.00"},  {L"1", false, L"1.0", L"990.00"},   {L"15", false, L"15.0", L"850.00"},
+        {L"150", true, L"5.0", L"950.00"}, {L"15", false, L"15.0", L"850.00"}, {L"12,5", false, L"12.5", L"875.00"},
+    };
+    for (const Key& key : keys) {
+        SCOPED_TRACE(WideToUtf8(key.field));
+        const QuoteTotals totals = model.UpdateTotals({key.field, L"", L""});
+        EXPECT_EQ(totals.refused[0], key.refused);
+        EXPECT_EQ(totals.refusal.empty(), !key.refused);
+        EXPECT_EQ(sub->projectVars.Get(L"DISC1", L""), key.disc1);
+        EXPECT_EQ(sub->projectVars.Get(L"TOTAL", L""), key.total);
+    }
+    // "12,5" selected and typed over with "150": the quote stays at 12.5 %, 875.00.
+    EXPECT_EQ(model.UpdateTotals({L"150", L"", L""}).refusal,
+              L"Sconto 1 %: uno sconto va da 0 a 100 %, non 150 %; il preventivo resta a 12,5 %.");
+    EXPECT_EQ(sub->projectVars.Get(L"TOTAL", L""), L"875.00");
+}
 
 } // namespace

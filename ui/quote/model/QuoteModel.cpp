@@ -8,6 +8,7 @@
 #include "core/Strings.h"
 #include "core/TextConv.h"
 #include "core/TextIds.h"
+#include "core/TypedNumber.h"
 #include "document/project/SolarDoc.h"
 #include "document/project/SubProjectKeys.h"
 #include "document/project/TovraDoc.h"
@@ -19,6 +20,7 @@
 #include <cmath>
 #include <cwchar>
 #include <map>
+#include <optional>
 
 namespace quoteui
 {
@@ -36,6 +38,8 @@ constexpr int kTextUnknownPrices = txt::RowsWithoutPricePriced;
 const wchar_t* const kDeleteMark = L"_DELETE_";
 const wchar_t* const kReplaceMark = L"_REPLACE_";
 const wchar_t* const kSourceKey = L"PREV_SOURCE_KEY";
+// The cascade discounts in the sub-project's variables, field by field.
+const wchar_t* const kCascadeNames[3] = {L"DISC1", L"DISC2", L"DISC3"};
 
 std::wstring Fixed(float value, int decimals)
 {
@@ -53,8 +57,9 @@ float RowDiscount(Vars& row)
 // not price (an offer table writes that 0 into the row).
 bool PriceKnown(Vars& row)
 {
-    float value = 0;
-    return ParseTypedNumber(row.Get(keys::kPrice, L""), value, false) && !quote::IsUnpriced(row);
+    double value = 0;
+    return ReadNumberText(row.Get(keys::kPrice, L""), value) && std::isfinite(static_cast<float>(value)) &&
+           !quote::IsUnpriced(row);
 }
 
 // Removes every row carrying mark = "TRUE"; returns how many.
@@ -86,27 +91,37 @@ int TypedQuantityDecimals(float value)
 
 } // namespace
 
-bool ParseTypedNumber(const std::wstring& text, float& value, bool acceptLocale)
+bool ReadTypedField(const std::wstring& label, const std::wstring& text, bool discount, float& value,
+                    std::wstring& refusal)
 {
-    std::wstring t = Trim(text);
-    if (t.empty())
+    const NumberWriting writing = LanguageNumberWriting();
+    const TypedNumber read = ReadTypedNumber(text, writing);
+    const std::wstring typed = Trim(text);
+    switch (read.fault) {
+    case TypedNumberFault::None:
+        break;
+    case TypedNumberFault::Ambiguous: {
+        // "1.850": 1850, or 1,85 written with the language's decimal separator.
+        std::wstring thousands = typed, decimals = typed;
+        ReplaceAll(thousands, L".", L"");
+        ReplaceAll(decimals, L".", std::wstring(1, writing.decimal));
+        refusal = FormatLanguageString(txt::MayMeanThousandsOr, {label, typed, thousands, decimals});
         return false;
-    if (acceptLocale && !DecimalSeparator().empty() && DecimalSeparator() != L".") {
-        if (t.find(L'.') != std::wstring::npos && t.find(DecimalSeparator()) != std::wstring::npos)
-            return false;
-        ReplaceAll(t, DecimalSeparator(), L".");
     }
-    for (wchar_t c : t) {
-        if (!(std::iswdigit(c) || c == L'.' || c == L'-' || c == L'+' || c == L'e' || c == L'E'))
-            return false;
-    }
-    errno = 0;
-    wchar_t* end = nullptr;
-    const double parsed = std::wcstod(t.c_str(), &end);
-    if (!end || *end != L'\0' || errno == ERANGE || !std::isfinite(parsed))
+    case TypedNumberFault::TooLarge:
+        refusal = FormatLanguageString(txt::IsNumberTooLarge, {label, typed});
         return false;
-    value = static_cast<float>(parsed);
-    return std::isfinite(value);
+    default:
+        refusal = FormatLanguageString(txt::IsNotNumberWhich, {label, typed, TypedNumberExample(writing)});
+        return false;
+    }
+    if (discount && !(read.value >= quote::kLeastDiscount && read.value <= quote::kGreatestDiscount)) {
+        refusal = FormatLanguageString(txt::DiscountIsFromTo, {label, typed});
+        return false;
+    }
+    value = static_cast<float>(read.value);
+    refusal.clear();
+    return true;
 }
 
 int CountDecimals(const std::wstring& text)
@@ -200,6 +215,7 @@ void QuoteModel::BuildLevelGroups(bool keep)
 void QuoteModel::Fill(bool keep)
 {
     BuildLevelGroups(keep);
+    m_refusal.clear();
     m_sub.quoteOutdated = 0;
     m_rows.clear();
     m_unknownPrices = 0;
@@ -347,6 +363,7 @@ EditResult QuoteModel::EditItemCell(int gridRow, const std::wstring& field, cons
         if (row->Get(field, L"") == value)
             return EditResult::Ignored;
         row->Set(field, value);
+        m_refusal.clear();
         m_rows[static_cast<size_t>(gridRow - 1)].cells[field == keys::kCode           ? kColCode
                                                        : field == keys::kManufacturer ? kColManufacturer
                                                                                       : kColDesc] = value;
@@ -354,7 +371,10 @@ EditResult QuoteModel::EditItemCell(int gridRow, const std::wstring& field, cons
         return EditResult::Stored;
     }
     float number = 0;
-    if (!ParseTypedNumber(value, number, true))
+    const int column = field == keys::kQty ? kColQty : field == keys::kPrice ? kColPrice : kColDiscount;
+    const std::wstring label = FormatLanguageString(
+        txt::OfRow, {GetLanguageString(kHeaderTextIds[static_cast<size_t>(column)]), row->Get(keys::kCode, L"")});
+    if (!ReadTypedField(label, value, column == kColDiscount, number, m_refusal))
         return EditResult::Refused;
     QuoteGridRow& cells = m_rows[static_cast<size_t>(gridRow - 1)];
     if (row->Get(field, L"") == value && row->GetFloat(field, 0.0f) == number)
@@ -420,9 +440,11 @@ EditResult QuoteModel::EditGroupDiscount(int group, const std::wstring& value, s
     if (value.empty() || group < 0 || group >= static_cast<int>(m_groups.size()))
         return EditResult::Ignored;
     float d = 0;
-    if (!ParseTypedNumber(value, d, true))
-        return EditResult::Refused;
     QuoteGroup& g = m_groups[static_cast<size_t>(group)];
+    const std::wstring label =
+        FormatLanguageString(txt::OfGroup, {GetLanguageString(txt::Discount), g.shown.empty() ? g.name : g.shown});
+    if (!ReadTypedField(label, value, true, d, m_refusal))
+        return EditResult::Refused;
     g.discount = d;
     const int groupRow = GroupGridRow(group);
     if (groupRow > 0)
@@ -468,6 +490,13 @@ std::array<std::wstring, 3> QuoteModel::StoredDiscounts()
     return {vars.Get(L"DISC1", L"0.0"), vars.Get(L"DISC2", L"0.0"), vars.Get(L"DISC3", L"0.0")};
 }
 
+void QuoteModel::BeginDiscountEdit(int field)
+{
+    if (field < 0 || field > 2)
+        return;
+    m_discountBeforeEdit[static_cast<size_t>(field)] = m_sub.projectVars.Get(kCascadeNames[field], L"0.0");
+}
+
 QuoteTotals QuoteModel::UpdateTotals(const std::array<std::wstring, 3>& discountTexts)
 {
     QuoteTotals out;
@@ -487,16 +516,34 @@ QuoteTotals QuoteModel::UpdateTotals(const std::array<std::wstring, 3>& discount
     }
     if (m_unknownPrices > 0)
         out.text += L"\n" + GetLanguageString(kTextUnknownPrices) + L"\t" + FormatInt(m_unknownPrices);
-    static const wchar_t* const names[3] = {L"DISC1", L"DISC2", L"DISC3"};
+    const wchar_t* const* names = kCascadeNames;
+    static const int labels[3] = {txt::Discount1, txt::Discount2, txt::Discount3};
     bool changed = false;
     for (int i = 0; i < 3; ++i) {
         float value = 0;
         const std::wstring text = Trim(discountTexts[static_cast<size_t>(i)]);
-        if (!text.empty() && !ParseTypedNumber(text, value, false)) {
+        const std::wstring before = vars.Get(names[i], L"0.0");
+        // A text that is not the last one typed on (the field emptied, selected and typed over, a
+        // key taken back) starts a new edit: what the quote holds now is what a refusal keeps.
+        std::optional<std::wstring>& last = m_lastDiscountText[static_cast<size_t>(i)];
+        const std::wstring& typed = discountTexts[static_cast<size_t>(i)];
+        if (!last || typed.compare(0, last->size(), *last) != 0)
+            m_discountBeforeEdit[static_cast<size_t>(i)] = before;
+        last = typed;
+        std::wstring why;
+        if (!text.empty() && !ReadTypedField(GetLanguageString(labels[i]), text, true, value, why)) {
             out.refused[static_cast<size_t>(i)] = true;
+            // The quote is never billed with a part of what is typed (the "15" of a "150" on its
+            // way): it keeps what the field held before this edit began.
+            const std::optional<std::wstring>& kept = m_discountBeforeEdit[static_cast<size_t>(i)];
+            if (kept)
+                vars.Set(names[i], *kept);
+            changed = changed || vars.Get(names[i], L"") != before;
+            std::wstring shown = FormatFloatPrec(vars.GetFloat(names[i], 0.0f), 1);
+            ReplaceAll(shown, L".", std::wstring(1, LanguageNumberWriting().decimal));
+            out.refusal += (out.refusal.empty() ? L"" : L"\n") + FormatLanguageString(txt::QuoteKeeps, {why, shown});
             continue;
         }
-        const std::wstring before = vars.Get(names[i], L"0.0");
         vars.SetFloatDec(names[i], value, 1);
         changed = changed || vars.Get(names[i], L"") != before;
     }

@@ -7,7 +7,8 @@
 // modification, note, insertion). The window only shows what the model lays out.
 //
 // Every change of a quote row or of a discount marks the owning document modified. Numbers typed
-// by the user are checked: a text that is not a number is refused and nothing is stored. Rows are
+// by the user are read in the program's language (ReadTypedField) or refused whole with a sentence
+// naming the field, and a refused text stores nothing; a discount lies within 0 to 100 %. Rows are
 // removed by identity (a mark written into the row itself), so insertions in between never shift a
 // removal onto another row.
 
@@ -16,6 +17,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -71,7 +73,8 @@ struct QuoteTotals {
     float dibaPrice = 0; // OFFERTOT_DIBA
     float diffPercent = 0;
     std::wstring text;             // the totals text
-    std::array<bool, 3> refused{}; // a discount field that is not a number (its value kept)
+    std::array<bool, 3> refused{}; // a discount field whose text is refused
+    std::wstring refusal;          // why, field by field (one line each), and the discount kept
 };
 
 // What an edit did.
@@ -112,22 +115,31 @@ class QuoteModel
     bool ToggleGroup(int group);
 
     // An edit of the item cell of field (QTY, PRICE, DISCOUNT, CODE, MANUFACTURER, DESC) in grid
-    // row r. Numbers accept '.' and the user's decimal separator; anything else is refused. A
-    // stored number recomputes TPRICE and TPRICE_VAR, the row's cells 9 and 11 and its group's
-    // totals.
+    // row r. Numbers are read by ReadTypedField (a DISCOUNT within 0 to 100 %); a refused one leaves
+    // the row as it was and its sentence in Refusal(). A stored number recomputes TPRICE and
+    // TPRICE_VAR, the row's cells 9 and 11 and its group's totals.
     EditResult EditItemCell(int gridRow, const std::wstring& field, const std::wstring& value);
-    // An edit of the discount cell of group g: every row of the group gets the discount and its
-    // discounted amount, the group its totals. Returns the grid rows whose discount cell changed
-    // through changedRows.
+    // An edit of the discount cell of group g (within 0 to 100 %, else refused as an item cell's):
+    // every row of the group gets the discount and its discounted amount, the group its totals.
+    // Returns the grid rows whose discount cell changed through changedRows.
     EditResult EditGroupDiscount(int group, const std::wstring& value, std::vector<int>* changedRows = nullptr);
 
     // The totals from the rows' discounted amounts and the three discount texts (DISC1..3 in
-    // percent, '.' as decimal point; an empty text counts as 0; a text that is not a number is
-    // refused and the stored value kept). Writes TP_LIST, TOTAL, DISC1..3 and, when the quote
-    // exceeds the bill of materials by more than 1, OFFERDIFF_DIBA and OFFERDIFF_DIBA_PERC.
+    // percent, read by ReadTypedField; an empty text counts as 0). A refused text is marked in
+    // refused and said in refusal; its discount goes back to what it was when the edit began, so
+    // the quote is never billed with a part of a text on its way ("15" while "150" is typed). An
+    // edit begins with BeginDiscountEdit and with every text that does not go on from the field's
+    // last one (the field emptied or typed over, a key taken back). Writes TP_LIST,
+    // TOTAL, DISC1..3 and, when the quote exceeds the bill of materials by more than 1,
+    // OFFERDIFF_DIBA and OFFERDIFF_DIBA_PERC.
     QuoteTotals UpdateTotals(const std::array<std::wstring, 3>& discountTexts);
     // The three stored discounts as the fields show them at opening ("0.0" when missing).
     std::array<std::wstring, 3> StoredDiscounts();
+    // The user starts editing cascade discount field (0..2): what it holds now is what a refused
+    // text leaves the quote with.
+    void BeginDiscountEdit(int field);
+    // Why the last cell edit was refused, naming its field; empty after a stored edit or a filling.
+    const std::wstring& Refusal() const { return m_refusal; }
 
     // --- row commands (the caller refills the grid afterwards) ---
     // Removes the quote rows shown in the given grid rows (group rows and rows beyond the grid are
@@ -163,6 +175,9 @@ class QuoteModel
     int m_unknownPrices = 0;
     std::vector<std::wstring> m_unpricedParts;
     std::vector<std::wstring> m_failedParts;
+    std::wstring m_refusal;
+    std::array<std::optional<std::wstring>, 3> m_discountBeforeEdit;
+    std::array<std::optional<std::wstring>, 3> m_lastDiscountText;
 };
 
 // A price-list text of row in the program's language: its column "<name>.<language>" (UM.ENG,
@@ -170,9 +185,12 @@ class QuoteModel
 // catalogue's own language). Read without adding anything to the row.
 std::wstring InProgramLanguage(const Vars& row, const std::wstring& name);
 
-// A number typed in a field: '.' or the user's decimal separator, nothing but the number (blanks
-// around it allowed). False for an empty text or anything else.
-bool ParseTypedNumber(const std::wstring& text, float& value, bool acceptLocale);
+// A number typed into the window's field that label names as the user reads it ("Sconto 1 %", the
+// discount of a row or a group), read whole in the program's language (core/TypedNumber.h); with
+// discount, it must lie within 0 to 100 % (quote::kLeastDiscount .. kGreatestDiscount). True with
+// value; false with the sentence that refuses it in refusal, naming the field and the text.
+bool ReadTypedField(const std::wstring& label, const std::wstring& text, bool discount, float& value,
+                    std::wstring& refusal);
 // Decimals of a quantity as "%g" writes it.
 int CountDecimals(const std::wstring& text);
 // The identity of a generated quote row (level, name, code) used to carry the user's changes

@@ -188,11 +188,15 @@ TEST_F(QuoteDialogWindow, GroupsQuantityEditAndCascadeDiscounts)
     EXPECT_EQ(sub->projectVars.Get(L"TP_LIST", L""), L"1000.00");
     TakeShot(dialog, "quote-discounts-729");
 
-    // A comma decimal is refused and shown: the stored discount stays 10.0.
+    // In English a comma decimal is refused and shown, naming the field: the stored discount stays
+    // 10.0 (not the 10 typed on the way to "10,5").
     typeInto(dialog->DiscountField(2), "10,5");
     ASSERT_TRUE(Pump([&] { return dialog->LastTotals().refused[2]; }));
     EXPECT_EQ(sub->projectVars.Get(L"DISC3", L""), L"10.0");
     EXPECT_EQ(dialog->TotalField()->GetValue(), "729.00");
+    ASSERT_TRUE(Pump([&] { return dialog->RefusalText()->IsShownOnScreen(); }));
+    EXPECT_EQ(dialog->RefusalText()->GetLabelText(),
+              L"Discount 3 %: \u00ab10,5\u00bb is not a number, which is written as 12.5; the quote keeps 10.0 %.");
 }
 
 TEST_F(QuoteDialogWindow, ItemAddedThroughTheFilterJoinsItsGroup)
