@@ -810,9 +810,9 @@ TEST_F(ReportRun, LabelsSayWhatTheirFigureIs)
 }
 
 // A system that fails a check says which under its errors and warnings, with the value and the
-// limit, instead of "Nessuna voce": the ready sample with its boiler's fan pressure at full load
-// cut from 110 to 5 Pa, so the chimney's 5.2 Pa at its inlet exceeds what the fan leaves (5 - 2.0
-// Pa of the pipe, about 3.0 Pa).
+// limit, instead of "Nessuna voce", in the results window's words (its Note tab): the ready sample
+// with its boiler's fan pressure at full load cut from 110 to 5 Pa, so the chimney's 5.2 Pa at its
+// inlet exceeds what the fan leaves (5 - 2.0 Pa of the pipe, about 3 Pa) in the first condition.
 TEST_F(ReportRun, AFailedSystemSaysWhichCheckFailed)
 {
     std::string text = TempAppFolder::read(projects() / "FlueSystemFull.tovra");
@@ -830,9 +830,8 @@ TEST_F(ReportRun, AFailedSystemSaysWhichCheckFailed)
     const size_t messages = report.find("Errori e avvisi del calcolo");
     ASSERT_NE(messages, std::string::npos);
     const std::string first = report.lines.at(messages + 1);
-    EXPECT_EQ(first.rfind("Verifica della pressione [Pa], caso 1, apparecchio 1 (", 0), 0u) << first;
-    EXPECT_NE(first.find(": 5.2, limite < "), std::string::npos) << first;
-    EXPECT_NE(first.find(": non verificato."), std::string::npos) << first;
+    EXPECT_EQ(first.rfind("Condizione 1: Verifica della pressione, apparecchio 1 (", 0), 0u) << first;
+    EXPECT_NE(first.find(": 5.2 Pa, oltre il limite massimo (3 Pa)"), std::string::npos) << first;
 }
 
 INSTANTIATE_TEST_SUITE_P(Fumi, FlueFlowCheckReport,
