@@ -1319,6 +1319,15 @@ TEST_P(EquationReportRun, TheYearAndTheMonthsAreTheCalculatedEnergies)
         EXPECT_EQ(quantity.substr(0, quantity.find(' ')), billed.at(code)) << code;
     }
 
+    // The solar loop's fluid beside the design temperature of the building's town, and the verdict:
+    // 30 % of propylene glycol freezes at 260.15 K (-13.0 C), below Milano's -5.0 C: nothing to say.
+    EXPECT_EQ(report.value(t("Fluido", "Fluid")), t("Glicole propilenico al 30 %", "Propylene glycol mixed at 30 %"));
+    EXPECT_EQ(report.value(t("Quota di glicole [%]", "Glycol share [%]")), "30");
+    const std::string degrees = " [\xC2\xB0" "C]";
+    EXPECT_EQ(report.value(t("Temperatura di congelamento", "Freezing temperature") + degrees), "-13.0");
+    EXPECT_EQ(report.value(t("Temperatura esterna di progetto", "Design outside temperature") + degrees), "-5.0");
+    EXPECT_EQ(report.value(t("Esito", "Verdict")), t("Verificato", "Verified"));
+
     // The monthly chart, a metafile with the months' names and the sources in the report's language.
     ASSERT_EQ(report.doc.pictures.size(), 1u);
     EXPECT_EQ(report.doc.pictures[0].blip, "emfblip");
