@@ -1,18 +1,20 @@
 #include "app/CommandLine.h"
 
+#include "calc/drivers/Discipline.h"
 #include "core/FilePaths.h"
 #include "core/Strings.h"
 #include "platform/Files.h"
 
+#include <algorithm>
 #include <cwctype>
 
 namespace {
 
 // A switch as a whole argument is its key without the blank that ends "/c " and the like; the key
 // itself is the first three characters of a joined command line.
-std::wstring switchWord(UnattendedMode mode)
+std::wstring switchWord(const UnattendedSwitch& s)
 {
-    return Trim(BatchSwitchKey(mode), L" ");
+    return Trim(s.key, L" ");
 }
 const wchar_t* const kImportSwitches[] = {L"/importUnits", L"/importManufacturers", L"/importClimaticData",
                                           L"/importTowns"};
@@ -148,9 +150,11 @@ StartupCommand ParseArguments(const std::vector<std::wstring>& args)
     }
     // A switch as a whole argument: the arguments after it are the project (and for /r and /f the
     // "/path" argument and the set).
-    for (UnattendedMode mode : kUnattendedModes) {
-        if (first != switchWord(mode))
+    const std::vector<UnattendedSwitch> switches = UnattendedSwitches();
+    for (const UnattendedSwitch& s : switches) {
+        if (first != switchWord(s))
             continue;
+        const UnattendedMode mode = s.mode;
         cmd.knownSwitch = true;
         cmd.mode = mode;
         size_t end = args.size();
@@ -172,11 +176,11 @@ StartupCommand ParseArguments(const std::vector<std::wstring>& args)
     // existing file whose name starts like a switch is a project, never a switch.
     if (!existsAsGiven(first)) {
         const std::wstring text = joined(args, 0, args.size());
-        for (UnattendedMode mode : kUnattendedModes) {
-            if (text.compare(0, 3, BatchSwitchKey(mode)) != 0)
+        for (const UnattendedSwitch& s : switches) {
+            if (s.key.size() != 3 || text.compare(0, 3, s.key) != 0)
                 continue;
             cmd.knownSwitch = true;
-            cmd.mode = mode;
+            cmd.mode = s.mode;
             return parseJoined(cmd, text);
         }
     }
@@ -217,6 +221,41 @@ std::wstring JoinArguments(const std::vector<std::wstring>& args)
     return joined(args, 0, args.size());
 }
 
+namespace
+{
+
+// A switch as the usage text lists it: its word in a column of five, then what it does.
+std::wstring switchEntry(const UnattendedSwitch& s)
+{
+    std::wstring word = switchWord(s);
+    word.resize(std::max<size_t>(word.size() + 1, 5), L' ');
+    return word + s.usage;
+}
+
+// The switches, one line per discipline in the order of registration, its calculation and its quote
+// side by side; then the report switches.
+std::wstring switchLines()
+{
+    std::wstring lines;
+    for (const Discipline& d : Disciplines()) {
+        std::wstring line;
+        if (d.calcSwitch)
+            line = switchEntry(*d.calcSwitch);
+        if (d.quoteSwitch) {
+            if (!line.empty())
+                line.resize(std::max<size_t>(line.size() + 2, 39), L' ');
+            line += switchEntry(*d.quoteSwitch);
+        }
+        if (!line.empty())
+            lines += L"  " + line + L"\n";
+    }
+    for (const UnattendedSwitch& s : {kCalcReportSwitch, kOfferReportSwitch})
+        lines += L"  " + switchEntry(s) + L"\n";
+    return lines;
+}
+
+} // namespace
+
 std::wstring UsageText()
 {
     // Also the text of the manual page Tovra3D(1) (scripts/help-to-man.py): a line ending in ':' at
@@ -230,14 +269,8 @@ std::wstring UsageText()
            L"       Tovra3D /importUnits | /importManufacturers | /importClimaticData | /importTowns\n"
            L"                                               re-import one part of the catalogue\n"
            L"       Tovra3D --help | -h | /?  |  --version\n"
-           L"switches:\n"
-           L"  /c   solar calculation                 /p   quote\n"
-           L"  /cc  flue calculation                  /pc  flue assembly and its quote\n"
-           L"  /cg  boiler cascade selection          /pg  boiler cascade quote\n"
-           L"  /ce  equation plant calculation        /pe  equation plant quote\n"
-           L"  /pm  air duct quote\n"
-           L"  /r   calculation report (template sets: folders of Data/Relaz_Calc)\n"
-           L"  /f   offer report (template sets: Offerta, Relaz_Offer/Offer)\n"
+           L"switches:\n" +
+           switchLines() +
            L"  --open  the windows, each project named after it open in a tab of the main window\n"
            L"paths:\n"
            L"  A relative project or folder path is taken from the current folder. The results are\n"

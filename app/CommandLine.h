@@ -31,8 +31,9 @@ struct StartupCommand {
 };
 
 // Reads the program's arguments (argv[1..]). Only the first argument is a switch, and only as a
-// whole: "/c", "/p", "/r", "/f", "/cg", "/pg", "/ce", "/pe", "/pm", "/cc", "/pc" (also joined to the
-// project, "/ccProjects/x.tovra", unless the argument names an existing file), "/stat", the four
+// whole: a switch of UnattendedSwitches() ("/r", "/f" and those of the registered disciplines: "/c",
+// "/cc" ...; also joined to the project, "/ccProjects/x.tovra", unless the argument names an existing
+// file), "/stat", the four
 // import switches, "--open" (each argument after it one document for the windows, none: the
 // windows as without arguments), "--help", "-h", "/?" and "--version". The project path is the
 // arguments after the switch joined with single blanks; for "/r" and "/f" it ends before the last

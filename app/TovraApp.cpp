@@ -206,8 +206,10 @@ int CTovraApp::initialize(const std::vector<std::wstring>& args, const ProgramSt
 
     // 4: settings.
     LoadConfig();
-    if (StartupStopAsked() == StartupStop::Settings)
-        return kExitOk;
+    if (StartupStopAsked() == StartupStop::Settings) {
+        SayStartupStopped(StartupStop::Settings);
+        return kExitStoppedForMeasure;
+    }
 
     // 5: one interactive instance per user and program folder. Unattended runs neither wait for it
     // nor take the lock: any number of them may run beside the window program, which still starts.

@@ -60,14 +60,15 @@ int main(int argc, char** argv)
     TakeTestWriteFaultsFromEnvironment();
 
     const std::vector<std::wstring> args = ArgumentList(argc, argv);
+    // The program's services, made once here and passed to whoever runs a mode or makes documents.
+    // First: the command line's switches are those of the disciplines it registers.
+    ProgramServices services = AssembleProgram(JoinArguments(args));
     InteractiveHook windowsUnavailable;
 #ifdef TOVRA_WINDOW_PROGRAM
     const StartupCommand::Kind kind = ParseArguments(args).kind;
     if (kind == StartupCommand::Kind::Interactive || kind == StartupCommand::Kind::Open)
         windowsUnavailable = startWindowProgram(argc, argv);
 #endif
-    // The program's services, made once here and passed to whoever runs a mode or makes documents.
-    ProgramServices services = AssembleProgram(JoinArguments(args));
     // An unattended run's process ends with the run (below).
     services.batch.processEndsAfterRun = ParseArguments(args).knownSwitch;
     ProgramStart start = UnattendedStart(services);

@@ -143,9 +143,14 @@ void TakeTestWriteFaultsFromEnvironment()
         return;
     if (AppFolder().empty()) // called before the start-up has found the program folder
         InitAppFolder();
-    const std::string program = ResolvePath(AppFolder());
-    if (!program.empty() && platform::Stat(program + "/" + kTestCopyMark).exists && !ProgramFolderIsInstalled())
+    if (ProgramFolderIsTestCopy())
         platform::FailWritesOfFilesEndingWith(failing);
+}
+
+bool ProgramFolderIsTestCopy()
+{
+    const std::string program = ResolvePath(AppFolder());
+    return !program.empty() && platform::Stat(program + "/" + kTestCopyMark).exists && !ProgramFolderIsInstalled();
 }
 
 std::wstring WritableFolder()

@@ -32,6 +32,10 @@ bool ProgramFolderIsInstalled();
 // helper writes it): only there do the test hooks of the environment apply.
 inline constexpr const char* kTestCopyMark = "TEST-COPY.txt";
 
+// True when the program folder (AppFolder) holds kTestCopyMark and is no installation: the one
+// kind of program folder whose runs take the test hooks of their environment.
+bool ProgramFolderIsTestCopy();
+
 // Test hook of the process tests: the files whose names end with the text of the environment
 // variable TOVRA_TEST_FAIL_WRITES cannot be written, as on a full disk (see
 // platform::FailWritesOfFilesEndingWith). Honoured only in a program folder the tests copied for

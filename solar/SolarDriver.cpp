@@ -1230,8 +1230,10 @@ void RegisterSolarDriver()
                     .resultLayout = ResultLayoutOfType(subtype::kSolar),
                     .titleWord = L"Solar",
                     .unattended = UnattendedReading::EveryRun}};
-    solar.calcMode = UnattendedMode::SolarCalc;
-    solar.quoteMode = UnattendedMode::Quote;
+    solar.calcSwitch = UnattendedSwitch{UnattendedMode::SolarCalc, L"/c ", L"solar calculation"};
+    solar.quoteSwitch = UnattendedSwitch{UnattendedMode::Quote, L"/p ", L"quote"};
+    solar.solutionTable = SolutionTableKind::SolarYields;
+    solar.calcRatesTemplates = true;
     solar.driver = &CalcoloSolar;
     solar.resultsKind = ResultsKind::SolarPlant;
     solar.resultsChart = ResultsChart::Monthly;

@@ -10,7 +10,7 @@ class SolarDoc;
 struct RunContext;
 class Vars;
 
-// The whole calculation (module bit MODULE_SOLAR, batch switch kSwitchSolarCalc). True when every case was
+// The whole calculation (module bit MODULE_SOLAR, batch switch "/c "). True when every case was
 // calculated; false on an early stop (a hot-water load without a building, no collector model,
 // the hydraulic stage not reached) or when any case failed; a failed case carries
 // CALC_DRIVER_ERROR (the cause) in its result project entry.

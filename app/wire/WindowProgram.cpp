@@ -31,8 +31,9 @@ void InstallWindowLayer(ProgramServices& services, ProgramStart& start, WindowSt
             DesignFrameShownHook() = [] {
                 WriteLog(L"First frame of the design shown: the program ends here (TOVRA_STOP_AFTER).");
                 CloseLogFile();
+                SayStartupStopped(StartupStop::FirstFrame);
                 std::fflush(nullptr);
-                std::_Exit(0);
+                std::_Exit(kExitStoppedForMeasure);
             };
             return run(FrameServices{services.documents, [](UiServices*) {}, services.context}, mainWindowShown, documents);
         }

@@ -10,6 +10,7 @@
 // with the design.
 
 #include "core/Globals.h"
+#include "core/RunFolder.h"
 
 #include "bench/common/Spread.h"
 
@@ -55,6 +56,9 @@ struct ProgramFolder {
             if (e.path().extension() == ".so")
                 fs::copy_file(e.path(), path / e.path().filename());
         fs::copy(built / "Data", path / "Data", fs::copy_options::recursive);
+        // Marked as the tests' own copy: only there does the program take the stop the bare starts
+        // are timed with (TOVRA_STOP_AFTER).
+        std::ofstream(path / kTestCopyMark) << "A program folder copied by the benchmarks for themselves.\n";
         // The engines, the equation templates and the velocity-limit file lie beside the program.
         for (const char* file : {"TOVRAPLU.INI", "TovraEq", "Input_RISC.xml", "Input_RAFF.xml", "heliqor"})
             if (fs::exists(built / file))

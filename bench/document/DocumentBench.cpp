@@ -15,11 +15,13 @@
 //   joined end to end after a boiler) against a small catalogue in a temporary folder.
 // Each benchmark prints the minimum, median and maximum of its repetitions.
 
+#include "app/StartupStop.h"
 #include "catalogue/CatalogTables.h"
 #include "catalogue/CommonDb.h"
 #include "catalogue/Items.h"
 #include "core/Globals.h"
 #include "core/Log.h"
+#include "core/RunFolder.h"
 #include "core/Strings.h"
 #include "core/SubProjectTypes.h"
 #include "core/Xml.h"
@@ -720,6 +722,9 @@ struct BenchProgramFolder {
         std::filesystem::copy_file(TOVRA3D_WINDOWS_EXE, path / std::filesystem::path(TOVRA3D_WINDOWS_EXE).filename());
 #endif
         std::filesystem::copy(built / "Data", path / "Data", std::filesystem::copy_options::recursive);
+        // Marked as the tests' own copy: only there does the program take the stop the opens are
+        // timed with (TOVRA_STOP_AFTER).
+        std::ofstream(path / kTestCopyMark) << "A program folder copied by the benchmarks for themselves.\n";
         for (const char* file : {"TOVRAPLU.INI", "Input_RISC.xml", "Input_RAFF.xml", "index.html", "index_eng.html"})
             if (std::filesystem::exists(built / file))
                 std::filesystem::copy_file(built / file, path / file);
@@ -833,7 +838,11 @@ ProcessRun windowOpen(const std::filesystem::path& file)
     BenchProgramFolder& folder = benchProgramFolder();
     std::vector<std::string> environment = folder.environment;
     environment.push_back("TOVRA_STOP_AFTER=first-frame");
-    return runProcess({folder.Program(), "--open", file.string()}, environment, 300);
+    ProcessRun run = runProcess({folder.Program(), "--open", file.string()}, environment, 300);
+    // Stopped where asked: the open is what was timed.
+    if (run.status == kExitStoppedForMeasure)
+        run.status = 0;
+    return run;
 }
 
 // The smallest of n process runs (time and peak); status -1 when one did not end normally.

@@ -318,8 +318,9 @@ void RegisterCascadeDriver()
     cascade.title = L"boiler cascade selection";
     cascade.subProjectName = L"boiler cascade";
     cascade.types = {{.key = subtype::kTarq, .titleWord = L"Tarq"}};
-    cascade.calcMode = UnattendedMode::CascadeCalc;
-    cascade.quoteMode = UnattendedMode::CascadeQuote;
+    cascade.calcSwitch = UnattendedSwitch{UnattendedMode::CascadeCalc, L"/cg", L"boiler cascade selection"};
+    cascade.quoteSwitch = UnattendedSwitch{UnattendedMode::CascadeQuote, L"/pg", L"boiler cascade quote"};
+    cascade.solutionTable = SolutionTableKind::CascadeSelection;
     cascade.quoteGroup = L"OFFER_DESIGN_TARQ";
     cascade.tableSuffix = L"_tarq";
     cascade.driver = &CalcoloTarq;

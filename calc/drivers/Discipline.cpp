@@ -26,12 +26,63 @@ std::vector<Discipline>& Disciplines()
     return disciplines;
 }
 
+namespace
+{
+bool calculates(const Discipline& d, UnattendedMode mode)
+{
+    return d.calcSwitch && d.calcSwitch->mode == mode;
+}
+bool prices(const Discipline& d, UnattendedMode mode)
+{
+    return d.quoteSwitch && d.quoteSwitch->mode == mode;
+}
+} // namespace
+
 const Discipline* DisciplineOfMode(UnattendedMode mode)
 {
     for (const Discipline& d : Disciplines())
-        if (d.calcMode == mode || d.quoteMode == mode)
+        if (calculates(d, mode) || prices(d, mode))
             return &d;
     return nullptr;
+}
+
+std::vector<UnattendedSwitch> UnattendedSwitches()
+{
+    std::vector<UnattendedSwitch> switches{kCalcReportSwitch, kOfferReportSwitch};
+    for (const Discipline& d : Disciplines())
+        for (const std::optional<UnattendedSwitch>& own : {d.calcSwitch, d.quoteSwitch})
+            if (own)
+                switches.push_back(*own);
+    std::stable_sort(switches.begin(), switches.end(), [](const UnattendedSwitch& a, const UnattendedSwitch& b) {
+        return static_cast<int>(a.mode) < static_cast<int>(b.mode);
+    });
+    return switches;
+}
+
+std::optional<UnattendedSwitch> SwitchOfMode(UnattendedMode mode)
+{
+    for (const UnattendedSwitch& s : UnattendedSwitches())
+        if (s.mode == mode)
+            return s;
+    return std::nullopt;
+}
+
+std::wstring BatchSwitchKey(UnattendedMode mode)
+{
+    const std::optional<UnattendedSwitch> s = SwitchOfMode(mode);
+    return s ? s->key : std::wstring();
+}
+
+bool IsCalcMode(UnattendedMode mode)
+{
+    return std::any_of(Disciplines().begin(), Disciplines().end(),
+                       [mode](const Discipline& d) { return calculates(d, mode); });
+}
+
+bool IsQuoteMode(UnattendedMode mode)
+{
+    return std::any_of(Disciplines().begin(), Disciplines().end(),
+                       [mode](const Discipline& d) { return prices(d, mode); });
 }
 
 namespace
@@ -97,7 +148,9 @@ bool ModeReadsType(UnattendedMode mode, const std::wstring& typeKey)
     case UnattendedReading::EveryRun:
         return true;
     case UnattendedReading::ItsSwitches:
-        return discipline->calcMode == mode || discipline->quoteMode == mode;
+        return calculates(*discipline, mode) || prices(*discipline, mode);
+    case UnattendedReading::ItsSwitchesAndReports:
+        return calculates(*discipline, mode) || prices(*discipline, mode) || IsReportMode(mode);
     case UnattendedReading::None:
         break;
     }
@@ -110,7 +163,7 @@ std::vector<std::wstring> TypesEveryRunReads()
     for (const Discipline& d : Disciplines())
         for (const SubProjectType& type : d.types)
             if (type.unattended == UnattendedReading::EveryRun)
-                read.emplace_back(d.calcMode ? static_cast<int>(*d.calcMode) : 1000, type.key);
+                read.emplace_back(d.calcSwitch ? static_cast<int>(d.calcSwitch->mode) : 1000, type.key);
     std::stable_sort(read.begin(), read.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<std::wstring> keys;
     for (auto& entry : read)
@@ -121,9 +174,11 @@ std::vector<std::wstring> TypesEveryRunReads()
 std::vector<std::wstring> TypesOnlyTheModeReads(UnattendedMode mode)
 {
     std::vector<std::wstring> keys;
-    if (const Discipline* d = DisciplineOfMode(mode))
-        for (const SubProjectType& type : d->types)
-            if (type.unattended == UnattendedReading::ItsSwitches)
+    for (const Discipline& d : Disciplines())
+        for (const SubProjectType& type : d.types)
+            if ((type.unattended == UnattendedReading::ItsSwitches ||
+                 type.unattended == UnattendedReading::ItsSwitchesAndReports) &&
+                ModeReadsType(mode, type.key))
                 keys.push_back(type.key);
     return keys;
 }

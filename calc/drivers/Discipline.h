@@ -26,9 +26,9 @@ struct RunContext;
 using CalcDriverFn = bool (*)(SolarDoc* sub, const RunContext& context);
 
 // Which unattended runs read a sub-project of a type from the project file (and write their
-// tables under its element): none, every run whatever its switch (the report runs too), or only
-// the runs of its own discipline's switches.
-enum class UnattendedReading { None, EveryRun, ItsSwitches };
+// tables under its element): none, every run whatever its switch (the report runs too), only the
+// runs of its own discipline's switches, or those and the report runs ("/r ", "/f ").
+enum class UnattendedReading { None, EveryRun, ItsSwitches, ItsSwitchesAndReports };
 
 // A sub-project type of a discipline and the report set of its kind among the shared calculation
 // reports (a folder of Data/Relaz_Calc; "" for none). Its key is one of core's (core/SubProjectTypes.h)
@@ -83,15 +83,43 @@ enum class ResultsKind {
 // or values against values.
 enum class ResultsChart { ByFills, Monthly, XY };
 
+// The solution table an unattended calculation writes under each project element it read
+// ("solutionList" + the table suffix, reports/batch/BatchSolutionTables.cpp): a summary row per
+// case, whose first column is the case's verdict ("valid", "warning", "error"), and a data table per
+// case. What the rest of the row and the data table hold is the discipline's kind of results.
+enum class SolutionTableKind {
+    Verdicts,         // the verdict alone; each data table its heading row
+    SolarYields,      // collectors, tanks and the renewable shares by use; monthly yields and charts
+    CascadeSelection, // the cascade chosen (or its satellites); the generators side by side
+    PlantBalance,     // the heat generators and the renewable shares; the monthly energy balance
+    FloorChecks,      // the verdicts and flue-gas figures of the first and the top floor
+};
+
 struct Discipline {
     // What its calculation is called in the run's messages ("flue calculation").
     std::wstring title;
     // What one of its sub-projects is called there ("flue system").
     std::wstring subProjectName;
     std::vector<SubProjectType> types;
-    // The unattended switch that calculates it, and the one that prices it.
-    std::optional<UnattendedMode> calcMode;
-    std::optional<UnattendedMode> quoteMode;
+    // The unattended switch that calculates it, and the one that prices it: each switch is declared
+    // here and nowhere else (its number, its key, its line of the usage text); the command line
+    // and the batch runner take it from the record.
+    std::optional<UnattendedSwitch> calcSwitch;
+    std::optional<UnattendedSwitch> quoteSwitch;
+    // What its calculation switch writes under each project element it read, and whether it also
+    // writes each case's row as the results file "<project>-CALC.json" (the flue systems).
+    SolutionTableKind solutionTable = SolutionTableKind::Verdicts;
+    bool calcWritesResultsFile = false;
+    // A project the solar plant wizard made is calculated as the template projects that match it,
+    // each rated against the others (the solar plants).
+    bool calcRatesTemplates = false;
+    // Its quote switch generates the design's assembly from the sub-project's configuration,
+    // prices it with the common rules, draws it beside the project ("<project>-export2D.emf") and
+    // writes the offer as "<project>-OFFER.json" too (the flue systems).
+    bool quoteAssemblesDesign = false;
+    // Its quote switch refuses a project that holds none of its sub-projects, rather than price
+    // another design by its rules (the equation plants).
+    bool quoteOnlyItsOwn = false;
     // The group of quote rules its quote applies. A quote by the common rules is written under the
     // element of every sub-project the run read that is priced by them too (the solar plants' and
     // the flue systems'); one by rules of its own only under the sub-project it priced.
@@ -159,6 +187,18 @@ std::vector<Discipline>& Disciplines();
 // mode no registered discipline claims).
 const Discipline* DisciplineOfMode(UnattendedMode mode);
 
+// Every switch of the command line, by mode number: the report switches and the switches of the
+// registered disciplines. A mode no switch has is unknown to the command line and the runner.
+std::vector<UnattendedSwitch> UnattendedSwitches();
+
+// The switch of a mode (none for a mode no switch has), and its key ("" then).
+std::optional<UnattendedSwitch> SwitchOfMode(UnattendedMode mode);
+std::wstring BatchSwitchKey(UnattendedMode mode);
+
+// Whether the mode is a discipline's calculation switch, or its quote switch.
+bool IsCalcMode(UnattendedMode mode);
+bool IsQuoteMode(UnattendedMode mode);
+
 // The discipline of a sub-project type key (exact, case-sensitive; null when none claims it), and
 // the type's own entry in it.
 const Discipline* DisciplineOfType(const std::wstring& typeKey);
@@ -176,7 +216,8 @@ const Discipline* DisciplineOfModuleBit(int moduleBit);
 bool ModeReadsType(UnattendedMode mode, const std::wstring& typeKey);
 
 // The types every unattended run reads, in the order of the switch numbers of their disciplines'
-// calculations, and those only the mode's own switches read (registration order).
+// calculations, and those the mode reads that not every run does (its discipline's, and for a
+// report mode those read by the reports too; registration order).
 std::vector<std::wstring> TypesEveryRunReads();
 std::vector<std::wstring> TypesOnlyTheModeReads(UnattendedMode mode);
 

@@ -628,8 +628,11 @@ void RegisterFlueDriver()
                    .reportSet = L"Zindo",
                    .resultLayout = ResultLayoutOfType(subtype::kZindo),
                    .titleWord = L"Zindo"}};
-    flue.calcMode = UnattendedMode::FlueCalc;
-    flue.quoteMode = UnattendedMode::FlueAssemblyQuote;
+    flue.calcSwitch = UnattendedSwitch{UnattendedMode::FlueCalc, L"/cc", L"flue calculation"};
+    flue.quoteSwitch = UnattendedSwitch{UnattendedMode::FlueAssemblyQuote, L"/pc", L"flue assembly and its quote"};
+    flue.solutionTable = SolutionTableKind::FloorChecks;
+    flue.calcWritesResultsFile = true;
+    flue.quoteAssemblesDesign = true;
     flue.tableSuffix = L"_pyrx";
     flue.quoteExportsDxf = true;
     flue.designDrawing2D = true;

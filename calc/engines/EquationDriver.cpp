@@ -369,8 +369,10 @@ void RegisterEquationDriver()
                        .resultLayout = ResultLayoutOfType(subtype::kEquation),
                        .titleWord = L"Sim",
                        .unattended = UnattendedReading::EveryRun}};
-    equation.calcMode = UnattendedMode::EquationCalc;
-    equation.quoteMode = UnattendedMode::EquationQuote;
+    equation.calcSwitch = UnattendedSwitch{UnattendedMode::EquationCalc, L"/ce", L"equation plant calculation"};
+    equation.quoteSwitch = UnattendedSwitch{UnattendedMode::EquationQuote, L"/pe", L"equation plant quote"};
+    equation.solutionTable = SolutionTableKind::PlantBalance;
+    equation.quoteOnlyItsOwn = true;
     equation.quoteGroup = L"OFFER_DESIGN_EQUATION";
     equation.tableSuffix = L"_hybrid";
     equation.driver = &CalcoloEquation;

@@ -755,7 +755,7 @@ void RegisterVeltarDriver()
                     .resultLayout = ResultLayoutOfType(subtype::kVeltar),
                     .titleWord = L"Veltar",
                     .unattended = UnattendedReading::ItsSwitches}};
-    ducts.quoteMode = UnattendedMode::AirDuctQuote;
+    ducts.quoteSwitch = UnattendedSwitch{UnattendedMode::AirDuctQuote, L"/pm", L"air duct quote"};
     ducts.quoteGroup = L"OFFER_DESIGN_VELTAR";
     ducts.tableSuffix = L"_veltar";
     ducts.quoteExportsDxf = true;

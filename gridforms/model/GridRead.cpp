@@ -156,7 +156,7 @@ void ReadGridAttributes(const XmlNode* element, GridAttributes& attrs)
 
 bool IsTrueWord(const std::wstring& text)
 {
-    static const wchar_t* words[] = {L"vero", L"true", L"on", L"1", L"VERO", L"TRUE", L"ON"};
+    static const wchar_t* const words[] = {L"vero", L"true", L"on", L"1", L"VERO", L"TRUE", L"ON"};
     for (const wchar_t* w : words)
         if (text == w)
             return true;
@@ -165,7 +165,7 @@ bool IsTrueWord(const std::wstring& text)
 
 bool IsFalseWord(const std::wstring& text)
 {
-    static const wchar_t* words[] = {L"falso", L"false", L"off", L"0", L"FALSO", L"FALSE", L"OFF"};
+    static const wchar_t* const words[] = {L"falso", L"false", L"off", L"0", L"FALSO", L"FALSE", L"OFF"};
     for (const wchar_t* w : words)
         if (text == w)
             return true;

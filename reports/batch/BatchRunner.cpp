@@ -213,9 +213,16 @@ class BatchRun
         reportFailure(why);
         return false;
     }
+    // What the record of the mode's discipline says of the run (false without one: a report mode).
+    bool assemblesDesign() const { return m_discipline && IsQuoteMode(m_mode) && m_discipline->quoteAssemblesDesign; }
+    bool writesResultsFile() const { return m_discipline && IsCalcMode(m_mode) && m_discipline->calcWritesResultsFile; }
+    bool ratesTemplates() const { return m_discipline && IsCalcMode(m_mode) && m_discipline->calcRatesTemplates; }
+    // The templates matching the project are calculated instead of the project (a solar wizard's).
+    bool templateRun() const { return m_templateFlag && ratesTemplates(); }
 
     std::wstring m_projectPath;
     UnattendedMode m_mode;
+    const Discipline* m_discipline = nullptr; // the one the mode calculates or prices; null for a report
     std::wstring m_pathArgument;
     const BatchServices& m_services;
     const DocumentServices& m_documents; // given to each sub-project the run makes
@@ -257,8 +264,11 @@ int BatchRun::Run()
         return fail(L"the project " + m_file + L" does not exist"), 0;
     if (!fs::is_regular_file(status))
         return fail(L"the project " + m_file + L" is not a file"), 0;
-    if (static_cast<int>(m_mode) < 0 || static_cast<int>(m_mode) > static_cast<int>(UnattendedMode::FlueAssemblyQuote))
+    // The modes are the switches the command line knows: the report switches and those the
+    // disciplines' records declare.
+    if (!SwitchOfMode(m_mode))
         return fail(fmt::format(L"unknown batch mode {}", static_cast<int>(m_mode))), 0;
+    m_discipline = DisciplineOfMode(m_mode);
 
     // The project is read before anything is written: a run that cannot use it (no sub-project for
     // the mode, a value outside its physical range, side files that cannot be written) ends with
@@ -279,7 +289,7 @@ int BatchRun::Run()
         return 0;
     // A design the configuration cannot assemble (a project not calculated among them) is refused
     // as it stands, as a project without the sub-project a mode reads is.
-    if (m_mode == UnattendedMode::FlueAssemblyQuote && !assemble())
+    if (assemblesDesign() && !assemble())
         return 0;
     // Without its dump and copy a failed run could not be traced or undone: nothing is changed.
     if (!start())
@@ -307,18 +317,19 @@ bool BatchRun::usable()
     // A calculation with nothing of its kind to calculate (a flue system opened by name for the
     // solar calculation) changes nothing. A discipline whose items another type's sub-project holds
     // (the boiler cascades') finds them there itself.
-    const Discipline* discipline = DisciplineOfMode(m_mode);
+    const Discipline* discipline = m_discipline;
     const bool ofItsKind = discipline && DisciplineClaims(*discipline, m_sub->typeKey);
-    if (discipline && discipline->calcMode == m_mode && !discipline->holdsItsItems && !ofItsKind)
+    if (discipline && IsCalcMode(m_mode) && !discipline->holdsItsItems && !ofItsKind)
         return fail(L"the project " + m_file + L" holds no " + discipline->subProjectName + L" for the " +
                     discipline->title + L" (\"" + BatchSwitchKey(m_mode) + L"\"" +
                     (m_mode == kModeOfAProjectPathAlone ? L", also run for a project path without a switch" : L"") +
                     L"); nothing was changed");
-    // The equation plant's quote prices an equation plant with its own rules: another design would
-    // be billed by rules that are not its own, and its offer table would go where no one reads it.
-    if (m_mode == UnattendedMode::EquationQuote && !ofItsKind)
-        return fail(L"the project " + m_file + L" holds no equation plant for the equation plant quote (\"/pe\"); "
-                    L"nothing was changed");
+    // A quote by rules of its own only for its own designs (the equation plant's): another design
+    // would be billed by rules that are not its own, and its offer table would go where no one
+    // reads it.
+    if (discipline && IsQuoteMode(m_mode) && discipline->quoteOnlyItsOwn && !ofItsKind)
+        return fail(L"the project " + m_file + L" holds no " + discipline->subProjectName + L" for the " +
+                    discipline->quoteSwitch->usage + L" (\"" + BatchSwitchKey(m_mode) + L"\"); nothing was changed");
     // Every number a calculation or a quote reads is checked before anything is written: an air
     // duct of -10 m would be priced at a negative total, a solar circuit of -10 m calculated.
     if (IsCalcMode(m_mode) || IsQuoteMode(m_mode)) {
@@ -331,7 +342,7 @@ bool BatchRun::usable()
     // project changes: a run that could not write them would store results it never had, or a
     // report without its drawing.
     std::wstring why;
-    if ((IsCalcMode(m_mode) || m_mode == UnattendedMode::FlueAssemblyQuote || m_mode == UnattendedMode::CalcReport) &&
+    if ((IsCalcMode(m_mode) || assemblesDesign() || m_mode == UnattendedMode::CalcReport) &&
         !FolderIsWritable(SideFilesFolder(), &why, RunFolderMadeByThisRun()))
         return fail(L"the side files of the run cannot be written in " + SideFilesFolder() + L" (" + why + L")" +
                     WritableFolderHint() + L"; nothing was changed");
@@ -484,7 +495,7 @@ void BatchRun::templates()
     m_templateFlag = templateId == kWizardTemplate && (reference.empty() || reference == kWizardTemplate);
     m_ownReference = templateId == kWizardTemplate && !reference.empty() && reference != kWizardTemplate;
     m_sub->PreparaDatiBatch(m_templateFlag, m_context);
-    if (m_templateFlag && m_mode == UnattendedMode::SolarCalc) {
+    if (templateRun()) {
         // Templated runs carry no earlier results into the per-case documents.
         std::vector<SolarDoc*> list{m_sub};
         GetTemplateDocs(&list, m_sub, m_context.appFolder + L"Templates");
@@ -495,12 +506,14 @@ void BatchRun::templates()
 
 bool BatchRun::assemble()
 {
+    const std::wstring key = Trim(BatchSwitchKey(m_mode), L" ");
     if (!m_services.generateAssembly)
-        return fail(L"the flue assembly generation of \"/pc\" is not available in this program");
+        return fail(L"the flue assembly generation of \"" + key + L"\" is not available in this program");
     if (!m_documents.export2DMetafile)
-        return fail(L"the 2-D drawing of \"/pc\" is not available in this program");
+        return fail(L"the 2-D drawing of \"" + key + L"\" is not available in this program");
     templates();
-    m_assembly = new SolarDoc(nullptr, subtype::kPyrx, L"2d", L"#1524", L"");
+    // The drawing of the design, beside it as the windows keep it ("#1524").
+    m_assembly = new SolarDoc(nullptr, m_discipline->types.front().key, L"2d", L"#1524", L"");
     m_assembly->services = m_documents;
     std::wstring reason;
     if (!m_services.generateAssembly(m_sub, m_assembly, reason, m_context)) {
@@ -526,7 +539,7 @@ bool BatchRun::assemble()
 
 bool BatchRun::quoteWork()
 {
-    if (m_mode == UnattendedMode::FlueAssemblyQuote) {
+    if (assemblesDesign()) {
         if (!m_assembly && !assemble())
             return false;
         SolarDoc* temp = m_assembly;
@@ -588,7 +601,7 @@ bool BatchRun::quoteWork()
     }
     std::wstring error;
     // Written after the tables, which price a row without a price at 0 as the file does.
-    if (m_mode == UnattendedMode::FlueAssemblyQuote &&
+    if (assemblesDesign() &&
         !WriteStringToFile(outputName(m_file, L"-OFFER.json"), batch::OfferResultJson(*m_sub, m_file), &error))
         return fail(L"the quote file " + outputName(m_file, L"-OFFER.json") + L" could not be written: " + error);
     return saveProject();
@@ -596,8 +609,8 @@ bool BatchRun::quoteWork()
 
 bool BatchRun::calcWork()
 {
-    const bool templateRun = m_templateFlag && m_mode == UnattendedMode::SolarCalc;
-    const Discipline* discipline = DisciplineOfMode(m_mode);
+    const bool templateRun = this->templateRun();
+    const Discipline* discipline = m_discipline;
     const CalcDriverFn driver = discipline ? discipline->driver : nullptr;
     int caseCount = 0;
     if (!templateRun) {
@@ -654,6 +667,7 @@ bool BatchRun::calcWork()
         batch::SolutionContext ctx;
         ctx.judgements = &judgements;
         ctx.mode = m_mode;
+        ctx.table = discipline ? discipline->solutionTable : SolutionTableKind::Verdicts;
         ctx.suffix = TableSuffixOfMode(m_mode);
         ctx.sub = m_sub;
         ctx.templates = m_templates;
@@ -674,9 +688,9 @@ bool BatchRun::calcWork()
     // in the same order; the run has written them only when all are in place.
     platform::CommitsBehind behind;
     std::wstring error;
-    if (m_mode == UnattendedMode::FlueCalc &&
+    if (writesResultsFile() &&
         !WriteStringToFile(outputName(m_file, L"-CALC.json"),
-                           batch::FlueResultsJson(*m_sub, caseCount, m_file, &judgements), &error))
+                           batch::FlueResultsJson(*m_sub, caseCount, m_file, m_mode, &judgements), &error))
         return fail(L"the results file " + outputName(m_file, L"-CALC.json") + L" could not be written: " + error);
     if (!perCaseDocuments(caseCount) || !saveProject())
         return false;
@@ -729,7 +743,7 @@ bool BatchRun::saveProject()
 
 bool BatchRun::perCaseDocuments(int caseCount)
 {
-    const bool templateRun = m_templateFlag && m_mode == UnattendedMode::SolarCalc;
+    const bool templateRun = this->templateRun();
     for (int c = 1; c <= caseCount; ++c) {
         const std::wstring file = outputName(m_file, L"_" + batch::FormatInt(c) + kExtension);
         SolarDoc* src = templateRun ? m_templates[c - 1] : m_sub;

@@ -479,7 +479,7 @@ bool WriteSolutionTable(XmlNode* projectElement, SolutionContext& ctx)
 {
     if (!projectElement || !ctx.sub)
         return false;
-    if (ctx.mode == UnattendedMode::SolarCalc && !writeBoiler(projectElement, ctx.sub))
+    if (ctx.table == SolutionTableKind::SolarYields && !writeBoiler(projectElement, ctx.sub))
         return false;
 
     const std::wstring listName = L"solutionList" + ctx.suffix;
@@ -506,11 +506,13 @@ bool WriteSolutionTable(XmlNode* projectElement, SolutionContext& ctx)
     const bool hasSatellites = ctx.sub->CountObjectsOfGroup(L"SATELLITI_TARQ") > 0;
     t.BeginRow(0);
     t.Col(L"X");
-    switch (ctx.mode) {
-    case UnattendedMode::SolarCalc:
+    switch (ctx.table) {
+    case SolutionTableKind::Verdicts:
+        break;
+    case SolutionTableKind::SolarYields:
         solarHeader(t, ctx, f, case0 != nullptr);
         break;
-    case UnattendedMode::CascadeCalc:
+    case SolutionTableKind::CascadeSelection:
         if (hasBoilers) {
             for (int id : {txt::Family, txt::NoOfGenerators})
                 t.Col(text(id));
@@ -524,14 +526,14 @@ bool WriteSolutionTable(XmlNode* projectElement, SolutionContext& ctx)
                 t.Col(text(id));
         }
         break;
-    case UnattendedMode::EquationCalc:
+    case SolutionTableKind::PlantBalance:
         t.Col(text(txt::HeatGenerator));
         t.Col(text(txt::SolarFractionHotWater) + L" [%]");
         t.Col(text(txt::SolarFractionHeating) + L" [%]");
         t.Col(L"Fraz. RINN [%]");
         t.Col(L"COP");
         break;
-    default:
+    case SolutionTableKind::FloorChecks:
         for (const wchar_t* h : {L"id", L"textV", L"text", L"text2", L"text2c", L"text3", L"text4", L"text5"})
             t.Col(h);
         break;
@@ -540,7 +542,7 @@ bool WriteSolutionTable(XmlNode* projectElement, SolutionContext& ctx)
     // Data rows; the solar table has none when its header's first case has no results.
     std::vector<float> areas(static_cast<size_t>(std::max(ctx.caseCount, 0)) + 1, 0.0f);
     std::vector<std::vector<std::wstring>> allErrors(areas.size()), allWarnings(areas.size());
-    const bool rows = !(ctx.mode == UnattendedMode::SolarCalc && !case0);
+    const bool rows = !(ctx.table == SolutionTableKind::SolarYields && !case0);
     for (int i = 1; rows && i <= ctx.caseCount; ++i) {
         int c = 0;
         SolarDoc* src = rowSource(ctx, i, c);
@@ -564,11 +566,13 @@ bool WriteSolutionTable(XmlNode* projectElement, SolutionContext& ctx)
         t.Col(VerdictKeyword(verdict));
         if (!cv)
             continue;
-        switch (ctx.mode) {
-        case UnattendedMode::SolarCalc:
+        switch (ctx.table) {
+        case SolutionTableKind::Verdicts:
+            break;
+        case SolutionTableKind::SolarYields:
             areas[i] = solarRow(t, ctx, src, c, *cv, f);
             break;
-        case UnattendedMode::CascadeCalc: {
+        case SolutionTableKind::CascadeSelection: {
             CaseEntry* g = nullptr;
             if (hasBoilers)
                 g = ctx.sub->GetResultGroupVars(c, L"BOILER_TARQ");
@@ -593,14 +597,14 @@ bool WriteSolutionTable(XmlNode* projectElement, SolutionContext& ctx)
             }
             break;
         }
-        case UnattendedMode::EquationCalc:
+        case SolutionTableKind::PlantBalance:
             t.Col(heatGenerators(ctx.sub));
             t.Col(FormatFixed(cv->GetFloat(L"PercAcsTotAA", 0) * 100, 1));
             t.Col(FormatFixed(cv->GetFloat(L"PercRiscTotAA", 0) * 100, 1));
             t.Col(FormatFixed(cv->GetFloat(L"PercRinnTotAA", 0) * 100, 1));
             t.Col(FormatFixed(cv->GetFloat(L"copHPRiscAA", 0), 2));
             break;
-        default: {
+        case SolutionTableKind::FloorChecks: {
             const FlueRow row = flueRow(ctx.sub, c);
             for (const auto& col : row.columns)
                 t.Col(col);
@@ -629,20 +633,21 @@ bool WriteSolutionTable(XmlNode* projectElement, SolutionContext& ctx)
         int c = 0;
         SolarDoc* src = rowSource(ctx, n, c);
         Vars* cv = CaseVars(src, c);
-        switch (ctx.mode) {
-        case UnattendedMode::SolarCalc:
-        case UnattendedMode::EquationCalc:
+        switch (ctx.table) {
+        case SolutionTableKind::SolarYields:
+        case SolutionTableKind::PlantBalance:
             monthHeader(d);
             // A case without results keeps its header only; the later cases still get theirs.
-            if (cv && ctx.mode == UnattendedMode::SolarCalc)
+            if (cv && ctx.table == SolutionTableKind::SolarYields)
                 solarDataTable(d, src, *cv, areas[n], allErrors[n], allWarnings[n]);
             else if (cv)
                 equationDataTable(d, *cv, allErrors[n], allWarnings[n]);
             break;
-        case UnattendedMode::CascadeCalc:
+        case SolutionTableKind::CascadeSelection:
             cascadeDataTable(d, ctx.sub, c);
             break;
-        default:
+        case SolutionTableKind::Verdicts:
+        case SolutionTableKind::FloorChecks:
             d.BeginRow(0);
             break;
         }

@@ -6,6 +6,7 @@
 // "error") and its notes are its discipline's judge's, as the results window shows them.
 
 #include "calc/drivers/CaseVerdict.h"
+#include "calc/drivers/Discipline.h"
 #include "calc/drivers/UnattendedMode.h"
 #include "reports/batch/BatchResultFiles.h"
 
@@ -34,7 +35,9 @@ class RunJudgements
 };
 
 struct SolutionContext {
-    UnattendedMode mode = UnattendedMode::FlueCalc; // solar, cascade, equation plant or flue calculation
+    UnattendedMode mode = UnattendedMode::FlueCalc; // the calculation switch: its discipline judges the cases
+    // What the rows and data tables hold: the solutionTable of the mode's discipline.
+    SolutionTableKind table = SolutionTableKind::Verdicts;
     std::wstring suffix;              // TableSuffixOfMode(mode): "", "_tarq", "_hybrid", "_pyrx"
     SolarDoc* sub = nullptr;          // the sub-project
     std::vector<SolarDoc*> templates; // the rated templates (template runs only)
@@ -52,7 +55,7 @@ Vars* CaseVars(SolarDoc* sub, int c);
 // the first column of the case's row, its errors and warnings the notes of its data table).
 CaseJudgement JudgeRunCase(UnattendedMode mode, SolarDoc* sub, int c);
 
-// Writes the tables of ctx.mode under projectElement. False when an element could not be created.
+// Writes the tables of ctx.table under projectElement. False when an element could not be created.
 // The JSON objects are added only when ctx.calcJson is set (callers set it for one element).
 bool WriteSolutionTable(XmlNode* projectElement, SolutionContext& ctx);
 

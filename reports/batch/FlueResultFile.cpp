@@ -148,7 +148,8 @@ std::wstring fileName(const std::wstring& path)
 
 } // namespace
 
-std::string FlueResultsJson(SolarDoc& sub, int caseCount, const std::wstring& projectFile, RunJudgements* judgements)
+std::string FlueResultsJson(SolarDoc& sub, int caseCount, const std::wstring& projectFile, UnattendedMode mode,
+                            RunJudgements* judgements)
 {
     json out;
     out["format"] = "tovra-flue-results";
@@ -173,8 +174,7 @@ std::string FlueResultsJson(SolarDoc& sub, int caseCount, const std::wstring& pr
         one["document"] = utf8(stem + fmt::format(L"_{}.tovra", c + 1));
         // The case's verdict and its reasons as the results window and the solution table give
         // them (the discipline's judge).
-        const CaseJudgement judgement = judgements ? judgements->Of(UnattendedMode::FlueCalc, &sub, c)
-                                                   : JudgeRunCase(UnattendedMode::FlueCalc, &sub, c);
+        const CaseJudgement judgement = judgements ? judgements->Of(mode, &sub, c) : JudgeRunCase(mode, &sub, c);
         auto verdict = [&](json& object) {
             object["verdict"] = utf8(VerdictKeyword(results ? judgement.verdict : Verdict::Failed));
             object["errors"] = json::array();

@@ -39,6 +39,8 @@
 // outside air is positive, with natural draught below it); "balance" is present only where the
 // calculation gives the terms of the pressure check; a value the case does not hold is null.
 
+#include "calc/drivers/UnattendedMode.h"
+
 #include <string>
 
 class SolarDoc;
@@ -48,9 +50,9 @@ namespace batch
 
 class RunJudgements;
 
-// The file's text (UTF-8) for cases 1 .. caseCount of sub; projectFile is the project's path.
-// The cases' judgements are taken from judgements when it is given.
-std::string FlueResultsJson(SolarDoc& sub, int caseCount, const std::wstring& projectFile,
+// The file's text (UTF-8) for cases 1 .. caseCount of sub; projectFile is the project's path. The
+// cases are judged by the discipline mode calculates, or taken from judgements when it is given.
+std::string FlueResultsJson(SolarDoc& sub, int caseCount, const std::wstring& projectFile, UnattendedMode mode,
                             RunJudgements* judgements = nullptr);
 
 } // namespace batch

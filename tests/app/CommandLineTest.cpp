@@ -1,4 +1,5 @@
 #include "app/CommandLine.h"
+#include "app/ProgramParts.h"
 #include "core/Strings.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,18 @@
 
 using Kind = StartupCommand::Kind;
 using Args = std::vector<std::wstring>;
+
+namespace command_line_test
+{
+// The switches are those of the disciplines the program registers, as main() registers them before
+// it reads its command line.
+class ProgramDisciplines : public ::testing::Environment
+{
+  public:
+    void SetUp() override { AssembleProgram(L"Tovra3D"); }
+};
+[[maybe_unused]] ::testing::Environment* const kProgramDisciplines = ::testing::AddGlobalTestEnvironment(new ProgramDisciplines);
+} // namespace command_line_test
 
 struct CommandCase {
     const char* name;

@@ -201,7 +201,7 @@ class EveryNumberRead : public ::testing::Test
                         addSet(out, where + L"/case" + std::to_wstring(c) + L"/" + std::to_wstring(key), vars);
                     });
             }
-            if (discipline->quoteMode == UnattendedMode::FlueAssemblyQuote) {
+            if (discipline->quoteAssemblesDesign) {
                 SolarDoc design(nullptr, subtype::kPyrx, L"2d", L"#1524", L"");
                 design.services = m_program->documents;
                 std::wstring reason;
@@ -209,7 +209,7 @@ class EveryNumberRead : public ::testing::Test
                 out.results[where + L"/design"] = made ? L"1" : L"0: " + reason;
                 addRows(out, where + L"/designquote", design.quoteRows);
                 addSet(out, where + L"/designvars", design.projectVars);
-            } else if (discipline->quoteMode) {
+            } else if (discipline->quoteSwitch) {
                 quote::QuoteRunReport report;
                 quote::GeneraPreventivo(sub, testsupport::ProgramContext(), nullptr, discipline->quoteGroup, &report);
                 out.results[where + L"/quote"] = report.completed ? L"1" : L"0";

@@ -61,11 +61,25 @@ TEST(ProgramParts, EveryModeFindsAWholeDiscipline)
 {
     AssembleProgram(L"Tovra3D");
 
-    for (const UnattendedMode mode : kUnattendedModes) {
-        const std::string key = WideToUtf8(BatchSwitchKey(mode));
+    // Each switch of the command line is one mode and one key, three characters from '/': the
+    // report switches and the eleven the disciplines declare.
+    const std::vector<UnattendedSwitch> switches = UnattendedSwitches();
+    EXPECT_EQ(switches.size(), 11u);
+    std::set<int> numbers;
+    std::set<std::wstring> keys;
+    for (const UnattendedSwitch& s : switches) {
+        EXPECT_TRUE(numbers.insert(static_cast<int>(s.mode)).second) << "mode " << static_cast<int>(s.mode) << " twice";
+        EXPECT_TRUE(keys.insert(s.key).second) << WideToUtf8(s.key) << " twice";
+        EXPECT_TRUE(s.key.size() == 3 && s.key[0] == L'/') << WideToUtf8(s.key);
+        EXPECT_FALSE(s.usage.empty()) << WideToUtf8(s.key) << " has no line in the usage text";
+    }
+
+    for (const UnattendedSwitch& s : switches) {
+        const UnattendedMode mode = s.mode;
+        const std::string key = WideToUtf8(s.key);
         int claims = 0;
         for (const Discipline& d : Disciplines())
-            claims += (d.calcMode == mode) + (d.quoteMode == mode);
+            claims += (d.calcSwitch && d.calcSwitch->mode == mode) + (d.quoteSwitch && d.quoteSwitch->mode == mode);
         if (IsReportMode(mode)) {
             EXPECT_EQ(claims, 0) << key;
             continue;

@@ -1,17 +1,20 @@
-// The stop the benchmarks time the program's start with (TOVRA_STOP_AFTER): in a build's program
-// folder "settings" ends a run once its settings are read, before it writes anything, and
-// "first-frame" ends the window program once it has shown the design of the project it opened,
-// its message boxes meanwhile on standard error; an installed program runs as ever whatever the
-// variable says.
+// The stop the benchmarks time the program's start with (TOVRA_STOP_AFTER): in a program folder the
+// tests made and marked, "settings" ends a run once its settings are read, before it writes
+// anything, and "first-frame" ends the window program once it has shown the design of the project
+// it opened, its message boxes meanwhile on standard error; either says so and ends with its own
+// exit status, never the 0 of a run that completed. A copy of a program folder without the tests'
+// mark, and an installed program, run as ever whatever the variable says.
 
 #include "TestSupport.h"
 #include "app/VirtualDisplay.h"
+#include "core/RunFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <regex>
 #include <string>
 #include <sys/wait.h>
@@ -77,22 +80,46 @@ class StartupStop : public ::testing::Test
 
 } // namespace
 
-// "/cc" stopped after its settings: exit status 0 and nothing written (no log, no results, the
-// project as it was); installed, the same run calculates the project.
-TEST_F(StartupStop, SettingsEndAStartBeforeItWritesAnythingOnlyInABuildsFolder)
+// "/cc" stopped after its settings in the tests' marked copy: the stop's own exit status (3), said
+// on standard error, and nothing written (no log, no results, the project as it was). In the same
+// folder without the mark (a program folder a user copied) and in an installed one, the same run
+// calculates the project and completes.
+TEST_F(StartupStop, SettingsEndAStartBeforeItWritesAnythingOnlyInTheTestsFolder)
 {
+    ASSERT_TRUE(fs::exists(program.path() / kTestCopyMark));
     const std::string before = TempAppFolder::read(project);
-    EXPECT_EQ(run("/cc FlueSystemFull.tovra", "settings"), 0) << stderrText;
+    EXPECT_EQ(run("/cc FlueSystemFull.tovra", "settings"), 3) << stderrText;
+    EXPECT_NE(stderrText.find("stopped once the settings were read (TOVRA_STOP_AFTER=settings); nothing was run"),
+              std::string::npos)
+        << stderrText;
     EXPECT_EQ(TempAppFolder::read(project), before);
     EXPECT_FALSE(fs::exists(work.path() / "FlueSystemFull.log"));
     EXPECT_FALSE(fs::exists(work.path() / "FlueSystemFull-CALC.json"));
     EXPECT_FALSE(fs::exists(program.path() / "Runs"));
 
-    program.write("INSTALLED.txt", "");
-    EXPECT_EQ(run("/cc FlueSystemFull.tovra", "settings"), 0) << stderrText;
-    EXPECT_NE(TempAppFolder::read(work.path() / "FlueSystemFull.log").find("Inizializzazione del sistema."),
-              std::string::npos);
-    EXPECT_TRUE(fs::exists(work.path() / "FlueSystemFull-CALC.json"));
+    struct Folder {
+        const char* name;
+        std::function<void()> make;
+    } const folders[] = {
+        {"a copy without the tests' mark", [&] { fs::remove(program.path() / kTestCopyMark); }},
+        {"an installed copy", [&] {
+             program.write(kTestCopyMark, "");
+             program.write(kInstallationMark, "");
+         }},
+    };
+    for (const Folder& f : folders) {
+        SCOPED_TRACE(f.name);
+        f.make();
+        fs::remove(work.path() / "FlueSystemFull.log");
+        fs::remove(work.path() / "FlueSystemFull-CALC.json");
+        fs::copy_file(fs::path(TOVRA_SOURCE_DIR) / "Projects/FlueSystemFull.tovra", project,
+                      fs::copy_options::overwrite_existing);
+        EXPECT_EQ(run("/cc FlueSystemFull.tovra", "settings"), 0) << stderrText;
+        EXPECT_EQ(stderrText.find("TOVRA_STOP_AFTER"), std::string::npos) << stderrText;
+        EXPECT_NE(TempAppFolder::read(work.path() / "FlueSystemFull.log").find("Inizializzazione del sistema."),
+                  std::string::npos);
+        EXPECT_TRUE(fs::exists(work.path() / "FlueSystemFull-CALC.json"));
+    }
 }
 
 #ifdef TOVRA3D_WINDOWS_EXE
@@ -109,7 +136,9 @@ TEST_F(StartupStop, TheWindowProgramEndsOnceItHasShownTheDesignItOpened)
     fs::remove(model);
     std::error_code ec;
     fs::remove(fs::path(model).replace_extension(".hull"), ec);
-    EXPECT_EQ(run("--open FlueSystemFull.tovra", "first-frame", display.name(), 120), 0) << stderrText;
+    EXPECT_EQ(run("--open FlueSystemFull.tovra", "first-frame", display.name(), 120), 3)
+        << stderrText;
+    EXPECT_NE(stderrText.find("stopped once the design's first frame was shown"), std::string::npos) << stderrText;
     EXPECT_NE(stderrText.find("Modello non caricato: Fumaria Nord/Dae/aurea.dae"), std::string::npos)
         << stderrText;
     const std::string log = windowLog();

@@ -171,7 +171,7 @@ class DispatchTest : public ::testing::TestWithParam<DispatchCase>
         Discipline solar;
         solar.title = L"solar calculation";
         solar.types = {{L"solar", L"", L""}};
-        solar.calcMode = UnattendedMode::SolarCalc;
+        solar.calcSwitch = UnattendedSwitch{UnattendedMode::SolarCalc, L"/c ", L"solar calculation"};
         RegisterDiscipline(solar);
         for (Discipline& d : Disciplines())
             d.driver = &recordingDriver;
@@ -216,7 +216,7 @@ TEST(DriverRegistration, AnEquationPlantIsCalculatedByItsOwnDriver)
     const std::vector<Discipline> saved = Disciplines();
     RegisterCalcDrivers();
     for (Discipline& d : Disciplines()) {
-        if (d.calcMode == UnattendedMode::EquationCalc)
+        if (d.calcSwitch && d.calcSwitch->mode == UnattendedMode::EquationCalc)
             d.driver = [](SolarDoc* sub, const RunContext&) {
                 driverCalls().push_back(L"own " + sub->typeKey);
                 return true;

@@ -1,75 +1,190 @@
 #!/usr/bin/env python3
-"""Checks that every process-wide variable of the program is described in the house rules.
+"""Lists every process-wide variable of the program as the compiler built it, and checks that the
+house rules describe each.
 
-A variable that outlives the call that made it (a function's static, a namespace's variable, a
-thread's buffer) and is not a constant is state every caller shares: docs/contributing.md lists
-each under "Process-wide state" with the rule it keeps. A file holding such a variable must be
-named in that section, by its path (folder/File.cpp or folder/File.h) or by its file name; a
-function's static may instead be named by its function, the accessor callers reach it through
-(`Disciplines()`). Prints every variable the section leaves out and exits 1 when there is one.
+A variable that outlives the call that made it (a function's static, a namespace's or a class's
+variable, a thread's variable) and is not a constant is state every caller shares:
+docs/contributing.md lists each under "Process-wide state" with the rule it keeps.
+
+The list is the compiler's, not a reading of the sources: every object of static storage that the
+built objects of the program's folders keep in writable memory (the symbol tables objdump prints:
+sections .bss, .data, .tbss and .tdata; the compiler puts what never changes in .rodata and
+.data.rel.ro), less what the compiler adds of its own (guard variables, exception tables' references)
+and what the libraries' headers bring (std, boost, fmt, the formula parser's). An object of the list
+declared const (top-level: `const std::vector<...> names`, `const char* const p`; not
+`const char* p`, a pointer that changes) is a constant whose value is made when it is first used:
+not state. Each variable's declaration is found in the sources the object was compiled from (a
+unity object's included sources; a header's when none of them declares it).
+
+A variable is described when its file is named in the section, by its path (folder/File.cpp or
+folder/File.h) or by its file name, or, for a function's static, when the section names the function
+it is reached through (`Disciplines()`). Prints every variable not described (with --list, every
+variable), the count, and exits 1 when one is not described or when no built object is found.
+
+Usage: check_process_state.py <source folder> <build folder> [--list]
 """
 import pathlib
 import re
+import subprocess
 import sys
 
 FOLDERS = ["platform", "core", "catalogue", "document", "solver", "calc", "reports", "assembly",
            "solar", "gridforms", "ui", "view3d", "calcui", "app"]
 SECTION = "## Process-wide state"
 
-# A static or thread-local variable inside a function or a class, or at namespace scope.
-STATIC = re.compile(r'^\s*(?:static\s+thread_local|thread_local\s+static|static|thread_local)\s+(.*)$')
-# A variable defined at namespace scope (the code indents whatever is inside a function).
-GLOBAL = re.compile(r'^[A-Za-z_][\w:<>, *&]*[ *&](\w+)(?:\[[^\]]*\])?(?:\s*=\s*[^;]*|\s*\{[^}]*\})?;\s*$')
-NOT_A_VARIABLE = re.compile(r'^(?:using|typedef|return|class|struct|enum|namespace|template|friend|'
-                            r'extern|const|constexpr|static_assert|case|goto|delete|else|public|'
-                            r'private|protected)\b')
-CONSTANT = re.compile(r'\b(?:const|constexpr|constinit)\b')
+WRITABLE = ('.bss', '.data', '.tbss', '.tdata')
+# Symbols of the libraries' headers and of the compiler.
+FOREIGN = re.compile(r'^(?:std::|__gnu_cxx::|boost::|fmt::|nlohmann::|mu::|testing::|Eigen::|__|\.hidden |'
+                     r'guard variable for |typeinfo |vtable |VTT |construction vtable |TLS |DW\.ref)')
+SYMBOL = re.compile(r'^[0-9a-f]+ (.{7}) (\S+)\t[0-9a-f]+ (.*)$')
+
+
+def symbols(obj: pathlib.Path):
+    """The demangled names of the object's static-storage objects in writable memory."""
+    out = subprocess.run(['objdump', '-t', '-C', str(obj)], capture_output=True, text=True, check=True).stdout
+    names = []
+    for line in out.splitlines():
+        match = SYMBOL.match(line)
+        if not match:
+            continue
+        flags, section, name = match.groups()
+        if not section.startswith(WRITABLE) or section.startswith('.data.rel.ro'):
+            continue
+        thread = section.startswith(('.tbss', '.tdata'))
+        if flags[6] != 'O' and not thread:
+            continue
+        if FOREIGN.match(name):
+            continue
+        names.append(name)
+    return names
+
+
+def sources_of(obj: pathlib.Path, build: pathlib.Path, root: pathlib.Path):
+    """The sources (relative to root) the object was compiled from."""
+    rel = obj.relative_to(build).as_posix()
+    folder, _, rest = rel.partition('/CMakeFiles/')
+    source = rest.split('/', 1)[1][:-len('.o')]
+    if '/Unity/' in '/' + source:
+        unity = build / rel[:-len('.o')]
+        found = []
+        for include in re.findall(r'#include "([^"]+)"', unity.read_text(encoding='utf-8', errors='replace')):
+            path = pathlib.Path(include)
+            try:
+                found.append(path.resolve().relative_to(root).as_posix())
+            except ValueError:
+                found.append(path.as_posix())
+        return found
+    source = source.replace('__/', '../')
+    return [(pathlib.PurePosixPath(folder) / source).as_posix()]
+
+
+def split_name(name: str):
+    """(function the variable is a static of, or "", the variable's name) of a demangled name."""
+    match = re.match(r'^(.*)::(\w+)$', name)
+    if not match:
+        return '', name
+    owner, var = match.groups()
+    if owner.endswith(' const'):
+        owner = owner[:-len(' const')]
+    if not owner.endswith(')') or owner.endswith('(anonymous namespace)'):
+        return '', var
+    depth = 0
+    for i in range(len(owner) - 1, -1, -1):
+        depth += {')': 1, '(': -1}.get(owner[i], 0)
+        if depth == 0:
+            head = re.sub(r'\[abi:\w+\]', '', owner[:i])
+            while head.endswith('>'):  # a template's arguments
+                level = 0
+                for j in range(len(head) - 1, -1, -1):
+                    level += {'>': 1, '<': -1}.get(head[j], 0)
+                    if level == 0:
+                        head = head[:j]
+                        break
+            function = re.search(r'(~?\w+|operator\W+)$', head)
+            return (function.group(1) if function else ''), var
+    return '', var
 
 
 def without_comments(text: str) -> str:
     text = re.sub(r'/\*.*?\*/', lambda m: '\n' * m.group(0).count('\n'), text, flags=re.S)
+    text = re.sub(r'"(?:[^"\\\n]|\\.)*"', '""', text)  # a text's words are no declaration
     return re.sub(r'//[^\n]*', '', text)
 
 
-def variable_of(line: str):
-    """The name of the mutable variable the line defines, else None."""
-    match = STATIC.match(line)
-    if match:
-        rest = match.group(1)
-        head = re.split(r'[={]', rest, maxsplit=1)[0]
-        if CONSTANT.search(head) or '(' in head or not rest.rstrip().endswith((';', '{', '[] {', '= [] {')):
-            return None
-        name = re.search(r'(\w+)\s*(?:\[[^\]]*\])*\s*$', head.strip().rstrip(';'))
-        return name.group(1) if name else None
-    if line[:1].isspace() or NOT_A_VARIABLE.match(line):
-        return None
-    match = GLOBAL.match(line)
-    if not match or CONSTANT.search(line.split('=')[0]):
-        return None
-    return match.group(1)
+class Sources:
+    def __init__(self, root: pathlib.Path):
+        self.root = root
+        self.texts = {}
+        self.headers = [p.relative_to(root).as_posix() for folder in FOLDERS
+                        for p in sorted((root / folder).rglob('*.h'))]
 
+    def text(self, file: str) -> str:
+        if file not in self.texts:
+            path = self.root / file
+            self.texts[file] = without_comments(path.read_text(encoding='utf-8', errors='replace')) \
+                if path.is_file() else ''
+        return self.texts[file]
 
-# The function a body line belongs to: the last line at namespace scope that names one.
-FUNCTION = re.compile(r'^[A-Za-z_][^;(]*?(\w+)\s*\(')
-
-
-def process_state(root: pathlib.Path):
-    """file -> [(variable, the function it is a static of, or "")]."""
-    found = {}
-    for folder in FOLDERS:
-        for path in sorted((root / folder).rglob('*')):
-            if path.suffix not in ('.cpp', '.h') or not path.is_file():
+    def declaration(self, files, function: str, var: str):
+        """(file, declaration text) of the variable in the first of files that declares it."""
+        # One line: the variable after its type (which may hold a function type's parentheses),
+        # one of several declared together, then its initialiser or the end of the declaration.
+        tail = r'\s*(?:\[[^\]]*\])*\s*(?:[;={(,]|$)'
+        static = re.compile(r'^[^;{}\n]*\b(?:static|thread_local)\b[^;{}=\n]*?[\s*&,]' + re.escape(var) + tail, re.M)
+        scoped = re.compile(r'^(?:inline\s+)?[A-Za-z_][^;{}=\n]*?[\s*&:,]' + re.escape(var) + tail, re.M)
+        called = re.compile(('' if function.startswith('~') else r'\b') + re.escape(function) + r'\s*\(')
+        for file in files:
+            text = self.text(file)
+            if function and not called.search(text):
                 continue
-            function = ''
-            for line in without_comments(path.read_text(encoding='utf-8', errors='replace')).splitlines():
-                opened = FUNCTION.match(line)
-                if opened and not NOT_A_VARIABLE.match(line):
-                    function = opened.group(1)
-                name = variable_of(line)
-                if name:
-                    owner = function if line[:1].isspace() else ''
-                    found.setdefault(path.relative_to(root).as_posix(), []).append((name, owner))
-    return found
+            for pattern in (static,) if function else (scoped, static):
+                match = pattern.search(text)
+                if match:
+                    return file, match.group(0)
+        return None, None
+
+
+def is_constant(declaration: str, var: str) -> bool:
+    """Whether the declared object itself is const (not what it points to)."""
+    head = declaration[:declaration.rfind(var)]
+    for opening, closing in (('<', '>'), ('(', ')')):
+        while True:
+            reduced = re.sub(re.escape(opening) + r'[^' + re.escape(opening + closing) + r']*' + re.escape(closing),
+                             ' ', head)
+            if reduced == head:
+                break
+            head = reduced
+    if '*' in head or '&' in head:
+        head = head[max(head.rfind('*'), head.rfind('&')) + 1:]
+    return re.search(r'\b(?:const|constexpr)\b', head) is not None
+
+
+def process_state(root: pathlib.Path, build: pathlib.Path):
+    """[(file, function, variable, symbol)] of every process-wide variable, and the objects read."""
+    sources = Sources(root)
+    found = {}
+    objects = []
+    for folder in FOLDERS:
+        base = build / folder / 'CMakeFiles'
+        if base.is_dir():
+            objects += sorted(base.rglob('*.o'))
+    for obj in objects:
+        names = symbols(obj)
+        if not names:
+            continue
+        own = sources_of(obj, build, root)
+        for name in names:
+            if name in found:
+                continue  # a header's variable, in every object that uses it
+            function, var = split_name(name)
+            file, declaration = sources.declaration(own, function, var)
+            if not file:
+                file, declaration = sources.declaration(sources.headers, function, var)
+            if declaration and is_constant(declaration, var):
+                found[name] = None
+                continue
+            found[name] = (file or '(declaration not found)', function, var, name)
+    return sorted(v for v in found.values() if v), len(objects)
 
 
 def named(rules: str, text: str) -> bool:
@@ -82,7 +197,7 @@ def file_described(rules: str, file: str) -> bool:
     return named(rules, stem + '.cpp') or named(rules, stem + '.h') or named(rules, name)
 
 
-def main(root: pathlib.Path) -> int:
+def main(root: pathlib.Path, build: pathlib.Path, listing: bool) -> int:
     text = (root / 'docs' / 'contributing.md').read_text(encoding='utf-8')
     start = text.find(SECTION)
     if start < 0:
@@ -90,20 +205,30 @@ def main(root: pathlib.Path) -> int:
         return 1
     end = text.find('\n## ', start + len(SECTION))
     rules = text[start:end if end >= 0 else len(text)]
-    state = process_state(root)
+    state, objects = process_state(root, build)
+    if not objects:
+        print(f'no built object of the program under {build}: build it first')
+        return 1
     missing = []
-    for file, variables in sorted(state.items()):
-        if file_described(rules, file):
-            continue
-        for name, owner in variables:
-            if not (owner and re.search(r'\b' + re.escape(owner) + r'\(', rules)):
-                missing.append(f'{file}: {name}' + (f' (in {owner})' if owner else ''))
+    for file, function, var, name in state:
+        described = file_described(rules, file) or \
+            (function and re.search(r'\b' + re.escape(function) + r'\(', rules) is not None)
+        entry = f'{file}: {var}' + (f' (in {function})' if function else '')
+        if not described:
+            missing.append(entry)
+        if listing:
+            print(('  ' if described else '! ') + entry)
     for entry in missing:
         print(entry)
-    count = sum(len(variables) for variables in state.values())
-    print(f'{count} process-wide variables in {len(state)} files; {len(missing)} not described under "{SECTION}"')
+    files = len({file for file, _, _, _ in state})
+    print(f'{len(state)} process-wide variables in {files} files (the compiler\'s symbols of {objects} objects); '
+          f'{len(missing)} not described under "{SECTION}"')
     return 1 if missing or not state else 0
 
 
 if __name__ == '__main__':
-    sys.exit(main(pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else '.').resolve()))
+    args = [a for a in sys.argv[1:] if a != '--list']
+    if len(args) != 2:
+        print(__doc__)
+        sys.exit(2)
+    sys.exit(main(pathlib.Path(args[0]).resolve(), pathlib.Path(args[1]).resolve(), '--list' in sys.argv))

@@ -64,7 +64,7 @@ class BatchRunner : public ::testing::Test
     static void useDriver(UnattendedMode mode, CalcDriverFn driver)
     {
         for (Discipline& d : Disciplines())
-            if (d.calcMode == mode) {
+            if (d.calcSwitch && d.calcSwitch->mode == mode) {
                 d.driver = driver;
                 return;
             }
@@ -72,7 +72,9 @@ class BatchRunner : public ::testing::Test
         standIn.title = L"stand-in calculation";
         standIn.subProjectName = L"solar sub-project";
         standIn.types = {{.key = subtype::kSolar, .unattended = UnattendedReading::EveryRun}};
-        standIn.calcMode = mode;
+        standIn.calcSwitch = UnattendedSwitch{mode, L"/c ", L"solar calculation"};
+        standIn.solutionTable = SolutionTableKind::SolarYields;
+        standIn.calcRatesTemplates = true;
         standIn.driver = driver;
         RegisterDiscipline(standIn);
     }

@@ -92,10 +92,11 @@ class SolutionTable : public ::testing::Test
         return out;
     }
 
-    SolutionContext context(UnattendedMode mode, int cases)
+    SolutionContext context(UnattendedMode mode, SolutionTableKind table, int cases)
     {
         SolutionContext ctx;
         ctx.mode = mode;
+        ctx.table = table;
         ctx.suffix = TableSuffixOfMode(mode);
         ctx.sub = &sub;
         ctx.caseCount = cases;
@@ -133,7 +134,7 @@ TEST_F(SolutionTable, FlueRowsNameTheFirstFloorAndTopChimneysAndTheJsonRepeatsTh
     result(1, floor2,
            {{L"NAME", L"Top"}, {L"CALC_iPiano", L"2"}, {L"CALC_VMED_C1", L"3.456"}, {L"CALC_TFOUT_C1", L"317.15"}});
     JsonResultText json;
-    SolutionContext ctx = context(UnattendedMode::FlueCalc, 2);
+    SolutionContext ctx = context(UnattendedMode::FlueCalc, SolutionTableKind::FloorChecks, 2);
     ctx.calcJson = &json;
     ASSERT_TRUE(WriteSolutionTable(project, ctx));
 
@@ -180,7 +181,7 @@ TEST_F(SolutionTable, FlueRowTakesTheTopFloorsFiguresWhereverItsChimneyStands)
     result(1, top, {{L"NAME", L"Alto"}, {L"CALC_iPiano", L"0"}, {L"CALC_VMED_C1", L"8.88"}, {L"CALC_TFOUT_C1", L"390"}});
     result(1, bottom, {{L"NAME", L"Unico"}, {L"CALC_iPiano", L"1"}, {L"CALC_VMED_C1", L"1.234"},
                        {L"CALC_TFOUT_C1", L"300"}});
-    SolutionContext ctx = context(UnattendedMode::FlueCalc, 2);
+    SolutionContext ctx = context(UnattendedMode::FlueCalc, SolutionTableKind::FloorChecks, 2);
     ASSERT_TRUE(WriteSolutionTable(project, ctx));
 
     const auto rows = table(L"solutionList_pyrx", L"solutionName");
@@ -198,7 +199,7 @@ TEST_F(SolutionTable, RewritingReplacesOnlyTheSolutionList)
     XmlNode* old = XmlNode::AddChild(project, L"solutionList_pyrx", L"");
     XmlNode::AddChild(old, L"stale", L"");
     XmlNode::AddChild(project, L"after", L"");
-    ASSERT_TRUE(WriteSolutionTable(project, *std::make_unique<SolutionContext>(context(UnattendedMode::FlueCalc, 0))));
+    ASSERT_TRUE(WriteSolutionTable(project, *std::make_unique<SolutionContext>(context(UnattendedMode::FlueCalc, SolutionTableKind::FloorChecks, 0))));
     XmlNode* list = XmlNode::FindChild(project, L"solutionList_pyrx");
     EXPECT_EQ(XmlNode::FindChild(list, L"stale"), nullptr);
     EXPECT_NE(XmlNode::FindChild(project, L"before"), nullptr);
@@ -220,7 +221,7 @@ TEST_F(SolutionTable, SolarRowJoinsCollectorsAndKeepsColumnsUnderTheirHeadings)
     // Case 1 has no heating fraction: its cell stays under the heading, reading 0.0.
     result(1, 0, {{L"FacsY", L"0.5"}, {L"FrisY", L"0"}});
     result(1, c1, {{L"NAME", L"Panel A"}, {L"numColl1", L"4"}, {L"plAc", L"9.2"}, {L"VOL_TANK", L"0.15"}});
-    SolutionContext ctx = context(UnattendedMode::SolarCalc, 2);
+    SolutionContext ctx = context(UnattendedMode::SolarCalc, SolutionTableKind::SolarYields, 2);
     ASSERT_TRUE(WriteSolutionTable(project, ctx));
 
     XmlNode* vars = XmlNode::FindChild(XmlNode::FindChild(project, L"boiler"), L"vars");
@@ -272,7 +273,7 @@ TEST_F(SolutionTable, CascadeRowShowsThePowerRangeAndThePrimaryFlow)
             {L"CASC2_POWER_NOM", L"35000"},
             {L"CASC1_WEIGHT", L"60"},
             {L"CASC2_WEIGHT", L"55"}});
-    SolutionContext ctx = context(UnattendedMode::CascadeCalc, 1);
+    SolutionContext ctx = context(UnattendedMode::CascadeCalc, SolutionTableKind::CascadeSelection, 1);
     ASSERT_TRUE(WriteSolutionTable(project, ctx));
     const auto rows = table(L"solutionList_tarq", L"solutionName");
     ASSERT_EQ(rows.size(), 2u);
@@ -302,7 +303,7 @@ TEST_F(SolutionTable, EquationRowAndMonthlyTable)
     for (int m = 0; m < 12; ++m)
         vars.emplace_back(L"PercAcsTot_" + std::to_wstring(m), L"0.126");
     result(0, 0, vars);
-    SolutionContext ctx = context(UnattendedMode::EquationCalc, 1);
+    SolutionContext ctx = context(UnattendedMode::EquationCalc, SolutionTableKind::PlantBalance, 1);
     ASSERT_TRUE(WriteSolutionTable(project, ctx));
     const auto rows = table(L"solutionList_hybrid", L"solutionName");
     ASSERT_EQ(rows.size(), 2u);
@@ -336,7 +337,7 @@ TEST_F(SolutionTable, TemplateRowsShowEachTemplatesFirstCaseWithItsRating)
         t->resultMaps[0].Set(1, makeVars({{L"NAME", k == 0 ? L"P1" : L"P2"}, {L"numColl1", L"2"}, {L"plAc", L"4"}}));
         templates.push_back(std::move(t));
     }
-    SolutionContext ctx = context(UnattendedMode::SolarCalc, 2);
+    SolutionContext ctx = context(UnattendedMode::SolarCalc, SolutionTableKind::SolarYields, 2);
     ctx.templateRun = true;
     ctx.templates = {templates[0].get(), templates[1].get()};
     ASSERT_TRUE(WriteSolutionTable(project, ctx));
@@ -358,7 +359,7 @@ TEST_F(SolutionTable, MessageRowListsTheDriversErrorsAndWarnings)
 {
     sub.typeKey = L"solar";
     result(0, 0, {{L"FacsY", L"0.1"}, {L"CALC_DRIVER_ERROR", L"pipe too small"}, {L"CALC_DRIVER_WARNINGS", L"w1\nw2"}});
-    SolutionContext ctx = context(UnattendedMode::SolarCalc, 1);
+    SolutionContext ctx = context(UnattendedMode::SolarCalc, SolutionTableKind::SolarYields, 1);
     ASSERT_TRUE(WriteSolutionTable(project, ctx));
     EXPECT_EQ(table(L"solutionList", L"solutionName")[1][0], L"error");
     const auto data = table(L"solutionList", L"dataResult1");

@@ -3,10 +3,12 @@
 
 #include "view3d/model/ViewController.h"
 #include "core/Settings.h"
+#include "core/Strings.h"
 #include "view3d/model/TitleBlock.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cmath>
 #include <vector>
@@ -333,6 +335,28 @@ TEST(TitleBlock, PageUnitsBecomePrinterPixels)
     EXPECT_TRUE(items[3].boxed);
     EXPECT_FALSE(items[0].boxed);
     EXPECT_EQ(items[0].text, L"TOVRA 3D");
+}
+
+// What the printed page holds, as the user's guide says: headings, and in the boxes only the
+// placeholder texts (the project's data are never printed there).
+TEST(TitleBlock, ThePrintedPageHoldsHeadingsAndPlaceholdersOnly)
+{
+    const std::wstring prova = L"PROVA1 PROVA2 PROVA3 PROVA4 PROVA5 PROVA6";
+    const std::wstring lines = L"LINE1____\nLINE2____\nLINE3____\nLINE4____\nLINE5____\nLINE6____\n";
+    int boxes = 0;
+    for (const TitleBlockItem& item : TitleBlockItems()) {
+        if (item.boxed) {
+            ++boxes;
+            EXPECT_TRUE(item.text == prova || item.text == lines) << WideToUtf8(item.text);
+        }
+    }
+    EXPECT_EQ(boxes, 4);
+    std::vector<std::wstring> headings;
+    for (const TitleBlockItem& item : TitleBlockItems())
+        if (!item.boxed)
+            headings.push_back(item.text);
+    for (const wchar_t* heading : {L"TOVRA 3D", L"Progetto:", L"Committente:", L"Data:", L"Progettista:", L"Materiale:"})
+        EXPECT_NE(std::find(headings.begin(), headings.end(), heading), headings.end()) << WideToUtf8(heading);
 }
 
 } // namespace

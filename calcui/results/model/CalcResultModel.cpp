@@ -164,18 +164,32 @@ LastRun& lastRun()
     static LastRun last;
     return last;
 }
+
+// A sub-project left without results after a calculation asked for them has none to show: the
+// project panel's results step, which the calculation's start offered (the wizard's Finish, with
+// or without pages), is taken back and its button greyed.
+void withdrawResultsStepWithoutResults(SolarDoc& sub)
+{
+    constexpr size_t kResultsStep = 2;
+    if (!sub.resultMaps.empty() || sub.panelFlags.size() <= kResultsStep || !sub.panelFlags[kResultsStep])
+        return;
+    sub.panelFlags[kResultsStep] = false;
+    if (sub.glView)
+        sub.glView->UpdatePanelButtons(sub.panelFlags);
+}
 } // namespace
 
 bool RunCalculationForResults(SolarDoc& sub, const RunContext& context, std::wstring& reason)
 {
     // A number outside its physical range is an input error, as in an unattended run: nothing is
-    // calculated and the results the document holds stay.
+    // calculated and the results the document holds stay (with the results step they give).
     // The log names the key as the file holds it; the designer reads the page and row that show it.
     const InputRangeFault fault = FindInputRangeFault(sub);
     if (fault.Found()) {
         WriteLogText(L"ERROR - " + InputRangeText(fault));
         reason = InputRangeMessage(fault);
         lastRun() = {&sub, reason, L""};
+        withdrawResultsStepWithoutResults(sub);
         return false;
     }
     sub.resultMaps.clear();
@@ -184,6 +198,7 @@ bool RunCalculationForResults(SolarDoc& sub, const RunContext& context, std::wst
     const bool ran = RunCalculation(&sub, context);
     reason = capture.LastProblem();
     lastRun() = {&sub, reason, LastRefusal()};
+    withdrawResultsStepWithoutResults(sub);
     return ran;
 }
 

@@ -90,7 +90,8 @@ const std::vector<std::pair<std::wstring, int>>& SwitchNames();
 // emptied, then the driver of its module runs. reason receives the driver's last problem line (a
 // line it logged with "ERROR", "Errore" or "WARNING" in it; "" when it logged none), which says why
 // a calculation produced nothing to show. Returns what the driver returned. The driver reads
-// context's catalogue, folder and settings.
+// context's catalogue, folder and settings. A sub-project left without results (refused, or
+// calculated to nothing) loses the project panel's results step: its button greys again.
 bool RunCalculationForResults(SolarDoc& sub, const RunContext& context, std::wstring& reason);
 // The reason the last RunCalculationForResults gave, when that call calculated sub ("" otherwise):
 // a results window opened after the wizard's own calculation shows it.

@@ -110,18 +110,11 @@ bool WizardSheet::ShowCalcResult()
     // The designer's own calculation, the data pages gone through since any change of the design:
     // its results are no longer older than the design.
     doc->designChangedAfterCalc = 0;
+    // The pages' Finish offered the results; a calculation that left none takes the offer back
+    // (RunCalculationForResults).
     calculated = results::RunCalculationForResults(*doc, WindowContext(), reason);
-    if (!calculated) {
+    if (!calculated)
         WriteLog(L"ERROR - the calculation of the sub-project {} did not run", doc->subName);
-        // The pages' Finish offered the results; a calculation that left none takes the offer back
-        // (a refusal of its input keeps the results an earlier calculation left, and the offer).
-        constexpr size_t kResultsStep = 2;
-        if (doc->resultMaps.empty() && doc->panelFlags.size() > kResultsStep && doc->panelFlags[kResultsStep]) {
-            doc->panelFlags[kResultsStep] = false;
-            if (doc->glView)
-                doc->glView->UpdatePanelButtons(doc->panelFlags);
-        }
-    }
     if (const OpenResultsFn& hook = OpenResultsHook())
         hook(*doc, mode);
     return true;

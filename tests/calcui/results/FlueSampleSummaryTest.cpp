@@ -80,6 +80,7 @@ TEST_P(FlueSampleSummary, TheUnattendedTableShowsTheWindowsFigures)
     XmlNode* project = tree.New("project");
     batch::SolutionContext ctx;
     ctx.mode = UnattendedMode::FlueCalc;
+    ctx.table = SolutionTableKind::FloorChecks;
     ctx.suffix = TableSuffixOfMode(UnattendedMode::FlueCalc);
     ctx.sub = sub;
     ctx.caseCount = 1;

@@ -4,6 +4,8 @@
 
 #include "WizardTestSupport.h"
 
+#include "catalogue/SpreadsheetReader.h"
+
 #include <cmath>
 
 using namespace wiztest;
@@ -394,6 +396,119 @@ TEST_F(HotWaterTest, AFullYearlyPatternGivesMonthsOfDailyVolumes)
     EXPECT_NEAR(Page().GetCellFloat(L"gennaio_VOL"), 31 * 0.2f, 1e-4f);
     EXPECT_NEAR(Page().GetCellFloat(L"annuale"), 365 * 200.0f, 1e-1f);
 }
+
+// --- hot-water efficiencies from the catalogue's tables ---------------------------------------------
+
+// The four tables a maker's workbook gives the hot-water page (tests/fixtures/calcui): the
+// distribution efficiency by the distribution system, the generation efficiency by the generator
+// of the first table, and by the generator of the second table in % with its eight corrections in
+// percentage points. The page's chain then divides the day's energy by what it looked up.
+class HotWaterEfficiencyTest : public WizardTest
+{
+  protected:
+    void SetUp() override
+    {
+        WizardTest::SetUp();
+        std::vector<std::unique_ptr<XmlWorksheet>> sheets;
+        ASSERT_TRUE(XmlWorksheet::ReadWorkbook(
+            sheets, Utf8ToWide(std::string(TOVRA_FIXTURES_DIR) + "/calcui/hot_water_efficiency_tables.xml")));
+        ASSERT_EQ(sheets.size(), 1u);
+        const XmlWorksheet& sheet = *sheets.front();
+        for (int r = 0; r < sheet.rowCount; ++r) {
+            std::vector<std::pair<std::wstring, std::wstring>> vars;
+            for (int c = 0; c < sheet.columnCount; ++c)
+                if (!sheet.Cell(r, c).empty())
+                    vars.push_back({sheet.columnNames[static_cast<size_t>(c)], sheet.Cell(r, c)});
+            AddItem(vars);
+        }
+        std::vector<std::pair<std::string, std::string>> cells;
+        for (const char* id : {"DISTR_TIPO_SIST", "GEN_TIPO_GEN31", "GEN_TIPO_GEN23", "GEN_ACS11300_F1",
+                               "GEN_ACS11300_F2", "GEN_ACS11300_F3", "GEN_ACS11300_F4", "GEN_ACS11300_F5",
+                               "GEN_ACS11300_F6", "GEN_ACS11300_F7", "GEN_ACS11300_F8", "QER_GG", "NDW", "QLDW_GG",
+                               "QDW_GG", "NGNW", "QLGNW_GG", "QGN_GG", "QPW_GG", "QHW_GG", "NGW"})
+            cells.push_back({id, kPlain});
+        WriteForm(L"Acs", cells);
+        Place(L"Abitazione.", L"LOAD_ACS", L"Acs");
+        OpenSheet();
+    }
+};
+
+struct EfficiencyCase {
+    const char* name;
+    // The cells typed, in order: the choice of the table's item last.
+    std::vector<std::pair<const wchar_t*, const wchar_t*>> typed;
+    const wchar_t* cell;     // the efficiency looked up
+    const wchar_t* shown;    // as the page shows it
+    float efficiency;        // the value the chain divides by
+};
+
+// Values from the fixture workbook, worked by hand:
+// - distribution: the item's VALUE_N with two decimals; an item without one, or no item, 1.00;
+// - first generator table: the same;
+// - second generator table: the type's % (100 without the type) plus each correction found for
+//   the type and a correction cell's text, divided by 100:
+//   traditional boiler outdoors, chimney over 10 m: 84 - 2 - 1 = 81 %;
+//   condensing boiler outdoors, return below 40 C (cells 1 and 8): 93 - 1 + 3 = 95 %;
+//   the traditional boiler with the condensing boiler's return (no such correction): 84 %;
+//   a heat pump, not in the table, outdoors: 100 - 4 = 96 %.
+const EfficiencyCase kEfficiencyCases[] = {
+    {"DistributionOfTheTable", {{L"DISTR_TIPO_SIST", L"Impianto autonomo"}}, L"NDW", L"0.93", 0.93f},
+    {"DistributionWithRecirculation", {{L"DISTR_TIPO_SIST", L"Impianto centralizzato con ricircolo"}}, L"NDW", L"0.78",
+     0.78f},
+    {"DistributionWithoutValue", {{L"DISTR_TIPO_SIST", L"Senza rendimento dichiarato"}}, L"NDW", L"1.00", 1.0f},
+    {"DistributionNotInTheTable", {{L"DISTR_TIPO_SIST", L"Impianto sconosciuto"}}, L"NDW", L"1.00", 1.0f},
+    {"GeneratorOfTheFirstTable", {{L"GEN_TIPO_GEN31", L"Bollitore elettrico"}}, L"NGNW", L"0.75", 0.75f},
+    {"OtherGeneratorOfTheFirstTable", {{L"GEN_TIPO_GEN31", L"Caldaia a gas istantanea"}}, L"NGNW", L"0.85", 0.85f},
+    {"GeneratorNotInTheFirstTable", {{L"GEN_TIPO_GEN31", L"Stufa"}}, L"NGNW", L"1.00", 1.0f},
+    {"SecondTableWithTwoLosses",
+     {{L"GEN_ACS11300_F1", L"Installazione all'esterno"},
+      {L"GEN_ACS11300_F2", L"Camino oltre 10 m"},
+      {L"GEN_TIPO_GEN23", L"Caldaia tradizionale"}},
+     L"NGNW", L"0.81", 0.81f},
+    {"SecondTableWithALossAndAGain",
+     {{L"GEN_ACS11300_F1", L"Installazione all'esterno"},
+      {L"GEN_ACS11300_F8", L"Ritorno sotto 40 C"},
+      {L"GEN_TIPO_GEN23", L"Caldaia a condensazione"}},
+     L"NGNW", L"0.95", 0.95f},
+    {"SecondTableCorrectionOfAnotherType",
+     {{L"GEN_ACS11300_F3", L"Ritorno sotto 40 C"}, {L"GEN_TIPO_GEN23", L"Caldaia tradizionale"}}, L"NGNW", L"0.84",
+     0.84f},
+    {"SecondTableTypeMissingStartsFromAHundred",
+     {{L"GEN_ACS11300_F5", L"Installazione all'esterno"}, {L"GEN_TIPO_GEN23", L"Pompa di calore"}}, L"NGNW", L"0.96",
+     0.96f},
+};
+
+void PrintTo(const EfficiencyCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class HotWaterEfficiencies : public HotWaterEfficiencyTest, public ::testing::WithParamInterface<EfficiencyCase>
+{
+};
+
+// The efficiency looked up, and the energy after its step divided by it (the day's 1 000 000 J
+// after emission, and after distribution, as the page holds them).
+TEST_P(HotWaterEfficiencies, TheChoiceLooksUpItsEfficiencyAndTheChainDividesByIt)
+{
+    const EfficiencyCase& c = GetParam();
+    TypeInto(L"QER_GG", L"1000000");
+    TypeInto(L"QDW_GG", L"1000000");
+    for (const auto& [id, text] : c.typed)
+        TypeInto(id, text);
+    EXPECT_EQ(Cell(c.cell), c.shown);
+    const bool distribution = std::wstring(c.cell) == L"NDW";
+    const float in = distribution ? Page().GetCellFloat(L"QER_GG") : Page().GetCellFloat(L"QDW_GG");
+    const float out = distribution ? Page().GetCellFloat(L"QDW_GG") : Page().GetCellFloat(L"QGN_GG");
+    const float loss = distribution ? Page().GetCellFloat(L"QLDW_GG") : Page().GetCellFloat(L"QLGNW_GG");
+    // The cells keep their figures to a few parts in a million.
+    EXPECT_NEAR(in, 1.0e6f, 10.0f);
+    EXPECT_NEAR(out, 1.0e6f / c.efficiency, 20.0f);
+    EXPECT_NEAR(loss, 1.0e6f * (1 - c.efficiency), 20.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Tables, HotWaterEfficiencies, ::testing::ValuesIn(kEfficiencyCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // --- buildings, surfaces, pools, fluids -----------------------------------------------------------
 

@@ -28,6 +28,7 @@
 #include "ui/frame/MainFrame.h"
 #include "ui/frame/model/FrameCommands.h"
 #include "ui/panel/ProjectButtonPanel.h"
+#include "ui/quote/QuoteDialog.h"
 
 #include <wx/button.h>
 #include <wx/html/htmlwin.h>
@@ -919,9 +920,10 @@ TEST_F(Disciplines, TheAirDuctOpensItsMapAndWritesItsReportWithItsPictures)
         false);
 }
 
-// The boiler cascade is chosen by the unattended run alone: the cascade sample's "Calcolo" and
-// "Risultati del calcolo" each say in one sentence how a cascade is calculated, never the flue
-// calculation's list of missing objects, and open neither a wizard nor a results window.
+// The boiler cascade is chosen and quoted by the unattended runs alone: the cascade sample's
+// "Calcolo" and "Risultati del calcolo" each say in one sentence how a cascade is calculated, never
+// the flue calculation's list of missing objects, and open neither a wizard nor a results window;
+// its "Preventivo" is grey and says to complete the steps before it, and no quote window opens.
 TEST_F(Disciplines, TheCascadesCalculationSaysHowACascadeIsChosen)
 {
     SolarDoc* cascade = OpenSample("BoilerCascade.tovra");
@@ -944,6 +946,14 @@ TEST_F(Disciplines, TheCascadesCalculationSaysHowACascadeIsChosen)
     EXPECT_EQ(ShownTopLevel<WizardDialog>(), nullptr);
     EXPECT_EQ(ShownTopLevel<results::ResultsDialog>(), nullptr);
     EXPECT_TRUE(cascade->resultMaps.empty());
+
+    EXPECT_TRUE(panel->ShowsGreyed(panelui::kButtonQuote));
+    const SeenDialog refused = WhenMessageBoxShows(GetLanguageString(txt::CompletePreviousStepsFirst), wxID_OK,
+                                                   [](const wxRect&) { Step("the quote of a cascade"); });
+    ASSERT_TRUE(ClickListItem(panel->List(), "Preventivo"));
+    ASSERT_TRUE(Pump([&] { return refused->ended; }, 20000)) << "Preventivo said nothing";
+    EXPECT_EQ(refused->message.utf8_string(), WideToUtf8(GetLanguageString(txt::CompletePreviousStepsFirst)));
+    EXPECT_EQ(ShownTopLevel<quoteui::QuoteDialog>(), nullptr) << "a quote window of a cascade";
 }
 
 namespace

@@ -1,12 +1,12 @@
 // Every discipline started from New as a designer starts it: the start dialog's New, the
 // discipline's document model picked in the new-document dialog (its folder in the tree, the model
 // in the list with its preview), "Calcolo" pressed before anything is placed (the message names the
-// items to add, in the program's language, without a path or a key), the items the model leaves to
-// the designer dragged from the catalogue tree onto the design, the project panel's "Calcolo" with
-// its wizard gone through (a value the catalogue leaves to the designer named by the message, then
-// typed on its page), and the results window read: every model leads to a calculation once its
-// items are placed, its figures in the units the samples show, and its verdict with its reasons
-// those of the unattended run of the project saved.
+// items to add, in the program's language, without a path or a key, and the results button stays
+// grey), the items the model leaves to the designer dragged from the catalogue tree onto the
+// design, the project panel's "Calcolo" with its wizard gone through (a value the catalogue leaves
+// to the designer named by the message, then typed on its page), and the results window read: every
+// model leads to a calculation once its items are placed, its figures in the units the samples show,
+// and its verdict with its reasons those of the unattended run of the project saved.
 
 #include "calcui/results/ResultsDialog.h"
 #include "calcui/wizard/WizardDialog.h"
@@ -183,6 +183,11 @@ TEST_P(NewDisciplines, StartFromNewCalculateBeforeAndAfterPlacingTheItems)
                                     L"Errore nel pre-caricamento"})
             EXPECT_EQ(shown.find(not_), std::wstring::npos) << WideToUtf8(not_) << " in " << WideToUtf8(shown);
         EXPECT_TRUE(sub.resultMaps.empty()) << "a case of a model that lacks its items";
+        // The refused calculation leaves nothing to show: the results button is grey again, with
+        // or without wizard pages before the calculation.
+        PumpFor(300);
+        Step("the panel after the refusal");
+        EXPECT_TRUE(panel->ShowsGreyed(panelui::kButtonResults)) << "the results button offers results that are not there";
     }
     if (d.placed.empty())
         return; // placed and calculated by the flue's own day (FlueDayScenario)
