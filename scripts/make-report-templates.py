@@ -487,6 +487,17 @@ def write_zindo(folder):
 SOLAR_TITLE = L("Relazione di calcolo impianto solare termico", "Solar thermal plant calculation report")
 
 
+def verdict_section(b):
+    """The verdict of the case and its reasons, as the results window and the unattended run's
+    table give them."""
+    b.heading(L("Verifica", "Check"))
+    b.fields([(L("Esito", "Verdict"), "%$CALC_VERDICT$%")])
+    b.subheading(L("Errori", "Errors"))
+    b.para("%$CALC_ERROR_TABLE$%")
+    b.subheading(L("Avvisi", "Warnings"))
+    b.para("%$CALC_WARNING_TABLE$%")
+
+
 def solar_set():
     folder = DATA / "Relaz_Calc" / "Solare"
 
@@ -607,14 +618,7 @@ def solar_set():
         b.subheading(L("Bilancio energetico totale mensile", "Monthly total energy balance"))
         b.picture("%$GRAPH_aTOT$%")
         b.picture("%$IMAGE_CONFIGURATION$%")
-        # The verdict of the case and its reasons, as the results window and the unattended run's
-        # table give them.
-        b.heading(L("Verifica", "Check"))
-        b.fields([(L("Esito", "Verdict"), "%$CALC_VERDICT$%")])
-        b.subheading(L("Errori", "Errors"))
-        b.para("%$CALC_ERROR_TABLE$%")
-        b.subheading(L("Avvisi", "Warnings"))
-        b.para("%$CALC_WARNING_TABLE$%")
+        verdict_section(b)
     write(folder, "ResultCalc", SOLAR_TITLE, results)
 
 
@@ -660,10 +664,26 @@ def simulation_set():
         b.table(columns, [monthly, yearly], size=16)
         b.subheading(L("Fabbisogno e fonti mese per mese", "Demand and sources month by month"))
         b.picture("%$GRAPH_EQ$%")
+        # The collector loop's fluid in the climate of the building's town, as the verdict judges
+        # it: its glycol share and its freezing point against the town's design temperature.
+        b.heading(L("Fluido del circuito solare", "Fluid of the solar loop"))
+        b.fields([
+            (L("Fluido", "Fluid"), "%$EQ_FLUID$%"),
+            (L("Quota di glicole [%]", "Glycol share [%]"), "%$EQ_GLYCOL$%"),
+            (L("Temperatura di congelamento [°C]", "Freezing temperature [°C]"), "%$EQ_FREEZING$%"),
+            (L("Temperatura esterna di progetto [°C]", "Design outside temperature [°C]"), "%$EQ_DESIGN_TEMP$%"),
+        ])
+        b.raw("%$EQ_PARTS$%")
+        verdict_section(b)
     write(folder, "ResultCalc_Equation", SIM_TITLE, equation)
 
     def simulation(b):
         b.heading(L("Risultati della simulazione", "Results of the simulation"))
+        b.raw("\\pard\\plain\\sa120\\f0\\fs20 %s\\par " % b.t(L(
+            "Periodo simulato: da %$SIM_PERIOD_START$% s a %$SIM_PERIOD_STOP$% s (%$SIM_PERIOD_HOURS$% h), "
+            "con un passo di calcolo di %$SIM_PERIOD_STEP$% s.",
+            "Simulated period: from %$SIM_PERIOD_START$% s to %$SIM_PERIOD_STOP$% s (%$SIM_PERIOD_HOURS$% h), "
+            "with a calculation step of %$SIM_PERIOD_STEP$% s.")))
         b.table([(L("Risultato", "Result"), 3000, "l"), (L("Unità", "Unit"), 1000, "c"),
                  (L("Valore finale", "Final value"), 1600, "r"), (L("Verifica", "Check"), 4000, "l")],
                 [["%$SIM_NAME_#$%", "%$SIM_UNIT_#$%", "%$SIM_VALUE_#$%", "%$SIM_CHECK_#$%"]])
@@ -671,6 +691,7 @@ def simulation_set():
                  "con i limiti di errore e di avviso del risultato.",
                  "Final value: the result's value at the end of the simulated period; the check compares it with "
                  "the result's error and warning limits."), italic=True, size=16)
+        verdict_section(b)
     write(folder, "ResultCalc", SIM_TITLE, simulation)
 
 

@@ -2,8 +2,6 @@
 
 #include "solar/SolarBatchChecks.h"
 
-#include "catalogue/ClimateKeys.h"
-#include "catalogue/FluidMixture.h"
 #include "core/ItemKeys.h"
 #include "core/LanguageText.h"
 #include "core/Log.h"
@@ -32,9 +30,6 @@ std::wstring text(int id)
     return GetLanguageString(id);
 }
 
-// Water freezes at 0 °C.
-constexpr float kWaterFreezingK = 273.15f;
-
 // A variable's value without adding it when missing.
 std::wstring valueOf(const Vars& vars, const wchar_t* name)
 {
@@ -61,9 +56,9 @@ struct State {
     float fracACS = 0, fracRIS = 0, fracPSC = 0;
     float sumVolTank = 0, sumPlAc = 0, sumSupRisc = 0, buildingArea = 0;
     float loLim = 0.05f, hiLim = 0.1f;
-    // The design (lowest) outdoor temperature of the building's town, K (0: unknown), and the town.
-    float designK = 0;
-    std::wstring town;
+    // The first building that gives the design (lowest) outdoor temperature of its town (null:
+    // none).
+    const Vars* building = nullptr;
     bool modelOk = true, tankST = false;
     float pInit = -1, pFinal = -1, pMax = 0;
     // The fluid the case was calculated with: its glycol share in per cent, and whether the plant
@@ -172,26 +167,15 @@ void circulationUnit(Vars& v, State& s)
     s.pMax = v.GetFloat(keys::kPressMax, 0) / 100000;
 }
 
-// A temperature in kelvin as the pages show it, in degrees Celsius with one decimal.
-std::wstring celsius(float kelvin)
-{
-    // Rounded first: 273.15 K in single precision is not exactly 0 degC, and "-0.0" reads oddly.
-    const double c = std::round((static_cast<double>(kelvin) - 273.15) * 10) / 10;
-    return fmt::format(L"{:.1f}", c == 0 ? 0.0 : c);
-}
-
 // The fluid freezes above the design temperature of the building's town: the collectors' loop may
 // freeze on the coldest days. Both temperatures are said, so that the designer sees by how much.
 void frostRisk(const Vars& fluid, State& s)
 {
-    if (!(s.designK > 0))
+    if (!s.building)
         return;
-    float freezing = Vars(fluid).GetFloat(keys::kTFreezCalc, 0);
-    if (!(freezing > 0) && !(s.fluidPercent > 0))
-        freezing = kWaterFreezingK;
-    if (freezing > 0 && s.designK < freezing)
-        s.warnings->push_back(
-            FormatLanguageString(txt::FrostRiskDesignTemperature, {s.town, celsius(s.designK), celsius(freezing)}));
+    const std::wstring warning = FrostRiskWarning(fluid, *s.building);
+    if (!warning.empty())
+        s.warnings->push_back(warning);
 }
 
 void oneObject(Vars& v, State& s)
@@ -268,10 +252,9 @@ int RiepilogoSolarBatch(SolarDoc& sub, int caseIndex, std::vector<std::wstring>&
         const std::wstring group = valueOf(*v, keys::kGroup);
         if (group == L"LIQUID" && !s.fluidGiven) {
             s.fluidGiven = true;
-            s.fluidPercent = fluid::CalculatedFraction(*v) * 100;
-        } else if (group == L"BUILDING" && !(s.designK > 0)) {
-            s.designK = static_cast<float>(ReadLeadingDouble(valueOf(*v, keys::kProjTemp)));
-            s.town = valueOf(*v, keys::kTown);
+            s.fluidPercent = FluidGlycolPercent(*v);
+        } else if (group == L"BUILDING" && !s.building && ReadLeadingDouble(valueOf(*v, keys::kProjTemp)) > 0) {
+            s.building = v;
         }
     }
     for (SolarObject* item : sub.items) {
@@ -339,22 +322,35 @@ std::vector<const SolarObject*> itemsWhere(const SolarDoc& sub, const wchar_t* n
     return out;
 }
 
-} // namespace
+// The case's entry of an item (null: the case holds none).
+const Vars* entryOf(const CaseMap& map, const SolarObject* item)
+{
+    return item ? map.Find(item->id) : nullptr;
+}
 
-bool SolarHeatingComputed(const SolarDoc& sub)
+// The heating rule of SolarHeatingComputed, reading each item's values through value.
+template <class ValueOf>
+bool heatingComputed(const SolarDoc& sub, ValueOf value)
 {
     const std::vector<const SolarObject*> buildings = itemsWhere(sub, keys::kSolarType, L"BUILDING_HEATING");
     const size_t loads =
         itemsWhere(sub, keys::kGroup, L"LOAD_RAT").size() + itemsWhere(sub, keys::kGroup, L"LOAD_RBT").size();
-    if (loads == 0 || buildings.empty() ||
-        targetText(&buildings.front()->varsDbObj, keys::kEnableCalcSolar) == L"FALSE")
+    if (loads == 0 || buildings.empty() || value(buildings.front(), keys::kEnableCalcSolar) == L"FALSE")
         return false;
     // The first collector switches the heating off (RIS_ENABLE "0"), looked at when the plant has
     // collectors.
     const std::vector<const SolarObject*> collectors = itemsWhere(sub, keys::kGroup, L"SOLARCOLL");
     if (itemsWhere(sub, keys::kSolarType, L"SOLARCOLL").empty() || collectors.empty())
         return true;
-    return targetText(&collectors.front()->varsDbObj, keys::kRisEnable) != L"0";
+    return value(collectors.front(), keys::kRisEnable) != L"0";
+}
+
+} // namespace
+
+bool SolarHeatingComputed(const SolarDoc& sub)
+{
+    return heatingComputed(
+        sub, [](const SolarObject* item, const wchar_t* name) { return targetText(&item->varsDbObj, name); });
 }
 
 std::vector<FailedCheck> SolarTargetChecks(SolarDoc& sub, int c)
@@ -362,10 +358,15 @@ std::vector<FailedCheck> SolarTargetChecks(SolarDoc& sub, int c)
     std::vector<FailedCheck> failed;
     if (c < 0 || static_cast<size_t>(c) >= sub.resultMaps.size())
         return failed;
-    const Vars* P = sub.resultMaps[static_cast<size_t>(c)].Find(0);
+    // Everything is read from the case itself: the run's map and a case document read back hold
+    // each item's values as the case was calculated with them, its targets among them.
+    const CaseMap& map = sub.resultMaps[static_cast<size_t>(c)];
+    const Vars* P = map.Find(0);
     if (!P)
         return failed;
-    const bool heating = SolarHeatingComputed(sub);
+    const bool heating = heatingComputed(sub, [&map](const SolarObject* item, const wchar_t* name) {
+        return targetText(entryOf(map, item), name);
+    });
     struct Share {
         bool present;
         const wchar_t* group;
@@ -374,18 +375,17 @@ std::vector<FailedCheck> SolarTargetChecks(SolarDoc& sub, int c)
         int textId;
     };
     const Share shares[] = {
-        {!itemsWhere(sub, keys::kGroup, L"LOAD_ACS").empty(), L"LOAD_ACS", keys::kFrazioneF, keys::kFPrimRinnacsY,
-         txt::RenewableShareOfHot},
-        {!itemsWhere(sub, keys::kGroup, L"PISCINA").empty(), L"PISCINA", keys::kFrazioneF, keys::kFPrimRinnpscY,
-         txt::RenewableShareOfPool},
+        {true, L"LOAD_ACS", keys::kFrazioneF, keys::kFPrimRinnacsY, txt::RenewableShareOfHot},
+        {true, L"PISCINA", keys::kFrazioneF, keys::kFPrimRinnpscY, txt::RenewableShareOfPool},
         {heating, L"BUILDING", keys::kFrazioneF, keys::kFPrimRinnrisY, txt::RenewableShareOfHeating},
         {heating, L"BUILDING", L"frazioneFrinn", L"FPrimRinnTotY", txt::OverallRenewableShareBelow},
     };
     for (const Share& share : shares) {
-        if (!share.present || sub.inputMaps.empty())
+        const std::vector<const SolarObject*> loads = itemsWhere(sub, keys::kGroup, share.group);
+        if (!share.present || loads.empty())
             continue;
-        const Vars inputs = sub.GetResultObjectVarsSolar(0, share.group, 0);
-        const double target = targetNumber(&inputs, share.target);
+        // The first load of the group sets the target, as the window's summary reads it.
+        const double target = targetNumber(entryOf(map, loads.front()), share.target);
         const double reached = targetNumber(P, share.result) * 100.0;
         if (reached < target)
             failed.push_back({share.textId, {FormatFixedFigure(reached, 2), FormatFloatG(static_cast<float>(target))}});

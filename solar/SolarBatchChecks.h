@@ -27,9 +27,10 @@ int RiepilogoSolarBatch(SolarDoc& sub, int caseIndex, std::vector<std::wstring>&
 // the target, both in per cent (the share with two decimals): the yearly share of each load the
 // plant calculates (hot water FPrimRinnacsY against the first hot-water load's frazioneF, pool
 // FPrimRinnpscY against the first pool's, heating FPrimRinnrisY and overall FPrimRinnTotY against
-// the first building's frazioneF and frazioneFrinn when the heating is calculated). The targets are
-// read from case 0's inputs; a load the plant lacks has no target. Nothing for a case without
-// results.
+// the first building's frazioneF and frazioneFrinn when the heating is calculated). Targets, shares
+// and the heating switches are read from case c alone, as the run's result map and a case document
+// read back (DocumentCaseMap) both hold it; a load the plant lacks has no target. Nothing for a
+// case without results.
 std::vector<FailedCheck> SolarTargetChecks(SolarDoc& sub, int c);
 
 // Whether a solar plant's heating is calculated: a heating load, a heated building whose

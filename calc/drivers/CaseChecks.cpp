@@ -2,6 +2,8 @@
 
 #include "calc/drivers/DriverFrame.h"
 #include "calc/veltar/VeltarDriver.h"
+#include "catalogue/ClimateKeys.h"
+#include "catalogue/FluidMixture.h"
 #include "core/Globals.h"
 #include "core/ItemKeys.h"
 #include "core/LanguageText.h"
@@ -15,6 +17,7 @@
 #include "document/objects/SolarObject.h"
 #include "document/project/SolarDoc.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cwchar>
 
@@ -213,6 +216,54 @@ std::vector<CaseSentence> EngineCaseSentences(const SolarDoc& doc, const Vars& P
     return out;
 }
 
+float FluidGlycolPercent(const Vars& fluid)
+{
+    return fluid::CalculatedFraction(fluid) * 100.0f;
+}
+
+// Water freezes at 0 degrees C.
+constexpr double kWaterFreezingK = 273.15;
+
+double FluidFreezingK(const Vars& fluid)
+{
+    const double freezing = static_cast<float>(ReadLeadingDouble(checkText(&fluid, keys::kTFreezCalc)));
+    if (!(freezing > 0) && !(FluidGlycolPercent(fluid) > 0))
+        return kWaterFreezingK;
+    return freezing > 0 ? freezing : 0.0;
+}
+
+std::wstring CelsiusText(double kelvin)
+{
+    // Rounded first: 273.15 K in single precision is not exactly 0 degrees C, and "-0.0" reads
+    // oddly.
+    const double c = std::round((kelvin - 273.15) * 10) / 10;
+    return FormatFixedFigure(c == 0 ? 0.0 : c, 1);
+}
+
+std::wstring FrostRiskWarning(const Vars& fluid, const Vars& building)
+{
+    const double design = static_cast<float>(ReadLeadingDouble(checkText(&building, keys::kProjTemp)));
+    const double freezing = FluidFreezingK(fluid);
+    if (!(design > 0) || !(freezing > 0) || !(design < freezing))
+        return std::wstring();
+    return FormatLanguageString(txt::FrostRiskDesignTemperature,
+                                {checkText(&building, keys::kTown), CelsiusText(design), CelsiusText(freezing)});
+}
+
+std::vector<CaseSentence> FluidSentences(const Vars& fluid, const Vars& building)
+{
+    std::vector<CaseSentence> out;
+    const float glycol = FluidGlycolPercent(fluid);
+    if (glycol > 50)
+        out.push_back({true, GetLanguageString(txt::GlycolShareAbove50)});
+    if (glycol <= 0)
+        out.push_back({false, GetLanguageString(txt::FluidWithoutGlycolRisk)});
+    const std::wstring frost = FrostRiskWarning(fluid, building);
+    if (!frost.empty())
+        out.push_back({false, frost});
+    return out;
+}
+
 CaseJudgement JudgeDuctCase(SolarDoc& doc, int c)
 {
     return JudgeWithOwnChecks(doc, c, [&doc, c](const DriverLines&, CaseJudgement& judgement) {
@@ -223,11 +274,18 @@ CaseJudgement JudgeDuctCase(SolarDoc& doc, int c)
 
 CaseJudgement JudgeEngineCase(SolarDoc& doc, int c)
 {
-    return JudgeWithOwnChecks(doc, c, [&doc](const DriverLines& lines, CaseJudgement& judgement) {
+    return JudgeWithOwnChecks(doc, c, [&doc, c](const DriverLines& lines, CaseJudgement& judgement) {
         // A case without the engine's status did not run to its end: it reads as status 0.
         if (!checkValue(lines.results, keys::kStatus))
             judgement.messages.push_back({true, FormatLanguageText(GetLanguageString(kCheckEngineFailed), {L"0"})});
         for (const CaseSentence& sentence : EngineCaseSentences(doc, *lines.results))
             judgement.messages.push_back({sentence.error, sentence.text});
+        // The collector loop's fluid, as the case was calculated with it, in the climate of the
+        // building's town.
+        const Vars* fluid = checkResultOf(doc, c, checkFirstOfGroup(doc, L"LIQUID"));
+        const Vars* building = checkResultOf(doc, c, checkFirstOfGroup(doc, L"BUILDING"));
+        if (fluid)
+            for (const CaseSentence& sentence : FluidSentences(*fluid, building ? *building : Vars()))
+                judgement.messages.push_back({sentence.error, sentence.text});
     });
 }

@@ -50,12 +50,36 @@ bool EngineCurveVerdict(const SolarDoc& doc, const Vars& P, const std::wstring& 
 // every curve that broke a limit (the window's own "LISTERRWAR_" copies left out).
 std::vector<CaseSentence> EngineCaseSentences(const SolarDoc& doc, const Vars& P);
 
+// The glycol share of a plant's fluid as the calculation uses it, in per cent: a mixture's fraction
+// (PERC_GLICO), or the share a fluid of its own gives (PERCGLICOLE).
+float FluidGlycolPercent(const Vars& fluid);
+
+// The freezing point of a plant's fluid in kelvin: T_FREEZ_CALC, or water's 273.15 K for a fluid
+// without glycol that names none; 0 when it is not known.
+double FluidFreezingK(const Vars& fluid);
+
+// A temperature in kelvin as the pages show it, in degrees Celsius with one decimal ("0.0", never
+// "-0.0").
+std::wstring CelsiusText(double kelvin);
+
+// The frost risk of a plant's fluid: the warning naming the town, its design outdoor temperature
+// and the fluid's freezing point (CelsiusText) when the building's design temperature (proj_temp,
+// K) is below the fluid's freezing point (FluidFreezingK). "" without a risk, or without a design
+// temperature.
+std::wstring FrostRiskWarning(const Vars& fluid, const Vars& building);
+
+// The checks of the fluid of a collector loop without a circuit of its own (an equation plant's):
+// a glycol share above 50 % (an error), no glycol at all (a warning), the frost risk (a warning).
+std::vector<CaseSentence> FluidSentences(const Vars& fluid, const Vars& building);
+
 // The judge of an air-duct case: the driver's message or reason, every duct check that failed
 // (errors), then the driver's warnings. A case without results is judged by the driver's lines.
 CaseJudgement JudgeDuctCase(SolarDoc& sub, int c);
 
 // The judge of a simulation's or an equation plant's case: the driver's message or reason, the
 // engine's sentences (a failed run, its status 0 or none at all, a curve that ended beyond an error
-// limit: errors; beyond a warning limit: warnings), then the driver's warnings. A room whose temperature ends above its
-// error maximum fails the case. A case without results is judged by the driver's lines.
+// limit: errors; beyond a warning limit: warnings), the checks of the plant's fluid when the case
+// holds one (FluidSentences, with the first building's design temperature), then the driver's
+// warnings. A room whose temperature ends above its error maximum fails the case. A case without
+// results is judged by the driver's lines.
 CaseJudgement JudgeEngineCase(SolarDoc& sub, int c);

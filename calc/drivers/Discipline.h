@@ -148,6 +148,11 @@ struct Discipline {
     // boilers. Null: none.
     bool (*holdsItsItems)(const SolarDoc& sub) = nullptr;
 
+    // The cells of the calculation wizard's pages that its calculation does not read: their rows
+    // are not shown on its pages, so that nothing is asked that the calculation ignores (the
+    // equation plant aims at no renewable share: its hot-water page offers no target).
+    std::vector<std::wstring> pageCellsNotRead;
+
     // The results window and the calculation report (the window's layouts are its types'
     // resultLayout).
     ResultsKind resultsKind = ResultsKind::None;

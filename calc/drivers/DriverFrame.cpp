@@ -40,6 +40,16 @@ Vars BuildProjectEntry(const SolarDoc& sub)
     return entry;
 }
 
+CaseMap DocumentCaseMap(const SolarDoc& sub)
+{
+    CaseMap map;
+    for (const SolarObject* item : sub.items)
+        if (item && item->id != 0)
+            map.Set(item->id, item->varsDbObj);
+    map.Set(0, BuildProjectEntry(sub));
+    return map;
+}
+
 void SizeCaseArrays(SolarDoc& sub, int cases)
 {
     const size_t n = cases > 0 ? static_cast<size_t>(cases) : 0;

@@ -23,6 +23,15 @@ Vars BuildItemEntry(const SolarObject& item);
 // A copy of the sub-project's project variables without entries of empty name.
 Vars BuildProjectEntry(const SolarDoc& sub);
 
+// The case a sub-project keeps in its own items, as a case document of a run or a project a case
+// was applied to holds it once read back, in the form of a run's result map: each placed item's
+// catalogue variables (where the run wrote, or Applica merged, the item's entry of the case) under
+// its non-zero id and the project entry (BuildProjectEntry) under key 0. The design object's
+// variables are left out: read back, they hold the catalogue item's own values under names of
+// another case ("FRAZIONEF"), which a reader that ignores case would take for the design's. A judge
+// and a report read the map as they read the run's map of the case.
+CaseMap DocumentCaseMap(const SolarDoc& sub);
+
 // Sizes the input and the result case-map arrays of the sub-project to cases (input first).
 void SizeCaseArrays(SolarDoc& sub, int cases);
 

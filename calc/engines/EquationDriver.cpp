@@ -381,5 +381,8 @@ void RegisterEquationDriver()
     equation.resultSetsPerObject = true;
     equation.reportTexts = EngineReportTexts();
     equation.judge = &JudgeEngineCase;
+    // The hot-water load's renewable target is the solar plant's sizing aim; the equation engine
+    // calculates the plant as it is designed.
+    equation.pageCellsNotRead = {keys::kFrazioneF};
     RegisterDiscipline(equation);
 }

@@ -1,6 +1,7 @@
 #include "reports/batch/BatchRunner.h"
 
 #include "calc/drivers/Discipline.h"
+#include "calc/drivers/DriverFrame.h"
 #include "catalogue/CommonDb.h"
 #include "core/FilePaths.h"
 #include "core/FileUtils.h"
@@ -705,14 +706,10 @@ bool BatchRun::calcWork()
 bool BatchRun::reportWork()
 {
     if (m_mode == UnattendedMode::CalcReport) {
-        // The report reads what an earlier calculation merged into the items and saved.
-        CaseMap map;
-        for (SolarObject* item : m_sub->items)
-            if (item)
-                map.Set(item->id, item->varsDbObj);
-        map.Set(0, m_sub->projectVars);
+        // The report reads what an earlier calculation merged into the items and saved, in the
+        // form of the run's map of the case: it is judged and reported as the run judged it.
         m_sub->resultMaps.clear();
-        m_sub->resultMaps.push_back(map);
+        m_sub->resultMaps.push_back(DocumentCaseMap(*m_sub));
         for (int c = 0; c < static_cast<int>(m_sub->resultMaps.size()); ++c) {
             std::wstring why;
             bool refused = false;

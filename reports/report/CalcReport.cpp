@@ -643,8 +643,13 @@ bool GeneraRelazioneCalcolo(SolarDoc& sub, const RunContext& context, unsigned c
             if (i >= known || texts.names[i].rfind(L"FLUE_", 0) == 0)
                 reportTexts.Set(texts.names[i], texts.values[i]);
         // The system's verdict as the results window gives it: a case that passed with warnings
-        // says so.
+        // says so; its errors and warnings are the window's, errors first, in the window's words
+        // (plain text: each on a paragraph of its own).
         reportTexts.Set(L"FLUE_GLOBAL_VERDICT", VerdictWords(judgement.verdict));
+        std::wstring messages;
+        for (const CaseMessage& message : judgement.messages)
+            messages += (messages.empty() ? L"" : L"\n") + message.text;
+        reportTexts.Set(L"FLUE_MESSAGES", messages.empty() ? GetLanguageString(txt::NoEntries) : messages);
         // The site of the calculation, for the header: the building's town and altitude.
         for (SolarObject* item : sub.items) {
             if (!item || !item->object || item->object->vars.GetText(keys::kGroup) != L"PYRX_BUILDING")
@@ -828,6 +833,20 @@ bool GeneraRelazioneCalcolo(SolarDoc& sub, const RunContext& context, unsigned c
             plantSection = L"ResultCalc_Equation";
             // The plant as the offer bills it ("/pe"): the parts the designer installs.
             reportRtf.Set(L"EQ_PARTS", billedPartsRtf(sub, context, caseMap, L"OFFER_DESIGN_EQUATION"));
+            // The collector loop's fluid and the building's town, as the case was calculated
+            // with them (the first of each, as the verdict reads them).
+            auto firstOfGroup = [&](const wchar_t* group) {
+                for (SolarObject* item : sub.items)
+                    if (item && item->object && item->object->vars.GetText(keys::kGroup) == group) {
+                        Vars vars = item->varsDbObj;
+                        if (const Vars* results = caseMap.Find(item->id))
+                            vars.Merge(*results);
+                        LocalizeReportVars(vars);
+                        return vars;
+                    }
+                return Vars();
+            };
+            AddPlantFluidReportVars(firstOfGroup(L"LIQUID"), firstOfGroup(L"BUILDING"), reportTexts);
         }
         else
             AddSimulationReportVars(sub, *projectResults, reportTexts);

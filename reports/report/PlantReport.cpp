@@ -1,6 +1,8 @@
 #include "reports/report/PlantReport.h"
 
 #include "calc/drivers/CaseChecks.h"
+#include "catalogue/FluidMixture.h"
+#include "core/ItemKeys.h"
 #include "core/ListText.h"
 #include "core/Log.h"
 #include "core/Strings.h"
@@ -115,6 +117,16 @@ bool AddEquationReportVars(const Vars& results, Vars& out, Vars& pictures, const
     if (chart::SaveChartMetafile(data, 900, 480, file))
         pictures.Set(L"GRAPH_EQ", RtfPictureFromFile(file, 16.0));
     return true;
+}
+
+void AddPlantFluidReportVars(const Vars& fluid, const Vars& building, Vars& out)
+{
+    out.Set(L"EQ_FLUID", fluid::FilledName(fluid));
+    out.Set(L"EQ_GLYCOL", FormatFloatG(FluidGlycolPercent(fluid)));
+    const double freezing = FluidFreezingK(fluid);
+    out.Set(L"EQ_FREEZING", freezing > 0 ? CelsiusText(freezing) : std::wstring(L"-"));
+    const double design = static_cast<float>(figure(building, keys::kProjTemp));
+    out.Set(L"EQ_DESIGN_TEMP", design > 0 ? CelsiusText(design) : std::wstring(L"-"));
 }
 
 namespace

@@ -17,6 +17,13 @@ class Vars;
 // nothing set, when the results hold no equation balance (no "EnRichTotAA").
 bool AddEquationReportVars(const Vars& results, Vars& out, Vars& pictures, const std::wstring& chartFolder);
 
+// The collector loop's fluid of an equation plant as its verdict judges it, from the fluid's and the
+// building's values in the case (merged over the items' own): EQ_FLUID its name as it is filled
+// (the fraction the calculation used), EQ_GLYCOL its glycol share in per cent, EQ_FREEZING its
+// freezing point and EQ_DESIGN_TEMP the design outdoor temperature of the building's town, in
+// degrees Celsius with one decimal ("-" when not known).
+void AddPlantFluidReportVars(const Vars& fluid, const Vars& building, Vars& out);
+
 // The simulation's results, one numbered row per curve in name order of the results (the time,
 // the axis of every curve, left out): SIM_NAME_<k> (its caption, a placed item's curve with the
 // item's name and number, as the results window titles it), SIM_UNIT_<k> ("-" without one),

@@ -811,9 +811,9 @@ TEST_F(ReportRun, LabelsSayWhatTheirFigureIs)
 }
 
 // A system that fails a check says which under its errors and warnings, with the value and the
-// limit, instead of "Nessuna voce": the ready sample with its boiler's fan pressure at full load
-// cut from 110 to 5 Pa, so the chimney's 5.2 Pa at its inlet exceeds what the fan leaves (5 - 2.0
-// Pa of the pipe, about 3.0 Pa).
+// limit, instead of "Nessuna voce", in the results window's words (its Note tab): the ready sample
+// with its boiler's fan pressure at full load cut from 110 to 5 Pa, so the chimney's 5.2 Pa at its
+// inlet exceeds what the fan leaves (5 - 2.0 Pa of the pipe, about 3 Pa) in the first condition.
 TEST_F(ReportRun, AFailedSystemSaysWhichCheckFailed)
 {
     std::string text = TempAppFolder::read(projects() / "FlueSystemFull.tovra");
@@ -831,9 +831,8 @@ TEST_F(ReportRun, AFailedSystemSaysWhichCheckFailed)
     const size_t messages = report.find("Errori e avvisi del calcolo");
     ASSERT_NE(messages, std::string::npos);
     const std::string first = report.lines.at(messages + 1);
-    EXPECT_EQ(first.rfind("Verifica della pressione [Pa], caso 1, apparecchio 1 (", 0), 0u) << first;
-    EXPECT_NE(first.find(": 5.2, limite < "), std::string::npos) << first;
-    EXPECT_NE(first.find(": non verificato."), std::string::npos) << first;
+    EXPECT_EQ(first.rfind("Condizione 1: Verifica della pressione, apparecchio 1 (", 0), 0u) << first;
+    EXPECT_NE(first.find(": 5.2 Pa, oltre il limite massimo (3 Pa)"), std::string::npos) << first;
 }
 
 INSTANTIATE_TEST_SUITE_P(Fumi, FlueFlowCheckReport,
@@ -1320,6 +1319,15 @@ TEST_P(EquationReportRun, TheYearAndTheMonthsAreTheCalculatedEnergies)
         const std::string quantity = parts.cell(r, t("Quantit\xC3\xA0", "Quantity"));
         EXPECT_EQ(quantity.substr(0, quantity.find(' ')), billed.at(code)) << code;
     }
+
+    // The solar loop's fluid beside the design temperature of the building's town, and the verdict:
+    // 30 % of propylene glycol freezes at 260.15 K (-13.0 C), below Milano's -5.0 C: nothing to say.
+    EXPECT_EQ(report.value(t("Fluido", "Fluid")), t("Glicole propilenico al 30 %", "Propylene glycol mixed at 30 %"));
+    EXPECT_EQ(report.value(t("Quota di glicole [%]", "Glycol share [%]")), "30");
+    const std::string degrees = " [\xC2\xB0" "C]";
+    EXPECT_EQ(report.value(t("Temperatura di congelamento", "Freezing temperature") + degrees), "-13.0");
+    EXPECT_EQ(report.value(t("Temperatura esterna di progetto", "Design outside temperature") + degrees), "-5.0");
+    EXPECT_EQ(report.value(t("Esito", "Verdict")), t("Verificato", "Verified"));
 
     // The monthly chart, a metafile with the months' names and the sources in the report's language.
     ASSERT_EQ(report.doc.pictures.size(), 1u);

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <sys/wait.h>
 #include <vector>
@@ -127,6 +128,193 @@ const UnattendedCycle kCycles[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Disciplines, WholeCycleRun, ::testing::ValuesIn(kCycles),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A failing copy of each discipline's sample through the same cycle: calculated, reported, and all
+// of it once more on the files the first round left. Its verdict and its message are the same
+// wherever the run shows them: the word of its row in the solution table and the notes of its
+// data table, the flue calculation's -CALC.json, and the report's verdict and its errors and
+// warnings. A cascade no combination of modules can give is refused, saying why, with no case.
+struct FailingCycle {
+    const char* name;
+    const char* sample;
+    std::vector<std::pair<std::string, std::string>> edits; // text replaced in the copy
+    const char* calc;     // the calculation's switch
+    const char* table;    // its solution table ("solutionList" + the discipline's suffix)
+    const char* report;   // the report's templates folder ("" none)
+    const char* verdict;  // the table's word: "valid", "warning", "error"; "" a refused run
+    const char* words;    // the report's verdict in words
+    std::string message;  // an error (or, for a case that passed with warnings, a warning), whole
+    std::string part = ""; // a part of another of its messages
+};
+
+void PrintTo(const FailingCycle& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+// A project file's text with the entities of its HTML notes read back.
+std::string Unescaped(std::string text)
+{
+    const std::pair<std::string, std::string> entities[] = {
+        {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&apos;", "'"}, {"&amp;", "&"}};
+    for (const auto& [entity, character] : entities)
+        for (size_t at; (at = text.find(entity)) != std::string::npos;)
+            text.replace(at, entity.size(), character);
+    return text;
+}
+
+class FailingCycleRun : public ::testing::TestWithParam<FailingCycle>
+{
+  protected:
+    void SetUp() override
+    {
+        testsupport::CopyProgramFolder(TOVRA3D_EXE, TOVRA_BUILT_PROGRAM_DIR, program.path(),
+                                       testsupport::kSettingsAndEngines);
+        fs::create_directories(projects());
+        std::string text = TempAppFolder::read(fs::path(TOVRA_SOURCE_DIR) / "Projects" / GetParam().sample);
+        for (const auto& [from, to] : GetParam().edits) {
+            int replaced = 0;
+            for (size_t at; (at = text.find(from)) != std::string::npos; ++replaced)
+                text.replace(at, from.size(), to);
+            ASSERT_GT(replaced, 0) << from;
+        }
+        std::ofstream(projects() / "Failing.tovra", std::ios::binary) << text;
+    }
+
+    fs::path projects() const { return program.path() / "Projects"; }
+
+    int run(const std::string& args)
+    {
+        const std::string cmd = "cd '" + program.path().string() + "' && ./Tovra3D " + args + " > stdout.txt 2> '" +
+                                (program.path() / "stderr.txt").string() + "'";
+        const int rc = std::system(cmd.c_str());
+        stderrText = TempAppFolder::read(program.path() / "stderr.txt");
+        return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+    }
+
+    // The calculation, then the report of its first case, each checked for the verdict and the
+    // message.
+    void Round()
+    {
+        const FailingCycle& c = GetParam();
+        const int status = run(std::string(c.calc) + " Projects/Failing.tovra");
+        if (!c.verdict[0]) {
+            EXPECT_EQ(status, 1) << "a refused calculation";
+            EXPECT_NE(stderrText.find(c.message), std::string::npos) << stderrText;
+            EXPECT_FALSE(fs::exists(projects() / "Failing_1.tovra")) << "a case document of a refused calculation";
+            return;
+        }
+        ASSERT_EQ(status, 0) << stderrText;
+        const std::string project = TempAppFolder::read(projects() / "Failing.tovra");
+        // The first data row of the solution table, and the notes of its data table.
+        const size_t table = project.find(std::string("<") + c.table + ">");
+        ASSERT_NE(table, std::string::npos) << c.table;
+        const size_t row = project.find("<idrow>1</idrow>", table);
+        ASSERT_NE(row, std::string::npos);
+        const size_t col = project.find("<col>", row) + 5;
+        EXPECT_EQ(project.substr(col, project.find("</col>", col) - col), c.verdict) << "the solution table";
+        // The flue calculation gives its messages in its results file, the others in the notes of
+        // the case's data table.
+        if (std::string(c.calc) == "/cc") {
+            const std::string results = TempAppFolder::read(projects() / "Failing-CALC.json");
+            EXPECT_NE(results.find("\"verdict\": \"" + std::string(c.verdict) + "\""), std::string::npos) << results;
+            EXPECT_NE(results.find("\"" + c.message + "\""), std::string::npos) << results;
+        } else {
+            const size_t notes = project.find("<col>Note</col>", table);
+            ASSERT_NE(notes, std::string::npos) << "the case's notes";
+            const std::string said = Unescaped(project.substr(notes, project.find("</col>", notes + 15) - notes));
+            EXPECT_NE(said.find("<li>" + c.message + "</li>"), std::string::npos) << "the notes of the case: " << said;
+            EXPECT_NE(said.find(c.part), std::string::npos) << c.part;
+        }
+        if (!c.report[0])
+            return;
+        ASSERT_EQ(run(std::string("/r Projects/Failing_1.tovra /path ") + c.report), 0) << stderrText;
+        const rtftest::RtfDocument doc =
+            rtftest::ParseRtf(TempAppFolder::read(projects() / (std::string("Failing_1_") + c.report + ".rtf")));
+        ASSERT_TRUE(doc.ok) << doc.error;
+        const std::string text = WideToUtf8(doc.unicodeText);
+        const std::string verdictRow =
+            std::string(std::string(c.report) == "Fumi" ? "Verifica globale del sistema" : "Esito") + "\t" + c.words + "\t";
+        EXPECT_NE(text.find(verdictRow), std::string::npos) << "the report's verdict\n" << text;
+        EXPECT_NE(text.find("\n" + c.message + "\n"), std::string::npos) << "the report's messages\n" << text;
+        EXPECT_NE(text.find(c.part), std::string::npos) << c.part;
+    }
+
+    TempAppFolder program;
+    std::string stderrText;
+};
+
+TEST_P(FailingCycleRun, SaysItsVerdictAndMessageWhereverTheRunShowsThem)
+{
+    Round();
+    if (HasFatalFailure())
+        return;
+    // Once more on the files the first round wrote.
+    Round();
+}
+
+const FailingCycle kFailingCycles[] = {
+    // The house aiming at 90 % of its hot water: the 300 l store bounds the field at 4 collectors
+    // (300 / 37.5 / 1.85 = 4.3), which do not reach it: an error; a target above 80 % is a warning.
+    {"SolarMissedTarget",
+     "SolarPlantFull.tovra",
+     {{"<frazioneF>60</frazioneF>", "<frazioneF>90</frazioneF>"}},
+     "/c",
+     "solutionList",
+     "Solare",
+     "error",
+     "Non verificato",
+     "Obiettivo di copertura dell'acqua calda sanitaria superiore all'80%",
+     " %, sotto l'obiettivo (90 %)"},
+    // The boiler's fan gives 4 Pa at full load: 4 - 2.0 Pa of the connecting pipe leaves 2 Pa for
+    // the +5.2 Pa the chimney needs at its inlet.
+    {"FluePressureFailed",
+     "FlueSystemFull.tovra",
+     {{"<PREVAL_MAX>110</PREVAL_MAX>", "<PREVAL_MAX>4</PREVAL_MAX>"}, {"<PREVAL_MIN>25</PREVAL_MIN>", "<PREVAL_MIN>2</PREVAL_MIN>"}},
+     "/cc",
+     "solutionList_pyrx",
+     "Fumi",
+     "error",
+     "Non verificato",
+     "Condizione 1: Verifica della pressione, apparecchio 1 (ON 100%): 5.2 Pa, oltre il limite massimo (2 Pa)"},
+    // Water in the solar loop of the plant in Milano, whose design temperature is -5 C: water
+    // freezes at 0 C.
+    {"EquationFrost",
+     "EquationPlant.tovra",
+     {{"<PERC_GLICO>0.3</PERC_GLICO>", "<PERC_GLICO>0</PERC_GLICO>"},
+      {"<T_FREEZ_CALC>260.15</T_FREEZ_CALC>", "<T_FREEZ_CALC>273.15</T_FREEZ_CALC>"}},
+     "/ce",
+     "solutionList_hybrid",
+     "Simulazione",
+     "warning",
+     "Verificato con avvisi",
+     "Rischio di gelo: la temperatura di progetto di Milano (-5.0 \u00B0C) \u00E8 sotto il punto di congelamento del "
+     "fluido (0.0 \u00B0C)."},
+    // 60 % of propylene glycol: above the 50 % a loop may hold.
+    {"EquationGlycol",
+     "EquationPlant.tovra",
+     {{"<PERC_GLICO>0.3</PERC_GLICO>", "<PERC_GLICO>0.6</PERC_GLICO>"},
+      {"<T_FREEZ_CALC>260.15</T_FREEZ_CALC>", "<T_FREEZ_CALC>222.15</T_FREEZ_CALC>"}},
+     "/ce",
+     "solutionList_hybrid",
+     "Simulazione",
+     "error",
+     "Non verificato",
+     "Percentuale di glicole superiore al 50%"},
+    // 900 kW from at most 4 modules of 50 kW at most (200 kW): no cascade, no case.
+    {"CascadeBeyondItsModules",
+     "BoilerCascade.tovra",
+     {{"<webPowerTOT>140</webPowerTOT>", "<webPowerTOT>900</webPowerTOT>"}},
+     "/cg",
+     "solutionList_tarq",
+     "",
+     "",
+     "",
+     "nessuna cascata entro la tolleranza del 10 % per 900 kW con al massimo 4 generatori"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Disciplines, FailingCycleRun, ::testing::ValuesIn(kFailingCycles),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

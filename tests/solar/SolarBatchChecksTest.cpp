@@ -439,6 +439,32 @@ TEST_P(SolarTargets, AShareBelowItsTargetFails)
     EXPECT_EQ(judgement.Warnings(), row.warnings);
 }
 
+// The same case as a case document of the run holds it once read back (or a project the case was
+// applied to): the load's target among its item's own values, the shares among the project's, no
+// inputs of a calculation at all. It is judged as the run judged it.
+TEST_P(SolarTargets, ACaseDocumentReadBackIsJudgedAsTheRun)
+{
+    const TargetRow& row = GetParam();
+    auto object = std::make_unique<Object>();
+    object->vars.Edit().Set(L"GROUP", L"LOAD_ACS");
+    auto* load = new SolarObject();
+    load->id = 3;
+    load->object = object.get();
+    load->varsDbObj.Set(L"GROUP", L"LOAD_ACS");
+    load->varsDbObj.Set(L"frazioneF", row.target);
+    sub.items.push_back(load);
+    objects.push_back(std::move(object));
+    sub.projectVars.Set(L"FPrimRinnacsY", row.reached);
+    sub.projectVars.Set(L"QeY", row.surplus);
+    sub.inputMaps.clear();
+    sub.resultMaps = {DocumentCaseMap(sub)};
+    const CaseJudgement judgement = JudgeSolarCase(sub, 0);
+    EXPECT_TRUE(judgement.calculated);
+    EXPECT_EQ(judgement.verdict, row.verdict);
+    EXPECT_EQ(judgement.Errors(), row.errors);
+    EXPECT_EQ(judgement.Warnings(), row.warnings);
+}
+
 const TargetRow kTargets[] = {
     // 90 > 84.3 and 0.9 > 0.8 (1550, a target above 80 % is a warning of its own).
     {"NinetyAimedEightyFourReached", L"90", L"0.843", L"0", Verdict::Failed, {L"T24620(84.30|90)"}, {L"T1550"}},

@@ -2,6 +2,7 @@
 // and the catalogue lists it offers.
 
 #include "calcui/wizard/model/WizardModel.h"
+#include "calc/drivers/Discipline.h"
 #include "catalogue/ClimateKeys.h"
 #include "core/ItemKeys.h"
 
@@ -301,6 +302,11 @@ bool WizardPage::Setup(CGridWnd& form)
         }
         buildProductList();
     }
+    // A cell the sub-project's calculation does not read is not asked for.
+    if (const Discipline* discipline = sub ? DisciplineOfType(sub->typeKey) : nullptr)
+        for (const std::wstring& id : discipline->pageCellsNotRead)
+            if (GridCell* cell = form.FindCell(id))
+                form.Table().HideRow(cell->top, true);
     if (kind == L"Acs")
         for (const auto& t : kDhwTables)
             FillChoicesFromQuery(t[0], std::wstring(L"SELECT DISTINCT(objid) FROM objects WHERE varname='GROUP' AND "

@@ -7,6 +7,7 @@
 
 #include "calcui/results/model/CaseNotes.h"
 #include "core/Log.h"
+#include "core/TextIds.h"
 #include "solar/SolarBatchChecks.h"
 
 // The file's own names, apart from the other tests compiled with it in one unit.
@@ -174,8 +175,8 @@ TEST_F(SolarNotes, ShareBelowItsTargetTheDriversMessageAndTheSolversWarnings)
 {
     SolarObject* load = place({{L"GROUP", L"LOAD_ACS"}});
     place({{L"GROUP", L"SOLARCOLL"}, {L"SOLAR_TYPE", L"SOLARCOLL"}});
-    sub.inputMaps.resize(1);
-    sub.inputMaps[0].Set(load->id, MakeVars({{L"frazioneF", L"95"}}));
+    // The load's target as the case holds it (a calculation stores each item's values in its case).
+    result(0, load->id, {{L"frazioneF", L"95"}});
     result(0, 0,
            {{L"FPrimRinnacsY", L"0.7166"}, {L"CALC_DRIVER_WARNINGS", L"the store is outside the range\nX beyond 18"}});
     std::vector<CaseNote> notes = results::CaseNotes(sub, 512, 0);
@@ -206,8 +207,7 @@ TEST_F(SolarNotes, ShareBelowItsTargetTheDriversMessageAndTheSolversWarnings)
 TEST_F(SolarNotes, ShareAtItsTargetPasses)
 {
     SolarObject* load = place({{L"GROUP", L"LOAD_ACS"}});
-    sub.inputMaps.resize(1);
-    sub.inputMaps[0].Set(load->id, MakeVars({{L"frazioneF", L"60"}}));
+    result(0, load->id, {{L"frazioneF", L"60"}});
     result(0, 0, {{L"FPrimRinnacsY", L"0.6"}, {L"FPrimRinnpscY", L"0"}});
     EXPECT_TRUE(SolarTargetChecks(sub, 0).empty());
     result(0, 0, {{L"FPrimRinnacsY", L"0.599"}});
@@ -296,6 +296,71 @@ TEST_F(EngineNotes, AFailedRunAndALimitGivenAsAFormula)
     EXPECT_EQ(Texts(results::CaseNotes(sub, 128, 0), true),
               (std::vector<std::wstring>{L"T24634(0)", L"T24631(Tx|40.0||30|)", L"T24635(Tz|9.0||9 > (Tlim))"}));
     EXPECT_EQ(Texts(results::CaseNotes(sub, 128, 0), false), (std::vector<std::wstring>{L"T24632(Ty|2.0||2.5|)"}));
+}
+
+class EquationNotes : public CaseNotes
+{
+  protected:
+    EquationNotes() : CaseNotes(L"equation")
+    {
+        InstallFormat(txt::GlycolShareAbove50, 0);
+        InstallFormat(txt::FluidWithoutGlycolRisk, 0);
+        InstallFormat(txt::FrostRiskDesignTemperature, 3);
+    }
+};
+
+// The equation plant is judged on the fluid its collector loop was calculated with, as the solar
+// plant is: a glycol share above 50 % fails it, no glycol at all and a fluid that freezes above the
+// design temperature of the building's town are warnings. Figures in degrees Celsius with one
+// decimal: 268.15 K is -5.0 (Milano), 253.15 K is -20.0, 260.15 K is -13.0 (30 % propylene glycol),
+// 222.15 K is -51.0 (60 %); a fluid without glycol and without a freezing point of its own freezes
+// as water, at 0.0. The summary's picture is the judgement's.
+TEST_F(EquationNotes, TheCollectorLoopsFluidInTheTownsClimate)
+{
+    struct Row {
+        const char* name;
+        Fields fluid;
+        const wchar_t* designK;
+        std::vector<std::wstring> errors, warnings;
+        const wchar_t* picture;
+    };
+    const Fields glycol30 = {{L"LIQUID_MIX", L"Glicole propilenico"}, {L"PERC_GLICO", L"0.3"}, {L"T_FREEZ_CALC", L"260.15"}};
+    const Row rows[] = {
+        {"ThirtyPerCentInMilano", glycol30, L"268.15", {}, {}, results::kTickPicture},
+        {"ThirtyPerCentWhereItIsColderThanItsFreezingPoint", glycol30, L"253.15", {},
+         {L"T32640(Borgo|-20.0|-13.0)"}, results::kWarningPicture},
+        {"WaterInMilano", {{L"PERC_GLICO", L"0"}}, L"268.15", {},
+         {T(txt::FluidWithoutGlycolRisk), L"T32640(Borgo|-5.0|0.0)"}, results::kWarningPicture},
+        {"SixtyPerCent",
+         {{L"LIQUID_MIX", L"Glicole propilenico"}, {L"PERC_GLICO", L"0.6"}, {L"T_FREEZ_CALC", L"222.15"}},
+         L"268.15", {T(txt::GlycolShareAbove50)}, {}, results::kCrossPicture},
+        // 50 % is the most a loop may hold.
+        {"FiftyPerCent",
+         {{L"LIQUID_MIX", L"Glicole propilenico"}, {L"PERC_GLICO", L"0.5"}, {L"T_FREEZ_CALC", L"239.65"}},
+         L"268.15", {}, {}, results::kTickPicture},
+        // A fluid of its own gives its share in per cent (PERCGLICOLE).
+        {"AFluidOfItsOwnAboveFifty", {{L"PERCGLICOLE", L"55"}, {L"T_FREEZ_CALC", L"230"}}, L"268.15",
+         {T(txt::GlycolShareAbove50)}, {}, results::kCrossPicture},
+        // Without the town's design temperature there is no frost to foresee.
+        {"WaterWithoutADesignTemperature", {{L"PERC_GLICO", L"0"}}, L"", {}, {T(txt::FluidWithoutGlycolRisk)},
+         results::kWarningPicture},
+    };
+    const SolarObject* building = place({{L"GROUP", L"BUILDING"}});
+    const SolarObject* liquid = place({{L"GROUP", L"LIQUID"}});
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        result(0, 0, {{L"Status", L"1"}});
+        result(0, building->id, {{L"GROUP", L"BUILDING"}, {L"town", L"Borgo"}, {L"proj_temp", row.designK}});
+        Fields fluid = row.fluid;
+        fluid.push_back({L"GROUP", L"LIQUID"});
+        result(0, liquid->id, fluid);
+        const std::vector<CaseNote> notes = results::CaseNotes(sub, 128, 0);
+        EXPECT_EQ(Texts(notes, true), row.errors);
+        EXPECT_EQ(Texts(notes, false), row.warnings);
+        CalcResultModel& m = model(128);
+        m.FillSummary();
+        EXPECT_EQ(summary.Table().Text(1, 2), row.picture);
+    }
 }
 
 class FlueNotes : public CaseNotes

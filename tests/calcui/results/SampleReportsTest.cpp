@@ -9,6 +9,7 @@
 #include "document/ProjectTestSupport.h"
 #include "reports/RtfTestSupport.h"
 
+#include "calc/drivers/CaseVerdict.h"
 #include "calc/drivers/DriverFrame.h"
 #include "calc/engines/EngineRun.h"
 #include "calc/veltar/VeltarDriver.h"
@@ -169,7 +170,7 @@ struct DuctWords {
     const wchar_t* language;
     const char* file; // the report beside the project
     const char *title, *client, *designer, *building, *duct, *units, *heating, *cooling;
-    const char *verified, *notVerified, *warnings;
+    const char *verified, *notVerified, *warnings, *verdict;
 };
 
 void PrintTo(const DuctWords& w, std::ostream* os)
@@ -231,7 +232,10 @@ TEST_P(DuctReport, ShowsWhatTheWindowShows)
                                 " (-)\t" + figure(L"RAFF_VelocMaxRef", 2) + " (0.25)\t";
     EXPECT_NE(t.find(heating), std::string::npos) << heating << "\n" << t;
     EXPECT_NE(t.find(cooling), std::string::npos) << cooling << "\n" << t;
-    EXPECT_EQ(countOf(t, std::string("\t") + w.notVerified + "\t"), 1u) << "cooling fails";
+    EXPECT_EQ(countOf(t, std::string("\t") + w.notVerified + "\t"), 2u) << "cooling fails, and with it the case";
+    EXPECT_NE(t.find(std::string(w.verdict) + "\t" + w.notVerified + "\t"), std::string::npos)
+        << "the case's verdict, the window's cross\n"
+        << t;
     EXPECT_EQ(countOf(t, std::string("\t") + w.verified + "\t"), 1u) << "heating passes every check";
 
     // The Note tab's errors, word for word, under the report's errors; no warning.
@@ -252,10 +256,10 @@ const DuctWords kDuctWords[] = {
     {"Italian", L"ITA", "AirDuct_Veltar.rtf", "Relazione di calcolo del canale microforato", "Committente",
      "Progettista", "Edificio", "Canale\tCanale microforato TD 400\t",
      "Unit\xe0 di trattamento aria\tUTA mandata 2900, Ventilatore di testa 80 Pa\t", "Riscaldamento", "Raffrescamento",
-     "Verificato", "Non verificato", "Avvisi"},
+     "Verificato", "Non verificato", "Avvisi", "Esito"},
     {"English", L"ENG", "AirDuct_Veltar.rtf", "Calculation report of the micro-perforated duct", "Client", "Designer",
      "Building", "Duct\tMicro-perforated duct TD 400\t", "Air-handling units\tSupply unit 2900, Duct-end fan 80 Pa\t",
-     "Heating", "Cooling", "Verified", "Not verified", "Warnings"},
+     "Heating", "Cooling", "Verified", "Not verified", "Warnings", "Verdict"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Languages, DuctReport, ::testing::ValuesIn(kDuctWords),
@@ -291,8 +295,13 @@ TEST_F(WindowReports, TheSimulationReportHasOneRowPerRoomWithTheWindowsVerdicts)
     EXPECT_NE(u.find(row(L"Tmedia", L"5.8", L"-")), std::wstring::npos) << WideToUtf8(u);
     EXPECT_NE(u.find(row(room1, L"6.5", warning)), std::wstring::npos) << WideToUtf8(u);
     EXPECT_NE(u.find(row(room2, L"5.2", error)), std::wstring::npos) << WideToUtf8(u);
-    // Each room once: no row of a curve without its room, none twice.
-    EXPECT_EQ(countOf(report.text, "Temperatura ambiente"), 4u) << "two rows, each named in its verdict";
+    // Each room once: no row of a curve without its room, none twice; the case's verdict says its
+    // error and its warning again, as the window's Note tab lists them.
+    EXPECT_EQ(countOf(report.text, "Temperatura ambiente"), 6u)
+        << "two rows, each named in its check, and the error and the warning under the verdict";
+    EXPECT_NE(u.find(L"Esito\t" + VerdictWords(Verdict::Failed) + L"\t\nErrori\n" + error + L"\nAvvisi\n" + warning),
+              std::wstring::npos)
+        << WideToUtf8(u);
     EXPECT_EQ(u.find(L"Temperatura ambiente\t"), std::wstring::npos);
     EXPECT_EQ(u.find(L" > ("), std::wstring::npos) << "a verdict read as a statement";
     // The period the project simulates: from 0 to 86 400 s in steps of 3600 s, a day.

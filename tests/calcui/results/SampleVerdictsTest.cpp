@@ -9,6 +9,7 @@
 #include "ProgramContext.h"
 #include "document/ProjectTestSupport.h"
 
+#include "calc/drivers/CaseVerdict.h"
 #include "calc/drivers/Discipline.h"
 #include "calc/drivers/DriverFrame.h"
 #include "calcui/results/model/CalcResultModel.h"
@@ -16,13 +17,17 @@
 #include "catalogue/CommonDb.h"
 #include "catalogue/Units.h"
 #include "core/Globals.h"
+#include "core/LanguageText.h"
 #include "core/Log.h"
+#include "core/Strings.h"
+#include "core/TextIds.h"
 #include "core/Xml.h"
 #include "document/project/SolarDoc.h"
 #include "document/project/TovraDoc.h"
 #include "solar/SolarDriver.h"
 #include "solar/SolverExchange.h"
 #include "solver/api/Dravix.h"
+#include "reports/RtfTestSupport.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -51,6 +56,7 @@ struct Row {
     const char* unattended;                                 // its switch ("" none: only the windows calculate it)
     std::optional<Verdict> verdict;                         // as the sample's design gives it
     size_t errors;                                          // how many errors that verdict rests on
+    const char* report = "";                                // its report set ("" none)
 };
 
 void PrintTo(const Row& row, std::ostream* os)
@@ -100,6 +106,32 @@ std::vector<std::vector<std::wstring>> TableRows(XmlNode* table)
         rows.push_back(cols);
     }
     return rows;
+}
+
+// What the results window shows of each case of sub, calculated: the summary's picture, and the Note
+// tab's errors and warnings of the case ticked alone.
+std::vector<Judged> WindowCases(SolarDoc& sub)
+{
+    const int bit = GetModuleBit(sub.typeKey);
+    CGridWnd summary;
+    results::CalcResultModel model(&sub, bit);
+    model.Attach(&summary, {});
+    model.FillSummary();
+    std::vector<Judged> cases;
+    for (int c = 0; c < model.CaseCount(); ++c) {
+        Judged judged;
+        const std::wstring picture = summary.Table().Text(c + 1, 2);
+        if (picture == results::kTickPicture)
+            judged.verdict = Verdict::Passed;
+        else if (picture == results::kWarningPicture)
+            judged.verdict = Verdict::PassedWithWarnings;
+        else if (picture == results::kCrossPicture)
+            judged.verdict = Verdict::Failed;
+        for (const results::CaseNote& note : results::CaseNotes(sub, bit, c))
+            (note.error ? judged.errors : judged.warnings).push_back(note.text);
+        cases.push_back(judged);
+    }
+    return cases;
 }
 
 class SampleVerdicts : public ::testing::TestWithParam<Row>
@@ -167,25 +199,7 @@ class SampleVerdicts : public ::testing::TestWithParam<Row>
         SolarDoc& sub = *doc.subProjects[0];
         std::wstring reason;
         results::RunCalculationForResults(sub, testsupport::ProgramContext(), reason);
-        const int bit = GetModuleBit(sub.typeKey);
-        CGridWnd summary;
-        results::CalcResultModel model(&sub, bit);
-        model.Attach(&summary, {});
-        model.FillSummary();
-        for (int c = 0; c < model.CaseCount(); ++c) {
-            Judged judged;
-            const std::wstring picture = summary.Table().Text(c + 1, 2);
-            if (picture == results::kTickPicture)
-                judged.verdict = Verdict::Passed;
-            else if (picture == results::kWarningPicture)
-                judged.verdict = Verdict::PassedWithWarnings;
-            else if (picture == results::kCrossPicture)
-                judged.verdict = Verdict::Failed;
-            for (const results::CaseNote& note : results::CaseNotes(sub, bit, c))
-                (note.error ? judged.errors : judged.warnings).push_back(note.text);
-            cases.push_back(judged);
-        }
-        return cases;
+        return WindowCases(sub);
     }
 
     // What the unattended run writes of each case: the word of its row in the solution table and
@@ -240,6 +254,15 @@ class SampleVerdicts : public ::testing::TestWithParam<Row>
         return cases;
     }
 
+    // The program run in its folder with the arguments (shell-quoted here, in the test only); its
+    // exit status, its output in run.out.
+    int Run(const std::string& args)
+    {
+        const std::string cmd = "cd '" + program.path().string() + "' && ./Tovra3D " + args + " > run.out 2>&1";
+        const int rc = std::system(cmd.c_str());
+        return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+    }
+
     testsupport::TempAppFolder program;
     projtest::StateGuard state;
 
@@ -271,6 +294,161 @@ TEST_P(SampleVerdicts, TheWindowAndTheUnattendedRunSayOneVerdictWithTheSameReaso
         EXPECT_EQ(VerdictName(unattended[c].verdict), VerdictName(window[c].verdict));
         EXPECT_EQ(unattended[c].errors, window[c].errors);
         EXPECT_EQ(unattended[c].warnings, window[c].warnings);
+    }
+}
+
+// What a calculation report says of its case: the verdict in words ("Esito", or the flue report's
+// "Verifica globale del sistema") and the messages under "Errori" and "Avvisi" (the flue report
+// lists both under one heading, errors first: they are read as errors then). The verdict section
+// ends every report; "Nessuna voce" is an empty list.
+Judged ReportJudged(const fs::path& file, bool& read)
+{
+    Judged out;
+    read = false;
+    const rtftest::RtfDocument doc = rtftest::ParseRtf(testsupport::TempAppFolder::read(file));
+    EXPECT_TRUE(doc.ok) << file << ": " << doc.error;
+    std::vector<std::wstring> lines;
+    for (const std::wstring& line : TextLines(doc.unicodeText))
+        lines.push_back(line);
+    std::vector<std::wstring>* list = nullptr;
+    for (const std::wstring& line : lines) {
+        const size_t tab = line.find(L'\t');
+        const std::wstring label = Trim(line.substr(0, tab));
+        if (tab != std::wstring::npos && (label == L"Esito" || label == L"Verifica globale del sistema")) {
+            const std::wstring words = Trim(line.substr(tab + 1));
+            for (Verdict v : {Verdict::Passed, Verdict::PassedWithWarnings, Verdict::Failed})
+                if (Trim(words) == VerdictWords(v) || words.rfind(VerdictWords(v) + L"\t", 0) == 0)
+                    out.verdict = v;
+            read = true;
+            continue;
+        }
+        if (line == L"Errori" || line == L"Errori e avvisi del calcolo") {
+            list = &out.errors;
+            continue;
+        }
+        if (line == L"Avvisi") {
+            list = &out.warnings;
+            continue;
+        }
+        if (list && line != GetLanguageString(txt::NoEntries))
+            list->push_back(line);
+    }
+    return out;
+}
+
+// Every sample that gives a case and a failing copy of each discipline, read by every reader that
+// shows its verdict: the results window (the summary's picture and the Note tab of the case), its
+// report, the project the window saved after Applica, read back by "/r", and the same project
+// opened again and saved, read back by "/r"; for a discipline the unattended runs calculate, the
+// run's table and notes, -CALC.json, and "/r" of the case document the run wrote. Each says the
+// verdict and the errors and warnings the window says.
+class EveryReader : public SampleVerdicts
+{
+};
+
+TEST_P(EveryReader, SaysTheVerdictAndTheReasonsOfTheWindow)
+{
+    const Row& row = GetParam();
+    ASSERT_TRUE(row.verdict.has_value()) << "a row of this table gives a case";
+    struct Said {
+        std::string reader;
+        Judged judged;
+        bool oneList = false;  // errors and warnings in one list (the flue report)
+        bool warnings = true;  // its warnings are the window's
+    };
+    std::vector<Said> said;
+
+    // The window: calculated, case 1 judged and reported, applied, saved.
+    const fs::path copy = program.path() / "window" / row.file;
+    Copy(row, copy);
+    TovraDoc doc;
+    ASSERT_TRUE(doc.OnOpenDocument(copy.wstring())) << WideToUtf8(doc.lastError);
+    ASSERT_FALSE(doc.subProjects.empty());
+    TovraDoc* const current = CurrentDoc();
+    CurrentDoc() = &doc;
+    SolarDoc& sub = *doc.subProjects[0];
+    std::wstring reason;
+    results::RunCalculationForResults(sub, testsupport::ProgramContext(), reason);
+    const std::vector<Judged> cases = WindowCases(sub);
+    ASSERT_FALSE(cases.empty()) << WideToUtf8(reason);
+    const Judged window = cases.front();
+    CGridWnd summary;
+    results::CalcResultModel model(&sub, GetModuleBit(sub.typeKey));
+    model.Attach(&summary, {});
+    model.FillSummary();
+    EXPECT_EQ(VerdictName(window.verdict), VerdictName(row.verdict)) << "the window";
+    EXPECT_EQ(window.errors.size(), row.errors) << "the window";
+    const std::string stem = fs::path(row.file).stem().string();
+    bool read = false;
+    if (row.report[0]) {
+        std::wstring written, error;
+        EXPECT_TRUE(model.MakeReport(Utf8ToWide(row.report), 0, written, error)) << WideToUtf8(error);
+        const Judged judged = ReportJudged(fs::path(WideToUtf8(written)), read);
+        EXPECT_TRUE(read) << "the window's report says no verdict";
+        said.push_back({"the window's report", judged, std::string(row.report) == "Fumi"});
+    }
+    for (int c = 0; c < model.CaseCount(); ++c)
+        summary.Table().SetText(c + 1, 1, c == 0 ? L"1" : L"0");
+    ASSERT_EQ(model.ApplyTickedCase(&doc), results::ApplyOutcome::Applied);
+    const fs::path saved = program.path() / "Projects" / ("saved_" + std::string(row.file));
+    ASSERT_TRUE(doc.OnSaveDocument(saved.wstring()));
+    CurrentDoc() = current;
+
+    // The saved project opened again: calculated again in the window, and saved under another name.
+    const fs::path reopened = program.path() / "Projects" / ("reopened_" + std::string(row.file));
+    {
+        TovraDoc opened;
+        ASSERT_TRUE(opened.OnOpenDocument(saved.wstring())) << WideToUtf8(opened.lastError);
+        ASSERT_TRUE(opened.OnSaveDocument(reopened.wstring()));
+        CurrentDoc() = &opened;
+        SolarDoc& reopenedSub = *opened.subProjects[0];
+        results::RunCalculationForResults(reopenedSub, testsupport::ProgramContext(), reason);
+        const std::vector<Judged> again = WindowCases(reopenedSub);
+        ASSERT_FALSE(again.empty()) << "the reopened project's window: " << WideToUtf8(reason);
+        // Calculated again: the case applied fixed what the first calculation chose (the solar
+        // field's count, which it no longer sizes), so the notes on how it chose are not said again;
+        // the verdict and the errors are the design's.
+        said.push_back({"the reopened project's window", again.front(), false, false});
+        CurrentDoc() = current;
+    }
+    // "/r" reads what an unattended run calculates; the disciplines calculated in the windows alone
+    // are reported from the results window.
+    auto reportRun = [&](const fs::path& project, const std::string& reader) {
+        if (!row.report[0] || !row.unattended[0])
+            return;
+        ASSERT_EQ(Run("/r 'Projects/" + project.filename().string() + "' /path " + row.report), 0)
+            << reader << ": " << testsupport::TempAppFolder::read(program.path() / "run.out");
+        const fs::path written = project.parent_path() / (project.stem().string() + "_" + row.report + ".rtf");
+        const Judged judged = ReportJudged(written, read);
+        EXPECT_TRUE(read) << reader << " says no verdict";
+        said.push_back({reader, judged, std::string(row.report) == "Fumi"});
+    };
+    reportRun(saved, "\"/r\" of the saved project");
+    reportRun(reopened, "\"/r\" of the reopened project");
+
+    // The unattended run, its table, notes and results file, and "/r" of its case document.
+    if (row.unattended[0]) {
+        const std::vector<Judged> unattended = Unattended(row);
+        ASSERT_FALSE(unattended.empty()) << "the run made no case";
+        said.push_back({"the unattended run's table", unattended.front()});
+        const fs::path caseDocument = program.path() / "Projects" / (stem + "_1.tovra");
+        ASSERT_TRUE(fs::exists(caseDocument));
+        reportRun(caseDocument, "\"/r\" of the case document");
+    }
+
+    for (const Said& s : said) {
+        SCOPED_TRACE(s.reader);
+        EXPECT_EQ(VerdictName(s.judged.verdict), VerdictName(window.verdict));
+        if (s.oneList) {
+            std::vector<std::wstring> all = window.errors;
+            all.insert(all.end(), window.warnings.begin(), window.warnings.end());
+            EXPECT_EQ(s.judged.errors, all);
+        } else {
+            EXPECT_EQ(s.judged.errors, window.errors);
+            if (s.warnings) {
+                EXPECT_EQ(s.judged.warnings, window.warnings);
+            }
+        }
     }
 }
 
@@ -321,6 +499,76 @@ const Row kRows[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Samples, SampleVerdicts, ::testing::ValuesIn(kRows),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+const Row kReaderRows[] = {
+    {"SolarHotWaterAtSixty", "SolarPlantFull.tovra", {}, "/c", Verdict::Passed, 0, "Solare"},
+    // 84.29 % of the hot water against its 90 % target: one error (the rows above work it out).
+    {"SolarHotWaterAtNinety",
+     "SolarPlantFull.tovra",
+     {{"<frazioneF>60</frazioneF>", "<frazioneF>90</frazioneF>"}},
+     "/c",
+     Verdict::Failed,
+     1,
+     "Solare"},
+    // Water in the collectors' loop in Aosta, whose design temperature is -10 C: the frost risk and
+    // the advice against a fluid without glycol are warnings; the target of 60 % is reached.
+    {"SolarWithWaterInAosta",
+     "SolarPlantFull.tovra",
+     {{"<PERC_GLICO>0.3</PERC_GLICO>", "<PERC_GLICO>0</PERC_GLICO>"},
+      {"<T_FREEZ_CALC>260.15</T_FREEZ_CALC>", "<T_FREEZ_CALC>273.15</T_FREEZ_CALC>"},
+      {"<PERCGLICOLE>30</PERCGLICOLE>", "<PERCGLICOLE>0</PERCGLICOLE>"}},
+     "/c",
+     Verdict::PassedWithWarnings,
+     0,
+     "Solare"},
+    {"FlueSystemFull", "FlueSystemFull.tovra", {}, "/cc", Verdict::Passed, 0, "Fumi"},
+    // The boiler's fan gives 2 to 4 Pa instead of 25 to 110: the +5.2 Pa the flue needs at its
+    // inlet is beyond the limit in both conditions that check the pressure (two errors).
+    {"FluePressureFailed",
+     "FlueSystemFull.tovra",
+     {{"<PREVAL_MAX>110</PREVAL_MAX>", "<PREVAL_MAX>4</PREVAL_MAX>"},
+      {"<PREVAL_MIN>25</PREVAL_MIN>", "<PREVAL_MIN>2</PREVAL_MIN>"}},
+     "/cc",
+     Verdict::Failed,
+     2,
+     "Fumi"},
+    {"EquationPlant", "EquationPlant.tovra", {}, "/ce", Verdict::Passed, 0, "Simulazione"},
+    // Water in Milano (design temperature -5 C): no glycol and the frost risk, two warnings.
+    {"EquationPlantWithWaterInMilano",
+     "EquationPlant.tovra",
+     {{"<PERC_GLICO>0.3</PERC_GLICO>", "<PERC_GLICO>0</PERC_GLICO>"},
+      {"<T_FREEZ_CALC>260.15</T_FREEZ_CALC>", "<T_FREEZ_CALC>273.15</T_FREEZ_CALC>"}},
+     "/ce",
+     Verdict::PassedWithWarnings,
+     0,
+     "Simulazione"},
+    // 60 % of propylene glycol (freezing at -51 C): above the 50 % a loop may hold, one error.
+    {"EquationPlantWithSixtyPerCentGlycol",
+     "EquationPlant.tovra",
+     {{"<PERC_GLICO>0.3</PERC_GLICO>", "<PERC_GLICO>0.6</PERC_GLICO>"},
+      {"<T_FREEZ_CALC>260.15</T_FREEZ_CALC>", "<T_FREEZ_CALC>222.15</T_FREEZ_CALC>"}},
+     "/ce",
+     Verdict::Failed,
+     1,
+     "Simulazione"},
+    {"SimulationRooms", "SimulationRooms.tovra", {}, "", Verdict::Failed, 1, "Simulazione"},
+    // 45 C outdoors: T = TE + (T0 - TE) exp(-UA t / C) warms room 1 (UA 40) to 318.15 - 25 exp(-2.304)
+    // = 315.65 K (42.5 C) and room 2 (UA 80) to 318.15 - 25 exp(-4.608) = 317.90 K (44.8 C), both
+    // over their error maximum of 35 C: two errors.
+    {"SimulationRoomsInTheHeat",
+     "SimulationRooms.tovra",
+     {{"TE,278.15", "TE,318.15"}},
+     "",
+     Verdict::Failed,
+     2,
+     "Simulazione"},
+    // The meeting room's duct: 82.0 Pa of static pressure against the fan's 80 Pa and a reference
+    // velocity of 0.35 m/s against 0.25 m/s of comfort (the rows above).
+    {"AirDuct", "AirDuct.tovra", {}, "", Verdict::Failed, 2, "Veltar"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Samples, EveryReader, ::testing::ValuesIn(kReaderRows),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace sample_verdicts_test

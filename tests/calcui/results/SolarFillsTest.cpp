@@ -99,8 +99,8 @@ TEST_F(SolarFills, ACaseTheDriverGaveUpOnShowsAsFailedWithItsReason)
 {
     SolarObject* load = place({{L"GROUP", L"LOAD_ACS"}});
     place({{L"GROUP", L"SOLARCOLL"}, {L"SOLAR_TYPE", L"SOLARCOLL"}});
-    sub.inputMaps.resize(1);
-    sub.inputMaps[0].Set(load->id, MakeVars({{L"frazioneF", L"60"}}));
+    result(0, load->id, {{L"frazioneF", L"60"}});
+    result(1, load->id, {{L"frazioneF", L"60"}});
     result(0, 0, {{L"FPrimRinnacsY", L"0.7"}});
     result(1, 0, {{L"FPrimRinnacsY", L"0.65"}, {L"CALC_DRIVER_ERROR", L"the solver refused the store size"}});
     solarGrid();
@@ -120,7 +120,8 @@ TEST_F(SolarFills, ACaseTheDriverGaveUpOnShowsAsFailedWithItsReason)
     EXPECT_TRUE(m.note.empty()) << WideToUtf8(m.note);
 
     // No fraction asked for: a case with no results but the driver's refusal still failed.
-    sub.inputMaps[0].Set(load->id, MakeVars({{L"frazioneF", L"0"}}));
+    result(0, load->id, {{L"frazioneF", L"0"}});
+    result(1, load->id, {{L"frazioneF", L"0"}});
     sub.resultMaps[1].Set(0, MakeVars({{L"CALC_DRIVER_ERROR", L"no collector model fits"}}));
     CalcResultModel& again = model(512);
     again.FillSummary();
@@ -134,8 +135,9 @@ TEST_F(SolarFills, SummaryColumnsFractionsAndTanks)
     place({{L"GROUP", L"LOAD_ACS"}}); // three DHW loads would still give one DHW column
     SolarObject* coll = place({{L"GROUP", L"SOLARCOLL"}, {L"SOLAR_TYPE", L"SOLARCOLL"}});
     SolarObject* tank = place({{L"GROUP", L"TANK"}});
-    sub.inputMaps.resize(1);
-    sub.inputMaps[0].Set(sub.items[0]->id, MakeVars({{L"frazioneF", L"40"}}));
+    // Each case holds the first load's target of 40 %, as a calculation stores it in every case.
+    result(0, sub.items[0]->id, {{L"frazioneF", L"40"}});
+    result(1, sub.items[0]->id, {{L"frazioneF", L"40"}});
     result(0, 0, {{L"FPrimRinnacsY", L"0.456"}});
     result(0, coll->id, {{L"NAME", L"Coll A"}, {L"numColl1", L"2"}, {L"numColl2", L"3"}, {L"plAc", L"tetto"}});
     result(0, tank->id, {{L"NAME", L"Boiler 300"}, {L"VOL_TANK", L"0.3"}, {L"VOL_TIT", L"0.25"}});

@@ -8,6 +8,7 @@
 #include "document/ProjectTestSupport.h"
 
 #include "calc/drivers/DriverFrame.h"
+#include "calc/drivers/Discipline.h"
 #include "calcui/results/model/CalcResultModel.h"
 #include "calcui/wizard/model/WizardModel.h"
 #include "calcui/curves/model/CurveTable.h"
@@ -190,6 +191,44 @@ TEST_F(HotWaterPageTest, TheDemandTheUsersGiveIsTheOneCalculated)
     SolarBaseName() = savedBase;
 }
 #endif
+
+// The target of the hot-water load is the solar plant's sizing aim, asked on its page; the equation
+// plant's calculation aims at no share, and the same page of the equation sample does not ask for
+// one. Every other row of the page is asked on both.
+TEST_F(HotWaterPageTest, TheTargetIsAskedOnlyOfThePlantThatIsSizedForIt)
+{
+    RegisterCalcDrivers();
+    RegisterSolarDriver();
+    CGridWnd solarForm;
+    ASSERT_TRUE(page->Setup(solarForm));
+    const GridCell* target = solarForm.FindCell(L"frazioneF");
+    ASSERT_NE(target, nullptr);
+    EXPECT_FALSE(solarForm.Table().IsRowHidden(target->top)) << "the solar plant's target";
+    ASSERT_TRUE(page->Setup(form));
+
+    const fs::path copy = work() / "EquationPlant.tovra";
+    fs::copy_file(sample("EquationPlant.tovra"), copy, fs::copy_options::overwrite_existing);
+    TovraDoc equationDoc;
+    ASSERT_TRUE(equationDoc.OnOpenDocument(copy.wstring())) << WideToUtf8(equationDoc.lastError);
+    CurrentDoc() = &equationDoc;
+    WizardSheet equationSheet(kModePlain, equationDoc.subProjects[0].get(), nullptr, nullptr, L"", L"");
+    WizardPage* hotWater = nullptr;
+    for (auto& p : equationSheet.pages)
+        if (p->Kind() == L"Acs")
+            hotWater = p.get();
+    ASSERT_NE(hotWater, nullptr) << "the equation sample has no hot-water page";
+    CGridWnd equationForm;
+    ASSERT_TRUE(hotWater->Setup(equationForm));
+    const GridCell* none = equationForm.FindCell(L"frazioneF");
+    ASSERT_NE(none, nullptr);
+    EXPECT_TRUE(equationForm.Table().IsRowHidden(none->top)) << "the equation plant's page asks for a target";
+    for (const wchar_t* id : {L"numPersone", L"GG_LOADTOT", L"tempACS", L"tempAfredda"}) {
+        const GridCell* asked = equationForm.FindCell(id);
+        ASSERT_NE(asked, nullptr) << WideToUtf8(id);
+        EXPECT_FALSE(equationForm.Table().IsRowHidden(asked->top)) << WideToUtf8(id);
+    }
+    CurrentDoc() = &doc;
+}
 
 // --- captions -------------------------------------------------------------------------------------
 

@@ -5,10 +5,15 @@
 // once more; then the unattended calculation, quote and report of the file the windows saved. What
 // the user reads stays the same all along: the results window's summary row (its verdict among
 // it), the quote window's total (the price list's total by hand where the samples' quotes are
-// worked out), and the report's tables, in the windows and unattended alike.
+// worked out), and the report's tables, in the windows and unattended alike. A failing copy of each
+// discipline (a missed solar target, a flue pressure failed, frost in the equation plant's loop, a
+// room over its maximum; the air duct and the rooms fail as they ship) goes through the same cycle:
+// its verdict in the summary, and one of its messages in the Note tab, in the window's report, in
+// the unattended run's notes or results file and in its report.
 
 #include "calcui/results/ResultsDialog.h"
 #include "calcui/wizard/WizardDialog.h"
+#include "core/LanguageText.h"
 #include "core/Strings.h"
 #include "document/project/SolarDoc.h"
 #include "document/project/TovraDoc.h"
@@ -29,6 +34,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 
 namespace whole_cycle_scenario
@@ -64,6 +70,12 @@ struct Cycle {
     // Cells the summary must show ("heading = value"), known apart from the program: the sizes the
     // manual and the hand-worked quotes give, the units of the catalogue's sizes.
     std::vector<std::string> shows = {};
+    // A failing copy: the sample with these texts replaced, saved as <name>.tovra and opened.
+    std::vector<std::pair<std::string, std::string>> edits = {};
+    // The verdict the summary shows ("" not checked) and a message of the case, whole, that the
+    // Note tab, the reports and the unattended run's notes or results file all say.
+    const char* verdict = "";
+    std::string message = "";
 };
 
 void PrintTo(const Cycle& c, std::ostream* os)
@@ -143,6 +155,14 @@ class WholeCycle : public ShippedProgram, public ::testing::WithParamInterface<C
         CalculateFromPanel(Frame(), "Calcolo", wizard, [&](results::ResultsDialog& dialog) {
             PumpFor(300);
             row = SummaryRow(dialog);
+            if (!c.message.empty()) {
+                // The Note tab of the case, as the user reads it.
+                ASSERT_TRUE(ClickTab(dialog.Tabs(), GetLanguageString(963).c_str()));
+                PumpFor(200);
+                const std::string notes = dialog.CaseMessages()->GetValue().utf8_string();
+                Step("the Note tab of the case");
+                EXPECT_NE(notes.find(c.message), std::string::npos) << "the Note tab: " << notes;
+            }
             EXPECT_TRUE(dialog.OkButton()->GetLabel().StartsWith("Applica")) << dialog.OkButton()->GetLabel().utf8_string();
             Click(dialog.OkButton());
         });
@@ -205,7 +225,19 @@ class WholeCycle : public ShippedProgram, public ::testing::WithParamInterface<C
 TEST_P(WholeCycle, CalculateApplyQuoteReportSaveReopenAndRunUnattended)
 {
     const Cycle& c = GetParam();
-    TovraDoc* doc = c.sample ? OpenFromStartDialog(c.sample) : NewFromStartDialog(c.folder, c.model);
+    std::string sample = c.sample ? c.sample : "";
+    if (!c.edits.empty()) {
+        std::string text = ReadFileText(Project(sample));
+        for (const auto& [from, to] : c.edits) {
+            int replaced = 0;
+            for (size_t at; (at = text.find(from)) != std::string::npos; ++replaced)
+                text.replace(at, from.size(), to);
+            ASSERT_GT(replaced, 0) << from;
+        }
+        sample = std::string(c.name) + ".tovra";
+        std::ofstream(Project(sample), std::ios::binary) << text;
+    }
+    TovraDoc* doc = c.sample ? OpenFromStartDialog(sample) : NewFromStartDialog(c.folder, c.model);
     ASSERT_NE(doc, nullptr);
     Step(std::string("the ") + c.name + " project open");
     if (!c.sample) {
@@ -216,13 +248,16 @@ TEST_P(WholeCycle, CalculateApplyQuoteReportSaveReopenAndRunUnattended)
         Step("the items placed");
         ShowPanelPageOf(FindFirst<panelui::ProjectButtonPanel>(Frame()), 8, true);
     }
-    const fs::path saved = Project(c.sample ? c.sample : std::string(c.name) + ".tovra");
+    const fs::path saved = Project(c.sample ? sample : std::string(c.name) + ".tovra");
 
     // Calcolo, Applica, Preventivo, the report.
     const std::vector<std::string> first = CalculateAndApply(c);
     ASSERT_FALSE(first.empty()) << "no summary row";
     const std::string verdict = Verdict(first);
     EXPECT_FALSE(verdict.empty()) << "the summary shows no verdict: " << Joined(first);
+    if (c.verdict[0]) {
+        EXPECT_EQ(verdict, c.verdict) << Joined(first);
+    }
     for (const std::string& cell : c.shows)
         EXPECT_NE(std::find(first.begin(), first.end(), cell), first.end()) << cell << " not in " << Joined(first);
     if (c.stops == Stops::AtTheQuote)
@@ -243,6 +278,8 @@ TEST_P(WholeCycle, CalculateApplyQuoteReportSaveReopenAndRunUnattended)
     const std::string report = ReportFromResults();
     ASSERT_FALSE(report.empty()) << "the results window wrote no report";
     const auto reportTables = ReportTables(report);
+    EXPECT_NE(WideToUtf8(rtftest::ParseRtf(report).unicodeText).find(c.message), std::string::npos)
+        << "the window's report says: " << WideToUtf8(rtftest::ParseRtf(report).unicodeText);
 
     // Save, Close, open again.
     ASSERT_TRUE(PickMenuCommand(Frame(), MainFrame::WxId(cmd::FileSave)));
@@ -280,13 +317,32 @@ TEST_P(WholeCycle, CalculateApplyQuoteReportSaveReopenAndRunUnattended)
         calculated = saved.parent_path() / (saved.stem().string() + "_1.tovra");
         ASSERT_TRUE(fs::exists(calculated)) << "no case document";
         // The flue calculation's verdict of its first case as its result file gives it, the
-        // window's as its tick.
+        // window's as its tick, and the case's message there; the other calculations' in the notes
+        // of the case's data table.
         const fs::path results = saved.parent_path() / (saved.stem().string() + "-CALC.json");
         if (fs::exists(results)) {
             const std::string json = ReadFileText(results);
             const size_t passed = json.find("\"passed\": ");
             ASSERT_NE(passed, std::string::npos) << json.substr(0, 400);
             EXPECT_EQ(json.compare(passed + 10, 4, "true") == 0, verdict == "\u2714") << verdict << "\n" << json.substr(0, 400);
+            EXPECT_NE(json.find("\"" + c.message), std::string::npos) << "the results file: " << json.substr(0, 1200);
+        } else if (!c.message.empty()) {
+            const std::string escaped = ReadFileText(saved);
+            std::string notes;
+            for (size_t at = 0; at < escaped.size(); ++at) {
+                const std::pair<const char*, char> entities[] = {{"&lt;", '<'}, {"&gt;", '>'}, {"&amp;", '&'}};
+                bool entity = false;
+                for (const auto& [name, character] : entities)
+                    if (escaped.compare(at, std::strlen(name), name) == 0) {
+                        notes += character;
+                        at += std::strlen(name) - 1;
+                        entity = true;
+                        break;
+                    }
+                if (!entity)
+                    notes += escaped[at];
+            }
+            EXPECT_NE(notes.find(c.message + "</li>"), std::string::npos) << "the notes of the unattended run";
         }
     } else {
         // Saved as before, for the runs' sake.
@@ -308,6 +364,8 @@ TEST_P(WholeCycle, CalculateApplyQuoteReportSaveReopenAndRunUnattended)
             calculated.parent_path() / (calculated.stem().string() + "_" + c.report + ".rtf");
         ASSERT_TRUE(fs::exists(written)) << written;
         const auto unattended = ReportTables(ReadFileText(written));
+        EXPECT_NE(WideToUtf8(rtftest::ParseRtf(ReadFileText(written)).unicodeText).find(c.message), std::string::npos)
+            << "the unattended report";
         EXPECT_EQ(unattended.size(), reportTables.size());
         for (size_t i = 0; i < std::min(unattended.size(), reportTables.size()); ++i)
             EXPECT_EQ(Joined(unattended[i]), Joined(reportTables[i])) << "table row " << i;
@@ -327,13 +385,39 @@ const Cycle kCycles[] = {
      {"Collettore = SOLIS F20", "Numero = 2", "Superficie [m\u00B2] = 3.7", "Accumulo = ACCUMULO 300 S1"}},
     // The equation plant: 6350 + 1980 + 2 x 820 + 1190 + 420 = 11580.00.
     {"EquationPlant", "EquationPlant.tovra", "", "", {}, true, 0, 11580.00, "Simulazione", "/ce", "/pe", false},
-    // The air duct: 12 m x 92.50 + 38.50 + 12 m x 6.40 + 4980 + 1240 = 7445.30.
+    // The air duct: 12 m x 92.50 + 38.50 + 12 m x 6.40 + 4980 + 1240 = 7445.30. Its cooling side
+    // needs more static pressure than the duct-end fan's 80 Pa: the case fails.
     {"AirDuct", "AirDuct.tovra", "", "", {}, false, 0, 7445.30, "Veltar", "", "/pm", false, Stops::Never, "",
      // The duct's diameter in millimetres, as the catalogue sizes it (TD 400: 400 mm).
-     {"Diametro [mm] = Canale microforato TD 400"}},
-    // The rooms: nothing to bill.
+     {"Diametro [mm] = Canale microforato TD 400"}, {}, "\u2718"},
+    // The rooms: nothing to bill. Room 2 ends below its error limit of 5.5 C: the case fails.
     {"Simulation", "SimulationRooms.tovra", "", "", {}, false, 0, 0.0, "Simulazione", "", "", false,
-     Stops::Never},
+     Stops::Never, "", {}, {}, "\u2718"},
+    // Failing copies. The solar house aiming at 90 % of its hot water: the 300 l store bounds the
+    // field at 4 collectors (300 / 37.5 / 1.85 = 4.3), which do not reach it (the share reached is
+    // the solver's). Four collectors are quoted, whose total the later quotes must give.
+    {"SolarMissedTarget", "SolarPlantFull.tovra", "", "", {}, true, 0, -1, "Solare", "/c", "/p", true, Stops::Never, "",
+     {}, {{"<frazioneF>60</frazioneF>", "<frazioneF>90</frazioneF>"}}, "\u2718", " %, sotto l'obiettivo (90 %)"},
+    // The flue whose boiler's fan gives 4 Pa at full load: 4 - 2.0 Pa of the connecting pipe leaves
+    // 2 Pa for the +5.2 Pa the chimney needs at its inlet. The same parts as the sample are billed.
+    {"FluePressureFailed", "FlueSystemFull.tovra", "", "", {}, true, wxID_NO, 2267.40, "Fumi", "/cc", "/pc", false,
+     Stops::Never, "", {},
+     {{"<PREVAL_MAX>110</PREVAL_MAX>", "<PREVAL_MAX>4</PREVAL_MAX>"}, {"<PREVAL_MIN>25</PREVAL_MIN>", "<PREVAL_MIN>2</PREVAL_MIN>"}},
+     "\u2718", "Condizione 1: Verifica della pressione, apparecchio 1 (ON 100%): 5.2 Pa, oltre il limite massimo (2 Pa)"},
+    // Water in the equation plant's solar loop in Milano, whose design temperature is -5 C: water
+    // freezes at 0 C, a warning. The fluid is not billed: 11580.00 as the sample.
+    {"EquationFrost", "EquationPlant.tovra", "", "", {}, true, 0, 11580.00, "Simulazione", "/ce", "/pe", false,
+     Stops::Never, "", {},
+     {{"<PERC_GLICO>0.3</PERC_GLICO>", "<PERC_GLICO>0</PERC_GLICO>"},
+      {"<T_FREEZ_CALC>260.15</T_FREEZ_CALC>", "<T_FREEZ_CALC>273.15</T_FREEZ_CALC>"}},
+     "\u26A0",
+     "Rischio di gelo: la temperatura di progetto di Milano (-5.0 \u00B0C) \u00E8 sotto il punto di congelamento del "
+     "fluido (0.0 \u00B0C)."},
+    // The rooms with 45 C outdoors: T = TE + (T0 - TE) exp(-UA t / C) warms room 1 (UA 40) in a day
+    // to 318.15 - 25 exp(-2.304) = 315.65 K, 42.5 C, over its error maximum of 35 C.
+    {"SimulationOverItsMaximum", "SimulationRooms.tovra", "", "", {}, false, 0, 0.0, "Simulazione", "", "", false,
+     Stops::Never, "", {}, {{"TE,278.15", "TE,318.15"}}, "\u2718",
+     "Temperatura ambiente \u2013 Locale riscaldato (1): 42.5 \u00B0C, sopra il limite di errore (35 \u00B0C)"},
     // A new solar plant from its model, its collector and store dragged in.
     {"NewSolar", nullptr, "Solare", "Impianto solare",
      {{"Collettori solari", "Collettori solari"}, {"Accumuli", "Accumuli a un serpentino"}}, true, 0, -1, "Solare", "/c",

@@ -263,6 +263,35 @@ TEST_F(WizardPagesDay, TheSolarSampleIsSizedForEightySixPerCent)
     EXPECT_LT(project.GetFloat(L"FPrimRinnacsY", 0), 0.86f);
 }
 
+// The equation plant's calculation aims at no renewable share: its hot-water page, the solar
+// plant's page of the same kind, shows every row the equation engine reads (users, daily volume,
+// temperatures) and no target; the solar sample's page shows its target (the test above types one).
+TEST_F(WizardPagesDay, TheEquationPlantsHotWaterPageAsksForNoTarget)
+{
+    SolarDoc* sub = OpenSample("EquationPlant.tovra");
+    ASSERT_NE(sub, nullptr);
+    bool targetShown = true;
+    std::vector<std::wstring> asked;
+    CalculateWith(
+        L"Acs",
+        [&](WizardDialog& dialog) {
+            GridFormWindow* form = dialog.CurrentGrid();
+            PumpFor(200);
+            Step("the equation plant's hot-water page");
+            const wxGridCellCoords target = FormCell(form, L"frazioneF");
+            ASSERT_NE(target.GetRow(), -1);
+            targetShown = form->IsRowShown(target.GetRow());
+            for (const wchar_t* id : {L"numPersone", L"GG_LOADTOT", L"tempACS", L"tempAfredda"}) {
+                const wxGridCellCoords cell = FormCell(form, id);
+                if (cell.GetRow() != -1 && form->IsRowShown(cell.GetRow()))
+                    asked.push_back(id);
+            }
+        },
+        [&](results::ResultsDialog& dialog) { Click(FindById(&dialog, wxID_CANCEL)); });
+    EXPECT_FALSE(targetShown) << "the equation plant's page asks for a renewable target";
+    EXPECT_EQ(asked.size(), 4u) << "a row the equation engine reads is not shown";
+}
+
 // The flue sample's pages say in words what the catalogue holds as codes: the boiler's type, the
 // fuel's physical state and composition (pure methane); the building's ventilation opening reads
 // in cm². Passing the pages keeps the codes the calculation compares.
