@@ -10,6 +10,7 @@
 #include "core/TextIds.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cwchar>
 #include <fmt/xchar.h>
@@ -324,57 +325,150 @@ std::wstring placeText(const std::wstring& path, const XmlWorksheet& sheet, int 
     return text;
 }
 
-// The columns a workbook prices its items with: the price list's unit price and the price of a
-// boiler cascade's module.
-bool isPriceColumn(const std::wstring& name)
+// The columns of a catalogue number read by the workbook's cell type (see Items.h): the price
+// list's unit price, the price of a boiler cascade's module, and the pieces in a pack.
+enum class CountedColumn { None, Price, PackSize };
+
+CountedColumn countedColumn(const std::wstring& name)
 {
-    return name == L"PRICE" || name == L"PRICE_CASC";
+    if (name == L"PRICE" || name == L"PRICE_CASC")
+        return CountedColumn::Price;
+    if (name == L"QTY_PACK")
+        return CountedColumn::PackSize;
+    return CountedColumn::None;
 }
 
-// Why a price cell cannot be a price ("" when it can): a price is empty (the item is not priced),
-// or wholly one finite number from 0 to kMaxItemPrice.
-std::wstring priceFault(const std::wstring& cell)
+// A text in the program's language, or its English words, filled with args.
+std::wstring catalogueText(int id, const wchar_t* english, const std::vector<LanguageArg>& args, bool programLanguage)
+{
+    return FormatLanguageText(programLanguage ? LanguageStringOr(id, english) : std::wstring(english), args);
+}
+
+// Why a price or pack-size cell cannot be read ("" when it can), in English or in the program's
+// language. Empty (or "NULL"): no price, no pack given. Otherwise the cell must be one the workbook
+// holds as a number, its text a number as a workbook stores it (ReadWorkbookNumber); a price is
+// then from 0 to kMaxItemPrice, a pack size a whole count from 1 to kMaxPackSize.
+std::wstring countedFault(CountedColumn column, const std::wstring& cell, bool numberCell, bool programLanguage)
 {
     const std::wstring text = Trim(UnescapeLineBreaks(cell));
     if (text.empty() || text == L"NULL")
         return std::wstring();
-    wchar_t* end = nullptr;
-    const double value = std::wcstod(text.c_str(), &end);
-    if (!end || end == text.c_str() || *end != L'\0' || !std::isfinite(value))
-        return L"the price '" + text + L"' is not a number";
+    const bool price = column == CountedColumn::Price;
+    if (!numberCell)
+        return price ? catalogueText(txt::PriceIsNotNumberCell,
+                                     L"the price '%s' is not a number: the cell holds text, and a price is read only "
+                                     L"from a cell the workbook holds as a number",
+                                     {text}, programLanguage)
+                     : catalogueText(txt::PackSizeIsNotNumberCell,
+                                     L"the pack size '%s' is not a number: the cell holds text, and a pack size is "
+                                     L"read only from a cell the workbook holds as a number",
+                                     {text}, programLanguage);
+    double value = 0;
+    if (!ReadWorkbookNumber(text, value))
+        return price ? catalogueText(txt::PriceIsNotNumber, L"the price '%s' is not a number", {text}, programLanguage)
+                     : catalogueText(txt::PackSizeIsNotNumber, L"the pack size '%s' is not a number", {text},
+                                     programLanguage);
+    if (!price) {
+        if (value < 1 || value > kMaxPackSize || value != std::floor(value))
+            return catalogueText(txt::PackSizeIsNotWhole,
+                                 L"the pack size '%s' is not a whole number of pieces from 1 to %s",
+                                 {text, fmt::format(L"{:.0f}", kMaxPackSize)}, programLanguage);
+        return std::wstring();
+    }
     if (value < 0)
-        return L"the price '" + text + L"' is negative";
+        return catalogueText(txt::PriceIsNegative, L"the price '%s' is negative", {text}, programLanguage);
     if (value > kMaxItemPrice)
-        return L"the price '" + text + L"' is above " + fmt::format(L"{:.0f}", kMaxItemPrice) +
-               L", more than any one part of a plant costs";
+        return catalogueText(txt::PriceIsAboveMore, L"the price '%s' is above %s, more than any one part of a plant costs",
+                             {text, fmt::format(L"{:.0f}", kMaxItemPrice)}, programLanguage);
     return std::wstring();
 }
 
-// The first cell of a price column of sheets that cannot be a price, named by its workbook, sheet,
-// row and column with why; "" when every price can be one.
-std::wstring firstPriceFault(const std::wstring& path, const Worksheets& sheets)
+// The first price or pack-size cell of sheets that cannot be read, named by its workbook, sheet,
+// row and column with why, in English (english) and in the program's language (user); false when
+// every one can be read.
+bool firstCountedFault(const std::wstring& path, const Worksheets& sheets, std::wstring& english, std::wstring& user)
 {
     for (const auto& sheet : sheets) {
         for (size_t c = 0; c < sheet->columnNames.size(); ++c) {
             std::wstring name, unit;
             splitTitle(sheet->columnNames[c], name, unit);
-            if (!isPriceColumn(name))
+            const CountedColumn column = countedColumn(name);
+            if (column == CountedColumn::None)
                 continue;
             for (int row = 0; row < sheet->rowCount; ++row) {
-                const std::wstring why = priceFault(sheet->Cell(row, static_cast<int>(c)));
+                const std::wstring cell = sheet->Cell(row, static_cast<int>(c));
+                const bool number = sheet->IsNumberCell(row, static_cast<int>(c));
+                const std::wstring why = countedFault(column, cell, number, false);
                 if (why.empty())
                     continue;
                 const int rowNumber = static_cast<size_t>(row) < sheet->rowNumbers.size()
                                           ? sheet->rowNumbers[static_cast<size_t>(row)]
                                           : row + 2;
-                return placeText(path, *sheet, rowNumber, c) + L" : " + why;
+                english = placeText(path, *sheet, rowNumber, c) + L" : " + why +
+                          L"; nothing of the workbook was imported";
+                user = FormatLanguageText(LanguageStringOr(txt::SheetRowColumnNothing,
+                                                           L"%s, sheet '%s', row %d, column %d '%s': %s; nothing of "
+                                                           L"the workbook was imported"),
+                                          {path, sheet->name, rowNumber, static_cast<int>(c + 1),
+                                           sheet->columnNames[c], countedFault(column, cell, number, true)});
+                return true;
             }
         }
     }
-    return std::wstring();
+    return false;
 }
 
 } // namespace
+
+bool IsNumberCellColumn(const std::wstring& title)
+{
+    std::wstring name, unit;
+    splitTitle(title, name, unit);
+    return countedColumn(name) != CountedColumn::None;
+}
+
+bool ReadWorkbookNumber(const std::wstring& text, double& value)
+{
+    value = 0;
+    size_t i = 0;
+    const size_t n = text.size();
+    auto digits = [&]() {
+        const size_t from = i;
+        while (i < n && text[i] >= L'0' && text[i] <= L'9')
+            ++i;
+        return i - from;
+    };
+    if (i < n && (text[i] == L'+' || text[i] == L'-'))
+        ++i;
+    size_t mantissa = digits();
+    if (i < n && text[i] == L'.') {
+        ++i;
+        mantissa += digits();
+    }
+    if (mantissa == 0)
+        return false;
+    if (i < n && (text[i] == L'e' || text[i] == L'E')) {
+        ++i;
+        if (i < n && (text[i] == L'+' || text[i] == L'-'))
+            ++i;
+        if (digits() == 0)
+            return false;
+    }
+    if (i != n)
+        return false;
+    // Only ASCII digits, sign, point and exponent are left: read with the C conventions, whatever
+    // the process locale.
+    std::string ascii(text.begin(), text.end());
+    if (ascii[0] == '+')
+        ascii.erase(0, 1);
+    const auto read = std::from_chars(ascii.data(), ascii.data() + ascii.size(), value);
+    if (read.ec != std::errc() || read.ptr != ascii.data() + ascii.size() || !std::isfinite(value)) {
+        value = 0;
+        return false;
+    }
+    value += 0.0;
+    return true;
+}
 
 bool ImportManufacturerDb(CommonDb& db, const std::wstring& path, int* objidCounter, const std::wstring& manufacturer,
                           const std::wstring& table, std::wstring* sheetNames, bool deferIndexes)
@@ -388,17 +482,17 @@ bool ImportManufacturerDb(CommonDb& db, const std::wstring& path, int* objidCoun
     const size_t errorsBefore = ImportErrorLines().size();
     if (!XmlWorksheet::ReadWorkbook(sheets, path)) {
         // The user reads why as well (a bound passed, its row and column), not only that it cannot.
-        const std::wstring why = ImportErrorLines().size() > errorsBefore ? ImportErrorLines().back() : L"";
-        ShowError(FormatLanguageString(txt::CannotReadFile, {path}) + (why.empty() ? L"" : L"\n" + why));
+        ShowError(WorkbookRefusalMessage(path, ImportErrorLines().size() > errorsBefore));
         ReportImportError(L"CommonDb::ImportManufacturerDb - " + path + L" : the workbook cannot be read");
         return false;
     }
-    // A price that cannot be one (a sign, a slip of digits, a word) would be billed as it stands:
-    // the workbook is refused whole, so the catalogue keeps the prices it had.
+    // A price or pack size that cannot be one (a sign, a slip of digits, a word, a text that may
+    // mean another number) would be billed as it stands: the workbook is refused whole, so the
+    // catalogue keeps the prices it had.
     CreateItemTable(db, table, !deferIndexes);
-    const std::wstring badPrice = firstPriceFault(path, sheets);
-    if (!badPrice.empty()) {
-        ReportImportError(L"CommonDb::ImportManufacturerDb - " + badPrice + L"; nothing of the workbook was imported");
+    std::wstring badNumber, badNumberForUser;
+    if (firstCountedFault(path, sheets, badNumber, badNumberForUser)) {
+        ReportImportError(L"CommonDb::ImportManufacturerDb - " + badNumber, badNumberForUser);
         return false;
     }
     if (sheetNames)

@@ -33,6 +33,20 @@ struct ConnectionSpec {
 // beyond it is a slip (digits typed twice, a code pasted into the price column). It is also where
 // the quote's single-precision amounts stop holding cents (their step there is 0.06).
 inline constexpr double kMaxItemPrice = 1000000.0;
+// The most pieces a pack may hold (QTY_PACK). A quote bills whole packs in single precision, which
+// counts whole pieces exactly only far below 16,777,216; no pack of a plant's parts holds a
+// million.
+inline constexpr double kMaxPackSize = 1000000.0;
+
+// A number as a workbook stores it in a cell it holds as a number (ss:Type="Number"): an optional
+// sign, digits with at most one point before the decimals (digits on at least one side of it), an
+// optional exponent ("1.85E3"); read whole, in the C conventions whatever the locale. Refused
+// (false): anything else, such as a comma, a thousands separator, blanks, hexadecimal ("0x8C"),
+// "inf", "nan", and a number beyond the double range.
+bool ReadWorkbookNumber(const std::wstring& text, double& value);
+// True for the titles of the columns read only from number cells (PRICE, PRICE_CASC, QTY_PACK, with
+// or without a unit, in any case).
+bool IsNumberCellColumn(const std::wstring& title);
 
 // True for "objects", "catalog" and "elements".
 bool IsItemTable(const std::wstring& table);
@@ -57,10 +71,14 @@ bool CreateItemTable(DbConnection& db, const std::wstring& table, bool withIndex
 // not an item table, or a column is titled ID or MANUFACTURER (the sheets before it stay imported). With deferIndexes a
 // table made here gets no index_ tables yet (a build loads its rows faster and indexes them once, CreateItemTable
 // after).
-// Prices are checked before anything is stored: a cell of a column PRICE or PRICE_CASC that is not
-// empty must be one finite number from 0 to kMaxItemPrice; the first one that is not (a negative
-// price, a word, "inf", a slip of digits) is logged with its place and the workbook is refused
-// whole (false, nothing of it imported, so a re-import keeps the catalogue it had).
+// Prices and pack sizes are checked before anything is stored, by the workbook's own cell type: a
+// cell of a column PRICE, PRICE_CASC or QTY_PACK that is not empty must be a cell the workbook holds
+// as a number, its text a number by ReadWorkbookNumber (a text cell, even "1850", is refused: "1.850"
+// typed as text may mean 1850 or 1.85); a price from 0 to kMaxItemPrice, a pack size a whole count
+// from 1 to kMaxPackSize. The first cell that is not (a text, a negative price, "0x8C", a pack of
+// 2.5) is logged with its place and the workbook is refused whole (false, nothing of it imported,
+// so a re-import keeps the catalogue it had); ImportRefusalForUser says it in the program's
+// language.
 bool ImportManufacturerDb(CommonDb& db, const std::wstring& path, int* objidCounter, const std::wstring& manufacturer,
                           const std::wstring& table, std::wstring* sheetNames, bool deferIndexes = false);
 

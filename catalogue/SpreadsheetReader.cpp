@@ -29,9 +29,11 @@ bool isElementNamed(const XmlNode* node, const wchar_t* name)
 }
 
 // The text of a cell: the content of its first element (the Data element). A Data element with
-// formatted rich text (several runs) gives the text of all its runs, so no value is lost.
-std::wstring cellText(const XmlNode* cell)
+// formatted rich text (several runs) gives the text of all its runs, so no value is lost. number is
+// set when that element is typed as a number (ss:Type="Number").
+std::wstring cellText(const XmlNode* cell, bool& number)
 {
+    number = false;
     const XmlNode* data = nullptr;
     for (const XmlNode* child = XmlNode::FirstChild(cell); child; child = XmlNode::Next(child)) {
         if (XmlNode::IsElement(child)) {
@@ -41,6 +43,8 @@ std::wstring cellText(const XmlNode* cell)
     }
     if (!data)
         return std::wstring();
+    std::wstring type;
+    number = XmlNode::ReadAttribute(data, "Type", type) && type == L"Number";
     std::wstring text;
     const xmlNode* raw = XmlNode::Raw(data);
     if (raw->children && raw->children->next) {
@@ -72,11 +76,12 @@ void refuse(const ReadPlace& place, long long column, const wchar_t* reason)
 
 // Appends the cells found below node (Cell elements at any depth) to row, honouring ss:Index.
 // False (after the ERROR line) when a cell lies beyond kMaxWorkbookColumns.
-bool readCells(const XmlNode* node, std::vector<std::wstring>& row, int& cellElements, const ReadPlace& place)
+bool readCells(const XmlNode* node, std::vector<std::wstring>& row, std::vector<char>& numbers, int& cellElements,
+               const ReadPlace& place)
 {
     for (const XmlNode* child = XmlNode::FirstChild(node); child; child = XmlNode::Next(child)) {
         if (!isElementNamed(child, L"Cell")) {
-            if (!readCells(child, row, cellElements, place))
+            if (!readCells(child, row, numbers, cellElements, place))
                 return false;
             continue;
         }
@@ -89,15 +94,19 @@ bool readCells(const XmlNode* node, std::vector<std::wstring>& row, int& cellEle
                 refuse(place, position + 1, L"the cell index is beyond the last column a workbook may have (4096)");
                 return false;
             }
-            if (position > static_cast<long long>(row.size()))
+            if (position > static_cast<long long>(row.size())) {
                 row.resize(static_cast<size_t>(position));
+                numbers.resize(static_cast<size_t>(position), 0);
+            }
         }
         if (row.size() >= static_cast<size_t>(kMaxWorkbookColumns)) {
             refuse(place, static_cast<long long>(row.size()) + 1,
                    L"the row has more cells than a workbook may have columns (4096)");
             return false;
         }
-        row.push_back(cellText(child));
+        bool number = false;
+        row.push_back(cellText(child, number));
+        numbers.push_back(number ? 1 : 0);
     }
     return true;
 }
@@ -124,8 +133,9 @@ bool readRows(const XmlNode* node, XmlWorksheet& sheet, ReadPlace& place)
             continue;
         }
         std::vector<std::wstring> row;
+        std::vector<char> numbers;
         int cellElements = 0;
-        if (!readCells(child, row, cellElements, place))
+        if (!readCells(child, row, numbers, cellElements, place))
             return false;
         if (cellElements == 0)
             continue; // a row with nothing but white space or comments
@@ -150,7 +160,9 @@ bool readRows(const XmlNode* node, XmlWorksheet& sheet, ReadPlace& place)
             return false;
         }
         row.resize(static_cast<size_t>(sheet.columnCount));
+        numbers.resize(static_cast<size_t>(sheet.columnCount), 0);
         sheet.cells.insert(sheet.cells.end(), row.begin(), row.end());
+        sheet.numberCells.insert(sheet.numberCells.end(), numbers.begin(), numbers.end());
         sheet.rowNumbers.push_back(place.rowNumber);
         ++sheet.rowCount;
     }
@@ -327,6 +339,18 @@ std::vector<std::wstring>& importErrors()
     return lines;
 }
 
+std::wstring& firstRefusalForUser()
+{
+    static std::wstring text;
+    return text;
+}
+
+std::wstring& lastRefusalForUser()
+{
+    static std::wstring text;
+    return text;
+}
+
 } // namespace
 
 const std::vector<std::wstring>& ImportErrorLines()
@@ -337,6 +361,8 @@ const std::vector<std::wstring>& ImportErrorLines()
 void ClearImportErrorLines()
 {
     importErrors().clear();
+    firstRefusalForUser().clear();
+    lastRefusalForUser().clear();
 }
 
 void ReportImportError(const std::wstring& text)
@@ -344,6 +370,26 @@ void ReportImportError(const std::wstring& text)
     WriteLogText(L"ERROR " + text);
     if (importErrors().size() < 200)
         importErrors().push_back(text);
+}
+
+void ReportImportError(const std::wstring& text, const std::wstring& userText)
+{
+    ReportImportError(text);
+    if (firstRefusalForUser().empty())
+        firstRefusalForUser() = userText;
+    lastRefusalForUser() = userText;
+}
+
+const std::wstring& ImportRefusalForUser()
+{
+    return firstRefusalForUser();
+}
+
+std::wstring WorkbookRefusalMessage(const std::wstring& path, bool withCause)
+{
+    const std::wstring cannot = FormatLanguageString(txt::CannotReadFile, {path});
+    const std::wstring& cause = lastRefusalForUser();
+    return withCause && !cause.empty() ? cause + L"\n" + cannot : cannot;
 }
 
 bool CheckWorkbookBounds(const std::string& bytes, WorkbookBoundFault& fault)
@@ -453,6 +499,14 @@ std::wstring XmlWorksheet::Cell(int row, int column) const
     return cells[static_cast<size_t>(row) * static_cast<size_t>(columnCount) + static_cast<size_t>(column)];
 }
 
+bool XmlWorksheet::IsNumberCell(int row, int column) const
+{
+    if (row < 0 || row >= rowCount || column < 0 || column >= columnCount)
+        return false;
+    const size_t at = static_cast<size_t>(row) * static_cast<size_t>(columnCount) + static_cast<size_t>(column);
+    return at < numberCells.size() && numberCells[at] != 0;
+}
+
 bool XmlWorksheet::ReadWorkbook(Worksheets& sheets, const std::wstring& path)
 {
     std::string bytes;
@@ -463,8 +517,12 @@ bool XmlWorksheet::ReadWorkbook(Worksheets& sheets, const std::wstring& path)
     WorkbookBoundFault fault;
     if (!CheckWorkbookBounds(bytes, fault)) {
         ReportImportError(L"XmlWorksheet::ReadWorkbook - " + path + L", sheet '" + fault.sheet + L"', row " +
-                          std::to_wstring(fault.row) + L", column " + std::to_wstring(fault.column) + L" : " +
-                          DescribeWorkbookBoundFault(fault));
+                              std::to_wstring(fault.row) + L", column " + std::to_wstring(fault.column) + L" : " +
+                              DescribeWorkbookBoundFault(fault),
+                          path + L", " +
+                              FormatLanguageString(txt::SheetRowColumn,
+                                                   {fault.sheet, std::to_wstring(fault.row),
+                                                    std::to_wstring(fault.column), DescribeWorkbookBoundFault(fault, true)}));
         return false;
     }
     XmlTree tree;
@@ -556,8 +614,7 @@ bool ImportWorkbook(const std::wstring& path, DbConnection& db)
     Worksheets sheets;
     const size_t errorsBefore = ImportErrorLines().size();
     if (!XmlWorksheet::ReadWorkbook(sheets, path)) {
-        const std::wstring why = ImportErrorLines().size() > errorsBefore ? ImportErrorLines().back() : L"";
-        ShowError(FormatLanguageString(txt::CannotReadFile, {path}) + (why.empty() ? L"" : L"\n" + why));
+        ShowError(WorkbookRefusalMessage(path, ImportErrorLines().size() > errorsBefore));
         return false;
     }
     // A title used twice (titles are column names, compared without regard to case) cannot become a

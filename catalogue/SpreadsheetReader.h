@@ -55,11 +55,15 @@ struct XmlWorksheet {
     std::wstring name;                     // the Worksheet's ss:Name
     std::vector<std::wstring> columnNames; // the title row
     std::vector<std::wstring> cells;       // rowCount x columnCount texts, row after row
+    std::vector<char> numberCells;         // beside cells: 1 where the cell is typed a number (ss:Type="Number")
     std::vector<int> rowNumbers;           // the 1-based spreadsheet row of each data row
     int titleRowNumber = 0;                // the spreadsheet row of the title row
 
     // The text of data row r, column c ("" outside the sheet).
     std::wstring Cell(int row, int column) const;
+    // True when the cell of data row r, column c is one the workbook typed as a number (its Data
+    // element's ss:Type is "Number"); false for text, an empty cell and outside the sheet.
+    bool IsNumberCell(int row, int column) const;
 
     // Reads the workbook at path into sheets (in document order, appended). True when the file
     // parsed, holds at least one Worksheet and every sheet was read; false otherwise (the sheets
@@ -80,6 +84,15 @@ const std::vector<std::wstring>& ImportErrorLines();
 void ClearImportErrorLines();
 // Logs "ERROR " + text and keeps it in ImportErrorLines (the first 200 only).
 void ReportImportError(const std::wstring& text);
+// The same, with the refusal in the program's language for the messages the user reads
+// (userText: where, in the program's words, and why); the first one since ClearImportErrorLines
+// is kept as ImportRefusalForUser.
+void ReportImportError(const std::wstring& text, const std::wstring& userText);
+// The first refusal reported with a text for the user since ClearImportErrorLines ("" when none).
+const std::wstring& ImportRefusalForUser();
+// The message that a workbook cannot be read (text 87 with path), after its cause in the
+// program's language (the last refusal reported with one) when withCause.
+std::wstring WorkbookRefusalMessage(const std::wstring& path, bool withCause);
 
 // Deletes every sheet of the array.
 void FreeWorksheets(Worksheets& sheets);

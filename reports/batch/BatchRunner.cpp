@@ -637,7 +637,16 @@ bool BatchRun::calcWork()
             reportFailure(L"no case was calculated: " + reason + L" (the " + what + L" of " + m_file + L")");
         } else if (!ran) {
             m_workFailed = true;
-            reportFailure(L"the " + what + L" of " + m_file +
+            // The cause first: the first failed case's own reason (a file the full disk refused, a
+            // design the calculation cannot work out), then what it did to the run.
+            std::wstring cause;
+            for (size_t k = 0; k < m_sub->resultMaps.size() && cause.empty(); ++k)
+                if (const Vars* results = m_sub->resultMaps[k].Find(0))
+                    cause = Trim(results->Get(keys::kCalcDriverError, L""));
+            if (cause.empty())
+                cause = driverLog.LastProblem();
+            std::replace(cause.begin(), cause.end(), L'\n', L' ');
+            reportFailure((cause.empty() ? std::wstring() : cause + L": ") + L"the " + what + L" of " + m_file +
                           L" failed for at least one case; the results written show which");
         }
     } else {

@@ -11,6 +11,7 @@
 
 #include <sqlite3.h>
 
+#include <cctype>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -18,7 +19,10 @@
 namespace importtest
 {
 
-// A SpreadsheetML workbook of string cells; an empty optional cell is written as an empty <Cell/>.
+// A SpreadsheetML workbook as a spreadsheet saves what was typed into it: a cell that is a plain
+// number ("140", "-1e9", "12.5") is a number cell (ss:Type="Number"), any other a text cell; a cell
+// written with a leading apostrophe ("'1850") is text without the apostrophe, as a spreadsheet keeps
+// a number typed that way. An empty cell is written as an empty <Cell/>.
 struct Sheet {
     std::string name;
     std::vector<std::vector<std::string>> rows;
@@ -48,6 +52,41 @@ inline std::string xmlEscape(const std::string& text)
     return out;
 }
 
+inline bool plainNumber(const std::string& text)
+{
+    size_t i = 0, mantissa = 0;
+    if (i < text.size() && (text[i] == '-' || text[i] == '+'))
+        ++i;
+    for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i)
+        ++mantissa;
+    if (i < text.size() && text[i] == '.')
+        for (++i; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i)
+            ++mantissa;
+    if (mantissa == 0)
+        return false;
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        ++i;
+        if (i < text.size() && (text[i] == '-' || text[i] == '+'))
+            ++i;
+        const size_t from = i;
+        while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])))
+            ++i;
+        if (i == from)
+            return false;
+    }
+    return i == text.size();
+}
+
+inline std::string cellXml(const std::string& cell)
+{
+    if (cell.empty())
+        return "<Cell/>";
+    if (cell[0] == '\'')
+        return "<Cell><Data ss:Type=\"String\">" + xmlEscape(cell.substr(1)) + "</Data></Cell>";
+    return std::string("<Cell><Data ss:Type=\"") + (plainNumber(cell) ? "Number" : "String") + "\">" +
+           xmlEscape(cell) + "</Data></Cell>";
+}
+
 inline std::string Workbook(const std::vector<Sheet>& sheets)
 {
     std::string out = "<?xml version=\"1.0\"?>\n<Workbook xmlns=\"urn:schemas-microsoft-com:office:spreadsheet\" "
@@ -57,8 +96,7 @@ inline std::string Workbook(const std::vector<Sheet>& sheets)
         for (const auto& row : sheet.rows) {
             out += "  <Row>";
             for (const std::string& cell : row)
-                out +=
-                    cell.empty() ? "<Cell/>" : "<Cell><Data ss:Type=\"String\">" + xmlEscape(cell) + "</Data></Cell>";
+                out += cellXml(cell);
             out += "</Row>\n";
         }
         out += " </Table></Worksheet>\n";

@@ -1,5 +1,6 @@
 #include "CatalogueTestSupport.h"
 #include "ImportTestSupport.h"
+#include "LanguageTexts.h"
 
 #include "catalogue/Items.h"
 #include "catalogue/SpreadsheetReader.h"
@@ -232,6 +233,55 @@ INSTANTIATE_TEST_SUITE_P(
          0},
     }),
     [](const ::testing::TestParamInfo<ImportErrorCase>& info) { return std::string(info.param.name); });
+
+// The text of a number cell read whole as a workbook stores numbers, or refused.
+TEST(WorkbookNumber, ReadsTheWorkbookNotationWholeAndNothingElse)
+{
+    struct Case {
+        const wchar_t* text;
+        bool read;
+        double value;
+    };
+    const Case cases[] = {
+        {L"1850", true, 1850},     {L"1.85", true, 1.85},        {L"152.88", true, 152.88}, {L"-140", true, -140},
+        {L"+12", true, 12},        {L"1.85E3", true, 1850},      {L"25e-2", true, 0.25},    {L".5", true, 0.5},
+        {L"5.", true, 5},          {L"0", true, 0},              {L"1.850,00", false, 0},   {L"1850,5", false, 0},
+        {L"1,850", false, 0},      {L"1 850", false, 0},         {L" 12", false, 0},        {L"0x8C", false, 0},
+        {L"0x3", false, 0},        {L"inf", false, 0},           {L"nan", false, 0},        {L"1e999", false, 0},
+        {L"", false, 0},           {L"-", false, 0},             {L".", false, 0},          {L"1e", false, 0},
+        {L"12.5.1", false, 0},     {L"--1", false, 0},           {L"12abc", false, 0},      {L"\u0661\u0662", false, 0},
+    };
+    for (const Case& c : cases) {
+        double value = -7;
+        EXPECT_EQ(ReadWorkbookNumber(c.text, value), c.read) << WideToUtf8(c.text);
+        EXPECT_DOUBLE_EQ(value, c.value) << WideToUtf8(c.text);
+    }
+}
+
+// The refusal the user reads is in the program's language from its first word to its last.
+TEST_F(ItemsTest, RefusedPriceIsSaidToTheUserInTheProgramsLanguage)
+{
+    const ShippedLanguageTexts italian;
+    const std::string path = folder.file("maker.xml");
+    std::ofstream(path, std::ios::binary)
+        << importtest::Workbook({{"Listino", {{"NAME", "PRICE", "QTY_PACK"}, {"B1", "'1.850", "1"}}}});
+    ClearImportErrorLines();
+    EXPECT_FALSE(ImportManufacturerDb(TheCommonDb(), Utf8ToWide(path), &counter, L"Acme", L"catalog", nullptr));
+    EXPECT_EQ(WideToUtf8(ImportRefusalForUser()),
+              path + ", foglio 'Listino', riga 2, colonna 2 'PRICE': il prezzo «1.850» non è un numero: la cella "
+                     "contiene un testo, e un prezzo si legge solo da una cella che la cartella tiene come numero; "
+                     "niente della cartella è stato importato");
+    std::ofstream(path, std::ios::binary)
+        << importtest::Workbook({{"Listino", {{"NAME", "PRICE", "QTY_PACK"}, {"B1", "12", "2.5"}}}});
+    ClearImportErrorLines();
+    EXPECT_FALSE(ImportManufacturerDb(TheCommonDb(), Utf8ToWide(path), &counter, L"Acme", L"catalog", nullptr));
+    EXPECT_NE(WideToUtf8(ImportRefusalForUser())
+                  .find("riga 2, colonna 3 'QTY_PACK': la confezione «2.5» non è un numero intero di pezzi da 1 a "
+                        "1000000"),
+              std::string::npos)
+        << WideToUtf8(ImportRefusalForUser());
+    EXPECT_EQ(scalar(L"SELECT COUNT(*) FROM catalog"), L"0");
+}
 
 TEST_F(ItemsTest, WithoutUnitsLoadedAUnitColumnIsAnErrorNotAnUnconvertedValue)
 {

@@ -10,6 +10,8 @@
 #include "core/Settings.h"
 
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -141,6 +143,123 @@ TEST_F(ReimportTest, NegativePriceIsRefusedAndTheOldPriceKept)
     EXPECT_NE(line.find("Acme/DbCatalog.xml, sheet 'Listino', row 2, column 3 'PRICE' : the price '-140' is negative"),
               std::string::npos)
         << line;
+}
+
+// A price list as a spreadsheet saves it, each cell with its type: the item "Kit scarico" priced
+// 45 in a pack of one on row 2, and on row 3 an item whose price and pack size are given.
+struct TypedCell {
+    bool number; // a number cell (ss:Type="Number"), else a text cell
+    std::string text;
+};
+
+std::string priceList(const TypedCell& price, const TypedCell& pack)
+{
+    auto cell = [](const TypedCell& c) {
+        return std::string("<Cell><Data ss:Type=\"") + (c.number ? "Number" : "String") + "\">" + c.text +
+               "</Data></Cell>";
+    };
+    return "<?xml version=\"1.0\"?>\n<Workbook xmlns=\"urn:schemas-microsoft-com:office:spreadsheet\" "
+           "xmlns:ss=\"urn:schemas-microsoft-com:office:spreadsheet\"><Worksheet ss:Name=\"Listino\"><Table>\n"
+           "<Row>" +
+           cell({false, "NAME"}) + cell({false, "CODE"}) + cell({false, "PRICE"}) + cell({false, "QTY_PACK"}) +
+           "</Row>\n<Row>" + cell({false, "Kit scarico"}) + cell({false, "AC-K1"}) + cell({true, "45"}) +
+           cell({true, "1"}) + "</Row>\n<Row>" + cell({false, "Kit nuovo"}) + cell({false, "AC-K2"}) + cell(price) +
+           cell(pack) + "</Row>\n</Table></Worksheet></Workbook>\n";
+}
+
+std::string fileBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A price or pack size that the workbook does not hold as a number, or that is no price or no
+// count of pieces, refuses the re-import naming the cell; the catalogue file stays byte for byte.
+struct CountedCase {
+    const char* name;
+    TypedCell price;
+    TypedCell pack;
+    const char* refusal; // what the error line says after the workbook's name
+};
+
+void PrintTo(const CountedCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class ReimportCountedTest : public ReimportTest, public ::testing::WithParamInterface<CountedCase>
+{
+};
+
+TEST_P(ReimportCountedTest, RefusesTheWorkbookNamingTheCellAndKeepsTheCatalogue)
+{
+    const CountedCase& c = GetParam();
+    write("Data/Manufacturers/Acme/DbCatalog.xml", priceList(c.price, c.pack));
+    const std::wstring before = wholeCatalogue();
+    TheCommonDb().Close();
+    const std::string bytesBefore = fileBytes(dbFile());
+    ASSERT_TRUE(TheCommonDb().Open(dbFile().c_str()));
+    EXPECT_FALSE(ImportManufacturers(TheCommonDb(), nullptr, nullptr));
+    ASSERT_TRUE(TheCommonDb().IsOpen());
+    EXPECT_EQ(wholeCatalogue(), before);
+    TheCommonDb().Close();
+    EXPECT_TRUE(fileBytes(dbFile()) == bytesBefore) << "the catalogue file changed";
+    ASSERT_TRUE(TheCommonDb().Open(dbFile().c_str()));
+    ASSERT_FALSE(ImportErrorLines().empty());
+    const std::string line = WideToUtf8(ImportErrorLines().front());
+    EXPECT_NE(line.find(std::string("Acme/DbCatalog.xml, sheet 'Listino', ") + c.refusal +
+                        "; nothing of the workbook was imported"),
+              std::string::npos)
+        << line;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cells, ReimportCountedTest,
+    ::testing::ValuesIn(std::vector<CountedCase>{
+        // "1.850" typed as text: 1850 with the Italian thousands point, or 1.85.
+        {"PriceAsTextWithAThousandsPoint", {false, "1.850"}, {true, "1"},
+         "row 3, column 3 'PRICE' : the price '1.850' is not a number: the cell holds text"},
+        {"PriceAsTextWithDecimalComma", {false, "1.850,00"}, {true, "1"},
+         "row 3, column 3 'PRICE' : the price '1.850,00' is not a number: the cell holds text"},
+        {"PriceAsHexadecimalText", {false, "0x8C"}, {true, "1"},
+         "row 3, column 3 'PRICE' : the price '0x8C' is not a number: the cell holds text"},
+        // Even a plain figure typed as text is refused: the rule is the cell's type, not its look.
+        {"PlainPriceAsText", {false, "1850"}, {true, "1"},
+         "row 3, column 3 'PRICE' : the price '1850' is not a number: the cell holds text"},
+        {"HexadecimalInANumberCell", {true, "0x8C"}, {true, "1"}, "row 3, column 3 'PRICE' : the price '0x8C' is not a number"},
+        {"CommaInANumberCell", {true, "1850,5"}, {true, "1"}, "row 3, column 3 'PRICE' : the price '1850,5' is not a number"},
+        {"NotANumberInANumberCell", {true, "NaN"}, {true, "1"}, "row 3, column 3 'PRICE' : the price 'NaN' is not a number"},
+        {"PackAsAWord", {true, "20"}, {false, "abc"},
+         "row 3, column 4 'QTY_PACK' : the pack size 'abc' is not a number: the cell holds text"},
+        {"PackAsHexadecimalText", {true, "20"}, {false, "0x3"},
+         "row 3, column 4 'QTY_PACK' : the pack size '0x3' is not a number: the cell holds text"},
+        {"PackHexadecimalInANumberCell", {true, "20"}, {true, "0x3"},
+         "row 3, column 4 'QTY_PACK' : the pack size '0x3' is not a number"},
+        {"PackOfNothing", {true, "20"}, {true, "0"},
+         "row 3, column 4 'QTY_PACK' : the pack size '0' is not a whole number of pieces from 1 to 1000000"},
+        {"PackOfMinusAMillion", {true, "20"}, {true, "-1e9"},
+         "row 3, column 4 'QTY_PACK' : the pack size '-1e9' is not a whole number of pieces from 1 to 1000000"},
+        {"PackOfTwoAndAHalf", {true, "20"}, {true, "2.5"},
+         "row 3, column 4 'QTY_PACK' : the pack size '2.5' is not a whole number of pieces from 1 to 1000000"},
+        {"PackOneAboveTheBound", {true, "20"}, {true, "1000001"},
+         "row 3, column 4 'QTY_PACK' : the pack size '1000001' is not a whole number of pieces from 1 to 1000000"},
+    }),
+    [](const ::testing::TestParamInfo<CountedCase>& info) { return std::string(info.param.name); });
+
+// Number cells are read as the workbook stores them: a point before the decimals, an exponent.
+TEST_F(ReimportTest, PriceAndPackOfNumberCellsAreReadAsTheWorkbookStoresThem)
+{
+    write("Data/Manufacturers/Acme/DbCatalog.xml", priceList({true, "1.85E3"}, {true, "12"}));
+    ASSERT_TRUE(ImportManufacturers(TheCommonDb(), nullptr, nullptr));
+    TheCommonDb().currentTable = L"catalog";
+    Vars item;
+    ASSERT_TRUE(LoadObjectByName(TheCommonDb(), item, L"Acme", L"Kit nuovo"));
+    EXPECT_DOUBLE_EQ(std::wcstod(item.Get(L"PRICE", L"").c_str(), nullptr), 1850.0);
+    EXPECT_EQ(item.Get(L"QTY_PACK", L""), L"12");
+    Vars old;
+    ASSERT_TRUE(LoadObjectByName(TheCommonDb(), old, L"Acme", L"Kit scarico"));
+    EXPECT_EQ(old.Get(L"PRICE", L""), L"45");
+    TheCommonDb().currentTable = L"objects";
 }
 
 TEST_F(ReimportTest, ReimportWithoutTheLanguageInTheCatalogueFailsAndChangesNothing)

@@ -182,6 +182,45 @@ TEST_F(BatchRunner, DriverFailureStillWritesTheResultsButFailsAndKeepsTheCopy)
     EXPECT_EQ(copies, 1);
 }
 
+// A run some of whose cases failed says first why (the first failed case's own reason, such as
+// the file a full disk refused), then that the run failed for a case.
+TEST_F(BatchRunner, FailedCaseMessageBeginsWithTheCaseReason)
+{
+    struct Case {
+        const char* name;
+        CalcDriverFn driver;
+        const char* line; // the log's line, whole
+    };
+    const Case cases[] = {
+        {"reason of the second case",
+         [](SolarDoc* sub, const RunContext& context) {
+             threeCases(sub, context);
+             sub->resultMaps[1].Find(0)->Set(L"CALC_DRIVER_ERROR",
+                                             L"the file M3.xml could not be written: No space left on device\n");
+             sub->resultMaps[2].Find(0)->Set(L"CALC_DRIVER_ERROR", L"a later reason");
+             return false;
+         },
+         "ERROR - batch: the file M3.xml could not be written: No space left on device: the flue calculation "
+         "(\"/cc\") of Projects/house.tovra failed for at least one case; the results written show which"},
+        {"no reason given",
+         [](SolarDoc* sub, const RunContext& context) { return threeCases(sub, context) && false; },
+         "ERROR - batch: the flue calculation (\"/cc\") of Projects/house.tovra failed for at least one case; the "
+         "results written show which"},
+    };
+    for (const Case& c : cases) {
+        useDriver(UnattendedMode::FlueCalc, c.driver);
+        folder.write("Projects/house.tovra", kProject);
+        EXPECT_EQ(EseguiBatch(L"Projects/house.tovra", UnattendedMode::FlueCalc, L"", services, documents,
+                              testsupport::ProgramContext()),
+                  0)
+            << c.name;
+        const std::string log = TempAppFolder::read(folder.path() / "test.log");
+        const size_t at = log.rfind("ERROR - batch: ");
+        ASSERT_NE(at, std::string::npos) << c.name;
+        EXPECT_EQ(log.substr(at, log.find('\n', at) - at), c.line) << c.name;
+    }
+}
+
 // A run whose process ends with it (the program's unattended run) leaves its objects to the
 // system: its log says what taking them apart says, and it leaves the same files, the dump of a
 // failed run whole, as a run that takes them apart.

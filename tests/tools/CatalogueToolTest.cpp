@@ -390,6 +390,7 @@ TEST_P(CatalogueToolImportErrorTest, ExitsNonZeroNamingWorkbookSheetRowAndColumn
     EXPECT_FALSE(fs::exists(db()));
 }
 
+// A workbook as a spreadsheet saves it: a cell of digits is a number cell, any other a text cell.
 std::string workbook(const std::string& sheet, const std::vector<std::vector<std::string>>& rows)
 {
     std::string out = "<?xml version=\"1.0\"?><Workbook xmlns=\"urn:schemas-microsoft-com:office:spreadsheet\" "
@@ -397,8 +398,11 @@ std::string workbook(const std::string& sheet, const std::vector<std::vector<std
                       sheet + "\"><Table>";
     for (const auto& row : rows) {
         out += "<Row>";
-        for (const std::string& cell : row)
-            out += "<Cell><Data ss:Type=\"String\">" + cell + "</Data></Cell>";
+        for (const std::string& cell : row) {
+            const bool digits = !cell.empty() && cell.find_first_not_of("0123456789") == std::string::npos;
+            out += std::string("<Cell><Data ss:Type=\"") + (digits ? "Number" : "String") + "\">" + cell +
+                   "</Data></Cell>";
+        }
         out += "</Row>";
     }
     return out + "</Table></Worksheet></Workbook>";

@@ -2,6 +2,7 @@
 // against hand-worked quotes.
 
 #include "TestSupport.h"
+#include "LanguageTexts.h"
 
 #include "core/Globals.h"
 #include "core/Strings.h"
@@ -552,6 +553,23 @@ TEST_F(QuoteModelTest, NamesThePartsWithoutAPriceOrAQuantity)
     model.Fill(false);
     EXPECT_EQ(model.UnknownPriceCount(), 0);
     EXPECT_EQ(model.FindingsText(), L"Senza quantità: Tubo DN 20 (FN-TS-020): Tubo DN 20 non ha il valore LENGHT");
+}
+
+// A group whose rows the price list raises (10 % on one of two rows of 100: 210 for 200) prints
+// as a surcharge of 5 %, in the program's language, within its highlight.
+TEST_F(QuoteModelTest, PrintRowOfARaisedGroupIsASurcharge)
+{
+    const ShippedLanguageTexts italian;
+    Vars raised = Row(L"A1", L"A", L"1", L"100");
+    raised.Set(L"VARIAZ", L"10");
+    sub->quoteRows.Add(raised);
+    sub->quoteRows.Add(Row(L"A2", L"A", L"1", L"100"));
+    QuoteModel model(*sub);
+    model.Fill(false);
+    model.BuildPrintRows();
+    ASSERT_EQ(sub->quoteRows2.size(), 1u);
+    EXPECT_EQ(sub->quoteRows2[0].Get(L"DISCOUNT", L""), L"{\\highlight7 maggiorazione 5,0}");
+    EXPECT_EQ(sub->quoteRows2[0].Get(L"TPRICE_VAR", L""), L"210.00");
 }
 
 TEST_F(QuoteModelTest, PrintRowsCloseTheirHighlightGroups)

@@ -3,11 +3,13 @@
 
 #include "SheetReader.h"
 #include "TestSupport.h"
+#include "LanguageTexts.h"
 
 #include "core/Globals.h"
 #include "core/Strings.h"
 #include "document/project/SolarDoc.h"
 #include "document/project/TovraDoc.h"
+#include "ui/quote/model/QuoteModel.h"
 #include "ui/quote/model/QuoteOutputs.h"
 #include "ui/quote/model/ShellOpen.h"
 
@@ -165,6 +167,45 @@ TEST_F(QuoteOutputsTest, SheetsBesideTheProjectHoldNumbersAsNumbers)
 
 // A project never saved has no folder: its outputs go to the user's documents, named after the
 // document's title, and never into the program's folder.
+// A price the price list raises (VARIAZ 10 on a row of 100: billed 110) is a surcharge in the
+// sheet as in the printed offers: the row's and its group's discount cells say "maggiorazione",
+// never a negative "Sconto %"; a discount stays a number cell.
+TEST_F(QuoteOutputsTest, SheetPrintsARaisedPriceAsASurcharge)
+{
+    const ShippedLanguageTexts italian;
+    const std::filesystem::path projects = app.path() / "jobs";
+    std::filesystem::create_directories(projects);
+    doc.filePath = Utf8ToWide((projects / "Flue.tovra").string());
+    Vars raised = Row(L"A1", L"A", L"100");
+    raised.Set(L"VARIAZ", L"10");
+    sub->quoteRows.Add(raised);
+    sub->quoteRows.Add(Row(L"A2", L"A", L"100"));
+    Vars discounted = Row(L"B1", L"B", L"40");
+    discounted.Set(L"DISCOUNT", L"25");
+    sub->quoteRows.Add(discounted);
+    QuoteModel model(*sub);
+    model.Fill(false);
+    model.UpdateTotals({L"0", L"0", L"0"});
+    std::wstring path;
+    ASSERT_EQ(ExportQuoteSheet(model, false, &path), 3);
+    const testsupport::Sheet sheet = testsupport::ReadSheet(WideToUtf8(path));
+    ASSERT_TRUE(sheet.ok) << sheet.error;
+    auto cell = [&](const std::string& ref) {
+        const testsupport::SheetCell* c = sheet.at(ref);
+        return c ? std::make_pair(c->number, c->text) : std::make_pair(false, std::string("(none)"));
+    };
+    // Group A (row 4): 200 listed, 110 + 100 = 210 billed, 5 % more; its row A1 (row 5) 10 % more.
+    EXPECT_EQ(cell("H4"), std::make_pair(false, std::string("maggiorazione 5,0")));
+    EXPECT_EQ(cell("H5"), std::make_pair(false, std::string("maggiorazione 10,0")));
+    EXPECT_EQ(cell("I5").second, "110");
+    EXPECT_EQ(cell("H6").first, true);
+    EXPECT_EQ(std::stod(cell("H6").second), 0.0);
+    // Group B's row B1 (row 8): 25 % off 40, a number cell.
+    EXPECT_EQ(cell("H8").first, true);
+    EXPECT_EQ(std::stod(cell("H8").second), 25.0);
+    EXPECT_EQ(std::stod(cell("I8").second), 30.0);
+}
+
 TEST_F(QuoteOutputsTest, AnUnsavedProjectsSheetGoesToTheUsersDocuments)
 {
     const std::filesystem::path home = app.path() / "home";

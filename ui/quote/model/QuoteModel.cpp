@@ -15,6 +15,7 @@
 #include "reports/quote/QuoteKeys.h"
 #include "reports/quote/QuoteRules.h"
 #include "reports/quote/QuoteTotals.h"
+#include "reports/report/ReportValues.h"
 
 #include <cerrno>
 #include <cmath>
@@ -678,7 +679,11 @@ void QuoteModel::BuildPrintRows()
         const std::wstring minus = Fixed(0.0f - g.discount, 1);
         const std::wstring plain = Fixed(g.discount, 1);
         row.Set(L"VARIAZ", g.discount != 0.0f ? L"{\\highlight7 " + minus + L"}" : minus);
-        row.Set(L"DISCOUNT", g.discount != 0.0f ? L"{\\highlight7 " + plain + L"}" : plain);
+        // A group its rows' price changes raise is printed as a surcharge, as a row is.
+        const std::wstring shownDiscount =
+            g.discount < 0.0f ? RtfEscapeText(FormatLanguageString(txt::Surcharge, {FormatReportNumber(-g.discount, 1)}))
+                              : plain;
+        row.Set(L"DISCOUNT", g.discount != 0.0f ? L"{\\highlight7 " + shownDiscount + L"}" : shownDiscount);
         row.Set(keys::kTpriceVar, Fixed(g.discountedTotal, 2));
         row.Set(keys::kPrice, Fixed(g.listTotal, 2));
         print.Add(row);

@@ -3,6 +3,7 @@
 #include "core/FileUtils.h"
 #include "core/Globals.h"
 #include "core/ItemKeys.h"
+#include "core/LanguageText.h"
 #include "core/Log.h"
 #include "core/Strings.h"
 #include "core/TextIds.h"
@@ -278,7 +279,12 @@ bool WriteQuoteSheet(QuoteModel& model, bool groupsOnly, const std::wstring& pat
                 const int col = kSheetColumns[c];
                 const std::wstring& text = grid.cells[static_cast<size_t>(col)];
                 double value = 0;
-                if (numeric(col) && cellNumber(text, value))
+                if (col == kColDiscount && cellNumber(text, value) && value < 0.0)
+                    // A price raised (by the price list's change, or a group of raised rows) is a
+                    // surcharge, as every offer prints it, never a negative discount.
+                    sheet.Text(row, c, FormatLanguageString(txt::Surcharge, {FormatReportNumber(-value, 1)}),
+                               grid.isGroup);
+                else if (numeric(col) && cellNumber(text, value))
                     sheet.Number(row, c, col, value, grid.isGroup);
                 else
                     sheet.Text(row, c, text, grid.isGroup);

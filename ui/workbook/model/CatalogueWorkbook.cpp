@@ -1,5 +1,6 @@
 #include "ui/workbook/model/CatalogueWorkbook.h"
 
+#include "catalogue/Items.h"
 #include "catalogue/SpreadsheetReader.h"
 #include "core/FilePaths.h"
 #include "core/FileUtils.h"
@@ -477,10 +478,26 @@ std::string CatalogueWorkbook::rowBytes(const WorkbookRow& row) const
         const CellTemplate& t = m_template[k];
         const std::wstring text = k < row.cells.size() ? row.cells[k] : std::wstring();
         out += t.lead;
-        out += "<" + t.cellName + ">" + t.dataOpen + escapeText(text) + "</" + t.dataName + "></" + t.cellName + ">";
+        out += "<" + t.cellName + ">" + dataOpenFor(k, text) + escapeText(text) + "</" + t.dataName + "></" +
+               t.cellName + ">";
     }
     out += m_templateTail + "</" + m_rowName + ">";
     return out;
+}
+
+std::string CatalogueWorkbook::dataOpenFor(size_t column, const std::wstring& text) const
+{
+    // A price or pack size is imported only from a cell the workbook holds as a number: one written
+    // here as a number is typed so, as a spreadsheet types what it reads as a number.
+    std::string open = m_template[column].dataOpen;
+    double value = 0;
+    if (!rows.empty() && column < rows[0].cells.size() && IsNumberCellColumn(rows[0].cells[column]) &&
+        ReadWorkbookNumber(text, value)) {
+        const size_t at = open.find("\"String\"");
+        if (at != std::string::npos)
+            open.replace(at, 8, "\"Number\"");
+    }
+    return open;
 }
 
 std::string CatalogueWorkbook::headerBytes(const WorkbookRow& header) const

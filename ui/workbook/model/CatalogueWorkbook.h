@@ -65,6 +65,9 @@ class CatalogueWorkbook
         size_t dataContentEnd = 0;
     };
 
+    // The Data start tag of a written cell of the column: the header's, typed as a number for a
+    // number in a column read only from number cells (IsNumberCellColumn).
+    std::string dataOpenFor(size_t column, const std::wstring& text) const;
     std::string rowBytes(const WorkbookRow& row) const;
     std::string headerBytes(const WorkbookRow& header) const;
 
