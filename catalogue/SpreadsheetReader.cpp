@@ -385,6 +385,13 @@ const std::wstring& ImportRefusalForUser()
     return firstRefusalForUser();
 }
 
+std::wstring ManufacturersImportFailure()
+{
+    const std::wstring kept = GetLanguageString(txt::ManufacturersImportFailedPrevious);
+    const std::wstring& cause = ImportRefusalForUser();
+    return cause.empty() ? kept : cause + L"\n" + kept;
+}
+
 std::wstring WorkbookRefusalMessage(const std::wstring& path, bool withCause)
 {
     const std::wstring cannot = FormatLanguageString(txt::CannotReadFile, {path});

@@ -93,6 +93,9 @@ const std::wstring& ImportRefusalForUser();
 // The message that a workbook cannot be read (text 87 with path), after its cause in the
 // program's language (the last refusal reported with one) when withCause.
 std::wstring WorkbookRefusalMessage(const std::wstring& path, bool withCause);
+// The message of a failed manufacturers' re-import: its cause (ImportRefusalForUser) first when
+// one was reported, then that the catalogue was kept (text 1533).
+std::wstring ManufacturersImportFailure();
 
 // Deletes every sheet of the array.
 void FreeWorksheets(Worksheets& sheets);

@@ -3,6 +3,7 @@
 #include "catalogue/CommonDb.h"
 #include "catalogue/Language.h"
 #include "catalogue/Reimport.h"
+#include "catalogue/SpreadsheetReader.h"
 #include "core/FilePaths.h"
 #include "core/FileUtils.h"
 #include "core/Globals.h"
@@ -852,7 +853,7 @@ void MainFrame::Reimport(const FrameCommand& command)
         if (ImportManufacturers(db, &report, &menu))
             Ui().MessageBox(GetLanguageString(txt::ImportCompleted) + report, GetLanguageString(txt::Tovra3D), MB_OK);
         else
-            Ui().MessageBox(GetLanguageString(txt::ManufacturersImportFailedPrevious), GetLanguageString(txt::Error),
+            Ui().MessageBox(ManufacturersImportFailure(), GetLanguageString(txt::Error),
                             MB_OK | MB_ICONERROR);
         m_archive = AppArchiveMenuEntries();
         return;

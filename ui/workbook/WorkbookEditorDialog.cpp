@@ -2,6 +2,7 @@
 
 #include "catalogue/CommonDb.h"
 #include "catalogue/Reimport.h"
+#include "catalogue/SpreadsheetReader.h"
 #include "core/LanguageText.h"
 #include "core/FilePaths.h"
 #include "core/Log.h"
@@ -351,7 +352,7 @@ void EditArchiveWorksheet(const std::wstring& path, const std::wstring& sheet, c
         return;
     wxBusyCursor busy;
     if (!ImportManufacturers(TheCommonDb(), nullptr, nullptr))
-        Ui().MessageBox(GetLanguageString(txt::ManufacturersImportFailedPrevious), GetLanguageString(txt::Error),
+        Ui().MessageBox(ManufacturersImportFailure(), GetLanguageString(txt::Error),
                         MB_OK | MB_ICONERROR);
     if (MainFrame* frame = MainFrame::Instance())
         frame->RebuildArchiveMenu();
