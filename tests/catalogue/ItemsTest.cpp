@@ -261,7 +261,7 @@ TEST(WorkbookNumber, ReadsTheWorkbookNotationWholeAndNothingElse)
 // The refusal the user reads is in the program's language from its first word to its last.
 TEST_F(ItemsTest, RefusedPriceIsSaidToTheUserInTheProgramsLanguage)
 {
-    const ShippedLanguageTexts italian;
+    const testsupport::ShippedLanguageTexts italian;
     const std::string path = folder.file("maker.xml");
     std::ofstream(path, std::ios::binary)
         << importtest::Workbook({{"Listino", {{"NAME", "PRICE", "QTY_PACK"}, {"B1", "'1.850", "1"}}}});

@@ -207,10 +207,9 @@ TEST_P(ReimportCountedTest, RefusesTheWorkbookNamingTheCellAndKeepsTheCatalogue)
     ASSERT_TRUE(TheCommonDb().Open(dbFile().c_str()));
     ASSERT_FALSE(ImportErrorLines().empty());
     const std::string line = WideToUtf8(ImportErrorLines().front());
-    EXPECT_NE(line.find(std::string("Acme/DbCatalog.xml, sheet 'Listino', ") + c.refusal +
-                        "; nothing of the workbook was imported"),
-              std::string::npos)
-        << line;
+    EXPECT_NE(line.find(std::string("Acme/DbCatalog.xml, sheet 'Listino', ") + c.refusal), std::string::npos) << line;
+    const std::string end = "; nothing of the workbook was imported";
+    EXPECT_EQ(line.substr(line.size() - std::min(line.size(), end.size())), end) << line;
 }
 
 INSTANTIATE_TEST_SUITE_P(

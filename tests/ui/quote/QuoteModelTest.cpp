@@ -559,7 +559,7 @@ TEST_F(QuoteModelTest, NamesThePartsWithoutAPriceOrAQuantity)
 // as a surcharge of 5 %, in the program's language, within its highlight.
 TEST_F(QuoteModelTest, PrintRowOfARaisedGroupIsASurcharge)
 {
-    const ShippedLanguageTexts italian;
+    const testsupport::ShippedLanguageTexts italian;
     Vars raised = Row(L"A1", L"A", L"1", L"100");
     raised.Set(L"VARIAZ", L"10");
     sub->quoteRows.Add(raised);

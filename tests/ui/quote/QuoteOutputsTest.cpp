@@ -172,7 +172,7 @@ TEST_F(QuoteOutputsTest, SheetsBesideTheProjectHoldNumbersAsNumbers)
 // never a negative "Sconto %"; a discount stays a number cell.
 TEST_F(QuoteOutputsTest, SheetPrintsARaisedPriceAsASurcharge)
 {
-    const ShippedLanguageTexts italian;
+    const testsupport::ShippedLanguageTexts italian;
     const std::filesystem::path projects = app.path() / "jobs";
     std::filesystem::create_directories(projects);
     doc.filePath = Utf8ToWide((projects / "Flue.tovra").string());
