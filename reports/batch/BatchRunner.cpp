@@ -641,7 +641,7 @@ bool BatchRun::calcWork()
             // design the calculation cannot work out), then what it did to the run.
             std::wstring cause;
             for (size_t k = 0; k < m_sub->resultMaps.size() && cause.empty(); ++k)
-                if (const Vars* results = m_sub->resultMaps[k].Find(0))
+                if (Vars* results = m_sub->resultMaps[k].Find(0))
                     cause = Trim(results->Get(keys::kCalcDriverError, L""));
             if (cause.empty())
                 cause = driverLog.LastProblem();

@@ -217,7 +217,10 @@ TEST_F(BatchRunner, FailedCaseMessageBeginsWithTheCaseReason)
         const std::string log = TempAppFolder::read(folder.path() / "test.log");
         const size_t at = log.rfind("ERROR - batch: ");
         ASSERT_NE(at, std::string::npos) << c.name;
-        EXPECT_EQ(log.substr(at, log.find('\n', at) - at), c.line) << c.name;
+        std::string expected = c.line;
+        const std::string file = "Projects/house.tovra";
+        expected.replace(expected.find(file), file.size(), WideToUtf8(folder.folder()) + file);
+        EXPECT_EQ(log.substr(at, log.find_first_of("\r\n", at) - at), expected) << c.name;
     }
 }
 
