@@ -9,6 +9,7 @@
 #include <dxflib/dl_dxf.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -16,6 +17,7 @@
 #include <new>
 #include <string_view>
 #include <system_error>
+#include <unordered_map>
 
 namespace
 {
@@ -54,8 +56,26 @@ long segmentCount(double value)
 
 } // namespace
 
+bool DL_CreationClass::countLayer(const std::wstring& name)
+{
+    if (!tooManyLayers.empty())
+        return false;
+    if (m_layerNames.count(name))
+        return true;
+    if (m_layerNames.size() >= static_cast<size_t>(kDxfLayerLimit)) {
+        tooManyLayers = fmt::format(L"it names more than {} layers (the layer \"{}\" is one more), beyond the {} a "
+                                    L"drawing may have",
+                                    kDxfLayerLimit, name, kDxfLayerLimit);
+        return false;
+    }
+    m_layerNames.insert(name);
+    return true;
+}
+
 void DL_CreationClass::addLayer(const DL_LayerData& data)
 {
+    if (!countLayer(Utf8ToWide(data.name)))
+        return;
     entity e;
     e.kind = 'L';
     e.name = fmt::format(L"Layer_{}", static_cast<int>(layers.size()));
@@ -80,44 +100,115 @@ void DL_CreationClass::addPoint(const DL_PointData& data)
     entities.push_back(e);
 }
 
+namespace
+{
+
+std::wstring nameOfEntity(const wchar_t* what, int handle, const std::wstring& layer)
+{
+    if (handle < 0)
+        return fmt::format(L"the {} on layer \"{}\"", what, layer);
+    return fmt::format(L"the {} (handle {:X}) on layer \"{}\"", what, handle, layer);
+}
+
+} // namespace
+
+std::wstring DL_CreationClass::entityName(const wchar_t* what)
+{
+    const DL_Attributes attributes = getAttributes();
+    return nameOfEntity(what, attributes.getHandle(), Utf8ToWide(attributes.getLayer()));
+}
+
+bool DL_CreationClass::radiusFits(double radius, const wchar_t* what)
+{
+    if (!tooDetailed.empty() || !coordinateBeyond.empty() || !tooManyLayers.empty())
+        return false;
+    // A radius of 1e308 (or inf, nan) makes the count of chords no number, and the arc or circle
+    // vanished without a word; its points lie beyond what a model holds anyway.
+    if (std::fabs(radius) <= kModelCoordinateLimit)
+        return true;
+    coordinateBeyond = fmt::format(L"{} has the radius {:g} (mm), beyond the {:g} a model can hold", entityName(what),
+                                   radius, kModelCoordinateLimit);
+    return false;
+}
+
 bool DL_CreationClass::roomFor(double count, const wchar_t* what)
 {
     if (!tooDetailed.empty())
         return false;
     if (count <= static_cast<double>(kDxfSegmentLimit - m_segments))
         return true;
-    tooDetailed = fmt::format(L"the {} on layer \"{}\" needs {:.0f} segments, beyond the {} a drawing may have", what,
-                              Utf8ToWide(getAttributes().getLayer()), count, kDxfSegmentLimit);
+    tooDetailed = fmt::format(L"{} needs {:.0f} segments, beyond the {} a drawing may have", entityName(what), count,
+                              kDxfSegmentLimit);
     return false;
 }
 
 bool DL_CreationClass::appendSegment(const wchar_t* what, double x1, double y1, double z1, double x2, double y2,
                                      double z2)
 {
-    if (!tooDetailed.empty() || !coordinateBeyond.empty())
+    if (!tooDetailed.empty() || !coordinateBeyond.empty() || !tooManyLayers.empty())
         return false;
     // A coordinate beyond single precision (or no number at all, from an arc of such a radius)
     // would blank the whole 3-D view of every project that shows the model: the drawing is refused
     // before anything is written.
     for (double v : {x1, y1, z1, x2, y2, z2})
         if (!(std::fabs(v) <= kModelCoordinateLimit)) {
-            coordinateBeyond = fmt::format(L"the {} on layer \"{}\" has the coordinate {:g} (mm), beyond the {:g} a "
-                                           L"model can hold",
-                                           what, Utf8ToWide(getAttributes().getLayer()), v, kModelCoordinateLimit);
+            coordinateBeyond = fmt::format(L"{} has the coordinate {:g} (mm), beyond the {:g} a model can hold",
+                                           entityName(what), v, kModelCoordinateLimit);
             return false;
         }
+    const DL_Attributes attributes = getAttributes();
     entity e;
+    e.layer = Utf8ToWide(attributes.getLayer());
+    if (!countLayer(e.layer))
+        return false;
     e.name = fmt::format(L"Line_{}", static_cast<int>(entities.size()));
     e.label = L"LINE";
-    const DL_Attributes attributes = getAttributes();
     e.colour = attributes.getColor();
-    e.layer = Utf8ToWide(attributes.getLayer());
     e.lineType = attributes.getLinetype().empty() ? L"BYLAYER" : Utf8ToWide(attributes.getLinetype());
     const double c[6] = {x1, y1, z1, x2, y2, z2};
     std::copy(c, c + 6, e.coordinates);
-    entities.push_back(e);
+    // The extent of the segments, with the entity at each end for the message.
+    const bool first = segmentsMin.x > segmentsMax.x;
+    for (int axis = 0; axis < 3; ++axis) {
+        const double lo = std::min(c[axis], c[axis + 3]), hi = std::max(c[axis], c[axis + 3]);
+        double& mn = axis == 0 ? segmentsMin.x : axis == 1 ? segmentsMin.y : segmentsMin.z;
+        double& mx = axis == 0 ? segmentsMax.x : axis == 1 ? segmentsMax.y : segmentsMax.z;
+        if (first || lo < mn) {
+            mn = lo;
+            m_atMin[axis] = {what, attributes.getHandle(), entities.size()};
+        }
+        if (first || hi > mx) {
+            mx = hi;
+            m_atMax[axis] = {what, attributes.getHandle(), entities.size()};
+        }
+    }
+    entities.push_back(std::move(e));
     ++m_segments;
     return true;
+}
+
+std::wstring DL_CreationClass::ExtentBeyondLimit() const
+{
+    if (segmentsMin.x > segmentsMax.x)
+        return {};
+    const double mins[3] = {segmentsMin.x, segmentsMin.y, segmentsMin.z};
+    const double maxs[3] = {segmentsMax.x, segmentsMax.y, segmentsMax.z};
+    const wchar_t* const axes[3] = {L"x", L"y", L"z"};
+    auto nameOf = [this](const SegmentEnd& end) {
+        return nameOfEntity(end.what, end.handle, end.entity < entities.size() ? entities[end.entity].layer : L"");
+    };
+    for (int axis = 0; axis < 3; ++axis) {
+        // Both ends lie within kModelCoordinateLimit; their difference may not (it is then inf).
+        const double extent = maxs[axis] - mins[axis];
+        if (extent <= kDxfExtentLimitMm)
+            continue;
+        return fmt::format(L"the drawing spans {} mm in {}, from {} ({}) to {} ({}), beyond the {} mm ({} m) a model "
+                           L"may span",
+                           extent, axes[axis], mins[axis], nameOf(m_atMin[axis]), maxs[axis], nameOf(m_atMax[axis]),
+                           kDxfExtentLimitMm,
+                           kModelExtentLimit);
+    }
+    return {};
 }
 
 void DL_CreationClass::addLine(const DL_LineData& data)
@@ -129,6 +220,9 @@ void DL_CreationClass::addLine(const DL_LineData& data)
 void DL_CreationClass::AddArcSegments(double cx, double cy, double cz, double radius, double a1, double a2,
                                       bool clockwise)
 {
+    const wchar_t* what = m_expandingPolyline ? L"LWPOLYLINE" : L"ARC";
+    if (!radiusFits(radius, what))
+        return;
     if (!clockwise && a2 < a1)
         a2 += 360;
     const double sweep = std::fabs(a1 - a2) * kDegToRad;
@@ -138,7 +232,6 @@ void DL_CreationClass::AddArcSegments(double cx, double cy, double cz, double ra
     if (!std::isfinite(quotient))
         return;
     const long n = segmentCount(std::max(3.0, quotient));
-    const wchar_t* what = m_expandingPolyline ? L"LWPOLYLINE" : L"ARC";
     if (n > 0 && !roomFor(std::floor(std::max(3.0, quotient)), what))
         return;
     const double start = a1 * kDegToRad;
@@ -159,6 +252,8 @@ void DL_CreationClass::addArc(const DL_ArcData& data)
 
 void DL_CreationClass::addCircle(const DL_CircleData& data)
 {
+    if (!radiusFits(data.radius, L"CIRCLE"))
+        return;
     const double size = std::max(width, height);
     const double wanted = 30 * data.radius * kFullTurn / size;
     const long n = segmentCount(wanted);
@@ -261,15 +356,30 @@ void DL_CreationClass::setVariableVector(const std::string& key, double v1, doub
 
 bool DL_CreationClass::WriteCollada(const std::wstring& path)
 {
-    // Segments on a layer the table does not list would be lost: their layer joins the table.
+    // The segments of each layer in the order of the entities, found in one pass (a drawing of
+    // 50,000 layers took minutes when every layer looked through every entity). Segments on a layer
+    // the table does not list would be lost: their layer joins the table, in the order met. A layer
+    // the table lists twice is written once, at its first place.
     std::vector<std::wstring> labels;
+    std::unordered_map<std::wstring, std::vector<const entity*>> segmentsOf;
     for (const entity& l : layers)
-        labels.push_back(l.label);
-    for (const entity& e : entities)
-        if (e.label == L"LINE" && std::find(labels.begin(), labels.end(), e.layer) == labels.end()) {
+        if (segmentsOf.try_emplace(l.label).second)
+            labels.push_back(l.label);
+    for (const entity& e : entities) {
+        if (e.label != L"LINE")
+            continue;
+        const auto [at, added] = segmentsOf.try_emplace(e.layer);
+        if (added) {
             WriteLog(L"WARNING - DXF->DAE : {}, layer {} is not in the layer table", path, e.layer);
             labels.push_back(e.layer);
         }
+        at->second.push_back(&e);
+    }
+    // The place of each label in the layer table, for the nodes' "layer" attribute (the table's
+    // length and on for the appended ones).
+    std::unordered_map<std::wstring, size_t> tablePlace;
+    for (size_t i = 0; i < layers.size(); ++i)
+        tablePlace.try_emplace(layers[i].label, i);
 
     XmlTree tree;
     XmlNode* root = tree.New("COLLADA");
@@ -288,14 +398,14 @@ bool DL_CreationClass::WriteCollada(const std::wstring& path)
     XmlNode::SetAttribute(visual, "id", "scene");
     XmlNode::SetAttribute(visual, "name", "scene");
 
-    for (size_t i = 0; i < labels.size(); ++i) {
-        std::vector<const entity*> segments;
-        for (const entity& e : entities)
-            if (e.label == L"LINE" && e.layer == labels[i])
-                segments.push_back(&e);
+    size_t appended = layers.size();
+    for (const std::wstring& label : labels) {
+        const auto place = tablePlace.find(label);
+        const size_t i = place != tablePlace.end() ? place->second : appended++;
+        const std::vector<const entity*>& segments = segmentsOf[label];
         if (segments.empty())
             continue;
-        const std::string n = "line-" + idText(labels[i]);
+        const std::string n = "line-" + idText(label);
         const int k = static_cast<int>(segments.size());
         XmlNode* geometry = XmlNode::AddChildUtf8(geometries, "geometry", nullptr);
         XmlNode::SetAttribute(geometry, "id", n.c_str());
@@ -393,13 +503,16 @@ class DxfLines
         }
         constexpr size_t kReadBytes = 1023;
         const size_t start = m_at;
+        m_lineOfRead = m_line;
         while (m_at - start < kReadBytes) {
             if (m_at == m_bytes.size()) {
                 m_end = true;
                 break;
             }
-            if (m_bytes[m_at++] == '\n')
+            if (m_bytes[m_at++] == '\n') {
+                ++m_line;
                 break;
+            }
         }
         std::string_view line(m_bytes.data() + start, m_at - start);
         line = line.substr(0, line.find('\0'));
@@ -413,11 +526,15 @@ class DxfLines
         return true;
     }
     bool AtEnd() const { return m_end; }
+    // The line of the file (from 1) the last read began on.
+    long long Line() const { return m_lineOfRead; }
 
   private:
     const std::string& m_bytes;
     size_t m_at = 0;
     bool m_end = false;
+    long long m_line = 1;
+    long long m_lineOfRead = 1;
 };
 
 } // namespace
@@ -476,6 +593,77 @@ bool FindDxfCountBeyondFile(const std::string& bytes, DxfDeclaredCount& found)
     return false;
 }
 
+namespace
+{
+
+// The entities whose real values the collector turns into segments, and the header's extents,
+// which set the chord counts of every arc and circle.
+bool drawnEntity(const std::string& name)
+{
+    return name == "LINE" || name == "ARC" || name == "CIRCLE" || name == "LWPOLYLINE" || name == "$EXTMIN" ||
+           name == "$EXTMAX";
+}
+
+bool realGroup(int code)
+{
+    return (code >= 10 && code <= 59) || (code >= 210 && code <= 239);
+}
+
+// The value as the DXF reader reads it (',' as '.'), taken whole: a finite decimal number.
+bool finiteNumber(const std::string& text)
+{
+    std::string value = text;
+    std::replace(value.begin(), value.end(), ',', '.');
+    const char* p = value.data();
+    const char* end = p + value.size();
+    if (p != end && *p == '+')
+        ++p;
+    if (p == end || !(std::isdigit(static_cast<unsigned char>(*p)) || *p == '-' || *p == '.'))
+        return false; // "nan", "inf" and words
+    double number = 0;
+    const auto [stop, ec] = std::from_chars(p, end, number, std::chars_format::general);
+    return ec == std::errc() && stop == end && std::isfinite(number);
+}
+
+} // namespace
+
+bool FindDxfValueNotFinite(const std::string& bytes, DxfBadValue& found)
+{
+    DxfLines lines(bytes);
+    std::string codeText, value, entity, layer = "0", handle;
+    bool have = false; // found holds a value of the current entity; its layer and handle may follow
+    for (;;) {
+        if (lines.Next(codeText) && lines.Next(value)) {
+            const int code = static_cast<int>(std::strtol(codeText.c_str(), nullptr, 10));
+            if (code == 0 || code == 9) {
+                if (have)
+                    return true;
+                entity = value;
+                layer = "0";
+                handle.clear();
+            } else if (code == 8 || code == 5) {
+                (code == 8 ? layer : handle) = value;
+                if (have) {
+                    found.layer = Utf8ToWide(layer);
+                    found.handle = Utf8ToWide(handle);
+                }
+            } else if (!have && realGroup(code) && drawnEntity(entity) && !finiteNumber(value)) {
+                have = true;
+                found = DxfBadValue();
+                found.entity = Utf8ToWide(entity);
+                found.groupCode = code;
+                found.line = lines.Line();
+                found.text = Utf8ToWide(value);
+                found.layer = entity[0] == '$' ? L"" : Utf8ToWide(layer);
+                found.handle = Utf8ToWide(handle);
+            }
+        }
+        if (lines.AtEnd())
+            break;
+    }
+    return have;
+}
+
 bool ReadDxfDrawing(const std::wstring& dxfPath, DL_CreationClass& collector, std::wstring& error)
 {
     std::error_code ec;
@@ -507,6 +695,17 @@ bool ReadDxfDrawing(const std::wstring& dxfPath, DL_CreationClass& collector, st
                             count.pairsAfter);
         return false;
     }
+    DxfBadValue bad;
+    if (FindDxfValueNotFinite(bytes, bad)) {
+        std::wstring entity = (bad.entity.rfind(L"$", 0) == 0 ? L"the header's " : L"the ") + bad.entity;
+        if (!bad.handle.empty())
+            entity += L" (handle " + bad.handle + L")";
+        const std::wstring layer = bad.layer.empty() ? L"" : L" on layer \"" + bad.layer + L"\"";
+        error = fmt::format(L"Error DXF->DAE : {}, {}{} has the value \"{}\" (group {}, line {}), which is no finite "
+                            L"number",
+                            dxfPath, entity, layer, bad.text, bad.groupCode, bad.line);
+        return false;
+    }
     bytes = std::string();
     bool read = false;
     try {
@@ -527,8 +726,17 @@ bool ReadDxfDrawing(const std::wstring& dxfPath, DL_CreationClass& collector, st
         error = fmt::format(L"Error DXF->DAE : {}, drawing too detailed: {}", dxfPath, collector.tooDetailed);
         return false;
     }
+    if (!collector.tooManyLayers.empty()) {
+        error = fmt::format(L"Error DXF->DAE : {}, drawing too detailed: {}", dxfPath, collector.tooManyLayers);
+        return false;
+    }
     if (!collector.coordinateBeyond.empty()) {
         error = fmt::format(L"Error DXF->DAE : {}, {}", dxfPath, collector.coordinateBeyond);
+        return false;
+    }
+    const std::wstring extent = collector.ExtentBeyondLimit();
+    if (!extent.empty()) {
+        error = fmt::format(L"Error DXF->DAE : {}, {}", dxfPath, extent);
         return false;
     }
     return true;

@@ -10,6 +10,7 @@
 #include <dxflib/dl_creationadapter.h>
 
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 // Straight segments one drawing may give (arcs, circles and curved polyline segments are cut into
@@ -18,6 +19,12 @@
 constexpr long kDxfSegmentLimit = 200000;
 // Size of a DXF file that is read at all.
 constexpr long long kDxfFileByteLimit = 64ll << 20;
+// Layers one drawing may have (its LAYER table and the layers its segments name besides): each
+// written layer is a geometry of the model; a drawing with more is refused as too detailed.
+constexpr long kDxfLayerLimit = 100000;
+// The extent of a drawing's segments (largest minus smallest coordinate in each axis), in the
+// drawing's millimetres: what a model may span (kModelExtentLimit).
+constexpr double kDxfExtentLimitMm = kModelExtentLimit * 1000;
 
 // A count a DXF entity declares ahead of its elements (the vertices of a lightweight polyline,
 // group 90), for which the DXF reader reserves memory as soon as it reads the count. Each
@@ -35,6 +42,23 @@ struct DxfDeclaredCount {
 // count beyond the group pairs after it, or whose value as the reader takes it (an int) is; false
 // when every count fits (or the file declares none).
 bool FindDxfCountBeyondFile(const std::string& bytes, DxfDeclaredCount& found);
+
+// A real value (group codes 10 to 59 and 210 to 239) of an entity the collector draws (LINE, ARC,
+// CIRCLE, LWPOLYLINE) or of the header's extents ($EXTMIN, $EXTMAX) that is no finite number: the
+// DXF reader takes "nan", "inf" and any other text as 0 and 1e400 as the largest double, so such a
+// drawing would be converted into something else than it says.
+struct DxfBadValue {
+    std::wstring entity; // "LINE", "CIRCLE", ..., or the header variable "$EXTMAX"
+    std::wstring handle; // the entity's handle (group 5) as written; empty when it has none
+    std::wstring layer;  // the entity's layer ("0" when it names none; empty for a header variable)
+    int groupCode = 0;
+    long long line = 0; // line of the file holding the value, from 1
+    std::wstring text;  // the value as written
+};
+// Reads the bytes line by line as FindDxfCountBeyondFile does and finds the first such value: one
+// that, with ',' read as '.' as the DXF reader reads it and a leading '+' dropped, is not wholly a
+// decimal number or is no finite double (nan, inf, beyond 1.8e308). False when every value reads.
+bool FindDxfValueNotFinite(const std::string& bytes, DxfBadValue& found);
 
 class DL_CreationClass : public DL_CreationAdapter
 {
@@ -65,9 +89,19 @@ class DL_CreationClass : public DL_CreationAdapter
     // segments it needed. Nothing is collected from then on.
     std::wstring tooDetailed;
     // Set when a segment has a coordinate that is no number a model can hold (beyond
-    // kModelCoordinateLimit, or none at all): which entity on which layer and the value. Nothing is
+    // kModelCoordinateLimit, or none at all), or an arc or circle a radius beyond it (1e308, inf,
+    // nan): which entity (its handle when it has one) on which layer and the value. Nothing is
     // collected from then on.
     std::wstring coordinateBeyond;
+    // Set when the drawing names more than kDxfLayerLimit layers (its table and its segments'
+    // layers together). Nothing is collected from then on.
+    std::wstring tooManyLayers;
+    // Smallest and largest coordinate of the segments collected, per axis (mm); min above max
+    // while there is none.
+    Vec3 segmentsMin{1, 1, 1}, segmentsMax{-1, -1, -1};
+    // Why the segments' extent passes kDxfExtentLimitMm in some axis (the axis, the extent and the
+    // entities at both ends), or "" when it fits or there is no segment.
+    std::wstring ExtentBeyondLimit() const;
 
     void addLayer(const DL_LayerData& data) override;
     void addPoint(const DL_PointData& data) override;
@@ -98,6 +132,24 @@ class DL_CreationClass : public DL_CreationAdapter
     // the limit.
     bool roomFor(double count, const wchar_t* what);
     long m_segments = 0;
+    // "the CIRCLE (handle 2F) on layer \"x\"": the entity the reader reports, by its type, its
+    // handle when it has one and its layer.
+    std::wstring entityName(const wchar_t* what);
+    // False (and coordinateBeyond set) when the radius of the arc or circle named what is no
+    // number a model can hold.
+    bool radiusFits(double radius, const wchar_t* what);
+    // Counts a layer name met (in the table or on a segment); false (and tooManyLayers set) when
+    // it is one beyond kDxfLayerLimit.
+    bool countLayer(const std::wstring& name);
+    std::unordered_set<std::wstring> m_layerNames;
+    // The entities at the smallest and largest coordinate of each axis, for the extent's message:
+    // their type, handle (-1 none) and the segment's index in entities.
+    struct SegmentEnd {
+        const wchar_t* what = L"";
+        int handle = -1;
+        size_t entity = 0;
+    };
+    SegmentEnd m_atMin[3], m_atMax[3];
     // Appends one segment of the entity named what; false (and coordinateBeyond set) when one of
     // its coordinates is beyond what a model holds.
     bool appendSegment(const wchar_t* what, double x1, double y1, double z1, double x2, double y2, double z2);
@@ -112,9 +164,12 @@ class DL_CreationClass : public DL_CreationAdapter
 
 // Reads the DXF file at path into the collector. False with error naming the file when it cannot be
 // read ("file could not be opened"), is larger than kDxfFileByteLimit, declares a count its bytes
-// cannot hold (FindDxfCountBeyondFile: found before the DXF reader reserves anything), would give
-// more than kDxfSegmentLimit segments ("drawing too detailed"), has a segment with a coordinate
-// beyond kModelCoordinateLimit or makes the DXF library throw.
+// cannot hold (FindDxfCountBeyondFile: found before the DXF reader reserves anything) or a real
+// value that is no finite number (FindDxfValueNotFinite, naming the entity, its handle or line and
+// its layer), would give more than kDxfSegmentLimit segments or name more than kDxfLayerLimit
+// layers ("drawing too detailed"), has a segment with a coordinate or an arc or circle with a
+// radius beyond kModelCoordinateLimit, segments spanning more than kDxfExtentLimitMm in an axis, or
+// makes the DXF library throw.
 bool ReadDxfDrawing(const std::wstring& dxfPath, DL_CreationClass& collector, std::wstring& error);
 
 // Reads the DXF file at path into a new collector (ReadDxfDrawing) and writes its model beside it

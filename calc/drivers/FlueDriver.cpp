@@ -315,6 +315,15 @@ class UnwritableStash
     std::vector<std::pair<Vars*, Vars>> m_saved;
 };
 
+// A tree built with XmlTree::New, freed with its owner.
+struct BuiltTree {
+    XmlTree tree;
+    BuiltTree() = default;
+    ~BuiltTree() { tree.FreeBuilt(); }
+    BuiltTree(const BuiltTree&) = delete;
+    BuiltTree& operator=(const BuiltTree&) = delete;
+};
+
 // The export tree of one case: written from the case map and the items without unwritable
 // names (the writer would refuse each with a message), then those names added to the in-memory
 // tree for the library. The file is saved in between, so it stays well-formed. False when the tree
@@ -528,13 +537,16 @@ bool CalcoloPyrx(SolarDoc* sub, const RunContext& context, FlueCalcLibrary& libr
 
         ExportTimer timer;
         timer.Start();
-        XmlTree tree;
+        // The case's export tree belongs to this step of the loop and is freed when it ends, however
+        // it ends (one tree of the flue sample is some 340 KB: left behind, a day of calculations
+        // in the windows grew by as much a case).
+        BuiltTree built;
+        XmlTree& tree = built.tree;
         const std::wstring path = SideFilesFolder() + GetLogFileName() + L"ExportPrj_Pyrx-" +
                                   fmt::format(L"{}", static_cast<int>(k)) + L".xml";
         std::wstring writeError;
         if (!buildAndSaveExport(tree, *sub, input, path, writeError)) {
             WriteLog(L"Impossibile completare il salvataggio del documento '{}'.", path);
-            tree.FreeBuilt();
             // A file the machine could not write is no fault of the design: an unattended run
             // fails on it and leaves the project as it was.
             if (!writeError.empty())
@@ -558,13 +570,8 @@ bool CalcoloPyrx(SolarDoc* sub, const RunContext& context, FlueCalcLibrary& libr
             libraryCall(
                 library, L"ExecuteSolver", [&] { return library.ExecuteSolver(&runVars, &input); }, reason);
         timer.Stop();
-        // The library keeps no pointer to the tree after ExecuteSolver. The last case's tree is left
-        // to the system when the process ends after the run: taking its nodes apart one by one
-        // would only delay the end.
-        if (!context.processEndsAfterRun || k + 1 < cases.size())
-            tree.FreeBuilt();
-        tree.doc = nullptr;
-        tree.root = nullptr;
+        // The library keeps no pointer to the tree after ExecuteSolver: it is freed now.
+        tree.FreeBuilt();
 
         if (!ran) {
             allRan = false;

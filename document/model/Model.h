@@ -46,6 +46,13 @@ constexpr double kCollisionScale = 100.0;
 // The largest coordinate (metres) a model may have: the 3-D view draws in single precision, and
 // one coordinate beyond it blanks the whole view. The readers refuse a model that goes beyond.
 constexpr double kModelCoordinateLimit = 3.4028234663852886e38;
+// The largest extent (metres) a model may have in each axis, its largest minus its smallest
+// coordinate: two coordinates each within kModelCoordinateLimit can still lie further apart than
+// single precision holds (-3.3e38 and 3.3e38), which blanked the whole view. Every box the program
+// widens over a model or a design starts from +-9999 m (ComputeBoundingBox, the scene's bounds): a
+// design is taken to lie within that, and no building with its plant comes near. The readers'
+// models, and the drawings converted into models, are refused beyond it.
+constexpr double kModelExtentLimit = 9999.0;
 
 class Model
 {

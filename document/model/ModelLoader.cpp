@@ -82,8 +82,10 @@ FailedModels& failedModels()
 }
 
 // Why the model's geometry cannot be drawn, or "" when it can: a vertex (or its box, where the
-// vertices wait for the COLLADA library) beyond kModelCoordinateLimit or no number at all. Every
-// reader's model passes here, whatever its file's format reads numbers as.
+// vertices wait for the COLLADA library) beyond kModelCoordinateLimit or no number at all, or a box
+// wider than kModelExtentLimit in some axis (two points each within the limit, -3.3e38 and 3.3e38,
+// lie further apart than the view's single precision holds). Every reader's model passes here,
+// whatever its file's format reads numbers as.
 std::wstring coordinatesBeyondLimit(const Model& model)
 {
     auto beyond = [](const Vec3& p, double& value) {
@@ -98,10 +100,22 @@ std::wstring coordinatesBeyondLimit(const Model& model)
     bool found = beyond(model.bboxMin, value) || beyond(model.bboxMax, value);
     for (size_t i = 0; !found && i < model.vertices.size(); ++i)
         found = beyond(model.vertices[i], value);
-    if (!found)
-        return {};
-    return fmt::format(L"the model {} has a vertex at {:g} m, beyond the {:g} m a model can hold", model.sourcePath,
-                       value, kModelCoordinateLimit);
+    if (found)
+        return fmt::format(L"the model {} has a vertex at {:g} m, beyond the {:g} m a model can hold",
+                           model.sourcePath, value, kModelCoordinateLimit);
+    const double mins[3] = {model.bboxMin.x, model.bboxMin.y, model.bboxMin.z};
+    const double maxs[3] = {model.bboxMax.x, model.bboxMax.y, model.bboxMax.z};
+    const wchar_t* const axes[3] = {L"x", L"y", L"z"};
+    for (int axis = 0; axis < 3; ++axis) {
+        // Weighed in the view's single precision: a drawing converted as 9999 m wide reads back as
+        // 9999.0005 m through its unit (0.001 in single precision), and stays within.
+        const double extent = maxs[axis] - mins[axis];
+        if (static_cast<float>(extent) > static_cast<float>(kModelExtentLimit))
+            return fmt::format(L"the model {} spans {:g} m in {}, from {:g} m to {:g} m, beyond the {:g} m a model may "
+                               L"span",
+                               model.sourcePath, extent, axes[axis], mins[axis], maxs[axis], kModelExtentLimit);
+    }
+    return {};
 }
 
 } // namespace

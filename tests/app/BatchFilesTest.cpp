@@ -710,6 +710,41 @@ TEST_F(BatchFiles, ModelBeyondSinglePrecisionIsRefusedAndLogged)
     EXPECT_TRUE(fs::exists(program.path() / "Projects/Plant-CALC.json"));
 }
 
+// A maker's model whose outline runs from x = -3.3e38 m to 3.3e38 m, each end within single
+// precision but 6.6e38 m apart: the runs ended with status 0 and not a line about it (the windows
+// showed a blank view). The model is refused as one beyond single precision is: each run names it
+// with its extent in the log and goes on without it.
+TEST_F(BatchFiles, ModelWiderThanADesignIsRefusedAndLoggedByEveryRun)
+{
+    const fs::path model = program.path() / "Data/Manufacturers/Fumaria Nord/Dae/aurea.dae";
+    std::string text = TempAppFolder::read(model);
+    const std::string outline = "count=\"24\">-210 0 0 210 ";
+    ASSERT_NE(text.find(outline), std::string::npos) << "the boiler's outline is not where the test looks";
+    text.replace(text.find(outline), outline.size(), "count=\"24\">-3.3e41 0 0 3.3e41 ");
+    program.write("Data/Manufacturers/Fumaria Nord/Dae/aurea.dae", text);
+    struct Run {
+        const char* command;
+        const char* sample;
+        const char* output; // a file the run writes beside the project
+    } const runs[] = {
+        {"/cc", "FlueSystemFull.tovra", "Plant-CALC.json"},
+        {"/pc", "FlueAssembly.tovra", "Plant-OFFER.json"},
+    };
+    for (const Run& r : runs) {
+        SCOPED_TRACE(r.command);
+        fs::remove(program.path() / "Projects/Plant.log");
+        place(r.sample, "Projects/Plant.tovra");
+        EXPECT_EQ(run(std::string(r.command) + " Projects/Plant.tovra"), 0) << stderrText;
+        const std::string log = TempAppFolder::read(program.path() / "Projects/Plant.log");
+        EXPECT_NE(log.find("ERROR - LoadModel,"), std::string::npos) << log.substr(0, 4000);
+        EXPECT_NE(log.find("aurea.dae spans 6.6e+38 m in x, from -3.3e+38 m to 3.3e+38 m, beyond the 9999 m a model "
+                           "may span"),
+                  std::string::npos)
+            << log.substr(0, 4000);
+        EXPECT_TRUE(fs::exists(program.path() / "Projects" / r.output));
+    }
+}
+
 // A text value of 50 MB in a project is refused at once, naming the element and the limit; it
 // took over a minute and a gigabyte to work through before.
 TEST_F(BatchFiles, HugeTextValueIsRefusedAtOnce)

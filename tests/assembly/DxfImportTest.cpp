@@ -206,6 +206,82 @@ TEST_F(DxfImportTest, SegmentsOnALayerMissingFromTheTableAreKept)
     EXPECT_EQ(g.at("line-extra").size(), 1u);
 }
 
+// Layers met in the table and on segments, in the order the file gives them: each layer holding
+// segments is one geometry with exactly its own segments, its node named by its place in the table
+// (the layers missing from the table after it), a layer the table lists twice written once.
+TEST_F(DxfImportTest, EachLayerGetsExactlyItsOwnSegmentsInTheTablesOrder)
+{
+    const auto g = Convert(Dxf({"b", "a", "b", "c"}, Line("c", 0, 0, 3, 0) + Line("a", 0, 0, 1, 0) +
+                                                          Line("x", 0, 0, 9, 0) + Line("b", 0, 0, 2, 0) +
+                                                          Line("a", 0, 0, 0, 1) + Line("w", 0, 0, 8, 0)));
+    ASSERT_EQ(g.size(), 5u);
+    ASSERT_EQ(g.at("line-a").size(), 2u);
+    EXPECT_EQ(g.at("line-a")[0][3], 1);
+    EXPECT_EQ(g.at("line-a")[1][4], 1);
+    EXPECT_EQ(g.at("line-b").at(0)[3], 2);
+    EXPECT_EQ(g.at("line-c").at(0)[3], 3);
+    EXPECT_EQ(g.at("line-x").at(0)[3], 9);
+    EXPECT_EQ(g.at("line-w").at(0)[3], 8);
+    const std::string xml = projtest::ReadFile(dae());
+    // Table places 0 (b), 1 (a), 3 (c); x and w follow the table's four entries.
+    const char* const nodes[] = {"line-b-scene\" layer=\"L0\"", "line-a-scene\" layer=\"L1\"",
+                                 "line-c-scene\" layer=\"L3\"", "line-x-scene\" layer=\"L4\"",
+                                 "line-w-scene\" layer=\"L5\""};
+    size_t previous = 0;
+    for (const char* node : nodes) {
+        const size_t at = xml.find(node);
+        ASSERT_NE(at, std::string::npos) << node;
+        EXPECT_GT(at, previous) << node; // in this order
+        previous = at;
+    }
+    EXPECT_EQ(xml.find("id=\"line-b\"", xml.find("id=\"line-b\"") + 1), std::string::npos);
+}
+
+// The layers a drawing may name, its table's and its segments' together: up to the limit the
+// drawing converts, one more is refused as too detailed, naming the file and the layer.
+TEST_F(DxfImportTest, LayersUpToTheLimitConvertAndOneMoreIsRefused)
+{
+    std::vector<std::string> names;
+    for (long i = 0; i < kDxfLayerLimit; ++i)
+        names.push_back("L" + std::to_string(i));
+    const std::string table = Dxf(names, "");
+    const std::string entitiesAt = "0\nENDSEC\n0\nEOF\n";
+    auto withEntities = [&](const std::string& entities) {
+        std::string text = table;
+        text.insert(text.size() - entitiesAt.size(), entities);
+        return text;
+    };
+    std::wstring error;
+    std::ofstream(dxf(), std::ios::binary | std::ios::trunc)
+        << withEntities(Line("L0", 0, 0, 1, 0) + Line("L99999", 0, 0, 2, 0));
+    ASSERT_TRUE(ConvertDxfToDae(dxf().wstring(), L"", error)) << WideToUtf8(error);
+    EXPECT_TRUE(std::filesystem::exists(dae()));
+    std::filesystem::remove(dae());
+
+    std::ofstream(dxf(), std::ios::binary | std::ios::trunc)
+        << withEntities(Line("L0", 0, 0, 1, 0) + Line("beyond", 0, 0, 2, 0));
+    EXPECT_FALSE(ConvertDxfToDae(dxf().wstring(), L"", error));
+    EXPECT_NE(error.find(dxf().wstring() + L", drawing too detailed: it names more than 100000 layers (the layer "
+                                           L"\"beyond\" is one more), beyond the 100000 a drawing may have"),
+              std::wstring::npos)
+        << WideToUtf8(error);
+    EXPECT_FALSE(std::filesystem::exists(dae()));
+
+    names.push_back("beyond");
+    std::ofstream(dxf(), std::ios::binary | std::ios::trunc) << Dxf(names, Line("L0", 0, 0, 1, 0));
+    EXPECT_FALSE(ConvertDxfToDae(dxf().wstring(), L"", error));
+    EXPECT_NE(error.find(L"it names more than 100000 layers"), std::wstring::npos) << WideToUtf8(error);
+    EXPECT_FALSE(std::filesystem::exists(dae()));
+}
+
+// A drawing 9999 m wide (the most a model may span) converts.
+TEST_F(DxfImportTest, DrawingAsWideAsAModelMaySpanConverts)
+{
+    const auto g = Convert(Dxf({"0"}, Line("0", -1000, 0, 9998000, 0)));
+    ASSERT_EQ(g.at("line-0").size(), 1u);
+    EXPECT_EQ(g.at("line-0")[0][3], 9998000);
+}
+
 TEST_F(DxfImportTest, ConvertedDrawingReadsBackWithItsNodesAndSegments)
 {
     // Node 1 at (0,0) towards +Y, node 2 at (100, 500) towards +X; the body outline in mm.
@@ -356,6 +432,49 @@ const BadDxf kBadDxf[] = {
     {"CircleReachingBeyondSinglePrecision",
      Dxf({"0"}, "0\nCIRCLE\n8\n0\n10\n3e38\n20\n0.0\n30\n0.0\n40\n1e38\n", 1e38, 1e38),
      "the CIRCLE on layer \"0\" has the coordinate 4e+38 (mm)"},
+    // Values the DXF reader takes as something else: "nan", "inf" and words as 0, 1e400 as the
+    // largest double, "12abc" as 12. A line of nan was written as a line at 0, a circle of radius
+    // inf left out, both without a word. The line of the value is counted by hand: the header and
+    // a table of one layer take 34 lines, the entity starts on line 35.
+    {"LineOfNanWithAHandle",
+     Dxf({"L"}, "0\nLINE\n5\n1F\n8\nL\n10\nnan\n20\n0\n30\n0\n11\n1\n21\n0\n31\n0\n"),
+     "the LINE (handle 1F) on layer \"L\" has the value \"nan\" (group 10, line 42), which is no finite number"},
+    // The layer named after the value, no handle: named by its line.
+    {"LineEndAtInfinityLayerAfterIt",
+     Dxf({"L"}, "0\nLINE\n10\n0\n20\n0\n30\n0\n11\n-inf\n21\n0\n31\n0\n8\nL\n"),
+     "the LINE on layer \"L\" has the value \"-inf\" (group 11, line 44)"},
+    {"CircleOfRadiusInf", Dxf({"0"}, "0\nCIRCLE\n8\n0\n10\n0\n20\n0\n30\n0\n40\ninf\n", 100, 100),
+     "the CIRCLE on layer \"0\" has the value \"inf\" (group 40"},
+    {"CircleOfRadiusNan", Dxf({"0"}, "0\nCIRCLE\n8\n0\n10\n0\n20\n0\n30\n0\n40\nnan\n", 100, 100),
+     "the CIRCLE on layer \"0\" has the value \"nan\" (group 40"},
+    {"CircleOfRadiusBeyondADouble", Dxf({"0"}, "0\nCIRCLE\n8\n0\n10\n0\n20\n0\n30\n0\n40\n1e400\n", 100, 100),
+     "has the value \"1e400\" (group 40"},
+    // 1e308 is a double, but 30 x 1e308 x 2 pi chords are not: the circle vanished.
+    {"CircleOfRadius1e308", Dxf({"0"}, "0\nCIRCLE\n8\n0\n5\nA0\n10\n0\n20\n0\n30\n0\n40\n1e308\n", 100, 100),
+     "the CIRCLE (handle A0) on layer \"0\" has the radius 1e+308 (mm), beyond the 3.40282e+38 a model can hold"},
+    {"ArcOfRadius1e308",
+     Dxf({"0"}, "0\nARC\n8\n0\n10\n0\n20\n0\n30\n0\n40\n1e308\n50\n0\n51\n90\n", 100, 100),
+     "the ARC on layer \"0\" has the radius 1e+308 (mm)"},
+    {"ArcStartAngleNan",
+     Dxf({"0"}, "0\nARC\n8\n0\n10\n0\n20\n0\n30\n0\n40\n10\n50\nnan\n51\n90\n", 100, 100),
+     "the ARC on layer \"0\" has the value \"nan\" (group 50"},
+    {"PolylineBulgeNan", Dxf({"0"}, "0\nLWPOLYLINE\n8\n0\n90\n2\n70\n0\n10\n0\n20\n0\n42\nnan\n10\n5\n20\n0\n", 100, 100),
+     "the LWPOLYLINE on layer \"0\" has the value \"nan\" (group 42"},
+    {"TrailingLetters", Dxf({"0"}, "0\nLINE\n8\n0\n10\n12abc\n20\n0\n30\n0\n11\n1\n21\n0\n31\n0\n"),
+     "has the value \"12abc\" (group 10"},
+    {"Hexadecimal", Dxf({"0"}, "0\nLINE\n8\n0\n10\n0x10\n20\n0\n30\n0\n11\n1\n21\n0\n31\n0\n"),
+     "has the value \"0x10\" (group 10"},
+    // The extents set every arc's and circle's chord count: nan there left them all out.
+    {"ExtentOfNan", "0\nSECTION\n2\nHEADER\n9\n$EXTMAX\n10\nnan\n20\n1\n30\n0\n0\nENDSEC\n" + Dxf({"0"}, Line("0", 0, 0, 1, 0)),
+     "the header's $EXTMAX has the value \"nan\" (group 10, line 8)"},
+    // Both ends within single precision, 6.6e38 mm apart: the model blanked the 3-D view.
+    {"LinesSpanningBeyondAModel",
+     Dxf({"a", "b"}, Line("a", -3.3e38, 0, -3.3e38, 1) + Line("b", 3.3e38, 0, 3.3e38, 1)),
+     "the drawing spans 6.6e+38 mm in x, from -3.3e+38 (the LINE on layer \"a\") to 3.3e+38 (the LINE on layer "
+     "\"b\"), beyond the 9999000 mm (9999 m) a model may span"},
+    // One millimetre beyond 9999 m, in y.
+    {"OneMillimetreBeyondTheExtent", Dxf({"0"}, Line("0", 0, -1000, 0, 9998001)),
+     "the drawing spans 9999001 mm in y, from -1000 (the LINE on layer \"0\") to 9998001"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Files, MalformedDxf, testing::ValuesIn(kBadDxf),
@@ -423,5 +542,63 @@ const CountScan kCountScans[] = {
 
 INSTANTIATE_TEST_SUITE_P(Texts, DeclaredCounts, testing::ValuesIn(kCountScans),
                          [](const testing::TestParamInfo<CountScan>& info) { return std::string(info.param.name); });
+
+// Where a value no finite number stands: entity, handle, layer, group and line, counted by hand in
+// each text.
+struct ValueScan {
+    const char* name;
+    std::string text;
+    bool bad;
+    const wchar_t* entity = L"";
+    const wchar_t* handle = L"";
+    const wchar_t* layer = L"";
+    int code = 0;
+    long long line = 0;
+    const wchar_t* value = L"";
+};
+
+class ValuesNotFinite : public testing::TestWithParam<ValueScan>
+{
+};
+
+TEST_P(ValuesNotFinite, AreFoundWithTheirEntityAndLine)
+{
+    const ValueScan& c = GetParam();
+    DxfBadValue found;
+    ASSERT_EQ(FindDxfValueNotFinite(c.text, found), c.bad);
+    if (!c.bad)
+        return;
+    EXPECT_EQ(found.entity, c.entity);
+    EXPECT_EQ(found.handle, c.handle);
+    EXPECT_EQ(found.layer, c.layer);
+    EXPECT_EQ(found.groupCode, c.code);
+    EXPECT_EQ(found.line, c.line);
+    EXPECT_EQ(found.text, c.value);
+}
+
+const ValueScan kValueScans[] = {
+    {"PlainNumbers", "0\nLINE\n8\nA\n10\n1.5\n20\n-2\n30\n1e3\n11\n.5\n21\n5.\n31\n+7\n0\nEOF\n", false},
+    // The reader reads ',' as '.': "1,5" is its 1.5.
+    {"CommaAsThePoint", "0\nLINE\n10\n1,5\n0\nEOF\n", false},
+    {"Nan", "0\nLINE\n8\nA\n10\nnan\n0\nEOF\n", true, L"LINE", L"", L"A", 10, 6, L"nan"},
+    // Blanks and CR LF line ends around the pairs; handle and layer after the value.
+    {"InfAmongBlanksHandleAfter", " 0\r\nCIRCLE\r\n 40\r\n  INF \r\n  5\r\n2B\r\n  8\r\nWall\r\n0\r\nEOF\r\n", true,
+     L"CIRCLE", L"2B", L"Wall", 40, 4, L"INF"},
+    {"OverflowingRadius", "0\nARC\n40\n1e309\n0\nEOF\n", true, L"ARC", L"", L"0", 40, 4, L"1e309"},
+    {"EmptyValue", "0\nLWPOLYLINE\n8\nP\n42\n\n0\nEOF\n", true, L"LWPOLYLINE", L"", L"P", 42, 6, L""},
+    {"Extrusion", "0\nCIRCLE\n230\n-nan\n0\nEOF\n", true, L"CIRCLE", L"", L"0", 230, 4, L"-nan"},
+    // The first of two, in the second entity.
+    {"FirstOfTwo", "0\nLINE\n10\n0\n0\nLINE\n8\nB\n11\nx\n21\ny\n0\nEOF\n", true, L"LINE", L"", L"B", 11, 10,
+     L"x"},
+    {"HeaderExtents", "0\nSECTION\n2\nHEADER\n9\n$EXTMIN\n10\n0\n20\ninf\n0\nENDSEC\n", true, L"$EXTMIN", L"", L"",
+     20, 10, L"inf"},
+    // Entities the collector leaves out, integer groups and names: not weighed.
+    {"TextHeightOfNan", "0\nTEXT\n40\nnan\n0\nEOF\n", false},
+    {"ColourIsAnInteger", "0\nLINE\n62\nnan\n0\nEOF\n", false},
+    {"OtherHeaderVariable", "0\nSECTION\n2\nHEADER\n9\n$TEXTSIZE\n40\nnan\n0\nENDSEC\n", false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Texts, ValuesNotFinite, testing::ValuesIn(kValueScans),
+                         [](const testing::TestParamInfo<ValueScan>& info) { return std::string(info.param.name); });
 
 } // namespace

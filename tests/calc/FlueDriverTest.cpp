@@ -11,8 +11,14 @@
 
 #include <libxml/tree.h>
 
+#include <libxml/xmlmemory.h>
+
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <mutex>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace
@@ -222,6 +228,103 @@ TEST_F(FlueDriverTest, EveryCaseReadsItsOwnTreeWhetherTheProcessEndsAfterTheRunO
             EXPECT_EQ(input(k, chimney).Get(L"DIAM_INT", L""), diameters[k]) << k;
             EXPECT_TRUE(std::filesystem::exists(exportPath(k))) << k;
         }
+    }
+}
+
+// The blocks libxml2 allocates while one lives, and are not freed: every allocation of the XML
+// library goes through its allocation functions, replaced here by ones that keep the blocks they
+// gave (a block from before is freed as ever, and not counted).
+class XmlBlocksKept
+{
+  public:
+    XmlBlocksKept()
+    {
+        xmlMemGet(&m_free, &m_malloc, &m_realloc, &m_strdup);
+        current() = this;
+        xmlMemSetup(&freeBlock, &mallocBlock, &reallocBlock, &strdupBlock);
+    }
+    ~XmlBlocksKept()
+    {
+        xmlMemSetup(m_free, m_malloc, m_realloc, m_strdup);
+        current() = nullptr;
+    }
+    XmlBlocksKept(const XmlBlocksKept&) = delete;
+    XmlBlocksKept& operator=(const XmlBlocksKept&) = delete;
+    size_t Live()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_live.size();
+    }
+
+  private:
+    static XmlBlocksKept*& current()
+    {
+        static XmlBlocksKept* kept = nullptr;
+        return kept;
+    }
+    static void* mallocBlock(size_t size)
+    {
+        void* block = std::malloc(size);
+        if (block) {
+            std::lock_guard<std::mutex> lock(current()->m_mutex);
+            current()->m_live.insert(block);
+        }
+        return block;
+    }
+    static void freeBlock(void* block)
+    {
+        if (!block)
+            return;
+        {
+            std::lock_guard<std::mutex> lock(current()->m_mutex);
+            current()->m_live.erase(block);
+        }
+        std::free(block);
+    }
+    static void* reallocBlock(void* block, size_t size)
+    {
+        void* moved = std::realloc(block, size);
+        if (moved) {
+            std::lock_guard<std::mutex> lock(current()->m_mutex);
+            // A block from before stays uncounted where it moves.
+            if (!block || current()->m_live.erase(block))
+                current()->m_live.insert(moved);
+        }
+        return moved;
+    }
+    static char* strdupBlock(const char* text)
+    {
+        char* copy = static_cast<char*>(mallocBlock(std::strlen(text) + 1));
+        if (copy)
+            std::strcpy(copy, text);
+        return copy;
+    }
+    xmlFreeFunc m_free = nullptr;
+    xmlMallocFunc m_malloc = nullptr;
+    xmlReallocFunc m_realloc = nullptr;
+    xmlStrdupFunc m_strdup = nullptr;
+    std::mutex m_mutex;
+    std::unordered_set<void*> m_live;
+};
+
+// Every case's export tree is freed once the case is done, also the last one of a run whose
+// process ends after it (left to the process's end, it was lost: some 340 KB a flue calculation,
+// which a day of calculations in the windows piled up). Three cases, each with its own tree: no
+// block of the XML library the runs allocated is left.
+TEST_F(FlueDriverTest, EveryCasesExportTreeIsFreedWhenTheCaseIsDone)
+{
+    placeSimpleSystem(L"P80", L"CGEN");
+    // What the XML library keeps for the whole process is made by a first run.
+    ASSERT_TRUE(CalcoloPyrx(&sub, testsupport::ProgramContext()));
+    for (const bool ends : {false, true}) {
+        SCOPED_TRACE(ends ? "the process ends after the run" : "the process goes on");
+        RunContext context = testsupport::ProgramContext();
+        context.processEndsAfterRun = ends;
+        library.treeObjects.clear();
+        XmlBlocksKept kept;
+        ASSERT_TRUE(CalcoloPyrx(&sub, context));
+        EXPECT_EQ(library.treeObjects, (std::vector<int>{4, 4, 4})); // three trees were built
+        EXPECT_EQ(kept.Live(), 0u);
     }
 }
 

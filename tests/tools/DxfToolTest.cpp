@@ -119,6 +119,7 @@ TEST(DxfToolOutput, OnlyAModelThatReadsBackReplacesTheEarlierOne)
         const char* drawing; // under tests/fuzz; or
         const char* bytes;   // the drawing itself
         int status;
+        const char* why = ""; // what the refusal says besides the name
     };
     const Row rows[] = {
         {"NoLines", nullptr, "0\nSECTION\n2\nENTITIES\n0\nENDSEC\n0\nEOF\n", 1},
@@ -127,6 +128,22 @@ TEST(DxfToolOutput, OnlyAModelThatReadsBackReplacesTheEarlierOne)
          "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\nN_1_\n10\n0\n20\n0\n11\n0\n21\n10\n0\nLINE\n8\nBODY\n10\n0\n"
          "20\n0\n11\n1e308\n21\n0\n0\nENDSEC\n0\nEOF\n",
          1},
+        // A line of nan was written as a line at 0, with status 0.
+        {"LineOfNan", nullptr,
+         "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\nN_1_\n10\n0\n20\n0\n11\n0\n21\n10\n0\nLINE\n8\nBODY\n10\nnan\n"
+         "20\n0\n11\n5\n21\n0\n0\nENDSEC\n0\nEOF\n",
+         1, "the LINE on layer \"BODY\" has the value \"nan\" (group 10, line 22), which is no finite number"},
+        // A circle of radius 1e308 vanished, with status 0.
+        {"CircleOfRadius1e308", nullptr,
+         "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\nN_1_\n10\n0\n20\n0\n11\n0\n21\n10\n0\nCIRCLE\n8\nBODY\n10\n0\n"
+         "20\n0\n40\n1e308\n0\nENDSEC\n0\nEOF\n",
+         1, "the CIRCLE on layer \"BODY\" has the radius 1e+308 (mm)"},
+        // Ends at -3.3e38 and 3.3e38 mm, each within single precision: written with status 0, the
+        // model blanked the 3-D view.
+        {"WiderThanAModel", nullptr,
+         "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\nN_1_\n10\n0\n20\n0\n11\n0\n21\n10\n0\nLINE\n8\nBODY\n10\n-3.3e38\n"
+         "20\n0\n11\n3.3e38\n21\n0\n0\nENDSEC\n0\nEOF\n",
+         1, "the drawing spans 6.6e+38 mm in x"},
         {"NoConnectionNode", "crashes/dxf_import/lines_element_per_segment_parsed_for_minutes.dxf", nullptr, 1},
         {"ANodeAndAnOutline", "corpus/dxf_import/node_and_outline.dxf", nullptr, 0},
     };
@@ -152,6 +169,7 @@ TEST(DxfToolOutput, OnlyAModelThatReadsBackReplacesTheEarlierOne)
                         said.find(model.string()) != std::string::npos)
                 << said;
             EXPECT_EQ(TempAppFolder::read(model), "earlier model");
+            EXPECT_NE(said.find(row.why), std::string::npos) << said;
         }
     }
 }

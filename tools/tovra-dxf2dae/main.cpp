@@ -29,7 +29,10 @@ bool convert(const std::string& dxfPath, const std::string& daePath)
     const std::wstring dxf = Utf8ToWide(dxfPath), dae = Utf8ToWide(checking);
     std::wstring error;
     DaeModelData data;
-    if (ConvertDxfToDae(dxf, dae, error) && ReadDaeModel(dae, data, error) &&
+    // Read back by the model reader's walk over the XML parse: the rules a model must keep (its
+    // nodes, its indices, its points) are checked as the library's walk checks them, without the
+    // library's own document, which took seconds and hundreds of MB for every 10,000 layers.
+    if (ConvertDxfToDae(dxf, dae, error) && ReadDaeModel(dae, data, error, DaeReader::XmlParse) &&
         std::rename(checking.c_str(), daePath.c_str()) == 0)
         return true;
     if (error.empty())

@@ -124,6 +124,63 @@ TEST_F(CacheFixture, ModelWithAVertexBeyondSinglePrecisionIsRefused)
     EXPECT_TRUE(ModelCache().empty());
 }
 
+// A model whose coordinates each lie within single precision but whose ends lie further apart
+// than it holds (-3.3e38 and 3.3e38 m) blanked the whole 3-D view without a message, and a run
+// logged nothing. A model may span 9999 m in each axis (the box every scene starts from): one
+// beyond is refused as a damaged one is, named with its extent in the log, not cached, in the
+// windows and in a run (which reads a drawing's box from its XML parse) alike; one as wide loads.
+TEST_F(CacheFixture, ModelWiderThanADesignIsRefusedInTheWindowsAndInARun)
+{
+    struct Row {
+        const char* name;
+        const char* file;
+        std::string text;
+        const char* logged; // "" when the model loads
+    };
+    const Row rows[] = {
+        // 3.3e41 mm in metres: 3.3e38 m each, 6.6e38 m apart.
+        {"ColladaAcrossSinglePrecision", "Maker/Wide.dae",
+         DaeDocument({{"line-N_1_", {{0, 0, 0, 0, 1, 0}}}, {"line-0", {{-3.3e41, 0, 0, 3.3e41, 0, 0}}}}),
+         "spans 6.6e+38 m in x, from -3.3e+38 m to 3.3e+38 m, beyond the 9999 m a model may span"},
+        // 10 km high: 10,000,000 mm.
+        {"ColladaTenKilometresHigh", "Maker/High.dae",
+         DaeDocument({{"line-N_1_", {{0, 0, 0, 0, 1, 0}}}, {"line-0", {{0, 0, 0, 0, 1e7, 0}}}}),
+         "spans 10000 m in y, from 0 m to 10000 m"},
+        // 9,999,000 mm: 9999.0005 m through the unit's single precision, 9999 m as the view holds it.
+        {"ColladaAsWideAsAModelMaySpan", "Maker/Broad.dae",
+         DaeDocument({{"line-N_1_", {{0, 0, 0, 0, 1, 0}}}, {"line-0", {{-1e6, 0, 0, 8.999e6, 0, 0}}}}), ""},
+        // OBJ coordinates are divided by 2000: 5e34 m either side.
+        {"Obj", "Maker/Wide.obj", "v -1e38 0 0\nv 1e38 0 0\nv 0 2000 0\nf 1 2 3\n", "spans 1e+35 m in x"},
+        {"Vrml", "Maker/Wide.wrl",
+         "Transform { children [ Shape { geometry IndexedFaceSet {\n coord Coordinate { point [ 0 0 -3e38, 1 0 0, 0 1 "
+         "3e38 ] }\n coordIndex [ 0, 1, 2, -1 ] } } ] }\n",
+         "spans 6e+38 m in z"},
+    };
+    for (const bool run : {false, true}) {
+        SCOPED_TRACE(run ? "a run" : "the windows");
+        BatchMode = run;
+        QuietModelLoad() = 1;
+        for (const Row& row : rows) {
+            SCOPED_TRACE(row.name);
+            WriteText(Manufacturers() / row.file, row.text);
+            Model* model = LoadModel(Utf8ToWide(row.file), Vec3(0, 0, 1));
+            if (*row.logged == 0) {
+                EXPECT_NE(model, nullptr) << LogText();
+                continue;
+            }
+            EXPECT_EQ(model, nullptr);
+            const std::string failure =
+                "ERROR - LoadModel,Cannot load the model '" + WideToUtf8(ModelCacheKey(Utf8ToWide(row.file))) + "'.";
+            EXPECT_NE(LogText().find(failure), std::string::npos) << LogText();
+            EXPECT_NE(LogText().find(row.logged), std::string::npos) << LogText();
+        }
+        QuietModelLoad() = 0;
+        BatchMode = false;
+        EXPECT_EQ(ModelCache().size(), 1u); // the one as wide as a model may span
+        ModelCache().clear();
+    }
+}
+
 size_t occurrences(const std::string& text, const std::string& part)
 {
     size_t count = 0;

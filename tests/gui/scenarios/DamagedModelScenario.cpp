@@ -47,6 +47,19 @@ class DamagedModel : public ShippedProgram
         std::error_code ec;
         fs::remove(fs::path(model).replace_extension(".hull"), ec);
     }
+    // The boiler's line model with the first segment of its outline written as outline (the
+    // float_array's first six numbers, millimetres), its hull cache removed.
+    void RewriteTheBoilersOutline(const std::string& outline)
+    {
+        const fs::path model = Folder() / "Data/Manufacturers/Fumaria Nord/Dae/aurea.dae";
+        std::string text = testsupport::TempAppFolder::read(model);
+        const std::string shipped = "count=\"24\">-210 0 0 210 ";
+        ASSERT_NE(text.find(shipped), std::string::npos) << "the boiler's outline is not where the test looks";
+        text.replace(text.find(shipped), shipped.size(), "count=\"24\">" + outline + " ");
+        std::ofstream(model, std::ios::binary | std::ios::trunc) << text;
+        std::error_code ec;
+        fs::remove(fs::path(model).replace_extension(".hull"), ec);
+    }
 };
 
 TEST_F(DamagedModel, OpeningAndDroppingAnItemWhoseModelTheLibraryCannotTakeKeepsTheWork)
@@ -150,6 +163,43 @@ TEST_F(DamagedModel, AModelBeyondSinglePrecisionIsRefusedAndTheProjectIsDrawn)
             boiler = item;
     ASSERT_NE(boiler, nullptr) << "no item is drawn as its box";
     // The view shows the project's items: its scene is the flue system's few metres, not 1e305 m.
+    Vec3 mn, mx;
+    view.SceneBounds(mn, mx);
+    for (double extent : {mx.x - mn.x, mx.y - mn.y, mx.z - mn.z})
+        EXPECT_LT(extent, 100.0) << "the view is zoomed to a scene " << extent << " m wide";
+    EXPECT_GT(sub->items.size(), 3u);
+    Step("the flue sample drawn, the boiler as its box");
+}
+
+// The boiler's outline runs from x = -3.3e38 m to 3.3e38 m: each end within single precision, the
+// two further apart than it holds. The whole 3-D view went blank without a message. Now the model
+// is refused as one beyond single precision is: the user opening the flue sample is told which
+// model could not be loaded, the boiler is drawn as its box and the project's items as before.
+TEST_F(DamagedModel, AModelWiderThanADesignIsRefusedAndTheProjectIsDrawn)
+{
+    RewriteTheBoilersOutline("-3.3e41 0 0 3.3e41"); // millimetres
+    const wxString saying = wxString::FromUTF8("Modello non caricato: Fumaria Nord/Dae/aurea.dae");
+    const SeenDialog refused = WhenMessageBoxShows(saying, wxID_OK, [](const wxRect&) {
+        Step("the model 6.6e38 m wide is refused");
+    });
+    WhenDialogShows<WelcomeDialog>([](WelcomeDialog& dialog) { Click(FindById(&dialog, WelcomeDialog::kOpenButton)); });
+    AnswerFileDialog(Project("FlueSystemFull.tovra").string());
+    StartProgram();
+    ASSERT_FALSE(Frame()->Documents().Documents().empty()) << "the sample did not open";
+    EXPECT_TRUE(refused->shown) << "the model was taken without a word";
+    SolarDoc* sub = Frame()->Documents().Documents().front()->subProjects.front().get();
+    DesignViewEditor* editor = DesignEditorOf(sub);
+    ASSERT_NE(editor, nullptr);
+    SolarGlView& view = editor->view;
+    ASSERT_TRUE(Pump([&] { return view.IsShownOnScreen() && view.GetClientSize().x > 100; }));
+    PumpFor(500);
+
+    SolarObject* boiler = nullptr;
+    for (SolarObject* item : sub->items)
+        if (item && item->object && item->object->vars.GetText(L"SOLAR_M3D") == L"Fumaria Nord/Dae/aurea.dae")
+            boiler = item;
+    ASSERT_NE(boiler, nullptr) << "the sample has no item of the boiler's model";
+    EXPECT_TRUE(IsBoundingBoxModel(boiler->object->model)) << "the boiler is not drawn as its box";
     Vec3 mn, mx;
     view.SceneBounds(mn, mx);
     for (double extent : {mx.x - mn.x, mx.y - mn.y, mx.z - mn.z})
