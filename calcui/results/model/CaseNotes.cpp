@@ -56,11 +56,15 @@ MachineFault ReadMachineFault(const std::wstring& fault)
     if (Trim(fault).empty())
         return out;
     out.cause = WriteFailureCause(fault);
-    const std::wstring mark = L"cannot write ";
-    const size_t at = fault.find(mark);
+    // The file writers' words before the file: a write, or the creation of the file beside it.
     const size_t reason = fault.rfind(L": ");
-    if (at != std::wstring::npos && reason != std::wstring::npos && reason > at + mark.size())
-        out.file = fault.substr(at + mark.size(), reason - at - mark.size());
+    for (const std::wstring mark : {L"cannot write ", L"cannot create a file beside "}) {
+        const size_t at = fault.find(mark);
+        if (at != std::wstring::npos && reason != std::wstring::npos && reason > at + mark.size()) {
+            out.file = fault.substr(at + mark.size(), reason - at - mark.size());
+            break;
+        }
+    }
     return out;
 }
 

@@ -39,8 +39,8 @@ struct MachineFault {
     std::wstring cause;
     std::wstring file;
 };
-// The fault as ReportSideFileFault words it ("<what>: cannot write <file>: <the system's reason>"),
-// read apart; an empty cause for an empty text.
+// The fault as ReportSideFileFault words it ("<what>: cannot write <file>: <the system's reason>",
+// or "cannot create a file beside <file>: ..."), read apart; an empty cause for an empty text.
 MachineFault ReadMachineFault(const std::wstring& fault);
 // The fault of case c of doc: the last calculation of doc met a fault of the machine
 // (LastCalculationMachineFault) and the case's reason names the file that fault could not write.

@@ -172,10 +172,15 @@ TEST_F(CalculationFailure, ARefusedCaseAfterAnAppliedOneShowsNothingOfTheEarlier
 // on the disk again, says nothing of it.
 TEST_F(CalculationFailure, AFullDiskIsTheCauseTheWindowGivesFirst)
 {
-    platform::FailWritesOfFilesEndingWith("ExportPrj_Pyrx-0.xml");
+    // The file is made, then its bytes do not fit: the write stores half of them and fails.
+    platform::SetWriteFaultHook([](const std::string& path, platform::WriteStep step) {
+        const std::string name = "ExportPrj_Pyrx-0.xml";
+        return step == platform::WriteStep::Write && path.size() >= name.size() &&
+               path.compare(path.size() - name.size(), name.size(), name) == 0;
+    });
     std::wstring reason;
     const bool ran = results::RunCalculationForResults(*sub, testsupport::ProgramContext(), reason);
-    platform::FailWritesOfFilesEndingWith("");
+    platform::SetWriteFaultHook(nullptr);
     EXPECT_FALSE(ran);
     ASSERT_EQ(sub->resultMaps.size(), 1u);
     const std::wstring file = GetLogFileName() + L"ExportPrj_Pyrx-0.xml";
@@ -223,6 +228,8 @@ TEST_F(CalculationFailure, AFaultOfTheMachineIsReadIntoItsCauseAndItsFile)
         {L"the calculation's export file could not be written: cannot write /s/x.xml: Permission denied",
          L"manca il permesso di scrivere nella cartella", L"/s/x.xml"},
         {L"cannot write /ro/x.xml: Read-only file system", L"il disco si può solo leggere", L"/ro/x.xml"},
+        {L"cannot create a file beside /s/y.xml: Permission denied", L"manca il permesso di scrivere nella cartella",
+         L"/s/y.xml"},
         {L"cannot write /q/x.xml: Disk quota exceeded", L"lo spazio concesso sul disco è esaurito", L"/q/x.xml"},
         {L"cannot write /d/x.xml: Input/output error", L"Input/output error", L"/d/x.xml"},
         {L"the disk went away", L"the disk went away", L""},
