@@ -9,11 +9,13 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
+#include <vector>
 
 namespace
 {
@@ -66,23 +68,43 @@ std::wstring oneLine(const std::string& finding)
     return first == std::string::npos ? std::wstring() : Utf8ToWide(text.substr(first, last - first + 1));
 }
 
-// The language table every start reads: NotACatalogue without it. False when it cannot be asked.
-bool checkLanguageTable(DbConnection& db, CatalogueFault& fault)
+// The tables every run reads besides the language table, whatever its project: the units and
+// their systems, the towns, the items. A full build always makes them; a catalogue without one of
+// them would fail at its first query with a reason that blames the project.
+constexpr const char* kTablesEveryRunReads[] = {"units", "unitsystems", "towns", "objects"};
+
+// The language table every start reads (NotACatalogue without it), then the other tables every
+// run reads (MissingTable, naming the first one missing). False when they cannot be asked.
+bool checkTables(DbConnection& db, CatalogueFault& fault)
 {
     sqlite3_stmt* statement = nullptr;
-    bool decided = true;
-    const int rc = sqlite3_prepare_v2(db.db,
-                                      "SELECT count(*) FROM sqlite_master WHERE type='table' AND name='language' "
-                                      "COLLATE NOCASE",
-                                      -1, &statement, nullptr);
-    if (rc == SQLITE_OK && sqlite3_step(statement) == SQLITE_ROW) {
-        if (sqlite3_column_int(statement, 0) == 0)
-            fault.kind = CatalogueFault::NotACatalogue;
-    } else {
-        decided = false;
+    std::vector<std::string> tables;
+    int rc = sqlite3_prepare_v2(db.db, "SELECT lower(name) FROM sqlite_master WHERE type='table'", -1, &statement,
+                                nullptr);
+    while (rc == SQLITE_OK && (rc = sqlite3_step(statement)) == SQLITE_ROW) {
+        const unsigned char* name = sqlite3_column_text(statement, 0);
+        tables.emplace_back(name ? reinterpret_cast<const char*>(name) : "");
+        rc = SQLITE_OK;
     }
     sqlite3_finalize(statement);
-    return decided;
+    if (rc != SQLITE_DONE)
+        return false;
+    const auto has = [&](const std::string& table) { return std::find(tables.begin(), tables.end(), table) != tables.end(); };
+    if (!has("language")) {
+        fault.kind = CatalogueFault::NotACatalogue;
+        return true;
+    }
+    // A re-import killed before its end has its tables set aside under other names, for the start
+    // to put back (MakeCatalogueWhole): they are not missing.
+    if (has("reimport_ledger"))
+        return true;
+    for (const char* table : kTablesEveryRunReads)
+        if (!has(table)) {
+            fault.kind = CatalogueFault::MissingTable;
+            fault.detail = Utf8ToWide(table);
+            return true;
+        }
+    return true;
 }
 
 } // namespace
@@ -132,7 +154,7 @@ bool CheckCatalogueIntegrity(DbConnection& db, CatalogueFault& fault, bool pages
     if (!db.db)
         return false;
     if (pagesKnownWhole)
-        return checkLanguageTable(db, fault);
+        return checkTables(db, fault);
     // The pages are read where the system maps the file, not copied one by one: the check reads
     // every page once (the connection's own setting is put back afterwards).
     long long mapped = 0;
@@ -165,7 +187,7 @@ bool CheckCatalogueIntegrity(DbConnection& db, CatalogueFault& fault, bool pages
     }
     sqlite3_finalize(statement);
     if (decided && fault.kind == CatalogueFault::None)
-        decided = checkLanguageTable(db, fault);
+        decided = checkTables(db, fault);
     const std::string restore = "PRAGMA mmap_size = " + std::to_string(mapped);
     sqlite3_exec(db.db, restore.c_str(), nullptr, nullptr, nullptr);
     return decided;
@@ -188,6 +210,11 @@ std::wstring DescribeCatalogueFault(const CatalogueFault& fault, bool programLan
         // fault in the program's language alone.
         return catalogueWords(txt::ItsIntegrityCheckFinds, L"its integrity check finds damaged pages", programLanguage) +
                (programLanguage || fault.detail.empty() ? L"" : L" (" + fault.detail + L")");
+    case CatalogueFault::MissingTable:
+        return FormatLanguageText(catalogueWords(txt::TableThatProgramReads,
+                                                 L"the table '%s' that the program reads is missing from it",
+                                                 programLanguage),
+                                  {fault.detail});
     case CatalogueFault::NotACatalogue:
         return catalogueWords(txt::ItIsDatabaseBut, L"it is a database, but no catalogue: it has no language table",
                      programLanguage);

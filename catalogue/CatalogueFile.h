@@ -16,11 +16,12 @@ struct CatalogueFault {
         CutShort,      // it holds fewer bytes than the pages its header declares (half a file)
         Damaged,       // SQLite's integrity check finds damaged pages
         NotACatalogue, // a whole database without the catalogue's language table
+        MissingTable,  // a catalogue without one of the other tables every run reads (detail: its name)
     };
     Kind kind = None;
     unsigned long long size = 0;     // the file's bytes (CutShort)
     unsigned long long declared = 0; // the bytes its header declares (CutShort)
-    std::wstring detail;             // the integrity check's first finding (Damaged)
+    std::wstring detail;             // the integrity check's first finding (Damaged), the table (MissingTable)
 };
 
 // The file's own header, read without opening it as a database: empty, not the header SQLite
@@ -32,11 +33,12 @@ CatalogueFault CheckCatalogueHeader(const std::string& path);
 // The open catalogue's integrity: SQLite's quick check (every page of every table and index read
 // and its structure checked, without comparing the indexes with their tables; about 10 ms on the
 // shipped catalogue, its pages read through a memory map for the check), then the language table
-// every start reads. True with fault set (None when the catalogue passed); false when the check
+// every start reads and the other tables every run reads (the units, the towns, the items: a table
+// dropped from the catalogue is named, not blamed on the project a run reads later). True with fault set (None when the catalogue passed); false when the check
 // could not run to its end for a reason that says nothing of the file (a rollback that a read-only
 // connection cannot do, a lock another process holds).
 // pagesKnownWhole (the file is the one a check passed before: CatalogueKnownWhole) leaves out the
-// reading of every page and checks the language table alone.
+// reading of every page and checks the tables alone.
 bool CheckCatalogueIntegrity(DbConnection& db, CatalogueFault& fault, bool pagesKnownWhole = false);
 
 // The catalogue file as it is now, to know it again at the next start: its full path, its device

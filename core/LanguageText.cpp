@@ -6,8 +6,10 @@
 
 #include "core/Globals.h"
 #include "core/Strings.h"
+#include "core/TextIds.h"
 
 #include <cwchar>
+#include <utility>
 #include <fmt/printf.h>
 #include <fmt/xchar.h>
 
@@ -122,4 +124,18 @@ std::wstring FormatLanguageText(const std::wstring& text, const std::vector<Lang
 std::wstring FormatLanguageString(int id, const std::vector<LanguageArg>& args)
 {
     return FormatLanguageText(GetLanguageString(id), args);
+}
+
+std::wstring WriteFailureCause(const std::wstring& error)
+{
+    const size_t colon = error.rfind(L": ");
+    const std::wstring reason = colon == std::wstring::npos ? error : error.substr(colon + 2);
+    const std::pair<const wchar_t*, int> known[] = {{L"No space left on device", txt::DiskIsFull},
+                                                    {L"Permission denied", txt::ThereIsNoPermission},
+                                                    {L"Read-only file system", txt::DiskCanOnlyBe},
+                                                    {L"Disk quota exceeded", txt::DiskQuotaIsUsed}};
+    for (const auto& [system, text] : known)
+        if (reason.find(system) != std::wstring::npos)
+            return GetLanguageString(text);
+    return reason.empty() ? GetLanguageString(txt::DocumentCannotBeMade) : reason;
 }

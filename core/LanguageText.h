@@ -40,3 +40,10 @@ std::wstring FormatLanguageText(const std::wstring& text, const std::vector<Lang
 // data (language texts, rows of a message table); a format written in the code goes through
 // fmt::format instead, checked when it compiles.
 std::wstring FormatLanguageString(int id, const std::vector<LanguageArg>& args);
+
+// Why a file could not be written, as the user reads it: the system's reason at the end of a
+// writer's message ("cannot write <file>: No space left on device") in the program's language where
+// it is a common one (a full disk, a missing permission, a read-only disk, a used-up quota), else
+// as the system gives it; the program's words for a document that cannot be made when there is no
+// reason at all.
+std::wstring WriteFailureCause(const std::wstring& error);

@@ -362,28 +362,6 @@ bool fillDocumentXml(TovraDoc& doc, XmlTree& tree)
 
 } // namespace
 
-namespace
-{
-
-// Why a file could not be written, as the user reads it: the system's reason (the end of the
-// writer's message, "cannot write <file>: No space left on device") in the program's language
-// where it is a common one, else as the system gives it.
-std::wstring writeFailureCause(const std::wstring& error)
-{
-    const size_t colon = error.rfind(L": ");
-    const std::wstring reason = colon == std::wstring::npos ? error : error.substr(colon + 2);
-    const std::pair<const wchar_t*, int> known[] = {{L"No space left on device", txt::DiskIsFull},
-                                                    {L"Permission denied", txt::ThereIsNoPermission},
-                                                    {L"Read-only file system", txt::DiskCanOnlyBe},
-                                                    {L"Disk quota exceeded", txt::DiskQuotaIsUsed}};
-    for (const auto& [system, text] : known)
-        if (reason.find(system) != std::wstring::npos)
-            return GetLanguageString(text);
-    return reason.empty() ? GetLanguageString(txt::DocumentCannotBeMade) : reason;
-}
-
-} // namespace
-
 bool TovraDoc::OnSaveDocument(const std::wstring& path)
 {
     WriteLog(L"Salvataggio documento '{}'.", path);
@@ -422,7 +400,7 @@ bool TovraDoc::OnSaveDocument(const std::wstring& path)
     }
     if (!saved) {
         // The user reads why, in the program's language (a full disk, no permission ...).
-        lastError = FormatLanguageString(txt::ProjectFileCouldNot, {path, writeFailureCause(writeError)});
+        lastError = FormatLanguageString(txt::ProjectFileCouldNot, {path, WriteFailureCause(writeError)});
         WriteLog(L"Impossibile completare il salvataggio del documento '{}'.", path);
         return false;
     }

@@ -34,6 +34,7 @@
 #include "reports/batch/FlueResultFile.h"
 #include "reports/batch/OfferResultFile.h"
 #include "reports/quote/QuoteGeneration.h"
+#include "reports/quote/QuoteTotals.h"
 #include "reports/report/CalcReport.h"
 #include "reports/report/OfferDocReport.h"
 #include "reports/report/TemplateSearch.h"
@@ -588,6 +589,13 @@ bool BatchRun::quoteWork()
         if (!report.unpriced.empty())
             reportWarning(FormatLanguageString(txt::PartsWithoutPriceIn, {joinParts(report.unpriced)}));
     }
+
+    // A discount the project holds outside 0 to 100 % (a file edited by hand) is never billed: the
+    // run fails naming the field, as the quote window refuses it typed, and the project keeps its
+    // old offer. A raised price of the price list (VARIAZ) is a surcharge, not such a discount.
+    if (const std::wstring refusal = quote::StoredDiscountRefusal(m_sub->quoteRows, m_sub->projectVars);
+        !refusal.empty())
+        return fail(FormatLanguageString(txt::QuoteOfCannotBe, {m_file, refusal}));
 
     const std::wstring suffix = TableSuffixOfMode(m_mode);
     for (const ProjectElement& e : m_elements) {

@@ -1,8 +1,10 @@
 #include "reports/quote/QuoteTotals.h"
 
+#include "core/LanguageText.h"
 #include "core/ListText.h"
 #include "core/Strings.h"
 #include "core/TextConv.h"
+#include "core/TextIds.h"
 #include "reports/quote/QuoteKeys.h"
 
 #include <cmath>
@@ -19,6 +21,13 @@ float valueOf(const Vars& row, const wchar_t* name)
 {
     const int at = row.IndexOf(name);
     return at < 0 ? 0.0f : static_cast<float>(ReadLeadingDouble(row.values[static_cast<size_t>(at)]));
+}
+
+// The text of name, "" when missing (reads without adding).
+std::wstring textOf(const Vars& vars, const wchar_t* name)
+{
+    const int at = vars.IndexOf(name);
+    return at < 0 ? std::wstring() : Trim(vars.values[static_cast<size_t>(at)]);
 }
 
 // Whether the row holds a value of name (a field read before with an empty default holds none).
@@ -87,6 +96,28 @@ CascadeTotals QuoteTotalsOf(const VarsArray& rows, const Vars& projectVars)
         after = twoDecimals(after);
     out.total = out.after[2];
     return out;
+}
+
+std::wstring StoredDiscountRefusal(const VarsArray& rows, const Vars& projectVars)
+{
+    const auto outside = [](const Vars& vars, const wchar_t* name) {
+        const double value = ReadLeadingDouble(textOf(vars, name));
+        return !(value >= kLeastDiscount && value <= kGreatestDiscount);
+    };
+    for (const Vars& row : rows) {
+        if (valueOf(row, L"VARIAZ") != 0.0f || !outside(row, L"DISCOUNT"))
+            continue;
+        const std::wstring field =
+            FormatLanguageString(txt::OfRow, {GetLanguageString(txt::Discount), textOf(row, keys::kCode)});
+        return FormatLanguageString(txt::DiscountIsFromTo, {field, textOf(row, L"DISCOUNT")});
+    }
+    const wchar_t* const names[3] = {L"DISC1", L"DISC2", L"DISC3"};
+    const int labels[3] = {txt::Discount1, txt::Discount2, txt::Discount3};
+    for (int i = 0; i < 3; ++i)
+        if (outside(projectVars, names[i]))
+            return FormatLanguageString(txt::DiscountIsFromTo,
+                                        {GetLanguageString(labels[i]), textOf(projectVars, names[i])});
+    return {};
 }
 
 } // namespace quote

@@ -43,4 +43,13 @@ CascadeTotals ApplyCascadeDiscounts(float rowsTotal, const std::array<float, 3>&
 // rounded to two decimals, as the window stores TP_LIST and TOTAL.
 CascadeTotals QuoteTotalsOf(const VarsArray& rows, const Vars& projectVars);
 
+// The first discount the quote holds outside kLeastDiscount..kGreatestDiscount, in the order the
+// window shows them (a row's DISCOUNT, row by row, then the cascade DISC1..3 of projectVars), as the
+// quote window refuses one typed: "<field>: a discount is from 0 to 100 %, not 150 %" in the
+// program's language, the field named as the window names it ("Sconto della riga «C-1»",
+// "Sconto 1"). A row whose VARIAZ is a number other than 0 bills the price list's change instead of
+// its DISCOUNT (a surcharge when the price is raised): its DISCOUNT is not read. "" when every
+// discount lies within the range (a missing one is 0).
+std::wstring StoredDiscountRefusal(const VarsArray& rows, const Vars& projectVars);
+
 } // namespace quote

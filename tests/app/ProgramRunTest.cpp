@@ -152,9 +152,9 @@ TEST_F(ProgramRun, StatisticsRunThatListsNothingSaysSo)
 }
 
 // A damaged catalogue is refused before the run reads anything of it, naming what is wrong with
-// it and how to get it back; the project and the catalogue are left as they were. Before, four of
-// these five ended with a reason that pointed elsewhere ("an interrupted re-import", "the language
-// \"ITA\" cannot be read").
+// it and how to get it back; the project and the catalogue are left as they were. Before, five of
+// these six ended with a reason that pointed elsewhere ("an interrupted re-import", "the language
+// \"ITA\" cannot be read", the project's items).
 TEST_F(ProgramRun, DamagedCatalogueIsRefusedForWhatIsWrongWithIt)
 {
     struct Row {
@@ -195,6 +195,15 @@ TEST_F(ProgramRun, DamagedCatalogueIsRefusedForWhatIsWrongWithIt)
              other.ExecText(L"CREATE TABLE t (a); INSERT INTO t VALUES (1);");
          },
          "it is a database, but no catalogue: it has no language table"},
+        // The items table dropped: the project's items were blamed ("placed item at line 45: ... no
+        // such table: objects").
+        {"ItemsTableDropped",
+         [](const fs::path& f) {
+             DbConnection other;
+             ASSERT_TRUE(other.OpenWritable(f.string().c_str()));
+             ASSERT_TRUE(other.ExecText(L"DROP TABLE objects"));
+         },
+         "the table 'objects' that the program reads is missing from it"},
     };
     const fs::path catalogue = program.path() / "Data" / "CommonDb.db";
     const std::string whole = TempAppFolder::read(catalogue);
@@ -212,6 +221,7 @@ TEST_F(ProgramRun, DamagedCatalogueIsRefusedForWhatIsWrongWithIt)
             << stderrText;
         EXPECT_NE(stderrText.find("To get it back, delete it"), std::string::npos) << stderrText;
         EXPECT_EQ(stderrText.find("re-import"), std::string::npos) << stderrText;
+        EXPECT_EQ(stderrText.find("sub-project"), std::string::npos) << stderrText;
         EXPECT_EQ(TempAppFolder::read(catalogue), damaged);
         EXPECT_EQ(TempAppFolder::read(project), sample);
         EXPECT_FALSE(fs::exists(work.path() / "FlueSystemFull-CALC.json"));

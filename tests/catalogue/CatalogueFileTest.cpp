@@ -45,7 +45,8 @@ std::string junk(size_t size, unsigned seed)
     return bytes;
 }
 
-// A small catalogue of 4 KB pages: its language table and an items table of some hundred pages.
+// A small catalogue of 4 KB pages: its language table, the units, unit systems and towns (a row
+// each) and an items table of some hundred pages.
 fs::path makeCatalogue(const fs::path& folder, bool languageTable = true)
 {
     const fs::path file = folder / "CommonDb.db";
@@ -56,6 +57,12 @@ fs::path makeCatalogue(const fs::path& folder, bool languageTable = true)
         db.ExecText(L"CREATE TABLE language (id INTEGER PRIMARY KEY NOT NULL, ita TEXT, eng TEXT)");
         db.ExecText(L"INSERT INTO language VALUES (7, 'Errore', 'Error')");
     }
+    db.ExecText(L"CREATE TABLE units (id INTEGER PRIMARY KEY, name TEXT, scale REAL, bias REAL)");
+    db.ExecText(L"INSERT INTO units VALUES (1, 'kW', 1000, 0)");
+    db.ExecText(L"CREATE TABLE unitsystems (id INTEGER PRIMARY KEY, name TEXT, power TEXT)");
+    db.ExecText(L"INSERT INTO unitsystems VALUES (1, 'SI', 'kW')");
+    db.ExecText(L"CREATE TABLE towns (id INTEGER PRIMARY KEY, state TEXT, town TEXT)");
+    db.ExecText(L"INSERT INTO towns VALUES (1, 'Italia', 'Aosta')");
     db.ExecText(L"CREATE TABLE objects (objid INTEGER, name TEXT, value TEXT)");
     db.ExecText(L"CREATE INDEX objects_name ON objects (name)");
     db.ExecText(L"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
@@ -145,11 +152,86 @@ const Damage kDamages[] = {
          makeCatalogue(f.parent_path(), false);
      },
      CatalogueFault::NotACatalogue, false},
+    // The items table dropped (an SQLite tool's DROP TABLE): the rest is whole.
+    {"ItemsTableDropped",
+     [](const fs::path& f) {
+         DbConnection db;
+         ASSERT_TRUE(db.OpenWritable(f.string().c_str()));
+         ASSERT_TRUE(db.ExecText(L"DROP TABLE objects"));
+     },
+     CatalogueFault::MissingTable, false},
     {"Whole", [](const fs::path&) {}, CatalogueFault::None, false},
 };
 
 INSTANTIATE_TEST_SUITE_P(Kinds, DamagedCatalogue, ::testing::ValuesIn(kDamages),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Each table every run reads, dropped from a catalogue otherwise whole, is named, by the whole check
+// and by the check of a file known whole (a table of another name dropped is no fault); the same
+// table named in upper case is the table. A catalogue with a re-import's ledger has its tables set
+// aside for the start to put back: none is missing then.
+TEST(CatalogueTables, TheTableDroppedIsNamed)
+{
+    struct Row {
+        const wchar_t* drop;  // the statement run on the whole catalogue
+        const wchar_t* named; // the table the fault names, "" for none
+    };
+    const Row rows[] = {
+        {L"DROP TABLE objects", L"objects"},
+        {L"DROP TABLE units", L"units"},
+        {L"DROP TABLE unitsystems", L"unitsystems"},
+        {L"DROP TABLE towns", L"towns"},
+        {L"DROP TABLE towns; DROP TABLE objects", L"towns"},
+        {L"ALTER TABLE objects RENAME TO OBJECTS_X; ALTER TABLE OBJECTS_X RENAME TO OBJECTS", L""},
+        {L"CREATE TABLE catalog (objid INTEGER); DROP TABLE catalog", L""},
+        {L"ALTER TABLE objects RENAME TO reimport_old_objects; CREATE TABLE reimport_ledger (tbl TEXT)", L""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(WideToUtf8(row.drop));
+        cattest::TempFolder folder;
+        const fs::path file = makeCatalogue(folder.path());
+        {
+            DbConnection db;
+            ASSERT_TRUE(db.OpenWritable(file.string().c_str()));
+            ASSERT_TRUE(db.ExecText(row.drop));
+        }
+        for (const bool knownWhole : {false, true}) {
+            DbConnection db;
+            ASSERT_TRUE(db.OpenWritable(file.string().c_str()));
+            CatalogueFault fault;
+            EXPECT_TRUE(CheckCatalogueIntegrity(db, fault, knownWhole));
+            EXPECT_EQ(fault.kind, *row.named ? CatalogueFault::MissingTable : CatalogueFault::None);
+            EXPECT_EQ(fault.detail, row.named);
+        }
+    }
+}
+
+// The refusal of a catalogue without its items table names the file and the table, in English for
+// standard error and the log and in the program's language for a window (text 31955).
+TEST(CatalogueRefusal, NamesTheTableMissing)
+{
+    CatalogueFault missing;
+    missing.kind = CatalogueFault::MissingTable;
+    missing.detail = L"objects";
+    const std::wstring english = DescribeCatalogueRefusal(L"/p/Data/CommonDb.db", missing, L"/p/Data", L"", false, false);
+    EXPECT_EQ(english.rfind(L"The catalogue /p/Data/CommonDb.db cannot be used: the table 'objects' that the program "
+                            L"reads is missing from it. To get it back, delete it",
+                            0),
+              0u)
+        << WideToUtf8(english);
+    const std::vector<std::wstring> texts = LanguageStrings();
+    LanguageStrings().resize(std::max<size_t>(texts.size(), 31956));
+    LanguageStrings()[31940] = L"Il catalogo %s non si può usare: %s.";
+    LanguageStrings()[31955] = L"vi manca la tabella «%s», che il programma legge";
+    EXPECT_EQ(DescribeCatalogueFault(missing, true), L"vi manca la tabella «objects», che il programma legge");
+    const std::wstring italian = DescribeCatalogueRefusal(L"/p/Data/CommonDb.db", missing, L"/p/Data", L"", false, true);
+    LanguageStrings() = texts;
+    EXPECT_EQ(italian.rfind(L"Il catalogo /p/Data/CommonDb.db non si può usare: vi manca la tabella «objects», che il "
+                            L"programma legge.\n\n",
+                            0),
+              0u)
+        << WideToUtf8(italian);
+}
 
 // A writer killed while it shrank the file leaves a journal to roll back: the page count of the
 // header is the journal's to put right, so the header alone does not call the file cut short.

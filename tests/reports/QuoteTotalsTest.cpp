@@ -6,6 +6,8 @@
 
 #include "reports/quote/QuoteTotals.h"
 
+#include "core/Globals.h"
+
 #include <string>
 #include <vector>
 
@@ -99,5 +101,51 @@ const TotalsCase kTotals[] = {
 
 INSTANTIATE_TEST_SUITE_P(Quotes, QuoteTotalsTest, ::testing::ValuesIn(kTotals),
                          [](const ::testing::TestParamInfo<TotalsCase>& info) { return std::string(info.param.name); });
+
+// A discount the project file holds outside 0 to 100 % is refused naming its field as the window
+// names it, the rows first and then the cascade; a row whose price list raised its price (VARIAZ)
+// bills that surcharge, and its DISCOUNT is not read. The texts are the Italian ones of the
+// language table, installed by hand.
+TEST(StoredDiscounts, OutsideTheRangeAreRefusedNamingTheField)
+{
+    struct Case {
+        const char* name;
+        std::vector<Item> rows;
+        Item project;
+        const wchar_t* refusal;
+    };
+    const Case cases[] = {
+        {"WithinTheRange", {{{L"CODE", L"A-1"}, {L"DISCOUNT", L"100"}}, {{L"CODE", L"A-2"}, {L"DISCOUNT", L"0"}}},
+         {{L"DISC1", L"12.5"}, {L"DISC2", L"0.0"}, {L"DISC3", L"100.0"}}, L""},
+        {"Missing", {{{L"CODE", L"A-1"}}}, {}, L""},
+        {"RowAbove", {{{L"CODE", L"A-1"}, {L"DISCOUNT", L"10"}}, {{L"CODE", L"A-2"}, {L"DISCOUNT", L"150"}}},
+         {{L"DISC1", L"200"}}, L"Sconto della riga «A-2»: uno sconto va da 0 a 100 %, non 150 %"},
+        {"RowNegative", {{{L"CODE", L"A-1"}, {L"DISCOUNT", L"-10"}}}, {},
+         L"Sconto della riga «A-1»: uno sconto va da 0 a 100 %, non -10 %"},
+        {"RowJustAbove", {{{L"CODE", L"A-1"}, {L"DISCOUNT", L"100.01"}}}, {},
+         L"Sconto della riga «A-1»: uno sconto va da 0 a 100 %, non 100.01 %"},
+        {"RowRaisedByThePriceList", {{{L"CODE", L"A-1"}, {L"DISCOUNT", L"-10"}, {L"VARIAZ", L"10"}}}, {}, L""},
+        {"CascadeFirst", {}, {{L"DISC1", L"150.0"}}, L"Sconto 1 %: uno sconto va da 0 a 100 %, non 150.0 %"},
+        {"CascadeThird", {}, {{L"DISC1", L"5.0"}, {L"DISC3", L"-0.5"}},
+         L"Sconto 3 %: uno sconto va da 0 a 100 %, non -0.5 %"},
+        {"CascadeNotANumber", {}, {{L"DISC2", L"nan"}}, L"Sconto 2 %: uno sconto va da 0 a 100 %, non nan %"},
+    };
+    const std::vector<std::wstring> texts = LanguageStrings();
+    LanguageStrings().resize(std::max<size_t>(texts.size(), 32767));
+    LanguageStrings()[279] = L"Sconto";
+    LanguageStrings()[1663] = L"Sconto 2 %";
+    LanguageStrings()[1664] = L"Sconto 1 %";
+    LanguageStrings()[1665] = L"Sconto 3 %";
+    LanguageStrings()[32763] = L"%s: uno sconto va da 0 a 100 %%, non %s %%";
+    LanguageStrings()[32766] = L"%s della riga «%s»";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        VarsArray rows;
+        for (const Item& item : c.rows)
+            rows.push_back(MakeVars(item));
+        EXPECT_EQ(quote::StoredDiscountRefusal(rows, MakeVars(c.project)), c.refusal);
+    }
+    LanguageStrings() = texts;
+}
 
 } // namespace

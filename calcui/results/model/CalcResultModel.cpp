@@ -5,9 +5,11 @@
 #include "catalogue/Language.h"
 #include "catalogue/Units.h"
 #include "core/Globals.h"
+#include "core/LanguageText.h"
 #include "core/ListText.h"
 #include "core/Log.h"
 #include "core/ResultKeys.h"
+#include "core/RunFolder.h"
 #include "core/Settings.h"
 #include "core/Strings.h"
 #include "core/TextIds.h"
@@ -158,6 +160,7 @@ struct LastRun {
     const SolarDoc* sub = nullptr; // compared only, never followed
     std::wstring reason;
     std::wstring refusal;
+    std::wstring machineFault;
 };
 LastRun& lastRun()
 {
@@ -188,16 +191,18 @@ bool RunCalculationForResults(SolarDoc& sub, const RunContext& context, std::wst
     if (fault.Found()) {
         WriteLogText(L"ERROR - " + InputRangeText(fault));
         reason = InputRangeMessage(fault);
-        lastRun() = {&sub, reason, L""};
+        lastRun() = {&sub, reason, L"", L""};
         withdrawResultsStepWithoutResults(sub);
         return false;
     }
     sub.resultMaps.clear();
     sub.inputMaps.clear();
     LogLineCapture capture;
+    // A file the machine could not write (a full disk) is this run's to say, not an earlier one's.
+    ClearSideFileFault();
     const bool ran = RunCalculation(&sub, context);
     reason = capture.LastProblem();
-    lastRun() = {&sub, reason, LastRefusal()};
+    lastRun() = {&sub, reason, LastRefusal(), SideFileFault()};
     withdrawResultsStepWithoutResults(sub);
     return ran;
 }
@@ -210,6 +215,11 @@ std::wstring LastCalculationReason(const SolarDoc& sub)
 std::wstring LastCalculationRefusal(const SolarDoc& sub)
 {
     return lastRun().sub == &sub ? lastRun().refusal : std::wstring();
+}
+
+std::wstring LastCalculationMachineFault(const SolarDoc& sub)
+{
+    return lastRun().sub == &sub ? lastRun().machineFault : std::wstring();
 }
 
 std::wstring NoResultsMessage(const std::wstring& reason)
@@ -505,7 +515,11 @@ Verdict CalcResultModel::CaseVerdictShown(int c)
 void CalcResultModel::markNotCalculated(int row)
 {
     markVerdict(row, Verdict::Failed);
-    summary->SetCellValue(row, 3, GetLanguageString(txt::CalculationFailed));
+    // A case that a full disk (or another fault of the machine) left uncalculated says so first.
+    const std::wstring cause = doc ? CaseMachineFault(*doc, row - 1).cause : std::wstring();
+    summary->SetCellValue(row, 3,
+                          cause.empty() ? GetLanguageString(txt::CalculationFailed)
+                                        : FormatLanguageString(txt::CaseNotCalculated, {UpperFirst(cause)}));
 }
 
 void CalcResultModel::blankGrids()

@@ -98,6 +98,9 @@ bool RunCalculationForResults(SolarDoc& sub, const RunContext& context, std::wst
 std::wstring LastCalculationReason(const SolarDoc& sub);
 // The refusal for the designer that the same run left (LastRefusal of the drivers), "" otherwise.
 std::wstring LastCalculationRefusal(const SolarDoc& sub);
+// The fault of the machine that the same run met (a side file it could not write, as
+// ReportSideFileFault words it: "... cannot write <file>: No space left on device"), "" otherwise.
+std::wstring LastCalculationMachineFault(const SolarDoc& sub);
 // What the window tells the user when the calculation left no case with project results: text 1699,
 // then, on a line of its own, the driver's reason when there is one.
 std::wstring NoResultsMessage(const std::wstring& reason);

@@ -1,6 +1,7 @@
 #include "calcui/results/model/CaseNotes.h"
 
 #include "calc/drivers/Discipline.h"
+#include "calcui/results/model/CalcResultModel.h"
 #include "calcui/results/model/ResultVars.h"
 #include "core/LanguageText.h"
 #include "core/ResultKeys.h"
@@ -9,6 +10,7 @@
 #include "document/project/SolarDoc.h"
 
 #include <algorithm>
+#include <cwctype>
 
 namespace results
 {
@@ -35,7 +37,59 @@ std::vector<CaseNote> CaseNotes(SolarDoc& doc, int moduleBit, int c)
 {
     if (c < 0 || size_t(c) >= doc.resultMaps.size() || !doc.resultMaps[size_t(c)].Find(0))
         return {};
-    return JudgeShownCase(doc, moduleBit, c).messages;
+    std::vector<CaseNote> notes = JudgeShownCase(doc, moduleBit, c).messages;
+    // The driver's own words for a file it could not write give way to the cause in the program's
+    // language, first.
+    const MachineFault fault = CaseMachineFault(doc, c);
+    if (!fault.cause.empty()) {
+        notes.erase(std::remove_if(notes.begin(), notes.end(),
+                                   [&](const CaseNote& n) { return n.error && n.text.find(fault.file) != std::wstring::npos; }),
+                    notes.end());
+        notes.insert(notes.begin(), CaseNote{true, MachineFaultNote(fault)});
+    }
+    return notes;
+}
+
+MachineFault ReadMachineFault(const std::wstring& fault)
+{
+    MachineFault out;
+    if (Trim(fault).empty())
+        return out;
+    out.cause = WriteFailureCause(fault);
+    // The file writers' words before the file: a write, or the creation of the file beside it.
+    const size_t reason = fault.rfind(L": ");
+    for (const std::wstring mark : {L"cannot write ", L"cannot create a file beside "}) {
+        const size_t at = fault.find(mark);
+        if (at != std::wstring::npos && reason != std::wstring::npos && reason > at + mark.size()) {
+            out.file = fault.substr(at + mark.size(), reason - at - mark.size());
+            break;
+        }
+    }
+    return out;
+}
+
+MachineFault CaseMachineFault(SolarDoc& doc, int c)
+{
+    if (c < 0 || size_t(c) >= doc.resultMaps.size())
+        return {};
+    const Vars* P = doc.resultMaps[size_t(c)].Find(0);
+    const MachineFault fault = ReadMachineFault(LastCalculationMachineFault(doc));
+    if (!P || fault.cause.empty() || fault.file.empty())
+        return {};
+    const std::wstring reason = ReadText(P, keys::kCalcDriverError);
+    return reason.find(fault.file) != std::wstring::npos ? fault : MachineFault();
+}
+
+std::wstring MachineFaultNote(const MachineFault& fault)
+{
+    return FormatLanguageString(txt::FileCouldNotBe, {UpperFirst(fault.cause), fault.file});
+}
+
+std::wstring UpperFirst(std::wstring text)
+{
+    if (!text.empty())
+        text[0] = static_cast<wchar_t>(std::towupper(static_cast<wint_t>(text[0])));
+    return text;
 }
 
 std::wstring CaseNotesText(const std::vector<CaseNote>& notes)
@@ -72,6 +126,8 @@ std::wstring CaseNotesStatus(const std::vector<CaseNote>& notes)
 
 std::wstring FailureReason(SolarDoc& doc, const std::wstring& logReason, const std::wstring& refusal)
 {
+    if (const MachineFault fault = ReadMachineFault(LastCalculationMachineFault(doc)); !fault.cause.empty())
+        return fault.file.empty() ? UpperFirst(fault.cause) + L"." : MachineFaultNote(fault);
     for (CaseMap& map : doc.resultMaps)
         if (const Vars* P = map.Find(0)) {
             const std::wstring message = Trim(ReadText(P, keys::kCalcDriverMessage));

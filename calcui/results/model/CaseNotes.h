@@ -32,11 +32,31 @@ std::wstring CaseNotesText(const std::vector<CaseNote>& notes);
 // more the Note tab lists; "" without notes.
 std::wstring CaseNotesStatus(const std::vector<CaseNote>& notes);
 
+// A case the last window calculation could not calculate because the machine could not write one
+// of its files (a full disk, a read-only disk): the cause in the program's language ("il disco è
+// pieno", WriteFailureCause) and the file. Both empty for any other case.
+struct MachineFault {
+    std::wstring cause;
+    std::wstring file;
+};
+// The fault as ReportSideFileFault words it ("<what>: cannot write <file>: <the system's reason>",
+// or "cannot create a file beside <file>: ..."), read apart; an empty cause for an empty text.
+MachineFault ReadMachineFault(const std::wstring& fault);
+// The fault of case c of doc: the last calculation of doc met a fault of the machine
+// (LastCalculationMachineFault) and the case's reason names the file that fault could not write.
+MachineFault CaseMachineFault(SolarDoc& doc, int c);
+// The note of such a case, the cause first: "Il disco è pieno: il file ... non si è potuto scrivere,
+// e il caso non è calcolato."
+std::wstring MachineFaultNote(const MachineFault& fault);
+// text with its first letter a capital, as a sentence begins.
+std::wstring UpperFirst(std::wstring text);
+
 // The reason the window gives when a calculation left nothing to show, in the program's language
 // and without a path: the driver's message for the designer of the first case that holds one;
 // when the driver refused before making any case, its refusal for the designer (refusal), else its
 // logged reason (logReason) without the log's marks ("ERROR - ", "Solar : "); otherwise the text
-// that says the log gives the reason.
+// that says the log gives the reason. A fault of the machine the calculation met (a full disk) comes
+// before all of these, as its cause first (MachineFaultNote).
 std::wstring FailureReason(SolarDoc& doc, const std::wstring& logReason, const std::wstring& refusal);
 
 } // namespace results

@@ -14,6 +14,7 @@
 #include "document/objects/SolarObject.h"
 #include "document/project/SolarDoc.h"
 #include "document/project/TovraDoc.h"
+#include "platform/WriteFaults.h"
 #include "reports/report/FlueCaseSummary.h"
 #include "solver/api/Dravix.h"
 
@@ -162,6 +163,84 @@ TEST_F(CalculationFailure, ARefusedCaseAfterAnAppliedOneShowsNothingOfTheEarlier
     EXPECT_FALSE(figures.calculated);
     EXPECT_EQ(figures.verdict, L"");
     EXPECT_EQ(figures.outletTemperature, 0.0);
+}
+
+// A full disk where the calculation writes its export file (the side files' folder): the case is
+// not calculated, and every place of the window that says so gives the cause first, in Italian
+// (texts 31315, 32600 and 32601): the summary's row, the status line and the Note tab of the ticked
+// case, and the message of a calculation that left nothing to show. The next calculation, with room
+// on the disk again, says nothing of it.
+TEST_F(CalculationFailure, AFullDiskIsTheCauseTheWindowGivesFirst)
+{
+    // The file is made, then its bytes do not fit: the write stores half of them and fails.
+    platform::SetWriteFaultHook([](const std::string& path, platform::WriteStep step) {
+        const std::string name = "ExportPrj_Pyrx-0.xml";
+        return step == platform::WriteStep::Write && path.size() >= name.size() &&
+               path.compare(path.size() - name.size(), name.size(), name) == 0;
+    });
+    std::wstring reason;
+    const bool ran = results::RunCalculationForResults(*sub, testsupport::ProgramContext(), reason);
+    platform::SetWriteFaultHook(nullptr);
+    EXPECT_FALSE(ran);
+    ASSERT_EQ(sub->resultMaps.size(), 1u);
+    const std::wstring file = GetLogFileName() + L"ExportPrj_Pyrx-0.xml";
+    EXPECT_NE(results::LastCalculationMachineFault(*sub).find(L"No space left on device"), std::wstring::npos);
+
+    results::CalcResultModel model(sub, 2048);
+    CGridWnd summary;
+    model.Attach(&summary, {});
+    model.FillSummary();
+    model.FillResults(); // the only case is ticked
+    const GridTable& t = summary.Table();
+    ASSERT_EQ(t.RowCount(), 1);
+    EXPECT_EQ(t.Text(1, 2), results::kCrossPicture);
+    EXPECT_EQ(t.Text(1, 3), L"Il disco è pieno: calcolo non riuscito");
+    const std::wstring start = L"Il disco è pieno: il file ";
+    const std::wstring end = file + L" non si è potuto scrivere, e il caso non è calcolato.";
+    for (const std::wstring& said : {model.note, model.notesText,
+                                     results::FailureReason(*sub, reason, results::LastCalculationRefusal(*sub))}) {
+        EXPECT_NE(said.find(start), std::wstring::npos) << WideToUtf8(said);
+        EXPECT_NE(said.find(end), std::wstring::npos) << WideToUtf8(said);
+        EXPECT_EQ(said.find(L"could not be written"), std::wstring::npos) << WideToUtf8(said);
+    }
+    EXPECT_EQ(model.note.rfind(start, 0), 0u) << WideToUtf8(model.note);
+    EXPECT_FALSE(model.okEnabled);
+
+    ASSERT_TRUE(results::RunCalculationForResults(*sub, testsupport::ProgramContext(), reason)) << WideToUtf8(reason);
+    EXPECT_EQ(results::LastCalculationMachineFault(*sub), L"");
+    model.FillSummary();
+    EXPECT_NE(t.Text(1, 2), results::kCrossPicture);
+    EXPECT_EQ(t.Text(1, 3).find(L"disco"), std::wstring::npos) << WideToUtf8(t.Text(1, 3));
+}
+
+// The fault a calculation met, read apart into its cause in the program's language and the file:
+// the system's common reasons in Italian (texts 31315-31318), any other as the system gives it.
+TEST_F(CalculationFailure, AFaultOfTheMachineIsReadIntoItsCauseAndItsFile)
+{
+    struct Row {
+        const wchar_t* fault;
+        const wchar_t* cause;
+        const wchar_t* file;
+    };
+    const Row rows[] = {
+        {L"the calculation's export file could not be written: cannot write /s/Runs/a b/x.xml: No space left on device",
+         L"il disco è pieno", L"/s/Runs/a b/x.xml"},
+        {L"the calculation's export file could not be written: cannot write /s/x.xml: Permission denied",
+         L"manca il permesso di scrivere nella cartella", L"/s/x.xml"},
+        {L"cannot write /ro/x.xml: Read-only file system", L"il disco si può solo leggere", L"/ro/x.xml"},
+        {L"cannot create a file beside /s/y.xml: Permission denied", L"manca il permesso di scrivere nella cartella",
+         L"/s/y.xml"},
+        {L"cannot write /q/x.xml: Disk quota exceeded", L"lo spazio concesso sul disco è esaurito", L"/q/x.xml"},
+        {L"cannot write /d/x.xml: Input/output error", L"Input/output error", L"/d/x.xml"},
+        {L"the disk went away", L"the disk went away", L""},
+        {L"", L"", L""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(WideToUtf8(row.fault));
+        const results::MachineFault read = results::ReadMachineFault(row.fault);
+        EXPECT_EQ(read.cause, row.cause);
+        EXPECT_EQ(read.file, row.file);
+    }
 }
 
 } // namespace

@@ -145,6 +145,28 @@ TEST_F(QuoteModelTest, PriceChangeOverridesDiscountUntilTheCellIsEdited)
     EXPECT_EQ(model.Rows()[0].cells[kColDiscount], L"-10.0");
 }
 
+// A discount the project file holds outside 0 to 100 % is named when the window fills its grid
+// (text 32763 with the row's field, text 32766); a raised price of the price list is no such discount.
+TEST_F(QuoteModelTest, StoredDiscountOutsideTheRangeIsNamedAtFilling)
+{
+    LanguageStrings().resize(32767);
+    LanguageStrings()[279] = L"Sconto";
+    LanguageStrings()[32763] = L"%s: uno sconto va da 0 a 100 %%, non %s %%";
+    LanguageStrings()[32766] = L"%s della riga «%s»";
+    Vars raised = Row(L"V", L"", L"2", L"50");
+    raised.Set(L"VARIAZ", L"10");
+    raised.Set(L"DISCOUNT", L"-10");
+    sub->quoteRows.Add(raised);
+    QuoteModel model(*sub);
+    model.Fill(false);
+    EXPECT_EQ(model.Refusal(), L"");
+    Vars row = Row(L"W", L"", L"1", L"40");
+    row.Set(L"DISCOUNT", L"150");
+    sub->quoteRows.Add(row);
+    model.Fill(false);
+    EXPECT_EQ(model.Refusal(), L"Sconto della riga «W»: uno sconto va da 0 a 100 %, non 150 %");
+}
+
 TEST_F(QuoteModelTest, QuantityDecimalsComeFromTheQuantity)
 {
     struct Case {

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <thread>
 
@@ -300,4 +301,48 @@ TEST(WorkbookBackup, NamesReplaceOnlyTheFilesExtension)
     std::wstring error;
     EXPECT_FALSE(MakeWorkbookBackup(L"/nonexistent/DbObjects.xml", nullptr, &error));
     EXPECT_FALSE(error.empty());
+}
+
+// A number typed into a price or pack-size column (its title PRICE, PRICE_CASC or QTY_PACK, with a
+// unit or in any case) is written as a number cell, as a spreadsheet types a number: the import
+// reads those columns only from number cells. Any other text there stays a text cell, for the
+// import to refuse naming it, and so does a number in any other column.
+TEST(CatalogueWorkbook, APriceOrPackSizeTypedAsANumberIsWrittenAsANumberCell)
+{
+    const auto cell = [](const std::string& type, const std::string& text) {
+        return "\r\n    <Cell><Data ss:Type=\"" + type + "\">" + text + "</Data></Cell>";
+    };
+    const std::string header = "   <Row>" + cell("String", "NAME") + cell("String", "price [EUR]") +
+                               cell("String", "QTY_PACK") + cell("String", "PRICE_CASC") + "\r\n   </Row>";
+    const std::string head = kHead + kTableOpen + "2" + kTableOpenEnd + header;
+    struct Case {
+        const char* price;
+        const char* pack;
+        const char* name; // a number in a column of texts
+        const char* priceType;
+        const char* packType;
+    };
+    const Case cases[] = {
+        {"1850", "1", "24", "Number", "Number"},
+        {"152.88", "10", "1850", "Number", "Number"},
+        {"1.85E3", "2.5", "7", "Number", "Number"}, // 2.5 pieces: a number, which the import refuses
+        {"-140", "-1e9", "0", "Number", "Number"},  // refused by the import's ranges, not by the cell
+        {"1.850,00", "abc", "1", "String", "String"},
+        {"0x8C", "0x3", "2", "String", "String"},
+        {"1 850", " 2", "3", "String", "String"},
+        {"", "", "4", "String", "String"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.price);
+        CatalogueWorkbook book = loaded(head + "\r\n   <Row>" + cell("String", "old") + cell("Number", "1") +
+                                        cell("Number", "1") + cell("Number", "1") + "</Row>" + kTail);
+        ASSERT_EQ(book.ColumnCount(), 4);
+        const std::wstring price(c.price, c.price + std::strlen(c.price));
+        const std::wstring pack(c.pack, c.pack + std::strlen(c.pack));
+        const std::wstring name(c.name, c.name + std::strlen(c.name));
+        book.rows[1].cells = {name, price, pack, price};
+        const std::string row = "\r\n   <Row>" + cell("String", c.name) + cell(c.priceType, c.price) +
+                                cell(c.packType, c.pack) + cell(c.priceType, c.price) + "\r\n   </Row>";
+        EXPECT_EQ(book.Compose(), head + row + kTail);
+    }
 }

@@ -308,6 +308,9 @@ void QuoteModel::Fill(bool keep)
         m_rows.push_back(out);
         ++q;
     }
+    // A discount the project file holds outside 0 to 100 % (a file edited by hand) is said as a
+    // typed one is, naming its field; the unattended quote runs refuse it.
+    m_refusal = quote::StoredDiscountRefusal(quote, m_sub.projectVars);
 }
 
 Vars* QuoteModel::FindRowVars(int gridRow)
