@@ -4,7 +4,7 @@
 #include "core/FileUtils.h"
 #include "core/Log.h"
 #include "core/Strings.h"
-#include "core/Xml.h"
+#include "core/XmlParts.h"
 
 #include <dxflib/dl_dxf.h>
 
@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <iterator>
 #include <fmt/xchar.h>
 #include <new>
 #include <string_view>
@@ -381,23 +382,24 @@ bool DL_CreationClass::WriteCollada(const std::wstring& path)
     for (size_t i = 0; i < layers.size(); ++i)
         tablePlace.try_emplace(layers[i].label, i);
 
-    XmlTree tree;
-    XmlNode* root = tree.New("COLLADA");
-    if (!root)
+    // Written element by element straight into the file: a tree of the whole model took seconds
+    // and hundreds of MB for every 10,000 layers before a byte of it was written.
+    XmlStreamWriter out;
+    if (!out.Begin(path))
         return false;
-    XmlNode::SetAttribute(root, "xmlns", kColladaNamespace);
-    XmlNode::SetAttribute(root, "version", "1.5.0");
-    XmlNode* asset = XmlNode::AddChildUtf8(root, "asset", nullptr);
-    XmlNode* unit = XmlNode::AddChildUtf8(asset, "unit", nullptr);
-    XmlNode::SetAttribute(unit, "meter", "0.001");
-    XmlNode::SetAttribute(unit, "name", "millimeter");
-    XmlNode::AddChildUtf8(asset, "up_axis", "Z_UP");
-    XmlNode* geometries = XmlNode::AddChildUtf8(root, "library_geometries", nullptr);
-    XmlNode* scenes = XmlNode::AddChildUtf8(root, "library_visual_scenes", nullptr);
-    XmlNode* visual = XmlNode::AddChildUtf8(scenes, "visual_scene", nullptr);
-    XmlNode::SetAttribute(visual, "id", "scene");
-    XmlNode::SetAttribute(visual, "name", "scene");
-
+    out.Open("COLLADA", {{"xmlns", kColladaNamespace}, {"version", "1.5.0"}});
+    out.Open("asset");
+    out.Empty("unit", {{"meter", "0.001"}, {"name", "millimeter"}});
+    out.Text("up_axis", {}, "Z_UP");
+    out.Close();
+    // The geometries, then a node of the scene for each in the same order.
+    struct Written {
+        std::string id;
+        size_t place;
+    };
+    std::vector<Written> written;
+    written.reserve(labels.size());
+    out.Open("library_geometries");
     size_t appended = layers.size();
     for (const std::wstring& label : labels) {
         const auto place = tablePlace.find(label);
@@ -406,71 +408,59 @@ bool DL_CreationClass::WriteCollada(const std::wstring& path)
         if (segments.empty())
             continue;
         const std::string n = "line-" + idText(label);
-        const int k = static_cast<int>(segments.size());
-        XmlNode* geometry = XmlNode::AddChildUtf8(geometries, "geometry", nullptr);
-        XmlNode::SetAttribute(geometry, "id", n.c_str());
-        XmlNode* mesh = XmlNode::AddChildUtf8(geometry, "mesh", nullptr);
-        XmlNode* source = XmlNode::AddChildUtf8(mesh, "source", nullptr);
-        XmlNode::SetAttribute(source, "id", (n + "-position").c_str());
-        std::wstring values;
+        const size_t k = segments.size();
+        out.Open("geometry", {{"id", n}});
+        out.Open("mesh");
+        out.Open("source", {{"id", n + "-position"}});
+        std::string& values = out.TextBuffer();
         for (const entity* s : segments)
             for (int c = 0; c < 6; ++c)
-                values += fmt::format(L"{:f} ", s->coordinates[c]);
-        XmlNode* array = XmlNode::AddChildText(source, "float_array", values);
-        XmlNode::SetAttribute(array, "id", (n + "-position-array").c_str());
-        XmlNode::SetAttributeInt(array, "count", 6 * k);
-        XmlNode* common = XmlNode::AddChildUtf8(source, "technique_common", nullptr);
-        XmlNode* accessor = XmlNode::AddChildUtf8(common, "accessor", nullptr);
-        XmlNode::SetAttributeInt(accessor, "count", 2 * k);
-        XmlNode::SetAttribute(accessor, "source", ("#" + n + "-position-array").c_str());
-        XmlNode::SetAttribute(accessor, "stride", "3");
-        for (const char* axis : {"X", "Y", "Z"}) {
-            XmlNode* param = XmlNode::AddChildUtf8(accessor, "param", nullptr);
-            XmlNode::SetAttribute(param, "name", axis);
-            XmlNode::SetAttribute(param, "type", "float");
-        }
+                fmt::format_to(std::back_inserter(values), "{:f} ", s->coordinates[c]);
+        out.Text("float_array", {{"id", n + "-position-array"}, {"count", std::to_string(6 * k)}}, values);
+        out.Open("technique_common");
+        out.Open("accessor", {{"count", std::to_string(2 * k)}, {"source", "#" + n + "-position-array"}, {"stride", "3"}});
+        for (const char* axis : {"X", "Y", "Z"})
+            out.Empty("param", {{"name", axis}, {"type", "float"}});
+        out.Close(); // accessor
+        out.Close(); // technique_common
+        out.Close(); // source
         // One vertices element per geometry: ids in a document are unique.
-        XmlNode* vertices = XmlNode::AddChildUtf8(mesh, "vertices", nullptr);
-        XmlNode::SetAttribute(vertices, "id", (n + "-vertices").c_str());
-        XmlNode* vinput = XmlNode::AddChildUtf8(vertices, "input", nullptr);
-        XmlNode::SetAttribute(vinput, "semantic", "POSITION");
-        XmlNode::SetAttribute(vinput, "source", ("#" + n + "-position").c_str());
+        out.Open("vertices", {{"id", n + "-vertices"}});
+        out.Empty("input", {{"semantic", "POSITION"}, {"source", "#" + n + "-position"}});
+        out.Close();
         // All the layer's segments in one lines element, segment j being the points 2j and 2j + 1:
         // an element per segment made a big drawing's model about three times the size, and its
         // elements took minutes to read back.
-        XmlNode* lines = XmlNode::AddChildUtf8(mesh, "lines", nullptr);
-        XmlNode::SetAttributeInt(lines, "count", k);
-        XmlNode* input = XmlNode::AddChildUtf8(lines, "input", nullptr);
-        XmlNode::SetAttribute(input, "offset", "0");
-        XmlNode::SetAttribute(input, "semantic", "VERTEX");
-        XmlNode::SetAttribute(input, "source", ("#" + n + "-vertices").c_str());
-        std::wstring indices;
-        for (int j = 0; j < 2 * k; ++j) {
+        out.Open("lines", {{"count", std::to_string(k)}});
+        out.Empty("input", {{"offset", "0"}, {"semantic", "VERTEX"}, {"source", "#" + n + "-vertices"}});
+        std::string& indices = out.TextBuffer();
+        for (size_t j = 0; j < 2 * k; ++j) {
             if (j > 0)
-                indices += L' ';
-            indices += std::to_wstring(j);
+                indices += ' ';
+            indices += std::to_string(j);
         }
-        XmlNode::AddChildText(lines, "p", indices);
-        XmlNode* node = XmlNode::AddChildUtf8(visual, "node", nullptr);
-        XmlNode::SetAttribute(node, "id", (n + "-scene").c_str());
-        XmlNode::SetAttribute(node, "name", (n + "-scene").c_str());
-        XmlNode::SetAttributeFormat(node, "layer", L"L{}", static_cast<int>(i));
-        XmlNode* instance = XmlNode::AddChildUtf8(node, "instance_geometry", nullptr);
-        XmlNode::SetAttribute(instance, "url", ("#" + n).c_str());
+        out.Text("p", {}, indices);
+        out.Close(); // lines
+        out.Close(); // mesh
+        out.Close(); // geometry
+        written.push_back({n, i});
     }
-    XmlNode* scene = XmlNode::AddChildUtf8(root, "scene", nullptr);
-    XmlNode* instance = XmlNode::AddChildUtf8(scene, "instance_visual_scene", nullptr);
-    XmlNode::SetAttribute(instance, "url", "#scene");
-
-    const std::wstring temporary = path + L".partial";
-    const bool saved = tree.Save(temporary);
-    tree.FreeBuilt();
-    const std::string from = ResolvePath(temporary), to = ResolvePath(path);
-    if (!saved || std::rename(from.c_str(), to.c_str()) != 0) {
-        std::remove(from.c_str());
-        return false;
+    out.Close(); // library_geometries
+    out.Open("library_visual_scenes");
+    out.Open("visual_scene", {{"id", "scene"}, {"name", "scene"}});
+    for (const Written& w : written) {
+        const std::string scene = w.id + "-scene";
+        out.Open("node", {{"id", scene}, {"name", scene}, {"layer", "L" + std::to_string(w.place)}});
+        out.Empty("instance_geometry", {{"url", "#" + w.id}});
+        out.Close();
     }
-    return true;
+    out.Close(); // visual_scene
+    out.Close(); // library_visual_scenes
+    out.Open("scene");
+    out.Empty("instance_visual_scene", {{"url", "#scene"}});
+    out.Close();
+    out.Close(); // COLLADA
+    return out.Finish();
 }
 
 namespace

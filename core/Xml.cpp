@@ -1312,10 +1312,10 @@ void XmlTree::FreeBuilt()
 namespace
 {
 
-// True when the bytes are well-formed UTF-8 (what libxml2's UTF-8 output passes through).
-bool validUtf8(const unsigned char* p)
+// True when the bytes from p to end are well-formed UTF-8 (what libxml2's UTF-8 output passes
+// through).
+bool validUtf8(const unsigned char* p, const unsigned char* const end)
 {
-    const unsigned char* const end = p + std::strlen(reinterpret_cast<const char*>(p));
     while (p < end) {
         // Runs of ASCII, eight bytes at a time (most texts are nothing else).
         while (end - p >= 8) {
@@ -1352,6 +1352,12 @@ bool validUtf8(const unsigned char* p)
             return false;
     }
     return true;
+}
+
+// The same of a zero-terminated text.
+bool validUtf8(const unsigned char* p)
+{
+    return validUtf8(p, p + std::strlen(reinterpret_cast<const char*>(p)));
 }
 
 // Element text: '<', '>', '&' and carriage returns escaped, the rest as it is.
@@ -2150,6 +2156,168 @@ XmlTreeWriter::Outcome XmlTreeWriter::Finish(std::wstring* error)
         state.file.Discard();
     m_state.reset();
     return outcome;
+}
+
+// ---------------------------------------------------------------------------------------------
+// XmlStreamWriter
+
+struct XmlStreamWriter::State {
+    platform::ReplacingFile file;
+    TextSink sink;
+    std::vector<std::string> open; // the names of the elements open, from the root down
+    bool startPending = false;     // the start tag of the innermost open element lacks its '>'
+    bool rootWritten = false;
+    bool wrong = false; // a value or text not valid UTF-8, or the elements not in turn
+    std::string buffer;
+
+    // The start of an element at the level of the elements open, after what the element open
+    // last still lacks; false when there is no place for one (a second root).
+    bool startTag(const char* name, Attributes attributes)
+    {
+        if (open.empty() && rootWritten) {
+            wrong = true;
+            return false;
+        }
+        std::string& out = sink.text;
+        if (startPending) {
+            out.append(">\n");
+            startPending = false;
+        }
+        appendIndent(out, static_cast<int>(open.size()));
+        out += '<';
+        out.append(name);
+        for (const auto& [attribute, value] : attributes) {
+            out += ' ';
+            out.append(attribute);
+            out.append("=\"");
+            appendValue(value, attributeEntity, kAttributeSpecials);
+            out += '"';
+        }
+        if (open.empty())
+            rootWritten = true;
+        return true;
+    }
+    void appendValue(std::string_view value, const char* (*entity)(unsigned char), const char* specials)
+    {
+        const auto* bytes = reinterpret_cast<const unsigned char*>(value.data());
+        if (value.find('\0') != std::string_view::npos || !validUtf8(bytes, bytes + value.size())) {
+            wrong = true;
+            return;
+        }
+        std::string& out = sink.text;
+        for (size_t at = 0;;) {
+            const size_t special = value.find_first_of(specials, at);
+            out.append(value.substr(at, special - at));
+            if (special == std::string_view::npos)
+                return;
+            out.append(entity(static_cast<unsigned char>(value[special])));
+            at = special + 1;
+        }
+    }
+};
+
+XmlStreamWriter::XmlStreamWriter() = default;
+
+XmlStreamWriter::~XmlStreamWriter() = default;
+
+bool XmlStreamWriter::Begin(const std::wstring& path, WriteDurability durability)
+{
+    if (m_state)
+        return false;
+    auto state = std::make_unique<State>();
+    if (!state->file.Open(WriteTargetPath(path)))
+        return false;
+    state->file.SetDurable(durability == WriteDurability::Durable);
+    state->sink.file = &state->file;
+    state->sink.text.append("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
+    m_state = std::move(state);
+    return true;
+}
+
+void XmlStreamWriter::Open(const char* name, Attributes attributes)
+{
+    if (!m_state || !m_state->startTag(name, attributes))
+        return;
+    m_state->open.emplace_back(name);
+    m_state->startPending = true;
+}
+
+void XmlStreamWriter::Close()
+{
+    if (!m_state)
+        return;
+    State& state = *m_state;
+    if (state.open.empty()) {
+        state.wrong = true;
+        return;
+    }
+    std::string& out = state.sink.text;
+    if (state.startPending) {
+        out.append("/>\n");
+        state.startPending = false;
+    } else {
+        appendIndent(out, static_cast<int>(state.open.size()) - 1);
+        out.append("</").append(state.open.back()).append(">\n");
+    }
+    state.open.pop_back();
+    state.sink.Pass();
+}
+
+void XmlStreamWriter::Empty(const char* name, Attributes attributes)
+{
+    if (!m_state || !m_state->startTag(name, attributes))
+        return;
+    m_state->sink.text.append("/>\n");
+    m_state->sink.Pass();
+}
+
+void XmlStreamWriter::Text(const char* name, Attributes attributes, std::string_view text)
+{
+    if (text.empty()) {
+        Empty(name, attributes);
+        return;
+    }
+    if (!m_state || !m_state->startTag(name, attributes))
+        return;
+    State& state = *m_state;
+    state.sink.text += '>';
+    state.appendValue(text, textEntity, kTextSpecials);
+    state.sink.text.append("</").append(name).append(">\n");
+    state.sink.Pass();
+}
+
+std::string& XmlStreamWriter::TextBuffer()
+{
+    thread_local std::string spare;
+    std::string& buffer = m_state ? m_state->buffer : spare;
+    buffer.clear();
+    return buffer;
+}
+
+bool XmlStreamWriter::Finish(std::wstring* error)
+{
+    if (!m_state)
+        return false;
+    while (!m_state->open.empty())
+        Close();
+    State& state = *m_state;
+    bool saved = false;
+    if (state.wrong || !state.rootWritten) {
+        if (error)
+            *error = Utf8ToWide(state.file.Target()) + L": the document's elements or texts cannot be written as XML";
+    } else {
+        state.sink.Finish();
+        saved = state.sink.written && state.file.Commit();
+        if (!saved) {
+            if (error)
+                *error = Utf8ToWide(state.file.Error());
+            WriteLogText(L"ERROR - " + Utf8ToWide(state.file.Error()));
+        }
+    }
+    if (!saved)
+        state.file.Discard();
+    m_state.reset();
+    return saved;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -9,8 +9,11 @@
 #include "core/FileUtils.h"
 
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 class XmlNode;
@@ -57,6 +60,48 @@ class XmlTreeWriter
 
   private:
     struct State;
+    std::unique_ptr<State> m_state;
+};
+
+// Writes a document element by element straight into its file, without a tree: for a large
+// document built in one pass (a drawing's model of many layers), whose tree took more time and
+// memory than the writing itself. The file holds the bytes XmlTree::Save writes for the tree of the
+// same elements: each element on a line of its own, indented two blanks a level, an element
+// without content as "<name/>", an element holding text on one line, values and text escaped.
+// Names are the caller's, valid XML names; values and text are UTF-8.
+class XmlStreamWriter
+{
+  public:
+    using Attributes = std::initializer_list<std::pair<const char*, std::string_view>>;
+    XmlStreamWriter();
+    // An unfinished file is discarded (the target stays as it was).
+    ~XmlStreamWriter();
+    XmlStreamWriter(const XmlStreamWriter&) = delete;
+    XmlStreamWriter& operator=(const XmlStreamWriter&) = delete;
+
+    // Starts the file for path (as XmlTree::Save opens it: under the program folder first) with
+    // the XML declaration. False, with nothing created, when the file cannot be made.
+    bool Begin(const std::wstring& path, WriteDurability durability = WriteDurability::Durable);
+    // Starts an element that will hold elements (at least one before its Close), the first the
+    // root.
+    void Open(const char* name, Attributes attributes = {});
+    // Ends the element opened last.
+    void Close();
+    // An element with its attributes and nothing in it.
+    void Empty(const char* name, Attributes attributes = {});
+    // An element holding text (an empty text writes it as Empty does).
+    void Text(const char* name, Attributes attributes, std::string_view text);
+    // The place the text of the next Text call is built in, emptied: filled by the caller and
+    // passed as that text, a large text is not copied again.
+    std::string& TextBuffer();
+    // Ends the elements still open and puts the file in place of the old one. False, the target
+    // as it was, when a write failed (error names the file and the cause), a value or text was
+    // not valid UTF-8 or the elements were not opened and closed in turn.
+    bool Finish(std::wstring* error = nullptr);
+
+    struct State;
+
+  private:
     std::unique_ptr<State> m_state;
 };
 

@@ -723,19 +723,26 @@ TEST_F(BatchFiles, ModelWiderThanADesignIsRefusedAndLoggedByEveryRun)
     text.replace(text.find(outline), outline.size(), "count=\"24\">-3.3e41 0 0 3.3e41 ");
     program.write("Data/Manufacturers/Fumaria Nord/Dae/aurea.dae", text);
     struct Run {
+        const char* before; // the run that makes the document this one reads, or none
         const char* command;
         const char* sample;
+        const char* log;
         const char* output; // a file the run writes beside the project
     } const runs[] = {
-        {"/cc", "FlueSystemFull.tovra", "Plant-CALC.json"},
-        {"/pc", "FlueAssembly.tovra", "Plant-OFFER.json"},
+        {nullptr, "/cc Projects/Plant.tovra", "FlueSystemFull.tovra", "Plant.log", "Plant-CALC.json"},
+        {nullptr, "/pc Projects/Plant.tovra", "FlueAssembly.tovra", "Plant.log", "Plant-OFFER.json"},
+        // The report of a calculated case reads the case's own document, whose design holds the item.
+        {"/cc Projects/Plant.tovra", "/r Projects/Plant_1.tovra /path Fumi", "FlueSystemFull.tovra", "Plant_1.log",
+         "Plant_1_Fumi.rtf"},
     };
     for (const Run& r : runs) {
         SCOPED_TRACE(r.command);
-        fs::remove(program.path() / "Projects/Plant.log");
         place(r.sample, "Projects/Plant.tovra");
-        EXPECT_EQ(run(std::string(r.command) + " Projects/Plant.tovra"), 0) << stderrText;
-        const std::string log = TempAppFolder::read(program.path() / "Projects/Plant.log");
+        if (r.before)
+            ASSERT_EQ(run(r.before), 0) << stderrText;
+        fs::remove(program.path() / "Projects" / r.log);
+        EXPECT_EQ(run(r.command), 0) << stderrText;
+        const std::string log = TempAppFolder::read(program.path() / "Projects" / r.log);
         EXPECT_NE(log.find("ERROR - LoadModel,"), std::string::npos) << log.substr(0, 4000);
         EXPECT_NE(log.find("aurea.dae spans 6.6e+38 m in x, from -3.3e+38 m to 3.3e+38 m, beyond the 9999 m a model "
                            "may span"),

@@ -92,6 +92,71 @@ TEST_F(DxfImportTest, OneLineGivesOneGeometryWrittenAsTheModelReaderExpects)
     EXPECT_NE(xml.find("<instance_visual_scene url=\"#scene\"/>"), std::string::npos);
 }
 
+// The whole model of a small drawing, as written by hand: a connection node's layer with two
+// lines, a layer whose name holds markup and a letter beyond ASCII (its ids take '_' for what an
+// id may not hold, kept as UTF-8 otherwise), an empty layer of the table (no geometry, yet it counts
+// in the nodes' "layer" numbering) and a layer the table does not list (appended after the table).
+TEST_F(DxfImportTest, SmallDrawingGivesThisModelByteForByte)
+{
+    Convert(Dxf({"N_1_", "Caff\xc3\xa8 <&>", "empty"},
+                Line("N_1_", 0, 0, 10, 0) + Line("Caff\xc3\xa8 <&>", 0, 5, 0, 25) + Line("N_1_", 1.5, 2, 3, 4) +
+                    Line("extra", -1, 0, 0, 0)));
+    const auto geometry = [](const std::string& id, int k, const std::string& values, const std::string& p) {
+        return "    <geometry id=\"" + id + "\">\n"
+               "      <mesh>\n"
+               "        <source id=\"" + id + "-position\">\n"
+               "          <float_array id=\"" + id + "-position-array\" count=\"" + std::to_string(6 * k) + "\">" +
+               values + "</float_array>\n"
+               "          <technique_common>\n"
+               "            <accessor count=\"" + std::to_string(2 * k) + "\" source=\"#" + id +
+               "-position-array\" stride=\"3\">\n"
+               "              <param name=\"X\" type=\"float\"/>\n"
+               "              <param name=\"Y\" type=\"float\"/>\n"
+               "              <param name=\"Z\" type=\"float\"/>\n"
+               "            </accessor>\n"
+               "          </technique_common>\n"
+               "        </source>\n"
+               "        <vertices id=\"" + id + "-vertices\">\n"
+               "          <input semantic=\"POSITION\" source=\"#" + id + "-position\"/>\n"
+               "        </vertices>\n"
+               "        <lines count=\"" + std::to_string(k) + "\">\n"
+               "          <input offset=\"0\" semantic=\"VERTEX\" source=\"#" + id + "-vertices\"/>\n"
+               "          <p>" + p + "</p>\n"
+               "        </lines>\n"
+               "      </mesh>\n"
+               "    </geometry>\n";
+    };
+    const auto node = [](const std::string& id, int layer) {
+        return "      <node id=\"" + id + "-scene\" name=\"" + id + "-scene\" layer=\"L" + std::to_string(layer) +
+               "\">\n        <instance_geometry url=\"#" + id + "\"/>\n      </node>\n";
+    };
+    const std::string expected =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<COLLADA xmlns=\"http://www.collada.org/2008/03/COLLADASchema\" version=\"1.5.0\">\n"
+        "  <asset>\n"
+        "    <unit meter=\"0.001\" name=\"millimeter\"/>\n"
+        "    <up_axis>Z_UP</up_axis>\n"
+        "  </asset>\n"
+        "  <library_geometries>\n" +
+        geometry("line-N_1_", 2,
+                 "0.000000 0.000000 0.000000 10.000000 0.000000 0.000000 "
+                 "1.500000 2.000000 0.000000 3.000000 4.000000 0.000000 ",
+                 "0 1 2 3") +
+        geometry("line-Caff\xc3\xa8____", 1, "0.000000 5.000000 0.000000 0.000000 25.000000 0.000000 ", "0 1") +
+        geometry("line-extra", 1, "-1.000000 0.000000 0.000000 0.000000 0.000000 0.000000 ", "0 1") +
+        "  </library_geometries>\n"
+        "  <library_visual_scenes>\n"
+        "    <visual_scene id=\"scene\" name=\"scene\">\n" +
+        node("line-N_1_", 0) + node("line-Caff\xc3\xa8____", 1) + node("line-extra", 3) +
+        "    </visual_scene>\n"
+        "  </library_visual_scenes>\n"
+        "  <scene>\n"
+        "    <instance_visual_scene url=\"#scene\"/>\n"
+        "  </scene>\n"
+        "</COLLADA>\n";
+    EXPECT_EQ(projtest::ReadFile(dae()), expected);
+}
+
 TEST_F(DxfImportTest, QuarterArcInAHundredByFiftyDrawingGivesFourSegments)
 {
     // L = pi/2 x 10 = 15.708; n = max(3, 30 x 15.708 / 100) = 4.71 -> 4.

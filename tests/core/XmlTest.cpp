@@ -934,6 +934,147 @@ TEST_F(XmlFixture, VariablesWrittenIntoAFileGiveTheBytesOfTheirElements)
     EXPECT_EQ(TempAppFolder::read(app.path() / "vars.xml"), expected);
 }
 
+namespace
+{
+
+// Builds a random document twice at once: element by element into stream (when given), and as a
+// tree under parent for libxml2's dump. Containers (some left without children), elements
+// without content, elements holding text (some of it empty), attributes with markup, white space
+// and letters beyond ASCII.
+void buildStreamed(xmlNode* parent, int depth, RandomTree& random, XmlStreamWriter* stream)
+{
+    static const char* const names[] = {"geometry", "mesh", "p", "float_array", "node", "x_1"};
+    for (unsigned n = random.next(depth > 4 ? 2 : 5); n > 0; --n) {
+        const char* name = names[random.next(6)];
+        xmlNode* child = xmlNewChild(parent, nullptr, reinterpret_cast<const xmlChar*>(name), nullptr);
+        std::vector<std::string> values;
+        for (unsigned a = random.next(3); a > 0; --a)
+            values.push_back(random.text());
+        // Empty values are not set (SetAttribute leaves them out): give each a letter.
+        for (std::string& v : values)
+            v += "v";
+        const char* const attributeNames[] = {"id", "count"};
+        for (size_t a = 0; a < values.size(); ++a)
+            xmlSetProp(child, reinterpret_cast<const xmlChar*>(attributeNames[a]),
+                       reinterpret_cast<const xmlChar*>(values[a].c_str()));
+        const XmlStreamWriter::Attributes none = {};
+        const std::string_view first = values.empty() ? std::string_view() : std::string_view(values[0]);
+        const std::string_view second = values.size() < 2 ? std::string_view() : std::string_view(values[1]);
+        const XmlStreamWriter::Attributes one = {{"id", first}};
+        const XmlStreamWriter::Attributes two = {{"id", first}, {"count", second}};
+        const XmlStreamWriter::Attributes& attributes = values.empty() ? none : values.size() == 1 ? one : two;
+        switch (depth > 4 ? 1 + random.next(2) : random.next(3)) {
+        case 0:
+            if (stream)
+                stream->Open(name, attributes);
+            buildStreamed(child, depth + 1, random, stream);
+            if (stream)
+                stream->Close();
+            break;
+        case 1:
+            if (stream)
+                stream->Empty(name, attributes);
+            break;
+        default: {
+            const std::string text = random.next(4) == 0 ? std::string() : random.text() + "t";
+            if (!text.empty())
+                xmlNodeAddContent(child, reinterpret_cast<const xmlChar*>(text.c_str()));
+            if (stream)
+                stream->Text(name, attributes, text);
+        }
+        }
+    }
+}
+
+} // namespace
+
+// A document written element by element, without a tree, gives the bytes of libxml2's dump of the
+// tree of the same elements.
+TEST_F(XmlFixture, DocumentStreamedElementByElementGivesTheBytesOfItsTree)
+{
+    for (unsigned seed = 1; seed <= 150; ++seed) {
+        XmlTree whole;
+        ASSERT_NE(whole.New("COLLADA"), nullptr);
+        xmlSetProp(XmlNode::Raw(whole.root), reinterpret_cast<const xmlChar*>("version"),
+                   reinterpret_cast<const xmlChar*>("1.5.0"));
+        RandomTree sameBuild(seed);
+        buildStreamed(XmlNode::Raw(whole.root), 0, sameBuild, nullptr);
+        const std::string expected = libxml2Dump(whole.doc);
+        whole.FreeBuilt();
+
+        XmlTree scratch;
+        ASSERT_NE(scratch.New("COLLADA"), nullptr);
+        XmlStreamWriter stream;
+        ASSERT_TRUE(stream.Begin(L"streamed.xml"));
+        stream.Open("COLLADA", {{"version", "1.5.0"}});
+        RandomTree random(seed);
+        buildStreamed(XmlNode::Raw(scratch.root), 0, random, &stream);
+        scratch.FreeBuilt();
+        // The root is closed by Finish.
+        ASSERT_TRUE(stream.Finish()) << "seed " << seed;
+        EXPECT_EQ(TempAppFolder::read(app.path() / "streamed.xml"), expected) << "seed " << seed;
+    }
+}
+
+// The layout written by hand: the declaration, two blanks a level, an element opened and closed
+// without children as an empty one, text on the element's line with its markup escaped, values
+// with their quotes and white space escaped.
+TEST_F(XmlFixture, StreamedDocumentIsIndentedAndEscaped)
+{
+    XmlStreamWriter stream;
+    ASSERT_TRUE(stream.Begin(L"small.xml"));
+    stream.Open("r", {{"a", "x\"y\tz\n"}});
+    stream.Open("list");
+    stream.Text("v", {{"id", "1"}}, "a < b & c > d\r");
+    stream.Empty("e", {{"u", "#s"}});
+    stream.Close();
+    stream.Open("none");
+    stream.Close();
+    stream.Text("w", {}, "");
+    ASSERT_TRUE(stream.Finish());
+    EXPECT_EQ(TempAppFolder::read(app.path() / "small.xml"),
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+              "<r a=\"x&quot;y&#9;z&#10;\">\n"
+              "  <list>\n"
+              "    <v id=\"1\">a &lt; b &amp; c &gt; d&#13;</v>\n"
+              "    <e u=\"#s\"/>\n"
+              "  </list>\n"
+              "  <none/>\n"
+              "  <w/>\n"
+              "</r>\n");
+}
+
+// Text or a value that is not UTF-8, or holds a null character, and a second root are refused:
+// Finish fails and an earlier file at the target stays as it was.
+TEST_F(XmlFixture, StreamedDocumentThatCannotBeXmlLeavesTheTargetAsItWas)
+{
+    struct Case {
+        const char* what;
+        void (*write)(XmlStreamWriter&);
+    } const cases[] = {
+        {"text not UTF-8", [](XmlStreamWriter& s) { s.Text("v", {}, "caf\xe9"); }},
+        {"value not UTF-8", [](XmlStreamWriter& s) { s.Empty("v", {{"id", "\xc3("}}); }},
+        {"null in text", [](XmlStreamWriter& s) { s.Text("v", {}, std::string_view("a\0b", 3)); }},
+        {"second root", [](XmlStreamWriter& s) {
+             s.Close();
+             s.Empty("again");
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        app.write("kept.xml", "earlier");
+        XmlStreamWriter stream;
+        ASSERT_TRUE(stream.Begin(L"kept.xml"));
+        stream.Open("r");
+        stream.Empty("fine");
+        c.write(stream);
+        std::wstring error;
+        EXPECT_FALSE(stream.Finish(&error));
+        EXPECT_NE(error.find(L"kept.xml"), std::wstring::npos) << WideToUtf8(error);
+        EXPECT_EQ(TempAppFolder::read(app.path() / "kept.xml"), "earlier");
+    }
+}
+
 // What was written stays in the tree as an empty element: the count of a container's children
 // and the attributes of what was written keep their meaning for the rest of the build.
 TEST_F(XmlFixture, WrittenPartsStayAsEmptyElements)
