@@ -1,6 +1,7 @@
 #include "core/TypedNumber.h"
 
 #include "core/LanguageText.h"
+#include "core/Strings.h"
 #include "core/TextIds.h"
 
 #include <cfloat>
@@ -159,4 +160,25 @@ TypedNumber ReadTypedNumber(const std::wstring& text, const NumberWriting& writi
 std::wstring TypedNumberExample(const NumberWriting& writing)
 {
     return std::wstring(L"12") + writing.decimal + L"5";
+}
+
+std::wstring TypedNumberRefusal(const std::wstring& label, const std::wstring& text, const TypedNumber& read,
+                                const NumberWriting& writing)
+{
+    const std::wstring typed = Trim(text);
+    switch (read.fault) {
+    case TypedNumberFault::None:
+        return {};
+    case TypedNumberFault::Ambiguous: {
+        // "1.850": 1850, or 1,85 written with the language's decimal separator.
+        std::wstring thousands = typed, decimals = typed;
+        ReplaceAll(thousands, L".", L"");
+        ReplaceAll(decimals, L".", std::wstring(1, writing.decimal));
+        return FormatLanguageString(txt::MayMeanThousandsOr, {label, typed, thousands, decimals});
+    }
+    case TypedNumberFault::TooLarge:
+        return FormatLanguageString(txt::IsNumberTooLarge, {label, typed});
+    default:
+        return FormatLanguageString(txt::IsNotNumberWhich, {label, typed, TypedNumberExample(writing)});
+    }
 }

@@ -51,3 +51,10 @@ TypedNumber ReadTypedNumber(const std::wstring& text, const NumberWriting& writi
 // A short example of a number as writing writes it, "12,5" or "12.5", for the message that refuses
 // a text.
 std::wstring TypedNumberExample(const NumberWriting& writing);
+
+// The sentence that refuses a text ReadTypedNumber did not read, in the program's language, for the
+// field label names as the user reads it ("Sconto 1 %", "PRICE [EUR] della riga «3»"): an ambiguous
+// point with both readings spelt out, a number too large, or not a number with an example of one.
+// Empty when read is a number.
+std::wstring TypedNumberRefusal(const std::wstring& label, const std::wstring& text, const TypedNumber& read,
+                                const NumberWriting& writing);

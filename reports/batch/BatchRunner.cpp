@@ -738,6 +738,13 @@ bool BatchRun::reportWork()
     }
     std::wstring why;
     bool refused = false;
+    // An offer is never printed with a discount the project holds outside 0 to 100 %, as no quote
+    // run bills one: the report is refused naming the field.
+    if (const std::wstring refusal = quote::StoredDiscountRefusal(m_sub->quoteRows, m_sub->projectVars);
+        !refusal.empty()) {
+        reportNotWritten(L"the offer report \"" + m_pathArgument + L"\" failed: " + refusal, true);
+        return true;
+    }
     if (!GeneraOffertaRtf(*m_sub, m_context, &m_tree, m_pathArgument, m_file, &why, &refused))
         reportNotWritten(L"the offer report \"" + m_pathArgument + L"\" failed: " + why, refused);
     return true;

@@ -203,4 +203,101 @@ INSTANTIATE_TEST_SUITE_P(Months, MonthlyLoadRun,
                                                        "luglio", "-1"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A cascade discount a project file holds outside 0 to 100 % (written into the file by hand) is
+// never billed: each quote switch whose discipline bills the cascade refuses the run with status 1,
+// naming the field and the value, writes no offer and leaves the project as it was. The same
+// project with the discount within the range is quoted.
+struct StoredDiscount {
+    const char* name;
+    const char* sample;
+    const char* calculation; // the switch that makes the project the quote reads, or null
+    const char* quote;
+    const char* quoted; // the project quoted, in Projects/
+    const char* field;
+    const char* value;
+    const char* sentence;
+};
+
+class StoredDiscountRun : public ProgramRun, public ::testing::WithParamInterface<StoredDiscount>
+{
+};
+
+// The project with field set to value in the variables of every sub-project.
+std::string withProjectVar(const std::string& project, const std::string& field, const std::string& value)
+{
+    const std::regex vars(R"((<project [^>]*>\s*<vars>))");
+    return std::regex_replace(project, vars, "$1<" + field + ">" + value + "</" + field + ">");
+}
+
+// The offers, sheets and documents of Projects/.
+std::vector<std::string> offersIn(const fs::path& folder)
+{
+    std::vector<std::string> out;
+    for (const auto& e : fs::directory_iterator(folder)) {
+        const std::string name = e.path().filename().string();
+        if (name.find("OFFER") != std::string::npos || e.path().extension() == ".rtf" ||
+            e.path().extension() == ".xlsx")
+            out.push_back(name);
+    }
+    return out;
+}
+
+TEST_P(StoredDiscountRun, IsRefusedNamingTheFieldAndNoOfferIsWritten)
+{
+    const StoredDiscount& c = GetParam();
+    program.write(std::string("Projects/") + c.sample,
+                  TempAppFolder::read(fs::path(TOVRA_SOURCE_DIR) / "Projects" / c.sample));
+    std::string errors;
+    if (c.calculation) {
+        ASSERT_EQ(run({c.calculation, std::string("Projects/") + c.sample}, errors), 0) << errors;
+    }
+    const fs::path quoted = program.path() / "Projects" / c.quoted;
+    const std::string calculated = TempAppFolder::read(quoted);
+    const std::string edited = withProjectVar(calculated, c.field, c.value);
+    ASSERT_NE(edited, calculated);
+    program.write(std::string("Projects/") + c.quoted, edited);
+    const std::vector<std::string> offersBefore = offersIn(program.path() / "Projects");
+
+    EXPECT_EQ(run({c.quote, quoted.string()}, errors), 1) << errors;
+    EXPECT_NE(errors.find(c.sentence), std::string::npos) << errors;
+    EXPECT_EQ(TempAppFolder::read(quoted), edited);
+    EXPECT_EQ(offersIn(program.path() / "Projects"), offersBefore);
+
+    // Within the range, the same project is quoted.
+    program.write(std::string("Projects/") + c.quoted, withProjectVar(calculated, c.field, "15"));
+    EXPECT_EQ(run({c.quote, quoted.string()}, errors), 0) << errors;
+    EXPECT_EQ(errors.find("0 a 100 %"), std::string::npos) << errors;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Quotes, StoredDiscountRun,
+    ::testing::Values(
+        StoredDiscount{"Solar", "SolarPlantFull.tovra", "/c", "/p", "SolarPlantFull_1.tovra", "DISC1", "150",
+                       "Sconto 1 %: uno sconto va da 0 a 100 %, non 150 %"},
+        StoredDiscount{"Flue", "FlueAssembly.tovra", nullptr, "/pc", "FlueAssembly.tovra", "DISC2", "-10",
+                       "Sconto 2 %: uno sconto va da 0 a 100 %, non -10 %"},
+        StoredDiscount{"Equation", "EquationPlant.tovra", "/ce", "/pe", "EquationPlant_1.tovra", "DISC3", "100.5",
+                       "Sconto 3 %: uno sconto va da 0 a 100 %, non 100.5 %"},
+        StoredDiscount{"Cascade", "BoilerCascade.tovra", "/cg", "/pg", "BoilerCascade_1.tovra", "DISC1", "1e3",
+                       "Sconto 1 %: uno sconto va da 0 a 100 %, non 1e3 %"},
+        StoredDiscount{"AirDuct", "AirDuct.tovra", nullptr, "/pm", "AirDuct.tovra", "DISC2", "-0.5",
+                       "Sconto 2 %: uno sconto va da 0 a 100 %, non -0.5 %"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The offer report of a project whose quote holds a cascade discount outside 0 to 100 % is not
+// written: the run fails naming the field; the same project within the range is printed.
+TEST_F(ProgramRun, OfferReportWithAStoredDiscountOutsideItsRangeIsNotWritten)
+{
+    const std::string sample = TempAppFolder::read(fs::path(TOVRA_SOURCE_DIR) / "Projects/SolarOffer.tovra");
+    const fs::path report = program.path() / "Projects/SolarOffer_Offerta.rtf";
+    std::string errors;
+    program.write("Projects/SolarOffer.tovra", withProjectVar(sample, "DISC1", "150"));
+    EXPECT_NE(run({"/f", "Projects/SolarOffer.tovra", "/path", "Offerta"}, errors), 0) << errors;
+    EXPECT_NE(errors.find("Sconto 1 %: uno sconto va da 0 a 100 %, non 150 %"), std::string::npos) << errors;
+    EXPECT_FALSE(fs::exists(report));
+    program.write("Projects/SolarOffer.tovra", withProjectVar(sample, "DISC1", "15"));
+    EXPECT_EQ(run({"/f", "Projects/SolarOffer.tovra", "/path", "Offerta"}, errors), 0) << errors;
+    EXPECT_TRUE(fs::exists(report));
+}
+
 } // namespace number_text_run_test

@@ -524,7 +524,8 @@ void QuoteDialog::UpdateTotals()
         texts[i] = m_discount[i]->GetValue().ToStdWstring();
     m_totals = m_model.UpdateTotals(texts);
     m_totalsText->SetLabel(wxString(m_totals.text));
-    m_total->ChangeValue(wxString(FormatFloatPrec(m_totals.total, 2)));
+    // A total reached with a discount outside 0 to 100 % is no figure to show.
+    m_total->ChangeValue(m_totals.billable ? wxString(FormatFloatPrec(m_totals.total, 2)) : wxString());
     for (size_t i = 0; i < 3; ++i) {
         m_discount[i]->SetBackgroundColour(m_totals.refused[i] ? kRefused : kWhite);
         m_discount[i]->Refresh();
@@ -534,9 +535,7 @@ void QuoteDialog::UpdateTotals()
 
 void QuoteDialog::ShowRefusal()
 {
-    std::wstring text = m_totals.refusal;
-    if (!m_model.Refusal().empty())
-        text += (text.empty() ? L"" : L"\n") + m_model.Refusal();
+    const std::wstring text = m_model.ShownRefusal(m_totals.refusal);
     if (wxString(text) == m_refusalText->GetLabelText() && m_refusalText->IsShown() == !text.empty())
         return;
     m_refusalText->SetLabelText(wxString(text));

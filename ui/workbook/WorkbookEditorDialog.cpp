@@ -266,8 +266,15 @@ void WorkbookEditorDialog::onCellChanged(wxGridEvent& event)
 {
     const int row = event.GetRow();
     const int column = event.GetCol();
-    if (column >= 1)
-        m_editor.SetText(row, column - 1, m_grid->GetCellValue(row, column).ToStdWstring());
+    if (column >= 1) {
+        // The cell shows what the sheet now holds: a number as the workbook writes it, or the text
+        // it kept when the typed one was refused (said in the status line).
+        if (!m_editor.SetText(row, column - 1, m_grid->GetCellValue(row, column).ToStdWstring())) {
+            wxBell();
+            m_status->SetValue(wxString(m_editor.Status()));
+        }
+        m_grid->SetCellValue(row, column, wxString(m_editor.Text(row, column - 1)));
+    }
     event.Skip();
 }
 

@@ -167,6 +167,65 @@ TEST_F(QuoteModelTest, StoredDiscountOutsideTheRangeIsNamedAtFilling)
     EXPECT_EQ(model.Refusal(), L"Sconto della riga «W»: uno sconto va da 0 a 100 %, non 150 %");
 }
 
+// A discount the project file holds outside 0 to 100 % stays named under the grid until its own
+// field is corrected, whatever valid edit comes between; meanwhile the total is no figure to bill.
+// Totals by hand: rows 3 x 50 (after the edit of its quantity) and 1 x 40.
+TEST_F(QuoteModelTest, StoredDiscountStaysNamedUntilItsFieldIsCorrected)
+{
+    const testsupport::ShippedLanguageTexts italian;
+    struct Case {
+        const char* name;
+        const wchar_t* rowDiscount; // of row W
+        const wchar_t* disc1;
+        const wchar_t* named;
+        // The correction: W's discount cell or, when null, the "Sconto 1 %" field.
+        const wchar_t* rowCorrection;
+        const wchar_t* fieldCorrection;
+        const wchar_t* total;
+    };
+    const Case cases[] = {
+        {"RowAbove", L"150", L"0.0", L"Sconto % della riga «W»: uno sconto va da 0 a 100 %, non 150 %", L"10", L"0",
+         L"186.00"}, // 150 + 40 x 0.9
+        {"RowNegative", L"-10", L"0.0", L"Sconto % della riga «W»: uno sconto va da 0 a 100 %, non -10 %", L"25", L"0",
+         L"180.00"}, // 150 + 40 x 0.75
+        {"CascadeAbove", L"0", L"150", L"Sconto 1 %: uno sconto va da 0 a 100 %, non 150 %", nullptr, L"15",
+         L"161.50"}, // 190 x 0.85
+        {"CascadeNegative", L"0", L"-10", L"Sconto 1 %: uno sconto va da 0 a 100 %, non -10 %", nullptr, L"50",
+         L"95.00"}, // 190 x 0.5
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sub->quoteRows.clear();
+        sub->quoteRows.Add(Row(L"V", L"", L"2", L"50"));
+        Vars w = Row(L"W", L"", L"1", L"40");
+        w.Set(L"DISCOUNT", c.rowDiscount);
+        sub->quoteRows.Add(w);
+        sub->projectVars.Set(L"DISC1", c.disc1);
+        QuoteModel model(*sub);
+        model.Fill(false);
+        const std::array<std::wstring, 3> stored = model.StoredDiscounts();
+        QuoteTotals totals = model.UpdateTotals(stored);
+        EXPECT_FALSE(totals.billable);
+        // Said once, and never as a discount the quote keeps.
+        EXPECT_EQ(model.ShownRefusal(totals.refusal), c.named);
+        // A valid edit of another cell: its own refusal is gone, the stored discount still named.
+        EXPECT_EQ(model.EditItemCell(1, L"QTY", L"3"), EditResult::Stored);
+        EXPECT_EQ(model.Refusal(), L"");
+        EXPECT_EQ(model.StoredRefusal(), c.named);
+        EXPECT_EQ(model.ShownRefusal(model.UpdateTotals(stored).refusal), c.named);
+        // Corrected in its own field: nothing named, the quote billed again.
+        std::array<std::wstring, 3> texts = stored;
+        if (c.rowCorrection)
+            EXPECT_EQ(model.EditItemCell(2, L"DISCOUNT", c.rowCorrection), EditResult::Stored);
+        texts[0] = c.fieldCorrection;
+        totals = model.UpdateTotals(texts);
+        EXPECT_TRUE(totals.billable);
+        EXPECT_EQ(model.StoredRefusal(), L"");
+        EXPECT_EQ(model.ShownRefusal(totals.refusal), L"");
+        EXPECT_EQ(sub->projectVars.Get(L"TOTAL", L""), c.total);
+    }
+}
+
 TEST_F(QuoteModelTest, QuantityDecimalsComeFromTheQuantity)
 {
     struct Case {

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 #include <string>
@@ -257,6 +258,68 @@ TEST_F(QuoteOutputsTest, OfferNameNeverLeavesTheTemplateFolder)
 }
 
 } // namespace
+
+// While the quote holds a discount outside 0 to 100 % (a project file edited by hand), neither sheet
+// nor any offer is written or opened: each command says the field's sentence instead.
+TEST_F(QuoteOutputsTest, NoOutputWhileADiscountIsOutsideItsRange)
+{
+    const testsupport::ShippedLanguageTexts italian;
+    const std::filesystem::path projects = app.path() / "jobs";
+    std::filesystem::create_directories(projects);
+    doc.filePath = Utf8ToWide((projects / "Flue.tovra").string());
+    struct Case {
+        const char* name;
+        const wchar_t* rowDiscount;
+        const wchar_t* field; // DISC1..3
+        const wchar_t* value;
+        const wchar_t* sentence;
+    };
+    const Case cases[] = {
+        {"CascadeAbove", L"0", L"DISC1", L"150", L"Sconto 1 %: uno sconto va da 0 a 100 %, non 150 %"},
+        {"CascadeNegative", L"0", L"DISC3", L"-10", L"Sconto 3 %: uno sconto va da 0 a 100 %, non -10 %"},
+        {"Row", L"100.5", L"DISC2", L"0", L"Sconto % della riga «A1»: uno sconto va da 0 a 100 %, non 100.5 %"},
+    };
+    const std::vector<std::pair<const char*, std::function<std::wstring(QuoteModel&)>>> commands = {
+        {"Sheet",
+         [](QuoteModel& model) {
+             std::wstring path, error;
+             EXPECT_EQ(ExportQuoteSheet(model, false, &path, &error), 1);
+             EXPECT_EQ(path, L"");
+             return error;
+         }},
+        {"GroupSheet",
+         [](QuoteModel& model) {
+             std::wstring path, error;
+             EXPECT_EQ(ExportQuoteSheet(model, true, &path, &error), 1);
+             EXPECT_EQ(path, L"");
+             return error;
+         }},
+        {"Offer",
+         [](QuoteModel& model) {
+             std::wstring path, error;
+             EXPECT_FALSE(GenerateOffer(model, L"OfferDX", nullptr, &path, &error));
+             EXPECT_EQ(path, L"");
+             return error;
+         }},
+    };
+    for (const Case& c : cases)
+        for (const auto& [command, run] : commands) {
+            SCOPED_TRACE(std::string(c.name) + " " + command);
+            sub->quoteRows.clear();
+            Vars row = Row(L"A1", L"A", L"10");
+            row.Set(L"DISCOUNT", c.rowDiscount);
+            sub->quoteRows.Add(row);
+            sub->projectVars.Set(L"DISC1", L"0.0");
+            sub->projectVars.Set(L"DISC2", L"0.0");
+            sub->projectVars.Set(L"DISC3", L"0.0");
+            sub->projectVars.Set(c.field, c.value);
+            QuoteModel model(*sub);
+            model.Fill(false);
+            EXPECT_EQ(run(model), c.sentence);
+            EXPECT_TRUE(std::filesystem::is_empty(projects));
+            EXPECT_TRUE(opened.empty());
+        }
+}
 
 // One opener for the whole program: the start page's links and the manual's address go to the
 // desktop as they are; a file is opened only when it exists.

@@ -466,3 +466,49 @@ TEST_F(WorkbookEditorTest, AShippedPumpCurveOpensAsItsFlowsAboveItsHeads)
     EXPECT_EQ(seen.pointLabels, L"1,2,3,4,5");
     EXPECT_EQ(seen.table, L"(0,0.05,0.1,0.15,0.2;60000,52000,40000,24000,5000)");
 }
+
+// A price or pack size typed into the editor is read as a person of the program's language writes
+// it (Italian here: a comma before the decimals, a point between thousands), stored as the workbook
+// writes numbers, or refused naming the column and the spreadsheet row with the cell kept as it
+// was. Other columns take any text as typed.
+TEST_F(WorkbookEditorTest, APriceOrPackSizeTypedIsReadInTheProgramsLanguage)
+{
+    struct Case {
+        const char* name;
+        int column; // 0 NAME, 1 PRICE [EUR], 2 QTY_PACK, 3 POWER [kW]
+        const wchar_t* typed;
+        const wchar_t* stored; // what the cell holds afterwards
+        const wchar_t* status; // the refusal, "" when stored
+    };
+    const Case cases[] = {
+        {"DecimalComma", 1, L"18,50", L"18.5", L""},
+        {"Whole", 1, L"1850", L"1850", L""},
+        {"ThousandsAndDecimals", 1, L"1.850,00", L"1850", L""},
+        {"PointNotBeforeThreeDigits", 1, L"12.5", L"12.5", L""},
+        {"Blanks", 2, L" 3 ", L"3", L""},
+        {"Emptied", 1, L"", L"", L""},
+        {"AmbiguousPoint", 1, L"1.850", L"10",
+         L"PRICE [EUR] della riga «3»: «1.850» può voler dire migliaia o decimali: scrivere 1850 per le "
+         L"migliaia, 1,850 per i decimali"},
+        {"Hexadecimal", 1, L"0x8C", L"10", L"PRICE [EUR] della riga «3»: «0x8C» non è un numero, che si scrive come 12,5"},
+        {"Exponent", 1, L"1e3", L"10", L"PRICE [EUR] della riga «3»: «1e3» non è un numero, che si scrive come 12,5"},
+        {"PackOfLetters", 2, L"abc", L"1", L"QTY_PACK della riga «3»: «abc» non è un numero, che si scrive come 12,5"},
+        {"TooLarge", 1, L"1000000000000000000000000000000000000000", L"10",
+         L"PRICE [EUR] della riga «3»: «1000000000000000000000000000000000000000» è un numero troppo grande"},
+        {"OtherNumberColumnAsTyped", 3, L"1.850", L"1.850", L""},
+        {"NameAsTyped", 0, L"1,5", L"1,5", L""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        open(workbook({L"NAME", L"PRICE [EUR]", L"QTY_PACK", L"POWER [kW]"},
+                      {{L"A", L"20", L"2", L"24"}, {L"B", L"10", L"1", L"30"}}));
+        const bool refused = *c.status != 0;
+        const std::wstring opened = editor.Status();
+        EXPECT_EQ(editor.SetText(2, c.column, c.typed), !refused);
+        EXPECT_EQ(editor.Text(2, c.column), c.stored);
+        EXPECT_EQ(editor.Status(), refused ? std::wstring(c.status) : opened);
+        EXPECT_EQ(editor.Modified(), !refused);
+        // The other row is never touched.
+        EXPECT_EQ(editor.Text(1, 1), L"20");
+    }
+}

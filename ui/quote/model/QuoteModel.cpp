@@ -98,22 +98,8 @@ bool ReadTypedField(const std::wstring& label, const std::wstring& text, bool di
     const NumberWriting writing = LanguageNumberWriting();
     const TypedNumber read = ReadTypedNumber(text, writing);
     const std::wstring typed = Trim(text);
-    switch (read.fault) {
-    case TypedNumberFault::None:
-        break;
-    case TypedNumberFault::Ambiguous: {
-        // "1.850": 1850, or 1,85 written with the language's decimal separator.
-        std::wstring thousands = typed, decimals = typed;
-        ReplaceAll(thousands, L".", L"");
-        ReplaceAll(decimals, L".", std::wstring(1, writing.decimal));
-        refusal = FormatLanguageString(txt::MayMeanThousandsOr, {label, typed, thousands, decimals});
-        return false;
-    }
-    case TypedNumberFault::TooLarge:
-        refusal = FormatLanguageString(txt::IsNumberTooLarge, {label, typed});
-        return false;
-    default:
-        refusal = FormatLanguageString(txt::IsNotNumberWhich, {label, typed, TypedNumberExample(writing)});
+    if (!read.Read()) {
+        refusal = TypedNumberRefusal(label, text, read, writing);
         return false;
     }
     if (discount && !(read.value >= quote::kLeastDiscount && read.value <= quote::kGreatestDiscount)) {
@@ -472,6 +458,20 @@ EditResult QuoteModel::EditGroupDiscount(int group, const std::wstring& value, s
     return EditResult::Stored;
 }
 
+std::wstring QuoteModel::StoredRefusal() const
+{
+    return quote::StoredDiscountRefusal(m_sub.quoteRows, m_sub.projectVars);
+}
+
+std::wstring QuoteModel::ShownRefusal(const std::wstring& totalsRefusal) const
+{
+    std::wstring text = totalsRefusal;
+    for (const std::wstring& line : {m_refusal, StoredRefusal()})
+        if (!line.empty() && text.find(line) == std::wstring::npos)
+            text += (text.empty() ? L"" : L"\n") + line;
+    return text;
+}
+
 std::wstring QuoteModel::FindingsText() const
 {
     auto joined = [](const std::vector<std::wstring>& parts) {
@@ -543,7 +543,14 @@ QuoteTotals QuoteModel::UpdateTotals(const std::array<std::wstring, 3>& discount
             if (kept)
                 vars.Set(names[i], *kept);
             changed = changed || vars.Get(names[i], L"") != before;
-            std::wstring shown = FormatFloatPrec(vars.GetFloat(names[i], 0.0f), 1);
+            // A discount kept that is itself outside the range (a project file edited by hand) is
+            // no discount the quote keeps: the stored field's own refusal says it.
+            const float keptValue = vars.GetFloat(names[i], 0.0f);
+            if (!(keptValue >= quote::kLeastDiscount && keptValue <= quote::kGreatestDiscount)) {
+                out.refusal += (out.refusal.empty() ? L"" : L"\n") + why;
+                continue;
+            }
+            std::wstring shown = FormatFloatPrec(keptValue, 1);
             ReplaceAll(shown, L".", std::wstring(1, LanguageNumberWriting().decimal));
             out.refusal += (out.refusal.empty() ? L"" : L"\n") + FormatLanguageString(txt::QuoteKeeps, {why, shown});
             continue;
@@ -560,6 +567,7 @@ QuoteTotals QuoteModel::UpdateTotals(const std::array<std::wstring, 3>& discount
     out.listTotal = s;
     out.total = vars.GetFloat(keys::kTotal, 0.0f);
     out.dibaPrice = diba;
+    out.billable = StoredRefusal().empty();
     if (changed)
         MarkModified();
     return out;

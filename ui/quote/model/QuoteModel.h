@@ -75,6 +75,9 @@ struct QuoteTotals {
     std::wstring text;             // the totals text
     std::array<bool, 3> refused{}; // a discount field whose text is refused
     std::wstring refusal;          // why, field by field (one line each), and the discount kept
+    // False while a discount the quote holds lies outside 0 to 100 % (StoredRefusal): the total is
+    // then no figure to show or bill.
+    bool billable = true;
 };
 
 // What an edit did.
@@ -140,6 +143,13 @@ class QuoteModel
     void BeginDiscountEdit(int field);
     // Why the last cell edit was refused, naming its field; empty after a stored edit or a filling.
     const std::wstring& Refusal() const { return m_refusal; }
+    // The first discount the quote holds now outside 0 to 100 % (a project file edited by hand), as
+    // quote::StoredDiscountRefusal names it; empty when there is none. No offer or sheet is written
+    // while it is not empty.
+    std::wstring StoredRefusal() const;
+    // The red lines under the grid: totalsRefusal (UpdateTotals' refusal), the last cell edit's
+    // refusal and StoredRefusal, each once; the stored one stays until its field is corrected.
+    std::wstring ShownRefusal(const std::wstring& totalsRefusal) const;
 
     // --- row commands (the caller refills the grid afterwards) ---
     // Removes the quote rows shown in the given grid rows (group rows and rows beyond the grid are

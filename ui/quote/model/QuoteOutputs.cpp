@@ -113,6 +113,12 @@ int ExportQuoteSheet(QuoteModel& model, bool groupsOnly, std::wstring* path, std
     if (count == 0)
         return 0;
     model.Fill(true);
+    // A discount outside 0 to 100 % (a project file edited by hand) never reaches a sheet.
+    if (const std::wstring refusal = model.StoredRefusal(); !refusal.empty()) {
+        if (error)
+            *error = refusal;
+        return count;
+    }
     const std::wstring folder = QuoteOutputFolder(model.Sub());
     const std::wstring file = folder + QuoteSheetName(QuoteOutputBase(model.Sub()), groupsOnly);
     std::wstring why;
@@ -188,6 +194,12 @@ bool GenerateOffer(QuoteModel& model, const std::wstring& name, ReportWindow* pa
         name == L"." || name == L"..")
         return false;
     model.Fill(true);
+    // A discount outside 0 to 100 % (a project file edited by hand) never reaches an offer.
+    if (const std::wstring refusal = model.StoredRefusal(); !refusal.empty()) {
+        if (error)
+            *error = refusal;
+        return false;
+    }
     SolarDoc& sub = model.Sub();
     if (NeedsPrintOptions(sub) && PrintHook() && !PrintHook()(sub, sub.typeKey + L"_PrintOption"))
         return false;

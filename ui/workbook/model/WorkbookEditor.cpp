@@ -1,13 +1,16 @@
 #include "ui/workbook/model/WorkbookEditor.h"
 
+#include "catalogue/Items.h"
 #include "catalogue/Units.h"
 #include "core/TextIds.h"
+#include "core/TypedNumber.h"
 #include "core/LanguageText.h"
 #include "core/ListText.h"
 #include "core/Strings.h"
 #include "core/UiServices.h"
 
 #include <algorithm>
+#include <charconv>
 #include <iterator>
 #include <set>
 
@@ -188,12 +191,29 @@ std::wstring WorkbookEditor::Text(int row, int column) const
     return m_book.rows[row].cells[column];
 }
 
-void WorkbookEditor::SetText(int row, int column, const std::wstring& text)
+bool WorkbookEditor::SetText(int row, int column, const std::wstring& text)
 {
     if (row < 0 || row >= static_cast<int>(m_book.rows.size()) || column < 0 || column >= ColumnCount())
-        return;
-    m_book.rows[row].cells[column] = text;
+        return false;
+    std::wstring stored = text;
+    const std::wstring& title = m_book.rows[0].cells[static_cast<size_t>(column)];
+    if (row > 0 && IsNumberCellColumn(title) && !Trim(text).empty()) {
+        // A price or a pack size is typed by a person: read in the program's language, never the C
+        // way ("1.850" in Italian is no 1.85), and written as the workbook writes its numbers.
+        const NumberWriting writing = LanguageNumberWriting();
+        const TypedNumber read = ReadTypedNumber(text, writing);
+        if (!read.Read()) {
+            const std::wstring label = FormatLanguageString(txt::OfRow, {title, std::to_wstring(row + 1)});
+            m_status = TypedNumberRefusal(label, text, read, writing);
+            return false;
+        }
+        char buffer[64];
+        const auto written = std::to_chars(buffer, buffer + sizeof buffer, read.value + 0.0);
+        stored.assign(buffer, written.ptr);
+    }
+    m_book.rows[row].cells[column] = stored;
     m_modified = true;
+    return true;
 }
 
 void WorkbookEditor::Fill()

@@ -63,8 +63,13 @@ class WorkbookEditor
     int DataRowCount() const { return m_book.DataRowCount(); }
     int ColumnCount() const { return m_book.ColumnCount(); }
     std::wstring Text(int row, int column) const;
-    // A grid edit: the text is stored and the sheet counts as modified.
-    void SetText(int row, int column, const std::wstring& text);
+    // A grid edit: the text is stored and the sheet counts as modified. A data cell of a price or
+    // pack-size column (IsNumberCellColumn) is a number a person types: read whole in the program's
+    // language (core/TypedNumber.h) and stored as the workbook writes numbers ("18,50" typed in
+    // Italian is stored 18.5); a text that reader refuses ("1.850", ambiguous in Italian; "0x8C")
+    // leaves the cell as it was, says why in Status() naming the column and the spreadsheet row,
+    // and returns false. Empty is stored as it is.
+    bool SetText(int row, int column, const std::wstring& text);
 
     // Runs the checks over the whole sheet (filling the grid).
     void Fill();
