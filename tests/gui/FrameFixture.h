@@ -8,6 +8,7 @@
 #include "core/Log.h"
 #include "core/Settings.h"
 #include "core/UiServices.h"
+#include "core/UserFolders.h"
 #include "document/project/TovraDoc.h"
 #include "gui/GuiTestSupport.h"
 #include "ui/frame/AppImages.h"
@@ -74,6 +75,11 @@ class OwnProgramFolder : public ::testing::Test
 
     void SetUp() override
     {
+        // A user who never ran the program: no settings or window layout of a test run before this
+        // one in the same process (each test program has a configuration folder of its own,
+        // TestEnvironment.cpp).
+        std::error_code gone;
+        std::filesystem::remove_all(std::filesystem::path(UserConfigFolder()), gone);
         std::random_device rd;
         folder = std::filesystem::temp_directory_path() / ("tovra-" + m_name + "-" + std::to_string(rd()));
         std::filesystem::create_directories(folder);

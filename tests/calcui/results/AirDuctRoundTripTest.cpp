@@ -14,6 +14,7 @@
 #include "calcui/results/model/CalcResultModel.h"
 #include "calcui/results/model/ResultLayouts.h"
 #include "catalogue/CommonDb.h"
+#include "catalogue/Items.h"
 #include "core/Globals.h"
 #include "core/LanguageText.h"
 #include "core/ListText.h"
@@ -226,6 +227,102 @@ TEST_F(AirDuctRoundTrip, AProjectAnEarlierVersionSavedWithTheReportsTablesCalcul
     const std::vector<OfferRow> offer = QuoteUnattended(project);
     ASSERT_EQ(offer.size(), 5u);
     EXPECT_NEAR(totalOf(offer), kSampleTotal, 0.005);
+}
+
+// The duct's walls where the air comes in, as the results window shows them (the rows "A" of the
+// wall temperatures outside and inside), worked out by hand for the sample's round duct TD 400 and
+// for the half-round TD 500 under the ceiling put in its place. Both take the sample's supply unit:
+// 0.8 m3/s at 35 degC into a room at 20 degC. By hand, at the supply temperature Ti = 308.15 K:
+//   air density rho = 101325 / (288 Ti), mass flow m = 0.8 rho,
+//   viscosity mu = 1.5e-5 + 4.7e-8 Ti - 2e-11 Ti^2, cp 1100 J/(kg K), conductivity 0.02 W/(m K);
+//   the section: round A = pi D^2 / 4, wetted perimeter P = pi D; half-round A = pi D^2 / 8,
+//   P = pi D / 2 + D (the curved wall and the flat side), and Dh = 4 A / P;
+//   film inside hi = k / Dh 0.023 Re^0.8 Pr^0.4 (Dittus and Boelter), Re = m / A Dh / mu,
+//   Pr = mu cp / k; outside 10 W/(m2 K); the textile wall 0.8 mm at 0.06 W/(m K);
+//   U = 1 / (1 / hi + 1 / 10 + 0.0008 / 0.06); the heat through a piece of wall S is
+//   Q = (Ti - Tr) U S, so the wall's outer face is Tr + (Ti - Tr) U / 10 and its inner face
+//   Ti - (Ti - Tr) U / hi, whatever the piece's length.
+// Round D 0.4: hi 14.17, U 5.438, outside 28.16 degC, inside 29.24 degC. Half-round D 0.5:
+// hi 18.22, U 5.945, outside 28.92 degC, inside 30.11 degC (without the flat side in the perimeter
+// the half-round duct would show 28.63 and 29.78 degC).
+TEST_F(AirDuctRoundTrip, TheWindowShowsTheWallsAtTheInletAsByHandForTheRoundAndTheHalfRoundDuct)
+{
+    const struct {
+        const wchar_t* item; // the catalogue's duct put into the sample, none to keep its own
+        double D;
+        bool halfRound;
+    } cases[] = {
+        {nullptr, 0.4, false},
+        {L"Canale microforato TD 500 semicircolare", 0.5, true},
+    };
+    const double pi = 3.14159265358979;
+    const double Ti = 308.15, Tr = 293.15;
+    const double rho = 101325.0 / 288.0 / Ti, m = 0.8 * rho;
+    const double mu = 1.5e-5 + 4.7e-8 * Ti - 2e-11 * Ti * Ti, cp = 1100.0, k = 0.02;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.halfRound ? "half-round" : "round");
+        const fs::path project = work() / "Projects/Walls.tovra";
+        fs::remove(project);
+        fs::copy_file(sample("AirDuct.tovra"), project);
+        TovraDoc doc;
+        ASSERT_TRUE(doc.OnOpenDocument(project.wstring())) << WideToUtf8(doc.lastError);
+        CurrentDoc() = &doc;
+        SolarDoc* sub = doc.subProjects[0].get();
+        if (c.item) {
+            int replaced = 0;
+            for (SolarObject* item : sub->items)
+                if (Vars(item->varsDbObj).Get(L"GROUP", L"") == L"TUBAZIONE") {
+                    item->varsDbObj.RemoveAll();
+                    ASSERT_TRUE(LoadObjectByName(TheCommonDb(), item->varsDbObj, L"Tessilaria Diffusione", c.item));
+                    ++replaced;
+                }
+            TheCommonDb().currentTable = L"objects";
+            ASSERT_EQ(replaced, 1);
+        }
+        std::wstring reason;
+        ASSERT_TRUE(results::RunCalculationForResults(*sub, testsupport::ProgramContext(), reason)) << WideToUtf8(reason);
+        const std::vector<std::wstring> layouts =
+            results::ChooseResultLayouts(AppFolder() + L"Data/", sub->typeKey, VeltarCalcType(*sub));
+        results::CalcResultModel model(sub, GetModuleBit(sub->typeKey));
+        std::vector<std::unique_ptr<CGridWnd>> grids;
+        std::vector<CGridWnd*> forms;
+        for (const std::wstring& layout : layouts) {
+            grids.push_back(std::make_unique<CGridWnd>());
+            ASSERT_TRUE(grids.back()->LoadXml(layout, nullptr)) << WideToUtf8(layout);
+            forms.push_back(grids.back().get());
+        }
+        CGridWnd summary;
+        model.Attach(&summary, forms);
+        model.FillSummary();
+        model.FillResults(); // the only case is ticked
+        CurrentDoc() = nullptr;
+
+        const double A = c.halfRound ? pi * c.D * c.D / 8 : pi * c.D * c.D / 4;
+        const double P = c.halfRound ? pi * c.D / 2 + c.D : pi * c.D;
+        const double Dh = 4 * A / P;
+        const double Re = m / A * Dh / mu, Pr = mu * cp / k;
+        const double hi = k / Dh * 0.023 * std::pow(Re, 0.8) * std::pow(Pr, 0.4);
+        const double U = 1.0 / (1.0 / hi + 1.0 / 10.0 + 0.0008 / 0.06);
+        const struct {
+            const wchar_t* cell;
+            double hand; // degC
+        } walls[] = {
+            {L"RISC_TempPeA", Tr + (Ti - Tr) * U / 10.0 - 273.15},
+            {L"RISC_TempPiA", Ti - (Ti - Tr) * U / hi - 273.15},
+        };
+        for (const auto& w : walls) {
+            std::wstring shown;
+            for (CGridWnd* form : forms)
+                if (form->FindCell(w.cell))
+                    shown = form->GetValue(w.cell);
+            ASSERT_FALSE(shown.empty()) << "no figure in " << WideToUtf8(w.cell);
+            // To half a unit of the figure's last decimal shown, and the hand working's own 1e-4.
+            const size_t point = shown.find(L'.');
+            const int decimals = point == std::wstring::npos ? 0 : int(shown.size() - point - 1);
+            EXPECT_NEAR(std::wcstod(shown.c_str(), nullptr), w.hand, 0.5 * std::pow(10.0, -decimals) + 1e-4 * w.hand)
+                << WideToUtf8(w.cell) << " shows " << WideToUtf8(shown);
+        }
+    }
 }
 
 } // namespace air_duct_round_trip_test

@@ -5,6 +5,7 @@
 // template names filled, the failed checks in the window's sentences, the pictures embedded and
 // nothing left beside the project but the project and its report.
 
+#include "BivalentPlantByHand.h"
 #include "ProgramContext.h"
 #include "document/ProjectTestSupport.h"
 #include "reports/RtfTestSupport.h"
@@ -74,15 +75,16 @@ class WindowReports : public projtest::ShippedCatalogueTest
     // The sample in the language code given (with every occurrence of each edit's text replaced),
     // calculated as the results window calculates it, its grids loaded from the shipped layouts and
     // filled as the window fills them when it opens.
+    // A project of the tests' own fixtures is copied from the file from instead of the samples.
     void Open(const char* sample, const wchar_t* language = L"ITA",
-              const std::vector<std::pair<std::string, std::string>>& edits = {})
+              const std::vector<std::pair<std::string, std::string>>& edits = {}, const fs::path& from = {})
     {
         LanguageCode() = language;
         ASSERT_TRUE(TheCommonDb().LoadLanguage(language));
         folder = work() / "project";
         fs::create_directories(folder);
         project = folder / sample;
-        fs::copy_file(this->sample(sample), project, fs::copy_options::overwrite_existing);
+        fs::copy_file(from.empty() ? this->sample(sample) : from, project, fs::copy_options::overwrite_existing);
         if (!edits.empty()) {
             std::string text = testsupport::TempAppFolder::read(project);
             for (const auto& [from, to] : edits) {
@@ -139,6 +141,15 @@ class WindowReports : public projtest::ShippedCatalogueTest
     {
         fs::copy_file(TOVRAENG_EXE, fs::path(WideToUtf8(AppFolder())) / "TovraEng",
                       fs::copy_options::overwrite_existing);
+    }
+
+    // The equation engine and its two input models in the program folder, as the built program
+    // has them beside itself.
+    void InstallEquationEngine()
+    {
+        for (const char* file : {"TovraEq", "Input_RISC.xml", "Input_RAFF.xml"})
+            fs::copy_file(fs::path(TOVRA_BUILT_PROGRAM_DIR) / file, fs::path(WideToUtf8(AppFolder())) / file,
+                          fs::copy_options::overwrite_existing);
     }
 
     // The files beside the project, by name.
@@ -311,6 +322,82 @@ TEST_F(WindowReports, TheSimulationReportHasOneRowPerRoomWithTheWindowsVerdicts)
     // The sample names no client and no building: the lines stay empty, without a separator.
     EXPECT_NE(report.text.find("Committente\t\t"), std::string::npos) << report.text;
     EXPECT_NE(report.text.find("Edificio\t\t"), std::string::npos) << report.text;
+}
+
+// The bivalent plant of tests/fixtures/calc, whose boiler heats the rooms beside its small heat
+// pump (every figure worked out by hand in tests/BivalentPlantByHand.h): the report the results
+// window writes for it gives the boiler's whole heat (rooms and hot water), the heat pump's heat
+// and electricity and the renewable heat (the heat pump's less its electricity) and share, the
+// year's and month by month, as worked out by hand.
+TEST_F(WindowReports, TheBivalentPlantsReportGivesTheBoilersWholeHeatAndTheRenewableHeatAsByHand)
+{
+    ASSERT_NO_FATAL_FAILURE(InstallEquationEngine());
+    const char* name = "HeatPumpBelowTheHeatingPeak.tovra";
+    ASSERT_NO_FATAL_FAILURE(Open(name, L"ITA", {}, fs::path(TOVRA_FIXTURES_DIR) / "calc" / name));
+    const rtftest::RtfDocument report = Report(L"Simulazione");
+    ASSERT_TRUE(report.ok) << report.error;
+    const bivalent::Month january = bivalent::January(), february = bivalent::February(), year = bivalent::Year();
+
+    auto printedAsByHand = [](const std::string& printed, double hand, int decimals) {
+        if (!printed.empty() && bivalent::PrintedAsByHand(std::atof(printed.c_str()), hand, decimals))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "printed \"" << printed << "\", by hand " << hand;
+    };
+    // The row whose first cell is first, at or after the row from.
+    auto rowOf = [&report](const std::string& first, size_t from = 0) -> size_t {
+        for (size_t r = from; r < report.tableRows.size(); ++r)
+            if (!report.tableRows[r].empty() && report.tableRows[r][0] == first)
+                return r;
+        return std::string::npos;
+    };
+    const struct {
+        const char* label;
+        double hand;
+        int decimals;
+    } yearly[] = {
+        {"Energia fornita dalla caldaia [kWh]", year.boiler, 0},
+        {"Energia fornita dalla pompa di calore [kWh]", year.heatPump, 0},
+        {"Energia elettrica della pompa di calore [kWh]", year.electricity, 0},
+        {"Energia da fonti rinnovabili [kWh]", year.renewable, 0},
+        {"Quota da fonti rinnovabili [%]", bivalent::RenewableShare(year), 1},
+    };
+    for (const auto& line : yearly) {
+        const size_t r = rowOf(line.label);
+        ASSERT_NE(r, std::string::npos) << "no row " << line.label << "\n" << report.text;
+        ASSERT_GE(report.tableRows[r].size(), 2u) << line.label;
+        EXPECT_TRUE(printedAsByHand(report.tableRows[r][1], line.hand, line.decimals)) << line.label;
+    }
+
+    // The months' table: its headings, then January to December and the year.
+    const size_t head = rowOf("Mese");
+    ASSERT_NE(head, std::string::npos) << report.text;
+    const std::vector<std::string>& headings = report.tableRows[head];
+    auto cell = [&](size_t month, const std::string& heading) -> std::string {
+        for (size_t c = 0; c < headings.size(); ++c)
+            if (headings[c] == heading && head + 1 + month < report.tableRows.size() &&
+                c < report.tableRows[head + 1 + month].size())
+                return report.tableRows[head + 1 + month][c];
+        return "<no cell " + heading + ">";
+    };
+    const struct {
+        const char* heading;
+        size_t month; // 0 January, 12 the year
+        double hand;
+        int decimals;
+    } monthly[] = {
+        {"Caldaia", 0, january.boiler, 0},
+        {"Caldaia", 1, february.boiler, 0},
+        {"Caldaia", 2, bivalent::HotWaterMonth(31), 0},
+        {"Caldaia", 12, year.boiler, 0},
+        {"Pompa di calore", 0, january.heatPump, 0},
+        {"Rinnovabile", 0, january.renewable, 0},
+        {"Rinnovabile", 1, february.renewable, 0},
+        {"Rinnovabile", 2, 0, 0},
+        {"Quota rinn. [%]", 1, bivalent::RenewableShare(february), 1},
+    };
+    for (const auto& m : monthly)
+        EXPECT_TRUE(printedAsByHand(cell(m.month, m.heading), m.hand, m.decimals))
+            << m.heading << ", row " << m.month + 1;
 }
 
 // The report button of a project never saved (made from a model, calculated, not saved yet)

@@ -89,6 +89,24 @@ TEST_F(UnitDialogsWindow, OfferingAndMovingAUnitIsStored)
     // The shipped "Tecnico" system offers mm, cm and m for lengths: km is available.
     const std::wstring system = L"Tecnico";
     const std::vector<std::wstring> before = StoredLength(system);
+    // The catalogue is built once for the test program: the system's lengths are stored back as
+    // they were when the test leaves, so that the test, run again, finds them as shipped.
+    struct StoredBack {
+        std::wstring system;
+        std::vector<std::wstring> lengths;
+        ~StoredBack()
+        {
+            InitUnits();
+            for (const auto& s : UnitSystemList())
+                if (s->name == system) {
+                    s->units[0].clear();
+                    for (const std::wstring& name : lengths)
+                        if (const Unit* unit = FindUnit(name))
+                            s->units[0].push_back(unit);
+                    EXPECT_TRUE(s->Save()) << "the lengths of the system could not be stored back";
+                }
+        }
+    } storedBack{system, before};
     auto* dialog = new UnitSystemConfigDialog(nullptr);
     ASSERT_TRUE(ShowAtOrigin(dialog));
     ASSERT_TRUE(dialog->SelectInTree(system, 0));
