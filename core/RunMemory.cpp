@@ -90,6 +90,8 @@ void GrowRunHeap(size_t bytes)
     // Settings of the heap take whole numbers of type int: the growth (and the threshold of giving
     // room back, a quarter of a gigabyte above it) stays below.
     constexpr size_t kMost = size_t{3} << 29;
+    // The heap's own number of blocks that may have mappings of their own.
+    constexpr int kMappedBlocks = 65536;
     if (!runHeapSet() || bytes < kLarge)
         return;
     bytes = std::min(bytes, kMost);
@@ -103,8 +105,17 @@ void GrowRunHeap(size_t bytes)
     // the heap (not a mapping of its own), freed at once, leaves the padding as free room.
     mallopt(M_TOP_PAD, static_cast<int>(bytes));
     mallopt(M_MMAP_THRESHOLD, 32 << 20);
-    const size_t room = mallinfo2().keepcost;
-    void* block = room + 4096 < (32u << 20) ? std::malloc(room + 4096) : nullptr;
+    // A heap with that room at its top already (a process that runs twice) is left as it is.
+    // Otherwise the block is larger than all the heap's free room together, so that it comes from
+    // the heap's top wherever a run before left room free, and no block gets a mapping of its own
+    // meanwhile.
+    const struct mallinfo2 heap = mallinfo2();
+    void* block = nullptr;
+    if (heap.keepcost < bytes) {
+        mallopt(M_MMAP_MAX, 0);
+        block = std::malloc(heap.fordblks + 4096);
+        mallopt(M_MMAP_MAX, kMappedBlocks);
+    }
     const auto after = platform::HeapEnd();
     if (block && after > before) {
         const uintptr_t page = static_cast<uintptr_t>(platform::PageSize());

@@ -24,7 +24,8 @@
 enum class ReserveMapping { Now, Behind };
 void ReserveRunMemory(size_t bytes, ReserveMapping mapping = ReserveMapping::Now);
 
-// Makes the heap's free room at least `bytes` larger at once, without writing it: its pages are
+// Makes the heap's free room at its top at least `bytes` at once (a heap that has it already is
+// left as it is; one that lacks it grows by `bytes`), without writing it: its pages are
 // mapped as the run first writes them, in pages of 2 MB where the system offers them, so that a run
 // that builds hundreds of megabytes takes a trap into the system per 2 MB instead of per 4 KB. What
 // the run never writes takes no memory. A run sizes it by what it is about to read. Only after

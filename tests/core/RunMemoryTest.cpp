@@ -265,10 +265,11 @@ TEST(RunMemory, TheHeapGrownForARunTakesMemoryOnlyAsItIsWrittenAndInLargePages)
     ReserveRunMemory(4u << 20);
     constexpr size_t kGrowth = 96u << 20;
     const long before = residentKb();
-    const auto from = reinterpret_cast<uintptr_t>(sbrk(0));
     GrowRunHeap(kGrowth);
     const auto to = reinterpret_cast<uintptr_t>(sbrk(0));
-    EXPECT_GE(to - from, kGrowth) << "the heap did not grow by the size asked";
+    // The room asked lies free at the heap's top: grown now, or left by the same test run before
+    // in this process (repeated runs grow it once).
+    EXPECT_GE(mallinfo2().keepcost, kGrowth) << "the heap's top has not the room asked";
     EXPECT_LT(residentKb() - before, 8 * 1024) << "the room was written before the run needed it";
     // 32 MB of blocks, with frees among them (the room stays: a freed block next to it does not
     // hand it back to the system).
