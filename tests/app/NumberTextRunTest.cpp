@@ -286,7 +286,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The offer report of a project whose quote holds a cascade discount outside 0 to 100 % is not
 // written: the run fails naming the field; the same project within the range is printed.
-TEST_F(ProgramRun, OfferReportWithAStoredDiscountOutsideItsRangeIsNotWritten)
+// A suite of its own: ProgramRun names another fixture in the program's run tests.
+using OfferReportRun = ProgramRun;
+
+TEST_F(OfferReportRun, WithAStoredDiscountOutsideItsRangeIsNotWritten)
 {
     const std::string sample = TempAppFolder::read(fs::path(TOVRA_SOURCE_DIR) / "Projects/SolarOffer.tovra");
     const fs::path report = program.path() / "Projects/SolarOffer_Offerta.rtf";
