@@ -114,6 +114,9 @@ constexpr Range kLatitude{-90, true, 90, L"a latitude from -90 to 90 degrees", f
 constexpr Range kTolerance{0, true, 50, L"a tolerance from 0 to 50 %", false, L"%"};
 constexpr Range kCascadeUnits{1, true, 10, L"a whole number from 1 to 10", true};
 constexpr Range kUnits{1, true, 100, L"a whole number from 1 to 100", true};
+// The units of one model of a chosen cascade, which its quote bills (0 on the cascade's own item,
+// which bills none).
+constexpr Range kModelUnits{0, true, 100, L"a whole number from 0 to 100", true};
 constexpr Range kPersons{0, true, 100000, L"a whole number from 0 to 100000", true};
 // An air duct in a room.
 constexpr Range kDuctDiameter{0, false, 5, L"a diameter above 0 m, up to 5 m", false, L"m"};
@@ -334,6 +337,7 @@ const Rule kRules[] = {
     {L"nmaxGen", kExact, kCascades, nullptr, nullptr, kCascadeUnits},
     {L"LIST_QTY", kExact, kCascades, nullptr, nullptr, kUnits, Form::Counts},
     {L"NUMSAT", kExact, kSatellites, nullptr, nullptr, kUnits},
+    {L"NUMGEN", kExact, kAny, nullptr, nullptr, kModelUnits},
     {L"webPowerACS", kExact, kAny, nullptr, nullptr, kPowerKw},
     {L"webPowerRIS", kExact, kAny, nullptr, nullptr, kPowerKw},
     // An air duct (its quote prices its length and its end caps by its diameter), the room it
@@ -922,6 +926,26 @@ PhysicalFault FindPhysicalFault(const std::wstring& name, const std::wstring& ra
     return PhysicalFault{};
 }
 
+bool IsReadAsNumber(const std::wstring& name, const std::wstring& group, const ItemValueLookup& item)
+{
+    const std::wstring upper = ToUpper(group);
+    for (const unsigned short index : rulesNamed(name)) {
+        const Rule& rule = kRules[index];
+        if (!groupFits(rule.groups, upper))
+            continue;
+        if (rule.shapeKey && !hasShape(item, rule.shapeKey, rule.shape))
+            continue;
+        // The first rule that fits is the one FindPhysicalFault applies.
+        return rule.form == Form::Number || rule.form == Form::NumberOrFormula;
+    }
+    return false;
+}
+
+PhysicalFault EmptyNumberFault()
+{
+    return fault(PhysicalFault::Kind::Empty, L"is empty: a number is required");
+}
+
 std::wstring CheckPhysicalValue(const std::wstring& name, const std::wstring& value, const std::wstring& group,
                                 const ItemValueLookup& item)
 {
@@ -996,6 +1020,13 @@ std::wstring PhysicalFaultInLanguage(const PhysicalFault& f, const std::wstring&
     switch (f.kind) {
     case Kind::None:
         return std::wstring();
+    case Kind::Empty: {
+        // The window's own words for an empty cell that needs a value, as a clause.
+        std::wstring text = GetLanguageString(txt::ValueIsRequired);
+        if (!text.empty())
+            text[0] = static_cast<wchar_t>(std::towlower(text[0]));
+        return text;
+    }
     case Kind::NotANumber:
         return FormatLanguageString(txt::ValueIsNotNumber, {value});
     case Kind::NotWholeNumber:

@@ -418,6 +418,15 @@ void cascadeDataTable(ResultTable& t, SolarDoc* src, int c)
             t.Col(IsNumberText(value) ? FormatFixed(gv.GetFloat(prop.satKey, 0), 1) : value);
         }
     }
+    // What the selection took for a value left empty.
+    if (Vars* project = CaseVars(src, c)) {
+        const std::wstring notes = project->Get(keys::kCascadeNotes, L"");
+        if (!notes.empty()) {
+            t.BeginRow(7);
+            t.Col(text(txt::Notes));
+            t.Col(notes);
+        }
+    }
 }
 
 // ---- flue calculation ---------------------------------------------------------------------------
