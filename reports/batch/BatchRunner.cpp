@@ -646,9 +646,9 @@ bool BatchRun::calcWork()
         // the project and its case documents hold.
         if (!ran && caseCount == 0) {
             m_driverRefused = true;
-            std::wstring reason = LastRefusal();
+            std::wstring reason = driverLog.LastProblem();
             if (reason.empty())
-                reason = driverLog.LastProblem();
+                reason = LastRefusal();
             if (reason.empty())
                 reason = L"it stopped before any case";
             return fail(L"no case was calculated: " + reason + L" (the " + what + L" of " + m_file +

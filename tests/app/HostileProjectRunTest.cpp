@@ -429,27 +429,40 @@ TEST_F(CaseDocument, EditedAfterItsRunIsRefusedByTheQuoteAndTheReport)
         {"/pg", "NUMGEN", "1e30", "NUMGEN = 1e30 is outside its range"},
         {"/pg", "NUMGEN", "0x3", "NUMGEN = 0x3 is not a number"},
         {"/pg", "NUMGEN", "", "NUMGEN = \"\" is empty: a number is required"},
-        {"/r", "TOLLGEN", "", "TOLLGEN = \"\" is empty: a number is required"},
+        {"/pg", "NUMGEN", "  ", "NUMGEN = \"\" is empty: a number is required"},
     };
+    // Every model's units (the cascade's own item keeps its 0).
     const std::regex numgen("<NUMGEN>([1-9][0-9]*)</NUMGEN>");
-    const std::regex tollgen("<TOLLGEN>[^<]*</TOLLGEN>");
     for (const Edit& e : edits) {
         SCOPED_TRACE(std::string(e.mode) + " " + e.key + " = \"" + e.value + "\"");
-        // Every model's units (the cascade's own item keeps its 0), or the cascade's tolerance.
-        const std::string edited = std::string(e.key) == "NUMGEN"
-                                       ? std::regex_replace(asWritten, numgen, std::string("<NUMGEN>") + e.value + "</NUMGEN>")
-                                       : std::regex_replace(asWritten, tollgen, std::string("<TOLLGEN>") + e.value + "</TOLLGEN>");
+        const std::string edited = std::regex_replace(asWritten, numgen, std::string("<NUMGEN>") + e.value + "</NUMGEN>");
         ASSERT_NE(edited, asWritten);
         program.write("Projects/BoilerCascade_1.tovra", edited);
         const auto before = projectFolder();
-        std::vector<std::string> args = {e.mode, "Projects/BoilerCascade_1.tovra"};
-        if (std::string(e.mode) == "/r")
-            args = {"/r", "Projects/BoilerCascade_1.tovra", "/path", "Tarq"};
-        const ProcessRun run = runProgram(program.path(), args);
+        const ProcessRun run = runProgram(program.path(), {e.mode, "Projects/BoilerCascade_1.tovra"});
         EXPECT_EQ(run.status, 1) << run.stderrText;
-        EXPECT_NE(run.stderrText.find("input error: item \""), std::string::npos) << run.stderrText;
+        EXPECT_NE(run.stderrText.find("input error: item \"MODULA"), std::string::npos) << run.stderrText;
         EXPECT_NE(run.stderrText.find(e.said), std::string::npos) << run.stderrText;
         EXPECT_NE(run.stderrText.find("BoilerCascade_1.tovra; nothing was changed"), std::string::npos)
+            << run.stderrText;
+        EXPECT_EQ(projectFolder(), before);
+    }
+
+    // The calculation report of a flue system's case document whose chimney's height was emptied
+    // after its run: no report of a chimney 0 m high.
+    program.write("Projects/FlueSystemFull.tovra",
+                  TempAppFolder::read(fs::path(TOVRA_SOURCE_DIR) / "Projects" / "FlueSystemFull.tovra"));
+    ASSERT_EQ(runProgram(program.path(), {"/cc", "Projects/FlueSystemFull.tovra"}).status, 0);
+    const std::string flueCase = TempAppFolder::read(program.path() / "Projects" / "FlueSystemFull_1.tovra");
+    for (const char* value : {"", " "}) {
+        SCOPED_TRACE(std::string("/r ALTEZZA = \"") + value + "\"");
+        program.write("Projects/FlueSystemFull_1.tovra", setItemValue(flueCase, "PYRX_CHIMNEY", "ALTEZZA", value));
+        const auto before = projectFolder();
+        const ProcessRun run =
+            runProgram(program.path(), {"/r", "Projects/FlueSystemFull_1.tovra", "/path", "Fumi"});
+        EXPECT_EQ(run.status, 1) << run.stderrText;
+        EXPECT_NE(run.stderrText.find("input error: item \""), std::string::npos) << run.stderrText;
+        EXPECT_NE(run.stderrText.find("ALTEZZA = \"\" is empty: a number is required"), std::string::npos)
             << run.stderrText;
         EXPECT_EQ(projectFolder(), before);
     }
