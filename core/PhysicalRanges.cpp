@@ -81,6 +81,8 @@ constexpr Range kCalorificValue{0, false, 150, L"a calorific value above 0, up t
 constexpr Range kFuelDensity{0, true, 2000, L"a density from 0 to 2000 kg/m3", false, L"kg/m3"};
 // A catalogue item's own number, which the calculation looks the item up by.
 constexpr Range kCatalogueId{0, true, 2147483647, L"a whole number from 0 to 2147483647", true};
+// A placed item's id, by which a sub-project names one of its items (a solar circuit its fluid).
+constexpr Range kItemId{1, true, 2147483647, L"a whole number from 1 to 2147483647", true};
 // A chimney rises (a piece of 1 mm is no chimney), and no chimney is taller than 500 m; a
 // connecting pipe or a collector may run level.
 constexpr Range kChimneyLength{0.01, true, 500, L"a length from 0.01 m to 500 m", false, L"m"};
@@ -450,6 +452,8 @@ const Rule kRules[] = {
     {L"tempRic", kExact, kPools, nullptr, nullptr, kWaterTemperature},
     {L"tempMax", kExact, kPools, nullptr, nullptr, kWaterTemperature},
     {L"tempAfredda", kExact, kPools, nullptr, nullptr, kWaterTemperature},
+    // The fluid item a solar plant's circuits are filled with ("liquid1").
+    {L"liquid", kNumbered, kSubProject, nullptr, nullptr, kItemId},
     {L"PERC_GLICO", kExact, kFluids, nullptr, nullptr, kFraction},
     {L"DENSITY", kExact, kFluids, nullptr, nullptr, kFluidProperty},
     {L"DENSITY_", kCalculated, kFluids, nullptr, nullptr, kFluidProperty},

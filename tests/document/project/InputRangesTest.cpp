@@ -239,6 +239,10 @@ const RangeCase kCases[] = {
     {"CascadeModelUnitsHexadecimal", false, L"NUMGEN", L"0x3", L"BOILER", kNotANumber},
     {"CascadeModelUnitsTwo", false, L"NUMGEN", L"2", L"BOILER", ""},
     {"CascadeItemBillsNoUnit", false, L"NUMGEN", L"0", L"BOILER_TARQ", ""},
+    // The fluid item a solar plant's circuits are filled with, by its id.
+    {"SolarCircuitsFluidOfTheSample", true, L"liquid1", L"6", L"BOILER", ""},
+    {"SolarCircuitsFluidNegative", true, L"liquid1", L"-1e9", L"BOILER", "(a whole number from 1 to 2147483647)"},
+    {"SolarCircuitsFluidNone", true, L"liquid1", L"0", L"BOILER", "(a whole number from 1 to 2147483647)"},
     {"ProjectPowerNegative", true, L"webPowerRIS", L"-30", L"BOILER_TARQ", "(a power from 0 to 100000 kW)"},
     // An air duct, its room and its air-handling unit.
     {"AirDuctOfMinusTenMetres", false, L"L_CANALE", L"-10", L"TUBAZIONE", "(a length above 0 m, up to 500 m)"},
@@ -495,6 +499,7 @@ const EmptyCase kEmptyCases[] = {
     {"CascadeTolerance", L"tar-q", L"BOILER_TARQ", L"tollGen", L"", kRequired, ""},
     // The project's own values.
     {"ProjectAirTemperature", L"pyr-x", nullptr, L"AIR_TEMPERATURE", L"", kRequired, ""},
+    {"SolarCircuitsFluid", L"solar", nullptr, L"liquid1", L"", kRequired, ""},
     {"ProjectHotWaterPower", L"tar-q", nullptr, L"webPowerACS", L" ", kRequired, ""},
 };
 
