@@ -253,8 +253,6 @@ bool CalcoloTarq(SolarDoc* sub, const RunContext& context)
         tolerance = boilerSet.GetFloat(L"tollGen", 0.0f) / 100.0f;
         if (tolerance < 0.0f || tolerance > 0.5f)
             tolerance = 0.1f;
-        if (Trim(boilerSet.GetText(L"nmaxGen")).empty())
-            notes += (notes.empty() ? L"" : L" ") + GetLanguageString(txt::MostUnitsOfCascade);
         maxUnits = static_cast<int>(boilerSet.GetFloat(L"nmaxGen", 0.0f));
         if (maxUnits < 1 || maxUnits > 10)
             maxUnits = 4;

@@ -69,6 +69,19 @@ std::wstring itemName(const SolarObject& item, const ItemValueLookup& lookup)
     return !Trim(item.name_select).empty() ? Trim(item.name_select) : Trim(lookup(L"NAME"));
 }
 
+// The look-up of an item's values as the calculation reads them: its entry is the design object's
+// set with the item's catalogue set over it (BuildItemEntry), so a name the catalogue set holds is
+// read from it, any other from the design object (an item just placed holds its values there).
+ItemValueLookup itemLookup(const SolarObject* item)
+{
+    return [item](const wchar_t* name) {
+        std::wstring value;
+        if (!peek(item->varsDbObj, name, value) && item->object)
+            peek(item->object->vars, name, value);
+        return value;
+    };
+}
+
 bool blank(const std::wstring& value)
 {
     return value.find_first_not_of(L" \t\r\n") == std::wstring::npos;
@@ -100,20 +113,20 @@ std::wstring emptyValueTaken(const SolarDoc& sub, const std::wstring& group, con
     if (groupHolds(group, L"SOLARCOLL") && EqualsNoCase(name, L"numColl1") && sub.typeKey == subtype::kSolar)
         return L"the calculation sizes the collector field";
     if (groupHolds(group, L"BOILER_TARQ")) {
-        // The cascade's own power, else the project's two requirements together.
+        // The cascade's own power, else the project's two requirements together, which the
+        // preparation of a run works out from its hot-water load (LOAD_ACS) and its building's
+        // heating need (BUILDING): without either, nothing is asked of the cascade.
         if (EqualsNoCase(name, L"webPowerTOT")) {
-            double hotWater = 0, heating = 0;
-            std::wstring a, b;
-            peek(sub.projectVars, L"webPowerACS", a);
-            peek(sub.projectVars, L"webPowerRIS", b);
-            const bool readA = ReadNumberText(a, hotWater), readB = ReadNumberText(b, heating);
-            if ((readA || readB) && hotWater + heating > 0)
-                return fmt::format(L"the cascade is chosen for the project's webPowerACS + webPowerRIS, {:g} kW",
-                                   hotWater + heating);
+            for (const SolarObject* item : sub.items) {
+                if (!item)
+                    continue;
+                const std::wstring itemGroup = itemLookup(item)(L"GROUP");
+                if (EqualsNoCase(itemGroup, L"LOAD_ACS") || EqualsNoCase(itemGroup, L"BUILDING"))
+                    return L"the cascade is chosen for the requirements the project's loads give (webPowerACS + "
+                           L"webPowerRIS)";
+            }
             return std::wstring();
         }
-        if (EqualsNoCase(name, L"nmaxGen"))
-            return L"a cascade has at most 4 units";
     }
     return std::wstring();
 }
@@ -151,19 +164,6 @@ InputRangeFault checkEmpty(const SolarDoc& sub, const Vars& vars, const Vars* sh
         return false;
     });
     return out;
-}
-
-// The look-up of an item's values as the calculation reads them: its entry is the design object's
-// set with the item's catalogue set over it (BuildItemEntry), so a name the catalogue set holds is
-// read from it, any other from the design object (an item just placed holds its values there).
-ItemValueLookup itemLookup(const SolarObject* item)
-{
-    return [item](const wchar_t* name) {
-        std::wstring value;
-        if (!peek(item->varsDbObj, name, value) && item->object)
-            peek(item->object->vars, name, value);
-        return value;
-    };
 }
 
 } // namespace

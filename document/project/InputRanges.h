@@ -31,7 +31,8 @@ std::wstring FindInputRangeError(const SolarDoc& sub);
 
 // A value left empty that the calculation takes something else for: a solar plant's collector count
 // (numColl1: the calculation sizes the field), a boiler cascade's power (webPowerTOT: the project's
-// webPowerACS + webPowerRIS, where they ask for some) and most units (nmaxGen: 4). Two empty values
+// webPowerACS + webPowerRIS, which a run works out from its hot-water load and its building). Two
+// empty values
 // are a choice, neither refused nor listed: a generator's cooling efficiency (EER_MAX: its curve
 // gives it) and the pressure of an air-handling unit (DP_RISC, DP_RAFF: read, and refused empty by
 // the duct calculation, only of a second unit the duct is balanced against).

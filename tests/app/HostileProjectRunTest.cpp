@@ -359,6 +359,7 @@ const HostileCase kCases[] = {
     emptyValue("EquationCollectorTiltEmpty", kEquation, "SOLARCOLL", "inclinazColl1"),
     emptyValue("CascadePowerEmpty", kCascade, "BOILER_TARQ", "webPowerTOT"),
     emptyValue("CascadeToleranceBlank", kCascade, "BOILER_TARQ", "TOLLGEN", " "),
+    emptyValue("CascadeUnitsEmpty", kCascade, "BOILER_TARQ", "NMAXGEN"),
     itemValue("CascadeOfMinusThreeUnits", kCascade, "BOILER_TARQ", "NMAXGEN", "-3", "(a whole number from 1 to 10)"),
     itemValue("CascadeOfABillionUnits", kCascade, "BOILER_TARQ", "NMAXGEN", "1e9", "(a whole number from 1 to 10)"),
     itemValue("CascadeToleranceNegative", kCascade, "BOILER_TARQ", "TOLLGEN", "-10", "(a tolerance from 0 to 50 %)"),

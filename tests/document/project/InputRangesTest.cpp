@@ -418,9 +418,8 @@ struct EmptyCase {
     const char* refused;    // what the refusal says; "" when the value is taken
     const char* taken;      // what the calculation takes, as the note says it; "" when refused,
                             // nullptr for a choice that is neither refused nor said
-    // The project's two requirements of a cascade, where the case has them.
-    const wchar_t* hotWater = nullptr;
-    const wchar_t* heating = nullptr;
+    // The GROUP of a second item, a load whose requirement a cascade's run works out; nullptr: none.
+    const wchar_t* load = nullptr;
 };
 
 class EmptyNumber : public ::testing::TestWithParam<EmptyCase>
@@ -431,10 +430,9 @@ TEST_P(EmptyNumber, IsRefusedOrItsDefaultIsSaid)
 {
     const EmptyCase& c = GetParam();
     SolarDoc sub(nullptr, c.subType, L"3d", L"Home", L"G");
-    if (c.hotWater)
-        sub.projectVars.Set(L"webPowerACS", c.hotWater);
-    if (c.heating)
-        sub.projectVars.Set(L"webPowerRIS", c.heating);
+    // What a file may hold of the requirements, which a run works out again from the loads.
+    sub.projectVars.Set(L"webPowerACS", L"20");
+    sub.projectVars.Set(L"webPowerRIS", L"30");
     auto* item = new SolarObject;
     item->owner = &sub;
     item->id = 4;
@@ -442,6 +440,14 @@ TEST_P(EmptyNumber, IsRefusedOrItsDefaultIsSaid)
     item->varsDbObj.Set(L"GROUP", c.group ? c.group : L"NOTE");
     sub.items.push_back(item);
     (c.group ? item->varsDbObj : sub.projectVars).Set(c.key, c.value);
+    if (c.load) {
+        auto* load = new SolarObject;
+        load->owner = &sub;
+        load->id = 5;
+        load->varsDbObj.Set(L"NAME", L"Load");
+        load->varsDbObj.Set(L"GROUP", c.load);
+        sub.items.push_back(load);
+    }
 
     const std::string error = WideToUtf8(FindInputRangeError(sub));
     const std::vector<InputDefault> defaults = FindInputDefaults(sub);
@@ -487,15 +493,16 @@ const EmptyCase kEmptyCases[] = {
     {"AirDuctDiameter", L"veltar", L"TUBAZIONE", L"INT_DIAMETER", L"", kRequired, ""},
     {"AirDuctDiameterBlank", L"veltar", L"TUBAZIONE", L"INT_DIAMETER", L"  ", kRequired, ""},
     {"AirUnitPressure", L"veltar", L"UTA", L"DP_RAFF", L"", "", nullptr},
-    // A boiler cascade: its power, else the project's two requirements together (20 + 15 kW).
-    {"CascadePowerFromTheProject", L"tar-q", L"BOILER_TARQ", L"webPowerTOT", L"", "",
-     "the cascade is chosen for the project's webPowerACS + webPowerRIS, 35 kW", L"20", L"15"},
-    {"CascadePowerFromTheHotWaterAlone", L"tar-q", L"BOILER_TARQ", L"webPowerTOT", L" ", "",
-     "the cascade is chosen for the project's webPowerACS + webPowerRIS, 12.5 kW", L"12.5", nullptr},
-    {"CascadePowerWithoutAnyRequirement", L"tar-q", L"BOILER_TARQ", L"webPowerTOT", L"", kRequired, ""},
-    {"CascadePowerWithRequirementsOfNothing", L"tar-q", L"BOILER_TARQ", L"webPowerTOT", L"", kRequired, "", L"0",
-     L"0"},
-    {"CascadeUnits", L"tar-q", L"BOILER_TARQ", L"nmaxGen", L"", "", "a cascade has at most 4 units"},
+    // A boiler cascade: its power, else the requirements of the project's loads, which a run works
+    // out from its hot-water load and its building (the figures a file holds are worked out again).
+    {"CascadePowerOfAHotWaterLoad", L"tar-q", L"BOILER_TARQ", L"webPowerTOT", L"", "",
+     "the cascade is chosen for the requirements the project's loads give", L"LOAD_ACS"},
+    {"CascadePowerOfABuilding", L"tar-q", L"BOILER_TARQ", L"webPowerTOT", L" ", "",
+     "the cascade is chosen for the requirements the project's loads give", L"BUILDING"},
+    {"CascadePowerWithoutAnyLoad", L"tar-q", L"BOILER_TARQ", L"webPowerTOT", L"", kRequired, ""},
+    {"CascadePowerWithAHeatingLoadAlone", L"tar-q", L"BOILER_TARQ", L"webPowerTOT", L"", kRequired, "",
+     L"LOAD_RAT"},
+    {"CascadeUnits", L"tar-q", L"BOILER_TARQ", L"nmaxGen", L"", kRequired, ""},
     {"CascadeTolerance", L"tar-q", L"BOILER_TARQ", L"tollGen", L"", kRequired, ""},
     // The project's own values.
     {"ProjectAirTemperature", L"pyr-x", nullptr, L"AIR_TEMPERATURE", L"", kRequired, ""},
