@@ -95,12 +95,17 @@ bool groupHolds(const std::wstring& group, const wchar_t* kind)
 // An empty value the calculation reads as a choice of its own rather than as 0, and reads only
 // where the choice applies: an air-handling unit's pressure (DP_RISC, DP_RAFF), read only of a second
 // unit a duct is balanced against, which the duct calculation refuses without it naming it; a
-// generator's cooling efficiency (EER_MAX), whose absence lets its curve give it. Neither is refused
-// nor said.
-bool emptyValueIsAChoice(const std::wstring& group, const std::wstring& name)
+// generator's cooling efficiency (EER_MAX), whose absence lets its curve give it; a hot-water
+// load's energy of each month in kWh (kwhmese1 to 12), which the run works out from the load's
+// demand when the first month's is left empty (the preparation writes them blank itself), but reads
+// as typed, each month's, once the first is typed. None is refused nor said.
+bool emptyValueIsAChoice(const std::wstring& group, const std::wstring& name, const ItemValueLookup& lookup)
 {
     if (groupHolds(group, L"UTA") && (EqualsNoCase(name, L"DP_RISC") || EqualsNoCase(name, L"DP_RAFF")))
         return true;
+    if (groupHolds(group, L"LOAD_ACS") && name.size() > 7 && EqualsNoCase(name.substr(0, 7), L"kwhmese") &&
+        name.find_first_not_of(L"0123456789", 7) == std::wstring::npos)
+        return lookup && blank(lookup(L"kwhmese1"));
     return (groupHolds(group, L"HEATPUMP") || groupHolds(group, L"HEATER")) && EqualsNoCase(name, L"EER_MAX");
 }
 
@@ -144,7 +149,7 @@ void forEachEmptyNumber(const SolarDoc& sub, const Vars& vars, const Vars* shado
         std::wstring shadowed;
         if (shadow && peek(*shadow, vars.names[i].c_str(), shadowed))
             continue;
-        if (!IsReadAsNumber(vars.names[i], group, lookup) || emptyValueIsAChoice(group, vars.names[i]))
+        if (!IsReadAsNumber(vars.names[i], group, lookup) || emptyValueIsAChoice(group, vars.names[i], lookup))
             continue;
         if (!each(vars.names[i], emptyValueTaken(sub, group, vars.names[i])))
             return;

@@ -343,7 +343,11 @@ bool BatchRun::usable()
     // A calculation report reads the figures of the case document or project it is given as they
     // stand, and they are checked as well: a document edited after its run is not reported as run.
     // A value left empty is no 0: refused, or what the calculation takes for it is said.
-    if (IsCalcMode(m_mode) || IsQuoteMode(m_mode) || m_mode == UnattendedMode::CalcReport) {
+    // A case whose calculation failed holds what the failure left (a flue without its floors): its
+    // report refuses it for that failure, and its figures are no input to check.
+    const bool failedCase = m_mode == UnattendedMode::CalcReport &&
+                            !Trim(Vars(m_sub->projectVars).GetText(keys::kCalcDriverError)).empty();
+    if (IsCalcMode(m_mode) || IsQuoteMode(m_mode) || (m_mode == UnattendedMode::CalcReport && !failedCase)) {
         const std::wstring error = FindInputRangeError(*m_sub);
         if (!error.empty())
             return fail(error + L" in " + m_file + L"; nothing was changed");

@@ -420,6 +420,8 @@ struct EmptyCase {
                             // nullptr for a choice that is neither refused nor said
     // The GROUP of a second item, a load whose requirement a cascade's run works out; nullptr: none.
     const wchar_t* load = nullptr;
+    // The first month's energy of a hot-water load, typed; nullptr: none.
+    const wchar_t* firstMonth = nullptr;
 };
 
 class EmptyNumber : public ::testing::TestWithParam<EmptyCase>
@@ -439,6 +441,8 @@ TEST_P(EmptyNumber, IsRefusedOrItsDefaultIsSaid)
     item->varsDbObj.Set(L"NAME", L"Part");
     item->varsDbObj.Set(L"GROUP", c.group ? c.group : L"NOTE");
     sub.items.push_back(item);
+    if (c.firstMonth)
+        item->varsDbObj.Set(L"kwhmese1", c.firstMonth);
     (c.group ? item->varsDbObj : sub.projectVars).Set(c.key, c.value);
     if (c.load) {
         auto* load = new SolarObject;
@@ -487,7 +491,10 @@ const EmptyCase kEmptyCases[] = {
     {"SolarCollectorTilt", L"solar", L"SOLARCOLL", L"inclinazColl1", L"", kRequired, ""},
     {"SolarCollectorAzimuth", L"solar", L"SOLARCOLL", L"supAngAzim1", L"  ", kRequired, ""},
     {"SolarMonthlyHotWater", L"solar", L"LOAD_ACS", L"gennaio", L"", kRequired, ""},
-    {"SolarMonthlyHotWaterInKwh", L"solar", L"LOAD_ACS", L"kwhmese3", L" ", kRequired, ""},
+    // A month's energy in kWh left empty with the first month's: the run works them out from the
+    // load's demand; with the first one typed, each month is read as typed.
+    {"SolarMonthlyHotWaterInKwhLeftToTheRun", L"solar", L"LOAD_ACS", L"kwhmese1", L" ", "", nullptr},
+    {"SolarMonthlyHotWaterInKwh", L"solar", L"LOAD_ACS", L"kwhmese3", L" ", kRequired, "", nullptr, L"120"},
     // A flue system's base and an air duct.
     {"FlueBaseHeight", L"pyr-x", L"PYRX_BASE", L"ALTEZZA_BASE", L"", kRequired, ""},
     {"AirDuctDiameter", L"veltar", L"TUBAZIONE", L"INT_DIAMETER", L"", kRequired, ""},
