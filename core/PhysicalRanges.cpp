@@ -81,6 +81,8 @@ constexpr Range kCalorificValue{0, false, 150, L"a calorific value above 0, up t
 constexpr Range kFuelDensity{0, true, 2000, L"a density from 0 to 2000 kg/m3", false, L"kg/m3"};
 // A catalogue item's own number, which the calculation looks the item up by.
 constexpr Range kCatalogueId{0, true, 2147483647, L"a whole number from 0 to 2147483647", true};
+// A placed item's id, by which a sub-project names one of its items (a solar circuit its fluid).
+constexpr Range kItemId{1, true, 2147483647, L"a whole number from 1 to 2147483647", true};
 // A chimney rises (a piece of 1 mm is no chimney), and no chimney is taller than 500 m; a
 // connecting pipe or a collector may run level.
 constexpr Range kChimneyLength{0.01, true, 500, L"a length from 0.01 m to 500 m", false, L"m"};
@@ -114,6 +116,9 @@ constexpr Range kLatitude{-90, true, 90, L"a latitude from -90 to 90 degrees", f
 constexpr Range kTolerance{0, true, 50, L"a tolerance from 0 to 50 %", false, L"%"};
 constexpr Range kCascadeUnits{1, true, 10, L"a whole number from 1 to 10", true};
 constexpr Range kUnits{1, true, 100, L"a whole number from 1 to 100", true};
+// The units of one model of a chosen cascade, which its quote bills (0 on the cascade's own item,
+// which bills none).
+constexpr Range kModelUnits{0, true, 100, L"a whole number from 0 to 100", true};
 constexpr Range kPersons{0, true, 100000, L"a whole number from 0 to 100000", true};
 // An air duct in a room.
 constexpr Range kDuctDiameter{0, false, 5, L"a diameter above 0 m, up to 5 m", false, L"m"};
@@ -334,6 +339,7 @@ const Rule kRules[] = {
     {L"nmaxGen", kExact, kCascades, nullptr, nullptr, kCascadeUnits},
     {L"LIST_QTY", kExact, kCascades, nullptr, nullptr, kUnits, Form::Counts},
     {L"NUMSAT", kExact, kSatellites, nullptr, nullptr, kUnits},
+    {L"NUMGEN", kExact, kAny, nullptr, nullptr, kModelUnits},
     {L"webPowerACS", kExact, kAny, nullptr, nullptr, kPowerKw},
     {L"webPowerRIS", kExact, kAny, nullptr, nullptr, kPowerKw},
     // An air duct (its quote prices its length and its end caps by its diameter), the room it
@@ -446,6 +452,8 @@ const Rule kRules[] = {
     {L"tempRic", kExact, kPools, nullptr, nullptr, kWaterTemperature},
     {L"tempMax", kExact, kPools, nullptr, nullptr, kWaterTemperature},
     {L"tempAfredda", kExact, kPools, nullptr, nullptr, kWaterTemperature},
+    // The fluid item a solar plant's circuits are filled with ("liquid1").
+    {L"liquid", kNumbered, kSubProject, nullptr, nullptr, kItemId},
     {L"PERC_GLICO", kExact, kFluids, nullptr, nullptr, kFraction},
     {L"DENSITY", kExact, kFluids, nullptr, nullptr, kFluidProperty},
     {L"DENSITY_", kCalculated, kFluids, nullptr, nullptr, kFluidProperty},
@@ -922,6 +930,26 @@ PhysicalFault FindPhysicalFault(const std::wstring& name, const std::wstring& ra
     return PhysicalFault{};
 }
 
+bool IsReadAsNumber(const std::wstring& name, const std::wstring& group, const ItemValueLookup& item)
+{
+    const std::wstring upper = ToUpper(group);
+    for (const unsigned short index : rulesNamed(name)) {
+        const Rule& rule = kRules[index];
+        if (!groupFits(rule.groups, upper))
+            continue;
+        if (rule.shapeKey && !hasShape(item, rule.shapeKey, rule.shape))
+            continue;
+        // The first rule that fits is the one FindPhysicalFault applies.
+        return rule.form == Form::Number || rule.form == Form::NumberOrFormula;
+    }
+    return false;
+}
+
+PhysicalFault EmptyNumberFault()
+{
+    return fault(PhysicalFault::Kind::Empty, L"is empty: a number is required");
+}
+
 std::wstring CheckPhysicalValue(const std::wstring& name, const std::wstring& value, const std::wstring& group,
                                 const ItemValueLookup& item)
 {
@@ -996,6 +1024,13 @@ std::wstring PhysicalFaultInLanguage(const PhysicalFault& f, const std::wstring&
     switch (f.kind) {
     case Kind::None:
         return std::wstring();
+    case Kind::Empty: {
+        // The window's own words for an empty cell that needs a value, as a clause.
+        std::wstring text = GetLanguageString(txt::ValueIsRequired);
+        if (!text.empty())
+            text[0] = static_cast<wchar_t>(std::towlower(text[0]));
+        return text;
+    }
     case Kind::NotANumber:
         return FormatLanguageString(txt::ValueIsNotNumber, {value});
     case Kind::NotWholeNumber:

@@ -24,6 +24,7 @@ using ItemValueLookup = std::function<std::wstring(const wchar_t* name)>;
 struct PhysicalFault {
     enum class Kind {
         None,
+        Empty,          // empty or blank where a number is read: "" is no 0
         NotANumber,     // not one number alone ("3,5", "3abc", "0x3"), where a number is read
         NotWholeNumber, // a count written otherwise than in digits ("1e2", read as 1)
         NotHeld,        // nan, infinite, or beyond the 3.4e38 a single-precision calculation holds
@@ -62,6 +63,15 @@ struct PhysicalFault {
 // are here: flue systems, boiler cascades, air ducts, solar and equation plants, simulations.
 PhysicalFault FindPhysicalFault(const std::wstring& name, const std::wstring& value, const std::wstring& group,
                                 const ItemValueLookup& item);
+// Whether the calculations read the value of name, for an item of group (item gives its shape), as
+// one number with a range: the names FindPhysicalFault checks as numbers (and as numbers or
+// formulas), not its lists nor a simulation's table. Such a value left empty or blank would be read
+// as 0; the check of a project refuses it (document/project/InputRanges.h) unless the calculation
+// gives the name a default of its own.
+bool IsReadAsNumber(const std::wstring& name, const std::wstring& group, const ItemValueLookup& item);
+// The fault of such a value left empty or blank: Empty, "is empty: a number is required".
+PhysicalFault EmptyNumberFault();
+
 // Its English text ready to follow "<name> = <value> ": "is outside its range (a length from 0.01 m
 // to 500 m)"; "" when the value passes.
 std::wstring CheckPhysicalValue(const std::wstring& name, const std::wstring& value, const std::wstring& group,

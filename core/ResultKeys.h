@@ -38,6 +38,9 @@ inline constexpr wchar_t kStaticTxtPrefix[] = L"STATIC_TXT_";
 inline constexpr wchar_t kStatus[] = L"Status";
 inline constexpr wchar_t kTotCombinaz[] = L"TOT_COMBINAZ";
 inline constexpr wchar_t kTotNumgen[] = L"TOT_NUMGEN";
+// What a cascade selection took for a value left empty (its power, its most units), in the
+// program's language; absent when it took nothing.
+inline constexpr wchar_t kCascadeNotes[] = L"TOT_NOTES";
 inline constexpr wchar_t kTotNummodel[] = L"TOT_NUMMODEL";
 inline constexpr wchar_t kTotPowerMin[] = L"TOT_POWER_MIN";
 inline constexpr wchar_t kTotPowerNom[] = L"TOT_POWER_NOM";

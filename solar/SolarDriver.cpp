@@ -1115,6 +1115,26 @@ bool calculate(SolarDoc& sub, const RunContext& context)
         }
     }
 
+    // The circuits' pressure drops and vessel are worked out with the fluid the project names
+    // (liquid1, the id of a fluid item): a plant with circuits whose named fluid is none of its
+    // fluids cannot be calculated, and the designer is told which fluids it has.
+    if (!Trim(sub.projectVars.Get(L"circuit1", L"")).empty()) {
+        const std::wstring named = Trim(sub.projectVars.Get(keys::kLiquid1, L""));
+        bool found = false;
+        std::wstring ids;
+        for (SolarObject* item : fluids) {
+            found = found || named == std::to_wstring(item->id);
+            ids += (ids.empty() ? L"" : L", ") + std::to_wstring(item->id);
+        }
+        if (!found) {
+            const std::wstring why =
+                FormatLanguageString(txt::CircuitsFluidLiquid1Is, {named, ids.empty() ? L"-" : ids});
+            RefuseCalculation(L"Solar", L"liquid1 non e' un fluido dell'impianto", why);
+            WriteLogText(L"ERROR - Solar : " + why);
+            return false;
+        }
+    }
+
     // Stage 3
     candidateLists(c);
     const int cases = static_cast<int>(c.collectorNames.size());

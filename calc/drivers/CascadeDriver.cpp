@@ -9,6 +9,7 @@
 #include "catalogue/CommonDb.h"
 #include "catalogue/Items.h"
 #include "core/Globals.h"
+#include "core/LanguageText.h"
 #include "core/ItemKeys.h"
 #include "core/ListText.h"
 #include "core/Log.h"
@@ -230,9 +231,14 @@ bool CalcoloTarq(SolarDoc* sub, const RunContext& context)
     float power = 0.0f;
     if (boiler)
         power = boilerSet.GetFloat(L"webPowerTOT", 0.0f) * 1000.0f;
+    // What the selection took for a value left empty, said beside its cases.
+    std::wstring notes;
     if (!(power > 0.0f)) {
         Vars project(sub->projectVars);
         power = (project.GetFloat(keys::kWebPowerACS, 0.0f) + project.GetFloat(keys::kWebPowerRIS, 0.0f)) * 1000.0f;
+        if (boiler && Trim(boilerSet.GetText(L"webPowerTOT")).empty() && power > 0.0f)
+            notes = FormatLanguageString(txt::CascadesPowerWebPowerTOTIs,
+                                         {fmt::format(L"{:g}", static_cast<double>(power / 1000.0f))});
     }
     if (power == 0.0f) {
         LogPreloadFailure(kModule, L"potenza richiesta nulla: webPowerTOT della cascata, o webPowerACS e webPowerRIS del "
@@ -304,6 +310,9 @@ bool CalcoloTarq(SolarDoc* sub, const RunContext& context)
     }
     // 7. Results.
     for (size_t h = 0; h < solutions.size(); ++h) {
+        if (!notes.empty())
+            if (Vars* project = sub->inputMaps[h].Find(0))
+                project->Set(keys::kCascadeNotes, notes);
         const Vars* key0 = sub->inputMaps[h].Find(0);
         sub->StoreCaseResults(static_cast<int>(h), key0 ? Vars(*key0) : Vars());
     }

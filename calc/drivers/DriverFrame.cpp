@@ -94,6 +94,11 @@ const std::wstring& LastRefusal()
     return refusal();
 }
 
+void ClearRefusal()
+{
+    refusal().clear();
+}
+
 void RefuseCalculation(const std::wstring& module, const std::wstring& reason, const std::wstring& message)
 {
     LogPreloadFailure(module, reason);

@@ -48,6 +48,8 @@ void LogPreloadFailure(const std::wstring& module, const std::wstring& reason = 
 // it: one sentence in the program's language, without paths ("" when it did not refuse, or said
 // nothing for the designer). RunCalculation empties it before the driver runs.
 const std::wstring& LastRefusal();
+// Forgets the last refusal, before a driver runs (RunCalculation does it itself).
+void ClearRefusal();
 // A driver's refusal: logged as LogPreloadFailure(module, reason) logs it, message kept as
 // LastRefusal().
 void RefuseCalculation(const std::wstring& module, const std::wstring& reason, const std::wstring& message);

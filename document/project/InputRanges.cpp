@@ -1,11 +1,13 @@
 #include "document/project/InputRanges.h"
 
 #include "core/Globals.h"
+#include "core/ListText.h"
 #include "core/Strings.h"
 #include "core/Vars.h"
 #include "document/objects/Object.h"
 #include "document/objects/SolarObject.h"
 #include "document/project/SolarDoc.h"
+#include "core/SubProjectTypes.h"
 
 #include <cwchar>
 #include <cwctype>
@@ -67,11 +69,115 @@ std::wstring itemName(const SolarObject& item, const ItemValueLookup& lookup)
     return !Trim(item.name_select).empty() ? Trim(item.name_select) : Trim(lookup(L"NAME"));
 }
 
+// The look-up of an item's values as the calculation reads them: its entry is the design object's
+// set with the item's catalogue set over it (BuildItemEntry), so a name the catalogue set holds is
+// read from it, any other from the design object (an item just placed holds its values there).
+ItemValueLookup itemLookup(const SolarObject* item)
+{
+    return [item](const wchar_t* name) {
+        std::wstring value;
+        if (!peek(item->varsDbObj, name, value) && item->object)
+            peek(item->object->vars, name, value);
+        return value;
+    };
+}
+
+bool blank(const std::wstring& value)
+{
+    return value.find_first_not_of(L" \t\r\n") == std::wstring::npos;
+}
+
+bool groupHolds(const std::wstring& group, const wchar_t* kind)
+{
+    return ToUpper(group).find(kind) != std::wstring::npos;
+}
+
+// An empty value the calculation reads as a choice of its own rather than as 0, and reads only
+// where the choice applies: an air-handling unit's pressure (DP_RISC, DP_RAFF), read only of a second
+// unit a duct is balanced against, which the duct calculation refuses without it naming it; a
+// generator's cooling efficiency (EER_MAX), whose absence lets its curve give it; a hot-water
+// load's energy of each month in kWh (kwhmese1 to 12), which the run works out from the load's
+// demand when the first month's is left empty (the preparation writes them blank itself), but reads
+// as typed, each month's, once the first is typed. None is refused nor said.
+bool emptyValueIsAChoice(const std::wstring& group, const std::wstring& name, const ItemValueLookup& lookup)
+{
+    if (groupHolds(group, L"UTA") && (EqualsNoCase(name, L"DP_RISC") || EqualsNoCase(name, L"DP_RAFF")))
+        return true;
+    if (groupHolds(group, L"LOAD_ACS") && name.size() > 7 && EqualsNoCase(name.substr(0, 7), L"kwhmese") &&
+        name.find_first_not_of(L"0123456789", 7) == std::wstring::npos)
+        return lookup && blank(lookup(L"kwhmese1"));
+    return (groupHolds(group, L"HEATPUMP") || groupHolds(group, L"HEATER")) && EqualsNoCase(name, L"EER_MAX");
+}
+
+// What the calculation takes for an empty value of name, of an item of group (or of the
+// sub-project's own variables, group ""), in English; "" when it takes nothing, and the value is
+// refused.
+std::wstring emptyValueTaken(const SolarDoc& sub, const std::wstring& group, const std::wstring& name)
+{
+    // A solar plant's collectors left without a count: the calculation sizes the field.
+    if (groupHolds(group, L"SOLARCOLL") && EqualsNoCase(name, L"numColl1") && sub.typeKey == subtype::kSolar)
+        return L"the calculation sizes the collector field";
+    if (groupHolds(group, L"BOILER_TARQ")) {
+        // The cascade's own power, else the project's two requirements together, which the
+        // preparation of a run works out from its hot-water load (LOAD_ACS) and its building's
+        // heating need (BUILDING): without either, nothing is asked of the cascade.
+        if (EqualsNoCase(name, L"webPowerTOT")) {
+            for (const SolarObject* item : sub.items) {
+                if (!item)
+                    continue;
+                const std::wstring itemGroup = itemLookup(item)(L"GROUP");
+                if (EqualsNoCase(itemGroup, L"LOAD_ACS") || EqualsNoCase(itemGroup, L"BUILDING"))
+                    return L"the cascade is chosen for the requirements the project's loads give (webPowerACS + "
+                           L"webPowerRIS)";
+            }
+            return std::wstring();
+        }
+    }
+    return std::wstring();
+}
+
+// Each name of vars whose value is empty or blank where the calculation reads a number: each(name,
+// what the calculation takes for it, "" when nothing) until each gives false. shadow: a set read
+// before vars (the item's own over its design object's), whose names are not vars' to give.
+template <typename Each>
+void forEachEmptyNumber(const SolarDoc& sub, const Vars& vars, const Vars* shadow, const std::wstring& group,
+                        const ItemValueLookup& lookup, Each each)
+{
+    for (size_t i = 0; i < vars.names.size(); ++i) {
+        if (!blank(vars.values[i]))
+            continue;
+        std::wstring shadowed;
+        if (shadow && peek(*shadow, vars.names[i].c_str(), shadowed))
+            continue;
+        if (!IsReadAsNumber(vars.names[i], group, lookup) || emptyValueIsAChoice(group, vars.names[i], lookup))
+            continue;
+        if (!each(vars.names[i], emptyValueTaken(sub, group, vars.names[i])))
+            return;
+    }
+}
+
+// The first value of vars left empty where a number is read and nothing is taken for it.
+InputRangeFault checkEmpty(const SolarDoc& sub, const Vars& vars, const Vars* shadow, const std::wstring& group,
+                           const ItemValueLookup& lookup)
+{
+    InputRangeFault out;
+    forEachEmptyNumber(sub, vars, shadow, group, lookup, [&](const std::wstring& name, const std::wstring& taken) {
+        if (!taken.empty())
+            return true;
+        out.key = name;
+        out.fault = EmptyNumberFault();
+        return false;
+    });
+    return out;
+}
+
 } // namespace
 
 InputRangeFault FindInputRangeFault(const SolarDoc& sub)
 {
     InputRangeFault found = checkVars(sub.projectVars, L"", nullptr);
+    if (!found.Found())
+        found = checkEmpty(sub, sub.projectVars, nullptr, L"", nullptr);
     if (found.Found()) {
         found.ofProject = true;
         return found;
@@ -79,19 +185,15 @@ InputRangeFault FindInputRangeFault(const SolarDoc& sub)
     for (const SolarObject* item : sub.items) {
         if (!item)
             continue;
-        // The value the calculation reads: its entry is the design object's set with the item's
-        // catalogue set over it (BuildItemEntry), so a name the catalogue set holds is read from
-        // it, any other from the design object (an item just placed holds its values there).
-        const ItemValueLookup lookup = [item](const wchar_t* name) {
-            std::wstring value;
-            if (!peek(item->varsDbObj, name, value) && item->object)
-                peek(item->object->vars, name, value);
-            return value;
-        };
+        const ItemValueLookup lookup = itemLookup(item);
         const std::wstring group = lookup(L"GROUP");
         found = checkVars(item->varsDbObj, group, lookup);
         if (!found.Found() && item->object)
             found = checkVars(item->object->vars, group, lookup);
+        if (!found.Found())
+            found = checkEmpty(sub, item->varsDbObj, nullptr, group, lookup);
+        if (!found.Found() && item->object)
+            found = checkEmpty(sub, item->object->vars, &item->varsDbObj, group, lookup);
         if (!found.Found())
             found.fault = FindPhysicalOrderFault(group, lookup);
         if (found.Found()) {
@@ -112,10 +214,43 @@ std::wstring InputRangeText(const InputRangeFault& fault)
                                                 : fmt::format(L"item \"{}\" (id {})", fault.itemName, fault.itemId);
     if (fault.fault.kind == PhysicalFault::Kind::Order)
         return L"input error: " + object + L": " + fault.fault.text;
+    if (fault.fault.kind == PhysicalFault::Kind::Empty)
+        return L"input error: " + object + L": " + fault.key + L" = \"" + fault.value + L"\" " + fault.fault.text;
     return L"input error: " + object + L": " + fault.key + L" = " + fault.value + L" " + fault.fault.text;
 }
 
 std::wstring FindInputRangeError(const SolarDoc& sub)
 {
     return InputRangeText(FindInputRangeFault(sub));
+}
+
+std::vector<InputDefault> FindInputDefaults(const SolarDoc& sub)
+{
+    std::vector<InputDefault> out;
+    auto collect = [&out](const SolarObject* item, const std::wstring& itemName) {
+        return [&out, item, itemName](const std::wstring& name, const std::wstring& taken) {
+            if (!taken.empty())
+                out.push_back({item == nullptr, itemName, item ? static_cast<int>(item->id) : 0, name, taken});
+            return true;
+        };
+    };
+    forEachEmptyNumber(sub, sub.projectVars, nullptr, L"", nullptr, collect(nullptr, L""));
+    for (const SolarObject* item : sub.items) {
+        if (!item)
+            continue;
+        const ItemValueLookup lookup = itemLookup(item);
+        const std::wstring group = lookup(L"GROUP");
+        const std::wstring name = itemName(*item, lookup);
+        forEachEmptyNumber(sub, item->varsDbObj, nullptr, group, lookup, collect(item, name));
+        if (item->object)
+            forEachEmptyNumber(sub, item->object->vars, &item->varsDbObj, group, lookup, collect(item, name));
+    }
+    return out;
+}
+
+std::wstring InputDefaultText(const InputDefault& taken)
+{
+    const std::wstring object = taken.ofProject ? std::wstring(L"the project's data")
+                                                : fmt::format(L"item \"{}\" (id {})", taken.itemName, taken.itemId);
+    return object + L": " + taken.key + L" is empty, so " + taken.taken;
 }

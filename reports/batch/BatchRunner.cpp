@@ -126,6 +126,13 @@ void reportWarning(const std::wstring& text)
     std::fprintf(stderr, "Tovra3D: %s\n", WideToUtf8(text).c_str());
 }
 
+// What a run takes for a value left empty: in the log and on standard error.
+void reportNote(const std::wstring& text)
+{
+    WriteLogText(L"NOTE - batch: " + text);
+    std::fprintf(stderr, "Tovra3D: note: %s\n", WideToUtf8(text).c_str());
+}
+
 // The parts of a list as one text.
 std::wstring joinParts(const std::vector<std::wstring>& parts)
 {
@@ -248,6 +255,7 @@ class BatchRun
     bool m_templateFlag = false;
     bool m_ownReference = false;
     bool m_workFailed = false; // a driver, quote or report reported a failure; the run went on
+    bool m_driverRefused = false; // the driver refused the design before any case: nothing was written
     // A report could not be written (a report refused for what was asked does not count): a report
     // run keeps its dump and copy only then, as it changes no project.
     bool m_reportFailed = false;
@@ -309,7 +317,7 @@ int BatchRun::Run()
     // A report run refused for its set, its case or the values they give leaves nothing beside
     // the project: its dump and copy trace nothing the project lost.
     const bool refusedReport = !ok && IsReportMode(m_mode) && !m_reportFailed;
-    finish(ok, refusedReport);
+    finish(ok, refusedReport || m_driverRefused);
     return ok ? 1 : 0;
 }
 
@@ -333,10 +341,19 @@ bool BatchRun::usable()
                     discipline->quoteSwitch->usage + L" (\"" + BatchSwitchKey(m_mode) + L"\"); nothing was changed");
     // Every number a calculation or a quote reads is checked before anything is written: an air
     // duct of -10 m would be priced at a negative total, a solar circuit of -10 m calculated.
-    if (IsCalcMode(m_mode) || IsQuoteMode(m_mode)) {
+    // A calculation report reads the figures of the case document or project it is given as they
+    // stand, and they are checked as well: a document edited after its run is not reported as run.
+    // A value left empty is no 0: refused, or what the calculation takes for it is said.
+    // A case whose calculation failed holds what the failure left (a flue without its floors): its
+    // report refuses it for that failure, and its figures are no input to check.
+    const bool failedCase = m_mode == UnattendedMode::CalcReport &&
+                            !Trim(Vars(m_sub->projectVars).GetText(keys::kCalcDriverError)).empty();
+    if (IsCalcMode(m_mode) || IsQuoteMode(m_mode) || (m_mode == UnattendedMode::CalcReport && !failedCase)) {
         const std::wstring error = FindInputRangeError(*m_sub);
         if (!error.empty())
             return fail(error + L" in " + m_file + L"; nothing was changed");
+        for (const InputDefault& taken : FindInputDefaults(*m_sub))
+            reportNote(InputDefaultText(taken) + L" (" + m_file + L")");
     }
     // The side files of a calculation (the calculation library's log, the export and exchange files),
     // the drawing of "/pc" and the drawing a calculation report shows must be writable before the
@@ -628,6 +645,7 @@ bool BatchRun::calcWork()
             return fail(L"the " + what + L" is not available in this program");
         LogLineCapture driverLog;
         ClearSideFileFault();
+        ClearRefusal();
         const bool ran = driver(m_sub, m_context);
         // A side file the machine could not write (a full disk) makes no result of the design:
         // nothing is written, and the project stays as it was.
@@ -635,6 +653,19 @@ bool BatchRun::calcWork()
             return fail(SideFileFault() + L"; the " + what + L" of " + m_file +
                         L" stopped at this fault of the machine, and the project is left as it was");
         caseCount = static_cast<int>(m_sub->resultMaps.size());
+        // A driver that refused the design before any case (a value it cannot calculate with, an
+        // item missing) leaves every file as it was: no empty table is written over the results
+        // the project and its case documents hold.
+        if (!ran && caseCount == 0) {
+            m_driverRefused = true;
+            std::wstring reason = driverLog.LastProblem();
+            if (reason.empty())
+                reason = LastRefusal();
+            if (reason.empty())
+                reason = L"it stopped before any case";
+            return fail(L"no case was calculated: " + reason + L" (the " + what + L" of " + m_file +
+                        L"); nothing was changed");
+        }
         if (caseCount == 0) {
             // The tables are still written (their heading rows only): they show the empty result.
             // The reason is the driver's own last problem line.

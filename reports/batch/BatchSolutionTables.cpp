@@ -418,6 +418,16 @@ void cascadeDataTable(ResultTable& t, SolarDoc* src, int c)
             t.Col(IsNumberText(value) ? FormatFixed(gv.GetFloat(prop.satKey, 0), 1) : value);
         }
     }
+    // What the selection took for a value left empty (read without adding the name to the case).
+    if (Vars* project = CaseVars(src, c)) {
+        const int at = project->IndexOf(keys::kCascadeNotes);
+        const std::wstring notes = at >= 0 ? project->values[static_cast<size_t>(at)] : std::wstring();
+        if (!notes.empty()) {
+            t.BeginRow(7);
+            t.Col(text(txt::Notes));
+            t.Col(notes);
+        }
+    }
 }
 
 // ---- flue calculation ---------------------------------------------------------------------------

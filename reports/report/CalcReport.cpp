@@ -213,6 +213,7 @@ struct BilledElement {
     std::wstring code;
     std::wstring name;
     int count = 0;
+    std::wstring quantity; // as the sub-project's quote bills it, where it has one; "" otherwise
 };
 
 // The value of a variable read ignoring case without adding it.
@@ -296,6 +297,17 @@ std::vector<BilledElement> billedElements(SolarDoc& sub, const RunContext& conte
         }
         ++same->count;
     }
+    // A design with a quote is billed as its quote stands, edited in the quote window or not: an
+    // element the quote bills 12 of is listed with 12, whatever the design counts.
+    for (BilledElement& e : out)
+        for (size_t r = 0; r < sub.quoteRows.size(); ++r) {
+            Vars row = sub.quoteRows[r];
+            if (valueOf(row, L"CODE") != e.code)
+                continue;
+            PrepareOfferRow(row);
+            e.quantity = row.Get(keys::kQty, L"");
+            break;
+        }
     return out;
 }
 
@@ -313,7 +325,8 @@ std::wstring billedElementsRtf(const std::vector<BilledElement>& elements, const
     rtf += row + L"\\b " + cell(GetLanguageString(txt::Code)) + cell(GetLanguageString(txt::Description)) +
            cell(GetLanguageString(txt::Quantity)) + L"\\b0\\row ";
     for (const BilledElement& e : elements)
-        rtf += row + cell(e.code) + cell(e.name) + L"\\qr " + cell(std::to_wstring(e.count)) + L"\\row ";
+        rtf += row + cell(e.code) + cell(e.name) + L"\\qr " +
+               cell(e.quantity.empty() ? std::to_wstring(e.count) : e.quantity) + L"\\row ";
     // The modules the design takes the place of, as the calculation's sections name them.
     std::wstring modules;
     const std::pair<const wchar_t*, int> kinds[] = {
@@ -339,12 +352,20 @@ std::wstring billedElementsRtf(const std::vector<BilledElement>& elements, const
     return rtf;
 }
 
+std::wstring billedRowsRtf(VarsArray& billed);
+
 // The parts the offer of a plant bills (the quote of ruleGroup, made as the offer makes it, with the
 // case's results in the items): a heading and a table of code, description and quantity, each row
 // written as the printed offer writes it (PrepareOfferRow), so the report and the offer describe a
 // code in the same words. "" when the quote bills nothing; nothing of sub changes.
 std::wstring billedPartsRtf(SolarDoc& sub, const RunContext& context, CaseMap& caseMap, const std::wstring& ruleGroup)
 {
+    // A plant with a quote is billed as its quote stands (edited in the quote window or not): its
+    // rows are listed, not a quote made again.
+    if (!sub.quoteRows.empty()) {
+        VarsArray billed = sub.quoteRows;
+        return billedRowsRtf(billed);
+    }
     const VarsArray rowsBefore = sub.quoteRows;
     const Vars projectBefore(sub.projectVars);
     std::vector<std::pair<SolarObject*, Vars>> itemsBefore;
@@ -365,6 +386,13 @@ std::wstring billedPartsRtf(SolarDoc& sub, const RunContext& context, CaseMap& c
     sub.projectVars.Assign(projectBefore);
     for (auto& [item, vars] : itemsBefore)
         item->varsDbObj.Assign(vars);
+    return billedRowsRtf(billed);
+}
+
+// The rows an offer bills: a heading and a table of code, description and quantity, each row
+// written as the printed offer writes it (PrepareOfferRow). "" without rows.
+std::wstring billedRowsRtf(VarsArray& billed)
+{
     if (billed.empty())
         return std::wstring();
     auto cell = [](const std::wstring& text) { return EscapeRtfText(text) + L"\\cell "; };

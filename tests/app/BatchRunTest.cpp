@@ -188,6 +188,17 @@ TEST_P(BatchFlueRun, WritesTablesJsonAndOneDocumentPerCase)
     const std::string args = "/cc Projects/" + stem + ".tovra";
     const int status = run(args);
     ASSERT_TRUE(status == 0 || status == 1) << stderrText;
+    // A sample the calculation refuses before any case (the drawn sample lacks its building, its
+    // fuel and its chimney's base) writes nothing: no table, results file, case document, dump or
+    // copy, and the project stays as it was.
+    if (!GetParam().calculable && stderrText.find("no case was calculated") != std::string::npos) {
+        EXPECT_EQ(status, 1);
+        EXPECT_NE(stderrText.find("nothing was changed"), std::string::npos) << stderrText;
+        EXPECT_EQ(TempAppFolder::read(projects() / (stem + ".tovra")), original);
+        EXPECT_TRUE(matching(R"(.*\.(dump|copy|json))").empty());
+        EXPECT_FALSE(fs::exists(projects() / (stem + "_1.tovra")));
+        return;
+    }
 
     // The project: its solution table, one row per case, one data table per case.
     XmlFile project(projects() / (stem + ".tovra"));
@@ -1283,8 +1294,9 @@ TEST_F(BatchRun, CascadeSelectionWritesOneRowAndOneDocumentPerCascade)
     EXPECT_TRUE(matching(R"(.*\.(dump|copy|json))").empty());
 }
 
-// A flue system without cascade items: the selection fails, the tables say so, and the failure
-// keeps the dump and the copy of the project as it was.
+// A flue system without cascade items: the selection refuses it saying what it lacks, and the
+// refusal writes nothing: the project stays byte for byte as it was, without a table of no cascade,
+// and no dump, copy or case document is left beside it.
 TEST_F(BatchRun, CascadeSelectionWithoutCascadeItemsFails)
 {
     const std::string original = TempAppFolder::read(projects() / "FlueSystem.tovra");
@@ -1294,15 +1306,9 @@ TEST_F(BatchRun, CascadeSelectionWithoutCascadeItemsFails)
     // What the project lacks: a cascade or satellite units.
     EXPECT_NE(stderrText.find("BOILER_TARQ"), std::string::npos) << stderrText;
     EXPECT_NE(stderrText.find("SATELLITI_TARQ"), std::string::npos) << stderrText;
-    expectDumpAndCopy("FlueSystem", args, 4, original);
-    XmlFile project(projects() / "FlueSystem.tovra");
-    ASSERT_TRUE(project.ok());
-    xmlNode* list = child(projectElement(project), "solutionList_tarq");
-    ASSERT_NE(list, nullptr);
-    const std::vector<Row> table = rows(child(list, "solutionName"));
-    ASSERT_EQ(table.size(), 1u);
-    EXPECT_EQ(table[0].cols, std::vector<std::string>{"X"});
-    EXPECT_EQ(child(list, "dataResult1"), nullptr);
+    EXPECT_NE(stderrText.find("nothing was changed"), std::string::npos) << stderrText;
+    EXPECT_EQ(TempAppFolder::read(projects() / "FlueSystem.tovra"), original);
+    EXPECT_TRUE(matching(R"(.*\.(dump|copy|json))").empty());
     EXPECT_TRUE(matching(R"(FlueSystem_\d+\.tovra)").empty());
 }
 

@@ -10,6 +10,7 @@
 #include "app/ProgramParts.h"
 #include "assembly/generation/FlueAssembly.h"
 #include "calc/drivers/Discipline.h"
+#include "calc/drivers/DriverFrame.h"
 #include "calc/drivers/UnattendedMode.h"
 #include "catalogue/CommonDb.h"
 #include "core/Globals.h"
@@ -120,6 +121,10 @@ std::vector<NumericValue> numericValues(const std::string& text)
 struct Outcome {
     std::wstring refusal;
     std::map<std::wstring, std::wstring> results; // "<what>/<entry>/<name>" -> value
+    // The values left empty that the runs take a value of their own for, by key (upper case).
+    std::set<std::wstring> defaults;
+    // Why a driver refused the design before any case (LastRefusal); "" when none did.
+    std::wstring driverRefusal;
 };
 
 void addSet(Outcome& out, const std::wstring& where, const Vars& vars)
@@ -191,11 +196,16 @@ class EveryNumberRead : public ::testing::Test
                 out.refusal = error;
                 break;
             }
+            for (const InputDefault& taken : FindInputDefaults(sub))
+                out.defaults.insert(ToUpper(taken.key));
             const std::wstring where = std::to_wstring(s);
             sub.PreparaDatiBatch(false, testsupport::ProgramContext());
             if (discipline->driver) {
+                ClearRefusal();
                 const bool ran = discipline->driver(&sub, testsupport::ProgramContext());
                 out.results[where + L"/ran"] = ran ? L"1" : L"0";
+                if (!ran && sub.resultMaps.empty())
+                    out.driverRefusal = LastRefusal();
                 for (size_t c = 0; c < sub.resultMaps.size(); ++c)
                     sub.resultMaps[c].ForEach([&](int key, Vars& vars) {
                         addSet(out, where + L"/case" + std::to_wstring(c) + L"/" + std::to_wstring(key), vars);
@@ -316,6 +326,82 @@ TEST_F(EveryNumberRead, IsRefusedOrLeavesEveryResultAsItWas)
     std::cout << "walked " << walked << " values of " << std::size(kSamples) << " samples: " << refused
               << " refused, " << unread << " read by no run; " << std::size(kUnbounded)
               << " keys unbounded by choice\n";
+}
+
+// Every number a run reads left empty, or blank, one at a time: it is no 0. Each run is refused
+// by the check of the project's values naming the key emptied ("<key> = "" is empty: a number is
+// required"), or by its calculation naming the key (a second air-handling unit without the pressure
+// the duct is balanced against, a solar circuit without its fluid), or the check says what the
+// calculation takes for it (a solar field's count it sizes, a cascade's power of the project's
+// requirements ...), or nothing any run gives changes (a number no run reads). The blank is tried
+// on every third value, the empty text on each; the keys whose values are choices, not numbers
+// (kUnbounded), are left out as the walk above leaves them.
+TEST_F(EveryNumberRead, LeftEmptyIsRefusedNamingItsKeyOrItsDefaultIsSaid)
+{
+    int walked = 0, refused = 0, taken = 0, unread = 0;
+    std::wstring faults;
+    for (const char* sample : kSamples) {
+        SCOPED_TRACE(sample);
+        const std::string text = TempAppFolder::read(fs::path(TOVRA_SOURCE_DIR) / "Projects" / sample);
+        const Outcome base = Run(sample, text);
+        ASSERT_EQ(WideToUtf8(base.refusal), "");
+        const Outcome again = Run(sample, text);
+        std::set<std::wstring> volatileNames;
+        for (const auto& [name, value] : base.results) {
+            const auto it = again.results.find(name);
+            if (it == again.results.end() || it->second != value)
+                volatileNames.insert(name);
+        }
+        int index = 0;
+        for (const NumericValue& v : numericValues(text)) {
+            if (isUnbounded(v.group, v.key))
+                continue;
+            ++index;
+            for (const char* value : {"", "  "}) {
+                if (*value && index % 3 != 0)
+                    continue;
+                ++walked;
+                std::string edited = text;
+                edited.replace(v.begin, v.end - v.begin, value);
+                const Outcome run = Run(sample, edited);
+                const std::string where = std::string(sample) + ": " + (v.group.empty() ? "project" : v.group) + " " +
+                                          v.key + " = \"" + value + "\" ";
+                if (!run.refusal.empty()) {
+                    const std::string named = v.key + " = \"\" is empty: a number is required";
+                    if (WideToUtf8(run.refusal).find(named) == std::string::npos)
+                        faults += Utf8ToWide(where + "was refused without naming it: ") + run.refusal + L"\n";
+                    ++refused;
+                    continue;
+                }
+                // A sample its calculation refuses as it ships (a flue system without its building)
+                // is refused the same way whatever is emptied: that is no refusal of the value.
+                if (!run.driverRefusal.empty() && run.driverRefusal != base.driverRefusal) {
+                    if (WideToUtf8(run.driverRefusal).find(v.key) == std::string::npos)
+                        faults += Utf8ToWide(where + "was refused by its calculation without naming it: ") +
+                                  run.driverRefusal + L"\n";
+                    ++refused;
+                    continue;
+                }
+                if (run.defaults.count(ToUpper(Utf8ToWide(v.key)))) {
+                    ++taken;
+                    continue;
+                }
+                const std::vector<std::wstring> changed = differences(base, run, volatileNames, Utf8ToWide(v.key));
+                if (changed.empty()) {
+                    ++unread;
+                    continue;
+                }
+                faults += Utf8ToWide(where + "was run as 0: ") + changed.front() +
+                          (changed.size() > 1 ? L" (and " + std::to_wstring(changed.size() - 1) + L" more)" : L"") +
+                          L"\n";
+            }
+        }
+    }
+    EXPECT_EQ(WideToUtf8(faults), "");
+    EXPECT_GT(refused, 0);
+    EXPECT_GT(unread, 0);
+    std::cout << "walked " << walked << " values left empty or blank: " << refused << " refused, " << taken
+              << " taken as said, " << unread << " read by no run\n";
 }
 
 } // namespace every_number_read_test

@@ -153,7 +153,8 @@ struct HostileCase {
     std::vector<std::string> saidOneOf = {}; // and at least one of these
 };
 
-class HostileProject : public ::testing::TestWithParam<HostileCase>
+// A program folder of its own, with the project folder the runs read and write.
+class ProjectFolderTest : public ::testing::Test
 {
   protected:
     void SetUp() override
@@ -178,6 +179,10 @@ class HostileProject : public ::testing::TestWithParam<HostileCase>
     }
 
     TempAppFolder program;
+};
+
+class HostileProject : public ProjectFolderTest, public ::testing::WithParamInterface<HostileCase>
+{
 };
 
 // Whatever the project holds, the run says what it refused and why in one message, under half a
@@ -221,6 +226,8 @@ constexpr SampleRun kSolar{"SolarPlantFull.tovra", "/c"};
 constexpr SampleRun kEquation{"EquationPlant.tovra", "/ce"};
 constexpr SampleRun kCascade{"BoilerCascade.tovra", "/cg"};
 constexpr SampleRun kCascadeQuote{"BoilerCascade.tovra", "/pg"};
+constexpr SampleRun kEquationQuote{"EquationPlant.tovra", "/pe"};
+constexpr SampleRun kFlueAssemblyQuote{"FlueAssembly.tovra", "/pc"};
 
 // The value set in a sample's items of a group, run with the switch that reads it, and what the
 // message must say of it.
@@ -232,6 +239,18 @@ HostileCase itemValue(const char* name, SampleRun run, const char* group, const 
                        run.mode,
                        [=](const std::string& p) { return setItemValue(p, group, key, value); },
                        {"input error: item \"", std::string(key) + " = " + value, range, "nothing was changed"}};
+}
+
+// The value of key in a sample's items of a group left empty (or blank), run with the switch that
+// reads it: no 0 is calculated or billed, the run is refused naming the item and the key.
+HostileCase emptyValue(const char* name, SampleRun run, const char* group, const char* key, const char* value = "")
+{
+    return HostileCase{name,
+                       run.sample,
+                       run.mode,
+                       [=](const std::string& p) { return setItemValue(p, group, key, value); },
+                       {"input error: item \"", std::string(key) + " = \"\" is empty: a number is required",
+                        "nothing was changed"}};
 }
 
 // The flue sample as edit makes it, calculated, and what the message must say.
@@ -322,6 +341,25 @@ const HostileCase kCases[] = {
               "(a water temperature from 273.15 K to 373.15 K"),
     itemValue("EquationHotWaterAtMinusFiveHundredKelvin", kEquation, "LOAD_ACS", "tempACS", "-500",
               "(a water temperature from 273.15 K to 373.15 K"),
+    // Values left empty or blank, which a run would read as 0: a hot-water solar share of 22 % of an
+    // equation plant of a building at 0 K, collectors billed "pz 0", a chimney quoted one element
+    // short, a duct without its end cap, a month without hot water.
+    emptyValue("EquationBuildingTemperatureEmpty", kEquation, "BUILDING", "TEMP_EDIFICIO"),
+    emptyValue("EquationHotWaterTemperatureBlank", kEquation, "LOAD_ACS", "tempACS", "  "),
+    emptyValue("EquationBuildingAreaEmpty", kEquation, "BUILDING", "SUP_EDIFICIO"),
+    emptyValue("EquationCollectorsEmptyCalculated", kEquation, "SOLARCOLL", "numColl1"),
+    emptyValue("EquationCollectorsEmptyQuoted", kEquationQuote, "SOLARCOLL", "numColl1"),
+    emptyValue("EquationCollectorsBlankQuoted", kEquationQuote, "SOLARCOLL", "numColl1", " "),
+    emptyValue("FlueBaseHeightEmptyQuoted", kFlueAssemblyQuote, "PYRX_BASE", "ALTEZZA_BASE"),
+    emptyValue("AirDuctDiameterEmptyQuoted", kDuctQuote, "TUBAZIONE", "INT_DIAMETER"),
+    emptyValue("AirDuctDiameterBlankQuoted", kDuctQuote, "TUBAZIONE", "INT_DIAMETER", "   "),
+    emptyValue("SolarMonthlyHotWaterEmpty", kSolar, "LOAD_ACS", "gennaio"),
+    emptyValue("SolarCollectorTiltEmpty", kSolar, "SOLARCOLL", "inclinazColl1"),
+    emptyValue("SolarCollectorAzimuthEmpty", kSolar, "SOLARCOLL", "supAngAzim1"),
+    emptyValue("EquationCollectorTiltEmpty", kEquation, "SOLARCOLL", "inclinazColl1"),
+    emptyValue("CascadePowerEmpty", kCascade, "BOILER_TARQ", "webPowerTOT"),
+    emptyValue("CascadeToleranceBlank", kCascade, "BOILER_TARQ", "TOLLGEN", " "),
+    emptyValue("CascadeUnitsEmpty", kCascade, "BOILER_TARQ", "NMAXGEN"),
     itemValue("CascadeOfMinusThreeUnits", kCascade, "BOILER_TARQ", "NMAXGEN", "-3", "(a whole number from 1 to 10)"),
     itemValue("CascadeOfABillionUnits", kCascade, "BOILER_TARQ", "NMAXGEN", "1e9", "(a whole number from 1 to 10)"),
     itemValue("CascadeToleranceNegative", kCascade, "BOILER_TARQ", "TOLLGEN", "-10", "(a tolerance from 0 to 50 %)"),
@@ -357,6 +395,101 @@ const HostileCase kCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Runs, HostileProject, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The case documents a calculation writes are read by the quote and the report switches as the
+// project is: a cascade model's units set to what no cascade has, or a value emptied, in the first
+// case document is refused by "/pg" and "/r " naming the item and the key, and every file of the
+// folder stays as it was.
+class CaseDocument : public ProjectFolderTest
+{
+};
+
+TEST_F(CaseDocument, EditedAfterItsRunIsRefusedByTheQuoteAndTheReport)
+{
+    program.write("Projects/BoilerCascade.tovra",
+                  TempAppFolder::read(fs::path(TOVRA_SOURCE_DIR) / "Projects" / "BoilerCascade.tovra"));
+    const ProcessRun calculated = runProgram(program.path(), {"/cg", "Projects/BoilerCascade.tovra"});
+    ASSERT_EQ(calculated.status, 0) << calculated.stderrText;
+    const fs::path caseFile = program.path() / "Projects" / "BoilerCascade_1.tovra";
+    const std::string asWritten = TempAppFolder::read(caseFile);
+    ASSERT_NE(asWritten.find("<NUMGEN>"), std::string::npos);
+    // As written, the case document is quoted.
+    const ProcessRun quoted = runProgram(program.path(), {"/pg", "Projects/BoilerCascade_1.tovra"});
+    ASSERT_EQ(quoted.status, 0) << quoted.stderrText;
+
+    struct Edit {
+        const char* mode;
+        const char* key;
+        const char* value;
+        const char* said;
+    };
+    const Edit edits[] = {
+        {"/pg", "NUMGEN", "-1e9", "NUMGEN = -1e9 is outside its range (a whole number from 0 to 100)"},
+        {"/pg", "NUMGEN", "-3", "NUMGEN = -3 is outside its range (a whole number from 0 to 100)"},
+        {"/pg", "NUMGEN", "1e9", "NUMGEN = 1e9 is outside its range"},
+        {"/pg", "NUMGEN", "1e30", "NUMGEN = 1e30 is outside its range"},
+        {"/pg", "NUMGEN", "0x3", "NUMGEN = 0x3 is not a number"},
+        {"/pg", "NUMGEN", "", "NUMGEN = \"\" is empty: a number is required"},
+        {"/pg", "NUMGEN", "  ", "NUMGEN = \"\" is empty: a number is required"},
+    };
+    // Every model's units (the cascade's own item keeps its 0).
+    const std::regex numgen("<NUMGEN>([1-9][0-9]*)</NUMGEN>");
+    for (const Edit& e : edits) {
+        SCOPED_TRACE(std::string(e.mode) + " " + e.key + " = \"" + e.value + "\"");
+        const std::string edited = std::regex_replace(asWritten, numgen, std::string("<NUMGEN>") + e.value + "</NUMGEN>");
+        ASSERT_NE(edited, asWritten);
+        program.write("Projects/BoilerCascade_1.tovra", edited);
+        const auto before = projectFolder();
+        const ProcessRun run = runProgram(program.path(), {e.mode, "Projects/BoilerCascade_1.tovra"});
+        EXPECT_EQ(run.status, 1) << run.stderrText;
+        EXPECT_NE(run.stderrText.find("input error: item \"MODULA"), std::string::npos) << run.stderrText;
+        EXPECT_NE(run.stderrText.find(e.said), std::string::npos) << run.stderrText;
+        EXPECT_NE(run.stderrText.find("BoilerCascade_1.tovra; nothing was changed"), std::string::npos)
+            << run.stderrText;
+        EXPECT_EQ(projectFolder(), before);
+    }
+
+    // The calculation report of a flue system's case document whose chimney's height was emptied
+    // after its run: no report of a chimney 0 m high.
+    program.write("Projects/FlueSystemFull.tovra",
+                  TempAppFolder::read(fs::path(TOVRA_SOURCE_DIR) / "Projects" / "FlueSystemFull.tovra"));
+    ASSERT_EQ(runProgram(program.path(), {"/cc", "Projects/FlueSystemFull.tovra"}).status, 0);
+    const std::string flueCase = TempAppFolder::read(program.path() / "Projects" / "FlueSystemFull_1.tovra");
+    for (const char* value : {"", " "}) {
+        SCOPED_TRACE(std::string("/r ALTEZZA = \"") + value + "\"");
+        program.write("Projects/FlueSystemFull_1.tovra", setItemValue(flueCase, "PYRX_CHIMNEY", "ALTEZZA", value));
+        const auto before = projectFolder();
+        const ProcessRun run =
+            runProgram(program.path(), {"/r", "Projects/FlueSystemFull_1.tovra", "/path", "Fumi"});
+        EXPECT_EQ(run.status, 1) << run.stderrText;
+        EXPECT_NE(run.stderrText.find("input error: item \""), std::string::npos) << run.stderrText;
+        EXPECT_NE(run.stderrText.find("ALTEZZA = \"\" is empty: a number is required"), std::string::npos)
+            << run.stderrText;
+        EXPECT_EQ(projectFolder(), before);
+    }
+}
+
+// A calculation that refuses the design before any case writes nothing: the project and the case
+// documents of its last run stay byte for byte as they were (no empty table, no "error" row).
+TEST_F(CaseDocument, RefusedCalculationLeavesTheProjectAndItsCaseDocuments)
+{
+    program.write("Projects/BoilerCascade.tovra",
+                  TempAppFolder::read(fs::path(TOVRA_SOURCE_DIR) / "Projects" / "BoilerCascade.tovra"));
+    ASSERT_EQ(runProgram(program.path(), {"/cg", "Projects/BoilerCascade.tovra"}).status, 0);
+    // The cascade asks for nothing: no power of its own, none of the project.
+    const std::string project = TempAppFolder::read(program.path() / "Projects" / "BoilerCascade.tovra");
+    const std::string nothingAsked =
+        std::regex_replace(project, std::regex("<webPowerTOT>[^<]*</webPowerTOT>"), "<webPowerTOT>0</webPowerTOT>");
+    ASSERT_NE(nothingAsked, project);
+    program.write("Projects/BoilerCascade.tovra", nothingAsked);
+    const auto before = projectFolder();
+    ASSERT_TRUE(before.count("BoilerCascade_1.tovra"));
+    const ProcessRun run = runProgram(program.path(), {"/cg", "Projects/BoilerCascade.tovra"});
+    EXPECT_EQ(run.status, 1) << run.stderrText;
+    EXPECT_NE(run.stderrText.find("no case was calculated"), std::string::npos) << run.stderrText;
+    EXPECT_NE(run.stderrText.find("nothing was changed"), std::string::npos) << run.stderrText;
+    EXPECT_EQ(projectFolder(), before);
+}
 
 // A project file beyond the size a project may have is refused before it is read (a sparse file:
 // it takes no room on the disk).

@@ -1493,6 +1493,49 @@ TEST_F(ReportRun, TheFlueReportNamesTheElementsTheOfferBills)
     EXPECT_TRUE(named) << "the calculation's modules are not named beside the elements";
 }
 
+// A design whose quote was edited (a quantity typed into the quote window, saved with the project)
+// is reported as its quote bills it: the straight elements the quote bills one more of are listed
+// with that quantity, each other element with the quantity billed, as the design counts them.
+TEST_F(ReportRun, TheFlueReportListsTheQuantitiesOfTheQuoteAsEdited)
+{
+    ASSERT_EQ(run("/cc Projects/FlueSystemFull.tovra"), 0) << stderrText;
+    ASSERT_EQ(run("/pc Projects/FlueSystemFull_1.tovra"), 0) << stderrText;
+    const auto offer = nlohmann::json::parse(TempAppFolder::read(projects() / "FlueSystemFull_1-OFFER.json"));
+    // The quote as the quote window keeps it in the project, the element billed most raised by one.
+    std::map<std::string, double> billed;
+    for (const auto& row : offer["rows"])
+        billed[row["code"].get<std::string>()] += row["quantity"].get<double>();
+    for (const char* ownItem : {"FN-AUREA24B", "FN-CSW-080"})
+        billed.erase(ownItem);
+    ASSERT_FALSE(billed.empty());
+    const auto most = std::max_element(billed.begin(), billed.end(),
+                                       [](const auto& a, const auto& b) { return a.second < b.second; });
+    ASSERT_GT(most->second, 1.0);
+    const std::string raised = most->first;
+    billed[raised] += 1;
+    std::string entries;
+    for (const auto& [code, quantity] : billed) {
+        char qty[32];
+        std::snprintf(qty, sizeof qty, "%g", quantity);
+        entries += "<entry><CODE>" + code + "</CODE><QTY>" + qty + "</QTY><ORIGIN_PREV>AUTO_CONFDRAW</ORIGIN_PREV></entry>";
+    }
+    const fs::path caseFile = projects() / "FlueSystemFull_1.tovra";
+    std::string text = TempAppFolder::read(caseFile);
+    const size_t end = text.find("</project>");
+    ASSERT_NE(end, std::string::npos);
+    text.insert(end, "<projectOffer>" + entries + "</projectOffer>");
+    program.write("Projects/FlueSystemFull_1.tovra", text);
+
+    ASSERT_EQ(run("/r Projects/FlueSystemFull_1.tovra /path Fumi"), 0) << stderrText;
+    const ReadReport report = readReport(projects() / "FlueSystemFull_1_Fumi.rtf");
+    const ReadReport::Table elements = report.table("Codice");
+    ASSERT_FALSE(elements.rows.empty()) << report.doc.text.substr(0, 3000);
+    std::map<std::string, double> listed;
+    for (const auto& row : elements.rows)
+        listed[row.at(0)] += std::stod(row.at(2));
+    EXPECT_EQ(listed, billed) << raised << " was raised to " << billed[raised];
+}
+
 // The document of a case whose calculation failed (the library refused the case: its results
 // hold the driver's reason and no floor) has nothing to report: the run fails naming the set and
 // the reason, an earlier report stays byte for byte, and nothing is left beside the project.

@@ -1,6 +1,7 @@
 // The boiler-cascade selection on a fixture family and on the shipped MODULA family.
 
 #include "ProgramContext.h"
+#include "LanguageTexts.h"
 #include "document/project/RunContext.h"
 #include "CalcTestSupport.h"
 #include "document/ProjectTestSupport.h"
@@ -203,6 +204,32 @@ TEST_F(CascadeFixtureTest, RequiredPowerFromTheProjectWhenTheBoilerHasNone)
     // 50 kW: 5 × 10 kW (1 × 10 + 1 × 40 fails the ratio).
     ASSERT_EQ(sub.inputMaps.size(), 1u);
     EXPECT_EQ(boilerEntry(0).Get(L"TOT_POWER_NOM", L""), L"50000");
+}
+
+// The same left empty: the cascade is chosen for the project's 20 + 30 kW, and each case says so
+// beside its cascade (the number it was chosen for); a power given says nothing.
+TEST_F(CascadeFixtureTest, RequiredPowerLeftEmptyIsTakenFromTheProjectAndSaid)
+{
+    const testsupport::ShippedLanguageTexts english(testsupport::ShippedLanguageTexts::English);
+    boiler = placeBoiler({{L"webPowerTOT", L""}, {L"tollGen", L"10"}, {L"nmaxGen", L"10"}});
+    sub.projectVars.Set(L"webPowerACS", L"20");
+    sub.projectVars.Set(L"webPowerRIS", L"30");
+    for (const wchar_t* power : {L"", L"  ", L"50"}) {
+        SCOPED_TRACE(WideToUtf8(std::wstring(L"webPowerTOT = \"") + power + L"\""));
+        boiler->varsDbObj.Set(L"webPowerTOT", power);
+        ASSERT_TRUE(CalcoloTarq(&sub, testsupport::ProgramContext()));
+        ASSERT_EQ(sub.resultMaps.size(), 1u);
+        EXPECT_EQ(boilerEntry(0).Get(L"TOT_POWER_NOM", L""), L"50000");
+        const Vars* project = sub.resultMaps[0].Find(0);
+        ASSERT_NE(project, nullptr);
+        const std::wstring notes = Vars(*project).Get(L"TOT_NOTES", L"");
+        if (*power && Trim(power) == L"50") {
+            EXPECT_EQ(WideToUtf8(notes), "");
+            continue;
+        }
+        EXPECT_EQ(WideToUtf8(notes), "The cascade's power (webPowerTOT) is empty: the cascade is chosen for the "
+                                     "project's webPowerACS + webPowerRIS, 50 kW.");
+    }
 }
 
 TEST_F(CascadeFixtureTest, FilterTypeChoosesTheFamiliesWhenTheFamilyFilterFindsNone)

@@ -79,3 +79,57 @@ TEST(PhysicalRanges, ANameMetBeforeIsJudgedByTheGroupAndValueOfEachCheck)
 }
 
 } // namespace
+
+namespace
+{
+
+// Whether a value is read as one number with a range, so that an empty one would be read as 0:
+// by its name, the group of its item and, for a duct's section, its shape.
+struct ReadAsNumber {
+    const wchar_t* name;
+    const wchar_t* group;
+    const wchar_t* shape; // SHAPE_INT of the item; nullptr: none
+    bool read;
+};
+
+const ReadAsNumber kReadAsNumber[] = {
+    {L"TEMP_EDIFICIO", L"BUILDING", nullptr, true},
+    {L"temp_edificio", L"BUILDING", nullptr, true},
+    {L"TEMP_EDIFICIO", L"LOAD_ACS", nullptr, false}, // no range outside a building
+    {L"numColl1", L"SOLARCOLL", nullptr, true},
+    {L"numColl", L"SOLARCOLL", nullptr, false}, // its rule takes a number after the name
+    {L"gennaio", L"LOAD_ACS", nullptr, true},
+    {L"ALTEZZA_BASE", L"PYRX_BASE", nullptr, true},
+    {L"INT_DIAMETER", L"TUBAZIONE", nullptr, true},
+    {L"NAME", L"TUBAZIONE", nullptr, false},
+    // Lists and a simulation's table are no one number: an empty one is the calculation's to read.
+    {L"LIST_QTY", L"BOILER_TARQ", nullptr, false},
+    {L"FRACTION", L"FUEL", nullptr, false},
+    {L"PARAMETER", L"", nullptr, false},
+    // A number or a formula the engine evaluates.
+    {L"PARAMETER_UA", L"SIM_COMPONENT", L"Room", true},
+    // A rectangular duct's side, only where its section is rectangular.
+    {L"A_INT", L"PYRX_CHIMNEY", L"RECT", true},
+    {L"A_INT", L"PYRX_CHIMNEY", L"CIRC", false},
+    {L"NUMGEN", L"BOILER", nullptr, true},
+};
+
+TEST(PhysicalRanges, AValueIsReadAsANumberByItsNameGroupAndShape)
+{
+    for (const ReadAsNumber& c : kReadAsNumber) {
+        const std::wstring shape = c.shape ? c.shape : L"";
+        const ItemValueLookup item = [&shape](const wchar_t* name) {
+            const std::wstring n = name;
+            return n == L"SHAPE_INT" || n == L"TOVRA_MODEL" ? shape : std::wstring();
+        };
+        SCOPED_TRACE(WideToUtf8(std::wstring(c.name) + L" in " + c.group + L" " + shape));
+        EXPECT_EQ(IsReadAsNumber(c.name, c.group, item), c.read);
+    }
+    // An empty value of such a name is no fault of its range (FindPhysicalFault, as a window's
+    // cell checks it), but its own fault where a run reads it.
+    EXPECT_FALSE(FindPhysicalFault(L"TEMP_EDIFICIO", L"", L"BUILDING", nullptr).Found());
+    EXPECT_EQ(EmptyNumberFault().kind, PhysicalFault::Kind::Empty);
+    EXPECT_EQ(WideToUtf8(EmptyNumberFault().text), "is empty: a number is required");
+}
+
+} // namespace

@@ -209,7 +209,10 @@ const RangeCase kCases[] = {
     // Any variable holding a number no calculation can take.
     {"AnyVariableInfinite", false, L"NOTE", L"-inf", L"PYRX_BOILER", "= -inf is infinite"},
     {"TextStartingLikeANumberPasses", false, L"NOTE", L"Infinity boiler", L"PYRX_BOILER", ""},
-    {"EmptyValuePasses", false, L"TEMP_FUMI_MAX", L"", L"PYRX_BOILER", ""},
+    // An empty value where a number is read is no 0; an empty text no calculation reads passes.
+    {"EmptyValueIsRefused", false, L"TEMP_FUMI_MAX", L"", L"PYRX_BOILER", "is empty: a number is required"},
+    {"EmptyTextPasses", false, L"NOTE", L"", L"PYRX_BOILER", ""},
+    {"EmptyListOfACascadeByHandPasses", false, L"LIST_QTY", L"", L"BOILER_TARQ", ""},
     // The site: outside air where a design is made, a height above sea level on the earth.
     {"ProjectAirTemperature", true, L"AIR_TEMPERATURE", L"-10", L"PYRX_BOILER", "an air temperature from"},
     {"ProjectAirTemperatureAtMinusFifty", true, L"AIR_TEMPERATURE", L"223.15", L"PYRX_BOILER", ""},
@@ -228,6 +231,18 @@ const RangeCase kCases[] = {
     {"CascadeByHandNegative", false, L"LIST_QTY", L"(2,-3)", L"BOILER_TARQ", "holds -3, outside its range"},
     {"CascadeByHand", false, L"LIST_QTY", L"(2,1)", L"BOILER_TARQ", ""},
     {"SatellitesNegative", false, L"NUMSAT", L"-3", L"SATELLITI_TARQ", "(a whole number from 1 to 100)"},
+    // The units of one model of a chosen cascade, which its quote bills (the cascade's own item 0).
+    {"CascadeModelUnitsMinusABillion", false, L"NUMGEN", L"-1e9", L"BOILER", "(a whole number from 0 to 100)"},
+    {"CascadeModelUnitsMinusThree", false, L"NUMGEN", L"-3", L"BOILER", "(a whole number from 0 to 100)"},
+    {"CascadeModelUnitsABillion", false, L"NUMGEN", L"1e9", L"BOILER", "(a whole number from 0 to 100)"},
+    {"CascadeModelUnitsBeyondAFloat", false, L"NUMGEN", L"1e30", L"BOILER", "(a whole number from 0 to 100)"},
+    {"CascadeModelUnitsHexadecimal", false, L"NUMGEN", L"0x3", L"BOILER", kNotANumber},
+    {"CascadeModelUnitsTwo", false, L"NUMGEN", L"2", L"BOILER", ""},
+    {"CascadeItemBillsNoUnit", false, L"NUMGEN", L"0", L"BOILER_TARQ", ""},
+    // The fluid item a solar plant's circuits are filled with, by its id.
+    {"SolarCircuitsFluidOfTheSample", true, L"liquid1", L"6", L"BOILER", ""},
+    {"SolarCircuitsFluidNegative", true, L"liquid1", L"-1e9", L"BOILER", "(a whole number from 1 to 2147483647)"},
+    {"SolarCircuitsFluidNone", true, L"liquid1", L"0", L"BOILER", "(a whole number from 1 to 2147483647)"},
     {"ProjectPowerNegative", true, L"webPowerRIS", L"-30", L"BOILER_TARQ", "(a power from 0 to 100000 kW)"},
     // An air duct, its room and its air-handling unit.
     {"AirDuctOfMinusTenMetres", false, L"L_CANALE", L"-10", L"TUBAZIONE", "(a length above 0 m, up to 500 m)"},
@@ -386,5 +401,123 @@ TEST_F(ShippedRanges, EverySampleTemplateAndDocumentModelIsWithinItsRanges)
             EXPECT_EQ(WideToUtf8(FindInputRangeError(*sub)), "") << WideToUtf8(sub->typeKey);
     }
 }
+
+} // namespace
+
+// A value left empty or blank where a calculation reads a number: refused naming the item and the
+// key, or, where the calculation takes a value of its own for it, passed and that value said.
+namespace
+{
+
+struct EmptyCase {
+    const char* name;
+    const wchar_t* subType; // the sub-project's type
+    const wchar_t* group;   // the item's GROUP; nullptr: the key is the project's own
+    const wchar_t* key;
+    const wchar_t* value;   // "" or blanks
+    const char* refused;    // what the refusal says; "" when the value is taken
+    const char* taken;      // what the calculation takes, as the note says it; "" when refused,
+                            // nullptr for a choice that is neither refused nor said
+    // The GROUP of a second item, a load whose requirement a cascade's run works out; nullptr: none.
+    const wchar_t* load = nullptr;
+    // The first month's energy of a hot-water load, typed; nullptr: none.
+    const wchar_t* firstMonth = nullptr;
+};
+
+class EmptyNumber : public ::testing::TestWithParam<EmptyCase>
+{
+};
+
+TEST_P(EmptyNumber, IsRefusedOrItsDefaultIsSaid)
+{
+    const EmptyCase& c = GetParam();
+    SolarDoc sub(nullptr, c.subType, L"3d", L"Home", L"G");
+    // What a file may hold of the requirements, which a run works out again from the loads.
+    sub.projectVars.Set(L"webPowerACS", L"20");
+    sub.projectVars.Set(L"webPowerRIS", L"30");
+    auto* item = new SolarObject;
+    item->owner = &sub;
+    item->id = 4;
+    item->varsDbObj.Set(L"NAME", L"Part");
+    item->varsDbObj.Set(L"GROUP", c.group ? c.group : L"NOTE");
+    sub.items.push_back(item);
+    if (c.firstMonth)
+        item->varsDbObj.Set(L"kwhmese1", c.firstMonth);
+    (c.group ? item->varsDbObj : sub.projectVars).Set(c.key, c.value);
+    if (c.load) {
+        auto* load = new SolarObject;
+        load->owner = &sub;
+        load->id = 5;
+        load->varsDbObj.Set(L"NAME", L"Load");
+        load->varsDbObj.Set(L"GROUP", c.load);
+        sub.items.push_back(load);
+    }
+
+    const std::string error = WideToUtf8(FindInputRangeError(sub));
+    const std::vector<InputDefault> defaults = FindInputDefaults(sub);
+    if (*c.refused) {
+        const std::string where = c.group ? "item \"Part\" (id 4): " : "the project's data: ";
+        EXPECT_NE(error.find("input error: " + where + WideToUtf8(c.key) + " = \"\" " + c.refused), std::string::npos)
+            << error;
+        EXPECT_TRUE(defaults.empty());
+        return;
+    }
+    EXPECT_EQ(error, "");
+    if (!c.taken) {
+        EXPECT_TRUE(defaults.empty());
+        return;
+    }
+    ASSERT_EQ(defaults.size(), 1u);
+    EXPECT_EQ(WideToUtf8(defaults[0].key), WideToUtf8(c.key));
+    const std::string said = WideToUtf8(InputDefaultText(defaults[0]));
+    EXPECT_NE(said.find(WideToUtf8(c.key) + " is empty, so " + c.taken), std::string::npos) << said;
+}
+
+const char kRequired[] = "is empty: a number is required";
+
+const EmptyCase kEmptyCases[] = {
+    // An equation plant's building, hot water and collectors: none read as 0.
+    {"EquationBuildingTemperature", L"equation", L"BUILDING", L"TEMP_EDIFICIO", L"", kRequired, ""},
+    {"EquationBuildingTemperatureBlank", L"equation", L"BUILDING", L"TEMP_EDIFICIO", L"  ", kRequired, ""},
+    {"EquationHotWaterTemperature", L"equation", L"LOAD_ACS", L"tempACS", L"", kRequired, ""},
+    {"EquationBuildingArea", L"equation", L"BUILDING", L"SUP_EDIFICIO", L" \t", kRequired, ""},
+    {"EquationCollectorCount", L"equation", L"SOLARCOLL", L"numColl1", L"", kRequired, ""},
+    // A choice rather than a number: passed, and nothing said of it.
+    {"EquationHeatPumpCoolingEfficiency", L"equation", L"HEATPUMP", L"EER_MAX", L"", "", nullptr},
+    // A solar plant sizes a field left without its count, never its tilt or azimuth.
+    {"SolarCollectorCount", L"solar", L"SOLARCOLL", L"numColl1", L"", "", "the calculation sizes the collector field"},
+    {"SolarCollectorCountBlank", L"solar", L"SOLARCOLL", L"numColl1", L"   ", "",
+     "the calculation sizes the collector field"},
+    {"SolarCollectorTilt", L"solar", L"SOLARCOLL", L"inclinazColl1", L"", kRequired, ""},
+    {"SolarCollectorAzimuth", L"solar", L"SOLARCOLL", L"supAngAzim1", L"  ", kRequired, ""},
+    {"SolarMonthlyHotWater", L"solar", L"LOAD_ACS", L"gennaio", L"", kRequired, ""},
+    // A month's energy in kWh left empty with the first month's: the run works them out from the
+    // load's demand; with the first one typed, each month is read as typed.
+    {"SolarMonthlyHotWaterInKwhLeftToTheRun", L"solar", L"LOAD_ACS", L"kwhmese1", L" ", "", nullptr},
+    {"SolarMonthlyHotWaterInKwh", L"solar", L"LOAD_ACS", L"kwhmese3", L" ", kRequired, "", nullptr, L"120"},
+    // A flue system's base and an air duct.
+    {"FlueBaseHeight", L"pyr-x", L"PYRX_BASE", L"ALTEZZA_BASE", L"", kRequired, ""},
+    {"AirDuctDiameter", L"veltar", L"TUBAZIONE", L"INT_DIAMETER", L"", kRequired, ""},
+    {"AirDuctDiameterBlank", L"veltar", L"TUBAZIONE", L"INT_DIAMETER", L"  ", kRequired, ""},
+    {"AirUnitPressure", L"veltar", L"UTA", L"DP_RAFF", L"", "", nullptr},
+    // A boiler cascade: its power, else the requirements of the project's loads, which a run works
+    // out from its hot-water load and its building (the figures a file holds are worked out again).
+    {"CascadePowerOfAHotWaterLoad", L"tar-q", L"BOILER_TARQ", L"webPowerTOT", L"", "",
+     "the cascade is chosen for the requirements the project's loads give", L"LOAD_ACS"},
+    {"CascadePowerOfABuilding", L"tar-q", L"BOILER_TARQ", L"webPowerTOT", L" ", "",
+     "the cascade is chosen for the requirements the project's loads give", L"BUILDING"},
+    {"CascadePowerWithoutAnyLoad", L"tar-q", L"BOILER_TARQ", L"webPowerTOT", L"", kRequired, ""},
+    {"CascadePowerWithAHeatingLoadAlone", L"tar-q", L"BOILER_TARQ", L"webPowerTOT", L"", kRequired, "",
+     L"LOAD_RAT"},
+    {"CascadeUnits", L"tar-q", L"BOILER_TARQ", L"nmaxGen", L"", kRequired, ""},
+    {"CascadeTolerance", L"tar-q", L"BOILER_TARQ", L"tollGen", L"", kRequired, ""},
+    // The project's own values.
+    {"ProjectAirTemperature", L"pyr-x", nullptr, L"AIR_TEMPERATURE", L"", kRequired, ""},
+    {"SolarCircuitsFluid", L"solar", nullptr, L"liquid1", L"", kRequired, ""},
+    {"ProjectHotWaterPower", L"tar-q", nullptr, L"webPowerACS", L" ", kRequired, ""},
+};
+
+INSTANTIATE_TEST_SUITE_P(Values, EmptyNumber, ::testing::ValuesIn(kEmptyCases),
+                         [](const ::testing::TestParamInfo<EmptyCase>& info) { return std::string(info.param.name); });
 
 } // namespace
