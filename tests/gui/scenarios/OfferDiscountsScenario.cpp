@@ -24,7 +24,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -316,4 +318,65 @@ TEST_F(OfferDiscounts, TypedDiscountsAreReadAsMeantOrRefusedNamingTheField)
     EXPECT_EQ(sub->projectVars.Get(L"DISC1", L""), L"12.5");
     EXPECT_EQ(sub->projectVars.Get(L"DISC2", L""), L"4.0");
     EXPECT_EQ(sub->projectVars.Get(L"TOTAL", L""), L"9727.20");
+}
+
+// A project file whose "Sconto 1 %" holds 150 (edited by hand, or written by another program)
+// opens as it is: the quote window says in red which field is outside its range and what it holds,
+// and "Preventivo" writes no offer: the window says the file was not written, and why. Nothing is
+// handed to the desktop and no offer file appears beside the project.
+TEST_F(OfferDiscounts, AStoredDiscountOutsideItsRangeIsNamedAndNoOfferIsWritten)
+{
+    const fs::path project = Project("SolarPlantFull.tovra");
+    const std::string saved = ReadFileText(project);
+    const std::string edited =
+        std::regex_replace(saved, std::regex(R"((<project [^>]*>\s*<vars>))"), "$1<DISC1>150</DISC1>");
+    ASSERT_NE(edited, saved);
+    std::ofstream(project, std::ios::binary) << edited;
+    const auto offersBeside = [&] {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(project.parent_path()))
+            if (entry.path().extension() == ".rtf")
+                names.push_back(entry.path().filename().string());
+        return names;
+    };
+    const fs::path offer = Project("SolarPlantFull_OfferDX.rtf");
+    ASSERT_FALSE(fs::exists(offer));
+    const std::vector<std::string> before = offersBeside();
+
+    ASSERT_NE(OpenSample("SolarPlantFull.tovra"), nullptr);
+    CalculateAndApply();
+    const std::string sentence = "Sconto 1 %: uno sconto va da 0 a 100 %, non 150 %";
+    SeenDialog notWritten;
+    size_t handedOver = 0;
+    QuoteFromPanel(Frame(), {"Preventivo", "Quale progetto", "rigenerare il preventivo"}, 0, false,
+                   [&](quoteui::QuoteDialog& dialog) {
+                       wxStaticText* refusal = dialog.RefusalText();
+                       ASSERT_TRUE(Pump([&] { return refusal->IsShownOnScreen(); }, 3000))
+                           << "the stored 150 % is not named";
+                       EXPECT_EQ(refusal->GetLabelText().utf8_string(), sentence);
+                       EXPECT_EQ(refusal->GetForegroundColour(), *wxRED);
+                       EXPECT_EQ(dialog.DiscountField(0)->GetValue().utf8_string(), "150");
+                       Step("the stored 150 % named");
+                       auto* print = dynamic_cast<wxButton*>(dialog.FindWindow(quoteui::ID_QUOTE_OFFER));
+                       ASSERT_NE(print, nullptr);
+                       EXPECT_EQ(print->GetLabelText().utf8_string(), "Preventivo");
+                       handedOver = shell.files.size();
+                       notWritten = WhenMessageBoxShows(wxString::FromUTF8("Il file non è stato scritto"), wxID_OK,
+                                                        [](const wxRect&) { Step("the offer not written"); });
+                       ASSERT_TRUE(Click(print));
+                       ASSERT_TRUE(Pump([&] { return notWritten->ended; }, 60000))
+                           << "nothing said that the offer was not written";
+                       // Without a window manager the closed box leaves the main window above the
+                       // quote window; a window manager keeps the modal window on top: raised as it
+                       // would be.
+                       dialog.Raise();
+                       PumpFor(200);
+                       Step("back in the quote");
+                       Click(FindById(&dialog, quoteui::ID_QUOTE_CLOSE));
+                   });
+    ASSERT_TRUE(notWritten);
+    EXPECT_EQ(notWritten->message.utf8_string(), "Il file non è stato scritto: " + sentence);
+    EXPECT_EQ(shell.files.size(), handedOver) << shell.files.back();
+    EXPECT_FALSE(fs::exists(offer));
+    EXPECT_EQ(offersBeside(), before);
 }
