@@ -60,6 +60,41 @@ class DamagedModel : public ShippedProgram
         std::error_code ec;
         fs::remove(fs::path(model).replace_extension(".hull"), ec);
     }
+    // Opens the flue sample from the start dialog, its boiler's model refused with the message that
+    // names it, and finds the design drawn: the boiler as its box, the view's scene the flue
+    // system's few metres (not the model's width), the project's items all there.
+    void OpenTheSampleAndSeeTheBoilerDrawnAsItsBox(const std::string& refusedStep)
+    {
+        // Said before the program has read its language texts: the sentence as the Italian program
+        // shows it.
+        const wxString saying = wxString::FromUTF8("Modello non caricato: Fumaria Nord/Dae/aurea.dae");
+        const SeenDialog refused =
+            WhenMessageBoxShows(saying, wxID_OK, [refusedStep](const wxRect&) { Step(refusedStep); });
+        WhenDialogShows<WelcomeDialog>([](WelcomeDialog& dialog) { Click(FindById(&dialog, WelcomeDialog::kOpenButton)); });
+        AnswerFileDialog(Project("FlueSystemFull.tovra").string());
+        StartProgram();
+        ASSERT_FALSE(Frame()->Documents().Documents().empty()) << "the sample did not open";
+        EXPECT_TRUE(refused->shown) << "the model was taken without a word";
+        SolarDoc* sub = Frame()->Documents().Documents().front()->subProjects.front().get();
+        DesignViewEditor* editor = DesignEditorOf(sub);
+        ASSERT_NE(editor, nullptr);
+        SolarGlView& view = editor->view;
+        ASSERT_TRUE(Pump([&] { return view.IsShownOnScreen() && view.GetClientSize().x > 100; }));
+        PumpFor(500);
+
+        SolarObject* boiler = nullptr;
+        for (SolarObject* item : sub->items)
+            if (item && item->object && item->object->vars.GetText(L"SOLAR_M3D") == L"Fumaria Nord/Dae/aurea.dae")
+                boiler = item;
+        ASSERT_NE(boiler, nullptr) << "the sample has no item of the boiler's model";
+        EXPECT_TRUE(IsBoundingBoxModel(boiler->object->model)) << "the boiler is not drawn as its box";
+        Vec3 mn, mx;
+        view.SceneBounds(mn, mx);
+        for (double extent : {mx.x - mn.x, mx.y - mn.y, mx.z - mn.z})
+            EXPECT_LT(extent, 100.0) << "the view is zoomed to a scene " << extent << " m wide";
+        EXPECT_GT(sub->items.size(), 3u);
+        Step("the flue sample drawn, the boiler as its box");
+    }
 };
 
 TEST_F(DamagedModel, OpeningAndDroppingAnItemWhoseModelTheLibraryCannotTakeKeepsTheWork)
@@ -130,45 +165,8 @@ TEST_F(DamagedModel, OpeningAndDroppingAnItemWhoseModelTheLibraryCannotTakeKeeps
 // and the project's items are drawn as before.
 TEST_F(DamagedModel, AModelBeyondSinglePrecisionIsRefusedAndTheProjectIsDrawn)
 {
-    const fs::path model = Folder() / "Data/Manufacturers/Fumaria Nord/Dae/aurea.dae";
-    std::string text = testsupport::TempAppFolder::read(model);
-    const std::string outline = "count=\"24\">-210 0 0 210 ";
-    ASSERT_NE(text.find(outline), std::string::npos) << "the boiler's outline is not where the test looks";
-    text.replace(text.find(outline), outline.size(), "count=\"24\">-210 0 0 1e308 ");
-    std::ofstream(model, std::ios::binary | std::ios::trunc) << text;
-    std::error_code ec;
-    fs::remove(fs::path(model).replace_extension(".hull"), ec);
-
-    // Said before the program has read its language texts: the sentence as the Italian program
-    // shows it.
-    const wxString saying = wxString::FromUTF8("Modello non caricato: Fumaria Nord/Dae/aurea.dae");
-    const SeenDialog refused = WhenMessageBoxShows(saying, wxID_OK, [](const wxRect&) {
-        Step("the model beyond single precision is refused");
-    });
-    WhenDialogShows<WelcomeDialog>([](WelcomeDialog& dialog) { Click(FindById(&dialog, WelcomeDialog::kOpenButton)); });
-    AnswerFileDialog(Project("FlueSystemFull.tovra").string());
-    StartProgram();
-    ASSERT_FALSE(Frame()->Documents().Documents().empty()) << "the sample did not open";
-    EXPECT_TRUE(refused->shown) << "the model was taken without a word";
-    SolarDoc* sub = Frame()->Documents().Documents().front()->subProjects.front().get();
-    DesignViewEditor* editor = DesignEditorOf(sub);
-    ASSERT_NE(editor, nullptr);
-    SolarGlView& view = editor->view;
-    ASSERT_TRUE(Pump([&] { return view.IsShownOnScreen() && view.GetClientSize().x > 100; }));
-    PumpFor(500);
-
-    SolarObject* boiler = nullptr;
-    for (SolarObject* item : sub->items)
-        if (item && item->object && IsBoundingBoxModel(item->object->model))
-            boiler = item;
-    ASSERT_NE(boiler, nullptr) << "no item is drawn as its box";
-    // The view shows the project's items: its scene is the flue system's few metres, not 1e305 m.
-    Vec3 mn, mx;
-    view.SceneBounds(mn, mx);
-    for (double extent : {mx.x - mn.x, mx.y - mn.y, mx.z - mn.z})
-        EXPECT_LT(extent, 100.0) << "the view is zoomed to a scene " << extent << " m wide";
-    EXPECT_GT(sub->items.size(), 3u);
-    Step("the flue sample drawn, the boiler as its box");
+    RewriteTheBoilersOutline("-210 0 0 1e308"); // millimetres
+    OpenTheSampleAndSeeTheBoilerDrawnAsItsBox("the model beyond single precision is refused");
 }
 
 // The boiler's outline runs from x = -3.3e38 m to 3.3e38 m: each end within single precision, the
@@ -178,32 +176,5 @@ TEST_F(DamagedModel, AModelBeyondSinglePrecisionIsRefusedAndTheProjectIsDrawn)
 TEST_F(DamagedModel, AModelWiderThanADesignIsRefusedAndTheProjectIsDrawn)
 {
     RewriteTheBoilersOutline("-3.3e41 0 0 3.3e41"); // millimetres
-    const wxString saying = wxString::FromUTF8("Modello non caricato: Fumaria Nord/Dae/aurea.dae");
-    const SeenDialog refused = WhenMessageBoxShows(saying, wxID_OK, [](const wxRect&) {
-        Step("the model 6.6e38 m wide is refused");
-    });
-    WhenDialogShows<WelcomeDialog>([](WelcomeDialog& dialog) { Click(FindById(&dialog, WelcomeDialog::kOpenButton)); });
-    AnswerFileDialog(Project("FlueSystemFull.tovra").string());
-    StartProgram();
-    ASSERT_FALSE(Frame()->Documents().Documents().empty()) << "the sample did not open";
-    EXPECT_TRUE(refused->shown) << "the model was taken without a word";
-    SolarDoc* sub = Frame()->Documents().Documents().front()->subProjects.front().get();
-    DesignViewEditor* editor = DesignEditorOf(sub);
-    ASSERT_NE(editor, nullptr);
-    SolarGlView& view = editor->view;
-    ASSERT_TRUE(Pump([&] { return view.IsShownOnScreen() && view.GetClientSize().x > 100; }));
-    PumpFor(500);
-
-    SolarObject* boiler = nullptr;
-    for (SolarObject* item : sub->items)
-        if (item && item->object && item->object->vars.GetText(L"SOLAR_M3D") == L"Fumaria Nord/Dae/aurea.dae")
-            boiler = item;
-    ASSERT_NE(boiler, nullptr) << "the sample has no item of the boiler's model";
-    EXPECT_TRUE(IsBoundingBoxModel(boiler->object->model)) << "the boiler is not drawn as its box";
-    Vec3 mn, mx;
-    view.SceneBounds(mn, mx);
-    for (double extent : {mx.x - mn.x, mx.y - mn.y, mx.z - mn.z})
-        EXPECT_LT(extent, 100.0) << "the view is zoomed to a scene " << extent << " m wide";
-    EXPECT_GT(sub->items.size(), 3u);
-    Step("the flue sample drawn, the boiler as its box");
+    OpenTheSampleAndSeeTheBoilerDrawnAsItsBox("the model 6.6e38 m wide is refused");
 }
