@@ -4,15 +4,16 @@
 #include "catalogue/Towns.h"
 #include "catalogue/Units.h"
 #include "core/LanguageText.h"
+#include "core/ListText.h"
 #include "core/Log.h"
 #include "core/Strings.h"
 #include "core/TextConv.h"
 #include "core/TextIds.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cwchar>
+#include <cwctype>
 #include <fmt/xchar.h>
 #include <unordered_set>
 
@@ -430,43 +431,13 @@ bool IsNumberCellColumn(const std::wstring& title)
 bool ReadWorkbookNumber(const std::wstring& text, double& value)
 {
     value = 0;
-    size_t i = 0;
-    const size_t n = text.size();
-    auto digits = [&]() {
-        const size_t from = i;
-        while (i < n && text[i] >= L'0' && text[i] <= L'9')
-            ++i;
-        return i - from;
-    };
-    if (i < n && (text[i] == L'+' || text[i] == L'-'))
-        ++i;
-    size_t mantissa = digits();
-    if (i < n && text[i] == L'.') {
-        ++i;
-        mantissa += digits();
-    }
-    if (mantissa == 0)
+    // The program's one reader of a written number, without the blanks it allows around a value
+    // (a workbook's number cell holds none) and without a number beyond the double range.
+    double read = 0;
+    if (text.empty() || std::iswspace(static_cast<wint_t>(text.front())) ||
+        std::iswspace(static_cast<wint_t>(text.back())) || !ReadNumberText(text, read) || !std::isfinite(read))
         return false;
-    if (i < n && (text[i] == L'e' || text[i] == L'E')) {
-        ++i;
-        if (i < n && (text[i] == L'+' || text[i] == L'-'))
-            ++i;
-        if (digits() == 0)
-            return false;
-    }
-    if (i != n)
-        return false;
-    // Only ASCII digits, sign, point and exponent are left: read with the C conventions, whatever
-    // the process locale.
-    std::string ascii(text.begin(), text.end());
-    if (ascii[0] == '+')
-        ascii.erase(0, 1);
-    const auto read = std::from_chars(ascii.data(), ascii.data() + ascii.size(), value);
-    if (read.ec != std::errc() || read.ptr != ascii.data() + ascii.size() || !std::isfinite(value)) {
-        value = 0;
-        return false;
-    }
-    value += 0.0;
+    value = read + 0.0;
     return true;
 }
 
