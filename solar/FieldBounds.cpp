@@ -26,7 +26,8 @@ int RoofCollectorCount(const Vars& collector, float latitude, RoofLayout (&surfa
 {
     // Read from a copy: a value read with its default is added to the set it is read from.
     Vars v(collector);
-    const float lc = v.GetFloat(keys::kHeight, 0), wc = v.GetFloat(keys::kWidth, 0), g = v.GetFloat(keys::kZonaPerim, 0);
+    const float lc = v.GetFloat(keys::kHeight, 0), wc = v.GetFloat(keys::kWidth, 0),
+                g = v.GetFloat(keys::kZonaPerim, 0);
     // CalcCollectorRows reports the row pitch without the gap but counts rows at pitch + gap; the
     // count is the conservative one (the rows it gives always fit the roof), so both are used
     // as it returns them: the count sizes the field, the pitch is written as distPanel.

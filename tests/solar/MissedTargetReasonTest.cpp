@@ -63,8 +63,9 @@ VarList With(VarList base, const VarList& more)
 const VarList kBuilding = {{L"GROUP", L"BUILDING"}, {L"SOLAR_TYPE", L"BUILDING"}, {L"latitude", L"45.737"}};
 const VarList kLoad = {{L"GROUP", L"LOAD_ACS"}, {L"frazioneF", L"90"}};
 const VarList kCollector = {{L"GROUP", L"SOLARCOLL"}, {L"SOLAR_TYPE", L"SOLARCOLL"}, {L"NAME", L"SOLIS F20"},
-                            {L"AREA_ABSOR", L"1.85"},  {L"MAXNUMCOLL", L"8"},         {L"numColl1", L"4"}};
-const VarList kStore = {{L"GROUP", L"TANK"}, {L"SOLAR_TYPE", L"TANK_1S"}, {L"VOL_TANK", L"0.3"}, {L"plAccType", L"ACS"}};
+                            {L"AREA_ABSOR", L"1.85"}, {L"MAXNUMCOLL", L"8"},         {L"numColl1", L"4"}};
+const VarList kStore = {
+    {L"GROUP", L"TANK"}, {L"SOLAR_TYPE", L"TANK_1S"}, {L"VOL_TANK", L"0.3"}, {L"plAccType", L"ACS"}};
 // The run's yearly results: the hot water's share, and its load alone (QrisY 0: the store serves
 // the hot water whole).
 const VarList kResults = {{L"FPrimRinnacsY", L"0.8429"}, {L"QacsY", L"9.16734e+09"}, {L"QrisY", L"0"}};
@@ -155,8 +156,8 @@ TEST_P(MissedTargetReason, IsSaidFromTheCase)
 
 const std::wstring kStoreSentence =
     L"Obiettivo di copertura non raggiunto (84.3 %): 4 collettori, il massimo con cui l'accumulo di 300 l resta nel "
-    L"campo del metodo f-chart (almeno 37.5 l per m\u00B2 di collettore); un obiettivo pi\u00F9 alto chiede un accumulo "
-    L"pi\u00F9 grande";
+    L"campo del metodo f-chart (almeno 37.5 l per m\u00B2 di collettore); un obiettivo pi\u00F9 alto chiede un "
+    L"accumulo pi\u00F9 grande";
 
 const LimitRow kLimits[] = {
     // Four collectors sized by the calculation (it made 9 runs), and the same four applied by the
@@ -166,80 +167,72 @@ const LimitRow kLimits[] = {
     // A store for the hot water and the heating, shared by the hot water's share of the load
     // (3 / (3 + 1) = 0.75): each use keeps 500 l / (n x 1.85) per m2 of its share of the field,
     // 37.5 l/m2 up to n = 7 (38.6), not 8 (33.8).
-    {"StoreSharedByTwoUses",
-     With(kCollector, {{L"numColl1", L"7"}}),
+    {"StoreSharedByTwoUses", With(kCollector, {{L"numColl1", L"7"}}),
      With(kStore, {{L"VOL_TANK", L"0.5"}, {L"plAccType", L"ACS+RIS"}}),
      With(kResults, {{L"QacsY", L"3"}, {L"QrisY", L"1"}}),
      L"Obiettivo di copertura non raggiunto (84.3 %): 7 collettori, il massimo con cui l'accumulo di 500 l resta nel "
-     L"campo del metodo f-chart (almeno 37.5 l per m\u00B2 di collettore); un obiettivo pi\u00F9 alto chiede un accumulo "
-     L"pi\u00F9 grande"},
+     L"campo del metodo f-chart (almeno 37.5 l per m\u00B2 di collettore); un obiettivo pi\u00F9 alto chiede un "
+     L"accumulo pi\u00F9 grande"},
     // Three collectors, the most the model allows, on a 500 l store (4 would keep 67.6 l/m2).
-    {"ModelBound",
-     With(kCollector, {{L"numColl1", L"3"}, {L"MAXNUMCOLL", L"3"}}),
-     With(kStore, {{L"VOL_TANK", L"0.5"}}),
-     kResults,
+    {"ModelBound", With(kCollector, {{L"numColl1", L"3"}, {L"MAXNUMCOLL", L"3"}}),
+     With(kStore, {{L"VOL_TANK", L"0.5"}}), kResults,
      L"Obiettivo di copertura non raggiunto (84.3 %): 3 collettori, il massimo che il modello di collettore ammette "
      L"(MAXNUMCOLL 3)"},
     // Collectors lying on a roof of their own tilt (45 degrees), 2 m long and 1 m wide, no gap: a
     // surface of 6 x 4 m holds floor(6 / 2) = 3 rows of floor(4 / 1) = 4, 12 collectors; a 2 m3
     // store keeps 2000 / (13 x 1.85) = 83 l/m2 with one more.
     {"RoofBound",
-     With(kCollector, {{L"numColl1", L"12"}, {L"MAXNUMCOLL", L"0"}, {L"HEIGHT", L"2"}, {L"WIDTH", L"1"},
-                       {L"zonaPerim", L"0"}, {L"supLunghezza1", L"6"}, {L"supLarghezza1", L"4"},
-                       {L"supInclinazT1", L"45"}, {L"inclinazColl1", L"45"}}),
-     With(kStore, {{L"VOL_TANK", L"2"}}),
-     With(kResults, {{L"SIZING_RUNS", L"6"}}),
+     With(kCollector, {{L"numColl1", L"12"},
+                       {L"MAXNUMCOLL", L"0"},
+                       {L"HEIGHT", L"2"},
+                       {L"WIDTH", L"1"},
+                       {L"zonaPerim", L"0"},
+                       {L"supLunghezza1", L"6"},
+                       {L"supLarghezza1", L"4"},
+                       {L"supInclinazT1", L"45"},
+                       {L"inclinazColl1", L"45"}}),
+     With(kStore, {{L"VOL_TANK", L"2"}}), With(kResults, {{L"SIZING_RUNS", L"6"}}),
      L"Obiettivo di copertura non raggiunto (84.3 %): 12 collettori, il massimo che le superfici del tetto ospitano "
      L"(12)"},
     // The same roof with its check switched off bounds nothing: the twelve were given.
     {"RoofCheckSwitchedOff",
-     With(kCollector, {{L"numColl1", L"12"}, {L"MAXNUMCOLL", L"0"}, {L"HEIGHT", L"2"}, {L"WIDTH", L"1"},
-                       {L"zonaPerim", L"0"}, {L"supLunghezza1", L"6"}, {L"supLarghezza1", L"4"},
-                       {L"supInclinazT1", L"45"}, {L"inclinazColl1", L"45"}, {L"CHECK_AREA", L"FALSE"}}),
-     With(kStore, {{L"VOL_TANK", L"2"}}),
-     kResults,
+     With(kCollector, {{L"numColl1", L"12"},
+                       {L"MAXNUMCOLL", L"0"},
+                       {L"HEIGHT", L"2"},
+                       {L"WIDTH", L"1"},
+                       {L"zonaPerim", L"0"},
+                       {L"supLunghezza1", L"6"},
+                       {L"supLarghezza1", L"4"},
+                       {L"supInclinazT1", L"45"},
+                       {L"inclinazColl1", L"45"},
+                       {L"CHECK_AREA", L"FALSE"}}),
+     With(kStore, {{L"VOL_TANK", L"2"}}), kResults,
      L"Obiettivo di copertura non raggiunto (84.3 %): 12 collettori, il numero dato al campo; con il numero di "
      L"collettori vuoto il calcolo dimensiona il campo per l'obiettivo"},
     // A sizing stopped by the most runs a case may make (100), its field within every other bound
     // (6 x 1.85 = 11.1 m2 keep 45 l/m2 of a 500 l store).
-    {"RunsBound",
-     With(kCollector, {{L"numColl1", L"5"}}),
-     With(kStore, {{L"VOL_TANK", L"0.5"}}),
+    {"RunsBound", With(kCollector, {{L"numColl1", L"5"}}), With(kStore, {{L"VOL_TANK", L"0.5"}}),
      With(kResults, {{L"SIZING_RUNS", L"100"}}),
      L"Obiettivo di copertura non raggiunto (84.3 %): 5 collettori dopo il numero massimo di calcoli del caso (100)"},
     // The most the sizing tries, without a model bound or a roof (100 m3 keep 54 l/m2 of 1001).
-    {"SizingBound",
-     With(kCollector, {{L"numColl1", L"1000"}, {L"MAXNUMCOLL", L"0"}}),
-     With(kStore, {{L"VOL_TANK", L"100"}}),
-     With(kResults, {{L"SIZING_RUNS", L"14"}}),
+    {"SizingBound", With(kCollector, {{L"numColl1", L"1000"}, {L"MAXNUMCOLL", L"0"}}),
+     With(kStore, {{L"VOL_TANK", L"100"}}), With(kResults, {{L"SIZING_RUNS", L"14"}}),
      L"Obiettivo di copertura non raggiunto (84.3 %): 1000 collettori, il massimo che il dimensionamento prova "
      L"(1000)"},
     // Three given: a fourth keeps 40.5 l/m2, so the store does not bound three.
-    {"GivenOneBelowTheStoresBound",
-     With(kCollector, {{L"numColl1", L"3"}}),
-     kStore,
-     kResults,
+    {"GivenOneBelowTheStoresBound", With(kCollector, {{L"numColl1", L"3"}}), kStore, kResults,
      L"Obiettivo di copertura non raggiunto (84.3 %): 3 collettori, il numero dato al campo; con il numero di "
      L"collettori vuoto il calcolo dimensiona il campo per l'obiettivo"},
     // Two collectors the designer gave (three would keep 54 l/m2): the count is what to change.
-    {"GivenBelowEveryBound",
-     With(kCollector, {{L"numColl1", L"2"}}),
-     kStore,
-     kResults,
+    {"GivenBelowEveryBound", With(kCollector, {{L"numColl1", L"2"}}), kStore, kResults,
      L"Obiettivo di copertura non raggiunto (84.3 %): 2 collettori, il numero dato al campo; con il numero di "
      L"collettori vuoto il calcolo dimensiona il campo per l'obiettivo"},
     // Six given, already beyond the store's range (27.0 l/m2): not "the most the store allows".
-    {"GivenBeyondTheStore",
-     With(kCollector, {{L"numColl1", L"6"}}),
-     kStore,
-     kResults,
+    {"GivenBeyondTheStore", With(kCollector, {{L"numColl1", L"6"}}), kStore, kResults,
      L"Obiettivo di copertura non raggiunto (84.3 %): 6 collettori, il numero dato al campo; con il numero di "
      L"collettori vuoto il calcolo dimensiona il campo per l'obiettivo"},
     // Nine given against the model's eight: beyond the bound, not at it.
-    {"GivenBeyondTheModel",
-     With(kCollector, {{L"numColl1", L"9"}}),
-     With(kStore, {{L"VOL_TANK", L"1"}}),
-     kResults,
+    {"GivenBeyondTheModel", With(kCollector, {{L"numColl1", L"9"}}), With(kStore, {{L"VOL_TANK", L"1"}}), kResults,
      L"Obiettivo di copertura non raggiunto (84.3 %): 9 collettori, il numero dato al campo; con il numero di "
      L"collettori vuoto il calcolo dimensiona il campo per l'obiettivo"},
     // A target reached says nothing; nor does a plant without its target's load result.
@@ -303,22 +296,31 @@ const StoredRow kStored[] = {
     {"CodedInItalian", L"ita", kCodedYBeyond, {kItalianYBeyond, kStoreSentence, kItalianAbove80}},
     {"CodedInEnglish", L"eng", kCodedYBeyond, {kEnglishYBeyond, kEnglishStoreSentence, kEnglishAbove80}},
     // A line of the solver without a code, as the run keeps it: the solver's words.
-    {"UncodedSolverLine", L"ita", L"[] the store is outside the range",
+    {"UncodedSolverLine",
+     L"ita",
+     L"[] the store is outside the range",
      {L"the store is outside the range", kStoreSentence, kItalianAbove80}},
     // An earlier run's words in Italian, read in Italian: its reason for the target (here the
     // model's, as it said it) gives way to the case's, said once; its solver warning stays.
-    {"EarlierRunInTheReadersLanguage", L"ita",
+    {"EarlierRunInTheReadersLanguage",
+     L"ita",
      kItalianYBeyond + L"\nObiettivo di copertura non raggiunto (84.3 %): 4 collettori, il massimo che il modello di "
                        L"collettore ammette (MAXNUMCOLL 4)",
      {kItalianYBeyond, kStoreSentence, kItalianAbove80}},
-    {"EarlierRunSayingTheSame", L"ita", kItalianYBeyond + L"\n" + kStoreSentence,
+    {"EarlierRunSayingTheSame",
+     L"ita",
+     kItalianYBeyond + L"\n" + kStoreSentence,
      {kItalianYBeyond, kStoreSentence, kItalianAbove80}},
     // The same words read in English: nothing lost, the case's reason in English, and one sentence
     // saying whose words the others are.
-    {"EarlierRunInAnotherLanguage", L"eng", kItalianYBeyond + L"\n" + kStoreSentence,
+    {"EarlierRunInAnotherLanguage",
+     L"eng",
+     kItalianYBeyond + L"\n" + kStoreSentence,
      {kItalianYBeyond, kStoreSentence, kEnglishStoreSentence, kEnglishAbove80, kOlderWordsEnglish}},
     // A line the reader knows from no text: kept, with the sentence.
-    {"EarlierRunUnknownLine", L"ita", L"la pompa \u00E8 rumorosa",
+    {"EarlierRunUnknownLine",
+     L"ita",
+     L"la pompa \u00E8 rumorosa",
      {L"la pompa \u00E8 rumorosa", kStoreSentence, kItalianAbove80, kOlderWordsItalian}},
 };
 INSTANTIATE_TEST_SUITE_P(Words, StoredWarnings, ::testing::ValuesIn(kStored),

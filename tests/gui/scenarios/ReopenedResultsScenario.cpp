@@ -110,9 +110,10 @@ std::string SummaryVerdict(results::ResultsDialog& dialog)
     return "";
 }
 
-const std::string kWhy = "Obiettivo di copertura non raggiunto (84.3 %): 4 collettori, il massimo con cui l'accumulo di "
-                         "300 l resta nel campo del metodo f-chart (almeno 37.5 l per m\u00B2 di collettore); un "
-                         "obiettivo pi\u00F9 alto chiede un accumulo pi\u00F9 grande";
+const std::string kWhy =
+    "Obiettivo di copertura non raggiunto (84.3 %): 4 collettori, il massimo con cui l'accumulo di "
+    "300 l resta nel campo del metodo f-chart (almeno 37.5 l per m\u00B2 di collettore); un "
+    "obiettivo pi\u00F9 alto chiede un accumulo pi\u00F9 grande";
 
 } // namespace
 
@@ -159,7 +160,8 @@ TEST_F(ShippedProgram, AFailingSolarDesignReopenedSaysWhatItsRunSaid)
     ASSERT_TRUE(Pump([&] { return Frame()->Documents().Documents().empty(); })) << "File > Close left the document";
     AnswerFileDialog(saved.string());
     ASSERT_TRUE(PickMenuCommand(Frame(), MainFrame::WxId(cmd::FileOpen)));
-    ASSERT_TRUE(Pump([&] { return Frame()->Documents().Documents().size() == 1; }, 20000)) << "File > Open opened nothing";
+    ASSERT_TRUE(Pump([&] { return Frame()->Documents().Documents().size() == 1; }, 20000))
+        << "File > Open opened nothing";
     PumpFor(500);
     Step("opened again");
 
@@ -191,14 +193,16 @@ TEST_F(ShippedProgram, AFailingSolarDesignReopenedSaysWhatItsRunSaid)
     // "/r" of the same file.
     const std::string program = std::string(TOVRA_BUILT_PROGRAM_DIR) + "/Tovra3D";
     const fs::path err = Project("unattended-stderr.txt");
-    const platform::ProcessResult run = platform::RunProcess(
-        program, {program, "/r", saved.string(), "/path", "Solare"}, saved.parent_path().string(), 600000, err.string());
+    const platform::ProcessResult run =
+        platform::RunProcess(program, {program, "/r", saved.string(), "/path", "Solare"}, saved.parent_path().string(),
+                             600000, err.string());
     ASSERT_EQ(run.exitCode, 0) << ReadFileText(err);
     std::string unattendedVerdict;
     const Said unattended = FromReport(ReadFileText(Project("Ninety_Solare.rtf")), unattendedVerdict);
 
     // One verdict, the same errors and warnings, wherever the designer reads them.
-    EXPECT_EQ(reopened.errors, sized.errors) << "sized:" << Listed(sized.errors) << "\nreopened:" << Listed(reopened.errors);
+    EXPECT_EQ(reopened.errors, sized.errors)
+        << "sized:" << Listed(sized.errors) << "\nreopened:" << Listed(reopened.errors);
     EXPECT_EQ(reopened.warnings, sized.warnings)
         << "sized:" << Listed(sized.warnings) << "\nreopened:" << Listed(reopened.warnings);
     EXPECT_EQ(windowReport.errors, reopened.errors) << "the window's report:" << Listed(windowReport.errors);
