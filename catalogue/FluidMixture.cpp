@@ -86,6 +86,9 @@ std::wstring FilledName(const Vars& fluid)
 {
     if (!IsMixture(fluid))
         return valueOf(fluid, keys::kName);
+    // A mixture without glycol is water, and named so: no "glycol at 0 %".
+    if (Fraction(fluid) == 0.0f)
+        return GetLanguageString(txt::Water);
     return FormatLanguageString(txt::MixedAt, {mixtureName(fluid), PercentText(Fraction(fluid))});
 }
 

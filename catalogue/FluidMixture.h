@@ -34,7 +34,8 @@ std::wstring PercentText(float fraction);
 
 // The fluid named as the installer fills it, in the program's language: a mixture by its mixture's
 // name and its fraction ("Glicole propilenico al 50 %"), so that no item name of another fraction
-// ("Glicole propilenico 30%") is ever printed for it; any other fluid by its NAME.
+// ("Glicole propilenico 30%") is ever printed for it, and without glycol (PERC_GLICO 0) as water;
+// any other fluid by its NAME.
 std::wstring FilledName(const Vars& fluid);
 // Where the page's figures come from, in the program's language: the mixture's law, or the fluid's
 // catalogue values.

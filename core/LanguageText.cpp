@@ -126,6 +126,70 @@ std::wstring FormatLanguageString(int id, const std::vector<LanguageArg>& args)
     return FormatLanguageText(GetLanguageString(id), args);
 }
 
+namespace
+{
+
+// The format as a pattern: its characters as they stand ("%%" as '%'), a conversion as a wildcard
+// (several in a row as one), and whether it holds any character.
+struct FormatPattern {
+    std::vector<wchar_t> chars; // 0: a wildcard
+    bool literal = false;
+};
+
+FormatPattern patternOf(const std::wstring& format)
+{
+    FormatPattern p;
+    for (size_t i = 0; i < format.size();) {
+        Conversion c;
+        if (format[i] == L'%' && i + 1 < format.size() && format[i + 1] == L'%') {
+            p.chars.push_back(L'%');
+            p.literal = true;
+            i += 2;
+        } else if (format[i] == L'%' && readConversion(format, i, c)) {
+            if (p.chars.empty() || p.chars.back() != 0)
+                p.chars.push_back(0);
+            i = c.end;
+        } else {
+            p.chars.push_back(format[i++]);
+            p.literal = true;
+        }
+    }
+    return p;
+}
+
+// Wildcard matching: on a mismatch the last wildcard takes one character more (linear passes, no
+// recursion whatever the text).
+bool matches(const std::vector<wchar_t>& pattern, const std::wstring& text)
+{
+    size_t p = 0, t = 0, star = std::wstring::npos, resume = 0;
+    while (t < text.size()) {
+        if (p < pattern.size() && pattern[p] == 0) {
+            star = p++;
+            resume = t;
+        } else if (p < pattern.size() && pattern[p] == text[t]) {
+            ++p;
+            ++t;
+        } else if (star != std::wstring::npos) {
+            p = star + 1;
+            t = ++resume;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == 0)
+        ++p;
+    return p == pattern.size();
+}
+
+} // namespace
+
+bool IsFilledLanguageText(const std::wstring& format, const std::wstring& text)
+{
+    // A format of conversions alone would take any text for its own.
+    const FormatPattern pattern = patternOf(format);
+    return pattern.literal && matches(pattern.chars, text);
+}
+
 std::wstring WriteFailureCause(const std::wstring& error)
 {
     const size_t colon = error.rfind(L": ");

@@ -40,6 +40,10 @@ std::wstring FormatLanguageText(const std::wstring& text, const std::vector<Lang
 // data (language texts, rows of a message table); a format written in the code goes through
 // fmt::format instead, checked when it compiles.
 std::wstring FormatLanguageString(int id, const std::vector<LanguageArg>& args);
+// Whether text is the language text format filled with some arguments, as FormatLanguageText fills
+// it: its words as they stand, any text where a conversion is. A format of conversions alone is
+// nobody's: false. (A message a program stored in words is known again by its text this way.)
+bool IsFilledLanguageText(const std::wstring& format, const std::wstring& text);
 
 // Why a file could not be written, as the user reads it: the system's reason at the end of a
 // writer's message ("cannot write <file>: No space left on device") in the program's language where

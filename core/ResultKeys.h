@@ -33,6 +33,8 @@ inline constexpr wchar_t kNumPiani[] = L"NUM_PIANI";
 inline constexpr wchar_t kPosteval[] = L"POSTEVAL";
 inline constexpr wchar_t kQeY[] = L"QeY";
 inline constexpr wchar_t kQsY[] = L"QsY";
+// The solver runs a solar case's sizing made (absent: its field was not sized).
+inline constexpr wchar_t kSolarSizingRuns[] = L"SIZING_RUNS";
 inline constexpr wchar_t kStaticDescadvPrefix[] = L"STATIC_DESCADV_";
 inline constexpr wchar_t kStaticTxtPrefix[] = L"STATIC_TXT_";
 inline constexpr wchar_t kStatus[] = L"Status";

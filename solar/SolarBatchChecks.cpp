@@ -2,6 +2,7 @@
 
 #include "solar/SolarBatchChecks.h"
 
+#include "catalogue/ClimateKeys.h"
 #include "core/ItemKeys.h"
 #include "core/LanguageText.h"
 #include "core/Log.h"
@@ -14,6 +15,9 @@
 #include "document/objects/Object.h"
 #include "document/objects/SolarObject.h"
 #include "document/project/SolarDoc.h"
+#include "solar/FieldBounds.h"
+#include "solar/SolarDriver.h"
+#include "solar/SolverExchange.h"
 
 #include <algorithm>
 #include <cmath>
@@ -393,17 +397,147 @@ std::vector<FailedCheck> SolarTargetChecks(SolarDoc& sub, int c)
     return failed;
 }
 
+namespace
+{
+
+// The texts that say why the field missed a target, in the words a run of an earlier version
+// stored among the driver's warnings.
+const int kTargetLimitTexts[] = {txt::CoverageTargetNotMetCollectorsMostRoof,
+                                 txt::CoverageTargetNotMetCollectorsMostCollector,
+                                 txt::CoverageTargetNotMetCollectorsAfter,
+                                 txt::CoverageTargetNotMetCollectorsMostSizing,
+                                 txt::CoverageTargetNotMetCollectorsMostWith,
+                                 txt::CoverageTargetNotMetCollectorsNumber};
+
+bool isTargetLimitText(const std::wstring& line)
+{
+    return std::any_of(std::begin(kTargetLimitTexts), std::end(kTargetLimitTexts),
+                       [&](int id) { return IsFilledLanguageText(text(id), line); });
+}
+
+// The entries of case map of the placed items whose group is group, in item order.
+std::vector<const Vars*> entriesOf(const SolarDoc& sub, const CaseMap& map, const wchar_t* group)
+{
+    std::vector<const Vars*> out;
+    for (const SolarObject* item : itemsWhere(sub, keys::kGroup, group))
+        if (const Vars* entry = entryOf(map, item))
+            out.push_back(entry);
+    return out;
+}
+
+} // namespace
+
+std::wstring SolarTargetLimit(SolarDoc& sub, int c)
+{
+    if (c < 0 || static_cast<size_t>(c) >= sub.resultMaps.size())
+        return std::wstring();
+    const CaseMap& map = sub.resultMaps[static_cast<size_t>(c)];
+    const Vars* P = map.Find(0);
+    if (!P)
+        return std::wstring();
+    // The first share below its target, of the three the sizing aims at.
+    const bool heating = heatingComputed(sub, [&map](const SolarObject* item, const wchar_t* name) {
+        return targetText(entryOf(map, item), name);
+    });
+    const struct {
+        bool present;
+        const wchar_t* group;
+        const wchar_t* result;
+    } shares[] = {{true, L"LOAD_ACS", keys::kFPrimRinnacsY},
+                  {true, L"PISCINA", keys::kFPrimRinnpscY},
+                  {heating, L"BUILDING", keys::kFPrimRinnrisY}};
+    std::wstring shortOf;
+    for (const auto& share : shares) {
+        const std::vector<const Vars*> loads = entriesOf(sub, map, share.group);
+        if (!share.present || loads.empty())
+            continue;
+        const double target = targetNumber(loads.front(), keys::kFrazioneF);
+        const double reached = targetNumber(P, share.result) * 100.0;
+        if (target > 0 && reached < target) {
+            shortOf = FormatFloatPrec(static_cast<float>(reached), 1);
+            break;
+        }
+    }
+    const std::vector<const Vars*> collectors = entriesOf(sub, map, L"SOLARCOLL");
+    if (shortOf.empty() || collectors.empty())
+        return std::wstring();
+
+    // The field as the case holds it: its count (the largest of its collectors'), its absorber area
+    // and one collector more on each, its bounds.
+    const std::vector<const Vars*> buildings = entriesOf(sub, map, L"BUILDING");
+    const float latitude = buildings.empty() ? 0.0f : static_cast<float>(targetNumber(buildings.front(), keys::kLatitude));
+    int n = 0, cap = 0, roof = 0;
+    float area = 0, grown = 0;
+    for (const Vars* collector : collectors) {
+        const int count = static_cast<int>(targetNumber(collector, keys::kNumColl1));
+        const float absorber = static_cast<float>(targetNumber(collector, keys::kAreaAbsor));
+        n = std::max(n, count);
+        area += absorber * static_cast<float>(count);
+        grown += absorber * static_cast<float>(count + 1);
+        if (const int model = static_cast<int>(targetNumber(collector, keys::kMaxnumcoll)); model > 0)
+            cap = model;
+        roof = std::max(roof, RoofCollectorCount(*collector, latitude));
+    }
+    // The stores, each with the use it serves, and the shares that divide them: the hot water's
+    // share of the load, and the share of the solar yield that goes to hot water and heating when a
+    // pool takes the rest.
+    std::vector<StoreUse> stores;
+    float litres = 0;
+    const std::vector<const Vars*> tanks = entriesOf(sub, map, L"TANK");
+    for (const Vars* tank : tanks) {
+        std::wstring use = targetText(tank, keys::kPlAccType);
+        if (use.empty())
+            use = GetUsoAccumulo(targetText(tank, keys::kSolarType), static_cast<unsigned>(tanks.size()), 0,
+                                 static_cast<unsigned>(entriesOf(sub, map, L"LOAD_ACS").size()), heating ? 1u : 0u);
+        const float volume = static_cast<float>(targetNumber(tank, keys::kVolTank));
+        stores.push_back({volume, use});
+        litres += volume * 1000;
+    }
+    const double qa = targetNumber(P, L"QacsY"), qr = targetNumber(P, L"QrisY");
+    const float f = qa + qr > 0 ? static_cast<float>(qa / (qa + qr)) : 1.0f;
+    float k = 1;
+    if (!entriesOf(sub, map, L"PISCINA").empty()) {
+        const double qs = targetNumber(P, keys::kQsY);
+        k = qs > 0 ? static_cast<float>((targetNumber(P, L"QSacsY") + targetNumber(P, L"QSrisY")) / qs) : 1.0f;
+    }
+    const bool sized = targetText(P, keys::kSolarSizingRuns) != L"";
+    const int runs = static_cast<int>(targetNumber(P, keys::kSolarSizingRuns));
+
+    // Which bound the count stands at, in the order the sizing meets them: the store that one more
+    // collector would leave below the f-chart method's range, the most runs of a sizing, the
+    // collector model's most, the roof's, the most the sizing tries.
+    if (!stores.empty() && n >= 1 && !StorePerAbsorber(stores, f, area, k).BelowMethod() &&
+        StorePerAbsorber(stores, f, grown, k).BelowMethod())
+        return FormatLanguageString(txt::CoverageTargetNotMetCollectorsMostWith,
+                                    {shortOf, FormatInt(n), FormatFloatPrec(litres, 0)});
+    int id = 0, bound = 0;
+    if (sized && runs >= kMaxRunsPerCase)
+        id = txt::CoverageTargetNotMetCollectorsAfter, bound = kMaxRunsPerCase;
+    else if (cap > 0 && n == cap)
+        id = txt::CoverageTargetNotMetCollectorsMostCollector, bound = cap;
+    else if (roof > 0 && n == roof)
+        id = txt::CoverageTargetNotMetCollectorsMostRoof, bound = roof;
+    else if (n == kMostCollectorsSized)
+        id = txt::CoverageTargetNotMetCollectorsMostSizing, bound = kMostCollectorsSized;
+    if (id)
+        return FormatLanguageString(id, {shortOf, FormatInt(n), FormatInt(bound)});
+    // A count the designer gave, below every bound: the field itself is what to change. (A sized
+    // field always ends at a bound.)
+    if (!sized)
+        return FormatLanguageString(txt::CoverageTargetNotMetCollectorsNumber, {shortOf, FormatInt(n)});
+    return std::wstring();
+}
+
 CaseJudgement JudgeSolarCase(SolarDoc& sub, int c)
 {
     const DriverLines lines = ReadDriverLines(sub, c);
-    if (!lines.calculated)
-        return JudgeByDriverLines(sub, c);
     CaseJudgement judgement;
-    judgement.calculated = true;
+    judgement.calculated = lines.calculated;
     for (const std::wstring& e : lines.errors)
         judgement.messages.push_back({true, e});
     std::vector<std::wstring> errors, warnings;
-    if (sub.typeKey == subtype::kSolar) {
+    const bool plant = lines.calculated && sub.typeKey == subtype::kSolar;
+    if (plant) {
         for (const FailedCheck& check : SolarTargetChecks(sub, c))
             judgement.messages.push_back({true, SayFailedCheck(check)});
         // The plant's checks read every value with its default, which adds what a result lacks:
@@ -418,14 +552,33 @@ CaseJudgement JudgeSolarCase(SolarDoc& sub, int c)
         if (std::none_of(lines.reason.begin(), lines.reason.end(),
                          [&](const std::wstring& d) { return d.rfind(e, 0) == 0; }))
             judgement.messages.push_back({true, e});
-    for (const std::wstring& w : lines.warnings)
-        judgement.messages.push_back({false, w});
+    // The solver's warnings, kept with their codes, in the program's language. A line a run of an
+    // earlier version stored is in that run's words: why the field missed its target is said from
+    // the case below, the rest is kept as it was, and when a line is not in the program's language
+    // one sentence says whose words they are.
+    bool olderWords = false;
+    for (const std::wstring& w : lines.warnings) {
+        if (IsStoredSolverWarning(w)) {
+            judgement.messages.push_back({false, SolverWarningText(w)});
+        } else if (!plant) {
+            judgement.messages.push_back({false, w});
+        } else if (!isTargetLimitText(w)) {
+            judgement.messages.push_back({false, w});
+            olderWords = olderWords || !IsSaidSolverWarning(w);
+        }
+    }
+    if (plant) {
+        if (const std::wstring limit = SolarTargetLimit(sub, c); !limit.empty())
+            judgement.messages.push_back({false, limit});
+    }
     // The share of a load below its target is said above with its figures, as an error.
     const std::wstring missed[] = {text(txt::SolarShareOfHot), text(txt::SolarShareOfHeating),
                                    text(txt::SolarShareOfPool)};
     for (const std::wstring& w : warnings)
         if (std::find(std::begin(missed), std::end(missed), w) == std::end(missed))
             judgement.messages.push_back({false, w});
+    if (olderWords)
+        judgement.messages.push_back({false, text(txt::SomeWarningsAreAs)});
     Conclude(judgement);
     return judgement;
 }

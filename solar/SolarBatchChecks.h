@@ -38,11 +38,28 @@ std::vector<FailedCheck> SolarTargetChecks(SolarDoc& sub, int c);
 // (RIS_ENABLE "0").
 bool SolarHeatingComputed(const SolarDoc& sub);
 
+// Why solar case c missed a target, in the program's language, from the case alone (as the run's
+// result map and a case document or an applied project read back hold it: each item's values as
+// the case was calculated with them, the results under key 0), so that a field the calculation
+// sized and the same field the designer applied say the same: the first share below its target
+// (hot water, pool, heating; the reached share with one decimal) and the bound the field's count
+// stands at, in the order the sizing meets them: the store that one collector more on each
+// collector would leave below the f-chart method's range (kMethodStoreMin; the stores' volume in
+// litres), the most runs a sizing may make (SIZING_RUNS, kMaxRunsPerCase), the collector model's
+// MAXNUMCOLL, the roof surfaces' count (RoofCollectorCount), the most the sizing tries; a count no
+// bound holds, given by the designer, is said to be the field's own. "" when every target is
+// reached, the case has no results or no collector item, or a sized field stands at no bound.
+std::wstring SolarTargetLimit(SolarDoc& sub, int c);
+
 // The judge of a solar case (Discipline::judge). Errors: the driver's message or reason, every
 // target not reached (SolarTargetChecks: a plant that misses the share it was designed for
-// fails), the plant's checks' errors (RiepilogoSolarBatch). Warnings: the driver's warnings, then
-// the plant's checks' warnings, less those that only repeat a missed target without its figures.
-// A case without results is judged by the driver's lines alone; a sub-project of another type
-// than the solar plants' gets no plant checks. The case is left as it was (the checks' reads add
-// nothing to it).
+// fails), the plant's checks' errors (RiepilogoSolarBatch). Warnings: the solver's warnings the
+// run kept (CALC_DRIVER_WARNINGS, each with its code, SolverWarningText) in the program's language,
+// why a target was missed (SolarTargetLimit), then the plant's checks' warnings, less those that
+// only repeat a missed target without its figures. Results a run of an earlier version stored keep
+// its warnings in its words: its reason for a missed target gives way to SolarTargetLimit's, the
+// rest is kept as it was, and a line that is not one of the solver's warnings in the program's
+// language adds one sentence saying whose words they are. A case without results is judged by the
+// driver's lines alone; a sub-project of another type than the solar plants' gets no plant checks.
+// The case is left as it was (the checks' reads add nothing to it).
 CaseJudgement JudgeSolarCase(SolarDoc& sub, int c);

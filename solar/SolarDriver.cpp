@@ -32,6 +32,7 @@
 #include "document/project/SubProjectKeys.h"
 #include "platform/Platform.h"
 #include "solar/CircuitHydraulics.h"
+#include "solar/FieldBounds.h"
 #include "solar/SolarBatchChecks.h"
 #include "solar/SolverExchange.h"
 #include "solar/SolverInput.h"
@@ -49,20 +50,10 @@ namespace
 const wchar_t kFixedCollectorQuery[] =
     L"SELECT DISTINCT(objid) FROM objects WHERE varname='GROUP' AND varvalue='SOLARCOLL' INTERSECT SELECT "
     L"DISTINCT(objid) FROM objects WHERE varname='SOLAR_TYPE' AND varvalue='SOLARCOLL'";
-const int kMaxRunsPerCase = 100;
-
-// The seven texts that switch a check off; matched exactly.
-bool isOffWord(const std::wstring& v)
-{
-    for (const wchar_t* w : {L"falso", L"false", L"off", L"0", L"FALSO", L"FALSE", L"OFF"})
-        if (v == w)
-            return true;
-    return false;
-}
 
 bool checkSwitchedOff(Vars& v, const std::wstring& name)
 {
-    return v.Contains(name) && isOffWord(v.Get(name, L""));
+    return v.Contains(name) && IsCheckOffWord(v.Get(name, L""));
 }
 
 // A catalogue query taken from a project file runs only when it is one read-only SELECT.
@@ -78,11 +69,6 @@ StringArray distinctNames(CommonDb& db, const std::wstring& query, const StringA
         GetDistinctValuesInQuery(db, names, query, keys::kName, pairs);
     return names;
 }
-
-struct Surface {
-    int rows = -1, columns = -1;
-    float pitch = -1;
-};
 
 // Everything one call works with.
 struct Call {
@@ -408,26 +394,15 @@ int saturatingEstimate(int n, float reached, float target)
     return count < 1e6 ? static_cast<int>(std::ceil(count)) : 1000000;
 }
 
-// The f-chart method's storage correction holds from 37.5 L of store per m2 of collector (Duffie and
-// Beckman, f-chart chapter: 0.5 to 4 times the standard 75 L/m2); a field sized beyond it for a
-// store that cannot grow is outside the method, m3 per m2.
-constexpr float kMethodStoreMin = 0.0375f;
-
 struct CaseState {
     // At most this many collectors in series (0: as the collector model allows); set when a
     // layout with longer series left a circuit without a circulation unit.
     int seriesLimit = 0;
-    // Where the largest collector count comes from: the collector model's MAXNUMCOLL, the roof
-    // surfaces (the collectors that fit on them), else numColl1 or the default of 1000; or the
-    // store, which cannot grow, when a larger field would leave it below the method's range
-    // (storeLitres, the store's volume in L).
-    bool limitByModel = false, limitByRoof = false, limitByStore = false;
-    float storeLitres = 0;
     float f = -1, vmin = 0.05f, vmax = 0.1f;
     std::vector<int> counts;
     int maxColl = 0, nCur = 0, nPrev = 1, runs = 0;
     bool grew = true;
-    Surface surface[3];
+    RoofLayout surface[3];
     float A = 0;
     CountSearch search;
 };
@@ -452,24 +427,7 @@ void collectorField(Call& c, int k, CaseState& s)
         }
         const float lc = v.GetFloat(keys::kHeight, 0), wc = v.GetFloat(keys::kWidth, 0),
                     g = v.GetFloat(keys::kZonaPerim, 0);
-        // CalcCollectorRows reports the row pitch without the gap but counts rows at pitch + gap; the
-        // count is the conservative one (the rows it gives always fit the roof), so both are used
-        // as it returns them: the count sizes the field, the pitch is written as distPanel.
-        int total = 0;
-        for (int si = 2; si >= 0; --si) {
-            Surface& sf = s.surface[si];
-            int cols = sf.columns, rows = sf.rows;
-            float pitch = sf.pitch;
-            const int fit = CalcCollectorRows(v.GetFloat(kSurfaceVars[si][0], 0), v.GetFloat(kSurfaceVars[si][1], 0),
-                                              v.GetFloat(kSurfaceVars[si][3], 0), v.GetFloat(kSurfaceVars[si][2], 0),
-                                              lc, wc, g, phi, cols, rows, pitch);
-            if (fit > 0 || cols != sf.columns || rows != sf.rows) {
-                sf.columns = cols, sf.rows = rows, sf.pitch = pitch;
-            }
-            total += fit;
-        }
-        if (checkSwitchedOff(v, L"CHECK_AREA"))
-            total = 0;
+        const int total = RoofCollectorCount(v, phi, s.surface);
         int n = c.sizeField ? total : GetVarInt(v, keys::kNumColl1, 0);
         Vars* entry = inputEntry(c, k, L"SOLARCOLL", i);
         for (int si = 0; si < 3; ++si) {
@@ -491,14 +449,12 @@ void collectorField(Call& c, int k, CaseState& s)
             s.surface[0].columns = n;
         }
         s.counts[i] = n;
-        if (n > s.maxColl)
-            s.limitByRoof = c.sizeField && total > 0 && n == total;
+        // The largest count: the collector model's MAXNUMCOLL, else the roof surfaces' (the
+        // collectors that fit on them), numColl1 or the most the sizing tries.
         s.maxColl = std::max(s.maxColl, n);
         const float cap = v.GetFloat(keys::kMaxnumcoll, 0);
-        if (cap > 0) {
+        if (cap > 0)
             s.maxColl = static_cast<int>(cap);
-            s.limitByModel = true;
-        }
     }
 }
 
@@ -598,7 +554,7 @@ bool sizeCase(Call& c, int k, CaseState& s)
             }
             // 4. tanks
             std::wstring lossList;
-            float volAcs = 0, volRis = 0, vAcs = 0, vRis = 0;
+            std::vector<StoreUse> stores;
             int acsOnly = 0, risOnly = 0;
             for (size_t t = 0; t < c.tanks.size(); ++t) {
                 Vars* v = inputEntry(c, k, L"TANK", static_cast<int>(t));
@@ -613,19 +569,15 @@ bool sizeCase(Call& c, int k, CaseState& s)
                                                         c.nHeat * c.nHeatingBuilding);
                 v->Set(keys::kPlAccType, use);
                 if (s.f >= 0) {
-                    const float vol = v->GetFloat(keys::kVolTank, 0);
-                    if (use == L"ACS")
-                        volAcs += vol, ++acsOnly;
-                    else if (use == L"RIS")
-                        volRis += vol, ++risOnly;
-                    else
-                        volAcs += vol * s.f, volRis += vol * (1 - s.f);
+                    stores.push_back({v->GetFloat(keys::kVolTank, 0), use});
+                    acsOnly += use == L"ACS";
+                    risOnly += use == L"RIS";
                 }
             }
-            if (c.nTank > 0 && s.f >= 0 && s.A > 0) {
-                vAcs = s.f > 0 ? volAcs / (s.f * s.A * c.k) : 0;
-                vRis = s.f < 1 ? volRis / ((1 - s.f) * s.A * c.k) : 0;
-            }
+            StorePerArea perArea;
+            if (c.nTank > 0 && s.f >= 0)
+                perArea = StorePerAbsorber(stores, s.f, s.A, c.k);
+            const float vAcs = perArea.hotWater, vRis = perArea.heating;
             // 5. collectors carrying their own store
             if (c.nTank == 0)
                 for (int i = 0; i < count; ++i) {
@@ -645,7 +597,7 @@ bool sizeCase(Call& c, int k, CaseState& s)
                 int flags = 0;
                 bool acsBig = false, risBig = false;
                 // Below the method's range the store is too small whatever the maker advises.
-                const bool belowMethod = (vAcs > 0 && vAcs < kMethodStoreMin) || (vRis > 0 && vRis < kMethodStoreMin);
+                const bool belowMethod = perArea.BelowMethod();
                 if (vAcs > 0) {
                     if (s.vmin >= vAcs || vAcs < kMethodStoreMin)
                         flags |= 1;
@@ -705,15 +657,13 @@ bool sizeCase(Call& c, int k, CaseState& s)
                     } else if (belowMethod && c.sizeField) {
                         // No store can grow and this field would leave it below the method's range:
                         // the field grows no further. The sizing keeps the largest count within the
-                        // range and says the target is not met for the store.
-                        float litres = 0;
-                        for (size_t t = 0; t < c.tanks.size(); ++t)
-                            if (Vars* v = inputEntry(c, k, L"TANK", static_cast<int>(t)))
-                                litres += v->GetFloat(keys::kVolTank, 0) * 1000;
-                        s.limitByStore = true;
-                        s.storeLitres = litres;
+                        // range (the case's judge names the store when the target is not met).
                         s.maxColl = std::min(s.maxColl, s.nCur - 1);
                         if (s.maxColl < 1) {
+                            float litres = 0;
+                            for (size_t t = 0; t < c.tanks.size(); ++t)
+                                if (Vars* v = inputEntry(c, k, L"TANK", static_cast<int>(t)))
+                                    litres += v->GetFloat(keys::kVolTank, 0) * 1000;
                             const float perArea = std::min(vAcs > 0 ? vAcs : 1e9f, vRis > 0 ? vRis : 1e9f) * 1000;
                             failCase(c, k, L"the store is below the f-chart method's range with one collector",
                                      FormatLanguageString(txt::StoreOfLIs,
@@ -880,54 +830,13 @@ void exchangerDesign(Call& c, int k, float A)
     }
 }
 
-void addDriverWarning(Call& c, int k, const std::wstring& text)
+// The solver runs the sizing of case k made, kept with the stored run: a field that ended at the
+// most runs a case may make is short of its target for that reason alone, which the case's judge
+// cannot tell from the design.
+void recordSizingRuns(Call& c, int k, const CaseState& s)
 {
-    CaseEntry* stored = c.sub.FindResultEntry(k, 0);
-    if (!stored)
-        return;
-    Vars& p = *stored->vars;
-    const int at = p.IndexOf(keys::kCalcDriverWarnings);
-    const std::wstring before = at < 0 ? std::wstring() : p.values[static_cast<size_t>(at)];
-    p.Set(keys::kCalcDriverWarnings, before.empty() ? text : before + L"\n" + text);
-}
-
-// When the sizing of case k ended short of a target: which bound of the collector count stopped it
-// (the count it reached is the largest it may try), said as a warning of the case.
-void noteTargetLimit(Call& c, int k, const CaseState& s)
-{
-    CaseEntry* stored = c.sub.FindResultEntry(k, 0);
-    if (!stored || !c.sizeField)
-        return;
-    Vars& p = *stored->vars;
-    const struct {
-        float target;
-        const wchar_t* fraction;
-    } targets[] = {{c.tA, L"FPrimRinnacsY"}, {c.tP, L"FPrimRinnpscY"}, {c.tR, L"FPrimRinnrisY"}};
-    std::wstring shortOf;
-    for (const auto& t : targets)
-        if (t.target > 0 && p.GetFloat(t.fraction, 0) < t.target) {
-            shortOf = FormatFloatPrec(p.GetFloat(t.fraction, 0) * 100, 1);
-            break;
-        }
-    if (shortOf.empty())
-        return;
-    // The count of the stored run, as its input has it.
-    int reached = 0;
-    for (int i = 0; i < GetCollectorCount(c.sub); ++i)
-        if (Vars* v = inputEntry(c, k, L"SOLARCOLL", i))
-            reached = std::max(reached, GetVarInt(*v, keys::kNumColl1, 0));
-    if (s.limitByStore && s.runs < kMaxRunsPerCase) {
-        addDriverWarning(c, k,
-                         FormatLanguageString(txt::CoverageTargetNotMetCollectorsMostWith,
-                                              {shortOf, FormatInt(reached), FormatFloatPrec(s.storeLitres, 0)}));
-        return;
-    }
-    const int id = s.runs >= kMaxRunsPerCase ? txt::CoverageTargetNotMetCollectorsAfter
-                   : s.limitByModel          ? txt::CoverageTargetNotMetCollectorsMostCollector
-                   : s.limitByRoof           ? txt::CoverageTargetNotMetCollectorsMostRoof
-                                             : txt::CoverageTargetNotMetCollectorsMostSizing;
-    const int bound = s.runs >= kMaxRunsPerCase ? kMaxRunsPerCase : s.maxColl;
-    addDriverWarning(c, k, FormatLanguageString(id, {shortOf, FormatInt(reached), FormatInt(bound)}));
+    if (CaseEntry* stored = c.sub.FindResultEntry(k, 0); stored && c.sizeField)
+        stored->vars->SetInt(keys::kSolarSizingRuns, s.runs);
 }
 
 // Sizes case k from the input as the case maps left it, with at most seriesLimit collectors in
@@ -949,7 +858,7 @@ bool sizeOneCase(Call& c, int k, int seriesLimit)
         return false;
     }
     exchangerDesign(c, k, s.A);
-    noteTargetLimit(c, k, s);
+    recordSizingRuns(c, k, s);
     return true;
 }
 
@@ -1049,6 +958,22 @@ bool calculate(SolarDoc& sub, const RunContext& context)
             missing += L" " + GetLanguageString(txt::And) + L" " + GetLanguageString(txt::LoadHotWaterHeating);
         const std::wstring message = FormatLanguageString(txt::SolarCalculationCannotStart, {missing});
         RefuseCalculation(L"Solar", L"countBUILD == 0", message);
+        WriteLogText(L"ERROR - Solar : " + message);
+        return false;
+    }
+    // The solar heat needs a store: a tank, or collectors that carry their own. A plant without
+    // one gives no share to any load; the designer is told what to place, the collector too while
+    // none is placed (the equation plant names what it lacks alike).
+    if (c.nTank == 0 && SolarDoc::CountObjectsByVar(&sub, keys::kSolarType, L"SOLARCOLL_TNK") == 0) {
+        std::wstring named, logged;
+        if (sub.collectorItems.empty()) {
+            named = GetLanguageString(txt::SolarCollector_31110);
+            logged = L"collettore solare (SOLARCOLL), ";
+        }
+        named += (named.empty() ? L"" : L", ") + GetLanguageString(txt::StorageTank);
+        logged += L"accumulo (TANK)";
+        const std::wstring message = FormatLanguageString(txt::CalculationCannotStartProject, {named});
+        RefuseCalculation(L"Solar", L"oggetti mancanti: " + logged, message);
         WriteLogText(L"ERROR - Solar : " + message);
         return false;
     }

@@ -193,6 +193,27 @@ std::wstring SolverWarningText(const std::wstring& line)
     return english;
 }
 
+std::wstring StoredSolverWarning(const std::wstring& line)
+{
+    return IsStoredSolverWarning(line) ? line : L"[] " + line;
+}
+
+bool IsStoredSolverWarning(const std::wstring& line)
+{
+    return !line.empty() && line.front() == L'[' && line.find(L"] ") != std::wstring::npos;
+}
+
+bool IsSaidSolverWarning(const std::wstring& text)
+{
+    for (int id : {txt::RatingLinesOfHeat, txt::CoilLinesOfTanks, txt::RatingOfDescribesNo, txt::CollectorLoopHasNo,
+                   txt::HeatingLoadsSupplyTemperature, txt::HeatingLoadsEmittersGive,
+                   txt::FChartMethodOutsideItsRangeLoad, txt::FChartMethodOutsideItsRangeLoadsX,
+                   txt::FChartMethodOutsideItsRangeLoadsY})
+        if (IsFilledLanguageText(GetLanguageString(id), text))
+            return true;
+    return false;
+}
+
 long& SolarSolverTimeLimitMs()
 {
     static long limit = 60000;
@@ -292,10 +313,11 @@ SolverRunResult RunSolarSolverCase(SolarDoc& sub, const std::wstring& appFolder,
         return run;
     }
     if (!run.warnings.empty()) {
-        // The designer reads them in the program's language; the log keeps the solver's words.
+        // Kept with their codes and figures, so that every reader says them in its own language
+        // (SolverWarningText); the log keeps the solver's words.
         std::wstring text;
         for (const std::wstring& w : run.warnings)
-            text += (text.empty() ? L"" : L"\n") + SolverWarningText(w);
+            text += (text.empty() ? L"" : L"\n") + StoredSolverWarning(w);
         run.results.Set(keys::kCalcDriverWarnings, text);
     }
     run.ok = true;

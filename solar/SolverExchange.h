@@ -34,14 +34,26 @@ struct SolverRunResult {
 // and reads its results with scale area. What the solver
 // writes on its standard error (base + ".err", removed after the run) names the reason of a failed
 // run; its warning lines ("heliqor: warning: ...") become the run's warnings, logged as
-// "WARNING - Solar : ..." and kept in the results as CALC_DRIVER_WARNINGS (one per line, in the
-// program's language, SolverWarningText), so that a stored run carries them.
+// "WARNING - Solar : ..." and kept in the results as CALC_DRIVER_WARNINGS, one per line with its
+// code and figures (StoredSolverWarning), so that a stored run carries them and each reader says
+// them in its own language (SolverWarningText).
 SolverRunResult RunSolarSolverCase(SolarDoc& sub, const std::wstring& appFolder, int n, float area);
 
 // A warning of the solver in the program's language. The solver starts each warning with its code
 // and figures, "[storage;acs;32.43;37.5] <the same in English>"; a code it does not know, or a line
 // without one, is given as the solver wrote it (without the code).
 std::wstring SolverWarningText(const std::wstring& line);
+
+// A warning line of the solver as a run stores it: with its code as the solver wrote it, a line
+// without one after an empty code ("[] " + line), so that SolverWarningText gives it back as it
+// stands.
+std::wstring StoredSolverWarning(const std::wstring& line);
+// Whether a stored warning line is in that form ("[code;figures] text"); a line a run of an earlier
+// version stored holds the warning already said in that run's language.
+bool IsStoredSolverWarning(const std::wstring& line);
+// Whether text is one of the solver's warnings as the program's language says it
+// (SolverWarningText of a coded line).
+bool IsSaidSolverWarning(const std::wstring& text);
 
 // A refusal of the solver (its standard error, whatever path it names) in the program's language,
 // without paths: "Dati del caso rifiutati dal programma di calcolo solare: il valore -200 di carico

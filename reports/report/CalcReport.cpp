@@ -553,11 +553,23 @@ bool GeneraRelazioneCalcolo(SolarDoc& sub, const RunContext& context, unsigned c
         reportPath = appFolder + L"RelazCalc_" + setName + L".rtf";
     }
     Vars* projectResults = caseMap.Find(0);
+    const std::wstring caseName = L"case " + std::to_wstring(caseIndex + 1);
+    // A sub-project another discipline's items make its own (a boiler cascade, saved as a flue
+    // sub-project holding its boilers) is that discipline's case; a discipline none of whose types
+    // has a report set writes none, however its case was calculated.
+    if (const Discipline* own = DisciplineOfSubProject(sub); own && own != DisciplineOfType(sub.typeKey) &&
+                                                             std::all_of(own->types.begin(), own->types.end(),
+                                                                         [](const SubProjectType& t) { return t.reportSet.empty(); })) {
+        WriteLog(L"ERROR GeneraRelazioneCalcolo - a {} has no calculation report : {}", own->subProjectName, reportPath);
+        return refuse(caseName + L" is a " + own->subProjectName + L", for which no calculation report is written: the " +
+                      own->title + (own->calcSwitch ? L" (" + Trim(own->calcSwitch->key) + L")" : std::wstring()) +
+                      L" gives its choice in the table solutionList" + own->tableSuffix +
+                      L" of the project it was run on, and the document of each case holds the one chosen");
+    }
     // A report of a case without results would be a document of empty sections: nothing is
     // written and an earlier report stays.
     bool anyResults = holdsResults(projectResults);
     caseMap.ForEach([&anyResults](int, Vars& vars) { anyResults = anyResults || holdsResults(&vars); });
-    const std::wstring caseName = L"case " + std::to_wstring(caseIndex + 1);
     if (!anyResults) {
         WriteLog(L"ERROR GeneraRelazioneCalcolo - the case holds no calculated results : {}", reportPath);
         return refuse(caseName +

@@ -1222,6 +1222,95 @@ TEST_F(ReportRun, ASolarCaseRefusesTheFlueSet)
     EXPECT_EQ(run("/r Projects/SolarPlantFull_1.tovra /path Solare"), 0) << stderrText;
 }
 
+// The messages of a calculation report: the lines under its headings of errors and of warnings, up
+// to the end (the verdict section ends every report; "No entries"/"Nessuna voce" is an empty list).
+struct ReportMessages {
+    std::vector<std::string> errors, warnings;
+};
+
+ReportMessages reportMessages(const fs::path& file, const std::string& errorsHeading,
+                              const std::string& warningsHeading)
+{
+    ReportMessages out;
+    const rtftest::RtfDocument doc = rtftest::ParseRtf(TempAppFolder::read(file));
+    EXPECT_TRUE(doc.ok) << doc.error;
+    std::istringstream in(WideToUtf8(doc.unicodeText));
+    std::vector<std::string>* list = nullptr;
+    for (std::string line; std::getline(in, line);) {
+        while (!line.empty() && (line.back() == '\t' || line.back() == ' ' || line.back() == '\r'))
+            line.pop_back();
+        if (line == errorsHeading)
+            list = &out.errors;
+        else if (line == warningsHeading)
+            list = &out.warnings;
+        else if (list && !line.empty() && line != "Nessuna voce" && line != "No entries")
+            list->push_back(line);
+    }
+    return out;
+}
+
+// The house aiming at 90 % of its hot water, calculated in Italian and reported in English: every
+// error and warning is in English, the two the run kept among its results (the solver's f-chart
+// warning, and why the target is missed) among them: four collectors, the most with which the
+// 300 l store keeps 37.5 l per m2 of 1.85 m2 collectors (300 / (4 x 1.85) = 40.5, 300 / (5 x 1.85)
+// = 32.4). The Italian report of the same case lists as many messages, in Italian.
+TEST_F(ReportRun, ACaseCalculatedInItalianIsReportedInEnglish)
+{
+    const fs::path built(TOVRA_BUILT_PROGRAM_DIR);
+    std::string text = TempAppFolder::read(fs::path(TOVRA_SOURCE_DIR) / "Projects" / "SolarPlantFull.tovra");
+    const std::string from = "<frazioneF>60</frazioneF>";
+    ASSERT_NE(text.find(from), std::string::npos);
+    text.replace(text.find(from), from.size(), "<frazioneF>90</frazioneF>");
+    program.write("Projects/Ninety.tovra", text);
+    fs::copy_file(built / "heliqor", program.path() / "heliqor");
+    ASSERT_EQ(run("/c Projects/Ninety.tovra"), 0) << stderrText;
+    ASSERT_EQ(run("/r Projects/Ninety_1.tovra /path Solare"), 0) << stderrText;
+    const ReportMessages italian = reportMessages(projects() / "Ninety_1_Solare.rtf", "Errori", "Avvisi");
+    program.write("Data/Custom/config.xml",
+                  "<?xml version=\"1.0\" encoding=\"UTF-8\"?><config><language>eng</language></config>");
+    ASSERT_EQ(run("/r Projects/Ninety_1.tovra /path Solare"), 0) << stderrText;
+    const ReportMessages english = reportMessages(projects() / "Ninety_1_Solare.rtf", "Errors", "Warnings");
+
+    EXPECT_EQ(english.errors, std::vector<std::string>{"Renewable share of the hot water: 84.29 %, below the target (90 %)"});
+    const std::string store = "Coverage target not met (84.3 %): 4 collectors, the most with which the store of 300 L "
+                              "stays within the f-chart method's range (at least 37.5 L per m\u00B2 of collector); a "
+                              "higher target needs a larger store";
+    EXPECT_NE(std::find(english.warnings.begin(), english.warnings.end(), store), english.warnings.end());
+    EXPECT_TRUE(std::any_of(english.warnings.begin(), english.warnings.end(), [](const std::string& w) {
+        return w.rfind("f-chart method outside its range: the hot-water load's Y is beyond 3 in ", 0) == 0;
+    }));
+    EXPECT_NE(std::find(english.warnings.begin(), english.warnings.end(), "Hot-water target above 80%"),
+              english.warnings.end());
+    // Not a word of the Italian texts.
+    for (const std::vector<std::string>* list : {&english.errors, &english.warnings})
+        for (const std::string& message : *list)
+            for (const char* italian : {"Obiettivo", "Metodo", "accumulo", "acqua", "collettori", "Volume di"})
+                EXPECT_EQ(message.find(italian), std::string::npos) << message;
+    EXPECT_EQ(english.warnings.size(), italian.warnings.size());
+    EXPECT_EQ(english.errors.size(), italian.errors.size());
+    ASSERT_EQ(italian.warnings.size(), 4u);
+}
+
+// A cascade's case document is a calculated case of the boiler cascade selection, which writes no
+// calculation report: "/r" says so, naming where its choice is, and does not ask for a calculation
+// that was made. No report is written.
+TEST_F(ReportRun, ACascadesCaseDocumentHasNoCalculationReport)
+{
+    fs::copy_file(fs::path(TOVRA_SOURCE_DIR) / "Projects" / "BoilerCascade.tovra", projects() / "BoilerCascade.tovra");
+    ASSERT_EQ(run("/cg Projects/BoilerCascade.tovra"), 0) << stderrText;
+    ASSERT_TRUE(fs::exists(projects() / "BoilerCascade_2.tovra"));
+    for (const char* set : {"Fumi", "Solare"}) {
+        SCOPED_TRACE(set);
+        EXPECT_EQ(run(std::string("/r Projects/BoilerCascade_2.tovra /path ") + set), 1);
+        EXPECT_NE(stderrText.find("case 1 is a boiler cascade, for which no calculation report is written: the boiler "
+                                  "cascade selection (/cg) gives its choice in the table solutionList_tarq"),
+                  std::string::npos)
+            << stderrText;
+        EXPECT_EQ(stderrText.find("calculate the project first"), std::string::npos) << stderrText;
+        EXPECT_FALSE(fs::exists(projects() / (std::string("BoilerCascade_2_") + set + ".rtf")));
+    }
+}
+
 class EquationReportRun : public ReportRun, public ::testing::WithParamInterface<const char*>
 {
   protected:

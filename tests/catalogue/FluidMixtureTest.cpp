@@ -50,6 +50,7 @@ class FluidMixtureTest : public ::testing::Test
         m_saved = LanguageStrings();
         LanguageStrings().assign(31100, std::wstring());
         LanguageStrings()[31010] = L"%s al %s %%";
+        LanguageStrings()[31038] = L"Acqua";
         LanguageStrings()[31013] = L"Legge della miscela a 20 °C, per ogni frazione";
         LanguageStrings()[31014] = L"Valori del fluido nel catalogo";
         LanguageStrings()[31015] = L"Il fluido %s ha una frazione di glicole (PERC_GLICO) del %s %%, fuori dalla "
@@ -102,8 +103,9 @@ const Fraction kFractions[] = {
     {"FiftyPercentTyped", L"0.5", 0.5, 239.65, 378.65, L"Glicole propilenico al 50 %"},
     // 45 % between the points: 252.15 + (239.65 - 252.15) / 2 = 245.9, 377.15 + 1.5 / 2 = 377.9.
     {"BetweenTwoPoints", L"0.45", 0.45, 245.9, 377.9, L"Glicole propilenico al 45 %"},
-    // The ends of the table are in it.
-    {"PureWater", L"0", 0.0, 273.15, 373.15, L"Glicole propilenico al 0 %"},
+    // The ends of the table are in it. Without glycol the mixture is water, named so (never
+    // "glycol at 0 %").
+    {"PureWater", L"0", 0.0, 273.15, 373.15, L"Acqua"},
     {"TheTablesLast", L"0.6", 0.6, 222.15, 380.15, L"Glicole propilenico al 60 %"},
 };
 INSTANTIATE_TEST_SUITE_P(Mixture, FluidFractions, ::testing::ValuesIn(kFractions),

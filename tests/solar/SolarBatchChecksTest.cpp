@@ -353,12 +353,13 @@ TEST_F(SolarMessages, CaseWithoutResultsGivesNothing)
     EXPECT_TRUE(warnings.empty());
 }
 
-// The judgement of a calculated case: the driver's warnings first, then the plant's checks; a case
-// the driver could not calculate is judged by its reason alone (the checks would read what an
-// earlier run left, or nothing); a sub-project of another module gets the driver's lines only.
+// The judgement of a calculated case: the driver's warnings first (as a run keeps them, each after
+// its code), then the plant's checks; a case the driver could not calculate is judged by its reason
+// alone (the checks would read what an earlier run left, or nothing); a sub-project of another
+// module gets the driver's lines only.
 TEST_F(SolarMessages, DriverLinesThenChecks)
 {
-    project({{L"CALC_DRIVER_WARNINGS", L"first note\nsecond note\n"}, {L"QeY", L"5"}});
+    project({{L"CALC_DRIVER_WARNINGS", L"[] first note\n[] second note\n"}, {L"QeY", L"5"}});
     CaseJudgement judgement = JudgeSolarCase(sub, 0);
     EXPECT_TRUE(judgement.Errors().empty());
     EXPECT_EQ(judgement.Warnings(), (std::vector<std::wstring>{L"first note", L"second note", L"T1571"}));

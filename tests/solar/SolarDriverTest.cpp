@@ -14,6 +14,7 @@
 #include "document/objects/Object.h"
 #include "document/objects/SolarObject.h"
 #include "document/project/TovraDoc.h"
+#include "solar/SolarBatchChecks.h"
 #include "solar/SolarDriver.h"
 #include "solar/SolverExchange.h"
 #include "solar/SolverInput.h"
@@ -450,15 +451,18 @@ INSTANTIATE_TEST_SUITE_P(Solvers, SolarSolverFaults, ::testing::ValuesIn(kSolver
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The solver's own words reach the case: the reason of a refusal in the case error, its warnings
-// (on its standard error) in the stored case's CALC_DRIVER_WARNINGS and once in the log, however
-// many runs the sizing makes.
+// (on its standard error) in the stored case's CALC_DRIVER_WARNINGS, as the case's judge says them,
+// and once in the log, however many runs the sizing makes.
 TEST_F(SolarDriverTest, SolverWarningsReachTheStoredCase)
 {
     fs::copy_file(fs::path(HELIQOR_PROGRAM), programFolder() / "heliqor.real", fs::copy_options::overwrite_existing);
     installScript("\"" + (programFolder() / "heliqor.real").string() +
                   "\" \"$1\" \"$2\"; s=$?; echo 'heliqor: warning: the store is outside the range' >&2; exit $s");
     ASSERT_TRUE(CalcoloSolar(sub, testsupport::ProgramContext()));
-    EXPECT_EQ(caseProject(0).Get(L"CALC_DRIVER_WARNINGS", L""), L"the store is outside the range");
+    // Kept as the solver wrote it, after an empty code: a line without one is said as it stands.
+    EXPECT_EQ(caseProject(0).Get(L"CALC_DRIVER_WARNINGS", L""), L"[] the store is outside the range");
+    const std::vector<std::wstring> said = JudgeSolarCase(*sub, 0).Warnings();
+    EXPECT_NE(std::find(said.begin(), said.end(), L"the store is outside the range"), said.end());
     const std::string log = testsupport::TempAppFolder::read(work() / "test.log");
     const std::string line = "WARNING - Solar : the store is outside the range";
     ASSERT_NE(log.find(line), std::string::npos) << log;
@@ -569,6 +573,25 @@ TEST_F(SolarDriverTest, WithoutCollectorObjectTheFirstCatalogueCollectorIsUsed)
     EXPECT_EQ(sub->hasCollectorItems, 0);
     ASSERT_EQ(sub->resultMaps.size(), 1u);
     EXPECT_EQ(sub->collectorVars.Get(L"NAME", L""), L"SOLIS F20");
+}
+
+// A plant without a store gives no share to any load: it stops before any case, naming what the
+// designer is to place, in the program's language; the collector too when none is placed either
+// (a new plant from its model, before either is dragged in). A plant with its store and no
+// collector is calculated with the catalogue's first collector (the test above).
+TEST_F(SolarDriverTest, WithoutAStoreStopsSayingWhatIsMissing)
+{
+    SolarDoc::DeleteObject(sub, itemOfGroup(L"TANK"), false);
+    EXPECT_FALSE(CalcoloSolar(sub, testsupport::ProgramContext()));
+    EXPECT_TRUE(sub->resultMaps.empty());
+    EXPECT_EQ(LastRefusal(), L"Il calcolo non pu\u00F2 partire: al progetto mancano questi elementi: accumulo.");
+
+    SolarDoc::DeleteObject(sub, itemOfGroup(L"SOLARCOLL"), false);
+    EXPECT_FALSE(CalcoloSolar(sub, testsupport::ProgramContext()));
+    EXPECT_TRUE(sub->resultMaps.empty());
+    EXPECT_EQ(LastRefusal(),
+              L"Il calcolo non pu\u00F2 partire: al progetto mancano questi elementi: collettore solare, accumulo.");
+    EXPECT_FALSE(fs::exists(work() / "plant.in")) << "the solver was asked";
 }
 
 // A plant without a building stops before any case, with or without a load (the solver needs the
@@ -718,7 +741,7 @@ TEST_F(SolarDriverTest, AFieldOfThreePlusTwoCarriesTheFlowOfFive)
 // The f-chart method holds from 37.5 L of store per m2 of collector. A store that cannot grow (its
 // model is the designer's) bounds the field: at most n collectors of 1.85 m2 with V / (1.85 n) at
 // least 37.5 L/m2, n = floor(V / (37.5 x 1.85)) = floor(V / 69.375 L). A target that field cannot
-// reach is not met, and the case says so, naming the store, in the program's language.
+// reach is not met, and the case's judge says so, naming the store, in the program's language.
 struct StoreBound {
     const char* name;
     const wchar_t* tank;   // the catalogue's model
@@ -751,7 +774,9 @@ TEST_P(SolarStoreBound, KeepsTheStoreWithinTheMethodsRange)
     EXPECT_LT(litres / (1.85 * (n + 1)), 37.5);
     Vars& p = caseProject(0);
     EXPECT_LT(p.GetFloat(L"FPrimRinnacsY", 0) * 100, std::wcstod(c.target, nullptr));
-    const std::wstring warnings = p.Get(L"CALC_DRIVER_WARNINGS", L"");
+    std::wstring warnings;
+    for (const std::wstring& w : JudgeSolarCase(*sub, 0).Warnings())
+        warnings += w + L"\n";
     const std::wstring said = std::to_wstring(n) + L" collettori, il massimo con cui l'accumulo di " + c.litres +
                               L" l resta nel campo del metodo f-chart (almeno 37.5 l per m² di collettore)";
     EXPECT_NE(warnings.find(said), std::wstring::npos) << WideToUtf8(warnings);
@@ -807,9 +832,11 @@ TEST_F(SolarDriverTest, ANewPlantAt86PercentKeepsItsStoreWithinTheMethod)
     EXPECT_EQ(field.Get(L"numColl1", L""), L"2");
     Vars p(*plant->resultMaps[0].Find(0));
     EXPECT_LT(p.GetFloat(L"FPrimRinnacsY", 0), 0.86f);
-    EXPECT_NE(p.Get(L"CALC_DRIVER_WARNINGS", L"").find(L"l'accumulo di 200 l resta nel campo del metodo f-chart"),
-              std::wstring::npos)
-        << WideToUtf8(p.Get(L"CALC_DRIVER_WARNINGS", L""));
+    std::wstring warnings;
+    for (const std::wstring& w : JudgeSolarCase(*plant, 0).Warnings())
+        warnings += w + L"\n";
+    EXPECT_NE(warnings.find(L"l'accumulo di 200 l resta nel campo del metodo f-chart"), std::wstring::npos)
+        << WideToUtf8(warnings);
 }
 
 // ---- the fluid as it is filled -------------------------------------------------------------------
@@ -898,13 +925,15 @@ TEST_F(SolarDriverTest, AUnitNoLayoutSuitsFailsNamingTheLayoutsTried)
 }
 
 // A target above what the most collectors the model allows reach (MAXNUMCOLL 3 here) is not met:
-// the case says which bound stopped the sizing.
+// the case's judge says which bound stopped the sizing.
 TEST_F(SolarDriverTest, ATargetNoCountMeetsNamesTheBound)
 {
     itemOfGroup(L"LOAD_ACS")->varsDbObj.Set(L"frazioneF", L"99");
     itemOfGroup(L"SOLARCOLL")->varsDbObj.Set(L"MAXNUMCOLL", L"3");
     CalcoloSolar(sub, testsupport::ProgramContext());
-    const std::wstring warnings = caseProject(0).Get(L"CALC_DRIVER_WARNINGS", L"");
+    std::wstring warnings;
+    for (const std::wstring& w : JudgeSolarCase(*sub, 0).Warnings())
+        warnings += w + L"\n";
     const std::wstring bound = L"3 collettori, il massimo che il modello di collettore ammette (MAXNUMCOLL 3)";
     EXPECT_NE(warnings.find(bound), std::wstring::npos) << WideToUtf8(warnings);
     // The fraction reached, in percent with its sign as the text writes it.

@@ -32,6 +32,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -57,6 +58,9 @@ struct Row {
     std::optional<Verdict> verdict;                         // as the sample's design gives it
     size_t errors;                                          // how many errors that verdict rests on
     const char* report = "";                                // its report set ("" none)
+    // A message the case says, whole (a warning when warning), worked out beside the row.
+    std::wstring says = L"";
+    bool warning = true;
 };
 
 void PrintTo(const Row& row, std::ostream* os)
@@ -213,6 +217,12 @@ class SampleVerdicts : public ::testing::TestWithParam<Row>
         const int rc = std::system(cmd.c_str());
         EXPECT_TRUE(WIFEXITED(rc) && (WEXITSTATUS(rc) == 0 || WEXITSTATUS(rc) == 1))
             << testsupport::TempAppFolder::read(program.path() / "run.out");
+        return UnattendedOf(row, copy);
+    }
+
+    // What an unattended run of row's switch wrote of each case into the project copy.
+    std::vector<Judged> UnattendedOf(const Row& row, const fs::path& copy)
+    {
         std::vector<Judged> cases;
         XmlTree tree;
         if (!tree.Load(copy.wstring(), false))
@@ -239,7 +249,7 @@ class SampleVerdicts : public ::testing::TestWithParam<Row>
             cases.push_back(judged);
         }
         tree.Free();
-        const fs::path json = program.path() / "Projects" / (fs::path(row.file).stem().string() + "-CALC.json");
+        const fs::path json = copy.parent_path() / (copy.stem().string() + "-CALC.json");
         if (std::string(row.unattended) == "/cc" && fs::exists(json)) {
             const nlohmann::json results = nlohmann::json::parse(testsupport::TempAppFolder::read(json));
             for (size_t c = 0; c < cases.size() && c < results["cases"].size(); ++c) {
@@ -338,10 +348,12 @@ Judged ReportJudged(const fs::path& file, bool& read)
 
 // Every sample that gives a case and a failing copy of each discipline, read by every reader that
 // shows its verdict: the results window (the summary's picture and the Note tab of the case), its
-// report, the project the window saved after Applica, read back by "/r", and the same project
-// opened again and saved, read back by "/r"; for a discipline the unattended runs calculate, the
-// run's table and notes, -CALC.json, and "/r" of the case document the run wrote. Each says the
-// verdict and the errors and warnings the window says.
+// report, the project the window saved after Applica, read back by "/r", the same project opened
+// again and calculated again in the window (which no longer sizes what the case applied) with its
+// report, and that project saved, read back by "/r"; for a discipline the unattended runs
+// calculate, the run's table and notes, -CALC.json, "/r" of the case document the run wrote, and
+// the unattended calculation of the project the window saved. Each says the verdict and the errors
+// and warnings the window says.
 class EveryReader : public SampleVerdicts
 {
 };
@@ -406,9 +418,19 @@ TEST_P(EveryReader, SaysTheVerdictAndTheReasonsOfTheWindow)
         const std::vector<Judged> again = WindowCases(reopenedSub);
         ASSERT_FALSE(again.empty()) << "the reopened project's window: " << WideToUtf8(reason);
         // Calculated again: the case applied fixed what the first calculation chose (the solar
-        // field's count, which it no longer sizes), so the notes on how it chose are not said again;
-        // the verdict and the errors are the design's.
-        said.push_back({"the reopened project's window", again.front(), false, false});
+        // field's count, which it no longer sizes); the verdict and every message are the design's.
+        said.push_back({"the reopened project's window", again.front()});
+        if (row.report[0]) {
+            CGridWnd reopenedSummary;
+            results::CalcResultModel reopenedModel(&reopenedSub, GetModuleBit(reopenedSub.typeKey));
+            reopenedModel.Attach(&reopenedSummary, {});
+            reopenedModel.FillSummary();
+            std::wstring written, error;
+            EXPECT_TRUE(reopenedModel.MakeReport(Utf8ToWide(row.report), 0, written, error)) << WideToUtf8(error);
+            const Judged judged = ReportJudged(fs::path(WideToUtf8(written)), read);
+            EXPECT_TRUE(read) << "the reopened project's report says no verdict";
+            said.push_back({"the reopened project's report", judged, std::string(row.report) == "Fumi"});
+        }
         CurrentDoc() = current;
     }
     // "/r" reads what an unattended run calculates; the disciplines calculated in the windows alone
@@ -434,8 +456,21 @@ TEST_P(EveryReader, SaysTheVerdictAndTheReasonsOfTheWindow)
         const fs::path caseDocument = program.path() / "Projects" / (stem + "_1.tovra");
         ASSERT_TRUE(fs::exists(caseDocument));
         reportRun(caseDocument, "\"/r\" of the case document");
+        // The project the window saved, calculated unattended: what the case applied, calculated
+        // again.
+        const fs::path applied = program.path() / "Projects" / ("applied_" + std::string(row.file));
+        fs::copy_file(saved, applied);
+        const int status = Run(std::string(row.unattended) + " 'Projects/" + applied.filename().string() + "'");
+        EXPECT_TRUE(status == 0 || status == 1) << testsupport::TempAppFolder::read(program.path() / "run.out");
+        const std::vector<Judged> again = UnattendedOf(row, applied);
+        ASSERT_FALSE(again.empty()) << "the run of the saved project made no case";
+        said.push_back({"the unattended run of the saved project", again.front()});
     }
 
+    if (!row.says.empty()) {
+        const std::vector<std::wstring>& list = row.warning ? window.warnings : window.errors;
+        EXPECT_NE(std::find(list.begin(), list.end(), row.says), list.end()) << "the window does not say it";
+    }
     for (const Said& s : said) {
         SCOPED_TRACE(s.reader);
         EXPECT_EQ(VerdictName(s.judged.verdict), VerdictName(window.verdict));
@@ -504,13 +539,19 @@ INSTANTIATE_TEST_SUITE_P(Samples, SampleVerdicts, ::testing::ValuesIn(kRows),
 const Row kReaderRows[] = {
     {"SolarHotWaterAtSixty", "SolarPlantFull.tovra", {}, "/c", Verdict::Passed, 0, "Solare"},
     // 84.29 % of the hot water against its 90 % target: one error (the rows above work it out).
+    // Why: four collectors, the most with which the 300 l store stays within the f-chart method's
+    // range (300 / (4 x 1.85) = 40.5 l/m2; five would leave 32.4), said alike by the run that
+    // sized the field and by every reader of the field applied.
     {"SolarHotWaterAtNinety",
      "SolarPlantFull.tovra",
      {{"<frazioneF>60</frazioneF>", "<frazioneF>90</frazioneF>"}},
      "/c",
      Verdict::Failed,
      1,
-     "Solare"},
+     "Solare",
+     L"Obiettivo di copertura non raggiunto (84.3 %): 4 collettori, il massimo con cui l'accumulo di 300 l resta nel "
+     L"campo del metodo f-chart (almeno 37.5 l per m\u00B2 di collettore); un obiettivo pi\u00F9 alto chiede un "
+     L"accumulo pi\u00F9 grande"},
     // Water in the collectors' loop in Aosta, whose design temperature is -10 C: the frost risk and
     // the advice against a fluid without glycol are warnings; the target of 60 % is reached.
     {"SolarWithWaterInAosta",

@@ -315,10 +315,12 @@ const Discipline kDisciplines[] = {
     // The flue model names the four items it lacks; its placing is the flue day's.
     {"Flue", "Camini", "Impianto fumario", "pyr-x", {}, true, L"", L"",
      [] { return Lacks({txt::Appliance, txt::Chimney_24692, txt::ChimneyBase, txt::Terminal}); }},
-    // The solar model calculates with the collector the catalogue offers; its table says the rest.
+    // The solar model lacks its collectors and its store: without a store no load gets any solar
+    // share, and the message names both (once a store is placed, a plant without collectors is
+    // calculated with the collector the catalogue offers first).
     {"Solar", "Solare", "Impianto solare", "solar",
      {{"Collettori solari", "Collettori solari"}, {"Accumuli", "Accumuli a un serpentino"}}, true, L"FacsY", L"",
-     nullptr, L"", nullptr, L"", L"", "", "/c"},
+     [] { return Lacks({txt::SolarCollector_31110, txt::StorageTank}); }, L"", nullptr, L"", L"", "", "/c"},
     // The room and its units are in the model: the duct is the designer's.
     // The static pressure at the duct's end, in pascal as the sample shows it.
     {"AirDuct", "Diffusione aria", "Canale microforato", "veltar", {{"Canali microforati", "Canali microforati"}}, false,

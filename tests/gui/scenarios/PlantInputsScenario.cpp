@@ -115,14 +115,15 @@ class PlantInputs : public ShippedProgram
 
 // The solar sample's house is in Aosta, whose design outdoor temperature is -10 degC. Water typed
 // on its fluid page (0 % glycol; the circulation unit keeps its own 30 %) freezes at 0 degC, ten
-// degrees above it: the case is calculated with water, and the Note tab warns of the frost risk
-// naming both temperatures, and of the fluid without glycol.
+// degrees above it: the page names the fluid to fill as water (not glycol at 0 %), the case is
+// calculated with water, and the Note tab warns of the frost risk naming both temperatures, and of
+// the fluid without glycol.
 TEST_F(PlantInputs, WaterTypedOnTheFluidPageInAostaIsWarnedOfFrost)
 {
     TovraDoc* doc = OpenFromStartDialog("SolarPlantFull.tovra");
     ASSERT_NE(doc, nullptr);
     Step("the solar sample open");
-    std::wstring notes, freezing;
+    std::wstring notes, freezing, filled;
     CalculateWith(
         L"Liquid",
         [&](WizardDialog& dialog) {
@@ -134,6 +135,7 @@ TEST_F(PlantInputs, WaterTypedOnTheFluidPageInAostaIsWarnedOfFrost)
                 << WideToUtf8(Shown(form, L"T_FREEZ_CALC"));
             PumpFor(200);
             freezing = Shown(form, L"T_FREEZ_CALC");
+            filled = Shown(form, L"FLUID_FILLED");
             Step("0 % glycol typed: water");
         },
         [&](results::ResultsDialog& dialog) {
@@ -141,6 +143,7 @@ TEST_F(PlantInputs, WaterTypedOnTheFluidPageInAostaIsWarnedOfFrost)
             Click(FindById(&dialog, wxID_CANCEL));
         });
     EXPECT_EQ(freezing, L"0.0 °C");
+    EXPECT_EQ(filled, L"Acqua");
     EXPECT_NE(notes.find(L"Rischio di gelo: la temperatura di progetto di Aosta (-10.0 °C) è sotto il punto di "
                          L"congelamento del fluido (0.0 °C)."),
               std::wstring::npos)
