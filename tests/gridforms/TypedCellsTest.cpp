@@ -191,6 +191,27 @@ TEST_F(TypedCellForm, TheWindowSaysTheRefusalAndAPageLeftMeanwhileHearsIt)
     EXPECT_FLOAT_EQ(height.definition->value, 13.5f);
 }
 
+// A line picked from a length cell's list is the program's own text of the value: "1.850 m" with
+// three decimals is 1.85 m, not a point Italian would leave in doubt.
+TEST_F(TypedCellForm, ALinePickedFromTheListIsTheValueItShows)
+{
+    ASSERT_TRUE(load(Definition(1, 2,
+                                "<rows/><columns/><cells>"
+                                "<cell row=\"1\" col=\"1\" type=\"static\" text=\"Sviluppo\"/>"
+                                "<cell id=\"S\" row=\"1\" col=\"2\"/></cells><definitions>"
+                                "<id name=\"S\" grandezza=\"length\" um=\"m\" ndecimali=\"3\"/></definitions>")));
+    grid.SetFloat(L"S", 2.0f);
+    GridCell& developed = *grid.FindCell(L"S");
+    grid.OnGridEditStarted(1, 2);
+    grid.OnGridEditEnded(1, 2, L"1850 mm"); // typed: 1.85 m, shown in millimetres
+    ASSERT_FLOAT_EQ(developed.definition->value, 1.85f);
+    grid.OnGridEditStarted(1, 2);
+    grid.OnGridEditEnded(1, 2, L"1.850 m"); // the list's first line
+    EXPECT_TRUE(FormFolder::messages().empty()) << WideToUtf8(FormFolder::messages().front());
+    EXPECT_FLOAT_EQ(developed.definition->value, 1.85f);
+    EXPECT_EQ(grid.Table().Text(1, 2), L"1.850 m");
+}
+
 // The owner hears each key of a plain number cell; when the whole text is refused it hears the cell
 // back at the value it had, and when it is read, the number as the cell stores it.
 TEST_F(TypedCellForm, TheOwnerHearsTheValueTheCellKeeps)
