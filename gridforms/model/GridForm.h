@@ -287,7 +287,7 @@ class CGridWnd
     // Whether cell holds a number a person types: a cell bound to a quantity, and a plain value
     // cell ("editbox") with a "min" or "max" limit, with the "format" "number", or whose id the
     // calculations read as one number for the item the form shows (core/PhysicalRanges.h,
-    // IsReadAsNumber, with the GROUP of the variables read last).
+    // IsReadAsNumber, with the GROUP of the variables read last), not as a formula.
     bool TakesTypedNumber(const GridCell& cell) const;
     // What cell stores for the text typed into it. A cell that takes a typed number reads it whole as
     // the program's language writes it ("12,5" and "1.850,50" in Italian; "12.5" with the windows'

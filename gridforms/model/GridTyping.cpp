@@ -59,7 +59,9 @@ bool CGridWnd::TakesTypedNumber(const GridCell& cell) const
         const GridCell* other = FindCell(name);
         return other ? other->value : std::wstring();
     };
-    return IsReadAsNumber(id, m_readGroup, item);
+    // A value the calculations take as a number or as a formula (a simulation's room parameters)
+    // is the engine's to read: a text that is no number stays a formula, as typed.
+    return IsReadAsNumber(id, m_readGroup, item) && FindPhysicalFault(id, L"x", m_readGroup, item).Found();
 }
 
 std::wstring CGridWnd::fieldLabelOf(const GridCell& cell) const

@@ -212,6 +212,34 @@ TEST_F(TypedCellForm, ALinePickedFromTheListIsTheValueItShows)
     EXPECT_EQ(grid.Table().Text(1, 2), L"1.850 m");
 }
 
+// A room's parameter of a simulation is a number or a formula the engine evaluates: a formula typed
+// stays as typed; a chimney's height beside it in a plain cell is a number and refuses one.
+TEST_F(TypedCellForm, AValueThatMayBeAFormulaKeepsItsFormula)
+{
+    ASSERT_TRUE(load(Definition(2, 2,
+                                "<rows/><columns/><cells>"
+                                "<cell id=\"TOVRA_MODEL\" row=\"1\" col=\"1\"/>"
+                                "<cell id=\"PARAMETER_UA\" row=\"1\" col=\"2\"/>"
+                                "<cell row=\"2\" col=\"1\" type=\"static\" text=\"Ventilazione\"/>"
+                                "<cell id=\"VENTILATION_AREA\" row=\"2\" col=\"2\"/></cells>")));
+    Vars room;
+    room.Set(L"GROUP", L"SIM_COMPONENT");
+    room.Set(L"TOVRA_MODEL", L"Room");
+    room.Set(L"PARAMETER_UA", L"120");
+    grid.ReadVars(&room, L"");
+    grid.OnGridEditStarted(1, 2);
+    grid.OnGridEditEnded(1, 2, L"UA_BASE*2");
+    EXPECT_EQ(grid.GetValue(L"PARAMETER_UA"), L"UA_BASE*2");
+    EXPECT_TRUE(FormFolder::messages().empty());
+    Vars building;
+    building.Set(L"GROUP", L"PYRX_BUILDING");
+    grid.ReadVars(&building, L"");
+    grid.OnGridEditStarted(2, 2);
+    grid.OnGridEditEnded(2, 2, L"UA_BASE*2");
+    EXPECT_EQ(FormFolder::messages(),
+              std::vector<std::wstring>{L"Ventilazione: «UA_BASE*2» non è un numero, che si scrive come 12,5"});
+}
+
 // The owner hears each key of a plain number cell; when the whole text is refused it hears the cell
 // back at the value it had, and when it is read, the number as the cell stores it.
 TEST_F(TypedCellForm, TheOwnerHearsTheValueTheCellKeeps)
