@@ -208,7 +208,13 @@ void CurveEditorDialog::onCellChanged(wxGridEvent& event)
 {
     const int row = event.GetRow() + 1;
     const int column = event.GetCol() + 1;
-    m_table.SetCell(row, column, m_grid->GetCellValue(event.GetRow(), event.GetCol()).ToStdWstring());
+    std::wstring refusal;
+    // A text that is no number leaves the cell as it was, and says so once the edit is over.
+    if (!m_table.TypeCell(row, column, m_grid->GetCellValue(event.GetRow(), event.GetCol()).ToStdWstring(), refusal) &&
+        !refusal.empty())
+        CallAfter([refusal] {
+            Ui().MessageBox(refusal, GetLanguageString(txt::Tovra3D), MB_OK | MB_ICONWARNING);
+        });
     showCell(row, column);
     event.Skip();
 }

@@ -5,6 +5,7 @@
 #include "core/Strings.h"
 #include "core/TextConv.h"
 #include "core/TextIds.h"
+#include "core/UiServices.h"
 #include "document/project/Hooks.h"
 #include "document/project/SolarDoc.h"
 #include "view3d/gl/GlSupport.h"
@@ -179,8 +180,12 @@ void IsoCurveDialog::ApplyRange()
 {
     if (!solver || !m_min || !m_max)
         return;
-    if (ApplyIsoRange(*solver, m_min->GetValue().ToStdWstring(), m_max->GetValue().ToStdWstring()) && m_plot)
+    std::wstring refusal;
+    if (ApplyIsoRange(*solver, m_min->GetValue().ToStdWstring(), m_max->GetValue().ToStdWstring(), &refusal) &&
+        m_plot)
         m_plot->Render();
+    if (!refusal.empty())
+        Ui().MessageBox(refusal, GetLanguageString(txt::Tovra3D), MB_OK | MB_ICONWARNING);
 }
 
 void IsoCurveDialog::onRedraw(wxCommandEvent&)

@@ -76,6 +76,9 @@ void CGridWnd::Clear()
     cols.clear();
     rowCount = colCount = 0;
     m_table.SetCounts(0, 0);
+    m_editStart = {};
+    m_readGroup.clear();
+    m_typingRefusal.clear();
 }
 
 bool CGridWnd::IsQuantityBound(const GridCell& cell)
@@ -401,6 +404,13 @@ bool CGridWnd::OnGridEditStarted(int row, int col)
 {
     editRow = row;
     editCol = col;
+    m_editStart = {};
+    if (const GridCell* cell = FindCovering(row, col)) {
+        m_editStart.cell = cell;
+        m_editStart.value = cell->value;
+        m_editStart.shownWords = cell->shownWords;
+        m_editStart.choiceIndex = cell->definition ? cell->definition->choiceIndex : -1;
+    }
     return true;
 }
 
@@ -412,22 +422,44 @@ void CGridWnd::OnGridTextModified(int row, int col, const std::wstring& text)
         sendTemporary(2, row, col, text);
 }
 
-bool CGridWnd::OnGridEditEnded(int row, int col, const std::wstring& text)
+bool CGridWnd::OnGridEditEnded(int row, int col, const std::wstring& typed)
 {
-    // The component keeps what was typed in the cell it was typed into.
+    // The component keeps what was typed in the cell it was typed into: a number as the cell
+    // stores it.
     const GridRange where = m_table.CoveringRange(row, col);
-    m_table.SetText(where.top, where.left, text);
+    m_table.SetText(where.top, where.left, typed);
     if (row == editRow && col == editCol) {
         editRow = editCol = 0;
         GridCell* cell = FindCovering(row, col);
+        const EditStart start = m_editStart;
+        // What the cell held when its edit started counts until this edit is taken or refused.
+        struct Forget {
+            EditStart& start;
+            ~Forget() { start = {}; }
+        } forget{m_editStart};
         if (!cell) {
-            sendTemporary(1, row, col, text);
+            sendTemporary(1, row, col, typed);
             return true;
         }
-        if (cell->Type() == L"button" || text == cell->value)
+        if (cell->Type() == L"button")
             return true;
-        if (!cell->shownWords.empty() && text == cell->shownWords)
+        // A plain cell's value followed the typing key by key: a typed number is still read.
+        const bool number = TakesTypedNumber(*cell);
+        if (!number && typed == cell->value)
+            return true;
+        if (!cell->shownWords.empty() && typed == cell->shownWords)
             return true; // the code's words, left as they were
+        if (number && start.cell == cell && typed == start.value && typed == cell->value)
+            return true;
+        std::wstring text, refusal;
+        if (!ReadTypedText(*cell, typed, text, refusal)) {
+            refuseTyping(*cell, refusal);
+            return true;
+        }
+        m_typingRefusal.clear();
+        m_table.SetText(where.top, where.left, text);
+        if (text == cell->value && cell->value == (start.cell == cell ? start.value : cell->value))
+            return true;
         cell->shownWords.clear();
         cell->value = text;
         if (cell->definition)
@@ -444,13 +476,19 @@ bool CGridWnd::OnGridEditEnded(int row, int col, const std::wstring& text)
     if (cornerLookup) {
         GridCell* cell = FindCellAt(row, col);
         if (cell && cell->Type() != L"button") {
+            std::wstring text, refusal;
+            if (!ReadTypedText(*cell, typed, text, refusal)) {
+                refuseTyping(*cell, refusal);
+                return true;
+            }
+            m_table.SetText(where.top, where.left, text);
             cell->external = nullptr;
             cell->value = text;
             sendEvent(1, cell);
             return true;
         }
     }
-    sendTemporary(1, row, col, text);
+    sendTemporary(1, row, col, typed);
     return true;
 }
 

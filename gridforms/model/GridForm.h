@@ -15,6 +15,7 @@
 #include "gridforms/model/GridTable.h"
 
 #include <array>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -282,6 +283,31 @@ class CGridWnd
     static GridRange RangeOf(const GridCell& cell) { return GridRange{cell.top, cell.left, cell.bottom, cell.right}; }
     static bool IsQuantityBound(const GridCell& cell);
 
+    // --- what a person types ----------------------------------------------------------------------
+    // Whether cell holds a number a person types: a cell bound to a quantity, and a plain value
+    // cell ("editbox") with a "min" or "max" limit, with the "format" "number", or whose id the
+    // calculations read as one number for the item the form shows (core/PhysicalRanges.h,
+    // IsReadAsNumber, with the GROUP of the variables read last), not as a formula.
+    bool TakesTypedNumber(const GridCell& cell) const;
+    // What cell stores for the text typed into it. A cell that takes a typed number reads it whole as
+    // the program's language writes it ("12,5" and "1.850,50" in Italian; "12.5" with the windows'
+    // own point) and stores it as the program writes numbers ("12.5", "1850.5"); a quantity-bound
+    // cell keeps a unit name typed after the number and a blank, and takes a line of its list as it
+    // stands. An empty or blank text empties a plain cell; a quantity-bound cell always holds a
+    // number. False, with refusal (one sentence naming the cell's row and quoting the text), for a
+    // text that is no number, an empty quantity-bound cell, or a unit that does not measure the
+    // cell's quantity. Every other cell stores the text as typed.
+    bool ReadTypedText(const GridCell& cell, const std::wstring& typed, std::wstring& stored,
+                       std::wstring& refusal) const;
+    // Told of each typed text the form refused (the cell keeps the value it had), with its
+    // sentence; when empty, the sentence is shown at once through the message services (Ui()).
+    std::function<void(const std::wstring& sentence)> onTypingRefused;
+    // The sentence of the last text refused and handed to onTypingRefused, since the last
+    // TakeTypingRefusal or accepted edit ("" when none), handed out once: the window takes it once
+    // it has said it, and a page left before that (Next clicked while the cell was being edited)
+    // stays.
+    std::wstring TakeTypingRefusal();
+
     // --- notifications from the grid component (text = the text in the cell's control) ----------
     bool OnGridEditStarted(int row, int col);
     void OnGridTextModified(int row, int col, const std::wstring& text);
@@ -340,12 +366,25 @@ class CGridWnd
     void refuseCell(GridCell& cell, const GridColour& colour, const std::wstring& tip, const std::wstring& reason);
     std::wstring rowLabelOf(const GridCell& cell) const;
     std::wstring initialValueOf(const GridCell& cell) const;
+    // The field a refusal names: the row's label, else the cell's id.
+    std::wstring fieldLabelOf(const GridCell& cell) const;
+    // A typed text refused: cell back to what it held when its edit started, the sentence said.
+    void refuseTyping(GridCell& cell, const std::wstring& sentence);
 
     GridTable m_table;
     Refusal m_firstRefusal;
     std::wstring m_replaceText; // "strReplace" formatted with copyNumber for this load
     bool m_loading = false;
     const GridCell* m_gettingValue = nullptr; // the cell whose GetValue is notifying
+    // The cell being edited and what it held when its edit started (typing changes a plain cell's
+    // value key by key).
+    struct EditStart {
+        const GridCell* cell = nullptr;
+        std::wstring value, shownWords;
+        int choiceIndex = -1;
+    } m_editStart;
+    std::wstring m_readGroup;       // the GROUP of the variables ReadVars read last ("" for none)
+    std::wstring m_typingRefusal;   // see TakeTypingRefusal
 };
 
 // Switches owner events off while a form is filled and restores the previous state.

@@ -105,6 +105,12 @@ void CGridWnd::ReadVars(Vars* vars, const std::wstring& prefix)
 {
     if (!vars)
         return;
+    // The item shown: which of its values the calculations read as numbers (TakesTypedNumber).
+    if (prefix.empty()) {
+        const int group = vars->IndexOf(keys::kGroup);
+        if (group >= 0)
+            m_readGroup = vars->values[static_cast<size_t>(group)];
+    }
     std::set<const GridCell*> filled;
     // Index loop: Get on the set may append to it.
     for (int i = 0; i < vars->Count(); ++i) {
@@ -296,7 +302,29 @@ int CGridWnd::SetVars(Vars* vars)
         if (!minAttr.empty() || !maxAttr.empty()) {
             if (reserved && !needed)
                 continue;
-            const float v = static_cast<float>(ReadLeadingDouble(cell.value));
+            // An empty cell is no 0: it is refused only where a value is required; a text that is
+            // no number is no number, whatever its first digits.
+            const std::wstring held = Trim(cell.value);
+            if (held.empty()) {
+                if (needed) {
+                    const std::wstring tip = GetLanguageString(txt::ValueIsRequired);
+                    refuseCell(cell, errorColour, tip, uncapitalised(tip));
+                    result = -1;
+                } else {
+                    CellRestoreLook(cell);
+                }
+                continue;
+            }
+            double number = 0;
+            if (!ReadNumberText(held, number)) {
+                PhysicalFault notANumber;
+                notANumber.kind = PhysicalFault::Kind::NotANumber;
+                const std::wstring reason = PhysicalFaultInLanguage(notANumber, held);
+                refuseCell(cell, errorColour, capitalised(reason), reason);
+                result = -1;
+                continue;
+            }
+            const float v = static_cast<float>(number);
             const float lo = minAttr.empty() ? -FLT_MAX : static_cast<float>(ReadLeadingDouble(minAttr));
             const float hi = maxAttr.empty() ? FLT_MAX : static_cast<float>(ReadLeadingDouble(maxAttr));
             if (v < lo || v > hi) {

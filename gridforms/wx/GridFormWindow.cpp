@@ -3,6 +3,10 @@
 #include "gridforms/model/Looks.h"
 #include "gridforms/wx/MultiLineTip.h"
 
+#include "core/LanguageText.h"
+#include "core/TextIds.h"
+#include "core/UiServices.h"
+
 #include <wx/combobox.h>
 #include <wx/dcclient.h>
 #include <wx/renderer.h>
@@ -316,6 +320,14 @@ GridFormWindow::GridFormWindow(wxWindow* parent, wxWindowID id, const wxPoint& p
     m_form.Table().changed = [this](bool layout) { onModelChanged(layout); };
     m_form.Table().windowWidth = GetSize().x;
     m_form.Table().windowHeight = GetSize().y;
+    // A typed text the form refused is said once the grid's edit is over (the message box would
+    // otherwise open inside the editor's end), in the program's message box.
+    m_form.onTypingRefused = [this](const std::wstring& sentence) {
+        CallAfter([this, sentence] {
+            Ui().MessageBox(sentence, GetLanguageString(txt::Tovra3D), MB_OK | MB_ICONWARNING);
+            m_form.TakeTypingRefusal();
+        });
+    };
 
     Bind(wxEVT_GRID_EDITOR_SHOWN, &GridFormWindow::onEditorShown, this);
     Bind(wxEVT_GRID_EDITOR_HIDDEN, &GridFormWindow::onEditorHidden, this);

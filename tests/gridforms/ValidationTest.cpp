@@ -80,6 +80,9 @@ struct PhysicalCase {
     const wchar_t* typed;
     int result;
     const wchar_t* tip;
+    // The value comes with the item's variables (a project's file) rather than typed: what is no
+    // number a person types is refused as it is typed (TypedCellsTest.cpp), what a file holds here.
+    bool fromFile = false;
 };
 
 class PhysicalRanges : public FormTest, public ::testing::WithParamInterface<PhysicalCase>
@@ -101,9 +104,13 @@ TEST_P(PhysicalRanges, CellOfAnImpossibleValueIsAnError)
     item.Set(L"ALTEZZA", L"3");
     item.Set(L"DIAM_INT", L"0.08");
     item.Set(L"PORT_FUMI_MIN", L"0.00223");
+    if (c.fromFile)
+        item.Set(c.row == 3 ? L"PORT_FUMI_MIN" : L"DIAM_INT", c.typed);
     grid.ReadVars(&item, L"");
-    grid.OnGridEditStarted(c.row, 1);
-    grid.OnGridEditEnded(c.row, 1, c.typed);
+    if (!c.fromFile) {
+        grid.OnGridEditStarted(c.row, 1);
+        grid.OnGridEditEnded(c.row, 1, c.typed);
+    }
     EXPECT_EQ(grid.SetVars(&item), c.result);
     EXPECT_EQ(style(c.row, 1).background, c.result == -1 ? std::optional<GridColour>(kLightRed) : std::nullopt);
     EXPECT_EQ(style(c.row, 1).tip.value_or(L""), c.tip);
@@ -120,9 +127,9 @@ const PhysicalCase kPhysical[] = {
     {"ApplianceWithoutFlueGas", L"PYRX_BOILER", L"", 3, L"0", -1,
      L"Il valore 0 kg/s è fuori dal suo intervallo: oltre 0 kg/s, fino a 1000 kg/s"},
     {"NoNumberAFloatCanHold", L"PYRX_BOILER", L"", 3, L"1e39", -1,
-     L"Il valore 1e39 non si può calcolare: non è un numero finito entro 3.4e38"},
+     L"Il valore 1e39 non si può calcolare: non è un numero finito entro 3.4e38", true},
     {"HexadecimalFlow", L"PYRX_BOILER", L"", 3, L"0x3", -1,
-     L"Il valore 0x3 non è un numero: un numero si scrive con il punto per i decimali e nient'altro dopo"},
+     L"Il valore 0x3 non è un numero: un numero si scrive con il punto per i decimali e nient'altro dopo", true},
 };
 INSTANTIATE_TEST_SUITE_P(Rows, PhysicalRanges, ::testing::ValuesIn(kPhysical),
                          [](const auto& info) { return std::string(info.param.name); });

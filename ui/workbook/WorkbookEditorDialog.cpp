@@ -324,7 +324,14 @@ WorkbookPointCountDialog::WorkbookPointCountDialog(wxWindow* parent, const Workb
 
 void WorkbookPointCountDialog::Accept()
 {
-    const int typed = static_cast<int>(std::wcstol(m_countField->GetValue().wc_str(), nullptr, 10));
+    int typed = 0;
+    std::wstring refusal;
+    if (!ReadPointCount(m_countField->GetValue().ToStdWstring(), typed, refusal)) {
+        // Refused where it was typed: the field shows the count it had, and the dialog stays.
+        Ui().MessageBox(refusal, GetLanguageString(txt::Tovra3D), MB_OK | MB_ICONWARNING);
+        m_countField->SetValue(wxString::Format("%i", m_count));
+        return;
+    }
     const int code = AcceptPointCount(typed, m_current) ? wxID_OK : wxID_CANCEL;
     if (code == wxID_OK)
         m_count = typed;

@@ -478,9 +478,13 @@ void DesignViewEditor::setLength(SolarObject* item)
     std::wstring typed = prompt.initial;
     if (!RunPopUpPrompt(&view, prompt.caption, prompt.label, typed))
         return;
-    if (ApplyLength(document, item, typed) == LengthResult::OutOfRange)
+    std::wstring refusal;
+    const LengthResult result = ApplyLength(document, item, typed, &refusal);
+    if (result == LengthResult::OutOfRange)
         wxMessageBox(GetLanguageString(txt::InvalidValues) + L"\n" + prompt.label, GetLanguageString(txt::Error),
                      wxOK | wxICON_EXCLAMATION, &view);
+    else if (result == LengthResult::NotANumber)
+        wxMessageBox(refusal, GetLanguageString(txt::Error), wxOK | wxICON_EXCLAMATION, &view);
 }
 
 void DesignViewEditor::exportData(SolarObject* item)

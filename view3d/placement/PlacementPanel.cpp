@@ -29,6 +29,7 @@ PlacementPanel::PlacementPanel(wxWindow* parent, PlacementList& list) : wxPanel(
     m_candidates = MakeList(this, {GetLanguageString(txt::Code_1696), GetLanguageString(txt::Description_1697)});
     m_sides = MakeList(this, {GetLanguageString(txt::Element)});
     m_elevation = new wxTextCtrl(this, wxID_ANY, L"0");
+    m_elevation->SetToolTip(wxString(ElevationLabel()));
     sizer->Add(m_connections, 1, wxEXPAND | wxALL, 2);
     sizer->Add(m_candidates, 1, wxEXPAND | wxALL, 2);
     sizer->Add(m_sides, 0, wxEXPAND | wxALL, 2);
@@ -104,6 +105,13 @@ void PlacementPanel::onSelected(wxListEvent& e)
 
 void PlacementPanel::onElevation(wxCommandEvent&)
 {
-    if (!m_loading)
-        m_list.SetElevation(m_elevation->GetValue().ToStdWstring());
+    if (m_loading)
+        return;
+    // Typed key by key: a text that is no whole number is marked in the field, with the sentence
+    // as its tip, while the placement keeps the elevation it had.
+    m_list.SetElevation(m_elevation->GetValue().ToStdWstring());
+    const bool refused = !m_list.elevationRefusal.empty();
+    m_elevation->SetBackgroundColour(refused ? wxColour(255, 127, 127) : wxNullColour);
+    m_elevation->SetToolTip(wxString(refused ? m_list.elevationRefusal : ElevationLabel()));
+    m_elevation->Refresh();
 }

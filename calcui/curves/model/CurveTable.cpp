@@ -1,6 +1,10 @@
 #include "calcui/curves/model/CurveTable.h"
 
+#include "core/LanguageText.h"
 #include "core/ListText.h"
+#include "core/Strings.h"
+#include "core/TextIds.h"
+#include "core/TypedFields.h"
 
 #include <algorithm>
 #include <cwchar>
@@ -113,6 +117,35 @@ void CurveTable::SetCell(int row, int column, const std::wstring& text)
     const size_t index = static_cast<size_t>(row - 1) * nCols + (column - 1);
     if (index < cells.size())
         cells[index] = text;
+}
+
+bool CurveTable::TypeCell(int row, int column, const std::wstring& text, std::wstring& refusal)
+{
+    refusal.clear();
+    if (row < 1 || column < 1 || column > nCols || static_cast<size_t>(row - 1) * nCols + (column - 1) >= cells.size())
+        return false;
+    if (ticks) {
+        SetCell(row, column, text);
+        return true;
+    }
+    const std::wstring columnLabel =
+        column - 1 < static_cast<int>(colLabels.size()) ? colLabels[static_cast<size_t>(column - 1)] : std::wstring();
+    const std::wstring rowLabel =
+        row - 1 < static_cast<int>(rowLabels.size()) ? rowLabels[static_cast<size_t>(row - 1)] : std::to_wstring(row);
+    const std::wstring label = FormatLanguageString(txt::OfRow, {columnLabel, rowLabel});
+    if (Trim(text, L" \t\r\n\u00A0\u202F").empty()) {
+        // An emptied value would vanish from the table's text and move the rest of its row one
+        // column to the left: a cell that holds a value keeps one.
+        if (Cell(row, column).empty())
+            return true;
+        refusal = FormatLanguageString(txt::EmptyCellIsNo, {label, Cell(row, column)});
+        return false;
+    }
+    double value = 0;
+    if (!ReadTypedFigure(label, text, value, refusal))
+        return false;
+    SetCell(row, column, StoredNumberText(value));
+    return true;
 }
 
 bool CurveTable::WriteResult(std::wstring& result) const

@@ -47,6 +47,14 @@ class CurveTable
     // Cell (r, c), both from 1; "" outside the table.
     std::wstring Cell(int row, int column) const;
     void SetCell(int row, int column, const std::wstring& text);
+    // A text a person typed into cell (row, column): a number read whole as the program's language
+    // writes it ("12,5", "1.850,5" in Italian) and kept as the program writes numbers ("12.5"; a
+    // comma kept in a cell would split it in two in the table's text). A table of check boxes takes
+    // the box's "1" or "0". False, the cell left as it was, with refusal (one sentence naming the
+    // cell by its column and its row and quoting the text) for a text that is no number, and for an
+    // empty or blank text in a cell that holds a value (the table's text cannot hold an empty value
+    // amid a row: the values after it would move left); an empty cell stays empty.
+    bool TypeCell(int row, int column, const std::wstring& text, std::wstring& refusal);
 
     // The table text: open, the rows (items each followed by the item separator, trailing item
     // separators removed, then the row separator), trailing row separators removed, close. False,

@@ -1,9 +1,12 @@
 #include "calcui/iso/model/IsoMap.h"
 
 #include "calc/veltar/VeltarSolver.h"
+#include "core/LanguageText.h"
 #include "core/Log.h"
 #include "core/Strings.h"
 #include "core/TextConv.h"
+#include "core/TextIds.h"
+#include "core/TypedFields.h"
 #include "reports/rtf/RtfPicture.h"
 
 #include <cairo.h>
@@ -100,10 +103,18 @@ void ComputeIsoLines(CSolverVeltar& s)
     }
 }
 
-bool ApplyIsoRange(CSolverVeltar& s, const std::wstring& low, const std::wstring& high)
+bool ApplyIsoRange(CSolverVeltar& s, const std::wstring& low, const std::wstring& high, std::wstring* refusal)
 {
-    const float a = static_cast<float>(std::wcstod(low.c_str(), nullptr));
-    const float b = static_cast<float>(std::wcstod(high.c_str(), nullptr));
+    std::wstring said;
+    double lowest = 0, highest = 0;
+    const bool read = ReadTypedFigure(GetLanguageString(txt::Lowest), low, lowest, said) &&
+                      ReadTypedFigure(GetLanguageString(txt::Highest), high, highest, said);
+    if (refusal)
+        *refusal = read ? std::wstring() : said;
+    if (!read)
+        return false;
+    const float a = static_cast<float>(lowest);
+    const float b = static_cast<float>(highest);
     if (!(a < b))
         return false;
     s.m_isoMin = a;

@@ -49,8 +49,12 @@ std::vector<float> IsoLevels(float lowest, float highest, float& step);
 bool SetupIsoGrid(CSolverVeltar& s, const PlotRect& plot, int cellPixels);
 // Recomputes the field and the iso-lines (logs a failed field and goes on).
 void ComputeIsoLines(CSolverVeltar& s);
-// Reads the two range texts; with lowest < highest stores them and recomputes (true), else nothing.
-bool ApplyIsoRange(CSolverVeltar& s, const std::wstring& lowest, const std::wstring& highest);
+// Reads the two range texts as a person types them (core/TypedFields.h: "0,5" in Italian); with
+// lowest < highest stores them and recomputes (true), else nothing. A text that is no number
+// changes nothing either, and refusal (when given) receives the sentence naming its field (the
+// "Lowest" or "Highest" text) and quoting it; "" for any other outcome.
+bool ApplyIsoRange(CSolverVeltar& s, const std::wstring& lowest, const std::wstring& highest,
+                   std::wstring* refusal = nullptr);
 // Colour of a value on the scale (ValueToColor of its place between lowest and highest).
 Vec3 ScaleColour(const CSolverVeltar& s, float value);
 

@@ -470,6 +470,13 @@ int WizardPage::ValidatePage(bool copyChecked)
         Ui().MessageBox(notice, GetLanguageString(txt::Tovra3D), MB_OK);
     if (!grid)
         return 1;
+    // A number typed and refused as the page was left (Next clicked while its cell was being
+    // edited): the page stays, its cell holding the value it had, and says why.
+    const std::wstring refusedTyping = grid->TakeTypingRefusal();
+    if (!refusedTyping.empty()) {
+        setStatus(refusedTyping);
+        return 0;
+    }
     // Everything is checked on a copy: an invalid or declined page leaves the variables as they were.
     Vars candidate;
     if (edited)

@@ -2,6 +2,7 @@
 // callers give, and the cell colours of the colour scale.
 
 #include "calcui/curves/model/CurveTable.h"
+#include "ItalianTyping.h"
 
 #include <gtest/gtest.h>
 
@@ -47,7 +48,9 @@ TEST(CurveTable, ReadsAndWritesTheTableText)
     }
 }
 
-TEST(CurveTable, ACellTypedWithASeparatorAddsAnItemWhenWritten)
+// SetCell takes the text as it is: a separator in it makes two values of one (the editor's typing
+// goes through TypeCell, which reads the number first).
+TEST(CurveTable, ACellSetWithASeparatorAddsAnItemWhenWritten)
 {
     CurveTable t = table(L"a\tb", L"x,y,z", L"(1,2,3;4,5,6)");
     t.SetCell(1, 2, L"1,5");
@@ -120,4 +123,40 @@ TEST(CurveTable, TheColourScaleRunsFromBlueToRed)
         EXPECT_EQ(background, c.background) << c.text;
         EXPECT_EQ(foreground, c.foreground) << c.text;
     }
+}
+
+// A number typed into the editor's cell (1, 2), column "Feb" of row "Lun", in the program's
+// language: written into the table's text as the program writes numbers, or refused with the cell
+// named and its value kept. By hand: "12,5" is 12.5 and "1.850,50" 1850.5.
+TEST(CurveTable, ATypedCellIsReadAsWrittenOrRefused)
+{
+    typingtest::ItalianTyping italian;
+    struct Case {
+        const wchar_t* typed;
+        const wchar_t* written;
+        const wchar_t* refusal;
+    };
+    const Case cases[] = {
+        {L"12,5", L"(1,12.5,3;4,5,6)", L""},
+        {L"1.850,50", L"(1,1850.5,3;4,5,6)", L""},
+        {L"0x3", L"(1,2,3;4,5,6)", L"Feb della riga «Lun»: «0x3» non è un numero, che si scrive come 12,5"},
+        {L"", L"(1,2,3;4,5,6)", L"Feb della riga «Lun»: una cella vuota non è un numero; il valore resta 2"},
+        {L" ", L"(1,2,3;4,5,6)", L"Feb della riga «Lun»: una cella vuota non è un numero; il valore resta 2"},
+        {L"1e308", L"(1,2,3;4,5,6)", L"Feb della riga «Lun»: «1e308» non è un numero, che si scrive come 12,5"},
+        {L"-0,5", L"(1,-0.5,3;4,5,6)", L""},
+    };
+    for (const Case& c : cases) {
+        CurveTable t = table(L"Lun\tMar", L"Gen,Feb,Mar", L"(1,2,3;4,5,6)");
+        std::wstring refusal;
+        EXPECT_EQ(t.TypeCell(1, 2, c.typed, refusal), *c.refusal == 0) << c.typed;
+        EXPECT_EQ(refusal, c.refusal);
+        std::wstring result;
+        ASSERT_TRUE(t.WriteResult(result));
+        EXPECT_EQ(result, c.written);
+    }
+    // A cell a short row left empty may stay empty; check boxes keep their "1" and "0".
+    CurveTable shortRow = table(L"Lun\tMar", L"Gen,Feb,Mar", L"(1;4,5,6)");
+    std::wstring refusal;
+    EXPECT_TRUE(shortRow.TypeCell(1, 3, L"", refusal));
+    EXPECT_EQ(refusal, L"");
 }

@@ -134,7 +134,7 @@ TEST_F(IsoMapSample, TheGridFollowsThePlotAndTheRangeIsCheckedBeforeUse)
     // Default range 0..1: ten levels 0.1 .. 1.0.
     ASSERT_EQ(solver->m_isoLevels.size(), 10u);
     EXPECT_EQ(solver->m_isoLines.size(), 10u);
-    // Lowest above highest changes nothing; text that is no number reads as 0.
+    // Lowest above highest changes nothing; neither does a text that is no number.
     EXPECT_FALSE(ApplyIsoRange(*solver, L"2", L"1"));
     EXPECT_FLOAT_EQ(solver->m_isoMax, 1.0f);
     EXPECT_FALSE(ApplyIsoRange(*solver, L"abc", L"0"));
@@ -153,6 +153,37 @@ TEST_F(IsoMapSample, TheGridFollowsThePlotAndTheRangeIsCheckedBeforeUse)
     EXPECT_EQ(top.texts[0].substr(0, 3), L"x: ");
     EXPECT_EQ(top.texts[2].substr(top.texts[2].size() - 4), L" m/s");
     EXPECT_LT(top.distance, 1e30f);
+}
+
+// The scale's lowest velocity typed in the program's language (the shipped Italian texts), the
+// highest 2000: read as written (by hand, "0,5" is 0.5 and "1.850,50" 1850.5) and the lines drawn
+// again, or refused naming the field, the scale as it was.
+TEST_F(IsoMapSample, TheScaleTypedIsReadAsWrittenOrRefused)
+{
+    ASSERT_TRUE(SetupIsoGrid(*solver, PlotRect{0, 0, 200, 100}, 2));
+    struct Case {
+        const wchar_t* typed;
+        float lowest; // the scale's lowest afterwards
+        const wchar_t* refusal;
+    };
+    const Case cases[] = {
+        {L"0,5", 0.5f, L""},
+        {L"1.850,50", 1850.5f, L""},
+        {L"0x3", 1850.5f, L"Minimo: «0x3» non è un numero, che si scrive come 12,5"},
+        {L"", 1850.5f, L"Minimo: «» non è un numero, che si scrive come 12,5"},
+        {L" ", 1850.5f, L"Minimo: «» non è un numero, che si scrive come 12,5"},
+        {L"1e308", 1850.5f, L"Minimo: «1e308» non è un numero, che si scrive come 12,5"},
+    };
+    for (const Case& c : cases) {
+        std::wstring refusal = L"?";
+        EXPECT_EQ(ApplyIsoRange(*solver, c.typed, L"2000", &refusal), *c.refusal == 0) << WideToUtf8(c.typed);
+        EXPECT_EQ(refusal, c.refusal);
+        EXPECT_FLOAT_EQ(solver->m_isoMin, c.lowest) << WideToUtf8(c.typed);
+        EXPECT_FLOAT_EQ(solver->m_isoMax, 2000.0f);
+    }
+    std::wstring refusal;
+    EXPECT_FALSE(ApplyIsoRange(*solver, L"1", L"2,5,1", &refusal));
+    EXPECT_EQ(refusal, L"Massimo: «2,5,1» non è un numero, che si scrive come 12,5");
 }
 
 TEST_F(IsoMapSample, ZeroVelocityHighlightsNoLineWhenTheScaleStartsAtZero)

@@ -1,6 +1,7 @@
 // A wizard page's check and commit, its activation, the parameter copy between objects, and the
 // sheet's choice of pages.
 
+#include "ItalianTyping.h"
 #include "WizardTestSupport.h"
 
 #include "core/Formula.h"
@@ -86,6 +87,32 @@ TEST_F(CommitTest, AValidPageIsStoredAndAnOffsetSwitchedOffClearsItsBends)
     EXPECT_EQ(sub->dataChanged, 1);
     EXPECT_EQ(sub->quoteOutdated, 1);
     EXPECT_EQ(sub->drawingOutdated, 1);
+}
+
+// The height typed with a decimal comma, as Italian writes it, is the one stored: 13.5 m. A text
+// that is no number is refused as it is typed and the cell keeps 10 m; the window says so once the
+// edit is over, and a page left before it has (Next clicked while the cell was being edited) stays,
+// saying why, and stores nothing.
+TEST_F(CommitTest, AHeightTypedWithADecimalCommaIsStoredAndARefusedOneKeepsThePage)
+{
+    typingtest::ItalianTyping italian;
+    CGridWnd& form = Form();
+    std::vector<std::wstring> toSay;
+    form.onTypingRefused = [&](const std::wstring& sentence) { toSay.push_back(sentence); };
+    const GridCell* height = form.FindCell(L"ALTEZZA");
+    ASSERT_NE(height, nullptr);
+    const std::wstring before = item->varsDbObj.ToText();
+    form.OnGridEditStarted(height->top, height->left);
+    form.OnGridEditEnded(height->top, height->left, L"13,5,1");
+    ASSERT_EQ(toSay.size(), 1u);
+    EXPECT_EQ(toSay[0], L"ALTEZZA: «13,5,1» non è un numero, che si scrive come 12,5");
+    EXPECT_FALSE(Page().OnWizardNext(false));
+    EXPECT_EQ(Page().status, toSay[0]);
+    EXPECT_EQ(item->varsDbObj.ToText(), before);
+    form.OnGridEditStarted(height->top, height->left);
+    form.OnGridEditEnded(height->top, height->left, L"13,5");
+    EXPECT_TRUE(Page().OnWizardNext(false));
+    EXPECT_EQ(item->varsDbObj.Get(L"ALTEZZA", L""), L"13.5");
 }
 
 // A page of a defined item gone through as it shows: nothing is stored, the document stays

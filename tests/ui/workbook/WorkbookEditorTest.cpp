@@ -4,6 +4,7 @@
 #include "ui/workbook/model/WorkbookEditor.h"
 
 #include "catalogue/Units.h"
+#include "ItalianTyping.h"
 #include "LanguageTexts.h"
 #include "core/Strings.h"
 #include "core/UiServices.h"
@@ -357,6 +358,37 @@ TEST_F(WorkbookEditorTest, ThePointCountCutsOrPadsEveryCurve)
     WorkbookPointCountEditor() = [](WorkbookPointCountRequest&) { return false; };
     EXPECT_FALSE(editor.EditPointCount(1, 2));
     EXPECT_EQ(editor.Text(1, 2), L"(1 ;3 )");
+}
+
+// The number of values typed into a curve's point-count dialog, in the program's language: a whole
+// number read as written ("1.850" is ambiguous in Italian; "12,0" is 12), the rest refused with the
+// field named.
+TEST_F(WorkbookEditorTest, ThePointCountTypedIsAWholeNumberReadAsWritten)
+{
+    typingtest::ItalianTyping italian;
+    struct Case {
+        const wchar_t* typed;
+        int count; // read; 0 when refused
+        const wchar_t* refusal;
+    };
+    const Case cases[] = {
+        {L"12,5", 0, L"Numero di valori: «12,5» non è un numero intero"},
+        {L"1.850,50", 0, L"Numero di valori: «1.850,50» non è un numero intero"},
+        {L"0x3", 0, L"Numero di valori: «0x3» non è un numero, che si scrive come 12,5"},
+        {L"", 0, L"Numero di valori: «» non è un numero, che si scrive come 12,5"},
+        {L" ", 0, L"Numero di valori: «» non è un numero, che si scrive come 12,5"},
+        {L"1e308", 0, L"Numero di valori: «1e308» non è un numero, che si scrive come 12,5"},
+        {L"12,0", 12, L""},
+        {L" 24 ", 24, L""},
+        {L"3.000.000.000", 0, L"Numero di valori: «3.000.000.000» è un numero troppo grande"},
+    };
+    for (const Case& c : cases) {
+        int count = 0;
+        std::wstring refusal;
+        EXPECT_EQ(ReadPointCount(c.typed, count, refusal), *c.refusal == 0) << WideToUtf8(c.typed);
+        EXPECT_EQ(count, c.count);
+        EXPECT_EQ(refusal, c.refusal);
+    }
 }
 
 TEST_F(WorkbookEditorTest, FewerPointsAreAcceptedOnlyAfterAYes)

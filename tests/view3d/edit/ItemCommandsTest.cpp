@@ -4,6 +4,7 @@
 #include "view3d/edit/model/DesignInteraction.h"
 #include "view3d/edit/model/ItemCommands.h"
 #include "view3d/edit/EditTestSupport.h"
+#include "ItalianTyping.h"
 
 #include <clocale>
 #include <cmath>
@@ -133,9 +134,42 @@ TEST_F(ItemCommandsTest, TypedLengthWithinTheRangeSetsTheElongation)
     EXPECT_FLOAT_EQ(r->object->elongation, 1.5f);
     EXPECT_EQ(ApplyLength(*sub, r, L"2000"), LengthResult::Applied); // the limit itself
     EXPECT_FLOAT_EQ(r->object->elongation, 2.0f);
-    EXPECT_EQ(ApplyLength(*sub, r, L"1,5"), LengthResult::Unchanged);
-    EXPECT_EQ(ApplyLength(*sub, r, L"abc"), LengthResult::Unchanged);
+    // A language table without separators writes no decimal comma.
+    EXPECT_EQ(ApplyLength(*sub, r, L"1,5"), LengthResult::NotANumber);
+    EXPECT_EQ(ApplyLength(*sub, r, L"abc"), LengthResult::NotANumber);
     EXPECT_FLOAT_EQ(r->object->elongation, 2.0f);
+}
+
+// The length typed in the program's language into the prompt of a pipe from 1000 to 2000 mm: by
+// hand "1.850,50" mm is 1.8505 times the shortest 1 m, "12,5" mm is read and lies outside the
+// range; what is no number is refused with the prompt's field named, the pipe as it was.
+TEST_F(ItemCommandsTest, TypedLengthIsReadAsWrittenOrRefused)
+{
+    typingtest::ItalianTyping italian;
+    SolarObject* r = item(L"Pipe", L"1", L"2");
+    ASSERT_TRUE(r);
+    struct Case {
+        const wchar_t* typed;
+        LengthResult result;
+        float elongation; // afterwards, from 1.2
+        const wchar_t* refusal;
+    };
+    const Case cases[] = {
+        {L"12,5", LengthResult::OutOfRange, 1.2f, L""},
+        {L"1.850,50", LengthResult::Applied, 1.8505f, L""},
+        {L"1850,5", LengthResult::Applied, 1.8505f, L""},
+        {L"0x3", LengthResult::NotANumber, 1.2f, L"Lunghezza [mm]: «0x3» non è un numero, che si scrive come 12,5"},
+        {L"", LengthResult::NotANumber, 1.2f, L"Lunghezza [mm]: «» non è un numero, che si scrive come 12,5"},
+        {L" ", LengthResult::NotANumber, 1.2f, L"Lunghezza [mm]: «» non è un numero, che si scrive come 12,5"},
+        {L"1e308", LengthResult::NotANumber, 1.2f, L"Lunghezza [mm]: «1e308» non è un numero, che si scrive come 12,5"},
+    };
+    for (const Case& c : cases) {
+        r->object->SetElongation(1.2f);
+        std::wstring refusal = L"?";
+        EXPECT_EQ(ApplyLength(*sub, r, c.typed, &refusal), c.result) << WideToUtf8(c.typed);
+        EXPECT_EQ(refusal, c.refusal);
+        EXPECT_FLOAT_EQ(r->object->elongation, c.elongation) << WideToUtf8(c.typed);
+    }
 }
 
 TEST_F(ItemCommandsTest, DecimalPointIsReadWhateverTheLocale)
@@ -433,7 +467,7 @@ TEST_F(DesignChangeTest, WithoutResultsADesignChangeMarksNone)
 TEST_F(DesignChangeTest, RefusedCommandsLeaveTheDocumentUnmodified)
 {
     EXPECT_EQ(ApplyLength(*sub, pipe, L"2500"), LengthResult::OutOfRange);
-    EXPECT_EQ(ApplyLength(*sub, pipe, L"abc"), LengthResult::Unchanged);
+    EXPECT_EQ(ApplyLength(*sub, pipe, L"abc"), LengthResult::NotANumber);
     EXPECT_FALSE(DeleteConnectionJoint(*sub, &hose->object->connections[0])); // no joint
     EXPECT_FALSE(doc.IsModified());
     EXPECT_EQ(windows.titles, 0);

@@ -6,6 +6,7 @@
 #include "view3d/placement/model/PlacementList.h"
 #include "view3d/edit/EditTestSupport.h"
 #include "view3d/tree/model/CatalogTree.h"
+#include "ItalianTyping.h"
 
 #include "core/Globals.h"
 #include "document/model/Model.h"
@@ -299,12 +300,53 @@ TEST_F(PlacementTest, AccessoryHangsOnACopyOfTheTargetAndCancelTakesBothCopies)
     ASSERT_TRUE(list->pending);
     ASSERT_EQ(a->object->accessoryGroups[0].size(), 1u);
     EXPECT_EQ(a->object->accessoryGroups[0][0]->GetPartner(), bracket->object->accessoryGroups[0][0]);
-    list->SetElevation(L"150mm");
+    list->SetElevation(L"150");
     EXPECT_EQ(list->elevation, 150);
     list->Cancel();
     ASSERT_EQ(sub->items.size(), 1u); // the pipe stays, the bracket goes
     EXPECT_EQ(sub->items[0], a);
     EXPECT_TRUE(a->object->accessoryGroups[0].empty());
+}
+
+// The accessory's elevation typed key by key in the program's language: whole millimetres read as
+// written (by hand "1.850" is ambiguous in Italian, "150,0" is 150), the rest refused with the field
+// named while the bracket keeps the elevation it had; an emptied field keeps it without a word.
+TEST_F(PlacementTest, TheTypedElevationIsReadAsWrittenOrRefused)
+{
+    typingtest::ItalianTyping italian;
+    sub = std::make_unique<SolarDoc>(nullptr, L"pyr-x", L"2d", L"#1524", L"G");
+    list = std::make_unique<PlacementList>(*sub);
+    SolarObject* a = add(*sub, L"Pipe");
+    SolarObject* bracket = add(*sub, L"Bracket");
+    list->SetDropped(bracket, &a->object->connections[0], Vec3());
+    ASSERT_TRUE(list->FillLists());
+    struct Case {
+        const wchar_t* typed;
+        int elevation; // afterwards, from 100
+        const wchar_t* refusal;
+    };
+    const Case cases[] = {
+        {L"12,5", 100, L"Quota dell'accessorio [mm]: «12,5» non è un numero intero"},
+        {L"1.850,50", 100, L"Quota dell'accessorio [mm]: «1.850,50» non è un numero intero"},
+        {L"0x3", 100, L"Quota dell'accessorio [mm]: «0x3» non è un numero, che si scrive come 12,5"},
+        {L"", 100, L""},
+        {L" ", 100, L""},
+        {L"1e308", 100, L"Quota dell'accessorio [mm]: «1e308» non è un numero, che si scrive come 12,5"},
+        {L"150,0", 150, L""},
+        {L"1.850.000", 1850000, L""},
+        {L"-50", -50, L""},
+        {L"1.850", 100,
+         L"Quota dell'accessorio [mm]: «1.850» può voler dire migliaia o decimali: scrivere 1850 per le migliaia, "
+         L"1,850 per i decimali"},
+        {L"3.000.000.000", 100, L"Quota dell'accessorio [mm]: «3.000.000.000» è un numero troppo grande"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(list->SetElevation(L"100"));
+        list->SetElevation(c.typed);
+        EXPECT_EQ(list->elevation, c.elevation) << WideToUtf8(c.typed);
+        EXPECT_EQ(list->elevationRefusal, c.refusal);
+    }
+    list->Cancel();
 }
 
 // ---------------------------------------------------------------- the tree

@@ -3,6 +3,7 @@
 #include "catalogue/Items.h"
 #include "catalogue/Units.h"
 #include "core/TextIds.h"
+#include "core/TypedFields.h"
 #include "core/TypedNumber.h"
 #include "core/LanguageText.h"
 #include "core/ListText.h"
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <climits>
 #include <iterator>
 #include <set>
 
@@ -161,6 +163,21 @@ bool IsHeaderValid(const std::wstring& header)
         if (name.empty() || !FindUnit(name))
             return false;
     }
+    return true;
+}
+
+bool ReadPointCount(const std::wstring& text, int& count, std::wstring& refusal)
+{
+    // The field's caption without the colon it stands with.
+    const std::wstring label = Trim(GetLanguageString(txt::NumberOfValues), L": ");
+    long long typed = 0;
+    if (!ReadTypedWholeFigure(label, text, typed, refusal))
+        return false;
+    if (typed < INT_MIN || typed > INT_MAX) {
+        refusal = FormatLanguageString(txt::IsNumberTooLarge, {label, Trim(text)});
+        return false;
+    }
+    count = static_cast<int>(typed);
     return true;
 }
 

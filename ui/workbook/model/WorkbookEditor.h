@@ -131,6 +131,10 @@ class WorkbookEditor
     int m_saves = 0;
 };
 
+// The number of values typed into the point-count dialog: a whole number read as the program's
+// language writes numbers (core/TypedFields.h). False, with refusal naming the field ("Numero di
+// valori") and quoting the text, for anything else: a text that is no number, decimals, nothing.
+bool ReadPointCount(const std::wstring& text, int& count, std::wstring& refusal);
 // Asks, when typed is below current, whether the last columns may be lost: true when the typed
 // count is accepted.
 bool AcceptPointCount(int typed, int current);

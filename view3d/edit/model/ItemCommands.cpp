@@ -8,6 +8,7 @@
 #include "core/Log.h"
 #include "core/Strings.h"
 #include "core/TextIds.h"
+#include "core/TypedFields.h"
 #include "core/Vars.h"
 #include "document/objects/Connection.h"
 #include "document/objects/Flessibile.h"
@@ -260,27 +261,29 @@ bool MakeLengthPrompt(SolarObject* r, LengthPrompt& out)
     return true;
 }
 
-bool ParseMillimetres(const std::wstring& text, double& millimetres)
+bool ParseMillimetres(const std::wstring& text, double& millimetres, std::wstring* refusal)
 {
-    std::wistringstream in(text);
-    in.imbue(std::locale::classic());
+    std::wstring said;
     double v = 0;
-    in >> v;
-    if (in.fail())
-        return false;
-    in >> std::ws;
-    if (!in.eof() || !std::isfinite(v))
+    const bool read = ReadTypedFigure(GetLanguageString(txt::Length) + L" [mm]", text, v, said);
+    if (refusal)
+        *refusal = said;
+    if (!read)
         return false;
     millimetres = v;
     return true;
 }
 
-LengthResult ApplyLength(SolarDoc& sub, SolarObject* r, const std::wstring& text)
+LengthResult ApplyLength(SolarDoc& sub, SolarObject* r, const std::wstring& text, std::wstring* refusal)
 {
+    if (refusal)
+        refusal->clear();
     LengthPrompt prompt;
     double mm = 0;
-    if (!MakeLengthPrompt(r, prompt) || !ParseMillimetres(text, mm))
+    if (!MakeLengthPrompt(r, prompt))
         return LengthResult::Unchanged;
+    if (!ParseMillimetres(text, mm, refusal))
+        return LengthResult::NotANumber;
     const double v = mm / 1000;
     Object* o = r->object;
     if (prompt.accessory) {

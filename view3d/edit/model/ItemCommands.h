@@ -81,13 +81,16 @@ struct LengthPrompt {
     std::wstring label, caption, initial;
 };
 bool MakeLengthPrompt(SolarObject* r, LengthPrompt& out);
-// Millimetres typed into the prompt: a number with '.' as the decimal mark whatever the locale,
-// blanks around it allowed. False for anything else (nothing is changed then).
-bool ParseMillimetres(const std::wstring& text, double& millimetres);
-enum class LengthResult { Unchanged, Applied, OutOfRange };
+// Millimetres typed into the prompt, read as the program's language writes numbers ("1250,5" and
+// "1.250,5" in Italian, "1250.5" with the windows' own point; core/TypedFields.h), whatever the
+// process locale; blanks around it allowed. False for anything else (nothing is changed then),
+// with refusal (when given) the sentence naming the prompt's field and quoting the text.
+bool ParseMillimetres(const std::wstring& text, double& millimetres, std::wstring* refusal = nullptr);
+enum class LengthResult { Unchanged, Applied, OutOfRange, NotANumber };
 // Applies the typed text: a non-accessory takes the elongation v / hmin when hmin <= v <= hmax
-// (v the typed millimetres in metres), an accessory the height v (not negative).
-LengthResult ApplyLength(SolarDoc& sub, SolarObject* r, const std::wstring& text);
+// (v the typed millimetres in metres), an accessory the height v (not negative). A text that is no
+// number is NotANumber, with refusal (when given) saying so.
+LengthResult ApplyLength(SolarDoc& sub, SolarObject* r, const std::wstring& text, std::wstring* refusal = nullptr);
 // Longest (elongation H_MAX / H_MIN when 0 < H_MIN < H_MAX) and shortest (elongation 1).
 bool SetLongest(SolarDoc& sub, SolarObject* r);
 bool SetShortest(SolarDoc& sub, SolarObject* r);

@@ -7,6 +7,7 @@
 #include "core/Log.h"
 #include "core/Strings.h"
 #include "core/TextIds.h"
+#include "core/TypedFields.h"
 #include "core/Vars.h"
 #include "document/model/Model.h"
 #include "document/objects/Connection.h"
@@ -17,6 +18,7 @@
 #include "reports/quote/QuoteKeys.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cwchar>
 
@@ -313,11 +315,27 @@ void PlacementList::SelectSideRow(int row)
         ApplyPlacement(connections[static_cast<size_t>(selectedConnection)].n - 1);
 }
 
-void PlacementList::SetElevation(const std::wstring& text)
+std::wstring ElevationLabel()
 {
-    elevation = static_cast<int>(std::wcstol(text.substr(0, 256).c_str(), nullptr, 10));
+    return GetLanguageString(txt::AccessorysElevationMm);
+}
+
+bool PlacementList::SetElevation(const std::wstring& text)
+{
+    elevationRefusal.clear();
+    if (Trim(text, L" \t\r\n\u00A0\u202F").empty())
+        return false;
+    long long mm = 0;
+    if (!ReadTypedWholeFigure(ElevationLabel(), text, mm, elevationRefusal))
+        return false;
+    if (mm < INT_MIN || mm > INT_MAX) {
+        elevationRefusal = FormatLanguageString(txt::IsNumberTooLarge, {ElevationLabel(), Trim(text)});
+        return false;
+    }
+    elevation = static_cast<int>(mm);
     if (newObject && newObject->object && newObject->object->ObjType() == L"ACCESSORY" && selectedConnection >= 0)
         ApplyPlacement(connections[static_cast<size_t>(selectedConnection)].n - 1);
+    return true;
 }
 
 void PlacementList::removeAccessoryCopy()

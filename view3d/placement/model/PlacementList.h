@@ -23,6 +23,9 @@ class Connection;
 class SolarDoc;
 class SolarObject;
 
+// The name of the accessory's elevation field, as its refusals and its tip say it.
+std::wstring ElevationLabel();
+
 class PlacementList
 {
   public:
@@ -82,7 +85,13 @@ class PlacementList
     void SelectConnectionRow(int row);
     void SelectCandidateRow(int row);
     void SelectSideRow(int row);
-    void SetElevation(const std::wstring& text);
+    // The accessory's elevation typed into the panel's field, key by key: whole millimetres read as
+    // the program's language writes numbers (core/TypedFields.h). A text that is no whole number
+    // keeps the elevation it had and puts in elevationRefusal the sentence naming the field
+    // (ElevationLabel) and quoting the text; an empty or blank field (nothing typed yet) keeps it
+    // too, without a word. True when the text was read (elevationRefusal is then empty).
+    bool SetElevation(const std::wstring& text);
+    std::wstring elevationRefusal;
     // Joins or places the new item for its connection index a (-1: only undo the previous choice).
     void ApplyPlacement(int a);
     // Keeps the placement / takes it back; both do nothing unless a placement is pending (or a
