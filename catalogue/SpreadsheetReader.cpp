@@ -18,14 +18,38 @@
 #include <cstring>
 #include <cwchar>
 #include <fmt/xchar.h>
+#include <iterator>
 #include <memory>
 
 namespace
 {
 
-bool isElementNamed(const XmlNode* node, const wchar_t* name)
+// Whether node is an element of that name (ASCII), as XmlNode::GetName gives it: a name holds an
+// escaped character only where it holds "_x", and any other is compared as it stands.
+bool isElementNamed(const XmlNode* node, const char* name)
 {
-    return XmlNode::IsElement(node) && XmlNode::GetName(node) == name;
+    if (!XmlNode::IsElement(node))
+        return false;
+    const char* raw = reinterpret_cast<const char*>(XmlNode::Raw(node)->name);
+    if (!raw)
+        return false;
+    return std::strstr(raw, "_x") ? XmlNode::GetName(node) == Utf8ToWide(name) : std::strcmp(raw, name) == 0;
+}
+
+// Whether the element's attribute "Type" reads "Number", as XmlNode::ReadAttribute gives it. The
+// value of nearly every one is one text, compared where it stands; any other is read whole.
+bool typedNumber(const XmlNode* data)
+{
+    for (const xmlAttr* a = XmlNode::Raw(data)->properties; a; a = a->next) {
+        if (!a->name || std::strcmp(reinterpret_cast<const char*>(a->name), "Type") != 0)
+            continue;
+        const xmlNode* value = a->children;
+        if (value && !value->next && value->type == XML_TEXT_NODE && value->content)
+            return std::strcmp(reinterpret_cast<const char*>(value->content), "Number") == 0;
+        std::wstring type;
+        return XmlNode::ReadAttribute(data, "Type", type) && type == L"Number";
+    }
+    return false;
 }
 
 // The text of a cell: the content of its first element (the Data element). A Data element with
@@ -43,8 +67,7 @@ std::wstring cellText(const XmlNode* cell, bool& number)
     }
     if (!data)
         return std::wstring();
-    std::wstring type;
-    number = XmlNode::ReadAttribute(data, "Type", type) && type == L"Number";
+    number = typedNumber(data);
     std::wstring text;
     const xmlNode* raw = XmlNode::Raw(data);
     if (raw->children && raw->children->next) {
@@ -80,7 +103,7 @@ bool readCells(const XmlNode* node, std::vector<std::wstring>& row, std::vector<
                const ReadPlace& place)
 {
     for (const XmlNode* child = XmlNode::FirstChild(node); child; child = XmlNode::Next(child)) {
-        if (!isElementNamed(child, L"Cell")) {
+        if (!isElementNamed(child, "Cell")) {
             if (!readCells(child, row, numbers, cellElements, place))
                 return false;
             continue;
@@ -116,7 +139,7 @@ bool readCells(const XmlNode* node, std::vector<std::wstring>& row, std::vector<
 bool readRows(const XmlNode* node, XmlWorksheet& sheet, ReadPlace& place)
 {
     for (const XmlNode* child = XmlNode::FirstChild(node); child; child = XmlNode::Next(child)) {
-        const bool isRow = isElementNamed(child, L"Row");
+        const bool isRow = isElementNamed(child, "Row");
         if (isRow) {
             // Rows are numbered as the spreadsheet shows them; ss:Index on a Row skips rows forward.
             int index = 0;
@@ -161,7 +184,7 @@ bool readRows(const XmlNode* node, XmlWorksheet& sheet, ReadPlace& place)
         }
         row.resize(static_cast<size_t>(sheet.columnCount));
         numbers.resize(static_cast<size_t>(sheet.columnCount), 0);
-        sheet.cells.insert(sheet.cells.end(), row.begin(), row.end());
+        sheet.cells.insert(sheet.cells.end(), std::make_move_iterator(row.begin()), std::make_move_iterator(row.end()));
         sheet.numberCells.insert(sheet.numberCells.end(), numbers.begin(), numbers.end());
         sheet.rowNumbers.push_back(place.rowNumber);
         ++sheet.rowCount;
@@ -173,7 +196,7 @@ bool readRows(const XmlNode* node, XmlWorksheet& sheet, ReadPlace& place)
 bool readSheets(const XmlNode* node, Worksheets& sheets, int& found, const std::wstring& path)
 {
     for (const XmlNode* child = XmlNode::FirstChild(node); child; child = XmlNode::Next(child)) {
-        if (!isElementNamed(child, L"Worksheet")) {
+        if (!isElementNamed(child, "Worksheet")) {
             if (!readSheets(child, sheets, found, path))
                 return false;
             continue;
@@ -194,7 +217,7 @@ bool readSheets(const XmlNode* node, Worksheets& sheets, int& found, const std::
 void findSheetNames(const XmlNode* node, std::vector<std::wstring>& names, int& found)
 {
     for (const XmlNode* child = XmlNode::FirstChild(node); child; child = XmlNode::Next(child)) {
-        if (!isElementNamed(child, L"Worksheet")) {
+        if (!isElementNamed(child, "Worksheet")) {
             findSheetNames(child, names, found);
             continue;
         }
@@ -333,6 +356,104 @@ struct ReaderFree {
     void operator()(xmlTextReaderPtr reader) const { xmlFreeTextReader(reader); }
 };
 
+// The bounds pass over the parser's events, which builds no node: it finds that a workbook passes
+// no bound, the answer for every workbook that is read. It is as strict as the reader's pass below
+// and answers only that: a workbook that passes a bound, is not well-formed, has a document type
+// (whose entities and defaults an attribute may take) or an attribute the pass does not read as
+// the reader does (a reference in its value, a namespace declared on a Row or Cell, which the
+// reader lists among its attributes) is left to the reader's pass, which says what and where.
+struct BoundsPass {
+    long long cells = 0;
+    long long next = 0; // the 0-based column the next cell takes
+    bool undecided = false;
+    xmlParserCtxtPtr context = nullptr;
+
+    void leaveToReader()
+    {
+        undecided = true;
+        xmlStopParser(context);
+    }
+
+    // The value of the attribute with this local name (the first, as the reader takes it); false
+    // when there is none. Sets undecided for a value holding a reference.
+    bool attribute(int count, const xmlChar** attributes, const char* local, std::string& out)
+    {
+        for (int i = 0; i < count; ++i) {
+            const xmlChar* const* a = attributes + 5 * i;
+            if (std::strcmp(reinterpret_cast<const char*>(a[0]), local) != 0)
+                continue;
+            out.assign(reinterpret_cast<const char*>(a[3]), static_cast<size_t>(a[4] - a[3]));
+            if (out.find('&') != std::string::npos)
+                leaveToReader();
+            return true;
+        }
+        return false;
+    }
+
+    static void start(void* user, const xmlChar* localName, const xmlChar*, const xmlChar*, int namespaceCount,
+                      const xmlChar**, int attributeCount, int defaulted, const xmlChar** attributes)
+    {
+        auto& pass = *static_cast<BoundsPass*>(user);
+        if (pass.undecided)
+            return;
+        const char* name = reinterpret_cast<const char*>(localName);
+        const bool row = std::strcmp(name, "Row") == 0, cell = !row && std::strcmp(name, "Cell") == 0;
+        if (!row && !cell)
+            return;
+        if (namespaceCount > 0 || defaulted > 0)
+            return pass.leaveToReader();
+        std::string text;
+        long long value = 0;
+        if (row) {
+            if (pass.attribute(attributeCount, attributes, "Index", text) &&
+                (!wholeNumberText(text, value) || value < 1 || value > kMaxWorkbookRows))
+                return pass.leaveToReader();
+            pass.next = 0;
+            return;
+        }
+        if (++pass.cells > kMaxWorkbookCells)
+            return pass.leaveToReader();
+        if (pass.attribute(attributeCount, attributes, "Index", text)) {
+            if (!wholeNumberText(text, value) || value < 1 || value > kMaxWorkbookColumns)
+                return pass.leaveToReader();
+            pass.next = std::max(pass.next, value - 1);
+        }
+        if (pass.next >= kMaxWorkbookColumns)
+            return pass.leaveToReader();
+        if (pass.attribute(attributeCount, attributes, "MergeAcross", text) &&
+            (!wholeNumberText(text, value) || value < 0 || value > kMaxWorkbookColumns - 1 - pass.next))
+            return pass.leaveToReader();
+        ++pass.next;
+    }
+
+    static void documentTypeSeen(void* user, const xmlChar*, const xmlChar*, const xmlChar*)
+    {
+        static_cast<BoundsPass*>(user)->leaveToReader();
+    }
+
+    static void quiet(void*, xmlErrorPtr) {}
+
+    // True when the workbook passes no bound and is well-formed; false when the reader's pass
+    // must look.
+    bool Clean(const std::string& bytes)
+    {
+        xmlSAXHandler events{};
+        events.initialized = XML_SAX2_MAGIC;
+        events.startElementNs = &start;
+        events.internalSubset = &documentTypeSeen;
+        events.serror = &quiet;
+        context = xmlCreatePushParserCtxt(&events, this, nullptr, 0, nullptr);
+        if (!context)
+            return false;
+        xmlCtxtUseOptions(context, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_HUGE);
+        const int status = xmlParseChunk(context, bytes.data(), static_cast<int>(bytes.size()), 1);
+        const bool wellFormed = status == 0 && context->wellFormed != 0;
+        xmlFreeParserCtxt(context);
+        context = nullptr;
+        return wellFormed && !undecided;
+    }
+};
+
 std::vector<std::wstring>& importErrors()
 {
     static std::vector<std::wstring> lines;
@@ -403,6 +524,10 @@ bool CheckWorkbookBounds(const std::string& bytes, WorkbookBoundFault& fault)
 {
     fault = WorkbookBoundFault();
     if (bytes.empty() || bytes.size() > static_cast<size_t>(INT_MAX))
+        return true;
+    // Nearly every workbook passes no bound: said by the parser's events alone, in about half the
+    // time of the reader's pass, which builds a node of every element.
+    if (BoundsPass().Clean(bytes))
         return true;
     std::unique_ptr<xmlTextReader, ReaderFree> reader(
         xmlReaderForMemory(bytes.data(), static_cast<int>(bytes.size()), nullptr, nullptr,

@@ -11,6 +11,7 @@
 #include <unordered_set>
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 
 namespace
@@ -256,6 +257,38 @@ TEST(WorkbookNumber, ReadsTheWorkbookNotationWholeAndNothingElse)
         EXPECT_EQ(ReadWorkbookNumber(c.text, value), c.read) << WideToUtf8(c.text);
         EXPECT_DOUBLE_EQ(value, c.value) << WideToUtf8(c.text);
     }
+}
+
+// A number cell's value is the double nearest to its decimal text, to the last bit, however many
+// digits it has: each expected value is the compiler's reading of the same decimal literal.
+TEST(WorkbookNumber, ReadsEveryDigitToTheNearestDouble)
+{
+    struct Case {
+        const wchar_t* text;
+        double value;
+    };
+    const Case cases[] = {
+        {L"0.1", 0.1},
+        {L"199999.99", 199999.99},
+        {L"-0.07", -0.07},
+        {L"123456789012345", 123456789012345.0},   // 15 digits
+        {L"1234567890.12345", 1234567890.12345},   // 15 digits with decimals
+        {L"9007199254740993", 9007199254740993.0}, // 2^53 + 1, halfway between two doubles
+        {L"0.30000000000000004", 0.30000000000000004},
+        {L"0.100000000000000000000000000001", 0.100000000000000000000000000001},
+        {L"000000000000000000012.5", 12.5},
+        {L"1.85E3", 1850.0},
+    };
+    for (const Case& c : cases) {
+        double value = -7;
+        EXPECT_TRUE(ReadWorkbookNumber(c.text, value)) << WideToUtf8(c.text);
+        EXPECT_EQ(value, c.value) << WideToUtf8(c.text);
+    }
+    // "-0" is the number 0, without a sign.
+    double zero = -7;
+    ASSERT_TRUE(ReadWorkbookNumber(L"-0", zero));
+    EXPECT_EQ(zero, 0.0);
+    EXPECT_FALSE(std::signbit(zero));
 }
 
 // The refusal the user reads is in the program's language from its first word to its last.

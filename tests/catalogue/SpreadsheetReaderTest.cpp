@@ -53,6 +53,27 @@ TEST(ReadWorkbook, IndexGapsPaddingAndEmptyRows)
     EXPECT_TRUE(sheets.empty());
 }
 
+// Element names are read as the program's XML reader gives them: a name the program's own writer
+// escapes ("_x0043_ell" for "Cell") is the name it stands for.
+TEST(ReadWorkbook, EscapedElementNamesAreTheNamesTheyStandFor)
+{
+    cattest::TempFolder folder;
+    const std::string path = folder.file("escaped.xml");
+    std::ofstream(path, std::ios::binary)
+        << "<?xml version=\"1.0\"?><Workbook><_x0057_orksheet Name=\"W\"><Table><_x0052_ow><_x0043_ell><Data>NAME"
+           "</Data></_x0043_ell><Cell><Data>PRICE</Data></Cell></_x0052_ow><Row><_x0043_ell><Data>B1</Data>"
+           "</_x0043_ell><Cell><Data ss:Type=\"Number\" xmlns:ss=\"urn:schemas-microsoft-com:office:spreadsheet\">"
+           "140</Data></Cell></Row></Table></_x0057_orksheet></Workbook>";
+    Worksheets sheets;
+    ASSERT_TRUE(XmlWorksheet::ReadWorkbook(sheets, Utf8ToWide(path)));
+    ASSERT_EQ(sheets.size(), 1u);
+    EXPECT_EQ(sheets[0]->name, L"W");
+    EXPECT_EQ(sheets[0]->columnNames, (Row{L"NAME", L"PRICE"}));
+    EXPECT_EQ(rowsOf(*sheets[0]), (std::vector<Row>{{L"B1", L"140"}}));
+    EXPECT_FALSE(sheets[0]->IsNumberCell(0, 0));
+    EXPECT_TRUE(sheets[0]->IsNumberCell(0, 1));
+}
+
 TEST(ReadWorkbook, NestedSheetsLineBreaksAndRichText)
 {
     cattest::TempFolder folder;
