@@ -291,6 +291,60 @@ TEST(WorkbookNumber, ReadsEveryDigitToTheNearestDouble)
     EXPECT_FALSE(std::signbit(zero));
 }
 
+// A maker's row whose CODE is left empty, so that the spreadsheet skips it with the price cell's
+// ss:Index, and whose NOTE after the price is typed as text: the price is read from its own cell's
+// type whatever the gap before it. A price typed as text there is refused though the cell after it
+// holds a number.
+TEST_F(ItemsTest, PriceAfterASkippedCellIsReadFromItsOwnCell)
+{
+    struct Case {
+        const char* name;
+        const char* row; // the Cell elements of the data row under NAME, CODE, PRICE, NOTE
+        bool imported;
+        const char* price; // the stored price; or the refusal's place and words
+    };
+    const Case cases[] = {
+        {"NumberPriceAfterTheGap",
+         "<Cell><Data ss:Type=\"String\">B1</Data></Cell><Cell ss:Index=\"3\"><Data ss:Type=\"Number\">140</Data>"
+         "</Cell><Cell><Data ss:Type=\"String\">12</Data></Cell>",
+         true, "140"},
+        {"NumberPriceAfterTheGapWithCents",
+         "<Cell><Data ss:Type=\"String\">B1</Data></Cell><Cell ss:Index=\"3\"><Data ss:Type=\"Number\">199999.99</Data>"
+         "</Cell><Cell><Data ss:Type=\"String\">pz</Data></Cell>",
+         true, "199999.99"},
+        {"TextPriceAfterTheGapBeforeANumber",
+         "<Cell><Data ss:Type=\"String\">B1</Data></Cell><Cell ss:Index=\"3\"><Data ss:Type=\"String\">150</Data>"
+         "</Cell><Cell><Data ss:Type=\"Number\">3</Data></Cell>",
+         false, "row 2, column 3 'PRICE' : the price '150' is not a number: the cell holds text"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        db().ExecText(L"DROP TABLE IF EXISTS objects");
+        const std::string path = folder.file("maker.xml");
+        std::ofstream(path, std::ios::binary)
+            << "<?xml version=\"1.0\"?><Workbook xmlns=\"urn:schemas-microsoft-com:office:spreadsheet\" "
+               "xmlns:ss=\"urn:schemas-microsoft-com:office:spreadsheet\"><Worksheet ss:Name=\"Listino\"><Table><Row>"
+               "<Cell><Data ss:Type=\"String\">NAME</Data></Cell><Cell><Data ss:Type=\"String\">CODE</Data></Cell>"
+               "<Cell><Data ss:Type=\"String\">PRICE</Data></Cell><Cell><Data ss:Type=\"String\">NOTE</Data></Cell>"
+               "</Row><Row>"
+            << c.row << "</Row></Table></Worksheet></Workbook>";
+        ClearImportErrorLines();
+        counter = 0;
+        EXPECT_EQ(ImportManufacturerDb(TheCommonDb(), Utf8ToWide(path), &counter, L"Acme", L"objects", nullptr),
+                  c.imported);
+        if (c.imported) {
+            EXPECT_EQ(stored(1, L"PRICE"), std::optional<std::wstring>(Utf8ToWide(c.price)));
+            EXPECT_EQ(stored(1, L"CODE"), std::nullopt);
+        } else {
+            ASSERT_FALSE(ImportErrorLines().empty());
+            EXPECT_NE(WideToUtf8(ImportErrorLines().front()).find(path + ", sheet 'Listino', " + c.price),
+                      std::string::npos)
+                << WideToUtf8(ImportErrorLines().front());
+            EXPECT_EQ(scalar(L"SELECT COUNT(*) FROM objects"), L"0");
+        }
+    }
+}
+
 // The refusal the user reads is in the program's language from its first word to its last.
 TEST_F(ItemsTest, RefusedPriceIsSaidToTheUserInTheProgramsLanguage)
 {

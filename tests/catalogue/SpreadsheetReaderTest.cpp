@@ -53,6 +53,63 @@ TEST(ReadWorkbook, IndexGapsPaddingAndEmptyRows)
     EXPECT_TRUE(sheets.empty());
 }
 
+// Which cells are numbers, column by column, where a cell's ss:Index skips the columns before it:
+// the flags of the skipped columns are padded as their texts are, so a number after the gap is
+// flagged in its own column and a text after it is not. Each row is written by hand with the flags
+// its columns must have (titles A B C D E).
+TEST(ReadWorkbook, NumberCellsKeepTheirColumnsAfterACellIndexGap)
+{
+    struct Case {
+        const char* name;
+        const char* cells; // the Cell elements of the one data row
+        std::vector<bool> numbers;
+        Row texts;
+    };
+    const Case cases[] = {
+        {"GapOfOneBeforeANumberThenAText",
+         "<Cell><Data ss:Type=\"String\">B1</Data></Cell><Cell ss:Index=\"3\"><Data ss:Type=\"Number\">140</Data>"
+         "</Cell><Cell><Data ss:Type=\"String\">12</Data></Cell>",
+         {false, false, true, false, false},
+         {L"B1", L"", L"140", L"12", L""}},
+        {"GapOfTwoBeforeANumberThenAText",
+         "<Cell><Data ss:Type=\"String\">B1</Data></Cell><Cell ss:Index=\"4\"><Data ss:Type=\"Number\">2.5</Data>"
+         "</Cell><Cell><Data ss:Type=\"String\">pz</Data></Cell>",
+         {false, false, false, true, false},
+         {L"B1", L"", L"", L"2.5", L"pz"}},
+        {"TextAfterTheGapThenANumber",
+         "<Cell><Data ss:Type=\"String\">B1</Data></Cell><Cell ss:Index=\"3\"><Data ss:Type=\"String\">150</Data>"
+         "</Cell><Cell><Data ss:Type=\"Number\">3</Data></Cell>",
+         {false, false, false, true, false},
+         {L"B1", L"", L"150", L"3", L""}},
+        {"NumberFirstThenTwoGaps",
+         "<Cell><Data ss:Type=\"Number\">7</Data></Cell><Cell ss:Index=\"3\"><Data ss:Type=\"String\">x</Data>"
+         "</Cell><Cell ss:Index=\"5\"><Data ss:Type=\"Number\">9</Data></Cell>",
+         {true, false, false, false, true},
+         {L"7", L"", L"x", L"", L"9"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        cattest::TempFolder folder;
+        const std::string path = folder.file("gap.xml");
+        std::ofstream(path, std::ios::binary)
+            << "<?xml version=\"1.0\"?><Workbook xmlns=\"urn:schemas-microsoft-com:office:spreadsheet\" "
+               "xmlns:ss=\"urn:schemas-microsoft-com:office:spreadsheet\"><Worksheet ss:Name=\"Gap\"><Table><Row>"
+               "<Cell><Data ss:Type=\"String\">A</Data></Cell><Cell><Data ss:Type=\"String\">B</Data></Cell>"
+               "<Cell><Data ss:Type=\"String\">C</Data></Cell><Cell><Data ss:Type=\"String\">D</Data></Cell>"
+               "<Cell><Data ss:Type=\"String\">E</Data></Cell></Row><Row>"
+            << c.cells << "</Row></Table></Worksheet></Workbook>";
+        Worksheets sheets;
+        ASSERT_TRUE(XmlWorksheet::ReadWorkbook(sheets, Utf8ToWide(path)));
+        ASSERT_EQ(sheets.size(), 1u);
+        ASSERT_EQ(sheets[0]->rowCount, 1);
+        EXPECT_EQ(rowsOf(*sheets[0]), (std::vector<Row>{c.texts}));
+        std::vector<bool> numbers;
+        for (int column = 0; column < 5; ++column)
+            numbers.push_back(sheets[0]->IsNumberCell(0, column));
+        EXPECT_EQ(numbers, c.numbers);
+    }
+}
+
 // Element names are read as the program's XML reader gives them: a name the program's own writer
 // escapes ("_x0043_ell" for "Cell") is the name it stands for.
 TEST(ReadWorkbook, EscapedElementNamesAreTheNamesTheyStandFor)
