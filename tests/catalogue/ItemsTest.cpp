@@ -317,12 +317,14 @@ TEST_F(ItemsTest, PriceAfterASkippedCellIsReadFromItsOwnCell)
          "</Cell><Cell><Data ss:Type=\"Number\">3</Data></Cell>",
          false, "row 2, column 3 'PRICE' : the price '150' is not a number: the cell holds text"},
     };
+    // As written, and with a document type, which has the workbook read as a tree.
+    for (const char* prologue : {"", "<!DOCTYPE Workbook>"})
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(std::string(c.name) + (*prologue ? " read as a tree" : ""));
         db().ExecText(L"DROP TABLE IF EXISTS objects");
         const std::string path = folder.file("maker.xml");
         std::ofstream(path, std::ios::binary)
-            << "<?xml version=\"1.0\"?><Workbook xmlns=\"urn:schemas-microsoft-com:office:spreadsheet\" "
+            << "<?xml version=\"1.0\"?>" << prologue << "<Workbook xmlns=\"urn:schemas-microsoft-com:office:spreadsheet\" "
                "xmlns:ss=\"urn:schemas-microsoft-com:office:spreadsheet\"><Worksheet ss:Name=\"Listino\"><Table><Row>"
                "<Cell><Data ss:Type=\"String\">NAME</Data></Cell><Cell><Data ss:Type=\"String\">CODE</Data></Cell>"
                "<Cell><Data ss:Type=\"String\">PRICE</Data></Cell><Cell><Data ss:Type=\"String\">NOTE</Data></Cell>"

@@ -87,12 +87,14 @@ TEST(ReadWorkbook, NumberCellsKeepTheirColumnsAfterACellIndexGap)
          {true, false, false, false, true},
          {L"7", L"", L"x", L"", L"9"}},
     };
+    // As written, and with a document type, which has the workbook read as a tree.
+    for (const char* prologue : {"", "<!DOCTYPE Workbook>"})
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(std::string(c.name) + (*prologue ? " read as a tree" : ""));
         cattest::TempFolder folder;
         const std::string path = folder.file("gap.xml");
         std::ofstream(path, std::ios::binary)
-            << "<?xml version=\"1.0\"?><Workbook xmlns=\"urn:schemas-microsoft-com:office:spreadsheet\" "
+            << "<?xml version=\"1.0\"?>" << prologue << "<Workbook xmlns=\"urn:schemas-microsoft-com:office:spreadsheet\" "
                "xmlns:ss=\"urn:schemas-microsoft-com:office:spreadsheet\"><Worksheet ss:Name=\"Gap\"><Table><Row>"
                "<Cell><Data ss:Type=\"String\">A</Data></Cell><Cell><Data ss:Type=\"String\">B</Data></Cell>"
                "<Cell><Data ss:Type=\"String\">C</Data></Cell><Cell><Data ss:Type=\"String\">D</Data></Cell>"
@@ -107,6 +109,42 @@ TEST(ReadWorkbook, NumberCellsKeepTheirColumnsAfterACellIndexGap)
         for (int column = 0; column < 5; ++column)
             numbers.push_back(sheets[0]->IsNumberCell(0, column));
         EXPECT_EQ(numbers, c.numbers);
+    }
+}
+
+// A cell's text is all the text of its first element, however it is written: formatted runs,
+// text split by a comment, a character section, references; a line break and a tab are kept as the
+// two characters "\\n" and "\\t". The same whether the workbook is read from the parser's events or
+// as a tree (a document type has it read as a tree).
+TEST(ReadWorkbook, CellTextIsAllTheTextOfItsFirstElement)
+{
+    struct Case {
+        const char* name;
+        const char* cell; // the second cell of the data row
+        const wchar_t* text;
+    };
+    const Case cases[] = {
+        {"FormattedRuns", "<Cell><Data><B>Bold</B><Font> and plain</Font></Data></Cell>", L"Bold and plain"},
+        {"TextAroundARun", "<Cell><Data>a<B>b</B>c</Data></Cell>", L"abc"},
+        {"TextSplitByAComment", "<Cell><Data>12<!-- typed twice -->3</Data></Cell>", L"123"},
+        {"CharacterSection", "<Cell><Data><![CDATA[x<y]]></Data></Cell>", L"x<y"},
+        {"References", "<Cell><Data>R&amp;D &lt;1&gt;</Data></Cell>", L"R&D <1>"},
+        {"LineBreakAndTab", "<Cell><Data>a&#10;b&#9;c</Data></Cell>", L"a\\nb\\tc"},
+        {"AnElementAfterTheFirst", "<Cell><Data>t</Data><NamedCell Name=\"Print_Area\"/></Cell>", L"t"},
+    };
+    for (const char* prologue : {"", "<!DOCTYPE Workbook>"})
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + (*prologue ? " read as a tree" : ""));
+        cattest::TempFolder folder;
+        const std::string path = folder.file("texts.xml");
+        std::ofstream(path, std::ios::binary)
+            << "<?xml version=\"1.0\"?>" << prologue << "<Workbook><Worksheet Name=\"T\"><Table><Row><Cell><Data>ID</Data>"
+            << "</Cell><Cell><Data>TEXT</Data></Cell></Row><Row><Cell><Data>1</Data></Cell>" << c.cell
+            << "</Row></Table></Worksheet></Workbook>";
+        Worksheets sheets;
+        ASSERT_TRUE(XmlWorksheet::ReadWorkbook(sheets, Utf8ToWide(path)));
+        ASSERT_EQ(sheets.size(), 1u);
+        EXPECT_EQ(rowsOf(*sheets[0]), (std::vector<Row>{{L"1", c.text}}));
     }
 }
 
