@@ -78,23 +78,14 @@ void DL_CreationClass::addLayer(const DL_LayerData& data)
     if (!countLayer(Utf8ToWide(data.name)))
         return;
     entity e;
-    e.kind = 'L';
-    e.name = fmt::format(L"Layer_{}", static_cast<int>(layers.size()));
     e.label = Utf8ToWide(data.name);
-    const DL_Attributes attributes = getAttributes();
-    e.colour = attributes.getColor();
-    e.lineType = attributes.getLinetype().empty() ? L"BYLAYER" : Utf8ToWide(attributes.getLinetype());
-    layers.push_back(e);
+    layers.push_back(std::move(e));
 }
 
 void DL_CreationClass::addPoint(const DL_PointData& data)
 {
     entity e;
-    e.name = fmt::format(L"Point_{}", static_cast<int>(entities.size()));
     e.label = L"POINT";
-    const DL_Attributes attributes = getAttributes();
-    e.colour = attributes.getColor();
-    e.lineType = attributes.getLinetype().empty() ? L"BYLAYER" : Utf8ToWide(attributes.getLinetype());
     e.coordinates[0] = data.x;
     e.coordinates[1] = data.y;
     e.coordinates[2] = data.z;
@@ -162,10 +153,7 @@ bool DL_CreationClass::appendSegment(const wchar_t* what, double x1, double y1, 
     e.layer = Utf8ToWide(attributes.getLayer());
     if (!countLayer(e.layer))
         return false;
-    e.name = fmt::format(L"Line_{}", static_cast<int>(entities.size()));
     e.label = L"LINE";
-    e.colour = attributes.getColor();
-    e.lineType = attributes.getLinetype().empty() ? L"BYLAYER" : Utf8ToWide(attributes.getLinetype());
     const double c[6] = {x1, y1, z1, x2, y2, z2};
     std::copy(c, c + 6, e.coordinates);
     // The extent of the segments, with the entity at each end for the message.
@@ -360,9 +348,11 @@ bool DL_CreationClass::WriteCollada(const std::wstring& path)
     // The segments of each layer in the order of the entities, found in one pass (a drawing of
     // 50,000 layers took minutes when every layer looked through every entity). Segments on a layer
     // the table does not list would be lost: their layer joins the table, in the order met. A layer
-    // the table lists twice is written once, at its first place.
-    std::vector<std::wstring> labels;
-    std::unordered_map<std::wstring, std::vector<const entity*>> segmentsOf;
+    // the table lists twice is written once, at its first place. The names are the layers' and
+    // the entities' own, which stay as they are while the model is written: nothing here copies
+    // one (each copy of every name took as much memory as a layer's part of the file).
+    std::vector<std::wstring_view> labels;
+    std::unordered_map<std::wstring_view, std::vector<const entity*>> segmentsOf;
     for (const entity& l : layers)
         if (segmentsOf.try_emplace(l.label).second)
             labels.push_back(l.label);
@@ -378,7 +368,7 @@ bool DL_CreationClass::WriteCollada(const std::wstring& path)
     }
     // The place of each label in the layer table, for the nodes' "layer" attribute (the table's
     // length and on for the appended ones).
-    std::unordered_map<std::wstring, size_t> tablePlace;
+    std::unordered_map<std::wstring_view, size_t> tablePlace;
     for (size_t i = 0; i < layers.size(); ++i)
         tablePlace.try_emplace(layers[i].label, i);
 
@@ -394,20 +384,20 @@ bool DL_CreationClass::WriteCollada(const std::wstring& path)
     out.Close();
     // The geometries, then a node of the scene for each in the same order.
     struct Written {
-        std::string id;
+        std::wstring_view label;
         size_t place;
     };
     std::vector<Written> written;
     written.reserve(labels.size());
     out.Open("library_geometries");
     size_t appended = layers.size();
-    for (const std::wstring& label : labels) {
+    for (const std::wstring_view label : labels) {
         const auto place = tablePlace.find(label);
         const size_t i = place != tablePlace.end() ? place->second : appended++;
         const std::vector<const entity*>& segments = segmentsOf[label];
         if (segments.empty())
             continue;
-        const std::string n = "line-" + idText(label);
+        const std::string n = "line-" + idText(std::wstring(label));
         const size_t k = segments.size();
         out.Open("geometry", {{"id", n}});
         out.Open("mesh");
@@ -443,15 +433,16 @@ bool DL_CreationClass::WriteCollada(const std::wstring& path)
         out.Close(); // lines
         out.Close(); // mesh
         out.Close(); // geometry
-        written.push_back({n, i});
+        written.push_back({label, i});
     }
     out.Close(); // library_geometries
     out.Open("library_visual_scenes");
     out.Open("visual_scene", {{"id", "scene"}, {"name", "scene"}});
     for (const Written& w : written) {
-        const std::string scene = w.id + "-scene";
+        const std::string id = "line-" + idText(std::wstring(w.label));
+        const std::string scene = id + "-scene";
         out.Open("node", {{"id", scene}, {"name", scene}, {"layer", "L" + std::to_string(w.place)}});
-        out.Empty("instance_geometry", {{"url", "#" + w.id}});
+        out.Empty("instance_geometry", {{"url", "#" + id}});
         out.Close();
     }
     out.Close(); // visual_scene

@@ -63,15 +63,12 @@ bool FindDxfValueNotFinite(const std::string& bytes, DxfBadValue& found);
 class DL_CreationClass : public DL_CreationAdapter
 {
   public:
+    // A layer of the table, a point or a segment: what the model is written from, and nothing
+    // more (a drawing of 200,000 segments holds as many).
     struct entity {
-        char kind = 'E';    // 'L' layer, 'E' point or segment
-        std::wstring name;  // "Layer_<i>", "Point_<i>", "Line_<i>"
         std::wstring label; // layer name, "POINT" or "LINE"
-        int colour = 0;
-        std::wstring layer;    // layer of a segment
-        std::wstring lineType; // "BYLAYER" when none
+        std::wstring layer; // layer of a segment
         double coordinates[7] = {};
-        std::wstring spare;
     };
     struct variableVector {
         std::wstring name;

@@ -419,6 +419,43 @@ bool firstCountedFault(const std::wstring& path, const Worksheets& sheets, std::
     return false;
 }
 
+// A number cell's usual text: an optional sign, at most 15 digits with at most one '.' among or
+// beside them (at least one digit), and nothing else; false, with nothing read, for any other text,
+// which the general reader then reads or refuses. Such a number is its digits as a whole number,
+// exact in a double, divided by a power of ten that is exact too: one correctly rounded division
+// gives the double the general reader gives, without its copy of the text and its locale's strtod.
+bool readPlainWorkbookNumber(const std::wstring& text, double& value)
+{
+    static constexpr double kPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    const size_t n = text.size();
+    size_t i = 0;
+    const bool negative = n > 0 && text[0] == L'-';
+    if (n > 0 && (text[0] == L'-' || text[0] == L'+'))
+        ++i;
+    unsigned long long whole = 0;
+    int digits = 0, decimals = 0;
+    bool point = false;
+    for (; i < n; ++i) {
+        const wchar_t c = text[i];
+        if (c >= L'0' && c <= L'9') {
+            if (++digits > 15)
+                return false;
+            whole = whole * 10 + static_cast<unsigned long long>(c - L'0');
+            decimals += point ? 1 : 0;
+        } else if (c == L'.' && !point) {
+            point = true;
+        } else {
+            return false;
+        }
+    }
+    if (digits == 0)
+        return false;
+    const double magnitude = static_cast<double>(whole) / kPowers[decimals];
+    // As the general reader gives it: "-0" is the number 0.
+    value = (negative ? -magnitude : magnitude) + 0.0;
+    return true;
+}
+
 } // namespace
 
 bool IsNumberCellColumn(const std::wstring& title)
@@ -431,8 +468,12 @@ bool IsNumberCellColumn(const std::wstring& title)
 bool ReadWorkbookNumber(const std::wstring& text, double& value)
 {
     value = 0;
-    // The program's one reader of a written number, without the blanks it allows around a value
-    // (a workbook's number cell holds none) and without a number beyond the double range.
+    // Nearly every number cell is a plain decimal, read exactly where it stands.
+    if (readPlainWorkbookNumber(text, value))
+        return true;
+    // Anything else goes to the program's one reader of a written number, without the blanks it
+    // allows around a value (a workbook's number cell holds none) and without a number beyond the
+    // double range.
     double read = 0;
     if (text.empty() || std::iswspace(static_cast<wint_t>(text.front())) ||
         std::iswspace(static_cast<wint_t>(text.back())) || !ReadNumberText(text, read) || !std::isfinite(read))

@@ -3,6 +3,7 @@
 #include "catalogue/CommonDb.h"
 #include "core/FileUtils.h"
 #include "core/LanguageText.h"
+#include "core/ListText.h"
 #include "core/Log.h"
 #include "core/Strings.h"
 #include "core/TextIds.h"
@@ -18,14 +19,38 @@
 #include <cstring>
 #include <cwchar>
 #include <fmt/xchar.h>
+#include <iterator>
 #include <memory>
 
 namespace
 {
 
-bool isElementNamed(const XmlNode* node, const wchar_t* name)
+// Whether node is an element of that name (ASCII), as XmlNode::GetName gives it: a name holds an
+// escaped character only where it holds "_x", and any other is compared as it stands.
+bool isElementNamed(const XmlNode* node, const char* name)
 {
-    return XmlNode::IsElement(node) && XmlNode::GetName(node) == name;
+    if (!XmlNode::IsElement(node))
+        return false;
+    const char* raw = reinterpret_cast<const char*>(XmlNode::Raw(node)->name);
+    if (!raw)
+        return false;
+    return std::strstr(raw, "_x") ? XmlNode::GetName(node) == Utf8ToWide(name) : std::strcmp(raw, name) == 0;
+}
+
+// Whether the element's attribute "Type" reads "Number", as XmlNode::ReadAttribute gives it. The
+// value of nearly every one is one text, compared where it stands; any other is read whole.
+bool typedNumber(const XmlNode* data)
+{
+    for (const xmlAttr* a = XmlNode::Raw(data)->properties; a; a = a->next) {
+        if (!a->name || std::strcmp(reinterpret_cast<const char*>(a->name), "Type") != 0)
+            continue;
+        const xmlNode* value = a->children;
+        if (value && !value->next && value->type == XML_TEXT_NODE && value->content)
+            return std::strcmp(reinterpret_cast<const char*>(value->content), "Number") == 0;
+        std::wstring type;
+        return XmlNode::ReadAttribute(data, "Type", type) && type == L"Number";
+    }
+    return false;
 }
 
 // The text of a cell: the content of its first element (the Data element). A Data element with
@@ -43,8 +68,7 @@ std::wstring cellText(const XmlNode* cell, bool& number)
     }
     if (!data)
         return std::wstring();
-    std::wstring type;
-    number = XmlNode::ReadAttribute(data, "Type", type) && type == L"Number";
+    number = typedNumber(data);
     std::wstring text;
     const xmlNode* raw = XmlNode::Raw(data);
     if (raw->children && raw->children->next) {
@@ -80,7 +104,7 @@ bool readCells(const XmlNode* node, std::vector<std::wstring>& row, std::vector<
                const ReadPlace& place)
 {
     for (const XmlNode* child = XmlNode::FirstChild(node); child; child = XmlNode::Next(child)) {
-        if (!isElementNamed(child, L"Cell")) {
+        if (!isElementNamed(child, "Cell")) {
             if (!readCells(child, row, numbers, cellElements, place))
                 return false;
             continue;
@@ -116,7 +140,7 @@ bool readCells(const XmlNode* node, std::vector<std::wstring>& row, std::vector<
 bool readRows(const XmlNode* node, XmlWorksheet& sheet, ReadPlace& place)
 {
     for (const XmlNode* child = XmlNode::FirstChild(node); child; child = XmlNode::Next(child)) {
-        const bool isRow = isElementNamed(child, L"Row");
+        const bool isRow = isElementNamed(child, "Row");
         if (isRow) {
             // Rows are numbered as the spreadsheet shows them; ss:Index on a Row skips rows forward.
             int index = 0;
@@ -161,7 +185,7 @@ bool readRows(const XmlNode* node, XmlWorksheet& sheet, ReadPlace& place)
         }
         row.resize(static_cast<size_t>(sheet.columnCount));
         numbers.resize(static_cast<size_t>(sheet.columnCount), 0);
-        sheet.cells.insert(sheet.cells.end(), row.begin(), row.end());
+        sheet.cells.insert(sheet.cells.end(), std::make_move_iterator(row.begin()), std::make_move_iterator(row.end()));
         sheet.numberCells.insert(sheet.numberCells.end(), numbers.begin(), numbers.end());
         sheet.rowNumbers.push_back(place.rowNumber);
         ++sheet.rowCount;
@@ -173,7 +197,7 @@ bool readRows(const XmlNode* node, XmlWorksheet& sheet, ReadPlace& place)
 bool readSheets(const XmlNode* node, Worksheets& sheets, int& found, const std::wstring& path)
 {
     for (const XmlNode* child = XmlNode::FirstChild(node); child; child = XmlNode::Next(child)) {
-        if (!isElementNamed(child, L"Worksheet")) {
+        if (!isElementNamed(child, "Worksheet")) {
             if (!readSheets(child, sheets, found, path))
                 return false;
             continue;
@@ -194,7 +218,7 @@ bool readSheets(const XmlNode* node, Worksheets& sheets, int& found, const std::
 void findSheetNames(const XmlNode* node, std::vector<std::wstring>& names, int& found)
 {
     for (const XmlNode* child = XmlNode::FirstChild(node); child; child = XmlNode::Next(child)) {
-        if (!isElementNamed(child, L"Worksheet")) {
+        if (!isElementNamed(child, "Worksheet")) {
             findSheetNames(child, names, found);
             continue;
         }
@@ -333,6 +357,411 @@ struct ReaderFree {
     void operator()(xmlTextReaderPtr reader) const { xmlFreeTextReader(reader); }
 };
 
+// The bounds pass over the parser's events, which builds no node: it finds that a workbook passes
+// no bound, the answer for every workbook that is read. It is as strict as the reader's pass below
+// and answers only that: a workbook that passes a bound, is not well-formed, has a document type
+// (whose entities and defaults an attribute may take) or an attribute the pass does not read as
+// the reader does (a reference in its value, a namespace declared on a Row or Cell, which the
+// reader lists among its attributes) is left to the reader's pass, which says what and where.
+struct BoundsPass {
+    long long cells = 0;
+    long long next = 0; // the 0-based column the next cell takes
+    bool undecided = false;
+    xmlParserCtxtPtr context = nullptr;
+
+    void leaveToReader()
+    {
+        undecided = true;
+        xmlStopParser(context);
+    }
+
+    // The value of the attribute with this local name (the first, as the reader takes it); false
+    // when there is none. Sets undecided for a value holding a reference.
+    bool attribute(int count, const xmlChar** attributes, const char* local, std::string& out)
+    {
+        for (int i = 0; i < count; ++i) {
+            const xmlChar* const* a = attributes + 5 * i;
+            if (std::strcmp(reinterpret_cast<const char*>(a[0]), local) != 0)
+                continue;
+            out.assign(reinterpret_cast<const char*>(a[3]), static_cast<size_t>(a[4] - a[3]));
+            if (out.find('&') != std::string::npos)
+                leaveToReader();
+            return true;
+        }
+        return false;
+    }
+
+    // One element's start: false (and undecided) when it passes a bound or is one to leave to
+    // the reader's pass. A name whose prefix names no namespace is a name of its own to the reader
+    // ("x:Cell" is no Cell): such an element or attribute is left to it.
+    bool element(const char* name, const xmlChar* prefix, const xmlChar* uri, int namespaceCount,
+                 int attributeCount, int defaulted, const xmlChar** attributes)
+    {
+        if (undecided)
+            return false;
+        bool unbound = prefix && !uri;
+        for (int i = 0; i < attributeCount && !unbound; ++i)
+            unbound = attributes[5 * i + 1] && !attributes[5 * i + 2];
+        if (unbound) {
+            leaveToReader();
+            return false;
+        }
+        const bool row = std::strcmp(name, "Row") == 0, cell = !row && std::strcmp(name, "Cell") == 0;
+        if (!row && !cell)
+            return true;
+        if (namespaceCount > 0 || defaulted > 0) {
+            leaveToReader();
+            return false;
+        }
+        std::string text;
+        long long value = 0;
+        bool fits = true;
+        if (row) {
+            fits = !attribute(attributeCount, attributes, "Index", text) ||
+                   (wholeNumberText(text, value) && value >= 1 && value <= kMaxWorkbookRows);
+            next = 0;
+        } else if (++cells > kMaxWorkbookCells) {
+            fits = false;
+        } else {
+            if (attribute(attributeCount, attributes, "Index", text)) {
+                fits = wholeNumberText(text, value) && value >= 1 && value <= kMaxWorkbookColumns;
+                next = std::max(next, value - 1);
+            }
+            fits = fits && next < kMaxWorkbookColumns;
+            if (fits && attribute(attributeCount, attributes, "MergeAcross", text))
+                fits = wholeNumberText(text, value) && value >= 0 && value <= kMaxWorkbookColumns - 1 - next;
+            ++next;
+        }
+        if (!fits)
+            leaveToReader();
+        return !undecided;
+    }
+
+    static void start(void* user, const xmlChar* localName, const xmlChar* prefix, const xmlChar* uri,
+                      int namespaceCount, const xmlChar**, int attributeCount, int defaulted,
+                      const xmlChar** attributes)
+    {
+        static_cast<BoundsPass*>(user)->element(reinterpret_cast<const char*>(localName), prefix, uri,
+                                                namespaceCount, attributeCount, defaulted, attributes);
+    }
+
+    static void documentTypeSeen(void* user, const xmlChar*, const xmlChar*, const xmlChar*)
+    {
+        static_cast<BoundsPass*>(user)->leaveToReader();
+    }
+
+    static void quiet(void*, xmlErrorPtr) {}
+
+    // True when the workbook passes no bound and is well-formed; false when the reader's pass
+    // must look.
+    bool Clean(const std::string& bytes)
+    {
+        xmlSAXHandler events{};
+        events.initialized = XML_SAX2_MAGIC;
+        events.startElementNs = &start;
+        events.internalSubset = &documentTypeSeen;
+        events.serror = &quiet;
+        context = xmlCreatePushParserCtxt(&events, this, nullptr, 0, nullptr);
+        if (!context)
+            return false;
+        xmlCtxtUseOptions(context, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_HUGE);
+        const int status = xmlParseChunk(context, bytes.data(), static_cast<int>(bytes.size()), 1);
+        const bool wellFormed = status == 0 && context->wellFormed != 0;
+        xmlFreeParserCtxt(context);
+        context = nullptr;
+        return wellFormed && !undecided;
+    }
+};
+
+// The sheets of a workbook read from the parser's events, in one pass that also checks the bounds
+// (as BoundsPass) and builds no tree: what readSheets reads from the tree, for every workbook laid
+// out as spreadsheets write them. The pass answers only where the tree's reading would answer the
+// same; anything else is left to the bounds' and the tree's reading (Read false): a bound passed, a
+// file that is not well-formed or has a document type, a text or value longer than a tree takes, a
+// reference in a value the reading reads, a Worksheet or Row inside another, a cell whose first
+// element holds more than one text (formatted runs, comments, elements), a sheet beyond its cells.
+class SheetsPass
+{
+  public:
+    explicit SheetsPass(const std::wstring& path) : m_path(path) {}
+
+    // True when the pass answers: result is ReadWorkbook's, the sheets read are appended to sheets
+    // and the log says what the tree's reading would say.
+    bool Read(const std::string& bytes, Worksheets& sheets, bool& result)
+    {
+        xmlSAXHandler events{};
+        events.initialized = XML_SAX2_MAGIC;
+        events.startElementNs = &start;
+        events.endElementNs = &end;
+        events.characters = &characters;
+        events.comment = &other;
+        events.processingInstruction = &instruction;
+        events.internalSubset = &documentType;
+        events.serror = &BoundsPass::quiet;
+        m_bounds.context = xmlCreatePushParserCtxt(&events, this, nullptr, 0, nullptr);
+        if (!m_bounds.context)
+            return false;
+        // The options of the tree's parse (core/Xml.cpp), which decide what a text is.
+        xmlCtxtUseOptions(m_bounds.context, XML_PARSE_NOBLANKS | XML_PARSE_NONET | XML_PARSE_NSCLEAN |
+                                                XML_PARSE_NOCDATA | XML_PARSE_NOXINCNODE | XML_PARSE_COMPACT |
+                                                XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+        const int status = xmlParseChunk(m_bounds.context, bytes.data(), static_cast<int>(bytes.size()), 1);
+        const bool wellFormed = status == 0 && m_bounds.context->wellFormed != 0;
+        xmlFreeParserCtxt(m_bounds.context);
+        m_bounds.context = nullptr;
+        if (!wellFormed || m_bounds.undecided)
+            return false;
+        if (m_rowTooLong)
+            WriteLogText(L"Il numero di colonne dell'intestazione \u00e8 diverso dal numero di colonne dei dati.\n");
+        for (auto& sheet : m_sheets)
+            sheets.push_back(std::move(sheet));
+        result = !m_rowTooLong && m_found > 0;
+        return true;
+    }
+
+  private:
+    void leave() { m_bounds.leaveToReader(); }
+
+    static void documentType(void* user, const xmlChar*, const xmlChar*, const xmlChar*)
+    {
+        static_cast<SheetsPass*>(user)->leave();
+    }
+
+    // The value of the first attribute of this local name, as XmlNode::ReadAttribute reads it:
+    // false when there is none or it is empty; left to the tree for a reference in it.
+    bool attribute(int count, const xmlChar** attributes, const char* local, std::string& out)
+    {
+        if (!m_bounds.attribute(count, attributes, local, out) || m_bounds.undecided)
+            return false;
+        return !out.empty();
+    }
+
+    bool longerThanATree(size_t bytes)
+    {
+        if (bytes <= kXmlTextByteLimit)
+            return false;
+        leave();
+        return true;
+    }
+
+    static void start(void* user, const xmlChar* localName, const xmlChar* prefix, const xmlChar* uri,
+                      int namespaceCount, const xmlChar**, int attributeCount, int defaulted,
+                      const xmlChar** attributes)
+    {
+        auto& pass = *static_cast<SheetsPass*>(user);
+        const char* name = reinterpret_cast<const char*>(localName);
+        ++pass.m_depth;
+        pass.m_run = 0;
+        if (!pass.m_bounds.element(name, prefix, uri, namespaceCount, attributeCount, defaulted, attributes))
+            return;
+        for (int i = 0; i < attributeCount; ++i)
+            if (pass.longerThanATree(static_cast<size_t>(attributes[5 * i + 4] - attributes[5 * i + 3])))
+                return;
+        // A name the program's writer escapes is read by the tree as the name it stands for.
+        if (std::strstr(name, "_x"))
+            return pass.leave();
+        pass.element(name, attributeCount, attributes);
+    }
+
+    void element(const char* name, int attributeCount, const xmlChar** attributes)
+    {
+        const bool worksheet = std::strcmp(name, "Worksheet") == 0, row = std::strcmp(name, "Row") == 0;
+        // The tree's reading starts below the root; the rows of a sheet that stopped are not read.
+        if (m_depth == 1) {
+            if (worksheet)
+                leave();
+            return;
+        }
+        if (m_rowTooLong)
+            return;
+        std::string text;
+        if (m_sheetDepth == 0) {
+            if (!worksheet)
+                return;
+            ++m_found;
+            m_sheet = std::make_unique<XmlWorksheet>();
+            if (attribute(attributeCount, attributes, "Name", text))
+                m_sheet->name = expanded(text);
+            m_sheetDepth = m_depth;
+            m_rowNumber = 0;
+            return;
+        }
+        if (m_rowDepth == 0) {
+            if (worksheet)
+                return leave();
+            if (!row)
+                return;
+            // Rows are numbered as the spreadsheet shows them; ss:Index on a Row skips rows forward.
+            if (attribute(attributeCount, attributes, "Index", text)) {
+                const int index = ReadLeadingInt(expanded(text));
+                if (index > m_rowNumber + 1)
+                    m_rowNumber = index;
+                else if (m_rowNumber < INT_MAX)
+                    ++m_rowNumber;
+            } else if (m_rowNumber < INT_MAX) {
+                ++m_rowNumber;
+            }
+            m_rowDepth = m_depth;
+            m_row.clear();
+            m_numbers.clear();
+            m_cellElements = 0;
+            return;
+        }
+        if (m_cellDepth == 0) {
+            if (worksheet || row)
+                return leave();
+            if (std::strcmp(name, "Cell") != 0)
+                return;
+            ++m_cellElements;
+            if (attribute(attributeCount, attributes, "Index", text)) {
+                // ss:Index is the 1-based column; it only ever skips columns forward.
+                const long long position = static_cast<long long>(ReadLeadingInt(expanded(text))) - 1;
+                if (position >= kMaxWorkbookColumns)
+                    return leave();
+                if (position > static_cast<long long>(m_row.size())) {
+                    m_row.resize(static_cast<size_t>(position));
+                    m_numbers.resize(static_cast<size_t>(position), 0);
+                }
+            }
+            if (m_row.size() >= static_cast<size_t>(kMaxWorkbookColumns))
+                return leave();
+            m_cellDepth = m_depth;
+            m_dataDepth = 0;
+            m_dataSeen = false;
+            m_number = false;
+            m_text.clear();
+            return;
+        }
+        // The cell's text is its first element's: its one text, and whether it is typed a number.
+        if (!m_dataSeen && m_depth == m_cellDepth + 1) {
+            m_dataSeen = true;
+            m_dataDepth = m_depth;
+            m_number = attribute(attributeCount, attributes, "Type", text) && expanded(text) == L"Number";
+            return;
+        }
+        if (m_dataDepth != 0)
+            leave(); // an element inside the cell's first element
+    }
+
+    static void end(void* user, const xmlChar*, const xmlChar*, const xmlChar*)
+    {
+        auto& pass = *static_cast<SheetsPass*>(user);
+        pass.m_run = 0;
+        if (!pass.m_bounds.undecided)
+            pass.closed();
+        --pass.m_depth;
+    }
+
+    void closed()
+    {
+        if (m_depth == m_dataDepth) {
+            m_dataDepth = 0;
+            return;
+        }
+        if (m_depth == m_cellDepth) {
+            std::wstring text = expanded(m_text);
+            ReplaceAll(text, L"\n", L"\\n");
+            ReplaceAll(text, L"\t", L"\\t");
+            m_row.push_back(std::move(text));
+            m_numbers.push_back(m_number ? 1 : 0);
+            m_cellDepth = 0;
+            return;
+        }
+        if (m_depth == m_rowDepth) {
+            m_rowDepth = 0;
+            rowRead();
+            return;
+        }
+        if (m_depth == m_sheetDepth) {
+            m_sheetDepth = 0;
+            m_sheets.push_back(std::move(m_sheet));
+        }
+    }
+
+    // What readRows does with a row read.
+    void rowRead()
+    {
+        if (m_cellElements == 0)
+            return; // a row with nothing but white space or comments
+        XmlWorksheet& sheet = *m_sheet;
+        if (sheet.rowCount == -1) {
+            sheet.columnCount = static_cast<int>(m_row.size());
+            sheet.columnNames = std::move(m_row);
+            m_row.clear();
+            sheet.rowCount = 0;
+            sheet.titleRowNumber = m_rowNumber;
+            return;
+        }
+        if (static_cast<int>(m_row.size()) > sheet.columnCount) {
+            // The sheet stops the workbook here; the rest is only followed for its bounds.
+            m_rowTooLong = true;
+            m_sheets.push_back(std::move(m_sheet));
+            m_sheetDepth = 0;
+            return;
+        }
+        bool content = false;
+        for (const std::wstring& text : m_row)
+            content = content || !text.empty();
+        if (!content)
+            return;
+        if (static_cast<long long>(sheet.rowCount + 1) * sheet.columnCount > kMaxWorkbookCells)
+            return leave();
+        m_row.resize(static_cast<size_t>(sheet.columnCount));
+        m_numbers.resize(static_cast<size_t>(sheet.columnCount), 0);
+        sheet.cells.insert(sheet.cells.end(), std::make_move_iterator(m_row.begin()),
+                           std::make_move_iterator(m_row.end()));
+        sheet.numberCells.insert(sheet.numberCells.end(), m_numbers.begin(), m_numbers.end());
+        sheet.rowNumbers.push_back(m_rowNumber);
+        ++sheet.rowCount;
+    }
+
+    static void characters(void* user, const xmlChar* text, int length)
+    {
+        auto& pass = *static_cast<SheetsPass*>(user);
+        pass.m_run += static_cast<size_t>(length);
+        if (pass.m_bounds.undecided || pass.longerThanATree(pass.m_run))
+            return;
+        if (pass.m_dataDepth != 0 && pass.m_depth == pass.m_dataDepth)
+            pass.m_text.append(reinterpret_cast<const char*>(text), static_cast<size_t>(length));
+    }
+
+    // A comment or an instruction splits a text; inside a cell's first element it makes it more
+    // than one text.
+    static void other(void* user, const xmlChar*)
+    {
+        auto& pass = *static_cast<SheetsPass*>(user);
+        pass.m_run = 0;
+        if (pass.m_dataDepth != 0)
+            pass.leave();
+    }
+    static void instruction(void* user, const xmlChar*, const xmlChar*) { other(user, nullptr); }
+
+    // A text as XmlNode reads it: from UTF-8, its escaped line breaks made real.
+    static std::wstring expanded(const std::string& utf8)
+    {
+        std::wstring text = Utf8ToString(utf8.c_str());
+        ReplaceAll(text, L"\\n", L"\n");
+        return text;
+    }
+
+    const std::wstring& m_path;
+    BoundsPass m_bounds;
+    Worksheets m_sheets;
+    int m_found = 0;
+    int m_depth = 0;
+    size_t m_run = 0; // the bytes of the text being read, for the tree's bound on a text
+    // The open sheet, row, cell and the cell's first element (their depths; 0 when none is open).
+    std::unique_ptr<XmlWorksheet> m_sheet;
+    int m_sheetDepth = 0, m_rowDepth = 0, m_cellDepth = 0, m_dataDepth = 0;
+    int m_rowNumber = 0;
+    std::vector<std::wstring> m_row;
+    std::vector<char> m_numbers;
+    int m_cellElements = 0;
+    bool m_dataSeen = false, m_number = false;
+    std::string m_text;
+    bool m_rowTooLong = false;
+};
+
 std::vector<std::wstring>& importErrors()
 {
     static std::vector<std::wstring> lines;
@@ -403,6 +832,10 @@ bool CheckWorkbookBounds(const std::string& bytes, WorkbookBoundFault& fault)
 {
     fault = WorkbookBoundFault();
     if (bytes.empty() || bytes.size() > static_cast<size_t>(INT_MAX))
+        return true;
+    // Nearly every workbook passes no bound: said by the parser's events alone, in about half the
+    // time of the reader's pass, which builds a node of every element.
+    if (BoundsPass().Clean(bytes))
         return true;
     std::unique_ptr<xmlTextReader, ReaderFree> reader(
         xmlReaderForMemory(bytes.data(), static_cast<int>(bytes.size()), nullptr, nullptr,
@@ -519,6 +952,11 @@ bool XmlWorksheet::ReadWorkbook(Worksheets& sheets, const std::wstring& path)
     std::string bytes;
     if (!ReadFileToStringA(bytes, path) || bytes.empty())
         return false;
+    // Nearly every workbook is read in one pass of the parser's events, its bounds with it; any
+    // other is read below as it always was.
+    bool read = false;
+    if (bytes.size() <= static_cast<size_t>(INT_MAX) && SheetsPass(path).Read(bytes, sheets, read))
+        return read;
     // The bounds first, from the bytes alone: a workbook of six million cells was parsed whole
     // (seconds and gigabytes) before its cells were counted.
     WorkbookBoundFault fault;

@@ -3,20 +3,20 @@
 // lines on one layer (and the connection node's). "s_per_10k_layers" is the wall time over the layers in tens of thousands
 // (target: well under 1 s), "peak_MB" the converter's peak memory; both stay flat as the layers
 // grow when the conversion is linear in them (a conversion that looked through every segment for
-// every layer took 159 s and 674 MB for 50,000 layers). "refused_101k_layers" converts one layer
+// every layer took 159 s and 674 MB for 50,000 layers). "model_MB" is the model the converter
+// wrote and "peak_per_model" its peak memory over that size (target: at most 2 for the drawings
+// of many layers; the read-back of the whole model as one XML parse took about 13 times it). "refused_101k_layers" converts one layer
 // more than a drawing may have: the converter refuses it (status 1), in about the time of the
 // largest drawing it takes.
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <spawn.h>
 #include <string>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <vector>
 
@@ -68,30 +68,35 @@ struct Run {
     double peakMb = 0;
 };
 
+// The converter started by the small starter (bench/launch), which says its exit status, its time
+// and its peak memory: a process this benchmark started itself would report at least this
+// benchmark's own memory as its peak (it runs in it until it starts the converter), which was most
+// of the figure of the drawing of two layers.
 Run convert(const fs::path& dxf, const fs::path& dae)
 {
-    std::vector<std::string> args{TOVRA_DXF2DAE_EXE, dxf.string(), dae.string()};
+    const fs::path said = dae.parent_path() / "launch.txt";
+    std::vector<std::string> args{TOVRA_BENCH_LAUNCH, "-", TOVRA_DXF2DAE_EXE, dxf.string(), dae.string()};
     std::vector<char*> argv;
     for (std::string& a : args)
         argv.push_back(a.data());
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, said.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     Run run;
-    const auto start = std::chrono::steady_clock::now();
     pid_t pid = 0;
     const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0)
         return run;
     int status = 0;
-    rusage usage{};
-    wait4(pid, &status, 0, &usage);
-    run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    run.peakMb = usage.ru_maxrss / 1024.0;
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    waitpid(pid, &status, 0);
+    std::ifstream in(said);
+    long peakKb = 0;
+    if (!(in >> run.status >> run.seconds >> peakKb))
+        run.status = -1;
+    run.peakMb = static_cast<double>(peakKb) / 1024.0;
     return run;
 }
 
@@ -113,6 +118,11 @@ void convertDrawing(benchmark::State& state, long layers, long lines, int expect
     state.counters["file_MB"] = static_cast<double>(fs::file_size(dxf)) / (1 << 20);
     state.counters["s_per_10k_layers"] = last.seconds / (static_cast<double>(layers) / 10000);
     state.counters["peak_MB"] = last.peakMb;
+    if (expectedStatus == 0) {
+        const double model = static_cast<double>(fs::file_size(dae)) / (1 << 20);
+        state.counters["model_MB"] = model;
+        state.counters["peak_per_model"] = model > 0 ? last.peakMb / model : 0.0;
+    }
 }
 
 void layers(benchmark::State& state)

@@ -35,6 +35,14 @@ std::string Line(const std::string& layer, double x1, double y1, double x2, doub
            std::to_string(x2) + "\n21\n" + std::to_string(y2) + "\n31\n0.0\n";
 }
 
+// A LINE with its ends' heights (group codes 30 and 31).
+std::string Line3(const std::string& layer, double x1, double y1, double z1, double x2, double y2, double z2)
+{
+    return "0\nLINE\n8\n" + layer + "\n10\n" + std::to_string(x1) + "\n20\n" + std::to_string(y1) + "\n30\n" +
+           std::to_string(z1) + "\n11\n" + std::to_string(x2) + "\n21\n" + std::to_string(y2) + "\n31\n" +
+           std::to_string(z2) + "\n";
+}
+
 std::string LwPolyline(int flags, const std::vector<std::array<double, 3>>& vertices)
 {
     std::string text =
@@ -540,6 +548,14 @@ const BadDxf kBadDxf[] = {
     // One millimetre beyond 9999 m, in y.
     {"OneMillimetreBeyondTheExtent", Dxf({"0"}, Line("0", 0, -1000, 0, 9998001)),
      "the drawing spans 9999001 mm in y, from -1000 (the LINE on layer \"0\") to 9998001"},
+    // The same in height: a drawing flat in x and y, 6.6e38 mm or 9999001 mm (1 mm beyond 9999 m)
+    // high, between two lines or along one.
+    {"LinesSpanningBeyondAModelInHeight",
+     Dxf({"a", "b"}, Line3("a", 0, 0, -3.3e38, 1, 0, -3.3e38) + Line3("b", 0, 0, 3.3e38, 1, 0, 3.3e38)),
+     "the drawing spans 6.6e+38 mm in z, from -3.3e+38 (the LINE on layer \"a\") to 3.3e+38 (the LINE on layer "
+     "\"b\"), beyond the 9999000 mm (9999 m) a model may span"},
+    {"OneMillimetreBeyondTheExtentInHeight", Dxf({"0"}, Line3("0", 0, 0, -1000, 0, 0, 9998001)),
+     "the drawing spans 9999001 mm in z, from -1000 (the LINE on layer \"0\") to 9998001"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Files, MalformedDxf, testing::ValuesIn(kBadDxf),

@@ -11,6 +11,7 @@
 #include <unordered_set>
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 
 namespace
@@ -255,6 +256,94 @@ TEST(WorkbookNumber, ReadsTheWorkbookNotationWholeAndNothingElse)
         double value = -7;
         EXPECT_EQ(ReadWorkbookNumber(c.text, value), c.read) << WideToUtf8(c.text);
         EXPECT_DOUBLE_EQ(value, c.value) << WideToUtf8(c.text);
+    }
+}
+
+// A number cell's value is the double nearest to its decimal text, to the last bit, however many
+// digits it has: each expected value is the compiler's reading of the same decimal literal.
+TEST(WorkbookNumber, ReadsEveryDigitToTheNearestDouble)
+{
+    struct Case {
+        const wchar_t* text;
+        double value;
+    };
+    const Case cases[] = {
+        {L"0.1", 0.1},
+        {L"199999.99", 199999.99},
+        {L"-0.07", -0.07},
+        {L"123456789012345", 123456789012345.0},   // 15 digits
+        {L"1234567890.12345", 1234567890.12345},   // 15 digits with decimals
+        {L"9007199254740993", 9007199254740993.0}, // 2^53 + 1, halfway between two doubles
+        {L"0.30000000000000004", 0.30000000000000004},
+        {L"0.100000000000000000000000000001", 0.100000000000000000000000000001},
+        {L"000000000000000000012.5", 12.5},
+        {L"1.85E3", 1850.0},
+    };
+    for (const Case& c : cases) {
+        double value = -7;
+        EXPECT_TRUE(ReadWorkbookNumber(c.text, value)) << WideToUtf8(c.text);
+        EXPECT_EQ(value, c.value) << WideToUtf8(c.text);
+    }
+    // "-0" is the number 0, without a sign.
+    double zero = -7;
+    ASSERT_TRUE(ReadWorkbookNumber(L"-0", zero));
+    EXPECT_EQ(zero, 0.0);
+    EXPECT_FALSE(std::signbit(zero));
+}
+
+// A maker's row whose CODE is left empty, so that the spreadsheet skips it with the price cell's
+// ss:Index, and whose NOTE after the price is typed as text: the price is read from its own cell's
+// type whatever the gap before it. A price typed as text there is refused though the cell after it
+// holds a number.
+TEST_F(ItemsTest, PriceAfterASkippedCellIsReadFromItsOwnCell)
+{
+    struct Case {
+        const char* name;
+        const char* row; // the Cell elements of the data row under NAME, CODE, PRICE, NOTE
+        bool imported;
+        const char* price; // the stored price; or the refusal's place and words
+    };
+    const Case cases[] = {
+        {"NumberPriceAfterTheGap",
+         "<Cell><Data ss:Type=\"String\">B1</Data></Cell><Cell ss:Index=\"3\"><Data ss:Type=\"Number\">140</Data>"
+         "</Cell><Cell><Data ss:Type=\"String\">12</Data></Cell>",
+         true, "140"},
+        {"NumberPriceAfterTheGapWithCents",
+         "<Cell><Data ss:Type=\"String\">B1</Data></Cell><Cell ss:Index=\"3\"><Data ss:Type=\"Number\">199999.99</Data>"
+         "</Cell><Cell><Data ss:Type=\"String\">pz</Data></Cell>",
+         true, "199999.99"},
+        {"TextPriceAfterTheGapBeforeANumber",
+         "<Cell><Data ss:Type=\"String\">B1</Data></Cell><Cell ss:Index=\"3\"><Data ss:Type=\"String\">150</Data>"
+         "</Cell><Cell><Data ss:Type=\"Number\">3</Data></Cell>",
+         false, "row 2, column 3 'PRICE' : the price '150' is not a number: the cell holds text"},
+    };
+    // As written, and with a document type, which has the workbook read as a tree.
+    for (const char* prologue : {"", "<!DOCTYPE Workbook>"})
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + (*prologue ? " read as a tree" : ""));
+        db().ExecText(L"DROP TABLE IF EXISTS objects");
+        const std::string path = folder.file("maker.xml");
+        std::ofstream(path, std::ios::binary)
+            << "<?xml version=\"1.0\"?>" << prologue << "<Workbook xmlns=\"urn:schemas-microsoft-com:office:spreadsheet\" "
+               "xmlns:ss=\"urn:schemas-microsoft-com:office:spreadsheet\"><Worksheet ss:Name=\"Listino\"><Table><Row>"
+               "<Cell><Data ss:Type=\"String\">NAME</Data></Cell><Cell><Data ss:Type=\"String\">CODE</Data></Cell>"
+               "<Cell><Data ss:Type=\"String\">PRICE</Data></Cell><Cell><Data ss:Type=\"String\">NOTE</Data></Cell>"
+               "</Row><Row>"
+            << c.row << "</Row></Table></Worksheet></Workbook>";
+        ClearImportErrorLines();
+        counter = 0;
+        EXPECT_EQ(ImportManufacturerDb(TheCommonDb(), Utf8ToWide(path), &counter, L"Acme", L"objects", nullptr),
+                  c.imported);
+        if (c.imported) {
+            EXPECT_EQ(stored(1, L"PRICE"), std::optional<std::wstring>(Utf8ToWide(c.price)));
+            EXPECT_EQ(stored(1, L"CODE"), std::nullopt);
+        } else {
+            ASSERT_FALSE(ImportErrorLines().empty());
+            EXPECT_NE(WideToUtf8(ImportErrorLines().front()).find(path + ", sheet 'Listino', " + c.price),
+                      std::string::npos)
+                << WideToUtf8(ImportErrorLines().front());
+            EXPECT_EQ(scalar(L"SELECT COUNT(*) FROM objects"), L"0");
+        }
     }
 }
 

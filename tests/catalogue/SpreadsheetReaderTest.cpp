@@ -53,6 +53,122 @@ TEST(ReadWorkbook, IndexGapsPaddingAndEmptyRows)
     EXPECT_TRUE(sheets.empty());
 }
 
+// Which cells are numbers, column by column, where a cell's ss:Index skips the columns before it:
+// the flags of the skipped columns are padded as their texts are, so a number after the gap is
+// flagged in its own column and a text after it is not. Each row is written by hand with the flags
+// its columns must have (titles A B C D E).
+TEST(ReadWorkbook, NumberCellsKeepTheirColumnsAfterACellIndexGap)
+{
+    struct Case {
+        const char* name;
+        const char* cells; // the Cell elements of the one data row
+        std::vector<bool> numbers;
+        Row texts;
+    };
+    const Case cases[] = {
+        {"GapOfOneBeforeANumberThenAText",
+         "<Cell><Data ss:Type=\"String\">B1</Data></Cell><Cell ss:Index=\"3\"><Data ss:Type=\"Number\">140</Data>"
+         "</Cell><Cell><Data ss:Type=\"String\">12</Data></Cell>",
+         {false, false, true, false, false},
+         {L"B1", L"", L"140", L"12", L""}},
+        {"GapOfTwoBeforeANumberThenAText",
+         "<Cell><Data ss:Type=\"String\">B1</Data></Cell><Cell ss:Index=\"4\"><Data ss:Type=\"Number\">2.5</Data>"
+         "</Cell><Cell><Data ss:Type=\"String\">pz</Data></Cell>",
+         {false, false, false, true, false},
+         {L"B1", L"", L"", L"2.5", L"pz"}},
+        {"TextAfterTheGapThenANumber",
+         "<Cell><Data ss:Type=\"String\">B1</Data></Cell><Cell ss:Index=\"3\"><Data ss:Type=\"String\">150</Data>"
+         "</Cell><Cell><Data ss:Type=\"Number\">3</Data></Cell>",
+         {false, false, false, true, false},
+         {L"B1", L"", L"150", L"3", L""}},
+        {"NumberFirstThenTwoGaps",
+         "<Cell><Data ss:Type=\"Number\">7</Data></Cell><Cell ss:Index=\"3\"><Data ss:Type=\"String\">x</Data>"
+         "</Cell><Cell ss:Index=\"5\"><Data ss:Type=\"Number\">9</Data></Cell>",
+         {true, false, false, false, true},
+         {L"7", L"", L"x", L"", L"9"}},
+    };
+    // As written, and with a document type, which has the workbook read as a tree.
+    for (const char* prologue : {"", "<!DOCTYPE Workbook>"})
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + (*prologue ? " read as a tree" : ""));
+        cattest::TempFolder folder;
+        const std::string path = folder.file("gap.xml");
+        std::ofstream(path, std::ios::binary)
+            << "<?xml version=\"1.0\"?>" << prologue << "<Workbook xmlns=\"urn:schemas-microsoft-com:office:spreadsheet\" "
+               "xmlns:ss=\"urn:schemas-microsoft-com:office:spreadsheet\"><Worksheet ss:Name=\"Gap\"><Table><Row>"
+               "<Cell><Data ss:Type=\"String\">A</Data></Cell><Cell><Data ss:Type=\"String\">B</Data></Cell>"
+               "<Cell><Data ss:Type=\"String\">C</Data></Cell><Cell><Data ss:Type=\"String\">D</Data></Cell>"
+               "<Cell><Data ss:Type=\"String\">E</Data></Cell></Row><Row>"
+            << c.cells << "</Row></Table></Worksheet></Workbook>";
+        Worksheets sheets;
+        ASSERT_TRUE(XmlWorksheet::ReadWorkbook(sheets, Utf8ToWide(path)));
+        ASSERT_EQ(sheets.size(), 1u);
+        ASSERT_EQ(sheets[0]->rowCount, 1);
+        EXPECT_EQ(rowsOf(*sheets[0]), (std::vector<Row>{c.texts}));
+        std::vector<bool> numbers;
+        for (int column = 0; column < 5; ++column)
+            numbers.push_back(sheets[0]->IsNumberCell(0, column));
+        EXPECT_EQ(numbers, c.numbers);
+    }
+}
+
+// A cell's text is all the text of its first element, however it is written: formatted runs,
+// text split by a comment, a character section, references; a line break and a tab are kept as the
+// two characters "\\n" and "\\t". The same whether the workbook is read from the parser's events or
+// as a tree (a document type has it read as a tree).
+TEST(ReadWorkbook, CellTextIsAllTheTextOfItsFirstElement)
+{
+    struct Case {
+        const char* name;
+        const char* cell; // the second cell of the data row
+        const wchar_t* text;
+    };
+    const Case cases[] = {
+        {"FormattedRuns", "<Cell><Data><B>Bold</B><Font> and plain</Font></Data></Cell>", L"Bold and plain"},
+        {"TextAroundARun", "<Cell><Data>a<B>b</B>c</Data></Cell>", L"abc"},
+        {"TextSplitByAComment", "<Cell><Data>12<!-- typed twice -->3</Data></Cell>", L"123"},
+        {"CharacterSection", "<Cell><Data><![CDATA[x<y]]></Data></Cell>", L"x<y"},
+        {"References", "<Cell><Data>R&amp;D &lt;1&gt;</Data></Cell>", L"R&D <1>"},
+        {"LineBreakAndTab", "<Cell><Data>a&#10;b&#9;c</Data></Cell>", L"a\\nb\\tc"},
+        {"AnElementAfterTheFirst", "<Cell><Data>t</Data><NamedCell Name=\"Print_Area\"/></Cell>", L"t"},
+    };
+    for (const char* prologue : {"", "<!DOCTYPE Workbook>"})
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + (*prologue ? " read as a tree" : ""));
+        cattest::TempFolder folder;
+        const std::string path = folder.file("texts.xml");
+        std::ofstream(path, std::ios::binary)
+            << "<?xml version=\"1.0\"?>" << prologue << "<Workbook><Worksheet Name=\"T\"><Table><Row><Cell><Data>ID</Data>"
+            << "</Cell><Cell><Data>TEXT</Data></Cell></Row><Row><Cell><Data>1</Data></Cell>" << c.cell
+            << "</Row></Table></Worksheet></Workbook>";
+        Worksheets sheets;
+        ASSERT_TRUE(XmlWorksheet::ReadWorkbook(sheets, Utf8ToWide(path)));
+        ASSERT_EQ(sheets.size(), 1u);
+        EXPECT_EQ(rowsOf(*sheets[0]), (std::vector<Row>{{L"1", c.text}}));
+    }
+}
+
+// Element names are read as the program's XML reader gives them: a name the program's own writer
+// escapes ("_x0043_ell" for "Cell") is the name it stands for.
+TEST(ReadWorkbook, EscapedElementNamesAreTheNamesTheyStandFor)
+{
+    cattest::TempFolder folder;
+    const std::string path = folder.file("escaped.xml");
+    std::ofstream(path, std::ios::binary)
+        << "<?xml version=\"1.0\"?><Workbook><_x0057_orksheet Name=\"W\"><Table><_x0052_ow><_x0043_ell><Data>NAME"
+           "</Data></_x0043_ell><Cell><Data>PRICE</Data></Cell></_x0052_ow><Row><_x0043_ell><Data>B1</Data>"
+           "</_x0043_ell><Cell><Data ss:Type=\"Number\" xmlns:ss=\"urn:schemas-microsoft-com:office:spreadsheet\">"
+           "140</Data></Cell></Row></Table></_x0057_orksheet></Workbook>";
+    Worksheets sheets;
+    ASSERT_TRUE(XmlWorksheet::ReadWorkbook(sheets, Utf8ToWide(path)));
+    ASSERT_EQ(sheets.size(), 1u);
+    EXPECT_EQ(sheets[0]->name, L"W");
+    EXPECT_EQ(sheets[0]->columnNames, (Row{L"NAME", L"PRICE"}));
+    EXPECT_EQ(rowsOf(*sheets[0]), (std::vector<Row>{{L"B1", L"140"}}));
+    EXPECT_FALSE(sheets[0]->IsNumberCell(0, 0));
+    EXPECT_TRUE(sheets[0]->IsNumberCell(0, 1));
+}
+
 TEST(ReadWorkbook, NestedSheetsLineBreaksAndRichText)
 {
     cattest::TempFolder folder;

@@ -16,10 +16,14 @@ declared const (top-level: `const std::vector<...> names`, `const char* const p`
 not state. Each variable's declaration is found in the sources the object was compiled from (a
 unity object's included sources; a header's when none of them declares it).
 
-A variable is described when its file is named in the section, by its path (folder/File.cpp or
-folder/File.h) or by its file name, or, for a function's static, when the section names the function
-it is reached through (`Disciplines()`). Prints every variable not described (with --list, every
-variable), the count, and exits 1 when one is not described or when no built object is found.
+A variable is described by an entry of the section (a table row, a list item or a paragraph) that
+names both its file, by its path (folder/File.cpp or folder/File.h) or by its file name (for a
+function's static, a header the file includes that declares the function will do), and the
+variable itself in backticks: a namespace's or a class's variable by its name (`BatchMode`), a
+function's static by the function it is reached through (`Disciplines()`) and, where that function
+keeps more than one, by its own name as well (`sheetLibrary()` ... `once`). A file named for one
+variable describes no other: each is counted. Prints every variable not described (with --list,
+every variable), the count, and exits 1 when one is not described or when no built object is found.
 
 Usage: check_process_state.py <source folder> <build folder> [--list]
 """
@@ -197,6 +201,76 @@ def file_described(rules: str, file: str) -> bool:
     return named(rules, stem + '.cpp') or named(rules, stem + '.h') or named(rules, name)
 
 
+def entries(rules: str):
+    """The entries of the section: each table row, each list item at any depth (with the lines that
+    go on with it) and each paragraph."""
+    found = []
+    current = []
+
+    def close():
+        if current:
+            found.append(' '.join(current))
+            current.clear()
+
+    for line in rules.splitlines():
+        if not line.strip():
+            close()
+        elif line.startswith('|'):
+            close()
+            found.append(line)
+        elif re.match(r'\s*- ', line):
+            close()
+            current.append(line)
+        else:
+            current.append(line)
+    close()
+    return found
+
+
+def code_spans(entry: str):
+    return re.findall(r'`([^`]+)`', entry)
+
+
+def names_function(spans, function: str) -> bool:
+    """Whether a span names the function, called: `function()`, `Owner::function()`, `function(...)`."""
+    pattern = re.compile(r'(?:^|[^\w~])' + re.escape(function) + r'\(')
+    return any(pattern.search(span) for span in spans)
+
+
+def names_variable(spans, var: str) -> bool:
+    """Whether a span is the variable's name, alone or qualified (`Owner::var`)."""
+    return any(re.fullmatch(r'(?:[\w:]+::)?' + re.escape(var), span.strip()) for span in spans)
+
+
+def declaring_headers(sources, file: str, function: str):
+    """The headers the file includes (as "folder/File.h") that declare the function."""
+    if not function:
+        return []
+    called = re.compile(r'(?<![\w~])' + re.escape(function) + r'\s*\(')
+    headers = []
+    path = sources.root / file
+    raw = path.read_text(encoding='utf-8', errors='replace') if path.is_file() else ''
+    for include in re.findall(r'^\s*#\s*include\s+"([^"]+\.h)"', raw, re.M):
+        if called.search(sources.text(include)):
+            headers.append(include)
+    return headers
+
+
+def described(rules_entries, file: str, function: str, var: str, statics_of_function: int, headers=()) -> bool:
+    """Whether an entry names the variable's file (or, for a function's static, a header the file
+    includes that declares the function) and the variable (see the module's text)."""
+    for entry in rules_entries:
+        if not file_described(entry, file) and not any(file_described(entry, h) for h in headers):
+            continue
+        spans = code_spans(entry)
+        if function:
+            if names_function(spans, function) and (statics_of_function == 1 or names_variable(spans, var)):
+                return True
+        elif names_variable(spans, var):
+            return True
+    return False
+
+
 def main(root: pathlib.Path, build: pathlib.Path, listing: bool) -> int:
     text = (root / 'docs' / 'contributing.md').read_text(encoding='utf-8')
     start = text.find(SECTION)
@@ -209,20 +283,26 @@ def main(root: pathlib.Path, build: pathlib.Path, listing: bool) -> int:
     if not objects:
         print(f'no built object of the program under {build}: build it first')
         return 1
+    rules_entries = entries(rules)
+    sources = Sources(root)
+    statics = {}
+    for file, function, _, _ in state:
+        if function:
+            statics[(file, function)] = statics.get((file, function), 0) + 1
     missing = []
     for file, function, var, name in state:
-        described = file_described(rules, file) or \
-            (function and re.search(r'\b' + re.escape(function) + r'\(', rules) is not None)
+        ok = described(rules_entries, file, function, var, statics.get((file, function), 0),
+                       declaring_headers(sources, file, function))
         entry = f'{file}: {var}' + (f' (in {function})' if function else '')
-        if not described:
+        if not ok:
             missing.append(entry)
         if listing:
-            print(('  ' if described else '! ') + entry)
+            print(('  ' if ok else '! ') + entry)
     for entry in missing:
         print(entry)
     files = len({file for file, _, _, _ in state})
     print(f'{len(state)} process-wide variables in {files} files (the compiler\'s symbols of {objects} objects); '
-          f'{len(missing)} not described under "{SECTION}"')
+          f'{len(missing)} not named, each with its file, under "{SECTION}"')
     return 1 if missing or not state else 0
 
 

@@ -87,5 +87,55 @@ const char* Word()
                     self.assertEqual(sources.declaration(files, function, var)[0], file)
 
 
+class Described(unittest.TestCase):
+    """A variable is described by one entry that names its file and the variable itself: a file
+    named for one variable describes no other of the file."""
+    RULES = """## Process-wide state
+
+Intro naming catalogue/Other.cpp and nothing else.
+
+| slot | declared in |
+|---|---|
+| the hook (`OpenHook()`) | calc/Hooks.h |
+
+- Kinds:
+  - an import's errors (`importErrors()`), catalogue/SpreadsheetReader.cpp;
+  - the sheet library (`sheetLibrary()`: `library`, `once`, ui/quote/Sheet.cpp);
+  - the flags `BatchMode` and `Owner::count`, core/Globals.h.
+"""
+    # (file, function, variable, statics the function keeps, headers of the function) -> described
+    CASES = [
+        (('catalogue/SpreadsheetReader.cpp', 'importErrors', 'lines', 1, ()), True),
+        # The fault this counts: a second static of a file already named, reached through another
+        # function, is not described by the file's name.
+        (('catalogue/SpreadsheetReader.cpp', 'firstRefusalForUser', 'text', 1, ()), False),
+        (('ui/quote/Sheet.cpp', 'sheetLibrary', 'library', 3, ()), True),
+        (('ui/quote/Sheet.cpp', 'sheetLibrary', 'once', 3, ()), True),
+        # The function keeps three and the entry names two of them.
+        (('ui/quote/Sheet.cpp', 'sheetLibrary', 'loaded', 3, ()), False),
+        (('core/Globals.cpp', '', 'BatchMode', 0, ()), True),
+        (('core/Globals.cpp', '', 'count', 0, ()), True),
+        (('core/Globals.cpp', '', 'LogMuted', 0, ()), False),
+        # A function's static defined beside the header that declares the function.
+        (('calc/HooksImpl.cpp', 'OpenHook', 'hook', 1, ('calc/Hooks.h',)), True),
+        (('calc/HooksImpl.cpp', 'OpenHook', 'hook', 1, ()), False),
+        # Named in an entry that does not name its file.
+        (('calc/Other.cpp', 'importErrors', 'lines', 1, ()), False),
+        (('catalogue/Other.cpp', '', 'BatchMode', 0, ()), False),
+    ]
+
+    def test_cases(self):
+        entries = check.entries(self.RULES)
+        for (file, function, var, statics, headers), expected in self.CASES:
+            with self.subTest(file=file, function=function, var=var):
+                self.assertEqual(check.described(entries, file, function, var, statics, headers), expected)
+
+    def test_entries_are_rows_items_and_paragraphs(self):
+        entries = check.entries(self.RULES)
+        self.assertIn('| the hook (`OpenHook()`) | calc/Hooks.h |', entries)
+        self.assertIn('  - the flags `BatchMode` and `Owner::count`, core/Globals.h.', entries)
+        self.assertEqual(len([e for e in entries if e.lstrip().startswith('- ')]), 4)
+
+
 if __name__ == '__main__':
     unittest.main()

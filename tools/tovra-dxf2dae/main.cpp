@@ -1,14 +1,14 @@
 // tovra-dxf2dae: converts DXF drawings into the COLLADA line models of the catalogue.
 //   tovra-dxf2dae <in.dxf> <out.dae> [<in.dxf> <out.dae> ...]
 //   tovra-dxf2dae --list <file>      (one "<in.dxf>\t<out.dae>" pair a line)
-// Each model is written beside its target under a temporary name, read back through the model
-// reader and only then put in place: a failed conversion leaves no model of its own (and an
-// earlier model at the target as it was). The first failure ends the run with status 1 and its
-// message on standard error.
+// Each model is written beside its target under a temporary name, read back as it streams by the
+// model reader's rules (assembly/LineModelReadBack.h) and only then put in place: a failed
+// conversion leaves no model of its own (and an earlier model at the target as it was). The first
+// failure ends the run with status 1 and its message on standard error.
 
 #include "assembly/DxfImport.h"
+#include "assembly/LineModelReadBack.h"
 #include "core/Strings.h"
-#include "document/model/ColladaReader.h"
 
 #include <cerrno>
 #include <clocale>
@@ -28,11 +28,10 @@ bool convert(const std::string& dxfPath, const std::string& daePath)
     const std::string checking = daePath + ".checking.dae";
     const std::wstring dxf = Utf8ToWide(dxfPath), dae = Utf8ToWide(checking);
     std::wstring error;
-    DaeModelData data;
-    // Read back by the model reader's walk over the XML parse: the rules a model must keep (its
-    // nodes, its indices, its points) are checked as the library's walk checks them, without the
-    // library's own document, which took seconds and hundreds of MB for every 10,000 layers.
-    if (ConvertDxfToDae(dxf, dae, error) && ReadDaeModel(dae, data, error, DaeReader::XmlParse) &&
+    LineModelSummary model;
+    // Read back as it streams, held to the rules the model reader applies (its nodes, its indices,
+    // its points): the model reader's parse of the whole model took ten times the file's size.
+    if (ConvertDxfToDae(dxf, dae, error) && ReadBackLineModel(dae, model, error) &&
         std::rename(checking.c_str(), daePath.c_str()) == 0)
         return true;
     if (error.empty())
