@@ -46,6 +46,11 @@ const ReadRow kReads[] = {
     {"ExponentWithoutDigitIsText", L"2e", false, 2, 0},
 };
 
+void PrintTo(const ReadRow& row, std::ostream* os)
+{
+    *os << row.name;
+}
+
 class DecimalReading : public ::testing::TestWithParam<ReadRow>
 {
 };
@@ -150,6 +155,11 @@ const RuleRow kRules[] = {
     {"ProductStopsAtTheLargest", money::AmountOf(money::Whole(999999999999999999), 100000000), money::kMaxCents},
     {"NegativeStopsAtTheLargest", money::Add(-money::kMaxCents, -1), -money::kMaxCents},
 };
+
+void PrintTo(const RuleRow& row, std::ostream* os)
+{
+    *os << row.name;
+}
 
 class MoneyRule : public ::testing::TestWithParam<RuleRow>
 {
